@@ -1,0 +1,127 @@
+#pragma once
+// Data-aware controls: the edit bound to one field of a dataset and the navigator that moves
+// through a dataset and edits it.
+//
+// A TDBEdit shows its field's text and follows the current record: every change of the shown
+// text (another record, another value) is a change of the edit's text, so OnChange runs, which
+// windows use as their "current record changed" hook. Typing puts the dataset into edit state
+// (when the field and the data source allow it); leaving the edit stores the text in the field.
+#include "Buttons.h"
+#include "DB.h"
+#include "MaskEdit.h"
+
+#include <memory>
+
+class TDBEdit : public TCustomMaskEdit {
+  KELM_CLASS(TDBEdit, TCustomMaskEdit)
+public:
+  explicit TDBEdit(TComponent* AOwner);
+  ~TDBEdit() override;
+
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  String DataField() const { return FDataLink->FieldName(); }
+  void SetDataField(const String& Value);
+  TField* Field() const { return FDataLink->Field(); }
+  // The edit refuses typing; the data link does not edit the dataset.
+  bool ReadOnly() const { return FDataLink->ReadOnly(); }
+  void SetReadOnly(bool Value);
+  TFieldDataLink* DataLink() const { return FDataLink.get(); }
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void Change() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void DoEnter() override;
+
+private:
+  void DataChange(TObject* Sender);
+  void EditingChange(TObject* Sender);
+  void UpdateData(TObject* Sender);
+  void ActiveChange(TObject* Sender);
+  void ApplyReadOnly();
+  bool EditField();
+
+  std::unique_ptr<TFieldDataLink> FDataLink;
+  bool FFocused = false;
+  bool FSettingText = false;
+};
+
+KELM_ENUM(TNavigateBtn, nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh)
+using TButtonSet = TSet<TNavigateBtn>;
+KELM_EVENT(ENavClick, void(TObject* Sender, TNavigateBtn Button));
+
+class TDBNavigator;
+
+// One button of a navigator; Controls(i) of the navigator is the button of the i-th kind.
+class TNavButton : public TSpeedButton {
+  KELM_CLASS(TNavButton, TSpeedButton)
+public:
+  explicit TNavButton(TComponent* AOwner);
+  TNavigateBtn Index() const { return FIndex; }
+  void Click() override;
+
+protected:
+  friend class TDBNavigator;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+  TNavigateBtn FIndex = nbFirst;
+  TDBNavigator* FNavigator = nullptr;
+};
+
+class TDBNavigator : public TCustomControl {
+  KELM_CLASS(TDBNavigator, TCustomControl)
+public:
+  explicit TDBNavigator(TComponent* AOwner);
+  ~TDBNavigator() override;
+
+  TDataSource* DataSource() const { return FDataSource; }
+  void SetDataSource(TDataSource* Value);
+  TButtonSet VisibleButtons() const { return FVisibleButtons; }
+  void SetVisibleButtons(TButtonSet Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value);
+  bool ConfirmDelete() const { return FConfirmDelete; }
+  void SetConfirmDelete(bool Value) { FConfirmDelete = Value; }
+  TStrings* Hints() const { return FHints.get(); }
+  void SetHints(TStrings* Value);
+  TNavButton* Buttons(TNavigateBtn Button) const { return FButtons[static_cast<std::size_t>(Button)]; }
+
+  // Does what the button does: BeforeAction (which may stop it with EAbort), the dataset
+  // operation, then OnClick.
+  virtual void BtnClick(TNavigateBtn Index);
+
+  ENavClick BeforeAction;
+  ENavClick OnClick;
+
+  void Dispatch(TMessage& Message) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {}
+
+protected:
+  friend class TNavButton;
+  friend class TNavDataLink;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void Paint() override;
+  void EnableButtons();
+  void LayoutButtons();
+  void UpdateHints();
+  void StartRepeat(TNavigateBtn Index);
+  void StopRepeat();
+
+private:
+  TDataSource* FDataSource = nullptr;
+  std::unique_ptr<TDataLink> FDataLink;
+  TNavButton* FButtons[10] = {};
+  TButtonSet FVisibleButtons = {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
+  bool FFlat = false;
+  bool FConfirmDelete = true;
+  std::unique_ptr<TStringList> FHints;
+  int FRepeating = -1;
+};
