@@ -2,6 +2,8 @@
 // QT_QPA_PLATFORM=offscreen; a direct run gets it here) before any test.
 #include "gui/Application.h"
 
+#include "IsolatedSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
+  IsolatedSettings settings;
   InitApplication(argc, argv);
   int rc = RUN_ALL_TESTS();
   DoneApplication();
