@@ -10,6 +10,12 @@ class TCustomComboBox;
 
 // The project dialog: AddMode 1 adds, any other value edits the current row of Qry_Project.
 void ShowLegacyProjectDialog(TComponent* Owner, int AddMode);
+// The contract dialog: AddMode 1 adds, any other value edits the current row of Qry_HT.
+void ShowLegacyContractDialog(TComponent* Owner, int AddMode);
+// The project picker: CallerMode says whose edit takes the chosen project.
+void ShowLegacyProjectPicker(TComponent* Owner, int CallerMode);
+// The customer picker: CallerMode says whose edit takes the chosen customer's name.
+void ShowLegacyCustomerPicker(TComponent* Owner, int CallerMode);
 // The internal-unit list as a picker: CallerMode says whose edit takes the chosen name.
 void ShowLegacyUnitPicker(TComponent* Owner, int CallerMode);
 // The category tree picker over Table, captioned Caption, handing back to the caller of Mode.

@@ -9,6 +9,7 @@
 
 #include "app/StoredReports.h"
 #include "app/U_tree.h"
+#include "app/legacy/LegacyOpeners.h"
 #include "app/legacy/LegacyProjects.h"
 #include "app/legacy/U_AddGoods.h"
 #include "app/legacy/U_AllBill.h"
