@@ -10,8 +10,10 @@ class TCustomComboBox;
 
 // The project dialog: AddMode 1 adds, any other value edits the current row of Qry_Project.
 void ShowLegacyProjectDialog(TComponent* Owner, int AddMode);
-// The contract dialog: AddMode 1 adds, any other value edits the current row of Qry_HT.
-void ShowLegacyContractDialog(TComponent* Owner, int AddMode);
+// A record dialog of the older contracts by its class name ("TFrm_Addht", "TFrm_htbg", ...): AddMode 1
+// adds, any other value edits the current row of the dialog's query. False when no dialog of
+// that name is in the program.
+bool ShowLegacyRecordDialog(TComponent* Owner, const String& Window, int AddMode);
 // The project picker: CallerMode says whose edit takes the chosen project.
 void ShowLegacyProjectPicker(TComponent* Owner, int CallerMode);
 // The customer picker: CallerMode says whose edit takes the chosen customer's name.

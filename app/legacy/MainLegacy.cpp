@@ -72,16 +72,11 @@ template <class T> void ShowModalWindow(TComponent* Owner, T** Reference = nullp
 }
 
 // An older add or edit dialog opened in Mode (1 add, 0 edit) over Main: through the main
-// window's hook when one is set, else the dialog itself. A dialog not in the program opens
-// nothing.
+// window's hook when one is set, else the dialog itself.
 void OpenLegacyDialog(TFrm_Main* Main, const String& Window, int Mode) {
-  if (Main->OpenPendingLegacyDialog) {
-    Main->OpenPendingLegacyDialog(Window, Mode);
-  } else if (Window == LegacyContractKind().Window) {
-    ShowLegacyContractDialog(Main, Mode);
-  } else if (Window == LegacyProjectKind().Window) {
-    ShowLegacyProjectDialog(Main, Mode);
-  }
+  if (Main->OpenPendingLegacyDialog) Main->OpenPendingLegacyDialog(Window, Mode);
+  else if (Window == LegacyProjectKind().Window) ShowLegacyProjectDialog(Main, Mode);
+  else ShowLegacyRecordDialog(Main, Window, Mode);
 }
 
 // The current row of Query deleted after the question (Yes/No); nothing without a row.
