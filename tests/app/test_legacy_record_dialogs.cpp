@@ -220,6 +220,25 @@ TEST_F(RecordDialogTest, AnEmptyNameOrAnAmountThatIsNoNumberIsRefusedWithTheFocu
   }
 }
 
+TEST_F(RecordDialogTest, InAddModeARowSteppedToIsAModelAndTheNewRecordKeepsAFreshCode) {
+  for (const TDialogCase& d : kDialogs) {
+    if (!*d.Code) continue;
+    SCOPED_TRACE(d.Window);
+    Show(d.Window, 1, {[&](TCustomForm* F) {
+      auto* nav = dynamic_cast<TDBNavigator*>(F->FindComponent("DBNavigator1"));
+      // The query stands on its first row: the last is a step away.
+      ClickOn(nav->Buttons(nbLast));
+      EXPECT_EQ(C(F, d.Name)->Text(), d.Stored);
+      EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 1));
+      Ok(F);
+      EXPECT_EQ(TakeMessages(), std::vector<String>{});
+      Cancel(F);
+    }});
+    EXPECT_EQ(Rows(d, String(d.CodeColumn) + "=" + SqlStr(TodayCode(d, 1))), 1);
+    EXPECT_EQ(Rows(d, Named(d, d.Stored)), 3);
+  }
+}
+
 TEST_F(RecordDialogTest, APaymentStoresItsContractsAmountLessThatOnePayment) {
   // HT1's amount is 1000 and it already has a payment of 60: only this payment counts.
   Show("TFrm_htfk", 1, {[&](TCustomForm* F) {
