@@ -501,6 +501,19 @@ void TFloatingDockHost::SetClient(TControl* Value) {
   Resize();
 }
 
+void TFloatingDockHost::Dispatch(TMessage& Message) {
+  // A client that goes (freed, or parented elsewhere by its program) takes the window along.
+  if (Message.Msg == CM_CONTROLCHANGE && Message.LParam == 0 && FClient &&
+      reinterpret_cast<TControl*>(Message.WParam) == FClient) {
+    if (gDrag.Client == FClient) gDrag = {};
+    FClient = nullptr;
+    FGrabber->SetClient(nullptr);
+    Hide();
+    Release();
+  }
+  TCustomForm::Dispatch(Message);
+}
+
 void TFloatingDockHost::Resize() {
   TCustomForm::Resize();
   if (!FGrabber) return;

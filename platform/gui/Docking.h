@@ -10,6 +10,7 @@
 //
 // The operations that the toolkit's controls carry as methods (ManualDock, ManualFloat,
 // HostDockSite) are free functions here over any control, so the control base stays as it is.
+// Declares TDockSitePanel, TDockTree, TDockGrabber and TFloatingDockHost.
 #include "gui/ExtCtrls.h"
 
 #include <memory>
@@ -155,6 +156,7 @@ public:
   TControl* Client() const { return FClient; }
   TDockGrabber* Grabber() const { return FGrabber; }
   void SetClient(TControl* Value);
+  void Dispatch(TMessage& Message) override;
 
 protected:
   void Resize() override;

@@ -297,3 +297,19 @@ TEST_F(DockingTest, LoadingSkipsUnknownNamesAndRefusesWhatIsNoTree) {
     Application->ProcessMessages();
   }
 }
+
+TEST_F(DockingTest, AFloatingWindowGoesWithItsForm) {
+  DockBoth();
+  ManualFloat(B.get(), {500, 300, 670, 500});
+  ASSERT_NE(dynamic_cast<TFloatingDockHost*>(HostDockSite(B.get())), nullptr);
+  int forms = Screen->CustomFormCount();
+  B.reset();
+  Application->ProcessMessages();
+  EXPECT_EQ(Screen->CustomFormCount(), forms - 2) << "the form and its floating window";
+  // A docked form that goes leaves its zone to the others.
+  A.reset();
+  Application->ProcessMessages();
+  EXPECT_EQ(Site->DockClientCount(), 0);
+  EXPECT_EQ(Site->DockManager()->ZoneCount(), 0);
+  EXPECT_EQ(Site->Width(), 0);
+}
