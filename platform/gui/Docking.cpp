@@ -136,11 +136,11 @@ void DockDragTo(TPoint Screen) {
   if (TDockSitePanel* home = SiteOf(client)) {
     // Within its own site the client stays where it is.
     if (site == home) return;
-    if (!home->DoUnDock(nullptr, client)) return;
     TRect r{Screen.X - gDrag.GrabOffset.X, Screen.Y - gDrag.GrabOffset.Y + TDockTree::GrabberSize, 0, 0};
     r.Right = r.Left + client->Width();
     r.Bottom = r.Top + client->Height();
     TFloatingDockHost* host = ManualFloat(client, r);
+    if (!host) return;  // the site keeps it
     // The grabber that was pressed went back to its tree: the window's own takes the pointer.
     host->Grabber()->SetMouseCapture(true);
   }
@@ -164,7 +164,6 @@ void EndDockDrag(TPoint Screen) {
   if (!client || !target || !FloatingHostOf(client)) return;
   TPoint p = target->ScreenToClient(Screen);
   ManualDock(client, target, p.Y);
-  target->DockDrop(client, p.X, p.Y);
 }
 
 }  // namespace
@@ -540,10 +539,11 @@ void DetachDockClient(TControl* Client) {
   }
 }
 
-void ManualDock(TControl* Client, TWinControl* Site, int DropY) {
+bool ManualDock(TControl* Client, TWinControl* Site, int DropY) {
   assert(Client && Site);
   auto* site = dynamic_cast<TDockSitePanel*>(Site);
-  if (site && SiteOf(Client) == site) return;
+  if (site && SiteOf(Client) == site) return true;
+  if (TDockSitePanel* home = SiteOf(Client); home && !home->DoUnDock(Site, Client)) return false;
   // Docking lays the client out at the site's width: its own counts from before.
   const int clientWidth = Client->Width();
   DetachDockClient(Client);
@@ -551,7 +551,7 @@ void ManualDock(TControl* Client, TWinControl* Site, int DropY) {
     Client->SetParent(Site);
     Client->SetAlign(alClient);
     Client->Show();
-    return;
+    return true;
   }
   Client->SetAlign(alNone);
   Client->SetParent(site);
@@ -568,6 +568,8 @@ void ManualDock(TControl* Client, TWinControl* Site, int DropY) {
   }
   site->DockClientsChanged();
   site->Realign();
+  site->DockDrop(Client, Client->Left(), std::max(DropY, 0));
+  return true;
 }
 
 TFloatingDockHost* ManualFloat(TControl* Client, const TRect& ScreenRect) {
@@ -575,6 +577,7 @@ TFloatingDockHost* ManualFloat(TControl* Client, const TRect& ScreenRect) {
     host->SetBounds(ScreenRect.Left, ScreenRect.Top - TDockTree::GrabberSize, host->Width(), host->Height());
     return host;
   }
+  if (TDockSitePanel* home = SiteOf(Client); home && !home->DoUnDock(nullptr, Client)) return nullptr;
   DetachDockClient(Client);
   TComponent* owner = Client->Owner() ? Client->Owner() : static_cast<TComponent*>(Application);
   auto* host = new TFloatingDockHost(owner);

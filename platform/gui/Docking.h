@@ -69,7 +69,7 @@ public:
 
 protected:
   friend class TDockTree;
-  friend void ManualDock(TControl* Client, TWinControl* Site, int DropY);
+  friend bool ManualDock(TControl* Client, TWinControl* Site, int DropY);
   friend void DetachDockClient(TControl* Client);
   void AlignControls(TControl* AControl, TRect& Rect) override;
   bool CanAutoSize(int& NewWidth, int& NewHeight) override;
@@ -167,9 +167,11 @@ private:
 };
 
 // Docks Client into Site (a TDockSitePanel's tree places it before the zone under DropY, in the
-// site's client coordinates; -1 appends). A floating host the client leaves goes away.
-void ManualDock(TControl* Client, TWinControl* Site, int DropY = -1);
-// Floats Client in a tool window whose client area is ScreenRect; returns the window.
+// site's client coordinates; -1 appends), then runs the site's DockDrop. A floating window the
+// client leaves goes away. False when the site it is in refuses to let it go (DoUnDock).
+bool ManualDock(TControl* Client, TWinControl* Site, int DropY = -1);
+// Floats Client in a tool window whose client area is ScreenRect; returns the window, or
+// nullptr when the site it is in refuses to let it go.
 TFloatingDockHost* ManualFloat(TControl* Client, const TRect& ScreenRect);
 // The dock site or floating window that holds Client, nullptr for neither.
 TWinControl* HostDockSite(TControl* Client);

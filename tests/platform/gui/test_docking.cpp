@@ -132,6 +132,8 @@ TEST_F(DockingTest, TwoFormsStackInOneSiteUnderTheirGrabbers) {
 
 TEST_F(DockingTest, AGrabberDraggedOutFloatsTheFormAndOverASiteDocksItAgain) {
   DockBoth();
+  EXPECT_EQ((std::vector<String>{"drop ToolA", "drop ToolB"}), Log) << "docking in code drops too";
+  Log.clear();
   const TPoint away{450, 250};
   DragGrabber(GrabberOf(B.get()), {away});
   auto* host = dynamic_cast<TFloatingDockHost*>(HostDockSite(B.get()));
@@ -179,6 +181,10 @@ TEST_F(DockingTest, DragsThatDoNotLeaveTheSiteOrAreRefusedChangeNothing) {
     EXPECT_EQ(HostDockSite(B.get()), Site);
     EXPECT_EQ(Order(), (std::vector<String>{"ToolA", "ToolB"}));
   }
+  // The refusal holds for the program as well.
+  EXPECT_EQ(ManualFloat(B.get(), {500, 300, 600, 400}), nullptr);
+  EXPECT_FALSE(ManualDock(B.get(), Other));
+  EXPECT_EQ(HostDockSite(B.get()), Site);
   // A click on the grabber is no drag either.
   Click(GrabberOf(A.get()), {20, 5});
   EXPECT_EQ(HostDockSite(A.get()), Site);
