@@ -249,6 +249,7 @@ public:
   void ReportStylesMIClick(TObject* Sender);
   void ReportSettingsMIClick(TObject* Sender);
   void ConnectionsMIClick(TObject* Sender);
+  void OptionsMIClick(TObject* Sender);
   void AboutMIClick(TObject* Sender);
   void TabOrderMIClick(TObject* Sender);
   void NewItemCmdExecute(TObject* Sender);

@@ -80,6 +80,7 @@ void TfrxDesignerForm::BuildPalette() {
     b->SetParent(ObjectsTB1);
     b->SetStyle(tbsCheck);
     b->SetGrouped(true);
+    b->SetWrap(true);  // one button a row: the palette is a single column
     b->SetImageIndex(Image);
     b->SetTag(Tag);
     b->SetHint(Hint);
