@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <vector>
 
-KELM_PUBLISH(TfrxDock) {}
+KELM_PUBLISH(TfrxDock) { Published(b); }
 KELM_PUBLISH(TfrxDragBox) {}
 KELM_PUBLISH(TfrxFloatWindow) {}
-KELM_PUBLISH(TfrxToolBar) {}
+KELM_PUBLISH(TfrxToolBar) { Published(b); }
 KELM_PUBLISH(TfrxDockSite) {}
 KELM_PUBLISH(TfrxDockSiteSplitter) {}
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <sstream>
 
-KELM_PUBLISH(TDockSitePanel) {}
+KELM_PUBLISH(TDockSitePanel) { Published(b); }
 KELM_PUBLISH(TDockGrabber) {}
 KELM_PUBLISH(TFloatingDockHost) {}
 
