@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace guitest;
@@ -222,4 +223,22 @@ TEST_F(DesignerDocksTest, TheViewMenuHidesAndShowsDockedWindowsAndBars) {
   EXPECT_FALSE(W->InspectorForm()->Visible());
   EXPECT_FALSE(W->TextTB->IsShown());
   EXPECT_EQ(W->DockTop->Height(), 28);
+}
+
+TEST_F(DesignerDocksTest, AStoredDockTreeThatCannotBeReadGivesTheDefaultLayout) {
+  {
+    TIniFile ini(Folder / "designer.ini");
+    ini.WriteFloat("Form.TfrxDesignerForm", "Scale", 1.5);
+    ini.WriteString("Form.TfrxObjectInspector", "Dock", "LeftDockSite1");
+    TMemoryStream junk;
+    const std::string text = "not a dock tree";
+    junk.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+    ini.WriteString("Dock.LeftDockSite1", "Data", StreamToHex(&junk));
+    ini.UpdateFile();
+  }
+  Open();
+  EXPECT_DOUBLE_EQ(W->Scale(), 0.75) << "the whole default layout";
+  EXPECT_EQ(Zones(W->LeftDockSite2),
+            (std::vector<TControl*>{W->ReportTreeForm(), W->InspectorForm()}));
+  EXPECT_EQ(W->LeftDockSite1->DockClientCount(), 0);
 }
