@@ -320,6 +320,12 @@ public:
   void HighlightBClick(TObject* Sender);
   // Spreads the edges of three or more selected objects evenly, the outer two staying put.
   void SpreadSelection(bool Vertical);
+  // The font, fill and frame colour buttons open a colour picker under the button, preset from
+  // the first selected view; the frame style button opens a line-style picker. A choice becomes
+  // PickedColor or PickedFrameStyle and runs ToolButtonClick with the picker, which carries the
+  // button's tag.
+  void ColorButtonClick(TObject* Sender);
+  void FrameStyleBClick(TObject* Sender);
   TColor PickedColor() const { return FPickedColor; }
   void SetPickedColor(TColor Value) { FPickedColor = Value; }
   TfrxFrameStyle PickedFrameStyle() const { return FPickedFrameStyle; }
@@ -430,6 +436,8 @@ private:
   std::vector<TToolButton*> FPaletteButtons;
   bool FEditAfterInsert = false;
   bool FScriptPaused = false, FFirstStop = false;
+  void ColorPicked(TObject* Sender);
+  void FrameStylePicked(TObject* Sender);
   TColor FPickedColor = clBlack;
   TfrxFrameStyle FPickedFrameStyle = fsSolid;
   String FFindText, FReplaceText;

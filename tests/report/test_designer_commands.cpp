@@ -16,6 +16,7 @@
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxEditHighlight.h"
 #include "report/designer/frxAbout.h"
 #include "report/designer/frxEditPage.h"
@@ -516,6 +517,88 @@ TEST_F(DesignerCommandsTest, FormattingButtonsChangeEverySelectedObjectThatMayBe
   EXPECT_EQ(a->VAlign(), vaBottom);
   EXPECT_EQ(a->HAlign(), haCenter);
   EXPECT_TRUE(W->Modified());
+}
+
+// The picker a colour or line-style button opened: the panel on the shown drop-down form.
+template <class T> T* OpenPicker() {
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) {
+    auto* f = dynamic_cast<TfrxPopupForm*>(Screen->CustomForms(i));
+    if (!f || !f->Visible()) continue;
+    for (int k = 0; k < f->ControlCount(); ++k)
+      if (auto* p = dynamic_cast<T*>(f->Controls(k))) return p;
+  }
+  return nullptr;
+}
+
+TEST_F(DesignerCommandsTest, ColourAndLineStylePickersFormatEverySelectedObjectThatMayBeModified) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* a = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
+  auto* b = Add<TfrxMemoView>(page, "Memo2", 10, 40, 100, 20);
+  auto* locked = Add<TfrxMemoView>(page, "Memo3", 10, 70, 100, 20);
+  locked->SetRestrictions({rfDontModify});
+  locked->SetColor(0xABCDEF);
+  a->Font()->SetColor(0x102030);
+  a->SetColor(0x405060);
+  a->Frame()->SetColor(0x708090);
+  Open();
+  W->ChangePage(page);
+  auto centre = [](TControl* c) { return TPoint{c->Width() / 2, c->Height() / 2}; };
+  // Cell (row, column) of the colour picker, and row of the line-style picker.
+  auto cell = [](int Row, int Col) { return TPoint{8 + 18 * Col + 6, 8 + 18 * Row + 6}; };
+  auto lineRow = [](int Row) { return TPoint{40, 5 + 16 * Row + 8}; };
+
+  struct TCase {
+    const char* Name;
+    std::function<TToolButton*()> Button;
+    TColor Preset;  // what the colour picker starts from (the first selected view)
+    TPoint At;
+    std::function<bool(TfrxMemoView*)> Took;  // the choice arrived on the object
+  };
+  const TCase cases[] = {
+      {"font colour", [&] { return W->FontColorB; }, 0x102030, cell(1, 3),
+       [](TfrxMemoView* m) { return m->Font()->Color() == 0x0000FF; }},
+      {"fill colour", [&] { return W->FillColorB; }, 0x405060, cell(1, 4),
+       [](TfrxMemoView* m) { return m->Color() == 0x00FF00; }},
+      {"fill without colour", [&] { return W->FillColorB; }, 0x00FF00, cell(0, 0),
+       [](TfrxMemoView* m) { return m->Color() == clNone; }},
+      {"frame colour", [&] { return W->FrameColorB; }, 0x708090, cell(0, 3),
+       [](TfrxMemoView* m) { return m->Frame()->Color() == 0x000080; }},
+      {"frame style", [&] { return W->FrameStyleB; }, clNone, lineRow(2),
+       [](TfrxMemoView* m) { return m->Frame()->Style() == fsDot; }},
+      {"double frame", [&] { return W->FrameStyleB; }, clNone, {40, 103},
+       [](TfrxMemoView* m) { return m->Frame()->Style() == fsDouble; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    a->SetStyle("Heading");
+    Select({a, b, locked});
+    W->FlagModified(false);
+    TToolButton* button = c.Button();
+    Click(button, centre(button));
+    Application->ProcessMessages();
+    TfrxCustomSelector* picker = nullptr;
+    if (c.Preset != clNone) {
+      auto* colours = OpenPicker<TfrxColorSelector>();
+      ASSERT_NE(colours, nullptr);
+      EXPECT_EQ(colours->SelectedColor(), c.Preset);
+      picker = colours;
+    } else {
+      picker = OpenPicker<TfrxLineSelector>();
+      ASSERT_NE(picker, nullptr);
+    }
+    EXPECT_EQ(picker->Tag(), button->Tag());
+    Click(picker, c.At);
+    Application->ProcessMessages();
+    EXPECT_TRUE(c.Took(a));
+    EXPECT_TRUE(c.Took(b));
+    EXPECT_FALSE(c.Took(locked));
+    EXPECT_EQ(a->Style(), "");  // a formatted text object leaves its style
+    EXPECT_TRUE(W->Modified());
+    EXPECT_EQ(OpenPicker<TfrxCustomSelector>(), nullptr);  // the choice closed the picker
+  }
+  int popups = 0;
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) popups += dynamic_cast<TfrxPopupForm*>(Screen->CustomForms(i)) != nullptr;
+  EXPECT_EQ(popups, 0);  // every picker's drop-down form freed itself
 }
 
 TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
