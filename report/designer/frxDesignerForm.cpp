@@ -114,6 +114,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
 
   CreateParts();
   BuildPalette();
+  BuildWizardButtons();
   if (FDataTreeForm) FDataTreeForm->OnDblClick = MakeEvent(this, &TfrxDesignerForm::DataTreeDblClick);
 
   ScrollBoxPanel->SetAlign(alClient);

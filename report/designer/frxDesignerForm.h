@@ -301,6 +301,10 @@ public:
   // A band of the item's kind (tag mod 100; vertical from 100 on) added to the page.
   void BandItemClick(TObject* Sender);
   const std::vector<TToolButton*>& PaletteButtons() const { return FPaletteButtons; }
+  // One button on ExtraToolsTB per registered wizard that asks for one, tagged with its index
+  // in the wizard registry; a click runs the wizard.
+  void BuildWizardButtons();
+  void WizardButtonClick(TObject* Sender);
   TToolButton* SelectToolB = nullptr;
   TToolButton* HandToolB = nullptr;
   TToolButton* ZoomToolB = nullptr;

@@ -4,12 +4,15 @@
 #include "GuiTestUtil.h"
 #include "DesignerWindowFixture.h"
 #include "ModalStep.h"
+#include "core/ClassBuilder.h"
+#include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/StrUtils.h"
 #include "gui/ActnList.h"
 #include "gui/ComCtrls.h"
 #include "gui/TreeView.h"
 #include "gui/Dialogs.h"
+#include "gui/ImgList.h"
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
 #include "gui/ToolBar.h"
@@ -728,6 +731,47 @@ TToolButton* PaletteButtonOf(TfrxDesignerForm* W, TClass Class) {
 }
 }  // namespace
 
+namespace {
+// Tool-bar wizards: one that changes the report and one that gives up; each run is logged with
+// the designer it was made for.
+struct TWizardLog {
+  std::vector<std::pair<String, TfrxCustomDesigner*>> Runs;
+};
+TWizardLog& WizardLog() {
+  static TWizardLog log;
+  return log;
+}
+class TAddingWizard : public TfrxCustomWizard {
+  KELM_CLASS(TAddingWizard, TfrxCustomWizard)
+public:
+  explicit TAddingWizard(TComponent* AOwner) : TfrxCustomWizard(AOwner) {}
+  String Description() const override { return "Adds a page"; }
+  bool Execute() override {
+    WizardLog().Runs.emplace_back("adding", Designer());
+    return true;
+  }
+};
+class TGivingUpWizard : public TfrxCustomWizard {
+  KELM_CLASS(TGivingUpWizard, TfrxCustomWizard)
+public:
+  explicit TGivingUpWizard(TComponent* AOwner) : TfrxCustomWizard(AOwner) {}
+  String Description() const override { return "Gives up"; }
+  bool Execute() override {
+    WizardLog().Runs.emplace_back("giving up", Designer());
+    return false;
+  }
+};
+class TMenuOnlyWizard : public TfrxCustomWizard {
+  KELM_CLASS(TMenuOnlyWizard, TfrxCustomWizard)
+public:
+  explicit TMenuOnlyWizard(TComponent* AOwner) : TfrxCustomWizard(AOwner) {}
+  bool Execute() override { return true; }
+};
+}  // namespace
+KELM_PUBLISH(TAddingWizard) {}
+KELM_PUBLISH(TGivingUpWizard) {}
+KELM_PUBLISH(TMenuOnlyWizard) {}
+
 class DesignerPaletteTest : public DesignerCommandsTest {
 protected:
   // Presses the palette button and drags a rectangle on the page from (X, Y) by (DX, DY).
@@ -841,6 +885,63 @@ TEST_F(DesignerPaletteTest, ThePaletteShowsWhatFitsThePageKind) {
 }
 
 // ---------------------------------------------------------------- code tab and debugger
+
+TEST_F(DesignerCommandsTest, WizardsThatAskForAButtonGetOneOnTheExtraToolBar) {
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect({0, 0, 16, 16});
+  TfrxWizardCollection& wizards = WizardRegistry();
+  wizards.RegisterWizardClass(TAddingWizard::StaticClass(), &picture, true);
+  wizards.RegisterWizardClass(TMenuOnlyWizard::StaticClass(), nullptr, false);
+  wizards.RegisterWizardClass(TGivingUpWizard::StaticClass(), nullptr, true);
+  TScopeExit unregister([&] {
+    for (TClass c : {TAddingWizard::StaticClass(), TMenuOnlyWizard::StaticClass(), TGivingUpWizard::StaticClass()})
+      WizardRegistry().UnregisterWizardClass(c);
+  });
+  auto indexOf = [&](TClass C) {
+    for (int i = 0; i < wizards.Count(); ++i)
+      if (wizards.ItemAt(i).WizardClass == C) return i;
+    return -1;
+  };
+  AddPage("Page1");
+  Open();
+  std::vector<TToolButton*> buttons;
+  for (int i = 0; i < W->ExtraToolsTB1->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TToolButton*>(W->ExtraToolsTB1->Controls(i))) buttons.push_back(b);
+  // Registration order, the menu-only wizard left out.
+  std::vector<int> tags;
+  for (TToolButton* b : buttons)
+    if (b->Tag() >= indexOf(TAddingWizard::StaticClass())) tags.push_back(static_cast<int>(b->Tag()));
+  ASSERT_EQ(tags, (std::vector<int>{indexOf(TAddingWizard::StaticClass()), indexOf(TGivingUpWizard::StaticClass())}));
+  TToolButton* adding = buttons[buttons.size() - 2];
+  TToolButton* givingUp = buttons.back();
+  EXPECT_EQ(adding->Hint(), "Adds a page");
+  EXPECT_EQ(givingUp->Hint(), "Gives up");
+  const int images = ReportResources()->ToolImages()->Count();
+  EXPECT_EQ(adding->ImageIndex(), wizards.ItemAt(indexOf(TAddingWizard::StaticClass())).ImageIndex);
+  EXPECT_EQ(adding->ImageIndex(), images - 1);  // the picture joined the tool images
+  EXPECT_EQ(givingUp->ImageIndex(), -1);
+  EXPECT_EQ(W->ExtraToolsTB->Height(), 27);
+  EXPECT_GE(W->ExtraToolsTB->Width(), static_cast<int>(buttons.size()) * adding->Width());
+
+  // A run that gives up leaves the report unmodified; a run that changes it flags it.
+  WizardLog().Runs.clear();
+  W->ExtraToolsTB->Show();
+  Application->ProcessMessages();
+  Click(givingUp, {givingUp->Width() / 2, givingUp->Height() / 2});
+  EXPECT_FALSE(W->Modified());
+  Click(adding, {adding->Width() / 2, adding->Height() / 2});
+  EXPECT_TRUE(W->Modified());
+  using TRun = std::pair<String, TfrxCustomDesigner*>;
+  EXPECT_EQ(WizardLog().Runs, (std::vector<TRun>{{"giving up", W}, {"adding", W}}));
+
+  // A second window reuses the picture instead of adding it again.
+  delete W;
+  W = nullptr;
+  Open();
+  EXPECT_EQ(ReportResources()->ToolImages()->Count(), images);
+}
 
 class DesignerDebuggerTest : public DesignerCommandsTest {
 protected:
