@@ -329,6 +329,9 @@ public:
   // PickedColor or PickedFrameStyle and runs ToolButtonClick with the picker, which carries the
   // button's tag.
   void ColorButtonClick(TObject* Sender);
+  // Remembers the look of the one selected text object for the text objects inserted next;
+  // with the page selected, the remembered look goes back to the default.
+  void SampleFormatBClick(TObject* Sender);
   void FrameStyleBClick(TObject* Sender);
   TColor PickedColor() const { return FPickedColor; }
   void SetPickedColor(TColor Value) { FPickedColor = Value; }

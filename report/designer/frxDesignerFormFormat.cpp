@@ -5,6 +5,7 @@
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxEditHighlight.h"
+#include "report/designer/frxSampleFormat.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxDMPClass.h"
@@ -30,6 +31,7 @@ void TfrxDesignerForm::PublishFormatting(TClassBuilder<TfrxDesignerForm>& b) {
   b.Method("HighlightBClick", &TfrxDesignerForm::HighlightBClick);
   b.Method("ColorButtonClick", &TfrxDesignerForm::ColorButtonClick);
   b.Method("FrameStyleBClick", &TfrxDesignerForm::FrameStyleBClick);
+  b.Method("SampleFormatBClick", &TfrxDesignerForm::SampleFormatBClick);
 }
 
 namespace {
@@ -225,6 +227,15 @@ void TfrxDesignerForm::FrameStylePicked(TObject* Sender) {
   if (!picker) return;
   FPickedFrameStyle = static_cast<TfrxFrameStyle>(picker->SelectedStyle());
   ToolButtonClick(picker);
+}
+
+// ---------------------------------------------------------------- sample format
+
+void TfrxDesignerForm::SampleFormatBClick(TObject*) {
+  if (SelectedObjects().empty()) return;
+  TfrxComponent* first = SelectedObjects().front();
+  if (dynamic_cast<TfrxPage*>(first)) FSampleFormat->Take(nullptr);
+  else if (dynamic_cast<TfrxCustomMemoView*>(first)) FSampleFormat->Take(first);
 }
 
 // ---------------------------------------------------------------- highlight
