@@ -173,6 +173,8 @@ void TfrxDesignerForm::CreateParts() {
   FCodeWindow->SetLines(Report()->ScriptText());
   FCodeWindow->OnTextChanged = MakeEvent(this, &TfrxDesignerForm::CodeTextChanged);
   FCodeWindow->OnCaretMoved = MakeEvent(this, &TfrxDesignerForm::CodeCaretMoved);
+  FCodeWindow->OnDragOver = MakeEvent(this, &TfrxDesignerForm::CodeWindowDragOver);
+  FCodeWindow->OnDragDrop = MakeEvent(this, &TfrxDesignerForm::CodeWindowDragDrop);
   ConnectUndoAndClipboard();
   CreateToolWindows();
 }

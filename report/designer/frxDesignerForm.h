@@ -276,6 +276,9 @@ public:
   void DebuggerKeyDown(Word& Key, TShiftState Shift);
   // A double click in the data tree: on the code tab its item's text is inserted at the caret.
   void DataTreeDblClick(TObject* Sender);
+  // An item dragged from the data tree onto the code editor goes in at the caret as well.
+  void CodeWindowDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void CodeWindowDragDrop(TObject* Sender, TObject* Source, int X, int Y);
   bool ScriptPaused() const { return FScriptPaused; }
   // Called each time the debugger stops at a line (before waiting).
   std::function<void()> OnPaused;
@@ -397,6 +400,10 @@ private:
   void FillDataList();
   void CodeTextChanged(TObject* Sender);
   void CodeCaretMoved(TObject* Sender);
+  // The data tree's text for its selected item at the code editor's caret; false when the item
+  // stands for no text.
+  bool InsertDataTreeText();
+  bool FromDataTree(const TObject* Source) const;
   void TakeCodeText();
   void MovePageTab(int ToTab);
   String PageTabText(TfrxPage* APage, int Position) const;

@@ -1094,6 +1094,68 @@ TEST_F(DesignerCommandsTest, ADoubleClickedFieldGoesIntoTheCodeAtTheCaret) {
   Report->DataSets()->Clear();
 }
 
+TEST_F(DesignerCommandsTest, AFieldDraggedOntoTheCodeGoesInAtTheCaret) {
+  TfrxUserDataSet customers(nullptr);
+  customers.SetUserName("Customers");
+  customers.Fields()->SetText("Name\nAmount");
+  Report->DataSets()->AddDataSet(&customers);
+  TScopeExit unlist([&] { Report->DataSets()->Clear(); });
+  AddPage("Page1");
+  Report->ScriptText()->SetText("begin\n  x := ;\nend.");
+  Open();
+  W->ChangePage(nullptr);
+  TfrxDataTreeForm* tree = W->DataTreeForm();
+  ASSERT_NE(tree, nullptr);
+  tree->RefreshTrees();
+  tree->Show();
+  tree->SetBounds(1010, 0, 200, 400);  // beside the window, so the drop lands on the editor
+  Application->ProcessMessages();
+  auto nodeOf = [&](const String& Text) -> TTreeNode* {
+    for (int i = 0; i < tree->DataTree->Items()->Count(); ++i)
+      if (tree->DataTree->Items()->Item(i)->Text() == Text) return tree->DataTree->Items()->Item(i);
+    return nullptr;
+  };
+  TTreeNode* field = nodeOf("Amount");
+  TTreeNode* set = nodeOf("Customers");
+  ASSERT_TRUE(field && set);
+  TTreeView foreign(nullptr);
+
+  // What the editor accepts: a field of the data tree, not a data set, nor another tree.
+  struct TCase {
+    TObject* Source;
+    TTreeNode* Selected;
+    bool Accepted;
+  };
+  const TCase cases[] = {
+      {tree->DataTree, field, true},
+      {tree->DataTree, set, false},
+      {&foreign, field, false},
+  };
+  TfrxSyntaxMemo* code = W->CodeWindow();
+  for (const TCase& c : cases) {
+    tree->DataTree->SetSelected(c.Selected);
+    bool accept = !c.Accepted;
+    code->OnDragOver(code, c.Source, 5, 5, dsDragMove, accept);
+    EXPECT_EQ(accept, c.Accepted) << c.Selected->Text();
+  }
+
+  // A real drag of the field from the tree onto the editor.
+  code->MoveCaretTo(8, 2);
+  field->MakeVisible();
+  TRect r = field->DisplayRect(true);
+  TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  Press(tree->DataTree, p, Qt::LeftButton, 1000);
+  Move(tree->DataTree, TPoint{p.X + 12, p.Y}, Qt::LeftButton);
+  Move(code, TPoint{60, 60}, Qt::LeftButton);
+  Release(code, TPoint{60, 60});
+  Application->ProcessMessages();
+  TStringList lines;
+  lines.Assign(code->GetTrimmedLines());
+  EXPECT_EQ(lines[1], "  x := <Customers.\"Amount\">;");
+  EXPECT_EQ(lines.Count(), 3);
+  EXPECT_TRUE(code->Focused());
+}
+
 TEST_F(DesignerCommandsTest, TheHighlightOfTheFirstMemoIsCopiedToTheOthers) {
   TfrxReportPage* page = AddPage("Page1");
   auto* first = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
