@@ -114,6 +114,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
 
   CreateParts();
   BuildPalette();
+  BuildWizardButtons();
   if (FDataTreeForm) FDataTreeForm->OnDblClick = MakeEvent(this, &TfrxDesignerForm::DataTreeDblClick);
 
   ScrollBoxPanel->SetAlign(alClient);
@@ -173,6 +174,8 @@ void TfrxDesignerForm::CreateParts() {
   FCodeWindow->SetLines(Report()->ScriptText());
   FCodeWindow->OnTextChanged = MakeEvent(this, &TfrxDesignerForm::CodeTextChanged);
   FCodeWindow->OnCaretMoved = MakeEvent(this, &TfrxDesignerForm::CodeCaretMoved);
+  FCodeWindow->OnDragOver = MakeEvent(this, &TfrxDesignerForm::CodeWindowDragOver);
+  FCodeWindow->OnDragDrop = MakeEvent(this, &TfrxDesignerForm::CodeWindowDragDrop);
   ConnectUndoAndClipboard();
   CreateToolWindows();
 }

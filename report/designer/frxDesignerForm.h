@@ -280,6 +280,9 @@ public:
   void DebuggerKeyDown(Word& Key, TShiftState Shift);
   // A double click in the data tree: on the code tab its item's text is inserted at the caret.
   void DataTreeDblClick(TObject* Sender);
+  // An item dragged from the data tree onto the code editor goes in at the caret as well.
+  void CodeWindowDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void CodeWindowDragDrop(TObject* Sender, TObject* Source, int X, int Y);
   bool ScriptPaused() const { return FScriptPaused; }
   // Called each time the debugger stops at a line (before waiting).
   std::function<void()> OnPaused;
@@ -305,6 +308,10 @@ public:
   // A band of the item's kind (tag mod 100; vertical from 100 on) added to the page.
   void BandItemClick(TObject* Sender);
   const std::vector<TToolButton*>& PaletteButtons() const { return FPaletteButtons; }
+  // One button on ExtraToolsTB per registered wizard that asks for one, tagged with its index
+  // in the wizard registry; a click runs the wizard.
+  void BuildWizardButtons();
+  void WizardButtonClick(TObject* Sender);
   TToolButton* SelectToolB = nullptr;
   TToolButton* HandToolB = nullptr;
   TToolButton* ZoomToolB = nullptr;
@@ -324,6 +331,15 @@ public:
   void HighlightBClick(TObject* Sender);
   // Spreads the edges of three or more selected objects evenly, the outer two staying put.
   void SpreadSelection(bool Vertical);
+  // The font, fill and frame colour buttons open a colour picker under the button, preset from
+  // the first selected view; the frame style button opens a line-style picker. A choice becomes
+  // PickedColor or PickedFrameStyle and runs ToolButtonClick with the picker, which carries the
+  // button's tag.
+  void ColorButtonClick(TObject* Sender);
+  // Remembers the look of the one selected text object for the text objects inserted next;
+  // with the page selected, the remembered look goes back to the default.
+  void SampleFormatBClick(TObject* Sender);
+  void FrameStyleBClick(TObject* Sender);
   TColor PickedColor() const { return FPickedColor; }
   void SetPickedColor(TColor Value) { FPickedColor = Value; }
   TfrxFrameStyle PickedFrameStyle() const { return FPickedFrameStyle; }
@@ -388,6 +404,10 @@ private:
   void FillDataList();
   void CodeTextChanged(TObject* Sender);
   void CodeCaretMoved(TObject* Sender);
+  // The data tree's text for its selected item at the code editor's caret; false when the item
+  // stands for no text.
+  bool InsertDataTreeText();
+  bool FromDataTree(const TObject* Source) const;
   void TakeCodeText();
   void MovePageTab(int ToTab);
   String PageTabText(TfrxPage* APage, int Position) const;
@@ -440,6 +460,8 @@ private:
   std::vector<TToolButton*> FPaletteButtons;
   bool FEditAfterInsert = false;
   bool FScriptPaused = false, FFirstStop = false;
+  void ColorPicked(TObject* Sender);
+  void FrameStylePicked(TObject* Sender);
   TColor FPickedColor = clBlack;
   TfrxFrameStyle FPickedFrameStyle = fsSolid;
   String FFindText, FReplaceText;

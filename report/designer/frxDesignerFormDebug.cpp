@@ -17,6 +17,7 @@
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/Screen.h"
+#include "gui/TreeView.h"
 #include "script/fs_iscript.h"
 
 void TfrxDesignerForm::PublishDebugger(TClassBuilder<TfrxDesignerForm>& b) {
@@ -89,12 +90,30 @@ void TfrxDesignerForm::EvaluateBClick(TObject*) {
 }
 
 void TfrxDesignerForm::DataTreeDblClick(TObject*) {
-  if (!FDataTreeForm || Page()) return;
   // On the code tab the item's text goes in at the caret.
+  if (!Page()) InsertDataTreeText();
+}
+
+bool TfrxDesignerForm::InsertDataTreeText() {
+  if (!FDataTreeForm) return false;
   String text = FDataTreeForm->SelectedItemText();
-  if (text.empty()) return;
+  if (text.empty()) return false;
   FCodeWindow->ReplaceSelection(text);
   if (FCodeWindow->CanFocus()) FCodeWindow->SetFocus();
+  return true;
+}
+
+bool TfrxDesignerForm::FromDataTree(const TObject* Source) const {
+  auto* tree = dynamic_cast<const TTreeView*>(Source);
+  return FDataTreeForm && tree && tree->Owner() == FDataTreeForm;
+}
+
+void TfrxDesignerForm::CodeWindowDragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+  Accept = FromDataTree(Source) && !FDataTreeForm->SelectedItemText().empty();
+}
+
+void TfrxDesignerForm::CodeWindowDragDrop(TObject*, TObject* Source, int, int) {
+  if (FromDataTree(Source)) InsertDataTreeText();
 }
 
 // ---------------------------------------------------------------- running
