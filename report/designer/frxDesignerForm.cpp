@@ -141,6 +141,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
   for (const char* z : {"25%", "50%", "75%", "100%", "150%", "200%"}) zooms->Add(z);
   zooms->Add(res->TextOf("zmPageWidth"));
   zooms->Add(res->TextOf("zmWholePage"));
+  FitToolBars();
   RestoreState(false);
   BuildLanguageMenu();
 

@@ -26,6 +26,8 @@ class TfrxUndoBuffer;
 class TfrxClipboard;
 class TfrxObjectInspector;
 class TfrxDataTreeForm;
+class TfrxReportTreeForm;
+class TfrxToolBar;
 class TfrxDialogForm;
 class TfrxDialogPage;
 struct TfrxBoundsRect;
@@ -66,6 +68,7 @@ public:
   TfrxClipboard* ClipboardHandler() const { return FClipboard.get(); }
   TfrxObjectInspector* InspectorForm() const { return FInspectorForm; }
   TfrxDataTreeForm* DataTreeForm() const { return FDataTreeForm; }
+  TfrxReportTreeForm* ReportTreeForm() const { return FReportTreeForm; }
   TfrxSyntaxMemo* CodeWindow() const { return FCodeWindow; }
   TfrxDialogForm* DesignedDialogForm() const { return FDesignedDialogForm; }
   TObject* ModifiedBy() const { return FModifiedBy; }
@@ -249,6 +252,7 @@ public:
   void ReportStylesMIClick(TObject* Sender);
   void ReportSettingsMIClick(TObject* Sender);
   void ConnectionsMIClick(TObject* Sender);
+  void OptionsMIClick(TObject* Sender);
   void AboutMIClick(TObject* Sender);
   void TabOrderMIClick(TObject* Sender);
   void NewItemCmdExecute(TObject* Sender);
@@ -413,6 +417,7 @@ private:
   std::unique_ptr<TfrxClipboard> FClipboard;
   TfrxObjectInspector* FInspectorForm = nullptr;
   TfrxDataTreeForm* FDataTreeForm = nullptr;
+  TfrxReportTreeForm* FReportTreeForm = nullptr;
   bool FDropFields = true;
   std::vector<TObject*> FInspectedObjects;
   TfrxSyntaxMemo* FCodeWindow = nullptr;
@@ -445,8 +450,13 @@ private:
   void LoadReportFile(const String& FileName, bool Dialog);
   bool WriteReportFile(const String& FileName);
   void ApplyReportDefaults();
-  // The five tool bars' holders, as the layout is stored by.
-  std::array<TPanel*, 5> ToolBarPanels() const;
+  // The five tool bars, as the layout is stored by.
+  std::array<TfrxToolBar*, 5> ToolBars() const;
+  // Each tool bar as long as its buttons: the wrapped flat bar first, then the dockable one.
+  void FitToolBars();
+  // A tool bar or tool window shown or hidden from the View menu, floating or docked.
+  bool ToolShown(TControl* Tool) const;
+  void SetToolShown(TControl* Tool, bool Value);
   std::vector<TToolButton*> FPaletteButtons;
   bool FEditAfterInsert = false;
   bool FScriptPaused = false, FFirstStop = false;

@@ -644,7 +644,8 @@ TEST_F(DesignerWindowTest, TheReportTreeFollowsChangesChoosesObjectsAndDeletesTh
   auto* band = Add<TfrxMasterData>(page, "MasterData1", 0, 20, 700, 40);
   Add<TfrxMemoView>(band, "Memo1", 10, 0, 100, 18);
   Open();
-  TfrxReportTreeForm* tree = AttachReportTree(W);
+  TfrxReportTreeForm* tree = W->ReportTreeForm();
+  ASSERT_NE(tree, nullptr);
   tree->Show();
   Application->ProcessMessages();
   auto texts = [&] {
