@@ -174,9 +174,15 @@ void TfrxDesignerForm::RunLine(TfsScript* Sender, const String& UnitName, const 
   FCodeWindow->MoveCaretTo(x, y);
   FScriptPaused = true;
   if (OnPaused) OnPaused();
-  // The user reads the code, evaluates, steps, runs or stops; each ends the pause.
-  while (FScriptPaused && !Application->Terminated()) {
-    Application->HandleMessage();
+  // The user reads the code, evaluates, steps, runs or stops; each ends the pause. Quitting the
+  // program, closing the preview (a modal window only records its answer until its loop runs
+  // again) or cancelling it stops the run before the loop is left, so nothing the engine below
+  // this call works on is freed under it.
+  TForm* preview = Report()->PreviewForm();
+  while (FScriptPaused) {
+    bool previewClosing = preview && preview->ModalResult() != mrNone;
+    if (Application->Terminated() || Report()->Terminated() || previewClosing) StopScriptBClick(nullptr);
+    else Application->HandleMessage();
   }
   if (active && active != this && active->Visible() && active->CanFocus()) active->SetFocus();
 }

@@ -15,6 +15,7 @@
 #include "gui/ImgList.h"
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
+#include "gui/Timers.h"
 #include "gui/ToolBar.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
@@ -39,11 +40,17 @@
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewDialogs.h"
+#include "report/frxPreview.h"
+#include "report/frxPreviewForm.h"
 #include "report/frxShapes.h"
+
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -1034,6 +1041,135 @@ TEST_F(DesignerDebuggerTest, ClosingTheWindowWhilePausedStopsTheRunAndKeepsTheWi
   EXPECT_EQ(Stops, (std::vector<int>{3}));
   EXPECT_TRUE(closeRefused);
   EXPECT_TRUE(Report->Terminated());
+}
+
+// Closing the preview while the debugger waits at a line: the run is stopped first and the
+// pause left before anything goes; the preview closes once the run has unwound. Stops in the
+// main block come before the pages are prepared, stops in a band's event while they are.
+TEST_F(DesignerCommandsTest, ClosingThePreviewWhilePausedEndsTheRunFirst) {
+  const String mainBlock = "var a: Integer;\nbegin\n  a := 1;\n  a := 2;\nend.";
+  const String bandEvent =
+      "var a: Integer;\nprocedure TitleBeforePrint(Sender: TfrxComponent);\nbegin\n  a := 1;\n  a := 2;\nend;\n"
+      "begin\nend.";
+  auto closeBox = [](TForm* Preview) { WidgetOf(Preview)->close(); };
+  auto cancelButton = [](TForm* Preview) { static_cast<TfrxPreviewForm*>(Preview)->CancelB->Click(); };
+  struct TCase {
+    const char* What;
+    String Script;
+    std::function<void(TForm*)> Close;
+    int FirstStop;
+    bool PreviewStays;  // a cancelled run leaves the preview with what it made, for the user to close
+  };
+  const TCase cases[] = {
+      {"close box before the pages", mainBlock, closeBox, 3, false},
+      {"close box while preparing", bandEvent, closeBox, 4, false},
+      {"cancel while preparing", bandEvent, cancelButton, 4, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Report = std::make_unique<TfrxReport>(nullptr);
+    TfrxReportPage* page = AddPage("Page1");
+    auto* title = Add<TfrxReportTitle>(page, "ReportTitle1", 0, 0, 700, 40);
+    title->SetOnBeforePrint("TitleBeforePrint");
+    Report->ScriptText()->SetText(c.Script);
+    Open();
+    W->ChangePage(nullptr);
+    std::vector<int> stops;
+    bool previewShown = false, fallback = false, pausedAfterCancel = true;
+    TTimer closer(nullptr), rescue(nullptr), closeStayingPreview(nullptr);
+    closer.SetEnabled(false);
+    closer.SetInterval(20);
+    closer.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      closer.SetEnabled(false);
+      TForm* preview = Report->PreviewForm();
+      previewShown = preview && preview->Visible();
+      if (preview) c.Close(preview);
+      if (c.PreviewStays) closeStayingPreview.SetEnabled(true);
+    }));
+    closeStayingPreview.SetEnabled(false);
+    closeStayingPreview.SetInterval(20);
+    closeStayingPreview.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      closeStayingPreview.SetEnabled(false);
+      pausedAfterCancel = W->ScriptPaused();
+      if (TForm* preview = Report->PreviewForm()) closeBox(preview);
+    }));
+    // Should the close not end the pause, the test stops the run itself instead of hanging.
+    rescue.SetEnabled(false);
+    rescue.SetInterval(3000);
+    rescue.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      rescue.SetEnabled(false);
+      fallback = true;
+      W->StopScriptB->Click();
+      if (TForm* preview = Report->PreviewForm()) preview->SetModalResult(mrCancel);
+    }));
+    W->OnPaused = [&] {
+      stops.push_back(W->CodeWindow()->DebugLine());
+      if (stops.size() == 1) {
+        closer.SetEnabled(true);
+        rescue.SetEnabled(true);
+      } else {
+        W->StepScriptB->Click();
+      }
+    };
+    W->StepScriptB->Click();
+    Application->ProcessMessages();
+    EXPECT_TRUE(previewShown);
+    EXPECT_FALSE(fallback);
+    if (c.PreviewStays) EXPECT_FALSE(pausedAfterCancel);
+    EXPECT_EQ(stops, (std::vector<int>{c.FirstStop}));  // no stop after the close
+    EXPECT_TRUE(Report->Terminated());
+    EXPECT_FALSE(W->ScriptRunning());
+    EXPECT_FALSE(W->ScriptPaused());
+    EXPECT_EQ(W->CodeWindow()->DebugLine(), -1);
+    EXPECT_EQ(Report->PreviewForm(), nullptr);  // the preview is gone once the run is over
+    delete W;
+    W = nullptr;
+  }
+}
+
+// Quitting the program while the debugger waits: the run is stopped and the pause left, so the
+// window and the report are freed afterwards without a crash. Quitting cannot be undone in a
+// process, so the case runs in a child process of its own.
+TEST_F(DesignerCommandsTest, QuittingWhilePausedEndsTheRunBeforeAnythingIsFreed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto quitWhilePaused = [this] {
+    AddPage("Page1");
+    Report->ScriptText()->SetText("var a: Integer;\nbegin\n  a := 1;\n  a := 2;\nend.");
+    Open();
+    W->ChangePage(nullptr);
+    std::vector<int> stops;
+    bool fallback = false;
+    TTimer quit(nullptr), rescue(nullptr);
+    quit.SetEnabled(false);
+    quit.SetInterval(20);
+    quit.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      quit.SetEnabled(false);
+      Application->Terminate();
+    }));
+    rescue.SetEnabled(false);
+    rescue.SetInterval(3000);
+    rescue.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      rescue.SetEnabled(false);
+      fallback = true;
+      W->StopScriptB->Click();
+    }));
+    W->OnPaused = [&] {
+      stops.push_back(W->CodeWindow()->DebugLine());
+      quit.SetEnabled(true);
+      rescue.SetEnabled(true);
+    };
+    W->StepScriptB->Click();
+    bool ended = stops == std::vector<int>{3} && !fallback && Report->Terminated() && !W->ScriptRunning() &&
+                 !W->ScriptPaused() && W->CodeWindow()->DebugLine() == -1;
+    std::fprintf(stderr, "stops %zu fallback %d terminated %d running %d\n", stops.size(), fallback,
+                 Report->Terminated(), W->ScriptRunning());
+    delete W;
+    W = nullptr;
+    Report.reset();
+    std::fprintf(stderr, ended ? "run ended, all freed\n" : "run went on\n");
+    std::_Exit(ended ? 0 : 1);
+  };
+  EXPECT_EXIT(quitWhilePaused(), ::testing::ExitedWithCode(0), "run ended, all freed");
 }
 
 TEST_F(DesignerCommandsTest, TheInspectorsObjectListFollowsRenamesAndNewObjects) {
