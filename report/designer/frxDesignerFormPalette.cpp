@@ -104,6 +104,13 @@ void TfrxDesignerForm::BuildPalette() {
     static_cast<TComponent*>(b)->SetName(b->Hint());
 
   TfrxObjectCollection& registry = ObjectRegistry();
+  // A registered picture joins the object icons once per process; later windows reuse its index.
+  for (int i = 0; i < registry.Count(); ++i) {
+    TfrxObjectItem& item = registry.ItemAt(i);
+    if (!item.Bitmap || item.ImageIndex >= 0) continue;
+    ReportResources()->LoadPaletteImages(item.Bitmap, false);
+    item.ImageIndex = ReportResources()->PaletteImages()->Count() - 1;
+  }
   TNotifyEvent click = MakeEvent(this, &TfrxDesignerForm::ObjectsButtonClick);
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < registry.Count(); ++i) {

@@ -893,6 +893,32 @@ TEST_F(DesignerPaletteTest, ThePaletteShowsWhatFitsThePageKind) {
 
 // ---------------------------------------------------------------- code tab and debugger
 
+TEST_F(DesignerCommandsTest, APaletteEntryWithAPictureGetsItsIconOnce) {
+  TBitmap picture;
+  picture.SetSize(22, 22);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect({0, 0, 22, 22});
+  TfrxObjectCollection& registry = ObjectRegistry();
+  registry.RegisterPaletteObject(TfrxMemoView::StaticClass(), &picture, "", "", 77);
+  const int entry = registry.Count() - 1;
+  ASSERT_EQ(registry.ItemAt(entry).VariantFlags, 77);
+  AddPage("Page1");
+  Open();
+  TToolButton* button = nullptr;
+  for (TToolButton* b : W->PaletteButtons())
+    if (b->Tag() == entry) button = b;
+  ASSERT_NE(button, nullptr);
+  const int icons = ReportResources()->PaletteImages()->Count();
+  EXPECT_EQ(button->ImageIndex(), icons - 1);
+  EXPECT_EQ(registry.ItemAt(entry).ImageIndex, icons - 1);
+  // A second window finds the icon there already.
+  delete W;
+  W = nullptr;
+  Open();
+  EXPECT_EQ(ReportResources()->PaletteImages()->Count(), icons);
+  registry.ItemAt(entry).Bitmap = nullptr;  // the picture goes with this test
+}
+
 TEST_F(DesignerCommandsTest, WizardsThatAskForAButtonGetOneOnTheExtraToolBar) {
   TBitmap picture;
   picture.SetSize(16, 16);
