@@ -124,7 +124,6 @@ void TfrxDesignerForm::BuildPalette() {
 
 void TfrxDesignerForm::BuildWizardButtons() {
   TfrxWizardCollection& wizards = WizardRegistry();
-  int width = 0;
   for (int i = 0; i < wizards.Count(); ++i) {
     TfrxWizardItem& item = wizards.ItemAt(i);
     if (!item.OnToolBar || !item.WizardClass) continue;
@@ -141,10 +140,9 @@ void TfrxDesignerForm::BuildWizardButtons() {
     b->SetImageIndex(item.ImageIndex);
     b->SetHint(wizard ? wizard->Description() : String());
     b->OnClick = MakeEvent(this, &TfrxDesignerForm::WizardButtonClick);
-    width += b->Width();
   }
+  // The bar starts as one button's square; fitting the tool bars sizes it to its buttons.
   ExtraToolsTB->SetBounds(ExtraToolsTB->Left(), ExtraToolsTB->Top(), 27, 27);
-  if (width > 0) ExtraToolsTB->SetWidth(width);
 }
 
 void TfrxDesignerForm::WizardButtonClick(TObject* Sender) {
