@@ -2,6 +2,7 @@
 // keys pressed, dialogs answered; what the window enables and the report that comes out are
 // read back.
 #include "GuiTestUtil.h"
+#include "MenuTestUtil.h"
 #include "DesignerWindowFixture.h"
 #include "ModalStep.h"
 #include "core/ClassBuilder.h"
@@ -44,6 +45,7 @@
 #include "report/frxPreviewForm.h"
 #include "report/frxShapes.h"
 
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,7 @@
 #include <memory>
 
 using namespace guitest;
+using namespace mnutest;
 using report_test::TModalStep;
 
 namespace {
@@ -618,7 +621,17 @@ TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
   W->ChangePage(page);
   memo->SetStyle("Heading");
   Select({memo});
-  W->R90MI->Click();
+  // The rotation button drops its menu; the chosen angle goes onto the text object.
+  QStringList entries;
+  WhilePopupOpen([&](QMenu* m) {
+    entries = EntryTexts(m);
+    QAction* ninety = FindEntry(m, "90度");
+    ASSERT_NE(ninety, nullptr);
+    ninety->trigger();
+  });
+  Press(W->RotateB, {W->RotateB->Width() / 2, W->RotateB->Height() / 2});
+  Application->ProcessMessages();
+  EXPECT_EQ(entries.size(), 5);
   EXPECT_EQ(memo->Rotation(), 90);
   EXPECT_EQ(memo->Style(), "Heading");
 
