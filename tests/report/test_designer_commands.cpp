@@ -614,6 +614,39 @@ TEST_F(DesignerCommandsTest, ColourAndLineStylePickersFormatEverySelectedObjectT
   EXPECT_EQ(popups, 0);  // every picker's drop-down form freed itself
 }
 
+TEST_F(DesignerCommandsTest, TheFontButtonOpensTheFontDialogOnTheFirstObjectForAllOfThem) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* a = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
+  auto* b = Add<TfrxMemoView>(page, "Memo2", 10, 40, 100, 20);
+  a->Font()->SetName("Courier New");
+  a->Font()->SetSize(12);
+  Open();
+  W->ChangePage(page);
+  Select({a, b});
+  String preset;
+  TDialogScript person;
+  person.Font([&](TFont* f) {
+    preset = f->Name();
+    f->SetName("Liberation Serif");
+    f->SetSize(20);
+  });
+  Click(W->FontB, {W->FontB->Width() / 2, W->FontB->Height() / 2});
+  EXPECT_EQ(person.Pending(), 0);
+  EXPECT_EQ(preset, "Courier New");  // the dialog starts from the first object's font
+  for (TfrxMemoView* m : {a, b}) {
+    EXPECT_EQ(m->Font()->Name(), "Liberation Serif");
+    EXPECT_EQ(m->Font()->Size(), 20);
+  }
+  EXPECT_TRUE(W->Modified());
+
+  // Cancelled: nothing changes.
+  W->FlagModified(false);
+  person.Cancel();
+  Click(W->FontB, {W->FontB->Width() / 2, W->FontB->Height() / 2});
+  EXPECT_EQ(a->Font()->Size(), 20);
+  EXPECT_FALSE(W->Modified());
+}
+
 TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
   TfrxReportPage* page = AddPage("Page1");
   auto* memo = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
