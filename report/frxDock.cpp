@@ -632,6 +632,12 @@ bool TfrxDockSite::DoUnDock(TWinControl* NewTarget, TControl* Client) {
   return true;
 }
 
+TControl* TfrxDockSite::FindDockClient(const String& Name) {
+  if (TComponent* owner = Owner())
+    if (auto* own = dynamic_cast<TCustomForm*>(owner->FindComponent(Name))) return own;
+  return TDockSitePanel::FindDockClient(Name);
+}
+
 // ================================================================ layouts
 
 void SaveToolBarLayout(TCustomIniFile* Store, TfrxToolBar* Bar) {

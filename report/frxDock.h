@@ -179,6 +179,9 @@ public:
   void DockOver(TControl* Source, int X, int Y, bool& Accept) override;
   void DockDrop(TControl* Source, int X, int Y) override;
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  // The window's own form of that name, else the application's: a second window with the same
+  // tool windows never takes the first one's.
+  TControl* FindDockClient(const String& Name) override;
   void SetParent(TWinControl* AParent) override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 

@@ -5,6 +5,7 @@
 #include "core/IniFiles.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
+#include "gui/Screen.h"
 #include "gui/Window.h"
 #include "report/frxDock.h"
 
@@ -318,7 +319,13 @@ TEST_F(DockSiteTest, SitesAndFormsAreKeptInTheSettingsStore) {
   EXPECT_FALSE(data.empty());
   EXPECT_EQ(data.find_first_not_of("0123456789ABCDEF"), String::npos) << "hexadecimal text";
 
-  // Both moved to the other site, then the stored tree brings them back in order.
+  // Both moved to the other site, then the stored tree brings them back in order. Another
+  // window's form of the same name, ahead in the application's list, stays where it is.
+  TForm stranger(nullptr);
+  static_cast<TComponent*>(&stranger)->SetName("Tool");
+  stranger.Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(Screen->CustomForms(0), &stranger);
   ManualDock(second, Right);
   ManualDock(Tool, Right);
   Application->ProcessMessages();
@@ -329,6 +336,7 @@ TEST_F(DockSiteTest, SitesAndFormsAreKeptInTheSettingsStore) {
   EXPECT_EQ(Site->DockManager()->ZoneClient(1), second);
   EXPECT_EQ(Right->DockClientCount(), 0);
   EXPECT_FALSE(Right->Splitter()->Visible());
+  EXPECT_EQ(HostDockSite(&stranger), nullptr);
 
   // A form's section docks it into the site it names; a floating form stores no site.
   ManualFloat(Tool, {300, 300, 460, 500});
