@@ -106,7 +106,12 @@ void TLegacyRecordForm::FormShow(TObject*) {
 
 void TLegacyRecordForm::FormKeyPress(TObject*, Char& Key) { LegacyEnterKey(this, Key); }
 
-void TLegacyRecordForm::DBNavigator1Click(TObject*, TNavigateBtn) { LoadFields(); }
+void TLegacyRecordForm::DBNavigator1Click(TObject*, TNavigateBtn) {
+  LoadFields();
+  // In add mode the row stepped to is a model for the new record, not its code: the code
+  // edit goes back to the next free code, so the add does not repeat the row's code.
+  if (AddMode == 1) NewCode();
+}
 
 void TLegacyRecordForm::BitBtn1Click(TObject*) { Close(); }
 

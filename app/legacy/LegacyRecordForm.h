@@ -5,7 +5,8 @@
 // so the frame clears, loads and saves every member the same way:
 // - FormShow captions the navigator, then in add mode sets the add caption, proposes the next
 //   dated code and clears the fields; in edit mode sets the edit caption and loads the row;
-// - the navigator steps through the kind's query and each step loads the row it reached;
+// - the navigator steps through the kind's query and each step loads the row it reached (in
+//   add mode as a model for the new record, which keeps its fresh code);
 // - Enter moves to the next control unless a bitmap button has the focus (forms with
 //   KeyPreview on; the receipt dialog has it off);
 // - OK saves: a record dialog refuses an empty name (not trimmed) with "提醒", converts its

@@ -5,6 +5,7 @@
 #include "AppInput.h"
 #include "LegacyFixture.h"
 
+#include "app/U_tree.h"
 #include "app/legacy/LegacyOpeners.h"
 #include "controls/RzBtnEdt.h"
 #include "controls/ToolEditDate.h"
@@ -219,6 +220,25 @@ TEST_F(RecordDialogTest, AnEmptyNameOrAnAmountThatIsNoNumberIsRefusedWithTheFocu
   }
 }
 
+TEST_F(RecordDialogTest, InAddModeARowSteppedToIsAModelAndTheNewRecordKeepsAFreshCode) {
+  for (const TDialogCase& d : kDialogs) {
+    if (!*d.Code) continue;
+    SCOPED_TRACE(d.Window);
+    Show(d.Window, 1, {[&](TCustomForm* F) {
+      auto* nav = dynamic_cast<TDBNavigator*>(F->FindComponent("DBNavigator1"));
+      // The query stands on its first row: the last is a step away.
+      ClickOn(nav->Buttons(nbLast));
+      EXPECT_EQ(C(F, d.Name)->Text(), d.Stored);
+      EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 1));
+      Ok(F);
+      EXPECT_EQ(TakeMessages(), std::vector<String>{});
+      Cancel(F);
+    }});
+    EXPECT_EQ(Rows(d, String(d.CodeColumn) + "=" + SqlStr(TodayCode(d, 1))), 1);
+    EXPECT_EQ(Rows(d, Named(d, d.Stored)), 3);
+  }
+}
+
 TEST_F(RecordDialogTest, APaymentStoresItsContractsAmountLessThatOnePayment) {
   // HT1's amount is 1000 and it already has a payment of 60: only this payment counts.
   Show("TFrm_htfk", 1, {[&](TCustomForm* F) {
@@ -334,6 +354,48 @@ TEST_F(RecordDialogTest, TheDocumentsFileButtonNamesTheDocumentAndStoresItsPathA
   EXPECT_EQ(Scalar("select wdlj from T_HTwd where wdname='/home/docs/合同扫描件.pdf'"), "/home/docs/合同扫描件.pdf");
   // The first document's file is not carried to the next.
   EXPECT_EQ(Scalar("select wdlj from T_HTwd where wdname='手写的名称'"), "");
+}
+
+TEST_F(RecordDialogTest, TheDocumentsTypeComesFromTheDocumentCategoryTreeAndAnEditKeepsTheStoredOne) {
+  // The tree, opened over the dialog, offers a category; choosing it writes code and name back.
+  auto choose = [](const char* Code, const char* Name) {
+    return [=](TCustomForm* t) {
+      auto* tree = dynamic_cast<TFrm_Tree*>(t);
+      ASSERT_NE(tree, nullptr);
+      EXPECT_EQ(tree->TableName, "Category_Cust");
+      EXPECT_EQ(tree->Caption(), "文档类别");
+      tree->Edit_Code->SetText(Code);
+      tree->Edit_Name->SetText(Name);
+      tree->ReturnSelection();
+    };
+  };
+  Show("TFrm_htwd", 1, {[&](TCustomForm* F) {
+                          auto* type = dynamic_cast<TRzButtonEdit*>(C(F, "Edit_wdtype"));
+                          TModalSteps tree({choose("0101", "一类甲")});
+                          ClickOn(type->ButtonOf(TRzCustomButtonEdit::MainIndex));
+                          EXPECT_FALSE(tree.Overran());
+                          EXPECT_EQ(type->Text(), "一类甲");
+                        },
+                        [&](TCustomForm* F) {
+                          TypeIntoEdit(C(F, "Edit_wdname"), "图纸");
+                          Ok(F);
+                          // The type edit is emptied; the next document keeps the category.
+                          EXPECT_EQ(C(F, "Edit_wdtype")->Text(), "");
+                          TypeIntoEdit(C(F, "Edit_wdname"), "图纸二");
+                          Ok(F);
+                          Cancel(F);
+                        }});
+  EXPECT_EQ(Scalar("select wdtype from T_HTwd where wdname='图纸'"), "0101");
+  EXPECT_EQ(Scalar("select wdtype from T_HTwd where wdname='图纸二'"), "0101");
+  // An edit shows the stored category and saves it unchanged unless another is picked.
+  ASSERT_TRUE(Frm_Data->Qry_htwd->Locate("HTCode", Variant("HT2"), {}));
+  Show("TFrm_htwd", 0, {[&](TCustomForm* F) {
+    EXPECT_EQ(C(F, "Edit_wdtype")->Text(), "01");
+    TypeIntoEdit(C(F, "Edit_wddx"), "2MB");
+    Ok(F);
+  }});
+  EXPECT_EQ(Scalar("select wdtype from T_HTwd where HTCode='HT2'"), "01");
+  EXPECT_EQ(Scalar("select wddx from T_HTwd where HTCode='HT2'"), "2MB");
 }
 
 TEST_F(RecordDialogTest, AScreenshotOfTheChangeDialog) {
