@@ -1,8 +1,8 @@
 #pragma once
-// How the older windows open one another, without the opened window's header: a dialog that
-// holds calculator edits and a window that holds a grid cannot share a translation unit, so
-// openers call these instead of creating the window themselves. Each creates the window over
-// Owner, sets its mode, shows it modally and frees it after it closes.
+// How the older windows open one another, without the opened window's header: an opener then
+// does not compile the opened window's layout, its editors or its grid, and the main window
+// opens the record dialogs by class name. Each creates the window over Owner, sets its mode,
+// shows it modally and frees it after it closes.
 #include "core/System.h"
 
 class TComponent;
