@@ -38,11 +38,11 @@ String UnitNameOf(const TfsXMLItem* Item) {
 
 // ---------------------------------------------------------------- TfsILOutput
 
-TfsILOutput::TfsILOutput() = default;
+TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
 TfsILOutput::~TfsILOutput() = default;
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
-  auto item = std::make_unique<TfsXMLItem>();
+  std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
   item->SetName(Name);
   FItems.push_back(std::move(item));
   return FItems.back().get();
@@ -55,7 +55,7 @@ void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
 
 TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   assert(Index >= 0 && Index <= Count());
-  auto node = std::make_unique<TfsXMLItem>();
+  std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
   node->ReserveItems(Count() - Index);
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) node->AddItem(it->release());

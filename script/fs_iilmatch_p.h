@@ -17,11 +17,13 @@
 
 class TfsILParser;
 class TfsParser;
+class TfsXMLArena;
 class TfsXMLItem;
 
 class TfsILOutput {
 public:
-  TfsILOutput();
+  // The elements written are made in Arena.
+  explicit TfsILOutput(TfsXMLArena& Arena);
   ~TfsILOutput();
   TfsILOutput(const TfsILOutput&) = delete;
   TfsILOutput& operator=(const TfsILOutput&) = delete;
@@ -42,6 +44,7 @@ public:
   void MoveInto(TfsXMLItem* Parent);
 
 private:
+  TfsXMLArena& FArena;
   std::vector<std::unique_ptr<TfsXMLItem>> FItems;
 };
 

@@ -44,6 +44,7 @@ class TfsILErrorState;
 class TfsILOutput;
 class TfsParser;
 class TfsScript;
+class TfsXMLArena;
 class TfsXMLDocument;
 class TfsXMLItem;
 
@@ -134,7 +135,13 @@ private:
   void InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting);
   String ReadUnitText(const String& UnitName);
   void ComposeBuildErrorPos() const;
+  // Where the elements of the output are made: the arena of the parser that began the
+  // compile, which a unit's parser shares, since its elements go into that parser's output.
+  TfsXMLArena& Arena();
 
+  // Declared first, so it ends after every element made in it (ILDoc's included).
+  std::unique_ptr<TfsXMLArena> FOwnArena;
+  TfsXMLArena* FArena = nullptr;
   mutable String FBuildErrorPos;
   // The numbers of FBuildErrorPos when it came from them (FPosLine 0 otherwise), and whether
   // it is still to be written out.

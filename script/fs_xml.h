@@ -21,11 +21,13 @@
 #include "core/TypInfo.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 class TStream;
+class TfsXMLArena;
 
-class TfsXMLItem : public TObject {
+class TfsXMLItem final : public TObject {
   KELM_CLASS(TfsXMLItem, TObject)
 public:
   TfsXMLItem() = default;
@@ -35,6 +37,8 @@ public:
   // up to a bound, for the next to be made.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size);
+  // Destroys the element, then gives its memory back unless an arena holds it.
+  static void operator delete(TfsXMLItem* Item, std::destroying_delete_t);
 
   // ---- the element's own values
   // Data is the caller's: copied by CopyFrom, never read or written as XML.
@@ -152,12 +156,45 @@ private:
   void ComposeText() const;
   String ILProp(const String& AName) const;
 
+  friend class TfsXMLArena;
+  static void FreeBlock(void* Block);
+
   Integer FData = 0;
   TChildList FItems;
   String FName;
   TfsXMLItem* FParent = nullptr;
   mutable String FText;
   TILAttrs FIL;
+  bool FInArena = false;  // made by TfsXMLArena::NewItem
+};
+
+// Memory for elements that go together: the front end makes the hundreds of thousands of
+// elements of a long intermediate program one after another and frees them all with its
+// parser. Elements made here lie side by side in the order they were made, and none is given
+// back to the heap on its own; elements freed lately (the thread's free list, still in the
+// cache) are used first, so a short program's elements come from there as before. An element
+// from the arena is destroyed like any other (delete, Clear, its parent's end); its memory
+// stays with the arena until the arena ends, so the arena must outlive every element made in
+// it.
+class TfsXMLArena {
+public:
+  TfsXMLArena() = default;
+  ~TfsXMLArena();
+  TfsXMLArena(const TfsXMLArena&) = delete;
+  TfsXMLArena& operator=(const TfsXMLArena&) = delete;
+
+  // A new element without name, attributes or children.
+  TfsXMLItem* NewItem();
+  // Elements made so far.
+  int ItemCount() const { return FCount; }
+
+private:
+  void Grow();
+
+  std::vector<void*> FChunks;
+  char* FNext = nullptr;
+  char* FEnd = nullptr;
+  int FCount = 0;
 };
 
 class TfsXMLDocument : public TObject {
