@@ -91,13 +91,7 @@ TfsILParser::TfsILParser(TfsScript* AScript)
 
 TfsILParser::~TfsILParser() = default;
 
-TfsXMLArena& TfsILParser::Arena() {
-  if (!FArena) {
-    FOwnArena = std::make_unique<TfsXMLArena>();
-    FArena = FOwnArena.get();
-  }
-  return *FArena;
-}
+TfsXMLArena& TfsILParser::Arena() { return *FArena; }
 
 const TfsXMLDocument* TfsILParser::GrammarDoc() const { return FGrammar ? FGrammar->Document() : nullptr; }
 

@@ -34,6 +34,7 @@
 //   "Stack overflow" where it got to; the intermediate program then stays within what the XML
 //   reader and the builder can take.
 // Declares TfsILParser.
+#include "script/fs_xmlarena.h"
 #include "core/System.h"
 
 #include <memory>
@@ -44,7 +45,6 @@ class TfsILErrorState;
 class TfsILOutput;
 class TfsParser;
 class TfsScript;
-class TfsXMLArena;
 class TfsXMLDocument;
 class TfsXMLItem;
 
@@ -140,8 +140,8 @@ private:
   TfsXMLArena& Arena();
 
   // Declared first, so it ends after every element made in it (ILDoc's included).
-  std::unique_ptr<TfsXMLArena> FOwnArena;
-  TfsXMLArena* FArena = nullptr;
+  TfsXMLArena FOwnArena;
+  TfsXMLArena* FArena = &FOwnArena;
   mutable String FBuildErrorPos;
   // The numbers of FBuildErrorPos when it came from them (FPosLine 0 otherwise), and whether
   // it is still to be written out.

@@ -16,7 +16,8 @@
 //
 // Reading and writing (TfsXMLReader, TfsXMLWriter) are in fs_xmlio.h. Every format error is an
 // Exception "Invalid file format"; what was loaded before the error stays in the document.
-// Declares TfsXMLItem and TfsXMLDocument.
+// Declares TfsXMLItem and TfsXMLDocument; TfsXMLArena is in fs_xmlarena.h.
+#include "script/fs_xmlarena.h"
 #include "core/System.h"
 #include "core/TypInfo.h"
 
@@ -25,7 +26,6 @@
 #include <vector>
 
 class TStream;
-class TfsXMLArena;
 
 class TfsXMLItem final : public TObject {
   KELM_CLASS(TfsXMLItem, TObject)
@@ -168,34 +168,6 @@ private:
   bool FInArena = false;  // made by TfsXMLArena::NewItem
 };
 
-// Memory for elements that go together: the front end makes the hundreds of thousands of
-// elements of a long intermediate program one after another and frees them all with its
-// parser. Elements made here lie side by side in the order they were made, and none is given
-// back to the heap on its own; elements freed lately (the thread's free list, still in the
-// cache) are used first, so a short program's elements come from there as before. An element
-// from the arena is destroyed like any other (delete, Clear, its parent's end); its memory
-// stays with the arena until the arena ends, so the arena must outlive every element made in
-// it.
-class TfsXMLArena {
-public:
-  TfsXMLArena() = default;
-  ~TfsXMLArena();
-  TfsXMLArena(const TfsXMLArena&) = delete;
-  TfsXMLArena& operator=(const TfsXMLArena&) = delete;
-
-  // A new element without name, attributes or children.
-  TfsXMLItem* NewItem();
-  // Elements made so far.
-  int ItemCount() const { return FCount; }
-
-private:
-  void Grow();
-
-  std::vector<void*> FChunks;
-  char* FNext = nullptr;
-  char* FEnd = nullptr;
-  int FCount = 0;
-};
 
 class TfsXMLDocument : public TObject {
   KELM_CLASS(TfsXMLDocument, TObject)
