@@ -200,15 +200,17 @@ void BM_DeleteContracts(benchmark::State& state) {
   double ours = 0, bare = 0;
   bool emptied = true;
   for (auto _ : state) {
+    // Each side deletes from tables of the same size: its own contracts are the only ones there.
     FillContracts(*f.Raw, "K-");
-    FillContracts(*f.Raw, "R-");
     auto t0 = Clock::now();
     for (int i = 0; i < kContracts; ++i) DeleteLegacyContract("K-" + std::to_string(i));
     auto t1 = Clock::now();
-    RawDeleteContracts(*f.Raw, "R-");
+    FillContracts(*f.Raw, "R-");
     auto t2 = Clock::now();
+    RawDeleteContracts(*f.Raw, "R-");
+    auto t3 = Clock::now();
     ours += Ms(t0, t1);
-    bare += Ms(t1, t2);
+    bare += Ms(t2, t3);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     emptied = emptied && RowsLeft(*f.Raw, "K-") == 0 && RowsLeft(*f.Raw, "R-") == 0;
   }
