@@ -80,11 +80,7 @@ void OpenLegacyDialog(TFrm_Main* Main, const String& Window, int Mode) {
 }
 
 // The current row of Query deleted after the question (Yes/No); nothing without a row.
-void DeleteCurrentRow(TDataSet* Query) {
-  if (!TFrm_Main::HasCurrentRow(Query)) return;
-  if (MessageDlg(TFrm_Main::DeleteRowQuestion, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return;
-  Query->Delete();
-}
+void DeleteCurrentRow(TDataSet* Query) { DeleteRowAfterConfirmation(Query, TFrm_Main::DeleteRowQuestion); }
 
 }  // namespace
 
