@@ -5,6 +5,7 @@
 #include "core/SysUtils_p.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -191,6 +192,21 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
 bool TryStrToFloat(std::string_view s, Extended& v, const TFormatSettings& fs) {
   TDecimalText d;
   if (!ScanDecimal(s, fs.DecimalSeparator, d)) return false;
+  // Most numbers are short (coordinates and sizes of stored objects): up to 19 digits and a
+  // power of ten up to 27 are both exact in Extended, so one multiplication or division
+  // rounds once, to the nearest value, which is what from_chars gives, only much sooner.
+  if constexpr (std::numeric_limits<Extended>::digits >= 64) {
+    const long shift = static_cast<long>(d.Exponent) - d.FracDigits;
+    if (d.Digits.size() <= 19 && shift >= -27 && shift <= 27) {
+      std::uint64_t digits = 0;
+      for (char c : d.Digits) digits = digits * 10 + std::uint64_t(c - '0');
+      Extended scale = 1;
+      for (long k = 0; k < (shift < 0 ? -shift : shift); ++k) scale *= 10;
+      const Extended r = shift >= 0 ? Extended(digits) * scale : Extended(digits) / scale;
+      v = d.Negative ? -r : r;
+      return true;
+    }
+  }
   // Rewritten in the neutral form that from_chars reads.
   String text;
   text.reserve(d.Digits.size() + 16);
