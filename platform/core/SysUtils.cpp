@@ -5,6 +5,8 @@
 #include "core/SysUtils_p.h"
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -186,11 +188,45 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
   return i == n;
 }
 
+// Short numbers, such as amounts, without the general conversion: at most 19 significant
+// digits are exact in Extended's 64-bit mantissa, and so is every power of ten up to 10^27, so
+// one multiplication or division rounds once and gives the correctly rounded value the general
+// conversion gives. False when the number is outside that range.
+bool QuickDecimal(const TDecimalText& d, Extended& v) {
+  if constexpr (std::numeric_limits<Extended>::digits < 64) {
+    return false;
+  } else {
+    static constexpr Extended kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                           1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                           1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                           1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    constexpr int kMaxPower = static_cast<int>(std::size(kPowers)) - 1;
+    std::size_t i = 0;
+    while (i < d.Digits.size() && d.Digits[i] == '0') ++i;
+    if (d.Digits.size() - i > 19) return false;
+    std::uint64_t m = 0;
+    for (; i < d.Digits.size(); ++i) m = m * 10 + static_cast<std::uint64_t>(d.Digits[i] - '0');
+    const long long e = static_cast<long long>(d.Exponent) - d.FracDigits;
+    Extended r = static_cast<Extended>(m);
+    if (m != 0) {
+      if (e > kMaxPower || e < -kMaxPower) return false;
+      r = e >= 0 ? r * kPowers[e] : r / kPowers[-e];
+    }
+    v = d.Negative ? -r : r;
+    return true;
+  }
+}
+
 }  // namespace
 
 bool TryStrToFloat(std::string_view s, Extended& v, const TFormatSettings& fs) {
   TDecimalText d;
   if (!ScanDecimal(s, fs.DecimalSeparator, d)) return false;
+  Extended quick;
+  if (QuickDecimal(d, quick)) {
+    v = quick;
+    return true;
+  }
   // Rewritten in the neutral form that from_chars reads.
   String text;
   text.reserve(d.Digits.size() + 16);
