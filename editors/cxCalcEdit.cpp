@@ -377,12 +377,15 @@ Extended TcxCustomCalcEdit::Value() const {
 
 void TcxCustomCalcEdit::SetValue(Extended Value) { ChangeEditValue(Variant(double(Value))); }
 
-void TcxCustomCalcEdit::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& EditValue, bool) {
-  const String text = VarIsNull(DisplayValue) ? String() : VarToStr(DisplayValue);
+void TcxCustomCalcEdit::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& EditValue, bool Focused) {
+  ConvertDisplayTextToEditValue(VarIsNull(DisplayValue) ? String() : VarToStr(DisplayValue), EditValue, Focused);
+}
+
+void TcxCustomCalcEdit::ConvertDisplayTextToEditValue(const String& Text, Variant& EditValue, bool) {
   Extended number;
-  if (TrimmedView(text).empty()) EditValue = Null();
-  else if (CalcProperties()->TextToNumber(text, number)) EditValue = double(number);
-  else EditValue = text;  // kept, so that it stays visible until it is corrected
+  if (TrimmedView(Text).empty()) EditValue = Null();
+  else if (CalcProperties()->TextToNumber(Text, number)) EditValue = double(number);
+  else EditValue = Text;  // kept, so that it stays visible until it is corrected
 }
 
 void TcxCustomCalcEdit::GetEditingValue(Variant& Value) { ConvertDisplayToEditValue(Text(), Value, true); }

@@ -369,7 +369,7 @@ void TcxCustomEdit::SetChangedSinceEnter(bool Value) {
 }
 
 void TcxCustomEdit::InnerEditChanged(TObject*) {
-  if (Focused()) FChangedSinceEnter = true;
+  if (!FChangedSinceEnter && Focused()) FChangedSinceEnter = true;
   SignalChange();
 }
 

@@ -382,7 +382,7 @@ void TcxCustomTextEdit::AdoptDisplayText() {
   String text;
   ReadDisplayText(text);
   Variant value;
-  ConvertDisplayToEditValue(text, value, IsEditFocusedForDisplay());
+  ConvertDisplayTextToEditValue(text, value, IsEditFocusedForDisplay());
   SetEditValueField(value);
   if (UserChangeMode()) SetChangedSinceEnter(true);
   else SetValueModified(false);

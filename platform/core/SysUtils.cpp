@@ -156,13 +156,20 @@ bool StrToBoolDef(std::string_view s, bool def) { return ConvertOrDefault<bool>(
 
 namespace {
 
-// The parts of a decimal number in text: digits without the point, how many of them came
-// after the point, and the written exponent.
+// The parts of a decimal number in text: the digits before and after the point, as they
+// stand in the text, and the written exponent.
 struct TDecimalText {
   bool Negative = false;
-  String Digits;
-  int FracDigits = 0;
+  std::string_view IntDigits, FracText;
   int Exponent = 0;
+  int FracDigits() const { return static_cast<int>(FracText.size()); }
+  std::size_t DigitCount() const { return IntDigits.size() + FracText.size(); }
+  // All the digits without the point.
+  String Digits() const {
+    String r(IntDigits);
+    r += FracText;
+    return r;
+  }
 };
 
 bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
@@ -170,11 +177,15 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
   while (i < n && s[i] == ' ') ++i;
   while (n > i && s[n - 1] == ' ') --n;
   if (i < n && (s[i] == '+' || s[i] == '-')) d.Negative = s[i++] == '-';
-  for (; i < n && IsDigit(s[i]); ++i) d.Digits += s[i];
+  std::size_t run = i;
+  while (i < n && IsDigit(s[i])) ++i;
+  d.IntDigits = s.substr(run, i - run);
   if (i < n && s[i] == point) {
-    for (++i; i < n && IsDigit(s[i]); ++i) { d.Digits += s[i]; ++d.FracDigits; }
+    run = ++i;
+    while (i < n && IsDigit(s[i])) ++i;
+    d.FracText = s.substr(run, i - run);
   }
-  if (d.Digits.empty()) return false;
+  if (d.DigitCount() == 0) return false;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     bool neg = false;
@@ -201,12 +212,15 @@ bool QuickDecimal(const TDecimalText& d, Extended& v) {
                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
                                            1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
     constexpr int kMaxPower = static_cast<int>(std::size(kPowers)) - 1;
-    std::size_t i = 0;
-    while (i < d.Digits.size() && d.Digits[i] == '0') ++i;
-    if (d.Digits.size() - i > 19) return false;
     std::uint64_t m = 0;
-    for (; i < d.Digits.size(); ++i) m = m * 10 + static_cast<std::uint64_t>(d.Digits[i] - '0');
-    const long long e = static_cast<long long>(d.Exponent) - d.FracDigits;
+    int significant = 0;
+    for (std::string_view part : {d.IntDigits, d.FracText})
+      for (char c : part) {
+        if (significant == 0 && c == '0') continue;
+        if (++significant > 19) return false;
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    const long long e = static_cast<long long>(d.Exponent) - d.FracDigits();
     Extended r = static_cast<Extended>(m);
     if (m != 0) {
       if (e > kMaxPower || e < -kMaxPower) return false;
@@ -229,16 +243,17 @@ bool TryStrToFloat(std::string_view s, Extended& v, const TFormatSettings& fs) {
   }
   // Rewritten in the neutral form that from_chars reads.
   String text;
-  text.reserve(d.Digits.size() + 16);
+  text.reserve(d.DigitCount() + 16);
   if (d.Negative) text += '-';
-  text += d.Digits;
+  text += d.IntDigits;
+  text += d.FracText;
   text += 'e';
-  AppendInt(text, static_cast<Int64>(d.Exponent) - d.FracDigits);
+  AppendInt(text, static_cast<Int64>(d.Exponent) - d.FracDigits());
   Extended r = 0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), r);
   if (res.ec == std::errc::result_out_of_range) {
     // Too small underflows to zero; too large is no value at all.
-    if (d.Exponent - d.FracDigits + static_cast<int>(d.Digits.size()) > 0) return false;
+    if (d.Exponent - d.FracDigits() + static_cast<int>(d.DigitCount()) > 0) return false;
     r = d.Negative ? -0.0L : 0.0L;
   } else if (res.ec != std::errc() || res.ptr != text.data() + text.size()) {
     return false;
@@ -262,11 +277,12 @@ Extended StrToFloatDef(std::string_view s, Extended def) { return ConvertOrDefau
 bool TryStrToCurr(std::string_view s, Currency& v, const TFormatSettings& fs) {
   TDecimalText d;
   if (!ScanDecimal(s, fs.DecimalSeparator, d)) return false;
-  std::size_t first = d.Digits.find_first_not_of('0');
+  const String all = d.Digits();
+  std::size_t first = all.find_first_not_of('0');
   if (first == std::string::npos) { v = Currency(); return true; }
-  std::string_view digits = std::string_view(d.Digits).substr(first);
+  std::string_view digits = std::string_view(all).substr(first);
   // Ten-thousandths: the digits times 10^shift.
-  long shift = static_cast<long>(d.Exponent) - d.FracDigits + 4;
+  long shift = static_cast<long>(d.Exponent) - d.FracDigits() + 4;
   long len = static_cast<long>(digits.size());
   long intLen = len + shift;  // digits that land before the ten-thousandths' point
   if (intLen > 19) return false;
