@@ -369,7 +369,9 @@ void TcxCustomEdit::SetChangedSinceEnter(bool Value) {
 }
 
 void TcxCustomEdit::InnerEditChanged(TObject*) {
-  if (!FChangedSinceEnter && Focused()) FChangedSinceEnter = true;
+  // Through the setter: a text typed after a validation is not validated yet, so an amount
+  // typed again after one was taken would otherwise be dropped at the exit.
+  if (Focused()) SetChangedSinceEnter(true);
   SignalChange();
 }
 

@@ -183,6 +183,35 @@ TEST_F(CalcEditForm, TypingKeepsTheTextANumberOrTheStartOfOne) {
   EXPECT_EQ(Ed->Text(), "-");
 }
 
+// The dialogs' round: an amount typed, taken by the exit and read back, the editor cleared by
+// Text, and an amount typed again. Each typing must reach the value, not only the first.
+TEST_F(CalcEditForm, EveryAmountTypedIsTakenNotOnlyTheFirst) {
+  const char* const clears[] = {"0", ""};
+  for (const char* cleared : clears) {
+    SCOPED_TRACE(String("cleared to \"") + cleared + "\"");
+    for (const char* typed : {"7", "7", "35"}) {
+      Focus();
+      Ed->SetSelStart(0);
+      Ed->SetSelLength(int(Ed->Text().size()));
+      Chars(typed);
+      Leave();
+      EXPECT_EQ(Ed->Text(), typed);
+      EXPECT_EQ(VarToStr(Ed->EditValue()), typed);
+      Ed->SetText(cleared);
+      EXPECT_EQ(Ed->Text(), cleared);
+    }
+  }
+  // Typing after Enter validated the text in place is taken too.
+  Focus();
+  Chars("12");
+  TypeKey(Qt::Key_Return);
+  Pump();
+  Chars("3");
+  Leave();
+  EXPECT_EQ(Ed->Text(), "123");
+  EXPECT_EQ(VarToStr(Ed->EditValue()), "123");
+}
+
 TEST_F(CalcEditForm, PastingTakesANumberAndLeavesTheAmountForAnythingElse) {
   Focus();
   Ed->SetText("100");
