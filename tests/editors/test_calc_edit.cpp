@@ -342,6 +342,27 @@ TEST_F(CalcEditForm, ThePopupCalculatorFollowsTheEditorsSettingsAndStartsCleared
   EXPECT_EQ(Ed->Calculator()->ClientWidth(), Ed->Calculator()->CalcClientWidth);
 }
 
+// While the calculator is open each step rewrites the editor's text; a shorter one (CE after
+// eight digits) must not leave the old digits painted after it.
+TEST_F(CalcEditForm, AShorterTextFromTheCalculatorLeavesNoOldDigitsPainted) {
+  Focus();
+  Ed->SetText("12345678");
+  Pump();
+  Open();
+  ASSERT_TRUE(Ed->IsPopupOpen());
+  TypeKey(Qt::Key_Delete);
+  Pump();
+  ASSERT_EQ(Ed->Text(), "0");
+  TWinControl* inner = Ed->InnerEdit()->HostedControl();
+  const QImage img = guitest::WidgetOf(inner)->grab().toImage();
+  // Right of the "0": the editor's background only, no dark pixels of digits.
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 12; x < img.width(); ++x)
+      if (QColor(img.pixel(x, y)).lightness() < 128) ++dark;
+  EXPECT_EQ(dark, 0);
+}
+
 TEST_F(CalcEditForm, ScreenshotOfTheOpenCalculator) {
   Focus();
   Ed->SetText("1234.5");
