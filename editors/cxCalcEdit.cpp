@@ -218,6 +218,8 @@ void TcxCalcEditPropertiesValues::ResetAssigned() {
 }
 
 TcxCustomCalcEditProperties::TcxCustomCalcEditProperties(TPersistent* AOwner) : TcxCustomPopupEditProperties(AOwner) {
+  // The record the base constructors made is the text editor's, which has no precision flag.
+  RecreateAssignedValues();
   SetBeepOnError(true);
   FPrecision = 15;
   FQuickClose = false;

@@ -1,19 +1,27 @@
 #include "report/frxDock.h"
 
+#include "report/frxFormUtils.h"
+#include "report/frxUtils.h"
+
 #include "core/ClassBuilder.h"
 #include "core/IniFiles.h"
+#include "core/StrUtils.h"
+#include "core/Streams.h"
 #include "gui/Application.h"
 #include "gui/Buttons.h"
 #include "gui/Canvas.h"
+#include "gui/Screen.h"
 #include "gui/Window.h"
 
 #include <algorithm>
 #include <vector>
 
-KELM_PUBLISH(TfrxDock) {}
+KELM_PUBLISH(TfrxDock) { Published(b); }
 KELM_PUBLISH(TfrxDragBox) {}
 KELM_PUBLISH(TfrxFloatWindow) {}
-KELM_PUBLISH(TfrxToolBar) {}
+KELM_PUBLISH(TfrxToolBar) { Published(b); }
+KELM_PUBLISH(TfrxDockSite) {}
+KELM_PUBLISH(TfrxDockSiteSplitter) {}
 
 namespace {
 
@@ -536,6 +544,100 @@ void TfrxToolBar::Paint() {
   c->LineTo(0, Height() - 1);
 }
 
+// ================================================================ TfrxDockSite
+
+TfrxDockSiteSplitter::TfrxDockSiteSplitter(TComponent* AOwner, TfrxDockSite* Site)
+    : TCustomControl(AOwner), FSite(Site) {
+  SetWidth(3);
+  SetCursor(crHSplit);
+  SetColor(clBtnFace);
+  Hide();
+}
+
+void TfrxDockSiteSplitter::Paint() {
+  Canvas()->Brush()->SetColor(clBtnFace);
+  Canvas()->FillRect({0, 0, Width(), Height()});
+}
+
+void TfrxDockSiteSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FSite->SetResizing(true);
+  SetMouseCapture(true);
+}
+
+void TfrxDockSiteSplitter::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FSite->Resizing()) FSite->ResizeBy(X);
+}
+
+void TfrxDockSiteSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  FSite->SetResizing(false);
+  SetMouseCapture(false);
+}
+
+TfrxDockSite::TfrxDockSite(TComponent* AOwner) : TDockSitePanel(AOwner) {
+  SetAlign(alLeft);
+  SetCaption(" ");
+  SetBevelOuter(bvNone);
+  SetDockSite(true);
+  SetWidth(10);
+  SetAutoSize(true);
+  FSplitter = new TfrxDockSiteSplitter(this, this);
+}
+
+void TfrxDockSite::SetParent(TWinControl* AParent) {
+  TDockSitePanel::SetParent(AParent);
+  if (FSplitter && !ComponentState().Contains(csDestroying)) {
+    FSplitter->SetParent(AParent);
+    PlaceSplitter();
+  }
+}
+
+void TfrxDockSite::PlaceSplitter() {
+  if (!FSplitter || !FSplitter->Parent() || FSplitter->Align() == Align()) return;
+  FSplitter->SetLeft(Align() == alLeft ? Left() + Width() + 3 : Left() - 3);
+  FSplitter->SetAlign(Align());
+}
+
+void TfrxDockSite::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TDockSitePanel::SetBounds(ALeft, ATop, AWidth, AHeight);
+  PlaceSplitter();
+}
+
+void TfrxDockSite::ResizeBy(int Delta) {
+  if (Delta == 0) return;
+  SetAutoSize(false);
+  SetWidth(std::max(0, Align() == alLeft ? Width() + Delta : Width() - Delta));
+  SetAutoSize(true);
+}
+
+void TfrxDockSite::DockOver(TControl* Source, int X, int Y, bool& Accept) {
+  FDragWidth = Source->Width();
+  TDockSitePanel::DockOver(Source, X, Y, Accept);
+}
+
+void TfrxDockSite::DockDrop(TControl* Source, int X, int Y) {
+  TDockSitePanel::DockDrop(Source, X, Y);
+  if (Width() < FDragWidth) ResizeBy(Align() == alLeft ? FDragWidth - Width() : Width() - FDragWidth);
+  FSplitter->Show();
+  PlaceSplitter();
+}
+
+bool TfrxDockSite::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+  if (!TDockSitePanel::DoUnDock(NewTarget, Client)) return false;
+  // The one leaving is still counted.
+  if (DockClientCount() <= 1) FSplitter->Hide();
+  return true;
+}
+
+TControl* TfrxDockSite::FindDockClient(const String& Name) {
+  if (TComponent* owner = Owner())
+    if (auto* own = dynamic_cast<TCustomForm*>(owner->FindComponent(Name))) return own;
+  return TDockSitePanel::FindDockClient(Name);
+}
+
 // ================================================================ layouts
 
 void SaveToolBarLayout(TCustomIniFile* Store, TfrxToolBar* Bar) {
@@ -571,6 +673,20 @@ void RestoreToolBarLayout(TCustomIniFile* Store, TfrxToolBar* Bar) {
   Bar->SetShown(Store->ReadBool(s, "Visible", true));
 }
 
+void SaveDockSiteLayout(TCustomIniFile* Store, TfrxDockSite* Site) {
+  TMemoryStream data;
+  Site->DockManager()->SaveToStream(&data);
+  Store->WriteString("Dock." + Site->Name(), "Data", StreamToHex(&data));
+}
+
+void RestoreDockSiteLayout(TCustomIniFile* Store, TfrxDockSite* Site) {
+  TMemoryStream data;
+  HexToStream(Store->ReadString("Dock." + Site->Name(), "Data", ""), &data);
+  if (data.Size() < 1) return;
+  data.SetPosition(0);
+  Site->DockManager()->LoadFromStream(&data);
+}
+
 void SaveFormLayout(TCustomIniFile* Store, TCustomForm* Form) {
   String s = "Form." + Form->ClassName();
   Store->WriteInteger(s, "Left", Form->Left());
@@ -579,8 +695,8 @@ void SaveFormLayout(TCustomIniFile* Store, TCustomForm* Form) {
   Store->WriteInteger(s, "Height", Form->Height());
   Store->WriteBool(s, "Maximized", Form->WindowState() == wsMaximized);
   Store->WriteBool(s, "Visible", Form->Visible());
-  TWinControl* host = Form->Parent();
-  Store->WriteString(s, "Dock", host ? host->Name() : String());
+  auto* site = dynamic_cast<TDockSitePanel*>(HostDockSite(Form));
+  Store->WriteString(s, "Dock", site ? site->Name() : String());
 }
 
 void RestoreFormLayout(TCustomIniFile* Store, TCustomForm* Form) {
@@ -591,6 +707,9 @@ void RestoreFormLayout(TCustomIniFile* Store, TCustomForm* Form) {
     Form->SetBounds(Store->ReadInteger(s, "Left", Form->Left()), Store->ReadInteger(s, "Top", Form->Top()),
                     Store->ReadInteger(s, "Width", Form->Width()), Store->ReadInteger(s, "Height", Form->Height()));
   }
-  // "Dock" names a dock site; forms are docked by the dock sites themselves.
+  String dock = Store->ReadString(s, "Dock", "");
+  if (!dock.empty() && Form->Owner()) {
+    if (auto* site = dynamic_cast<TWinControl*>(FindComponentByPath(Form->Owner(), dock))) ManualDock(Form, site);
+  }
   Form->SetVisible(Store->ReadBool(s, "Visible", true));
 }

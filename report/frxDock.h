@@ -1,8 +1,10 @@
 #pragma once
 // The report library's light docking for tool bars: docks along a window's edges hold tool bars
 // in rows; a bar is dragged within its dock, between docks, or torn off into a small floating
-// window and dropped back onto a dock. The layout functions keep bars and forms in a settings
-// store.
+// window and dropped back onto a dock. Dock sites host whole tool windows through the GUI
+// layer's form docking, with a splitter beside them. The layout functions keep bars, dock sites
+// and forms in a settings store.
+#include "gui/Docking.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 
@@ -142,8 +144,63 @@ private:
   TfrxFloatWindow* FFloatingWindow = nullptr;
 };
 
-// Layouts in a settings store: "ToolBar." + bar name, "Form." + form class name.
+class TfrxDockSite;
+
+// The 3-pixel bar beside a dock site, in the site's parent; dragging it resizes the site.
+class TfrxDockSiteSplitter : public TCustomControl {
+  KELM_CLASS(TfrxDockSiteSplitter, TCustomControl)
+public:
+  TfrxDockSiteSplitter(TComponent* AOwner, TfrxDockSite* Site);
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+  TfrxDockSite* FSite;
+};
+
+// A panel where tool windows dock: it sizes itself to them, is 10 pixels wide while empty and
+// has a splitter beside it while something is docked.
+class TfrxDockSite : public TDockSitePanel {
+  KELM_CLASS(TfrxDockSite, TDockSitePanel)
+public:
+  explicit TfrxDockSite(TComponent* AOwner);
+  TfrxDockSiteSplitter* Splitter() const { return FSplitter; }
+  bool Resizing() const { return FResizing; }
+  void SetResizing(bool Value) { FResizing = Value; }
+  // The width of the window dragged over the site last.
+  int DragWidth() const { return FDragWidth; }
+  // The splitter's drag: a left site widens by Delta, another narrows by it.
+  void ResizeBy(int Delta);
+
+  void DockOver(TControl* Source, int X, int Y, bool& Accept) override;
+  void DockDrop(TControl* Source, int X, int Y) override;
+  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  // The window's own form of that name, else the application's: a second window with the same
+  // tool windows never takes the first one's.
+  TControl* FindDockClient(const String& Name) override;
+  void SetParent(TWinControl* AParent) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+protected:
+  int EmptyWidth() const override { return 10; }
+
+private:
+  void PlaceSplitter();
+  TfrxDockSiteSplitter* FSplitter = nullptr;
+  bool FResizing = false;
+  int FDragWidth = 0;
+};
+
+// Layouts in a settings store: "ToolBar." + bar name, "Dock." + site name, "Form." + form
+// class name.
 void SaveToolBarLayout(TCustomIniFile* Store, TfrxToolBar* Bar);
 void RestoreToolBarLayout(TCustomIniFile* Store, TfrxToolBar* Bar);
+// "Data": the site's dock tree as hexadecimal text.
+void SaveDockSiteLayout(TCustomIniFile* Store, TfrxDockSite* Site);
+void RestoreDockSiteLayout(TCustomIniFile* Store, TfrxDockSite* Site);
 void SaveFormLayout(TCustomIniFile* Store, TCustomForm* Form);
 void RestoreFormLayout(TCustomIniFile* Store, TCustomForm* Form);

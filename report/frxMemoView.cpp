@@ -253,9 +253,17 @@ String TfrxCustomMemoView::WithTotalPages(const String& Text) const {
 }
 
 void TfrxCustomMemoView::ReplaceTotalPages() {
-  String text = FMemo->Text();
+  const String current = FMemo->Text();
+  const String& text = !FPlaceholderText.empty() && current == FReplacedText ? FPlaceholderText : current;
   String replaced = WithTotalPages(text);
-  if (replaced != text) FMemo->SetText(replaced);
+  if (replaced != text) {
+    FPlaceholderText = text;
+    FReplacedText = replaced;
+  } else {
+    FPlaceholderText.clear();
+    FReplacedText.clear();
+  }
+  if (replaced != current) FMemo->SetText(replaced);
 }
 
 void TfrxCustomMemoView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,

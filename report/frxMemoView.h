@@ -130,7 +130,8 @@ public:
   void SetPartText(const WideString& Value) { FPartText = Value; }
   int TotalPagesValue() const { return FTotalPages; }
   void SetTotalPagesValue(int Value) { FTotalPages = Value; }
-  // The total-pages placeholder of the text becomes TotalPagesValue.
+  // The total-pages placeholder of the text becomes TotalPagesValue. A text replaced before is
+  // replaced again from its placeholder: a page kept built shows the count of each drawing.
   void ReplaceTotalPages();
   const TRect& TextRect() const { return FTextRect; }
   // SuppressRepeated starts afresh: the next value prints whatever the last one was.
@@ -208,6 +209,7 @@ private:
   bool FTextSaved = false;
   Variant FLastPrintedText = Null();
   int FTotalPages = 0;
+  String FPlaceholderText, FReplacedText;  // the text before and after the last replacement
   TRect FTextRect;
 };
 

@@ -135,9 +135,13 @@ void TfrxPreviewWorkspace::Paint() {
   canvas->Brush()->SetColor(FPreview->BackColor());
   if (FPreview->ViewLocked() || !pages || FPageList.Count() == 0) {
     canvas->FillRect(ClientRect());
+    // Whatever was painted of the pages is background now.
+    for (TPaintedPage& p : FPainted) p.Known = false;
     return;
   }
   HDC dc = canvas->Handle();
+  TRect clip;
+  GetClipBox(dc, &clip);
   HRGN saved = CreateRectRgn(0, 0, 0, 0);
   bool hadClip = GetClipRgn(dc, saved) == 1;
   int current = FPageList.FindPage(FOffsetY, false, FPreview->Zoom());
@@ -154,7 +158,85 @@ void TfrxPreviewWorkspace::Paint() {
   canvas->FillRect(ClientRect());
   SelectClipRgn(dc, hadClip ? saved : nullptr);
   DeleteObject(saved);
-  for (auto& [index, rect] : visible) PaintPage(index, rect);
+  const TRect client = ClientRect();
+  for (auto& [index, rect] : visible) {
+    PaintPage(index, rect);
+    TPaintedPage now = PageState(index);
+    if (std::size_t(index) >= FPainted.size()) FPainted.resize(std::size_t(index) + 1);
+    TPaintedPage& was = FPainted[std::size_t(index)];
+    TRect shown;
+    IntersectRect(shown, ViewRect(now.Bounds), client);
+    TRect covered;
+    const bool whole = IntersectRect(covered, shown, clip) && covered == shown;
+    if (whole || now.SameAs(was)) {
+      was = now;
+    } else {
+      // Part of a changed page is new, the rest of it still shows the old one.
+      TRect both = now.Bounds;
+      if (!IsRectEmpty(was.Bounds)) UnionRect(both, was.Bounds, now.Bounds);
+      was = now;
+      was.Bounds = both;
+      was.Known = false;
+    }
+  }
+}
+
+bool TfrxPreviewWorkspace::TPaintedPage::SameAs(const TPaintedPage& Other) const {
+  return Known && Other.Known && Bounds == Other.Bounds && Zoom == Other.Zoom && Revision == Other.Revision &&
+         PageCount == Other.PageCount;
+}
+
+TfrxPreviewWorkspace::TPaintedPage TfrxPreviewWorkspace::PageState(int Index) const {
+  TPaintedPage state;
+  state.Zoom = FPreview->Zoom();
+  state.Bounds = FPageList.PageBounds(Index, ClientWidth(), state.Zoom);
+  // The shadow lies one pixel right of and below the sheet.
+  state.Bounds.Right += 1;
+  state.Bounds.Bottom += 1;
+  if (TfrxPreviewPages* pages = Pages()) {
+    state.Revision = pages->PageRevision(Index);
+    state.PageCount = pages->Count();
+  }
+  state.Known = true;
+  return state;
+}
+
+TRect TfrxPreviewWorkspace::ViewRect(const TRect& Bounds) const {
+  TRect r = Bounds;
+  OffsetRect(r, -FOffsetX, -FOffsetY);
+  return r;
+}
+
+void TfrxPreviewWorkspace::InvalidateChanged() {
+  if (!HandleAllocated()) {
+    // Nothing was painted: the first paint covers everything.
+    FPainted.clear();
+    return;
+  }
+  const TRect client = ClientRect();
+  auto invalidate = [&](const TRect& Bounds) {
+    TRect shown;
+    if (IntersectRect(shown, ViewRect(Bounds), client)) InvalidateRect(&shown);
+  };
+  const int count = FPageList.Count();
+  for (std::size_t i = 0; i < FPainted.size(); ++i) {
+    TPaintedPage& was = FPainted[i];
+    if (IsRectEmpty(was.Bounds)) continue;
+    if (int(i) < count) {
+      TPaintedPage now = PageState(int(i));
+      if (now.SameAs(was)) continue;
+      invalidate(now.Bounds);
+    }
+    invalidate(was.Bounds);
+    was = TPaintedPage{};
+  }
+  if (FPainted.size() > std::size_t(count)) FPainted.resize(std::size_t(count));
+  // Pages in view that were never painted (added, or the view came to them without a paint).
+  if (count == 0) return;
+  const int current = FPageList.FindPage(FOffsetY, false, FPreview->Zoom());
+  for (int i = std::max(0, current - kVisibleAround); i <= current + kVisibleAround && i < count; ++i)
+    if (std::size_t(i) >= FPainted.size() || IsRectEmpty(FPainted[std::size_t(i)].Bounds))
+      invalidate(PageState(i).Bounds);
 }
 
 void TfrxPreviewWorkspace::PaintPage(int Index, const TRect& Rect) {
@@ -457,7 +539,7 @@ void TfrxPreview::ApplyZoomMode() {
     default: break;
   }
   FWorkspace->UpdateScrollRanges();
-  FWorkspace->Invalidate();
+  FWorkspace->InvalidateChanged();
   if (TfrxPreviewForm* form = HostForm()) form->ShowZoomText();
 }
 
@@ -622,7 +704,7 @@ void TfrxPreview::PrepareStarted() {
   FPageNo = 0;
   FWorkspace->ChangeHorzRange(0);
   FWorkspace->ChangeVertRange(0);
-  FWorkspace->Invalidate();
+  FWorkspace->InvalidateChanged();
   FPreparing = true;
   if (TfrxPreviewForm* form = HostForm()) form->UpdateControls();
 }

@@ -85,6 +85,9 @@ public:
   void HandleKey(Word Key, TShiftState Shift);
   void ScrollToPage(int PageNo);
   void UpdateScrollRanges();
+  // Invalidates only what differs from what was painted: pages that moved, went, came into
+  // view or whose content (or the page count their texts may show) changed since.
+  void InvalidateChanged();
 
 protected:
   void Paint() override;
@@ -113,6 +116,22 @@ private:
   int FSearchPage = 0;
   int FDragX = 0, FDragY = 0;
   int FOffsetX = 0, FOffsetY = 0;
+
+  // What a page looked like when it was last painted: where (unscrolled, shadow included),
+  // at which zoom, its store revision and the page count. Not Known when only part of it was
+  // painted after it changed; its Bounds then cover where it was and where it is. Empty
+  // Bounds: not painted.
+  struct TPaintedPage {
+    TRect Bounds;
+    Extended Zoom = 0;
+    std::uint64_t Revision = 0;
+    int PageCount = 0;
+    bool Known = false;
+    bool SameAs(const TPaintedPage& Other) const;
+  };
+  TPaintedPage PageState(int Index) const;
+  TRect ViewRect(const TRect& Bounds) const;
+  std::vector<TPaintedPage> FPainted;
 };
 
 // The search state every preview shares: the last search, its options and its hit.

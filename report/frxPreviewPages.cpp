@@ -166,7 +166,7 @@ TfrxPreviewPages::TfrxPreviewPages(TfrxReport* AReport)
   SetOutline(std::make_unique<TfrxOutline>(this));
 }
 
-TfrxPreviewPages::~TfrxPreviewPages() { ClearCache(); }
+TfrxPreviewPages::~TfrxPreviewPages() { FreeCachedPages(); }
 
 TfrxOutline* TfrxPreviewPages::OutlineObj() const { return static_cast<TfrxOutline*>(Outline()); }
 
@@ -205,10 +205,25 @@ int TfrxPreviewPages::Count() {
   return i < 0 ? 0 : FDocument->Root()->ChildAt(i)->ChildCount();
 }
 
-void TfrxPreviewPages::ClearCache() { FPageCache.clear(); }
+void TfrxPreviewPages::FreeCachedPages() { FPageCache.clear(); }
+
+void TfrxPreviewPages::ClearCache() {
+  FreeCachedPages();
+  ++FRevisionBase;
+  FPageRevisions.clear();
+}
 
 void TfrxPreviewPages::ForgetCachedPage(int Index) {
   FPageCache.remove_if([Index](const auto& Entry) { return Entry.first == Index; });
+  if (Index < 0) return;
+  if (std::size_t(Index) >= FPageRevisions.size()) FPageRevisions.resize(std::size_t(Index) + 1, 0);
+  ++FPageRevisions[std::size_t(Index)];
+}
+
+std::uint64_t TfrxPreviewPages::PageRevision(int Index) const {
+  const std::uint32_t own =
+      Index >= 0 && std::size_t(Index) < FPageRevisions.size() ? FPageRevisions[std::size_t(Index)] : 0;
+  return (std::uint64_t(FRevisionBase) << 32) | own;
 }
 
 void TfrxPreviewPages::Clear() {
@@ -229,7 +244,7 @@ void TfrxPreviewPages::Clear() {
 void TfrxPreviewPages::Initialize() { FDocument->SetTempDir(Report()->EngineOptions()->TempDir()); }
 
 void TfrxPreviewPages::Finish() {
-  ClearCache();
+  FreeCachedPages();
   for (auto& page : FSourcePages) FCopyInfo[page.get()].Design = nullptr;
 }
 

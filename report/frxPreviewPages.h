@@ -5,6 +5,7 @@
 // as a prepared-report file (.fp3).
 #include "report/frxClassBases.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -138,6 +139,10 @@ public:
   // A page that cannot be rebuilt raises; no half-built tree is returned.
   TfrxReportPage* GetPage(int Index);
   TPoint GetPageSize(int Index);
+  // Changes whenever what page Index draws may have changed (objects added, cut or pasted,
+  // the page written over, pages edited, loaded or cleared); freeing built pages to save
+  // memory leaves it alone. A view compares it to tell whether a page it painted is stale.
+  std::uint64_t PageRevision(int Index) const;
 
   void AddAnchor(const String& Text) override;
   TfrxXMLItem* FindAnchor(const String& Text);
@@ -191,7 +196,8 @@ private:
     String ShortName;
     String SourceText;
   };
-  void ClearCache();
+  void ClearCache();                 // pages changed: every built object is stale
+  void FreeCachedPages();            // only the memory goes: the pages are unchanged
   void ForgetCachedPage(int Index);  // a page changed: its built object is stale
   void WriteDocument(TStream* Stream);
   void ReadDocument(TStream* Stream, bool AllowPartialLoading);
@@ -212,6 +218,8 @@ private:
   std::unordered_map<TfrxComponent*, TfrxComponent*> FDesignToCopy;
   std::unordered_map<TfrxComponent*, TSourceInfo> FCopyInfo;
   std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FPageCache;
+  std::uint32_t FRevisionBase = 0;            // raised when any page may have changed
+  std::vector<std::uint32_t> FPageRevisions;  // raised when that page changed
   int FCurPage = -1;
   int FCurPreviewPage = 1;
   int FFirstPage = 0;

@@ -294,21 +294,22 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, 
   for (std::size_t dot; (dot = Name.find('.', start)) != String::npos; start = dot + 1) {
     const TPropInfo* p = target->ClassType()->FindProperty(std::string_view(Name).substr(start, dot - start));
     if (!p || p->Kind != tkClass || p->IsReference()) return;
-    auto* sub = dynamic_cast<TPersistent*>(p->Access->GetObj(target));
+    auto* sub = KindOf<TPersistent>(p->Access->GetObj(target));
     if (!sub) return;
     target = sub;
   }
   std::string_view last = std::string_view(Name).substr(start);
+  // Kind tests through the class table: read for every object of every page rebuilt.
   if (SameText(last, "Text")) {
-    if (auto* wide = dynamic_cast<TWideStrings*>(target)) {
+    if (auto* wide = KindOf<TWideStrings>(target)) {
       wide->SetText(AttrText(Value));
       return;
     }
-    if (auto* list = dynamic_cast<TStrings*>(target)) {
+    if (auto* list = KindOf<TStrings>(target)) {
       list->SetText(AttrText(Value));
       return;
     }
-    if (auto* c = dynamic_cast<TfrxComponent*>(target); c && c->IsTextObject()) {
+    if (auto* c = KindOf<TfrxComponent>(target); c && c->IsTextObject()) {
       c->SetObjectText(Utf8ToUtf16(XMLUnescapeText(Value)));
       return;
     }

@@ -527,6 +527,7 @@ void TfrPreviewForm::PaintPages(TCanvas* C, const TRect& Clip) {
     }
     Pages->Draw(i, C, r);
   }
+  PaintFoundMark(C, Clip);
 }
 
 // ---- scrolling
@@ -874,24 +875,52 @@ void TfrPreviewForm::FindNext() {
   if (x + w > W) SetHPosition(page.Left + x + w - W - 10);
   else SetHPosition(0);
   Application->ProcessMessages();
-  PBox->Repaint();
   MarkFound();
+}
+
+TRect TfrPreviewForm::FoundMark() const {
+  if (!Found || !HasPages() || LastFoundPage < 0 || LastFoundPage >= PageCount()) return TRect{};
+  const TRect page = Pages->PageInfo(LastFoundPage).PageRect;
+  // h + 1 lines of length w from the hit's corner.
+  return Bounds(page.Left + Round(FoundRect.Left * Zoom), page.Top + Round(FoundRect.Top * Zoom),
+                Round((FoundRect.Right - FoundRect.Left) * Zoom), Round((FoundRect.Bottom - FoundRect.Top) * Zoom) + 1);
 }
 
 void TfrPreviewForm::MarkFound() {
   if (!Found || !HasPages()) return;
-  TRect page = Pages->PageInfo(LastFoundPage).PageRect;
-  OffsetRect(page, OfsX, OfsY);
-  const TRect hit = Bounds(page.Left + Round(FoundRect.Left * Zoom), page.Top + Round(FoundRect.Top * Zoom),
-                           Round((FoundRect.Right - FoundRect.Left) * Zoom), Round((FoundRect.Bottom - FoundRect.Top) * Zoom));
-  TControlCanvas c;
-  c.SetControl(PBox);
-  c.Pen()->SetMode(pmXor);
-  c.Pen()->SetColor(clWhite);
-  for (int row = 0; row <= hit.Height(); ++row) {
-    c.MoveTo(hit.Left, hit.Top + row);
-    c.LineTo(hit.Left + hit.Width(), hit.Top + row);
+  // The page area was scrolled with its pixels: a mark moved with them, so both marks are
+  // where the offsets put them now. Painting draws the mark; a mark that stayed where it
+  // was is already on the screen.
+  const TRect mark = FoundMark();
+  if (!FMarkShown || mark != FShownMark) {
+    for (TRect r : {FMarkShown ? FShownMark : TRect{}, mark}) {
+      if (IsRectEmpty(r)) continue;
+      OffsetRect(r, OfsX, OfsY);
+      PBox->InvalidateRect(&r);
+    }
   }
+  FMarkShown = true;
+  FShownMark = mark;
+  PBox->Update();
+}
+
+void TfrPreviewForm::PaintFoundMark(TCanvas* C, const TRect& Clip) {
+  TRect mark = FoundMark();
+  if (IsRectEmpty(mark)) return;
+  const TRect unscrolled = mark;
+  OffsetRect(mark, OfsX, OfsY);
+  TRect shown;
+  if (!IntersectRect(shown, mark, Clip)) return;
+  FMarkShown = true;
+  FShownMark = unscrolled;
+  C->Pen()->SetMode(pmXor);
+  C->Pen()->SetColor(clWhite);
+  C->Pen()->SetWidth(1);
+  for (int y = shown.Top; y < shown.Bottom; ++y) {
+    C->MoveTo(shown.Left, y);
+    C->LineTo(shown.Right, y);
+  }
+  C->Pen()->SetMode(pmCopy);
 }
 
 // ---- load, save, export

@@ -185,11 +185,20 @@ private:
   std::vector<TPageTexts> FPageTexts;
   int FRecordedPage = -1;
   std::vector<TRun> FRecordedRuns;
+  // Where painting last inverted a hit (unscrolled); the screen may still show it.
+  bool FMarkShown = false;
+  TRect FShownMark{};
 
   TMenuItem* ZoomItems(int Index) const;
   void CheckZoomItem();
   void ShowZoomMenu();
+  // The inverted rectangle of the hit in the page area, unscrolled (empty without a hit).
+  TRect FoundMark() const;
+  // Shows the hit: only the mark shown before and the new one are painted again, and only
+  // when they differ.
   void MarkFound();
+  // Inverts the hit where it lies within Clip; part of painting the page area.
+  void PaintFoundMark(TCanvas* C, const TRect& Clip);
   void SetVPosition(int Value);
   void SetHPosition(int Value);
 };

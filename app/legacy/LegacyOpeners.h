@@ -10,6 +10,10 @@ class TCustomComboBox;
 
 // The project dialog: AddMode 1 adds, any other value edits the current row of Qry_Project.
 void ShowLegacyProjectDialog(TComponent* Owner, int AddMode);
+// A record dialog of the older contracts by its class name ("TFrm_htbg", ...): AddMode 1
+// adds, any other value edits the current row of the dialog's query. False when no dialog of
+// that name is in the program.
+bool ShowLegacyRecordDialog(TComponent* Owner, const String& Window, int AddMode);
 // The internal-unit list as a picker: CallerMode says whose edit takes the chosen name.
 void ShowLegacyUnitPicker(TComponent* Owner, int CallerMode);
 // The category tree picker over Table, captioned Caption, handing back to the caller of Mode.

@@ -105,8 +105,9 @@ const std::vector<TLegacyRecordKind> kRecords = {
       {"Edit_wddx", "wddx", K::Text},
       {"Edit_bzcust", "bzcust", K::Text},
       {"TypeCode", "wdtype", K::TypeCode},
-      // the path of the file chosen through the name's button (the dialog keeps it here)
-      {"Edit1", "wdlj", K::Choice},
+      // the path of the file chosen through the name's button (the dialog keeps it here; a
+      // clear empties it with the name, so the next document does not take this one's file)
+      {"Edit1", "wdlj", K::Text},
       {"Memo1", "memo", K::Text}}},
     {"TFrm_htskjh", "Qry_htskjh", "T_htsk", "", "", "新增收款计划", "编辑收款计划", "Edit_jhName", "计划名称不能为空",
      "您确定要删除这条收款计划数据吗?",

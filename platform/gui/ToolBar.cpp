@@ -7,6 +7,7 @@
 #include "gui/Forms.h"
 #include "gui/ImageListLink_p.h"
 #include "gui/Menus.h"
+#include "gui/QtBridge_p.h"
 #include "gui/WinGDI.h"
 
 #include "core/Exceptions.h"
@@ -49,10 +50,17 @@ void ShrinkByEdges(TRect& R, TEdgeBorders Sides, TEdgeStyle Inner, TEdgeStyle Ou
 }
 
 // The checked look of a button that is down but not held: a fine checkerboard.
+// Drawn as one image: a pixel at a time cost more than the rest of the bar's painting.
 void FillChecked(HDC DC, const TRect& R) {
-  COLORREF a = GetSysColor(COLOR_BTNHIGHLIGHT), b = GetSysColor(COLOR_BTNFACE);
-  for (int y = R.Top; y < R.Bottom; ++y)
-    for (int x = R.Left; x < R.Right; ++x) SetPixel(DC, x, y, ((x + y) & 1) ? a : b);
+  if (IsRectEmpty(R)) return;
+  auto rgb = [](COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); };
+  const QRgb a = rgb(GetSysColor(COLOR_BTNHIGHLIGHT)), b = rgb(GetSysColor(COLOR_BTNFACE));
+  QImage image(R.Width(), R.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = ((R.Left + x + R.Top + y) & 1) ? a : b;
+  }
+  DrawQImage(DC, R, image);
 }
 
 void DrawArrowDown(HDC DC, int CX, int CY, COLORREF Color) {

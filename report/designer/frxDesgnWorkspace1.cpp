@@ -5,6 +5,7 @@
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesignerForm.h"
+#include "report/designer/frxSampleFormat.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxDMPClass.h"
@@ -645,6 +646,7 @@ void TDesignerWorkspace::DropTreeItem(int, int) {
     m->SetDataField(field);
     if (!ds && field.empty()) m->SetText(StartsStr("<", text) ? "[" + inner + "]" : "[" + text + "]");
     m->SetBounds(Round8(in.Left), Round8(in.Top), Round8(in.Width), Round8(in.Height));
+    if (TSampleFormat* sample = FDesigner->SampleFormat()) sample->ApplyTo(m);
     Objects().push_back(m);
     SelectedObjects().push_back(m);
     in.Top -= in.Height;
@@ -653,6 +655,7 @@ void TDesignerWorkspace::DropTreeItem(int, int) {
     TfrxCustomMemoView* m = make();
     m->SetText(field);
     m->SetBounds(Round8(in.Left), Round8(in.Top), Round8(in.Width), Round8(in.Height));
+    if (TSampleFormat* sample = FDesigner->SampleFormat()) sample->ApplyTo(m);
     Objects().push_back(m);
     SelectedObjects().push_back(m);
   }

@@ -114,6 +114,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
 
   CreateParts();
   BuildPalette();
+  BuildWizardButtons();
   if (FDataTreeForm) FDataTreeForm->OnDblClick = MakeEvent(this, &TfrxDesignerForm::DataTreeDblClick);
 
   ScrollBoxPanel->SetAlign(alClient);
@@ -140,6 +141,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
   for (const char* z : {"25%", "50%", "75%", "100%", "150%", "200%"}) zooms->Add(z);
   zooms->Add(res->TextOf("zmPageWidth"));
   zooms->Add(res->TextOf("zmWholePage"));
+  FitToolBars();
   RestoreState(false);
   BuildLanguageMenu();
 
@@ -172,6 +174,8 @@ void TfrxDesignerForm::CreateParts() {
   FCodeWindow->SetLines(Report()->ScriptText());
   FCodeWindow->OnTextChanged = MakeEvent(this, &TfrxDesignerForm::CodeTextChanged);
   FCodeWindow->OnCaretMoved = MakeEvent(this, &TfrxDesignerForm::CodeCaretMoved);
+  FCodeWindow->OnDragOver = MakeEvent(this, &TfrxDesignerForm::CodeWindowDragOver);
+  FCodeWindow->OnDragDrop = MakeEvent(this, &TfrxDesignerForm::CodeWindowDragDrop);
   ConnectUndoAndClipboard();
   CreateToolWindows();
 }

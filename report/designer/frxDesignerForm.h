@@ -26,6 +26,8 @@ class TfrxUndoBuffer;
 class TfrxClipboard;
 class TfrxObjectInspector;
 class TfrxDataTreeForm;
+class TfrxReportTreeForm;
+class TfrxToolBar;
 class TfrxDialogForm;
 class TfrxDialogPage;
 struct TfrxBoundsRect;
@@ -66,6 +68,7 @@ public:
   TfrxClipboard* ClipboardHandler() const { return FClipboard.get(); }
   TfrxObjectInspector* InspectorForm() const { return FInspectorForm; }
   TfrxDataTreeForm* DataTreeForm() const { return FDataTreeForm; }
+  TfrxReportTreeForm* ReportTreeForm() const { return FReportTreeForm; }
   TfrxSyntaxMemo* CodeWindow() const { return FCodeWindow; }
   TfrxDialogForm* DesignedDialogForm() const { return FDesignedDialogForm; }
   TObject* ModifiedBy() const { return FModifiedBy; }
@@ -249,6 +252,7 @@ public:
   void ReportStylesMIClick(TObject* Sender);
   void ReportSettingsMIClick(TObject* Sender);
   void ConnectionsMIClick(TObject* Sender);
+  void OptionsMIClick(TObject* Sender);
   void AboutMIClick(TObject* Sender);
   void TabOrderMIClick(TObject* Sender);
   void NewItemCmdExecute(TObject* Sender);
@@ -276,6 +280,9 @@ public:
   void DebuggerKeyDown(Word& Key, TShiftState Shift);
   // A double click in the data tree: on the code tab its item's text is inserted at the caret.
   void DataTreeDblClick(TObject* Sender);
+  // An item dragged from the data tree onto the code editor goes in at the caret as well.
+  void CodeWindowDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void CodeWindowDragDrop(TObject* Sender, TObject* Source, int X, int Y);
   bool ScriptPaused() const { return FScriptPaused; }
   // Called each time the debugger stops at a line (before waiting).
   std::function<void()> OnPaused;
@@ -301,6 +308,10 @@ public:
   // A band of the item's kind (tag mod 100; vertical from 100 on) added to the page.
   void BandItemClick(TObject* Sender);
   const std::vector<TToolButton*>& PaletteButtons() const { return FPaletteButtons; }
+  // One button on ExtraToolsTB per registered wizard that asks for one, tagged with its index
+  // in the wizard registry; a click runs the wizard.
+  void BuildWizardButtons();
+  void WizardButtonClick(TObject* Sender);
   TToolButton* SelectToolB = nullptr;
   TToolButton* HandToolB = nullptr;
   TToolButton* ZoomToolB = nullptr;
@@ -320,6 +331,15 @@ public:
   void HighlightBClick(TObject* Sender);
   // Spreads the edges of three or more selected objects evenly, the outer two staying put.
   void SpreadSelection(bool Vertical);
+  // The font, fill and frame colour buttons open a colour picker under the button, preset from
+  // the first selected view; the frame style button opens a line-style picker. A choice becomes
+  // PickedColor or PickedFrameStyle and runs ToolButtonClick with the picker, which carries the
+  // button's tag.
+  void ColorButtonClick(TObject* Sender);
+  // Remembers the look of the one selected text object for the text objects inserted next;
+  // with the page selected, the remembered look goes back to the default.
+  void SampleFormatBClick(TObject* Sender);
+  void FrameStyleBClick(TObject* Sender);
   TColor PickedColor() const { return FPickedColor; }
   void SetPickedColor(TColor Value) { FPickedColor = Value; }
   TfrxFrameStyle PickedFrameStyle() const { return FPickedFrameStyle; }
@@ -351,7 +371,7 @@ public:
   std::function<void()> RefreshReportTree;
   // True while the inspector's edit box has the focus: the window's keys leave it alone.
   std::function<bool()> InspectorEditing;
-  // The font button's click outside dot-matrix reports (the font dialog).
+  // The font button's click outside dot-matrix reports; empty: the font dialog of ToolButtonClick.
   TNotifyEvent FontButtonClick;
   // The palette's tools follow the page kind and the selection (report page, one text object).
   std::function<void(bool OnReportPage, bool OneText)> PaletteUpdate;
@@ -384,6 +404,10 @@ private:
   void FillDataList();
   void CodeTextChanged(TObject* Sender);
   void CodeCaretMoved(TObject* Sender);
+  // The data tree's text for its selected item at the code editor's caret; false when the item
+  // stands for no text.
+  bool InsertDataTreeText();
+  bool FromDataTree(const TObject* Source) const;
   void TakeCodeText();
   void MovePageTab(int ToTab);
   String PageTabText(TfrxPage* APage, int Position) const;
@@ -393,6 +417,7 @@ private:
   std::unique_ptr<TfrxClipboard> FClipboard;
   TfrxObjectInspector* FInspectorForm = nullptr;
   TfrxDataTreeForm* FDataTreeForm = nullptr;
+  TfrxReportTreeForm* FReportTreeForm = nullptr;
   bool FDropFields = true;
   std::vector<TObject*> FInspectedObjects;
   TfrxSyntaxMemo* FCodeWindow = nullptr;
@@ -425,11 +450,18 @@ private:
   void LoadReportFile(const String& FileName, bool Dialog);
   bool WriteReportFile(const String& FileName);
   void ApplyReportDefaults();
-  // The five tool bars' holders, as the layout is stored by.
-  std::array<TPanel*, 5> ToolBarPanels() const;
+  // The five tool bars, as the layout is stored by.
+  std::array<TfrxToolBar*, 5> ToolBars() const;
+  // Each tool bar as long as its buttons: the wrapped flat bar first, then the dockable one.
+  void FitToolBars();
+  // A tool bar or tool window shown or hidden from the View menu, floating or docked.
+  bool ToolShown(TControl* Tool) const;
+  void SetToolShown(TControl* Tool, bool Value);
   std::vector<TToolButton*> FPaletteButtons;
   bool FEditAfterInsert = false;
   bool FScriptPaused = false, FFirstStop = false;
+  void ColorPicked(TObject* Sender);
+  void FrameStylePicked(TObject* Sender);
   TColor FPickedColor = clBlack;
   TfrxFrameStyle FPickedFrameStyle = fsSolid;
   String FFindText, FReplaceText;

@@ -235,6 +235,8 @@ void TfrxDesignerForm::PreviewReport() {
   bool onCode = Page() == nullptr;
   int pageIndex = PageIndexIn(Report(), Page());
   DetachDialogForm();
+  // The run may free and make objects: the surface must not paint the old ones meanwhile.
+  DropSelection();
   TfrxPreviewOptions* options = Report()->PreviewOptions();
   bool modal = options->Modal(), mdi = options->MDIChild();
   TMemoryStream definition;
@@ -276,8 +278,25 @@ void TfrxDesignerForm::ToolbarsMIClick(TObject*) {
   for (int i = 0; i < 8; ++i) {
     TControl* c = ToolbarControl(i);
     items[i]->SetTag(i);
-    items[i]->SetChecked(c && c->Visible());
+    items[i]->SetChecked(c && ToolShown(c));
   }
+}
+
+bool TfrxDesignerForm::ToolShown(TControl* Tool) const {
+  if (auto* bar = dynamic_cast<TfrxToolBar*>(Tool)) return bar->IsShown();
+  if (auto* host = dynamic_cast<TFloatingDockHost*>(HostDockSite(Tool))) return host->Visible() && Tool->Visible();
+  return Tool->Visible();
+}
+
+void TfrxDesignerForm::SetToolShown(TControl* Tool, bool Value) {
+  if (auto* bar = dynamic_cast<TfrxToolBar*>(Tool)) {
+    bar->SetShown(Value);
+    // A bar's row opens or closes with it.
+    if (TfrxDock* dock = bar->Dock()) dock->ArrangeRows();
+    return;
+  }
+  Tool->SetVisible(Value);
+  if (auto* host = dynamic_cast<TFloatingDockHost*>(HostDockSite(Tool))) host->SetVisible(Value);
 }
 
 TControl* TfrxDesignerForm::ToolbarControl(int Tag) const {
@@ -298,7 +317,7 @@ void TfrxDesignerForm::ToolbarItemClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (!item) return;
   item->SetChecked(!item->Checked());
-  if (TControl* c = ToolbarControl(static_cast<int>(item->Tag()))) c->SetVisible(item->Checked());
+  if (TControl* c = ToolbarControl(static_cast<int>(item->Tag()))) SetToolShown(c, item->Checked());
 }
 
 void TfrxDesignerForm::ShowRulersMIClick(TObject*) { SetShowRulers(!FShowRulers); }
@@ -547,7 +566,8 @@ void TfrxDesignerForm::UpdateControls() {
   } else {
     FontB->SetStyle(tbsButton);
     FontB->SetDropdownMenu(nullptr);
-    if (FontButtonClick) FontB->OnClick = FontButtonClick;
+    // Tag 43: the font dialog on the first selected object, unless the program put its own.
+    FontB->OnClick = FontButtonClick ? FontButtonClick : MakeEvent(this, &TfrxDesignerForm::ToolButtonClick);
   }
   TfrxDMPFontStyles dmp = DMPStyleOf(f);
   const struct {

@@ -17,6 +17,7 @@
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/Screen.h"
+#include "gui/TreeView.h"
 #include "script/fs_iscript.h"
 
 void TfrxDesignerForm::PublishDebugger(TClassBuilder<TfrxDesignerForm>& b) {
@@ -89,12 +90,30 @@ void TfrxDesignerForm::EvaluateBClick(TObject*) {
 }
 
 void TfrxDesignerForm::DataTreeDblClick(TObject*) {
-  if (!FDataTreeForm || Page()) return;
   // On the code tab the item's text goes in at the caret.
+  if (!Page()) InsertDataTreeText();
+}
+
+bool TfrxDesignerForm::InsertDataTreeText() {
+  if (!FDataTreeForm) return false;
   String text = FDataTreeForm->SelectedItemText();
-  if (text.empty()) return;
+  if (text.empty()) return false;
   FCodeWindow->ReplaceSelection(text);
   if (FCodeWindow->CanFocus()) FCodeWindow->SetFocus();
+  return true;
+}
+
+bool TfrxDesignerForm::FromDataTree(const TObject* Source) const {
+  auto* tree = dynamic_cast<const TTreeView*>(Source);
+  return FDataTreeForm && tree && tree->Owner() == FDataTreeForm;
+}
+
+void TfrxDesignerForm::CodeWindowDragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+  Accept = FromDataTree(Source) && !FDataTreeForm->SelectedItemText().empty();
+}
+
+void TfrxDesignerForm::CodeWindowDragDrop(TObject*, TObject* Source, int, int) {
+  if (FromDataTree(Source)) InsertDataTreeText();
 }
 
 // ---------------------------------------------------------------- running
@@ -155,9 +174,15 @@ void TfrxDesignerForm::RunLine(TfsScript* Sender, const String& UnitName, const 
   FCodeWindow->MoveCaretTo(x, y);
   FScriptPaused = true;
   if (OnPaused) OnPaused();
-  // The user reads the code, evaluates, steps, runs or stops; each ends the pause.
-  while (FScriptPaused && !Application->Terminated()) {
-    Application->HandleMessage();
+  // The user reads the code, evaluates, steps, runs or stops; each ends the pause. Quitting the
+  // program, closing the preview (a modal window only records its answer until its loop runs
+  // again) or cancelling it stops the run before the loop is left, so nothing the engine below
+  // this call works on is freed under it.
+  while (FScriptPaused) {
+    TForm* preview = Report()->PreviewForm();  // read afresh: the report forgets a freed one
+    bool previewClosing = preview && preview->ModalResult() != mrNone;
+    if (Application->Terminated() || Report()->Terminated() || previewClosing) StopScriptBClick(nullptr);
+    else Application->HandleMessage();
   }
   if (active && active != this && active->Visible() && active->CanFocus()) active->SetFocus();
 }

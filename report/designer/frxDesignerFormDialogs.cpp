@@ -1,9 +1,12 @@
 // The designer window's commands that open the report's dialogs: report data, variables,
-// styles, report settings, connections, page settings, tab order, new item, evaluate, about.
+// styles, report settings, designer options, connections, page settings, tab order, new
+// item, evaluate, about.
 #include "report/designer/frxDesignerForm.h"
 
 #include "report/designer/frxAbout.h"
 #include "report/designer/frxConnEditor.h"
+#include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/frxEditOptions.h"
 #include "report/designer/frxEditPage.h"
 #include "report/designer/frxEditReport.h"
 #include "report/designer/frxEditReportData.h"
@@ -12,6 +15,7 @@
 #include "report/designer/frxEditVar.h"
 #include "report/designer/frxEvaluateForm.h"
 #include "report/designer/frxNewItem.h"
+#include "report/designer/frxSynMemo.h"
 #include "report/frxClass.h"
 #include "report/frxPages.h"
 #include "report/frxRes.h"
@@ -25,6 +29,7 @@ void TfrxDesignerForm::PublishDialogs(TClassBuilder<TfrxDesignerForm>& b) {
   b.Method("ReportStylesMIClick", &TfrxDesignerForm::ReportStylesMIClick);
   b.Method("ReportSettingsMIClick", &TfrxDesignerForm::ReportSettingsMIClick);
   b.Method("ConnectionsMIClick", &TfrxDesignerForm::ConnectionsMIClick);
+  b.Method("OptionsMIClick", &TfrxDesignerForm::OptionsMIClick);
   b.Method("AboutMIClick", &TfrxDesignerForm::AboutMIClick);
   b.Method("TabOrderMIClick", &TfrxDesignerForm::TabOrderMIClick);
   b.Method("NewItemCmdExecute", &TfrxDesignerForm::NewItemCmdExecute);
@@ -67,6 +72,19 @@ void TfrxDesignerForm::ReportSettingsMIClick(TObject*) {
 }
 
 void TfrxDesignerForm::ConnectionsMIClick(TObject*) { EditConnections(this, Report()); }
+
+void TfrxDesignerForm::OptionsMIClick(TObject*) {
+  TfrxRulerUnits before = FUnits;
+  if (!EditDesignerOptions(this)) return;
+  // A unit chosen in the dialog is the report's unit from now on.
+  if (FUnits != before) SetReportUnits(FUnits);
+  if (FDesignedDialogForm) {
+    FWorkspace->SetGridX(FGridSizeDialog);
+    FWorkspace->SetGridY(FGridSizeDialog);
+  }
+  FWorkspace->Invalidate();
+  FCodeWindow->Invalidate();
+}
 
 void TfrxDesignerForm::AboutMIClick(TObject*) { ShowAboutBox(this); }
 

@@ -6,6 +6,7 @@
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
+#include "report/designer/frxReportTree.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/frxClass.h"
 #include "report/frxRes.h"
@@ -32,12 +33,15 @@ void TfrxDesignerForm::SetToolsColor(TColor Value) {
   FToolsColor = Value;
   if (FInspectorForm) FInspectorForm->SetPanelColor(Value);
   if (FDataTreeForm) FDataTreeForm->SetTreeColor(Value);
+  if (FReportTreeForm) FReportTreeForm->SetTreeColor(Value);
 }
 
 // ---------------------------------------------------------------- tool windows
 
 void TfrxDesignerForm::CreateToolWindows() {
   FInspectorForm = new TfrxObjectInspector(this);
+  // The dock sites find their windows again by these names.
+  static_cast<TComponent*>(FInspectorForm)->SetName("frxObjectInspector");
   FInspectorForm->OnPropertyModified = MakeEvent(this, &TfrxDesignerForm::OnModify);
   Inspector = FInspectorForm;
   RefreshInspector = [this] { InspectObjects(); };
@@ -47,11 +51,13 @@ void TfrxDesignerForm::CreateToolWindows() {
   };
 
   FDataTreeForm = new TfrxDataTreeForm(this);
+  static_cast<TComponent*>(FDataTreeForm)->SetName("frxDataTreeForm");
   FDataTreeForm->SetReport(Report());
   DataTree = FDataTreeForm;
   RefreshDataTreeWindow = [this] { FDataTreeForm->RefreshTrees(); };
   FDataTreeForm->RefreshTrees();
-  // Both float beside the window until they can be docked.
+  FReportTreeForm = AttachReportTree(this);
+  // Where they dock comes with the stored layout.
   SetToolsColor(FToolsColor);
 }
 

@@ -7,10 +7,13 @@
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
+#include "report/designer/frxReportTree.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
+#include "report/frxDock.h"
+#include "report/frxUtils.h"
 #include "report/frxFormUtils.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
@@ -22,9 +25,14 @@
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 #include "gui/Menus.h"
+#include "gui/ToolBar.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -52,9 +60,37 @@ String ResourcesKey() { return String(TfrxReport::DefaultIniFile) + "\\Resources
 
 }  // namespace
 
-std::array<TPanel*, 5> TfrxDesignerForm::ToolBarPanels() const {
+std::array<TfrxToolBar*, 5> TfrxDesignerForm::ToolBars() const {
   return {StandardTB, TextTB, FrameTB, AlignTB, ExtraToolsTB};
 }
+
+void TfrxDesignerForm::FitToolBars() {
+  for (TfrxToolBar* bar : ToolBars()) {
+    for (int i = 0; i < bar->ControlCount(); ++i) {
+      auto* inner = dynamic_cast<TToolBar*>(bar->Controls(i));
+      if (!inner) continue;
+      int right = 0;
+      for (int j = 0; j < inner->ControlCount(); ++j)
+        if (TControl* c = inner->Controls(j); c->Visible()) right = std::max(right, c->Left() + c->Width());
+      inner->SetWidth(right);
+    }
+    bar->FitToButtons();
+  }
+}
+
+namespace {
+
+// A dock tree of the default layout: the named windows top to bottom, sharing the height
+// evenly, as the dock sites save it.
+String DefaultDockData(std::initializer_list<const char*> Windows, int Width) {
+  String text = "kelm-dock-tree 1\nwidth " + IntToStr(Width) + "\n";
+  for (const char* w : Windows) text += String("zone 100 1 ") + w + "\n";
+  TMemoryStream data;
+  data.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+  return StreamToHex(&data);
+}
+
+}  // namespace
 
 String TfrxDesignerForm::DefaultLayoutText() {
   return "[Form.TfrxObjectInspector];Width=159;SplitPos=75;Split1Pos=65;Dock=LeftDockSite2;"
@@ -65,7 +101,12 @@ String TfrxDesignerForm::DefaultLayoutText() {
          "[ToolBar.TextTB];Float=0;Visible=1;Left=0;Top=27;Width=651;Height=27;Dock=DockTop;"
          "[ToolBar.FrameTB];Float=0;Visible=1;Left=651;Top=27;Width=305;Height=27;Dock=DockTop;"
          "[ToolBar.AlignTB];Visible=0;"
-         "[ToolBar.ExtraToolsTB];Visible=0";
+         "[ToolBar.ExtraToolsTB];Visible=0;"
+         "[Dock.LeftDockSite2];Data=" +
+         DefaultDockData({"frxReportTreeForm", "frxObjectInspector"}, 159) +
+         ";"
+         "[Dock.RightDockSite];Data=" +
+         DefaultDockData({"frxDataTreeForm"}, 143);
 }
 
 // ---------------------------------------------------------------- the save question
@@ -304,17 +345,17 @@ void TfrxDesignerForm::UpdateRecentFiles(const String& FileName) {
 
 void TfrxDesignerForm::ReadSettings(TCustomIniFile* Ini, bool Placement) {
   const String f = kFormSection;
+  // The tool windows dock where their sections say; the sizes inside the inspector follow.
   if (FInspectorForm) {
-    int width = Ini->ReadInteger(kInspectorSection, "Width", FInspectorForm->Width());
-    if (width > 0) FInspectorForm->SetWidth(width);
+    RestoreFormLayout(Ini, FInspectorForm);
     int split = Ini->ReadInteger(kInspectorSection, "SplitPos", FInspectorForm->Width() / 2);
     if (split > FInspectorForm->Width() - 10) split = FInspectorForm->Width() / 2;
     FInspectorForm->SetNameColumnWidth(split);
     FInspectorForm->SetHintPanelHeight(Ini->ReadInteger(kInspectorSection, "Split1Pos", 65));
   }
-  if (FDataTreeForm) {
-    int width = Ini->ReadInteger("Form.TfrxDataTreeForm", "Width", FDataTreeForm->Width());
-    if (width > 0) FDataTreeForm->SetWidth(width);
+  if (!IsPreviewDesigner()) {
+    if (FDataTreeForm) RestoreFormLayout(Ini, FDataTreeForm);
+    if (FReportTreeForm) RestoreFormLayout(Ini, FReportTreeForm);
   }
   SetScale(Ini->ReadFloat(f, "Scale", 0.75));
   SetShowGrid(Ini->ReadBool(f, "ShowGrid", true));
@@ -357,13 +398,10 @@ void TfrxDesignerForm::ReadSettings(TCustomIniFile* Ini, bool Placement) {
                 Ini->ReadInteger(f, "Width", Width()), Ini->ReadInteger(f, "Height", Height()));
     }
   }
-  for (TPanel* bar : ToolBarPanels()) {
-    String section = "ToolBar." + bar->Name();
-    bar->SetBounds(Ini->ReadInteger(section, "Left", bar->Left()), Ini->ReadInteger(section, "Top", bar->Top()),
-                     Ini->ReadInteger(section, "Width", bar->Width()),
-                     Ini->ReadInteger(section, "Height", bar->Height()));
-    bar->SetVisible(Ini->ReadBool(section, "Visible", true));
-  }
+  for (TfrxToolBar* bar : ToolBars()) RestoreToolBarLayout(Ini, bar);
+  if (!IsPreviewDesigner())
+    for (TfrxDockSite* site : {LeftDockSite1, LeftDockSite2, RightDockSite}) RestoreDockSiteLayout(Ini, site);
+  for (TfrxDock* dock : {DockTop, DockBottom, DockRight}) dock->ArrangeRows();
 }
 
 void TfrxDesignerForm::RestoreState(bool Defaults) {
@@ -399,11 +437,12 @@ void TfrxDesignerForm::WriteSettings(TCustomIniFile* Ini) {
   // "Units" is the report's unit: the next window starts in it. The window itself, going
   // away, is not switched over.
   if (FInspectorForm) {
-    Ini->WriteInteger(kInspectorSection, "Width", FInspectorForm->Width());
+    SaveFormLayout(Ini, FInspectorForm);
     Ini->WriteInteger(kInspectorSection, "SplitPos", FInspectorForm->NameColumnWidth());
     Ini->WriteInteger(kInspectorSection, "Split1Pos", FInspectorForm->HintPanelHeight());
   }
-  if (FDataTreeForm) Ini->WriteInteger("Form.TfrxDataTreeForm", "Width", FDataTreeForm->Width());
+  if (FDataTreeForm) SaveFormLayout(Ini, FDataTreeForm);
+  if (FReportTreeForm) SaveFormLayout(Ini, FReportTreeForm);
   Ini->WriteFloat(f, "Scale", Scale());
   Ini->WriteBool(f, "ShowGrid", ShowGrid());
   Ini->WriteBool(f, "GridAlign", GridAlign());
@@ -439,16 +478,8 @@ void TfrxDesignerForm::WriteSettings(TCustomIniFile* Ini) {
     Ini->WriteInteger(f, "Width", Width());
     Ini->WriteInteger(f, "Height", Height());
   }
-  for (TPanel* bar : ToolBarPanels()) {
-    String section = "ToolBar." + bar->Name();
-    Ini->WriteBool(section, "Float", false);
-    Ini->WriteBool(section, "Visible", bar->Visible());
-    Ini->WriteInteger(section, "Left", bar->Left());
-    Ini->WriteInteger(section, "Top", bar->Top());
-    Ini->WriteInteger(section, "Width", bar->Width());
-    Ini->WriteInteger(section, "Height", bar->Height());
-    if (bar->Parent()) Ini->WriteString(section, "Dock", bar->Parent()->Name());
-  }
+  for (TfrxToolBar* bar : ToolBars()) SaveToolBarLayout(Ini, bar);
+  for (TfrxDockSite* site : {LeftDockSite1, LeftDockSite2, RightDockSite}) SaveDockSiteLayout(Ini, site);
 }
 
 void TfrxDesignerForm::SaveState() {

@@ -2,8 +2,10 @@
 // dot-matrix styles, fit to grid) and the alignment palette.
 #include "report/designer/frxDesignerForm.h"
 
+#include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxEditHighlight.h"
+#include "report/designer/frxSampleFormat.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxDMPClass.h"
@@ -27,6 +29,9 @@ void TfrxDesignerForm::PublishFormatting(TClassBuilder<TfrxDesignerForm>& b) {
   b.Method("ToolButtonClick", &TfrxDesignerForm::ToolButtonClick);
   b.Method("AlignButtonClick", &TfrxDesignerForm::AlignButtonClick);
   b.Method("HighlightBClick", &TfrxDesignerForm::HighlightBClick);
+  b.Method("ColorButtonClick", &TfrxDesignerForm::ColorButtonClick);
+  b.Method("FrameStyleBClick", &TfrxDesignerForm::FrameStyleBClick);
+  b.Method("SampleFormatBClick", &TfrxDesignerForm::SampleFormatBClick);
 }
 
 namespace {
@@ -177,6 +182,60 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
     if (tag == 24 || tag == 25 || (tag >= 34 && tag <= 43)) UpdateControls();
   }
   if (ScrollBox->CanFocus() && Visible()) ScrollBox->SetFocus();
+}
+
+// ---------------------------------------------------------------- pickers
+
+namespace {
+// The colour a picker starts from: the first selected view's font, fill or frame colour.
+TColor PresetColor(const std::vector<TfrxComponent*>& Selection, int Tag) {
+  auto* view = Selection.empty() ? nullptr : dynamic_cast<TfrxView*>(Selection.front());
+  if (!view) return clBlack;
+  switch (Tag) {
+    case 5: return view->Font()->Color();
+    case 26: return view->Color();
+    case 27: return view->Frame()->Color();
+    default: return clBlack;
+  }
+}
+}  // namespace
+
+void TfrxDesignerForm::ColorButtonClick(TObject* Sender) {
+  auto* invoker = dynamic_cast<TControl*>(Sender);
+  if (!invoker) return;
+  auto* picker = new TfrxColorSelector(invoker);
+  picker->SetSelectedColor(PresetColor(SelectedObjects(), static_cast<int>(invoker->Tag())));
+  picker->OnSelect = MakeEvent(this, &TfrxDesignerForm::ColorPicked);
+}
+
+void TfrxDesignerForm::FrameStyleBClick(TObject* Sender) {
+  auto* invoker = dynamic_cast<TControl*>(Sender);
+  if (!invoker) return;
+  auto* picker = new TfrxLineSelector(invoker);
+  picker->OnSelect = MakeEvent(this, &TfrxDesignerForm::FrameStylePicked);
+}
+
+void TfrxDesignerForm::ColorPicked(TObject* Sender) {
+  auto* picker = dynamic_cast<TfrxColorSelector*>(Sender);
+  if (!picker) return;
+  FPickedColor = picker->SelectedColor();
+  ToolButtonClick(picker);
+}
+
+void TfrxDesignerForm::FrameStylePicked(TObject* Sender) {
+  auto* picker = dynamic_cast<TfrxLineSelector*>(Sender);
+  if (!picker) return;
+  FPickedFrameStyle = static_cast<TfrxFrameStyle>(picker->SelectedStyle());
+  ToolButtonClick(picker);
+}
+
+// ---------------------------------------------------------------- sample format
+
+void TfrxDesignerForm::SampleFormatBClick(TObject*) {
+  if (SelectedObjects().empty()) return;
+  TfrxComponent* first = SelectedObjects().front();
+  if (dynamic_cast<TfrxPage*>(first)) FSampleFormat->Take(nullptr);
+  else if (dynamic_cast<TfrxCustomMemoView*>(first)) FSampleFormat->Take(first);
 }
 
 // ---------------------------------------------------------------- highlight

@@ -7,6 +7,7 @@
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/frxBands.h"
+#include "report/frxClassBases.h"
 #include "report/frxClass.h"
 #include "report/frxDMPClass.h"
 #include "report/frxDsgnIntf.h"
@@ -22,6 +23,7 @@
 #include "gui/ToolBar.h"
 
 #include <cmath>
+#include <memory>
 
 void TfrxDesignerForm::PublishPalette(TClassBuilder<TfrxDesignerForm>& b) {
   b.Method("ObjectsButtonClick", &TfrxDesignerForm::ObjectsButtonClick);
@@ -29,6 +31,7 @@ void TfrxDesignerForm::PublishPalette(TClassBuilder<TfrxDesignerForm>& b) {
   b.Method("InsertBandBClick", &TfrxDesignerForm::InsertBandBClick);
   b.Method("BandsPopupPopup", &TfrxDesignerForm::BandsPopupPopup);
   b.Method("BandItemClick", &TfrxDesignerForm::BandItemClick);
+  b.Method("WizardButtonClick", &TfrxDesignerForm::WizardButtonClick);
 }
 
 namespace {
@@ -80,6 +83,7 @@ void TfrxDesignerForm::BuildPalette() {
     b->SetParent(ObjectsTB1);
     b->SetStyle(tbsCheck);
     b->SetGrouped(true);
+    b->SetWrap(true);  // one button a row: the palette is a single column
     b->SetImageIndex(Image);
     b->SetTag(Tag);
     b->SetHint(Hint);
@@ -100,6 +104,13 @@ void TfrxDesignerForm::BuildPalette() {
     static_cast<TComponent*>(b)->SetName(b->Hint());
 
   TfrxObjectCollection& registry = ObjectRegistry();
+  // A registered picture joins the object icons once per process; later windows reuse its index.
+  for (int i = 0; i < registry.Count(); ++i) {
+    TfrxObjectItem& item = registry.ItemAt(i);
+    if (!item.Bitmap || item.ImageIndex >= 0) continue;
+    ReportResources()->LoadPaletteImages(item.Bitmap, false);
+    item.ImageIndex = ReportResources()->PaletteImages()->Count() - 1;
+  }
   TNotifyEvent click = MakeEvent(this, &TfrxDesignerForm::ObjectsButtonClick);
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < registry.Count(); ++i) {
@@ -109,6 +120,39 @@ void TfrxDesignerForm::BuildPalette() {
       if (pass == 1 && (!category || !FirstClassOf(item.Category))) continue;
       FPaletteButtons.push_back(addButton(item.ImageIndex, i, EntryHint(item), click));
     }
+}
+
+void TfrxDesignerForm::BuildWizardButtons() {
+  TfrxWizardCollection& wizards = WizardRegistry();
+  for (int i = 0; i < wizards.Count(); ++i) {
+    TfrxWizardItem& item = wizards.ItemAt(i);
+    if (!item.OnToolBar || !item.WizardClass) continue;
+    // The picture joins the tool images once per process; later windows reuse its index.
+    if (item.Bitmap && item.ImageIndex < 0) {
+      ReportResources()->LoadToolImages(item.Bitmap, false);
+      item.ImageIndex = ReportResources()->ToolImages()->Count() - 1;
+    }
+    std::unique_ptr<TObject> sample(item.WizardClass->Create(nullptr));
+    auto* wizard = dynamic_cast<TfrxCustomWizard*>(sample.get());
+    auto* b = new TToolButton(this);
+    b->SetParent(ExtraToolsTB1);
+    b->SetTag(i);
+    b->SetImageIndex(item.ImageIndex);
+    b->SetHint(wizard ? wizard->Description() : String());
+    b->OnClick = MakeEvent(this, &TfrxDesignerForm::WizardButtonClick);
+  }
+  // The bar starts as one button's square; fitting the tool bars sizes it to its buttons.
+  ExtraToolsTB->SetBounds(ExtraToolsTB->Left(), ExtraToolsTB->Top(), 27, 27);
+}
+
+void TfrxDesignerForm::WizardButtonClick(TObject* Sender) {
+  auto* component = dynamic_cast<TComponent*>(Sender);
+  TfrxWizardCollection& wizards = WizardRegistry();
+  int index = component ? static_cast<int>(component->Tag()) : -1;
+  if (index < 0 || index >= wizards.Count()) return;
+  std::unique_ptr<TObject> object(wizards.ItemAt(index).WizardClass->Create(this));
+  auto* wizard = dynamic_cast<TfrxCustomWizard*>(object.get());
+  if (wizard && wizard->Execute()) FlagModified(true);
 }
 
 void TfrxDesignerForm::FilterPalette() {

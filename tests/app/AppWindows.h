@@ -48,9 +48,15 @@ public:
   }
 
 private:
+  static bool Showing(TCustomForm* Form) { return Form->Visible() && Form->FormState().Contains(fsModal); }
+
   void Tick() {
     TCustomForm* modal = ModalForm();
     if (FServed && modal != FServed) {
+      // A window a step opened over the served one (a picker, a message) belongs to its own
+      // steps: the served window's next step waits until it is gone. Only once the served
+      // window is no longer shown modally are the steps over.
+      if (Showing(FServed)) return;
       FTimer.SetEnabled(false);
       return;
     }

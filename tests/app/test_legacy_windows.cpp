@@ -317,6 +317,33 @@ TEST_F(ProjectPickerTest, TheChoiceGoesToTheOpenerOfTheModeOnly) {
   }
 }
 
+TEST_F(ProjectPickerTest, ItsAddButtonOpensTheProjectDialogOverItAndTheNewProjectIsListed) {
+  std::unique_ptr<TFrm_SelectProject> picker(CreateForm<TFrm_SelectProject>(Frm_Main));
+  picker->CallerMode = 4;
+  TOpener contract(TLegacyPicker::Project, 4);
+  int before = 0;
+  // Each window has its own person: the picker's next step waits while the dialog is up.
+  bool closed = ShowWith(picker.get(), {[&](TCustomForm*) {
+                                          before = picker->Qry_Select->RecordCount();
+                                          TModalSteps dialog({[&](TCustomForm* d) {
+                                            EXPECT_EQ(d->ClassName(), "TFrm_AddProject");
+                                            TypeIntoEdit(dynamic_cast<TWinControl*>(d->FindComponent("Edit_ProjectCode")), "P77");
+                                            TypeIntoEdit(dynamic_cast<TWinControl*>(d->FindComponent("Edit_ProjectName")), "新项目");
+                                            ClickOn(dynamic_cast<TControl*>(d->FindComponent("Btn_OK")));
+                                            ClickOn(dynamic_cast<TControl*>(d->FindComponent("BitBtn1")));
+                                          }});
+                                          ClickOn(picker->Btn_Add);
+                                          EXPECT_FALSE(dialog.Overran());
+                                        },
+                                        [&](TCustomForm*) {
+                                          EXPECT_EQ(picker->Qry_Select->RecordCount(), before + 1);
+                                          ASSERT_TRUE(picker->Qry_Select->Locate("ProjectCode", Variant("P77"), {}));
+                                          ClickOn(picker->Btn_Select);
+                                        }});
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(contract.Edit->Text(), "新项目");
+}
+
 // ---------------------------------------------------------------- customer picker
 
 class CustomerPickerTest : public LegacyWindowTest {

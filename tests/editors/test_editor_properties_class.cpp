@@ -37,3 +37,29 @@ TEST(EditorPropertiesClass, EveryEditorMadeAnyWayHoldsThePropertiesOfItsOwnKind)
   EXPECT_EQ(TcxComboBox(nullptr, true).Properties()->ClassType(), TcxComboBoxProperties::StaticClass());
   EXPECT_EQ(TcxPopupEdit(nullptr).Properties()->ClassType(), TcxPopupEditProperties::StaticClass());
 }
+
+TEST(EditorPropertiesClass, EveryPropertiesObjectHoldsTheAssignedValuesRecordOfItsOwnKind) {
+  // A properties class that flags more given values than its base reads them from a record of
+  // its own class; a base record read as the derived one reads past its end.
+  struct Case {
+    TClass Editor;
+    TClass Values;
+  };
+  const Case cases[] = {
+      {TcxTextEdit::StaticClass(), TcxTextEditPropertiesValues::StaticClass()},
+      {TcxMaskEdit::StaticClass(), TcxTextEditPropertiesValues::StaticClass()},
+      {TcxComboBox::StaticClass(), TcxTextEditPropertiesValues::StaticClass()},
+      {TcxCalcEdit::StaticClass(), TcxCalcEditPropertiesValues::StaticClass()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Editor->Name());
+    std::unique_ptr<TObject> made(c.Editor->Create(nullptr));
+    auto* edit = dynamic_cast<TcxCustomEdit*>(made.get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Properties()->AssignedValues()->ClassType(), c.Values)
+        << edit->Properties()->AssignedValues()->ClassName();
+  }
+  TcxCalcEditProperties calc(nullptr);
+  EXPECT_EQ(calc.AssignedValues()->ClassType(), TcxCalcEditPropertiesValues::StaticClass());
+  EXPECT_FALSE(calc.PrecisionStored());
+}

@@ -2,20 +2,26 @@
 // keys pressed, dialogs answered; what the window enables and the report that comes out are
 // read back.
 #include "GuiTestUtil.h"
+#include "MenuTestUtil.h"
 #include "DesignerWindowFixture.h"
 #include "ModalStep.h"
+#include "core/ClassBuilder.h"
+#include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/StrUtils.h"
 #include "gui/ActnList.h"
 #include "gui/ComCtrls.h"
 #include "gui/TreeView.h"
 #include "gui/Dialogs.h"
+#include "gui/ImgList.h"
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
+#include "gui/Timers.h"
 #include "gui/ToolBar.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxEditHighlight.h"
 #include "report/designer/frxAbout.h"
 #include "report/designer/frxEditPage.h"
@@ -35,15 +41,23 @@
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewDialogs.h"
+#include "report/frxPreview.h"
+#include "report/frxPreviewForm.h"
 #include "report/frxShapes.h"
+
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 using namespace guitest;
+using namespace mnutest;
 using report_test::TModalStep;
 
 namespace {
@@ -518,6 +532,121 @@ TEST_F(DesignerCommandsTest, FormattingButtonsChangeEverySelectedObjectThatMayBe
   EXPECT_TRUE(W->Modified());
 }
 
+// The picker a colour or line-style button opened: the panel on the shown drop-down form.
+template <class T> T* OpenPicker() {
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) {
+    auto* f = dynamic_cast<TfrxPopupForm*>(Screen->CustomForms(i));
+    if (!f || !f->Visible()) continue;
+    for (int k = 0; k < f->ControlCount(); ++k)
+      if (auto* p = dynamic_cast<T*>(f->Controls(k))) return p;
+  }
+  return nullptr;
+}
+
+TEST_F(DesignerCommandsTest, ColourAndLineStylePickersFormatEverySelectedObjectThatMayBeModified) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* a = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
+  auto* b = Add<TfrxMemoView>(page, "Memo2", 10, 40, 100, 20);
+  auto* locked = Add<TfrxMemoView>(page, "Memo3", 10, 70, 100, 20);
+  locked->SetRestrictions({rfDontModify});
+  locked->SetColor(0xABCDEF);
+  a->Font()->SetColor(0x102030);
+  a->SetColor(0x405060);
+  a->Frame()->SetColor(0x708090);
+  Open();
+  W->ChangePage(page);
+  auto centre = [](TControl* c) { return TPoint{c->Width() / 2, c->Height() / 2}; };
+  // Cell (row, column) of the colour picker, and row of the line-style picker.
+  auto cell = [](int Row, int Col) { return TPoint{8 + 18 * Col + 6, 8 + 18 * Row + 6}; };
+  auto lineRow = [](int Row) { return TPoint{40, 5 + 16 * Row + 8}; };
+
+  struct TCase {
+    const char* Name;
+    std::function<TToolButton*()> Button;
+    TColor Preset;  // what the colour picker starts from (the first selected view)
+    TPoint At;
+    std::function<bool(TfrxMemoView*)> Took;  // the choice arrived on the object
+  };
+  const TCase cases[] = {
+      {"font colour", [&] { return W->FontColorB; }, 0x102030, cell(1, 3),
+       [](TfrxMemoView* m) { return m->Font()->Color() == 0x0000FF; }},
+      {"fill colour", [&] { return W->FillColorB; }, 0x405060, cell(1, 4),
+       [](TfrxMemoView* m) { return m->Color() == 0x00FF00; }},
+      {"fill without colour", [&] { return W->FillColorB; }, 0x00FF00, cell(0, 0),
+       [](TfrxMemoView* m) { return m->Color() == clNone; }},
+      {"frame colour", [&] { return W->FrameColorB; }, 0x708090, cell(0, 3),
+       [](TfrxMemoView* m) { return m->Frame()->Color() == 0x000080; }},
+      {"frame style", [&] { return W->FrameStyleB; }, clNone, lineRow(2),
+       [](TfrxMemoView* m) { return m->Frame()->Style() == fsDot; }},
+      {"double frame", [&] { return W->FrameStyleB; }, clNone, {40, 103},
+       [](TfrxMemoView* m) { return m->Frame()->Style() == fsDouble; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    a->SetStyle("Heading");
+    Select({a, b, locked});
+    W->FlagModified(false);
+    TToolButton* button = c.Button();
+    Click(button, centre(button));
+    Application->ProcessMessages();
+    TfrxCustomSelector* picker = nullptr;
+    if (c.Preset != clNone) {
+      auto* colours = OpenPicker<TfrxColorSelector>();
+      ASSERT_NE(colours, nullptr);
+      EXPECT_EQ(colours->SelectedColor(), c.Preset);
+      picker = colours;
+    } else {
+      picker = OpenPicker<TfrxLineSelector>();
+      ASSERT_NE(picker, nullptr);
+    }
+    EXPECT_EQ(picker->Tag(), button->Tag());
+    Click(picker, c.At);
+    Application->ProcessMessages();
+    EXPECT_TRUE(c.Took(a));
+    EXPECT_TRUE(c.Took(b));
+    EXPECT_FALSE(c.Took(locked));
+    EXPECT_EQ(a->Style(), "");  // a formatted text object leaves its style
+    EXPECT_TRUE(W->Modified());
+    EXPECT_EQ(OpenPicker<TfrxCustomSelector>(), nullptr);  // the choice closed the picker
+  }
+  int popups = 0;
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) popups += dynamic_cast<TfrxPopupForm*>(Screen->CustomForms(i)) != nullptr;
+  EXPECT_EQ(popups, 0);  // every picker's drop-down form freed itself
+}
+
+TEST_F(DesignerCommandsTest, TheFontButtonOpensTheFontDialogOnTheFirstObjectForAllOfThem) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* a = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
+  auto* b = Add<TfrxMemoView>(page, "Memo2", 10, 40, 100, 20);
+  a->Font()->SetName("Courier New");
+  a->Font()->SetSize(12);
+  Open();
+  W->ChangePage(page);
+  Select({a, b});
+  String preset;
+  TDialogScript person;
+  person.Font([&](TFont* f) {
+    preset = f->Name();
+    f->SetName("Liberation Serif");
+    f->SetSize(20);
+  });
+  Click(W->FontB, {W->FontB->Width() / 2, W->FontB->Height() / 2});
+  EXPECT_EQ(person.Pending(), 0);
+  EXPECT_EQ(preset, "Courier New");  // the dialog starts from the first object's font
+  for (TfrxMemoView* m : {a, b}) {
+    EXPECT_EQ(m->Font()->Name(), "Liberation Serif");
+    EXPECT_EQ(m->Font()->Size(), 20);
+  }
+  EXPECT_TRUE(W->Modified());
+
+  // Cancelled: nothing changes.
+  W->FlagModified(false);
+  person.Cancel();
+  Click(W->FontB, {W->FontB->Width() / 2, W->FontB->Height() / 2});
+  EXPECT_EQ(a->Font()->Size(), 20);
+  EXPECT_FALSE(W->Modified());
+}
+
 TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
   TfrxReportPage* page = AddPage("Page1");
   auto* memo = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
@@ -525,7 +654,17 @@ TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
   W->ChangePage(page);
   memo->SetStyle("Heading");
   Select({memo});
-  W->R90MI->Click();
+  // The rotation button drops its menu; the chosen angle goes onto the text object.
+  QStringList entries;
+  WhilePopupOpen([&](QMenu* m) {
+    entries = EntryTexts(m);
+    QAction* ninety = FindEntry(m, "90度");
+    ASSERT_NE(ninety, nullptr);
+    ninety->trigger();
+  });
+  Press(W->RotateB, {W->RotateB->Width() / 2, W->RotateB->Height() / 2});
+  Application->ProcessMessages();
+  EXPECT_EQ(entries.size(), 5);
   EXPECT_EQ(memo->Rotation(), 90);
   EXPECT_EQ(memo->Style(), "Heading");
 
@@ -645,6 +784,47 @@ TToolButton* PaletteButtonOf(TfrxDesignerForm* W, TClass Class) {
 }
 }  // namespace
 
+namespace {
+// Tool-bar wizards: one that changes the report and one that gives up; each run is logged with
+// the designer it was made for.
+struct TWizardLog {
+  std::vector<std::pair<String, TfrxCustomDesigner*>> Runs;
+};
+TWizardLog& WizardLog() {
+  static TWizardLog log;
+  return log;
+}
+class TAddingWizard : public TfrxCustomWizard {
+  KELM_CLASS(TAddingWizard, TfrxCustomWizard)
+public:
+  explicit TAddingWizard(TComponent* AOwner) : TfrxCustomWizard(AOwner) {}
+  String Description() const override { return "Adds a page"; }
+  bool Execute() override {
+    WizardLog().Runs.emplace_back("adding", Designer());
+    return true;
+  }
+};
+class TGivingUpWizard : public TfrxCustomWizard {
+  KELM_CLASS(TGivingUpWizard, TfrxCustomWizard)
+public:
+  explicit TGivingUpWizard(TComponent* AOwner) : TfrxCustomWizard(AOwner) {}
+  String Description() const override { return "Gives up"; }
+  bool Execute() override {
+    WizardLog().Runs.emplace_back("giving up", Designer());
+    return false;
+  }
+};
+class TMenuOnlyWizard : public TfrxCustomWizard {
+  KELM_CLASS(TMenuOnlyWizard, TfrxCustomWizard)
+public:
+  explicit TMenuOnlyWizard(TComponent* AOwner) : TfrxCustomWizard(AOwner) {}
+  bool Execute() override { return true; }
+};
+}  // namespace
+KELM_PUBLISH(TAddingWizard) {}
+KELM_PUBLISH(TGivingUpWizard) {}
+KELM_PUBLISH(TMenuOnlyWizard) {}
+
 class DesignerPaletteTest : public DesignerCommandsTest {
 protected:
   // Presses the palette button and drags a rectangle on the page from (X, Y) by (DX, DY).
@@ -759,6 +939,89 @@ TEST_F(DesignerPaletteTest, ThePaletteShowsWhatFitsThePageKind) {
 
 // ---------------------------------------------------------------- code tab and debugger
 
+TEST_F(DesignerCommandsTest, APaletteEntryWithAPictureGetsItsIconOnce) {
+  TBitmap picture;
+  picture.SetSize(22, 22);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect({0, 0, 22, 22});
+  TfrxObjectCollection& registry = ObjectRegistry();
+  registry.RegisterPaletteObject(TfrxMemoView::StaticClass(), &picture, "", "", 77);
+  const int entry = registry.Count() - 1;
+  ASSERT_EQ(registry.ItemAt(entry).VariantFlags, 77);
+  AddPage("Page1");
+  Open();
+  TToolButton* button = nullptr;
+  for (TToolButton* b : W->PaletteButtons())
+    if (b->Tag() == entry) button = b;
+  ASSERT_NE(button, nullptr);
+  const int icons = ReportResources()->PaletteImages()->Count();
+  EXPECT_EQ(button->ImageIndex(), icons - 1);
+  EXPECT_EQ(registry.ItemAt(entry).ImageIndex, icons - 1);
+  // A second window finds the icon there already.
+  delete W;
+  W = nullptr;
+  Open();
+  EXPECT_EQ(ReportResources()->PaletteImages()->Count(), icons);
+  registry.ItemAt(entry).Bitmap = nullptr;  // the picture goes with this test
+}
+
+TEST_F(DesignerCommandsTest, WizardsThatAskForAButtonGetOneOnTheExtraToolBar) {
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect({0, 0, 16, 16});
+  TfrxWizardCollection& wizards = WizardRegistry();
+  wizards.RegisterWizardClass(TAddingWizard::StaticClass(), &picture, true);
+  wizards.RegisterWizardClass(TMenuOnlyWizard::StaticClass(), nullptr, false);
+  wizards.RegisterWizardClass(TGivingUpWizard::StaticClass(), nullptr, true);
+  TScopeExit unregister([&] {
+    for (TClass c : {TAddingWizard::StaticClass(), TMenuOnlyWizard::StaticClass(), TGivingUpWizard::StaticClass()})
+      WizardRegistry().UnregisterWizardClass(c);
+  });
+  auto indexOf = [&](TClass C) {
+    for (int i = 0; i < wizards.Count(); ++i)
+      if (wizards.ItemAt(i).WizardClass == C) return i;
+    return -1;
+  };
+  AddPage("Page1");
+  Open();
+  std::vector<TToolButton*> buttons;
+  for (int i = 0; i < W->ExtraToolsTB1->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TToolButton*>(W->ExtraToolsTB1->Controls(i))) buttons.push_back(b);
+  // Registration order, the menu-only wizard left out.
+  std::vector<int> tags;
+  for (TToolButton* b : buttons)
+    if (b->Tag() >= indexOf(TAddingWizard::StaticClass())) tags.push_back(static_cast<int>(b->Tag()));
+  ASSERT_EQ(tags, (std::vector<int>{indexOf(TAddingWizard::StaticClass()), indexOf(TGivingUpWizard::StaticClass())}));
+  TToolButton* adding = buttons[buttons.size() - 2];
+  TToolButton* givingUp = buttons.back();
+  EXPECT_EQ(adding->Hint(), "Adds a page");
+  EXPECT_EQ(givingUp->Hint(), "Gives up");
+  const int images = ReportResources()->ToolImages()->Count();
+  EXPECT_EQ(adding->ImageIndex(), wizards.ItemAt(indexOf(TAddingWizard::StaticClass())).ImageIndex);
+  EXPECT_EQ(adding->ImageIndex(), images - 1);  // the picture joined the tool images
+  EXPECT_EQ(givingUp->ImageIndex(), -1);
+  EXPECT_EQ(W->ExtraToolsTB->Height(), 27);
+  EXPECT_GE(W->ExtraToolsTB->Width(), static_cast<int>(buttons.size()) * adding->Width());
+
+  // A run that gives up leaves the report unmodified; a run that changes it flags it.
+  WizardLog().Runs.clear();
+  W->ExtraToolsTB->Show();
+  Application->ProcessMessages();
+  Click(givingUp, {givingUp->Width() / 2, givingUp->Height() / 2});
+  EXPECT_FALSE(W->Modified());
+  Click(adding, {adding->Width() / 2, adding->Height() / 2});
+  EXPECT_TRUE(W->Modified());
+  using TRun = std::pair<String, TfrxCustomDesigner*>;
+  EXPECT_EQ(WizardLog().Runs, (std::vector<TRun>{{"giving up", W}, {"adding", W}}));
+
+  // A second window reuses the picture instead of adding it again.
+  delete W;
+  W = nullptr;
+  Open();
+  EXPECT_EQ(ReportResources()->ToolImages()->Count(), images);
+}
+
 class DesignerDebuggerTest : public DesignerCommandsTest {
 protected:
   void SetUp() override {
@@ -852,6 +1115,135 @@ TEST_F(DesignerDebuggerTest, ClosingTheWindowWhilePausedStopsTheRunAndKeepsTheWi
   EXPECT_TRUE(Report->Terminated());
 }
 
+// Closing the preview while the debugger waits at a line: the run is stopped first and the
+// pause left before anything goes; the preview closes once the run has unwound. Stops in the
+// main block come before the pages are prepared, stops in a band's event while they are.
+TEST_F(DesignerCommandsTest, ClosingThePreviewWhilePausedEndsTheRunFirst) {
+  const String mainBlock = "var a: Integer;\nbegin\n  a := 1;\n  a := 2;\nend.";
+  const String bandEvent =
+      "var a: Integer;\nprocedure TitleBeforePrint(Sender: TfrxComponent);\nbegin\n  a := 1;\n  a := 2;\nend;\n"
+      "begin\nend.";
+  auto closeBox = [](TForm* Preview) { WidgetOf(Preview)->close(); };
+  auto cancelButton = [](TForm* Preview) { static_cast<TfrxPreviewForm*>(Preview)->CancelB->Click(); };
+  struct TCase {
+    const char* What;
+    String Script;
+    std::function<void(TForm*)> Close;
+    int FirstStop;
+    bool PreviewStays;  // a cancelled run leaves the preview with what it made, for the user to close
+  };
+  const TCase cases[] = {
+      {"close box before the pages", mainBlock, closeBox, 3, false},
+      {"close box while preparing", bandEvent, closeBox, 4, false},
+      {"cancel while preparing", bandEvent, cancelButton, 4, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Report = std::make_unique<TfrxReport>(nullptr);
+    TfrxReportPage* page = AddPage("Page1");
+    auto* title = Add<TfrxReportTitle>(page, "ReportTitle1", 0, 0, 700, 40);
+    title->SetOnBeforePrint("TitleBeforePrint");
+    Report->ScriptText()->SetText(c.Script);
+    Open();
+    W->ChangePage(nullptr);
+    std::vector<int> stops;
+    bool previewShown = false, fallback = false, pausedAfterCancel = true;
+    TTimer closer(nullptr), rescue(nullptr), closeStayingPreview(nullptr);
+    closer.SetEnabled(false);
+    closer.SetInterval(20);
+    closer.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      closer.SetEnabled(false);
+      TForm* preview = Report->PreviewForm();
+      previewShown = preview && preview->Visible();
+      if (preview) c.Close(preview);
+      if (c.PreviewStays) closeStayingPreview.SetEnabled(true);
+    }));
+    closeStayingPreview.SetEnabled(false);
+    closeStayingPreview.SetInterval(20);
+    closeStayingPreview.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      closeStayingPreview.SetEnabled(false);
+      pausedAfterCancel = W->ScriptPaused();
+      if (TForm* preview = Report->PreviewForm()) closeBox(preview);
+    }));
+    // Should the close not end the pause, the test stops the run itself instead of hanging.
+    rescue.SetEnabled(false);
+    rescue.SetInterval(3000);
+    rescue.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      rescue.SetEnabled(false);
+      fallback = true;
+      W->StopScriptB->Click();
+      if (TForm* preview = Report->PreviewForm()) preview->SetModalResult(mrCancel);
+    }));
+    W->OnPaused = [&] {
+      stops.push_back(W->CodeWindow()->DebugLine());
+      if (stops.size() == 1) {
+        closer.SetEnabled(true);
+        rescue.SetEnabled(true);
+      } else {
+        W->StepScriptB->Click();
+      }
+    };
+    W->StepScriptB->Click();
+    Application->ProcessMessages();
+    EXPECT_TRUE(previewShown);
+    EXPECT_FALSE(fallback);
+    if (c.PreviewStays) EXPECT_FALSE(pausedAfterCancel);
+    EXPECT_EQ(stops, (std::vector<int>{c.FirstStop}));  // no stop after the close
+    EXPECT_TRUE(Report->Terminated());
+    EXPECT_FALSE(W->ScriptRunning());
+    EXPECT_FALSE(W->ScriptPaused());
+    EXPECT_EQ(W->CodeWindow()->DebugLine(), -1);
+    EXPECT_EQ(Report->PreviewForm(), nullptr);  // the preview is gone once the run is over
+    delete W;
+    W = nullptr;
+  }
+}
+
+// Quitting the program while the debugger waits: the run is stopped and the pause left, so the
+// window and the report are freed afterwards without a crash. Quitting cannot be undone in a
+// process, so the case runs in a child process of its own.
+TEST_F(DesignerCommandsTest, QuittingWhilePausedEndsTheRunBeforeAnythingIsFreed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto quitWhilePaused = [this] {
+    AddPage("Page1");
+    Report->ScriptText()->SetText("var a: Integer;\nbegin\n  a := 1;\n  a := 2;\nend.");
+    Open();
+    W->ChangePage(nullptr);
+    std::vector<int> stops;
+    bool fallback = false;
+    TTimer quit(nullptr), rescue(nullptr);
+    quit.SetEnabled(false);
+    quit.SetInterval(20);
+    quit.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      quit.SetEnabled(false);
+      Application->Terminate();
+    }));
+    rescue.SetEnabled(false);
+    rescue.SetInterval(3000);
+    rescue.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      rescue.SetEnabled(false);
+      fallback = true;
+      W->StopScriptB->Click();
+    }));
+    W->OnPaused = [&] {
+      stops.push_back(W->CodeWindow()->DebugLine());
+      quit.SetEnabled(true);
+      rescue.SetEnabled(true);
+    };
+    W->StepScriptB->Click();
+    bool ended = stops == std::vector<int>{3} && !fallback && Report->Terminated() && !W->ScriptRunning() &&
+                 !W->ScriptPaused() && W->CodeWindow()->DebugLine() == -1;
+    std::fprintf(stderr, "stops %zu fallback %d terminated %d running %d\n", stops.size(), fallback,
+                 Report->Terminated(), W->ScriptRunning());
+    delete W;
+    W = nullptr;
+    Report.reset();
+    std::fprintf(stderr, ended ? "run ended, all freed\n" : "run went on\n");
+    std::_Exit(ended ? 0 : 1);
+  };
+  EXPECT_EXIT(quitWhilePaused(), ::testing::ExitedWithCode(0), "run ended, all freed");
+}
+
 TEST_F(DesignerCommandsTest, TheInspectorsObjectListFollowsRenamesAndNewObjects) {
   TfrxReportPage* page = AddPage("Page1");
   auto* memo = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
@@ -908,6 +1300,68 @@ TEST_F(DesignerCommandsTest, ADoubleClickedFieldGoesIntoTheCodeAtTheCaret) {
   lines.Assign(W->CodeWindow()->GetTrimmedLines());
   EXPECT_EQ(lines[1], "  <Customers.\"Amount\">");
   Report->DataSets()->Clear();
+}
+
+TEST_F(DesignerCommandsTest, AFieldDraggedOntoTheCodeGoesInAtTheCaret) {
+  TfrxUserDataSet customers(nullptr);
+  customers.SetUserName("Customers");
+  customers.Fields()->SetText("Name\nAmount");
+  Report->DataSets()->AddDataSet(&customers);
+  TScopeExit unlist([&] { Report->DataSets()->Clear(); });
+  AddPage("Page1");
+  Report->ScriptText()->SetText("begin\n  x := ;\nend.");
+  Open();
+  W->ChangePage(nullptr);
+  TfrxDataTreeForm* tree = W->DataTreeForm();
+  ASSERT_NE(tree, nullptr);
+  tree->RefreshTrees();
+  tree->Show();
+  tree->SetBounds(1010, 0, 200, 400);  // beside the window, so the drop lands on the editor
+  Application->ProcessMessages();
+  auto nodeOf = [&](const String& Text) -> TTreeNode* {
+    for (int i = 0; i < tree->DataTree->Items()->Count(); ++i)
+      if (tree->DataTree->Items()->Item(i)->Text() == Text) return tree->DataTree->Items()->Item(i);
+    return nullptr;
+  };
+  TTreeNode* field = nodeOf("Amount");
+  TTreeNode* set = nodeOf("Customers");
+  ASSERT_TRUE(field && set);
+  TTreeView foreign(nullptr);
+
+  // What the editor accepts: a field of the data tree, not a data set, nor another tree.
+  struct TCase {
+    TObject* Source;
+    TTreeNode* Selected;
+    bool Accepted;
+  };
+  const TCase cases[] = {
+      {tree->DataTree, field, true},
+      {tree->DataTree, set, false},
+      {&foreign, field, false},
+  };
+  TfrxSyntaxMemo* code = W->CodeWindow();
+  for (const TCase& c : cases) {
+    tree->DataTree->SetSelected(c.Selected);
+    bool accept = !c.Accepted;
+    code->OnDragOver(code, c.Source, 5, 5, dsDragMove, accept);
+    EXPECT_EQ(accept, c.Accepted) << c.Selected->Text();
+  }
+
+  // A real drag of the field from the tree onto the editor.
+  code->MoveCaretTo(8, 2);
+  field->MakeVisible();
+  TRect r = field->DisplayRect(true);
+  TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  Press(tree->DataTree, p, Qt::LeftButton, 1000);
+  Move(tree->DataTree, TPoint{p.X + 12, p.Y}, Qt::LeftButton);
+  Move(code, TPoint{60, 60}, Qt::LeftButton);
+  Release(code, TPoint{60, 60});
+  Application->ProcessMessages();
+  TStringList lines;
+  lines.Assign(code->GetTrimmedLines());
+  EXPECT_EQ(lines[1], "  x := <Customers.\"Amount\">;");
+  EXPECT_EQ(lines.Count(), 3);
+  EXPECT_TRUE(code->Focused());
 }
 
 TEST_F(DesignerCommandsTest, TheHighlightOfTheFirstMemoIsCopiedToTheOthers) {

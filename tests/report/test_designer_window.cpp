@@ -12,6 +12,7 @@
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
+#include "gui/ToolBar.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxEditExpr.h"
@@ -567,6 +568,48 @@ TEST_F(DesignerWindowTest, TheWindowWithASmallReportIsSavedAsAPicture) {
   EXPECT_EQ(pixelAt(W->ScrollBox, {3, 3}), 0x808080u);
 }
 
+// Every button of the standard tool bar and of the palette shows its picture inside its bar:
+// the face holds drawn pixels, and none of the strips' background colour leaks through the mask.
+TEST_F(DesignerWindowTest, ToolBarAndPaletteButtonsShowTheirPictures) {
+  AddPage("Page1");
+  Open();
+  W->Repaint();
+  Application->ProcessMessages();
+  QImage img = WidgetOf(W)->grab().toImage();
+  QDir().mkpath("screens");
+  ASSERT_TRUE(img.save("screens/designer_tool_bars.png"));
+  const COLORREF face = ColorToRGB(clBtnFace);
+  const QRgb faceRgb = qRgb(GetRValue(face), GetGValue(face), GetBValue(face));
+  const QRgb stripBackground = qRgb(0, 128, 128);
+  for (TToolBar* bar : {W->StandardTB1, W->ObjectsTB1}) {
+    TRect client = bar->ClientRect();
+    int shown = 0;
+    for (int i = 0; i < bar->ControlCount(); ++i) {
+      auto* b = dynamic_cast<TToolButton*>(bar->Controls(i));
+      if (!b || !b->Visible() || b->IsSeparator() || b->Down()) continue;
+      SCOPED_TRACE(static_cast<TComponent*>(b)->Name() + " " + b->Hint());
+      EXPECT_GE(b->ImageIndex(), 0);
+      TRect r = b->BoundsRect();
+      // A button pushed out of its bar shows nothing.
+      r = {std::max(r.Left, client.Left), std::max(r.Top, client.Top), std::min(r.Right, client.Right),
+           std::min(r.Bottom, client.Bottom)};
+      TPoint origin = bar->ClientToScreen({0, 0});
+      QPoint at = WidgetOf(W)->mapFromGlobal(QPoint(origin.X, origin.Y));
+      int drawn = 0, leaked = 0;
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+          QRgb px = img.pixel(at.x() + x, at.y() + y) | 0xFF000000;
+          drawn += px != faceRgb;
+          leaked += px == stripBackground;
+        }
+      EXPECT_GE(drawn, 12);
+      EXPECT_EQ(leaked, 0);
+      ++shown;
+    }
+    EXPECT_GE(shown, 6) << bar->Name();
+  }
+}
+
 // ---------------------------------------------------------------- asking for expressions
 
 TEST_F(DesignerWindowTest, AnExpressionAskedOfTheWindowIsEditedInTheExpressionDialog) {
@@ -601,7 +644,8 @@ TEST_F(DesignerWindowTest, TheReportTreeFollowsChangesChoosesObjectsAndDeletesTh
   auto* band = Add<TfrxMasterData>(page, "MasterData1", 0, 20, 700, 40);
   Add<TfrxMemoView>(band, "Memo1", 10, 0, 100, 18);
   Open();
-  TfrxReportTreeForm* tree = AttachReportTree(W);
+  TfrxReportTreeForm* tree = W->ReportTreeForm();
+  ASSERT_NE(tree, nullptr);
   tree->Show();
   Application->ProcessMessages();
   auto texts = [&] {

@@ -9,6 +9,7 @@
 #include "gui/ComCtrls.h"
 #include "gui/ListCtrls.h"
 #include "gui/StdCtrls.h"
+#include "gui/ToolBar.h"
 #include "gui/TreeView.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgnCtrls.h"
@@ -17,6 +18,7 @@
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxDBSet.h"
+#include "report/frxDsgnIntf.h"
 #include "report/frxVariables.h"
 #include "report/designer/frxInsp.h"
 #include "report/frxMemoView.h"
@@ -239,6 +241,83 @@ TEST_F(DesignerToolsTest, AFieldDroppedWithBothBoxesMakesABoundMemoAndItsCaption
   EXPECT_EQ(caption->DataSet(), nullptr);
   EXPECT_NEAR(static_cast<double>(bound->AbsTop() - caption->AbsTop()), static_cast<double>(bound->Height()), 0.01);
   EXPECT_TRUE(W->Modified());
+}
+
+// The look remembered by the sample-format button goes onto dropped fields, their captions and
+// text objects drawn from the palette; with the page selected the button forgets it again.
+TEST_F(DesignerToolsTest, TheRememberedSampleFormatDressesDroppedAndDrawnTextObjects) {
+  Memo->SetColor(0xCCFFFF);
+  Memo->Font()->SetName("Courier New");
+  Memo->Font()->SetSize(14);
+  Memo->Font()->SetStyle({fsBold});
+  Memo->Frame()->SetTyp({ftLeft, ftTop});
+  Memo->SetHAlign(haCenter);
+  Memo->SetVAlign(vaBottom);
+  Memo->SetText("sample");
+  Open();
+  auto centre = [](TControl* c) { return TPoint{c->Width() / 2, c->Height() / 2}; };
+  auto looksLikeSample = [&](TfrxMemoView* m) {
+    return m->Color() == 0xCCFFFF && m->Font()->Name() == "Courier New" && m->Font()->Size() == 14 &&
+           m->Font()->Style() == TFontStyles{fsBold} && m->Frame()->Typ() == TfrxFrameTypes{ftLeft, ftTop} &&
+           m->HAlign() == haCenter && m->VAlign() == vaBottom;
+  };
+  auto madeSince = [&](std::size_t Before) {
+    std::vector<TfrxMemoView*> all = MemosIn(Page);
+    return std::vector<TfrxMemoView*>(all.begin() + static_cast<std::ptrdiff_t>(Before), all.end());
+  };
+
+  Click(WS, OnPage(Memo->AbsLeft() + 5, Memo->AbsTop() + 5));
+  ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{Memo}));
+  ASSERT_TRUE(W->SampleFormatB->Enabled());
+  Click(W->SampleFormatB, centre(W->SampleFormatB));
+  EXPECT_FALSE(W->SampleFormatB->Down());  // a command, not a switch
+
+  // A field with its caption, dropped from the data tree.
+  TfrxDataTreeForm* tree = W->DataTreeForm();
+  tree->InsFieldCB->SetChecked(true);
+  tree->InsCaptionCB->SetChecked(true);
+  SelectTreeNode("Name");
+  std::size_t before = MemosIn(Page).size();
+  DragTreeItemTo(tree->DataTree, OnPage(200, 400));
+  std::vector<TfrxMemoView*> dropped = madeSince(before);
+  ASSERT_EQ(dropped.size(), 2u);
+  for (TfrxMemoView* m : dropped) {
+    EXPECT_TRUE(looksLikeSample(m)) << m->Name();
+    EXPECT_NE(m->Text(), "sample");  // the look only, never the text
+  }
+
+  // A text object drawn with the palette.
+  TToolButton* memoButton = nullptr;
+  for (TToolButton* b : W->PaletteButtons())
+    if (ObjectRegistry().ItemAt(static_cast<int>(b->Tag())).ObjectClass == TfrxMemoView::StaticClass()) memoButton = b;
+  ASSERT_NE(memoButton, nullptr);
+  before = MemosIn(Page).size();
+  Click(memoButton, centre(memoButton));
+  TPoint from = OnPage(100, 500), to = OnPage(220, 530);
+  Move(WS, from);
+  Press(WS, from);
+  Move(WS, {(from.X + to.X) / 2, (from.Y + to.Y) / 2}, Qt::LeftButton);
+  Move(WS, to, Qt::LeftButton);
+  Release(WS, to);
+  Application->ProcessMessages();
+  std::vector<TfrxMemoView*> drawn = madeSince(before);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_TRUE(looksLikeSample(drawn[0]));
+
+  // The page selected: the default look comes back.
+  Click(WS, OnPage(600, 900));
+  ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{Page}));
+  Click(W->SampleFormatB, centre(W->SampleFormatB));
+  SelectTreeNode("Amount");
+  before = MemosIn(Page).size();
+  DragTreeItemTo(tree->DataTree, OnPage(400, 700));
+  TfrxMemoView plain(nullptr);
+  for (TfrxMemoView* m : madeSince(before)) {
+    EXPECT_FALSE(looksLikeSample(m));
+    EXPECT_EQ(m->Color(), plain.Color());
+    EXPECT_EQ(m->Font()->Name(), plain.Font()->Name());
+    EXPECT_EQ(m->HAlign(), plain.HAlign());
+  }
 }
 
 TEST_F(DesignerToolsTest, DroppedItemsFollowTheBoxesAndTheirKind) {

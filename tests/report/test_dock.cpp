@@ -5,6 +5,7 @@
 #include "core/IniFiles.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
+#include "gui/Screen.h"
 #include "gui/Window.h"
 #include "report/frxDock.h"
 
@@ -213,4 +214,141 @@ TEST_F(DockTest, TheLayoutIsKeptInTheSettingsStore) {
   RestoreToolBarLayout(&store, b);
   EXPECT_TRUE(b->Floating());
   EXPECT_FALSE(b->IsShown());
+}
+
+// ---------------------------------------------------------------- dock sites
+
+class DockSiteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(50, 50, 700, 400);
+    Site = new TfrxDockSite(Form.get());
+    static_cast<TComponent*>(Site)->SetName("LeftSite");
+    Site->SetParent(Form.get());
+    Right = new TfrxDockSite(Form.get());
+    static_cast<TComponent*>(Right)->SetName("RightSite");
+    Right->SetParent(Form.get());
+    Right->SetAlign(alRight);
+    // Tool windows belong to the window they dock into, as the designer's do.
+    Tool = new TForm(Form.get());
+    static_cast<TComponent*>(Tool)->SetName("Tool");
+    Tool->SetCaption("Tool");
+    Tool->SetBounds(400, 300, 160, 200);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    ReleaseCapture();
+    Form.reset();
+    Application->ProcessMessages();
+  }
+  std::unique_ptr<TForm> Form;
+  TfrxDockSite* Site = nullptr;
+  TfrxDockSite* Right = nullptr;
+  TForm* Tool = nullptr;
+};
+
+TEST_F(DockSiteTest, TheSplitterFollowsTheSiteAndResizesIt) {
+  EXPECT_EQ(Site->Width(), 10) << "empty";
+  EXPECT_EQ(Site->Caption(), " ");
+  ASSERT_EQ(Site->Splitter()->Parent(), Form.get());
+  EXPECT_FALSE(Site->Splitter()->Visible());
+  ManualDock(Tool, Site);
+  Application->ProcessMessages();
+  EXPECT_EQ(Site->Width(), 160);
+  EXPECT_TRUE(Site->Splitter()->Visible());
+  EXPECT_EQ(Site->Splitter()->Left(), Site->Left() + Site->Width()) << "right beside a left site";
+  EXPECT_EQ(Right->Splitter()->Align(), alRight);
+  // Dragged 25 pixels right: the site widens by as much and stays that wide.
+  TfrxDockSiteSplitter* bar = Site->Splitter();
+  Press(bar, {0, 50});
+  EXPECT_TRUE(Site->Resizing());
+  Move(bar, {25, 50}, Qt::LeftButton);
+  Release(bar, {25, 50});
+  Application->ProcessMessages();
+  EXPECT_FALSE(Site->Resizing());
+  EXPECT_EQ(Site->Width(), 185);
+  EXPECT_EQ(Tool->Width(), 185);
+  EXPECT_TRUE(Site->AutoSize());
+  // The last window leaving hides the splitter; the site closes up to 10 pixels.
+  ManualFloat(Tool, {300, 300, 460, 500});
+  Application->ProcessMessages();
+  EXPECT_FALSE(Site->Splitter()->Visible());
+  EXPECT_EQ(Site->Width(), 10);
+}
+
+TEST_F(DockSiteTest, AWindowDroppedOnANarrowerSiteKeepsItsWidth) {
+  auto* narrow = new TForm(Form.get());
+  static_cast<TComponent*>(narrow)->SetName("Narrow");
+  narrow->SetBounds(0, 0, 90, 100);
+  ManualDock(narrow, Right);
+  Application->ProcessMessages();
+  ASSERT_EQ(Right->Width(), 90);
+  // Dragged over the site by its grabber from a floating window, and let go there.
+  TFloatingDockHost* host = ManualFloat(Tool, {300, 100, 460, 300});
+  ASSERT_NE(host, nullptr);
+  TDockGrabber* g = host->Grabber();
+  Press(g, {20, 5});
+  TPoint over = Right->ClientToScreen({40, 150});
+  for (int i = 1; i <= 3; ++i) {
+    TPoint s = g->ClientToScreen({20, 5});
+    Move(Form.get(), Form->ScreenToClient({s.X + (over.X - s.X) * i / 3, s.Y + (over.Y - s.Y) * i / 3}), Qt::LeftButton);
+  }
+  Release(Form.get(), Form->ScreenToClient(over));
+  Application->ProcessMessages();
+  EXPECT_EQ(HostDockSite(Tool), Right);
+  EXPECT_EQ(Right->DragWidth(), 160);
+  EXPECT_EQ(Right->Width(), 160);
+  EXPECT_EQ(Tool->Width(), 160);
+}
+
+TEST_F(DockSiteTest, SitesAndFormsAreKeptInTheSettingsStore) {
+  TempFolder folder;
+  TIniFile store(folder / "layout.ini");
+  auto* second = new TForm(Form.get());
+  static_cast<TComponent*>(second)->SetName("Second");
+  second->SetBounds(0, 0, 140, 100);
+  ManualDock(second, Site);
+  ManualDock(Tool, Site, 0);  // above the first
+  Application->ProcessMessages();
+  SaveDockSiteLayout(&store, Site);
+  SaveFormLayout(&store, Tool);
+  EXPECT_EQ(store.ReadString("Form.TForm", "Dock", ""), "LeftSite");
+  String data = store.ReadString("Dock.LeftSite", "Data", "");
+  EXPECT_FALSE(data.empty());
+  EXPECT_EQ(data.find_first_not_of("0123456789ABCDEF"), String::npos) << "hexadecimal text";
+
+  // Both moved to the other site, then the stored tree brings them back in order. Another
+  // window's form of the same name, ahead in the application's list, stays where it is.
+  TForm stranger(nullptr);
+  static_cast<TComponent*>(&stranger)->SetName("Tool");
+  stranger.Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(Screen->CustomForms(0), &stranger);
+  ManualDock(second, Right);
+  ManualDock(Tool, Right);
+  Application->ProcessMessages();
+  RestoreDockSiteLayout(&store, Site);
+  Application->ProcessMessages();
+  ASSERT_EQ(Site->DockClientCount(), 2);
+  EXPECT_EQ(Site->DockManager()->ZoneClient(0), Tool);
+  EXPECT_EQ(Site->DockManager()->ZoneClient(1), second);
+  EXPECT_EQ(Right->DockClientCount(), 0);
+  EXPECT_FALSE(Right->Splitter()->Visible());
+  EXPECT_EQ(HostDockSite(&stranger), nullptr);
+
+  // A form's section docks it into the site it names; a floating form stores no site.
+  ManualFloat(Tool, {300, 300, 460, 500});
+  SaveFormLayout(&store, Tool);
+  EXPECT_EQ(store.ReadString("Form.TForm", "Dock", "x"), "");
+  store.WriteString("Form.TForm", "Dock", "RightSite");
+  RestoreFormLayout(&store, Tool);
+  Application->ProcessMessages();
+  EXPECT_EQ(HostDockSite(Tool), Right);
+  EXPECT_TRUE(Tool->Visible());
+  // Nothing stored, or what is no tree: the site stays as it is.
+  store.WriteString("Dock.LeftSite", "Data", "");
+  RestoreDockSiteLayout(&store, Site);
+  EXPECT_EQ(Site->DockClientCount(), 1);
 }

@@ -199,6 +199,17 @@ TEST_F(MemoTest, TotalPagesAreReplacedEverywhereWhenDrawn) {
   String drawn = screen.Text();
   EXPECT_NE(drawn.find("5 of 5"), String::npos) << drawn;
   EXPECT_EQ(drawn.find("Total"), String::npos) << drawn;
+  // A page kept built is drawn again after the run added pages: the new count, not the old.
+  Memo->SetTotalPagesValue(7);
+  TScreen again;
+  Memo->DrawOnCanvas(again.Canvas.get(), 1, 1, 0, 0);
+  EXPECT_EQ(Memo->Text(), "7 of 7\r\n7");
+  EXPECT_NE(again.Text().find("7 of 7"), String::npos);
+  // A text set anew is replaced from itself.
+  Memo->SetText("[TotalPages#] pages");
+  TScreen third;
+  Memo->DrawOnCanvas(third.Canvas.get(), 1, 1, 0, 0);
+  EXPECT_EQ(Memo->Text(), "7 pages");
   // Without expressions the token is text.
   Memo->SetAllowExpressions(false);
   Memo->SetText("[TotalPages#]");

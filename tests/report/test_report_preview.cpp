@@ -195,6 +195,47 @@ TEST_F(PreviewTest, TheWindowOpensFirstAndFillsAsThePagesArePrepared) {
   EXPECT_GT(dark, 10);
 }
 
+// The view repaints only what changed: after the run and after each change of the view, what
+// it shows is what painting all of it again shows. One pass: the footers' page count is only
+// known when the run ends, after page 1 was first shown.
+TEST_F(PreviewTest, TheViewAfterARunAndEachChangeIsWhatAFullPaintShows) {
+  Report.EngineOptions()->SetDoublePass(false);
+  RowMemo->SetText("Row [Rows.\"N\"] of [TotalPages#]");
+  ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  Application->ProcessMessages();
+  TfrxPreviewWorkspace* ws = Preview()->Workspace();
+  auto shown = [&] {
+    Application->ProcessMessages();
+    return guitest::WidgetOf(ws)->grab().toImage();
+  };
+  auto repainted = [&] {
+    ws->Invalidate();
+    return guitest::WidgetOf(ws)->grab().toImage();
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  } steps[] = {
+      {"the run has finished", [] {}},
+      {"zoom 50%", [&] { Preview()->SetZoom(0.5); }},
+      {"the same zoom again", [&] { Preview()->SetZoom(0.5); }},
+      {"two pages side by side", [&] { Preview()->SetZoomMode(zmManyPages); }},
+      {"back to 100%", [&] { Preview()->SetZoom(1); }},
+      {"scrolled down", [&] { ws->ChangeVertPosition(ws->VertPosition() + 700); }},
+      {"a page added: every footer counts it", [&] { Preview()->AddPage(); }},
+      {"a page deleted", [&] { Preview()->DeletePage(); }},
+      {"whole page on page 2", [&] {
+         Preview()->SetPageNo(2);
+         Preview()->SetZoomMode(zmWholePage);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.Do();
+    QImage now = shown();
+    EXPECT_TRUE(now == repainted()) << step.What;
+  }
+}
+
 TEST_F(PreviewTest, AMissingDataSetIsReportedAndTheWindowCloses) {
   TfrxUserDataSet gone(nullptr);
   gone.SetUserName("Gone");

@@ -299,6 +299,54 @@ TEST_F(FrPreview, FindWalksTheHitsOfAPageThenTheNextPage) {
   EXPECT_EQ(Form->CurrentPage, 3);
 }
 
+// Each hit is shown inverted, the one before it no longer: only their areas are painted again,
+// and what the page area shows is what painting all of it shows.
+TEST_F(FrPreview, TheHitIsInvertedAndTheHitBeforeItIsNotAnyMore) {
+  Build(3);
+  TfrEMFPages* pages = Report->PreparedPages();
+  Texts(pages, 1, {"Needle", "straw", "needle"});
+  Texts(pages, 2, {"chaff", "NEEDLE", "hay"});
+  Open(900, 300);
+  auto grab = [&] {
+    Application->ProcessMessages();
+    return WidgetOf(Form->PBox)->grab().toImage();
+  };
+  auto repainted = [&] {
+    Form->PBox->Invalidate();
+    return grab();
+  };
+  Form->FindStr = "NEEDLE";
+  Form->CaseSensitive = false;
+  Form->LastFoundPage = 0;
+  Form->LastFoundObject = 0;
+  const int hitsOnPage[] = {2, 2, 3};
+  for (int step = 0; step < 3; ++step) {
+    Form->FindNext();
+    ASSERT_TRUE(Form->Found) << step;
+    EXPECT_EQ(Form->CurrentPage, hitsOnPage[step]) << step;
+    const QImage shown = grab();
+    EXPECT_TRUE(shown == repainted()) << "step " << step;
+    // Without the hit the same pixels are the complement of what the hit shows.
+    Form->Found = false;
+    const QImage plain = repainted();
+    Form->Found = true;
+    Form->PBox->Invalidate();
+    grab();
+    TRect page = PageRect(Form->LastFoundPage);
+    OffsetRect(page, Form->OfsX, Form->OfsY);
+    const TRect& f = Form->FoundRect;
+    const int x = page.Left + Round(f.Left * Form->Zoom), y = page.Top + Round(f.Top * Form->Zoom);
+    const int w = Round((f.Right - f.Left) * Form->Zoom), h = Round((f.Bottom - f.Top) * Form->Zoom);
+    ASSERT_GT(w, 2);
+    int inverted = 0, total = 0;
+    for (int py = y; py <= y + h; ++py)
+      for (int px = x; px < x + w; ++px, ++total)
+        inverted += (shown.pixel(px, py) & 0xffffff) == (~plain.pixel(px, py) & 0xffffff);
+    EXPECT_EQ(inverted, total) << "step " << step;
+    EXPECT_EQ(shown.pixel(x - 2, y - 2), plain.pixel(x - 2, y - 2)) << "outside the hit, step " << step;
+  }
+}
+
 TEST_F(FrPreview, CaseSensitiveFindSkipsOtherCases) {
   Build(3);
   TfrEMFPages* pages = Report->PreparedPages();

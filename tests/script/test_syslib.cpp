@@ -63,7 +63,9 @@ void RunTable(std::initializer_list<TCase> Cases) {
   for (const TCase& c : Cases) {
     TRun r = RunScript(c.Source);
     EXPECT_EQ(r.Values, c.Expect) << c.Source;
-    if (c.Types) EXPECT_EQ(r.Types, c.Types) << c.Source;
+    if (c.Types) {
+      EXPECT_EQ(r.Types, c.Types) << c.Source;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -160,6 +161,39 @@ TEST_F(FormatTest, StrToFloatRoundsCorrectlyAroundItsQuickRoad) {
     const long double want = std::strtold(t, nullptr);
     EXPECT_EQ(v, want);
     EXPECT_EQ(std::signbit(v), std::signbit(want));
+  }
+}
+
+// Short numbers take a quicker way than long ones: both give the value nearest the decimal,
+// bit for bit what the standard reader gives.
+TEST_F(FormatTest, StrToFloatGivesTheNearestValueForShortAndLongNumbers) {
+  const char* texts[] = {"0", "-0", "21", "718.1107", "0.1", "-0.3", "1e-27", "123e27", "9999999999999999999",
+                         "1.0000000000000000001", "3.14159265358979323846", "0.000000000000000000000000001",
+                         "5e-28", "1e28", "12345678901234567890", "2.5e-10", "-1234.5678e3", "0.0001220703125"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    Extended v = 0;
+    ASSERT_TRUE(TryStrToFloat(t, v));
+    long double expected = 0;
+    const std::string s = t;
+    ASSERT_EQ(std::from_chars(s.data(), s.data() + s.size(), expected).ec, std::errc());
+    EXPECT_EQ(v, expected);
+    EXPECT_EQ(std::signbit(v), std::signbit(expected));
+  }
+  // Random digits, point and exponent around the bounds of the quick way.
+  std::mt19937 random(50);
+  for (int i = 0; i < 3000; ++i) {
+    std::string s;
+    const int digits = 1 + int(random() % 21);
+    for (int k = 0; k < digits; ++k) s += char('0' + random() % 10);
+    if (random() % 2) s.insert(random() % s.size(), ".");
+    if (random() % 2) s += "e" + std::to_string(int(random() % 61) - 30);
+    SCOPED_TRACE(s);
+    Extended v = 0;
+    ASSERT_TRUE(TryStrToFloat(s, v));
+    long double expected = 0;
+    ASSERT_EQ(std::from_chars(s.data(), s.data() + s.size(), expected).ec, std::errc());
+    ASSERT_EQ(v, expected);
   }
 }
 

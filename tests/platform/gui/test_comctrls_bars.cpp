@@ -258,6 +258,34 @@ TEST_F(ToolBarFixture, CheckButtonsStayDownAndGroupsKeepOneDown) {
   EXPECT_FALSE(a->Down());
 }
 
+// A check button that is down and not held shows a fine checkerboard of highlight and face;
+// held, it is plain face again.
+TEST_F(ToolBarFixture, ADownCheckButtonShowsAFineCheckerboard) {
+  auto* b = AddButton("", tbsCheck);
+  auto* up = AddButton("", tbsCheck);
+  b->SetDown(true);
+  Application->ProcessMessages();
+  const QColor light = QColor::fromRgb(GetRValue(ColorToRGB(clBtnHighlight)), GetGValue(ColorToRGB(clBtnHighlight)),
+                                       GetBValue(ColorToRGB(clBtnHighlight)));
+  const QColor face = QColor::fromRgb(GetRValue(ColorToRGB(clBtnFace)), GetGValue(ColorToRGB(clBtnFace)),
+                                      GetBValue(ColorToRGB(clBtnFace)));
+  ASSERT_NE(light, face);
+  const QImage img = Grab();
+  auto at = [&](TControl* c, int x, int y) {
+    TPoint p = c->ClientToParent({x, y}, Form);
+    return QColor(img.pixel(p.X, p.Y));
+  };
+  int checked = 0;
+  for (int y = 4; y < 8; ++y)
+    for (int x = 4; x < 8; ++x) {
+      const QColor c = at(b, x, y), right = at(b, x + 1, y), below = at(b, x, y + 1);
+      checked += (c == light || c == face) && right != c && below != c && at(b, x + 1, y + 1) == c;
+    }
+  EXPECT_EQ(checked, 16) << "every pixel differs from its neighbours and matches its diagonal";
+  EXPECT_EQ(at(up, 5, 5), face) << "a button that is up is plain face";
+  EXPECT_EQ(at(up, 6, 5), face);
+}
+
 TEST_F(ToolBarFixture, DropDownButtonsShowTheirMenuFromTheArrow) {
   auto* menu = new TPopupMenu(Form);
   auto* sibling = new TMenuItem(Form);

@@ -1,0 +1,13 @@
+#include "app/legacy/U_htjs.h"
+
+#include "core/ClassBuilder.h"
+
+TFrm_htjs* Frm_htjs = nullptr;
+
+KELM_PUBLISH(TFrm_htjs) {}
+
+namespace {
+
+const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htjs);
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include "app/legacy/U_htsk.h"
+
+#include "core/ClassBuilder.h"
+
+TFrm_htsk* Frm_htsk = nullptr;
+
+KELM_PUBLISH(TFrm_htsk) {}
+
+namespace {
+
+const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htsk);
+
+}  // namespace

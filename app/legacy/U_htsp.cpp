@@ -1,0 +1,13 @@
+#include "app/legacy/U_htsp.h"
+
+#include "core/ClassBuilder.h"
+
+TFrm_htsp* Frm_htsp = nullptr;
+
+KELM_PUBLISH(TFrm_htsp) {}
+
+namespace {
+
+const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htsp);
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The designer window's docks: the default layout's tool bars and docked tool windows, tool bars
+// dragged in their dock and torn off, tool windows dragged between dock sites, and all of it
+// stored on closing and found again on the next opening.
+#include "GuiTestUtil.h"
+#include "TempFolder.h"
+
+#include "core/IniFiles.h"
+#include "core/Streams.h"
+#include "gui/Application.h"
+#include "gui/Window.h"
+#include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesignerForm.h"
+#include "report/designer/frxInsp.h"
+#include "report/designer/frxReportTree.h"
+#include "report/frxClass.h"
+#include "report/frxDock.h"
+#include "report/frxPages.h"
+#include "report/frxUtils.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace guitest;
+
+namespace {
+
+class DesignerDocksTest : public ::testing::Test {
+protected:
+  void SetUp() override { NewReport(); }
+  void TearDown() override { Close(); }
+  void NewReport() {
+    Report = std::make_unique<TfrxReport>(nullptr);
+    Report->SetIniFile(Folder / "designer.ini");
+    auto* p = new TfrxReportPage(Report.get());
+    p->SetParent(Report.get());
+    p->SetName("Page1");
+    p->TakePrinterDefaults();
+  }
+  void Open() {
+    W = static_cast<TfrxDesignerForm*>(TfrxDesignerForm::Create(nullptr, Report.get(), false));
+    W->Show();
+    Application->ProcessMessages();
+  }
+  void Close() {
+    ReleaseCapture();
+    delete W;
+    W = nullptr;
+    Application->ProcessMessages();
+  }
+  void Reopen() {
+    Close();
+    NewReport();
+    Open();
+  }
+  // Drags a bar by the free spot at its end.
+  void DragBar(TfrxToolBar* Bar, int Dx, int Dy) {
+    TPoint from{Bar->Width() - 2, 5};
+    Press(Bar, from);
+    Move(Bar, {from.X + Dx, from.Y + Dy}, Qt::LeftButton);
+    if (!Bar->Floating()) Release(Bar, {from.X + Dx, from.Y + Dy});
+    ReleaseCapture();
+    Application->ProcessMessages();
+  }
+  // Drags a docked tool window's grabber to a point of a control, in steps.
+  void DragWindow(TControl* Tool, TControl* Over, TPoint To) {
+    auto* site = dynamic_cast<TDockSitePanel*>(HostDockSite(Tool));
+    ASSERT_NE(site, nullptr);
+    TDockGrabber* g = site->DockManager()->GrabberOf(Tool);
+    ASSERT_NE(g, nullptr);
+    TPoint from{g->Width() / 2, g->Height() / 2};
+    Press(g, from);
+    TPoint start = g->ClientToScreen(from), end = Over->ClientToScreen(To);
+    for (int i = 1; i <= 5; ++i) {
+      TPoint p{start.X + (end.X - start.X) * i / 5, start.Y + (end.Y - start.Y) * i / 5};
+      Move(W, W->ScreenToClient(p), Qt::LeftButton);
+    }
+    Release(W, W->ScreenToClient(end));
+    Application->ProcessMessages();
+  }
+  std::vector<TControl*> Zones(TfrxDockSite* Site) {
+    std::vector<TControl*> r;
+    TDockTree* t = Site->DockManager();
+    for (int i = 0; i < t->ZoneCount(); ++i) r.push_back(t->ZoneClient(i));
+    return r;
+  }
+  String Stored(const String& Section, const String& Key) {
+    TIniFile ini(Folder / "designer.ini");
+    return ini.ValueExists(Section, Key) ? ini.ReadString(Section, Key, "") : String("(none)");
+  }
+
+  TempFolder Folder;
+  std::unique_ptr<TfrxReport> Report;
+  TfrxDesignerForm* W = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DesignerDocksTest, TheDefaultLayoutDocksTheToolWindowsAndRowsTheToolBars) {
+  Open();
+  TControl* inspector = W->InspectorForm();
+  TControl* dataTree = W->DataTreeForm();
+  TControl* reportTree = W->ReportTreeForm();
+  EXPECT_EQ(Zones(W->LeftDockSite2), (std::vector<TControl*>{reportTree, inspector})) << "the report tree on top";
+  EXPECT_EQ(Zones(W->RightDockSite), (std::vector<TControl*>{dataTree}));
+  EXPECT_EQ(W->LeftDockSite1->DockClientCount(), 0);
+  EXPECT_EQ(W->LeftDockSite1->Width(), 10);
+  EXPECT_EQ(W->LeftDockSite2->Width(), 159);
+  EXPECT_EQ(W->RightDockSite->Width(), 143);
+  EXPECT_TRUE(inspector->Visible() && dataTree->Visible() && reportTree->Visible());
+  EXPECT_TRUE(W->LeftDockSite2->Splitter()->Visible());
+  EXPECT_FALSE(W->LeftDockSite1->Splitter()->Visible());
+  // Two rows of 27 in the top dock; the other docks are empty.
+  EXPECT_EQ(W->DockTop->Height(), 55);
+  EXPECT_EQ(W->DockBottom->Height(), 1);
+  EXPECT_EQ(W->DockRight->Width(), 1);
+  EXPECT_EQ(W->StandardTB->Parent(), W->DockTop);
+  EXPECT_EQ(W->TextTB->Top(), 27);
+  EXPECT_EQ(W->FrameTB->Top(), 27);
+  EXPECT_EQ(W->StandardTB->Width(), 8 + W->StandardTB1->Width() + 4) << "as long as its buttons";
+  // The first start as a person sees it.
+  W->Repaint();
+  Application->ProcessMessages();
+  QImage img = WidgetOf(W)->grab().toImage();
+  QDir().mkpath("screens");
+  ASSERT_TRUE(img.save("screens/designer_docked_tool_windows.png"));
+  // The page lies between the two sites.
+  TPoint siteRight = W->LeftDockSite2->ClientToScreen({W->LeftDockSite2->Width(), 0});
+  TPoint page = W->ScrollBox->ClientToScreen({0, 0});
+  EXPECT_GE(page.X, siteRight.X);
+  EXPECT_LE(W->ScrollBox->ClientToScreen({W->ScrollBox->Width(), 0}).X,
+            W->RightDockSite->ClientToScreen({0, 0}).X);
+}
+
+TEST_F(DesignerDocksTest, AToolBarIsDraggedInItsDockAndTornOff) {
+  Open();
+  TfrxToolBar* text = W->TextTB;
+  ASSERT_EQ(text->Left(), 0);
+  ASSERT_LT(text->Width() + 10, W->FrameTB->Left()) << "room before the frame bar";
+  struct TCase {
+    const char* What;
+    int Dx, Dy;
+    int Left, Top, DockHeight;
+  };
+  const TCase cases[] = {
+      {"10 px right", 10, 0, 10, 27, 55},
+      {"10 down: the same row", 0, 10, 10, 27, 55},
+      {"30 down: a new row, the dock grows", 0, 30, 10, 54, 82},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DragBar(text, c.Dx, c.Dy);
+    EXPECT_FALSE(text->Floating());
+    EXPECT_EQ(text->Left(), c.Left);
+    EXPECT_EQ(text->Top(), c.Top);
+    EXPECT_EQ(W->DockTop->Height(), c.DockHeight);
+  }
+  // Pulled 25 pixels before the dock's start it floats; the stored layout says so.
+  DragBar(W->StandardTB, -(W->StandardTB->Width() - 2) - 25, 0);
+  ASSERT_TRUE(W->StandardTB->Floating());
+  ReleaseCapture();
+  Reopen();
+  EXPECT_EQ(Stored("ToolBar.StandardTB", "Float"), "1");
+  EXPECT_EQ(Stored("ToolBar.StandardTB", "Dock"), "(none)");
+  EXPECT_EQ(Stored("ToolBar.TextTB", "Dock"), "DockTop");
+  EXPECT_TRUE(W->StandardTB->Floating());
+  EXPECT_TRUE(W->StandardTB->IsShown());
+  // Rows close up with the standard bar gone: the frame bar's row is the first now.
+  EXPECT_EQ(W->FrameTB->Top(), 0);
+  EXPECT_EQ(W->TextTB->Top(), 27);
+  EXPECT_EQ(W->TextTB->Left(), 10);
+  EXPECT_EQ(W->DockTop->Height(), 55);
+}
+
+TEST_F(DesignerDocksTest, AToolWindowDraggedToAnotherSiteStaysThereNextTime) {
+  Open();
+  TControl* inspector = W->InspectorForm();
+  // From the left site's lower zone to the lower half of the data tree on the right.
+  TControl* dataTree = W->DataTreeForm();
+  DragWindow(inspector, dataTree, {20, dataTree->Height() - 10});
+  EXPECT_EQ(HostDockSite(inspector), W->RightDockSite);
+  EXPECT_EQ(Zones(W->RightDockSite), (std::vector<TControl*>{dataTree, inspector}));
+  EXPECT_EQ(Zones(W->LeftDockSite2), (std::vector<TControl*>{W->ReportTreeForm()}));
+  // Out to float: a tool window of its own.
+  TControl* reportTree = W->ReportTreeForm();
+  DragWindow(reportTree, W->ScrollBox, {300, 200});
+  auto* host = dynamic_cast<TFloatingDockHost*>(HostDockSite(reportTree));
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->Visible());
+  EXPECT_FALSE(W->LeftDockSite2->Splitter()->Visible()) << "nothing docked there now";
+  EXPECT_EQ(W->LeftDockSite2->Width(), 10);
+
+  Reopen();
+  EXPECT_EQ(Stored("Form.TfrxObjectInspector", "Dock"), "RightDockSite");
+  EXPECT_EQ(Stored("Form.TfrxReportTreeForm", "Dock"), "");
+  EXPECT_EQ(Zones(W->RightDockSite), (std::vector<TControl*>{W->DataTreeForm(), W->InspectorForm()}));
+  EXPECT_EQ(W->LeftDockSite2->DockClientCount(), 0);
+  EXPECT_EQ(HostDockSite(W->ReportTreeForm()), nullptr) << "an undocked window of its own";
+}
+
+TEST_F(DesignerDocksTest, TheViewMenuHidesAndShowsDockedWindowsAndBars) {
+  Open();
+  W->ToolbarsMIClick(nullptr);
+  EXPECT_TRUE(W->InspectorMI->Checked());
+  W->InspectorMI->Click();
+  Application->ProcessMessages();
+  EXPECT_FALSE(W->InspectorForm()->Visible());
+  EXPECT_EQ(W->ReportTreeForm()->Height() + TDockTree::GrabberSize, W->LeftDockSite2->ClientHeight())
+      << "the report tree takes the whole site";
+  // The text bar hidden: its row goes, the frame bar's with it.
+  W->ToolbarsMIClick(nullptr);
+  W->TextMI->Click();
+  W->FrameMI->Click();
+  Application->ProcessMessages();
+  EXPECT_EQ(W->DockTop->Height(), 28);
+  Reopen();
+  EXPECT_FALSE(W->InspectorForm()->Visible());
+  EXPECT_FALSE(W->TextTB->IsShown());
+  EXPECT_EQ(W->DockTop->Height(), 28);
+}
+
+TEST_F(DesignerDocksTest, AStoredDockTreeThatCannotBeReadGivesTheDefaultLayout) {
+  {
+    TIniFile ini(Folder / "designer.ini");
+    ini.WriteFloat("Form.TfrxDesignerForm", "Scale", 1.5);
+    ini.WriteString("Form.TfrxObjectInspector", "Dock", "LeftDockSite1");
+    TMemoryStream junk;
+    const std::string text = "not a dock tree";
+    junk.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+    ini.WriteString("Dock.LeftDockSite1", "Data", StreamToHex(&junk));
+    ini.UpdateFile();
+  }
+  Open();
+  EXPECT_DOUBLE_EQ(W->Scale(), 0.75) << "the whole default layout";
+  EXPECT_EQ(Zones(W->LeftDockSite2),
+            (std::vector<TControl*>{W->ReportTreeForm(), W->InspectorForm()}));
+  EXPECT_EQ(W->LeftDockSite1->DockClientCount(), 0);
+}
