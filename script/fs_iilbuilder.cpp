@@ -236,6 +236,9 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   auto* proc = dynamic_cast<TfsProcVariable*>(S->LookupName(name));
   if (!proc) Fail(fsIdUndeclared, name);
   BuildProgramNode(E, proc->LocalProgram());
+  // Nothing reads a routine's elements once it is built: freed now, while they are still in
+  // the cache, a long program's tree is not walked cold a second time at the end.
+  E->Clear();
 }
 
 // ---------------------------------------------------------------- statements
