@@ -57,12 +57,15 @@ void RefreshLegacyRecordQueries() {
     if (q->Active()) q->Refresh();
 }
 
-bool DeleteLegacyRecord(const TLegacyRecordKind& Kind) {
-  TADOQuery* q = LegacyQuery(Kind);
-  if (!q->Active() || q->IsEmpty()) return false;
-  if (Application->MessageBox(Kind.DeleteQuestion, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  q->Delete();
+bool DeleteRowAfterConfirmation(TDataSet* Query, const String& Question) {
+  if (!Query || !Query->Active() || Query->IsEmpty()) return false;
+  if (MessageDlg(Question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+  Query->Delete();
   return true;
+}
+
+bool DeleteLegacyRecord(const TLegacyRecordKind& Kind) {
+  return DeleteRowAfterConfirmation(LegacyQuery(Kind), Kind.DeleteQuestion);
 }
 
 const char* const LegacySaveFailedText = "数据出错,数据不能保存!";
