@@ -157,8 +157,13 @@ void BM_InspectOneMemo(benchmark::State& state) {
   auto* d = new TBenchDesigner(&r.Report);
   auto* insp = new TfrxObjectInspector(d);
   insp->Show();
-  std::vector<TObject*> selection{r.All[1]};
+  // Two memos in turn: the inspector keeps the rows of an unchanged selection, and each
+  // round here must build them as a newly selected memo does.
+  std::vector<TObject*> selection;
+  bool second = false;
   for (auto _ : state) {
+    selection.assign(1, r.All[second ? 2 : 1]);
+    second = !second;
     insp->InspectSelection(&selection);
     insp->PB->Repaint();
   }

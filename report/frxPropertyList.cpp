@@ -165,6 +165,21 @@ void TfrxPropertyList::CollectProperties(TObject* Object) {
   }
 }
 
+bool TfrxPropertyList::SubObjectsCurrent() const {
+  for (const auto& item : FItems) {
+    const TfrxPropertyList* sub = item->SubProperties();
+    const TfrxPropertyEditor* ed = item->Editor();
+    if (!sub || sub->Count() == 0 || !ed || ed->PropInfos().empty() || !IsSubObject(ed->FirstPropInfo())) continue;
+    const std::vector<TObject*>& owners = ed->Instances();
+    const TfrxPropertyEditor* first = sub->ItemAt(0)->Editor();
+    if (!first || first->Instances().size() != owners.size()) return false;
+    for (std::size_t k = 0; k < owners.size(); ++k)
+      if (ed->PropInfos()[k]->Access->GetObj(owners[k]) != first->Instances()[k]) return false;
+    if (!sub->SubObjectsCurrent()) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- selections
 
 namespace {

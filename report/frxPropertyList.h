@@ -57,6 +57,10 @@ public:
   void AssignObject(TObject* Object);
   // Appends a row per published property of the object that is not a method, by name.
   void CollectProperties(TObject* Object);
+  // True while every sub-object row still lists the objects its owners hold now: a list
+  // built earlier for the same objects may serve again only then (a setter may have replaced
+  // a sub-object).
+  bool SubObjectsCurrent() const;
 
 private:
   // The registry's editor for the property, the default one, or none (the row goes).

@@ -71,7 +71,16 @@ String ScaleText(Extended KX, Extended KY) { return Format("%s%.2f; %s%.2f", {"%
 
 Extended Round8(Extended Value) {
   if (!std::isfinite(Value)) return Value;
-  return std::round(Value * 1e8) / 1e8;
+  Extended scaled = Value * 1e8;
+  // Every bound of every moved object and band passes here on each release, and the
+  // library's rounding of an extended value switches the processor's rounding mode each
+  // time. Rounding to nearest in the current mode and moving exact halves away from zero
+  // gives std::round's result without that.
+  Extended whole = std::rint(scaled);
+  Extended rest = scaled - whole;
+  if (rest == 0.5L || rest == -0.5L) whole = scaled + std::copysign(0.5L, scaled);
+  // A tiny negative value rounds to a negative zero, as std::round gives it.
+  return std::copysign(whole / 1e8, scaled);
 }
 
 TfrxRulerUnits NextUnits(TfrxRulerUnits Units) {

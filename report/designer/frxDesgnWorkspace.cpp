@@ -466,7 +466,11 @@ public:
       if (i > 0 && FByTop[i - 1].Bottom + 2 * kEps > FByTop[i].Top) FApart = false;
     }
     size_t size = 16;
-    while (size < FInfo.size() * 2) size *= 2;
+    FShift = 64 - 4;
+    while (size < FInfo.size() * 2) {
+      size *= 2;
+      --FShift;
+    }
     FMask = size - 1;
     FSlots.assign(size, -1);
     for (size_t k = 0; k < FInfo.size(); ++k) {
@@ -502,10 +506,15 @@ public:
 private:
   static constexpr Extended kEps = 0.0001;
   static bool Holds(const TInfo& B, Extended At) { return At >= B.Top - kEps && At < B.Bottom + kEps; }
-  size_t Slot(const void* P) const { return (reinterpret_cast<std::uintptr_t>(P) >> 4) & FMask; }
+  // Multiplicative hashing on the pointer's bits: objects of one class are allocated at
+  // regular strides, which a mask of the low bits would pile into a few slots.
+  size_t Slot(const void* P) const {
+    return static_cast<size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(P)) * 0x9E3779B97F4A7C15ull) >> FShift);
+  }
   std::vector<TInfo> FInfo, FByTop;
   std::vector<int> FSlots;  // indexes into FInfo, -1 free
   size_t FMask = 0;
+  int FShift = 60;
   bool FApart = true;
 };
 

@@ -177,14 +177,22 @@ TfrxObjectInspector::~TfrxObjectInspector() {
 
 // ---------------------------------------------------------------- lists and rows
 
-void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
-  FSelection = Selection;
-  FRows.clear();
-  FCurrentList = nullptr;
+bool TfrxObjectInspector::ListsServe(const std::vector<TObject*>& Objects) const {
+  if (Objects != FListedSelection) return false;
+  for (std::size_t i = 0; i < Objects.size(); ++i)
+    if (Objects[i]->ClassType() != FListedClasses[i]) return false;
+  for (const TfrxPropertyList* list : {FPropertyList.get(), FEventList.get()})
+    if (list && !list->SubObjectsCurrent()) return false;
+  return true;
+}
+
+void TfrxObjectInspector::BuildLists(const std::vector<TObject*>& Objects) {
   FEventList.reset();
   FPropertyList.reset();
-  static const std::vector<TObject*> kNone;
-  FPropertyList = BuildCommonPropertyList(Selection ? *Selection : kNone, FDesigner);
+  FListedSelection = Objects;
+  FListedClasses.clear();
+  for (TObject* o : Objects) FListedClasses.push_back(o->ClassType());
+  FPropertyList = BuildCommonPropertyList(Objects, FDesigner);
   if (FPropertyList) {
     FEventList = std::make_unique<TfrxPropertyList>(FDesigner);
     for (int i = 0; i < FPropertyList->Count();) {
@@ -197,6 +205,18 @@ void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
       }
     }
   }
+}
+
+void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
+  FSelection = Selection;
+  FRows.clear();
+  FCurrentList = nullptr;
+  static const std::vector<TObject*> kNone;
+  const std::vector<TObject*>& objects = Selection ? *Selection : kNone;
+  // Every change of the report comes here. The rows for the same objects of the same classes
+  // are the same rows: they read their values as they are drawn, so only a new selection (or
+  // a replaced sub-object) builds them again, which costs much on large selections.
+  if (!ListsServe(objects)) BuildLists(objects);
   FCurrentList = Tab->TabIndex() == 1 ? FEventList.get() : FPropertyList.get();
 
   {

@@ -97,6 +97,9 @@ private:
     int Level;
   };
   void BuildRows();
+  // Whether the lists built last still serve these objects; else they are built for them.
+  bool ListsServe(const std::vector<TObject*>& Objects) const;
+  void BuildLists(const std::vector<TObject*>& Objects);
   void AddRows(TfrxPropertyList* List, int Level);
   void Relayout();
   void PlaceEditor();
@@ -126,6 +129,9 @@ private:
   std::vector<TObject*>* FSelection = nullptr;
   std::unique_ptr<TfrxPropertyList> FPropertyList, FEventList;
   TfrxPropertyList* FCurrentList = nullptr;
+  // The objects (and their classes) the two lists were built for.
+  std::vector<TObject*> FListedSelection;
+  std::vector<TClass> FListedClasses;
   std::vector<TRow> FRows;
   int FRowIndex = -1;
   String FLastProperty;

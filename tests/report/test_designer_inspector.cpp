@@ -12,6 +12,7 @@
 #include "gui/ComboBox.h"
 #include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
+#include "gui/GraphicsObjects.h"
 #include "gui/ListCtrls.h"
 #include "gui/StdCtrls.h"
 #include "gui/Clipbrd.h"
@@ -47,9 +48,28 @@ private:
   int FFoo = 0;
 };
 
+// A report object whose sub-object can be replaced by a new one, as a setter may do.
+class TSwappingTarget : public TfrxView {
+  KELM_CLASS(TSwappingTarget, TfrxView)
+  template <class B> static void Published(B& b) { b.Prop("Pen", &TSwappingTarget::Pen, &TSwappingTarget::SetPen); }
+public:
+  explicit TSwappingTarget(TComponent* AOwner) : TfrxView(AOwner) {}
+  TFont* Pen() const { return FPen.get(); }
+  void SetPen(TFont* Value) { FPen->Assign(Value); }
+  void ReplacePen() {
+    auto pen = std::make_unique<TFont>();
+    pen->Assign(FPen.get());
+    FPen = std::move(pen);
+  }
+
+private:
+  std::unique_ptr<TFont> FPen = std::make_unique<TFont>();
+};
+
 }  // namespace
 
 KELM_PUBLISH(TInspTarget) { Published(b); }
+KELM_PUBLISH(TSwappingTarget) { Published(b); }
 
 namespace {
 
@@ -454,6 +474,39 @@ TEST_F(InspectorTest, ADoubleClickOnANameOpensAndClosesItsSubRows) {
   Release(Insp->PB, At(font, 5));
   EXPECT_TRUE(Insp->RowItem(font)->Expanded());
   EXPECT_GT(Insp->RowCount(), rows);
+}
+
+// The designer inspects its selection again after every change; the rows of an unchanged
+// selection are kept, so what they show and edit must still be the objects' own.
+TEST_F(InspectorTest, AReinspectedSelectionShowsNewValuesAndFollowsAReplacedSubObject) {
+  Inspect({Memo});
+  ClickName(RowOf("Left"));
+  String before = Insp->Edit1->Text();
+  Memo->SetLeft(Memo->Left() + 200);
+  Inspect({Memo});
+  EXPECT_EQ(Insp->RowName(Insp->RowIndex()), "Left");
+  EXPECT_NE(Insp->Edit1->Text(), before);
+  EXPECT_EQ(Insp->Edit1->Text(), Insp->RowEditor(Insp->RowIndex())->ValueText());
+
+  auto* target = new TSwappingTarget(Band);
+  target->SetName("Swap1");
+  auto penObject = [&] {
+    TfrxPropertyList* sub = Insp->RowItem(RowOf("Pen"))->SubProperties();
+    return sub && sub->Count() > 0 ? sub->ItemAt(0)->Editor()->Instances().front() : nullptr;
+  };
+  Inspect({target});
+  ASSERT_GE(RowOf("Pen"), 0);
+  EXPECT_EQ(penObject(), target->Pen());
+  target->ReplacePen();
+  Inspect({target});
+  ASSERT_EQ(penObject(), target->Pen()) << "the rows of the freed sub-object were kept";
+  // Typing into a sub-row reaches the object's present sub-object.
+  Insp->RowItem(RowOf("Pen"))->SetExpanded(true);
+  Inspect({target});
+  int size = RowOf("Size", 1);
+  ASSERT_GE(size, 0);
+  Insp->RowEditor(size)->ApplyValueText("17");
+  EXPECT_EQ(target->Pen()->Size(), 17);
 }
 
 TEST_F(InspectorTest, NoSelectionHidesTheEditor) {

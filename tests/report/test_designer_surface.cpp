@@ -83,6 +83,30 @@ TEST(DesignerUnits, DefaultSizesZoomAndGridGuards) {
   EXPECT_EQ(Round8(-2.5), -2.5);
 }
 
+TEST(DesignerUnits, Round8KeepsEightDecimalsWithHalvesAwayFromZeroExactlyAsPlainRounding) {
+  const Extended values[] = {0,        1.123456789012L, -1.123456789012L, 0.000000005L, -0.000000005L,
+                             12.5e-8L, -12.5e-8L,       0.15e-8L,         -1e-10L,      3.77953L * 7,
+                             1e12L,    -987654.3210987654L, 5e10L,       1e300L,       -1e300L};
+  for (Extended v : values) {
+    Extended plain = std::round(v * 1e8) / 1e8;
+    Extended r = Round8(v);
+    EXPECT_EQ(r, plain) << static_cast<double>(v);
+    EXPECT_EQ(std::signbit(r), std::signbit(plain)) << static_cast<double>(v);
+  }
+  // Values exactly halfway at the eighth decimal, above odd and even neighbours alike.
+  int halves = 0;
+  for (int k = 0; k < 200; ++k)
+    for (Extended sign : {1.0L, -1.0L}) {
+      Extended v = sign * (k + 0.5L) / 1e8L;
+      if (v * 1e8L != sign * (k + 0.5L)) continue;
+      ++halves;
+      EXPECT_EQ(Round8(v), sign * (k + 1) / 1e8L) << k;
+    }
+  EXPECT_GT(halves, 20);
+  EXPECT_TRUE(std::isnan(Round8(std::nanl(""))));
+  EXPECT_EQ(Round8(HUGE_VALL), HUGE_VALL);
+}
+
 // ---------------------------------------------------------------- workspace
 
 namespace {
