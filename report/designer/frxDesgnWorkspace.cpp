@@ -481,6 +481,8 @@ public:
   }
   // The listed band that is C, or nullptr: an open-addressed table on the pointer, as every
   // view of the page asks it once per release.
+  // The bands as listed, with their places read once.
+  const std::vector<TInfo>& Bands() const { return FInfo; }
   const TInfo* Entry(TfrxComponent* C) const {
     if (!C || FSlots.empty()) return nullptr;
     for (size_t i = Slot(C);; i = (i + 1) & FMask) {
@@ -601,13 +603,12 @@ void TfrxDesignerWorkspace::ArrangeBands() {
   // list when ranges overlap; a band's view that lies in none goes back to the page. Only
   // views whose band changes are moved, so a view that stays keeps its Top exactly.
   std::vector<TfrxBand*> horizontal;
-  std::vector<TArranged::TBand> bandPlaces;
   for (size_t i = 0; i < o.size(); ++i)
-    if ((kinds[i] & akBand) && !static_cast<TfrxBand*>(o[i])->Vertical()) {
-      auto* b = static_cast<TfrxBand*>(o[i]);
-      horizontal.push_back(b);
-      bandPlaces.push_back({b, b->Top(), b->Height(), b->AbsTop()});
-    }
+    if ((kinds[i] & akBand) && !static_cast<TfrxBand*>(o[i])->Vertical()) horizontal.push_back(static_cast<TfrxBand*>(o[i]));
+  TBandFinder finder(horizontal);
+  std::vector<TArranged::TBand> bandPlaces;
+  bandPlaces.reserve(horizontal.size());
+  for (const TBandFinder::TInfo& b : finder.Bands()) bandPlaces.push_back({b.Band, b.Top, b.Bottom - b.Top, b.AbsTop});
   bool known = FArranged && FArranged->List == o && FArranged->Bands == bandPlaces;
   if (!known) {
     if (!FArranged) FArranged = std::make_unique<TArranged>();
@@ -616,7 +617,6 @@ void TfrxDesignerWorkspace::ArrangeBands() {
     FArranged->Views.assign(o.size(), {});
   }
   std::vector<TArranged::TView>& views = FArranged->Views;
-  TBandFinder finder(horizontal);
   for (size_t i = 0; i < o.size(); ++i) {
     if (!(kinds[i] & akView)) continue;
     TfrxComponent* v = o[i];
