@@ -374,6 +374,13 @@ void TfrxUndoBuffer::Add(TSnapshots& List, TfrxComponent* Report) {
 }
 
 void TfrxUndoBuffer::AddUndo(TfrxComponent* Report) { Add(FUndo, Report); }
+
+void TfrxUndoBuffer::AddUndoText(const String& Text) {
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->Write(Text.data(), static_cast<Int64>(Text.size()));
+  stream->SetPosition(0);
+  FUndo.push_back(std::move(stream));
+}
 void TfrxUndoBuffer::AddRedo(TfrxComponent* Report) { Add(FRedo, Report); }
 
 void TfrxUndoBuffer::Undo(TfrxComponent* Report) {

@@ -149,6 +149,8 @@ public:
   TfrxUndoBuffer& operator=(const TfrxUndoBuffer&) = delete;
 
   void AddUndo(TfrxComponent* Report);
+  // A snapshot whose text the caller already has from saving the report the same way.
+  void AddUndoText(const String& Text);
   void AddRedo(TfrxComponent* Report);
   // Reads the report back from the snapshot before the last, then drops the last.
   void Undo(TfrxComponent* Report);

@@ -414,6 +414,10 @@ private:
 
   TfrxDesignerWorkspace* FWorkspace = nullptr;
   std::unique_ptr<TfrxUndoBuffer> FUndoBuffer;
+  // The text of the report as last written to its file, and while a save flags the report
+  // unmodified, that text as the undo snapshot of the saved state (written the same way).
+  String FWrittenText;
+  const String* FSnapshotText = nullptr;
   std::unique_ptr<TfrxClipboard> FClipboard;
   TfrxObjectInspector* FInspectorForm = nullptr;
   TfrxDataTreeForm* FDataTreeForm = nullptr;

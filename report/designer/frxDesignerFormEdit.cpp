@@ -77,7 +77,8 @@ void TfrxDesignerForm::ConnectUndoAndClipboard() {
   FUndoBuffer = std::make_unique<TfrxUndoBuffer>();
   FClipboard = std::make_unique<TfrxClipboard>(this);
   SnapshotToUndo = [this] {
-    FUndoBuffer->AddUndo(Report());
+    if (FSnapshotText) FUndoBuffer->AddUndoText(*FSnapshotText);
+    else FUndoBuffer->AddUndo(Report());
     FUndoBuffer->ClearRedo();
   };
   UndoLast = [this] {

@@ -269,7 +269,8 @@ bool TfrxDesignerForm::WriteReportFile(const String& FileName) {
   try {
     TStringStream data;
     Report()->SaveToStream(&data, true, false);
-    WriteFileAtomic(FileName, data.DataString());
+    FWrittenText = data.DataString();
+    WriteFileAtomic(FileName, FWrittenText);
     return true;
   } catch (const Exception& E) {
     ShowErrorBox(E.Message());
@@ -305,7 +306,12 @@ bool TfrxDesignerForm::SaveReport(bool SaveAs, bool UseEvent) {
   }
   UpdateRecentFiles(Report()->FileName());
   UpdateCaption();
-  if (written) FlagModified(false);
+  if (written) {
+    // The saved state's snapshot is the text just written, not a second serialisation.
+    TRestore<const String*> snapshot(FSnapshotText, &FWrittenText);
+    FlagModified(false);
+  }
+  FWrittenText.clear();
   return written;
 }
 
@@ -329,6 +335,11 @@ void TfrxDesignerForm::UpdateRecentFiles(const String& FileName) {
     while (FRecentFiles->Count() > 8) FRecentFiles->Delete(0);
   }
   SepMI11->SetVisible(FRecentFiles->Count() > 0);
+  // Saving the same file again changes nothing: the menu is rebuilt only for another list.
+  bool same = FRecentItems.size() == static_cast<std::size_t>(FRecentFiles->Count());
+  for (std::size_t k = 0; same && k < FRecentItems.size(); ++k)
+    same = FRecentItems[k]->Hint() == FRecentFiles->Strings(FRecentFiles->Count() - 1 - static_cast<int>(k));
+  if (same) return;
   for (TMenuItem* item : FRecentItems) delete item;
   FRecentItems.clear();
   for (int i = FRecentFiles->Count() - 1; i >= 0; --i) {

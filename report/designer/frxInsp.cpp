@@ -245,13 +245,34 @@ void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
 
 void TfrxObjectInspector::RefreshProperties() { InspectSelection(FSelection); }
 
+bool TfrxObjectInspector::ListsObjects(const std::vector<TObject*>& Objects) const {
+  if (Objects.size() != FListedObjects.size() || ObjectsCB->Items()->Count() != static_cast<int>(Objects.size()))
+    return false;
+  // Each entry compared in place with the name and class it would show, without making it.
+  for (std::size_t i = 0; i < Objects.size(); ++i) {
+    const auto& [object, entry] = FListedObjects[i];
+    if (object != Objects[i]) return false;
+    auto* c = dynamic_cast<TComponent*>(object);
+    if (!c) {
+      if (!entry.empty()) return false;
+      continue;
+    }
+    const String& name = c->Name();
+    const String cls = c->ClassName();
+    if (entry.size() != name.size() + 2 + cls.size() || entry.compare(0, name.size(), name) != 0 ||
+        entry.compare(name.size(), 2, ": ") != 0 || entry.compare(name.size() + 2, cls.size(), cls) != 0)
+      return false;
+  }
+  return true;
+}
+
 void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   // Every change refreshes the inspector; the sorted list is refilled only when an entry
   // differs, since refilling costs far more than comparing on large reports.
+  if (ListsObjects(Objects)) return;
   std::vector<std::pair<TObject*, String>> entries;
   entries.reserve(Objects.size());
   for (TObject* o : Objects) entries.emplace_back(o, ComboEntry(o));
-  if (entries == FListedObjects && ObjectsCB->Items()->Count() == static_cast<int>(entries.size())) return;
   TRestore<bool> filling(FUpdatingCB, true);
   // One layout of the list at the end, not one per object of a large report.
   TStrings* items = ObjectsCB->Items();

@@ -99,6 +99,8 @@ private:
   void BuildRows();
   // Whether the lists built last still serve these objects; else they are built for them.
   bool ListsServe(const std::vector<TObject*>& Objects) const;
+  // Whether ObjectsCB already lists these objects with their present names.
+  bool ListsObjects(const std::vector<TObject*>& Objects) const;
   void BuildLists(const std::vector<TObject*>& Objects);
   void AddRows(TfrxPropertyList* List, int Level);
   void Relayout();

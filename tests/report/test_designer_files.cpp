@@ -346,6 +346,14 @@ TEST_F(DesignerFilesTest, ANewReportEditedSavedAndReopenedReadsBackEqual) {
   }
   const String saved = Folder.Read("made.fr3");
   EXPECT_EQ(saved, ReportText(Report.get()));
+  // The saved state is the undo list's last snapshot: a change after saving undoes to it.
+  memo = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo2"));
+  ASSERT_NE(memo, nullptr);
+  memo->SetLeft(70);
+  W->FlagModified(true);
+  W->Workspace()->SetFocus();
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ReportText(Report.get()), saved);
   Close();
   NewReportObject();
   Open();
