@@ -4,15 +4,16 @@
 //       rebuilt, count shown), against a bare OpenQuery of the same statement walked once;
 //       aim <= 2x;
 //   (b) DeleteLegacyContract of 1,000 contracts with 5 rows in each of the nine record
-//       tables, each contract in a transaction of its own, against the same ten DELETEs
-//       prepared on a bare SQLite connection, each contract in its own transaction too;
-//       aim <= 2x;
+//       tables against the same ten DELETEs prepared on a bare SQLite connection, twice:
+//       each contract in a transaction of its own on both sides, and all 1,000 in one
+//       transaction on both sides (the program's deletes then join the caller's); aim <= 2x;
 //   (c) the next dated code of a contract among 5,000 codes of today, against a bare
 //       "select max(HTCode) ..." over the same codes; aim <= 3x.
 // Both sides run in each iteration; the ratios are printed under the table.
 #include "BenchProgram.h"
 
 #include "app/SqlText.h"
+#include "app/U_Data.h"
 #include "app/legacy/LegacyRecords.h"
 #include "app/legacy/LegacyRules.h"
 #include "app/legacy/U_SelectProject.h"
@@ -171,20 +172,23 @@ void FillContracts(TRawDb& Db, const String& Prefix) {
   Db.Exec("COMMIT");
 }
 
-void RawDeleteContracts(TRawDb& Db, const String& Prefix) {
+// Each contract in a transaction of its own, or (Whole) all of them in one.
+void RawDeleteContracts(TRawDb& Db, const String& Prefix, bool Whole) {
   std::vector<sqlite3_stmt*> deletes;
   for (const String& t : LegacyRecordTables()) deletes.push_back(Db.Prepare("DELETE FROM " + t + " WHERE HTCode=?"));
   deletes.push_back(Db.Prepare("DELETE FROM T_ht WHERE HTCode=?"));
+  if (Whole) Db.Exec("BEGIN");
   for (int i = 0; i < kContracts; ++i) {
     String code = Prefix + std::to_string(i);
-    Db.Exec("BEGIN");
+    if (!Whole) Db.Exec("BEGIN");
     for (sqlite3_stmt* s : deletes) {
       sqlite3_bind_text(s, 1, code.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(s);
       sqlite3_reset(s);
     }
-    Db.Exec("COMMIT");
+    if (!Whole) Db.Exec("COMMIT");
   }
+  if (Whole) Db.Exec("COMMIT");
   for (sqlite3_stmt* s : deletes) sqlite3_finalize(s);
 }
 
@@ -195,27 +199,39 @@ int RowsLeft(TRawDb& Db, const String& Prefix) {
   return left;
 }
 
-void BM_DeleteContracts(benchmark::State& state) {
+// Whole false: each contract in a transaction of its own on both sides (DeleteLegacyContract
+// makes one when its caller holds none); true: all of them in one transaction on both sides
+// (the caller holds it and every delete joins it).
+void DeleteContracts(benchmark::State& state, bool whole) {
   TLegacyBench& f = Fixture();
   double ours = 0, bare = 0;
   bool emptied = true;
   for (auto _ : state) {
+    // Each side deletes from tables of the same size: its own contracts are the only ones there.
     FillContracts(*f.Raw, "K-");
-    FillContracts(*f.Raw, "R-");
     auto t0 = Clock::now();
-    for (int i = 0; i < kContracts; ++i) DeleteLegacyContract("K-" + std::to_string(i));
+    auto deleteAll = [] {
+      for (int i = 0; i < kContracts; ++i) DeleteLegacyContract("K-" + std::to_string(i));
+    };
+    if (whole) Frm_Data->RunInTransaction(deleteAll);
+    else deleteAll();
     auto t1 = Clock::now();
-    RawDeleteContracts(*f.Raw, "R-");
+    FillContracts(*f.Raw, "R-");
     auto t2 = Clock::now();
+    RawDeleteContracts(*f.Raw, "R-", whole);
+    auto t3 = Clock::now();
     ours += Ms(t0, t1);
-    bare += Ms(t1, t2);
+    bare += Ms(t2, t3);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     emptied = emptied && RowsLeft(*f.Raw, "K-") == 0 && RowsLeft(*f.Raw, "R-") == 0;
   }
   if (!emptied) state.SkipWithError("a contract or a record was left");
   bench::SetTimeCounters(state, bare / state.iterations(), ours / state.iterations());
 }
+void BM_DeleteContracts(benchmark::State& state) { DeleteContracts(state, false); }
 BENCHMARK(BM_DeleteContracts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_DeleteContractsInOneTransaction(benchmark::State& state) { DeleteContracts(state, true); }
+BENCHMARK(BM_DeleteContractsInOneTransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---------------------------------------------------------------- (c)
 
@@ -253,7 +269,13 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(r, "BM_PickerKeySearch",
                           "project picker search per key release over 20,000 projects against a bare open and walk", 2.0);
     bench::PrintTimeRatio(r, "BM_DeleteContracts",
-                          "delete of 1,000 contracts with 45 record rows each against the same deletes on bare SQLite", 2.0);
+                          "delete of 1,000 contracts with 45 record rows each, a transaction each, against the same "
+                          "deletes on bare SQLite",
+                          2.0);
+    bench::PrintTimeRatio(r, "BM_DeleteContractsInOneTransaction",
+                          "delete of 1,000 contracts with 45 record rows each, all in one transaction, against the "
+                          "same deletes on bare SQLite",
+                          2.0);
     bench::PrintTimeRatio(r, "BM_NewCode", "next contract code among 5,000 of today against a bare select max", 3.0);
   });
 }

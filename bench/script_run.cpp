@@ -20,11 +20,14 @@ extern "C" {
 #include <cstdlib>
 #include <new>
 
-// Allocations counted for the host-call check.
+// Allocations counted for the host-call check, only while the runs are measured: a locked
+// increment on every allocation would also tax the compile, which Lua's loader, allocating
+// through its own allocator, would not pay.
+static std::atomic<bool> gCounting{false};
 static std::atomic<long long> gAllocations{0};
 
 void* operator new(std::size_t Size) {
-  ++gAllocations;
+  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -94,12 +97,14 @@ void BM_ScriptRun(benchmark::State& state) {
     return;
   }
   long long allocations = 0, runs = 0;
+  gCounting = true;
   for (auto _ : state) {
     long long before = gAllocations;
     script.RunProgram();
     allocations += gAllocations - before;
     ++runs;
   }
+  gCounting = false;
   String ours = VarToStr(script.LookupName(p.ResultVar)->FetchValue());
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);

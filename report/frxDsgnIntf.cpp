@@ -27,6 +27,9 @@ bool IsSameOrDescendant(TClass Cls, TClass Ancestor) { return Cls && Ancestor &&
 // ---------------------------------------------------------------- palette objects
 
 const TfrxObjectItem& TfrxObjectCollection::ItemAt(int Index) const { return At(FItems, Index); }
+TfrxObjectItem& TfrxObjectCollection::ItemAt(int Index) {
+  return const_cast<TfrxObjectItem&>(std::as_const(*this).ItemAt(Index));
+}
 
 void TfrxObjectCollection::RegisterPaletteObject(TClass ObjectClass, TBitmap* Bitmap, const String& HintKey,
                                                  const String& Category, int VariantFlags, int ImageIndex) {

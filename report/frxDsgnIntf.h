@@ -33,6 +33,7 @@ class TfrxObjectCollection {
 public:
   int Count() const { return static_cast<int>(FItems.size()); }
   const TfrxObjectItem& ItemAt(int Index) const;
+  TfrxObjectItem& ItemAt(int Index);
   // Appends unless the class is there with the same flags already; the class can then be
   // created by name (reports name their objects' classes).
   void RegisterPaletteObject(TClass ObjectClass, TBitmap* Bitmap, const String& HintKey, const String& Category,

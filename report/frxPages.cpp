@@ -117,6 +117,14 @@ void TfrxReportPage::TakePrinterDefaults() {
     FPaperWidth = p->DefaultPaperWidth;
     FPaperHeight = p->DefaultPaperHeight;
     FOrientation = p->DefaultOrientation;
+    // A device measures its sheet in whole pixels (A4 at 300 dpi: 209.97 mm). A paper of the
+    // table takes the table's size, as loading the page gives it, so a saved page comes back
+    // the same and the designer's first undo does not change it.
+    Extended w, h;
+    if (FPaperSize < 256 && LookupPaperSize(FPaperSize, w, h)) {
+      FPaperWidth = FOrientation == poLandscape ? h : w;
+      FPaperHeight = FOrientation == poLandscape ? w : h;
+    }
   }
   UpdateDimensions();
 }

@@ -38,11 +38,11 @@ String UnitNameOf(const TfsXMLItem* Item) {
 
 // ---------------------------------------------------------------- TfsILOutput
 
-TfsILOutput::TfsILOutput() = default;
+TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
 TfsILOutput::~TfsILOutput() = default;
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
-  auto item = std::make_unique<TfsXMLItem>();
+  std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
   item->SetName(Name);
   FItems.push_back(std::move(item));
   return FItems.back().get();
@@ -55,7 +55,7 @@ void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
 
 TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   assert(Index >= 0 && Index <= Count());
-  auto node = std::make_unique<TfsXMLItem>();
+  std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
   node->ReserveItems(Count() - Index);
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) node->AddItem(it->release());
@@ -158,7 +158,7 @@ bool TfsILMatcher::Reserved(const TPeek& P) const {
   return P.Reserved > 0;
 }
 
-bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
+inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
   if (P.Punct && ((First.Punct[P.Char >> 6] >> (P.Char & 63)) & 1)) return true;
   if (P.Number && First.Number) return true;
   if (P.String && First.String) return true;
@@ -169,23 +169,26 @@ bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
   return false;
 }
 
-bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, bool& Matched) {
-  assert(MayAnswer(Item));
-  const TPeek& p = Peek();
-  if (Admits(Item.First, p)) return false;
+bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
+  assert(MayAnswer(Item) && !Admits(Item.First, P));
   // The trial, every item of it failing or matching nothing at this position: as deep as it
-  // would have nested, and looking for its tokens where each reader would have.
+  // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
+  // takes no stack), and looking for its tokens where each reader would have.
   if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) throw EStackOverflow("Stack overflow");
-  if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && p.Word && Reserved(p) ? p.WordEnd : p.Start);
-  Matched = Item.Nullable;
-  return true;
+  if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
+  return Item.Nullable;
 }
 
 // ---------------------------------------------------------------- matching
 
-bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
+inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
+  if (MayAnswer(Item))
+    if (const TPeek& p = Peek(); !Admits(Item.First, p)) return AnswerWithoutTrial(Item, Depth, p);
+  return Try(Item, Depth);
+}
+
+bool TfsILMatcher::Try(const TfsGrammarItem& Item, int Depth) {
   CheckNesting(Depth);
-  if (bool answer = false; MayAnswer(Item) && AnswerWithoutTrial(Item, Depth, answer)) return answer;
   const int start = FLexer.Position();
   const int startLines = FOutput.Count();
   bool matched = false;

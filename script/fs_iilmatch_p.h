@@ -17,11 +17,13 @@
 
 class TfsILParser;
 class TfsParser;
+class TfsXMLArena;
 class TfsXMLItem;
 
 class TfsILOutput {
 public:
-  TfsILOutput();
+  // The elements written are made in Arena.
+  explicit TfsILOutput(TfsXMLArena& Arena);
   ~TfsILOutput();
   TfsILOutput(const TfsILOutput&) = delete;
   TfsILOutput& operator=(const TfsILOutput&) = delete;
@@ -42,6 +44,7 @@ public:
   void MoveInto(TfsXMLItem* Parent);
 
 private:
+  TfsXMLArena& FArena;
   std::vector<std::unique_ptr<TfsXMLItem>> FItems;
 };
 
@@ -102,11 +105,14 @@ private:
   // Whether AnswerWithoutTrial may answer for the item: a trial that could record an error is
   // made unless one is pending anyway.
   bool MayAnswer(const TfsGrammarItem& Item) const { return Item.Skippable && FAnswerTrials && (!Item.MayRecord || FError.Pending()); }
-  // Answers for an item MayAnswer allows whose First the next token is outside of, as its trial
-  // would; false when it must be tried.
-  bool AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, bool& Matched);
+  // Answers for an item MayAnswer allows whose First the next token P is outside of, as its
+  // trial would: whether it matches (nothing).
+  bool AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P);
 
+  // Answers for the item when it may, else tries it. Inline in the loops over children and
+  // alternatives, where most items are answered for.
   bool Match(const TfsGrammarItem& Item, int Depth);
+  bool Try(const TfsGrammarItem& Item, int Depth);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);

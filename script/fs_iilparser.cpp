@@ -91,6 +91,8 @@ TfsILParser::TfsILParser(TfsScript* AScript)
 
 TfsILParser::~TfsILParser() = default;
 
+TfsXMLArena& TfsILParser::Arena() { return *FArena; }
+
 const TfsXMLDocument* TfsILParser::GrammarDoc() const { return FGrammar ? FGrammar->Document() : nullptr; }
 
 const TfsXMLItem* TfsILParser::GrammarRoot() const { return FGrammar ? FGrammar->Root() : nullptr; }
@@ -152,7 +154,7 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
   FLexer->MoveTo(start);
 
   TParseResult result;
-  TfsILOutput output;
+  TfsILOutput output(Arena());
   output.Reserve(source.size() / 8);  // about one line of output per eight bytes of source
   TfsILErrorState error;
   bool matched = true;

@@ -34,6 +34,7 @@
 //   "Stack overflow" where it got to; the intermediate program then stays within what the XML
 //   reader and the builder can take.
 // Declares TfsILParser.
+#include "script/fs_xmlarena.h"
 #include "core/System.h"
 
 #include <memory>
@@ -134,7 +135,13 @@ private:
   void InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting);
   String ReadUnitText(const String& UnitName);
   void ComposeBuildErrorPos() const;
+  // Where the elements of the output are made: the arena of the parser that began the
+  // compile, which a unit's parser shares, since its elements go into that parser's output.
+  TfsXMLArena& Arena();
 
+  // Declared first, so it ends after every element made in it (ILDoc's included).
+  TfsXMLArena FOwnArena;
+  TfsXMLArena* FArena = &FOwnArena;
   mutable String FBuildErrorPos;
   // The numbers of FBuildErrorPos when it came from them (FPosLine 0 otherwise), and whether
   // it is still to be written out.

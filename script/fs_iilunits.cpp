@@ -22,6 +22,7 @@ void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILE
     TfsILParser unit(FScript);
     unit.FCurrentUnit = UnitName;
     unit.FNestingBase = Nesting;
+    unit.FArena = &Arena();
     unit.LoadGrammar(FLanguageName);
     unit.FUsedUnits->Assign(FUsedUnits.get());
     auto program = std::make_unique<TfsXMLItem>();

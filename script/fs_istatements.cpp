@@ -337,6 +337,52 @@ bool IsComparison(TfsOpCode Op) {
   return Op == opLess || Op == opLessEq || Op == opGreat || Op == opGreatEq || Op == opEq || Op == opNonEq;
 }
 
+template <TfsOpCode Op>
+inline bool Holds(Integer A, Integer B) {
+  if constexpr (Op == opLess) return A < B;
+  else if constexpr (Op == opLessEq) return A <= B;
+  else if constexpr (Op == opGreat) return A > B;
+  else if constexpr (Op == opGreatEq) return A >= B;
+  else if constexpr (Op == opEq) return A == B;
+  else return A != B;
+}
+
+// The rounds of a loop whose condition compares its stepped script variable with a fixed
+// Integer, while the variable holds a plain Integer: the condition tests the value the step
+// stored without fetching it again, as PascalScript's `for` does with its counter. The body may
+// change the variable; the step reads it again after the body. True when the loop ended; false
+// when a round left the variable holding something else, the general loop going on from the
+// condition with everything that round did done.
+template <TfsOpCode Op>
+bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+                TfsCustomVariable& Counter, Integer Bound, int Step, unsigned& Rounds) {
+  // At its edge the Integer sum would widen: the step statement itself goes on from there.
+  const Integer edge = Step > 0 ? INT_MAX : INT_MIN;
+  const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
+  if (Counter.SlotKind() != TfsCustomVariable::skInt) return false;
+  Integer a = Counter.SlotInt();
+  for (;;) {
+    if (!Holds<Op>(a, Bound)) return true;
+    Loop.PerformBlock();
+    if (S.BreakRequested() || S.ExitRequested()) return true;
+    S.SetContinueRequested(false);
+    // What the step statement does when no run-line hook watches it and no stop is asked for.
+    if (hooks.load(std::memory_order_relaxed) == 0 && !StepScript.StopRequested() &&
+        Counter.SlotKind() == TfsCustomVariable::skInt && (a = Counter.SlotInt()) != edge) {
+      a += Step;
+      Counter.SetRawInt(a);
+    } else {
+      StepBlock.PerformBlock();
+      if (Counter.SlotKind() != TfsCustomVariable::skInt) {
+        CountRound(Rounds);
+        return false;
+      }
+      a = Counter.SlotInt();
+    }
+    CountRound(Rounds);
+  }
+}
+
 }  // namespace
 
 TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
@@ -375,6 +421,23 @@ void TfsCppForStmt::Perform() {
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
   unsigned rounds = 0;
   Variant v;
+  Integer bound = 0;
+  if (raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v)) {
+    TfsScript& stepScript = *c.StepStmt->Script();
+    bool ended = false;
+    switch (c.Compare) {
+      case opLess: ended = CountByOne<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+      case opLessEq: ended = CountByOne<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+      case opGreat: ended = CountByOne<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+      case opGreatEq: ended = CountByOne<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+      case opEq: ended = CountByOne<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+      default: ended = CountByOne<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+    }
+    if (ended) {
+      s->SetBreakRequested(false);
+      return;
+    }
+  }
   for (;;) {
     Integer a, b;
     const bool go = c.Left && c.Left->FetchInt(a, v) && c.Right->FetchInt(b, v) ? CompareInt(c.Compare, a, b)

@@ -24,7 +24,8 @@ void TfsItemList::Remove(TObject* Item) {
 // ---------------------------------------------------------------- TfsCustomVariable
 
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName)
-    : FName(AName), FUpperName(AnsiUpperCase(AName)), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
+    // Expression nodes, made by the thousand in a compile, have no name.
+    : FName(AName), FUpperName(AName.empty() ? String() : AnsiUpperCase(AName)), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
 
 void TfsCustomVariable::SetName(const String& Value) {
   FName = Value;

@@ -73,7 +73,19 @@ void* TfsXMLItem::operator new(std::size_t Size) {
 }
 
 void TfsXMLItem::operator delete(void* Block, std::size_t Size) {
-  if (Size == sizeof(TfsXMLItem) && !freeItems.Closed && freeItems.Count < kKeptItems) {
+  assert(Size == sizeof(TfsXMLItem));
+  (void)Size;
+  FreeBlock(Block);
+}
+
+void TfsXMLItem::operator delete(TfsXMLItem* Item, std::destroying_delete_t) {
+  const bool inArena = Item->FInArena;
+  Item->~TfsXMLItem();
+  if (!inArena) FreeBlock(Item);
+}
+
+void TfsXMLItem::FreeBlock(void* Block) {
+  if (!freeItems.Closed && freeItems.Count < kKeptItems) {
     if (freeItems.Count == 0) (void)&freeItemsKeeper;  // the keeper exists once the list is used
     *static_cast<void**>(Block) = freeItems.Head;
     freeItems.Head = Block;
@@ -81,6 +93,38 @@ void TfsXMLItem::operator delete(void* Block, std::size_t Size) {
     return;
   }
   ::operator delete(Block);
+}
+
+// ---------------------------------------------------------------- TfsXMLArena
+
+namespace {
+// Elements per chunk: the first chunk holds a short program's, later ones grow to a bound.
+constexpr std::size_t kFirstChunkItems = 64;
+constexpr std::size_t kLastChunkItems = 4096;
+}  // namespace
+
+TfsXMLArena::~TfsXMLArena() {
+  for (void* chunk : FChunks) ::operator delete(chunk);
+}
+
+void TfsXMLArena::Grow() {
+  const std::size_t items = FChunks.empty() ? kFirstChunkItems : std::min(kLastChunkItems, kFirstChunkItems << FChunks.size());
+  FChunks.reserve(FChunks.size() + 1);
+  char* chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem)));
+  FChunks.push_back(chunk);
+  FNext = chunk;
+  FEnd = chunk + items * sizeof(TfsXMLItem);
+}
+
+TfsXMLItem* TfsXMLArena::NewItem() {
+  ++FCount;
+  // Elements freed lately are still in the cache: they come first, and go back to the list.
+  if (freeItems.Head) return new TfsXMLItem;
+  if (FNext == FEnd) Grow();
+  auto* item = ::new (FNext) TfsXMLItem;
+  FNext += sizeof(TfsXMLItem);
+  item->FInArena = true;
+  return item;
 }
 
 // ---------------------------------------------------------------- the child list

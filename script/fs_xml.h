@@ -16,16 +16,18 @@
 //
 // Reading and writing (TfsXMLReader, TfsXMLWriter) are in fs_xmlio.h. Every format error is an
 // Exception "Invalid file format"; what was loaded before the error stays in the document.
-// Declares TfsXMLItem and TfsXMLDocument.
+// Declares TfsXMLItem and TfsXMLDocument; TfsXMLArena is in fs_xmlarena.h.
+#include "script/fs_xmlarena.h"
 #include "core/System.h"
 #include "core/TypInfo.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 class TStream;
 
-class TfsXMLItem : public TObject {
+class TfsXMLItem final : public TObject {
   KELM_CLASS(TfsXMLItem, TObject)
 public:
   TfsXMLItem() = default;
@@ -35,6 +37,8 @@ public:
   // up to a bound, for the next to be made.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size);
+  // Destroys the element, then gives its memory back unless an arena holds it.
+  static void operator delete(TfsXMLItem* Item, std::destroying_delete_t);
 
   // ---- the element's own values
   // Data is the caller's: copied by CopyFrom, never read or written as XML.
@@ -152,13 +156,18 @@ private:
   void ComposeText() const;
   String ILProp(const String& AName) const;
 
+  friend class TfsXMLArena;
+  static void FreeBlock(void* Block);
+
   Integer FData = 0;
   TChildList FItems;
   String FName;
   TfsXMLItem* FParent = nullptr;
   mutable String FText;
   TILAttrs FIL;
+  bool FInArena = false;  // made by TfsXMLArena::NewItem
 };
+
 
 class TfsXMLDocument : public TObject {
   KELM_CLASS(TfsXMLDocument, TObject)

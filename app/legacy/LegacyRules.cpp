@@ -14,12 +14,32 @@ const std::vector<String>& LegacyRecordTables() {
   return tables;
 }
 
+namespace {
+
+// The delete of a contract's rows from Table: a prepared query of the data module, made on
+// the first delete and run again with the next contract's code.
+TADOQuery* ContractRowsDelete(const String& Table) {
+  const String name = "Qry_DeleteContractRows_" + Table;
+  if (auto* kept = dynamic_cast<TADOQuery*>(Frm_Data->FindComponent(name))) return kept;
+  auto* q = new TADOQuery(Frm_Data);
+  q->SetName(name);
+  q->SetConnection(Frm_Data->ADOConnection1);
+  q->SQL()->Add("delete from " + Table + " where HTCode=:HTCode");
+  q->SetPrepared(true);
+  return q;
+}
+
+}  // namespace
+
 void DeleteLegacyContract(const String& HTCode) {
-  TADOQuery* temp = Frm_Data->Qry_Temp;
+  std::vector<TADOQuery*> deletes;
+  for (const String& table : LegacyRecordTables()) deletes.push_back(ContractRowsDelete(table));
+  deletes.push_back(ContractRowsDelete("T_ht"));
   Frm_Data->RunInTransaction([&] {
-    for (const String& table : LegacyRecordTables())
-      Frm_Data->ExecQuery(temp, "delete from " + table + " where HTCode=" + SqlStr(HTCode));
-    Frm_Data->ExecQuery(temp, "delete from T_ht where HTCode=" + SqlStr(HTCode));
+    for (TADOQuery* q : deletes) {
+      q->Parameters()->ParamByName("HTCode")->SetValue(Variant(HTCode));
+      q->ExecSQL();
+    }
   });
   RefreshLegacyRecordQueries();
 }
@@ -37,12 +57,15 @@ void RefreshLegacyRecordQueries() {
     if (q->Active()) q->Refresh();
 }
 
-bool DeleteLegacyRecord(const TLegacyRecordKind& Kind) {
-  TADOQuery* q = LegacyQuery(Kind);
-  if (!q->Active() || q->IsEmpty()) return false;
-  if (Application->MessageBox(Kind.DeleteQuestion, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  q->Delete();
+bool DeleteRowAfterConfirmation(TDataSet* Query, const String& Question) {
+  if (!Query || !Query->Active() || Query->IsEmpty()) return false;
+  if (MessageDlg(Question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+  Query->Delete();
   return true;
+}
+
+bool DeleteLegacyRecord(const TLegacyRecordKind& Kind) {
+  return DeleteRowAfterConfirmation(LegacyQuery(Kind), Kind.DeleteQuestion);
 }
 
 const char* const LegacySaveFailedText = "数据出错,数据不能保存!";

@@ -25,8 +25,12 @@ void MoveLegacyRecords(const String& OldCode, const String& NewCode);
 // Reads the open record queries (and the contract query) again.
 void RefreshLegacyRecordQueries();
 
-// The record of Kind current in its query, deleted after the kind's question (Yes/No):
-// true when it was. A closed or empty query asks nothing.
+// The current row of Query deleted after Question in the confirmation dialog (Yes/No): true
+// when it was. A missing, closed or empty query asks nothing.
+bool DeleteRowAfterConfirmation(TDataSet* Query, const String& Question);
+// The record of Kind current in its query, deleted after the kind's question in the
+// confirmation dialog (Yes/No), as the program's other row deletes ask: true when it was.
+// A closed or empty query asks nothing.
 bool DeleteLegacyRecord(const TLegacyRecordKind& Kind);
 
 // ---- goods and depots: bill lines carry a goods code and bills a depot name, so a delete

@@ -71,11 +71,7 @@ template <class T> void ShowModalWindow(TComponent* Owner, T** Reference = nullp
 }
 
 // The current row of Query deleted after the question (Yes/No); nothing without a row.
-void DeleteCurrentRow(TDataSet* Query) {
-  if (!TFrm_Main::HasCurrentRow(Query)) return;
-  if (MessageDlg(TFrm_Main::DeleteRowQuestion, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return;
-  Query->Delete();
-}
+void DeleteCurrentRow(TDataSet* Query) { DeleteRowAfterConfirmation(Query, TFrm_Main::DeleteRowQuestion); }
 
 }  // namespace
 

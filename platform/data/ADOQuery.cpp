@@ -148,6 +148,10 @@ String WriteKey(char kind, const std::vector<int>& cols) {
   return key;
 }
 
+// The key of the statement a prepared query keeps for ExecSQL; the write keys start with a
+// letter of their own.
+const String kExecKey = "X";
+
 const char* const SRowNotFound = "Row cannot be located for updating. Some values may have been changed since it was last read";
 
 }  // namespace
@@ -699,10 +703,31 @@ int TADOQuery::ExecSQL() {
   TSqliteDb& db = Db();
   String jet = CommandText();
   std::shared_ptr<const TJetTranslation> t = db.Translate(jet);
-  TSqliteStatement stmt = db.PrepareRun(t->Sql, jet);
-  BindParameters(stmt.Get(), *t, jet);
-  while (db.Step(stmt.Get(), jet)) {
+  // A prepared query runs the statement it made the first time again, with new parameter
+  // values, for as long as its text and connection stay. A statement that changes the schema
+  // and every run under the delete-only rule are made afresh, the rule checking each one.
+  TSqliteStatement fresh;
+  sqlite3_stmt* stmt = nullptr;
+  if (FPrepared && !t->ChangesSchema && !db.DeleteOnly()) {
+    auto kept = FStatements->Items.find(kExecKey);
+    if (kept == FStatements->Items.end() || kept->second.Sql != t->Sql ||
+        sqlite3_db_handle(kept->second.Stmt.Get()) != db.Handle()) {
+      if (kept != FStatements->Items.end()) FStatements->Items.erase(kept);
+      TSqliteStatement made = db.PrepareRun(t->Sql, jet);
+      kept = FStatements->Items.emplace(kExecKey, TStatementCache::TEntry{std::move(made), t->Sql}).first;
+    }
+    stmt = kept->second.Stmt.Get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  } else {
+    fresh = db.PrepareRun(t->Sql, jet);
+    stmt = fresh.Get();
   }
+  BindParameters(stmt, *t, jet);
+  while (db.Step(stmt, jet)) {
+  }
+  // a kept statement holds no read of the database between runs
+  if (!fresh.Get()) sqlite3_reset(stmt);
   if (t->ChangesSchema) db.InvalidateSchema();
   bool dml = t->Kind == TJetStatementKind::Insert || t->Kind == TJetStatementKind::Update ||
              t->Kind == TJetStatementKind::Delete;
@@ -724,7 +749,10 @@ void TADOQuery::CancelBatch() {
   if (CachedUpdates()) CancelCachedUpdates();
 }
 
-void TADOQuery::ConnectionClosing() { Close(); }
+void TADOQuery::ConnectionClosing() {
+  Close();
+  FStatements->Items.clear();
+}
 
 void TADOQuery::TransactionEnded(bool committed) {
   if (committed) {

@@ -52,6 +52,7 @@ public:
   // while it is set (TDeleteOnlyScope).
   TSqliteStatement PrepareRun(const String& sql, const String& shown);
   void SetDeleteOnly(bool Value) { FDeleteOnly = Value; }
+  bool DeleteOnly() const { return FDeleteOnly; }
   // Steps once: true with a row, false when done; errors raise.
   bool Step(sqlite3_stmt* stmt, const String& shown);
   void Bind(sqlite3_stmt* stmt, int index, const Variant& value, const String& shown);

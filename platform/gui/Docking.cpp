@@ -41,8 +41,36 @@ struct TDockDrag {
   TPoint GrabOffset;  // of the pointer in the grabber
   bool Moving = false;
   TDockSitePanel* Target = nullptr;
+  // A message window holds the capture while the drag lasts, so it sees the pointer and the
+  // keys (Escape) wherever they go.
+  HWND Window = 0;
+  // Where the client was when the drag began, for Escape: its site, the client below it
+  // there and the zone sizes, or the bounds of its floating window.
+  TDockSitePanel* Home = nullptr;
+  TControl* HomeNext = nullptr;
+  std::vector<int> HomeSizes;
+  TRect HostBounds;
 };
 TDockDrag gDrag;
+
+// The border of a floating window that resizes it, in pixels.
+constexpr int kFloatEdge = 4;
+
+// The pointer shape over a set of edges (bit 1 left, 2 right, 4 top, 8 bottom).
+TCursor EdgeCursor(int Edges) {
+  switch (Edges) {
+    case 1:
+    case 2: return crSizeWE;
+    case 4:
+    case 8: return crSizeNS;
+    case 1 | 4:
+    case 2 | 8: return crSizeNWSE;
+    case 2 | 4:
+    case 1 | 8: return crSizeNESW;
+    default: return crDefault;
+  }
+}
+
 
 TFloatingDockHost* FloatingHostOf(TControl* Client) {
   return Client ? dynamic_cast<TFloatingDockHost*>(Client->Parent()) : nullptr;
@@ -112,16 +140,64 @@ private:
 
 // ---- the drag of a grabber
 
-void BeginDockDrag(TDockGrabber* Grabber, TPoint Screen, TPoint InGrabber) {
-  gDrag = {};
-  gDrag.Client = Grabber->Client();
-  gDrag.Press = Screen;
-  gDrag.GrabOffset = InGrabber;
-  Grabber->SetMouseCapture(true);
+void DockDragTo(TPoint Screen);
+void EndDockDrag(TPoint Screen);
+void CancelDockDrag();
+
+// Ends the drag's hold on the pointer; the drag's data is the caller's to clear.
+void DropDragWindow() {
+  HWND w = gDrag.Window;
+  gDrag.Window = 0;
+  if (!w) return;
+  if (GetCapture() == w) ReleaseCapture();
+  DeallocateHWnd(w);
 }
 
+void BeginDockDrag(TDockGrabber* Grabber, TPoint Screen, TPoint InGrabber) {
+  DropDragWindow();
+  gDrag = {};
+  TControl* client = Grabber->Client();
+  gDrag.Client = client;
+  gDrag.Press = Screen;
+  gDrag.GrabOffset = InGrabber;
+  if (TDockSitePanel* home = SiteOf(client)) {
+    gDrag.Home = home;
+    if (TDockTree* tree = home->DockManager()) {
+      for (int i = 0; i < tree->ZoneCount(); ++i) {
+        gDrag.HomeSizes.push_back(tree->ZoneSize(i));
+        if (tree->ZoneClient(i) == client && i + 1 < tree->ZoneCount()) gDrag.HomeNext = tree->ZoneClient(i + 1);
+      }
+    }
+  } else if (TFloatingDockHost* host = FloatingHostOf(client)) {
+    gDrag.HostBounds = {host->Left(), host->Top(), host->Left() + host->Width(), host->Top() + host->Height()};
+  }
+  // Screen coordinates reach a message window as they are.
+  gDrag.Window = AllocateHWnd([](TMessage& M) {
+    switch (M.Msg) {
+      case WM_MOUSEMOVE:
+        if (M.WParam & MK_LBUTTON) DockDragTo(PointFromLParam(M.LParam));
+        return;
+      case WM_LBUTTONUP:
+        EndDockDrag(PointFromLParam(M.LParam));
+        return;
+      case WM_KEYDOWN:
+        if (M.WParam == VK_ESCAPE) CancelDockDrag();
+        return;
+      case WM_CANCELMODE:
+        CancelDockDrag();
+        return;
+      default:
+        return;
+    }
+  });
+  SetCapture(gDrag.Window);
+}
+
+// The floating window placed so its grabber sits under the pointer where it was taken.
 void MoveFloatingHost(TFloatingDockHost* Host, TPoint Screen) {
-  Host->SetBounds(Screen.X - gDrag.GrabOffset.X, Screen.Y - gDrag.GrabOffset.Y, Host->Width(), Host->Height());
+  TDockGrabber* g = Host->Grabber();
+  Host->SetBounds(Screen.X - gDrag.GrabOffset.X - g->Left(), Screen.Y - gDrag.GrabOffset.Y - g->Top(), Host->Width(),
+                  Host->Height());
 }
 
 void DockDragTo(TPoint Screen) {
@@ -141,8 +217,8 @@ void DockDragTo(TPoint Screen) {
     r.Bottom = r.Top + client->Height();
     TFloatingDockHost* host = ManualFloat(client, r);
     if (!host) return;  // the site keeps it
-    // The grabber that was pressed went back to its tree: the window's own takes the pointer.
-    host->Grabber()->SetMouseCapture(true);
+    // A window shown may take the pointer: the drag keeps it.
+    if (gDrag.Window && GetCapture() != gDrag.Window) SetCapture(gDrag.Window);
   }
   TFloatingDockHost* host = FloatingHostOf(client);
   if (!host) return;
@@ -159,11 +235,35 @@ void DockDragTo(TPoint Screen) {
 void EndDockDrag(TPoint Screen) {
   TControl* client = gDrag.Client;
   TDockSitePanel* target = gDrag.Moving ? gDrag.Target : nullptr;
+  DropDragWindow();
   gDrag = {};
-  ReleaseCapture();
   if (!client || !target || !FloatingHostOf(client)) return;
   TPoint p = target->ScreenToClient(Screen);
   ManualDock(client, target, p.Y);
+}
+
+// Escape: the client goes back where the drag found it, docked in its place with the zones as
+// they were, or its floating window at its former bounds.
+void CancelDockDrag() {
+  TDockDrag d = gDrag;
+  DropDragWindow();
+  gDrag = {};
+  if (!d.Client || !d.Moving) return;
+  if (!d.Home) {
+    if (TFloatingDockHost* host = FloatingHostOf(d.Client))
+      host->SetBounds(d.HostBounds.Left, d.HostBounds.Top, d.HostBounds.Width(), d.HostBounds.Height());
+    return;
+  }
+  if (SiteOf(d.Client) == d.Home) return;
+  if (std::find(Sites().begin(), Sites().end(), d.Home) == Sites().end()) return;  // the site is gone
+  TDockTree* tree = d.Home->DockManager();
+  int dropY = -1;
+  if (tree && d.HomeNext && SiteOf(d.HomeNext) == d.Home)
+    if (TDockGrabber* g = tree->GrabberOf(d.HomeNext)) dropY = g->Top();
+  if (!ManualDock(d.Client, d.Home, dropY) || !tree) return;
+  if (tree->ZoneCount() != static_cast<int>(d.HomeSizes.size())) return;
+  for (int i = 0; i < tree->ZoneCount(); ++i) tree->SetZoneSize(i, d.HomeSizes[static_cast<std::size_t>(i)]);
+  tree->ResetBounds();
 }
 
 }  // namespace
@@ -178,6 +278,7 @@ TDockSitePanel::~TDockSitePanel() {
   auto& sites = Sites();
   sites.erase(std::remove(sites.begin(), sites.end(), this), sites.end());
   if (gDrag.Target == this) gDrag.Target = nullptr;
+  if (gDrag.Home == this) gDrag.Home = nullptr, gDrag.HomeNext = nullptr;
 }
 
 void TDockSitePanel::SetDockSite(bool Value) { FDockSite = Value; }
@@ -501,10 +602,21 @@ void TFloatingDockHost::SetClient(TControl* Value) {
 }
 
 void TFloatingDockHost::Dispatch(TMessage& Message) {
+  // The pointer over the border takes the shape of the edge under it before the window's own
+  // cursor is shown (the cursor is set ahead of each mouse move).
+  if (Message.Msg == WM_SETCURSOR && static_cast<HWND>(Message.WParam) == Handle() && !FSizeEdges) {
+    TPoint at;
+    GetCursorPos(&at);
+    at = ScreenToClient(at);
+    SetCursor(EdgeCursor(EdgesAt(at.X, at.Y)));
+  }
   // A client that goes (freed, or parented elsewhere by its program) takes the window along.
   if (Message.Msg == CM_CONTROLCHANGE && Message.LParam == 0 && FClient &&
       reinterpret_cast<TControl*>(Message.WParam) == FClient) {
-    if (gDrag.Client == FClient) gDrag = {};
+    if (gDrag.Client == FClient) {
+      DropDragWindow();
+      gDrag = {};
+    }
     FClient = nullptr;
     FGrabber->SetClient(nullptr);
     Hide();
@@ -516,9 +628,55 @@ void TFloatingDockHost::Dispatch(TMessage& Message) {
 void TFloatingDockHost::Resize() {
   TCustomForm::Resize();
   if (!FGrabber) return;
-  FGrabber->SetBounds(0, 0, ClientWidth(), TDockTree::GrabberSize);
+  const int e = kFloatEdge, w = std::max(0, ClientWidth() - 2 * e);
+  FGrabber->SetBounds(e, e, w, TDockTree::GrabberSize);
   if (FClient && FClient->Parent() == this)
-    FClient->SetBounds(0, TDockTree::GrabberSize, ClientWidth(), std::max(0, ClientHeight() - TDockTree::GrabberSize));
+    FClient->SetBounds(e, e + TDockTree::GrabberSize, w, std::max(0, ClientHeight() - 2 * e - TDockTree::GrabberSize));
+}
+
+int TFloatingDockHost::EdgeSize() { return kFloatEdge; }
+
+// Which edges a point of the window is on: bit 1 left, 2 right, 4 top, 8 bottom.
+int TFloatingDockHost::EdgesAt(int X, int Y) const {
+  int edges = 0;
+  if (X < kFloatEdge) edges |= 1;
+  else if (X >= Width() - kFloatEdge) edges |= 2;
+  if (Y < kFloatEdge) edges |= 4;
+  else if (Y >= Height() - kFloatEdge) edges |= 8;
+  return edges;
+}
+
+
+void TFloatingDockHost::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomForm::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FSizeEdges = EdgesAt(X, Y);
+  if (!FSizeEdges) return;
+  FSizePress = ClientToScreen({X, Y});
+  FSizeStart = {Left(), Top(), Left() + Width(), Top() + Height()};
+  SetMouseCapture(true);
+}
+
+void TFloatingDockHost::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomForm::MouseMove(Shift, X, Y);
+  if (!FSizeEdges) return;
+  TPoint at = ClientToScreen({X, Y});
+  int dx = at.X - FSizePress.X, dy = at.Y - FSizePress.Y;
+  TRect r = FSizeStart;
+  // The window keeps room for a little of the client under the grabber.
+  const int minW = 4 * kFloatEdge + 20, minH = 2 * kFloatEdge + TDockTree::GrabberSize + 10;
+  if (FSizeEdges & 1) r.Left = std::min(r.Left + dx, r.Right - minW);
+  if (FSizeEdges & 2) r.Right = std::max(r.Right + dx, r.Left + minW);
+  if (FSizeEdges & 4) r.Top = std::min(r.Top + dy, r.Bottom - minH);
+  if (FSizeEdges & 8) r.Bottom = std::max(r.Bottom + dy, r.Top + minH);
+  SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TFloatingDockHost::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomForm::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft || !FSizeEdges) return;
+  FSizeEdges = 0;
+  SetMouseCapture(false);
 }
 
 // ================================================================ operations
@@ -573,8 +731,9 @@ bool ManualDock(TControl* Client, TWinControl* Site, int DropY) {
 }
 
 TFloatingDockHost* ManualFloat(TControl* Client, const TRect& ScreenRect) {
+  const int e = kFloatEdge;
   if (TFloatingDockHost* host = FloatingHostOf(Client)) {
-    host->SetBounds(ScreenRect.Left, ScreenRect.Top - TDockTree::GrabberSize, host->Width(), host->Height());
+    host->SetBounds(ScreenRect.Left - e, ScreenRect.Top - TDockTree::GrabberSize - e, host->Width(), host->Height());
     return host;
   }
   if (TDockSitePanel* home = SiteOf(Client); home && !home->DoUnDock(nullptr, Client)) return nullptr;
@@ -583,8 +742,8 @@ TFloatingDockHost* ManualFloat(TControl* Client, const TRect& ScreenRect) {
   auto* host = new TFloatingDockHost(owner);
   Client->SetAlign(alNone);
   Client->SetParent(host);
-  host->SetBounds(ScreenRect.Left, ScreenRect.Top - TDockTree::GrabberSize, ScreenRect.Width(),
-                  ScreenRect.Height() + TDockTree::GrabberSize);
+  host->SetBounds(ScreenRect.Left - e, ScreenRect.Top - TDockTree::GrabberSize - e, ScreenRect.Width() + 2 * e,
+                  ScreenRect.Height() + TDockTree::GrabberSize + 2 * e);
   host->SetClient(Client);
   Client->Show();
   host->Show();

@@ -148,7 +148,9 @@ private:
   TControl* FClient = nullptr;
 };
 
-// The tool window a floating client lives in: a grabber on top, the client below.
+// The tool window a floating client lives in: a grabber on top, the client below, inside a
+// thin border that resizes it. Escape during a grabber drag puts the client back where the
+// drag found it.
 class TFloatingDockHost : public TCustomForm {
   KELM_CLASS(TFloatingDockHost, TCustomForm)
 public:
@@ -157,13 +159,23 @@ public:
   TDockGrabber* Grabber() const { return FGrabber; }
   void SetClient(TControl* Value);
   void Dispatch(TMessage& Message) override;
+  // The border around grabber and client that resizes the window when dragged (the pointer
+  // takes the sizing shape of the edge or corner over it).
+  static int EdgeSize();
 
 protected:
   void Resize() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
+  int EdgesAt(int X, int Y) const;
   TControl* FClient = nullptr;
   TDockGrabber* FGrabber = nullptr;
+  int FSizeEdges = 0;  // the edges a resize in progress moves
+  TPoint FSizePress;   // screen
+  TRect FSizeStart;    // the window's bounds when it began
 };
 
 // Docks Client into Site (a TDockSitePanel's tree places it before the zone under DropY, in the

@@ -63,7 +63,18 @@ QPageLayout::Orientation OrientationOf(const DEVMODE& m) {
   return m.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-TRect FromQRectPx(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+// A rectangle of the sheet in device pixels, each edge the nearest pixel to its exact place in
+// millimetres. The toolkit's own pixel rectangles pass through whole points, which puts an A4
+// sheet three pixels short at 600 dpi (209.888 mm wide instead of 210).
+TRect PixelsOf(const QRectF& Mm, int Dpi) {
+  auto px = [Dpi](qreal mm) { return int(std::lround(mm * Dpi / 25.4)); };
+  return {px(Mm.left()), px(Mm.top()), px(Mm.right()), px(Mm.bottom())};
+}
+
+TSize SheetPixels(const QPageLayout& Layout, int Dpi) {
+  TRect r = PixelsOf(Layout.fullRect(QPageLayout::Millimeter), Dpi);
+  return {r.Right - r.Left, r.Bottom - r.Top};
+}
 
 }  // namespace
 
@@ -118,9 +129,8 @@ public:
     QPageLayout layout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF());
     TPrinterCaps c;
     c.DpiX = c.DpiY = kDpi;
-    QRect full = layout.fullRectPixels(kDpi);
-    c.Paper = {full.width(), full.height()};
-    c.Printable = FromQRectPx(full);  // no unprintable margins
+    c.Paper = SheetPixels(layout, kDpi);
+    c.Printable = {0, 0, c.Paper.cx, c.Paper.cy};  // no unprintable margins
     return c;
   }
 
@@ -202,9 +212,8 @@ public:
     QPageLayout layout = p.pageLayout();
     TPrinterCaps c;
     c.DpiX = c.DpiY = dpi;
-    QRect full = layout.fullRectPixels(dpi);
-    c.Paper = {full.width(), full.height()};
-    c.Printable = FromQRectPx(layout.paintRectPixels(dpi));
+    c.Paper = SheetPixels(layout, dpi);
+    c.Printable = PixelsOf(layout.paintRect(QPageLayout::Millimeter), dpi);
     return c;
   }
 

@@ -371,7 +371,7 @@ public:
   std::function<void()> RefreshReportTree;
   // True while the inspector's edit box has the focus: the window's keys leave it alone.
   std::function<bool()> InspectorEditing;
-  // The font button's click outside dot-matrix reports (the font dialog).
+  // The font button's click outside dot-matrix reports; empty: the font dialog of ToolButtonClick.
   TNotifyEvent FontButtonClick;
   // The palette's tools follow the page kind and the selection (report page, one text object).
   std::function<void(bool OnReportPage, bool OneText)> PaletteUpdate;

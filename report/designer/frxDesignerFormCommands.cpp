@@ -566,7 +566,8 @@ void TfrxDesignerForm::UpdateControls() {
   } else {
     FontB->SetStyle(tbsButton);
     FontB->SetDropdownMenu(nullptr);
-    if (FontButtonClick) FontB->OnClick = FontButtonClick;
+    // Tag 43: the font dialog on the first selected object, unless the program put its own.
+    FontB->OnClick = FontButtonClick ? FontButtonClick : MakeEvent(this, &TfrxDesignerForm::ToolButtonClick);
   }
   TfrxDMPFontStyles dmp = DMPStyleOf(f);
   const struct {

@@ -178,8 +178,8 @@ void TfrxDesignerForm::RunLine(TfsScript* Sender, const String& UnitName, const 
   // program, closing the preview (a modal window only records its answer until its loop runs
   // again) or cancelling it stops the run before the loop is left, so nothing the engine below
   // this call works on is freed under it.
-  TForm* preview = Report()->PreviewForm();
   while (FScriptPaused) {
+    TForm* preview = Report()->PreviewForm();  // read afresh: the report forgets a freed one
     bool previewClosing = preview && preview->ModalResult() != mrNone;
     if (Application->Terminated() || Report()->Terminated() || previewClosing) StopScriptBClick(nullptr);
     else Application->HandleMessage();

@@ -104,6 +104,13 @@ void TfrxDesignerForm::BuildPalette() {
     static_cast<TComponent*>(b)->SetName(b->Hint());
 
   TfrxObjectCollection& registry = ObjectRegistry();
+  // A registered picture joins the object icons once per process; later windows reuse its index.
+  for (int i = 0; i < registry.Count(); ++i) {
+    TfrxObjectItem& item = registry.ItemAt(i);
+    if (!item.Bitmap || item.ImageIndex >= 0) continue;
+    ReportResources()->LoadPaletteImages(item.Bitmap, false);
+    item.ImageIndex = ReportResources()->PaletteImages()->Count() - 1;
+  }
   TNotifyEvent click = MakeEvent(this, &TfrxDesignerForm::ObjectsButtonClick);
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < registry.Count(); ++i) {
@@ -117,7 +124,6 @@ void TfrxDesignerForm::BuildPalette() {
 
 void TfrxDesignerForm::BuildWizardButtons() {
   TfrxWizardCollection& wizards = WizardRegistry();
-  int width = 0;
   for (int i = 0; i < wizards.Count(); ++i) {
     TfrxWizardItem& item = wizards.ItemAt(i);
     if (!item.OnToolBar || !item.WizardClass) continue;
@@ -134,10 +140,9 @@ void TfrxDesignerForm::BuildWizardButtons() {
     b->SetImageIndex(item.ImageIndex);
     b->SetHint(wizard ? wizard->Description() : String());
     b->OnClick = MakeEvent(this, &TfrxDesignerForm::WizardButtonClick);
-    width += b->Width();
   }
+  // The bar starts as one button's square; fitting the tool bars sizes it to its buttons.
   ExtraToolsTB->SetBounds(ExtraToolsTB->Left(), ExtraToolsTB->Top(), 27, 27);
-  if (width > 0) ExtraToolsTB->SetWidth(width);
 }
 
 void TfrxDesignerForm::WizardButtonClick(TObject* Sender) {

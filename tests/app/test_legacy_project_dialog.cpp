@@ -125,4 +125,28 @@ TEST_F(ProjectDialogTest, EditLoadsTheCurrentProjectFollowsTheNavigatorAndChecks
   EXPECT_EQ(Count("select count(*) from T_Project where EndDate is not null"), 1);
 }
 
+// Dates in the first years after the floor are real dates: typed by keys they are stored as
+// typed and the dialog shows them again when the project is edited later.
+TEST_F(ProjectDialogTest, AnEarlyDateTypedIntoEitherDateEditIsStoredAndShownAgain) {
+  TADOQuery* q = Frm_Data->Qry_Project;
+  Frm_Data->OpenQuery(q, "select * from T_Project order by ProjectCode");
+  ASSERT_TRUE(q->Locate("ProjectCode", Variant("P02"), {}));
+  Show(0, {[&](TCustomForm* F) {
+    TypeIntoEdit(C(F, "DE_BeginDate"), "19050301");
+    TypeIntoEdit(C(F, "DE_EndDate"), "19050301");
+    EXPECT_EQ(D(F, "DE_EndDate")->Text(), "1905-03-01");
+    Ok(F);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+  }});
+  const String early = SqlDate(EncodeDate(1905, 3, 1));
+  EXPECT_EQ(Count("select count(*) from T_Project where ProjectCode='P02' and BeginDate=" + early + " and EndDate=" + early), 1);
+  Frm_Data->OpenQuery(q, "select * from T_Project order by ProjectCode");
+  ASSERT_TRUE(q->Locate("ProjectCode", Variant("P02"), {}));
+  Show(0, {[&](TCustomForm* F) {
+    EXPECT_EQ(D(F, "DE_BeginDate")->GetDateValue(), EncodeDate(1905, 3, 1));
+    EXPECT_EQ(D(F, "DE_EndDate")->GetDateValue(), EncodeDate(1905, 3, 1));
+    ClickOn(C(F, "BitBtn1"));
+  }});
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "LegacyFixture.h"
 
 #include "app/legacy/LegacyProjects.h"
+#include "gui/Dialogs.h"
 
 namespace {
 
@@ -284,6 +285,8 @@ TEST_F(LegacyTest, AContractDeleteRefusedByOneTableKeepsEverything) {
   }
 }
 
+// The question comes in the confirmation dialog (its caption and question icon), as the
+// program's other row deletes ask, not in a plain box.
 TEST_F(LegacyTest, DeletingOneRecordAsksItsKindsQuestionAndDeletesOnlyOnYes) {
   OpenLegacyQueries("HT1");
   for (const TLegacyRecordKind& k : LegacyRecordKinds()) {
@@ -292,6 +295,9 @@ TEST_F(LegacyTest, DeletingOneRecordAsksItsKindsQuestionAndDeletesOnlyOnYes) {
     ASSERT_TRUE(q->Locate("HTCode", Variant("HT1"), {}));
     Answers = {IDNO};
     EXPECT_FALSE(DeleteLegacyRecord(k));
+    ASSERT_EQ(Folder.Messages.size(), 1u);
+    EXPECT_EQ(Folder.Messages[0].Caption, MsgDlgCaption(mtConfirmation));
+    EXPECT_EQ(Folder.Messages[0].Flags, MB_YESNO | MB_ICONQUESTION);
     Answers = {IDYES};
     ASSERT_TRUE(q->Locate("HTCode", Variant("HT1"), {}));
     EXPECT_TRUE(DeleteLegacyRecord(k));

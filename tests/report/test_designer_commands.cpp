@@ -2,6 +2,7 @@
 // keys pressed, dialogs answered; what the window enables and the report that comes out are
 // read back.
 #include "GuiTestUtil.h"
+#include "MenuTestUtil.h"
 #include "DesignerWindowFixture.h"
 #include "ModalStep.h"
 #include "core/ClassBuilder.h"
@@ -44,6 +45,7 @@
 #include "report/frxPreviewForm.h"
 #include "report/frxShapes.h"
 
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,7 @@
 #include <memory>
 
 using namespace guitest;
+using namespace mnutest;
 using report_test::TModalStep;
 
 namespace {
@@ -611,6 +614,39 @@ TEST_F(DesignerCommandsTest, ColourAndLineStylePickersFormatEverySelectedObjectT
   EXPECT_EQ(popups, 0);  // every picker's drop-down form freed itself
 }
 
+TEST_F(DesignerCommandsTest, TheFontButtonOpensTheFontDialogOnTheFirstObjectForAllOfThem) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* a = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
+  auto* b = Add<TfrxMemoView>(page, "Memo2", 10, 40, 100, 20);
+  a->Font()->SetName("Courier New");
+  a->Font()->SetSize(12);
+  Open();
+  W->ChangePage(page);
+  Select({a, b});
+  String preset;
+  TDialogScript person;
+  person.Font([&](TFont* f) {
+    preset = f->Name();
+    f->SetName("Liberation Serif");
+    f->SetSize(20);
+  });
+  Click(W->FontB, {W->FontB->Width() / 2, W->FontB->Height() / 2});
+  EXPECT_EQ(person.Pending(), 0);
+  EXPECT_EQ(preset, "Courier New");  // the dialog starts from the first object's font
+  for (TfrxMemoView* m : {a, b}) {
+    EXPECT_EQ(m->Font()->Name(), "Liberation Serif");
+    EXPECT_EQ(m->Font()->Size(), 20);
+  }
+  EXPECT_TRUE(W->Modified());
+
+  // Cancelled: nothing changes.
+  W->FlagModified(false);
+  person.Cancel();
+  Click(W->FontB, {W->FontB->Width() / 2, W->FontB->Height() / 2});
+  EXPECT_EQ(a->Font()->Size(), 20);
+  EXPECT_FALSE(W->Modified());
+}
+
 TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
   TfrxReportPage* page = AddPage("Page1");
   auto* memo = Add<TfrxMemoView>(page, "Memo1", 10, 10, 100, 20);
@@ -618,7 +654,17 @@ TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
   W->ChangePage(page);
   memo->SetStyle("Heading");
   Select({memo});
-  W->R90MI->Click();
+  // The rotation button drops its menu; the chosen angle goes onto the text object.
+  QStringList entries;
+  WhilePopupOpen([&](QMenu* m) {
+    entries = EntryTexts(m);
+    QAction* ninety = FindEntry(m, "90度");
+    ASSERT_NE(ninety, nullptr);
+    ninety->trigger();
+  });
+  Press(W->RotateB, {W->RotateB->Width() / 2, W->RotateB->Height() / 2});
+  Application->ProcessMessages();
+  EXPECT_EQ(entries.size(), 5);
   EXPECT_EQ(memo->Rotation(), 90);
   EXPECT_EQ(memo->Style(), "Heading");
 
@@ -892,6 +938,32 @@ TEST_F(DesignerPaletteTest, ThePaletteShowsWhatFitsThePageKind) {
 }
 
 // ---------------------------------------------------------------- code tab and debugger
+
+TEST_F(DesignerCommandsTest, APaletteEntryWithAPictureGetsItsIconOnce) {
+  TBitmap picture;
+  picture.SetSize(22, 22);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect({0, 0, 22, 22});
+  TfrxObjectCollection& registry = ObjectRegistry();
+  registry.RegisterPaletteObject(TfrxMemoView::StaticClass(), &picture, "", "", 77);
+  const int entry = registry.Count() - 1;
+  ASSERT_EQ(registry.ItemAt(entry).VariantFlags, 77);
+  AddPage("Page1");
+  Open();
+  TToolButton* button = nullptr;
+  for (TToolButton* b : W->PaletteButtons())
+    if (b->Tag() == entry) button = b;
+  ASSERT_NE(button, nullptr);
+  const int icons = ReportResources()->PaletteImages()->Count();
+  EXPECT_EQ(button->ImageIndex(), icons - 1);
+  EXPECT_EQ(registry.ItemAt(entry).ImageIndex, icons - 1);
+  // A second window finds the icon there already.
+  delete W;
+  W = nullptr;
+  Open();
+  EXPECT_EQ(ReportResources()->PaletteImages()->Count(), icons);
+  registry.ItemAt(entry).Bitmap = nullptr;  // the picture goes with this test
+}
 
 TEST_F(DesignerCommandsTest, WizardsThatAskForAButtonGetOneOnTheExtraToolBar) {
   TBitmap picture;

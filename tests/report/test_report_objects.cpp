@@ -560,6 +560,43 @@ TEST(ReportPrinters, WithoutSystemPrintersTheVirtualOneIsSelected) {
   EXPECT_EQ(page->PaperWidth(), 210);
 }
 
+// A page given the defaults of a printer whose sheet measures a little off the paper's own size
+// (whole device pixels: 300-dpi A4 is 209.97 mm wide) still saves and loads unchanged, so the
+// designer's first undo snapshot is the page as shown. Standard papers take the paper's size.
+TEST(ReportPrinters, APageWithPrinterDefaultsComesBackUnchangedFromSaveAndLoad) {
+  auto log = std::make_shared<printtest::TJobLog>();
+  std::unique_ptr<TPrinterSource> old =
+      SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{"Recorder"}, log, true));
+  ResetReportPrinters();
+  TScopeExit back([&] {
+    SetPrinterSource(std::move(old));
+    ResetReportPrinters();
+  });
+  TfrxPrinters* list = ReportPrinters();
+  ASSERT_EQ(list->Count(), 2);
+  for (int i = 0; i < list->Count(); ++i) {
+    SCOPED_TRACE(list->PrinterNames()->Strings(i));
+    list->SelectPrinter(i);
+    TfrxCustomPrinter* p = list->CurrentPrinter();
+    ASSERT_EQ(p->DefaultPaperSize, 9);
+    EXPECT_NEAR(p->DefaultPaperWidth, 210, 0.05);  // the device's own measure, to a pixel
+    EXPECT_NEAR(p->DefaultPaperHeight, 297, 0.05);
+    TfrxReport r(nullptr);
+    auto* page = new TfrxReportPage(&r);
+    page->SetParent(&r);
+    page->SetName("Page1");
+    page->TakePrinterDefaults();
+    EXPECT_EQ(page->PaperSize(), 9);
+    EXPECT_EQ(page->PaperWidth(), 210);
+    EXPECT_EQ(page->PaperHeight(), 297);
+    EXPECT_EQ(page->LeftMargin(), 10);
+    String saved = SaveText(r);
+    TfrxReport loaded(nullptr);
+    LoadText(loaded, saved);
+    EXPECT_EQ(SaveText(loaded), saved);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -258,7 +258,7 @@ TEST(ScriptLanguages, BasicScriptDeclarationsAndRoutines) {
 TEST(ScriptLanguages, CountingForLoopsKeepTheVariantRules) {
   // A C-style for comparing and stepping plain Integers takes a shorter way; each case is
   // written as that for and as the while loop that the Variant operations run, and both must
-  // print the same.
+  // print the same, the variable's value after the loop last.
   struct Case {
     const char* Init;
     const char* Cond;
@@ -267,29 +267,38 @@ TEST(ScriptLanguages, CountingForLoopsKeepTheVariantRules) {
     const char* Expect;
   };
   const Case cases[] = {
-      {"i = 1", "i <= 3", "i++", "Emit(i);", "1|2|3"},
-      {"i = 3", "i > 0", "i--", "Emit(i);", "3|2|1"},
-      {"i = 0", "3 > i", "i++", "Emit(i);", "0|1|2"},
+      {"i = 1", "i <= 3", "i++", "Emit(i);", "1|2|3|4"},
+      {"i = 3", "i > 0", "i--", "Emit(i);", "3|2|1|0"},
+      {"i = 0", "3 > i", "i++", "Emit(i);", "0|1|2|3"},
+      // Every comparison against a fixed Integer.
+      {"i = 0", "i < 3", "i++", "Emit(i);", "0|1|2|3"},
+      {"i = 2", "i >= 0", "i--", "Emit(i);", "2|1|0|-1"},
+      {"i = 0", "i != 3", "i++", "Emit(i);", "0|1|2|3"},
+      {"i = 0", "i == 0", "i++", "Emit(i);", "0|1"},
+      {"i = 5", "i < 3", "i++", "Emit(i);", "5"},
       // The step at the edge of the Integer range widens as the Variant sum does.
-      {"i = 2147483646", "i != 2147483649", "i++", "Emit(i);", "2147483646|2147483647|2147483648"},
-      {"i = -2147483647", "i >= -2147483649", "i--", "Emit(i);", "-2147483647|-2147483648|-2147483649"},
-      // Values that stop being plain Integers.
-      {"i = 0.5", "i < 3", "i++", "Emit(i);", "0.5|1.5|2.5"},
-      {"i = 0", "i < 4", "i++", "Emit(i); if (i == 1) i = 2.5;", "0|1|3.5"},
-      {"i = 0; n = 3", "i < n", "i++", "Emit(i); n = 2;", "0|1"},
-      {"i = 0; n = 3", "i < n", "i++", "Emit(i); n = \"2\";", "0|1"},
+      {"i = 2147483646", "i != 2147483649", "i++", "Emit(i);", "2147483646|2147483647|2147483648|2147483649"},
+      {"i = -2147483647", "i >= -2147483649", "i--", "Emit(i);", "-2147483647|-2147483648|-2147483649|-2147483650"},
+      {"i = 2147483646", "i <= 2147483647", "i++", "Emit(i);", "2147483646|2147483647|2147483648"},
+      // Values that stop being plain Integers, or change in the body.
+      {"i = 0.5", "i < 3", "i++", "Emit(i);", "0.5|1.5|2.5|3.5"},
+      {"i = 0", "i < 4", "i++", "Emit(i); if (i == 1) i = 2.5;", "0|1|3.5|4.5"},
+      {"i = 0", "i < 8", "i++", "Emit(i); if (i == 1) i = 5;", "0|1|6|7|8"},
+      {"i = 0", "i < 3", "i++", "Emit(i); if (i == 1) i = \"7\";", "0|1|8"},
+      {"i = 0; n = 3", "i < n", "i++", "Emit(i); n = 2;", "0|1|2"},
+      {"i = 0; n = 3", "i < n", "i++", "Emit(i); n = \"2\";", "0|1|2"},
       // Flow inside the body.
-      {"i = 0", "i < 4", "i++", "if (i == 1) continue; if (i == 3) break; Emit(i);", "0|2"},
+      {"i = 0", "i < 4", "i++", "if (i == 1) continue; if (i == 3) break; Emit(i);", "0|2|3"},
   };
   for (const char* language : {"JScript", "C++Script"}) {
     const bool cpp = String(language) == "C++Script";
     for (const Case& c : cases) {
       const String decl = cpp ? "Variant i, n;\r\n{\r\n" : "";
       const String close = cpp ? "\r\n}" : "";
-      const String loop = decl + c.Init + ";\r\nfor (; " + c.Cond + "; " + c.Step + ") { " + c.Body + " }" + close;
+      const String loop = decl + c.Init + ";\r\nfor (; " + c.Cond + "; " + c.Step + ") { " + c.Body + " }\r\nEmit(i);" + close;
       const String whileLoop = decl + c.Init + ";\r\nwhile (" + c.Cond + ") { " +
                                StringReplace(c.Body, "continue;", "{ " + String(c.Step) + "; continue; }", {rfReplaceAll}) + " " +
-                               c.Step + "; }" + close;
+                               c.Step + "; }\r\nEmit(i);" + close;
       for (const String& text : {loop, whileLoop}) {
         // A loop that missed its end fails with the run-time limit instead of hanging.
         auto script = NewScript(language);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,53 @@ TEST(ScriptXml, ElementsOwnTheirChildrenAndLeaveTheirParent) {
   EXPECT_EQ(root.Count(), 0);
   EXPECT_EQ(root.Name(), "r");
   EXPECT_EQ(root.Data(), 7);
+}
+
+TEST(ScriptXml, ArenaElementsLiveAndDieLikeOthers) {
+  // More elements than the thread keeps freed, so most come from the arena's own chunks. Each
+  // holds a name too long to sit inside the String: two elements sharing memory, or one
+  // destroyed twice, show as a wrong name or a crash.
+  const int n = 40000;
+  TfsXMLArena arena;
+  TfsXMLItem root;
+  for (int i = 0; i < n; ++i) {
+    TfsXMLItem* e = arena.NewItem();
+    EXPECT_EQ(e->Count(), 0);
+    EXPECT_EQ(e->Parent(), nullptr);
+    e->SetName("element number " + IntToStr(i));
+    root.AddItem(e);
+    // Heap elements inside arena ones, and arena ones inside those.
+    if (i % 1000 == 0) e->Add()->AddItem(arena.NewItem());
+  }
+  EXPECT_EQ(arena.ItemCount(), n + n / 1000);
+  ASSERT_EQ(root.Count(), n);
+  for (int i = 0; i < n; i += 7) ASSERT_EQ(root.Items(i)->Name(), "element number " + IntToStr(i));
+
+  // Freed on its own, through the base class too, an arena element leaves its parent and takes
+  // its children along; its memory stays the arena's and is never handed out again. (The
+  // first elements may have come from the free list; the last ones are the arena's own.)
+  TfsXMLItem* last = root.Items(n - 1);
+  TObject* before = root.Items(n - 2);
+  const void* places[] = {last, before};
+  delete before;
+  delete last;
+  delete root.Items(0);
+  EXPECT_EQ(root.Count(), n - 3);
+  EXPECT_EQ(root.Items(0)->Name(), "element number 1");
+  EXPECT_EQ(root.Items(n - 4)->Name(), "element number " + IntToStr(n - 3));
+  std::vector<std::unique_ptr<TfsXMLItem>> fresh;
+  for (int i = 0; i < 4; ++i) {
+    fresh.push_back(std::make_unique<TfsXMLItem>());
+    for (const void* p : places) EXPECT_NE(fresh.back().get(), p);
+  }
+  // A heap element freed through the base class is destroyed once.
+  TObject* heap = root.Add();
+  static_cast<TfsXMLItem*>(heap)->SetName("a heap element with a long name");
+  delete heap;
+  EXPECT_EQ(root.Count(), n - 3);
+
+  root.Clear();
+  EXPECT_EQ(root.Count(), 0);
 }
 
 TEST(ScriptXml, CopyFromIsDeepAndKeepsData) {

@@ -412,6 +412,45 @@ TEST_F(AdoWrites, UnderTheDeleteOnlyRuleOnlyDeletesOfTheOwnTablesRun) {
   EXPECT_EQ(q->ExecSQL(), 3);
 }
 
+// A prepared query runs the statement it made again; what runs still follows the values bound
+// each time, a changed text, the delete-only rule and a connection opened anew.
+TEST_F(AdoWrites, APreparedQueryRunsAgainWithNewValuesAndFollowsWhatChanged) {
+  auto q = Query("update kl set n = :n where name = :name");
+  q->SetPrepared(true);
+  struct Run {
+    const char* Name;
+    int N;
+    int Changed;
+    Rows After;
+  } runs[] = {{"a", 5, 2, {"a|5", "a|5", "b|2"}},
+              {"b", 6, 1, {"a|5", "a|5", "b|6"}},
+              {"a' or '1'='1", 7, 0, {"a|5", "a|5", "b|6"}},
+              {"a", 8, 2, {"a|8", "a|8", "b|6"}}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.Name);
+    q->Parameters()->ParamByName("name")->SetValue(Variant(r.Name));
+    q->Parameters()->ParamByName("n")->SetValue(Variant(r.N));
+    EXPECT_EQ(q->ExecSQL(), r.Changed);
+    EXPECT_EQ(Table(), r.After);
+  }
+  {
+    TDeleteOnlyScope scope(*Conn);
+    EXPECT_THROW(q->ExecSQL(), EStatementRefused);
+  }
+  EXPECT_EQ(Table(), (Rows{"a|8", "a|8", "b|6"}));
+  q->SQL()->SetText("delete from kl where name = :name");
+  q->Parameters()->ParamByName("name")->SetValue(Variant("b"));
+  EXPECT_EQ(q->ExecSQL(), 1);
+  EXPECT_EQ(Table(), (Rows{"a|8", "a|8"}));
+  Conn->Execute("insert into kl values ('b', 2)");
+  Conn->Close();
+  Conn->Open();
+  EXPECT_EQ(q->ExecSQL(), 1);
+  EXPECT_EQ(Table(), (Rows{"a|8", "a|8"}));
+  // a kept statement is at rest between runs: the table it deletes from can go
+  EXPECT_NO_THROW(Conn->Execute("drop table kl"));
+}
+
 // SQLite keeps a value of another kind where it cannot convert it (text in a number column).
 // Reads that take the stored value in place convert exactly as reads through a variant did.
 TEST_F(AdoWrites, FieldReadsConvertWhateverKindTheStoreHolds) {

@@ -495,10 +495,19 @@ TEST_F(DbFiles, AFailureAtEachStepLeavesTheOldContentWholeAndNoTemporary) {
 namespace {
 
 // Runs `body` in a child process; answers its exit status (a signal number + 1000 when killed).
-// `killAfterUs` >= 0 kills it that long after the start.
-template <class F> int InChild(F body, int killAfterUs) {
+// `fileLimit` > 0 kills the child the moment it writes any file beyond that many bytes
+// (SIGXFSZ, which ends it as abruptly as SIGKILL: nothing of its own runs). The moment is
+// chosen by the amount written, not by a clock, so a loaded machine cannot move it.
+template <class F> int InChild(F body, long fileLimit = 0) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (fileLimit > 0) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(fileLimit);
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     int code = 0;
     try {
       body();
@@ -506,10 +515,6 @@ template <class F> int InChild(F body, int killAfterUs) {
       code = 3;
     }
     ::_exit(code);
-  }
-  if (killAfterUs >= 0) {
-    ::usleep(static_cast<useconds_t>(killAfterUs));
-    ::kill(pid, SIGKILL);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -532,8 +537,7 @@ TEST_F(DbFiles, AProcessEndingAtEachStepLeavesOldOrNewContentWhole) {
               if (s == step) ::_exit(42);
             });
             op.Run(Db, other);
-          },
-          -1);
+          });
       EXPECT_EQ(status, 42);
       std::vector<String> allowed = AllowedContents(op);
       String content = TaggedContent(Target(op, Db, other));
@@ -543,27 +547,29 @@ TEST_F(DbFiles, AProcessEndingAtEachStepLeavesOldOrNewContentWhole) {
   }
 }
 
+// Kills land at random moments of the writing: after a random number of bytes, drawn over
+// the whole output of the operation and a little beyond (those runs finish).
 TEST_F(DbFiles, AProcessKilledAtRandomMomentsNeverLeavesAMixOrADamagedFile) {
   OwnTempDir tmp(Folder / "tmp");
   String other = Folder / "Save/other.mdb";
   std::mt19937 rng(2026);
   for (const Operation& op : Operations()) {
-    // How long one run takes, to spread the kills over it.
+    // How much one run writes, to spread the kills over it.
     RemakeTaggedDb(Db, "old", 3000);
     RemakeTaggedDb(other, "new", 1200);
-    auto start = std::chrono::steady_clock::now();
     op.Run(Db, other);
-    int runUs = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-    int killed = 0;
+    const long written = static_cast<long>(FileSize(Target(op, Db, other)));
+    ASSERT_GT(written, 0) << op.Name;
+    int killed = 0, finished = 0;
     for (int round = 0; round < 12; ++round) {
       RemakeTaggedDb(Db, "old", 3000);
       RemakeTaggedDb(other, "new", 1200);
-      int killAt = static_cast<int>(rng() % static_cast<unsigned>(runUs + runUs / 2 + 1));
-      SCOPED_TRACE(String(op.Name) + " killed after " + std::to_string(killAt) + " us");
-      int status = InChild([&] { op.Run(Db, other); }, killAt);
-      EXPECT_TRUE(status == 0 || status == 1000 + SIGKILL) << status;
-      killed += status == 1000 + SIGKILL;
+      long limit = 1 + static_cast<long>(rng() % static_cast<unsigned>(written + written / 4));
+      SCOPED_TRACE(String(op.Name) + " killed at byte " + std::to_string(limit) + " of " + std::to_string(written));
+      int status = InChild([&] { op.Run(Db, other); }, limit);
+      EXPECT_TRUE(status == 0 || status == 1000 + SIGXFSZ) << status;
+      killed += status == 1000 + SIGXFSZ;
+      finished += status == 0;
       String content = TaggedContent(Target(op, Db, other));
       String allowed[] = {"old:3000", "new:1200"};
       bool whole = content == allowed[0] || content == allowed[1];
@@ -573,5 +579,6 @@ TEST_F(DbFiles, AProcessKilledAtRandomMomentsNeverLeavesAMixOrADamagedFile) {
       }
     }
     EXPECT_GT(killed, 0) << op.Name << ": no run was cut short";
+    EXPECT_GT(finished, 0) << op.Name << ": no run was let finish";
   }
 }

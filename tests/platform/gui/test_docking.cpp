@@ -319,3 +319,108 @@ TEST_F(DockingTest, AFloatingWindowGoesWithItsForm) {
   EXPECT_EQ(Site->DockManager()->ZoneCount(), 0);
   EXPECT_EQ(Site->Width(), 0);
 }
+
+// The border of a floating window resizes it: the pointer over an edge or corner takes that
+// edge's sizing shape, and a drag there moves just those edges; grabber and client follow.
+TEST_F(DockingTest, AFloatingWindowIsResizedByItsEdgesAndCorners) {
+  DockBoth();
+  TFloatingDockHost* host = ManualFloat(B.get(), {500, 300, 670, 500});
+  ASSERT_NE(host, nullptr);
+  Application->ProcessMessages();
+  const int e = TFloatingDockHost::EdgeSize();
+  ASSERT_GT(e, 1);
+  EXPECT_EQ(B->ClientToScreen({0, 0}), (TPoint{500, 300})) << "the client sits where it was asked to";
+  const TRect start{host->Left(), host->Top(), host->Left() + host->Width(), host->Top() + host->Height()};
+  const int w = start.Width(), h = start.Height();
+  struct TCase {
+    const char* What;
+    TPoint At;  // in the window
+    TCursor Shape;
+    Qt::CursorShape QtShape;
+    TRect Expected;  // bounds after a drag by (+30, +20)
+  };
+  const TCase cases[] = {
+      {"left", {1, h / 2}, crSizeWE, Qt::SizeHorCursor, {start.Left + 30, start.Top, start.Right, start.Bottom}},
+      {"right", {w - 2, h / 2}, crSizeWE, Qt::SizeHorCursor, {start.Left, start.Top, start.Right + 30, start.Bottom}},
+      {"top", {w / 2, 1}, crSizeNS, Qt::SizeVerCursor, {start.Left, start.Top + 20, start.Right, start.Bottom}},
+      {"bottom", {w / 2, h - 1}, crSizeNS, Qt::SizeVerCursor, {start.Left, start.Top, start.Right, start.Bottom + 20}},
+      {"bottom right", {w - 1, h - 1}, crSizeNWSE, Qt::SizeFDiagCursor,
+       {start.Left, start.Top, start.Right + 30, start.Bottom + 20}},
+      {"top left", {0, 0}, crSizeNWSE, Qt::SizeFDiagCursor, {start.Left + 30, start.Top + 20, start.Right, start.Bottom}},
+      {"top right", {w - 1, 0}, crSizeNESW, Qt::SizeBDiagCursor,
+       {start.Left, start.Top + 20, start.Right + 30, start.Bottom}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    host->SetBounds(start.Left, start.Top, w, h);
+    Application->ProcessMessages();
+    Move(host, c.At);
+    EXPECT_EQ(host->Cursor(), c.Shape);
+    EXPECT_EQ(WidgetOf(host)->cursor().shape(), c.QtShape);
+    TPoint from = host->ClientToScreen(c.At);
+    Press(host, c.At);
+    for (int i = 1; i <= 3; ++i) Move(Main.get(), Main->ScreenToClient({from.X + 10 * i, from.Y + 20 * i / 3}), Qt::LeftButton);
+    Release(Main.get(), Main->ScreenToClient({from.X + 30, from.Y + 20}));
+    Application->ProcessMessages();
+    EXPECT_EQ((TRect{host->Left(), host->Top(), host->Left() + host->Width(), host->Top() + host->Height()}), c.Expected);
+    EXPECT_EQ(host->Grabber()->Width(), host->Width() - 2 * e);
+    EXPECT_EQ(B->Width(), host->Width() - 2 * e);
+    EXPECT_EQ(B->Top() + B->Height(), host->ClientHeight() - e) << "the client fills the window inside the border";
+    EXPECT_EQ(HostDockSite(B.get()), host) << "a resize is no dock drag";
+  }
+  // Inside the border the pointer keeps its own shape and a press moves nothing.
+  host->SetBounds(start.Left, start.Top, w, h);
+  Move(host->Grabber(), {20, 5});
+  Move(host, {w / 2, h / 2});
+  EXPECT_EQ(host->Cursor(), crDefault);
+  // The window cannot be shrunk away: the grabber and a little of the client stay.
+  Press(host, {w - 1, h - 1});
+  TPoint corner = host->ClientToScreen({w - 1, h - 1});
+  Move(Main.get(), Main->ScreenToClient({corner.X - 1000, corner.Y - 1000}), Qt::LeftButton);
+  Release(Main.get(), Main->ScreenToClient({corner.X - 1000, corner.Y - 1000}));
+  EXPECT_EQ(host->Left(), start.Left);
+  EXPECT_GT(host->Width(), 2 * e);
+  EXPECT_GT(B->Height(), 0);
+}
+
+// Escape during a grabber drag puts the form back where the drag found it: a floating window
+// at its former place, a form torn out of its site docked in its old zone again at its size.
+TEST_F(DockingTest, EscapeCancelsAGrabberDrag) {
+  DockBoth();
+  TDockGrabber* ga = GrabberOf(A.get());
+  const int sizeA = Site->DockManager()->ZoneSize(0);
+  // Not an even share, so a restore shows.
+  Site->DockManager()->SetZoneSize(0, sizeA + 40);
+  Site->DockManager()->SetZoneSize(1, Site->DockManager()->ZoneSize(1) - 40);
+  Site->DockManager()->ResetBounds();
+  const int heightA = A->Height(), heightB = B->Height(), width = Site->Width();
+  Log.clear();
+  DragGrabber(ga, {{450, 250}}, false);
+  auto* host = dynamic_cast<TFloatingDockHost*>(HostDockSite(A.get()));
+  ASSERT_NE(host, nullptr) << "the drag tore A out";
+  TypeKey(Qt::Key_Escape);
+  EXPECT_EQ(HostDockSite(A.get()), Site);
+  EXPECT_EQ(Order(), (std::vector<String>{"ToolA", "ToolB"}));
+  EXPECT_EQ(A->Height(), heightA);
+  EXPECT_EQ(B->Height(), heightB);
+  EXPECT_EQ(Site->Width(), width);
+  EXPECT_EQ(GetCapture(), HWND(0)) << "the drag let go of the pointer";
+  // The rest of the gesture is no drag any more.
+  Move(Main.get(), {460, 260}, Qt::LeftButton);
+  Release(Main.get(), {460, 260});
+  Application->ProcessMessages();
+  EXPECT_EQ(HostDockSite(A.get()), Site);
+
+  // A floating window dragged over the other site and let go after Escape stays where it was.
+  host = ManualFloat(B.get(), {500, 300, 670, 500});
+  Application->ProcessMessages();
+  const TPoint before{host->Left(), host->Top()};
+  DragGrabber(host->Grabber(), {{400, 100}, {700, 100}}, false);
+  EXPECT_NE((TPoint{host->Left(), host->Top()}), before);
+  TypeKey(Qt::Key_Escape);
+  EXPECT_EQ((TPoint{host->Left(), host->Top()}), before);
+  Release(Main.get(), {700, 100});
+  Application->ProcessMessages();
+  EXPECT_EQ(HostDockSite(B.get()), host) << "not docked into the site it was over";
+  EXPECT_EQ(Other->DockClientCount(), 0);
+}

@@ -44,7 +44,9 @@ void PrintDocument(TPrinter* p, const String& Title, int Pages) {
 }
 
 // The PDF writer's pages are whole points: the paper in 600-dpi pixels.
-int PdfPixels(int TenthsMm) { return int(std::lround(std::lround(TenthsMm / 254.0 * 72) * 600 / 72.0)); }
+// The nearest 600-dpi pixel to a length in tenths of a millimetre: an A4 sheet is 4961 pixels
+// wide (210.02 mm), not the 4958 (209.89 mm) that whole points would give.
+int PdfPixels(int TenthsMm) { return int(std::lround(TenthsMm / 254.0 * 600)); }
 
 String Message(const std::function<void()>& Fn) {
   try {
