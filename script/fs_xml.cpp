@@ -101,17 +101,70 @@ namespace {
 // Elements per chunk: the first chunk holds a short program's, later ones grow to a bound.
 constexpr std::size_t kFirstChunkItems = 64;
 constexpr std::size_t kLastChunkItems = 4096;
+
+// Chunks of arenas that have ended, kept for this thread's next arena. Handing a long
+// program's chunks (tens of megabytes at 10,000 lines) back to the heap lets it return them to
+// the system at once, and the next compile then takes a page fault for every page it touches
+// again; the elements freed one by one before the arena stayed in the heap instead. Linked
+// through the chunk's first words, plain data like the element free list, freed when the
+// thread ends; a bound keeps an idle thread from holding more than one long program's worth.
+struct TKeptChunk {
+  TKeptChunk* Next;
+  std::size_t Items;
+};
+struct TKeptChunks {
+  TKeptChunk* Head;
+  std::size_t Items;
+  bool Closed;
+};
+KELM_FIXED_TLS thread_local TKeptChunks keptChunks{nullptr, 0, false};
+constexpr std::size_t kKeptChunkItems = std::size_t{1} << 17;  // 24 MB of elements
+
+struct TKeptChunksKeeper {
+  ~TKeptChunksKeeper() {
+    keptChunks.Closed = true;
+    while (TKeptChunk* chunk = keptChunks.Head) {
+      keptChunks.Head = chunk->Next;
+      ::operator delete(chunk);
+    }
+    keptChunks.Items = 0;
+  }
+};
+thread_local TKeptChunksKeeper keptChunksKeeper;
+
+static_assert(sizeof(TKeptChunk) <= kFirstChunkItems * sizeof(TfsXMLItem));
+
 }  // namespace
 
 TfsXMLArena::~TfsXMLArena() {
-  for (void* chunk : FChunks) ::operator delete(chunk);
+  for (std::size_t i = 0; i < FChunks.size(); ++i) {
+    const std::size_t items = FChunkItems[i];
+    if (!keptChunks.Closed && keptChunks.Items + items <= kKeptChunkItems) {
+      if (!keptChunks.Head) (void)&keptChunksKeeper;  // the keeper exists once the list is used
+      keptChunks.Head = ::new (FChunks[i]) TKeptChunk{keptChunks.Head, items};
+      keptChunks.Items += items;
+    } else {
+      ::operator delete(FChunks[i]);
+    }
+  }
 }
 
 void TfsXMLArena::Grow() {
-  const std::size_t items = FChunks.empty() ? kFirstChunkItems : std::min(kLastChunkItems, kFirstChunkItems << FChunks.size());
   FChunks.reserve(FChunks.size() + 1);
-  char* chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem)));
+  FChunkItems.reserve(FChunks.size() + 1);
+  char* chunk;
+  std::size_t items;
+  if (TKeptChunk* kept = keptChunks.Head) {
+    keptChunks.Head = kept->Next;
+    keptChunks.Items -= kept->Items;
+    items = kept->Items;
+    chunk = reinterpret_cast<char*>(kept);
+  } else {
+    items = FChunks.empty() ? kFirstChunkItems : std::min(kLastChunkItems, kFirstChunkItems << FChunks.size());
+    chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem)));
+  }
   FChunks.push_back(chunk);
+  FChunkItems.push_back(items);
   FNext = chunk;
   FEnd = chunk + items * sizeof(TfsXMLItem);
 }

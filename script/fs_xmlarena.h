@@ -1,6 +1,7 @@
 #pragma once
 // TfsXMLArena, apart from the element tree so that a class can hold one by value without the
 // tree's header. Its functions are defined with the tree (fs_xml.cpp).
+#include <cstddef>
 #include <vector>
 
 class TfsXMLItem;
@@ -12,7 +13,7 @@ class TfsXMLItem;
 // cache) are used first, so a short program's elements come from there as before. An element
 // from the arena is destroyed like any other (delete, Clear, its parent's end); its memory
 // stays with the arena until the arena ends, so the arena must outlive every element made in
-// it.
+// it. An ended arena's chunks are kept, per thread and up to a bound, for the next one.
 class TfsXMLArena {
 public:
   TfsXMLArena() = default;
@@ -29,6 +30,7 @@ private:
   void Grow();
 
   std::vector<void*> FChunks;
+  std::vector<std::size_t> FChunkItems;  // elements each chunk holds
   char* FNext = nullptr;
   char* FEnd = nullptr;
   int FCount = 0;
