@@ -100,7 +100,7 @@ void TfsXMLItem::FreeBlock(void* Block) {
 namespace {
 // Elements per chunk: the first chunk holds a short program's, later ones grow to a bound.
 constexpr std::size_t kFirstChunkItems = 64;
-constexpr std::size_t kLastChunkItems = 4096;
+constexpr std::size_t kLastChunkShift = 6;  // chunks grow to 4096 elements
 
 // Chunks of arenas that have ended, kept for this thread's next arena. Handing a long
 // program's chunks (tens of megabytes at 10,000 lines) back to the heap lets it return them to
@@ -149,6 +149,8 @@ TfsXMLArena::~TfsXMLArena() {
   }
 }
 
+std::size_t TfsXMLArena::KeptItems() { return keptChunks.Items; }
+
 void TfsXMLArena::Grow() {
   FChunks.reserve(FChunks.size() + 1);
   FChunkItems.reserve(FChunks.size() + 1);
@@ -160,7 +162,9 @@ void TfsXMLArena::Grow() {
     items = kept->Items;
     chunk = reinterpret_cast<char*>(kept);
   } else {
-    items = FChunks.empty() ? kFirstChunkItems : std::min(kLastChunkItems, kFirstChunkItems << FChunks.size());
+    // Doubling stops at the bound: shifted further, the count would run out of bits and give
+    // an empty chunk once an arena holds some fifty chunks (a program of some 17,000 lines).
+    items = kFirstChunkItems << std::min<std::size_t>(FChunks.size(), kLastChunkShift);
     chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem)));
   }
   FChunks.push_back(chunk);

@@ -25,6 +25,8 @@ public:
   TfsXMLItem* NewItem();
   // Elements made so far.
   int ItemCount() const { return FCount; }
+  // Places for elements in the chunks this thread keeps from arenas that have ended.
+  static std::size_t KeptItems();
 
 private:
   void Grow();

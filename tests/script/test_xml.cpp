@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +130,53 @@ TEST(ScriptXml, ArenaElementsLiveAndDieLikeOthers) {
 
   root.Clear();
   EXPECT_EQ(root.Count(), 0);
+}
+
+TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
+  // Element places an arena of Count elements leaves to the thread, and whether every element
+  // kept its own name while all were alive (elements made over a kept chunk's bookkeeping or
+  // twice in one place show as a wrong name).
+  struct TRound {
+    std::size_t Kept;
+    bool NamesKept;
+  };
+  const auto round = [](int Count) {
+    TRound r{0, true};
+    {
+      TfsXMLArena arena;
+      TfsXMLItem root;
+      for (int i = 0; i < Count; ++i) root.AddItem(arena.NewItem());
+      for (int i = 0; i < Count; ++i) root.Items(i)->SetName("element number " + IntToStr(i));
+      for (int i = 0; i < Count; ++i)
+        if (root.Items(i)->Name() != "element number " + IntToStr(i)) r.NamesKept = false;
+    }
+    r.Kept = TfsXMLArena::KeptItems();
+    return r;
+  };
+  const std::size_t bound = std::size_t{1} << 17;
+
+  // Run on a thread of its own, so the places it sees kept are this test's alone.
+  std::vector<TRound> rounds;
+  std::thread([&] {
+    rounds.push_back(round(60000));   // more than the freed elements the thread keeps
+    rounds.push_back(round(60000));   // made in the chunks the first left
+    rounds.push_back(round(100));     // takes a chunk, gives it back
+    // More than the bound: the rest goes back to the heap. Also more chunks than the doubling
+    // of their sizes has bits for.
+    rounds.push_back(round(300000));
+    rounds.push_back(round(60000));
+  }).join();
+  ASSERT_EQ(rounds.size(), 5u);
+  for (const TRound& r : rounds) EXPECT_TRUE(r.NamesKept);
+  // The first arena made at least the elements beyond the thread's free list in its chunks.
+  EXPECT_GE(rounds[0].Kept, std::size_t{60000 - 16384});
+  EXPECT_LE(rounds[0].Kept, bound);
+  // The second reuses those chunks rather than asking for more, and leaves the same back.
+  EXPECT_EQ(rounds[1].Kept, rounds[0].Kept);
+  EXPECT_EQ(rounds[2].Kept, rounds[0].Kept);
+  EXPECT_GT(rounds[3].Kept, rounds[0].Kept);
+  EXPECT_LE(rounds[3].Kept, bound);
+  EXPECT_EQ(rounds[4].Kept, rounds[3].Kept);
 }
 
 TEST(ScriptXml, CopyFromIsDeepAndKeepsData) {
