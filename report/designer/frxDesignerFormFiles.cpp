@@ -213,6 +213,12 @@ void TfrxDesignerForm::LoadReportFile(const String& FileName, bool) {
     reason = E.Message();
   }
   if (reason.empty()) {
+    // The opened report's first undo snapshot is the file's own text: reading it back gives the
+    // report just loaded, without writing every object out again. A report left without pages
+    // (a refused password) gets a page first and is written out as usual.
+    String loaded;
+    const bool useFile = Report()->CountPages() > 0 && ReadFileToString(FileName, loaded);
+    TRestore<const String*> snapshot(FSnapshotText, useFile ? &loaded : nullptr);
     RefreshFromReport();
     return;
   }

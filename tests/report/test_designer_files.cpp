@@ -362,6 +362,19 @@ TEST_F(DesignerFilesTest, ANewReportEditedSavedAndReopenedReadsBackEqual) {
   auto* back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo2"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Memo()->Text(), "[Customers.\"Name\"]\r\n");
+  // The opened state is the undo list's first snapshot: two changes after opening undo to it.
+  back->SetLeft(90);
+  W->FlagModified(true);
+  back->SetTop(5);
+  W->FlagModified(true);
+  W->Workspace()->SetFocus();
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo2"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_DOUBLE_EQ(back->Left(), 90) << "one step back";
+  EXPECT_DOUBLE_EQ(back->Top(), 0);
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ReportText(Report.get()), saved);
 }
 
 // ---------------------------------------------------------------- settings
