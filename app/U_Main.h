@@ -147,10 +147,10 @@ public:
   static const char* const DeleteContractQuestion;    // "确定要删除该合同记录吗,则合同的相关记录也被删除！"
   static const char* const DeleteContractFailedText;  // "删除记录失败!"
   static const char* const DeleteRowQuestion;         // "您确定要删除这条数据吗?"
-  // Opens an older dialog that is not in the program yet (the contract dialog "TFrm_Addht",
-  // the record dialogs "TFrm_htbg" .. "TFrm_htsk", the project dialog "TFrm_AddProject") in
-  // Mode (1 add, 0 edit), after its entry point's checks passed. Until those dialogs exist the
-  // opening is this hook's; empty, nothing opens.
+  // Takes the opening of an older add or edit dialog (the contract dialog "TFrm_Addht", the
+  // record dialogs "TFrm_htbg" .. "TFrm_htsk", the project dialog "TFrm_AddProject") in Mode
+  // (1 add, 0 edit), after its entry point's checks passed, in place of the dialog itself:
+  // tests note the openings here. Empty, the entry point opens the dialog.
   std::function<void(const String& Window, int Mode)> OpenPendingLegacyDialog;
 
   // ---- the lists' columns (U_MainColumns.cpp)

@@ -121,6 +121,14 @@ bool IsNumberPrefix(const String& S, char Decimal) {
   return true;
 }
 
+// The text without the blanks and control characters around it, as Trim leaves it, uncopied.
+std::string_view TrimmedView(std::string_view S) {
+  std::size_t b = 0, e = S.size();
+  while (b < e && static_cast<unsigned char>(S[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(S[e - 1]) <= 32) --e;
+  return S.substr(b, e - b);
+}
+
 String WithoutChar(String S, char C) {
   S.erase(std::remove(S.begin(), S.end(), C), S.end());
   return S;
@@ -285,9 +293,9 @@ Byte TcxCustomCalcEditProperties::GetValueSourceKind(bool Focused) {
 }
 
 bool TcxCustomCalcEditProperties::TextToNumber(const String& Text, Extended& Number) const {
-  String s = Text;
-  if (!FScientificFormat && FUseThousandSeparator) s = WithoutChar(s, FormatSettings().ThousandSeparator);
-  return TryStrToFloat(Trim(s), Number);
+  if (!FScientificFormat && FUseThousandSeparator)
+    return TryStrToFloat(TrimmedView(WithoutChar(Text, FormatSettings().ThousandSeparator)), Number);
+  return TryStrToFloat(TrimmedView(Text), Number);
 }
 
 bool TcxCustomCalcEditProperties::IsValueAcceptable(const Variant& Value, bool) {
@@ -371,12 +379,15 @@ Extended TcxCustomCalcEdit::Value() const {
 
 void TcxCustomCalcEdit::SetValue(Extended Value) { ChangeEditValue(Variant(double(Value))); }
 
-void TcxCustomCalcEdit::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& EditValue, bool) {
-  const String text = VarIsNull(DisplayValue) ? String() : VarToStr(DisplayValue);
+void TcxCustomCalcEdit::ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& EditValue, bool Focused) {
+  ConvertDisplayTextToEditValue(VarIsNull(DisplayValue) ? String() : VarToStr(DisplayValue), EditValue, Focused);
+}
+
+void TcxCustomCalcEdit::ConvertDisplayTextToEditValue(const String& Text, Variant& EditValue, bool) {
   Extended number;
-  if (Trim(text).empty()) EditValue = Null();
-  else if (CalcProperties()->TextToNumber(text, number)) EditValue = double(number);
-  else EditValue = text;  // kept, so that it stays visible until it is corrected
+  if (TrimmedView(Text).empty()) EditValue = Null();
+  else if (CalcProperties()->TextToNumber(Text, number)) EditValue = double(number);
+  else EditValue = Text;  // kept, so that it stays visible until it is corrected
 }
 
 void TcxCustomCalcEdit::GetEditingValue(Variant& Value) { ConvertDisplayToEditValue(Text(), Value, true); }

@@ -129,6 +129,7 @@ public:
   TClass GetPropertiesClass() override;
   void InitializeEdit() override;
   void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& EditValue, bool Focused) override;
+  void ConvertDisplayTextToEditValue(const String& Text, Variant& EditValue, bool Focused) override;
   void GetEditingValue(Variant& Value) override;
   void ClipboardPaste() override;
   void MakePopupForm() override;

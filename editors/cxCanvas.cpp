@@ -19,7 +19,7 @@ struct TTurnTarget {
 };
 TTurnTarget TurnTarget(TcxBitmapTurn Turn, bool Flip, int r, int c, int W, int H) {
   switch (Turn) {
-    case btNone: return {H - 1 - r, c};  // only with Flip
+    case TcxBitmapTurn::btNone: return {H - 1 - r, c};  // only with Flip
     case btLeft90: return Flip ? TTurnTarget{c, r} : TTurnTarget{W - 1 - c, r};
     case btRight90: return Flip ? TTurnTarget{W - 1 - c, H - 1 - r} : TTurnTarget{c, H - 1 - r};
     case btHalf: return Flip ? TTurnTarget{r, W - 1 - c} : TTurnTarget{H - 1 - r, W - 1 - c};
@@ -283,7 +283,7 @@ void TcxCanvas::ApplyClipRegion(TcxRegion* ARegion, TcxRegionCombineMode Mode, b
 // ---------------------------------------------------------------- bitmaps
 
 void TcxCanvas::TurnBitmap(TBitmap* Bitmap, TcxBitmapTurn Turn, bool Flip) {
-  if (Turn == btNone && !Flip) return;
+  if (Turn == TcxBitmapTurn::btNone && !Flip) return;
   const int W = Bitmap->Width(), H = Bitmap->Height();
   BITMAPINFO info;
   info.bmiHeader.biWidth = W;

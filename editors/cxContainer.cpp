@@ -285,9 +285,13 @@ void TcxContainer::Loaded() {
 }
 
 bool TcxContainer::Focused() const {
+  // Asked on every change of the text: the focus is looked up once for both windows.
+  const HWND focus = ::GetFocus();
+  if (!focus) return false;
   auto* self = const_cast<TcxContainer*>(this);
   if (self->IsInDesigner() || ControlState().Contains(csDestroyingHandle)) return false;
-  return TcxControl::Focused() || (FHostedControl && FHostedControl->Focused());
+  return (HandleAllocated() && self->Handle() == focus) ||
+         (FHostedControl && FHostedControl->HandleAllocated() && FHostedControl->Handle() == focus);
 }
 
 bool TcxContainer::IsFocusWithin() { return Focused(); }

@@ -159,6 +159,15 @@ void TcxControl::Paint() {
 // ---------------------------------------------------------------- window procedure
 
 void TcxControl::WndProc(TMessage& M) {
+  switch (M.Msg) {
+    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_PAINT: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+      break;
+    default:
+      // Nothing follows the handling of any other message, so no link watches this control.
+      TCustomControl::WndProc(M);
+      return;
+  }
   TcxObjectLinkScope link(this);
   const TPoint pt = PointFromLParam(M.LParam);
   bool direct = false;

@@ -52,6 +52,7 @@ void TcxEditChangeEventsCatcher::Lock(bool ALock, bool Fire) {
     return;
   }
   if (FLockCount <= 0 || --FLockCount > 0 || !Fire) return;
+  if (!ChangePending && !EditValueChangedPending) return;
   if (FEdit->IsLoading() || FEdit->IsShuttingDown()) return;
   TcxObjectLinkScope link(FEdit);
   if (ChangePending && FEdit->HasChangeHandlers()) FEdit->FireChange();
@@ -59,6 +60,8 @@ void TcxEditChangeEventsCatcher::Lock(bool ALock, bool Fire) {
 }
 
 // ================================================================ construction
+
+void IcxCustomInnerEdit::ReadEditText(String& Text) { Text = VarToStr(GetEditValue()); }
 
 TcxCustomEdit::TcxCustomEdit(TComponent* AOwner) : TcxCustomEdit(AOwner, false) {}
 
@@ -308,12 +311,15 @@ template <class F> void WithInPlaceFlags(TcxCustomEdit* E, bool InPlace, F&& Fir
 
 void TcxCustomEdit::SignalChange() {
   if (IsLoading() || IsShuttingDown()) return;
-  TcxObjectLinkScope link(this);
   if (HasChangeHandlers()) {
-    if (FChangeEventsCatcher->IsLocked()) FChangeEventsCatcher->ChangePending = true;
-    else WithInPlaceFlags(this, FInPlace, [this] { FireChange(); });
+    if (FChangeEventsCatcher->IsLocked()) {
+      FChangeEventsCatcher->ChangePending = true;
+    } else {
+      TcxObjectLinkScope link(this);
+      WithInPlaceFlags(this, FInPlace, [this] { FireChange(); });
+      if (!link.Alive()) return;
+    }
   }
-  if (!link.Alive()) return;
   TcxCustomEditProperties* p = ActiveProperties();
   if (!p->SeparatesChangeEvents() && !p->CanCompareEditValues()) SignalEditValueChanged();
 }
@@ -363,7 +369,9 @@ void TcxCustomEdit::SetChangedSinceEnter(bool Value) {
 }
 
 void TcxCustomEdit::InnerEditChanged(TObject*) {
-  if (Focused()) FChangedSinceEnter = true;
+  // Through the setter: a text typed after a validation is not validated yet, so an amount
+  // typed again after one was taken would otherwise be dropped at the exit.
+  if (Focused()) SetChangedSinceEnter(true);
   SignalChange();
 }
 

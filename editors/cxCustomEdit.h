@@ -42,6 +42,8 @@ class IcxCustomInnerEdit : public IcxContainerInnerControl {
 public:
   virtual LRESULT CallDefWndProc(UINT Msg, WPARAM WParam, LPARAM LParam) = 0;
   virtual Variant GetEditValue() = 0;
+  // The edit value as text, into Text (whose storage is reused).
+  virtual void ReadEditText(String& Text);
   virtual TNotifyEvent GetOnChange() = 0;
   virtual bool GetReadOnly() = 0;
   virtual void LockBounds(bool Lock) = 0;

@@ -7,6 +7,7 @@
 #include "editors/cxVariants.h"
 #include "gui/Messages.h"
 #include "gui/WinControl.h"
+#include <cmath>
 
 TShiftState MouseButtonToShift(TMouseButton Button) {
   switch (Button) {
@@ -44,7 +45,14 @@ TComponent* OwnerComponentOf(TPersistent* APersistent) {
 }
 
 bool VarEqualsExact(const Variant& A, const Variant& B) {
-  return VarType(A) == VarType(B) && VariantsEqualStrict(A, B);
+  const TVarType t = VarType(A);
+  if (t != VarType(B)) return false;
+  // Two numbers, as every numeric editor compares after each change of its text.
+  if (t == varDouble) {
+    const double a = A.AsDouble(), b = B.AsDouble();
+    if (!std::isnan(a) && !std::isnan(b)) return a == b;
+  }
+  return VariantsEqualStrict(A, B);
 }
 
 bool IsBlankChar(Char C) {

@@ -52,10 +52,10 @@ struct TParser {
 
   void AddLiteral(const String& Text) {
     if (Text.empty()) return;
-    if (!Info.Items.empty() && Info.Items.back().Kind == fkText)
+    if (!Info.Items.empty() && Info.Items.back().Kind == TcxDateTimeFormatItemKind::fkText)
       Info.Items.back().Data += Text;
     else
-      Info.Items.push_back({fkText, Text});
+      Info.Items.push_back({TcxDateTimeFormatItemKind::fkText, Text});
   }
   // Fields appear once; a repeated field is dropped. Separators always join.
   bool Add(TcxDateTimeFormatItemKind Kind, const String& Data) {
@@ -371,7 +371,7 @@ String TcxFormatController::DateRegExpr(const TcxDateTimeFormatInfo& Info) {
   String r;
   for (const TcxDateTimeFormatItem& item : Info.Items) {
     switch (item.Kind) {
-      case fkText: r += Quoted(item.Data); break;
+      case TcxDateTimeFormatItemKind::fkText: r += Quoted(item.Data); break;
       case fkYear: r += item.Data == "YY" ? "\\d\\d" : "\\d\\d\\d\\d"; break;
       case fkMonth: {
         const auto& names = item.Data == "MMMM" ? fs.LongMonthNames : fs.ShortMonthNames;
@@ -393,7 +393,7 @@ String TcxFormatController::TimeRegExpr(const TcxDateTimeFormatInfo& Info) {
   String r;
   for (const TcxDateTimeFormatItem& item : Info.Items) {
     switch (item.Kind) {
-      case fkText: r += Quoted(item.Data); break;
+      case TcxDateTimeFormatItemKind::fkText: r += Quoted(item.Data); break;
       case fkHour: r += item.Data.rfind("12", 0) == 0 ? "(0?[1-9]|1[012])" : "([01]?\\d|2[0-3])"; break;
       case fkMinute:
       case fkSecond: r += "[0-5]?\\d"; break;
@@ -430,7 +430,7 @@ String TcxFormatController::StandardMask(const TcxDateTimeFormatInfo& Info) {
   String m = "!";
   for (const TcxDateTimeFormatItem& item : Info.Items) {
     switch (item.Kind) {
-      case fkText:
+      case TcxDateTimeFormatItemKind::fkText:
         for (char32_t c : Utf8ToUtf32(item.Data)) {
           m += '\\';
           AppendUtf8(m, c);
@@ -464,7 +464,7 @@ String TcxFormatController::MaskFormat(const TcxDateTimeFormatInfo& Info) {
   String r;
   for (const TcxDateTimeFormatItem& item : Info.Items) {
     switch (item.Kind) {
-      case fkText: r += Quoted(item.Data); break;
+      case TcxDateTimeFormatItemKind::fkText: r += Quoted(item.Data); break;
       case fkYear: r += LowerAscii(item.Data); break;
       case fkMonth: r += item.Data.size() > 2 ? "mmm" : "mm"; break;
       case fkDay: r += item.Data.size() > 2 ? "ddd" : "dd"; break;

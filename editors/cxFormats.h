@@ -8,13 +8,29 @@
 #include <array>
 #include <vector>
 
+// The values live in a namespace of their own: the report's format kinds also have an fkText,
+// and a window may hold a date or calculator edit beside a report. fkText is written
+// TcxDateTimeFormatItemKind::fkText; the other values are brought out as they clash with nothing.
+namespace cxformatitem {
 enum TcxDateTimeFormatItemKind : Byte {
   fkText, fkYear, fkMonth, fkDay, fkHour, fkMinute, fkSecond, fkMillisecond, fkAmPm,
   fkDateSeparator, fkTimeSeparator,
 };
+}
+using cxformatitem::TcxDateTimeFormatItemKind;
+using cxformatitem::fkYear;
+using cxformatitem::fkMonth;
+using cxformatitem::fkDay;
+using cxformatitem::fkHour;
+using cxformatitem::fkMinute;
+using cxformatitem::fkSecond;
+using cxformatitem::fkMillisecond;
+using cxformatitem::fkAmPm;
+using cxformatitem::fkDateSeparator;
+using cxformatitem::fkTimeSeparator;
 
 struct TcxDateTimeFormatItem {
-  TcxDateTimeFormatItemKind Kind = fkText;
+  TcxDateTimeFormatItemKind Kind = TcxDateTimeFormatItemKind::fkText;
   String Data;
 };
 

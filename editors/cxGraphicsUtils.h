@@ -24,8 +24,17 @@ constexpr TcxTextFlags txAlignLeft = 0x0001, txAlignRight = 0x0002, txAlignHCent
                        txNoCharBreak = 0x4000;  // with txWordBreak: break only between words
 
 KELM_ENUM(TcxRegionCombineMode, rcmReplace, rcmUnion, rcmDifference, rcmIntersection)
-// btLeft90 turns a quarter counter-clockwise, btRight90 clockwise.
+// btLeft90 turns a quarter counter-clockwise, btRight90 clockwise. The values live in a
+// namespace of their own: the older report engine's band types also have a btNone, and a
+// window may hold a calculator edit beside the data module. btNone is written
+// TcxBitmapTurn::btNone; the other values are brought out as they clash with nothing.
+namespace cxbitmapturn {
 KELM_ENUM(TcxBitmapTurn, btNone, btLeft90, btRight90, btHalf)
+}
+using cxbitmapturn::TcxBitmapTurn;
+using cxbitmapturn::btLeft90;
+using cxbitmapturn::btRight90;
+using cxbitmapturn::btHalf;
 
 // How a painter fills an area: a background bitmap (tiled; may be nil) or a colour, and the
 // text font and colour.

@@ -29,6 +29,7 @@ LRESULT TcxCustomInnerTextEditHelper::CallDefWndProc(UINT Msg, WPARAM WParam, LP
 
 // The model's text (kept in step with the window text by every change).
 Variant TcxCustomInnerTextEditHelper::GetEditValue() { return Edit->ModelText(); }
+void TcxCustomInnerTextEditHelper::ReadEditText(String& Text) { Text = Edit->ModelText(); }
 TNotifyEvent TcxCustomInnerTextEditHelper::GetOnChange() { return Edit->OnChange; }
 bool TcxCustomInnerTextEditHelper::GetReadOnly() { return Edit->ReadOnly(); }
 

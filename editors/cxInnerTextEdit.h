@@ -69,6 +69,7 @@ public:
   // IcxCustomInnerEdit
   LRESULT CallDefWndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
   Variant GetEditValue() override;
+  void ReadEditText(String& Text) override;
   TNotifyEvent GetOnChange() override;
   bool GetReadOnly() override;
   void LockBounds(bool Lock) override;

@@ -56,7 +56,13 @@ TcxEditMask TcxCustomMaskEditProperties::EditMask() const {
   return p ? p->GetEditMaskDefault() : TcxEditMask();
 }
 
-bool TcxCustomMaskEditProperties::IsMasked() const { return !IsBlankMask(EditMask()); }
+bool TcxCustomMaskEditProperties::IsMasked() const {
+  // Asked on every text read and write: the own mask is looked at in place, not copied.
+  const bool own = !IsBlankMask(FEditMask);
+  if (own || FMaskKind != emkStandard) return own;
+  IcxEditDefaultValuesProvider* p = DefaultValuesProvider();
+  return p && !IsBlankMask(p->GetEditMaskDefault());
+}
 
 void TcxCustomMaskEditProperties::SetEditMask(const TcxEditMask& Value) {
   if (Value == EditMask()) {

@@ -342,7 +342,8 @@ void TcxCustomTextEdit::RevalidateDisplayValue() {
 // ================================================================ the value flow
 
 void TcxCustomTextEdit::ReadDisplayText(String& Text) {
-  Text = InnerEdit() ? VarToStr(InnerEdit()->GetEditValue()) : String();
+  if (InnerEdit()) InnerEdit()->ReadEditText(Text);
+  else Text.clear();
 }
 
 bool TcxCustomTextEdit::EditingAllowed() { return TextProperties()->EditingStyle() != tesNoEdit; }
@@ -381,7 +382,7 @@ void TcxCustomTextEdit::AdoptDisplayText() {
   String text;
   ReadDisplayText(text);
   Variant value;
-  ConvertDisplayToEditValue(text, value, IsEditFocusedForDisplay());
+  ConvertDisplayTextToEditValue(text, value, IsEditFocusedForDisplay());
   SetEditValueField(value);
   if (UserChangeMode()) SetChangedSinceEnter(true);
   else SetValueModified(false);
@@ -464,7 +465,7 @@ void TcxCustomTextEdit::InnerEditChanged(TObject* Sender) {
   auto* v = dynamic_cast<TcxCustomTextEditViewInfo*>(ViewInfo());
   if (!v || !v->InnerEditShown) DisplayUpdated();
   TcxCustomTextEditProperties* p = TextProperties();
-  if (Focused() && p->HasNumericValue() && p->ThousandSeparatorEnabled(ShowingEditValue)) ReformatThousandSeparators();
+  if (p->HasNumericValue() && p->ThousandSeparatorEnabled(ShowingEditValue) && Focused()) ReformatThousandSeparators();
 }
 
 void TcxCustomTextEdit::ReformatThousandSeparators() {

@@ -97,6 +97,10 @@ public:
   void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& EditValue, bool Focused) override {
     EditValue = DisplayValue;
   }
+  // The same for a shown text, which editors that read it directly take without a variant.
+  virtual void ConvertDisplayTextToEditValue(const String& Text, Variant& EditValue, bool Focused) {
+    ConvertDisplayToEditValue(Text, EditValue, Focused);
+  }
   bool EditingAllowed() override;
   bool HandlesNavigationKeys() override { return true; }
   void ApplyDisplayValue(const Variant& DisplayValue) override;

@@ -122,7 +122,7 @@ TEditStyle ColumnEditStyle(TColumnEh* Column) {
     case cbsEllipsis: return edsEllipsis;
     case cbsUpDown: return edsUpDown;
     case cbsDropDown: return edsDropDown;
-    case cbsNone: return edsSimple;
+    case TColumnButtonStyleEh::cbsNone: return edsSimple;
     case cbsAuto: break;
   }
   TField* f = Column->Field();

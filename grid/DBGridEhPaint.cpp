@@ -736,7 +736,7 @@ std::vector<TCustomDBGridEh::TCellButton> TCustomDBGridEh::CellButtons(TColumnEh
   if (style == cbsAuto) {
     TColumnEhKind kind = Column->ColumnKind();
     bool list = kind == ckPickList || kind == ckLookup || (kind == ckKeyList && Column->PickList()->Count() > 0);
-    style = list ? cbsDropDown : cbsNone;
+    style = list ? cbsDropDown : TColumnButtonStyleEh::cbsNone;
   }
   static const std::pair<TColumnButtonStyleEh, TButtonFaceStyle> kFaces[] = {
       {cbsDropDown, bfsDropDown}, {cbsEllipsis, bfsEllipsis}, {cbsUpDown, bfsUpDown}};

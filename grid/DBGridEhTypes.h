@@ -53,7 +53,17 @@ KELM_ENUM(TColumnEhValue, evColor, evWidth, evFont, evAlignment, evReadOnly, evT
           evLayout, evHighlightRequired, evBiDiMode)
 using TColumnEhValues = TSet<TColumnEhValue>;
 
+// The values live in a namespace of their own: the editors' container border styles also have
+// a cbsNone, and a window may hold a grid beside a calculator edit. cbsNone is written
+// TColumnButtonStyleEh::cbsNone; the other values are brought out as they clash with nothing.
+namespace columnbuttonstyle {
 KELM_ENUM(TColumnButtonStyleEh, cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown)
+}
+using columnbuttonstyle::TColumnButtonStyleEh;
+using columnbuttonstyle::cbsAuto;
+using columnbuttonstyle::cbsEllipsis;
+using columnbuttonstyle::cbsUpDown;
+using columnbuttonstyle::cbsDropDown;
 // What a cell of the column shows; the ordinals are fixed.
 KELM_ENUM(TColumnEhKind, ckText, ckPickList, ckLookup, ckKeyList, ckImage, ckCheckbox)
 KELM_ENUM(TSortMarkerEh, smNoneEh, smDownEh, smUpEh)

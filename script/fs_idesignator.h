@@ -31,11 +31,12 @@ enum TfsDesignatorKind : Byte { dkGeneral, dkVariable, dkString, dkArray };
 // One step: its target and its argument (or index) expressions, owned, in order.
 class TfsDesignatorItem : public TfsItemList {
 public:
-  TfsDesignatorItem(TfsCustomVariable* ARef, const String& ASourcePos) : FRef(ARef), FSourcePos(ASourcePos) {}
+  TfsDesignatorItem(TfsCustomVariable* ARef, const TfsSourcePos& ASourcePos) : FRef(ARef), FSourcePos(ASourcePos) {}
 
   TfsCustomVariable* Ref() const { return FRef; }
   void SetRef(TfsCustomVariable* Value) { FRef = Value; }
-  const String& SourcePos() const { return FSourcePos; }
+  String SourcePos() const { return FSourcePos.Text(); }
+  const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   int ArgCount() const { return ItemCount(); }
   TfsExpression* Arg(int Index) const;
   void AddArg(TfsExpression* Expression);
@@ -52,7 +53,7 @@ public:
 
 private:
   TfsCustomVariable* FRef;
-  String FSourcePos;
+  TfsSourcePos FSourcePos;
 };
 
 class TfsDesignator : public TfsCustomVariable {

@@ -56,6 +56,17 @@ int RequiredParamCount(const TfsCustomVariable* V) {
 
 }  // namespace
 
+namespace {
+
+// The element's `pos`, kept as numbers when the front end wrote it.
+TfsSourcePos PosOf(const TfsXMLItem* E) {
+  int line = 0, col = 0;
+  if (E->ILPosition(line, col)) return TfsSourcePos(line, col);
+  return TfsSourcePos(E->PosProp());
+}
+
+}  // namespace
+
 TfsILBuilder::TfsILBuilder(TfsILParser* AParser) : FParser(AParser), FRoot(AParser->Script()) {}
 
 void TfsILBuilder::SetPos(const TfsXMLItem* E) {
@@ -175,7 +186,7 @@ void TfsILBuilder::DeclareRoutine(TfsXMLItem* E, TfsScript* S) {
   CheckIdent(S, name);
   const bool returns = isFunction && !SameText(typeName, "void");
   auto* proc = new TfsProcVariable(name, code, typeName, S, returns);
-  proc->SetSourcePos(E->PosProp());
+  proc->SetSourcePos(PosOf(E));
   proc->SetUnitName(FParser->CurrentUnit());
   S->PutItem(name, proc);
 
@@ -225,6 +236,9 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   auto* proc = dynamic_cast<TfsProcVariable*>(S->LookupName(name));
   if (!proc) Fail(fsIdUndeclared, name);
   BuildProgramNode(E, proc->LocalProgram());
+  // Nothing reads a routine's elements once it is built: freed now, while they are still in
+  // the cache, a long program's tree is not walked cold a second time at the end.
+  E->Clear();
 }
 
 // ---------------------------------------------------------------- statements
@@ -237,14 +251,14 @@ namespace {
 
 // Builds a statement of class T, appends it to List and marks its line.
 template <class T> T* NewStatement(TfsILParser* P, TfsXMLItem* E, TfsScript* S) {
-  return new T(S, E->PosProp(), P->CurrentUnit());
+  return new T(S, PosOf(E), P->CurrentUnit());
 }
 
 }  // namespace
 
 void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   SetPos(E);
-  const String pos = E->PosProp();
+  const TfsSourcePos pos = PosOf(E);
   bool mark = true;
   if (Is(E, fsil::AssignStmt)) {
     BuildAssignment(E, S, List);
@@ -362,7 +376,7 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
     else if (Is(E, fsil::Const)) BuildConst(E, S);
     else if (Is(E, fsil::Procedure) || Is(E, fsil::Function)) BuildRoutine(E, S);
   }
-  if (mark && !pos.empty()) FRoot->MarkCodeLine(FParser->CurrentUnit(), pos);
+  if (mark && !pos.Empty()) FRoot->MarkCodeLineAt(FParser->CurrentUnit(), pos);
 }
 
 void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
@@ -380,7 +394,7 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
     String m = expr->RewriteCompoundAssignment(d.get());
     if (m != " ") mod = m;
   }
-  const String pos = E->PosProp();
+  const TfsSourcePos pos = PosOf(E);
   const String& unit = FParser->CurrentUnit();
   std::unique_ptr<TfsAssignmentStmt> st;
   switch (mod.empty() ? ' ' : mod[0]) {
@@ -503,7 +517,7 @@ void TfsILBuilder::BuildConst(TfsXMLItem* E, TfsScript* S) {
 TfsCustomVariable* TfsILBuilder::CreateVariable(TfsXMLItem* G, TfsScript* S, bool ByRef, bool AsParam,
                                                 TfsStatement* List, const String& N) {
   String typeName = "Variant";
-  const String pos = FParser->BuildErrorPos();
+  const TfsSourcePos pos = FParser->BuildErrorSourcePos();
   int typeAt = G->Find(String(fsil::Type));
   int firstIdent = G->Find(String(fsil::Ident));
   bool typeFirst = typeAt >= 0 && typeAt < firstIdent;
@@ -579,7 +593,7 @@ TfsCustomVariable* TfsILBuilder::CreateVariable(TfsXMLItem* G, TfsScript* S, boo
     d->Finish();
     std::unique_ptr<TfsExpression> x(BuildExpression(init->Items(0), S));
     CheckAssignment(v.get(), x.get());
-    auto st = std::make_unique<TfsAssignmentStmt>(S, G->PosProp(), FParser->CurrentUnit());
+    auto st = std::make_unique<TfsAssignmentStmt>(S, PosOf(G), FParser->CurrentUnit());
     st->SetDesignator(d.release());
     st->SetExpression(x.release());
     st->Prepare();
@@ -594,7 +608,7 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
   for (int i = 0; i < X->Count(); ++i) {
     TfsXMLItem* c = X->Items(i);
     SetPos(c);
-    Expr->SetSourcePos(FParser->BuildErrorPos());
+    Expr->SetSourcePos(FParser->BuildErrorSourcePos());
     if (Is(c, fsil::Op)) {
       Expr->AddOperator(LowerCase(TextOf(c)));
     } else if (Is(c, fsil::NumberLiteral) || Is(c, fsil::StringLiteral)) {
@@ -614,7 +628,7 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
 TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) {
   SetPos(X);
   auto expr = std::make_unique<TfsExpression>(S);
-  expr->SetSourcePos(FParser->BuildErrorPos());
+  expr->SetSourcePos(FParser->BuildErrorSourcePos());
   AddExpressionItems(expr.get(), X, S);
   // The source text, for macro functions. The front end's elements hold their positions as
   // numbers; hand-written ones as text.
@@ -680,7 +694,7 @@ bool TfsILBuilder::ResolveWith(TfsDesignator* D, TfsXMLItem* Xml, const String& 
     if (TfsCustomHelper* m = cls->FindMember(Name)) {
       TfsDesignatorItem* item = D->LastItem();
       item->SetRef(v);
-      D->AddItem(new TfsDesignatorItem(m, item->SourcePos()));
+      D->AddItem(new TfsDesignatorItem(m, item->SourcePosValue()));
       return true;
     }
   }
@@ -695,7 +709,7 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
       if (TextOf(c) == fsil::NodeIndex) continue;
       auto* h = new TfsOLEHelper(TextOf(c));
       FRoot->PutItem(String(), h);
-      D->AddItem(new TfsDesignatorItem(h, FParser->BuildErrorPos()));
+      D->AddItem(new TfsDesignatorItem(h, FParser->BuildErrorSourcePos()));
     } else if (Is(c, fsil::Expr) && D->LastItem()) {
       D->LastItem()->AddArg(BuildExpression(c, S));
       D->LastItem()->Ref()->AddParam(new TfsParamItem(String(), tcVariant, "Variant", false, false));
@@ -714,7 +728,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
       auto* name = new TfsStringVariable(String(), tcString, "String");
       name->SetInitialValue(Variant(TextOf(target)));
       FRoot->PutItem(String(), name);
-      d->AddItem(new TfsDesignatorItem(name, FParser->BuildErrorPos()));
+      d->AddItem(new TfsDesignatorItem(name, FParser->BuildErrorSourcePos()));
       break;
     }
     if (Is(c, fsil::Expr)) {
@@ -725,7 +739,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     SetPos(c);
     const String t = TextOf(c);
     if (!d->LastItem()) {
-      d->AddItem(new TfsDesignatorItem(nullptr, FParser->BuildErrorPos()));
+      d->AddItem(new TfsDesignatorItem(nullptr, FParser->BuildErrorSourcePos()));
       bool late = false;
       if (!ResolveWith(d.get(), Xml, t, S, late)) d->LastItem()->SetRef(FindOrCreateVariable(S, t));
       if (late) return d.release();
@@ -734,7 +748,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
         if (!cls) Fail(fsClassRequired);
         TfsCustomHelper* create = cls->FindMember("Create");
         if (!create) Fail(fsIdUndeclared, "Create");
-        d->AddItem(new TfsDesignatorItem(create, FParser->BuildErrorPos()));
+        d->AddItem(new TfsDesignatorItem(create, FParser->BuildErrorSourcePos()));
       }
       continue;
     }
@@ -823,7 +837,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
         Fail(fsArrayRequired);
       }
     }
-    auto* item = new TfsDesignatorItem(ref, FParser->BuildErrorPos());
+    auto* item = new TfsDesignatorItem(ref, FParser->BuildErrorSourcePos());
     // `obj[i]` on a default property: the index that follows is the property's argument.
     if (code == tcClass && t == fsil::NodeIndex) item->Indexed = true;
     d->AddItem(item);
@@ -836,7 +850,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     TfsClassVariable* obj = FindClass("TObject");
     TfsCustomHelper* free = obj->FindMember("Free");
     if (!free) Fail(fsIdUndeclared, "Free");
-    d->AddItem(new TfsDesignatorItem(free, FParser->BuildErrorPos()));
+    d->AddItem(new TfsDesignatorItem(free, FParser->BuildErrorSourcePos()));
   }
   d->Finish();
   MatchArguments(d.get());

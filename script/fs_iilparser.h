@@ -34,6 +34,7 @@
 //   "Stack overflow" where it got to; the intermediate program then stays within what the XML
 //   reader and the builder can take.
 // Declares TfsILParser.
+#include "script/fs_isourcepos.h"
 #include "script/fs_xmlarena.h"
 #include "core/System.h"
 
@@ -68,6 +69,8 @@ public:
     FPosPending = false;
     FPosLine = 0;
   }
+  // The same kept as numbers, for the objects built there.
+  TfsSourcePos BuildErrorSourcePos() const { return FPosLine > 0 ? TfsSourcePos(FPosLine, FPosCol) : TfsSourcePos(BuildErrorPos()); }
   // The same from numbers, written out only when asked for: the builder moves the position
   // for nearly every element, and reads it far less often.
   void SetBuildErrorPos(int Line, int Col) {

@@ -15,6 +15,7 @@
 #include "core/SysUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cassert>
 #include <new>
 #include <unordered_set>
@@ -429,6 +430,22 @@ TStringList* TfsScript::CodeLines() const {
 }
 
 void TfsScript::MarkCodeLine(const String& AUnitName, const String& SourcePos) {
+  const std::string_view line = std::string_view(SourcePos).substr(0, SourcePos.find(':'));
+  MarkLine(AUnitName, line, PlainLineNumber(line));
+}
+
+void TfsScript::MarkCodeLineAt(const String& AUnitName, const TfsSourcePos& SourcePos) {
+  // Numbers as the text would give them, without making the text.
+  if (const int n = SourcePos.Line(); n > 0 && n <= 99999999) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    MarkLine(AUnitName, std::string_view(digits, static_cast<std::size_t>(end - digits)), n);
+  } else if (!SourcePos.Empty()) {
+    MarkCodeLine(AUnitName, SourcePos.Text());
+  }
+}
+
+void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Number) {
   std::vector<TfsCodeLineMarks::TUnit>& units = FCodeLineMarks->Units;
   auto u = std::find_if(units.begin(), units.end(), [&](const auto& x) { return AnsiSameText(x.Name, AUnitName); });
   if (u == units.end()) {
@@ -449,9 +466,8 @@ void TfsScript::MarkCodeLine(const String& AUnitName, const String& SourcePos) {
     units.push_back(std::move(fresh));
     u = units.end() - 1;
   }
-  const std::string_view line = std::string_view(SourcePos).substr(0, SourcePos.find(':'));
   // A table by number: a set of texts is slow to search once a program has thousands of lines.
-  if (int n = PlainLineNumber(line); n > 0) {
+  if (const int n = Number; n > 0) {
     if (u->Numbered.size() <= static_cast<std::size_t>(n)) u->Numbered.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, u->Numbered.size() * 2));
     if (u->Numbered[static_cast<std::size_t>(n)]) return;
     u->Numbered[static_cast<std::size_t>(n)] = true;

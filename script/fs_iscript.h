@@ -29,6 +29,7 @@ class TfsClassVariable;
 class TfsStatement;
 class TfsScript;
 struct TfsCodeLineMarks;
+class TfsSourcePos;
 
 KELM_EVENT(TfsGetUnitEvent, void(TfsScript* Sender, const String& UnitName, String& UnitText));
 KELM_EVENT(TfsRunLineEvent, void(TfsScript* Sender, const String& UnitName, const String& SourcePos));
@@ -190,6 +191,8 @@ public:
   // One entry per unit: the unit name, "=", each line number followed by ",".
   TStringList* CodeLines() const;
   void MarkCodeLine(const String& AUnitName, const String& SourcePos);
+  // The same for a position kept as numbers.
+  void MarkCodeLineAt(const String& AUnitName, const TfsSourcePos& SourcePos);
   bool IsCodeLine(const String& AUnitName, int Line) const;
 
   // ---- cleaning and modules
@@ -206,6 +209,8 @@ public:
   void UninstallModules();
 
 private:
+  // Marks Line (its text; Number its value, 0 when it is no plain number) for the unit.
+  void MarkLine(const String& AUnitName, std::string_view Line, int Number);
   struct TItem {
     String Key;  // the name folded to upper case
     String Name;

@@ -3,12 +3,12 @@
 
 #include "script/fs_iscript.h"
 
-TfsStatement::TfsStatement(TfsScript* AScript, const String& ASourcePos, const String& AUnitName)
+TfsStatement::TfsStatement(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
     : FScript(AScript), FStopFlag(&AScript->StopRequestedFlag()), FSourcePos(ASourcePos), FUnitName(AUnitName) {}
 
 std::atomic<int> TfsStatement::sRunLineHooks{0};
 
-void TfsStatement::NotifyRunLine() { FScript->NotifyRunLine(FUnitName, FSourcePos); }
+void TfsStatement::NotifyRunLine() { FScript->NotifyRunLine(FUnitName, FSourcePos.Text()); }
 
 void TfsStatement::Perform() {
   TfsScript* s = FScript;

@@ -4,6 +4,7 @@
 // continue or exit. A block reports no line of its own; statements report theirs through
 // ReportRunLine before they act.
 // Declares TfsStatement.
+#include "script/fs_isourcepos.h"
 #include "script/fs_ivariables.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@ class TfsStatement : public TfsItemList {
 public:
   // Script: the script the statement belongs to (the main script, or a procedure's local
   // program). SourcePos: "line:column". UnitName: '' for the main text.
-  TfsStatement(TfsScript* AScript, const String& ASourcePos, const String& AUnitName);
+  TfsStatement(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
 
   virtual void Perform();
   // Perform for a block known to be a plain TfsStatement: a single child runs without the
@@ -23,7 +24,7 @@ public:
   }
 
   TfsScript* Script() const { return FScript; }
-  const String& SourcePos() const { return FSourcePos; }
+  String SourcePos() const { return FSourcePos.Text(); }
   const String& UnitName() const { return FUnitName; }
   int StatementCount() const { return ItemCount(); }
   TfsStatement* Statements(int Index) const { return static_cast<TfsStatement*>(Item(Index)); }
@@ -46,6 +47,6 @@ private:
   TfsScript* FScript;
   // The script's stop request, read without a call.
   const bool* FStopFlag;
-  String FSourcePos;
+  TfsSourcePos FSourcePos;
   String FUnitName;
 };

@@ -163,7 +163,7 @@ void TfsCallStmt::Perform() {
 
 // ---------------------------------------------------------------- if, case
 
-TfsIfStmt::TfsIfStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName)
+TfsIfStmt::TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsIfStmt::~TfsIfStmt() = default;
@@ -180,7 +180,7 @@ TfsCaseSelector::~TfsCaseSelector() = default;
 void TfsCaseSelector::SetSetExpression(TfsSetExpression* Value) { FSetExpression.reset(Value); }
 bool TfsCaseSelector::Contains(const Variant& Value) const { return SetContains(FSetExpression.get(), Value); }
 
-TfsCaseStmt::TfsCaseStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName)
+TfsCaseStmt::TfsCaseStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsCaseStmt::~TfsCaseStmt() = default;
@@ -300,7 +300,7 @@ void TfsVbForStmt::Perform() {
   s->SetBreakRequested(false);
 }
 
-TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName)
+TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FFirstStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)),
       FSecondStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
@@ -461,7 +461,7 @@ void TfsCppForStmt::Perform() {
 
 // ---------------------------------------------------------------- try
 
-TfsTryStmt::TfsTryStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName)
+TfsTryStmt::TfsTryStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FExceptStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsTryStmt::~TfsTryStmt() = default;

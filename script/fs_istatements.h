@@ -90,7 +90,7 @@ private:
 // The then branch is the statement's own block.
 class TfsIfStmt final : public TfsStatement {
 public:
-  TfsIfStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName);
+  TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsIfStmt() override;
   void Perform() override;
   void SetCondition(TfsExpression* Value);
@@ -115,7 +115,7 @@ private:
 
 class TfsCaseStmt final : public TfsStatement {
 public:
-  TfsCaseStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName);
+  TfsCaseStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsCaseStmt() override;
   void Perform() override;
   void SetCondition(TfsExpression* Value);
@@ -185,7 +185,7 @@ private:
 
 class TfsCppForStmt final : public TfsStatement {
 public:
-  TfsCppForStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName);
+  TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsCppForStmt() override;
   void Perform() override;
   void SetCondition(TfsExpression* Value);
@@ -215,7 +215,7 @@ private:
 // The protected block is the statement's own; the handler is ExceptStmt.
 class TfsTryStmt final : public TfsStatement {
 public:
-  TfsTryStmt(TfsScript* AScript, const String& ASourcePos, const String& AUnitName);
+  TfsTryStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsTryStmt() override;
   void Perform() override;
   TfsStatement* ExceptStmt() const { return FExceptStmt.get(); }

@@ -12,6 +12,7 @@
 // Declares TfsTypeCode, TfsItemList, TfsCustomVariable, TfsVariable, TfsStringVariable,
 // TfsTypeVariable and TfsParamItem.
 #include "core/Variant.h"
+#include "script/fs_isourcepos.h"
 
 #include <cassert>
 #include <cstdint>
@@ -148,8 +149,9 @@ public:
   bool ResultWanted() const { return FResultWanted; }
   void SetResultWanted(bool Value) { FResultWanted = Value; }
   // Where a declared script variable stands ("line:column") and in which unit.
-  const String& SourcePos() const { return FSourcePos; }
-  void SetSourcePos(const String& Value) { FSourcePos = Value; }
+  String SourcePos() const { return FSourcePos.Text(); }
+  const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
+  void SetSourcePos(const TfsSourcePos& Value) { FSourcePos = Value; }
   const String& UnitName() const { return FUnitName; }
   void SetUnitName(const String& Value) { FUnitName = Value; }
   // Another item this one stands for: an array variable's helper, a function's Result.
@@ -220,7 +222,7 @@ protected:
   bool FMacro = false;
   TfsOwnerTag FOwnerTag = 0;
   bool FResultWanted = true;
-  String FSourcePos;
+  TfsSourcePos FSourcePos;
   String FUnitName;
   TfsCustomVariable* FLinked = nullptr;
 };

@@ -5,6 +5,7 @@
 // own units do not see.
 #include "app/U_Data.h"
 #include "app/U_Main.h"
+#include "app/legacy/LegacyOpeners.h"
 #include "app/legacy/LegacyProjects.h"
 #include "app/legacy/LegacyRecords.h"
 #include "app/legacy/LegacyRules.h"
@@ -70,6 +71,14 @@ template <class T> void ShowModalWindow(TComponent* Owner, T** Reference = nullp
   ShowModalWindow(Owner, Reference, [](T&) {});
 }
 
+// An older add or edit dialog opened in Mode (1 add, 0 edit) over Main: through the main
+// window's hook when one is set, else the dialog itself.
+void OpenLegacyDialog(TFrm_Main* Main, const String& Window, int Mode) {
+  if (Main->OpenPendingLegacyDialog) Main->OpenPendingLegacyDialog(Window, Mode);
+  else if (Window == LegacyProjectKind().Window) ShowLegacyProjectDialog(Main, Mode);
+  else ShowLegacyRecordDialog(Main, Window, Mode);
+}
+
 // The current row of Query deleted after the question (Yes/No); nothing without a row.
 void DeleteCurrentRow(TDataSet* Query) { DeleteRowAfterConfirmation(Query, TFrm_Main::DeleteRowQuestion); }
 
@@ -108,23 +117,23 @@ void TFrm_Main::PublishLegacyCommands(TClassBuilder<TFrm_Main>& b) {
 
 template <std::size_t K> void TFrm_Main::AddRecordExecute(TObject*) {
   if (!HasCurrentRow(Frm_Data->Qry_HT)) return;
-  if (OpenPendingLegacyDialog) OpenPendingLegacyDialog(Family(K).Window, 1);
+  OpenLegacyDialog(this, Family(K).Window, 1);
 }
 
 template <std::size_t K> void TFrm_Main::EditRecordExecute(TObject*) {
   if (!HasCurrentRow(LegacyQuery(Family(K)))) return;
-  if (OpenPendingLegacyDialog) OpenPendingLegacyDialog(Family(K).Window, 0);
+  OpenLegacyDialog(this, Family(K).Window, 0);
 }
 
 template <std::size_t K> void TFrm_Main::DeleteRecordExecute(TObject*) { DeleteLegacyRecord(Family(K)); }
 
 void TFrm_Main::AddHTExecute(TObject*) {
-  if (OpenPendingLegacyDialog) OpenPendingLegacyDialog(LegacyContractKind().Window, 1);
+  OpenLegacyDialog(this, LegacyContractKind().Window, 1);
 }
 
 void TFrm_Main::edithtExecute(TObject*) {
   if (!HasCurrentRow(Frm_Data->Qry_HT)) return;
-  if (OpenPendingLegacyDialog) OpenPendingLegacyDialog(LegacyContractKind().Window, 0);
+  OpenLegacyDialog(this, LegacyContractKind().Window, 0);
 }
 
 // The older contract list whose selection the delete could take is not in the program: the
@@ -195,12 +204,12 @@ void TFrm_Main::editemployeeExecute(TObject*) {
 void TFrm_Main::delemployeeExecute(TObject*) { DeleteCurrentRow(Frm_Data->Qry_emloyee); }
 
 void TFrm_Main::AddProjectExecute(TObject*) {
-  if (OpenPendingLegacyDialog) OpenPendingLegacyDialog(LegacyProjectKind().Window, 1);
+  OpenLegacyDialog(this, LegacyProjectKind().Window, 1);
 }
 
 void TFrm_Main::EditProjectExecute(TObject*) {
   if (!HasCurrentRow(Frm_Data->Qry_Project)) return;
-  if (OpenPendingLegacyDialog) OpenPendingLegacyDialog(LegacyProjectKind().Window, 0);
+  OpenLegacyDialog(this, LegacyProjectKind().Window, 0);
 }
 
 void TFrm_Main::DelProjectExecute(TObject*) { DeleteCurrentRow(Frm_Data->Qry_Project); }

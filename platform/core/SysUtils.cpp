@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -155,13 +156,20 @@ bool StrToBoolDef(std::string_view s, bool def) { return ConvertOrDefault<bool>(
 
 namespace {
 
-// The parts of a decimal number in text: digits without the point, how many of them came
-// after the point, and the written exponent.
+// The parts of a decimal number in text: the digits before and after the point, as they
+// stand in the text, and the written exponent.
 struct TDecimalText {
   bool Negative = false;
-  String Digits;
-  int FracDigits = 0;
+  std::string_view IntDigits, FracText;
   int Exponent = 0;
+  int FracDigits() const { return static_cast<int>(FracText.size()); }
+  std::size_t DigitCount() const { return IntDigits.size() + FracText.size(); }
+  // All the digits without the point.
+  String Digits() const {
+    String r(IntDigits);
+    r += FracText;
+    return r;
+  }
 };
 
 bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
@@ -169,11 +177,15 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
   while (i < n && s[i] == ' ') ++i;
   while (n > i && s[n - 1] == ' ') --n;
   if (i < n && (s[i] == '+' || s[i] == '-')) d.Negative = s[i++] == '-';
-  for (; i < n && IsDigit(s[i]); ++i) d.Digits += s[i];
+  std::size_t run = i;
+  while (i < n && IsDigit(s[i])) ++i;
+  d.IntDigits = s.substr(run, i - run);
   if (i < n && s[i] == point) {
-    for (++i; i < n && IsDigit(s[i]); ++i) { d.Digits += s[i]; ++d.FracDigits; }
+    run = ++i;
+    while (i < n && IsDigit(s[i])) ++i;
+    d.FracText = s.substr(run, i - run);
   }
-  if (d.Digits.empty()) return false;
+  if (d.DigitCount() == 0) return false;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     bool neg = false;
@@ -187,38 +199,61 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
   return i == n;
 }
 
+// Short numbers, such as amounts, without the general conversion: at most 19 significant
+// digits are exact in Extended's 64-bit mantissa, and so is every power of ten up to 10^27, so
+// one multiplication or division rounds once and gives the correctly rounded value the general
+// conversion gives. False when the number is outside that range.
+bool QuickDecimal(const TDecimalText& d, Extended& v) {
+  if constexpr (std::numeric_limits<Extended>::digits < 64) {
+    return false;
+  } else {
+    static constexpr Extended kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                           1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                           1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                           1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    constexpr int kMaxPower = static_cast<int>(std::size(kPowers)) - 1;
+    std::uint64_t m = 0;
+    int significant = 0;
+    for (std::string_view part : {d.IntDigits, d.FracText})
+      for (char c : part) {
+        if (significant == 0 && c == '0') continue;
+        if (++significant > 19) return false;
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    const long long e = static_cast<long long>(d.Exponent) - d.FracDigits();
+    Extended r = static_cast<Extended>(m);
+    if (m != 0) {
+      if (e > kMaxPower || e < -kMaxPower) return false;
+      r = e >= 0 ? r * kPowers[e] : r / kPowers[-e];
+    }
+    v = d.Negative ? -r : r;
+    return true;
+  }
+}
+
 }  // namespace
 
 bool TryStrToFloat(std::string_view s, Extended& v, const TFormatSettings& fs) {
   TDecimalText d;
   if (!ScanDecimal(s, fs.DecimalSeparator, d)) return false;
-  // Most numbers are short (coordinates and sizes of stored objects): up to 19 digits and a
-  // power of ten up to 27 are both exact in Extended, so one multiplication or division
-  // rounds once, to the nearest value, which is what from_chars gives, only much sooner.
-  if constexpr (std::numeric_limits<Extended>::digits >= 64) {
-    const long shift = static_cast<long>(d.Exponent) - d.FracDigits;
-    if (d.Digits.size() <= 19 && shift >= -27 && shift <= 27) {
-      std::uint64_t digits = 0;
-      for (char c : d.Digits) digits = digits * 10 + std::uint64_t(c - '0');
-      Extended scale = 1;
-      for (long k = 0; k < (shift < 0 ? -shift : shift); ++k) scale *= 10;
-      const Extended r = shift >= 0 ? Extended(digits) * scale : Extended(digits) / scale;
-      v = d.Negative ? -r : r;
-      return true;
-    }
+  Extended quick;
+  if (QuickDecimal(d, quick)) {
+    v = quick;
+    return true;
   }
   // Rewritten in the neutral form that from_chars reads.
   String text;
-  text.reserve(d.Digits.size() + 16);
+  text.reserve(d.DigitCount() + 16);
   if (d.Negative) text += '-';
-  text += d.Digits;
+  text += d.IntDigits;
+  text += d.FracText;
   text += 'e';
-  AppendInt(text, static_cast<Int64>(d.Exponent) - d.FracDigits);
+  AppendInt(text, static_cast<Int64>(d.Exponent) - d.FracDigits());
   Extended r = 0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), r);
   if (res.ec == std::errc::result_out_of_range) {
     // Too small underflows to zero; too large is no value at all.
-    if (d.Exponent - d.FracDigits + static_cast<int>(d.Digits.size()) > 0) return false;
+    if (d.Exponent - d.FracDigits() + static_cast<int>(d.DigitCount()) > 0) return false;
     r = d.Negative ? -0.0L : 0.0L;
   } else if (res.ec != std::errc() || res.ptr != text.data() + text.size()) {
     return false;
@@ -242,11 +277,12 @@ Extended StrToFloatDef(std::string_view s, Extended def) { return ConvertOrDefau
 bool TryStrToCurr(std::string_view s, Currency& v, const TFormatSettings& fs) {
   TDecimalText d;
   if (!ScanDecimal(s, fs.DecimalSeparator, d)) return false;
-  std::size_t first = d.Digits.find_first_not_of('0');
+  const String all = d.Digits();
+  std::size_t first = all.find_first_not_of('0');
   if (first == std::string::npos) { v = Currency(); return true; }
-  std::string_view digits = std::string_view(d.Digits).substr(first);
+  std::string_view digits = std::string_view(all).substr(first);
   // Ten-thousandths: the digits times 10^shift.
-  long shift = static_cast<long>(d.Exponent) - d.FracDigits + 4;
+  long shift = static_cast<long>(d.Exponent) - d.FracDigits() + 4;
   long len = static_cast<long>(digits.size());
   long intLen = len + shift;  // digits that land before the ten-thousandths' point
   if (intLen > 19) return false;

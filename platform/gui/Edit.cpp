@@ -616,6 +616,9 @@ void TCustomEdit::UpdateCaret() {
 
 void TCustomEdit::PaintEdit(HDC DC) {
   EnsureLayout();
+  // The edit paints its own background, as the native edit does, so an owner that skips the
+  // erase (an editor hosting the edit) still sees no characters of an earlier, longer text.
+  FillRect(DC, ClientRect(), Brush()->Handle());
   TRect fr = FormatRect();
   int lh = LineHeight();
   int saved = SaveDC(DC);

@@ -173,6 +173,12 @@ void TCustomListBox::CreateParams(TCreateParams& P) {
   ctrl_utils::AddBorderStyle(P, FBorderStyle, Ctl3D());
 }
 
+// The creation styles carry no bars: those the items already need are put back.
+void TCustomListBox::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateScrollBars();
+}
+
 DWORD TCustomListBox::ListStyle() const {
   DWORD s = LBS_NOTIFY | LBS_HASSTRINGS;
   if (FSorted && !IsVirtual()) s |= LBS_SORT;

@@ -265,6 +265,7 @@ public:
 protected:
   friend class TListBoxStrings;
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void KeyPress(Char& Key) override;
   virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
   virtual void MeasureItem(int Index, int& Height);

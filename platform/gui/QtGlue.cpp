@@ -23,6 +23,7 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include <cstdlib>
+#include <vector>
 
 // ================================================================ TControlWidget
 
@@ -35,7 +36,65 @@ TControlWidget::TControlWidget(TWinControl* AControl) : QWidget(nullptr), Contro
   hide();
 }
 
-TControlWidget::~TControlWidget() = default;
+namespace {
+
+// Buffers of windows that went or changed size, kept for the next window of the same size:
+// a dialog opened again, or a window built like the last one, paints into memory that is
+// already mapped instead of faulting in fresh pages of a new allocation. Bounded by bytes;
+// the oldest go first.
+class TBufferPool {
+public:
+  QImage Take(const QSize& Size) {
+    for (auto it = FImages.rbegin(); it != FImages.rend(); ++it)
+      if (it->size() == Size) {
+        QImage img = std::move(*it);
+        FImages.erase(std::next(it).base());
+        FBytes -= img.sizeInBytes();
+        return img;
+      }
+    return QImage(Size, QImage::Format_RGB32);
+  }
+  void Give(QImage& Image) {
+    // A buffer still shared (a copy handed out as a picture) is left to its other owner.
+    if (Image.isNull() || !Image.isDetached() || Image.format() != QImage::Format_RGB32 ||
+        Image.sizeInBytes() > kMaxBytes) {
+      Image = QImage();
+      return;
+    }
+    FBytes += Image.sizeInBytes();
+    FImages.push_back(std::move(Image));
+    Image = QImage();
+    while (FBytes > kMaxBytes) {
+      FBytes -= FImages.front().sizeInBytes();
+      FImages.erase(FImages.begin());
+    }
+  }
+
+private:
+  static constexpr qsizetype kMaxBytes = 24 << 20;
+  std::vector<QImage> FImages;  // oldest first
+  qsizetype FBytes = 0;
+};
+
+TBufferPool& BufferPool() {
+  // Never destroyed: windows still alive at exit give their buffers back after statics go.
+  static auto* pool = new TBufferPool;
+  return *pool;
+}
+
+// A buffer of the size asked, white: what a control leaves unpainted shows white.
+QImage WhiteBuffer(const QSize& Size) {
+  QImage img = BufferPool().Take(Size);
+  img.fill(Qt::white);
+  return img;
+}
+
+}  // namespace
+
+TControlWidget::~TControlWidget() {
+  BufferPool().Give(ClientImage);
+  BufferPool().Give(FrameImage);
+}
 
 void TControlWidget::EnsureBuffers() {
   if (!Control) return;
@@ -43,22 +102,22 @@ void TControlWidget::EnsureBuffers() {
   QSize cs(std::max(1, c.Width()), std::max(1, c.Height()));
   bool retarget = false;
   if (ClientImage.size() != cs) {
-    ClientImage = QImage(cs, QImage::Format_RGB32);
-    ClientImage.fill(Qt::white);
+    BufferPool().Give(ClientImage);
+    ClientImage = WhiteBuffer(cs);
     NeedsPaint = true;
     retarget = true;
   }
   TRect in = gui_glue::TAccess::InsideMarginsOf(Control);
   if (in == TRect{}) {
     if (!FrameImage.isNull()) {
-      FrameImage = QImage();
+      BufferPool().Give(FrameImage);
       retarget = true;
     }
   } else {
     QSize fs(std::max(1, width()), std::max(1, height()));
     if (FrameImage.size() != fs) {
-      FrameImage = QImage(fs, QImage::Format_RGB32);
-      FrameImage.fill(Qt::white);
+      BufferPool().Give(FrameImage);
+      FrameImage = WhiteBuffer(fs);
       NeedsFramePaint = true;
       retarget = true;
     }

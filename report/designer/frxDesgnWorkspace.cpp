@@ -481,6 +481,8 @@ public:
   }
   // The listed band that is C, or nullptr: an open-addressed table on the pointer, as every
   // view of the page asks it once per release.
+  // The bands as listed, with their places read once.
+  const std::vector<TInfo>& Bands() const { return FInfo; }
   const TInfo* Entry(TfrxComponent* C) const {
     if (!C || FSlots.empty()) return nullptr;
     for (size_t i = Slot(C);; i = (i + 1) & FMask) {
@@ -520,16 +522,38 @@ private:
 
 }  // namespace
 
+// The page as the last arrangement left it: the list, the places of its horizontal bands,
+// and per list entry the parent and top of a view that was settled in a band or on the page.
+// While the list and the bands are unchanged, a view with the same parent and top would be
+// placed where it already is, so only the others are placed again.
+struct TfrxDesignerWorkspace::TArranged {
+  struct TBand {
+    TfrxBand* Band;
+    Extended Top, Height, AbsTop;
+    bool operator==(const TBand&) const = default;
+  };
+  struct TView {
+    TfrxComponent* Parent = nullptr;
+    Extended Top = 0;
+    bool Settled = false;
+  };
+  TObjectList List;
+  std::vector<TBand> Bands;
+  std::vector<TView> Views;
+};
+
 void TfrxDesignerWorkspace::ArrangeBands() {
   TObjectList& o = *FObjects;
   auto* rp = dynamic_cast<TfrxReportPage*>(FPage);
   bool titleFirst = rp && rp->TitleBeforeHeader();
   std::vector<unsigned> kinds(o.size());
   std::vector<TBandPlace> places(o.size());
+  bool partitioned = true;  // every band before every other object
   for (size_t i = 0; i < o.size(); ++i) {
     const TClassKind& k = KindOf(o[i]);
     kinds[i] = k.Kind;
     places[i] = k.Place;
+    if (i > 0 && (k.Kind & akBand) && !(kinds[i - 1] & akBand)) partitioned = false;
   }
   // 1. Sort keys: the fixed places, else the band's top, compared at two decimals; equal
   // keys keep the later band first.
@@ -582,9 +606,22 @@ void TfrxDesignerWorkspace::ArrangeBands() {
   for (size_t i = 0; i < o.size(); ++i)
     if ((kinds[i] & akBand) && !static_cast<TfrxBand*>(o[i])->Vertical()) horizontal.push_back(static_cast<TfrxBand*>(o[i]));
   TBandFinder finder(horizontal);
+  std::vector<TArranged::TBand> bandPlaces;
+  bandPlaces.reserve(horizontal.size());
+  for (const TBandFinder::TInfo& b : finder.Bands()) bandPlaces.push_back({b.Band, b.Top, b.Bottom - b.Top, b.AbsTop});
+  bool known = FArranged && FArranged->List == o && FArranged->Bands == bandPlaces;
+  if (!known) {
+    if (!FArranged) FArranged = std::make_unique<TArranged>();
+    FArranged->List = o;
+    FArranged->Bands = std::move(bandPlaces);
+    FArranged->Views.assign(o.size(), {});
+  }
+  std::vector<TArranged::TView>& views = FArranged->Views;
   for (size_t i = 0; i < o.size(); ++i) {
     if (!(kinds[i] & akView)) continue;
     TfrxComponent* v = o[i];
+    TArranged::TView& mark = views[i];
+    if (known && mark.Settled && mark.Parent == v->Parent() && mark.Top == v->Top()) continue;
     const TBandFinder::TInfo* own = finder.Entry(v->Parent());
     Extended at = own ? v->Top() + own->AbsTop : v->AbsTop();
     TfrxBand* target = finder.Find(at, own);
@@ -593,8 +630,13 @@ void TfrxDesignerWorkspace::ArrangeBands() {
     } else if (own) {
       Reparent(v, v->Parent()->Parent(), at);
     }
+    // Only a view right in a listed band or on the page is settled by its own parent and top;
+    // one inside another view also follows that view's moves.
+    TfrxComponent* parent = v->Parent();
+    mark = {parent, v->Top(), parent && (parent == FPage || finder.Entry(parent))};
   }
   // 4. Bands first, then the rest, each in their current order.
+  if (partitioned) return;
   TObjectList rebuilt;
   rebuilt.reserve(o.size());
   for (size_t i = 0; i < o.size(); ++i)
@@ -602,6 +644,8 @@ void TfrxDesignerWorkspace::ArrangeBands() {
   for (size_t i = 0; i < o.size(); ++i)
     if (!(kinds[i] & akBand)) rebuilt.push_back(o[i]);
   o.swap(rebuilt);
+  // The marks are by position in the list, which has changed.
+  FArranged.reset();
 }
 
 // ---------------------------------------------------------------- mouse

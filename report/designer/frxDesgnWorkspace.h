@@ -7,6 +7,7 @@
 #include "report/designer/frxUnicodeCtrls.h"
 #include "report/frxUtils.h"
 
+#include <memory>
 #include <vector>
 
 class TfrxComponent;
@@ -282,4 +283,8 @@ private:
   TOverlay FOverlay;
   TfrxComponent* FAltObject = nullptr;
   TInplaceMemo* FInplaceMemo = nullptr;
+  // What the last band arrangement left behind, so the next one re-places only the views
+  // that moved since.
+  struct TArranged;
+  std::unique_ptr<TArranged> FArranged;
 };

@@ -18,27 +18,34 @@
 #include <vector>
 
 // Plays the steps of a person at the modal window that is up: one step per tick of the
-// window's message loop, in order. It serves the first modal window it meets and stops once
-// that window is gone. A window still up after the last step is cancelled, and Overran says
-// so, so a test cannot hang on a window it did not expect to stay.
+// window's message loop, in order. It serves the first modal window it meets. A window still
+// up after the last step is cancelled, and Overran says so, so a test cannot hang on a window
+// it did not expect to stay. Nor can it hang on a window it did not expect at all: a modal
+// window that nobody serves (a second opening after the served window is gone, or a window a
+// step opened without a person of its own for it) is cancelled by the newest person alive,
+// named in Met and counted as an overrun. A window a step opens is left to the person made
+// for it inside the step; the steps go on once it is gone.
 class TModalSteps {
 public:
   using TStep = std::function<void(TCustomForm* Modal)>;
   explicit TModalSteps(std::vector<TStep> Steps) : FSteps(std::move(Steps)), FWatch(this) {
+    Live().push_back(this);
     FTimer.SetInterval(10);
     FTimer.SetOnTimer(TNotifyEvent::Lambda([this](TObject*) { Tick(); }));
   }
   ~TModalSteps() {
     if (FServed) FServed->RemoveFreeNotification(&FWatch);
+    std::erase(Live(), this);
   }
   TModalSteps(const TModalSteps&) = delete;
   TModalSteps& operator=(const TModalSteps&) = delete;
 
   bool Overran() const { return FOverran; }
-  // The steps that ran, and the class of the window each one met.
+  // The steps that ran, and the class of the window each one met; then the class of each
+  // window that was cancelled as unexpected.
   const std::vector<String>& Met() const { return FMet; }
 
-  // The modal window that is up, nullptr when none is.
+  // The modal window that is up (the frontmost when one opened another), nullptr when none is.
   static TCustomForm* ModalForm() {
     for (int i = 0; Screen && i < Screen->CustomFormCount(); ++i) {
       TCustomForm* f = Screen->CustomForms(i);
@@ -48,26 +55,48 @@ public:
   }
 
 private:
-  static bool Showing(TCustomForm* Form) { return Form->Visible() && Form->FormState().Contains(fsModal); }
+  static std::vector<TModalSteps*>& Live() {
+    static std::vector<TModalSteps*> live;
+    return live;
+  }
+  // Whether another person serves Modal, or will: one that serves it, or one made after this
+  // one that has not met its window yet.
+  bool ServedElsewhere(TCustomForm* Modal) const {
+    bool newer = false;
+    for (TModalSteps* other : Live()) {
+      if (other == this) {
+        newer = true;
+        continue;
+      }
+      if (other->FServed == Modal) return true;
+      if (newer && !other->FServed && !other->FDone) return true;
+    }
+    return false;
+  }
+  // A window nobody serves is cancelled by the newest person alive, so it is cancelled once.
+  void Unexpected(TCustomForm* Modal) {
+    if (Live().back() != this || Modal->ModalResult() != mrNone) return;
+    FMet.push_back(Modal->ClassName());
+    FOverran = true;
+    Modal->SetModalResult(mrCancel);
+  }
 
   void Tick() {
     TCustomForm* modal = ModalForm();
-    if (FServed && modal != FServed) {
-      // A window a step opened over the served one (a picker, a message) belongs to its own
-      // steps: the served window's next step waits until it is gone. Only once the served
-      // window is no longer shown modally are the steps over.
-      if (Showing(FServed)) return;
-      FTimer.SetEnabled(false);
-      return;
-    }
     if (!modal) return;
-    // A window whose close is pending is left to its loop: on a loaded machine the next tick
-    // may come before the loop has looked at its result.
-    if (modal == FServed && modal->ModalResult() != mrNone) return;
     if (modal != FServed) {
+      if (ServedElsewhere(modal)) return;
+      // A step that opened a window with no person for it would wait for it for ever.
+      if (FServed || FDone || FInStep) {
+        Unexpected(modal);
+        return;
+      }
       modal->FreeNotification(&FWatch);
       FServed = modal;
     }
+    // A window whose close is pending is left to its loop: on a loaded machine the next tick
+    // may come before the loop has looked at its result.
+    if (modal->ModalResult() != mrNone) return;
     // A step that lets messages through (a click, a key) must not meet the next tick: it
     // would start the next step, or cancel the window, in the middle of this one.
     if (FInStep) return;
@@ -87,8 +116,8 @@ private:
     modal->SetModalResult(mrCancel);
   }
 
-  // Ends the steps when the window they served is freed: the next window made may take its
-  // address, and a step or the overrun's cancel must never reach that one.
+  // Notes when the window served is freed: the next window made may take its address, and a
+  // step or the overrun's cancel must never reach that one.
   class TServedWatch : public TComponent {
   public:
     explicit TServedWatch(TModalSteps* Steps) : TComponent(nullptr), FSteps(Steps) {}
@@ -96,7 +125,7 @@ private:
       TComponent::Notification(AComponent, Operation);
       if (Operation == opRemove && AComponent == FSteps->FServed) {
         FSteps->FServed = nullptr;
-        FSteps->FTimer.SetEnabled(false);
+        FSteps->FDone = true;
       }
     }
 
@@ -107,6 +136,7 @@ private:
   std::vector<TStep> FSteps;
   std::size_t FNext = 0;
   TCustomForm* FServed = nullptr;
+  bool FDone = false;  // the window served is gone
   bool FOverran = false;
   bool FInStep = false;
   std::vector<String> FMet;

@@ -270,7 +270,15 @@ TEST_F(UnconfirmedListTest, TheClaimEditActsOnTheClaimChosenInTheList) {
   Show(claims.get(), [&] {
     ASSERT_TRUE(claims->Qry_Count->Locate("HTCode", Variant("HT2"), {}));
     const String id = claims->Qry_Count->FieldByName("SPID")->AsString();
+    // The claim dialog opens over the list in edit mode, on that claim.
+    TModalSteps person({[&](TCustomForm* dialog) {
+      EXPECT_EQ(dialog->Caption(), "编辑合同索赔");
+      EXPECT_EQ(dynamic_cast<TControl*>(dialog->FindComponent("Edit_spName"))->Text(), "索赔");
+      dialog->Close();
+    }});
     ClickOn(claims->SpeedButton2);
+    EXPECT_EQ(person.Met(), std::vector<String>{"TFrm_htsp"});
+    EXPECT_FALSE(person.Overran());
     ASSERT_TRUE(Frm_Data->Qry_htsp->Active());
     EXPECT_EQ(Frm_Data->Qry_htsp->FieldByName("SPID")->AsString(), id);
     EXPECT_EQ(Frm_Data->Qry_htsp->FieldByName("HTCode")->AsString(), "HT2");

@@ -9,7 +9,10 @@
 
 #include "app/StoredReports.h"
 #include "app/U_tree.h"
+#include "app/legacy/LegacyOpeners.h"
 #include "app/legacy/LegacyProjects.h"
+#include "app/legacy/LegacyRecordForm.h"
+#include "app/legacy/U_AddProject.h"
 #include "app/legacy/U_AddGoods.h"
 #include "app/legacy/U_AllBill.h"
 #include "app/legacy/U_BatchEdit.h"
@@ -1153,20 +1156,98 @@ TEST_F(MainLegacyTest, RowDeletesOfDepotsUnitsProjectsAndGoodsAskFirstAndNeedARo
   }
 }
 
-TEST_F(MainLegacyTest, EntryPointsOfDialogsNotInTheProgramOpenNothingWithoutTheHook) {
+// Without the hook each entry point opens its dialog itself: the right class in the right
+// mode, an edit on the current row of the dialog's query, an add on the current contract; a
+// save made there lands in its table.
+TEST_F(MainLegacyTest, EntryPointsOpenTheirDialogsOnTheirRowsAndTheSavesMadeThereLand) {
   Frm_Main->OpenPendingLegacyDialog = nullptr;
-  OpenLegacyQueries("HT1");
+  OpenLegacyQueries("HT2");
   Frm_Data->OpenQuery(Frm_Data->Qry_Project, "select * from T_Project");
-  const int forms = Screen->FormCount();
-  std::vector<String> actions = {"AddHT", "editht", "Action2", "AddProject", "EditProject"};
-  for (const TFamilyCase& f : kFamilyActions) actions.insert(actions.end(), {f.Add, f.Edit});
-  for (const String& a : actions) {
-    SCOPED_TRACE(a);
-    EXPECT_NO_THROW(Run(a));
+  auto text = [](TCustomForm* f, const String& name) {
+    auto* c = dynamic_cast<TControl*>(f->FindComponent(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c ? c->Text() : String();
+  };
+  auto set = [](TCustomForm* f, const String& name, const String& value) {
+    dynamic_cast<TControl*>(f->FindComponent(name))->SetText(value);
+  };
+  auto click = [](TCustomForm* f, const String& name) {
+    appinput::ClickOn(dynamic_cast<TControl*>(f->FindComponent(name)));
+  };
+  // Runs Action with a person who checks the window met and does Work there.
+  auto open = [&](const String& action, const String& window, int mode, std::function<void(TCustomForm*)> work) {
+    SCOPED_TRACE(action);
+    const int forms = Screen->FormCount();
+    TModalSteps person({[&](TCustomForm* f) {
+      EXPECT_EQ(f->Owner(), Frm_Main);
+      if (auto* d = dynamic_cast<TLegacyRecordForm*>(f)) EXPECT_EQ(d->AddMode, mode);
+      else if (auto* p = dynamic_cast<TFrm_AddProject*>(f)) EXPECT_EQ(p->AddMode, mode);
+      else ADD_FAILURE() << f->ClassName();
+      work(f);
+    }});
+    Run(action);
+    EXPECT_EQ(person.Met(), std::vector<String>{window});
+    EXPECT_FALSE(person.Overran());
     EXPECT_EQ(Screen->FormCount(), forms);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+  };
+
+  for (std::size_t i = 0; i < std::size(kFamilyActions); ++i) {
+    const TFamilyCase& f = kFamilyActions[i];
+    const TLegacyRecordKind& kind = LegacyRecordKinds()[i];
+    String column;
+    for (const TLegacyField& field : kind.Fields)
+      if (String(field.Control) == kind.NameControl) column = field.Column;
+    ASSERT_FALSE(column.empty()) << kind.Window;
+    const String hers = Scalar(String("select ") + column + " from " + kind.Table + " where HTCode='HT1'");
+    open(f.Add, kind.Window, 1, [&](TCustomForm* d) {
+      set(d, kind.NameControl, "主窗口加的");
+      click(d, "Btn_OK");
+      click(d, "BitBtn1");
+    });
+    EXPECT_EQ(RowsIn(kind.Table, "HTCode='HT2' and " + column + "='主窗口加的'"), 1) << kind.Window;
+    // The add left its query on the new record: the edit is of HT1's.
+    ASSERT_TRUE(LegacyQuery(kind)->Locate("HTCode", Variant("HT1"), {}));
+    open(f.Edit, kind.Window, 0, [&](TCustomForm* d) {
+      EXPECT_EQ(text(d, kind.NameControl), hers);
+      set(d, kind.NameControl, "主窗口改的");
+      click(d, "Btn_OK");
+    });
+    EXPECT_EQ(RowsIn(kind.Table, "HTCode='HT1' and " + column + "='主窗口改的'"), 1) << kind.Window;
   }
-  EXPECT_TRUE(TakeMessages().empty());
-  EXPECT_EQ(RowsOf("HT1"), std::vector<int>(10, 1));
+
+  open("AddHT", "TFrm_Addht", 1, [&](TCustomForm* d) {
+    for (auto [name, value] : {std::pair{"Edit_project", "滨江大道"}, {"Edit_HTName", "主窗口的合同"},
+                               {"Edit_HTJF", "一公司"}, {"Edit_HTYF", "华建公司"}, {"Edit_TYPE", "一类"}})
+      set(d, name, value);
+    dynamic_cast<TLegacyRecordForm*>(d)->TypeCode = "01";
+    click(d, "Bit_OK");
+    click(d, "Btn_Exit");
+  });
+  EXPECT_EQ(RowsIn("T_ht", "HTName='主窗口的合同' and HTType='01'"), 1);
+  ASSERT_TRUE(Frm_Data->Qry_HT->Locate("HTCode", Variant("HT2"), {}));
+  open("editht", "TFrm_Addht", 0, [&](TCustomForm* d) {
+    EXPECT_EQ(text(d, "Edit_HTName"), "二号合同");
+    set(d, "Edit_HTName", "二号合同改");
+    click(d, "Bit_OK");
+    click(d, "Btn_Exit");
+  });
+  EXPECT_EQ(RowsIn("T_ht", "HTCode='HT2' and HTName='二号合同改'"), 1);
+
+  open("AddProject", "TFrm_AddProject", 1, [&](TCustomForm* d) {
+    set(d, "Edit_ProjectCode", "P77");
+    click(d, "Btn_OK");
+    click(d, "BitBtn1");
+  });
+  EXPECT_EQ(RowsIn("T_Project", "ProjectCode='P77'"), 1);
+  ASSERT_TRUE(Frm_Data->Qry_Project->Locate("ProjectCode", Variant("P02"), {}));
+  open("EditProject", "TFrm_AddProject", 0, [&](TCustomForm* d) {
+    EXPECT_EQ(text(d, "Edit_ProjectName"), "南湖公园");
+    set(d, "Edit_ProjectName", "南湖公园二期");
+    click(d, "Btn_OK");
+    click(d, "BitBtn1");
+  });
+  EXPECT_EQ(RowsIn("T_Project", "ProjectCode='P02' and ProjectName='南湖公园二期'"), 1);
 }
 
 TEST_F(MainLegacyTest, ProjectDialogOpensToAddAndToEditTheCurrentProject) {

@@ -183,6 +183,35 @@ TEST_F(CalcEditForm, TypingKeepsTheTextANumberOrTheStartOfOne) {
   EXPECT_EQ(Ed->Text(), "-");
 }
 
+// The dialogs' round: an amount typed, taken by the exit and read back, the editor cleared by
+// Text, and an amount typed again. Each typing must reach the value, not only the first.
+TEST_F(CalcEditForm, EveryAmountTypedIsTakenNotOnlyTheFirst) {
+  const char* const clears[] = {"0", ""};
+  for (const char* cleared : clears) {
+    SCOPED_TRACE(String("cleared to \"") + cleared + "\"");
+    for (const char* typed : {"7", "7", "35"}) {
+      Focus();
+      Ed->SetSelStart(0);
+      Ed->SetSelLength(int(Ed->Text().size()));
+      Chars(typed);
+      Leave();
+      EXPECT_EQ(Ed->Text(), typed);
+      EXPECT_EQ(VarToStr(Ed->EditValue()), typed);
+      Ed->SetText(cleared);
+      EXPECT_EQ(Ed->Text(), cleared);
+    }
+  }
+  // Typing after Enter validated the text in place is taken too.
+  Focus();
+  Chars("12");
+  TypeKey(Qt::Key_Return);
+  Pump();
+  Chars("3");
+  Leave();
+  EXPECT_EQ(Ed->Text(), "123");
+  EXPECT_EQ(VarToStr(Ed->EditValue()), "123");
+}
+
 TEST_F(CalcEditForm, PastingTakesANumberAndLeavesTheAmountForAnythingElse) {
   Focus();
   Ed->SetText("100");
@@ -311,6 +340,27 @@ TEST_F(CalcEditForm, ThePopupCalculatorFollowsTheEditorsSettingsAndStartsCleared
   const int lineHeight = 2 * ScreenCanvas()->FontLineHeight(Ed->ActiveEditStyle()->VisibleFont());
   EXPECT_EQ(Ed->Calculator()->KeyHeight, lineHeight);
   EXPECT_EQ(Ed->Calculator()->ClientWidth(), Ed->Calculator()->CalcClientWidth);
+}
+
+// While the calculator is open each step rewrites the editor's text; a shorter one (CE after
+// eight digits) must not leave the old digits painted after it.
+TEST_F(CalcEditForm, AShorterTextFromTheCalculatorLeavesNoOldDigitsPainted) {
+  Focus();
+  Ed->SetText("12345678");
+  Pump();
+  Open();
+  ASSERT_TRUE(Ed->IsPopupOpen());
+  TypeKey(Qt::Key_Delete);
+  Pump();
+  ASSERT_EQ(Ed->Text(), "0");
+  TWinControl* inner = Ed->InnerEdit()->HostedControl();
+  const QImage img = guitest::WidgetOf(inner)->grab().toImage();
+  // Right of the "0": the editor's background only, no dark pixels of digits.
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 12; x < img.width(); ++x)
+      if (QColor(img.pixel(x, y)).lightness() < 128) ++dark;
+  EXPECT_EQ(dark, 0);
 }
 
 TEST_F(CalcEditForm, ScreenshotOfTheOpenCalculator) {

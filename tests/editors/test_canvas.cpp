@@ -278,8 +278,8 @@ TEST_F(CxCanvas, TurnBitmapMovesCornersAndResizes) {
     int TopLeft, TopRight, BottomLeft;
   } cases[] = {
       {btLeft90, false, 2, 3, 3, 6, 1},  {btRight90, false, 2, 3, 4, 1, 6}, {btHalf, false, 3, 2, 6, 4, 3},
-      {btNone, true, 3, 2, 4, 6, 1},     {btLeft90, true, 2, 3, 1, 4, 3},   {btRight90, true, 2, 3, 6, 3, 4},
-      {btHalf, true, 3, 2, 3, 1, 6},     {btNone, false, 3, 2, 1, 3, 4},
+      {TcxBitmapTurn::btNone, true, 3, 2, 4, 6, 1},     {btLeft90, true, 2, 3, 1, 4, 3},   {btRight90, true, 2, 3, 6, 3, 4},
+      {btHalf, true, 3, 2, 3, 1, 6},     {TcxBitmapTurn::btNone, false, 3, 2, 1, 3, 4},
   };
   for (const auto& c : cases) {
     auto b = make();

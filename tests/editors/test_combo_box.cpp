@@ -6,6 +6,7 @@
 #include "editors/cxComboBox.h"
 #include "editors/cxPopupEdit.h"
 #include "editors/cxRegisteredClasses.h"
+#include "editors/cxScrollBar.h"
 #include "gui/SysColors.h"
 
 #include <QtCore/QDir>
@@ -233,6 +234,41 @@ TEST_F(ComboForm, MeasureHandlersMakeVariableRowsAndAFocusedFixedListIsOwnerDraw
   EXPECT_TRUE(states.back().Contains(odSelected));
   EXPECT_TRUE(states.back().Contains(odFocused));
   EXPECT_EQ(indexes.back(), 1);
+}
+
+// Twelve items in eight rows: the list's own bar shows beside the rows, drawn by the editor's
+// scroll bar, in a fixed popup and in a sizeable one; three items need none.
+TEST_F(ComboForm, AListLongerThanItsRowsDrawsAVerticalScrollBar) {
+  const struct {
+    int items;
+    bool sizeable;
+  } cases[] = {{12, false}, {12, true}, {3, false}};
+  for (const auto& c : cases) {
+    const int items = c.items;
+    SCOPED_TRACE(std::to_string(items) + (c.sizeable ? " sizeable" : ""));
+    Fill(items);
+    CB->Properties()->SetDropDownSizeable(c.sizeable);
+    Open();
+    ASSERT_TRUE(CB->IsPopupOpen());
+    TcxScrollBar* bar = List()->VScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Visible(), items > 8);
+    if (items > 8) {
+      EXPECT_EQ(bar->Parent(), List()->Parent());
+      // Beside the rows, within the list's right edge.
+      EXPECT_GE(bar->Left(), List()->Left() + List()->ClientWidth());
+      EXPECT_LE(bar->Left() + bar->Width(), List()->Left() + List()->Width());
+      EXPECT_EQ(bar->Height(), List()->ClientHeight());
+      // The bar is painted: its middle column is not the list's white.
+      const QImage popup = WidgetOf(CB->PopupForm())->grab().toImage();
+      const QPoint at = WidgetOf(bar)->mapTo(WidgetOf(CB->PopupForm()), QPoint(bar->Width() / 2, bar->Height() / 2));
+      EXPECT_NE(popup.pixel(at) & 0xFFFFFF, 0xFFFFFFu);
+      EXPECT_GT(List()->ClientWidth(), 0);
+      EXPECT_LE(List()->ClientWidth(), List()->Width() - bar->Width());
+    }
+    CB->SetPopupOpen(false);
+    Pump();
+  }
 }
 
 TEST_F(ComboForm, AnOpenComboBoxForAPerson) {

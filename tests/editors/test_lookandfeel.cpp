@@ -9,6 +9,8 @@
 #include "gui/Graphics.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,14 +209,22 @@ TEST(PaletteChange, EachListIsToldFromTheLastToTheFirst) {
   EXPECT_EQ(order, (std::vector<int>{0, 2, 1}));
 }
 
+// The first control of any earlier test leaves the root look-and-feel holding the listener
+// for the rest of the process, so this is checked in a process of its own, started afresh.
 TEST(PaletteChange, TheListenerLivesWhileANotifierDoes) {
-  if (PaletteListenerExists()) GTEST_SKIP() << "a look-and-feel of an earlier test holds the listener";
-  {
-    TcxSystemPaletteChangedNotifier n(false);
-    EXPECT_TRUE(PaletteListenerExists());
-    EXPECT_NE(Office11ExpandButtonBitmap(true), nullptr);
-  }
-  EXPECT_FALSE(PaletteListenerExists());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EXPECT_FALSE(PaletteListenerExists());
+        {
+          TcxSystemPaletteChangedNotifier n(false);
+          EXPECT_TRUE(PaletteListenerExists());
+          EXPECT_NE(Office11ExpandButtonBitmap(true), nullptr);
+        }
+        EXPECT_FALSE(PaletteListenerExists());
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include "ThemeFixture.h"
 
 #include "editors/cxGraphicsUtils.h"
+#include "editors/cxLookAndFeels.h"
 #include "editors/dxOffice11.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -61,22 +64,24 @@ TEST_F(Office11Scheme, WithoutAThemeTheSystemColoursApplyAndFollowChanges) {
   EXPECT_EQ(Rgb(Office11Color15), RGB(255, 255, 255));
   EXPECT_EQ(Rgb(Office11HighlightColor), GetSysColor(COLOR_BTNHIGHLIGHT));
 
-  // A new button face reaches the scheme at the next refresh.
+  // A new button face reaches the scheme with the system's change notice, through the palette
+  // listener that a notifier keeps (in the running program the painters' own notifier does;
+  // here one is held so that the test does not depend on what earlier tests left alive).
+  TcxSystemPaletteChangedNotifier listening(false);
   const COLORREF oldFace = GetSysColor(COLOR_BTNFACE);
   const int face = COLOR_BTNFACE;
   const COLORREF green = RGB(0, 128, 0);
   SetSysColors(1, &face, &green);
-  EXPECT_EQ(Rgb(Office11Color02), oldFace);
-  RefreshOffice11Scheme();
   EXPECT_EQ(Rgb(Office11Color02), green);
   EXPECT_EQ(Rgb(Office11Color11), green);
   SetSysColors(1, &face, &oldFace);
-  RefreshOffice11Scheme();
   EXPECT_EQ(Rgb(Office11Color02), oldFace);
 }
 
-TEST(Office11Bitmaps, LoadedFromTheFirstAcquisitionToTheLastRelease) {
+// The scheme's bitmaps exist from the first acquisition to the last release.
+void CheckBitmapLifetime() {
   ASSERT_EQ(Office11ExpandButtonBitmap(false), nullptr);
+
   RefreshOffice11Scheme();  // nobody holds the scheme: no bitmaps
   EXPECT_EQ(Office11ExpandButtonBitmap(false), nullptr);
   AcquireOffice11Scheme();
@@ -101,6 +106,20 @@ TEST(Office11Bitmaps, LoadedFromTheFirstAcquisitionToTheLastRelease) {
   AcquireOffice11Scheme();
   EXPECT_NE(Office11ExpandButtonBitmap(true), nullptr);
   ReleaseOffice11Scheme();
+}
+
+// The first control any test makes creates the root look-and-feel and the default style
+// controller, whose palette notifiers hold the scheme for the rest of the process (as the
+// painters' notifier does in the running program). The count is therefore checked in a
+// process of its own, started afresh.
+TEST(Office11Bitmaps, LoadedFromTheFirstAcquisitionToTheLastRelease) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CheckBitmapLifetime();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class Office11Fills : public CanvasProbe {};

@@ -345,7 +345,7 @@ TEST_F(PaintGrid, AGlyphButtonShowsItsFirstPictureOnARaisedFace) {
   Columns({"Code", "Amount"});
   Col(1)->SetWidth(120);
   Col(1)->SetAlwaysShowEditButton(true);
-  Col(1)->SetButtonStyle(cbsNone);
+  Col(1)->SetButtonStyle(TColumnButtonStyleEh::cbsNone);
   TEditButtonEh* b = Col(1)->EditButtons()->Add();
   b->SetStyle(ebsGlyphEh);
   b->SetWidth(20);

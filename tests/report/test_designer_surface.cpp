@@ -316,6 +316,51 @@ TEST_F(SurfaceTest, ViewsJoinTheBandTheirTopLiesInTheLaterOneWhereBandsOverlap) 
   Objects.clear();
 }
 
+// An arrangement places again whatever changed since the previous one, also changes made
+// straight on the objects rather than through the mouse.
+TEST_F(SurfaceTest, ArrangingAgainHonoursChangesMadeSinceTheLastArrangement) {
+  struct TCase {
+    const char* What;
+    void (*Change)(TfrxBand* B1, TfrxBand* B2, TfrxMemoView* V, TfrxPage* Page);
+    int Expected;  // 0 the page, 1 the first band, 2 the second
+    double AbsTop;
+    bool ViewListedFirst = false;  // the list handed over anew, bands after the view
+  };
+  const TCase cases[] = {
+      {"view moved into the second band", [](TfrxBand*, TfrxBand*, TfrxMemoView* v, TfrxPage*) { v->SetTop(170); }, 2, 210},
+      {"first band shortened above the view",
+       [](TfrxBand* b1, TfrxBand*, TfrxMemoView*, TfrxPage*) { b1->SetHeight(10); }, 0, 60},
+      {"second band moved over the view", [](TfrxBand*, TfrxBand* b2, TfrxMemoView*, TfrxPage*) { b2->SetTop(50); }, 2, 60},
+      {"view put on the page where the first band lies",
+       [](TfrxBand*, TfrxBand*, TfrxMemoView* v, TfrxPage* page) {
+         v->SetParent(page);
+         v->SetTop(60);
+       },
+       1, 60},
+      {"bands listed after the view", [](TfrxBand*, TfrxBand* b2, TfrxMemoView*, TfrxPage*) { b2->SetTop(50); }, 2, 60, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Objects.clear();
+    auto* b1 = Add<TfrxMasterData>(Page, 0, 40, 600, 60);
+    auto* b2 = Add<TfrxMasterData>(Page, 0, 200, 600, 60);
+    auto* v = Add<TfrxMemoView>(b1, 10, 20, 50, 10);
+    Ws->ArrangeBands();
+    ASSERT_EQ(v->Parent(), b1);
+    if (c.ViewListedFirst) Objects = {v, b1, b2};
+    c.Change(b1, b2, v, Page);
+    Ws->ArrangeBands();
+    TfrxComponent* expected = c.Expected == 0 ? static_cast<TfrxComponent*>(Page) : c.Expected == 1 ? b1 : b2;
+    EXPECT_EQ(v->Parent(), expected);
+    EXPECT_NEAR(static_cast<double>(v->AbsTop()), c.AbsTop, 1e-9);
+    EXPECT_EQ(Objects, (TfrxDesignerWorkspace::TObjectList{b1, b2, v}));
+    delete v;
+    delete b2;
+    delete b1;
+  }
+  Objects.clear();
+}
+
 TEST_F(SurfaceTest, StackedBandsFollowTheTitleBeforeHeaderOrder) {
   Ws->SetFreeBands(false);
   auto* title = Add<TfrxReportTitle>(Page, 0, 0, 600, 20);

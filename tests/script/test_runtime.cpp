@@ -371,6 +371,29 @@ String EmitOf(const String& Name) {
 
 }  // namespace
 
+TEST(ScriptProgram, HandWrittenPositionsReachTheHookUnchanged) {
+  // Positions are kept as numbers; texts of any other form must still come back as written,
+  // and code lines are marked from either.
+  auto s = NewTestScript();
+  ScriptTestEmitted().clear();
+  std::vector<String> lines;
+  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript*, const String&, const String& Pos) { lines.push_back(Pos); }));
+  String body;
+  for (const char* pos : {"12:3", "07:2", "4:0", "x", "1234567890:1", "9:10"})
+    body += String("<callstmt pos=\"") + pos + "\"><dsgn><node text=\"Emit\"/><expr><number text=\"1\"/></expr></dsgn></callstmt>";
+  TfsILParser parser(s.get());
+  TStringStream stream("<?xml version=\"1.0\"?><program>" + body + "<types/></program>");
+  parser.ILDoc()->LoadFromStream(&stream);
+  parser.BuildProgram();
+  ASSERT_EQ(s->CompileError(), "");
+  s->RunProgram();
+  EXPECT_EQ(Join(lines, " "), "12:3 07:2 4:0 x 1234567890:1 9:10");
+  EXPECT_TRUE(s->IsCodeLine("", 12));
+  EXPECT_TRUE(s->IsCodeLine("", 9));
+  EXPECT_FALSE(s->IsCodeLine("", 7));  // "07" is no plain line number
+  EXPECT_TRUE(s->IsCodeLine("", 4));
+}
+
 TEST(ScriptProgram, IntermediateElementsOtherLanguagesWrite) {
   // Basic for with step -2.
   EXPECT_EQ(RunIL(String(kVarI) + "<vbforstmt pos=\"1:1\"><ident text=\"i\"/>" + Num(10) + Num(1) +

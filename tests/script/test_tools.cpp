@@ -2,6 +2,7 @@
 // argument lists.
 #include "ScriptTestUtil.h"
 #include "script/fs_iconst.h"
+#include "script/fs_isourcepos.h"
 #include "script/fs_itools.h"
 #include "script/fs_xml.h"
 #include "core/ObjectHandles.h"
@@ -240,4 +241,35 @@ TEST(ScriptTools, ArgumentLists) {
   TComponent obj(nullptr);
   EXPECT_EQ(ObjectOf(ConstArgToVariant(TVarRec(static_cast<const void*>(&obj))).AsInteger()), &obj);
   EXPECT_EQ(VarType(ConstArgToVariant(TVarRec("s"))), varString);
+}
+
+TEST(ScriptTools, SourcePositionsReadBackAsWritten) {
+  struct TCase {
+    const char* Text;
+    int Line, Col;  // the numbers kept; 0 when the text is kept as given
+  };
+  const TCase cases[] = {
+      {"", 0, 0},        {"1:1", 1, 1},         {"12:345", 12, 345},     {"999999999:7", 999999999, 7},
+      {"01:5", 0, 0},    {"5:0", 0, 0},         {"0:3", 0, 0},           {":", 0, 0},
+      {"x", 0, 0},       {"1:2:3", 0, 0},       {"1234567890:1", 0, 0},  {"-1:2", 0, 0},
+      {"3:", 0, 0},      {" 3:4", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const TfsSourcePos p(c.Text);
+    EXPECT_EQ(p.Text(), c.Text);
+    EXPECT_EQ(p.Line(), c.Line) << c.Text;
+    EXPECT_EQ(p.Col(), c.Col) << c.Text;
+    EXPECT_EQ(p.Empty(), String(c.Text).empty()) << c.Text;
+    TfsSourcePos copy(p);
+    TfsSourcePos assigned("9:9");
+    assigned = p;
+    EXPECT_EQ(copy.Text(), c.Text);
+    EXPECT_EQ(assigned.Text(), c.Text);
+  }
+  // From numbers: the text the front end writes for them; none before the first line.
+  const struct {
+    int Line, Col;
+    const char* Text;
+  } numbers[] = {{3, 7, "3:7"}, {3, 0, "3:0"}, {3, -1, "3:-1"}, {0, 5, ""}, {-2, 4, ""}};
+  for (const auto& n : numbers) EXPECT_EQ(TfsSourcePos(n.Line, n.Col).Text(), n.Text) << n.Line << ":" << n.Col;
 }

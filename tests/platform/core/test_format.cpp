@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 
@@ -140,6 +141,27 @@ TEST_F(FormatTest, StrToFloatReadsExtendedPrecision) {
   double d = 0;
   ASSERT_TRUE(TryStrToFloat("0.1", d));
   EXPECT_EQ(d, 0.1);
+}
+
+// Short numbers take a quicker road than long ones; on both sides of each of its limits (19
+// significant digits, powers of ten to 27 either way) the value must be the correctly rounded
+// one, as the C library reads it, sign of zero included.
+TEST_F(FormatTest, StrToFloatRoundsCorrectlyAroundItsQuickRoad) {
+  const char* texts[] = {
+      "0.1", "0.3", "2500.5", "-17.25", "1234567.89", "0.000001", "-0", "-0.0e5", "000000000000000000000123.5",
+      "1234567890123456789", "12345678901234567891", "9999999999999999999", "18446744073709551615",
+      "18446744073709551617", "1.234567890123456789", "0.0000000000000000000000000001",
+      "1e27", "1e28", "3e-27", "3e-28", "123456789e20", "123456789e-20", "9007199254740993",
+      "0.1e-26", "7.7e27", "1.7976931348623157e308", "4.9e-324",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    Extended v = 0;
+    ASSERT_TRUE(TryStrToFloat(t, v));
+    const long double want = std::strtold(t, nullptr);
+    EXPECT_EQ(v, want);
+    EXPECT_EQ(std::signbit(v), std::signbit(want));
+  }
 }
 
 // Short numbers take a quicker way than long ones: both give the value nearest the decimal,

@@ -261,6 +261,28 @@ TEST_F(ListBoxFixture, ScrollBarShowsWhenTheItemsOverflowAndFollowsTheTopItem) {
   EXPECT_EQ(List->ItemIndex(), -1) << "a press on the bar selects nothing";
 }
 
+// A list filled before its window exists (as a drop-down fills its list before showing it)
+// gets the bar its items need when the window is made; the window's creation styles alone
+// carry none.
+TEST_F(ListBoxFixture, AListFilledBeforeItsWindowExistsShowsTheBarItsItemsNeed) {
+  for (int items : {30, 3}) {
+    SCOPED_TRACE(items);
+    auto* late = new TListBox(Form);
+    late->SetBounds(200, 8, 120, 100);
+    for (int i = 0; i < items; ++i) late->Items()->Add(Format("第%d项", {i}));
+    ASSERT_FALSE(late->HandleAllocated());
+    late->SetParent(Form);
+    Application->ProcessMessages();
+    ASSERT_TRUE(late->HandleAllocated());
+    const bool overflows = items * late->ItemHeight() > late->ClientHeight();
+    EXPECT_EQ((late->WindowStyle() & WS_VSCROLL) != 0, overflows);
+    SCROLLBARINFO bi;
+    ASSERT_TRUE(GetScrollBarInfo(late->Handle(), OBJID_VSCROLL, &bi));
+    EXPECT_EQ((bi.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0, overflows);
+    delete late;
+  }
+}
+
 TEST_F(ListBoxFixture, OwnerDrawnItemsAreDrawnByTheHandlerWithTheirState) {
   List->SetStyle(lbOwnerDrawFixed);
   List->SetItemHeight(20);

@@ -4,6 +4,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
+#include "core/Scope.h"
 #include "gui/Caret.h"
 #include "gui/ComboBox.h"
 #include "gui/Edit.h"
@@ -429,6 +430,38 @@ TEST_F(EditFixture, AutoSizeFitsTheHeightToTheFont) {
   Edit->SetAutoSize(false);
   Edit->SetHeight(40);
   EXPECT_EQ(Edit->Height(), 40);
+}
+
+// The edit paints its whole background with its text, as the native edit does: an owner that
+// takes WM_ERASEBKGND away (as the editor library's inner edits do) sees no old characters
+// after a shorter text, focused or not.
+TEST_F(EditFixture, AShorterTextLeavesNoOldCharactersWhenTheOwnerSkipsTheErase) {
+  TWndMethod old = Edit->WindowProc;
+  TScopeExit restore([&] { Edit->WindowProc = old; });
+  Edit->WindowProc = [old](TMessage& m) {
+    if (m.Msg == WM_ERASEBKGND) m.Result = 1;
+    else old(m);
+  };
+  const QColor window = QColor::fromRgb(GetSysColor(COLOR_WINDOW));
+  for (bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "focused" : "unfocused");
+    if (!focused) Add<TEdit>(Rect(8, 40, 208, 61))->SetFocus();
+    Edit->SetText("WWWWWWWWWWWW");
+    Application->ProcessMessages();
+    Grab();
+    Edit->SetText("1");
+    Application->ProcessMessages();
+    // From a little after the "1" to the right, inside the frame's edges.
+    const int from = GetXLParam(Edit->Perform(EM_POSFROMCHAR, 0)) + 12;
+    const QImage img = Grab();
+    int marked = 0;
+    for (int y = 2; y < Edit->ClientHeight() - 2; ++y)
+      for (int x = from; x < Edit->ClientWidth() - 2; ++x) {
+        const TPoint p = Edit->ClientToParent({x, y}, Form);
+        if (QColor(img.pixel(p.X, p.Y)) != window) ++marked;
+      }
+    EXPECT_EQ(marked, 0);
+  }
 }
 
 TEST_F(EditFixture, SelectionIsPaintedInTheHighlightColourOnlyWhileFocused) {
