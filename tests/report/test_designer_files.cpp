@@ -290,6 +290,29 @@ TEST_F(DesignerFilesTest, AFileThatCannotBeOpenedLeavesReportNameAndUndoAsTheyWe
   EXPECT_TRUE(W->Modified());
 }
 
+// A failed open gives back the report from the last snapshot; script typed since then, not yet
+// in any snapshot, must survive it too.
+TEST_F(DesignerFilesTest, AFailedOpenKeepsTheScriptTypedSinceTheLastChange) {
+  AddPage("Page1");
+  String good = WriteReport("good.fr3", "kept");
+  Open();
+  W->OpenReport(good, false);
+  ASSERT_EQ(MemoText(), "kept\r\n");
+  W->ChangePage(nullptr);
+  W->CodeWindow()->SetFocus();
+  TypeKey(Qt::Key_Q, Qt::NoModifier, "q");
+  TypeKey(Qt::Key_W, Qt::NoModifier, "w");
+  ASSERT_NE(W->CodeWindow()->GetTrimmedLines()->Text().find("qw"), String::npos);
+  TDialogScript script;
+  script.Button(IDNO);
+  W->OpenReport(Folder / "missing.fr3", false);
+  EXPECT_EQ(MemoText(), "kept\r\n");
+  EXPECT_NE(Report->ScriptText()->Text().find("qw"), String::npos) << Report->ScriptText()->Text();
+  EXPECT_NE(W->CodeWindow()->GetTrimmedLines()->Text().find("qw"), String::npos);
+  EXPECT_EQ(Report->FileName(), good);
+  EXPECT_TRUE(W->Modified());
+}
+
 TEST_F(DesignerFilesTest, RecentFilesKeepTheEightLatestAndAReopenedOneMovesToTheTop) {
   AddPage("Page1");
   Open();
