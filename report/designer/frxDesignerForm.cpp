@@ -320,13 +320,17 @@ void TfrxDesignerForm::CodeCaretMoved(TObject*) {
 
 // ---------------------------------------------------------------- closing
 
+String DesignerReportTitle(const String& FileName) {
+  return FileName.empty() ? String("Untitled.fr3") : ExtractFileName(FileName);
+}
+
 void TfrxDesignerForm::UpdateCaption() {
-  String title = Report()->FileName().empty() ? String("Untitled.fr3") : ExtractFileName(Report()->FileName());
+  String title = DesignerReportTitle(Report()->FileName());
   SetCaption("Vizerav Report - " + title);
 }
 
 int TfrxDesignerForm::AskSaveChanges() {
-  String title = Report()->FileName().empty() ? String("Untitled.fr3") : ExtractFileName(Report()->FileName());
+  String title = DesignerReportTitle(Report()->FileName());
   String text = IsPreviewDesigner() ? ReportResources()->TextOf("dsSavePreviewChanges")
                                     : ReportResources()->TextOf("dsSaveChangesTo") + " " + title + "?";
   return AskConfirmation(text, MB_YESNOCANCEL);

@@ -39,6 +39,9 @@ class TSampleFormat;
 class TCustomIniFile;
 class TMenuItem;
 
+// The report's file name as the designer shows it: "Untitled.fr3" for a report never saved.
+String DesignerReportTitle(const String& FileName);
+
 class TfrxDesignerForm : public TfrxDesignerFormLayout<TfrxCustomDesigner>, private IDesignerHook {
   KELM_CLASS(TfrxDesignerForm, TfrxDesignerFormLayout<TfrxCustomDesigner>)
 public:

@@ -51,10 +51,6 @@ Extended NewBandHeight(TfrxRulerUnits Units) {
   return 20;
 }
 
-String ReportTitle(TfrxReport* Report) {
-  return Report->FileName().empty() ? String("Untitled.fr3") : ExtractFileName(Report->FileName());
-}
-
 // The stored language lives beside the designer's settings under this key.
 String ResourcesKey() { return String(TfrxReport::DefaultIniFile) + "\\Resources"; }
 

@@ -114,7 +114,7 @@ bool MayReplaceReport(TfrxCustomWizard* Wizard) {
   } else {
     const String file = Wizard->Report()->FileName();
     answer = AskConfirmation(ReportResources()->TextOf("dsSaveChangesTo") + " " +
-                                 (file.empty() ? String("Untitled.fr3") : ExtractFileName(file)) + "?",
+                                 DesignerReportTitle(file) + "?",
                              MB_YESNOCANCEL);
   }
   if (answer == IDNO) return true;
