@@ -629,6 +629,7 @@ void TCustomTreeView::SaveToFile(const String& FileName) {
 
 void TCustomTreeView::Changed(bool Structure) {
   if (Structure) FRowsValid = false;
+  FContentWidth.Valid = false;  // a text, image or level may have changed
   if (FNodes && FNodes->FUpdateCount > 0) return;
   UpdateScrollBars();
   Invalidate();
@@ -644,6 +645,7 @@ int TCustomTreeView::ItemHeight() const {
 void TCustomTreeView::BuildRows() const {
   if (FRowsValid) return;
   FRowsValid = true;
+  FContentWidth.Valid = false;
   FRows.clear();
   if (!FNodes) return;
   for (TTreeNode* n = FNodes->GetFirstNode(); n; n = n->GetNextVisible()) FRows.push_back(n);
@@ -673,11 +675,41 @@ TRect TCustomTreeView::LabelRect(const TTreeNode* Node, int Row) const {
 
 int TCustomTreeView::ContentWidth() const {
   BuildRows();
+  const TFont* font = Font();
+  TContentWidth key;
+  key.FontName = font->Name();
+  key.FontHeight = font->Height();
+  key.FontStyle = static_cast<int>(font->Style().Bits());
+  key.FontPitch = static_cast<int>(font->Pitch());
+  key.ImagesWidth = FImages ? FImages->Width() : -1;
+  key.StateWidth = FStateImages ? FStateImages->Width() : -1;
+  TContentWidth& cached = FContentWidth;
+  if (cached.Valid && cached.FontName == key.FontName && cached.FontHeight == key.FontHeight &&
+      cached.FontStyle == key.FontStyle && cached.FontPitch == key.FontPitch && cached.ImagesWidth == key.ImagesWidth &&
+      cached.StateWidth == key.StateWidth)
+    return cached.Width;
+  // Each label's right edge as LabelRect places it unscrolled, all measured on one device
+  // context with the font selected once.
   int w = 0;
-  int saved = FScrollX;
-  const_cast<TCustomTreeView*>(this)->FScrollX = 0;
-  for (int i = 0; i < static_cast<int>(FRows.size()); ++i) w = std::max(w, LabelRect(FRows[static_cast<std::size_t>(i)], i).Right);
-  const_cast<TCustomTreeView*>(this)->FScrollX = saved;
+  HDC dc = GetDC(0);
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  for (const TTreeNode* node : FRows) {
+    int x = NodeIndent(node) + FScrollX + 2;
+    if (FStateImages && node->StateIndex() >= 0) x += FStateImages->Width();
+    if (FImages) x += FImages->Width() + 1;
+    int text = 0;
+    if (!node->Text().empty()) {
+      TRect r{0, 0, 0, 0};
+      DrawText(dc, node->Text(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      text = r.Width();
+    }
+    w = std::max(w, x + text + 4);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(0, dc);
+  key.Valid = true;
+  key.Width = w;
+  cached = std::move(key);
   return w;
 }
 

@@ -307,6 +307,15 @@ private:
   TTreeNode* FClickedSelected = nullptr;  // a press on the label of the node already selected
   mutable std::vector<TTreeNode*> FRows;
   mutable bool FRowsValid = false;
+  // The widest label's right edge, measured once for the rows, texts, font and images it was
+  // measured with: resizes and scrolling ask for it again without measuring every label.
+  struct TContentWidth {
+    bool Valid = false;
+    String FontName;
+    int FontHeight = 0, FontStyle = 0, FontPitch = 0, ImagesWidth = 0, StateWidth = 0;
+    int Width = 0;
+  };
+  mutable TContentWidth FContentWidth;
   int FTopRow = 0;
   int FScrollX = 0;
   bool FAutoExpand = false;

@@ -399,6 +399,14 @@ void TfrxUndoBuffer::Redo(TfrxComponent* Report) {
   FRedo.pop_back();
 }
 
+bool TfrxUndoBuffer::ReadLastUndo(TfrxComponent* Report) {
+  if (FUndo.empty()) return false;
+  TMemoryStream* last = FUndo.back().get();
+  last->SetPosition(0);
+  Report->LoadFromStream(last);
+  return true;
+}
+
 void TfrxUndoBuffer::ClearUndo() { FUndo.clear(); }
 void TfrxUndoBuffer::ClearRedo() { FRedo.clear(); }
 

@@ -156,6 +156,8 @@ public:
   void Undo(TfrxComponent* Report);
   // Reads the report back from the last redo snapshot and drops it.
   void Redo(TfrxComponent* Report);
+  // Reads the report back from the last undo snapshot, keeping it; false when there is none.
+  bool ReadLastUndo(TfrxComponent* Report);
   void ClearUndo();
   void ClearRedo();
   int UndoCount() const { return static_cast<int>(FUndo.size()); }

@@ -15,6 +15,8 @@
 #include "core/Exceptions.h"
 #include "report/frxFormUtils.h"
 
+#include <utility>
+
 TDesignerWorkspace* TfrxDesignerForm::DesignerWorkspace() const { return dynamic_cast<TDesignerWorkspace*>(FWorkspace); }
 
 TfrxDesignerWorkspace* TfrxDesignerForm::CreateWorkspace() { return new TDesignerWorkspace(this); }
@@ -77,7 +79,8 @@ void TfrxDesignerForm::ConnectUndoAndClipboard() {
   FUndoBuffer = std::make_unique<TfrxUndoBuffer>();
   FClipboard = std::make_unique<TfrxClipboard>(this);
   SnapshotToUndo = [this] {
-    if (FSnapshotText) FUndoBuffer->AddUndoText(*FSnapshotText);
+    // A text handed over stands for one snapshot only; later changes are written out.
+    if (FSnapshotText) FUndoBuffer->AddUndoText(*std::exchange(FSnapshotText, nullptr));
     else FUndoBuffer->AddUndo(Report());
     FUndoBuffer->ClearRedo();
   };

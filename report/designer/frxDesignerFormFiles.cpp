@@ -196,8 +196,13 @@ void TfrxDesignerForm::NewReportCmdExecute(TObject*) {
 // the box names the reason and the report, its file name and the undo list stay as they were.
 void TfrxDesignerForm::LoadReportFile(const String& FileName, bool) {
   TakeCodeText();
+  // A failed open reads the report back from the undo list's last snapshot, taken after every
+  // flagged change, rather than writing every object out here first; the script typed since
+  // that snapshot is kept apart. Without a snapshot the report is written out as before.
   TMemoryStream kept;
-  Report()->SaveToStream(&kept, true, false);
+  const bool haveSnapshot = FUndoBuffer->UndoCount() > 0;
+  if (!haveSnapshot) Report()->SaveToStream(&kept, true, false);
+  const String keptScript = Report()->ScriptText()->Text();
   String keptName = Report()->FileName();
   bool keptModified = Modified();
   String reason;
@@ -209,11 +214,24 @@ void TfrxDesignerForm::LoadReportFile(const String& FileName, bool) {
     reason = E.Message();
   }
   if (reason.empty()) {
+    // The opened report's first undo snapshot is the file's own text: reading it back gives the
+    // report just loaded, without writing every object out again. A report left without pages
+    // (a refused password) gets a page first and is written out as usual.
+    String loaded;
+    const bool useFile = Report()->CountPages() > 0 && ReadFileToString(FileName, loaded);
+    TRestore<const String*> snapshot(FSnapshotText, useFile ? &loaded : nullptr);
     RefreshFromReport();
     return;
   }
-  kept.SetPosition(0);
-  Report()->LoadFromStream(&kept);
+  {
+    Report()->SetReloading(true);  // the report the designer held: no password asked again
+    TScopeExit cleared([this] { Report()->SetReloading(false); });
+    if (!haveSnapshot || !FUndoBuffer->ReadLastUndo(Report())) {
+      kept.SetPosition(0);
+      Report()->LoadFromStream(&kept);
+    }
+  }
+  Report()->ScriptText()->SetText(keptScript);
   Report()->SetFileName(keptName);
   FCodeWindow->SetLines(Report()->ScriptText());
   RebuildPageTabs(0);

@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
 #include "core/Scope.h"
+#include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gui/Buttons.h"
@@ -279,7 +280,14 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   items->BeginUpdate();
   TScopeExit endUpdate([items] { items->EndUpdate(); });
   items->Clear();
-  for (const auto& e : entries) items->AddObject(e.second, e.first);
+  // The sorted list puts each entry after those that do not sort after it; handing them over
+  // already in that order appends each one instead of shifting thousands of items per insert.
+  std::vector<const std::pair<TObject*, String>*> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& e : entries) sorted.push_back(&e);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto* a, const auto* b) { return AnsiCompareText(a->second, b->second) < 0; });
+  for (const auto* e : sorted) items->AddObject(e->second, e->first);
   FListedObjects = std::move(entries);
 }
 

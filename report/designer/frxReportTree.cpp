@@ -14,6 +14,7 @@
 #include "report/frxRes.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 KELM_PUBLISH(TfrxReportTreeForm) {
   b.Method("FormCreate", &TfrxReportTreeForm::FormCreate);
@@ -50,6 +51,7 @@ void TfrxReportTreeForm::AddObject(TTreeNode* Parent, TfrxComponent* Object) {
   const int image = ImageOf(Object);
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
+  FShown.push_back({Object, Object->Parent(), &typeid(*Object), Object->Name()});
   FObjects.push_back(Object);
   FNodes.push_back(node);
   for (int i = 0; i < Object->ObjectCount(); ++i) AddObject(node, Object->Objects(i));
@@ -59,12 +61,34 @@ void TfrxReportTreeForm::RebuildTree() {
   TRestore<bool> selecting(FSelecting, true);  // filling moves the selection: no object is chosen
   Tree->Items()->BeginUpdate();
   Tree->Items()->Clear();
+  FShown.clear();
   FObjects.clear();
   FNodes.clear();
   if (FReport) AddObject(nullptr, FReport);
   Tree->FullExpand();
   Tree->Items()->EndUpdate();
   SelectCurrent();
+}
+
+bool TfrxReportTreeForm::StillShown(const TfrxComponent* Object, std::size_t& At) const {
+  if (At >= FShown.size()) return false;
+  const TShown& shown = FShown[At++];
+  if (shown.Object != Object || shown.Parent != Object->Parent() || shown.Class != &typeid(*Object) ||
+      shown.Name != Object->Name())
+    return false;
+  const int count = Object->ObjectCount();
+  for (int i = 0; i < count; ++i)
+    if (!StillShown(Object->Objects(i), At)) return false;
+  return true;
+}
+
+void TfrxReportTreeForm::UpdateTree() {
+  std::size_t at = 0;
+  const bool same = FReport ? StillShown(FReport, at) && at == FShown.size() : FShown.empty();
+  if (same)
+    SelectCurrent();
+  else
+    RebuildTree();
 }
 
 void TfrxReportTreeForm::SelectCurrent() {
@@ -101,7 +125,7 @@ TfrxReportTreeForm* AttachReportTree(TfrxDesignerForm* Designer) {
   Designer->ReportTree = tree;
   // A hidden tree is rebuilt when it shows.
   Designer->RefreshReportTree = [tree] {
-    if (tree->Visible()) tree->RebuildTree();
+    if (tree->Visible()) tree->UpdateTree();
   };
   return tree;
 }

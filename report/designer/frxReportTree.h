@@ -1,9 +1,10 @@
 #pragma once
 // The report tree: a tool window the designer keeps, showing every object of the report
 // (report, pages, bands, views) in its parent's order. Clicking a node makes its object the
-// designer's selection and tells the designer (OnObjectChosen); the designer rebuilds the tree
-// after every change of the report's objects and selects its current object in it. Delete in
-// the tree is handed to the design surface, which deletes the selection.
+// designer's selection and tells the designer (OnObjectChosen); the designer asks the tree to
+// follow every change and selection (UpdateTree), which rebuilds it only when the objects, their
+// classes, names, parents or order differ from what it shows, and otherwise only selects the
+// current object. Delete in the tree is handed to the design surface, which deletes the selection.
 #include "forms/TfrxReportTreeForm.h"
 #include "gui/Forms.h"
 
@@ -24,6 +25,10 @@ public:
 
   // Refills the tree from the report, expands it and selects the current object.
   void RebuildTree();
+  // Rebuilds the tree if the report's objects no longer match its nodes, else selects the
+  // current object. Called after every change and selection: a change of properties other than
+  // names keeps the nodes.
+  void UpdateTree();
   // Selects the node of the designer's first selected object, as the top item.
   void SelectCurrent();
   void SetTreeColor(TColor Color);
@@ -42,10 +47,21 @@ public:
   void TreeKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
 private:
+  // What a node was built from; the pointers are only compared, never followed, so an object
+  // freed since the last build is harmless.
+  struct TShown {
+    TfrxComponent* Object;
+    const TfrxComponent* Parent;
+    const void* Class;
+    String Name;
+  };
   void AddObject(TTreeNode* Parent, TfrxComponent* Object);
+  bool StillShown(const TfrxComponent* Object, std::size_t& At) const;
 
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;
+  // In the tree's order (each object before its children), one for each node.
+  std::vector<TShown> FShown;
   std::vector<TfrxComponent*> FObjects;
   std::vector<TTreeNode*> FNodes;
   bool FSelecting = false;

@@ -3,7 +3,7 @@
 // and the rows read back from the database. The dialog's own header is not included: its
 // controls are reached by name, as a person sees them.
 #include "AppInput.h"
-#include "LegacyFixture.h"
+#include "LegacyDialogTest.h"
 
 #include "app/legacy/LegacyOpeners.h"
 #include "app/legacy/LegacyRecordForm.h"
@@ -20,7 +20,7 @@ using namespace appinput;
 
 namespace {
 
-class ContractDialogTest : public LegacyTest {
+class ContractDialogTest : public LegacyDialogTest {
 protected:
   void SetUp() override {
     LegacyTest::SetUp();
@@ -37,12 +37,6 @@ protected:
     EXPECT_TRUE(ShowLegacyRecordDialog(Frm_Main, "TFrm_Addht", AddMode));
     return !person.Overran();
   }
-  static TWinControl* C(TCustomForm* F, const char* Name) {
-    auto* c = dynamic_cast<TWinControl*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << Name;
-    return c;
-  }
-  static TCustomDateEdit* D(TCustomForm* F, const char* Name) { return dynamic_cast<TCustomDateEdit*>(C(F, Name)); }
   static TLegacyRecordForm* Dialog(TCustomForm* F) { return dynamic_cast<TLegacyRecordForm*>(F); }
   static void Ok(TCustomForm* F) { ClickOn(C(F, "Bit_OK")); }
   static void Cancel(TCustomForm* F) { ClickOn(C(F, "Btn_Exit")); }

@@ -3,7 +3,7 @@
 // header is not included here: it is reached by its opener and its controls by name, as the
 // main window reaches it.
 #include "AppInput.h"
-#include "LegacyFixture.h"
+#include "LegacyDialogTest.h"
 
 #include "app/legacy/LegacyOpeners.h"
 #include "controls/ToolEditDate.h"
@@ -15,7 +15,7 @@ using namespace appinput;
 
 namespace {
 
-class ProjectDialogTest : public LegacyTest {
+class ProjectDialogTest : public LegacyDialogTest {
 protected:
   // Opens the dialog in AddMode with a person playing Steps; true when it closed by itself.
   bool Show(int AddMode, std::vector<TModalSteps::TStep> Steps) {
@@ -23,12 +23,6 @@ protected:
     ShowLegacyProjectDialog(Frm_Main, AddMode);
     return !person.Overran();
   }
-  static TWinControl* C(TCustomForm* F, const char* Name) {
-    auto* c = dynamic_cast<TWinControl*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << Name;
-    return c;
-  }
-  static TCustomDateEdit* D(TCustomForm* F, const char* Name) { return dynamic_cast<TCustomDateEdit*>(C(F, Name)); }
   static void Ok(TCustomForm* F) { ClickOn(C(F, "Btn_OK")); }
   String Row(const String& Column, const String& Code) {
     return Scalar("select " + Column + " from T_Project where ProjectCode=" + SqlStr(Code));

@@ -3,7 +3,7 @@
 // saved, and the rows read back from the database. The dialogs' own headers are not included:
 // their controls are reached by name, as a person sees them.
 #include "AppInput.h"
-#include "LegacyFixture.h"
+#include "LegacyDialogTest.h"
 
 #include "app/U_tree.h"
 #include "app/legacy/LegacyOpeners.h"
@@ -59,7 +59,7 @@ const TDialogCase kDialogs[] = {
      "skcode", "SK-", "DE_skDate", "skDate", "Edit_skmoney", "skmoney", "收款"},
 };
 
-class RecordDialogTest : public LegacyTest {
+class RecordDialogTest : public LegacyDialogTest {
 protected:
   void SetUp() override {
     LegacyTest::SetUp();
@@ -73,12 +73,6 @@ protected:
     EXPECT_TRUE(ShowLegacyRecordDialog(Frm_Main, Window, AddMode)) << Window;
     return !person.Overran();
   }
-  static TWinControl* C(TCustomForm* F, const char* Name) {
-    auto* c = dynamic_cast<TWinControl*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << F->ClassName() << "." << Name;
-    return c;
-  }
-  static TCustomDateEdit* D(TCustomForm* F, const char* Name) { return dynamic_cast<TCustomDateEdit*>(C(F, Name)); }
   static void Ok(TCustomForm* F) { ClickOn(C(F, "Btn_OK")); }
   static void Cancel(TCustomForm* F) { ClickOn(C(F, "BitBtn1")); }
   // Whether the focus is in Control (a calculator edit focuses its inner editor).
@@ -115,7 +109,9 @@ TEST_F(RecordDialogTest, EveryDialogAddsTwoRecordsInOneOpeningWithConsecutiveCod
       EXPECT_EQ(nav->Buttons(nbFirst)->Caption(), "第一条");
       EXPECT_EQ(nav->Buttons(nbLast)->Caption(), "末一条");
       EXPECT_FALSE(nav->Buttons(nbInsert)->Visible());
-      if (code) EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 1));
+      if (code) {
+        EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 1));
+      }
       EXPECT_EQ(D(F, d.Date)->GetDateValue(), Today());
       TypeIntoEdit(C(F, d.Name), "第一条记录");
       D(F, d.Date)->SetDateValue(Today() - 7);
@@ -128,11 +124,15 @@ TEST_F(RecordDialogTest, EveryDialogAddsTwoRecordsInOneOpeningWithConsecutiveCod
       EXPECT_EQ(C(F, d.Name)->Text(), "");
       EXPECT_EQ(C(F, "Memo1")->Text(), "");
       EXPECT_EQ(D(F, d.Date)->GetDateValue(), Today());
-      if (code) EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 2));
+      if (code) {
+        EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 2));
+      }
       TypeIntoEdit(C(F, d.Name), "O'Neil");
       Ok(F);
       EXPECT_EQ(TakeMessages(), std::vector<String>{});
-      if (code) EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 3));
+      if (code) {
+        EXPECT_EQ(C(F, d.Code)->Text(), TodayCode(d, 3));
+      }
       Cancel(F);
     }}));
     EXPECT_EQ(Rows(d, "HTCode='HT1'"), 3);
@@ -144,7 +144,9 @@ TEST_F(RecordDialogTest, EveryDialogAddsTwoRecordsInOneOpeningWithConsecutiveCod
     EXPECT_EQ(Count(String("select count(*) from ") + d.Table + " where " + Named(d, "O'Neil") + " and " +
                     d.DateColumn + "=" + SqlDate(Today())),
               1);
-    if (*d.Amount) EXPECT_EQ(Value(d, d.AmountColumn, Named(d, "第一条记录")), "12.5");
+    if (*d.Amount) {
+      EXPECT_EQ(Value(d, d.AmountColumn, Named(d, "第一条记录")), "12.5");
+    }
     if (code) {
       EXPECT_EQ(Value(d, d.CodeColumn, Named(d, "第一条记录")), TodayCode(d, 1));
       EXPECT_EQ(Value(d, d.CodeColumn, Named(d, "O'Neil")), TodayCode(d, 2));

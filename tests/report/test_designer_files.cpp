@@ -290,6 +290,29 @@ TEST_F(DesignerFilesTest, AFileThatCannotBeOpenedLeavesReportNameAndUndoAsTheyWe
   EXPECT_TRUE(W->Modified());
 }
 
+// A failed open gives back the report from the last snapshot; script typed since then, not yet
+// in any snapshot, must survive it too.
+TEST_F(DesignerFilesTest, AFailedOpenKeepsTheScriptTypedSinceTheLastChange) {
+  AddPage("Page1");
+  String good = WriteReport("good.fr3", "kept");
+  Open();
+  W->OpenReport(good, false);
+  ASSERT_EQ(MemoText(), "kept\r\n");
+  W->ChangePage(nullptr);
+  W->CodeWindow()->SetFocus();
+  TypeKey(Qt::Key_Q, Qt::NoModifier, "q");
+  TypeKey(Qt::Key_W, Qt::NoModifier, "w");
+  ASSERT_NE(W->CodeWindow()->GetTrimmedLines()->Text().find("qw"), String::npos);
+  TDialogScript script;
+  script.Button(IDNO);
+  W->OpenReport(Folder / "missing.fr3", false);
+  EXPECT_EQ(MemoText(), "kept\r\n");
+  EXPECT_NE(Report->ScriptText()->Text().find("qw"), String::npos) << Report->ScriptText()->Text();
+  EXPECT_NE(W->CodeWindow()->GetTrimmedLines()->Text().find("qw"), String::npos);
+  EXPECT_EQ(Report->FileName(), good);
+  EXPECT_TRUE(W->Modified());
+}
+
 TEST_F(DesignerFilesTest, RecentFilesKeepTheEightLatestAndAReopenedOneMovesToTheTop) {
   AddPage("Page1");
   Open();
@@ -362,6 +385,19 @@ TEST_F(DesignerFilesTest, ANewReportEditedSavedAndReopenedReadsBackEqual) {
   auto* back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo2"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Memo()->Text(), "[Customers.\"Name\"]\r\n");
+  // The opened state is the undo list's first snapshot: two changes after opening undo to it.
+  back->SetLeft(90);
+  W->FlagModified(true);
+  back->SetTop(5);
+  W->FlagModified(true);
+  W->Workspace()->SetFocus();
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo2"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_DOUBLE_EQ(back->Left(), 90) << "one step back";
+  EXPECT_DOUBLE_EQ(back->Top(), 0);
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ReportText(Report.get()), saved);
 }
 
 // ---------------------------------------------------------------- settings

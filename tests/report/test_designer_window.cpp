@@ -673,3 +673,75 @@ TEST_F(DesignerWindowTest, TheReportTreeFollowsChangesChoosesObjectsAndDeletesTh
   EXPECT_EQ(page->FindObject("MasterData1"), nullptr);
   EXPECT_EQ(texts(), (std::vector<String>{"Report", "Page1"}));
 }
+
+// The tree keeps its nodes through changes that leave the objects' names and places alone, so
+// each step here must show up in it: a missed rename, delete, move or undo leaves old lines.
+TEST_F(DesignerWindowTest, TheReportTreeFollowsRenamesDeletesMovesAndUndoAndKeepsItsNodesOtherwise) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* band1 = Add<TfrxMasterData>(page, "MasterData1", 0, 20, 700, 40);
+  auto* band2 = Add<TfrxMasterData>(page, "MasterData2", 0, 80, 700, 40);
+  auto* memo1 = Add<TfrxMemoView>(band1, "Memo1", 10, 0, 100, 18);
+  auto* memo2 = Add<TfrxMemoView>(band1, "Memo2", 120, 0, 100, 18);
+  Open();
+  TfrxReportTreeForm* tree = W->ReportTreeForm();
+  ASSERT_NE(tree, nullptr);
+  tree->Show();
+  Application->ProcessMessages();
+  auto lines = [&] {
+    std::vector<String> t;
+    for (int i = 0; i < tree->Tree->Items()->Count(); ++i) {
+      TTreeNode* n = tree->Tree->Items()->Item(i);
+      t.push_back(String(std::size_t(n->Level()) * 2, ' ') + n->Text());
+    }
+    return t;
+  };
+  auto nodes = [&] {
+    std::vector<TTreeNode*> n;
+    for (int i = 0; i < tree->Tree->Items()->Count(); ++i) n.push_back(tree->Tree->Items()->Item(i));
+    return n;
+  };
+  ASSERT_EQ(lines(), (std::vector<String>{"Report", "  Page1", "    MasterData1", "      Memo1", "      Memo2",
+                                          "    MasterData2"}));
+
+  // A change of size keeps every node; choosing another object only moves the tree's selection.
+  const std::vector<TTreeNode*> before = nodes();
+  memo1->SetWidth(150);
+  W->FlagModified(true);
+  W->SelectedObjects() = {memo2};
+  W->NotifySelectionChanged(nullptr);
+  EXPECT_EQ(nodes(), before);
+  ASSERT_NE(tree->Tree->Selected(), nullptr);
+  EXPECT_EQ(tree->Tree->Selected()->Text(), "Memo2");
+
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    std::vector<String> Expect;
+  };
+  const Step steps[] = {
+      {"rename", [&] { memo1->SetName("Total"); W->FlagModified(true); },
+       {"Report", "  Page1", "    MasterData1", "      Total", "      Memo2", "    MasterData2"}},
+      // The last child of one band becomes the only child of the next: same order, other parent.
+      {"move between bands", [&] { memo2->SetParent(band2); W->FlagModified(true); },
+       {"Report", "  Page1", "    MasterData1", "      Total", "    MasterData2", "      Memo2"}},
+      {"delete on the surface",
+       [&] {
+         W->SelectedObjects() = {memo1};
+         W->NotifySelectionChanged(nullptr);
+         W->Workspace()->SetFocus();
+         guitest::TypeKey(Qt::Key_Delete);
+         Application->ProcessMessages();
+       },
+       {"Report", "  Page1", "    MasterData1", "    MasterData2", "      Memo2"}},
+      {"undo of the delete",
+       [&] {
+         W->UndoCmd->Execute();
+         Application->ProcessMessages();
+       },
+       {"Report", "  Page1", "    MasterData1", "      Total", "    MasterData2", "      Memo2"}},
+  };
+  for (const Step& s : steps) {
+    s.Do();
+    EXPECT_EQ(lines(), s.Expect) << s.What;
+  }
+}

@@ -10,6 +10,9 @@
 #include "core/SysUtils.h"
 #include "gui/WinScroll.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace guitest;
 using namespace stdtest;
 using namespace liststest;
@@ -352,3 +355,50 @@ TEST_F(TreeViewFixture, CustomDrawingChangesTheItemsLook) {
   TRect other = Find("01-合同")->DisplayRect(true);
   EXPECT_EQ(At(Form, Tree, other.Left + 1, (other.Top + other.Bottom) / 2), QColor(255, 255, 255));
 }
+
+namespace {
+
+// The horizontal range is measured once and kept through resizes; each step here changes what
+// the widest label measures, so a range kept too long no longer reaches its right edge.
+TEST_F(TreeViewFixture, TheHorizontalRangeFollowsTextsFontsAndNodesThroughResizes) {
+  TTreeNode* root = Tree->Items()->Add(nullptr, "根");
+  for (int i = 0; i < 5; ++i) Tree->Items()->AddChild(root, "节点" + IntToStr(i));
+  root->Expand(false);
+  auto widest = [&] {
+    int right = 0;
+    for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+      right = std::max(right, n->DisplayRect(true).Right);
+    return right;
+  };
+  auto range = [&] {
+    // A resize asks the tree for its width again.
+    Tree->SetWidth(Tree->Width() == 60 ? 61 : 60);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    EXPECT_TRUE(GetScrollInfo(Tree->Handle(), SB_HORZ, &si));
+    EXPECT_EQ(si.nPos, 0);
+    return si.nMax + 1;
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const Step steps[] = {
+      {"filled", [] {}},
+      {"a label made longer", [&] { root->Item(2)->SetText("一个长得多的节点名称在这里"); }},
+      {"a larger font", [&] { Tree->Font()->SetHeight(-20); }},
+      {"the long label shortened", [&] { root->Item(2)->SetText("短"); }},
+      {"a deeper, longer node", [&] { Tree->Items()->AddChild(root->Item(0), "更深一层而且更长的节点名称")->MakeVisible(); }},
+  };
+  int last = 0;
+  for (const Step& s : steps) {
+    s.Do();
+    const int r = range();
+    EXPECT_EQ(r, widest()) << s.What;
+    EXPECT_NE(r, last) << s.What << ": the widest label changed";
+    last = r;
+  }
+}
+
+}  // namespace
