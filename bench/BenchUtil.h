@@ -34,6 +34,10 @@ inline void SetTimeCounters(benchmark::State& state, double rawMs, double kelmMs
 // in nanoseconds whatever unit the run is shown in, so times of different units compare.
 class TTimesReporter : public benchmark::ConsoleReporter {
 public:
+  // No colours: the table's last colour reset would otherwise stand in front of the first
+  // ratio line and break "<what>  <R> x" for whoever reads the lines.
+  TTimesReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
