@@ -227,6 +227,10 @@ void TfrxDesignerForm::FlagModified(bool Value) {
   TakeCodeText();
   if (SnapshotToUndo) SnapshotToUndo();
   SaveCmd->SetEnabled(Modified() && CheckOp(drDontSaveReport));
+  if (FRefreshingAll) {
+    FModifiedBy = nullptr;
+    return;
+  }
   if (FModifiedBy != this) UpdateControls();
   if (FModifiedBy && FModifiedBy == Inspector && Page() && !SelectedObjects().empty()) {
     TfrxComponent* first = SelectedObjects().front();
@@ -273,12 +277,20 @@ void TfrxDesignerForm::RefreshFromReport() {
   LangCB->SetItemIndex(LangCB->Items()->IndexOf(Report()->ScriptLanguage()));
   FCodeWindow->SetLines(Report()->ScriptText());
   UpdateScriptLanguage();
-  RebuildPageTabs(0);
-  UpdateRecentFiles(Report()->FileName());
-  UpdateCaption();
-  FillStyleList();
-  if (ClearUndo) ClearUndo();
-  FlagModified(false);
+  {
+    TRestore<bool> refreshing(FRefreshingAll, true);
+    RebuildPageTabs(0);
+    UpdateRecentFiles(Report()->FileName());
+    UpdateCaption();
+    FillStyleList();
+    if (ClearUndo) ClearUndo();
+    FlagModified(false);
+  }
+  FWorkspace->Invalidate();
+  if (RefreshInspector) RefreshInspector();
+  if (RefreshReportTree) RefreshReportTree();
+  UpdateControls();
+  FillDataList();
 }
 
 void TfrxDesignerForm::RefreshDataTree() {
@@ -295,6 +307,7 @@ void TfrxDesignerForm::OnModify(TObject* Sender) {
 }
 
 void TfrxDesignerForm::NotifySelectionChanged(TObject* Sender) {
+  if (FRefreshingAll) return;
   if (Sender != FWorkspace) FWorkspace->Invalidate();
   if (Sender != Inspector && RefreshInspector) RefreshInspector();
   if (RefreshReportTree) RefreshReportTree();

@@ -431,6 +431,10 @@ private:
   TfrxDialogForm* FDesignedDialogForm = nullptr;
   TObject* FModifiedBy = nullptr;
   bool FUpdatingControls = false;
+  // Set while the whole window follows a newly loaded report: the panels that several steps of
+  // that refresh would each rebuild (report tree, inspector, data list, commands) are rebuilt
+  // once at its end.
+  bool FRefreshingAll = false;
   Extended FScale = 1;
   TfrxRulerUnits FUnits = ruCM, FReportUnits = ruCM;
   Extended FGridSizeCm = 0.1, FGridSizeInch = 0.1, FGridSizePixels = 4, FGridSizeDialog = 4;

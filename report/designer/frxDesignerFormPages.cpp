@@ -41,6 +41,9 @@ String TfrxDesignerForm::PageTabText(TfrxPage* APage, int Position) const {
 
 void TfrxDesignerForm::RebuildPageTabs(int Index) {
   FDesignedDialogForm = nullptr;
+  // Every tab cleared or added would lay out the panels inside the tab control again: they are
+  // laid out once, for the final set of tabs.
+  Tab->DisableAlign();
   {
     TStrings* tabs = Tab->Tabs();
     tabs->BeginUpdate();
@@ -54,6 +57,7 @@ void TfrxDesignerForm::RebuildPageTabs(int Index) {
       tabs->Add(PageTabText(p, i + 1));
     }
   }
+  Tab->EnableAlign();
   if (Index == -1) ChangePage(nullptr);
   else if (Index >= 0 && Index < Report()->CountPages()) ChangePage(Report()->PageAt(Index));
   else if (Report()->CountPages() > 0) ChangePage(Report()->PageAt(0));
@@ -146,7 +150,7 @@ void TfrxDesignerForm::ChangePage(TfrxPage* APage) {
   ScrollBoxPanel->SetVisible(APage != nullptr);
   CodePanel->SetVisible(APage == nullptr);
   FilterPalette();
-  UpdateControls();
+  if (!FRefreshingAll) UpdateControls();
   if (!APage) {
     if (Visible() && FCodeWindow->CanFocus()) FCodeWindow->SetFocus();
     return;
@@ -156,7 +160,7 @@ void TfrxDesignerForm::ChangePage(TfrxPage* APage) {
   else Report()->Errors()->Add("Page object is not page");
   ReloadObjects();
   RestoreScrollPosition();
-  FillDataList();
+  if (!FRefreshingAll) FillDataList();
 }
 
 void TfrxDesignerForm::ShowReportPage(TfrxReportPage* APage) {
@@ -216,6 +220,7 @@ void TfrxDesignerForm::ReloadObjects() {
   FWorkspace->Invalidate();
   if (LockInspector) LockInspector(false);
   RefreshDataTree();
+  if (FRefreshingAll) return;
   if (RefreshReportTree) RefreshReportTree();
   NotifySelectionChanged(this);
 }
