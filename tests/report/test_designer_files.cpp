@@ -12,6 +12,7 @@
 #include "gui/Menus.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
+#include "report/designer/frxInsp.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/frxBands.h"
@@ -398,6 +399,32 @@ TEST_F(DesignerFilesTest, ANewReportEditedSavedAndReopenedReadsBackEqual) {
   EXPECT_DOUBLE_EQ(back->Top(), 0);
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(ReportText(Report.get()), saved);
+}
+
+// Opening rebuilds the report tree and the inspector once, for the opened report: the steps of
+// the refresh (tabs, page change, selection, modified flag) each asked for them before.
+TEST_F(DesignerFilesTest, OpeningRefreshesTreeAndInspectorOnceForTheOpenedReport) {
+  AddPage("Page1");
+  const String file = WriteReport("counted.fr3", "opened");
+  Open();
+  int trees = 0, inspectors = 0;
+  auto tree = W->RefreshReportTree;
+  auto inspector = W->RefreshInspector;
+  W->RefreshReportTree = [&] { ++trees; if (tree) tree(); };
+  W->RefreshInspector = [&] { ++inspectors; if (inspector) inspector(); };
+  W->OpenReport(file, false);
+  EXPECT_EQ(trees, 1);
+  EXPECT_EQ(inspectors, 1);
+  EXPECT_EQ(MemoText(), "opened\r\n");
+  ASSERT_EQ(Report->CountPages(), 1);
+  EXPECT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{Report->PageAt(0)}));
+  // The inspector lists the opened report's objects, the memo among them.
+  TComboBox* objects = W->InspectorForm()->ObjectsCB;
+  bool listed = false;
+  for (int i = 0; i < objects->Items()->Count(); ++i)
+    if (objects->Items()->Strings(i).rfind("Memo1", 0) == 0) listed = true;
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(W->Modified());
 }
 
 // ---------------------------------------------------------------- settings
