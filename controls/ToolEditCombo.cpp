@@ -132,6 +132,11 @@ void TCustomComboEdit::LayOutButton() {
   ApplyEditRect();
 }
 
+void TCustomComboEdit::Loaded() {
+  TCustomMaskEdit::Loaded();
+  LayOutButton();
+}
+
 int TCustomComboEdit::DefaultButtonWidth() const {
   switch (FGlyphKind) {
     case gkDefault: {

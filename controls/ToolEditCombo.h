@@ -84,6 +84,9 @@ public:
 
 protected:
   friend class TEditButton;
+  // Sizes read from a layout arrive while loading, when the button is not moved: it is
+  // placed at the loaded width once loading ends.
+  void Loaded() override;
   // ---- for descendants
   virtual TBitmap* GetDefaultGlyph(bool& MustFree) { MustFree = false; return nullptr; }
   virtual void ShowDropDown(bool DisableEdit);

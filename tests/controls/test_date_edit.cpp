@@ -364,6 +364,28 @@ TEST(LegacyDateWindow, LayoutsPlaceDateEditsThatTakeAndGiveDates) {
   EXPECT_EQ(text.find("Text ="), String::npos) << "an empty date writes no text\n" << text;
 }
 
+// A width read from a layout (the contract dialog's date edits are 176 wide) puts the button
+// at the right edge, not where the default width had it.
+TEST(LegacyDateWindow, TheButtonStandsAtTheRightEdgeOfTheLoadedWidth) {
+  TDateScope dates;
+  RegisterDateEditControls();
+  auto* form = new TLegacyForm(Application);
+  TScopeExit free([&] {
+    delete form;
+    Application->ProcessMessages();
+  });
+  String layout = LegacyLayout;
+  layout.replace(layout.find("Width = 121"), 11, "Width = 176");
+  ReadComponentFromText(form, layout);
+  form->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(form->edtDate->Width(), 176);
+  TEditButton* b = form->edtDate->Button();
+  const int right = b->ClientToScreen(TPoint{b->Width(), 0}).X - form->edtDate->ClientToScreen(TPoint{0, 0}).X;
+  EXPECT_GE(right, 176 - 6) << "the button ends near the edit's right edge";
+  EXPECT_LE(right, 176);
+}
+
 TEST_F(DateEditFixture, ScreenshotOfDateEdits) {
   Edit->SetDateValue(Ymd(2026, 3, 15));
   auto* disabled = Make(Bounds(10, 40, 120, 21));
