@@ -986,8 +986,10 @@ int TCustomListBox::InsertString(int Index, const String& S) {
   int count = static_cast<int>(FList.size());
   if (Index == -2) {
     // Sorted: after the last item that does not sort after S. The items are in order, so a
-    // halving search finds it; filling a list of thousands stays quick.
+    // halving search finds it; filling a list of thousands stays quick. Items handed over
+    // already in order go to the end after one comparison.
     int lo = 0, hi = count;
+    if (count > 0 && AnsiCompareText(FList.back().Text, S) <= 0) lo = hi;
     while (lo < hi) {
       int mid = lo + (hi - lo) / 2;
       if (AnsiCompareText(FList[static_cast<std::size_t>(mid)].Text, S) > 0) hi = mid;

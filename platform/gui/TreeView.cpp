@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 using namespace ctrl_utils;
 using namespace comctrls;
@@ -72,6 +73,7 @@ TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->Owner() :
 void TTreeNode::SetText(const String& v) {
   if (FText == v) return;
   FText = v;
+  FWidthStamp = -1;
   TCustomTreeView* tv = TreeView();
   if (tv && (tv->SortType() == stText || tv->SortType() == stBoth) && FParent) tv->SortChildren(FParent, false);
   Changed(false);
@@ -430,7 +432,16 @@ KELM_PUBLISH(TCustomTreeView) {}
 
 KELM_PUBLISH(TTreeView) { Published(b); }
 
-TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomItemView(AOwner, 121, 97) {
+struct TCustomTreeView::TLabelWidths {
+  // The font the widths were measured in.
+  String FontName;
+  int FontHeight = 0, FontStyle = 0, FontPitch = 0;
+  int Stamp = 0;
+  std::unordered_map<String, int> ByText;
+};
+
+TCustomTreeView::TCustomTreeView(TComponent* AOwner)
+    : TCustomItemView(AOwner, 121, 97), FLabelWidths(std::make_unique<TLabelWidths>()) {
   FNodes = std::make_unique<TTreeNodes>(this);
 }
 
@@ -670,7 +681,63 @@ TRect TCustomTreeView::LabelRect(const TTreeNode* Node, int Row) const {
   int x = NodeIndent(Node) + 2;
   if (FStateImages && Node->StateIndex() >= 0) x += FStateImages->Width();
   if (FImages) x += FImages->Width() + 1;
-  return {x, y, x + TextWidthOf(Font(), Node->Text()) + 4, y + h};
+  return {x, y, x + LabelWidth(Node) + 4, y + h};
+}
+
+void TCustomTreeView::CheckLabelFont() const {
+  const TFont* font = Font();
+  TLabelWidths& m = *FLabelWidths;
+  const int style = static_cast<int>(font->Style().Bits()), pitch = static_cast<int>(font->Pitch());
+  if (m.FontName == font->Name() && m.FontHeight == font->Height() && m.FontStyle == style && m.FontPitch == pitch)
+    return;
+  m.FontName = font->Name();
+  m.FontHeight = font->Height();
+  m.FontStyle = style;
+  m.FontPitch = pitch;
+  ++m.Stamp;  // every node's width is stale
+  m.ByText.clear();
+}
+
+HDC TCustomTreeView::TLazyDC::Get() {
+  if (!DC) {
+    DC = GetDC(0);
+    Old = SelectObject(DC, View->Font()->Handle());
+  }
+  return DC;
+}
+
+TCustomTreeView::TLazyDC::~TLazyDC() {
+  if (!DC) return;
+  SelectObject(DC, Old);
+  ReleaseDC(0, DC);
+}
+
+int TCustomTreeView::LabelWidth(const TTreeNode* Node, TLazyDC& DC) const {
+  TLabelWidths& m = *FLabelWidths;
+  if (Node->FWidthStamp == m.Stamp) return Node->FTextWidth;
+  int width = 0;
+  if (!Node->Text().empty()) {
+    auto known = m.ByText.find(Node->Text());
+    if (known != m.ByText.end()) {
+      width = known->second;
+    } else {
+      TRect r{0, 0, 0, 0};
+      DrawText(DC.Get(), Node->Text(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      width = r.Width();
+      // Texts of nodes long gone are let go once they far outnumber the nodes.
+      if (m.ByText.size() >= std::max<std::size_t>(1024, 2 * static_cast<std::size_t>(FNodes->Count()))) m.ByText.clear();
+      m.ByText.emplace(Node->Text(), width);
+    }
+  }
+  Node->FTextWidth = width;
+  Node->FWidthStamp = m.Stamp;
+  return width;
+}
+
+int TCustomTreeView::LabelWidth(const TTreeNode* Node) const {
+  CheckLabelFont();
+  TLazyDC dc{this};
+  return LabelWidth(Node, dc);
 }
 
 int TCustomTreeView::ContentWidth() const {
@@ -688,25 +755,18 @@ int TCustomTreeView::ContentWidth() const {
       cached.FontStyle == key.FontStyle && cached.FontPitch == key.FontPitch && cached.ImagesWidth == key.ImagesWidth &&
       cached.StateWidth == key.StateWidth)
     return cached.Width;
-  // Each label's right edge as LabelRect places it unscrolled, all measured on one device
-  // context with the font selected once.
+  // Each label's right edge as LabelRect places it unscrolled. Only labels not measured yet in
+  // this font are measured, all on one device context: a node added, renamed or removed
+  // outside a batch costs one measure, not one per node.
+  CheckLabelFont();
   int w = 0;
-  HDC dc = GetDC(0);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  TLazyDC dc{this};
   for (const TTreeNode* node : FRows) {
     int x = NodeIndent(node) + FScrollX + 2;
     if (FStateImages && node->StateIndex() >= 0) x += FStateImages->Width();
     if (FImages) x += FImages->Width() + 1;
-    int text = 0;
-    if (!node->Text().empty()) {
-      TRect r{0, 0, 0, 0};
-      DrawText(dc, node->Text(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-      text = r.Width();
-    }
-    w = std::max(w, x + text + 4);
+    w = std::max(w, x + LabelWidth(node, dc) + 4);
   }
-  SelectObject(dc, old);
-  ReleaseDC(0, dc);
   key.Valid = true;
   key.Width = w;
   cached = std::move(key);

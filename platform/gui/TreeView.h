@@ -127,6 +127,9 @@ private:
   bool FExpanded = false;
   bool FHasChildren = false;
   bool FDeleting = false;
+  // The label's width in the tree's font, valid while FWidthStamp is the tree's stamp.
+  mutable int FTextWidth = 0;
+  mutable int FWidthStamp = -1;
 };
 
 // The nodes of a tree view.
@@ -286,6 +289,19 @@ private:
   int NodeIndent(const TTreeNode* Node) const;  // x of the node's button column
   TRect LabelRect(const TTreeNode* Node, int Row) const;
   int ContentWidth() const;
+  // A measuring context taken on the first label measured and released at the end of the scope.
+  struct TLazyDC {
+    const TCustomTreeView* View;
+    HDC DC = 0;
+    HGDIOBJ Old = nullptr;
+    HDC Get();
+    ~TLazyDC();
+  };
+  // The width of the node's text in the tree's font, measured once per node and text.
+  int LabelWidth(const TTreeNode* Node, TLazyDC& DC) const;
+  int LabelWidth(const TTreeNode* Node) const;
+  // Forgets every measured label when the font is not the one they were measured in.
+  void CheckLabelFont() const;
   void UpdateScrollBars();
   void ScrollToRow(int Row);
   void ScrollIntoView(const TTreeNode* Node);
@@ -316,6 +332,10 @@ private:
     int Width = 0;
   };
   mutable TContentWidth FContentWidth;
+  // The labels' widths by text, kept across a refill: a tree built again from the same names
+  // measures only the new ones.
+  struct TLabelWidths;
+  std::unique_ptr<TLabelWidths> FLabelWidths;
   int FTopRow = 0;
   int FScrollX = 0;
   bool FAutoExpand = false;

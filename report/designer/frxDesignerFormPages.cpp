@@ -278,8 +278,11 @@ void TfrxDesignerForm::FillDataList() {
   TRestore<bool> updating(FUpdatingControls, true);
   TListItems* items = DataLV->Items();
   items->Clear();
+  // Every change of the report comes here: the class line answers in constant time where a
+  // cast across the libraries compares type names for each of thousands of objects.
+  const TClass dialogComponent = TfrxDialogComponent::StaticClass();
   for (TfrxComponent* c : Objects()) {
-    if (!c->Is<TfrxDialogComponent>()) continue;
+    if (!c->InheritsFrom(dialogComponent)) continue;
     TListItem* item = items->Add();
     item->SetCaption(c->Name());
     item->SetData(c);

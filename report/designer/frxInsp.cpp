@@ -41,8 +41,14 @@ bool IsEventType(const String& TypeName) {
          TypeName.compare(TypeName.size() - 5, 5, "Event") == 0;
 }
 
+// The component behind an object, by its class line: a cast across the libraries compares
+// type names, which on a report of thousands of objects cost more than the list itself.
+const TComponent* AsComponent(const TObject* Object) {
+  return Object && Object->InheritsFrom(TComponent::StaticClass()) ? static_cast<const TComponent*>(Object) : nullptr;
+}
+
 String ComboEntry(TObject* Object) {
-  auto* c = dynamic_cast<TComponent*>(Object);
+  const TComponent* c = AsComponent(Object);
   return c ? c->Name() + ": " + c->ClassName() : String();
 }
 
@@ -225,8 +231,11 @@ void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
     std::size_t n = Selection ? Selection->size() : 0;
     if (n == 1) {
       TObject* o = (*Selection)[0];
-      int i = ObjectsCB->Items()->IndexOfObject(o);
-      if (i < 0) i = ObjectsCB->Items()->AddObject(ComboEntry(o), o);
+      int i = EntryIndexOf(o);
+      if (i < 0) {
+        FEntryOrder.clear();  // the box no longer holds only what was filled
+        i = ObjectsCB->Items()->AddObject(ComboEntry(o), o);
+      }
       ObjectsCB->SetItemIndex(i);
     } else {
       ObjectsCB->SetItemIndex(-1);
@@ -253,7 +262,7 @@ bool TfrxObjectInspector::ListsObjects(const std::vector<TObject*>& Objects) con
   for (std::size_t i = 0; i < Objects.size(); ++i) {
     const auto& [object, entry] = FListedObjects[i];
     if (object != Objects[i]) return false;
-    auto* c = dynamic_cast<TComponent*>(object);
+    const TComponent* c = AsComponent(object);
     if (!c) {
       if (!entry.empty()) return false;
       continue;
@@ -288,7 +297,18 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto* a, const auto* b) { return AnsiCompareText(a->second, b->second) < 0; });
   for (const auto* e : sorted) items->AddObject(e->second, e->first);
+  FEntryOrder.clear();
+  for (const auto* e : sorted) FEntryOrder.push_back(e->first);
   FListedObjects = std::move(entries);
+}
+
+int TfrxObjectInspector::EntryIndexOf(TObject* Object) const {
+  // The box holds what the last fill put there, in this order, unless an entry was added or
+  // renamed since: asking the box item by item costs two messages per entry.
+  TStrings* items = ObjectsCB->Items();
+  if (items->Count() != static_cast<int>(FEntryOrder.size())) return items->IndexOfObject(Object);
+  auto it = std::find(FEntryOrder.begin(), FEntryOrder.end(), Object);
+  return it == FEntryOrder.end() ? -1 : static_cast<int>(it - FEntryOrder.begin());
 }
 
 void TfrxObjectInspector::AddRows(TfrxPropertyList* List, int Level) {
@@ -407,9 +427,10 @@ void TfrxObjectInspector::CommitValueText(int Row, const String& Text) {
 void TfrxObjectInspector::NotifyModified() {
   if (FSelection && FSelection->size() == 1) {
     TObject* o = FSelection->front();
-    int i = ObjectsCB->Items()->IndexOfObject(o);
-    if (i >= 0 && dynamic_cast<TComponent*>(o)) {
+    int i = EntryIndexOf(o);
+    if (i >= 0 && AsComponent(o)) {
       TRestore<bool> filling(FUpdatingCB, true);
+      FEntryOrder.clear();  // the renamed entry moves to its new place
       ObjectsCB->Items()->Delete(i);
       ObjectsCB->SetItemIndex(ObjectsCB->Items()->AddObject(ComboEntry(o), o));
     }

@@ -101,6 +101,8 @@ private:
   bool ListsServe(const std::vector<TObject*>& Objects) const;
   // Whether ObjectsCB already lists these objects with their present names.
   bool ListsObjects(const std::vector<TObject*>& Objects) const;
+  // The entry of the object in ObjectsCB; -1 when it has none.
+  int EntryIndexOf(TObject* Object) const;
   void BuildLists(const std::vector<TObject*>& Objects);
   void AddRows(TfrxPropertyList* List, int Level);
   void Relayout();
@@ -142,6 +144,8 @@ private:
   bool FLocked = false;
   // The entries ObjectsCB was last filled with.
   std::vector<std::pair<TObject*, String>> FListedObjects;
+  // Their objects in the box's (sorted) order; emptied when the box changes otherwise.
+  std::vector<TObject*> FEntryOrder;
   bool FUpdatingCB = false;
   bool FPlacing = false;
   bool FDragging = false;

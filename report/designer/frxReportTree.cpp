@@ -28,10 +28,13 @@ enum : int { kImageObject = 75, kImageReport = 76, kImageReportPage = 77, kImage
 }
 
 int TfrxReportTreeForm::ImageOf(const TfrxComponent* Object) {
-  if (dynamic_cast<const TfrxReport*>(Object)) return kImageReport;
-  if (dynamic_cast<const TfrxReportPage*>(Object)) return kImageReportPage;
-  if (dynamic_cast<const TfrxDialogPage*>(Object)) return kImageDialogPage;
-  if (dynamic_cast<const TfrxBand*>(Object)) return kImageBand;
+  // The class line answers in constant time; a cast across the libraries compares type names
+  // and cost more than the rest of a large report's tree.
+  const TClass cls = Object->ClassType();
+  if (cls->InheritsFrom(TfrxReport::StaticClass())) return kImageReport;
+  if (cls->InheritsFrom(TfrxReportPage::StaticClass())) return kImageReportPage;
+  if (cls->InheritsFrom(TfrxDialogPage::StaticClass())) return kImageDialogPage;
+  if (cls->InheritsFrom(TfrxBand::StaticClass())) return kImageBand;
   return kImageObject;
 }
 
@@ -46,9 +49,9 @@ void TfrxReportTreeForm::FormCreate(TObject*) {
 void TfrxReportTreeForm::FormShow(TObject*) { RebuildTree(); }
 
 void TfrxReportTreeForm::AddObject(TTreeNode* Parent, TfrxComponent* Object) {
-  const String text = dynamic_cast<TfrxReport*>(Object) ? String("Report") : Object->Name();
-  TTreeNode* node = Tree->Items()->AddChildObject(Parent, text, Object);
   const int image = ImageOf(Object);
+  const String text = image == kImageReport ? String("Report") : Object->Name();
+  TTreeNode* node = Tree->Items()->AddChildObject(Parent, text, Object);
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
   FShown.push_back({Object, Object->Parent(), &typeid(*Object), Object->Name()});

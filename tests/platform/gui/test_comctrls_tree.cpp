@@ -402,3 +402,63 @@ TEST_F(TreeViewFixture, TheHorizontalRangeFollowsTextsFontsAndNodesThroughResize
 }
 
 }  // namespace
+
+namespace {
+
+// The scroll range is read at once after each change, without a resize: a batch measures its
+// labels when it ends, a node added, renamed or removed outside a batch is measured by itself,
+// and a tree filled again after a font change measures the same texts in the new font.
+TEST_F(TreeViewFixture, TheHorizontalRangeIsRightAfterBatchesAndSingleChanges) {
+  auto widest = [&] {
+    int right = 0;
+    for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+      if (n->IsVisible()) right = std::max(right, n->DisplayRect(true).Right);
+    return right;
+  };
+  auto range = [&] {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    EXPECT_TRUE(GetScrollInfo(Tree->Handle(), SB_HORZ, &si));
+    return si.nMax + 1;
+  };
+  auto fill = [&](int Count, const String& Longest) {
+    TTreeNodes* items = Tree->Items();
+    items->BeginUpdate();
+    items->Clear();
+    TTreeNode* root = items->Add(nullptr, "报表");
+    for (int i = 0; i < Count; ++i) items->AddChild(root, "Memo" + IntToStr(i + 1));
+    if (!Longest.empty()) items->AddChild(root->Item(Count / 2), Longest);
+    Tree->FullExpand();
+    items->EndUpdate();
+  };
+  TTreeNode* added = nullptr;
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const Step steps[] = {
+      {"a batch of 300 nodes", [&] { fill(300, ""); }},
+      {"the batch again with a long label one level down", [&] { fill(300, "一个长得多的节点名称在这里一个长得多的"); }},
+      {"the same texts after a larger font", [&] {
+         Tree->Font()->SetHeight(-22);
+         fill(300, "一个长得多的节点名称在这里一个长得多的");
+       }},
+      {"a longer node added outside a batch",
+       [&] { added = Tree->Items()->AddChild(Tree->Items()->GetFirstNode(), "在批处理之外加入的一个更长更长更长的节点名称"); }},
+      {"that node renamed shorter", [&] { added->SetText("短"); }},
+      {"that node renamed longer again", [&] { added->SetText("又一次变得更长更长更长更长更长更长的节点名称"); }},
+      {"that node removed", [&] { added->Delete(); }},
+      {"the long label collapsed out of sight", [&] { Tree->Items()->GetFirstNode()->Item(150)->Collapse(false); }},
+  };
+  int last = 0;
+  for (const Step& s : steps) {
+    s.Do();
+    const int r = range();
+    EXPECT_EQ(r, widest()) << s.What;
+    EXPECT_NE(r, last) << s.What << ": the widest label changed";
+    last = r;
+  }
+}
+
+}  // namespace
