@@ -47,7 +47,7 @@ String InCase(const String& S, TEditCharCase Case) {
 
 constexpr TItemMessageStrings::TMessages ComboBoxMessages{
     CB_ADDSTRING,    CB_INSERTSTRING, CB_DELETESTRING, CB_FINDSTRINGEXACT, CB_GETLBTEXT,
-    CB_GETLBTEXTLEN, CB_GETCOUNT,     CB_GETITEMDATA,  CB_SETITEMDATA};
+    CB_GETLBTEXTLEN, CB_GETCOUNT,     CB_GETITEMDATA,  CB_SETITEMDATA,     CB_ADDSTRINGS};
 
 }  // namespace
 
@@ -444,6 +444,7 @@ void TCustomComboBox::DefaultHandler(TMessage& M) {
   switch (M.Msg) {
     case CB_ADDSTRING: M.Result = ForwardToList(LB_ADDSTRING, M.WParam, M.LParam); return;
     case CB_INSERTSTRING: M.Result = ForwardToList(LB_INSERTSTRING, M.WParam, M.LParam); return;
+    case CB_ADDSTRINGS: M.Result = ForwardToList(LB_ADDSTRINGS, M.WParam, M.LParam); return;
     case CB_DELETESTRING:
       CBDeleteString(M);
       return;

@@ -41,6 +41,14 @@ int TItemMessageStrings::AddObject(const String& S, TObject* AObject) {
   return static_cast<int>(i);
 }
 
+void TItemMessageStrings::AddStrings(TStrings* Strings) {
+  if (!Strings || Strings->Count() == 0) return;
+  BeginUpdate();
+  TScopeExit ended([this] { EndUpdate(); });
+  if (Send(FMessages.AddStrings, 0, reinterpret_cast<LPARAM>(Strings)) < 0)
+    throw EOutOfResources("Insufficient memory for this operation");
+}
+
 void TItemMessageStrings::Delete(int Index) {
   if (Send(FMessages.DeleteString, static_cast<WPARAM>(Index)) == LB_ERR) IndexError(Index);
 }
@@ -95,7 +103,7 @@ void TItemMessageStrings::PutObject(int Index, TObject* AObject) {
 namespace {
 constexpr TItemMessageStrings::TMessages ListBoxMessages{
     LB_ADDSTRING,  LB_INSERTSTRING, LB_DELETESTRING, LB_FINDSTRINGEXACT, LB_GETTEXT,
-    LB_GETTEXTLEN, LB_GETCOUNT,     LB_GETITEMDATA,  LB_SETITEMDATA};
+    LB_GETTEXTLEN, LB_GETCOUNT,     LB_GETITEMDATA,  LB_SETITEMDATA,     LB_ADDSTRINGS};
 }  // namespace
 
 TListBoxStrings::TListBoxStrings(TCustomListBox* ListBox)
@@ -482,6 +490,9 @@ void TCustomListBox::DefaultHandler(TMessage& M) {
       return;
     case LB_INSERTSTRING:
       M.Result = IsVirtual() ? LB_ERR : InsertString(static_cast<int>(M.WParam), reinterpret_cast<const char*>(M.LParam));
+      return;
+    case LB_ADDSTRINGS:
+      M.Result = IsVirtual() ? LB_ERR : AddStrings(reinterpret_cast<const TStrings*>(M.LParam));
       return;
     case LB_DELETESTRING:
       M.Result = DeleteString(static_cast<int>(M.WParam));
@@ -1009,6 +1020,17 @@ int TCustomListBox::InsertString(int Index, const String& S) {
   ItemInserted(Index);
   Relayout();
   return Index;
+}
+
+LRESULT TCustomListBox::AddStrings(const TStrings* Items) {
+  const int n = Items ? Items->Count() : 0;
+  FList.reserve(FList.size() + static_cast<std::size_t>(n));
+  const int at = (ListStyle() & LBS_SORT) ? -2 : -1;
+  for (int i = 0; i < n; ++i) {
+    const int index = InsertString(at, Items->Strings(i));
+    FList[static_cast<std::size_t>(index)].Data = reinterpret_cast<LPARAM>(Items->Objects(i));
+  }
+  return n;
 }
 
 LRESULT TCustomListBox::DeleteString(int Index) {

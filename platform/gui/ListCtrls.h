@@ -32,6 +32,10 @@ constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING 
                LB_GETCARETINDEX = 0x019F, LB_SETITEMHEIGHT = 0x01A0, LB_GETITEMHEIGHT = 0x01A1,
                LB_FINDSTRINGEXACT = 0x01A2, LB_SETCOUNT = 0x01A7, LB_ITEMFROMPOINT = 0x01A9;
 constexpr LRESULT LB_OKAY = 0, LB_ERR = -1;
+// The layer's own: the items of a TStrings (LParam) added in one message, each as LB_ADDSTRING
+// with LB_SETITEMDATA would add it; answers how many, or LB_ERR. A box filled with thousands
+// of entries takes them without two messages each.
+constexpr UINT LB_ADDSTRINGS = CM_BASE + 0x0F20;
 constexpr Word LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5;
 constexpr DWORD LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_MULTIPLESEL = 0x0008, LBS_OWNERDRAWFIXED = 0x0010,
                 LBS_OWNERDRAWVARIABLE = 0x0020, LBS_HASSTRINGS = 0x0040, LBS_NOINTEGRALHEIGHT = 0x0100,
@@ -90,10 +94,12 @@ public:
   // The item messages of one kind of control.
   struct TMessages {
     UINT AddString, InsertString, DeleteString, FindStringExact, GetText, GetTextLen, GetCount, GetItemData,
-        SetItemData;
+        SetItemData, AddStrings;
   };
   int Add(const String& S) override;
   int AddObject(const String& S, TObject* AObject) override;
+  // All of them in one message.
+  void AddStrings(TStrings* Strings) override;
   void Delete(int Index) override;
   void Insert(int Index, const String& S) override;
   void InsertObject(int Index, const String& S, TObject* AObject) override;
@@ -334,6 +340,7 @@ private:
   void ScrollTo(int Top);
   void EnsureVisible(int Index);
   int InsertString(int Index, const String& S);
+  LRESULT AddStrings(const TStrings* Items);
   LRESULT DeleteString(int Index);
   void ResetContent();
   int FindString(int Start, const String& S, bool Exact) const;

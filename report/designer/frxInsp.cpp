@@ -296,7 +296,11 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   for (const auto& e : entries) sorted.push_back(&e);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto* a, const auto* b) { return AnsiCompareText(a->second, b->second) < 0; });
-  for (const auto* e : sorted) items->AddObject(e->second, e->first);
+  // Handed over in one batch: the box takes thousands of entries without two messages each.
+  TStringList batch;
+  batch.SetCapacity(static_cast<int>(sorted.size()));
+  for (const auto* e : sorted) batch.AddObject(e->second, e->first);
+  items->AddStrings(&batch);
   FEntryOrder.clear();
   for (const auto* e : sorted) FEntryOrder.push_back(e->first);
   FListedObjects = std::move(entries);

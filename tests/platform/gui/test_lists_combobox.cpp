@@ -85,6 +85,24 @@ TEST_F(ComboBoxFixture, ItemsAndSelectionAreTheCbMessagesOverTheList) {
   EXPECT_EQ(Combo->Items()->Count(), 0);
 }
 
+// A combo box hands a batch to its list in one message, each item with its object in place.
+TEST_F(ComboBoxFixture, ABatchOfItemsIsOneMessage) {
+  TMsgLog log;
+  log.Attach(Combo, {CB_ADDSTRING, CB_ADDSTRINGS, CB_SETITEMDATA});
+  Combo->SetSorted(true);
+  TObject first, second;
+  TStringList batch;
+  batch.AddObject("赵六", &first);
+  batch.AddObject("Bob", &second);
+  Combo->Items()->AddStrings(&batch);
+  EXPECT_EQ(log.Count(CB_ADDSTRINGS), 1);
+  EXPECT_EQ(log.Count(CB_ADDSTRING) + log.Count(CB_SETITEMDATA), 0);
+  EXPECT_EQ(Combo->Items()->CommaText(), "Admin,Bob,张三,李四,赵六");
+  EXPECT_EQ(Combo->Items()->Objects(1), &second);
+  EXPECT_EQ(Combo->Items()->Objects(4), &first);
+  EXPECT_EQ(Combo->ListBox()->Items()->Objects(4), &first) << "the list holds the objects";
+}
+
 TEST_F(ComboBoxFixture, TypedTextFindsItsItemOrNone) {
   Focus();
   Combo->SetAutoComplete(false);

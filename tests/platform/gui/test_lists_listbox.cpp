@@ -127,6 +127,50 @@ TEST_F(ListBoxFixture, SortedListsPlaceItemsByFoldedCodePointAndKeepTheirData) {
   EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), "charlie");
 }
 
+// A batch handed over with AddStrings lands where adding each item would put it, with its
+// object, whether the items come in order, out of order, with equal texts or after items the
+// box already holds; a virtual list takes no batch, as it takes no string.
+TEST_F(ListBoxFixture, ABatchLandsWhereAddingEachItemWould) {
+  TObject objects[6];
+  struct Case {
+    const char* What;
+    bool Sorted;
+    std::vector<const char*> Before, Batch;
+  };
+  const Case cases[] = {
+      {"sorted, in order after the items held", true, {"Alpha", "Bravo"}, {"bravo", "charlie", "Delta", "echo"}},
+      {"sorted, out of order with equal texts", true, {"mike"}, {"zulu", "Alpha", "ALPHA", "mike", "甲", "beta"}},
+      {"sorted, into an empty box", true, {}, {"Memo10", "Memo2", "Memo1", "Memo100"}},
+      {"unsorted", false, {"z"}, {"c", "a", "b"}},
+  };
+  for (const Case& c : cases) {
+    auto fill = [&](bool Batch) {
+      List->Items()->Clear();
+      List->SetSorted(c.Sorted);
+      for (const char* s : c.Before) List->Items()->Add(s);
+      TStringList batch;
+      for (std::size_t i = 0; i < c.Batch.size(); ++i) batch.AddObject(c.Batch[i], &objects[i]);
+      if (Batch) {
+        List->Items()->AddStrings(&batch);
+      } else {
+        for (int i = 0; i < batch.Count(); ++i) List->Items()->AddObject(batch[i], batch.Objects(i));
+      }
+      std::vector<std::pair<String, TObject*>> held;
+      for (int i = 0; i < List->Items()->Count(); ++i) held.emplace_back(List->Items()->Strings(i), List->Items()->Objects(i));
+      return held;
+    };
+    const auto one = fill(false);
+    const auto batch = fill(true);
+    EXPECT_EQ(batch, one) << c.What;
+    EXPECT_EQ(static_cast<int>(batch.size()), static_cast<int>(c.Before.size() + c.Batch.size())) << c.What;
+  }
+  List->Items()->Clear();
+  List->SetStyle(lbVirtual);
+  TStringList one;
+  one.Add("x");
+  EXPECT_THROW(List->Items()->AddStrings(&one), EOutOfResources) << "a virtual list takes no strings";
+}
+
 TEST_F(ListBoxFixture, OnlyTheUsersSelectionRunsOnClick) {
   Fill(5);
   List->SetItemIndex(2);
