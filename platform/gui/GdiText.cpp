@@ -644,10 +644,11 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   return picture;
 }
 
-// Draws a transparent text whose cell's top-left is at `at` from its kept picture (making the
-// picture at the text's second drawing), cut to `box` when given; false when the text is to be
-// drawn directly.
-bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const String& text, const QRect* box) {
+// Draws a text whose cell's top-left is at `at` from its kept picture (making the picture at
+// the text's second drawing), cut to `box` when given, over its cell filled with the background
+// colour when `cell` is given; false when the text is to be drawn directly (nothing drawn).
+bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const String& text, const QRect* box,
+                  const QRect* cell) {
   TKeptCells& kept = KeptCells();
   // Unhinted glyphs stand at fractions of a pixel, which a picture would move.
   if (dc->Dpi > 96 || !DrawsFromPictures(dc, p) || !ContextKeepsLayout(dc, p, m)) return false;
@@ -667,13 +668,17 @@ bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const Strin
     kept.Pixels += pixels;
     it = kept.Texts.emplace(std::move(key), std::move(picture)).first;
   }
+  // Cut to the box by the fill and the copy themselves rather than by a clip set and reset for
+  // each text; a text wholly outside the box or the surface costs nothing.
+  QRect bounds = box ? *box & dc->Image->rect() : dc->Image->rect();
+  if (cell && !(*cell & bounds).isEmpty()) {
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(*cell & bounds, ToQColor(dc->S.BkColor));
+  }
   const TTextPicture& picture = it->second;
   if (picture.Image.isNull()) return true;
   QRect target(at + picture.Offset, picture.Image.size());
-  // Cut to the box by the copy itself rather than by a clip set and reset for each text; a
-  // text wholly outside the box or the surface costs nothing.
-  QRect shown = target & dc->Image->rect();
-  if (box) shown &= *box;
+  QRect shown = target & bounds;
   if (shown.isEmpty()) return true;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->drawImage(shown.topLeft(), picture.Image, shown.translated(-target.topLeft()));
@@ -790,9 +795,11 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   }
   bool clipped = (Options & ETO_CLIPPED) && Rect;
   bool cellFilled = DC->S.BkMode == OPAQUE && !boxFilled;
-  if (!Dx && !rtl && escapement % 3600 == 0 && !cellFilled &&
-      DrawKeptText(DC, p, m, QPoint(dref.x() + dx, dref.y() + dy), Text, clipped ? &box : nullptr))
-    return 1;
+  if (!Dx && !rtl && escapement % 3600 == 0) {
+    QRect cell(dref.x() + dx, dref.y() + dy, width, m.Face.Tm.tmHeight);
+    if (DrawKeptText(DC, p, m, cell.topLeft(), Text, clipped ? &box : nullptr, cellFilled ? &cell : nullptr))
+      return 1;
+  }
   convert();
   // Upright text whose cell (its advances by the cell height) lies inside the rectangle has
   // nothing to cut: it goes without a clip of its own, which on a recording or PDF device is

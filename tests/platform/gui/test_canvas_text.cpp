@@ -734,6 +734,7 @@ TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
     TRect Box;   // for ETO_CLIPPED
     TRect Clip;  // empty: none
     const char* Text;
+    bool Opaque = false;  // the text's cell filled with the background colour
   };
   const TRect none{};
   const Case cases[] = {
@@ -762,6 +763,12 @@ TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
        Rect(0, 0, 30, 20), none, "Offside text"},
       {"wholly off the surface", "Arial", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {210, 20}, 0, none, none,
        "Offside text"},
+      {"on its own background", "Arial", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {20, 20}, 0, none, none,
+       "Offside text", true},
+      {"on its own background, centred and cut by its box", "Arial", -16, {}, RGB(128, 0, 128),
+       TA_CENTER | TA_TOP, {60, 20}, ETO_CLIPPED, Rect(30, 25, 80, 60), none, "Offside text", true},
+      {"on its own background in a clip region", "宋体", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {20, 20}, 0,
+       none, Rect(40, 10, 70, 30), "Offside text", true},
   };
   const COLORREF stripes[] = {RGB(255, 255, 255), RGB(255, 255, 200), RGB(40, 40, 40), RGB(0, 160, 255),
                               RGB(212, 208, 200)};
@@ -773,7 +780,8 @@ TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
     C()->RequiredState({csHandleValid, csFontValid});
     SelectClipRgn(DC(), nullptr);
     if (!IsRectEmpty(c.Clip)) IntersectClipRect(DC(), c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
-    SetBkMode(DC(), TRANSPARENT);
+    SetBkMode(DC(), c.Opaque ? OPAQUE : TRANSPARENT);
+    SetBkColor(DC(), RGB(255, 128, 0));
     SetTextColor(DC(), c.Ink);
     UINT oldAlign = SetTextAlign(DC(), c.Align);
     ExtTextOut(DC(), c.At.X, c.At.Y, c.Options, c.Options ? &c.Box : nullptr, c.Text);
