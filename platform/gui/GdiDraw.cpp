@@ -130,6 +130,7 @@ QRegion Reachable(HDC dc, const QRegion& area) {
 // the source pixels of that rectangle, already in the destination's colours.
 void RopPixels(HDC dc, const QRect& area, const QImage* source, const TGdiBrush* brush, Byte code) {
   if (!dc->Image) return;
+  dc->Settle();
   QRect r = area.intersected(dc->Image->rect());
   if (r.isEmpty()) return;
   TPatternSampler pattern(dc, brush);
@@ -182,6 +183,7 @@ bool IsMonoSurface(HDC dc) { return dc->Bitmap && dc->Bitmap->Mono; }
 QImage SourcePixels(HDC dst, HDC src, QRect srcRect, QSize size, bool mirrorX, bool mirrorY) {
   QImage part(srcRect.size(), QImage::Format_RGB32);
   part.fill(0xFF000000);
+  src->Settle();
   QRect inside = srcRect.intersected(src->Image->rect());
   if (!inside.isEmpty()) {
     QPainter p(&part);
@@ -707,12 +709,14 @@ COLORREF GetPixel(HDC DC, int X, int Y) {
   if (!DC || !DC->Image) return CLR_INVALID;
   QPoint d = DC->ToDevice(X, Y);
   if (!DC->Image->rect().contains(d) || (DC->S.HasClip && !DC->S.Clip.contains(d))) return CLR_INVALID;
+  DC->Settle();
   return FromQRgb(DC->Image->pixel(d));
 }
 
 BOOL ExtFloodFill(HDC DC, int X, int Y, COLORREF Color, UINT Type) {
   if (!DC || !DC->Image) return 0;
   QPoint start = DC->ToDevice(X, Y);
+  DC->Settle();
   const QImage& img = *DC->Image;
   if (!img.rect().contains(start)) return 0;
   QRgb key = ToQRgb(Color);
@@ -757,7 +761,10 @@ int FillRect(HDC DC, const TRect& Rect, HBRUSH Brush) {
   TGdiBrush* b = ResolveBrush(Brush);
   if (!DC || !b) return 0;
   if (b->Style == BS_NULL) return 1;
-  FillDevice(DC, DC->ToDevice(Rect), MakeQBrush(DC, b), QPainter::CompositionMode_SourceOver);
+  QRect r = DC->ToDevice(Rect);
+  QBrush qb = MakeQBrush(DC, b);
+  DC->CoversFreshSurface(r, qb);
+  FillDevice(DC, r, qb, QPainter::CompositionMode_SourceOver);
   return 1;
 }
 
