@@ -299,7 +299,9 @@ void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
   }
 
   FRowIndex = -1;
-  Relayout();
+  // The row chosen below places the editor; placing it for no row first would hide the edit
+  // box and its buttons only to show them again.
+  LayoutRows();
   int row = 0;
   for (int i = 0; i < RowCount(); ++i)
     if (RowName(i) == FLastProperty) {
@@ -494,6 +496,11 @@ void TfrxObjectInspector::RunEditor() {
 // ---------------------------------------------------------------- layout
 
 void TfrxObjectInspector::Relayout() {
+  LayoutRows();
+  if (Tab) PlaceEditor();
+}
+
+void TfrxObjectInspector::LayoutRows() {
   BuildRows();
   if (!Tab) return;
   Tab->SetWidth(ClientWidth() + 10);
@@ -504,7 +511,6 @@ void TfrxObjectInspector::Relayout() {
   // The range first: a scroll bar it shows or hides changes the width the grid gets.
   Box->VertScrollBar()->SetRange(RowCount() * FRowHeight);
   InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), RowCount() * FRowHeight);
-  PlaceEditor();
 }
 
 void TfrxObjectInspector::Resize() {

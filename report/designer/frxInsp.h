@@ -105,6 +105,8 @@ private:
   void BuildLists(const std::vector<TObject*>& Objects);
   void AddRows(TfrxPropertyList* List, int Level);
   void Relayout();
+  // The rows and the sizes of the controls that carry them, the editor left where it is.
+  void LayoutRows();
   void PlaceEditor();
   void NotifyModified();
   void RunEditor();
