@@ -522,6 +522,19 @@ TEST_F(InspectorTest, NoSelectionHidesTheEditor) {
   EXPECT_FALSE(Insp->ComboPanel->Visible());
 }
 
+// Pixels of two pictures of one size that differ by more than the last bits text smoothing may
+// round differently when the same text is drawn again; a row left stale differs by whole glyphs.
+int DifferingPixels(const QImage& A, const QImage& B) {
+  if (A.size() != B.size()) return A.width() * A.height() + 1;
+  int n = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8) ++n;
+    }
+  return n;
+}
+
 // The grid keeps its rows drawn off screen and draws again only the rows whose look changed.
 // After each kind of change the grid must show exactly what a grid drawn whole shows: a row
 // left as it was drawn before the change shows up as a difference.
@@ -596,8 +609,8 @@ TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShow
     QImage before = gridPixels();
     c.Change();
     QImage after = gridPixels();
-    EXPECT_NE(after, before) << "the change shows nowhere";
-    EXPECT_EQ(after, drawnWhole());
+    EXPECT_GT(DifferingPixels(after, before), 0) << "the change shows nowhere";
+    EXPECT_EQ(DifferingPixels(after, drawnWhole()), 0);
     // Each case starts from the first row.
     Insp->SetNameColumnWidth(Insp->Width() / 2);
     Inspect({});
@@ -606,5 +619,6 @@ TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShow
 }
 
 }  // namespace
+
 
 
