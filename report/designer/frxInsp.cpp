@@ -358,11 +358,20 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   items->Clear();
   // The sorted list puts each entry after those that do not sort after it; handing them over
   // already in that order appends each one instead of shifting thousands of items per insert.
+  // The box's order (AnsiCompareText) is the byte order of the upper-cased texts: each code
+  // point is folded alike and UTF-8 keeps code-point order, so each text is folded once
+  // instead of in each of the sort's comparisons.
+  struct TKeyed {
+    String Key;
+    const std::pair<TObject*, String>* Entry;
+  };
+  std::vector<TKeyed> keyed;
+  keyed.reserve(entries.size());
+  for (const auto& e : entries) keyed.push_back({AnsiUpperCase(e.second), &e});
+  std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; });
   std::vector<const std::pair<TObject*, String>*> sorted;
   sorted.reserve(entries.size());
-  for (const auto& e : entries) sorted.push_back(&e);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const auto* a, const auto* b) { return AnsiCompareText(a->second, b->second) < 0; });
+  for (const TKeyed& k : keyed) sorted.push_back(k.Entry);
   // Handed over in one batch: the box takes thousands of entries without two messages each.
   TStringList batch;
   batch.SetCapacity(static_cast<int>(sorted.size()));

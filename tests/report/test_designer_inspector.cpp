@@ -6,6 +6,7 @@
 #include "GuiTestUtil.h"
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
+#include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Buttons.h"
 #include "gui/ComCtrls.h"
@@ -29,6 +30,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <functional>
 
 using namespace designer_test;
@@ -319,6 +321,45 @@ TEST_F(InspectorTest, RenamingThroughNameRewritesTheComboEntryAtOnce) {
   EXPECT_EQ(Insp->ObjectsCB->Text(), "total: TfrxMemoView");
   EXPECT_EQ(Insp->ObjectsCB->Items()->IndexOf("Memo1: TfrxMemoView"), -1);
   EXPECT_EQ(Modified, 1);
+}
+
+// The object list is in the box's order (upper-cased text, so "ABC" before "A_X" and "apple"
+// before "Banana") and each entry holds its object; inspecting one object shows its own entry,
+// also after another was renamed in place.
+TEST_F(InspectorTest, TheObjectListIsInTheBoxesOrderAndShowsEachInspectedObject) {
+  std::vector<TObject*> all{Memo, Memo2, Line, Picture};
+  for (const char* name : {"Banana", "apple", "a_x", "ABC", "memo10", "Memo9", "zeta", "_first"}) {
+    auto* m = new TfrxMemoView(Band);
+    m->SetName(name);
+    all.push_back(m);
+  }
+  Insp->FillObjectList(all);
+  std::vector<String> expected;
+  for (TObject* o : all) expected.push_back(static_cast<TComponent*>(o)->Name() + ": " + o->ClassName());
+  std::stable_sort(expected.begin(), expected.end(), [](const String& a, const String& b) { return AnsiCompareText(a, b) < 0; });
+  TStrings* items = Insp->ObjectsCB->Items();
+  ASSERT_EQ(items->Count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < items->Count(); ++i) {
+    EXPECT_EQ(items->Strings(i), expected[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(items->Strings(i).substr(0, items->Strings(i).find(':')), static_cast<TComponent*>(items->Objects(i))->Name()) << i;
+  }
+  EXPECT_LT(items->IndexOf("ABC: TfrxMemoView"), items->IndexOf("a_x: TfrxMemoView"));
+  EXPECT_LT(items->IndexOf("apple: TfrxMemoView"), items->IndexOf("Banana: TfrxMemoView"));
+  auto showsEach = [&](const char* When) {
+    for (TObject* o : all) {
+      Inspect({o});
+      EXPECT_EQ(Insp->ObjectsCB->Text(), static_cast<TComponent*>(o)->Name() + ": " + o->ClassName()) << When;
+    }
+  };
+  showsEach("filled");
+  // Renamed through the inspector: its entry moves to its new place.
+  Inspect({Memo2});
+  ClickName(RowOf("Name"));
+  TypeText("aaa");
+  Enter();
+  ASSERT_EQ(Memo2->Name(), "aaa");
+  EXPECT_EQ(items->IndexOf("aaa: TfrxMemoView"), 0);
+  showsEach("after a rename");
 }
 
 TEST_F(InspectorTest, PickingInTheComboInspectsThatObjectAlone) {
