@@ -993,7 +993,7 @@ void TCustomListBox::EnsureVisible(int Index) {
   ScrollTo(top);
 }
 
-int TCustomListBox::InsertString(int Index, const String& S) {
+int TCustomListBox::InsertString(int Index, String S) {
   int count = static_cast<int>(FList.size());
   if (Index == -2) {
     // Sorted: after the last item that does not sort after S. The items are in order, so a
@@ -1012,8 +1012,8 @@ int TCustomListBox::InsertString(int Index, const String& S) {
     Index = count;
   }
   TItem it;
-  it.Text = S;
-  FList.insert(FList.begin() + Index, it);
+  it.Text = std::move(S);
+  FList.insert(FList.begin() + Index, std::move(it));
   if (!FMultiSelect && FCurSel >= Index) ++FCurSel;
   if (count > 0 && FCaret >= Index && FCaret < count) ++FCaret;
   if (FAnchor >= Index && count > 0) ++FAnchor;

@@ -339,7 +339,7 @@ private:
   void UpdateScrollBars();
   void ScrollTo(int Top);
   void EnsureVisible(int Index);
-  int InsertString(int Index, const String& S);
+  int InsertString(int Index, String S);
   LRESULT AddStrings(const TStrings* Items);
   LRESULT DeleteString(int Index);
   void ResetContent();

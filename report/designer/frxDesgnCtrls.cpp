@@ -373,6 +373,17 @@ void TfrxUndoBuffer::Add(TSnapshots& List, TfrxComponent* Report) {
   List.push_back(std::move(stream));
 }
 
+std::unique_ptr<TMemoryStream> TfrxUndoBuffer::NewSnapshotStream() const {
+  auto stream = std::make_unique<TMemoryStream>();
+  if (!FUndo.empty()) stream->SetCapacity(FUndo.back()->Size());
+  return stream;
+}
+
+void TfrxUndoBuffer::AddUndoStream(std::unique_ptr<TMemoryStream> Stream) {
+  Stream->SetPosition(0);
+  FUndo.push_back(std::move(Stream));
+}
+
 void TfrxUndoBuffer::AddUndo(TfrxComponent* Report) { Add(FUndo, Report); }
 
 void TfrxUndoBuffer::AddUndoText(const String& Text) {

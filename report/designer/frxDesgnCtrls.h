@@ -151,6 +151,11 @@ public:
   void AddUndo(TfrxComponent* Report);
   // A snapshot whose text the caller already has from saving the report the same way.
   void AddUndoText(const String& Text);
+  // A snapshot the caller wrote the same way; the list takes the stream over.
+  void AddUndoStream(std::unique_ptr<TMemoryStream> Stream);
+  // An empty stream with room for a snapshot the size of the last one: a report written into
+  // it grows it once, not in a run of regrowths.
+  std::unique_ptr<TMemoryStream> NewSnapshotStream() const;
   void AddRedo(TfrxComponent* Report);
   // Reads the report back from the snapshot before the last, then drops the last.
   void Undo(TfrxComponent* Report);

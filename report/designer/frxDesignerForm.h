@@ -23,6 +23,7 @@ class TfrxDesignerWorkspace;
 class TDesignerWorkspace;
 class TfrxSyntaxMemo;
 class TfrxUndoBuffer;
+class TMemoryStream;
 class TfrxClipboard;
 class TfrxObjectInspector;
 class TfrxDataTreeForm;
@@ -417,9 +418,11 @@ private:
 
   TfrxDesignerWorkspace* FWorkspace = nullptr;
   std::unique_ptr<TfrxUndoBuffer> FUndoBuffer;
-  // The text of the report as last written to its file, and while a save flags the report
-  // unmodified, that text as the undo snapshot of the saved state (written the same way).
-  String FWrittenText;
+  // The report as a save just wrote it to its file: while the save flags the report
+  // unmodified, the undo list takes it over as the saved state's snapshot (written the same
+  // way), without copying or writing the report again.
+  std::unique_ptr<TMemoryStream> FWritten;
+  // An opened report's file text, as the first snapshot.
   const String* FSnapshotText = nullptr;
   std::unique_ptr<TfrxClipboard> FClipboard;
   TfrxObjectInspector* FInspectorForm = nullptr;

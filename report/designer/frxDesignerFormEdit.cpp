@@ -80,7 +80,8 @@ void TfrxDesignerForm::ConnectUndoAndClipboard() {
   FClipboard = std::make_unique<TfrxClipboard>(this);
   SnapshotToUndo = [this] {
     // A text handed over stands for one snapshot only; later changes are written out.
-    if (FSnapshotText) FUndoBuffer->AddUndoText(*std::exchange(FSnapshotText, nullptr));
+    if (FWritten) FUndoBuffer->AddUndoStream(std::move(FWritten));
+    else if (FSnapshotText) FUndoBuffer->AddUndoText(*std::exchange(FSnapshotText, nullptr));
     else FUndoBuffer->AddUndo(Report());
     FUndoBuffer->ClearRedo();
   };

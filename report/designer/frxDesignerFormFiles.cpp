@@ -281,10 +281,12 @@ void TfrxDesignerForm::RecentFileClick(TObject* Sender) {
 // failed write keeps the old file.
 bool TfrxDesignerForm::WriteReportFile(const String& FileName) {
   try {
-    TStringStream data;
-    Report()->SaveToStream(&data, true, false);
-    FWrittenText = data.DataString();
-    WriteFileAtomic(FileName, FWrittenText);
+    std::unique_ptr<TMemoryStream> data = FUndoBuffer->NewSnapshotStream();
+    Report()->SaveToStream(data.get(), true, false);
+    TBufferedFileStream file(FileName);
+    file.WriteBuffer(data->Memory(), data->Size());
+    file.Commit();
+    FWritten = std::move(data);
     return true;
   } catch (const Exception& E) {
     ShowErrorBox(E.Message());
@@ -320,12 +322,9 @@ bool TfrxDesignerForm::SaveReport(bool SaveAs, bool UseEvent) {
   }
   UpdateRecentFiles(Report()->FileName());
   UpdateCaption();
-  if (written) {
-    // The saved state's snapshot is the text just written, not a second serialisation.
-    TRestore<const String*> snapshot(FSnapshotText, &FWrittenText);
-    FlagModified(false);
-  }
-  FWrittenText.clear();
+  // The saved state's snapshot is the report just written, not a second serialisation.
+  if (written) FlagModified(false);
+  FWritten.reset();
   return written;
 }
 

@@ -361,14 +361,32 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   // The box's order (AnsiCompareText) is the byte order of the upper-cased texts: each code
   // point is folded alike and UTF-8 keeps code-point order, so each text is folded once
   // instead of in each of the sort's comparisons.
+  // The keys share one buffer: thousands of small allocations cost more than the folding.
   struct TKeyed {
-    String Key;
+    std::size_t At, Length;
     const std::pair<TObject*, String>* Entry;
   };
+  String keys;
+  std::size_t total = 0;
+  for (const auto& e : entries) total += e.second.size();
+  keys.reserve(total);
   std::vector<TKeyed> keyed;
   keyed.reserve(entries.size());
-  for (const auto& e : entries) keyed.push_back({AnsiUpperCase(e.second), &e});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; });
+  for (const auto& e : entries) {
+    const std::size_t at = keys.size();
+    if (IsAscii(e.second)) {
+      keys += e.second;
+      for (std::size_t i = at; i < keys.size(); ++i)
+        if (keys[i] >= 'a' && keys[i] <= 'z') keys[i] = static_cast<char>(keys[i] - ('a' - 'A'));
+    } else {
+      keys += AnsiUpperCase(e.second);
+    }
+    keyed.push_back({at, keys.size() - at, &e});
+  }
+  const std::string_view all(keys);
+  std::stable_sort(keyed.begin(), keyed.end(), [all](const TKeyed& a, const TKeyed& b) {
+    return all.substr(a.At, a.Length) < all.substr(b.At, b.Length);
+  });
   std::vector<const std::pair<TObject*, String>*> sorted;
   sorted.reserve(entries.size());
   for (const TKeyed& k : keyed) sorted.push_back(k.Entry);
