@@ -595,12 +595,33 @@ struct TTextKeyHash {
   }
 };
 // The glyphs of a kept text: the picture's top-left relative to the text cell's top-left. A
-// text of blanks has no picture; a text whose glyphs overlap is drawn directly each time.
+// text of blanks has no picture.
 struct TTextPicture {
   QImage Image;
   QPoint Offset;
-  bool Direct = false;
+  // Pixels two or more glyphs touch (transparent in the picture): each glyph's own pixel value,
+  // in drawing order, blended one after the other as drawing the glyphs does.
+  struct TShared {
+    QPoint At;  // in the picture
+    std::vector<QRgb> Layers;
+  };
+  std::vector<TShared> Shared;
 };
+
+// One premultiplied pixel blended over another the way the raster engine blends a glyph: the
+// source plus the destination scaled by what the source leaves through, each channel rounded.
+QRgb BlendOver(QRgb dst, QRgb src) {
+  if (src >= 0xFF000000u) return src;
+  if (src == 0) return dst;
+  unsigned a = 255 - qAlpha(src);
+  auto mul = [a](unsigned c) {
+    unsigned t = c * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+  };
+  QRgb out = 0;
+  for (int shift : {0, 8, 16, 24}) out |= std::min(255u, ((src >> shift) & 0xFF) + mul((dst >> shift) & 0xFF)) << shift;
+  return out;
+}
 
 struct TKeptCells {
   std::unordered_map<TCellKey, QImage, TCellKeyHash> Images;
@@ -651,8 +672,9 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   canvas.fill(Qt::transparent);
   // Each glyph is drawn on its own and laid into the picture. Where two glyphs touch the same
   // pixel, blending one over the other first and the pair over the background then rounds
-  // otherwise than blending each over the background: such a text is drawn directly.
+  // otherwise than blending each over the background: such pixels keep each glyph's value.
   QImage glyph(width, height, QImage::Format_ARGB32_Premultiplied);
+  std::unordered_map<int, std::vector<QRgb>> shared;  // by y * width + x
   QPointF origin(pad, pad + face.Tm.tmAscent - line.Ascent);
   for (const QGlyphRun& run : runs) {
     const QList<quint32> indexes = run.glyphIndexes();
@@ -681,10 +703,12 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
         auto* to = reinterpret_cast<QRgb*>(canvas.scanLine(y));
         for (int x = x0; x < x1; ++x) {
           if (!from[x]) continue;
-          if (to[x]) {
-            TTextPicture direct;
-            direct.Direct = true;
-            return direct;
+          if (to[x] || shared.count(y * width + x)) {
+            auto& layers = shared[y * width + x];
+            if (layers.empty()) layers.push_back(to[x]);
+            layers.push_back(from[x]);
+            to[x] = 0;
+            continue;
           }
           to[x] = from[x];
         }
@@ -695,7 +719,7 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
     for (int x = 0; x < width; ++x)
-      if (row[x]) {
+      if (row[x] || shared.count(y * width + x)) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -707,6 +731,8 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   QRect used(left, top, right - left + 1, bottom - top + 1);
   picture.Image = canvas.copy(used);
   picture.Offset = used.topLeft() - QPoint(pad, pad);
+  for (auto& [at, layers] : shared)
+    picture.Shared.push_back({QPoint(at % width, at / width) - used.topLeft(), std::move(layers)});
   return picture;
 }
 
@@ -717,7 +743,9 @@ bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const Strin
                   const QRect* box, const QRect* cell) {
   TKeptCells& kept = KeptCells();
   // Unhinted glyphs stand at fractions of a pixel, which a picture would move.
-  if (dc->Dpi > 96 || !DrawsFromPictures(dc, p) || !ContextKeepsLayout(dc, p, m)) return false;
+  // Shared pixels are written into the image itself: it must be the context's alone.
+  if (dc->Dpi > 96 || !DrawsFromPictures(dc, p) || !ContextKeepsLayout(dc, p, m) || !dc->Image->isDetached())
+    return false;
   QColor ink = ToQColor(dc->S.TextColor);
   if (ink.alpha() != 255) return false;
   TTextKey key{m.Face.Id, text, ink.rgb(), int(p->renderHints()), {}};
@@ -747,7 +775,6 @@ bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const Strin
     it = kept.Texts.emplace(std::move(key), std::move(picture)).first;
   }
   const TTextPicture& picture = it->second;
-  if (picture.Direct) return false;
   // Cut to the box by the fill and the copy themselves rather than by a clip set and reset for
   // each text; a text wholly outside the box or the surface costs nothing.
   QRect bounds = box ? *box & dc->Image->rect() : dc->Image->rect();
@@ -761,6 +788,13 @@ bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const Strin
   if (shown.isEmpty()) return true;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->drawImage(shown.topLeft(), picture.Image, shown.translated(-target.topLeft()));
+  // The shared pixels go on one glyph after the other, where the clip lets them.
+  for (const TTextPicture::TShared& px : picture.Shared) {
+    QPoint d = target.topLeft() + px.At;
+    if (!shown.contains(d) || (dc->S.HasClip && !dc->S.Clip.contains(d))) continue;
+    auto* row = reinterpret_cast<QRgb*>(dc->Image->scanLine(d.y()));
+    for (QRgb layer : px.Layers) row[d.x()] = BlendOver(row[d.x()], layer);
+  }
   return true;
 }
 
