@@ -207,3 +207,68 @@ TEST(PaintBuffers, AFirstPaintSeesWhiteUnlessItFillsTheWholeBuffer) {
     delete f;
   }
 }
+
+namespace {
+
+// A frame of its own width that paints nothing in it: what shows there is the white the
+// frame buffer starts with.
+class TBareFrameControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  int Margin = 5;
+
+protected:
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_NCCALCSIZE) {
+      auto* r = reinterpret_cast<TRect*>(M.LParam);
+      InflateRect(*r, -Margin, -Margin);
+      M.Result = 0;
+      return;
+    }
+    if (M.Msg == WM_NCPAINT) return;
+    TCustomControl::WndProc(M);
+  }
+};
+
+}  // namespace
+
+// A frame buffer is made white only around the client; when the client shrinks inside a
+// window of the same size, what it covered before becomes frame and is white too, never a
+// picture of an earlier window.
+TEST(PaintBuffers, AFrameThatPaintsNothingShowsWhiteAfterTheClientShrinks) {
+  for (int i = 0; i < 2; ++i) {
+    TPanel* red = nullptr;
+    delete FormWith(red, clRed);
+  }
+  auto* f = new TForm(Application);
+  f->SetBounds(30, 30, 300, 200);
+  auto* ctl = new TBareFrameControl(f);
+  ctl->SetParent(f);
+  ctl->SetAlign(alClient);
+  ctl->SetColor(clLime);
+  f->Show();
+  ctl->FrameChanged();
+  // A point of the window (from its top-left) in the form's client.
+  auto at = [&](int x, int y) { return f->ScreenToClient(ctl->ClientToScreen({x - ctl->Margin, y - ctl->Margin})); };
+  struct Probe {
+    int X, Y;  // in the window, from its top-left
+    QColor Small, Large;  // with a frame of 5, then of 20
+  };
+  const Probe probes[] = {{2, 2, Qt::white, Qt::white},
+                          {12, 12, Qt::green, Qt::white},
+                          {12, 100, Qt::green, Qt::white},
+                          {150, 100, Qt::green, Qt::green}};
+  QImage small = GrabShown(f);
+  for (const Probe& p : probes) {
+    TPoint q = at(p.X, p.Y);
+    EXPECT_EQ(QColor(small.pixel(q.X, q.Y)), p.Small) << p.X << "," << p.Y;
+  }
+  ctl->Margin = 20;
+  ctl->FrameChanged();
+  QImage large = GrabShown(f);
+  for (const Probe& p : probes) {
+    TPoint q = at(p.X, p.Y);
+    EXPECT_EQ(QColor(large.pixel(q.X, q.Y)), p.Large) << p.X << "," << p.Y;
+  }
+  delete f;
+}
