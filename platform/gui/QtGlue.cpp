@@ -183,8 +183,9 @@ void TControlWidget::PaintBuffers() {
       PaintDC = dc;
       dc->PendingWhite = &ClientWhitePending;
       if (partial) {
-        QRect r = PartialArea;
-        IntersectClipRect(dc, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        // The paint reaches only the invalid part, whatever clip the program selects.
+        dc->HasSysClip = true;
+        dc->SysClip = QRegion(PartialArea);
       }
       PartialArea = QRect();
       c->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
