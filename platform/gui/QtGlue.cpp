@@ -183,9 +183,12 @@ void TControlWidget::PaintBuffers() {
       PaintDC = dc;
       dc->PendingWhite = &ClientWhitePending;
       if (partial) {
-        // The paint reaches only the invalid part, whatever clip the program selects.
+        // The paint reaches only the invalid part, whatever clip the program selects later;
+        // the program reads that part as its clip to begin with.
+        QRect r = PartialArea;
         dc->HasSysClip = true;
-        dc->SysClip = QRegion(PartialArea);
+        dc->SysClip = QRegion(r);
+        IntersectClipRect(dc, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
       }
       PartialArea = QRect();
       c->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
