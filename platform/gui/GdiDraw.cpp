@@ -122,7 +122,7 @@ void PutPixels(HDC dc, const QPoint& at, const QImage& img) {
 // The device pixels an operation may touch: the area within the surface and the clip.
 QRegion Reachable(HDC dc, const QRegion& area) {
   QRegion r = area.intersected(dc->DeviceBounds());
-  if (dc->S.HasClip) r = r.intersected(dc->S.Clip);
+  if (dc->Clipped()) r = r.intersected(dc->EffectiveClip());
   return r;
 }
 
@@ -470,6 +470,25 @@ void DrawSegments(HDC dc, const std::vector<QPoint>& pts) {
   DrawSegments(dc, PrepareLines(dc), pts);
 }
 
+// A solid one-pixel line along a row or a column (most lines a window draws: grid lines,
+// separators, frames) is the one rectangle the plotter would fill, filled without making the
+// pen; false for any other line.
+bool DrawStraightSolidLine(HDC dc, QPoint a, QPoint b) {
+  const TGdiPen* pen = dc->S.Pen.get();
+  if (!pen || (pen->Style != PS_SOLID && pen->Style != PS_INSIDEFRAME) || pen->Width > 1) return false;
+  if (dc->Vector || dc->S.Rop2 == R2_NOP || (a.x() != b.x() && a.y() != b.y())) return false;
+  int dx = b.x() - a.x(), dy = b.y() - a.y();
+  int n = std::max(std::abs(dx), std::abs(dy));
+  if (n == 0) return true;
+  QPainter* p = Begin(dc);
+  if (!p) return true;
+  p->setCompositionMode(Rop2Composition(dc->S.Rop2));
+  p->setBrush(Qt::NoBrush);
+  p->fillRect(dx ? QRect(std::min(a.x(), b.x() + 1), a.y(), n, 1) : QRect(a.x(), std::min(a.y(), b.y() + 1), 1, n),
+              ToQColor(pen->Color));
+  return true;
+}
+
 std::vector<QPoint> DevicePoints(HDC dc, const TPoint* pts, int count) {
   std::vector<QPoint> out;
   out.reserve(std::size_t(std::max(0, count)));
@@ -494,7 +513,8 @@ BOOL GetCurrentPositionEx(HDC DC, TPoint* Pos) {
 
 BOOL LineTo(HDC DC, int X, int Y) {
   if (!DC) return 0;
-  DrawSegments(DC, {DC->ToDevice(DC->S.Pos), DC->ToDevice(X, Y)});
+  QPoint a = DC->ToDevice(DC->S.Pos), b = DC->ToDevice(X, Y);
+  if (!DrawStraightSolidLine(DC, a, b)) DrawSegments(DC, {a, b});
   DC->S.Pos = {X, Y};
   return 1;
 }
@@ -708,7 +728,7 @@ COLORREF SetPixel(HDC DC, int X, int Y, COLORREF Color) {
 COLORREF GetPixel(HDC DC, int X, int Y) {
   if (!DC || !DC->Image) return CLR_INVALID;
   QPoint d = DC->ToDevice(X, Y);
-  if (!DC->Image->rect().contains(d) || (DC->S.HasClip && !DC->S.Clip.contains(d))) return CLR_INVALID;
+  if (!DC->Image->rect().contains(d) || (DC->Clipped() && !DC->EffectiveClip().contains(d))) return CLR_INVALID;
   DC->Settle();
   return FromQRgb(DC->Image->pixel(d));
 }
