@@ -56,6 +56,14 @@ bool IsReportObjectClass(TClass Class) {
          !Class->InheritsFrom(TfrxReport::StaticClass());
 }
 
+// A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
+// sizes nearly always are, are its plain digits, made without the general digit formatting.
+String FloatText(Extended Value) {
+  if (Value == std::trunc(Value) && std::fabs(Value) < 1e15L && !(Value == 0 && std::signbit(Value)))
+    return IntToStr(static_cast<Int64>(Value));
+  return FloatToStr(Value, PointSettings());
+}
+
 void Attr(String& Out, const String& Prefix, const String& Name, const String& Value) {
   Out += ' ';
   Out += Prefix;
@@ -90,7 +98,9 @@ void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, c
 // ---------------------------------------------------------------- writing
 
 String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& Prefix) {
-  auto* component = dynamic_cast<TfrxComponent*>(Object);
+  // Kinds through the class table: every object and sub-object of a report is written at each
+  // change the designer makes, and failed dynamic_casts there cost more than the writing.
+  auto* component = KindOf<TfrxComponent>(Object);
   bool wasWriting = component && component->IsWriting();
   if (component) component->SetIsWriting(true);
   TScopeExit clear([&] {
@@ -116,7 +126,7 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
       case tkFloat: {
         Extended v = a.GetFloat(Object);
         // A value no reader accepts is left out rather than written.
-        if (std::isfinite(static_cast<double>(v))) Attr(out, Prefix, p->Name, FloatToStr(v, PointSettings()));
+        if (std::isfinite(static_cast<double>(v))) Attr(out, Prefix, p->Name, FloatText(v));
         break;
       }
       case tkString: case tkLString: case tkWString: {
@@ -135,11 +145,11 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
         if (p->IsReference()) {
           String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
           if (!name.empty()) Attr(out, Prefix, p->Name, name);
-        } else if (dynamic_cast<TWideStrings*>(value)) {
+        } else if (KindOf<TWideStrings>(value)) {
           // never stored
-        } else if (auto* list = dynamic_cast<TStrings*>(value)) {
+        } else if (auto* list = KindOf<TStrings>(value)) {
           Attr(out, Prefix, p->Name + ".Text", XMLEscapeText(JoinLines(list)));
-        } else if (auto* sub = dynamic_cast<TPersistent*>(value)) {
+        } else if (auto* sub = KindOf<TPersistent>(value)) {
           out += PropsToAttributes(sub, Prefix + p->Name + ".");
         }
         break;

@@ -96,6 +96,26 @@ TEST(Fr3Format, FloatsUseAPointWhateverTheLocaleAndReadEitherSeparator) {
   EXPECT_EQ(back.Objects(0)->Left(), 1.5);
 }
 
+// Whole numbers take a shorter way to their text than other floats; every value must still
+// come out as the general float text writes it.
+TEST(Fr3Format, FloatsAreWrittenAsTheGeneralFloatTextWhetherWholeOrNot) {
+  const long double values[] = {0.0L, -0.0L, 1, -1, 14, -14, 250.5L, 1e-5L, 0.1L, 123456789012345.0L,
+                                -999999999999999.0L, 1e15L, -1e15L, 1e16L, 9007199254740993.0L, 3e300L, 1e-300L};
+  for (long double value : values) {
+    TfrxReport r(nullptr);
+    auto* v = new TTestView(&r);
+    v->SetName("View1");
+    v->SetLeft(value);
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(&r);
+    String text = s.PropsToAttributes(v, String());
+    TFormatSettings point;
+    point.DecimalSeparator = '.';
+    const String expected = " Left=\"" + FloatToStr(value, point) + "\"";
+    EXPECT_NE(text.find(expected), String::npos) << text << " / " << expected;
+  }
+}
+
 TEST(Fr3Format, ADataSetItemIsAnAttributeTextInTheListFormAndLoadsBack) {
   TComponent holder(nullptr);
   auto* ds = new TfrxDBDataset(&holder);
