@@ -98,6 +98,14 @@ void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, c
 // ---------------------------------------------------------------- writing
 
 String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& Prefix) {
+  String out;
+  // Most objects' attributes fit; the text grows once instead of a string of regrowths.
+  out.reserve(256);
+  AppendAttributes(Object, Prefix, out);
+  return out;
+}
+
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Prefix, String& out) {
   // Kinds through the class table: every object and sub-object of a report is written at each
   // change the designer makes, and failed dynamic_casts there cost more than the writing.
   auto* component = KindOf<TfrxComponent>(Object);
@@ -107,7 +115,6 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
     if (component) component->SetIsWriting(wasWriting);
   });
 
-  String out;
   for (const TPropInfo* p : Object->ClassType()->Properties()) {
     if (!p->IsStored(Object)) continue;
     const TPropAccessor& a = *p->Access;
@@ -150,7 +157,7 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
         } else if (auto* list = KindOf<TStrings>(value)) {
           Attr(out, Prefix, p->Name + ".Text", XMLEscapeText(JoinLines(list)));
         } else if (auto* sub = KindOf<TPersistent>(value)) {
-          out += PropsToAttributes(sub, Prefix + p->Name + ".");
+          AppendAttributes(sub, Prefix + p->Name + ".", out);
         }
         break;
       }
@@ -158,9 +165,8 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
     }
   }
   if (component && component->IsTextObject())
-    Attr(out, Prefix, "Text", XMLEscapeText(WithoutLastLineEnd(Utf16ToUtf8(component->ObjectText()))));
+    Attr(out, Prefix, "Text", XMLEscapeText(WithoutLastLineEnd(component->ObjectTextUtf8())));
   WritePropData(Object, Prefix, out);
-  return out;
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, String& Out) {

@@ -9,8 +9,10 @@
 #include "core/SysUtils.h"
 #include "gui/MessageBox.h"
 #include "report/frxClass.h"
+#include "report/frxMemoView.h"
 #include "report/frxRes.h"
 #include "report/frxVariables.h"
+#include "report/frxXML.h"
 #include "report/frxXMLSerializer.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,26 @@ TEST(Fr3Format, FloatsAreWrittenAsTheGeneralFloatTextWhetherWholeOrNot) {
     point.DecimalSeparator = '.';
     const String expected = " Left=\"" + FloatToStr(value, point) + "\"";
     EXPECT_NE(text.find(expected), String::npos) << text << " / " << expected;
+  }
+}
+
+// A text object hands the serializer its UTF-8 lines without the round trip through UTF-16;
+// the file must get the text that round trip gives, for bytes that are no UTF-8 too.
+TEST(Fr3Format, ATextObjectsFileTextIsItsTextThroughUtf16) {
+  const String texts[] = {"", "abc", "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80", "one\r\ntwo\r\n", "a&b<\"c\">",
+                          "\xB2\xE2\xCA\xD4", "\x80tail", "cut \xE4\xB8"};
+  for (const String& text : texts) {
+    TfrxReport r(nullptr);
+    auto* memo = new TfrxMemoView(&r);
+    memo->SetName("Memo1");
+    memo->Memo()->SetText(text);
+    EXPECT_EQ(memo->ObjectTextUtf8(), Utf16ToUtf8(memo->ObjectText())) << text;
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(&r);
+    String written = s.PropsToAttributes(memo, String());
+    String through = Utf16ToUtf8(memo->ObjectText());
+    if (through.size() >= 2 && through.compare(through.size() - 2, 2, "\r\n") == 0) through.resize(through.size() - 2);
+    EXPECT_NE(written.find(" Text=\"" + XMLEscapeText(through) + "\""), String::npos) << written;
   }
 }
 
