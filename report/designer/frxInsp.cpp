@@ -509,9 +509,10 @@ void TfrxObjectInspector::LayoutRows() {
   BackPanel->SetWidth(ClientWidth());
   BackPanel->SetHeight(Tab->ClientHeight() - 26);
   ObjectsCB->SetWidth(ClientWidth());
-  // The range first: a scroll bar it shows or hides changes the width the grid gets.
   Box->VertScrollBar()->SetRange(RowCount() * FRowHeight);
   InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), RowCount() * FRowHeight);
+  // A grid taller than the box brings its scroll bar, which narrows the box.
+  if (InnerPanel->Width() != Box->ClientWidth()) InnerPanel->SetWidth(Box->ClientWidth());
 }
 
 void TfrxObjectInspector::Resize() {
