@@ -509,8 +509,11 @@ void TfrxObjectInspector::LayoutRows() {
   BackPanel->SetWidth(ClientWidth());
   BackPanel->SetHeight(Tab->ClientHeight() - 26);
   ObjectsCB->SetWidth(ClientWidth());
-  Box->VertScrollBar()->SetRange(RowCount() * FRowHeight);
-  InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), RowCount() * FRowHeight);
+  const int height = RowCount() * FRowHeight;
+  InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), height);
+  // The scroll bars are worked out again only for another height: the designer lays the rows
+  // out after every change, nearly always at the height they had.
+  if (Box->VertScrollBar()->Range() != height) Box->VertScrollBar()->SetRange(height);
   // A grid taller than the box brings its scroll bar, which narrows the box.
   if (InnerPanel->Width() != Box->ClientWidth()) InnerPanel->SetWidth(Box->ClientWidth());
 }
