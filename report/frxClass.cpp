@@ -430,6 +430,8 @@ void TfrxComponent::LoadFromStream(TStream* Stream) {
   serializer.ReadTree(this, nullptr);
 }
 
+String TfrxComponent::ObjectTextUtf8() const { return Utf16ToUtf8(ObjectText()); }
+
 void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
   TfrxXMLSerializer serializer(Stream);
   TfrxReport* report = FindParentReport();

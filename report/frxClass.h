@@ -182,6 +182,9 @@ public:
   virtual bool IsTextObject() const { return false; }
   virtual WideString ObjectText() const { return WideString(); }
   virtual void SetObjectText(const WideString&) {}
+  // The same text in UTF-8, as files store it; objects that hold it so give it without the
+  // round trip through UTF-16.
+  virtual String ObjectTextUtf8() const;
 
 protected:
   void ChangeName(const String& NewName) override;

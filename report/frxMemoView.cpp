@@ -119,6 +119,12 @@ String TfrxCustomMemoView::Text() const { return JoinedText(FMemo.get()); }
 void TfrxCustomMemoView::SetText(const String& Value) { FMemo->SetText(Value); }
 WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo->Text()); }
 void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo->SetText(Utf16ToUtf8(Value)); }
+String TfrxCustomMemoView::ObjectTextUtf8() const {
+  // The lines are kept in UTF-8 already; bytes that are not pass through the conversion
+  // the text would take through UTF-16, so both ways give the same text.
+  String text = FMemo->Text();
+  return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
+}
 
 String TfrxCustomMemoView::DisplayTypeName() const { return TypeName("obText", "Text object"); }
 String TfrxSysMemoView::DisplayTypeName() const { return TypeName("obSysText", "System text"); }

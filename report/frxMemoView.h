@@ -168,6 +168,7 @@ public:
   bool IsTextObject() const override { return true; }
   WideString ObjectText() const override;
   void SetObjectText(const WideString& Value) override;
+  String ObjectTextUtf8() const override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -441,30 +441,31 @@ int TfrxObjectInspector::RowLevel(int Row) const {
 // ---------------------------------------------------------------- selection of a row
 
 void TfrxObjectInspector::SelectRow(int Row) {
-  PropL->SetCaption("");
-  DescrL->SetCaption("");
   if (Row >= RowCount()) Row = RowCount() - 1;
   if (Row < 0) Row = -1;
   Edit1->SetVisible(RowCount() > 0);
+  // Each label takes its new text once: the same row of another object shows the same texts,
+  // and clearing them first would have the hint panel painted for nothing.
+  String name, description;
   if (RowCount() == 0) {
     FRowIndex = -1;
-    PlaceEditor();
-    return;
+  } else {
+    if (FRowIndex >= 0 && FRowIndex < RowCount() && Edit1->Modified()) CommitValueText(FRowIndex, Edit1->Text());
+    FRowIndex = Row;
+    if (Row != -1) {
+      const TRow& r = FRows[static_cast<std::size_t>(Row)];
+      FLastProperty = r.Item->Name();
+      name = FLastProperty;
+      TObject* owner = r.List->Component();
+      if (!owner && FSelection && !FSelection->empty()) owner = FSelection->front();
+      String key = "prop" + FLastProperty;
+      String qualified = owner ? key + "." + owner->ClassName() : key;
+      description = ReportResources()->TextOf(qualified);
+      if (description == qualified) description = ReportResources()->TextOf(key);
+    }
   }
-  if (FRowIndex >= 0 && FRowIndex < RowCount() && Edit1->Modified()) CommitValueText(FRowIndex, Edit1->Text());
-  FRowIndex = Row;
-  if (Row != -1) {
-    const TRow& r = FRows[static_cast<std::size_t>(Row)];
-    FLastProperty = r.Item->Name();
-    PropL->SetCaption(FLastProperty);
-    TObject* owner = r.List->Component();
-    if (!owner && FSelection && !FSelection->empty()) owner = FSelection->front();
-    String key = "prop" + FLastProperty;
-    String qualified = owner ? key + "." + owner->ClassName() : key;
-    String text = ReportResources()->TextOf(qualified);
-    if (text == qualified) text = ReportResources()->TextOf(key);
-    DescrL->SetCaption(text);
-  }
+  PropL->SetCaption(name);
+  DescrL->SetCaption(description);
   PlaceEditor();
 }
 
@@ -560,9 +561,13 @@ void TfrxObjectInspector::LayoutRows() {
   BackPanel->SetWidth(ClientWidth());
   BackPanel->SetHeight(Tab->ClientHeight() - 26);
   ObjectsCB->SetWidth(ClientWidth());
-  // The range first: a scroll bar it shows or hides changes the width the grid gets.
-  Box->VertScrollBar()->SetRange(RowCount() * FRowHeight);
-  InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), RowCount() * FRowHeight);
+  const int height = RowCount() * FRowHeight;
+  InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), height);
+  // The scroll bars are worked out again only for another height: the designer lays the rows
+  // out after every change, nearly always at the height they had.
+  if (Box->VertScrollBar()->Range() != height) Box->VertScrollBar()->SetRange(height);
+  // A grid taller than the box brings its scroll bar, which narrows the box.
+  if (InnerPanel->Width() != Box->ClientWidth()) InnerPanel->SetWidth(Box->ClientWidth());
 }
 
 void TfrxObjectInspector::Resize() {

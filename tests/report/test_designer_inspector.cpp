@@ -644,9 +644,8 @@ TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShow
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     c.Before();
-    // The scroll bar the rows need narrows the box after the first layout; the next layout
-    // (the designer's after any change) fits the grid to it.
-    Insp->RefreshProperties();
+    // The scroll bar that rows beyond the box bring narrows the box; the grid follows.
+    EXPECT_EQ(Insp->InnerPanel->Width(), Insp->Box->ClientWidth());
     QImage before = gridPixels();
     c.Change();
     QImage after = gridPixels();
@@ -660,6 +659,3 @@ TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShow
 }
 
 }  // namespace
-
-
-
