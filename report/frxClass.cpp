@@ -21,6 +21,7 @@
 #include "script/fs_iscript.h"
 #include "data/Fields.h"
 #include "report/frxFormUtils.h"
+#include "report/frxKind.h"
 #include "report/frxEngine.h"
 #include "report/frxPreviewDialogs.h"
 #include "report/frxPreviewPages.h"
@@ -82,8 +83,9 @@ bool Differ(Extended a, Extended b) { return std::fabs(a - b) > 0.0001; }
 
 KELM_PUBLISH(TfrxComponent) {}
 
+// Kind tests through the class table: every object of every page built passes here.
 TComponent* TfrxComponent::PlatformOwner(TComponent* AOwner) {
-  if (auto* parent = dynamic_cast<TfrxComponent*>(AOwner)) return parent->FindParentReport();
+  if (auto* parent = KindOf<TfrxComponent>(AOwner)) return parent->FindParentReport();
   return AOwner;
 }
 
@@ -94,7 +96,7 @@ TfrxComponent::TfrxComponent(TComponent* AOwner)
   FFont->SetColor(clBlack);
   FFont->SetCharset(DefaultCharset);
   FFont->SetOnChange(MakeEvent(this, &TfrxComponent::FontChanged));
-  if (auto* parent = dynamic_cast<TfrxComponent*>(AOwner)) SetParent(parent);
+  if (auto* parent = KindOf<TfrxComponent>(AOwner)) SetParent(parent);
 }
 
 TfrxComponent::~TfrxComponent() {
@@ -227,6 +229,8 @@ void TfrxComponent::PropagateFont() {
     if (c->ParentFont()) c->SetParentFont(true);
 }
 
+void TfrxComponent::SetObjectTextUtf8(const String& Value) { SetObjectText(Utf8ToUtf16(Value)); }
+
 bool TfrxComponent::IsLoadingNow() const { return FIsLoading || ComponentState().Contains(csLoading); }
 
 String TfrxComponent::BaseName() const {
@@ -358,6 +362,9 @@ void TfrxComponent::ArrangeAlignedChildren() {
     String Key;
     TfrxComponent* View;
   };
+  // Most pages align nothing: then nothing moves.
+  if (std::none_of(FObjects.begin(), FObjects.end(), [](const TfrxComponent* c) { return AlignOf(c) > baNone; }))
+    return;
   std::vector<TEntry> sorted;
   for (TfrxComponent* c : FObjects) {
     if (AlignOf(c) < 0) continue;

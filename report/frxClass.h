@@ -182,6 +182,8 @@ public:
   virtual bool IsTextObject() const { return false; }
   virtual WideString ObjectText() const { return WideString(); }
   virtual void SetObjectText(const WideString&) {}
+  // The same text as UTF-8; text objects that keep UTF-8 take it without converting twice.
+  virtual void SetObjectTextUtf8(const String& Value);
 
 protected:
   void ChangeName(const String& NewName) override;
