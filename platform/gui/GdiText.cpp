@@ -551,8 +551,37 @@ constexpr int kMaxKeptCellPixels = 64 * 1024;           // larger cells are draw
 constexpr qint64 kMaxKeptCellsPixels = 4 * 1024 * 1024;  // 16 MB of pictures at most
 constexpr std::size_t kMaxSeenCells = 16384;
 
+// A transparent text (no background of its own) drawn again is kept as a picture of its glyphs
+// in their colour, with coverage as alpha, and blended from then on: one copy of a small image
+// instead of a glyph cache lookup and a blend for each character. Blending the picture gives the
+// pixels the glyphs give, whatever lies beneath. The key holds what makes those pixels: face,
+// text, colour and the painter's hints.
+struct TTextKey {
+  std::uint64_t Face;
+  String Text;
+  QRgb Ink;
+  int Hints;
+  bool operator==(const TTextKey& o) const {
+    return Face == o.Face && Ink == o.Ink && Hints == o.Hints && Text == o.Text;
+  }
+};
+struct TTextKeyHash {
+  std::size_t operator()(const TTextKey& k) const {
+    std::size_t h = std::hash<String>()(k.Text) ^ (std::size_t(k.Face) * 0x9E3779B97F4A7C15ull);
+    for (std::size_t v : {std::size_t(k.Ink), std::size_t(k.Hints)}) h = (h ^ v) * 0x100000001B3ull;
+    return h;
+  }
+};
+// The glyphs of a kept text: the picture's top-left relative to the text cell's top-left. A
+// text of blanks has no picture.
+struct TTextPicture {
+  QImage Image;
+  QPoint Offset;
+};
+
 struct TKeptCells {
   std::unordered_map<TCellKey, QImage, TCellKeyHash> Images;
+  std::unordered_map<TTextKey, TTextPicture, TTextKeyHash> Texts;
   // Cells drawn once: a picture is made at the second drawing, so cells seen only once (a long
   // scroll through new rows) cost no more than before.
   std::unordered_set<std::size_t> Seen;
@@ -565,13 +594,103 @@ TKeptCells& KeptCells() {
   return kept;
 }
 
+void ForgetKept(TKeptCells& kept) {
+  kept.Images.clear();
+  kept.Texts.clear();
+  kept.Pixels = 0;
+}
+
+// Whether pixels drawn on this context may come from kept pictures: our own painter on a
+// 32-bit opaque image, untransformed, fully opaque, text hinted to whole pixels.
+bool DrawsFromPictures(HDC dc, QPainter* p) {
+  if (!KeptCells().Enabled || dc->Vector || !dc->Image ||
+      dc->Image->format() != QImage::Format_RGB32)
+    return false;
+  return p == dc->OwnPainter.get() && p->transform().type() == QTransform::TxNone && p->opacity() == 1.0;
+}
+
+// The picture of a text's glyphs in one colour (premultiplied, coverage as alpha), cut to the
+// pixels the glyphs touch.
+TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink, QPainter::RenderHints hints) {
+  const TShapedLine& line = ShapedLine(face, s);
+  // Room for glyphs reaching past their advances (italics, accents) on every side.
+  int pad = std::max(4, face.Font.pixelSize());
+  int width = TextAdvance(face, s) + 2 * pad, height = face.Tm.tmHeight + 2 * pad;
+  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter ip(&canvas);
+    ip.setRenderHints(hints);
+    ip.setPen(ink);
+    QPointF origin(pad, pad + face.Tm.tmAscent - line.Ascent);
+    for (const QGlyphRun& run : line.Runs) ip.drawGlyphRun(origin, run);
+  }
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+    for (int x = 0; x < width; ++x)
+      if (row[x]) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+  }
+  TTextPicture picture;
+  if (right < 0) return picture;
+  QRect used(left, top, right - left + 1, bottom - top + 1);
+  picture.Image = canvas.copy(used);
+  picture.Offset = used.topLeft() - QPoint(pad, pad);
+  return picture;
+}
+
+// Draws a text whose cell's top-left is at `at` from its kept picture (making the picture at
+// the text's second drawing), cut to `box` when given, over its cell filled with the background
+// colour when `cell` is given; false when the text is to be drawn directly (nothing drawn).
+bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const String& text, const QRect* box,
+                  const QRect* cell) {
+  TKeptCells& kept = KeptCells();
+  // Unhinted glyphs stand at fractions of a pixel, which a picture would move.
+  if (dc->Dpi > 96 || !DrawsFromPictures(dc, p) || !ContextKeepsLayout(dc, p, m)) return false;
+  QColor ink = ToQColor(dc->S.TextColor);
+  if (ink.alpha() != 255) return false;
+  TTextKey key{m.Face.Id, text, ink.rgb(), int(p->renderHints())};
+  auto it = kept.Texts.find(key);
+  if (it == kept.Texts.end()) {
+    QString s = ToQString(text);
+    if (!TextKeepsLayout(s)) return false;
+    if (kept.Seen.size() >= kMaxSeenCells) kept.Seen.clear();
+    if (kept.Seen.insert(TTextKeyHash()(key) ^ 0x5bd1e995u).second) return false;
+    if (qint64(TextAdvance(m.Face, s)) * m.Face.Tm.tmHeight > kMaxKeptCellPixels) return false;
+    TTextPicture picture = MakeTextPicture(m.Face, s, ink, p->renderHints());
+    qint64 pixels = qint64(picture.Image.width()) * picture.Image.height();
+    if (kept.Pixels + pixels > kMaxKeptCellsPixels) ForgetKept(kept);
+    kept.Pixels += pixels;
+    it = kept.Texts.emplace(std::move(key), std::move(picture)).first;
+  }
+  // Cut to the box by the fill and the copy themselves rather than by a clip set and reset for
+  // each text; a text wholly outside the box or the surface costs nothing.
+  QRect bounds = box ? *box & dc->Image->rect() : dc->Image->rect();
+  if (cell && !(*cell & bounds).isEmpty()) {
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(*cell & bounds, ToQColor(dc->S.BkColor));
+  }
+  const TTextPicture& picture = it->second;
+  if (picture.Image.isNull()) return true;
+  QRect target(at + picture.Offset, picture.Image.size());
+  QRect shown = target & bounds;
+  if (shown.isEmpty()) return true;
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->drawImage(shown.topLeft(), picture.Image, shown.translated(-target.topLeft()));
+  return true;
+}
+
 // Draws an opaque text cell from its kept picture (making the picture at the cell's second
 // drawing); false when the cell is to be drawn directly. The painter's clip (the context's
 // region) applies to the copy as it would to the drawing.
 bool DrawKeptCell(HDC dc, QPainter* p, const TMeasure& m, const QRect& box, QPoint at, const String& text) {
   TKeptCells& kept = KeptCells();
-  if (!kept.Enabled || dc->Vector || !dc->Image || dc->Image->format() != QImage::Format_RGB32) return false;
-  if (p != dc->OwnPainter.get() || p->transform().type() != QTransform::TxNone || p->opacity() != 1.0) return false;
+  if (!DrawsFromPictures(dc, p)) return false;
   if (box.isEmpty() || box.width() * box.height() > kMaxKeptCellPixels) return false;
   if (!ContextKeepsLayout(dc, p, m)) return false;
   TCellKey key{m.Face.Id,
@@ -589,10 +708,7 @@ bool DrawKeptCell(HDC dc, QPainter* p, const TMeasure& m, const QRect& box, QPoi
     if (kept.Seen.size() >= kMaxSeenCells) kept.Seen.clear();
     if (kept.Seen.insert(TCellKeyHash()(key)).second) return false;
     qint64 pixels = qint64(box.width()) * box.height();
-    if (kept.Pixels + pixels > kMaxKeptCellsPixels) {
-      kept.Images.clear();
-      kept.Pixels = 0;
-    }
+    if (kept.Pixels + pixels > kMaxKeptCellsPixels) ForgetKept(kept);
     QImage picture(box.size(), QImage::Format_RGB32);
     picture.fill(QColor::fromRgb(key.Paper));
     {
@@ -618,10 +734,14 @@ void SetRtl(QPainter* p, bool rtl) { p->setLayoutDirection(rtl ? Qt::RightToLeft
 
 void KeepTextCells(bool Enabled) {
   TKeptCells& kept = KeptCells();
-  kept.Images.clear();
+  ForgetKept(kept);
   kept.Seen.clear();
-  kept.Pixels = 0;
   kept.Enabled = Enabled;
+}
+
+TKeptTextCount KeptTextCount() {
+  const TKeptCells& kept = KeptCells();
+  return {kept.Images.size(), kept.Texts.size(), kept.Pixels};
 }
 
 BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const String& Text, const int* Dx) {
@@ -669,12 +789,18 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   if (boxFilled && !Dx && !rtl && escapement % 3600 == 0 &&
       DrawKeptCell(DC, p, m, box, QPoint(dref.x() + dx, dref.y() + dy), Text))
     return 1;
-  convert();
   if ((Options & ETO_OPAQUE) && Rect) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(box, ToQColor(DC->S.BkColor));
   }
   bool clipped = (Options & ETO_CLIPPED) && Rect;
+  bool cellFilled = DC->S.BkMode == OPAQUE && !boxFilled;
+  if (!Dx && !rtl && escapement % 3600 == 0) {
+    QRect cell(dref.x() + dx, dref.y() + dy, width, m.Face.Tm.tmHeight);
+    if (DrawKeptText(DC, p, m, cell.topLeft(), Text, clipped ? &box : nullptr, cellFilled ? &cell : nullptr))
+      return 1;
+  }
+  convert();
   // Upright text whose cell (its advances by the cell height) lies inside the rectangle has
   // nothing to cut: it goes without a clip of its own, which on a recording or PDF device is
   // a clip path set and reset for every text.
@@ -690,7 +816,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
     dref = QPoint(0, 0);
   }
   QRect cell(dref.x() + dx, dref.y() + dy, width, m.Face.Tm.tmHeight);
-  if (DC->S.BkMode == OPAQUE && !boxFilled) {
+  if (cellFilled) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(cell, ToQColor(DC->S.BkColor));
   }

@@ -205,3 +205,10 @@ const TFontFace& CurrentFace(HDC DC);
 // Whether opaque text cells drawn again are copied from kept pictures (on by default); either
 // way the kept pictures are forgotten. Tests compare the two.
 void KeepTextCells(bool Enabled);
+// What is kept now: pictures of opaque cells and of transparent texts, and their pixels
+// together (bounded).
+struct TKeptTextCount {
+  std::size_t Cells = 0, Texts = 0;
+  qint64 Pixels = 0;
+};
+TKeptTextCount KeptTextCount();
