@@ -289,12 +289,25 @@ void TfrxComponent::ChangeName(const String& NewName) {
 }
 
 void TfrxComponent::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TfrxComponent*>(Source);
+  auto* src = KindOf<TfrxComponent>(Source);
   if (!src) return;
-  TMemoryStream stream;
-  src->SaveToStream(&stream, false, true);
-  stream.SetPosition(0);
-  LoadFromStream(&stream);
+  if (KindOf<TfrxReport>(src) || KindOf<TfrxReport>(this)) {
+    // A report streams more than its attributes.
+    TMemoryStream stream;
+    src->SaveToStream(&stream, false, true);
+    stream.SetPosition(0);
+    LoadFromStream(&stream);
+    return;
+  }
+  // The element the stream would carry, handed over without writing and parsing the document:
+  // every source copy of a run and every page built from the store is assigned.
+  TfrxXMLItem item;
+  TfrxXMLSerializer writer(nullptr);
+  TfrxReport* report = src->FindParentReport();
+  writer.SetOwner(report ? static_cast<TfrxComponent*>(report) : src);
+  writer.SetSaveDefaultValues(true);
+  writer.WriteTree(src, false, &item);
+  LoadFromItem(&item);
 }
 
 void TfrxComponent::AssignAll(TfrxComponent* Source) {
@@ -419,7 +432,11 @@ void TfrxComponent::Clear() {
   while (!FObjects.empty()) delete FObjects.back();  // each takes itself out of the list
 }
 
-void TfrxComponent::LoadFromStream(TStream* Stream) {
+void TfrxComponent::LoadFromStream(TStream* Stream) { LoadFrom(Stream, nullptr); }
+
+void TfrxComponent::LoadFromItem(TfrxXMLItem* Item) { LoadFrom(nullptr, Item); }
+
+void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item) {
   String savedName = Name();
   Clear();
   TfrxReport* report = FindParentReport();
@@ -434,7 +451,7 @@ void TfrxComponent::LoadFromStream(TStream* Stream) {
   TScopeExit errors([&] {
     if (report) report->Errors()->AddStrings(serializer.Errors());
   });
-  serializer.ReadTree(this, nullptr);
+  serializer.ReadTree(this, Item);
 }
 
 void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
