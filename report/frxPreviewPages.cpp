@@ -412,6 +412,9 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   const String& name = Item->Name();
   std::unique_ptr<TfrxReportPage> page;
   TfrxXMLSerializer serializer(nullptr);
+  // A built page stands apart from the report: what it refers to by name does not resolve, and
+  // nobody reads the list of what did not.
+  serializer.SetCollectErrors(false);
   if (name == "TfrxReportPage" || name == "TfrxDMPPage") {
     TClass cls = FindClass(name);
     page.reset(static_cast<TfrxReportPage*>(cls->Create(nullptr)));

@@ -103,6 +103,7 @@ String TfrxXMLSerializer::ObjectLabel(TPersistent* Object) const {
 }
 
 void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, const String& Message) {
+  if (!FCollectErrors) return;
   FErrors->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
 }
 
@@ -576,11 +577,27 @@ std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& 
 }
 
 bool AttributesSetObjectText(const String& Text) {
-  bool found = false;
-  ForEachAttribute(Text, [&](const String& Name, const String&) {
-    found = found || SameText(Name, "u") || SameText(Name, "x") || SameText(Name, "Text");
-  });
-  return found;
+  // The names as ForEachAttribute reads them, without copying names or values.
+  const std::string_view text(Text);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t open = text.find('"', pos);
+    if (open == std::string_view::npos) return false;
+    std::string_view name = text.substr(pos, open - pos);
+    auto trim = [](std::string_view v) {
+      while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32) v.remove_prefix(1);
+      while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.remove_suffix(1);
+      return v;
+    };
+    name = trim(name);
+    if (!name.empty() && name.back() == '=') name = trim(name.substr(0, name.size() - 1));
+    if (name.empty()) return false;
+    if (SameText(name, "u") || SameText(name, "x") || SameText(name, "Text")) return true;
+    std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) return false;
+    pos = close + 1;
+  }
+  return false;
 }
 
 void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersistent* Object, bool SkipText) {

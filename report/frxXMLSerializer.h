@@ -53,6 +53,9 @@ public:
   // The object names are resolved against (normally the report).
   TfrxComponent* Owner() const { return FOwner; }
   void SetOwner(TfrxComponent* Value) { FOwner = Value; }
+  // Off: failures are skipped as ever but not written down (for callers that never read them).
+  bool CollectErrors() const { return FCollectErrors; }
+  void SetCollectErrors(bool Value) { FCollectErrors = Value; }
   bool SaveDefaultValues() const { return FSaveDefaultValues; }
   void SetSaveDefaultValues(bool Value) { FSaveDefaultValues = Value; }
 
@@ -111,6 +114,7 @@ private:
   std::vector<TfrxComponent*> FRead;  // in reading order, for the loaded pass
   TfrxComponent* FOwner = nullptr;
   bool FSaveDefaultValues = false;
+  bool FCollectErrors = true;
   TStream* FStream;
 };
 

@@ -281,6 +281,7 @@ TEST(Fr3Format, ASourceTextReadOnceBuildsWhatReadingItAsTextBuilds) {
       {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "u=\"&#60;12&#62;\""},
       {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "x=\"abc\""},
       {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "Text=\"d\" Left=\"3\""},
+      {"TTestView Text=\"keep\"", "Style=\"u\" Left=\"1\"Top=\"2\""},  // a value is no name
       {"TfrxMemoView Left=\"10\" Width=\"220\" Height=\"21\" Frame.Style=\"fsSolid\" Text=\"HT[Rows.&#34;N&#34;]\"", "u=\"HT1\""},
       {"TfrxMemoView Text=\"a&#13;&#10;b\" HAlign=\"haRight\" DisplayFormat.FormatStr=\"%2.2f\"", ""},
       {"TfrxMasterData Height=\"21\" Width=\"718.1107\" ColumnWidth=\"0\" DataSetName=\"Customers\"", "t=\"42\""},
