@@ -735,6 +735,7 @@ TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
     TRect Clip;  // empty: none
     const char* Text;
     bool Opaque = false;  // the text's cell filled with the background colour
+    std::vector<int> Advances = {};  // one per character; empty: none
   };
   const TRect none{};
   const Case cases[] = {
@@ -769,6 +770,12 @@ TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
        TA_CENTER | TA_TOP, {60, 20}, ETO_CLIPPED, Rect(30, 25, 80, 60), none, "Offside text", true},
       {"on its own background in a clip region", "宋体", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {20, 20}, 0,
        none, Rect(40, 10, 70, 30), "Offside text", true},
+      {"with advances", "宋体", -16, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP, {10, 50}, 0, none, none, "AB中c国 d", false,
+       {18, 15, 20, 9, 22, 7, 11}},
+      {"one advance changed", "宋体", -16, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP, {10, 50}, 0, none, none, "AB中c国 d",
+       false, {18, 15, 26, 9, 22, 7, 11}},
+      {"with advances, on its own background and cut by its box", "Arial", -16, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP,
+       {10, 50}, ETO_CLIPPED, Rect(20, 40, 80, 62), none, "Amount 12.50", true, {9, 9, 9, 9, 9, 9, 4, 9, 9, 3, 9, 9}},
   };
   const COLORREF stripes[] = {RGB(255, 255, 255), RGB(255, 255, 200), RGB(40, 40, 40), RGB(0, 160, 255),
                               RGB(212, 208, 200)};
@@ -784,7 +791,8 @@ TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
     SetBkColor(DC(), RGB(255, 128, 0));
     SetTextColor(DC(), c.Ink);
     UINT oldAlign = SetTextAlign(DC(), c.Align);
-    ExtTextOut(DC(), c.At.X, c.At.Y, c.Options, c.Options ? &c.Box : nullptr, c.Text);
+    ExtTextOut(DC(), c.At.X, c.At.Y, c.Options, c.Options ? &c.Box : nullptr, c.Text,
+               c.Advances.empty() ? nullptr : c.Advances.data());
     SetTextAlign(DC(), oldAlign);
     SelectClipRgn(DC(), nullptr);
     return Snapshot();
