@@ -125,6 +125,10 @@ String TfrxCustomMemoView::ObjectTextUtf8() const {
   String text = FMemo->Text();
   return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
 }
+void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
+  // Broken sequences come out as the wide form would have them.
+  FMemo->SetText(IsValidUtf8(Value) ? Value : Utf16ToUtf8(Utf8ToUtf16(Value)));
+}
 
 String TfrxCustomMemoView::DisplayTypeName() const { return TypeName("obText", "Text object"); }
 String TfrxSysMemoView::DisplayTypeName() const { return TypeName("obSysText", "System text"); }
