@@ -57,6 +57,9 @@ struct TfsGrammarItem {
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   int FirstChild = 0;       // the children are Items[FirstChild .. FirstChild + ChildCount)
   int ChildCount = 0;
+  // A reference that only stands for its rule (no node, add, err or children): trying it is
+  // trying the rule one level deeper, so the matcher goes straight on to the rule.
+  bool PlainRef = false;
   String Text;     // lower-cased; for loops the separator
   String Node;     // lower-cased; '' = none
   String Add;      // the element `add` writes

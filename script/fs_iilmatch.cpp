@@ -187,7 +187,12 @@ inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
   return Try(Item, Depth);
 }
 
-bool TfsILMatcher::Try(const TfsGrammarItem& Item, int Depth) {
+bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
+  // A plain reference matches exactly what its rule does, writes nothing of its own, and on
+  // failure goes back to where the rule went back to: only its nesting is its own.
+  const TfsGrammarItem* tried = &Tried;
+  for (; tried->PlainRef; tried = &FGrammar.Item(tried->RuleIndex)) CheckNesting(Depth++);
+  const TfsGrammarItem& Item = *tried;
   CheckNesting(Depth);
   const int start = FLexer.Position();
   const int startLines = FOutput.Count();
@@ -232,15 +237,15 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Item, int Depth) {
   if (matched) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
     // now, before its own children: what a referenced rule wrote, or nothing for a token.
-    if (Item.Kind != K::Rule) CloseNode(Item, true, start, startLines, Depth);
+    if (Item.Kind != K::Rule && !Item.Node.empty()) CloseNode(Item, true, start, startLines, Depth);
     if (Item.HasAdd) WriteAdd(Item, std::move(token));
     matched = MatchChildren(Item, Depth);
   }
   if (!matched) {
-    RecordError(Item, start);
+    if (Item.HasErr) RecordError(Item, start);
     FLexer.MoveTo(start);
   }
-  if (Item.Kind == K::Rule) CloseNode(Item, matched, start, startLines, Depth);
+  if (Item.Kind == K::Rule && !Item.Node.empty()) CloseNode(Item, matched, start, startLines, Depth);
   return matched;
 }
 
