@@ -245,6 +245,7 @@ void TfsGrammar::ComputeFirstTokens() {
   }
   for (TfsGrammarItem& item : FItems) {
     item.Skippable = !item.First.Any && !item.MayWrite;
+    item.HasNode = !item.Node.empty();
     // The rule has the same First, Nullable and trial: whatever Match decides for the
     // reference it decides for the rule.
     item.PlainRef = item.Kind == K::RuleRef && item.RuleIndex >= 0 && item.Node.empty() && !item.HasAdd &&

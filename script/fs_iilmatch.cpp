@@ -237,7 +237,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   if (matched) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
     // now, before its own children: what a referenced rule wrote, or nothing for a token.
-    if (Item.Kind != K::Rule && !Item.Node.empty()) CloseNode(Item, true, start, startLines, Depth);
+    if (Item.Kind != K::Rule && Item.HasNode) CloseNode(Item, true, start, startLines, Depth);
     if (Item.HasAdd) WriteAdd(Item, std::move(token));
     matched = MatchChildren(Item, Depth);
   }
@@ -245,7 +245,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     if (Item.HasErr) RecordError(Item, start);
     FLexer.MoveTo(start);
   }
-  if (Item.Kind == K::Rule && !Item.Node.empty()) CloseNode(Item, matched, start, startLines, Depth);
+  if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
   return matched;
 }
 

@@ -125,6 +125,9 @@ public:
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
   void RestoreDefaults();
+  // Takes every setting above (comments, hex prefix, identifier characters, keywords, skip
+  // characters, quotes, escapes, case) from another lexer; the text and position stay.
+  void CopySettings(const TfsParser& From);
 
   // ---- the text and the position
   // Text is the source with a NUL appended: one byte past the end always ends every token.
