@@ -870,7 +870,7 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
     TfsDesignatorItem* item = D->Items(i);
     TfsCustomVariable* ref = item->Ref();
     if (ref && ref->IsKind(fsvkDesignator)) continue;
-    FParser->SetBuildErrorPos(item->SourcePos());
+    FParser->SetBuildErrorPos(item->SourcePosValue());
     if (item->ArgCount() < RequiredParamCount(ref)) Fail(fsNotEnoughParams);
     if (item->ArgCount() > ref->ParamCount()) Fail(fsTooManyParams);
     for (int k = item->ArgCount(); k < ref->ParamCount(); ++k) {
@@ -880,7 +880,7 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
       item->AddArg(x.release());
     }
     for (int k = 0; k < item->ArgCount(); ++k) {
-      if (!item->Arg(k)->SourcePos().empty()) FParser->SetBuildErrorPos(item->Arg(k)->SourcePos());
+      if (const TfsSourcePos& pos = item->Arg(k)->SourcePosValue(); !pos.Empty()) FParser->SetBuildErrorPos(pos);
       CheckAssignment(ref->Params(k), item->Arg(k));
     }
   }

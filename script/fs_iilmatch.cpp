@@ -364,10 +364,12 @@ void TfsILMatcher::InlineUses(int StartLines, int Depth) {
   }
 }
 
-void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String Token) {
+void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
-  FOutput.Add(Item.Add)->SetILAttrs(Item.HasAddText ? Item.AddValue : std::move(Token), true, line, col);
+  TfsXMLItem* added = FOutput.Add(Item.Add);
+  if (Item.HasAddText) added->SetILAttrs(Item.AddValue, true, line, col);
+  else added->SetILAttrs(std::move(Token), true, line, col);
 }
 
 void TfsILMatcher::WriteReference(const String& Text) {

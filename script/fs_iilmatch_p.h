@@ -122,7 +122,7 @@ private:
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
   void InlineUses(int StartLines, int Depth);
-  void WriteAdd(const TfsGrammarItem& Item, String Token);
+  void WriteAdd(const TfsGrammarItem& Item, String&& Token);
   void WriteReference(const String& Text);
   void RecordError(const TfsGrammarItem& Item, int Start);
 

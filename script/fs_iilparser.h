@@ -69,6 +69,11 @@ public:
     FPosPending = false;
     FPosLine = 0;
   }
+  // From an object's kept position: its numbers when it has them, else its text.
+  void SetBuildErrorPos(const TfsSourcePos& Value) {
+    if (Value.Line() > 0) SetBuildErrorPos(Value.Line(), Value.Col());
+    else SetBuildErrorPos(Value.Text());
+  }
   // The same kept as numbers, for the objects built there.
   TfsSourcePos BuildErrorSourcePos() const { return FPosLine > 0 ? TfsSourcePos(FPosLine, FPosCol) : TfsSourcePos(BuildErrorPos()); }
   // The same from numbers, written out only when asked for: the builder moves the position

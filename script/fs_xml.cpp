@@ -307,9 +307,18 @@ void TfsXMLItem::SetText(String Value) {
   FIL = TILAttrs();
 }
 
-void TfsXMLItem::SetILAttrs(String Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FText.clear();
+void TfsXMLItem::SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
+  FIL.Value = Value;
+  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+}
+
+void TfsXMLItem::SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
   FIL.Value = std::move(Value);
+  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+}
+
+void TfsXMLItem::SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1) {
+  FText.clear();
   FIL.Line = Line;
   FIL.Col = Col;
   FIL.Line1 = Line1;
