@@ -262,8 +262,19 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       if (!Item.NoSkip) FLexer.SkipBlanksAndComments();
       Token = FLexer.ReadPunctuation();
       break;
-    case K::Keyword: Token = FLexer.ReadWordToken(); break;
-    case K::Ident: Token = FLexer.ReadIdentToken(); break;
+    case K::Keyword:
+    case K::Ident:
+      if (FAnswerTrials && FPeek.Position == FLexer.Position()) {
+        // The look-ahead at this position has found the word (and whether it is reserved)
+        // already, as the lexer's readers would.
+        const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
+        FLexer.TakeWord(FPeek.Start, end);
+        if (FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek)))
+          Token.assign(FLexer.Text(), static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
+      } else {
+        Token = Item.Kind == K::Keyword ? FLexer.ReadWordToken() : FLexer.ReadIdentToken();
+      }
+      break;
     case K::Number: Token = FLexer.ReadNumberLiteral(); break;
     case K::String: Token = FLexer.ReadStringLiteral(); break;
     default: assert(false);
