@@ -259,6 +259,12 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   switch (Item.Kind) {
     case K::Char:
+      if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
+        // Blanks and comments skipped by the look-ahead already.
+        FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
+        if (FPeek.Punct) Token.assign(1, static_cast<char>(FPeek.Char));
+        break;
+      }
       if (!Item.NoSkip) FLexer.SkipBlanksAndComments();
       Token = FLexer.ReadPunctuation();
       break;
