@@ -134,6 +134,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   FLexer.SkipBlanksAndComments();
   const int start = FLexer.Position();
   FPeek.Start = start;
+  RememberSkip(here, start);
   if (start <= FLexer.Size()) {
     const unsigned char c = static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(start - 1)]);
     const bool digit = c >= '0' && c <= '9';
@@ -407,13 +408,17 @@ void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
 }
 
 int TfsILMatcher::FirstTokenPos(int Start) {
-  // The look-ahead taken there has skipped them already.
+  // The look-ahead taken there has skipped them already, or one taken there earlier: a node
+  // closes after its items have looked further.
   if (FPeek.Position == Start) return FPeek.Start;
+  const TSkip& known = FSkips[static_cast<unsigned>(Start) % kSkips];
+  if (known.From == Start) return known.To;
   const int here = FLexer.Position();
   FLexer.MoveTo(Start);
   FLexer.SkipBlanksAndComments();
   const int first = FLexer.Position();
   FLexer.MoveTo(here);
+  RememberSkip(Start, first);
   return first;
 }
 
