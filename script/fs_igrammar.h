@@ -60,6 +60,9 @@ struct TfsGrammarItem {
   // A reference that only stands for its rule (no node, add, err or children): trying it is
   // trying the rule one level deeper, so the matcher goes straight on to the rule.
   bool PlainRef = false;
+  // A rule of a single item (no node, add or err): trying it is trying the item one level
+  // deeper, then going back to where it began when the item failed.
+  bool SingleItem = false;
   bool HasNode = false;     // Node is not ''
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   int FirstChild = 0;       // the children are Items[FirstChild .. FirstChild + ChildCount)

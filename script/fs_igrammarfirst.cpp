@@ -250,5 +250,8 @@ void TfsGrammar::ComputeFirstTokens() {
     // reference it decides for the rule.
     item.PlainRef = item.Kind == K::RuleRef && item.RuleIndex >= 0 && item.Node.empty() && !item.HasAdd &&
                     !item.HasErr && item.ChildCount == 0;
+    // The same holds for a rule of a single item, which has the item's First, Nullable and
+    // trial.
+    item.SingleItem = item.Kind == K::Rule && item.ChildCount == 1 && item.Node.empty() && !item.HasAdd && !item.HasErr;
   }
 }

@@ -110,7 +110,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOutput(Output),
       FError(Error),
       // Readers that do not skip blanks would each see a different token.
-      FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()) {}
+      FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
+      FShortcuts(TfsILParser::FirstTokenSkipping()) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -191,8 +192,22 @@ inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
 bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   // A plain reference matches exactly what its rule does, writes nothing of its own, and on
   // failure goes back to where the rule went back to: only its nesting is its own.
+  // A rule of a single item likewise, except that it goes back to its start when the item
+  // fails (a loop, or a switch with a loop among its alternatives, may have moved on).
   const TfsGrammarItem* tried = &Tried;
-  for (; tried->PlainRef; tried = &FGrammar.Item(tried->RuleIndex)) CheckNesting(Depth++);
+  bool wrapped = false;
+  while (FShortcuts) {
+    if (tried->PlainRef) {
+      CheckNesting(Depth++);
+      tried = &FGrammar.Item(tried->RuleIndex);
+    } else if (tried->SingleItem) {
+      CheckNesting(Depth++);
+      tried = &FGrammar.Item(tried->FirstChild);
+      wrapped = true;
+    } else {
+      break;
+    }
+  }
   const TfsGrammarItem& Item = *tried;
   CheckNesting(Depth);
   const int start = FLexer.Position();
@@ -223,10 +238,14 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
       break;
     case K::Switch:
     case K::OptionalSwitch:
-      return MatchSwitch(Item, Depth, start);
+      if (MatchSwitch(Item, Depth, start)) return true;
+      if (wrapped) FLexer.MoveTo(start);
+      return false;
     case K::Loop:
     case K::OptionalLoop:
-      return MatchLoop(Item, Depth, start);
+      if (MatchLoop(Item, Depth, start)) return true;
+      if (wrapped) FLexer.MoveTo(start);
+      return false;
     case K::Optional:
       MatchOptional(Item, Depth, start);
       return true;

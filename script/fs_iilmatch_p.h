@@ -149,6 +149,7 @@ private:
   TfsILErrorState& FError;
   int FFurthest = 1;
   bool FAnswerTrials;
+  bool FShortcuts;  // through plain references and single-item rules without a trial of their own
   TPeek FPeek;
   TSkip FSkips[kSkips];
   int FLastLine = 0;  // the line of the last position converted
