@@ -340,11 +340,16 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
     lastEnd = FLexer.Position();
     if (!iterationMatched) break;
     if (!Item.Text.empty()) {
+      // The separator is one punctuation character, compared where it stands.
       FLexer.SkipBlanksAndComments();
-      if (FLexer.ReadPunctuation() != Item.Text) {
+      const int at = FLexer.Position();
+      const unsigned char c = at <= FLexer.Size() ? static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(at - 1)]) : 0;
+      const bool punct = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+      if (!punct || Item.Text.size() != 1 || static_cast<unsigned char>(Item.Text[0]) != c) {
         FLexer.MoveTo(lastEnd);
         break;
       }
+      FLexer.TakeWord(at, at + 1);
     }
     // An iteration that matched nothing (separator included) would match nothing forever.
     if (FLexer.Position() == iterationStart) break;

@@ -207,7 +207,10 @@ void TfsXMLItem::TChildList::TakeFrom(TChildList& Other) {
   if (Other.FData == Other.FInline) {
     FData = FInline;
     FCapacity = kInline;
-    std::copy(Other.FData, Other.FData + Other.FSize, FData);
+    // Both places, used or not: a fixed copy instead of a call for one or two pointers.
+    static_assert(kInline == 2);
+    FInline[0] = Other.FInline[0];
+    FInline[1] = Other.FInline[1];
   } else {
     FData = Other.FData;
     FCapacity = Other.FCapacity;
