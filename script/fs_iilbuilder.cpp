@@ -136,7 +136,7 @@ void TfsILBuilder::CheckAssignment(TfsCustomVariable* Target, TfsCustomVariable*
 // ---------------------------------------------------------------- program and routines
 
 void TfsILBuilder::BuildProgram() {
-  FParser->WithNames()->Clear();
+  if (FParser->HasWithNames()) FParser->WithNames()->Clear();
   FParser->SetCurrentUnit(String());
   FRoot->SetCompileError(FRoot->CompileError(), FRoot->CompileErrorPos(), String());
   try {
@@ -672,6 +672,7 @@ TfsSetExpression* TfsILBuilder::BuildSet(TfsXMLItem* X, TfsScript* S) {
 // ---------------------------------------------------------------- designators
 
 bool TfsILBuilder::ResolveWith(TfsDesignator* D, TfsXMLItem* Xml, const String& Name, TfsScript* S, bool& Late) {
+  if (!FParser->HasWithNames()) return false;
   TStringList* names = FParser->WithNames();
   for (int i = names->Count() - 1; i >= 0; --i) {
     TfsCustomVariable* v = S->LookupLocalName((*names)[i]);

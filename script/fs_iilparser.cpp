@@ -62,11 +62,21 @@ void TfsILParser::SetFirstTokenSkipping(bool On) { gFirstTokenSkipping = On; }
 TfsILParser::TfsILParser(TfsScript* AScript)
     : FILDoc(std::make_unique<TfsXMLDocument>()),
       FLexer(std::make_unique<TfsParser>()),
-      FScript(AScript),
-      FUsedUnits(std::make_unique<TStringList>()),
-      FWithNames(std::make_unique<TStringList>()) {
+      FScript(AScript) {
   assert(AScript);
 }
+
+TStringList* TfsILParser::UsedUnits() const {
+  if (!FUsedUnits) FUsedUnits = std::make_unique<TStringList>();
+  return FUsedUnits.get();
+}
+
+TStringList* TfsILParser::WithNames() const {
+  if (!FWithNames) FWithNames = std::make_unique<TStringList>();
+  return FWithNames.get();
+}
+
+bool TfsILParser::HasWithNames() const { return FWithNames && FWithNames->Count() > 0; }
 
 TfsILParser::~TfsILParser() = default;
 

@@ -103,9 +103,11 @@ public:
   const String& CurrentUnit() const { return FCurrentUnit; }
   void SetCurrentUnit(const String& Value) { FCurrentUnit = Value; }
   // The units already inlined along the chain of unit parsers.
-  TStringList* UsedUnits() const { return FUsedUnits.get(); }
+  TStringList* UsedUnits() const;
   // The builder's: the open with-statements.
-  TStringList* WithNames() const { return FWithNames.get(); }
+  TStringList* WithNames() const;
+  // Whether any with-statement is open, without making the list.
+  bool HasWithNames() const;
 
   // ---- the front end
   // Restores the lexer's defaults, then applies the grammar registered under the name: its
@@ -166,7 +168,8 @@ private:
   TfsScript* FScript;
   TfsXMLItem* FCurrentProgramNode = nullptr;
   String FCurrentUnit;
-  std::unique_ptr<TStringList> FUsedUnits;
-  std::unique_ptr<TStringList> FWithNames;
+  // Made when first asked for: most compiles inline no unit and open no with-statement.
+  mutable std::unique_ptr<TStringList> FUsedUnits;
+  mutable std::unique_ptr<TStringList> FWithNames;
   int FNestingBase = 0;  // the nesting already used by the parsers that inline this one
 };
