@@ -23,6 +23,7 @@
 #include "core/SysUtils.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -719,6 +720,20 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
 }
 
 TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsDesignatorMode Mode) {
+  // A lone name outside any with-statement, most designators of a program: made as a
+  // variable's designator from the start, and given its own class only when it is no
+  // variable, instead of built in general and copied into a variable's designator.
+  if (Mode == dmPlain && Xml->Count() == 1 && !FParser->HasWithNames() && Is(Xml->Items(0), fsil::Node)) {
+    TfsXMLItem* c = Xml->Items(0);
+    SetPos(c);
+    auto v = std::make_unique<TfsVariableDesignator>(S);
+    v->AddItem(new TfsDesignatorItem(nullptr, FParser->BuildErrorSourcePos()));
+    v->LastItem()->SetRef(FindOrCreateVariable(S, TextOf(c)));
+    v->Finish();
+    MatchArguments(v.get());
+    if (v->DesignatorKind() == dkVariable) return v.release();
+    return Specialized(std::move(v), S);
+  }
   auto d = std::make_unique<TfsDesignator>(S);
   for (int ci = 0; ci < Xml->Count(); ++ci) {
     TfsXMLItem* c = Xml->Items(ci);
@@ -855,14 +870,24 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
   }
   d->Finish();
   MatchArguments(d.get());
+  return Specialized(std::move(d), S);
+}
+
+TfsDesignator* TfsILBuilder::Specialized(std::unique_ptr<TfsDesignator> D, TfsScript* S) {
+  const TfsDesignatorKind kind = D->DesignatorKind();
+  const std::type_info& wanted = kind == dkVariable ? typeid(TfsVariableDesignator)
+                                 : kind == dkString ? typeid(TfsStringDesignator)
+                                 : kind == dkArray  ? typeid(TfsArrayDesignator)
+                                                    : typeid(TfsDesignator);
+  if (typeid(*D) == wanted) return D.release();
   std::unique_ptr<TfsDesignator> special;
-  switch (d->DesignatorKind()) {
+  switch (kind) {
     case dkVariable: special = std::make_unique<TfsVariableDesignator>(S); break;
     case dkString: special = std::make_unique<TfsStringDesignator>(S); break;
     case dkArray: special = std::make_unique<TfsArrayDesignator>(S); break;
-    default: return d.release();
+    default: special = std::make_unique<TfsDesignator>(S); break;
   }
-  special->TakeOver(d.get());
+  special->TakeOver(D.get());
   return special.release();
 }
 
