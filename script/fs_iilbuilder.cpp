@@ -650,7 +650,7 @@ TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) {
     int to = FParser->Lexer()->LineColToPosition(b.X, b.Y);
     const String& text = FParser->Lexer()->Text();
     if (from >= 1 && to >= from && static_cast<std::size_t>(to - 1) <= text.size())
-      expr->SetSource(Trim(text.substr(from - 1, to - from)));
+      expr->SetSource(Trim(std::string_view(text).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from))));
   }
   String error = expr->Finish();
   if (!error.empty()) {
