@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 // ---------------------------------------------------------------- nodes
 
@@ -374,9 +375,28 @@ bool SetContains(TfsSetExpression* Set, const Variant& Value) {
 
 // ---------------------------------------------------------------- the expression
 
+namespace {
+
+// The placeholder root of an expression being built: every expression makes one and gives it
+// up when finished, so the thread keeps the last one given up for the next expression.
+thread_local std::unique_ptr<TfsExpressionNode> spareRoot;
+
+TfsExpressionNode* TakeRoot() {
+  if (spareRoot) return spareRoot.release();
+  return new TNoneNode();
+}
+
+// None has no parent and no children left.
+void GiveRoot(TfsExpressionNode* None) {
+  if (spareRoot) delete None;
+  else spareRoot.reset(None);
+}
+
+}  // namespace
+
 TfsExpression::TfsExpression(TfsScript* AScript)
     : TfsCustomExpression(String(), tcVariant, String()), FScript(AScript) {
-  FRoot = FCurrent = new TNoneNode();
+  FRoot = FCurrent = TakeRoot();
 }
 
 TfsExpression::~TfsExpression() { delete FRoot; }
@@ -500,7 +520,9 @@ String TfsExpression::Finish() {
   TfsExpressionNode* none = FRoot;
   FRoot = none->Left;
   none->Left = nullptr;
-  delete none;
+  delete none->Right;
+  none->Right = nullptr;
+  GiveRoot(none);
   if (!FRoot) FRoot = new TfsOperandNode(Null());
   FRoot->Parent = nullptr;
   FCurrent = FRoot;
