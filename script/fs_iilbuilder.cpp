@@ -27,7 +27,11 @@
 
 namespace {
 
-bool Is(const TfsXMLItem* E, std::string_view Name) { return SameText(E->Name(), Name); }
+// Lengths first, without a call: the statement builder asks each element against a long
+// list of names.
+[[gnu::always_inline]] inline bool Is(const TfsXMLItem* E, std::string_view Name) {
+  return E->Name().size() == Name.size() && SameText(E->Name(), Name);
+}
 
 String TextOf(const TfsXMLItem* E) { return E->TextProp(); }
 
