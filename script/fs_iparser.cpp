@@ -211,7 +211,8 @@ bool TfsParser::ContinuationAt(int P) const {
 void TfsParser::SkipBlanksAndComments() {
   for (;;) {
     while (FPosition <= FSize && IsBlank(At(FPosition))) ++FPosition;
-    if (ContinuationAt(FPosition)) {
+    // Most languages have no continuation character: no call for them.
+    if (!FSkipChar.empty() && ContinuationAt(FPosition)) {
       ++FPosition;
       ReadLineEnd();
       continue;
