@@ -11,7 +11,6 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
-#include <memory>
 
 // ---------------------------------------------------------------- nodes
 
@@ -375,57 +374,9 @@ bool SetContains(TfsSetExpression* Set, const Variant& Value) {
 
 // ---------------------------------------------------------------- the expression
 
-namespace {
-
-// The placeholder root of an expression being built: every expression makes one and gives it
-// up when finished, so the thread keeps the last one given up for the next expression. Plain
-// data at a fixed offset (the library is linked with the program, never loaded later), reached
-// without a lookup call; the keeper frees it when the thread ends, and from then on roots are
-// freed at once.
-#if defined(__GNUC__)
-#define KELM_FIXED_TLS __attribute__((tls_model("initial-exec")))
-#else
-#define KELM_FIXED_TLS
-#endif
-KELM_FIXED_TLS thread_local TfsExpressionNode* spareRoot = nullptr;
-KELM_FIXED_TLS thread_local bool spareRootClosed = false;
-KELM_FIXED_TLS thread_local bool spareRootKeeping = false;  // the keeper exists
-
-struct TSpareRootKeeper {
-  ~TSpareRootKeeper() {
-    spareRootClosed = true;
-    delete spareRoot;
-    spareRoot = nullptr;
-  }
-};
-thread_local TSpareRootKeeper spareRootKeeper;
-
-TfsExpressionNode* TakeRoot() {
-  if (TfsExpressionNode* root = spareRoot) {
-    spareRoot = nullptr;
-    return root;
-  }
-  return new TNoneNode();
-}
-
-// None has no parent and no children left.
-void GiveRoot(TfsExpressionNode* None) {
-  if (spareRoot || spareRootClosed) {
-    delete None;
-    return;
-  }
-  if (!spareRootKeeping) {
-    (void)&spareRootKeeper;
-    spareRootKeeping = true;
-  }
-  spareRoot = None;
-}
-
-}  // namespace
-
 TfsExpression::TfsExpression(TfsScript* AScript)
     : TfsCustomExpression(String(), tcVariant, String()), FScript(AScript) {
-  FRoot = FCurrent = TakeRoot();
+  FRoot = FCurrent = new TNoneNode();
 }
 
 TfsExpression::~TfsExpression() { delete FRoot; }
@@ -549,9 +500,7 @@ String TfsExpression::Finish() {
   TfsExpressionNode* none = FRoot;
   FRoot = none->Left;
   none->Left = nullptr;
-  delete none->Right;
-  none->Right = nullptr;
-  GiveRoot(none);
+  delete none;
   if (!FRoot) FRoot = new TfsOperandNode(Null());
   FRoot->Parent = nullptr;
   FCurrent = FRoot;
