@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,4 +243,159 @@ TEST_F(DesignerDocksTest, AStoredDockTreeThatCannotBeReadGivesTheDefaultLayout) 
   EXPECT_EQ(Zones(W->LeftDockSite2),
             (std::vector<TControl*>{W->ReportTreeForm(), W->InspectorForm()}));
   EXPECT_EQ(W->LeftDockSite1->DockClientCount(), 0);
+}
+
+// ---------------------------------------------------------------- bars sharing a row
+
+namespace {
+
+std::vector<TfrxToolBar*> Bars(TfrxDesignerForm* W) {
+  return {W->StandardTB, W->TextTB, W->FrameTB, W->AlignTB, W->ExtraToolsTB};
+}
+
+// The top dock's visible bars row by row, each row left to right: "StandardTB | TextTB FrameTB".
+String TopRows(TfrxDesignerForm* W) {
+  std::vector<TfrxToolBar*> bars;
+  for (TfrxToolBar* b : Bars(W))
+    if (b->Parent() == W->DockTop && b->Visible()) bars.push_back(b);
+  std::stable_sort(bars.begin(), bars.end(), [](TfrxToolBar* a, TfrxToolBar* b) {
+    return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+  });
+  String rows;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    if (i > 0) rows += bars[i]->Top() == bars[i - 1]->Top() ? " " : " | ";
+    rows += static_cast<TComponent*>(bars[i])->Name();
+  }
+  return rows;
+}
+
+// Pairs of visible bars of the top dock lying over each other.
+String Overlaps(TfrxDesignerForm* W) {
+  String r;
+  auto bars = Bars(W);
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    for (std::size_t j = i + 1; j < bars.size(); ++j) {
+      TfrxToolBar *a = bars[i], *b = bars[j];
+      if (a->Parent() != W->DockTop || b->Parent() != W->DockTop || !a->Visible() || !b->Visible()) continue;
+      TRect x = a->BoundsRect(), y = b->BoundsRect();
+      if (x.Left < y.Right && y.Left < x.Right && x.Top < y.Bottom && y.Top < x.Bottom)
+        r += static_cast<TComponent*>(a)->Name() + "/" + static_cast<TComponent*>(b)->Name() + " ";
+    }
+  return r;
+}
+
+}  // namespace
+
+// Bars shown and hidden from the View menu in turn, from the default layout. A bar shown takes a
+// free place: where it stands when nothing is there, else after the bars of its row when the
+// dock is long enough, else a row of its own. The bars already there never move along their row.
+TEST_F(DesignerDocksTest, ABarShownFromTheMenuNeverCoversAnotherOfItsDock) {
+  Open();
+  const int dockWidth = W->DockTop->Width();
+  TfrxToolBar* align = W->AlignTB;
+  // The second row as the default layout leaves it: no room behind the frame bar for the
+  // alignment bar unless the window is wide.
+  const int rowEnd = W->FrameTB->Left() + W->FrameTB->Width();
+  const bool alignFitsBehind = rowEnd + align->Width() <= dockWidth;
+  SCOPED_TRACE("dock " + std::to_string(dockWidth) + ", row 2 ends at " + std::to_string(rowEnd));
+  ASSERT_LT(align->Left(), W->TextTB->Left() + W->TextTB->Width()) << "it would stand over the text bar";
+  struct TCase {
+    const char* What;
+    std::vector<TMenuItem*> Clicks;
+    String Rows;
+  };
+  const TCase cases[] = {
+      {"the alignment bar", {W->AlignmentMI},
+       alignFitsBehind ? "StandardTB | TextTB FrameTB AlignTB" : "StandardTB | TextTB FrameTB | AlignTB"},
+      {"the tools bar beside the alignment bar", {W->ToolsMI},
+       alignFitsBehind ? "StandardTB | TextTB FrameTB AlignTB | ExtraToolsTB"
+                       : "StandardTB ExtraToolsTB | TextTB FrameTB | AlignTB"},
+      {"the text bar hidden: the frame bar stays put", {W->TextMI},
+       alignFitsBehind ? "StandardTB | FrameTB AlignTB | ExtraToolsTB"
+                       : "StandardTB ExtraToolsTB | FrameTB | AlignTB"},
+      {"the text bar back where it stood", {W->TextMI},
+       alignFitsBehind ? "StandardTB | TextTB FrameTB AlignTB | ExtraToolsTB"
+                       : "StandardTB ExtraToolsTB | TextTB FrameTB | AlignTB"},
+      {"all hidden, then shown in reverse", {W->StandardMI, W->TextMI, W->FrameMI, W->AlignmentMI, W->ToolsMI,
+                                             W->ToolsMI, W->AlignmentMI, W->FrameMI, W->TextMI, W->StandardMI},
+       ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::map<TfrxToolBar*, int> lefts;
+    for (TfrxToolBar* b : Bars(W))
+      if (b->Visible()) lefts[b] = b->Left();
+    for (TMenuItem* item : c.Clicks) {
+      W->ToolbarsMIClick(nullptr);
+      item->Click();
+      Application->ProcessMessages();
+      EXPECT_EQ(Overlaps(W), "") << static_cast<TComponent*>(item)->Name();
+    }
+    if (!c.Rows.empty()) {
+      EXPECT_EQ(TopRows(W), c.Rows);
+      for (auto [bar, left] : lefts)
+        if (bar->Visible()) EXPECT_EQ(bar->Left(), left) << bar->Name() << " stays where it was";
+    }
+    for (TfrxToolBar* b : Bars(W))
+      if (b->Visible()) EXPECT_LE(b->Left() + b->Width(), dockWidth) << b->Name() << " inside the dock";
+    EXPECT_EQ(W->DockTop->Height() % 27, 1) << "whole rows";
+  }
+
+  // The dock as a person sees it: each bar shows all of itself, nothing of another drawn over it.
+  W->ToolbarsMIClick(nullptr);
+  W->ToolsMI->Click();
+  W->Repaint();
+  Application->ProcessMessages();
+  QImage dock = WidgetOf(W->DockTop)->grab().toImage();
+  QDir().mkpath("screens");
+  ASSERT_TRUE(dock.save("screens/designer_dock_rows.png"));
+  for (TfrxToolBar* b : Bars(W)) {
+    if (!b->Visible()) continue;
+    SCOPED_TRACE(b->Name());
+    QImage own = WidgetOf(b)->grab().toImage();
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) {
+        int dx = b->Left() + x, dy = b->Top() + y;
+        if (dx >= dock.width() || dy >= dock.height()) continue;
+        differ += (own.pixel(x, y) | 0xFF000000) != (dock.pixel(dx, dy) | 0xFF000000);
+      }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// A stored layout whose bars lie over each other in a row (a bar grown since, a hand-edited
+// store): the bars are pushed apart along the row in the order they start.
+TEST_F(DesignerDocksTest, StoredBarsLyingOverEachOtherArePushedApartInTheirOrder) {
+  {
+    TIniFile ini(Folder / "designer.ini");
+    ini.WriteFloat("Form.TfrxDesignerForm", "Scale", 1);
+    struct TBar {
+      const char* Name;
+      int Left, Top;
+      bool Visible;
+    };
+    const TBar bars[] = {{"StandardTB", 0, 0, true},
+                         {"TextTB", 100, 27, true},
+                         {"FrameTB", 40, 27, true},
+                         {"AlignTB", 0, 27, true},
+                         {"ExtraToolsTB", 20, 0, false}};
+    for (const TBar& b : bars) {
+      String s = String("ToolBar.") + b.Name;
+      ini.WriteBool(s, "Float", false);
+      ini.WriteBool(s, "Visible", b.Visible);
+      ini.WriteInteger(s, "Left", b.Left);
+      ini.WriteInteger(s, "Top", b.Top);
+      ini.WriteString(s, "Dock", "DockTop");
+    }
+    ini.UpdateFile();
+  }
+  Open();
+  EXPECT_EQ(TopRows(W), "StandardTB | AlignTB FrameTB TextTB");
+  EXPECT_EQ(Overlaps(W), "");
+  EXPECT_EQ(W->AlignTB->Left(), 0);
+  EXPECT_EQ(W->FrameTB->Left(), W->AlignTB->Width());
+  EXPECT_EQ(W->TextTB->Left(), W->AlignTB->Width() + W->FrameTB->Width());
+  EXPECT_FALSE(W->ExtraToolsTB->Visible()) << "a hidden bar is not in the way";
+  EXPECT_EQ(W->DockTop->Height(), 55);
 }
