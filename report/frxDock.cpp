@@ -416,6 +416,10 @@ void TfrxToolBar::FitToButtons() {
   int length = 4;
   for (int i = 0; i < ControlCount(); ++i)
     if (Controls(i)->Visible()) length += vertical ? Controls(i)->Height() : Controls(i)->Width();
+  // Never shorter than it is thick: a bar with no buttons shown would otherwise be taken for
+  // one turned the other way by the next orientation check, lose its row's thickness and break
+  // the dock's rows.
+  length = std::max(length, vertical ? Width() : Height());
   if (vertical) SetHeight(length);
   else SetWidth(length);
 }
@@ -468,6 +472,8 @@ void TfrxToolBar::DockAt(TfrxDock* ADock, int X, int Y) {
   SetBounds(X, Y, Width(), Height());
   Show();
   FitToButtons();
+  // Arriving, it takes a free place rather than pushing the bars already there.
+  ADock->PlaceBar(this);
   ADock->ArrangeRows();
 }
 

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +92,16 @@ protected:
     TDockTree* t = Site->DockManager();
     for (int i = 0; i < t->ZoneCount(); ++i) r.push_back(t->ZoneClient(i));
     return r;
+  }
+  // The designer as on a first start (nothing stored), in a window of the given width.
+  void FirstStart(int WindowWidth) {
+    Close();
+    std::filesystem::remove((Folder / "designer.ini").c_str());
+    NewReport();
+    Open();
+    W->SetWindowState(wsNormal);
+    W->SetBounds(0, 0, WindowWidth, 600);
+    Application->ProcessMessages();
   }
   String Stored(const String& Section, const String& Key) {
     TIniFile ini(Folder / "designer.ini");
@@ -286,66 +297,67 @@ String Overlaps(TfrxDesignerForm* W) {
 
 }  // namespace
 
-// Bars shown and hidden from the View menu in turn, from the default layout. A bar shown takes a
-// free place: where it stands when nothing is there, else after the bars of its row when the
-// dock is long enough, else a row of its own. The bars already there never move along their row.
+// Bars shown and hidden from the View menu, each case from the default layout in a window of a
+// given width. The default layout leaves the second row as the text bar from 0, a gap, and the
+// frame bar from 651; the alignment bar waits hidden at 300 on that row and the tools bar at 600.
+// A bar shown takes a free place: where it stands when nothing is there, else the first stretch
+// of its row long enough, else a row of its own. The bars already shown never move along their
+// row, and no two bars of the dock lie over each other.
 TEST_F(DesignerDocksTest, ABarShownFromTheMenuNeverCoversAnotherOfItsDock) {
-  Open();
-  const int dockWidth = W->DockTop->Width();
-  TfrxToolBar* align = W->AlignTB;
-  // The second row as the default layout leaves it: no room behind the frame bar for the
-  // alignment bar unless the window is wide.
-  const int rowEnd = W->FrameTB->Left() + W->FrameTB->Width();
-  const bool alignFitsBehind = rowEnd + align->Width() <= dockWidth;
-  SCOPED_TRACE("dock " + std::to_string(dockWidth) + ", row 2 ends at " + std::to_string(rowEnd));
-  ASSERT_LT(align->Left(), W->TextTB->Left() + W->TextTB->Width()) << "it would stand over the text bar";
   struct TCase {
     const char* What;
-    std::vector<TMenuItem*> Clicks;
-    String Rows;
+    int WindowWidth;
+    std::vector<const char*> Clicks;  // items of the tool bars menu, in turn
+    const char* Rows;
   };
   const TCase cases[] = {
-      {"the alignment bar", {W->AlignmentMI},
-       alignFitsBehind ? "StandardTB | TextTB FrameTB AlignTB" : "StandardTB | TextTB FrameTB | AlignTB"},
-      {"the tools bar beside the alignment bar", {W->ToolsMI},
-       alignFitsBehind ? "StandardTB | TextTB FrameTB AlignTB | ExtraToolsTB"
-                       : "StandardTB ExtraToolsTB | TextTB FrameTB | AlignTB"},
-      {"the text bar hidden: the frame bar stays put", {W->TextMI},
-       alignFitsBehind ? "StandardTB | FrameTB AlignTB | ExtraToolsTB"
-                       : "StandardTB ExtraToolsTB | FrameTB | AlignTB"},
-      {"the text bar back where it stood", {W->TextMI},
-       alignFitsBehind ? "StandardTB | TextTB FrameTB AlignTB | ExtraToolsTB"
-                       : "StandardTB ExtraToolsTB | TextTB FrameTB | AlignTB"},
-      {"all hidden, then shown in reverse", {W->StandardMI, W->TextMI, W->FrameMI, W->AlignmentMI, W->ToolsMI,
-                                             W->ToolsMI, W->AlignmentMI, W->FrameMI, W->TextMI, W->StandardMI},
-       ""},
+      {"alignment bar, narrow window: no room on its row", 800, {"AlignmentMI"},
+       "StandardTB | TextTB FrameTB | AlignTB"},
+      {"alignment bar, wide window: after the frame bar", 1400, {"AlignmentMI"},
+       "StandardTB | TextTB FrameTB AlignTB"},
+      {"tools bar: free where it stands, in the gap", 800, {"ToolsMI"}, "StandardTB | TextTB ExtraToolsTB FrameTB"},
+      {"both", 800, {"AlignmentMI", "ToolsMI"}, "StandardTB | TextTB ExtraToolsTB FrameTB | AlignTB"},
+      {"the text bar back after the alignment bar took its place", 800, {"TextMI", "AlignmentMI", "TextMI"},
+       "StandardTB | AlignTB FrameTB | TextTB"},
+      {"the standard bar hidden and shown: its row closed, it comes in below", 800,
+       {"StandardMI", "StandardMI"}, "TextTB FrameTB | StandardTB"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    std::map<TfrxToolBar*, int> lefts;
-    for (TfrxToolBar* b : Bars(W))
-      if (b->Visible()) lefts[b] = b->Left();
-    for (TMenuItem* item : c.Clicks) {
+    FirstStart(c.WindowWidth);
+    const int dockWidth = W->DockTop->Width();
+    ASSERT_GE(dockWidth, c.WindowWidth - 20);
+    ASSERT_EQ(TopRows(W), "StandardTB | TextTB FrameTB") << "the default layout";
+    for (const char* name : c.Clicks) {
+      auto* item = dynamic_cast<TMenuItem*>(W->FindComponent(name));
+      ASSERT_NE(item, nullptr) << name;
+      std::map<TfrxToolBar*, int> lefts;
+      for (TfrxToolBar* b : Bars(W))
+        if (b->Visible()) lefts[b] = b->Left();
       W->ToolbarsMIClick(nullptr);
       item->Click();
       Application->ProcessMessages();
-      EXPECT_EQ(Overlaps(W), "") << static_cast<TComponent*>(item)->Name();
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Overlaps(W), "");
+      for (TfrxToolBar* b : Bars(W)) {
+        if (!b->Visible()) continue;
+        if (lefts.count(b)) EXPECT_EQ(b->Left(), lefts[b]) << b->Name() << " stays where it was";
+        else EXPECT_LE(b->Left() + b->Width(), dockWidth) << b->Name() << " inside the dock";
+      }
+      EXPECT_EQ(W->DockTop->Height() % 27, 1) << "whole rows";
     }
-    if (!c.Rows.empty()) {
-      EXPECT_EQ(TopRows(W), c.Rows);
-      for (auto [bar, left] : lefts)
-        if (bar->Visible()) EXPECT_EQ(bar->Left(), left) << bar->Name() << " stays where it was";
-    }
-    for (TfrxToolBar* b : Bars(W))
-      if (b->Visible()) EXPECT_LE(b->Left() + b->Width(), dockWidth) << b->Name() << " inside the dock";
-    EXPECT_EQ(W->DockTop->Height() % 27, 1) << "whole rows";
+    EXPECT_EQ(TopRows(W), c.Rows);
   }
 
   // The dock as a person sees it: each bar shows all of itself, nothing of another drawn over it.
-  W->ToolbarsMIClick(nullptr);
-  W->ToolsMI->Click();
+  FirstStart(800);
+  for (TMenuItem* item : {W->AlignmentMI, W->ToolsMI}) {
+    W->ToolbarsMIClick(nullptr);
+    item->Click();
+  }
   W->Repaint();
   Application->ProcessMessages();
+  ASSERT_EQ(TopRows(W), "StandardTB | TextTB ExtraToolsTB FrameTB | AlignTB");
   QImage dock = WidgetOf(W->DockTop)->grab().toImage();
   QDir().mkpath("screens");
   ASSERT_TRUE(dock.save("screens/designer_dock_rows.png"));

@@ -81,6 +81,15 @@ TEST_F(DockTest, DockingMakesRowsAndFitsTheBarToItsButtons) {
   EXPECT_GT(c->Height(), c->Width());
   EXPECT_EQ(c->Height(), 8 + 2 * 22 + 4);
   EXPECT_EQ(Left->Width(), 27);
+  // With no buttons it is still a row thick and as long: fitted again and again, it neither
+  // turns round nor shrinks below its row.
+  TfrxToolBar* empty = AddBar("Empty", 0, Top, 0, 0);
+  empty->DockInto(Top);
+  for (int i = 0; i < 3; ++i) empty->FitToButtons();
+  Top->ArrangeRows();
+  EXPECT_EQ(empty->Height(), 26);
+  EXPECT_EQ(empty->Width(), 26);
+  EXPECT_EQ(Top->Height(), 79);
 }
 
 TEST_F(DockTest, DraggingMovesByPixelsAlongAndByRowsAcross) {

@@ -8,7 +8,7 @@
 #include "core/ClassBuilder.h"
 #include "gui/ComCtrls.h"
 #include "gui/ExtCtrls.h"
-#include "gui/StdCtrls.h"
+#include "gui/ComboBox.h"
 #include "gui/ToolBar.h"
 #include "core/Filer.h"
 #include "gui/Menus.h"
