@@ -119,15 +119,16 @@ String TfrxCustomMemoView::Text() const { return JoinedText(FMemo.get()); }
 void TfrxCustomMemoView::SetText(const String& Value) { FMemo->SetText(Value); }
 WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo->Text()); }
 void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo->SetText(Utf16ToUtf8(Value)); }
+void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
+  // Broken sequences come out as the wide form would have them.
+  FMemo->SetText(IsValidUtf8(Value) ? Value : Utf16ToUtf8(Utf8ToUtf16(Value)));
+}
+
 String TfrxCustomMemoView::ObjectTextUtf8() const {
   // The lines are kept in UTF-8 already; bytes that are not pass through the conversion
   // the text would take through UTF-16, so both ways give the same text.
   String text = FMemo->Text();
   return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
-}
-void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
-  // Broken sequences come out as the wide form would have them.
-  FMemo->SetText(IsValidUtf8(Value) ? Value : Utf16ToUtf8(Utf8ToUtf16(Value)));
 }
 
 String TfrxCustomMemoView::DisplayTypeName() const { return TypeName("obText", "Text object"); }

@@ -168,8 +168,8 @@ public:
   bool IsTextObject() const override { return true; }
   WideString ObjectText() const override;
   void SetObjectText(const WideString& Value) override;
-  String ObjectTextUtf8() const override;
   void SetObjectTextUtf8(const String& Value) override;
+  String ObjectTextUtf8() const override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
