@@ -480,9 +480,7 @@ public:
     }
   }
   // The listed band that is C, or nullptr: an open-addressed table on the pointer, as every
-  // view of the page asks it once per release.
-  // The bands as listed, with their places read once.
-  const std::vector<TInfo>& Bands() const { return FInfo; }
+  // changed view asks it on each release.
   const TInfo* Entry(TfrxComponent* C) const {
     if (!C || FSlots.empty()) return nullptr;
     for (size_t i = Slot(C);; i = (i + 1) & FMask) {
