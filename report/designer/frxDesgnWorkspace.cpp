@@ -546,14 +546,20 @@ TViewState PlaceView(TfrxComponent* V, const TBandFinder& Finder, TfrxPage* Page
 }  // namespace
 
 // The page as the last arrangement left it. Every change of a report object moves the
-// objects' layout revision on and stamps the object, so while the settings, the list and the
-// page are as they were, an arrangement looks only at the objects stamped since: none, and
-// there is nothing to do; views only, and those are placed again among the remembered bands.
-// A changed band, or anything else, arranges the whole page.
+// objects' layout revision on and stamps the object, so while the settings and the list are
+// as they were, an arrangement looks only at the objects stamped since: none, and there is
+// nothing to do; views only, and those are placed again among the remembered bands. A changed
+// band, or anything else, arranges the whole page.
+//
+// The page itself is judged by what the arrangement reads of it, its place and band order,
+// not by its stamp: painting aligns the page's children at its printable size and then gives
+// the page its paper size back, which stamps the page on every paint.
 struct TfrxDesignerWorkspace::TArranged {
   // What decides the arrangement besides the objects.
   struct TSettings {
     TfrxPage* Page;
+    Extended PageTop;  // absolute, a part of every band's absolute top
+    bool TitleFirst;
     bool FreeBands;
     TfrxGridKind GridType;
     Extended GridY, CaptionHeight;
@@ -570,14 +576,6 @@ struct TfrxDesignerWorkspace::TArranged {
   std::vector<size_t> Scratch;
 
   TArranged(const TSettings& S, const std::vector<TfrxBand*>& Horizontal) : Settings(S), Finder(Horizontal) {}
-
-  // Whether the page and the objects above it are as the arrangement left them: their places
-  // are part of every band's absolute top, and a band added or taken away changes the page.
-  bool PageUnchanged() const {
-    for (TfrxComponent* c = Settings.Page; c; c = c->Parent())
-      if (c->LayoutChangedAt() > Revision) return false;
-    return true;
-  }
 
   // Places again the views changed since the arrangement, and the unsettled ones; false, with
   // nothing done, when a band changed or an object became one.
@@ -610,14 +608,15 @@ struct TfrxDesignerWorkspace::TArranged {
 
 void TfrxDesignerWorkspace::ArrangeBands() {
   TObjectList& o = *FObjects;
-  const TArranged::TSettings settings{FPage, FFreeBands, FGridType, FGridY, FCaptionHeight, FBandsGap};
-  if (FArranged && FArranged->Settings == settings && FArranged->List == o && FArranged->PageUnchanged()) {
+  auto* rp = dynamic_cast<TfrxReportPage*>(FPage);
+  bool titleFirst = rp && rp->TitleBeforeHeader();
+  const TArranged::TSettings settings{
+      FPage, FPage ? FPage->AbsTop() : 0, titleFirst, FFreeBands, FGridType, FGridY, FCaptionHeight, FBandsGap};
+  if (FArranged && FArranged->Settings == settings && FArranged->List == o) {
     if (TfrxComponent::LayoutRevision() == FArranged->Revision) return;
     if (FArranged->PlaceChangedViews(o)) return;
   }
   FArranged.reset();
-  auto* rp = dynamic_cast<TfrxReportPage*>(FPage);
-  bool titleFirst = rp && rp->TitleBeforeHeader();
   std::vector<unsigned> kinds(o.size());
   std::vector<TBandPlace> places(o.size());
   bool partitioned = true;  // every band before every other object
