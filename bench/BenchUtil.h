@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ inline void SetTimeCounters(benchmark::State& state, double rawMs, double kelmMs
   state.counters["time_ratio"] = kelmMs / rawMs;
 }
 
-// The usual console table; it also keeps the time per iteration of every run that completed,
-// in nanoseconds whatever unit the run is shown in, so times of different units compare.
+// The usual console table; it also keeps the time per iteration of every benchmark that
+// completed, in nanoseconds whatever unit the run is shown in, so times of different units
+// compare. A benchmark run several times (--benchmark_repetitions) is read from the median of
+// its repetitions, times and counters alike: the repetitions arrive one by one before their
+// aggregates, and keeping whichever came last would make each ratio the chance of one run.
 class TTimesReporter : public benchmark::ConsoleReporter {
 public:
   // No colours: the table's last colour reset would otherwise stand in front of the first
@@ -39,15 +43,12 @@ public:
   TTimesReporter() : ConsoleReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-        FTimes[r.benchmark_name()] = r.GetAdjustedRealTime() * UnitToNs(r.time_unit);
-        for (const auto& [name, counter] : r.counters) FCounters[r.run_name.function_name][name] = counter.value;
-      }
+    for (const Run& r : runs) Keep(r);
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // A counter of the benchmark function named Function (its last run); 0 when missing.
+  // A counter of the benchmark function named Function (its last run, the median of its
+  // repetitions); 0 when missing.
   double Counter(const std::string& function, const std::string& counter) const {
     auto f = FCounters.find(function);
     if (f == FCounters.end()) return 0;
@@ -68,6 +69,18 @@ public:
   }
 
 private:
+  // A repetition stands until its benchmark's median arrives; the median then stays.
+  void Keep(const Run& r) {
+    if (r.error_occurred) return;
+    const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+    if (r.run_type != Run::RT_Iteration && !median) return;
+    const std::string name = r.run_name.str();
+    if (!median && FMedians.count(name)) return;
+    if (median) FMedians.insert(name);
+    FTimes[name] = r.GetAdjustedRealTime() * UnitToNs(r.time_unit);
+    for (const auto& [counter, value] : r.counters) FCounters[r.run_name.function_name][counter] = value.value;
+  }
+
   static double UnitToNs(benchmark::TimeUnit u) {
     switch (u) {
       case benchmark::kSecond: return 1e9;
@@ -78,6 +91,7 @@ private:
   }
   std::map<std::string, double> FTimes;
   std::map<std::string, std::map<std::string, double>> FCounters;
+  std::set<std::string> FMedians;  // benchmarks whose median has been kept
 };
 
 // Every ratio a benchmark program reports goes on a line of its own in one format, so a reader

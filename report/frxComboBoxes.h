@@ -74,7 +74,7 @@ protected:
   void CreateParams(TCreateParams& Params) override;
 
 private:
-  TPanel* FPanel;
+  TPanel* FPanel = nullptr;
 };
 
 class TfrxFontComboBox : public TfrxCustomComboBox {
@@ -150,6 +150,7 @@ private:
   void ButtonClick(TObject* Sender);
   void PlaceButton();
 
-  TPanel* FPanel;
-  TSpeedButton* FButton;
+  // Null until made: the base's constructor already resizes, which places the button.
+  TPanel* FPanel = nullptr;
+  TSpeedButton* FButton = nullptr;
 };

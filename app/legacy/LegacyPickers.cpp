@@ -20,6 +20,11 @@ void RegisterLegacyPickTarget(TLegacyPicker Picker, int Mode, std::function<TCus
 
 void UnregisterLegacyPickTarget(TLegacyPicker Picker, int Mode) { Targets().erase({Picker, Mode}); }
 
+const std::function<TCustomEdit*()>* FindLegacyPickTarget(TLegacyPicker Picker, int Mode) {
+  auto it = Targets().find({Picker, Mode});
+  return it == Targets().end() ? nullptr : &it->second;
+}
+
 bool DeliverLegacyPick(TLegacyPicker Picker, int Mode, const String& Value) {
   auto it = Targets().find({Picker, Mode});
   if (it == Targets().end()) return false;

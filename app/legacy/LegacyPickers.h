@@ -14,6 +14,8 @@ enum class TLegacyPicker { Project, Customer, Unit };
 // The edit a choice of Picker in Mode goes to: nullptr while its opener is not open.
 void RegisterLegacyPickTarget(TLegacyPicker Picker, int Mode, std::function<TCustomEdit*()> Edit);
 void UnregisterLegacyPickTarget(TLegacyPicker Picker, int Mode);
+// The row of Mode, nullptr when none was added.
+const std::function<TCustomEdit*()>* FindLegacyPickTarget(TLegacyPicker Picker, int Mode);
 // Writes Value into the edit of Mode: false when nothing took it.
 bool DeliverLegacyPick(TLegacyPicker Picker, int Mode, const String& Value);
 

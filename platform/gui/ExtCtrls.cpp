@@ -620,7 +620,10 @@ void TControlScrollBar::Assign(TPersistent* Source) {
 }
 
 void TControlScrollBar::SetPosition(int v) {
-  if (auto* box = dynamic_cast<TScrollBox*>(FControl)) box->ScrollTo(FHorizontal, v);
+  auto* box = dynamic_cast<TScrollBox*>(FControl);
+  // A layout lists Position before Range, and its children at their scrolled places: the
+  // position is taken as it is and checked against the range once the box is read.
+  if (box && !box->ComponentState().Contains(csReading)) box->ScrollTo(FHorizontal, v);
   else FPosition = v;
 }
 

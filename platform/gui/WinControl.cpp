@@ -126,6 +126,9 @@ void TWinControl::CreateHandle() {
   FHandleCreated = true;
   TCreateParams p;
   CreateParams(p);
+  // What lives on beyond a window (its scroll bars) adds its styles before the frame is
+  // measured: CreateParams knows nothing of bars set while there was no window.
+  Perform(WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&p));
   FStyle = p.Style;
   FExStyle = p.ExStyle;
   if (!Parent() && (FStyle & WS_POPUP) && (!dynamic_cast<TCustomForm*>(this) || (FExStyle & WS_EX_NOACTIVATE))) {

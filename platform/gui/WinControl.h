@@ -167,7 +167,8 @@ protected:
   // The children scale first, in the parent's unscaled layout; alignment waits until all did.
   void ChangeScale(int M, int D) override;
   // Called once the window has been given its styles (the first time the handle is needed),
-  // and again after RecreateWnd.
+  // and again after RecreateWnd. Before that, WM_NCCREATE (LParam = the TCreateParams) lets
+  // the window's messages change the styles CreateParams gave.
   virtual void CreateWnd();
   virtual void DestroyWnd();
   void CreateHandle();

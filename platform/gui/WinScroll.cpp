@@ -177,14 +177,17 @@ void TWindowScrollBars::SetDisableNoScroll(bool v) {
   ApplyVisibility();
 }
 
+DWORD TWindowScrollBars::ShownStyles() const {
+  DWORD style = 0;
+  for (int bar : {SB_HORZ, SB_VERT})
+    if (FAllowed[bar == SB_HORZ ? 0 : 1] && (FDisableNoScroll || Wanted(bar))) style |= bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+  return style;
+}
+
 void TWindowScrollBars::ApplyVisibility() {
   if (FApplying) return;
-  DWORD style = FOwner->WindowStyle() & ~(WS_HSCROLL | WS_VSCROLL);
-  for (int bar : {SB_HORZ, SB_VERT}) {
-    bool show = FAllowed[bar == SB_HORZ ? 0 : 1] && (FDisableNoScroll || Wanted(bar));
-    if (show) style |= bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
-    Model(bar).SetEnabled(Wanted(bar));
-  }
+  DWORD style = (FOwner->WindowStyle() & ~(WS_HSCROLL | WS_VSCROLL)) | ShownStyles();
+  for (int bar : {SB_HORZ, SB_VERT}) Model(bar).SetEnabled(Wanted(bar));
   FApplying = true;
   if (style != FOwner->WindowStyle()) FOwner->SetWindowStyles(style, FOwner->WindowExStyle());
   else if (style & (WS_HSCROLL | WS_VSCROLL)) RepaintFrameIfChanged();
@@ -256,6 +259,11 @@ bool TWindowScrollBars::MouseMessage(TMessage& M) {
 
 bool TWindowScrollBars::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case WM_NCCREATE:
+      // A window made now or again gets the bars its range asked for while there was none.
+      // Bars its CreateParams asks for stay until the owner sets a range.
+      if (auto* p = reinterpret_cast<TCreateParams*>(M.LParam)) p->Style |= ShownStyles();
+      return false;
     case WM_NCPAINT: {
       FOwner->DefaultHandler(M);
       HDC dc = reinterpret_cast<HDC>(M.WParam);

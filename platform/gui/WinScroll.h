@@ -16,7 +16,8 @@
 //   }
 //
 // The bars tell the control by WM_VSCROLL / WM_HSCROLL (SB_ codes); the control scrolls and
-// sets the new position itself.
+// sets the new position itself. The bars outlive the window: a range set before the window is
+// made (or made again) shows once it is.
 // Declares TScrollBarRequest and TWindowScrollBars.
 #include "gui/Controls.h"
 #include "gui/Messages.h"
@@ -110,7 +111,8 @@ public:
 
   // Messages of the owner. MouseMessage takes mouse messages that fall on a bar (or all of
   // them while a bar holds the mouse); Dispatch paints the bars after the frame, runs the
-  // repeat timer and answers CM_WINDOWSCROLLBAR. Both return true when they took the message.
+  // repeat timer, answers CM_WINDOWSCROLLBAR and adds the shown bars' styles to a window
+  // being made (WM_NCCREATE). Both return true when they took the message.
   bool MouseMessage(TMessage& M);
   bool Dispatch(TMessage& M);
 
@@ -118,6 +120,8 @@ private:
   TScrollBarModel& Model(int Bar) const;
   void Store(int Bar, const TInfo& Info);
   bool Wanted(int Bar) const;
+  // WS_HSCROLL / WS_VSCROLL of the bars that show.
+  DWORD ShownStyles() const;
   void ApplyVisibility();
   void Answer(int Bar, TScrollBarRequest& R);
   void RepaintFrame();

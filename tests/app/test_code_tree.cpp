@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 using namespace appinput;
 
@@ -402,16 +403,21 @@ TStandInDialog* TStandInDialog::StandIn = nullptr;
 
 class CodeTreePickTest : public CodeTreeTest {
 protected:
+  // Mode 11 is the contract dialog's: its own row comes back after the test, or a later test
+  // of the program finds the picker writing into nothing.
   void SetUp() override {
     CodeTreeTest::SetUp();
+    if (const TTreeCaller* own = FindTreeCaller(11)) ProgramCaller = *own;
     RegisterTreeCaller(11, TStandInDialog::StandIn, &TStandInDialog::TypeCode, &TStandInDialog::Edit_TYPE);
     Codes({"01", "0101", "02"});
   }
   void TearDown() override {
-    UnregisterTreeCaller(11);
+    if (ProgramCaller) RegisterTreeCaller(11, *ProgramCaller);
+    else UnregisterTreeCaller(11);
     delete TStandInDialog::StandIn;
     CodeTreeTest::TearDown();
   }
+  std::optional<TTreeCaller> ProgramCaller;
   // The window shown modally in the given mode while Step plays in it; true when the window
   // closed by itself (false: it was still up after the step, and cancelled).
   bool PickThrough(int Mode, std::function<void()> Step) {

@@ -35,19 +35,26 @@ protected:
     return !person.Overran();
   }
   // A dialog of the test's own that opened a picker in one mode: its edit takes the choice.
+  // The mode's row of the program's own dialog comes back afterwards, or a later test of the
+  // program finds that dialog's picker writing into nothing.
   struct TOpener {
     TOpener(TLegacyPicker Picker, int Mode) : FPicker(Picker), FMode(Mode) {
       Form.reset(new TForm(Application));
       Edit = new TEdit(Form.get());
+      if (const auto* own = FindLegacyPickTarget(Picker, Mode)) FProgramTarget = *own;
       RegisterLegacyPickTarget(Picker, Mode, [this]() -> TCustomEdit* { return Edit; });
     }
-    ~TOpener() { UnregisterLegacyPickTarget(FPicker, FMode); }
+    ~TOpener() {
+      if (FProgramTarget) RegisterLegacyPickTarget(FPicker, FMode, FProgramTarget);
+      else UnregisterLegacyPickTarget(FPicker, FMode);
+    }
     std::unique_ptr<TForm> Form;
     TEdit* Edit = nullptr;
 
   private:
     TLegacyPicker FPicker;
     int FMode;
+    std::function<TCustomEdit*()> FProgramTarget;
   };
   static String StatusText(TStatusBar* s) { return s->Panels()->Items(0)->Text(); }
 };

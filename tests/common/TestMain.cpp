@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  IsolatedSettings settings;
+  IsolatedTestSettings settings;
   return RUN_ALL_TESTS();
 }

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  IsolatedSettings settings;
+  IsolatedTestSettings settings;
   InitApplication(argc, argv);
   int rc = RUN_ALL_TESTS();
   DoneApplication();

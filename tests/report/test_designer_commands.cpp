@@ -3,6 +3,7 @@
 // read back.
 #include "GuiTestUtil.h"
 #include "MenuTestUtil.h"
+#include "DesignRegistriesKept.h"
 #include "DesignerWindowFixture.h"
 #include "ModalStep.h"
 #include "core/ClassBuilder.h"
@@ -271,6 +272,7 @@ TEST_F(DesignerCommandsTest, ThePageMenuCarriesTheEditorsEntriesAfreshOnEachOpen
   TfrxReportPage* page = AddPage("Page1");
   auto* shape = Add<TfrxShapeView>(page, "Shape1", 10, 10, 50, 50);
   auto* memo = Add<TfrxMemoView>(page, "Memo1", 100, 10, 50, 20);
+  TDesignRegistriesKept keep;
   ComponentEditorRegistry().RegisterEditorClass(TfrxShapeView::StaticClass(),
                                                 ComponentEditorClassOf<TTestShapeEditor>());
   EditorLog() = {};
@@ -944,6 +946,7 @@ TEST_F(DesignerCommandsTest, APaletteEntryWithAPictureGetsItsIconOnce) {
   picture.SetSize(22, 22);
   picture.Canvas()->Brush()->SetColor(clRed);
   picture.Canvas()->FillRect({0, 0, 22, 22});
+  TDesignRegistriesKept keep;  // the entry and its picture go with this test
   TfrxObjectCollection& registry = ObjectRegistry();
   registry.RegisterPaletteObject(TfrxMemoView::StaticClass(), &picture, "", "", 77);
   const int entry = registry.Count() - 1;
@@ -962,7 +965,6 @@ TEST_F(DesignerCommandsTest, APaletteEntryWithAPictureGetsItsIconOnce) {
   W = nullptr;
   Open();
   EXPECT_EQ(ReportResources()->PaletteImages()->Count(), icons);
-  registry.ItemAt(entry).Bitmap = nullptr;  // the picture goes with this test
 }
 
 TEST_F(DesignerCommandsTest, WizardsThatAskForAButtonGetOneOnTheExtraToolBar) {

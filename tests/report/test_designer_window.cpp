@@ -570,9 +570,12 @@ TEST_F(DesignerWindowTest, TheWindowWithASmallReportIsSavedAsAPicture) {
 
 // Every button of the standard tool bar and of the palette shows its picture inside its bar:
 // the face holds drawn pixels, and none of the strips' background colour leaks through the mask.
-TEST_F(DesignerWindowTest, ToolBarAndPaletteButtonsShowTheirPictures) {
+// The formatting and alignment bars show their groups apart, a drawn separator between each
+// two groups and nowhere else.
+TEST_F(DesignerWindowTest, ToolBarAndPaletteButtonsShowTheirPicturesAndTheFormattingBarsTheirGroups) {
   AddPage("Page1");
   Open();
+  W->AlignTB->Show();  // hidden in the default layout
   W->Repaint();
   Application->ProcessMessages();
   QImage img = WidgetOf(W)->grab().toImage();
@@ -607,6 +610,50 @@ TEST_F(DesignerWindowTest, ToolBarAndPaletteButtonsShowTheirPictures) {
       ++shown;
     }
     EXPECT_GE(shown, 6) << bar->Name();
+  }
+
+  struct Groups {
+    TToolBar* Bar;
+    const char* Shown;  // the bar's controls from left to right, "|" for a separator
+  };
+  const Groups bars[] = {
+      {W->TextTB1, "StyleCB FontNameCB FontSizeCB BoldB ItalicB UnderlineB | FontB FontColorB HighlightB RotateB | "
+                   "TextAlignLeftB TextAlignCenterB TextAlignRightB TextAlignBlockB | "
+                   "TextAlignTopB TextAlignMiddleB TextAlignBottomB"},
+      {W->FrameTB1, "FrameTopB FrameBottomB FrameLeftB FrameRightB | FrameAllB FrameNoB ShadowB | "
+                    "FillColorB FrameColorB FrameStyleB FrameWidthCB"},
+      {W->AlignTB1, "AlignLeftsB AlignHorzCentersB AlignRightsB | AlignTopsB AlignVertCentersB AlignBottomsB | "
+                    "SpaceHorzB SpaceVertB | CenterHorzB CenterVertB | SameWidthB SameHeightB"},
+  };
+  const COLORREF shadow = ColorToRGB(clBtnShadow);
+  const QRgb shadowRgb = qRgb(GetRValue(shadow), GetGValue(shadow), GetBValue(shadow));
+  for (const Groups& g : bars) {
+    SCOPED_TRACE(g.Bar->Name());
+    std::vector<TControl*> shown;
+    for (int i = 0; i < g.Bar->ControlCount(); ++i)
+      if (g.Bar->Controls(i)->Visible()) shown.push_back(g.Bar->Controls(i));
+    std::stable_sort(shown.begin(), shown.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+    String order;
+    // The bar by itself: shown together, the bars of the top dock may lie over each other.
+    QImage barImg = WidgetOf(g.Bar)->grab().toImage();
+    TPoint origin = g.Bar->ClientToScreen({0, 0});
+    QPoint at = WidgetOf(g.Bar)->mapFromGlobal(QPoint(origin.X, origin.Y));
+    for (TControl* c : shown) {
+      auto* b = dynamic_cast<TToolButton*>(c);
+      const bool separator = b && b->IsSeparator();
+      order += String(order.empty() ? "" : " ") + (separator ? String("|") : static_cast<TComponent*>(c)->Name());
+      if (!separator) continue;
+      // The separator's groove: a column of the shadow colour down the middle of its gap.
+      TRect r = c->BoundsRect();
+      int groove = 0;
+      for (int x = r.Left; x < r.Right; ++x) {
+        int run = 0;
+        for (int y = r.Top + 2; y < r.Bottom - 2; ++y) run += (barImg.pixel(at.x() + x, at.y() + y) | 0xFF000000) == shadowRgb;
+        groove = std::max(groove, run);
+      }
+      EXPECT_GE(groove, r.Height() - 6) << "separator at " << r.Left;
+    }
+    EXPECT_EQ(order, g.Shown);
   }
 }
 

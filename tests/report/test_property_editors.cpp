@@ -3,6 +3,7 @@
 // library's own editors and vocabularies, property lists with their sets, sub-objects and
 // hidden rows, lists for selections of several objects, and component editors as the designer
 // drives them.
+#include "DesignRegistriesKept.h"
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
 #include "core/Persistent.h"
@@ -523,6 +524,7 @@ struct TProbeEditor : TfrxComponentEditor {
 
 TEST(ComponentEditorTest, TheDesignerUsesAFreshEditorPerAction) {
   TProbeEditor::Calls.clear();
+  TDesignRegistriesKept keep;
   // Shapes have no editor of their own, so the exact entry registered here is theirs.
   ComponentEditorRegistry().RegisterEditorClass(TfrxShapeView::StaticClass(), ComponentEditorClassOf<TProbeEditor>());
   TfrxReport report(nullptr);

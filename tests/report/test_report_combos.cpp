@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -116,6 +118,19 @@ TEST_F(ComboTest, TheButtonsArrowSitsWhereTheGeometrySaysAndMovesWhenPressed) {
 }
 
 // ---------------------------------------------------------------- the edit with a button
+
+// The base's constructor resizes the box, which places the button before the panel is made:
+// the edit must see no panel then, whatever the memory it is made in held before.
+TEST_F(ComboTest, AnEditMadeWhereOtherDataLayPlacesItsButtonOnceItsPanelIsMade) {
+  for (unsigned char fill : {0x00, 0xA5, 0xFF}) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    alignas(TfrxComboEdit) unsigned char storage[sizeof(TfrxComboEdit)];
+    std::memset(storage, fill, sizeof storage);
+    auto* edit = new (storage) TfrxComboEdit(nullptr);
+    EXPECT_EQ(edit->ButtonPanel()->BoundsRect(), (TRect{edit->Width() - 21 + 2, 2, edit->Width() - 21 + 2 + 17, 2 + 17}));
+    edit->~TfrxComboEdit();
+  }
+}
 
 TEST_F(ComboTest, TheEditsButtonFocusesItAndEnterAndEscapeReachTheFormsButtons) {
   auto* edit = Make<TfrxComboEdit>(120);

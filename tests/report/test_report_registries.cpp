@@ -1,6 +1,7 @@
 // The design-time registries: palette entries and their de-duplication, the component editor
 // an object gets, the property editor entry a property gets (type-only, named, owner class,
 // hidden, events), and wizards.
+#include "DesignRegistriesKept.h"
 #include "core/ClassBuilder.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
@@ -144,6 +145,7 @@ TEST(PropertyEditorRegistryTest, EventTypesGetTheEventEditor) {
 }
 
 TEST(PropertyEditorRegistryTest, HiddenPropertiesApplyToTheClassAndItsDescendantsOnly) {
+  TDesignRegistriesKept keep;
   TfrxPropertyEditorCollection& reg = PropertyEditorRegistry();
   const int before = reg.Count();
   reg.RegisterPropertyEditor("TComponentName", nullptr, "Name", TTestEditorA::StaticClass());
