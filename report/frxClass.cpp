@@ -21,6 +21,7 @@
 #include "script/fs_iscript.h"
 #include "data/Fields.h"
 #include "report/frxFormUtils.h"
+#include "report/frxKind.h"
 #include "report/frxEngine.h"
 #include "report/frxPreviewDialogs.h"
 #include "report/frxPreviewPages.h"
@@ -82,8 +83,9 @@ bool Differ(Extended a, Extended b) { return std::fabs(a - b) > 0.0001; }
 
 KELM_PUBLISH(TfrxComponent) {}
 
+// Kind tests through the class table: every object of every page built passes here.
 TComponent* TfrxComponent::PlatformOwner(TComponent* AOwner) {
-  if (auto* parent = dynamic_cast<TfrxComponent*>(AOwner)) return parent->FindParentReport();
+  if (auto* parent = KindOf<TfrxComponent>(AOwner)) return parent->FindParentReport();
   return AOwner;
 }
 
@@ -98,7 +100,7 @@ TfrxComponent::TfrxComponent(TComponent* AOwner)
   FFont->SetColor(clBlack);
   FFont->SetCharset(DefaultCharset);
   FFont->SetOnChange(MakeEvent(this, &TfrxComponent::FontChanged));
-  if (auto* parent = dynamic_cast<TfrxComponent*>(AOwner)) SetParent(parent);
+  if (auto* parent = KindOf<TfrxComponent>(AOwner)) SetParent(parent);
 }
 
 TfrxComponent::~TfrxComponent() {
@@ -245,6 +247,8 @@ void TfrxComponent::PropagateFont() {
     if (c->ParentFont()) c->SetParentFont(true);
 }
 
+void TfrxComponent::SetObjectTextUtf8(const String& Value) { SetObjectText(Utf8ToUtf16(Value)); }
+
 bool TfrxComponent::IsLoadingNow() const { return FIsLoading || ComponentState().Contains(csLoading); }
 
 String TfrxComponent::BaseName() const {
@@ -303,12 +307,25 @@ void TfrxComponent::ChangeName(const String& NewName) {
 }
 
 void TfrxComponent::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TfrxComponent*>(Source);
+  auto* src = KindOf<TfrxComponent>(Source);
   if (!src) return;
-  TMemoryStream stream;
-  src->SaveToStream(&stream, false, true);
-  stream.SetPosition(0);
-  LoadFromStream(&stream);
+  if (KindOf<TfrxReport>(src) || KindOf<TfrxReport>(this)) {
+    // A report streams more than its attributes.
+    TMemoryStream stream;
+    src->SaveToStream(&stream, false, true);
+    stream.SetPosition(0);
+    LoadFromStream(&stream);
+    return;
+  }
+  // The element the stream would carry, handed over without writing and parsing the document:
+  // every source copy of a run and every page built from the store is assigned.
+  TfrxXMLItem item;
+  TfrxXMLSerializer writer(nullptr);
+  TfrxReport* report = src->FindParentReport();
+  writer.SetOwner(report ? static_cast<TfrxComponent*>(report) : src);
+  writer.SetSaveDefaultValues(true);
+  writer.WriteTree(src, false, &item);
+  LoadFromItem(&item);
 }
 
 void TfrxComponent::AssignAll(TfrxComponent* Source) {
@@ -376,6 +393,9 @@ void TfrxComponent::ArrangeAlignedChildren() {
     String Key;
     TfrxComponent* View;
   };
+  // Most pages align nothing: then nothing moves.
+  if (std::none_of(FObjects.begin(), FObjects.end(), [](const TfrxComponent* c) { return AlignOf(c) > baNone; }))
+    return;
   std::vector<TEntry> sorted;
   for (TfrxComponent* c : FObjects) {
     if (AlignOf(c) < 0) continue;
@@ -430,7 +450,11 @@ void TfrxComponent::Clear() {
   while (!FObjects.empty()) delete FObjects.back();  // each takes itself out of the list
 }
 
-void TfrxComponent::LoadFromStream(TStream* Stream) {
+void TfrxComponent::LoadFromStream(TStream* Stream) { LoadFrom(Stream, nullptr); }
+
+void TfrxComponent::LoadFromItem(TfrxXMLItem* Item) { LoadFrom(nullptr, Item); }
+
+void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item) {
   String savedName = Name();
   Clear();
   TfrxReport* report = FindParentReport();
@@ -445,7 +469,7 @@ void TfrxComponent::LoadFromStream(TStream* Stream) {
   TScopeExit errors([&] {
     if (report) report->Errors()->AddStrings(serializer.Errors());
   });
-  serializer.ReadTree(this, nullptr);
+  serializer.ReadTree(this, Item);
 }
 
 void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {

@@ -63,6 +63,7 @@ struct TfrxBounds {
 // Created with a report object as owner, it becomes that object's child and is owned by the
 // nearest report above it; created with any other owner it has no parent. Descendants publish
 // the bounds, font and visibility that suit them; the base publishes nothing of its own.
+class TfrxXMLItem;
 class TfrxComponent : public TComponent {
   KELM_CLASS(TfrxComponent, TComponent)
 public:
@@ -192,6 +193,8 @@ public:
   // Reads the object from .fr3 text; its children go first, its own name stays, errors go to
   // the report's Errors.
   virtual void LoadFromStream(TStream* Stream);
+  // As LoadFromStream, from an element already read.
+  void LoadFromItem(TfrxXMLItem* Item);
   virtual void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false);
   virtual void EngineNotify(TfrxComponent* Sender) {}
   virtual void AfterPaste() {}
@@ -200,12 +203,15 @@ public:
   virtual bool IsTextObject() const { return false; }
   virtual WideString ObjectText() const { return WideString(); }
   virtual void SetObjectText(const WideString&) {}
+  // The same text as UTF-8; text objects that keep UTF-8 take it without converting twice.
+  virtual void SetObjectTextUtf8(const String& Value);
 
 protected:
   void ChangeName(const String& NewName) override;
 
 private:
   static TComponent* PlatformOwner(TComponent* AOwner);
+  void LoadFrom(TStream* Stream, TfrxXMLItem* Item);
   void CollectObjects(std::vector<TfrxComponent*>& List) const;
   void FontChanged(TObject* Sender);
   bool Restricted(TfrxRestriction R) const { return FIsDesigning && FRestrictions.Contains(R); }

@@ -119,6 +119,10 @@ String TfrxCustomMemoView::Text() const { return JoinedText(FMemo.get()); }
 void TfrxCustomMemoView::SetText(const String& Value) { FMemo->SetText(Value); }
 WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo->Text()); }
 void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo->SetText(Utf16ToUtf8(Value)); }
+void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
+  // Broken sequences come out as the wide form would have them.
+  FMemo->SetText(IsValidUtf8(Value) ? Value : Utf16ToUtf8(Utf8ToUtf16(Value)));
+}
 
 String TfrxCustomMemoView::DisplayTypeName() const { return TypeName("obText", "Text object"); }
 String TfrxSysMemoView::DisplayTypeName() const { return TypeName("obSysText", "System text"); }

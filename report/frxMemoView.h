@@ -168,6 +168,7 @@ public:
   bool IsTextObject() const override { return true; }
   WideString ObjectText() const override;
   void SetObjectText(const WideString& Value) override;
+  void SetObjectTextUtf8(const String& Value) override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

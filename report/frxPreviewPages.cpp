@@ -250,8 +250,10 @@ void TfrxPreviewPages::Finish() {
 
 void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) {
   TfrxXMLSerializer serializer(nullptr);
-  FCopyInfo[Copy].SourceText =
-      Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy) : Copy->ClassName();
+  TSourceInfo& info = FCopyInfo[Copy];
+  info.SourceText = Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy) : Copy->ClassName();
+  info.Parsed.reset();
+  info.ParsedTried = false;
 }
 
 void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
@@ -410,6 +412,9 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   const String& name = Item->Name();
   std::unique_ptr<TfrxReportPage> page;
   TfrxXMLSerializer serializer(nullptr);
+  // A built page stands apart from the report: what it refers to by name does not resolve, and
+  // nobody reads the list of what did not.
+  serializer.SetCollectErrors(false);
   if (name == "TfrxReportPage" || name == "TfrxDMPPage") {
     TClass cls = FindClass(name);
     page.reset(static_cast<TfrxReportPage*>(cls->Create(nullptr)));
@@ -430,7 +435,14 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
     TfrxComponent* copy = FDictionary.Source(e->Name());
     TfrxComponent* obj;
     if (copy) {
-      obj = serializer.ObjectFromText(parent, FCopyInfo[copy].SourceText + " " + e->Text());
+      TSourceInfo& info = FCopyInfo[copy];
+      if (!info.ParsedTried) {
+        info.Parsed = TfrxParsedAttributes::Parse(info.SourceText);
+        info.ParsedTried = true;
+      }
+      // Read once per source copy; an unknown class still raises through the text.
+      obj = info.Parsed ? serializer.ObjectFromParsed(parent, *info.Parsed, e->Text(), AttributesSetObjectText(e->Text()))
+                        : serializer.ObjectFromText(parent, info.SourceText + " " + e->Text());
       obj->SetName(copy->Name());
     } else {
       obj = serializer.ObjectFromText(parent, e->Name() + " " + e->Text());

@@ -15,6 +15,7 @@
 class TCanvas;
 class TfrxComponent;
 class TfrxCustomExportFilter;
+class TfrxParsedAttributes;
 class TfrxReportPage;
 class TfrxXMLDocument;
 class TfrxXMLItem;
@@ -195,6 +196,9 @@ private:
     TfrxComponent* Design = nullptr;
     String ShortName;
     String SourceText;
+    // SourceText read once, when a page is first built from it.
+    std::unique_ptr<TfrxParsedAttributes> Parsed;
+    bool ParsedTried = false;
   };
   void ClearCache();                 // pages changed: every built object is stale
   void FreeCachedPages();            // only the memory goes: the pages are unchanged

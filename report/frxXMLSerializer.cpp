@@ -65,6 +65,25 @@ void Attr(String& Out, const String& Prefix, const String& Name, const String& V
   Out += '"';
 }
 
+// Calls Fn(name, value) for each name="value" of an attribute text, values still escaped. A
+// name without a value, or an empty name, ends the text.
+template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
+  std::size_t pos = 0;
+  const std::size_t n = Text.size();
+  while (pos < n) {
+    std::size_t open = Text.find('"', pos);
+    if (open == String::npos) break;
+    String name = Trim(std::string_view(Text).substr(pos, open - pos));
+    if (!name.empty() && name.back() == '=') name = Trim(std::string_view(name).substr(0, name.size() - 1));
+    if (name.empty()) break;
+    std::size_t close = Text.find('"', open + 1);
+    String value = Text.substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+    Fn(name, value);
+    if (close == String::npos) break;
+    pos = close + 1;  // the next attribute may follow without a blank
+  }
+}
+
 }  // namespace
 
 TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
@@ -84,6 +103,7 @@ String TfrxXMLSerializer::ObjectLabel(TPersistent* Object) const {
 }
 
 void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, const String& Message) {
+  if (!FCollectErrors) return;
   FErrors->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
 }
 
@@ -249,24 +269,13 @@ void TfrxXMLSerializer::FinishRead() {
 }
 
 void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object) {
-  std::size_t pos = 0;
-  const std::size_t n = Text.size();
-  while (pos < n) {
-    std::size_t open = Text.find('"', pos);
-    if (open == String::npos) break;
-    String name = Trim(Text.substr(pos, open - pos));
-    if (!name.empty() && name.back() == '=') name = Trim(name.substr(0, name.size() - 1));
-    if (name.empty()) break;
-    std::size_t close = Text.find('"', open + 1);
-    String value = Text.substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+  ForEachAttribute(Text, [&](String& Name, String& Value) {
     try {
-      ApplyAttribute(Object, name, value);
+      ApplyAttribute(Object, Name, Value);
     } catch (const Exception& e) {
-      AddError(Object, name, e.Message());
+      AddError(Object, Name, e.Message());
     }
-    if (close == String::npos) break;
-    pos = close + 1;  // the next attribute may follow without a blank
-  }
+  });
 }
 
 void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, const String& Value) {
@@ -280,10 +289,10 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, 
       case 'w': component->SetWidth(StrToFloatAnySep(XMLUnescapeText(Value))); return;
       case 'h': component->SetHeight(StrToFloatAnySep(XMLUnescapeText(Value))); return;
       case 'u':
-        if (component->IsTextObject()) component->SetObjectText(Utf8ToUtf16(XMLUnescapeText(Value)));
+        if (component->IsTextObject()) component->SetObjectTextUtf8(XMLUnescapeText(Value));
         return;
       case 'x':
-        if (component->IsTextObject()) component->SetObjectText(Utf8ToUtf16(AttrText(Value)));
+        if (component->IsTextObject()) component->SetObjectTextUtf8(AttrText(Value));
         return;
       default: break;
     }
@@ -310,7 +319,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, 
       return;
     }
     if (auto* c = KindOf<TfrxComponent>(target); c && c->IsTextObject()) {
-      c->SetObjectText(Utf8ToUtf16(XMLUnescapeText(Value)));
+      c->SetObjectTextUtf8(XMLUnescapeText(Value));
       return;
     }
   }
@@ -427,6 +436,226 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const St
                object->SetIsLoading(false);
                object->Loaded();
              });
+  return object;
+}
+
+// ---------------------------------------------------------------- attribute texts read once
+
+struct TfrxParsedAttributes::TEntry {
+  enum TKind {
+    kRead,        // through ApplyAttribute, as ReadAttributes does
+    kNone,        // the class has no such property: nothing happens
+    kReadOnly,    // a property without a setter: nothing happens
+    kOrd,
+    kFloat,
+    kStr,
+    kObjectText,  // the text of a text object
+  };
+  String Name;
+  String Value;  // as written, for the path through ApplyAttribute
+  // The owned sub-objects walked for a dotted name: the class each step expects and the
+  // property leading on.
+  std::vector<std::pair<TClass, const TPropInfo*>> Path;
+  TClass Target = nullptr;  // the class of the object the last name applies to
+  const TPropInfo* Prop = nullptr;
+  TKind Kind = kRead;
+  Int64 Ord = 0;
+  Extended Float = 0;
+  String Str;
+};
+
+TfrxParsedAttributes::TfrxParsedAttributes(TClass Class) : FClass(Class) {}
+TfrxParsedAttributes::~TfrxParsedAttributes() = default;
+
+namespace {
+
+using TEntry = TfrxParsedAttributes::TEntry;
+
+// The converted value of a plain property, or kRead when SetProperty would do more than set
+// it (or would fail, which it then reports itself).
+void PrepareValue(TEntry& E) {
+  const TPropInfo* p = E.Prop;
+  if (!p->Writable()) {
+    E.Kind = TEntry::kReadOnly;
+    return;
+  }
+  if (SameText(p->Name, "DataSetName")) return;  // checked once references are set
+  switch (p->Kind) {
+    case tkEnumeration: {
+      String v = Trim(XMLUnescapeText(E.Value));
+      int ord;
+      if (!TryStrToInt(v, ord)) ord = p->Enum->ValueOf(v);
+      if (ord < p->Enum->MinValue() || ord > p->Enum->MaxValue()) return;
+      E.Kind = TEntry::kOrd;
+      E.Ord = ord;
+      return;
+    }
+    case tkFloat: {
+      Extended f;
+      try {
+        f = StrToFloatAnySep(XMLUnescapeText(E.Value));
+      } catch (const Exception&) {
+        return;
+      }
+      if (!std::isfinite(static_cast<double>(f))) return;
+      E.Kind = TEntry::kFloat;
+      E.Float = f;
+      return;
+    }
+    case tkString: case tkLString: case tkWString:
+      E.Kind = TEntry::kStr;
+      E.Str = AttrText(E.Value);
+      return;
+    case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
+      Int64 i;
+      if (!TryStrToInt64(Trim(XMLUnescapeText(E.Value)), i)) return;
+      E.Kind = TEntry::kOrd;
+      E.Ord = i;
+      return;
+    }
+    default: return;
+  }
+}
+
+// Resolves one name against Class the way ApplyAttribute does against an object of it.
+void PrepareEntry(TEntry& E, TClass Class) {
+  // The single-letter names of prepared pages have their own meaning on report objects.
+  if (E.Name.size() == 1) return;
+  TClass target = Class;
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = E.Name.find('.', start)) != String::npos; start = dot + 1) {
+    const TPropInfo* p = target->FindProperty(std::string_view(E.Name).substr(start, dot - start));
+    if (!p || p->Kind != tkClass || p->IsReference()) {
+      E.Kind = TEntry::kNone;
+      return;
+    }
+    TClass declared = p->PropClass();
+    if (!declared) return;
+    E.Path.emplace_back(target, p);
+    target = declared;
+  }
+  E.Target = target;
+  std::string_view last = std::string_view(E.Name).substr(start);
+  if (SameText(last, "Text")) {
+    // Lists take their text themselves; a text object's text is prepared.
+    if (target->InheritsFrom(TfrxComponent::StaticClass())) {
+      E.Kind = TEntry::kObjectText;
+      E.Str = XMLUnescapeText(E.Value);
+    }
+    return;
+  }
+  if (SameText(last, "PropData")) return;
+  E.Prop = target->FindProperty(last);
+  if (!E.Prop) {
+    E.Kind = TEntry::kNone;
+    return;
+  }
+  try {
+    PrepareValue(E);
+  } catch (const Exception&) {
+    E.Kind = TEntry::kRead;  // applying reports it
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& Text) {
+  String text = Trim(Text);
+  std::size_t blank = text.find(' ');
+  TClass cls = GetClass(text.substr(0, blank));
+  if (!IsReportObjectClass(cls)) return nullptr;
+  std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
+  if (blank == String::npos) return parsed;
+  ForEachAttribute(text.substr(blank + 1), [&](String& Name, String& Value) {
+    TEntry e;
+    e.Name = std::move(Name);
+    e.Value = std::move(Value);
+    PrepareEntry(e, cls);
+    parsed->FEntries.push_back(std::move(e));
+  });
+  return parsed;
+}
+
+bool AttributesSetObjectText(const String& Text) {
+  // The names as ForEachAttribute reads them, without copying names or values.
+  const std::string_view text(Text);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t open = text.find('"', pos);
+    if (open == std::string_view::npos) return false;
+    std::string_view name = text.substr(pos, open - pos);
+    auto trim = [](std::string_view v) {
+      while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32) v.remove_prefix(1);
+      while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.remove_suffix(1);
+      return v;
+    };
+    name = trim(name);
+    if (!name.empty() && name.back() == '=') name = trim(name.substr(0, name.size() - 1));
+    if (name.empty()) return false;
+    if (SameText(name, "u") || SameText(name, "x") || SameText(name, "Text")) return true;
+    std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) return false;
+    pos = close + 1;
+  }
+  return false;
+}
+
+void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersistent* Object, bool SkipText) {
+  for (const TEntry& e : Parsed.FEntries) {
+    try {
+      TPersistent* target = Object;
+      bool prepared = e.Kind != TEntry::kRead;
+      for (const auto& [cls, prop] : e.Path) {
+        if (!prepared) break;
+        if (target->ClassType() != cls) {
+          prepared = false;
+          break;
+        }
+        target = KindOf<TPersistent>(prop->Access->GetObj(target));
+        // No sub-object: ApplyAttribute stops there too.
+        if (!target) break;
+      }
+      if (prepared && !target) continue;
+      if (prepared && target->ClassType() != e.Target) prepared = false;
+      if (!prepared) {
+        ApplyAttribute(Object, e.Name, e.Value);
+        continue;
+      }
+      const TPropAccessor* a = e.Prop ? e.Prop->Access.get() : nullptr;
+      switch (e.Kind) {
+        case TEntry::kNone: case TEntry::kReadOnly: case TEntry::kRead: break;
+        case TEntry::kOrd: a->SetOrd(target, e.Ord); break;
+        case TEntry::kFloat: a->SetFloat(target, e.Float); break;
+        case TEntry::kStr: a->SetStr(target, e.Str); break;
+        case TEntry::kObjectText: {
+          auto* c = static_cast<TfrxComponent*>(target);
+          if (!c->IsTextObject()) ApplyAttribute(Object, e.Name, e.Value);
+          else if (!SkipText) c->SetObjectTextUtf8(e.Str);
+          break;
+        }
+      }
+    } catch (const Exception& x) {
+      AddError(Object, e.Name, x.Message());
+    }
+  }
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
+                                                   const String& Attributes, bool SkipSourceText) {
+  auto* object = static_cast<TfrxComponent*>(Source.Class()->Create(AOwner));
+  TfrxReport* report = object->FindParentReport();
+  FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
+  object->SetIsLoading(true);
+  TryFinally(
+      [&] {
+        ApplyParsed(Source, object, SkipSourceText);
+        ReadAttributes(Attributes, object);
+      },
+      [&] {
+        ResolveFixups();
+        object->SetIsLoading(false);
+        object->Loaded();
+      });
   return object;
 }
 

@@ -38,6 +38,8 @@ class TStringList;
 class TStrings;
 class TWriter;
 
+class TfrxParsedAttributes;
+
 class TfrxXMLSerializer {
 public:
   // Stream may be nullptr for attribute-only use.
@@ -51,6 +53,9 @@ public:
   // The object names are resolved against (normally the report).
   TfrxComponent* Owner() const { return FOwner; }
   void SetOwner(TfrxComponent* Value) { FOwner = Value; }
+  // Off: failures are skipped as ever but not written down (for callers that never read them).
+  bool CollectErrors() const { return FCollectErrors; }
+  void SetCollectErrors(bool Value) { FCollectErrors = Value; }
   bool SaveDefaultValues() const { return FSaveDefaultValues; }
   void SetSaveDefaultValues(bool Value) { FSaveDefaultValues = Value; }
 
@@ -76,12 +81,18 @@ public:
   // One object from "ClassName attributes" (the designer's paste); nullptr for empty text.
   // An unknown class, or one that is no report object, raises EClassNotFound.
   TfrxComponent* ObjectFromText(TfrxComponent* AOwner, const String& Text);
+  // What ObjectFromText gives for "class source attributes", with the class and source read
+  // once beforehand. SkipSourceText leaves out the source's text of a text object, for when
+  // Attributes sets that text anyway.
+  TfrxComponent* ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
+                                  const String& Attributes, bool SkipSourceText);
   // An item's attribute text with its own reference resolution.
   void ReadCollectionItem(TfrxComponent* Root, TCollectionItem* Item, const String& Text);
   // Sets the references read by name; one that does not resolve is an Errors line.
   void ResolveFixups();
 
 private:
+  void ApplyParsed(const TfrxParsedAttributes& Parsed, TPersistent* Object, bool SkipText);
   struct TFixup {
     TPersistent* Object;
     const TPropInfo* Prop;
@@ -103,8 +114,32 @@ private:
   std::vector<TfrxComponent*> FRead;  // in reading order, for the loaded pass
   TfrxComponent* FOwner = nullptr;
   bool FSaveDefaultValues = false;
+  bool FCollectErrors = true;
   TStream* FStream;
 };
+
+// "ClassName attributes" read once, for many new objects of that class: a prepared page builds
+// every printed object from its source copy's text, the same text for every object printed from
+// that copy. Names are looked up and values converted here; applying does what ReadAttributes
+// of the same text does, and anything that does not fit the prepared form (another class of a
+// sub-object, a value that does not convert, a reference) goes through ReadAttributes' path.
+class TfrxParsedAttributes {
+public:
+  // nullptr when the class is unknown or no report object (ObjectFromText raises for it).
+  static std::unique_ptr<TfrxParsedAttributes> Parse(const String& Text);
+  ~TfrxParsedAttributes();
+  TClass Class() const { return FClass; }
+  struct TEntry;  // one name and its value, resolved against the class
+
+private:
+  friend class TfrxXMLSerializer;
+  explicit TfrxParsedAttributes(TClass Class);
+  TClass FClass;
+  std::vector<TEntry> FEntries;
+};
+
+// Whether an attribute text sets the text of a text object ("u", "x" or "Text").
+bool AttributesSetObjectText(const String& Text);
 
 // ---------------------------------------------------------------- collections of a report
 

@@ -24,6 +24,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -690,16 +693,50 @@ void ObjectBinaryToText(TStream* Input, TStream* Output) {
   Output->WriteBuffer(e.Out.data(), static_cast<Int64>(e.Out.size()));
 }
 
-TComponent* ReadComponentFromText(TComponent* Root, const String& Text, const String& SourceName) {
+namespace {
+
+// A layout text is converted to the binary stream once: every window of a class is built from
+// the same text each time one opens. Kept by source name and text (a changed text is another
+// entry), a few dozen at most; a text that does not convert is not kept and raises each time.
+struct TConvertedLayout {
+  String Binary;
+  TTextSourceMap Map;
+};
+
+constexpr std::size_t kConvertedLayouts = 64;
+
+std::shared_ptr<const TConvertedLayout> ConvertLayout(const String& Text, const String& SourceName) {
+  static std::mutex guard;
+  static std::unordered_map<String, std::shared_ptr<const TConvertedLayout>> converted;
+  String key = SourceName;
+  key += '\0';
+  key += Text;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (auto it = converted.find(key); it != converted.end()) return it->second;
+  }
+  auto layout = std::make_shared<TConvertedLayout>();
+  layout->Map.SourceName = SourceName;
   TStringStream input(Text);
   TMemoryStream binary;
-  TTextSourceMap map;
-  map.SourceName = SourceName;
-  ObjectTextToBinary(&input, &binary, SourceName, &map);
+  ObjectTextToBinary(&input, &binary, SourceName, &layout->Map);
+  layout->Binary.assign(static_cast<const char*>(binary.Memory()), static_cast<std::size_t>(binary.Size()));
+  std::lock_guard<std::mutex> lock(guard);
+  if (converted.size() >= kConvertedLayouts) converted.clear();
+  converted.emplace(std::move(key), layout);
+  return layout;
+}
+
+}  // namespace
+
+TComponent* ReadComponentFromText(TComponent* Root, const String& Text, const String& SourceName) {
+  std::shared_ptr<const TConvertedLayout> layout = ConvertLayout(Text, SourceName);
+  TMemoryStream binary;
+  binary.WriteBuffer(layout->Binary.data(), static_cast<Int64>(layout->Binary.size()));
   binary.SetPosition(0);
   TReader r(&binary);
   r.SetSourceName(SourceName);
-  r.SetSourceMap(&map);
+  r.SetSourceMap(&layout->Map);
   return r.ReadRootComponent(Root);
 }
 

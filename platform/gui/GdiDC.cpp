@@ -22,7 +22,18 @@ QPainter* HDC__::P() {
   Painter->setRenderHint(QPainter::TextAntialiasing, true);
   ClipApplied = false;
   PainterFont = 0;
+  if (PendingWhite && *PendingWhite) {
+    *PendingWhite = false;
+    Painter->setCompositionMode(QPainter::CompositionMode_Source);
+    Painter->fillRect(Image->rect(), Qt::white);
+  }
   return Painter;
+}
+
+void HDC__::CoversFreshSurface(const QRect& r, const QBrush& b) {
+  if (!PendingWhite || !*PendingWhite || !Image || S.HasClip) return;
+  if (b.style() != Qt::SolidPattern || b.color().alpha() != 255 || !r.contains(Image->rect())) return;
+  *PendingWhite = false;
 }
 
 void HDC__::EndPainter() {

@@ -130,6 +130,7 @@ QRegion Reachable(HDC dc, const QRegion& area) {
 // the source pixels of that rectangle, already in the destination's colours.
 void RopPixels(HDC dc, const QRect& area, const QImage* source, const TGdiBrush* brush, Byte code) {
   if (!dc->Image) return;
+  dc->Settle();
   QRect r = area.intersected(dc->Image->rect());
   if (r.isEmpty()) return;
   TPatternSampler pattern(dc, brush);
@@ -182,6 +183,7 @@ bool IsMonoSurface(HDC dc) { return dc->Bitmap && dc->Bitmap->Mono; }
 QImage SourcePixels(HDC dst, HDC src, QRect srcRect, QSize size, bool mirrorX, bool mirrorY) {
   QImage part(srcRect.size(), QImage::Format_RGB32);
   part.fill(0xFF000000);
+  src->Settle();
   QRect inside = srcRect.intersected(src->Image->rect());
   if (!inside.isEmpty()) {
     QPainter p(&part);
@@ -468,6 +470,25 @@ void DrawSegments(HDC dc, const std::vector<QPoint>& pts) {
   DrawSegments(dc, PrepareLines(dc), pts);
 }
 
+// A solid one-pixel line along a row or a column (most lines a window draws: grid lines,
+// separators, frames) is the one rectangle the plotter would fill, filled without making the
+// pen; false for any other line.
+bool DrawStraightSolidLine(HDC dc, QPoint a, QPoint b) {
+  const TGdiPen* pen = dc->S.Pen.get();
+  if (!pen || (pen->Style != PS_SOLID && pen->Style != PS_INSIDEFRAME) || pen->Width > 1) return false;
+  if (dc->Vector || dc->S.Rop2 == R2_NOP || (a.x() != b.x() && a.y() != b.y())) return false;
+  int dx = b.x() - a.x(), dy = b.y() - a.y();
+  int n = std::max(std::abs(dx), std::abs(dy));
+  if (n == 0) return true;
+  QPainter* p = Begin(dc);
+  if (!p) return true;
+  p->setCompositionMode(Rop2Composition(dc->S.Rop2));
+  p->setBrush(Qt::NoBrush);
+  p->fillRect(dx ? QRect(std::min(a.x(), b.x() + 1), a.y(), n, 1) : QRect(a.x(), std::min(a.y(), b.y() + 1), 1, n),
+              ToQColor(pen->Color));
+  return true;
+}
+
 std::vector<QPoint> DevicePoints(HDC dc, const TPoint* pts, int count) {
   std::vector<QPoint> out;
   out.reserve(std::size_t(std::max(0, count)));
@@ -492,7 +513,8 @@ BOOL GetCurrentPositionEx(HDC DC, TPoint* Pos) {
 
 BOOL LineTo(HDC DC, int X, int Y) {
   if (!DC) return 0;
-  DrawSegments(DC, {DC->ToDevice(DC->S.Pos), DC->ToDevice(X, Y)});
+  QPoint a = DC->ToDevice(DC->S.Pos), b = DC->ToDevice(X, Y);
+  if (!DrawStraightSolidLine(DC, a, b)) DrawSegments(DC, {a, b});
   DC->S.Pos = {X, Y};
   return 1;
 }
@@ -707,12 +729,14 @@ COLORREF GetPixel(HDC DC, int X, int Y) {
   if (!DC || !DC->Image) return CLR_INVALID;
   QPoint d = DC->ToDevice(X, Y);
   if (!DC->Image->rect().contains(d) || (DC->S.HasClip && !DC->S.Clip.contains(d))) return CLR_INVALID;
+  DC->Settle();
   return FromQRgb(DC->Image->pixel(d));
 }
 
 BOOL ExtFloodFill(HDC DC, int X, int Y, COLORREF Color, UINT Type) {
   if (!DC || !DC->Image) return 0;
   QPoint start = DC->ToDevice(X, Y);
+  DC->Settle();
   const QImage& img = *DC->Image;
   if (!img.rect().contains(start)) return 0;
   QRgb key = ToQRgb(Color);
@@ -757,7 +781,10 @@ int FillRect(HDC DC, const TRect& Rect, HBRUSH Brush) {
   TGdiBrush* b = ResolveBrush(Brush);
   if (!DC || !b) return 0;
   if (b->Style == BS_NULL) return 1;
-  FillDevice(DC, DC->ToDevice(Rect), MakeQBrush(DC, b), QPainter::CompositionMode_SourceOver);
+  QRect r = DC->ToDevice(Rect);
+  QBrush qb = MakeQBrush(DC, b);
+  DC->CoversFreshSurface(r, qb);
+  FillDevice(DC, r, qb, QPainter::CompositionMode_SourceOver);
   return 1;
 }
 

@@ -433,17 +433,23 @@ bool KeepsLayout(HDC dc, QPainter* p, const TMeasure& m, const QString& s) {
   return ContextKeepsLayout(dc, p, m) && TextKeepsLayout(s);
 }
 
-// Draws a line with explicit advances from its kept shaped layout: each character's glyph moves
-// to where the advances put it. Only on raster targets, for plain left-to-right lines whose
-// characters map one to one onto glyphs (no ligatures, no combining marks); false otherwise.
-bool DrawKeptWithAdvances(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QString& s, const int* dx) {
+// Whether a line can take its glyphs from its kept shaped layout and move them to explicit
+// advances: plain left-to-right lines whose characters map one to one onto glyphs (no
+// ligatures, no combining marks), drawn in pixels.
+bool PlacesWithAdvances(QPainter* p, const TMeasure& m, const QString& s) {
   if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Raster) return false;
   if (p->layoutDirection() == Qt::RightToLeft || s.isRightToLeft()) return false;
   if (m.Face.Font.underline() || m.Face.Font.strikeOut() || s.isEmpty() || s.size() > kMaxKeptLayoutLength)
     return false;
   for (QChar c : s)
     if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate()) return false;
-  const TShapedLine& line = ShapedLine(m.Face, s);
+  return true;
+}
+
+// The glyph runs of a line with each character's glyph moved to where the advances (device
+// pixels, one per character) put it, placed from the line's left edge; empty when the glyphs do
+// not map one to one onto the characters.
+QList<QGlyphRun> RunsWithAdvances(const TShapedLine& line, const QString& s, const int* advances) {
   struct TGlyph {
     qreal X;
     int Run, Index;
@@ -454,23 +460,37 @@ bool DrawKeptWithAdvances(HDC dc, QPainter* p, const TMeasure& m, QPointF at, co
     const QList<QPointF> positions = line.Runs[r].positions();
     for (int k = 0; k < int(positions.size()); ++k) glyphs.push_back({positions[k].x(), r, k});
   }
-  if (glyphs.size() != std::size_t(s.size())) return false;
+  if (glyphs.size() != std::size_t(s.size())) return {};
   // Without kerning the glyphs of a left-to-right line stand in the order of its characters.
   std::stable_sort(glyphs.begin(), glyphs.end(), [](const TGlyph& a, const TGlyph& b) { return a.X < b.X; });
   std::vector<QList<QPointF>> placed;
   for (const QGlyphRun& run : line.Runs) placed.push_back(run.positions());
   qreal x = 0;
   for (std::size_t k = 0; k < glyphs.size(); ++k) {
-    QPointF& pos = placed[std::size_t(glyphs[k].Run)][glyphs[k].Index];
-    pos.setX(x);
-    x += dc->ScaleX(dx[k]);
+    placed[std::size_t(glyphs[k].Run)][glyphs[k].Index].setX(x);
+    x += advances[k];
   }
+  QList<QGlyphRun> runs = line.Runs;
+  for (int r = 0; r < int(runs.size()); ++r) runs[r].setPositions(placed[std::size_t(r)]);
+  return runs;
+}
+
+// A line's advances in device pixels.
+std::vector<int> DeviceAdvances(HDC dc, const int* dx, qsizetype count) {
+  std::vector<int> out(static_cast<std::size_t>(count));
+  for (qsizetype k = 0; k < count; ++k) out[std::size_t(k)] = dc->ScaleX(dx[k]);
+  return out;
+}
+
+// Draws a line with explicit advances from its kept shaped layout (see PlacesWithAdvances);
+// false otherwise.
+bool DrawKeptWithAdvances(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QString& s, const int* dx) {
+  if (!PlacesWithAdvances(p, m, s)) return false;
+  const TShapedLine& line = ShapedLine(m.Face, s);
+  const QList<QGlyphRun> runs = RunsWithAdvances(line, s, DeviceAdvances(dc, dx, s.size()).data());
+  if (runs.isEmpty()) return false;
   QPointF origin(at.x(), at.y() + m.Face.Tm.tmAscent - line.Ascent);
-  for (int r = 0; r < int(line.Runs.size()); ++r) {
-    QGlyphRun run = line.Runs[r];
-    run.setPositions(placed[std::size_t(r)]);
-    p->drawGlyphRun(origin, run);
-  }
+  for (const QGlyphRun& run : runs) p->drawGlyphRun(origin, run);
   return true;
 }
 
@@ -551,8 +571,61 @@ constexpr int kMaxKeptCellPixels = 64 * 1024;           // larger cells are draw
 constexpr qint64 kMaxKeptCellsPixels = 4 * 1024 * 1024;  // 16 MB of pictures at most
 constexpr std::size_t kMaxSeenCells = 16384;
 
+// A transparent text (no background of its own) drawn again is kept as a picture of its glyphs
+// in their colour, with coverage as alpha, and blended from then on: one copy of a small image
+// instead of a glyph cache lookup and a blend for each character. Blending the picture gives the
+// pixels the glyphs give, whatever lies beneath. The key holds what makes those pixels: face,
+// text, colour and the painter's hints.
+struct TTextKey {
+  std::uint64_t Face;
+  String Text;
+  QRgb Ink;
+  int Hints;
+  std::vector<int> Advances;  // device pixels, one per character; empty: the face's own
+  bool operator==(const TTextKey& o) const {
+    return Face == o.Face && Ink == o.Ink && Hints == o.Hints && Text == o.Text && Advances == o.Advances;
+  }
+};
+struct TTextKeyHash {
+  std::size_t operator()(const TTextKey& k) const {
+    std::size_t h = std::hash<String>()(k.Text) ^ (std::size_t(k.Face) * 0x9E3779B97F4A7C15ull);
+    for (std::size_t v : {std::size_t(k.Ink), std::size_t(k.Hints)}) h = (h ^ v) * 0x100000001B3ull;
+    for (int a : k.Advances) h = (h ^ std::size_t(a)) * 0x100000001B3ull;
+    return h;
+  }
+};
+// The glyphs of a kept text: the picture's top-left relative to the text cell's top-left. A
+// text of blanks has no picture.
+struct TTextPicture {
+  QImage Image;
+  QPoint Offset;
+  // Pixels two or more glyphs touch (transparent in the picture): each glyph's own pixel value,
+  // in drawing order, blended one after the other as drawing the glyphs does.
+  struct TShared {
+    QPoint At;  // in the picture
+    std::vector<QRgb> Layers;
+  };
+  std::vector<TShared> Shared;
+};
+
+// One premultiplied pixel blended over another the way the raster engine blends a glyph: the
+// source plus the destination scaled by what the source leaves through, each channel rounded.
+QRgb BlendOver(QRgb dst, QRgb src) {
+  if (src >= 0xFF000000u) return src;
+  if (src == 0) return dst;
+  unsigned a = 255 - qAlpha(src);
+  auto mul = [a](unsigned c) {
+    unsigned t = c * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+  };
+  QRgb out = 0;
+  for (int shift : {0, 8, 16, 24}) out |= std::min(255u, ((src >> shift) & 0xFF) + mul((dst >> shift) & 0xFF)) << shift;
+  return out;
+}
+
 struct TKeptCells {
   std::unordered_map<TCellKey, QImage, TCellKeyHash> Images;
+  std::unordered_map<TTextKey, TTextPicture, TTextKeyHash> Texts;
   // Cells drawn once: a picture is made at the second drawing, so cells seen only once (a long
   // scroll through new rows) cost no more than before.
   std::unordered_set<std::size_t> Seen;
@@ -565,13 +638,172 @@ TKeptCells& KeptCells() {
   return kept;
 }
 
+void ForgetKept(TKeptCells& kept) {
+  kept.Images.clear();
+  kept.Texts.clear();
+  kept.Pixels = 0;
+}
+
+// Whether pixels drawn on this context may come from kept pictures: our own painter on a
+// 32-bit opaque image, untransformed, fully opaque, text hinted to whole pixels.
+bool DrawsFromPictures(HDC dc, QPainter* p) {
+  if (!KeptCells().Enabled || dc->Vector || !dc->Image ||
+      dc->Image->format() != QImage::Format_RGB32)
+    return false;
+  return p == dc->OwnPainter.get() && p->transform().type() == QTransform::TxNone && p->opacity() == 1.0;
+}
+
+// The picture of a text's glyphs in one colour (premultiplied, coverage as alpha), cut to the
+// pixels the glyphs touch.
+TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink, QPainter::RenderHints hints,
+                             const std::vector<int>& advances) {
+  const TShapedLine& line = ShapedLine(face, s);
+  QList<QGlyphRun> runs = line.Runs;
+  int extent = TextAdvance(face, s);
+  if (!advances.empty()) {
+    runs = RunsWithAdvances(line, s, advances.data());
+    extent = 0;
+    for (int a : advances) extent += a;
+  }
+  // Room for glyphs reaching past their advances (italics, accents) on every side.
+  int pad = std::max(4, face.Font.pixelSize());
+  int width = extent + 2 * pad, height = face.Tm.tmHeight + 2 * pad;
+  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  // Each glyph is drawn on its own and laid into the picture. Where two glyphs touch the same
+  // pixel, blending one over the other first and the pair over the background then rounds
+  // otherwise than blending each over the background: such pixels keep each glyph's value.
+  QImage glyph(width, height, QImage::Format_ARGB32_Premultiplied);
+  std::unordered_map<int, std::vector<QRgb>> shared;  // by y * width + x
+  QPointF origin(pad, pad + face.Tm.tmAscent - line.Ascent);
+  for (const QGlyphRun& run : runs) {
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype k = 0; k < indexes.size(); ++k) {
+      // A glyph stays within the padding around its em square, as the picture's size assumes:
+      // only those columns are cleared and compared, so a long text costs no more per glyph.
+      int x0 = std::clamp(int(std::floor(positions[k].x())), 0, width);
+      int x1 = std::clamp(x0 + 3 * pad, 0, width);
+      QRect columns(x0, 0, x1 - x0, height);
+      QGlyphRun one = run;
+      one.setGlyphIndexes({indexes[k]});
+      one.setPositions({positions[k]});
+      {
+        QPainter ip(&glyph);
+        ip.setCompositionMode(QPainter::CompositionMode_Source);
+        ip.fillRect(columns, Qt::transparent);
+        ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        ip.setClipRect(columns);
+        ip.setRenderHints(hints);
+        ip.setPen(ink);
+        ip.drawGlyphRun(origin, one);
+      }
+      for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
+          if (!from[x]) continue;
+          if (to[x] || shared.count(y * width + x)) {
+            auto& layers = shared[y * width + x];
+            if (layers.empty()) layers.push_back(to[x]);
+            layers.push_back(from[x]);
+            to[x] = 0;
+            continue;
+          }
+          to[x] = from[x];
+        }
+      }
+    }
+  }
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+    for (int x = 0; x < width; ++x)
+      if (row[x] || shared.count(y * width + x)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+  }
+  TTextPicture picture;
+  if (right < 0) return picture;
+  QRect used(left, top, right - left + 1, bottom - top + 1);
+  picture.Image = canvas.copy(used);
+  picture.Offset = used.topLeft() - QPoint(pad, pad);
+  for (auto& [at, layers] : shared)
+    picture.Shared.push_back({QPoint(at % width, at / width) - used.topLeft(), std::move(layers)});
+  return picture;
+}
+
+// Draws a text whose cell's top-left is at `at` from its kept picture (making the picture at
+// the text's second drawing), cut to `box` when given, over its cell filled with the background
+// colour when `cell` is given; false when the text is to be drawn directly (nothing drawn).
+bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const String& text, const int* dx,
+                  const QRect* box, const QRect* cell) {
+  TKeptCells& kept = KeptCells();
+  // Unhinted glyphs stand at fractions of a pixel, which a picture would move.
+  // Shared pixels are written into the image itself: it must be the context's alone.
+  if (dc->Dpi > 96 || !DrawsFromPictures(dc, p) || !ContextKeepsLayout(dc, p, m) || !dc->Image->isDetached())
+    return false;
+  QColor ink = ToQColor(dc->S.TextColor);
+  if (ink.alpha() != 255) return false;
+  TTextKey key{m.Face.Id, text, ink.rgb(), int(p->renderHints()), {}};
+  // The text in the painter's encoding, made only when needed: with advances (one per
+  // character) and for a text drawn the first time.
+  QString s;
+  if (dx) {
+    s = ToQString(text);
+    // One advance per character: a pair of units would read past them.
+    if (CharCount(s) != s.size()) return false;
+    key.Advances = DeviceAdvances(dc, dx, s.size());
+    for (int a : key.Advances)
+      if (a < 0) return false;
+  }
+  auto it = kept.Texts.find(key);
+  if (it == kept.Texts.end()) {
+    if (!dx) s = ToQString(text);
+    if (!TextKeepsLayout(s) || (dx && !PlacesWithAdvances(p, m, s))) return false;
+    if (kept.Seen.size() >= kMaxSeenCells) kept.Seen.clear();
+    if (kept.Seen.insert(TTextKeyHash()(key) ^ 0x5bd1e995u).second) return false;
+    if (qint64(TextAdvance(m.Face, s)) * m.Face.Tm.tmHeight > kMaxKeptCellPixels) return false;
+    if (dx && RunsWithAdvances(ShapedLine(m.Face, s), s, key.Advances.data()).isEmpty()) return false;
+    TTextPicture picture = MakeTextPicture(m.Face, s, ink, p->renderHints(), key.Advances);
+    qint64 pixels = qint64(picture.Image.width()) * picture.Image.height();
+    if (kept.Pixels + pixels > kMaxKeptCellsPixels) ForgetKept(kept);
+    kept.Pixels += pixels;
+    it = kept.Texts.emplace(std::move(key), std::move(picture)).first;
+  }
+  const TTextPicture& picture = it->second;
+  // Cut to the box by the fill and the copy themselves rather than by a clip set and reset for
+  // each text; a text wholly outside the box or the surface costs nothing.
+  QRect bounds = box ? *box & dc->Image->rect() : dc->Image->rect();
+  if (cell && !(*cell & bounds).isEmpty()) {
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(*cell & bounds, ToQColor(dc->S.BkColor));
+  }
+  if (picture.Image.isNull()) return true;
+  QRect target(at + picture.Offset, picture.Image.size());
+  QRect shown = target & bounds;
+  if (shown.isEmpty()) return true;
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->drawImage(shown.topLeft(), picture.Image, shown.translated(-target.topLeft()));
+  // The shared pixels go on one glyph after the other, where the clip lets them.
+  for (const TTextPicture::TShared& px : picture.Shared) {
+    QPoint d = target.topLeft() + px.At;
+    if (!shown.contains(d) || (dc->S.HasClip && !dc->S.Clip.contains(d))) continue;
+    auto* row = reinterpret_cast<QRgb*>(dc->Image->scanLine(d.y()));
+    for (QRgb layer : px.Layers) row[d.x()] = BlendOver(row[d.x()], layer);
+  }
+  return true;
+}
+
 // Draws an opaque text cell from its kept picture (making the picture at the cell's second
 // drawing); false when the cell is to be drawn directly. The painter's clip (the context's
 // region) applies to the copy as it would to the drawing.
 bool DrawKeptCell(HDC dc, QPainter* p, const TMeasure& m, const QRect& box, QPoint at, const String& text) {
   TKeptCells& kept = KeptCells();
-  if (!kept.Enabled || dc->Vector || !dc->Image || dc->Image->format() != QImage::Format_RGB32) return false;
-  if (p != dc->OwnPainter.get() || p->transform().type() != QTransform::TxNone || p->opacity() != 1.0) return false;
+  if (!DrawsFromPictures(dc, p)) return false;
   if (box.isEmpty() || box.width() * box.height() > kMaxKeptCellPixels) return false;
   if (!ContextKeepsLayout(dc, p, m)) return false;
   TCellKey key{m.Face.Id,
@@ -589,10 +821,7 @@ bool DrawKeptCell(HDC dc, QPainter* p, const TMeasure& m, const QRect& box, QPoi
     if (kept.Seen.size() >= kMaxSeenCells) kept.Seen.clear();
     if (kept.Seen.insert(TCellKeyHash()(key)).second) return false;
     qint64 pixels = qint64(box.width()) * box.height();
-    if (kept.Pixels + pixels > kMaxKeptCellsPixels) {
-      kept.Images.clear();
-      kept.Pixels = 0;
-    }
+    if (kept.Pixels + pixels > kMaxKeptCellsPixels) ForgetKept(kept);
     QImage picture(box.size(), QImage::Format_RGB32);
     picture.fill(QColor::fromRgb(key.Paper));
     {
@@ -618,10 +847,14 @@ void SetRtl(QPainter* p, bool rtl) { p->setLayoutDirection(rtl ? Qt::RightToLeft
 
 void KeepTextCells(bool Enabled) {
   TKeptCells& kept = KeptCells();
-  kept.Images.clear();
+  ForgetKept(kept);
   kept.Seen.clear();
-  kept.Pixels = 0;
   kept.Enabled = Enabled;
+}
+
+TKeptTextCount KeptTextCount() {
+  const TKeptCells& kept = KeptCells();
+  return {kept.Images.size(), kept.Texts.size(), kept.Pixels};
 }
 
 BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const String& Text, const int* Dx) {
@@ -669,12 +902,18 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   if (boxFilled && !Dx && !rtl && escapement % 3600 == 0 &&
       DrawKeptCell(DC, p, m, box, QPoint(dref.x() + dx, dref.y() + dy), Text))
     return 1;
-  convert();
   if ((Options & ETO_OPAQUE) && Rect) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(box, ToQColor(DC->S.BkColor));
   }
   bool clipped = (Options & ETO_CLIPPED) && Rect;
+  bool cellFilled = DC->S.BkMode == OPAQUE && !boxFilled;
+  if (!rtl && escapement % 3600 == 0) {
+    QRect cell(dref.x() + dx, dref.y() + dy, width, m.Face.Tm.tmHeight);
+    if (DrawKeptText(DC, p, m, cell.topLeft(), Text, Dx, clipped ? &box : nullptr, cellFilled ? &cell : nullptr))
+      return 1;
+  }
+  convert();
   // Upright text whose cell (its advances by the cell height) lies inside the rectangle has
   // nothing to cut: it goes without a clip of its own, which on a recording or PDF device is
   // a clip path set and reset for every text.
@@ -690,7 +929,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
     dref = QPoint(0, 0);
   }
   QRect cell(dref.x() + dx, dref.y() + dy, width, m.Face.Tm.tmHeight);
-  if (DC->S.BkMode == OPAQUE && !boxFilled) {
+  if (cellFilled) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(cell, ToQColor(DC->S.BkColor));
   }

@@ -153,6 +153,9 @@ struct HDC__ {
   bool ClipApplied = false;  // the painter holds S's clip
   // The face the painter was last given (the context assumes nobody else sets its font).
   std::uint64_t PainterFont = 0;  // a TFontFace::Id
+  // A fresh window buffer not yet made white: the first drawing makes it white unless it is a
+  // fill of the whole surface, which covers it anyway (see CoversFreshSurface).
+  bool* PendingWhite = nullptr;
   // Mapping, kept ready for the common case of a mere offset.
   bool Scaled = false;
   double Sx = 1, Sy = 1;
@@ -176,6 +179,13 @@ struct HDC__ {
   }
   TRect ToLogical(const QRect& r) const;
   int ScaleX(int w) const;  // a logical width in device pixels
+  // Whether a fill of device rectangle r with brush b leaves nothing of a fresh buffer's
+  // content to be seen; if so the buffer needs no white first.
+  void CoversFreshSurface(const QRect& r, const QBrush& b);
+  // Makes a fresh buffer white before its pixels are read directly.
+  void Settle() {
+    if (PendingWhite && *PendingWhite) P();
+  }
   // Puts the clip region (or none) into the painter when it changed.
   void ApplyClip();
   void ClipChanged() { ClipApplied = false; }
@@ -205,3 +215,10 @@ const TFontFace& CurrentFace(HDC DC);
 // Whether opaque text cells drawn again are copied from kept pictures (on by default); either
 // way the kept pictures are forgotten. Tests compare the two.
 void KeepTextCells(bool Enabled);
+// What is kept now: pictures of opaque cells and of transparent texts, and their pixels
+// together (bounded).
+struct TKeptTextCount {
+  std::size_t Cells = 0, Texts = 0;
+  qint64 Pixels = 0;
+};
+TKeptTextCount KeptTextCount();

@@ -7,6 +7,7 @@
 #include "gui/QtBridge_p.h"
 #include "gui/Screen.h"
 
+#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
@@ -82,11 +83,17 @@ TBufferPool& BufferPool() {
   return *pool;
 }
 
-// A buffer of the size asked, white: what a control leaves unpainted shows white.
-QImage WhiteBuffer(const QSize& Size) {
-  QImage img = BufferPool().Take(Size);
-  img.fill(Qt::white);
-  return img;
+// What a control leaves unpainted shows white, never what a reused buffer held before. A
+// frame buffer is seen only around the client (the client's buffer covers the rest), so only
+// that band is made white.
+void MakeWhite(QImage& Image, const QRect& Hidden = QRect()) {
+  if (Hidden.isEmpty()) {
+    Image.fill(Qt::white);
+    return;
+  }
+  QPainter p(&Image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : QRegion(Image.rect()).subtracted(QRegion(Hidden))) p.fillRect(r, Qt::white);
 }
 
 }  // namespace
@@ -96,17 +103,25 @@ TControlWidget::~TControlWidget() {
   BufferPool().Give(FrameImage);
 }
 
-void TControlWidget::EnsureBuffers() {
+void TControlWidget::SettleBuffers() {
+  if (!ClientWhitePending) return;
+  ClientWhitePending = false;
+  MakeWhite(ClientImage);
+}
+
+void TControlWidget::EnsureBuffers(bool DeferWhite) {
   if (!Control) return;
   TRect c = Control->ClientRect();
   QSize cs(std::max(1, c.Width()), std::max(1, c.Height()));
   bool retarget = false;
   if (ClientImage.size() != cs) {
     BufferPool().Give(ClientImage);
-    ClientImage = WhiteBuffer(cs);
+    ClientImage = BufferPool().Take(cs);
+    ClientWhitePending = true;
     NeedsPaint = true;
     retarget = true;
   }
+  if (!DeferWhite) SettleBuffers();
   TRect in = gui_glue::TAccess::InsideMarginsOf(Control);
   if (in == TRect{}) {
     if (!FrameImage.isNull()) {
@@ -117,7 +132,8 @@ void TControlWidget::EnsureBuffers() {
     QSize fs(std::max(1, width()), std::max(1, height()));
     if (FrameImage.size() != fs) {
       BufferPool().Give(FrameImage);
-      FrameImage = WhiteBuffer(fs);
+      FrameImage = BufferPool().Take(fs);
+      MakeWhite(FrameImage, ClientArea());
       NeedsFramePaint = true;
       retarget = true;
     }
@@ -129,8 +145,14 @@ void TControlWidget::PaintBuffers() {
   if (!Control || Painting) return;
   TWinControl* c = Control;
   c->HandleNeeded();
-  EnsureBuffers();
-  if (PaintFailed) return;
+  // A new client buffer is made white only if its paint does not begin by filling it whole
+  // (the usual erasing of the background), which would cover the white at once.
+  EnsureBuffers(true);
+  if (PaintFailed) {
+    SettleBuffers();
+    return;
+  }
+  TScopeExit settle([this] { SettleBuffers(); });
   gui_glue::SuspendDCs(this);
   Painting = true;
   try {
@@ -151,6 +173,7 @@ void TControlWidget::PaintBuffers() {
       NeedsPaint = NeedsPartialPaint = false;
       HDC dc = CreateImageDC(&ClientImage);
       PaintDC = dc;
+      dc->PendingWhite = &ClientWhitePending;
       if (partial) {
         QRect r = PartialArea;
         IntersectClipRect(dc, r.left(), r.top(), r.right() + 1, r.bottom() + 1);

@@ -38,6 +38,7 @@ public:
   bool NeedsFramePaint = true;
   bool Painting = false;
   bool PaintFailed = false;    // a failing paint is not repeated until the next invalidation
+  bool ClientWhitePending = false;  // a new client buffer not yet made white
   HDC PaintDC = nullptr;       // the context of the paint in progress
   QWidget* MenuBar = nullptr;  // a form's menu bar, laid above the client area
   // The window region set by the program (widget coordinates), kept apart from the clip to
@@ -59,7 +60,11 @@ public:
   void Flush();
   // The buffers as one picture of the whole widget.
   QImage Composite();
-  void EnsureBuffers();
+  // Sizes the buffers to the control; a new client buffer is white at once, or, with
+  // DeferWhite, when its first paint draws on it (a whole fill needs no white first).
+  void EnsureBuffers(bool DeferWhite = false);
+  // Makes a new client buffer white if its paint has not done so.
+  void SettleBuffers();
 
 protected:
   bool event(QEvent* e) override;

@@ -359,6 +359,7 @@ namespace {
 // uncovered inside Area is returned as the region to paint again.
 QRegion MoveClientPixels(TControlWidget* W, const QRect& Area, int DX, int DY) {
   QRect dest = Area.translated(DX, DY).intersected(Area);
+  W->SettleBuffers();
   if (!dest.isEmpty()) {
     gui_glue::SuspendDCs(W);
     QImage& img = W->ClientImage;

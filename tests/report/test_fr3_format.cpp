@@ -8,7 +8,9 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/MessageBox.h"
+#include "report/frxBands.h"
 #include "report/frxClass.h"
+#include "report/frxMemoView.h"
 #include "report/frxRes.h"
 #include "report/frxVariables.h"
 #include "report/frxXMLSerializer.h"
@@ -250,6 +252,68 @@ TEST(Fr3Format, AttributesOfEachKindAndTheirFailures) {
   LoadText(*r, Fr3("", "  <TTestView Name=\"A\" Align=\"baClient\"/>\r\n  <TTestView Name=\"B\" Align=\"3\"/>\r\n"));
   EXPECT_EQ(dynamic_cast<TTestView*>(r->FindObject("A"))->Align(), baClient);
   EXPECT_EQ(dynamic_cast<TTestView*>(r->FindObject("B"))->Align(), baCenter);
+}
+
+// A source text read once and applied to many objects must build what reading
+// "source attributes" as one text builds: the same properties, text and error lines.
+struct TParsedCase {
+  const char* Source;
+  const char* Element;
+};
+
+TEST(Fr3Format, ASourceTextReadOnceBuildsWhatReadingItAsTextBuilds) {
+  const TParsedCase cases[] = {
+      {"TTestView Left=\"1\" Top=\"2\" Width=\"30\" Height=\"4\" Align=\"baWidth\"", ""},
+      {"TTestView Left=\"1\" Top=\"2\" Width=\"30\"", "l=\"7\" t=\"8\" w=\"9\" h=\"10\""},
+      {"TTestView Left=\"1\" Top=\"2\"", "Left=\"5\""},  // the element wins
+      {"TTestView ParentFont=\"False\" Font.Name=\"Courier New\" Font.Height=\"-16\" Font.Style=\"1\"", ""},
+      {"TTestView Frame.Typ=\"15\" Frame.Color=\"255\" Frame.Style=\"fsDash\" Frame.Width=\"2.5\"", "Frame.Color=\"0\""},
+      {"TTestView Lines.Text=\"a&#13;&#10;b\" Style=\"Header\"", ""},
+      {"TTestView DataSet=\"Customers1\" DataSetName=\"Customers\"", ""},
+      {"TTestView DataSetName=\"NoSuchData\"", ""},
+      {"TTestView DataSet=\"Nobody\"", ""},
+      {"TTestView DataSet.UserName=\"x\" NoSuchProperty=\"1\" Font.NoSuch.Deeper=\"1\"", ""},
+      {"TTestView Tag=\"x\" Left=\"nan\" Top=\"4\" Width=\"inf\"", ""},
+      {"TTestView Align=\"baSideways\" Frame.Typ=\"banana\" Visible=\"False\"", ""},
+      {"TTestView Restrictions=\"3\" OnBeforePrint=\"Memo1OnBeforePrint\"", ""},
+      // The text of a text object: from the source, replaced by the element's in any form.
+      {"TTestView Text=\"[Rows.&#34;N&#34;] 合计\"", ""},
+      {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "u=\"&#60;12&#62;\""},
+      {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "x=\"abc\""},
+      {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "Text=\"d\" Left=\"3\""},
+      {"TTestView Text=\"keep\"", "Style=\"u\" Left=\"1\"Top=\"2\""},  // a value is no name
+      {"TfrxMemoView Left=\"10\" Width=\"220\" Height=\"21\" Frame.Style=\"fsSolid\" Text=\"HT[Rows.&#34;N&#34;]\"", "u=\"HT1\""},
+      {"TfrxMemoView Text=\"a&#13;&#10;b\" HAlign=\"haRight\" DisplayFormat.FormatStr=\"%2.2f\"", ""},
+      {"TfrxMasterData Height=\"21\" Width=\"718.1107\" ColumnWidth=\"0\" DataSetName=\"Customers\"", "t=\"42\""},
+      {"TTestView", "Left=\"3\""},
+  };
+  TComponent holder(nullptr);
+  auto* ds = new TfrxDBDataset(&holder);
+  ds->SetName("Customers1");
+  ds->SetUserName("Customers");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.Source) + " + " + c.Element);
+    TSilentReport r(&holder);
+    TfrxXMLSerializer byText(nullptr), byParsed(nullptr);
+    TfrxComponent* expected = byText.ObjectFromText(&r, String(c.Source) + " " + c.Element);
+    std::unique_ptr<TfrxParsedAttributes> parsed = TfrxParsedAttributes::Parse(c.Source);
+    ASSERT_NE(parsed, nullptr);
+    // Applied twice: what the first object was given must not change what the second gets.
+    for (int round = 0; round < 2; ++round) {
+      TfrxComponent* built =
+          byParsed.ObjectFromParsed(&r, *parsed, c.Element, AttributesSetObjectText(c.Element));
+      ASSERT_NE(built, nullptr);
+      EXPECT_EQ(built->ClassType(), expected->ClassType());
+      EXPECT_EQ(byParsed.ObjectToText(built), byText.ObjectToText(expected));
+      EXPECT_EQ(built->ObjectText(), expected->ObjectText());
+      EXPECT_EQ(built->Font()->Name(), expected->Font()->Name());
+      EXPECT_FALSE(built->IsLoading());
+    }
+    EXPECT_EQ(byParsed.Errors()->Text(), byText.Errors()->Text());
+  }
+  // Classes that cannot be made are left to the text path, which raises.
+  EXPECT_EQ(TfrxParsedAttributes::Parse("TfrxNoSuchView Left=\"1\""), nullptr);
+  EXPECT_EQ(TfrxParsedAttributes::Parse("TADOConnection"), nullptr);
 }
 
 TEST(Fr3Format, TextsAreUtf8AndOlderGbkValuesStillRead) {

@@ -12,6 +12,9 @@
 #include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxVariables.h"
+#include "core/Streams.h"
+#include "report/frxDBSet.h"
+#include "report/frxXMLSerializer.h"
 #include "report/frxXML.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Screen.h"
@@ -217,6 +220,52 @@ TEST(ReportModel, AssignCopiesThroughTheDefinitionFormAndDiffersOnlyWhereItDiffe
   EXPECT_EQ(target->DiffAttributes(source), " w=\"5\" Visible=\"0\" Tag=\"9\"");
   String full = target->FullAttributes(nullptr);
   EXPECT_TRUE(StartsStr("Left=\"1\" Top=\"2.00001\" Width=\"5\"", full.substr(full.find("Left="))));
+}
+
+// Assign hands the element over in memory: what it copies must be what writing the source to a
+// stream and reading it back gives, for texts that need escaping and references too.
+TEST(ReportModel, AssignGivesWhatTheStreamRoundTripGives) {
+  const char* const texts[] = {"plain", "quote \" amp & lt < gt >", "line1\r\nline2\ttab", "合计 [Rows.\"N\"]", ""};
+  TfrxReport r(nullptr);
+  auto* ds = new TfrxUserDataSet(&r);
+  ds->SetName("Rows1");
+  ds->SetUserName("Rows");
+  r.DataSets()->AddDataSet(ds);
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TTestView* source = View(&r, "Source");
+    source->SetBounds(1.25, 2, 300, 4);
+    source->SetObjectText(Utf8ToUtf16(text));
+    source->Lines()->SetText(text);
+    source->SetDataSet(ds);
+    source->Frame()->SetWidth(2.5);
+    source->SetParentFont(false);
+    source->Font()->SetName("Courier New");
+    TTestView* assigned = View(&r, "Assigned");
+    TTestView* streamed = View(&r, "Streamed");
+    // Values the source leaves at their defaults are copied too.
+    for (TTestView* t : {assigned, streamed}) {
+      t->SetVisible(false);
+      t->SetAlign(baRight);
+    }
+    assigned->Assign(source);
+    TMemoryStream stream;
+    source->SaveToStream(&stream, false, true);
+    stream.SetPosition(0);
+    streamed->LoadFromStream(&stream);
+    TfrxXMLSerializer s(nullptr);
+    EXPECT_EQ(s.ObjectToText(assigned), s.ObjectToText(streamed));
+    EXPECT_EQ(assigned->ObjectText(), Utf8ToUtf16(text));
+    EXPECT_EQ(assigned->Lines()->Text(), streamed->Lines()->Text());
+    EXPECT_EQ(assigned->DataSet(), ds);
+    EXPECT_EQ(assigned->Name(), "Assigned");
+    EXPECT_TRUE(assigned->Visible());
+    EXPECT_EQ(assigned->Align(), baNone);
+    delete source;
+    delete assigned;
+    delete streamed;
+  }
+  EXPECT_EQ(r.Errors()->Count(), 0) << r.Errors()->Text();
 }
 
 // ---------------------------------------------------------------- variables

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -151,6 +152,66 @@ TEST_F(PreviewPagesTest, GetPageCachesFiftyPagesMostRecentFirst) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(dynamic_cast<TfrxMemoView*>(again->FindObject("Memo1"))->Text(), "1");
   EXPECT_EQ(Store.GetPage(50), Store.GetPage(50));
+}
+
+// A built page stays until its page changes; each source copy's text is read once for all the
+// pages built from it, and a store loaded anew reads the new file's copies, not the old ones.
+TEST_F(PreviewPagesTest, BuiltPagesFollowEditsAndALoadedFileShowsItsOwnSourceCopies) {
+  auto memoOf = [](TfrxReportPage* P, int Band) {
+    return dynamic_cast<TfrxMemoView*>(P->Objects(Band)->Objects(0));
+  };
+  Memo->SetParentFont(false);
+  Memo->Font()->SetName("Courier New");
+  Prepare(2, 3);
+  TfrxReportPage* built = Store.GetPage(0);
+  ASSERT_EQ(built->ObjectCount(), 3);
+  EXPECT_EQ(memoOf(built, 2)->Text(), "3");
+  EXPECT_EQ(memoOf(built, 2)->Font()->Name(), "Courier New");
+  EXPECT_EQ(memoOf(Store.GetPage(1), 0)->Font()->Name(), "Courier New");
+  const std::uint64_t revision = Store.PageRevision(0);
+
+  // The engine writes to the page again: the next build shows the added row.
+  Store.SetCurPage(0);
+  Band->SetTop(60);
+  Memo->SetText("added");
+  Store.AddObject(Band);
+  EXPECT_NE(Store.PageRevision(0), revision);
+  built = Store.GetPage(0);
+  ASSERT_EQ(built->ObjectCount(), 4);
+  EXPECT_EQ(memoOf(built, 3)->Text(), "added");
+  EXPECT_EQ(built->Objects(3)->Top(), 60);
+  EXPECT_EQ(memoOf(Store.GetPage(1), 2)->Text(), "6");  // the other page is untouched
+
+  // An edited page is stored whole and shown as edited.
+  memoOf(built, 0)->SetText("edited");
+  Store.ModifyPage(0, built);
+  EXPECT_EQ(memoOf(Store.GetPage(0), 0)->Text(), "edited");
+
+  TMemoryStream courier;
+  Store.SaveToStream(&courier);
+  // Another run with another font on the copies, saved as a second file.
+  Memo->Font()->SetName("Times New Roman");
+  Memo->SetText("[Row]");
+  Band->SetTop(0);
+  Store.Clear();
+  Prepare(1, 2);
+  EXPECT_EQ(memoOf(Store.GetPage(0), 1)->Font()->Name(), "Times New Roman");
+  TMemoryStream times;
+  Store.SaveToStream(&times);
+
+  TfrxReport other(nullptr);
+  TfrxPreviewPages loaded(&other);
+  courier.SetPosition(0);
+  loaded.LoadFromStream(&courier);
+  ASSERT_EQ(loaded.Count(), 2);
+  EXPECT_EQ(memoOf(loaded.GetPage(0), 0)->Text(), "edited");
+  EXPECT_EQ(memoOf(loaded.GetPage(1), 1)->Text(), "5");
+  EXPECT_EQ(memoOf(loaded.GetPage(1), 1)->Font()->Name(), "Courier New");
+  times.SetPosition(0);
+  loaded.LoadFromStream(&times);
+  ASSERT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(memoOf(loaded.GetPage(0), 1)->Text(), "2");
+  EXPECT_EQ(memoOf(loaded.GetPage(0), 1)->Font()->Name(), "Times New Roman");
 }
 
 TEST_F(PreviewPagesTest, CutAndPasteKeepsDistancesAndAnEmptyStoreHasNoPage) {

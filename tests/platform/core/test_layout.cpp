@@ -4,6 +4,7 @@
 #include "LayoutFixture.h"
 #include "core/Resources.h"
 #include "core/StrUtils.h"
+#include "core/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,31 @@ TEST_F(LayoutTest, ReadingTheTextRebuildsTheFormAndWritesItBackUnchanged) {
   EXPECT_EQ(f->Ticks, 1);
 
   EXPECT_EQ(WriteComponentToText(f.get()), kFxMainText);
+}
+
+// A text is converted once and kept: each later read of it builds a whole new tree, and a
+// changed text under the same source name reads as changed.
+TEST_F(LayoutTest, ATextReadAgainBuildsAFreshTreeAndAChangedTextReadsTheChange) {
+  std::unique_ptr<TFxForm> first(ReadForm(kFxMainText));
+  std::unique_ptr<TFxForm> second(ReadForm(kFxMainText));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->Edit1, second->Edit1);
+  EXPECT_EQ(second->Edit1->Owner(), second.get());
+  EXPECT_EQ(WriteComponentToText(second.get()), kFxMainText);
+  const String changed = StringReplace(kFxMainText, "Interval = 250", "Interval = 500", TReplaceFlags());
+  std::unique_ptr<TFxForm> third(ReadForm(changed));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->Timer1->Interval(), 500);
+  EXPECT_EQ(first->Timer1->Interval(), 250);
+  // Many texts in turn: each still reads as itself.
+  for (int i = 0; i < 100; ++i) {
+    const String text = StringReplace(kFxMainText, "Interval = 250", "Interval = " + IntToStr(1000 + i), TReplaceFlags());
+    std::unique_ptr<TFxForm> f(ReadForm(text, nullptr, "text" + IntToStr(i % 3) + ".txt"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Timer1->Interval(), 1000 + i);
+  }
+  std::unique_ptr<TFxForm> again(ReadForm(kFxMainText));
+  EXPECT_EQ(again->Timer1->Interval(), 250);
 }
 
 TEST_F(LayoutTest, OldAndLooseTextBecomesCanonical) {

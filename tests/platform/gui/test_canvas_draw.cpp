@@ -133,6 +133,63 @@ TEST_F(CanvasDraw, DottedPenFillsGapsWithTheBackgroundOnlyWhenOpaque) {
   EXPECT_GT(red, 20);
 }
 
+// A straight solid line drawn by LineTo covers exactly the pixels the same segment covers as a
+// polyline, whichever way it runs, in every pen mode, through a clip region and a moved origin.
+TEST_F(CanvasDraw, StraightLinesCoverWhatTheSameSegmentOfAPolylineCovers) {
+  struct Case {
+    const char* Name;
+    TPoint From, To;
+    TPenMode Mode;
+    TPenStyle Style;
+    TRect Clip;  // empty: none
+    TPoint Origin;
+  };
+  const TRect none{};
+  const Case cases[] = {
+      {"rightwards", {5, 10}, {60, 10}, pmCopy, psSolid, none, {0, 0}},
+      {"leftwards", {60, 20}, {5, 20}, pmCopy, psSolid, none, {0, 0}},
+      {"downwards", {30, 5}, {30, 70}, pmCopy, psSolid, none, {0, 0}},
+      {"upwards", {40, 70}, {40, 5}, pmCopy, psSolid, none, {0, 0}},
+      {"no length", {40, 40}, {40, 40}, pmCopy, psSolid, none, {0, 0}},
+      {"exclusive or", {5, 30}, {110, 30}, pmXor, psSolid, none, {0, 0}},
+      {"inverting", {50, 2}, {50, 78}, pmNot, psSolid, none, {0, 0}},
+      {"merged", {5, 50}, {110, 50}, pmMerge, psSolid, none, {0, 0}},
+      {"inside frame", {5, 60}, {110, 60}, pmCopy, psInsideFrame, none, {0, 0}},
+      {"through a clip", {5, 35}, {110, 35}, pmCopy, psSolid, Rect(20, 0, 70, 80), {0, 0}},
+      {"with the origin moved", {5, 35}, {80, 35}, pmCopy, psSolid, none, {-7, 9}},
+      {"off the surface", {-20, 45}, {200, 45}, pmCopy, psSolid, none, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto draw = [&](bool polyline) {
+      for (int i = 0; i < 12; ++i) Fill(Rect(i * 10, 0, i * 10 + 10, 80), i % 2 ? clTeal : clYellow);
+      C()->Pen()->SetColor(clRed);
+      C()->Pen()->SetMode(c.Mode);
+      C()->Pen()->SetStyle(c.Style);
+      C()->RequiredState({csHandleValid});
+      SetViewportOrgEx(DC(), c.Origin.X, c.Origin.Y, nullptr);
+      if (!IsRectEmpty(c.Clip)) IntersectClipRect(DC(), c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+      if (polyline) {
+        C()->Polyline({c.From, c.To});
+      } else {
+        C()->MoveTo(c.From.X, c.From.Y);
+        C()->LineTo(c.To.X, c.To.Y);
+      }
+      SelectClipRgn(DC(), nullptr);
+      SetViewportOrgEx(DC(), 0, 0, nullptr);
+      C()->Pen()->SetMode(pmCopy);
+      return Snapshot();
+    };
+    std::vector<COLORREF> line = draw(false), polyline = draw(true);
+    EXPECT_EQ(line, polyline);
+    int changed = 0;
+    for (int i = 0; i < 12; ++i) Fill(Rect(i * 10, 0, i * 10 + 10, 80), i % 2 ? clTeal : clYellow);
+    std::vector<COLORREF> background = Snapshot();
+    for (std::size_t i = 0; i < line.size(); ++i) changed += line[i] != background[i];
+    EXPECT_EQ(changed > 0, c.From != c.To);
+  }
+}
+
 TEST_F(CanvasDraw, XorPenModeInvertsAndDrawingTwiceRestores) {
   Fill(Rect(0, 0, 60, 80), clRed);
   std::vector<COLORREF> before = Snapshot();

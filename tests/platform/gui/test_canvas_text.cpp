@@ -714,3 +714,135 @@ TEST(Fonts, FamilyListNamesInstalledFacesOnceWithTheirType) {
   const std::vector<TFontFamilyEntry> again = EnumFontFamilies(GetDC(0));
   EXPECT_EQ(again.size(), families.size());
 }
+
+// Transparent texts drawn again are blended from kept pictures of their glyphs. Each case is
+// drawn once on the plain path (nothing kept) and then three times with pictures kept (drawn,
+// kept, blended) over striped backgrounds of several colours, and every pixel must match the
+// plain drawing: fonts, styles, colours, alignments, boxes that cut the text, clip regions and
+// places partly off the surface. Each case changes something from the case before, so a
+// picture kept without that thing in its key would show.
+TEST_F(CanvasText, KeptTextPicturesDrawWhatThePlainPathDraws) {
+  struct Case {
+    const char* Name;
+    const char* Face;
+    int Height;
+    TFontStyles Style;
+    COLORREF Ink;
+    UINT Align;
+    TPoint At;
+    UINT Options;
+    TRect Box;   // for ETO_CLIPPED
+    TRect Clip;  // empty: none
+    const char* Text;
+    bool Opaque = false;  // the text's cell filled with the background colour
+    std::vector<int> Advances = {};  // one per character; empty: none
+  };
+  const TRect none{};
+  const Case cases[] = {
+      {"plain", "宋体", -12, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP, {12, 22}, 0, none, none, "合同 HT100001"},
+      {"another ink", "宋体", -12, {}, RGB(200, 0, 40), TA_LEFT | TA_TOP, {12, 22}, 0, none, none, "合同 HT100001"},
+      {"one character changed", "宋体", -12, {}, RGB(200, 0, 40), TA_LEFT | TA_TOP, {12, 22}, 0, none, none,
+       "合同 HT100002"},
+      {"bold", "宋体", -12, {fsBold}, RGB(200, 0, 40), TA_LEFT | TA_TOP, {12, 22}, 0, none, none, "合同 HT100002"},
+      {"italic Latin, glyphs overhanging", "Times New Roman", -20, {fsItalic}, RGB(0, 90, 0), TA_LEFT | TA_TOP,
+       {12, 30}, 0, none, none, "ffi Wavy fjord/"},
+      {"bold italic", "Arial", -20, {fsBold, fsItalic}, RGB(0, 90, 0), TA_LEFT | TA_TOP, {12, 30}, 0, none, none,
+       "ffi Wavy fjord/"},
+      {"centred on the baseline", "Arial", -16, {}, RGB(0, 0, 128), TA_CENTER | TA_BASELINE, {100, 60}, 0, none, none,
+       "Amount 1,234.50"},
+      {"right, bottom", "Arial", -16, {}, RGB(0, 0, 128), TA_RIGHT | TA_BOTTOM, {190, 100}, 0, none, none,
+       "Amount 1,234.50"},
+      {"cut by its box", "宋体", -16, {}, RGB(0, 0, 128), TA_LEFT | TA_TOP, {20, 40}, ETO_CLIPPED,
+       Rect(30, 44, 90, 52), none, "往来单位 Customer"},
+      {"the same box elsewhere", "宋体", -16, {}, RGB(0, 0, 128), TA_LEFT | TA_TOP, {20, 40}, ETO_CLIPPED,
+       Rect(10, 38, 70, 60), none, "往来单位 Customer"},
+      {"a clip region over part of it", "宋体", -16, {}, RGB(0, 0, 128), TA_LEFT | TA_TOP, {20, 40}, 0, none,
+       Rect(40, 30, 80, 49), "往来单位 Customer"},
+      {"partly off the left and top", "Arial", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {-13, -6}, 0, none, none,
+       "Offside text"},
+      {"wholly outside its box", "Arial", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {20, 80}, ETO_CLIPPED,
+       Rect(0, 0, 30, 20), none, "Offside text"},
+      {"wholly off the surface", "Arial", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {210, 20}, 0, none, none,
+       "Offside text"},
+      {"on its own background", "Arial", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {20, 20}, 0, none, none,
+       "Offside text", true},
+      {"on its own background, centred and cut by its box", "Arial", -16, {}, RGB(128, 0, 128),
+       TA_CENTER | TA_TOP, {60, 20}, ETO_CLIPPED, Rect(30, 25, 80, 60), none, "Offside text", true},
+      {"on its own background in a clip region", "宋体", -16, {}, RGB(128, 0, 128), TA_LEFT | TA_TOP, {20, 20}, 0,
+       none, Rect(40, 10, 70, 30), "Offside text", true},
+      {"with advances", "宋体", -16, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP, {10, 50}, 0, none, none, "AB中c国 d", false,
+       {18, 15, 20, 9, 22, 7, 11}},
+      {"one advance changed", "宋体", -16, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP, {10, 50}, 0, none, none, "AB中c国 d",
+       false, {18, 15, 26, 9, 22, 7, 11}},
+      {"with advances, on its own background and cut by its box", "Arial", -16, {}, RGB(0, 0, 0), TA_LEFT | TA_TOP,
+       {10, 50}, ETO_CLIPPED, Rect(20, 40, 80, 62), none, "Amount 12.50", true, {9, 9, 9, 9, 9, 9, 4, 9, 9, 3, 9, 9}},
+  };
+  const COLORREF stripes[] = {RGB(255, 255, 255), RGB(255, 255, 200), RGB(40, 40, 40), RGB(0, 160, 255),
+                              RGB(212, 208, 200)};
+  auto draw = [&](const Case& c) {
+    for (int i = 0; i < 20; ++i) Fill(Rect(i * 10, 0, i * 10 + 10, 120), TColor(stripes[i % 5]));
+    C()->Font()->SetName(c.Face);
+    C()->Font()->SetHeight(c.Height);
+    C()->Font()->SetStyle(c.Style);
+    C()->RequiredState({csHandleValid, csFontValid});
+    SelectClipRgn(DC(), nullptr);
+    if (!IsRectEmpty(c.Clip)) IntersectClipRect(DC(), c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+    SetBkMode(DC(), c.Opaque ? OPAQUE : TRANSPARENT);
+    SetBkColor(DC(), RGB(255, 128, 0));
+    SetTextColor(DC(), c.Ink);
+    UINT oldAlign = SetTextAlign(DC(), c.Align);
+    ExtTextOut(DC(), c.At.X, c.At.Y, c.Options, c.Options ? &c.Box : nullptr, c.Text,
+               c.Advances.empty() ? nullptr : c.Advances.data());
+    SetTextAlign(DC(), oldAlign);
+    SelectClipRgn(DC(), nullptr);
+    return Snapshot();
+  };
+  auto diff = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KeepTextCells(false);
+    for (int i = 0; i < 20; ++i) Fill(Rect(i * 10, 0, i * 10 + 10, 120), TColor(stripes[i % 5]));
+    const std::vector<COLORREF> background = Snapshot();
+    const std::vector<COLORREF> plain = draw(c);
+    bool visible = std::string(c.Name).find("wholly") == std::string::npos;
+    EXPECT_EQ(diff(plain, background) > 20, visible);
+    KeepTextCells(true);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(diff(draw(c), plain), 0) << "pass " << pass;
+    EXPECT_EQ(KeptTextCount().Texts, 1u) << "the text is kept from its second drawing on";
+  }
+}
+
+// The kept pictures are bounded by their pixels: many large texts, each drawn twice, keep no
+// more than the bound, and a text drawn after pictures were forgotten is still right.
+TEST_F(CanvasText, KeptTextPicturesStayWithinTheirBound) {
+  KeepTextCells(true);
+  Bmp.SetSize(400, 60);
+  C()->Font()->SetName("Arial");
+  C()->Font()->SetHeight(-40);
+  SetBkMode(DC(), TRANSPARENT);
+  std::size_t most = 0;
+  for (int i = 0; i < 400; ++i) {
+    String text = "Kept text number " + std::to_string(i);
+    for (int twice = 0; twice < 2; ++twice) ExtTextOut(DC(), 2, 2, 0, nullptr, text);
+    TKeptTextCount kept = KeptTextCount();
+    EXPECT_LE(kept.Pixels, qint64(4) * 1024 * 1024);
+    most = std::max(most, kept.Texts);
+  }
+  EXPECT_GT(most, 50u);
+  EXPECT_LT(KeptTextCount().Texts, 400u) << "older pictures are forgotten";
+  auto drawLast = [&] {
+    Fill(Rect(0, 0, 400, 60), clWhite);
+    C()->RequiredState({csHandleValid, csFontValid});
+    SetBkMode(DC(), TRANSPARENT);
+    ExtTextOut(DC(), 2, 2, 0, nullptr, "Kept text number 7");
+    return Snapshot();
+  };
+  std::vector<COLORREF> kept = drawLast();
+  KeepTextCells(false);
+  EXPECT_EQ(drawLast(), kept);
+  KeepTextCells(true);
+}

@@ -115,3 +115,95 @@ TEST(PaintBuffers, AWindowBuiltAgainLooksTheSame) {
   ASSERT_EQ(before.size(), after.size());
   EXPECT_TRUE(before == after);
 }
+
+namespace {
+
+// How a control treats its buffer in its first paint.
+enum class TFirstPaint {
+  EraseWhole,     // the usual erase: its colour over the whole client
+  EraseLeftHalf,  // its own erase over the left half only
+  ReadFirst,      // erases nothing, reads a pixel, then marks a square with the colour read
+  InvertFirst,    // erases nothing and inverts its whole client
+  EraseClipped,   // the usual erase with a clip region over the left half
+};
+
+class TFirstPaintControl : public TCustomControl {
+public:
+  TFirstPaintControl(TComponent* Owner, TFirstPaint How) : TCustomControl(Owner), How(How) {}
+  TFirstPaint How;
+  COLORREF Read = CLR_INVALID;
+
+protected:
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_ERASEBKGND && How != TFirstPaint::EraseWhole) {
+      HDC dc = reinterpret_cast<HDC>(M.WParam);
+      if (How == TFirstPaint::EraseLeftHalf) {
+        TRect half{0, 0, ClientWidth() / 2, ClientHeight()};
+        FillRect(dc, half, Brush()->Handle());
+      } else if (How == TFirstPaint::EraseClipped) {
+        int saved = SaveDC(dc);
+        IntersectClipRect(dc, 0, 0, ClientWidth() / 2, ClientHeight());
+        FillRect(dc, ClientRect(), Brush()->Handle());
+        RestoreDC(dc, saved);
+      }
+      M.Result = 1;
+      return;
+    }
+    TCustomControl::WndProc(M);
+  }
+  void Paint() override {
+    if (How == TFirstPaint::ReadFirst) {
+      Read = GetPixel(Canvas()->Handle(), ClientWidth() / 2, ClientHeight() / 2);
+      Canvas()->Brush()->SetColor(TColor(Read));
+      Canvas()->FillRect(TRect{0, 0, 4, 4});
+    } else if (How == TFirstPaint::InvertFirst) {
+      TRect all = ClientRect();
+      InvertRect(Canvas()->Handle(), all);
+    }
+  }
+};
+
+}  // namespace
+
+// A new buffer is made white only when its first paint does not fill it whole; whatever the
+// first paint does, nothing of a window shown before in the same place and size (red, here)
+// shows through, read or drawn.
+TEST(PaintBuffers, AFirstPaintSeesWhiteUnlessItFillsTheWholeBuffer) {
+  struct Case {
+    const char* Name;
+    TFirstPaint How;
+    QColor Left, Right;  // the middle of each half once shown
+  };
+  const Case cases[] = {
+      {"erases whole", TFirstPaint::EraseWhole, Qt::green, Qt::green},
+      {"erases the left half", TFirstPaint::EraseLeftHalf, Qt::green, Qt::white},
+      {"reads before drawing", TFirstPaint::ReadFirst, Qt::white, Qt::white},
+      {"inverts before drawing", TFirstPaint::InvertFirst, Qt::black, Qt::black},
+      {"erases whole through a clip over the left half", TFirstPaint::EraseClipped, Qt::green, Qt::white},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int i = 0; i < 2; ++i) {
+      TPanel* red = nullptr;
+      delete FormWith(red, clRed);
+    }
+    auto* f = new TForm(Application);
+    f->SetBounds(30, 30, 300, 200);
+    auto* ctl = new TFirstPaintControl(f, c.How);
+    ctl->SetParent(f);
+    ctl->SetAlign(alClient);
+    ctl->SetColor(clLime);
+    f->Show();
+    QImage shot = GrabShown(f);
+    TPoint left = f->ScreenToClient(ctl->ClientToScreen({ctl->ClientWidth() / 4, ctl->ClientHeight() / 2}));
+    TPoint right = f->ScreenToClient(ctl->ClientToScreen({ctl->ClientWidth() * 3 / 4, ctl->ClientHeight() / 2}));
+    EXPECT_EQ(QColor(shot.pixel(left.X, left.Y)), c.Left);
+    EXPECT_EQ(QColor(shot.pixel(right.X, right.Y)), c.Right);
+    if (c.How == TFirstPaint::ReadFirst) {
+      EXPECT_EQ(ctl->Read, RGB(255, 255, 255));
+      TPoint corner = f->ScreenToClient(ctl->ClientToScreen({1, 1}));
+      EXPECT_EQ(QColor(shot.pixel(corner.X, corner.Y)), QColor(Qt::white));
+    }
+    delete f;
+  }
+}
