@@ -26,13 +26,15 @@ extern "C" {
 static std::atomic<bool> gCounting{false};
 static std::atomic<long long> gAllocations{0};
 
-void* operator new(std::size_t Size) {
+// Kept out of line: inlined into a caller of the library's operator new, the pairing of new
+// with free would look mismatched to the compiler's checks.
+[[gnu::noinline]] void* operator new(std::size_t Size) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+[[gnu::noinline]] void operator delete(void* P) noexcept { std::free(P); }
+[[gnu::noinline]] void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 namespace {
 

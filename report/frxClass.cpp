@@ -472,6 +472,8 @@ void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item) {
   serializer.ReadTree(this, Item);
 }
 
+String TfrxComponent::ObjectTextUtf8() const { return Utf16ToUtf8(ObjectText()); }
+
 void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
   TfrxXMLSerializer serializer(Stream);
   TfrxReport* report = FindParentReport();

@@ -205,6 +205,9 @@ public:
   virtual void SetObjectText(const WideString&) {}
   // The same text as UTF-8; text objects that keep UTF-8 take it without converting twice.
   virtual void SetObjectTextUtf8(const String& Value);
+  // The same text in UTF-8, as files store it; objects that hold it so give it without the
+  // round trip through UTF-16.
+  virtual String ObjectTextUtf8() const;
 
 protected:
   void ChangeName(const String& NewName) override;

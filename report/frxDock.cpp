@@ -36,6 +36,19 @@ std::vector<TfrxToolBar*> VisibleBars(TWinControl* Dock) {
 int Near(TControl* C, bool Vertical) { return Vertical ? C->Left() : C->Top(); }
 int Far(TControl* C, bool Vertical) { return Vertical ? C->Left() + C->Width() : C->Top() + C->Height(); }
 
+// A bar's start and length along the dock's rows.
+int Start(TControl* C, bool Vertical) { return Vertical ? C->Top() : C->Left(); }
+int Length(TControl* C, bool Vertical) { return Vertical ? C->Height() : C->Width(); }
+void SetStart(TControl* C, bool Vertical, int Value) {
+  if (Vertical) C->SetTop(Value);
+  else C->SetLeft(Value);
+}
+
+// Two bars share a row when their extents across the rows overlap.
+bool SameRow(TControl* A, TControl* B, bool Vertical) {
+  return Near(A, Vertical) < Far(B, Vertical) && Near(B, Vertical) < Far(A, Vertical);
+}
+
 TPoint CursorNow() { return Mouse ? Mouse->CursorPos() : TPoint{0, 0}; }
 
 }  // namespace
@@ -49,7 +62,76 @@ TfrxDock::TfrxDock(TComponent* AOwner) : TPanel(AOwner) {
   SetCaption("");
 }
 
+void TfrxDock::SeparateBars() {
+  const bool vertical = IsVertical();
+  std::vector<TfrxToolBar*> bars = VisibleBars(this);
+  // Along the rows from the start; bars starting at the same place keep their child order.
+  std::stable_sort(bars.begin(), bars.end(),
+                   [&](TfrxToolBar* a, TfrxToolBar* b) { return Start(a, vertical) < Start(b, vertical); });
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    int start = Start(bars[i], vertical);
+    for (std::size_t j = 0; j < i; ++j)
+      if (SameRow(bars[j], bars[i], vertical))
+        start = std::max(start, Start(bars[j], vertical) + Length(bars[j], vertical));
+    if (start != Start(bars[i], vertical)) SetStart(bars[i], vertical, start);
+  }
+}
+
+void TfrxDock::PlaceBar(TfrxToolBar* Bar) {
+  const bool vertical = IsVertical();
+  // A hidden bar keeps the row it had while the rows around it closed up; beyond the dock's
+  // rows now, it comes in on a new row at the inner edge instead of leaving empty rows before it.
+  const bool fromFar = Align() == alBottom || Align() == alRight;
+  const int thickness = vertical ? Width() : Height();
+  const int barThick = vertical ? Bar->Width() : Bar->Height();
+  if (!fromFar && Near(Bar, vertical) > thickness - 1) {
+    if (vertical) Bar->SetLeft(thickness - 1);
+    else Bar->SetTop(thickness - 1);
+  } else if (fromFar && Near(Bar, vertical) < 1 - barThick) {
+    if (vertical) Bar->SetLeft(1 - barThick);
+    else Bar->SetTop(1 - barThick);
+  }
+  std::vector<TfrxToolBar*> row;
+  for (TfrxToolBar* b : VisibleBars(this))
+    if (b != Bar && SameRow(b, Bar, vertical)) row.push_back(b);
+  const int length = Length(Bar, vertical);
+  const int dockLength = vertical ? Height() : Width();
+  auto fits = [&](int At) {
+    if (At < 0 || At + length > dockLength) return false;
+    return std::none_of(row.begin(), row.end(), [&](TfrxToolBar* b) {
+      return Start(b, vertical) < At + length && At < Start(b, vertical) + Length(b, vertical);
+    });
+  };
+  // Where it stands, then right after each bar of the row: first those further on, then those
+  // before it.
+  const int at = Start(Bar, vertical);
+  std::vector<int> ends;
+  for (TfrxToolBar* b : row) ends.push_back(Start(b, vertical) + Length(b, vertical));
+  std::sort(ends.begin(), ends.end());
+  std::vector<int> candidates{at};
+  for (int e : ends)
+    if (e > at) candidates.push_back(e);
+  candidates.push_back(0);
+  for (int e : ends)
+    if (e < at) candidates.push_back(e);
+  for (int c : candidates)
+    if (fits(c)) {
+      SetStart(Bar, vertical, c);
+      return;
+    }
+  // No room in its row: a row of its own at the inner edge, as a bar docked into the dock.
+  int x = 0, y = 0;
+  switch (Align()) {
+    case alBottom: y = 1 - Bar->Height(); break;
+    case alLeft: x = Width() - 1; break;
+    case alRight: x = 1 - Bar->Width(); break;
+    default: y = Height() - 1; break;
+  }
+  Bar->SetBounds(x, y, Bar->Width(), Bar->Height());
+}
+
 void TfrxDock::ArrangeRows() {
+  SeparateBars();
   const bool vertical = IsVertical();
   const bool fromFar = Align() == alBottom || Align() == alRight;
   auto thickness = [&] { return vertical ? Width() : Height(); };
@@ -334,6 +416,10 @@ void TfrxToolBar::FitToButtons() {
   int length = 4;
   for (int i = 0; i < ControlCount(); ++i)
     if (Controls(i)->Visible()) length += vertical ? Controls(i)->Height() : Controls(i)->Width();
+  // Never shorter than it is thick: a bar with no buttons shown would otherwise be taken for
+  // one turned the other way by the next orientation check, lose its row's thickness and break
+  // the dock's rows.
+  length = std::max(length, vertical ? Width() : Height());
   if (vertical) SetHeight(length);
   else SetWidth(length);
 }
@@ -341,6 +427,17 @@ void TfrxToolBar::FitToButtons() {
 bool TfrxToolBar::IsShown() const { return FFloating && FFloatingWindow ? FFloatingWindow->Visible() : Visible(); }
 
 void TfrxToolBar::SetShown(bool Value) {
+  TfrxDock* dock = FFloating ? nullptr : Dock();
+  if (!dock) {
+    SetShownInPlace(Value);
+    return;
+  }
+  if (Value && !Visible()) dock->PlaceBar(this);
+  SetVisible(Value);
+  dock->ArrangeRows();
+}
+
+void TfrxToolBar::SetShownInPlace(bool Value) {
   if (FFloating && FFloatingWindow) FFloatingWindow->SetVisible(Value);
   else SetVisible(Value);
 }
@@ -375,6 +472,8 @@ void TfrxToolBar::DockAt(TfrxDock* ADock, int X, int Y) {
   SetBounds(X, Y, Width(), Height());
   Show();
   FitToButtons();
+  // Arriving, it takes a free place rather than pushing the bars already there.
+  ADock->PlaceBar(this);
   ADock->ArrangeRows();
 }
 
@@ -670,7 +769,7 @@ void RestoreToolBarLayout(TCustomIniFile* Store, TfrxToolBar* Bar) {
   Bar->SetBounds(Bar->Left(), Bar->Top(), Store->ReadInteger(s, "Width", Bar->Width()),
                  Store->ReadInteger(s, "Height", Bar->Height()));
   Bar->FitToButtons();
-  Bar->SetShown(Store->ReadBool(s, "Visible", true));
+  Bar->SetShownInPlace(Store->ReadBool(s, "Visible", true));
 }
 
 void SaveDockSiteLayout(TCustomIniFile* Store, TfrxDockSite* Site) {

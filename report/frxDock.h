@@ -29,10 +29,16 @@ public:
   void SetRowSize(int Value) { FRowSize = Value; }
   // Left and right docks stack their rows across the window's width.
   bool IsVertical() const { return Align() == alLeft || Align() == alRight; }
-  // Drops empty rows and sizes the dock to the rows its bars take.
+  // Pushes bars lying over each other in a row apart along it, keeping their order; drops
+  // empty rows and sizes the dock to the rows its bars take.
   void ArrangeRows();
+  // Where a bar appearing in the dock goes without covering another: where it stands when that
+  // is free, else the first free stretch of its row long enough for it, else a new row at the
+  // inner edge. The bars already shown stay where they are.
+  void PlaceBar(TfrxToolBar* Bar);
 
 private:
+  void SeparateBars();
   int FRowSize = 26;
 };
 
@@ -111,7 +117,12 @@ public:
   void FitToButtons();
   void AdjustOrientation();
   bool IsShown() const;
+  // Shown in a dock, the bar takes a place where it covers no other bar (TfrxDock::PlaceBar);
+  // shown or hidden, its dock arranges its rows.
   void SetShown(bool Value);
+  // Only the visibility: a layout being restored puts every bar back first and arranges the
+  // docks once at the end.
+  void SetShownInPlace(bool Value);
   // The constrained move inside the dock; false when it does not settle.
   bool MoveTo(int X, int Y);
   // Docks a floating bar into the container's first dock holding the point (its client

@@ -124,6 +124,13 @@ void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
   FMemo->SetText(IsValidUtf8(Value) ? Value : Utf16ToUtf8(Utf8ToUtf16(Value)));
 }
 
+String TfrxCustomMemoView::ObjectTextUtf8() const {
+  // The lines are kept in UTF-8 already; bytes that are not pass through the conversion
+  // the text would take through UTF-16, so both ways give the same text.
+  String text = FMemo->Text();
+  return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
+}
+
 String TfrxCustomMemoView::DisplayTypeName() const { return TypeName("obText", "Text object"); }
 String TfrxSysMemoView::DisplayTypeName() const { return TypeName("obSysText", "System text"); }
 

@@ -169,6 +169,7 @@ public:
   WideString ObjectText() const override;
   void SetObjectText(const WideString& Value) override;
   void SetObjectTextUtf8(const String& Value) override;
+  String ObjectTextUtf8() const override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -56,6 +56,14 @@ bool IsReportObjectClass(TClass Class) {
          !Class->InheritsFrom(TfrxReport::StaticClass());
 }
 
+// A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
+// sizes nearly always are, are its plain digits, made without the general digit formatting.
+String FloatText(Extended Value) {
+  if (Value == std::trunc(Value) && std::fabs(Value) < 1e15L && !(Value == 0 && std::signbit(Value)))
+    return IntToStr(static_cast<Int64>(Value));
+  return FloatToStr(Value, PointSettings());
+}
+
 void Attr(String& Out, const String& Prefix, const String& Name, const String& Value) {
   Out += ' ';
   Out += Prefix;
@@ -110,14 +118,23 @@ void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, c
 // ---------------------------------------------------------------- writing
 
 String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& Prefix) {
-  auto* component = dynamic_cast<TfrxComponent*>(Object);
+  String out;
+  // Most objects' attributes fit; the text grows once instead of a string of regrowths.
+  out.reserve(256);
+  AppendAttributes(Object, Prefix, out);
+  return out;
+}
+
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Prefix, String& out) {
+  // Kinds through the class table: every object and sub-object of a report is written at each
+  // change the designer makes, and failed dynamic_casts there cost more than the writing.
+  auto* component = KindOf<TfrxComponent>(Object);
   bool wasWriting = component && component->IsWriting();
   if (component) component->SetIsWriting(true);
   TScopeExit clear([&] {
     if (component) component->SetIsWriting(wasWriting);
   });
 
-  String out;
   for (const TPropInfo* p : Object->ClassType()->Properties()) {
     if (!p->IsStored(Object)) continue;
     const TPropAccessor& a = *p->Access;
@@ -136,7 +153,7 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
       case tkFloat: {
         Extended v = a.GetFloat(Object);
         // A value no reader accepts is left out rather than written.
-        if (std::isfinite(static_cast<double>(v))) Attr(out, Prefix, p->Name, FloatToStr(v, PointSettings()));
+        if (std::isfinite(static_cast<double>(v))) Attr(out, Prefix, p->Name, FloatText(v));
         break;
       }
       case tkString: case tkLString: case tkWString: {
@@ -155,12 +172,12 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
         if (p->IsReference()) {
           String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
           if (!name.empty()) Attr(out, Prefix, p->Name, name);
-        } else if (dynamic_cast<TWideStrings*>(value)) {
+        } else if (KindOf<TWideStrings>(value)) {
           // never stored
-        } else if (auto* list = dynamic_cast<TStrings*>(value)) {
+        } else if (auto* list = KindOf<TStrings>(value)) {
           Attr(out, Prefix, p->Name + ".Text", XMLEscapeText(JoinLines(list)));
-        } else if (auto* sub = dynamic_cast<TPersistent*>(value)) {
-          out += PropsToAttributes(sub, Prefix + p->Name + ".");
+        } else if (auto* sub = KindOf<TPersistent>(value)) {
+          AppendAttributes(sub, Prefix + p->Name + ".", out);
         }
         break;
       }
@@ -168,9 +185,8 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
     }
   }
   if (component && component->IsTextObject())
-    Attr(out, Prefix, "Text", XMLEscapeText(WithoutLastLineEnd(Utf16ToUtf8(component->ObjectText()))));
+    Attr(out, Prefix, "Text", XMLEscapeText(WithoutLastLineEnd(component->ObjectTextUtf8())));
   WritePropData(Object, Prefix, out);
-  return out;
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, String& Out) {

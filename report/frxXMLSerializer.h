@@ -104,6 +104,8 @@ private:
   void SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value);
   void ReadPropData(TPersistent* Object, const String& Hex);
   void WritePropData(TPersistent* Object, const String& Prefix, String& Out);
+  // PropsToAttributes appending to Out: sub-objects write into the same text.
+  void AppendAttributes(TPersistent* Object, const String& Prefix, String& Out);
   void AddError(TPersistent* Object, const String& Attribute, const String& Message);
   String ObjectLabel(TPersistent* Object) const;
   TfrxReport* Report() const;

@@ -319,7 +319,7 @@ public:
 };
 
 struct TOpWord {
-  const char* Word;
+  std::string_view Word;  // lengths compared before the bytes
   TfsOperatorNode* (*Create)();
 };
 
@@ -342,9 +342,9 @@ bool IsComparison(TfsOpCode Op) { return (Op >= opGreat && Op <= opEq) || Op == 
 }  // namespace
 
 TfsOperatorNode* CreateOperatorNode(const String& Word) {
-  String w = UpperCase(Word);
+  const String w = UpperCase(Word);
   for (const TOpWord& o : kOpWords)
-    if (w == o.Word) return o.Create();
+    if (std::string_view(w) == o.Word) return o.Create();
   return nullptr;
 }
 

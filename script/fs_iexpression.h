@@ -147,6 +147,7 @@ public:
   // The source text of the expression; macro functions receive it.
   const String& Source() const { return FSource; }
   void SetSource(const String& Value) { FSource = Value; }
+  void SetSource(String&& Value) { FSource = std::move(Value); }
 
 private:
   void AttachNode(TfsExpressionNode* Node);

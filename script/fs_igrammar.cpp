@@ -47,6 +47,31 @@ constexpr std::size_t kCacheLimit = 32;
 
 }  // namespace
 
+namespace {
+
+// The lexer settings of a grammar's `parser` element, by lower-cased name. Unknown names,
+// `keywords` and `errors` change nothing here.
+struct TLexerSetting {
+  std::string_view Name;
+  void (*Apply)(TfsParser& Lexer, const String& Value);
+};
+const TLexerSetting kLexerSettings[] = {
+    {"commentline1", [](TfsParser& l, const String& v) { l.SetCommentLine1(v); }},
+    {"commentline2", [](TfsParser& l, const String& v) { l.SetCommentLine2(v); }},
+    {"commentblock1", [](TfsParser& l, const String& v) { l.DefineCommentBlock1(v); }},
+    {"commentblock2", [](TfsParser& l, const String& v) { l.DefineCommentBlock2(v); }},
+    {"stringquotes", [](TfsParser& l, const String& v) { l.SetStringQuotes(v); }},
+    {"stringescapes", [](TfsParser& l, const String& v) { if (v == "0") l.SetStringEscapes(false); }},
+    // An empty prefix would make every integer hexadecimal: it keeps the default.
+    {"hexsequence", [](TfsParser& l, const String& v) { if (!v.empty()) l.SetHexSequence(v); }},
+    {"identchars", [](TfsParser& l, const String& v) { l.DefineIdentChars(v); }},
+    {"skipchar", [](TfsParser& l, const String& v) { l.SetSkipChar(v); }},
+    {"skipeol", [](TfsParser& l, const String& v) { if (v == "0") l.SetSkipEOL(false); }},
+    {"casesensitive", [](TfsParser& l, const String& v) { if (v == "1") l.SetCaseSensitive(true); }},
+};
+
+}  // namespace
+
 TfsGrammar::TfsGrammar() : FDocument(std::make_unique<TfsXMLDocument>()) {}
 
 TfsGrammar::~TfsGrammar() = default;
@@ -82,6 +107,20 @@ void TfsGrammar::Read(const String& Text) {
   ResolveRules();
   ComputeFirstTokens();
   FKeywordSet = TfsKeywordSet::Make(FKeywords);
+  MakeLexerSettings();
+}
+
+void TfsGrammar::MakeLexerSettings() {
+  FLexer = std::make_unique<TfsParser>();
+  FLexer->SetSharedKeywords(FKeywordSet);
+  for (const TfsGrammarSetting& setting : FSettings) {
+    if (setting.Name == "declarevars") {
+      if (setting.Value == "0") FDeclareVars = false;
+      continue;
+    }
+    for (const TLexerSetting& rule : kLexerSettings)
+      if (rule.Name == setting.Name) rule.Apply(*FLexer, setting.Value);
+  }
 }
 
 void TfsGrammar::ReadParser(const TfsXMLItem* Parser) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class TfsParser;
 class TfsXMLDocument;
 class TfsXMLItem;
 
@@ -45,6 +46,8 @@ struct TfsFirstTokens {
 };
 
 struct TfsGrammarItem {
+  // What the matcher reads for every item comes first, the texts after: an item tried touches
+  // one or two cache lines instead of spreading over its whole size.
   TfsGrammarKind Kind = TfsGrammarKind::Sequence;
   bool HasErr = false;     // `err` given: a failure records ErrText when no error is pending
   bool Term = false;       // term="1": a loop of two or more iterations drops this item's error
@@ -54,9 +57,31 @@ struct TfsGrammarItem {
   bool HasAddText = false;
   bool NodeIsUses = false;  // node "uses": the unit names written inside are inlined
   bool NodeIsExpr = false;  // node "expr": the opening tag also carries pos1
+  // A reference that only stands for its rule (no node, add, err or children): trying it is
+  // trying the rule one level deeper, so the matcher goes straight on to the rule.
+  bool PlainRef = false;
+  // A rule of a single item (no node, add or err): trying it is trying the item one level
+  // deeper, then going back to where it began when the item failed.
+  bool SingleItem = false;
+  bool HasNode = false;     // Node is not ''
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   int FirstChild = 0;       // the children are Items[FirstChild .. FirstChild + ChildCount)
   int ChildCount = 0;
+
+  // Trying an item at a token outside First visits only the items that token could start
+  // (its leading items up to the first that cannot match nothing; every alternative of a
+  // switch up to the first that can): each either fails there or matches nothing. What that
+  // trial does is known in advance, so the matcher answers for it without trying.
+  bool Nullable = false;    // can match without consuming a token
+  bool MayWrite = false;    // the trial may leave output behind
+  bool MayRecord = false;   // the trial may record an error
+  bool ReadsToken = false;  // the trial asks the lexer for a token
+  bool ReadsIdent = false;  // ... for an identifier among them
+  // First is no Any and the trial leaves no output: the item may be answered for.
+  bool Skippable = false;
+  int TrialDepth = 0;       // how much deeper than the item the trial nests
+  TfsFirstTokens First;
+
   String Text;     // lower-cased; for loops the separator
   String Node;     // lower-cased; '' = none
   String Add;      // the element `add` writes
@@ -64,20 +89,6 @@ struct TfsGrammarItem {
   String AddValue;  // the same unescaped
   String ErrText;  // the message of the `err` key; '' when the key is missing
   String Name;     // the element's name as written (a rule's, or the referenced rule's)
-
-  // Trying an item at a token outside First visits only the items that token could start
-  // (its leading items up to the first that cannot match nothing; every alternative of a
-  // switch up to the first that can): each either fails there or matches nothing. What that
-  // trial does is known in advance, so the matcher answers for it without trying.
-  TfsFirstTokens First;
-  bool Nullable = false;    // can match without consuming a token
-  bool MayWrite = false;    // the trial may leave output behind
-  bool MayRecord = false;   // the trial may record an error
-  bool ReadsToken = false;  // the trial asks the lexer for a token
-  bool ReadsIdent = false;  // ... for an identifier among them
-  int TrialDepth = 0;       // how much deeper than the item the trial nests
-  // First is no Any and the trial leaves no output: the item may be answered for.
-  bool Skippable = false;
 };
 
 // One child of `parser`: its name lower-cased and its `text`.
@@ -120,6 +131,11 @@ public:
   int WordId(std::string_view Word, bool FoldCase) const;
   // `ignoretail` "1" under `parser`: text after the program's match is not an error.
   bool IgnoreTail() const { return FIgnoreTail; }
+  // A lexer with the default settings, then the grammar's keywords and `parser` settings
+  // applied in order: what every compile in the language starts from (TfsParser::CopySettings).
+  const TfsParser& LexerSettings() const { return *FLexer; }
+  // `declarevars` "0" under `parser` makes this false: names need not be declared.
+  bool DeclareVars() const { return FDeclareVars; }
 
 private:
   TfsGrammar();
@@ -131,6 +147,7 @@ private:
   // First sets and trials of every item (fs_igrammarfirst.cpp).
   void ComputeFirstTokens();
   void AddWordIds();
+  void MakeLexerSettings();
 
   std::unique_ptr<TfsXMLDocument> FDocument;
   String FLanguageName;
@@ -147,4 +164,6 @@ private:
   std::vector<int> FWordSlots;
   int FProgramRule = -1;
   bool FIgnoreTail = false;
+  bool FDeclareVars = true;
+  std::unique_ptr<TfsParser> FLexer;
 };

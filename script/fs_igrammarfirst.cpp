@@ -243,5 +243,15 @@ void TfsGrammar::ComputeFirstTokens() {
       }
     }
   }
-  for (TfsGrammarItem& item : FItems) item.Skippable = !item.First.Any && !item.MayWrite;
+  for (TfsGrammarItem& item : FItems) {
+    item.Skippable = !item.First.Any && !item.MayWrite;
+    item.HasNode = !item.Node.empty();
+    // The rule has the same First, Nullable and trial: whatever Match decides for the
+    // reference it decides for the rule.
+    item.PlainRef = item.Kind == K::RuleRef && item.RuleIndex >= 0 && item.Node.empty() && !item.HasAdd &&
+                    !item.HasErr && item.ChildCount == 0;
+    // The same holds for a rule of a single item, which has the item's First, Nullable and
+    // trial.
+    item.SingleItem = item.Kind == K::Rule && item.ChildCount == 1 && item.Node.empty() && !item.HasAdd && !item.HasErr;
+  }
 }

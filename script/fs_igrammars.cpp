@@ -52,6 +52,10 @@ std::vector<TGrammarEntry>& Grammars() {
 }
 
 TGrammarEntry* FindEntry(const String& Language) {
+  // Names that differ only in case are never both registered: the name as registered, asked
+  // for by nearly every compile, is found without folding case.
+  for (TGrammarEntry& e : Grammars())
+    if (e.Language == Language) return &e;
   for (TGrammarEntry& e : Grammars())
     if (AnsiSameText(e.Language, Language)) return &e;
   return nullptr;

@@ -23,10 +23,15 @@
 #include "core/SysUtils.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
-bool Is(const TfsXMLItem* E, std::string_view Name) { return SameText(E->Name(), Name); }
+// Lengths first, without a call: the statement builder asks each element against a long
+// list of names.
+[[gnu::always_inline]] inline bool Is(const TfsXMLItem* E, std::string_view Name) {
+  return E->Name().size() == Name.size() && SameText(E->Name(), Name);
+}
 
 String TextOf(const TfsXMLItem* E) { return E->TextProp(); }
 
@@ -136,7 +141,7 @@ void TfsILBuilder::CheckAssignment(TfsCustomVariable* Target, TfsCustomVariable*
 // ---------------------------------------------------------------- program and routines
 
 void TfsILBuilder::BuildProgram() {
-  FParser->WithNames()->Clear();
+  if (FParser->HasWithNames()) FParser->WithNames()->Clear();
   FParser->SetCurrentUnit(String());
   FRoot->SetCompileError(FRoot->CompileError(), FRoot->CompileErrorPos(), String());
   try {
@@ -649,7 +654,7 @@ TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) {
     int to = FParser->Lexer()->LineColToPosition(b.X, b.Y);
     const String& text = FParser->Lexer()->Text();
     if (from >= 1 && to >= from && static_cast<std::size_t>(to - 1) <= text.size())
-      expr->SetSource(Trim(text.substr(from - 1, to - from)));
+      expr->SetSource(Trim(std::string_view(text).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from))));
   }
   String error = expr->Finish();
   if (!error.empty()) {
@@ -672,6 +677,7 @@ TfsSetExpression* TfsILBuilder::BuildSet(TfsXMLItem* X, TfsScript* S) {
 // ---------------------------------------------------------------- designators
 
 bool TfsILBuilder::ResolveWith(TfsDesignator* D, TfsXMLItem* Xml, const String& Name, TfsScript* S, bool& Late) {
+  if (!FParser->HasWithNames()) return false;
   TStringList* names = FParser->WithNames();
   for (int i = names->Count() - 1; i >= 0; --i) {
     TfsCustomVariable* v = S->LookupLocalName((*names)[i]);
@@ -718,6 +724,20 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
 }
 
 TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsDesignatorMode Mode) {
+  // A lone name outside any with-statement, most designators of a program: made as a
+  // variable's designator from the start, and given its own class only when it is no
+  // variable, instead of built in general and copied into a variable's designator.
+  if (Mode == dmPlain && Xml->Count() == 1 && !FParser->HasWithNames() && Is(Xml->Items(0), fsil::Node)) {
+    TfsXMLItem* c = Xml->Items(0);
+    SetPos(c);
+    auto v = std::make_unique<TfsVariableDesignator>(S);
+    v->AddItem(new TfsDesignatorItem(nullptr, FParser->BuildErrorSourcePos()));
+    v->LastItem()->SetRef(FindOrCreateVariable(S, TextOf(c)));
+    v->Finish();
+    MatchArguments(v.get());
+    if (v->DesignatorKind() == dkVariable) return v.release();
+    return Specialized(std::move(v), S);
+  }
   auto d = std::make_unique<TfsDesignator>(S);
   for (int ci = 0; ci < Xml->Count(); ++ci) {
     TfsXMLItem* c = Xml->Items(ci);
@@ -854,14 +874,24 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
   }
   d->Finish();
   MatchArguments(d.get());
+  return Specialized(std::move(d), S);
+}
+
+TfsDesignator* TfsILBuilder::Specialized(std::unique_ptr<TfsDesignator> D, TfsScript* S) {
+  const TfsDesignatorKind kind = D->DesignatorKind();
+  const std::type_info& wanted = kind == dkVariable ? typeid(TfsVariableDesignator)
+                                 : kind == dkString ? typeid(TfsStringDesignator)
+                                 : kind == dkArray  ? typeid(TfsArrayDesignator)
+                                                    : typeid(TfsDesignator);
+  if (typeid(*D) == wanted) return D.release();
   std::unique_ptr<TfsDesignator> special;
-  switch (d->DesignatorKind()) {
+  switch (kind) {
     case dkVariable: special = std::make_unique<TfsVariableDesignator>(S); break;
     case dkString: special = std::make_unique<TfsStringDesignator>(S); break;
     case dkArray: special = std::make_unique<TfsArrayDesignator>(S); break;
-    default: return d.release();
+    default: special = std::make_unique<TfsDesignator>(S); break;
   }
-  special->TakeOver(d.get());
+  special->TakeOver(D.get());
   return special.release();
 }
 
@@ -870,7 +900,7 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
     TfsDesignatorItem* item = D->Items(i);
     TfsCustomVariable* ref = item->Ref();
     if (ref && ref->IsKind(fsvkDesignator)) continue;
-    FParser->SetBuildErrorPos(item->SourcePos());
+    FParser->SetBuildErrorPos(item->SourcePosValue());
     if (item->ArgCount() < RequiredParamCount(ref)) Fail(fsNotEnoughParams);
     if (item->ArgCount() > ref->ParamCount()) Fail(fsTooManyParams);
     for (int k = item->ArgCount(); k < ref->ParamCount(); ++k) {
@@ -880,7 +910,7 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
       item->AddArg(x.release());
     }
     for (int k = 0; k < item->ArgCount(); ++k) {
-      if (!item->Arg(k)->SourcePos().empty()) FParser->SetBuildErrorPos(item->Arg(k)->SourcePos());
+      if (const TfsSourcePos& pos = item->Arg(k)->SourcePosValue(); !pos.Empty()) FParser->SetBuildErrorPos(pos);
       CheckAssignment(ref->Params(k), item->Arg(k));
     }
   }

@@ -6,6 +6,8 @@
 // Declares TfsILBuilder.
 #include "script/fs_ivariables.h"
 
+#include <memory>
+
 class TfsClassVariable;
 class TfsDesignator;
 class TfsExpression;
@@ -30,6 +32,9 @@ public:
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S);
   TfsSetExpression* BuildSet(TfsXMLItem* X, TfsScript* S);
   TfsDesignator* BuildDesignator(TfsXMLItem* D, TfsScript* S, TfsDesignatorMode Mode);
+  // The designator as the class of its kind (variable, string, array, or the general one),
+  // moved into a new object when it was made as another.
+  TfsDesignator* Specialized(std::unique_ptr<TfsDesignator> D, TfsScript* S);
   TfsCustomVariable* CreateVariable(TfsXMLItem* G, TfsScript* S, bool ByRef, bool AsParam, TfsStatement* List,
                                     const String& N);
   void CheckIdent(TfsScript* S, const String& Name);

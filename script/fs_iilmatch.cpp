@@ -110,7 +110,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOutput(Output),
       FError(Error),
       // Readers that do not skip blanks would each see a different token.
-      FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()) {}
+      FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
+      FShortcuts(TfsILParser::FirstTokenSkipping()) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -134,6 +135,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   FLexer.SkipBlanksAndComments();
   const int start = FLexer.Position();
   FPeek.Start = start;
+  RememberSkip(here, start);
   if (start <= FLexer.Size()) {
     const unsigned char c = static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(start - 1)]);
     const bool digit = c >= '0' && c <= '9';
@@ -187,7 +189,26 @@ inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
   return Try(Item, Depth);
 }
 
-bool TfsILMatcher::Try(const TfsGrammarItem& Item, int Depth) {
+bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
+  // A plain reference matches exactly what its rule does, writes nothing of its own, and on
+  // failure goes back to where the rule went back to: only its nesting is its own.
+  // A rule of a single item likewise, except that it goes back to its start when the item
+  // fails (a loop, or a switch with a loop among its alternatives, may have moved on).
+  const TfsGrammarItem* tried = &Tried;
+  bool wrapped = false;
+  while (FShortcuts) {
+    if (tried->PlainRef) {
+      CheckNesting(Depth++);
+      tried = &FGrammar.Item(tried->RuleIndex);
+    } else if (tried->SingleItem) {
+      CheckNesting(Depth++);
+      tried = &FGrammar.Item(tried->FirstChild);
+      wrapped = true;
+    } else {
+      break;
+    }
+  }
+  const TfsGrammarItem& Item = *tried;
   CheckNesting(Depth);
   const int start = FLexer.Position();
   const int startLines = FOutput.Count();
@@ -217,10 +238,14 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Item, int Depth) {
       break;
     case K::Switch:
     case K::OptionalSwitch:
-      return MatchSwitch(Item, Depth, start);
+      if (MatchSwitch(Item, Depth, start)) return true;
+      if (wrapped) FLexer.MoveTo(start);
+      return false;
     case K::Loop:
     case K::OptionalLoop:
-      return MatchLoop(Item, Depth, start);
+      if (MatchLoop(Item, Depth, start)) return true;
+      if (wrapped) FLexer.MoveTo(start);
+      return false;
     case K::Optional:
       MatchOptional(Item, Depth, start);
       return true;
@@ -232,15 +257,15 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Item, int Depth) {
   if (matched) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
     // now, before its own children: what a referenced rule wrote, or nothing for a token.
-    if (Item.Kind != K::Rule) CloseNode(Item, true, start, startLines, Depth);
+    if (Item.Kind != K::Rule && Item.HasNode) CloseNode(Item, true, start, startLines, Depth);
     if (Item.HasAdd) WriteAdd(Item, std::move(token));
     matched = MatchChildren(Item, Depth);
   }
   if (!matched) {
-    RecordError(Item, start);
+    if (Item.HasErr) RecordError(Item, start);
     FLexer.MoveTo(start);
   }
-  if (Item.Kind == K::Rule) CloseNode(Item, matched, start, startLines, Depth);
+  if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
   return matched;
 }
 
@@ -254,11 +279,28 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   switch (Item.Kind) {
     case K::Char:
+      if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
+        // Blanks and comments skipped by the look-ahead already.
+        FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
+        if (FPeek.Punct) Token.assign(1, static_cast<char>(FPeek.Char));
+        break;
+      }
       if (!Item.NoSkip) FLexer.SkipBlanksAndComments();
       Token = FLexer.ReadPunctuation();
       break;
-    case K::Keyword: Token = FLexer.ReadWordToken(); break;
-    case K::Ident: Token = FLexer.ReadIdentToken(); break;
+    case K::Keyword:
+    case K::Ident:
+      if (FAnswerTrials && FPeek.Position == FLexer.Position()) {
+        // The look-ahead at this position has found the word (and whether it is reserved)
+        // already, as the lexer's readers would.
+        const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
+        FLexer.TakeWord(FPeek.Start, end);
+        if (FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek)))
+          Token.assign(FLexer.Text(), static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
+      } else {
+        Token = Item.Kind == K::Keyword ? FLexer.ReadWordToken() : FLexer.ReadIdentToken();
+      }
+      break;
     case K::Number: Token = FLexer.ReadNumberLiteral(); break;
     case K::String: Token = FLexer.ReadStringLiteral(); break;
     default: assert(false);
@@ -298,11 +340,16 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
     lastEnd = FLexer.Position();
     if (!iterationMatched) break;
     if (!Item.Text.empty()) {
+      // The separator is one punctuation character, compared where it stands.
       FLexer.SkipBlanksAndComments();
-      if (FLexer.ReadPunctuation() != Item.Text) {
+      const int at = FLexer.Position();
+      const unsigned char c = at <= FLexer.Size() ? static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(at - 1)]) : 0;
+      const bool punct = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+      if (!punct || Item.Text.size() != 1 || static_cast<unsigned char>(Item.Text[0]) != c) {
         FLexer.MoveTo(lastEnd);
         break;
       }
+      FLexer.TakeWord(at, at + 1);
     }
     // An iteration that matched nothing (separator included) would match nothing forever.
     if (FLexer.Position() == iterationStart) break;
@@ -359,10 +406,12 @@ void TfsILMatcher::InlineUses(int StartLines, int Depth) {
   }
 }
 
-void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String Token) {
+void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
-  FOutput.Add(Item.Add)->SetILAttrs(Item.HasAddText ? Item.AddValue : std::move(Token), true, line, col);
+  TfsXMLItem* added = FOutput.Add(Item.Add);
+  if (Item.HasAddText) added->SetILAttrs(Item.AddValue, true, line, col);
+  else added->SetILAttrs(std::move(Token), true, line, col);
 }
 
 void TfsILMatcher::WriteReference(const String& Text) {
@@ -383,13 +432,17 @@ void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
 }
 
 int TfsILMatcher::FirstTokenPos(int Start) {
-  // The look-ahead taken there has skipped them already.
+  // The look-ahead taken there has skipped them already, or one taken there earlier: a node
+  // closes after its items have looked further.
   if (FPeek.Position == Start) return FPeek.Start;
+  const TSkip& known = FSkips[static_cast<unsigned>(Start) % kSkips];
+  if (known.From == Start) return known.To;
   const int here = FLexer.Position();
   FLexer.MoveTo(Start);
   FLexer.SkipBlanksAndComments();
   const int first = FLexer.Position();
   FLexer.MoveTo(here);
+  RememberSkip(Start, first);
   return first;
 }
 

@@ -122,12 +122,20 @@ private:
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
   void InlineUses(int StartLines, int Depth);
-  void WriteAdd(const TfsGrammarItem& Item, String Token);
+  void WriteAdd(const TfsGrammarItem& Item, String&& Token);
   void WriteReference(const String& Text);
   void RecordError(const TfsGrammarItem& Item, int Start);
 
   // Where the item's first token begins: Start after blanks and comments.
   int FirstTokenPos(int Start);
+  // Where skipping blanks and comments from a position lands, for the last positions skipped
+  // from (by the position's low bits): the same text always skips the same way.
+  struct TSkip {
+    int From = 0;
+    int To = 0;
+  };
+  static constexpr unsigned kSkips = 16;
+  void RememberSkip(int From, int To) { FSkips[static_cast<unsigned>(From) % kSkips] = {From, To}; }
   // "L:C" of a position, as TfsParser.PositionToLineCol.
   String LineCol(int Position);
   // The same as numbers, both from 1.
@@ -141,7 +149,9 @@ private:
   TfsILErrorState& FError;
   int FFurthest = 1;
   bool FAnswerTrials;
+  bool FShortcuts;  // through plain references and single-item rules without a trial of their own
   TPeek FPeek;
+  TSkip FSkips[kSkips];
   int FLastLine = 0;  // the line of the last position converted
   // The column counted up to offset FColumnEnd of line FColumnLine.
   int FColumnLine = -1;

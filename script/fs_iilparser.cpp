@@ -20,27 +20,6 @@
 
 namespace {
 
-// The lexer settings of a grammar's `parser` element, by lower-cased name. Unknown names,
-// `keywords` and `errors` change nothing here.
-struct TLexerSetting {
-  std::string_view Name;
-  void (*Apply)(TfsParser& Lexer, const String& Value);
-};
-const TLexerSetting kLexerSettings[] = {
-    {"commentline1", [](TfsParser& l, const String& v) { l.SetCommentLine1(v); }},
-    {"commentline2", [](TfsParser& l, const String& v) { l.SetCommentLine2(v); }},
-    {"commentblock1", [](TfsParser& l, const String& v) { l.DefineCommentBlock1(v); }},
-    {"commentblock2", [](TfsParser& l, const String& v) { l.DefineCommentBlock2(v); }},
-    {"stringquotes", [](TfsParser& l, const String& v) { l.SetStringQuotes(v); }},
-    {"stringescapes", [](TfsParser& l, const String& v) { if (v == "0") l.SetStringEscapes(false); }},
-    // An empty prefix would make every integer hexadecimal: it keeps the default.
-    {"hexsequence", [](TfsParser& l, const String& v) { if (!v.empty()) l.SetHexSequence(v); }},
-    {"identchars", [](TfsParser& l, const String& v) { l.DefineIdentChars(v); }},
-    {"skipchar", [](TfsParser& l, const String& v) { l.SetSkipChar(v); }},
-    {"skipeol", [](TfsParser& l, const String& v) { if (v == "0") l.SetSkipEOL(false); }},
-    {"casesensitive", [](TfsParser& l, const String& v) { if (v == "1") l.SetCaseSensitive(true); }},
-};
-
 // Whether every line end is CR LF already.
 bool LineEndsClean(const String& Text) {
   bool clean = true;
@@ -83,11 +62,21 @@ void TfsILParser::SetFirstTokenSkipping(bool On) { gFirstTokenSkipping = On; }
 TfsILParser::TfsILParser(TfsScript* AScript)
     : FILDoc(std::make_unique<TfsXMLDocument>()),
       FLexer(std::make_unique<TfsParser>()),
-      FScript(AScript),
-      FUsedUnits(std::make_unique<TStringList>()),
-      FWithNames(std::make_unique<TStringList>()) {
+      FScript(AScript) {
   assert(AScript);
 }
+
+TStringList* TfsILParser::UsedUnits() const {
+  if (!FUsedUnits) FUsedUnits = std::make_unique<TStringList>();
+  return FUsedUnits.get();
+}
+
+TStringList* TfsILParser::WithNames() const {
+  if (!FWithNames) FWithNames = std::make_unique<TStringList>();
+  return FWithNames.get();
+}
+
+bool TfsILParser::HasWithNames() const { return FWithNames && FWithNames->Count() > 0; }
 
 TfsILParser::~TfsILParser() = default;
 
@@ -108,18 +97,11 @@ void TfsILParser::ComposeBuildErrorPos() const {
 void TfsILParser::LoadGrammar(const String& ALanguageName) {
   // Found and read before anything changes, so a failure leaves the parser as it was.
   std::shared_ptr<const TfsGrammar> grammar = TfsGrammar::ForLanguage(ALanguageName);
-  FLexer->RestoreDefaults();
   FLanguageName = ALanguageName;
   FGrammar = std::move(grammar);
-  FLexer->SetSharedKeywords(FGrammar->KeywordSet());
-  for (const TfsGrammarSetting& setting : FGrammar->Settings()) {
-    if (setting.Name == "declarevars") {
-      if (setting.Value == "0") FDeclareVarsRequired = false;
-      continue;
-    }
-    for (const TLexerSetting& rule : kLexerSettings)
-      if (rule.Name == setting.Name) rule.Apply(*FLexer, setting.Value);
-  }
+  // The defaults with the grammar's keywords and `parser` settings, made once per grammar.
+  FLexer->CopySettings(FGrammar->LexerSettings());
+  if (!FGrammar->DeclareVars()) FDeclareVarsRequired = false;
   // Identifiers written in a double-byte code page.
   if (FScript->HighByteIdentChars())
     for (int c = 128; c <= 255; ++c) FLexer->IdentChars().Include(static_cast<unsigned char>(c));

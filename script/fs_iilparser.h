@@ -69,6 +69,11 @@ public:
     FPosPending = false;
     FPosLine = 0;
   }
+  // From an object's kept position: its numbers when it has them, else its text.
+  void SetBuildErrorPos(const TfsSourcePos& Value) {
+    if (Value.Line() > 0) SetBuildErrorPos(Value.Line(), Value.Col());
+    else SetBuildErrorPos(Value.Text());
+  }
   // The same kept as numbers, for the objects built there.
   TfsSourcePos BuildErrorSourcePos() const { return FPosLine > 0 ? TfsSourcePos(FPosLine, FPosCol) : TfsSourcePos(BuildErrorPos()); }
   // The same from numbers, written out only when asked for: the builder moves the position
@@ -98,9 +103,11 @@ public:
   const String& CurrentUnit() const { return FCurrentUnit; }
   void SetCurrentUnit(const String& Value) { FCurrentUnit = Value; }
   // The units already inlined along the chain of unit parsers.
-  TStringList* UsedUnits() const { return FUsedUnits.get(); }
+  TStringList* UsedUnits() const;
   // The builder's: the open with-statements.
-  TStringList* WithNames() const { return FWithNames.get(); }
+  TStringList* WithNames() const;
+  // Whether any with-statement is open, without making the list.
+  bool HasWithNames() const;
 
   // ---- the front end
   // Restores the lexer's defaults, then applies the grammar registered under the name: its
@@ -117,7 +124,9 @@ public:
   void BuildProgram();
 
   // Whether the matcher answers for grammar items the next token cannot begin instead of
-  // trying them (the same outcome, faster). On unless a test compares both ways.
+  // trying them, reads tokens from its look-ahead, and goes straight through references and
+  // rules that only stand for another item (the same outcome, faster). On unless a test
+  // compares both ways.
   static bool FirstTokenSkipping();
   static void SetFirstTokenSkipping(bool On);
 
@@ -159,7 +168,8 @@ private:
   TfsScript* FScript;
   TfsXMLItem* FCurrentProgramNode = nullptr;
   String FCurrentUnit;
-  std::unique_ptr<TStringList> FUsedUnits;
-  std::unique_ptr<TStringList> FWithNames;
+  // Made when first asked for: most compiles inline no unit and open no with-statement.
+  mutable std::unique_ptr<TStringList> FUsedUnits;
+  mutable std::unique_ptr<TStringList> FWithNames;
   int FNestingBase = 0;  // the nesting already used by the parsers that inline this one
 };

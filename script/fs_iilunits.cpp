@@ -12,8 +12,8 @@
 
 void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting) {
   // Once per compile: the list travels along the chain of unit parsers.
-  if (FUsedUnits->IndexOf(UnitName) >= 0) return;
-  FUsedUnits->Add(UnitName);
+  if (UsedUnits()->IndexOf(UnitName) >= 0) return;
+  UsedUnits()->Add(UnitName);
   auto uses = std::make_unique<TfsXMLItem>();
   uses->SetName(String(fsil::Uses));
   uses->SetText(String(fsil::AttrUnit) + "=\"" + EscapeAttrText(UnitName) + "\"");
@@ -24,11 +24,11 @@ void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILE
     unit.FNestingBase = Nesting;
     unit.FArena = &Arena();
     unit.LoadGrammar(FLanguageName);
-    unit.FUsedUnits->Assign(FUsedUnits.get());
+    unit.UsedUnits()->Assign(UsedUnits());
     auto program = std::make_unique<TfsXMLItem>();
     TParseResult result = unit.Parse(text, program.get());
     if (result.Ok) {
-      FUsedUnits->Assign(unit.FUsedUnits.get());
+      UsedUnits()->Assign(unit.UsedUnits());
       uses->AddItem(program.release());
     } else if (!Error.Pending()) {
       Error.Record(result.Message, result.Pos, false);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -52,6 +53,26 @@ void TfsParser::RestoreDefaults() {
   FStringEscapes = true;
   FSkipBlanks = true;
   FCaseSensitive = false;
+}
+
+void TfsParser::CopySettings(const TfsParser& From) {
+  if (this == &From) return;
+  FKeywords->Clear();
+  for (int i = 0; i < From.FKeywords->Count(); ++i) FKeywords->Add((*From.FKeywords)[i]);
+  FSharedKeywords = From.FSharedKeywords;
+  FCommentLine1 = From.FCommentLine1;
+  FCommentLine2 = From.FCommentLine2;
+  FCommentBlock1 = From.FCommentBlock1;
+  FCommentBlock2 = From.FCommentBlock2;
+  std::copy(std::begin(From.FCommentStarts), std::end(From.FCommentStarts), std::begin(FCommentStarts));
+  FHexSequence = From.FHexSequence;
+  FIdentChars = From.FIdentChars;
+  FSkipChar = From.FSkipChar;
+  FSkipEOL = From.FSkipEOL;
+  FStringQuotes = From.FStringQuotes;
+  FStringEscapes = From.FStringEscapes;
+  FSkipBlanks = From.FSkipBlanks;
+  FCaseSensitive = From.FCaseSensitive;
 }
 
 void TfsParser::DefineBlock(TfsCommentBlock& Block, const String& Definition) {
@@ -190,7 +211,8 @@ bool TfsParser::ContinuationAt(int P) const {
 void TfsParser::SkipBlanksAndComments() {
   for (;;) {
     while (FPosition <= FSize && IsBlank(At(FPosition))) ++FPosition;
-    if (ContinuationAt(FPosition)) {
+    // Most languages have no continuation character: no call for them.
+    if (!FSkipChar.empty() && ContinuationAt(FPosition)) {
       ++FPosition;
       ReadLineEnd();
       continue;

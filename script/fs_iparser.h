@@ -125,6 +125,9 @@ public:
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
   void RestoreDefaults();
+  // Takes every setting above (comments, hex prefix, identifier characters, keywords, skip
+  // characters, quotes, escapes, case) from another lexer; the text and position stay.
+  void CopySettings(const TfsParser& From);
 
   // ---- the text and the position
   // Text is the source with a NUL appended: one byte past the end always ends every token.
@@ -141,6 +144,12 @@ public:
   void LoadSource(const String& Source);
   // Position = TokenStart = the given position: the way back after a failed alternative.
   void MoveTo(int APosition);
+  // Leaves the lexer as reading a word found ahead would: the word at Start (blanks and
+  // comments before it skipped), ending at End (Start when there is none).
+  void TakeWord(int Start, int End) {
+    FTokenStart = Start;
+    FPosition = End;
+  }
   // "line:column" of Position, both from 1; a line feed belongs to the line it ends.
   String PositionToLineCol() const { return PositionToLineCol(FPosition); }
   String PositionToLineCol(int APosition) const;

@@ -447,7 +447,8 @@ void TfsScript::MarkCodeLineAt(const String& AUnitName, const TfsSourcePos& Sour
 
 void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Number) {
   std::vector<TfsCodeLineMarks::TUnit>& units = FCodeLineMarks->Units;
-  auto u = std::find_if(units.begin(), units.end(), [&](const auto& x) { return AnsiSameText(x.Name, AUnitName); });
+  // Nearly every mark is in the unit of the one before: the name as given is compared first.
+  auto u = std::find_if(units.begin(), units.end(), [&](const auto& x) { return x.Name == AUnitName || AnsiSameText(x.Name, AUnitName); });
   if (u == units.end()) {
     TfsCodeLineMarks::TUnit fresh;
     fresh.Name = AUnitName;

@@ -33,19 +33,7 @@ TfsSourcePos::TfsSourcePos(const String& Text) {
   FOther = std::make_unique<String>(Text);
 }
 
-TfsSourcePos::TfsSourcePos(const TfsSourcePos& Other)
-    : FLine(Other.FLine), FCol(Other.FCol), FOther(Other.FOther ? std::make_unique<String>(*Other.FOther) : nullptr) {}
-
-TfsSourcePos& TfsSourcePos::operator=(const TfsSourcePos& Other) {
-  if (this != &Other) {
-    FLine = Other.FLine;
-    FCol = Other.FCol;
-    FOther = Other.FOther ? std::make_unique<String>(*Other.FOther) : nullptr;
-  }
-  return *this;
-}
-
-TfsSourcePos::~TfsSourcePos() = default;
+void TfsSourcePos::CopyOther(const TfsSourcePos& Other) { FOther = std::make_unique<String>(*Other.FOther); }
 
 void TfsSourcePos::SetOddNumbers(int Line, int Col) {
   FOther = std::make_unique<String>();

@@ -23,11 +23,24 @@ public:
   }
   TfsSourcePos(const String& Text);  // NOLINT: a text position stands wherever one is taken
   TfsSourcePos(const char* Text) : TfsSourcePos(String(Text)) {}  // NOLINT
-  TfsSourcePos(const TfsSourcePos& Other);
+  // Copied for nearly every object a compile makes: the numbers without a call, the rare
+  // text out of line.
+  TfsSourcePos(const TfsSourcePos& Other) : FLine(Other.FLine), FCol(Other.FCol) {
+    if (Other.FOther) CopyOther(Other);
+  }
   TfsSourcePos(TfsSourcePos&&) noexcept = default;
-  TfsSourcePos& operator=(const TfsSourcePos& Other);
+  TfsSourcePos& operator=(const TfsSourcePos& Other) {
+    FLine = Other.FLine;
+    FCol = Other.FCol;
+    if (Other.FOther) {
+      if (this != &Other) CopyOther(Other);
+    } else {
+      FOther.reset();
+    }
+    return *this;
+  }
   TfsSourcePos& operator=(TfsSourcePos&&) noexcept = default;
-  ~TfsSourcePos();
+  ~TfsSourcePos() = default;
 
   // "L:C", the text as given, or '' for none.
   String Text() const;
@@ -38,6 +51,7 @@ public:
 
 private:
   void SetOddNumbers(int Line, int Col);
+  void CopyOther(const TfsSourcePos& Other);
 
   int FLine = 0;
   int FCol = 0;

@@ -27,9 +27,20 @@ TfsCustomVariable::TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode,
     // Expression nodes, made by the thousand in a compile, have no name.
     : FName(AName), FUpperName(AName.empty() ? String() : AnsiUpperCase(AName)), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
 
+const String& TfsCustomVariable::NoText() {
+  static const String none;
+  return none;
+}
+
 void TfsCustomVariable::SetName(const String& Value) {
   FName = Value;
   FUpperName = AnsiUpperCase(Value);
+}
+
+void TfsCustomVariable::SetUnitName(const String& Value) {
+  if (Value.empty()) FUnitName.reset();
+  else if (FUnitName) *FUnitName = Value;
+  else FUnitName = std::make_unique<String>(Value);
 }
 
 void TfsCustomVariable::SetRawValue(const Variant& AValue) {

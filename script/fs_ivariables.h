@@ -16,6 +16,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TfsParamItem;
@@ -152,8 +153,8 @@ public:
   String SourcePos() const { return FSourcePos.Text(); }
   const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   void SetSourcePos(const TfsSourcePos& Value) { FSourcePos = Value; }
-  const String& UnitName() const { return FUnitName; }
-  void SetUnitName(const String& Value) { FUnitName = Value; }
+  const String& UnitName() const { return FUnitName ? *FUnitName : NoText(); }
+  void SetUnitName(const String& Value);
   // Another item this one stands for: an array variable's helper, a function's Result.
   TfsCustomVariable* Linked() const { return FLinked; }
   void SetLinked(TfsCustomVariable* Value) { FLinked = Value; }
@@ -209,6 +210,9 @@ protected:
     }
   }
 
+  // An empty text for the names an object does not have.
+  static const String& NoText();
+
   String FName;
   String FUpperName;
   TfsTypeCode FTypeCode;
@@ -223,7 +227,8 @@ protected:
   TfsOwnerTag FOwnerTag = 0;
   bool FResultWanted = true;
   TfsSourcePos FSourcePos;
-  String FUnitName;
+  // Only variables declared in a unit have one: kept apart, and only by them.
+  std::unique_ptr<String> FUnitName;
   TfsCustomVariable* FLinked = nullptr;
 };
 

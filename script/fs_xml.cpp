@@ -207,7 +207,10 @@ void TfsXMLItem::TChildList::TakeFrom(TChildList& Other) {
   if (Other.FData == Other.FInline) {
     FData = FInline;
     FCapacity = kInline;
-    std::copy(Other.FData, Other.FData + Other.FSize, FData);
+    // Both places, used or not: a fixed copy instead of a call for one or two pointers.
+    static_assert(kInline == 2);
+    FInline[0] = Other.FInline[0];
+    FInline[1] = Other.FInline[1];
   } else {
     FData = Other.FData;
     FCapacity = Other.FCapacity;
@@ -307,9 +310,18 @@ void TfsXMLItem::SetText(String Value) {
   FIL = TILAttrs();
 }
 
-void TfsXMLItem::SetILAttrs(String Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FText.clear();
+void TfsXMLItem::SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
+  FIL.Value = Value;
+  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+}
+
+void TfsXMLItem::SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
   FIL.Value = std::move(Value);
+  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+}
+
+void TfsXMLItem::SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1) {
+  FText.clear();
   FIL.Line = Line;
   FIL.Col = Col;
   FIL.Line1 = Line1;

@@ -45,7 +45,9 @@ public:
   Integer Data() const { return FData; }
   void SetData(Integer Value) { FData = Value; }
   const String& Name() const { return FName; }
-  void SetName(String Value) { FName = std::move(Value); }
+  // Two forms, so that a name is copied once: elements get their names by the hundred.
+  void SetName(const String& Value) { FName = Value; }
+  void SetName(String&& Value) { FName = std::move(Value); }
   // The raw attribute text between the name and `>` or `/>`, without the separating blank.
   const String& Text() const {
     if (FIL.Typed && !FIL.Composed) ComposeText();
@@ -55,7 +57,8 @@ public:
   void SetText(String Value);
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
   // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order.
-  void SetILAttrs(String Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
+  void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
+  void SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
   // Whether the attributes are held as values (SetILAttrs, no SetText since); then Line and
   // Col get `pos` as numbers, Line 0 when there is none.
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
@@ -153,6 +156,7 @@ private:
   };
 
   void Detach(TfsXMLItem* Child);
+  void SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1);
   void ComposeText() const;
   String ILProp(const String& AName) const;
 

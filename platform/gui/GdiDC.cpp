@@ -31,7 +31,7 @@ QPainter* HDC__::P() {
 }
 
 void HDC__::CoversFreshSurface(const QRect& r, const QBrush& b) {
-  if (!PendingWhite || !*PendingWhite || !Image || S.HasClip) return;
+  if (!PendingWhite || !*PendingWhite || !Image || Clipped()) return;
   if (b.style() != Qt::SolidPattern || b.color().alpha() != 255 || !r.contains(Image->rect())) return;
   *PendingWhite = false;
 }
@@ -86,7 +86,7 @@ int HDC__::ScaleX(int w) const { return Scaled ? int(std::lround(std::abs(w * Sx
 
 void HDC__::ApplyClip() {
   if (ClipApplied || !Painter) return;
-  if (S.HasClip) Painter->setClipRegion(S.Clip);
+  if (Clipped()) Painter->setClipRegion(EffectiveClip());
   else Painter->setClipping(false);
   ClipApplied = true;
 }
@@ -828,8 +828,8 @@ int GetClipRgn(HDC DC, HRGN Rgn) {
 
 int GetClipBox(HDC DC, TRect* Rect) {
   if (!DC || !Rect) return ERROR;
-  QRegion visible = DC->S.HasClip ? DC->S.Clip.intersected(DC->DeviceBounds()) : QRegion(DC->DeviceBounds());
-  if (DC->Kind == HDC__::dkPainter && !DC->Image && DC->S.HasClip) visible = DC->S.Clip;
+  QRegion visible = DC->Clipped() ? DC->EffectiveClip().intersected(DC->DeviceBounds()) : QRegion(DC->DeviceBounds());
+  if (DC->Kind == HDC__::dkPainter && !DC->Image && DC->Clipped()) visible = DC->EffectiveClip();
   *Rect = visible.isEmpty() ? TRect{} : DC->ToLogical(visible.boundingRect());
   return RegionType(visible);
 }
@@ -838,11 +838,11 @@ BOOL RectVisible(HDC DC, const TRect* Rect) {
   if (!DC || !Rect) return 0;
   QRect r = DC->ToDevice(*Rect);
   if (r.isEmpty()) return 0;
-  return DC->S.HasClip ? DC->S.Clip.intersects(r) : DC->DeviceBounds().intersects(r);
+  return DC->Clipped() ? DC->EffectiveClip().intersects(r) : DC->DeviceBounds().intersects(r);
 }
 
 BOOL PtVisible(HDC DC, int X, int Y) {
   if (!DC) return 0;
   QPoint p = DC->ToDevice(X, Y);
-  return DC->S.HasClip ? DC->S.Clip.contains(p) : DC->DeviceBounds().contains(p);
+  return DC->Clipped() ? DC->EffectiveClip().contains(p) : DC->DeviceBounds().contains(p);
 }

@@ -122,7 +122,7 @@ void PutPixels(HDC dc, const QPoint& at, const QImage& img) {
 // The device pixels an operation may touch: the area within the surface and the clip.
 QRegion Reachable(HDC dc, const QRegion& area) {
   QRegion r = area.intersected(dc->DeviceBounds());
-  if (dc->S.HasClip) r = r.intersected(dc->S.Clip);
+  if (dc->Clipped()) r = r.intersected(dc->EffectiveClip());
   return r;
 }
 
@@ -728,7 +728,7 @@ COLORREF SetPixel(HDC DC, int X, int Y, COLORREF Color) {
 COLORREF GetPixel(HDC DC, int X, int Y) {
   if (!DC || !DC->Image) return CLR_INVALID;
   QPoint d = DC->ToDevice(X, Y);
-  if (!DC->Image->rect().contains(d) || (DC->S.HasClip && !DC->S.Clip.contains(d))) return CLR_INVALID;
+  if (!DC->Image->rect().contains(d) || (DC->Clipped() && !DC->EffectiveClip().contains(d))) return CLR_INVALID;
   DC->Settle();
   return FromQRgb(DC->Image->pixel(d));
 }

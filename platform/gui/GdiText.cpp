@@ -789,9 +789,11 @@ bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const Strin
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->drawImage(shown.topLeft(), picture.Image, shown.translated(-target.topLeft()));
   // The shared pixels go on one glyph after the other, where the clip lets them.
+  if (picture.Shared.empty()) return true;
+  const QRegion clip = dc->Clipped() ? dc->EffectiveClip() : QRegion(dc->Image->rect());
   for (const TTextPicture::TShared& px : picture.Shared) {
     QPoint d = target.topLeft() + px.At;
-    if (!shown.contains(d) || (dc->S.HasClip && !dc->S.Clip.contains(d))) continue;
+    if (!shown.contains(d) || !clip.contains(d)) continue;
     auto* row = reinterpret_cast<QRgb*>(dc->Image->scanLine(d.y()));
     for (QRgb layer : px.Layers) row[d.x()] = BlendOver(row[d.x()], layer);
   }
@@ -839,6 +841,26 @@ bool DrawKeptCell(HDC dc, QPainter* p, const TMeasure& m, const QRect& box, QPoi
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->drawImage(box.topLeft(), it->second);
   return true;
+}
+
+// Draws text under the context's clip, cut to `cut` too when given. Under a clip of several
+// rectangles the glyphs are drawn once for each rectangle with that rectangle alone as the clip:
+// drawn under the whole region they were found uncut by it in windows (a text clipped to two
+// columns showed between them too).
+template <class F>
+void UnderClip(HDC dc, QPainter* p, const QRect* cut, F&& draw) {
+  // Clip rectangles are set in device pixels: a rotated text keeps the region.
+  if (!dc->Clipped() || p->transform().type() != QTransform::TxNone || dc->EffectiveClip().rectCount() <= 1) {
+    draw();
+    return;
+  }
+  for (const QRect& r : dc->EffectiveClip()) {
+    QRect part = cut ? r & *cut : r;
+    if (part.isEmpty()) continue;
+    p->setClipRect(part);
+    draw();
+  }
+  dc->ClipChanged();
 }
 
 void SetRtl(QPainter* p, bool rtl) { p->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight); }
@@ -920,7 +942,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   if (clipped && Dx && escapement % 3600 == 0 && !rtl &&
       box.contains(QRect(dref.x() + dx, dref.y() + dy, std::max(1, width), m.Face.Tm.tmHeight)))
     clipped = false;
-  if (clipped) p->setClipRect(box, DC->S.HasClip ? Qt::IntersectClip : Qt::ReplaceClip);
+  if (clipped) p->setClipRect(box, DC->Clipped() ? Qt::IntersectClip : Qt::ReplaceClip);
   if (escapement % 3600) {
     QTransform t = DC->Base;
     t.translate(dref.x(), dref.y());
@@ -934,7 +956,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
     p->fillRect(cell, ToQColor(DC->S.BkColor));
   }
   if (rtl) SetRtl(p, true);
-  DrawTextLine(DC, p, m, cell.topLeft(), q, Dx);
+  UnderClip(DC, p, clipped ? &box : nullptr, [&] { DrawTextLine(DC, p, m, cell.topLeft(), q, Dx); });
   if (rtl) SetRtl(p, false);
   if (escapement % 3600) p->setTransform(DC->Base);
   if (clipped) DC->ClipChanged();
@@ -1211,10 +1233,12 @@ int DrawTextEx(HDC DC, const String& Text, int Count, TRect* Rect, UINT Format, 
     if (x < r.left() || x + l.Width > r.left() + r.width()) fits = false;
   }
   bool clip = !layout.Has(DT_NOCLIP) && !fits;
-  if (clip) p->setClipRect(r, DC->S.HasClip ? Qt::IntersectClip : Qt::ReplaceClip);
+  if (clip) p->setClipRect(r, DC->Clipped() ? Qt::IntersectClip : Qt::ReplaceClip);
   bool rtl = layout.Has(DT_RTLREADING);
   if (rtl) SetRtl(p, true);
-  for (std::size_t i = 0; i < shown; ++i) layout.DrawLine(p, lines[i], xs[i], y + lineHeight * int(i), lineHeight);
+  UnderClip(DC, p, clip ? &r : nullptr, [&] {
+    for (std::size_t i = 0; i < shown; ++i) layout.DrawLine(p, lines[i], xs[i], y + lineHeight * int(i), lineHeight);
+  });
   if (rtl) SetRtl(p, false);
   if (clip) DC->ClipChanged();
   return ToLogicalHeight(DC, result);

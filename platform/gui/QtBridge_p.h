@@ -156,6 +156,16 @@ struct HDC__ {
   // A fresh window buffer not yet made white: the first drawing makes it white unless it is a
   // fill of the whole surface, which covers it anyway (see CoversFreshSurface).
   bool* PendingWhite = nullptr;
+  // The part of the surface a paint may change (the invalid part of a window), apart from the
+  // program's own clip: selecting or removing a clip region never reaches beyond it.
+  bool HasSysClip = false;
+  QRegion SysClip;
+  // The clip that applies: the program's and the paint's together.
+  bool Clipped() const { return S.HasClip || HasSysClip; }
+  QRegion EffectiveClip() const {
+    if (!HasSysClip) return S.Clip;
+    return S.HasClip ? S.Clip.intersected(SysClip) : SysClip;
+  }
   // Mapping, kept ready for the common case of a mere offset.
   bool Scaled = false;
   double Sx = 1, Sy = 1;

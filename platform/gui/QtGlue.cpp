@@ -133,9 +133,17 @@ void TControlWidget::EnsureBuffers(bool DeferWhite) {
     if (FrameImage.size() != fs) {
       BufferPool().Give(FrameImage);
       FrameImage = BufferPool().Take(fs);
-      MakeWhite(FrameImage, ClientArea());
+      FrameHole = ClientArea();
+      MakeWhite(FrameImage, FrameHole);
       NeedsFramePaint = true;
       retarget = true;
+    } else if (!FrameHole.isEmpty() && !ClientArea().contains(FrameHole)) {
+      // The client shrank inside an unchanged window: what it covered is frame now.
+      QRect client = ClientArea();
+      QPainter p(&FrameImage);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      for (const QRect& r : QRegion(FrameHole).subtracted(QRegion(client))) p.fillRect(r, Qt::white);
+      FrameHole = client & FrameHole;
     }
   }
   if (retarget) gui_glue::RetargetDCs(this);
@@ -175,7 +183,11 @@ void TControlWidget::PaintBuffers() {
       PaintDC = dc;
       dc->PendingWhite = &ClientWhitePending;
       if (partial) {
+        // The paint reaches only the invalid part, whatever clip the program selects later;
+        // the program reads that part as its clip to begin with.
         QRect r = PartialArea;
+        dc->HasSysClip = true;
+        dc->SysClip = QRegion(r);
         IntersectClipRect(dc, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
       }
       PartialArea = QRect();

@@ -39,6 +39,7 @@ public:
   bool Painting = false;
   bool PaintFailed = false;    // a failing paint is not repeated until the next invalidation
   bool ClientWhitePending = false;  // a new client buffer not yet made white
+  QRect FrameHole;  // the part of the frame buffer never made white (the client covers it)
   HDC PaintDC = nullptr;       // the context of the paint in progress
   QWidget* MenuBar = nullptr;  // a form's menu bar, laid above the client area
   // The window region set by the program (widget coordinates), kept apart from the clip to

@@ -432,6 +432,11 @@ TToolBar::~TToolBar() {
 
 void TToolBar::CreateParams(TCreateParams& P) { TWinControl::CreateParams(P); }
 
+int TToolBar::ButtonCount() const {
+  return static_cast<int>(std::count_if(FButtons.begin(), FButtons.end(),
+                                        [](TControl* c) { return dynamic_cast<TToolButton*>(c) != nullptr; }));
+}
+
 TToolButton* TToolBar::Buttons(int Index) const {
   int n = 0;
   for (TControl* c : FButtons)

@@ -183,7 +183,9 @@ public:
   explicit TToolBar(TComponent* AOwner);
   ~TToolBar() override;
 
-  int ButtonCount() const { return static_cast<int>(FButtons.size()); }
+  // The bar's tool buttons in their order; other controls on the bar (boxes, panels) are not
+  // among them, so ButtonCount, Buttons and TToolButton::Index number the same set.
+  int ButtonCount() const;
   TToolButton* Buttons(int Index) const;
   int RowCount() const { return FRowCount; }
 

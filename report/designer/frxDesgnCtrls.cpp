@@ -9,6 +9,7 @@
 #include "gui/Dialogs.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
+#include "report/frxKind.h"
 #include "report/frxClassBases.h"
 #include "report/frxDMPClass.h"
 #include "report/frxPages.h"
@@ -422,21 +423,21 @@ Int64 TfrxUndoBuffer::Size() const {
 namespace {
 
 bool IsOnePerPageBand(TfrxComponent* C) {
-  return dynamic_cast<TfrxReportTitle*>(C) || dynamic_cast<TfrxReportSummary*>(C) || dynamic_cast<TfrxPageHeader*>(C) ||
-         dynamic_cast<TfrxPageFooter*>(C) || dynamic_cast<TfrxColumnHeader*>(C) || dynamic_cast<TfrxColumnFooter*>(C);
+  return KindOf<TfrxReportTitle>(C) || KindOf<TfrxReportSummary>(C) || KindOf<TfrxPageHeader>(C) ||
+         KindOf<TfrxPageFooter>(C) || KindOf<TfrxColumnHeader>(C) || KindOf<TfrxColumnFooter>(C);
 }
 
 // Whether an object may live on a page: dialog things on dialog pages only, dot-matrix
 // objects on dot-matrix pages only, and nothing else but bands there.
 bool FitsPage(TfrxComponent* C, TfrxPage* Page) {
-  bool dialogThing = dynamic_cast<TfrxDialogControl*>(C) || dynamic_cast<TfrxDialogComponent*>(C);
-  bool reportPage = dynamic_cast<TfrxReportPage*>(Page) != nullptr;
-  if (dynamic_cast<TfrxDialogControl*>(C) && reportPage) return false;
-  if (dynamic_cast<TfrxDialogPage*>(Page) && !dialogThing) return false;
-  bool dmpObject = dynamic_cast<TfrxDMPMemoView*>(C) || dynamic_cast<TfrxDMPLineView*>(C);
-  bool dmpPage = dynamic_cast<TfrxDMPPage*>(Page) != nullptr;
+  bool dialogThing = KindOf<TfrxDialogControl>(C) || KindOf<TfrxDialogComponent>(C);
+  bool reportPage = KindOf<TfrxReportPage>(Page) != nullptr;
+  if (KindOf<TfrxDialogControl>(C) && reportPage) return false;
+  if (KindOf<TfrxDialogPage>(Page) && !dialogThing) return false;
+  bool dmpObject = KindOf<TfrxDMPMemoView>(C) || KindOf<TfrxDMPLineView>(C);
+  bool dmpPage = KindOf<TfrxDMPPage>(Page) != nullptr;
   if (dmpObject && !dmpPage) return false;
-  if (dmpPage && !dmpObject && !dynamic_cast<TfrxBand*>(C)) return false;
+  if (dmpPage && !dmpObject && !KindOf<TfrxBand>(C)) return false;
   return true;
 }
 
@@ -472,8 +473,8 @@ String TfrxClipboard::CopyText() const {
   const std::vector<TfrxComponent*>& selected = FDesigner->SelectedObjects();
   Extended minLeft = 100000, minTop = 100000;
   for (TObject* o : selected) {
-    auto* c = dynamic_cast<TfrxComponent*>(o);
-    if (!c || dynamic_cast<TfrxPage*>(c) || dynamic_cast<TfrxReport*>(o)) continue;
+    auto* c = KindOf<TfrxComponent>(o);
+    if (!c || KindOf<TfrxPage>(c) || KindOf<TfrxReport>(o)) continue;
     minLeft = std::min(minLeft, c->AbsLeft());
     minTop = std::min(minTop, c->AbsTop());
   }
@@ -496,7 +497,7 @@ String TfrxClipboard::CopyText() const {
   for (TfrxComponent* c : all) {
     if (!Contains(selected, c)) continue;
     append(c);
-    if (!dynamic_cast<TfrxBand*>(c)) continue;
+    if (!KindOf<TfrxBand>(c)) continue;
     bool childSelected = false;
     for (int i = 0; i < c->ObjectCount() && !childSelected; ++i) childSelected = Contains(selected, c->Objects(i));
     if (!childSelected)
@@ -574,12 +575,14 @@ void TfrxClipboard::Paste() {
       return;
     }
     pasted.push_back(c);
-    if (dynamic_cast<TfrxBand*>(c)) {
+    if (KindOf<TfrxBand>(c)) {
       c->SetParent(page);
     } else {
       TfrxComponent* parent = page;
       for (auto it = pasted.rbegin(); it != pasted.rend(); ++it) {
-        auto* band = dynamic_cast<TfrxBand*>(*it);
+        // Kinds through the class table: a failed dynamic_cast for each object pasted before
+        // made pasting many objects slow.
+        auto* band = KindOf<TfrxBand>(*it);
         if (band && band != c && band->Top() <= c->Top() && c->Top() < band->Top() + band->Height()) {
           parent = band;
           c->SetTop(c->Top() - band->Top());

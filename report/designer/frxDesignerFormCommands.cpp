@@ -290,9 +290,8 @@ bool TfrxDesignerForm::ToolShown(TControl* Tool) const {
 
 void TfrxDesignerForm::SetToolShown(TControl* Tool, bool Value) {
   if (auto* bar = dynamic_cast<TfrxToolBar*>(Tool)) {
+    // Shown, it takes a free place in its dock; its row opens or closes with it.
     bar->SetShown(Value);
-    // A bar's row opens or closes with it.
-    if (TfrxDock* dock = bar->Dock()) dock->ArrangeRows();
     return;
   }
   Tool->SetVisible(Value);

@@ -13,6 +13,7 @@
 #include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
 #include "gui/ListCtrls.h"
+#include "gui/Pictures.h"
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
 #include "gui/Window.h"
@@ -25,7 +26,27 @@
 #include "report/frxRes.h"
 
 #include <algorithm>
+#include <optional>
 
+// The panel inside the scroll box that carries the grid and its edit controls: the grid paints
+// all of it that shows, so erasing or painting the panel first would only be drawn over.
+class TInspPanel : public TPanel {
+  KELM_CLASS(TInspPanel, TPanel)
+public:
+  explicit TInspPanel(TComponent* AOwner) : TPanel(AOwner) {}
+
+protected:
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_ERASEBKGND) {
+      Message.Result = 1;
+      return;
+    }
+    TPanel::WndProc(Message);
+  }
+  void Paint() override {}
+};
+
+KELM_PUBLISH(TInspPanel) {}
 KELM_PUBLISH(TfrxObjectInspector) {}
 
 namespace {
@@ -48,7 +69,49 @@ String ComboEntry(TObject* Object) {
 
 }  // namespace
 
-TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner) {
+namespace {
+
+// What one row of the off-screen picture shows. Selecting another object of the same class
+// changes a few values, not the dozens of rows in view, and drawing texts is most of the cost
+// of painting; so a row is drawn again only when what it would show differs from what it shows.
+// An owner-drawn value cell is drawn from the value its text names (a check box, a colour, a
+// line style), so its editor's class and value text stand for it.
+struct TRowLook {
+  String Name;
+  String Value;
+  TClass Editor = nullptr;
+  int Level = 0;
+  bool Sub = false;
+  bool Expanded = false;
+  bool Selected = false;
+  // A slot below the last row: background only.
+  bool Blank = false;
+  bool operator==(const TRowLook&) const = default;
+};
+
+// What every row's look depends on besides its own contents.
+struct TGridLook {
+  int Width = -1;
+  int NameColumnWidth = -1;
+  int RowHeight = -1;
+  TColor Color = clNone;
+  String FontName;
+  int FontSize = 0;
+  TFontStyles FontStyle;
+  TFontCharset FontCharset = 0;
+  bool operator==(const TGridLook&) const = default;
+};
+
+}  // namespace
+
+struct TfrxObjectInspector::TPicture {
+  TBitmap Bitmap;
+  TGridLook Grid;
+  // Per row slot, what the bitmap shows there; empty (no value) where it shows nothing known.
+  std::vector<std::optional<TRowLook>> Rows;
+};
+
+TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner), FPicture(std::make_unique<TPicture>()) {
   FDesigner = dynamic_cast<TfrxCustomDesigner*>(AOwner);
   if (!FDesigner) throw Exception("The Owner of the object inspector should be TfrxCustomDesigner");
   MergeInspectorTexts();
@@ -117,7 +180,7 @@ TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner) {
   Box->SetColor(clWindow);
   Box->HorzScrollBar()->SetVisible(false);
 
-  InnerPanel = new TPanel(this);
+  InnerPanel = new TInspPanel(this);
   InnerPanel->SetParent(Box);
   InnerPanel->SetBevelOuter(bvNone);
   InnerPanel->SetParentColor(true);
@@ -125,6 +188,8 @@ TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner) {
   PB = new TPaintBox(this);
   PB->SetParent(InnerPanel);
   PB->SetAlign(alClient);
+  // The grid paints every pixel of its visible part, so the panel under it paints nothing.
+  PB->SetControlStyle(PB->ControlStyle() + csOpaque);
   PB->OnPaint = TNotifyEvent(this, &TfrxObjectInspector::PaintGrid);
   PB->OnMouseDown = TMouseEvent(this, &TfrxObjectInspector::GridMouseDown);
   PB->OnMouseMove = TMouseMoveEvent(this, &TfrxObjectInspector::GridMouseMove);
@@ -234,7 +299,9 @@ void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
   }
 
   FRowIndex = -1;
-  Relayout();
+  // The row chosen below places the editor; placing it for no row first would hide the edit
+  // box and its buttons only to show them again.
+  LayoutRows();
   int row = 0;
   for (int i = 0; i < RowCount(); ++i)
     if (RowName(i) == FLastProperty) {
@@ -323,30 +390,31 @@ int TfrxObjectInspector::RowLevel(int Row) const {
 // ---------------------------------------------------------------- selection of a row
 
 void TfrxObjectInspector::SelectRow(int Row) {
-  PropL->SetCaption("");
-  DescrL->SetCaption("");
   if (Row >= RowCount()) Row = RowCount() - 1;
   if (Row < 0) Row = -1;
   Edit1->SetVisible(RowCount() > 0);
+  // Each label takes its new text once: the same row of another object shows the same texts,
+  // and clearing them first would have the hint panel painted for nothing.
+  String name, description;
   if (RowCount() == 0) {
     FRowIndex = -1;
-    PlaceEditor();
-    return;
+  } else {
+    if (FRowIndex >= 0 && FRowIndex < RowCount() && Edit1->Modified()) CommitValueText(FRowIndex, Edit1->Text());
+    FRowIndex = Row;
+    if (Row != -1) {
+      const TRow& r = FRows[static_cast<std::size_t>(Row)];
+      FLastProperty = r.Item->Name();
+      name = FLastProperty;
+      TObject* owner = r.List->Component();
+      if (!owner && FSelection && !FSelection->empty()) owner = FSelection->front();
+      String key = "prop" + FLastProperty;
+      String qualified = owner ? key + "." + owner->ClassName() : key;
+      description = ReportResources()->TextOf(qualified);
+      if (description == qualified) description = ReportResources()->TextOf(key);
+    }
   }
-  if (FRowIndex >= 0 && FRowIndex < RowCount() && Edit1->Modified()) CommitValueText(FRowIndex, Edit1->Text());
-  FRowIndex = Row;
-  if (Row != -1) {
-    const TRow& r = FRows[static_cast<std::size_t>(Row)];
-    FLastProperty = r.Item->Name();
-    PropL->SetCaption(FLastProperty);
-    TObject* owner = r.List->Component();
-    if (!owner && FSelection && !FSelection->empty()) owner = FSelection->front();
-    String key = "prop" + FLastProperty;
-    String qualified = owner ? key + "." + owner->ClassName() : key;
-    String text = ReportResources()->TextOf(qualified);
-    if (text == qualified) text = ReportResources()->TextOf(key);
-    DescrL->SetCaption(text);
-  }
+  PropL->SetCaption(name);
+  DescrL->SetCaption(description);
   PlaceEditor();
 }
 
@@ -429,6 +497,11 @@ void TfrxObjectInspector::RunEditor() {
 // ---------------------------------------------------------------- layout
 
 void TfrxObjectInspector::Relayout() {
+  LayoutRows();
+  if (Tab) PlaceEditor();
+}
+
+void TfrxObjectInspector::LayoutRows() {
   BuildRows();
   if (!Tab) return;
   Tab->SetWidth(ClientWidth() + 10);
@@ -436,9 +509,13 @@ void TfrxObjectInspector::Relayout() {
   BackPanel->SetWidth(ClientWidth());
   BackPanel->SetHeight(Tab->ClientHeight() - 26);
   ObjectsCB->SetWidth(ClientWidth());
-  InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), RowCount() * FRowHeight);
-  Box->VertScrollBar()->SetRange(RowCount() * FRowHeight);
-  PlaceEditor();
+  const int height = RowCount() * FRowHeight;
+  InnerPanel->SetBounds(0, -Box->VertScrollBar()->Position(), Box->ClientWidth(), height);
+  // The scroll bars are worked out again only for another height: the designer lays the rows
+  // out after every change, nearly always at the height they had.
+  if (Box->VertScrollBar()->Range() != height) Box->VertScrollBar()->SetRange(height);
+  // A grid taller than the box brings its scroll bar, which narrows the box.
+  if (InnerPanel->Width() != Box->ClientWidth()) InnerPanel->SetWidth(Box->ClientWidth());
 }
 
 void TfrxObjectInspector::Resize() {
@@ -484,23 +561,64 @@ void TfrxObjectInspector::PaintGrid(TObject*) {
   TCanvas* c = PB->Canvas();
   // Only the rows in the visible part of the box: the grid is as tall as all its rows.
   int top = Box->VertScrollBar()->Position();
-  int bottom = top + std::max(Box->ClientHeight(), Box->Height());
-  c->Brush()->SetColor(Box->Color());
-  c->Brush()->SetStyle(bsSolid);
-  c->FillRect(TRect{0, top, PB->Width(), std::min(bottom, PB->Height())});
-  if (FLocked || FRowHeight <= 0) return;
-  c->Font()->Assign(Font());
-  int first = std::max(0, top / FRowHeight);
-  int last = std::min(RowCount() - 1, bottom / FRowHeight);
-  for (int i = first; i <= last; ++i)
-    if (i != FRowIndex) DrawRow(i);
-  if (FRowIndex >= first && FRowIndex <= last) DrawRow(FRowIndex);
+  int bottom = std::min(top + std::max(Box->ClientHeight(), Box->Height()), PB->Height());
+  const int w = PB->Width();
+  if (FLocked || FRowHeight <= 0 || w <= 0 || bottom <= top) {
+    c->Brush()->SetColor(Box->Color());
+    c->Brush()->SetStyle(bsSolid);
+    c->FillRect(TRect{0, top, w, bottom});
+    return;
+  }
+  TPicture& pic = *FPicture;
+  TGridLook grid{w, FNameColumnWidth, FRowHeight, Box->Color(), Font()->Name(), Font()->Size(), Font()->Style(),
+                 Font()->Charset()};
+  if (!(grid == pic.Grid)) {
+    pic.Grid = grid;
+    pic.Rows.clear();
+  }
+  if (pic.Bitmap.Width() != w || pic.Bitmap.Height() != PB->Height()) {
+    // The pixels of the rows kept stay where they are; rows that now lie outside are forgotten.
+    pic.Bitmap.SetSize(w, PB->Height());
+    pic.Rows.resize(std::min<std::size_t>(pic.Rows.size(), static_cast<std::size_t>(PB->Height() / FRowHeight)));
+  }
+  TCanvas* b = pic.Bitmap.Canvas();
+  b->Font()->Assign(Font());
+  int first = top / FRowHeight;
+  int last = (bottom - 1) / FRowHeight;
+  if (pic.Rows.size() <= static_cast<std::size_t>(last)) pic.Rows.resize(static_cast<std::size_t>(last) + 1);
+  for (int i = first; i <= last; ++i) {
+    TRowLook look;
+    if (i < RowCount()) {
+      const TRow& r = FRows[static_cast<std::size_t>(i)];
+      TfrxPropertyEditor* ed = r.Item->Editor();
+      look.Name = r.Item->Name();
+      look.Level = r.Level;
+      look.Sub = r.Item->SubProperties() != nullptr;
+      look.Expanded = r.Item->Expanded();
+      look.Selected = i == FRowIndex;
+      // The selected row's value lies under the edit box and is not drawn.
+      if (ed && !look.Selected) {
+        look.Editor = ed->ClassType();
+        look.Value = ed->ValueText();
+      }
+    } else {
+      look.Blank = true;
+    }
+    std::optional<TRowLook>& shown = pic.Rows[static_cast<std::size_t>(i)];
+    if (shown && *shown == look) continue;
+    b->Brush()->SetColor(grid.Color);
+    b->Brush()->SetStyle(bsSolid);
+    b->FillRect(TRect{0, i * FRowHeight, w, (i + 1) * FRowHeight});
+    if (!look.Blank) DrawRow(b, i);
+    shown = std::move(look);
+  }
+  TRect visible{0, top, w, bottom};
+  c->CopyRect(visible, b, visible);
 }
 
-void TfrxObjectInspector::DrawRow(int Index) {
+void TfrxObjectInspector::DrawRow(TCanvas* c, int Index) {
   const TRow& r = FRows[static_cast<std::size_t>(Index)];
   TfrxPropertyEditor* ed = r.Item->Editor();
-  TCanvas* c = PB->Canvas();
   int y0 = Index * FRowHeight;
   int w = PB->Width();
   if (ed) ed->SetItemHeight(FRowHeight);

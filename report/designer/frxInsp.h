@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class TCanvas;
 class TComboBox;
 class TEdit;
 class THintWindow;
@@ -104,11 +105,13 @@ private:
   void BuildLists(const std::vector<TObject*>& Objects);
   void AddRows(TfrxPropertyList* List, int Level);
   void Relayout();
+  // The rows and the sizes of the controls that carry them, the editor left where it is.
+  void LayoutRows();
   void PlaceEditor();
   void NotifyModified();
   void RunEditor();
   void PaintGrid(TObject* Sender);
-  void DrawRow(int Index);
+  void DrawRow(TCanvas* C, int Index);
   void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void GridMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void GridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -127,6 +130,9 @@ private:
   void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
   void HideHint();
 
+  // The rows as last drawn off screen, each with what it shows (see frxInsp.cpp).
+  struct TPicture;
+  std::unique_ptr<TPicture> FPicture;
   TfrxCustomDesigner* FDesigner = nullptr;
   std::vector<TObject*>* FSelection = nullptr;
   std::unique_ptr<TfrxPropertyList> FPropertyList, FEventList;

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +92,16 @@ protected:
     TDockTree* t = Site->DockManager();
     for (int i = 0; i < t->ZoneCount(); ++i) r.push_back(t->ZoneClient(i));
     return r;
+  }
+  // The designer as on a first start (nothing stored), in a window of the given width.
+  void FirstStart(int WindowWidth) {
+    Close();
+    std::filesystem::remove((Folder / "designer.ini").c_str());
+    NewReport();
+    Open();
+    W->SetWindowState(wsNormal);
+    W->SetBounds(0, 0, WindowWidth, 600);
+    Application->ProcessMessages();
   }
   String Stored(const String& Section, const String& Key) {
     TIniFile ini(Folder / "designer.ini");
@@ -241,4 +254,160 @@ TEST_F(DesignerDocksTest, AStoredDockTreeThatCannotBeReadGivesTheDefaultLayout) 
   EXPECT_EQ(Zones(W->LeftDockSite2),
             (std::vector<TControl*>{W->ReportTreeForm(), W->InspectorForm()}));
   EXPECT_EQ(W->LeftDockSite1->DockClientCount(), 0);
+}
+
+// ---------------------------------------------------------------- bars sharing a row
+
+namespace {
+
+std::vector<TfrxToolBar*> Bars(TfrxDesignerForm* W) {
+  return {W->StandardTB, W->TextTB, W->FrameTB, W->AlignTB, W->ExtraToolsTB};
+}
+
+// The top dock's visible bars row by row, each row left to right: "StandardTB | TextTB FrameTB".
+String TopRows(TfrxDesignerForm* W) {
+  std::vector<TfrxToolBar*> bars;
+  for (TfrxToolBar* b : Bars(W))
+    if (b->Parent() == W->DockTop && b->Visible()) bars.push_back(b);
+  std::stable_sort(bars.begin(), bars.end(), [](TfrxToolBar* a, TfrxToolBar* b) {
+    return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+  });
+  String rows;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    if (i > 0) rows += bars[i]->Top() == bars[i - 1]->Top() ? " " : " | ";
+    rows += static_cast<TComponent*>(bars[i])->Name();
+  }
+  return rows;
+}
+
+// Pairs of visible bars of the top dock lying over each other.
+String Overlaps(TfrxDesignerForm* W) {
+  String r;
+  auto bars = Bars(W);
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    for (std::size_t j = i + 1; j < bars.size(); ++j) {
+      TfrxToolBar *a = bars[i], *b = bars[j];
+      if (a->Parent() != W->DockTop || b->Parent() != W->DockTop || !a->Visible() || !b->Visible()) continue;
+      TRect x = a->BoundsRect(), y = b->BoundsRect();
+      if (x.Left < y.Right && y.Left < x.Right && x.Top < y.Bottom && y.Top < x.Bottom)
+        r += static_cast<TComponent*>(a)->Name() + "/" + static_cast<TComponent*>(b)->Name() + " ";
+    }
+  return r;
+}
+
+}  // namespace
+
+// Bars shown and hidden from the View menu, each case from the default layout in a window of a
+// given width. The default layout leaves the second row as the text bar from 0, a gap, and the
+// frame bar from 651; the alignment bar waits hidden at 300 on that row and the tools bar at 600.
+// A bar shown takes a free place: where it stands when nothing is there, else the first stretch
+// of its row long enough, else a row of its own. The bars already shown never move along their
+// row, and no two bars of the dock lie over each other.
+TEST_F(DesignerDocksTest, ABarShownFromTheMenuNeverCoversAnotherOfItsDock) {
+  struct TCase {
+    const char* What;
+    int WindowWidth;
+    std::vector<const char*> Clicks;  // items of the tool bars menu, in turn
+    const char* Rows;
+  };
+  const TCase cases[] = {
+      {"alignment bar, narrow window: no room on its row", 800, {"AlignmentMI"},
+       "StandardTB | TextTB FrameTB | AlignTB"},
+      {"alignment bar, wide window: after the frame bar", 1400, {"AlignmentMI"},
+       "StandardTB | TextTB FrameTB AlignTB"},
+      {"tools bar: free where it stands, in the gap", 800, {"ToolsMI"}, "StandardTB | TextTB ExtraToolsTB FrameTB"},
+      {"both", 800, {"AlignmentMI", "ToolsMI"}, "StandardTB | TextTB ExtraToolsTB FrameTB | AlignTB"},
+      {"the text bar back after the alignment bar took its place", 800, {"TextMI", "AlignmentMI", "TextMI"},
+       "StandardTB | AlignTB FrameTB | TextTB"},
+      {"the standard bar hidden and shown: its row closed, it comes in below", 800,
+       {"StandardMI", "StandardMI"}, "TextTB FrameTB | StandardTB"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FirstStart(c.WindowWidth);
+    const int dockWidth = W->DockTop->Width();
+    ASSERT_GE(dockWidth, c.WindowWidth - 20);
+    ASSERT_EQ(TopRows(W), "StandardTB | TextTB FrameTB") << "the default layout";
+    for (const char* name : c.Clicks) {
+      auto* item = dynamic_cast<TMenuItem*>(W->FindComponent(name));
+      ASSERT_NE(item, nullptr) << name;
+      std::map<TfrxToolBar*, int> lefts;
+      for (TfrxToolBar* b : Bars(W))
+        if (b->Visible()) lefts[b] = b->Left();
+      W->ToolbarsMIClick(nullptr);
+      item->Click();
+      Application->ProcessMessages();
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Overlaps(W), "");
+      for (TfrxToolBar* b : Bars(W)) {
+        if (!b->Visible()) continue;
+        if (lefts.count(b)) EXPECT_EQ(b->Left(), lefts[b]) << b->Name() << " stays where it was";
+        else EXPECT_LE(b->Left() + b->Width(), dockWidth) << b->Name() << " inside the dock";
+      }
+      EXPECT_EQ(W->DockTop->Height() % 27, 1) << "whole rows";
+    }
+    EXPECT_EQ(TopRows(W), c.Rows);
+  }
+
+  // The dock as a person sees it: each bar shows all of itself, nothing of another drawn over it.
+  FirstStart(800);
+  for (TMenuItem* item : {W->AlignmentMI, W->ToolsMI}) {
+    W->ToolbarsMIClick(nullptr);
+    item->Click();
+  }
+  W->Repaint();
+  Application->ProcessMessages();
+  ASSERT_EQ(TopRows(W), "StandardTB | TextTB ExtraToolsTB FrameTB | AlignTB");
+  QImage dock = WidgetOf(W->DockTop)->grab().toImage();
+  QDir().mkpath("screens");
+  ASSERT_TRUE(dock.save("screens/designer_dock_rows.png"));
+  for (TfrxToolBar* b : Bars(W)) {
+    if (!b->Visible()) continue;
+    SCOPED_TRACE(b->Name());
+    QImage own = WidgetOf(b)->grab().toImage();
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) {
+        int dx = b->Left() + x, dy = b->Top() + y;
+        if (dx >= dock.width() || dy >= dock.height()) continue;
+        differ += (own.pixel(x, y) | 0xFF000000) != (dock.pixel(dx, dy) | 0xFF000000);
+      }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// A stored layout whose bars lie over each other in a row (a bar grown since, a hand-edited
+// store): the bars are pushed apart along the row in the order they start.
+TEST_F(DesignerDocksTest, StoredBarsLyingOverEachOtherArePushedApartInTheirOrder) {
+  {
+    TIniFile ini(Folder / "designer.ini");
+    ini.WriteFloat("Form.TfrxDesignerForm", "Scale", 1);
+    struct TBar {
+      const char* Name;
+      int Left, Top;
+      bool Visible;
+    };
+    const TBar bars[] = {{"StandardTB", 0, 0, true},
+                         {"TextTB", 100, 27, true},
+                         {"FrameTB", 40, 27, true},
+                         {"AlignTB", 0, 27, true},
+                         {"ExtraToolsTB", 20, 0, false}};
+    for (const TBar& b : bars) {
+      String s = String("ToolBar.") + b.Name;
+      ini.WriteBool(s, "Float", false);
+      ini.WriteBool(s, "Visible", b.Visible);
+      ini.WriteInteger(s, "Left", b.Left);
+      ini.WriteInteger(s, "Top", b.Top);
+      ini.WriteString(s, "Dock", "DockTop");
+    }
+    ini.UpdateFile();
+  }
+  Open();
+  EXPECT_EQ(TopRows(W), "StandardTB | AlignTB FrameTB TextTB");
+  EXPECT_EQ(Overlaps(W), "");
+  EXPECT_EQ(W->AlignTB->Left(), 0);
+  EXPECT_EQ(W->FrameTB->Left(), W->AlignTB->Width());
+  EXPECT_EQ(W->TextTB->Left(), W->AlignTB->Width() + W->FrameTB->Width());
+  EXPECT_FALSE(W->ExtraToolsTB->Visible()) << "a hidden bar is not in the way";
+  EXPECT_EQ(W->DockTop->Height(), 55);
 }

@@ -1,7 +1,7 @@
 // The object inspector over a report's objects, driven offscreen with real keys and mouse:
 // rows of one and of several objects, the remembered row, descriptions, typed, toggled and
 // picked values, a value refused by one object of several, the object combo box, the split
-// line and the drop-down's reopen guard.
+// line, the drop-down's reopen guard, and rows drawn again only where they change.
 #include "DesignerFixture.h"
 #include "GuiTestUtil.h"
 #include "core/ClassBuilder.h"
@@ -25,6 +25,11 @@
 #include "report/frxShapes.h"
 
 #include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <functional>
 
 using namespace designer_test;
 using namespace guitest;
@@ -515,6 +520,101 @@ TEST_F(InspectorTest, NoSelectionHidesTheEditor) {
   EXPECT_EQ(Insp->RowCount(), 0);
   EXPECT_FALSE(Insp->Edit1->Visible());
   EXPECT_FALSE(Insp->ComboPanel->Visible());
+}
+
+// Pixels of two pictures of one size that differ by more than the last bits text smoothing may
+// round differently when the same text is drawn again; a row left stale differs by whole glyphs.
+int DifferingPixels(const QImage& A, const QImage& B) {
+  if (A.size() != B.size()) return A.width() * A.height() + 1;
+  int n = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8) ++n;
+    }
+  return n;
+}
+
+// The grid keeps its rows drawn off screen and draws again only the rows whose look changed.
+// After each kind of change the grid must show exactly what a grid drawn whole shows: a row
+// left as it was drawn before the change shows up as a difference.
+TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShows) {
+  // The grid's own pixels in view, without the edit controls over it.
+  auto gridPixels = [this] {
+    Application->ProcessMessages();
+    QWidget* w = WidgetOf(Insp->InnerPanel);
+    int top = Insp->Box->VertScrollBar()->Position();
+    QRect view(0, top, w->width(), std::min(Insp->Box->ClientHeight(), w->height() - top));
+    QImage img(view.size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    QPainter p(&img);
+    w->render(&p, QPoint(), QRegion(view), QWidget::DrawWindowBackground);
+    p.end();
+    return img;
+  };
+  // Another panel colour changes every row; the colour set back draws every row again.
+  auto drawnWhole = [&] {
+    const TColor color = Insp->Box->Color();
+    Insp->SetPanelColor(clYellow);
+    gridPixels();
+    Insp->SetPanelColor(color);
+    return gridPixels();
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Before, Change;
+  };
+  const TCase cases[] = {
+      {"another memo", [&] { Inspect({Memo}); },
+       [&] {
+         Memo2->SetAllowExpressions(false);
+         Memo2->SetCharSpacing(3);
+         Memo2->SetColor(clRed);
+         Inspect({Memo2});
+       }},
+      {"a line after a memo", [&] { Inspect({Memo}); }, [&] { Inspect({Line}); }},
+      {"a value changed behind the rows", [&] { Inspect({Memo}); },
+       [&] {
+         Memo->SetClipped(!Memo->Clipped());
+         Memo->SetGapX(Memo->GapX() + 5);
+         Inspect({Memo});
+       }},
+      {"another row selected", [&] { Inspect({Memo}); }, [&] { ClickName(RowOf("Clipped")); }},
+      {"a typed value, then the next row", [&] { Inspect({Memo}); },
+       [&] {
+         ClickName(RowOf("GapY"));
+         TypeText("7");
+         TypeKey(Qt::Key_Down);
+       }},
+      {"sub-rows opened", [&] { Inspect({Memo}); },
+       [&] {
+         Insp->RowItem(RowOf("Font"))->SetExpanded(true);
+         Inspect({Memo});
+       }},
+      {"split line moved", [&] { Inspect({Memo}); }, [&] { Insp->SetNameColumnWidth(Insp->NameColumnWidth() + 17); }},
+      {"scrolled to the last row", [&] { Inspect({Memo}); }, [&] { Insp->SelectRow(Insp->RowCount() - 1); }},
+      {"another memo while locked", [&] { Inspect({Memo}); },
+       [&] {
+         Insp->LockUpdates();
+         Inspect({Memo2});
+         Insp->UnlockUpdates();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Before();
+    // The scroll bar that rows beyond the box bring narrows the box; the grid follows.
+    EXPECT_EQ(Insp->InnerPanel->Width(), Insp->Box->ClientWidth());
+    QImage before = gridPixels();
+    c.Change();
+    QImage after = gridPixels();
+    EXPECT_GT(DifferingPixels(after, before), 0) << "the change shows nowhere";
+    EXPECT_EQ(DifferingPixels(after, drawnWhole()), 0);
+    // Each case starts from the first row.
+    Insp->SetNameColumnWidth(Insp->Width() / 2);
+    Inspect({});
+    Insp->SelectRow(0);
+  }
 }
 
 }  // namespace

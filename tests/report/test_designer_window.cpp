@@ -575,7 +575,7 @@ TEST_F(DesignerWindowTest, TheWindowWithASmallReportIsSavedAsAPicture) {
 TEST_F(DesignerWindowTest, ToolBarAndPaletteButtonsShowTheirPicturesAndTheFormattingBarsTheirGroups) {
   AddPage("Page1");
   Open();
-  W->AlignTB->Show();  // hidden in the default layout
+  W->AlignTB->SetShown(true);  // hidden in the default layout
   W->Repaint();
   Application->ProcessMessages();
   QImage img = WidgetOf(W)->grab().toImage();
@@ -634,7 +634,7 @@ TEST_F(DesignerWindowTest, ToolBarAndPaletteButtonsShowTheirPicturesAndTheFormat
       if (g.Bar->Controls(i)->Visible()) shown.push_back(g.Bar->Controls(i));
     std::stable_sort(shown.begin(), shown.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
     String order;
-    // The bar by itself: shown together, the bars of the top dock may lie over each other.
+    // The bar by itself, without the dock around it.
     QImage barImg = WidgetOf(g.Bar)->grab().toImage();
     TPoint origin = g.Bar->ClientToScreen({0, 0});
     QPoint at = WidgetOf(g.Bar)->mapFromGlobal(QPoint(origin.X, origin.Y));

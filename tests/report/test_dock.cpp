@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace guitest;
 
@@ -80,6 +81,15 @@ TEST_F(DockTest, DockingMakesRowsAndFitsTheBarToItsButtons) {
   EXPECT_GT(c->Height(), c->Width());
   EXPECT_EQ(c->Height(), 8 + 2 * 22 + 4);
   EXPECT_EQ(Left->Width(), 27);
+  // With no buttons it is still a row thick and as long: fitted again and again, it neither
+  // turns round nor shrinks below its row.
+  TfrxToolBar* empty = AddBar("Empty", 0, Top, 0, 0);
+  empty->DockInto(Top);
+  for (int i = 0; i < 3; ++i) empty->FitToButtons();
+  Top->ArrangeRows();
+  EXPECT_EQ(empty->Height(), 26);
+  EXPECT_EQ(empty->Width(), 26);
+  EXPECT_EQ(Top->Height(), 79);
 }
 
 TEST_F(DockTest, DraggingMovesByPixelsAlongAndByRowsAcross) {
@@ -184,6 +194,84 @@ TEST_F(DockTest, AnEmptiedRowIsClosedUp) {
   EXPECT_EQ(Top->Height(), 53);
   EXPECT_EQ(a->Top(), 0);
   EXPECT_EQ(c->Top(), 26);
+}
+
+// A hidden bar shown again among bars that moved meanwhile: it takes the first free stretch of
+// its row from where it stood (then the stretches before it), a new row when none is long
+// enough, and never a row beyond the dock's last. The bars already there stay put.
+TEST_F(DockTest, AShownBarTakesAFreePlaceOfItsRowOrANewOne) {
+  struct TCase {
+    const char* What;
+    bool Vertical;  // in the left dock, else in the top one
+    int Buttons;    // of the bar shown
+    int X, Y;       // where it stood while hidden; X < 0 counts from the dock's end
+    int Left, Top, Thickness;
+  };
+  // The top dock holds A at 0..81 and B at 100..181; the left dock holds A' at 0..56 down.
+  const TCase cases[] = {
+      {"over A: after B, the first stretch long enough", false, 2, 30, 0, 181, 0, 27},
+      {"over B: right after it", false, 2, 150, 0, 181, 0, 27},
+      {"free where it stood", false, 2, 300, 0, 300, 0, 27},
+      {"past the dock's end: the stretch before it", false, 2, -10, 0, 181, 0, 27},
+      {"longer than the row's room: a new row", false, 24, 30, 0, 0, 26, 53},
+      {"on a row that closed meanwhile: the next row, not a later one", false, 2, 0, 52, 0, 26, 53},
+      {"down a left dock: below the bar it met", true, 2, 0, 20, 0, 56, 27},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TfrxDock* d = c.Vertical ? Left : Top;
+    const String k = IntToStr(++n);
+    std::vector<TfrxToolBar*> others;
+    if (c.Vertical) {
+      others.push_back(AddBar("V" + k, 2, d, 0, 0));
+    } else {
+      others.push_back(AddBar("A" + k, 3, d, 0, 0));
+      others.push_back(AddBar("B" + k, 3, d, 100, 0));
+    }
+    std::vector<TRect> before;
+    for (TfrxToolBar* o : others) before.push_back(o->BoundsRect());
+    // Docked on a row of its own, then hidden: its row closes.
+    TfrxToolBar* bar = AddBar("C" + k, c.Buttons, d, c.Vertical ? 26 : 0, c.Vertical ? 0 : 26);
+    bar->SetShown(false);
+    ASSERT_EQ(c.Vertical ? d->Width() : d->Height(), 27) << "its row closed";
+    const int length = c.Vertical ? d->Height() : d->Width();
+    bar->SetBounds(c.X < 0 ? length + c.X : c.X, c.Y, bar->Width(), bar->Height());
+    bar->SetShown(true);
+    Application->ProcessMessages();
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_EQ(bar->Left(), c.Left);
+    EXPECT_EQ(bar->Top(), c.Top);
+    EXPECT_EQ(c.Vertical ? d->Width() : d->Height(), c.Thickness);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      EXPECT_EQ(others[i]->BoundsRect(), before[i]) << others[i]->Name() << " stays put";
+      TRect o = others[i]->BoundsRect(), r = bar->BoundsRect();
+      EXPECT_FALSE(o.Left < r.Right && r.Left < o.Right && o.Top < r.Bottom && r.Top < o.Bottom) << others[i]->Name();
+    }
+    delete bar;
+    for (TfrxToolBar* o : others) delete o;
+    d->ArrangeRows();
+  }
+}
+
+// Bars lying over each other in a row, as a bar grown or a layout read back may leave them:
+// arranging the dock pushes them apart along the row in the order they start.
+TEST_F(DockTest, ArrangingPushesBarsLyingOverEachOtherApartInTheirOrder) {
+  TfrxToolBar* a = AddBar("A", 3, Top, 0, 0);
+  TfrxToolBar* b = AddBar("B", 2, Top, 200, 0);
+  TfrxToolBar* c = AddBar("C", 2, Top, 300, 0);
+  TfrxToolBar* lower = AddBar("Lower", 2, Top, 0, 0);
+  lower->DockInto(Top);
+  // A grows over B; C lies over B's end; the bar on the next row is not in their way.
+  a->SetBounds(0, 0, 230, a->Height());
+  c->SetLeft(b->Left() + 10);
+  lower->SetLeft(5);
+  Top->ArrangeRows();
+  EXPECT_EQ(a->Left(), 0);
+  EXPECT_EQ(b->Left(), 230);
+  EXPECT_EQ(c->Left(), 230 + b->Width());
+  EXPECT_EQ(lower->Left(), 5);
+  EXPECT_EQ(Top->Height(), 53);
 }
 
 TEST_F(DockTest, TheLayoutIsKeptInTheSettingsStore) {

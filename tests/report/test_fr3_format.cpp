@@ -13,6 +13,7 @@
 #include "report/frxMemoView.h"
 #include "report/frxRes.h"
 #include "report/frxVariables.h"
+#include "report/frxXML.h"
 #include "report/frxXMLSerializer.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,46 @@ TEST(Fr3Format, FloatsUseAPointWhateverTheLocaleAndReadEitherSeparator) {
   LoadText(back, text);
   ASSERT_EQ(back.ObjectCount(), 1);
   EXPECT_EQ(back.Objects(0)->Left(), 1.5);
+}
+
+// Whole numbers take a shorter way to their text than other floats; every value must still
+// come out as the general float text writes it.
+TEST(Fr3Format, FloatsAreWrittenAsTheGeneralFloatTextWhetherWholeOrNot) {
+  const long double values[] = {0.0L, -0.0L, 1, -1, 14, -14, 250.5L, 1e-5L, 0.1L, 123456789012345.0L,
+                                -999999999999999.0L, 1e15L, -1e15L, 1e16L, 9007199254740993.0L, 3e300L, 1e-300L};
+  for (long double value : values) {
+    TfrxReport r(nullptr);
+    auto* v = new TTestView(&r);
+    v->SetName("View1");
+    v->SetLeft(value);
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(&r);
+    String text = s.PropsToAttributes(v, String());
+    TFormatSettings point;
+    point.DecimalSeparator = '.';
+    const String expected = " Left=\"" + FloatToStr(value, point) + "\"";
+    EXPECT_NE(text.find(expected), String::npos) << text << " / " << expected;
+  }
+}
+
+// A text object hands the serializer its UTF-8 lines without the round trip through UTF-16;
+// the file must get the text that round trip gives, for bytes that are no UTF-8 too.
+TEST(Fr3Format, ATextObjectsFileTextIsItsTextThroughUtf16) {
+  const String texts[] = {"", "abc", "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80", "one\r\ntwo\r\n", "a&b<\"c\">",
+                          "\xB2\xE2\xCA\xD4", "\x80tail", "cut \xE4\xB8"};
+  for (const String& text : texts) {
+    TfrxReport r(nullptr);
+    auto* memo = new TfrxMemoView(&r);
+    memo->SetName("Memo1");
+    memo->Memo()->SetText(text);
+    EXPECT_EQ(memo->ObjectTextUtf8(), Utf16ToUtf8(memo->ObjectText())) << text;
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(&r);
+    String written = s.PropsToAttributes(memo, String());
+    String through = Utf16ToUtf8(memo->ObjectText());
+    if (through.size() >= 2 && through.compare(through.size() - 2, 2, "\r\n") == 0) through.resize(through.size() - 2);
+    EXPECT_NE(written.find(" Text=\"" + XMLEscapeText(through) + "\""), String::npos) << written;
+  }
 }
 
 TEST(Fr3Format, ADataSetItemIsAnAttributeTextInTheListFormAndLoadsBack) {

@@ -16,13 +16,15 @@ std::atomic<long> gAllocations{0};
 
 // Under the address sanitizer the allocator is its own; the counting replacement stays out.
 #ifndef __SANITIZE_ADDRESS__
-void* operator new(std::size_t n) {
+// Kept out of line: inlined into a caller, the pairing of new with free would look mismatched
+// to the compiler's checks.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   if (gCounting.load(std::memory_order_relaxed)) ++gAllocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace {

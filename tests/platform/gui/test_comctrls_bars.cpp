@@ -7,10 +7,13 @@
 #include "gui/ActnList.h"
 #include "core/ClassBuilder.h"
 #include "gui/ComCtrls.h"
+#include "gui/ExtCtrls.h"
+#include "gui/ComboBox.h"
 #include "gui/ToolBar.h"
 #include "core/Filer.h"
 #include "gui/Menus.h"
 #include "core/SysUtils.h"
+#include "core/Exceptions.h"
 
 using namespace guitest;
 using namespace stdtest;
@@ -194,6 +197,43 @@ TEST_F(ToolBarFixture, ButtonsAreLaidOutInTheirOrderAndWrap) {
   EXPECT_EQ(b->Left(), 0);
   EXPECT_EQ(Bar->RowCount(), 2);
   EXPECT_EQ(Bar->Height(), 102 + nc.Top + nc.Bottom);
+}
+
+// A bar also holds boxes and panels between its buttons (a font box, a zoom box). Counting and
+// indexing go over the same tool buttons, so a loop up to ButtonCount reaches every button
+// once and never runs past the last.
+TEST_F(ToolBarFixture, ButtonCountAndButtonsNumberTheSameToolButtons) {
+  auto* a = AddButton("A");
+  auto* box = new TComboBox(Form);
+  box->SetParent(Bar);
+  auto* sep = AddButton("", tbsSeparator);
+  auto* b = AddButton("B");
+  auto* panel = new TPanel(Form);
+  panel->SetParent(Bar);
+  panel->SetWidth(40);
+  auto* c = AddButton("C", tbsCheck);
+  struct TCase {
+    const char* What;
+    TControl* Removed;  // taken off the bar before counting
+    std::vector<TToolButton*> Buttons;
+  };
+  const TCase cases[] = {
+      {"buttons around a box and a panel", nullptr, {a, sep, b, c}},
+      {"the box gone", box, {a, sep, b, c}},
+      {"a button gone", b, {a, sep, c}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    if (k.Removed) k.Removed->SetParent(nullptr);
+    ASSERT_EQ(Bar->ButtonCount(), static_cast<int>(k.Buttons.size()));
+    for (int i = 0; i < Bar->ButtonCount(); ++i) {
+      EXPECT_EQ(Bar->Buttons(i), k.Buttons[static_cast<std::size_t>(i)]) << i;
+      EXPECT_EQ(Bar->Buttons(i)->Index(), i);
+    }
+    EXPECT_THROW(Bar->Buttons(Bar->ButtonCount()), EListError);
+  }
+  delete box;
+  delete b;
 }
 
 TEST_F(ToolBarFixture, ButtonsFollowTheirActions) {

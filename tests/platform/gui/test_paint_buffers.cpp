@@ -3,6 +3,7 @@
 // looks the same as the first time.
 #include "GuiTestUtil.h"
 #include "gui/ExtCtrls.h"
+#include "gui/QtBridge_p.h"
 #include "gui/WinGDI.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,173 @@ TEST(PaintBuffers, AFirstPaintSeesWhiteUnlessItFillsTheWholeBuffer) {
     }
     delete f;
   }
+}
+
+namespace {
+
+// A frame of its own width that paints nothing in it: what shows there is the white the
+// frame buffer starts with.
+class TBareFrameControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  int Margin = 5;
+
+protected:
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_NCCALCSIZE) {
+      auto* r = reinterpret_cast<TRect*>(M.LParam);
+      InflateRect(*r, -Margin, -Margin);
+      M.Result = 0;
+      return;
+    }
+    if (M.Msg == WM_NCPAINT) return;
+    TCustomControl::WndProc(M);
+  }
+};
+
+}  // namespace
+
+// A frame buffer is made white only around the client; when the client shrinks inside a
+// window of the same size, what it covered before becomes frame and is white too, never a
+// picture of an earlier window.
+TEST(PaintBuffers, AFrameThatPaintsNothingShowsWhiteAfterTheClientShrinks) {
+  for (int i = 0; i < 2; ++i) {
+    TPanel* red = nullptr;
+    delete FormWith(red, clRed);
+  }
+  auto* f = new TForm(Application);
+  f->SetBounds(30, 30, 300, 200);
+  auto* ctl = new TBareFrameControl(f);
+  ctl->SetParent(f);
+  ctl->SetAlign(alClient);
+  ctl->SetColor(clLime);
+  f->Show();
+  ctl->FrameChanged();
+  // A point of the window (from its top-left) in the form's client.
+  auto at = [&](int x, int y) { return f->ScreenToClient(ctl->ClientToScreen({x - ctl->Margin, y - ctl->Margin})); };
+  struct Probe {
+    int X, Y;  // in the window, from its top-left
+    QColor Small, Large;  // with a frame of 5, then of 20
+  };
+  const Probe probes[] = {{2, 2, Qt::white, Qt::white},
+                          {12, 12, Qt::green, Qt::white},
+                          {12, 100, Qt::green, Qt::white},
+                          {150, 100, Qt::green, Qt::green}};
+  QImage small = GrabShown(f);
+  for (const Probe& p : probes) {
+    TPoint q = at(p.X, p.Y);
+    EXPECT_EQ(QColor(small.pixel(q.X, q.Y)), p.Small) << p.X << "," << p.Y;
+  }
+  ctl->Margin = 20;
+  ctl->FrameChanged();
+  QImage large = GrabShown(f);
+  for (const Probe& p : probes) {
+    TPoint q = at(p.X, p.Y);
+    EXPECT_EQ(QColor(large.pixel(q.X, q.Y)), p.Large) << p.X << "," << p.Y;
+  }
+  delete f;
+}
+
+namespace {
+
+// Texts in several faces, styles, colours, alignments and clips, as windows draw them.
+class TTextSampler : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+
+protected:
+  void Paint() override {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(clWindow);
+    c->FillRect(ClientRect());
+    struct Line {
+      const char* Face;
+      int Height;
+      TFontStyles Style;
+      TColor Ink, Paper;  // clNone: transparent
+      UINT Align;
+      int X, Y;
+      TRect Box;  // empty: TextOut
+      const char* Text;
+    };
+    const Line lines[] = {
+        {"宋体", -12, {}, clBlack, clNone, TA_LEFT | TA_TOP, 4, 4, {}, "合同编号 HT2026-001"},
+        {"宋体", -12, {fsBold}, clNavy, clNone, TA_LEFT | TA_TOP, 4, 22, {}, "Name 名称"},
+        {"Arial", -15, {fsItalic}, clMaroon, clNone, TA_LEFT | TA_TOP, 4, 40, {}, "Wavy fjord ffi"},
+        {"Times New Roman", -16, {fsBold, fsItalic}, clGreen, clYellow, TA_LEFT | TA_TOP, 4, 60, {}, "Total 1,234.50"},
+        {"Arial", -13, {}, clBlack, clNone, TA_RIGHT | TA_TOP, 240, 84, {}, "right aligned"},
+        {"Arial", -13, {}, clPurple, clNone, TA_CENTER | TA_BASELINE, 130, 116, {}, "centred on the baseline"},
+        {"宋体", -12, {}, clBlack, clNone, TA_LEFT | TA_TOP, 10, 124, Rect(20, 122, 90, 134), "cut by its cell 往来单位"},
+        {"宋体", -12, {}, clWhite, clHighlight, TA_LEFT | TA_TOP, 10, 140, Rect(8, 138, 200, 156), "selected row 行"},
+        {"Courier New", -13, {}, clBlue, clNone, TA_LEFT | TA_TOP, -12, 160, {}, "partly off the left"},
+    };
+    HDC dc = c->Handle();
+    for (const Line& l : lines) {
+      c->Font()->SetName(l.Face);
+      c->Font()->SetHeight(l.Height);
+      c->Font()->SetStyle(l.Style);
+      c->Font()->SetColor(l.Ink);
+      if (l.Paper == clNone) {
+        c->Brush()->SetStyle(bsClear);
+      } else {
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(l.Paper);
+      }
+      c->RequiredState({csHandleValid, csFontValid, csBrushValid});
+      UINT old = SetTextAlign(dc, l.Align);
+      if (IsRectEmpty(l.Box)) c->TextOut(l.X, l.Y, l.Text);
+      else c->TextRect(l.Box, l.X, l.Y, l.Text);
+      SetTextAlign(dc, old);
+    }
+    // The same text under a clip region of two parts.
+    HRGN rgn = CreateRectRgn(0, 178, 60, 200);
+    HRGN other = CreateRectRgn(100, 178, 160, 200);
+    CombineRgn(rgn, rgn, other, RGN_OR);
+    SelectClipRgn(dc, rgn);
+    c->Font()->SetName("Arial");
+    c->Font()->SetHeight(-16);
+    c->Font()->SetStyle({});
+    c->Font()->SetColor(clRed);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(4, 180, "clipped in two places");
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(rgn);
+    DeleteObject(other);
+  }
+};
+
+}  // namespace
+
+// A window of texts painted again and again, its texts then blended from kept pictures,
+// looks exactly as painted with every glyph drawn, whole and after part of it is invalidated.
+TEST(PaintBuffers, AWindowOfTextsLooksTheSameWithKeptPictures) {
+  auto* f = new TForm(Application);
+  f->SetBounds(30, 30, 280, 260);
+  auto* sampler = new TTextSampler(f);
+  sampler->SetParent(f);
+  sampler->SetAlign(alClient);
+  f->Show();
+  KeepTextCells(false);
+  sampler->Repaint();
+  QImage plain = GrabShown(f);
+  KeepTextCells(true);
+  for (int pass = 0; pass < 3; ++pass) {
+    sampler->Repaint();
+    EXPECT_TRUE(GrabShown(f) == plain) << "pass " << pass;
+  }
+  TRect half = Rect(0, 50, 140, 190);
+  sampler->InvalidateRect(&half);
+  sampler->Update();
+  EXPECT_TRUE(GrabShown(f) == plain) << "after part was invalidated";
+  // The text clipped to two columns shows nothing between them.
+  for (int y = 178; y < 200; ++y)
+    for (int x = 60; x < 100; ++x) {
+      TPoint q = f->ScreenToClient(sampler->ClientToScreen({x, y}));
+      ASSERT_EQ(QColor(plain.pixel(q.X, q.Y)), QColor(Qt::white)) << x << "," << y;
+    }
+  int inked = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) inked += QColor(plain.pixel(x, y)) != QColor(Qt::white);
+  EXPECT_GT(inked, 1000);
+  delete f;
 }
