@@ -7,6 +7,7 @@
 #include "core/IniFiles.h"
 #include "core/Registry.h"
 #include "core/Scope.h"
+#include "core/Streams.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
@@ -1653,9 +1654,12 @@ bool TfrxReport::LoadFromFile(const String& AFileName, bool ExceptionIfNotFound)
   return exists;
 }
 
+// The report goes to a file beside the target that replaces it only when whole: a write that
+// fails (a full disk) keeps the old report instead of leaving it cut short.
 void TfrxReport::SaveToFile(const String& AFileName) {
-  TFileStream stream(AFileName, fmCreate);
+  TBufferedFileStream stream(AFileName);
   SaveToStream(&stream, true, false);
+  stream.Commit();
 }
 
 TfrxPage* TfrxReport::PageAt(int Index) const { return dynamic_cast<TfrxPage*>(Objects(Index)); }

@@ -696,7 +696,9 @@ bool TfrxPreviewPages::LoadFromFile(const String& FileName, bool Force) {
   return exists;
 }
 
+// Prepared pages replace the file only when written whole (see TfrxReport::SaveToFile).
 void TfrxPreviewPages::SaveToFile(const String& FileName) {
-  TFileStream stream(FileName, fmCreate);
+  TBufferedFileStream stream(FileName);
   SaveToStream(&stream);
+  stream.Commit();
 }

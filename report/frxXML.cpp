@@ -346,8 +346,6 @@ bool TfrxXMLReader::ReadTree(TfrxXMLItem* Item, bool LoadAll, int Depth) {
 
 // ================================================================ TfrxXMLWriter
 
-TfrxXMLWriter::~TfrxXMLWriter() { Flush(); }
-
 void TfrxXMLWriter::WriteLine(const String& Text) {
   FBuffer += Text;
   EndLine();

@@ -174,7 +174,9 @@ private:
 class TfrxXMLWriter {
 public:
   explicit TfrxXMLWriter(TStream* Stream) : FStream(Stream) {}
-  ~TfrxXMLWriter();  // flushes
+  // Writes nothing more: WriteTree flushes what it wrote. A writer left by an error (a full
+  // disk) must not write again while the error travels.
+  ~TfrxXMLWriter() = default;
 
   bool AutoIndent() const { return FAutoIndent; }
   void SetAutoIndent(bool Value) { FAutoIndent = Value; }

@@ -2,6 +2,9 @@
 // numbers in one and two passes, the wiring of bands and its errors, stretching and shifting,
 // the page flow (title, headers, footers, summary, overlay, new pages, split bands, columns),
 // sub-reports, anchors and outline, the file cache, and the report's Prepare around a run.
+#include "FileSizeLimit.h"
+#include "TempFolder.h"
+
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
 #include "core/StringList.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -1170,6 +1174,48 @@ TEST(ReportEngineFp3, APreparedRunSavesLoadsAndSavesToTheSameBytes) {
   auto* memo = dynamic_cast<TfrxMemoView*>(loaded.GetPage(4)->Objects(1)->Objects(0));
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(memo->Text(), IntToStr(4 * 48 + 1));
+}
+
+// A save cut short (a full disk) leaves the earlier file as it was and nothing beside it, for
+// the report itself and for its prepared pages.
+TEST(ReportEngineFp3, ASaveThatCannotBeWrittenWholeKeepsTheEarlierFile) {
+  ReportFixture small(5);
+  small.BuildList();
+  ASSERT_TRUE(small.Report.Prepare()) << small.Errors();
+  ReportFixture big(3000);
+  big.BuildList();
+  for (int i = 0; i < 400; ++i) big.AddMemo(big.Header, "Filler" + IntToStr(i), String(200, 'x'));
+  ASSERT_TRUE(big.Report.Prepare()) << big.Errors();
+  struct Case {
+    const char* file;
+    std::function<void(ReportFixture&, const String&)> save;
+  };
+  const Case cases[] = {
+      {"a.fr3", [](ReportFixture& f, const String& n) { f.Report.SaveToFile(n); }},
+      {"a.fp3", [](ReportFixture& f, const String& n) { f.Store().SaveToFile(n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempFolder dir;
+    c.save(small, dir / c.file);
+    const String before = dir.Read(c.file);
+    ASSERT_GT(before.size(), 0u);
+    ASSERT_LT(before.size(), 60000u);
+    {
+      FileSizeLimit full(64 * 1024);
+      EXPECT_THROW(c.save(big, dir / c.file), Exception);
+    }
+    EXPECT_EQ(dir.Read(c.file), before);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    // Without the limit the same save lands whole.
+    c.save(big, dir / c.file);
+    EXPECT_GT(dir.Read(c.file).size(), 64u * 1024u);
+  }
 }
 
 TEST(ReportEngineFp3, ARegisteredCompressorPacksAndUnpacksAndAFailureLeavesNothing) {

@@ -2,6 +2,7 @@
 // target as it was, no temporaries left, and crashes at every step and at random moments
 // leaving the old or the new content whole.
 #include "DbFilesTestUtil.h"
+#include "FileSizeLimit.h"
 #include "core/SysUtils.h"
 #include "core/FileUtils.h"
 #include "data/DatabaseFiles.h"
@@ -43,27 +44,6 @@ public:
 private:
   String FOld;
   bool FHad;
-};
-
-// Files of the process may grow to `bytes` and no further while it lives, as on a disk that is
-// full: a write beyond fails with EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    rlimit limit = FOld;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
-private:
-  rlimit FOld{};
-  void (*FOldHandler)(int) = nullptr;
 };
 
 class DbFiles : public ::testing::Test {
