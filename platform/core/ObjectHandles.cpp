@@ -1,9 +1,16 @@
 // The handle table: two hash maps, object to id and id to object, behind one mutex, because
 // objects may be destroyed on any thread while the scripts run on the GUI thread.
+//
+// Most objects never receive a handle, yet every one of them is destroyed through ~TObject.
+// Beside the table, a fixed array counts the handled objects per bucket of addresses; a
+// destroyed object whose bucket counts none cannot be in the table and skips the lock. The
+// counts change only under the lock, and an object with a handle keeps its bucket above zero
+// until its own entry goes, so the test without the lock never misses an entry.
 #include "core/ObjectHandles.h"
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -16,8 +23,18 @@ struct THandleTable {
   Integer Next = 1;
 };
 
-// Read by every ~TObject without the lock: a plain count of the entries.
+// A plain count of the entries, read without the lock.
 std::atomic<int> gLive{0};
+
+// Handled objects per address bucket. Plain static storage: valid through static destruction.
+constexpr int kBucketBits = 14;
+std::atomic<std::uint32_t> gBucketUse[std::size_t(1) << kBucketBits];
+
+std::atomic<std::uint32_t>& BucketOf(const TObject* obj) {
+  // Heap addresses share their low bits and cluster: mix them before taking the top bits.
+  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj)) >> 4;
+  return gBucketUse[(a * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits)];
+}
 
 THandleTable& Table() {
   // Never destroyed: objects freed during static destruction still consult it.
@@ -32,13 +49,14 @@ void Forget(const TObject* obj) {
   if (it == t.ById.end()) return;
   t.ByHandle.erase(it->second);
   t.ById.erase(it);
+  BucketOf(obj).fetch_sub(1, std::memory_order_release);
   gLive.store(static_cast<int>(t.ById.size()), std::memory_order_relaxed);
 }
 
 }  // namespace
 
 TObject::~TObject() {
-  if (gLive.load(std::memory_order_relaxed) != 0) Forget(this);
+  if (BucketOf(this).load(std::memory_order_acquire) != 0) Forget(this);
 }
 
 Integer HandleOf(const TObject* Obj) {
@@ -51,6 +69,7 @@ Integer HandleOf(const TObject* Obj) {
     assert(t.Next > 0);
     it->second = t.Next++;
     t.ByHandle.emplace(it->second, const_cast<TObject*>(Obj));
+    BucketOf(Obj).fetch_add(1, std::memory_order_release);
     gLive.store(static_cast<int>(t.ById.size()), std::memory_order_relaxed);
   }
   return it->second;

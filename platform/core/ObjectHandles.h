@@ -6,8 +6,8 @@
 //   TObject* o = ObjectOf(h);    // nullptr for 0, for an unknown id and once obj is freed
 //
 // An object receives its handle on first request and keeps it until it is destroyed; ids are
-// never given out twice. ~TObject drops the entry; while no handle exists at all that costs a
-// destroyed object one counter test.
+// never given out twice. ~TObject drops the entry; an object never given a handle usually pays
+// one counter test when destroyed (its address shares no bucket with a handled object).
 #include "core/System.h"
 
 Integer HandleOf(const TObject* Obj);

@@ -229,6 +229,33 @@ TBltGeometry BltGeometry(HDC dst, int x, int y, int w, int h, HDC src, int sx, i
   return g;
 }
 
+// A plain copy of the same size straight from the source's pixels, without the temporary image
+// SourcePixels builds. Only when the result is the same pixel for pixel: an opaque source of
+// the destination's kind (no colour conversion), both raster, and not a source that overlaps
+// its own destination (the copy would read pixels it has already written).
+bool DirectCopy(HDC dst, HDC src, const TBltGeometry& g) {
+  if (g.MirrorX || g.MirrorY || g.Src.size() != g.Dest.size()) return false;
+  if (!dst->Image || IsMonoSurface(src) != IsMonoSurface(dst)) return false;
+  const QImage& from = *src->Image;
+  if (from.format() != QImage::Format_RGB32) return false;
+  if (dst->Image->constBits() == from.constBits() && g.Src.intersects(g.Dest)) return false;
+  src->Settle();
+  QPainter* p = Begin(dst);
+  if (!p) return true;
+  // A painter that scales (or moves by a fraction) might sample next to the copied rectangle.
+  const QTransform& t = p->transform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  QRect inside = g.Src.intersected(from.rect());
+  QPoint shift = g.Dest.topLeft() - g.Src.topLeft();
+  // Source pixels beyond the surface read as black.
+  QRegion beyond = QRegion(g.Dest) - QRegion(inside.translated(shift));
+  for (const QRect& r : beyond) p->fillRect(r, QColor(Qt::black));
+  if (!inside.isEmpty()) p->drawImage(inside.topLeft() + shift, from, inside);
+  return true;
+}
+
 }  // namespace
 
 // ================================================================ pens, brushes, mix modes
@@ -881,6 +908,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
   if (!Src || !Src->Image || Src->Image->isNull()) return 0;
   TBltGeometry g = BltGeometry(Dest, X, Y, Width, Height, Src, SrcX, SrcY, SrcWidth, SrcHeight);
   if (g.Dest.isEmpty() || g.Src.isEmpty()) return 1;
+  if (code == 0xCC && DirectCopy(Dest, Src, g)) return 1;
   QImage source = SourcePixels(Dest, Src, g.Src, g.Dest.size(), g.MirrorX, g.MirrorY);
   QPainter::CompositionMode mode;
   switch (code) {

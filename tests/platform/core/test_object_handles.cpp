@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 TEST(ObjectHandles, NilAndUnknownIdsAnswerNothing) {
   EXPECT_EQ(HandleOf(nullptr), 0);
@@ -49,6 +52,64 @@ TEST(ObjectHandles, OwnedComponentsFreedWithTheirOwnerLoseTheirHandles) {
   EXPECT_EQ(ObjectOf(h), child);
   owner.reset();
   EXPECT_EQ(ObjectOf(h), nullptr);
+}
+
+// Objects that never had a handle leave the table alone when they go, even while others hold
+// handles; objects that had one are dropped from it.
+TEST(ObjectHandles, ObjectsWithoutHandlesComeAndGoBesideHandledOnes) {
+  int before = ObjectHandleCount();
+  auto kept = std::make_unique<TComponent>(nullptr);
+  Integer hk = HandleOf(kept.get());
+  for (int i = 0; i < 100; ++i) {
+    auto plain = std::make_unique<TComponent>(nullptr);
+    auto* handled = new TComponent(plain.get());
+    if (i % 2) ASSERT_NE(HandleOf(handled), 0);
+    plain.reset();  // frees the handled one too, as its owner
+  }
+  EXPECT_EQ(ObjectHandleCount(), before + 1);
+  EXPECT_EQ(ObjectOf(hk), kept.get());
+  kept.reset();
+  EXPECT_EQ(ObjectOf(hk), nullptr);
+  EXPECT_EQ(ObjectHandleCount(), before);
+}
+
+// Threads create and free objects, some with handles, while the main thread looks handles up;
+// a handle taken on one thread dies with its object freed on another.
+TEST(ObjectHandles, HandlesStayConsistentAcrossThreads) {
+  int before = ObjectHandleCount();
+  constexpr int kThreads = 4, kRounds = 2000;
+  std::vector<std::unique_ptr<TComponent>> passed(kThreads);
+  std::vector<Integer> passedHandles(kThreads);
+  std::vector<const TObject*> passedAt(kThreads);  // compared, never followed
+  for (int t = 0; t < kThreads; ++t) {
+    passed[std::size_t(t)] = std::make_unique<TComponent>(nullptr);
+    passedAt[std::size_t(t)] = passed[std::size_t(t)].get();
+    passedHandles[std::size_t(t)] = HandleOf(passed[std::size_t(t)].get());
+  }
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        auto a = std::make_unique<TComponent>(nullptr);
+        auto b = std::make_unique<TComponent>(nullptr);
+        Integer h = (i + t) % 3 == 0 ? HandleOf(a.get()) : 0;
+        if (h && ObjectOf(h) != a.get()) ++bad;
+        a.reset();
+        b.reset();
+        if (h && ObjectOf(h) != nullptr) ++bad;
+      }
+      passed[std::size_t(t)].reset();  // made and given a handle on the main thread
+    });
+  for (int i = 0; i < kRounds; ++i)
+    for (int t = 0; t < kThreads; ++t) {
+      TObject* o = ObjectOf(passedHandles[std::size_t(t)]);
+      if (o && o != passedAt[std::size_t(t)]) ++bad;
+    }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  for (Integer h : passedHandles) EXPECT_EQ(ObjectOf(h), nullptr);
+  EXPECT_EQ(ObjectHandleCount(), before);
 }
 
 namespace {
