@@ -34,7 +34,11 @@ public:
   String DisplayTypeName() const override;
 
   bool Vertical() const { return FVertical; }
-  void SetVertical(bool Value) { FVertical = Value; }
+  void SetVertical(bool Value) {
+    if (FVertical == Value) return;
+    FVertical = Value;
+    LayoutChanged();
+  }
   const String& OnAfterCalcHeight() const { return FOnAfterCalcHeight; }
   void SetOnAfterCalcHeight(const String& Value) { FOnAfterCalcHeight = Value; }
 

@@ -89,8 +89,12 @@ TComponent* TfrxComponent::PlatformOwner(TComponent* AOwner) {
   return AOwner;
 }
 
+std::uint64_t TfrxComponent::FLayoutRevision = 0;
+
 TfrxComponent::TfrxComponent(TComponent* AOwner)
     : TComponent(PlatformOwner(AOwner)), FFont(std::make_unique<TFont>()), FIsDesigning(gCreatingForDesign) {
+  // A new object may take the place in memory of one that is gone: it counts as changed.
+  LayoutChanged();
   FFont->SetName("Arial");
   FFont->SetSize(10);
   FFont->SetColor(clBlack);
@@ -103,6 +107,7 @@ TfrxComponent::~TfrxComponent() {
   FFont->SetOnChange(TNotifyEvent());
   if (FParent) SetParent(nullptr);
   Clear();
+  LayoutChanged();
 }
 
 TfrxComponent* TfrxComponent::CreateForDesign(TClass Class, TComponent* AOwner, int) {
@@ -128,8 +133,12 @@ void TfrxComponent::SetParent(TfrxComponent* Value) {
     auto& siblings = FParent->FObjects;
     siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
   }
+  // The child lists of both parents change with the object's own place.
+  if (FParent) FParent->LayoutChanged();
   FParent = Value;
   if (FParent) FParent->FObjects.push_back(this);
+  if (FParent) FParent->LayoutChanged();
+  LayoutChanged();
   if (oldReport != newReport && newReport) newReport->IndexSubtree(this, true);
   if (FParent) SetParentFont(FParentFont);
 }
@@ -173,17 +182,26 @@ TfrxComponent* TfrxComponent::FindObject(const String& AName) const {
   return nullptr;
 }
 
+namespace {
+// Stores a bound and tells whether it changed; a NaN counts as a change each time.
+bool StoreBound(Extended& Field, Extended Value) {
+  if (Field == Value && std::signbit(Field) == std::signbit(Value)) return false;
+  Field = Value;
+  return true;
+}
+}  // namespace
+
 void TfrxComponent::SetLeft(Extended Value) {
-  if (!Restricted(rfDontMove)) FLeft = Value;
+  if (!Restricted(rfDontMove) && StoreBound(FLeft, Value)) LayoutChanged();
 }
 void TfrxComponent::SetTop(Extended Value) {
-  if (!Restricted(rfDontMove)) FTop = Value;
+  if (!Restricted(rfDontMove) && StoreBound(FTop, Value)) LayoutChanged();
 }
 void TfrxComponent::SetWidth(Extended Value) {
-  if (!Restricted(rfDontSize)) FWidth = Value;
+  if (!Restricted(rfDontSize) && StoreBound(FWidth, Value)) LayoutChanged();
 }
 void TfrxComponent::SetHeight(Extended Value) {
-  if (!Restricted(rfDontSize)) FHeight = Value;
+  if (!Restricted(rfDontSize) && StoreBound(FHeight, Value)) LayoutChanged();
 }
 
 void TfrxComponent::SetBounds(Extended ALeft, Extended ATop, Extended AWidth, Extended AHeight) {

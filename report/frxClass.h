@@ -15,6 +15,7 @@
 #include "gui/Graphics.h"
 #include "report/frxUtils.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -84,10 +85,14 @@ public:
   const std::vector<TfrxComponent*>& AllObjects() const;
   // The engine's temporary and split bands list objects whose parent stays what it was: the
   // list is replaced as given, and given back (nothing freed) by UnlistObjects.
-  void ListObjects(std::vector<TfrxComponent*> Objects) { FObjects = std::move(Objects); }
+  void ListObjects(std::vector<TfrxComponent*> Objects) {
+    FObjects = std::move(Objects);
+    LayoutChanged();
+  }
   std::vector<TfrxComponent*> UnlistObjects() {
     std::vector<TfrxComponent*> list;
     list.swap(FObjects);
+    LayoutChanged();
     return list;
   }
   // This object or the nearest page above it; nullptr when there is none.
@@ -110,6 +115,19 @@ public:
   // Left and Top summed up the parents; a dialog page's objects count from the page.
   Extended AbsLeft() const;
   Extended AbsTop() const;
+
+  // ---- changes of the layout
+  // One counter for every report object of the program moves on with each change of an
+  // object's bounds, parent, children or of what else decides where it is drawn (a band's
+  // direction, a page's band order); the changed object keeps the value the counter moved to,
+  // as does a new object. Setters that store an equal value change nothing. Whoever lays
+  // objects out remembers the counter: the same value later means nothing changed anywhere,
+  // and objects with a larger value are the ones that changed. Report objects are used on one
+  // thread only.
+  static std::uint64_t LayoutRevision() { return FLayoutRevision; }
+  std::uint64_t LayoutChangedAt() const { return FLayoutChangedAt; }
+  // Marks the object changed; every path that moves, sizes or re-parents it ends here.
+  void LayoutChanged() { FLayoutChangedAt = ++FLayoutRevision; }
 
   // ---- font and visibility
   TFont* Font() const { return FFont.get(); }
@@ -201,6 +219,8 @@ private:
   void FontChanged(TObject* Sender);
   bool Restricted(TfrxRestriction R) const { return FIsDesigning && FRestrictions.Contains(R); }
 
+  static std::uint64_t FLayoutRevision;
+  std::uint64_t FLayoutChangedAt = 0;
   TfrxComponent* FParent = nullptr;
   std::vector<TfrxComponent*> FObjects;
   mutable std::vector<TfrxComponent*> FAllObjects;

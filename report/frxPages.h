@@ -133,7 +133,12 @@ public:
   bool PrintOnPreviousPage() const { return FPrintOnPreviousPage; }
   void SetPrintOnPreviousPage(bool Value) { FPrintOnPreviousPage = Value; }
   bool TitleBeforeHeader() const { return FTitleBeforeHeader; }
-  void SetTitleBeforeHeader(bool Value) { FTitleBeforeHeader = Value; }
+  // Decides the order of the stacked bands in the designer, hence a change of the layout.
+  void SetTitleBeforeHeader(bool Value) {
+    if (FTitleBeforeHeader == Value) return;
+    FTitleBeforeHeader = Value;
+    LayoutChanged();
+  }
   const String& OnAfterPrint() const { return FOnAfterPrint; }
   void SetOnAfterPrint(const String& Value) { FOnAfterPrint = Value; }
   const String& OnBeforePrint() const { return FOnBeforePrint; }

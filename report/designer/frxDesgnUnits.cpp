@@ -70,13 +70,17 @@ TfrxPositionTexts PositionTexts(TfrxRulerUnits Units, Extended Left, Extended To
 String ScaleText(Extended KX, Extended KY) { return Format("%s%.2f; %s%.2f", {"%", KX * 100, "%", KY * 100}); }
 
 Extended Round8(Extended Value) {
-  if (!std::isfinite(Value)) return Value;
   Extended scaled = Value * 1e8;
-  // Every bound of every moved object and band passes here on each release, and the
-  // library's rounding of an extended value switches the processor's rounding mode each
-  // time. Rounding to nearest in the current mode and moving exact halves away from zero
-  // gives std::round's result without that.
-  Extended whole = std::rint(scaled);
+  // Every bound of every moved object and band passes here on each release. Adding and
+  // taking away 1.5 * 2^63 rounds to a whole number in the current (to nearest) mode, as
+  // std::rint does, in two additions instead of the processor's slow rounding instruction;
+  // larger values take the library's way, and exact halves then move away from zero, which
+  // gives std::round's result without switching the rounding mode.
+  constexpr Extended kWhole = 0x1.8p63L;
+  Extended whole;
+  if (std::fabs(scaled) < 0x1p62L) whole = (scaled + kWhole) - kWhole;
+  else if (!std::isfinite(Value)) return Value;
+  else whole = std::rint(scaled);
   Extended rest = scaled - whole;
   if (rest == 0.5L || rest == -0.5L) whole = scaled + std::copysign(0.5L, scaled);
   // A tiny negative value rounds to a negative zero, as std::round gives it.

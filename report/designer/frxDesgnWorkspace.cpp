@@ -480,9 +480,7 @@ public:
     }
   }
   // The listed band that is C, or nullptr: an open-addressed table on the pointer, as every
-  // view of the page asks it once per release.
-  // The bands as listed, with their places read once.
-  const std::vector<TInfo>& Bands() const { return FInfo; }
+  // changed view asks it on each release.
   const TInfo* Entry(TfrxComponent* C) const {
     if (!C || FSlots.empty()) return nullptr;
     for (size_t i = Slot(C);; i = (i + 1) & FMask) {
@@ -522,30 +520,103 @@ private:
 
 }  // namespace
 
-// The page as the last arrangement left it: the list, the places of its horizontal bands,
-// and per list entry the parent and top of a view that was settled in a band or on the page.
-// While the list and the bands are unchanged, a view with the same parent and top would be
-// placed where it already is, so only the others are placed again.
+namespace {
+
+// Where a view stands after an arrangement: a view right in a listed band or on the page is
+// settled by its own parent and top; one inside another view also follows that view's moves,
+// so it is placed again on every arrangement.
+enum TViewState : unsigned char { vsNone, vsSettled, vsUnsettled };
+
+// A view belongs to the band its top lies in, the last such band of the list when ranges
+// overlap; a band's view that lies in none goes back to the page. Only a view whose band
+// changes is moved, so a view that stays keeps its Top exactly.
+TViewState PlaceView(TfrxComponent* V, const TBandFinder& Finder, TfrxPage* Page) {
+  const TBandFinder::TInfo* own = Finder.Entry(V->Parent());
+  Extended at = own ? V->Top() + own->AbsTop : V->AbsTop();
+  TfrxBand* target = Finder.Find(at, own);
+  if (target) {
+    if (V->Parent() != target) Reparent(V, target, at - target->Top());
+  } else if (own) {
+    Reparent(V, V->Parent()->Parent(), at);
+  }
+  TfrxComponent* parent = V->Parent();
+  return parent && (parent == Page || Finder.Entry(parent)) ? vsSettled : vsUnsettled;
+}
+
+}  // namespace
+
+// The page as the last arrangement left it. Every change of a report object moves the
+// objects' layout revision on and stamps the object, so while the settings and the list are
+// as they were, an arrangement looks only at the objects stamped since: none, and there is
+// nothing to do; views only, and those are placed again among the remembered bands. A changed
+// band, or anything else, arranges the whole page.
+//
+// The page itself is judged by what the arrangement reads of it, its place and band order,
+// not by its stamp: painting aligns the page's children at its printable size and then gives
+// the page its paper size back, which stamps the page on every paint.
 struct TfrxDesignerWorkspace::TArranged {
-  struct TBand {
-    TfrxBand* Band;
-    Extended Top, Height, AbsTop;
-    bool operator==(const TBand&) const = default;
+  // What decides the arrangement besides the objects.
+  struct TSettings {
+    TfrxPage* Page;
+    Extended PageTop;  // absolute, a part of every band's absolute top
+    bool TitleFirst;
+    bool FreeBands;
+    TfrxGridKind GridType;
+    Extended GridY, CaptionHeight;
+    int BandsGap;
+    bool operator==(const TSettings&) const = default;
   };
-  struct TView {
-    TfrxComponent* Parent = nullptr;
-    Extended Top = 0;
-    bool Settled = false;
-  };
-  TObjectList List;
-  std::vector<TBand> Bands;
-  std::vector<TView> Views;
+  TSettings Settings;
+  TObjectList List;              // bands first, as the arrangement leaves it
+  std::vector<unsigned> Kinds;   // by list position
+  std::vector<TViewState> States;  // by list position
+  std::vector<size_t> Unsettled;   // list positions of the unsettled views
+  TBandFinder Finder;            // the horizontal bands as placed
+  std::uint64_t Revision = 0;    // the layout revision when the arrangement ended
+  std::vector<size_t> Scratch;
+
+  TArranged(const TSettings& S, const std::vector<TfrxBand*>& Horizontal) : Settings(S), Finder(Horizontal) {}
+
+  // Places again the views changed since the arrangement, and the unsettled ones; false, with
+  // nothing done, when a band changed or an object became one.
+  bool PlaceChangedViews(TObjectList& O) {
+    std::vector<size_t>& todo = Scratch;
+    todo.assign(Unsettled.begin(), Unsettled.end());
+    for (size_t i = 0; i < O.size(); ++i) {
+      TfrxComponent* c = O[i];
+      if (c->LayoutChangedAt() <= Revision) continue;
+      // A changed object may be a new one where a freed one was: its class is asked again.
+      unsigned kind = KindOf(c).Kind;
+      if ((kind | Kinds[i]) & akBand) return false;
+      Kinds[i] = kind;
+      if (States[i] != vsUnsettled) todo.push_back(i);
+      States[i] = vsNone;
+    }
+    Unsettled.clear();
+    for (size_t i : todo) {
+      if (!(Kinds[i] & akView)) {
+        States[i] = vsNone;
+        continue;
+      }
+      States[i] = PlaceView(O[i], Finder, Settings.Page);
+      if (States[i] == vsUnsettled) Unsettled.push_back(i);
+    }
+    Revision = TfrxComponent::LayoutRevision();
+    return true;
+  }
 };
 
 void TfrxDesignerWorkspace::ArrangeBands() {
   TObjectList& o = *FObjects;
   auto* rp = dynamic_cast<TfrxReportPage*>(FPage);
   bool titleFirst = rp && rp->TitleBeforeHeader();
+  const TArranged::TSettings settings{
+      FPage, FPage ? FPage->AbsTop() : 0, titleFirst, FFreeBands, FGridType, FGridY, FCaptionHeight, FBandsGap};
+  if (FArranged && FArranged->Settings == settings && FArranged->List == o) {
+    if (TfrxComponent::LayoutRevision() == FArranged->Revision) return;
+    if (FArranged->PlaceChangedViews(o)) return;
+  }
+  FArranged.reset();
   std::vector<unsigned> kinds(o.size());
   std::vector<TBandPlace> places(o.size());
   bool partitioned = true;  // every band before every other object
@@ -599,53 +670,42 @@ void TfrxDesignerWorkspace::ArrangeBands() {
       b->SetTop(Round8(steps * FGridY + gap));
     }
   }
-  // 3. Re-parenting: a view belongs to the band its top lies in, the last such band of the
-  // list when ranges overlap; a band's view that lies in none goes back to the page. Only
-  // views whose band changes are moved, so a view that stays keeps its Top exactly.
+  // 3. Re-parenting of every view.
   std::vector<TfrxBand*> horizontal;
   for (size_t i = 0; i < o.size(); ++i)
     if ((kinds[i] & akBand) && !static_cast<TfrxBand*>(o[i])->Vertical()) horizontal.push_back(static_cast<TfrxBand*>(o[i]));
-  TBandFinder finder(horizontal);
-  std::vector<TArranged::TBand> bandPlaces;
-  bandPlaces.reserve(horizontal.size());
-  for (const TBandFinder::TInfo& b : finder.Bands()) bandPlaces.push_back({b.Band, b.Top, b.Bottom - b.Top, b.AbsTop});
-  bool known = FArranged && FArranged->List == o && FArranged->Bands == bandPlaces;
-  if (!known) {
-    if (!FArranged) FArranged = std::make_unique<TArranged>();
-    FArranged->List = o;
-    FArranged->Bands = std::move(bandPlaces);
-    FArranged->Views.assign(o.size(), {});
-  }
-  std::vector<TArranged::TView>& views = FArranged->Views;
-  for (size_t i = 0; i < o.size(); ++i) {
-    if (!(kinds[i] & akView)) continue;
-    TfrxComponent* v = o[i];
-    TArranged::TView& mark = views[i];
-    if (known && mark.Settled && mark.Parent == v->Parent() && mark.Top == v->Top()) continue;
-    const TBandFinder::TInfo* own = finder.Entry(v->Parent());
-    Extended at = own ? v->Top() + own->AbsTop : v->AbsTop();
-    TfrxBand* target = finder.Find(at, own);
-    if (target) {
-      if (v->Parent() != target) Reparent(v, target, at - target->Top());
-    } else if (own) {
-      Reparent(v, v->Parent()->Parent(), at);
-    }
-    // Only a view right in a listed band or on the page is settled by its own parent and top;
-    // one inside another view also follows that view's moves.
-    TfrxComponent* parent = v->Parent();
-    mark = {parent, v->Top(), parent && (parent == FPage || finder.Entry(parent))};
-  }
+  auto arranged = std::make_unique<TArranged>(settings, horizontal);
+  std::vector<TViewState> states(o.size(), vsNone);
+  for (size_t i = 0; i < o.size(); ++i)
+    if (kinds[i] & akView) states[i] = PlaceView(o[i], arranged->Finder, FPage);
   // 4. Bands first, then the rest, each in their current order.
-  if (partitioned) return;
-  TObjectList rebuilt;
-  rebuilt.reserve(o.size());
-  for (size_t i = 0; i < o.size(); ++i)
-    if (kinds[i] & akBand) rebuilt.push_back(o[i]);
-  for (size_t i = 0; i < o.size(); ++i)
-    if (!(kinds[i] & akBand)) rebuilt.push_back(o[i]);
-  o.swap(rebuilt);
-  // The marks are by position in the list, which has changed.
-  FArranged.reset();
+  if (!partitioned) {
+    std::vector<size_t> order;
+    order.reserve(o.size());
+    for (size_t i = 0; i < o.size(); ++i)
+      if (kinds[i] & akBand) order.push_back(i);
+    for (size_t i = 0; i < o.size(); ++i)
+      if (!(kinds[i] & akBand)) order.push_back(i);
+    TObjectList rebuilt;
+    std::vector<unsigned> k2;
+    std::vector<TViewState> s2;
+    rebuilt.reserve(o.size());
+    for (size_t i : order) {
+      rebuilt.push_back(o[i]);
+      k2.push_back(kinds[i]);
+      s2.push_back(states[i]);
+    }
+    o.swap(rebuilt);
+    kinds.swap(k2);
+    states.swap(s2);
+  }
+  for (size_t i = 0; i < states.size(); ++i)
+    if (states[i] == vsUnsettled) arranged->Unsettled.push_back(i);
+  arranged->List = o;
+  arranged->Kinds = std::move(kinds);
+  arranged->States = std::move(states);
+  arranged->Revision = TfrxComponent::LayoutRevision();
+  FArranged = std::move(arranged);
 }
 
 // ---------------------------------------------------------------- mouse

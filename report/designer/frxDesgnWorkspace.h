@@ -283,8 +283,8 @@ private:
   TOverlay FOverlay;
   TfrxComponent* FAltObject = nullptr;
   TInplaceMemo* FInplaceMemo = nullptr;
-  // What the last band arrangement left behind, so the next one re-places only the views
-  // that moved since.
+  // What the last band arrangement left behind, so the next one does nothing when no report
+  // object changed since and re-places only the changed views while the bands stay.
   struct TArranged;
   std::unique_ptr<TArranged> FArranged;
 };

@@ -3,6 +3,8 @@
 // dragging on the grid, resizing by handles, scaling groups, stretching and stacking bands,
 // and the arrow keys.
 #include "GuiTestUtil.h"
+#include "core/Streams.h"
+#include "core/TypInfo.h"
 #include "gui/Forms.h"
 #include "report/designer/frxDesgnUnits.h"
 #include "report/designer/frxDesgnWorkspace.h"
@@ -21,6 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace guitest;
 
@@ -316,47 +321,116 @@ TEST_F(SurfaceTest, ViewsJoinTheBandTheirTopLiesInTheLaterOneWhereBandsOverlap) 
   Objects.clear();
 }
 
-// An arrangement places again whatever changed since the previous one, also changes made
-// straight on the objects rather than through the mouse.
+// An arrangement places again whatever changed since the previous one, whichever way the
+// objects were changed: their setters, the inspector's property writes, text read back into
+// them (as undo does), objects freed and made anew in their list places (delete, paste), a
+// band's direction. Each result is also checked against a workspace arranging the page for the
+// first time, which must find nothing left to do.
 TEST_F(SurfaceTest, ArrangingAgainHonoursChangesMadeSinceTheLastArrangement) {
+  struct TScene {
+    TfrxPage* Page;
+    TfrxBand *B1, *B2;  // 40 .. 100 and 200 .. 260 on the page
+    TfrxMemoView* V;    // in the first band at 20 (60 on the page)
+    TfrxDesignerWorkspace::TObjectList* Objects;
+  };
+  using TStep = void (*)(TScene&);
   struct TCase {
     const char* What;
-    void (*Change)(TfrxBand* B1, TfrxBand* B2, TfrxMemoView* V, TfrxPage* Page);
+    TStep Change;
     int Expected;  // 0 the page, 1 the first band, 2 the second
     double AbsTop;
     bool ViewListedFirst = false;  // the list handed over anew, bands after the view
+    TStep Prepare = nullptr;       // before the first arrangement
+  };
+  // An object's .fr3 text with another top, read back into it (its children are freed).
+  static const auto reload = [](TfrxComponent* c, double top) {
+    std::unique_ptr<TfrxComponent> model(static_cast<TfrxComponent*>(c->ClassType()->Create(nullptr)));
+    model->SetBounds(c->Left(), top, c->Width(), c->Height());
+    TStringStream text;
+    model->SaveToStream(&text);
+    text.SetPosition(0);
+    c->LoadFromStream(&text);
   };
   const TCase cases[] = {
-      {"view moved into the second band", [](TfrxBand*, TfrxBand*, TfrxMemoView* v, TfrxPage*) { v->SetTop(170); }, 2, 210},
-      {"first band shortened above the view",
-       [](TfrxBand* b1, TfrxBand*, TfrxMemoView*, TfrxPage*) { b1->SetHeight(10); }, 0, 60},
-      {"second band moved over the view", [](TfrxBand*, TfrxBand* b2, TfrxMemoView*, TfrxPage*) { b2->SetTop(50); }, 2, 60},
+      {"view moved into the second band", [](TScene& s) { s.V->SetTop(170); }, 2, 210},
+      {"first band shortened above the view", [](TScene& s) { s.B1->SetHeight(10); }, 0, 60},
+      {"second band moved over the view", [](TScene& s) { s.B2->SetTop(50); }, 2, 60},
       {"view put on the page where the first band lies",
-       [](TfrxBand*, TfrxBand*, TfrxMemoView* v, TfrxPage* page) {
-         v->SetParent(page);
-         v->SetTop(60);
+       [](TScene& s) {
+         s.V->SetParent(s.Page);
+         s.V->SetTop(60);
        },
        1, 60},
-      {"bands listed after the view", [](TfrxBand*, TfrxBand* b2, TfrxMemoView*, TfrxPage*) { b2->SetTop(50); }, 2, 60, true},
+      {"bands listed after the view", [](TScene& s) { s.B2->SetTop(50); }, 2, 60, true},
+      {"view's Top written as the inspector writes it", [](TScene& s) { SetFloatProp(s.V, "Top", 170); }, 2, 210},
+      {"second band's Top written as the inspector writes it", [](TScene& s) { SetFloatProp(s.B2, "Top", 50); }, 2, 60},
+      {"view read back from a text with another top", [](TScene& s) { reload(s.V, 170); }, 2, 210},
+      {"second band read back from a text with another top", [](TScene& s) { reload(s.B2, 50); }, 2, 60},
+      {"view freed and a new one made in its list place",
+       [](TScene& s) {
+         delete s.V;
+         s.V = new TfrxMemoView(s.B1);
+         s.V->SetBounds(10, 170, 50, 10);
+         s.Objects->back() = s.V;
+       },
+       2, 210},
+      {"second band freed and a new one made over the view in its list place",
+       [](TScene& s) {
+         delete s.B2;
+         s.B2 = new TfrxMasterData(s.Page);
+         s.B2->SetBounds(0, 50, 600, 60);
+         (*s.Objects)[1] = s.B2;
+       },
+       2, 60},
+      {"pasted copy lying in the second band",
+       [](TScene& s) {
+         auto* copy = new TfrxMemoView(s.B1);
+         copy->AssignAll(s.V);
+         copy->SetTop(170);
+         s.Objects->push_back(copy);
+         s.V = copy;
+       },
+       2, 210},
+      {"overlapping vertical band turned horizontal", [](TScene& s) { s.B2->SetVertical(false); }, 2, 60, false,
+       [](TScene& s) {
+         s.B2->SetVertical(true);
+         s.B2->SetTop(50);
+       }},
+  };
+  // Where every listed object is, and the list's order.
+  auto snapshot = [this] {
+    std::vector<std::tuple<TfrxComponent*, TfrxComponent*, double, double>> places;
+    for (TfrxComponent* c : Objects) places.emplace_back(c, c->Parent(), double(c->Top()), double(c->Left()));
+    return places;
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     Objects.clear();
-    auto* b1 = Add<TfrxMasterData>(Page, 0, 40, 600, 60);
-    auto* b2 = Add<TfrxMasterData>(Page, 0, 200, 600, 60);
-    auto* v = Add<TfrxMemoView>(b1, 10, 20, 50, 10);
+    TScene s{Page, Add<TfrxMasterData>(Page, 0, 40, 600, 60), Add<TfrxMasterData>(Page, 0, 200, 600, 60), nullptr, &Objects};
+    s.V = Add<TfrxMemoView>(s.B1, 10, 20, 50, 10);
+    if (c.Prepare) c.Prepare(s);
     Ws->ArrangeBands();
-    ASSERT_EQ(v->Parent(), b1);
-    if (c.ViewListedFirst) Objects = {v, b1, b2};
-    c.Change(b1, b2, v, Page);
+    ASSERT_EQ(s.V->Parent(), s.B1);
+    if (c.ViewListedFirst) Objects = {s.V, s.B1, s.B2};
+    c.Change(s);
     Ws->ArrangeBands();
-    TfrxComponent* expected = c.Expected == 0 ? static_cast<TfrxComponent*>(Page) : c.Expected == 1 ? b1 : b2;
-    EXPECT_EQ(v->Parent(), expected);
-    EXPECT_NEAR(static_cast<double>(v->AbsTop()), c.AbsTop, 1e-9);
-    EXPECT_EQ(Objects, (TfrxDesignerWorkspace::TObjectList{b1, b2, v}));
-    delete v;
-    delete b2;
-    delete b1;
+    TfrxComponent* expected = c.Expected == 0 ? static_cast<TfrxComponent*>(Page) : c.Expected == 1 ? s.B1 : s.B2;
+    EXPECT_EQ(s.V->Parent(), expected);
+    EXPECT_NEAR(static_cast<double>(s.V->AbsTop()), c.AbsTop, 1e-9);
+    EXPECT_EQ(Objects[0], s.B1);
+    EXPECT_EQ(Objects[1], s.B2);
+    auto arranged = snapshot();
+    {
+      TfrxDesignerWorkspace::TObjectList selected{Page};
+      TfrxDesignerWorkspace fresh(Form);
+      fresh.SetFreeBands(true);
+      fresh.SetLists(&Objects, &selected);
+      fresh.SetPage(Page);
+      fresh.SetShowBandCaptions(false);
+      fresh.ArrangeBands();
+    }
+    EXPECT_EQ(snapshot(), arranged) << "a first arrangement would place objects otherwise";
+    Page->Clear();
   }
   Objects.clear();
 }

@@ -4,6 +4,7 @@
 #include "GuiTestUtil.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/TypInfo.h"
 #include "gui/ActnList.h"
 #include "gui/Clipbrd.h"
 #include "gui/ComCtrls.h"
@@ -23,11 +24,14 @@
 #include "report/designer/frxInsp.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace guitest;
 
@@ -464,6 +468,93 @@ TEST_F(DesignerToolsTest, UndoAndRedoBringBackTheReportBeforeAndAfterAMove) {
   Click(WS, OnPage(Report->FindObject("Memo1")->AbsLeft() + 10, Report->FindObject("Memo1")->AbsTop() + 5));
   TypeKey(Qt::Key_Left, Qt::ControlModifier);
   EXPECT_FALSE(W->RedoCmd->Enabled());
+}
+
+// Every way the designer changes objects reaches the band arrangement that follows: the
+// inspector's write, undo and redo reading the report back (new objects, perhaps where the
+// old ones were in memory), a paste placed by a click, a band deleted on the surface. After
+// each, and after a click on empty paper that arranges again, every view lies in the band
+// that holds it.
+TEST_F(DesignerToolsTest, EveryKindOfChangeReachesTheNextBandArrangement) {
+  auto* second = new TfrxMasterData(Page);
+  second->SetParent(Page);
+  second->SetName("MasterData2");
+  second->SetBounds(0, 200, 700, 80);
+  Open();
+  auto band = [&](const char* Name) { return static_cast<TfrxBand*>(Report->FindObject(Name)); };
+  auto parentName = [&](const String& Name) -> String {
+    TfrxComponent* c = Report->FindObject(Name);
+    return c && c->Parent() ? c->Parent()->Name() : String("(gone)");
+  };
+  // The views of the page whose parent is not the band their top lies in (or the page).
+  auto misplaced = [&] {
+    std::vector<String> wrong;
+    TfrxPage* page = W->Page();
+    std::vector<TfrxBand*> bands;
+    for (TfrxComponent* c : page->AllObjects())
+      if (auto* b = dynamic_cast<TfrxBand*>(c)) bands.push_back(b);
+    for (TfrxComponent* c : page->AllObjects()) {
+      if (!dynamic_cast<TfrxView*>(c) || dynamic_cast<TfrxBand*>(c)) continue;
+      TfrxComponent* holder = page;
+      for (TfrxBand* b : bands)
+        if (c->AbsTop() >= b->AbsTop() && c->AbsTop() < b->AbsTop() + b->Height()) holder = b;
+      if (c->Parent() != holder) wrong.push_back(c->Name());
+    }
+    return wrong;
+  };
+  String pasted;
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    std::function<String()> Object;
+    const char* Parent;
+  };
+  const std::function<String()> memo1 = [] { return String("Memo1"); };
+  const TStep steps[] = {
+      {"inspector writes a top in the second band",
+       [&] {
+         SetFloatProp(Report->FindObject("Memo1"), "Top", band("MasterData2")->AbsTop() - band("MasterData1")->AbsTop() + 10);
+         W->OnModify(W->Inspector);
+       },
+       memo1, "MasterData2"},
+      {"undo", [&] { W->UndoCmd->Execute(); }, memo1, "MasterData1"},
+      {"redo", [&] { W->RedoCmd->Execute(); }, memo1, "MasterData2"},
+      {"paste placed in the first band by a click",
+       [&] {
+         TfrxComponent* m = Report->FindObject("Memo1");
+         Click(WS, OnPage(m->AbsLeft() + 10, m->AbsTop() + 5));
+         W->CopyCmd->Execute();
+         W->PasteCmd->Execute();
+         ASSERT_TRUE(WS->PasteDragging());
+         TfrxComponent* copy = W->SelectedObjects().front();
+         pasted = copy->Name();
+         // The copy follows the mouse from 20 pixels inside its corner.
+         TPoint to = OnPage(copy->AbsLeft() + 20, band("MasterData1")->AbsTop() + 40);
+         Move(WS, to);
+         Click(WS, to);
+         ASSERT_FALSE(WS->PasteDragging());
+       },
+       [&] { return pasted; }, "MasterData1"},
+      {"first band deleted on the surface",
+       [&] {
+         W->SelectedObjects() = {band("MasterData1")};
+         W->NotifySelectionChanged(nullptr);
+         WS->SetFocus();
+         TypeKey(Qt::Key_Delete);
+       },
+       memo1, "MasterData2"},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do();
+    Application->ProcessMessages();
+    EXPECT_EQ(parentName(step.Object()), step.Parent);
+    EXPECT_EQ(misplaced(), std::vector<String>{});
+    Click(WS, OnPage(600, 600));
+    EXPECT_EQ(parentName(step.Object()), step.Parent);
+    EXPECT_EQ(misplaced(), std::vector<String>{});
+  }
+  EXPECT_EQ(parentName(pasted), "(gone)");
 }
 
 TEST_F(DesignerToolsTest, CutRemovesTheSelectionAndPasteOffersItAgain) {
