@@ -19,18 +19,23 @@ bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-TfsParser::TfsParser() : FKeywords(std::make_unique<TStringList>()) {
-  FKeywords->SetSorted(true);
-  FKeywords->SetDuplicates(dupIgnore);
-  RestoreDefaults();
-}
+TfsParser::TfsParser() { RestoreDefaults(); }
 
 TfsParser::~TfsParser() = default;
 
 // ---------------------------------------------------------------- configuration
 
+TStringList* TfsParser::KeywordList() const {
+  if (!FKeywords) {
+    FKeywords = std::make_unique<TStringList>();
+    FKeywords->SetSorted(true);
+    FKeywords->SetDuplicates(dupIgnore);
+  }
+  return FKeywords.get();
+}
+
 void TfsParser::RestoreDefaults() {
-  FKeywords->Clear();
+  if (FKeywords) FKeywords->Clear();
   FSharedKeywords.reset();
   FCommentLine1 = "//";
   FCommentLine2.clear();
@@ -57,8 +62,9 @@ void TfsParser::RestoreDefaults() {
 
 void TfsParser::CopySettings(const TfsParser& From) {
   if (this == &From) return;
-  FKeywords->Clear();
-  for (int i = 0; i < From.FKeywords->Count(); ++i) FKeywords->Add((*From.FKeywords)[i]);
+  if (FKeywords) FKeywords->Clear();
+  if (From.FKeywords)
+    for (int i = 0; i < From.FKeywords->Count(); ++i) KeywordList()->Add((*From.FKeywords)[i]);
   FSharedKeywords = From.FSharedKeywords;
   FCommentLine1 = From.FCommentLine1;
   FCommentLine2 = From.FCommentLine2;
@@ -329,10 +335,10 @@ bool TfsKeywordSet::ContainsAscii(std::string_view Word) const {
 
 void TfsParser::SetSharedKeywords(std::shared_ptr<const TfsKeywordSet> Value) {
   if (!Value) return;
-  if (FKeywords->Count() > 0 || FSharedKeywords) {
+  if ((FKeywords && FKeywords->Count() > 0) || FSharedKeywords) {
     // Words listed already: the list takes the new ones too.
     TakeSharedKeywords();
-    for (const String& w : Value->Words) FKeywords->Add(w);
+    for (const String& w : Value->Words) KeywordList()->Add(w);
     return;
   }
   FSharedKeywords = std::move(Value);
@@ -342,7 +348,7 @@ void TfsParser::TakeSharedKeywords() const {
   std::shared_ptr<const TfsKeywordSet> shared = std::move(FSharedKeywords);
   FSharedKeywords.reset();
   if (shared)
-    for (const String& w : shared->Words) FKeywords->Add(w);
+    for (const String& w : shared->Words) KeywordList()->Add(w);
 }
 
 bool TfsParser::KeywordListed(std::string_view Word) const {
@@ -350,6 +356,7 @@ bool TfsParser::KeywordListed(std::string_view Word) const {
   if (FSharedKeywords && !FCaseSensitive && FSharedKeywords->Ascii && IsAscii(Word))
     return FSharedKeywords->ContainsAscii(Word);
   if (FSharedKeywords) TakeSharedKeywords();
+  if (!FKeywords) return false;
   if (!FCaseSensitive) {
     int index = 0;
     return FKeywords->Find(String(Word), index);

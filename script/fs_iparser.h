@@ -99,7 +99,7 @@ public:
   // Reserved words: sorted, searched ignoring case, duplicates ignored.
   TStringList* Keywords() const {
     if (FSharedKeywords) TakeSharedKeywords();
-    return FKeywords.get();
+    return KeywordList();
   }
   // Reserved words shared with a grammar: looked up as they are until the list above is
   // asked for, which then receives them.
@@ -171,6 +171,7 @@ public:
   String ReadIdentToken();
   bool KeywordListed(std::string_view Word) const;
   void TakeSharedKeywords() const;
+  TStringList* KeywordList() const;
   // One character of 33..47, 58..64, 91..96 or 123..126; never skips blanks.
   String ReadPunctuation();
   // A float or an integer as written; the hexadecimal prefix becomes "$".
@@ -206,7 +207,8 @@ private:
   std::uint64_t FCommentStarts[4] = {};
   String FHexSequence;
   TfsCharSet FIdentChars;
-  std::unique_ptr<TStringList> FKeywords;
+  // Made when a word is first listed: most lexers only look words up in a grammar's set.
+  mutable std::unique_ptr<TStringList> FKeywords;
   mutable std::shared_ptr<const TfsKeywordSet> FSharedKeywords;
   int FTokenStart = 1;
   int FPosition = 1;

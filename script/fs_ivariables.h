@@ -12,6 +12,7 @@
 // Declares TfsTypeCode, TfsItemList, TfsCustomVariable, TfsVariable, TfsStringVariable,
 // TfsTypeVariable and TfsParamItem.
 #include "core/Variant.h"
+#include "script/fs_iblocks.h"
 #include "script/fs_isourcepos.h"
 
 #include <cassert>
@@ -44,6 +45,11 @@ class TfsItemList : public TObject {
 public:
   TfsItemList() = default;
   ~TfsItemList() override;
+
+  // Statements, variables, expression nodes and designators are made and freed by the
+  // hundred in every compile: their memory comes from the thread's kept blocks (fs_iblocks.h).
+  static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
+  static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
 
   // Frees and removes every child.
   virtual void FreeItems();
