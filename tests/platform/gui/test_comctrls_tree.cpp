@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace guitest;
 using namespace stdtest;
@@ -30,6 +31,37 @@ struct TreeViewFixture : FormFixture {
     Tree->OnClick = TNotifyEvent::Lambda([this](TObject*) { Log.push_back("click " + Name(Tree->Selected())); });
   }
   static std::string Name(TTreeNode* n) { return n ? n->Text() : std::string("nil"); }
+
+  // The right edge of the widest visible label, and the horizontal scroll range the tree set.
+  int WidestLabelRight() const {
+    int right = 0;
+    for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+      if (n->IsVisible()) right = std::max(right, n->DisplayRect(true).Right);
+    return right;
+  }
+  SCROLLINFO HorizontalScroll() const {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    EXPECT_TRUE(GetScrollInfo(Tree->Handle(), SB_HORZ, &si));
+    return si;
+  }
+  // Runs steps that each change what the widest label measures: after each, the range read by
+  // `Range` reaches the widest label's right edge exactly, and differs from the step before.
+  struct RangeStep {
+    const char* What;
+    std::function<void()> Do;
+  };
+  void ExpectRangeFollows(const std::vector<RangeStep>& Steps, const std::function<int()>& Range) {
+    int last = 0;
+    for (const RangeStep& s : Steps) {
+      s.Do();
+      const int r = Range();
+      EXPECT_EQ(r, WidestLabelRight()) << s.What;
+      EXPECT_NE(r, last) << s.What << ": the widest label changed";
+      last = r;
+    }
+  }
 
   // Fills the tree as the code windows do: rows sorted by code, each node under the last node
   // added on the level above (a level is two characters of code).
@@ -364,41 +396,20 @@ TEST_F(TreeViewFixture, TheHorizontalRangeFollowsTextsFontsAndNodesThroughResize
   TTreeNode* root = Tree->Items()->Add(nullptr, "根");
   for (int i = 0; i < 5; ++i) Tree->Items()->AddChild(root, "节点" + IntToStr(i));
   root->Expand(false);
-  auto widest = [&] {
-    int right = 0;
-    for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
-      right = std::max(right, n->DisplayRect(true).Right);
-    return right;
-  };
   auto range = [&] {
     // A resize asks the tree for its width again.
     Tree->SetWidth(Tree->Width() == 60 ? 61 : 60);
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_ALL;
-    EXPECT_TRUE(GetScrollInfo(Tree->Handle(), SB_HORZ, &si));
+    SCROLLINFO si = HorizontalScroll();
     EXPECT_EQ(si.nPos, 0);
     return si.nMax + 1;
   };
-  struct Step {
-    const char* What;
-    std::function<void()> Do;
-  };
-  const Step steps[] = {
+  ExpectRangeFollows({
       {"filled", [] {}},
       {"a label made longer", [&] { root->Item(2)->SetText("一个长得多的节点名称在这里"); }},
       {"a larger font", [&] { Tree->Font()->SetHeight(-20); }},
       {"the long label shortened", [&] { root->Item(2)->SetText("短"); }},
       {"a deeper, longer node", [&] { Tree->Items()->AddChild(root->Item(0), "更深一层而且更长的节点名称")->MakeVisible(); }},
-  };
-  int last = 0;
-  for (const Step& s : steps) {
-    s.Do();
-    const int r = range();
-    EXPECT_EQ(r, widest()) << s.What;
-    EXPECT_NE(r, last) << s.What << ": the widest label changed";
-    last = r;
-  }
+  }, range);
 }
 
 }  // namespace
@@ -409,19 +420,6 @@ namespace {
 // labels when it ends, a node added, renamed or removed outside a batch is measured by itself,
 // and a tree filled again after a font change measures the same texts in the new font.
 TEST_F(TreeViewFixture, TheHorizontalRangeIsRightAfterBatchesAndSingleChanges) {
-  auto widest = [&] {
-    int right = 0;
-    for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
-      if (n->IsVisible()) right = std::max(right, n->DisplayRect(true).Right);
-    return right;
-  };
-  auto range = [&] {
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_ALL;
-    EXPECT_TRUE(GetScrollInfo(Tree->Handle(), SB_HORZ, &si));
-    return si.nMax + 1;
-  };
   auto fill = [&](int Count, const String& Longest) {
     TTreeNodes* items = Tree->Items();
     items->BeginUpdate();
@@ -433,11 +431,7 @@ TEST_F(TreeViewFixture, TheHorizontalRangeIsRightAfterBatchesAndSingleChanges) {
     items->EndUpdate();
   };
   TTreeNode* added = nullptr;
-  struct Step {
-    const char* What;
-    std::function<void()> Do;
-  };
-  const Step steps[] = {
+  ExpectRangeFollows({
       {"a batch of 300 nodes", [&] { fill(300, ""); }},
       {"the batch again with a long label one level down", [&] { fill(300, "一个长得多的节点名称在这里一个长得多的"); }},
       {"the same texts after a larger font", [&] {
@@ -450,15 +444,7 @@ TEST_F(TreeViewFixture, TheHorizontalRangeIsRightAfterBatchesAndSingleChanges) {
       {"that node renamed longer again", [&] { added->SetText("又一次变得更长更长更长更长更长更长的节点名称"); }},
       {"that node removed", [&] { added->Delete(); }},
       {"the long label collapsed out of sight", [&] { Tree->Items()->GetFirstNode()->Item(150)->Collapse(false); }},
-  };
-  int last = 0;
-  for (const Step& s : steps) {
-    s.Do();
-    const int r = range();
-    EXPECT_EQ(r, widest()) << s.What;
-    EXPECT_NE(r, last) << s.What << ": the widest label changed";
-    last = r;
-  }
+  }, [&] { return HorizontalScroll().nMax + 1; });
 }
 
 }  // namespace
