@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -110,11 +111,14 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("XDG_CONFIG_HOME", Folder().c_str(), 1);
   InitApplication(argc, argv);
-  return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
+  int result = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatioRows(times, {
         {"Save command against SaveToFile, 2,000 objects", "BM_SaveCmd", "BM_SaveToFile", 1.2},
         {"opening a report in the designer against LoadFromFile, 2,000 objects", "BM_OpenReport",
          "BM_LoadFromFile", 1.5},
     });
   });
+  std::error_code ec;
+  std::filesystem::remove_all(Folder(), ec);
+  return result;
 }
