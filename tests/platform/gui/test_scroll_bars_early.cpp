@@ -38,10 +38,17 @@ struct TEarlyCase {
   TBarWanted Horz, Vert;
 };
 
+// A control of the test's size on the form, its window not made yet.
+template <class T>
+T* Placed(TForm* Form) {
+  auto* c = new T(Form);
+  c->SetParent(Form);
+  c->SetBounds(0, 0, 300, 200);
+  return c;
+}
+
 TWinControl* MakeGrid(TForm* Form) {
-  auto* g = new TCustomGrid(Form);
-  g->SetParent(Form);
-  g->SetBounds(0, 0, 300, 200);
+  auto* g = Placed<TCustomGrid>(Form);
   g->SetColCount(30);
   g->SetRowCount(40);
   g->SetLeftCol(5);
@@ -50,9 +57,7 @@ TWinControl* MakeGrid(TForm* Form) {
 }
 
 TWinControl* MakeOwnBarGrid(TForm* Form) {
-  auto* g = new TOwnBarGrid(Form);
-  g->SetParent(Form);
-  g->SetBounds(0, 0, 300, 200);
+  auto* g = Placed<TOwnBarGrid>(Form);
   g->SetScrollBars(ssHorizontal);
   g->SetColCount(30);
   g->SetOwnBar(999, 10, 500);
@@ -60,9 +65,7 @@ TWinControl* MakeOwnBarGrid(TForm* Form) {
 }
 
 TWinControl* MakeRangedBox(TForm* Form) {
-  auto* b = new TScrollBox(Form);
-  b->SetParent(Form);
-  b->SetBounds(0, 0, 300, 200);
+  auto* b = Placed<TScrollBox>(Form);
   b->SetAutoScroll(false);
   b->VertScrollBar()->SetRange(1000);
   b->HorzScrollBar()->SetRange(900);
@@ -72,9 +75,7 @@ TWinControl* MakeRangedBox(TForm* Form) {
 }
 
 TWinControl* MakeAutoBox(TForm* Form) {
-  auto* b = new TScrollBox(Form);
-  b->SetParent(Form);
-  b->SetBounds(0, 0, 300, 200);
+  auto* b = Placed<TScrollBox>(Form);
   auto* child = new TPanel(Form);
   child->SetParent(b);
   child->SetBounds(10, 600, 100, 50);
@@ -102,17 +103,13 @@ TWinControl* ReadBox(TForm* Form) {
 }
 
 TWinControl* MakeListBox(TForm* Form) {
-  auto* l = new TListBox(Form);
-  l->SetParent(Form);
-  l->SetBounds(0, 0, 300, 200);
+  auto* l = Placed<TListBox>(Form);
   for (int i = 0; i < 100; ++i) l->Items()->Add("line " + IntToStr(i));
   return l;
 }
 
 TWinControl* MakeMemo(TForm* Form) {
-  auto* m = new TMemo(Form);
-  m->SetParent(Form);
-  m->SetBounds(0, 0, 300, 200);
+  auto* m = Placed<TMemo>(Form);
   m->SetScrollBars(ssVertical);
   String text;
   for (int i = 0; i < 100; ++i) text += "line " + IntToStr(i) + "\r\n";
@@ -150,17 +147,13 @@ void CheckBars(TWinControl* Control, TBarWanted Horz, TBarWanted Vert) {
 }
 
 TWinControl* MakeTree(TForm* Form) {
-  auto* t = new TTreeView(Form);
-  t->SetParent(Form);
-  t->SetBounds(0, 0, 300, 200);
+  auto* t = Placed<TTreeView>(Form);
   for (int i = 0; i < 100; ++i) t->Items()->Add(nullptr, "node " + IntToStr(i));
   return t;
 }
 
 TWinControl* MakeListView(TForm* Form) {
-  auto* v = new TListView(Form);
-  v->SetParent(Form);
-  v->SetBounds(0, 0, 300, 200);
+  auto* v = Placed<TListView>(Form);
   v->SetViewStyle(vsReport);
   for (int i = 0; i < 4; ++i) v->Columns()->Add()->SetWidth(120);
   for (int i = 0; i < 100; ++i) v->Items()->Add()->SetCaption("item " + IntToStr(i));
