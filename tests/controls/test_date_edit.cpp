@@ -335,17 +335,28 @@ KELM_PUBLISH(TLegacyForm) {
   b.Method("btnTodayClick", &TLegacyForm::btnTodayClick);
 }
 
+// The legacy window read from a layout and shown; freed with the scope.
+struct TShownLegacyForm {
+  explicit TShownLegacyForm(const String& Layout) {
+    RegisterDateEditControls();
+    Form = new TLegacyForm(Application);
+    ReadComponentFromText(Form, Layout);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TShownLegacyForm() {
+    delete Form;
+    Application->ProcessMessages();
+  }
+  TShownLegacyForm(const TShownLegacyForm&) = delete;
+  TShownLegacyForm& operator=(const TShownLegacyForm&) = delete;
+  TLegacyForm* Form = nullptr;
+};
+
 TEST(LegacyDateWindow, LayoutsPlaceDateEditsThatTakeAndGiveDates) {
   TDateScope dates;
-  RegisterDateEditControls();
-  auto* form = new TLegacyForm(Application);
-  TScopeExit free([&] {
-    delete form;
-    Application->ProcessMessages();
-  });
-  ReadComponentFromText(form, LegacyLayout);
-  form->Show();
-  Application->ProcessMessages();
+  TShownLegacyForm shown(LegacyLayout);
+  TLegacyForm* form = shown.Form;
   ASSERT_NE(form->edtDate, nullptr);
   ASSERT_NE(form->calPlan, nullptr);
   EXPECT_EQ(form->edtDate->GetDateValue(), NullDate);
@@ -368,17 +379,10 @@ TEST(LegacyDateWindow, LayoutsPlaceDateEditsThatTakeAndGiveDates) {
 // at the right edge, not where the default width had it.
 TEST(LegacyDateWindow, TheButtonStandsAtTheRightEdgeOfTheLoadedWidth) {
   TDateScope dates;
-  RegisterDateEditControls();
-  auto* form = new TLegacyForm(Application);
-  TScopeExit free([&] {
-    delete form;
-    Application->ProcessMessages();
-  });
   String layout = LegacyLayout;
   layout.replace(layout.find("Width = 121"), 11, "Width = 176");
-  ReadComponentFromText(form, layout);
-  form->Show();
-  Application->ProcessMessages();
+  TShownLegacyForm shown(layout);
+  TLegacyForm* form = shown.Form;
   ASSERT_EQ(form->edtDate->Width(), 176);
   TEditButton* b = form->edtDate->Button();
   const int right = b->ClientToScreen(TPoint{b->Width(), 0}).X - form->edtDate->ClientToScreen(TPoint{0, 0}).X;
