@@ -14,6 +14,7 @@
 #include "report/frxUtils.h"
 #include "report/frxXML.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -35,41 +36,57 @@ String AttrText(const String& Value) {
   return IsValidUtf8(u) ? u : GbkToUtf8(u);
 }
 
-// The lines of a list with CR LF between them: the list's text without its last line end.
-String JoinLines(TStrings* List) {
-  String text;
-  for (int i = 0; i < List->Count(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += List->Strings(i);
-  }
-  return text;
-}
-
-String WithoutLastLineEnd(String Text) {
-  if (EndsStr("\r\n", Text)) Text.resize(Text.size() - 2);
-  else if (EndsStr("\n", Text)) Text.pop_back();
-  return Text;
-}
+// What the document writer gathers before it writes to the stream.
+constexpr std::size_t kWriteChunk = 32 * 1024;
 
 bool IsReportObjectClass(TClass Class) {
   return Class && !Class->IsAbstract() && Class->InheritsFrom(TfrxComponent::StaticClass()) &&
          !Class->InheritsFrom(TfrxReport::StaticClass());
 }
 
-// A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
-// sizes nearly always are, are its plain digits, made without the general digit formatting.
-String FloatText(Extended Value) {
-  if (Value == std::trunc(Value) && std::fabs(Value) < 1e15L && !(Value == 0 && std::signbit(Value)))
-    return IntToStr(static_cast<Int64>(Value));
-  return FloatToStr(Value, PointSettings());
-}
-
-void Attr(String& Out, const String& Prefix, const String& Name, const String& Value) {
+// ` PrefixName="`: the head of one attribute, its value and closing quote to follow.
+void OpenAttr(String& Out, const String& Prefix, const String& Name) {
   Out += ' ';
   Out += Prefix;
   Out += Name;
   Out += "=\"";
+}
+
+void AppendInt(String& Out, Int64 Value) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
+  Out.append(digits, end);
+}
+
+// A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
+// sizes nearly always are, are their plain digits. Such numbers are exact doubles, so the test
+// and the conversion run on the double, without the x87 rounding-mode switches that truncating
+// the long double costs.
+void AppendFloat(String& Out, Extended Value) {
+  const double d = static_cast<double>(Value);
+  if (static_cast<Extended>(d) == Value && std::fabs(d) < 1e15) {
+    const auto whole = static_cast<Int64>(d);
+    if (static_cast<double>(whole) == d && !(whole == 0 && std::signbit(d))) {
+      AppendInt(Out, whole);
+      return;
+    }
+  }
+  Out += FloatToStr(Value, PointSettings());
+}
+
+void Attr(String& Out, const String& Prefix, const String& Name, const String& Value) {
+  OpenAttr(Out, Prefix, Name);
   Out += Value;
+  Out += '"';
+}
+
+// The text of an object without its last line end, escaped.
+void AppendTextAttr(String& Out, const String& Prefix, const String& Text) {
+  std::string_view text(Text);
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
+  else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  OpenAttr(Out, Prefix, "Text");
+  AppendXMLEscaped(Out, text);
   Out += '"';
 }
 
@@ -121,13 +138,15 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
   String out;
   // Most objects' attributes fit; the text grows once instead of a string of regrowths.
   out.reserve(256);
-  AppendAttributes(Object, Prefix, out);
+  String prefix = Prefix;
+  AppendAttributes(Object, prefix, out);
   return out;
 }
 
-void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Prefix, String& out) {
-  // Kinds through the class table: every object and sub-object of a report is written at each
-  // change the designer makes, and failed dynamic_casts there cost more than the writing.
+// Every object and sub-object of a report is written at each change the designer makes (its
+// undo snapshot): values go straight into Out, escaped there, without texts of their own.
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, String& out) {
+  // Kinds through the class table: failed dynamic_casts here cost more than the writing.
   auto* component = KindOf<TfrxComponent>(Object);
   bool wasWriting = component && component->IsWriting();
   if (component) component->SetIsWriting(true);
@@ -141,7 +160,11 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Pref
     switch (p->Kind) {
       case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
         Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !p->HasDefault || v != p->OrdDefault) Attr(out, Prefix, p->Name, IntToStr(v));
+        if (FSaveDefaultValues || !p->HasDefault || v != p->OrdDefault) {
+          OpenAttr(out, Prefix, p->Name);
+          AppendInt(out, v);
+          out += '"';
+        }
         break;
       }
       case tkEnumeration: {
@@ -153,12 +176,20 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Pref
       case tkFloat: {
         Extended v = a.GetFloat(Object);
         // A value no reader accepts is left out rather than written.
-        if (std::isfinite(static_cast<double>(v))) Attr(out, Prefix, p->Name, FloatText(v));
+        if (std::isfinite(static_cast<double>(v))) {
+          OpenAttr(out, Prefix, p->Name);
+          AppendFloat(out, v);
+          out += '"';
+        }
         break;
       }
       case tkString: case tkLString: case tkWString: {
         String v = a.GetStr(Object);
-        if (!v.empty() || FSaveDefaultValues) Attr(out, Prefix, p->Name, XMLEscapeText(v));
+        if (!v.empty() || FSaveDefaultValues) {
+          OpenAttr(out, Prefix, p->Name);
+          AppendXMLEscaped(out, v);
+          out += '"';
+        }
         break;
       }
       case tkVariant: {
@@ -175,17 +206,29 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Pref
         } else if (KindOf<TWideStrings>(value)) {
           // never stored
         } else if (auto* list = KindOf<TStrings>(value)) {
-          Attr(out, Prefix, p->Name + ".Text", XMLEscapeText(JoinLines(list)));
+          // The lines joined by CR LF, escaped as one text.
+          out += ' ';
+          out += Prefix;
+          out += p->Name;
+          out += ".Text=\"";
+          for (int i = 0; i < list->Count(); ++i) {
+            if (i > 0) out += "&#13;&#10;";
+            AppendXMLEscaped(out, list->Strings(i));
+          }
+          out += '"';
         } else if (auto* sub = KindOf<TPersistent>(value)) {
-          AppendAttributes(sub, Prefix + p->Name + ".", out);
+          const std::size_t length = Prefix.size();
+          Prefix += p->Name;
+          Prefix += '.';
+          TScopeExit restore([&] { Prefix.resize(length); });
+          AppendAttributes(sub, Prefix, out);
         }
         break;
       }
       default: break;  // handlers, arrays, records
     }
   }
-  if (component && component->IsTextObject())
-    Attr(out, Prefix, "Text", XMLEscapeText(WithoutLastLineEnd(component->ObjectTextUtf8())));
+  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
   WritePropData(Object, Prefix, out);
 }
 
@@ -215,10 +258,41 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
     WriteObject(Object, Item, SaveChildren, true);
     return;
   }
-  TfrxXMLDocument doc;
-  doc.SetAutoIndent(true);
-  WriteObject(Object, doc.Root(), SaveChildren, true);
-  doc.WriteToStream(FStream);
+  // The text an auto-indented document of these elements writes, made straight from the
+  // objects: no element tree in between. It goes to the stream in pieces of a few pages, a
+  // buffer that stays in the processor's cache.
+  String text;
+  text.reserve(kWriteChunk + 4096);
+  text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+  String prefix;
+  WriteElementText(Object, SaveChildren, true, 0, prefix, text);
+  FStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+}
+
+void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
+                                         String& Prefix, String& Out) {
+  const String& className = Object->ClassType()->Name();
+  Out.append(static_cast<std::size_t>(Level), ' ');
+  Out += '<';
+  Out += className;
+  if (!IsRoot) {
+    Out += " Name=\"";
+    Out += Object->Name();
+    Out += '"';
+  }
+  AppendAttributes(Object, Prefix, Out);
+  const bool children = SaveChildren && Object->ObjectCount() > 0;
+  Out += children ? ">\r\n" : "/>\r\n";
+  if (Out.size() >= kWriteChunk) {
+    FStream->WriteBuffer(Out.data(), static_cast<Int64>(Out.size()));
+    Out.clear();
+  }
+  if (!children) return;
+  for (int i = 0; i < Object->ObjectCount(); ++i) WriteElementText(Object->Objects(i), true, false, Level + 2, Prefix, Out);
+  Out.append(static_cast<std::size_t>(Level), ' ');
+  Out += "</";
+  Out += className;
+  Out += ">\r\n";
 }
 
 String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {

@@ -104,8 +104,12 @@ private:
   void SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value);
   void ReadPropData(TPersistent* Object, const String& Hex);
   void WritePropData(TPersistent* Object, const String& Prefix, String& Out);
-  // PropsToAttributes appending to Out: sub-objects write into the same text.
-  void AppendAttributes(TPersistent* Object, const String& Prefix, String& Out);
+  // PropsToAttributes appending to Out: sub-objects write into the same text, their names
+  // after Prefix, which grows for them and is left as it came.
+  void AppendAttributes(TPersistent* Object, String& Prefix, String& Out);
+  // One element and its subtree as the auto-indented document writes them, appended to Out.
+  void WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level, String& Prefix,
+                        String& Out);
   void AddError(TPersistent* Object, const String& Attribute, const String& Message);
   String ObjectLabel(TPersistent* Object) const;
   TfrxReport* Report() const;
