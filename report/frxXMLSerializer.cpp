@@ -17,6 +17,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -111,6 +113,77 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
 
 }  // namespace
 
+// The stored properties of one class as the writer goes through them, in one array read at
+// every object of the class: the kind the writer switches on, the accessor, the stored
+// condition, the default, and the head ` Name="` of the attribute ready to append. Kinds that
+// are never written (handlers, arrays, records) are left out.
+class TfrxAttributePlan {
+public:
+  enum TStepKind : unsigned char { kOrd, kEnum, kFloat, kStr, kVariant, kReference, kObject };
+  struct TStep {
+    const TPropInfo* Prop;
+    const TPropAccessor* Access;
+    const std::function<bool(const TObject*)>* Stored;  // nullptr: always stored
+    Int64 OrdDefault;
+    std::uint32_t HeadAt;  // where ` Name="` starts in Heads
+    std::uint32_t HeadLength;
+    TStepKind Kind;
+    bool HasDefault;
+  };
+
+  explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
+    for (const TPropInfo* p : Class->Properties()) {
+      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault};
+      switch (p->Kind) {
+        case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
+        case tkEnumeration: step.Kind = kEnum; break;
+        case tkFloat: step.Kind = kFloat; break;
+        case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
+        case tkVariant: step.Kind = kVariant; break;
+        case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
+        default: continue;  // handlers, arrays, records
+      }
+      step.HeadAt = static_cast<std::uint32_t>(FHeads.size());
+      FHeads += ' ';
+      FHeads += p->Name;
+      FHeads += "=\"";
+      step.HeadLength = static_cast<std::uint32_t>(FHeads.size()) - step.HeadAt;
+      FSteps.push_back(step);
+    }
+  }
+  TClass Class() const { return FClass; }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+  std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
+
+private:
+  TClass FClass;
+  std::vector<TStep> FSteps;
+  String FHeads;
+};
+
+namespace {
+
+// The plans of every class written so far. Classes live as long as the program, and so do
+// their plans.
+const TfrxAttributePlan& SharedPlanOf(TClass Class) {
+  static std::mutex lock;
+  static std::unordered_map<TClass, std::unique_ptr<TfrxAttributePlan>> plans;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<TfrxAttributePlan>& plan = plans[Class];
+  if (!plan) plan = std::make_unique<TfrxAttributePlan>(Class);
+  return *plan;
+}
+
+}  // namespace
+
+const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
+  for (const TfrxAttributePlan* plan : FPlans)
+    if (plan->Class() == Class) return *plan;
+  const TfrxAttributePlan& plan = SharedPlanOf(Class);
+  FPlans.push_back(&plan);
+  return plan;
+}
+
 TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
   FErrors->SetSorted(true);
   FErrors->SetDuplicates(dupIgnore);
@@ -154,56 +227,84 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, St
     if (component) component->SetIsWriting(wasWriting);
   });
 
-  for (const TPropInfo* p : Object->ClassType()->Properties()) {
-    if (!p->IsStored(Object)) continue;
-    const TPropAccessor& a = *p->Access;
-    switch (p->Kind) {
-      case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
+  const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
+  // The head of an attribute: the plan's ` Name="`, with the sub-object's path after the blank.
+  auto head = [&](const TfrxAttributePlan::TStep& step) {
+    std::string_view h = plan.Head(step);
+    if (Prefix.empty()) {
+      out += h;
+    } else {
+      out += ' ';
+      out += Prefix;
+      out += h.substr(1);
+    }
+  };
+  for (const TfrxAttributePlan::TStep& step : plan.Steps()) {
+    if (step.Stored && !(*step.Stored)(Object)) continue;
+    const TPropAccessor& a = *step.Access;
+    switch (step.Kind) {
+      case TfrxAttributePlan::kOrd: {
         Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !p->HasDefault || v != p->OrdDefault) {
-          OpenAttr(out, Prefix, p->Name);
+        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+          head(step);
           AppendInt(out, v);
           out += '"';
         }
         break;
       }
-      case tkEnumeration: {
+      case TfrxAttributePlan::kEnum: {
         Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !p->HasDefault || v != p->OrdDefault)
-          Attr(out, Prefix, p->Name, p->Enum->NameOf(static_cast<int>(v)));
+        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+          head(step);
+          out += step.Prop->Enum->NameOf(static_cast<int>(v));
+          out += '"';
+        }
         break;
       }
-      case tkFloat: {
+      case TfrxAttributePlan::kFloat: {
         Extended v = a.GetFloat(Object);
         // A value no reader accepts is left out rather than written.
         if (std::isfinite(static_cast<double>(v))) {
-          OpenAttr(out, Prefix, p->Name);
+          head(step);
           AppendFloat(out, v);
           out += '"';
         }
         break;
       }
-      case tkString: case tkLString: case tkWString: {
+      case TfrxAttributePlan::kStr: {
         String v = a.GetStr(Object);
         if (!v.empty() || FSaveDefaultValues) {
-          OpenAttr(out, Prefix, p->Name);
+          head(step);
           AppendXMLEscaped(out, v);
           out += '"';
         }
         break;
       }
-      case tkVariant: {
+      case TfrxAttributePlan::kVariant: {
         String v = VariantToXMLText(a.GetVariant(Object));
-        if (!v.empty()) Attr(out, Prefix, p->Name, v);
+        if (!v.empty()) {
+          head(step);
+          out += v;
+          out += '"';
+        }
         break;
       }
-      case tkClass: {
+      case TfrxAttributePlan::kReference: {
         TObject* value = a.GetObj(Object);
         if (!value) break;
-        if (p->IsReference()) {
-          String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
-          if (!name.empty()) Attr(out, Prefix, p->Name, name);
-        } else if (KindOf<TWideStrings>(value)) {
+        String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
+        if (!name.empty()) {
+          head(step);
+          out += name;
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kObject: {
+        TObject* value = a.GetObj(Object);
+        if (!value) break;
+        const TPropInfo* p = step.Prop;
+        if (KindOf<TWideStrings>(value)) {
           // never stored
         } else if (auto* list = KindOf<TStrings>(value)) {
           // The lines joined by CR LF, escaped as one text.
@@ -225,7 +326,6 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, St
         }
         break;
       }
-      default: break;  // handlers, arrays, records
     }
   }
   if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());

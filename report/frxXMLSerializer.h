@@ -39,6 +39,7 @@ class TStrings;
 class TWriter;
 
 class TfrxParsedAttributes;
+class TfrxAttributePlan;
 
 class TfrxXMLSerializer {
 public:
@@ -107,6 +108,9 @@ private:
   // PropsToAttributes appending to Out: sub-objects write into the same text, their names
   // after Prefix, which grows for them and is left as it came.
   void AppendAttributes(TPersistent* Object, String& Prefix, String& Out);
+  // How objects of a class are written, shared by all serializers; the few classes of one
+  // save are kept here too, so most objects find theirs without a lock.
+  const TfrxAttributePlan& PlanOf(TClass Class);
   // One element and its subtree as the auto-indented document writes them, appended to Out.
   void WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level, String& Prefix,
                         String& Out);
@@ -122,6 +126,7 @@ private:
   bool FSaveDefaultValues = false;
   bool FCollectErrors = true;
   TStream* FStream;
+  std::vector<const TfrxAttributePlan*> FPlans;
 };
 
 // "ClassName attributes" read once, for many new objects of that class: a prepared page builds
