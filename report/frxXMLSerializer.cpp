@@ -14,6 +14,7 @@
 #include "report/frxUtils.h"
 #include "report/frxXML.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,49 +47,122 @@ bool IsReportObjectClass(TClass Class) {
          !Class->InheritsFrom(TfrxReport::StaticClass());
 }
 
+}  // namespace
+
+// The text being written, appended to without the string's out-of-line calls: a report's
+// text is tens of thousands of short pieces. The string is kept as long as its capacity while
+// the writing goes on, the length written counted here, and it is cut to that length when the
+// writing ends.
+class TfrxTextOut {
+public:
+  explicit TfrxTextOut(String& Text) : FText(Text) {
+    const std::size_t length = Text.size();
+    Text.resize(std::max<std::size_t>(Text.capacity(), length + 64));
+    FBegin = Text.data();
+    FAt = FBegin + length;
+    FEnd = FBegin + Text.size();
+  }
+  ~TfrxTextOut() { FText.resize(Length()); }
+  TfrxTextOut(const TfrxTextOut&) = delete;
+  TfrxTextOut& operator=(const TfrxTextOut&) = delete;
+
+  const char* Data() const { return FBegin; }
+  std::size_t Length() const { return static_cast<std::size_t>(FAt - FBegin); }
+  void Clear() { FAt = FBegin; }
+
+  TfrxTextOut& operator+=(char C) {
+    if (FAt == FEnd) Grow(1);
+    *FAt++ = C;
+    return *this;
+  }
+  TfrxTextOut& operator+=(std::string_view S) {
+    if (static_cast<std::size_t>(FEnd - FAt) < S.size()) Grow(S.size());
+    std::memcpy(FAt, S.data(), S.size());
+    FAt += S.size();
+    return *this;
+  }
+  void AppendBlanks(std::size_t Count) {
+    if (static_cast<std::size_t>(FEnd - FAt) < Count) Grow(Count);
+    std::memset(FAt, ' ', Count);
+    FAt += Count;
+  }
+  void AppendInt(Int64 Value) {
+    if (FEnd - FAt < 24) Grow(24);
+    FAt = std::to_chars(FAt, FEnd, Value).ptr;
+  }
+  // Attribute values: LF, CR, '"', '&', '<' and '>' as &#N; (all six below 100: two digits).
+  void AppendEscaped(std::string_view S) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+      const char c = S[i];
+      if (c != '\n' && c != '\r' && c != '"' && c != '&' && c != '<' && c != '>') continue;
+      *this += S.substr(from, i - from);
+      if (FEnd - FAt < 5) Grow(5);
+      FAt[0] = '&';
+      FAt[1] = '#';
+      FAt[2] = static_cast<char>('0' + c / 10);
+      FAt[3] = static_cast<char>('0' + c % 10);
+      FAt[4] = ';';
+      FAt += 5;
+      from = i + 1;
+    }
+    *this += S.substr(from);
+  }
+
+private:
+  void Grow(std::size_t Need) {
+    const std::size_t length = Length();
+    FText.resize(std::max(FText.size() * 2, length + Need));
+    FBegin = FText.data();
+    FAt = FBegin + length;
+    FEnd = FBegin + FText.size();
+  }
+
+  String& FText;
+  char* FBegin;
+  char* FAt;
+  char* FEnd;
+};
+
+namespace {
+
 // ` PrefixName="`: the head of one attribute, its value and closing quote to follow.
-void OpenAttr(String& Out, const String& Prefix, const String& Name) {
+void OpenAttr(TfrxTextOut& Out, const String& Prefix, const String& Name) {
   Out += ' ';
   Out += Prefix;
   Out += Name;
   Out += "=\"";
 }
 
-void AppendInt(String& Out, Int64 Value) {
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
-  Out.append(digits, end);
-}
-
 // A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
 // sizes nearly always are, are their plain digits. Such numbers are exact doubles, so the test
 // and the conversion run on the double, without the x87 rounding-mode switches that truncating
 // the long double costs.
-void AppendFloat(String& Out, Extended Value) {
+void AppendFloat(TfrxTextOut& Out, Extended Value) {
   const double d = static_cast<double>(Value);
   if (static_cast<Extended>(d) == Value && std::fabs(d) < 1e15) {
     const auto whole = static_cast<Int64>(d);
     if (static_cast<double>(whole) == d && !(whole == 0 && std::signbit(d))) {
-      AppendInt(Out, whole);
+      Out.AppendInt(whole);
       return;
     }
   }
   Out += FloatToStr(Value, PointSettings());
 }
 
-void Attr(String& Out, const String& Prefix, const String& Name, const String& Value) {
+void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const String& Value) {
   OpenAttr(Out, Prefix, Name);
   Out += Value;
   Out += '"';
 }
 
 // The text of an object without its last line end, escaped.
-void AppendTextAttr(String& Out, const String& Prefix, const String& Text) {
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text) {
   std::string_view text(Text);
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
   else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   OpenAttr(Out, Prefix, "Text");
-  AppendXMLEscaped(Out, text);
+  Out.AppendEscaped(text);
   Out += '"';
 }
 
@@ -177,11 +251,11 @@ const TfrxAttributePlan& SharedPlanOf(TClass Class) {
 }  // namespace
 
 const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
-  for (const TfrxAttributePlan* plan : FPlans)
-    if (plan->Class() == Class) return *plan;
-  const TfrxAttributePlan& plan = SharedPlanOf(Class);
-  FPlans.push_back(&plan);
-  return plan;
+  // A slot by the class's address, spread by a multiplicative hash.
+  const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Class)) * 0x9E3779B97F4A7C15ull;
+  const TfrxAttributePlan*& slot = FPlans[hash >> (64 - kPlanSlotBits)];
+  if (!slot || slot->Class() != Class) slot = &SharedPlanOf(Class);
+  return *slot;
 }
 
 TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
@@ -212,13 +286,16 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
   // Most objects' attributes fit; the text grows once instead of a string of regrowths.
   out.reserve(256);
   String prefix = Prefix;
-  AppendAttributes(Object, prefix, out);
+  {
+    TfrxTextOut text(out);
+    AppendAttributes(Object, prefix, text);
+  }
   return out;
 }
 
 // Every object and sub-object of a report is written at each change the designer makes (its
 // undo snapshot): values go straight into Out, escaped there, without texts of their own.
-void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, String& out) {
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& out) {
   // Kinds through the class table: failed dynamic_casts here cost more than the writing.
   auto* component = KindOf<TfrxComponent>(Object);
   bool wasWriting = component && component->IsWriting();
@@ -247,7 +324,7 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, St
         Int64 v = a.GetOrd(Object);
         if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
           head(step);
-          AppendInt(out, v);
+          out.AppendInt(v);
           out += '"';
         }
         break;
@@ -275,7 +352,7 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, St
         String v = a.GetStr(Object);
         if (!v.empty() || FSaveDefaultValues) {
           head(step);
-          AppendXMLEscaped(out, v);
+          out.AppendEscaped(v);
           out += '"';
         }
         break;
@@ -314,7 +391,7 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, St
           out += ".Text=\"";
           for (int i = 0; i < list->Count(); ++i) {
             if (i > 0) out += "&#13;&#10;";
-            AppendXMLEscaped(out, list->Strings(i));
+            out.AppendEscaped(list->Strings(i));
           }
           out += '"';
         } else if (auto* sub = KindOf<TPersistent>(value)) {
@@ -332,15 +409,22 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, St
   WritePropData(Object, Prefix, out);
 }
 
-void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, String& Out) {
-  TMemoryStream data;
+void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
+  // One stream for all objects of a save: most define nothing, and it stays empty. Taken out
+  // while in use, so a defined property that writes through this serializer gets its own.
+  std::unique_ptr<TMemoryStream> data = std::move(FPropData);
+  if (!data) data = std::make_unique<TMemoryStream>();
   {
-    TWriter writer(&data);
+    TWriter writer(data.get());
     writer.SetRoot(FOwner);
     writer.SetLookupRoot(FOwner);
     Object->DefineProperties(&writer);
   }
-  if (data.Size() > 0) Attr(Out, Prefix, "PropData", StreamToHex(&data));
+  if (data->Size() > 0) {
+    Attr(Out, Prefix, "PropData", StreamToHex(data.get()));
+    data->Clear();
+  }
+  FPropData = std::move(data);
 }
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
@@ -363,16 +447,19 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
   // buffer that stays in the processor's cache.
   String text;
   text.reserve(kWriteChunk + 4096);
-  text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
   String prefix;
-  WriteElementText(Object, SaveChildren, true, 0, prefix, text);
-  FStream->WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+  {
+    TfrxTextOut out(text);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    WriteElementText(Object, SaveChildren, true, 0, prefix, out);
+    FStream->WriteBuffer(out.Data(), static_cast<Int64>(out.Length()));
+  }
 }
 
 void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
-                                         String& Prefix, String& Out) {
+                                         String& Prefix, TfrxTextOut& Out) {
   const String& className = Object->ClassType()->Name();
-  Out.append(static_cast<std::size_t>(Level), ' ');
+  Out.AppendBlanks(static_cast<std::size_t>(Level));
   Out += '<';
   Out += className;
   if (!IsRoot) {
@@ -383,13 +470,13 @@ void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildre
   AppendAttributes(Object, Prefix, Out);
   const bool children = SaveChildren && Object->ObjectCount() > 0;
   Out += children ? ">\r\n" : "/>\r\n";
-  if (Out.size() >= kWriteChunk) {
-    FStream->WriteBuffer(Out.data(), static_cast<Int64>(Out.size()));
-    Out.clear();
+  if (Out.Length() >= kWriteChunk) {
+    FStream->WriteBuffer(Out.Data(), static_cast<Int64>(Out.Length()));
+    Out.Clear();
   }
   if (!children) return;
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteElementText(Object->Objects(i), true, false, Level + 2, Prefix, Out);
-  Out.append(static_cast<std::size_t>(Level), ' ');
+  Out.AppendBlanks(static_cast<std::size_t>(Level));
   Out += "</";
   Out += className;
   Out += ">\r\n";
