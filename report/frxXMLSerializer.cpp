@@ -134,20 +134,22 @@ void OpenAttr(TfrxTextOut& Out, const String& Prefix, const String& Name) {
   Out += "=\"";
 }
 
-// A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
-// sizes nearly always are, are their plain digits. Such numbers are exact doubles, so the test
-// and the conversion run on the double, without the x87 rounding-mode switches that truncating
-// the long double costs.
-void AppendFloat(TfrxTextOut& Out, Extended Value) {
+// Whole numbers below 15 digits, which positions and sizes nearly always are, are written as
+// their plain digits: what FloatToStr writes for them. Such numbers are exact doubles, so the
+// test and the conversion run on the double, without the x87 rounding-mode switches that
+// truncating the long double costs.
+bool AsWholeNumber(Extended Value, Int64& Whole) {
   const double d = static_cast<double>(Value);
-  if (static_cast<Extended>(d) == Value && std::fabs(d) < 1e15) {
-    const auto whole = static_cast<Int64>(d);
-    if (static_cast<double>(whole) == d && !(whole == 0 && std::signbit(d))) {
-      Out.AppendInt(whole);
-      return;
-    }
-  }
-  Out += FloatToStr(Value, PointSettings());
+  if (static_cast<Extended>(d) != Value || !(std::fabs(d) < 1e15)) return false;
+  Whole = static_cast<Int64>(d);
+  return static_cast<double>(Whole) == d && !(Whole == 0 && std::signbit(d));
+}
+
+// A float as FloatToStr writes it with ".".
+void AppendFloat(TfrxTextOut& Out, Extended Value) {
+  Int64 whole;
+  if (AsWholeNumber(Value, whole)) Out.AppendInt(whole);
+  else Out += FloatToStr(Value, PointSettings());
 }
 
 void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const String& Value) {
@@ -480,6 +482,11 @@ void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildre
   Out += "</";
   Out += className;
   Out += ">\r\n";
+}
+
+String FloatToXMLText(Extended Value) {
+  Int64 whole;
+  return AsWholeNumber(Value, whole) ? IntToStr(whole) : FloatToStr(Value, PointSettings());
 }
 
 String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {

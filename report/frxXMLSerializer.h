@@ -152,6 +152,9 @@ private:
   std::vector<TEntry> FEntries;
 };
 
+// A float as the writer writes it: the general float text, with "." whatever the locale.
+String FloatToXMLText(Extended Value);
+
 // Whether an attribute text sets the text of a text object ("u", "x" or "Text").
 bool AttributesSetObjectText(const String& Text);
 

@@ -491,15 +491,13 @@ String TfrxClipboard::CopyText() const {
   }
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(page->FindParentReport());
-  TFormatSettings point;
-  point.DecimalSeparator = '.';
   auto append = [&](TfrxComponent* c) {
     // The object's own attribute text with Left and Top made relative: the same text a copy
     // moved there would give, without building and filling such a copy.
     TfrxXMLItem element;
     element.SetText(serializer.PropsToAttributes(c, String()));
-    element.SetAttrValue("Left", FloatToStr(c->Left() - minLeft, point));
-    element.SetAttrValue("Top", FloatToStr(c->AbsTop() - minTop, point));
+    element.SetAttrValue("Left", FloatToXMLText(c->Left() - minLeft));
+    element.SetAttrValue("Top", FloatToXMLText(c->AbsTop() - minTop));
     text += "<" + c->ClassName() + " Name=\"" + c->Name() + "\"";
     if (!element.Text().empty() && element.Text()[0] != ' ') text += ' ';
     text += element.Text() + "/>";

@@ -216,6 +216,7 @@ TEST(Fr3Format, FloatsAreWrittenAsTheGeneralFloatTextWhetherWholeOrNot) {
     point.DecimalSeparator = '.';
     const String expected = " Left=\"" + FloatToStr(value, point) + "\"";
     EXPECT_NE(text.find(expected), String::npos) << text << " / " << expected;
+    EXPECT_EQ(FloatToXMLText(value), FloatToStr(value, point));  // the clipboard's positions
   }
 }
 
