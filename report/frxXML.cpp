@@ -525,36 +525,22 @@ void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
 
 // ================================================================ values
 
-namespace {
-
-bool NeedsEscape(char c) { return c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>'; }
-
-}  // namespace
-
-void AppendXMLEscaped(String& Out, std::string_view Value) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < Value.size(); ++i) {
-    const char c = Value[i];
-    if (!NeedsEscape(c)) continue;
-    Out.append(Value.data() + from, i - from);
-    Out += "&#";
-    // The six characters are all below 100: two digits.
-    Out += static_cast<char>('0' + c / 10);
-    Out += static_cast<char>('0' + c % 10);
-    Out += ';';
-    from = i + 1;
-  }
-  Out.append(Value.data() + from, Value.size() - from);
-}
-
 String XMLEscapeText(const String& Value) {
   std::size_t n = 0;
   for (char c : Value)
-    if (NeedsEscape(c)) ++n;
+    if (c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>') ++n;
   if (n == 0) return Value;
   String out;
-  out.reserve(Value.size() + n * 4);
-  AppendXMLEscaped(out, Value);
+  out.reserve(Value.size() + n * 5);
+  for (char c : Value) {
+    if (c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>') {
+      out += "&#";
+      out += std::to_string(static_cast<int>(c));
+      out += ';';
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 

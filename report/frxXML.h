@@ -19,7 +19,6 @@
 #include "core/System.h"
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 class TStream;
@@ -205,8 +204,6 @@ private:
 
 // Attribute values: line feed, carriage return, '"', '&', '<' and '>' become &#N;.
 String XMLEscapeText(const String& Value);
-// The same escaped text appended to Out, for writers that build one long text.
-void AppendXMLEscaped(String& Out, std::string_view Value);
 // &#N;, &#xH; and the five named entities become their characters; anything else stays.
 // A code that is no number raises EConvertError.
 String XMLUnescapeText(const String& Value);
