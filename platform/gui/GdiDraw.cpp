@@ -152,16 +152,50 @@ void RopPixels(HDC dc, const QRect& area, const QImage* source, const TGdiBrush*
   PutPixels(dc, r.topLeft(), out);
 }
 
+// A solid brush fills with its colour alone: the painter then sets up no brush (its origin,
+// its span data), which cost more than the pixels of the small fills edges and glyphs make.
 void FillDevice(HDC dc, const QRect& r, const QBrush& brush, QPainter::CompositionMode mode) {
   QPainter* p = Begin(dc);
   if (!p || r.isEmpty()) return;
   p->setCompositionMode(mode);
+  if (brush.style() == Qt::SolidPattern) {
+    p->fillRect(r, brush.color());
+    return;
+  }
   p->setBrushOrigin(dc->S.BrushOrg.X, dc->S.BrushOrg.Y);
   p->fillRect(r, brush);
 }
 
 void FillSolid(HDC dc, const QRect& r, QRgb colour) {
-  FillDevice(dc, r, QBrush(QColor::fromRgb(colour)), QPainter::CompositionMode_Source);
+  QPainter* p = Begin(dc);
+  if (!p || r.isEmpty()) return;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->fillRect(r, QColor::fromRgb(colour));
+}
+
+// Small glyphs of single pixels (a size grip, a check mark, a radio button) are drawn as
+// one picture: clear where the glyph leaves the surface alone, opaque where it paints. A
+// fill per pixel cost a thousand times the pixel.
+QImage GlyphImage(const QSize& size) {
+  QImage img(size, QImage::Format_ARGB32);
+  img.fill(0);
+  return img;
+}
+
+void DrawGlyph(HDC dc, const QPoint& at, const QImage& glyph) {
+  QPainter* p = Begin(dc);
+  if (!p || glyph.isNull()) return;
+  if (p->transform().type() > QTransform::TxTranslate) {
+    // A scaled device (a printer's page) rounds each pixel's square on its own.
+    for (int y = 0; y < glyph.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+      for (int x = 0; x < glyph.width(); ++x)
+        if (qAlpha(line[x])) FillSolid(dc, QRect(at.x() + x, at.y() + y, 1, 1), line[x]);
+    }
+    return;
+  }
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->drawImage(at, glyph);
 }
 
 // Four non-overlapping bands of a frame of width w inside r.
@@ -1112,10 +1146,13 @@ QRect Square(const QRect& r) {
 
 void DrawCheckMark(HDC dc, const QRect& mark, QRgb colour) {
   if (mark.width() < 1 || mark.height() < 1) return;
-  for (int y = 0; y < mark.height(); ++y)
+  QImage glyph = GlyphImage(mark.size());
+  for (int y = 0; y < mark.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
     for (int x = 0; x < mark.width(); ++x)
-      if (kCheckMark[y * 7 / mark.height()][x * 7 / mark.width()] == '#')
-        FillSolid(dc, QRect(mark.left() + x, mark.top() + y, 1, 1), colour);
+      if (kCheckMark[y * 7 / mark.height()][x * 7 / mark.width()] == '#') line[x] = colour;
+  }
+  DrawGlyph(dc, mark.topLeft(), glyph);
 }
 
 void DrawCheckBox(HDC dc, const QRect& area, UINT state) {
@@ -1145,6 +1182,8 @@ void DrawRadio(HDC dc, const QRect& area, UINT state) {
   int n = box.width();
   UINT kind = state & 0xFF;
   bool flat = state & (DFCS_FLAT | DFCS_MONO);
+  if (n < 1) return;
+  QImage glyph = GlyphImage(QSize(n, n));
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       bool tl = false;
@@ -1174,8 +1213,9 @@ void DrawRadio(HDC dc, const QRect& area, UINT state) {
         }
         rgb = ToQRgb(GetSysColor(colour));
       }
-      FillSolid(dc, QRect(box.left() + x, box.top() + y, 1, 1), rgb);
+      reinterpret_cast<QRgb*>(glyph.scanLine(y))[x] = rgb | 0xFF000000u;
     }
+  DrawGlyph(dc, box.topLeft(), glyph);
 }
 
 // A solid triangle pointing in a direction, centred in r; its base is about half the
@@ -1200,9 +1240,13 @@ void DrawArrow(HDC dc, const QRect& r, UINT dir, QRgb colour) {
 void DrawSizeGrip(HDC dc, const QRect& r, UINT state) {
   if (!(state & DFCS_TRANSPARENT)) FillSolid(dc, r, ToQRgb(GetSysColor(COLOR_BTNFACE)));
   int n = std::min(r.width(), r.height());
+  if (n < 1) return;
   // The "right" variant is the mirrored grip of a right-to-left window, in the lower-left.
   bool right = (state & 0xFF) != DFCS_SCROLLSIZEGRIPRIGHT;
-  for (int y = 0; y < n; ++y)
+  const QRgb light = ToQRgb(GetSysColor(COLOR_BTNHIGHLIGHT)), dark = ToQRgb(GetSysColor(COLOR_BTNSHADOW));
+  QImage glyph = GlyphImage(QSize(n, n));
+  for (int y = 0; y < n; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
     for (int x = 0; x < n; ++x) {
       // Diagonal lines run from the bottom corner upwards: highlight, shadow, shadow, gap.
       int s = (n - 1 - x) + (n - 1 - y);
@@ -1210,10 +1254,11 @@ void DrawSizeGrip(HDC dc, const QRect& r, UINT state) {
       if (s < 1 || s >= n - 1) continue;
       int phase = (s - 1) % 4;
       if (phase == 3) continue;
-      QPoint at = right ? QPoint(r.left() + r.width() - n + x, r.top() + r.height() - n + y)
-                        : QPoint(r.left() + x, r.top() + r.height() - n + y);
-      FillSolid(dc, QRect(at, QSize(1, 1)), ToQRgb(GetSysColor(phase == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW)));
+      line[x] = phase == 0 ? light : dark;
     }
+  }
+  DrawGlyph(dc, right ? QPoint(r.left() + r.width() - n, r.top() + r.height() - n) : QPoint(r.left(), r.top() + r.height() - n),
+            glyph);
 }
 
 void DrawScrollButton(HDC dc, QRect r, UINT state) {
