@@ -7,6 +7,7 @@
 #include "gui/GdiDC.h"
 #include "gui/ScreenFrames.h"
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -152,6 +153,39 @@ void RopPixels(HDC dc, const QRect& area, const QImage* source, const TGdiBrush*
   PutPixels(dc, r.topLeft(), out);
 }
 
+// The painter fills a rectangle line by line at a cost per line that a narrow fill (the
+// vertical side of an edge, a scroll bar's track) pays hundreds of times for a few pixels.
+// Up to this width an opaque fill of a window's buffer writes its pixels itself.
+constexpr int kDirectFillWidth = 32;
+
+// Writes an opaque colour over r on the context's own image, within its clip, as the painter
+// would; false when the painter must do it (not an image of 32-bit pixels, a transform, an
+// image shared with another owner, whose pixels must not change with ours).
+bool FillDirect(HDC dc, QPainter* p, const QRect& r, QRgb colour) {
+  QImage* img = dc->Image;
+  if (!img || p->device() != img || !p->transform().isIdentity() || !img->isDetached()) return false;
+  switch (img->format()) {
+    case QImage::Format_RGB32: case QImage::Format_ARGB32: case QImage::Format_ARGB32_Premultiplied: break;
+    default: return false;
+  }
+  const QRect area = r & img->rect();
+  if (area.isEmpty()) return true;
+  const qsizetype stride = img->bytesPerLine();
+  uchar* bits = img->bits();
+  auto fill = [&](const QRect& part) {
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + part.left(), part.width(), colour);
+  };
+  if (!dc->Clipped()) {
+    fill(area);
+    return true;
+  }
+  // The clip's rectangles do not overlap: each part of the fill is written once.
+  for (const QRect& c : dc->EffectiveClip())
+    if (QRect part = c & area; !part.isEmpty()) fill(part);
+  return true;
+}
+
 // A solid brush fills with its colour alone: the painter then sets up no brush (its origin,
 // its span data), which cost more than the pixels of the small fills edges and glyphs make.
 void FillDevice(HDC dc, const QRect& r, const QBrush& brush, QPainter::CompositionMode mode) {
@@ -159,7 +193,23 @@ void FillDevice(HDC dc, const QRect& r, const QBrush& brush, QPainter::Compositi
   if (!p || r.isEmpty()) return;
   p->setCompositionMode(mode);
   if (brush.style() == Qt::SolidPattern) {
-    p->fillRect(r, brush.color());
+    const QColor colour = brush.color();
+    const bool opaque = colour.alpha() == 255 &&
+                        (mode == QPainter::CompositionMode_Source || mode == QPainter::CompositionMode_SourceOver);
+    if (opaque && r.width() <= kDirectFillWidth && FillDirect(dc, p, r, colour.rgba())) return;
+    if (dc->Clipped() && p->transform().type() <= QTransform::TxTranslate) {
+      // Under a clip of several rectangles the painter tests every line against it; the
+      // parts of the fill inside the clip are filled on their own instead, unclipped.
+      const QRegion clip = dc->EffectiveClip();
+      if (clip.rectCount() > 1) {
+        const QRegion parts = clip.intersected(r);
+        p->setClipping(false);
+        for (const QRect& part : parts) p->fillRect(part, colour);
+        dc->ClipChanged();
+        return;
+      }
+    }
+    p->fillRect(r, colour);
     return;
   }
   p->setBrushOrigin(dc->S.BrushOrg.X, dc->S.BrushOrg.Y);
@@ -169,6 +219,7 @@ void FillDevice(HDC dc, const QRect& r, const QBrush& brush, QPainter::Compositi
 void FillSolid(HDC dc, const QRect& r, QRgb colour) {
   QPainter* p = Begin(dc);
   if (!p || r.isEmpty()) return;
+  if (r.width() <= kDirectFillWidth && FillDirect(dc, p, r, colour | 0xFF000000u)) return;
   p->setCompositionMode(QPainter::CompositionMode_Source);
   p->fillRect(r, QColor::fromRgb(colour));
 }

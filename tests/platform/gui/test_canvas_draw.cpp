@@ -472,40 +472,66 @@ TEST_F(CanvasDraw, CheckBoxSheetHoldsTwelveBoxes) {
   EXPECT_EQ(ColorToRGB(c->Pixels(6, 13 + 6)), Sys(COLOR_WINDOW));
 }
 
-// Size grips, check marks and radio buttons are drawn as one picture each. On a device that
-// scales (a printer's page) each of their pixels is filled on its own: at twice the size,
-// every pixel drawn at one size must be a 2 x 2 square of the same colour there, clear
-// pixels included (the background shows through the grip's gaps).
-TEST_F(CanvasDraw, FrameControlGlyphsMatchTheirPixelByPixelDrawing) {
+// Size grips, check marks and radio buttons are drawn as one picture each, and narrow solid
+// fills (the sides of an edge) write a window buffer's pixels directly. On a device that
+// scales (a printer's page) the painter fills each of their pixels itself: at twice the
+// size, every pixel drawn at one size must be a 2 x 2 square of the same colour there, clear
+// pixels included (the background shows through the grip's gaps), under a clip as without.
+TEST_F(CanvasDraw, GlyphsAndEdgesMatchThePainterDrawingThemPixelByPixel) {
+  auto control = [](UINT Type, UINT State, TRect Box) {
+    return [=](HDC dc) {
+      TRect r = Box;
+      DrawFrameControl(dc, r, Type, State);
+    };
+  };
+  auto clipped = [](std::function<void(HDC)> Draw) {
+    return [=](HDC dc) {
+      HRGN a = CreateRectRgn(0, 0, 12, 30), b = CreateRectRgn(16, 4, 30, 9);
+      CombineRgn(a, a, b, RGN_OR);
+      SelectClipRgn(dc, a);
+      Draw(dc);
+      SelectClipRgn(dc, nullptr);
+      DeleteObject(a);
+      DeleteObject(b);
+    };
+  };
+  auto edge = [](TRect Box, UINT Edge, UINT Flags) {
+    return [=](HDC dc) {
+      TRect r = Box;
+      DrawEdge(dc, r, Edge, Flags);
+    };
+  };
   struct Row {
     const char* Name;
-    UINT Type, State;
-    TRect Box;
+    std::function<void(HDC)> Draw;
   };
   const Row rows[] = {
-      {"size grip", DFC_SCROLL, DFCS_SCROLLSIZEGRIP, Rect(3, 2, 20, 19)},
-      {"clear size grip", DFC_SCROLL, DFCS_SCROLLSIZEGRIP | DFCS_TRANSPARENT, Rect(3, 2, 20, 19)},
-      {"mirrored grip in a wide box", DFC_SCROLL, DFCS_SCROLLSIZEGRIPRIGHT | DFCS_TRANSPARENT, Rect(1, 1, 25, 16)},
-      {"checked box", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, Rect(2, 3, 15, 16)},
-      {"large checked flat box", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_FLAT, Rect(0, 0, 24, 24)},
-      {"checked radio", DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED, Rect(4, 1, 17, 14)},
-      {"inactive radio in a tall box", DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_INACTIVE, Rect(0, 0, 13, 21)},
-      {"radio mask", DFC_BUTTON, DFCS_BUTTONRADIOMASK, Rect(1, 1, 14, 14)},
-      {"menu check", DFC_MENU, DFCS_MENUCHECK, Rect(2, 2, 18, 18)},
+      {"size grip", control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP, Rect(3, 2, 20, 19))},
+      {"clear size grip", control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP | DFCS_TRANSPARENT, Rect(3, 2, 20, 19))},
+      {"mirrored grip in a wide box", control(DFC_SCROLL, DFCS_SCROLLSIZEGRIPRIGHT | DFCS_TRANSPARENT, Rect(1, 1, 25, 16))},
+      {"checked box", control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, Rect(2, 3, 15, 16))},
+      {"large checked flat box", control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_FLAT, Rect(0, 0, 24, 24))},
+      {"checked radio", control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED, Rect(4, 1, 17, 14))},
+      {"inactive radio in a tall box", control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_INACTIVE, Rect(0, 0, 13, 21))},
+      {"radio mask", control(DFC_BUTTON, DFCS_BUTTONRADIOMASK, Rect(1, 1, 14, 14))},
+      {"menu check", control(DFC_MENU, DFCS_MENUCHECK, Rect(2, 2, 18, 18))},
+      {"scroll button", control(DFC_SCROLL, DFCS_SCROLLDOWN, Rect(5, 5, 22, 22))},
+      {"sunken edge, tall and wide", edge(Rect(1, 1, 29, 28), EDGE_SUNKEN, BF_RECT | BF_MIDDLE)},
+      {"edge under a clip of two rectangles", clipped(edge(Rect(2, 0, 27, 29), EDGE_RAISED, BF_RECT | BF_MIDDLE))},
+      {"check box under a clip", clipped(control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, Rect(3, 2, 16, 15)))},
+      {"grip under a clip", clipped(control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP | DFCS_TRANSPARENT, Rect(4, 0, 21, 17)))},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     Fill(Rect(0, 0, 30, 30), clRed);
-    TRect box = r.Box;
-    DrawFrameControl(DC(), box, r.Type, r.State);
+    r.Draw(DC());
     QImage big(60, 60, QImage::Format_RGB32);
     big.fill(qRgb(255, 0, 0));
     {
       QPainter painter(&big);
       painter.scale(2, 2);
       HDC dc = CreatePainterDC(&painter);
-      TRect scaledBox = r.Box;
-      DrawFrameControl(dc, scaledBox, r.Type, r.State);
+      r.Draw(dc);
       DeleteDC(dc);
     }
     int wrong = 0;
