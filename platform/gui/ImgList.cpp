@@ -12,6 +12,9 @@
 struct TImageEntry {
   TImageEntry(QImage AImage) : Image(std::move(AImage)) {}
   QImage Image;  // ARGB32: alpha 0 where the mask is set
+  // The image as drawn: premultiplied pixels, which the painter blends without converting
+  // every pixel at every draw.
+  QImage Drawn;
   QImage DisabledLook;
   QRgb LookLight = 0, LookDark = 0;  // the colours it was made in
 };
@@ -261,7 +264,8 @@ QImage Silhouette(const QImage& img, QRgb colour) {
 // clear pixel by pixel, so drawing this once shows what drawing the two in turn shows.
 QImage DisabledLookOf(const QImage& img, QRgb light, QRgb dark) {
   const int w = img.width(), h = img.height();
-  QImage out(w + 1, h + 1, QImage::Format_ARGB32);
+  // Its pixels are opaque or clear, the same premultiplied or not.
+  QImage out(w + 1, h + 1, QImage::Format_ARGB32_Premultiplied);
   out.fill(0);
   for (int y = 0; y <= h; ++y) {
     const auto* above = y > 0 ? reinterpret_cast<const QRgb*>(img.constScanLine(y - 1)) : nullptr;
@@ -344,7 +348,8 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, TDrawing
     DrawQImage(dc, at, Blended(img, ToQRgb(ColorToRGB(blend)), Style == dsSelected ? 50 : 25));
     return;
   }
-  DrawQImage(dc, at, img);
+  if (entry.Drawn.isNull()) entry.Drawn = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  DrawQImage(dc, at, entry.Drawn);
 }
 
 bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) {

@@ -157,6 +157,46 @@ TEST_F(ImageLists, DisabledLookOfEveryPixelFollowsTheImagesAndTheScheme) {
   check("in another scheme");
 }
 
+// Images are drawn from a premultiplied copy made once: they must blend as the painter blends
+// the image itself, half-transparent pixels included, and a replaced image shows itself.
+TEST_F(ImageLists, ImagesBlendAsThePainterBlendsThem) {
+  QImage art(16, 16, QImage::Format_ARGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) art.setPixel(x, y, qRgba(x * 16, 255 - y * 16, (x * y) % 256, (x + y) * 8));
+  TIcon icon;
+  ImageOf(icon) = art;
+  icon.SetModified(true);
+  TImageList list(nullptr);
+  ASSERT_EQ(list.AddIcon(&icon), 0);
+  TBitmap strip;
+  Strip(strip);
+  list.AddMasked(&strip, clFuchsia);
+  for (int index = 0; index < list.Count(); ++index) {
+    SCOPED_TRACE(testing::Message() << "image " << index);
+    TIcon held;
+    list.GetIcon(index, &held);
+    for (int x = 0; x < 120; x += 6) Fill(Rect(x, 0, x + 3, 80), clTeal), Fill(Rect(x + 3, 0, x + 6, 80), clYellow);
+    QImage expected = ImageOf(Bmp).copy();
+    {
+      QPainter p(&expected);
+      for (int pass = 0; pass < 2; ++pass) p.drawImage(QPoint(7, 5), ImageOf(held));
+    }
+    for (int pass = 0; pass < 2; ++pass) list.Draw(C(), 7, 5, index);
+    const QImage& got = ImageOf(Bmp);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
+  }
+  list.ReplaceMasked(0, &strip, clFuchsia);  // the black square now
+  Fill(Rect(0, 0, 120, 80), clRed);
+  list.Draw(C(), 0, 0, 0);
+  EXPECT_EQ(Px(5, 5), Black);
+  EXPECT_EQ(Px(1, 1), Red);
+}
+
 TEST_F(ImageLists, MasksSelectionBackgroundAndCopies) {
   TImageList list(nullptr);
   TBitmap strip, mask;
