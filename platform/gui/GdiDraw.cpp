@@ -173,8 +173,13 @@ bool FillDirect(HDC dc, QPainter* p, const QRect& r, QRgb colour) {
   const qsizetype stride = img->bytesPerLine();
   uchar* bits = img->bits();
   auto fill = [&](const QRect& part) {
-    for (int y = part.top(); y <= part.bottom(); ++y)
-      std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + part.left(), part.width(), colour);
+    uchar* row = bits + part.top() * stride;
+    if (part.width() == 1) {  // the side of an edge: one store a line
+      for (int y = part.top(); y <= part.bottom(); ++y, row += stride) reinterpret_cast<QRgb*>(row)[part.left()] = colour;
+      return;
+    }
+    for (int y = part.top(); y <= part.bottom(); ++y, row += stride)
+      std::fill_n(reinterpret_cast<QRgb*>(row) + part.left(), part.width(), colour);
   };
   if (!dc->Clipped()) {
     fill(area);
