@@ -194,6 +194,14 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
   }
 }
 
+Integer TfsDesignator::EvaluateAsInteger() {
+  Integer i;
+  Variant v;
+  // A call of a script function straight in: an Integer sum of two calls comes here.
+  if (FSingleCall) return CallPlain(FSteps[0]->RefProc, FSteps[0], FResultWanted, v, &i) ? i : v.AsInteger();
+  return EvaluateInt(i, v) ? i : v.AsInteger();
+}
+
 void TfsDesignator::StoreValue(const Variant& AValue) {
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
@@ -528,7 +536,7 @@ bool CallWithArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, THeldValues<kM
     if (!Args[k].HasVariant) p->TfsParamItem::StoreInt(Args[k].Int);
     else p->TfsCustomVariable::StoreValue(Args[k].Value());
   }
-  if (Int) return Proc->FetchInt(*Int, Value);
+  if (Int) return Proc->CallInt(*Int, Value);
   Value = Proc->FetchValue();
   return false;
 }

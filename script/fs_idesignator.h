@@ -65,6 +65,7 @@ public:
   Variant FetchValue() override;
   void StoreValue(const Variant& AValue) override;
   bool EvaluateInt(Integer& I, Variant& V) override;
+  Integer EvaluateAsInteger() override;
   void StoreInt(Integer I) override;
 
   TfsScript* Script() const { return FScript; }

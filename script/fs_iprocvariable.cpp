@@ -121,7 +121,9 @@ Variant TfsProcVariable::FetchValue() {
   return FIsFunction ? FLinked->FetchValue() : Null();
 }
 
-bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) {
+bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) { return CallInt(I, V); }
+
+bool TfsProcVariable::CallInt(Integer& I, Variant& V) {
   Run();
   if (FIsFunction) return FLinked->FetchInt(I, V);
   V = Null();

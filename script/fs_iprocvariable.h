@@ -22,6 +22,8 @@ public:
 
   Variant FetchValue() override;
   bool EvaluateInt(Integer& I, Variant& V) override;
+  // FetchInt for a caller that has stored the arguments: the call without a virtual one.
+  bool CallInt(Integer& I, Variant& V);
 
   bool IsFunction() const { return FIsFunction; }
   TfsScript* LocalProgram() const { return FLocalProgram.get(); }
