@@ -111,7 +111,9 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FError(Error),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
-      FShortcuts(TfsILParser::FirstTokenSkipping()) {}
+      FShortcuts(TfsILParser::FirstTokenSkipping()),
+      FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
+                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -156,7 +158,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
 
 bool TfsILMatcher::Reserved(const TPeek& P) const {
   if (P.Reserved < 0)
-    P.Reserved = FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
+    P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
   return P.Reserved > 0;
 }
 

@@ -150,6 +150,9 @@ private:
   int FFurthest = 1;
   bool FAnswerTrials;
   bool FShortcuts;  // through plain references and single-item rules without a trial of their own
+  // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case, over
+  // an ASCII text: a word's id tells whether it is reserved.
+  bool FReservedById;
   TPeek FPeek;
   TSkip FSkips[kSkips];
   int FLastLine = 0;  // the line of the last position converted

@@ -17,17 +17,21 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace {
 
 // Whether every line end is CR LF already.
 bool LineEndsClean(const String& Text) {
-  bool clean = true;
-  for (std::size_t i = 0; i < Text.size() && clean; ++i) {
-    if (Text[i] == '\r') clean = i + 1 < Text.size() && Text[i + 1] == '\n';
-    else if (Text[i] == '\n') clean = i > 0 && Text[i - 1] == '\r';
+  // Each LF follows a CR of its own; as many CRs as LFs then means no CR stands alone.
+  const char* const begin = Text.data();
+  const char* const end = begin + Text.size();
+  std::size_t feeds = 0;
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p) {
+    if (p == begin || p[-1] != '\r') return false;
+    ++feeds;
   }
-  return clean;
+  return static_cast<std::size_t>(std::count(begin, end, '\r')) == feeds;
 }
 
 // Every line end becomes CR LF: a language whose line ends matter sees one wherever the text

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -120,11 +121,12 @@ void TfsParser::LoadSource(const String& Source) {
   FSize = static_cast<int>(Source.size());
   FPosition = FTokenStart = 1;
   FLineStarts.assign(1, 0);
+  const char* const begin = Source.data();
+  const char* const end = begin + Source.size();
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+    FLineStarts.push_back(static_cast<int>(p - begin) + 1);
   unsigned char high = 0;
-  for (int i = 0; i < FSize; ++i) {
-    high |= static_cast<unsigned char>(Source[i]);
-    if (Source[i] == '\n') FLineStarts.push_back(i + 1);
-  }
+  for (const char* p = begin; p != end; ++p) high |= static_cast<unsigned char>(*p);
   FAsciiText = high < 0x80;
 }
 

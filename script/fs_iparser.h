@@ -104,6 +104,8 @@ public:
   // Reserved words shared with a grammar: looked up as they are until the list above is
   // asked for, which then receives them.
   void SetSharedKeywords(std::shared_ptr<const TfsKeywordSet> Value);
+  // The shared words while they are the lexer's only reserved words; nullptr otherwise.
+  const TfsKeywordSet* SharedKeywords() const { return FSharedKeywords.get(); }
   // Line continuation: its first character, followed by nothing but blanks up to the line end,
   // joins the next line to this one. '' = none.
   const String& SkipChar() const { return FSkipChar; }

@@ -307,14 +307,8 @@ bool TfsScript::CompileSource() {
   FCompileError.clear();
   TfsILParser parser(this);
   parser.LoadGrammar(FSyntaxType);
-  String text;
-  std::size_t size = 0;
-  for (int i = 0; i < FLines->Count(); ++i) size += (*FLines)[i].size() + 2;
-  text.reserve(size);
-  for (int i = 0; i < FLines->Count(); ++i) {
-    text += (*FLines)[i];
-    text += "\r\n";
-  }
+  // Each line with CR LF after it, every line read once.
+  const String text = FLines->Text();
   if (parser.SourceToIL(text)) parser.BuildProgram();
   if (!FCompileError.empty()) return false;
   FCompileErrorPos.clear();
@@ -453,17 +447,21 @@ void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Num
     TfsCodeLineMarks::TUnit fresh;
     fresh.Name = AUnitName;
     fresh.Entry = UnitEntry(*FCodeLines, AUnitName);
-    if (fresh.Entry < 0) fresh.Entry = FCodeLines->Add(AUnitName + "=");
-    const String entryText = (*FCodeLines)[fresh.Entry];
-    TStringList lines;
-    lines.SetCommaText(entryText.substr(entryText.find('=') + 1));
-    for (int i = 0; i < lines.Count(); ++i)
-      if (int n = PlainLineNumber(lines[i]); n > 0) {
-        if (fresh.Numbered.size() <= static_cast<std::size_t>(n)) fresh.Numbered.resize(static_cast<std::size_t>(n) + 1);
-        fresh.Numbered[static_cast<std::size_t>(n)] = true;
-      } else {
-        fresh.Lines.insert(lines[i]);
-      }
+    if (fresh.Entry < 0) {
+      // A new entry lists no line yet: nothing to read back.
+      fresh.Entry = FCodeLines->Add(AUnitName + "=");
+    } else {
+      const String entryText = (*FCodeLines)[fresh.Entry];
+      TStringList lines;
+      lines.SetCommaText(entryText.substr(entryText.find('=') + 1));
+      for (int i = 0; i < lines.Count(); ++i)
+        if (int n = PlainLineNumber(lines[i]); n > 0) {
+          if (fresh.Numbered.size() <= static_cast<std::size_t>(n)) fresh.Numbered.resize(static_cast<std::size_t>(n) + 1);
+          fresh.Numbered[static_cast<std::size_t>(n)] = true;
+        } else {
+          fresh.Lines.insert(lines[i]);
+        }
+    }
     units.push_back(std::move(fresh));
     u = units.end() - 1;
   }
