@@ -120,8 +120,14 @@ bool TfsILMatcher::MatchRule(int Index) {
   return Match(FGrammar.Item(Index), 0);
 }
 
+namespace {
+
+[[noreturn, gnu::noinline]] void NestedTooDeep() { throw EStackOverflow("Stack overflow"); }
+
+}  // namespace
+
 inline void TfsILMatcher::CheckNesting(int Depth) const {
-  if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) throw EStackOverflow("Stack overflow");
+  if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
   if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
 }
 
@@ -156,8 +162,8 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   return FPeek;
 }
 
-bool TfsILMatcher::Reserved(const TPeek& P) const {
-  if (P.Reserved < 0)
+inline bool TfsILMatcher::Reserved(const TPeek& P) const {
+  if (P.Reserved < 0) [[unlikely]]
     P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
   return P.Reserved > 0;
 }
@@ -173,12 +179,13 @@ inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) co
   return false;
 }
 
-bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
+// Inline in Match: most alternatives of a switch are answered for here.
+inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
   assert(MayAnswer(Item) && !Admits(Item.First, P));
   // The trial, every item of it failing or matching nothing at this position: as deep as it
   // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
   // takes no stack), and looking for its tokens where each reader would have.
-  if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) throw EStackOverflow("Stack overflow");
+  if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
   if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
   return Item.Nullable;
 }
