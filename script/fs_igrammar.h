@@ -64,6 +64,9 @@ struct TfsGrammarItem {
   // deeper, then going back to where it began when the item failed.
   bool SingleItem = false;
   bool HasNode = false;     // Node is not ''
+  // A token without node or children: trying it is reading it, writing its `add` or recording
+  // its error.
+  bool PlainToken = false;
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   int FirstChild = 0;       // the children are Items[FirstChild .. FirstChild + ChildCount)
   int ChildCount = 0;

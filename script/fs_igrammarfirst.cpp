@@ -266,5 +266,8 @@ void TfsGrammar::ComputeFirstTokens() {
     // The same holds for a rule of a single item, which has the item's First, Nullable and
     // trial.
     item.SingleItem = item.Kind == K::Rule && item.ChildCount == 1 && item.Node.empty() && !item.HasAdd && !item.HasErr;
+    item.PlainToken = (item.Kind == K::Char || item.Kind == K::Keyword || item.Kind == K::Ident || item.Kind == K::Number ||
+                       item.Kind == K::String) &&
+                      item.Node.empty() && item.ChildCount == 0;
   }
 }

@@ -195,7 +195,20 @@ inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Dep
 inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
   if (MayAnswer(Item))
     if (const TPeek& p = Peek(); !Admits(Item.First, p)) return AnswerWithoutTrial(Item, Depth, p);
-  return Try(Item, Depth);
+  return Item.PlainToken ? TryToken(Item, Depth) : Try(Item, Depth);
+}
+
+bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
+  CheckNesting(Depth);
+  const int start = FLexer.Position();
+  String token;
+  if (MatchToken(Item, token)) {
+    if (Item.HasAdd) WriteAdd(Item, std::move(token));
+    return true;
+  }
+  if (Item.HasErr) RecordError(Item, start);
+  FLexer.MoveTo(start);
+  return false;
 }
 
 bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {

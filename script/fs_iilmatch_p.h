@@ -113,6 +113,8 @@ private:
   // alternatives, where most items are answered for.
   bool Match(const TfsGrammarItem& Item, int Depth);
   bool Try(const TfsGrammarItem& Item, int Depth);
+  // Try for a TfsGrammarItem::PlainToken.
+  bool TryToken(const TfsGrammarItem& Item, int Depth);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);

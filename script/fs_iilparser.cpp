@@ -65,7 +65,6 @@ void TfsILParser::SetFirstTokenSkipping(bool On) { gFirstTokenSkipping = On; }
 
 TfsILParser::TfsILParser(TfsScript* AScript)
     : FILDoc(std::make_unique<TfsXMLDocument>()),
-      FLexer(std::make_unique<TfsParser>()),
       FScript(AScript) {
   assert(AScript);
 }
@@ -83,6 +82,11 @@ TStringList* TfsILParser::WithNames() const {
 bool TfsILParser::HasWithNames() const { return FWithNames && FWithNames->Count() > 0; }
 
 TfsILParser::~TfsILParser() = default;
+
+TfsParser* TfsILParser::Lexer() const {
+  if (!FLexer) FLexer = std::make_unique<TfsParser>();
+  return FLexer.get();
+}
 
 TfsXMLArena& TfsILParser::Arena() { return *FArena; }
 
@@ -104,7 +108,8 @@ void TfsILParser::LoadGrammar(const String& ALanguageName) {
   FLanguageName = ALanguageName;
   FGrammar = std::move(grammar);
   // The defaults with the grammar's keywords and `parser` settings, made once per grammar.
-  FLexer->CopySettings(FGrammar->LexerSettings());
+  if (FLexer) FLexer->CopySettings(FGrammar->LexerSettings());
+  else FLexer = std::make_unique<TfsParser>(FGrammar->LexerSettings(), nullptr);
   if (!FGrammar->DeclareVars()) FDeclareVarsRequired = false;
   // Identifiers written in a double-byte code page.
   if (FScript->HighByteIdentChars())
@@ -124,7 +129,7 @@ bool TfsILParser::SourceToIL(const String& Text) {
 TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Program) {
   String normalized;
   const String& source = LineEndsClean(Text) ? Text : (normalized = NormalizeLineEnds(Text));
-  FLexer->LoadSource(source);
+  Lexer()->LoadSource(source);
 
   // The language directive: `#language <name>` from the very first character to the line end.
   int start = 1;

@@ -22,6 +22,8 @@ bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 TfsParser::TfsParser() { RestoreDefaults(); }
 
+TfsParser::TfsParser(const TfsParser& Settings, std::nullptr_t) { CopySettings(Settings); }
+
 TfsParser::~TfsParser() = default;
 
 // ---------------------------------------------------------------- configuration

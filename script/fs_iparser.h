@@ -62,6 +62,8 @@ private:
 class TfsParser : public TObject {
 public:
   TfsParser();
+  // With the settings of another lexer (CopySettings) from the start, and no text.
+  explicit TfsParser(const TfsParser& Settings, std::nullptr_t);
   ~TfsParser() override;
 
   // ---- configuration (RestoreDefaults puts every value back; the loaded text stays)
