@@ -132,11 +132,6 @@ void TfsParser::LoadSource(const String& Source) {
   FAsciiText = high < 0x80;
 }
 
-void TfsParser::MoveTo(int APosition) {
-  assert(APosition >= 1 && APosition <= FSize + 1);
-  FPosition = FTokenStart = APosition;
-}
-
 int TfsParser::LineOf(int APosition) const {
   // Entries below the position: the last of them starts its line.
   auto it = std::lower_bound(FLineStarts.begin(), FLineStarts.end(), APosition);

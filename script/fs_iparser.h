@@ -16,6 +16,7 @@
 // Declares TfsCharSet and TfsParser.
 #include "core/System.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -147,7 +148,10 @@ public:
   // Position = TokenStart = 1; the configuration stays.
   void LoadSource(const String& Source);
   // Position = TokenStart = the given position: the way back after a failed alternative.
-  void MoveTo(int APosition);
+  void MoveTo(int APosition) {
+    assert(APosition >= 1 && APosition <= FSize + 1);
+    FPosition = FTokenStart = APosition;
+  }
   // Leaves the lexer as reading a word found ahead would: the word at Start (blanks and
   // comments before it skipped), ending at End (Start when there is none).
   void TakeWord(int Start, int End) {
