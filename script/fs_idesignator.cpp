@@ -10,6 +10,7 @@
 #include "core/ObjectHandles.h"
 #include "core/Scope.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <new>
@@ -24,6 +25,41 @@ constexpr int kMaxPlainArgs = 8;
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
 
 }  // namespace
+
+void TfsDesignatorSteps::Grow() {
+  auto* data = new TfsDesignatorItem*[FCapacity * 2];
+  std::copy(FData, FData + FSize, data);
+  Release();
+  FData = data;
+  FCapacity *= 2;
+}
+
+void TfsDesignatorSteps::Release() {
+  if (FData != FInline) delete[] FData;
+  FData = FInline;
+  FCapacity = kInline;
+}
+
+void TfsDesignatorSteps::TakeFrom(TfsDesignatorSteps& Other) {
+  assert(FSize == 0 && FData == FInline);
+  if (Other.FData == Other.FInline) {
+    std::copy(Other.FInline, Other.FInline + Other.FSize, FInline);
+  } else {
+    FData = Other.FData;
+    FCapacity = Other.FCapacity;
+    Other.FData = Other.FInline;
+    Other.FCapacity = kInline;
+  }
+  FSize = Other.FSize;
+  Other.FSize = 0;
+}
+
+void TfsDesignatorSteps::swap(TfsDesignatorSteps& Other) {
+  TfsDesignatorSteps mine;
+  mine.TakeFrom(*this);
+  TakeFrom(Other);
+  Other.TakeFrom(mine);
+}
 
 void TfsDesignatorItem::AddArg(TfsExpression* Expression) { Add(Expression); }
 
@@ -100,7 +136,7 @@ void TfsDesignator::Finish() {
 }
 
 void TfsDesignator::TakeOver(TfsDesignator* Other) {
-  std::swap(FSteps, Other->FSteps);
+  FSteps.swap(Other->FSteps);
   FKind = Other->FKind;
   FLinked = Other->FLinked;
   FIndex = Other->FIndex;

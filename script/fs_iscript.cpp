@@ -191,14 +191,23 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
   Flush();
   // One pass keeps the rest in order; the dropped ones are freed afterwards, last first, so a
   // destructor that looks into the list finds it already without them.
-  std::vector<TObject*> dropped;
+  // The first few dropped are held in place: a small program's discard allocates nothing.
+  constexpr int kRoom = 16;
+  TObject* room[kRoom];
+  int inRoom = 0;
+  std::vector<TObject*> more;
   auto kept = FItems.begin();
   for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-    if (Drop(**it)) dropped.push_back((*it)->Object);
-    else *kept++ = std::move(*it);
+    if (Drop(**it)) {
+      if (inRoom < kRoom) room[inRoom++] = (*it)->Object;
+      else more.push_back((*it)->Object);
+    } else {
+      *kept++ = std::move(*it);
+    }
   }
   FItems.erase(kept, FItems.end());
-  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) delete *it;
+  for (auto it = more.rbegin(); it != more.rend(); ++it) delete *it;
+  while (inRoom > 0) delete room[--inRoom];
 }
 
 // ---------------------------------------------------------------- registration
