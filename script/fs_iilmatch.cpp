@@ -312,9 +312,10 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     case K::Keyword:
     case K::Ident:
-      if (FAnswerTrials && FPeek.Position == FLexer.Position()) {
-        // The look-ahead at this position has found the word (and whether it is reserved)
-        // already, as the lexer's readers would.
+      if (FAnswerTrials) {
+        // The look-ahead at this position (taken now when there is none) finds the word and
+        // whether it is reserved as the lexer's readers would, and serves the next items too.
+        Peek();
         const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
         FLexer.TakeWord(FPeek.Start, end);
         if (FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek)))
