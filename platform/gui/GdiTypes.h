@@ -16,21 +16,34 @@ using COLORREF = std::uint32_t;  // 0x00BBGGRR
 // platform's handles do. The counters belong to the layer: an object selected into a device
 // context or kept by SaveDC lives until it is deselected, even when deleted meanwhile.
 struct HGDIOBJ__ {
+  // The kind of object, read by every SelectObject: a tag, not a run of casts.
+  enum TGdiKind : unsigned char { gkPen, gkBrush, gkFont, gkRegion, gkBitmap };
   virtual ~HGDIOBJ__() = default;
   HGDIOBJ__(const HGDIOBJ__&) = delete;
   HGDIOBJ__& operator=(const HGDIOBJ__&) = delete;
   int GdiRefs = 0;
   bool GdiDeleted = false;
   bool GdiStock = false;
+  const TGdiKind GdiKind;
 
 protected:
-  HGDIOBJ__() = default;
+  explicit HGDIOBJ__(TGdiKind Kind) : GdiKind(Kind) {}
 };
-struct HPEN__ : HGDIOBJ__ {};
-struct HBRUSH__ : HGDIOBJ__ {};
-struct HFONT__ : HGDIOBJ__ {};
-struct HRGN__ : HGDIOBJ__ {};
-struct HBITMAP__ : HGDIOBJ__ {};
+struct HPEN__ : HGDIOBJ__ {
+  HPEN__() : HGDIOBJ__(gkPen) {}
+};
+struct HBRUSH__ : HGDIOBJ__ {
+  HBRUSH__() : HGDIOBJ__(gkBrush) {}
+};
+struct HFONT__ : HGDIOBJ__ {
+  HFONT__() : HGDIOBJ__(gkFont) {}
+};
+struct HRGN__ : HGDIOBJ__ {
+  HRGN__() : HGDIOBJ__(gkRegion) {}
+};
+struct HBITMAP__ : HGDIOBJ__ {
+  HBITMAP__() : HGDIOBJ__(gkBitmap) {}
+};
 struct HDC__;
 
 using HGDIOBJ = HGDIOBJ__*;
