@@ -10,6 +10,8 @@
 #include "core/ObjectHandles.h"
 #include "core/Scope.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <new>
 #include <typeinfo>
@@ -23,6 +25,41 @@ constexpr int kMaxPlainArgs = 8;
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
 
 }  // namespace
+
+void TfsDesignatorSteps::Grow() {
+  auto* data = new TfsDesignatorItem*[FCapacity * 2];
+  std::copy(FData, FData + FSize, data);
+  Release();
+  FData = data;
+  FCapacity *= 2;
+}
+
+void TfsDesignatorSteps::Release() {
+  if (FData != FInline) delete[] FData;
+  FData = FInline;
+  FCapacity = kInline;
+}
+
+void TfsDesignatorSteps::TakeFrom(TfsDesignatorSteps& Other) {
+  assert(FSize == 0 && FData == FInline);
+  if (Other.FData == Other.FInline) {
+    std::copy(Other.FInline, Other.FInline + Other.FSize, FInline);
+  } else {
+    FData = Other.FData;
+    FCapacity = Other.FCapacity;
+    Other.FData = Other.FInline;
+    Other.FCapacity = kInline;
+  }
+  FSize = Other.FSize;
+  Other.FSize = 0;
+}
+
+void TfsDesignatorSteps::swap(TfsDesignatorSteps& Other) {
+  TfsDesignatorSteps mine;
+  mine.TakeFrom(*this);
+  TakeFrom(Other);
+  Other.TakeFrom(mine);
+}
 
 void TfsDesignatorItem::AddArg(TfsExpression* Expression) { Add(Expression); }
 
@@ -99,7 +136,7 @@ void TfsDesignator::Finish() {
 }
 
 void TfsDesignator::TakeOver(TfsDesignator* Other) {
-  std::swap(FSteps, Other->FSteps);
+  FSteps.swap(Other->FSteps);
   FKind = Other->FKind;
   FLinked = Other->FLinked;
   FIndex = Other->FIndex;
@@ -192,6 +229,14 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
     case dkArray: V = AccessArray(false, Variant()); return false;
     default: return Evaluate(false, Variant(), V, &I);
   }
+}
+
+Integer TfsDesignator::EvaluateAsInteger() {
+  Integer i;
+  Variant v;
+  // A call of a script function straight in: an Integer sum of two calls comes here.
+  if (FSingleCall) return CallPlain(FSteps[0]->RefProc, FSteps[0], FResultWanted, v, &i) ? i : v.AsInteger();
+  return EvaluateInt(i, v) ? i : v.AsInteger();
 }
 
 void TfsDesignator::StoreValue(const Variant& AValue) {
@@ -438,69 +483,71 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
 
 namespace {
 
-// A value held without building a Variant when it is a plain Integer.
-struct THeldValue {
-  Integer Int;
-  bool HasVariant;
-  bool IsNull;
-  alignas(Variant) unsigned char Room[sizeof(Variant)];
-  Variant& Value() { return *reinterpret_cast<Variant*>(Room); }
-};
-
-// Up to N held values; the Variants built are destroyed however the call ends.
-template <int N> class THeldValues {
+// The arguments of a plain call: plain Integers as such, a Variant built only for any other
+// value (a bit per argument in FHeld); the Variants are destroyed however the call ends.
+class TPlainArgs {
 public:
-  THeldValue& operator[](int Index) { return FValues[Index]; }
+  TPlainArgs() = default;
+  ~TPlainArgs() {
+    for (unsigned m = FHeld; m; m &= m - 1) Value(std::countr_zero(m)).~Variant();
+  }
+  TPlainArgs(const TPlainArgs&) = delete;
+  TPlainArgs& operator=(const TPlainArgs&) = delete;
+
+  Integer Int[kMaxPlainArgs];
   void Hold(int Index, Variant&& V) {
-    new (FValues[Index].Room) Variant(std::move(V));
-    FValues[Index].HasVariant = true;
+    new (FRoom[Index]) Variant(std::move(V));
+    FHeld |= 1u << Index;
   }
-  void Reserve(int Count) {
-    for (int k = FCount; k < Count; ++k) FValues[k].HasVariant = false;
-    FCount = Count;
-  }
-  ~THeldValues() {
-    for (int k = 0; k < FCount; ++k)
-      if (FValues[k].HasVariant) FValues[k].Value().~Variant();
+  // Into the procedure's first Count parameters; plain ones, so no store needs a virtual call.
+  void StoreInto(TfsProcVariable* Proc, int Count) {
+    for (int k = 0; k < Count; ++k) {
+      TfsParamItem* p = Proc->Params(k);
+      if (!((FHeld >> k) & 1u)) p->TfsParamItem::StoreInt(Int[k]);
+      else p->TfsCustomVariable::StoreValue(Value(k));
+    }
   }
 
 private:
-  THeldValue FValues[N];
-  int FCount = 0;
+  Variant& Value(int Index) { return *std::launder(reinterpret_cast<Variant*>(FRoom[Index])); }
+
+  unsigned FHeld = 0;
+  alignas(Variant) unsigned char FRoom[kMaxPlainArgs][sizeof(Variant)];
 };
 
-// The caller's locals of a recursive call whose locals all keep their values in their slots,
-// put back however the inner call ends.
+// The caller's locals of a recursive call whose locals all keep their values in their slots:
+// taken aside, the variables reset for the call in the same pass, and put back however the
+// inner call ends.
 class TSavedSlots {
 public:
-  explicit TSavedSlots(const std::vector<TfsCustomVariable*>& Items)
+  TSavedSlots(const std::vector<TfsCustomVariable*>& Items, int Resets)
       : FItems(Items.data()), FCount(static_cast<int>(Items.size())) {
     if (FCount > kInline) {
-      FMore = std::make_unique<THeldValue[]>(FCount);
+      FMore = std::make_unique<TSlot[]>(FCount);
       FSlots = FMore.get();
     }
-    THeldValue* slots = FSlots;
+    TSlot* slots = FSlots;
     TfsCustomVariable* const* items = FItems;
     for (int i = 0; i < FCount; ++i) {
       TfsCustomVariable* v = items[i];
-      THeldValue& s = slots[i];
-      const TfsCustomVariable::TSlotKind kind = v->SlotKind();
-      s.IsNull = kind == TfsCustomVariable::skNull;
-      s.HasVariant = kind == TfsCustomVariable::skOther;
-      if (kind == TfsCustomVariable::skInt) s.Int = v->SlotInt();
-      else if (s.HasVariant) new (s.Room) Variant(v->SlotValue());
+      TSlot& s = slots[i];
+      s.Kind = v->SlotKind();
+      if (s.Kind == TfsCustomVariable::skInt) s.Int = v->SlotInt();
+      else if (s.Kind == TfsCustomVariable::skOther) new (s.Room) Variant(v->SlotValue());
+      // The variables come first in the list.
+      if (i < Resets) static_cast<TfsVariable*>(v)->ResetSlot();
     }
   }
   ~TSavedSlots() {
-    THeldValue* slots = FSlots;
+    TSlot* slots = FSlots;
     TfsCustomVariable* const* items = FItems;
     for (int i = 0; i < FCount; ++i) {
-      THeldValue& s = slots[i];
+      TSlot& s = slots[i];
       TfsCustomVariable* v = items[i];
-      if (s.IsNull) {
-        v->SetRawNull();
-      } else if (!s.HasVariant) {
+      if (s.Kind == TfsCustomVariable::skInt) {
         v->SetRawInt(s.Int);
+      } else if (s.Kind == TfsCustomVariable::skNull) {
+        v->SetRawNull();
       } else {
         v->SetRawValue(s.Value());
         s.Value().~Variant();
@@ -511,47 +558,48 @@ public:
   TSavedSlots& operator=(const TSavedSlots&) = delete;
 
 private:
+  struct TSlot {
+    Integer Int;
+    TfsCustomVariable::TSlotKind Kind;
+    alignas(Variant) unsigned char Room[sizeof(Variant)];
+    Variant& Value() { return *std::launder(reinterpret_cast<Variant*>(Room)); }
+  };
   // The procedure's list: a running program's locals do not change shape.
   TfsCustomVariable* const* FItems;
   const int FCount;
-  THeldValue FRoom[kInline];
-  THeldValue* FSlots = FRoom;
-  std::unique_ptr<THeldValue[]> FMore;
+  TSlot FRoom[kInline];
+  TSlot* FSlots = FRoom;
+  std::unique_ptr<TSlot[]> FMore;
 };
 
-// Stores the held arguments into the procedure's parameters, then calls it.
-bool CallWithArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, THeldValues<kMaxPlainArgs>& Args, int Count,
-                  Variant& Value, Integer* Int) {
-  for (int k = 0; k < Count; ++k) {
-    // Plain parameters: the store needs no virtual call.
-    TfsParamItem* p = Proc->Params(k);
-    if (!Args[k].HasVariant) p->TfsParamItem::StoreInt(Args[k].Int);
-    else p->TfsCustomVariable::StoreValue(Args[k].Value());
-  }
-  if (Int) return Proc->FetchInt(*Int, Value);
-  Value = Proc->FetchValue();
+// The call itself once the arguments are stored; LocalsReset: the caller reset the variables.
+bool CallStored(TfsProcVariable* Proc, bool LocalsReset, Variant& Value, Integer* Int) {
+  if (Int) return Proc->CallInt(*Int, Value, LocalsReset);
+  Value = Proc->CallValue(LocalsReset);
   return false;
 }
 
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
   const int count = std::min(Proc->ParamCount(), Item->ArgCount());
-  THeldValues<kMaxPlainArgs> args;
-  args.Reserve(count);
+  TPlainArgs args;
   // Every argument is evaluated before any is stored: an argument may call the procedure.
   Variant v;
   for (int k = 0; k < count; ++k)
-    if (!Item->Arg(k)->Root()->FetchInt(args[k].Int, v)) args.Hold(k, std::move(v));
+    if (!Item->Arg(k)->Root()->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
   Proc->SetResultWanted(WantResult);
-  if (Proc->Executing()) {
-    const std::vector<TfsCustomVariable*>& locals = Proc->LocalItems();
-    if (Proc->PlainLocals()) {
-      TSavedSlots saved(locals);
-      return CallWithArgs(Proc, Item, args, count, Value, Int);
-    }
-    TSavedLocals saved(Proc);
-    return CallWithArgs(Proc, Item, args, count, Value, Int);
+  if (!Proc->Executing()) {
+    args.StoreInto(Proc, count);
+    return CallStored(Proc, false, Value, Int);
   }
-  return CallWithArgs(Proc, Item, args, count, Value, Int);
+  const std::vector<TfsCustomVariable*>& locals = Proc->LocalItems();
+  if (Proc->PlainLocals()) {
+    TSavedSlots saved(locals, Proc->ResetCount());
+    args.StoreInto(Proc, count);
+    return CallStored(Proc, true, Value, Int);
+  }
+  TSavedLocals saved(Proc);
+  args.StoreInto(Proc, count);
+  return CallStored(Proc, false, Value, Int);
 }
 
 }  // namespace

@@ -56,6 +56,41 @@ private:
   TfsSourcePos FSourcePos;
 };
 
+// The items of a chain, in order. Nearly every chain has one or two: they are held in place,
+// and only a longer chain takes a block of its own.
+class TfsDesignatorSteps {
+public:
+  TfsDesignatorSteps() = default;
+  ~TfsDesignatorSteps() { Release(); }
+  TfsDesignatorSteps(const TfsDesignatorSteps&) = delete;
+  TfsDesignatorSteps& operator=(const TfsDesignatorSteps&) = delete;
+
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  TfsDesignatorItem* operator[](std::size_t Index) const { return FData[Index]; }
+  TfsDesignatorItem* back() const { return FData[FSize - 1]; }
+  TfsDesignatorItem* const* begin() const { return FData; }
+  TfsDesignatorItem* const* end() const { return FData + FSize; }
+  void push_back(TfsDesignatorItem* Item) {
+    if (FSize == FCapacity) Grow();
+    FData[FSize++] = Item;
+  }
+  void pop_back() { --FSize; }
+  void swap(TfsDesignatorSteps& Other);
+
+private:
+  static constexpr std::size_t kInline = 2;
+  void Grow();
+  void Release();
+  // Takes Other's items into this empty list, leaving Other empty.
+  void TakeFrom(TfsDesignatorSteps& Other);
+
+  TfsDesignatorItem** FData = FInline;
+  std::size_t FSize = 0;
+  std::size_t FCapacity = kInline;
+  TfsDesignatorItem* FInline[kInline] = {};
+};
+
 class TfsDesignator : public TfsCustomVariable {
 public:
   explicit TfsDesignator(TfsScript* AScript);
@@ -65,6 +100,7 @@ public:
   Variant FetchValue() override;
   void StoreValue(const Variant& AValue) override;
   bool EvaluateInt(Integer& I, Variant& V) override;
+  Integer EvaluateAsInteger() override;
   void StoreInt(Integer I) override;
 
   TfsScript* Script() const { return FScript; }
@@ -101,7 +137,7 @@ protected:
   Variant AccessArray(bool Write, const Variant& AValue);
 
   TfsScript* FScript;
-  std::vector<TfsDesignatorItem*> FSteps;
+  TfsDesignatorSteps FSteps;
   TfsDesignatorKind FKind = dkGeneral;
   // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk.
   bool FSingleCall = false;

@@ -23,11 +23,29 @@ void TfsExpressionNode::AddChild(TfsExpressionNode* Node) {
   if (!Left) Left = Node;
   else Right = Node;
   Node->Parent = this;
+  LinkOperands();
 }
 
 void TfsExpressionNode::RemoveChild(TfsExpressionNode* Node) {
   if (Left == Node) Left = nullptr;
   else if (Right == Node) Right = nullptr;
+  LinkOperands();
+}
+
+void TfsExpressionNode::LinkOperands() {}
+
+namespace {
+
+TfsCustomVariable* OperandValue(TfsExpressionNode* Node) {
+  if (Node && Node->IsKind(fsvkDesignatorNode)) return static_cast<TfsDesignatorNode*>(Node)->Target();
+  return Node;
+}
+
+}  // namespace
+
+void TfsOperatorNode::LinkOperands() {
+  LeftValue = OperandValue(Left);
+  RightValue = OperandValue(Right);
 }
 
 namespace {
@@ -131,14 +149,14 @@ public:
 
 private:
   Integer Compute() {
-    Integer l = Left->FetchAsInteger();
-    return IntOp(l, Right->FetchAsInteger());
+    Integer l = LeftValue->FetchAsInteger();
+    return IntOp(l, RightValue->FetchAsInteger());
   }
   // The Variant operation: true with a plain Integer result in I, else the result in V.
   bool FetchVariant(Integer& I, Variant& V) {
     Integer a, b;
-    if (Left->FetchInt(a, V)) {
-      if (Right->FetchInt(b, V)) {
+    if (LeftValue->FetchInt(a, V)) {
+      if (RightValue->FetchInt(b, V)) {
         const long long r = WideOp(a, b);
         if (r >= INT32_MIN && r <= INT32_MAX) {
           I = static_cast<Integer>(r);
@@ -151,7 +169,7 @@ private:
       return false;
     }
     Variant r;
-    if (Right->FetchInt(b, r)) r = Variant(b);
+    if (RightValue->FetchInt(b, r)) r = Variant(b);
     V = VarOp(V, r);
     return false;
   }
@@ -184,13 +202,13 @@ public:
   bool FetchBool() override {
     Integer a, b;
     Variant va;
-    if (Left->FetchInt(a, va)) {
+    if (LeftValue->FetchInt(a, va)) {
       // One Variant is enough while the left value is a plain Integer.
-      if (Right->FetchInt(b, va)) return IntCmp(a, b);
+      if (RightValue->FetchInt(b, va)) return IntCmp(a, b);
       return VarCmp(Variant(a), va);
     }
     Variant vb;
-    if (Right->FetchInt(b, vb)) vb = Variant(b);
+    if (RightValue->FetchInt(b, vb)) vb = Variant(b);
     return VarCmp(va, vb);
   }
 };
@@ -450,6 +468,8 @@ void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
   if (!op) return;
   if (op->Left) InferNodeType(op->Left, Script, Error);
   if (op->Right) InferNodeType(op->Right, Script, Error);
+  // Brackets relinked children without AddChild.
+  op->LinkOperands();
   TfsTypeCode l = op->Left ? op->Left->TypeCode() : tcVariant;
   TfsTypeCode r = op->Right ? op->Right->TypeCode() : tcVariant;
   String ln = op->Left ? op->Left->TypeName() : String();

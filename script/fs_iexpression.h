@@ -23,6 +23,8 @@ public:
   // Left link when free, else the right one.
   void AddChild(TfsExpressionNode* Node);
   void RemoveChild(TfsExpressionNode* Node);
+  // Refreshes what an operator reads its operands through after its children changed.
+  virtual void LinkOperands();
 
   TfsExpressionNode* Left = nullptr;
   TfsExpressionNode* Right = nullptr;
@@ -81,8 +83,14 @@ public:
       : TfsExpressionNode(tcVariant), OpCode(AOpCode), FPrecedence(APrecedence) {}
   unsigned VariableKinds() const override { return fsvkOperatorNode; }
   int Precedence() const override { return FPrecedence; }
+  void LinkOperands() override;
 
   TfsOpCode OpCode;
+  // What the operators read their operands through: the children, or for a designator child
+  // the item it fetches from (its plain variable, or the designator), one call less per
+  // operand. Set with the children and again by typing, which runs on the final tree.
+  TfsCustomVariable* LeftValue = nullptr;
+  TfsCustomVariable* RightValue = nullptr;
   bool IntegerPath = false;
   bool BooleanPath = false;
   // The word as the intermediate program writes it, upper case ("STRCAT" apart from "+").

@@ -64,6 +64,9 @@ struct TfsGrammarItem {
   // deeper, then going back to where it began when the item failed.
   bool SingleItem = false;
   bool HasNode = false;     // Node is not ''
+  // A token without node or children: trying it is reading it, writing its `add` or recording
+  // its error.
+  bool PlainToken = false;
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   int FirstChild = 0;       // the children are Items[FirstChild .. FirstChild + ChildCount)
   int ChildCount = 0;
@@ -129,6 +132,9 @@ public:
   // The id of a keyword text in the First sets; -1 for a text no item names. The texts are
   // lower-cased: with FoldCase the word's ASCII capitals count as small letters.
   int WordId(std::string_view Word, bool FoldCase) const;
+  // Whether the word of an id is one of the grammar's keywords (ASCII case folded). Every
+  // keyword has an id, so a word without one is no keyword.
+  bool WordReserved(int Id) const { return Id >= 0 && FWordReserved[static_cast<std::size_t>(Id)]; }
   // `ignoretail` "1" under `parser`: text after the program's match is not an error.
   bool IgnoreTail() const { return FIgnoreTail; }
   // A lexer with the default settings, then the grammar's keywords and `parser` settings
@@ -162,6 +168,7 @@ private:
   // the word ahead at nearly every position. Slots hold an index, -1 when empty; the size is
   // a power of two at least twice the words.
   std::vector<int> FWordSlots;
+  std::vector<bool> FWordReserved;  // by id
   int FProgramRule = -1;
   bool FIgnoreTail = false;
   bool FDeclareVars = true;

@@ -83,9 +83,22 @@ int TfsGrammar::WordId(std::string_view Word, bool FoldCase) const {
 void TfsGrammar::AddWordIds() {
   for (const TfsGrammarItem& item : FItems)
     if ((item.Kind == K::Keyword || item.Kind == K::Ident) && !item.Text.empty()) FWordIds.emplace_back(item.Text, 0);
+  // The keywords too, so that the look-ahead learns with one lookup whether a word is reserved.
+  std::vector<String> reserved;
+  for (const String& k : FKeywords) {
+    String lower(k);
+    for (char& c : lower) c = AsciiLower(c);
+    FWordIds.emplace_back(lower, 0);
+    reserved.push_back(std::move(lower));
+  }
   std::sort(FWordIds.begin(), FWordIds.end());
   FWordIds.erase(std::unique(FWordIds.begin(), FWordIds.end()), FWordIds.end());
-  for (std::size_t i = 0; i < FWordIds.size(); ++i) FWordIds[i].second = static_cast<int>(i);
+  std::sort(reserved.begin(), reserved.end());
+  FWordReserved.assign(FWordIds.size(), false);
+  for (std::size_t i = 0; i < FWordIds.size(); ++i) {
+    FWordIds[i].second = static_cast<int>(i);
+    FWordReserved[i] = std::binary_search(reserved.begin(), reserved.end(), FWordIds[i].first);
+  }
   std::size_t size = 8;
   while (size < FWordIds.size() * 2) size *= 2;
   FWordSlots.assign(size, -1);
@@ -253,5 +266,8 @@ void TfsGrammar::ComputeFirstTokens() {
     // The same holds for a rule of a single item, which has the item's First, Nullable and
     // trial.
     item.SingleItem = item.Kind == K::Rule && item.ChildCount == 1 && item.Node.empty() && !item.HasAdd && !item.HasErr;
+    item.PlainToken = (item.Kind == K::Char || item.Kind == K::Keyword || item.Kind == K::Ident || item.Kind == K::Number ||
+                       item.Kind == K::String) &&
+                      item.Node.empty() && item.ChildCount == 0;
   }
 }

@@ -249,6 +249,8 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
 // ---------------------------------------------------------------- statements
 
 void TfsILBuilder::BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
+  // About a statement per element: the list grows once instead of doubling its way up.
+  if (E->Count() > 1) List->ReserveMore(E->Count());
   for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
 }
 

@@ -111,15 +111,23 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FError(Error),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
-      FShortcuts(TfsILParser::FirstTokenSkipping()) {}
+      FShortcuts(TfsILParser::FirstTokenSkipping()),
+      FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
+                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
   return Match(FGrammar.Item(Index), 0);
 }
 
+namespace {
+
+[[noreturn, gnu::noinline]] void NestedTooDeep() { throw EStackOverflow("Stack overflow"); }
+
+}  // namespace
+
 inline void TfsILMatcher::CheckNesting(int Depth) const {
-  if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) throw EStackOverflow("Stack overflow");
+  if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
   if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
 }
 
@@ -154,9 +162,9 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   return FPeek;
 }
 
-bool TfsILMatcher::Reserved(const TPeek& P) const {
-  if (P.Reserved < 0)
-    P.Reserved = FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
+inline bool TfsILMatcher::Reserved(const TPeek& P) const {
+  if (P.Reserved < 0) [[unlikely]]
+    P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
   return P.Reserved > 0;
 }
 
@@ -171,12 +179,13 @@ inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) co
   return false;
 }
 
-bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
+// Inline in Match: most alternatives of a switch are answered for here.
+inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
   assert(MayAnswer(Item) && !Admits(Item.First, P));
   // The trial, every item of it failing or matching nothing at this position: as deep as it
   // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
   // takes no stack), and looking for its tokens where each reader would have.
-  if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) throw EStackOverflow("Stack overflow");
+  if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
   if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
   return Item.Nullable;
 }
@@ -186,7 +195,20 @@ bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, con
 inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
   if (MayAnswer(Item))
     if (const TPeek& p = Peek(); !Admits(Item.First, p)) return AnswerWithoutTrial(Item, Depth, p);
-  return Try(Item, Depth);
+  return Item.PlainToken ? TryToken(Item, Depth) : Try(Item, Depth);
+}
+
+bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
+  CheckNesting(Depth);
+  const int start = FLexer.Position();
+  String token;
+  if (MatchToken(Item, token)) {
+    if (Item.HasAdd) WriteAdd(Item, std::move(token));
+    return true;
+  }
+  if (Item.HasErr) RecordError(Item, start);
+  FLexer.MoveTo(start);
+  return false;
 }
 
 bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
@@ -290,9 +312,10 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     case K::Keyword:
     case K::Ident:
-      if (FAnswerTrials && FPeek.Position == FLexer.Position()) {
-        // The look-ahead at this position has found the word (and whether it is reserved)
-        // already, as the lexer's readers would.
+      if (FAnswerTrials) {
+        // The look-ahead at this position (taken now when there is none) finds the word and
+        // whether it is reserved as the lexer's readers would, and serves the next items too.
+        Peek();
         const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
         FLexer.TakeWord(FPeek.Start, end);
         if (FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek)))

@@ -113,6 +113,8 @@ private:
   // alternatives, where most items are answered for.
   bool Match(const TfsGrammarItem& Item, int Depth);
   bool Try(const TfsGrammarItem& Item, int Depth);
+  // Try for a TfsGrammarItem::PlainToken.
+  bool TryToken(const TfsGrammarItem& Item, int Depth);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
@@ -150,6 +152,9 @@ private:
   int FFurthest = 1;
   bool FAnswerTrials;
   bool FShortcuts;  // through plain references and single-item rules without a trial of their own
+  // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case, over
+  // an ASCII text: a word's id tells whether it is reserved.
+  bool FReservedById;
   TPeek FPeek;
   TSkip FSkips[kSkips];
   int FLastLine = 0;  // the line of the last position converted

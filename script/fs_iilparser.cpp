@@ -17,17 +17,21 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace {
 
 // Whether every line end is CR LF already.
 bool LineEndsClean(const String& Text) {
-  bool clean = true;
-  for (std::size_t i = 0; i < Text.size() && clean; ++i) {
-    if (Text[i] == '\r') clean = i + 1 < Text.size() && Text[i + 1] == '\n';
-    else if (Text[i] == '\n') clean = i > 0 && Text[i - 1] == '\r';
+  // Each LF follows a CR of its own; as many CRs as LFs then means no CR stands alone.
+  const char* const begin = Text.data();
+  const char* const end = begin + Text.size();
+  std::size_t feeds = 0;
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p) {
+    if (p == begin || p[-1] != '\r') return false;
+    ++feeds;
   }
-  return clean;
+  return static_cast<std::size_t>(std::count(begin, end, '\r')) == feeds;
 }
 
 // Every line end becomes CR LF: a language whose line ends matter sees one wherever the text
@@ -61,7 +65,6 @@ void TfsILParser::SetFirstTokenSkipping(bool On) { gFirstTokenSkipping = On; }
 
 TfsILParser::TfsILParser(TfsScript* AScript)
     : FILDoc(std::make_unique<TfsXMLDocument>()),
-      FLexer(std::make_unique<TfsParser>()),
       FScript(AScript) {
   assert(AScript);
 }
@@ -79,6 +82,11 @@ TStringList* TfsILParser::WithNames() const {
 bool TfsILParser::HasWithNames() const { return FWithNames && FWithNames->Count() > 0; }
 
 TfsILParser::~TfsILParser() = default;
+
+TfsParser* TfsILParser::Lexer() const {
+  if (!FLexer) FLexer = std::make_unique<TfsParser>();
+  return FLexer.get();
+}
 
 TfsXMLArena& TfsILParser::Arena() { return *FArena; }
 
@@ -100,7 +108,8 @@ void TfsILParser::LoadGrammar(const String& ALanguageName) {
   FLanguageName = ALanguageName;
   FGrammar = std::move(grammar);
   // The defaults with the grammar's keywords and `parser` settings, made once per grammar.
-  FLexer->CopySettings(FGrammar->LexerSettings());
+  if (FLexer) FLexer->CopySettings(FGrammar->LexerSettings());
+  else FLexer = std::make_unique<TfsParser>(FGrammar->LexerSettings(), nullptr);
   if (!FGrammar->DeclareVars()) FDeclareVarsRequired = false;
   // Identifiers written in a double-byte code page.
   if (FScript->HighByteIdentChars())
@@ -120,7 +129,7 @@ bool TfsILParser::SourceToIL(const String& Text) {
 TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Program) {
   String normalized;
   const String& source = LineEndsClean(Text) ? Text : (normalized = NormalizeLineEnds(Text));
-  FLexer->LoadSource(source);
+  Lexer()->LoadSource(source);
 
   // The language directive: `#language <name>` from the very first character to the line end.
   int start = 1;

@@ -94,7 +94,8 @@ public:
   // Whether names must be declared: set when created, cleared for good by a grammar with
   // `declarevars` "0".
   bool DeclareVarsRequired() const { return FDeclareVarsRequired; }
-  TfsParser* Lexer() const { return FLexer.get(); }
+  // Made by the first LoadGrammar with the grammar's settings, or here with the defaults.
+  TfsParser* Lexer() const;
   TfsScript* Script() const { return FScript; }
   // The builder's: the `program` element being built.
   TfsXMLItem* CurrentProgramNode() const { return FCurrentProgramNode; }
@@ -164,7 +165,7 @@ private:
   std::unique_ptr<TfsXMLDocument> FILDoc;
   String FLanguageName;
   bool FDeclareVarsRequired = true;
-  std::unique_ptr<TfsParser> FLexer;
+  mutable std::unique_ptr<TfsParser> FLexer;
   TfsScript* FScript;
   TfsXMLItem* FCurrentProgramNode = nullptr;
   String FCurrentUnit;

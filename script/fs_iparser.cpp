@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -20,6 +21,8 @@ bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 TfsParser::TfsParser() { RestoreDefaults(); }
+
+TfsParser::TfsParser(const TfsParser& Settings, std::nullptr_t) { CopySettings(Settings); }
 
 TfsParser::~TfsParser() = default;
 
@@ -120,17 +123,13 @@ void TfsParser::LoadSource(const String& Source) {
   FSize = static_cast<int>(Source.size());
   FPosition = FTokenStart = 1;
   FLineStarts.assign(1, 0);
+  const char* const begin = Source.data();
+  const char* const end = begin + Source.size();
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+    FLineStarts.push_back(static_cast<int>(p - begin) + 1);
   unsigned char high = 0;
-  for (int i = 0; i < FSize; ++i) {
-    high |= static_cast<unsigned char>(Source[i]);
-    if (Source[i] == '\n') FLineStarts.push_back(i + 1);
-  }
+  for (const char* p = begin; p != end; ++p) high |= static_cast<unsigned char>(*p);
   FAsciiText = high < 0x80;
-}
-
-void TfsParser::MoveTo(int APosition) {
-  assert(APosition >= 1 && APosition <= FSize + 1);
-  FPosition = FTokenStart = APosition;
 }
 
 int TfsParser::LineOf(int APosition) const {

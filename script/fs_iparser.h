@@ -16,6 +16,7 @@
 // Declares TfsCharSet and TfsParser.
 #include "core/System.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,8 @@ private:
 class TfsParser : public TObject {
 public:
   TfsParser();
+  // With the settings of another lexer (CopySettings) from the start, and no text.
+  explicit TfsParser(const TfsParser& Settings, std::nullptr_t);
   ~TfsParser() override;
 
   // ---- configuration (RestoreDefaults puts every value back; the loaded text stays)
@@ -104,6 +107,8 @@ public:
   // Reserved words shared with a grammar: looked up as they are until the list above is
   // asked for, which then receives them.
   void SetSharedKeywords(std::shared_ptr<const TfsKeywordSet> Value);
+  // The shared words while they are the lexer's only reserved words; nullptr otherwise.
+  const TfsKeywordSet* SharedKeywords() const { return FSharedKeywords.get(); }
   // Line continuation: its first character, followed by nothing but blanks up to the line end,
   // joins the next line to this one. '' = none.
   const String& SkipChar() const { return FSkipChar; }
@@ -143,7 +148,10 @@ public:
   // Position = TokenStart = 1; the configuration stays.
   void LoadSource(const String& Source);
   // Position = TokenStart = the given position: the way back after a failed alternative.
-  void MoveTo(int APosition);
+  void MoveTo(int APosition) {
+    assert(APosition >= 1 && APosition <= FSize + 1);
+    FPosition = FTokenStart = APosition;
+  }
   // Leaves the lexer as reading a word found ahead would: the word at Start (blanks and
   // comments before it skipped), ending at End (Start when there is none).
   void TakeWord(int Start, int End) {

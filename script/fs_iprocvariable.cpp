@@ -53,6 +53,7 @@ void TfsProcVariable::RefreshLocalItems() {
     FLocalItems.clear();
     FResetItems.clear();
     FPlainLocals = true;
+    std::vector<TfsCustomVariable*> params;
     for (int i = 0; i < local->ItemCount(); ++i) {
       TObject* item = local->ItemAt(i);
       if (auto* v = dynamic_cast<TfsVariable*>(item)) {
@@ -60,10 +61,11 @@ void TfsProcVariable::RefreshLocalItems() {
         FResetItems.push_back(v);
         if (typeid(*v) != typeid(TfsVariable)) FPlainLocals = false;
       } else if (auto* p = dynamic_cast<TfsParamItem*>(item)) {
-        FLocalItems.push_back(p);
+        params.push_back(p);
         if (typeid(*p) != typeid(TfsParamItem)) FPlainLocals = false;
       }
     }
+    FLocalItems.insert(FLocalItems.end(), params.begin(), params.end());
     FLocalItemsCount = local->ItemCount();
   }
 }
@@ -76,7 +78,7 @@ void TfsProcVariable::ResetLocals() {
     for (TfsVariable* v : FResetItems) v->Reset();
 }
 
-void TfsProcVariable::Run() {
+void TfsProcVariable::Run(bool LocalsReset) {
   // Runaway recursion ends as an error at the call that goes too deep, not as a crash.
   // The outermost script counts the depth; the first running one up the chain names the
   // procedure running now.
@@ -104,7 +106,7 @@ void TfsProcVariable::Run() {
   });
   if (root) root->SetActiveLocalProgram(local);
 
-  ResetLocals();
+  if (!LocalsReset) ResetLocals();
   local->SetExitRequested(false);
   local->SetStopRequested(false);
   local->SetRunning(true);
@@ -116,13 +118,17 @@ void TfsProcVariable::Run() {
   local->MainStatement()->PerformBlock();
 }
 
-Variant TfsProcVariable::FetchValue() {
-  Run();
+Variant TfsProcVariable::FetchValue() { return CallValue(false); }
+
+Variant TfsProcVariable::CallValue(bool LocalsReset) {
+  Run(LocalsReset);
   return FIsFunction ? FLinked->FetchValue() : Null();
 }
 
-bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) {
-  Run();
+bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) { return CallInt(I, V, false); }
+
+bool TfsProcVariable::CallInt(Integer& I, Variant& V, bool LocalsReset) {
+  Run(LocalsReset);
   if (FIsFunction) return FLinked->FetchInt(I, V);
   V = Null();
   return false;

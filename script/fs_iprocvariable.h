@@ -22,6 +22,11 @@ public:
 
   Variant FetchValue() override;
   bool EvaluateInt(Integer& I, Variant& V) override;
+  // FetchInt and FetchValue for a caller that has stored the arguments: the call without a
+  // virtual one. LocalsReset: the caller has reset the local variables already (a recursive
+  // call puts the caller's values aside and resets them in one pass).
+  bool CallInt(Integer& I, Variant& V, bool LocalsReset = false);
+  Variant CallValue(bool LocalsReset = false);
 
   bool IsFunction() const { return FIsFunction; }
   TfsScript* LocalProgram() const { return FLocalProgram.get(); }
@@ -31,11 +36,14 @@ public:
   TfsVariable* ResultVariable() const;
   // Enters a parameter into the procedure and its local program.
   void AddProcParam(TfsParamItem* Param);
-  // The variables and parameters of the local program (Result included), in item order.
+  // The variables and parameters of the local program (Result included): the variables
+  // first, ResetCount of them, then the parameters.
   const std::vector<TfsCustomVariable*>& LocalItems() {
     if (FLocalItemsCount != FLocalProgram->ItemCount()) RefreshLocalItems();
     return FLocalItems;
   }
+  // The number of variables among LocalItems, each reset at every call. Valid after LocalItems.
+  int ResetCount() const { return static_cast<int>(FResetItems.size()); }
   // Every local item keeps its value in its slot (plain variables and parameters): saving,
   // restoring and resetting them needs no virtual call. Valid after LocalItems.
   bool PlainLocals() const { return FPlainLocals; }
@@ -43,8 +51,8 @@ public:
 private:
   void ResetLocals();
   void RefreshLocalItems();
-  // One call: the body performed with the locals reset.
-  void Run();
+  // One call: the body performed with the locals reset (by the caller when LocalsReset).
+  void Run(bool LocalsReset);
 
   std::vector<TfsCustomVariable*> FLocalItems;
   std::vector<TfsVariable*> FResetItems;

@@ -191,14 +191,23 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
   Flush();
   // One pass keeps the rest in order; the dropped ones are freed afterwards, last first, so a
   // destructor that looks into the list finds it already without them.
-  std::vector<TObject*> dropped;
+  // The first few dropped are held in place: a small program's discard allocates nothing.
+  constexpr int kRoom = 16;
+  TObject* room[kRoom];
+  int inRoom = 0;
+  std::vector<TObject*> more;
   auto kept = FItems.begin();
   for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-    if (Drop(**it)) dropped.push_back((*it)->Object);
-    else *kept++ = std::move(*it);
+    if (Drop(**it)) {
+      if (inRoom < kRoom) room[inRoom++] = (*it)->Object;
+      else more.push_back((*it)->Object);
+    } else {
+      *kept++ = std::move(*it);
+    }
   }
   FItems.erase(kept, FItems.end());
-  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) delete *it;
+  for (auto it = more.rbegin(); it != more.rend(); ++it) delete *it;
+  while (inRoom > 0) delete room[--inRoom];
 }
 
 // ---------------------------------------------------------------- registration
@@ -307,14 +316,8 @@ bool TfsScript::CompileSource() {
   FCompileError.clear();
   TfsILParser parser(this);
   parser.LoadGrammar(FSyntaxType);
-  String text;
-  std::size_t size = 0;
-  for (int i = 0; i < FLines->Count(); ++i) size += (*FLines)[i].size() + 2;
-  text.reserve(size);
-  for (int i = 0; i < FLines->Count(); ++i) {
-    text += (*FLines)[i];
-    text += "\r\n";
-  }
+  // Each line with CR LF after it, every line read once.
+  const String text = FLines->Text();
   if (parser.SourceToIL(text)) parser.BuildProgram();
   if (!FCompileError.empty()) return false;
   FCompileErrorPos.clear();
@@ -453,17 +456,21 @@ void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Num
     TfsCodeLineMarks::TUnit fresh;
     fresh.Name = AUnitName;
     fresh.Entry = UnitEntry(*FCodeLines, AUnitName);
-    if (fresh.Entry < 0) fresh.Entry = FCodeLines->Add(AUnitName + "=");
-    const String entryText = (*FCodeLines)[fresh.Entry];
-    TStringList lines;
-    lines.SetCommaText(entryText.substr(entryText.find('=') + 1));
-    for (int i = 0; i < lines.Count(); ++i)
-      if (int n = PlainLineNumber(lines[i]); n > 0) {
-        if (fresh.Numbered.size() <= static_cast<std::size_t>(n)) fresh.Numbered.resize(static_cast<std::size_t>(n) + 1);
-        fresh.Numbered[static_cast<std::size_t>(n)] = true;
-      } else {
-        fresh.Lines.insert(lines[i]);
-      }
+    if (fresh.Entry < 0) {
+      // A new entry lists no line yet: nothing to read back.
+      fresh.Entry = FCodeLines->Add(AUnitName + "=");
+    } else {
+      const String entryText = (*FCodeLines)[fresh.Entry];
+      TStringList lines;
+      lines.SetCommaText(entryText.substr(entryText.find('=') + 1));
+      for (int i = 0; i < lines.Count(); ++i)
+        if (int n = PlainLineNumber(lines[i]); n > 0) {
+          if (fresh.Numbered.size() <= static_cast<std::size_t>(n)) fresh.Numbered.resize(static_cast<std::size_t>(n) + 1);
+          fresh.Numbered[static_cast<std::size_t>(n)] = true;
+        } else {
+          fresh.Lines.insert(lines[i]);
+        }
+    }
     units.push_back(std::move(fresh));
     u = units.end() - 1;
   }

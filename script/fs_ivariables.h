@@ -56,6 +56,8 @@ public:
   int ItemCount() const { return static_cast<int>(FItems.size()); }
   TObject* Item(int Index) const { return FItems[Index]; }
   void Add(TObject* Item) { FItems.push_back(Item); }
+  // Room for Count more children, taken at once.
+  void ReserveMore(int Count) { FItems.reserve(FItems.size() + static_cast<std::size_t>(Count)); }
   // Takes the child out without freeing it.
   void Remove(TObject* Item);
 

@@ -5,7 +5,9 @@
 // Beside the table, a fixed array counts the handled objects per bucket of addresses; a
 // destroyed object whose bucket counts none cannot be in the table and skips the lock. The
 // counts change only under the lock, and an object with a handle keeps its bucket above zero
-// until its own entry goes, so the test without the lock never misses an entry.
+// until its own entry goes, so the test without the lock never misses an entry. While no
+// object has a handle at all (the count of entries is zero), not even the bucket is read: the
+// buckets are spread over a table too large to stay in the cache.
 #include "core/ObjectHandles.h"
 
 #include <atomic>
@@ -50,13 +52,14 @@ void Forget(const TObject* obj) {
   t.ByHandle.erase(it->second);
   t.ById.erase(it);
   BucketOf(obj).fetch_sub(1, std::memory_order_release);
-  gLive.store(static_cast<int>(t.ById.size()), std::memory_order_relaxed);
+  gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
 }
 
 }  // namespace
 
 TObject::~TObject() {
-  if (BucketOf(this).load(std::memory_order_acquire) != 0) Forget(this);
+  // An object with a handle keeps the count of entries above zero until its entry goes.
+  if (gLive.load(std::memory_order_acquire) != 0 && BucketOf(this).load(std::memory_order_acquire) != 0) Forget(this);
 }
 
 Integer HandleOf(const TObject* Obj) {
@@ -70,7 +73,7 @@ Integer HandleOf(const TObject* Obj) {
     it->second = t.Next++;
     t.ByHandle.emplace(it->second, const_cast<TObject*>(Obj));
     BucketOf(Obj).fetch_add(1, std::memory_order_release);
-    gLive.store(static_cast<int>(t.ById.size()), std::memory_order_relaxed);
+    gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
   }
   return it->second;
 }

@@ -93,6 +93,9 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"PascalScript", "begin while x do until; end.", "';' expected", "1:18"},
       {"PascalScript", "begin x := not ; end.", "Expression expected", "1:16"},
       {"PascalScript", "procedure P(var : Integer); begin end; begin end.", "Identifier expected", "1:17"},
+      // Reserved words no rule names, in any case, over ASCII text and over text that is not.
+      {"PascalScript", "var GoTo: Integer; begin end.", "Identifier expected", "1:5"},
+      {"PascalScript", "var s: String; label: Integer; begin s := '\xC3\xA4' end.", "'BEGIN' expected", "1:16"},
       {"C++Script", "{ x = 1 + ; }", "';' expected", "1:9"},
       {"C++Script", "{ while (x) { y = 1; } z = ; }", "Expression expected", "1:28"},
       {"C++Script", "int while; { }", "'{' expected", "1:1"},

@@ -229,6 +229,25 @@ TEST(ScriptFrontEnd, LanguageDirective) {
   EXPECT_EQ(r.Pos, "2:1");
 }
 
+TEST(ScriptFrontEnd, EveryKindOfLineEndCountsAsOne) {
+  // A lone CR, a lone LF and CR LF each end a line; LF CR is two line ends.
+  const struct {
+    const char* Source;
+    const char* Pos;
+  } cases[] = {
+      {"begin\r\nx := ;\r\nend.", "2:6"},   {"begin\rx := ;\rend.", "2:6"},
+      {"begin\nx := ;\nend.", "2:6"},         {"begin\n\rx := ;\r\nend.", "3:6"},
+      {"begin\r\n\rx := ;\r\nend.", "3:6"}, {"\r\nbegin\r\n\nx := ;", "4:6"},
+      {"begin x := ;\r", "1:12"},              {"begin\r\nx := ;\n\r\n\r", "2:6"},
+  };
+  for (const auto& c : cases) {
+    TResult r = Compile(c.Source);
+    EXPECT_FALSE(r.Ok) << c.Source;
+    EXPECT_EQ(r.Error, "Expression expected") << c.Source;
+    EXPECT_EQ(r.Pos, c.Pos) << c.Source;
+  }
+}
+
 TEST(ScriptFrontEnd, GrammarSettingsReachTheLexer) {
   RegisterTestGrammar("@tSettings", "<program/>",
                       "<commentline1 text=\"'\"/><commentline2 text=\"rem\"/><commentblock1 text=\"/*,*/\"/>"

@@ -186,6 +186,14 @@ TEST(ScriptProgram, RoutinesAndCalls) {
       {"procedure Count(n: Integer; var c: Integer); begin if n > 0 then begin c := c + 1; Count(n - 1, c) end end; "
        "var x: Integer; begin x := 0; Count(4, x); Emit(x) end.",
        "4"},
+      // Each call starts from the initial values while the caller's come back after it.
+      {"function F(n: Integer): Integer; var k: Integer = 5; begin k := k + n; "
+       "if n > 0 then Result := F(n - 1) + k else Result := k; Emit(k) end; begin Emit(F(2)) end.",
+       "5 6 7 18"},
+      {"function G(n: Integer): Variant; var v: Variant = 'i'; begin Emit(v); if n > 0 then begin v := 'b'; "
+       "Result := G(n - 1) + v end else begin v := 'a'; Result := v end end; "
+       "begin Emit(G(1)) end.",
+       "i i ab"},
   });
 }
 
