@@ -17,12 +17,14 @@
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Forms.h"
+#include "gui/GdiDraw.h"
 #include "gui/Menus.h"
 #include "gui/Messages.h"
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
 #include "gui/ToolBar.h"
+#include "gui/Window.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxClassBases.h"
@@ -195,6 +197,33 @@ TEST_F(PreviewTest, TheWindowOpensFirstAndFillsAsThePagesArePrepared) {
   EXPECT_GT(dark, 10);
 }
 
+// The preview area is painted once before page 1 is finished: the window's first paint comes
+// when the first page opens (so a long first page shows an empty sheet at once), not also
+// before it with an emptied view that is painted over a moment later.
+TEST_F(PreviewTest, TheWindowsFirstPaintShowsTheFirstPageOpened) {
+  Report.EngineOptions()->SetDoublePass(false);
+  std::vector<int> pagesAtPaint;
+  bool firstPageDone = false;
+  Report.OnProgress = TfrxProgressEvent::Lambda([&](TfrxReport*, TfrxProgressType, int Count) {
+    if (Count >= 2) firstPageDone = true;
+  });
+  Report.PreviewOptions()->SetModal(false);
+  Report.PreviewOptions()->SetMaximized(false);
+  Report.ShowReport();
+  // The window is shown; the run starts at the loop's next turn.
+  ASSERT_NE(Preview(), nullptr);
+  TfrxPreviewWorkspace* ws = Preview()->Workspace();
+  TWndMethod own = ws->WindowProc;
+  ws->WindowProc = [&](TMessage& M) {
+    if (M.Msg == WM_PAINT && !firstPageDone) pagesAtPaint.push_back(Store().Count());
+    own(M);
+  };
+  TScopeExit restore([&] { ws->WindowProc = own; });
+  ASSERT_TRUE(guitest::WaitFor([&] { return !Preview()->Preparing() && Store().Count() > 1; }))
+      << Report.Errors()->Text();
+  EXPECT_EQ(pagesAtPaint, std::vector<int>{1});
+}
+
 // The view repaints only what changed: after the run and after each change of the view, what
 // it shows is what painting all of it again shows. One pass: the footers' page count is only
 // known when the run ends, after page 1 was first shown.
@@ -233,6 +262,45 @@ TEST_F(PreviewTest, TheViewAfterARunAndEachChangeIsWhatAFullPaintShows) {
     step.Do();
     QImage now = shown();
     EXPECT_TRUE(now == repainted()) << step.What;
+  }
+}
+
+// Pages added by a run change only the pages that show the page count: the others stay on
+// the screen as they are. A mark put over the finished page 1 while the run goes on outlives
+// the end of the run unless page 1 has a text with the count, which must show the new one.
+TEST_F(PreviewTest, PagesAddedRepaintOnlyThePagesThatShowTheCount) {
+  auto* footer = dynamic_cast<TfrxMemoView*>(Report.FindObject("FooterMemo"));
+  ASSERT_NE(footer, nullptr);
+  Report.EngineOptions()->SetDoublePass(false);
+  struct Case {
+    const char* Footer;
+    bool Repainted;
+  } cases[] = {{"第 [Page] 页", false}, {"第 [Page] 页，共 [TotalPages#] 页", true}};
+  for (const Case& c : cases) {
+    footer->SetText(c.Footer);
+    TPoint mark{-1, -1};
+    Report.OnProgress = TfrxProgressEvent::Lambda([&](TfrxReport*, TfrxProgressType, int Count) {
+      // The third page opens: page 1 is finished and was painted finished.
+      if (Count != 3 || !Preview()) return;
+      Application->ProcessMessages();
+      TfrxPreviewWorkspace* ws = Preview()->Workspace();
+      TRect r = ws->PageList().PageBounds(0, ws->ClientWidth(), Preview()->Zoom());
+      mark = TPoint(r.Left + 5, r.Top + 5);
+      HDC dc = GetDC(ws->Handle());
+      SetPixel(dc, mark.X, mark.Y, RGB(255, 0, 0));
+      ReleaseDC(ws->Handle(), dc);
+    });
+    ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+    Application->ProcessMessages();
+    ASSERT_GT(Store().Count(), 2) << c.Footer;
+    ASSERT_NE(mark.X, -1) << c.Footer;
+    QImage img = guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+    // The client lies inside the sunken edge, two pixels wide, of the widget's picture.
+    const QColor at = img.pixelColor(mark.X + 2, mark.Y + 2);
+    EXPECT_EQ(at == QColor(255, 0, 0), !c.Repainted) << c.Footer;
+    if (c.Repainted) EXPECT_EQ(at, QColor(Qt::white)) << c.Footer;
+    Report.OnProgress = TfrxProgressEvent();
+    CloseWindows();
   }
 }
 
