@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -195,8 +196,27 @@ void TfrxXMLItem::SetAttrValue(const String& Name, const String& Value) {
 
 // ================================================================ TfrxXMLReader
 
+namespace {
+
+// The bytes of a stream that keeps them in one block of memory and reads them out as they are;
+// nullptr for any other stream (a descendant may read differently).
+const char* BytesInMemory(TStream* Stream) {
+  const std::type_info& type = typeid(*Stream);
+  if (type == typeid(TMemoryStream) || type == typeid(TStringStream) || type == typeid(TBytesStream))
+    return static_cast<const char*>(static_cast<TCustomMemoryStream*>(Stream)->Memory());
+  return nullptr;
+}
+
+// How much of a memory stream the reader takes in one step.
+constexpr Int64 kMemoryWindow = Int64(1) << 20;
+
+}  // namespace
+
+// A stream in memory is read in place: its bytes are scanned where they are instead of being
+// copied into the buffer first (the designer reads an undo snapshot at every undo).
 TfrxXMLReader::TfrxXMLReader(TStream* Stream)
-    : FStream(Stream), FBuffer(new char[kBufferSize]), FPosition(Stream->Position()), FSize(Stream->Size()) {
+    : FStream(Stream), FMemory(BytesInMemory(Stream)), FPosition(Stream->Position()), FSize(Stream->Size()) {
+  if (!FMemory) FBuffer.reset(new char[kBufferSize]);
   FStreamAt = FPosition;
 }
 
@@ -212,6 +232,13 @@ void TfrxXMLReader::SetPosition(Int64 Value) {
 bool TfrxXMLReader::Fill() {
   if (FBufferIndex < FBufferCount) return true;
   if (FPosition >= FSize) return false;
+  if (FMemory) {
+    FData = FMemory + FPosition;
+    FBufferCount = static_cast<int>(std::min(kMemoryWindow, FSize - FPosition));
+    FBufferIndex = 0;
+    return true;
+  }
+  FData = FBuffer.get();
   if (FStreamAt != FPosition) FStream->SetPosition(FPosition);
   Int64 want = std::min<Int64>(kBufferSize, FSize - FPosition);
   FBufferCount = static_cast<int>(FStream->Read(FBuffer.get(), want));
@@ -245,8 +272,8 @@ void TfrxXMLReader::ReadTag(String& Name, String& Text) {
       Text.clear();
       return;
     }
-    const char* from = FBuffer.get() + FBufferIndex;
-    const char* end = FBuffer.get() + FBufferCount;
+    const char* from = FData + FBufferIndex;
+    const char* end = FData + FBufferCount;
     auto consume = [&](const char* to) {
       FBufferIndex += static_cast<int>(to - from);
       FPosition += to - from;

@@ -136,8 +136,8 @@ private:
   std::unique_ptr<TStream> FSourceStream;  // the stream a partial read took over
 };
 
-// One read, through a 4096-byte buffer. Destroying the reader leaves the stream just after
-// the last byte consumed.
+// One read, through a 4096-byte buffer, or in place for a stream in memory. Destroying the
+// reader leaves the stream just after the last byte consumed.
 class TfrxXMLReader {
 public:
   explicit TfrxXMLReader(TStream* Stream);
@@ -158,7 +158,9 @@ private:
   bool ReadTree(TfrxXMLItem* Item, bool LoadAll, int Depth);
 
   TStream* FStream;
+  const char* FMemory;  // the stream's own bytes when it keeps them in memory, else nullptr
   std::unique_ptr<char[]> FBuffer;
+  const char* FData = nullptr;  // the bytes being scanned: the buffer or a window of FMemory
   int FBufferCount = 0;
   int FBufferIndex = 0;
   Int64 FPosition;

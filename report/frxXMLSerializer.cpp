@@ -14,8 +14,12 @@
 #include "report/frxUtils.h"
 #include "report/frxXML.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -35,41 +39,132 @@ String AttrText(const String& Value) {
   return IsValidUtf8(u) ? u : GbkToUtf8(u);
 }
 
-// The lines of a list with CR LF between them: the list's text without its last line end.
-String JoinLines(TStrings* List) {
-  String text;
-  for (int i = 0; i < List->Count(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += List->Strings(i);
-  }
-  return text;
-}
-
-String WithoutLastLineEnd(String Text) {
-  if (EndsStr("\r\n", Text)) Text.resize(Text.size() - 2);
-  else if (EndsStr("\n", Text)) Text.pop_back();
-  return Text;
-}
+// What the document writer gathers before it writes to the stream.
+constexpr std::size_t kWriteChunk = 32 * 1024;
 
 bool IsReportObjectClass(TClass Class) {
   return Class && !Class->IsAbstract() && Class->InheritsFrom(TfrxComponent::StaticClass()) &&
          !Class->InheritsFrom(TfrxReport::StaticClass());
 }
 
-// A float as FloatToStr writes it with ".": whole numbers below 15 digits, which positions and
-// sizes nearly always are, are its plain digits, made without the general digit formatting.
-String FloatText(Extended Value) {
-  if (Value == std::trunc(Value) && std::fabs(Value) < 1e15L && !(Value == 0 && std::signbit(Value)))
-    return IntToStr(static_cast<Int64>(Value));
-  return FloatToStr(Value, PointSettings());
-}
+}  // namespace
 
-void Attr(String& Out, const String& Prefix, const String& Name, const String& Value) {
+// The text being written, appended to without the string's out-of-line calls: a report's
+// text is tens of thousands of short pieces. The string is kept as long as its capacity while
+// the writing goes on, the length written counted here, and it is cut to that length when the
+// writing ends.
+class TfrxTextOut {
+public:
+  explicit TfrxTextOut(String& Text) : FText(Text) {
+    const std::size_t length = Text.size();
+    Text.resize(std::max<std::size_t>(Text.capacity(), length + 64));
+    FBegin = Text.data();
+    FAt = FBegin + length;
+    FEnd = FBegin + Text.size();
+  }
+  ~TfrxTextOut() { FText.resize(Length()); }
+  TfrxTextOut(const TfrxTextOut&) = delete;
+  TfrxTextOut& operator=(const TfrxTextOut&) = delete;
+
+  const char* Data() const { return FBegin; }
+  std::size_t Length() const { return static_cast<std::size_t>(FAt - FBegin); }
+  void Clear() { FAt = FBegin; }
+
+  TfrxTextOut& operator+=(char C) {
+    if (FAt == FEnd) Grow(1);
+    *FAt++ = C;
+    return *this;
+  }
+  TfrxTextOut& operator+=(std::string_view S) {
+    if (static_cast<std::size_t>(FEnd - FAt) < S.size()) Grow(S.size());
+    std::memcpy(FAt, S.data(), S.size());
+    FAt += S.size();
+    return *this;
+  }
+  void AppendBlanks(std::size_t Count) {
+    if (static_cast<std::size_t>(FEnd - FAt) < Count) Grow(Count);
+    std::memset(FAt, ' ', Count);
+    FAt += Count;
+  }
+  void AppendInt(Int64 Value) {
+    if (FEnd - FAt < 24) Grow(24);
+    FAt = std::to_chars(FAt, FEnd, Value).ptr;
+  }
+  // Attribute values: LF, CR, '"', '&', '<' and '>' as &#N; (all six below 100: two digits).
+  void AppendEscaped(std::string_view S) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+      const char c = S[i];
+      if (c != '\n' && c != '\r' && c != '"' && c != '&' && c != '<' && c != '>') continue;
+      *this += S.substr(from, i - from);
+      if (FEnd - FAt < 5) Grow(5);
+      FAt[0] = '&';
+      FAt[1] = '#';
+      FAt[2] = static_cast<char>('0' + c / 10);
+      FAt[3] = static_cast<char>('0' + c % 10);
+      FAt[4] = ';';
+      FAt += 5;
+      from = i + 1;
+    }
+    *this += S.substr(from);
+  }
+
+private:
+  void Grow(std::size_t Need) {
+    const std::size_t length = Length();
+    FText.resize(std::max(FText.size() * 2, length + Need));
+    FBegin = FText.data();
+    FAt = FBegin + length;
+    FEnd = FBegin + FText.size();
+  }
+
+  String& FText;
+  char* FBegin;
+  char* FAt;
+  char* FEnd;
+};
+
+namespace {
+
+// ` PrefixName="`: the head of one attribute, its value and closing quote to follow.
+void OpenAttr(TfrxTextOut& Out, const String& Prefix, const String& Name) {
   Out += ' ';
   Out += Prefix;
   Out += Name;
   Out += "=\"";
+}
+
+// Whole numbers below 15 digits, which positions and sizes nearly always are, are written as
+// their plain digits: what FloatToStr writes for them. Such numbers are exact doubles, so the
+// test and the conversion run on the double, without the x87 rounding-mode switches that
+// truncating the long double costs.
+bool AsWholeNumber(Extended Value, Int64& Whole) {
+  const double d = static_cast<double>(Value);
+  if (static_cast<Extended>(d) != Value || !(std::fabs(d) < 1e15)) return false;
+  Whole = static_cast<Int64>(d);
+  return static_cast<double>(Whole) == d && !(Whole == 0 && std::signbit(d));
+}
+
+// A float as FloatToStr writes it with ".".
+void AppendFloat(TfrxTextOut& Out, Extended Value) {
+  Int64 whole;
+  if (AsWholeNumber(Value, whole)) Out.AppendInt(whole);
+  else Out += FloatToStr(Value, PointSettings());
+}
+
+void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const String& Value) {
+  OpenAttr(Out, Prefix, Name);
   Out += Value;
+  Out += '"';
+}
+
+// The text of an object without its last line end, escaped.
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text) {
+  std::string_view text(Text);
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
+  else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  OpenAttr(Out, Prefix, "Text");
+  Out.AppendEscaped(text);
   Out += '"';
 }
 
@@ -93,6 +188,77 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
 }
 
 }  // namespace
+
+// The stored properties of one class as the writer goes through them, in one array read at
+// every object of the class: the kind the writer switches on, the accessor, the stored
+// condition, the default, and the head ` Name="` of the attribute ready to append. Kinds that
+// are never written (handlers, arrays, records) are left out.
+class TfrxAttributePlan {
+public:
+  enum TStepKind : unsigned char { kOrd, kEnum, kFloat, kStr, kVariant, kReference, kObject };
+  struct TStep {
+    const TPropInfo* Prop;
+    const TPropAccessor* Access;
+    const std::function<bool(const TObject*)>* Stored;  // nullptr: always stored
+    Int64 OrdDefault;
+    std::uint32_t HeadAt;  // where ` Name="` starts in Heads
+    std::uint32_t HeadLength;
+    TStepKind Kind;
+    bool HasDefault;
+  };
+
+  explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
+    for (const TPropInfo* p : Class->Properties()) {
+      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault};
+      switch (p->Kind) {
+        case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
+        case tkEnumeration: step.Kind = kEnum; break;
+        case tkFloat: step.Kind = kFloat; break;
+        case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
+        case tkVariant: step.Kind = kVariant; break;
+        case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
+        default: continue;  // handlers, arrays, records
+      }
+      step.HeadAt = static_cast<std::uint32_t>(FHeads.size());
+      FHeads += ' ';
+      FHeads += p->Name;
+      FHeads += "=\"";
+      step.HeadLength = static_cast<std::uint32_t>(FHeads.size()) - step.HeadAt;
+      FSteps.push_back(step);
+    }
+  }
+  TClass Class() const { return FClass; }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+  std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
+
+private:
+  TClass FClass;
+  std::vector<TStep> FSteps;
+  String FHeads;
+};
+
+namespace {
+
+// The plans of every class written so far. Classes live as long as the program, and so do
+// their plans.
+const TfrxAttributePlan& SharedPlanOf(TClass Class) {
+  static std::mutex lock;
+  static std::unordered_map<TClass, std::unique_ptr<TfrxAttributePlan>> plans;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<TfrxAttributePlan>& plan = plans[Class];
+  if (!plan) plan = std::make_unique<TfrxAttributePlan>(Class);
+  return *plan;
+}
+
+}  // namespace
+
+const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
+  // A slot by the class's address, spread by a multiplicative hash.
+  const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Class)) * 0x9E3779B97F4A7C15ull;
+  const TfrxAttributePlan*& slot = FPlans[hash >> (64 - kPlanSlotBits)];
+  if (!slot || slot->Class() != Class) slot = &SharedPlanOf(Class);
+  return *slot;
+}
 
 TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
   FErrors->SetSorted(true);
@@ -121,13 +287,18 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
   String out;
   // Most objects' attributes fit; the text grows once instead of a string of regrowths.
   out.reserve(256);
-  AppendAttributes(Object, Prefix, out);
+  String prefix = Prefix;
+  {
+    TfrxTextOut text(out);
+    AppendAttributes(Object, prefix, text);
+  }
   return out;
 }
 
-void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Prefix, String& out) {
-  // Kinds through the class table: every object and sub-object of a report is written at each
-  // change the designer makes, and failed dynamic_casts there cost more than the writing.
+// Every object and sub-object of a report is written at each change the designer makes (its
+// undo snapshot): values go straight into Out, escaped there, without texts of their own.
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& out) {
+  // Kinds through the class table: failed dynamic_casts here cost more than the writing.
   auto* component = KindOf<TfrxComponent>(Object);
   bool wasWriting = component && component->IsWriting();
   if (component) component->SetIsWriting(true);
@@ -135,69 +306,127 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, const String& Pref
     if (component) component->SetIsWriting(wasWriting);
   });
 
-  for (const TPropInfo* p : Object->ClassType()->Properties()) {
-    if (!p->IsStored(Object)) continue;
-    const TPropAccessor& a = *p->Access;
-    switch (p->Kind) {
-      case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
+  const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
+  // The head of an attribute: the plan's ` Name="`, with the sub-object's path after the blank.
+  auto head = [&](const TfrxAttributePlan::TStep& step) {
+    std::string_view h = plan.Head(step);
+    if (Prefix.empty()) {
+      out += h;
+    } else {
+      out += ' ';
+      out += Prefix;
+      out += h.substr(1);
+    }
+  };
+  for (const TfrxAttributePlan::TStep& step : plan.Steps()) {
+    if (step.Stored && !(*step.Stored)(Object)) continue;
+    const TPropAccessor& a = *step.Access;
+    switch (step.Kind) {
+      case TfrxAttributePlan::kOrd: {
         Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !p->HasDefault || v != p->OrdDefault) Attr(out, Prefix, p->Name, IntToStr(v));
-        break;
-      }
-      case tkEnumeration: {
-        Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !p->HasDefault || v != p->OrdDefault)
-          Attr(out, Prefix, p->Name, p->Enum->NameOf(static_cast<int>(v)));
-        break;
-      }
-      case tkFloat: {
-        Extended v = a.GetFloat(Object);
-        // A value no reader accepts is left out rather than written.
-        if (std::isfinite(static_cast<double>(v))) Attr(out, Prefix, p->Name, FloatText(v));
-        break;
-      }
-      case tkString: case tkLString: case tkWString: {
-        String v = a.GetStr(Object);
-        if (!v.empty() || FSaveDefaultValues) Attr(out, Prefix, p->Name, XMLEscapeText(v));
-        break;
-      }
-      case tkVariant: {
-        String v = VariantToXMLText(a.GetVariant(Object));
-        if (!v.empty()) Attr(out, Prefix, p->Name, v);
-        break;
-      }
-      case tkClass: {
-        TObject* value = a.GetObj(Object);
-        if (!value) break;
-        if (p->IsReference()) {
-          String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
-          if (!name.empty()) Attr(out, Prefix, p->Name, name);
-        } else if (KindOf<TWideStrings>(value)) {
-          // never stored
-        } else if (auto* list = KindOf<TStrings>(value)) {
-          Attr(out, Prefix, p->Name + ".Text", XMLEscapeText(JoinLines(list)));
-        } else if (auto* sub = KindOf<TPersistent>(value)) {
-          AppendAttributes(sub, Prefix + p->Name + ".", out);
+        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+          head(step);
+          out.AppendInt(v);
+          out += '"';
         }
         break;
       }
-      default: break;  // handlers, arrays, records
+      case TfrxAttributePlan::kEnum: {
+        Int64 v = a.GetOrd(Object);
+        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+          head(step);
+          out += step.Prop->Enum->NameOf(static_cast<int>(v));
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kFloat: {
+        Extended v = a.GetFloat(Object);
+        // A value no reader accepts is left out rather than written.
+        if (std::isfinite(static_cast<double>(v))) {
+          head(step);
+          AppendFloat(out, v);
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kStr: {
+        String v = a.GetStr(Object);
+        if (!v.empty() || FSaveDefaultValues) {
+          head(step);
+          out.AppendEscaped(v);
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kVariant: {
+        String v = VariantToXMLText(a.GetVariant(Object));
+        if (!v.empty()) {
+          head(step);
+          out += v;
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kReference: {
+        TObject* value = a.GetObj(Object);
+        if (!value) break;
+        String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
+        if (!name.empty()) {
+          head(step);
+          out += name;
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kObject: {
+        TObject* value = a.GetObj(Object);
+        if (!value) break;
+        const TPropInfo* p = step.Prop;
+        if (KindOf<TWideStrings>(value)) {
+          // never stored
+        } else if (auto* list = KindOf<TStrings>(value)) {
+          // The lines joined by CR LF, escaped as one text.
+          out += ' ';
+          out += Prefix;
+          out += p->Name;
+          out += ".Text=\"";
+          for (int i = 0; i < list->Count(); ++i) {
+            if (i > 0) out += "&#13;&#10;";
+            out.AppendEscaped(list->Strings(i));
+          }
+          out += '"';
+        } else if (auto* sub = KindOf<TPersistent>(value)) {
+          const std::size_t length = Prefix.size();
+          Prefix += p->Name;
+          Prefix += '.';
+          TScopeExit restore([&] { Prefix.resize(length); });
+          AppendAttributes(sub, Prefix, out);
+        }
+        break;
+      }
     }
   }
-  if (component && component->IsTextObject())
-    Attr(out, Prefix, "Text", XMLEscapeText(WithoutLastLineEnd(component->ObjectTextUtf8())));
+  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
   WritePropData(Object, Prefix, out);
 }
 
-void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, String& Out) {
-  TMemoryStream data;
+void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
+  // One stream for all objects of a save: most define nothing, and it stays empty. Taken out
+  // while in use, so a defined property that writes through this serializer gets its own.
+  std::unique_ptr<TMemoryStream> data = std::move(FPropData);
+  if (!data) data = std::make_unique<TMemoryStream>();
   {
-    TWriter writer(&data);
+    TWriter writer(data.get());
     writer.SetRoot(FOwner);
     writer.SetLookupRoot(FOwner);
     Object->DefineProperties(&writer);
   }
-  if (data.Size() > 0) Attr(Out, Prefix, "PropData", StreamToHex(&data));
+  if (data->Size() > 0) {
+    Attr(Out, Prefix, "PropData", StreamToHex(data.get()));
+    data->Clear();
+  }
+  FPropData = std::move(data);
 }
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
@@ -215,10 +444,49 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
     WriteObject(Object, Item, SaveChildren, true);
     return;
   }
-  TfrxXMLDocument doc;
-  doc.SetAutoIndent(true);
-  WriteObject(Object, doc.Root(), SaveChildren, true);
-  doc.WriteToStream(FStream);
+  // The text an auto-indented document of these elements writes, made straight from the
+  // objects: no element tree in between. It goes to the stream in pieces of a few pages, a
+  // buffer that stays in the processor's cache.
+  String text;
+  text.reserve(kWriteChunk + 4096);
+  String prefix;
+  {
+    TfrxTextOut out(text);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    WriteElementText(Object, SaveChildren, true, 0, prefix, out);
+    FStream->WriteBuffer(out.Data(), static_cast<Int64>(out.Length()));
+  }
+}
+
+void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
+                                         String& Prefix, TfrxTextOut& Out) {
+  const String& className = Object->ClassType()->Name();
+  Out.AppendBlanks(static_cast<std::size_t>(Level));
+  Out += '<';
+  Out += className;
+  if (!IsRoot) {
+    Out += " Name=\"";
+    Out += Object->Name();
+    Out += '"';
+  }
+  AppendAttributes(Object, Prefix, Out);
+  const bool children = SaveChildren && Object->ObjectCount() > 0;
+  Out += children ? ">\r\n" : "/>\r\n";
+  if (Out.Length() >= kWriteChunk) {
+    FStream->WriteBuffer(Out.Data(), static_cast<Int64>(Out.Length()));
+    Out.Clear();
+  }
+  if (!children) return;
+  for (int i = 0; i < Object->ObjectCount(); ++i) WriteElementText(Object->Objects(i), true, false, Level + 2, Prefix, Out);
+  Out.AppendBlanks(static_cast<std::size_t>(Level));
+  Out += "</";
+  Out += className;
+  Out += ">\r\n";
+}
+
+String FloatToXMLText(Extended Value) {
+  Int64 whole;
+  return AsWholeNumber(Value, whole) ? IntToStr(whole) : FloatToStr(Value, PointSettings());
 }
 
 String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {

@@ -39,6 +39,8 @@ class TStrings;
 class TWriter;
 
 class TfrxParsedAttributes;
+class TfrxAttributePlan;
+class TfrxTextOut;
 
 class TfrxXMLSerializer {
 public:
@@ -103,9 +105,16 @@ private:
   void ApplyAttribute(TPersistent* Object, const String& Name, const String& Value);
   void SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value);
   void ReadPropData(TPersistent* Object, const String& Hex);
-  void WritePropData(TPersistent* Object, const String& Prefix, String& Out);
-  // PropsToAttributes appending to Out: sub-objects write into the same text.
-  void AppendAttributes(TPersistent* Object, const String& Prefix, String& Out);
+  void WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out);
+  // PropsToAttributes appending to Out: sub-objects write into the same text, their names
+  // after Prefix, which grows for them and is left as it came.
+  void AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& Out);
+  // How objects of a class are written, shared by all serializers; the few classes of one
+  // save are kept in slots here too, so most objects find theirs without a lock.
+  const TfrxAttributePlan& PlanOf(TClass Class);
+  // One element and its subtree as the auto-indented document writes them, appended to Out.
+  void WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level, String& Prefix,
+                        TfrxTextOut& Out);
   void AddError(TPersistent* Object, const String& Attribute, const String& Message);
   String ObjectLabel(TPersistent* Object) const;
   TfrxReport* Report() const;
@@ -118,6 +127,9 @@ private:
   bool FSaveDefaultValues = false;
   bool FCollectErrors = true;
   TStream* FStream;
+  std::unique_ptr<TMemoryStream> FPropData;  // the defined properties of one object at a time
+  static constexpr int kPlanSlotBits = 4;
+  const TfrxAttributePlan* FPlans[1 << kPlanSlotBits] = {};
 };
 
 // "ClassName attributes" read once, for many new objects of that class: a prepared page builds
@@ -139,6 +151,9 @@ private:
   TClass FClass;
   std::vector<TEntry> FEntries;
 };
+
+// A float as the writer writes it: the general float text, with "." whatever the locale.
+String FloatToXMLText(Extended Value);
 
 // Whether an attribute text sets the text of a text object ("u", "x" or "Text").
 bool AttributesSetObjectText(const String& Text);

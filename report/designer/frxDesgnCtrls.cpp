@@ -491,15 +491,13 @@ String TfrxClipboard::CopyText() const {
   }
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(page->FindParentReport());
-  TFormatSettings point;
-  point.DecimalSeparator = '.';
   auto append = [&](TfrxComponent* c) {
     // The object's own attribute text with Left and Top made relative: the same text a copy
     // moved there would give, without building and filling such a copy.
     TfrxXMLItem element;
     element.SetText(serializer.PropsToAttributes(c, String()));
-    element.SetAttrValue("Left", FloatToStr(c->Left() - minLeft, point));
-    element.SetAttrValue("Top", FloatToStr(c->AbsTop() - minTop, point));
+    element.SetAttrValue("Left", FloatToXMLText(c->Left() - minLeft));
+    element.SetAttrValue("Top", FloatToXMLText(c->AbsTop() - minTop));
     text += "<" + c->ClassName() + " Name=\"" + c->Name() + "\"";
     if (!element.Text().empty() && element.Text()[0] != ' ') text += ' ';
     text += element.Text() + "/>";
@@ -546,31 +544,33 @@ void TfrxClipboard::Paste() {
   String text = Clipboard()->AsText();
   String body;
   {
-    // CR, LF and CR LF each end a line; the heading's LF CR thus leaves an empty line.
-    String line;
+    // CR, LF and CR LF each end a line; the heading's LF CR thus leaves an empty line. Lines
+    // are taken whole between their ends, not a character at a time.
+    body.reserve(text.size() + 64);
+    const std::string_view all(text);
     bool heading = true;
-    auto endLine = [&] {
-      if (!heading) body += line + "\r\n";
-      heading = false;
-      line.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      char ch = text[i];
-      if (ch == '\r') {
-        endLine();
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      } else if (ch == '\n') {
-        endLine();
-      } else {
-        line += ch;
+    auto endLine = [&](std::string_view line) {
+      if (!heading) {
+        body += line;
+        body += "\r\n";
       }
+      heading = false;
+    };
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t end = all.find_first_of("\r\n", at);
+      if (end == std::string_view::npos) {
+        endLine(all.substr(at));  // a last line without its end
+        break;
+      }
+      endLine(all.substr(at, end - at));
+      at = end + 1;
+      if (all[end] == '\r' && at < all.size() && all[at] == '\n') ++at;
     }
-    if (!line.empty()) endLine();
   }
   TStringStream stream(body);
   TfrxXMLReader reader(&stream);
   TfrxXMLSerializer serializer(nullptr);
-  std::vector<TfrxComponent*> pasted;
+  std::vector<TfrxComponent*> pastedBands;  // in pasting order
   std::map<String, int> nextNumber;
 
   auto place = [&](TfrxComponent* c, const String& name) {
@@ -585,16 +585,16 @@ void TfrxClipboard::Paste() {
       delete c;
       return;
     }
-    pasted.push_back(c);
     if (KindOf<TfrxBand>(c)) {
+      pastedBands.push_back(c);
       c->SetParent(page);
     } else {
+      // The band pasted last whose height holds the object's top; the bands are kept apart,
+      // so many objects pasted after few bands do not go through every object before them.
       TfrxComponent* parent = page;
-      for (auto it = pasted.rbegin(); it != pasted.rend(); ++it) {
-        // Kinds through the class table: a failed dynamic_cast for each object pasted before
-        // made pasting many objects slow.
-        auto* band = KindOf<TfrxBand>(*it);
-        if (band && band != c && band->Top() <= c->Top() && c->Top() < band->Top() + band->Height()) {
+      for (auto it = pastedBands.rbegin(); it != pastedBands.rend(); ++it) {
+        TfrxComponent* band = *it;
+        if (band->Top() <= c->Top() && c->Top() < band->Top() + band->Height()) {
           parent = band;
           c->SetTop(c->Top() - band->Top());
           break;

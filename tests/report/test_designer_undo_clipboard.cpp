@@ -252,6 +252,48 @@ TEST_F(UndoClipboardTest, PastedBandBringsItsChildrenAndNamesAreKeptOrRenumbered
   EXPECT_EQ(Report.FindObject("MemoA"), MemoA);
 }
 
+// Clipboard text from elsewhere may end its lines with CR, LF or CR LF, and break a tag over
+// lines. Each object lands in the band pasted last whose height holds its top (bands may
+// overlap), or on the page when none does.
+TEST_F(UndoClipboardTest, PastedLinesEndAnyWayAndObjectsGoToTheLastBandHoldingThem) {
+  struct TCase {
+    const char* Label;
+    const char* HeadingEnd;
+    const char* LineEnd;
+    const char* LastEnd;
+  };
+  const TCase cases[] = {
+      {"as copied", "\n\r", "", ""},
+      {"CR LF", "\r\n", "\r\n", "\r\n"},
+      {"LF", "\n", "\n", ""},
+      {"CR", "\r", "\r", "\r"},
+      {"mixed", "\n\r", "\r", "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TfrxReport target(nullptr);
+    auto* page = new TfrxReportPage(&target);
+    page->SetName("Page1");
+    TUndoDesigner d(&target);
+    d.ChangePage(page);
+    TfrxClipboard clip(&d);
+    const String end = c.LineEnd;
+    Clipboard()->SetAsText(String(TfrxClipboard::Heading()) + c.HeadingEnd +
+                           "<TfrxMasterData Name=\"B1\" Top=\"0\" Height=\"100\"/>" + end +
+                           "<TfrxMasterData Name=\"B2\" Top=\"50\" Height=\"100\"/>" + end +
+                           "<TfrxMemoView Name=\"M1\" Top=\"60\"/>" + end +
+                           "<TfrxMemoView Name=\"M2\"" + (end.empty() ? String("\n") : end) + " Top=\"20\"/>" +
+                           end + "<TfrxMemoView Name=\"M3\" Top=\"500\"/>" + c.LastEnd);
+    clip.Paste();
+    std::vector<String> got;
+    for (TObject* o : d.Objects()) {
+      auto* obj = static_cast<TfrxComponent*>(o);
+      got.push_back(obj->Name() + "@" + obj->Parent()->Name() + ":" + FloatToStr(obj->Top()));
+    }
+    EXPECT_EQ(got, (std::vector<String>{"B1@Page1:0", "B2@Page1:50", "M1@B2:10", "M2@B1:20", "M3@Page1:500"}));
+  }
+}
+
 TEST_F(UndoClipboardTest, PasteDropsWhatDoesNotFitThePage) {
   auto* header = new TfrxPageHeader(Page);
   header->SetName("PageHeader1");

@@ -11,6 +11,7 @@
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxMemoView.h"
+#include "report/frxPages.h"
 #include "report/frxRes.h"
 #include "report/frxVariables.h"
 #include "report/frxXML.h"
@@ -70,6 +71,103 @@ String Fr3(const String& ReportAttributes, const String& Children) {
 
 // ---------------------------------------------------------------- writing
 
+// The report the element tree writes: the document the save wrote before it wrote its text
+// straight from the objects. A report without a password, so its save changes nothing first.
+String TreeText(TfrxReport& r, bool SaveDefaultValues) {
+  TfrxXMLSerializer serializer(nullptr);
+  serializer.SetOwner(&r);
+  serializer.SetSaveDefaultValues(SaveDefaultValues);
+  TfrxXMLDocument doc;
+  doc.SetAutoIndent(true);
+  serializer.WriteTree(&r, true, doc.Root());
+  TMemoryStream s;
+  doc.WriteToStream(&s);
+  return String(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+}
+
+// A report with a bit of everything a definition holds: pages, bands with and without
+// children, text objects whose texts and lists need escaping, sub-objects, references, floats
+// whole and not, sets, enumerations, strings, collections and defined properties.
+void FillVariedReport(TfrxReport& r, TComponent* Holder, int Memos) {
+  auto* ds = new TfrxDBDataset(Holder);
+  ds->SetName("frxDBDataset1");
+  ds->SetUserName("G");
+  r.DataSets()->AddDataSet(ds);
+  r.ReportOptions()->SetAuthor("张三 & <Co> \"q\"\r\nx");
+  r.ScriptText()->SetText("begin\r\n  ShowMessage('\"<&>\"');\r\nend.");
+  r.Variables()->SetVariables("Rate", "1.5");
+  TfrxStyleItem* style = r.Styles()->AppendItem();
+  style->SetName("Title");
+  style->Font()->SetStyle(TFontStyles{fsBold});
+  auto* page = new TfrxReportPage(&r);
+  page->SetName("Page1");
+  page->SetLeftMargin(10.5);
+  new TfrxReportPage(&r);  // unnamed, childless
+  auto* empty = new TfrxMasterData(page);
+  empty->SetName("Empty");
+  empty->SetHeight(-0.0);
+  auto* band = new TfrxMasterData(page);
+  band->SetName("MasterData1");
+  band->SetBounds(0, 18.89765, 718.1107, 37.7953);
+  band->SetDataSet(ds);
+  band->Font()->SetName("宋体");
+  const String texts[] = {"", "[G.\"Name\"] <b>合计</b>", "one\r\ntwo\r\n", "tab\there\n", "a&b<c>d\"e\rf"};
+  for (int i = 0; i < Memos; ++i) {
+    auto* memo = new TfrxMemoView(band);
+    memo->SetName("Memo" + IntToStr(i + 1));
+    memo->SetBounds(i * 1.25L - 3, i % 7 == 0 ? 1e15L : i, 94.48825, 1.0L + 1e-18L);
+    memo->SetText(texts[i % 5]);
+    memo->SetHAlign(i % 2 ? haRight : haLeft);
+    memo->SetRotation(i % 4 * 90);
+    memo->SetColor(i % 3 ? clNone : TColor(0x123456));
+    memo->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftTop});
+    memo->DisplayFormat()->SetFormatStr("%2.2f \"&\"");
+    memo->Highlight()->SetCondition("Value > 0");
+  }
+  auto* view = new TTestView(band);
+  view->SetName("View1");
+  view->SetDataSet(ds);
+  view->Lines()->SetText("一\r\n\r\n\"two\" & <three>\r\n");
+  view->SetObjectText(u"x\n");
+  view->SetOnBeforePrint("View1OnBeforePrint");
+  view->SetRestrictions(TfrxRestrictions{rfDontMove, rfDontSize});
+}
+
+// Both texts around where they part, for a failure message shorter than two whole reports.
+String AroundFirstDifference(const String& Expected, const String& Actual) {
+  std::size_t at = 0;
+  while (at < Expected.size() && at < Actual.size() && Expected[at] == Actual[at]) ++at;
+  const std::size_t from = at > 200 ? at - 200 : 0;
+  return "expected ..." + Expected.substr(from, 400) + "\nactual ..." + Actual.substr(from, 400);
+}
+
+// The save writes its text straight from the objects; it must be the element tree's text byte
+// for byte, with default values left out or written, and past the size it writes in pieces.
+TEST(Fr3Format, TheSavedTextIsTheElementTreesTextByteForByte) {
+  const struct {
+    int Memos;
+    bool SaveDefaultValues;
+  } cases[] = {{5, false}, {5, true}, {400, false}, {400, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Memos << " memos, defaults " << c.SaveDefaultValues);
+    TComponent holder(nullptr);
+    auto* r = new TSilentReport(&holder);
+    FillVariedReport(*r, &holder, c.Memos);
+    const String saved = SaveText(*r, c.SaveDefaultValues);
+    if (c.Memos > 100) {
+      EXPECT_GT(saved.size(), 64u * 1024u);
+    }
+    const String tree = TreeText(*r, c.SaveDefaultValues);
+    EXPECT_TRUE(saved == tree) << AroundFirstDifference(tree, saved);
+    // And it is a definition: it reads back without errors to the same text.
+    auto* back = new TSilentReport(&holder);
+    LoadText(*back, saved);
+    EXPECT_EQ(back->Errors()->Count(), 0) << back->Errors()->Text();
+    const String again = SaveText(*back, c.SaveDefaultValues);
+    EXPECT_TRUE(again == saved) << AroundFirstDifference(saved, again);
+  }
+}
+
 TEST(Fr3Format, ANewReportIsOneElementWithItsStatedOptionsAndThreeEmptyCollections) {
   TfrxReport r(nullptr);
   String expected = String(kHeader) +
@@ -103,7 +201,9 @@ TEST(Fr3Format, FloatsUseAPointWhateverTheLocaleAndReadEitherSeparator) {
 // come out as the general float text writes it.
 TEST(Fr3Format, FloatsAreWrittenAsTheGeneralFloatTextWhetherWholeOrNot) {
   const long double values[] = {0.0L, -0.0L, 1, -1, 14, -14, 250.5L, 1e-5L, 0.1L, 123456789012345.0L,
-                                -999999999999999.0L, 1e15L, -1e15L, 1e16L, 9007199254740993.0L, 3e300L, 1e-300L};
+                                -999999999999999.0L, 1e15L, -1e15L, 1e16L, 9007199254740993.0L, 3e300L, 1e-300L,
+                                // whole as doubles, not as long doubles
+                                1.0L + 1e-18L, 4096.0L - 1e-16L, -7.0L - 1e-17L};
   for (long double value : values) {
     TfrxReport r(nullptr);
     auto* v = new TTestView(&r);
@@ -116,6 +216,7 @@ TEST(Fr3Format, FloatsAreWrittenAsTheGeneralFloatTextWhetherWholeOrNot) {
     point.DecimalSeparator = '.';
     const String expected = " Left=\"" + FloatToStr(value, point) + "\"";
     EXPECT_NE(text.find(expected), String::npos) << text << " / " << expected;
+    EXPECT_EQ(FloatToXMLText(value), FloatToStr(value, point));  // the clipboard's positions
   }
 }
 

@@ -90,6 +90,54 @@ TEST(ReportXml, ReadingLeavesTheStreamAfterTheLastByteConsumed) {
   EXPECT_EQ(stream.Position(), static_cast<Int64>(kHeader.size() + 11));
 }
 
+// A stream of a class of its own, whose bytes the reader does not take in place: it reads
+// them through its buffer, a piece at a time.
+class TOtherStream : public TMemoryStream {};
+
+// A stream in memory is read where its bytes are; any other stream through the reader's
+// buffer. Both must give the same tree and leave the stream at the same place, for tags and
+// comments across the buffer's edges, and fail alike.
+TEST(ReportXml, AStreamInMemoryReadsAsAnyOtherStreamReads) {
+  String manyTags = "<r>";
+  for (int i = 0; i < 700; ++i) manyTags += "<a i=\"" + std::to_string(i) + "\"/>" + (i % 50 ? "" : "<!-- <x/> -->");
+  manyTags += "</r>";
+  const String longTag = "<r><a v=\"" + String(9000, 'v') + "\"/><b/></r>";
+  const struct {
+    String Text;
+    bool Valid;
+  } cases[] = {
+      {kHeader + manyTags + "tail", true},
+      {kHeader + longTag, true},
+      {String(4090, ' ') + kHeader + "<r><a x=\"1\"/></r>", true},  // the header across the edge
+      {kHeader + "<r><a/>", true},                                   // ends inside open elements
+      {kHeader + "<r><a x=\"" + String(5000, '1'), false},           // ends inside a tag
+      {kHeader + "<r><a></b></r>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 60));
+    TStringStream inMemory(c.Text);
+    TOtherStream other;
+    other.WriteBuffer(c.Text.data(), static_cast<Int64>(c.Text.size()));
+    other.SetPosition(0);
+    String shapes[2];
+    Int64 positions[2] = {-1, -1};
+    TStream* streams[2] = {&inMemory, &other};
+    for (int k = 0; k < 2; ++k) {
+      TfrxXMLDocument doc;
+      try {
+        doc.ReadFromStream(streams[k], false);
+        shapes[k] = Shape(doc.Root());
+      } catch (const Exception& e) {
+        shapes[k] = "error: " + e.Message();
+      }
+      positions[k] = streams[k]->Position();
+    }
+    EXPECT_EQ(shapes[0], shapes[1]);
+    EXPECT_EQ(positions[0], positions[1]);
+    EXPECT_EQ(shapes[0].compare(0, 6, "error:") != 0, c.Valid) << shapes[0].substr(0, 200);
+  }
+}
+
 // ---------------------------------------------------------------- items
 
 TEST(ReportXml, ChildrenAdoptInsertAndFindByName) {
