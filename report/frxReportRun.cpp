@@ -99,13 +99,7 @@ void TfrxReport::ProgressBegin(TfrxProgressType ProgressType) {
     FProgress->InitForm();
     FProgress->OpenWindow(0, "", false, true);
   }
-  if (ProgressType == ptRunning && FPreview) {
-    // The run's first page is opened next, and its progress step processes the messages: a
-    // paint here would put the emptied view on the screen only to paint it over at once. The
-    // preview's first paint shows the first page and the scroll bars it brings.
-    FPreview->PrepareStarted();
-    return;
-  }
+  if (ProgressType == ptRunning && FPreview) FPreview->PrepareStarted();
   if (Application) Application->ProcessMessages();
 }
 

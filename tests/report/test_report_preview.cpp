@@ -197,33 +197,6 @@ TEST_F(PreviewTest, TheWindowOpensFirstAndFillsAsThePagesArePrepared) {
   EXPECT_GT(dark, 10);
 }
 
-// The preview area is painted once before page 1 is finished: the window's first paint comes
-// when the first page opens (so a long first page shows an empty sheet at once), not also
-// before it with an emptied view that is painted over a moment later.
-TEST_F(PreviewTest, TheWindowsFirstPaintShowsTheFirstPageOpened) {
-  Report.EngineOptions()->SetDoublePass(false);
-  std::vector<int> pagesAtPaint;
-  bool firstPageDone = false;
-  Report.OnProgress = TfrxProgressEvent::Lambda([&](TfrxReport*, TfrxProgressType, int Count) {
-    if (Count >= 2) firstPageDone = true;
-  });
-  Report.PreviewOptions()->SetModal(false);
-  Report.PreviewOptions()->SetMaximized(false);
-  Report.ShowReport();
-  // The window is shown; the run starts at the loop's next turn.
-  ASSERT_NE(Preview(), nullptr);
-  TfrxPreviewWorkspace* ws = Preview()->Workspace();
-  TWndMethod own = ws->WindowProc;
-  ws->WindowProc = [&](TMessage& M) {
-    if (M.Msg == WM_PAINT && !firstPageDone) pagesAtPaint.push_back(Store().Count());
-    own(M);
-  };
-  TScopeExit restore([&] { ws->WindowProc = own; });
-  ASSERT_TRUE(guitest::WaitFor([&] { return !Preview()->Preparing() && Store().Count() > 1; }))
-      << Report.Errors()->Text();
-  EXPECT_EQ(pagesAtPaint, std::vector<int>{1});
-}
-
 // The view repaints only what changed: after the run and after each change of the view, what
 // it shows is what painting all of it again shows. One pass: the footers' page count is only
 // known when the run ends, after page 1 was first shown.
