@@ -277,6 +277,13 @@ void TfrxCustomMemoView::ReplaceTotalPages() {
   if (replaced != current) FMemo->SetText(replaced);
 }
 
+bool TfrxCustomMemoView::ShowsTotalPages() const {
+  if (!FPlaceholderText.empty()) return true;
+  const String& text = FMemo->Text();
+  return FAllowExpressions && text.find('[') != String::npos &&
+         UpperCase(text).find(UpperCase(kTotalPagesToken)) != String::npos;
+}
+
 void TfrxCustomMemoView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                       Extended OffsetY) {
   if (!IsDesigning()) {

@@ -133,6 +133,9 @@ public:
   // The total-pages placeholder of the text becomes TotalPagesValue. A text replaced before is
   // replaced again from its placeholder: a page kept built shows the count of each drawing.
   void ReplaceTotalPages();
+  // Whether the text drawn shows the page count (it holds the total-pages placeholder, or
+  // showed it at the last drawing): only then does the memo look different as pages are added.
+  bool ShowsTotalPages() const;
   const TRect& TextRect() const { return FTextRect; }
   // SuppressRepeated starts afresh: the next value prints whatever the last one was.
   void ResetRepeatedValue() { FLastPrintedText = Null(); }

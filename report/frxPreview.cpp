@@ -195,7 +195,8 @@ TfrxPreviewWorkspace::TPaintedPage TfrxPreviewWorkspace::PageState(int Index) co
   state.Bounds.Bottom += 1;
   if (TfrxPreviewPages* pages = Pages()) {
     state.Revision = pages->PageRevision(Index);
-    state.PageCount = pages->Count();
+    // The count matters only to a page that shows it: adding pages leaves the others alone.
+    state.PageCount = pages->ShowsPageCount(Index) ? pages->Count() : 0;
   }
   state.Known = true;
   return state;

@@ -213,6 +213,11 @@ void TfrxPreviewPages::ClearCache() {
   FPageRevisions.clear();
 }
 
+bool TfrxPreviewPages::ShowsPageCount(int Index) const {
+  return Index < 0 || std::size_t(Index) >= FCountFreeAt.size() ||
+         FCountFreeAt[std::size_t(Index)] != PageRevision(Index) + 1;
+}
+
 void TfrxPreviewPages::ForgetCachedPage(int Index) {
   FPageCache.remove_if([Index](const auto& Entry) { return Entry.first == Index; });
   if (Index < 0) return;

@@ -144,6 +144,10 @@ public:
   // the page written over, pages edited, loaded or cleared); freeing built pages to save
   // memory leaves it alone. A view compares it to tell whether a page it painted is stale.
   std::uint64_t PageRevision(int Index) const;
+  // Whether what page Index draws shows the page count (a text with the total-pages
+  // placeholder), as its last drawing at the present revision found; a page not drawn since
+  // it changed answers true. Only such a page looks different when pages are added.
+  bool ShowsPageCount(int Index) const;
 
   void AddAnchor(const String& Text) override;
   TfrxXMLItem* FindAnchor(const String& Text);
@@ -224,6 +228,9 @@ private:
   std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FPageCache;
   std::uint32_t FRevisionBase = 0;            // raised when any page may have changed
   std::vector<std::uint32_t> FPageRevisions;  // raised when that page changed
+  // Per page: the revision at which a drawing found that it shows no page count, plus one
+  // (0: not known).
+  std::vector<std::uint64_t> FCountFreeAt;
   int FCurPage = -1;
   int FCurPreviewPage = 1;
   int FFirstPage = 0;

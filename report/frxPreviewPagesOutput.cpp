@@ -127,7 +127,10 @@ void TfrxPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Ext
   OffsetX += page->LeftMargin() * fr01cm * ScaleX;
   OffsetY += page->TopMargin() * fr01cm * ScaleY;
   const int total = Count();
+  bool showsCount = false;
   for (TfrxComponent* c : page->AllObjects()) {
+    // Every text counts, drawn or clipped away: what the page shows, not what this paint reached.
+    if (auto* memo = KindOf<TfrxCustomMemoView>(c); memo && !showsCount) showsCount = memo->ShowsTotalPages();
     auto* view = KindOf<TfrxView>(c);
     if (!view || (printer && !view->Printable())) continue;
     // Views just off the visible part still draw: frames and shadows reach beyond their bounds.
@@ -141,6 +144,8 @@ void TfrxPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Ext
     if (auto* memo = KindOf<TfrxCustomMemoView>(view)) memo->SetTotalPagesValue(total);
     view->DrawOnCanvas(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
   }
+  if (std::size_t(Index) >= FCountFreeAt.size()) FCountFreeAt.resize(std::size_t(Index) + 1, 0);
+  FCountFreeAt[std::size_t(Index)] = showsCount ? 0 : PageRevision(Index) + 1;
 }
 
 // ---------------------------------------------------------------- printing

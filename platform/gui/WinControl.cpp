@@ -856,7 +856,9 @@ void TWinControl::AlignControls(TControl* AControl, TRect& R) {
 void TWinControl::Invalidate() {
   FWidget->NeedsPaint = true;
   FWidget->PaintFailed = false;
-  FWidget->ScheduleAll();
+  // Only the client is painted again: the frame's pixels (edges, scroll bars) are unchanged and
+  // need no copy to the screen; a frame that changes schedules itself.
+  FWidget->ScheduleClient(QRect(QPoint(0, 0), ToQRect(ClientRect()).size()));
 }
 
 namespace {

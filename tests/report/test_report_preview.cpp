@@ -17,12 +17,14 @@
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Forms.h"
+#include "gui/GdiDraw.h"
 #include "gui/Menus.h"
 #include "gui/Messages.h"
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
 #include "gui/ToolBar.h"
+#include "gui/Window.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxClassBases.h"
@@ -233,6 +235,45 @@ TEST_F(PreviewTest, TheViewAfterARunAndEachChangeIsWhatAFullPaintShows) {
     step.Do();
     QImage now = shown();
     EXPECT_TRUE(now == repainted()) << step.What;
+  }
+}
+
+// Pages added by a run change only the pages that show the page count: the others stay on
+// the screen as they are. A mark put over the finished page 1 while the run goes on outlives
+// the end of the run unless page 1 has a text with the count, which must show the new one.
+TEST_F(PreviewTest, PagesAddedRepaintOnlyThePagesThatShowTheCount) {
+  auto* footer = dynamic_cast<TfrxMemoView*>(Report.FindObject("FooterMemo"));
+  ASSERT_NE(footer, nullptr);
+  Report.EngineOptions()->SetDoublePass(false);
+  struct Case {
+    const char* Footer;
+    bool Repainted;
+  } cases[] = {{"第 [Page] 页", false}, {"第 [Page] 页，共 [TotalPages#] 页", true}};
+  for (const Case& c : cases) {
+    footer->SetText(c.Footer);
+    TPoint mark{-1, -1};
+    Report.OnProgress = TfrxProgressEvent::Lambda([&](TfrxReport*, TfrxProgressType, int Count) {
+      // The third page opens: page 1 is finished and was painted finished.
+      if (Count != 3 || !Preview()) return;
+      Application->ProcessMessages();
+      TfrxPreviewWorkspace* ws = Preview()->Workspace();
+      TRect r = ws->PageList().PageBounds(0, ws->ClientWidth(), Preview()->Zoom());
+      mark = TPoint(r.Left + 5, r.Top + 5);
+      HDC dc = GetDC(ws->Handle());
+      SetPixel(dc, mark.X, mark.Y, RGB(255, 0, 0));
+      ReleaseDC(ws->Handle(), dc);
+    });
+    ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+    Application->ProcessMessages();
+    ASSERT_GT(Store().Count(), 2) << c.Footer;
+    ASSERT_NE(mark.X, -1) << c.Footer;
+    QImage img = guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+    // The client lies inside the sunken edge, two pixels wide, of the widget's picture.
+    const QColor at = img.pixelColor(mark.X + 2, mark.Y + 2);
+    EXPECT_EQ(at == QColor(255, 0, 0), !c.Repainted) << c.Footer;
+    if (c.Repainted) EXPECT_EQ(at, QColor(Qt::white)) << c.Footer;
+    Report.OnProgress = TfrxProgressEvent();
+    CloseWindows();
   }
 }
 

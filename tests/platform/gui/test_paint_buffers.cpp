@@ -7,8 +7,14 @@
 #include "gui/WinScroll.h"
 #include "gui/QtBridge_p.h"
 #include "gui/WinGDI.h"
+#include "gui/Window.h"
+
+#include <QtGui/QPaintEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace guitest;
 
@@ -431,5 +437,82 @@ TEST(PaintBuffers, WindowScrollBarsCoverTheirPlacesAndTheCornerIsTheFaceColour) 
                          GetBValue(GetSysColor(COLOR_BTNFACE)));
   for (int y = 200 - thick; y < 200; ++y)
     for (int x = 300 - thick; x < 300; ++x) ASSERT_EQ(shot.pixel(x, y), face) << x << "," << y;
+  delete f;
+}
+
+namespace {
+
+// Records the parts of a widget the toolkit copies to the screen.
+class TCopySpy : public QObject {
+public:
+  explicit TCopySpy(QWidget* W) : FWidget(W) { W->installEventFilter(this); }
+  ~TCopySpy() override { FWidget->removeEventFilter(this); }
+  std::vector<QRegion> Copies;
+
+protected:
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Paint) Copies.push_back(static_cast<QPaintEvent*>(E)->region());
+    return false;
+  }
+
+private:
+  QWidget* FWidget;
+};
+
+}  // namespace
+
+// Changes made before the toolkit paints reach the screen as one paint of the client and one
+// copy of what changed: an invalidated window copies its client only (its edge and scroll bars
+// are unchanged), and what shows is what painting the whole window again shows.
+TEST(PaintBuffers, InvalidationsBeforeThePaintGiveOnePaintAndCopyOnlyTheClient) {
+  auto* f = new TForm(Application);
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(30, 30, 320, 240);
+  auto* box = new TScrollBox(f);
+  box->SetParent(f);
+  box->SetBorderStyle(bsSingle);
+  box->SetBounds(10, 10, 300, 200);
+  box->SetAutoScroll(false);
+  box->SetColor(clYellow);
+  box->VertScrollBar()->SetRange(1000);
+  f->Show();
+  Application->ProcessMessages();
+  QWidget* w = WidgetOf(box);
+  const TRect in = gui_glue::TAccess::InsideMarginsOf(box);
+  const QRect client(in.Left, in.Top, box->ClientWidth(), box->ClientHeight());
+  ASSERT_LT(client.width(), w->width());  // the edge and the bar lie outside the client
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+  } cases[] = {
+      {"invalidated", [&] { box->Invalidate(); }},
+      {"invalidated, a part again, then whole again", [&] {
+         box->Invalidate();
+         TRect part{5, 5, 40, 40};
+         box->InvalidateRect(&part);
+         box->Invalidate();
+       }},
+      {"colour changed", [&] { box->SetColor(clAqua); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    int paints = 0;
+    TWndMethod own = box->WindowProc;
+    box->WindowProc = [&](TMessage& M) {
+      paints += M.Msg == WM_PAINT;
+      own(M);
+    };
+    TCopySpy spy(w);
+    c.Change();
+    Application->ProcessMessages();
+    box->WindowProc = own;
+    EXPECT_EQ(paints, 1);
+    ASSERT_EQ(spy.Copies.size(), 1u);
+    EXPECT_EQ(spy.Copies[0], QRegion(client));
+    QImage shown = WidgetOf(f)->grab().toImage();
+    // The whole window painted again, frame and all.
+    SetWindowPos(box->Handle(), 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_TRUE(shown == GrabShown(f));
+  }
   delete f;
 }
