@@ -301,7 +301,7 @@ TGdiFont* StockFont(int i) {
   return i == OEM_FIXED_FONT || i == ANSI_FIXED_FONT || i == SYSTEM_FIXED_FONT ? fixed : proportional;
 }
 
-template <class T> T* As(HGDIOBJ o) { return dynamic_cast<T*>(o); }
+template <class T> T* As(HGDIOBJ o) { return o && o->GdiKind == T::Kind ? static_cast<T*>(o) : nullptr; }
 
 // Puts an object into a slot of the context and returns the one it held, or nullptr when
 // that one was deleted meanwhile and goes away now (so no freed object is handed out).
