@@ -301,7 +301,14 @@ TGdiFont* StockFont(int i) {
   return i == OEM_FIXED_FONT || i == ANSI_FIXED_FONT || i == SYSTEM_FIXED_FONT ? fixed : proportional;
 }
 
-template <class T> T* As(HGDIOBJ o) { return o && o->GdiKind == T::Kind ? static_cast<T*>(o) : nullptr; }
+// Each kind of handle has one class of object behind it.
+template <class T> constexpr HGDIOBJ__::TGdiKind KindOf();
+template <> constexpr HGDIOBJ__::TGdiKind KindOf<TGdiPen>() { return HGDIOBJ__::gkPen; }
+template <> constexpr HGDIOBJ__::TGdiKind KindOf<TGdiBrush>() { return HGDIOBJ__::gkBrush; }
+template <> constexpr HGDIOBJ__::TGdiKind KindOf<TGdiFont>() { return HGDIOBJ__::gkFont; }
+template <> constexpr HGDIOBJ__::TGdiKind KindOf<TGdiRegion>() { return HGDIOBJ__::gkRegion; }
+template <> constexpr HGDIOBJ__::TGdiKind KindOf<TGdiBitmap>() { return HGDIOBJ__::gkBitmap; }
+template <class T> T* As(HGDIOBJ o) { return o && o->GdiKind == KindOf<T>() ? static_cast<T*>(o) : nullptr; }
 
 // Puts an object into a slot of the context and returns the one it held, or nullptr when
 // that one was deleted meanwhile and goes away now (so no freed object is handed out).

@@ -7,6 +7,7 @@
 #include "gui/GdiDC.h"
 #include "gui/ScreenFrames.h"
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -152,16 +153,105 @@ void RopPixels(HDC dc, const QRect& area, const QImage* source, const TGdiBrush*
   PutPixels(dc, r.topLeft(), out);
 }
 
+// The painter fills a rectangle line by line at a cost per line that a narrow fill (the
+// vertical side of an edge, a scroll bar's track) pays hundreds of times for a few pixels.
+// Up to this width an opaque fill of a window's buffer writes its pixels itself.
+constexpr int kDirectFillWidth = 32;
+
+// Writes an opaque colour over r on the context's own image, within its clip, as the painter
+// would; false when the painter must do it (not an image of 32-bit pixels, a transform, an
+// image shared with another owner, whose pixels must not change with ours).
+bool FillDirect(HDC dc, QPainter* p, const QRect& r, QRgb colour) {
+  QImage* img = dc->Image;
+  if (!img || p->device() != img || !p->transform().isIdentity() || !img->isDetached()) return false;
+  switch (img->format()) {
+    case QImage::Format_RGB32: case QImage::Format_ARGB32: case QImage::Format_ARGB32_Premultiplied: break;
+    default: return false;
+  }
+  const QRect area = r & img->rect();
+  if (area.isEmpty()) return true;
+  const qsizetype stride = img->bytesPerLine();
+  uchar* bits = img->bits();
+  auto fill = [&](const QRect& part) {
+    uchar* row = bits + part.top() * stride;
+    if (part.width() == 1) {  // the side of an edge: one store a line
+      for (int y = part.top(); y <= part.bottom(); ++y, row += stride) reinterpret_cast<QRgb*>(row)[part.left()] = colour;
+      return;
+    }
+    for (int y = part.top(); y <= part.bottom(); ++y, row += stride)
+      std::fill_n(reinterpret_cast<QRgb*>(row) + part.left(), part.width(), colour);
+  };
+  if (!dc->Clipped()) {
+    fill(area);
+    return true;
+  }
+  // The clip's rectangles do not overlap: each part of the fill is written once.
+  for (const QRect& c : dc->EffectiveClip())
+    if (QRect part = c & area; !part.isEmpty()) fill(part);
+  return true;
+}
+
+// A solid brush fills with its colour alone: the painter then sets up no brush (its origin,
+// its span data), which cost more than the pixels of the small fills edges and glyphs make.
 void FillDevice(HDC dc, const QRect& r, const QBrush& brush, QPainter::CompositionMode mode) {
   QPainter* p = Begin(dc);
   if (!p || r.isEmpty()) return;
   p->setCompositionMode(mode);
+  if (brush.style() == Qt::SolidPattern) {
+    const QColor colour = brush.color();
+    const bool opaque = colour.alpha() == 255 &&
+                        (mode == QPainter::CompositionMode_Source || mode == QPainter::CompositionMode_SourceOver);
+    if (opaque && r.width() <= kDirectFillWidth && FillDirect(dc, p, r, colour.rgba())) return;
+    if (dc->Clipped() && p->transform().type() <= QTransform::TxTranslate) {
+      // Under a clip of several rectangles the painter tests every line against it; the
+      // parts of the fill inside the clip are filled on their own instead, unclipped.
+      const QRegion clip = dc->EffectiveClip();
+      if (clip.rectCount() > 1) {
+        const QRegion parts = clip.intersected(r);
+        p->setClipping(false);
+        for (const QRect& part : parts) p->fillRect(part, colour);
+        dc->ClipChanged();
+        return;
+      }
+    }
+    p->fillRect(r, colour);
+    return;
+  }
   p->setBrushOrigin(dc->S.BrushOrg.X, dc->S.BrushOrg.Y);
   p->fillRect(r, brush);
 }
 
 void FillSolid(HDC dc, const QRect& r, QRgb colour) {
-  FillDevice(dc, r, QBrush(QColor::fromRgb(colour)), QPainter::CompositionMode_Source);
+  QPainter* p = Begin(dc);
+  if (!p || r.isEmpty()) return;
+  if (r.width() <= kDirectFillWidth && FillDirect(dc, p, r, colour | 0xFF000000u)) return;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->fillRect(r, QColor::fromRgb(colour));
+}
+
+// Small glyphs of single pixels (a size grip, a check mark, a radio button) are drawn as
+// one picture: clear where the glyph leaves the surface alone, opaque where it paints. A
+// fill per pixel cost a thousand times the pixel.
+QImage GlyphImage(const QSize& size) {
+  QImage img(size, QImage::Format_ARGB32);
+  img.fill(0);
+  return img;
+}
+
+void DrawGlyph(HDC dc, const QPoint& at, const QImage& glyph) {
+  QPainter* p = Begin(dc);
+  if (!p || glyph.isNull()) return;
+  if (p->transform().type() > QTransform::TxTranslate) {
+    // A scaled device (a printer's page) rounds each pixel's square on its own.
+    for (int y = 0; y < glyph.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+      for (int x = 0; x < glyph.width(); ++x)
+        if (qAlpha(line[x])) FillSolid(dc, QRect(at.x() + x, at.y() + y, 1, 1), line[x]);
+    }
+    return;
+  }
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->drawImage(at, glyph);
 }
 
 // Four non-overlapping bands of a frame of width w inside r.
@@ -1112,10 +1202,13 @@ QRect Square(const QRect& r) {
 
 void DrawCheckMark(HDC dc, const QRect& mark, QRgb colour) {
   if (mark.width() < 1 || mark.height() < 1) return;
-  for (int y = 0; y < mark.height(); ++y)
+  QImage glyph = GlyphImage(mark.size());
+  for (int y = 0; y < mark.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
     for (int x = 0; x < mark.width(); ++x)
-      if (kCheckMark[y * 7 / mark.height()][x * 7 / mark.width()] == '#')
-        FillSolid(dc, QRect(mark.left() + x, mark.top() + y, 1, 1), colour);
+      if (kCheckMark[y * 7 / mark.height()][x * 7 / mark.width()] == '#') line[x] = colour;
+  }
+  DrawGlyph(dc, mark.topLeft(), glyph);
 }
 
 void DrawCheckBox(HDC dc, const QRect& area, UINT state) {
@@ -1145,6 +1238,8 @@ void DrawRadio(HDC dc, const QRect& area, UINT state) {
   int n = box.width();
   UINT kind = state & 0xFF;
   bool flat = state & (DFCS_FLAT | DFCS_MONO);
+  if (n < 1) return;
+  QImage glyph = GlyphImage(QSize(n, n));
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       bool tl = false;
@@ -1174,8 +1269,9 @@ void DrawRadio(HDC dc, const QRect& area, UINT state) {
         }
         rgb = ToQRgb(GetSysColor(colour));
       }
-      FillSolid(dc, QRect(box.left() + x, box.top() + y, 1, 1), rgb);
+      reinterpret_cast<QRgb*>(glyph.scanLine(y))[x] = rgb | 0xFF000000u;
     }
+  DrawGlyph(dc, box.topLeft(), glyph);
 }
 
 // A solid triangle pointing in a direction, centred in r; its base is about half the
@@ -1200,9 +1296,13 @@ void DrawArrow(HDC dc, const QRect& r, UINT dir, QRgb colour) {
 void DrawSizeGrip(HDC dc, const QRect& r, UINT state) {
   if (!(state & DFCS_TRANSPARENT)) FillSolid(dc, r, ToQRgb(GetSysColor(COLOR_BTNFACE)));
   int n = std::min(r.width(), r.height());
+  if (n < 1) return;
   // The "right" variant is the mirrored grip of a right-to-left window, in the lower-left.
   bool right = (state & 0xFF) != DFCS_SCROLLSIZEGRIPRIGHT;
-  for (int y = 0; y < n; ++y)
+  const QRgb light = ToQRgb(GetSysColor(COLOR_BTNHIGHLIGHT)), dark = ToQRgb(GetSysColor(COLOR_BTNSHADOW));
+  QImage glyph = GlyphImage(QSize(n, n));
+  for (int y = 0; y < n; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
     for (int x = 0; x < n; ++x) {
       // Diagonal lines run from the bottom corner upwards: highlight, shadow, shadow, gap.
       int s = (n - 1 - x) + (n - 1 - y);
@@ -1210,10 +1310,11 @@ void DrawSizeGrip(HDC dc, const QRect& r, UINT state) {
       if (s < 1 || s >= n - 1) continue;
       int phase = (s - 1) % 4;
       if (phase == 3) continue;
-      QPoint at = right ? QPoint(r.left() + r.width() - n + x, r.top() + r.height() - n + y)
-                        : QPoint(r.left() + x, r.top() + r.height() - n + y);
-      FillSolid(dc, QRect(at, QSize(1, 1)), ToQRgb(GetSysColor(phase == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW)));
+      line[x] = phase == 0 ? light : dark;
     }
+  }
+  DrawGlyph(dc, right ? QPoint(r.left() + r.width() - n, r.top() + r.height() - n) : QPoint(r.left(), r.top() + r.height() - n),
+            glyph);
 }
 
 void DrawScrollButton(HDC dc, QRect r, UINT state) {

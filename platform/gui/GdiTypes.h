@@ -15,33 +15,35 @@ using COLORREF = std::uint32_t;  // 0x00BBGGRR
 // Every drawing object derives from HGDIOBJ__, so any handle converts to HGDIOBJ as the
 // platform's handles do. The counters belong to the layer: an object selected into a device
 // context or kept by SaveDC lives until it is deselected, even when deleted meanwhile.
-// Each kind of handle has one kind of object behind it and says which it is, so the functions
-// that take any handle (SelectObject, DeleteObject) tell them apart without a run-time cast on
-// every call.
-enum class TGdiKind : unsigned char { Pen, Brush, Font, Region, Bitmap };
 struct HGDIOBJ__ {
+  // The kind of object, read by every SelectObject: a tag, not a run of casts.
+  enum TGdiKind : unsigned char { gkPen, gkBrush, gkFont, gkRegion, gkBitmap };
   virtual ~HGDIOBJ__() = default;
   HGDIOBJ__(const HGDIOBJ__&) = delete;
   HGDIOBJ__& operator=(const HGDIOBJ__&) = delete;
-  const TGdiKind GdiKind;
   int GdiRefs = 0;
   bool GdiDeleted = false;
   bool GdiStock = false;
+  const TGdiKind GdiKind;
 
 protected:
   explicit HGDIOBJ__(TGdiKind Kind) : GdiKind(Kind) {}
 };
-template <TGdiKind K> struct TGdiHandle : HGDIOBJ__ {
-  static constexpr TGdiKind Kind = K;
-
-protected:
-  TGdiHandle() : HGDIOBJ__(K) {}
+struct HPEN__ : HGDIOBJ__ {
+  HPEN__() : HGDIOBJ__(gkPen) {}
 };
-struct HPEN__ : TGdiHandle<TGdiKind::Pen> {};
-struct HBRUSH__ : TGdiHandle<TGdiKind::Brush> {};
-struct HFONT__ : TGdiHandle<TGdiKind::Font> {};
-struct HRGN__ : TGdiHandle<TGdiKind::Region> {};
-struct HBITMAP__ : TGdiHandle<TGdiKind::Bitmap> {};
+struct HBRUSH__ : HGDIOBJ__ {
+  HBRUSH__() : HGDIOBJ__(gkBrush) {}
+};
+struct HFONT__ : HGDIOBJ__ {
+  HFONT__() : HGDIOBJ__(gkFont) {}
+};
+struct HRGN__ : HGDIOBJ__ {
+  HRGN__() : HGDIOBJ__(gkRegion) {}
+};
+struct HBITMAP__ : HGDIOBJ__ {
+  HBITMAP__() : HGDIOBJ__(gkBitmap) {}
+};
 struct HDC__;
 
 using HGDIOBJ = HGDIOBJ__*;

@@ -7,8 +7,20 @@
 #include "gui/QtBridge_p.h"
 #include <QPainter>
 
+// An image and, made when it is first drawn disabled, its disabled look: kept with the image
+// so that a change of the image (replaced, deleted, a new size) drops it with it.
+struct TImageEntry {
+  TImageEntry(QImage AImage) : Image(std::move(AImage)) {}
+  QImage Image;  // ARGB32: alpha 0 where the mask is set
+  // The image as drawn: premultiplied pixels, which the painter blends without converting
+  // every pixel at every draw.
+  QImage Drawn;
+  QImage DisabledLook;
+  QRgb LookLight = 0, LookDark = 0;  // the colours it was made in
+};
+
 struct TCustomImageList::TImages {
-  std::vector<QImage> Items;  // ARGB32: alpha 0 where the mask is set
+  std::vector<TImageEntry> Items;
 };
 
 // ================================================================ TChangeLink
@@ -51,7 +63,7 @@ void TCustomImageList::Assign(TPersistent* Source) {
     FImageType = l->FImageType;
     FMasked = l->FMasked;
     FImages->Items.clear();
-    for (const QImage& img : l->FImages->Items) FImages->Items.push_back(img.copy());
+    for (const TImageEntry& e : l->FImages->Items) FImages->Items.emplace_back(e.Image.copy());
     Change();
     return;
   }
@@ -223,9 +235,9 @@ void TCustomImageList::Move(int CurIndex, int NewIndex) {
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   if (CurIndex == NewIndex) return;
-  QImage img = FImages->Items[std::size_t(CurIndex)];
+  TImageEntry entry = FImages->Items[std::size_t(CurIndex)];
   FImages->Items.erase(FImages->Items.begin() + CurIndex);
-  FImages->Items.insert(FImages->Items.begin() + NewIndex, img);
+  FImages->Items.insert(FImages->Items.begin() + NewIndex, std::move(entry));
   Change();
 }
 
@@ -233,27 +245,51 @@ void TCustomImageList::Move(int CurIndex, int NewIndex) {
 
 namespace {
 
+bool Inked(QRgb p) { return qAlpha(p) && (p & 0xFFFFFF) != 0xFFFFFF; }
+
 // The image's pixels in one colour where it is opaque and not white: the shape the
 // disabled look embosses.
 QImage Silhouette(const QImage& img, QRgb colour) {
   QImage out(img.size(), QImage::Format_ARGB32);
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb p = img.pixel(x, y);
-      out.setPixel(x, y, qAlpha(p) && (p & 0xFFFFFF) != 0xFFFFFF ? colour : 0);
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) line[x] = Inked(in[x]) ? colour : 0;
+  }
+  return out;
+}
+
+// The whole disabled look as one picture one pixel wider and higher than the image: the
+// shadow silhouette over the highlight one moved a pixel down and right. Both are opaque or
+// clear pixel by pixel, so drawing this once shows what drawing the two in turn shows.
+QImage DisabledLookOf(const QImage& img, QRgb light, QRgb dark) {
+  const int w = img.width(), h = img.height();
+  // Its pixels are opaque or clear, the same premultiplied or not.
+  QImage out(w + 1, h + 1, QImage::Format_ARGB32_Premultiplied);
+  out.fill(0);
+  for (int y = 0; y <= h; ++y) {
+    const auto* above = y > 0 ? reinterpret_cast<const QRgb*>(img.constScanLine(y - 1)) : nullptr;
+    const auto* row = y < h ? reinterpret_cast<const QRgb*>(img.constScanLine(y)) : nullptr;
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x <= w; ++x) {
+      if (row && x < w && Inked(row[x])) line[x] = dark;
+      else if (above && x > 0 && Inked(above[x - 1])) line[x] = light;
     }
+  }
   return out;
 }
 
 QImage Blended(const QImage& img, QRgb with, int percent) {
   QImage out = img.copy();
-  for (int y = 0; y < out.height(); ++y)
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
-      QRgb p = out.pixel(x, y);
+      QRgb p = line[x];
       if (!qAlpha(p)) continue;
       auto mix = [&](int a, int b) { return (a * (100 - percent) + b * percent) / 100; };
-      out.setPixel(x, y, qRgba(mix(qRed(p), qRed(with)), mix(qGreen(p), qGreen(with)), mix(qBlue(p), qBlue(with)), 255));
+      line[x] = qRgba(mix(qRed(p), qRed(with)), mix(qGreen(p), qGreen(with)), mix(qBlue(p), qBlue(with)), 255);
     }
+  }
   return out;
 }
 
@@ -271,18 +307,34 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingSt
 
 void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, TDrawingStyle Style, TImageType Type,
                               bool Enabled) {
-  const QImage& img = FImages->Items[std::size_t(Index)];
+  TImageEntry& entry = FImages->Items[std::size_t(Index)];
+  const QImage& img = entry.Image;
   HDC dc = Canvas->Handle();
   TRect at = Bounds(X, Y, FWidth, FHeight);
   if (!Enabled) {
-    DrawQImage(dc, Bounds(X + 1, Y + 1, FWidth, FHeight), Silhouette(img, ToQRgb(GetSysColor(COLOR_BTNHIGHLIGHT))));
-    DrawQImage(dc, at, Silhouette(img, ToQRgb(GetSysColor(COLOR_BTNSHADOW))));
+    const QRgb light = ToQRgb(GetSysColor(COLOR_BTNHIGHLIGHT)), dark = ToQRgb(GetSysColor(COLOR_BTNSHADOW));
+    if (dc && dc->Scaled) {
+      // Scaled, each copy is stretched on its own: the two overlap as their own sizes say.
+      DrawQImage(dc, Bounds(X + 1, Y + 1, FWidth, FHeight), Silhouette(img, light));
+      DrawQImage(dc, at, Silhouette(img, dark));
+      return;
+    }
+    // Toolbars draw the same disabled images at every paint: the look is made once.
+    if (entry.DisabledLook.isNull() || entry.LookLight != light || entry.LookDark != dark) {
+      entry.DisabledLook = DisabledLookOf(img, light, dark);
+      entry.LookLight = light;
+      entry.LookDark = dark;
+    }
+    DrawQImage(dc, Bounds(X, Y, img.width() + 1, img.height() + 1), entry.DisabledLook);
     return;
   }
   if (Type == itMask) {
     QImage mask(img.size(), QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) mask.setPixel(x, y, qAlpha(img.pixel(x, y)) ? 0xFF000000 : 0xFFFFFFFF);
+    for (int y = 0; y < img.height(); ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) line[x] = qAlpha(in[x]) ? 0xFF000000 : 0xFFFFFFFF;
+    }
     DrawQImage(dc, at, mask);
     return;
   }
@@ -296,7 +348,8 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, TDrawing
     DrawQImage(dc, at, Blended(img, ToQRgb(ColorToRGB(blend)), Style == dsSelected ? 50 : 25));
     return;
   }
-  DrawQImage(dc, at, img);
+  if (entry.Drawn.isNull()) entry.Drawn = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  DrawQImage(dc, at, entry.Drawn);
 }
 
 bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
@@ -314,7 +367,7 @@ bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
 
 void TCustomImageList::GetIcon(int Index, TIcon* Image) {
   if (!Image || Index < 0 || Index >= Count()) return;
-  ImageOf(*Image) = FImages->Items[std::size_t(Index)].copy();
+  ImageOf(*Image) = FImages->Items[std::size_t(Index)].Image.copy();
   Image->SetModified(true);
 }
 
@@ -347,7 +400,7 @@ void TCustomImageList::WriteData(TStream* Stream) {
     pi.fillRect(ImageOf(image).rect(), Qt::black);
     pm.fillRect(ImageOf(mask).rect(), Qt::white);
     for (int i = 0; i < n; ++i) {
-      const QImage& img = FImages->Items[std::size_t(i)];
+      const QImage& img = FImages->Items[std::size_t(i)].Image;
       int ox = (i % kColumns) * FWidth, oy = (i / kColumns) * FHeight;
       for (int y = 0; y < FHeight; ++y)
         for (int x = 0; x < FWidth; ++x) {

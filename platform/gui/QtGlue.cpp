@@ -232,6 +232,9 @@ QRect TControlWidget::ClientArea() const {
 }
 
 void TControlWidget::Schedule(const QRegion& Area) {
+  // A hidden widget is painted whole when it shows: nothing of it is due on the screen now
+  // (a window being built invalidates its controls hundreds of times before it shows).
+  if (!isVisible()) return;
   Unflushed += Area;
   update(Area);
   LastScheduled = QRect();

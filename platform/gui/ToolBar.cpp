@@ -648,6 +648,11 @@ void TToolBar::Dispatch(TMessage& M) {
       TWinControl::Dispatch(M);
       ButtonsChanged();
       return;
+    case WM_ERASEBKGND:
+      // The paint fills the background in the bar's own colour (or its parent's): erasing
+      // first filled the same pixels twice.
+      M.Result = 1;
+      return;
     default:
       TWinControl::Dispatch(M);
   }

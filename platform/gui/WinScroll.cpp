@@ -1,6 +1,8 @@
 // The scroll bars of a window and the functions that read and set them.
 #include "gui/WinScroll.h"
 
+#include "core/Scope.h"
+
 #include "gui/QtGlue_p.h"
 #include "gui/StdCtrls.h"
 #include "gui/WinGDI.h"
@@ -265,9 +267,20 @@ bool TWindowScrollBars::Dispatch(TMessage& M) {
       if (auto* p = reinterpret_cast<TCreateParams*>(M.LParam)) p->Style |= ShownStyles();
       return false;
     case WM_NCPAINT: {
-      FOwner->DefaultHandler(M);
       HDC dc = reinterpret_cast<HDC>(M.WParam);
-      if (!dc) return true;
+      if (!dc) {
+        FOwner->DefaultHandler(M);
+        return true;
+      }
+      {
+        // The frame's own paint fills the bars' places, which the bars cover whole next: it
+        // paints around them (the corner between two bars stays its).
+        int saved = SaveDC(dc);
+        TScopeExit restore([dc, saved] { RestoreDC(dc, saved); });
+        for (int bar : {SB_VERT, SB_HORZ})
+          if (TRect r = BarRect(bar); !IsRectEmpty(r)) ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+        FOwner->DefaultHandler(M);
+      }
       for (int bar : {SB_VERT, SB_HORZ}) {
         TRect r = BarRect(bar);
         if (!IsRectEmpty(r)) Model(bar).Paint(dc, r);

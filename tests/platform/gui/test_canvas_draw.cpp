@@ -1,8 +1,10 @@
 // Lines, shapes, fills, mix modes, raster operations, edges and frame controls, checked at
 // probe pixels.
 #include "CanvasProbe.h"
+#include "gui/Graphics_p.h"
 #include "gui/SysResources.h"
 
+#include <QPainter>
 #include <functional>
 
 namespace {
@@ -468,6 +470,157 @@ TEST_F(CanvasDraw, CheckBoxSheetHoldsTwelveBoxes) {
   // Row 2 radio buttons: the checked one has the dot.
   EXPECT_EQ(ColorToRGB(c->Pixels(13 + 6, 13 + 6)), Sys(COLOR_WINDOWTEXT));
   EXPECT_EQ(ColorToRGB(c->Pixels(6, 13 + 6)), Sys(COLOR_WINDOW));
+}
+
+// Size grips, check marks and radio buttons are drawn as one picture each, and narrow solid
+// fills (the sides of an edge) write a window buffer's pixels directly. On a device that
+// scales (a printer's page) the painter fills each of their pixels itself: at twice the
+// size, every pixel drawn at one size must be a 2 x 2 square of the same colour there, clear
+// pixels included (the background shows through the grip's gaps), under a clip as without.
+TEST_F(CanvasDraw, GlyphsAndEdgesMatchThePainterDrawingThemPixelByPixel) {
+  auto control = [](UINT Type, UINT State, TRect Box) {
+    return [=](HDC dc) {
+      TRect r = Box;
+      DrawFrameControl(dc, r, Type, State);
+    };
+  };
+  auto clipped = [](std::function<void(HDC)> Draw) {
+    return [=](HDC dc) {
+      HRGN a = CreateRectRgn(0, 0, 12, 30), b = CreateRectRgn(16, 4, 30, 9);
+      CombineRgn(a, a, b, RGN_OR);
+      SelectClipRgn(dc, a);
+      Draw(dc);
+      SelectClipRgn(dc, nullptr);
+      DeleteObject(a);
+      DeleteObject(b);
+    };
+  };
+  auto edge = [](TRect Box, UINT Edge, UINT Flags) {
+    return [=](HDC dc) {
+      TRect r = Box;
+      DrawEdge(dc, r, Edge, Flags);
+    };
+  };
+  struct Row {
+    const char* Name;
+    std::function<void(HDC)> Draw;
+  };
+  const Row rows[] = {
+      {"size grip", control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP, Rect(3, 2, 20, 19))},
+      {"clear size grip", control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP | DFCS_TRANSPARENT, Rect(3, 2, 20, 19))},
+      {"mirrored grip in a wide box", control(DFC_SCROLL, DFCS_SCROLLSIZEGRIPRIGHT | DFCS_TRANSPARENT, Rect(1, 1, 25, 16))},
+      {"checked box", control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, Rect(2, 3, 15, 16))},
+      {"large checked flat box", control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_FLAT, Rect(0, 0, 24, 24))},
+      {"checked radio", control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED, Rect(4, 1, 17, 14))},
+      {"inactive radio in a tall box", control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_INACTIVE, Rect(0, 0, 13, 21))},
+      {"radio mask", control(DFC_BUTTON, DFCS_BUTTONRADIOMASK, Rect(1, 1, 14, 14))},
+      {"menu check", control(DFC_MENU, DFCS_MENUCHECK, Rect(2, 2, 18, 18))},
+      {"scroll button", control(DFC_SCROLL, DFCS_SCROLLDOWN, Rect(5, 5, 22, 22))},
+      {"sunken edge, tall and wide", edge(Rect(1, 1, 29, 28), EDGE_SUNKEN, BF_RECT | BF_MIDDLE)},
+      {"edge under a clip of two rectangles", clipped(edge(Rect(2, 0, 27, 29), EDGE_RAISED, BF_RECT | BF_MIDDLE))},
+      {"check box under a clip", clipped(control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, Rect(3, 2, 16, 15)))},
+      {"grip under a clip", clipped(control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP | DFCS_TRANSPARENT, Rect(4, 0, 21, 17)))},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Fill(Rect(0, 0, 30, 30), clRed);
+    r.Draw(DC());
+    QImage big(60, 60, QImage::Format_RGB32);
+    big.fill(qRgb(255, 0, 0));
+    {
+      QPainter painter(&big);
+      painter.scale(2, 2);
+      HDC dc = CreatePainterDC(&painter);
+      r.Draw(dc);
+      DeleteDC(dc);
+    }
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        for (QPoint at : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y + 1)}) {
+          QRgb p = big.pixel(at);
+          if (RGB(qRed(p), qGreen(p), qBlue(p)) != Px(x, y) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(Ink(Rect(0, 0, 30, 30), Red).Count, 20);
+  }
+}
+
+// Solid fills take the painter's plain colour fill, not a brush: they must cover exactly what
+// a brush fill covers, under a clip of several rectangles, with a moved origin, mixed by XOR
+// and as a frame.
+TEST_F(CanvasDraw, SolidFillsCoverWhatAPlainBrushFillCovers) {
+  struct Row {
+    const char* Name;
+    std::function<void(HDC)> Draw;
+    std::function<void(QPainter&)> Reference;
+  };
+  const QColor teal(0, 128, 128);
+  auto tealBrush = [] { return CreateSolidBrush(RGB(0, 128, 128)); };
+  const Row rows[] = {
+      {"plain", [&](HDC dc) { HBRUSH b = tealBrush(); FillRect(dc, Rect(5, 6, 50, 40), b); DeleteObject(b); },
+       [&](QPainter& p) { p.fillRect(QRect(5, 6, 45, 34), QBrush(teal)); }},
+      {"clip of two rectangles",
+       [&](HDC dc) {
+         HRGN a = CreateRectRgn(0, 0, 20, 20), b = CreateRectRgn(30, 10, 70, 30);
+         CombineRgn(a, a, b, RGN_OR);
+         SelectClipRgn(dc, a);
+         HBRUSH br = tealBrush();
+         FillRect(dc, Rect(10, 5, 60, 50), br);
+         DeleteObject(br);
+         SelectClipRgn(dc, nullptr);
+         DeleteObject(a);
+         DeleteObject(b);
+       },
+       [&](QPainter& p) {
+         p.setClipRegion(QRegion(0, 0, 20, 20) + QRegion(30, 10, 40, 20));
+         p.fillRect(QRect(10, 5, 50, 45), QBrush(teal));
+       }},
+      {"moved origin",
+       [&](HDC dc) {
+         SetViewportOrgEx(dc, 7, 3, nullptr);
+         HBRUSH b = tealBrush();
+         FillRect(dc, Rect(0, 0, 10, 10), b);
+         DeleteObject(b);
+         SetViewportOrgEx(dc, 0, 0, nullptr);
+       },
+       [&](QPainter& p) { p.fillRect(QRect(7, 3, 10, 10), QBrush(teal)); }},
+      {"xor",
+       [&](HDC dc) {
+         HBRUSH b = tealBrush();
+         HGDIOBJ old = SelectObject(dc, b);
+         PatBlt(dc, 12, 12, 40, 30, PATINVERT);
+         SelectObject(dc, old);
+         DeleteObject(b);
+       },
+       [&](QPainter& p) {
+         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+         p.fillRect(QRect(12, 12, 40, 30), QBrush(teal));
+       }},
+      {"frame", [&](HDC dc) { HBRUSH b = tealBrush(); FrameRect(dc, Rect(20, 20, 60, 50), b); DeleteObject(b); },
+       [&](QPainter& p) {
+         for (QRect r : {QRect(20, 20, 40, 1), QRect(20, 49, 40, 1), QRect(20, 21, 1, 28), QRect(59, 21, 1, 28)})
+           p.fillRect(r, QBrush(teal));
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    // A striped background, so a fill that mixes wrongly with it shows.
+    for (int x = 0; x < 120; x += 8) Fill(Rect(x, 0, x + 4, 80), clYellow), Fill(Rect(x + 4, 0, x + 8, 80), clPurple);
+    QImage expected = ImageOf(Bmp).copy();
+    {
+      QPainter p(&expected);
+      r.Reference(p);
+    }
+    r.Draw(DC());
+    const QImage& got = ImageOf(Bmp);
+    int wrong = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x)
+        if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(CanvasDraw, ScrollArrowsPointTheirWay) {

@@ -3,6 +3,8 @@
 #include "CanvasProbe.h"
 #include "gui/ImgList.h"
 #include "gui/Graphics_p.h"
+#include "gui/SysColors.h"
+#include "core/Scope.h"
 #include <QImage>
 #include <QPainter>
 
@@ -78,6 +80,121 @@ TEST_F(ImageLists, DisabledImagesShowAHighlightUnderAShadow) {
   EXPECT_EQ(Px(24, 32), Red);  // the highlight starts one pixel in
   EXPECT_EQ(Px(21, 21), Red);
   EXPECT_EQ(Px(23, 24), Red);
+}
+
+// Five 16 x 16 images on fuchsia, each a case of the disabled look: ink touching the right
+// and bottom edges (its highlight falls outside the image), white inside ink (white is no
+// ink), one pixel in the corner, an image all ink, and a checkerboard of ink and white.
+void DisabledCases(TBitmap& b) {
+  b.SetSize(80, 16);
+  TCanvas* c = b.Canvas();
+  auto box = [&](int l, int t, int r, int bt, TColor colour) {
+    c->Brush()->SetColor(colour);
+    c->FillRect(Rect(l, t, r, bt));
+  };
+  box(0, 0, 80, 16, clFuchsia);
+  box(6, 6, 16, 16, clNavy);
+  box(16 + 2, 2, 16 + 14, 14, clBlack);
+  box(16 + 5, 5, 16 + 11, 11, clWhite);
+  box(32, 0, 33, 1, clGreen);
+  box(48, 0, 64, 16, clMaroon);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) c->SetPixels(64 + x, y, (x + y) % 2 ? clWhite : clBlack);
+}
+
+// What the disabled look of image Index of the strip shows at (X, Y) of a surface where it
+// is drawn at (Left, Top): the shadow over opaque non-white pixels, else the highlight one
+// pixel down and right of them, else the background.
+COLORREF DisabledPixel(TBitmap& Strip, int Index, int Left, int Top, int X, int Y, COLORREF Background) {
+  auto inked = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= 16 || y >= 16) return false;
+    TColor p = Strip.Canvas()->Pixels(Index * 16 + x, y);
+    return p != clFuchsia && p != clWhite;
+  };
+  if (inked(X - Left, Y - Top)) return Sys(COLOR_BTNSHADOW);
+  if (inked(X - Left - 1, Y - Top - 1)) return Sys(COLOR_BTNHIGHLIGHT);
+  return Background;
+}
+
+TEST_F(ImageLists, DisabledLookOfEveryPixelFollowsTheImagesAndTheScheme) {
+  TImageList list(nullptr);
+  TBitmap strip;
+  DisabledCases(strip);
+  list.AddMasked(&strip, clFuchsia);
+  ASSERT_EQ(list.Count(), 5);
+  // The images as the list holds them now, in the order the checks expect.
+  std::vector<int> order{0, 1, 2, 3, 4};
+  auto check = [&](const char* when) {
+    for (int i = 0; i < list.Count(); ++i) {
+      SCOPED_TRACE(testing::Message() << when << ", image " << i);
+      Fill(Rect(0, 0, 120, 80), clRed);
+      // Drawn twice: the second draw shows what the first did.
+      for (int pass = 0; pass < 2; ++pass) list.Draw(C(), 30, 20, i, false);
+      int wrong = 0;
+      for (int y = 18; y < 40; ++y)
+        for (int x = 28; x < 50; ++x)
+          if (Px(x, y) != DisabledPixel(strip, order[std::size_t(i)], 30, 20, x, y, Red) && wrong++ < 3)
+            ADD_FAILURE() << "pixel " << x << "," << y;
+      EXPECT_EQ(wrong, 0);
+    }
+  };
+  check("as added");
+  list.Move(0, 3);
+  order = {1, 2, 3, 0, 4};
+  check("after a move");
+  // A replaced image shows its own look, not the one kept for the image it replaced.
+  TBitmap one;
+  one.SetSize(16, 16);
+  one.Canvas()->CopyRect(Rect(0, 0, 16, 16), strip.Canvas(), Rect(64, 0, 80, 16));
+  list.ReplaceMasked(1, &one, clFuchsia);
+  order = {1, 4, 3, 0, 4};
+  check("after a replacement");
+  const int index[] = {COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
+  const COLORREF old[] = {Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT)};
+  const COLORREF scheme[] = {RGB(20, 40, 60), RGB(200, 220, 240)};
+  ASSERT_TRUE(SetSysColors(2, index, scheme));
+  TScopeExit restore([&] { SetSysColors(2, index, old); });
+  check("in another scheme");
+}
+
+// Images are drawn from a premultiplied copy made once: they must blend as the painter blends
+// the image itself, half-transparent pixels included, and a replaced image shows itself.
+TEST_F(ImageLists, ImagesBlendAsThePainterBlendsThem) {
+  QImage art(16, 16, QImage::Format_ARGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) art.setPixel(x, y, qRgba(x * 16, 255 - y * 16, (x * y) % 256, (x + y) * 8));
+  TIcon icon;
+  ImageOf(icon) = art;
+  icon.SetModified(true);
+  TImageList list(nullptr);
+  ASSERT_EQ(list.AddIcon(&icon), 0);
+  TBitmap strip;
+  Strip(strip);
+  list.AddMasked(&strip, clFuchsia);
+  for (int index = 0; index < list.Count(); ++index) {
+    SCOPED_TRACE(testing::Message() << "image " << index);
+    TIcon held;
+    list.GetIcon(index, &held);
+    for (int x = 0; x < 120; x += 6) Fill(Rect(x, 0, x + 3, 80), clTeal), Fill(Rect(x + 3, 0, x + 6, 80), clYellow);
+    QImage expected = ImageOf(Bmp).copy();
+    {
+      QPainter p(&expected);
+      for (int pass = 0; pass < 2; ++pass) p.drawImage(QPoint(7, 5), ImageOf(held));
+    }
+    for (int pass = 0; pass < 2; ++pass) list.Draw(C(), 7, 5, index);
+    const QImage& got = ImageOf(Bmp);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
+  }
+  list.ReplaceMasked(0, &strip, clFuchsia);  // the black square now
+  Fill(Rect(0, 0, 120, 80), clRed);
+  list.Draw(C(), 0, 0, 0);
+  EXPECT_EQ(Px(5, 5), Black);
+  EXPECT_EQ(Px(1, 1), Red);
 }
 
 TEST_F(ImageLists, MasksSelectionBackgroundAndCopies) {

@@ -3,6 +3,8 @@
 // looks the same as the first time.
 #include "GuiTestUtil.h"
 #include "gui/ExtCtrls.h"
+#include "gui/StdCtrls.h"
+#include "gui/WinScroll.h"
 #include "gui/QtBridge_p.h"
 #include "gui/WinGDI.h"
 
@@ -375,5 +377,59 @@ TEST(PaintBuffers, AWindowOfTextsLooksTheSameWithKeptPictures) {
   for (int y = 0; y < plain.height(); ++y)
     for (int x = 0; x < plain.width(); ++x) inked += QColor(plain.pixel(x, y)) != QColor(Qt::white);
   EXPECT_GT(inked, 1000);
+  delete f;
+}
+
+// A window's scroll bars cover their whole places: the frame's own paint leaves those places
+// to them and fills only the corner between two bars. Each bar shows what a scroll-bar
+// control of its size, range, page and position shows.
+TEST(PaintBuffers, WindowScrollBarsCoverTheirPlacesAndTheCornerIsTheFaceColour) {
+  auto* f = new TForm(Application);
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(30, 30, 420, 300);
+  auto* box = new TScrollBox(f);
+  box->SetParent(f);
+  box->SetBorderStyle(bsNone);
+  box->SetBounds(0, 0, 300, 200);
+  box->SetAutoScroll(false);
+  box->HorzScrollBar()->SetRange(900);
+  box->VertScrollBar()->SetRange(1000);
+  f->Show();
+  Application->ProcessMessages();
+  box->HorzScrollBar()->SetPosition(250);
+  box->VertScrollBar()->SetPosition(400);
+  const int thick = GetSystemMetrics(SM_CXVSCROLL);
+  const TRect vert{300 - thick, 0, 300, 200 - thick}, horz{0, 200 - thick, 300 - thick, 200};
+  // The reference controls beside the box, given the box's own bar settings.
+  auto reference = [&](int Bar, const TRect& Place) {
+    auto* sb = new TScrollBar(f);
+    sb->SetParent(f);
+    sb->SetKind(Bar == SB_VERT ? sbVertical : sbHorizontal);
+    sb->SetBounds(Bar == SB_VERT ? 320 : 0, Bar == SB_VERT ? 0 : 230, Place.Width(), Place.Height());
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    EXPECT_TRUE(GetScrollInfo(box->Handle(), Bar, &si));
+    sb->SetParams(si.nPos, si.nMin, si.nMax);
+    sb->SetPageSize(int(si.nPage));
+    sb->SetParams(si.nPos, si.nMin, si.nMax);
+    return sb;
+  };
+  TScrollBar* rv = reference(SB_VERT, vert);
+  TScrollBar* rh = reference(SB_HORZ, horz);
+  QImage shot = GrabShown(f);
+  for (auto [place, ref] : {std::pair{vert, rv}, std::pair{horz, rh}}) {
+    SCOPED_TRACE(ref == rv ? "vertical" : "horizontal");
+    int wrong = 0;
+    for (int y = place.Top; y < place.Bottom; ++y)
+      for (int x = place.Left; x < place.Right; ++x)
+        if (shot.pixel(x, y) != shot.pixel(ref->Left() + x - place.Left, ref->Top() + y - place.Top) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
+  }
+  const QRgb face = qRgb(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+                         GetBValue(GetSysColor(COLOR_BTNFACE)));
+  for (int y = 200 - thick; y < 200; ++y)
+    for (int x = 300 - thick; x < 300; ++x) ASSERT_EQ(shot.pixel(x, y), face) << x << "," << y;
   delete f;
 }
