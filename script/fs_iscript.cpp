@@ -364,8 +364,11 @@ void TfsScript::StopRun() {
   FExitRequested = true;
   FStopRequested = true;
   Flush();
+  // Stopping walks every name the script knows (hundreds of library functions): the
+  // variable's kind bits find the procedures without a cast per entry.
   for (const std::unique_ptr<TItem>& item : FItems)
-    if (auto* proc = dynamic_cast<TfsProcVariable*>(item->Object)) proc->LocalProgram()->StopRun();
+    if (item->Variable && (item->Variable->VariableKinds() & fsvkProc))
+      static_cast<TfsProcVariable*>(item->Variable)->LocalProgram()->StopRun();
 }
 
 Variant TfsScript::InvokeFunction(const String& AName, const Variant& Params) {

@@ -243,9 +243,9 @@ private:
   static TObject* (*CreateFn())(TObject*) {
     if constexpr (std::is_abstract_v<C>) return nullptr;
     else if constexpr (std::is_constructible_v<C, TComponent*>)
-      return [](TObject* o) -> TObject* { return new C(dynamic_cast<TComponent*>(o)); };
+      return [](TObject* o) -> TObject* { return new C(KindCast<TComponent>(o)); };
     else if constexpr (std::is_constructible_v<C, TCollection*>)
-      return [](TObject* o) -> TObject* { return new C(dynamic_cast<TCollection*>(o)); };
+      return [](TObject* o) -> TObject* { return new C(KindCast<TCollection>(o)); };
     else if constexpr (std::is_default_constructible_v<C>)
       return [](TObject*) -> TObject* { return new C(); };
     else return nullptr;

@@ -43,6 +43,14 @@ public:
   template <class T> bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
 };
 
+// A kind test through the class table, for tests made on every layout pass or object
+// creation: a dynamic_cast walks the type graph (and across the libraries compares type
+// names), the class table answers by following the parents. T publishes its class; any class
+// derived from it reports T or a class below it.
+template <class T, class O> T* KindCast(O* Object) {
+  return Object && Object->InheritsFrom(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
+}
+
 // A set over an enumeration of at most 64 elements, stored as a bit mask (element n = bit n).
 template <class E> class TSet {
 public:

@@ -125,13 +125,13 @@ String GetLongHint(const String& Hint) {
 // The top of the parent chain when it is a form (an MDI child has no parent: it is the top).
 TCustomForm* GetParentForm(TControl* Control) {
   while (Control && Control->Parent()) Control = Control->Parent();
-  return dynamic_cast<TCustomForm*>(Control);
+  return KindCast<TCustomForm>(Control);
 }
 
 TWinControl* GetTopParent(TControl* Control) {
   if (!Control) return nullptr;
   while (Control->Parent()) Control = Control->Parent();
-  return dynamic_cast<TWinControl*>(Control);
+  return KindCast<TWinControl>(Control);
 }
 
 String StripHotkey(const String& Text) {
@@ -322,7 +322,7 @@ TControl::~TControl() {
 TComponent* TControl::GetParentComponent() const { return FParent; }
 
 void TControl::SetParentComponent(TComponent* Value) {
-  if (auto* w = dynamic_cast<TWinControl*>(Value)) SetParent(w);
+  if (auto* w = KindCast<TWinControl>(Value)) SetParent(w);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -377,7 +377,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   UpdateAnchorRules();
   RequestAlign();
   // A windowed control reports its size through WM_SIZE.
-  if (sized && !loading && !dynamic_cast<TWinControl*>(this)) Resize();
+  if (sized && !loading && !KindCast<TWinControl>(this)) Resize();
 }
 
 void TControl::UpdateBoundsRect(const TRect& R) {
@@ -1060,7 +1060,7 @@ void gui_glue::DragTo(TPoint screen) {
   if (Screen) {
     TCursor cur = gDragObject->GetDragCursor(gDragAccepted, screen.X, screen.Y);
     QWidget* w = nullptr;
-    if (auto* wc = dynamic_cast<TWinControl*>(gDragTarget)) w = gui_glue::TAccess::Widget(wc);
+    if (auto* wc = KindCast<TWinControl>(gDragTarget)) w = gui_glue::TAccess::Widget(wc);
     else if (gDragTarget && gDragTarget->Parent()) w = gui_glue::TAccess::Widget(gDragTarget->Parent());
     if (w) w->setCursor(gui_glue::QtCursor(cur));
   }

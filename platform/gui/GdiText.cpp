@@ -98,6 +98,21 @@ TFontFace::TFontFace(const QFont& f) : Font(f), Metrics(f) {
   Tm.tmPitchAndFamily = Byte((QFontInfo(f).fixedPitch() ? 0 : 1) | 2 | 4);
 }
 
+int TFontFace::CharAdvance(QChar c) const {
+  const char16_t code = c.unicode();
+  if (code < 256) {
+    if (FLatinAdvances.empty()) FLatinAdvances.assign(256, kUnmeasured);
+    int& kept = FLatinAdvances[code];
+    if (kept == kUnmeasured) kept = Metrics.horizontalAdvance(c);
+    return kept;
+  }
+  auto it = FOtherAdvances.find(code);
+  if (it != FOtherAdvances.end()) return it->second;
+  const int w = Metrics.horizontalAdvance(c);
+  FOtherAdvances.emplace(code, w);
+  return w;
+}
+
 int TGdiFont::EmPixels(double scale) {
   int h = Lf.lfHeight;
   if (h == 0) return int(std::lround(12 * scale));
@@ -236,7 +251,7 @@ struct TMeasure {
         c[std::size_t(i) + 1] = c[std::size_t(i)];
         ++i;
       } else {
-        x += Face.Metrics.horizontalAdvance(s[i]) + Extra;
+        x += Face.CharAdvance(s[i]) + Extra;
       }
       c[std::size_t(i) + 1] = x;
     }

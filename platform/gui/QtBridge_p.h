@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QRegion>
 #include <QString>
+#include <climits>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 // ---------------------------------------------------------------- conversions
 // System colours (0xFF0000nn) are resolved; anything else keeps its low 24 bits.
@@ -71,6 +74,14 @@ struct TFontFace {
   QFontMetrics Metrics;
   TEXTMETRIC Tm;
   explicit TFontFace(const QFont& f);
+  // The advance of one character, as Metrics gives it. Texts are measured a character at a
+  // time on every layout and paint; a face's advances never change, so each is asked once.
+  int CharAdvance(QChar c) const;
+
+private:
+  static constexpr int kUnmeasured = INT_MIN;
+  mutable std::vector<int> FLatinAdvances;  // by code below 256, kUnmeasured until asked
+  mutable std::unordered_map<char16_t, int> FOtherAdvances;
 };
 
 struct TGdiFont : HFONT__ {

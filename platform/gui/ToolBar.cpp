@@ -100,7 +100,7 @@ TToolButton::~TToolButton() {
   if (FDropdownMenu) FDropdownMenu->RemoveFreeNotification(this);
 }
 
-TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(Parent()); }
+TToolBar* TToolButton::ToolBar() const { return KindCast<TToolBar>(Parent()); }
 
 int TToolButton::Index() const {
   TToolBar* tb = ToolBar();
@@ -108,7 +108,7 @@ int TToolButton::Index() const {
   int n = 0;
   for (TControl* c : tb->FButtons) {
     if (c == this) return n;
-    if (dynamic_cast<TToolButton*>(c)) ++n;
+    if (KindCast<TToolButton>(c)) ++n;
   }
   return -1;
 }
@@ -183,7 +183,7 @@ void TToolButton::UpdateGroup() {
   auto it = std::find(v.begin(), v.end(), static_cast<TControl*>(this));
   if (it == v.end()) return;
   auto inGroup = [](TControl* c) {
-    auto* b = dynamic_cast<TToolButton*>(c);
+    auto* b = KindCast<TToolButton>(c);
     return b && b->FGrouped && b->FStyle == tbsCheck;
   };
   auto first = it;
@@ -434,13 +434,13 @@ void TToolBar::CreateParams(TCreateParams& P) { TWinControl::CreateParams(P); }
 
 int TToolBar::ButtonCount() const {
   return static_cast<int>(std::count_if(FButtons.begin(), FButtons.end(),
-                                        [](TControl* c) { return dynamic_cast<TToolButton*>(c) != nullptr; }));
+                                        [](TControl* c) { return KindCast<TToolButton>(c) != nullptr; }));
 }
 
 TToolButton* TToolBar::Buttons(int Index) const {
   int n = 0;
   for (TControl* c : FButtons)
-    if (auto* b = dynamic_cast<TToolButton*>(c)) {
+    if (auto* b = KindCast<TToolButton>(c)) {
       if (n == Index) return b;
       ++n;
     }
@@ -529,7 +529,7 @@ TSize TToolBar::ButtonSize() const {
     int tw = 0;
     bool anyText = false;
     for (TControl* c : FButtons)
-      if (auto* b = dynamic_cast<TToolButton*>(c); b && !b->IsSeparator() && !b->Caption().empty()) {
+      if (auto* b = KindCast<TToolButton>(c); b && !b->IsSeparator() && !b->Caption().empty()) {
         tw = std::max(tw, TextWidthOf(Font(), StripHotkey(b->Caption())));
         anyText = true;
       }
@@ -581,7 +581,7 @@ void TToolBar::AlignControls(TControl* AControl, TRect& Rect) {
   int rows = 1;
   for (TControl* c : FButtons) {
     if (!c->Visible() && !ComponentState().Contains(csDesigning)) continue;
-    auto* b = dynamic_cast<TToolButton*>(c);
+    auto* b = KindCast<TToolButton>(c);
     int w, h;
     if (b) {
       w = b->IsSeparator() ? b->Width() : bs.cx + (b->Style() == tbsDropDown ? TToolButton::DropDownWidth : 0);

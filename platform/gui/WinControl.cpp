@@ -171,7 +171,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
   FControls.push_back(AControl);
   AControl->FParent = this;
-  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+  if (auto* w = KindCast<TWinControl>(AControl)) {
     FTabList.push_back(w);
     w->FWidget->setParent(FWidget);
     w->ApplyGeometry();
@@ -181,7 +181,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->Perform(CM_PARENTFONTCHANGED);
   AControl->Perform(CM_PARENTSHOWHINTCHANGED);
   AControl->Perform(CM_PARENTBIDIMODECHANGED);
-  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+  if (auto* w = KindCast<TWinControl>(AControl)) {
     w->Perform(CM_PARENTCTL3DCHANGED);
     w->UpdateShowing();
   }
@@ -196,7 +196,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (it == FControls.end()) return;
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   if (AControl->Visible()) AControl->Invalidate();
-  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+  if (auto* w = KindCast<TWinControl>(AControl)) {
     if (TCustomForm* f = GetParentForm(this)) f->DefocusControl(w, true);
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
     if (w->FWidget && !w->ComponentState().Contains(csDestroying)) {
@@ -219,7 +219,7 @@ bool TWinControl::ContainsControl(TControl* Control) const {
 TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls) const {
   for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
     TControl* c = *it;
-    bool win = dynamic_cast<TWinControl*>(c) != nullptr;
+    bool win = KindCast<TWinControl>(c) != nullptr;
     if (win && !AllowWinControls) continue;
     if (!c->Visible() || (!c->Enabled() && !AllowDisabled)) continue;
     if (!PtInRect(c->BoundsRect(), Pos)) continue;
@@ -927,7 +927,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
   }
   for (; i < FControls.size(); ++i) {
     TControl* c = FControls[i];
-    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    if (KindCast<TWinControl>(c) || !c->Visible()) continue;
     TRect r = c->BoundsRect();
     if (!RectVisible(DC, &r)) continue;
     if (ControlState().Contains(csPaintCopy)) c->FControlState += csPaintCopy;
@@ -946,7 +946,7 @@ void TWinControl::PaintHandler(TMessage& M) {
   int saved = SaveDC(dc);
   bool clipped = false;
   for (TControl* c : FControls) {
-    if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !c->ControlStyle().Contains(csOpaque)) continue;
+    if (KindCast<TWinControl>(c) || !c->Visible() || !c->ControlStyle().Contains(csOpaque)) continue;
     if (ExcludeClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()) == NULLREGION) {
       clipped = true;
       break;
@@ -971,7 +971,7 @@ void TWinControl::PaintTo(HDC DC, int X, int Y) {
   Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
   Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
   for (TControl* c : FControls) {
-    auto* w = dynamic_cast<TWinControl*>(c);
+    auto* w = KindCast<TWinControl>(c);
     if (w && w->Visible()) w->PaintTo(DC, w->Left(), w->Top());
   }
   RestoreDC(DC, saved);
@@ -1257,7 +1257,7 @@ void TControlCanvas::FreeHandle() {
   FDeviceContext = nullptr;
   SetHandle(nullptr);
   HWND h = 0;
-  if (auto* w = dynamic_cast<TWinControl*>(FControl)) h = w->Handle();
+  if (auto* w = KindCast<TWinControl>(FControl)) h = w->Handle();
   else if (FControl && FControl->Parent()) h = FControl->Parent()->Handle();
   ReleaseDC(h, dc);
 }
@@ -1266,7 +1266,7 @@ void TControlCanvas::CreateHandle() {
   if (!FControl || FDeviceContext) return;
   // Outside painting the canvas draws on the control's own pixels; a windowless control
   // draws on its parent's, moved to its place and clipped to it.
-  if (auto* w = dynamic_cast<TWinControl*>(FControl)) {
+  if (auto* w = KindCast<TWinControl>(FControl)) {
     FDeviceContext = GetDC(w->Handle());
   } else if (TWinControl* p = FControl->Parent()) {
     FDeviceContext = GetDC(p->Handle());
@@ -1281,7 +1281,7 @@ void TControlCanvas::CreateHandle() {
 void TControlCanvas::Changed() {
   TCanvas::Changed();
   if (!FDeviceContext || !FControl) return;
-  TWinControl* w = dynamic_cast<TWinControl*>(FControl);
+  TWinControl* w = KindCast<TWinControl>(FControl);
   if (!w) w = FControl->Parent();
   if (w) static_cast<TControlWidget*>(gui_glue::TAccess::Widget(w))->ScheduleAll();
 }

@@ -873,6 +873,51 @@ TEST_F(CanvasDraw, TheHandleCarriesTheCanvasFontPenAndBrush) {
   EXPECT_EQ(Px(20, 70), RGB(0, 255, 0));
 }
 
+// Each kind of object goes into its own slot of a context: selecting one hands back the one of
+// the same kind it replaces and leaves the other kinds' slots alone.
+TEST(GdiObjects, EachKindSelectsIntoItsOwnSlot) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  LOGFONT lf{};
+  lf.lfHeight = -12;
+  lf.lfFaceName = "Arial";
+  struct Row {
+    const char* Kind;
+    UINT Type;
+    std::function<HGDIOBJ()> Make;
+  };
+  const Row rows[] = {
+      {"pen", OBJ_PEN, [] { return HGDIOBJ(CreatePen(PS_SOLID, 1, 0xFF)); }},
+      {"brush", OBJ_BRUSH, [] { return HGDIOBJ(CreateSolidBrush(0xFF00)); }},
+      {"font", OBJ_FONT, [&] { return HGDIOBJ(CreateFontIndirect(lf)); }},
+      {"bitmap", OBJ_BITMAP, [] { return HGDIOBJ(CreateBitmap(4, 4, 1, 32, nullptr)); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Kind);
+    HGDIOBJ first = r.Make(), second = r.Make();
+    EXPECT_EQ(GetObjectType(first), r.Type);
+    HGDIOBJ others[4];
+    for (int k = 0; k < 4; ++k) others[k] = GetCurrentObject(dc, rows[k].Type);
+    SelectObject(dc, first);
+    EXPECT_EQ(GetCurrentObject(dc, r.Type), first);
+    EXPECT_EQ(SelectObject(dc, second), first);
+    EXPECT_EQ(GetCurrentObject(dc, r.Type), second);
+    for (int k = 0; k < 4; ++k)
+      if (rows[k].Type != r.Type) EXPECT_EQ(GetCurrentObject(dc, rows[k].Type), others[k]) << rows[k].Kind;
+    SelectObject(dc, others[&r - rows]);
+    DeleteObject(first);
+    DeleteObject(second);
+  }
+  // A region is no slot's object: selecting it sets the clip and answers the region's type.
+  HRGN rgn = CreateRectRgn(0, 0, 2, 2);
+  EXPECT_EQ(GetObjectType(rgn), UINT(OBJ_REGION));
+  HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+  EXPECT_EQ(SelectObject(dc, rgn), reinterpret_cast<HGDIOBJ>(std::intptr_t(SIMPLEREGION)));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+  DeleteObject(rgn);
+  DeleteDC(dc);
+}
+
 TEST_F(CanvasDraw, ObjectsDeletedWhileSelectedLiveUntilDeselected) {
   HPEN pen = CreatePen(PS_SOLID, 1, Red);
   HGDIOBJ old = SelectObject(DC(), pen);

@@ -145,6 +145,51 @@ TEST_F(CanvasText, MetricsAddUpWithoutKerning) {
   EXPECT_EQ(spaced.cx, Width("abcd") + 4 * 3);
 }
 
+// Character extents are measured once per face and kept: switching fonts back and forth must
+// give each font's own extents, never the ones measured for the font before.
+TEST_F(CanvasText, ExtentsFollowTheSelectedFontWhenFontsAlternate) {
+  struct Row {
+    const char* Face;
+    int Height;
+    TFontStyles Style;
+  };
+  const Row rows[] = {
+      {"宋体", -12, {}}, {"Arial", -20, {}}, {"宋体", -12, {}}, {"Arial", -20, {fsBold}},
+      {"Courier New", -15, {}}, {"Arial", -20, {}}, {"宋体", -30, {}},
+  };
+  const String s = "Wij合同 é";
+  std::vector<int> firstArial;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(String(r.Face) + " " + std::to_string(r.Height));
+    C()->Font()->SetName(r.Face);
+    C()->Font()->SetHeight(r.Height);
+    C()->Font()->SetStyle(r.Style);
+    C()->RequiredState({csHandleValid, csFontValid});
+    std::vector<int> extents(std::size_t(Length(s)), -1);
+    for (int pass = 0; pass < 2; ++pass) {
+      int fit = -1;
+      TSize size;
+      ASSERT_TRUE(GetTextExtentExPoint(DC(), s, -1, 1 << 20, &fit, extents.data(), &size));
+      EXPECT_EQ(fit, Length(s));
+      int sum = 0;
+      for (int i = 0; i < Length(s); ++i) {
+        sum += Width(Copy(s, i + 1, 1));
+        EXPECT_EQ(extents[std::size_t(i)], sum) << "character " << i << " pass " << pass;
+      }
+      EXPECT_EQ(size.cx, Width(s));
+    }
+    if (String(r.Face) == "Arial" && r.Height == -20 && r.Style.Empty()) {
+      if (firstArial.empty()) firstArial = extents;
+      else EXPECT_EQ(extents, firstArial);
+    }
+  }
+  // The faces measured really differ, so a kept extent of the wrong face would show.
+  C()->Font()->SetName("宋体");
+  C()->Font()->SetHeight(-12);
+  C()->Font()->SetStyle({});
+  EXPECT_NE(Width("Wij"), firstArial[2]);
+}
+
 TEST_F(CanvasText, ChineseTextRendersInItsBox) {
   const String text = "合同管理";
   int w = Width(text), h = LineHeight();

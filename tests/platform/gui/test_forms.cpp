@@ -1,6 +1,7 @@
 // Forms: loading from layouts, showing, modal loops, closing; data modules.
 #include "GuiTestUtil.h"
 #include "gui/Timers.h"
+#include "gui/ToolBar.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
@@ -277,6 +278,89 @@ TEST(Forms, ADerivedLayoutChangesAndExtendsItsBase) {
   delete f;
   UnregisterResource("forms/TFrmBase.txt");
   UnregisterResource("forms/TFrmDerived.txt");
+}
+
+// A form whose layout each case supplies: the controls' places once the layout is in.
+class TFrmPlaces : public TForm {
+  KELM_CLASS(TFrmPlaces, TForm)
+public:
+  using TForm::TForm;
+};
+
+KELM_PUBLISH(TFrmPlaces) {}
+
+// Loading a layout aligns each parent once when the whole layout is in. The places must be the
+// ones aligning after every control's loading gave: where two aligned controls start at the same
+// place, the one listed first keeps the first place, and nested and tool bar layouts end where
+// a full realignment would leave them.
+TEST(Forms, ALoadedLayoutAlignsEachParentAsAlignmentAfterEveryControlDid) {
+  struct Row {
+    const char* What;
+    const char* Children;  // the form's children, in layout text
+    std::vector<std::pair<const char*, TRect>> Places;
+  };
+  auto panel = [](const char* name, const char* align, int left, int top, int width, int height,
+                  const char* inner = "") {
+    return String("  object ") + name + ": TFxPanel\n    Left = " + std::to_string(left) + "\n    Top = " +
+           std::to_string(top) + "\n    Width = " + std::to_string(width) + "\n    Height = " + std::to_string(height) +
+           "\n    Align = " + align + "\n" + inner + "  end\n";
+  };
+  const String tiesTop = panel("A", "alTop", 0, 0, 300, 20) + panel("B", "alTop", 0, 0, 300, 30);
+  const String tiesTopSwapped = panel("B", "alTop", 0, 0, 300, 30) + panel("A", "alTop", 0, 0, 300, 20);
+  const String tiesLeft = panel("A", "alLeft", 0, 0, 40, 100) + panel("B", "alLeft", 0, 0, 60, 100);
+  const String tiesBottom = panel("A", "alBottom", 0, 0, 300, 20) + panel("B", "alBottom", 0, 0, 300, 30);
+  const String nested =
+      panel("Top", "alTop", 0, 0, 10, 25) +
+      panel("Client", "alClient", 0, 0, 10, 10,
+            "    object Side: TFxPanel\n      Width = 50\n      Align = alRight\n    end\n"
+            "    object Fill: TFxPanel\n      Align = alClient\n    end\n");
+  const String toolbar =
+      "  object Bar: TToolBar\n    Height = 29\n    ShowCaptions = True\n"
+      "    object B1: TToolButton\n      Left = 0\n      Caption = 'One'\n    end\n"
+      "    object S1: TToolButton\n      Left = 23\n      Style = tbsSeparator\n      Width = 8\n    end\n"
+      "    object B2: TToolButton\n      Left = 31\n      Caption = 'Two'\n    end\n"
+      "  end\n" +
+      panel("Rest", "alClient", 0, 0, 10, 10);
+  const Row rows[] = {
+      {"tied tops", tiesTop.c_str(), {{"A", Rect(0, 0, 300, 20)}, {"B", Rect(0, 20, 300, 50)}}},
+      {"tied tops listed the other way", tiesTopSwapped.c_str(), {{"B", Rect(0, 0, 300, 30)}, {"A", Rect(0, 30, 300, 50)}}},
+      {"tied lefts", tiesLeft.c_str(), {{"A", Rect(0, 0, 40, 200)}, {"B", Rect(40, 0, 100, 200)}}},
+      {"tied bottoms", tiesBottom.c_str(), {{"B", Rect(0, 170, 300, 200)}, {"A", Rect(0, 150, 300, 170)}}},
+      {"nested", nested.c_str(),
+       {{"Top", Rect(0, 0, 300, 25)}, {"Client", Rect(0, 25, 300, 200)}, {"Side", Rect(250, 0, 300, 175)},
+        {"Fill", Rect(0, 0, 250, 175)}}},
+      {"tool bar", toolbar.c_str(), {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    RegisterResource("forms/TFrmPlaces.txt",
+                     std::string_view(String("object FrmPlaces: TFrmPlaces\n  ClientWidth = 300\n  ClientHeight = 200\n") +
+                                      r.Children + "end\n"));
+    auto* f = CreateForm<TFrmPlaces>(Application);
+    auto bounds = [&](const char* name) {
+      auto* c = dynamic_cast<TControl*>(f->FindComponent(name));
+      return c ? c->BoundsRect() : Rect(-1, -1, -1, -1);
+    };
+    for (const auto& [name, place] : r.Places) EXPECT_EQ(bounds(name), place) << name;
+    // Nothing moves when every parent is aligned again, outermost first.
+    std::vector<std::pair<TControl*, TRect>> all;
+    for (int i = 0; i < f->ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(f->Components(i))) all.emplace_back(c, c->BoundsRect());
+    ASSERT_FALSE(all.empty());
+    f->Realign();
+    for (auto& [c, place] : all)
+      if (auto* w = dynamic_cast<TWinControl*>(c)) w->Realign();
+    for (auto& [c, place] : all) EXPECT_EQ(c->BoundsRect(), place) << c->Name();
+    if (auto* bar = dynamic_cast<TToolBar*>(f->FindComponent("Bar"))) {
+      EXPECT_EQ(bar->BoundsRect().Width(), 300);
+      EXPECT_EQ(bounds("Rest").Top, bar->Height());
+      EXPECT_EQ(bounds("S1").Left, bounds("B1").Right);
+      EXPECT_EQ(bounds("B2").Left, bounds("S1").Right);
+      EXPECT_EQ(bounds("B2").Width(), bounds("B1").Width()) << "buttons of a bar are one size";
+    }
+    delete f;
+    UnregisterResource("forms/TFrmPlaces.txt");
+  }
 }
 
 // ---------------------------------------------------------------- modal forms

@@ -9,6 +9,7 @@
 #include "core/Filer.h"
 #include "gui/Edit.h"
 #include "gui/ListCtrls.h"
+#include "gui/ToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,31 @@ TEST(PublishedDefaults, EveryDeclaredDefaultIsWhatANewComponentHolds) {
     delete o;
   }
   EXPECT_GT(checked, 500) << "the controls of the layer were looked at";
+  delete form;
+}
+
+// Layout passes and object creation test kinds through the class table (KindCast): for every
+// class of the layer it must answer as the C++ type does, or a control would be laid out, parented
+// or created as the wrong kind.
+TEST(PublishedDefaults, KindTestsThroughTheClassTableAgreeWithTheTypes) {
+  auto* form = new TForm(Application);
+  int checked = 0;
+  for (TClass c : RegisteredClasses()) {
+    if (c->IsAbstract() || !c->InheritsFrom(TComponent::StaticClass())) continue;
+    TObject* o = c->Create(form);
+    SCOPED_TRACE(c->Name());
+    EXPECT_EQ(KindCast<TComponent>(o), dynamic_cast<TComponent*>(o));
+    EXPECT_EQ(KindCast<TControl>(o), dynamic_cast<TControl*>(o));
+    EXPECT_EQ(KindCast<TWinControl>(o), dynamic_cast<TWinControl*>(o));
+    EXPECT_EQ(KindCast<TCustomForm>(o), dynamic_cast<TCustomForm*>(o));
+    EXPECT_EQ(KindCast<TToolButton>(o), dynamic_cast<TToolButton*>(o));
+    EXPECT_EQ(KindCast<TToolBar>(o), dynamic_cast<TToolBar*>(o));
+    ++checked;
+    delete o;
+  }
+  EXPECT_GT(checked, 50) << "the classes of the layer were looked at";
+  TObject* none = nullptr;
+  EXPECT_EQ(KindCast<TComponent>(none), nullptr);
   delete form;
 }
 
