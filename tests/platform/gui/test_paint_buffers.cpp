@@ -386,18 +386,30 @@ TEST(PaintBuffers, AWindowOfTextsLooksTheSameWithKeptPictures) {
   delete f;
 }
 
+namespace {
+
+// A borderless form at (30, 30) holding a scroll box whose bars are set by hand, not by its
+// contents.
+TScrollBox* FormWithFixedScrollBox(TForm*& Form, int Width, int Height, TBorderStyle BoxBorder, const TRect& BoxBounds) {
+  Form = new TForm(Application);
+  Form->SetBorderStyle(bsNone);
+  Form->SetBounds(30, 30, Width, Height);
+  auto* box = new TScrollBox(Form);
+  box->SetParent(Form);
+  box->SetBorderStyle(BoxBorder);
+  box->SetBounds(BoxBounds.Left, BoxBounds.Top, BoxBounds.Width(), BoxBounds.Height());
+  box->SetAutoScroll(false);
+  return box;
+}
+
+}  // namespace
+
 // A window's scroll bars cover their whole places: the frame's own paint leaves those places
 // to them and fills only the corner between two bars. Each bar shows what a scroll-bar
 // control of its size, range, page and position shows.
 TEST(PaintBuffers, WindowScrollBarsCoverTheirPlacesAndTheCornerIsTheFaceColour) {
-  auto* f = new TForm(Application);
-  f->SetBorderStyle(bsNone);
-  f->SetBounds(30, 30, 420, 300);
-  auto* box = new TScrollBox(f);
-  box->SetParent(f);
-  box->SetBorderStyle(bsNone);
-  box->SetBounds(0, 0, 300, 200);
-  box->SetAutoScroll(false);
+  TForm* f = nullptr;
+  TScrollBox* box = FormWithFixedScrollBox(f, 420, 300, bsNone, TRect{0, 0, 300, 200});
   box->HorzScrollBar()->SetRange(900);
   box->VertScrollBar()->SetRange(1000);
   f->Show();
@@ -465,14 +477,8 @@ private:
 // copy of what changed: an invalidated window copies its client only (its edge and scroll bars
 // are unchanged), and what shows is what painting the whole window again shows.
 TEST(PaintBuffers, InvalidationsBeforeThePaintGiveOnePaintAndCopyOnlyTheClient) {
-  auto* f = new TForm(Application);
-  f->SetBorderStyle(bsNone);
-  f->SetBounds(30, 30, 320, 240);
-  auto* box = new TScrollBox(f);
-  box->SetParent(f);
-  box->SetBorderStyle(bsSingle);
-  box->SetBounds(10, 10, 300, 200);
-  box->SetAutoScroll(false);
+  TForm* f = nullptr;
+  TScrollBox* box = FormWithFixedScrollBox(f, 320, 240, bsSingle, TRect{10, 10, 310, 210});
   box->SetColor(clYellow);
   box->VertScrollBar()->SetRange(1000);
   f->Show();
