@@ -40,6 +40,8 @@
 #include "ModalStep.h"
 #include "core/Scope.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,6 +197,9 @@ TEST_F(PreviewTest, TheWindowOpensFirstAndFillsAsThePagesArePrepared) {
   for (int y = r.Top + rowTop; y < r.Top + rowTop + 15; ++y)
     for (int x = r.Left + 40; x < r.Left + 120; ++x) dark += img.pixelColor(x, y).lightness() < 100;
   EXPECT_GT(dark, 10);
+  // The whole window as a person sees it, for a look at its tool bar, page and status bar.
+  QDir().mkpath("screens");
+  EXPECT_TRUE(guitest::WidgetOf(Window())->grab().toImage().save("screens/report_preview.png"));
 }
 
 // The view repaints only what changed: after the run and after each change of the view, what
