@@ -26,5 +26,5 @@ build() {
   export CCACHE_NOHASHDIR=1
   local type=${BUILD_TYPE:-Release}
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" ${CMAKE_EXTRA:-} >/dev/null
-  cmake --build "$BUILD_DIR" ${TARGETS:+--target $TARGETS}
+  cmake --build "$BUILD_DIR" ${JOBS:+-j "$JOBS"} ${TARGETS:+--target $TARGETS}
 }
