@@ -2,6 +2,7 @@
 // toolkit's print support, the PDF printer through a PDF writer. Pages are recorded and then
 // replayed onto the device, so what a job draws never depends on the device's painter.
 #include "print/Printers.h"
+#include "core/UserTexts.h"
 #include "print/Metafile_p.h"
 #include "print/MediaSources.h"
 #include "core/StrUtils.h"
@@ -112,7 +113,7 @@ std::vector<short> TPrintDevice::Papers() const {
   return out;
 }
 
-std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, "Automatically Select"}}; }
+std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, SBinAutoSelect}}; }
 
 void TPrintDevice::AddSheet(const TMetafile& Page, const DEVMODE&) { AddPage(Page); }
 
@@ -136,13 +137,13 @@ public:
 
   void BeginJob(const TPrintJob& Job) override {
     assert(!FWriter);
-    if (Job.FileName.empty()) throw EPrinter("No output file was chosen for the PDF printer");
+    if (Job.FileName.empty()) throw EPrinter(SNoPdfOutputFile);
     // Written beside the target and renamed at the end: an aborted or failed job leaves no file.
     FFile = std::make_unique<QSaveFile>(ToQString(Job.FileName));
     if (!FFile->open(QIODevice::WriteOnly)) {
       String why = FromQString(FFile->errorString());
       FFile.reset();
-      throw EPrinter(Format("Cannot create file \"%s\". %s", {Job.FileName, why}));
+      throw EPrinter(Format(SPrintCannotCreateFile, {Job.FileName, why}));
     }
     FWriter = std::make_unique<QPdfWriter>(FFile.get());
     FWriter->setResolution(kDpi);
@@ -151,7 +152,7 @@ public:
     FWriter->setPageLayout(QPageLayout(PageSizeOf(Job.Mode), OrientationOf(Job.Mode), QMarginsF()));
     if (!FPainter.begin(FWriter.get())) {
       Discard();
-      throw EPrinter(Format("Cannot write PDF file \"%s\"", {Job.FileName}));
+      throw EPrinter(Format(SCannotWritePdf, {Job.FileName, String()}));
     }
     FPages = 0;
   }
@@ -179,7 +180,7 @@ public:
     String name = FromQString(FFile->fileName()), why = FromQString(FFile->errorString());
     FWriter.reset();
     FFile.reset();
-    if (!ok) throw EPrinter(Format("Cannot write PDF file \"%s\". %s", {name, why}));
+    if (!ok) throw EPrinter(Format(SCannotWritePdf, {name, why}));
   }
 
   void AbortJob() override { Discard(); }
@@ -253,7 +254,7 @@ public:
     FPrinter->setDocName(ToQString(Job.Title));
     if (!FPainter.begin(FPrinter.get())) {
       FPrinter.reset();
-      throw EPrinter(Format("Cannot print on \"%s\"", {Name()}));
+      throw EPrinter(Format(SCannotPrintOn, {Name()}));
     }
     FPages = 0;
   }
@@ -277,7 +278,7 @@ public:
     bool ok = FPainter.end();
     bool failed = FPrinter->printerState() == QPrinter::Error;
     FPrinter.reset();
-    if (!ok || failed) throw EPrinter(Format("Printing on \"%s\" failed", {Name()}));
+    if (!ok || failed) throw EPrinter(Format(SPrintingFailed, {Name()}));
   }
 
   void AbortJob() override {
@@ -415,7 +416,7 @@ void TPrinter::Refresh() {
 
 TPrintDevice& TPrinter::Current() {
   LoadDevices();
-  if (FDevices.empty()) throw EPrinter("There is no default printer currently selected");
+  if (FDevices.empty()) throw EPrinter(SNoDefaultPrinter);
   return *FDevices[std::size_t(PrinterIndex())];
 }
 
@@ -439,7 +440,7 @@ void TPrinter::SetPrinterIndex(int v) {
 
 void TPrinter::CheckPrinting(bool Value) const {
   if (FPrinting == Value) return;
-  throw EPrinter(Value ? "Printer is not currently printing" : "Printing in progress");
+  throw EPrinter(Value ? SNotPrinting : SPrinting);
 }
 
 // Settings changed: the measuring context is made again for them.
@@ -467,7 +468,7 @@ void TPrinter::SetPrinter(const String& Device, const String& Driver, const Stri
   CheckPrinting(false);
   LoadDevices();
   int i = FPrinters->IndexOf(Device);
-  if (i < 0) throw EPrinter(Format("Printer \"%s\" is not installed", {Device}));
+  if (i < 0) throw EPrinter(Format(SPrinterNotInstalled, {Device}));
   FIndex = i;
   if (Mode) {
     FModes[std::size_t(i)] = *Mode;

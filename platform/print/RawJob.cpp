@@ -1,4 +1,5 @@
 #include "print/RawJob.h"
+#include "core/UserTexts.h"
 #include "core/Exceptions.h"
 #include "core/SysUtils.h"
 #include "gui/QtBridge_p.h"
@@ -14,11 +15,11 @@ void SpoolWithLp(const String& Printer, const String& Title, const std::string& 
   QProcess lp;
   lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), ToQString(Printer), QStringLiteral("-t"), ToQString(Title),
                                    QStringLiteral("-o"), QStringLiteral("raw")});
-  if (!lp.waitForStarted(10000)) throw EPrinter("The print spooler (lp) could not be started");
+  if (!lp.waitForStarted(10000)) throw EPrinter(SSpoolerNotStarted);
   lp.write(Data.data(), qint64(Data.size()));
   lp.closeWriteChannel();
   if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-    throw EPrinter(Format("The print spooler refused the job for \"%s\": %s",
+    throw EPrinter(Format(SSpoolerRefused,
                           {Printer, FromQString(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed())}));
 }
 
@@ -39,7 +40,7 @@ void SendRawJob(const String& Printer, const String& Title, const std::string& D
   if (!File.empty()) {
     QFile f(ToQString(File));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Data.data(), qint64(Data.size())) != qint64(Data.size()))
-      throw EFCreateError(Format("Cannot create file \"%s\". %s", {File, FromQString(f.errorString())}));
+      throw EFCreateError(Format(SPrintCannotCreateFile, {File, FromQString(f.errorString())}));
     return;
   }
   if (RunnerSlot()) RunnerSlot()(Printer, Title, Data);

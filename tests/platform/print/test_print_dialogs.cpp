@@ -2,6 +2,12 @@
 // file chosen reach Printer(); a cancelled dialog changes nothing.
 #include "PrintTestUtil.h"
 #include "print/PrintDialogs.h"
+#include "core/FileUtils.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QDialog>
+#include <QTimer>
 
 using namespace printtest;
 using PrintDialogTest = PrinterFixture;
@@ -77,6 +83,96 @@ TEST_F(PrintDialogTest, PrintsToThePdfChosenInTheDialog) {
   P()->Canvas()->TextOut(100, 100, "项目合同打印");
   P()->EndDoc();
   EXPECT_NE(PdfText(file).find("项目合同打印"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// A printed file is proposed under the document's name, made a file name, in the folder of the
+// last file chosen; accepting the proposal prints there, and a file put elsewhere moves the
+// next proposal beside it.
+TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastFileWent) {
+  Use({"Front desk"});
+  auto dir = TempFolder("proposal");
+  NoteDialogFile((dir / "导出.xls").string());
+  const String folder = IncludeTrailingPathDelimiter(dir.string());
+  struct Case {
+    String Document, Title, Proposed;
+  };
+  const Case cases[] = {
+      {"员工打印", "表格信息", folder + "员工打印.pdf"},
+      {"", "表格信息", folder + "表格信息.pdf"},  // the printer's title
+      {" a/b:c*?\"<>|\\d ", "", folder + "a_b_c_______d.pdf"},
+      {"", "", folder + "打印.pdf"},
+      {"..", "", folder + "打印.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Document + "|" + c.Title);
+    P()->SetTitle(c.Title);
+    TPrintDialog dlg(nullptr);
+    dlg.SetDocumentName(c.Document);
+    TDialogScript script;
+    script.Cancel();
+    EXPECT_FALSE(dlg.Execute());
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Value, c.Proposed);
+  }
+  TPrintDialog dlg(nullptr);
+  dlg.SetDocumentName("客户打印");
+  {
+    TDialogScript script;
+    script.Print("PDF");
+    ASSERT_TRUE(dlg.Execute());
+  }
+  EXPECT_EQ(P()->FileName(), folder + "客户打印.pdf");
+  P()->BeginDoc();
+  P()->Canvas()->TextOut(100, 100, "客户打印");
+  P()->EndDoc();
+  EXPECT_NE(PdfText(dir / "客户打印.pdf").find("客户打印"), std::string::npos);
+
+  auto other = TempFolder("proposal_other");
+  {
+    TDialogScript script;
+    script.Print("PDF", 0, 0, (other / "别处.pdf").string());
+    ASSERT_TRUE(dlg.Execute());
+  }
+  TDialogScript script;
+  script.Cancel();
+  dlg.Execute();
+  EXPECT_EQ(script.Asked().at(0).Value, IncludeTrailingPathDelimiter(other.string()) + "客户打印.pdf");
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(other);
+}
+
+// The toolkit's print dialog shows the proposal as the PDF's file, not a name of its own, and
+// the file confirmed there is the one printed to.
+TEST_F(PrintDialogTest, TheToolkitsPrintDialogShowsTheProposedFile) {
+  Use({}, true);
+  auto dir = TempFolder("toolkit_proposal");
+  NoteDialogFile((dir / "x.pdf").string());
+  const String proposed = IncludeTrailingPathDelimiter(dir.string()) + "项目合同打印.pdf";
+  QString shown, title;
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  int waited = 0;
+  QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits("QPrintDialog")) {
+      timer->stop();
+      title = d->windowTitle();
+      if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("filename"))) shown = edit->text();
+      d->accept();
+    } else if (++waited > 600) {
+      timer->stop();
+      if (w) w->close();
+    }
+  });
+  timer->start();
+  TPrintDialog dlg(nullptr);
+  dlg.SetDocumentName("项目合同打印");
+  EXPECT_TRUE(dlg.Execute());
+  delete timer;
+  EXPECT_EQ(shown.toStdString(), proposed);
+  EXPECT_EQ(P()->FileName(), proposed);
+  EXPECT_FALSE(title.contains(QStringLiteral("Print"))) << title.toStdString();
   std::filesystem::remove_all(dir);
 }
 

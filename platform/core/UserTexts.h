@@ -1,0 +1,21 @@
+#pragma once
+// The texts the platform layer shows a user (conversion errors, box titles, file dialogs, the
+// shell, file, picture and print errors, the data navigator), in the program's language, all
+// in one table (UserTexts.inc) so that none is left in another language. Each is a constant
+// named for what it says; "%s" marks what Format fills in.
+//
+// Texts the program's descriptions quote in the toolkit's English (the list and stream errors
+// a script reads, "Cannot open file", "Bitmap image is not valid", ...) keep those words and
+// stay beside their code; so do messages only a developer meets (a layout that does not read,
+// a property of the wrong type).
+
+#define KELM_USER_TEXT(Name, Text) extern const char* const Name;
+#include "core/UserTexts.inc"
+#undef KELM_USER_TEXT
+
+struct TUserText {
+  const char* Name;  // the constant's name, "SShellNoProgram"
+  const char* Text;
+};
+// Every text of the table, in its order; Count receives how many.
+const TUserText* UserTexts(int& Count);
