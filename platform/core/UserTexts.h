@@ -4,10 +4,11 @@
 // in one table (UserTexts.inc) so that none is left in another language. Each is a constant
 // named for what it says; "%s" marks what Format fills in.
 //
-// Texts the program's descriptions quote in the toolkit's English (the list and stream errors
-// a script reads, "Cannot open file", "Bitmap image is not valid", ...) keep those words and
-// stay beside their code; so do messages only a developer meets (a layout that does not read,
-// a property of the wrong type).
+// Texts that keep the toolkit's English because scripts and reports are written against those
+// words (the list and stream errors a script reads, "Cannot open file", "Bitmap image is not
+// valid", a script's message dialog titles) stay beside their code; so do messages only a
+// developer meets (a layout that does not read, a property of the wrong type).
+// Declares TUserText and the table's constants.
 
 #define KELM_USER_TEXT(Name, Text) extern const char* const Name;
 #include "core/UserTexts.inc"

@@ -369,10 +369,13 @@ int MsgDlgButtonResult(TMsgDlgBtn Button) {
   return mrNone;
 }
 
-int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y) {
+namespace {
+
+int RunMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int X,
+                  int Y) {
   TDialogRequest r;
   r.Kind = dkMessageDlg;
-  r.Caption = MsgDlgCaption(DlgType);
+  r.Caption = Caption.empty() ? MsgDlgCaption(DlgType) : Caption;
   r.Text = Msg;
   r.Flags = static_cast<int>(Buttons.Bits());
   r.DlgType = DlgType;
@@ -382,6 +385,17 @@ int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons
   if (MessageBoxHooked())
     if (int type = BoxTypeOf(Buttons); type >= 0) return MessageBox(0, Msg, r.Caption, type | BoxIconOf(DlgType));
   return ShowMessageDialog(r, X, Y);
+}
+
+}  // namespace
+
+int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y) {
+  return RunMessageDlg(String(), Msg, DlgType, Buttons, X, Y);
+}
+
+int TitledMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                     int HelpCtx) {
+  return RunMessageDlg(Caption, Msg, DlgType, Buttons, -1, -1);
 }
 
 int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {

@@ -41,6 +41,9 @@ constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // The same, with the box's top-left at a screen point (-1, -1: centred).
 int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y);
+// The same, centred, with the caller's title ('' = the type's).
+int TitledMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                     int HelpCtx);
 // A box with the text and an OK button, captioned with the application title.
 void ShowMessage(const String& Msg);
 // The caption and the button text the message dialog uses.

@@ -146,6 +146,12 @@ TEST(MessageDialogs, EachKindOfBoxHasItsChineseTitleUnlessTheCallerGivesOne) {
     EXPECT_EQ(script.Asked().at(0).Caption, title);
     EXPECT_EQ(MsgDlgCaption(type), title);
   }
+  TDialogScript script;
+  script.Button(mrYes).Button(mrYes);
+  TitledMessageDlg("Confirm", "Save?", mtConfirmation, {mbYes, mbNo}, 0);
+  TitledMessageDlg("", "Save?", mtConfirmation, {mbYes, mbNo}, 0);
+  EXPECT_EQ(script.Asked().at(0).Caption, "Confirm") << "the caller's own title";
+  EXPECT_EQ(script.Asked().at(1).Caption, "确认");
 }
 
 TEST(InputDialogs, ConfirmedTextReplacesTheValueAndCancelKeepsIt) {
