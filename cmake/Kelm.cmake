@@ -65,9 +65,41 @@ function(kelm_add_layering_check name source_dir binary_dir)
   add_dependencies(${name} ${name}_layering)
 endfunction()
 
+# kelm_discover_cases(<program>): each GoogleTest case of the program becomes a CTest test of
+# its own name, listed when CTest starts (so a case added needs no new configure). Cases run in
+# groups of KELM_CASE_GROUP_SIZE per process (cmake/CaseGroupTests.cmake): starting a program
+# costs more than most cases take. A group size of 1 runs every case in a process of its own.
+set(KELM_CASE_GROUP_SIZE 24 CACHE STRING "Test cases run in one process")
+function(kelm_discover_cases name)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases)
+  set(runner $<TARGET_FILE:kelm-case-runner>)
+  add_dependencies(${name} kelm-case-runner)
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+  if(NOT EXISTS [==[${base}_tests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${runner}]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/cmake/CaseGroupTests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DPROGRAM=$<TARGET_FILE:${name}> -DRUNNER=${runner}
+      -DRESULTS=${CMAKE_BINARY_DIR}/tests/case-results/${name} -DWORKING_DIR=${CMAKE_BINARY_DIR}/tests
+      -DCTEST_FILE=${base}_tests.cmake -DGROUP_SIZE=${KELM_CASE_GROUP_SIZE}
+      -DENVIRONMENT=QT_QPA_PLATFORM=offscreen
+      -P [==[${CMAKE_SOURCE_DIR}/cmake/CaseGroupTests.cmake]==] RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+      message(FATAL_ERROR \"Listing the cases of ${name} failed\")
+    endif()
+  endif()
+  include([==[${base}_tests.cmake]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 # kelm_test(<name> [DEPS libs...] [GUI]): one GoogleTest program from every .cpp in the folder,
 # each test registered with CTest.
-include(GoogleTest)
 function(kelm_test name)
   cmake_parse_arguments(K "GUI" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -87,7 +119,5 @@ function(kelm_test name)
   endif()
   # One variable only: a list here would be split into separate test properties on the way
   # through test discovery.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  kelm_discover_cases(${name})
 endfunction()
