@@ -100,6 +100,7 @@ endfunction()
 
 # kelm_test(<name> [DEPS libs...] [GUI]): one GoogleTest program from every .cpp in the folder,
 # each test registered with CTest.
+set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
 function(kelm_test name)
   cmake_parse_arguments(K "GUI" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -117,7 +118,14 @@ function(kelm_test name)
   if(KELM_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/LeakSuppressions.cpp)
   endif()
-  # One variable only: a list here would be split into separate test properties on the way
-  # through test discovery.
+  # The files of a test program share most of their headers, which take most of a file's
+  # compile time: they compile KELM_TEST_UNITY_BATCH at a time as one unit, so the headers are
+  # read once per batch. The files of a batch share one scope, so their file-local names
+  # (helpers, fixtures in unnamed namespaces) must differ.
+  if(KELM_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_TEST_UNITY_BATCH})
+    # A fixture in an unnamed namespace is no fault in a file compiled with others.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   kelm_discover_cases(${name})
 endfunction()

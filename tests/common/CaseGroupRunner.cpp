@@ -15,7 +15,6 @@
 // exit) has every case of the group run again alone, so each gets the verdict it would get
 // alone.
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -121,7 +121,7 @@ bool MarkerCase(const std::string& line, const char* marker, std::string& name, 
   at = line.find(marker);
   if (at == std::string::npos) return false;
   std::string rest = line.substr(at + std::strlen(marker));
-  std::string::size_type end = rest.find_first_of(" ,\r");
+  std::string::size_type end = rest.find_first_of(" ,\r\n");
   name = rest.substr(0, end);
   return !name.empty();
 }
@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
     return 127;
   }
 
-  mkdir(folder.c_str(), 0777);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
   for (const std::string& name : group) std::remove(ResultFile(folder, name).c_str());
   std::string outside;
   std::map<std::string, CaseResult> results = RunGroup(program, group, outside);
@@ -317,6 +318,12 @@ int main(int argc, char** argv) {
   std::fwrite(own.Output.data(), 1, own.Output.size(), stdout);
   std::printf("\nThis case led a group of %zu cases run in one process:", group.size());
   for (const std::string& name : group) std::printf(" %s", name.c_str());
-  std::printf("\n%s", outside.c_str());
+  // The program's own lines (its filter, totals and the list of failures) follow; a line that
+  // names a skipped case would have CTest take this case for skipped, so those are left out.
+  std::istringstream lines(outside);
+  std::string text;
+  std::printf("\n");
+  while (std::getline(lines, text))
+    if (text.find("[  SKIPPED ]") == std::string::npos) std::printf("%s\n", text.c_str());
   return ExitCode(own.Result);
 }
