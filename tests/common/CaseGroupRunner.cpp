@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
   if (group.size() == 1) {
     if (Take(folder, identity, self, own)) {
       std::fwrite(own.Output.data(), 1, own.Output.size(), stdout);
-      std::printf("(ran in one process with the other cases of its group)\n");
+      std::printf("(run by the first case of its group)\n");
       return ExitCode(own.Result);
     }
     // Alone: the program's own output and verdict, as before groups.
