@@ -98,11 +98,12 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
-# kelm_test(<name> [DEPS libs...] [GUI]): one GoogleTest program from every .cpp in the folder,
-# each test registered with CTest.
+# kelm_test(<name> [DEPS libs...] [GUI] [NO_UNITY]): one GoogleTest program from every .cpp in
+# the folder, each test registered with CTest. NO_UNITY compiles each file alone (for folders
+# whose files still share file-local names).
 set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
 function(kelm_test name)
-  cmake_parse_arguments(K "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "GUI;NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()  # a library whose tests are not written yet
@@ -122,7 +123,7 @@ function(kelm_test name)
   # compile time: they compile KELM_TEST_UNITY_BATCH at a time as one unit, so the headers are
   # read once per batch. The files of a batch share one scope, so their file-local names
   # (helpers, fixtures in unnamed namespaces) must differ.
-  if(KELM_TEST_UNITY_BATCH GREATER 1)
+  if(KELM_TEST_UNITY_BATCH GREATER 1 AND NOT K_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_TEST_UNITY_BATCH})
     # A fixture in an unnamed namespace is no fault in a file compiled with others.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
