@@ -56,7 +56,7 @@ total_cpu=$(awk -v a="$(children_cpu $$)" -v b="$cpu_before" 'BEGIN { printf "%.
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 tail -n 3 "$LOG"
 
-minutes() { awk -v s="$1" 'BEGIN { if (s == "" || s == "?") print "?"; else printf "%.1f", s / 60 }'; }
+minutes() { awk -v s="$1" 'BEGIN { if (s == "" || s == "?") print "?"; else printf "%.1f min (%.0f s)", s / 60, s }'; }
 if [ -n "$build_wall" ]; then
   test_wall=$(awk -v a="$total_wall" -v b="$build_wall" 'BEGIN { printf "%.1f", a - b }')
   test_cpu=$(awk -v a="$total_cpu" -v b="$build_cpu" 'BEGIN { printf "%.1f", a - b }')
@@ -65,15 +65,15 @@ else
 fi
 echo
 echo "on $NCORES cores (taskset -c $CORES), .ci/run exit $rc:"
-echo "build  wall $(minutes "$build_wall") min  cpu $(minutes "$build_cpu") min"
-echo "tests  wall $(minutes "$test_wall") min  cpu $(minutes "$test_cpu") min"
-echo "total  wall $(minutes "$total_wall") min  cpu $(minutes "$total_cpu") min"
+echo "build  wall $(minutes "$build_wall")  cpu $(minutes "$build_cpu")"
+echo "tests  wall $(minutes "$test_wall")  cpu $(minutes "$test_cpu")"
+echo "total  wall $(minutes "$total_wall")  cpu $(minutes "$total_cpu")"
 
 if [ "$rc" -eq 0 ]; then
   all=$(nproc)
   t0=$(now)
   (cd "$CLONE/build" && QT_QPA_PLATFORM=offscreen ctest -j"$all" >"$WORK/ctest-all.log" 2>&1) || rc=$?
-  echo "tests on all $all cores: wall $(minutes "$(since "$t0")") min ($(grep 'tests passed' "$WORK/ctest-all.log"))"
+  echo "tests on all $all cores: wall $(minutes "$(since "$t0")") ($(grep 'tests passed' "$WORK/ctest-all.log"))"
 fi
 [ -n "${KEEP:-}" ] || rm -rf "$CLONE"
 echo "log: $LOG"
