@@ -18,6 +18,8 @@
 #include "gui/ImgList.h"
 #include "gui/ListCtrls.h"
 #include "gui/ListView.h"
+#include "gui/Pictures.h"
+#include "gui/Colors.h"
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
 #include "gui/ToolBar.h"
@@ -412,6 +414,58 @@ TEST_F(ReportWindowTextsTest, NoWindowShowsAKeyOrAControlsName) {
     EXPECT_EQ(Joined(Unresolved(w.get())), "");
     w->Hide();
   }
+}
+
+// The pictures the dialogs show beside their choices: a sheet upright and on its side, the
+// printer before each printer name, the data set before each data set; each is drawn (dark
+// outlines on light paper), and the page settings dialog shows the one of its orientation.
+TEST_F(ReportWindowTextsTest, TheDialogsShowTheirPictures) {
+  Page->SetName("Page1");
+  auto drawn = [](TImage* Image) {
+    TBitmap* b = Image->Picture()->Bitmap();
+    if (!b || b->Empty()) return 0;
+    int dark = 0;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) {
+        TColor c = ColorToRGB(b->Canvas()->Pixels(x, y));
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+      }
+    return dark;
+  };
+  {
+    TfrxPageSettingsForm settings(nullptr);
+    settings.InitForm();
+    settings.EditedPage = Page;
+    settings.OwnerReport = &Report;
+    settings.Show();
+    Application->ProcessMessages();
+    EXPECT_GT(drawn(settings.PortraitImg), 20);
+    EXPECT_GT(drawn(settings.LandscapeImg), 20);
+    EXPECT_GT(settings.PortraitImg->Picture()->Bitmap()->Height(), settings.PortraitImg->Picture()->Bitmap()->Width());
+    EXPECT_LT(settings.LandscapeImg->Picture()->Bitmap()->Height(), settings.LandscapeImg->Picture()->Bitmap()->Width());
+    EXPECT_TRUE(settings.PortraitImg->Visible());
+    settings.LandscapeRB->SetChecked(true);
+    settings.PortraitRBClick(settings.LandscapeRB);
+    EXPECT_FALSE(settings.PortraitImg->Visible());
+    EXPECT_TRUE(settings.LandscapeImg->Visible());
+    Application->ProcessMessages();
+    Save(guitest::WidgetOf(&settings)->grab().toImage(), "page_settings_dialog.png");
+    settings.Hide();
+  }
+  TfrxPageEditorForm page(Designer.get());
+  page.InitForm();
+  EXPECT_GT(drawn(page.PortraitImg), 20);
+  EXPECT_GT(drawn(page.LandscapeImg), 20);
+  TfrxStdWizardForm wizard(Designer.get());
+  wizard.InitForm();
+  EXPECT_GT(drawn(wizard.PortraitImg), 20);
+  EXPECT_GT(drawn(wizard.LandscapeImg), 20);
+  TfrxReportEditorForm settings(Designer.get());
+  settings.InitForm();
+  EXPECT_GT(drawn(settings.PrinterImg), 10);
+  TfrxDataBandEditorForm band(Designer.get());
+  band.InitForm();
+  EXPECT_GT(drawn(band.Image1), 10);
 }
 
 // ---------------------------------------------------------------- the designer window
