@@ -28,7 +28,6 @@ FACE = (212, 208, 200)    # the tool bars' face colour, behind partly covered pi
 
 # The theme's palette.
 BUTTER = ((252, 233, 79), (237, 212, 0), (196, 160, 0))
-ORANGE = ((252, 175, 62), (245, 121, 0), (206, 92, 0))
 CHOCOLATE = ((233, 185, 110), (193, 125, 17), (143, 89, 2))
 CHAMELEON = ((138, 226, 52), (115, 210, 22), (78, 154, 6))
 SKY = ((114, 159, 207), (52, 101, 164), (32, 74, 135))
@@ -268,7 +267,6 @@ def glyph(ic, strokes, colour=INK, w=1.5, dx=0, dy=0, scale=1.0):
             ic.fill(line(dx + ax * scale, dy + ay * scale, dx + bx * scale, dy + by * scale, w), colour)
 
 
-LETTER_A = [[(3, 13), (7.5, 2.5), (12, 13)], [(5, 9.5), (10, 9.5)]]
 SIGMA = [[(12, 3.5), (4, 3.5), (8.5, 8), (4, 12.5), (12, 12.5)]]
 
 
