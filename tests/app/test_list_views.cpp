@@ -425,18 +425,19 @@ protected:
     };
   }
 
-  // The internal-unit dialog shown without a loop of its own: adds Name, or edits the current
-  // unit's telephone; an add leaves it open for the next unit, so it is closed here.
+  // The internal-unit dialog as the list's tool buttons open it: adds Name, or edits the
+  // current unit's telephone; it stays open after either, and is closed here.
   void SaveUnit(int Mode, const String& Name) {
-    std::unique_ptr<TFrm_addemloyee> dialog(CreateForm<TFrm_addemloyee>(Frm_Main, &Frm_addemloyee));
-    dialog->AddMode = Mode;
-    dialog->Show();
-    Application->ProcessMessages();
-    if (!Name.empty()) dialog->Edit_Name->SetText(Name);
-    dialog->Edit_Tel->SetText("010-9");
-    ClickOn(dialog->Bit_OK);
-    dialog->Close();
-    Application->ProcessMessages();
+    TModalSteps person({[&](TCustomForm* F) {
+      auto* dialog = dynamic_cast<TFrm_addemloyee*>(F);
+      ASSERT_NE(dialog, nullptr);
+      if (!Name.empty()) dialog->Edit_Name->SetText(Name);
+      dialog->Edit_Tel->SetText("010-9");
+      ClickOn(dialog->Bit_OK);
+      ClickOn(dialog->Btn_Exit);
+    }});
+    Run(Mode == 1 ? Frm_Main->Addemployee : Frm_Main->editemployee);
+    EXPECT_FALSE(person.Overran());
   }
 
   // The older contract dialog as the main window opens it through Action: an add of contract
