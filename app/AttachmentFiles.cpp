@@ -22,7 +22,9 @@ const char* const kStagingName = "~staging";
 
 String DocumentFolder(const TAttachmentKind& Kind) { return ProgramFolder() + Kind.Folder + PathDelim; }
 
-bool IsDocumentName(const String& Name) { return IsPlainFileName(Name) && !SameFileName(Name, kStagingName); }
+bool IsDocumentName(const String& Name) {
+  return IsPlainFileName(Name) && !SameFileName(Name, kStagingName) && !IsTempFileName(Name);
+}
 
 String DocumentFile(const TAttachmentKind& Kind, const String& Name) {
   if (!IsDocumentName(Name)) throw EDocumentName(DocumentNameText + Name);
@@ -73,8 +75,10 @@ void SettleFile(const TAttachmentKind& Kind, const String& Name) {
 std::vector<String> StagedNames(const TAttachmentKind& Kind) {
   std::vector<String> names;
   TSearchRec f;
+  // A copy in progress is no staged document: what a killed copy left goes with the sweep of
+  // working files, one of a running copy stays.
   for (int rc = FindFirst(StagingFolder(Kind) + "*", faAnyFile, f); rc == 0; rc = FindNext(f))
-    if (!(f.Attr & faDirectory)) names.push_back(f.Name);
+    if (!(f.Attr & faDirectory) && !IsTempFileName(f.Name)) names.push_back(f.Name);
   FindClose(f);
   return names;
 }
@@ -176,6 +180,7 @@ void TAttachmentSession::DropEmptyStaging() const { RemoveDir(ExcludeTrailingPat
 
 void RecoverAttachments(const TAttachmentKind& Kind) {
   if (!DirectoryExists(StagingFolder(Kind))) return;
+  RemoveTempFileLeftovers(StagingFolder(Kind));
   for (const String& name : StagedNames(Kind)) SettleFile(Kind, name);
   RemoveDir(ExcludeTrailingPathDelimiter(StagingFolder(Kind)));
 }

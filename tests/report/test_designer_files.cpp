@@ -350,9 +350,9 @@ TEST_F(DesignerFilesTest, AFileNamedWithALineBreakIsNotStoredAndTheRestOfTheSett
   Open();
   String plain = WriteReport("plain.fr3", "1");
   String broken = WriteReport("两\n行.fr3", "2");
-  W->OpenReport(plain, false);
   W->OpenReport(broken, false);
-  EXPECT_EQ(RecentMenu(W), (std::vector<String>{broken, plain}));
+  W->OpenReport(plain, false);
+  EXPECT_EQ(RecentMenu(W), (std::vector<String>{plain, broken}));
   // Settings written after the recent files.
   W->SetWindowState(wsNormal);
   W->SetBounds(30, 40, 900, 650);
@@ -372,6 +372,7 @@ TEST_F(DesignerFilesTest, AFileNamedWithALineBreakIsNotStoredAndTheRestOfTheSett
 TEST_F(DesignerFilesTest, AScriptSaveOnAFullDiskKeepsTheEarlierFile) {
   AddPage("Page1");
   Open();
+  W->ChangePage(nullptr);  // the code tab, where the script's buttons are
   TStringList lines;
   for (int i = 0; i < 6000; ++i) lines.Add("  a := " + IntToStr(i) + "; // 一行脚本");
   W->CodeWindow()->SetLines(&lines);
@@ -379,20 +380,22 @@ TEST_F(DesignerFilesTest, AScriptSaveOnAFullDiskKeepsTheEarlierFile) {
   String target = Folder / "script.pas";
   {
     TDialogScript person;
-    person.File(target);
+    person.File(target).Button(IDYES);  // the file, then yes to replacing it
     FileSizeLimit full(48 * 1024);
     try {
       W->SaveScriptB->Click();
     } catch (const Exception&) {
       // Raised to the caller or shown: the file is what counts.
     }
+    EXPECT_EQ(person.Pending(), 0) << "the save was asked for and tried";
   }
   EXPECT_TRUE(Folder.Read("script.pas") == "begin end.") << Folder.Read("script.pas").size() << " bytes";
   for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Folder.Path())))
     EXPECT_FALSE(IsTempFileName(e.path().filename().string())) << e.path();
   TDialogScript person;
-  person.File(target);
+  person.File(target).Button(IDYES);
   W->SaveScriptB->Click();
+  EXPECT_EQ(person.Unanswered(), 0);
   EXPECT_GT(Folder.Read("script.pas").size(), 48u * 1024u);
   EXPECT_NE(Folder.Read("script.pas").find("a := 5999;"), String::npos);
 }
