@@ -295,7 +295,7 @@ void TRegStore::Flush() {
     WriteFileAtomic(FPath, text);
   } catch (const EFCreateError& e) {
     // The changes stay pending and are tried again on the next save.
-    throw ERegistryException(Format(SSettingsSaveError, {e.Message()}));
+    throw ERegistryException(Format(SSettingsSaveError, {Format(SCannotCreateFile, {FPath, FileErrorReason(e)})}));
   }
   FSig = SigOf(FPath);
   FPending.clear();

@@ -8,7 +8,8 @@
 // words (the list and stream errors a script reads, "Cannot open file", "Bitmap image is not
 // valid", a script's message dialog titles) stay beside their code; so do messages only a
 // developer meets (a layout that does not read, a property of the wrong type).
-// Declares TUserText and the table's constants.
+// Declares TUserText, the table's constants, UserOSErrorText and FileErrorReason.
+#include "core/Exceptions.h"
 
 #define KELM_USER_TEXT(Name, Text) extern const char* const Name;
 #include "core/UserTexts.inc"
@@ -20,3 +21,10 @@ struct TUserText {
 };
 // Every text of the table, in its order; Count receives how many.
 const TUserText* UserTexts(int& Count);
+
+// The reason for the system's error number Err in the user's words: the table's text for the
+// common ones (ENOENT: 文件或文件夹不存在), the system's own wording for any other.
+String UserOSErrorText(int Err);
+// The system's reason a stream's file error gives after the file's name ('Cannot create file
+// "<name>". Permission denied'), in the user's words (没有访问权限); "" when it gives none.
+String FileErrorReason(const EStreamError& E);

@@ -1,10 +1,10 @@
 #include "print/RawJob.h"
 #include "core/UserTexts.h"
 #include "core/Exceptions.h"
+#include "core/FileUtils.h"
 #include "core/SysUtils.h"
 #include "gui/QtBridge_p.h"
 
-#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -38,9 +38,11 @@ TRawJobRunner SetRawJobRunner(TRawJobRunner Runner) {
 
 void SendRawJob(const String& Printer, const String& Title, const std::string& Data, const String& File) {
   if (!File.empty()) {
-    QFile f(ToQString(File));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Data.data(), qint64(Data.size())) != qint64(Data.size()))
-      throw EFCreateError(Format(SPrintCannotCreateFile, {File, FromQString(f.errorString())}));
+    try {
+      WriteFileAtomic(File, Data);
+    } catch (const EFCreateError& e) {
+      throw EFCreateError(Format(SCannotCreateFile, {File, FileErrorReason(e)}));
+    }
     return;
   }
   if (RunnerSlot()) RunnerSlot()(Printer, Title, Data);

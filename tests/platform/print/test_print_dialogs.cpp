@@ -72,7 +72,7 @@ TEST_F(PrintDialogTest, AsksWithTheCurrentChoiceAndCancelKeepsIt) {
 // The dialog's choice prints: a PDF chosen in it is written with the document's pages.
 TEST_F(PrintDialogTest, PrintsToThePdfChosenInTheDialog) {
   Use({"Front desk"});
-  auto dir = TempFolder("dialog");
+  auto dir = PrintTempFolder("dialog");
   auto file = dir / "out.pdf";
   TPrintDialog dlg(nullptr);
   TDialogScript script;
@@ -91,7 +91,7 @@ TEST_F(PrintDialogTest, PrintsToThePdfChosenInTheDialog) {
 // next proposal beside it.
 TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastFileWent) {
   Use({"Front desk"});
-  auto dir = TempFolder("proposal");
+  auto dir = PrintTempFolder("proposal");
   NoteDialogFile((dir / "导出.xls").string());
   const String folder = IncludeTrailingPathDelimiter(dir.string());
   struct Case {
@@ -128,7 +128,7 @@ TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastF
   P()->EndDoc();
   EXPECT_NE(PdfText(dir / "客户打印.pdf").find("客户打印"), std::string::npos);
 
-  auto other = TempFolder("proposal_other");
+  auto other = PrintTempFolder("proposal_other");
   {
     TDialogScript script;
     script.Print("PDF", 0, 0, (other / "别处.pdf").string());
@@ -146,7 +146,7 @@ TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastF
 // the file confirmed there is the one printed to.
 TEST_F(PrintDialogTest, TheToolkitsPrintDialogShowsTheProposedFile) {
   Use({}, true);
-  auto dir = TempFolder("toolkit_proposal");
+  auto dir = PrintTempFolder("toolkit_proposal");
   NoteDialogFile((dir / "x.pdf").string());
   const String proposed = IncludeTrailingPathDelimiter(dir.string()) + "项目合同打印.pdf";
   QString shown, title;
