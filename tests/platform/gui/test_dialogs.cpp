@@ -1,6 +1,7 @@
 // Dialogs answered without a person: message dialogs and boxes, input boxes, file dialogs
 // (filters, default extension, refused names asked again), the folder picker, colour and font
 // dialogs, and what a script records.
+#include "EnglishWords.h"
 #include "MenuTestUtil.h"
 
 #include "gui/Dialogs.h"
@@ -9,7 +10,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
@@ -567,19 +567,6 @@ TEST(RealDialogs, AnUntitledBoxShowsTheTitleOfItsIcon) {
   EXPECT_EQ(title, QString::fromUtf8("错误"));
 }
 
-namespace {
-
-// A word of the toolkit's English: two Latin letters in a row ("(&S)" accelerators are single),
-// other than the names of file formats ("Excel 电子表格").
-bool HasLatinWord(const QString& Text) {
-  static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
-  for (auto it = word.globalMatch(Text); it.hasNext();)
-    if (const QString w = it.next().captured(); w != QLatin1String("Excel") && w != QLatin1String("PDF")) return true;
-  return false;
-}
-
-}  // namespace
-
 // The toolkit's own Save dialog speaks the program's language: title, buttons, labels, tool tips
 // and column titles are Chinese. It opens in the folder of the last file chosen.
 TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
@@ -606,13 +593,7 @@ TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
     };
     for (QPushButton* b : d->findChildren<QPushButton*>())
       if (b->isVisible()) buttons << b->text();
-    for (QLabel* l : d->findChildren<QLabel*>())
-      if (l->isVisible()) check(l->text());
-    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
-      if (b->isVisible()) {
-        check(b->text());
-        check(b->toolTip());
-      }
+    english << EnglishShown(d);
     // The folder's listing comes a moment later: its file shows its size and type in words too.
     if (auto* view = d->findChild<QTreeView*>(); view && view->model()) {
       QElapsedTimer wait;

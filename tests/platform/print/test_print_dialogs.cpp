@@ -4,7 +4,13 @@
 #include "print/PrintDialogs.h"
 #include "core/FileUtils.h"
 
+#include "EnglishWords.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <functional>
+#include <memory>
 #include <QLineEdit>
 #include <QDialog>
 #include <QTimer>
@@ -142,6 +148,31 @@ TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastF
   std::filesystem::remove_all(other);
 }
 
+namespace {
+
+// Runs Fn on the toolkit's dialog of class ClassName once it is up; whatever else comes up in its
+// place is closed after three seconds, so a test never hangs.
+void WhenToolkitDialogUp(const char* ClassName, std::function<void(QDialog*)> Fn) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [=] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits(ClassName)) {
+      timer->stop();
+      timer->deleteLater();
+      Fn(d);
+    } else if (++*waited > 600) {
+      timer->stop();
+      timer->deleteLater();
+      if (w) w->close();
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
 // The toolkit's print dialog shows the proposal as the PDF's file, not a name of its own, and
 // the file confirmed there is the one printed to.
 TEST_F(PrintDialogTest, TheToolkitsPrintDialogShowsTheProposedFile) {
@@ -149,31 +180,64 @@ TEST_F(PrintDialogTest, TheToolkitsPrintDialogShowsTheProposedFile) {
   auto dir = PrintTempFolder("toolkit_proposal");
   NoteDialogFile((dir / "x.pdf").string());
   const String proposed = IncludeTrailingPathDelimiter(dir.string()) + "项目合同打印.pdf";
-  QString shown, title;
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  int waited = 0;
-  QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits("QPrintDialog")) {
-      timer->stop();
-      title = d->windowTitle();
-      if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("filename"))) shown = edit->text();
-      d->accept();
-    } else if (++waited > 600) {
-      timer->stop();
-      if (w) w->close();
-    }
+  QString shown;
+  WhenToolkitDialogUp("QPrintDialog", [&](QDialog* d) {
+    if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("filename"))) shown = edit->text();
+    d->accept();
   });
-  timer->start();
   TPrintDialog dlg(nullptr);
   dlg.SetDocumentName("项目合同打印");
   EXPECT_TRUE(dlg.Execute());
-  delete timer;
   EXPECT_EQ(shown.toStdString(), proposed);
   EXPECT_EQ(P()->FileName(), proposed);
-  EXPECT_FALSE(title.contains(QStringLiteral("Print"))) << title.toStdString();
   std::filesystem::remove_all(dir);
+}
+
+// The toolkit's print and page setup dialogs speak Chinese: every title, label, button, tab and
+// list entry a user reads there, the print dialog's options opened too, but the names of
+// printers and papers.
+TEST_F(PrintDialogTest, TheToolkitsPrintAndPageSetupDialogsSpeakChinese) {
+  Use({}, true);
+  struct Case {
+    const char* Class;
+    std::function<void()> Open;
+    const char* Screen;
+    bool HasOptions;
+  };
+  const Case cases[] = {
+      {"QPrintDialog", [] { TPrintDialog(nullptr).Execute(); }, "print_dialog", true},
+      {"QPageSetupDialog", [] { TPageSetupDialog(nullptr).Execute(); }, "page_setup_dialog", false},
+      {"QPageSetupDialog", [] { TPrinterSetupDialog(nullptr).Execute(); }, "printer_setup_dialog", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Screen);
+    QString title;
+    QStringList english;
+    bool seen = false, saved = false, opened = false;
+    WhenToolkitDialogUp(c.Class, [&](QDialog* d) {
+      seen = true;
+      title = d->windowTitle();
+      // The print dialog keeps its options behind a button (its text ends ">>"): they are read
+      // opened.
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->isVisibleTo(d) && b->text().endsWith(QLatin1String(">>"))) {
+          b->click();
+          opened = true;
+        }
+      QCoreApplication::processEvents();
+      english = EnglishShown(d);
+      QDir().mkpath(QStringLiteral("screens"));
+      saved = d->grab().save(QStringLiteral("screens/%1.png").arg(QLatin1String(c.Screen)));
+      d->reject();
+    });
+    c.Open();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(opened, c.HasOptions);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_FALSE(HasLatinWord(title)) << title.toStdString();
+    EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(saved);
+  }
 }
 
 TEST_F(PrintDialogTest, PrinterSetupSelectsThePrinter) {
