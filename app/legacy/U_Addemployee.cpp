@@ -4,7 +4,6 @@
 #include "app/U_Data.h"
 #include "app/legacy/LegacyWindows.h"
 #include "core/ClassBuilder.h"
-#include "core/Scope.h"
 #include "data/ADODB.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
@@ -100,22 +99,13 @@ void TFrm_addemloyee::Bit_OKClick(TObject*) {
     }
     if (!q->Active()) Frm_Data->OpenQuery(q, "select * from Dict_Employee ");
     q->Append();
-    TScopeExit undo([q] { q->Cancel(); });
-    WriteFields();
-    q->Post();
-    undo.Dismiss();
+    EditRecord(q, [&] { WriteFields(); });
     ClearFields();
     return;
   }
   // An edit that fails is undone and said so; the window stays open with the input.
   try {
-    Frm_Data->RunInTransaction([&] {
-      q->Edit();
-      TScopeExit undo([q] { q->Cancel(); });
-      WriteFields();
-      q->Post();
-      undo.Dismiss();
-    });
+    Frm_Data->RunInTransaction([&] { EditRecord(q, [&] { WriteFields(); }); });
   } catch (const Exception&) {
     MessageDlg(EditFailedText, mtInformation, {mbOK}, 0);
   }
