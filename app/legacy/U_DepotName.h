@@ -2,7 +2,7 @@
 // The depot names "仓库名称管理": adds, renames and deletes the rows of Dict_DepotName, shown
 // in a grid over the data module's Qry_Other. A rename reaches every bill of the depot in the
 // same transaction; a delete leaves the bills' names as they are.
-#include "forms/TFrm_DepotName.h"
+#include "app/forms/TFrm_DepotName.h"
 #include "gui/Forms.h"
 
 class TFrm_DepotName : public TFrm_DepotNameLayout<TForm> {

@@ -5,7 +5,7 @@
 // walk is one transaction: a cell the table refuses undoes the whole import and names the
 // spreadsheet row. The workbook is read through the main window's automation objects, which
 // this window closes when it closes.
-#include "forms/TFrm_Import.h"
+#include "app/forms/TFrm_Import.h"
 #include "gui/Forms.h"
 
 #include <vector>
