@@ -3,6 +3,7 @@
 #include "app/SqlText.h"
 #include "app/U_Data.h"
 #include "app/legacy/LegacyWindows.h"
+#include "app/legacy/U_employee.h"
 #include "core/ClassBuilder.h"
 #include "data/ADODB.h"
 #include "gui/Application.h"
@@ -100,6 +101,9 @@ void TFrm_addemloyee::Bit_OKClick(TObject*) {
     if (!q->Active()) Frm_Data->OpenQuery(q, "select * from Dict_Employee ");
     q->Append();
     EditRecord(q, [&] { WriteFields(); });
+    // The list behind shows the new unit at once; an edit is shown when the dialog closes, as
+    // the dialog goes on editing the row it stands on.
+    if (Frm_employee) Frm_employee->RefreshView();
     ClearFields();
     return;
   }
