@@ -927,12 +927,7 @@ bool TCustomDBEditEh::RequiredMarkState() {
 
 void TCustomDBEditEh::PaintRequiredMark(HDC DC) {
   if (!RequiredMarkState()) return;
-  TRect tr = TextAreaRect();
-  TCanvas c;
-  c.SetHandle(DC);
-  c.Pen()->SetColor(clRed);
-  DrawDottedLine(&c, TPoint{tr.Left + 2, ClientHeight() - 1}, tr.Right - 3 - (tr.Left + 2), false, true);
-  c.SetHandle(nullptr);
+  DrawRequiredMarkEh(DC, TextAreaRect(), ClientHeight() - 1);
 }
 
 void TCustomDBEditEh::PaintImage(HDC DC) {

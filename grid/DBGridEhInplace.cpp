@@ -1236,12 +1236,7 @@ bool TDBGridInplaceEdit::RequiredMarkShown() {
 
 void TDBGridInplaceEdit::DrawRequiredMark(HDC DC) {
   if (!RequiredMarkShown()) return;
-  TRect r = TextRect();
-  TCanvas canvas;
-  canvas.SetHandle(DC);
-  canvas.Pen()->SetColor(clRed);
-  DrawDottedLine(&canvas, {r.Left + 2, Height() - 2}, r.Right - 3 - (r.Left + 2), false, true);
-  canvas.SetHandle(nullptr);
+  DrawRequiredMarkEh(DC, TextRect(), Height() - 2);
 }
 
 // The column's image before the text, in the strip TextRect leaves free.

@@ -725,6 +725,14 @@ TPoint PlaceDropDownUnder(TControl* MasterControl, TWinControl* DropDown, TDropD
 
 // ================================================================ small helpers
 
+void DrawRequiredMarkEh(HDC DC, const TRect& TextArea, int Y) {
+  TCanvas canvas;
+  canvas.SetHandle(DC);
+  canvas.Pen()->SetColor(clRed);
+  DrawDottedLine(&canvas, {TextArea.Left + 2, Y}, TextArea.Right - 3 - (TextArea.Left + 2), false, true);
+  canvas.SetHandle(nullptr);
+}
+
 void DrawDottedLine(TCanvas* Canvas, TPoint From, int Length, bool Parity, bool Horizontal) {
   int step = 2 * std::max(1, Canvas->Pen()->Width());
   bool odd = ((From.X + From.Y) & 1) != 0;

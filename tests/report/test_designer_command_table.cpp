@@ -4,6 +4,7 @@
 #include "DesignerWindowFixture.h"
 
 #include "core/Resources.h"
+#include "core/StrUtils.h"
 #include "core/TypInfo.h"
 #include "gui/ActnList.h"
 #include "gui/Menus.h"
@@ -69,7 +70,9 @@ TEST_F(DesignerCommandTable, EveryControlOfTheLayoutHasItsRowAndRunsWhatTheRowSa
     ASSERT_NE(row, nullptr) << "no row in the command table";
     ++rows;
     EXPECT_EQ(String(row->Runs), Binding(control));
-    if (row->Enabled == TfrxEnabledWhen::ByAction) EXPECT_NE(dynamic_cast<TAction*>(GetObjectProp(control, "Action")), nullptr);
+    if (row->Enabled == TfrxEnabledWhen::ByAction) {
+      EXPECT_NE(dynamic_cast<TAction*>(GetObjectProp(control, "Action")), nullptr);
+    }
   }
   EXPECT_EQ(rows, static_cast<int>(DesignerCommands().size())) << "a row for each control, no row for another";
 }
