@@ -10,7 +10,7 @@
 // own: TCachedGlyph keeps the strip, the slots and the lists; a family says how to build.
 // Also here: where a glyph and a caption go inside a button (PlaceGlyphAndText), and the gray
 // of a colour that inactive glyphs are drawn in.
-// Declares TGlyphList, TGlyphCache, TCachedGlyph.
+// Declares TGlyphList, TGlyphCache, TCachedGlyph, TGlyphPlacement.
 #include "core/Lists.h"
 #include "gui/ImgList.h"
 
