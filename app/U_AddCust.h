@@ -2,7 +2,7 @@
 // The customer dialog "客户管理维护": adds customers (several in one showing) or edits the
 // current one of the customer list, with the customer's contacts in a grid held in the cache
 // until the save, which writes the customer and its contacts in one transaction.
-#include "forms/TFrm_AddCust.h"
+#include "app/forms/TFrm_AddCust.h"
 #include "gui/Forms.h"
 
 #include <functional>

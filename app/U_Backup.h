@@ -3,7 +3,7 @@
 // opened; Config.ini's DBName only names the backup copy. A backup is taken from the open
 // connection; a restore closes it, puts the chosen file in place once it proved to be a sound
 // database of the same tables, and always connects again.
-#include "forms/TFrm_Backup.h"
+#include "app/forms/TFrm_Backup.h"
 #include "gui/Forms.h"
 
 class TFrm_Backup : public TFrm_BackupLayout<TForm> {

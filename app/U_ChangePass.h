@@ -2,7 +2,7 @@
 // The password change of the logged-in operator: the current password must be typed again
 // and the new one twice. It works on a connection of its own to the database file, opened
 // from the data module's connection string.
-#include "forms/TFrm_ChangePass.h"
+#include "app/forms/TFrm_ChangePass.h"
 #include "gui/Forms.h"
 
 class TFrm_ChangePass : public TFrm_ChangePassLayout<TForm> {

@@ -2,7 +2,7 @@
 // Data initialisation: the clearing steps of Dict_ClearData that are offered, all ticked; the
 // ticked ones run in one transaction, all or none. The steps' statements come from the data,
 // so each may only delete rows of the program's tables; any other is refused and shown.
-#include "forms/TFrm_ClearData.h"
+#include "app/forms/TFrm_ClearData.h"
 #include "gui/Forms.h"
 
 class TFrm_ClearData : public TFrm_ClearDataLayout<TForm> {

@@ -33,15 +33,9 @@ void TFrm_Company::FormShow(TObject*) {
 void TFrm_Company::Btn_OkClick(TObject*) {
   TADOQuery* q = Frm_Data->Qry_Company;
   if (q->IsEmpty()) q->Append();
-  else q->Edit();
-  try {
+  EditRecord(q, [&] {
     for (const TColumnEdit& c : Columns) q->FieldByName(c.Field)->SetAsString(Trim((this->*c.Edit)->Text()));
-    q->Post();
-  } catch (...) {
-    // On failure only, and it may raise: the refused row is not left in edit.
-    q->Cancel();
-    throw;
-  }
+  });
   Application->MessageBox(SavedText, "警告", MB_OK | MB_ICONINFORMATION);
   Close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The user's own company: one row of T_Company, made when the table has none.
-#include "forms/TFrm_Company.h"
+#include "app/forms/TFrm_Company.h"
 #include "gui/Forms.h"
 
 class TFrm_Company : public TFrm_CompanyLayout<TForm> {

@@ -2,7 +2,7 @@
 // The customer list "往来单位档案维护": the customers of t_custom in the grid dgCust over the
 // data module's Qry_Cust, searched by one field, with the contacts of the current customer
 // below. Its tool bar and popup run the main window's customer commands.
-#include "forms/TFrm_Custom.h"
+#include "app/forms/TFrm_Custom.h"
 #include "gui/Forms.h"
 
 class TFrm_Custom : public TFrm_CustomLayout<TForm> {

@@ -4,7 +4,7 @@
 // Its components are those of the layout forms/TFrm_Data.txt; creating it opens the
 // database.
 #include "core/IniFiles.h"
-#include "forms/TFrm_Data.h"
+#include "app/forms/TFrm_Data.h"
 #include "gui/Forms.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // The column chooser: moves a list's fields between hidden and shown. Titles address the
 // T_FieldShow rows, so rows sharing a title are shown or hidden together; the order of the
 // shown list is not kept (the columns keep their ShowID order).
-#include "forms/TFrm_FieldShow.h"
+#include "app/forms/TFrm_FieldShow.h"
 #include "gui/Forms.h"
 
 class TFrm_FieldShow : public TFrm_FieldShowLayout<TForm> {

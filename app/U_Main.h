@@ -6,7 +6,7 @@
 //
 // Its components are those of the layout forms/TFrm_Main.txt. Other windows' layouts name
 // them as Frm_Main.<component>.
-#include "forms/TFrm_Main.h"
+#include "app/forms/TFrm_Main.h"
 #include "gui/Forms.h"
 #include "gui/ImgList.h"
 #include "gui/Menus.h"

@@ -29,16 +29,10 @@ void TFrm_Option::Btn_OkClick(TObject*) {
   // refused as the field refuses any other text that is no integer.
   String days = edttxday->Text();
   if (Trim(days).empty()) throw EConvertError(Format(SInvalidInteger, {days}));
-  q->Edit();
-  try {
+  EditRecord(q, [&] {
     q->FieldByName("SoftName")->SetAsString(Edit_Name->Text());
     q->FieldByName("txday")->SetAsString(days);
-    q->Post();
-  } catch (...) {
-    // On failure only, and it may raise: the refused row is not left in edit.
-    q->Cancel();
-    throw;
-  }
+  });
   ShowMessage(DoneText);
   Close();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The options: the program's name and how many days ahead the reminder looks, one row of
 // T_SoftInfo edited through the data module's Qry_Str.
-#include "forms/TFrm_Option.h"
+#include "app/forms/TFrm_Option.h"
 #include "gui/Forms.h"
 
 class TFrm_Option : public TFrm_OptionLayout<TForm> {

@@ -59,18 +59,10 @@ void TFrm_Other::ToolButton7Click(TObject*) {
   String list = ListName();
   q->CheckBrowseMode();
   TControlsHold hold(q);
-  try {
-    q->First();
-    for (int i = 0, n = q->RecordCount(); i < n && !q->Eof(); ++i) {
-      q->Edit();
-      q->FieldByName("tablename")->SetAsString(list);
-      q->Post();
-      q->Next();
-    }
-  } catch (...) {
-    // On failure only, and it may raise: the refused row's edit goes.
-    if (q->State() == dsEdit) q->Cancel();
-    throw;
+  q->First();
+  for (int i = 0, n = q->RecordCount(); i < n && !q->Eof(); ++i) {
+    EditRecord(q, [&] { q->FieldByName("tablename")->SetAsString(list); });
+    q->Next();
   }
 }
 

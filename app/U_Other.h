@@ -1,7 +1,7 @@
 #pragma once
 // The drop-down lists a grid cell offers: the entries of the lists "员工身份", "附件类型" and
 // "合同文件" in dict_combo, one list per tab, typed and changed in the grid.
-#include "forms/TFrm_Other.h"
+#include "app/forms/TFrm_Other.h"
 #include "gui/Forms.h"
 
 class TDataSet;

@@ -6,7 +6,7 @@
 //
 // The list position of the last user chosen is kept in Config.ini under "login"/"username",
 // so the next start preselects it.
-#include "forms/TFrm_Login.h"
+#include "app/forms/TFrm_Login.h"
 #include "gui/Forms.h"
 
 class TFrm_Login : public TFrm_LoginLayout<TForm> {

@@ -3,7 +3,7 @@
 // digits a level) as a tree, and hands the chosen code and name back to the dialog that
 // opened it as a picker. Its three queries work on connections of their own to the database
 // file, made from the data module's connection string and closed when the window is freed.
-#include "forms/TFrm_Tree.h"
+#include "app/forms/TFrm_Tree.h"
 #include "app/TreeCodes.h"
 #include "gui/Forms.h"
 

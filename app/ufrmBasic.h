@@ -2,7 +2,7 @@
 // The category window: the department and contract-type trees of dict_cate, edited in place
 // (add a sibling or a child, rename, delete a branch) and, when opened by a dialog, a picker
 // that writes the chosen name and code into that dialog's edits.
-#include "forms/TfrmBasic.h"
+#include "app/forms/TfrmBasic.h"
 #include "gui/Forms.h"
 
 class TCustomEdit;

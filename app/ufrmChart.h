@@ -2,7 +2,7 @@
 // The chart "图表显示": the summed contract amount per contract type of the contract list's
 // last search, as red bars with their values, printed through the print preview or saved as
 // a bitmap.
-#include "forms/TfrmChart.h"
+#include "app/forms/TfrmChart.h"
 #include "gui/Forms.h"
 
 class TfrmChart : public TfrmChartLayout<TForm> {

@@ -2,7 +2,7 @@
 // The employee list "员工管理": the employees of dict_emp in the grid dgEmp over the data
 // module's qryEmp, searched by one field. Its tool bar and popup run the main window's
 // employee commands.
-#include "forms/TfrmEmp.h"
+#include "app/forms/TfrmEmp.h"
 #include "gui/Forms.h"
 
 class TfrmEmp : public TfrmEmpLayout<TForm> {

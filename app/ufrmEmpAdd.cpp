@@ -102,9 +102,8 @@ void TfrmEmpAdd::Save() {
   // Added while the list was never opened: the list's own statement.
   if (!q->Active()) Frm_Data->OpenQuery(q, "select * from Dict_Emp");
   if (AddMode == 1) q->Append();
-  else q->Edit();
   // A failed save leaves the list as it was; the error is shown and the input stays.
-  try {
+  EditRecord(q, [&] {
     q->FieldByName("empname")->SetAsString(edtEmpName->Text());
     q->FieldByName("empsex")->SetAsString(cmbEmpSex->Text());
     q->FieldByName("age")->SetAsString(edtAge->Text());
@@ -115,12 +114,7 @@ void TfrmEmpAdd::Save() {
     q->FieldByName("place")->SetAsString(cmbPlace->Text());
     q->FieldByName("remark")->SetAsString(mmRemark->Text());
     q->FieldByName("typecode")->SetAsString(edtTypeCode->Text());
-    q->Post();
-  } catch (...) {
-    // On failure only, and it may raise: the refused row is not left in edit.
-    q->Cancel();
-    throw;
-  }
+  });
 }
 
 void TfrmEmpAdd::btnCloseClick(TObject*) { Close(); }

@@ -2,7 +2,7 @@
 // The employee dialog "员工资料维护": adds employees (several in one showing) or edits the
 // current one of the employee list. The department is picked in the category window, which
 // writes it and its code into this dialog's edits while the dialog is open.
-#include "forms/TfrmEmpAdd.h"
+#include "app/forms/TfrmEmpAdd.h"
 #include "gui/Forms.h"
 
 class TfrmEmpAdd : public TfrmEmpAddLayout<TForm> {

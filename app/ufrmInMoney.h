@@ -1,7 +1,7 @@
 #pragma once
 // The receipt schedule "收款查询": receipts of the selected contract type alone.
 #include "app/ufrmMoney.h"
-#include "forms/TfrmInMoney.h"
+#include "app/forms/TfrmInMoney.h"
 
 class TfrmInMoney : public TfrmInMoneyLayout<TMoneySchedule> {
   KELM_CLASS(TfrmInMoney, TfrmInMoneyLayout<TMoneySchedule>)

@@ -1,7 +1,7 @@
 #pragma once
 // The due-date reminder: the unsettled receipts and payments planned at most the configured
 // number of days ahead, overdue ones included, on two pages with their counts.
-#include "forms/TfrmMoneyTX.h"
+#include "app/forms/TfrmMoneyTX.h"
 #include "gui/Forms.h"
 
 class TfrmMoneyTX : public TfrmMoneyTXLayout<TForm> {

@@ -1,7 +1,7 @@
 #pragma once
 // The payment schedule "付款查询": payments of the selected contract type and its sub-types.
 #include "app/ufrmMoney.h"
-#include "forms/TfrmOutMoney.h"
+#include "app/forms/TfrmOutMoney.h"
 
 class TfrmOutMoney : public TfrmOutMoneyLayout<TMoneySchedule> {
   KELM_CLASS(TfrmOutMoney, TfrmOutMoneyLayout<TMoneySchedule>)

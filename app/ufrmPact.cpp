@@ -349,19 +349,12 @@ void TfrmPact::SetSelectedState(const String& State) {
   TADOQuery* pact = Frm_Data->qryPact;
   {
     TWalkScope walk(pact);
+    // The refused row's edit goes; the rollback puts the posted ones back.
     Frm_Data->RunInTransaction([&] {
-      try {
-        for (const String& mark : marks) {
-          if (!pact->BookmarkValid(mark)) continue;
-          pact->GotoBookmark(mark);
-          pact->Edit();
-          pact->FieldByName("f_check")->SetAsString(State);
-          pact->Post();
-        }
-      } catch (...) {
-        // The refused row's edit goes too; the rollback puts the posted ones back.
-        if (pact->State() == dsEdit) pact->Cancel();
-        throw;
+      for (const String& mark : marks) {
+        if (!pact->BookmarkValid(mark)) continue;
+        pact->GotoBookmark(mark);
+        EditRecord(pact, [&] { pact->FieldByName("f_check")->SetAsString(State); });
       }
     });
   }

@@ -7,7 +7,7 @@
 //
 // Its components are those of the layout forms/TfrmPact.txt; the tool bar and the contract
 // grid's popup run the main window's actions.
-#include "forms/TfrmPact.h"
+#include "app/forms/TfrmPact.h"
 #include "gui/Forms.h"
 
 #include <utility>

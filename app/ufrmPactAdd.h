@@ -8,7 +8,7 @@
 //
 // Its components are those of the layout forms/TfrmPactAdd.txt.
 #include "app/AttachmentFiles.h"
-#include "forms/TfrmPactAdd.h"
+#include "app/forms/TfrmPactAdd.h"
 #include "gui/Forms.h"
 
 class TADOQuery;

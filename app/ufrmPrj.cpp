@@ -153,15 +153,8 @@ void TfrmPrj::dgPrjDblClick(TObject*) {
 void TfrmPrj::SetCurrentState(const String& State) {
   TADOQuery* prj = Frm_Data->qryPrj;
   if (!TFrm_Main::HasCurrentRow(prj)) return;
-  prj->Edit();
-  try {
-    prj->FieldByName("f_check")->SetAsString(State);
-    prj->Post();
-  } catch (...) {
-    // A refused row is shown as it is stored.
-    prj->Cancel();
-    throw;
-  }
+  // A refused row is shown as it is stored.
+  EditRecord(prj, [&] { prj->FieldByName("f_check")->SetAsString(State); });
   RefreshView();
 }
 

@@ -6,7 +6,7 @@
 //
 // Its components are those of the layout forms/TfrmPrj.txt; the tool bar and the project
 // grid's popup run the main window's project actions.
-#include "forms/TfrmPrj.h"
+#include "app/forms/TfrmPrj.h"
 #include "gui/Forms.h"
 
 struct TListSearch;

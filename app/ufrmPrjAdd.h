@@ -8,7 +8,7 @@
 //
 // Its components are those of the layout forms/TfrmPrjAdd.txt.
 #include "app/AttachmentFiles.h"
-#include "forms/TfrmPrjAdd.h"
+#include "app/forms/TfrmPrjAdd.h"
 #include "gui/Forms.h"
 
 class TfrmPrjAdd : public TfrmPrjAddLayout<TForm> {

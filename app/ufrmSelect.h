@@ -4,7 +4,7 @@
 // value of that table (customer, project or manager names: records are linked by name).
 //
 // Its components are those of the layout forms/TfrmSelect.txt.
-#include "forms/TfrmSelect.h"
+#include "app/forms/TfrmSelect.h"
 #include "gui/Forms.h"
 
 class TCustomEdit;

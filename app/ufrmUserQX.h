@@ -6,7 +6,7 @@
 // While the window is open every post of qryUserQX (the grid's own included) is checked:
 // a name another user has is refused, and so is a post or delete that would leave no user
 // holding the right UserQX. A refused change stores nothing.
-#include "forms/TfrmUserQX.h"
+#include "app/forms/TfrmUserQX.h"
 #include "gui/Forms.h"
 
 #include <vector>

@@ -1,41 +1,190 @@
-# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...]): one shared library from every .cpp
-# in the current folder. A library is exactly its folder, so the sources are globbed: a file
-# added to the folder belongs to the library, and CONFIGURE_DEPENDS notices it at build time.
-# Includes name their library folder ("core/SysUtils.h", "grid/DBGridEh.h"): the platform's
-# libraries are found under platform/, the others under the source root. PRIVATE_DEPS stay
-# out of the library's users: Qt is one, so nothing above the platform layer can include it.
+# Where this file lies: the checks and the form generator's steps are found beside it.
+set(KELM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...]): one
+# shared library from every .cpp in the current folder. A library is exactly its folder, so the
+# sources are globbed: a file added to the folder belongs to the library, and CONFIGURE_DEPENDS
+# notices it at build time. Includes name their library folder ("core/SysUtils.h",
+# "grid/DBGridEh.h"): the platform's libraries are found under platform/, the others under the
+# source root. PRIVATE_DEPS stay out of the library's users: Qt is one, so nothing above the
+# platform layer can include it. FORMS: the windows whose layouts the library holds (kelm_forms).
 function(kelm_library name)
-  cmake_parse_arguments(K "" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(K "" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} SHARED ${srcs} ${K_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR})
+  if(K_FORMS)
+    kelm_forms(${name} ${K_FORMS})
+    list(APPEND K_DEPS ${name}_forms)
+  endif()
   target_link_libraries(${name} PUBLIC ${K_DEPS} PRIVATE ${K_PRIVATE_DEPS})
   kelm_check_layering(${name})
 endfunction()
 
-# kelm_check_layering(<target> [<include folder>]): the target's folder may include only its own
-# headers and those of the libraries it links (directly, or through their public links); the
-# build stops on any other include (cmake/CheckLayering.cmake), before the target compiles.
-# Every include path is the source root, so without this check an include of a library above
-# would compile. The include folder is the target's folder as includes name it ("core",
-# "grid"); a target without sources of its own (generated headers) only declares it. The check
-# is set up once every target exists, since a library may link one defined later (kelm_forms).
-function(kelm_check_layering name)
-  if(ARGC GREATER 1)
-    set_target_properties(${name} PROPERTIES KELM_INCLUDE_FOLDER "${ARGV1}")
-    return()
-  endif()
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REGEX REPLACE "^platform/" "" folder "${folder}")
-  set_target_properties(${name} PROPERTIES KELM_INCLUDE_FOLDER "${folder}")
-  # A deferred call reads its arguments when it runs: the values go in as text now.
-  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL kelm_add_layering_check
-                 [[${name}]] [[${CMAKE_CURRENT_SOURCE_DIR}]] [[${CMAKE_CURRENT_BINARY_DIR}]])")
+# kelm_forms(<library> <window classes...>): the component headers of the library's windows,
+# generated from their layouts (resources/forms/<Class>.txt) by kelm-formgen (tools/) as
+# "<library folder>/forms/<Class>.h" in an include folder of the library's own, which the
+# target <library>_forms gives. A library sees the windows of the libraries it links and no
+# others: the compiler finds no other window's header, and the layering check names an include
+# of one. The generated headers are checked with the library's own files. Every layout belongs
+# to exactly one library (kelm_check_forms).
+function(kelm_forms library)
+  kelm_library_folder(folder)
+  set(out ${CMAKE_BINARY_DIR}/generated/${library})
+  set(layouts "")
+  set(headers "")
+  # A layout's file is named after its window's class, in any letter case (TCALCULATOREH.txt).
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/forms/*.txt)
+  foreach(form IN LISTS ARGN)
+    set(found "")
+    foreach(layout IN LISTS all)
+      get_filename_component(base ${layout} NAME_WE)
+      string(TOLOWER "${base}" base)
+      string(TOLOWER "${form}" wanted)
+      if(base STREQUAL wanted)
+        set(found ${layout})
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "${library}: no layout resources/forms/${form}.txt for the window ${form}")
+    endif()
+    list(APPEND layouts ${found})
+    list(APPEND headers ${out}/${folder}/forms/${form}.h)
+  endforeach()
+  kelm_component_headers(list components)
+  add_custom_command(OUTPUT ${headers}
+    COMMAND kelm-formgen --out ${out} --folder ${folder}/forms --headers ${list}
+            --include-root ${CMAKE_SOURCE_DIR}/platform --include-root ${CMAKE_SOURCE_DIR} ${layouts}
+    DEPENDS kelm-formgen ${layouts} ${components} ${list}
+    COMMENT "Generating the component headers of the windows of ${library}"
+    VERBATIM)
+  add_custom_target(${library}_forms_gen DEPENDS ${headers})
+  add_library(${library}_forms INTERFACE)
+  target_include_directories(${library}_forms INTERFACE ${out})
+  add_dependencies(${library}_forms ${library}_forms_gen)
+  set_target_properties(${library}_forms PROPERTIES KELM_INCLUDE_FOLDER "${folder}/forms")
+  set_target_properties(${library} PROPERTIES KELM_FORM_HEADERS "${headers}")
+  set_property(GLOBAL APPEND PROPERTY KELM_FORM_LAYOUTS ${layouts})
 endfunction()
 
-function(kelm_add_layering_check name source_dir binary_dir)
+# The headers that may declare a window's components (KELM_CLASS), and a file listing them one
+# a line for kelm-formgen; found once. Private headers (*_p.h) declare nothing a window holds.
+function(kelm_component_headers list_var headers_var)
+  get_property(headers GLOBAL PROPERTY KELM_COMPONENT_HEADERS)
+  set(list ${CMAKE_BINARY_DIR}/generated/component-headers.txt)
+  if(NOT headers)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/grid/*.h ${CMAKE_SOURCE_DIR}/controls/*.h
+         ${CMAKE_SOURCE_DIR}/editors/*.h ${CMAKE_SOURCE_DIR}/report/*.h ${CMAKE_SOURCE_DIR}/report_legacy/*.h)
+    list(FILTER headers EXCLUDE REGEX "_p\\.h$")
+    list(JOIN headers "\n" lines)
+    file(CONFIGURE OUTPUT ${list} CONTENT "${lines}\n")
+    set_property(GLOBAL PROPERTY KELM_COMPONENT_HEADERS "${headers}")
+  endif()
+  set(${list_var} ${list} PARENT_SCOPE)
+  set(${headers_var} ${headers} PARENT_SCOPE)
+endfunction()
+
+# Every layout under resources/forms/ names a window of exactly one library; set up once every
+# library exists.
+function(kelm_check_forms)
+  get_property(claimed GLOBAL PROPERTY KELM_FORM_LAYOUTS)
+  file(GLOB layouts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/forms/*.txt)
+  foreach(layout IN LISTS layouts)
+    list(LENGTH claimed n)
+    list(REMOVE_ITEM claimed ${layout})
+    list(LENGTH claimed left)
+    math(EXPR owners "${n} - ${left}")
+    if(NOT owners EQUAL 1)
+      message(FATAL_ERROR "${layout}: the windows of ${owners} libraries name it (FORMS of kelm_library); one must")
+    endif()
+  endforeach()
+  if(claimed)
+    message(FATAL_ERROR "No layout for the windows ${claimed}")
+  endif()
+endfunction()
+
+# The current folder as includes name it: "grid", "core" (the platform's libraries without
+# "platform/"), "report/designer".
+function(kelm_library_folder var)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "^platform/" "" folder "${folder}")
+  set(${var} ${folder} PARENT_SCOPE)
+endfunction()
+
+# kelm_check_layering(<target> [FOLDER <include folder>] [FILES <files>...]): the target's files
+# may include only their own library's headers and those of the libraries it links (directly,
+# or through their public links); the build stops on any other include
+# (cmake/CheckLayering.cmake), before the target compiles. Every include path is the source
+# root, so without this check an include of a library above would compile.
+#
+# The files are every .cpp and .h in the target's folder and all folders below it, except a
+# folder that is a library of its own (report/designer below report), and the target's
+# generated window headers; FILES names them instead, where one folder holds several targets
+# (tools/). The include folder is the target's folder as includes name it ("core", "grid");
+# its subfolders are its own as well ("app/legacy"). A target without sources of its own
+# (generated headers) only declares its FOLDER. The check is set up once every target exists,
+# since a library may link one defined later.
+function(kelm_check_layering name)
+  cmake_parse_arguments(K "" "FOLDER" "FILES" ${ARGN})
+  if(K_FOLDER)
+    set_target_properties(${name} PROPERTIES KELM_INCLUDE_FOLDER "${K_FOLDER}")
+    return()
+  endif()
+  kelm_library_folder(folder)
+  set_target_properties(${name} PROPERTIES KELM_INCLUDE_FOLDER "${folder}")
+  if(NOT K_FILES)
+    set_property(GLOBAL APPEND PROPERTY KELM_LIBRARY_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  list(TRANSFORM K_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  # A deferred call reads its arguments when it runs: the values go in as text now.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL kelm_add_layering_check
+                 [[${name}]] [[${CMAKE_CURRENT_SOURCE_DIR}]] [[${CMAKE_CURRENT_BINARY_DIR}]] [[${K_FILES}]])")
+endfunction()
+
+# The .cpp and .h files of a library's folder and every folder below it that is no library of
+# its own.
+function(kelm_library_files var source_dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${source_dir}/*.cpp ${source_dir}/*.h)
+  get_property(libraries GLOBAL PROPERTY KELM_LIBRARY_DIRS)
+  set(others "")
+  foreach(dir IN LISTS libraries)
+    string(FIND "${dir}/" "${source_dir}/" at)
+    if(at EQUAL 0 AND NOT dir STREQUAL source_dir)
+      list(APPEND others "${dir}/")
+    endif()
+  endforeach()
+  set(files "")
+  foreach(file IN LISTS all)
+    set(own TRUE)
+    foreach(other IN LISTS others)
+      string(FIND "${file}" "${other}" at)
+      if(at EQUAL 0)
+        set(own FALSE)
+      endif()
+    endforeach()
+    if(own)
+      list(APPEND files ${file})
+    endif()
+  endforeach()
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+function(kelm_add_layering_check name source_dir binary_dir files)
   get_target_property(folder ${name} KELM_INCLUDE_FOLDER)
+  if(NOT files)
+    kelm_library_files(files ${source_dir})
+  endif()
   set(allowed ${folder})
+  # The library's own subfolders.
+  foreach(file IN LISTS files)
+    get_filename_component(dir ${file} DIRECTORY)
+    file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
+    string(REGEX REPLACE "^platform/" "" dir "${dir}")
+    if(dir MATCHES "^${folder}/" AND NOT dir IN_LIST allowed)
+      list(APPEND allowed ${dir})
+    endif()
+  endforeach()
   get_target_property(pending ${name} LINK_LIBRARIES)
   set(seen "")
   while(pending)
@@ -53,15 +202,21 @@ function(kelm_add_layering_check name source_dir binary_dir)
       list(APPEND pending ${next})
     endif()
   endwhile()
-  file(GLOB files CONFIGURE_DEPENDS ${source_dir}/*.cpp ${source_dir}/*.h)
+  get_target_property(generated ${name} KELM_FORM_HEADERS)
+  if(generated)
+    list(APPEND files ${generated})
+  endif()
   set(stamp ${binary_dir}/${name}.layering)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=${name} "-DALLOWED=${allowed}" "-DFILES=${files}" -DSTAMP=${stamp}
-            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayering.cmake
-    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/CheckLayering.cmake
+            -P ${KELM_CMAKE_DIR}/CheckLayering.cmake
+    DEPENDS ${files} ${KELM_CMAKE_DIR}/CheckLayering.cmake
     COMMENT "Checking the includes of ${name}"
     VERBATIM)
   add_custom_target(${name}_layering DEPENDS ${stamp})
+  if(generated)
+    add_dependencies(${name}_layering ${name}_forms_gen)
+  endif()
   add_dependencies(${name} ${name}_layering)
 endfunction()
 

@@ -19,23 +19,6 @@ namespace {
 // The platform draws the new (three-dimensional) look of controls.
 constexpr bool kNewStyleControls = true;
 
-TGlyphCache* gGlyphCache = nullptr;
-int gGlyphCount = 0;  // glyph objects alive
-
-TGlyphCache* NeedCache() {
-  if (!gGlyphCache) gGlyphCache = new TGlyphCache;
-  return gGlyphCache;
-}
-
-// The 8 x 8 dither of face and highlight that a button staying down shows.
-HBRUSH ExclusiveBrush() {
-  TBitmap pattern;
-  pattern.SetSize(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) pattern.Canvas()->SetPixels(x, y, ((x + y) & 1) ? clBtnHighlight : clBtnFace);
-  return CreatePatternBrush(pattern.Handle());
-}
-
 // Shortens each line of Text to Width with "..." appended, dropping characters from its end.
 String ShortenText(TCanvas* Canvas, const String& Text, int Width) {
   std::vector<String> lines;
@@ -67,143 +50,24 @@ String ShortenText(TCanvas* Canvas, const String& Text, int Width) {
 
 }  // namespace
 
-// ================================================================ TGlyphList
-
-KELM_PUBLISH(TGlyphList) {}
-
-TGlyphList::TGlyphList(int AWidth, int AHeight) : TImageList(nullptr) {
-  SetWidth(AWidth);
-  SetHeight(AHeight);
-}
-
-int TGlyphList::AllocateIndex() {
-  int index = FUsed.OpenBit();
-  if (index >= TImageList::Count()) {
-    TBitmap blank;
-    blank.SetSize(Width(), Height());
-    index = TImageList::Add(&blank, nullptr);
-  }
-  FUsed.SetBits(index, true);
-  return index;
-}
-
-int TGlyphList::AddImage(TBitmap* Image, TBitmap* Mask) {
-  int index = AllocateIndex();
-  Replace(index, Image, Mask);
-  ++FCount;
-  return index;
-}
-
-int TGlyphList::AddMasked(TBitmap* Image, TColor MaskColor) {
-  int index = AllocateIndex();
-  ReplaceMasked(index, Image, MaskColor);
-  ++FCount;
-  return index;
-}
-
-void TGlyphList::ReleaseIndex(int Index) {
-  if (Index < FUsed.Size() && FUsed[Index]) {
-    FUsed.SetBits(Index, false);
-    --FCount;
-  }
-}
-
-// ================================================================ TGlyphCache
-
-TGlyphCache::~TGlyphCache() {
-  for (TGlyphList* l : FLists) delete l;
-}
-
-TGlyphList* TGlyphCache::ListFor(int AWidth, int AHeight) {
-  for (auto it = FLists.rbegin(); it != FLists.rend(); ++it)
-    if ((*it)->Width() == AWidth && (*it)->Height() == AHeight) return *it;
-  FLists.push_back(new TGlyphList(AWidth, AHeight));
-  return FLists.back();
-}
-
-void TGlyphCache::ReturnList(TGlyphList* List) {
-  if (!List || List->Count() != 0) return;
-  FLists.erase(std::remove(FLists.begin(), FLists.end(), List), FLists.end());
-  delete List;
-}
-
-TGlyphCache* GlyphCache() { return gGlyphCache; }
-
 // ================================================================ TRxButtonGlyph
 
-TRxButtonGlyph::TRxButtonGlyph() : FOriginal(std::make_unique<TBitmap>()) {
-  FOriginal->SetOnChange(TNotifyEvent(this, &TRxButtonGlyph::GlyphChanged));
-  NeedCache();
-  ++gGlyphCount;
-}
+TRxButtonGlyph::TRxButtonGlyph() : TCachedGlyph(5, TColor(0xFF00FF)) {}
 
-TRxButtonGlyph::~TRxButtonGlyph() {
-  FOriginal->SetOnChange(TNotifyEvent());
-  ReleaseImages();
-  --gGlyphCount;
-  if (gGlyphCache && gGlyphCache->IsEmpty()) {
-    delete gGlyphCache;
-    gGlyphCache = nullptr;
-  }
-}
-
-void TRxButtonGlyph::SetGlyph(TBitmap* Value) {
-  ReleaseImages();
-  FOriginal->Assign(Value);  // GlyphChanged follows
-}
-
-void TRxButtonGlyph::SetNumGlyphs(TRxNumGlyphs Value) {
-  Value = std::min(Value, 5);
-  if (Value <= 0 || Value == FNumGlyphs) return;
-  ReleaseImages();
-  FNumGlyphs = Value;
-  OnChange(this);
+TColor TRxButtonGlyph::TakeTransparentColor(TBitmap* Picture) const {
+  return TColor(int(Picture->TransparentColor()) & ~0x02000000);
 }
 
 void TRxButtonGlyph::SetAlignment(TAlignment Value) {
   if (Value == FAlignment) return;
   FAlignment = Value;
-  OnChange(this);
+  Changed();
 }
 
 void TRxButtonGlyph::SetWordWrap(bool Value) {
   if (Value == FWordWrap) return;
   FWordWrap = Value;
-  OnChange(this);
-}
-
-void TRxButtonGlyph::GlyphChanged(TObject*) {
-  ReleaseImages();
-  const int w = FOriginal->Width(), h = FOriginal->Height();
-  if (h > 0) {
-    FTransparentColor = TColor(int(FOriginal->TransparentColor()) & ~0x02000000);
-    if (w % h == 0) {
-      const int n = w / h;
-      if (n > 0) FNumGlyphs = n <= 5 ? n : 1;
-    }
-  }
-  OnChange(this);
-}
-
-void TRxButtonGlyph::ReleaseImages() {
-  for (int& i : FIndexs)
-    if (i != -1) {
-      FGlyphList->ReleaseIndex(i);
-      i = -1;
-    }
-  if (gGlyphCache) gGlyphCache->ReturnList(FGlyphList);
-  FGlyphList = nullptr;
-}
-
-TGlyphList* TRxButtonGlyph::NeedList(int W, int H) {
-  if (!FGlyphList) FGlyphList = NeedCache()->ListFor(W, H);
-  return FGlyphList;
-}
-
-COLORREF GrayOfColor(COLORREF Color, COLORREF Transparent) {
-  if (Color == Transparent || Color == ColorToRGB(clBtnFace)) return Color;
-  const int g = (77 * GetRValue(Color) + 150 * GetGValue(Color) + 29 * GetBValue(Color)) >> 8;
-  return RGB(g, g, g);
+  Changed();
 }
 
 namespace {
@@ -224,37 +88,30 @@ void GrayInto(TBitmap* Dest, TBitmap* Source, int W, int H, COLORREF Transparent
 }
 }  // namespace
 
-int TRxButtonGlyph::StateImage(TRxDrawState State) {
-  if (State == rsDown && FNumGlyphs < 3) State = rsUp;
-  int& slot = FIndexs[State];
-  if (slot != -1) return slot;
-  if (FOriginal->Width() == 0 || FOriginal->Height() == 0) return -1;
-  const int w = FOriginal->Width() / FNumGlyphs, h = FOriginal->Height();
-  TGlyphList* list = NeedList(w, h);
+int TRxButtonGlyph::BuildStateImage(int State, int Part, int W, int H, TGlyphList* List) {
+  TBitmap* original = Glyph();
   TBitmap work;
-  work.SetSize(w, h);
+  work.SetSize(W, H);
   work.Canvas()->Brush()->SetColor(clBtnFace);
-  work.Canvas()->FillRect(Rect(0, 0, w, h));
-  const int image = State < FNumGlyphs ? State : 0;
-  const TRect source = Rect(image * w, 0, (image + 1) * w, h);
-  auto copySource = [&] { work.Canvas()->CopyRect(Rect(0, 0, w, h), FOriginal->Canvas(), source); };
-  if (State == rsDisabled && FNumGlyphs < 2) {
-    std::unique_ptr<TBitmap> disabled = MakeDisabledImage(FOriginal.get(), clBlack);
-    slot = list->AddMasked(disabled.get(), TColor(ColorToRGB(clBtnFace)));
-  } else if (State == rsInactive && FNumGlyphs < 5) {
-    GrayInto(&work, FOriginal.get(), w, h, ColorToRGB(FTransparentColor));
-    slot = list->AddMasked(&work, FTransparentColor);
+  work.Canvas()->FillRect(Rect(0, 0, W, H));
+  int slot;
+  if (State == rsDisabled && NumGlyphs() < 2) {
+    std::unique_ptr<TBitmap> disabled = MakeDisabledImage(original, clBlack);
+    slot = List->AddMasked(disabled.get(), TColor(ColorToRGB(clBtnFace)));
+  } else if (State == rsInactive && NumGlyphs() < 5) {
+    GrayInto(&work, original, W, H, ColorToRGB(TransparentColor()));
+    slot = List->AddMasked(&work, TransparentColor());
   } else {
-    copySource();
-    slot = list->AddMasked(&work, FTransparentColor);
+    work.Canvas()->CopyRect(Rect(0, 0, W, H), original->Canvas(), Rect(Part * W, 0, (Part + 1) * W, H));
+    slot = List->AddMasked(&work, TransparentColor());
   }
-  FOriginal->Dormant();
+  original->Dormant();
   return slot;
 }
 
 int TRxButtonGlyph::ListStateImage(TCustomImageList* Images, int Index, TRxDrawState State) {
   if (State == rsDown) State = rsUp;
-  int& slot = FIndexs[State];
+  int& slot = Slot(State);
   if (slot != -1 || !Images || Images->Count() == 0 || Images->Width() <= 0 || Images->Height() <= 0) return slot;
   const int w = Images->Width(), h = Images->Height();
   TGlyphList* list = NeedList(w, h);
@@ -288,9 +145,9 @@ TPoint TRxButtonGlyph::DrawButtonGlyph(TCanvas* Canvas, TPoint P, TRxDrawState S
   int index;
   if (Images && ImageIndex >= 0 && ImageIndex < Images->Count()) index = ListStateImage(Images, ImageIndex, State);
   else index = StateImage(State);
-  if (index < 0 || !FGlyphList) return {0, 0};
-  FGlyphList->Draw(Canvas, P.X, P.Y, index);
-  return {FGlyphList->Width(), FGlyphList->Height()};
+  if (index < 0 || !GlyphList()) return {0, 0};
+  GlyphList()->Draw(Canvas, P.X, P.Y, index);
+  return {GlyphList()->Width(), GlyphList()->Height()};
 }
 
 void TRxButtonGlyph::DrawButtonText(TCanvas* Canvas, const String& Caption, TRect TextBounds, TRxDrawState State,
@@ -332,12 +189,9 @@ void TRxButtonGlyph::CalcLayout(TCanvas* Canvas, const TRect& Client, TPoint Off
                                 TButtonLayout Layout, int Margin, int Spacing, bool PopupMark,
                                 TCustomImageList* Images, UINT Flags, TPoint& GlyphPos, TRect& TextBounds) {
   const bool horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
-  const TPoint clientSize{Client.Width(), Client.Height()};
-  TPoint glyph{0, 0};
-  if (Images && Images->Width() > 0) glyph = {Images->Width(), Images->Height()};
-  else if (FOriginal->Width() > 0) glyph = {FOriginal->Width() / FNumGlyphs, FOriginal->Height()};
+  TPoint glyph = Images && Images->Width() > 0 ? TPoint{Images->Width(), Images->Height()} : ImageSize();
   // The text area along the axis and across it.
-  TPoint area = clientSize;
+  TPoint area{Client.Width(), Client.Height()};
   if (horizontal) {
     area.X -= glyph.X + (Margin != -1 ? Margin : 0) + (Spacing != -1 ? Spacing : 0) + (PopupMark ? 9 : 0);
   } else {
@@ -357,42 +211,10 @@ void TRxButtonGlyph::CalcLayout(TCanvas* Canvas, const TRect& Client, TPoint Off
     if (glyph.X == 0 || Layout == blGlyphLeft) text.X += 9;
     else glyph.X += 6;
   }
-  // Across the axis both are centred.
-  if (horizontal) {
-    GlyphPos.Y = clientSize.Y / 2 - glyph.Y / 2;
-    TextBounds.Top = clientSize.Y / 2 - text.Y / 2;
-  } else {
-    GlyphPos.X = clientSize.X / 2 - glyph.X / 2;
-    TextBounds.Left = clientSize.X / 2 - text.X / 2;
-  }
-  const int size = horizontal ? clientSize.X : clientSize.Y;
-  const int g = horizontal ? glyph.X : glyph.Y, t = horizontal ? text.X : text.Y;
-  if (t == 0 || g == 0) Spacing = 0;
-  if (Margin == -1 && Spacing == -1) {
-    Spacing = Margin = (size - g - t) / 3;
-  } else if (Margin == -1) {
-    Margin = size / 2 - (Spacing + g + t) / 2;
-  } else if (Spacing == -1) {
-    Spacing = (size - Margin - g) / 2 - t / 2;
-  }
-  int glyphAt, textAt;
-  if (Layout == blGlyphLeft || Layout == blGlyphTop) {
-    glyphAt = Margin;
-    textAt = Margin + g + Spacing;
-  } else {
-    glyphAt = size - Margin - g;
-    textAt = glyphAt - Spacing - t;
-  }
-  if (horizontal) {
-    GlyphPos.X = glyphAt;
-    TextBounds.Left = textAt;
-  } else {
-    GlyphPos.Y = glyphAt;
-    TextBounds.Top = textAt;
-  }
-  GlyphPos.X += Client.Left + Offset.X;
-  GlyphPos.Y += Client.Top + Offset.Y;
-  TextBounds = Bounds(TextBounds.Left + Client.Left + Offset.X, TextBounds.Top + Client.Top + Offset.Y, text.X, text.Y);
+  const TGlyphPlacement p =
+      PlaceGlyphAndText(Client, Offset, glyph, text, Layout, Margin, Spacing, TGlyphCentring::Halved);
+  GlyphPos = p.GlyphPos;
+  TextBounds = p.TextBounds;
 }
 
 TRect TRxButtonGlyph::RenderEx(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption,
@@ -483,13 +305,15 @@ void PaintParentBackground(TControl* Control, TCanvas* Canvas) {
 
 KELM_PUBLISH(TRxSpeedButton) { Published(b); }
 
-TRxSpeedButton::TRxSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+TRxSpeedButton::TRxSpeedButton(TComponent* AOwner) : TCustomSpeedButton(AOwner, CM_RXBUTTONPRESSED) {
   InstallRxCursors();
   SetBounds(0, 0, 25, 25);
   SetControlStyle({csCaptureMouse, csOpaque, csDoubleClicks, csReplicatable});
   FDrawImage = std::make_unique<TBitmap>();
   FGlyph = std::make_unique<TRxButtonGlyph>();
   FGlyph->OnChange = TNotifyEvent(this, &TRxSpeedButton::GlyphChanged);
+  SetLayout(blGlyphTop);
+  SetSpacing(1);
   SetParentFont(true);
   SetParentShowHint(false);
   SetShowHint(true);
@@ -503,7 +327,7 @@ TRxSpeedButton::~TRxSpeedButton() {
 void TRxSpeedButton::GlyphChanged(TObject*) { Invalidate(); }
 
 void TRxSpeedButton::Loaded() {
-  TGraphicControl::Loaded();
+  TCustomSpeedButton::Loaded();
   FGlyph->StateImage(Enabled() ? rsUp : rsDisabled);
 }
 
@@ -528,32 +352,11 @@ void TRxSpeedButton::SetNumGlyphs(TRxNumGlyphs Value) {
     Field = Value;                             \
     Invalidate();                              \
   }
-KELM_RX_SETTER(Layout, TButtonLayout, FLayout)
-KELM_RX_SETTER(Spacing, int, FSpacing)
-KELM_RX_SETTER(Flat, bool, FFlat)
 KELM_RX_SETTER(Style, TButtonStyle, FStyle)
 KELM_RX_SETTER(MarkDropDown, bool, FMarkDropDown)
 KELM_RX_SETTER(Transparent, bool, FTransparent)
 KELM_RX_SETTER(GrayedInactive, bool, FGrayedInactive)
 #undef KELM_RX_SETTER
-
-void TRxSpeedButton::SetMargin(int Value) {
-  if (Value == FMargin || Value < -1) return;
-  FMargin = Value;
-  Invalidate();
-}
-
-void TRxSpeedButton::SetGroupIndex(int Value) {
-  if (Value == FGroupIndex) return;
-  FGroupIndex = Value;
-  UpdateExclusive();
-}
-
-void TRxSpeedButton::SetAllowAllUp(bool Value) {
-  if (Value == FAllowAllUp) return;
-  FAllowAllUp = Value;
-  UpdateExclusive();
-}
 
 void TRxSpeedButton::SetAllowTimer(bool Value) {
   FAllowTimer = Value;
@@ -571,50 +374,19 @@ void TRxSpeedButton::SetDropDownMenu(TPopupMenu* Value) {
 }
 
 void TRxSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {
-  TGraphicControl::Notification(AComponent, Operation);
+  TCustomSpeedButton::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FDropDownMenu) {
     FDropDownMenu = nullptr;
     if (FMarkDropDown) Invalidate();
   }
 }
 
-void TRxSpeedButton::SetDown(bool Value) {
-  if (FGroupIndex == 0) Value = false;
-  if (Value == FDown) return;
-  if (FDown && !FAllowAllUp) return;
-  FDown = Value;
-  if (Value) {
-    if (FState == rsUp) Invalidate();
-    FState = rsExclusive;
-  } else {
-    FState = rsUp;
-  }
-  Repaint();
-  if (Value) UpdateExclusive();
-  Invalidate();
-}
-
-void TRxSpeedButton::UpdateExclusive() {
-  if (FGroupIndex == 0 || !Parent()) return;
-  TMessage m{CM_RXBUTTONPRESSED, WPARAM(FGroupIndex), reinterpret_cast<LPARAM>(this), 0};
-  for (int i = 0; i < Parent()->ControlCount(); ++i) Parent()->Controls(i)->Dispatch(m);
-}
-
-void TRxSpeedButton::CMButtonPressed(TMessage& M) {
-  if (M.WParam != WPARAM(FGroupIndex) || !Parent() || !Parent()->HandleAllocated()) return;
-  auto* sender = dynamic_cast<TRxSpeedButton*>(reinterpret_cast<TObject*>(M.LParam));
-  if (!sender || sender == this) return;
-  if (sender->Down() && FDown) {
-    FDown = false;
-    FState = rsUp;
-    Repaint();
-  }
-  FAllowAllUp = sender->AllowAllUp();
-}
+// Group messages reach a button only while its parent's window exists.
+bool TRxSpeedButton::HearsGroup() const { return Parent() && Parent()->HandleAllocated(); }
 
 void TRxSpeedButton::Click() {
   if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
-  TGraphicControl::Click();
+  TCustomSpeedButton::Click();
 }
 
 // ---- painting
@@ -622,14 +394,10 @@ void TRxSpeedButton::Click() {
 void TRxSpeedButton::Paint() {
   // The parent drawn under a transparent button paints this button too: it stays out then.
   if (FPaintingBackground) return;
-  if (!Enabled()) {
-    FState = rsDisabled;
-    FDragging = false;
-  } else if (FState == rsDisabled) {
-    FState = FDown && FGroupIndex != 0 ? rsExclusive : rsUp;
-  }
+  FollowEnabled();
+  const TRxDrawState state = State();
   const bool designing = ComponentState().Contains(csDesigning);
-  const TRxDrawState painted = FFlat && !FMouseInControl && !designing ? rsInactive : FState;
+  const TRxDrawState painted = Flat() && !MouseInControl() && !designing ? rsInactive : state;
   FDrawImage->SetSize(Width(), Height());
   TCanvas* c = FDrawImage->Canvas();
   c->SetFont(Font());
@@ -641,20 +409,20 @@ void TRxSpeedButton::Paint() {
     TRestore<bool> guard(FPaintingBackground, true);
     PaintParentBackground(this, c);
   }
-  if (!(painted == rsInactive && FState != rsExclusive)) {
-    r = PaintButtonFrame(c, r, FState == rsDown || FState == rsExclusive, FFlat, FStyle);
+  if (!(painted == rsInactive && state != rsExclusive)) {
+    r = PaintButtonFrame(c, r, state == rsDown || state == rsExclusive, Flat(), FStyle);
   } else {
     InflateRect(r, -2, -2);
   }
-  if (FState == rsExclusive && !FTransparent && (!FFlat || painted == rsInactive)) {
+  if (state == rsExclusive && !FTransparent && (!Flat() || painted == rsInactive)) {
     TRect fill = r;
     InflateRect(fill, 1, 1);
-    HBRUSH pattern = ExclusiveBrush();
+    HBRUSH pattern = CreatePatternBrush(ButtonDitherPattern()->Handle());
     FillRect(c->Handle(), fill, pattern);
     DeleteObject(pattern);
   }
-  if (FState == rsDown || FState == rsExclusive) OffsetRect(r, 1, 1);
-  TRxDrawState glyphState = FState != rsDisabled && FGrayedInactive ? painted : FState;
+  if (state == rsDown || state == rsExclusive) OffsetRect(r, 1, 1);
+  TRxDrawState glyphState = state != rsDisabled && FGrayedInactive ? painted : state;
   PaintContent(c, r, FMarkDropDown && FDropDownMenu, glyphState);
   Canvas()->Draw(0, 0, FDrawImage.get());
 }
@@ -663,7 +431,8 @@ void TRxSpeedButton::PaintContent(TCanvas* Canvas, const TRect& Client, bool Pop
   static constexpr UINT kAlign[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
   UINT flags = kAlign[FGlyph->Alignment()];
   if (UseRightToLeftAlignment()) flags = (flags == DT_LEFT ? UINT(DT_RIGHT) : flags == DT_RIGHT ? UINT(DT_LEFT) : flags) | DT_RTLREADING;
-  FGlyph->RenderEx(Canvas, Client, {0, 0}, Caption(), FLayout, FMargin, FSpacing, State, PopupMark, nullptr, -1, flags);
+  FGlyph->RenderEx(Canvas, Client, {0, 0}, Caption(), Layout(), Margin(), Spacing(), State, PopupMark, nullptr, -1,
+                   flags);
 }
 
 // ---- mouse
@@ -703,17 +472,12 @@ void TRxSpeedButton::DropQueuedPress() {
 
 void TRxSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (FMenuTracking) return;
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (!FMouseInControl && Enabled()) {
-    FMouseInControl = true;
+  if (!MouseInControl() && Enabled()) {
+    SetMouseInControl(true);
     Repaint();
   }
+  TCustomSpeedButton::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !Enabled()) return;
-  if (!FDown) {
-    FState = rsDown;
-    Repaint();
-  }
-  FDragging = true;
   {
     TRestore<bool> tracking(FMenuTracking, true);
     if (ShowDropDownMenu(MenuPoint(), false)) FinishPress(Button, X, Y);
@@ -728,34 +492,12 @@ void TRxSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   }
 }
 
-void TRxSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
-  const TRxDrawState next = Inside(X, Y) ? (FDown ? rsExclusive : rsDown) : (FDown ? rsExclusive : rsUp);
-  if (next != FState) {
-    FState = next;
-    Repaint();
-  }
-}
-
 void TRxSpeedButton::FinishPress(TMouseButton Button, int X, int Y) {
-  if (FDragging && Button == mbLeft) {
-    FDragging = false;
-    const bool inside = Inside(X, Y);
-    if (FGroupIndex == 0) {
-      FState = rsUp;
-      FMouseInControl = false;
-      if (inside) Repaint();
-      else Invalidate();
-    } else if (inside) {
-      SetDown(!FDown);
-      if (FDown) Repaint();
-    } else if (FDown) {
-      FState = rsExclusive;
-      Repaint();
-    }
-    if (inside && !FMenuTracking) Click();
-  }
+  // A button of no group forgets the mouse: the tracking below finds it again.
+  const bool ungrouped = Dragging() && Button == mbLeft && GroupIndex() == 0;
+  const bool inside = EndPress(Button, X, Y);
+  if (ungrouped) SetMouseInControl(false);
+  if (inside && !FMenuTracking) Click();
   UpdateTracking();
 }
 
@@ -767,7 +509,7 @@ void TRxSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TRxSpeedButton::RepeatTick(TObject*) {
   FRepeatTimer->SetInterval(FRepeatInterval);
-  if (FState != rsDown || !MouseCapture()) return;
+  if (State() != rsDown || !MouseCapture()) return;
   // A click that fails stops the repeating; the failure goes on to be shown.
   bool clicked = false;
   TScopeExit stopOnFailure([&] {
@@ -780,8 +522,8 @@ void TRxSpeedButton::RepeatTick(TObject*) {
 // ---- hover
 
 void TRxSpeedButton::SetMouseOver(bool Value, bool Fire) {
-  FMouseInControl = Value;
-  if (FFlat) {
+  SetMouseInControl(Value);
+  if (Flat()) {
     if (Value) Repaint();
     else Invalidate();
   }
@@ -795,14 +537,14 @@ void TRxSpeedButton::UpdateTracking() {
   TPoint p;
   GetCursorPos(&p);
   const bool over = Enabled() && FindDragTarget(p, true) == this && ActiveWindowIsOwn();
-  if (over != FMouseInControl) SetMouseOver(over, true);
+  if (over != MouseInControl()) SetMouseOver(over, true);
 }
 
 void TRxSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
-  TGraphicControl::ActionChange(Sender, CheckDefaults);
+  TCustomSpeedButton::ActionChange(Sender, CheckDefaults);
   auto* action = dynamic_cast<TCustomAction*>(Sender);
   if (!action) return;
-  if (FGroupIndex != 0 && !(CheckDefaults && FDown)) SetDown(action->Checked());
+  if (GroupIndex() != 0 && !(CheckDefaults && Down())) SetDown(action->Checked());
   TCustomImageList* images = action->ActionList() ? action->ActionList()->Images() : nullptr;
   if (Glyph()->Empty() && images && action->ImageIndex() >= 0 && action->ImageIndex() < images->Count()) {
     TBitmap b;
@@ -817,59 +559,44 @@ void TRxSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
 
 void TRxSpeedButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
-    case CM_RXBUTTONPRESSED:
-      CMButtonPressed(M);
-      return;
     case WM_LBUTTONDBLCLK:
       if (FMenuTracking) return;
-      TGraphicControl::Dispatch(M);
-      if (FDown) OnDblClick(this);
+      TCustomSpeedButton::Dispatch(M);
+      if (Down()) OnDblClick(this);
       return;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      TGraphicControl::Dispatch(M);
+      TCustomSpeedButton::Dispatch(M);
       UpdateTracking();
       return;
     case CM_MOUSEENTER:
       if (M.LParam != 0) break;
-      if (!FMouseInControl && Enabled() && ActiveWindowIsOwn()) SetMouseOver(true, true);
+      if (!MouseInControl() && Enabled() && ActiveWindowIsOwn()) SetMouseOver(true, true);
       if (Parent()) Parent()->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
       return;
     case CM_MOUSELEAVE:
       if (M.LParam != 0) break;
-      if (FMouseInControl && Enabled() && !FDragging) SetMouseOver(false, true);
+      if (MouseInControl() && Enabled() && !Dragging()) SetMouseOver(false, true);
       if (Parent()) Parent()->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
       return;
-    case CM_DIALOGCHAR:
-      if (Enabled() && Visible() && IsAccel(Char(M.WParam), Caption())) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
     case CM_ENABLEDCHANGED:
-      TGraphicControl::Dispatch(M);
-      FGlyph->StateImage(!Enabled() ? rsDisabled : FFlat ? rsInactive : rsUp);
+      TCustomSpeedButton::Dispatch(M);
+      FGlyph->StateImage(!Enabled() ? rsDisabled : Flat() ? rsInactive : rsUp);
       UpdateTracking();
       Repaint();
       return;
     case CM_VISIBLECHANGED:
-      TGraphicControl::Dispatch(M);
+      TCustomSpeedButton::Dispatch(M);
       if (Visible()) UpdateTracking();
       return;
     case CM_SYSCOLORCHANGE:
       FGlyph->ReleaseImages();
       Invalidate();
       return;
-    case CM_FONTCHANGED:
-    case CM_TEXTCHANGED:
-      TGraphicControl::Dispatch(M);
-      Invalidate();
-      return;
     default:
       break;
   }
-  TGraphicControl::Dispatch(M);
+  TCustomSpeedButton::Dispatch(M);
 }
 
 // ================================================================ TRxTimerSpeedButton

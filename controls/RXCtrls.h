@@ -3,16 +3,11 @@
 // five images (up, disabled, down, stay-down, inactive), a caption, radio groups, a flat look
 // that lights under the mouse, an attached drop-down menu, repeated clicks while held, and
 // transparency to its parent. It paints into an off-screen bitmap and copies it in one step.
-// The images of each state are built once and kept in image lists shared by every glyph of
-// the same size (TGlyphList in the one TGlyphCache of the process), so forty buttons with
-// four glyph sizes hold four lists.
-#include "core/Lists.h"
+// The images of each state are built once and kept in the platform's shared glyph lists
+// (gui/GlyphCache.h); pressing and groups are the platform's speed button's (gui/Buttons.h).
 #include "gui/Buttons.h"
-#include "gui/ImgList.h"
 
-#include <array>
 #include <memory>
-#include <vector>
 
 class TPopupMenu;
 class TTimer;
@@ -24,67 +19,23 @@ using TRxNumGlyphs = int;  // 1..5
 // The group message: WParam = the group index, LParam = the button that went down.
 constexpr UINT CM_RXBUTTONPRESSED = 0xB051;
 
-// ================================================================ glyph lists and cache
-
-// An image list whose slots are handed out and given back; a freed slot keeps its image until
-// it is reused.
-class TGlyphList : public TImageList {
-  KELM_CLASS(TGlyphList, TImageList)
-public:
-  TGlyphList(int AWidth, int AHeight);
-  int AddImage(TBitmap* Image, TBitmap* Mask);
-  int AddMasked(TBitmap* Image, TColor MaskColor);
-  void ReleaseIndex(int Index);
-  // The slots taken (not the images held).
-  int Count() const { return FCount; }
-
-private:
-  int AllocateIndex();
-  TBits FUsed;
-  int FCount = 0;
-};
-
-class TGlyphCache : public TObject {
-public:
-  TGlyphCache() = default;
-  ~TGlyphCache() override;
-  // The list of that size, made when there is none.
-  TGlyphList* ListFor(int AWidth, int AHeight);
-  // Frees a list no glyph uses any more.
-  void ReturnList(TGlyphList* List);
-  bool IsEmpty() const { return FLists.empty(); }
-  int ListCount() const { return static_cast<int>(FLists.size()); }
-
-private:
-  std::vector<TGlyphList*> FLists;
-};
-
-// The process's glyph cache, or nullptr while no glyph exists.
-TGlyphCache* GlyphCache();
-
 // ================================================================ the glyph
 
-class TRxButtonGlyph : public TObject {
+// A glyph strip of up to five images, fuchsia transparent until the picture gives its colour;
+// the disabled image is embossed from a one-image strip, the inactive one grayed from the first
+// image of a strip of fewer than five.
+class TRxButtonGlyph : public TCachedGlyph {
 public:
   TRxButtonGlyph();
-  ~TRxButtonGlyph() override;
 
-  TBitmap* Glyph() const { return FOriginal.get(); }
-  void SetGlyph(TBitmap* Value);
-  TRxNumGlyphs NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(TRxNumGlyphs Value);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
-  TColor TransparentColor() const { return FTransparentColor; }
-  TGlyphList* GlyphList() const { return FGlyphList; }
 
-  // The slot of a state's image in the glyph list, built on first use; -1 without a glyph.
-  int StateImage(TRxDrawState State);
-  // The same for image Index of an image list.
+  int StateImage(TRxDrawState State) { return TCachedGlyph::StateImage(State); }
+  // The slot of image Index of an image list in State, built on first use.
   int ListStateImage(TCustomImageList* Images, int Index, TRxDrawState State);
-  void ReleaseImages();
   // Lays glyph, caption and drop-down mark out in Client and draws them; the text rectangle.
   TRect RenderEx(TCanvas* Canvas, const TRect& Client, TPoint Offset, const String& Caption, TButtonLayout Layout,
                  int Margin, int Spacing, TRxDrawState State, bool PopupMark, TCustomImageList* Images,
@@ -94,21 +45,16 @@ public:
                   int Margin, int Spacing, bool PopupMark, TCustomImageList* Images, UINT Flags, TPoint& GlyphPos,
                   TRect& TextBounds);
 
-  TNotifyEvent OnChange;
+protected:
+  TColor TakeTransparentColor(TBitmap* Picture) const override;
+  int BuildStateImage(int State, int Part, int W, int H, TGlyphList* List) override;
 
 private:
-  void GlyphChanged(TObject* Sender);
   TPoint DrawButtonGlyph(TCanvas* Canvas, TPoint P, TRxDrawState State, TCustomImageList* Images, int ImageIndex);
   void DrawButtonText(TCanvas* Canvas, const String& Caption, TRect TextBounds, TRxDrawState State, UINT Flags);
   void DrawPopupMark(TCanvas* Canvas, int X, int Y, TRxDrawState State);
-  TGlyphList* NeedList(int W, int H);
 
-  std::unique_ptr<TBitmap> FOriginal;
-  TGlyphList* FGlyphList = nullptr;
-  std::array<int, 5> FIndexs{-1, -1, -1, -1, -1};
-  TColor FTransparentColor = TColor(0xFF00FF);
   TAlignment FAlignment = taCenter;
-  TRxNumGlyphs FNumGlyphs = 1;
   bool FWordWrap = false;
 };
 
@@ -118,14 +64,11 @@ TRect PaintButtonFrame(TCanvas* Canvas, const TRect& Client, bool IsDown, bool I
 // Draws the parent's background and the windowless siblings below the control into Canvas,
 // as if the control were not there.
 void PaintParentBackground(TControl* Control, TCanvas* Canvas);
-// The gray of a colour (77 R + 150 G + 29 B) / 256; the transparent colour and the button face
-// stay.
-COLORREF GrayOfColor(COLORREF Color, COLORREF Transparent);
 
 // ================================================================ the speed button
 
-class TRxSpeedButton : public TGraphicControl {
-  KELM_CLASS(TRxSpeedButton, TGraphicControl)
+class TRxSpeedButton : public TCustomSpeedButton {
+  KELM_CLASS(TRxSpeedButton, TCustomSpeedButton)
   template <class B> static void Published(B& b) {
     using C = TRxSpeedButton;
     PublishAction(b);
@@ -188,30 +131,18 @@ public:
   // ---- published
   TAlignment Alignment() const { return FGlyph->Alignment(); }
   void SetAlignment(TAlignment Value);
-  bool AllowAllUp() const { return FAllowAllUp; }
-  void SetAllowAllUp(bool Value);
   bool AllowTimer() const { return FAllowTimer; }
   void SetAllowTimer(bool Value);
-  int GroupIndex() const { return FGroupIndex; }
-  void SetGroupIndex(int Value);
-  bool Down() const { return FDown; }
-  void SetDown(bool Value);
   TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
   void SetDropDownMenu(TPopupMenu* Value);
   TRxDropDownMenuPos MenuPosition() const { return FMenuPosition; }
   void SetMenuPosition(TRxDropDownMenuPos Value) { FMenuPosition = Value; }
-  bool Flat() const { return FFlat; }
-  void SetFlat(bool Value);
   TBitmap* Glyph() const { return FGlyph->Glyph(); }
   void SetGlyph(TBitmap* Value);
   bool GrayedInactive() const { return FGrayedInactive; }
   void SetGrayedInactive(bool Value);
   Word InitPause() const { return FInitPause; }
   void SetInitPause(Word Value) { FInitPause = Value; }
-  TButtonLayout Layout() const { return FLayout; }
-  void SetLayout(TButtonLayout Value);
-  int Margin() const { return FMargin; }
-  void SetMargin(int Value);
   bool MarkDropDown() const { return FMarkDropDown; }
   void SetMarkDropDown(bool Value);
   TModalResult ModalResult() const { return FModalResult; }
@@ -220,8 +151,6 @@ public:
   void SetNumGlyphs(TRxNumGlyphs Value);
   Word RepeatInterval() const { return FRepeatInterval; }
   void SetRepeatInterval(Word Value) { FRepeatInterval = Value; }
-  int Spacing() const { return FSpacing; }
-  void SetSpacing(int Value);
   TButtonStyle Style() const { return FStyle; }
   void SetStyle(TButtonStyle Value);
   bool Transparent() const { return FTransparent; }
@@ -230,9 +159,7 @@ public:
   void SetWordWrap(bool Value);
 
   // ---- state
-  TRxDrawState State() const { return FState; }
-  bool MouseInControl() const { return FMouseInControl; }
-  bool Dragging() const { return FDragging; }
+  TRxDrawState State() const { return static_cast<TRxDrawState>(StateIndex()); }
   bool MenuTracking() const { return FMenuTracking; }
   TTimer* RepeatTimer() const { return FRepeatTimer.get(); }
   TRxButtonGlyph* ButtonGlyph() const { return FGlyph.get(); }
@@ -249,34 +176,22 @@ protected:
   virtual void DoMouseEnter() { OnMouseEnter(this); }
   virtual void DoMouseLeave() { OnMouseLeave(this); }
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
-  bool Inside(int X, int Y) const { return X >= 0 && X < ClientWidth() && Y >= 0 && Y < ClientHeight(); }
+  bool HearsGroup() const override;
 
 private:
   void GlyphChanged(TObject* Sender);
   void RepeatTick(TObject* Sender);
-  void UpdateExclusive();
   TPoint MenuPoint() const;
   void DropQueuedPress();
   void SetMouseOver(bool Value, bool Fire);
-  void CMButtonPressed(TMessage& M);
 
   std::unique_ptr<TRxButtonGlyph> FGlyph;
   std::unique_ptr<TBitmap> FDrawImage;
   std::unique_ptr<TTimer> FRepeatTimer;
-  int FGroupIndex = 0;
   TButtonStyle FStyle = bsAutoDetect;
-  bool FDown = false;
-  bool FDragging = false;
-  bool FFlat = false;
-  bool FMouseInControl = false;
-  bool FAllowAllUp = false;
-  TButtonLayout FLayout = blGlyphTop;
-  int FSpacing = 1;
-  int FMargin = -1;
   TModalResult FModalResult = 0;
   bool FTransparent = false;
   bool FMarkDropDown = true;
@@ -288,7 +203,6 @@ private:
   Word FInitPause = 500;
   Word FRepeatInterval = 100;
   bool FPaintingBackground = false;
-  TRxDrawState FState = rsUp;
 };
 
 // A speed button that repeats its click while held: the calendar's navigation buttons.

@@ -2,7 +2,7 @@
 // The drop-down calculator of numeric cells: a four-function calculator whose display and 22
 // keys come from the layout "TCALCULATOREH", and the pop-up that hands its value back to the
 // edit that opened it.
-#include "forms/TCalculatorEh.h"
+#include "grid/forms/TCalculatorEh.h"
 #include "grid/ToolCtrlsEh.h"
 #include "gui/Controls.h"
 #include "gui/ExtCtrls.h"
@@ -22,7 +22,7 @@ public:
   virtual void SetDropDownValue(const Variant& Value) = 0;
 };
 
-// Its components are those of the layout (forms/TCalculatorEh.h, generated from it).
+// Its components are those of the layout (grid/forms/TCalculatorEh.h, generated from it).
 class TCalculatorEh : public TCalculatorEhLayout<TCustomControl> {
   KELM_CLASS(TCalculatorEh, TCalculatorEhLayout<TCustomControl>)
   template <class B> static void Published(B& b) {

@@ -644,7 +644,7 @@ void TCustomDBEditEh::LayoutButtons() {
     FButtons.pop_back();
   }
   while (FButtons.size() < n) {
-    TButtonEntry e;
+    TEditButtonSlotEh e;
     e.Button = MakeButtonControl();
     e.Button->SetParent(this);
     e.Separator = new TShape(this);
@@ -663,48 +663,28 @@ void TCustomDBEditEh::LayoutButtons() {
   std::vector<int> widths(n);
   for (std::size_t i = 0; i < n; ++i) {
     TEditButtonEh* d = ButtonDescription(static_cast<int>(i));
-    TButtonEntry& e = FButtons[i];
+    TEditButtonSlotEh& e = FButtons[i];
     bool visible = d->Visible();
-    e.Button->SetStyle(d->Style());
-    e.Button->Glyph()->Assign(d->Glyph());
-    e.Button->SetNumGlyphs(d->NumGlyphs());
-    e.Button->SetHint(d->Hint());
+    ApplyEditButtonLookEh(e.Button, d);
     e.Button->SetFlat(FFlat);
     e.Button->SetVisible(visible);
     e.Button->SetTag(static_cast<NativeInt>(i));
-    int w = !visible ? 0 : d->Width() > 0 ? d->Width() : FFlat ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    int w = EditButtonWidthEh(visible, d->Width(), FFlat);
     widths[i] = w;
     if (visible) {
       int h = (w * 3 + 1) / 2 < client ? EditButtonHeightFor(w, FFlat) : client;
       rowHeight = std::min(rowHeight, h);
     }
-    bool sep = visible && FFlat;
-    e.Separator->SetVisible(sep);
+    e.Separator->SetVisible(visible && FFlat);
     e.Separator->Pen()->SetStyle(psClear);
   }
-  bool rtl = UseRightToLeftAlignment();
-  int x = rtl ? 0 : ClientWidth();
-  for (std::size_t k = n; k-- > 0;) {
-    TButtonEntry& e = FButtons[k];
-    int w = widths[k];
-    int s = e.Separator->Visible() ? 1 : 0;
-    if (rtl) {
-      e.Button->SetBounds(x, 0, w, rowHeight);
-      e.Separator->SetBounds(x + w, 0, s, rowHeight);
-      x += w + s;
-    } else {
-      e.Button->SetBounds(x - w, 0, w, rowHeight);
-      e.Separator->SetBounds(x - w - s, 0, s, rowHeight);
-      x -= w + s;
-    }
-  }
-  FButtonWidth = rtl ? x : ClientWidth() - x;
+  FButtonWidth = PlaceEditButtonStripEh(FButtons, widths, ClientWidth(), rowHeight, UseRightToLeftAlignment());
   FButtonHeight = rowHeight;
 }
 
 void TCustomDBEditEh::RefreshButtonStates() {
   bool usable = ButtonsUsable();
-  for (TButtonEntry& e : FButtons) {
+  for (TEditButtonSlotEh& e : FButtons) {
     e.Button->SetEnabled(usable);
     e.Button->SetActive(FActiveBorderShown);
     e.Separator->Brush()->SetColor(FActiveBorderShown ? clBtnFace : Color());
@@ -947,12 +927,7 @@ bool TCustomDBEditEh::RequiredMarkState() {
 
 void TCustomDBEditEh::PaintRequiredMark(HDC DC) {
   if (!RequiredMarkState()) return;
-  TRect tr = TextAreaRect();
-  TCanvas c;
-  c.SetHandle(DC);
-  c.Pen()->SetColor(clRed);
-  DrawDottedLine(&c, TPoint{tr.Left + 2, ClientHeight() - 1}, tr.Right - 3 - (tr.Left + 2), false, true);
-  c.SetHandle(nullptr);
+  DrawRequiredMarkEh(DC, TextAreaRect(), ClientHeight() - 1);
 }
 
 void TCustomDBEditEh::PaintImage(HDC DC) {

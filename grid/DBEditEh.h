@@ -327,15 +327,11 @@ private:
   void NudgeCaret();
   void UpdateActiveBorder();
   void MRUListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y);
-  struct TButtonEntry {
-    TShape* Separator = nullptr;
-    TEditButtonControlEh* Button = nullptr;
-  };
   std::unique_ptr<TEditButtonEh> FEditButton;
   std::unique_ptr<TEditButtonsEh> FEditButtons;
   std::unique_ptr<TEditImageEh> FEditImage;
   std::unique_ptr<TMRUListEh> FMRUList;
-  std::vector<TButtonEntry> FButtons;
+  std::vector<TEditButtonSlotEh> FButtons;
   TMRUListboxEh* FMRUListBox = nullptr;
   TWinControl* FHolderControl = nullptr;
   IInplaceEditHolderEh* FHolder = nullptr;

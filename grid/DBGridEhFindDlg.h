@@ -4,7 +4,7 @@
 // the whole value or its beginning, with or without case and in the displayed or the stored
 // text. One dialog, owned by the application, serves every grid; the grid opens it with Ctrl+F
 // through TCustomDBGridEh::OpenFindDialogHook, which this unit sets.
-#include "forms/TDBGridEhFindDlg.h"
+#include "grid/forms/TDBGridEhFindDlg.h"
 #include "grid/DBCheckBoxEh.h"
 #include "grid/DBEditEh.h"
 #include "grid/DBGridEh.h"

@@ -297,13 +297,13 @@ TEditButtonControlEh* TDBGridInplaceEdit::NewEditButtonControl() {
 
 void TDBGridInplaceEdit::ButtonsNeeded(int Count) {
   while (ButtonCount() > Count) {
-    TButtonPair p = FButtons.back();
+    TEditButtonSlotEh p = FButtons.back();
     FButtons.pop_back();
     delete p.Button;
     delete p.Separator;
   }
   while (ButtonCount() < Count) {
-    TButtonPair p;
+    TEditButtonSlotEh p;
     p.Button = NewEditButtonControl();
     p.Button->SetParent(this);
     p.Separator = new TShape(this);
@@ -327,10 +327,8 @@ void TDBGridInplaceEdit::ButtonsNeeded(int Count) {
 }
 
 int TDBGridInplaceEdit::ButtonWidthFor(bool Visible, int Preferred) const {
-  if (!Visible) return 0;
-  if (Preferred > 0) return Preferred;
   TCustomDBGridEh* g = DBGrid();
-  return g && g->Flat() ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  return EditButtonWidthEh(Visible, Preferred, g && g->Flat());
 }
 
 int TDBGridInplaceEdit::ButtonHeightFor(int Width, bool MainButton) const {
@@ -349,7 +347,7 @@ void TDBGridInplaceEdit::LayoutEditButtons() {
   int minHeight = INT_MAX;
   std::vector<int> widths(static_cast<std::size_t>(n + 1));
   for (int i = 0; i <= n; ++i) {
-    TButtonPair& p = FButtons[static_cast<std::size_t>(i)];
+    TEditButtonSlotEh& p = FButtons[static_cast<std::size_t>(i)];
     bool visible;
     int width;
     if (i == 0) {
@@ -361,10 +359,7 @@ void TDBGridInplaceEdit::LayoutEditButtons() {
     } else {
       TEditButtonEh* e = extra->Items(i - 1);
       visible = e->Visible();
-      p.Button->SetStyle(e->Style());
-      p.Button->Glyph()->Assign(e->Glyph());
-      p.Button->SetNumGlyphs(e->NumGlyphs());
-      p.Button->SetHint(e->Hint());
+      ApplyEditButtonLookEh(p.Button, e);
       width = ButtonWidthFor(visible, e->Width());
     }
     p.Button->SetFlat(flat);
@@ -375,29 +370,13 @@ void TDBGridInplaceEdit::LayoutEditButtons() {
     if (visible) minHeight = std::min(minHeight, ButtonHeightFor(width, i == 0));
   }
   if (minHeight == INT_MAX) minHeight = ClientHeight();
-  bool rtl = c && c->UseRightToLeftReading();
-  int x = rtl ? 0 : ClientWidth();
-  for (int i = n; i >= 0; --i) {
-    TButtonPair& p = FButtons[static_cast<std::size_t>(i)];
-    int w = widths[static_cast<std::size_t>(i)];
-    int sep = p.Separator->Visible() ? 1 : 0;
-    if (rtl) {
-      p.Button->SetBounds(x, 0, w, minHeight);
-      p.Separator->SetBounds(x + w, 0, sep, minHeight);
-      x += w + sep;
-    } else {
-      p.Button->SetBounds(x - w, 0, w, minHeight);
-      p.Separator->SetBounds(x - w - sep, 0, sep, minHeight);
-      x -= w + sep;
-    }
-  }
-  FButtonStripWidth = rtl ? x : ClientWidth() - x;
+  FButtonStripWidth = PlaceEditButtonStripEh(FButtons, widths, ClientWidth(), minHeight, c && c->UseRightToLeftReading());
 }
 
 void TDBGridInplaceEdit::EnableEditButtons() {
   TCustomDBGridEh* g = DBGrid();
   bool usable = Enabled() && g && g->DataLink()->Active();
-  for (const TButtonPair& p : FButtons) p.Button->SetEnabled(usable);
+  for (const TEditButtonSlotEh& p : FButtons) p.Button->SetEnabled(usable);
 }
 
 TEditButtonEh* TDBGridInplaceEdit::ButtonForShortCut(TShortCut Key) const {
@@ -1257,12 +1236,7 @@ bool TDBGridInplaceEdit::RequiredMarkShown() {
 
 void TDBGridInplaceEdit::DrawRequiredMark(HDC DC) {
   if (!RequiredMarkShown()) return;
-  TRect r = TextRect();
-  TCanvas canvas;
-  canvas.SetHandle(DC);
-  canvas.Pen()->SetColor(clRed);
-  DrawDottedLine(&canvas, {r.Left + 2, Height() - 2}, r.Right - 3 - (r.Left + 2), false, true);
-  canvas.SetHandle(nullptr);
+  DrawRequiredMarkEh(DC, TextRect(), Height() - 2);
 }
 
 // The column's image before the text, in the strip TextRect leaves free.

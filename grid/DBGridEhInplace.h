@@ -105,10 +105,6 @@ protected:
   bool AcceptMRUItem(const String& Item);
 
 private:
-  struct TButtonPair {
-    TShape* Separator = nullptr;
-    TEditButtonControlEh* Button = nullptr;
-  };
   bool HandleListKeys(TMessage& Message);
   bool ForwardToList(TMessage& Message);
   bool MRUListKeys(TMessage& Message);
@@ -140,7 +136,7 @@ private:
   bool SpecRowShortCut(TShortCut Key);
 
   TEditStyle FStyle = edsSimple;
-  std::vector<TButtonPair> FButtons;
+  std::vector<TEditButtonSlotEh> FButtons;
   int FButtonStripWidth = 0;
   bool FExplicitReadOnly = false;
   bool FWordWrap = false;

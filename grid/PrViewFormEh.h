@@ -2,7 +2,7 @@
 // The print preview window: a tool bar (print, printer setup, zoom, previous and next page,
 // stop, close), the preview box and a status bar with the page numbers. One exists per
 // process; closing hides it, and every later preview reuses it.
-#include "forms/TPreviewFormEh.h"
+#include "grid/forms/TPreviewFormEh.h"
 #include "grid/PrViewEh.h"
 #include "gui/Forms.h"
 

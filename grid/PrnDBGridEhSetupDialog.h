@@ -7,7 +7,7 @@
 #include "print/PrintDialogs.h"
 
 #include <array>
-#include "forms/TfPrnDBGridEhSetupDialog.h"
+#include "grid/forms/TfPrnDBGridEhSetupDialog.h"
 #include "gui/Forms.h"
 
 // What the dialog shows and changes. Margins are in the printer component's units.

@@ -4,8 +4,10 @@
 #include "gui/Screen.h"
 #include "grid/GridUtilsEh.h"
 #include "core/SysUtils.h"
+#include "gui/ExtCtrls.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 bool EditButtonFaceStyle(TEditButtonStyleEh Style, TButtonFaceStyle& FaceStyle) {
@@ -608,6 +610,40 @@ int CalcFlatButtonWidth() {
 
 int EditButtonHeightFor(int Width, bool Flat) { return Flat ? int(Round(Width * 3.0L / 2.0L)) : Width; }
 
+void ApplyEditButtonLookEh(TEditButtonControlEh* Button, TEditButtonEh* Description) {
+  Button->SetStyle(Description->Style());
+  Button->Glyph()->Assign(Description->Glyph());
+  Button->SetNumGlyphs(Description->NumGlyphs());
+  Button->SetHint(Description->Hint());
+}
+
+int EditButtonWidthEh(bool Visible, int Preferred, bool Flat) {
+  if (!Visible) return 0;
+  if (Preferred > 0) return Preferred;
+  return Flat ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+}
+
+int PlaceEditButtonStripEh(const std::vector<TEditButtonSlotEh>& Slots, const std::vector<int>& Widths,
+                           int ClientWidth, int Height, bool RightToLeft) {
+  assert(Slots.size() == Widths.size());
+  int x = RightToLeft ? 0 : ClientWidth;
+  for (std::size_t k = Slots.size(); k-- > 0;) {
+    const TEditButtonSlotEh& e = Slots[k];
+    const int w = Widths[k];
+    const int s = e.Separator->Visible() ? 1 : 0;
+    if (RightToLeft) {
+      e.Button->SetBounds(x, 0, w, Height);
+      e.Separator->SetBounds(x + w, 0, s, Height);
+      x += w + s;
+    } else {
+      e.Button->SetBounds(x - w, 0, w, Height);
+      e.Separator->SetBounds(x - w - s, 0, s, Height);
+      x -= w + s;
+    }
+  }
+  return RightToLeft ? x : ClientWidth - x;
+}
+
 TRect PlaceCheckBoxInCell(const TRect& Rect, TAlignment Alignment) {
   int gw = CheckBoxGlyphWidth(), gh = CheckBoxGlyphHeight();
   int w = std::min(gw, Rect.Width()), h = std::min(gh, Rect.Height());
@@ -688,6 +724,14 @@ TPoint PlaceDropDownUnder(TControl* MasterControl, TWinControl* DropDown, TDropD
 }
 
 // ================================================================ small helpers
+
+void DrawRequiredMarkEh(HDC DC, const TRect& TextArea, int Y) {
+  TCanvas canvas;
+  canvas.SetHandle(DC);
+  canvas.Pen()->SetColor(clRed);
+  DrawDottedLine(&canvas, {TextArea.Left + 2, Y}, TextArea.Right - 3 - (TextArea.Left + 2), false, true);
+  canvas.SetHandle(nullptr);
+}
 
 void DrawDottedLine(TCanvas* Canvas, TPoint From, int Length, bool Parity, bool Horizontal) {
   int step = 2 * std::max(1, Canvas->Pen()->Width());

@@ -17,6 +17,9 @@
 // Dots every two pen widths from From along a line of Length pixels; Parity picks the dot
 // lattice by the parity of x + y of the first dot.
 void DrawDottedLine(TCanvas* Canvas, TPoint From, int Length, bool Parity, bool Horizontal);
+// The red dotted line under an edit's text (TextArea) at Y that marks a required field still
+// empty, as the edit and the grid's cell editor draw it on DC.
+void DrawRequiredMarkEh(HDC DC, const TRect& TextArea, int Y);
 // The lines and the plus or minus box of a tree row (Kind 0-9) in Rect.
 void DrawTreeNodeLines(TCanvas* Canvas, const TRect& Rect, int Kind, double UnitY, double UnitX, bool Parity);
 // Whether a click at NewPos, Interval ms after one at OldPos, completes a double click.

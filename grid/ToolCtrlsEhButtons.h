@@ -17,6 +17,8 @@
 #include "gui/Timers.h"
 #include "core/Variant.h"
 
+#include <vector>
+
 class TEditButtonControlEh;
 
 // ================================================================ enumerations and events
@@ -211,3 +213,25 @@ class TSpeedButtonEh : public TEditButtonControlEh {
 public:
   explicit TSpeedButtonEh(TComponent* AOwner) : TEditButtonControlEh(AOwner) {}
 };
+
+// ================================================================ the button strip
+
+class TShape;
+
+// One button of an edit's strip and the one-pixel rule left of it (shown in flat edits): the
+// edit and the grid's cell editor lay their buttons out alike.
+struct TEditButtonSlotEh {
+  TShape* Separator = nullptr;
+  TEditButtonControlEh* Button = nullptr;
+};
+
+// The button takes the look its description sets (style, glyph, images, hint).
+void ApplyEditButtonLookEh(TEditButtonControlEh* Button, TEditButtonEh* Description);
+// A button's width: 0 hidden, else Preferred when above 0, else the flat or the scroll-bar
+// width.
+int EditButtonWidthEh(bool Visible, int Preferred, bool Flat);
+// Places the slots side by side from the client's right edge (its left edge right to left),
+// slot i Widths[i] wide, each visible separator one pixel beyond its button, all Height high;
+// the strip's width.
+int PlaceEditButtonStripEh(const std::vector<TEditButtonSlotEh>& Slots, const std::vector<int>& Widths,
+                           int ClientWidth, int Height, bool RightToLeft);

@@ -1016,9 +1016,9 @@ TfrxFieldType TfrxDBDataset::GetFieldType(const String& Field) {
   TDataSet* ds = EffectiveDataSet();
   TField* f = ds ? ds->FindField(RealFieldName(Field)) : nullptr;
   if (!f) return fftNumeric;
-  switch (f->DataType()) {
-    case ftString: case ftMemo: case ftWideString: return fftString;
-    case ftBoolean: return fftBoolean;
+  switch (FieldTypeGroup(f->DataType())) {
+    case TFieldTypeGroup::Text: return fftString;
+    case TFieldTypeGroup::Boolean: return fftBoolean;
     default: return fftNumeric;
   }
 }

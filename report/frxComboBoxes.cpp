@@ -188,28 +188,6 @@ void TfrxCustomComboBox::WndProc(TMessage& M) {
   }
 }
 
-// ================================================================ TfrxFontPreview
-
-TfrxFontPreview::TfrxFontPreview(TComponent* AOwner) : TWinControl(AOwner) {
-  SetBounds(0, 0, 200, 50);
-  SetVisible(false);
-  FPanel = new TPanel(this);
-  FPanel->SetParent(this);
-  FPanel->SetAlign(alClient);
-  FPanel->SetBevelInner(bvNone);
-  FPanel->SetBevelOuter(bvNone);
-  FPanel->SetBorderStyle(bsSingle);
-  FPanel->SetColor(clWindow);
-  FPanel->Font()->SetColor(clWindowText);
-  FPanel->Font()->SetSize(18);
-}
-
-void TfrxFontPreview::CreateParams(TCreateParams& P) {
-  TWinControl::CreateParams(P);
-  P.Style = WS_POPUP;
-  P.ExStyle = WS_EX_TOOLWINDOW;
-}
-
 // ================================================================ TfrxFontComboBox
 
 const char* const TfrxFontComboBox::DefaultMRURegKey = "\\Software\\Zude Vizerav\\MRUFont";
@@ -246,79 +224,30 @@ void TfrxFontComboBox::FillFontList() {
   TScopeExit endUpdate([this] { Items()->EndUpdate(); });
   Clear();
   TStringList names;
-  names.SetSorted(true);
-  // Printers draw with the screen's fonts here: one enumeration gives both.
-  for (const TFontFamilyEntry& f : EnumFontFamilies(GetScreenDC())) {
-    String name = f.FaceName.substr(0, 32);
-    if (names.IndexOf(name) < 0) names.AddObject(name, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(f.FontType)));
-  }
+  ListFontFamilies(&names);
   Items()->Assign(&names);
   SetSorted(false);
-  if (!FShowMRU) return;
   FLastMRUIndex = -1;
-  TRegistry reg;
-  if (!reg.OpenKey(FMRURegKey, true)) return;
-  for (int n = MRUCount - 1; n >= 0; --n) {
-    String font = reg.ValueExists("Font" + IntToStr(n)) ? reg.ReadString("Font" + IntToStr(n)) : String();
-    if (!font.empty() && names.IndexOf(font) >= 0) {
-      int type = reg.ValueExists("FontType" + IntToStr(n)) ? reg.ReadInteger("FontType" + IntToStr(n)) : 0;
-      Items()->InsertObject(0, font, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(type)));
-      ++FLastMRUIndex;
-    } else {
-      // A name no longer installed, or none: the slot is emptied.
-      reg.WriteString("Font" + IntToStr(n), "");
-      reg.WriteInteger("FontType" + IntToStr(n), 0);
-    }
-  }
+  if (FShowMRU) FLastMRUIndex = InsertRecentFonts(Items(), names, FMRURegKey);
 }
 
 void TfrxFontComboBox::DropDown() {
   if (ItemIndex() < 5 && Items()->Count() > 0) ListBox()->SetItemIndex(0);
   if (FPreview) {
-    FPreview->Panel()->SetCaption(Text());
-    FPreview->Panel()->Font()->SetName(Text());
-    TPoint p = ClientToScreen({Width(), Height()});
-    if (Screen && p.X + FPreview->Width() > Screen->Width()) p.X = ClientToScreen({0, 0}).X - FPreview->Width() - 1;
-    if (UpDropdown()) p.Y = ClientToScreen({0, 0}).Y - FPreview->Height();
-    FPreview->SetBounds(p.X, p.Y, FPreview->Width(), FPreview->Height());
-    FPreview->SetVisible(true);
+    FPreview->ShowFont(Text());
+    FPreview->ShowBeside(this, UpDropdown());
   }
   TfrxCustomComboBox::DropDown();
 }
 
 void TfrxFontComboBox::CloseUp() {
   if (FPreview) FPreview->SetVisible(false);
-  if (ItemIndex() > 0 && FShowMRU) UpdateMRU();
+  if (ItemIndex() > 0 && FShowMRU) {
+    FLastMRUIndex = PromoteRecentFont(Items(), ItemIndex(), FLastMRUIndex);
+    SetItemIndex(0);
+    WriteRecentFonts(Items(), FLastMRUIndex, FMRURegKey);
+  }
   TfrxCustomComboBox::CloseUp();
-}
-
-void TfrxFontComboBox::UpdateMRU() {
-  String name = Items()->Strings(ItemIndex());
-  int at = Items()->IndexOf(name);  // the first entry of that name: a recent one, if it is
-  if (at < 0) return;
-  TObject* type = Items()->Objects(at);
-  if (at > FLastMRUIndex) {
-    Items()->InsertObject(0, name, type);
-    SetItemIndex(0);
-    if (FLastMRUIndex > 3) Items()->Delete(MRUCount);
-    else ++FLastMRUIndex;
-  } else {
-    Items()->Delete(at);
-    Items()->InsertObject(0, name, type);
-    SetItemIndex(0);
-  }
-  WriteMRU();
-}
-
-void TfrxFontComboBox::WriteMRU() {
-  TRegistry reg;
-  if (!reg.OpenKey(FMRURegKey, true)) return;
-  for (int n = 0; n < MRUCount; ++n) {
-    bool used = n <= FLastMRUIndex;
-    reg.WriteString("Font" + IntToStr(n), used ? Items()->Strings(n) : String());
-    reg.WriteInteger("FontType" + IntToStr(n),
-                     used ? static_cast<int>(reinterpret_cast<std::intptr_t>(Items()->Objects(n))) : 0);
-  }
 }
 
 int TfrxFontComboBox::FontTypeAt(int Index) const {
@@ -345,10 +274,7 @@ void TfrxFontComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState St
   c->FillRect(Rect);
   if (Index < 0 || Index >= Items()->Count()) return;
   const String name = Items()->Strings(Index);
-  if (State.Contains(odSelected) && FPreview) {
-    FPreview->Panel()->Font()->SetName(name);
-    FPreview->Panel()->SetCaption(name);
-  }
+  if (State.Contains(odSelected) && FPreview) FPreview->ShowFont(name);
   HDC dc = c->Handle();
   PaintTypeMark(dc, {Rect.Left + 1, Rect.Top, Rect.Left + 16, Rect.Bottom}, FontTypeAt(Index));
   TRect text = Rect;

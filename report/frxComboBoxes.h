@@ -11,6 +11,7 @@
 // Declares TfrxCustomComboBox, TfrxComboBox, TfrxFontPreview, TfrxFontComboBox, TfrxComboEdit.
 #include "gui/ComboBox.h"
 #include "gui/ExtCtrls.h"
+#include "gui/FontPreview.h"
 
 class TfrxCustomComboBox : public TCustomComboBox {
   KELM_CLASS(TfrxCustomComboBox, TCustomComboBox)
@@ -62,26 +63,18 @@ public:
   explicit TfrxComboBox(TComponent* AOwner) : TfrxCustomComboBox(AOwner) {}
 };
 
-// The window beside an open font list that shows the selected font: 200 x 50, borderless,
-// one panel in 18-point type.
-class TfrxFontPreview : public TWinControl {
-  KELM_CLASS(TfrxFontPreview, TWinControl)
+// The window beside an open font list that shows the selected font (gui/FontPreview.h).
+class TfrxFontPreview : public TFontPreview {
+  KELM_CLASS(TfrxFontPreview, TFontPreview)
 public:
-  explicit TfrxFontPreview(TComponent* AOwner);
-  TPanel* Panel() const { return FPanel; }
-
-protected:
-  void CreateParams(TCreateParams& Params) override;
-
-private:
-  TPanel* FPanel = nullptr;
+  using TFontPreview::TFontPreview;
 };
 
 class TfrxFontComboBox : public TfrxCustomComboBox {
   KELM_CLASS(TfrxFontComboBox, TfrxCustomComboBox)
 public:
   static const char* const DefaultMRURegKey;  // "\Software\Zude Vizerav\MRUFont"
-  static constexpr int MRUCount = 5;
+  static constexpr int MRUCount = RecentFontCount;
 
   explicit TfrxFontComboBox(TComponent* AOwner);
   ~TfrxFontComboBox() override;
@@ -109,8 +102,6 @@ protected:
 private:
   int FontTypeAt(int Index) const;
   static void PaintTypeMark(HDC DC, const TRect& Area, int FontType);
-  void UpdateMRU();
-  void WriteMRU();
 
   bool FShowMRU = true;
   String FMRURegKey;

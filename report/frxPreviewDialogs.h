@@ -4,9 +4,9 @@
 #include "gui/Forms.h"
 #include "print/Printers.h"
 
-#include "forms/TfrxPageSettingsForm.h"
-#include "forms/TfrxPasswordForm.h"
-#include "forms/TfrxSearchDialog.h"
+#include "report/forms/TfrxPageSettingsForm.h"
+#include "report/forms/TfrxPasswordForm.h"
+#include "report/forms/TfrxSearchDialog.h"
 
 class TfrxReport;
 class TfrxReportPage;

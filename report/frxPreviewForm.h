@@ -6,7 +6,7 @@
 // preparation instead.
 #include "gui/Forms.h"
 
-#include "forms/TfrxPreviewForm.h"
+#include "report/forms/TfrxPreviewForm.h"
 
 class TfrxCustomExportFilter;
 class TfrxPreview;

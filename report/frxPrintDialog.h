@@ -21,7 +21,7 @@ struct TfrxPrintSettings {
 // again). CurPreviewPage is the page "current page" stands for; PageCount bounds the pages.
 bool ExecuteReportPrintDialog(TfrxPrintSettings& Settings, int CurPreviewPage, int PageCount);
 
-#include "forms/TfrxPrintDialog.h"
+#include "report/forms/TfrxPrintDialog.h"
 
 // The window itself. The caller sets the controls, shows it and reads them back.
 class TfrxPrintDialog : public TfrxPrintDialogLayout<TForm> {

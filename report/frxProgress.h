@@ -5,7 +5,7 @@
 // point.
 #include "gui/Forms.h"
 
-#include "forms/TfrxProgress.h"
+#include "report/forms/TfrxProgress.h"
 
 class TfrxProgress : public TfrxProgressLayout<TForm> {
   KELM_CLASS(TfrxProgress, TfrxProgressLayout<TForm>)

@@ -254,29 +254,7 @@ KELM_PUBLISH(TfrComboBox) { Published(b); }
 
 TfrComboBox::TfrComboBox(TComponent* AOwner) : TfrCustomComboBox(AOwner) {}
 
-// ================================================================ TfrFontPreview
-
 KELM_PUBLISH(TfrFontPreview) {}
-
-TfrFontPreview::TfrFontPreview(TComponent* AOwner) : TWinControl(AOwner) {
-  SetVisible(false);
-  SetBounds(0, 0, 200, 50);
-  FPanel = new TPanel(this);
-  FPanel->SetParent(this);
-  FPanel->SetAlign(alClient);
-  FPanel->SetBevelInner(bvNone);
-  FPanel->SetBevelOuter(bvNone);
-  FPanel->SetBorderStyle(bsSingle);
-  FPanel->SetColor(clWindow);
-  FPanel->Font()->SetColor(clWindowText);
-  FPanel->Font()->SetSize(18);
-}
-
-void TfrFontPreview::CreateParams(TCreateParams& Params) {
-  TWinControl::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CLIPCHILDREN;
-  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-}
 
 // ================================================================ TfrFontComboBox
 
@@ -318,38 +296,11 @@ DWORD TfrFontComboBox::FontTypeOf(int Index) const {
 void TfrFontComboBox::Reset() {
   TRestore<bool> updating(FUpdating, true);
   const String current = Text();
-  // Sorted, each face once. Screen and printers offer the same installed families here, so
-  // the screen's list stands for both.
   TStringList faces;
-  faces.SetSorted(true);
-  faces.SetDuplicates(dupIgnore);
-  for (const TFontFamilyEntry& f : EnumFontFamilies(GetScreenDC())) {
-    String name = f.FaceName;
-    if (Length(name) > 32) name = Copy(name, 1, 32);
-    if (faces.IndexOf(name) < 0)
-      faces.AddObject(name, reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(f.FontType)));
-  }
+  ListFontFamilies(&faces);
   Items()->BeginUpdate();
   Items()->Assign(&faces);
-  FRecentCount = -1;
-  if (FShowMRU) {
-    TRegistry reg;
-    if (reg.OpenKey(FMRURegKey, true)) {
-      for (int n = MaxRecent - 1; n >= 0; --n) {
-        const String fontName = "Font" + IntToStr(n), typeName = "FontType" + IntToStr(n);
-        const String face = reg.ValueExists(fontName) ? reg.ReadString(fontName) : String();
-        if (!face.empty() && faces.IndexOf(face) >= 0) {
-          const int type = reg.ValueExists(typeName) ? reg.ReadInteger(typeName) : 0;
-          Items()->InsertObject(0, face, reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(type)));
-          ++FRecentCount;
-        } else {
-          reg.WriteString(fontName, "");
-          reg.WriteInteger(typeName, 0);
-        }
-      }
-      reg.CloseKey();
-    }
-  }
+  FRecentCount = FShowMRU ? InsertRecentFonts(Items(), faces, FMRURegKey) : -1;
   Items()->EndUpdate();
   const int keep = current.empty() ? -1 : Items()->IndexOf(current);
   SetItemIndex(keep >= 0 ? keep : Items()->Count() > 0 ? 0 : -1);
@@ -381,10 +332,7 @@ void TfrFontComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
       c->LineTo(Rect.Right, Rect.Top);
     }
   }
-  if (State.Contains(odSelected) && FPreview) {
-    FPreview->Panel()->SetCaption(name);
-    FPreview->Panel()->Font()->SetName(name);
-  }
+  if (State.Contains(odSelected) && FPreview) FPreview->ShowFont(name);
 }
 
 void TfrFontComboBox::DrawImage(HDC DC, const TRect& Rect) {
@@ -398,47 +346,16 @@ void TfrFontComboBox::DrawImage(HDC DC, const TRect& Rect) {
 
 void TfrFontComboBox::DropDown() {
   TfrCustomComboBox::DropDown();
-  if (!FPreview) return;
-  // Beside the list: from the box's lower right corner, or ending left of the box when that
-  // leaves the screen, and above the box when the list opens upwards.
-  TPoint p = ClientToScreen({Width(), Height()});
-  if (p.X + FPreview->Width() > Screen->Width()) p.X = ClientToScreen({0, 0}).X - FPreview->Width() - 1;
-  if (DropUp()) p.Y = ClientToScreen({0, 0}).Y - FPreview->Height();
-  FPreview->SetBounds(p.X, p.Y, FPreview->Width(), FPreview->Height());
-  FPreview->SetVisible(true);
+  if (FPreview) FPreview->ShowBeside(this, DropUp());
 }
 
 void TfrFontComboBox::CloseUp() {
   if (FPreview) FPreview->SetVisible(false);
-  const int index = ItemIndex();
-  if (FShowMRU && index > 0) {
+  if (FShowMRU && ItemIndex() > 0) {
     TRestore<bool> updating(FUpdating, true);
-    const String name = Items()->Strings(index);
-    TObject* type = Items()->Objects(index);
-    const int first = Items()->IndexOf(name);
-    Items()->BeginUpdate();
-    if (first > FRecentCount) {
-      Items()->InsertObject(0, name, type);
-      if (FRecentCount >= MaxRecent - 1) Items()->Delete(MaxRecent);
-      else ++FRecentCount;
-    } else {
-      Items()->Delete(first);
-      Items()->InsertObject(0, name, type);
-    }
-    Items()->EndUpdate();
+    FRecentCount = PromoteRecentFont(Items(), ItemIndex(), FRecentCount);
     SetItemIndex(0);
-    WriteRecent();
+    WriteRecentFonts(Items(), FRecentCount, FMRURegKey);
   }
   TfrCustomComboBox::CloseUp();
-}
-
-void TfrFontComboBox::WriteRecent() {
-  TRegistry reg;
-  if (!reg.OpenKey(FMRURegKey, true)) return;
-  for (int n = 0; n < MaxRecent; ++n) {
-    const bool recent = n <= FRecentCount && n < Items()->Count();
-    reg.WriteString("Font" + IntToStr(n), recent ? Items()->Strings(n) : String());
-    reg.WriteInteger("FontType" + IntToStr(n), recent ? int(FontTypeOf(n)) : 0);
-  }
-  reg.CloseKey();
 }

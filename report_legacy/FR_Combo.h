@@ -10,6 +10,7 @@
 // above the box when it would leave the screen below; requests to scroll the list to its top
 // are ignored while the selection lies among the first DropDownCount rows.
 #include "gui/ComboBox.h"
+#include "gui/FontPreview.h"
 
 #include <memory>
 
@@ -102,18 +103,11 @@ public:
   explicit TfrComboBox(TComponent* AOwner);
 };
 
-// The floating sample of the font under the cursor: a 200 x 50 tool window with one panel.
-class TfrFontPreview : public TWinControl {
-  KELM_CLASS(TfrFontPreview, TWinControl)
+// The floating sample of the font under the cursor (gui/FontPreview.h).
+class TfrFontPreview : public TFontPreview {
+  KELM_CLASS(TfrFontPreview, TFontPreview)
 public:
-  explicit TfrFontPreview(TComponent* AOwner);
-  TPanel* Panel() const { return FPanel; }
-
-protected:
-  void CreateParams(TCreateParams& Params) override;
-
-private:
-  TPanel* FPanel = nullptr;
+  using TFontPreview::TFontPreview;
 };
 
 class TfrFontComboBox : public TfrCustomComboBox {
@@ -141,7 +135,7 @@ class TfrFontComboBox : public TfrCustomComboBox {
   }
 public:
   static constexpr const char* DefaultMRURegKey = "\\Software\\Vizerav Report\\MRUFont";
-  static constexpr int MaxRecent = 5;
+  static constexpr int MaxRecent = RecentFontCount;
 
   explicit TfrFontComboBox(TComponent* AOwner);
   ~TfrFontComboBox() override;
@@ -170,8 +164,6 @@ protected:
   void UpdateItemHeight() override;
 
 private:
-  void WriteRecent();
-
   std::unique_ptr<TBitmap> FTrueTypeBmp;
   TfrFontPreview* FPreview = nullptr;
   String FMRURegKey = DefaultMRURegKey;

@@ -17,37 +17,13 @@
 
 namespace {
 
-frctrls::TGlyphCache* gGlyphCache = nullptr;
-
-frctrls::TGlyphCache* NeedCache() {
-  if (!gGlyphCache) gGlyphCache = new frctrls::TGlyphCache;
-  return gGlyphCache;
-}
-
-// Shared by every button: the checker of a latched button and the bitmap small buttons are
-// drawn in before they reach the screen. Made at the first paint, freed with the last button.
+// Shared by every button: the bitmap small buttons are drawn in before they reach the screen.
+// Made at the first paint, freed with the last button.
 int gButtonCount = 0;
-TBitmap* gPattern = nullptr;
 TBitmap* gWorkBitmap = nullptr;
 constexpr int kWorkSize = 100;
 
-void CreateSharedBitmaps() {
-  if (!gPattern) {
-    gPattern = new TBitmap;
-    gPattern->SetSize(8, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        gPattern->Canvas()->SetPixels(x, y, (x & 1) == (y & 1) ? clWhite : clBtnFace);
-  }
-  if (!gWorkBitmap) {
-    gWorkBitmap = new TBitmap;
-    gWorkBitmap->SetSize(kWorkSize, kWorkSize);
-  }
-}
-
-void FreeSharedBitmaps() {
-  delete gPattern;
-  gPattern = nullptr;
+void FreeWorkBitmap() {
   delete gWorkBitmap;
   gWorkBitmap = nullptr;
 }
@@ -83,227 +59,72 @@ bool IsInk(COLORREF C, COLORREF Transparent) {
 
 }  // namespace
 
-COLORREF GrayColor(COLORREF Color, COLORREF Transparent) {
-  if (Color == Transparent || Color == ColorToRGB(clBtnFace)) return Color;
-  const int g = (77 * GetRValue(Color) + 150 * GetGValue(Color) + 29 * GetBValue(Color)) / 256;
-  return RGB(g, g, g);
-}
-
 namespace frctrls {
-
-// ================================================================ TGlyphList
-
-TGlyphList::TGlyphList(int AWidth, int AHeight) : TImageList(nullptr) {
-  SetWidth(AWidth);
-  SetHeight(AHeight);
-}
-
-int TGlyphList::AllocateIndex() {
-  int index = FUsed.OpenBit();
-  if (index >= TImageList::Count()) {
-    TBitmap blank;
-    blank.SetSize(Width(), Height());
-    index = TImageList::Add(&blank, nullptr);
-  }
-  FUsed.SetBits(index, true);
-  return index;
-}
-
-int TGlyphList::AddMasked(TBitmap* Image, TColor MaskColor) {
-  const int index = AllocateIndex();
-  ReplaceMasked(index, Image, MaskColor);
-  ++FCount;
-  return index;
-}
-
-int TGlyphList::AddImage(TBitmap* Image) {
-  const int index = AllocateIndex();
-  Replace(index, Image, nullptr);
-  ++FCount;
-  return index;
-}
-
-void TGlyphList::Delete(int Index) {
-  if (Index < 0 || Index >= FUsed.Size() || !FUsed[Index]) return;
-  FUsed.SetBits(Index, false);
-  --FCount;
-}
-
-// ================================================================ TGlyphCache
-
-TGlyphCache::~TGlyphCache() {
-  for (TGlyphList* l : FLists) delete l;
-}
-
-TGlyphList* TGlyphCache::GetList(int AWidth, int AHeight) {
-  for (TGlyphList* l : FLists)
-    if (l->Width() == AWidth && l->Height() == AHeight) return l;
-  FLists.push_back(new TGlyphList(AWidth, AHeight));
-  return FLists.back();
-}
-
-void TGlyphCache::ReturnList(TGlyphList* List) {
-  if (!List || List->Count() != 0) return;
-  FLists.erase(std::remove(FLists.begin(), FLists.end(), List), FLists.end());
-  delete List;
-}
-
-TGlyphCache* GlyphCache() { return gGlyphCache; }
 
 // ================================================================ TButtonGlyph
 
-TButtonGlyph::TButtonGlyph() : FOriginal(std::make_unique<TBitmap>()) {
-  FOriginal->SetOnChange(TNotifyEvent(this, &TButtonGlyph::GlyphChanged));
+TButtonGlyph::TButtonGlyph() : TCachedGlyph(4, TColor(0x008080)) {}
+
+TColor TButtonGlyph::TakeTransparentColor(TBitmap* Picture) const {
+  return TColor(ColorToRGB(Picture->TransparentColor()));
 }
 
-TButtonGlyph::~TButtonGlyph() {
-  FOriginal->SetOnChange(TNotifyEvent());
-  Invalidate();
-  if (gGlyphCache && gGlyphCache->Empty()) {
-    delete gGlyphCache;
-    gGlyphCache = nullptr;
-  }
-}
-
-void TButtonGlyph::Invalidate() {
-  for (int& i : FIndexs)
-    if (i != -1) {
-      FGlyphList->Delete(i);
-      i = -1;
-    }
-  if (gGlyphCache) gGlyphCache->ReturnList(FGlyphList);
-  FGlyphList = nullptr;
-}
-
-void TButtonGlyph::SetGlyph(TBitmap* Value) {
-  Invalidate();
-  FOriginal->Assign(Value);  // GlyphChanged follows
-}
-
-void TButtonGlyph::GlyphChanged(TObject*) {
-  Invalidate();
-  const int w = FOriginal->Width(), h = FOriginal->Height();
-  if (h > 0) {
-    FTransparentColor = TColor(ColorToRGB(FOriginal->TransparentColor()));
-    if (w % h == 0) {
-      const int n = w / h;
-      FNumGlyphs = n < 5 && n > 0 ? n : 1;
-    }
-  }
-  OnChange(this);
-}
-
-void TButtonGlyph::SetNumGlyphs(int Value) {
-  Value = std::min(Value, 4);
-  if (Value <= 0 || Value == FNumGlyphs) return;
-  Invalidate();
-  FNumGlyphs = Value;
-  OnChange(this);
-}
-
-int TButtonGlyph::CreateStateImage(TfrButtonState State) {
-  if (State == fbsPressed && FNumGlyphs < 3) State = fbsUp;
-  int& slot = FIndexs[State];
-  if (slot != -1) return slot;
-  if (FOriginal->Width() == 0 || FOriginal->Height() == 0) return -1;
-  const int w = FOriginal->Width() / FNumGlyphs, h = FOriginal->Height();
-  if (!FGlyphList) FGlyphList = NeedCache()->GetList(w, h);
-  const COLORREF transparent = ColorToRGB(FTransparentColor), face = ColorToRGB(clBtnFace);
-  std::unique_ptr<TBitmap> work = FaceBitmap(w, h);
+int TButtonGlyph::BuildStateImage(int State, int Part, int W, int H, TGlyphList* List) {
+  TBitmap* original = Glyph();
+  const COLORREF transparent = ColorToRGB(TransparentColor()), face = ColorToRGB(clBtnFace);
+  std::unique_ptr<TBitmap> work = FaceBitmap(W, H);
   // Image Part of the bitmap through Pixel into the work bitmap.
-  auto map = [&](int Part, auto Pixel) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) SetPixelAt(work.get(), x, y, Pixel(PixelAt(FOriginal.get(), Part * w + x, y)));
+  auto map = [&](int From, auto Pixel) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) SetPixelAt(work.get(), x, y, Pixel(PixelAt(original, From * W + x, y)));
     work->ImageChanged();
   };
   switch (State) {
     case fbsDisabled: {
       // The drawing of the image embossed into the face: highlight one pixel right and down,
       // the shadow on top.
-      const int part = FNumGlyphs >= 2 ? 1 : 0;
+      const int from = NumGlyphs() >= 2 ? 1 : 0;
       const COLORREF highlight = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow);
       for (int pass = 0; pass < 2; ++pass)
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) {
-            if (!IsInk(PixelAt(FOriginal.get(), part * w + x, y), transparent)) continue;
-            if (pass == 0 && x + 1 < w && y + 1 < h) SetPixelAt(work.get(), x + 1, y + 1, highlight);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            if (!IsInk(PixelAt(original, from * W + x, y), transparent)) continue;
+            if (pass == 0 && x + 1 < W && y + 1 < H) SetPixelAt(work.get(), x + 1, y + 1, highlight);
             if (pass == 1) SetPixelAt(work.get(), x, y, shadow);
           }
       work->ImageChanged();
-      slot = FGlyphList->AddImage(work.get());
-      break;
+      return List->AddImage(work.get(), nullptr);
     }
     case fbsGrayed:
-      map(0, [&](COLORREF c) { return c == transparent ? face : GrayColor(c, transparent); });
-      slot = FGlyphList->AddMasked(work.get(), TColor(face));
-      break;
-    default: {
-      const int part = State < FNumGlyphs ? int(State) : 0;
-      map(part, [](COLORREF c) { return c; });
-      slot = FGlyphList->AddMasked(work.get(), TColor(transparent));
-      break;
-    }
+      map(0, [&](COLORREF c) { return c == transparent ? face : GrayOfColor(c, transparent); });
+      return List->AddMasked(work.get(), TColor(face));
+    default:
+      map(Part, [](COLORREF c) { return c; });
+      return List->AddMasked(work.get(), TColor(transparent));
   }
-  return slot;
 }
 
 void TButtonGlyph::CalcLayout(TCanvas* Canvas, const TRect& Client, const String& Caption, TButtonLayout Layout,
                               int Margin, int Spacing, TPoint& GlyphPos, TRect& TextBounds) const {
-  const bool horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
-  const TPoint client{Client.Width(), Client.Height()};
-  TPoint glyph{0, 0};
-  if (FOriginal->Width() > 0) glyph = {FOriginal->Width() / FNumGlyphs, FOriginal->Height()};
   TPoint text{0, 0};
   if (!Caption.empty()) {
-    TRect r = Rect(0, 0, client.X, 0);
+    TRect r = Rect(0, 0, Client.Width(), 0);
     DrawText(Canvas->Handle(), Caption, -1, &r, DT_CALCRECT | DT_SINGLELINE);
     text = {r.Width(), r.Height()};
   }
-  // Across the axis each part is centred.
-  if (horizontal) {
-    GlyphPos.Y = (client.Y - glyph.Y + 1) / 2;
-    TextBounds.Top = (client.Y - text.Y + 1) / 2;
-  } else {
-    GlyphPos.X = (client.X - glyph.X + 1) / 2;
-    TextBounds.Left = (client.X - text.X + 1) / 2;
-  }
-  const int size = horizontal ? client.X : client.Y;
-  const int g = horizontal ? glyph.X : glyph.Y, t = horizontal ? text.X : text.Y;
-  if (t == 0 || g == 0) Spacing = 0;
-  if (Margin == -1) {
-    if (Spacing == -1) Margin = Spacing = (size - g - t) / 3;
-    else Margin = (size - (Spacing + g + t) + 1) / 2;
-  } else if (Spacing == -1) {
-    Spacing = (size - Margin - g - t) / 2;
-  }
-  int glyphAt, textAt;
-  if (Layout == blGlyphLeft || Layout == blGlyphTop) {
-    glyphAt = Margin;
-    textAt = Margin + g + Spacing;
-  } else {
-    glyphAt = size - Margin - g;
-    textAt = glyphAt - Spacing - t;
-  }
-  if (horizontal) {
-    GlyphPos.X = glyphAt;
-    TextBounds.Left = textAt;
-  } else {
-    GlyphPos.Y = glyphAt;
-    TextBounds.Top = textAt;
-  }
-  GlyphPos.X += Client.Left;
-  GlyphPos.Y += Client.Top;
-  TextBounds = Bounds(TextBounds.Left + Client.Left, TextBounds.Top + Client.Top, text.X, text.Y);
+  const TGlyphPlacement p =
+      PlaceGlyphAndText(Client, {0, 0}, ImageSize(), text, Layout, Margin, Spacing, TGlyphCentring::Rounded);
+  GlyphPos = p.GlyphPos;
+  TextBounds = p.TextBounds;
 }
 
-TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const String& Caption, bool /*Transparent*/,
-                         TfrButtonState State, int Spacing, int Margin, TButtonLayout Layout) {
+TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const String& Caption, TfrButtonState State,
+                         int Spacing, int Margin, TButtonLayout Layout) {
   TPoint glyphPos;
   TRect textBounds;
   CalcLayout(Canvas, Client, Caption, Layout, Margin, Spacing, glyphPos, textBounds);
   // The images carry their masks, so they sit on the checker and on the face alike.
-  const int index = CreateStateImage(State);
-  if (index >= 0) FGlyphList->Draw(Canvas, glyphPos.X, glyphPos.Y, index);
+  DrawState(Canvas, glyphPos.X, glyphPos.Y, State);
   if (!Caption.empty()) {
     Canvas->Brush()->SetStyle(bsClear);
     if (State == fbsDisabled) {
@@ -326,7 +147,7 @@ TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const String& Cap
 
 KELM_PUBLISH(TfrSpeedButton) { Published(b); }
 
-TfrSpeedButton::TfrSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+TfrSpeedButton::TfrSpeedButton(TComponent* AOwner) : TCustomSpeedButton(AOwner, CM_FRBUTTONPRESSED) {
   SetBounds(0, 0, 22, 22);
   SetControlStyle({csCaptureMouse, csOpaque, csDoubleClicks});
   FGlyph = std::make_unique<frctrls::TButtonGlyph>();
@@ -338,13 +159,13 @@ TfrSpeedButton::TfrSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
 TfrSpeedButton::~TfrSpeedButton() {
   FGlyph->OnChange = TNotifyEvent();
   FGlyph.reset();
-  if (--gButtonCount == 0) FreeSharedBitmaps();
+  if (--gButtonCount == 0) FreeWorkBitmap();
 }
 
 void TfrSpeedButton::GlyphChanged(TObject*) { Invalidate(); }
 
 void TfrSpeedButton::Loaded() {
-  TGraphicControl::Loaded();
+  TCustomSpeedButton::Loaded();
   FGlyph->CreateStateImage(!Enabled() ? fbsDisabled : FGrayedInactive ? fbsGrayed : fbsUp);
 }
 
@@ -358,68 +179,19 @@ void TfrSpeedButton::SetNumGlyphs(int Value) {
   Invalidate();
 }
 
-#define KELM_FR_SETTER(Name, Type, Field)      \
-  void TfrSpeedButton::Set##Name(Type Value) { \
-    if (Value == Field) return;                \
-    Field = Value;                             \
-    Invalidate();                              \
-  }
-KELM_FR_SETTER(Flat, bool, FFlat)
-KELM_FR_SETTER(Layout, TButtonLayout, FLayout)
-KELM_FR_SETTER(Spacing, int, FSpacing)
-KELM_FR_SETTER(GrayedInactive, bool, FGrayedInactive)
-#undef KELM_FR_SETTER
-
-void TfrSpeedButton::SetMargin(int Value) {
-  if (Value == FMargin || Value < -1) return;
-  FMargin = Value;
+void TfrSpeedButton::SetGrayedInactive(bool Value) {
+  if (Value == FGrayedInactive) return;
+  FGrayedInactive = Value;
   Invalidate();
-}
-
-void TfrSpeedButton::SetGroupIndex(int Value) {
-  if (Value == FGroupIndex) return;
-  FGroupIndex = Value;
-  UpdateExclusive();
-}
-
-void TfrSpeedButton::SetAllowAllUp(bool Value) {
-  if (Value == FAllowAllUp) return;
-  FAllowAllUp = Value;
-  UpdateExclusive();
-}
-
-void TfrSpeedButton::SetDown(bool Value) {
-  if (FGroupIndex == 0) return;
-  if (Value == FDown) return;
-  if (FDown && !FAllowAllUp) return;
-  FDown = Value;
-  FState = Value ? fbsDown : fbsUp;
-  Invalidate();
-  if (Value) UpdateExclusive();
-}
-
-void TfrSpeedButton::UpdateExclusive() {
-  if (FGroupIndex == 0 || !Parent()) return;
-  TMessage m{CM_FRBUTTONPRESSED, WPARAM(FGroupIndex), reinterpret_cast<LPARAM>(this), 0};
-  for (int i = 0; i < Parent()->ControlCount(); ++i) Parent()->Controls(i)->Dispatch(m);
-}
-
-void TfrSpeedButton::ButtonPressed(TMessage& M) {
-  if (M.WParam != WPARAM(FGroupIndex)) return;
-  auto* sender = dynamic_cast<TfrSpeedButton*>(reinterpret_cast<TObject*>(M.LParam));
-  if (!sender || sender == this) return;
-  if (sender->Down() && FDown) {
-    FDown = false;
-    FState = fbsUp;
-    Invalidate();
-  }
-  FAllowAllUp = sender->AllowAllUp();
 }
 
 // ---- painting
 
 void TfrSpeedButton::Paint() {
-  CreateSharedBitmaps();
+  if (!gWorkBitmap) {
+    gWorkBitmap = new TBitmap;
+    gWorkBitmap->SetSize(kWorkSize, kWorkSize);
+  }
   const bool direct = Width() > kWorkSize || Height() > kWorkSize;
   TCanvas* c = direct ? Canvas() : gWorkBitmap->Canvas();
   DrawInto(c);
@@ -428,13 +200,13 @@ void TfrSpeedButton::Paint() {
 
 void TfrSpeedButton::DrawInto(TCanvas* C) {
   const bool designing = ComponentState().Contains(csDesigning);
-  if (Enabled() && FState == fbsDisabled) FState = FDown && FGroupIndex != 0 ? fbsDown : fbsUp;
-  const TfrButtonState stored = FState;
-  TfrButtonState state = FState;
+  if (Enabled() && State() == fbsDisabled) SetStateIndex(Down() && GroupIndex() != 0 ? fbsDown : fbsUp);
+  const TfrButtonState stored = State();
+  TfrButtonState state = stored;
   if (!Enabled() && !designing) {
     state = fbsDisabled;
-    FDragging = false;
-  } else if (FGrayedInactive && Enabled() && FFlat && !FMouseInControl && !designing) {
+    SetDragging(false);
+  } else if (FGrayedInactive && Enabled() && Flat() && !MouseInControl() && !designing) {
     state = fbsGrayed;
   }
   FPaintedState = state;
@@ -445,140 +217,81 @@ void TfrSpeedButton::DrawInto(TCanvas* C) {
   TRect r = Rect(0, 0, Width(), Height());
   C->FillRect(r);
   TRect content = r;
-  if (FFlat) {
-    if (sunk) OffsetRect(content, 1, 1);
-  } else {
+  if (!Flat()) {
     TRect face = r;
     DrawEdge(C->Handle(), face, sunk ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
-    if (sunk) OffsetRect(content, 1, 1);
   }
-  const bool checker = FFlat ? Enabled() && !FMouseInControl && (state == fbsDown || (state == fbsGrayed && stored == fbsDown))
-                             : state == fbsDown;
+  if (sunk) OffsetRect(content, 1, 1);
+  const bool checker = Flat() ? Enabled() && !MouseInControl() && (state == fbsDown || (state == fbsGrayed && stored == fbsDown))
+                              : state == fbsDown;
   if (checker) {
-    HBRUSH pattern = CreatePatternBrush(gPattern->Handle());
+    HBRUSH pattern = CreatePatternBrush(ButtonDitherPattern()->Handle());
     TRect fill = r;
-    InflateRect(fill, FFlat ? -1 : -2, FFlat ? -1 : -2);
+    InflateRect(fill, Flat() ? -1 : -2, Flat() ? -1 : -2);
     FillRect(C->Handle(), fill, pattern);
     DeleteObject(pattern);
   }
-  FGlyph->Draw(C, content, Caption(), checker, state, FSpacing, FMargin, FLayout);
-  if (FFlat && Enabled() && (FMouseInControl || stored == fbsDown)) {
+  FGlyph->Draw(C, content, Caption(), state, Spacing(), Margin(), Layout());
+  if (Flat() && Enabled() && (MouseInControl() || stored == fbsDown)) {
     TRect frame = r;
     DrawEdge(C->Handle(), frame, sunk || stored == fbsDown ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-  } else if (FFlat && designing && state == fbsUp) {
+  } else if (Flat() && designing && state == fbsUp) {
     TRect frame = r;
     DrawEdge(C->Handle(), frame, BDR_RAISEDINNER, BF_RECT);
   }
-  FState = stored;
 }
 
 // ---- mouse
 
-void TfrSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !Enabled()) return;
-  if (!FDown) {
-    FState = fbsPressed;
-    Repaint();
-  }
-  FDragging = true;
-}
-
-void TfrSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
-  const TfrButtonState next = FDown ? fbsDown : Inside(X, Y) ? fbsPressed : fbsUp;
-  if (next != FState) {
-    FState = next;
-    Repaint();
-  }
-}
-
-void TfrSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (!FDragging) return;
-  FDragging = false;
-  const bool inside = Inside(X, Y);
-  if (FGroupIndex == 0) {
-    FState = fbsUp;
-  } else if (inside) {
-    SetDown(!FDown);
-    FState = FDown ? fbsDown : fbsUp;
-  } else {
-    FState = FDown ? fbsDown : fbsUp;
-  }
-  Repaint();
-  UpdateTracking();
-  if (inside) Click();
-}
-
-void TfrSpeedButton::UpdateTracking() {
+void TfrSpeedButton::PressEnded() {
   if (!Parent()) return;
   TPoint p;
   GetCursorPos(&p);
   const TPoint local = ScreenToClient(p);
   const bool over = Enabled() && Inside(local.X, local.Y);
-  if (over == FMouseInControl) return;
-  FMouseInControl = over;
+  if (over == MouseInControl()) return;
+  SetMouseInControl(over);
   Invalidate();
 }
 
 void TfrSpeedButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
-    case CM_FRBUTTONPRESSED:
-      ButtonPressed(M);
-      return;
     case WM_LBUTTONDBLCLK:
-      TGraphicControl::Dispatch(M);
-      if (FDown) OnDblClick(this);
+      TCustomSpeedButton::Dispatch(M);
+      if (Down()) OnDblClick(this);
       return;
     case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: {
       if (M.LParam != 0) break;
-      if (FFlat && Enabled() && !FMouseInControl) {
-        FMouseInControl = true;
-        OnMouseEnter(this);
-        Repaint();
-      } else {
-        FMouseInControl = true;
+      const bool entering = M.Msg == CM_MOUSEENTER;
+      // Only a flat button changes its look and says so.
+      const bool tells = Flat() && Enabled() && MouseInControl() != entering;
+      SetMouseInControl(entering);
+      if (tells) {
+        if (entering) {
+          OnMouseEnter(this);
+          Repaint();
+        } else {
+          OnMouseLeave(this);
+          Invalidate();
+        }
       }
-      if (Parent()) Parent()->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
+      if (Parent()) Parent()->Perform(M.Msg, 0, reinterpret_cast<LPARAM>(this));
       return;
-    case CM_MOUSELEAVE:
-      if (M.LParam != 0) break;
-      if (FFlat && Enabled() && FMouseInControl) {
-        FMouseInControl = false;
-        OnMouseLeave(this);
-        Invalidate();
-      } else {
-        FMouseInControl = false;
-      }
-      if (Parent()) Parent()->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
-      return;
-    case CM_DIALOGCHAR:
-      if (Enabled() && Visible() && IsAccel(Char(M.WParam), Caption())) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
+    }
     case CM_ENABLEDCHANGED:
-      TGraphicControl::Dispatch(M);
+      TCustomSpeedButton::Dispatch(M);
       FGlyph->CreateStateImage(Enabled() ? fbsUp : fbsDisabled);
       Invalidate();
       return;
     case CM_SYSCOLORCHANGE:
-      FGlyph->Invalidate();
-      Invalidate();
-      return;
-    case CM_FONTCHANGED:
-    case CM_TEXTCHANGED:
-      TGraphicControl::Dispatch(M);
+      FGlyph->ReleaseImages();
       Invalidate();
       return;
     default:
       break;
   }
-  TGraphicControl::Dispatch(M);
+  TCustomSpeedButton::Dispatch(M);
 }
 
 // ================================================================ tool-bar pieces

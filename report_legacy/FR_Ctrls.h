@@ -5,17 +5,11 @@
 // window's placement in the registry.
 //
 // The button's glyph holds up to four images side by side (up, disabled, pressed, down). The
-// image of each drawing state is built on first use and kept in an image list shared by every
-// glyph of the same size; the lists live in one cache that the last glyph frees. These glyph
-// classes have namesakes in the date edit's controls and in the layer, so they stay in a
-// namespace of their own.
-#include "core/Lists.h"
+// image of each drawing state is built on first use and kept in the platform's shared glyph
+// lists (gui/GlyphCache.h); pressing and groups are the platform's speed button's.
 #include "gui/Buttons.h"
-#include "gui/ImgList.h"
 
-#include <array>
 #include <memory>
-#include <vector>
 
 class TCustomForm;
 class TWinControl;
@@ -28,81 +22,30 @@ constexpr UINT CM_FRBUTTONPRESSED = 0xB052;
 
 namespace frctrls {
 
-// An image list whose slots are handed out and given back.
-class TGlyphList : public TImageList {
-public:
-  TGlyphList(int AWidth, int AHeight);
-  int AllocateIndex();
-  int AddMasked(TBitmap* Image, TColor MaskColor);
-  // An image without a mask.
-  int AddImage(TBitmap* Image);
-  void Delete(int Index);
-  // The slots in use.
-  int Count() const { return FCount; }
-
-private:
-  TBits FUsed;
-  int FCount = 0;
-};
-
-// At most one list per glyph size.
-class TGlyphCache : public TObject {
-public:
-  ~TGlyphCache() override;
-  TGlyphList* GetList(int AWidth, int AHeight);
-  // Frees the list when no glyph uses it any more.
-  void ReturnList(TGlyphList* List);
-  bool Empty() const { return FLists.empty(); }
-
-private:
-  std::vector<TGlyphList*> FLists;
-};
-
-// The cache of the process; nullptr while no glyph has needed one.
-TGlyphCache* GlyphCache();
-
-class TButtonGlyph : public TObject {
+// A strip of up to four images, olive transparent until the picture gives its colour; the
+// disabled image is embossed from the strip's first (or second) image, the grayed one is the
+// first image in gray on the button face.
+class TButtonGlyph : public TCachedGlyph {
 public:
   TButtonGlyph();
-  ~TButtonGlyph() override;
 
-  TBitmap* Glyph() const { return FOriginal.get(); }
-  void SetGlyph(TBitmap* Value);
-  int NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(int Value);
-  TColor TransparentColor() const { return FTransparentColor; }
-  TGlyphList* GlyphList() const { return FGlyphList; }
-
-  // The list slot of a state's image, built on first use; -1 without a bitmap.
-  int CreateStateImage(TfrButtonState State);
+  int CreateStateImage(TfrButtonState State) { return StateImage(State); }
   // Lays glyph and caption out in Client, draws them and returns the caption's rectangle.
-  TRect Draw(TCanvas* Canvas, const TRect& Client, const String& Caption, bool Transparent, TfrButtonState State,
-             int Spacing, int Margin, TButtonLayout Layout);
+  TRect Draw(TCanvas* Canvas, const TRect& Client, const String& Caption, TfrButtonState State, int Spacing, int Margin,
+             TButtonLayout Layout);
   // The positions Draw uses, without drawing.
   void CalcLayout(TCanvas* Canvas, const TRect& Client, const String& Caption, TButtonLayout Layout, int Margin,
                   int Spacing, TPoint& GlyphPos, TRect& TextBounds) const;
-  void Invalidate();
 
-  TNotifyEvent OnChange;
-
-private:
-  void GlyphChanged(TObject* Sender);
-
-  std::unique_ptr<TBitmap> FOriginal;
-  TGlyphList* FGlyphList = nullptr;
-  std::array<int, 5> FIndexs{-1, -1, -1, -1, -1};
-  TColor FTransparentColor = TColor(0x008080);  // olive
-  int FNumGlyphs = 1;
+protected:
+  TColor TakeTransparentColor(TBitmap* Picture) const override;
+  int BuildStateImage(int State, int Part, int W, int H, TGlyphList* List) override;
 };
 
 }  // namespace frctrls
 
-// The gray of a pixel: the transparent colour and the button face stay, any other colour
-// becomes (77 R + 150 G + 29 B) / 256 in all three channels.
-COLORREF GrayColor(COLORREF Color, COLORREF Transparent);
-
-class TfrSpeedButton : public TGraphicControl {
-  KELM_CLASS(TfrSpeedButton, TGraphicControl)
+class TfrSpeedButton : public TCustomSpeedButton {
+  KELM_CLASS(TfrSpeedButton, TCustomSpeedButton)
   template <class B> static void Published(B& b) {
     using C = TfrSpeedButton;
     b.Prop("AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp).Default(false);
@@ -137,61 +80,30 @@ public:
   void Loaded() override;
 
   // ---- published
-  bool AllowAllUp() const { return FAllowAllUp; }
-  void SetAllowAllUp(bool Value);
-  int GroupIndex() const { return FGroupIndex; }
-  void SetGroupIndex(int Value);
-  bool Down() const { return FDown; }
-  void SetDown(bool Value);
-  bool Flat() const { return FFlat; }
-  void SetFlat(bool Value);
   TBitmap* Glyph() const { return FGlyph->Glyph(); }
   void SetGlyph(TBitmap* Value);
   bool GrayedInactive() const { return FGrayedInactive; }
   void SetGrayedInactive(bool Value);
-  TButtonLayout Layout() const { return FLayout; }
-  void SetLayout(TButtonLayout Value);
-  int Margin() const { return FMargin; }
-  void SetMargin(int Value);
   int NumGlyphs() const { return FGlyph->NumGlyphs(); }
   void SetNumGlyphs(int Value);
-  int Spacing() const { return FSpacing; }
-  void SetSpacing(int Value);
 
   // ---- state
-  TfrButtonState State() const { return FState; }
+  TfrButtonState State() const { return static_cast<TfrButtonState>(StateIndex()); }
   // The state the last paint drew (grayed while flat and away from the mouse).
   TfrButtonState PaintedState() const { return FPaintedState; }
-  bool MouseInControl() const { return FMouseInControl; }
-  bool Dragging() const { return FDragging; }
   frctrls::TButtonGlyph* ButtonGlyph() const { return FGlyph.get(); }
 
 protected:
   void Paint() override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  bool Inside(int X, int Y) const { return X >= 0 && X < ClientWidth() && Y >= 0 && Y < ClientHeight(); }
+  // The mouse-inside mark follows the cursor after a release.
+  void PressEnded() override;
 
 private:
   void GlyphChanged(TObject* Sender);
-  void UpdateExclusive();
-  void UpdateTracking();
-  void ButtonPressed(TMessage& M);
   void DrawInto(TCanvas* Canvas);
 
   std::unique_ptr<frctrls::TButtonGlyph> FGlyph;
-  int FGroupIndex = 0;
-  bool FDown = false;
-  bool FDragging = false;
-  bool FFlat = false;
-  bool FMouseInControl = false;
-  bool FAllowAllUp = false;
   bool FGrayedInactive = true;
-  TButtonLayout FLayout = blGlyphLeft;
-  int FSpacing = 4;
-  int FMargin = -1;
-  TfrButtonState FState = fbsUp;
   TfrButtonState FPaintedState = fbsUp;
 };
 

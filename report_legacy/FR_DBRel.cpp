@@ -14,16 +14,7 @@
 #include "gui/Pictures.h"
 #include "gui/Screen.h"
 
-bool IsBlobFieldType(TField* Field) {
-  if (!Field) return false;
-  switch (Field->DataType()) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
-    case ftTypedBinary: case ftOraBlob:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsBlobFieldType(TField* Field) { return Field && Field->IsBlob(); }
 
 void AssignBlobField(TField* Field, TObject* Target) {
   if (!Field || !Target) return;
@@ -216,9 +207,9 @@ Variant FieldValueAsVariant(TField* Field) {
   if (Field->OnGetText() || Field->DataType() == ftLargeint) return Variant(Field->DisplayText());
   Variant v = Field->AsVariant();
   if (!VarIsNull(v) && !VarIsEmpty(v)) return v;
-  switch (Field->DataType()) {
-    case ftString: case ftWideString: return Variant(String());
-    case ftBoolean: return Variant(false);
+  switch (FieldTypeGroup(Field->DataType())) {
+    case TFieldTypeGroup::Text: return Variant(String());
+    case TFieldTypeGroup::Boolean: return Variant(false);
     default: return Variant(0);
   }
 }

@@ -2,7 +2,7 @@
 // The display-format dialog of text objects: a category, a format of it, decimals and a
 // decimal separator for numbers, and a custom format text. Format is laid out as FormatCode:
 // separator in bits 0-7, decimals 8-15, format index 16-23, category 24-27.
-#include "forms/TfrFmtForm.h"
+#include "report_legacy/forms/TfrFmtForm.h"
 #include "gui/Forms.h"
 
 #include <vector>

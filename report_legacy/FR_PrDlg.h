@@ -2,7 +2,7 @@
 // The print dialog of the older engine: printer, copies with collation, page range and the
 // odd/even choice. The caller reads the controls after OK; any other result puts the printer
 // chosen before back.
-#include "forms/TfrPrintForm.h"
+#include "report_legacy/forms/TfrPrintForm.h"
 #include "gui/Forms.h"
 
 class TfrPrintForm : public TfrPrintFormLayout<TForm> {

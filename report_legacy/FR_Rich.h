@@ -4,7 +4,7 @@
 // stretch to the height of its text and continue on the next page, and it can take its text
 // from a blob field. The hidden editor form's rich edit doubles as the measuring editor in
 // which a running report expands, measures and cuts rich text.
-#include "forms/TfrRichForm.h"
+#include "report_legacy/forms/TfrRichForm.h"
 #include "report_legacy/FR_Combo.h"
 #include "report_legacy/FR_Ctrls.h"
 #include "gui/Forms.h"

@@ -10,8 +10,8 @@
 // While it shows them the window owns the report's prepared pages (TakePages): the report holds
 // an empty store meanwhile, and every command that needs the report's own pages (print, save,
 // export, page setup) gives them back for its call and takes them again afterwards.
-#include "forms/TfrPreviewForm.h"
-#include "forms/TfrPreviewSearchForm.h"
+#include "report_legacy/forms/TfrPreviewForm.h"
+#include "report_legacy/forms/TfrPreviewSearchForm.h"
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The password dialog of a protected report file.
-#include "forms/TfrPasswForm.h"
+#include "report_legacy/forms/TfrPasswForm.h"
 #include "gui/Forms.h"
 
 class TfrPasswForm : public TfrPasswFormLayout<TForm> {

@@ -1,7 +1,7 @@
 #pragma once
 // The progress window shown modally while a report builds, prints or exports: two lines of
 // text and Cancel, which asks the report to stop.
-#include "forms/TfrProgressForm.h"
+#include "report_legacy/forms/TfrProgressForm.h"
 #include "gui/Forms.h"
 
 class TfrReport;

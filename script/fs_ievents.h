@@ -16,12 +16,12 @@
 // it still holds, unless its object was freed first; a later handler of the same event
 // replaces the method but leaves the old bridge in place, since a running handler may replace
 // its own event.
-// Declares TfsCustomEvent, the eight bridges TfsNotifyEvent ... TfsCanResizeEvent and the
-// bridge factory.
+// The bridges of the platform's events (script/host/fs_ievents_host.h) register themselves by
+// their class with the factory here, so the engine itself knows no window.
+// Declares TfsCustomEvent and the bridge factory.
 #include "core/Events.h"
 #include "core/TypInfo.h"
 #include "core/Variant.h"
-#include "gui/Forms.h"
 
 #include <initializer_list>
 
@@ -56,69 +56,6 @@ private:
 
 // Makes a bridge of the class an event member names; nullptr for a class that is no bridge.
 TfsCustomEvent* CreateEventBridge(TClass BridgeClass, TObject* AInstance, TfsProcVariable* AHandler);
-
-// ---- the bridges, one per event signature
-
-class TfsNotifyEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsNotifyEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender);
-};
-
-class TfsMouseEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsMouseEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-};
-
-class TfsMouseMoveEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsMouseMoveEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, TShiftState Shift, int X, int Y);
-};
-
-class TfsKeyEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsKeyEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, Word& Key, TShiftState Shift);
-};
-
-class TfsKeyPressEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsKeyPressEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, Char& Key);
-};
-
-class TfsCloseEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsCloseEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, TCloseAction& Action);
-};
-
-class TfsCloseQueryEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsCloseQueryEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, bool& CanClose);
-};
-
-class TfsCanResizeEvent : public TfsCustomEvent {
-  KELM_CLASS(TfsCanResizeEvent, TfsCustomEvent)
-public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod HandlerEntry() override;
-  void DoEvent(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
-};
+// Makes BridgeClass known to CreateEventBridge.
+using TfsBridgeFactory = TfsCustomEvent* (*)(TObject* AInstance, TfsProcVariable* AHandler);
+void RegisterEventBridge(TClass BridgeClass, TfsBridgeFactory Factory);

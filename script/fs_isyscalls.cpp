@@ -8,7 +8,6 @@
 #include "core/Mask.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
-#include "gui/Dialogs.h"
 
 #include <chrono>
 #include <cmath>
@@ -16,6 +15,8 @@
 #include <random>
 
 namespace {
+
+TfsMessageBoxProc gMessageBox = nullptr;
 
 // ---- arguments
 String Text(TfsMethodHelper* C, int i) { return VarToStr(C->ParamValue(i)); }
@@ -240,7 +241,9 @@ Variant TfsSysFunctions::CallOther(TFunc Func, TfsMethodHelper* C) {
     case sfInc: C->SetParamValue(0, C->ParamValue(0) + C->ParamValue(1)); return Null();
     case sfDec: C->SetParamValue(0, C->ParamValue(0) - C->ParamValue(1)); return Null();
     case sfRaiseException: throw Exception(Text(C, 0));
-    case sfShowMessage: ShowMessage(Text(C, 0)); return Null();
+    case sfShowMessage:
+      if (gMessageBox) gMessageBox(Text(C, 0));
+      return Null();
     case sfRandomize:
       RandomGenerator().seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
       return Null();
@@ -270,3 +273,5 @@ Variant TfsSysFunctions::CallOther(TFunc Func, TfsMethodHelper* C) {
     default: return Null();
   }
 }
+
+void SetScriptMessageBox(TfsMessageBoxProc Proc) { gMessageBox = Proc; }

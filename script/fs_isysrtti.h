@@ -13,8 +13,14 @@
 // Floats are checked explicitly, since C++ gives NaN and infinities silently: a square root
 // or logarithm of a negative number raises EInvalidOp, Ln(0) EZeroDivide, a result that is
 // no finite double EOverflow.
+// ShowMessage shows its text through the message box the host modules put in place
+// (SetScriptMessageBox): the engine itself knows no window; without host modules the text goes
+// nowhere.
 // Declares TfsSysFunctions.
 #include "script/fs_iscript.h"
+
+using TfsMessageBoxProc = void (*)(const String& Text);
+void SetScriptMessageBox(TfsMessageBoxProc Proc);
 
 class TfsSysFunctions : public TfsRTTIModule {
 public:

@@ -3,7 +3,7 @@
 // its class the layout's components as typed members, with the code that binds them once
 // the layout has loaded. A component's name is then written once, in its layout.
 //
-//   class TFrm_Login : public TFrm_LoginLayout<TForm> {   // from "forms/TFrm_Login.h"
+//   class TFrm_Login : public TFrm_LoginLayout<TForm> {   // from "app/forms/TFrm_Login.h"
 //     KELM_CLASS(TFrm_Login, TFrm_LoginLayout<TForm>)
 //     ...handlers and state only...
 //   };
@@ -50,5 +50,6 @@ void ScanClassHeader(const String& Text, const String& IncludeName, TClassHeader
 // header declares.
 String GenerateFormHeader(const TFormLayout& Layout, const TClassHeaders& Headers);
 
-// The name of the generated header, under the generated include folder: "forms/TFrm_Login.h".
-String FormHeaderName(const TFormLayout& Layout);
+// The name of the generated header, under the generated include folder: Folder "app/forms"
+// gives "app/forms/TFrm_Login.h".
+String FormHeaderName(const TFormLayout& Layout, const String& Folder = "forms");

@@ -1,11 +1,13 @@
 // kelm-formgen: writes each window's component header from its layout.
 //
-//   kelm-formgen --out <folder> --headers <list> [--include-root <folder>]... <layout>...
+//   kelm-formgen --out <folder> [--folder <include folder>] --headers <list>
+//                [--include-root <folder>]... <layout>...
 //
 // <list> names the headers that declare component classes, one path a line; a header's
 // include name is its path below the first include root that holds it. For each layout the
-// header "forms/<Class>.h" is written under <folder>, and only when its text changed, so an
-// unchanged window is not compiled again. Exit codes: 0 written, 1 a layout or header is
+// header "<include folder>/<Class>.h" ("forms" by default; the build gives each library's
+// windows their own, "grid/forms") is written under <folder>, and only when its text changed,
+// so an unchanged window is not compiled again. Exit codes: 0 written, 1 a layout or header is
 // wrong (the message names the file and the line), 2 wrong arguments.
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
@@ -17,7 +19,7 @@
 namespace {
 
 struct TArgs {
-  String Out, HeaderList;
+  String Out, HeaderList, Folder = "forms";
   std::vector<String> Roots, Layouts;
 };
 
@@ -26,6 +28,7 @@ bool ParseArgs(int argc, char** argv, TArgs& A) {
     String a = argv[i];
     bool hasValue = i + 1 < argc;
     if (a == "--out" && hasValue) A.Out = argv[++i];
+    else if (a == "--folder" && hasValue) A.Folder = argv[++i];
     else if (a == "--headers" && hasValue) A.HeaderList = argv[++i];
     else if (a == "--include-root" && hasValue) A.Roots.push_back(IncludeTrailingPathDelimiter(argv[++i]));
     else if (StartsStr("--", a)) return false;
@@ -67,7 +70,8 @@ void WriteIfChanged(const String& FileName, const String& Text) {
 int main(int argc, char** argv) {
   TArgs args;
   if (!ParseArgs(argc, argv, args)) {
-    std::fputs("usage: kelm-formgen --out <folder> --headers <list> [--include-root <folder>]... <layout>...\n",
+    std::fputs("usage: kelm-formgen --out <folder> [--folder <include folder>] --headers <list> "
+               "[--include-root <folder>]... <layout>...\n",
                stderr);
     return 2;
   }
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
     TClassHeaders headers = ScanHeaders(args);
     for (const String& path : args.Layouts) {
       TFormLayout layout = ReadFormLayout(ReadText(path), path);
-      WriteIfChanged(IncludeTrailingPathDelimiter(args.Out) + FormHeaderName(layout),
+      WriteIfChanged(IncludeTrailingPathDelimiter(args.Out) + FormHeaderName(layout, args.Folder),
                      GenerateFormHeader(layout, headers));
     }
   } catch (const Exception& e) {

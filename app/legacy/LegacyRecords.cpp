@@ -4,7 +4,6 @@
 #include "app/U_Data.h"
 #include "app/legacy/LegacyRules.h"
 #include "core/DateUtils.h"
-#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "data/ADODB.h"
@@ -167,12 +166,10 @@ void WriteValues(TDataSet* Data, const TLegacyValues& Values, const std::vector<
 void PostValues(TDataSet* Data, int AddMode, const TLegacyValues& Values, const std::vector<double>& Amounts,
                 const std::function<void()>& Extra) {
   if (AddMode == 1) Data->Append();
-  else Data->Edit();
-  TScopeExit undo([Data] { Data->Cancel(); });
-  WriteValues(Data, Values, Amounts);
-  if (Extra) Extra();
-  Data->Post();
-  undo.Dismiss();
+  EditRecord(Data, [&] {
+    WriteValues(Data, Values, Amounts);
+    if (Extra) Extra();
+  });
 }
 
 // Other contracts (not the one in edit) holding Column = Value.

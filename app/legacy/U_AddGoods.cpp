@@ -8,7 +8,6 @@
 #include "app/legacy/LegacyWindows.h"
 #include "core/ClassBuilder.h"
 #include "core/IniFiles.h"
-#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "data/ADODB.h"
@@ -254,10 +253,7 @@ void TFrm_AddGoods::Btn_OKClick(TObject*) {
     if (!q->Active()) Frm_Data->OpenQuery(q, "select * from T_Goods where Goodsid=1");
     if (DuplicateFound()) return;
     q->Append();
-    TScopeExit undo([q] { q->Cancel(); });
-    WriteFields();
-    q->Post();
-    undo.Dismiss();
+    EditRecord(q, [&] { WriteFields(); });
     ClearFields();
     Edit_GoodsCode->SetText(CB1->Checked() ? NextGoodsCode(code) : String());
     return;
@@ -279,11 +275,7 @@ void TFrm_AddGoods::Btn_OKClick(TObject*) {
   const String old = OldCode;
   bool saved = LegacySave(
       [&] {
-        q->Edit();
-        TScopeExit undo([q] { q->Cancel(); });
-        WriteFields();
-        q->Post();
-        undo.Dismiss();
+        EditRecord(q, [&] { WriteFields(); });
         if (code != old) MoveGoodsCode(old, code);
       },
       {q});

@@ -3,7 +3,7 @@
 // counts up and is remembered for the next opening) or edits the current goods of the data
 // module's Qry_Goods, stepping through them with "前一条"/"后一条". A changed code is carried
 // to the bill lines in the same transaction as the goods row.
-#include "forms/TFrm_AddGoods.h"
+#include "app/forms/TFrm_AddGoods.h"
 #include "gui/Forms.h"
 
 class TFrm_AddGoods : public TFrm_AddGoodsLayout<TForm> {

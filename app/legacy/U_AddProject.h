@@ -1,7 +1,7 @@
 #pragma once
 // The project dialog: adds projects (several in one showing) or edits the current project of
 // the data module's Qry_Project, stepping through them with its navigator.
-#include "forms/TFrm_AddProject.h"
+#include "app/forms/TFrm_AddProject.h"
 #include "gui/Forms.h"
 
 #include <functional>

@@ -5,7 +5,6 @@
 #include "app/legacy/LegacyWindows.h"
 #include "app/legacy/U_employee.h"
 #include "core/ClassBuilder.h"
-#include "core/Scope.h"
 #include "data/ADODB.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
@@ -101,10 +100,7 @@ void TFrm_addemloyee::Bit_OKClick(TObject*) {
     }
     if (!q->Active()) Frm_Data->OpenQuery(q, "select * from Dict_Employee ");
     q->Append();
-    TScopeExit undo([q] { q->Cancel(); });
-    WriteFields();
-    q->Post();
-    undo.Dismiss();
+    EditRecord(q, [&] { WriteFields(); });
     // The list behind shows the new unit at once; an edit is shown when the dialog closes, as
     // the dialog goes on editing the row it stands on.
     if (Frm_employee) Frm_employee->RefreshView();
@@ -113,13 +109,7 @@ void TFrm_addemloyee::Bit_OKClick(TObject*) {
   }
   // An edit that fails is undone and said so; the window stays open with the input.
   try {
-    Frm_Data->RunInTransaction([&] {
-      q->Edit();
-      TScopeExit undo([q] { q->Cancel(); });
-      WriteFields();
-      q->Post();
-      undo.Dismiss();
-    });
+    Frm_Data->RunInTransaction([&] { EditRecord(q, [&] { WriteFields(); }); });
   } catch (const Exception&) {
     MessageDlg(EditFailedText, mtInformation, {mbOK}, 0);
   }

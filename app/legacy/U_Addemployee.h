@@ -1,7 +1,7 @@
 #pragma once
 // The internal-unit dialog ("内部单位"): adds units (several in one showing) or edits the
 // current unit of the data module's Qry_emloyee, stepping through them with its navigator.
-#include "forms/TFrm_addemloyee.h"
+#include "app/forms/TFrm_addemloyee.h"
 #include "gui/Forms.h"
 
 class TFrm_addemloyee : public TFrm_addemloyeeLayout<TForm> {

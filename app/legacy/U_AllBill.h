@@ -3,7 +3,7 @@
 // own columns and by those of its lines (through the view S_BillDetail); a bill several of
 // whose lines match is listed once. No bill window belongs to the system, so opening a bill
 // does nothing.
-#include "forms/TFrm_AllBill.h"
+#include "app/forms/TFrm_AllBill.h"
 #include "gui/Forms.h"
 
 #include <vector>

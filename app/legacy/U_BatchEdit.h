@@ -2,7 +2,7 @@
 // The batch category change "批量修改分类": gives every customer selected in the customer
 // list's grid one customer category, chosen in the category tree (mode 2), in one
 // transaction. The goods mode (1) offers the goods categories and changes nothing.
-#include "forms/TFrm_BatchEdit.h"
+#include "app/forms/TFrm_BatchEdit.h"
 #include "gui/Forms.h"
 
 class TFrm_BatchEdit : public TFrm_BatchEditLayout<TForm> {

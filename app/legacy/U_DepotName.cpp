@@ -5,7 +5,6 @@
 #include "app/U_Main.h"
 #include "app/legacy/LegacyRules.h"
 #include "core/ClassBuilder.h"
-#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "data/ADODB.h"
 #include "gui/Application.h"
@@ -97,10 +96,7 @@ void TFrm_DepotName::TB_SaveClick(TObject*) {
       return;
     }
     q->Append();
-    TScopeExit undo([q] { q->Cancel(); });
-    q->FieldByName("Name")->SetAsString(name);
-    q->Post();
-    undo.Dismiss();
+    EditRecord(q, [&] { q->FieldByName("Name")->SetAsString(name); });
   } else if (q->Active() && !q->IsEmpty()) {
     if (name != OldName && NameTaken(name, q->FieldByName("id")->AsInteger())) {
       Application->MessageBox(DuplicateText, "警告", MB_OK | MB_ICONINFORMATION);
@@ -110,11 +106,7 @@ void TFrm_DepotName::TB_SaveClick(TObject*) {
     // The rename and the bills that follow it are kept together or not at all.
     if (!LegacySave(
             [&] {
-              q->Edit();
-              TScopeExit undo([q] { q->Cancel(); });
-              q->FieldByName("Name")->SetAsString(name);
-              q->Post();
-              undo.Dismiss();
+              EditRecord(q, [&] { q->FieldByName("Name")->SetAsString(name); });
               if (name != old) RenameDepotInBills(old, name);
             },
             {q}))

@@ -3,7 +3,7 @@
 // in a grid over the data module's Qry_Other. A rename reaches every bill of the depot in the
 // same transaction; a delete leaves the bills' names as they are. A name is stored, compared and
 // carried to the bills in one form, without leading or trailing blanks.
-#include "forms/TFrm_DepotName.h"
+#include "app/forms/TFrm_DepotName.h"
 #include "gui/Forms.h"
 
 class TFrm_DepotName : public TFrm_DepotNameLayout<TForm> {

@@ -108,14 +108,13 @@ int TFrm_Import::ImportRows(const std::vector<TMapping>& Mapped) {
     Frm_Data->RunInTransaction([&] {
       for (row = 2; row <= rows; ++row) {
         Qry_Import->Append();
-        TScopeExit undo([this] { Qry_Import->Cancel(); });
-        for (std::size_t i = 0; i < Mapped.size(); ++i) {
-          Variant cell = OleCall(cells, "Item", {Variant(row), Variant(Mapped[i].SheetColumn)});
-          fields[i]->SetAsString(OleGet(cell, "Text").AsString());
-        }
-        CheckImportedCode(key, code->AsString());
-        Qry_Import->Post();
-        undo.Dismiss();
+        EditRecord(Qry_Import, [&] {
+          for (std::size_t i = 0; i < Mapped.size(); ++i) {
+            Variant cell = OleCall(cells, "Item", {Variant(row), Variant(Mapped[i].SheetColumn)});
+            fields[i]->SetAsString(OleGet(cell, "Text").AsString());
+          }
+          CheckImportedCode(key, code->AsString());
+        });
         ++imported;
         ProgressBar1->SetPosition(row - 1);
       }

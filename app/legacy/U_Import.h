@@ -6,7 +6,7 @@
 // row's (as the database compares codes, without regard to letter case), undoes the whole
 // import and names the spreadsheet row. The workbook is read through the main window's automation objects, which
 // this window closes when it closes.
-#include "forms/TFrm_Import.h"
+#include "app/forms/TFrm_Import.h"
 #include "gui/Forms.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // The list "需要确认的合同索赔": the contract claims still "未确认" (T_htsp) over its own Qry_Count;
 // "编辑索赔" edits the claim selected here.
 // Shown modally; it is refreshed, printed, exported and keeps its columns.
-#include "forms/TFrm_R_HTsp.h"
+#include "app/forms/TFrm_R_HTsp.h"
 #include "gui/Forms.h"
 
 struct TUnconfirmedList;

@@ -2,7 +2,7 @@
 // The list "需要确认的合同变更": the contract changes still "未确认" (T_htBG) over the data module's Qry_count1;
 // its "编辑变更" button has no action.
 // Shown modally; it is refreshed, printed, exported and keeps its columns.
-#include "forms/TFrm_R_qrhtbg.h"
+#include "app/forms/TFrm_R_qrhtbg.h"
 #include "gui/Forms.h"
 
 struct TUnconfirmedList;

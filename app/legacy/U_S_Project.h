@@ -1,7 +1,7 @@
 #pragma once
 // The project search "查询项目": reopens the data module's project query on the projects whose
 // code, name, works or person in charge contain the typed parts.
-#include "forms/TFrm_S_Project.h"
+#include "app/forms/TFrm_S_Project.h"
 #include "gui/Forms.h"
 
 class TFrm_S_Project : public TFrm_S_ProjectLayout<TForm> {

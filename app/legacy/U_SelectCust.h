@@ -3,7 +3,7 @@
 // as the user types into its code, name and contact edits; "选中返回" or a double click hands
 // the chosen customer's name to the window that opened it (caller modes 6 and 9). New
 // customers are added from here, and the category tree kept.
-#include "forms/TFrm_SelectCust.h"
+#include "app/forms/TFrm_SelectCust.h"
 #include "gui/Forms.h"
 
 class TFrm_SelectCust : public TFrm_SelectCustLayout<TForm> {

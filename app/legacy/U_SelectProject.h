@@ -2,7 +2,7 @@
 // The project picker "选择项目": the older projects in a grid beside their category tree,
 // narrowed as the user types into any of its three edits; "选择" or a double click hands the
 // chosen project back to the window that opened it (caller modes 1, 2 and 4).
-#include "forms/TFrm_SelectProject.h"
+#include "app/forms/TFrm_SelectProject.h"
 #include "gui/Forms.h"
 
 class TFrm_SelectProject : public TFrm_SelectProjectLayout<TForm> {

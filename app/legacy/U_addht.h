@@ -4,7 +4,7 @@
 // them with its navigator; it stays open after either. Its project, parties and category come
 // from pickers, and its save checks six fields, a repeated name and a repeated code.
 #include "app/legacy/LegacyRecordForm.h"
-#include "forms/TFrm_Addht.h"
+#include "app/forms/TFrm_Addht.h"
 
 class TFrm_Addht : public TFrm_AddhtLayout<TLegacyRecordForm> {
   KELM_CLASS(TFrm_Addht, TFrm_AddhtLayout<TLegacyRecordForm>)

@@ -3,7 +3,7 @@
 // column, printing, export and the column layer; opened by a dialog as a picker (caller mode
 // 1 the project dialog's responsible unit, 2 the contract dialog's party A), "选择" hands the
 // current unit's name back. Opened from the menu (mode 0) it is a plain list.
-#include "forms/TFrm_employee.h"
+#include "app/forms/TFrm_employee.h"
 #include "gui/Forms.h"
 
 class TFrm_employee : public TFrm_employeeLayout<TForm> {

@@ -3,7 +3,7 @@
 // showing, or edits the current payment of Qry_htfk; each payment also stores what is left
 // of its contract's amount after it.
 #include "app/legacy/LegacyRecordForm.h"
-#include "forms/TFrm_htfk.h"
+#include "app/forms/TFrm_htfk.h"
 
 class TFrm_htfk : public TFrm_htfkLayout<TLegacyRecordForm> {
   KELM_CLASS(TFrm_htfk, TFrm_htfkLayout<TLegacyRecordForm>)

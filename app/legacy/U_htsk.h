@@ -3,7 +3,7 @@
 // showing, or edits the current receipt of Qry_htsk. Its key preview is off, so Enter does
 // not move the focus here.
 #include "app/legacy/LegacyRecordForm.h"
-#include "forms/TFrm_htsk.h"
+#include "app/forms/TFrm_htsk.h"
 
 class TFrm_htsk : public TFrm_htskLayout<TLegacyRecordForm> {
   KELM_CLASS(TFrm_htsk, TFrm_htskLayout<TLegacyRecordForm>)

@@ -3,7 +3,7 @@
 // showing, or edits the current document of Qry_htwd. The name's button picks the document's
 // file, the type's button its category from the document category tree.
 #include "app/legacy/LegacyRecordForm.h"
-#include "forms/TFrm_htwd.h"
+#include "app/forms/TFrm_htwd.h"
 
 class TFrm_htwd : public TFrm_htwdLayout<TLegacyRecordForm> {
   KELM_CLASS(TFrm_htwd, TFrm_htwdLayout<TLegacyRecordForm>)

@@ -1633,6 +1633,18 @@ TWalkScope::~TWalkScope() {
   }
 }
 
+void EditRecord(TDataSet* Data, const std::function<void()>& Write) {
+  assert(Data);
+  Data->Edit();
+  try {
+    Write();
+    Data->Post();
+  } catch (...) {
+    if (Data->State() == dsEdit || Data->State() == dsInsert) Data->Cancel();
+    throw;
+  }
+}
+
 // ---------------------------------------------------------------- publishing
 
 KELM_PUBLISH(TDataSet) { Published(b); }

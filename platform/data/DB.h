@@ -15,7 +15,7 @@
 // towards the end (negative towards the start).
 //
 // TControlsHold holds a dataset's controls still for a scope; TWalkScope also puts the dataset
-// back on its record after a walk.
+// back on its record after a walk; EditRecord writes a record whole or not at all.
 //
 // The fields are declared in Fields.h, the stored rows in Rows.h and the data sources and links
 // in DataLink.h; this header includes them all.
@@ -486,3 +486,10 @@ private:
   TDataSet::TBookmark FBookmark;  // '' when the position is not restored
   TControlsHold FHold;            // released after the way back
 };
+
+// Writes the current record: puts the dataset in edit (one in edit or insert already, after an
+// Append or Insert, stays so), runs Write and posts. When Write or the post fails, the edit or
+// insert is cancelled before the failure goes on, so no record is left half written and the
+// controls show it as it is stored. (Not a scope object: Cancel may fail too, and a failure
+// must not leave a destructor.)
+void EditRecord(TDataSet* Data, const std::function<void()>& Write);

@@ -71,62 +71,17 @@ void TButtonGlyph::DrawGlyph(HDC DC, TPoint P, TButtonState State) const {
 
 void TButtonGlyph::CalcLayout(HDC DC, const TRect& Client, TPoint Offset, const String& Caption, TButtonLayout Layout,
                               int Margin, int Spacing, TPoint& GlyphPos, TRect& TextBounds) const {
-  TPoint clientSize{Client.Width(), Client.Height()};
-  TSize gs = GlyphSize();
-  TPoint glyphSize{gs.cx, gs.cy};
+  const TSize gs = GlyphSize();
   TPoint textSize{0, 0};
-  TextBounds = Rect(0, 0, 0, 0);
   if (!Caption.empty()) {
-    TextBounds = Rect(0, 0, clientSize.X, 0);
-    DrawText(DC, Caption, -1, &TextBounds, DT_CALCRECT | DT_SINGLELINE);
-    textSize = {TextBounds.Width(), TextBounds.Height()};
+    TRect r = Rect(0, 0, Client.Width(), 0);
+    DrawText(DC, Caption, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    textSize = {r.Width(), r.Height()};
   }
-  bool horz = Layout == blGlyphLeft || Layout == blGlyphRight;
-  TPoint textPos{0, 0};
-  GlyphPos = {0, 0};
-  if (horz) {
-    GlyphPos.Y = (clientSize.Y - glyphSize.Y + 1) / 2;
-    textPos.Y = (clientSize.Y - textSize.Y + 1) / 2;
-  } else {
-    GlyphPos.X = (clientSize.X - glyphSize.X + 1) / 2;
-    textPos.X = (clientSize.X - textSize.X + 1) / 2;
-  }
-  // Without a caption or a glyph the spacing means nothing.
-  if (textSize.X == 0 || glyphSize.X == 0) Spacing = 0;
-  if (Margin == -1) {
-    if (Spacing == -1) {
-      TPoint total{glyphSize.X + textSize.X, glyphSize.Y + textSize.Y};
-      Margin = horz ? (clientSize.X - total.X) / 3 : (clientSize.Y - total.Y) / 3;
-      Spacing = Margin;
-    } else {
-      TPoint total{glyphSize.X + Spacing + textSize.X, glyphSize.Y + Spacing + textSize.Y};
-      Margin = horz ? (clientSize.X - total.X + 1) / 2 : (clientSize.Y - total.Y + 1) / 2;
-    }
-  } else if (Spacing == -1) {
-    TPoint total{clientSize.X - (Margin + glyphSize.X), clientSize.Y - (Margin + glyphSize.Y)};
-    Spacing = horz ? (total.X - textSize.X) / 2 : (total.Y - textSize.Y) / 2;
-  }
-  switch (Layout) {
-    case blGlyphLeft:
-      GlyphPos.X = Margin;
-      textPos.X = GlyphPos.X + glyphSize.X + Spacing;
-      break;
-    case blGlyphRight:
-      GlyphPos.X = clientSize.X - Margin - glyphSize.X;
-      textPos.X = GlyphPos.X - Spacing - textSize.X;
-      break;
-    case blGlyphTop:
-      GlyphPos.Y = Margin;
-      textPos.Y = GlyphPos.Y + glyphSize.Y + Spacing;
-      break;
-    case blGlyphBottom:
-      GlyphPos.Y = clientSize.Y - Margin - glyphSize.Y;
-      textPos.Y = GlyphPos.Y - Spacing - textSize.Y;
-      break;
-  }
-  GlyphPos.X += Client.Left + Offset.X;
-  GlyphPos.Y += Client.Top + Offset.Y;
-  TextBounds = Bounds(textPos.X + Client.Left + Offset.X, textPos.Y + Client.Top + Offset.Y, textSize.X, textSize.Y);
+  const TGlyphPlacement p = PlaceGlyphAndText(Client, Offset, {gs.cx, gs.cy}, textSize, Layout, Margin, Spacing,
+                                              TGlyphCentring::Rounded);
+  GlyphPos = p.GlyphPos;
+  TextBounds = p.TextBounds;
 }
 
 TRect TButtonGlyph::Draw(HDC DC, const TRect& Client, TPoint Offset, const String& Caption, TButtonLayout Layout,
@@ -277,11 +232,159 @@ void TBitBtn::PaintButton(HDC DC) {
   PaintFocus(DC, r);
 }
 
+// ================================================================ TCustomSpeedButton
+
+TBitmap* ButtonDitherPattern() {
+  static TBitmap* const pattern = [] {
+    auto* b = new TBitmap;
+    b->SetSize(8, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) b->Canvas()->SetPixels(x, y, ((x + y) & 1) ? clBtnHighlight : clBtnFace);
+    return b;
+  }();
+  return pattern;
+}
+
+KELM_PUBLISH(TCustomSpeedButton) {}
+
+TCustomSpeedButton::TCustomSpeedButton(TComponent* AOwner, UINT GroupMessage)
+    : TGraphicControl(AOwner), FGroupMessage(GroupMessage) {}
+
+void TCustomSpeedButton::SetAllowAllUp(bool Value) {
+  if (Value == FAllowAllUp) return;
+  FAllowAllUp = Value;
+  UpdateExclusive();
+}
+
+void TCustomSpeedButton::SetGroupIndex(int Value) {
+  if (Value == FGroupIndex) return;
+  FGroupIndex = Value;
+  UpdateExclusive();
+}
+
+void TCustomSpeedButton::SetDown(bool Value) {
+  if (FGroupIndex == 0) Value = false;
+  if (Value == FDown) return;
+  if (FDown && !FAllowAllUp) return;
+  FDown = Value;
+  FState = Value ? bsExclusive : bsUp;
+  Repaint();
+  if (Value) UpdateExclusive();
+}
+
+// Setters that only change the look.
+#define KELM_SPEED_SETTER(Name, Type, Field)       \
+  void TCustomSpeedButton::Set##Name(Type Value) { \
+    if (Value == Field) return;                    \
+    Field = Value;                                 \
+    Invalidate();                                  \
+  }
+KELM_SPEED_SETTER(Flat, bool, FFlat)
+KELM_SPEED_SETTER(Layout, TButtonLayout, FLayout)
+KELM_SPEED_SETTER(Spacing, int, FSpacing)
+#undef KELM_SPEED_SETTER
+
+void TCustomSpeedButton::SetMargin(int Value) {
+  if (Value == FMargin || Value < -1) return;
+  FMargin = Value;
+  Invalidate();
+}
+
+void TCustomSpeedButton::UpdateExclusive() {
+  if (FGroupIndex == 0 || !Parent()) return;
+  TMessage m{FGroupMessage, WPARAM(FGroupIndex), reinterpret_cast<LPARAM>(this), 0};
+  for (int i = 0; i < Parent()->ControlCount(); ++i) Parent()->Controls(i)->Dispatch(m);
+}
+
+void TCustomSpeedButton::GroupPressed(TMessage& M) {
+  if (M.WParam != WPARAM(FGroupIndex) || !HearsGroup()) return;
+  auto* sender = dynamic_cast<TCustomSpeedButton*>(reinterpret_cast<TObject*>(M.LParam));
+  if (!sender || sender == this) return;
+  if (sender->Down() && FDown) {
+    FDown = false;
+    FState = bsUp;
+    Repaint();
+  }
+  FAllowAllUp = sender->AllowAllUp();
+}
+
+void TCustomSpeedButton::FollowEnabled() {
+  if (!Enabled()) {
+    FState = bsDisabled;
+    FDragging = false;
+  } else if (FState == bsDisabled) {
+    FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
+  }
+}
+
+void TCustomSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !Enabled()) return;
+  if (!FDown) {
+    FState = bsDown;
+    Repaint();
+  }
+  FDragging = true;
+}
+
+void TCustomSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
+  TGraphicControl::MouseMove(Shift, X, Y);
+  if (!FDragging) return;
+  const int next = FDown ? bsExclusive : Inside(X, Y) ? bsDown : bsUp;
+  if (next != FState) {
+    FState = next;
+    Repaint();
+  }
+}
+
+bool TCustomSpeedButton::EndPress(TMouseButton Button, int X, int Y) {
+  if (!FDragging || Button != mbLeft) return false;
+  FDragging = false;
+  const bool inside = Inside(X, Y);
+  if (FGroupIndex == 0) FState = bsUp;
+  else if (inside) SetDown(!FDown);
+  else FState = FDown ? bsExclusive : bsUp;
+  Repaint();
+  return inside;
+}
+
+void TCustomSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  const bool click = EndPress(Button, X, Y);
+  PressEnded();
+  if (click) Click();
+}
+
+void TCustomSpeedButton::Dispatch(TMessage& M) {
+  if (M.Msg == FGroupMessage) {
+    GroupPressed(M);
+    return;
+  }
+  switch (M.Msg) {
+    case CM_DIALOGCHAR:
+      if (Enabled() && Visible() && Parent() && Parent()->Showing() && IsAccel(static_cast<Char>(M.WParam), Caption())) {
+        Click();
+        M.Result = 1;
+        return;
+      }
+      break;
+    case CM_FONTCHANGED:
+    case CM_TEXTCHANGED:
+      TGraphicControl::Dispatch(M);
+      Invalidate();
+      return;
+    default:
+      break;
+  }
+  TGraphicControl::Dispatch(M);
+}
+
 // ================================================================ TSpeedButton
 
 KELM_PUBLISH(TSpeedButton) { Published(b); }
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TButtonGlyph>()) {
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TCustomSpeedButton(AOwner, CM_BUTTONPRESSED), FGlyph(std::make_unique<TButtonGlyph>()) {
   SetControlStyle({csCaptureMouse, csDoubleClicks});
   SetBounds(0, 0, 23, 22);
   SetColor(clBtnFace);
@@ -291,74 +394,22 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph
 TSpeedButton::~TSpeedButton() { FGlyph->OnChange = TNotifyEvent(); }
 
 bool TSpeedButton::ActionClientValue(TActionLinkProp Prop, Variant& Value) const {
-  if (Prop != alpChecked) return TGraphicControl::ActionClientValue(Prop, Value);
-  Value = FDown;
+  if (Prop != alpChecked) return TCustomSpeedButton::ActionClientValue(Prop, Value);
+  Value = Down();
   return true;
 }
 
 void TSpeedButton::SetActionClientValue(TActionLinkProp Prop, const Variant& Value) {
   if (Prop == alpChecked) SetDown(Value.AsBoolean());
-  else TGraphicControl::SetActionClientValue(Prop, Value);
+  else TCustomSpeedButton::SetActionClientValue(Prop, Value);
 }
 
 void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
   // The group first: only a button of a group can be down.
   auto* a = dynamic_cast<TBasicAction*>(Sender);
-  if (a && a == Action() && IsPublishedProp(a, "GroupIndex") && (!CheckDefaults || FGroupIndex == 0))
+  if (a && a == Action() && IsPublishedProp(a, "GroupIndex") && (!CheckDefaults || GroupIndex() == 0))
     SetGroupIndex(static_cast<int>(GetOrdProp(a, "GroupIndex")));
-  TGraphicControl::ActionChange(Sender, CheckDefaults);
-}
-
-void TSpeedButton::SetAllowAllUp(bool v) {
-  if (v == FAllowAllUp) return;
-  FAllowAllUp = v;
-  UpdateExclusive();
-}
-
-void TSpeedButton::SetGroupIndex(int v) {
-  if (v == FGroupIndex) return;
-  FGroupIndex = v;
-  UpdateExclusive();
-}
-
-void TSpeedButton::SetDown(bool v) {
-  if (FGroupIndex == 0) v = false;
-  if (v == FDown) return;
-  // The one button down in a group stays down unless all may be up.
-  if (FDown && !FAllowAllUp) return;
-  FDown = v;
-  if (v) {
-    FState = bsExclusive;
-    UpdateExclusive();
-  } else {
-    FState = bsUp;
-  }
-  Invalidate();
-}
-
-void TSpeedButton::SetFlat(bool v) {
-  if (v == FFlat) return;
-  FFlat = v;
-  Invalidate();
-}
-
-void TSpeedButton::SetLayout(TButtonLayout v) {
-  if (v == FLayout) return;
-  FLayout = v;
-  Invalidate();
-}
-
-void TSpeedButton::SetMargin(int v) {
-  if (v < -1) v = -1;
-  if (v == FMargin) return;
-  FMargin = v;
-  Invalidate();
-}
-
-void TSpeedButton::SetSpacing(int v) {
-  if (v == FSpacing) return;
-  FSpacing = v;
-  Invalidate();
+  TCustomSpeedButton::ActionChange(Sender, CheckDefaults);
 }
 
 void TSpeedButton::SetTransparent(bool v) {
@@ -368,118 +419,45 @@ void TSpeedButton::SetTransparent(bool v) {
   Invalidate();
 }
 
-void TSpeedButton::UpdateExclusive() {
-  if (FGroupIndex == 0 || !Parent()) return;
-  TMessage m;
-  m.Msg = CM_BUTTONPRESSED;
-  m.WParam = static_cast<WPARAM>(FGroupIndex);
-  m.LParam = reinterpret_cast<LPARAM>(this);
-  Parent()->Broadcast(m);
-}
-
-void TSpeedButton::Click() { TGraphicControl::Click(); }
-
-void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !Enabled()) return;
-  if (!FDown) {
-    FState = bsDown;
-    Invalidate();
-  }
-  FDragging = true;
-}
-
-void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
-  TButtonState s = FDown ? bsExclusive : bsUp;
-  if (PtInRect(ClientRect(), {X, Y})) s = FDown ? bsExclusive : bsDown;
-  if (s != FState) {
-    FState = s;
-    Invalidate();
-  }
-}
-
-void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (!FDragging) return;
-  FDragging = false;
-  bool doClick = PtInRect(ClientRect(), {X, Y});
-  if (FGroupIndex == 0) {
-    FState = bsUp;
-    Invalidate();
-  } else if (doClick) {
-    SetDown(!FDown);
-    Invalidate();
-  } else {
-    if (FDown) FState = bsExclusive;
-    Invalidate();
-  }
-  if (doClick) Click();
-}
+void TSpeedButton::Click() { TCustomSpeedButton::Click(); }
 
 void TSpeedButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
-    case CM_BUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TSpeedButton*>(M.LParam);
-      if (static_cast<int>(M.WParam) == FGroupIndex && sender != this && sender) {
-        if (sender->Down() && FDown) {
-          FDown = false;
-          FState = bsUp;
-          Invalidate();
-        }
-        FAllowAllUp = sender->AllowAllUp();
-      }
-      return;
-    }
     case CM_MOUSEENTER:
       if (M.LParam == 0 && Enabled()) {
-        FMouseInControl = true;
-        if (FFlat) Invalidate();
+        SetMouseInControl(true);
+        if (Flat()) Invalidate();
       }
       break;
     case CM_MOUSELEAVE:
       if (M.LParam == 0) {
-        FMouseInControl = false;
-        if (FFlat) Invalidate();
+        SetMouseInControl(false);
+        if (Flat()) Invalidate();
       }
       break;
-    case CM_TEXTCHANGED:
-    case CM_FONTCHANGED:
     case CM_ENABLEDCHANGED:
-      TGraphicControl::Dispatch(M);
+      TCustomSpeedButton::Dispatch(M);
       Invalidate();
       return;
-    case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<Char>(M.WParam), Caption()) && Enabled() && Visible() && Parent() && Parent()->Showing()) {
-        Click();
-        M.Result = 1;
-        return;
-      }
-      break;
     default:
       break;
   }
-  TGraphicControl::Dispatch(M);
+  TCustomSpeedButton::Dispatch(M);
 }
 
 void TSpeedButton::Paint() {
-  if (!Enabled()) {
-    FState = bsDisabled;
-    FDragging = false;
-  } else if (FState == bsDisabled) {
-    FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
-  }
+  FollowEnabled();
+  const TButtonState state = State();
   HDC dc = Canvas()->Handle();
   int saved = SaveDC(dc);
   SelectObject(dc, Font()->Handle());
   SetTextColor(dc, ColorToRGB(Font()->Color()));
   TRect r = ClientRect();
-  bool down = FState == bsDown || FState == bsExclusive;
-  if (!FFlat) {
+  bool down = state == bsDown || state == bsExclusive;
+  if (!Flat()) {
     DrawFrameControl(dc, r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (down ? DFCS_PUSHED : 0u));
   } else {
-    if (down || (FMouseInControl && FState != bsDisabled)) {
+    if (down || (MouseInControl() && state != bsDisabled)) {
       TRect e = r;
       DrawEdge(dc, e, down ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | (FTransparent ? 0u : UINT(BF_MIDDLE)));
     } else if (!FTransparent) {
@@ -487,17 +465,13 @@ void TSpeedButton::Paint() {
     }
     InflateRect(r, -1, -1);
   }
-  if (FState == bsExclusive && (!FFlat || !FMouseInControl)) {
+  if (state == bsExclusive && (!Flat() || !MouseInControl())) {
     // A button that stays down shows the dithered face.
-    TBitmap pat;
-    pat.SetSize(8, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) pat.Canvas()->SetPixels(x, y, ((x + y) & 1) ? clBtnHighlight : clBtnFace);
-    HBRUSH br = CreatePatternBrush(pat.Handle());
+    HBRUSH br = CreatePatternBrush(ButtonDitherPattern()->Handle());
     FillRect(dc, r, br);
     DeleteObject(br);
   }
   TPoint offset = down ? TPoint{1, 1} : TPoint{0, 0};
-  FGlyph->Draw(dc, r, offset, Caption(), FLayout, FMargin, FSpacing, FState, FTransparent);
+  FGlyph->Draw(dc, r, offset, Caption(), Layout(), Margin(), Spacing(), state, FTransparent);
   RestoreDC(dc, saved);
 }

@@ -1,14 +1,13 @@
 #pragma once
 // Buttons with pictures: the bitmap button (a push button with a glyph and standard kinds)
 // and the speed button (a windowless tool button that can stay down, alone or in a group).
-// Declares TButtonGlyph, TBitBtn and TSpeedButton.
+// Declares TButtonGlyph, TBitBtn, TCustomSpeedButton and TSpeedButton.
 #include "gui/Controls.h"
+#include "gui/GlyphCache.h"
 #include "gui/Graphics.h"
 #include "gui/StdCtrls.h"
 
 #include <memory>
-
-KELM_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 KELM_ENUM(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive)
 KELM_ENUM(TButtonStyle, bsAutoDetect, bsWin31, bsNew)
 KELM_ENUM(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll)
@@ -92,10 +91,86 @@ private:
   bool FSettingKind = false;
 };
 
+// ================================================================ TCustomSpeedButton
+
+// The 8 x 8 dither of button face and highlight that a button staying down shows, one for the
+// process (made on first use; the colours are the system's at that moment).
+TBitmap* ButtonDitherPattern();
+
+// What every speed button shares, the platform's and the libraries' with their own looks and
+// glyphs: the state (up, disabled, down while held, down in its group), a left press that
+// follows the mouse while held and clicks when released inside, the group of the parent's
+// buttons with one non-zero index of which one stays down (unless AllowAllUp) and which share
+// AllowAllUp, told by a message of the family's own (WParam the index, LParam the sender), and
+// a caption's accelerator. The state is numbered as a glyph strip's images.
+class TCustomSpeedButton : public TGraphicControl {
+  KELM_CLASS(TCustomSpeedButton, TGraphicControl)
+public:
+  TCustomSpeedButton(TComponent* AOwner, UINT GroupMessage);
+
+  bool AllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(bool Value);
+  int GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(int Value);
+  bool Down() const { return FDown; }
+  // Without a group a button never stays down; a button down stays down unless AllowAllUp;
+  // going down tells the group.
+  void SetDown(bool Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value);
+  TButtonLayout Layout() const { return FLayout; }
+  void SetLayout(TButtonLayout Value);
+  int Margin() const { return FMargin; }
+  // Below -1 is ignored.
+  void SetMargin(int Value);
+  int Spacing() const { return FSpacing; }
+  void SetSpacing(int Value);
+  bool MouseInControl() const { return FMouseInControl; }
+  bool Dragging() const { return FDragging; }
+
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Ends a left press as a release at (X, Y) would: the state follows the group; true when the
+  // release was inside, so a click is due.
+  bool EndPress(TMouseButton Button, int X, int Y);
+  // After a release, before its click: a family that tracks the mouse looks again.
+  virtual void PressEnded() {}
+  // A disabled button shows disabled and ends its press; enabled again it is down in its group
+  // or up.
+  void FollowEnabled();
+  // Whether a group message reaches this button now.
+  virtual bool HearsGroup() const { return true; }
+  void UpdateExclusive();
+  bool Inside(int X, int Y) const { return X >= 0 && X < ClientWidth() && Y >= 0 && Y < ClientHeight(); }
+  int StateIndex() const { return FState; }
+  void SetStateIndex(int Value) { FState = Value; }
+  void SetMouseInControl(bool Value) { FMouseInControl = Value; }
+  void SetDragging(bool Value) { FDragging = Value; }
+
+private:
+  void GroupPressed(TMessage& M);
+
+  UINT FGroupMessage;
+  int FState = 0;
+  int FGroupIndex = 0;
+  bool FAllowAllUp = false;
+  bool FDown = false;
+  bool FDragging = false;
+  bool FFlat = false;
+  bool FMouseInControl = false;
+  TButtonLayout FLayout = blGlyphLeft;
+  int FMargin = -1;
+  int FSpacing = 4;
+};
+
 // ================================================================ TSpeedButton
 
-class TSpeedButton : public TGraphicControl {
-  KELM_CLASS(TSpeedButton, TGraphicControl)
+class TSpeedButton : public TCustomSpeedButton {
+  KELM_CLASS(TSpeedButton, TCustomSpeedButton)
   template <class B> static void Published(B& b) {
     PublishPlacement(b);
     PublishCaption(b);
@@ -118,56 +193,28 @@ public:
   explicit TSpeedButton(TComponent* AOwner);
   ~TSpeedButton() override;
 
-  bool AllowAllUp() const { return FAllowAllUp; }
-  void SetAllowAllUp(bool v);
-  // Buttons of one parent with the same non-zero index stay down one at a time.
-  int GroupIndex() const { return FGroupIndex; }
-  void SetGroupIndex(int v);
-  bool Down() const { return FDown; }
-  void SetDown(bool v);
-  bool Flat() const { return FFlat; }
-  void SetFlat(bool v);
   TBitmap* Glyph() const { return FGlyph->Glyph(); }
   void SetGlyph(TBitmap* v) { FGlyph->SetGlyph(v); }
-  TButtonLayout Layout() const { return FLayout; }
-  void SetLayout(TButtonLayout v);
-  int Margin() const { return FMargin; }
-  void SetMargin(int v);
+  // Below -1 is -1.
+  void SetMargin(int v) { TCustomSpeedButton::SetMargin(v < -1 ? -1 : v); }
   TNumGlyphs NumGlyphs() const { return FGlyph->NumGlyphs(); }
   void SetNumGlyphs(TNumGlyphs v) { FGlyph->SetNumGlyphs(v); }
-  int Spacing() const { return FSpacing; }
-  void SetSpacing(int v);
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool v);
-  TButtonState State() const { return FState; }
-  bool MouseInControl() const { return FMouseInControl; }
+  TButtonState State() const { return static_cast<TButtonState>(StateIndex()); }
   void Click() override;
 
   void Dispatch(TMessage& Message) override;
 
 protected:
   void Paint() override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // A bound action's GroupIndex and Checked become GroupIndex and Down.
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
   bool ActionClientValue(TActionLinkProp Prop, Variant& Value) const override;
   void SetActionClientValue(TActionLinkProp Prop, const Variant& Value) override;
 
 private:
-  void UpdateExclusive();
   void GlyphChanged(TObject*) { Invalidate(); }
   std::unique_ptr<TButtonGlyph> FGlyph;
-  bool FAllowAllUp = false;
-  int FGroupIndex = 0;
-  bool FDown = false;
-  bool FFlat = false;
-  TButtonLayout FLayout = blGlyphLeft;
-  int FMargin = -1;
-  int FSpacing = 4;
   bool FTransparent = true;
-  TButtonState FState = bsUp;
-  bool FDragging = false;
-  bool FMouseInControl = false;
 };

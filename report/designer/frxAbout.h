@@ -1,7 +1,7 @@
 #pragma once
 // The about window: name, version, a notice, the web page and the mail addresses as links
 // opened through the desktop shell. Escape closes it.
-#include "forms/TfrxAboutForm.h"
+#include "report/designer/forms/TfrxAboutForm.h"
 #include "gui/Forms.h"
 
 class TfrxAboutForm : public TfrxAboutFormLayout<TForm> {

@@ -3,7 +3,7 @@
 // name in ReportOptions.ConnectionName. A row is edited in place (name and string); "..." hands
 // the string to the report's OnConnectionStringEdit. OK rewrites the whole list while its key
 // stays open, so the store is replaced in one write or not at all; Cancel writes nothing.
-#include "forms/TfrxConnEditorForm.h"
+#include "report/designer/forms/TfrxConnEditorForm.h"
 #include "gui/Forms.h"
 
 class TListItem;

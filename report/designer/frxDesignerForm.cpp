@@ -1,6 +1,8 @@
 // The designer window: creation, the report's nine calls, the change flow and closing.
 #include "report/designer/frxDesignerForm.h"
 
+#include "report/designer/frxDesignerCommands.h"
+
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxEditExpr.h"
@@ -188,17 +190,29 @@ void TfrxDesignerForm::ApplyPreviewRestrictions() {
 }
 
 void TfrxDesignerForm::EnableByRestrictions() {
-  const struct {
-    TAction* Action;
-    TfrxDesignerRestriction Op;
-  } actions[] = {{NewReportCmd, drDontCreateReport}, {NewItemCmd, drDontCreateReport},
-                 {NewPageCmd, drDontCreatePage},     {NewDialogCmd, drDontCreatePage},
-                 {SaveAsCmd, drDontSaveReport},      {OpenCmd, drDontLoadReport},
-                 {VariablesCmd, drDontEditVariables}, {PreviewCmd, drDontPreviewReport}};
-  for (const auto& a : actions) a.Action->SetEnabled(CheckOp(a.Op));
-  ReportSettingsMI->SetEnabled(CheckOp(drDontChangeReportOptions));
-  ReportStylesMI->SetEnabled(CheckOp(drDontChangeReportOptions));
-  ReportDataMI->SetEnabled(CheckOp(drDontEditReportData));
+  TfrxDesigner* d = TfrxDesigner::Current();
+  const TfrxDesignerRestrictions restrictions = d ? d->Restrictions() : TfrxDesignerRestrictions();
+  TfrxCommandFacts facts;
+  facts.Restrictions = restrictions;
+  for (const auto& [command, component] : CommandControls()) {
+    if (command->Enabled != TfrxEnabledWhen::Restricted) continue;
+    const bool on = CommandEnabled(*command, facts);
+    if (auto* action = dynamic_cast<TAction*>(component)) action->SetEnabled(on);
+    else if (auto* item = dynamic_cast<TMenuItem*>(component)) item->SetEnabled(on);
+  }
+}
+
+const std::vector<std::pair<const TfrxDesignerCommand*, TComponent*>>& TfrxDesignerForm::CommandControls() {
+  if (FCommandControls.empty())
+    for (const TfrxDesignerCommand& c : DesignerCommands())
+      if (TComponent* component = FindComponent(c.Control)) FCommandControls.emplace_back(&c, component);
+  return FCommandControls;
+}
+
+const TfrxDesignerCommand* TfrxDesignerForm::CommandOf(const TObject* Control) {
+  for (const auto& [command, component] : CommandControls())
+    if (component == Control) return command;
+  return nullptr;
 }
 
 bool TfrxDesignerForm::CheckOp(TfrxDesignerRestriction Op) const {

@@ -12,7 +12,7 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnUnits.h"
 
-#include "forms/TfrxDesignerForm.h"
+#include "report/designer/forms/TfrxDesignerForm.h"
 
 #include <array>
 #include <vector>
@@ -39,6 +39,8 @@ class TStringList;
 class TSampleFormat;
 class TCustomIniFile;
 class TMenuItem;
+struct TfrxDesignerCommand;
+struct TfrxCommandFacts;
 
 // The report's file name as the designer shows it: "Untitled.fr3" for a report never saved.
 String DesignerReportTitle(const String& FileName);
@@ -326,9 +328,12 @@ public:
   void SetEditAfterInsert(bool Value) { FEditAfterInsert = Value; }
 
   // ---- formatting
-  // The formatting command chosen by the sender's tag, on every selected object that may be
-  // modified.
+  // The formatting command of the sender's row in the command table (frxDesignerCommands.h),
+  // on every selected object that may be modified; a picker runs its button's command.
   void ToolButtonClick(TObject* Sender);
+  void ApplyFormat(const TfrxDesignerCommand& Command, TObject* Sender);
+  // The command table's row of a control or action of this window, nullptr for another.
+  const TfrxDesignerCommand* CommandOf(const TObject* Control);
   // The alignment palette: the first selected object is the reference.
   void AlignButtonClick(TObject* Sender);
   // The first selected text object's highlight edited and copied to the other text objects.
@@ -397,6 +402,9 @@ private:
   int PageIndex() const;
   void InspectObjects();
   void EnableByRestrictions();
+  // Each row of the command table with the component it names.
+  const std::vector<std::pair<const TfrxDesignerCommand*, TComponent*>>& CommandControls();
+  TfrxCommandFacts CommandFacts();
   void ApplyPreviewRestrictions();
   void ShowReportPage(TfrxReportPage* APage);
   void ShowDialogPage(TfrxDialogPage* APage);
@@ -434,6 +442,9 @@ private:
   TfrxDialogForm* FDesignedDialogForm = nullptr;
   TObject* FModifiedBy = nullptr;
   bool FUpdatingControls = false;
+  std::vector<std::pair<const TfrxDesignerCommand*, TComponent*>> FCommandControls;
+  // The command of the button whose colour or line-style picker is open.
+  const TfrxDesignerCommand* FPickerCommand = nullptr;
   // Set while the whole window follows a newly loaded report: the panels that several steps of
   // that refresh would each rebuild (report tree, inspector, data list, commands) are rebuilt
   // once at its end.

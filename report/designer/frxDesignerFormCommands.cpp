@@ -2,6 +2,7 @@
 // editor entries, adding and deleting pages, the preview run, view toggles, find and replace,
 // and the keys the window sees before its controls.
 #include "report/designer/frxDesignerForm.h"
+#include "report/designer/frxDesignerCommands.h"
 
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxSynMemo.h"
@@ -471,24 +472,40 @@ TfrxDMPFontStyles DMPStyleOf(TfrxComponent* C) {
 }  // namespace
 
 // Which commands are enabled and which buttons are down, by what is shown and selected.
+TfrxCommandFacts TfrxDesignerForm::CommandFacts() {
+  TfrxPage* p = Page();
+  std::vector<TfrxComponent*>& s = SelectedObjects();
+  TfrxComponent* f = s.empty() ? nullptr : s.front();
+  const bool dmpF = f && f->Is<TfrxDMPPage>();
+  TfrxCommandFacts x;
+  x.Code = p == nullptr;
+  x.Count = static_cast<int>(s.size());
+  x.HasFont = !x.Code && !dmpF && Publishes(f, "Font");
+  x.IsText = !x.Code && f && f->Is<TfrxCustomMemoView>();
+  x.HasFrame = !x.Code && !dmpF && Publishes(f, "Frame");
+  x.HasFrameLines = x.HasFrame && !f->Is<TfrxLineView>() && !f->Is<TfrxShapeView>();
+  x.HasColor = !x.Code && !dmpF && Publishes(f, "Color");
+  x.OnReportPage = p && p->Is<TfrxReportPage>();
+  x.ObjectsSelected = !x.Code && !s.empty() && f != p;
+  x.IsDotMatrix = f && (f->Is<TfrxDMPMemoView>() || f->Is<TfrxDMPLineView>() || f->Is<TfrxDMPCommand>() || dmpF);
+  x.NotDMPPage = !(p && p->Is<TfrxDMPPage>());
+  x.FirstIsReport = f == Report();
+  x.PageHasObjects = p && p->ObjectCount() > 0;
+  x.SeveralPages = Report()->CountPages() > 1;
+  x.Modified = Modified();
+  x.CanUndo = CanUndo && CanUndo();
+  x.CanRedo = CanRedo && CanRedo();
+  x.CanPaste = CanPaste && CanPaste();
+  if (TfrxDesigner* d = TfrxDesigner::Current()) x.Restrictions = d->Restrictions();
+  return x;
+}
+
 void TfrxDesignerForm::UpdateControls() {
   TRestore<bool> updating(FUpdatingControls, true);
-  TfrxPage* p = Page();
-  bool code = p == nullptr;
+  const TfrxCommandFacts facts = CommandFacts();
   std::vector<TfrxComponent*>& s = SelectedObjects();
   TfrxComponent* f = s.empty() ? nullptr : s.front();
   const std::size_t n = s.size();
-  bool dmpF = f && f->Is<TfrxDMPPage>();
-  bool hasFont = !code && !dmpF && Publishes(f, "Font");
-  bool isText = !code && f && f->Is<TfrxCustomMemoView>();
-  bool hasFrame = !code && !dmpF && Publishes(f, "Frame");
-  bool hasFrameLines = hasFrame && !f->Is<TfrxLineView>() && !f->Is<TfrxShapeView>();
-  bool hasColor = !code && !dmpF && Publishes(f, "Color");
-  bool onReportPage = p && p->Is<TfrxReportPage>();
-  bool objectsSelected = !code && n > 0 && f != p;
-  bool isDotMatrix = f && (f->Is<TfrxDMPMemoView>() || f->Is<TfrxDMPLineView>() || f->Is<TfrxDMPCommand>() || dmpF);
-  bool several = n > 1;
-  bool notDMPPage = !(p && p->Is<TfrxDMPPage>());
 
   TToolButton* alignButtons[] = {TextAlignLeftB, TextAlignCenterB, TextAlignRightB, TextAlignBlockB,
                                  TextAlignTopB,  TextAlignMiddleB, TextAlignBottomB};
@@ -503,7 +520,7 @@ void TfrxDesignerForm::UpdateControls() {
   ItalicB->SetDown(false);
   UnderlineB->SetDown(false);
   if (n == 1) {
-    if (hasFont || Publishes(f, "Font")) {
+    if (facts.HasFont || Publishes(f, "Font")) {
       if (TFont* font = f->Font()) {
         FontNameCB->SetText(font->Name());
         FontSizeCB->SetText(IntToStr(font->Size()));
@@ -538,24 +555,20 @@ void TfrxDesignerForm::UpdateControls() {
     StyleCB->SetItemIndex(-1);
   }
 
-  // 3: enabling; a disabled button is released too.
-  auto enable = [](TControl* c, bool on) {
-    c->SetEnabled(on);
-    if (!on)
-      if (auto* b = dynamic_cast<TToolButton*>(c)) b->SetDown(false);
-  };
-  for (TControl* c : std::initializer_list<TControl*>{FontNameCB, FontSizeCB, BoldB, ItalicB, UnderlineB, FontColorB})
-    enable(c, (hasFont || several) && notDMPPage);
-  enable(FontB, hasFont || isDotMatrix || several);
-  for (TToolButton* b : alignButtons) enable(b, isText || several);
-  for (TControl* c : std::initializer_list<TControl*>{StyleCB, HighlightB, RotateB})
-    enable(c, (isText || several) && notDMPPage);
-  for (TToolButton* b : frameLines) enable(b, hasFrameLines || several);
-  for (TControl* c : std::initializer_list<TControl*>{FrameAllB, FrameNoB, ShadowB}) enable(c, hasFrameLines || several);
-  for (TControl* c : std::initializer_list<TControl*>{FrameColorB, FrameStyleB, FrameWidthCB})
-    enable(c, (hasFrame || several) && notDMPPage);
-  enable(FillColorB, hasColor && notDMPPage);
-  enable(SampleFormatB, (isText && n == 1) || (onReportPage && !objectsSelected));
+  // 3 and 5: the controls and actions by their rows' rules; a disabled tool button is released
+  // too. Buttons bound to an action follow it; the restricted rows were decided at creation.
+  for (const auto& [command, component] : CommandControls()) {
+    const TfrxEnabledWhen rule = command->Enabled;
+    if (rule == TfrxEnabledWhen::Always || rule == TfrxEnabledWhen::ByAction || rule == TfrxEnabledWhen::Restricted)
+      continue;
+    const bool on = CommandEnabled(*command, facts);
+    if (auto* action = dynamic_cast<TAction*>(component)) {
+      action->SetEnabled(on);
+    } else if (auto* control = dynamic_cast<TControl*>(component)) {
+      control->SetEnabled(on);
+      if (auto* b = dynamic_cast<TToolButton*>(control); b && !on) b->SetDown(false);
+    }
+  }
 
   // 4: the font button of a dot-matrix report drops the dot-matrix styles instead.
   if (Report()->DotMatrixReport()) {
@@ -565,45 +578,17 @@ void TfrxDesignerForm::UpdateControls() {
   } else {
     FontB->SetStyle(tbsButton);
     FontB->SetDropdownMenu(nullptr);
-    // Tag 43: the font dialog on the first selected object, unless the program put its own.
+    // The font dialog on the first selected object, unless the program put its own.
     FontB->OnClick = FontButtonClick ? FontButtonClick : MakeEvent(this, &TfrxDesignerForm::ToolButtonClick);
   }
+  // The dot-matrix items show the first object's styles.
   TfrxDMPFontStyles dmp = DMPStyleOf(f);
-  const struct {
-    TMenuItem* Item;
-    TfrxDMPFontStyle Style;
-  } dmpItems[] = {{BoldMI, fsxBold},         {ItalicMI, fsxItalic},       {UnderlineMI, fsxUnderline},
-                  {SuperScriptMI, fsxSuperScript}, {SubScriptMI, fsxSubScript}, {CondensedMI, fsxCondensed},
-                  {WideMI, fsxWide},         {N12cpiMI, fsx12cpi},        {N15cpiMI, fsx15cpi}};
-  for (const auto& d : dmpItems) d.Item->SetChecked(dmp.Contains(d.Style));
+  for (const auto& [command, component] : CommandControls())
+    if (command->Format == TfrxFormatCommand::DMPStyle)
+      static_cast<TMenuItem*>(component)->SetChecked(dmp.Contains(static_cast<TfrxDMPFontStyle>(command->Arg)));
 
-  // 5: the actions.
-  bool objects = objectsSelected;
-  const struct {
-    TAction* Action;
-    bool Enabled;
-  } rules[] = {
-      {UndoCmd, code || (CanUndo && CanUndo())},
-      {RedoCmd, !code && CanRedo && CanRedo()},
-      {CutCmd, code || objects},
-      {CopyCmd, code || objects},
-      {DeleteCmd, objects},
-      {DeletePageCmd, Report()->CountPages() > 1 && !code && CheckOp(drDontDeletePage)},
-      {SelectAllCmd, !code && p->ObjectCount() > 0},
-      {EditCmd, !code && n == 1},
-      {BringToFrontCmd, objects},
-      {SendToBackCmd, objects},
-      {GroupCmd, objects && f != Report()},
-      {UngroupCmd, objects && f != Report()},
-      {SaveCmd, Modified() && CheckOp(drDontSaveReport)},
-      {PageSettingsCmd, onReportPage && CheckOp(drDontChangePageOptions)},
-  };
-  for (const auto& r : rules) r.Action->SetEnabled(r.Enabled);
-  PasteCmd->SetEnabled(code || (CanPaste && CanPaste()));
-  SetToGridB->SetEnabled(objectsSelected);
-  ScaleCB->SetEnabled(onReportPage);
-  TabOrderMI->SetVisible(!onReportPage);
-  if (PaletteUpdate) PaletteUpdate(onReportPage, isText && n == 1);
+  TabOrderMI->SetVisible(!facts.OnReportPage);
+  if (PaletteUpdate) PaletteUpdate(facts.OnReportPage, facts.IsText && n == 1);
 
   // 6: what the single selected object is bound to.
   String status;

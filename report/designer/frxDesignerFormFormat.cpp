@@ -3,6 +3,7 @@
 #include "report/designer/frxDesignerForm.h"
 
 #include "report/designer/frxDesgnCtrls.h"
+#include "report/designer/frxDesignerCommands.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxEditHighlight.h"
 #include "report/designer/frxSampleFormat.h"
@@ -60,15 +61,22 @@ Extended Snap(Extended Value, Extended Step) { return Step > 0 ? std::round(Valu
 
 void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
   if (FUpdatingControls) return;
-  auto* component = dynamic_cast<TComponent*>(Sender);
-  if (!component) return;
-  const int tag = static_cast<int>(component->Tag());
+  const TfrxDesignerCommand* command = CommandOf(Sender);
+  // A picker reports for the button that opened it.
+  if (!command && dynamic_cast<TfrxCustomSelector*>(Sender)) command = FPickerCommand;
+  if (!command || command->Format == TfrxFormatCommand::None) return;
+  ApplyFormat(*command, Sender);
+}
+
+void TfrxDesignerForm::ApplyFormat(const TfrxDesignerCommand& Command, TObject* Sender) {
+  using F = TfrxFormatCommand;
+  const F format = Command.Format;
   auto* button = dynamic_cast<TToolButton*>(Sender);
   bool down = button && button->Down();
 
   // The font dialog works on the first object's font; every selected object takes the result.
   std::unique_ptr<TFont> chosen;
-  if (tag == 43) {
+  if (format == F::FontDialog) {
     if (SelectedObjects().empty() || !SelectedObjects().front()->Font()) return;
     TFontDialog dialog(nullptr);
     dialog.Font()->Assign(SelectedObjects().front()->Font());
@@ -77,10 +85,10 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
     chosen->Assign(dialog.Font());
   }
   int fontSize = 0;
-  if (tag == 1) fontSize = StrToInt(FontSizeCB->Text());  // not a number: the conversion error, nothing changed
-  Extended frameWidth = tag == 29 ? StrToFloatAnySep(FrameWidthCB->Text()) : 0;
+  if (format == F::FontSize) fontSize = StrToInt(FontSizeCB->Text());  // not a number: the conversion error, nothing changed
+  Extended frameWidth = format == F::FrameWidth ? StrToFloatAnySep(FrameWidthCB->Text()) : 0;
   int angle = 0;
-  if (auto* item = dynamic_cast<TMenuItem*>(Sender); item && tag == 30) angle = item->HelpContext();
+  if (auto* item = dynamic_cast<TMenuItem*>(Sender); item && format == F::Rotation) angle = item->HelpContext();
   bool checked = false;
   if (auto* item = dynamic_cast<TMenuItem*>(Sender)) checked = item->Checked();
 
@@ -91,28 +99,20 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
     TFont* font = c->Font();
     auto* memo = dynamic_cast<TfrxCustomMemoView*>(c);
     TfrxFrame* frame = FrameOfObject(c);
-    auto styleFlag = [&](TFontStyle S) {
-      if (!font) return;
-      TFontStyles st = font->Style();
-      if (down) st += S;
-      else st -= S;
-      font->SetStyle(st);
-    };
-    auto frameLine = [&](TfrxFrameType T) {
-      if (!frame) return;
-      TfrxFrameTypes typ = frame->Typ();
-      if (down) typ += T;
-      else typ -= T;
-      frame->SetTyp(typ);
-    };
-    switch (tag) {
-      case 0: if (font) font->SetName(FontNameCB->Text()); break;
-      case 1: if (font) font->SetSize(fontSize); break;
-      case 2: styleFlag(fsBold); break;
-      case 3: styleFlag(fsItalic); break;
-      case 4: styleFlag(fsUnderline); break;
-      case 5: if (font) font->SetColor(FPickedColor); break;
-      case 7: case 8: case 9: case 10:
+    switch (format) {
+      case F::FontName: if (font) font->SetName(FontNameCB->Text()); break;
+      case F::FontSize: if (font) font->SetSize(fontSize); break;
+      case F::FontStyle:
+        if (font) {
+          TFontStyles st = font->Style();
+          const auto s = static_cast<TFontStyle>(Command.Arg);
+          if (down) st += s;
+          else st -= s;
+          font->SetStyle(st);
+        }
+        break;
+      case F::FontColor: if (font) font->SetColor(FPickedColor); break;
+      case F::HAlign:
         if (memo) {
           if (TextAlignLeftB->Down()) memo->SetHAlign(haLeft);
           else if (TextAlignCenterB->Down()) memo->SetHAlign(haCenter);
@@ -120,20 +120,25 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
           else if (TextAlignBlockB->Down()) memo->SetHAlign(haBlock);
         }
         break;
-      case 11: case 12: case 13:
+      case F::VAlign:
         if (memo) {
           if (TextAlignTopB->Down()) memo->SetVAlign(vaTop);
           else if (TextAlignMiddleB->Down()) memo->SetVAlign(vaCenter);
           else if (TextAlignBottomB->Down()) memo->SetVAlign(vaBottom);
         }
         break;
-      case 20: frameLine(ftTop); break;
-      case 21: frameLine(ftBottom); break;
-      case 22: frameLine(ftLeft); break;
-      case 23: frameLine(ftRight); break;
-      case 24: if (frame) frame->SetTyp({ftLeft, ftRight, ftTop, ftBottom}); break;
-      case 25: if (frame) frame->SetTyp({}); break;
-      case 26:
+      case F::FrameLine:
+        if (frame) {
+          TfrxFrameTypes typ = frame->Typ();
+          const auto t = static_cast<TfrxFrameType>(Command.Arg);
+          if (down) typ += t;
+          else typ -= t;
+          frame->SetTyp(typ);
+        }
+        break;
+      case F::FrameAll: if (frame) frame->SetTyp({ftLeft, ftRight, ftTop, ftBottom}); break;
+      case F::FrameNone: if (frame) frame->SetTyp({}); break;
+      case F::FillColor:
         if (auto* v = dynamic_cast<TfrxView*>(c)) v->SetColor(FPickedColor);
         else if (auto* rp = dynamic_cast<TfrxReportPage*>(c)) rp->SetColor(FPickedColor);
         else if (auto* dp = dynamic_cast<TfrxDialogPage*>(c)) {
@@ -141,37 +146,36 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
           FWorkspace->SetPageColor(FPickedColor);
         } else if (auto* dc = dynamic_cast<TfrxDialogControl*>(c)) dc->SetColor(FPickedColor);
         break;
-      case 27: if (frame) frame->SetColor(FPickedColor); break;
-      case 28: if (frame) frame->SetStyle(FPickedFrameStyle); break;
-      case 29: if (frame) frame->SetWidth(frameWidth); break;
-      case 30: if (memo) memo->SetRotation(angle); break;
-      case 31: {
+      case F::FrameColor: if (frame) frame->SetColor(FPickedColor); break;
+      case F::FrameStyle: if (frame) frame->SetStyle(FPickedFrameStyle); break;
+      case F::FrameWidth: if (frame) frame->SetWidth(frameWidth); break;
+      case F::Rotation: if (memo) memo->SetRotation(angle); break;
+      case F::FitToGrid: {
         Extended gx = FWorkspace->GridX(), gy = FWorkspace->GridY();
         Extended w = Snap(c->Width(), gx), h = Snap(c->Height(), gy);
         // An object never shrinks to nothing: a zero size becomes one grid step.
         c->SetBounds(Snap(c->Left(), gx), Snap(c->Top(), gy), w == 0 ? gx : w, h == 0 ? gy : h);
         break;
       }
-      case 32: if (frame) frame->SetDropShadow(down); break;
-      case 33:
+      case F::Shadow: if (frame) frame->SetDropShadow(down); break;
+      case F::Style:
         if (memo) memo->SetStyle(StyleCB->ItemIndex() == 0 ? String() : StyleCB->Text());
         break;
-      case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41: case 42: {
+      case F::DMPStyle: {
         TfrxDMPFontStyles scratch;
         if (TfrxDMPFontStyles* st = DMPStylesOf(c, scratch)) {
-          auto s = static_cast<TfrxDMPFontStyle>(tag - 34);
+          const auto s = static_cast<TfrxDMPFontStyle>(Command.Arg);
           if (checked) *st -= s;
           else *st += s;
           SetDMPStyles(c, *st);
         }
         break;
       }
-      case 43: if (font && chosen) font->Assign(chosen.get()); break;
-      default: break;
+      case F::FontDialog: if (font && chosen) font->Assign(chosen.get()); break;
+      case F::None: break;
     }
     // A text object whose look was changed by hand no longer follows its style.
-    bool clearsStyle = (tag >= 0 && tag <= 5) || (tag >= 20 && tag <= 29) || tag == 32;
-    if (memo && clearsStyle) {
+    if (memo && FormatClearsStyle(format)) {
       memo->SetStyle("");
       if (StyleCB->Items()->Count() > 0) StyleCB->SetItemIndex(0);
     }
@@ -179,7 +183,7 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
   if (changed) {
     FModifiedBy = this;
     FlagModified(true);
-    if (tag == 24 || tag == 25 || (tag >= 34 && tag <= 43)) UpdateControls();
+    if (FormatRefreshesControls(format)) UpdateControls();
   }
   if (ScrollBox->CanFocus() && Visible()) ScrollBox->SetFocus();
 }
@@ -188,13 +192,13 @@ void TfrxDesignerForm::ToolButtonClick(TObject* Sender) {
 
 namespace {
 // The colour a picker starts from: the first selected view's font, fill or frame colour.
-TColor PresetColor(const std::vector<TfrxComponent*>& Selection, int Tag) {
+TColor PresetColor(const std::vector<TfrxComponent*>& Selection, TfrxFormatCommand Format) {
   auto* view = Selection.empty() ? nullptr : dynamic_cast<TfrxView*>(Selection.front());
   if (!view) return clBlack;
-  switch (Tag) {
-    case 5: return view->Font()->Color();
-    case 26: return view->Color();
-    case 27: return view->Frame()->Color();
+  switch (Format) {
+    case TfrxFormatCommand::FontColor: return view->Font()->Color();
+    case TfrxFormatCommand::FillColor: return view->Color();
+    case TfrxFormatCommand::FrameColor: return view->Frame()->Color();
     default: return clBlack;
   }
 }
@@ -203,14 +207,16 @@ TColor PresetColor(const std::vector<TfrxComponent*>& Selection, int Tag) {
 void TfrxDesignerForm::ColorButtonClick(TObject* Sender) {
   auto* invoker = dynamic_cast<TControl*>(Sender);
   if (!invoker) return;
+  FPickerCommand = CommandOf(invoker);
   auto* picker = new TfrxColorSelector(invoker);
-  picker->SetSelectedColor(PresetColor(SelectedObjects(), static_cast<int>(invoker->Tag())));
+  picker->SetSelectedColor(PresetColor(SelectedObjects(), FPickerCommand ? FPickerCommand->Format : TfrxFormatCommand::None));
   picker->OnSelect = MakeEvent(this, &TfrxDesignerForm::ColorPicked);
 }
 
 void TfrxDesignerForm::FrameStyleBClick(TObject* Sender) {
   auto* invoker = dynamic_cast<TControl*>(Sender);
   if (!invoker) return;
+  FPickerCommand = CommandOf(invoker);
   auto* picker = new TfrxLineSelector(invoker);
   picker->OnSelect = MakeEvent(this, &TfrxDesignerForm::FrameStylePicked);
 }

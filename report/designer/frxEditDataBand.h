@@ -3,7 +3,7 @@
 // entry stands for none), and its fixed record count. OK checks the count first; a count that
 // is no whole number of at least 0 shows the conversion error and keeps the dialog open. Any
 // count is taken as typed: the up-down's range only limits its own steps.
-#include "forms/TfrxDataBandEditorForm.h"
+#include "report/designer/forms/TfrxDataBandEditorForm.h"
 #include "gui/Forms.h"
 
 class TfrxDataBand;

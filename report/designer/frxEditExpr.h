@@ -2,7 +2,7 @@
 // The expression dialog: one expression line under an embedded data tree. A double click in
 // the tree, or a drag from it dropped on the line, puts the tree's item text at the caret.
 // The designer's AskExpression opens it (AskExpressionDialog).
-#include "forms/TfrxExprEditorForm.h"
+#include "report/designer/forms/TfrxExprEditorForm.h"
 #include "gui/Forms.h"
 
 class TfrxCustomDesigner;

@@ -2,7 +2,7 @@
 // The display-format dialog: kind, format string and decimal separator of a TfrxFormat, with
 // a catalogue of sample formats per kind. The opener copies a format into Format() before
 // showing and out of it after OK.
-#include "forms/TfrxFormatEditorForm.h"
+#include "report/designer/forms/TfrxFormatEditorForm.h"
 #include "gui/Forms.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // a frame of its own; the opener assigns the edited frame into Frame() before showing it and
 // takes Frame() back after OK. OK reads both width boxes first: a box that holds no number
 // shows the conversion error, takes the focus and keeps the dialog open.
-#include "forms/TfrxFrameEditorForm.h"
+#include "report/designer/forms/TfrxFrameEditorForm.h"
 #include "gui/Forms.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The group dialog: a group header's condition (a data field of a report data set, or any
 // expression), with keep-together, new-page and outline options. Choosing the data field
 // without a data set or a field refuses OK: a condition naming nothing would group nothing.
-#include "forms/TfrxGroupEditorForm.h"
+#include "report/designer/forms/TfrxGroupEditorForm.h"
 #include "gui/Forms.h"
 
 class TfrxGroupHeader;

@@ -1,7 +1,7 @@
 #pragma once
 // The highlight dialog: the condition under which a text object is highlighted, the font
 // style and colour it then takes, and its background (transparent or a colour).
-#include "forms/TfrxHighlightEditorForm.h"
+#include "report/designer/forms/TfrxHighlightEditorForm.h"
 #include "gui/Forms.h"
 #include "gui/Graphics.h"
 

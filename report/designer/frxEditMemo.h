@@ -3,7 +3,7 @@
 // character set (no character is lost on OK), with buttons that insert an expression, an
 // aggregate or a display format, and a remembered word-wrap state. Ctrl+Enter confirms,
 // Escape cancels, Ctrl+A selects all.
-#include "forms/TfrxMemoEditorForm.h"
+#include "report/designer/forms/TfrxMemoEditorForm.h"
 #include "gui/Forms.h"
 
 class TUnicodeMemo;

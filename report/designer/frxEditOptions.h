@@ -5,7 +5,7 @@
 // written: a bad one shows the conversion error, focuses its field and keeps the dialog open,
 // and a grid step must be above zero. The defaults button reloads the built-in layout and
 // closes; the values the dialog showed are then not written over it.
-#include "forms/TfrxOptionsEditor.h"
+#include "report/designer/forms/TfrxOptionsEditor.h"
 #include "gui/Forms.h"
 
 class TfrxDesignerForm;

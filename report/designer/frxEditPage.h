@@ -3,7 +3,7 @@
 // of the designer's current page, lengths shown in the designer's units. OK checks every
 // number first (a bad one shows the conversion error, takes the focus and keeps the dialog
 // open, nothing written); then the page and the page of every subreport on it take the values.
-#include "forms/TfrxPageEditorForm.h"
+#include "report/designer/forms/TfrxPageEditorForm.h"
 #include "gui/ComCtrlsBasic.h"
 #include "gui/Forms.h"
 #include "report/designer/frxDesgnUnits.h"

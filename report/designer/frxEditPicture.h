@@ -1,7 +1,7 @@
 #pragma once
 // The picture dialog: load a picture file (its kind by the extension), copy, paste, clear. The
 // opener assigns the picture into Image->Picture() and takes it back after OK.
-#include "forms/TfrxPictureEditorForm.h"
+#include "report/designer/forms/TfrxPictureEditorForm.h"
 #include "gui/Forms.h"
 
 class TPicture;

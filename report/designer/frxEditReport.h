@@ -3,7 +3,7 @@
 // engine options, password, and the description tab (name, description, picture, author,
 // version; the dates shown only). OK checks the copy count before anything is written: a bad
 // number shows the conversion error, focuses its field and keeps the dialog open.
-#include "forms/TfrxReportEditorForm.h"
+#include "report/designer/forms/TfrxReportEditorForm.h"
 #include "gui/Forms.h"
 
 class TfrxCustomDesigner;

@@ -2,7 +2,7 @@
 // The report data sets dialog: which data sets the report uses (those offered for it, or every
 // named data set of the program), or, for a standalone designer, which one named connection
 // it uses (at most one checked).
-#include "forms/TfrxReportDataForm.h"
+#include "report/designer/forms/TfrxReportDataForm.h"
 #include "gui/Forms.h"
 
 class TfrxReport;

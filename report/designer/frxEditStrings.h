@@ -1,7 +1,7 @@
 #pragma once
 // The lines dialog: any string list, edited as plain lines. The opener assigns the list into
 // Memo->Lines() and takes it back after OK; Ctrl+Enter confirms, Escape cancels.
-#include "forms/TfrxStringsEditorForm.h"
+#include "report/designer/forms/TfrxStringsEditorForm.h"
 #include "gui/Forms.h"
 
 class TfrxStringsEditorForm : public TfrxStringsEditorFormLayout<TForm> {

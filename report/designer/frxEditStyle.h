@@ -3,7 +3,7 @@
 // that OK writes back; a sample shows the selected style on a text. Styles are added with the
 // next free "Style"n name (renamed at once), renamed in place ("Duplicate name" refused),
 // deleted, and loaded from or saved to style files.
-#include "forms/TfrxStyleEditorForm.h"
+#include "report/designer/forms/TfrxStyleEditorForm.h"
 #include "gui/Forms.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The system-text dialog: a system variable, an aggregate value or plain text for a
 // system-text object; in aggregate-only mode it builds just an aggregate for the text editor.
 // Texts are kept as they are typed, whatever the object's font character set.
-#include "forms/TfrxSysMemoEditorForm.h"
+#include "report/designer/forms/TfrxSysMemoEditorForm.h"
 #include "gui/Forms.h"
 
 class TfrxReport;

@@ -1,7 +1,7 @@
 #pragma once
 // The tab order dialog: the windowed controls of a dialog page (or of the selected control)
 // in their order, moved up and down live; any result but OK puts the order back.
-#include "forms/TfrxTabOrderEditorForm.h"
+#include "report/designer/forms/TfrxTabOrderEditorForm.h"
 #include "gui/Forms.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 // by double click or drag. Names are unique without regard to case among the other items, so a
 // rename that only changes letter case is accepted. Variables that precede the first category
 // are shown under the root and can be edited and deleted like the others.
-#include "forms/TfrxVarEditorForm.h"
+#include "report/designer/forms/TfrxVarEditorForm.h"
 #include "gui/Forms.h"
 
 #include <memory>

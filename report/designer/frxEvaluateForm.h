@@ -2,7 +2,7 @@
 // The evaluate window: an expression evaluated in the script paused in the debugger, each
 // Enter again. Booleans show as True or False, texts between single quotes, Null as Null; an
 // expression that does not compile shows its error text as it is, never as a quoted value.
-#include "forms/TfrxEvaluateForm.h"
+#include "report/designer/forms/TfrxEvaluateForm.h"
 #include "gui/Forms.h"
 
 class TfsScript;

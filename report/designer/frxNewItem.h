@@ -2,7 +2,7 @@
 // The new item dialog: the registered report wizards by description. OK with an entry chosen
 // runs that wizard once the dialog is gone; a wizard that did its work marks the report
 // modified. OK with nothing chosen runs nothing.
-#include "forms/TfrxNewItemForm.h"
+#include "report/designer/forms/TfrxNewItemForm.h"
 #include "gui/Forms.h"
 
 class TfrxCustomDesigner;

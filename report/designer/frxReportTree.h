@@ -5,7 +5,7 @@
 // follow every change and selection (UpdateTree), which rebuilds it only when the objects, their
 // classes, names, parents or order differ from what it shows, and otherwise only selects the
 // current object. Delete in the tree is handed to the design surface, which deletes the selection.
-#include "forms/TfrxReportTreeForm.h"
+#include "report/designer/forms/TfrxReportTreeForm.h"
 #include "gui/Forms.h"
 
 #include <vector>

@@ -26,6 +26,7 @@
 #include "report/frxUtils.h"
 
 #include <algorithm>
+#include "core/Resources.h"
 
 KELM_PUBLISH(TfrxStdWizard) {}
 KELM_PUBLISH(TfrxDotMatrixWizard) {}
@@ -61,14 +62,8 @@ KELM_PUBLISH(TfrxStdWizardForm) {
 }
 
 const char* WizardResourceBlock() {
-  return "5600=报表向导\r\n5601=数据\r\n5602=Fields\r\n5603=群组\r\n5604=格式\r\n5605=样式\r\n"
-         "5606=Step 1. Select the dataset.\r\n5607=Step 2. Select the fields to display.\r\n"
-         "5608=Step 3. Create groups (optional).\r\n5609=Step 4. Define the page orientation and data layout.\r\n"
-         "5610=Step 5. Choose the report style.\r\n5611=加入 >\r\n5612=全部加入 >>\r\n5613=< 移除\r\n"
-         "5614=<< 全部移除\r\n5615=加入 >\r\n5616=< 移除\r\n5617=选取的字段:\r\n5618=可用的字段:\r\n5619=群组:\r\n"
-         "5620=方向\r\n5621=格式\r\n5622=纵向\r\n5623=横向\r\n5624=Tabular\r\n5625=Columnar\r\n"
-         "5626=调整字段至页面宽度\r\n5627=<< 上一步\r\n5628=下一步 >>\r\n5629=完成\r\n5630=New table...\r\n"
-         "5631=New query...\r\n";
+  static const String text = LoadResourceString("texts/designer-wizard.txt");
+  return text.c_str();
 }
 
 namespace {

@@ -2,7 +2,7 @@
 // The designer's report wizards: a banded list report built from one data set in five steps
 // (standard or dot-matrix), and the two wizards that start an empty standard or dot-matrix
 // report. All four are in the wizard registry from start-up on.
-#include "forms/TfrxStdWizardForm.h"
+#include "report/designer/forms/TfrxStdWizardForm.h"
 #include "gui/Forms.h"
 #include "report/frxClassBases.h"
 

@@ -141,6 +141,28 @@ TEST(ReportComponent, AnExistingFileReplacesWhatTheReportHeld) {
 
 // ---------------------------------------------------------------- data sets
 
+// A field's type in expressions follows the data layer's groups: every text type, a
+// fixed-length one included, is a string.
+TEST(ReportDataSets, FieldTypesFollowTheDataLayersGroups) {
+  TComponent owner(nullptr);
+  auto* data = new TMemDataSet(&owner);
+  const struct {
+    const char* Name;
+    TFieldType Type;
+    TfrxFieldType Expected;
+  } cases[] = {
+      {"Fixed", ftFixedChar, fftString}, {"Text", ftString, fftString},      {"Wide", ftWideString, fftString},
+      {"Memo", ftMemo, fftString},       {"Flag", ftBoolean, fftBoolean},   {"Qty", ftInteger, fftNumeric},
+      {"Price", ftFloat, fftNumeric},    {"Day", ftDate, fftNumeric},
+  };
+  for (const auto& c : cases) data->FieldDefs()->Add(c.Name, c.Type, c.Type == ftFixedChar || c.Type == ftString ? 8 : 0);
+  data->Open();
+  TfrxDBDataset ds(nullptr);
+  ds.SetDataSet(data);
+  for (const auto& c : cases) EXPECT_EQ(ds.GetFieldType(c.Name), c.Expected) << c.Name;
+  EXPECT_EQ(ds.GetFieldType("Missing"), fftNumeric);
+}
+
 TEST(ReportDataSets, UserNameFollowsTheComponentNameUntilItIsGivenOne) {
   TfrxDBDataset ds(nullptr);
   ds.SetName("frxDBDataset1");

@@ -73,7 +73,7 @@ TEST_F(FrButtons, GrayKeepsTransparentAndFaceAndWeighsTheChannels) {
       {RGB(10, 20, 30), RGB((77 * 10 + 150 * 20 + 29 * 30) / 256, (77 * 10 + 150 * 20 + 29 * 30) / 256,
                             (77 * 10 + 150 * 20 + 29 * 30) / 256)},
   };
-  for (const TCase& c : cases) EXPECT_EQ(GrayColor(c.In, olive), c.Out) << std::hex << c.In;
+  for (const TCase& c : cases) EXPECT_EQ(GrayOfColor(c.In, olive), c.Out) << std::hex << c.In;
 }
 
 TEST_F(FrButtons, FlatButtonIsGrayAwayFromTheMouseAndFramedUnderIt) {
@@ -154,7 +154,7 @@ TEST_F(FrButtons, GroupLatchesOneButtonAndReleaseOutsideDoesNotClick) {
 }
 
 TEST_F(FrButtons, GlyphsOfOneSizeShareAListThatGoesWithTheLastButton) {
-  ASSERT_EQ(frctrls::GlyphCache() ? frctrls::GlyphCache()->Empty() : true, true);
+  ASSERT_EQ(GlyphCache() ? GlyphCache()->IsEmpty() : true, true);
   auto red = Strip(16, 16, clRed);
   auto wide = Strip(20, 20, clBlue);
   auto* a = Button(Bounds(10, 10, 30, 30), red.get());
@@ -167,10 +167,10 @@ TEST_F(FrButtons, GlyphsOfOneSizeShareAListThatGoesWithTheLastButton) {
   EXPECT_NE(a->ButtonGlyph()->GlyphList(), c->ButtonGlyph()->GlyphList());
   delete a;
   delete c;
-  ASSERT_NE(frctrls::GlyphCache(), nullptr);
-  EXPECT_FALSE(frctrls::GlyphCache()->Empty());
+  ASSERT_NE(GlyphCache(), nullptr);
+  EXPECT_FALSE(GlyphCache()->IsEmpty());
   delete b;
-  EXPECT_EQ(frctrls::GlyphCache(), nullptr) << "the cache goes once it holds no list";
+  EXPECT_EQ(GlyphCache(), nullptr) << "the cache goes once it holds no list";
 }
 
 TEST_F(FrButtons, AcceleratorClicksOnlyAnEnabledButton) {

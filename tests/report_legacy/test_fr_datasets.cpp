@@ -53,6 +53,33 @@ protected:
   int Nexts = 0;
 };
 
+// A Null field reads as its type group's empty value: '' for every text type (a fixed-length
+// one and a memo included), false for a Boolean, 0 for the others.
+TEST_F(FrDataSets, ANullFieldReadsAsTheEmptyValueOfItsTypeGroup) {
+  auto* d = new TMemDataSet(Owner.get());
+  const struct {
+    const char* Name;
+    TFieldType Type;
+    Variant Expected;
+  } cases[] = {
+      {"Fixed", ftFixedChar, Variant(String())}, {"Wide", ftWideString, Variant(String())},
+      {"Memo", ftMemo, Variant(String())},       {"Flag", ftBoolean, Variant(false)},
+      {"Qty", ftInteger, Variant(0)},            {"Price", ftFloat, Variant(0)},
+  };
+  std::vector<Variant> row;
+  for (const auto& c : cases) {
+    d->FieldDefs()->Add(c.Name, c.Type, c.Type == ftFixedChar ? 4 : c.Type == ftWideString ? 10 : 0);
+    row.push_back(Null());
+  }
+  d->AddRow(row);
+  d->Open();
+  for (const auto& c : cases) {
+    const Variant v = FieldValueAsVariant(d->FieldByName(c.Name));
+    EXPECT_EQ(VarType(v), VarType(c.Expected)) << c.Name;
+    EXPECT_EQ(VarToStr(v), VarToStr(c.Expected)) << c.Name;
+  }
+}
+
 TEST_F(FrDataSets, RangesDecideWhichRecordsAWalkVisits) {
   struct Case {
     TRangeBegin Begin;

@@ -2,7 +2,7 @@
 // procedure receives, what it writes back, clearing, refusing, re-entry, errors and the
 // bridge's end.
 #include "ScriptTestUtil.h"
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents_host.h"
 #include "core/ObjectHandles.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"

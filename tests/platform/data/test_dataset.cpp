@@ -316,6 +316,55 @@ TEST_F(DataSetTest, PostErrorHandlerCanRetryOrAbort) {
   EXPECT_EQ(ds->FieldByName("Qty")->AsInteger(), 6);
 }
 
+// EditRecord writes a record whole or leaves it as stored: a failure of the writing or of the
+// post cancels the edit (or the insert an Append began) and goes on to the caller.
+TEST_F(DataSetTest, EditRecordPostsTheWriteOrCancelsItOnFailure) {
+  enum class TStart { Browse, Appended };
+  enum class TFault { None, InWrite, InPost };
+  struct TCase {
+    const char* Name;
+    TStart Start;
+    TFault Fault;
+  };
+  const TCase cases[] = {
+      {"edit posted", TStart::Browse, TFault::None},
+      {"edit whose write fails", TStart::Browse, TFault::InWrite},
+      {"edit whose post fails", TStart::Browse, TFault::InPost},
+      {"append posted", TStart::Appended, TFault::None},
+      {"append whose write fails", TStart::Appended, TFault::InWrite},
+      {"append whose post fails", TStart::Appended, TFault::InPost},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemDataSet* ds = Open(2);
+    ds->Last();
+    if (c.Start == TStart::Appended) {
+      ds->Append();
+      ds->FieldByName("Code")->SetAsString("C03");
+    }
+    // A required field cleared in the write makes the post fail.
+    if (c.Fault == TFault::InPost) ds->FieldByName("Name")->SetRequired(true);
+    auto write = [&] {
+      ASSERT_TRUE(ds->State() == dsEdit || ds->State() == dsInsert);
+      ds->FieldByName("Qty")->SetAsInteger(99);
+      if (c.Fault == TFault::InPost) ds->FieldByName("Name")->Clear();
+      if (c.Fault == TFault::InWrite) throw EDatabaseError("the write failed");
+    };
+    if (c.Fault == TFault::None) EXPECT_NO_THROW(EditRecord(ds, write));
+    else EXPECT_THROW(EditRecord(ds, write), EDatabaseError);
+    EXPECT_EQ(ds->State(), dsBrowse) << "nothing is left in edit";
+    const bool posted = c.Fault == TFault::None;
+    const bool appended = c.Start == TStart::Appended;
+    EXPECT_EQ(ds->RecordCount(), appended && posted ? 3 : 2);
+    EXPECT_EQ(ds->InsertCount(), appended && posted ? 1 : 0);
+    ds->Last();
+    EXPECT_EQ(Code(ds), appended && posted ? "C03" : "C02");
+    EXPECT_EQ(ds->FieldByName("Qty")->AsInteger(), posted ? 99 : 2) << "the stored record, as it was";
+    EXPECT_EQ(ds->FieldByName("Name")->AsString(), appended && posted ? "" : "Name 02");
+    delete ds;
+  }
+}
+
 // ---------------------------------------------------------------- handlers taken over
 
 // A component that takes the dataset's AfterScroll over and calls the handler it replaced first,

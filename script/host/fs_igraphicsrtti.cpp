@@ -1,5 +1,5 @@
 // The graphics module's registration: colours, enumerations, then the classes with their members.
-#include "script/fs_igraphicsrtti.h"
+#include "script/host/fs_igraphicsrtti.h"
 
 #include "script/fs_ibinding_p.h"
 #include "script/fs_iclassvariable.h"

@@ -1,10 +1,10 @@
 // The forms module's registration: constants, type names, enumerations, the classes with their
 // members and events, then the application object.
-#include "script/fs_iformsrtti.h"
+#include "script/host/fs_iformsrtti.h"
 
 #include "script/fs_ibinding_p.h"
 #include "script/fs_iclassvariable.h"
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents_host.h"
 #include "core/ObjectHandles.h"
 #include "gui/Application.h"
 #include "gui/ComboBox.h"

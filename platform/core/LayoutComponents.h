@@ -1,7 +1,6 @@
 #pragma once
 // What the generated form headers build on: binding a window's typed component members to
 // the components its layout made, and the class a window derives from to have them bound.
-// The build copies this file beside the generated headers as "forms/LayoutComponents.h".
 #include "core/Component.h"
 #include "core/Exceptions.h"
 

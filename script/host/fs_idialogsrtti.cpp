@@ -1,5 +1,7 @@
 // The dialogs module's registration: sets and enumerations, the dialog classes, the functions.
-#include "script/fs_idialogsrtti.h"
+#include "script/host/fs_idialogsrtti.h"
+
+#include "script/fs_isysrtti.h"
 
 #include "script/fs_iclassvariable.h"
 #include "gui/Dialogs.h"
@@ -95,6 +97,8 @@ namespace {
 
 const bool kRegistered = [] {
   RegisterScriptModule("fs_idialogsrtti", fmrDialogs, [](TfsScript* s) { return new TFunctions(s); });
+  // The system library's ShowMessage in the platform's message box.
+  SetScriptMessageBox([](const String& Text) { ShowMessage(Text); });
   return true;
 }();
 

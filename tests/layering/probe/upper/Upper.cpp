@@ -1,0 +1,3 @@
+#include "upper/Upper.h"
+
+int UpperTwice() { return 2 * UpperValue(); }

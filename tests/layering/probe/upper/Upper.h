@@ -1,0 +1,2 @@
+#pragma once
+inline int UpperValue() { return 2; }
