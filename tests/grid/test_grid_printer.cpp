@@ -717,7 +717,7 @@ TEST_F(GridPrinterTest, AListPrintedToPdfShowsTitleMacrosAndFooterSums) {
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(form->PreviewEh1->PageCount(), 4);  // the footer row needs a page of its own
   EXPECT_EQ(form->PreviewEh1->PrintSource(), Prn);
-  auto dir = TempFolder("grid_printer");
+  auto dir = PrintTestFolder("grid_printer");
   auto file = dir / "list.pdf";
   {
     TDialogScript script;

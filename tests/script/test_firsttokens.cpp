@@ -58,21 +58,8 @@ TOutcome Parse(const String& Language, const String& Source, bool Skipping) {
   return r;
 }
 
-struct TLanguage {
-  const char* Name;
-  const char* Extension;
-};
-constexpr TLanguage kLanguages[] = {
-    {"PascalScript", "pas"}, {"C++Script", "cpp"}, {"BasicScript", "bas"}, {"JScript", "js"}};
-
 const char* const kCheckPrograms[] = {"arithmetic", "arrays",     "branches", "exceptions", "logic",
                                       "loops",      "nested",     "references", "routines", "strings"};
-
-String ProgramText(const char* Case, const char* Extension) {
-  TStringList lines;
-  lines.LoadFromFile(String(KELM_SCRIPT_LANGUAGES_DIR) + "/" + Case + "." + Extension);
-  return lines.Text();
-}
 
 }  // namespace
 
