@@ -20,7 +20,7 @@ void PaintQuadrants(TBitmap& b, int w, int h) {
   for (int i = 0; i < std::min(w, h); ++i) c->SetPixels(i, i, TColor(0x404080));
 }
 
-COLORREF PixelAt(TBitmap& b, int x, int y) {
+COLORREF ScanPixel(TBitmap& b, int x, int y) {
   const Byte* p = b.ScanLine(y) + x * 4;
   return RGB(p[2], p[1], p[0]);
 }
@@ -61,9 +61,9 @@ TEST(Bitmaps, ResizingKeepsTheOverlapAndAddsWhite) {
   b.SetSize(20, 5);
   EXPECT_EQ(b.Width(), 20);
   EXPECT_EQ(b.Height(), 5);
-  EXPECT_EQ(PixelAt(b, 0, 1), RGB(255, 0, 0));
-  EXPECT_EQ(PixelAt(b, 9, 1), RGB(0, 255, 0));
-  EXPECT_EQ(PixelAt(b, 15, 1), 0xFFFFFFu);
+  EXPECT_EQ(ScanPixel(b, 0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(ScanPixel(b, 9, 1), RGB(0, 255, 0));
+  EXPECT_EQ(ScanPixel(b, 15, 1), 0xFFFFFFu);
   b.SetWidth(0);
   EXPECT_TRUE(b.Empty());
 }
@@ -114,7 +114,7 @@ TEST(Bitmaps, BmpRoundTripInEachWrittenDepth) {
     EXPECT_EQ(back.Monochrome(), r.Format == pf1bit);
     for (TPoint p : {Point(0, 0), Point(12, 0), Point(0, 6), Point(12, 6), Point(3, 3), Point(9, 5)}) {
       SCOPED_TRACE(p.X * 100 + p.Y);
-      EXPECT_EQ(PixelAt(back, p.X, p.Y), PixelAt(b, p.X, p.Y));
+      EXPECT_EQ(ScanPixel(back, p.X, p.Y), ScanPixel(b, p.X, p.Y));
     }
   }
 }
@@ -126,7 +126,7 @@ TEST(Bitmaps, BmpFilesAndStreamedData) {
   b.SaveToFile(file);
   TBitmap back;
   back.LoadFromFile(file);
-  EXPECT_EQ(PixelAt(back, 7, 7), PixelAt(b, 7, 7));
+  EXPECT_EQ(ScanPixel(back, 7, 7), ScanPixel(b, 7, 7));
   std::remove(file.c_str());
 
   // The streamed form is a size and a BMP file; reading stops after it.
@@ -137,7 +137,7 @@ TEST(Bitmaps, BmpFilesAndStreamedData) {
   m.SetPosition(0);
   TBitmap data;
   data.ReadData(&m);
-  EXPECT_EQ(PixelAt(data, 1, 6), PixelAt(b, 1, 6));
+  EXPECT_EQ(ScanPixel(data, 1, 6), ScanPixel(b, 1, 6));
   Byte next = 0;
   m.ReadBuffer(&next, 1);
   EXPECT_EQ(next, 0x5A);
@@ -166,14 +166,14 @@ TEST(Bitmaps, TransparentColourAndTransparentDrawing) {
   target.Canvas()->Brush()->SetColor(clLime);
   target.Canvas()->FillRect(Rect(0, 0, 30, 30));
   target.Canvas()->Draw(0, 0, &b);
-  EXPECT_EQ(PixelAt(target, 1, 1), RGB(255, 0, 255));
+  EXPECT_EQ(ScanPixel(target, 1, 1), RGB(255, 0, 255));
   b.SetTransparent(true);
   target.Canvas()->Draw(10, 10, &b);
-  EXPECT_EQ(PixelAt(target, 11, 11), RGB(0, 255, 0));  // the transparent colour lets the canvas show
-  EXPECT_EQ(PixelAt(target, 15, 15), RGB(0, 0, 0x80));
+  EXPECT_EQ(ScanPixel(target, 11, 11), RGB(0, 255, 0));  // the transparent colour lets the canvas show
+  EXPECT_EQ(ScanPixel(target, 15, 15), RGB(0, 0, 0x80));
   target.Canvas()->StretchDraw(Rect(0, 20, 20, 30), &b);
-  EXPECT_EQ(PixelAt(target, 10, 25), RGB(0, 0, 0x80));
-  EXPECT_EQ(PixelAt(target, 1, 21), RGB(0, 255, 0));
+  EXPECT_EQ(ScanPixel(target, 10, 25), RGB(0, 0, 0x80));
+  EXPECT_EQ(ScanPixel(target, 1, 21), RGB(0, 255, 0));
 }
 
 TEST(Bitmaps, BrushCopyReplacesAColourWithTheBrush) {
@@ -182,8 +182,8 @@ TEST(Bitmaps, BrushCopyReplacesAColourWithTheBrush) {
   target.SetSize(10, 10);
   target.Canvas()->Brush()->SetColor(clAqua);
   target.Canvas()->BrushCopy(Rect(0, 0, 10, 10), &b, Rect(0, 0, 10, 10), clRed);
-  EXPECT_EQ(PixelAt(target, 1, 3), RGB(0, 255, 255));  // red quadrant shows the brush
-  EXPECT_EQ(PixelAt(target, 8, 3), RGB(0, 255, 0));
+  EXPECT_EQ(ScanPixel(target, 1, 3), RGB(0, 255, 255));  // red quadrant shows the brush
+  EXPECT_EQ(ScanPixel(target, 8, 3), RGB(0, 255, 0));
 }
 
 TEST(Bitmaps, AssignCopiesIndependently) {
@@ -193,8 +193,8 @@ TEST(Bitmaps, AssignCopiesIndependently) {
   b.Assign(&a);
   EXPECT_TRUE(b.Transparent());
   a.Canvas()->SetPixels(1, 0, clBlack);
-  EXPECT_EQ(PixelAt(b, 1, 0), RGB(255, 0, 0));
-  EXPECT_EQ(PixelAt(a, 1, 0), 0u);
+  EXPECT_EQ(ScanPixel(b, 1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(ScanPixel(a, 1, 0), 0u);
   b.Assign(nullptr);
   EXPECT_TRUE(b.Empty());
 }
@@ -222,7 +222,7 @@ TEST(Jpeg, EncodeAndDecodeRoundTripApproximately) {
   ASSERT_EQ(decoded.Width(), 64);
   for (TPoint p : {Point(20, 8), Point(56, 8), Point(8, 40), Point(56, 30)}) {
     SCOPED_TRACE(p.X * 100 + p.Y);
-    EXPECT_LE(Diff(PixelAt(decoded, p.X, p.Y), PixelAt(src, p.X, p.Y)), 12);
+    EXPECT_LE(Diff(ScanPixel(decoded, p.X, p.Y), ScanPixel(src, p.X, p.Y)), 12);
   }
   // Lower quality gives fewer bytes.
   TJPEGImage coarse;
@@ -308,9 +308,9 @@ TEST(Pictures, ContentDecidesTheClass) {
   TBitmap canvas;
   canvas.SetSize(40, 40);
   canvas.Canvas()->StretchDraw(Rect(5, 5, 35, 35), pic.Graphic());
-  EXPECT_NE(PixelAt(canvas, 5, 20), 0xFFFFFFu);
-  EXPECT_NE(PixelAt(canvas, 20, 20), 0xFFFFFFu);  // the cross
-  EXPECT_EQ(PixelAt(canvas, 2, 2), 0xFFFFFFu);
+  EXPECT_NE(ScanPixel(canvas, 5, 20), 0xFFFFFFu);
+  EXPECT_NE(ScanPixel(canvas, 20, 20), 0xFFFFFFu);  // the cross
+  EXPECT_EQ(ScanPixel(canvas, 2, 2), 0xFFFFFFu);
 }
 
 TEST(Pictures, FilesByExtensionAndStreamedForm) {
@@ -349,7 +349,7 @@ TEST(Pictures, FilesByExtensionAndStreamedForm) {
   back.SetOnChange(TNotifyEvent::Lambda([&](TObject*) { ++changes; }));
   back.ReadData(&m);
   EXPECT_EQ(back.Width(), 6);
-  EXPECT_EQ(PixelAt(*back.Bitmap(), 5, 3), PixelAt(b, 5, 3));
+  EXPECT_EQ(ScanPixel(*back.Bitmap(), 5, 3), ScanPixel(b, 5, 3));
   EXPECT_GE(changes, 1);
 }
 
@@ -370,7 +370,7 @@ TEST(Pictures, IconsKeepTheirTransparency) {
   TBitmap canvas;
   canvas.SetSize(20, 20);
   canvas.Canvas()->Draw(2, 2, pic.Graphic());
-  EXPECT_EQ(PixelAt(canvas, 2, 3), RGB(255, 0, 0));
-  EXPECT_EQ(PixelAt(canvas, 16, 17), RGB(255, 255, 0));
-  EXPECT_EQ(PixelAt(canvas, 19, 19), 0xFFFFFFu);
+  EXPECT_EQ(ScanPixel(canvas, 2, 3), RGB(255, 0, 0));
+  EXPECT_EQ(ScanPixel(canvas, 16, 17), RGB(255, 255, 0));
+  EXPECT_EQ(ScanPixel(canvas, 19, 19), 0xFFFFFFu);
 }
