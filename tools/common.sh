@@ -25,6 +25,11 @@ build() {
   export CCACHE_BASEDIR="$ROOT"
   export CCACHE_NOHASHDIR=1
   local type=${BUILD_TYPE:-Release}
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" ${CMAKE_EXTRA:-} >/dev/null
+  # CI runs the tests, not the benchmarks: the benchmark programs (one per file, each linking
+  # every library) build unless CI is set. KELM_BENCH=ON or OFF chooses either way.
+  local bench=ON
+  [ "${CI:-}" = true ] && bench=OFF
+  bench=${KELM_BENCH:-$bench}
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELM_BENCH="$bench" ${CMAKE_EXTRA:-} >/dev/null
   cmake --build "$BUILD_DIR" ${JOBS:+-j "$JOBS"} ${TARGETS:+--target $TARGETS}
 }

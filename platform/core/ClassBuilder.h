@@ -1,6 +1,11 @@
 #pragma once
 // The builder behind KELM_PUBLISH: turns getters, setters and handler methods into class
-// information. Include it only in the .cpp file that publishes a class.
+// information. Include it only in the .cpp file that publishes a class. What a property's
+// type tells (its kind, type name, enumeration, class or handler signature) is worked out once
+// per type as a TPropType and added by a call into the library; each property keeps only a
+// small accessor, one class per way of access (ordinal, float, string, object, handler,
+// variant), keyed on the classes that declare its getter and setter, so the classes of a file
+// that publish the same inherited property share one accessor type.
 #include "core/Component.h"
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -55,90 +60,145 @@ template <class T> String DefaultTypeName() {
   else return "";
 }
 
+// What a property's type tells of it, worked out once per type.
+struct TPropType {
+  TTypeKind Kind = tkUnknown;
+  String TypeName;
+  const TEnumInfo* Enum = nullptr;
+  TClass (*ClassFn)() = nullptr;
+  const std::type_info* MethodSig = nullptr;
+};
+template <class T> const TPropType& PropTypeOf() {
+  static const TPropType type = [] {
+    TPropType t;
+    t.Kind = KindOf<T>();
+    t.TypeName = DefaultTypeName<T>();
+    if constexpr (std::is_same_v<T, bool>) t.Enum = &EnumInfoOf(static_cast<bool*>(nullptr));
+    else if constexpr (IsEnumType<T>::value) t.Enum = &EnumInfo<T>();
+    else if constexpr (IsSetType<T>::value) t.Enum = &EnumInfo<typename IsSetType<T>::Element>();
+    else if constexpr (KindOf<T>() == tkClass) t.ClassFn = &std::remove_const_t<std::remove_pointer_t<T>>::StaticClass;
+    else if constexpr (KindOf<T>() == tkMethod) t.MethodSig = &typeid(typename T::Signature);
+    return t;
+  }();
+  return type;
+}
+
 [[noreturn]] void ThrowReadOnly(const TObject* obj);
 [[noreturn]] void ThrowBadClass(const TObject* value, TClass expected);
 [[noreturn]] void ThrowBadMethod(const TMethod& m);
 
-template <class C, class T, class G, class S> class Accessor final : public TPropAccessor {
-public:
-  Accessor(G g, S s) : FGet(g), FSet(s) {}
-  static constexpr TTypeKind Kind = KindOf<T>();
+// The class a getter or setter that is a member pointer belongs to; C for a callable (which
+// takes a C) and for no setter.
+template <class M, class C> struct OwnerOf { using type = C; };
+template <class R, class B, class C> struct OwnerOf<R B::*, C> { using type = B; };
+template <class C> struct OwnerOf<std::nullptr_t, C> { using type = TObject; };
 
+// What an accessor holds: the getter and setter, called on the classes that declare them.
+// Keyed on those classes rather than on the class being published, so every class of a file
+// that publishes the same inherited property shares one accessor type.
+template <class CG, class CS, class G, class S> class AccessorBase : public TPropAccessor {
+public:
+  AccessorBase(G g, S s) : FGet(g), FSet(s) {}
   bool Writable() const override { return !std::is_same_v<S, std::nullptr_t>; }
 
-  Int64 GetOrd(const TObject* o) const override {
-    if constexpr (Kind == tkSet) return static_cast<Int64>(Get(o).Bits());
-    else if constexpr (Kind == tkEnumeration || Kind == tkInteger || Kind == tkInt64 || Kind == tkChar || Kind == tkWChar)
-      return static_cast<Int64>(Get(o));
-    else return TPropAccessor::GetOrd(o);
-  }
-  void SetOrd(TObject* o, Int64 v) const override {
-    if constexpr (Kind == tkSet) Set(o, T::FromBits(static_cast<std::uint64_t>(v)));
-    else if constexpr (std::is_same_v<T, bool>) Set(o, v != 0);
-    else if constexpr (Kind == tkEnumeration || Kind == tkInteger || Kind == tkInt64 || Kind == tkChar || Kind == tkWChar)
-      Set(o, static_cast<T>(v));
-    else TPropAccessor::SetOrd(o, v);
-  }
-  Extended GetFloat(const TObject* o) const override {
-    if constexpr (Kind == tkFloat) return static_cast<Extended>(Get(o));
-    else return TPropAccessor::GetFloat(o);
-  }
-  void SetFloat(TObject* o, Extended v) const override {
-    if constexpr (Kind == tkFloat) Set(o, static_cast<T>(v));
-    else TPropAccessor::SetFloat(o, v);
-  }
-  // Strings travel as UTF-8; a WideString property converts at its own boundary.
-  String GetStr(const TObject* o) const override {
-    if constexpr (Kind == tkLString) return Get(o);
-    else if constexpr (Kind == tkWString) return Utf16ToUtf8(Get(o));
-    else return TPropAccessor::GetStr(o);
-  }
-  void SetStr(TObject* o, const String& v) const override {
-    if constexpr (Kind == tkLString) Set(o, v);
-    else if constexpr (Kind == tkWString) Set(o, Utf8ToUtf16(v));
-    else TPropAccessor::SetStr(o, v);
-  }
-  TObject* GetObj(const TObject* o) const override {
-    if constexpr (Kind == tkClass) return const_cast<std::remove_const_t<std::remove_pointer_t<T>>*>(Get(o));
-    else return TPropAccessor::GetObj(o);
-  }
-  void SetObj(TObject* o, TObject* v) const override {
-    if constexpr (Kind == tkClass) {
-      using P = std::remove_pointer_t<T>;
-      P* typed = v ? dynamic_cast<P*>(v) : nullptr;
-      if (v && !typed) ThrowBadClass(v, P::StaticClass());
-      Set(o, typed);
-    } else TPropAccessor::SetObj(o, v);
-  }
-  TMethod GetMethod(const TObject* o) const override {
-    if constexpr (Kind == tkMethod) return Get(o).Method();
-    else return TPropAccessor::GetMethod(o);
-  }
-  void SetMethod(TObject* o, const TMethod& m) const override {
-    if constexpr (Kind == tkMethod) {
-      T e;
-      if (!e.Assign(m)) ThrowBadMethod(m);
-      Set(o, e);
-    } else TPropAccessor::SetMethod(o, m);
-  }
-  Variant GetVariant(const TObject* o) const override {
-    if constexpr (Kind == tkVariant) return Get(o);
-    else return TPropAccessor::GetVariant(o);
-  }
-  void SetVariant(TObject* o, const Variant& v) const override {
-    if constexpr (Kind == tkVariant) Set(o, v);
-    else TPropAccessor::SetVariant(o, v);
+protected:
+  decltype(auto) Get(const TObject* o) const { return std::invoke(FGet, static_cast<const CG*>(o)); }
+  template <class V> void Set(TObject* o, V&& v) const {
+    if constexpr (std::is_same_v<S, std::nullptr_t>) ThrowReadOnly(o);
+    else if constexpr (std::is_member_object_pointer_v<S>) static_cast<CS*>(o)->*FSet = std::forward<V>(v);
+    else std::invoke(FSet, static_cast<CS*>(o), std::forward<V>(v));
   }
 
 private:
-  decltype(auto) Get(const TObject* o) const { return std::invoke(FGet, static_cast<const C*>(o)); }
-  template <class V> void Set(TObject* o, V&& v) const {
-    if constexpr (std::is_same_v<S, std::nullptr_t>) ThrowReadOnly(o);
-    else if constexpr (std::is_member_object_pointer_v<S>) static_cast<C*>(o)->*FSet = std::forward<V>(v);
-    else std::invoke(FSet, static_cast<C*>(o), std::forward<V>(v));
-  }
   G FGet;
   S FSet;
+};
+
+// The ways a value is read and written: each accessor overrides only its own pair, the base
+// refuses the others.
+enum class TAccessWay { Ordinal, Float, String, Object, Method, Variant };
+template <TTypeKind K> constexpr TAccessWay WayOf() {
+  if constexpr (K == tkFloat) return TAccessWay::Float;
+  else if constexpr (K == tkLString || K == tkWString) return TAccessWay::String;
+  else if constexpr (K == tkClass) return TAccessWay::Object;
+  else if constexpr (K == tkMethod) return TAccessWay::Method;
+  else if constexpr (K == tkVariant) return TAccessWay::Variant;
+  else return TAccessWay::Ordinal;  // enumerations, sets, integers, characters
+}
+
+template <class CG, class CS, class T, class G, class S, TAccessWay W = WayOf<KindOf<T>()>()> class Accessor;
+
+template <class CG, class CS, class T, class G, class S>
+class Accessor<CG, CS, T, G, S, TAccessWay::Ordinal> final : public AccessorBase<CG, CS, G, S> {
+public:
+  using AccessorBase<CG, CS, G, S>::AccessorBase;
+  static constexpr TTypeKind Kind = KindOf<T>();
+  Int64 GetOrd(const TObject* o) const override {
+    if constexpr (Kind == tkSet) return static_cast<Int64>(this->Get(o).Bits());
+    else return static_cast<Int64>(this->Get(o));
+  }
+  void SetOrd(TObject* o, Int64 v) const override {
+    if constexpr (Kind == tkSet) this->Set(o, T::FromBits(static_cast<std::uint64_t>(v)));
+    else if constexpr (std::is_same_v<T, bool>) this->Set(o, v != 0);
+    else this->Set(o, static_cast<T>(v));
+  }
+};
+
+template <class CG, class CS, class T, class G, class S>
+class Accessor<CG, CS, T, G, S, TAccessWay::Float> final : public AccessorBase<CG, CS, G, S> {
+public:
+  using AccessorBase<CG, CS, G, S>::AccessorBase;
+  Extended GetFloat(const TObject* o) const override { return static_cast<Extended>(this->Get(o)); }
+  void SetFloat(TObject* o, Extended v) const override { this->Set(o, static_cast<T>(v)); }
+};
+
+// Strings travel as UTF-8; a WideString property converts at its own boundary.
+template <class CG, class CS, class T, class G, class S>
+class Accessor<CG, CS, T, G, S, TAccessWay::String> final : public AccessorBase<CG, CS, G, S> {
+public:
+  using AccessorBase<CG, CS, G, S>::AccessorBase;
+  String GetStr(const TObject* o) const override {
+    if constexpr (KindOf<T>() == tkWString) return Utf16ToUtf8(this->Get(o));
+    else return this->Get(o);
+  }
+  void SetStr(TObject* o, const String& v) const override {
+    if constexpr (KindOf<T>() == tkWString) this->Set(o, Utf8ToUtf16(v));
+    else this->Set(o, v);
+  }
+};
+
+template <class CG, class CS, class T, class G, class S>
+class Accessor<CG, CS, T, G, S, TAccessWay::Object> final : public AccessorBase<CG, CS, G, S> {
+  using P = std::remove_const_t<std::remove_pointer_t<T>>;
+
+public:
+  using AccessorBase<CG, CS, G, S>::AccessorBase;
+  TObject* GetObj(const TObject* o) const override { return const_cast<P*>(this->Get(o)); }
+  void SetObj(TObject* o, TObject* v) const override {
+    P* typed = v ? dynamic_cast<P*>(v) : nullptr;
+    if (v && !typed) ThrowBadClass(v, P::StaticClass());
+    this->Set(o, typed);
+  }
+};
+
+template <class CG, class CS, class T, class G, class S>
+class Accessor<CG, CS, T, G, S, TAccessWay::Method> final : public AccessorBase<CG, CS, G, S> {
+public:
+  using AccessorBase<CG, CS, G, S>::AccessorBase;
+  TMethod GetMethod(const TObject* o) const override { return this->Get(o).Method(); }
+  void SetMethod(TObject* o, const TMethod& m) const override {
+    T e;
+    if (!e.Assign(m)) ThrowBadMethod(m);
+    this->Set(o, e);
+  }
+};
+
+template <class CG, class CS, class T, class G, class S>
+class Accessor<CG, CS, T, G, S, TAccessWay::Variant> final : public AccessorBase<CG, CS, G, S> {
+public:
+  using AccessorBase<CG, CS, G, S>::AccessorBase;
+  Variant GetVariant(const TObject* o) const override { return this->Get(o); }
+  void SetVariant(TObject* o, const Variant& v) const override { this->Set(o, v); }
 };
 
 }  // namespace typinfo_detail
@@ -198,20 +258,10 @@ public:
     using T = std::remove_cvref_t<std::invoke_result_t<G, const C*>>;
     constexpr TTypeKind kind = typinfo_detail::KindOf<T>();
     static_assert(kind != tkUnknown, "type of a published property is not supported");
-    auto p = std::make_unique<TPropInfo>();
-    p->Name = name;
-    p->Kind = kind;
-    p->TypeName = typinfo_detail::DefaultTypeName<T>();
-    p->Owner = FInfo;
-    p->Access = std::make_unique<typinfo_detail::Accessor<C, T, G, S>>(getter, setter);
-    if constexpr (std::is_same_v<T, bool>) p->Enum = &EnumInfoOf(static_cast<bool*>(nullptr));
-    else if constexpr (IsEnumType<T>::value) p->Enum = &EnumInfo<T>();
-    else if constexpr (typinfo_detail::IsSetType<T>::value) p->Enum = &EnumInfo<typename typinfo_detail::IsSetType<T>::Element>();
-    else if constexpr (kind == tkClass) p->ClassFn = &std::remove_const_t<std::remove_pointer_t<T>>::StaticClass;
-    else if constexpr (kind == tkMethod) p->MethodSig = &typeid(typename T::Signature);
-    TPropInfo* raw = p.get();
-    FInfo->FOwnProps.push_back(std::move(p));
-    return TPropRef<C>(raw);
+    using CG = typename typinfo_detail::OwnerOf<G, C>::type;
+    using CS = typename typinfo_detail::OwnerOf<S, C>::type;
+    return TPropRef<C>(typinfo_detail::AddProp(FInfo, name, typinfo_detail::PropTypeOf<T>(),
+                                               std::make_unique<typinfo_detail::Accessor<CG, CS, T, G, S>>(getter, setter)));
   }
   template <class G> TPropRef<C> Prop(const char* name, G getter) { return Prop(name, getter, nullptr); }
 

@@ -103,6 +103,20 @@ void ThrowReadOnly(const TObject* obj) {
 void ThrowBadClass(const TObject* value, TClass expected) {
   throw EPropertyError("Invalid property value: a " + value->ClassName() + " is not a " + expected->Name());
 }
+TPropInfo* AddProp(TClassInfo* info, const char* name, const TPropType& type, std::unique_ptr<TPropAccessor> access) {
+  auto p = std::make_unique<TPropInfo>();
+  p->Name = name;
+  p->Kind = type.Kind;
+  p->TypeName = type.TypeName;
+  p->Owner = info;
+  p->Access = std::move(access);
+  p->Enum = type.Enum;
+  p->ClassFn = type.ClassFn;
+  p->MethodSig = type.MethodSig;
+  TPropInfo* raw = p.get();
+  info->FOwnProps.push_back(std::move(p));
+  return raw;
+}
 void ThrowBadMethod(const TMethod& m) {
   String name = MethodName(m);
   throw EPropertyError("Invalid property value: method " + (name.empty() ? String("(unnamed)") : name) +

@@ -134,6 +134,11 @@ struct TFieldInfo {
   std::function<bool(TObject* owner, TObject* value)> Assign;  // false when the class does not fit
 };
 
+namespace typinfo_detail {
+struct TPropType;
+TPropInfo* AddProp(TClassInfo* info, const char* name, const TPropType& type, std::unique_ptr<TPropAccessor> access);
+}  // namespace typinfo_detail
+
 class TClassInfo {
 public:
   TClassInfo(String name, TClass parent, TObject* (*create)(TObject* ownerArg));
@@ -157,6 +162,8 @@ public:
 
 private:
   template <class C> friend class TClassBuilder;
+  friend TPropInfo* typinfo_detail::AddProp(TClassInfo*, const char*, const typinfo_detail::TPropType&,
+                                            std::unique_ptr<TPropAccessor>);
   void Finish();
   String FName;
   TClass FParent;

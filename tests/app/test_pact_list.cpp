@@ -147,7 +147,7 @@ protected:
   TfrmPact* W = nullptr;
 };
 
-const TCodes kToday = {"HT01", "HT02", "HT'03", "HT04", "HT05", "HT06", "HT07"};
+const TCodes kTodaysPacts = {"HT01", "HT02", "HT'03", "HT04", "HT05", "HT06", "HT07"};
 
 // ---------------------------------------------------------------- the window
 
@@ -206,7 +206,7 @@ TEST_F(PactListTest, LoginShowsTheListAsTheOnlyChildAndTheToolBarRestoresIt) {
   EXPECT_EQ(W->dtBeginDate->Date(), EncodeDate(y, m, 1));
   EXPECT_EQ(W->dtEndDate->Date(), Today);
   EXPECT_EQ(W->StatusBar1->Panels()->Items(0)->Text(), "当前共有 " + IntToStr(pactfixture::kTodayCount) + " 条记录");
-  EXPECT_EQ(Listed(), kToday);
+  EXPECT_EQ(Listed(), kTodaysPacts);
   EXPECT_EQ(W->cmbField->Text(), "合同编号");
   EXPECT_EQ(W->tvPactType->Selected(), W->tvPactType->Items()->GetFirstNode());
   EXPECT_EQ(W->tvPactType->Items()->GetFirstNode()->Text(), "合同类别");
@@ -252,7 +252,7 @@ TEST_F(PactListTest, StateRadiosFilterTheListAndTheChartStatementFollows) {
   EXPECT_EQ(Listed(), (TCodes{"HT05"}));
   ClickOn(W->RadioButton1);  // "全部"
   EXPECT_EQ(W->StateFilter, "");
-  EXPECT_EQ(Listed(), kToday);
+  EXPECT_EQ(Listed(), kTodaysPacts);
   EXPECT_EQ(W->ChartSQL.find("f_check"), String::npos) << W->ChartSQL;
   EXPECT_NE(W->ChartSQL.find("PactDate>="), String::npos);
   EXPECT_TRUE(Folder.Messages.empty());
@@ -275,7 +275,7 @@ TEST_F(PactListTest, DoubleClickingATypeListsItsBranchAndSelectingAloneDoesNot) 
   EXPECT_EQ(Listed(), (TCodes{"HT01", "HT02", "HT'03", "HT06", "HT07"}));
   // The root lists every type again.
   DoubleClick(W->tvPactType, NodePoint(W->tvPactType->Items()->GetFirstNode()));
-  EXPECT_EQ(Listed(), kToday);
+  EXPECT_EQ(Listed(), kTodaysPacts);
 }
 
 TEST_F(PactListTest, ATypeCodeWithAQuoteListsItsContracts) {
@@ -307,7 +307,7 @@ TEST_F(PactListTest, TheDateRangeRunsFromTheFirstOfTheMonthWhateverTheDateFormat
     ~TFormatScope() { ResetFormatSettings(); }
   } format;
   Open();
-  TCodes expected = kToday;
+  TCodes expected = kTodaysPacts;
   expected.insert("HT-FIRST");
   EXPECT_EQ(Listed(), expected);
   EXPECT_EQ(W->dtBeginDate->Date(), first);
@@ -371,7 +371,7 @@ TEST_F(PactListTest, AnEmptyKeyListsContractsWhoseSearchColumnIsEmpty) {
     ChooseSearchField(field);
     TypeInto(W->edtKey, "");
     ClickOn(W->Btn_Search);
-    EXPECT_EQ(Listed(), kToday);  // HT06 without a manager, HT04 without a project
+    EXPECT_EQ(Listed(), kTodaysPacts);  // HT06 without a manager, HT04 without a project
   }
 }
 
@@ -392,7 +392,7 @@ TEST_F(PactListTest, ASearchColumnThatIsNoColumnIsReportedAndTheButtonAndCursorC
   ChooseSearchField("合同编号");
   TypeInto(W->edtKey, "");
   ClickOn(W->Btn_Search);
-  EXPECT_EQ(Listed(), kToday);
+  EXPECT_EQ(Listed(), kTodaysPacts);
   EXPECT_EQ(Folder.Messages.size(), 1u);
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 using ReportPrintingTest = AppWindowsTest;
 
-bool WaitUntil(const std::function<bool()>& Done) {
+bool WaitForPrinting(const std::function<bool()>& Done) {
   for (int i = 0; i < 1500; ++i) {
     Application->ProcessMessages();
     if (Done()) return true;
@@ -51,7 +51,7 @@ TEST_F(ReportPrintingTest, TheGoodsListPrintedToThePdfPrinterIsAPdfFileWithEvery
   ASSERT_NE(print, nullptr);
   print->Execute();
   auto window = [&] { return dynamic_cast<TfrxPreviewForm*>(goods->PreviewForm()); };
-  ASSERT_TRUE(WaitUntil([&] { return window() && !window()->Preview()->Preparing() && !goods->Timer()->Enabled(); }))
+  ASSERT_TRUE(WaitForPrinting([&] { return window() && !window()->Preview()->Preparing() && !goods->Timer()->Enabled(); }))
       << goods->Errors()->Text();
   ASSERT_GT(window()->Preview()->PageCount(), 0);
 

@@ -10,6 +10,8 @@
 #include "gui/Edit.h"
 #include "gui/StdCtrls.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -115,5 +117,22 @@ struct TBaseControlForm : stdtest::FormFixture {
     Application->ProcessMessages();
   }
 };
+
+// Queues Qt input for a control's widget, as the window system would deliver it later; a
+// loop waiting in GetMessage translates it.
+inline void PostMouse(TControl* c, QEvent::Type type, TPoint client, Qt::MouseButton button, Qt::MouseButtons held) {
+  TPoint s = c->ClientToScreen(client);
+  QWidget* w = guitest::InputWidget(c);
+  QPointF global(s.X, s.Y);
+  auto* e = new QMouseEvent(type, w->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+  guitest::Clock() += 5;
+  e->setTimestamp(guitest::Clock());
+  QCoreApplication::postEvent(w, e);
+}
+
+inline void PostKey(TWinControl* c, int key) {
+  QCoreApplication::postEvent(guitest::WidgetOf(c), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  QCoreApplication::postEvent(guitest::WidgetOf(c), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
 
 }  // namespace basetest

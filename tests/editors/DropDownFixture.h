@@ -9,7 +9,10 @@
 #include "gui/Window.h"
 #include "gui/WinUser.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <functional>
 #include <memory>
@@ -81,5 +84,20 @@ struct DropDownForm : stdtest::FormFixture {
     return a;
   }
 };
+
+// The form and the open popups as the screen shows them, into build/tests/screens/.
+inline void SaveScreen(TForm* Form, const char* Name) {
+  QRect area = guitest::WidgetOf(Form)->geometry();
+  for (TcxCustomPopupWindow* p : OpenPopupWindows()) area |= guitest::WidgetOf(p)->geometry();
+  QImage img(area.size(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  painter.drawImage(guitest::WidgetOf(Form)->geometry().topLeft() - area.topLeft(), guitest::WidgetOf(Form)->grab().toImage());
+  for (TcxCustomPopupWindow* p : OpenPopupWindows())
+    painter.drawImage(guitest::WidgetOf(p)->geometry().topLeft() - area.topLeft(), guitest::WidgetOf(p)->grab().toImage());
+  painter.end();
+  QDir().mkpath("screens");
+  img.save(QString("screens/") + Name + ".png");
+}
 
 }  // namespace droptest

@@ -20,21 +20,6 @@ struct DragDrop : TBaseControlForm {
   }
 };
 
-void PostMouse(TControl* c, QEvent::Type type, TPoint client, Qt::MouseButton button, Qt::MouseButtons held) {
-  TPoint s = c->ClientToScreen(client);
-  QWidget* w = InputWidget(c);
-  QPointF global(s.X, s.Y);
-  auto* e = new QMouseEvent(type, w->mapFromGlobal(global), global, button, held, Qt::NoModifier);
-  Clock() += 5;
-  e->setTimestamp(Clock());
-  QCoreApplication::postEvent(w, e);
-}
-
-void PostKey(TWinControl* c, int key) {
-  QCoreApplication::postEvent(WidgetOf(c), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-  QCoreApplication::postEvent(WidgetOf(c), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-}
-
 }  // namespace
 
 TEST_F(DragDrop, ItStartsOnlyBeyondTheThresholdAndEndsAcceptedOnButtonUp) {

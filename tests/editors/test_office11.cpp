@@ -11,8 +11,6 @@
 
 namespace {
 
-COLORREF Rgb(TColor c) { return ColorToRGB(c); }
-
 using Office11Scheme = ThemeFixture;
 
 TEST_F(Office11Scheme, LunaColourNamesPickTheTableRow) {
@@ -34,16 +32,16 @@ TEST_F(Office11Scheme, LunaColourNamesPickTheTableRow) {
     ComputeOffice11Colors();
     EXPECT_EQ(Office11SchemeNumber(), c.Scheme) << c.File << " " << c.Colour;
     EXPECT_EQ(Office11SchemeFromTheme(), c.Scheme != 0) << c.File << " " << c.Colour;
-    EXPECT_EQ(Rgb(Office11Color02), c.Color02) << c.File << " " << c.Colour;
+    EXPECT_EQ(ColorToRGB(Office11Color02), c.Color02) << c.File << " " << c.Colour;
   }
   Theme.FileName = "Luna.msstyles";
   Theme.ColorName = "NormalColor";
   ComputeOffice11Colors();
-  EXPECT_EQ(Rgb(Office11Color21), RGB(0, 0, 128));
-  EXPECT_EQ(Rgb(Office11Color22), RGB(255, 244, 204));
-  EXPECT_EQ(Rgb(Office11HighlightColor), RGB(255, 255, 255));
+  EXPECT_EQ(ColorToRGB(Office11Color21), RGB(0, 0, 128));
+  EXPECT_EQ(ColorToRGB(Office11Color22), RGB(255, 244, 204));
+  EXPECT_EQ(ColorToRGB(Office11HighlightColor), RGB(255, 255, 255));
   // Color04 (0, 53, 145) and Color11 (123, 164, 224) half and half.
-  EXPECT_EQ(Rgb(Office11BlendedShadowColor), RGB(62, 109, 185));
+  EXPECT_EQ(ColorToRGB(Office11BlendedShadowColor), RGB(62, 109, 185));
   Theme.NameFails = true;
   EXPECT_EQ(DetectOffice11Scheme(), 0);
 }
@@ -55,14 +53,14 @@ TEST_F(Office11Scheme, WithoutAThemeTheSystemColoursApplyAndFollowChanges) {
   EXPECT_EQ(Office11SchemeNumber(), 0);
   EXPECT_FALSE(Office11SchemeFromTheme());
   // Classic colours: face D4D0C8, highlight 0A246A, window white, shadow 808080.
-  EXPECT_EQ(Rgb(Office11Color02), GetSysColor(COLOR_BTNFACE));
-  EXPECT_EQ(Rgb(Office11Color21), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_EQ(Rgb(Office11Color00), RGB(246, 245, 243));   // face 22 %, window the rest
-  EXPECT_EQ(Rgb(Office11Color22), RGB(183, 191, 212));   // the hot colour
-  EXPECT_EQ(Rgb(Office11Color24), RGB(136, 147, 177));   // the pressed colour
-  EXPECT_EQ(Rgb(Office11Color33), RGB(210, 211, 216));   // the selected colour
-  EXPECT_EQ(Rgb(Office11Color15), RGB(255, 255, 255));
-  EXPECT_EQ(Rgb(Office11HighlightColor), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(ColorToRGB(Office11Color02), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ColorToRGB(Office11Color21), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(ColorToRGB(Office11Color00), RGB(246, 245, 243));   // face 22 %, window the rest
+  EXPECT_EQ(ColorToRGB(Office11Color22), RGB(183, 191, 212));   // the hot colour
+  EXPECT_EQ(ColorToRGB(Office11Color24), RGB(136, 147, 177));   // the pressed colour
+  EXPECT_EQ(ColorToRGB(Office11Color33), RGB(210, 211, 216));   // the selected colour
+  EXPECT_EQ(ColorToRGB(Office11Color15), RGB(255, 255, 255));
+  EXPECT_EQ(ColorToRGB(Office11HighlightColor), GetSysColor(COLOR_BTNHIGHLIGHT));
 
   // A new button face reaches the scheme with the system's change notice, through the palette
   // listener that a notifier keeps (in the running program the painters' own notifier does;
@@ -72,10 +70,10 @@ TEST_F(Office11Scheme, WithoutAThemeTheSystemColoursApplyAndFollowChanges) {
   const int face = COLOR_BTNFACE;
   const COLORREF green = RGB(0, 128, 0);
   SetSysColors(1, &face, &green);
-  EXPECT_EQ(Rgb(Office11Color02), green);
-  EXPECT_EQ(Rgb(Office11Color11), green);
+  EXPECT_EQ(ColorToRGB(Office11Color02), green);
+  EXPECT_EQ(ColorToRGB(Office11Color11), green);
   SetSysColors(1, &face, &oldFace);
-  EXPECT_EQ(Rgb(Office11Color02), oldFace);
+  EXPECT_EQ(ColorToRGB(Office11Color02), oldFace);
 }
 
 // The scheme's bitmaps exist from the first acquisition to the last release.
@@ -93,8 +91,8 @@ void CheckBitmapLifetime() {
   EXPECT_EQ(plus->Width(), 11);
   EXPECT_EQ(plus->Height(), 11);
   auto px = [](TBitmap* b, int x, int y) { return COLORREF(b->Canvas()->Pixels(x, y)); };
-  EXPECT_EQ(px(plus, 0, 0), Rgb(Office11ExpandButtonColor1));
-  EXPECT_EQ(px(plus, 5, 0), Rgb(Office11ExpandButtonColor2));
+  EXPECT_EQ(px(plus, 0, 0), ColorToRGB(Office11ExpandButtonColor1));
+  EXPECT_EQ(px(plus, 5, 0), ColorToRGB(Office11ExpandButtonColor2));
   EXPECT_EQ(px(plus, 5, 3), RGB(0, 0, 0));   // the plus has a vertical bar
   EXPECT_NE(px(minus, 5, 3), RGB(0, 0, 0));  // the minus has not
   EXPECT_EQ(px(minus, 3, 5), RGB(0, 0, 0));
@@ -168,11 +166,11 @@ TEST_F(Office11Fills, GradientBandsAndBlends) {
 }
 
 TEST(Office11Blend, WeightsTheFirstColour) {
-  EXPECT_EQ(Rgb(BlendColors(clWhite, clBlack, 25)), RGB(64, 64, 64));
-  EXPECT_EQ(Rgb(BlendColors(clWhite, clBlack, 100)), RGB(255, 255, 255));
-  EXPECT_EQ(Rgb(BlendColors(clWhite, clBlack, 0)), RGB(0, 0, 0));
-  EXPECT_EQ(Rgb(BlendColors(clWhite, clWhite, 150)), RGB(255, 255, 255));  // limited to 255
-  EXPECT_EQ(Rgb(BlendColors(clBtnFace, clWindow, 22)), RGB(246, 245, 243));
+  EXPECT_EQ(ColorToRGB(BlendColors(clWhite, clBlack, 25)), RGB(64, 64, 64));
+  EXPECT_EQ(ColorToRGB(BlendColors(clWhite, clBlack, 100)), RGB(255, 255, 255));
+  EXPECT_EQ(ColorToRGB(BlendColors(clWhite, clBlack, 0)), RGB(0, 0, 0));
+  EXPECT_EQ(ColorToRGB(BlendColors(clWhite, clWhite, 150)), RGB(255, 255, 255));  // limited to 255
+  EXPECT_EQ(ColorToRGB(BlendColors(clBtnFace, clWindow, 22)), RGB(246, 245, 243));
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 
 namespace {
 
-COLORREF Rgb(TColor c) { return ColorToRGB(c); }
-
 const TcxCustomLookAndFeelPainter* Standard() { return TcxStandardLookAndFeelPainter::Instance(); }
 const TcxCustomLookAndFeelPainter* Flat() { return TcxFlatLookAndFeelPainter::Instance(); }
 const TcxCustomLookAndFeelPainter* UltraFlat() { return TcxUltraFlatLookAndFeelPainter::Instance(); }
@@ -95,7 +93,7 @@ TEST_F(Painter, CheckBoxSizeComesFromTheSystemSheet) {
 // ---------------------------------------------------------------- buttons
 TEST_F(Painter, StandardButtonFrameLeavesTheFaceInside) {
   Standard()->PaintButton(Cx.get(), Rect(0, 0, 75, 23), String(), pbsNormal);
-  EXPECT_EQ(Px(0, 0), Rgb(clBtnHighlight));
+  EXPECT_EQ(Px(0, 0), ColorToRGB(clBtnHighlight));
   EXPECT_EQ(Px(74, 22), Sys(COLOR_3DDKSHADOW));
   EXPECT_EQ(Px(73, 21), Sys(COLOR_BTNSHADOW));
   EXPECT_EQ(Px(2, 2), Sys(COLOR_BTNFACE));
@@ -107,9 +105,9 @@ TEST_F(Painter, UltraFlatPressedButton) {
   UltraFlat()->PaintButton(Cx.get(), Rect(0, 0, 60, 24), "W", pbsPressed);
   EXPECT_EQ(Px(0, 0), Sys(COLOR_HIGHLIGHT));
   EXPECT_EQ(Px(59, 23), Sys(COLOR_HIGHLIGHT));
-  EXPECT_EQ(Px(2, 2), Rgb(PressedBlendColor()));
+  EXPECT_EQ(Px(2, 2), ColorToRGB(PressedBlendColor()));
   // The caption in clHighlightText, placed as for a normal button.
-  const TInk pressed = Ink(Rect(1, 1, 59, 23), Rgb(PressedBlendColor()));
+  const TInk pressed = Ink(Rect(1, 1, 59, 23), ColorToRGB(PressedBlendColor()));
   ASSERT_GT(pressed.Count, 0);
   // Smoothed glyph edges blend into the face: the core of the stroke is the text colour.
   EXPECT_EQ(Brightest(Rect(1, 1, 59, 23)), Sys(COLOR_HIGHLIGHTTEXT));
@@ -193,7 +191,7 @@ TEST_F(Painter, ScrollBarAreas) {
   Clear();
   UltraFlat()->PaintScrollBarArea(Cx.get(), false, Rect(0, 0, 17, 17), sbaStartArrow, pbsHot);
   EXPECT_EQ(Px(0, 0), Sys(COLOR_HIGHLIGHT));
-  EXPECT_EQ(Px(2, 15), Rgb(HotTrackBlendColor()));
+  EXPECT_EQ(Px(2, 15), ColorToRGB(HotTrackBlendColor()));
   Clear();
   // Pages: the checker anchored at the canvas origin, whatever the rectangle.
   UltraFlat()->PaintScrollBarArea(Cx.get(), false, Rect(3, 5, 20, 30), sbaStartPage, pbsNormal);
@@ -208,7 +206,7 @@ TEST_F(Painter, ScrollBarAreas) {
 TEST_F(Painter, Office11ButtonWithoutATheme) {
   ComputeOffice11Colors();
   Office11()->PaintButton(Cx.get(), Rect(0, 0, 40, 20), String(), pbsHot);
-  EXPECT_EQ(Px(5, 5), Rgb(HotTrackBlendColor()));
+  EXPECT_EQ(Px(5, 5), ColorToRGB(HotTrackBlendColor()));
   EXPECT_EQ(Px(0, 0), Sys(COLOR_HIGHLIGHT));
   EXPECT_EQ(Office11()->ButtonGlyphColor(pbsPressed), clHighlightText);
 }
@@ -217,7 +215,7 @@ TEST_F(Painter, Office11ExpandButtonIsTheBitmapAtTheTopLeft) {
   Office11()->PaintExpandButton(Cx.get(), Rect(10, 10, 40, 40), true, clcxDefault);
   TBitmap* minus = Office11ExpandButtonBitmap(true);
   ASSERT_NE(minus, nullptr);
-  EXPECT_EQ(Px(15, 15), Rgb(minus->Canvas()->Pixels(5, 5)));
+  EXPECT_EQ(Px(15, 15), ColorToRGB(minus->Canvas()->Pixels(5, 5)));
   EXPECT_EQ(Ink().Box, Rect(10, 10, 21, 21));
 }
 
@@ -240,7 +238,7 @@ TEST_F(Painter, HeadersFootersSortMarksAndSplitters) {
     TcxViewParams params;
     params.Color = clYellow;
     p->PaintSplitter(Cx.get(), Rect(0, 0, 40, 6), params, true);
-    EXPECT_EQ(Px(20, 3), Rgb(clYellow)) << int(p->PainterStyle());
+    EXPECT_EQ(Px(20, 3), ColorToRGB(clYellow)) << int(p->PainterStyle());
   }
   Clear();
   UltraFlat()->PaintSplitter(Cx.get(), Rect(0, 0, 40, 6), TcxViewParams{}, true);
@@ -390,7 +388,7 @@ TEST_F(Painter, RadioImagesByKindStateAndFlags) {
     bool Checked, AlwaysHighlight;
     COLORREF Outline, Centre;
   } cases[] = {
-      {UltraFlat(), pbsHot, false, false, Sys(COLOR_HIGHLIGHT), Rgb(HotTrackBlendColor())},
+      {UltraFlat(), pbsHot, false, false, Sys(COLOR_HIGHLIGHT), ColorToRGB(HotTrackBlendColor())},
       {UltraFlat(), pbsNormal, false, true, Sys(COLOR_HIGHLIGHT), Sys(COLOR_WINDOW)},
       {Standard(), pbsDisabled, true, false, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW)},
       {Flat(), pbsPressed, false, false, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNFACE)},
@@ -401,7 +399,7 @@ TEST_F(Painter, RadioImagesByKindStateAndFlags) {
     c.P->PaintRadioButton(Cx.get(), 20, 20, c.State, c.Checked, c.AlwaysHighlight, clYellow);
     EXPECT_EQ(Px(26, 20), c.Outline) << int(c.P->PainterStyle()) << " " << int(c.State);
     EXPECT_EQ(Px(26, 26), c.Centre) << int(c.P->PainterStyle()) << " " << int(c.State);
-    EXPECT_EQ(Px(20, 20), Rgb(clYellow));  // the given background behind the corners
+    EXPECT_EQ(Px(20, 20), ColorToRGB(clYellow));  // the given background behind the corners
   }
 }
 

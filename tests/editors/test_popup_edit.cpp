@@ -34,21 +34,6 @@ struct PopupEditForm : DropDownForm {
   }
 };
 
-// The form and the open popups as the screen shows them, into build/tests/screens/.
-void SaveScreen(TForm* Form, const char* Name) {
-  QRect area = WidgetOf(Form)->geometry();
-  for (TcxCustomPopupWindow* p : OpenPopupWindows()) area |= WidgetOf(p)->geometry();
-  QImage img(area.size(), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter painter(&img);
-  painter.drawImage(WidgetOf(Form)->geometry().topLeft() - area.topLeft(), WidgetOf(Form)->grab().toImage());
-  for (TcxCustomPopupWindow* p : OpenPopupWindows())
-    painter.drawImage(WidgetOf(p)->geometry().topLeft() - area.topLeft(), WidgetOf(p)->grab().toImage());
-  painter.end();
-  QDir().mkpath("screens");
-  img.save(QString("screens/") + Name + ".png");
-}
-
 }  // namespace
 
 TEST_F(PopupEditForm, AHiddenPanelShowsInThePopupAndGetsItsPlaceBackAfterwards) {

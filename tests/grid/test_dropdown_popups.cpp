@@ -12,8 +12,6 @@
 
 namespace {
 
-LPARAM At(int X, int Y) { return MakeLParam(X, Y); }
-
 // An edit that opens drop-downs and records how they closed.
 class TOwnerEdit : public TEdit, public IDropDownOwnerEh {
 public:
@@ -105,9 +103,9 @@ TEST_F(DropDowns, ThePointerSelectsTheItemUnderItAndTheWheelScrollsByOneRow) {
   TPopupListboxEh* list = MakeList({"0", "1", "2", "3", "4", "5", "6", "7"});
   TPopupListboxEh::SetRowsHeight(list, 3);
   const int ih = list->RowHeight();
-  list->Perform(WM_MOUSEMOVE, 0, At(5, 2 * ih + 1));
+  list->Perform(WM_MOUSEMOVE, 0, MakeLParam(5, 2 * ih + 1));
   EXPECT_EQ(list->ItemIndex(), 2);
-  list->Perform(WM_MOUSEMOVE, MK_RBUTTON, At(5, ih + 1));
+  list->Perform(WM_MOUSEMOVE, MK_RBUTTON, MakeLParam(5, ih + 1));
   EXPECT_EQ(list->ItemIndex(), 2) << "not while a button is held";
   list->Perform(WM_MOUSEWHEEL, MakeWParam(0, WPARAM(-120) & 0xFFFF), 0);
   EXPECT_EQ(list->TopIndex(), 1);
@@ -200,15 +198,15 @@ TEST_F(DropDowns, DraggingATopGripGrowsTheListUpwardKeepingItsBottom) {
   TSizeGripEh* grip = list->SizeGrip();
   int sized = 0;
   grip->OnParentSized = TNotifyEvent::Lambda([&](TObject*) { ++sized; });
-  grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(4, 4));
+  grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(4, 4));
   ASSERT_TRUE(grip->MouseCapture());
-  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(4 + 30, 4 - 2 * ih));
+  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(4 + 30, 4 - 2 * ih));
   EXPECT_EQ(list->VisibleRows(), 5);
   EXPECT_EQ(list->Top() + list->Height(), bottom);
   EXPECT_EQ(list->Width(), 150);
   EXPECT_EQ(sized, 1);
   EXPECT_EQ(grip->BoundsRect().TopLeft(), (TPoint{list->ClientWidth() - grip->Width(), 0}));
-  grip->Perform(WM_LBUTTONUP, 0, At(4, 4));
+  grip->Perform(WM_LBUTTONUP, 0, MakeLParam(4, 4));
 }
 
 TEST_F(DropDowns, DraggingStopsAtTheWorkArea) {
@@ -217,12 +215,12 @@ TEST_F(DropDowns, DraggingStopsAtTheWorkArea) {
   list->SetBounds(work.Right - 200, work.Bottom - 150, 120, 100);
   list->HandleNeeded();
   TSizeGripEh* grip = list->SizeGrip();
-  grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(2, 2));
-  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(2 + 500, 2 + 500));
+  grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(2 + 500, 2 + 500));
   EXPECT_EQ(list->Left() + list->Width(), work.Right);
   EXPECT_LE(list->Top() + list->Height(), work.Bottom);
   EXPECT_GT(list->Top() + list->Height(), work.Bottom - list->RowHeight());
-  grip->Perform(WM_LBUTTONUP, 0, At(2, 2));
+  grip->Perform(WM_LBUTTONUP, 0, MakeLParam(2, 2));
 }
 
 TEST_F(DropDowns, TheGripDrawsItsStrokesTowardItsCorner) {
@@ -284,8 +282,8 @@ TEST_F(DropDowns, AtTheWorkAreasBottomTheListOpensAboveWithoutTakingTheFocus) {
   EXPECT_TRUE(list->Visible());
   EXPECT_EQ(list->BoundsRect().TopLeft(), p);
   // A click in the list selects without taking the focus from the edit.
-  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(5, list->RowHeight() + 1));
-  list->Perform(WM_LBUTTONUP, 0, At(5, list->RowHeight() + 1));
+  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, list->RowHeight() + 1));
+  list->Perform(WM_LBUTTONUP, 0, MakeLParam(5, list->RowHeight() + 1));
   Application->ProcessMessages();
   EXPECT_EQ(list->ItemIndex(), 1);
   EXPECT_EQ(GetFocus(), Edit->Handle());
@@ -352,8 +350,8 @@ protected:
     return {-1, -1};
   }
   void Click(TPoint P) {
-    Cal->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(P.X, P.Y));
-    Cal->Perform(WM_LBUTTONUP, 0, At(P.X, P.Y));
+    Cal->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y));
+    Cal->Perform(WM_LBUTTONUP, 0, MakeLParam(P.X, P.Y));
   }
   TPopupMonthCalendarEh* Cal = nullptr;
 };
@@ -379,7 +377,7 @@ TEST_F(CalendarDropDown, ADateClickAcceptsTheArrowOnlyTurnsTheMonth) {
   EXPECT_EQ(Cal->Date(), SystemTimeToDateTime(st));
   EXPECT_EQ(Cal->VisibleMonth(), IncMonth(month, 1));
 
-  Cal->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(-3, 5));
+  Cal->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(-3, 5));
   EXPECT_EQ(Edit->Closes, (std::vector<bool>{true, false})) << "a press outside";
 }
 

@@ -19,7 +19,7 @@ KELM_PUBLISH(TPactListForm) {}
 
 namespace {
 
-const char* const kScript = R"(
+const char* const kPactScript = R"(
 CREATE TABLE t_pact (pactid COUNTER, code TEXT(10), name TEXT(20), amount DOUBLE);
 INSERT INTO t_pact (code, name, amount) VALUES ('HT01', '甲', 100);
 INSERT INTO t_pact (code, name, amount) VALUES ('HT02', '乙', 200);
@@ -74,7 +74,7 @@ protected:
   void SetUp() override {
     EnsureGridTestApplication();
     File = Dir / "pact.db";
-    CreateDatabaseFromScript(File, kScript);
+    CreateDatabaseFromScript(File, kPactScript);
     DataModule = new TForm(Application);
     static_cast<TComponent*>(DataModule)->SetName("Frm_Data");
     Query = FileQuery(DataModule, File, "select * from t_pact order by code");

@@ -25,7 +25,7 @@
 namespace {
 
 // 2024-05-15 as a day count.
-const char* const kScript = R"(
+const char* const kItemScript = R"(
 CREATE TABLE t_item (id COUNTER, qty INTEGER, amount DOUBLE, signdate DATETIME, city TEXT(10), note TEXT(20));
 INSERT INTO t_item (qty, amount, signdate, city, note) VALUES (7, 100, 45427, '01', 'first');
 INSERT INTO t_item (qty, amount, signdate, city, note) VALUES (8, 200, 45428, '02', 'second');
@@ -33,7 +33,6 @@ INSERT INTO t_item (qty, amount, signdate, city, note) VALUES (8, 200, 45428, '0
 
 enum { kQty, kAmount, kDate, kCity, kNote };
 
-LPARAM At(int X, int Y) { return MakeLParam(X, Y); }
 
 class InplaceEditorTest : public ::testing::Test {
 protected:
@@ -46,7 +45,7 @@ protected:
   void SetUp() override {
     EnsureGridTestApplication();
     String file = Dir / "items.db";
-    CreateDatabaseFromScript(file, kScript);
+    CreateDatabaseFromScript(file, kItemScript);
     Form = new TForm(Application);
     Form->SetBounds(40, 40, 560, 300);
     Query = FileQuery(Form, file, "select * from t_item order by id");
@@ -284,16 +283,16 @@ TEST_F(InplaceEditorTest, UpDownButtonsAndDoubleClicksStepTheValue) {
   ASSERT_TRUE(ed);
   EXPECT_EQ(ed->ButtonControl(0)->Style(), ebsUpDownEh);
   TEditButtonControlEh* b = ed->ButtonControl(0);
-  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(2, 1));
-  b->Perform(WM_LBUTTONUP, 0, At(2, 1));
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 1));
+  b->Perform(WM_LBUTTONUP, 0, MakeLParam(2, 1));
   EXPECT_EQ(Query->FieldByName("qty")->AsInteger(), 9) << "the upper half adds the increment";
-  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(2, b->Height() - 1));
-  b->Perform(WM_LBUTTONUP, 0, At(2, b->Height() - 1));
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, b->Height() - 1));
+  b->Perform(WM_LBUTTONUP, 0, MakeLParam(2, b->Height() - 1));
   EXPECT_EQ(Query->FieldByName("qty")->AsInteger(), 7);
 
   Column(kCity)->SetDblClickNextVal(true);
   ed = Edit(kCity);
-  ed->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 5));
+  ed->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5));
   EXPECT_EQ(Field("city"), "02");
 }
 
@@ -380,10 +379,10 @@ TEST_F(InplaceEditorTest, ResizingThePickListWithItsGripIsKeptInTheColumn) {
   TSizeGripEh* grip = list->SizeGrip();
   TPoint g = grip->BoundsRect().TopLeft();
   (void)g;
-  grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(4, 4));
+  grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(4, 4));
   int dy = grip->OnTop() ? -2 * ih : 2 * ih;
-  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(4 + 20, 4 + dy));
-  grip->Perform(WM_LBUTTONUP, 0, At(4 + 20, 4 + dy));
+  grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(4 + 20, 4 + dy));
+  grip->Perform(WM_LBUTTONUP, 0, MakeLParam(4 + 20, 4 + dy));
   EXPECT_EQ(list->VisibleRows(), 5);
   int width = list->Width();
   ed->CloseDropDown(false);
@@ -427,8 +426,8 @@ TEST_F(InplaceEditorTest, AtTheWorkAreasBottomThePickListOpensAboveAndTheFormSta
   EXPECT_EQ(Screen->ActiveForm(), Form);
   // A click in the list chooses without taking the focus.
   int y = list->RowHeight() + 1;
-  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(5, y));
-  list->Perform(WM_LBUTTONUP, 0, At(5, y));
+  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, y));
+  list->Perform(WM_LBUTTONUP, 0, MakeLParam(5, y));
   EXPECT_FALSE(ed->ListVisible());
   EXPECT_EQ(ed->Text(), "beta");
   EXPECT_EQ(GetFocus(), ed->Handle());
@@ -464,25 +463,25 @@ TEST_F(InplaceEditorTest, PressingTheButtonOpensTheListAndDraggingIntoItSelectsT
   TDBGridInplaceEdit* ed = Edit(kNote);
   ASSERT_TRUE(ed);
   TEditButtonControlEh* b = ed->ButtonControl(0);
-  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
   ASSERT_TRUE(ed->ListVisible());
   ASSERT_TRUE(b->MouseCapture());
   TPopupListboxEh* list = ed->PickListBox();
   TPoint inList = b->ScreenToClient(list->ClientToScreen({5, 2 * list->RowHeight() + 1}));
-  b->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(inList.X, inList.Y));
+  b->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(inList.X, inList.Y));
   EXPECT_FALSE(b->MouseCapture()) << "the button let go";
   EXPECT_EQ(list->ItemIndex(), 2);
   EXPECT_EQ(GetCapture(), list->Handle());
-  list->Perform(WM_LBUTTONUP, 0, At(5, 2 * list->RowHeight() + 1));
+  list->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 2 * list->RowHeight() + 1));
   EXPECT_FALSE(ed->ListVisible());
   EXPECT_EQ(ed->Text(), "gamma");
 
   // The press that opened the list does not close it with its click; the next click does.
-  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
-  b->Perform(WM_LBUTTONUP, 0, At(3, 3));
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
+  b->Perform(WM_LBUTTONUP, 0, MakeLParam(3, 3));
   EXPECT_TRUE(ed->ListVisible());
-  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
-  b->Perform(WM_LBUTTONUP, 0, At(3, 3));
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
+  b->Perform(WM_LBUTTONUP, 0, MakeLParam(3, 3));
   EXPECT_FALSE(ed->ListVisible());
   EXPECT_EQ(ed->Text(), "gamma");
 }

@@ -10,7 +10,7 @@ using namespace gridtest;
 
 namespace {
 
-const char* const kScript = R"(
+const char* const kPayScript = R"(
 CREATE TABLE t_pay (payid COUNTER, code TEXT(10), amount DOUBLE, qty INTEGER, money CURRENCY);
 INSERT INTO t_pay (code, amount, qty, money) VALUES ('A', 1, 10, 100.25);
 INSERT INTO t_pay (code, amount, qty, money) VALUES ('B', null, 20, 0.0001);
@@ -29,7 +29,7 @@ protected:
 
   void SetUp() override {
     String file = Dir / "pay.db";
-    CreateDatabaseFromScript(file, kScript);
+    CreateDatabaseFromScript(file, kPayScript);
     // A rule the program's own dialect cannot state: record B may not be deleted.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);

@@ -11,17 +11,17 @@
 
 namespace {
 
-using Lines = std::vector<String>;
+using TextLines = std::vector<String>;
 
 class CodeTemplatesTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterScriptTemplates(); }
-  static void Fill(TStringList& List, const Lines& Text) {
+  static void Fill(TStringList& List, const TextLines& Text) {
     List.Clear();
     for (const String& l : Text) List.Add(l);
   }
-  static Lines Read(const TStrings& List) {
-    Lines r;
+  static TextLines Read(const TStrings& List) {
+    TextLines r;
     for (int i = 0; i < List.Count(); ++i) r.push_back(List.Strings(i));
     return r;
   }
@@ -92,9 +92,9 @@ TEST_F(CodeTemplatesTest, CompatibleProceduresMatchTheParameterTextExactly) {
                 " procedure Indented(Sender: TfrxComponent);", "procedure Keys(Sender: TfrxComponent; var Key: Char);",
                 "begin", "end."});
   ListCompatibleProcedures(&script, "PascalScript", "TfrxNotifyEvent", &found);
-  EXPECT_EQ(Read(found), (Lines{"Memo1OnBeforePrint", "Other"}));
+  EXPECT_EQ(Read(found), (TextLines{"Memo1OnBeforePrint", "Other"}));
   ListCompatibleProcedures(&script, "PascalScript", "TfrxKeyPressEvent", &found);
-  EXPECT_EQ(Read(found), (Lines{"Keys"}));
+  EXPECT_EQ(Read(found), (TextLines{"Keys"}));
   ListCompatibleProcedures(&script, "Nope", "TfrxNotifyEvent", &found);
   EXPECT_EQ(found.Count(), 0);
   ListCompatibleProcedures(&script, "PascalScript", "TNoEvent", &found);
@@ -117,7 +117,7 @@ TEST_F(CodeTemplatesTest, InsertionLineIsTheMainBlockOrTheScriptsEnd) {
   struct Case {
     const char* Name;
     const char* Language;
-    Lines Script;
+    TextLines Script;
     int Line;
   };
   const Case cases[] = {
@@ -151,21 +151,21 @@ TEST_F(CodeTemplatesTest, InsertHandlerStubWritesTheTemplateLines) {
   TStringList script;
   Fill(script, {"begin", "", "end."});
   EXPECT_EQ(InsertHandlerStub(&script, "PascalScript", "TfrxNotifyEvent", "Memo1OnBeforePrint"), 3);
-  EXPECT_EQ(Read(script), (Lines{"procedure Memo1OnBeforePrint(Sender: TfrxComponent);", "begin", "", "end;", "",
+  EXPECT_EQ(Read(script), (TextLines{"procedure Memo1OnBeforePrint(Sender: TfrxComponent);", "begin", "", "end;", "",
                                  "begin", "", "end."}));
 
   Fill(script, {"{", "}"});
   EXPECT_EQ(InsertHandlerStub(&script, "C++Script", "TfrxCloseQueryEvent", "Form1OnCloseQuery"), 3);
-  EXPECT_EQ(Read(script), (Lines{"void Form1OnCloseQuery(TfrxComponent Sender, bool &CanClose)", "{", "", "}", "",
+  EXPECT_EQ(Read(script), (TextLines{"void Form1OnCloseQuery(TfrxComponent Sender, bool &CanClose)", "{", "", "}", "",
                                  "{", "}"}));
 
   Fill(script, {"sub A(Sender)", "end sub"});
   EXPECT_EQ(InsertHandlerStub(&script, "BasicScript", "TfrxNotifyEvent", "B"), 5);
-  EXPECT_EQ(Read(script), (Lines{"sub A(Sender)", "end sub", "sub B(Sender)", "", "", "end sub", ""}));
+  EXPECT_EQ(Read(script), (TextLines{"sub A(Sender)", "end sub", "sub B(Sender)", "", "", "end sub", ""}));
 
   Fill(script, {});
   EXPECT_EQ(InsertHandlerStub(&script, "JScript", "TfrxMouseMoveEvent", "M"), 3);
-  EXPECT_EQ(Read(script), (Lines{"function M(Sender, Shift, X, Y)", "{", "", "}", ""}));
+  EXPECT_EQ(Read(script), (TextLines{"function M(Sender, Shift, X, Y)", "{", "", "}", ""}));
 }
 
 TEST_F(CodeTemplatesTest, NoMainBlockRaisesAndLeavesTheScriptAlone) {
@@ -177,13 +177,13 @@ TEST_F(CodeTemplatesTest, NoMainBlockRaisesAndLeavesTheScriptAlone) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "找不到主过程");
   }
-  EXPECT_EQ(Read(script), (Lines{"procedure A;", "begin", "end;"}));
+  EXPECT_EQ(Read(script), (TextLines{"procedure A;", "begin", "end;"}));
 }
 
 TEST_F(CodeTemplatesTest, EmptyScriptsPerLanguage) {
   struct Case {
     const char* Language;
-    Lines Script;
+    TextLines Script;
   };
   const Case cases[] = {{"PascalScript", {"begin", "", "end."}},
                         {"C++Script", {"{", "", "}"}},

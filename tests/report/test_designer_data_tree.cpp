@@ -1,6 +1,7 @@
 // The designer's data tree: the data sets and fields, variables and system variables,
 // functions and classes of a report, the text each item hands to a drag or double click, and
 // the collapsed data sets remembered from one designer to the next.
+#include "ReportTestUtil.h"
 #include "GuiTestUtil.h"
 #include "core/StringList.h"
 #include "gui/ComCtrls.h"
@@ -35,12 +36,6 @@ public:
   void RefreshDataTree() override {}
   void RepaintPage() override {}
 };
-
-TTreeNode* FindNode(TTreeView* Tree, const String& Text) {
-  for (int i = 0; i < Tree->Items()->Count(); ++i)
-    if (Tree->Items()->Item(i)->Text() == Text) return Tree->Items()->Item(i);
-  return nullptr;
-}
 
 class DataTreeTest : public ::testing::Test {
 protected:

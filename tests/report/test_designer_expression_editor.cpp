@@ -1,5 +1,6 @@
 // The expression dialog driven offscreen: the line it opens with, the data tree's double click
 // and drag, what OK and Cancel hand back, and the remembered place.
+#include "ReportTestUtil.h"
 #include "GuiTestUtil.h"
 #include "core/IniFiles.h"
 #include "core/Scope.h"
@@ -20,12 +21,6 @@ using namespace designer_test;
 using namespace guitest;
 
 using ExpressionEditorTest = DesignerDialogsTest;
-
-TTreeNode* FindNode(TTreeView* Tree, const String& Text) {
-  for (int i = 0; i < Tree->Items()->Count(); ++i)
-    if (Tree->Items()->Item(i)->Text() == Text) return Tree->Items()->Item(i);
-  return nullptr;
-}
 
 TPoint CentreOf(TTreeNode* Node) {
   Node->MakeVisible();

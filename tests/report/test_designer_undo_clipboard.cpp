@@ -1,6 +1,7 @@
 // The designer's undo buffer and clipboard: whole-report snapshots taken on every change and
 // read back by undo and redo, and report objects copied to the system clipboard as text and
 // pasted onto the edited page.
+#include "ReportTestUtil.h"
 #include "core/Exceptions.h"
 #include "core/Streams.h"
 #include "gui/Application.h"
@@ -46,12 +47,6 @@ public:
   void RefreshDataTree() override {}
   void RepaintPage() override {}
 };
-
-String Fr3(TfrxReport& R) {
-  TStringStream s;
-  R.SaveToStream(&s, true, false);
-  return s.DataString();
-}
 
 int Count(const String& Text, const String& What) {
   int n = 0;
@@ -117,30 +112,30 @@ protected:
 TEST_F(UndoClipboardTest, UndoAndRedoReadBackTheSnapshotsAroundAChange) {
   TfrxUndoBuffer& undo = Designer->Undo;
   undo.AddUndo(&Report);  // as the designer opens
-  String before = Fr3(Report);
+  String before = SaveText(Report);
 
   // One snapshot: nothing to undo, the report stays.
   undo.Undo(&Report);
   EXPECT_EQ(undo.UndoCount(), 1);
-  EXPECT_EQ(Fr3(Report), before);
+  EXPECT_EQ(SaveText(Report), before);
 
   Loose->SetLeft(123);
   Designer->FlagModified(true);
-  String moved = Fr3(Report);
+  String moved = SaveText(Report);
   ASSERT_NE(moved, before);
   ASSERT_EQ(undo.UndoCount(), 2);
 
   // The undo command: the current state to redo, then back one snapshot.
   undo.AddRedo(&Report);
   undo.Undo(&Report);
-  EXPECT_EQ(Fr3(Report), before);
+  EXPECT_EQ(SaveText(Report), before);
   EXPECT_EQ(undo.UndoCount(), 1);
   EXPECT_EQ(undo.RedoCount(), 1);
 
   // The redo command: forward again, and the restored state becomes the last snapshot.
   undo.Redo(&Report);
   undo.AddUndo(&Report);
-  EXPECT_EQ(Fr3(Report), moved);
+  EXPECT_EQ(SaveText(Report), moved);
   EXPECT_EQ(undo.RedoCount(), 0);
   EXPECT_EQ(undo.UndoCount(), 2);
   auto* m = static_cast<TfrxMemoView*>(Report.FindObject("Loose"));
@@ -353,7 +348,7 @@ TEST_F(UndoClipboardTest, UnicodeTextSurvivesCopyAndPaste) {
 
 TEST_F(UndoClipboardTest, UnknownClassKeepsWhatCameBeforeAndOneUndoRemovesIt) {
   Designer->Undo.AddUndo(&Report);
-  String before = Fr3(Report);
+  String before = SaveText(Report);
   Select({MemoA, Loose});
   String text = Clip->CopyText() + "<TfrxNoSuchView Name=\"X\" Left=\"0\"/><TfrxMemoView Name=\"After\"/>";
   Clipboard()->SetAsText(text);
@@ -363,7 +358,7 @@ TEST_F(UndoClipboardTest, UnknownClassKeepsWhatCameBeforeAndOneUndoRemovesIt) {
   EXPECT_EQ(Designer->Changes, 1);
   ASSERT_EQ(Designer->Undo.UndoCount(), 2);
   Designer->Undo.Undo(&Report);
-  EXPECT_EQ(Fr3(Report), before);
+  EXPECT_EQ(SaveText(Report), before);
 }
 
 TEST_F(UndoClipboardTest, PasteIsOfferedOnlyForTextThatStartsWithTheHeading) {

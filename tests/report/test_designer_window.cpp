@@ -40,9 +40,9 @@ using namespace guitest;
 namespace {
 
 // A dialog control wrapping a live button, counting its clicks.
-class TTestButtonControl : public TfrxDialogControl {
+class TClickCountingButton : public TfrxDialogControl {
 public:
-  explicit TTestButtonControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+  explicit TClickCountingButton(TComponent* AOwner) : TfrxDialogControl(AOwner) {
     auto* b = new TButton(nullptr);
     b->OnClick = TNotifyEvent::Lambda([this](TObject*) { ++Clicks; });
     InitControl(b);
@@ -520,7 +520,7 @@ TEST_F(DesignerWindowTest, ALiveButtonOnADialogPageIsSelectedNotClicked) {
   dialog->SetName("Dialog1");
   dialog->SetWidth(300);
   dialog->SetHeight(200);
-  auto* button = new TTestButtonControl(dialog);
+  auto* button = new TClickCountingButton(dialog);
   button->SetParent(dialog);
   button->SetName("Button1");
   button->SetBounds(20, 20, 80, 24);

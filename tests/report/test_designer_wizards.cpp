@@ -33,16 +33,16 @@
 namespace {
 
 // A data set with one field far wider than any page.
-class TWideDataSet : public TfrxUserDataSet {
-  KELM_CLASS(TWideDataSet, TfrxUserDataSet)
+class TNotesDataSet : public TfrxUserDataSet {
+  KELM_CLASS(TNotesDataSet, TfrxUserDataSet)
 public:
-  explicit TWideDataSet(TComponent* AOwner) : TfrxUserDataSet(AOwner) {}
+  explicit TNotesDataSet(TComponent* AOwner) : TfrxUserDataSet(AOwner) {}
   int DisplayWidth(const String& Field) override { return Field == "Notes" ? 200 : 10; }
 };
 
 }  // namespace
 
-KELM_PUBLISH(TWideDataSet) {}
+KELM_PUBLISH(TNotesDataSet) {}
 
 namespace {
 using namespace designer_test;
@@ -56,7 +56,7 @@ protected:
     Holder.reset();
     Holder = std::make_unique<TForm>(nullptr);
     static_cast<TComponent*>(Holder.get())->SetName("DataForm");
-    Wide = new TWideDataSet(Holder.get());
+    Wide = new TNotesDataSet(Holder.get());
     Wide->SetName("CustomersDS");
     Wide->SetUserName("Customers");
     Wide->Fields()->SetText("Name\nAmount\nCity\nNotes");
@@ -116,7 +116,7 @@ protected:
   }
 
   std::unique_ptr<TForm> Holder;
-  TWideDataSet* Wide = nullptr;
+  TNotesDataSet* Wide = nullptr;
   TfrxUserDataSet* Suppliers = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The designer window's own workspace driven with the mouse and keys: the zoom tool, guides,
 // fields dropped from the data tree, the field drop-down, pasted objects following the mouse,
 // and undo and redo of changes made on the page.
+#include "ReportTestUtil.h"
 #include "GuiTestUtil.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -44,18 +45,6 @@ public:
   int Width = 10;
   int DisplayWidth(const String&) override { return Width; }
 };
-
-String Fr3(TfrxReport* R) {
-  TStringStream s;
-  R->SaveToStream(&s, true, false);
-  return s.DataString();
-}
-
-TTreeNode* FindNode(TTreeView* Tree, const String& Text) {
-  for (int i = 0; i < Tree->Items()->Count(); ++i)
-    if (Tree->Items()->Item(i)->Text() == Text) return Tree->Items()->Item(i);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -438,28 +427,28 @@ TEST_F(DesignerToolsTest, APasteIsPlacedByAClickAndLeavesOneSnapshot) {
 TEST_F(DesignerToolsTest, UndoAndRedoBringBackTheReportBeforeAndAfterAMove) {
   Open();
   EXPECT_EQ(W->UndoBuffer()->UndoCount(), 1);
-  String opened = Fr3(Report.get());
+  String opened = SaveText(*Report);
   // Ctrl+Z with the opening snapshot alone changes nothing.
   WS->SetFocus();
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Fr3(Report.get()), opened);
+  EXPECT_EQ(SaveText(*Report), opened);
 
   // A first change, then the move that is undone and redone.
   Click(WS, OnPage(Memo->AbsLeft() + 10, Memo->AbsTop() + 5));
   WS->SetFocus();
   TypeKey(Qt::Key_Down, Qt::ControlModifier);
-  String beforeMove = Fr3(Report.get());
+  String beforeMove = SaveText(*Report);
   TypeKey(Qt::Key_Right, Qt::ControlModifier);
-  String moved = Fr3(Report.get());
+  String moved = SaveText(*Report);
   ASSERT_NE(moved, beforeMove);
   WS->SetFocus();
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Fr3(Report.get()), beforeMove);
+  EXPECT_EQ(SaveText(*Report), beforeMove);
   EXPECT_EQ(W->Page(), Report->PageAt(0));
   EXPECT_EQ(W->Tab->TabIndex(), 1);
   EXPECT_TRUE(W->RedoCmd->Enabled());
   W->RedoCmd->Execute();
-  EXPECT_EQ(Fr3(Report.get()), moved);
+  EXPECT_EQ(SaveText(*Report), moved);
   EXPECT_FALSE(W->RedoCmd->Enabled());
   // Another change forgets what could be redone.
   TypeKey(Qt::Key_Z, Qt::ControlModifier);

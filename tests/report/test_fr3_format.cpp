@@ -1,5 +1,6 @@
 // The .fr3 format: what a report writes, that what it writes reads back the same, how each
 // kind of attribute is read, and what a damaged or hostile file does to a report.
+#include "ReportTestUtil.h"
 #include "TempFolder.h"
 #include "TestViews.h"
 
@@ -39,22 +40,6 @@ public:
 KELM_PUBLISH(TFr3Holder) {}
 
 namespace {
-
-String SaveText(TfrxReport& r, bool SaveDefaultValues = false) {
-  TMemoryStream s;
-  r.SaveToStream(&s, true, SaveDefaultValues);
-  String text(static_cast<std::size_t>(s.Size()), '\0');
-  s.SetPosition(0);
-  s.ReadBuffer(text.data(), s.Size());
-  return text;
-}
-
-void LoadText(TfrxReport& r, const String& Text) {
-  TMemoryStream s;
-  s.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
-  s.SetPosition(0);
-  r.LoadFromStream(&s);
-}
 
 const char* const kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 

@@ -2,6 +2,7 @@
 // numbers in one and two passes, the wiring of bands and its errors, stretching and shifting,
 // the page flow (title, headers, footers, summary, overlay, new pages, split bands, columns),
 // sub-reports, anchors and outline, the file cache, and the report's Prepare around a run.
+#include "ReportTestUtil.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
@@ -1131,7 +1132,6 @@ TEST(ReportEngineWiring, TheHeaderListRemovesTheFirstItemOfABand) {
 
 // ---------------------------------------------------------------- .fp3 of a run
 
-String StreamText(TMemoryStream& S) { return String(static_cast<const char*>(S.Memory()), S.Size()); }
 
 // A packer that turns every byte around, so a packed file is no XML.
 class TFlipCompressor : public TfrxCustomCompressor {

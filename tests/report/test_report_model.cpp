@@ -559,7 +559,7 @@ TEST(ReportModel, TheLibrarysCursorsAreInstalledWithTheFirstReport) {
 }
 
 // A data set that counts its uses.
-class TCountingDataSet : public TfrxDataSet {
+class TBeginEndDataSet : public TfrxDataSet {
 public:
   using TfrxDataSet::TfrxDataSet;
   int Begun = 0, Ended = 0;
@@ -569,7 +569,7 @@ public:
 
 TEST(ReportModel, ARunUsesEachListedDataSetAndExpressionsGoThroughTheEvaluatorInEffect) {
   TfrxReport r(nullptr);
-  TCountingDataSet a(nullptr), b(nullptr);
+  TBeginEndDataSet a(nullptr), b(nullptr);
   a.SetUserName("A");
   b.SetUserName("B");
   r.DataSets()->AddDataSet(&a);

@@ -1,6 +1,7 @@
 // The objects of a report page: pages with their paper, bands, frames, lines, shapes and
 // pictures drawn onto bitmaps and probed by pixel, data sets walking records, and the
 // virtual printer with its paper table.
+#include "ReportTestUtil.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "core/Scope.h"
@@ -27,18 +28,6 @@
 #include <memory>
 
 namespace {
-
-String SaveText(TfrxReport& r) {
-  TStringStream s;
-  r.SaveToStream(&s, true, false);
-  return s.DataString();
-}
-
-void LoadText(TfrxReport& r, const String& Text) {
-  TStringStream s(Text);
-  s.SetPosition(0);
-  r.LoadFromStream(&s);
-}
 
 // A white 24-bit bitmap to draw on; Ink tells whether a pixel was drawn.
 struct TSheet {
@@ -437,9 +426,9 @@ TEST(ReportDataSetProtocol, AUserDataSetCountsItsRange) {
   EXPECT_EQ(ds.FieldsCount(), 2);
 }
 
-struct TCustomers {
+struct TCustomerRows {
   TMemDataSet Data{nullptr};
-  TCustomers() {
+  TCustomerRows() {
     Data.FieldDefs()->Add("CustName", ftWideString, 50);
     Data.FieldDefs()->Add("Cost", ftFloat, 0);
     for (const char* n : {"甲", "乙", "丙", "丁"}) Data.AddRow({Variant(String(n)), Variant(1.5)});
@@ -448,7 +437,7 @@ struct TCustomers {
 };
 
 TEST(ReportDataSetProtocol, AliasesHiddenFieldsAndUnknownFields) {
-  TCustomers c;
+  TCustomerRows c;
   TfrxReport r(nullptr);
   TfrxDBDataset ds(nullptr);
   ds.SetUserName("Customers");
@@ -470,7 +459,7 @@ TEST(ReportDataSetProtocol, AliasesHiddenFieldsAndUnknownFields) {
 }
 
 TEST(ReportDataSetProtocol, RangesOfTheCurrentRecordAndTheHandlersPutBack) {
-  TCustomers c;
+  TCustomerRows c;
   TfrxDBDataset ds(nullptr);
   ds.SetUserName("Customers");
   ds.SetDataSet(&c.Data);

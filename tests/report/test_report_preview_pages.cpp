@@ -1,5 +1,6 @@
 // The prepared-pages store: pages as differences against source copies, the .fp3 round trip,
 // a damaged file, the page cache, the outline, the anchors and the dictionary.
+#include "ReportTestUtil.h"
 #include "core/Streams.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-String StreamText(TMemoryStream& S) { return String(static_cast<const char*>(S.Memory()), S.Size()); }
 
 class PreviewPagesTest : public ::testing::Test {
 protected:

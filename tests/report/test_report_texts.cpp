@@ -189,7 +189,7 @@ void FillStrip(TBitmap& Strip, std::initializer_list<TColor> Colours) {
   }
 }
 
-TColor CentreOf(TCustomImageList* List, int Index) {
+TColor PictureCentre(TCustomImageList* List, int Index) {
   TBitmap b;
   EXPECT_TRUE(List->GetBitmap(Index, &b));
   return b.Canvas()->Pixels(8, 8);
@@ -208,8 +208,8 @@ TEST(ReportTexts, ImageListsComeFromTheStripsAndToolPicturesPair) {
   r.LoadToolImages(&pair, false);
   ASSERT_EQ(r.ToolImages()->Count(), 101);
   ASSERT_EQ(r.DisabledToolImages()->Count(), 101);
-  EXPECT_EQ(CentreOf(r.ToolImages(), 100), clRed);
-  EXPECT_EQ(CentreOf(r.DisabledToolImages(), 100), TColor(0xE0E0E0));  // white turns grey
+  EXPECT_EQ(PictureCentre(r.ToolImages(), 100), clRed);
+  EXPECT_EQ(PictureCentre(r.DisabledToolImages(), 100), TColor(0xE0E0E0));  // white turns grey
   r.LoadToolImages(&pair, true);
   EXPECT_EQ(r.ToolImages()->Count(), 1);
 }

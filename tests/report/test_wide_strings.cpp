@@ -14,7 +14,7 @@
 
 namespace {
 
-String Lines(const TWideStrings& L) {
+String Bracketed(const TWideStrings& L) {
   String s;
   for (int i = 0; i < L.Count(); ++i) s += "[" + L.Strings(i) + "]";
   return s;
@@ -26,7 +26,7 @@ TEST(WideStrings, LinesByIndex) {
   l.Add("a");
   l.AddObject("b", &marker);
   l.SetStrings(l.Count(), "c");  // index Count appends
-  EXPECT_EQ(Lines(l), "[a][b][c]");
+  EXPECT_EQ(Bracketed(l), "[a][b][c]");
   try {
     l.SetStrings(l.Count() + 1, "x");
     ADD_FAILURE();
@@ -36,7 +36,7 @@ TEST(WideStrings, LinesByIndex) {
   l.SetStrings(1, "B");  // replaces, keeps the object
   EXPECT_EQ(l.Objects(1), &marker);
   l.Insert(0, "x");  // inserts
-  EXPECT_EQ(Lines(l), "[x][a][B][c]");
+  EXPECT_EQ(Bracketed(l), "[x][a][B][c]");
   EXPECT_THROW(l.Insert(-1, "y"), Exception);
   EXPECT_EQ(l.Strings(9), "");
   EXPECT_EQ(l.Objects(-1), nullptr);
@@ -45,7 +45,7 @@ TEST(WideStrings, LinesByIndex) {
   EXPECT_EQ(l.IndexOf("b"), -1);
   EXPECT_THROW(l.Delete(4), EListError);
   l.Delete(0);
-  EXPECT_EQ(Lines(l), "[a][B][c]");
+  EXPECT_EQ(Bracketed(l), "[a][B][c]");
 }
 
 TEST(WideStrings, TextBreaks) {
@@ -63,7 +63,7 @@ TEST(WideStrings, TextBreaks) {
   for (const Case& c : cases) {
     TWideStrings l;
     l.SetText(c.text);
-    EXPECT_EQ(Lines(l), c.lines) << c.text;
+    EXPECT_EQ(Bracketed(l), c.lines) << c.text;
   }
   TWideStrings l;
   l.Add("a");
@@ -84,7 +84,7 @@ TEST(WideStrings, PlainTextStreams) {
     TWideStrings l;
     TStringStream s(c.bytes);
     l.LoadFromStream(&s);
-    EXPECT_EQ(Lines(l), c.lines);
+    EXPECT_EQ(Bracketed(l), c.lines);
   }
   TWideStrings a, b;
   a.SetText("第一行\r\n\r\nthird");
@@ -93,13 +93,13 @@ TEST(WideStrings, PlainTextStreams) {
   EXPECT_EQ(s.DataString().substr(0, 2), "\xFF\xFE");
   s.SetPosition(0);
   b.LoadFromStream(&s);
-  EXPECT_EQ(Lines(b), Lines(a));
+  EXPECT_EQ(Bracketed(b), Bracketed(a));
 
   TempFolder dir;
   a.SaveToFile(dir / "lines.txt");
   TWideStrings c;
   c.LoadFromFile(dir / "lines.txt");
-  EXPECT_EQ(Lines(c), Lines(a));
+  EXPECT_EQ(Bracketed(c), Bracketed(a));
   EXPECT_THROW(c.LoadFromFile(dir / "missing.txt"), EFOpenError);
 }
 
@@ -111,7 +111,7 @@ TEST(WideStrings, AssignWithStringLists) {
   TWideStrings w;
   w.Add("old");
   w.Assign(&source);
-  EXPECT_EQ(Lines(w), "[一][two]");
+  EXPECT_EQ(Bracketed(w), "[一][two]");
   EXPECT_EQ(w.Objects(0), &marker);
   TStringList back;
   back.Add("old");
@@ -121,7 +121,7 @@ TEST(WideStrings, AssignWithStringLists) {
   TWideStrings copy;
   copy.Assign(&w);
   copy.AppendAll(&w);
-  EXPECT_EQ(Lines(copy), "[一][two][一][two]");
+  EXPECT_EQ(Bracketed(copy), "[一][two][一][two]");
 }
 
 }  // namespace
@@ -147,18 +147,18 @@ TEST(WideStrings, ComponentStreamForm) {
   source.Add("plain");
   copy.Add("stale");
   StreamInto(&source, &copy);
-  EXPECT_EQ(Lines(copy), "[中文][plain]");
+  EXPECT_EQ(Bracketed(copy), "[中文][plain]");
 
   TWideStrings empty;
   Int64 size = -1;
   StreamInto(&empty, &copy, &size);
   EXPECT_EQ(size, 0);  // nothing written: the lines read before stay
-  EXPECT_EQ(Lines(copy), "[中文][plain]");
+  EXPECT_EQ(Bracketed(copy), "[中文][plain]");
 
   TStringList older;  // the older form, a list property "Strings"
   older.Add("旧");
   StreamInto(&older, &copy);
-  EXPECT_EQ(Lines(copy), "[旧]");
+  EXPECT_EQ(Bracketed(copy), "[旧]");
 }
 
 }  // namespace

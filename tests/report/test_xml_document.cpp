@@ -13,7 +13,7 @@
 
 namespace {
 
-const String kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+const String kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 // A document read from text; the stream stays the caller's unless partially loaded.
 std::unique_ptr<TfrxXMLDocument> Read(const String& Text, bool Partial = false) {
@@ -62,32 +62,32 @@ TEST(ReportXml, TagsCommentsAndTextBetweenTags) {
       {"<R><A></a></r>", "R[](A[])"},                           // closing tags ignore case
   };
   for (const Case& c : cases) {
-    auto doc = Read(kHeader + c.body);
+    auto doc = Read(kXmlDeclaration + c.body);
     EXPECT_EQ(Shape(doc->Root()), c.shape) << c.body;
   }
 }
 
 TEST(ReportXml, BadStreamsRaiseInvalidFileFormat) {
   ExpectInvalid("<r/>");                                       // no header
-  ExpectInvalid(kHeader + "<r><a <b/></r>");                   // '<' inside a tag
-  ExpectInvalid(kHeader + "<r><a x=\"1\"");                    // ends inside a tag
-  ExpectInvalid(kHeader + "<r><a></b></r>");                   // wrong closing tag
+  ExpectInvalid(kXmlDeclaration + "<r><a <b/></r>");                   // '<' inside a tag
+  ExpectInvalid(kXmlDeclaration + "<r><a x=\"1\"");                    // ends inside a tag
+  ExpectInvalid(kXmlDeclaration + "<r><a></b></r>");                   // wrong closing tag
   String deep;
   for (int i = 0; i < 100000; ++i) deep += "<e>";
-  ExpectInvalid(kHeader + deep);                               // no stack exhaustion
+  ExpectInvalid(kXmlDeclaration + deep);                               // no stack exhaustion
 }
 
 TEST(ReportXml, AStreamEndingInsideOpenElementsLoadsAndABomIsSkipped) {
-  auto doc = Read("\xEF\xBB\xBF" + kHeader + "<r><a><b x=\"1\"/>");
+  auto doc = Read("\xEF\xBB\xBF" + kXmlDeclaration + "<r><a><b x=\"1\"/>");
   EXPECT_EQ(Shape(doc->Root()), "r[](a[](b[x=\"1\"]))");
 }
 
 TEST(ReportXml, ReadingLeavesTheStreamAfterTheLastByteConsumed) {
-  String text = kHeader + "<r><a/></r>" + String(10000, ' ') + "tail";
+  String text = kXmlDeclaration + "<r><a/></r>" + String(10000, ' ') + "tail";
   TStringStream stream(text);
   TfrxXMLDocument doc;
   doc.ReadFromStream(&stream, false);
-  EXPECT_EQ(stream.Position(), static_cast<Int64>(kHeader.size() + 11));
+  EXPECT_EQ(stream.Position(), static_cast<Int64>(kXmlDeclaration.size() + 11));
 }
 
 // A stream of a class of its own, whose bytes the reader does not take in place: it reads
@@ -106,12 +106,12 @@ TEST(ReportXml, AStreamInMemoryReadsAsAnyOtherStreamReads) {
     String Text;
     bool Valid;
   } cases[] = {
-      {kHeader + manyTags + "tail", true},
-      {kHeader + longTag, true},
-      {String(4090, ' ') + kHeader + "<r><a x=\"1\"/></r>", true},  // the header across the edge
-      {kHeader + "<r><a/>", true},                                   // ends inside open elements
-      {kHeader + "<r><a x=\"" + String(5000, '1'), false},           // ends inside a tag
-      {kHeader + "<r><a></b></r>", false},
+      {kXmlDeclaration + manyTags + "tail", true},
+      {kXmlDeclaration + longTag, true},
+      {String(4090, ' ') + kXmlDeclaration + "<r><a x=\"1\"/></r>", true},  // the header across the edge
+      {kXmlDeclaration + "<r><a/>", true},                                   // ends inside open elements
+      {kXmlDeclaration + "<r><a x=\"" + String(5000, '1'), false},           // ends inside a tag
+      {kXmlDeclaration + "<r><a></b></r>", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
@@ -233,9 +233,9 @@ TEST(ReportXml, WritingWithAndWithoutIndent) {
   a->SetName("a");
   a->SetText("x=\"1\"");
   a->AddChild()->SetName("b");
-  EXPECT_EQ(Write(doc), kHeader + "<r><a x=\"1\"><b/></a></r>");
+  EXPECT_EQ(Write(doc), kXmlDeclaration + "<r><a x=\"1\"><b/></a></r>");
   doc.SetAutoIndent(true);
-  EXPECT_EQ(Write(doc), kHeader + "\r\n<r>\r\n  <a x=\"1\">\r\n    <b/>\r\n  </a>\r\n</r>\r\n");
+  EXPECT_EQ(Write(doc), kXmlDeclaration + "\r\n<r>\r\n  <a x=\"1\">\r\n    <b/>\r\n  </a>\r\n</r>\r\n");
 }
 
 // A document with page0 (unloadable, empty text) and page1 (unloadable, text a="1").

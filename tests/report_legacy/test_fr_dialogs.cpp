@@ -1,5 +1,6 @@
 // The older engine's small dialogs: the display-format dialog driven as a person would, and
 // the progress window that a report run shows and that Cancel stops.
+#include "AtModal.h"
 #include "FrTestSupport.h"
 
 #include "report_legacy/FR_ClassPrepared.h"
@@ -31,22 +32,6 @@ namespace {
 
 using frtest::TEngineTest;
 
-// Runs Step once the modal window is up (a tick of its loop), then lets the step close it.
-class TAtModal {
-public:
-  explicit TAtModal(std::function<void()> Step) : FStep(std::move(Step)) {
-    FTimer.SetInterval(10);
-    FTimer.SetOnTimer(TNotifyEvent::Lambda([this](TObject*) {
-      FTimer.SetEnabled(false);
-      FStep();
-    }));
-  }
-
-private:
-  std::function<void()> FStep;
-  TTimer FTimer{nullptr};
-};
-
 class FrDialogs : public TEngineTest {};
 
 TEST_F(FrDialogs, TheFormatDialogShowsTheFormatAndComposesTheChosenOne) {
@@ -54,7 +39,7 @@ TEST_F(FrDialogs, TheFormatDialogShowsTheFormatAndComposesTheChosenOne) {
   form.InitForm();
   form.Format = 0x02020000;  // date, third format
   bool checked = false;
-  TAtModal person([&] {
+  frtest::TAtModal person([&] {
     EXPECT_EQ(form.CatLB->ItemIndex(), 2);
     EXPECT_EQ(form.TypeLB->ItemIndex(), 2);
     EXPECT_EQ(form.TypeLB->Items()->Strings(2), LocaleText(55162));
@@ -81,7 +66,7 @@ TEST_F(FrDialogs, TheFormatDialogShowsTheFormatAndComposesTheChosenOne) {
   again.InitForm();
   again.Format = 0x01040000 + '.';
   again.FormatText = "#,##0.00";
-  TAtModal person2([&] {
+  frtest::TAtModal person2([&] {
     EXPECT_TRUE(again.FormatEdit->Enabled());
     EXPECT_EQ(again.FormatEdit->Text(), "#,##0.00");
     again.DecEdit->SetText("x");
@@ -253,7 +238,7 @@ TEST_F(FrPrintDialog, CancellingAfterChoosingAnotherPrinterKeepsThePreviousOne) 
   form.InitForm();
   EXPECT_EQ(form.CB1->Items()->Count(), 2);
   EXPECT_EQ(form.CB2->Items()->Strings(1), "奇数页");
-  TAtModal person([&] {
+  frtest::TAtModal person([&] {
     form.CB1->SetItemIndex(1);
     form.CB1Click(form.CB1);
     EXPECT_EQ(GlobalPrinter()->PrinterNumber(), 1);
@@ -271,7 +256,7 @@ TEST_F(FrPrintDialog, CancellingAfterChoosingAnotherPrinterKeepsThePreviousOne) 
 
   TfrPrintForm ok(nullptr);
   ok.InitForm();
-  TAtModal person2([&] {
+  frtest::TAtModal person2([&] {
     ok.CB1->SetItemIndex(1);
     ok.CB1Click(ok.CB1);
     ok.E2Enter(ok.E2);

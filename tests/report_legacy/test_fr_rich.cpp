@@ -40,7 +40,7 @@ TRichCharFormat FormatAt(TCustomRichEdit* E, int I) {
   return d.Formats[d.CharFormat[static_cast<std::size_t>(I)]];
 }
 
-String Lines(int From, int To) {
+String RtfLines(int From, int To) {
   String s;
   for (int i = From; i <= To; ++i) s += "line " + IntToStr(i) + (i < To ? "\\par " : "");
   return "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + s + "\\par}";
@@ -112,7 +112,7 @@ TEST_F(FrRich, TheRecordHoldsTheTextBetweenItsFlagAndItsEndPosition) {
   TfrRichView a, b;
   a.RichEdit->SetRtfText(kBoldRtf);
   a.Flags |= frmemo::TextOnly;
-  b.RichEdit->SetRtfText(Lines(1, 2));
+  b.RichEdit->SetRtfText(RtfLines(1, 2));
   TMemoryStream two;
   a.WriteToStream(&two);
   b.WriteToStream(&two);
@@ -200,7 +200,7 @@ TEST_F(FrRich, HeightsGrowWithTheTextAndEndForAnyText) {
   v->GapY = 1;
   int previous = 0;
   for (int lines : {1, 2, 5, 20}) {
-    v->RichEdit->SetRtfText(Lines(1, lines));
+    v->RichEdit->SetRtfText(RtfLines(1, lines));
     const int h = v->CalcHeight();
     EXPECT_GT(h, previous) << lines;
     previous = h;
@@ -220,7 +220,7 @@ TEST_F(FrRich, HeightsGrowWithTheTextAndEndForAnyText) {
 TEST_F(FrRich, AStretchedTextSplitOverPagesPrintsEveryLineOnce) {
   TfrBandView* band = Band(btMasterData, "MasterData1", 40, 20, "1");
   band->Flags |= frband::Stretched;
-  TfrRichView* v = Rich(20, 40, 400, 20, Lines(1, 150));
+  TfrRichView* v = Rich(20, 40, 400, 20, RtfLines(1, 150));
   v->Flags |= frmemo::Stretched;
   ASSERT_TRUE(Report->PrepareReport()) << frState().ErrorText;
   auto pages = PreparedTexts();

@@ -1,6 +1,7 @@
 // The older engine's preview window driven as a person would: page layout by zoom mode, the
 // keyboard, links between pages, find with F3, saving and loading the .frp file, printing the
 // current page on the recording printer, page setup, and the embedding panel.
+#include "AtModal.h"
 #include "FrTestSupport.h"
 #include "FrGuiSupport.h"
 #include "TornSaves.h"
@@ -31,22 +32,6 @@
 using namespace guitest;
 
 namespace {
-
-// Runs Step once a modal window is up (a tick of its loop); the step closes it.
-class TAtModal {
-public:
-  explicit TAtModal(std::function<void()> Step) : FStep(std::move(Step)) {
-    FTimer.SetInterval(10);
-    FTimer.SetOnTimer(TNotifyEvent::Lambda([this](TObject*) {
-      FTimer.SetEnabled(false);
-      FStep();
-    }));
-  }
-
-private:
-  std::function<void()> FStep;
-  TTimer FTimer{nullptr};
-};
 
 // Tells whether a component has gone.
 class TWatch : public TComponent {
@@ -225,7 +210,7 @@ TEST_F(FrPreview, KeysMoveBetweenPagesAndEscCloses) {
   // No printer: Ctrl+P does nothing (no print dialog comes up).
   ASSERT_FALSE(Form->PrintBtn->Enabled());
   bool dialog = false;
-  TAtModal watch([&] {
+  frtest::TAtModal watch([&] {
     if (Screen->ActiveCustomForm() != Form) {
       dialog = true;
       if (auto* f = Screen->ActiveCustomForm()) f->SetModalResult(mrCancel);
@@ -277,7 +262,7 @@ TEST_F(FrPreview, FindWalksTheHitsOfAPageThenTheNextPage) {
   Texts(pages, 1, {"Needle", "straw", "needle"});
   Texts(pages, 2, {"chaff", "NEEDLE", "hay"});
   Open(900, 500);
-  TAtModal person([&] {
+  frtest::TAtModal person([&] {
     auto* dlg = dynamic_cast<TfrPreviewSearchForm*>(Screen->ActiveCustomForm());
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->RB1->Checked()) << "from the first page by default";
@@ -355,7 +340,7 @@ TEST_F(FrPreview, CaseSensitiveFindSkipsOtherCases) {
   Texts(pages, 1, {"x", "y", "z"});
   Texts(pages, 2, {"x", "needle", "z"});
   Open(900, 500);
-  TAtModal person([&] {
+  frtest::TAtModal person([&] {
     auto* dlg = dynamic_cast<TfrPreviewSearchForm*>(Screen->ActiveCustomForm());
     ASSERT_NE(dlg, nullptr);
     dlg->Edit1->SetText("needle");
@@ -423,7 +408,7 @@ TEST_F(FrPreviewPrinting, SavedPagesLoadBackAndTheCurrentPagePrintsAlone) {
   // The current page only, through the print dialog.
   TypeKey(Qt::Key_PageDown, Qt::ControlModifier);
   ASSERT_EQ(Form->CurrentPage, 2);
-  TAtModal person([&] {
+  frtest::TAtModal person([&] {
     auto* dlg = dynamic_cast<TfrPrintForm*>(Screen->ActiveCustomForm());
     ASSERT_NE(dlg, nullptr);
     dlg->RB2->SetChecked(true);

@@ -15,34 +15,6 @@
 
 namespace {
 
-String Joined() {
-  String s;
-  for (const Variant& v : ScriptTestEmitted()) s += (s.empty() ? "" : "|") + (VarIsNull(v) ? String("Null") : VarToStr(v));
-  return s;
-}
-
-String RunScript(const String& Source) {
-  auto s = NewTestScript();
-  ScriptTestEmitted().clear();
-  s->Lines()->SetText(Source);
-  if (!s->CompileSource()) return "error: " + s->CompileError() + " at " + s->CompileErrorPos();
-  try {
-    s->RunProgram();
-  } catch (const Exception& e) {
-    return "raised: " + e.Message() + (Joined().empty() ? String() : " after " + Joined());
-  }
-  return Joined();
-}
-
-struct TCase {
-  String Source;
-  String Expect;
-};
-
-void RunTable(std::initializer_list<TCase> Cases) {
-  for (const TCase& c : Cases) EXPECT_EQ(RunScript(c.Source), c.Expect) << c.Source;
-}
-
 // A folder of its own for the test's files, removed afterwards.
 class TTempDir {
 public:

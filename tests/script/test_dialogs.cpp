@@ -4,29 +4,6 @@
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 
-namespace {
-
-String Joined() {
-  String s;
-  for (const Variant& v : ScriptTestEmitted()) s += (s.empty() ? "" : "|") + VarToStr(v);
-  return s;
-}
-
-String RunScript(const String& Source) {
-  auto s = NewTestScript();
-  ScriptTestEmitted().clear();
-  s->Lines()->SetText(Source);
-  if (!s->CompileSource()) return "error: " + s->CompileError() + " at " + s->CompileErrorPos();
-  try {
-    s->RunProgram();
-  } catch (const Exception& e) {
-    return "raised: " + e.Message();
-  }
-  return Joined();
-}
-
-}  // namespace
-
 TEST(ScriptDialogs, SetAndEnumerationValues) {
   EXPECT_EQ(RunScript("begin Emit(mtConfirmation); Emit(mbYes + mbNo); Emit(mbOK + mbCancel); Emit(ofFileMustExist);"
                       " Emit(ofEnableSizing); Emit(cdFullOpen); Emit(poPageNums); Emit(prPageNums); Emit(fdApplyButton);"

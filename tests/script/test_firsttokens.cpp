@@ -29,17 +29,17 @@ void PrintTo(const TOutcome& O, std::ostream* Os) {
   *Os << (O.Ok ? "accepted" : "rejected") << " '" << O.Error << "' at '" << O.Pos << "'";
 }
 
-void Render(const TfsXMLItem* Item, String& Out) {
+void RenderInto(const TfsXMLItem* Item, String& Out) {
   Out += '<';
   Out += Item->Name();
   Out += ' ';
   Out += Item->Text();
   Out += '>';
-  for (int i = 0; i < Item->Count(); ++i) Render(Item->Items(i), Out);
+  for (int i = 0; i < Item->Count(); ++i) RenderInto(Item->Items(i), Out);
   Out += "</>";
 }
 
-TOutcome Parse(const String& Language, const String& Source, bool Skipping) {
+TOutcome ParseSkipping(const String& Language, const String& Source, bool Skipping) {
   TScopeExit restore([saved = TfsILParser::FirstTokenSkipping()] { TfsILParser::SetFirstTokenSkipping(saved); });
   TfsILParser::SetFirstTokenSkipping(Skipping);
   TfsScript script(nullptr);
@@ -54,25 +54,12 @@ TOutcome Parse(const String& Language, const String& Source, bool Skipping) {
   }
   r.Error = script.CompileError();
   r.Pos = script.CompileErrorPos();
-  if (r.Ok) Render(parser.ILDoc()->Root(), r.Program);
+  if (r.Ok) RenderInto(parser.ILDoc()->Root(), r.Program);
   return r;
 }
 
-struct TLanguage {
-  const char* Name;
-  const char* Extension;
-};
-constexpr TLanguage kLanguages[] = {
-    {"PascalScript", "pas"}, {"C++Script", "cpp"}, {"BasicScript", "bas"}, {"JScript", "js"}};
-
 const char* const kCheckPrograms[] = {"arithmetic", "arrays",     "branches", "exceptions", "logic",
                                       "loops",      "nested",     "references", "routines", "strings"};
-
-String ProgramText(const char* Case, const char* Extension) {
-  TStringList lines;
-  lines.LoadFromFile(String(KELM_SCRIPT_LANGUAGES_DIR) + "/" + Case + "." + Extension);
-  return lines.Text();
-}
 
 }  // namespace
 
@@ -114,11 +101,11 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"JScript", "x = [1, 2;", "']' expected", "1:10"},
   };
   for (const Case& c : cases) {
-    TOutcome r = Parse(c.Language, c.Source, true);
+    TOutcome r = ParseSkipping(c.Language, c.Source, true);
     EXPECT_FALSE(r.Ok) << c.Language << ": " << c.Source;
     EXPECT_EQ(r.Error, c.Error) << c.Language << ": " << c.Source;
     EXPECT_EQ(r.Pos, c.Pos) << c.Language << ": " << c.Source;
-    EXPECT_EQ(Parse(c.Language, c.Source, false), r) << c.Language << ": " << c.Source;
+    EXPECT_EQ(ParseSkipping(c.Language, c.Source, false), r) << c.Language << ": " << c.Source;
   }
 }
 
@@ -135,8 +122,8 @@ TEST(ScriptFirstTokens, BrokenProgramsParseAlikeBothWays) {
         if (n % 2 == 0) variants.push_back(text.substr(0, n - 1) + text.substr(n));
       }
       for (const String& source : variants) {
-        TOutcome with = Parse(l.Name, source, true);
-        TOutcome without = Parse(l.Name, source, false);
+        TOutcome with = ParseSkipping(l.Name, source, true);
+        TOutcome without = ParseSkipping(l.Name, source, false);
         if (with == without) continue;
         if (++differing <= 5)
           ADD_FAILURE() << l.Name << " " << name << ": '" << source << "' gives " << with.Error << " at " << with.Pos
@@ -146,7 +133,7 @@ TEST(ScriptFirstTokens, BrokenProgramsParseAlikeBothWays) {
   EXPECT_EQ(differing, 0);
   // The complete programs compile (so the variants above start from sound text).
   for (const TLanguage& l : kLanguages)
-    for (const char* name : kCheckPrograms) EXPECT_TRUE(Parse(l.Name, ProgramText(name, l.Extension), true).Ok) << name;
+    for (const char* name : kCheckPrograms) EXPECT_TRUE(ParseSkipping(l.Name, ProgramText(name, l.Extension), true).Ok) << name;
 }
 
 TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
@@ -170,12 +157,12 @@ TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
       "a := 1\r\nb := 'x'",  "a := \r\n",    "!", "?", "a !", "a := (1)", "a := ((2)\r\n", "<T.\"f\">", "stop",
       "a := stop",           "a\r\n\r\n b", "",  "a :=", "a := ( ( ( (", "a := (((((((((((((((((((((1)))))))))))))))))))))",
   };
-  for (const char* s : sources) EXPECT_EQ(Parse("@tFirst", s, true), Parse("@tFirst", s, false)) << s;
+  for (const char* s : sources) EXPECT_EQ(ParseSkipping("@tFirst", s, true), ParseSkipping("@tFirst", s, false)) << s;
   // Nesting: the limit is reached at the same point whether the trials are made or not.
   // Each bracket nests a few items; the trial of `deep` inside the last one nests further.
   for (int depth = 560; depth <= 640; ++depth) {
     String s = "a := " + String(static_cast<std::size_t>(depth), '(') + "1";
-    TOutcome with = Parse("@tFirst", s, true);
-    EXPECT_EQ(with, Parse("@tFirst", s, false)) << depth;
+    TOutcome with = ParseSkipping("@tFirst", s, true);
+    EXPECT_EQ(with, ParseSkipping("@tFirst", s, false)) << depth;
   }
 }

@@ -16,12 +16,6 @@
 
 namespace {
 
-String Joined() {
-  String s;
-  for (const Variant& v : ScriptTestEmitted()) s += (s.empty() ? "" : "|") + VarToStr(v);
-  return s;
-}
-
 // A window that clicks the button whose handle a message carries, once the modal loop that
 // is running takes the message from the queue.
 class TClicker {
@@ -38,37 +32,25 @@ private:
   HWND FWnd;
 };
 
-String RunScript(const String& Source) {
+// RunScript in a script that also has `ClickLater(b)`, which clicks b from the message queue.
+String RunFormScript(const String& Source) {
   TClicker clicker;
   auto s = NewTestScript();
   s->RegisterFunction("procedure ClickLater(b: TButton)", [&clicker](TObject*, TClass, const String&, TfsMethodHelper* C) {
     PostMessage(clicker.Wnd(), WM_USER + 1, static_cast<WPARAM>(C->ParamValue(0).AsInteger()), 0);
     return Variant(0);
   });
-  ScriptTestEmitted().clear();
-  s->Lines()->SetText(Source);
-  if (!s->CompileSource()) return "error: " + s->CompileError() + " at " + s->CompileErrorPos();
-  try {
-    s->RunProgram();
-  } catch (const Exception& e) {
-    return "raised: " + e.Message() + (Joined().empty() ? String() : " after " + Joined());
-  }
-  return Joined();
+  return RunScript(*s, Source);
 }
 
-struct TCase {
-  const char* Source;
-  const char* Expect;
-};
-
-void RunTable(std::initializer_list<TCase> Cases) {
-  for (const TCase& c : Cases) EXPECT_EQ(RunScript(c.Source), c.Expect) << c.Source;
+void RunFormTable(std::initializer_list<TCase> Cases) {
+  for (const TCase& c : Cases) EXPECT_EQ(RunFormScript(c.Source), c.Expect) << c.Source;
 }
 
 }  // namespace
 
 TEST(ScriptForms, ConstantsAndEnumerations) {
-  RunTable({
+  RunFormTable({
       {"begin Emit(mrYes); Emit(crHandPoint); Emit(crSize); Emit(bsDialog); Emit(VK_RETURN); Emit(VK_F2); Emit(VK_F12);"
        " Emit(VK_NUMPAD9); Emit(taCenter) end.",
        "6|-21|-22|3|13|113|123|105|2"},
@@ -79,7 +61,7 @@ TEST(ScriptForms, ConstantsAndEnumerations) {
 }
 
 TEST(ScriptForms, ModalFormsEndWithTheirResult) {
-  RunTable({
+  RunFormTable({
       {"var f: TForm; b: TButton; begin f := TForm.Create(nil); f.Caption := 'Pick'; b := TButton.Create(f);"
        " b.Parent := f; b.ModalResult := mrOk; ClickLater(b); Emit(f.ShowModal); Emit(f.Visible); f.Free end.",
        "1|False"},
@@ -99,14 +81,14 @@ TEST(ScriptForms, ModalFormsEndWithTheirResult) {
 
 TEST(ScriptForms, QueuedClicksAndFailingHandlers) {
   // The second click arrives while the handler runs: it does not run the handler again.
-  EXPECT_EQ(RunScript("var f: TForm; b: TButton; procedure C(Sender: TObject); begin Emit(1); Application.ProcessMessages"
+  EXPECT_EQ(RunFormScript("var f: TForm; b: TButton; procedure C(Sender: TObject); begin Emit(1); Application.ProcessMessages"
                       " end; begin f := TForm.Create(nil); b := TButton.Create(f); b.Parent := f; b.OnClick := 'C';"
                       " ClickLater(b); ClickLater(b); Application.ProcessMessages; Emit(2); f.Free end."),
             "1|2");
   // A handler's error is reported by the application, and the next click runs again.
   TDialogScript dialogs;
   dialogs.Button(IDOK).Button(IDOK);
-  EXPECT_EQ(RunScript("var f: TForm; b: TButton; procedure C(Sender: TObject); begin Emit(1); RaiseException('bad')"
+  EXPECT_EQ(RunFormScript("var f: TForm; b: TButton; procedure C(Sender: TObject); begin Emit(1); RaiseException('bad')"
                       " end; begin f := TForm.Create(nil); b := TButton.Create(f); b.Parent := f; b.OnClick := 'C';"
                       " ClickLater(b); ClickLater(b); Application.ProcessMessages; f.Free end."),
             "1|1");
@@ -115,7 +97,7 @@ TEST(ScriptForms, QueuedClicksAndFailingHandlers) {
 }
 
 TEST(ScriptForms, ControlsAndLists) {
-  RunTable({
+  RunFormTable({
       {"var f: TForm; e: TEdit; begin f := TForm.Create(nil); e := TEdit.Create(f); Emit(e.Parent = nil);"
        " e.Parent := f; Emit(e.Parent = f); e.SetBounds(5, 6, 70, 20); Emit(e.Left); Emit(e.Width); e.Hide;"
        " Emit(e.Visible); e.Show; Emit(e.Visible); e.Parent := nil; Emit(e.Parent = nil); f.Free end.",
@@ -137,16 +119,16 @@ TEST(ScriptForms, ControlsAndLists) {
 }
 
 TEST(ScriptForms, AControlsItemsAreNotTheScriptsToFree) {
-  String out = RunScript("var f: TForm; l: TListBox; begin f := TForm.Create(nil); l := TListBox.Create(f);"
+  String out = RunFormScript("var f: TForm; l: TListBox; begin f := TForm.Create(nil); l := TListBox.Create(f);"
                          " l.Parent := f; l.Items.Add('a'); try l.Items.Free finally Emit(l.Items.Count); f.Free end end.");
   EXPECT_TRUE(StartsStr("raised: Cannot free a ", out)) << out;
   EXPECT_TRUE(EndsStr(" that belongs to another object after 1", out)) << out;
 }
 
 TEST(ScriptForms, TheApplicationObject) {
-  String out = RunScript("begin Emit(Application.ExeName) end.");
+  String out = RunFormScript("begin Emit(Application.ExeName) end.");
   EXPECT_TRUE(EndsStr("test_script", out)) << out;
-  EXPECT_EQ(RunScript("begin Application.ProcessMessages; Application.Free end."), "raised: Cannot free the application");
+  EXPECT_EQ(RunFormScript("begin Application.ProcessMessages; Application.Free end."), "raised: Cannot free the application");
 }
 
 TEST(ScriptForms, DictionaryShowsEvents) {

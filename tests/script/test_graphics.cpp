@@ -3,38 +3,6 @@
 #include "ScriptTestUtil.h"
 #include "core/StringList.h"
 
-namespace {
-
-String Joined() {
-  String s;
-  for (const Variant& v : ScriptTestEmitted()) s += (s.empty() ? "" : "|") + VarToStr(v);
-  return s;
-}
-
-String RunScript(const String& Source) {
-  auto s = NewTestScript();
-  ScriptTestEmitted().clear();
-  s->Lines()->SetText(Source);
-  if (!s->CompileSource()) return "error: " + s->CompileError() + " at " + s->CompileErrorPos();
-  try {
-    s->RunProgram();
-  } catch (const Exception& e) {
-    return "raised: " + e.Message() + (Joined().empty() ? String() : " after " + Joined());
-  }
-  return Joined();
-}
-
-struct TCase {
-  const char* Source;
-  const char* Expect;
-};
-
-void RunTable(std::initializer_list<TCase> Cases) {
-  for (const TCase& c : Cases) EXPECT_EQ(RunScript(c.Source), c.Expect) << c.Source;
-}
-
-}  // namespace
-
 TEST(ScriptGraphics, ColoursAndEnumerations) {
   RunTable({
       {"begin Emit(clRed); Emit(clBlue); Emit(clBtnFace); Emit(clNone); Emit(clDefault); Emit(clMedGray) end.",

@@ -17,16 +17,6 @@
 
 namespace {
 
-// The emitted values as text, joined by "|" ("Null" for Null).
-String Emitted() {
-  String s;
-  for (const Variant& v : ScriptTestEmitted()) {
-    if (!s.empty()) s += "|";
-    s += VarIsNull(v) ? String("Null") : VarToStr(v);
-  }
-  return s;
-}
-
 // A script of the language with the test module, and a `Get` that answers its argument (the
 // function a `<...>` reference calls).
 std::unique_ptr<TfsScript> NewScript(const String& Language) {
@@ -37,21 +27,8 @@ std::unique_ptr<TfsScript> NewScript(const String& Language) {
   return s;
 }
 
-// Compiles through CompileSource and runs: the emitted values, "error: <message> at <L:C>"
-// for a compile error, "raised: <message>" for a run-time error.
-String RunScript(TfsScript& S, const String& Source) {
-  ScriptTestEmitted().clear();
-  S.Lines()->SetText(Source);
-  if (!S.CompileSource()) return "error: " + S.CompileError() + " at " + S.CompileErrorPos();
-  try {
-    S.RunProgram();
-  } catch (const Exception& e) {
-    return "raised: " + e.Message() + (Emitted().empty() ? String() : " after " + Emitted());
-  }
-  return Emitted();
-}
-
-String RunScript(const String& Language, const String& Source) {
+// RunScript in a script of the language.
+String RunIn(const String& Language, const String& Source) {
   auto s = NewScript(Language);
   return RunScript(*s, Source);
 }
@@ -65,19 +42,6 @@ String Parse(const String& Language, const String& Source) {
   return script.CompileError() + " at " + script.CompileErrorPos();
 }
 
-struct TLanguage {
-  const char* Name;
-  const char* Extension;
-};
-constexpr TLanguage kLanguages[] = {
-    {"PascalScript", "pas"}, {"C++Script", "cpp"}, {"BasicScript", "bas"}, {"JScript", "js"}};
-
-String ProgramText(const String& Case, const char* Extension) {
-  TStringList lines;
-  lines.LoadFromFile(String(KELM_SCRIPT_LANGUAGES_DIR) + "/" + Case + "." + Extension);
-  return lines.Text();
-}
-
 struct TCheck {
   const char* Case;
   const char* Expect;  // the values emitted, joined by "|"
@@ -88,17 +52,17 @@ struct TCheck {
 void RunChecks(std::initializer_list<TCheck> Checks) {
   for (const TCheck& c : Checks)
     for (const TLanguage& l : kLanguages)
-      EXPECT_EQ(RunScript(l.Name, ProgramText(c.Case, l.Extension)), c.Expect) << c.Case << "." << l.Extension;
+      EXPECT_EQ(RunIn(l.Name, ProgramText(c.Case, l.Extension)), c.Expect) << c.Case << "." << l.Extension;
 }
 
-struct TCase {
+struct TLanguageCase {
   const char* Language;
   const char* Source;
   const char* Expect;
 };
 
-void RunCases(std::initializer_list<TCase> Cases) {
-  for (const TCase& c : Cases) EXPECT_EQ(RunScript(c.Language, c.Source), c.Expect) << c.Language << ": " << c.Source;
+void RunCases(std::initializer_list<TLanguageCase> Cases) {
+  for (const TLanguageCase& c : Cases) EXPECT_EQ(RunIn(c.Language, c.Source), c.Expect) << c.Language << ": " << c.Source;
 }
 
 // Whether the functions are registered in a script with every module installed.
@@ -308,7 +272,7 @@ TEST(ScriptLanguages, CountingForLoopsKeepTheVariantRules) {
     }
   }
   // An Integer declared as such steps as one too.
-  EXPECT_EQ(RunScript("C++Script", "int i, s;\r\n{\r\n  s = 0;\r\n  for (i = 1; i <= 10; i++) s += i;\r\n  Emit(s); Emit(i);\r\n}"),
+  EXPECT_EQ(RunIn("C++Script", "int i, s;\r\n{\r\n  s = 0;\r\n  for (i = 1; i <= 10; i++) s += i;\r\n  Emit(s); Emit(i);\r\n}"),
             "55|11");
 }
 
@@ -354,7 +318,7 @@ TEST(ScriptLanguages, JScriptStatements) {
 // ---------------------------------------------------------------- units of every language
 
 TEST(ScriptLanguages, UnitsThroughIncludeImportsAndImport) {
-  EXPECT_EQ(ErrorText([] { RunScript("JScript", "import \"kelm_no_such_unit.js\"; x = 1;"); }),
+  EXPECT_EQ(ErrorText([] { RunIn("JScript", "import \"kelm_no_such_unit.js\"; x = 1;"); }),
             "Cannot open file \"kelm_no_such_unit.js\". No such file or directory");
   std::map<String, String> units = {
       {"u.cpp", "#define K 7\r\nint Twice(int a) { return 2 * a; }\r\n{}"},
@@ -381,7 +345,7 @@ TEST(ScriptLanguages, LineEndsAndTheLanguageDirective) {
   for (const char* source : {"x = 1\r\nEmit(x)\r\n", "x = 1\nEmit(x)", "x = 1\rEmit(x)", "x = 1\n\nEmit(x)\n"})
     EXPECT_EQ(Parse("BasicScript", source), "ok") << source;
   EXPECT_EQ(Parse("BasicScript", "x = 1\ny = 2 z = 3"), "End of line expected at 2:7");
-  EXPECT_EQ(RunScript("BasicScript", "x = 1\nEmit(x)"), "1");
+  EXPECT_EQ(RunIn("BasicScript", "x = 1\nEmit(x)"), "1");
 
   RunCases({
       {"PascalScript", "#language JScript\nEmit(1 == 1);", "True"},

@@ -17,33 +17,12 @@
 
 namespace {
 
-// The values the program emitted, as text ("Null" for Null), joined by blanks.
-String Joined() {
-  String s;
-  for (const Variant& v : ScriptTestEmitted()) {
-    if (!s.empty()) s += " ";
-    s += VarIsNull(v) ? String("Null") : VarToStr(v);
-  }
-  return s;
-}
+// RunScript with the emitted values joined by blanks.
+String RunSpaced(TfsScript& S, const String& Source) { return RunScript(S, Source, " "); }
 
-// Compiles and runs; the emitted values, or "error: <message> at <pos>" for a compile error,
-// or "raised: <message>" for a run-time error.
-String RunScript(TfsScript& S, const String& Source) {
-  ScriptTestEmitted().clear();
-  S.Lines()->SetText(Source);
-  if (!S.CompileSource()) return "error: " + S.CompileError() + " at " + S.CompileErrorPos();
-  try {
-    S.RunProgram();
-  } catch (const Exception& e) {
-    return "raised: " + e.Message() + (Joined().empty() ? String() : " after " + Joined());
-  }
-  return Joined();
-}
-
-String RunScript(const String& Source) {
+String RunSpaced(const String& Source) {
   auto s = NewTestScript();
-  return RunScript(*s, Source);
+  return RunSpaced(*s, Source);
 }
 
 String Join(const std::vector<String>& Parts, const String& Sep) {
@@ -52,23 +31,18 @@ String Join(const std::vector<String>& Parts, const String& Sep) {
   return s;
 }
 
-struct TCase {
-  const char* Source;
-  const char* Expect;
-};
-
-void RunTable(std::initializer_list<TCase> Cases) {
-  for (const TCase& c : Cases) EXPECT_EQ(RunScript(c.Source), c.Expect) << c.Source;
+void RunSpacedTable(std::initializer_list<TCase> Cases) {
+  for (const TCase& c : Cases) EXPECT_EQ(RunSpaced(c.Source), c.Expect) << c.Source;
 }
 
 }  // namespace
 
 TEST(ScriptProgram, AssignmentEndToEnd) {
-  EXPECT_EQ(RunScript("var x: Integer; begin x := 1 + 2; Emit(x) end."), "3");
+  EXPECT_EQ(RunSpaced("var x: Integer; begin x := 1 + 2; Emit(x) end."), "3");
 }
 
 TEST(ScriptProgram, Arithmetic) {
-  RunTable({
+  RunSpacedTable({
       {"begin Emit(2 + 3 * 4); Emit(10 - 4 - 3); Emit(2 * 3 div 4); Emit(7 / 2); Emit(-7 mod 2) end.",
        "14 3 1 3.5 -1"},
       {"begin Emit((2 + 3) * 4); Emit(2 * (3 - 5)); Emit(7 div 2); Emit(-2 * 3) end.", "20 -4 3 -6"},
@@ -101,12 +75,12 @@ TEST(ScriptProgram, Sets) {
   for (int x = 1; x <= 6; ++x) {
     bool in = x == 1 || (x >= 3 && x <= 5);
     String expect = in ? "True True" : "False False";
-    EXPECT_EQ(RunScript("var x: Integer; s: Variant; begin x := " + IntToStr(x) +
+    EXPECT_EQ(RunSpaced("var x: Integer; s: Variant; begin x := " + IntToStr(x) +
                   "; s := [1, 3..5]; Emit(x in [1, 3..5]); Emit(x in s) end."),
               expect)
         << x;
   }
-  EXPECT_EQ(RunScript("var c: String; begin c := 'b'; Emit(c in ['a'..'c']); Emit(c in ['x']) end."), "True False");
+  EXPECT_EQ(RunSpaced("var c: String; begin c := 'b'; Emit(c in ['a'..'c']); Emit(c in ['x']) end."), "True False");
 }
 
 TEST(ScriptProgram, ShortCircuitOnlyForBooleans) {
@@ -114,12 +88,12 @@ TEST(ScriptProgram, ShortCircuitOnlyForBooleans) {
       "var n: Integer; b: %s;\n"
       "function F: Boolean; begin n := n + 1; Result := True end;\n"
       "begin b := False; n := 0; if b and F then Emit('yes'); Emit(n) end.";
-  EXPECT_EQ(RunScript(Format(prog, {"Boolean"})), "0");
-  EXPECT_EQ(RunScript(Format(prog, {"Variant"})), "1");
+  EXPECT_EQ(RunSpaced(Format(prog, {"Boolean"})), "0");
+  EXPECT_EQ(RunSpaced(Format(prog, {"Variant"})), "1");
 }
 
 TEST(ScriptProgram, Loops) {
-  RunTable({
+  RunSpacedTable({
       {"var i: Integer; begin for i := 1 to 0 do Emit(i) end.", ""},
       {"var i: Integer; begin for i := 3 downto 1 do Emit(i) end.", "3 2 1"},
       {"var i: Integer; begin for i := 1 to 10 do ; Emit(i) end.", "10"},
@@ -145,7 +119,7 @@ TEST(ScriptProgram, Loops) {
 }
 
 TEST(ScriptProgram, TryAndErrors) {
-  RunTable({
+  RunSpacedTable({
       {"var x, z: Integer; begin z := 0; try x := 1 div z; except x := -1; end; Emit(x); Emit('next') end.", "-1 next"},
       {"var z: Integer; begin z := 0; try try Emit(1 div z) finally Emit('f') end except Emit('e') end end.", "f e"},
       {"var z: Integer; begin z := 0; try Emit(1 div z) finally Emit('f') end; Emit('never') end.",
@@ -155,7 +129,7 @@ TEST(ScriptProgram, TryAndErrors) {
 }
 
 TEST(ScriptProgram, RoutinesAndCalls) {
-  RunTable({
+  RunSpacedTable({
       {"function F(n: Integer): Integer; begin if n = 0 then Result := 1 else Result := n * F(n - 1) end; "
        "begin Emit(F(5)) end.",
        "120"},
@@ -198,7 +172,7 @@ TEST(ScriptProgram, RoutinesAndCalls) {
 }
 
 TEST(ScriptProgram, Objects) {
-  RunTable({
+  RunSpacedTable({
       {"var o: TTestObj; begin o := TTestObj.Create(nil); o.Caption := 'c'; Emit(o.Caption); Emit(o.Twice(21)); "
        "o[3] := 'three'; Emit(o[3]); Emit(o.Items[3]); o.Free end.",
        "c 42 three three"},
@@ -213,7 +187,7 @@ TEST(ScriptProgram, Objects) {
 }
 
 TEST(ScriptProgram, CompileErrors) {
-  RunTable({
+  RunSpacedTable({
       {"begin x := 1; end.", "error: Undeclared identifier: 'x' at 1:8"},
       {"var s: String; begin s := 1 end.", "error: Incompatible types: 'String', 'Integer' at 1:28"},
       {"var i: Integer; begin i := 1.5 end.", "error: Incompatible types: 'Integer', 'Extended' at 1:31"},
@@ -236,19 +210,19 @@ TEST(ScriptProgram, MacroArgumentsArriveAsSourceText) {
   auto s = NewTestScript();
   s->RegisterFunction("macrofunction M(a: Variant): Variant",
                       [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
-  EXPECT_EQ(RunScript(*s, "var a, b: Integer; begin Emit(M(a + b)); Emit(M( 1  *  2 )) end."), "a + b 1  *  2");
+  EXPECT_EQ(RunSpaced(*s, "var a, b: Integer; begin Emit(M(a + b)); Emit(M( 1  *  2 )) end."), "a + b 1  *  2");
 }
 
 TEST(ScriptProgram, PositionsAndSourceTextsCountCharactersNotBytes) {
   auto s = NewTestScript();
   s->RegisterFunction("macrofunction M(a: Variant): Variant",
                       [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
-  EXPECT_EQ(RunScript(*s, "var a: String; begin a := 'x'; Emit(M('中文' + a)); Emit(M(a + 'b')) end."),
+  EXPECT_EQ(RunSpaced(*s, "var a: String; begin a := 'x'; Emit(M('中文' + a)); Emit(M(a + 'b')) end."),
             "'中文' + a a + 'b'");
   s->DiscardProgram();
-  EXPECT_EQ(RunScript(*s, "var t: String; begin t := '中文'; x := 1 end."), "error: Undeclared identifier: 'x' at 1:34");
+  EXPECT_EQ(RunSpaced(*s, "var t: String; begin t := '中文'; x := 1 end."), "error: Undeclared identifier: 'x' at 1:34");
   s->DiscardProgram();
-  EXPECT_EQ(RunScript(*s, "var t: String; begin t := 'ab'; x := 1 end."), "error: Undeclared identifier: 'x' at 1:34");
+  EXPECT_EQ(RunSpaced(*s, "var t: String; begin t := 'ab'; x := 1 end."), "error: Undeclared identifier: 'x' at 1:34");
 }
 
 TEST(ScriptProgram, LateBindingFollowsTheValuesClass) {
@@ -259,7 +233,7 @@ TEST(ScriptProgram, LateBindingFollowsTheValuesClass) {
       "  for i := 1 to 2 do begin if i = 1 then v := a else v := b; Emit(v.Name) end;\n"
       "  for i := 1 to 2 do begin if i = 1 then v := b else v := a; Emit(v.Extra) end;\n"
       "end.";
-  EXPECT_EQ(RunScript(prog), "raised: Undeclared identifier: 'Extra' after first second 0");
+  EXPECT_EQ(RunSpaced(prog), "raised: Undeclared identifier: 'Extra' after first second 0");
 }
 
 TEST(ScriptProgram, ASecondVariantStepBindsLateAgain) {
@@ -278,10 +252,10 @@ TEST(ScriptProgram, ASecondVariantStepBindsLateAgain) {
       "  w := b; a.Tag := w; v.Partner.Name := 'renamed'; Emit(b.Name);\n"
       "  for i := 1 to 2 do begin if i = 1 then w := b else w := c; a.Tag := w; Emit(v.Partner.Extra) end;\n"
       "end.";
-  EXPECT_EQ(RunScript(*s, prog), "raised: Undeclared identifier: 'Extra' after comp child comp renamed 0");
+  EXPECT_EQ(RunSpaced(*s, prog), "raised: Undeclared identifier: 'Extra' after comp child comp renamed 0");
   // A step that answers no object cannot be followed.
   s->DiscardProgram();
-  EXPECT_EQ(RunScript(*s, "var v: Variant; a: TTestObj; begin a := TTestObj.Create(nil); v := a; "
+  EXPECT_EQ(RunSpaced(*s, "var v: Variant; a: TTestObj; begin a := TTestObj.Create(nil); v := a; "
                           "Emit(v.Partner.Name) end."),
             "raised: Class type required");
 }
@@ -290,7 +264,7 @@ TEST(ScriptProgram, RunLinesAndStop) {
   auto s = NewTestScript();
   std::vector<String> lines;
   s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript*, const String&, const String& Pos) { lines.push_back(Pos); }));
-  EXPECT_EQ(RunScript(*s, "var i: Integer;\nbegin\n  for i := 1 to 2 do\n  begin\n    if i = 2 then\n      break;\n"
+  EXPECT_EQ(RunSpaced(*s, "var i: Integer;\nbegin\n  for i := 1 to 2 do\n  begin\n    if i = 2 then\n      break;\n"
                           "    Emit(i)\n  end\nend."),
             "1");
   // for, then per round: if (and in round 2 nothing else: break reports no line), Emit.
@@ -302,33 +276,33 @@ TEST(ScriptProgram, RunLinesAndStop) {
     if (Pos == "3:3") Sender->StopRun();
   }));
   s->DiscardProgram();
-  EXPECT_EQ(RunScript(*s, "begin\n  Emit(1);\n  Emit(2);\n  Emit(3)\nend."), "1");
+  EXPECT_EQ(RunSpaced(*s, "begin\n  Emit(1);\n  Emit(2);\n  Emit(3)\nend."), "1");
   EXPECT_EQ(Join(lines, " "), "2:3 3:3");
   EXPECT_FALSE(s->Running());
 
   s->SetOnRunLine(nullptr);
   s->DiscardProgram();
-  EXPECT_EQ(RunScript(*s, "var z: Integer; begin z := 0; Emit(1 div z) end."), "raised: Division by zero");
+  EXPECT_EQ(RunSpaced(*s, "var z: Integer; begin z := 0; Emit(1 div z) end."), "raised: Division by zero");
   EXPECT_FALSE(s->Running());
 }
 
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
-  EXPECT_EQ(RunScript("procedure P; begin P; end; begin P end."), "raised: Stack overflow");
-  EXPECT_EQ(RunScript("procedure P; begin P; end; begin try P except Emit('caught') end; Emit('on') end."),
+  EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: Stack overflow");
+  EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin try P except Emit('caught') end; Emit('on') end."),
             "caught on");
   auto s = NewTestScript();
   s->SetMaxCallDepth(10);
-  EXPECT_EQ(RunScript(*s, "function F(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := F(n - 1) + 1 end;"
+  EXPECT_EQ(RunSpaced(*s, "function F(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := F(n - 1) + 1 end;"
                           " begin Emit(F(9)); Emit(F(10)) end."),
             "raised: Stack overflow after 9");
 
   auto t = NewTestScript();
   t->SetRunTimeLimit(200);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunScript(*t, "begin while 1 = 1 do ; end."), "raised: Script run time limit exceeded");
+  EXPECT_EQ(RunSpaced(*t, "begin while 1 = 1 do ; end."), "raised: Script run time limit exceeded");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   t->DiscardProgram();
-  EXPECT_EQ(RunScript(*t, "var i: Integer; begin i := 0; repeat i := i + 1 until i < 0 end."),
+  EXPECT_EQ(RunSpaced(*t, "var i: Integer; begin i := 0; repeat i := i + 1 until i < 0 end."),
             "raised: Script run time limit exceeded");
 }
 
@@ -366,7 +340,7 @@ String RunIL(const String& Body) {
   } catch (const Exception& e) {
     return "raised: " + e.Message();
   }
-  return Joined();
+  return Joined(" ");
 }
 
 const char* kVarI = "<var><ident text=\"i\" pos=\"1:1\"/><type text=\"Integer\"/></var>";
@@ -435,7 +409,7 @@ TEST(ScriptProgram, IntermediateElementsOtherLanguagesWrite) {
 }
 
 TEST(ScriptProgram, AddressesAndWatches) {
-  RunTable({
+  RunSpacedTable({
       {"procedure P; begin end; var x: Variant; begin x := @P; Emit(x) end.", "P"},
       {"var o: TTestObj; x: Variant; begin x := @o.Caption end.", "error: Variable required at 1:41"},
   });
@@ -445,7 +419,7 @@ TEST(ScriptProgram, AddressesAndWatches) {
   s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript* Sender, const String&, const String& Pos) {
     if (Pos == "1:32") watched = VarToStr(s->EvaluateExpression("n * 10"));
   }));
-  EXPECT_EQ(RunScript(*s, "procedure P(n: Integer); begin Emit(n) end; begin P(4) end."), "4");
+  EXPECT_EQ(RunSpaced(*s, "procedure P(n: Integer); begin Emit(n) end; begin P(4) end."), "4");
   EXPECT_EQ(watched, "40");
 }
 
@@ -481,5 +455,5 @@ TEST(ScriptProgram, NewDeleteAndUnitsFromTheHost) {
   parser.BuildProgram();
   ASSERT_EQ(s->CompileError(), "");
   s->RunProgram();
-  EXPECT_EQ(Joined(), "5");
+  EXPECT_EQ(Joined(" "), "5");
 }

@@ -21,7 +21,7 @@ struct TRun {
   String Types;
 };
 
-TRun RunScript(TfsScript& S, const String& Source) {
+TRun RunSysLib(TfsScript& S, const String& Source) {
   ResetFormatSettings();
   TClockOverride clock(EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 0, 0));
   ScriptTestEmitted().clear();
@@ -48,20 +48,20 @@ TRun RunScript(TfsScript& S, const String& Source) {
   return r;
 }
 
-TRun RunScript(const String& Source) {
+TRun RunSysLib(const String& Source) {
   auto s = NewTestScript();
-  return RunScript(*s, Source);
+  return RunSysLib(*s, Source);
 }
 
-struct TCase {
+struct TSysCase {
   const char* Source;
   String Expect;
   const char* Types = nullptr;  // the Variant type codes, when they matter
 };
 
-void RunTable(std::initializer_list<TCase> Cases) {
-  for (const TCase& c : Cases) {
-    TRun r = RunScript(c.Source);
+void RunSysTable(std::initializer_list<TSysCase> Cases) {
+  for (const TSysCase& c : Cases) {
+    TRun r = RunSysLib(c.Source);
     EXPECT_EQ(r.Values, c.Expect) << c.Source;
     if (c.Types) {
       EXPECT_EQ(r.Types, c.Types) << c.Source;
@@ -77,7 +77,7 @@ TEST(ScriptSysLib, IsTheFirstModuleOfEveryScript) {
   auto s = NewTestScript();
   ASSERT_FALSE(ScriptModuleClasses().empty());
   EXPECT_EQ(ScriptModuleClasses().front().Name, "TfsSysFunctions");
-  RunTable({
+  RunSysTable({
       {"var b: Byte; w: Word; c: TColor; d: TDateTime; x: Currency; p: Pointer; ch: Char;"
        " begin b := 1; w := 2; c := 3; d := 1.5; x := 2.25; ch := 'q'; Emit(b + w + c); Emit(d + x); Emit(ch) end.",
        "6|3.75|q"},
@@ -92,11 +92,11 @@ TEST(ScriptSysLib, ALaterConstantOfTheSameNameIsIgnored) {
   auto s = NewTestScript();
   s->RegisterConst("True", "Boolean", Variant(false));
   s->RegisterConst("varString", "Integer", Variant(1));
-  EXPECT_EQ(RunScript(*s, "begin Emit(True); Emit(varString) end.").Values, "True|256");
+  EXPECT_EQ(RunSysLib(*s, "begin Emit(True); Emit(varString) end.").Values, "True|256");
 }
 
 TEST(ScriptSysLib, IndexingHelpers) {
-  RunTable({
+  RunSysTable({
       // A function's result is no string variable: its characters go through the string helper.
       {"begin Emit(Copy('xyz', 1, 3)[2]) end.", "y"},
       {"var a: Variant; begin a := VarArrayCreate([0, 2], varVariant); a[1] := 'x'; Emit(a[1]) end.", "x"},
@@ -107,7 +107,7 @@ TEST(ScriptSysLib, IndexingHelpers) {
 }
 
 TEST(ScriptSysLib, Maths) {
-  RunTable({
+  RunSysTable({
       {"begin Emit(Round(2.5)); Emit(Round(3.5)); Emit(Round(-2.5)); Emit(Trunc(-2.7)); Emit(Int(-2.7));"
        " Emit(Frac(-2.7)) end.",
        "2|4|-2|-2|-2|-0.7", "3 3 3 3 5 5"},
@@ -128,7 +128,7 @@ TEST(ScriptSysLib, Maths) {
 }
 
 TEST(ScriptSysLib, StringPositionsAndEdits) {
-  RunTable({
+  RunSysTable({
       {"begin Emit(Copy('abc', 0, 2)); Emit(Copy('abc', 5, 1)); Emit(Copy('abc', 2, 100)); Emit(Copy('abc', 2, -1))"
        " end.",
        "ab||bc|"},
@@ -147,7 +147,7 @@ TEST(ScriptSysLib, StringPositionsAndEdits) {
 }
 
 TEST(ScriptSysLib, StringCharactersAndCase) {
-  RunTable({
+  RunSysTable({
       {"begin Emit(Copy('合同编号', 2, 2)); Emit(Length('中文')); Emit(Uppercase('é')); Emit(Lowercase('ÀB'));"
        " Emit(CompareText('b', 'A')) end.",
        "同编|2|É|àb|1"},
@@ -163,7 +163,7 @@ TEST(ScriptSysLib, StringCharactersAndCase) {
 }
 
 TEST(ScriptSysLib, SetLengthOfTextsAndArrays) {
-  RunTable({
+  RunSysTable({
       {"var s: Variant; begin s := 'abcd'; SetLength(s, 2); Emit(s); SetLength(s, 4); Emit(s + '|') end.",
        "ab|ab  |"},
       {"var a: Variant; begin a := [1, 2, 3]; SetLength(a, 5); Emit(Length(a)); Emit(a[0]); Emit(a[1]); Emit(a[2]);"
@@ -187,7 +187,7 @@ TEST(ScriptSysLib, SetLengthOfTextsAndArrays) {
 }
 
 TEST(ScriptSysLib, DatesAndTimes) {
-  RunTable({
+  RunSysTable({
       {"begin Emit(DayOfWeek(EncodeDate(2000, 1, 1))); Emit(DaysInMonth(1900, 2)); Emit(DaysInMonth(2000, 2));"
        " Emit(DaysInMonth(2000, 13)); Emit(DaysInMonth(2000, 0)); Emit(IsLeapYear(2100)); Emit(IsLeapYear(2000)) end.",
        "7|28|29|0|0|False|True", "18 3 3 3 3 11 11"},
@@ -211,7 +211,7 @@ TEST(ScriptSysLib, DatesAndTimes) {
 }
 
 TEST(ScriptSysLib, TextConversions) {
-  RunTable({
+  RunSysTable({
       {"begin Emit(IntToStr(-5)); Emit(FloatToStr(1e15)); Emit(FloatToStr(0.1)); Emit(VarToStr(Null)) end.",
        "-5|1E15|0.1|"},
       {"begin Emit(StrToInt(' 12')); Emit(StrToInt('$1F')); Emit(StrToInt('-0x10')) end.", "12|31|-16", "3 3 3"},
@@ -234,7 +234,7 @@ TEST(ScriptSysLib, TextConversions) {
 
 TEST(ScriptSysLib, Formatting) {
   String long300(300, 'w');
-  RunTable({
+  RunSysTable({
       {"begin Emit(Format('%d-%s', [5, 'x'])); Emit(Format('%d', [Null])); Emit(Format('%.2f%%', [1.005 + 1])) end.",
        "5-x|0|2.00%"},
       // Texts reach the format whole.
@@ -249,7 +249,7 @@ TEST(ScriptSysLib, Formatting) {
 }
 
 TEST(ScriptSysLib, IncDecAndErrors) {
-  RunTable({
+  RunSysTable({
       {"var i: Integer; begin i := 1; Inc(i); Emit(i); Inc(i, 5); Emit(i); Dec(i); Emit(i); Dec(i, 10); Emit(i) end.",
        "2|7|6|-4"},
       {"var v: Variant; begin v := '2'; Inc(v); Emit(v) end.", "3"},
@@ -264,7 +264,7 @@ TEST(ScriptSysLib, IncDecAndErrors) {
 TEST(ScriptSysLib, ShowMessageAsksTheDialogService) {
   TDialogScript dialogs;
   dialogs.Button(mrOk);
-  EXPECT_EQ(RunScript("begin ShowMessage(12); Emit(1) end.").Values, "1");
+  EXPECT_EQ(RunSysLib("begin ShowMessage(12); Emit(1) end.").Values, "1");
   ASSERT_EQ(dialogs.Asked().size(), 1u);
   EXPECT_EQ(dialogs.Asked()[0].Text, "12");
   EXPECT_EQ(dialogs.Asked()[0].Caption, Application->Title());
@@ -279,7 +279,7 @@ class TTestServer : public IDispatchObject {};
 
 TEST(ScriptSysLib, CreateOleObjectUsesTheAutomationRegistry) {
   RegisterAutomationClass("Kelm.TestServer", [] { return std::make_shared<TTestServer>(); });
-  RunTable({
+  RunSysTable({
       {"var o: Variant; begin o := CreateOleObject('Kelm.TestServer'); Emit(VarType(o)) end.", "9"},
       {"begin CreateOleObject('No.Such') end.", "raised: Invalid class string"},
   });

@@ -135,8 +135,6 @@ struct TListCase {
   const char* SumField;    // the amount with a footer sum, '' when the list has none
 };
 
-const char* const kToday = "2024-03-08";
-
 const std::vector<TListCase> kLists = {
     {"pact", "select * from t_pact order by PactDate desc", "PactCode", "PactMoney"},
     {"Pact", "Select * from t_pact where PactCode like '%%'", "PactCode", "PactMoney"},
@@ -211,7 +209,7 @@ std::vector<TFieldShowRow> ReadList(TDefaultDatabase& db, const String& list) {
 }
 
 // Rows of every kind, so the lists' statements run over real values.
-void AddSampleRows(TDefaultDatabase& db) {
+void AddRowsOfEveryKind(TDefaultDatabase& db) {
   db.ExecAll({"insert into t_pact (PactCode, PactName, PactType, typecode, PactMoney, PactDate) values "
               "('HT1', '合同一', '施工合同', '01', 1000, #2024-03-01#)",
               "insert into t_pact_zj (PactCode, zjtype, money, jhdate) values ('HT1', '付款', 10, #2024-03-09#)",
@@ -231,7 +229,7 @@ void AddSampleRows(TDefaultDatabase& db) {
 // put sums and decimals only on numbers and drop-down lists only where lists exist.
 TEST(DefaultRows, GridColumnsOfEveryListFitTheirStatement) {
   TDefaultDatabase db;
-  AddSampleRows(db);
+  AddRowsOfEveryKind(db);
   const String recognisedLists = "附件类型,资金性质,资金结算,合同文件,发票类型,发票状态";
   for (const TListCase& c : kLists) {
     SCOPED_TRACE(c.List);

@@ -3,6 +3,7 @@
 // the kelm-formgen program as the build runs it.
 #include "core/FileUtils.h"
 #include "tools/FormGen.h"
+#include "RunCommand.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -180,24 +181,6 @@ TEST(FormGen, ClassesAreFoundByTheirDeclarationsOnly) {
 
 // ---------------------------------------------------------------- the program
 
-struct TRun {
-  int ExitCode = -1;
-  String Output;
-};
-
-TRun RunCommand(const String& commandLine) {
-  TRun r;
-  FILE* p = ::popen((commandLine + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) r.Output += buf;
-  int status = ::pclose(p);
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-String Quoted(const String& s) { return "'" + s + "'"; }
-
 class FormGenProgram : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -205,7 +188,7 @@ protected:
     dir.Write("headers.txt", dir / "src/gui/StdCtrls.h\n");
     dir.Write("forms/TFrm_A.txt", "object Frm_A: TFrm_A\n  object Btn_OK: TButton\n  end\nend\n");
   }
-  TRun Generate(const String& Options = "") {
+  TCommandRun Generate(const String& Options = "") {
     return RunCommand(Quoted(KELM_FORMGEN_PATH) + " --out " + Quoted(dir / "out") + Options + " --headers " +
                       Quoted(dir / "headers.txt") + " --include-root " + Quoted(dir / "src") + " " +
                       Quoted(dir / "forms/TFrm_A.txt"));
@@ -214,7 +197,7 @@ protected:
 };
 
 TEST_F(FormGenProgram, WritesTheHeaderAndLeavesAnUnchangedOneAlone) {
-  TRun first = Generate();
+  TCommandRun first = Generate();
   ASSERT_EQ(first.ExitCode, 0) << first.Output;
   String header = dir.Read("out/forms/TFrm_A.h");
   EXPECT_NE(header.find("#include \"gui/StdCtrls.h\"\n"), String::npos) << header;
@@ -228,7 +211,7 @@ TEST_F(FormGenProgram, WritesTheHeaderAndLeavesAnUnchangedOneAlone) {
 }
 
 TEST_F(FormGenProgram, ALibrarysWindowsGoToItsOwnFolder) {
-  TRun r = Generate(" --folder grid/forms");
+  TCommandRun r = Generate(" --folder grid/forms");
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_TRUE(dir.Exists("out/grid/forms/TFrm_A.h"));
   EXPECT_FALSE(dir.Exists("out/forms/TFrm_A.h")) << "nothing in the folder every library shares";
@@ -236,14 +219,14 @@ TEST_F(FormGenProgram, ALibrarysWindowsGoToItsOwnFolder) {
 
 TEST_F(FormGenProgram, AWrongLayoutFailsWithItsFileAndLine) {
   dir.Write("forms/TFrm_A.txt", "object Frm_A: TFrm_A\n  object Grid1: TGrid\n  end\nend\n");
-  TRun r = Generate();
+  TCommandRun r = Generate();
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(r.Output.find("TFrm_A.txt, line 2: no header declares the class TGrid of Grid1"), String::npos) << r.Output;
   EXPECT_FALSE(dir.Exists("out/forms/TFrm_A.h"));
 }
 
 TEST_F(FormGenProgram, WrongArgumentsShowTheUsage) {
-  TRun r = RunCommand(Quoted(KELM_FORMGEN_PATH) + " --out " + Quoted(dir / "out"));
+  TCommandRun r = RunCommand(Quoted(KELM_FORMGEN_PATH) + " --out " + Quoted(dir / "out"));
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_NE(r.Output.find("usage: kelm-formgen"), String::npos) << r.Output;
 }

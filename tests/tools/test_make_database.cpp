@@ -5,6 +5,7 @@
 #include "core/IniFiles.h"
 #include "tools/MakeDatabase.h"
 #include "core/Resources.h"
+#include "RunCommand.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +34,6 @@ int CountRows(const String& file, const String& sql) {
   q.Open();
   return q.RecordCount();
 }
-
-struct TRun {
-  int ExitCode = -1;
-  String Output;  // standard output and error together
-};
-
-TRun RunCommand(const String& commandLine) {
-  TRun r;
-  FILE* p = ::popen((commandLine + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) r.Output += buf;
-  int status = ::pclose(p);
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-String Quoted(const String& s) { return "'" + s + "'"; }
 
 TEST(MakeDatabaseFile, MakesTheFileAndNothingElse) {
   TempFolder dir;
@@ -107,23 +90,23 @@ TEST(MkdbProgram, ExitCodesAndMessages) {
   const String mkdb = Quoted(KELM_MKDB_PATH);
   String file = dir / "DataBase/kelm.mdb";
 
-  TRun made = RunCommand(mkdb + " " + Quoted(file));
+  TCommandRun made = RunCommand(mkdb + " " + Quoted(file));
   EXPECT_EQ(made.ExitCode, 0) << made.Output;
   ASSERT_TRUE(FileExists(file));
   EXPECT_EQ(CountRows(file, "select * from T_SoftInfo"), 1);
 
-  TRun again = RunCommand(mkdb + " " + Quoted(file));
+  TCommandRun again = RunCommand(mkdb + " " + Quoted(file));
   EXPECT_NE(again.ExitCode, 0);
   EXPECT_NE(again.Output.find("exists"), String::npos) << again.Output;
   EXPECT_EQ(CountRows(file, "select * from T_SoftInfo"), 1);
 
   dir.Write("bad.sql", "create table a (x TEXT(10));\ninsert into nosuch values (1);\n");
-  TRun bad = RunCommand(mkdb + " " + Quoted(dir / "bad.mdb") + " " + Quoted(dir / "bad.sql"));
+  TCommandRun bad = RunCommand(mkdb + " " + Quoted(dir / "bad.mdb") + " " + Quoted(dir / "bad.sql"));
   EXPECT_NE(bad.ExitCode, 0);
   EXPECT_NE(bad.Output.find("nosuch"), String::npos) << bad.Output;
   EXPECT_FALSE(dir.Exists("bad.mdb"));
 
-  TRun missing = RunCommand(mkdb + " " + Quoted(dir / "other.mdb") + " " + Quoted(dir / "missing.sql"));
+  TCommandRun missing = RunCommand(mkdb + " " + Quoted(dir / "other.mdb") + " " + Quoted(dir / "missing.sql"));
   EXPECT_NE(missing.ExitCode, 0);
   EXPECT_FALSE(dir.Exists("other.mdb"));
 
@@ -137,7 +120,7 @@ TEST(ProgramFolderLayout, MadeOnceAndNeverReplaced) {
   TempFolder bin;
   const String layout = Quoted(KELM_CMAKE_COMMAND) + " -DBIN=" + Quoted(bin.Path() + "bin") +
                         " -DMKDB=" + Quoted(KELM_MKDB_PATH) + " -P " + Quoted(KELM_BIN_LAYOUT_SCRIPT);
-  TRun first = RunCommand(layout);
+  TCommandRun first = RunCommand(layout);
   ASSERT_EQ(first.ExitCode, 0) << first.Output;
   EXPECT_EQ(CountRows(bin / "bin/DataBase/kelm.mdb", "select * from tUser"), 1);
   {
@@ -151,7 +134,7 @@ TEST(ProgramFolderLayout, MadeOnceAndNeverReplaced) {
   std::filesystem::remove(bin / "bin/DataBase/kelm.mdb");
   bin.Write("bin/DataBase/kelm.mdb", "the user's database");
   bin.Write("bin/Config.ini", "[Config]\r\nDBName=kelm\r\n[login]\r\nusername=0\r\n");
-  TRun second = RunCommand(layout);
+  TCommandRun second = RunCommand(layout);
   ASSERT_EQ(second.ExitCode, 0) << second.Output;
   EXPECT_EQ(bin.Read("bin/DataBase/kelm.mdb"), "the user's database");
   EXPECT_EQ(bin.Read("bin/Config.ini"), "[Config]\r\nDBName=kelm\r\n[login]\r\nusername=0\r\n");

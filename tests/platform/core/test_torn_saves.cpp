@@ -24,7 +24,7 @@ void Plant(const TempFolder& Dir, const std::vector<String>& Names) {
   for (const String& n : Names) std::ofstream(Dir / n, std::ios::binary) << "left";
 }
 
-const String P = TempFilePrefix;
+const String kPrefix = TempFilePrefix;
 
 }  // namespace
 
@@ -38,11 +38,11 @@ TEST(WorkingFiles, NamesTellTheirProcessAndOnlyThisProgramsNamesCount) {
     String Name;
     int Owner;
   } cases[] = {
-      {P + ".tmp123_4", 123},         {P + ".tmp123_4-journal", 123}, {P + ".tmp123_4-wal", 123},
-      {"~CP.tmp77_0", 77},            {".kelm.mdb.tmp5_1", 5},        {P + ".tmp123_4.bak", 0},
-      {P + "ABCDEF", 0},              {P + ".tmp_4", 0},               {P + ".tmp12x_4", 0},
-      {"x" + P + ".tmp123_4", 0},     {"notes.tmp1_2", 0},            {P + ".tmp0_1", 0},
-      {P + ".tmp123456789012_1", 0},  {"", 0},
+      {kPrefix + ".tmp123_4", 123},         {kPrefix + ".tmp123_4-journal", 123}, {kPrefix + ".tmp123_4-wal", 123},
+      {"~CP.tmp77_0", 77},            {".kelm.mdb.tmp5_1", 5},        {kPrefix + ".tmp123_4.bak", 0},
+      {kPrefix + "ABCDEF", 0},              {kPrefix + ".tmp_4", 0},               {kPrefix + ".tmp12x_4", 0},
+      {"x" + kPrefix + ".tmp123_4", 0},     {"notes.tmp1_2", 0},            {kPrefix + ".tmp0_1", 0},
+      {kPrefix + ".tmp123456789012_1", 0},  {"", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TempFileOwner(c.Name), c.Owner) << c.Name;
@@ -54,19 +54,19 @@ TEST(WorkingFiles, NamesTellTheirProcessAndOnlyThisProgramsNamesCount) {
 // process's and every file of a similar name that is no working file of ours stay.
 TEST(WorkingFiles, TheSweepTakesOnlyWhatDeadProcessesLeft) {
   TempFolder dir;
-  const std::vector<String> dead = {P + ".tmp" + kGone + "_1", P + ".tmp" + kGone + "_1-journal",
-                                    P + ".tmp" + kGone + "_2"};
-  const std::vector<String> kept = {P + ".tmp" + Running() + "_1", P + ".tmp" + Own() + "_1",
-                                    P + "-notes.txt",  P + ".tmp" + kGone + "_1.bak",
-                                    "x" + P + ".tmp" + kGone + "_3", P + "ABCDEF",
+  const std::vector<String> dead = {kPrefix + ".tmp" + kGone + "_1", kPrefix + ".tmp" + kGone + "_1-journal",
+                                    kPrefix + ".tmp" + kGone + "_2"};
+  const std::vector<String> kept = {kPrefix + ".tmp" + Running() + "_1", kPrefix + ".tmp" + Own() + "_1",
+                                    kPrefix + "-notes.txt",  kPrefix + ".tmp" + kGone + "_1.bak",
+                                    "x" + kPrefix + ".tmp" + kGone + "_3", kPrefix + "ABCDEF",
                                     "~CP.tmp" + kGone + "_0",  // another stem: not asked for
                                     "报告.fr3"};
   Plant(dir, dead);
   Plant(dir, kept);
-  ForceDirectories(dir / (P + ".tmp" + kGone + "_9"));  // a folder of that name is none of ours
+  ForceDirectories(dir / (kPrefix + ".tmp" + kGone + "_9"));  // a folder of that name is none of ours
   EXPECT_EQ(RemoveTempFileLeftovers(dir.Path()), static_cast<int>(dead.size()));
   std::vector<String> want = kept;
-  want.push_back(P + ".tmp" + kGone + "_9");
+  want.push_back(kPrefix + ".tmp" + kGone + "_9");
   std::sort(want.begin(), want.end());
   EXPECT_EQ(FolderNames(dir.Path()), want);
   EXPECT_EQ(RemoveTempFileLeftovers(dir / "no such folder"), 0);
@@ -100,8 +100,8 @@ TEST(WorkingFiles, EveryWriteBesideATargetSweepsItsFolderFirst) {
   for (std::size_t i = 0; i < writers.size(); ++i) {
     SCOPED_TRACE(i);
     TempFolder dir;
-    const String live = P + ".tmp" + Running() + "_4";
-    Plant(dir, {P + ".tmp" + kGone + "_7", P + ".tmp" + kGone + "_7-wal", live, "target"});
+    const String live = kPrefix + ".tmp" + Running() + "_4";
+    Plant(dir, {kPrefix + ".tmp" + kGone + "_7", kPrefix + ".tmp" + kGone + "_7-wal", live, "target"});
     writers[i](dir / "target");
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<String>{live, "target"}));
   }

@@ -9,7 +9,7 @@
 namespace {
 
 // A bitmap with distinct colours at known places: four quadrants and a diagonal.
-void Paint(TBitmap& b, int w, int h) {
+void PaintQuadrants(TBitmap& b, int w, int h) {
   b.SetSize(w, h);
   TCanvas* c = b.Canvas();
   const TColor quads[] = {clRed, clLime, clBlue, clYellow};
@@ -20,7 +20,7 @@ void Paint(TBitmap& b, int w, int h) {
   for (int i = 0; i < std::min(w, h); ++i) c->SetPixels(i, i, TColor(0x404080));
 }
 
-COLORREF At(TBitmap& b, int x, int y) {
+COLORREF ScanPixel(TBitmap& b, int x, int y) {
   const Byte* p = b.ScanLine(y) + x * 4;
   return RGB(p[2], p[1], p[0]);
 }
@@ -57,13 +57,13 @@ TEST(Bitmaps, ScanLinesAreTopDownRowsOfBlueGreenRedAlpha) {
 
 TEST(Bitmaps, ResizingKeepsTheOverlapAndAddsWhite) {
   TBitmap b;
-  Paint(b, 10, 10);
+  PaintQuadrants(b, 10, 10);
   b.SetSize(20, 5);
   EXPECT_EQ(b.Width(), 20);
   EXPECT_EQ(b.Height(), 5);
-  EXPECT_EQ(At(b, 0, 1), RGB(255, 0, 0));
-  EXPECT_EQ(At(b, 9, 1), RGB(0, 255, 0));
-  EXPECT_EQ(At(b, 15, 1), 0xFFFFFFu);
+  EXPECT_EQ(ScanPixel(b, 0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(ScanPixel(b, 9, 1), RGB(0, 255, 0));
+  EXPECT_EQ(ScanPixel(b, 15, 1), 0xFFFFFFu);
   b.SetWidth(0);
   EXPECT_TRUE(b.Empty());
 }
@@ -96,7 +96,7 @@ TEST(Bitmaps, BmpRoundTripInEachWrittenDepth) {
   for (const Row& r : {Row{pf24bit, 24}, Row{pf32bit, 32}, Row{pfDevice, 24}, Row{pf1bit, 1}}) {
     SCOPED_TRACE(r.Bits);
     TBitmap b;
-    Paint(b, 13, 7);  // odd width: rows are padded
+    PaintQuadrants(b, 13, 7);  // odd width: rows are padded
     b.SetPixelFormat(r.Format);
     TMemoryStream m;
     b.SaveToStream(&m);
@@ -114,19 +114,19 @@ TEST(Bitmaps, BmpRoundTripInEachWrittenDepth) {
     EXPECT_EQ(back.Monochrome(), r.Format == pf1bit);
     for (TPoint p : {Point(0, 0), Point(12, 0), Point(0, 6), Point(12, 6), Point(3, 3), Point(9, 5)}) {
       SCOPED_TRACE(p.X * 100 + p.Y);
-      EXPECT_EQ(At(back, p.X, p.Y), At(b, p.X, p.Y));
+      EXPECT_EQ(ScanPixel(back, p.X, p.Y), ScanPixel(b, p.X, p.Y));
     }
   }
 }
 
 TEST(Bitmaps, BmpFilesAndStreamedData) {
   TBitmap b;
-  Paint(b, 8, 8);
+  PaintQuadrants(b, 8, 8);
   String file = IncludeTrailingPathDelimiter(GetTempDir()) + "kelm_canvas_test.bmp";
   b.SaveToFile(file);
   TBitmap back;
   back.LoadFromFile(file);
-  EXPECT_EQ(At(back, 7, 7), At(b, 7, 7));
+  EXPECT_EQ(ScanPixel(back, 7, 7), ScanPixel(b, 7, 7));
   std::remove(file.c_str());
 
   // The streamed form is a size and a BMP file; reading stops after it.
@@ -137,7 +137,7 @@ TEST(Bitmaps, BmpFilesAndStreamedData) {
   m.SetPosition(0);
   TBitmap data;
   data.ReadData(&m);
-  EXPECT_EQ(At(data, 1, 6), At(b, 1, 6));
+  EXPECT_EQ(ScanPixel(data, 1, 6), ScanPixel(b, 1, 6));
   Byte next = 0;
   m.ReadBuffer(&next, 1);
   EXPECT_EQ(next, 0x5A);
@@ -166,42 +166,42 @@ TEST(Bitmaps, TransparentColourAndTransparentDrawing) {
   target.Canvas()->Brush()->SetColor(clLime);
   target.Canvas()->FillRect(Rect(0, 0, 30, 30));
   target.Canvas()->Draw(0, 0, &b);
-  EXPECT_EQ(At(target, 1, 1), RGB(255, 0, 255));
+  EXPECT_EQ(ScanPixel(target, 1, 1), RGB(255, 0, 255));
   b.SetTransparent(true);
   target.Canvas()->Draw(10, 10, &b);
-  EXPECT_EQ(At(target, 11, 11), RGB(0, 255, 0));  // the transparent colour lets the canvas show
-  EXPECT_EQ(At(target, 15, 15), RGB(0, 0, 0x80));
+  EXPECT_EQ(ScanPixel(target, 11, 11), RGB(0, 255, 0));  // the transparent colour lets the canvas show
+  EXPECT_EQ(ScanPixel(target, 15, 15), RGB(0, 0, 0x80));
   target.Canvas()->StretchDraw(Rect(0, 20, 20, 30), &b);
-  EXPECT_EQ(At(target, 10, 25), RGB(0, 0, 0x80));
-  EXPECT_EQ(At(target, 1, 21), RGB(0, 255, 0));
+  EXPECT_EQ(ScanPixel(target, 10, 25), RGB(0, 0, 0x80));
+  EXPECT_EQ(ScanPixel(target, 1, 21), RGB(0, 255, 0));
 }
 
 TEST(Bitmaps, BrushCopyReplacesAColourWithTheBrush) {
   TBitmap b, target;
-  Paint(b, 10, 10);
+  PaintQuadrants(b, 10, 10);
   target.SetSize(10, 10);
   target.Canvas()->Brush()->SetColor(clAqua);
   target.Canvas()->BrushCopy(Rect(0, 0, 10, 10), &b, Rect(0, 0, 10, 10), clRed);
-  EXPECT_EQ(At(target, 1, 3), RGB(0, 255, 255));  // red quadrant shows the brush
-  EXPECT_EQ(At(target, 8, 3), RGB(0, 255, 0));
+  EXPECT_EQ(ScanPixel(target, 1, 3), RGB(0, 255, 255));  // red quadrant shows the brush
+  EXPECT_EQ(ScanPixel(target, 8, 3), RGB(0, 255, 0));
 }
 
 TEST(Bitmaps, AssignCopiesIndependently) {
   TBitmap a, b;
-  Paint(a, 6, 6);
+  PaintQuadrants(a, 6, 6);
   a.SetTransparent(true);
   b.Assign(&a);
   EXPECT_TRUE(b.Transparent());
   a.Canvas()->SetPixels(1, 0, clBlack);
-  EXPECT_EQ(At(b, 1, 0), RGB(255, 0, 0));
-  EXPECT_EQ(At(a, 1, 0), 0u);
+  EXPECT_EQ(ScanPixel(b, 1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(ScanPixel(a, 1, 0), 0u);
   b.Assign(nullptr);
   EXPECT_TRUE(b.Empty());
 }
 
 TEST(Jpeg, EncodeAndDecodeRoundTripApproximately) {
   TBitmap src;
-  Paint(src, 64, 48);
+  PaintQuadrants(src, 64, 48);
   TJPEGImage jpeg;
   jpeg.Assign(&src);
   jpeg.SetCompressionQuality(95);
@@ -222,7 +222,7 @@ TEST(Jpeg, EncodeAndDecodeRoundTripApproximately) {
   ASSERT_EQ(decoded.Width(), 64);
   for (TPoint p : {Point(20, 8), Point(56, 8), Point(8, 40), Point(56, 30)}) {
     SCOPED_TRACE(p.X * 100 + p.Y);
-    EXPECT_LE(Diff(At(decoded, p.X, p.Y), At(src, p.X, p.Y)), 12);
+    EXPECT_LE(Diff(ScanPixel(decoded, p.X, p.Y), ScanPixel(src, p.X, p.Y)), 12);
   }
   // Lower quality gives fewer bytes.
   TJPEGImage coarse;
@@ -247,7 +247,7 @@ TEST(Jpeg, DamagedDataIsRefused) {
 
 TEST(Pictures, ContentDecidesTheClass) {
   TBitmap b;
-  Paint(b, 4, 4);
+  PaintQuadrants(b, 4, 4);
   TMemoryStream bmp;
   b.SaveToStream(&bmp);
   TJPEGImage j;
@@ -313,14 +313,14 @@ TEST(Pictures, ContentDecidesTheClass) {
   TBitmap canvas;
   canvas.SetSize(40, 40);
   canvas.Canvas()->StretchDraw(Rect(5, 5, 35, 35), pic.Graphic());
-  EXPECT_NE(At(canvas, 5, 20), 0xFFFFFFu);
-  EXPECT_NE(At(canvas, 20, 20), 0xFFFFFFu);  // the cross
-  EXPECT_EQ(At(canvas, 2, 2), 0xFFFFFFu);
+  EXPECT_NE(ScanPixel(canvas, 5, 20), 0xFFFFFFu);
+  EXPECT_NE(ScanPixel(canvas, 20, 20), 0xFFFFFFu);  // the cross
+  EXPECT_EQ(ScanPixel(canvas, 2, 2), 0xFFFFFFu);
 }
 
 TEST(Pictures, FilesByExtensionAndStreamedForm) {
   TBitmap b;
-  Paint(b, 6, 4);
+  PaintQuadrants(b, 6, 4);
   String dir = IncludeTrailingPathDelimiter(GetTempDir());
   TJPEGImage j;
   j.Assign(&b);
@@ -354,7 +354,7 @@ TEST(Pictures, FilesByExtensionAndStreamedForm) {
   back.SetOnChange(TNotifyEvent::Lambda([&](TObject*) { ++changes; }));
   back.ReadData(&m);
   EXPECT_EQ(back.Width(), 6);
-  EXPECT_EQ(At(*back.Bitmap(), 5, 3), At(b, 5, 3));
+  EXPECT_EQ(ScanPixel(*back.Bitmap(), 5, 3), ScanPixel(b, 5, 3));
   EXPECT_GE(changes, 1);
 }
 
@@ -363,7 +363,7 @@ TEST(Pictures, IconsKeepTheirTransparency) {
   icon.SetWidth(16);
   icon.SetHeight(16);
   TBitmap b;
-  Paint(b, 16, 16);
+  PaintQuadrants(b, 16, 16);
   icon.Assign(&b);
   TMemoryStream m;
   icon.SaveToStream(&m);
@@ -375,7 +375,7 @@ TEST(Pictures, IconsKeepTheirTransparency) {
   TBitmap canvas;
   canvas.SetSize(20, 20);
   canvas.Canvas()->Draw(2, 2, pic.Graphic());
-  EXPECT_EQ(At(canvas, 2, 3), RGB(255, 0, 0));
-  EXPECT_EQ(At(canvas, 16, 17), RGB(255, 255, 0));
-  EXPECT_EQ(At(canvas, 19, 19), 0xFFFFFFu);
+  EXPECT_EQ(ScanPixel(canvas, 2, 3), RGB(255, 0, 0));
+  EXPECT_EQ(ScanPixel(canvas, 16, 17), RGB(255, 255, 0));
+  EXPECT_EQ(ScanPixel(canvas, 19, 19), 0xFFFFFFu);
 }

@@ -80,7 +80,7 @@ private:
   int* FFreed;
 };
 
-std::vector<String> Captions(TMenuItem* parent) {
+std::vector<String> MenuCaptions(TMenuItem* parent) {
   std::vector<String> r;
   for (int i = 0; i < parent->Count(); ++i) r.push_back(parent->Items(i)->Caption());
   return r;
@@ -97,7 +97,7 @@ TEST(MenuItems, InsertMoveDeleteAndFindKeepTheTreeInOrder) {
   root->Add(open);
   root->Add(save);
   root->Insert(1, line);
-  EXPECT_EQ(Captions(root), (std::vector<String>{"打开(&O)", "-", "&Save"}));
+  EXPECT_EQ(MenuCaptions(root), (std::vector<String>{"打开(&O)", "-", "&Save"}));
   EXPECT_TRUE(line->IsLine());
   EXPECT_EQ(save->MenuIndex(), 2);
   EXPECT_EQ(save->Parent(), root);
@@ -107,7 +107,7 @@ TEST(MenuItems, InsertMoveDeleteAndFindKeepTheTreeInOrder) {
   EXPECT_EQ(root->Find("Close"), nullptr);
 
   save->SetMenuIndex(0);
-  EXPECT_EQ(Captions(root), (std::vector<String>{"&Save", "打开(&O)", "-"}));
+  EXPECT_EQ(MenuCaptions(root), (std::vector<String>{"&Save", "打开(&O)", "-"}));
   root->Delete(1);
   EXPECT_EQ(open->Parent(), nullptr) << "deleted, not freed";
   EXPECT_EQ(open->GetParentMenu(), nullptr);
@@ -138,7 +138,7 @@ TEST(MenuItems, FreeingAnItemFreesItsSubItemsAndLeavesItsParent) {
   UINT leafCommand = mid->Items(0)->Command();
   delete mid;
   EXPECT_EQ(freed, 3);
-  EXPECT_EQ(Captions(top), std::vector<String>{"other"});
+  EXPECT_EQ(MenuCaptions(top), std::vector<String>{"other"});
   EXPECT_EQ(menu.FindItem(leafCommand), nullptr) << "a freed item's command is gone";
   menu.Items()->Clear();
   EXPECT_EQ(freed, 5);

@@ -27,7 +27,7 @@ struct MaskFixture : FormFixture {
 };
 
 // A text with '/' standing for the settings' date separator, which a mask's '/' shows.
-String D(const char* s) {
+String DateText(const char* s) {
   String r = s;
   for (char& c : r)
     if (c == '/') c = FormatSettings().DateSeparator;
@@ -37,8 +37,8 @@ String D(const char* s) {
 }  // namespace
 
 TEST_F(MaskFixture, AnEmptyMaskedEditShowsItsLiteralsAndBlanks) {
-  EXPECT_EQ(Edit->EditText(), D("    /  /  "));
-  EXPECT_EQ(Edit->Text(), D("    /  /  ")) << "literals kept, blanks as spaces";
+  EXPECT_EQ(Edit->EditText(), DateText("    /  /  "));
+  EXPECT_EQ(Edit->Text(), DateText("    /  /  ")) << "literals kept, blanks as spaces";
   EXPECT_EQ(Edit->SelLength(), 10) << "entered with AutoSelect: all of it";
   Key(Qt::Key_Home);
   EXPECT_EQ(Cursor(), 0);
@@ -47,8 +47,8 @@ TEST_F(MaskFixture, AnEmptyMaskedEditShowsItsLiteralsAndBlanks) {
 
 TEST_F(MaskFixture, TypedDigitsFillThePositionsAndSkipTheLiterals) {
   Type("20240315");
-  EXPECT_EQ(Edit->EditText(), D("2024/03/15"));
-  EXPECT_EQ(Edit->Text(), D("2024/03/15"));
+  EXPECT_EQ(Edit->EditText(), DateText("2024/03/15"));
+  EXPECT_EQ(Edit->Text(), DateText("2024/03/15"));
   EXPECT_EQ(Cursor(), 10);
   EXPECT_GT(Log.Count(EM_SETSEL), 0) << "the masked cursor is placed through EM_SETSEL";
   EXPECT_TRUE(Edit->Modified());
@@ -57,7 +57,7 @@ TEST_F(MaskFixture, TypedDigitsFillThePositionsAndSkipTheLiterals) {
 TEST_F(MaskFixture, CharactersTheMaskRefusesBeepAndChangeNothing) {
   TBeepCounter beeps;
   Type("20a");
-  EXPECT_EQ(Edit->EditText(), D("20  /  /  "));
+  EXPECT_EQ(Edit->EditText(), DateText("20  /  /  "));
   EXPECT_EQ(beeps.Count, 1);
   EXPECT_EQ(Cursor(), 2);
 }
@@ -66,12 +66,12 @@ TEST_F(MaskFixture, TypingTheSeparatorJumpsToTheNextField) {
   Edit->SetEditMask("!99/99/9999;1; ");
   Edit->SetFocus();
   Edit->Perform(EM_SETSEL, 1, 0);
-  Type(D("3/7/2024"));
-  EXPECT_EQ(Edit->EditText(), D("3 /7 /2024"));
+  Type(DateText("3/7/2024"));
+  EXPECT_EQ(Edit->EditText(), DateText("3 /7 /2024"));
 }
 
 TEST_F(MaskFixture, CursorKeysStepOverLiteralsAndDeletingBlanksPositions) {
-  Edit->SetText(D("2024/03/15"));
+  Edit->SetText(DateText("2024/03/15"));
   Edit->SetFocus();
   Key(Qt::Key_Home);
   EXPECT_EQ(Cursor(), 0);
@@ -86,11 +86,11 @@ TEST_F(MaskFixture, CursorKeysStepOverLiteralsAndDeletingBlanksPositions) {
     EXPECT_EQ(Cursor(), c.expected) << c.key;
   }
   Key(Qt::Key_Delete);
-  EXPECT_EQ(Edit->EditText(), D("2024/03/1 "));
+  EXPECT_EQ(Edit->EditText(), DateText("2024/03/1 "));
   EXPECT_EQ(Cursor(), 9);
   Edit->Perform(EM_SETSEL, 6, 5);  // the cursor on the first digit of the month
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(Edit->EditText(), D("202 /03/1 ")) << "backspace blanks the position before, over the literal";
+  EXPECT_EQ(Edit->EditText(), DateText("202 /03/1 ")) << "backspace blanks the position before, over the literal";
   EXPECT_EQ(Cursor(), 3);
   EXPECT_EQ(::Length(Edit->EditText()), 10) << "the length never changes";
 }
@@ -111,9 +111,9 @@ TEST_F(MaskFixture, TextAssignedFromCodeIsLaidIntoTheMask) {
   };
   for (const Case& c : cases) {
     Edit->SetEditMask(c.mask);
-    Edit->SetText(D(c.value));
-    EXPECT_EQ(Edit->EditText(), D(c.edit)) << c.mask;
-    EXPECT_EQ(Edit->Text(), D(c.text)) << c.mask;
+    Edit->SetText(DateText(c.value));
+    EXPECT_EQ(Edit->EditText(), DateText(c.edit)) << c.mask;
+    EXPECT_EQ(Edit->Text(), DateText(c.text)) << c.mask;
   }
   // The mask's case directive converts what is typed.
   Edit->SetEditMask(">LL-00;1;_");
@@ -125,11 +125,11 @@ TEST_F(MaskFixture, TextAssignedFromCodeIsLaidIntoTheMask) {
 TEST_F(MaskFixture, PastingTypesTheClipboardIntoTheMask) {
   SetClipboard("202412");
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(Edit->EditText(), D("2024/12/  "));
+  EXPECT_EQ(Edit->EditText(), DateText("2024/12/  "));
   SetClipboard("x");
   Edit->Perform(EM_SETSEL, 9, 8);
   Edit->PasteFromClipboard();
-  EXPECT_EQ(Edit->EditText(), D("2024/12/  ")) << "a refused character stops the paste";
+  EXPECT_EQ(Edit->EditText(), DateText("2024/12/  ")) << "a refused character stops the paste";
 }
 
 TEST_F(MaskFixture, LeavingWithAnIncompleteRequiredMaskRaisesAndKeepsTheFocus) {

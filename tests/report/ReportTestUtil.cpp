@@ -1,0 +1,26 @@
+#include "ReportTestUtil.h"
+
+#include "core/Streams.h"
+#include "gui/TreeView.h"
+#include "report/frxClass.h"
+
+String SaveText(TfrxReport& r, bool SaveDefaultValues) {
+  TMemoryStream s;
+  r.SaveToStream(&s, true, SaveDefaultValues);
+  return StreamText(s);
+}
+
+void LoadText(TfrxReport& r, const String& Text) {
+  TMemoryStream s;
+  s.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  s.SetPosition(0);
+  r.LoadFromStream(&s);
+}
+
+String StreamText(TMemoryStream& S) { return String(static_cast<const char*>(S.Memory()), S.Size()); }
+
+TTreeNode* FindNode(TTreeView* Tree, const String& Text) {
+  for (int i = 0; i < Tree->Items()->Count(); ++i)
+    if (Tree->Items()->Item(i)->Text() == Text) return Tree->Items()->Item(i);
+  return nullptr;
+}
