@@ -53,11 +53,11 @@ protected:
 };
 
 // A recording at the screen's resolution to draw on.
-struct TScreen {
+struct TMemoScreen {
   std::unique_ptr<HDC__, void (*)(HDC)> Reference{CreateMeasuringDC(96), [](HDC dc) { DeleteDC(dc); }};
   TMetafile Metafile;
   std::unique_ptr<TMetafileCanvas> Canvas;
-  TScreen() {
+  TMemoScreen() {
     Metafile.SetWidth(1000);
     Metafile.SetHeight(1000);
     Canvas = std::make_unique<TMetafileCanvas>(&Metafile, Reference.get());
@@ -184,7 +184,7 @@ TEST_F(MemoTest, DataFieldsWithHiddenZerosAndSuppressedRepeats) {
   Memo->RestoreStateAfterPrint();
   EXPECT_EQ(Memo->Text(), "changed");
   Memo->SetIsDesigning(true);
-  TScreen screen;
+  TMemoScreen screen;
   Memo->DrawOnCanvas(screen.Canvas.get(), 1, 1, 0, 0);
   EXPECT_EQ(Memo->Text(), "[G.\"V\"]");
 }
@@ -193,7 +193,7 @@ TEST_F(MemoTest, TotalPagesAreReplacedEverywhereWhenDrawn) {
   Memo->SetText("[TotalPages#] of [totalpages#]\n[TOTALPAGES#]");
   Memo->SetTotalPagesValue(5);
   EXPECT_EQ(Memo->ComponentValueText(), "5 of 5\r\n5");
-  TScreen screen;
+  TMemoScreen screen;
   Memo->DrawOnCanvas(screen.Canvas.get(), 1, 1, 0, 0);
   EXPECT_EQ(Memo->Text(), "5 of 5\r\n5");
   String drawn = screen.Text();
@@ -201,13 +201,13 @@ TEST_F(MemoTest, TotalPagesAreReplacedEverywhereWhenDrawn) {
   EXPECT_EQ(drawn.find("Total"), String::npos) << drawn;
   // A page kept built is drawn again after the run added pages: the new count, not the old.
   Memo->SetTotalPagesValue(7);
-  TScreen again;
+  TMemoScreen again;
   Memo->DrawOnCanvas(again.Canvas.get(), 1, 1, 0, 0);
   EXPECT_EQ(Memo->Text(), "7 of 7\r\n7");
   EXPECT_NE(again.Text().find("7 of 7"), String::npos);
   // A text set anew is replaced from itself.
   Memo->SetText("[TotalPages#] pages");
-  TScreen third;
+  TMemoScreen third;
   Memo->DrawOnCanvas(third.Canvas.get(), 1, 1, 0, 0);
   EXPECT_EQ(Memo->Text(), "7 pages");
   // Without expressions the token is text.
@@ -243,7 +243,7 @@ TEST_F(MemoTest, MeasuringWidthAndHeight) {
     Memo->SetHAlign(c.Align);
     double anchor = double(Memo->Left() + Memo->Width() * c.Anchor);
     Extended expected = Memo->CalcWidth();
-    TScreen screen;
+    TMemoScreen screen;
     Memo->DrawOnCanvas(screen.Canvas.get(), 1, 1, 0, 0);
     EXPECT_NEAR(double(Memo->Width()), double(expected), 0.5);
     EXPECT_LT(Memo->Width(), 300);
@@ -295,7 +295,7 @@ TEST_F(MemoTest, HighlightColoursOnlyWhileDrawing) {
   Memo->SetColor(clWhite);
   Fetch("x");
   EXPECT_TRUE(Memo->Highlight()->Active());
-  TScreen screen;
+  TMemoScreen screen;
   Memo->DrawOnCanvas(screen.Canvas.get(), 1, 1, 0, 0);
   EXPECT_EQ(Memo->Color(), clWhite);
   Values["hot"] = false;
