@@ -211,8 +211,10 @@ TEST(ScriptXml, PropFindsOneAttributeByName) {
       {"a=\"1\"\tb=\"2\"", "b", ""},             // a tab is no blank
       {"a='y b=\"in\"' b=\"out\"", "b", "in"},  // first match wins, even inside a value
       {"a=\"unterminated", "a", ""},
-      {"a=\"&#20013;\"", "a", "-"},            // low 8 bits of the code
-      {"a=\"&#300;\"", "a", ","},
+      {"a=\"&#20013;\"", "a", "中"},           // the code's character, in UTF-8
+      {"a=\"&#300;\"", "a", "\xC4\xAC"},
+      {"a=\"&#8364;&#x1F600;\"", "a", "€😀"},
+      {"a=\"&#65;&#10;\"", "a", "A\n"},
       {"a=\"x&#3\"", "a", "x&#3"},               // no ';': ordinary text
       {"a=\"&amp;&quot;\"", "a", "&amp;\""},     // named entities stay, quot; decodes
   };
