@@ -221,7 +221,7 @@ TEST(ReportXml, CharacterReferencesReadAsTheScriptTreeReadsThem) {
     const char* Text;
   } cases[] = {
       {"&#8364;", "€"}, {"&#x1F600;", "😀"}, {"&#20013;&#x4E2D;", "中中"}, {"a&#34;b&#38;c", "a\"b&c"},
-      {"&#233;t&#xE9;", "étét"}, {"&#0;", "\xEF\xBF\xBD"}, {"&#55296;", "\xEF\xBF\xBD"},  // no character: U+FFFD
+      {"&#233;t&#xE9;", "été"}, {"&#0;", "\xEF\xBF\xBD"}, {"&#55296;", "\xEF\xBF\xBD"},  // no character: U+FFFD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Escaped);

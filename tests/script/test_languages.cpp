@@ -156,6 +156,25 @@ TEST(ScriptLanguages, DoubleQuotedStringsEscapeAlikeInTheThreeLanguages) {
       EXPECT_EQ(RunScript(s.Language, String(s.Before) + l.Source + s.After), l.Value) << s.Language << ": " << l.Source;
 }
 
+// Appends in each language, typed and untyped, with '+', '+=' and Basic's '&': the target's
+// text grows, and what shared it before keeps its own.
+TEST(ScriptLanguages, AppendsInEveryLanguageLeaveOtherHoldersAlone) {
+  RunCases({
+      {"PascalScript", "var s, t: String; i: Integer; begin s := ''; for i := 1 to 3 do begin s := s + IntToStr(i); "
+                       "t := s end; s := s + '!'; Emit(s); Emit(t) end.",
+       "123!|123"},
+      {"C++Script", "string s, t; int i;\r\n{\r\n  s = \"\";\r\n  for (i = 1; i <= 3; i++) { s = s + IntToStr(i); t = s; }\r\n"
+                    "  s += \"!\";\r\n  Emit(s); Emit(t);\r\n}",
+       "123!|123"},
+      {"BasicScript", "Dim s As String\r\ns = \"a\"\r\nt = s\r\ns = s & 1\r\ns = s & \"b\"\r\ns += \"c\"\r\n"
+                      "Emit(s)\r\nEmit(t)",
+       "a1bc|a"},
+      {"BasicScript", "x = 5\r\nx = x & \"a\"\r\ny = \"p\"\r\ny = y & y\r\nEmit(x)\r\nEmit(y)", "5a|pp"},
+      {"JScript", "var s = \"\"; var t; for (var i = 0; i < 3; i++) { s += \"x\"; t = s; } s = s + \"y\"; Emit(s); Emit(t);",
+       "xxxy|xxx"},
+  });
+}
+
 // The cases that call the system library's functions.
 TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   ASSERT_TRUE(Registered({"RaiseException", "Chr"})) << "the system library must register RaiseException and Chr";
