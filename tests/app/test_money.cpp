@@ -73,6 +73,7 @@ protected:
   }
   static std::vector<String> Tags(TDataSet* q) {
     std::vector<String> tags;
+    if (q->IsEmpty()) return tags;  // no row to come back to
     TDataSet::TBookmark here = q->GetBookmark();
     for (q->First(); !q->Eof(); q->Next()) tags.push_back(q->FieldByName("Remark")->AsString());
     q->GotoBookmark(here);
