@@ -90,7 +90,8 @@ TEST_F(FrExport, TextsAreEscapedAndReadBackAsTheyWere) {
   m->FrameTyp = 4 | 8;  // left and top
   m->FrameWidth = 1.5f;
   const String text = Export();
-  EXPECT_NE(text.find("Memo.text=\"Smith &amp; Sons&#13;&#10;&#60;合同&#62; &#34;A&#34;\""), String::npos);
+  // The ampersand as a character reference: the newer engine's reader keeps "&amp;" as it stands.
+  EXPECT_NE(text.find("Memo.text=\"Smith &#38; Sons&#13;&#10;&#60;合同&#62; &#34;A&#34;\""), String::npos);
   EXPECT_NE(text.find("Frame.Typ=\"5\""), String::npos);  // left 1 + top 4
   EXPECT_NE(text.find("Frame.Width=\"1.5\""), String::npos);
   auto doc = Read(text);
