@@ -9,6 +9,7 @@
 // Also printed: bytes of .fp3 per page, and the heap a 10,000-row result holds with the file
 // cache off and on.
 #include "BenchUtil.h"
+#include "ListReportBench.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -36,61 +37,13 @@
 
 namespace {
 
+using bench::TListReport;
+
 long MaxRssKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
-
-struct TListReport {
-  TfrxReport Report{nullptr};
-  TfrxUserDataSet Rows{nullptr};
-
-  explicit TListReport(int N, bool FileCache = false) {
-    Rows.SetUserName("Rows");
-    Rows.Fields()->SetText("N");
-    Rows.SetRangeEnd(reCount);
-    Rows.SetRangeEndCount(N);
-    Rows.OnGetValue = TfrxGetValueEvent::Lambda([this](const String&, Variant& v) { v = Variant(Rows.RecNo() + 1); });
-    Report.DataSets()->AddDataSet(&Rows);
-    Report.EngineOptions()->SetReloadAfterRun(false);
-    Report.EngineOptions()->SetNewSilentMode(simReThrow);
-    Report.EngineOptions()->SetUseFileCache(FileCache);
-    auto* page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
-    page->SetLeftMargin(10);
-    page->SetRightMargin(10);
-    page->SetTopMargin(10);
-    page->SetBottomMargin(10);
-    auto* header = new TfrxPageHeader(page);
-    header->SetName("PageHeader1");
-    header->SetHeight(40);
-    auto* master = new TfrxMasterData(page);
-    master->SetName("MasterData1");
-    master->SetTop(60);
-    master->SetHeight(20);
-    master->SetDataSet(&Rows);
-    auto* memo = new TfrxMemoView(master);
-    memo->SetName("RowMemo");
-    memo->SetText("[Rows.\"N\"]");
-    memo->SetBounds(0, 0, 200, 20);
-    auto* footer = new TfrxPageFooter(page);
-    footer->SetName("PageFooter1");
-    footer->SetTop(200);
-    footer->SetHeight(40);
-    auto* pageNo = new TfrxMemoView(footer);
-    pageNo->SetName("FooterMemo");
-    pageNo->SetText("[Page#]");
-    pageNo->SetBounds(0, 0, 200, 20);
-  }
-
-  TfrxPreviewPages& Store() { return *static_cast<TfrxPreviewPages*>(Report.PreviewPages()); }
-
-  void Prepare() {
-    if (!Report.Prepare()) std::fprintf(stderr, "prepare failed: %s\n", Report.Errors()->Text().c_str());
-  }
-};
 
 // The elements of prepared pages as (depth, name, attribute text), in document order.
 struct TElement {

@@ -1183,6 +1183,10 @@ public:
   bool Terminated() const { return FTerminated; }
   // True also stops the script that is running.
   void SetTerminated(bool Value);
+  // The user's cancel of a run (the progress window's cancel button, the preview's cancel and
+  // Esc): terminates it, and a script of the run that is running stops with an error in Errors
+  // however it loops.
+  void CancelRun();
   bool Reloading() const { return FReloading; }
   void SetReloading(bool Value) { FReloading = Value; }
   // The serializer of the load in progress; nullptr otherwise.
@@ -1353,6 +1357,13 @@ private:
   std::uintptr_t FPrepareWindow = 0;  // the window (HWND) that takes the message starting a pending run
   TfrxProgress* FProgress = nullptr;
   bool FBusy = false;
+  // While a script of a run has been running for RunMs: once that is long, lets the windows
+  // take their input so that a cancel reaches the report, offering one first when the run has
+  // none yet; whether the user cancelled.
+  bool WatchRun(long long RunMs);
+  bool FCancelled = false;
+  bool FWatchOpenedProgress = false;  // a progress window the watch opened
+  bool FWatchStartedPreview = false;  // the preview the watch put into its preparing state
   std::unordered_map<String, std::vector<TfrxComponent*>> FNameIndex;  // by ASCII-lower name
   std::unique_ptr<TfsScript> FScript;
   std::unique_ptr<TfrxExpressionCache> FExpressionCache;

@@ -258,7 +258,7 @@ void TfrxPreview::Clear() {
 }
 
 void TfrxPreview::CancelPrepare() {
-  if (Report()) Report()->SetTerminated(true);
+  if (Report()) Report()->CancelRun();
 }
 
 void TfrxPreview::CancelIfPreparing() {

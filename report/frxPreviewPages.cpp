@@ -121,10 +121,15 @@ void TfrxDictionary::Add(const String& ShortName, const String& SourceName, Tfrx
 
 String TfrxDictionary::CreateUniqueName(const String& Prefix) const {
   // Short names of a prefix are handed out from 1 without gaps: halving finds the filled
-  // range quickly, the walk upward the first free number.
+  // range quickly, the walk upward the first free number. The start only moves up as names
+  // are added, so the walk resumes where the last one for the prefix stopped when that is
+  // further on: each name costs a constant number of lookups, however many there are.
   int n = 10000;
   while (n > 1 && !Contains(Prefix + IntToStr(n))) n /= 2;
+  int& resume = FNextFree[LowerCase(Prefix)];
+  n = std::max(n, resume);
   while (Contains(Prefix + IntToStr(n))) ++n;
+  resume = n;
   return Prefix + IntToStr(n);
 }
 
@@ -146,7 +151,10 @@ String TfrxDictionary::SourceName(const String& ShortName) const {
   return it == FNames.end() ? String() : it->second.SourceName;
 }
 
-void TfrxDictionary::Clear() { FNames.clear(); }
+void TfrxDictionary::Clear() {
+  FNames.clear();
+  FNextFree.clear();
+}
 
 void TfrxDictionary::Write(TfrxXMLItem* Item) const {
   for (const auto& [name, entry] : FNames) {

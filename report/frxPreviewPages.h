@@ -73,6 +73,10 @@ private:
     bool operator()(const String& A, const String& B) const;
   };
   std::map<String, TEntry, TLess> FNames;
+  // Per prefix (lower-cased), the number CreateUniqueName answered last. Names are only ever
+  // added, so the numbers between the halving's start and it are still taken: the walk upward
+  // goes on from there instead of over every name again.
+  mutable std::unordered_map<String, int> FNextFree;
 };
 
 enum TfrxAddPageMode { apWriteOver, apAdd };

@@ -23,8 +23,25 @@
 #include "report/frxRes.h"
 #include "script/fs_iscript.h"
 #include "script/fs_istatement.h"
+#include "script/fs_iwatch.h"
 
 #include <memory>
+#include <utility>
+
+namespace {
+
+// How often a script of a run that runs long lets the windows take their input, and from how
+// long on a script counts as running long. Shorter runs are left alone: the engine lets the
+// windows take their input between its bands and pages.
+constexpr int kWatchInterval = 100;
+constexpr long long kLongScriptMs = 300;
+
+// Whether a progress kind shows the progress window: preparing only in the old style.
+bool ShowsProgressWindow(const TfrxReport* Report, TfrxProgressType Kind) {
+  return (Report->OldStyleProgress() || Kind != ptRunning) && Report->ShowProgress();
+}
+
+}  // namespace
 
 bool TfrxReport::Prepare(bool ClearLastReport) {
   // A run asked for from inside a run's (or a print's) message loop would rebuild the pages
@@ -35,6 +52,7 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
     if (auto* store = dynamic_cast<TfrxPreviewPages*>(FPreviewPages.get())) store->Clear();
   FErrors->Clear();
   SetTerminated(false);
+  FCancelled = false;
   bool result = false;
 
   for (int i = 0; i < FDataSets->Count(); ++i)
@@ -48,6 +66,16 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       SaveToStream(saved.get(), true, false);
     }
     try {
+      // Scripts of the run, however they loop, stay within reach of the user's cancel.
+      TfsRunWatch watch(kWatchInterval, [this](long long RunMs) { return WatchRun(RunMs); });
+      TScopeExit offered([this] {
+        auto* preview = dynamic_cast<TfrxPreview*>(FPreview);
+        if (std::exchange(FWatchStartedPreview, false) && preview && preview->Preparing()) preview->PrepareFinished();
+        if (std::exchange(FWatchOpenedProgress, false)) {
+          delete FProgress;
+          FProgress = nullptr;
+        }
+      });
       if (OnBeginDoc.Assigned()) OnBeginDoc(this);
       if (CompileReportScript()) {
         if (FScript->MainStatement() && FScript->MainStatement()->StatementCount() > 0) FScript->RunProgram();
@@ -82,14 +110,30 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   return result;
 }
 
-namespace {
-
-// Whether a progress kind shows the progress window: preparing only in the old style.
-bool ShowsProgressWindow(const TfrxReport* Report, TfrxProgressType Kind) {
-  return (Report->OldStyleProgress() || Kind != ptRunning) && Report->ShowProgress();
+bool TfrxReport::WatchRun(long long RunMs) {
+  if (FCancelled || RunMs < kLongScriptMs) return FCancelled;
+  // A script that runs before the pages begin, after they end, or in a run that shows no
+  // window, has no cancel to be stopped from: the preview takes Esc and its cancel button as
+  // it does while the pages come, and without a preview the progress window opens.
+  auto* preview = dynamic_cast<TfrxPreview*>(FPreview);
+  if (preview && !preview->Preparing()) {
+    preview->PrepareStarted();
+    FWatchStartedPreview = true;
+  } else if (!preview && !FProgress && FShowProgress) {
+    FProgress = new TfrxProgress(nullptr);
+    FProgress->InitForm();
+    FProgress->OpenWindow(0, "", false, true);
+    FWatchOpenedProgress = true;
+  }
+  if (Application) Application->ProcessMessages();
+  if (FProgress && FProgress->CancelRequested()) CancelRun();
+  return FCancelled;
 }
 
-}  // namespace
+void TfrxReport::CancelRun() {
+  FCancelled = true;
+  SetTerminated(true);
+}
 
 void TfrxReport::ProgressBegin(TfrxProgressType ProgressType) {
   if (OnProgressStart.Assigned()) OnProgressStart(this, ProgressType, 0);
@@ -111,7 +155,7 @@ void TfrxReport::ProgressStep(TfrxProgressType ProgressType, int Progress) {
                       : FEngine && FEngine->DoublePass() && !FEngine->FinalPass() ? "prRunningFirst"
                                                                                   : "prRunning";
     FProgress->SetMessageText(Format(ReportResources()->TextOf(key), {Progress}));
-    if (FProgress->CancelRequested()) SetTerminated(true);
+    if (FProgress->CancelRequested()) CancelRun();
   }
   if (ProgressType == ptRunning && FPreview) FPreview->PagePrepared(Progress - 1);
   if (Application) Application->ProcessMessages();

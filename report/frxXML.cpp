@@ -11,6 +11,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/Variant.h"
+#include "core/XmlText.h"
 
 #include <algorithm>
 #include <cassert>
@@ -52,44 +53,6 @@ std::size_t FindLoadMarker(const String& Text) {
     if (at >= 3 && Text[at - 3] == ' ' && (Text[at - 2] | 0x20) == 'l' && (Text[at - 1] | 0x20) == 'd') return at - 3;
   }
   return String::npos;
-}
-
-void AppendCode(String& out, Int64 code) {
-  bool valid = code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-  AppendUtf8(out, valid ? static_cast<char32_t>(code) : 0xFFFD);
-}
-
-// The entity at Value[i] ('&'), decoded into out; the length consumed, 0 when it stays text.
-std::size_t DecodeEntity(const String& Value, std::size_t i, String& out) {
-  static const struct { std::string_view Name; char Char; } kNamed[] = {
-      {"quot;", '"'}, {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}};
-  std::string_view rest(Value.data() + i + 1, Value.size() - i - 1);
-  if (!rest.empty() && rest[0] == '#') {
-    std::size_t semi = rest.find(';');
-    if (semi == std::string_view::npos) return 0;
-    std::string_view digits = rest.substr(1, semi - 1);
-    Int64 code = 0;
-    if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
-      std::string_view hex = digits.substr(1);
-      bool ok = !hex.empty() && hex.size() <= 8;
-      for (char c : hex) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) { ok = false; break; }
-        code = code * 16 + d;
-      }
-      if (!ok) throw EConvertError(Format(SInvalidInteger, {String(digits)}));
-    } else {
-      code = StrToInt(digits);
-    }
-    AppendCode(out, code);
-    return semi + 2;
-  }
-  for (const auto& e : kNamed)
-    if (rest.substr(0, e.Name.size()) == e.Name) {
-      out += e.Char;
-      return e.Name.size() + 1;
-    }
-  return 0;
 }
 
 }  // namespace
@@ -525,41 +488,9 @@ void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
 
 // ================================================================ values
 
-String XMLEscapeText(const String& Value) {
-  std::size_t n = 0;
-  for (char c : Value)
-    if (c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>') ++n;
-  if (n == 0) return Value;
-  String out;
-  out.reserve(Value.size() + n * 5);
-  for (char c : Value) {
-    if (c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>') {
-      out += "&#";
-      out += std::to_string(static_cast<int>(c));
-      out += ';';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+String XMLEscapeText(const String& Value) { return XmlEscapeText(Value); }
 
-String XMLUnescapeText(const String& Value) {
-  std::size_t amp = Value.find('&');
-  if (amp == String::npos) return Value;
-  String out(Value, 0, amp);
-  for (std::size_t i = amp; i < Value.size();) {
-    if (Value[i] == '&') {
-      std::size_t used = DecodeEntity(Value, i, out);
-      if (used > 0) {
-        i += used;
-        continue;
-      }
-    }
-    out += Value[i++];
-  }
-  return out;
-}
+String XMLUnescapeText(const String& Value) { return XmlUnescapeText(Value, xneAll); }
 
 String VariantToXMLText(const Variant& Value) {
   switch (VarType(Value)) {

@@ -648,7 +648,6 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
     }
     default: break;
   }
-  if (SameText(Prop->Name, "DataSetName") && !Value.empty()) FDataSetNames.push_back({Object, Prop, AttrText(Value)});
 }
 
 void TfrxXMLSerializer::ReadPropData(TPersistent* Object, const String& Hex) {
@@ -682,23 +681,14 @@ void TfrxXMLSerializer::ResolveFixups() {
         target = nullptr;
       }
     }
-    if (!target) {
-      AddError(f.Object, f.Prop->Name, "\"" + f.Name + "\" not found");
-      continue;
-    }
+    // A name nothing answers to stays unassigned, unreported: a band or data-set entry also
+    // names its data set by user name, which binds it when the component is out of reach.
+    if (!target) continue;
     try {
       f.Prop->Access->SetObj(f.Object, target);
     } catch (const Exception& e) {
       AddError(f.Object, f.Prop->Name, e.Message());
     }
-  }
-  // A data set named but not found leaves the object without data: say so.
-  std::vector<TFixup> names;
-  names.swap(FDataSetNames);
-  for (const TFixup& f : names) {
-    const TPropInfo* ds = f.Object->ClassType()->FindProperty("DataSet");
-    if (ds && ds->Kind == tkClass && !ds->Access->GetObj(f.Object))
-      AddError(f.Object, f.Prop->Name, "no data set \"" + f.Name + "\"");
   }
 }
 
@@ -763,7 +753,7 @@ void PrepareValue(TEntry& E) {
     E.Kind = TEntry::kReadOnly;
     return;
   }
-  if (SameText(p->Name, "DataSetName")) return;  // checked once references are set
+  if (SameText(p->Name, "DataSetName")) return;  // looked up when set, as ReadAttributes does
   switch (p->Kind) {
     case tkEnumeration: {
       String v = Trim(XMLUnescapeText(E.Value));

@@ -121,7 +121,6 @@ private:
 
   std::unique_ptr<TStringList> FErrors;
   std::vector<TFixup> FFixups;
-  std::vector<TFixup> FDataSetNames;  // DataSetName values, checked once references are set
   std::vector<TfrxComponent*> FRead;  // in reading order, for the loaded pass
   TfrxComponent* FOwner = nullptr;
   bool FSaveDefaultValues = false;

@@ -8,6 +8,7 @@
 #include "core/SysUtils.h"
 #include "core/FloatFormat.h"
 #include "core/FormatSettings.h"
+#include "core/XmlText.h"
 #include "gui/Graphics.h"
 
 #include <cassert>
@@ -381,23 +382,7 @@ String ReadShortCounted(TStream* S) {
 
 // ================================================================ the newer XML format
 
-String EscapeXml(const String& S) {
-  String r;
-  r.reserve(S.size() + 8);
-  for (char c : S) {
-    switch (c) {
-      case '\r': r += "&#13;"; break;
-      case '\n': r += "&#10;"; break;
-      case '"': r += "&#34;"; break;
-      case '<': r += "&#60;"; break;
-      case '>': r += "&#62;"; break;
-      // A bare ampersand would make the document unreadable to any XML reader.
-      case '&': r += "&amp;"; break;
-      default: r += c; break;
-    }
-  }
-  return r;
-}
+String EscapeXml(const String& S) { return XmlEscapeText(S); }
 
 String StreamToHex(TMemoryStream* Stream) {
   Stream->SetPosition(0);

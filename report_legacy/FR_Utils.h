@@ -150,8 +150,8 @@ class TControl;
 class TWinControl;
 class TfrReport;
 
-// Text in attribute values: CR, LF, double quote, "<" and ">" become character references,
-// "&" becomes "&amp;".
+// Text in attribute values: CR, LF, double quote, "&", "<" and ">" become character
+// references, written as the newer engine's own files write them.
 String EscapeXml(const String& S);
 // Two upper-case hexadecimal digits per byte of the whole stream (rewound first).
 String StreamToHex(TMemoryStream* Stream);

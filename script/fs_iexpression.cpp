@@ -552,11 +552,11 @@ TfsCustomVariable* PlainVariableOf(TfsExpressionNode* Node) {
 
 String TfsExpression::RewriteCompoundAssignment(TfsDesignator* Target) {
   auto* op = NodeAs<TfsOperatorNode>(FRoot, fsvkOperatorNode);
-  if (!op || op->StrCat || !op->Left || !op->Right) return " ";
+  if (!op || !op->Left || !op->Right) return " ";
   TfsCustomVariable* var = Target->Linked();
   const char* word = nullptr;
   switch (op->OpCode) {
-    case opPlus: word = "+"; break;
+    case opPlus: word = op->StrCat ? "&" : "+"; break;
     case opMinus: word = "-"; break;
     case opMul: word = "*"; break;
     case opDivFloat: word = "/"; break;
@@ -565,7 +565,7 @@ String TfsExpression::RewriteCompoundAssignment(TfsDesignator* Target) {
   TfsExpressionNode* keep = nullptr;
   if (var && PlainVariableOf(op->Left) == var) {
     keep = op->Right;
-  } else if (var && (op->OpCode == opPlus || op->OpCode == opMul) && PlainVariableOf(op->Right) == var &&
+  } else if (var && !op->StrCat && (op->OpCode == opPlus || op->OpCode == opMul) && PlainVariableOf(op->Right) == var &&
              var->TypeCode() != tcString && var->TypeCode() != tcVariant) {
     keep = op->Left;
   } else {

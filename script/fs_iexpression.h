@@ -146,8 +146,8 @@ public:
   // The designator's variable (plain variable designator) or the designator when the root is
   // a designator node; the node when it is a constant; nullptr otherwise.
   TfsCustomVariable* SingleOperandTarget() const;
-  // " " or the operator ("+", "-", "*", "/") of `x := x op e` (or `e op x` for + and * on
-  // non-string, non-variant x), the tree then reduced to e.
+  // " " or the operator ("+", "-", "*", "/", "&" for text concatenation) of `x := x op e` (or
+  // `e op x` for + and * on non-string, non-variant x), the tree then reduced to e.
   String RewriteCompoundAssignment(TfsDesignator* Target);
 
   TfsScript* Script() const { return FScript; }

@@ -409,6 +409,7 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
     case '-': st = std::make_unique<TfsAssignMinusStmt>(S, pos, unit); break;
     case '*': st = std::make_unique<TfsAssignMulStmt>(S, pos, unit); break;
     case '/': st = std::make_unique<TfsAssignDivStmt>(S, pos, unit); break;
+    case '&': st = std::make_unique<TfsAssignJoinStmt>(S, pos, unit); break;
     default: st = std::make_unique<TfsAssignmentStmt>(S, pos, unit);
   }
   st->SetDesignator(d.release());

@@ -58,7 +58,6 @@ void TfsParser::RestoreDefaults() {
   FSkipChar.clear();
   FSkipEOL = true;
   FStringQuotes = "'";
-  FStringEscapes = true;
   FSkipBlanks = true;
   FCaseSensitive = false;
 }
@@ -79,7 +78,6 @@ void TfsParser::CopySettings(const TfsParser& From) {
   FSkipChar = From.FSkipChar;
   FSkipEOL = From.FSkipEOL;
   FStringQuotes = From.FStringQuotes;
-  FStringEscapes = From.FStringEscapes;
   FSkipBlanks = From.FSkipBlanks;
   FCaseSensitive = From.FCaseSensitive;
 }

@@ -122,10 +122,6 @@ public:
   // The string quote (its first character); exactly `"` selects C-style strings with escapes.
   const String& StringQuotes() const { return FStringQuotes; }
   void SetStringQuotes(const String& Value) { FStringQuotes = Value; }
-  // Whether a `"` quote brings the C-style backslash escapes. Off, a backslash is an ordinary
-  // character (a Basic path "C:\temp" keeps it) and a doubled quote stands for one.
-  bool StringEscapes() const { return FStringEscapes; }
-  void SetStringEscapes(bool Value) { FStringEscapes = Value; }
   // Whether keywords compare exactly (off: ignoring case).
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
@@ -225,7 +221,6 @@ private:
   bool FSkipEOL = true;
   bool FSkipBlanks = true;
   String FStringQuotes;
-  bool FStringEscapes = true;
   String FText = String(1, '\0');
   std::vector<int> FLineStarts{0};
   bool FAsciiText = true;

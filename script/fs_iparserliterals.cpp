@@ -74,7 +74,7 @@ bool TfsParser::ReadQuotedPart(String& Value) {
   if (FStringQuotes.empty() || FPosition > FSize) return false;
   const unsigned char quote = static_cast<unsigned char>(FStringQuotes[0]);
   if (At(FPosition) != quote) return false;
-  const bool cStyle = FStringEscapes && FStringQuotes == "\"";
+  const bool cStyle = FStringQuotes == "\"";
   const int start = FPosition;
   String part;
   ++FPosition;
@@ -95,8 +95,6 @@ bool TfsParser::ReadQuotedPart(String& Value) {
       switch (e >= 'A' && e <= 'Z' ? e | 0x20 : e) {
         case 'n': part += '\n'; break;
         case 'r': part += '\r'; break;
-        case 't': part += '\t'; break;
-        case '0': part += '\0'; break;
         case 'x': {
           int digits = FPosition;
           ReadDigits(true);

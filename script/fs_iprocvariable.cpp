@@ -5,8 +5,10 @@
 #include "script/fs_istatement.h"
 #include "core/Scope.h"
 #include "core/StackSpace.h"
+#include "script/fs_iwatch.h"
 
 #include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -79,6 +81,9 @@ void TfsProcVariable::ResetLocals() {
 }
 
 void TfsProcVariable::Run(bool LocalsReset) {
+  // A run that only calls looks in with its watch at every call: recursion without end is
+  // caught below, a call tree that is merely vast is not.
+  fsWatchPoint();
   // Runaway recursion ends as an error at the call that goes too deep, not as a crash.
   // The outermost script counts the depth; the first running one up the chain names the
   // procedure running now.
@@ -94,7 +99,9 @@ void TfsProcVariable::Run(bool LocalsReset) {
   // The stack's floor is found once per outermost call; every call compares against it.
   char here = 0;
   const auto pos = reinterpret_cast<std::uintptr_t>(&here);
+  std::optional<TfsRunScope> run;  // an outermost call is a run of its own (fs_iwatch.h)
   if (top->CallDepth() == 1) {
+    run.emplace();
     const std::size_t left = StackSpaceLeft();
     top->SetStackFloor(left == static_cast<std::size_t>(-1) ? 0 : pos - left + kStackReserve);
   }

@@ -1,5 +1,6 @@
 // TfsScript: the item list, lookups, registration, running, code lines and cleaning.
 #include "script/fs_iscript.h"
+#include "script/fs_iwatch.h"
 
 #include "script/fs_iclassvariable.h"
 #include "script/fs_iilparser.h"
@@ -357,6 +358,7 @@ void TfsScript::RunProgram() {
     FRunning = false;
   });
   TfsRunTimeScope limit(FRunTimeLimit);
+  TfsRunScope run;
   RunGuarded([this] { FMainStatement->Perform(); });
 }
 

@@ -135,8 +135,8 @@ public:
   // script's value counts).
   int MaxCallDepth() const { return FMaxCallDepth; }
   void SetMaxCallDepth(int Value) { FMaxCallDepth = Value; }
-  // Milliseconds a run started by this script may take (0: no limit); beyond it loops raise
-  // "Script run time limit exceeded".
+  // Milliseconds a run started by this script may take (0: no limit); beyond it the run stops
+  // at its next loop round or call with "Script run time limit exceeded" (fs_iwatch.h).
   int RunTimeLimit() const { return FRunTimeLimit; }
   void SetRunTimeLimit(int Value) { FRunTimeLimit = Value; }
   // Script procedure calls in progress under this (outermost) script.

@@ -1,49 +1,16 @@
-// The statements' Perform and the run-time limit.
+// The statements' Perform.
 #include "script/fs_istatements.h"
 
 #include "script/fs_idesignator.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_iscript.h"
+#include "script/fs_iwatch.h"
 #include "core/Scope.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <exception>
 #include <typeinfo>
-
-// ---------------------------------------------------------------- run-time limit
-
-namespace {
-
-// Milliseconds on the steady clock; 0 = no deadline.
-thread_local long long tRunDeadline = 0;
-
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Loops look at the clock once every this many rounds.
-constexpr unsigned kClockRounds = 4096;
-
-inline void CountRound(unsigned& Rounds) {
-  if (++Rounds % kClockRounds == 0) CheckRunTimeLimit();
-}
-
-}  // namespace
-
-void CheckRunTimeLimit() {
-  if (tRunDeadline != 0 && NowMs() >= tRunDeadline) throw Exception("Script run time limit exceeded");
-}
-
-TfsRunTimeScope::TfsRunTimeScope(int Milliseconds) : FSaved(tRunDeadline) {
-  if (Milliseconds <= 0) return;
-  long long mine = NowMs() + Milliseconds;
-  if (tRunDeadline == 0 || mine < tRunDeadline) tRunDeadline = mine;
-}
-
-TfsRunTimeScope::~TfsRunTimeScope() { tRunDeadline = FSaved; }
 
 // ---------------------------------------------------------------- assignments
 
@@ -102,6 +69,28 @@ void PerformCompound(TfsCustomVariable* Target, TfsCustomVariable* Source, bool 
   StoreVariantOp(Target, Source, Op, Var);
 }
 
+// `x := x + e` and `x := x & e` where x keeps a text of its own: e's text goes onto the end of
+// x's buffer, instead of x being copied out, joined into a third string and copied back, which
+// makes a loop of appends quadratic in the text's length. False, nothing done, when x holds no
+// text (the general path then runs). The target is read before the source, as the statement
+// reads them: a source that changes the target (a call assigning it) finds the text it had.
+bool AppendInPlace(TfsCustomVariable* Target, TfsCustomVariable* Source, bool Join) {
+  Variant* slot = Target->TextSlot();
+  if (!slot) return false;
+  Variant before = *slot;  // shares the text
+  const Variant suffix = Source->FetchValue();
+  slot = Target->TextSlot();
+  if (slot && slot->VType() == before.VType() && &VarStrRef(*slot) == &VarStrRef(before)) {
+    // Untouched while the source was read: once this copy lets go, the slot may be the text's
+    // only holder and grow where it is.
+    before = Variant();
+    if (Join ? VarStrAppendText(*slot, suffix) : VarStrAppend(*slot, suffix)) return true;
+    before = *slot;
+  }
+  Target->StoreValue(Join ? Variant(VarToStr(before) + VarToStr(suffix)) : before + suffix);
+  return true;
+}
+
 // x++ and x--: the Variant sum with 1.
 void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
   Integer a, r;
@@ -119,6 +108,8 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
+  // A plain Integer in the slot (a Variant counter) holds no text: no call to ask.
+  if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt && AppendInPlace(FTarget, FSource, false)) return;
   PerformCompound(FTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
                   [](const Variant& a, const Variant& b) { return a + b; });
 }
@@ -143,6 +134,14 @@ void TfsAssignDivStmt::Perform() {
   if (Script()->StopRequested()) return;
   Variant t = FTarget->FetchValue();
   FTarget->StoreValue(t / FSource->FetchValue());
+}
+
+void TfsAssignJoinStmt::Perform() {
+  ReportRunLine();
+  if (Script()->StopRequested()) return;
+  if (AppendInPlace(FTarget, FSource, true)) return;
+  const Variant t = FTarget->FetchValue();
+  FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
 }
 
 // ---------------------------------------------------------------- call
@@ -209,13 +208,12 @@ void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  unsigned rounds = 0;
   for (;;) {
     PerformBlock();
     if (s->BreakRequested() || s->ExitRequested()) break;
     s->SetContinueRequested(false);
     if (FCondition->Root()->FetchBool() == !InverseCondition) break;
-    CountRound(rounds);
+    fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -227,12 +225,11 @@ void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  unsigned rounds = 0;
   while (FCondition->Root()->FetchBool()) {
     PerformBlock();
     if (s->BreakRequested() || s->ExitRequested()) break;
     s->SetContinueRequested(false);
-    CountRound(rounds);
+    fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -247,7 +244,6 @@ void TfsForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  unsigned rounds = 0;
   // Counted in 64 bits: a loop ending at the edge of the Integer range stops there.
   const long long step = Down ? -1 : 1;
   for (long long i = first; Down ? i >= last : i <= last; i += step) {
@@ -255,7 +251,7 @@ void TfsForStmt::Perform() {
     PerformBlock();
     if (s->BreakRequested() || s->ExitRequested()) break;
     s->SetContinueRequested(false);
-    CountRound(rounds);
+    fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -273,7 +269,6 @@ void TfsVbForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  unsigned rounds = 0;
   if (VarType(i) == varInteger && VarType(last) == varInteger && VarType(step) == varInteger) {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
@@ -284,7 +279,7 @@ void TfsVbForStmt::Perform() {
       PerformBlock();
       if (s->BreakRequested() || s->ExitRequested()) break;
       s->SetContinueRequested(false);
-      CountRound(rounds);
+      fsWatchPoint();
     }
     s->SetBreakRequested(false);
     return;
@@ -295,7 +290,7 @@ void TfsVbForStmt::Perform() {
     if (s->BreakRequested() || s->ExitRequested()) break;
     s->SetContinueRequested(false);
     i = i + step;
-    CountRound(rounds);
+    fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -355,7 +350,7 @@ inline bool Holds(Integer A, Integer B) {
 // condition with everything that round did done.
 template <TfsOpCode Op>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
-                TfsCustomVariable& Counter, Integer Bound, int Step, unsigned& Rounds) {
+                TfsCustomVariable& Counter, Integer Bound, int Step) {
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   const Integer edge = Step > 0 ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
@@ -374,12 +369,12 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     } else {
       StepBlock.PerformBlock();
       if (Counter.SlotKind() != TfsCustomVariable::skInt) {
-        CountRound(Rounds);
+        fsWatchPoint();
         return false;
       }
       a = Counter.SlotInt();
     }
-    CountRound(Rounds);
+    fsWatchPoint();
   }
 }
 
@@ -419,19 +414,18 @@ void TfsCppForStmt::Perform() {
   TfsCustomVariable* const raw =
       c.Stepped && typeid(*c.Stepped) == typeid(TfsVariable) && !c.Stepped->ReadOnly() ? c.Stepped : nullptr;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
-  unsigned rounds = 0;
   Variant v;
   Integer bound = 0;
   if (raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v)) {
     TfsScript& stepScript = *c.StepStmt->Script();
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOne<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
-      case opLessEq: ended = CountByOne<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
-      case opGreat: ended = CountByOne<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
-      case opGreatEq: ended = CountByOne<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
-      case opEq: ended = CountByOne<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
-      default: ended = CountByOne<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step, rounds); break;
+      case opLess: ended = CountByOne<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLessEq: ended = CountByOne<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opGreat: ended = CountByOne<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opGreatEq: ended = CountByOne<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opEq: ended = CountByOne<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      default: ended = CountByOne<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);
@@ -454,7 +448,7 @@ void TfsCppForStmt::Perform() {
     } else {
       FSecondStmt->PerformBlock();
     }
-    CountRound(rounds);
+    fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -474,8 +468,11 @@ void TfsTryStmt::Perform() {
     bool failed = false;
     try {
       TfsStatement::Perform();
+    } catch (const EfsRunStopped&) {
+      // A stopped run ends: a handler that went on would loop on past the stop.
+      throw;
     } catch (...) {
-      // Every error, a foreign one included (memory, for instance), runs the handler.
+      // Every other error, a foreign one included (memory, for instance), runs the handler.
       failed = true;
     }
     if (failed) FExceptStmt->Perform();

@@ -7,9 +7,9 @@
 // leaves every block and loop of the procedure (a finally handler still runs to its end);
 // a stop request ends every block before its next child.
 //
-// Loops read a clock every few thousand rounds, so a run with a time limit
-// (TfsScript::RunTimeLimit) ends with an error instead of hanging.
-// Declares TfsAssignmentStmt and its four compound forms, TfsCallStmt, TfsIfStmt,
+// Loops look in with the run's watch on every round (fs_iwatch.h), so a run with a time limit
+// (TfsScript::RunTimeLimit) or a host watching it ends with an error instead of hanging.
+// Declares TfsAssignmentStmt and its five compound forms, TfsCallStmt, TfsIfStmt,
 // TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
 // TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt and TfsWithStmt.
 #include "script/fs_istatement.h"
@@ -60,6 +60,12 @@ public:
   void Perform() override;
 };
 class TfsAssignDivStmt final : public TfsAssignmentStmt {
+public:
+  using TfsAssignmentStmt::TfsAssignmentStmt;
+  void Perform() override;
+};
+// `x := x & e`: the target's text followed by the source's, as text concatenation joins them.
+class TfsAssignJoinStmt final : public TfsAssignmentStmt {
 public:
   using TfsAssignmentStmt::TfsAssignmentStmt;
   void Perform() override;
@@ -257,19 +263,3 @@ private:
   TfsCustomVariable* FVariable = nullptr;
 };
 
-// ---- run limits
-// The deadline of the run going on in this thread; loops check it.
-void CheckRunTimeLimit();
-
-// A run of at most Milliseconds from now (0: no limit of its own); a limit already running in
-// this thread still holds when it ends sooner.
-class TfsRunTimeScope {
-public:
-  explicit TfsRunTimeScope(int Milliseconds);
-  ~TfsRunTimeScope();
-  TfsRunTimeScope(const TfsRunTimeScope&) = delete;
-  TfsRunTimeScope& operator=(const TfsRunTimeScope&) = delete;
-
-private:
-  long long FSaved;
-};

@@ -87,24 +87,31 @@ void TfsVariable::SetInitialValue(const Variant& Value) {
   Reset();
 }
 
-void TfsStringVariable::StoreValue(const Variant& AValue) { FStr = VarToStr(AValue); }
+namespace {
 
-Variant TfsStringVariable::FetchValue() { return Variant(FStr); }
+// A value as the 8-bit string a string variable keeps: an 8-bit string itself, shared.
+Variant AsText(const Variant& V) { return V.VType() == varString ? V : Variant(VarToStr(V)); }
+
+}  // namespace
+
+void TfsStringVariable::StoreValue(const Variant& AValue) { FText = AsText(AValue); }
+
+Variant TfsStringVariable::FetchValue() { return FText; }
 
 bool TfsStringVariable::EvaluateInt(Integer&, Variant& V) {
-  V = Variant(FStr);
+  V = FText;
   return false;
 }
 
 void TfsStringVariable::SaveValue(TSaved& Into) const {
   Into.IntHeld = false;
-  Into.Value = Variant(FStr);
+  Into.Value = FText;
 }
 
 // A saved text is put back as it was, ReadOnly or not.
-void TfsStringVariable::RestoreValue(const TSaved& From) { FStr = VarToStr(From.Value); }
+void TfsStringVariable::RestoreValue(const TSaved& From) { FText = AsText(From.Value); }
 
-void TfsStringVariable::Reset() { FStr = VarToStr(FInitialValue); }
+void TfsStringVariable::Reset() { FText = AsText(FInitialValue); }
 
 // ---------------------------------------------------------------- TfsParamItem
 

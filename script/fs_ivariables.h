@@ -118,6 +118,10 @@ public:
   virtual bool FetchBool() { return FetchValue().AsBoolean(); }
   // As FetchValue().AsInteger().
   Integer FetchAsInteger() { return FIntHeld ? FInt : EvaluateAsInteger(); }
+  // The value itself where it is a text that a store may replace by a longer one in place:
+  // the slot of a writable variable or parameter holding a string. nullptr for items that
+  // fetch or store in their own ways, read-only ones, and any other value.
+  virtual Variant* TextSlot() { return nullptr; }
 
   // ---- what the item is
   const String& Name() const { return FName; }
@@ -250,6 +254,7 @@ public:
   void StoreInt(Integer I) override {
     if (!FReadOnly) SetRawInt(I);
   }
+  Variant* TextSlot() override { return FReadOnly || FIntHeld || !VarIsStr(FValue) ? nullptr : &FValue; }
 
   const Variant& InitialValue() const { return FInitialValue; }
   // Sets the value and remembers it as the initial one.
@@ -272,7 +277,8 @@ protected:
 };
 
 // A script variable of type char or string: it keeps a string of its own; a store converts any
-// value to text and is never refused.
+// value to text and is never refused. The text is held as a string variant, so fetching it and
+// storing a string share the text instead of copying it.
 class TfsStringVariable : public TfsVariable {
 public:
   using TfsVariable::TfsVariable;
@@ -282,13 +288,15 @@ public:
   Variant FetchValue() override;
   void StoreInt(Integer I) override { StoreValue(Variant(I)); }
   bool EvaluateInt(Integer& I, Variant& V) override;
+  Variant* TextSlot() override { return &FText; }
   void SaveValue(TSaved& Into) const override;
   void RestoreValue(const TSaved& From) override;
   void Reset() override;
-  const String& Str() const { return FStr; }
+  const String& Str() const { return VarStrRef(FText); }
 
 private:
-  String FStr;
+  // Always an 8-bit string.
+  Variant FText = Variant(String());
 };
 
 // A type name with its type code.
@@ -308,6 +316,7 @@ public:
   void StoreInt(Integer I) override {
     if (!FReadOnly) SetRawInt(I);
   }
+  Variant* TextSlot() override { return FReadOnly || FIntHeld || !VarIsStr(FValue) ? nullptr : &FValue; }
 
   const Variant& DefaultValue() const { return FDefaultValue; }
   void SetDefaultValue(const Variant& Value) { FDefaultValue = Value; }

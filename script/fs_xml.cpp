@@ -7,6 +7,7 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/StringList.h"
+#include "core/XmlText.h"
 
 #include <algorithm>
 #include <cassert>
@@ -463,48 +464,6 @@ void TfsXMLDocument::SaveToFile(const String& FileName) {
 
 // ---------------------------------------------------------------- escaping
 
-String EscapeAttrText(const String& Value) {
-  String r;
-  r.reserve(Value.size());
-  for (char c : Value) {
-    switch (c) {
-      case '\n': case '\r': case '"': case '&': case '<': case '>':
-        r += "&#";
-        r += IntToStr(static_cast<unsigned char>(c));
-        r += ';';
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
-}
+String EscapeAttrText(const String& Value) { return XmlEscapeText(Value); }
 
-String UnescapeAttrText(const String& Value) {
-  const std::string_view v = Value;
-  if (v.find('&') == std::string_view::npos) return Value;
-  String r;
-  r.reserve(v.size());
-  std::size_t i = 0;
-  while (i < v.size()) {
-    char c = v[i];
-    if (c == '&' && i + 3 < v.size()) {
-      if (v[i + 1] == '#') {
-        std::size_t semi = v.find(';', i + 2);
-        if (semi != std::string_view::npos) {
-          int code = StrToInt(v.substr(i + 2, semi - i - 2));
-          r += static_cast<char>(code & 0xFF);
-          i = semi + 1;
-          continue;
-        }
-      } else if (v.substr(i + 1, 5) == "quot;") {
-        r += '"';
-        i += 6;
-        continue;
-      }
-    }
-    r += c;
-    ++i;
-  }
-  return r;
-}
+String UnescapeAttrText(const String& Value) { return XmlUnescapeText(Value, xneQuotOnly); }

@@ -199,6 +199,7 @@ private:
 String EscapeAttrText(const String& Value);
 // Appends "Line:Col", as positions are written.
 void AppendLineCol(String& S, int Line, int Col);
-// Undoes EscapeAttrText: `&#<decimal>;` becomes the character with the code's low 8 bits and
-// `&quot;` a `"`; other `&` sequences stay. A code that is no integer raises EConvertError.
+// Undoes EscapeAttrText: `&#<decimal>;` and `&#x<hex>;` become the character of that code in
+// UTF-8, as the report's tree reads them, and `&quot;` a `"`; other `&` sequences stay. A code
+// that is no integer raises EConvertError.
 String UnescapeAttrText(const String& Value);

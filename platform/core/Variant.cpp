@@ -3,6 +3,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +59,13 @@ struct VariantAccess {
   }
   static const std::shared_ptr<void>& Ref(const Variant& v) { return v.FRef; }
   static const VarArrayData& Arr(const Variant& v) { return *static_cast<const VarArrayData*>(v.FRef.get()); }
+  // The string of v, copied first when another variant shares it; v then has type t.
+  static String& MutableStr(Variant& v, TVarType t) {
+    if (!v.FRef) v.FRef = std::make_shared<String>();
+    else if (v.FRef.use_count() > 1) v.FRef = std::make_shared<String>(Str(v));
+    v.FVType = t;
+    return *static_cast<String*>(v.FRef.get());
+  }
   // The array of v, copied first when another variant shares it.
   static VarArrayData& MutableArr(Variant& v) {
     if (v.FRef.use_count() > 1) v.FRef = std::make_shared<VarArrayData>(Arr(v));
@@ -704,6 +712,27 @@ String VarTypeAsText(TVarType t) {
 }
 
 String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
+
+const String& VarStrRef(const Variant& v) {
+  assert(VarIsStr(v));
+  return VA::Str(v);
+}
+
+bool VarStrAppend(Variant& Target, const Variant& Suffix) {
+  if (!VarIsStr(Target) || !VarIsStr(Suffix)) return false;
+  const TVarType t = Target.VType() == varString || Suffix.VType() == varString ? varString : varOleStr;
+  // A suffix sharing the target's text keeps it alive, so the target is copied before the
+  // append; a string appended to itself is read by the append as it goes.
+  VA::MutableStr(Target, t) += VA::Str(Suffix);
+  return true;
+}
+
+bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
+  if (!VarIsStr(Target)) return false;
+  if (VarIsStr(Suffix)) VA::MutableStr(Target, varString) += VA::Str(Suffix);
+  else VA::MutableStr(Target, varString) += VarToStr(Suffix);
+  return true;
+}
 
 String VarToStrDef(const Variant& v, const String& def) {
   return VarIsNull(v) || VarIsEmpty(v) ? def : v.AsString();

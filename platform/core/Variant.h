@@ -150,6 +150,19 @@ bool VarIsType(const Variant& v, TVarType t);
 String VarTypeAsText(TVarType t);     // "Integer", "String", "Array Variant", ...
 void VarClear(Variant& v);
 
+// The text a string variant holds, without a copy: valid while the variant lives and is not
+// changed. Only for a string (VarIsStr).
+const String& VarStrRef(const Variant& v);
+// Appending to a text kept in a variant: Target becomes what string addition (+) or text
+// concatenation would give, built in Target's own buffer when no other variant shares it, so
+// an append costs the suffix rather than the whole text. A shared text is copied first: no
+// other variant ever sees the change.
+// - VarStrAppend: Target + Suffix for two strings (an 8-bit string when either is one);
+// - VarStrAppendText: Target's text followed by the text of any Suffix, as an 8-bit string.
+// Both answer false, Target unchanged, when Target (or, for VarStrAppend, Suffix) is no string.
+bool VarStrAppend(Variant& Target, const Variant& Suffix);
+bool VarStrAppendText(Variant& Target, const Variant& Suffix);
+
 // Text of a value for display: Null and Empty give ''.
 String VarToStr(const Variant& v);
 String VarToStrDef(const Variant& v, const String& def);  // def for Null and Empty

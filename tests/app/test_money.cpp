@@ -73,6 +73,7 @@ protected:
   }
   static std::vector<String> Tags(TDataSet* q) {
     std::vector<String> tags;
+    if (q->IsEmpty()) return tags;  // no row to come back to
     TDataSet::TBookmark here = q->GetBookmark();
     for (q->First(); !q->Eof(); q->Next()) tags.push_back(q->FieldByName("Remark")->AsString());
     q->GotoBookmark(here);
@@ -394,9 +395,42 @@ TEST_F(MoneyTest, AReminderWindowThatIsNoWholeNumberIsOneErrorAndNoWindow) {
     Application->ProcessMessages();
     EXPECT_TRUE(person.Met().empty());
   }
-  EXPECT_EQ(TfrmMoneyTX::DueRowsSQL(kToday, 3, "收款"),
-            "select * from (select *, jhdate-#2026-03-18# as xcday from s_pactzj) where zjtype='收款'  and xcday<=3 and "
-            "f_check='未完成' order by jhdate desc");
+}
+
+// The reminder's statement, by the rows it returns: of the kind asked for (both without one),
+// due within the days with the overdue ones, never a settled one, the latest first, each with
+// its days to go.
+TEST_F(MoneyTest, TheDueRowsStatementReturnsTheUnsettledRowsOfAKindDueWithinTheDays) {
+  Fund("in+3", "HT1", "收款", 3);
+  Fund("in+4", "HT1", "收款", 4);
+  Fund("in0", "HT2", "收款", 0);
+  Fund("in-30", "HT2", "收款", -30);
+  Fund("in+1-done", "HT1", "收款", 1, "已完成");
+  Fund("out+2", "HT3", "付款", 2);
+  Fund("out-1-done", "HT3", "付款", -1, "已完成");
+  ShowMain();
+  struct TCase {
+    const char* Kind;
+    int Days;
+    std::vector<String> Tags;
+  } cases[] = {
+      {"收款", 3, {"in+3", "in0", "in-30"}},
+      {"收款", 4, {"in+4", "in+3", "in0", "in-30"}},
+      {"付款", 3, {"out+2"}},
+      {"付款", 1, {}},
+      {"", 3, {"in+3", "out+2", "in0", "in-30"}},
+      {"收款", -1, {"in-30"}},
+  };
+  TADOQuery* q = Frm_Data->Qry_Temp;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(String(c.Kind) + " " + IntToStr(c.Days));
+    Frm_Data->OpenQuery(q, TfrmMoneyTX::DueRowsSQL(kToday, c.Days, c.Kind));
+    EXPECT_EQ(Tags(q), c.Tags);
+  }
+  Frm_Data->OpenQuery(q, TfrmMoneyTX::DueRowsSQL(kToday, 3, "收款"));
+  ASSERT_TRUE(q->Locate("Remark", Variant(String("in-30")), TLocateOptions()));
+  EXPECT_EQ(q->FieldByName("xcday")->AsInteger(), -30);
+  q->Close();
 }
 
 }  // namespace

@@ -305,20 +305,25 @@ TEST_F(DesignerWindowTest, DraggingATabOntoAnotherPageMovesThePageButNeverBefore
 
 TEST_F(DesignerWindowTest, APreviewDesignerKeepsItsTabsRefusesUndoAndRestrictsCommands) {
   TDesignerComponentHold program;
-  AddPage("Page1");
+  TfrxReportPage* page1 = AddPage("Page1");
   AddPage("Page2");
+  auto* band = Add<TfrxMasterData>(page1, "MasterData1", 0, 40, 700, 80);
+  auto* memo = Add<TfrxMemoView>(band, "Memo1", 37.7953, 18.89765, 94.48825, 18.89765);
   Open(true);
-  int undos = 0;
-  W->UndoLast = [&] { ++undos; };
-  W->CanUndo = [] { return true; };
-  W->UpdateControls();
   EXPECT_NE(TfrxDesigner::Current(), program.Component.get());
   Click(W->Tab, TabCentre(W, 2));
   EXPECT_EQ(W->Page(), Report->PageAt(0));
   EXPECT_EQ(W->Tab->TabIndex(), 1);
+  // A step made on the page stays: undo would bring back a report the preview does not hold.
+  Click(W->Workspace(), OnPage(memo->AbsLeft() + 5, memo->AbsTop() + 5));
+  ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{memo}));
   W->Workspace()->SetFocus();
+  TypeKey(Qt::Key_Right, Qt::ControlModifier);
+  const Extended moved = memo->Left();
+  ASSERT_GT(moved, 37.7953);
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(undos, 0);
+  EXPECT_EQ(Report->FindObject("Memo1"), memo);
+  EXPECT_EQ(memo->Left(), moved);
   for (TAction* a : {W->NewPageCmd, W->NewDialogCmd, W->NewReportCmd, W->OpenCmd, W->PreviewCmd, W->VariablesCmd,
                      W->DeletePageCmd})
     EXPECT_FALSE(a->Enabled()) << a->Name();
@@ -329,18 +334,36 @@ TEST_F(DesignerWindowTest, APreviewDesignerKeepsItsTabsRefusesUndoAndRestrictsCo
   EXPECT_EQ(TfrxDesigner::Current(), program.Component.get());
 }
 
-TEST_F(DesignerWindowTest, UndoOnAReportPageGoesToTheUndoBuffer) {
-  AddPage("Page1");
+TEST_F(DesignerWindowTest, UndoOnAReportPageBringsBackTheReportBeforeTheLastStep) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* band = Add<TfrxMasterData>(page, "MasterData1", 0, 40, 700, 80);
+  auto* memo = Add<TfrxMemoView>(band, "Memo1", 37.7953, 18.89765, 94.48825, 18.89765);
   Open();
-  int undos = 0;
-  W->UndoLast = [&] { ++undos; };
+  Click(W->Workspace(), OnPage(memo->AbsLeft() + 5, memo->AbsTop() + 5));
+  ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{memo}));
+  W->Workspace()->SetFocus();
+  EXPECT_FALSE(W->UndoCmd->Enabled());  // nothing to undo yet
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Report->FindObject("Memo1"), memo);
+  EXPECT_NEAR(memo->Left(), 37.7953, 1e-6);
+  // Two steps to the right, each one undo step; undone one at a time from the last.
+  TypeKey(Qt::Key_Right, Qt::ControlModifier);
+  const Extended once = memo->Left();
+  TypeKey(Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_GT(memo->Left(), once);
+  ASSERT_GT(once, 37.7953);
+  EXPECT_TRUE(W->UndoCmd->Enabled());
   W->Workspace()->SetFocus();
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(undos, 0);  // nothing to undo: the command is off
-  W->CanUndo = [] { return true; };
-  W->UpdateControls();
+  auto* back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo1"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(back->Left(), once, 1e-6);
+  W->Workspace()->SetFocus();
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(undos, 1);
+  back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo1"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(back->Left(), 37.7953, 1e-6);
+  EXPECT_FALSE(W->UndoCmd->Enabled());
 }
 
 // ---------------------------------------------------------------- closing

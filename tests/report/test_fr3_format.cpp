@@ -349,10 +349,11 @@ TEST(Fr3Format, AttributesOfEachKindAndTheirFailures) {
       {" Tag=\"3\" Left=\"nan\" Top=\"4\"", "0|4|3|-|", true},  // the rest goes on
       {" Left=\"inf\"", "0|0|0|-|", true},
       {" DataSet=\"Customers1\"", "0|0|0|Customers1|", false},
-      {" DataSet=\"Nobody\"", "0|0|0|-|", true},
+      // A name nothing answers to leaves the reference unassigned, unreported.
+      {" DataSet=\"Nobody\"", "0|0|0|-|", false},
       {" DataSet.UserName=\"x\"", "0|0|0|-|", false},  // a reference is not a sub-object
       {" DataSet=\"Customers1\" DataSet.UserName=\"x\"", "0|0|0|Customers1|", false},
-      {" DataSetName=\"NoSuchData\"", "0|0|0|-|", true},
+      {" DataSetName=\"NoSuchData\"", "0|0|0|-|", false},
       {" Lines.Text=\"a&#13;&#10;b\"", "0|0|0|-|a,b", false},
       {" Align=\"4\"", "0|0|0|-|", false},
       {" Align=\"baSideways\"", "0|0|0|-|", true},

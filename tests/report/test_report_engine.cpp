@@ -8,10 +8,12 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/DateUtils.h"
 #include "core/SysUtils.h"
+#include "gui/MessageBox.h"
 #include "gui/StdCtrls.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
@@ -202,6 +204,49 @@ TEST(ReportEngineList, PageNumbersInOneAndTwoPasses) {
     EXPECT_EQ(f.TextOf(20, "PageFooter1"), c.last);
     EXPECT_EQ(f.TextOf(0, "PageFooter1").substr(0, 2), "1 ");
   }
+}
+
+// A file whose band and data-set entry name a data set component that nothing reachable holds,
+// beside the user name of a data set that is registered: the name binds them, the reference
+// stays unassigned without a word, and the report loads and prints in every error mode.
+TEST(ReportEngineList, ABandBoundByTheUserNameAloneLoadsWithoutErrorsAndPrintsItsRows) {
+  String text;
+  {
+    ReportFixture f(3);
+    f.Rows.SetName("Rows");  // written as the references' name; held by no report or form
+    f.BuildList();
+    TStringStream s;
+    f.Report.SaveToStream(&s, true, false);
+    text = s.DataString();
+  }
+  ASSERT_NE(text.find("DataSet=\"Rows\" DataSetName=\"Rows\""), String::npos) << text;
+  int boxes = 0;
+  SetMessageBoxHook([&](const String&, const String&, int) {
+    ++boxes;
+    return IDOK;
+  });
+  TScopeExit unhook([] { SetMessageBoxHook(nullptr); });
+  for (TfrxSilentMode mode : {simMessageBoxes, simReThrow, simSilent}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ReportFixture g(3);
+    g.Rows.SetName("UserRows");
+    g.Report.EngineOptions()->SetNewSilentMode(mode);
+    TStringStream in(text);
+    ASSERT_NO_THROW(g.Report.LoadFromStream(&in));
+    EXPECT_EQ(g.Errors(), "");
+    auto* master = dynamic_cast<TfrxMasterData*>(g.Report.FindObject("MasterData1"));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->DataSet(), &g.Rows);
+    ASSERT_EQ(g.Report.DataSets()->Count(), 1);
+    EXPECT_EQ(g.Report.DataSets()->Items(0)->DataSet(), &g.Rows);
+    ASSERT_TRUE(g.Report.Prepare()) << g.Errors();
+    ASSERT_EQ(g.Store().Count(), 1);
+    std::vector<String> rows;
+    for (const ReportFixture::TOut& o : g.Out(0))
+      if (o.Band == "MasterData1") rows.push_back(o.Text);
+    EXPECT_EQ(rows, (std::vector<String>{"1", "2", "3"}));
+  }
+  EXPECT_EQ(boxes, 0);
 }
 
 

@@ -683,7 +683,9 @@ TEST(ReportViews, DifferenceTextsForPreparedPages) {
 TEST(ReportDataSetProtocol, BlobsReachTextListsAndStreams) {
   TMemDataSet data(nullptr);
   data.FieldDefs()->Add("Note", ftMemo, 0);
-  data.AddRow({Variant(String("第一行\r\n第二行"))});
+  data.FieldDefs()->Add("Data", ftBlob, 0);
+  const String bytes("\x00\xFF" "BM\x10\r\n", 7);
+  data.AddRow({Variant(String("第一行\r\n第二行")), Variant(bytes)});
   data.Open();
   TfrxDBDataset ds(nullptr);
   ds.SetUserName("Notes");
@@ -695,10 +697,20 @@ TEST(ReportDataSetProtocol, BlobsReachTextListsAndStreams) {
   ds.CopyBlobTo("Note", &lines);
   ASSERT_EQ(lines.Count(), 2);
   EXPECT_EQ(lines.Strings(1), "第二行");
-  TMemoryStream stream;
-  ds.CopyBlobTo("Note", &stream);
-  EXPECT_EQ(stream.Position(), 0);
-  EXPECT_GT(stream.Size(), 0);
+  // A stream gets the field's bytes as they are, rewound to be read from the start.
+  struct TCase {
+    const char* Field;
+    String Bytes;
+  } cases[] = {{"Note", "第一行\r\n第二行"}, {"Data", bytes}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Field);
+    TMemoryStream stream;
+    ds.CopyBlobTo(c.Field, &stream);
+    EXPECT_EQ(stream.Position(), 0);
+    String got(static_cast<std::size_t>(stream.Size()), '\0');
+    if (!got.empty()) stream.ReadBuffer(got.data(), stream.Size());
+    EXPECT_EQ(got, c.Bytes);
+  }
   ds.EndUse();
 }
 

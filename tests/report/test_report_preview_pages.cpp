@@ -2,6 +2,7 @@
 // a damaged file, the page cache, the outline, the anchors and the dictionary.
 #include "ReportTestUtil.h"
 #include "core/Streams.h"
+#include "core/SysUtils.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxMemoView.h"
@@ -11,6 +12,8 @@
 #include "script/fs_iscript.h"
 
 #include <gtest/gtest.h>
+#include <cctype>
+#include <unordered_set>
 
 #include <cstdint>
 #include <string>
@@ -317,6 +320,60 @@ TEST(PreviewDictionary, UniqueNamesFollowTheFilledRange) {
   EXPECT_EQ(name, "m1");
   EXPECT_EQ(d.SourceName("M1"), "Page0.Memo1");
   EXPECT_EQ(d.SourceName("m9"), "");
+}
+
+// The names a dictionary hands out are those of the rule itself (halve from 10,000 while the
+// name is free, then the first free number upward), whatever came before: names of several
+// prefixes in any case, explicit names in and beyond the halving points, gaps, and Clear.
+TEST(PreviewDictionary, UniqueNamesAreThoseOfTheHalvingRuleOverALongRun) {
+  std::unordered_set<std::string> names;  // lower-cased, as the dictionary compares
+  auto lower = [](String s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto has = [&](const String& Name) { return names.count(lower(Name)) != 0; };
+  auto rule = [&](const String& Prefix) {
+    int n = 10000;
+    while (n > 1 && !has(Prefix + IntToStr(n))) n /= 2;
+    while (has(Prefix + IntToStr(n))) ++n;
+    return Prefix + IntToStr(n);
+  };
+  TfrxDictionary d;
+  int checked = 0;
+  std::vector<String> differ;
+  auto unique = [&](const String& Prefix) {
+    const String expected = rule(Prefix);
+    String got;
+    d.AddUnique(Prefix, "Page0.X", got, nullptr);
+    names.insert(lower(got));
+    ++checked;
+    if (got != expected && differ.size() < 5) differ.push_back(got + " for " + expected);
+  };
+  auto add = [&](const String& Name) {
+    d.Add(Name, "Page0." + Name, nullptr);
+    names.insert(lower(Name));
+  };
+  for (int round = 0; round < 2; ++round) {
+    // Past the first halving points, two prefixes taking turns, one of them in both cases.
+    for (int i = 0; i < 700; ++i) unique(i % 3 == 2 ? "b" : i % 3 ? "M" : "m");
+    add("m2500");  // ahead of the filled range: the next names follow it
+    for (int i = 0; i < 50; ++i) unique("m");
+    add("B10000");
+    add("b10002");
+    for (int i = 0; i < 5; ++i) unique("b");
+    add("x7");  // no prefix of its own run
+    for (int i = 0; i < 3; ++i) unique("x");
+    // Filled up to and past 10,000 from below.
+    for (int i = 0; i < 10200; ++i) unique("m");
+    add("m10300");
+    for (int i = 0; i < 120; ++i) unique("m");
+    d.Clear();
+    names.clear();
+    unique("m");
+  }
+  EXPECT_EQ(checked, 2 * (700 + 50 + 5 + 3 + 10200 + 120 + 1));
+  EXPECT_TRUE(differ.empty()) << differ.front();
+  EXPECT_EQ(d.Count(), 1);
 }
 
 }  // namespace

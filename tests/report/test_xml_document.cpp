@@ -6,6 +6,7 @@
 #include "core/Variant.h"
 #include "TempFolder.h"
 #include "report/frxXML.h"
+#include "script/fs_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,27 @@ TEST(ReportXml, EscapingSurvivesSaveAndLoad) {
     doc.Root()->SetAttrValue("v", literal);
     auto back = Read(Write(doc));
     EXPECT_EQ(back->Root()->AttrValue("v"), literal);
+  }
+}
+
+// The script engine's tree and this one read one file alike: a character reference names one
+// character, in UTF-8, whichever tree reads it.
+TEST(ReportXml, CharacterReferencesReadAsTheScriptTreeReadsThem) {
+  struct Case {
+    const char* Escaped;
+    const char* Text;
+  } cases[] = {
+      {"&#8364;", "€"}, {"&#x1F600;", "😀"}, {"&#20013;&#x4E2D;", "中中"}, {"a&#34;b&#38;c", "a\"b&c"},
+      {"&#233;t&#xE9;", "été"}, {"&#0;", "\xEF\xBF\xBD"}, {"&#55296;", "\xEF\xBF\xBD"},  // no character: U+FFFD
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Escaped);
+    const String text = kHeader + "<r v=\"" + c.Escaped + "\"/>";
+    EXPECT_EQ(Read(text)->Root()->AttrValue("v"), c.Text);
+    TfsXMLDocument script;
+    TStringStream in(text);
+    script.LoadFromStream(&in);
+    EXPECT_EQ(script.Root()->Prop("v"), c.Text);
   }
 }
 

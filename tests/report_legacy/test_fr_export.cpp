@@ -90,7 +90,8 @@ TEST_F(FrExport, TextsAreEscapedAndReadBackAsTheyWere) {
   m->FrameTyp = 4 | 8;  // left and top
   m->FrameWidth = 1.5f;
   const String text = Export();
-  EXPECT_NE(text.find("Memo.text=\"Smith &amp; Sons&#13;&#10;&#60;合同&#62; &#34;A&#34;\""), String::npos);
+  // The ampersand as a character reference: the newer engine's reader keeps "&amp;" as it stands.
+  EXPECT_NE(text.find("Memo.text=\"Smith &#38; Sons&#13;&#10;&#60;合同&#62; &#34;A&#34;\""), String::npos);
   EXPECT_NE(text.find("Frame.Typ=\"5\""), String::npos);  // left 1 + top 4
   EXPECT_NE(text.find("Frame.Width=\"1.5\""), String::npos);
   auto doc = Read(text);
@@ -225,7 +226,10 @@ TEST_F(FrExport, SavingInTheNewFormatWritesTheXmlDocumentAlone) {
 }
 
 TEST(FrExportUtils, EscapingHexAndPasswords) {
-  EXPECT_EQ(EscapeXml("a\"b<c>d&e\r\nf"), "a&#34;b&#60;c&#62;d&amp;e&#13;&#10;f");
+  // Written as the newer engine writes its own values, and read back by its reader unchanged.
+  EXPECT_EQ(EscapeXml("a\"b<c>d&e\r\nf"), "a&#34;b&#60;c&#62;d&#38;e&#13;&#10;f");
+  for (const String& value : {String("a\"b<c>d&e\r\nf"), String("中文 & &#8364; &amp;"), String()})
+    EXPECT_EQ(XMLUnescapeText(EscapeXml(value)), value) << value;
   TMemoryStream m;
   const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
   m.WriteBuffer(bytes, 4);

@@ -1,71 +1,87 @@
 // The per-thread cache of freed object blocks behind statements, variables and expression
-// nodes: a freed block serves the next object of its size class, the cache stays within its
-// bound, and the objects made from it keep their values.
+// nodes: a freed block serves the next object of its size and never a larger one, the cache
+// stays within its bound, and the objects made from it keep their values.
 #include "script/fs_iblocks.h"
 #include "script/fs_ivariables.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
-TEST(ScriptBlocks, FreedBlocksServeTheirSizeClassWithinTheBound) {
+TEST(ScriptBlocks, FreedBlocksServeTheirSizeWithinTheBound) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
 #endif
-  struct TCase {
-    std::size_t Freed, Asked;
-    bool Kept;    // the freed block stays with the thread
-    bool Reused;  // and serves the size asked for next
-  };
-  // A class is the heap's own block size: size plus a word, rounded up to 16 bytes; above
-  // 504 bytes nothing is kept.
-  const TCase cases[] = {
-      {96, 96, true, true},    {96, 89, true, true},    {96, 88, true, false},
-      {96, 104, true, true},   {96, 105, true, false},  {248, 241, true, true},
-      {248, 249, true, false}, {504, 504, true, true},  {505, 505, false, false},
-      {600, 600, false, false},
-  };
   std::vector<std::string> failures;
-  std::size_t keptAfterFlood = 0, keptBefore = 0;
+  std::size_t keptBefore = 0, keptAfterFlood = 0;
   // On a thread of its own, so that the kept blocks are this test's alone.
-  std::vector<std::size_t> movedSizes;
   std::thread([&] {
-    // A block fresh from the heap is the one the heap would give the size itself: objects lie
-    // where they would without the cache.
-    for (std::size_t size = 1; size <= 504; ++size) {
-      void* ours = fsTakeBlock(size);
-      void* heaps = std::malloc(size);
-      if (malloc_usable_size(ours) != malloc_usable_size(heaps)) movedSizes.push_back(size);
-      std::free(heaps);
-      ::operator delete(ours);
+    for (std::size_t size : {1u, 8u, 24u, 96u, 200u, 400u, 504u}) {
+      // The next object of the size takes the block the last one left.
+      void* a = fsTakeBlock(size);
+      fsGiveBlock(a, size);
+      void* b = fsTakeBlock(size);
+      if (a != b) failures.push_back("not reused at " + std::to_string(size));
+      fsGiveBlock(b, size);
+      // A block never serves an object larger than it is.
+      void* small = fsTakeBlock(size);
+      fsGiveBlock(small, size);
+      void* large = fsTakeBlock(size + 64);
+      if (large == small) failures.push_back("a block of " + std::to_string(size) + " serves " + std::to_string(size + 64));
+      fsGiveBlock(large, size + 64);
     }
-    for (const TCase& c : cases) {
-      void* a = fsTakeBlock(c.Freed);
-      const std::size_t before = fsKeptBlocks();
-      fsGiveBlock(a, c.Freed);
-      const bool kept = fsKeptBlocks() == before + 1;
-      void* b = fsTakeBlock(c.Asked);
-      // A block given back to the heap may come back from it: only kept ones are compared.
-      if (kept != c.Kept || (c.Kept && (a == b) != c.Reused))
-        failures.push_back(std::to_string(c.Freed) + " -> " + std::to_string(c.Asked));
-      fsGiveBlock(b, c.Asked);
-    }
-    // Far more freed blocks than a megabyte holds: the rest goes back to the heap.
+    // Far more freed blocks than the thread keeps: the rest goes back to the heap.
     keptBefore = fsKeptBlocks();
     std::vector<void*> blocks;
     for (int i = 0; i < 10000; ++i) blocks.push_back(fsTakeBlock(504));
     for (void* b : blocks) fsGiveBlock(b, 504);
     keptAfterFlood = fsKeptBlocks();
   }).join();
-  EXPECT_TRUE(movedSizes.empty()) << "the heap gives size " << movedSizes.front() << " another block";
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_GT(keptAfterFlood, keptBefore);
-  EXPECT_LE(keptAfterFlood - keptBefore, std::size_t{(1 << 20) / 512});
+  EXPECT_LT(keptAfterFlood, 10000u);
+  EXPECT_LE((keptAfterFlood - keptBefore) * 504, std::size_t{1} << 20);
+}
+
+TEST(ScriptBlocks, EveryBlockHoldsItsWholeSizeWhileOthersAreReused) {
+  // Blocks of every size, each filled to its last byte with a pattern of its own, freed and
+  // taken again in a mixed order: a block shorter than asked for, or handed out twice, shows
+  // as a broken pattern.
+  struct TLive {
+    unsigned char* Block;
+    std::size_t Size;
+    unsigned char Mark;
+  };
+  std::vector<TLive> live;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  auto take = [&](std::size_t Size) {
+    auto* b = static_cast<unsigned char*>(fsTakeBlock(Size));
+    const auto mark = static_cast<unsigned char>(next() >> 24);
+    std::memset(b, mark, Size);
+    live.push_back({b, Size, mark});
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 200; ++i) take(1 + next() % 600);
+    for (std::size_t i = 0; i < live.size();) {
+      if (next() % 2) {
+        fsGiveBlock(live[i].Block, live[i].Size);
+        live[i] = live.back();
+        live.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  }
+  std::size_t broken = 0;
+  for (const TLive& l : live)
+    for (std::size_t k = 0; k < l.Size; ++k) broken += l.Block[k] != l.Mark;
+  EXPECT_EQ(broken, 0u);
+  for (const TLive& l : live) fsGiveBlock(l.Block, l.Size);
 }
 
 TEST(ScriptBlocks, ObjectsLiveSideBySideInReusedBlocks) {

@@ -91,6 +91,54 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguages) {
   });
 }
 
+// String literals of the three languages that quote with '"' follow one rule: a backslash
+// escapes the next character, "\n", "\r" and "\xHH" stand for their codes, any other character
+// after a backslash is taken as it is; parts written together make one string.
+TEST(ScriptLanguages, DoubleQuotedStringsEscapeAlikeInTheThreeLanguages) {
+  struct TLiteral {
+    const char* Source;
+    const char* Value;
+  } literals[] = {
+      {R"("say \"hi\"")", "say \"hi\""},
+      {R"("a\x41")", "aA"},
+      {R"("C:\\temp")", "C:\\temp"},
+      {R"("C:\temp")", "C:temp"},
+      {R"("a\tb\x41")", "atbA"},
+      {R"("a\0b")", "a0b"},
+      {R"("l1\nl2\r\N")", "l1\nl2\r\n"},
+      {R"("\x4e\X4E\x")", "NN"},
+      {R"("back\\")", "back\\"},
+      {R"("a""b")", "ab"},
+  };
+  struct TShape {
+    const char* Language;
+    const char* Before;
+    const char* After;
+  } shapes[] = {{"C++Script", "{ Emit(", "); }"}, {"BasicScript", "Emit(", ")"}, {"JScript", "Emit(", ");"}};
+  for (const TLiteral& l : literals)
+    for (const TShape& s : shapes)
+      EXPECT_EQ(RunScript(s.Language, String(s.Before) + l.Source + s.After), l.Value) << s.Language << ": " << l.Source;
+}
+
+// Appends in each language, typed and untyped, with '+', '+=' and Basic's '&': the target's
+// text grows, and what shared it before keeps its own.
+TEST(ScriptLanguages, AppendsInEveryLanguageLeaveOtherHoldersAlone) {
+  RunCases({
+      {"PascalScript", "var s, t: String; i: Integer; begin s := ''; for i := 1 to 3 do begin s := s + IntToStr(i); "
+                       "t := s end; s := s + '!'; Emit(s); Emit(t) end.",
+       "123!|123"},
+      {"C++Script", "string s, t; int i;\r\n{\r\n  s = \"\";\r\n  for (i = 1; i <= 3; i++) { s = s + IntToStr(i); t = s; }\r\n"
+                    "  s += \"!\";\r\n  Emit(s); Emit(t);\r\n}",
+       "123!|123"},
+      {"BasicScript", "Dim s As String\r\ns = \"a\"\r\nt = s\r\ns = s & 1\r\ns = s & \"b\"\r\ns += \"c\"\r\n"
+                      "Emit(s)\r\nEmit(t)",
+       "a1bc|a"},
+      {"BasicScript", "x = 5\r\nx = x & \"a\"\r\ny = \"p\"\r\ny = y & y\r\nEmit(x)\r\nEmit(y)", "5a|pp"},
+      {"JScript", "var s = \"\"; var t; for (var i = 0; i < 3; i++) { s += \"x\"; t = s; } s = s + \"y\"; Emit(s); Emit(t);",
+       "xxxy|xxx"},
+  });
+}
+
 // The cases that call the system library's functions.
 TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   ASSERT_TRUE(Registered({"RaiseException", "Chr"})) << "the system library must register RaiseException and Chr";
@@ -187,7 +235,6 @@ TEST(ScriptLanguages, BasicScriptLines) {
       {"BasicScript", "x = 1\r\nWend\r\nEmit(x)", "error: Syntax error at 2:1"},
       {"BasicScript", "If 1 = 1 Then\r\nEmit(1)\r\n", "error: 'END' expected at 3:1"},
       {"BasicScript", "Emit(\"a\" & 1)\r\nn = 3\r\nEmit(n & \" items\")\r\nEmit(1 & 2)", "a1|3 items|12"},
-      {"BasicScript", "Emit(\"C:\\temp\\n\")\r\nEmit(\"say \"\"hi\"\"\")", "C:\\temp\\n|say \"hi\""},
       {"BasicScript", "Sub P\r\nEnd Sub\r\nEmit(AddressOf P)", "P"},
       {"BasicScript", "x = 0\r\nIf x = 0 Or x = 5 And x = 1 Then Emit(\"yes\")\r\nEmit(Not x = 1)", "yes|False"},
       {"BasicScript", "If 1 = 2 Then\r\nElse\r\nEmit(\"else\")\r\nEnd If", "else"},
@@ -443,5 +490,6 @@ TEST(ScriptLanguages, TheRegistryServesTheCodeEditor) {
   TfsParser js;
   ConfigureAsEditor(js, "JScript");
   EXPECT_TRUE(js.KeywordListed("Function"));
-  EXPECT_EQ(EditorTokens(js, "var s = \"a\\tb\";"), "k:var w:s c:= s:'a\tb' c:;");
+  EXPECT_EQ(EditorTokens(js, "var s = \"a\\x41\\\"\";"), "k:var w:s c:= s:'aA\"' c:;");
+  EXPECT_EQ(EditorTokens(basic, "s = \"C:\\temp\""), "w:s c:= s:'C:temp'");
 }

@@ -36,7 +36,6 @@ void Basic(TfsParser& p) {
   p.DefineCommentBlock1("");
   p.DefineCommentBlock2("");
   p.SetStringQuotes("\"");
-  p.SetStringEscapes(false);
   p.SetSkipChar("_");
   p.SetSkipEOL(false);
   p.SetHexSequence("&h");
@@ -62,8 +61,8 @@ TEST(ScriptLexer, TokenReaders) {
       {"'a' 'b'", Pascal, Read::String, "'a'", 4},      // a blank separates two tokens
       {"'a\nb'", Pascal, Read::String, "", 1},          // a line end inside a string ends it
       {"'中'x", Pascal, Read::String, "'中'", 6},
-      {"\"a\\tb\\x41\"", CStyle, Read::String, "'a\tbA'", 11},
-      {"\"\\n\\r\\\\\\\"\\q\\0\"", CStyle, Read::String, String("'\n\r\\\"q") + '\0' + "'", 15},
+      {"\"a\\tb\\x41\"", CStyle, Read::String, "'atbA'", 11},  // \t and \0 are no escapes of their own
+      {"\"\\n\\r\\\\\\\"\\q\\0\"", CStyle, Read::String, "'\n\r\\\"q0'", 15},
       {"\"a\\x\"", CStyle, Read::String, "'a'", 6},      // \x without digits gives nothing
       {"\"a\" \"b\"", CStyle, Read::String, "'a'", 4},
       // numbers: float first, then integer
@@ -86,8 +85,8 @@ TEST(ScriptLexer, TokenReaders) {
       {"REM x\r\ny", Basic, Read::Word, "", 6},          // in any case
       {"Rem", Basic, Read::Word, "", 4},
       {"REMX", Basic, Read::Word, "REMX", 5},
-      {"\"C:\\temp\"", Basic, Read::String, "'C:\\temp'", 10},  // no escapes
-      {"\"a\"\"b\"", Basic, Read::String, "'a\"b'", 7},        // a doubled quote is one
+      {"\"C:\\temp\"", Basic, Read::String, "'C:temp'", 10},  // a backslash escapes
+      {"\"a\"\"b\"", Basic, Read::String, "'ab'", 7},          // two parts written together
       {"_x", Basic, Read::Word, "_x", 3},
       {"_ \r\n y", Basic, Read::Word, "y", 7},           // a continuation joins the lines
       {"{ never closed", Pascal, Read::Word, "", 15},

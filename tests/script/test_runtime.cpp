@@ -5,6 +5,7 @@
 #include "script/fs_iexpression.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_istatements.h"
+#include "script/fs_iwatch.h"
 #include "script/fs_xml.h"
 #include "core/ObjectHandles.h"
 #include "core/StrUtils.h"
@@ -13,7 +14,9 @@
 #include "core/SysUtils.h"
 #include "core/Format.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -171,6 +174,33 @@ TEST(ScriptProgram, RoutinesAndCalls) {
   });
 }
 
+// `s := s + e` appends to s's own text: every other holder of the text keeps what it had, and
+// the value is what the Variant rules give, the target read before the source.
+TEST(ScriptProgram, AppendingToATextChangesThatVariableAlone) {
+  RunTable({
+      {"var s, t: String; i: Integer; begin s := ''; for i := 1 to 5 do s := s + IntToStr(i); Emit(s) end.", "12345"},
+      {"var s, t: String; begin s := 'ab'; t := s; s := s + 'c'; Emit(t); Emit(s) end.", "ab abc"},
+      {"var s: String; v: Variant; begin s := 'ab'; v := s; s := s + 'c'; v := v + 'd'; Emit(s); Emit(v) end.",
+       "abc abd"},
+      {"const K = 'k'; var s: String; begin s := K; s := s + 'x'; Emit(K); Emit(s) end.", "k kx"},
+      {"var s: String; begin s := 'ab'; s := s + s; s := s + s; Emit(s) end.", "abababab"},
+      {"var v: Variant; begin v := '5'; v := v + 1; Emit(v) end.", "6"},
+      {"var s: String; begin s := 'a'; s := s + Null; Emit(s = '') end.", "True"},
+      // A source that assigns the target: the sum takes the text the target had before.
+      {"var s: String; function F: String; begin s := 'zz'; Result := 'y' end; "
+       "begin s := 'a'; s := s + F; Emit(s) end.",
+       "ay"},
+      {"var v: Variant; function F: String; begin v := 'zz'; Result := 'y' end; "
+       "begin v := 'a'; v := v + F; Emit(v) end.",
+       "ay"},
+      // Locals and parameters, recursion keeping the caller's text.
+      {"function R(n: Integer; p: String): String; var s: String; begin s := 'x'; p := p + IntToStr(n); "
+       "if n > 0 then s := s + R(n - 1, p); Result := s + p end; begin Emit(R(2, '-')) end.",
+       "xxx-210-21-2"},
+      {"function F: String; begin Result := 'r'; Result := Result + 's' end; begin Emit(F + F) end.", "rsrs"},
+  });
+}
+
 TEST(ScriptProgram, Objects) {
   RunSpacedTable({
       {"var o: TTestObj; begin o := TTestObj.Create(nil); o.Caption := 'c'; Emit(o.Caption); Emit(o.Twice(21)); "
@@ -303,6 +333,80 @@ TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   t->DiscardProgram();
   EXPECT_EQ(RunSpaced(*t, "var i: Integer; begin i := 0; repeat i := i + 1 until i < 0 end."),
+            "raised: Script run time limit exceeded");
+}
+
+// A host's watch over a run: called while the script runs however it loops or calls, and a
+// stop it asks for ends the run with an error no try/except of the script catches, after the
+// finally handlers have run.
+TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
+  struct TCase {
+    const char* What;
+    const char* Source;
+    const char* Expect;
+  } cases[] = {
+      {"empty loop", "begin while true do ; end.", "raised: Script stopped"},
+      {"repeat", "begin repeat until false end.", "raised: Script stopped"},
+      {"counting for ever", "var i: Integer; begin i := 0; repeat i := i + 1 until i = 0 end.", "raised: Script stopped"},
+      {"calls only", "procedure P(n: Integer); begin if n > 0 then begin P(n - 1); P(n - 1) end end; begin P(60) end.",
+       "raised: Script stopped"},
+      {"caught and looping on", "begin while true do try while true do ; except Emit('caught') end end.",
+       "raised: Script stopped"},
+      {"finally runs", "begin try while true do ; finally Emit('finally') end; Emit('after') end.",
+       "raised: Script stopped after finally"},
+      {"a loop in a function", "function F: Integer; begin while true do ; end; begin Emit(F) end.",
+       "raised: Script stopped"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    int checks = 0;
+    TfsRunWatch watch(10, [&](long long) { return ++checks >= 3; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunScript(c.Source), c.Expect);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(checks, 3);
+  }
+  // A watch that lets the run go on sees it to its end, with the time the run has taken so far;
+  // outside a watch nothing is called. Many short runs one after another are each short.
+  struct TSeen {
+    int Checks = 0;
+    long long Longest = 0;
+  };
+  auto watched = [](const std::function<void()>& Run) {
+    TSeen seen;
+    TfsRunWatch watch(1, [&seen](long long RunMs) {
+      ++seen.Checks;
+      seen.Longest = std::max(seen.Longest, RunMs);
+      return false;
+    });
+    Run();
+    return seen;
+  };
+  const char* const kFifthOfASecond =
+      "var t: TDateTime; begin t := Now; while Now - t < 0.2 / 86400 do ; Emit('done') end.";
+  const TSeen one = watched([&] { EXPECT_EQ(RunScript(kFifthOfASecond), "done"); });
+  EXPECT_GT(one.Checks, 2);
+  EXPECT_GE(one.Longest, 100);
+  EXPECT_LE(one.Longest, 2000);
+  auto p = NewTestScript();
+  p->Lines()->SetText("procedure P; var t: TDateTime; begin t := Now; while Now - t < 0.002 / 86400 do ; end; begin end.");
+  ASSERT_TRUE(p->CompileSource()) << p->CompileError();
+  const TSeen many = watched([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until) p->InvokeFunction("P", Null());
+  });
+  EXPECT_GT(many.Checks, 2);
+  EXPECT_LT(many.Longest, 50);
+  int outside = 0;
+  {
+    TfsRunWatch watch(1, [&](long long) { return ++outside < 0; });
+  }
+  EXPECT_EQ(RunScript(kFifthOfASecond), "done");
+  EXPECT_EQ(outside, 0);
+  // The time limit cannot be caught either.
+  auto t = NewTestScript();
+  t->SetRunTimeLimit(100);
+  EXPECT_EQ(RunScript(*t, "begin while true do try while true do ; except end end."),
             "raised: Script run time limit exceeded");
 }
 

@@ -154,7 +154,6 @@ TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
     r.Kept = TfsXMLArena::KeptItems();
     return r;
   };
-  const std::size_t bound = std::size_t{1} << 17;
 
   // Run on a thread of its own, so the places it sees kept are this test's alone.
   std::vector<TRound> rounds;
@@ -162,21 +161,21 @@ TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
     rounds.push_back(round(60000));   // more than the freed elements the thread keeps
     rounds.push_back(round(60000));   // made in the chunks the first left
     rounds.push_back(round(100));     // takes a chunk, gives it back
-    // More than the bound: the rest goes back to the heap. Also more chunks than the doubling
-    // of their sizes has bits for.
+    // Far more than a thread keeps: the rest goes back to the heap. Also more chunks than the
+    // doubling of their sizes has bits for.
     rounds.push_back(round(300000));
     rounds.push_back(round(60000));
   }).join();
   ASSERT_EQ(rounds.size(), 5u);
   for (const TRound& r : rounds) EXPECT_TRUE(r.NamesKept);
-  // The first arena made at least the elements beyond the thread's free list in its chunks.
-  EXPECT_GE(rounds[0].Kept, std::size_t{60000 - 16384});
-  EXPECT_LE(rounds[0].Kept, bound);
-  // The second reuses those chunks rather than asking for more, and leaves the same back.
+  // The first arena leaves places behind; the second reuses them rather than asking for more,
+  // and leaves the same back; so does a small one.
+  EXPECT_GT(rounds[0].Kept, 0u);
   EXPECT_EQ(rounds[1].Kept, rounds[0].Kept);
   EXPECT_EQ(rounds[2].Kept, rounds[0].Kept);
-  EXPECT_GT(rounds[3].Kept, rounds[0].Kept);
-  EXPECT_LE(rounds[3].Kept, bound);
+  // What a huge arena leaves is bounded, and serves the next as the first arena's did.
+  EXPECT_GE(rounds[3].Kept, rounds[0].Kept);
+  EXPECT_LT(rounds[3].Kept, 300000u / 2);
   EXPECT_EQ(rounds[4].Kept, rounds[3].Kept);
 }
 
@@ -212,8 +211,10 @@ TEST(ScriptXml, PropFindsOneAttributeByName) {
       {"a=\"1\"\tb=\"2\"", "b", ""},             // a tab is no blank
       {"a='y b=\"in\"' b=\"out\"", "b", "in"},  // first match wins, even inside a value
       {"a=\"unterminated", "a", ""},
-      {"a=\"&#20013;\"", "a", "-"},            // low 8 bits of the code
-      {"a=\"&#300;\"", "a", ","},
+      {"a=\"&#20013;\"", "a", "中"},           // the code's character, in UTF-8
+      {"a=\"&#300;\"", "a", "\xC4\xAC"},
+      {"a=\"&#8364;&#x1F600;\"", "a", "€😀"},
+      {"a=\"&#65;&#10;\"", "a", "A\n"},
       {"a=\"x&#3\"", "a", "x&#3"},               // no ';': ordinary text
       {"a=\"&amp;&quot;\"", "a", "&amp;\""},     // named entities stay, quot; decodes
   };

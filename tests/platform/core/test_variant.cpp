@@ -229,6 +229,55 @@ TEST(VariantArithmetic, ResultTypesAndValues) {
   });
 }
 
+// Appending to a text in place gives what the operators give, and never changes a variant that
+// shares the text.
+TEST(VariantArithmetic, AppendingToATextGivesWhatTheOperatorsGive) {
+  struct Case {
+    Variant Target, Suffix;
+    bool Adds, Joins;  // VarStrAppend and VarStrAppendText take it
+  } cases[] = {
+      {Variant("ab"), Variant("c"), true, true},
+      {Variant::FromOleStr("ab"), Variant::FromOleStr("c"), true, true},
+      {Variant::FromOleStr("ab"), Variant("c"), true, true},
+      {Variant("ab"), Variant::FromOleStr("中"), true, true},
+      {Variant(""), Variant("x"), true, true},
+      {Variant("ab"), Variant(""), true, true},
+      {Variant("ab"), Variant(12), false, true},
+      {Variant("ab"), Variant(2.5), false, true},
+      {Variant("ab"), Null(), false, true},
+      {Variant("ab"), Variant(), false, true},
+      {Variant(1), Variant("x"), false, false},
+      {Variant(), Variant("x"), false, false},
+      {Null(), Variant("x"), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(VarTypeAsText(c.Target.VType()) + " " + VarToStr(c.Target) + " / " +
+                 VarTypeAsText(c.Suffix.VType()) + " " + VarToStr(c.Suffix));
+    Variant added = c.Target;
+    EXPECT_EQ(VarStrAppend(added, c.Suffix), c.Adds);
+    const Variant sum = c.Adds ? c.Target + c.Suffix : c.Target;
+    EXPECT_EQ(added.VType(), sum.VType());
+    EXPECT_EQ(VarToStr(added), VarToStr(sum));
+    Variant joined = c.Target;
+    EXPECT_EQ(VarStrAppendText(joined, c.Suffix), c.Joins);
+    EXPECT_EQ(joined.VType(), c.Joins ? varString : c.Target.VType());
+    EXPECT_EQ(VarToStr(joined), c.Joins ? VarToStr(c.Target) + VarToStr(c.Suffix) : VarToStr(c.Target));
+  }
+  // A text no other variant holds grows where it is; a shared one is copied first.
+  Variant a(String(100, 'x'));
+  const String* own = &VarStrRef(a);
+  ASSERT_TRUE(VarStrAppend(a, Variant("y")));
+  EXPECT_EQ(&VarStrRef(a), own);
+  Variant b = a;
+  ASSERT_TRUE(VarStrAppendText(b, Variant(7)));
+  EXPECT_EQ(VarToStr(a), String(100, 'x') + "y");
+  EXPECT_EQ(VarToStr(b), String(100, 'x') + "y7");
+  EXPECT_NE(&VarStrRef(b), own);
+  Variant self("ab");
+  ASSERT_TRUE(VarStrAppend(self, self));
+  EXPECT_EQ(VarToStr(self), "abab");
+}
+
 TEST(VariantArithmetic, IntegerOperators) {
   RunCases({
       {"div", 7, 'd', 2, varInteger, 3},

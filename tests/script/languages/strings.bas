@@ -1,2 +1,2 @@
 Emit("a"#9"b")
-Emit("C:\temp")
+Emit("C:\\temp")

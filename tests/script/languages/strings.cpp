@@ -1,4 +1,4 @@
 {
-  Emit("a\tb");
+  Emit("a\x09""b");
   Emit("C:\\temp");
 }

@@ -1,2 +1,2 @@
-Emit("a\tb");
+Emit("a\x09""b");
 Emit("C:\\temp");

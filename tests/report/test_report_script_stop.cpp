@@ -1,0 +1,199 @@
+// A report whose script runs for ever, also one that calls nothing: the user stops it from the
+// progress window (its cancel button, Esc) or from the preview window (Esc), the run ends
+// within a second with the script's error in Errors, and the program goes on to run reports.
+#include "GuiTestUtil.h"
+
+#include "core/Scope.h"
+#include "core/StringList.h"
+#include "gui/Forms.h"
+#include "gui/Screen.h"
+#include "gui/StdCtrls.h"
+#include "gui/Timers.h"
+#include "report/frxBands.h"
+#include "report/frxClass.h"
+#include "report/frxDBSet.h"
+#include "report/frxMemoView.h"
+#include "report/frxPages.h"
+#include "report/frxPreview.h"
+#include "report/frxPreviewForm.h"
+#include "report/frxPreviewPages.h"
+#include "report/frxProgress.h"
+#include "script/fs_iscript.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A list of five rows whose script the test sets.
+class ScriptStopTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Rows.SetUserName("Rows");
+    Rows.Fields()->SetText("N");
+    Rows.SetRangeEnd(reCount);
+    Rows.SetRangeEndCount(5);
+    Rows.OnGetValue = TfrxGetValueEvent::Lambda([this](const String&, Variant& v) { v = Variant(Rows.RecNo() + 1); });
+    Report.DataSets()->AddDataSet(&Rows);
+    Report.EngineOptions()->SetNewSilentMode(simSilent);
+    Report.EngineOptions()->SetReloadAfterRun(false);
+    // A stop that fails ends the test with this error instead of hanging it.
+    Report.Script()->SetRunTimeLimit(5000);
+    auto* page = new TfrxReportPage(&Report);
+    page->SetName("Page1");
+    page->SetPaperSize(9);
+    Master = new TfrxMasterData(page);
+    Master->SetName("MasterData1");
+    Master->SetTop(60);
+    Master->SetHeight(20);
+    Master->SetDataSet(&Rows);
+    auto* memo = new TfrxMemoView(Master);
+    memo->SetName("RowMemo");
+    memo->SetText("[Rows.\"N\"]");
+    memo->SetBounds(0, 0, 200, 20);
+    Caller.Show();
+    Caller.SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    if (auto* w = dynamic_cast<TfrxPreviewForm*>(Report.PreviewForm())) w->Close();
+    Application->ProcessMessages();
+  }
+
+  // Acts once, DelayMs after the run has begun, from inside the loop the running script lets
+  // the windows take their input in; remembers when.
+  void ActLater(int DelayMs, std::function<void()> Action) {
+    Timer.SetEnabled(false);
+    Timer.SetInterval(static_cast<Cardinal>(DelayMs));
+    Timer.SetOnTimer(TNotifyEvent::Lambda([this, Action](TObject*) {
+      Timer.SetEnabled(false);
+      Acted = Clock::now();
+      ++Actions;
+      Action();
+    }));
+    Timer.SetEnabled(true);
+  }
+
+  // Prepare's time after the action.
+  double SecondsAfterAction() const { return std::chrono::duration<double>(Clock::now() - Acted).count(); }
+
+  TfrxProgress* Progress() { return Report.ProgressWindow(); }
+
+  TForm Caller{nullptr};  // the window the progress window disables
+  TfrxReport Report{nullptr};
+  TfrxUserDataSet Rows{nullptr};
+  TfrxMasterData* Master = nullptr;
+  TTimer Timer{nullptr};
+  Clock::time_point Acted;
+  int Actions = 0;
+};
+
+// The progress window's cancel button, clicked as a person clicks it, and Esc typed into the
+// window: each stops a script that loops in its main block, in an event of the run, or in
+// nothing but calls, and one that catches every error.
+TEST_F(ScriptStopTest, TheProgressWindowsCancelAndEscStopAnEndlessScript) {
+  struct TCase {
+    const char* What;
+    const char* Main;
+    const char* Event;  // OnBeforePrint of the master band, when given
+    bool Esc;
+  } cases[] = {
+      {"an empty loop in the main block, cancel button", "begin while true do ; end.", nullptr, false},
+      {"an empty loop in the main block, Esc", "begin while true do ; end.", nullptr, true},
+      {"calls without end, cancel button",
+       "procedure P(n: Integer); begin if n > 0 then begin P(n - 1); P(n - 1) end end; begin P(60) end.", nullptr, false},
+      {"a loop that catches its stop, Esc", "begin while true do try while true do ; except end end.", nullptr, true},
+      {"a loop in a band's event, cancel button",
+       "procedure MasterData1OnBeforePrint(Sender: TfrxComponent); begin while true do ; end; begin end.",
+       "MasterData1OnBeforePrint", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Caller.SetFocus();
+    Application->ProcessMessages();
+    Report.SetOldStyleProgress(true);
+    Report.ScriptText()->SetText(c.Main);
+    Master->SetOnBeforePrint(c.Event ? c.Event : "");
+    bool windowShown = false, callerDisabled = false;
+    ActLater(600, [&] {
+      TfrxProgress* p = Progress();
+      windowShown = p && p->Visible();
+      callerDisabled = !Caller.Enabled();
+      if (!p) return;
+      if (c.Esc) {
+        p->SetFocus();
+        guitest::TypeKey(Qt::Key_Escape);
+      } else {
+        guitest::Click(p->CancelB, TPoint(p->CancelB->Width() / 2, p->CancelB->Height() / 2));
+      }
+    });
+    const int before = Actions;
+    EXPECT_FALSE(Report.Prepare());
+    ASSERT_EQ(Actions, before + 1);
+    EXPECT_LT(SecondsAfterAction(), 1.0);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(callerDisabled);
+    EXPECT_NE(Report.Errors()->Text().find("Script stopped"), String::npos) << Report.Errors()->Text();
+    EXPECT_TRUE(Report.Terminated());
+    // The window is gone, the caller takes input again, and the report runs as ever.
+    EXPECT_EQ(Progress(), nullptr);
+    EXPECT_TRUE(Caller.Enabled());
+    Report.ScriptText()->SetText("begin end.");
+    Master->SetOnBeforePrint("");
+    ASSERT_TRUE(Report.Prepare()) << Report.Errors()->Text();
+    EXPECT_EQ(static_cast<TfrxPreviewPages*>(Report.PreviewPages())->Count(), 1);
+  }
+}
+
+// A report prepared without a window to show it in has no cancel of its own: a script that
+// runs long gets the progress window, and that stops it.
+TEST_F(ScriptStopTest, ARunWithoutAWindowOffersTheProgressWindowToALongScript) {
+  Report.ScriptText()->SetText("begin while true do ; end.");
+  ActLater(600, [&] {
+    if (TfrxProgress* p = Progress()) p->CancelB->Click();
+  });
+  EXPECT_FALSE(Report.Prepare());
+  EXPECT_LT(SecondsAfterAction(), 1.0);
+  EXPECT_NE(Report.Errors()->Text().find("Script stopped"), String::npos) << Report.Errors()->Text();
+  EXPECT_EQ(Progress(), nullptr);
+  // A script that ends the run itself is no cancel: what runs after it, however long, ends
+  // without an error.
+  Report.ScriptText()->SetText(
+      "procedure Slow(Sender: TfrxComponent); var t: TDateTime; begin t := Now; while Now - t < 0.3 / 86400 do ; end; "
+      "begin Report.Terminated := True end.");
+  Report.SetOnStartReport("Slow");
+  const auto start = Clock::now();
+  Report.Prepare();
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));  // the event ran
+  EXPECT_EQ(Report.Errors()->Count(), 0) << Report.Errors()->Text();
+}
+
+// The preview window opens first; Esc there stops the script of the run that fills it, and the
+// window, whose run failed, closes.
+TEST_F(ScriptStopTest, EscInThePreviewStopsTheScriptThatFillsIt) {
+  Report.ScriptText()->SetText("begin while true do ; end.");
+  Report.PreviewOptions()->SetModal(false);
+  Report.PreviewOptions()->SetMaximized(false);
+  bool preparing = false;
+  ActLater(600, [&] {
+    auto* w = dynamic_cast<TfrxPreviewForm*>(Report.PreviewForm());
+    if (!w) return;
+    preparing = w->Preview()->Preparing();
+    w->SetFocus();
+    guitest::TypeKey(Qt::Key_Escape);
+  });
+  Report.ShowReport();
+  ASSERT_NE(Report.PreviewForm(), nullptr);
+  ASSERT_TRUE(guitest::WaitFor([&] { return Actions == 1 && !Report.Busy(); }, 5000));
+  EXPECT_LT(SecondsAfterAction(), 1.0);
+  EXPECT_TRUE(preparing);  // Esc cancels rather than closing the window under the run
+  EXPECT_NE(Report.Errors()->Text().find("Script stopped"), String::npos) << Report.Errors()->Text();
+  EXPECT_TRUE(guitest::WaitFor([&] { return Report.PreviewForm() == nullptr; }));
+}
+
+}  // namespace
