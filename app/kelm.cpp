@@ -1,6 +1,6 @@
 // The contract management program.
 #include "gui/Application.h"
-#include "gui/UxTheme.h"
+#include "gui/StyleTheme.h"
 #include "app/Program.h"
 
 int main(int argc, char** argv) {

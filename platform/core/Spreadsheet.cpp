@@ -1,5 +1,5 @@
 // The workbook reader: the format is told by the first bytes, each format fills one cell map.
-#include "core/Spreadsheet_p.h"
+#include "core/SpreadsheetBiff_p.h"
 
 #include "core/CellFormat.h"
 #include "core/DateUtils.h"
@@ -272,7 +272,7 @@ TSpreadsheet::TSpreadsheet(const String& FileName) : FImpl(std::make_unique<TImp
     if (std::uint64_t(in.tellg()) > kMaxWorkbookPart * 2) FImpl->Fail("工作簿过大");
     in.seekg(0);
     String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FImpl->ReadCompound(bytes);
+    ReadCompoundWorkbook(*FImpl, bytes);
   } else if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
     in.close();
     FImpl->ReadZipped();
@@ -280,7 +280,7 @@ TSpreadsheet::TSpreadsheet(const String& FileName) : FImpl(std::make_unique<TImp
              (head[1] == 0x08 || head[1] == 0x02 || head[1] == 0x04 || head[1] == 0x00)) {
     in.seekg(0);
     String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FImpl->ReadRecords(bytes);
+    ReadRecordStream(*FImpl, bytes);
   } else {
     FImpl->Fail("不是可识别的工作簿");
   }

@@ -3,7 +3,7 @@
 // shared texts, the cell styles with their number formats and the position of the first
 // worksheet, whose records give the cells. Every length, count and index is checked against
 // the bytes that remain; what does not fit makes the file damaged.
-#include "core/Spreadsheet_p.h"
+#include "core/SpreadsheetBiff_p.h"
 
 #include "core/CellFormat.h"
 #include "core/CompoundFile.h"
@@ -428,32 +428,32 @@ private:
 
 }  // namespace
 
-void TSpreadsheet::TImpl::ReadCompound(const String& Bytes) {
+void ReadCompoundWorkbook(TSpreadsheet::TImpl& Sheet, const String& Bytes) {
   String stream;
   try {
     TCompoundFile file(Bytes);
     const char* name = file.HasStream("Workbook") ? "Workbook" : "Book";
-    if (!file.HasStream(name)) Fail("工作簿中没有工作表");
+    if (!file.HasStream(name)) Sheet.Fail("工作簿中没有工作表");
     stream = file.ReadStream(name, kMaxWorkbookPart);
   } catch (const ECompoundFileError&) {
-    Fail("工作簿不完整或已损坏");
+    Sheet.Fail("工作簿不完整或已损坏");
   }
   try {
     TBook book;
     ReadGlobals(stream, book);
-    if (book.FirstSheet == String::npos || book.FirstSheet >= stream.size()) Fail("工作簿中没有工作表");
-    TSheetReader(*this, book).Read(stream, book.FirstSheet);
+    if (book.FirstSheet == String::npos || book.FirstSheet >= stream.size()) Sheet.Fail("工作簿中没有工作表");
+    TSheetReader(Sheet, book).Read(stream, book.FirstSheet);
   } catch (const TDamaged& d) {
-    Fail(d.Why);
+    Sheet.Fail(d.Why);
   }
 }
 
-void TSpreadsheet::TImpl::ReadRecords(const String& Bytes) {
+void ReadRecordStream(TSpreadsheet::TImpl& Sheet, const String& Bytes) {
   try {
     TBook book;
     book.Unicode = false;
-    TSheetReader(*this, book).Read(Bytes, 0);
+    TSheetReader(Sheet, book).Read(Bytes, 0);
   } catch (const TDamaged& d) {
-    Fail(d.Why);
+    Sheet.Fail(d.Why);
   }
 }

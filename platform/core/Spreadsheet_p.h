@@ -26,9 +26,6 @@ struct TSpreadsheet::TImpl {
   // The style's code ('' for General and for a style the workbook does not have).
   const String& FormatOf(int Style) const;
 
-  // Compound-document workbooks and the bare record stream (SpreadsheetBiff.cpp).
-  void ReadCompound(const String& Bytes);
-  void ReadRecords(const String& Bytes);
   void ReadZipped();
 };
 

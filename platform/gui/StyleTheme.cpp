@@ -4,7 +4,7 @@
 // context, a page being recorded included, gets them). Parts the style draws only as a piece of
 // a larger control (a combo box's button, a scroll bar's arrow or thumb, a spin box's halves)
 // are cut from that control drawn around them.
-#include "gui/UxTheme.h"
+#include "gui/StyleTheme.h"
 
 #include "gui/GdiDC.h"
 #include "gui/GdiText.h"

@@ -2,7 +2,7 @@
 // Visual styles: the functions the editor library and the grid draw themed parts with,
 // answered by one replaceable backend. The classic backend (installed at start) reports no
 // active theme and opens no theme data, so every caller takes its classic path. The desktop
-// backend draws with the toolkit's style; the program installs it (UseDesktopTheme), so its
+// backend (StyleTheme.h) draws with the toolkit's style; the program installs it, so its
 // controls draw as the desktop does. Tests install a backend of their own (TTestThemeBackend,
 // TestThemeBackend.h) to drive the themed paths and theme changes.
 // Declares TThemeBackend, TClassicThemeBackend and TThemeBackendScope.
@@ -68,17 +68,6 @@ TThemeBackend* ThemeBackend();
 TThemeBackend* SetThemeBackend(TThemeBackend* Backend);
 TThemeBackend* ClassicThemeBackend();
 
-// The desktop's theme through the toolkit's style. Theme data opens for the classes "Button"
-// (push button, radio button, check box, group box), "ComboBox" (drop-down button), "Edit",
-// "Header" (items), "Progress" (bar, chunk), "ScrollBar" (arrows, thumbs, tracks), "Spin"
-// (halves), "Tab" (items, pane) and "ToolBar" (buttons); other classes do not open, so their
-// callers draw classic. The theme is active unless the desktop runs the toolkit's classic style
-// ("windows": the -style option or QT_STYLE_OVERRIDE), which is the user's switch to the
-// classic look.
-TThemeBackend* DesktopThemeBackend();
-// Installs the desktop's theme and tells every window (WM_THEMECHANGED); a later change of the
-// toolkit's style or palette is told the same way.
-void UseDesktopTheme();
 
 // Installs a backend for a scope and puts the previous one back at its end.
 class TThemeBackendScope {

@@ -6,7 +6,7 @@
 #include "editors/dxThemeManager.h"
 #include "gui/Messages.h"
 #include "gui/SystemBroadcast.h"
-#include "gui/UxTheme.h"
+#include "gui/StyleTheme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>

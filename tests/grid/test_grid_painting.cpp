@@ -5,7 +5,7 @@
 #include "grid/DBGridEhStyle.h"
 #include "grid/GridUtilsEh.h"
 #include "gui/QtBridge_p.h"
-#include "gui/UxTheme.h"
+#include "gui/StyleTheme.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "grid/ToolCtrlsEh.h"
 #include "gui/Controls.h"
 #include "gui/Screen.h"
-#include "gui/UxTheme.h"
+#include "gui/StyleTheme.h"
 
 #include <algorithm>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "gui/Graphics_p.h"
 #include "gui/Messages.h"
 #include "gui/SystemBroadcast.h"
-#include "gui/UxTheme.h"
+#include "gui/StyleTheme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
