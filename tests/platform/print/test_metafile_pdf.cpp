@@ -30,7 +30,7 @@ String Shell(const String& Command) {
 
 TEST_F(MetafilePdf, PrintedPicturesAreTheirDrawings) {
   Use({});
-  fs::path dir = printtest::TempFolder("metafile");
+  fs::path dir = printtest::PrintTempFolder("metafile");
   for (const auto& [name, bytes] : {std::pair<String, String>{"wmf", metafile_samples::Wmf()},
                                     std::pair<String, String>{"emf", metafile_samples::Emf()}}) {
     SCOPED_TRACE(name);
