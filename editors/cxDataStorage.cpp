@@ -2,6 +2,8 @@
 #include "editors/cxDataStorage.h"
 
 #include "core/DateUtils.h"
+#include "core/FMTBcd.h"
+#include "core/SqlTimSt.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/Variant.h"
@@ -65,8 +67,8 @@ void TcxValueType::ValueToVariant(const void*, Variant& V) const { V = Null(); }
 
 String TcxValueType::DefaultText(const void* Buffer) const {
   Variant v;
-  ValueToVariant(Buffer, v);
   try {
+    ValueToVariant(Buffer, v);  // a time stamp that is no date fails here
     return VarToStr(v);
   } catch (const EVariantError&) {
     return String();
@@ -339,6 +341,39 @@ int TcxDateTimeValueType::CompareRaw(const void* Value1, const void* Value2) con
 }
 Word TcxDateTimeValueType::VariantType() const { return varDate; }
 
+// ---------------------------------------------------------------- decimals and time stamps
+
+const TcxFMTBcdValueType* TcxFMTBcdValueType::Instance() {
+  static const TcxFMTBcdValueType instance;
+  return &instance;
+}
+void TcxFMTBcdValueType::ValueToVariant(const void* Buffer, Variant& V) const {
+  V = VarFMTBcdCreate(Get<TBcd>(Buffer));
+}
+String TcxFMTBcdValueType::DefaultText(const void* Buffer) const {
+  return BcdToStrF(Get<TBcd>(Buffer), ffGeneral, 0, 0);
+}
+void TcxFMTBcdValueType::VariantToValue(void* Buffer, const Variant& V) const { Put<TBcd>(Buffer, VarToBcd(V)); }
+int TcxFMTBcdValueType::CompareRaw(const void* Value1, const void* Value2) const {
+  return BcdCompare(Get<TBcd>(Value1), Get<TBcd>(Value2));
+}
+Word TcxFMTBcdValueType::VariantType() const { return VarFMTBcd(); }
+
+const TcxSQLTimeStampValueType* TcxSQLTimeStampValueType::Instance() {
+  static const TcxSQLTimeStampValueType instance;
+  return &instance;
+}
+void TcxSQLTimeStampValueType::ValueToVariant(const void* Buffer, Variant& V) const {
+  V = VarAsType(VarSQLTimeStampCreate(Get<TSQLTimeStamp>(Buffer)), varDate);
+}
+void TcxSQLTimeStampValueType::VariantToValue(void* Buffer, const Variant& V) const {
+  Put<TSQLTimeStamp>(Buffer, VarToSQLTimeStamp(V));
+}
+int TcxSQLTimeStampValueType::CompareRaw(const void* Value1, const void* Value2) const {
+  return CompareSQLTimeStamps(Get<TSQLTimeStamp>(Value1), Get<TSQLTimeStamp>(Value2));
+}
+Word TcxSQLTimeStampValueType::VariantType() const { return VarSQLTimeStamp(); }
+
 // ---------------------------------------------------------------- variants and objects
 
 const TcxVariantValueType* TcxVariantValueType::Instance() {
@@ -400,7 +435,8 @@ std::vector<TcxValueTypeClass> LibraryValueTypes() {
   return {TcxStringValueType::Instance(),   TcxWideStringValueType::Instance(), TcxSmallintValueType::Instance(),
           TcxIntegerValueType::Instance(),  TcxWordValueType::Instance(),       TcxBooleanValueType::Instance(),
           TcxFloatValueType::Instance(),    TcxCurrencyValueType::Instance(),   TcxDateTimeValueType::Instance(),
-          TcxLargeIntValueType::Instance(), TcxVariantValueType::Instance(),    TcxObjectValueType::Instance()};
+          TcxLargeIntValueType::Instance(), TcxFMTBcdValueType::Instance(),     TcxSQLTimeStampValueType::Instance(),
+          TcxVariantValueType::Instance(),  TcxObjectValueType::Instance()};
 }
 
 struct TValueTypesRegistration {

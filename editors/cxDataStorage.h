@@ -7,7 +7,7 @@
 // A buffer holds ValueSize() bytes. Strings, wide strings and variants live on the heap and
 // the buffer holds a pointer to them (8 bytes); a nil pointer is Null. A display text, when
 // stored, is a heap string pointer as well.
-// Declares TcxValueType, its twelve kinds and TcxValueTypeClassList.
+// Declares TcxValueType, its fourteen kinds and TcxValueTypeClassList.
 #include "core/System.h"
 
 #include <vector>
@@ -162,6 +162,27 @@ KELM_VALUE_TYPE(TcxLargeIntValueType, TcxValueType)
   void LoadValue(void* Buffer, TStream* Stream) const override;
   void VariantToValue(void* Buffer, const Variant& V) const override;
   void SaveValue(const void* Buffer, TStream* Stream) const override;
+  int CompareRaw(const void* Value1, const void* Value2) const override;
+  Word VariantType() const override;
+};
+
+// A decimal (TBcd, core/FMTBcd.h) of up to 64 digits, held exactly; it travels in streams as
+// its text.
+KELM_VALUE_TYPE(TcxFMTBcdValueType, TcxValueType)
+  int ValueSize() const override { return 34; }
+  void ValueToVariant(const void* Buffer, Variant& V) const override;
+  String DefaultText(const void* Buffer) const override;
+  void VariantToValue(void* Buffer, const Variant& V) const override;
+  int CompareRaw(const void* Value1, const void* Value2) const override;
+  Word VariantType() const override;
+};
+
+// A time stamp (TSQLTimeStamp, core/SqlTimSt.h), compared field by field; as a variant and in
+// streams it is a date.
+KELM_VALUE_TYPE(TcxSQLTimeStampValueType, TcxValueType)
+  int ValueSize() const override { return 16; }
+  void ValueToVariant(const void* Buffer, Variant& V) const override;
+  void VariantToValue(void* Buffer, const Variant& V) const override;
   int CompareRaw(const void* Value1, const void* Value2) const override;
   Word VariantType() const override;
 };

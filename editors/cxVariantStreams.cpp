@@ -2,6 +2,7 @@
 #include "editors/cxVariantStreams.h"
 
 #include "core/Float80.h"
+#include "core/SqlTimSt.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/Variant.h"
@@ -189,6 +190,18 @@ void SaveVariant(TStream* Stream, const Variant& Value) {
     WriteTag(Stream, vaList);
     WriteTaggedInteger(Stream, high - low + 1);
     for (int i = low; i <= high; ++i) SaveVariant(Stream, Value.GetElement({i}));
+    return;
+  }
+  if (VarIsSQLTimeStamp(Value)) {
+    // A time stamp travels as the date it stands for; one that is no date cannot be written.
+    TDateTime date = 0;
+    try {
+      date = Value.AsDateTime();
+    } catch (const EVariantError&) {
+      WriteError();
+    }
+    WriteTag(Stream, vaDate);
+    WriteLE<double>(Stream, date);
     return;
   }
   switch (VarType(Value) & varTypeMask) {

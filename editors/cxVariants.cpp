@@ -1,6 +1,9 @@
 // Variant comparison of the editor library.
 #include "editors/cxVariants.h"
 
+#include "core/FMTBcd.h"
+#include "core/SqlTimSt.h"
+
 #include <cmath>
 #include <functional>
 
@@ -71,9 +74,11 @@ bool VariantsEqualStrict(const Variant& V1, const Variant& V2) {
   }
 }
 
-bool IsDateVariant(const Variant& V) { return (VarType(V) & varTypeMask) == varDate && !VarIsArray(V); }
+bool IsDateVariant(const Variant& V) {
+  return !VarIsArray(V) && (VarType(V) == varDate || VarIsSQLTimeStamp(V));
+}
 
-bool IsNumericVariant(const Variant& V) { return VarIsNumeric(V); }
+bool IsNumericVariant(const Variant& V) { return VarIsNumeric(V) || VarIsFMTBcd(V); }
 
 bool IsNullOrEmptyText(const Variant& V) {
   if (VarIsNull(V)) return true;

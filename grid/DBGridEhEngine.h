@@ -598,6 +598,12 @@ private:
     ~TUnmirroredCell();
   };
   bool TitleInSelection(int DataCol) const;
+  // Fixed cells drawn with the platform's visual styles: not flat, styles active, 3-D fixed
+  // cells, column and row lines.
+  bool TitlesThemed() const;
+  // The background of a fixed cell: under themed titles the theme's tool-bar split button
+  // (pressed when Down, else hot) over the whole cell, drawn once per cell; else filled.
+  void FillFixedCell(const TRect& R, TColor Back, bool Down);
   int TextInset(bool Is3D) const;
   TColor RowColor(TColumnEh* Column) const;
   void SumListChangedHandler(TObject* Sender);

@@ -102,6 +102,9 @@ struct TCustomDBGridEh::TImpl {
   std::vector<THeadTreeNode*> FLeaves;
   std::vector<bool> FOutOfRange;  // auto-fit: per column, limited during this fit
   bool FWordWrapPossible = false;
+  // While a themed fixed cell is drawn: the cell, and whether its themed part is drawn.
+  TRect FThemedCell;
+  bool FInThemedCell = false, FThemedCellDrawn = false;
   bool FLayingOut = false;
   TDBGridEhStyle* FStyle = nullptr;
   TImeMode FOriginalImeMode = imDontCare;

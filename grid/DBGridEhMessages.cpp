@@ -179,9 +179,8 @@ void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
 }
 
 bool TCustomDBGridEh::WantsDoubleBuffer() const {
-  // Fixed cells drawn with visual styles would flicker; styles are inactive here.
-  return !FImpl->FFlat && IsThemeActive() && FOptionsEh.Contains(dghFixed3D) &&
-         FOptions.Contains(dgColLines) && FOptions.Contains(dgRowLines);
+  // Fixed cells drawn with visual styles would flicker.
+  return TitlesThemed();
 }
 
 // ================================================================ focus

@@ -6,9 +6,11 @@
 
 #include "grid/DBGridEhStyle.h"
 #include "grid/GridUtilsEh.h"
+#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "gui/Forms.h"
 #include "gui/ImgList.h"
+#include "gui/UxTheme.h"
 #include "gui/WinGDI.h"
 #include "gui/Application.h"
 
@@ -242,7 +244,7 @@ void TCustomDBGridEh::PaintLines(const std::vector<TCellSpan>& Cols, const std::
   int w = GridLineWidth();
   int colLine = FOptions.Contains(dgColLines) ? w : 0, rowLine = FOptions.Contains(dgRowLines) ? w : 0;
   if ((colLine == 0 && rowLine == 0) || Cols.empty() || Rows.empty()) return;
-  TColor fixedLine = FImpl->FFlat ? clBtnShadow : clBlack;
+  TColor fixedLine = FImpl->FFlat || TitlesThemed() ? clBtnShadow : clBlack;
   TColor dataLine = Color() == clSilver ? clGray : clSilver;
   int footerFrom = FFooterRowCount > 0 ? RowCount() - FFooterRowCount : RowCount();
   bool footerFixed = FOptionsEh.Contains(dghFooter3D) || FImpl->FFooterColor == clBtnFace;
@@ -323,6 +325,12 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
   TRect r = ARect;
   if (is3D) InflateRect(r, -1, -1);
   bool highlighted = false;
+  // A 3-D fixed cell under themed titles gets the theme's part instead of fill and frame.
+  const bool themed = is3D && rowArea != raData && TitlesThemed();
+  FImpl->FInThemedCell = themed;
+  FImpl->FThemedCellDrawn = false;
+  FImpl->FThemedCell = ARect;
+  TScopeExit themedDone([this] { FImpl->FInThemedCell = false; });
   if (colArea == caIndicator) {
     highlighted = DrawIndicatorCell(ARow, dataRow, r, type);
   } else if (rowArea == raTitle) {
@@ -334,16 +342,17 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
     c->Font()->Assign(FImpl->FTitleFont.get());
     bool inSelection = dataCol >= 0 && dataCol < FColumns->Count() && TitleInSelection(dataCol);
     highlighted = GetFixedCellColors(ACol, ARow, c->Font(), back, inSelection, type);
-    FillWith(c, r, back);
+    FillFixedCell(r, back, highlighted);
   } else if (rowArea == raData && FDataLink->Active() && dataRow < RowRecordCount()) {
     DrawDataCell(ACol, dataCol, dataRow, r, AState, is3D);
   } else if (rowArea == raFooter) {
     highlighted = DrawFooterCell(dataCol, dataRow - 1, r, AState, is3D);
   } else {
-    FillWith(c, r, Color());
+    if (themed) FillFixedCell(r, Color(), false);
+    else FillWith(c, r, Color());
   }
   bool pressed = rowArea == raTitle && colArea == caData && TitlePressed(dataCol);
-  if (is3D) {
+  if (is3D && !themed) {
     c->Brush()->SetColor(rowArea == raData ? Color() : FixedColor());
     DrawCellFrame(ARect, true, true, highlighted, pressed);
   }
@@ -373,6 +382,31 @@ void TCustomDBGridEh::DrawCellFrame(const TRect& R, bool RightFlag, bool LeftFla
 
 int TCustomDBGridEh::TextInset(bool Is3D) const { return Is3D ? 1 : 2; }
 
+bool TCustomDBGridEh::TitlesThemed() const {
+  return !FImpl->FFlat && IsThemeActive() && FOptionsEh.Contains(dghFixed3D) && FOptions.Contains(dgColLines) &&
+         FOptions.Contains(dgRowLines);
+}
+
+void TCustomDBGridEh::FillFixedCell(const TRect& R, TColor Back, bool Down) {
+  if (!FImpl->FInThemedCell) {
+    FillWith(Canvas(), R, Back);
+    return;
+  }
+  if (FImpl->FThemedCellDrawn) return;
+  FImpl->FThemedCellDrawn = true;
+  HTHEME theme = OpenThemeData(0, "ToolBar");
+  if (!theme) {
+    FillWith(Canvas(), R, Back);
+    return;
+  }
+  // The tool-bar split button, 2 pixels past the cell on every side, clipped to the cell.
+  const TRect cell = FImpl->FThemedCell;
+  TRect part = cell;
+  InflateRect(part, 2, 2);
+  DrawThemeBackground(theme, Canvas()->Handle(), 3, Down ? 3 : 2, part, &cell);
+  CloseThemeData(theme);
+}
+
 // ---------------------------------------------------------------- indicator
 
 bool TCustomDBGridEh::DrawIndicatorCell(int ARow, int DataRow, TRect R, int CellType) {
@@ -382,7 +416,7 @@ bool TCustomDBGridEh::DrawIndicatorCell(int ARow, int DataRow, TRect R, int Cell
   c->Font()->Assign(Font());
   bool dataRow = rowArea == raData && FDataLink->Active() && DataSet() && DataRow < RowRecordCount();
   if (!dataRow) {
-    FillWith(c, R, back);
+    FillFixedCell(R, back, false);
     return false;
   }
   bool current = RowShowsCurrentRecord(DataRow);
@@ -390,7 +424,7 @@ bool TCustomDBGridEh::DrawIndicatorCell(int ARow, int DataRow, TRect R, int Cell
   bool selected = FSelection->SelectionKind() == gstAll ||
                   (FOptions.Contains(dgMultiSelect) && FBookmarks->CurrentRowSelected());
   bool highlighted = GetFixedCellColors(0, ARow, c->Font(), back, selected, CellType);
-  FillWith(c, R, back);
+  FillFixedCell(R, back, highlighted);
   int image = -1;
   if (current || selected) {
     switch (DataSet()->State()) {
@@ -416,7 +450,7 @@ bool TCustomDBGridEh::DrawIndicatorCell(int ARow, int DataRow, TRect R, int Cell
 bool TCustomDBGridEh::DrawTitleCell(int DataCol, TRect R, TGridDrawState, bool Is3D) {
   TCanvas* c = Canvas();
   if (DataCol < 0 || DataCol >= FColumns->Count()) {
-    FillWith(c, R, FixedColor());
+    FillFixedCell(R, FixedColor(), false);
     return false;
   }
   TColumnEh* col = FColumns->Items(DataCol);
@@ -424,6 +458,7 @@ bool TCustomDBGridEh::DrawTitleCell(int DataCol, TRect R, TGridDrawState, bool I
   c->Font()->Assign(title->Font());
   TColor back = title->Color();
   bool pressed = TitlePressed(DataCol);
+  const bool themed = FImpl->FInThemedCell;
   THeadTreeNode* leaf = FImpl->FUseMultiTitle ? LeafOf(DataCol) : nullptr;
   String caption = leaf ? leaf->NodeText : title->Caption();
   TRect text = R;
@@ -468,14 +503,15 @@ bool TCustomDBGridEh::DrawTitleCell(int DataCol, TRect R, TGridDrawState, bool I
   }
   int type = CellArea(caData, raTitle);
   bool highlighted = GetFixedCellColors(DataToRawColumn(DataCol), 0, c->Font(), back, TitleInSelection(DataCol), type);
-  if (text.Right < R.Right) FillWith(c, TRect{std::max(R.Left, text.Right), R.Top, R.Right, R.Bottom}, back);
-  if (text.Top > R.Top) FillWith(c, TRect{R.Left, R.Top, R.Right, text.Top}, back);
+  if (themed) FillFixedCell(R, back, highlighted || pressed);
+  if (text.Right < R.Right) FillFixedCell(TRect{std::max(R.Left, text.Right), R.Top, R.Right, R.Bottom}, back, false);
+  if (text.Top > R.Top) FillFixedCell(TRect{R.Left, R.Top, R.Right, text.Top}, back, false);
   c->Brush()->SetColor(back);
   int inset = TextInset(Is3D);
   int dx = inset, dy = FImpl->FFlat ? inset - 1 : inset;
   if (tall && shift > 0) {
-    FillWith(c, TRect{text.Left, text.Top, text.Left + shift, text.Bottom}, back);
-    FillWith(c, TRect{text.Left, text.Top, text.Right, std::min(text.Bottom, text.Top + shift)}, back);
+    FillFixedCell(TRect{text.Left, text.Top, text.Left + shift, text.Bottom}, back, false);
+    FillFixedCell(TRect{text.Left, text.Top, text.Right, std::min(text.Bottom, text.Top + shift)}, back, false);
     text.Left += shift;
     text.Top += shift;
     c->Brush()->SetColor(back);
@@ -485,10 +521,11 @@ bool TCustomDBGridEh::DrawTitleCell(int DataCol, TRect R, TGridDrawState, bool I
   }
   TAlignment align = leaf ? taCenter : title->Alignment();
   TTextLayout layout = tall ? tlCenter : tlTop;
+  // The text is opaque unless the theme's part lies under it.
   if (title->Orientation() == tohVertical)
-    DrawCellTextRotated(c, text, true, dx, dy, caption, align, leaf ? tlCenter : tlBottom, title->EndEllipsis(), false);
+    DrawCellTextRotated(c, text, !themed, dx, dy, caption, align, leaf ? tlCenter : tlBottom, title->EndEllipsis(), false);
   else
-    WriteCellText(col, text, true, dx, dy, caption, align, layout, tall, title->EndEllipsis(), 0, 0);
+    WriteCellText(col, text, !themed, dx, dy, caption, align, layout, tall, title->EndEllipsis(), 0, 0);
   if (image) {
     TRect area = text;
     if (!tall) OffsetRect(area, 0, shift);
@@ -888,7 +925,7 @@ void TCustomDBGridEh::DrawColumnCellDefault(const TRect& Rect, int, TColumnEh* C
 bool TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, TRect R, TGridDrawState State, bool Is3D) {
   TCanvas* c = Canvas();
   if (DataCol < 0 || DataCol >= FColumns->Count() || FooterRow < 0) {
-    FillWith(c, R, FImpl->FFooterColor);
+    FillFixedCell(R, FImpl->FFooterColor, false);
     return false;
   }
   TColumnEh* col = FColumns->Items(DataCol);
@@ -896,6 +933,7 @@ bool TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, TRect R, TGridD
   c->Font()->Assign(footer->Font());
   TColor back = footer->Color();
   bool highlighted = false;
+  const bool themed = FImpl->FInThemedCell;
   if (FDefaultDrawing) {
     TAlignment align = footer->Alignment();
     String text = GetFooterText(FooterRow, col);
@@ -905,7 +943,10 @@ bool TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, TRect R, TGridD
                                      CellArea(caData, raFooter));
     c->Brush()->SetColor(back);
     int inset = TextInset(Is3D);
-    WriteCellText(col, R, true, inset, FImpl->FFlat ? inset - 1 : inset, text, align, col->Layout(),
+    // Under themed titles a footer of the button-face colour shows the theme's part.
+    const bool transparent = themed && back == clBtnFace;
+    if (themed) FillFixedCell(R, back, highlighted);
+    WriteCellText(col, R, !transparent, inset, FImpl->FFlat ? inset - 1 : inset, text, align, col->Layout(),
                   footer->WordWrap() && FImpl->FWordWrapPossible, footer->EndEllipsis(), 0, 0);
   }
   if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, col, R, State);

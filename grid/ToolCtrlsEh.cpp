@@ -2,6 +2,7 @@
 
 #include "core/ClassBuilder.h"
 #include "gui/Screen.h"
+#include "gui/UxTheme.h"
 #include "grid/GridUtilsEh.h"
 #include "core/SysUtils.h"
 #include "gui/ExtCtrls.h"
@@ -320,10 +321,35 @@ UINT FrameControlState(bool Pressed, bool Flat, bool Enabled) {
   return (Pressed ? UINT(DFCS_PUSHED) : 0u) | (Flat ? UINT(DFCS_FLAT) : 0u) | (Enabled ? 0u : UINT(DFCS_INACTIVE));
 }
 
+// The theme data of a class while visual styles are on, closed at the end of the scope; 0 when
+// the classic look applies.
+class TThemeDataEh {
+public:
+  explicit TThemeDataEh(const char* Class) : FHandle(IsThemeActive() ? OpenThemeData(0, Class) : 0) {}
+  ~TThemeDataEh() {
+    if (FHandle) CloseThemeData(FHandle);
+  }
+  TThemeDataEh(const TThemeDataEh&) = delete;
+  TThemeDataEh& operator=(const TThemeDataEh&) = delete;
+  HTHEME Handle() const { return FHandle; }
+
+private:
+  HTHEME FHandle;
+};
+
+// Disabled, else pressed, else hot (the button is active), else normal.
+int ThemeStateEh(bool Pressed, bool Active, bool Enabled) { return !Enabled ? 4 : Pressed ? 3 : Active ? 2 : 1; }
+
 // The background of the ellipsis, plus and minus faces; returns the rectangle left for the
 // symbol.
-TRect DrawSymbolBackground(HDC DC, const TRect& ARect, bool Pressed, bool Flat) {
+TRect DrawSymbolBackground(HDC DC, const TRect& ARect, bool Pressed, bool Active, bool Flat, bool Enabled) {
   TRect r = ARect;
+  TThemeDataEh theme(Flat ? "ToolBar" : "Button");
+  if (theme.Handle()) {
+    DrawThemeBackground(theme.Handle(), DC, 1, ThemeStateEh(Pressed, Active, Enabled), r, nullptr);
+    InflateRect(r, Flat ? -1 : -2, Flat ? -1 : -2);
+    return r;
+  }
   if (Flat) {
     FillSolid(DC, r, clBtnFace);
     InflateRect(r, -1, -1);
@@ -372,18 +398,28 @@ void CopyFace(HDC DC, const TRect& R, TBitmap* Face) {
 
 void DrawComboArrowButton(HDC DC, const TRect& ARect, bool Pressed, bool Active, bool Flat, bool Enabled) {
   TRect r = ARect;
+  TThemeDataEh theme("ComboBox");
+  if (theme.Handle()) {
+    DrawThemeBackground(theme.Handle(), DC, 1, ThemeStateEh(Pressed, Active, Enabled), r, nullptr);
+    return;
+  }
   DrawFrameControl(DC, r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | FrameControlState(Pressed, Flat, Enabled));
 }
 
 void DrawSpinHalfButton(HDC DC, const TRect& ARect, int DownHalf, bool Pressed, bool Active, bool Flat,
                         bool Enabled) {
   TRect r = ARect;
+  TThemeDataEh theme("Spin");
+  if (theme.Handle()) {
+    DrawThemeBackground(theme.Handle(), DC, DownHalf == 0 ? 1 : 2, ThemeStateEh(Pressed, Active, Enabled), r, nullptr);
+    return;
+  }
   UINT kind = DownHalf == 0 ? DFCS_SCROLLUP : DFCS_SCROLLDOWN;
   DrawFrameControl(DC, r, DFC_SCROLL, kind | FrameControlState(Pressed, Flat, Enabled));
 }
 
 void DrawDotsButton(HDC DC, const TRect& ARect, bool Pressed, bool Active, bool Flat, bool Enabled) {
-  TRect r = DrawSymbolBackground(DC, ARect, Pressed, Flat);
+  TRect r = DrawSymbolBackground(DC, ARect, Pressed, Active, Flat, Enabled);
   int w = r.Width(), h = r.Height();
   int dot = w > 7 ? 2 : 1;
   int gap = w < 12 ? 1 : 2;
@@ -399,7 +435,7 @@ void DrawDotsButton(HDC DC, const TRect& ARect, bool Pressed, bool Active, bool 
 }
 
 void DrawSignButton(HDC DC, const TRect& ARect, bool Plus, bool Pressed, bool Active, bool Flat, bool Enabled) {
-  TRect r = DrawSymbolBackground(DC, ARect, Pressed, Flat);
+  TRect r = DrawSymbolBackground(DC, ARect, Pressed, Active, Flat, Enabled);
   int w = r.Width(), h = r.Height();
   int s = std::min(w, h);
   int len = std::max(1, s * 4 / 7);
@@ -427,6 +463,12 @@ void DrawCheckFrame(HDC DC, const TRect& ARect, int CheckState, bool Active, boo
   else if (CheckState == 2) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
   if (!Enabled) state |= DFCS_INACTIVE;
   if (Pressed) state |= DFCS_PUSHED;
+  TThemeDataEh theme("Button");
+  if (theme.Handle()) {
+    // The check-box element: unchecked, checked or mixed, each normal or disabled.
+    DrawThemeBackground(theme.Handle(), DC, 3, CheckState * 4 + (Enabled ? 1 : 4), square, nullptr);
+    return;
+  }
   if (!Flat || IsThemeActive()) {
     DrawFrameControl(DC, square, DFC_BUTTON, state);
     return;
@@ -484,6 +526,7 @@ TButtonFaceKey ButtonFaceKey(int Width, int Height, TButtonFaceStyle FaceStyle, 
   key.Enabled = Enabled;
   key.DownHalf = DownHalf;
   key.CheckState = CheckState;
+  key.Themed = IsThemeActive() != 0;  // a face drawn classic is no face under a theme
   return key;
 }
 

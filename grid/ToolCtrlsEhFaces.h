@@ -15,6 +15,7 @@ struct TButtonFaceKey {
   bool Enabled = true;
   int DownHalf = 0;    // 0 the top half or the whole button, 1 the bottom half
   int CheckState = 0;  // 0 unchecked, 1 checked, 2 grayed
+  bool Themed = false;  // drawn with visual styles
   bool operator==(const TButtonFaceKey&) const = default;
 };
 

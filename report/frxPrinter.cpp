@@ -255,7 +255,11 @@ void TfrxPrinter::ApplyPrintSettings(int Paper, TPrinterOrientation Orientation,
   mode.dmOrientation = OrientationOf(Orientation);
   mode.dmCopies = short(Copies);
   if (BinOverride != -1) Bin = BinOverride;
-  if (Bin != DMBIN_AUTO) mode.dmDefaultSource = short(Bin);
+  // Automatic selection is the printer's own source, not the last page's: a report whose
+  // first page asks for a tray and whose other pages ask for nothing takes those from where
+  // the printer would.
+  if (FOwnSource == -1) FOwnSource = FMode.dmDefaultSource;
+  mode.dmDefaultSource = Bin != DMBIN_AUTO ? short(Bin) : FOwnSource;
   if (Duplex == 4) mode.dmDuplex = DMDUP_SIMPLEX;
   else if (Duplex != 1) mode.dmDuplex = short(Duplex);
   FMode = mode;
@@ -301,6 +305,7 @@ void TfrxPrinter::EndDeviceJob(bool Abort) {
   TPrintDevice* device = std::exchange(FJobDevice, nullptr);
   JobRunning = false;
   BinOverride = -1;
+  if (FOwnSource != -1) FMode.dmDefaultSource = std::exchange(FOwnSource, short(-1));
   TScopeExit done([this] {
     FFileDevice.reset();
     RecreateContext();

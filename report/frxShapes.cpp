@@ -218,7 +218,16 @@ int TfrxPictureView::LoadPictureFromStream(TStream* Stream) {
     return frxInvalidArgument;
   }
   FPicture->SetGraphic(graphic.get());
+  ReportPlayError();
   return 0;
+}
+
+void TfrxPictureView::ReportPlayError() {
+  auto* metafile = dynamic_cast<TForeignMetafile*>(FPicture->Graphic());
+  if (!metafile) return;
+  String why = metafile->PlayError();
+  if (why.empty()) return;
+  if (TfrxReport* r = FindParentReport()) r->Errors()->Add(Name() + ": " + why);
 }
 
 void TfrxPictureView::LoadFromFile(const String& FileName) { FPicture->LoadFromFile(FileName); }
@@ -250,6 +259,7 @@ void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended Sc
   PaintBackground();
   TRect r{PixelLeft(), PixelTop(), PixelRight(), PixelBottom()};
   TGraphic* g = FPicture->Graphic();
+  ReportPlayError();
   bool has = g && !g->Empty() && g->Width() > 0 && g->Height() > 0;
   if (has && FStretched) {
     if (FKeepAspectRatio) {

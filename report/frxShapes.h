@@ -104,6 +104,8 @@ public:
 private:
   void PictureChangedEvent(TObject* Sender);
   void ApplyAutoSize();
+  // A metafile whose records cannot be played is drawn crossed; the report's errors say why.
+  void ReportPlayError();
   bool FAutoSize = false;
   bool FCenter = false;
   bool FKeepAspectRatio = true;

@@ -228,7 +228,8 @@ void StretchBitmapHalftone(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) 
 
 void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
-  if (Graphic->ClassName() == "TMetafile") {
+  // Metafiles, recorded or from outside, are played into the rectangle at its resolution.
+  if (Graphic->ClassName() == "TMetafile" || Graphic->ClassName() == "TForeignMetafile") {
     Canvas->StretchDraw(Rect, Graphic);
     return;
   }

@@ -1,6 +1,7 @@
 // The workbook reader: the format is told by the first bytes, each format fills one cell map.
-#include "core/Spreadsheet.h"
+#include "core/SpreadsheetBiff_p.h"
 
+#include "core/CellFormat.h"
 #include "core/DateUtils.h"
 #include "core/FloatFormat.h"
 #include "core/FormatSettings.h"
@@ -9,35 +10,22 @@
 
 #include <QByteArray>
 #include <QXmlStreamReader>
-#include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-enum class TCellKind : std::uint8_t { Number, Text, Boolean, Date, Error };
-
-struct TCell {
-  TCellKind Kind = TCellKind::Text;
-  double Number = 0;  // numbers, dates (day count) and Booleans (0/1)
-  String Text;        // texts and error codes
-};
-
-// A part of a zipped workbook larger than this, or packed tighter, is refused: a few bytes
-// must not unpack into gigabytes.
-constexpr std::uint64_t kMaxPartSize = std::uint64_t(256) << 20;
+// A zipped part packed tighter than this is refused; parts smaller than the floor may pack as
+// tightly as they like.
 constexpr std::uint64_t kMaxPackRatio = 200;
-// Parts smaller than this may pack as tightly as they like.
 constexpr std::uint64_t kRatioFloor = std::uint64_t(1) << 20;
 
 // Numbers in the file's XML are written with a point whatever the user's settings.
@@ -47,175 +35,21 @@ std::uint64_t CellKey(int Row, int Col) { return (std::uint64_t(Row) << 16) | st
 
 }  // namespace
 
-struct TSpreadsheet::TImpl {
-  String FileName;
-  std::unordered_map<std::uint64_t, TCell> Cells;
-  int Rows = 0, Cols = 0;
-
-  [[noreturn]] void Fail(const String& Reason) const {
-    throw ESpreadsheetError("无法读取电子表格文件 \"" + FileName + "\": " + Reason);
-  }
-  void Put(int Row, int Col, TCell Cell) {
-    if (Row < 1 || Col < 1 || Row > MaxRows || Col > MaxColumns) Fail("单元格超出工作表范围");
-    if (Cell.Kind == TCellKind::Text && Cell.Text.empty()) return;  // an empty text is no value
-    if (Row > Rows) Rows = Row;
-    if (Col > Cols) Cols = Col;
-    Cells[CellKey(Row, Col)] = std::move(Cell);
-  }
-
-  void ReadCompound();
-  void ReadRecords(const String& Bytes);
-  void ReadZipped();
-};
-
-// ---------------------------------------------------------------- compound document (.xls)
-
-namespace {
-
-// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS" as a day count.
-bool ParseStamp(const char* Text, int Type, double& Value) {
-  int y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0;
-  bool ok = false;
-  if (Type == FREEXL_CELL_DATE) ok = std::sscanf(Text, "%d-%d-%d", &y, &mo, &d) == 3;
-  else if (Type == FREEXL_CELL_DATETIME) ok = std::sscanf(Text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6;
-  else ok = std::sscanf(Text, "%d:%d:%d", &h, &mi, &s) == 3;
-  TDateTime date = 0, time = 0;
-  if (!ok || !TryEncodeDate(Word(y), Word(mo), Word(d), date) || !TryEncodeTime(Word(h), Word(mi), Word(s), 0, time))
-    return false;
-  Value = date + time;
-  return true;
+void TSpreadsheet::TImpl::Fail(const String& Reason) const {
+  throw ESpreadsheetError("无法读取电子表格文件 \"" + FileName + "\": " + Reason);
 }
 
-}  // namespace
-
-void TSpreadsheet::TImpl::ReadCompound() {
-  const void* handle = nullptr;
-  if (freexl_open(FileName.c_str(), &handle) != FREEXL_OK) {
-    if (handle) freexl_close(handle);
-    Fail("工作簿不完整或已损坏");
-  }
-  struct TClose {
-    const void* H;
-    ~TClose() { freexl_close(H); }
-  } close{handle};
-  unsigned int password = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) Fail("工作簿有密码保护");
-  if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) Fail("工作簿中没有工作表");
-  unsigned int rows = 0;
-  unsigned short cols = 0;
-  if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) Fail("工作簿不完整或已损坏");
-  if (rows > unsigned(MaxRows) || cols > unsigned(MaxColumns)) Fail("单元格超出工作表范围");
-  for (unsigned int r = 0; r < rows; ++r)
-    for (unsigned short c = 0; c < cols; ++c) {
-      FreeXL_CellValue v;
-      if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) Fail("工作簿不完整或已损坏");
-      TCell cell;
-      switch (v.type) {
-        case FREEXL_CELL_INT:
-          cell.Kind = TCellKind::Number;
-          cell.Number = v.value.int_value;
-          break;
-        case FREEXL_CELL_DOUBLE:
-          cell.Kind = TCellKind::Number;
-          cell.Number = v.value.double_value;
-          break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-          cell.Text = v.value.text_value ? v.value.text_value : "";
-          break;
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-          cell.Kind = TCellKind::Date;
-          if (!ParseStamp(v.value.text_value, v.type, cell.Number)) Fail("日期无效");
-          break;
-        default:
-          continue;
-      }
-      Put(int(r) + 1, int(c) + 1, std::move(cell));
-    }
+void TSpreadsheet::TImpl::Put(int Row, int Col, TCell Cell) {
+  if (Row < 1 || Col < 1 || Row > MaxRows || Col > MaxColumns) Fail("单元格超出工作表范围");
+  if (Cell.Kind == TCellKind::Text && Cell.Text.empty()) return;  // an empty text is no value
+  if (Row > Rows) Rows = Row;
+  if (Col > Cols) Cols = Col;
+  Cells[CellKey(Row, Col)] = std::move(Cell);
 }
 
-// ---------------------------------------------------------------- the grid export's record stream
-
-namespace {
-
-Word LE16(const unsigned char* p) { return Word(p[0] | (p[1] << 8)); }
-std::uint32_t LE32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-double DecodeRK(std::uint32_t RK) {
-  double v;
-  if (RK & 2) {
-    v = double(std::int32_t(RK) >> 2);
-  } else {
-    std::uint64_t bits = std::uint64_t(RK & 0xFFFFFFFCu) << 32;
-    std::memcpy(&v, &bits, 8);
-  }
-  return (RK & 1) ? v / 100 : v;
-}
-
-String CodePageText(std::string_view Bytes, Word CodePage) {
-  if (CodePage == 936) return GbkToUtf8(Bytes);
-  if (CodePage == 65001) return String(Bytes);
-  String name = CodePage == 1200 ? String("UTF-16LE") : "CP" + IntToStr(CodePage);
-  try {
-    return ConvertEncoding(Bytes, name.c_str(), "UTF-8");
-  } catch (const Exception&) {
-    return GbkToUtf8(Bytes);
-  }
-}
-
-}  // namespace
-
-void TSpreadsheet::TImpl::ReadRecords(const String& Bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-  const std::size_t size = Bytes.size();
-  Word codePage = 1252;
-  bool ended = false;
-  for (std::size_t at = 0; at < size && !ended;) {
-    if (size - at < 4) Fail("工作簿不完整");
-    const Word type = LE16(p + at), length = LE16(p + at + 2);
-    if (size - at - 4 < length) Fail("工作簿不完整");
-    const unsigned char* body = p + at + 4;
-    at += 4 + std::size_t(length);
-    auto cellAt = [&](TCell cell) { Put(LE16(body) + 1, LE16(body + 2) + 1, std::move(cell)); };
-    switch (type) {
-      case 0x0042:  // CODEPAGE
-        if (length >= 2) codePage = LE16(body);
-        break;
-      case 0x0204: {  // LABEL
-        if (length < 8 || std::size_t(LE16(body + 6)) + 8 > length) Fail("工作簿不完整");
-        TCell cell;
-        cell.Text = CodePageText(std::string_view(reinterpret_cast<const char*>(body + 8), LE16(body + 6)), codePage);
-        cellAt(std::move(cell));
-        break;
-      }
-      case 0x0203: {  // NUMBER
-        if (length < 14) Fail("工作簿不完整");
-        TCell cell;
-        cell.Kind = TCellKind::Number;
-        std::memcpy(&cell.Number, body + 6, 8);
-        cellAt(std::move(cell));
-        break;
-      }
-      case 0x027E: {  // RK
-        if (length < 10) Fail("工作簿不完整");
-        TCell cell;
-        cell.Kind = TCellKind::Number;
-        cell.Number = DecodeRK(LE32(body + 6));
-        cellAt(std::move(cell));
-        break;
-      }
-      case 0x000A:  // EOF
-        ended = true;
-        break;
-      default:  // BOF, BLANK and whatever else carries no value
-        break;
-    }
-  }
-  if (!ended) Fail("工作簿不完整");
+const String& TSpreadsheet::TImpl::FormatOf(int Style) const {
+  static const String general;
+  return Style >= 0 && std::size_t(Style) < Formats.size() ? Formats[std::size_t(Style)] : general;
 }
 
 // ---------------------------------------------------------------- zipped XML workbook (.xlsx)
@@ -226,48 +60,6 @@ struct TZipCloser {
   zip_t* Z;
   ~TZipCloser() { zip_discard(Z); }
 };
-
-// Number formats that show a date and whether they show a time of day.
-struct TDateStyle {
-  bool Date = false;
-  bool Time = false;
-};
-
-TDateStyle BuiltinStyle(int Id) {
-  if ((Id >= 14 && Id <= 17) || (Id >= 27 && Id <= 36) || (Id >= 50 && Id <= 58)) return {true, false};
-  if (Id == 22) return {true, true};
-  if ((Id >= 18 && Id <= 21) || (Id >= 45 && Id <= 47)) return {true, true};
-  return {};
-}
-
-// A format code shows a date when a date or time letter stands outside quotes, escapes and
-// bracketed parts ("[Red]", "[$-804]"); "[h]" durations count as time.
-TDateStyle CodeStyle(const String& Code) {
-  TDateStyle s;
-  bool quoted = false;
-  for (std::size_t i = 0; i < Code.size(); ++i) {
-    char c = Code[i];
-    if (quoted) {
-      quoted = c != '"';
-      continue;
-    }
-    if (c == '"') quoted = true;
-    else if (c == '\\' || c == '_' || c == '*') ++i;
-    else if (c == '[') {
-      std::size_t end = Code.find(']', i);
-      String inside = LowerCase(Code.substr(i + 1, end == String::npos ? String::npos : end - i - 1));
-      if (inside == "h" || inside == "hh" || inside == "m" || inside == "mm" || inside == "s" || inside == "ss")
-        s.Date = s.Time = true;
-      if (end == String::npos) break;
-      i = end;
-    } else {
-      char l = char(std::tolower(static_cast<unsigned char>(c)));
-      if (l == 'y' || l == 'd') s.Date = true;
-      else if (l == 'h' || l == 's') s.Date = s.Time = true;
-    }
-  }
-  return s;
-}
 
 String AttributeText(const QXmlStreamReader& X, const char* Name) {
   return X.attributes().value(QLatin1String(Name)).toString().toStdString();
@@ -325,7 +117,7 @@ void TSpreadsheet::TImpl::ReadZipped() {
       if (Required) Fail("缺少部件 " + Name);
       return QByteArray();
     }
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize) Fail("部件 " + Name + " 过大");
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxWorkbookPart) Fail("部件 " + Name + " 过大");
     if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > kRatioFloor && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxPackRatio)
       Fail("部件 " + Name + " 的压缩比异常");
     zip_file_t* f = zip_fopen(z, Name.c_str(), ZIP_FL_NOCASE);
@@ -343,12 +135,19 @@ void TSpreadsheet::TImpl::ReadZipped() {
 
   // The first sheet: the workbook names it, its relations give its part.
   String sheetId;
+  bool date1904 = false;
   {
     QXmlStreamReader x(part("xl/workbook.xml", true));
-    while (!x.atEnd() && sheetId.empty())
-      if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet"))
+    while (!x.atEnd() && sheetId.empty()) {
+      if (x.readNext() != QXmlStreamReader::StartElement) continue;
+      if (x.name() == QLatin1String("workbookPr")) {
+        String v = LowerCase(AttributeText(x, "date1904"));
+        date1904 = v == "1" || v == "true";
+      } else if (x.name() == QLatin1String("sheet")) {
         for (const QXmlStreamAttribute& a : x.attributes())
           if (a.name() == QLatin1String("id")) sheetId = a.value().toString().toStdString();
+      }
+    }
     checked(x, "xl/workbook.xml");
   }
   if (sheetId.empty()) Fail("工作簿中没有工作表");
@@ -375,8 +174,8 @@ void TSpreadsheet::TImpl::ReadZipped() {
     if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError) checked(x, stringsPart);
   }
 
-  // The date style of each cell format (the style index of a cell).
-  std::vector<TDateStyle> styles;
+  // The number format of each cell style (the style index of a cell).
+  std::vector<bool> isDate;
   {
     std::map<int, String> codes;
     QXmlStreamReader x(part(stylesPart, false));
@@ -390,7 +189,8 @@ void TSpreadsheet::TImpl::ReadZipped() {
         else if (inXfs && x.name() == QLatin1String("xf")) {
           int id = StrToIntDef(AttributeText(x, "numFmtId"), 0);
           auto code = codes.find(id);
-          styles.push_back(code != codes.end() ? CodeStyle(code->second) : BuiltinStyle(id));
+          Formats.push_back(code != codes.end() ? code->second : BuiltinFormatCode(id));
+          isDate.push_back(IsDateFormatCode(Formats.back()));
         }
       } else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("cellXfs")) {
         inXfs = false;
@@ -447,10 +247,11 @@ void TSpreadsheet::TImpl::ReadZipped() {
     } else {
       Extended v = 0;
       if (!TryStrToFloat(value, v, kInvariant)) Fail("数值 " + value + " 无效");
-      bool date = style >= 0 && std::size_t(style) < styles.size() && styles[std::size_t(style)].Date;
+      bool date = style >= 0 && std::size_t(style) < isDate.size() && isDate[std::size_t(style)];
       cell.Kind = date ? TCellKind::Date : TCellKind::Number;
-      cell.Number = static_cast<double>(v);
+      cell.Number = static_cast<double>(v) + (date && date1904 ? 1462 : 0);
     }
+    cell.Format = style;
     Put(r, c, std::move(cell));
   }
   checked(x, sheetPart);
@@ -467,8 +268,11 @@ TSpreadsheet::TSpreadsheet(const String& FileName) : FImpl(std::make_unique<TImp
   const std::streamsize got = in.gcount();
   static const unsigned char kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got == 8 && std::memcmp(head, kCompound, 8) == 0) {
-    in.close();
-    FImpl->ReadCompound();
+    in.seekg(0, std::ios::end);
+    if (std::uint64_t(in.tellg()) > kMaxWorkbookPart * 2) FImpl->Fail("工作簿过大");
+    in.seekg(0);
+    String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReadCompoundWorkbook(*FImpl, bytes);
   } else if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
     in.close();
     FImpl->ReadZipped();
@@ -476,7 +280,7 @@ TSpreadsheet::TSpreadsheet(const String& FileName) : FImpl(std::make_unique<TImp
              (head[1] == 0x08 || head[1] == 0x02 || head[1] == 0x04 || head[1] == 0x00)) {
     in.seekg(0);
     String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FImpl->ReadRecords(bytes);
+    ReadRecordStream(*FImpl, bytes);
   } else {
     FImpl->Fail("不是可识别的工作簿");
   }
@@ -507,16 +311,13 @@ String TSpreadsheet::Text(int Row, int Col) const {
   auto it = FImpl->Cells.find(CellKey(Row, Col));
   if (Row < 1 || Col < 1 || it == FImpl->Cells.end()) return String();
   const TCell& c = it->second;
+  const String& code = FImpl->FormatOf(c.Format);
   switch (c.Kind) {
-    case TCellKind::Number: return FloatToStr(c.Number);
+    case TCellKind::Number: return FormatCellNumber(code, c.Number);
     case TCellKind::Boolean: return c.Number != 0 ? "TRUE" : "FALSE";
-    case TCellKind::Date: {
-      String text = FormatDateTime(FormatSettings().ShortDateFormat, c.Number);
-      if (c.Number != std::floor(c.Number)) text += FormatDateTime(" hh:nn:ss", c.Number);
-      return text;
-    }
-    case TCellKind::Error:
-    case TCellKind::Text: break;
+    case TCellKind::Date: return FormatCellNumber(code, c.Number);
+    case TCellKind::Text: return code.empty() ? c.Text : FormatCellText(code, c.Text);
+    case TCellKind::Error: break;
   }
   return c.Text;
 }

@@ -6,13 +6,15 @@
 // so memory follows them, not the range.
 //
 // Each cell has its typed Value (a number, a text, a Boolean, a date or an error code) and the
-// Text a user sees: texts as stored, numbers in the general format, date-formatted cells in
-// the short-date format with " hh:nn:ss" for a time of day, TRUE/FALSE, the error's code.
-// Number patterns (thousands separators, fixed decimals) are not reproduced.
+// Text a user sees: numbers and dates through the number format of the cell's style as the
+// spreadsheet shows them (core/CellFormat.h: leading zeros, thousands, decimals, percent,
+// fractions, dates and times; General for cells without one), texts as stored (or through a
+// text section), TRUE/FALSE, the error's code.
 //
-// A file that cannot be read raises ESpreadsheetError naming the file: unknown or truncated
-// bytes, a zipped part above 256 MiB or packed beyond 1:200, a cell beyond 1,048,576 rows or
-// 16,384 columns.
+// A file that cannot be read raises ESpreadsheetError naming the file: unknown, truncated or
+// inconsistent bytes (every length, count and index is checked against the bytes there are),
+// a zipped part or workbook stream above 256 MiB, a part packed beyond 1:200, a cell beyond
+// 1,048,576 rows or 16,384 columns, an encrypted workbook.
 // Declares ESpreadsheetError and TSpreadsheet.
 #include "core/Variant.h"
 

@@ -84,7 +84,12 @@ namespace {
 
 constexpr Int64 kMaxCurrencyUnits = Currency::kMaxUnits;
 
-enum class Kind { Empty, Null, Ordinal, Float, Curr, Date, Str, Object, Error, Array, Bad };
+enum class Kind { Empty, Null, Ordinal, Float, Curr, Date, Str, Object, Error, Array, Custom, Bad };
+
+std::vector<const TCustomVariantType*>& CustomTypes() {
+  static std::vector<const TCustomVariantType*> types;
+  return types;
+}
 
 Kind KindOf(TVarType t) {
   if (t & varArray) return Kind::Array;
@@ -100,8 +105,21 @@ Kind KindOf(TVarType t) {
     case varOleStr: case varString: return Kind::Str;
     case varDispatch: case varUnknown: return Kind::Object;
     case varError: return Kind::Error;
-    default: return Kind::Bad;
+    default: return FindCustomVariantType(t) ? Kind::Custom : Kind::Bad;
   }
+}
+
+const TCustomVariantType& CustomOf(const Variant& v) {
+  const TCustomVariantType* type = FindCustomVariantType(v.VType());
+  assert(type);
+  return *type;
+}
+
+// A value of a custom type as the type converts it; any other value as it is.
+Variant CustomCast(const Variant& v, TVarType target) { return CustomOf(v).CastTo(v, target); }
+Variant Plain(const Variant& v) {
+  if (KindOf(v.VType()) != Kind::Custom) return v;
+  return CustomOf(v).ToPlain(v);
 }
 
 bool IsWide(TVarType t) { return t == varInt64 || t == varLongWord; }
@@ -166,6 +184,7 @@ Int64 ToInt64(const Variant& v, TVarType target) {
     case Kind::Float: return FloatToInt(t == varSingle ? VA::S(v) : VA::D(v), t, target);
     case Kind::Date: return FloatToInt(VA::D(v), t, target);
     case Kind::Curr: return RoundDivScale(VA::I(v));
+    case Kind::Custom: return ToInt64(CustomCast(v, varInt64), target);
     case Kind::Str: {
       const String& s = VA::Str(v);
       Int64 i;
@@ -202,6 +221,7 @@ double ToDouble(const Variant& v, TVarType target) {
     case Kind::Date: return VA::D(v);
     case Kind::Curr: return Currency::FromRaw(VA::I(v)).ToDouble();
     case Kind::Str: return StrToDouble(VA::Str(v), t, target);
+    case Kind::Custom: return ToDouble(CustomCast(v, varDouble), target);
     default: CastError(t, target);
   }
 }
@@ -233,6 +253,7 @@ Int64 ToCurrencyRaw(const Variant& v) {
     case Kind::Float: return FloatToCurrencyRaw(t == varSingle ? VA::S(v) : VA::D(v), t);
     case Kind::Date: return FloatToCurrencyRaw(VA::D(v), t);
     case Kind::Curr: return VA::I(v);
+    case Kind::Custom: return ToCurrencyRaw(CustomCast(v, varCurrency));
     case Kind::Str: {
       const String& s = VA::Str(v);
       Currency c;
@@ -249,6 +270,7 @@ Int64 ToCurrencyRaw(const Variant& v) {
 
 TDateTime ToDate(const Variant& v) {
   TVarType t = v.VType();
+  if (KindOf(t) == Kind::Custom) return ToDate(CustomCast(v, varDate));
   if (KindOf(t) != Kind::Str) return ToDouble(v, varDate);
   const String& s = VA::Str(v);
   TDateTime dt;
@@ -265,6 +287,7 @@ bool ToBool(const Variant& v) {
     case Kind::Ordinal: case Kind::Curr: return VA::I(v) != 0;
     case Kind::Float: return (t == varSingle ? VA::S(v) : VA::D(v)) != 0.0;
     case Kind::Date: return VA::D(v) != 0.0;
+    case Kind::Custom: return ToBool(CustomCast(v, varBoolean));
     case Kind::Str: {
       const String& s = VA::Str(v);
       bool b;
@@ -288,6 +311,7 @@ String ToStr(const Variant& v, TVarType target) {
     case Kind::Date: return DateTimeToStr(VA::D(v));
     case Kind::Curr: return CurrToStr(Currency::FromRaw(VA::I(v)));
     case Kind::Str: return VA::Str(v);
+    case Kind::Custom: return ToStr(CustomCast(v, varString), target);
     default: CastError(t, target);
   }
 }
@@ -363,6 +387,7 @@ Variant CurrArith(ArithOp op, const Variant& a, const Variant& b) {
 }
 
 Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
+  if (KindOf(a.VType()) == Kind::Custom || KindOf(b.VType()) == Kind::Custom) return Arith(op, Plain(a), Plain(b));
   CheckOperand(a, varDouble);
   CheckOperand(b, varDouble);
   TVarType ta = a.VType(), tb = b.VType();
@@ -393,6 +418,7 @@ Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
 enum class IntOp { Div, Mod, And, Or, Xor, Shl, Shr };
 
 Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
+  if (KindOf(a.VType()) == Kind::Custom || KindOf(b.VType()) == Kind::Custom) return IntegerOp(op, Plain(a), Plain(b));
   CheckOperand(a, varInteger);
   CheckOperand(b, varInteger);
   TVarType ta = a.VType(), tb = b.VType();
@@ -488,6 +514,8 @@ TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
     if (ka == kb) return vrEqual;
     return ka == Kind::Null ? vrLessThan : vrGreaterThan;
   }
+  if (ka == Kind::Custom) return CustomOf(a).Compare(a, b);
+  if (kb == Kind::Custom) return CustomOf(b).Compare(a, b);
   auto special = [](Kind k) { return k == Kind::Object || k == Kind::Error || k == Kind::Bad; };
   if (special(ka) || special(kb)) return CompareIdentities(a, b, ordered);
   if (ka == Kind::Empty && kb == Kind::Empty) return vrEqual;
@@ -701,6 +729,7 @@ String VarTypeAsText(TVarType t) {
   String text;
   for (const Name& n : names)
     if (n.Type == base) text = n.Text;
+  if (const TCustomVariantType* custom = FindCustomVariantType(base)) text = custom->Name();
   if (text.empty()) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "$%.4X", static_cast<unsigned>(base));
@@ -748,6 +777,10 @@ Variant VarAsType(const Variant& v, TVarType t) {
     return ConvertArray(v, t & varTypeMask);
   }
   if (VarIsArray(v) && t != varEmpty && t != varNull) CastError(from, t);
+  if (const TCustomVariantType* custom = FindCustomVariantType(t)) {
+    if (VarIsNull(v)) CastError(from, t);
+    return custom->CastFrom(v);
+  }
   switch (t) {
     case varEmpty: return Variant();
     case varNull: return Null();
@@ -824,6 +857,7 @@ Variant VarShl(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shl
 Variant VarShr(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shr, a, b); }
 
 Variant VarNot(const Variant& a) {
+  if (KindOf(a.VType()) == Kind::Custom) return VarNot(Plain(a));
   CheckOperand(a, varInteger);
   TVarType t = a.VType();
   switch (KindOf(t)) {
@@ -837,6 +871,7 @@ Variant VarNot(const Variant& a) {
 }
 
 Variant VarNeg(const Variant& a) {
+  if (KindOf(a.VType()) == Kind::Custom) return VarNeg(Plain(a));
   CheckOperand(a, varDouble);
   TVarType t = a.VType();
   constexpr Int64 minInt64 = std::numeric_limits<Int64>::min();
@@ -908,4 +943,31 @@ void VarArrayRedim(Variant& v, int highBound) {
   VarArrayData& data = VA::MutableArr(v);
   ResizeItems(data, slice * count);
   data.Bounds.back().ElementCount = static_cast<int>(count);
+}
+
+// ---------------------------------------------------------------------------------------
+// Custom variant types
+
+TCustomVariantType::TCustomVariantType(TVarType Code, String Name) : FCode(Code), FName(std::move(Name)) {
+  assert(Code >= varFirstCustom && Code <= varTypeMask && !FindCustomVariantType(Code));
+  CustomTypes().push_back(this);
+}
+
+TCustomVariantType::~TCustomVariantType() { std::erase(CustomTypes(), this); }
+
+Variant TCustomVariantType::CastTo(const Variant& Source, TVarType Target) const {
+  return VarAsType(ToPlain(Source), Target);
+}
+
+Variant TCustomVariantType::Make(std::shared_ptr<const void> Data) const {
+  return VA::MakeRef(FCode, std::const_pointer_cast<void>(std::move(Data)));
+}
+
+const void* TCustomVariantType::DataOf(const Variant& V) { return VA::Ref(V).get(); }
+
+const TCustomVariantType* FindCustomVariantType(TVarType Code) {
+  if (Code < varFirstCustom) return nullptr;
+  for (const TCustomVariantType* t : CustomTypes())
+    if (t->VarType() == Code) return t;
+  return nullptr;
 }

@@ -3,7 +3,7 @@
 // floats, currency, dates, Booleans, strings, automation objects, error codes and arrays
 // with bounds per dimension. Scalars are copied by value; strings are shared and never
 // changed in place; arrays are shared until one copy writes an element (copy on write).
-// Declares TVarArrayBound.
+// Declares TVarArrayBound and TCustomVariantType.
 #include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/System.h"
@@ -131,6 +131,46 @@ private:
   Scalar FData{0};
   std::shared_ptr<void> FRef;  // the string, the array or the object
 };
+
+// A kind of value the platform's variants carry beside their own (decimal numbers, SQL time
+// stamps). Its variant type code lies from varFirstCustom on; the type converts its values to
+// and from the built-in kinds and orders them, and everything the variant functions do with a
+// value of it (texts, conversions, comparison, arithmetic) goes through those operations. A
+// type registers itself when constructed and lives for the rest of the process.
+constexpr TVarType varFirstCustom = 0x010F;
+
+class TCustomVariantType {
+public:
+  TCustomVariantType(TVarType Code, String Name);
+  virtual ~TCustomVariantType();
+  TCustomVariantType(const TCustomVariantType&) = delete;
+  TCustomVariantType& operator=(const TCustomVariantType&) = delete;
+  TVarType VarType() const { return FCode; }
+  const String& Name() const { return FName; }
+
+  // The built-in kind the values stand for in arithmetic (varDouble for decimals, varDate for
+  // time stamps) and the conversion to it.
+  virtual TVarType PlainType() const = 0;
+  virtual Variant ToPlain(const Variant& Source) const = 0;
+  // Source (a value of this type) as a built-in type; by default through the plain kind.
+  virtual Variant CastTo(const Variant& Source, TVarType Target) const;
+  // A value of this type made from any other variant; EVariantTypeCastError when it cannot be.
+  virtual Variant CastFrom(const Variant& Source) const = 0;
+  // Orders A and B, at least one of them of this type (the other is converted first).
+  virtual TVariantRelationship Compare(const Variant& A, const Variant& B) const = 0;
+
+protected:
+  // A variant of this type sharing Data, and the data a variant of this type holds.
+  Variant Make(std::shared_ptr<const void> Data) const;
+  static const void* DataOf(const Variant& V);
+
+private:
+  TVarType FCode;
+  String FName;
+};
+
+// nullptr for a code no custom type has.
+const TCustomVariantType* FindCustomVariantType(TVarType Code);
 
 // Constructors of the special values.
 Variant Null();

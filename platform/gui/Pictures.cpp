@@ -1,6 +1,7 @@
 // Pictures: the graphic base, bitmaps (BMP files, pixel rows, transparent drawing), icons,
-// foreign metafiles kept as bytes, and TPicture choosing the class by extension or content.
+// foreign metafiles played, and TPicture choosing the class by extension or content.
 #include "gui/Pictures.h"
+#include "gui/MetafilePlayer_p.h"
 
 #include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
@@ -581,6 +582,7 @@ void TForeignMetafile::Assign(TPersistent* Source) {
     FEnhanced = m->FEnhanced;
     FWidth = m->FWidth;
     FHeight = m->FHeight;
+    FPlayer = m->FPlayer;
     Changed(this);
     return;
   }
@@ -609,17 +611,37 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
     throw EInvalidGraphic(SInvalidMetafile);
   }
   FData = std::move(data);
+  FPlayer.reset();
+  if (FWidth <= 0 || FHeight <= 0) {
+    // A metafile without a header size takes its drawing's.
+    QSize natural = Player()->NaturalSize();
+    FWidth = natural.width();
+    FHeight = natural.height();
+  }
   Changed(this);
 }
+
+TMetafilePlayer* TForeignMetafile::Player() const {
+  if (!FPlayer) FPlayer = std::make_shared<TMetafilePlayer>(FData, FEnhanced);
+  return FPlayer.get();
+}
+
+String TForeignMetafile::PlayError() const { return FData.empty() ? String() : Player()->Error(); }
 
 void TForeignMetafile::SaveToStream(TStream* Stream) {
   if (!FData.empty()) Stream->WriteBuffer(FData.data(), Int64(FData.size()));
 }
 
 void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
-  if (!Canvas || IsRectEmpty(Rect)) return;
-  // A placeholder: the picture's frame crossed from corner to corner.
+  if (!Canvas || IsRectEmpty(Rect) || FData.empty()) return;
   HDC dc = Canvas->Handle();
+  if (Player()->Playable()) {
+    // Rendered at the size the rectangle has on the device, so paper and PDF get its detail.
+    QRect device = dc->ToDevice(Rect);
+    DrawQImage(dc, Rect, Player()->Image(device.size()), true);
+    return;
+  }
+  // Records that cannot be played: the picture's frame crossed from corner to corner.
   int saved = SaveDC(dc);
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   SelectObject(dc, pen);

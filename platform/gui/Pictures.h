@@ -1,6 +1,6 @@
 #pragma once
 // Pictures: TGraphic, the base of every picture class, TBitmap (32-bit pixel rows), TIcon,
-// TForeignMetafile (a metafile from outside kept as bytes) and TPicture, which holds a
+// TForeignMetafile (a metafile from outside, played) and TPicture, which holds a
 // graphic of whatever class its file or stream turns out to be (JPEG pictures: Jpeg.h).
 #include "core/Classes.h"
 #include "core/Events.h"
@@ -11,7 +11,8 @@
 #include <memory>
 
 class TFiler;
-class TIconImage;  // private to platform/gui
+class TIconImage;       // private to platform/gui
+class TMetafilePlayer;  // private to platform/gui
 
 class TGraphic : public TPersistent {
   KELM_CLASS(TGraphic, TPersistent)
@@ -139,7 +140,11 @@ private:
   std::unique_ptr<TIconImage> FImage;
 };
 
-// drawn as a framed placeholder of its size.
+// A WMF or EMF from outside, kept as its bytes (so it streams back unchanged). Its size comes
+// from its header (the frame of an EMF, the box and units of a placeable WMF), else from its
+// drawing. It is played once, when first drawn or asked, and then drawn stretched into any
+// rectangle at the device's resolution; records that cannot be played draw the picture's
+// frame crossed from corner to corner, and PlayError says why.
 class TForeignMetafile : public TGraphic {
   KELM_CLASS(TForeignMetafile, TGraphic)
 public:
@@ -155,11 +160,15 @@ public:
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  // Why the records cannot be played; '' when they can (and for an empty metafile).
+  String PlayError() const;
 
 private:
+  TMetafilePlayer* Player() const;
   TBytes FData;
   bool FEnhanced = false;
   int FWidth = 0, FHeight = 0;
+  mutable std::shared_ptr<TMetafilePlayer> FPlayer;  // shared by copies of the same bytes
 };
 
 using TGraphicFactory = std::function<TGraphic*()>;

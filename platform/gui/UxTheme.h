@@ -1,9 +1,10 @@
 #pragma once
-// Visual styles: the functions the editor library draws themed parts with, answered by one
-// replaceable backend. The program runs classic: the default backend reports no active theme
-// and opens no theme data, so every caller takes its classic path. Tests install a backend
-// of their own (TTestThemeBackend, TestThemeBackend.h) to drive the themed paths and theme
-// changes.
+// Visual styles: the functions the editor library and the grid draw themed parts with,
+// answered by one replaceable backend. The classic backend (installed at start) reports no
+// active theme and opens no theme data, so every caller takes its classic path. The desktop
+// backend (StyleTheme.h) draws with the toolkit's style; the program installs it, so its
+// controls draw as the desktop does. Tests install a backend of their own (TTestThemeBackend,
+// TestThemeBackend.h) to drive the themed paths and theme changes.
 // Declares TThemeBackend, TClassicThemeBackend and TThemeBackendScope.
 #include "gui/GdiTypes.h"
 #include "gui/Messages.h"
@@ -66,6 +67,7 @@ TThemeBackend* ThemeBackend();
 // classic backend is installed at start.
 TThemeBackend* SetThemeBackend(TThemeBackend* Backend);
 TThemeBackend* ClassicThemeBackend();
+
 
 // Installs a backend for a scope and puts the previous one back at its end.
 class TThemeBackendScope {

@@ -260,15 +260,8 @@ public:
   }
 
   void BeginJob(const TPrintJob& Job) override {
-    FPrinter = std::make_unique<QPrinter>(FInfo, QPrinter::HighResolution);
-    Apply(*FPrinter, Job.Mode);
-    ApplySource(*FPrinter, Job.Mode.dmDefaultSource);
-    FPrinter->setDocName(ToQString(Job.Title));
-    if (!FPainter.begin(FPrinter.get())) {
-      FPrinter.reset();
-      throw EPrinter(Format(SCannotPrintOn, {Name()}));
-    }
-    FPages = 0;
+    FTitle = Job.Title;
+    Start(Job.Mode);
   }
 
   void AddPage(const TMetafile& Page) override {
@@ -276,9 +269,15 @@ public:
     ReplayMetafile(Page, FPainter, QTransform());
   }
 
-  // Paper and orientation go with each page; the toolkit sets no input slot per page, so the
-  // bin, duplex and copies stay those the job began with.
+  // Paper and orientation go with each page. The print system takes the input slot, duplex
+  // and copies once per job, so a sheet that needs others ends the running job and starts the
+  // next with its own settings (a job with no page yet is dropped instead).
   void AddSheet(const TMetafile& Page, const DEVMODE& Mode) override {
+    if (NeedsOwnJob(Mode)) {
+      if (FPages > 0) Finish();
+      else Discard();
+      Start(Mode);
+    }
     if (FPages++ > 0) {
       FPrinter->setPageLayout(QPageLayout(PageSizeOf(Mode), OrientationOf(Mode), FPrinter->pageLayout().margins()));
       FPrinter->newPage();
@@ -286,18 +285,9 @@ public:
     ReplayMetafile(Page, FPainter, QTransform());
   }
 
-  void EndJob() override {
-    bool ok = FPainter.end();
-    bool failed = FPrinter->printerState() == QPrinter::Error;
-    FPrinter.reset();
-    if (!ok || failed) throw EPrinter(Format(SPrintingFailed, {Name()}));
-  }
+  void EndJob() override { Finish(); }
 
-  void AbortJob() override {
-    if (FPrinter) FPrinter->abort();
-    if (FPainter.isActive()) FPainter.end();
-    FPrinter.reset();
-  }
+  void AbortJob() override { Discard(); }
 
 private:
   static void Apply(QPrinter& p, const DEVMODE& m) {
@@ -323,9 +313,42 @@ private:
       }
   }
 
+  void Start(const DEVMODE& Mode) {
+    FPrinter = std::make_unique<QPrinter>(FInfo, QPrinter::HighResolution);
+    Apply(*FPrinter, Mode);
+    ApplySource(*FPrinter, Mode.dmDefaultSource);
+    FPrinter->setDocName(ToQString(FTitle));
+    if (!FPainter.begin(FPrinter.get())) {
+      FPrinter.reset();
+      throw EPrinter(Format(SCannotPrintOn, {Name()}));
+    }
+    FMode = Mode;
+    FPages = 0;
+  }
+
+  void Finish() {
+    bool ok = FPainter.end();
+    bool failed = FPrinter->printerState() == QPrinter::Error;
+    FPrinter.reset();
+    if (!ok || failed) throw EPrinter(Format(SPrintingFailed, {Name()}));
+  }
+
+  void Discard() {
+    if (FPrinter) FPrinter->abort();
+    if (FPainter.isActive()) FPainter.end();
+    FPrinter.reset();
+  }
+
+  bool NeedsOwnJob(const DEVMODE& Mode) const {
+    return Mode.dmDefaultSource != FMode.dmDefaultSource || Mode.dmDuplex != FMode.dmDuplex ||
+           Mode.dmCopies != FMode.dmCopies || Mode.dmCollate != FMode.dmCollate;
+  }
+
   QPrinterInfo FInfo;
   std::unique_ptr<QPrinter> FPrinter;
   QPainter FPainter;
+  String FTitle;
+  DEVMODE FMode;  // the running job's
   int FPages = 0;
   mutable std::vector<TPrintBin> FBins;
   mutable bool FBinsRead = false;

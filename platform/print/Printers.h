@@ -94,8 +94,10 @@ public:
   virtual void BeginJob(const TPrintJob& Job) = 0;
   virtual void AddPage(const TMetafile& Page) = 0;
   // A page with a device mode of its own: paper and orientation may change from sheet to
-  // sheet within one job (bin, duplex and copies stay the job's). Devices that cannot change
-  // them print the page as AddPage does.
+  // sheet within one job. A system printer takes bin, duplex and copies per job: a sheet that
+  // needs others than the running job ends it and starts the next with its settings and the
+  // same title, so each sheet comes from the bin it asks for. Devices that cannot change
+  // anything print the page as AddPage does.
   virtual void AddSheet(const TMetafile& Page, const DEVMODE& Mode);
   virtual void EndJob() = 0;
   virtual void AbortJob() = 0;

@@ -2,6 +2,9 @@
 #include "editors/cxDataStorage.h"
 #include "editors/cxVariants.h"
 
+#include "core/DateUtils.h"
+#include "core/FMTBcd.h"
+#include "core/SqlTimSt.h"
 #include "core/Streams.h"
 #include "core/Variant.h"
 
@@ -22,17 +25,21 @@ struct TBuffer {
     return v;
   }
   TcxValueTypeClass Type;
-  alignas(8) Byte Bytes[16];
+  alignas(8) Byte Bytes[40];
 };
 
-TEST(ValueTypes, RegistryHoldsTheTwelveInStartOrderWithCaptions) {
-  const char* captions[] = {"String", "WideString", "Smallint", "Integer", "Word",     "Boolean",
-                            "Float",  "Currency",   "DateTime", "LargeInt", "Variant", "Object"};
-  ASSERT_EQ(ValueTypeRegistry().Count(), 12);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(ValueTypeRegistry().Items(i)->TypeCaption(), captions[i]);
+TEST(ValueTypes, RegistryHoldsTheFourteenInStartOrderWithCaptions) {
+  const char* captions[] = {"String",   "WideString", "Smallint", "Integer",      "Word",    "Boolean", "Float",
+                            "Currency", "DateTime",   "LargeInt", "FMTBcd", "SQLTimeStamp", "Variant", "Object"};
+  ASSERT_EQ(ValueTypeRegistry().Count(), 14);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(ValueTypeRegistry().Items(i)->TypeCaption(), captions[i]);
   EXPECT_EQ(TcxValueType::Instance()->TypeCaption(), "");
   ValueTypeRegistry().RegisterType(TcxIntegerValueType::Instance());  // once only
-  EXPECT_EQ(ValueTypeRegistry().Count(), 12);
+  EXPECT_EQ(ValueTypeRegistry().Count(), 14);
+  EXPECT_EQ(TcxFMTBcdValueType::Instance()->ValueSize(), int(sizeof(TBcd)));
+  EXPECT_EQ(TcxSQLTimeStampValueType::Instance()->ValueSize(), int(sizeof(TSQLTimeStamp)));
+  EXPECT_EQ(TcxFMTBcdValueType::Instance()->VariantType(), VarFMTBcd());
+  EXPECT_EQ(TcxSQLTimeStampValueType::Instance()->VariantType(), VarSQLTimeStamp());
   // Sizes: pointer kinds hold a pointer, the rest their value.
   EXPECT_EQ(TcxStringValueType::Instance()->ValueSize(), int(sizeof(void*)));
   EXPECT_EQ(TcxObjectValueType::Instance()->ValueSize(), int(sizeof(void*)));
@@ -126,6 +133,9 @@ TEST(ValueTypes, StreamsInTheTypesOwnFormat) {
       {TcxCurrencyValueType::Instance(), Variant(Currency::FromRaw(15000)), {0x98, 0x3A, 0, 0, 0, 0, 0, 0}},
       {TcxDateTimeValueType::Instance(), Variant::FromDate(1.5), {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
       {TcxLargeIntValueType::Instance(), Variant((long long)258), {2, 1, 0, 0, 0, 0, 0, 0}},
+      // A decimal travels as its text, a time stamp as the date it stands for.
+      {TcxFMTBcdValueType::Instance(), VarFMTBcdCreate(StrToBcd("12.50")), {6, 4, '1', '2', '.', '5'}},
+      {TcxSQLTimeStampValueType::Instance(), Variant::FromDate(1.5), {17, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
       {TcxVariantValueType::Instance(), Variant(100), {0x02, 0x64}},
   };
   for (const auto& c : cases) {
@@ -158,6 +168,51 @@ TEST(ValueTypes, StreamsInTheTypesOwnFormat) {
   none.Type->SaveValue(none.Bytes, &s);
   EXPECT_EQ(s.Bytes(), (TBytes{0, 0, 0, 0}));
   EXPECT_EQ(obj.Value().AsInt64(), reinterpret_cast<std::intptr_t>(object));  // freed with the buffer
+}
+
+TEST(ValueTypes, DecimalsAndTimeStampsAsTheOtherTypes) {
+  const TcxValueType* bcd = TcxFMTBcdValueType::Instance();
+  TBuffer a(bcd, Variant("1.50")), b(bcd, VarFMTBcdCreate(StrToBcd("1.5"))), c(bcd, Variant(-1));
+  TBuffer exact(bcd, Variant("1234567890123456789.0123456789"));
+  EXPECT_EQ(bcd->CompareStored(a.Bytes, b.Bytes), 0);
+  EXPECT_LT(bcd->CompareStored(c.Bytes, a.Bytes), 0);
+  EXPECT_GT(bcd->CompareStored(a.Bytes, c.Bytes), 0);
+  EXPECT_EQ(bcd->DefaultText(exact.Bytes), "1234567890123456789.0123456789");
+  EXPECT_EQ(bcd->DefaultText(a.Bytes), "1.5");
+  EXPECT_TRUE(VarIsFMTBcd(a.Value()));
+  EXPECT_TRUE(IsNumericVariant(a.Value()));
+  EXPECT_EQ(CompareVariants(a.Value(), Variant(2)), -1);
+  Variant text("0.125");
+  EXPECT_TRUE(bcd->CoerceVariant(text));
+  EXPECT_TRUE(VarIsFMTBcd(text));
+  Variant word("twelve");
+  EXPECT_FALSE(bcd->CoerceVariant(word));
+  EXPECT_THROW(TBuffer(bcd, Variant("twelve")), EVariantError);
+
+  const TcxValueType* stamp = TcxSQLTimeStampValueType::Instance();
+  TDateTime when = EncodeDateTime(2024, 2, 29, 13, 5, 9, 0);
+  TBuffer s1(stamp, Variant::FromDate(when)), s2(stamp, Variant("2024-03-01"));
+  EXPECT_LT(stamp->CompareStored(s1.Bytes, s2.Bytes), 0);
+  EXPECT_EQ(VarType(s1.Value()), varDate);
+  EXPECT_DOUBLE_EQ(s1.Value().AsDateTime(), when);
+  EXPECT_EQ(stamp->DefaultText(s1.Bytes), "2024-02-29 13:05:09");
+  EXPECT_TRUE(IsDateVariant(VarSQLTimeStampCreate(DateTimeToSQLTimeStamp(when))));
+  // A stamp that is no date still compares by its fields and shows no text.
+  TBuffer invalid(stamp);
+  TSQLTimeStamp bad{2024, 13, 1, 0, 0, 0, 0};
+  std::memcpy(invalid.Bytes, &bad, sizeof bad);
+  EXPECT_GT(stamp->CompareStored(invalid.Bytes, s1.Bytes), 0);
+  EXPECT_EQ(stamp->DefaultText(invalid.Bytes), "");
+  TBytesStream out;
+  EXPECT_THROW(SaveVariant(&out, VarSQLTimeStampCreate(bad)), EWriteError);
+  Variant day("2020-01-02");
+  EXPECT_TRUE(stamp->CoerceVariant(day));
+  EXPECT_TRUE(VarIsSQLTimeStamp(day));
+  // A time stamp held by the variant type streams as a date too.
+  TBuffer held(TcxVariantValueType::Instance(), VarSQLTimeStampCreate(DateTimeToSQLTimeStamp(1.5)));
+  TBytesStream bytes;
+  held.Type->SaveValue(held.Bytes, &bytes);
+  EXPECT_EQ(bytes.Bytes(), (TBytes{17, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "grid/DBGridEhStyle.h"
 #include "grid/GridUtilsEh.h"
 #include "gui/QtBridge_p.h"
+#include "gui/StyleTheme.h"
 
 #include <functional>
 
@@ -65,6 +66,45 @@ TEST_F(LayoutGrid, ThreeDFramesFollowTheAreaAndTheOptions) {
     if (c.Col < Grid->FixedCols() || c.Row < Grid->FixedRows()) state.Include(gdFixed);
     EXPECT_EQ(Grid->CellDrawn3D(c.Col, c.Row, state), c.Framed) << c.Name;
   }
+}
+
+TEST_F(PaintGrid, UnderTheDesktopsThemeTitlesAreTheThemesToolBarSplitButtons) {
+  Columns({"Code", "Amount"});
+  Grid->SetOptionsEh(TDBGridEhOptions{dghFixed3D});
+  Grid->SetFlat(false);
+  ASSERT_TRUE(Grid->Options().Contains(dgColLines) && Grid->Options().Contains(dgRowLines));
+  const TRect t = Cell(2, 0);
+  Snap();
+  // Classic: a raised frame, highlight at the top-left, black lines.
+  const COLORREF classicCorner = Pixel(t.Left, t.Top);
+  EXPECT_EQ(classicCorner, ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(Pixel(t.Right, (t.Top + t.Bottom) / 2), RGB(0, 0, 0));
+
+  TThemeBackendScope desktop(DesktopThemeBackend());
+  ASSERT_TRUE(IsThemeActive());
+  Grid->Invalidate();
+  Snap();
+  // The theme's tool-bar split button in its hot state, 2 pixels past the cell, clipped to it.
+  TPaintSurface expected;
+  expected.Reset(Grid->Width(), Grid->Height());
+  HTHEME theme = OpenThemeData(0, "ToolBar");
+  ASSERT_NE(theme, 0);
+  TRect part = t;
+  InflateRect(part, 2, 2);
+  DrawThemeBackground(theme, expected.DC(), 3, 2, part, &t);
+  CloseThemeData(theme);
+  int same = 0, compared = 0;
+  // The right and bottom edges of the cell: no text lies there.
+  for (int y = t.Top; y < t.Bottom; ++y)
+    for (int x = t.Left; x < t.Right; ++x) {
+      if (x < t.Right - 4 && y < t.Bottom - 2) continue;
+      ++compared;
+      same += Pixel(x, y) == expected.Pixel(x, y);
+    }
+  EXPECT_EQ(same, compared);
+  EXPECT_NE(Pixel(t.Left, t.Top), classicCorner);
+  // Fixed-area lines turn to the shadow colour.
+  EXPECT_EQ(Pixel(t.Right, (t.Top + t.Bottom) / 2), ColorToRGB(clBtnShadow));
 }
 
 TEST_F(PaintGrid, FlatFramesCloseTheBottomWithAPlainLine) {

@@ -5,6 +5,11 @@
 #include "grid/ToolCtrlsEh.h"
 #include "gui/Controls.h"
 #include "gui/Screen.h"
+#include "gui/StyleTheme.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -804,4 +809,100 @@ TEST_F(DottedLines, TreeNodeLinesDrawTheBoxAndTheLinesOfTheirKind) {
     EXPECT_EQ(anyShadow(Rect(9, 16, 12, 20)), c.Down) << c.Kind;
     EXPECT_EQ(anyShadow(Rect(16, 9, 20, 12)), c.Right) << c.Kind;
   }
+}
+
+// ================================================================ faces under the desktop's theme
+
+namespace {
+
+// The desktop's theme for one test; the faces cached before it are not reused.
+class ThemedButtonFaces : public ButtonFaces {
+protected:
+  void SetUp() override {
+    ButtonFaces::SetUp();
+    FPrevious = SetThemeBackend(DesktopThemeBackend());
+  }
+  void TearDown() override { SetThemeBackend(FPrevious); }
+  // The theme's own drawing of a part on white, as a cached face is drawn.
+  std::vector<COLORREF> Theme(const char* Class, int Part, int State, const TRect& R) {
+    Clear(RGB(255, 255, 255));
+    HTHEME t = OpenThemeData(0, Class);
+    EXPECT_NE(t, 0) << Class;
+    DrawThemeBackground(t, DC(), Part, State, R, nullptr);
+    CloseThemeData(t);
+    return Pixels(R);
+  }
+  std::vector<COLORREF> Pixels(const TRect& R) {
+    std::vector<COLORREF> out;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) out.push_back(Pixel(x, y));
+    return out;
+  }
+
+private:
+  TThemeBackend* FPrevious = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ThemedButtonFaces, DropDownSpinAndCheckFacesAreTheThemesPartsInTheirStates) {
+  ASSERT_TRUE(IsThemeActive());
+  const TRect r = Rect(0, 0, 17, 17);
+  struct Case {
+    const char* Name;
+    std::function<void()> Face;
+    const char* Class;
+    int Part, State;
+  } cases[] = {
+      {"drop-down", [&] { PaintEditButtonFace(DC(), r, clRed, bfsDropDown, 0, false, false, true, 0); }, "ComboBox", 1, 1},
+      {"drop-down active", [&] { PaintEditButtonFace(DC(), r, clRed, bfsDropDown, 0, false, true, true, 0); }, "ComboBox", 1, 2},
+      {"drop-down pressed", [&] { PaintEditButtonFace(DC(), r, clRed, bfsDropDown, 1, false, true, true, 0); }, "ComboBox", 1, 3},
+      {"drop-down disabled", [&] { PaintEditButtonFace(DC(), r, clRed, bfsDropDown, 0, false, false, false, 0); }, "ComboBox", 1, 4},
+      {"check box", [&] { PaintEditButtonFace(DC(), r, clRed, bfsCheckBox, 0, false, false, true, 0); }, "Button", 3, 1},
+      {"checked", [&] { PaintEditButtonFace(DC(), r, clRed, bfsCheckBox, 0, false, false, true, 1); }, "Button", 3, 5},
+      {"mixed, disabled", [&] { PaintEditButtonFace(DC(), r, clRed, bfsCheckBox, 0, false, false, false, 2); }, "Button", 3, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<COLORREF> expected = Theme(c.Class, c.Part, c.State, r);
+    Clear();
+    c.Face();
+    EXPECT_EQ(Pixels(r), expected);
+  }
+  // Spin halves: the upper (hot: the button is active) and the lower (pressed) spin part.
+  std::vector<COLORREF> up = Theme("Spin", 1, 2, Rect(0, 0, 17, 10)), down = Theme("Spin", 2, 3, Rect(0, 10, 17, 20));
+  Clear();
+  PaintEditButtonFace(DC(), Rect(0, 0, 17, 20), clRed, bfsUpDown, 2, false, true, true, 0);
+  EXPECT_EQ(Pixels(Rect(0, 0, 17, 10)), up);
+  EXPECT_EQ(Pixels(Rect(0, 10, 17, 20)), down);
+}
+
+TEST_F(ThemedButtonFaces, EllipsisButtonsStandOnAToolBarButtonWhenFlatElseOnAPushButton) {
+  const TRect r = Rect(0, 0, 17, 17);
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat" : "3-D");
+    Clear();
+    PaintEditButtonFace(DC(), r, clRed, bfsEllipsis, 0, flat, true, true, 0);
+    std::vector<COLORREF> shown = Pixels(r);
+    // Outside the dots (the face inset by 1 or 2 pixels, then its middle), the theme's part.
+    std::vector<COLORREF> part = Theme(flat ? "ToolBar" : "Button", 1, 2, r);
+    int same = 0, ring = 0;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 17; ++x) {
+        if (y >= 6 && y <= 10) continue;  // the dots' row
+        ++ring;
+        same += shown[std::size_t(y * 17 + x)] == part[std::size_t(y * 17 + x)];
+      }
+    EXPECT_EQ(same, ring);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), GetSysColor(COLOR_BTNTEXT)), 0) << "the dots";
+  }
+  // The classic face is another picture: a face cached under one look is not shown under the other.
+  Clear();
+  PaintEditButtonFace(DC(), r, clRed, bfsEllipsis, 0, true, true, true, 0);
+  std::vector<COLORREF> themed = Pixels(r);
+  SetThemeBackend(ClassicThemeBackend());
+  Clear();
+  PaintEditButtonFace(DC(), r, clRed, bfsEllipsis, 0, true, true, true, 0);
+  EXPECT_NE(Pixels(r), themed);
+  SetThemeBackend(DesktopThemeBackend());
 }

@@ -2,6 +2,7 @@
 // pictures drawn onto bitmaps and probed by pixel, data sets walking records, and the
 // virtual printer with its paper table.
 #include "ReportTestUtil.h"
+#include "MetafileSamples.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "core/Scope.h"
@@ -306,8 +307,11 @@ TEST(ReportPictures, BlobsAreRecognisedByTheirFirstBytes) {
       {"header + BM", header + u32(static_cast<std::uint32_t>(bmp.size())) + bmp, "TBitmap", false},
       {"BM", bmp, "TBitmap", false},
       {"JPEG", JpegBytes(), "TJPEGImage", false},
-      {"placeable metafile", u32(0x9AC6CDD7u) + String(40, '\0'), "TForeignMetafile", false},
-      {"EMF at 40", emf, "TForeignMetafile", false},
+      // Metafiles whose records cannot be played load, and the errors say why.
+      {"placeable metafile", u32(0x9AC6CDD7u) + String(40, '\0'), "TForeignMetafile", true},
+      {"EMF at 40", emf, "TForeignMetafile", true},
+      {"a WMF drawing", metafile_samples::Wmf(), "TForeignMetafile", false},
+      {"an EMF drawing", metafile_samples::Emf(), "TForeignMetafile", false},
       {"five bytes", "abcde", "", false},
       {"empty", "", "", false},
       {"icon-like zeros", String(6, '\0'), "", false},
@@ -325,7 +329,41 @@ TEST(ReportPictures, BlobsAreRecognisedByTheirFirstBytes) {
     EXPECT_EQ(g ? String(g->ClassName()) : String(), c.Class);
     EXPECT_EQ(result == 0, String(c.Class) != "");
     EXPECT_EQ(r.Errors()->Count() == 1, c.ErrorLine) << r.Errors()->Text();
+    if (c.ErrorLine) EXPECT_EQ(r.Errors()->Strings(0).rfind("Picture1: ", 0), 0u) << r.Errors()->Text();
   }
+}
+
+TEST(ReportPictures, MetafilesArePlayedIntoTheirBoxAndDamagedOnesSayWhy) {
+  TfrxReport r(nullptr);
+  auto* p = new TfrxPictureView(&r);
+  p->SetName("Logo");
+  p->SetBounds(0, 0, 100, 100);
+  p->SetCenter(true);
+  p->Frame()->SetTyp(TfrxFrameTypes{});
+  p->SetColor(clNone);
+  TStringStream good(metafile_samples::Wmf());
+  good.SetPosition(0);
+  ASSERT_EQ(p->LoadPictureFromStream(&good), 0);
+  {
+    TSheet sheet;
+    p->DrawOnCanvas(sheet.Canvas(), 1, 1, 0, 0);
+    // 200 x 100 kept in proportion: 100 x 50, 25 pixels down; red left, blue right.
+    EXPECT_EQ(ColorToRGB(sheet.Canvas()->Pixels(25, 50)), TColor(RGB(255, 0, 0)));
+    EXPECT_EQ(ColorToRGB(sheet.Canvas()->Pixels(75, 50)), TColor(RGB(0, 0, 255)));
+    EXPECT_FALSE(sheet.Ink(50, 20));
+    EXPECT_FALSE(sheet.Ink(50, 80));
+  }
+  EXPECT_EQ(r.Errors()->Count(), 0) << r.Errors()->Text();
+
+  String damaged = metafile_samples::Emf().substr(0, 150);
+  TStringStream bad(damaged);
+  bad.SetPosition(0);
+  ASSERT_EQ(p->LoadPictureFromStream(&bad), 0);  // kept, so it is saved back as it came
+  TSheet sheet;
+  p->DrawOnCanvas(sheet.Canvas(), 1, 1, 0, 0);
+  EXPECT_TRUE(sheet.Ink(50, 50));  // the crossed frame
+  ASSERT_EQ(r.Errors()->Count(), 1);
+  EXPECT_EQ(r.Errors()->Strings(0).rfind("Logo: ", 0), 0u) << r.Errors()->Text();
 }
 
 TEST(ReportPictures, StretchedWithAspectAndNotStretchedCentred) {

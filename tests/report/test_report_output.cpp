@@ -238,6 +238,24 @@ TEST_F(OutputTest, TheFirstPageTakesItsBinTheOthersBinOtherPagesAndAnOverrideWin
   EXPECT_EQ(Log->PageModes[0].dmDefaultSource, 2);
 }
 
+TEST_F(OutputTest, AutomaticBinsForTheOtherPagesTakeThePrintersOwnSourceNotTheFirstPages) {
+  Page->SetBin(2);
+  Page->SetBinOtherPages(DMBIN_AUTO);
+  Prepare(3);
+  auto* printer = new TfrxPrinter("Trays", "", std::make_unique<TRecordingDevice>("Trays", printtest::RecorderCaps(), Log));
+  ReportPrinters()->AddPrinter(printer);
+  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("trays"));
+  const short own = printer->DeviceMode().dmDefaultSource;
+  ASSERT_EQ(own, DMBIN_AUTO);
+  ASSERT_TRUE(Store().Print());
+  ASSERT_EQ(Log->PageModes.size(), 3u);
+  EXPECT_EQ(Log->PageModes[0].dmDefaultSource, 2);
+  EXPECT_EQ(Log->PageModes[1].dmDefaultSource, own);
+  EXPECT_EQ(Log->PageModes[2].dmDefaultSource, own);
+  // The printer's mode is its own again for the next job.
+  EXPECT_EQ(printer->DeviceMode().dmDefaultSource, own);
+}
+
 TEST_F(OutputTest, ATerminatedOrFailingJobAnswersFalseAndSaysWhy) {
   Prepare(3);
   Report.OnPrintPage = TfrxPrintPageEvent::Lambda([&](TfrxReportPage*, int) {

@@ -9,6 +9,8 @@
 #include "core/Spreadsheet.h"
 #include "core/SpreadsheetServer.h"
 #include "core/StrUtils.h"
+#include "core/SysUtils.h"
+#include "core/FileUtils.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -211,6 +213,56 @@ TEST_F(SpreadsheetTest, UnreadableAndHostileFilesAreRefusedNamingTheFile) {
     String message = Refusal(Dir / name);
     EXPECT_NE(message.find(Dir / name), String::npos) << name << ": " << message;
   }
+}
+
+TEST_F(SpreadsheetTest, LongSharedTextsRunAcrossContinuedRecords) {
+  // Enough texts (8- and 16-bit, some long) that the shared-text table spans several records,
+  // and texts break across their boundaries.
+  String rows;
+  std::vector<String> texts;
+  for (int i = 0; i < 400; ++i) {
+    String t = i % 3 == 0 ? "合同条款第" + IntToStr(i) + "条" + String(std::size_t(i % 50), 'x') : "clause-" + IntToStr(i) + String(std::size_t(i % 70), 'y');
+    texts.push_back(t);
+    rows += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" + t + "</text:p></table:table-cell></table:table-row>";
+  }
+  String flat = kFlatSheet;
+  const String marker = "<table:table table:name=\"S1\">";
+  flat.replace(flat.find(marker), marker.size(), marker + rows);
+  Dir.Write("long.fods", flat);
+  String bytes = ConvertWithOffice(Dir, Dir / "long.fods", "xls:MS Excel 97", ".xls");
+  ASSERT_GT(bytes.size(), 20000u);
+  Dir.Write("long.xls", bytes);
+  TSpreadsheet sheet(Dir / "long.xls");
+  ASSERT_EQ(sheet.RowCount(), 402);
+  for (int i = 0; i < 400; ++i) EXPECT_EQ(sheet.Text(i + 1, 1), texts[std::size_t(i)]) << i;
+  EXPECT_EQ(sheet.Text(402, 3), "1234.5");
+}
+
+TEST_F(SpreadsheetTest, DamagedWorkbooksAreRefusedOrReadNeverReadPast) {
+  const String good = Dir.Read(ExtractFileName(Converted("xls:MS Excel 97", ".xls")));
+  ASSERT_NO_THROW(TSpreadsheet(Dir / "sheet.xls"));
+  // Every 7th byte made 0xFF, then 0x00, then cut off there: the reader refuses the file or
+  // reads it, and nothing else happens (under the sanitizers, no byte outside is touched).
+  int refused = 0, read = 0;
+  for (std::size_t at = 0; at < good.size(); at += 7) {
+    for (int kind = 0; kind < 3; ++kind) {
+      String bad = good;
+      if (kind == 2) bad.resize(at);
+      else bad[at] = kind == 0 ? '\xFF' : '\0';
+      Dir.Write("bad.xls", bad);
+      try {
+        TSpreadsheet sheet(Dir / "bad.xls");
+        for (int r = 1; r <= sheet.RowCount(); ++r)
+          for (int c = 1; c <= sheet.ColCount(); ++c) sheet.Text(r, c);
+        ++read;
+      } catch (const ESpreadsheetError& e) {
+        EXPECT_NE(e.Message().find("bad.xls"), String::npos);
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 100);
+  EXPECT_GT(read, 100);
 }
 
 TEST_F(SpreadsheetTest, TheStandInsOpenAWorkbookAndAnswerTheCallsOfAnImport) {

@@ -1,0 +1,194 @@
+#include "core/CompoundFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFEu;
+constexpr std::uint32_t kNoStream = 0xFFFFFFFFu;
+constexpr std::size_t kHeaderDifat = 109;
+constexpr std::size_t kEntrySize = 128;
+constexpr Byte kStreamEntry = 2, kRootEntry = 5;
+
+std::uint16_t U16(const Byte* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t U32(const Byte* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+[[noreturn]] void Damaged(const char* Why) { throw ECompoundFileError(Why); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+TCompoundFile::TCompoundFile(std::string_view Bytes) : FBytes(Bytes) {
+  ReadHeader();
+  ReadSectorTable();
+  ReadDirectory();
+  ReadMiniTable();
+}
+
+const Byte* TCompoundFile::Sector(std::uint32_t Index) const {
+  std::uint64_t at = (std::uint64_t(Index) + 1) * FSectorSize;
+  if (at + FSectorSize > FBytes.size()) Damaged("a sector lies beyond the end of the file");
+  return reinterpret_cast<const Byte*>(FBytes.data()) + at;
+}
+
+void TCompoundFile::ReadHeader() {
+  static const Byte kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (FBytes.size() < 512 || std::memcmp(FBytes.data(), kSignature, 8) != 0) Damaged("no compound-document header");
+  const auto* h = reinterpret_cast<const Byte*>(FBytes.data());
+  const std::uint16_t shift = U16(h + 0x1E), miniShift = U16(h + 0x20);
+  if (U16(h + 0x1C) != 0xFFFE || (shift != 9 && shift != 12) || miniShift != 6) Damaged("unknown sector sizes");
+  FSectorSize = 1u << shift;
+  FMiniSectorSize = 1u << miniShift;
+  FFatCount = U32(h + 0x2C);
+  FDirStart = U32(h + 0x30);
+  FMiniCutoff = U32(h + 0x38);
+  FMiniTableStart = U32(h + 0x3C);
+  FMiniTableCount = U32(h + 0x40);
+  FDifatStart = U32(h + 0x44);
+  FDifatCount = U32(h + 0x48);
+  if (FMiniCutoff != 4096) Damaged("unknown small-stream limit");
+}
+
+// The sector table lies in the sectors the header lists, and then those the chain of list
+// sectors names; there can be no more of them than sectors in the file.
+void TCompoundFile::ReadSectorTable() {
+  const std::uint64_t sectors = FBytes.size() / FSectorSize - 1;
+  if (FFatCount == 0 || FFatCount > sectors) Damaged("the sector table is missing or larger than the file");
+  std::vector<std::uint32_t> fatSectors;
+  const auto* h = reinterpret_cast<const Byte*>(FBytes.data());
+  for (std::size_t i = 0; i < kHeaderDifat && fatSectors.size() < FFatCount; ++i) fatSectors.push_back(U32(h + 0x4C + 4 * i));
+  std::uint32_t next = FDifatStart;
+  const std::size_t perSector = FSectorSize / 4 - 1;
+  for (std::uint32_t n = 0; fatSectors.size() < FFatCount; ++n) {
+    if (n >= FDifatCount || n > sectors || next >= sectors) Damaged("the list of sector-table sectors is cut short");
+    const Byte* s = Sector(next);
+    for (std::size_t i = 0; i < perSector && fatSectors.size() < FFatCount; ++i) fatSectors.push_back(U32(s + 4 * i));
+    next = U32(s + 4 * perSector);
+  }
+  FFat.reserve(std::size_t(FFatCount) * (FSectorSize / 4));
+  for (std::uint32_t index : fatSectors) {
+    if (index >= sectors) Damaged("a sector-table sector lies beyond the end of the file");
+    const Byte* s = Sector(index);
+    for (std::uint32_t i = 0; i < FSectorSize / 4; ++i) FFat.push_back(U32(s + 4 * i));
+  }
+  // Entries naming sectors the file does not have are cut off by the chains' checks.
+  FFat.resize(std::min<std::size_t>(FFat.size(), sectors));
+}
+
+std::vector<std::uint32_t> TCompoundFile::Chain(const std::vector<std::uint32_t>& Table, std::uint32_t Start,
+                                                 std::size_t Limit) const {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t at = Start; at != kEndOfChain;) {
+    if (at >= Table.size()) Damaged("a sector chain leaves the file");
+    if (out.size() >= Limit) Damaged("a sector chain runs in a loop or past its stream");
+    out.push_back(at);
+    at = Table[at];
+  }
+  return out;
+}
+
+String TCompoundFile::ReadChain(std::uint32_t Start, std::uint64_t Size) const {
+  if (Size == 0) return String();
+  const std::size_t needed = std::size_t((Size + FSectorSize - 1) / FSectorSize);
+  const std::vector<std::uint32_t> chain = Chain(FFat, Start, needed);
+  if (chain.size() < needed) Damaged("a stream is shorter than its size");
+  String out;
+  out.reserve(std::size_t(Size));
+  for (std::uint32_t s : chain) {
+    const std::size_t take = std::min<std::uint64_t>(FSectorSize, Size - out.size());
+    out.append(reinterpret_cast<const char*>(Sector(s)), take);
+  }
+  return out;
+}
+
+String TCompoundFile::ReadMiniChain(std::uint32_t Start, std::uint64_t Size) const {
+  if (Size == 0) return String();
+  const std::size_t needed = std::size_t((Size + FMiniSectorSize - 1) / FMiniSectorSize);
+  const std::vector<std::uint32_t> chain = Chain(FMiniFat, Start, needed);
+  if (chain.size() < needed) Damaged("a small stream is shorter than its size");
+  String out;
+  out.reserve(std::size_t(Size));
+  for (std::uint32_t s : chain) {
+    const std::uint64_t at = std::uint64_t(s) * FMiniSectorSize;
+    if (at + FMiniSectorSize > FMiniStream.size()) Damaged("a small stream lies beyond the small-stream area");
+    const std::size_t take = std::min<std::uint64_t>(FMiniSectorSize, Size - out.size());
+    out.append(FMiniStream, std::size_t(at), take);
+  }
+  return out;
+}
+
+void TCompoundFile::ReadDirectory() {
+  const std::vector<std::uint32_t> chain = Chain(FFat, FDirStart, FFat.size());
+  for (std::uint32_t s : chain) {
+    const Byte* sector = Sector(s);
+    for (std::uint32_t at = 0; at + kEntrySize <= FSectorSize; at += kEntrySize) {
+      const Byte* e = sector + at;
+      TEntry entry;
+      const std::size_t nameBytes = std::min<std::size_t>(U16(e + 0x40), 64);
+      for (std::size_t i = 0; i + 1 < nameBytes; i += 2) {
+        std::uint16_t c = U16(e + i);
+        if (c == 0) break;
+        entry.Name += c < 0x80 ? char(c) : '?';
+      }
+      entry.Type = e[0x42];
+      entry.Left = U32(e + 0x44);
+      entry.Right = U32(e + 0x48);
+      entry.Child = U32(e + 0x4C);
+      entry.Start = U32(e + 0x74);
+      entry.Size = U32(e + 0x78);
+      if (FSectorSize == 4096) entry.Size |= std::uint64_t(U32(e + 0x7C)) << 32;
+      FEntries.push_back(std::move(entry));
+    }
+  }
+  if (FEntries.empty() || FEntries[0].Type != kRootEntry) Damaged("the directory has no root");
+}
+
+void TCompoundFile::ReadMiniTable() {
+  const TEntry& root = FEntries[0];
+  if (root.Size == 0 || FMiniTableCount == 0) return;
+  if (root.Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged("the small-stream area is larger than the file");
+  FMiniStream = ReadChain(root.Start, root.Size);
+  for (std::uint32_t s : Chain(FFat, FMiniTableStart, FMiniTableCount)) {
+    const Byte* sector = Sector(s);
+    for (std::uint32_t i = 0; i < FSectorSize / 4; ++i) FMiniFat.push_back(U32(sector + 4 * i));
+  }
+  FMiniFat.resize(std::min<std::size_t>(FMiniFat.size(), FMiniStream.size() / FMiniSectorSize));
+}
+
+// The root storage's children form a tree through their left and right links; each entry is
+// visited once, so crossed links end the walk instead of looping.
+const TCompoundFile::TEntry* TCompoundFile::FindInRoot(std::string_view Name) const {
+  std::vector<bool> seen(FEntries.size());
+  std::vector<std::uint32_t> pending{FEntries[0].Child};
+  while (!pending.empty()) {
+    std::uint32_t i = pending.back();
+    pending.pop_back();
+    if (i == kNoStream || i >= FEntries.size() || seen[i]) continue;
+    seen[i] = true;
+    const TEntry& e = FEntries[i];
+    if (e.Type == kStreamEntry && SameName(e.Name, Name)) return &e;
+    pending.push_back(e.Left);
+    pending.push_back(e.Right);
+  }
+  return nullptr;
+}
+
+bool TCompoundFile::HasStream(std::string_view Name) const { return FindInRoot(Name) != nullptr; }
+
+String TCompoundFile::ReadStream(std::string_view Name, std::uint64_t MaxSize) const {
+  const TEntry* e = FindInRoot(Name);
+  if (!e) Damaged("the stream is missing");
+  if (e->Size > MaxSize) Damaged("the stream is too large");
+  if (e->Size < FMiniCutoff) return ReadMiniChain(e->Start, e->Size);
+  if (e->Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged("a stream is larger than the file");
+  return ReadChain(e->Start, e->Size);
+}
