@@ -98,7 +98,7 @@ void BuildReport(TfrxReport& r) {
   master->SetRowCount(3);
   auto* row = new TfrxMemoView(master);
   row->SetName("Row");
-  row->SetText("[Line#] <b>[Line# * 2]</b>");
+  row->SetText("[Line#] <b>[Line#]</b> [Date]");
   row->SetAllowHTMLTags(true);
   row->SetBounds(0, 0, 200, 20);
   row->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});

@@ -34,7 +34,7 @@ String& WorkFolder() {
 
 }  // namespace
 
-void Init(int* argc, char*** argv) {
+void Init(int* argc, char*** argv, TTarget Target) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Settings the libraries write stay out of the user's own.
   char tmpl[] = "/tmp/kelm-fuzz-XXXXXX";
@@ -58,6 +58,9 @@ void Init(int* argc, char*** argv) {
     Request.Result = CancelResultOf(Request);
     return true;
   });
+  // What a library sets up once for the whole process on first use (cursors, fonts, class
+  // tables) is set up here, so that no input is told it leaked it.
+  if (Target) Target(nullptr, 0);
 }
 
 int BoxesShown() { return gBoxes; }
@@ -70,7 +73,7 @@ std::unique_ptr<TMemoryStream> StreamOf(const std::uint8_t* Data, std::size_t Si
 }
 
 String TextOf(const std::uint8_t* Data, std::size_t Size) {
-  return String(reinterpret_cast<const char*>(Data), Size);
+  return Size ? String(reinterpret_cast<const char*>(Data), Size) : String();
 }
 
 String FileOf(const std::uint8_t* Data, std::size_t Size, const char* Extension) {

@@ -15,8 +15,12 @@ class TMemoryStream;
 
 namespace fuzz {
 
-// Once per process, from LLVMFuzzerInitialize.
-void Init(int* argc, char*** argv);
+// The function that takes one input.
+using TTarget = int (*)(const std::uint8_t* Data, std::size_t Size);
+
+// Once per process, from LLVMFuzzerInitialize; the target, when given, takes an empty input
+// once, so that what the libraries set up for the whole process exists before the first one.
+void Init(int* argc, char*** argv, TTarget Target = nullptr);
 
 // Message boxes shown (and answered) so far.
 int BoxesShown();
@@ -34,8 +38,9 @@ std::unique_ptr<TBitmap> PageBitmap(int Width, int Height);
 
 // Each target defines its inputs' handling; the initialisation is the same for all.
 #define KELM_FUZZ_TARGET(...)                                                            \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size);      \
   extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {                          \
-    fuzz::Init(argc, argv);                                                               \
+    fuzz::Init(argc, argv, LLVMFuzzerTestOneInput);                                       \
     return 0;                                                                             \
   }                                                                                       \
   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) __VA_ARGS__

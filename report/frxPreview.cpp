@@ -256,8 +256,8 @@ void TfrxPreviewWorkspace::PaintPage(int Index, const TRect& Rect) {
   Pages()->DrawPage(Index, canvas, zoom, zoom, r.Left, r.Top);
   const TfrxPreviewSearch& search = PreviewSearch();
   if (search.TextFound && FSearchPage == Index) {
-    TRect f(RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
-            RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom));
+    TRect f{RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
+            RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom)};
     canvas->Pen()->SetColor(clWhite);
     canvas->Pen()->SetMode(pmXor);
     for (int y = f.Top; y <= f.Bottom; ++y) {
@@ -426,8 +426,8 @@ void TfrxPreviewWorkspace::FindText() {
   if (!search.TextFound) return;
   Extended zoom = FPreview->Zoom();
   TRect r = FPageList.PageBounds(FSearchPage, ClientWidth(), zoom);
-  TRect f(RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
-          RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom));
+  TRect f{RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
+          RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom)};
   if (r.Top + f.Top < FOffsetY || r.Top + f.Bottom > FOffsetY + ClientHeight())
     ChangeVertPosition(r.Top + f.Bottom - ClientHeight() + 20);
   if (r.Left + f.Left < FOffsetX || r.Left + f.Right > FOffsetX + ClientWidth())

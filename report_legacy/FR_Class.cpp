@@ -365,10 +365,14 @@ void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   assert(view);
   TfrPage* page = FPages->Page(pageIndex);
   page->AddObject(view);
+  // A record that reads past the stream, past its own end or a value out of its range is
+  // damage: the file is refused. An object that fails otherwise (an add-in's own data) is
+  // passed over, as far as the stored end says.
   try {
     view->ReadFromStream(S);
     if (framedMemo) S->Seek(8, soCurrent);
-  } catch (const EfrStreamDamaged&) {
+    if (end != 0 && S->Position() > end) throw EfrStreamDamaged("An object record longer than its place");
+  } catch (const EReadError&) {
     throw;
   } catch (const Exception&) {
     view->SetScriptProp("Name", Variant(view->Name));

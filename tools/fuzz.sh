@@ -75,12 +75,15 @@ run_one() {
   mkdir -p "$findings" "$OUT/logs"
   local before
   before=$(find "$findings" -type f | wc -l)
-  # Leaks are findings; the report of the sanitizers goes to the log with a stack.
-  (cd "$OUT" && ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # An input that leaks is a finding; what the process keeps for its whole life (the
+  # application, cursors, caches) is not, so there is no leak check at exit.
+  (cd "$OUT" && ASAN_OPTIONS=${ASAN_OPTIONS:-leak_check_at_exit=0} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "./$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} "$OUT/corpus/$t" >"$log" 2>&1) || true
   local runs found
+  # The final statistics; in fork mode (FUZZ_OPTIONS=-fork=N) the last progress line.
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
   found=$(( $(find "$findings" -type f | wc -l) - before ))
   printf '%-20s %12s executions  %3d findings  (%s)\n' "$t" "${runs:-?}" "$found" "$log"
   [ "$found" -eq 0 ] && [ -n "$runs" ]
@@ -88,6 +91,7 @@ run_one() {
 
 build
 seed
+mkdir -p "$OUT/logs"
 failed=0
 pids=()
 names=()

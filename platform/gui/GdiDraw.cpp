@@ -308,13 +308,18 @@ struct TBltGeometry {
   bool MirrorX = false, MirrorY = false;
 };
 
+// A corner plus an extent, held within the drawing range.
+int Far(int from, int extent) { return static_cast<int>(ClampCoord(Int64(from) + extent)); }
+
 TBltGeometry BltGeometry(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh) {
   TBltGeometry g;
-  QPoint d0 = dst->ToDevice(x, y), d1 = dst->ToDevice(x + w, y + h);
-  g.Dest = dst->ToDeviceNormalized(TRect{x, y, x + w, y + h});
+  const TRect d{ClampCoord(x), ClampCoord(y), Far(x, w), Far(y, h)};
+  QPoint d0 = dst->ToDevice(d.Left, d.Top), d1 = dst->ToDevice(d.Right, d.Bottom);
+  g.Dest = dst->ToDeviceNormalized(d);
   if (src) {
-    QPoint s0 = src->ToDevice(sx, sy), s1 = src->ToDevice(sx + sw, sy + sh);
-    g.Src = src->ToDeviceNormalized(TRect{sx, sy, sx + sw, sy + sh});
+    const TRect s{ClampCoord(sx), ClampCoord(sy), Far(sx, sw), Far(sy, sh)};
+    QPoint s0 = src->ToDevice(s.Left, s.Top), s1 = src->ToDevice(s.Right, s.Bottom);
+    g.Src = src->ToDeviceNormalized(s);
     g.MirrorX = (d1.x() < d0.x()) != (s1.x() < s0.x());
     g.MirrorY = (d1.y() < d0.y()) != (s1.y() < s0.y());
   }
@@ -346,6 +351,43 @@ bool DirectCopy(HDC dst, HDC src, const TBltGeometry& g) {
   for (const QRect& r : beyond) p->fillRect(r, QColor(Qt::black));
   if (!inside.isEmpty()) p->drawImage(inside.topLeft() + shift, from, inside);
   return true;
+}
+
+constexpr qint64 kMaxScaledPixels = 4096 * 4096;
+
+// An image scaled to the destination rectangle dest. A destination so large that its scaled
+// picture would not fit in memory (a picture stretched far beyond the surface) is scaled only
+// where it can change, each pixel taking the source pixel its centre falls on, and dest
+// becomes that part; a null image when none of it can change.
+QImage ScaledToReach(HDC dst, const QImage& image, QRect& dest) {
+  const Qt::TransformationMode mode = dst->S.StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
+  if (qint64(dest.width()) * dest.height() <= kMaxScaledPixels)
+    return image.scaled(dest.size(), Qt::IgnoreAspectRatio, mode);
+  const QRect visible = dest & dst->Reach(1);
+  if (visible.isEmpty() || image.isNull()) return QImage();
+  const QImage from = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QImage part(visible.size(), from.format());
+  const double kx = double(from.width()) / dest.width(), ky = double(from.height()) / dest.height();
+  std::vector<int> columns(std::size_t(visible.width()));
+  for (int x = 0; x < visible.width(); ++x)
+    columns[std::size_t(x)] = std::clamp(int((visible.left() + x - dest.left() + 0.5) * kx), 0, from.width() - 1);
+  for (int y = 0; y < visible.height(); ++y) {
+    const int sy = std::clamp(int((visible.top() + y - dest.top() + 0.5) * ky), 0, from.height() - 1);
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
+    auto* out = reinterpret_cast<QRgb*>(part.scanLine(y));
+    for (int x = 0; x < visible.width(); ++x) out[x] = in[columns[std::size_t(x)]];
+  }
+  dest = visible;
+  return part;
+}
+
+// The source of a stretching blit in the destination's terms, as SourcePixels makes it; for a
+// destination too large to be scaled whole, only the part that can change (g.Dest becomes it).
+QImage ScaledSourcePixels(HDC dst, HDC src, TBltGeometry& g) {
+  if (g.Src.size() == g.Dest.size() || qint64(g.Dest.width()) * g.Dest.height() <= kMaxScaledPixels)
+    return SourcePixels(dst, src, g.Src, g.Dest.size(), g.MirrorX, g.MirrorY);
+  const QImage unscaled = SourcePixels(dst, src, g.Src, g.Src.size(), g.MirrorX, g.MirrorY);
+  return ScaledToReach(dst, unscaled, g.Dest).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -1128,7 +1170,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
   TBltGeometry g = BltGeometry(Dest, X, Y, Width, Height, Src, SrcX, SrcY, SrcWidth, SrcHeight);
   if (g.Dest.isEmpty() || g.Src.isEmpty()) return 1;
   if (code == 0xCC && DirectCopy(Dest, Src, g)) return 1;
-  QImage source = SourcePixels(Dest, Src, g.Src, g.Dest.size(), g.MirrorX, g.MirrorY);
+  QImage source = ScaledSourcePixels(Dest, Src, g);
+  if (source.isNull()) return 1;
   QPainter::CompositionMode mode;
   switch (code) {
     case 0xCC: mode = QPainter::CompositionMode_Source; break;
@@ -1164,9 +1207,10 @@ BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
     for (int x = 0; x < keyed.width(); ++x)
       if ((row[x] | 0xFF000000u) == key) row[x] = 0;
   }
-  if (keyed.size() != g.Dest.size())
-    keyed = keyed.scaled(g.Dest.size(), Qt::IgnoreAspectRatio,
-                         Dest->S.StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+  if (keyed.size() != g.Dest.size()) {
+    keyed = ScaledToReach(Dest, keyed, g.Dest);
+    if (keyed.isNull()) return 1;
+  }
   QPainter* p = Begin(Dest);
   if (!p) return 1;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);

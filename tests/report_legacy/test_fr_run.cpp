@@ -1062,21 +1062,22 @@ TEST_F(FrRun, BandsThatCanNeverFitOrLeadBackToThemselvesEndTheRun) {
       {"two pages that are each other's sub-report",
        [&] {
          Band(btReportTitle, "ReportTitle1", 10, 40);
-         auto* sub = new TfrSubReportView;
-         sub->Name = "SubReport1";
-         sub->SetViewBounds(20, 20, 300, 10);
-         sub->TargetPage = 1;
-         Page->AddObject(sub);
+         auto sub = [&](const String& name, int target) {
+           auto* v = new TfrSubReportView;
+           v->Name = name;
+           v->SetViewBounds(20, 20, 300, 10);
+           v->TargetPage = target;
+           Page->AddObject(v);
+         };
+         sub("SubReport1", 1);
          TfrPage* first = Page;
-         Page = Report->Pages()->Add();
-         Page->Name = "Page2";
-         Band(btMasterData, "MasterData2", 10, 40, "2");
-         Text(20, 10, "L[LINE#]");
-         auto* back = new TfrSubReportView;
-         back->Name = "SubReport2";
-         back->SetViewBounds(20, 30, 300, 10);
-         back->TargetPage = 0;
-         Page->AddObject(back);
+         for (int p = 2; p <= 3; ++p) {
+           Page = Report->Pages()->Add();
+           Page->Name = "Page" + IntToStr(p);
+           Band(btMasterData, "MasterData" + IntToStr(p), 10, 40, "2");
+           Text(20, 10, "L[LINE#]");
+           sub("SubReport" + IntToStr(p), p == 2 ? 2 : 1);  // page 2 holds page 3, which holds page 2
+         }
          Page = first;
        }},
   };

@@ -8,6 +8,7 @@
 #include "gui/GdiDC.h"
 #include "gui/GdiDraw.h"
 #include "gui/GdiText.h"
+#include "gui/Graphics.h"
 #include "gui/WideLines.h"
 
 namespace {
@@ -103,6 +104,33 @@ TEST_F(CanvasReach, ShiftedLinesDrawOnlyThoseThatCanBeSeen) {
     for (int k = 0; k < 70; ++k) Line({3, 10 + k}, {110, 10 + k});
   });
   EXPECT_EQ(Drawn([&] { ShiftedLines(C(), 3, 10, 110, 10, 0, 1 << 30, false); }), rows);
+}
+
+// A picture stretched over far more than the surface is scaled only where it shows: each
+// part of the surface shows the source pixel whose share of the stretch covers it.
+TEST_F(CanvasReach, APictureStretchedFarBeyondTheSurfaceShowsItsPartThere) {
+  TBitmap quarters;
+  quarters.SetSize(2, 2);
+  const TColor colours[2][2] = {{clRed, clLime}, {clBlue, clYellow}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) quarters.Canvas()->SetPixels(x, y, colours[y][x]);
+  const int m = 30000000;  // twice that is still within the drawing range
+  const struct {
+    TRect Where;
+    TColor Shown;
+  } cases[] = {
+      {{-m, -m, m, m}, clYellow},        // the surface lies in the lower right quarter
+      {{0, 0, 2 * m, 2 * m}, clRed},     // in the upper left one
+      {{-2 * m + 60, 0, 60, 2 * m}, clLime},  // in the upper right one, up to x = 60
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where.Left);
+    Fill(Rect(0, 0, Bmp.Width(), Bmp.Height()), clWhite);
+    C()->StretchDraw(c.Where, &quarters);
+    EXPECT_EQ(C()->Pixels(0, 0), c.Shown);
+    EXPECT_EQ(C()->Pixels(59, 79), c.Shown);
+  }
+  EXPECT_EQ(C()->Pixels(60, 10), clWhite);  // right of the last stretch
 }
 
 TEST_F(CanvasReach, TextSizesAndExtentsStayWithinTheDrawingRange) {
