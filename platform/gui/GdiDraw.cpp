@@ -847,10 +847,23 @@ BOOL PolyPolyline(HDC DC, const TPoint* Points, const DWORD* Counts, int Polylin
     s.P->drawLines(lines.data(), int(lines.size()));
     return 1;
   }
-  for (const QLine& l : lines) {
-    const QPointF ends[] = {l.p1(), l.p2()};
-    DrawCutPolyline(reach, s.P, s.Pen, ends, 2);
+  if (s.Pen.style() != Qt::SolidLine) {
+    for (const QLine& l : lines) {
+      const QPointF ends[] = {l.p1(), l.p2()};
+      DrawCutPolyline(reach, s.P, s.Pen, ends, 2);
+    }
+    return 1;
   }
+  // Solid lines cut to what can change stay one drawing.
+  const QRectF area(reach.left(), reach.top(), reach.width(), reach.height());
+  std::vector<QLineF> cut;
+  for (const QLine& l : lines) {
+    QPointF a = l.p1(), b = l.p2();
+    double t0, t1;
+    if (CutSegment(area, a, b, t0, t1)) cut.emplace_back(a, b);
+  }
+  s.P->setPen(s.Pen);
+  if (!cut.empty()) s.P->drawLines(cut.data(), int(cut.size()));
   return 1;
 }
 
