@@ -15,10 +15,15 @@ TListRowScope::~TListRowScope() {
   }
 }
 
-void ReopenListOn(TDataSet* List, const char* KeyField, const String& Key) {
-  if (List->Active()) return;
+void RequeryListOn(TDataSet* List, const char* KeyField, const String& Key) {
+  List->Close();
   List->Open();
-  if (!Key.empty()) List->Locate(KeyField, Key, {});
+  if (!Key.empty() && List->Locate(KeyField, Key, {})) return;
+  List->First();
+}
+
+String KeyToKeep(TDataSet* List, const char* KeyField, const String& Noted) {
+  return List->Active() ? CurrentKeyOf(List, KeyField) : Noted;
 }
 
 String CurrentKeyOf(TDataSet* List, const char* KeyField) {

@@ -23,8 +23,13 @@ private:
   String FRow;
 };
 
-// Opens List again when it is closed (a restore closes every query), on its statement and on
-// the record whose KeyField is Key when there is one; an open list is left as it is.
-void ReopenListOn(TDataSet* List, const char* KeyField, const String& Key);
+// Runs List's statement again (opening it when a restore closed it), so that after a change it
+// holds exactly the rows its search chooses: a record added or edited out of the search goes,
+// one edited into it comes. It stands on the record whose KeyField is Key when that is among
+// them, else on the first, as a search leaves it.
+void RequeryListOn(TDataSet* List, const char* KeyField, const String& Key);
+// The record a list is to stand on after RequeryListOn: its current one while it is open, else
+// Noted (the one noted before a restore closed it).
+String KeyToKeep(TDataSet* List, const char* KeyField, const String& Noted);
 // The KeyField of List's current record; '' when it has none.
 String CurrentKeyOf(TDataSet* List, const char* KeyField);

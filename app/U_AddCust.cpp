@@ -109,6 +109,7 @@ void TFrm_AddCust::btnPostClick(TObject*) {
   // The list shows what was stored, as a search would: the count and the customer's contacts,
   // under their new code too.
   if (Frm_Custom) Frm_Custom->RefreshView();
+  if (OnSaved) OnSaved(edtCustCode->Text());
   if (AddMode == 1) {
     ClearFields();
     OpenContacts("");

@@ -5,6 +5,8 @@
 #include "forms/TFrm_AddCust.h"
 #include "gui/Forms.h"
 
+#include <functional>
+
 class TFrm_AddCust : public TFrm_AddCustLayout<TForm> {
   KELM_CLASS(TFrm_AddCust, TFrm_AddCustLayout<TForm>)
 public:
@@ -15,6 +17,9 @@ public:
   Byte AddMode = 1;  // 1 add, 0 edit
   // The code of the customer being edited; empty in add mode.
   String OldCode;
+  // Called with the customer's code after each save, so the window that opened the dialog
+  // shows what was stored while the dialog stays open for the next customer.
+  std::function<void(const String& Code)> OnSaved;
 
   // A column of t_custom and the edit that holds it; required ones carry a red "*".
   struct TColumnEdit {

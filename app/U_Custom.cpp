@@ -90,7 +90,7 @@ void TFrm_Custom::NoteCurrentRow() { FNotedCode = CurrentKeyOf(Frm_Data->Qry_Cus
 
 void TFrm_Custom::RefreshView() {
   TADOQuery* cust = Frm_Data->Qry_Cust;
-  ReopenListOn(cust, "CustCode", FNotedCode);
+  RequeryListOn(cust, "CustCode", KeyToKeep(cust, "CustCode", FNotedCode));
   Frm_Main->BuildGridColumns(dgCust, cust, "Custom");
   TFrm_Main::ShowRecordCount(StatusBar1, cust->RecordCount());
   LoadContacts();

@@ -17,8 +17,9 @@ public:
 
   // Shows the list as a search shows it, after any change to its rows (an add, an edit, a
   // delete, a restore): the columns and titles from T_FieldShow, the count, and the current
-  // customer's contacts; the current row stays. A query closed by a restore opens again on
-  // the customer noted before.
+  // customer's contacts. The list's statement runs again, so it holds exactly its rows: the
+  // changed customer stays current when it is among them, else the first is. A query closed by
+  // a restore opens again on the customer noted before.
   void RefreshView();
   // Notes the current customer, for RefreshView after the query was closed.
   void NoteCurrentRow();

@@ -52,7 +52,7 @@ void TfrmEmp::NoteCurrentRow() { FNotedId = CurrentKeyOf(Frm_Data->qryEmp, "empi
 
 void TfrmEmp::RefreshView() {
   TADOQuery* emp = Frm_Data->qryEmp;
-  ReopenListOn(emp, "empid", FNotedId);
+  RequeryListOn(emp, "empid", KeyToKeep(emp, "empid", FNotedId));
   Frm_Main->BuildGridColumns(dgEmp, emp, "dict_emp");
   TFrm_Main::ShowRecordCount(StatusBar1, emp->RecordCount());
 }

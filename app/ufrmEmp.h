@@ -15,8 +15,10 @@ public:
   static const char* const AllEmployeesSQL;
 
   // Shows the list as a search shows it, after any change to its rows (an add, an edit, a
-  // delete, a restore): the columns and titles from T_FieldShow and the count; the current row
-  // stays. A query closed by a restore opens again on the employee noted before.
+  // delete, a restore): the columns and titles from T_FieldShow and the count. The list's
+  // statement runs again, so it holds exactly its rows: the changed employee stays current when
+  // it is among them, else the first is. A query closed by a restore opens again on the
+  // employee noted before.
   void RefreshView();
   // Notes the current employee, for RefreshView after the query was closed.
   void NoteCurrentRow();

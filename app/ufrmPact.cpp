@@ -264,7 +264,7 @@ void TfrmPact::NoteCurrentRow() { FNotedCode = CurrentKeyOf(Frm_Data->qryPact, "
 
 void TfrmPact::RefreshView() {
   TADOQuery* pact = Frm_Data->qryPact;
-  ReopenListOn(pact, "PactCode", FNotedCode);
+  RequeryListOn(pact, "PactCode", KeyToKeep(pact, "PactCode", FNotedCode));
   Frm_Main->BuildGridColumns(dgPact, pact, "Pact");
   TFrm_Main::ShowRecordCount(StatusBar1, pact->RecordCount());
   // The detail grids keep their columns and widths, as a search keeps them; their titles

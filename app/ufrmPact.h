@@ -40,8 +40,9 @@ public:
   void LoadCurrentContract();
   // Shows the list as a search shows it, after any change to its rows (an add, an edit, a
   // delete, a state change, a restore): the columns and titles from T_FieldShow, the count, and
-  // the current contract's details, notes, panels and totals; the current row stays. A query
-  // closed by a restore opens again on the contract noted before.
+  // the current contract's details, notes, panels and totals. The last search runs again, so
+  // the list holds exactly its rows: the changed contract stays current when it is among them,
+  // else the first is. A query closed by a restore opens again on the contract noted before.
   void RefreshView();
   // Notes the current contract, for RefreshView after the query was closed.
   void NoteCurrentRow();

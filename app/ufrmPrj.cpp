@@ -126,7 +126,7 @@ void TfrmPrj::NoteCurrentRow() { FNotedCode = CurrentKeyOf(Frm_Data->qryPrj, "Pr
 
 void TfrmPrj::RefreshView() {
   TADOQuery* prj = Frm_Data->qryPrj;
-  ReopenListOn(prj, "PrjCode", FNotedCode);
+  RequeryListOn(prj, "PrjCode", KeyToKeep(prj, "PrjCode", FNotedCode));
   Frm_Main->BuildGridColumns(dgPrj, prj, kProjectList);
   TFrm_Main::ShowRecordCount(StatusBar1, prj->RecordCount());
   LoadCurrentProject();

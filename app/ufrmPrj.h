@@ -27,8 +27,9 @@ public:
   void LoadCurrentProject();
   // Shows the list as a search shows it, after any change to its rows (an add, an edit, a
   // delete, a state change, a restore): the columns and titles from T_FieldShow, the count, and
-  // the current project's documents and note; the current row stays. A query closed by a
-  // restore opens again on the project noted before.
+  // the current project's documents and note. The list's statement runs again, so it holds
+  // exactly its rows: the changed project stays current when it is among them, else the first
+  // is. A query closed by a restore opens again on the project noted before.
   void RefreshView();
   // Notes the current project, for RefreshView after the query was closed.
   void NoteCurrentRow();

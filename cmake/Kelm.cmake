@@ -65,11 +65,45 @@ function(kelm_add_layering_check name source_dir binary_dir)
   add_dependencies(${name} ${name}_layering)
 endfunction()
 
-# kelm_test(<name> [DEPS libs...] [GUI]): one GoogleTest program from every .cpp in the folder,
-# each test registered with CTest.
-include(GoogleTest)
+# kelm_discover_cases(<program>): each GoogleTest case of the program becomes a CTest test of
+# its own name, listed when CTest starts (so a case added needs no new configure). Cases run in
+# groups of KELM_CASE_GROUP_SIZE per process (cmake/CaseGroupTests.cmake): starting a program
+# costs more than most cases take. A group size of 1 runs every case in a process of its own.
+set(KELM_CASE_GROUP_SIZE 24 CACHE STRING "Test cases run in one process")
+function(kelm_discover_cases name)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases)
+  set(runner $<TARGET_FILE:kelm-case-runner>)
+  add_dependencies(${name} kelm-case-runner)
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+  if(NOT EXISTS [==[${base}_tests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${runner}]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/cmake/CaseGroupTests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DPROGRAM=$<TARGET_FILE:${name}> -DRUNNER=${runner}
+      -DRESULTS=${CMAKE_BINARY_DIR}/tests/case-results/${name} -DWORKING_DIR=${CMAKE_BINARY_DIR}/tests
+      -DCTEST_FILE=${base}_tests.cmake -DGROUP_SIZE=${KELM_CASE_GROUP_SIZE}
+      -DENVIRONMENT=QT_QPA_PLATFORM=offscreen
+      -P [==[${CMAKE_SOURCE_DIR}/cmake/CaseGroupTests.cmake]==] RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+      message(FATAL_ERROR \"Listing the cases of ${name} failed\")
+    endif()
+  endif()
+  include([==[${base}_tests.cmake]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
+# kelm_test(<name> [DEPS libs...] [GUI] [NO_UNITY]): one GoogleTest program from every .cpp in
+# the folder, each test registered with CTest. NO_UNITY compiles each file alone (for folders
+# whose files still share file-local names).
+set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
 function(kelm_test name)
-  cmake_parse_arguments(K "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "GUI;NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()  # a library whose tests are not written yet
@@ -85,9 +119,14 @@ function(kelm_test name)
   if(KELM_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/LeakSuppressions.cpp)
   endif()
-  # One variable only: a list here would be split into separate test properties on the way
-  # through test discovery.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The files of a test program share most of their headers, which take most of a file's
+  # compile time: they compile KELM_TEST_UNITY_BATCH at a time as one unit, so the headers are
+  # read once per batch. The files of a batch share one scope, so their file-local names
+  # (helpers, fixtures in unnamed namespaces) must differ.
+  if(KELM_TEST_UNITY_BATCH GREATER 1 AND NOT K_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_TEST_UNITY_BATCH})
+    # A fixture in an unnamed namespace is no fault in a file compiled with others.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  kelm_discover_cases(${name})
 endfunction()

@@ -52,6 +52,11 @@ String FormatSum(Currency Value, TField* Field, const String& FooterFormat) {
   return CurrToStr(Value);
 }
 
+// The print title: a title centred over every page's columns and cut at the page edges would
+// show each page a piece of it ("项目合同打" | "印"); each page shows all of it instead, broken
+// into lines between characters where a word is wider than the page's columns.
+const UINT kPrintTitleFormat = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
+
 }  // namespace
 
 TPrintRun::TPrintRun(TPrintDBGridEh* Owner, TVirtualPrinter* Printer)
@@ -305,11 +310,13 @@ void TPrintRun::MeasureFrame() {
                                                        [this](THeadTreeNode* n) { return MeasureTitleNode(n); });
   }
   if (!FGrid->Options().Contains(dgTitles)) FTitleHeight = 0;
-  // The print title, centred over all columns.
+  // The print title, whole over each page's columns.
   String title = StringsText(FOwner->Title());
-  int all = 0;
-  for (int c = 0; c < int(FWidths.size()); ++c) all += DrawWidth(c);
-  FPrintTitleHeight = title.empty() ? 0 : TextHeight(FGrid->TitleFont(), title, all - 2 * FGeo.PadX, true) + 2 * FGeo.PadY;
+  FPrintTitleHeight = 0;
+  for (std::size_t g = 0; !title.empty() && g < FGroups.size(); ++g) {
+    int width = ColumnsWidth(g == 0 ? 0 : FGroups[g - 1] + 1, FGroups[g]);
+    FPrintTitleHeight = std::max(FPrintTitleHeight, PrintTitleHeight(title, width - 2 * FGeo.PadX) + 2 * FGeo.PadY);
+  }
   SelectFont(FGrid->Font());
 }
 
@@ -591,20 +598,29 @@ void TPrintRun::DrawBand(const std::vector<int>& Heights, std::size_t First, int
   FlushLines();
 }
 
-void TPrintRun::DrawPrintTitle(int FirstCol, int LastCol, int Top) {
-  int before = 0, inside = 0, after = 0;
-  for (int c = 0; c < int(FWidths.size()); ++c) (c < FirstCol ? before : c > LastCol ? after : inside) += DrawWidth(c);
-  int lw = FGeo.LineWidth;
-  TRect box{FGeo.Left + lw, Top, FGeo.Left + lw + inside, Top + FPrintTitleHeight};
-  if (FOwner->Options().Contains(pghColored)) FillCell(box, FGrid->FixedColor());
-  // Laid out as if the box spanned every column, so each page shows its part of one title.
-  TRect text{box.Left - before + FGeo.PadX, box.Top + FGeo.PadY, box.Right + after - FGeo.PadX, box.Bottom};
+int TPrintRun::ColumnsWidth(int First, int Last) const {
+  int width = 0;
+  for (int c = First; c <= Last; ++c) width += DrawWidth(c);
+  return width;
+}
+
+int TPrintRun::PrintTitleHeight(const String& Title, int Width) {
   SelectFont(FGrid->TitleFont());
+  TRect r{0, 0, std::max(1, Width), 0};
   HDC dc = FCanvas->Handle();
-  SaveDC(dc);
-  IntersectClipRect(dc, box.Left, box.Top, box.Right, box.Bottom);
-  DrawText(dc, StringsText(FOwner->Title()), -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  RestoreDC(dc, -1);
+  DrawText(dc, Title, -1, &r, DT_CALCRECT | kPrintTitleFormat);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  return r.Height() + tm.tmExternalLeading;
+}
+
+void TPrintRun::DrawPrintTitle(int FirstCol, int LastCol, int Top) {
+  int lw = FGeo.LineWidth;
+  TRect box{FGeo.Left + lw, Top, FGeo.Left + lw + ColumnsWidth(FirstCol, LastCol), Top + FPrintTitleHeight};
+  if (FOwner->Options().Contains(pghColored)) FillCell(box, FGrid->FixedColor());
+  TRect text{box.Left + FGeo.PadX, box.Top + FGeo.PadY, box.Right - FGeo.PadX, box.Bottom};
+  SelectFont(FGrid->TitleFont());
+  DrawText(FCanvas->Handle(), StringsText(FOwner->Title()), -1, &text, kPrintTitleFormat);
   AddLine(FGeo.Left + lw / 2, box.Bottom, FGeo.Left + lw / 2, box.Top + lw / 2);
   AddLine(FGeo.Left + lw / 2, box.Top + lw / 2, box.Right - lw / 2 - 1, box.Top + lw / 2);
   AddLine(box.Right - lw / 2 - 1, box.Top + lw / 2, box.Right - lw / 2 - 1, box.Bottom);

@@ -64,7 +64,13 @@ private:
   void FillCell(const TRect& Cell, TColor Background);
   void AddTotals();
   void DrawBand(const std::vector<int>& Heights, std::size_t First, int Group, int Top);
+  // The print title stands whole on every page, over that page's columns: word-wrapped in
+  // their width (a word wider than them broken between characters), never cut at the edge of
+  // a page. Its height is the tallest it takes on any page, so all pages keep one layout.
   void DrawPrintTitle(int FirstCol, int LastCol, int Top);
+  int PrintTitleHeight(const String& Title, int Width);
+  // The summed drawing widths of the columns First to Last.
+  int ColumnsWidth(int First, int Last) const;
   void DrawTitleRow(int FirstCol, int LastCol, int Top);
   // ---- multi-level titles
   void BuildTitleTree();

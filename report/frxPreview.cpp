@@ -432,6 +432,12 @@ void TfrxPreviewWorkspace::FindText() {
     ChangeVertPosition(r.Top + f.Bottom - ClientHeight() + 20);
   if (r.Left + f.Left < FOffsetX || r.Left + f.Right > FOffsetX + ClientWidth())
     ChangeHorzPosition(r.Left + f.Right - ClientWidth() + 20);
+  // The page of the hit becomes the current page (the status bar and the page box say so)
+  // even when the view's top still shows the page before it; the view stays where it is.
+  {
+    TRestore<bool> sync(FScrollSync, true);
+    FPreview->SetPageNo(FSearchPage + 1);
+  }
   Invalidate();
 }
 

@@ -38,22 +38,6 @@ namespace {
 
 constexpr int kCustomPaper = 256;
 
-void DrawSheet(TImage* Image) {
-  TBitmap* bmp = Image->Picture()->Bitmap();
-  bmp->SetWidth(Image->Width());
-  bmp->SetHeight(Image->Height());
-  TCanvas* c = bmp->Canvas();
-  c->Brush()->SetColor(clBtnFace);
-  c->FillRect({0, 0, Image->Width(), Image->Height()});
-  c->Pen()->SetColor(clBlack);
-  c->Brush()->SetColor(clWhite);
-  c->Rectangle(0, 0, Image->Width() - 1, Image->Height() - 1);
-  for (int y = 6; y < Image->Height() - 6; y += 4) {
-    c->MoveTo(5, y);
-    c->LineTo(Image->Width() - 6, y);
-  }
-}
-
 }  // namespace
 
 bool TfrxPageSettingsForm::ApplyToAllPages() const { return ApplyToAllRB->Checked(); }
@@ -73,8 +57,8 @@ TPrinterOrientation TfrxPageSettingsForm::CheckedOrientation() const {
 }
 
 void TfrxPageSettingsForm::DrawPictures() {
-  DrawSheet(PortraitImg);
-  DrawSheet(LandscapeImg);
+  ShowLibraryPicture(PortraitImg, "frxPORTRAIT");
+  ShowLibraryPicture(LandscapeImg, "frxLANDSCAPE");
 }
 
 void TfrxPageSettingsForm::FormShow(TObject*) {

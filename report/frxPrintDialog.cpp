@@ -5,6 +5,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
+#include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Screen.h"
 #include "gui/Window.h"
@@ -54,16 +55,9 @@ TBitmap* PictureBitmap(TImage* Image) {
 
 }  // namespace
 
-// The three pictures of the window, drawn once.
+// The three pictures of the window: the library's printer and the copies, drawn once.
 void TfrxPrintDialog::DrawPictures() {
-  TCanvas* c = PictureBitmap(PrinterImg)->Canvas();
-  c->Pen()->SetColor(clBlack);
-  c->Brush()->SetColor(clWhite);
-  c->Rectangle(5, 1, 13, 7);
-  c->Brush()->SetColor(clSilver);
-  c->Rectangle(1, 6, 17, 13);
-  c->Brush()->SetColor(clWhite);
-  c->Rectangle(4, 11, 14, 16);
+  ShowLibraryPicture(PrinterImg, "frxPRINTER");
   DrawSheets(PictureBitmap(CollateImg)->Canvas(), 0, 2, {1, 2, 3});
   DrawSheets(CollateImg->Picture()->Bitmap()->Canvas(), 38, 2, {1, 2, 3});
   TCanvas* n = PictureBitmap(NonCollateImg)->Canvas();
@@ -116,6 +110,13 @@ void TfrxPrintDialog::PrintersCBClick(TObject*) {
   TfrxCustomPrinter* p = ReportPrinters()->CurrentPrinter();
   TypeL1->SetCaption(p ? p->DeviceName() : String());
   WhereL1->SetCaption(p ? p->PortName() : String());
+  // The PDF printer prints into a file whatever the box says: the box shows it, and gets the
+  // user's own choice back when another printer is chosen.
+  bool intoFile = p && p->WritesFile();
+  if (intoFile == !FileCB->Enabled()) return;
+  if (intoFile) FFileChecked = FileCB->Checked();
+  FileCB->SetChecked(intoFile || FFileChecked);
+  FileCB->SetEnabled(!intoFile);
 }
 
 void TfrxPrintDialog::PrintersCBDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState) {
@@ -173,9 +174,27 @@ void TfrxPrintDialog::FormHide(TObject*) {
   }
   if (!printer) return;
   printer->OutputFileName.clear();
-  if (!FileCB->Checked()) return;
-  if (FileDlg->Execute()) printer->OutputFileName = ChangeFileExt(FileDlg->FileName(), ".prn");
-  else SetModalResult(mrCancel);
+  bool chosen = printer->WritesFile() ? AskPdfFile(printer) : !FileCB->Checked() || AskPrnFile(printer);
+  if (!chosen) SetModalResult(mrCancel);
+}
+
+// A printer's output into a file takes the extension of printer files, whatever was typed.
+bool TfrxPrintDialog::AskPrnFile(TfrxCustomPrinter* Printer) {
+  if (!FileDlg->Execute()) return false;
+  Printer->OutputFileName = ChangeFileExt(FileDlg->FileName(), ".prn");
+  return true;
+}
+
+// The PDF printer's file keeps the name as typed; a name without an extension gets ".pdf".
+bool TfrxPrintDialog::AskPdfFile(TfrxCustomPrinter* Printer) {
+  TSaveDialog dialog(this);
+  dialog.SetFilter(ResourceText(8708));
+  dialog.SetDefaultExt("pdf");
+  dialog.SetTitle(ResourceText(210));
+  dialog.SetOptions(dialog.Options() + ofOverwritePrompt);
+  if (!dialog.Execute()) return false;
+  Printer->OutputFileName = dialog.FileName();
+  return true;
 }
 
 bool ExecuteReportPrintDialog(TfrxPrintSettings& Settings, int CurPreviewPage, int PageCount) {

@@ -1,8 +1,11 @@
 #pragma once
 // The print dialog of prepared reports: printer (and its driver settings), print to file,
 // pages, odd/even, reverse order, copies and collating. The printer chosen and its output
-// file go straight into ReportPrinters().
+// file go straight into ReportPrinters(). The PDF printer always prints into a file: choosing
+// it asks for a .pdf file on OK, whatever the print-to-file box says.
 #include "report/frxClass.h"
+
+class TfrxCustomPrinter;
 
 // What the dialog is shown with and gives back. PageNumbers: '' for all pages.
 struct TfrxPrintSettings {
@@ -43,5 +46,8 @@ public:
 
 private:
   void DrawPictures();
+  bool AskPdfFile(TfrxCustomPrinter* Printer);
+  bool AskPrnFile(TfrxCustomPrinter* Printer);
   int FOldIndex = 0;
+  bool FFileChecked = false;  // the print-to-file box as the user left it before the PDF printer
 };

@@ -191,9 +191,11 @@ void TfrxPrinter::ReadBinList() {
 }
 
 // The context measures with the device's metrics for the current mode; the canvas draws on it.
+// Sheets are measured for the device they go to: a job into a file is written by the PDF
+// writer, at its resolution and without the printer's unprintable margins.
 void TfrxPrinter::RecreateContext() {
   Canvas()->SetHandle(nullptr);
-  FContext = std::make_unique<TSheetRecorder>(FDevice->Caps(FMode));
+  FContext = std::make_unique<TSheetRecorder>((FJobDevice ? FJobDevice : FDevice.get())->Caps(FMode));
   Canvas()->SetHandle(FContext->DC());
   Canvas()->Refresh();
   Canvas()->SyncFontResolution();
@@ -271,9 +273,16 @@ void TfrxPrinter::StartJob() {
     FFileDevice = CreatePdfPrintDevice();
     FJobDevice = FFileDevice.get();
   }
-  FJobDevice->BeginJob(TPrintJob{DocumentTitle, FMode, OutputFileName, FDevice->Caps(FMode)});
+  try {
+    FJobDevice->BeginJob(TPrintJob{DocumentTitle, FMode, OutputFileName, FJobDevice->Caps(FMode)});
+  } catch (...) {
+    FJobDevice = nullptr;
+    FFileDevice.reset();
+    throw;
+  }
   JobRunning = true;
   RecreateContext();
+  ReadDeviceMetrics();
 }
 
 void TfrxPrinter::StartSheet() {
@@ -295,6 +304,7 @@ void TfrxPrinter::EndDeviceJob(bool Abort) {
   TScopeExit done([this] {
     FFileDevice.reset();
     RecreateContext();
+    ReadDeviceMetrics();  // the printer's own again, after a job into a file
   });
   if (!device) return;
   if (Abort) device->AbortJob();
@@ -313,6 +323,8 @@ void TfrxPrinter::CancelJob() {
   if (FJobDevice) EndDeviceJob(true);
   FinishJob();
 }
+
+bool TfrxPrinter::WritesFile() const { return FDevice->WritesFile(); }
 
 void TfrxPrinter::StartRawJob() {
   if (FDevice->WritesFile() && OutputFileName.empty())

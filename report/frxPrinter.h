@@ -66,6 +66,9 @@ public:
   virtual void ApplyPrintSettings(int Paper, TPrinterOrientation Orientation, Extended Width, Extended Height,
                                   int Bin, int Duplex, int Copies) = 0;
   virtual void ShowDeviceSetup() = 0;
+  // Whether the printer's output is always a file (the PDF printer): every job needs
+  // OutputFileName.
+  virtual bool WritesFile() const { return false; }
 
   // ---- lookups: entries carry their number in the list's object slot
   int BinIndexOf(int Number) const;
@@ -154,6 +157,7 @@ public:
   // The platform's printer setup dialog on this printer's mode; a confirmed dialog's paper
   // source becomes BinOverride.
   void ShowDeviceSetup() override;
+  bool WritesFile() const override;
 
   TPrintDevice* Device() const { return FDevice.get(); }
   const DEVMODE& DeviceMode() const { return FMode; }

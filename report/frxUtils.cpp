@@ -9,6 +9,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
+#include "gui/ExtCtrls.h"
 #include "gui/GdiDraw.h"
 #include "gui/GdiDC.h"
 #include "gui/Graphics.h"
@@ -201,6 +202,14 @@ void AddStripToImageList(TBitmap* Strip, int W, int H, TCustomImageList* Main, T
       }
     }
   }
+}
+
+void ShowLibraryPicture(TImage* Image, const String& Name) {
+  TBitmap* bitmap = Image->Picture()->Bitmap();
+  bitmap->LoadFromResourceName(Name);
+  bitmap->SetTransparent(true);
+  Image->SetTransparent(true);
+  Image->SetCenter(true);
 }
 
 void DrawGlyphTransparent(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap) {

@@ -10,6 +10,7 @@ class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TGraphic;
+class TImage;
 class TMemoryStream;
 class TStream;
 class TStrings;
@@ -59,6 +60,9 @@ void ScanBracketedExpressionW(const WideString& Text, const WideString& OpenTag,
 // lower-left pixel.
 void AddStripToImageList(TBitmap* Strip, int W, int H, TCustomImageList* Main, TCustomImageList* Second);
 void DrawGlyphTransparent(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap);
+// Shows the library's picture of that name (a bitmap resource, e.g. "frxPORTRAIT") in the
+// image, centred, with the picture's transparent colour (its lower-left pixel) left out.
+void ShowLibraryPicture(TImage* Image, const String& Name);
 void StretchBitmapHalftone(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap);
 // Metafiles stretch directly; other pictures go through a 32-bit bitmap of their own size.
 void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic);

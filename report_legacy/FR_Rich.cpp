@@ -447,6 +447,18 @@ void TfrRichForm::FormCreate(TObject*) {
   String scale;
   for (int i = 0; i < 100; ++i) scale += "\t|";
   Ruler->SetCaption(scale);
+  // Each button shows what it does; the pictures' lower-left pixel is their transparent colour.
+  const std::pair<TfrSpeedButton*, const char*> glyphs[] = {
+      {OpenButton, "frRichOpen"},    {SaveButton, "frRichSave"},     {UndoButton, "frRichUndo"},
+      {SpeedButton1, "frRichFont"},  {SpeedButton2, "frRichExpr"},   {BoldButton, "frRichBold"},
+      {ItalicButton, "frRichItalic"}, {UnderlineButton, "frRichUnderline"}, {LeftAlign, "frRichLeft"},
+      {CenterAlign, "frRichCenter"}, {RightAlign, "frRichRight"},    {BulletsButton, "frRichBullets"},
+      {CancBtn, "frRichCancel"},     {OkBtn, "frRichOk"}};
+  for (const auto& [button, name] : glyphs) {
+    TBitmap glyph;
+    glyph.LoadFromResourceName(name);
+    button->SetGlyph(&glyph);
+  }
   Synchronise();
 }
 

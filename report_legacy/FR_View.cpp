@@ -49,20 +49,37 @@ int Round(double V) { return int(std::lround(V)); }
 
 bool SystemHasPrinters() { return Printer() && Printer()->Printers()->Count() > 0; }
 
-// A tool-bar glyph from the program's pictures, on olive (the transparent colour).
+// A tool-bar glyph from the program's pictures, on olive (the transparent colour). The
+// picture's soft edges and shadows are mixed with the button face, not with the olive, which
+// would show as a dark yellow fringe; what the picture leaves (almost) clear is olive.
 void LoadGlyph(TfrSpeedButton* Button, const char* Picture) {
   const String name = String("images/32/") + Picture + ".png";
   if (!ResourceExists(name)) return;
   TIcon icon;
   TResourceStream data(name);
   icon.LoadFromStream(&data);
-  TBitmap b;
-  b.SetSize(32, 32);
-  b.Canvas()->Brush()->SetColor(clOlive);
-  b.Canvas()->FillRect(Rect(0, 0, 32, 32));
-  b.Canvas()->Draw(0, 0, &icon);
-  b.SetTransparentColor(clOlive);
-  Button->SetGlyph(&b);
+  auto drawnOn = [&](TColor Back, TBitmap& B) {
+    B.SetSize(32, 32);
+    B.Canvas()->Brush()->SetColor(Back);
+    B.Canvas()->FillRect(Rect(0, 0, 32, 32));
+    B.Canvas()->Draw(0, 0, &icon);
+  };
+  TBitmap onFace, onOlive;
+  drawnOn(clBtnFace, onFace);
+  drawnOn(clOlive, onOlive);
+  const COLORREF face = ColorToRGB(clBtnFace), olive = ColorToRGB(clOlive);
+  const int spread = std::abs(GetRValue(face) - GetRValue(olive)) + std::abs(GetGValue(face) - GetGValue(olive)) +
+                     std::abs(GetBValue(face) - GetBValue(olive));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const COLORREF a = ColorToRGB(onFace.Canvas()->Pixels(x, y)), b = ColorToRGB(onOlive.Canvas()->Pixels(x, y));
+      const int apart = std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                        std::abs(GetBValue(a) - GetBValue(b));
+      // Covered by less than a fifth: left out.
+      if (apart * 5 > spread * 4) onFace.Canvas()->SetPixels(x, y, clOlive);
+    }
+  onFace.SetTransparentColor(clOlive);
+  Button->SetGlyph(&onFace);
 }
 
 // An arrow of the page buttons: black on olive, pointing up or down.

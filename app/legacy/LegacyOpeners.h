@@ -5,11 +5,15 @@
 // shows it modally and frees it after it closes.
 #include "core/System.h"
 
+#include <functional>
+
 class TComponent;
 class TCustomComboBox;
 
 // The project dialog: AddMode 1 adds, any other value edits the current row of Qry_Project.
-void ShowLegacyProjectDialog(TComponent* Owner, int AddMode);
+// OnSaved, when given, is called with the project's code after each save.
+void ShowLegacyProjectDialog(TComponent* Owner, int AddMode,
+                             std::function<void(const String& Code)> OnSaved = nullptr);
 // A record dialog of the older contracts by its class name ("TFrm_Addht", "TFrm_htbg", ...): AddMode 1
 // adds, any other value edits the current row of the dialog's query. False when no dialog of
 // that name is in the program.

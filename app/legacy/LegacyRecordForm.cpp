@@ -75,8 +75,12 @@ void TLegacyRecordForm::NewCode() {
 }
 
 void TLegacyRecordForm::ClearFields() {
-  TLegacyValues values = ReadFields();
+  TLegacyValues values = FFirstShown.empty() ? ReadFields() : FFirstShown;
   ClearLegacyValues(values, Date());
+  for (TLegacyValue& v : values) {
+    if (v.Field->Kind == TLegacyValueKind::Code) v.Text = ControlNamed(v.Field->Control)->Text();
+    if (v.Field->Kind == TLegacyValueKind::TypeCode) TypeCode = v.Text;
+  }
   ShowLegacyValues(this, values);
 }
 
@@ -98,6 +102,7 @@ void TLegacyRecordForm::FormShow(TObject*) {
     SetCaption(kind.AddCaption);
     NewCode();
     ClearFields();
+    FFirstShown = ReadFields();
   } else {
     SetCaption(kind.EditCaption);
     LoadFields();

@@ -10,8 +10,8 @@
 // - Enter moves to the next control unless a bitmap button has the focus (forms with
 //   KeyPreview on; the receipt dialog has it off);
 // - OK saves: a record dialog refuses an empty name (not trimmed) with "提醒", converts its
-//   amounts before the row is touched, and after an add clears itself with a fresh code and
-//   stays open for the next record; after an edit it closes.
+//   amounts before the row is touched, and after an add starts the next record as the dialog
+//   first showed itself, with a fresh code, and stays open; after an edit it closes.
 #include "app/legacy/LegacyRecords.h"
 #include "gui/DBCtrls.h"
 #include "gui/Forms.h"
@@ -35,8 +35,10 @@ public:
 
   // The code edit shows the next dated code of the kind; kinds without a code have none.
   void NewCode();
-  // Typed texts and memos emptied, dates today; the code, amounts, drop-downs and the type
-  // code keep theirs.
+  // Typed texts and memos emptied, dates today. Once the add has shown itself, amounts,
+  // drop-downs and the category go back to what it first showed, so a new record never starts
+  // from the values of the one saved before it; the code edit keeps its text (NewCode gives
+  // the next).
   virtual void ClearFields();
   // The current row of the kind's query into the controls (nothing when it has none).
   virtual void LoadFields();
@@ -72,6 +74,8 @@ protected:
 
 private:
   std::function<void()> FForget;
+  // What the add showed first, amounts, drop-downs and category included; empty before.
+  TLegacyValues FFirstShown;
 };
 
 // ---- opening a member by its class name, as the main window's seam asks for one

@@ -210,6 +210,14 @@ TADOQuery* LegacyQuery(const TLegacyRecordKind& Kind) {
   return q;
 }
 
+TADOQuery* OpenLegacyQuery(const TLegacyRecordKind& Kind) {
+  TADOQuery* q = LegacyQuery(Kind);
+  if (q->Active()) return q;
+  if (Trim(q->SQL()->Text()).empty()) q->SQL()->Add(String("select * from ") + Kind.Table);
+  q->Open();
+  return q;
+}
+
 // ---------------------------------------------------------------- dated codes
 
 String PadSerial(const String& Number) {

@@ -53,6 +53,10 @@ const std::vector<TLegacyRecordKind>& LegacyRecordKinds();
 const TLegacyRecordKind* FindLegacyKind(const String& Window);
 // The query of a kind on the data module.
 TADOQuery* LegacyQuery(const TLegacyRecordKind& Kind);
+// The query of a kind, opened on its statement when it is closed: nothing opens the older
+// records' queries at start (no list of them is in the program), so each command opens what
+// it works on when it is first used.
+TADOQuery* OpenLegacyQuery(const TLegacyRecordKind& Kind);
 
 // ---- dated codes: Prefix + "yyyy-mm-dd" + "-" + serial, the serial at least four digits
 // A serial of fewer than four digits gets leading zeros; a longer one is returned unchanged.

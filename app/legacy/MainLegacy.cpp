@@ -115,31 +115,38 @@ void TFrm_Main::PublishLegacyCommands(TClassBuilder<TFrm_Main>& b) {
 
 // ---------------------------------------------------------------- contracts and their records
 
+// Each command opens the queries it works on when they are still closed: a new record joins the
+// current contract and is appended to its kind's query.
 template <std::size_t K> void TFrm_Main::AddRecordExecute(TObject*) {
-  if (!HasCurrentRow(Frm_Data->Qry_HT)) return;
+  if (!HasCurrentRow(OpenLegacyQuery(LegacyContractKind()))) return;
+  OpenLegacyQuery(Family(K));
   OpenLegacyDialog(this, Family(K).Window, 1);
 }
 
 template <std::size_t K> void TFrm_Main::EditRecordExecute(TObject*) {
-  if (!HasCurrentRow(LegacyQuery(Family(K)))) return;
+  if (!HasCurrentRow(OpenLegacyQuery(Family(K)))) return;
   OpenLegacyDialog(this, Family(K).Window, 0);
 }
 
-template <std::size_t K> void TFrm_Main::DeleteRecordExecute(TObject*) { DeleteLegacyRecord(Family(K)); }
+template <std::size_t K> void TFrm_Main::DeleteRecordExecute(TObject*) {
+  OpenLegacyQuery(Family(K));
+  DeleteLegacyRecord(Family(K));
+}
 
 void TFrm_Main::AddHTExecute(TObject*) {
+  OpenLegacyQuery(LegacyContractKind());
   OpenLegacyDialog(this, LegacyContractKind().Window, 1);
 }
 
 void TFrm_Main::edithtExecute(TObject*) {
-  if (!HasCurrentRow(Frm_Data->Qry_HT)) return;
+  if (!HasCurrentRow(OpenLegacyQuery(LegacyContractKind()))) return;
   OpenLegacyDialog(this, LegacyContractKind().Window, 0);
 }
 
 // The older contract list whose selection the delete could take is not in the program: the
 // delete takes the current contract.
 void TFrm_Main::delhtExecute(TObject*) {
-  TADOQuery* contracts = Frm_Data->Qry_HT;
+  TADOQuery* contracts = OpenLegacyQuery(LegacyContractKind());
   if (!HasCurrentRow(contracts)) return;
   if (Application->MessageBox(DeleteContractQuestion, "警告", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   try {
@@ -199,9 +206,12 @@ void TFrm_Main::AddemployeeExecute(TObject*) {
 void TFrm_Main::editemployeeExecute(TObject*) {
   if (!HasCurrentRow(Frm_Data->Qry_emloyee)) return;
   ShowModalWindow<TFrm_addemloyee>(this, &Frm_addemloyee, [](TFrm_addemloyee& w) { w.AddMode = 0; });
+  if (Frm_employee) Frm_employee->RefreshView();
 }
 
-void TFrm_Main::delemployeeExecute(TObject*) { DeleteCurrentRow(Frm_Data->Qry_emloyee); }
+void TFrm_Main::delemployeeExecute(TObject*) {
+  if (DeleteRowAfterConfirmation(Frm_Data->Qry_emloyee, DeleteRowQuestion) && Frm_employee) Frm_employee->RefreshView();
+}
 
 void TFrm_Main::AddProjectExecute(TObject*) {
   OpenLegacyDialog(this, LegacyProjectKind().Window, 1);

@@ -7,6 +7,7 @@
 #include "app/legacy/LegacyProjects.h"
 #include "app/legacy/LegacyWindows.h"
 #include "core/ClassBuilder.h"
+#include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
@@ -41,9 +42,10 @@ TFrm_AddProject::~TFrm_AddProject() {
   if (Frm_AddProject == this) Frm_AddProject = nullptr;
 }
 
-void ShowLegacyProjectDialog(TComponent* Owner, int AddMode) {
+void ShowLegacyProjectDialog(TComponent* Owner, int AddMode, std::function<void(const String& Code)> OnSaved) {
   std::unique_ptr<TFrm_AddProject> dialog(CreateForm<TFrm_AddProject>(Owner, &Frm_AddProject));
   dialog->AddMode = AddMode;
+  dialog->OnSaved = std::move(OnSaved);
   dialog->ShowModal();
 }
 
@@ -105,8 +107,10 @@ void TFrm_AddProject::Btn_OKClick(TObject*) {
     MessageDlg("数据出错,数据不能保存!", mtInformation, {mbOK}, 0);
     return;
   }
+  String code = FindLegacyValue(values, "ProjectCode")->Text;
   if (AddMode == 1) ClearFields();
-  else OldCode = FindLegacyValue(values, "ProjectCode")->Text;
+  else OldCode = code;
+  if (OnSaved) OnSaved(Trim(code));
 }
 
 void TFrm_AddProject::BitBtn1Click(TObject*) { Close(); }

@@ -4,6 +4,8 @@
 #include "forms/TFrm_AddProject.h"
 #include "gui/Forms.h"
 
+#include <functional>
+
 class TFrm_AddProject : public TFrm_AddProjectLayout<TForm> {
   KELM_CLASS(TFrm_AddProject, TFrm_AddProjectLayout<TForm>)
 public:
@@ -17,6 +19,9 @@ public:
   String TypeCode;
   // The project code as loaded in edit mode.
   String OldCode;
+  // Called with the project's code after each save, so the window that opened the dialog
+  // shows what was stored while the dialog stays open.
+  std::function<void(const String& Code)> OnSaved;
 
   // The texts and the memo emptied, the investment "0"; the category and the drop-down kept.
   void ClearFields();

@@ -3,6 +3,7 @@
 #include "app/SqlText.h"
 #include "app/U_Data.h"
 #include "app/legacy/LegacyWindows.h"
+#include "app/legacy/U_employee.h"
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
 #include "data/ADODB.h"
@@ -104,6 +105,9 @@ void TFrm_addemloyee::Bit_OKClick(TObject*) {
     WriteFields();
     q->Post();
     undo.Dismiss();
+    // The list behind shows the new unit at once; an edit is shown when the dialog closes, as
+    // the dialog goes on editing the row it stands on.
+    if (Frm_employee) Frm_employee->RefreshView();
     ClearFields();
     return;
   }

@@ -1,5 +1,6 @@
 #include "app/legacy/U_SelectCust.h"
 
+#include "app/ListRow.h"
 #include "app/SqlText.h"
 #include "app/TreeCodes.h"
 #include "app/U_AddCust.h"
@@ -90,7 +91,14 @@ void TFrm_SelectCust::TreeView1DblClick(TObject*) {
 void TFrm_SelectCust::Button1Click(TObject*) {
   std::unique_ptr<TFrm_AddCust> dialog(CreateForm<TFrm_AddCust>(this));
   dialog->AddMode = 1;
+  dialog->OnSaved = [this](const String& Code) { ShowRowsAgain(Code); };
   dialog->ShowModal();
+}
+
+void TFrm_SelectCust::ShowRowsAgain(const String& Code) {
+  RequeryListOn(Qry_Cust, "CustCode", Code);
+  Frm_Main->BuildGridColumns(DBGridEh1, Qry_Cust, ColumnSet);
+  ShowLegacyStatus(StatusBar1, ListingCount(Qry_Cust->RecordCount()));
 }
 
 void TFrm_SelectCust::btRefuClick(TObject*) { ShowRows(kAllCustomers, nullptr); }

@@ -41,6 +41,9 @@ public:
 private:
   // Opens the grid on SQL; the count in the status bar as Count gives it (none when null).
   void ShowRows(const String& SQL, String (*Count)(int));
+  // The listing shown runs again after a customer was added, standing on customer Code when
+  // it is among the rows; grid and count follow.
+  void ShowRowsAgain(const String& Code);
 };
 
 extern TFrm_SelectCust* Frm_SelectCust;

@@ -1,5 +1,6 @@
 #include "app/legacy/U_SelectProject.h"
 
+#include "app/ListRow.h"
 #include "app/SqlText.h"
 #include "app/TreeCodes.h"
 #include "app/U_Data.h"
@@ -89,10 +90,16 @@ void TFrm_SelectProject::ReturnSelection() {
     }
 }
 
-// The new projects show in the list at once, under the search typed.
+// Each new project shows in the list at once, under the listing shown, while the dialog stays
+// open for the next.
 void TFrm_SelectProject::Btn_AddClick(TObject*) {
-  ShowLegacyProjectDialog(this, 1);
-  Search();
+  ShowLegacyProjectDialog(this, 1, [this](const String& Code) { ShowRowsAgain(Code); });
+}
+
+void TFrm_SelectProject::ShowRowsAgain(const String& Code) {
+  RequeryListOn(Qry_Select, "ProjectCode", Code);
+  Frm_Main->BuildGridColumns(DBGridEh1, Qry_Select, ColumnSet);
+  TFrm_Main::ShowRecordCount(StatusBar1, Qry_Select->RecordCount());
 }
 
 void TFrm_SelectProject::Btn_SelectClick(TObject*) { ReturnSelection(); }

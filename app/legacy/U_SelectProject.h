@@ -39,6 +39,9 @@ public:
 
 private:
   void ShowRows(const String& SQL);
+  // The listing shown runs again after project Code was saved, standing on it when it is
+  // among the rows; grid and count follow.
+  void ShowRowsAgain(const String& Code);
 };
 
 extern TFrm_SelectProject* Frm_SelectProject;

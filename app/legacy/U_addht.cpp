@@ -49,9 +49,13 @@ const char* const kSaveFailedText = "保存数据失败!";
 void TFrm_Addht::PrepareShow() {
   FillLegacyCombo(Combo_JKXZ, "Dict_Depart");
   FillLegacyCombo(Combo_ZFFS, "Dict_DepotName");
-  // ClearFields keeps the approval state, so an add starts from the first and each next
-  // contract of the same showing keeps the one chosen last.
+  // An add starts "未审批"; so does each next contract of the same showing.
   if (AddMode == 1) Combo_SP->SetItemIndex(0);
+}
+
+void TFrm_Addht::ClearFields() {
+  TLegacyRecordForm::ClearFields();
+  if (TypeCode.empty()) Edit_TYPE->SetText("");
 }
 
 void TFrm_Addht::LoadFields() {

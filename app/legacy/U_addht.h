@@ -13,6 +13,8 @@ public:
 
   // As the frame, and the category's name from Category_HT into the type edit.
   void LoadFields() override;
+  // As the frame; the type edit shows the category the frame puts back (none for an add).
+  void ClearFields() override;
 
   // ---- handlers named by the layout (OK and cancel under this dialog's own names)
   void Bit_OKClick(TObject* Sender);

@@ -1,5 +1,6 @@
 #include "app/legacy/U_employee.h"
 
+#include "app/ListRow.h"
 #include "app/U_Data.h"
 #include "app/U_FieldShow.h"
 #include "app/U_Main.h"
@@ -60,6 +61,15 @@ void TFrm_employee::Btn_SearchClick(TObject*) {
   search.Key = Edit_Key->Text();
   Frm_Main->ShowListSearch(Frm_Data->Qry_emloyee, Frm_Main->ListSearchSQL(search), DBGridEh1, kColumnSet, StatusBar1,
                            Btn_Search);
+}
+
+void TFrm_employee::RefreshView() {
+  TADOQuery* q = Frm_Data->Qry_emloyee;
+  // Before its first showing the list holds no statement of its own yet.
+  if (!q->Active()) return;
+  RequeryListOn(q, "ID", CurrentKeyOf(q, "ID"));
+  Frm_Main->BuildGridColumns(DBGridEh1, q, kColumnSet);
+  TFrm_Main::ShowRecordCount(StatusBar1, q->RecordCount());
 }
 
 void TFrm_employee::ReturnSelection() {

@@ -20,6 +20,10 @@ public:
 
   // Writes the current unit's name into the opener of CallerMode; nothing for other modes.
   void ReturnSelection();
+  // Shows the units as the list's search shows them after a change to them (an add, an edit,
+  // a delete): the statement runs again, the changed unit current when it is among the rows
+  // (else the first), the columns and the count.
+  void RefreshView();
 
   // ---- handlers named by the layout
   void FormShow(TObject* Sender);

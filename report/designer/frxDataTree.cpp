@@ -50,15 +50,16 @@ TTreeNode* AddNode(TTreeView* Tree, TTreeNode* Parent, const String& Caption, vo
 
 }  // namespace
 
-void MergeDataTreeTexts() {
-  static bool merged = false;
-  if (merged) return;
-  merged = true;
-  ReportResources()->MergeLines(
-      "2100=数据树\r\n2101=数据\r\n2102=变量\r\n2103=函数\r\n2104=建立字段\r\n2105=建立标题\r\n2106=Classes\r\n"
+const char* DataTreeResourceBlock() {
+  return "2100=数据树\r\n2101=数据\r\n2102=变量\r\n2103=函数\r\n2104=建立字段\r\n2105=建立标题\r\n2106=Classes\r\n"
       "dtNoData=没有数据库可以使用\r\ndtData=数据\r\ndtSysVar=系统变量\r\ndtVar=变量\r\ndtFunc=函数\r\n"
       "ctString=字符串\r\nctDate=日期/时间\r\nctConv=转换\r\nctFormat=格式\r\nctMath=数学\r\nctOther=其他\r\n"
-      "ctAggregate=汇总\r\n");
+      "ctAggregate=汇总\r\n";
+}
+
+void MergeDataTreeTexts() {
+  static const bool merged = (ReportResources()->MergeLines(DataTreeResourceBlock()), true);
+  (void)merged;
 }
 
 String& TfrxDataTreeForm::RememberedCollapsed() {

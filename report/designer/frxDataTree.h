@@ -65,5 +65,6 @@ private:
   bool FUpdating = false;
 };
 
-// Merges the data tree's texts into the report library's table (once).
+// The data tree's texts as key=text lines, merged into the report library's table once.
+const char* DataTreeResourceBlock();
 void MergeDataTreeTexts();

@@ -100,8 +100,11 @@ void TfrxDesignerForm::BuildPalette() {
   InsertBandB = addButton(1, kToolTag, "InsertBandB", MakeEvent(this, &TfrxDesignerForm::InsertBandBClick));
   InsertBandB->SetStyle(tbsButton);
   SelectToolB->SetDown(true);
-  for (TToolButton* b : {SelectToolB, HandToolB, ZoomToolB, TextToolB, FormatToolB, InsertBandB})
+  // A button's caption follows its name; the palette shows pictures and hints, not names.
+  for (TToolButton* b : {SelectToolB, HandToolB, ZoomToolB, TextToolB, FormatToolB, InsertBandB}) {
     static_cast<TComponent*>(b)->SetName(b->Hint());
+    b->SetCaption(String());
+  }
 
   TfrxObjectCollection& registry = ObjectRegistry();
   // A registered picture joins the object icons once per process; later windows reuse its index.

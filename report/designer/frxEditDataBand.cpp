@@ -13,6 +13,7 @@
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxRes.h"
+#include "report/frxUtils.h"
 
 KELM_PUBLISH(TfrxDataBandEditorForm) {
   b.Method("FormCreate", &TfrxDataBandEditorForm::FormCreate);
@@ -30,6 +31,7 @@ void TfrxDataBandEditorForm::FormCreate(TObject*) {
   RecordsL->SetCaption(ResourceText(3101));
   OkB->SetCaption(ResourceText(1));
   CancelB->SetCaption(ResourceText(2));
+  ShowLibraryPicture(Image1, "frxDATASET");
 }
 
 void TfrxDataBandEditorForm::FormShow(TObject*) {

@@ -46,6 +46,8 @@ void TfrxPageEditorForm::FormCreate(TObject*) {
                            LandscapeRB, TabSheet3, Label7, Label8,      Label15, Label16, Label17,
                            Label18,   PrintOnPrevCB, MirrorMarginsCB, LargeHeightCB};
   for (int i = 0; i < 25; ++i) captioned[i]->SetCaption(ResourceText(2701 + i));
+  ShowLibraryPicture(PortraitImg, "frxPORTRAIT");
+  ShowLibraryPicture(LandscapeImg, "frxLANDSCAPE");
 }
 
 String TfrxPageEditorForm::Shown(Extended Millimetres, bool Horizontal) const {

@@ -22,6 +22,7 @@
 #include "report/frxClassBases.h"
 #include "report/frxPrinter.h"
 #include "report/frxRes.h"
+#include "report/frxUtils.h"
 
 KELM_PUBLISH(TfrxReportEditorForm) {
   b.Method("FormCreate", &TfrxReportEditorForm::FormCreate);
@@ -46,6 +47,7 @@ void TfrxReportEditorForm::FormCreate(TObject*) {
       {VersionL, 4721},  {PictureB, 4722}};
   for (auto [control, key] : captions) control->SetCaption(ResourceText(key));
   if (Screen && Screen->PixelsPerInch() > 96) PrintersLB->SetItemHeight(19);
+  ShowLibraryPicture(PrinterImg, "frxPRINTER");
   if (auto* designer = dynamic_cast<TfrxCustomDesigner*>(Owner())) FReport = designer->Report();
 }
 

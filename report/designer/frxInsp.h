@@ -163,6 +163,7 @@ private:
   TfrxPropertyEditor* FPopupEditor = nullptr;
 };
 
-// Merges the inspector's captions and the property descriptions into the report library's
-// texts (once).
+// The inspector's captions and the property descriptions, as key=text lines; merged into the
+// report library's texts once.
+const char* InspectorResourceBlock();
 void MergeInspectorTexts();

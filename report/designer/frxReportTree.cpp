@@ -24,7 +24,9 @@ KELM_PUBLISH(TfrxReportTreeForm) {
 }
 
 namespace {
-enum : int { kImageObject = 75, kImageReport = 76, kImageReportPage = 77, kImageDialogPage = 78, kImageBand = 79 };
+// Tool images 76 to 79 are the alignment buttons' pictures, so the tree's own kinds have
+// pictures of their own; any other object shares the data tree's member picture.
+enum : int { kImageObject = 75, kImageReport = 28, kImageReportPage = 29, kImageDialogPage = 30, kImageBand = 31 };
 }
 
 int TfrxReportTreeForm::ImageOf(const TfrxComponent* Object) {

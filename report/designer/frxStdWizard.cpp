@@ -23,6 +23,7 @@
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxRes.h"
+#include "report/frxUtils.h"
 
 #include <algorithm>
 
@@ -59,9 +60,7 @@ KELM_PUBLISH(TfrxStdWizardForm) {
   b.Method("FinishBClick", &TfrxStdWizardForm::FinishBClick);
 }
 
-namespace {
-
-const char* WizardTexts() {
+const char* WizardResourceBlock() {
   return "5600=报表向导\r\n5601=数据\r\n5602=Fields\r\n5603=群组\r\n5604=格式\r\n5605=样式\r\n"
          "5606=Step 1. Select the dataset.\r\n5607=Step 2. Select the fields to display.\r\n"
          "5608=Step 3. Create groups (optional).\r\n5609=Step 4. Define the page orientation and data layout.\r\n"
@@ -72,8 +71,10 @@ const char* WizardTexts() {
          "5631=New query...\r\n";
 }
 
+namespace {
+
 void MergeWizardTexts() {
-  static const bool merged = (ReportResources()->MergeLines(WizardTexts()), true);
+  static const bool merged = (ReportResources()->MergeLines(WizardResourceBlock()), true);
   (void)merged;
 }
 
@@ -377,6 +378,8 @@ void TfrxStdWizardForm::FormCreate(TObject*) {
   FinishB->SetCaption(text(5629));
   NewTableB->SetCaption(text(5630));
   NewQueryB->SetCaption(text(5631));
+  ShowLibraryPicture(PortraitImg, "frxWIZPORTRAIT");
+  ShowLibraryPicture(LandscapeImg, "frxWIZLANDSCAPE");
 
   const String sheetFile = ProgramFolder() + "wizstyle.xml";
   if (FileExists(sheetFile))

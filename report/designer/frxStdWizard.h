@@ -47,6 +47,9 @@ public:
 
 // The built-in style sheet of the wizard: four collections of six styles each.
 void FillWizardStyleSheet(TfrxStyleSheet* Sheet);
+// The wizard window's texts as key=text lines, merged into the report library's table when
+// the window is first made.
+const char* WizardResourceBlock();
 
 // The wizard window. It builds the new report only on Finish: closed any other way it leaves
 // the report as it found it.

@@ -4,11 +4,8 @@
 
 // The inspector's captions and a description per property name ("prop" + name), some
 // narrowed to the class the property belongs to ("prop" + name + "." + class).
-void MergeInspectorTexts() {
-  static bool merged = false;
-  if (merged) return;
-  merged = true;
-  ReportResources()->MergeLines(
+const char* InspectorResourceBlock() {
+  return
       "2000=对象查看器\r\n"
       "oiProp=属性\r\n"
       "oiEvent=事件\r\n"
@@ -222,5 +219,10 @@ void MergeInspectorTexts() {
       "propWordBreak=设置是否拆分英文单词。\r\n"
       "propWordWrap=设置文本是否自动换行。\r\n"
       "propZoom.TfrxBarCodeView=条码的缩放比例。\r\n"
-      "propKeepHeader=设置表头与数据带是否打印在同一页。\r\n");
+      "propKeepHeader=设置表头与数据带是否打印在同一页。\r\n";
+}
+
+void MergeInspectorTexts() {
+  static const bool merged = (ReportResources()->MergeLines(InspectorResourceBlock()), true);
+  (void)merged;
 }

@@ -85,13 +85,15 @@ TEST_F(ContractDialogTest, AddsContractsOneAfterAnotherWithConsecutiveCodesAndRe
     payment->SetItemIndex(2);
     Ok(F);
     EXPECT_EQ(TakeMessages(), std::vector<String>{});
-    // The window stays open, cleared, with the next code; the category and amounts are kept.
+    // The window stays open with the next code, as it first showed itself: no category, the
+    // amounts back to their first texts.
     EXPECT_TRUE(F->Visible());
     EXPECT_EQ(C(F, "Edit_htcode")->Text(), Code(2));
-    for (const char* cleared : {"Edit_project", "Edit_HTName", "Edit_HTJF", "Edit_HTYF", "Edit_DFQY", "Combo_ZFFS"})
+    for (const char* cleared :
+         {"Edit_project", "Edit_HTName", "Edit_HTJF", "Edit_HTYF", "Edit_DFQY", "Combo_ZFFS", "Edit_TYPE"})
       EXPECT_EQ(C(F, cleared)->Text(), "") << cleared;
-    EXPECT_EQ(C(F, "Edit_TYPE")->Text(), "一类甲");
-    EXPECT_EQ(C(F, "Edit_HTmoney")->Text(), "1200.5");
+    EXPECT_EQ(Dialog(F)->TypeCode, "");
+    EXPECT_EQ(C(F, "Edit_HTmoney")->Text(), "0");
 
     Picked(F, "南湖公园", "二公司", "华建公司");
     TypeIntoEdit(C(F, "Edit_HTName"), "二期");

@@ -7,6 +7,7 @@
 
 #include "app/U_tree.h"
 #include "app/legacy/LegacyOpeners.h"
+#include "app/legacy/LegacyRecordForm.h"
 #include "controls/RzBtnEdt.h"
 #include "controls/ToolEditDate.h"
 #include "gui/Buttons.h"
@@ -14,6 +15,8 @@
 #include "gui/DBCtrls.h"
 #include "gui/Dialogs.h"
 #include "gui/Graphics.h"
+
+#include <map>
 
 using namespace appinput;
 
@@ -291,7 +294,7 @@ TEST_F(RecordDialogTest, TheDropDownsShowTheirFirstChoicesAndSaveThemAsShown) {
       EXPECT_EQ(combo->Text(), c.Shown);
       TypeIntoEdit(C(F, d->Name), "下拉");
       Ok(F);
-      // The choice is kept for the next record.
+      // The next record starts from the same first choice.
       EXPECT_EQ(combo->Text(), c.Shown);
       Cancel(F);
     }});
@@ -381,14 +384,14 @@ TEST_F(RecordDialogTest, TheDocumentsTypeComesFromTheDocumentCategoryTreeAndAnEd
                         [&](TCustomForm* F) {
                           TypeIntoEdit(C(F, "Edit_wdname"), "图纸");
                           Ok(F);
-                          // The type edit is emptied; the next document keeps the category.
+                          // The next document starts without a category, as the first did.
                           EXPECT_EQ(C(F, "Edit_wdtype")->Text(), "");
                           TypeIntoEdit(C(F, "Edit_wdname"), "图纸二");
                           Ok(F);
                           Cancel(F);
                         }});
   EXPECT_EQ(Scalar("select wdtype from T_HTwd where wdname='图纸'"), "0101");
-  EXPECT_EQ(Scalar("select wdtype from T_HTwd where wdname='图纸二'"), "0101");
+  EXPECT_EQ(Scalar("select wdtype from T_HTwd where wdname='图纸二'"), "");
   // An edit shows the stored category and saves it unchanged unless another is picked.
   ASSERT_TRUE(Frm_Data->Qry_htwd->Locate("HTCode", Variant("HT2"), {}));
   Show("TFrm_htwd", 0, {[&](TCustomForm* F) {
@@ -398,6 +401,167 @@ TEST_F(RecordDialogTest, TheDocumentsTypeComesFromTheDocumentCategoryTreeAndAnEd
   }});
   EXPECT_EQ(Scalar("select wdtype from T_HTwd where HTCode='HT2'"), "01");
   EXPECT_EQ(Scalar("select wddx from T_HTwd where HTCode='HT2'"), "2MB");
+}
+
+// What a dialog shows of a record: each control of its kind's table (dates as dated text),
+// the type edit beside the category and the category's code (for the kinds that have one);
+// the code edit apart.
+struct TShown {
+  std::map<String, String> Controls;
+  String TypeCode;
+  bool operator==(const TShown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TShown& s) {
+  for (const auto& [name, text] : s.Controls) os << name << "=[" << text << "] ";
+  return os << "TypeCode=[" << s.TypeCode << "]";
+}
+
+TShown ShownBy(TCustomForm* F, const TLegacyRecordKind& Kind) {
+  auto* dialog = dynamic_cast<TLegacyRecordForm*>(F);
+  TShown shown;
+  for (const TLegacyField& f : Kind.Fields) {
+    if (f.Kind == TLegacyValueKind::TypeCode) shown.TypeCode = dialog->TypeCode;
+    if (f.Kind == TLegacyValueKind::TypeCode || f.Kind == TLegacyValueKind::Code) continue;
+    auto* c = dynamic_cast<TControl*>(F->FindComponent(f.Control));
+    if (auto* date = dynamic_cast<TCustomDateEdit*>(c)) shown.Controls[f.Control] = DateToStr(date->GetDateValue());
+    else shown.Controls[f.Control] = c->Text();
+  }
+  for (const char* type : {"Edit_TYPE", "Edit_wdtype"})
+    if (auto* c = dynamic_cast<TControl*>(F->FindComponent(type))) shown.Controls[type] = c->Text();
+  return shown;
+}
+
+// Every control of the kind's table given a value of its own: texts and amounts typed, the
+// last choice of each drop-down, an earlier date, and a category picked.
+void FillEveryField(TCustomForm* F, const TLegacyRecordKind& Kind, const String& Name) {
+  int n = 0;
+  for (const TLegacyField& f : Kind.Fields) {
+    auto* c = dynamic_cast<TControl*>(F->FindComponent(f.Control));
+    if (f.Kind == TLegacyValueKind::TypeCode || f.Kind == TLegacyValueKind::Code || !c) continue;
+    ++n;
+    if (auto* date = dynamic_cast<TCustomDateEdit*>(c)) date->SetDateValue(EncodeDate(2025, 1, n));
+    else if (auto* combo = dynamic_cast<TCustomComboBox*>(c)) combo->SetItemIndex(combo->Items()->Count() - 1);
+    else if (f.Kind == TLegacyValueKind::Amount) c->SetText(IntToStr(100 + n));
+    else c->SetText(String(f.Control) == Kind.NameControl ? Name : "值" + IntToStr(n));
+  }
+  for (const TLegacyField& f : Kind.Fields)
+    if (f.Kind == TLegacyValueKind::TypeCode) dynamic_cast<TLegacyRecordForm*>(F)->TypeCode = "0101";
+  for (const char* type : {"Edit_TYPE", "Edit_wdtype"})
+    if (auto* c = dynamic_cast<TControl*>(F->FindComponent(type))) c->SetText("一类甲");
+}
+
+// A new record starts as the dialog first showed itself, whatever the one saved before held:
+// amounts, drop-downs and the category included; only the code moves on.
+TEST_F(RecordDialogTest, TheSecondAddStartsAsTheFirstDidNotFromTheRecordBeforeIt) {
+  Exec("insert into Dict_Depart (Name) values ('固定总价')");
+  Exec("insert into Dict_DepotName (Name) values ('分期')");
+  std::vector<const TLegacyRecordKind*> kinds{&LegacyContractKind()};
+  for (const TLegacyRecordKind& k : LegacyRecordKinds()) kinds.push_back(&k);
+  for (const TLegacyRecordKind* kind : kinds) {
+    SCOPED_TRACE(kind->Window);
+    LegacyQuery(*kind)->Close();
+    Frm_Data->OpenQuery(LegacyQuery(*kind), String("select * from ") + kind->Table);
+    ASSERT_TRUE(Frm_Data->Qry_HT->Locate("HTCode", Variant("HT1"), {}));
+    int before = Count(String("select count(*) from ") + kind->Table);
+    bool contract = kind == &LegacyContractKind();
+    EXPECT_TRUE(Show(kind->Window, 1, {[&](TCustomForm* F) {
+      TShown first = ShownBy(F, *kind);
+      FillEveryField(F, *kind, "第一个");
+      ASSERT_NE(ShownBy(F, *kind), first);
+      ClickOn(C(F, contract ? "Bit_OK" : "Btn_OK"));
+      EXPECT_EQ(TakeMessages(), std::vector<String>{});
+      EXPECT_EQ(ShownBy(F, *kind), first);
+      ClickOn(C(F, contract ? "Btn_Exit" : "BitBtn1"));
+    }}));
+    EXPECT_EQ(Count(String("select count(*) from ") + kind->Table), before + 1);
+  }
+}
+
+// The main window's actions of each kind, as its menus would run them.
+struct TKindActions {
+  const char* Window;
+  const char* Add;
+  const char* Edit;
+  const char* Delete;
+};
+const TKindActions kKindActions[] = {
+    {"TFrm_Addht", "AddHT", "editht", "delht"},           {"TFrm_htbg", "AddHTbg", "edithtbg", "delehtbg"},
+    {"TFrm_htbl", "AddHTbL", "edithtbl", "delehtbl"},     {"TFrm_htsp", "AddHTsp", "edithtsp", "delehtsp"},
+    {"TFrm_htjs", "AddHTjs", "edithtjs", "delehtjs"},     {"TFrm_htjh", "AddHTjh", "edithtjh", "delehtjh"},
+    {"TFrm_htfk", "AddHTfk", "edithtfk", "delehtfk"},     {"TFrm_htwd", "AddHTWD", "edithtwd", "delehtwd"},
+    {"TFrm_htskjh", "AddHTskjh", "edithtskjh", "delehtskjh"}, {"TFrm_htsk", "AddHTsk", "edithtsk", "delehtsk"},
+};
+
+class FirstUseTest : public LegacyDialogTest {
+protected:
+  // As at start: no query of the older records open.
+  void CloseLegacyQueries() {
+    Frm_Data->Qry_HT->Close();
+    for (const TLegacyRecordKind& k : LegacyRecordKinds()) LegacyQuery(k)->Close();
+  }
+  TBasicAction* Action(const char* Name) {
+    auto* a = dynamic_cast<TBasicAction*>(Frm_Main->FindComponent(Name));
+    EXPECT_NE(a, nullptr) << Name;
+    return a;
+  }
+  // Runs Action with a person at the window it opens; the window's caption ('' when none
+  // opened).
+  String RunWith(TBasicAction* Action, const std::function<void(TCustomForm*)>& Step) {
+    String caption;
+    TModalSteps person({[&](TCustomForm* F) {
+      caption = F->Caption();
+      Step(F);
+    }});
+    Action->Execute();
+    Application->ProcessMessages();
+    return caption;
+  }
+};
+
+// Each kind's edit, add and delete work as the first thing done after start: what they need
+// is opened when they are first used, on the first contract (HT1) and the first record.
+TEST_F(FirstUseTest, EachKindsCommandsWorkAsTheFirstThingAfterStart) {
+  for (const TKindActions& a : kKindActions) {
+    SCOPED_TRACE(a.Window);
+    const TLegacyRecordKind& kind = *FindLegacyKind(a.Window);
+    bool contract = &kind == &LegacyContractKind();
+    const char* ok = contract ? "Bit_OK" : "Btn_OK";
+    const char* cancel = contract ? "Btn_Exit" : "BitBtn1";
+    CloseLegacyQueries();
+    EXPECT_EQ(RunWith(Action(a.Edit),
+                      [&](TCustomForm* F) {
+                        String shown = C(F, kind.NameControl)->Text();
+                        EXPECT_EQ(shown, contract ? String("一号合同") : Scalar(String("select ") + kind.Fields[0].Column +
+                                                                            " from " + kind.Table + " where HTCode='HT1'"));
+                        ClickOn(C(F, cancel));
+                      }),
+              kind.EditCaption);
+    CloseLegacyQueries();
+    EXPECT_EQ(RunWith(Action(a.Add),
+                      [&](TCustomForm* F) {
+                        if (contract) {
+                          for (const char* c : {"Edit_project", "Edit_HTJF", "Edit_HTYF", "Edit_TYPE"})
+                            C(F, c)->SetText("甲");
+                        }
+                        TypeIntoEdit(C(F, kind.NameControl), "开机就加");
+                        ClickOn(C(F, ok));
+                        EXPECT_EQ(TakeMessages(), std::vector<String>{});
+                        ClickOn(C(F, cancel));
+                      }),
+              kind.AddCaption);
+    String named = String(" from ") + kind.Table + " where " + kind.Fields[contract ? 2 : 0].Column + "='开机就加'";
+    EXPECT_EQ(Count("select count(*)" + named), 1);
+    if (!contract) {
+      EXPECT_EQ(Scalar("select HTCode" + named), "HT1");
+    }
+    // The delete asks about the first record (answered No here).
+    CloseLegacyQueries();
+    Answers = {IDNO};
+    Action(a.Delete)->Execute();
+    EXPECT_EQ(TakeMessages(),
+              std::vector<String>{contract ? String(TFrm_Main::DeleteContractQuestion) : String(kind.DeleteQuestion)});
+  }
 }
 
 TEST_F(RecordDialogTest, AScreenshotOfTheChangeDialog) {

@@ -337,6 +337,10 @@ TEST_F(ProjectPickerTest, ItsAddButtonOpensTheProjectDialogOverItAndTheNewProjec
                                             TypeIntoEdit(dynamic_cast<TWinControl*>(d->FindComponent("Edit_ProjectCode")), "P77");
                                             TypeIntoEdit(dynamic_cast<TWinControl*>(d->FindComponent("Edit_ProjectName")), "新项目");
                                             ClickOn(dynamic_cast<TControl*>(d->FindComponent("Btn_OK")));
+                                            // Listed and counted behind the dialog, which stays open.
+                                            EXPECT_EQ(picker->Qry_Select->RecordCount(), before + 1);
+                                            EXPECT_EQ(StatusText(picker->StatusBar1),
+                                                      TFrm_Main::RecordCountText(before + 1));
                                             ClickOn(dynamic_cast<TControl*>(d->FindComponent("BitBtn1")));
                                           }});
                                           ClickOn(picker->Btn_Add);
@@ -411,6 +415,42 @@ TEST_F(CustomerPickerTest, TheChoiceGoesToTheOpenerOfModes6And9) {
     EXPECT_EQ(bills.Edit->Text(), c.Mode == 6 ? "O'Neil Ltd" : "");
     EXPECT_EQ(contract.Edit->Text(), c.Mode == 9 ? "O'Neil Ltd" : "");
   }
+}
+
+// A customer added from the picker is listed at once, under the search typed, and counted;
+// so is every further one of the same showing of the dialog.
+TEST_F(CustomerPickerTest, CustomersAddedThroughItsAddButtonAreListedAndCountedAtOnce) {
+  std::unique_ptr<TFrm_SelectCust> picker(CreateForm<TFrm_SelectCust>(Frm_Main));
+  TFrm_SelectCust* p = picker.get();
+  auto addCustomer = [](TCustomForm* d, const char* Code, const char* Name) {
+    for (const auto& [edit, text] : std::vector<std::pair<const char*, String>>{
+             {"edtCustCode", Code}, {"edtCustName", Name}, {"edtPhone", "010-3"}, {"edtCustMan", "法人"},
+             {"edtZContact", "联系人"}, {"edtZPlace", "经理"}})
+      dynamic_cast<TControl*>(d->FindComponent(edit))->SetText(text);
+    ClickOn(dynamic_cast<TControl*>(d->FindComponent("btnPost")));
+  };
+  ShowWith(p, {[&](TCustomForm*) {
+    TypeIntoEdit(p->Edit_Name, "Neil");
+    ASSERT_EQ(Column(p->Qry_Cust, "CustName"), std::vector<String>{"O'Neil Ltd"});
+    TModalSteps dialog({[&](TCustomForm* d) {
+      EXPECT_EQ(d->ClassName(), "TFrm_AddCust");
+      addCustomer(d, "C03", "O'Neil 二局");
+      // Behind the dialog, which stays open for the next customer.
+      EXPECT_EQ(Column(p->Qry_Cust, "CustName"), (std::vector<String>{"O'Neil Ltd", "O'Neil 二局"}));
+      EXPECT_EQ(p->Qry_Cust->FieldByName("CustCode")->AsString(), "C03");
+      EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 2 条客户记录");
+      addCustomer(d, "C04", "远东贸易");
+      EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 2 条客户记录");
+      ClickOn(dynamic_cast<TControl*>(d->FindComponent("btnClose")));
+    }});
+    ClickOn(p->Button1);
+    EXPECT_FALSE(dialog.Overran());
+    EXPECT_EQ(Column(p->Qry_Cust, "CustName"), (std::vector<String>{"O'Neil Ltd", "O'Neil 二局"}));
+    EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 2 条客户记录");
+    TypeIntoEdit(p->Edit_Name, "");
+    EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 4 条客户记录");
+  }});
+  EXPECT_TRUE(TakeMessages().empty());
 }
 
 // ---------------------------------------------------------------- project search

@@ -1,7 +1,10 @@
-// The four lists after a change: an add, an edit, a failed save, a delete or a state change
-// leaves each list showing exactly what a search shows: the grid's titles from T_FieldShow,
-// the current record's details, panels and totals, the right count, and the current row kept
-// (or the new one). Each view is compared with the one a search gives on the same row.
+// The lists after a change: an add inside or outside the search, an edit, a failed save, a
+// delete or a state change leaves each list showing exactly what a search shows: the same
+// rows, the grid's titles from T_FieldShow and footer totals, the current record's details,
+// panels and totals, the right count, and the changed record current when it is among the rows
+// (else the first, as a search leaves it). Each view is compared with the one a search gives on
+// the same row. The four lists of the program, the older records' internal units and the older
+// contracts' own query.
 #include "AppInput.h"
 #include "ListViewsEmployees.h"
 #include "PactTest.h"
@@ -14,6 +17,8 @@
 #include "app/ufrmPactAdd.h"
 #include "app/ufrmPrj.h"
 #include "app/ufrmPrjAdd.h"
+#include "app/legacy/U_Addemployee.h"
+#include "app/legacy/U_employee.h"
 #include "data/DatabaseFiles.h"
 #include "grid/DBGridEh.h"
 #include "gui/ComCtrls.h"
@@ -30,10 +35,13 @@ namespace {
 
 using namespace appinput;
 
-// What a list shows: each grid's column titles, the texts of its detail pages, panels, notes
-// and totals, the status text and the key of the current record.
+// What a list shows: its rows (their keys, in order), each grid's column titles, the main
+// grid's footer texts, the texts of its detail pages, panels, notes and totals, the status text
+// and the key of the current record.
 struct TView {
+  std::vector<String> Rows;
   std::vector<std::vector<String>> Titles;
+  std::vector<String> Totals;
   std::vector<String> Texts;
   String Status;
   String Key;
@@ -41,7 +49,11 @@ struct TView {
 };
 
 std::ostream& operator<<(std::ostream& os, const TView& v) {
-  os << "key " << v.Key << ", status " << v.Status << "\n";
+  os << "key " << v.Key << ", status " << v.Status << "\n  rows:";
+  for (const String& r : v.Rows) os << " " << r;
+  os << "\n  totals:";
+  for (const String& t : v.Totals) os << " [" << t << "]";
+  os << "\n";
   for (const auto& grid : v.Titles) {
     os << "  titles:";
     for (const String& t : grid) os << " " << t;
@@ -66,6 +78,23 @@ String KeyOf(TDataSet* Query, const char* Field) {
   return Query->Active() && !Query->IsEmpty() ? Query->FieldByName(Field)->AsString() : String("<none>");
 }
 
+// The keys of the rows a list holds, in its order; its current row stays.
+std::vector<String> RowsOf(TDataSet* Query, const char* Field) {
+  std::vector<String> rows;
+  if (!Query->Active()) return rows;
+  TWalkScope walk(Query);
+  for (Query->First(); !Query->Eof(); Query->Next()) rows.push_back(Query->FieldByName(Field)->AsString());
+  return rows;
+}
+
+// The footer texts of a grid, row by row, column by column.
+std::vector<String> TotalsOf(TCustomDBGridEh* Grid) {
+  std::vector<String> totals;
+  for (int r = 0; r < Grid->FooterRowCount(); ++r)
+    for (int c = 0; c < Grid->Columns()->Count(); ++c) totals.push_back(Grid->GetFooterText(r, Grid->Columns()->Items(c)));
+  return totals;
+}
+
 // One list: how it opens, searches and shows itself, and the changes made to it through the
 // program's own commands and dialogs.
 struct TListCase {
@@ -81,6 +110,10 @@ struct TListCase {
   std::function<void()> Delete;  // deletes the current record
   const char* NewKey;
   std::function<void()> State = nullptr;  // a state command on the current record, when the list has them
+  std::function<void()> AddOutside = nullptr;  // adds the record OutsideKey, which the search leaves out
+  const char* OutsideKey = "";
+  const char* Table = "";  // where the records are stored
+  bool Counted = true;  // the list counts its rows in a status bar
 };
 
 class ListViewsTest : public PactFixtureTest {
@@ -95,6 +128,7 @@ protected:
     Script = std::make_unique<TDialogScript>();
   }
   void TearDown() override {
+    Units.reset();
     PactFixtureTest::TearDown();
   }
 
@@ -119,6 +153,8 @@ protected:
   }
 
   std::vector<TListCase> Lists() {
+    TADOQuery* units = Frm_Data->Qry_emloyee;
+    TADOQuery* contracts = Frm_Data->Qry_HT;
     TADOQuery* pact = Frm_Data->qryPact;
     TADOQuery* prj = Frm_Data->qryPrj;
     TADOQuery* cust = Frm_Data->Qry_Cust;
@@ -138,7 +174,7 @@ protected:
     auto fillCust = [](const String& Capital) {
       return [Capital](TFrm_AddCust* d) {
         d->edtCustCode->SetText("KH新");
-        d->edtCustName->SetText("新客户");
+        d->edtCustName->SetText("新建客户");
         d->edtPhone->SetText("010-2");
         d->edtCustMan->SetText("代表");
         d->edtZZmoney->SetText(Capital);
@@ -163,6 +199,8 @@ protected:
              v.Texts.push_back(l->Caption());
            v.Texts.push_back(w->mmPactNote->Text());
            v.Texts.push_back(w->edtPactCode->Text());
+           v.Rows = RowsOf(pact, "PactCode");
+           v.Totals = TotalsOf(w->dgPact);
            v.Status = StatusOf(w->StatusBar1);
            v.Key = KeyOf(pact, "PactCode");
            return v;
@@ -195,13 +233,25 @@ protected:
          [] {
            frmPact->dgPact->SelectedRows()->SetCurrentRowSelected(true);
            frmPact->N15Click(frmPact->N15);  // "合同已终止"
-         }},
+         },
+         [this, fillPact] {
+           // Dated before the search's first day.
+           SaveThrough<TfrmPactAdd>(&frmPactAdd, 1, [this, fillPact](TfrmPactAdd* d) {
+             fillPact("500")(d);
+             d->edtPactCode->SetText("HT外");
+             d->edtPactName->SetText("范围外合同");
+             d->dtPactDate->SetDate(Today - 400);
+           });
+         },
+         "HT外", "t_pact"},
         {"projects",
          [this] { Run(Frm_Main->Prj_M); },
          [] { ClickOn(frmPrj->Btn_Search); },
          [prj] {
            TView v;
+           v.Rows = RowsOf(prj, "PrjCode");
            v.Titles = {TitlesOf(frmPrj->dgPrj), TitlesOf(frmPrj->dgPrjDoc)};
+           v.Totals = TotalsOf(frmPrj->dgPrj);
            v.Texts = {frmPrj->mmPrjNote->Text(), frmPrj->edtPrjCode->Text()};
            v.Status = StatusOf(frmPrj->StatusBar1);
            v.Key = KeyOf(prj, "PrjCode");
@@ -228,13 +278,31 @@ protected:
            Run(Frm_Main->PrjDel);
          },
          "XM新",
-         [] { frmPrj->N15Click(frmPrj->N15); }},  // "项目已终止"
+         [] { frmPrj->N15Click(frmPrj->N15); },  // "项目已终止"
+         [this] {
+           // Set up before the search's first day.
+           SaveThrough<TfrmPrjAdd>(&frmPrjAdd, 1, [this](TfrmPrjAdd* d) {
+             d->edtPrjName->SetText("旧项目");
+             d->edtPrjType->SetText("桥梁");
+             d->edtPrjCode->SetText("XM外");
+             d->edtCustName->SetText("华建集团");
+             d->edtPrjMan->SetText("张工");
+             d->dtPrjDate->SetDate(Today - 400);
+           });
+         },
+         "XM外", "dict_prj"},
         {"customers",
          [this] { Run(Frm_Main->Cust_M); },
-         [] { ClickOn(Frm_Custom->Btn_Search); },
+         [] {
+           // Customers whose name holds "建".
+           Frm_Custom->Edit_Key->SetText("建");
+           ClickOn(Frm_Custom->Btn_Search);
+         },
          [cust] {
            TView v;
+           v.Rows = RowsOf(cust, "CustCode");
            v.Titles = {TitlesOf(Frm_Custom->dgCust), TitlesOf(Frm_Custom->dgCustContact)};
+           v.Totals = TotalsOf(Frm_Custom->dgCust);
            v.Texts = {Frm_Custom->dbedtCustCode->Text()};
            v.Status = StatusOf(Frm_Custom->StatusBar1);
            v.Key = KeyOf(cust, "CustCode");
@@ -244,20 +312,35 @@ protected:
          "CustCode",
          [this, fillCust] { SaveThrough<TFrm_AddCust>(&Frm_AddCust, 1, fillCust("5000")); },
          [this] {
-           SaveThrough<TFrm_AddCust>(&Frm_AddCust, 0, [](TFrm_AddCust* d) { d->edtCustName->SetText("改过的客户"); });
+           SaveThrough<TFrm_AddCust>(&Frm_AddCust, 0, [](TFrm_AddCust* d) { d->edtCustName->SetText("改建的客户"); });
          },
          [this, fillCust] { SaveThrough<TFrm_AddCust>(&Frm_AddCust, 1, fillCust("abc")); },
          [this] {
            Answer({IDYES, IDYES});
            Run(Frm_Main->DelCust);
          },
-         "KH新"},
+         "KH新",
+         nullptr,
+         [this, fillCust] {
+           SaveThrough<TFrm_AddCust>(&Frm_AddCust, 1, [fillCust](TFrm_AddCust* d) {
+             fillCust("5000")(d);
+             d->edtCustCode->SetText("KH外");
+             d->edtCustName->SetText("远方贸易");
+           });
+         },
+         "KH外", "t_custom"},
         {"employees",
          [this] { Run(Frm_Main->Emp_M); },
-         [] { ClickOn(frmEmp->Btn_Search); },
+         [] {
+           // Employees whose name holds "工".
+           frmEmp->edtKey->SetText("工");
+           ClickOn(frmEmp->Btn_Search);
+         },
          [emp] {
            TView v;
+           v.Rows = RowsOf(emp, "EmpName");
            v.Titles = {TitlesOf(frmEmp->dgEmp)};
+           v.Totals = TotalsOf(frmEmp->dgEmp);
            v.Status = StatusOf(frmEmp->StatusBar1);
            v.Key = KeyOf(emp, "EmpName");
            return v;
@@ -271,20 +354,127 @@ protected:
            Answer({IDYES, IDYES});
            Run(Frm_Main->EmpDel);
          },
-         "新员工"},
+         "新员工",
+         nullptr,
+         [] { SaveEmployeeDialog(1, "外聘顾问", "40"); },
+         "外聘顾问", "dict_emp"},
+        {"internal units",
+         [this] {
+           for (const char* name : {"一公司", "二公司", "监理站"})
+             Exec(String("insert into Dict_Employee (Name, Mobile) values ('") + name + "', 'U')");
+           Units.reset(CreateForm<TFrm_employee>(Frm_Main, &Frm_employee));
+           Units->Show();
+           Application->ProcessMessages();
+         },
+         [this] {
+           // Units whose name holds "公司".
+           Units->Combo_Field->SetItemIndex(Units->Combo_Field->Items()->IndexOf("单位名称"));
+           Units->Edit_Key->SetText("公司");
+           ClickOn(Units->Btn_Search);
+         },
+         [this, units] {
+           TView v;
+           v.Rows = RowsOf(units, "Name");
+           v.Titles = {TitlesOf(Units->DBGridEh1)};
+           v.Totals = TotalsOf(Units->DBGridEh1);
+           v.Status = StatusOf(Units->StatusBar1);
+           v.Key = KeyOf(units, "Name");
+           return v;
+         },
+         units,
+         "Name",
+         [this] { SaveUnit(1, "新公司"); },
+         [this] { SaveUnit(0, ""); },
+         nullptr,
+         [this] {
+           Answer({IDYES});
+           Run(Frm_Main->delemployee);
+         },
+         "新公司",
+         nullptr,
+         [this] { SaveUnit(1, "外单位"); },
+         "外单位", "Dict_Employee"},
+        {"older contracts",
+         [] {},
+         [] {
+           // Its statement has no condition: every older contract.
+           Frm_Data->Qry_HT->Close();
+           Frm_Data->Qry_HT->Open();
+         },
+         [contracts] {
+           TView v;
+           v.Rows = RowsOf(contracts, "HTCode");
+           v.Key = KeyOf(contracts, "HTCode");
+           return v;
+         },
+         contracts,
+         "HTCode",
+         [this] { SaveOlderContract(Frm_Main->AddHT, "新旧合同"); },
+         [this] { SaveOlderContract(Frm_Main->editht, "改过的旧合同"); },
+         nullptr,
+         [this] {
+           Answer({IDYES});
+           Run(Frm_Main->delht);
+         },
+         "HT-新",
+         nullptr,
+         nullptr,
+         "",
+         "T_ht",
+         false},
     };
   }
 
-  // The view after a change, beside the one a search gives on the same row.
+  // The internal-unit dialog as the list's tool buttons open it: adds Name, or edits the
+  // current unit's telephone; it stays open after either, and is closed here.
+  void SaveUnit(int Mode, const String& Name) {
+    TModalSteps person({[&](TCustomForm* F) {
+      auto* dialog = dynamic_cast<TFrm_addemloyee*>(F);
+      ASSERT_NE(dialog, nullptr);
+      if (!Name.empty()) dialog->Edit_Name->SetText(Name);
+      dialog->Edit_Tel->SetText("010-9");
+      ClickOn(dialog->Bit_OK);
+      ClickOn(dialog->Btn_Exit);
+    }});
+    Run(Mode == 1 ? Frm_Main->Addemployee : Frm_Main->editemployee);
+    EXPECT_FALSE(person.Overran());
+  }
+
+  // The older contract dialog as the main window opens it through Action: an add of contract
+  // "HT-新", or an edit of the current contract, named Name; it stays open after either.
+  void SaveOlderContract(TBasicAction* Action, const String& Name) {
+    TModalSteps person({[&](TCustomForm* F) {
+      auto text = [F](const char* Control) { return dynamic_cast<TControl*>(F->FindComponent(Control)); };
+      if (Action == Frm_Main->AddHT) {
+        text("Edit_project")->SetText("滨江大道");
+        text("Edit_htcode")->SetText("HT-新");
+        text("Edit_HTJF")->SetText("一公司");
+        text("Edit_HTYF")->SetText("华建集团");
+        text("Edit_TYPE")->SetText("一类");
+      }
+      text("Edit_HTName")->SetText(Name);
+      ClickOn(text("Bit_OK"));
+      ClickOn(text("Btn_Exit"));
+    }});
+    Run(Action);
+    EXPECT_FALSE(person.Overran());
+  }
+
+  // The view after a change, beside the one a search gives on the same row. Key is the record
+  // the list is to stand on; "" for the first row, as a search leaves the list.
   void ExpectAsSearched(const TListCase& L, const char* Step, const String& Key) {
     SCOPED_TRACE(Step);
     Application->ProcessMessages();
     TView changed = L.View();
-    EXPECT_EQ(changed.Key, Key);
-    EXPECT_EQ(changed.Status, "当前共有 " + IntToStr(L.Query->RecordCount()) + " 条记录");
+    String key = Key.empty() ? (changed.Rows.empty() ? String("<none>") : changed.Rows.front()) : Key;
+    EXPECT_EQ(changed.Key, key);
+    EXPECT_EQ(int(changed.Rows.size()), L.Query->RecordCount());
+    if (L.Counted) {
+      EXPECT_EQ(changed.Status, "当前共有 " + IntToStr(L.Query->RecordCount()) + " 条记录");
+    }
     L.Search();
-    if (Key != "<none>") {
-      ASSERT_TRUE(L.Query->Locate(L.KeyField, Key, {})) << Key;
+    if (key != "<none>") {
+      ASSERT_TRUE(L.Query->Locate(L.KeyField, key, {})) << key;
     }
     Application->ProcessMessages();
     EXPECT_EQ(changed, L.View());
@@ -299,6 +489,7 @@ protected:
   }
 
   std::unique_ptr<TDialogScript> Script;
+  std::unique_ptr<TFrm_employee> Units;
 };
 
 }  // namespace
@@ -311,6 +502,15 @@ TEST_F(ListViewsTest, AfterEachChangeAListShowsWhatASearchShows) {
     l.Search();
     l.Add();
     ExpectAsSearched(l, "added", l.NewKey);
+    if (l.AddOutside) {
+      // Stored, but not among the rows the search chooses.
+      l.AddOutside();
+      ExpectAsSearched(l, "added outside", "");
+      EXPECT_EQ(Scalar(String("select count(*) from ") + l.Table + " where " + l.KeyField + "=" + SqlStr(l.OutsideKey)), "1");
+      EXPECT_FALSE(l.Query->Locate(l.KeyField, l.OutsideKey, {}));
+      ASSERT_TRUE(l.Query->Locate(l.KeyField, l.NewKey, {}));
+      Application->ProcessMessages();
+    }
     l.Edit();
     ExpectAsSearched(l, "edited", l.NewKey);
     if (l.State) {
@@ -343,7 +543,9 @@ TEST_F(ListViewsTest, AfterARestoreEachOpenListShowsWhatASearchShowsOnItsRow) {
   Folder.Write("Config.ini", "[Config]\r\nDBName=kelm\r\nDirectoryList=" + Folder / "Save" + "\r\n");
   ForceDirectories(Folder / "Save");
   BackupDatabase(*Frm_Data->ADOConnection1, Folder / "Save/good.mdb");
+  // The program's own lists: the older records' lists are modal and cannot be open meanwhile.
   std::vector<TListCase> lists = Lists();
+  lists.resize(4);
   std::vector<TView> before;
   for (const TListCase& l : lists) {
     l.Open();

@@ -1015,14 +1015,29 @@ TEST_F(MainLegacyTest, RecordFamiliesOpenTheirDialogsOnlyWithRowsAndDeleteTheCur
   ASSERT_EQ(std::size(kFamilyActions), LegacyRecordKinds().size());
   const std::vector<int> all(10, 1);
 
-  // Closed queries have no rows: nothing opens, nothing is asked, nothing goes.
-  Frm_Data->Qry_HT->Close();
-  for (const TLegacyRecordKind& k : LegacyRecordKinds()) LegacyQuery(k)->Close();
-  for (const TFamilyCase& f : kFamilyActions)
-    for (const char* action : {f.Add, f.Edit, f.Delete}) Run(action);
+  // As at start, no query open: each command opens what it works on, on the first contract
+  // and its kind's first record (HT1's); a delete answered No leaves everything.
+  auto closeAll = [] {
+    Frm_Data->Qry_HT->Close();
+    for (const TLegacyRecordKind& k : LegacyRecordKinds()) LegacyQuery(k)->Close();
+  };
+  for (std::size_t i = 0; i < std::size(kFamilyActions); ++i) {
+    const TFamilyCase& f = kFamilyActions[i];
+    const TLegacyRecordKind& kind = LegacyRecordKinds()[i];
+    SCOPED_TRACE(kind.Window);
+    for (const char* action : {f.Add, f.Edit}) {
+      closeAll();
+      Run(action);
+    }
+    EXPECT_EQ(TakeOpened(), (std::vector<TOpening>{{kind.Window, 1, "HT1"}, {kind.Window, 0, "HT1"}}));
+    closeAll();
+    Answers = {IDNO};
+    Run(f.Delete);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{kind.DeleteQuestion});
+  }
+  closeAll();
   Run("Action2");
-  EXPECT_TRUE(TakeOpened().empty());
-  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(TakeOpened(), (std::vector<TOpening>{{"TFrm_htbg", 1, "HT1"}}));
   EXPECT_EQ(RowsOf("HT1"), all);
 
   // The contract current is HT2; each family's own query is put on HT1's record.
@@ -1055,12 +1070,18 @@ TEST_F(MainLegacyTest, RecordFamiliesOpenTheirDialogsOnlyWithRowsAndDeleteTheCur
 
 TEST_F(MainLegacyTest, ContractEntryPointsEditTheCurrentContractAndDeleteItWithAllItsRecordsOrNothing) {
   const std::vector<int> all(10, 1), none(10, 0);
+  const String question = TFrm_Main::DeleteContractQuestion;
+  // As at start, the contract query closed: each entry point opens it, on the first contract.
+  for (const char* action : {"AddHT", "editht"}) {
+    Frm_Data->Qry_HT->Close();
+    Run(action);
+  }
+  EXPECT_EQ(TakeOpened(), (std::vector<TOpening>{{"TFrm_Addht", 1, "HT1"}, {"TFrm_Addht", 0, "HT1"}}));
   Frm_Data->Qry_HT->Close();
-  Run("AddHT");
-  Run("editht");
+  Answers = {IDNO};
   Run("delht");
-  EXPECT_EQ(TakeOpened(), (std::vector<TOpening>{{"TFrm_Addht", 1, ""}})) << "an add needs no contract";
-  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(TakeMessages(), std::vector<String>{question});
+  EXPECT_EQ(RowsOf("HT1"), all);
 
   OpenLegacyQueries("HT1");
   Run("editht");
@@ -1073,7 +1094,6 @@ TEST_F(MainLegacyTest, ContractEntryPointsEditTheCurrentContractAndDeleteItWithA
     std::vector<String> Messages;
     std::vector<int> Left;
   };
-  const String question = TFrm_Main::DeleteContractQuestion;
   const DeleteCase cases[] = {
       {"HT1", IDNO, "", {question}, all},
       {"HT1", IDYES, "T_htsk1", {question, "删除记录失败!"}, all},

@@ -4,6 +4,7 @@
 #include "../platform/print/PdfReader.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "DBGridFixture.h"
+#include "core/FileUtils.h"
 #include "core/SysUtils.h"
 #include "grid/PrViewEh.h"
 #include "grid/PrViewFormEh.h"
@@ -282,6 +283,66 @@ TEST_F(GridPrinterTest, HeaderLinesAndTitleTakeRoomFromTheRows) {
   Prn->PrintGridTo(Preview());
   EXPECT_EQ(Pages(), 3) << "a double line and a one-line title still leave room";
   for (int p = 1; p <= 3; ++p) EXPECT_NE(PageText(p).find("项目合同打印"), String::npos) << p;
+}
+
+// A list wider than the sheet: its title stands whole on every page, centred over that page's
+// own columns, never cut between two pages; pdftotext reads it whole on each.
+TEST_F(GridPrinterTest, AWideListPrintsItsTitleWholeOnEveryPage) {
+  UsePrinters({}, true);
+  const String title = "项目合同打印";
+  Prn->Title()->SetText(title);
+  // Column captions centred in their cells: a page of one column shows where its middle is.
+  for (int i = 0; i < 3; ++i) Grid->Columns()->Items(i)->Title()->SetAlignment(taCenter);
+  struct {
+    std::vector<int> Widths;
+    int Pages;
+  } cases[] = {{{400, 400, 400}, 3}, {{400, 400, 12}, 2}};
+  auto dir = TempFolder("grid_printer_title");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Widths[2]);
+    for (int i = 0; i < 3; ++i) Grid->Columns()->Items(i)->SetWidth(c.Widths[i]);
+    Prn->PrintGridTo(Preview());
+    ASSERT_EQ(Pages(), c.Pages);
+    for (int page = 1; page <= c.Pages; ++page) {
+      SCOPED_TRACE(page);
+      auto runs = Runs(page, title);
+      ASSERT_EQ(runs.size(), 1u) << PageText(page);
+      // Every character on the paper: the text from where it starts to where its last
+      // character ends lies within the page, and nothing clips it.
+      EXPECT_FALSE(runs[0].Clipped);
+      int end = runs[0].Origin.X;
+      for (int a : runs[0].Advances) end += a;
+      EXPECT_GE(runs[0].Origin.X, 0);
+      EXPECT_LE(end, Box->Printer()->Page(page)->Width());
+      std::vector<TMetaTextRun> captions;
+      for (const char* caption : {"Code", "Amount", "Qty"})
+        for (const TMetaTextRun& r : Runs(page, caption)) captions.push_back(r);
+      ASSERT_FALSE(captions.empty());
+      if (captions.size() == 1) {
+        EXPECT_NEAR(runs[0].Origin.X + end, captions[0].Origin.X * 2 + captions[0].Bounds.Width(), 6)
+            << "centred over the page's one column";
+      }
+    }
+    // The same pages printed to a PDF file, read back by pdftotext.
+    Prn->ShowPreview();
+    TPreviewFormEh* form = SharedPreviewForm();
+    ASSERT_NE(form, nullptr);
+    auto file = dir / ("list" + std::to_string(c.Pages) + "_" + std::to_string(c.Widths[1]) + ".pdf");
+    {
+      TDialogScript script;
+      script.Print("PDF", 0, 0, file.string());
+      form->PreviewEh1->PrintPages();
+    }
+    auto pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), std::size_t(c.Pages));
+    for (const auto& text : pages) EXPECT_NE(text.find(title), std::string::npos) << text;
+    if (c.Pages == 2) {
+      ForceDirectories("screens");
+      EXPECT_TRUE(GrabToPng(form->PreviewEh1, "screens/wide_list_title_page1.png"));
+    }
+    form->Close();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A group caption prints once a page, centred over its columns above their own captions; a

@@ -207,8 +207,8 @@ TEST_F(ReportTreeTest, TheTreeShowsEveryObjectInItsParentsOrder) {
   auto* title = new TfrxReportTitle(Page);
   title->SetName("ReportTitle1");
   Tree->RebuildTree();
-  EXPECT_EQ(Lines(), (std::vector<String>{"Report 76", "  Page1 77", "    MasterData1 79", "      Memo1 75",
-                                          "    ReportTitle1 79"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{"Report 28", "  Page1 29", "    MasterData1 31", "      Memo1 75",
+                                          "    ReportTitle1 31"}));
   for (int i = 0; i < Tree->Tree->Items()->Count(); ++i) EXPECT_TRUE(Tree->Tree->Items()->Item(i)->Expanded() ||
                                                                      Tree->Tree->Items()->Item(i)->Count() == 0);
 }

@@ -184,7 +184,7 @@ TEST_F(DesignerWindowTest, CaptionsAndHintsComeFromTheTextTable) {
       {"CenterHorzB", hint, "水平居中"},
       {"AlignHorzCentersB", hint, "水平居中"},
       {"SetToGridB", hint, "Fit to Grid"},
-      {"OpenScriptB", hint, "打开脚本文件"},
+      {"OpenScriptB", hint, "打开脚本"},
       {"OpenDialog", filter, "Report (*.fr3)|*.fr3"},
       {"SaveScriptDialog", filter,
        "Pascal files (*.pas)|*.pas|C++ files (*.cpp)|*.cpp|JavaScript files (*.js)|*.js|Basic files (*.vb)|*.vb|All "

@@ -645,7 +645,7 @@ TEST(Fr3Format, LoadErrorsAreReportedOnceByTheSilentMode) {
   TfrxReport boxes(nullptr);
   LoadText(boxes, text);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "发生以下错误:\r\n不明的类别 TfrxBar\r\n不明的类别 TfrxFoo\r\n");
+  EXPECT_EQ(shown[0], "发生下列的错误:\r\n不明的类别 TfrxBar\r\n不明的类别 TfrxFoo\r\n");
 
   TfrxReport rethrow(nullptr);
   rethrow.EngineOptions()->SetNewSilentMode(simReThrow);

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
+#include "core/FileUtils.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -221,28 +222,51 @@ TEST_F(PrintDialogTest, TheCopiesPictureFollowsCollation) {
   EXPECT_TRUE(person.Ran);
 }
 
-TEST_F(PrintDialogTest, PrintingAsksTheDialogAndPrintsWhatItChose) {
-  TfrxReport report(nullptr);
-  report.EngineOptions()->SetNewSilentMode(simSilent);
-  auto* page = new TfrxReportPage(&report);
-  page->SetName("Page1");
-  page->SetPaperSize(9);
-  auto* band = new TfrxMasterData(&report);
-  band->SetParent(page);
-  band->SetName("Band");
-  band->SetHeight(20);
-  auto* memo = new TfrxMemoView(&report);
-  memo->SetParent(band);
-  memo->SetName("Memo");
-  memo->SetBounds(0, 0, 200, 20);
-  auto& store = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
-  store.AddSourcePage(page);
-  store.BeginPass();
-  for (int p = 1; p <= 3; ++p) {
-    store.AddPage(page);
-    memo->SetText("PAGE" + IntToStr(p));
-    store.AddObject(band);
+// A save dialog answered with the name, its filter noted while it asks (it is gone afterwards).
+std::function<bool(TDialogRequest&)> SaveAs(const String& Name, String& Filter) {
+  return [Name, &Filter](TDialogRequest& r) {
+    if (r.Kind != dkSaveFile) return false;
+    Filter = static_cast<TOpenDialog*>(r.Dialog)->Filter();
+    r.Value = Name;
+    r.Files = {Name};
+    r.Result = 1;
+    return true;
+  };
+}
+
+// Three prepared pages reading "PAGE1" to "PAGE3".
+class TThreePages {
+public:
+  TThreePages() {
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    page->SetPaperSize(9);
+    auto* band = new TfrxMasterData(&report);
+    band->SetParent(page);
+    band->SetName("Band");
+    band->SetHeight(20);
+    auto* memo = new TfrxMemoView(&report);
+    memo->SetParent(band);
+    memo->SetName("Memo");
+    memo->SetBounds(0, 0, 200, 20);
+    store.AddSourcePage(page);
+    store.BeginPass();
+    for (int p = 1; p <= 3; ++p) {
+      store.AddPage(page);
+      memo->SetText("PAGE" + IntToStr(p));
+      store.AddObject(band);
+    }
+    report.PrintOptions()->SetShowDialog(true);
   }
+  TfrxReport report{nullptr};
+  TfrxPreviewPages& store = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
+};
+
+TEST_F(PrintDialogTest, PrintingAsksTheDialogAndPrintsWhatItChose) {
+  TThreePages three;
+  TfrxReport& report = three.report;
+  TfrxPreviewPages& store = three.store;
   int started = 0;
   report.OnPrintReport = TNotifyEvent::Lambda([&](TObject*) { ++started; });
   report.PrintOptions()->SetShowDialog(true);
@@ -261,6 +285,90 @@ TEST_F(PrintDialogTest, PrintingAsksTheDialogAndPrintsWhatItChose) {
   ASSERT_EQ(Log->Pages.size(), 1u);
   EXPECT_NE(Log->Pages[0]->Text().find("PAGE2"), String::npos);
   EXPECT_EQ(started, 1);
+}
+
+// Choosing the PDF printer: the print-to-file box shows that it prints into a file, OK asks
+// for a PDF file (a name without an extension gets ".pdf", any other name is kept) and the
+// pages are written there; cancelling that question prints nothing.
+TEST_F(PrintDialogTest, ThePdfPrinterAsksForAPdfFileAndWritesThePagesIntoIt) {
+  TThreePages three;
+  TempFolder dir;
+  const int pdf = ReportPrinters()->IndexOfName("PDF");
+  ASSERT_EQ(pdf, 2);
+  struct TCase {
+    const char* Typed;
+    const char* Written;
+  };
+  const TCase cases[] = {{"goods", "goods.pdf"}, {"list.pdf", "list.pdf"}, {"copy.v2", "copy.v2"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    // The question is read while it is up (the dialog asking is gone afterwards).
+    String filter;
+    TDialogScript files;
+    files.Answer(SaveAs(dir / c.Typed, filter));
+    TAtDialog person([&](TfrxPrintDialog& d) {
+      EXPECT_FALSE(d.FileCB->Checked());
+      d.PrintersCB->SetItemIndex(pdf);
+      d.PrintersCBClick(d.PrintersCB);
+      EXPECT_TRUE(d.FileCB->Checked());
+      EXPECT_FALSE(d.FileCB->Enabled());
+      d.OkB->Click();
+    });
+    ASSERT_TRUE(three.store.Print());
+    ASSERT_EQ(files.Asked().size(), 1u);
+    EXPECT_EQ(filter, "PDF 文件 (*.pdf)|*.pdf");
+    EXPECT_EQ(files.Asked()[0].Caption, "打印到文件");
+    ASSERT_TRUE(FileExists(dir / c.Written));
+    std::vector<std::string> sheets = printtest::PdfPages(std::string(dir / c.Written));
+    ASSERT_EQ(sheets.size(), 3u);
+    for (int p = 0; p < 3; ++p) EXPECT_NE(sheets[p].find("PAGE" + std::to_string(p + 1)), std::string::npos);
+    EXPECT_TRUE(Log->Pages.empty());  // nothing went to a printer
+    ReportPrinters()->SelectPrinter(0);
+  }
+
+  // Back on a printer, the box is the user's own again.
+  TDialogScript cancelled;
+  cancelled.Cancel();
+  TAtDialog person([&](TfrxPrintDialog& d) {
+    d.PrintersCB->SetItemIndex(pdf);
+    d.PrintersCBClick(d.PrintersCB);
+    d.PrintersCB->SetItemIndex(0);
+    d.PrintersCBClick(d.PrintersCB);
+    EXPECT_TRUE(d.FileCB->Enabled());
+    EXPECT_FALSE(d.FileCB->Checked());
+    d.PrintersCB->SetItemIndex(pdf);
+    d.PrintersCBClick(d.PrintersCB);
+    d.OkB->Click();
+  });
+  EXPECT_FALSE(three.store.Print());
+  EXPECT_EQ(cancelled.Asked().size(), 1u);
+  EXPECT_TRUE(Log->Pages.empty());
+}
+
+// Print to file on a printer writes the file the user named, as a printer file.
+TEST_F(PrintDialogTest, PrintToFileOnAPrinterWritesTheNamedPrinterFile) {
+  TThreePages three;
+  TempFolder dir;
+  String filter;
+  TDialogScript files;
+  files.Answer(SaveAs(dir / "laser", filter));
+  TAtDialog person([&](TfrxPrintDialog& d) {
+    EXPECT_EQ(d.PrintersCB->Items()->Strings(d.PrintersCB->ItemIndex()), "Laser");
+    d.FileCB->SetChecked(true);
+    d.OkB->Click();
+  });
+  ASSERT_TRUE(three.store.Print());
+  ASSERT_EQ(files.Asked().size(), 1u);
+  EXPECT_EQ(filter, "Printer files (*.prn)|*.prn");
+  ASSERT_TRUE(FileExists(dir / "laser.prn"));
+  std::vector<std::string> sheets = printtest::PdfPages(std::string(dir / "laser.prn"));
+  ASSERT_EQ(sheets.size(), 3u);
+  // Each page whole and where it belongs: the sheets are laid out for the file, not for the
+  // printer's resolution and unprintable margins.
+  for (int p = 0; p < 3; ++p) EXPECT_NE(sheets[p].find("PAGE" + std::to_string(p + 1)), std::string::npos) << p;
+  EXPECT_TRUE(Log->Pages.empty());
+  // The printer measures with its own metrics again afterwards.
+  EXPECT_EQ(ReportPrinters()->CurrentPrinter()->Resolution.X, 300);
 }
 
 }  // namespace

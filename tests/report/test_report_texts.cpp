@@ -13,10 +13,17 @@
 #include "report/frxRes.h"
 #include "report/frxrcClass.h"
 #include "report/frxrcExports.h"
+#include "report/designer/frxDataTree.h"
+#include "report/designer/frxInsp.h"
+#include "report/designer/frxStdWizard.h"
+#include "report/designer/frxrcDesgn.h"
+#include "report/designer/frxrcDesgnEditors.h"
+#include "report/designer/frxrcReportDialogs.h"
 #include "script/fs_iconst.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 // A window class named as the designer's, in other letter case.
@@ -27,16 +34,22 @@ KELM_PUBLISH(TFRXDESIGNERFORM) {}
 
 namespace {
 
-// The keys of a block in their order (section lines left out).
-std::vector<String> KeysOf(const String& Block) {
-  std::vector<String> keys;
+// The key=text entries of a block in their order (section lines left out).
+std::vector<std::pair<String, String>> EntriesOf(const String& Block) {
+  std::vector<std::pair<String, String>> entries;
   TStringList lines;
   lines.SetText(Block);
   for (int i = 0; i < lines.Count(); ++i) {
     String line = lines[i];
     std::size_t eq = line.find('=');
-    if (eq != String::npos && eq > 0 && eq + 1 < line.size()) keys.push_back(line.substr(0, eq));
+    if (eq != String::npos && eq > 0 && eq + 1 < line.size()) entries.emplace_back(line.substr(0, eq), line.substr(eq + 1));
   }
+  return entries;
+}
+
+std::vector<String> KeysOf(const String& Block) {
+  std::vector<String> keys;
+  for (const auto& entry : EntriesOf(Block)) keys.push_back(entry.first);
   return keys;
 }
 
@@ -91,6 +104,32 @@ TEST(ReportTexts, BuiltInBlocksHoldTheirKeysInOrder) {
   EXPECT_EQ(distinct.size(), exports.size());
 }
 
+// Blocks that share a key give it the same text, so what a window shows does not depend on
+// which of them was merged last; the designer's cross-tab progress texts are the one
+// replacement meant.
+TEST(ReportTexts, BlocksThatShareAKeyGiveItTheSameText) {
+  const std::pair<const char*, const char*> blocks[] = {
+      {"report", ReportResourceBlock()},         {"export", ExportResourceBlock()},
+      {"designer", DesignerResourceBlock()},      {"designer editors", DesignerEditorsResourceBlock()},
+      {"report dialogs", ReportDialogsResourceBlock()}, {"inspector", InspectorResourceBlock()},
+      {"data tree", DataTreeResourceBlock()},     {"wizard", WizardResourceBlock()},
+  };
+  std::map<String, std::pair<String, String>> first;  // upper-cased key: block, text
+  int shared = 0;
+  for (const auto& [block, lines] : blocks)
+    for (const auto& [key, text] : EntriesOf(lines)) {
+      auto [at, added] = first.emplace(UpperCase(key), std::make_pair(String(block), text));
+      if (added) continue;
+      ++shared;
+      if (SameText(key, "crFillMx") || SameText(key, "crBuildMx")) continue;
+      EXPECT_EQ(text, at->second.second) << key << " in the " << block << " block and the " << at->second.first
+                                         << " block";
+    }
+  EXPECT_GT(shared, 0);
+  EXPECT_EQ(ReportResources()->TextOf("2100"), "数据树");
+  EXPECT_EQ(ReportResources()->TextOf("fkNumber"), "数字");
+}
+
 TEST(ReportTexts, StartUpMergesTheBlocksAndRefreshesTheScriptMessages) {
   TfrxResources* r = ReportResources();
   struct Case { const char* key; const char* text; };
@@ -99,7 +138,7 @@ TEST(ReportTexts, StartUpMergesTheBlocksAndRefreshesTheScriptMessages) {
       {"102", "打印"}, {"150", "Full Screen"}, {"303", "Replace with"}, {"500", "打印t"}, {"mbConfirm", "确认"},
       {"mbInfo", "资讯"}, {"xrCantFindClass", "不明的类别"}, {"dbNotConn", "数据库 %s 未连接至数据库"},
       {"clScrError", "Script 错误在 %s: %s"}, {"clPageOf", "页 %d / %d"}, {"prRunning", "Preparing page %d"},
-      {"uChar", "chr"}, {"8302", " 导出属性"},
+      {"uChar", "chr"}, {"8302", " 导出属性"}, {"clErrors", "发生下列的错误:"}, {"5000", "密码"}, {"5001", "输入密码:"},
   };
   for (const Case& c : cases) EXPECT_EQ(r->TextOf(c.key), c.text) << c.key;
   EXPECT_EQ(ResourceText(2), "取消");

@@ -12,11 +12,15 @@
 #include <memory>
 #include <vector>
 
-// The database made once from the embedded script; every test copies it, so tests never see
-// each other's rows and the script runs once per test program.
+// The default database as the build made it with the database maker (KELM_DEFAULT_DATABASE),
+// else made once per test process from the embedded script; every test copies it, so tests
+// never see each other's rows.
 inline const String& PristineDefaultDatabase() {
   static TempFolder folder;
   static String file = [] {
+#ifdef KELM_DEFAULT_DATABASE
+    if (FileExists(KELM_DEFAULT_DATABASE)) return String(KELM_DEFAULT_DATABASE);
+#endif
     String f = folder / "pristine.mdb";
     MakeDatabaseFile(f, LoadResourceString(DefaultSchemaResource));
     return f;

@@ -4,6 +4,9 @@
 #include "gui/Graphics.h"
 #include <gtest/gtest.h>
 
+// The colours the canvas tests draw with and look for.
+inline constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = RGB(255, 0, 0), Blue = RGB(0, 0, 255);
+
 class CanvasProbe : public ::testing::Test {
 protected:
   void SetUp() override { Bmp.SetSize(120, 80); }

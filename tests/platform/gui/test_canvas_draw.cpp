@@ -7,10 +7,6 @@
 #include <QPainter>
 #include <functional>
 
-namespace {
-constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = RGB(255, 0, 0), Blue = RGB(0, 0, 255);
-}
-
 using CanvasDraw = CanvasProbe;
 
 TEST_F(CanvasDraw, FillRectLeavesRightAndBottomEdgesOut) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr COLORREF White = 0xFFFFFF, Black = 0, Red = RGB(255, 0, 0);
-
 // Two 16 x 16 images side by side on a fuchsia background: a black square (4..11) in the
 // first, a blue one in the second.
 void Strip(TBitmap& b) {

@@ -10,7 +10,6 @@
 #include <set>
 
 namespace {
-constexpr COLORREF White = 0xFFFFFF;
 
 class CanvasText : public CanvasProbe {
 protected:
