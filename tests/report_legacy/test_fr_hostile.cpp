@@ -23,13 +23,13 @@ namespace {
 using frtest::TEngineTest;
 namespace fs = std::filesystem;
 
-struct TCase {
+struct THostileFile {
   fs::path File;
   bool Damaged, Fails;
 };
 
-std::vector<TCase> Files(const char* Extension) {
-  std::vector<TCase> cases;
+std::vector<THostileFile> HostileFiles(const char* Extension) {
+  std::vector<THostileFile> cases;
   const fs::path folder = KELM_FR_HOSTILE_DIR;
   for (const auto& e : fs::directory_iterator(folder)) {
     if (e.path().extension() != Extension) continue;
@@ -38,11 +38,11 @@ std::vector<TCase> Files(const char* Extension) {
     EXPECT_TRUE(cases.back().Damaged || cases.back().Fails || name.rfind("runs-", 0) == 0) << name;
     EXPECT_LT(fs::file_size(e.path()), 64u * 1024) << name;
   }
-  std::sort(cases.begin(), cases.end(), [](const TCase& a, const TCase& b) { return a.File < b.File; });
+  std::sort(cases.begin(), cases.end(), [](const THostileFile& a, const THostileFile& b) { return a.File < b.File; });
   return cases;
 }
 
-std::unique_ptr<TMemoryStream> Read(const fs::path& File) {
+std::unique_ptr<TMemoryStream> FileBytes(const fs::path& File) {
   std::ifstream in(File, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -54,7 +54,7 @@ std::unique_ptr<TMemoryStream> Read(const fs::path& File) {
 }
 
 // Draws the first prepared page on a bitmap as the preview does; the ink it left.
-int DrawFirstPage(TfrReport& Report) {
+int DrawFirstPreparedPage(TfrReport& Report) {
   TfrEMFPages* pages = Report.PreparedPages();
   if (pages->Count() == 0) return 0;
   TfrPageInfo& p = pages->PageInfo(0);
@@ -73,14 +73,14 @@ int DrawFirstPage(TfrReport& Report) {
 class FrHostileFiles : public TEngineTest {};
 
 TEST_F(FrHostileFiles, ReportDefinitionsAreRefusedOrRunToTheEnd) {
-  const std::vector<TCase> cases = Files(".frf");
+  const std::vector<THostileFile> cases = HostileFiles(".frf");
   ASSERT_FALSE(cases.empty());
-  for (const TCase& c : cases) {
+  for (const THostileFile& c : cases) {
     SCOPED_TRACE(c.File.filename().string());
     Boxes.clear();
     TfrReport r(nullptr);
     r.SetShowProgress(false);
-    auto s = Read(c.File);
+    auto s = FileBytes(c.File);
     r.LoadFromStream(s.get());
     if (c.Damaged) {
       ASSERT_EQ(Boxes.size(), 1u);
@@ -101,17 +101,17 @@ TEST_F(FrHostileFiles, ReportDefinitionsAreRefusedOrRunToTheEnd) {
     EXPECT_TRUE(ran);
     EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
     EXPECT_GE(r.PreparedPages()->Count(), 1);
-    DrawFirstPage(r);
+    DrawFirstPreparedPage(r);
   }
 }
 
 TEST_F(FrHostileFiles, PreparedReportsAreRefusedOrDrawn) {
-  const std::vector<TCase> cases = Files(".frp");
+  const std::vector<THostileFile> cases = HostileFiles(".frp");
   ASSERT_FALSE(cases.empty());
-  for (const TCase& c : cases) {
+  for (const THostileFile& c : cases) {
     SCOPED_TRACE(c.File.filename().string());
     TfrReport r(nullptr);
-    auto s = Read(c.File);
+    auto s = FileBytes(c.File);
     if (c.Damaged) {
       EXPECT_THROW(r.PreparedPages()->LoadFromStream(s.get()), EReadError);
       EXPECT_EQ(r.PreparedPages()->Count(), 0);
@@ -119,7 +119,7 @@ TEST_F(FrHostileFiles, PreparedReportsAreRefusedOrDrawn) {
     }
     r.PreparedPages()->LoadFromStream(s.get());
     ASSERT_GE(r.PreparedPages()->Count(), 1);
-    EXPECT_GT(DrawFirstPage(r), 0);
+    EXPECT_GT(DrawFirstPreparedPage(r), 0);
   }
 }
 

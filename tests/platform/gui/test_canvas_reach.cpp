@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr COLORREF Black = 0;
-
 class CanvasReach : public CanvasProbe {
 protected:
   // A multiple of the length of every dash pattern a pen has (one-pixel pens: 24 and 6;
