@@ -16,10 +16,18 @@ const TAttachmentKind PrjDocuments = {"PrjDoc", "dict_prj_detail"};
 const char* const DocumentNameText = "附件文件名无效（只能是不含路径的文件名）：";
 const char* const DocumentRowOnlyText = "附件文件名无效，只删除了记录，未删除任何文件：";
 
+namespace {
+const char* const kStagingName = "~staging";
+}
+
 String DocumentFolder(const TAttachmentKind& Kind) { return ProgramFolder() + Kind.Folder + PathDelim; }
 
+bool IsDocumentName(const String& Name) {
+  return IsPlainFileName(Name) && !SameFileName(Name, kStagingName) && !IsTempFileName(Name);
+}
+
 String DocumentFile(const TAttachmentKind& Kind, const String& Name) {
-  if (!IsPlainFileName(Name)) throw EDocumentName(DocumentNameText + Name);
+  if (!IsDocumentName(Name)) throw EDocumentName(DocumentNameText + Name);
   return DocumentFolder(Kind) + Name;
 }
 
@@ -29,7 +37,7 @@ String StoredDocumentPath(const TAttachmentKind& Kind, const String& Name) {
 
 namespace {
 
-String StagingFolder(const TAttachmentKind& Kind) { return DocumentFolder(Kind) + "~staging" + PathDelim; }
+String StagingFolder(const TAttachmentKind& Kind) { return DocumentFolder(Kind) + kStagingName + PathDelim; }
 
 // The DocName of the rows of Kind's table that Where selects.
 std::vector<String> StoredNames(const TAttachmentKind& Kind, const String& Where) {
@@ -67,8 +75,10 @@ void SettleFile(const TAttachmentKind& Kind, const String& Name) {
 std::vector<String> StagedNames(const TAttachmentKind& Kind) {
   std::vector<String> names;
   TSearchRec f;
+  // A copy in progress is no staged document: what a killed copy left goes with the sweep of
+  // working files, one of a running copy stays.
   for (int rc = FindFirst(StagingFolder(Kind) + "*", faAnyFile, f); rc == 0; rc = FindNext(f))
-    if (!(f.Attr & faDirectory)) names.push_back(f.Name);
+    if (!(f.Attr & faDirectory) && !IsTempFileName(f.Name)) names.push_back(f.Name);
   FindClose(f);
   return names;
 }
@@ -88,7 +98,7 @@ String TAttachmentSession::StoredPath(const String& Name) const { return StoredD
 String TAttachmentSession::Staging() const { return StagingFolder(FKind); }
 
 bool TAttachmentSession::Stage(const String& Source, const String& Name) {
-  if (!IsPlainFileName(Name) || !ForceDirectories(Staging())) return false;
+  if (!IsDocumentName(Name) || !ForceDirectories(Staging())) return false;
   if (!CopyFileToFolder(Source, Staging(), Name)) {
     DropEmptyStaging();
     return false;
@@ -98,7 +108,7 @@ bool TAttachmentSession::Stage(const String& Source, const String& Name) {
 }
 
 bool TAttachmentSession::Remove(const String& Name) {
-  if (!IsPlainFileName(Name)) return false;
+  if (!IsDocumentName(Name)) return false;
   if (FStaged.erase(Name)) {
     DeleteFolderFile(Staging(), Name);
     DropEmptyStaging();
@@ -148,7 +158,7 @@ String AttachedName(const String& Source) { return ExtractNativeFileName(Source)
 
 TAttachOutcome AttachDocument(TAttachmentSession& Files, const String& Source, TDataSet* Documents) {
   String name = AttachedName(Source);
-  if (!IsPlainFileName(name)) return aoBadName;
+  if (!IsDocumentName(name)) return aoBadName;
   if (Files.NameTaken(name)) return aoNameTaken;
   if (!Files.Stage(Source, name)) return aoCopyFailed;
   Documents->Append();
@@ -170,6 +180,7 @@ void TAttachmentSession::DropEmptyStaging() const { RemoveDir(ExcludeTrailingPat
 
 void RecoverAttachments(const TAttachmentKind& Kind) {
   if (!DirectoryExists(StagingFolder(Kind))) return;
+  RemoveTempFileLeftovers(StagingFolder(Kind));
   for (const String& name : StagedNames(Kind)) SettleFile(Kind, name);
   RemoveDir(ExcludeTrailingPathDelimiter(StagingFolder(Kind)));
 }

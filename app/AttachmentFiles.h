@@ -11,7 +11,9 @@
 // The recovery pass at start applies it to whatever a killed save left.
 //
 // A DocName becomes a file only through this unit, and only when it is a plain file name (no
-// folder, no '/' or '\', not "." or ".."): the file of exactly that spelling in the folder. So
+// folder, no '/' or '\', not "." or "..") other than the staging folder's ("~staging", in any
+// case, which could never take its place in the folder) and a working file's (which the sweep
+// of what killed copies left would take): the file of exactly that spelling. So
 // no name typed, restored or planted reaches a file outside the folder or the file of another
 // record whose name differs only in case. A new document's name must differ from every stored
 // or staged one even without regard to case, as the folder is searched that way elsewhere.
@@ -31,10 +33,13 @@ extern const TAttachmentKind PrjDocuments;   // PrjDoc\, dict_prj_detail
 KELM_EXCEPTION(EDocumentName, Exception);
 extern const char* const DocumentNameText;     // "附件文件名无效（只能是不含路径的文件名）："
 extern const char* const DocumentRowOnlyText;  // "附件文件名无效，只删除了记录，未删除任何文件："
+// Whether Name can name a document's file: a plain file name, not the staging folder's nor a
+// working file's (IsTempFileName).
+bool IsDocumentName(const String& Name);
 // The folder of Kind's files: the program folder + "PactDoc/".
 String DocumentFolder(const TAttachmentKind& Kind);
 // The file a document's DocName names: DocumentFolder + Name. EDocumentName, with
-// DocumentNameText and the name, when Name is no plain file name.
+// DocumentNameText and the name, when Name is no document name (IsDocumentName).
 String DocumentFile(const TAttachmentKind& Kind, const String& Name);
 // The path a row holds for the file Name: the program folder + "PactDoc\" + Name.
 String StoredDocumentPath(const TAttachmentKind& Kind, const String& Name);

@@ -18,12 +18,12 @@ String CurrentDocumentPath(TDataSet* Documents) {
 
 namespace {
 
-// The current document's DocName, false without a current row; a name that is no plain file
-// name is told and gives false too.
+// The current document's DocName, false without a current row; a name that is no document name
+// is told and gives false too.
 bool CurrentDocumentName(TDataSet* Documents, String& Name) {
   if (!Documents->Active() || Documents->IsEmpty()) return false;
   Name = Documents->FieldByName("DocName")->AsString();
-  if (IsPlainFileName(Name)) return true;
+  if (IsDocumentName(Name)) return true;
   Application->MessageBox(DocumentNameText + Name, "提示", MB_OK | MB_ICONWARNING);
   return false;
 }

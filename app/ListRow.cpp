@@ -16,6 +16,8 @@ TListRowScope::~TListRowScope() {
 }
 
 void RequeryListOn(TDataSet* List, const char* KeyField, const String& Key) {
+  // The list's controls take the new rows once, where they end, not at the close and the open.
+  TControlsHold hold(List);
   List->Close();
   List->Open();
   if (!Key.empty() && List->Locate(KeyField, Key, {})) return;

@@ -7,10 +7,26 @@
 #include "controls/RzBtnEdt.h"
 #include "controls/ToolEditDate.h"
 #include "core/FileUtils.h"
-#include "data/DatabaseFiles.h"
+#include "core/IniFiles.h"
+#include "core/Registry.h"
 #include "gui/Application.h"
 
 const char* const ApplicationTitle = "沃岚工程合同管理软件";
+
+void RemoveKilledWritersLeftovers() {
+  RemoveTempFileLeftovers(ProgramFolder() + "DataBase", "");
+  // Beside Config.ini and beside the settings stores.
+  RemoveTempFileLeftovers(ProgramFolder());
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+    RemoveTempFileLeftovers(ExtractFilePath(TRegistry::StoreFileName(root)));
+  // The folder the last backup went to; earlier versions named its working copy after the copy.
+  TIniFile* ini = Frm_Data->ConfigIni();
+  String backups = ini->ReadString("Config", "DirectoryList", "");
+  if (backups.empty() || !DirectoryExists(backups)) return;
+  RemoveTempFileLeftovers(backups);
+  String name = ini->ReadString("Config", "DBName", "");
+  if (!name.empty()) RemoveTempFileLeftovers(backups, "." + name + "_bak");
+}
 
 int RunProgram() {
   // The windows' layouts create the framed and button edits by class name.
@@ -33,8 +49,7 @@ int RunProgram() {
     // Nothing is lost: the files wait in staging for the next start.
     Application->ShowException(e);
   }
-  // Working copies of a backup, restore or compaction that was killed go too, never another file.
-  RemoveDbFileLeftovers(ProgramFolder() + "DataBase");
+  RemoveKilledWritersLeftovers();
   Frm_Login->ShowModal();
   if (Frm_Login->LoginOK != 1) return 0;
   Application->Run();

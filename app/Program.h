@@ -11,3 +11,9 @@ extern const char* const ApplicationTitle;  // "沃岚工程合同管理软件"
 // login, 1 when the database could not be opened. The windows made stay with the
 // application until it is freed.
 int RunProgram();
+
+// Sweeps what writers killed part-way left where the program keeps its files: working copies
+// of a backup, restore or compaction in DataBase\ and in the last backup folder, of a settings
+// write beside Config.ini and beside the settings stores. Only the program's own names, only
+// of processes that no longer run (RemoveTempFileLeftovers). Needs the data module.
+void RemoveKilledWritersLeftovers();

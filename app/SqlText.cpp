@@ -24,6 +24,8 @@ const TFormatSettings& SqlFormat() {
 
 String SqlStr(const String& Value) { return QuotedStr(Value); }
 
+String SqlSameText(const String& Column, const String& Value) { return Column + "=" + SqlStr(Value) + " collate binary"; }
+
 String SqlName(const String& Name) {
   if (Name.empty() || Name.find(']') != String::npos) throw EConvertError("'" + Name + "' is not a valid name");
   return "[" + Name + "]";

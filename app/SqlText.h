@@ -8,6 +8,10 @@
 
 // A text literal: 'O''Brien'.
 String SqlStr(const String& Value);
+// Column equal to Value letter for letter: "Column='x' collate binary". The database compares
+// text without regard to letter case; the rows of one record's code are found this way, never
+// those of a code that differs only in case.
+String SqlSameText(const String& Column, const String& Value);
 // A table or column name: [name]. An empty name or one holding ']' is refused
 // (EConvertError): it could end the brackets.
 String SqlName(const String& Name);

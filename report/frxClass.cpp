@@ -1406,8 +1406,9 @@ void TfrxStyles::ReadFromStream(TStream* Stream) {
 }
 
 void TfrxStyles::WriteToFile(const String& FileName) {
-  TFileStream f(FileName, fmCreate);
+  TMemoryStream f;
   WriteToStream(&f);
+  f.SaveToFile(FileName);
 }
 
 void TfrxStyles::ReadFromFile(const String& FileName) {

@@ -175,8 +175,9 @@ void TWideStrings::LoadFromFile(const String& FileName) {
 }
 
 void TWideStrings::SaveToFile(const String& FileName) const {
-  TFileStream stream(FileName, fmCreate);
+  TMemoryStream stream;
   SaveToStream(&stream);
+  stream.SaveToFile(FileName);
 }
 
 void TWideStrings::DefineProperties(TFiler* Filer) {

@@ -128,8 +128,9 @@ void TfrxVariables::ReadFromStream(TStream* Stream) {
 }
 
 void TfrxVariables::WriteToFile(const String& FileName) {
-  TFileStream f(FileName, fmCreate);
+  TMemoryStream f;
   WriteToStream(&f);
+  f.SaveToFile(FileName);
 }
 
 void TfrxVariables::ReadFromFile(const String& FileName) {

@@ -558,8 +558,10 @@ void TfrReport::LoadFromFile(const String& FName) {
 }
 
 void TfrReport::SaveToFile(const String& FName) {
-  TFileStream f(FName, fmCreate);
+  // The stream is written out of order: whole in memory, then in the file's place at once.
+  TMemoryStream f;
   SaveToStream(&f);
+  f.SaveToFile(FName);
   FileName = FName;
 }
 

@@ -226,8 +226,12 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const String& FName) {
   TRestore<TfrExportFilter*> current(CurrentFilter, Filter);
   TRestore<TfrReport*> running(s.CurrentReport, this), root(s.RootReport, this);
   Filter->FileName = FName;
-  TFileStream file(FName, fmCreate);
+  // The filter writes (and may move about) in memory; the file, refused before any work when
+  // it cannot be written, takes the whole at the end.
+  TBufferedFileStream out(FName);
+  TMemoryStream file;
   Filter->Stream = &file;
+  TScopeExit detach([Filter] { Filter->Stream = nullptr; });
   s.PageTotal = FPreparedPages->Count();
   Terminated = false;
   Filter->OnBeginDoc();
@@ -240,7 +244,8 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const String& FName) {
     }
   });
   Filter->OnEndDoc();
-  Filter->Stream = nullptr;
+  file.SaveToStream(&out);
+  out.Commit();
 }
 
 void TfrReport::LoadPreparedReport(const String& FName) {
@@ -257,8 +262,9 @@ std::unique_ptr<TfrEMFPages> TfrReport::ExchangePreparedPages(std::unique_ptr<Tf
 }
 
 void TfrReport::SavePreparedReport(const String& FName) {
-  TFileStream f(FName, fmCreate);
+  TMemoryStream f;
   FPreparedPages->SaveToStream(&f);
+  f.SaveToFile(FName);
 }
 
 // ================================================================ printing

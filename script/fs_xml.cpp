@@ -456,8 +456,9 @@ void TfsXMLDocument::LoadFromFile(const String& FileName) {
 }
 
 void TfsXMLDocument::SaveToFile(const String& FileName) {
-  TFileStream stream(FileName, fmCreate);
+  TMemoryStream stream;
   SaveToStream(&stream);
+  stream.SaveToFile(FileName);
 }
 
 // ---------------------------------------------------------------- escaping

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <functional>
 
+const char* const LegacyCodeRequiredText = "合同编号不能为空!";
+const char* const LegacyDuplicateCodeText = "合同编号有重复!";
+
 namespace {
 
 using K = TLegacyValueKind;
@@ -132,12 +135,11 @@ struct TRequired {
   const char* Message;
 };
 const TRequired kContractRequired[] = {
-    {"Edit_project", "所属项目不能为空!"}, {"Edit_htcode", "合同编号不能为空!"}, {"Edit_HTName", "合同名称不能为空!"},
+    {"Edit_project", "所属项目不能为空!"}, {"Edit_htcode", LegacyCodeRequiredText}, {"Edit_HTName", "合同名称不能为空!"},
     {"Edit_HTJF", "合同甲方不能为空!"},    {"Edit_HTYF", "合同乙方不能为空!"},   {"Edit_TYPE", "合同类别不能为空!"},
 };
 
 const char* const kDuplicateNameText = "合同名称有重复!";
-const char* const kDuplicateCodeText = "合同编号有重复!";
 
 String StoredText(const TLegacyValue& v) { return v.Field->Trimmed ? Trim(v.Text) : v.Text; }
 
@@ -340,7 +342,7 @@ void SaveLegacyContract(int AddMode, const TLegacyValues& Values) {
   String name = Trim(FindLegacyValue(Values, "HTName")->Text);
   String code = Trim(FindLegacyValue(Values, "HTCode")->Text);
   if (AddMode == 1 && ContractTaken("HTName", name, AddMode)) throw ELegacyCheck("Edit_HTName", kDuplicateNameText);
-  if (ContractTaken("HTCode", code, AddMode)) throw ELegacyCheck("Edit_htcode", kDuplicateCodeText);
+  if (ContractTaken("HTCode", code, AddMode)) throw ELegacyCheck("Edit_htcode", LegacyDuplicateCodeText);
   TADOQuery* contract = Frm_Data->Qry_HT;
   if (AddMode == 1) {
     if (!contract->Active()) Frm_Data->OpenQuery(contract, "select * from T_ht");

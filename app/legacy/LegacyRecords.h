@@ -125,6 +125,9 @@ private:
   String FControl;
 };
 
+extern const char* const LegacyCodeRequiredText;   // "合同编号不能为空!"
+extern const char* const LegacyDuplicateCodeText;  // "合同编号有重复!"
+
 // The six required fields of a contract (TextOf gives a control's text), each trimmed, in the
 // order they are checked: the first empty one raises ELegacyCheck with its message.
 void CheckLegacyContract(const std::function<String(const String& Control)>& TextOf);

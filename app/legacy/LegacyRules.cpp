@@ -24,7 +24,8 @@ TADOQuery* ContractRowsDelete(const String& Table) {
   auto* q = new TADOQuery(Frm_Data);
   q->SetName(name);
   q->SetConnection(Frm_Data->ADOConnection1);
-  q->SQL()->Add("delete from " + Table + " where HTCode=:HTCode");
+  // Letter for letter: a contract whose code differs only in case keeps its rows.
+  q->SQL()->Add("delete from " + Table + " where HTCode=:HTCode collate binary");
   q->SetPrepared(true);
   return q;
 }
@@ -47,7 +48,7 @@ void DeleteLegacyContract(const String& HTCode) {
 void MoveLegacyRecords(const String& OldCode, const String& NewCode) {
   TADOQuery* temp = Frm_Data->Qry_Temp;
   for (const String& table : LegacyRecordTables())
-    Frm_Data->ExecQuery(temp, "update " + table + " set HTCode=" + SqlStr(NewCode) + " where HTCode=" + SqlStr(OldCode));
+    Frm_Data->ExecQuery(temp, "update " + table + " set HTCode=" + SqlStr(NewCode) + " where " + SqlSameText("HTCode", OldCode));
 }
 
 void RefreshLegacyRecordQueries() {
@@ -94,17 +95,17 @@ bool DeleteGoods() {
   return LegacySave(
       [&] {
         goods->Delete();
-        Frm_Data->ExecQuery(Frm_Data->Qry_Temp, "delete from T_BillDetail where GoodsCode=" + SqlStr(code));
+        Frm_Data->ExecQuery(Frm_Data->Qry_Temp, "delete from T_BillDetail where " + SqlSameText("GoodsCode", code));
       },
       {goods});
 }
 
 void MoveGoodsCode(const String& OldCode, const String& NewCode) {
   Frm_Data->ExecQuery(Frm_Data->Qry_Temp,
-                      "update T_BillDetail set GoodsCode=" + SqlStr(NewCode) + " where GoodsCode=" + SqlStr(OldCode));
+                      "update T_BillDetail set GoodsCode=" + SqlStr(NewCode) + " where " + SqlSameText("GoodsCode", OldCode));
 }
 
 void RenameDepotInBills(const String& OldName, const String& NewName) {
   Frm_Data->ExecQuery(Frm_Data->Qry_Temp,
-                      "update t_bill set depotname=" + SqlStr(Trim(NewName)) + " where depotname=" + SqlStr(OldName));
+                      "update t_bill set depotname=" + SqlStr(Trim(NewName)) + " where " + SqlSameText("depotname", OldName));
 }

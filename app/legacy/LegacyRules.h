@@ -17,7 +17,8 @@ struct TLegacyRecordKind;
 const std::vector<String>& LegacyRecordTables();
 
 // Deletes the contract HTCode and every record of it in one transaction of the data module's
-// connection; a failure rolls all of it back and raises. The open contract and record queries
+// connection; a failure rolls all of it back and raises. The cascades here touch the rows of
+// exactly their code, letter for letter, never those of a code that differs only in case. The open contract and record queries
 // are read again afterwards, so none shows a deleted row.
 void DeleteLegacyContract(const String& HTCode);
 // Moves every record of contract OldCode to NewCode; the caller holds the transaction.

@@ -263,13 +263,18 @@ void TFrm_AddGoods::Btn_OKClick(TObject*) {
     return;
   }
   if (!q->Active() || q->IsEmpty()) return;
-  // A new code must not be another goods' code: the bill lines follow the code.
+  // A new code must not be another goods' code as the database compares codes (without regard
+  // to letter case): the bill lines follow the code. The goods' own row is no other goods, so a
+  // change of letter case only is let through.
   if (code != OldCode) {
-    Frm_Data->OpenQuery(Frm_Data->Qry_Temp, "select * from T_Goods where GoodsCode=" + SqlStr(code));
-    if (!Frm_Data->Qry_Temp->IsEmpty()) {
-      Refuse(DuplicateCodeText, Edit_GoodsCode, true);
-      return;
-    }
+    TADOQuery* temp = Frm_Data->Qry_Temp;
+    const int own = q->FieldByName("GoodsID")->AsInteger();
+    Frm_Data->OpenQuery(temp, "select GoodsID from T_Goods where GoodsCode=" + SqlStr(code));
+    for (temp->First(); !temp->Eof(); temp->Next())
+      if (temp->Fields()->Fields(0)->AsInteger() != own) {
+        Refuse(DuplicateCodeText, Edit_GoodsCode, true);
+        return;
+      }
   }
   const String old = OldCode;
   bool saved = LegacySave(

@@ -73,13 +73,17 @@ void TFrm_DepotName::TB_EditClick(TObject*) {
 
 void TFrm_DepotName::TB_CancelClick(TObject*) { SetEditing(false); }
 
-bool TFrm_DepotName::NameTaken(const String& Name) {
-  Frm_Data->OpenQuery(Frm_Data->Qry_Repeat, "select * from Dict_DepotName where Name=" + SqlStr(Name));
-  return !Frm_Data->Qry_Repeat->IsEmpty();
+bool TFrm_DepotName::NameTaken(const String& Name, int Own) {
+  TADOQuery* q = Frm_Data->Qry_Repeat;
+  Frm_Data->OpenQuery(q, "select * from Dict_DepotName where Name=" + SqlStr(Name));
+  for (q->First(); !q->Eof(); q->Next())
+    if (q->FieldByName("id")->AsInteger() != Own) return true;
+  return false;
 }
 
 void TFrm_DepotName::TB_SaveClick(TObject*) {
-  const String name = Edit_Name->Text();
+  // "二号库 " is the depot 二号库: checked, stored and given to the bills as one name.
+  const String name = Trim(Edit_Name->Text());
   if (name.empty()) {
     Application->MessageBox(NameRequiredText, "警告", MB_OK | MB_ICONINFORMATION);
     if (Edit_Name->CanFocus()) Edit_Name->SetFocus();
@@ -98,7 +102,7 @@ void TFrm_DepotName::TB_SaveClick(TObject*) {
     q->Post();
     undo.Dismiss();
   } else if (q->Active() && !q->IsEmpty()) {
-    if (name != OldName && NameTaken(name)) {
+    if (name != OldName && NameTaken(name, q->FieldByName("id")->AsInteger())) {
       Application->MessageBox(DuplicateText, "警告", MB_OK | MB_ICONINFORMATION);
       return;
     }

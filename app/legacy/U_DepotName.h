@@ -1,7 +1,8 @@
 #pragma once
 // The depot names "仓库名称管理": adds, renames and deletes the rows of Dict_DepotName, shown
 // in a grid over the data module's Qry_Other. A rename reaches every bill of the depot in the
-// same transaction; a delete leaves the bills' names as they are.
+// same transaction; a delete leaves the bills' names as they are. A name is stored, compared and
+// carried to the bills in one form, without leading or trailing blanks.
 #include "forms/TFrm_DepotName.h"
 #include "gui/Forms.h"
 
@@ -34,5 +35,7 @@ public:
 private:
   // Editing: the name panel and Save/Cancel on, the rest off; else the other way round.
   void SetEditing(bool Editing);
-  bool NameTaken(const String& Name);
+  // Whether a depot other than the one of id Own (-1: none) has Name, as the database compares
+  // names (without regard to letter case): renaming a depot in letter case only is no clash.
+  bool NameTaken(const String& Name, int Own = -1);
 };

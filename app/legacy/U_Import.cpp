@@ -3,6 +3,8 @@
 #include "app/SqlText.h"
 #include "app/U_Data.h"
 #include "app/U_Main.h"
+#include "app/legacy/LegacyRecords.h"
+#include "app/legacy/U_AddGoods.h"
 #include "core/ClassBuilder.h"
 #include "core/ComObj.h"
 #include "core/Scope.h"
@@ -26,6 +28,30 @@ KELM_PUBLISH(TFrm_Import) {
 
 namespace {
 const char* const kColumnSet = "import";
+
+// The code of each kind: the key the records (bill lines) follow, with the texts its dialog
+// refuses a missing and a taken code with.
+struct TImportKey {
+  const char* Table;
+  const char* Column;
+  const char* Missing;
+  const char* Taken;
+};
+const TImportKey& KeyOf(const String& Kind) {
+  static const TImportKey contract = {"T_ht", "HTCode", LegacyCodeRequiredText, LegacyDuplicateCodeText};
+  static const TImportKey goods = {"T_Goods", "GoodsCode", TFrm_AddGoods::CodeRequiredText, TFrm_AddGoods::DuplicateCodeText};
+  return Kind != "Goods" ? contract : goods;
+}
+
+// A row's code must be given and be no other row's code as the database compares codes
+// (without regard to letter case), the rows this import posted before included: a second
+// "ht1" beside HT1 would take HT1's records with it when deleted or renamed.
+void CheckImportedCode(const TImportKey& Key, const String& Code) {
+  if (Trim(Code).empty()) throw Exception(Key.Missing);
+  TADOQuery* temp = Frm_Data->Qry_Temp;
+  Frm_Data->OpenQuery(temp, String("select count(*) from ") + Key.Table + " where " + Key.Column + "=" + SqlStr(Code));
+  if (temp->Fields()->Fields(0)->AsInteger() > 0) throw Exception(String(Key.Taken) + " " + Code);
+}
 }
 
 void TFrm_Import::FormShow(TObject*) {
@@ -71,6 +97,8 @@ int TFrm_Import::ImportRows(const std::vector<TMapping>& Mapped) {
   Frm_Data->OpenQuery(Qry_Import, TableName != "Goods" ? "Select * from T_HT" : "Select * from T_Goods");
   std::vector<TField*> fields;
   for (const TMapping& m : Mapped) fields.push_back(Qry_Import->FieldByName(m.Column));
+  const TImportKey& key = KeyOf(TableName);
+  TField* code = Qry_Import->FieldByName(key.Column);
   const int rows = Frm_Main->ImportRowCount;
   ProgressBar1->SetMax(std::max(rows - 1, 0));
   const Variant cells = OleGet(OleGet(Frm_Main->ExcelApp, "ActiveSheet"), "Cells");
@@ -85,6 +113,7 @@ int TFrm_Import::ImportRows(const std::vector<TMapping>& Mapped) {
           Variant cell = OleCall(cells, "Item", {Variant(row), Variant(Mapped[i].SheetColumn)});
           fields[i]->SetAsString(OleGet(cell, "Text").AsString());
         }
+        CheckImportedCode(key, code->AsString());
         Qry_Import->Post();
         undo.Dismiss();
         ++imported;

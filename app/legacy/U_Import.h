@@ -2,8 +2,9 @@
 // The spreadsheet import's mapping window "字段映射": each target column of the kind's
 // T_Import rows is matched to a title of the workbook's first row, then every further row of
 // the sheet becomes one row of the target table (T_ht for "Custom", T_Goods for "Goods"). The
-// walk is one transaction: a cell the table refuses undoes the whole import and names the
-// spreadsheet row. The workbook is read through the main window's automation objects, which
+// walk is one transaction: a cell the table refuses, or a code that is missing or another
+// row's (as the database compares codes, without regard to letter case), undoes the whole
+// import and names the spreadsheet row. The workbook is read through the main window's automation objects, which
 // this window closes when it closes.
 #include "forms/TFrm_Import.h"
 #include "gui/Forms.h"

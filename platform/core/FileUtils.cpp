@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <mutex>
-#include <random>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,7 +286,7 @@ bool CopyResolved(const String& src, const String& dst, bool FailIfExists) {
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   String name;
-  int out = sysutils_impl::OpenTempFileIn(ExtractFilePath(dst), name);
+  int out = sysutils_impl::OpenTempFileIn(ExtractFilePath(dst), name, TempFilePrefix);
   if (out < 0) {
     ::close(in);
     return false;
@@ -505,35 +505,89 @@ void WriteFileAtomic(const String& FileName, const String& Data) {
   file.Commit();
 }
 
-bool IsTempFileName(const String& Name) {
-  return StartsStr(TempFilePrefix, Name) && Name.size() == std::strlen(TempFilePrefix) + 6;
+namespace {
+
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+bool AllDigits(const String& t) {
+  return !t.empty() && t.size() < 12 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int sysutils_impl::OpenTempFileIn(const String& Folder, String& Name) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::atomic<std::uint64_t> next{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
+// Whether a process of that number runs; this process counts as running, so its own working
+// files are never taken for leftovers.
+bool ProcessRuns(int pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A new file Folder + Stem + ".tmp" + this process + "_" + a serial of this process.
+int OpenWorkingFile(const String& Folder, const String& Stem, String& Name) {
+  static std::atomic<unsigned> serial{0};
+  const String head = Folder + Stem + ".tmp" + std::to_string(::getpid()) + "_";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // splitmix64 of a per-process sequence: names that no other writer is likely to pick.
-    std::uint64_t z = (next += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    String name = Folder + TempFilePrefix;
-    for (int i = 0; i < 6; ++i, z /= 62) name += kChars[z % 62];
+    String name = head + std::to_string(serial++ % 1000000000u);
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       Name = name;
       return fd;
     }
+    // Taken: a leftover of an earlier process of the same number, kept as it may be in use.
     if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
 }
 
+}  // namespace
+
+int TempFileOwner(const String& Name) {
+  std::size_t at = Name.rfind(".tmp");
+  if (at == String::npos) return 0;
+  String stem = Name.substr(0, at), tail = Name.substr(at + 4);
+  if (stem != "~CP" && (stem.size() < 2 || stem[0] != '.')) return 0;
+  for (const char* s : kSideFiles)
+    if (EndsStr(s, tail)) {
+      tail.resize(tail.size() - std::strlen(s));
+      break;
+    }
+  std::size_t bar = tail.find('_');
+  if (bar == String::npos || !AllDigits(tail.substr(0, bar)) || !AllDigits(tail.substr(bar + 1))) return 0;
+  long pid = std::stol(tail.substr(0, bar));
+  return pid > 0 && pid <= INT_MAX ? static_cast<int>(pid) : 0;
+}
+
+bool IsTempFileName(const String& Name) { return TempFileOwner(Name) != 0; }
+
+int RemoveTempFileLeftovers(const String& Folder, const String& Prefix) {
+  String folder = Folder.empty() ? String() : IncludeTrailingPathDelimiter(ResolvePath(Folder));
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return 0;
+  std::vector<String> names;
+  while (dirent* e = ::readdir(dir))
+    if (StartsStr(Prefix, e->d_name)) names.push_back(e->d_name);
+  ::closedir(dir);
+  int removed = 0;
+  for (const String& name : names) {
+    int owner = TempFileOwner(name);
+    if (owner <= 0 || ProcessRuns(owner)) continue;
+    struct stat st;
+    // Only files: a folder of that name is no working file of ours.
+    if (::lstat((folder + name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (::unlink((folder + name).c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+int sysutils_impl::OpenTempFileIn(const String& Folder, String& Name, const String& Stem) {
+  // What killed writers left here goes before another is written.
+  RemoveTempFileLeftovers(Folder, Stem);
+  return OpenWorkingFile(Folder, Stem, Name);
+}
+
 String CreateTempFileBeside(const String& Target) {
-  String folder = ExtractFilePath(ResolvePath(Target)), name;
-  int fd = sysutils_impl::OpenTempFileIn(folder, name);
+  return CreateTempFileIn(ExtractFilePath(ResolvePath(Target)), TempFilePrefix);
+}
+
+String CreateTempFileIn(const String& Folder, const String& Stem) {
+  String folder = Folder.empty() ? String() : IncludeTrailingPathDelimiter(Folder), name;
+  int fd = sysutils_impl::OpenTempFileIn(folder, name, Stem);
   if (fd < 0)
     throw EInOutError("Cannot create a file in \"" + (folder.empty() ? String(".") : folder) + "\". " + OSErrorText(errno));
   ::close(fd);

@@ -67,13 +67,28 @@ bool ReadFileToString(const String& FileName, String& Data);
 // is followed; an existing file's permissions are kept). Raises EFCreateError on failure.
 void WriteFileAtomic(const String& FileName, const String& Data);
 
-// Files written beside a target and renamed over it are named TempFilePrefix and six characters
-// of their own, whatever the target's name, so a target of the longest name still gets one.
+// Files written beside a target and renamed over it (working files) are named a stem, ".tmp",
+// the number of the process that writes them, "_" and a serial of that process: short whatever
+// the target's name, and telling whose they are, so that what a killed process left is told
+// from what a running one still writes. TempFilePrefix is the stem of them all but the
+// compaction's copy ("~CP").
 constexpr const char* TempFilePrefix = ".~kelm";
-// Whether a file name (without folder) is of that naming.
+// The process a working file's name (without folder) names: of the stem TempFilePrefix, "~CP"
+// or, as earlier versions named them, "." + the target's name, and a database engine's side
+// file of one ("-journal", "-wal", "-shm"); 0 for any other name.
+int TempFileOwner(const String& Name);
+// Whether a file name (without folder) is a working file's (TempFileOwner is not 0).
 bool IsTempFileName(const String& Name);
-// A new, empty file of that naming in Target's folder. Raises EInOutError when none can be made.
+// A new, empty working file in Target's folder. Raises EInOutError when none can be made.
 String CreateTempFileBeside(const String& Target);
+// The same of the stem Stem in Folder ('' is the current folder).
+String CreateTempFileIn(const String& Folder, const String& Stem);
+// Removes from Folder what a killed save, copy, backup, restore or compaction left there: the
+// working files whose name starts with Prefix ('' for every stem), with their side files,
+// whose process no longer runs. This process's own files, a running process's files and every
+// file of another name stay. Answers how many files went. Every working file is made only
+// after this sweep of its folder and stem, so leftovers go where they lie.
+int RemoveTempFileLeftovers(const String& Folder, const String& Prefix = TempFilePrefix);
 
 // The folder for temporary files, with a trailing separator.
 String GetTempDir();

@@ -102,8 +102,9 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const String& FileName) {
-  TFileStream stream(FileName, fmCreate);
+  TBufferedFileStream stream(FileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 // ---------------------------------------------------------------- TMemoryStream
@@ -300,7 +301,7 @@ TBufferedFileStream::TBufferedFileStream(const String& AFileName, int BufferSize
   if (FExisted && ::access(FTarget.c_str(), W_OK) != 0) Fail(errno);
   FMode = FExisted ? (st.st_mode & 07777) : 0;
   // A name of its own beside the target, short whatever the target's length.
-  FHandle = sysutils_impl::OpenTempFileIn(ExtractFilePath(FTarget), FTempName);
+  FHandle = sysutils_impl::OpenTempFileIn(ExtractFilePath(FTarget), FTempName, TempFilePrefix);
   if (FHandle < 0) {
     FTempName.clear();
     Fail(errno);

@@ -46,6 +46,8 @@ public:
   using TStream::Seek;
   Int64 Size() const override { return FSize; }
   void SaveToStream(TStream* Stream);
+  // The content as the file's new content, written beside it and put in its place
+  // (TBufferedFileStream): a failure or a crash leaves the file's old content whole.
   void SaveToFile(const String& FileName);
   void* Memory() const { return FMemory; }
 

@@ -300,8 +300,9 @@ void TStrings::LoadFromStream(TStream* Stream) {
 }
 
 void TStrings::SaveToFile(const String& FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream);
+  TMemoryStream text;
+  SaveToStream(&text);
+  text.SaveToFile(FileName);
 }
 
 void TStrings::SaveToStream(TStream* Stream) {

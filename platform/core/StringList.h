@@ -46,6 +46,7 @@ public:
   // Whole-list text as UTF-8; a leading byte order mark is dropped when reading.
   virtual void LoadFromFile(const String& FileName);
   virtual void LoadFromStream(TStream* Stream);
+  // Written beside the file and put in its place, as every file is (TBufferedFileStream).
   virtual void SaveToFile(const String& FileName);
   virtual void SaveToStream(TStream* Stream);
 

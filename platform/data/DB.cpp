@@ -652,7 +652,9 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
         event = deDisabledStateChange;
         info = FState != dsInactive ? 1 : 0;
         notify = true;
-        if (FDisableState == dsInactive) FEnableEvent = deLayoutChange;
+        // A close under the hold frees the fields the controls' links point at: when the
+        // controls come back they take the layout anew rather than read through those links.
+        if (FDisableState == dsInactive || FState == dsInactive) FEnableEvent = deLayoutChange;
       }
       break;
     default: break;

@@ -10,15 +10,12 @@
 #include "data/SqliteDb_p.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <set>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,47 +100,9 @@ private:
   String FPath;
 };
 
-// A new empty file in a folder, named with the prefix and a number no other writer shares.
-String MakeTempFile(const String& folder, const String& prefix) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    String tmp = folder + prefix + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return tmp;
-    }
-    if (errno != EEXIST) Fail("Cannot create a file in \"" + folder + "\"", OSErrorText(errno));
-  }
-  Fail("Cannot create a file in \"" + folder + "\"", OSErrorText(EEXIST));
-}
-
-// The process number in a name of MakeTempFile's making, followed by a side-file suffix or
-// nothing; 0 when the name is of no such making.
-pid_t TempFileOwner(const String& name) {
-  std::size_t at = name.rfind(".tmp");
-  if (at == String::npos) return 0;
-  String stem = name.substr(0, at), tail = name.substr(at + 4);
-  if (stem != "~CP" && (stem.size() < 2 || stem[0] != '.')) return 0;
-  for (const char* s : kSidecars)
-    if (EndsStr(s, tail)) {
-      tail.resize(tail.size() - std::char_traits<char>::length(s));
-      break;
-    }
-  std::size_t bar = tail.find('_');
-  auto digits = [](const String& t) {
-    return !t.empty() && t.size() < 12 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (bar == String::npos || !digits(tail.substr(0, bar)) || !digits(tail.substr(bar + 1))) return 0;
-  return static_cast<pid_t>(std::stol(tail.substr(0, bar)));
-}
-
-// Whether another process of that number runs (this one runs no operation while it asks).
-bool OtherProcessRuns(pid_t pid) { return pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM); }
-
-// A new empty file beside the target, named with the short prefix of every file written beside
-// a target, whatever the target's name: a backup of the longest name still gets one.
-String MakeTempBeside(const String& target) { return MakeTempFile(ExtractFilePath(target), TempFilePrefix); }
+// A new empty working file beside the target (the naming every file written beside a target
+// has, whatever the target's name: a backup of the longest name still gets one).
+String MakeTempBeside(const String& target) { return CreateTempFileIn(ExtractFilePath(target), TempFilePrefix); }
 
 void FlushPath(const String& path, bool folder) {
   int fd = ::open(path.empty() ? "." : path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
@@ -313,29 +272,12 @@ void PutInPlace(TTempFile& tmp, TTargetDb& old, const String& target) {
 
 }  // namespace
 
-int RemoveDbFileLeftovers(const String& Folder, const String& Prefix) {
-  String folder = IncludeTrailingPathDelimiter(ResolvePath(Folder));
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
-  std::vector<String> names;
-  while (dirent* e = ::readdir(dir)) names.push_back(e->d_name);
-  ::closedir(dir);
-  int removed = 0;
-  for (const String& name : names) {
-    if (!StartsStr(Prefix, name)) continue;
-    pid_t owner = TempFileOwner(name);
-    if (owner <= 0 || OtherProcessRuns(owner)) continue;
-    if (::unlink((folder + name).c_str()) == 0) ++removed;
-  }
-  return removed;
-}
-
 // The leftovers of a killed copy beside Target: this program's naming, and the copies named
 // after their target that earlier versions made.
 static void RemoveLeftoversBeside(const String& target) {
   String folder = ExtractFilePath(target);
-  RemoveDbFileLeftovers(folder, TempFilePrefix);
-  RemoveDbFileLeftovers(folder, "." + ExtractFileName(target));
+  RemoveTempFileLeftovers(folder, TempFilePrefix);
+  RemoveTempFileLeftovers(folder, "." + ExtractFileName(target));
 }
 
 TDbFileStepHook SetDbFileStepHook(TDbFileStepHook hook) {
@@ -397,8 +339,7 @@ void CompactDatabaseFile(const String& FileName) {
   if (!FileExists(file)) Fail(what, "there is no such file");
   // Beside the file, so the compacted copy is renamed over it without a second copy; the
   // engine's own output needs no check.
-  RemoveDbFileLeftovers(ExtractFilePath(file), "~CP");
-  TTempFile tmp(MakeTempFile(ExtractFilePath(file), "~CP"));
+  TTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
   TTargetDb db;
   OpenTarget(db, file);
   // SQLite's own words: "file is not a database", "disk I/O error", "database or disk is full".

@@ -821,8 +821,9 @@ void TBlobField::LoadFromFile(const String& fileName) {
 }
 
 void TBlobField::SaveToFile(const String& fileName) const {
-  TFileStream s(fileName, fmCreate);
+  TMemoryStream s;
   SaveToStream(&s);
+  s.SaveToFile(fileName);
 }
 
 String TBlobField::GetClassText(bool) const {

@@ -88,8 +88,9 @@ void TGraphic::LoadFromFile(const String& FileName) {
 }
 
 void TGraphic::SaveToFile(const String& FileName) {
-  TFileStream s(FileName, fmCreate);
+  TMemoryStream s;
   SaveToStream(&s);
+  s.SaveToFile(FileName);
 }
 
 void TGraphic::ReadData(TStream* Stream) { LoadFromStream(Stream); }
@@ -393,10 +394,15 @@ void TBitmap::LoadFromResourceName(const String& Name) {
   LoadFromStream(&s);
 }
 
-void TBitmap::SaveToPngFile(const String& FileName) {
-  if (!ImageOf(*this).save(ToQString(FileName), "PNG"))
+void SavePngFile(const QImage& Image, const String& FileName) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !Image.save(&buffer, "PNG"))
     throw EFCreateError("Cannot create file \"" + FileName + "\".");
+  WriteFileAtomic(FileName, String(png.constData(), static_cast<std::size_t>(png.size())));
 }
+
+void TBitmap::SaveToPngFile(const String& FileName) { SavePngFile(ImageOf(*this), FileName); }
 
 // ================================================================ TIcon
 

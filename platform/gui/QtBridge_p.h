@@ -236,6 +236,9 @@ TGdiBrush* ResolveBrush(HBRUSH Brush);
 void PatBltDevice(HDC DC, const QRegion& Area, TGdiBrush* Brush, DWORD Rop);
 // Draws an image (alpha blended) into a logical rectangle of a context, clip respected.
 void DrawQImage(HDC DC, const TRect& Dest, const QImage& Image, bool Smooth = false);
+// Writes Image as the PNG file FileName, beside it and put in its place as every file is
+// (WriteFileAtomic); EFCreateError when it cannot be written.
+void SavePngFile(const QImage& Image, const String& FileName);
 // The selected font, realised for this context's mapping.
 const TFontFace& CurrentFace(HDC DC);
 // Whether opaque text cells drawn again are copied from kept pictures (on by default); either

@@ -632,8 +632,9 @@ void TCustomTreeView::LoadFromFile(const String& FileName) {
 }
 
 void TCustomTreeView::SaveToFile(const String& FileName) {
-  TFileStream f(FileName, fmCreate);
+  TMemoryStream f;
   SaveToStream(&f);
+  f.SaveToFile(FileName);
 }
 
 // ---------------------------------------------------------------- the native model

@@ -9,6 +9,7 @@
 #include "gui/Screen.h"
 
 #include "core/ClassBuilder.h"
+#include "core/Exceptions.h"
 #include "core/StrUtils.h"
 
 #include <QtGui/QCursor>
@@ -663,5 +664,11 @@ bool GrabToPng(TControl* Control, const String& FileName) {
   } else {
     return false;
   }
-  return !img.isNull() && img.save(ToQString(FileName), "PNG");
+  if (img.isNull()) return false;
+  try {
+    SavePngFile(img, FileName);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
 }

@@ -4,6 +4,8 @@
 #include "print/Printers.h"
 #include "print/Metafile_p.h"
 #include "print/MediaSources.h"
+#include "core/Exceptions.h"
+#include "core/Streams.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include <QPageLayout>
@@ -12,7 +14,7 @@
 #include <QPrinter>
 #include <QPrintEngine>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QBuffer>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -137,14 +139,16 @@ public:
   void BeginJob(const TPrintJob& Job) override {
     assert(!FWriter);
     if (Job.FileName.empty()) throw EPrinter("No output file was chosen for the PDF printer");
-    // Written beside the target and renamed at the end: an aborted or failed job leaves no file.
-    FFile = std::make_unique<QSaveFile>(ToQString(Job.FileName));
-    if (!FFile->open(QIODevice::WriteOnly)) {
-      String why = FromQString(FFile->errorString());
-      FFile.reset();
-      throw EPrinter(Format("Cannot create file \"%s\". %s", {Job.FileName, why}));
+    // Written beside the target and put in its place at the end, as every file is: an aborted
+    // or failed job leaves the file as it was. The file is refused before any page is drawn.
+    try {
+      FFile = std::make_unique<TBufferedFileStream>(Job.FileName);
+    } catch (const EFCreateError& e) {
+      throw EPrinter(e.Message());
     }
-    FWriter = std::make_unique<QPdfWriter>(FFile.get());
+    FPdf.setData(QByteArray());
+    FPdf.open(QIODevice::WriteOnly);
+    FWriter = std::make_unique<QPdfWriter>(&FPdf);
     FWriter->setResolution(kDpi);
     FWriter->setTitle(ToQString(Job.Title));
     FWriter->setCreator(QStringLiteral("kelm"));
@@ -175,11 +179,17 @@ public:
 
   void EndJob() override {
     FPainter.end();
-    bool ok = FFile->commit();
-    String name = FromQString(FFile->fileName()), why = FromQString(FFile->errorString());
     FWriter.reset();
-    FFile.reset();
-    if (!ok) throw EPrinter(Format("Cannot write PDF file \"%s\". %s", {name, why}));
+    FPdf.close();
+    std::unique_ptr<TBufferedFileStream> file = std::move(FFile);
+    const QByteArray data = FPdf.buffer();
+    FPdf.setData(QByteArray());
+    try {
+      file->WriteBuffer(data.constData(), data.size());
+      file->Commit();
+    } catch (const Exception& e) {
+      throw EPrinter(e.Message());
+    }
   }
 
   void AbortJob() override { Discard(); }
@@ -189,10 +199,12 @@ private:
   void Discard() {
     if (FPainter.isActive()) FPainter.end();
     FWriter.reset();
-    if (FFile) FFile->cancelWriting();
+    FPdf.close();
+    FPdf.setData(QByteArray());
     FFile.reset();
   }
-  std::unique_ptr<QSaveFile> FFile;
+  std::unique_ptr<TBufferedFileStream> FFile;
+  QBuffer FPdf;
   std::unique_ptr<QPdfWriter> FWriter;
   QPainter FPainter;
   int FPages = 0;

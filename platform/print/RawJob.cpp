@@ -1,9 +1,9 @@
 #include "print/RawJob.h"
 #include "core/Exceptions.h"
+#include "core/FileUtils.h"
 #include "core/SysUtils.h"
 #include "gui/QtBridge_p.h"
 
-#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -37,9 +37,7 @@ TRawJobRunner SetRawJobRunner(TRawJobRunner Runner) {
 
 void SendRawJob(const String& Printer, const String& Title, const std::string& Data, const String& File) {
   if (!File.empty()) {
-    QFile f(ToQString(File));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Data.data(), qint64(Data.size())) != qint64(Data.size()))
-      throw EFCreateError(Format("Cannot create file \"%s\". %s", {File, FromQString(f.errorString())}));
+    WriteFileAtomic(File, Data);
     return;
   }
   if (RunnerSlot()) RunnerSlot()(Printer, Title, Data);

@@ -486,7 +486,12 @@ void TfrxDesignerForm::WriteSettings(TCustomIniFile* Ini) {
   Ini->WriteInteger(f, "ToolsColor", static_cast<int>(ToolsColor()));
   Ini->WriteBool(f, "GridLCD", FWorkspace->GridLCD());
   Ini->WriteBool(f, "EditAfterInsert", FEditAfterInsert);
-  Ini->WriteString(f, "RecentFiles", FRecentFiles->CommaText());
+  // A settings line holds no line break: a file named with one stays in the menu for this
+  // session only, and the rest of the settings are stored as ever.
+  TStringList storable;
+  for (int i = 0; i < FRecentFiles->Count(); ++i)
+    if (FRecentFiles->Strings(i).find_first_of("\r\n") == String::npos) storable.Add(FRecentFiles->Strings(i));
+  Ini->WriteString(f, "RecentFiles", storable.CommaText());
   Ini->WriteBool(f, "FreeBands", FWorkspace->FreeBands());
   Ini->WriteInteger(f, "BandsGap", FWorkspace->BandsGap());
   Ini->WriteBool(f, "ShowBandCaptions", FWorkspace->ShowBandCaptions());

@@ -194,6 +194,135 @@ TEST_F(GoodsDialogTest, ACodeChangedInEditCarriesTheBillLinesOrNothingAtAll) {
   }
 }
 
+// Codes compare as the database compares them, without regard to letter case: a change of
+// letter case only is the goods' own code again, a change to another goods' code in another case
+// is refused.
+TEST_F(GoodsDialogTest, ACodeChangedOnlyInLetterCaseIsNoDuplicateOfItself) {
+  Bill("B1", Today());
+  for (int i = 0; i < 2; ++i) Line("B1", "G0001", "螺栓");
+  Line("B1", "G0002", "螺母");
+  struct TCase {
+    const char* Goods;
+    const char* NewCode;
+    std::vector<String> Messages;
+  } cases[] = {
+      {"G0002", "g0001", {"货品编码重复,请换一个货品编码!"}},
+      {"G0001", "g0001", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.NewCode);
+    OpenGoods(c.Goods);
+    Open(0);
+    ShowWith(D, {[&](TCustomForm*) {
+      TypeIntoEdit(D->Edit_GoodsCode, c.NewCode);
+      ClickOn(D->Btn_OK);
+      EXPECT_EQ(TakeMessages(), c.Messages);
+      D->Close();
+    }});
+    delete D;
+    D = nullptr;
+  }
+  auto exact = [&](const char* table, const char* code) {
+    return Count(String("select count(*) from ") + table + " where GoodsCode=" + SqlStr(code) + " collate binary");
+  };
+  EXPECT_EQ(exact("T_Goods", "g0001"), 1);
+  EXPECT_EQ(exact("T_Goods", "G0001"), 0);
+  EXPECT_EQ(exact("T_Goods", "G0002"), 1);
+  EXPECT_EQ(exact("T_BillDetail", "g0001"), 2) << "the lines follow the new spelling";
+  EXPECT_EQ(exact("T_BillDetail", "G0002"), 1);
+}
+
+// Twins whose codes differ only in letter case, as an import left them before it refused taken
+// codes: deleting or renaming one of a contract or goods takes exactly its own rows, never its
+// twin's.
+TEST_F(GoodsDialogTest, CascadesTakeExactlyTheirRecordsRowsBesideATwinInAnotherCase) {
+  Contract("ht1", "小写一号", 1);
+  AllRecordsOf("ht1");
+  Contract("ht2", "小写二号", 2);
+  AllRecordsOf("ht2");
+  Goods("g0001", "小写螺栓", "M9");
+  Bill("B1", Today());
+  for (int i = 0; i < 2; ++i) Line("B1", "G0001", "螺栓");
+  Line("B1", "g0001", "小写螺栓");
+  // Rows of a contract code letter for letter, the contract's own first.
+  auto contractRows = [&](const String& code) {
+    std::vector<int> rows{Count("select count(*) from T_ht where HTCode=" + SqlStr(code) + " collate binary")};
+    for (const String& t : LegacyRecordTables())
+      rows.push_back(Count("select count(*) from " + t + " where HTCode=" + SqlStr(code) + " collate binary"));
+    return rows;
+  };
+  auto lines = [&](const String& code) {
+    return Count("select count(*) from T_BillDetail where GoodsCode=" + SqlStr(code) + " collate binary");
+  };
+  const std::vector<int> all(10, 1), none(10, 0);
+  struct TCase {
+    const char* What;
+    std::function<void()> Act;
+    std::function<void()> Check;
+  } cases[] = {
+      {"the contract ht1 deleted",
+       [&] {
+         OpenLegacyQueries("ht1");
+         Answers = {IDYES};
+         Frm_Main->delhtExecute(nullptr);
+         EXPECT_EQ(TakeMessages().size(), 1u) << "the question only";
+       },
+       [&] {
+         EXPECT_EQ(contractRows("ht1"), none);
+         EXPECT_EQ(contractRows("HT1"), all);
+       }},
+      {"the contract ht2 given the code HT9",
+       [&] {
+         OpenLegacyQueries("ht2");
+         TModalSteps person({[&](TCustomForm* f) {
+           auto* code = dynamic_cast<TCustomEdit*>(f->FindComponent("Edit_htcode"));
+           ASSERT_NE(code, nullptr);
+           EXPECT_EQ(code->Text(), "ht2");
+           TypeIntoEdit(code, "HT9");
+           ClickOn(dynamic_cast<TControl*>(f->FindComponent("Bit_OK")));
+           EXPECT_EQ(TakeMessages(), std::vector<String>{});
+           f->Close();
+         }});
+         Frm_Main->edithtExecute(nullptr);
+       },
+       [&] {
+         EXPECT_EQ(contractRows("ht2"), none);
+         EXPECT_EQ(contractRows("HT9"), all);
+         EXPECT_EQ(contractRows("HT2"), all);
+       }},
+      {"the goods g0001 deleted",
+       [&] {
+         OpenGoods("g0001");
+         Answers = {IDYES};
+         Frm_Main->DelGoodsExecute(nullptr);
+         EXPECT_EQ(TakeMessages(), std::vector<String>{DeleteGoodsQuestion});
+       },
+       [&] {
+         EXPECT_EQ(lines("g0001"), 0);
+         EXPECT_EQ(lines("G0001"), 2);
+         EXPECT_EQ(Count("select count(*) from T_Goods where GoodsCode='G0001' collate binary"), 1);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Act();
+    c.Check();
+  }
+  // The goods' code changed in the dialog, beside a new twin.
+  Goods("g0001", "小写螺栓", "M9");
+  Line("B1", "g0001", "小写螺栓");
+  OpenGoods("g0001");
+  Open(0);
+  ShowWith(D, {[&](TCustomForm*) {
+    TypeIntoEdit(D->Edit_GoodsCode, "G0009");
+    ClickOn(D->Btn_OK);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+    D->Close();
+  }});
+  EXPECT_EQ(lines("G0009"), 1);
+  EXPECT_EQ(lines("G0001"), 2);
+}
+
 TEST_F(GoodsDialogTest, PriorAndNextStepThroughTheGoodsAndStopAtTheEnds) {
   OpenGoods("G0001");
   Open(0);
@@ -305,6 +434,51 @@ TEST_F(DepotTest, ARefusedRenameKeepsDepotAndBills) {
   }});
   EXPECT_EQ(Count("select count(*) from Dict_DepotName where Name='一号库'"), 1);
   EXPECT_EQ(Count("select count(*) from T_Bill where DepotName='一号库'"), 2);
+}
+
+// A name is checked, stored and given to the bills in one form, without its blanks: "二号库 "
+// is the depot 二号库. A change of letter case only is the depot's own name again; the bills
+// that follow a rename are exactly those of its name.
+TEST_F(DepotTest, ANameWithBlanksIsTheSameNameAndALetterCaseChangeIsNoDuplicate) {
+  Exec("insert into Dict_DepotName (Name) values ('Depot A')");
+  Bill("B4", Today(), "Depot A");
+  Bill("B5", Today(), "DEPOT a");  // a bill of another spelling, as data may hold
+  ShowWith(D.get(), {[&](TCustomForm*) {
+    ClickOn(D->TB_Edit);
+    TypeIntoEdit(D->Edit_Name, "二号库 ");
+    ClickOn(D->TB_Save);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{"仓库名称重复，请换一个仓库名称！"});
+    TypeIntoEdit(D->Edit_Name, " 三号库  ");
+    ClickOn(D->TB_Save);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+
+    ClickOn(D->TB_Add);
+    TypeIntoEdit(D->Edit_Name, "三号库 ");
+    ClickOn(D->TB_Save);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{"仓库名称重复，请换一个仓库名称！"});
+    TypeIntoEdit(D->Edit_Name, "  ");
+    ClickOn(D->TB_Save);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{"名称不能为空!"});
+    ClickOn(D->TB_Cancel);
+
+    ASSERT_TRUE(Frm_Data->Qry_Other->Locate("Name", Variant("Depot A"), {}));
+    D->LoadFields();
+    ClickOn(D->TB_Edit);
+    TypeIntoEdit(D->Edit_Name, "DEPOT A");
+    ClickOn(D->TB_Save);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+    D->Close();
+  }});
+  auto exact = [&](const char* table, const char* column, const char* name) {
+    return Count(String("select count(*) from ") + table + " where " + column + "=" + SqlStr(name) + " collate binary");
+  };
+  EXPECT_EQ(exact("Dict_DepotName", "Name", "三号库"), 1);
+  EXPECT_EQ(exact("T_Bill", "DepotName", "三号库"), 2);
+  EXPECT_EQ(exact("T_Bill", "DepotName", "二号库"), 1) << "the other depot's bills stay its own";
+  EXPECT_EQ(exact("Dict_DepotName", "Name", "DEPOT A"), 1);
+  EXPECT_EQ(exact("T_Bill", "DepotName", "DEPOT A"), 1);
+  EXPECT_EQ(exact("T_Bill", "DepotName", "DEPOT a"), 1);
+  EXPECT_EQ(Count("select count(*) from Dict_DepotName"), 3);
 }
 
 // ---------------------------------------------------------------- batch change

@@ -11,6 +11,7 @@
 #include "app/legacy/U_R_HTsp.h"
 #include "app/legacy/U_R_qrhtbg.h"
 #include "core/ComObj.h"
+#include "core/StrUtils.h"
 #include "grid/DBGridEh.h"
 #include "gui/Buttons.h"
 #include "gui/ComCtrlsBasic.h"
@@ -67,6 +68,29 @@ protected:
     String bytes = ConvertWithOffice(Dir, Dir / "book.fods", filter, Ext);
     Dir.Write("book" + Ext, bytes);
     return Dir / ("book" + Ext);
+  }
+
+  // A workbook of texts as the grid's own spreadsheet export writes it (the bare record stream
+  // with the GBK code page), made without the office suite.
+  String RecordStream(const std::vector<std::vector<String>>& Rows) {
+    String s;
+    auto word = [&s](unsigned w) {
+      s.push_back(static_cast<char>(w & 0xFF));
+      s.push_back(static_cast<char>((w >> 8) & 0xFF));
+    };
+    for (unsigned w : {0x0809u, 8u, 0u, 0x10u, 0u, 0u, 0x0042u, 2u, 936u}) word(w);
+    for (std::size_t r = 0; r < Rows.size(); ++r)
+      for (std::size_t c = 0; c < Rows[r].size(); ++c) {
+        if (Rows[r][c].empty()) continue;
+        String text = Utf8ToGbk(Rows[r][c]);
+        for (unsigned w : {0x0204u, unsigned(text.size() + 8), unsigned(r), unsigned(c), 0u, unsigned(text.size())})
+          word(w);
+        s += text;
+      }
+    word(0x000A);
+    word(0);
+    Dir.Write("records.xls", s);
+    return Dir / "records.xls";
   }
 
   // The goods mapping: F_Field of each target column, the rest blank.
@@ -175,6 +199,58 @@ TEST_F(SpreadsheetImportTest, ARefusedCellUndoesTheWholeImportAndNamesItsRow) {
   EXPECT_NE(Shown[0].find("第 3 行"), String::npos) << Shown[0];
   EXPECT_EQ(Count("select count(*) from T_Goods"), 0);
   EXPECT_TRUE(StartEnabled);
+}
+
+// A code is the key a contract's records and a goods' bill lines follow; the database compares
+// codes without regard to letter case. A row whose code is missing, taken by a stored contract
+// or goods, or by a row imported before it, stops the import, names its row and imports nothing:
+// "ht1" beside HT1 would take HT1's records with it when it is deleted or renamed.
+TEST_F(SpreadsheetImportTest, ACodeMissingOrTakenInAnyLetterCaseStopsTheImportAtItsRow) {
+  Exec("insert into T_Goods (GoodsCode, GoodsName) values ('G0001', '螺栓')");
+  struct TCase {
+    const char* Kind;
+    std::vector<std::vector<String>> Rows;  // below the titles "", 编码, 名称
+    const char* Row;
+    String Text;
+  } cases[] = {
+      {"Custom", {{"", "HT7", "七号"}, {"", "ht1", "小写一号"}}, "第 3 行", "合同编号有重复! ht1"},
+      {"Custom", {{"", "HT7", "七号"}, {"", "ht7", "又一个七号"}}, "第 3 行", "合同编号有重复! ht7"},
+      {"Custom", {{"", "", "无编号"}}, "第 2 行", "合同编号不能为空!"},
+      {"Goods", {{"", "g0001", "小写螺栓"}}, "第 2 行", "货品编码重复,请换一个货品编码! g0001"},
+      {"Goods", {{"", "G0005", "垫片"}, {"", " ", "空编码"}}, "第 3 行", "请输入货品编码！!"},
+  };
+  // The sheet's rows below the titles "", 编码, 名称, the code and name columns mapped to them.
+  auto import = [&](const String& Kind, const std::vector<std::vector<String>>& Rows) {
+    std::vector<std::vector<String>> rows{{"", "编码", "名称"}};
+    rows.insert(rows.end(), Rows.begin(), Rows.end());
+    const bool goods = Kind == "Goods";
+    OpenImport(Kind, RecordStream(rows), [&](TFrm_Import* w) {
+      Exec("update T_Import set F_Field=' ' where tablename=" + SqlStr(Kind));
+      for (const auto& [column, title] : std::vector<std::pair<String, String>>{
+               {goods ? "GoodsCode" : "HTCode", "编码"}, {goods ? "GoodsName" : "HTName", "名称"}})
+        Exec("update T_Import set F_Field=" + SqlStr(title) + " where tablename=" + SqlStr(Kind) +
+             " and S_Field=" + SqlStr(column));
+      w->Qry_Info->Close();
+      w->Qry_Info->Open();
+      ClickOn(w->Btn_Start);
+    });
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    import(c.Kind, c.Rows);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NE(Shown[0].find(c.Row), String::npos) << Shown[0];
+    EXPECT_NE(Shown[0].find(c.Text), String::npos) << Shown[0];
+    Shown.clear();
+    EXPECT_EQ(Count("select count(*) from T_ht"), 2) << "HT1 and HT2, nothing imported";
+    EXPECT_EQ(Count("select count(*) from T_Goods"), 1);
+  }
+  // A free code of each kind is imported.
+  import("Custom", {{"", "HT8", "八号"}});
+  import("Goods", {{"", "G0008", "八号螺栓"}});
+  EXPECT_EQ(Shown, (std::vector<String>{"导入数据成功,导入成功1条数据", "导入数据完成,导入成功 1 条,导入失败 0 条"}));
+  EXPECT_EQ(Count("select count(*) from T_Goods where GoodsCode='G0008'"), 1);
+  EXPECT_EQ(Count("select count(*) from T_ht where HTCode='HT8' and HTName='八号'"), 1);
 }
 
 TEST_F(SpreadsheetImportTest, UnreadableWorkbooksAreToldNamingTheFile) {

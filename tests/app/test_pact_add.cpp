@@ -761,6 +761,27 @@ TEST_F(PactAddTest, ANameThatIsNoPlainFileNameReachesNoFile) {
 
 // A name of the longest length a folder takes (83 Chinese characters): attached, saved and
 // deleted like any other.
+// A document named as the staging folder could never take its place in the folder beside it:
+// the name is refused in any letter case as one that can name no file, and nothing of it is
+// stored or left behind.
+TEST_F(PactAddTest, ADocumentNamedAsTheStagingFolderIsRefused) {
+  OpenDialog(1);
+  TDialogScript script;
+  Fill("HT21", "暂存名合同", "100");
+  for (const char* name : {"~staging", "~STAGING"}) {
+    SCOPED_TRACE(name);
+    Attach(MakeFile(name, "内容"), script, 1);
+    ASSERT_EQ(script.Asked().back().Kind, dkMessageBox);
+    EXPECT_EQ(script.Asked().back().Text, DocumentNameText + String(name));
+  }
+  Attach(MakeFile("正常.txt", "正常"), script);
+  Save();
+  EXPECT_EQ(script.Unanswered(), 0) << AskedTexts(script);
+  EXPECT_EQ(Rows("select DocName from t_pact_doc where PactCode='HT21'"), std::vector<String>{"正常.txt"});
+  EXPECT_EQ(Folder.Read("PactDoc/正常.txt"), "正常");
+  EXPECT_FALSE(DirectoryExists(Folder / "PactDoc/~staging")) << "nothing waits in staging after the commit";
+}
+
 TEST_F(PactAddTest, ADocumentOfTheLongestNameIsAttachedSavedAndDeleted) {
   String name;
   for (int i = 0; i < 83; ++i) name += "档";

@@ -6,6 +6,9 @@
 #include "app/U_Data.h"
 #include "app/U_Main.h"
 #include "app/U_login.h"
+#include "core/Registry.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,38 @@ TEST(Program, TheStartRemovesTheWorkingCopiesOfKilledOperationsAndNothingElse) {
   EXPECT_TRUE(run.LoginShown);
   for (const String& n : leftovers) EXPECT_FALSE(FileExists(folder / ("DataBase/" + n))) << n;
   for (const String& n : others) EXPECT_TRUE(FileExists(folder / ("DataBase/" + n))) << n;
+  EXPECT_TRUE(FileExists(folder / "DataBase/kelm.mdb"));
+}
+
+// What killed writers left beside Config.ini, beside the settings stores and in the folder the
+// last backup went to goes at the start too: only the program's own working files, only of
+// processes that no longer run.
+TEST(Program, TheStartSweepsWhatKilledSettingsWritesAndBackupsLeftBesideThem) {
+  TProgramFolder folder;
+  TempFolder backups;
+  folder.Write("Config.ini", "[Config]\r\nDBName=kelm\r\nDirectoryList=" + backups.Path() + "\r\n");
+  const String settings = ExtractFilePath(TRegistry::StoreFileName(HKEY_CURRENT_USER));
+  ForceDirectories(settings);
+  const String gone = "999999999", live = std::to_string(::getppid()), p = TempFilePrefix;
+  const std::vector<String> places = {folder.Path(), settings, backups.Path()};
+  const std::vector<String> swept = {p + ".tmp" + gone + "_1", p + ".tmp" + gone + "_1-journal"};
+  const std::vector<String> kept = {p + ".tmp" + live + "_2", p + " 备份说明.txt", "Config.ini.bak"};
+  auto plant = [](const String& where, const String& name) {
+    std::ofstream(IncludeTrailingPathDelimiter(where) + name, std::ios::binary) << "left";
+  };
+  for (const String& where : places)
+    for (const std::vector<String>* names : {&swept, &kept})
+      for (const String& n : *names) plant(where, n);
+  // An earlier version named a backup's working copy after the copy.
+  plant(backups.Path(), ".kelm_bak2026-03-01.mdb.tmp" + gone + "_0");
+  TRun run = RunOnce(false);
+  EXPECT_TRUE(run.LoginShown);
+  for (const String& where : places) {
+    SCOPED_TRACE(where);
+    for (const String& n : swept) EXPECT_FALSE(FileExists(IncludeTrailingPathDelimiter(where) + n)) << n;
+    for (const String& n : kept) EXPECT_TRUE(FileExists(IncludeTrailingPathDelimiter(where) + n)) << n;
+  }
+  EXPECT_FALSE(FileExists(backups / (".kelm_bak2026-03-01.mdb.tmp" + gone + "_0")));
   EXPECT_TRUE(FileExists(folder / "DataBase/kelm.mdb"));
 }
 

@@ -419,12 +419,14 @@ TEST_F(LifecycleTest, FieldsFreedWhileControlsAreOffAreUnboundAndLaidOutLater) {
   TMsg m;
   EXPECT_TRUE(PeekMessage(m, Grid->Handle(), WM_DEFERREDLAYOUT, WM_DEFERREDLAYOUT, PM_NOREMOVE));
   DS->Open();
-  DS->EnableControls();
   int passes = Grid->Passes;
-  Application->ProcessMessages();
-  EXPECT_GT(Grid->DeferredMessages, deferred);
-  EXPECT_GE(Grid->Passes, passes);
+  DS->EnableControls();
+  // The controls coming back take the new layout at once, so the queued request goes unused.
+  EXPECT_GT(Grid->Passes, passes);
   EXPECT_EQ(amount->Field(), DS->FieldByName("Amount"));
+  EXPECT_FALSE(PeekMessage(m, Grid->Handle(), WM_DEFERREDLAYOUT, WM_DEFERREDLAYOUT, PM_NOREMOVE));
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->DeferredMessages, deferred);
   EXPECT_EQ(Grid->DataLink()->FieldAt(1), DS->FieldByName("Amount"));
 }
 

@@ -297,7 +297,7 @@ TEST_F(GridPrinterTest, AWideListPrintsItsTitleWholeOnEveryPage) {
     std::vector<int> Widths;
     int Pages;
   } cases[] = {{{400, 400, 400}, 3}, {{400, 400, 12}, 2}};
-  auto dir = TempFolder("grid_printer_title");
+  auto dir = PrintTempFolder("grid_printer_title");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Widths[2]);
     for (int i = 0; i < 3; ++i) Grid->Columns()->Items(i)->SetWidth(c.Widths[i]);
@@ -778,7 +778,7 @@ TEST_F(GridPrinterTest, AListPrintedToPdfShowsTitleMacrosAndFooterSums) {
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(form->PreviewEh1->PageCount(), 4);  // the footer row needs a page of its own
   EXPECT_EQ(form->PreviewEh1->PrintSource(), Prn);
-  auto dir = TempFolder("grid_printer");
+  auto dir = PrintTempFolder("grid_printer");
   auto file = dir / "list.pdf";
   {
     TDialogScript script;

@@ -601,7 +601,7 @@ TEST_F(PreviewTest, PrintPagesWritesThePdfWithoutAPrinter) {
   MakeForm();
   TPrinterPreview* p = Form->PreviewEh1->Printer();
   RecordPages(p, {"项目合同打印 第1页 共3页", "项目合同打印 第2页 共3页", "项目合同打印 第3页 共3页"});
-  auto dir = TempFolder("preview");
+  auto dir = PrintTempFolder("preview");
   auto all = dir / "all.pdf", some = dir / "some.pdf";
   {
     TDialogScript script;

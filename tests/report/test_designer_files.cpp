@@ -2,6 +2,7 @@
 // open and save through their commands and the dialogs' answers, the recent-file menu, the
 // layout and options stored in a settings file of the test's own folder, and the language menu.
 #include "GuiTestUtil.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "core/FileUtils.h"
 #include "core/Registry.h"
@@ -340,6 +341,63 @@ TEST_F(DesignerFilesTest, RecentFilesKeepTheEightLatestAndAReopenedOneMovesToThe
   Close();
   Open();
   EXPECT_EQ(RecentMenu(W), menu);
+}
+
+// A file named with a line break cannot go into a settings line: it stays in the menu for
+// this showing, and every other setting is stored as ever.
+TEST_F(DesignerFilesTest, AFileNamedWithALineBreakIsNotStoredAndTheRestOfTheSettingsAre) {
+  AddPage("Page1");
+  Open();
+  String plain = WriteReport("plain.fr3", "1");
+  String broken = WriteReport("两\n行.fr3", "2");
+  W->OpenReport(broken, false);
+  W->OpenReport(plain, false);
+  EXPECT_EQ(RecentMenu(W), (std::vector<String>{plain, broken}));
+  // Settings written after the recent files.
+  W->SetWindowState(wsNormal);
+  W->SetBounds(30, 40, 900, 650);
+  W->Workspace()->SetBandsGap(9);
+  Close();
+  String stored = Folder.Read("designer.ini");
+  EXPECT_NE(stored.find("BandsGap=9"), String::npos) << stored;
+  Open();
+  EXPECT_EQ(RecentMenu(W), std::vector<String>{plain});
+  EXPECT_EQ(W->Workspace()->BandsGap(), 9);
+  EXPECT_EQ(W->WindowState(), wsNormal);
+  EXPECT_EQ(W->Width(), 900);
+}
+
+// The script saved to a file that the disk cannot take whole: the earlier file stays as it
+// was and nothing is left beside it; with room the script lands whole.
+TEST_F(DesignerFilesTest, AScriptSaveOnAFullDiskKeepsTheEarlierFile) {
+  AddPage("Page1");
+  Open();
+  W->ChangePage(nullptr);  // the code tab, where the script's buttons are
+  TStringList lines;
+  for (int i = 0; i < 6000; ++i) lines.Add("  a := " + IntToStr(i) + "; // 一行脚本");
+  W->CodeWindow()->SetLines(&lines);
+  Folder.Write("script.pas", "begin end.");
+  String target = Folder / "script.pas";
+  {
+    TDialogScript person;
+    person.File(target).Button(IDYES);  // the file, then yes to replacing it
+    FileSizeLimit full(48 * 1024);
+    try {
+      W->SaveScriptB->Click();
+    } catch (const Exception&) {
+      // Raised to the caller or shown: the file is what counts.
+    }
+    EXPECT_EQ(person.Pending(), 0) << "the save was asked for and tried";
+  }
+  EXPECT_TRUE(Folder.Read("script.pas") == "begin end.") << Folder.Read("script.pas").size() << " bytes";
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Folder.Path())))
+    EXPECT_FALSE(IsTempFileName(e.path().filename().string())) << e.path();
+  TDialogScript person;
+  person.File(target).Button(IDYES);
+  W->SaveScriptB->Click();
+  EXPECT_EQ(person.Unanswered(), 0);
+  EXPECT_GT(Folder.Read("script.pas").size(), 48u * 1024u);
+  EXPECT_NE(Folder.Read("script.pas").find("a := 5999;"), String::npos);
 }
 
 // A report built in the window, saved with Ctrl+S and opened again is the same report.

@@ -2,6 +2,7 @@
 // copies through the .fr3 form, variables with their categories and files, styles and style
 // sheets, and what a report does when a data set it uses goes away.
 #include "TempFolder.h"
+#include "TornSaves.h"
 #include "TestViews.h"
 
 #include "core/ClassBuilder.h"
@@ -12,6 +13,7 @@
 #include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxVariables.h"
+#include "report/frxUnicodeUtils.h"
 #include "core/Streams.h"
 #include "report/frxDBSet.h"
 #include "report/frxXMLSerializer.h"
@@ -327,6 +329,34 @@ TEST_F(TVariablesFixture, DictionaryFilesRoundTripAndAnotherRootLoadsNothing) {
   dir.Write("other.fd3", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<style><item Name=\"x\"/></style>");
   back.ReadFromFile(dir / "other.fd3");
   EXPECT_EQ(back.Count(), 0);
+}
+
+// Variables, style and wide-text files: a save killed half way or ended by a full disk leaves
+// the earlier file whole.
+TEST(ReportFiles, NoSaveOfTheReportLibraryTearsItsFile) {
+  auto count = [](bool Big) { return Big ? 3000 : 2; };
+  const TTornSaveCase cases[] = {
+      {"vars.fd3",
+       [&](const String& p, bool big) {
+         TfrxVariables v;
+         for (int i = 0; i < count(big); ++i) v.SetVariables("变量" + IntToStr(i), "'值" + IntToStr(i) + "'");
+         v.WriteToFile(p);
+       }},
+      {"look.fs3",
+       [&](const String& p, bool big) {
+         TfrxStyles styles;
+         styles.SetName("Look");
+         for (int i = 0; i < count(big); ++i) styles.AppendItem()->SetName("Style" + IntToStr(i));
+         styles.WriteToFile(p);
+       }},
+      {"lines.txt",
+       [&](const String& p, bool big) {
+         TWideStrings lines;
+         for (int i = 0; i < count(big) * 4; ++i) lines.Add("第" + IntToStr(i) + "行 wide text");
+         lines.SaveToFile(p);
+       }},
+  };
+  for (const TTornSaveCase& c : cases) ExpectSavesNeverTorn(c);
 }
 
 // ---------------------------------------------------------------- styles

@@ -2,6 +2,7 @@
 // master and detail with sums, groups, page columns, two passes, splitting tall bands, failed
 // expressions, the .frp file and hit tests on prepared pages.
 #include "FrTestSupport.h"
+#include "TornSaves.h"
 
 #include "report_legacy/FR_ClassPrepared.h"
 #include "../platform/print/PrintTestUtil.h"
@@ -654,6 +655,48 @@ TEST_F(FrRun, ExportFiltersReceiveEveryPageTheirObjectsAndLines) {
   EXPECT_EQ(filter.Objects, 2);
   EXPECT_EQ(filter.Lines, (std::vector<String>{"Row 1", "Row 2"}));
   EXPECT_EQ(filter.FileName, file);
+  EXPECT_EQ(Report->CurrentFilter, nullptr);
+}
+
+// Writes each line of text it is given to the export's file.
+class TStreamLinesFilter : public TfrExportFilter {
+public:
+  void OnData(int, int, TfrView*) override {}
+  void OnText(const TRect&, int, int, const String& Text, Word, TfrView*) override {
+    const String line = Text + "\r\n";
+    Stream->WriteBuffer(line.data(), static_cast<Int64>(line.size()));
+  }
+};
+
+// The report's file, its prepared pages and an export, each cut short by a kill half way or by
+// a full disk: the earlier file stays whole.
+TEST_F(FrRun, NoSaveOfTheOlderEngineTearsItsFile) {
+  TfrBandView* band = Band(btMasterData, "MasterData1", 40, 20, "2");
+  Text(20, 40, "第 [LINE#] 行, a row of the older engine's report");
+  auto prepare = [&](bool big) {
+    band->FormatText = big ? "3000" : "2";
+    if (!Report->PrepareReport()) throw Exception("the report was not prepared");
+  };
+  const TTornSaveCase cases[] = {
+      {"report.frp",
+       [&](const String& p, bool big) {
+         prepare(big);
+         Report->SavePreparedReport(p);
+       }},
+      {"export.txt",
+       [&](const String& p, bool big) {
+         prepare(big);
+         TStreamLinesFilter filter;
+         Report->ExportTo(&filter, p);
+       }},
+      // Last: its filler lies below every band, printed by none.
+      {"report.frf",
+       [&](const String& p, bool big) {
+         while (Page->ObjectCount() < (big ? 1500 : 2)) Text(20, 600, "固定文字 " + IntToStr(Page->ObjectCount()));
+         Report->SaveToFile(p);
+       }},
+  };
+  for (const TTornSaveCase& c : cases) ExpectSavesNeverTorn(c);
   EXPECT_EQ(Report->CurrentFilter, nullptr);
 }
 

@@ -3,6 +3,7 @@
 // current page on the recording printer, page setup, and the embedding panel.
 #include "FrTestSupport.h"
 #include "FrGuiSupport.h"
+#include "TornSaves.h"
 
 #include "report_legacy/FR_ClassPrepared.h"
 #include "report_legacy/FR_ClassObjects.h"
@@ -432,6 +433,34 @@ TEST_F(FrPreviewPrinting, SavedPagesLoadBackAndTheCurrentPagePrintsAlone) {
   ASSERT_EQ(Log->Pages.size(), 1u);
   EXPECT_NE(Log->Pages[0]->Text().find("page 2"), String::npos);
   EXPECT_EQ(Form->PageCount(), 3) << "shown again after printing";
+}
+
+// The preview's Save on a disk that cannot take the pages whole: the earlier file stays as it
+// was, nothing is left beside it, and the window keeps its pages.
+TEST_F(FrPreview, SavingPagesOnAFullDiskKeepsTheEarlierFile) {
+  Build(400);
+  Open(900, 500);
+  TempFolder dir;
+  dir.Write("pages.frp", "earlier pages");
+  {
+    TDialogScript script;
+    script.File(dir / "pages.frp", 1);
+    FileSizeLimit full(16 * 1024);
+    try {
+      TypeKey(Qt::Key_S, Qt::ControlModifier);
+    } catch (const Exception&) {
+      // Raised or shown: the file is what counts.
+    }
+  }
+  EXPECT_TRUE(dir.Read("pages.frp") == "earlier pages") << dir.Read("pages.frp").size() << " bytes";
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<String>{"pages.frp"});
+  EXPECT_EQ(Form->PageCount(), 400) << "the window has its pages again";
+  {
+    TDialogScript script;
+    script.File(dir / "pages.frp", 1);
+    TypeKey(Qt::Key_S, Qt::ControlModifier);
+  }
+  EXPECT_GT(dir.Read("pages.frp").size(), 16u * 1024u);
 }
 
 TEST_F(FrPreviewPrinting, PageSetupMarginsPrepareTheReportAgain) {

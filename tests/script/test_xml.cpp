@@ -1,4 +1,5 @@
 // The script XML tree: element operations, reading, writing and attribute escaping.
+#include "TornSaves.h"
 #include "script/fs_xmlio.h"
 #include "core/Streams.h"
 #include "core/FileUtils.h"
@@ -372,4 +373,18 @@ TEST(ScriptXml, SaveAndReloadKeepNamesTextsAndStructureNotData) {
   EXPECT_EQ(back.Root()->Items(499)->Prop("pos"), "1:499");
   EXPECT_EQ(back.Root()->Items(0)->Items(0)->Name(), "expr");
   EXPECT_EQ(Save(back), Save(doc));
+}
+
+// A document saved to a file, killed half way or on a full disk, leaves the earlier file whole.
+TEST(ScriptXml, ASaveCutShortLeavesTheEarlierFileWhole) {
+  ExpectSavesNeverTorn({"program.xml", [](const String& p, bool big) {
+                          TfsXMLDocument doc;
+                          doc.Root()->SetName("program");
+                          for (int i = 0; i < (big ? 4000 : 2); ++i) {
+                            TfsXMLItem* item = doc.Root()->Add();
+                            item->SetName("statement");
+                            item->SetText("line=\"" + IntToStr(i) + "\" text=\"a := b + c\"");
+                          }
+                          doc.SaveToFile(p);
+                        }});
 }

@@ -3,11 +3,13 @@
 // leaving the old or the new content whole.
 #include "DbFilesTestUtil.h"
 #include "FileSizeLimit.h"
+#include "TornSaves.h"
 #include "core/SysUtils.h"
 #include "core/FileUtils.h"
 #include "data/DatabaseFiles.h"
 
 #include <csignal>
+#include <fstream>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,8 +114,10 @@ namespace {
 const String kGone = "999999999";
 String Running() { return std::to_string(::getppid()); }
 
+// Written as a killed process left them: not through a working file of this one (whose making
+// would sweep the leftovers planted before).
 void Plant(const String& Folder, const std::vector<String>& Names) {
-  for (const String& n : Names) WriteFileAtomic(IncludeTrailingPathDelimiter(Folder) + n, "x");
+  for (const String& n : Names) std::ofstream(IncludeTrailingPathDelimiter(Folder) + n, std::ios::binary) << "x";
 }
 
 }  // namespace
@@ -132,7 +136,7 @@ TEST_F(DbFiles, LeftoversOfKilledOperationsGoAndNothingElse) {
       "~CP.tmp" + kGone + "_0-shm.old"};
   Plant(dir, leftovers);
   Plant(dir, kept);
-  EXPECT_EQ(RemoveDbFileLeftovers(dir), static_cast<int>(leftovers.size()));
+  EXPECT_EQ(RemoveTempFileLeftovers(dir, ""), static_cast<int>(leftovers.size()));
   std::vector<String> left = StrayFiles(dir, {"kelm.mdb"});
   std::sort(left.begin(), left.end());
   std::vector<String> want = kept;
@@ -141,9 +145,9 @@ TEST_F(DbFiles, LeftoversOfKilledOperationsGoAndNothingElse) {
 
   // A prefix takes only the leftovers of that name.
   Plant(dir, leftovers);
-  EXPECT_EQ(RemoveDbFileLeftovers(dir, "~CP"), 2);
+  EXPECT_EQ(RemoveTempFileLeftovers(dir, "~CP"), 2);
   EXPECT_TRUE(FileExists(dir + "/.kelm.mdb.tmp" + kGone + "_3"));
-  EXPECT_EQ(RemoveDbFileLeftovers(Folder / "no such folder"), 0);
+  EXPECT_EQ(RemoveTempFileLeftovers(Folder / "no such folder", ""), 0);
 }
 
 // Each operation clears the leftovers of its own name in its target's folder before it works;
@@ -472,37 +476,6 @@ TEST_F(DbFiles, AFailureAtEachStepLeavesTheOldContentWholeAndNoTemporary) {
   }
 }
 
-namespace {
-
-// Runs `body` in a child process; answers its exit status (a signal number + 1000 when killed).
-// `fileLimit` > 0 kills the child the moment it writes any file beyond that many bytes
-// (SIGXFSZ, which ends it as abruptly as SIGKILL: nothing of its own runs). The moment is
-// chosen by the amount written, not by a clock, so a loaded machine cannot move it.
-template <class F> int InChild(F body, long fileLimit = 0) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (fileLimit > 0) {
-      std::signal(SIGXFSZ, SIG_DFL);
-      rlimit limit{};
-      ::getrlimit(RLIMIT_FSIZE, &limit);
-      limit.rlim_cur = static_cast<rlim_t>(fileLimit);
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    int code = 0;
-    try {
-      body();
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
-}
-
-}  // namespace
-
 TEST_F(DbFiles, AProcessEndingAtEachStepLeavesOldOrNewContentWhole) {
   OwnTempDir tmp(Folder / "tmp");
   String other = Folder / "Save/other.mdb";
@@ -511,7 +484,7 @@ TEST_F(DbFiles, AProcessEndingAtEachStepLeavesOldOrNewContentWhole) {
       SCOPED_TRACE(String(op.Name) + " step " + std::to_string(static_cast<int>(step)));
       RemakeTaggedDb(Db, "old", 300);
       RemakeTaggedDb(other, "new", 120);
-      int status = InChild(
+      int status = RunInChild(
           [&] {
             SetDbFileStepHook([step](TDbFileStep s) {
               if (s == step) ::_exit(42);
@@ -546,7 +519,7 @@ TEST_F(DbFiles, AProcessKilledAtRandomMomentsNeverLeavesAMixOrADamagedFile) {
       RemakeTaggedDb(other, "new", 1200);
       long limit = 1 + static_cast<long>(rng() % static_cast<unsigned>(written + written / 4));
       SCOPED_TRACE(String(op.Name) + " killed at byte " + std::to_string(limit) + " of " + std::to_string(written));
-      int status = InChild([&] { op.Run(Db, other); }, limit);
+      int status = RunInChild([&] { op.Run(Db, other); }, limit);
       EXPECT_TRUE(status == 0 || status == 1000 + SIGXFSZ) << status;
       killed += status == 1000 + SIGXFSZ;
       finished += status == 0;

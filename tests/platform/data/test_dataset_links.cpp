@@ -364,6 +364,34 @@ TEST_F(LinkTest, FieldLinkFollowsItsFieldAndWritesBackOnPost) {
   EXPECT_THROW(fl.SetFieldName("NoSuch"), EDatabaseError);
 }
 
+// A list searched again under a hold closes and opens its query: the fields a control's link
+// pointed at are gone, so when the controls come back the link must find its field anew before
+// it reads a value (it read freed memory).
+TEST_F(LinkTest, AFieldLinkFindsItsFieldAgainAfterACloseAndOpenUnderAHold) {
+  Make(3, 1);
+  TFieldDataLink fl;
+  std::vector<String> seen;
+  fl.OnDataChange = TNotifyEvent::Lambda([&](TObject*) {
+    seen.push_back(fl.Field() ? fl.Field()->DisplayText() : String("(none)"));
+  });
+  fl.SetDataSource(Source);
+  fl.SetFieldName("Name");
+  for (bool walkAfterOpen : {false, true}) {
+    SCOPED_TRACE(walkAfterOpen);
+    seen.clear();
+    {
+      TControlsHold hold(DS);
+      DS->Close();
+      DS->Open();
+      if (walkAfterOpen) DS->Last();
+    }
+    ASSERT_TRUE(DS->FindField("Name"));
+    EXPECT_EQ(fl.Field(), DS->FieldByName("Name"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), walkAfterOpen ? "Name 03" : "Name 01");
+  }
+}
+
 // A link whose own move-by stands in for the dataset's, as the grid's does.
 class TCountingMoveLink : public TDataLink {
 public:

@@ -2,6 +2,7 @@
 // calculated fields, persistent fields in code and in layouts.
 #include "core/ClassBuilder.h"
 #include "DataTestUtil.h"
+#include "TornSaves.h"
 #include "core/Filer.h"
 
 #include <gtest/gtest.h>
@@ -618,4 +619,15 @@ TEST(FieldTypeGroups, EachTypeBelongsToOneGroup) {
     EXPECT_EQ(IsNumericFieldType(c.Type), c.Group == TFieldTypeGroup::Integer || c.Group == TFieldTypeGroup::Float)
         << name;
   }
+}
+
+// A blob written to a file, killed half way or on a full disk, leaves the earlier file whole.
+TEST_F(FieldTest, ABlobWrittenToAFileNeverTearsIt) {
+  auto* blob = static_cast<TBlobField*>(F("Bl"));
+  ExpectSavesNeverTorn({"blob.bin", [blob](const String& p, bool big) {
+                          String bytes = big ? String(200 * 1024, '\xA5') : String("\x00\x01 small", 8);
+                          TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+                          blob->LoadFromStream(&in);
+                          blob->SaveToFile(p);
+                        }});
 }

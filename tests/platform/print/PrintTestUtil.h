@@ -116,7 +116,7 @@ private:
 };
 
 // A fresh folder for a test's files.
-inline std::filesystem::path TempFolder(const std::string& Name) {
+inline std::filesystem::path PrintTempFolder(const std::string& Name) {
   auto dir = std::filesystem::temp_directory_path() / ("kelm_print_" + Name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

@@ -66,7 +66,7 @@ TEST_F(PrintDialogTest, AsksWithTheCurrentChoiceAndCancelKeepsIt) {
 // The dialog's choice prints: a PDF chosen in it is written with the document's pages.
 TEST_F(PrintDialogTest, PrintsToThePdfChosenInTheDialog) {
   Use({"Front desk"});
-  auto dir = TempFolder("dialog");
+  auto dir = PrintTempFolder("dialog");
   auto file = dir / "out.pdf";
   TPrintDialog dlg(nullptr);
   TDialogScript script;

@@ -264,7 +264,7 @@ using PdfPrinter = PrinterFixture;
 // Pages printed to "PDF" are text in the file: every page's title and page line.
 TEST_F(PdfPrinter, WritesTextThatPdftotextFinds) {
   Use({"Recorder"});
-  fs::path dir = TempFolder("pdf");
+  fs::path dir = PrintTempFolder("pdf");
   fs::path file = dir / "合同列表.pdf";
   P()->SetPrinterIndex(P()->Printers()->IndexOf("PDF"));
   P()->SetFileName(file.string());
@@ -291,7 +291,7 @@ TEST_F(PdfPrinter, WritesTextThatPdftotextFinds) {
 // and a job without a file leave none either.
 TEST_F(PdfPrinter, UnwritablePathAbortAndMissingNameLeaveNoFile) {
   Use({});
-  fs::path dir = TempFolder("pdfbad");
+  fs::path dir = PrintTempFolder("pdfbad");
   std::ofstream(dir / "plain.txt") << "x";
   const fs::path bad[] = {dir / "missing" / "out.pdf", dir / "plain.txt" / "out.pdf", dir};
   for (const fs::path& f : bad) {
@@ -321,7 +321,7 @@ TEST_F(PdfPrinter, UnwritablePathAbortAndMissingNameLeaveNoFile) {
 // printer's context at 600 dpi reports the same cumulative extents, inside a job and outside.
 TEST_F(PdfPrinter, MeasuresAsTheMeasuringContextOfItsResolution) {
   Use({"Recorder"});
-  fs::path file = TempFolder("pdf-measure") / "measure.pdf";
+  fs::path file = PrintTempFolder("pdf-measure") / "measure.pdf";
   P()->SetPrinterIndex(P()->Printers()->IndexOf("PDF"));
   P()->SetFileName(file.string());
   const String text = "合同编号 Contract No. 2026-045, AVATAR ff 金额￥1,234.50";
@@ -374,7 +374,7 @@ std::vector<std::string> PdfPageSizes(const fs::path& File, int Pages) {
 // Each sheet of one job is laid out by the mode it comes with; a recorder of sheets measures
 // like the device and keeps what each sheet drew.
 TEST(PdfSheets, EachSheetTakesThePaperAndOrientationOfItsMode) {
-  fs::path dir = TempFolder("sheets");
+  fs::path dir = PrintTempFolder("sheets");
   std::unique_ptr<TPrintDevice> pdf = CreatePdfPrintDevice();
   DEVMODE portrait = pdf->DefaultMode(), landscape = portrait, a5 = portrait;
   landscape.dmOrientation = DMORIENT_LANDSCAPE;
