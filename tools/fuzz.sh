@@ -2,7 +2,7 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs them, each on its own corpus, which grows from run to run.
 #
-#   tools/fuzz.sh [target|all] [seconds]     (default: all targets, 600 seconds each)
+#   tools/fuzz.sh [target...|all] [seconds]  (default: all targets, 600 seconds each)
 #   tools/fuzz.sh list                       (the targets)
 #
 # Targets run FUZZ_JOBS at a time (3). Each gets -rss_limit_mb=2048 -timeout=10; FUZZ_OPTIONS
@@ -17,20 +17,29 @@ OUT=$BUILD_DIR/fuzz
 TARGETS_ALL=(fuzz_fr3 fuzz_fp3 fuzz_frf fuzz_frp fuzz_frexpr fuzz_script_pascal fuzz_script_cpp fuzz_script_basic
              fuzz_script_js fuzz_mask_standard fuzz_mask_regexpr fuzz_grid_import fuzz_spreadsheet)
 
-target=${1:-all}
-seconds=${2:-600}
-if [ "$target" = list ]; then
+if [ "${1:-}" = list ]; then
   printf '%s\n' "${TARGETS_ALL[@]}"
   exit 0
 fi
-if [ "$target" = all ]; then
-  targets=("${TARGETS_ALL[@]}")
-elif [[ " ${TARGETS_ALL[*]} " == *" $target "* ]]; then
-  targets=("$target")
-else
-  echo "unknown target '$target'; one of: all ${TARGETS_ALL[*]}" >&2
-  exit 2
+# The last argument is the run length when it is a number; the others name the targets.
+seconds=600
+args=("$@")
+if [ ${#args[@]} -gt 0 ] && [[ ${args[-1]} =~ ^[0-9]+$ ]]; then
+  seconds=${args[-1]}
+  unset 'args[-1]'
 fi
+[ ${#args[@]} -gt 0 ] || args=(all)
+targets=()
+for target in "${args[@]}"; do
+  if [ "$target" = all ]; then
+    targets+=("${TARGETS_ALL[@]}")
+  elif [[ " ${TARGETS_ALL[*]} " == *" $target "* ]]; then
+    targets+=("$target")
+  else
+    echo "unknown target '$target'; one of: all ${TARGETS_ALL[*]}" >&2
+    exit 2
+  fi
+done
 
 build() {
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1

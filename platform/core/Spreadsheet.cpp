@@ -4,6 +4,7 @@
 #include "core/DateUtils.h"
 #include "core/FloatFormat.h"
 #include "core/FormatSettings.h"
+#include "core/Isolated.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
@@ -64,6 +65,7 @@ struct TSpreadsheet::TImpl {
   }
 
   void ReadCompound();
+  void ReadCompoundHere();
   void ReadRecords(const String& Bytes);
   void ReadZipped();
 };
@@ -86,9 +88,57 @@ bool ParseStamp(const char* Text, int Type, double& Value) {
   return true;
 }
 
+// The cells as the child hands them back: per cell its row, column, kind, number and text.
+String PackCells(const std::unordered_map<std::uint64_t, TCell>& Cells) {
+  String out;
+  for (const auto& [key, cell] : Cells) {
+    const std::uint32_t row = std::uint32_t(key >> 16), col = std::uint32_t(key & 0xFFFF), size = std::uint32_t(cell.Text.size());
+    const auto kind = std::uint8_t(cell.Kind);
+    out.append(reinterpret_cast<const char*>(&row), 4).append(reinterpret_cast<const char*>(&col), 4);
+    out.append(reinterpret_cast<const char*>(&kind), 1).append(reinterpret_cast<const char*>(&cell.Number), 8);
+    out.append(reinterpret_cast<const char*>(&size), 4).append(cell.Text);
+  }
+  return out;
+}
+
 }  // namespace
 
+// The compound reader is a system library that has read past its buffers on damaged
+// workbooks: it runs in a child with limits, so a file can fail the import but never end or
+// hang the program. The child answers 'K' and the cells, or 'E' and the refusal's message.
 void TSpreadsheet::TImpl::ReadCompound() {
+  const auto answer = RunIsolated([this]() -> std::string {
+    try {
+      ReadCompoundHere();
+    } catch (const ESpreadsheetError& e) {
+      return "E" + e.Message();
+    }
+    return "K" + PackCells(Cells);
+  });
+  if (!answer || answer->empty()) Fail("工作簿不完整或已损坏");
+  if ((*answer)[0] == 'E') throw ESpreadsheetError(answer->substr(1));
+  const char* p = answer->data() + 1;
+  const char* const end = answer->data() + answer->size();
+  while (p != end) {
+    std::uint32_t row, col, size;
+    std::uint8_t kind;
+    TCell cell;
+    if (end - p < 21) Fail("工作簿不完整或已损坏");
+    std::memcpy(&row, p, 4);
+    std::memcpy(&col, p + 4, 4);
+    std::memcpy(&kind, p + 8, 1);
+    std::memcpy(&cell.Number, p + 9, 8);
+    std::memcpy(&size, p + 17, 4);
+    p += 21;
+    if (kind > std::uint8_t(TCellKind::Error) || std::size_t(end - p) < size) Fail("工作簿不完整或已损坏");
+    cell.Kind = TCellKind(kind);
+    cell.Text.assign(p, size);
+    p += size;
+    Put(int(std::min<std::uint32_t>(row, MaxRows + 1)), int(std::min<std::uint32_t>(col, MaxColumns + 1)), std::move(cell));
+  }
+}
+
+void TSpreadsheet::TImpl::ReadCompoundHere() {
   const void* handle = nullptr;
   if (freexl_open(FileName.c_str(), &handle) != FREEXL_OK) {
     if (handle) freexl_close(handle);

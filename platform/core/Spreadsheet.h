@@ -10,6 +10,9 @@
 // the short-date format with " hh:nn:ss" for a time of day, TRUE/FALSE, the error's code.
 // Number patterns (thousands separators, fixed decimals) are not reproduced.
 //
+// The compound-document reader runs in a child process with limits (core/Isolated.h): a
+// workbook that crashes, hangs or floods it is refused as damaged and the program goes on.
+//
 // A file that cannot be read raises ESpreadsheetError naming the file: unknown or truncated
 // bytes, a zipped part above 256 MiB or packed beyond 1:200, a cell beyond 1,048,576 rows or
 // 16,384 columns.
