@@ -1,7 +1,7 @@
 // Writes the seeds no test keeps as a file: an older report (.frf) and its prepared pages
 // (.frp), built as the older engine's tests build theirs, and the prepared pages (.fp3) of
 // each report definition named on the command line that runs without data; a newer report
-// definition (.fr3) and its prepared pages (.fp3) built the same way.
+// definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of each kind.
 //   kelm-fuzz-seeds <corpus folder> [definition.fr3 ...]
 // Each seed goes to <corpus folder>/<target>/.
 #include "FuzzSupport.h"
@@ -13,6 +13,7 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "gui/Graphics.h"
+#include "gui/Jpeg.h"
 #include "gui/Pictures.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
@@ -184,6 +185,26 @@ int main(int argc, char** argv) {
     TMemoryStream m;
     m.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     Write(root / "fuzz_grid_import" / "records.dbif", m);
+  }
+  {
+    // Pictures: a bitmap and a JPEG of a few colours, each as a file and in the streamed form.
+    TBitmap bmp;
+    bmp.SetSize(12, 9);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect({0, 0, 12, 9});
+    bmp.Canvas()->Brush()->SetColor(clRed);
+    bmp.Canvas()->FillRect({2, 2, 7, 6});
+    TJPEGImage jpeg;
+    jpeg.Assign(&bmp);
+    for (auto [graphic, name] : {std::pair<TGraphic*, const char*>{&bmp, "small"}, {&jpeg, "photo"}}) {
+      TMemoryStream file, streamed;
+      graphic->SaveToStream(&file);
+      Write(root / "fuzz_picture" / (String(name) + (graphic == &bmp ? ".bmp" : ".jpg")), file);
+      TPicture picture;
+      picture.SetGraphic(graphic);
+      picture.WriteData(&streamed);
+      Write(root / "fuzz_picture" / (String(name) + ".data"), streamed);
+    }
   }
   for (int i = 2; i < argc; ++i) {
     TfrxReport r(nullptr);

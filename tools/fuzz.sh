@@ -14,8 +14,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 OUT=$BUILD_DIR/fuzz
-TARGETS_ALL=(fuzz_fr3 fuzz_fp3 fuzz_frf fuzz_frp fuzz_frexpr fuzz_script_pascal fuzz_script_cpp fuzz_script_basic
-             fuzz_script_js fuzz_mask_standard fuzz_mask_regexpr fuzz_grid_import fuzz_spreadsheet)
+TARGETS_ALL=(fuzz_fr3 fuzz_fp3 fuzz_fr3_settings fuzz_frf fuzz_frp fuzz_frexpr fuzz_script_pascal fuzz_script_cpp fuzz_script_basic
+             fuzz_script_js fuzz_mask_standard fuzz_mask_regexpr fuzz_grid_import fuzz_spreadsheet fuzz_picture)
 
 if [ "${1:-}" = list ]; then
   printf '%s\n' "${TARGETS_ALL[@]}"
@@ -67,6 +67,7 @@ seed() {
     dir=${pair#*:}
     find "$ROOT/tests" -name "*.$ext" -size -64k -exec cp -n {} "$corpus/$dir/" \;
   done
+  find "$ROOT/resources/bitmaps" -name '*.bmp' -size -4k | head -20 | xargs -r cp -n -t "$corpus/fuzz_picture/"
   ASAN_OPTIONS=detect_leaks=0 "$OUT/kelm-fuzz-seeds" "$corpus" "$ROOT"/tests/report/fixtures/*.fr3 >/dev/null
   if [ ! -e "$corpus/fuzz_spreadsheet/sheet.xls" ] && command -v soffice >/dev/null; then
     local tmp
