@@ -101,11 +101,11 @@ void TcxCustomCalculator::ArrangeButtons() {
     if (info.Row == 0) {
       // C ends at the keypad's right edge; CE and Back each end a gap to the left of the next.
       const int right = rightEdge - (2 - info.Column) * (ww + gy);
-      k.Bounds = TRect(right - ww, gy, right, gy + h);
+      k.Bounds = TRect{right - ww, gy, right, gy + h};
     } else {
       const int top = gy + info.Row * (h + gy);
       const int left = info.Column < 0 ? gx : keypadLeft + info.Column * (w + gx);
-      k.Bounds = TRect(left, top, left + w, top + h);
+      k.Bounds = TRect{left, top, left + w, top + h};
     }
   }
   ResetCalc();

@@ -311,7 +311,10 @@ void TfrxCustomMemoView::DrawUnderlines() {
   c->Pen()->SetMode(pmCopy);
   double step = double(DrawTextEngine().LineStep() * DrawScaleY());
   if (step <= 0) return;
-  for (double y = PixelTop() + step; y < PixelBottom(); y += step) {
+  // Only the rules on the canvas are drawn: a tall object has millions of them.
+  const TRect clip = c->ClipRect();
+  const double first = std::max(1.0, std::floor((clip.Top - PixelTop()) / step));
+  for (double y = PixelTop() + first * step; y < PixelBottom() && y <= clip.Bottom + step; y += step) {
     c->MoveTo(PixelLeft(), int(std::lround(y)));
     c->LineTo(PixelRight(), int(std::lround(y)));
   }

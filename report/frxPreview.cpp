@@ -95,7 +95,7 @@ TRect TfrxPageList::PageBounds(int Index, int ClientWidth, Extended Zoom) const 
   };
   if (Index < 0 || Index >= Count()) {
     int left = rowLeft(794), top = RoundPx(10 * Zoom);
-    return TRect(left, top, left + RoundPx(794 * Zoom), top + RoundPx(1123 * Zoom));
+    return TRect{left, top, left + RoundPx(794 * Zoom), top + RoundPx(1123 * Zoom)};
   }
   const TfrxPageItem& item = FItems[Index];
   int offset = 0, rowWidth = item.Width;
@@ -107,12 +107,12 @@ TRect TfrxPageList::PageBounds(int Index, int ClientWidth, Extended Zoom) const 
       rowWidth += FItems[i].Width + (i > first ? 10 : 0);
   }
   int left = rowLeft(rowWidth) + RoundPx(offset * Zoom), top = RoundPx(item.Top * Zoom);
-  return TRect(left, top, left + RoundPx(item.Width * Zoom), top + RoundPx(item.Height * Zoom));
+  return TRect{left, top, left + RoundPx(item.Width * Zoom), top + RoundPx(item.Height * Zoom)};
 }
 
 TPoint TfrxPageList::ExtentSize(int ClientWidth, Extended Zoom) const {
-  if (FItems.empty()) return TPoint(0, 0);
-  return TPoint(RoundPx(Zoom * FMaxWidth), PageBounds(Count() - 1, ClientWidth, Zoom).Bottom);
+  if (FItems.empty()) return TPoint{0, 0};
+  return TPoint{RoundPx(Zoom * FMaxWidth), PageBounds(Count() - 1, ClientWidth, Zoom).Bottom};
 }
 
 // ================================================================ workspace
@@ -251,13 +251,13 @@ void TfrxPreviewWorkspace::PaintPage(int Index, const TRect& Rect) {
   TRect r = Rect;
   r.Bottom -= 1;
   canvas->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
-  canvas->Polyline({TPoint(r.Left + 1, r.Bottom), TPoint(r.Right, r.Bottom), TPoint(r.Right, r.Top + 1)});
+  canvas->Polyline({TPoint{r.Left + 1, r.Bottom}, TPoint{r.Right, r.Bottom}, TPoint{r.Right, r.Top + 1}});
   Extended zoom = FPreview->Zoom();
   Pages()->DrawPage(Index, canvas, zoom, zoom, r.Left, r.Top);
   const TfrxPreviewSearch& search = PreviewSearch();
   if (search.TextFound && FSearchPage == Index) {
-    TRect f(RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
-            RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom));
+    TRect f{RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
+            RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom)};
     canvas->Pen()->SetColor(clWhite);
     canvas->Pen()->SetMode(pmXor);
     for (int y = f.Top; y <= f.Bottom; ++y) {
@@ -426,8 +426,8 @@ void TfrxPreviewWorkspace::FindText() {
   if (!search.TextFound) return;
   Extended zoom = FPreview->Zoom();
   TRect r = FPageList.PageBounds(FSearchPage, ClientWidth(), zoom);
-  TRect f(RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
-          RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom));
+  TRect f{RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
+          RoundPx(search.FoundRect.Right * zoom), RoundPx(search.FoundRect.Bottom * zoom)};
   if (r.Top + f.Top < FOffsetY || r.Top + f.Bottom > FOffsetY + ClientHeight())
     ChangeVertPosition(r.Top + f.Bottom - ClientHeight() + 20);
   if (r.Left + f.Left < FOffsetX || r.Left + f.Right > FOffsetX + ClientWidth())

@@ -436,7 +436,7 @@ void TfrxPreviewForm::DesignerBClick(TObject*) { FPreview->EditPage(); }
 
 void TfrxPreviewForm::DesignerBMouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
   if (Button != mbRight) return;
-  TPoint p = DesignerB->ClientToScreen(TPoint(0, 0));
+  TPoint p = DesignerB->ClientToScreen(TPoint{0, 0});
   HiddenMenu->Popup(p.X, p.Y);
 }
 

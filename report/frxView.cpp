@@ -1,11 +1,13 @@
 #include "report/frxView.h"
 
 #include "core/ClassBuilder.h"
+#include "core/Coord.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "gui/GdiDC.h"
+#include "gui/WideLines.h"
 #include "report/frxUtils.h"
 #include "report/frxXML.h"
 #include "report/frxKind.h"
@@ -16,12 +18,8 @@
 
 namespace {
 
-// Target pixels stay within what drawing functions take, whatever a scale or a bound says.
-int Pixel(Extended v) {
-  if (!(v > INT_MIN / 2)) return INT_MIN / 2;
-  if (!(v < INT_MAX / 2)) return INT_MAX / 2;
-  return static_cast<int>(std::lround(static_cast<double>(v)));
-}
+// Target pixels stay within the drawing range, whatever a scale or a bound says.
+int Pixel(Extended v) { return static_cast<int>(std::lround(ClampCoord(static_cast<double>(v)))); }
 
 String Float(Extended v) {
   static const TFormatSettings fs = [] {
@@ -132,16 +130,8 @@ void TfrxView::DrawWideLine(int X1, int Y1, int X2, int Y2, int Width) {
   if (Width == 0) Width = 1;
   int h = Width / 2;
   int e = Width % 2 == 0 ? 1 : 0;
-  bool horizontal = std::abs(X2 - X1) > std::abs(Y2 - Y1);
-  for (int k = -h; k <= h - e; ++k) {
-    if (horizontal) {
-      FCanvas->MoveTo(X1, Y1 + k);
-      FCanvas->LineTo(X2, Y2 + k);
-    } else {
-      FCanvas->MoveTo(X1 + k, Y1);
-      FCanvas->LineTo(X2 + k, Y2);
-    }
-  }
+  bool horizontal = std::abs(Int64(X2) - X1) > std::abs(Int64(Y2) - Y1);
+  ShiftedLines(FCanvas, X1, Y1, X2, Y2, -h, h - e, !horizontal);
 }
 
 void TfrxView::PaintFrame() {

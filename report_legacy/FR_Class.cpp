@@ -8,6 +8,7 @@
 #include "report_legacy/FR_passw.h"
 
 #include "core/ClassBuilder.h"
+#include "core/Coord.h"
 #include "core/DateUtils.h"
 #include "core/Filer.h"
 #include "core/Scope.h"
@@ -106,14 +107,14 @@ bool Truthy(const Variant& v) {
   return v.AsInteger() != 0;
 }
 // Paper size in tenths of a millimetre and the pixels scripts see.
-int TenthsToPixels(int v) { return static_cast<int>(std::nearbyint(v / 10.0 * 18 / 5)); }
-int PixelsToTenths(int v) { return static_cast<int>(std::nearbyint(v * 10.0 * 5 / 18)); }
+int TenthsToPixels(int v) { return static_cast<int>(std::nearbyint(ClampCoord(v / 10.0 * 18 / 5))); }
+int PixelsToTenths(int v) { return static_cast<int>(std::nearbyint(ClampCoord(v * 10.0 * 5 / 18))); }
 }  // namespace
 
 void TfrPage::SetScriptProp(const String& AName, const Variant& Value) {
   const String n = UpperCase(AName);
-  if (n == "LEFT") Left = Value.AsInteger();
-  else if (n == "TOP") Top = Value.AsInteger();
+  if (n == "LEFT") Left = ClampCoord(Value.AsInteger());
+  else if (n == "TOP") Top = ClampCoord(Value.AsInteger());
   else if (n == "TYPE") Type = Value.AsInteger();
   else if (n == "BORDERSTYLE") BorderStyle = Value.AsInteger();
   else if (n == "CAPTION") Caption = VarToStr(Value);
@@ -122,18 +123,18 @@ void TfrPage::SetScriptProp(const String& AName, const Variant& Value) {
   else if (n == "POSITION") Position = Value.AsInteger();
   else if (n == "SIZE") Size = Value.AsInteger();
   else if (n == "ORIENTATION") Orientation = Value.AsInteger();
-  else if (n == "COLUMNS") Columns = Value.AsInteger();
-  else if (n == "COLUMNGAP") ColumnGap = Value.AsInteger();
-  else if (n == "COLUMNWIDTH") ColumnWidth = Value.AsInteger();
+  else if (n == "COLUMNS") Columns = ClampCoord(Value.AsInteger());
+  else if (n == "COLUMNGAP") ColumnGap = ClampCoord(Value.AsInteger());
+  else if (n == "COLUMNWIDTH") ColumnWidth = ClampCoord(Value.AsInteger());
   else if (n == "VISIBLE") Visible = Truthy(Value);
   else if (n == "PRINTTOPREVPAGE") PrintToPrevPage = Truthy(Value) ? 0xFFFF : 0;
   else if (n == "STRETCHTOPRINTABLE") MarginsOn = Truthy(Value) ? 0 : 0xFFFF;
-  else if (n == "WIDTH") (Type == 1 ? FormWidth : Width) = Type == 1 ? Value.AsInteger() : PixelsToTenths(Value.AsInteger());
-  else if (n == "HEIGHT") (Type == 1 ? FormHeight : Height) = Type == 1 ? Value.AsInteger() : PixelsToTenths(Value.AsInteger());
-  else if (n == "LEFTMARGIN") LeftMargin = Value.AsInteger();
-  else if (n == "TOPMARGIN") TopMargin = Value.AsInteger();
-  else if (n == "RIGHTMARGIN") RightMargin = Value.AsInteger();
-  else if (n == "BOTTOMMARGIN") BottomMargin = Value.AsInteger();
+  else if (n == "WIDTH") (Type == 1 ? FormWidth : Width) = Type == 1 ? ClampCoord(Value.AsInteger()) : PixelsToTenths(Value.AsInteger());
+  else if (n == "HEIGHT") (Type == 1 ? FormHeight : Height) = Type == 1 ? ClampCoord(Value.AsInteger()) : PixelsToTenths(Value.AsInteger());
+  else if (n == "LEFTMARGIN") LeftMargin = ClampCoord(Value.AsInteger());
+  else if (n == "TOPMARGIN") TopMargin = ClampCoord(Value.AsInteger());
+  else if (n == "RIGHTMARGIN") RightMargin = ClampCoord(Value.AsInteger());
+  else if (n == "BOTTOMMARGIN") BottomMargin = ClampCoord(Value.AsInteger());
 }
 
 Variant TfrPage::GetScriptProp(const String& AName) {
@@ -197,13 +198,13 @@ void TfrPage::ReadRecord(TStream* S, int Version) {
   std::int32_t first = ReadInt(S);
   const bool marked = first == -1;
   int size = marked ? ReadInt(S) : first;
-  int width = ReadInt(S);
-  int height = ReadInt(S);
-  LeftMargin = ReadInt(S);
-  TopMargin = ReadInt(S);
-  RightMargin = ReadInt(S);
-  BottomMargin = ReadInt(S);
-  int orientation = ReadByte(S);
+  int width = ClampCoord(ReadInt(S));
+  int height = ClampCoord(ReadInt(S));
+  LeftMargin = ClampCoord(ReadInt(S));
+  TopMargin = ClampCoord(ReadInt(S));
+  RightMargin = ClampCoord(ReadInt(S));
+  BottomMargin = ClampCoord(ReadInt(S));
+  int orientation = CheckedKind(ReadByte(S), 0, 1, "orientation");
   if (Version < 23) {
     Byte skipped[6];
     S->ReadBuffer(skipped, 6);
@@ -211,19 +212,19 @@ void TfrPage::ReadRecord(TStream* S, int Version) {
   int bin = Version >= 24 ? ReadInt(S) : -1;
   PrintToPrevPage = ReadWord(S);
   MarginsOn = ReadWord(S);
-  Columns = ReadInt(S);
-  ColumnGap = ReadInt(S);
+  Columns = ClampCoord(ReadInt(S));
+  ColumnGap = ClampCoord(ReadInt(S));
   if (Version >= 24) {
-    Type = ReadByte(S);
+    Type = CheckedKind(ReadByte(S), 0, 1, "page type");
     Name = ReadCountedString(S);
     Byte border = ReadByte(S);
     BorderStyle = border == 0 ? 3 : border == 1 ? 2 : border;
     Caption = ReadCountedString(S);
     Color = ReadInt(S);
-    Left = ReadInt(S);
-    Top = ReadInt(S);
-    FormWidth = ReadInt(S);
-    FormHeight = ReadInt(S);
+    Left = ClampCoord(ReadInt(S));
+    Top = ClampCoord(ReadInt(S));
+    FormWidth = ClampCoord(ReadInt(S));
+    FormHeight = ClampCoord(ReadInt(S));
     Position = ReadByte(S) != 0 ? 4 : 0;
     if (marked) ReadCountedLines(S, PageScript.get());
   }
@@ -364,9 +365,15 @@ void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   assert(view);
   TfrPage* page = FPages->Page(pageIndex);
   page->AddObject(view);
+  // A record that reads past the stream, past its own end or a value out of its range is
+  // damage: the file is refused. An object that fails otherwise (an add-in's own data) is
+  // passed over, as far as the stored end says.
   try {
     view->ReadFromStream(S);
     if (framedMemo) S->Seek(8, soCurrent);
+    if (end != 0 && S->Position() > end) throw EfrStreamDamaged("An object record longer than its place");
+  } catch (const EReadError&) {
+    throw;
   } catch (const Exception&) {
     view->SetScriptProp("Name", Variant(view->Name));
     if (version < 24 || end == 0) throw;

@@ -97,6 +97,7 @@ public:
   void FormPage();
   void ShowBand(TfrBand* Band);
   void ShowBandByName(const String& Name);
+  // Neither starts anything while the page is opening a page or column (OpeningPage).
   void NewPage();
   void NewColumn(TfrBand* Band);
   void FinishRun();
@@ -114,6 +115,10 @@ public:
   int ShiftX = 0;
   TfrBand* LastShown = nullptr;
   bool RepeatHeadersOff = false;
+  // A new page or column is printing its own bands.
+  bool OpeningPage = false;
+  // A band of the page is printing sub-reports.
+  bool HostingSubReports = false;
   // A sub-report's target page records what its bands would print (band, action: 0 show,
   // 1 first record, 2 next record) and replays it inside the band that holds the sub-report.
   Byte RecordMode = 0;
@@ -133,6 +138,7 @@ private:
   void DataLoop(int Level);
   void ShowStack();
   void ShowFooters();
+  void OpenPage();
   int DeepestLevel = 0;
   std::vector<TfrBand*> FStack;
 };

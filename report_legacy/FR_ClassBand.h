@@ -100,6 +100,8 @@ public:
   int ColumnIndex = 1;
   int ColumnOriginX = 0;
   bool SkipScriptOnce = false;
+  // The band is printing: a script that shows it again from inside is not obeyed.
+  bool Showing = false;
   bool PrintIfSubsetEmpty = false, FormNewPage = false, Stretched = false, Breaked = false,
        PrintChildIfInvisible = false;
   // Sub-reports of the band: the first one's index in Items, the lowest point they reached,

@@ -70,6 +70,10 @@ void TfrBand::ReleaseSources() {
 // ================================================================ showing
 
 bool TfrBand::Show() {
+  // A band shown again while it prints (by its own script, or a child band that leads back to
+  // it) would print inside itself for ever.
+  if (Showing) return false;
+  TRestore<bool> showing(Showing, true);
   TfrEngineState& s = frState();
   TfrReport* r = Running();
   TfrPage* page = OwnerPage;
@@ -103,7 +107,7 @@ bool TfrBand::Show() {
     if (Kind == btPageFooter) BandTop = page->BottomY;
     if (Exists()) {
       NeededHeight = std::max(NeededHeight, BandHeight);
-      if (!IsFixedKind(Kind) && Kind != btColumnFooter) {
+      if (!IsFixedKind(Kind) && Kind != btColumnFooter && !page->OpeningPage) {
         const int h = NeedHeight();
         if (page->PosY + h > page->BottomY && !Breaked) {
           if (h <= page->BottomY - page->TopMarginPx() || page->PosY != page->TopMarginPx()) {
@@ -225,9 +229,11 @@ void TfrBand::Output() {
     for (TfrView* v : Items)
       if (dynamic_cast<TfrStretcheable*>(v) && (v->Flags & 1) && v->Height > 0) v->Height = NeededHeight - v->Top;
     SplitHeight = NeededHeight;
-    if (!Breaked) {
+    // A page footer stands at the page's bottom limit, and the overlay on the page: neither
+    // has a place on another page.
+    if (!Breaked && !IsFixedKind(Kind)) {
       CheckBreak(BandTop, NeededHeight);
-      if (!IsFixedKind(Kind)) BandTop = page->PosY;
+      BandTop = page->PosY;
     }
     if (Breaked) {
       EmitSplit();
@@ -296,12 +302,14 @@ bool TfrBand::RunSubReports(bool Resume) {
   TfrEngineState& s = frState();
   TfrReport* r = Running();
   TfrPage* page = OwnerPage;
+  TRestore<bool> hosting(page->HostingSubReports, true);
   std::vector<TfrPage*> targets;
   for (std::size_t i = static_cast<std::size_t>(SubReportIndex); i < Items.size(); ++i)
     if (auto* sub = dynamic_cast<TfrSubReportView*>(Items[i]);
         sub && sub->IsVisible() && r && sub->TargetPage >= 0 && sub->TargetPage < r->Pages()->Count()) {
       TfrPage* target = r->Pages()->Page(sub->TargetPage);
-      if (target == page) continue;  // a page is no sub-report of itself
+      // A page is no sub-report of itself, nor of a page it is printing a sub-report of.
+      if (target == page || target->HostingSubReports) continue;
       targets.push_back(target);
       if (Resume) continue;
       target->RecordMode = 1;
@@ -325,7 +333,16 @@ bool TfrBand::RunSubReports(bool Resume) {
     SubReportDone.assign(targets.size(), false);
     page->PendingBand = nullptr;
   }
+  // What the replays have taken so far; a round on a fresh page that takes nothing more
+  // shows that what is left fits on no page.
+  auto progress = [&] {
+    std::size_t taken = 0;
+    for (std::size_t k = 0; k < targets.size(); ++k)
+      taken += static_cast<std::size_t>(targets[k]->PlayIndex) + (SubReportDone[k] ? 1 : 0);
+    return taken;
+  };
   for (bool breakBefore = false;; breakBefore = true) {
+    const std::size_t before = progress();
     SubReportsDone = true;
     SubReportMaxY = page->PosY;
     for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -347,13 +364,15 @@ bool TfrBand::RunSubReports(bool Resume) {
         SubReportMaxY = std::max(SubReportMaxY, target->PosY);
       }
     }
-    if (SubReportsDone || Terminated()) break;
+    if (SubReportsDone || Terminated() || (breakBefore && progress() == before)) break;
     if (page->IsSubPage) {
       page->PendingBand = this;
       return false;
     }
     if (page->LastShown) page->LastShown->SkipScriptOnce = true;
+    const int pageBefore = s.PageIndex;
     page->NewPage();
+    if (s.PageIndex == pageBefore) break;  // a band of a page being opened: no page to go on to
   }
   for (TfrPage* target : targets) {
     target->Records.clear();

@@ -5,6 +5,7 @@
 
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -16,12 +17,14 @@
 #include "gui/GdiText.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
+#include "gui/WideLines.h"
 #include "gui/WinControl.h"
 
 #include <algorithm>
 #include <cmath>
 
-int frNear(double X) { return static_cast<int>(std::nearbyint(X)); }
+// Held within the drawing range first: positions and sizes read from a file may be anything.
+int frNear(double X) { return static_cast<int>(std::nearbyint(ClampCoord(X))); }
 
 namespace {
 
@@ -56,14 +59,14 @@ void TfrView::StoreGeometry() {
 
 int TfrView::ScaledRight() const {
   const TfrSavedGeometry& g = SavedGeometry;
-  int r = frNear((g.Left + g.Width) * OutputScaleX + OutputOffsetX);
+  int r = frNear((double(g.Left) + g.Width) * OutputScaleX + OutputOffsetX);
   if (FrameTyp & kRight) r -= frNear(OutputScaleX * g.FrameWidth / 2);
   return r;
 }
 
 int TfrView::ScaledBottom() const {
   const TfrSavedGeometry& g = SavedGeometry;
-  int b = frNear((g.Top + g.Height) * OutputScaleY + OutputOffsetY);
+  int b = frNear((double(g.Top) + g.Height) * OutputScaleY + OutputOffsetY);
   if (FrameTyp & kBottom) b -= frNear(OutputScaleY * g.FrameWidth / 2);
   return b;
 }
@@ -104,15 +107,7 @@ void TfrView::FrameLine(int X1, int Y1, int X2, int Y2) {
       SetBkMode(c->Handle(), OPAQUE);
       SetBkColor(c->Handle(), ColorToRGB(FillColor));
     }
-    for (int k = -(w / 2); k < w - w / 2; ++k) {
-      if (vertical) {
-        c->MoveTo(X1 + k, Y1);
-        c->LineTo(X2 + k, Y2);
-      } else {
-        c->MoveTo(X1, Y1 + k);
-        c->LineTo(X2, Y2 + k);
-      }
-    }
+    ShiftedLines(c, X1, Y1, X2, Y2, -(w / 2), w - w / 2 - 1, vertical);
     pen->SetWidth(saved);
   } else if (FrameStyle == 5) {
     for (int side : {-1, 1}) {

@@ -6,6 +6,7 @@
 #include "report_legacy/FR_Pars.h"
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/FileUtils.h"
 #include "core/FormatSettings.h"
 #include "core/Scope.h"
@@ -181,18 +182,18 @@ Word TfrView::FlagBit(const String& UpperName) const { return UpperName == "STRE
 void TfrView::SetScriptProp(const String& AName, const Variant& Value) {
   const String n = UpperCase(AName);
   if (n == "NAME") Name = VarToStr(Value);
-  else if (n == "LEFT") Left = Value.AsInteger();
-  else if (n == "TOP") Top = Value.AsInteger();
-  else if (n == "WIDTH") Width = Value.AsInteger();
-  else if (n == "HEIGHT") Height = Value.AsInteger();
+  else if (n == "LEFT") Left = ClampCoord(Value.AsInteger());
+  else if (n == "TOP") Top = ClampCoord(Value.AsInteger());
+  else if (n == "WIDTH") Width = ClampCoord(Value.AsInteger());
+  else if (n == "HEIGHT") Height = ClampCoord(Value.AsInteger());
   else if (n == "FLAGS") Flags = static_cast<Word>(Value.AsInteger());
   else if (n == "FRAMETYP") FrameTyp = static_cast<Word>(Value.AsInteger());
   else if (n == "FRAMESTYLE") FrameStyle = static_cast<Word>(Value.AsInteger());
   else if (n == "FRAMEWIDTH") FrameWidth = static_cast<float>(Value.AsDouble());
   else if (n == "FRAMECOLOR") FrameColor = Value.AsInteger();
   else if (n == "FILLCOLOR") FillColor = Value.AsInteger();
-  else if (n == "GAPX") GapX = Value.AsInteger();
-  else if (n == "GAPY") GapY = Value.AsInteger();
+  else if (n == "GAPX") GapX = ClampCoord(Value.AsInteger());
+  else if (n == "GAPY") GapY = ClampCoord(Value.AsInteger());
   else if (n == "VISIBLE") Visible = IsBoolTrue(Value) ? 0xFFFF : 0;
   else if (n == "MEMO" || n == "DATAFIELD") Memo.SetText(VarToStr(Value));
   else if (n == "BANDALIGN") BandAlign = static_cast<Byte>(Value.AsInteger());
@@ -374,8 +375,8 @@ void TfrMemoView::SetScriptProp(const String& AName, const Variant& Value) {
   const String n = UpperCase(AName);
   if (SetFontScriptProp(Font.get(), n, Value)) return;
   if (n == "ALIGNMENT") Alignment = Value.AsInteger();
-  else if (n == "LINESPACING") LineSpacing = Value.AsInteger();
-  else if (n == "CHARSPACING") CharSpacing = Value.AsInteger();
+  else if (n == "LINESPACING") LineSpacing = ClampCoord(Value.AsInteger());
+  else if (n == "CHARSPACING") CharSpacing = ClampCoord(Value.AsInteger());
   else TfrView::SetScriptProp(AName, Value);
 }
 

@@ -7,6 +7,7 @@
 #include "report_legacy/FR_Pars.h"
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
@@ -243,6 +244,18 @@ void TfrPage::LinkBands() {
   ForEachBand(BandTable, [&](TfrBand* b) {
     if (b->BandObject && !b->BandObject->ChildBand.empty()) b->ChildLink = byName(b->BandObject->ChildBand);
   });
+  // A chain of child bands that leads back into itself would print for ever: the link that
+  // closes the circle links nothing.
+  ForEachBand(BandTable, [](TfrBand* b) {
+    std::vector<TfrBand*> chain{b};
+    for (TfrBand* c = b; c->ChildLink; c = c->ChildLink) {
+      if (std::find(chain.begin(), chain.end(), c->ChildLink) != chain.end()) {
+        c->ChildLink = nullptr;
+        break;
+      }
+      chain.push_back(c->ChildLink);
+    }
+  });
   if (Band(btMasterData)->BandObject) {
     for (TfrBand* g = Band(btGroupHeader); g && g->BandObject; g = g->NextOfKind) {
       TfrBand* data = byName(g->BandObject->Master);
@@ -254,7 +267,7 @@ void TfrPage::LinkBands() {
     }
   }
   if (Columns < 1) Columns = 1;
-  ColumnWidth = (RightMarginPx() - LeftMarginPx() - (Columns - 1) * ColumnGap) / Columns;
+  ColumnWidth = ClampCoord((Int64(RightMarginPx()) - LeftMarginPx() - Int64(Columns - 1) * ColumnGap) / Columns);
 }
 
 void TfrPage::LinkDataLevels() {
@@ -420,7 +433,16 @@ void TfrPage::ShowFooters() {
   s.PageIndex = count;
 }
 
+// The bands a new page or column prints itself (footers, overlay, page and column headers,
+// repeated headers) print where they fall: one that does not fit, or asks for a page of its
+// own, would open another page that prints it again, for ever.
 void TfrPage::NewPage() {
+  if (OpeningPage) return;
+  TRestore<bool> opening(OpeningPage, true);
+  OpenPage();
+}
+
+void TfrPage::OpenPage() {
   TfrEngineState& s = frState();
   if (TfrReport* r = Running()) r->Progress(s.PageIndex + 1);
   if (!RepeatHeadersOff) ShowBand(Band(btColumnFooter));
@@ -437,6 +459,8 @@ void TfrPage::NewPage() {
 }
 
 void TfrPage::NewColumn(TfrBand* B) {
+  if (OpeningPage) return;
+  TRestore<bool> opening(OpeningPage, true);
   if (ColumnNo < Columns - 1) {
     ShowBand(Band(btColumnFooter));
     ++ColumnNo;
@@ -444,7 +468,7 @@ void TfrPage::NewColumn(TfrBand* B) {
     PosY = ColumnTopY;
     ShowBand(Band(btColumnHeader));
   } else {
-    NewPage();
+    OpenPage();
   }
   for (TfrBand* g = Band(btGroupHeader); g && g != B; g = g->NextOfKind)
     if (g->BandObject && (g->BandFlags & frband::RepeatHeader) && !RepeatHeadersOff) {

@@ -3,6 +3,7 @@
 
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "gui/GraphicsObjects.h"
@@ -32,6 +33,10 @@ float FrameWidthFromStream(std::int32_t v) {
 }
 
 int ObjectVersion(const TfrView* v) { return v->RecordVersionMajor * 10 + v->RecordVersionMinor; }
+
+// A position or size as the stream holds it: any 32-bit number is one, but nothing beyond the
+// drawing range can be placed or seen, and within it sums of two stay in range.
+int Coord(std::int32_t v) { return ClampCoord(v); }
 
 }  // namespace
 
@@ -76,15 +81,15 @@ void TfrView::ReadFromStream(TStream* S) {
     RecordVersionMajor = r.Byte1();
     RecordVersionMinor = r.Byte1();
   }
-  Left = r.Int4();
-  Top = r.Int4();
-  Width = r.Int4();
-  Height = r.Int4();
+  Left = Coord(r.Int4());
+  Top = Coord(r.Int4());
+  Width = Coord(r.Int4());
+  Height = Coord(r.Int4());
   Flags = r.Word2();
   FrameTyp = r.Word2();
   const std::int32_t frameWidth = r.Int4();
   FrameColor = r.Int4();
-  FrameStyle = r.Word2();
+  FrameStyle = static_cast<Word>(CheckedKind(r.Word2(), 0, 5, "frame style"));
   FillColor = r.Int4();
   if (!PreparedForm) {
     FormatCode = r.Int4();
@@ -98,11 +103,11 @@ void TfrView::ReadFromStream(TStream* S) {
   if (v >= 24) {
     Restrictions = r.Word2();
     Tag = r.VersionedString(v);
-    GapX = r.Int4();
-    GapY = r.Int4();
-    if (RecordVersionMajor > 1) BandAlign = r.Byte1();
+    GapX = Coord(r.Int4());
+    GapY = Coord(r.Int4());
+    if (RecordVersionMajor > 1) BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, "band alignment"));
   } else if (RecordVersionMajor > 1) {
-    BandAlign = r.Byte1();
+    BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, "band alignment"));
   }
   FrameWidth = FrameWidthFromStream(frameWidth);
 }
@@ -132,7 +137,7 @@ void TfrMemoView::ReadFromStream(TStream* S) {
   const int v = Version();
   TBufferedReader r(S);
   Font->SetName(r.VersionedString(v));
-  Font->SetSize(r.Int4());
+  Font->SetSize(Coord(r.Int4()));
   StyleFromStream(Font.get(), r.Word2());
   Font->SetColor(r.Int4());
   Alignment = r.Int4();
@@ -145,8 +150,8 @@ void TfrMemoView::ReadFromStream(TStream* S) {
     HighlightCondition = r.VersionedString(v);
   }
   if (v > 23) {
-    LineSpacing = r.Int4();
-    CharSpacing = r.Int4();
+    LineSpacing = Coord(r.Int4());
+    CharSpacing = Coord(r.Int4());
   }
   if (v == 21) Flags |= frmemo::WordWrap;
 }
@@ -166,12 +171,13 @@ void TfrBandView::WriteToStream(TStream* S) {
 
 void TfrBandView::ReadFromStream(TStream* S) {
   TfrView::ReadFromStream(S);
+  CheckedKind(BandType(), 0, btNone, "band kind");
   if (Version() >= 24) {
     ChildBand = ReadCountedString(S);
-    Columns = ReadInt(S);
-    ColumnWidth = ReadInt(S);
-    ColumnGap = ReadInt(S);
-    NewColumnAfter = ReadInt(S);
+    Columns = Coord(ReadInt(S));
+    ColumnWidth = Coord(ReadInt(S));
+    ColumnGap = Coord(ReadInt(S));
+    NewColumnAfter = Coord(ReadInt(S));
   }
   if (ObjectVersion(this) > 20) Master = ReadCountedString(S);
 }
@@ -233,7 +239,7 @@ void TfrPictureView::WriteToStream(TStream* S) {
 void TfrPictureView::ReadFromStream(TStream* S) {
   TfrView::ReadFromStream(S);
   const Byte kind = ReadByte(S);
-  if (ObjectVersion(this) > 10) BlobType = ReadByte(S);
+  if (ObjectVersion(this) > 10) BlobType = static_cast<Byte>(CheckedKind(ReadByte(S), 0, 3, "blob type"));
   const Int64 end = ReadInt(S);
   if (end < S->Position() || end > S->Size()) throw EReadError("Picture data beyond the stream");
   String bytes(static_cast<std::size_t>(end - S->Position()), '\0');

@@ -8,6 +8,7 @@
 
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
@@ -193,7 +194,7 @@ void TfrMemoView::WrapMemo() {
       else out->Add(line + kMark);
     }
   }
-  WrappedExtent = gap + out->Count() * LineGap + gap;
+  WrappedExtent = ClampCoord(Int64(gap) + Int64(out->Count()) * LineGap + gap);
   SetTextCharacterExtra(c->Handle(), 0);
 }
 
@@ -207,7 +208,7 @@ void ApplyMemoFont(TfrMemoView* v, TCanvas* c) {
   c->Brush()->SetStyle(bsClear);
   c->Font()->Assign(v->Font.get());
   if (!v->ToPrinter) {
-    const double h = v->Font->Size() * 96.0 / 72 * v->OutputScaleY;
+    const double h = ClampCoord(v->Font->Size() * 96.0 / 72 * v->OutputScaleY);
     c->Font()->SetHeight(-(v->OutputScaleY == 1 ? frNear(h) : static_cast<int>(h)));
   }
   SetTextCharacterExtra(c->Handle(), frNear(v->CharSpacing * v->OutputScaleX));
@@ -245,8 +246,10 @@ void TfrMemoView::DrawMemoText() {
   const UINT options = ETO_CLIPPED | ((Flags & frmemo::RTLReading) ? ETO_RTLREADING : 0);
   const int n = ExpandedMemo.Count();
   LinesDrawn = 0;
+  // Line positions run on in 64 bits: many lines far apart go past any int, and the lines
+  // stand where they fall (held within the drawing range when drawn).
   if (!rotated) {
-    int y = Top + GapY;
+    Int64 y = Top + GapY;
     const int step = frNear(LineSpacing * OutputScaleY) - c->Font()->Height();
     const bool overflow = Designing() && n == 1 && StartsStr("[", ExpandedMemo.Strings(0)) &&
                           c->TextWidth(ExpandedMemo.Strings(0)) > clip.Right - clip.Left;
@@ -261,16 +264,16 @@ void TfrMemoView::DrawMemoText() {
       else if (align == 2) x = Left + GapX + (prWidth - 2 * GapX - tw) / 2;
       if (align == 3 && !HasMark(raw))
         if (int blanks = CountBlanks(s)) SetTextJustification(dc, prWidth - 2 * GapX - tw, blanks);
-      if (!ToExport) ExtTextOut(dc, x, y, options, &clip, s);
+      if (!ToExport) ExtTextOut(dc, x, ClampCoord(y), options, &clip, s);
       else if (frState().CurrentReport)
-        frState().CurrentReport->LineOutput(PaintRect, x, y, this, s, LineFrameBits(FrameTyp, i, n));
+        frState().CurrentReport->LineOutput(PaintRect, x, ClampCoord(y), this, s, LineFrameBits(FrameTyp, i, n));
       SetTextJustification(dc, 0, 0);
       ++LinesDrawn;
       y += step;
     }
   } else {
     CreateRotatedFont(c->Font());
-    int x = Left + GapX;
+    Int64 x = Left + GapX;
     const int step = frNear(LineSpacing * OutputScaleX) - c->Font()->Height();
     for (int i = 0; i < n; ++i) {
       const String raw = ExpandedMemo.Strings(i);
@@ -287,8 +290,8 @@ void TfrMemoView::DrawMemoText() {
           break;
         default: y = PaintRect.Bottom - GapY; break;
       }
-      if (!ToExport) ExtTextOut(dc, x, y, options, &clip, s);
-      else if (frState().CurrentReport) frState().CurrentReport->LineOutput(PaintRect, x, y, this, s, 0);
+      if (!ToExport) ExtTextOut(dc, ClampCoord(x), y, options, &clip, s);
+      else if (frState().CurrentReport) frState().CurrentReport->LineOutput(PaintRect, ClampCoord(x), y, this, s, 0);
       SetTextJustification(dc, 0, 0);
       ++LinesDrawn;
       x += step;
@@ -306,8 +309,12 @@ void TfrMemoView::DrawUnderlines() {
   const int fh = c->Font()->Height();
   const int h = frNear(LineSpacing * OutputScaleY) - fh;
   if (h <= 0) return;
-  for (int k = 0; k < Height / h; ++k) {
-    const int y = Top + GapY + k * h + frNear(2 * OutputScaleY) - fh;
+  // Only the rules on the canvas are drawn: a tall object has millions of them.
+  const Int64 base = Int64(Top) + GapY + frNear(2 * OutputScaleY) - fh;
+  const TRect clip = c->ClipRect();
+  const Int64 first = std::max<Int64>(0, (clip.Top - base) / h), last = std::min<Int64>(Height / h, (clip.Bottom - base) / h + 1);
+  for (Int64 k = first; k < last; ++k) {
+    const int y = ClampCoord(base + k * h);
     c->MoveTo(Left, y);
     c->LineTo(Left + Width - 1, y);
   }

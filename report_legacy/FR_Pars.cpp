@@ -219,8 +219,9 @@ void TPostfixWriter::ReadOperand(std::size_t& i) {
   const std::size_t start = i;
   String text;
   if (FSrc[i] == '%') {
+    // The prefix and the character after it; a '%' that ends the text is the prefix alone.
     text = FSrc.substr(i, 2);
-    i += 2;
+    i += text.size();
   }
   if (i < FSrc.size() && FSrc[i] == '\'') {
     text += TfrParser::ReadQuoted(FSrc, i);

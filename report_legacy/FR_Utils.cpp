@@ -137,6 +137,11 @@ String HexToStr(const String& S) {
 
 namespace frstream {
 
+int CheckedKind(int Value, int Low, int High, const char* What) {
+  if (Value < Low || Value > High) throw EfrStreamDamaged(String("Invalid ") + What + " " + IntToStr(Value));
+  return Value;
+}
+
 void WriteByte(TStream* S, Byte V) { S->WriteBuffer(&V, 1); }
 void WriteWord(TStream* S, Word V) {
   Byte b[2] = {Byte(V), Byte(V >> 8)};

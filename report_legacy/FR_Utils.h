@@ -4,6 +4,7 @@
 // text; in memory texts are UTF-8, converted at the stream (GB18030, which holds every
 // character, so that a written text reads back the same).
 #include "core/Events.h"
+#include "core/Exceptions.h"
 #include "core/System.h"
 #include "core/Types.h"
 
@@ -47,7 +48,14 @@ String StrToHex(const String& S);  // two upper-case digits per byte, high nibbl
 String HexToStr(const String& S);  // either case; a stray digit at the end is dropped
 
 // ---- the binary stream forms (little-endian; texts are GBK in the stream)
+
+// A value no report holds (a band kind, a style, an alignment outside its range): the stream
+// is damaged as a whole, not only the object being read.
+KELM_EXCEPTION(EfrStreamDamaged, EReadError);
+
 namespace frstream {
+// A kind read from a stream, checked against the range of the kinds there are.
+int CheckedKind(int Value, int Low, int High, const char* What);
 void WriteByte(TStream* S, Byte V);
 void WriteWord(TStream* S, Word V);
 void WriteInt(TStream* S, std::int32_t V);

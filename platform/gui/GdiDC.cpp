@@ -3,6 +3,8 @@
 #include "gui/GdiDC.h"
 
 #include "gui/QtBridge_p.h"
+
+#include "core/Coord.h"
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainterPath>
@@ -57,16 +59,25 @@ void HDC__::UpdateMapping() {
   Sy = double(S.VpExt.cy) / S.WinExt.cy;
 }
 
+namespace {
+
+// One coordinate through the mapping (v - from, scaled, + to), in 64 bits, held within the
+// drawing range.
+int MapCoord(int v, int from, bool scaled, double scaledDelta, int to) {
+  if (!scaled) return ClampCoord<Int64>(Int64(v) - from + to);
+  return ClampCoord<Int64>(std::llround(ClampCoord(scaledDelta)) + to);
+}
+
+}  // namespace
+
 QPoint HDC__::ToDevice(int x, int y) const {
-  if (!Scaled) return QPoint(x - S.WinOrg.X + S.VpOrg.X, y - S.WinOrg.Y + S.VpOrg.Y);
-  return QPoint(int(std::lround((x - S.WinOrg.X) * Sx)) + S.VpOrg.X,
-                int(std::lround((y - S.WinOrg.Y) * Sy)) + S.VpOrg.Y);
+  return QPoint(MapCoord(x, S.WinOrg.X, Scaled, (double(x) - S.WinOrg.X) * Sx, S.VpOrg.X),
+                MapCoord(y, S.WinOrg.Y, Scaled, (double(y) - S.WinOrg.Y) * Sy, S.VpOrg.Y));
 }
 
 TPoint HDC__::ToLogical(QPoint p) const {
-  if (!Scaled) return {p.x() - S.VpOrg.X + S.WinOrg.X, p.y() - S.VpOrg.Y + S.WinOrg.Y};
-  return {int(std::lround((p.x() - S.VpOrg.X) / Sx)) + S.WinOrg.X,
-          int(std::lround((p.y() - S.VpOrg.Y) / Sy)) + S.WinOrg.Y};
+  return {MapCoord(p.x(), S.VpOrg.X, Scaled, (double(p.x()) - S.VpOrg.X) / Sx, S.WinOrg.X),
+          MapCoord(p.y(), S.VpOrg.Y, Scaled, (double(p.y()) - S.VpOrg.Y) / Sy, S.WinOrg.Y)};
 }
 
 QRect HDC__::ToDevice(const TRect& r) const {
@@ -82,7 +93,21 @@ TRect HDC__::ToLogical(const QRect& r) const {
   return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
-int HDC__::ScaleX(int w) const { return Scaled ? int(std::lround(std::abs(w * Sx))) : w; }
+int HDC__::ScaleX(int w) const {
+  return Scaled ? int(std::llround(ClampCoord(std::abs(w * Sx)))) : ClampCoord(w);
+}
+
+QRect HDC__::Reach(int Margin) const {
+  const QRect everywhere(-MaxCoord, -MaxCoord, 2 * MaxCoord, 2 * MaxCoord);
+  QRect area = DeviceBounds();
+  if (area.isEmpty()) area = everywhere;
+  else if (!Base.isIdentity() && Base.isInvertible()) area = Base.inverted().mapRect(area);
+  if (Clipped()) area &= EffectiveClip().boundingRect();
+  if (area.isEmpty()) return QRect();
+  const int m = std::clamp(Margin, 0, MaxCoord / 2);
+  return QRect(QPoint(ClampCoord(area.left() - m), ClampCoord(area.top() - m)),
+               QPoint(ClampCoord(area.right() + m), ClampCoord(area.bottom() + m)));
+}
 
 void HDC__::ApplyClip() {
   if (ClipApplied || !Painter) return;

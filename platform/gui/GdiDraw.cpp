@@ -6,6 +6,8 @@
 #include "gui/QtBridge_p.h"
 #include "gui/GdiDC.h"
 #include "gui/ScreenFrames.h"
+
+#include "core/Coord.h"
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -306,13 +308,18 @@ struct TBltGeometry {
   bool MirrorX = false, MirrorY = false;
 };
 
+// A corner plus an extent, held within the drawing range.
+int Far(int from, int extent) { return static_cast<int>(ClampCoord(Int64(from) + extent)); }
+
 TBltGeometry BltGeometry(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh) {
   TBltGeometry g;
-  QPoint d0 = dst->ToDevice(x, y), d1 = dst->ToDevice(x + w, y + h);
-  g.Dest = dst->ToDeviceNormalized(TRect{x, y, x + w, y + h});
+  const TRect d{ClampCoord(x), ClampCoord(y), Far(x, w), Far(y, h)};
+  QPoint d0 = dst->ToDevice(d.Left, d.Top), d1 = dst->ToDevice(d.Right, d.Bottom);
+  g.Dest = dst->ToDeviceNormalized(d);
   if (src) {
-    QPoint s0 = src->ToDevice(sx, sy), s1 = src->ToDevice(sx + sw, sy + sh);
-    g.Src = src->ToDeviceNormalized(TRect{sx, sy, sx + sw, sy + sh});
+    const TRect s{ClampCoord(sx), ClampCoord(sy), Far(sx, sw), Far(sy, sh)};
+    QPoint s0 = src->ToDevice(s.Left, s.Top), s1 = src->ToDevice(s.Right, s.Bottom);
+    g.Src = src->ToDeviceNormalized(s);
     g.MirrorX = (d1.x() < d0.x()) != (s1.x() < s0.x());
     g.MirrorY = (d1.y() < d0.y()) != (s1.y() < s0.y());
   }
@@ -344,6 +351,43 @@ bool DirectCopy(HDC dst, HDC src, const TBltGeometry& g) {
   for (const QRect& r : beyond) p->fillRect(r, QColor(Qt::black));
   if (!inside.isEmpty()) p->drawImage(inside.topLeft() + shift, from, inside);
   return true;
+}
+
+constexpr qint64 kMaxScaledPixels = 4096 * 4096;
+
+// An image scaled to the destination rectangle dest. A destination so large that its scaled
+// picture would not fit in memory (a picture stretched far beyond the surface) is scaled only
+// where it can change, each pixel taking the source pixel its centre falls on, and dest
+// becomes that part; a null image when none of it can change.
+QImage ScaledToReach(HDC dst, const QImage& image, QRect& dest) {
+  const Qt::TransformationMode mode = dst->S.StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
+  if (qint64(dest.width()) * dest.height() <= kMaxScaledPixels)
+    return image.scaled(dest.size(), Qt::IgnoreAspectRatio, mode);
+  const QRect visible = dest & dst->Reach(1);
+  if (visible.isEmpty() || image.isNull()) return QImage();
+  const QImage from = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QImage part(visible.size(), from.format());
+  const double kx = double(from.width()) / dest.width(), ky = double(from.height()) / dest.height();
+  std::vector<int> columns(std::size_t(visible.width()));
+  for (int x = 0; x < visible.width(); ++x)
+    columns[std::size_t(x)] = std::clamp(int((visible.left() + x - dest.left() + 0.5) * kx), 0, from.width() - 1);
+  for (int y = 0; y < visible.height(); ++y) {
+    const int sy = std::clamp(int((visible.top() + y - dest.top() + 0.5) * ky), 0, from.height() - 1);
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
+    auto* out = reinterpret_cast<QRgb*>(part.scanLine(y));
+    for (int x = 0; x < visible.width(); ++x) out[x] = in[columns[std::size_t(x)]];
+  }
+  dest = visible;
+  return part;
+}
+
+// The source of a stretching blit in the destination's terms, as SourcePixels makes it; for a
+// destination too large to be scaled whole, only the part that can change (g.Dest becomes it).
+QImage ScaledSourcePixels(HDC dst, HDC src, TBltGeometry& g) {
+  if (g.Src.size() == g.Dest.size() || qint64(g.Dest.width()) * g.Dest.height() <= kMaxScaledPixels)
+    return SourcePixels(dst, src, g.Src, g.Dest.size(), g.MirrorX, g.MirrorY);
+  const QImage unscaled = SourcePixels(dst, src, g.Src, g.Src.size(), g.MirrorX, g.MirrorY);
+  return ScaledToReach(dst, unscaled, g.Dest).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -462,7 +506,7 @@ TLineSetup PrepareLines(HDC dc) {
 // to segment; with an opaque background the gaps take the background colour.
 class TCosmeticPlotter {
 public:
-  TCosmeticPlotter(HDC dc, QPainter* p, const QPen& pen) : P(p), On(pen.color()) {
+  TCosmeticPlotter(HDC dc, QPainter* p, const QPen& pen) : P(p), On(pen.color()), Area(dc->Reach(0)) {
     if (pen.style() == Qt::CustomDashLine)
       for (qreal d : pen.dashPattern()) Pattern.push_back(std::max(1, int(d)));
     for (int d : Pattern) Period += d;
@@ -478,11 +522,21 @@ public:
       // A solid horizontal or vertical line is one rectangle; the rectangles of a polyline
       // (a grid's lines come as a few hundred of them) are filled together at the end.
       Flush();
-      Solid.push_back(dx ? QRect(std::min(a.x(), b.x() + 1), a.y(), n, 1)
-                         : QRect(a.x(), std::min(a.y(), b.y() + 1), 1, n));
+      QRect line = dx ? QRect(std::min(a.x(), b.x() + 1), a.y(), n, 1) : QRect(a.x(), std::min(a.y(), b.y() + 1), 1, n);
+      if (line.intersects(Area)) Solid.push_back(line & Area);
       return;
     }
-    for (int i = 0; i < n; ++i) {
+    // Only the steps whose pixels can change are plotted; the dash pattern runs on over the
+    // others as if they had been.
+    int first = 0, last = Area.isEmpty() ? -1 : n - 1;
+    VisibleSteps(a.x(), dx, n, Area.left(), Area.right(), first, last);
+    VisibleSteps(a.y(), dy, n, Area.top(), Area.bottom(), first, last);
+    if (first > last) {
+      Position += n;
+      return;
+    }
+    Position += first;
+    for (int i = first; i <= last; ++i) {
       // The nearest pixel to the ideal line, halves rounded away from the start.
       int x = a.x() + RoundedStep(i, dx, n), y = a.y() + RoundedStep(i, dy, n);
       bool on = IsOn();
@@ -502,6 +556,7 @@ public:
       RunStart = RunEnd = xMajor ? x : y;
       RunLength = 1;
     }
+    Position += n - 1 - last;
   }
 
   ~TCosmeticPlotter() {
@@ -517,13 +572,36 @@ public:
 
 private:
   static int RoundedStep(int i, int d, int n) {
-    int twice = 2 * i * std::abs(d) + n;
-    return (d < 0 ? -1 : 1) * (twice / (2 * n));
+    Int64 twice = 2 * Int64(i) * std::abs(d) + n;
+    return (d < 0 ? -1 : 1) * int(twice / (2 * Int64(n)));
+  }
+
+  // Narrows [first, last] to the steps i of a segment of n steps whose coordinate
+  // from + RoundedStep(i, d, n) lies within [lo, hi]; the coordinate moves one way only, so
+  // the bounds are found by halving.
+  static void VisibleSteps(int from, int d, int n, int lo, int hi, int& first, int& last) {
+    auto at = [&](int i) { return from + RoundedStep(i, d, n); };
+    auto below = [&](int i) { return d >= 0 ? at(i) < lo : at(i) > hi; };   // before the range
+    auto beyond = [&](int i) { return d >= 0 ? at(i) > hi : at(i) < lo; };  // after it
+    int a = 0, b = n;  // the first step not before the range
+    while (a < b) {
+      int m = a + (b - a) / 2;
+      if (below(m)) a = m + 1;
+      else b = m;
+    }
+    first = std::max(first, a);
+    a = 0, b = n;  // the first step after the range
+    while (a < b) {
+      int m = a + (b - a) / 2;
+      if (beyond(m)) b = m;
+      else a = m + 1;
+    }
+    last = std::min(last, a - 1);
   }
 
   bool IsOn() const {
     if (Pattern.empty()) return true;
-    int at = Position % Period;
+    int at = int(Position % Period);
     for (std::size_t k = 0; k < Pattern.size(); ++k) {
       if (at < Pattern[k]) return k % 2 == 0;
       at -= Pattern[k];
@@ -564,11 +642,96 @@ private:
   QPainter* P;
   QColor On, Off;
   std::vector<QRect> Solid;
+  QRect Area;  // the pixels that can change
   std::vector<int> Pattern;
-  int Period = 0, Position = 0;
+  int Period = 0;
+  Int64 Position = 0;
   bool RunOn = true, RunXMajor = true;
   int RunX = 0, RunY = 0, RunStart = 0, RunEnd = 0, RunLength = 0;
 };
+
+// The part of segment a-b within area, as the fractions t0 <= t1 of the segment where it
+// enters and leaves; false when no part is.
+bool CutSegment(const QRectF& area, QPointF& a, QPointF& b, double& t0, double& t1) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  t0 = 0;
+  t1 = 1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(), area.bottom() - a.y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const QPointF from = a;
+  a = from + QPointF(dx * t0, dy * t0);
+  b = from + QPointF(dx * t1, dy * t1);
+  return true;
+}
+
+// The reach of drawing with a pen: what can change, grown by what the pen covers beside its
+// line.
+QRect PenReach(HDC dc, const QPen& pen) {
+  const double w = pen.widthF() > 0 ? pen.widthF() : 1.0;
+  return dc->Reach(2 * int(std::min(std::ceil(w), double(MaxCoord / 4))) + 2);
+}
+
+// A polyline that reaches beyond what can change, drawn by the painter as its parts within
+// reach, each with the dash pattern where the whole line has it there: the pattern is laid
+// out only along what can be seen, and looks as it would.
+void DrawCutPolyline(const QRect& reach, QPainter* p, const QPen& pen, const QPointF* pts, int count) {
+  if (reach.isEmpty()) return;
+  const double unit = pen.widthF() > 0 ? pen.widthF() : 1.0;
+  const QRectF area(reach.left(), reach.top(), reach.width(), reach.height());
+  const bool dashed = pen.style() != Qt::SolidLine;
+  std::vector<QPointF> piece;
+  double lead = 0, pieceLead = 0;  // the line's length before the segment and before the piece
+  auto flush = [&] {
+    if (piece.size() >= 2) {
+      QPen cut = pen;
+      if (dashed) cut.setDashOffset(pen.dashOffset() + pieceLead / unit);
+      p->setPen(cut);
+      p->drawPolyline(piece.data(), int(piece.size()));
+    }
+    piece.clear();
+  };
+  for (int i = 1; i < count; ++i) {
+    QPointF a = pts[i - 1], b = pts[i];
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    double t0, t1;
+    if (!CutSegment(area, a, b, t0, t1)) {
+      flush();
+    } else {
+      if (t0 > 0 || piece.empty()) {
+        flush();
+        piece.push_back(a);
+        pieceLead = lead + t0 * length;
+      }
+      piece.push_back(b);
+      if (t1 < 1) flush();
+    }
+    lead += length;
+  }
+  flush();
+}
+
+// A polyline drawn by the painter with its pen, within reach.
+void DrawReachable(HDC dc, QPainter* p, const QPen& pen, const QPoint* pts, int count) {
+  if (count < 2) return;
+  const QRect reach = PenReach(dc, pen);
+  if (std::all_of(pts, pts + count, [&](const QPoint& q) { return reach.contains(q); })) {
+    p->setPen(pen);
+    p->drawPolyline(pts, count);
+    return;
+  }
+  std::vector<QPointF> f(pts, pts + count);
+  DrawCutPolyline(reach, p, pen, f.data(), count);
+}
 
 // One polyline with the pen and painter PrepareLines set up.
 void DrawSegments(HDC dc, const TLineSetup& s, const std::vector<QPoint>& pts) {
@@ -578,8 +741,7 @@ void DrawSegments(HDC dc, const TLineSetup& s, const std::vector<QPoint>& pts) {
     for (std::size_t i = 1; i < pts.size(); ++i) plot.Segment(pts[i - 1], pts[i]);
     return;
   }
-  s.P->setPen(s.Pen);
-  s.P->drawPolyline(pts.data(), int(pts.size()));
+  DrawReachable(dc, s.P, s.Pen, pts.data(), int(pts.size()));
 }
 
 void DrawSegments(HDC dc, const std::vector<QPoint>& pts) {
@@ -678,8 +840,30 @@ BOOL PolyPolyline(HDC DC, const TPoint* Points, const DWORD* Counts, int Polylin
   std::vector<QLine> lines;
   for (int i = 0; i < Polylines; Points += Counts[i], ++i)
     for (DWORD k = 1; k < Counts[i]; ++k) lines.emplace_back(DC->ToDevice(Points[k - 1]), DC->ToDevice(Points[k]));
+  const QRect reach = PenReach(DC, s.Pen);
+  if (std::all_of(lines.begin(), lines.end(),
+                  [&](const QLine& l) { return reach.contains(l.p1()) && reach.contains(l.p2()); })) {
+    s.P->setPen(s.Pen);
+    s.P->drawLines(lines.data(), int(lines.size()));
+    return 1;
+  }
+  if (s.Pen.style() != Qt::SolidLine) {
+    for (const QLine& l : lines) {
+      const QPointF ends[] = {l.p1(), l.p2()};
+      DrawCutPolyline(reach, s.P, s.Pen, ends, 2);
+    }
+    return 1;
+  }
+  // Solid lines cut to what can change stay one drawing.
+  const QRectF area(reach.left(), reach.top(), reach.width(), reach.height());
+  std::vector<QLineF> cut;
+  for (const QLine& l : lines) {
+    QPointF a = l.p1(), b = l.p2();
+    double t0, t1;
+    if (CutSegment(area, a, b, t0, t1)) cut.emplace_back(a, b);
+  }
   s.P->setPen(s.Pen);
-  s.P->drawLines(lines.data(), int(lines.size()));
+  if (!cut.empty()) s.P->drawLines(cut.data(), int(cut.size()));
   return 1;
 }
 
@@ -775,7 +959,7 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
     int x2 = r.left() + r.width() - 1, y2 = r.top() + r.height() - 1;
     const QPoint outline[] = {r.topLeft(), {x2, r.top()}, {x2, y2}, {r.left(), y2}, r.topLeft()};
     p->setBrush(Qt::NoBrush);
-    p->drawPolyline(outline, 5);
+    DrawReachable(DC, p, qpen, outline, 5);
     return 1;
   }
   if (qpen.isCosmetic() && qpen.style() != Qt::SolidLine) {
@@ -999,7 +1183,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
   TBltGeometry g = BltGeometry(Dest, X, Y, Width, Height, Src, SrcX, SrcY, SrcWidth, SrcHeight);
   if (g.Dest.isEmpty() || g.Src.isEmpty()) return 1;
   if (code == 0xCC && DirectCopy(Dest, Src, g)) return 1;
-  QImage source = SourcePixels(Dest, Src, g.Src, g.Dest.size(), g.MirrorX, g.MirrorY);
+  QImage source = ScaledSourcePixels(Dest, Src, g);
+  if (source.isNull()) return 1;
   QPainter::CompositionMode mode;
   switch (code) {
     case 0xCC: mode = QPainter::CompositionMode_Source; break;
@@ -1035,9 +1220,10 @@ BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
     for (int x = 0; x < keyed.width(); ++x)
       if ((row[x] | 0xFF000000u) == key) row[x] = 0;
   }
-  if (keyed.size() != g.Dest.size())
-    keyed = keyed.scaled(g.Dest.size(), Qt::IgnoreAspectRatio,
-                         Dest->S.StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+  if (keyed.size() != g.Dest.size()) {
+    keyed = ScaledToReach(Dest, keyed, g.Dest);
+    if (keyed.isNull()) return 1;
+  }
   QPainter* p = Begin(Dest);
   if (!p) return 1;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -4,6 +4,7 @@
 #include "gui/GdiText.h"
 
 #include "gui/QtBridge_p.h"
+#include "core/Coord.h"
 #include "core/StrUtils.h"
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -114,15 +115,19 @@ int TFontFace::CharAdvance(QChar c) const {
 }
 
 int TGdiFont::EmPixels(double scale) {
-  int h = Lf.lfHeight;
-  if (h == 0) return int(std::lround(12 * scale));
-  if (h < 0) return std::max(1, int(std::lround(-h * scale)));
+  // No surface shows more of a glyph than a face this large draws; larger sizes are held here,
+  // so that no font makes glyph pictures or text extents beyond what can be drawn.
+  static constexpr double kMaxEm = 16384;
+  auto held = [](double em) { return int(std::llround(std::clamp(std::isnan(em) ? 1.0 : em, 0.0, kMaxEm))); };
+  const double h = Lf.lfHeight;
+  if (h == 0) return held(12 * scale);
+  if (h < 0) return std::max(1, held(-h * scale));
   if (!FCellToEm100) {
     QFontMetrics m(MakeQFont(Lf, 100));
     FCellToEm100 = std::max(1, m.ascent() + m.descent());
   }
   // A positive height is the cell height: the character height is in proportion.
-  return std::max(1, int(std::lround(h * scale * 100.0 / FCellToEm100)));
+  return std::max(1, held(h * scale * 100.0 / FCellToEm100));
 }
 
 namespace {
@@ -234,33 +239,36 @@ struct TMeasure {
     if (DC->S.JustBreaks <= 0) return 0;
     return s.count(QChar(' ')) > 0 ? DC->ScaleX(DC->S.JustExtra) : 0;
   }
+  // Widths are summed in 64 bits and held within the drawing range: a long text with a large
+  // character extra is as wide as anything can be, not a wrapped-around number.
   int Width(const QString& s) const {
     if (s.isEmpty()) return 0;
     // Unhinted advances are fractional: above the screen's resolution a text is as wide as its
     // characters' whole-pixel extents together, as the cumulative extents report.
-    if (DC->Dpi > 96) return Cumulative(s).back() + Justification(s);
-    return TextAdvance(Face, s) + Extra * CharCount(s) + Justification(s);
+    if (DC->Dpi > 96) return ClampCoord<Int64>(Int64(Cumulative(s).back()) + Justification(s));
+    return ClampCoord<Int64>(Int64(TextAdvance(Face, s)) + Int64(Extra) * CharCount(s) + Justification(s));
   }
   // Widths of the first 0, 1, ... units of s (entries for low surrogates repeat the pair's).
   std::vector<int> Cumulative(const QString& s) const {
     std::vector<int> c(std::size_t(s.size()) + 1, 0);
-    int x = 0;
+    Int64 x = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
       if (s[i].isHighSurrogate() && i + 1 < s.size()) {
-        x += Face.Metrics.horizontalAdvance(s.mid(i, 2)) + Extra;
+        x += Int64(Face.Metrics.horizontalAdvance(s.mid(i, 2))) + Extra;
         c[std::size_t(i) + 1] = c[std::size_t(i)];
         ++i;
       } else {
-        x += Face.CharAdvance(s[i]) + Extra;
+        x += Int64(Face.CharAdvance(s[i])) + Extra;
       }
-      c[std::size_t(i) + 1] = x;
+      x = ClampCoord(x);
+      c[std::size_t(i) + 1] = int(x);
     }
     return c;
   }
 };
 
-int ToLogicalWidth(HDC dc, int w) { return dc->Scaled ? int(std::lround(w / std::abs(dc->Sx))) : w; }
-int ToLogicalHeight(HDC dc, int h) { return dc->Scaled ? int(std::lround(h / std::abs(dc->Sy))) : h; }
+int ToLogicalWidth(HDC dc, int w) { return dc->Scaled ? int(std::llround(ClampCoord(w / std::abs(dc->Sx)))) : w; }
+int ToLogicalHeight(HDC dc, int h) { return dc->Scaled ? int(std::llround(ClampCoord(h / std::abs(dc->Sy)))) : h; }
 
 }  // namespace
 
@@ -509,6 +517,18 @@ bool DrawKeptWithAdvances(HDC dc, QPainter* p, const TMeasure& m, QPointF at, co
   return true;
 }
 
+// Whether anything of an upright text whose cell starts at cell's top-left can change the
+// surface: its glyphs stay within a few ems of the cell's rows, and of its columns when the
+// width is known (measured, or given by the advances); a text wholly outside is not laid out.
+bool Reachable(HDC dc, const TMeasure& m, const QRect& cell, const int* dx) {
+  const int em = m.Face.Tm.tmHeight;
+  const QRect reach = dc->Reach(2 * em + 4);
+  if (reach.isEmpty()) return false;
+  if (cell.top() > reach.bottom() || cell.top() + em < reach.top()) return false;
+  if (cell.left() > reach.right()) return !dx;  // advances may run back
+  return !(cell.width() > 0 && cell.left() + cell.width() < reach.left());
+}
+
 // Draws one line of text whose cell's top-left is at `at` (device pixels).
 void DrawTextLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QString& s, const int* dx) {
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -540,11 +560,13 @@ void DrawTextLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QStr
     dc->RunAdvances.clear();
     return;
   }
+  // Character by character: only those that can change the surface are drawn.
+  const QRect reach = dc->Reach(2 * m.Face.Tm.tmHeight + 4);
   double x = at.x();
   int k = 0;
   for (qsizetype i = 0; i < s.size(); ++i) {
     int len = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
-    p->drawText(QPointF(x, baseline), s.mid(i, len));
+    if (x >= reach.left() && x <= reach.right()) p->drawText(QPointF(x, baseline), s.mid(i, len));
     x += dc->ScaleX(dx[k++]);
     i += len - 1;
   }
@@ -668,6 +690,13 @@ bool DrawsFromPictures(HDC dc, QPainter* p) {
   return p == dc->OwnPainter.get() && p->transform().type() == QTransform::TxNone && p->opacity() == 1.0;
 }
 
+// The extent of a text placed by its advances, held within the drawing range.
+int KeptExtent(const std::vector<int>& advances) {
+  Int64 extent = 0;
+  for (int a : advances) extent = ClampCoord(extent + a);
+  return int(extent);
+}
+
 // The picture of a text's glyphs in one colour (premultiplied, coverage as alpha), cut to the
 // pixels the glyphs touch.
 TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink, QPainter::RenderHints hints,
@@ -677,12 +706,11 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   int extent = TextAdvance(face, s);
   if (!advances.empty()) {
     runs = RunsWithAdvances(line, s, advances.data());
-    extent = 0;
-    for (int a : advances) extent += a;
+    extent = KeptExtent(advances);
   }
   // Room for glyphs reaching past their advances (italics, accents) on every side.
   int pad = std::max(4, face.Font.pixelSize());
-  int width = extent + 2 * pad, height = face.Tm.tmHeight + 2 * pad;
+  int width = ClampCoord(extent + 2 * pad), height = face.Tm.tmHeight + 2 * pad;
   QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::transparent);
   // Each glyph is drawn on its own and laid into the picture. Where two glyphs touch the same
@@ -781,7 +809,8 @@ bool DrawKeptText(HDC dc, QPainter* p, const TMeasure& m, QPoint at, const Strin
     if (!TextKeepsLayout(s) || (dx && !PlacesWithAdvances(p, m, s))) return false;
     if (kept.Seen.size() >= kMaxSeenCells) kept.Seen.clear();
     if (kept.Seen.insert(TTextKeyHash()(key) ^ 0x5bd1e995u).second) return false;
-    if (qint64(TextAdvance(m.Face, s)) * m.Face.Tm.tmHeight > kMaxKeptCellPixels) return false;
+    const Int64 extent = dx ? KeptExtent(key.Advances) : TextAdvance(m.Face, s);
+    if (extent * m.Face.Tm.tmHeight > kMaxKeptCellPixels) return false;
     if (dx && RunsWithAdvances(ShapedLine(m.Face, s), s, key.Advances.data()).isEmpty()) return false;
     TTextPicture picture = MakeTextPicture(m.Face, s, ink, p->renderHints(), key.Advances);
     qint64 pixels = qint64(picture.Image.width()) * picture.Image.height();
@@ -914,7 +943,9 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   int width = 0;
   if (Dx) {
     convert();
-    for (int i = 0, n = CharCount(q); i < n; ++i) width += DC->ScaleX(Dx[i]);
+    Int64 sum = 0;
+    for (int i = 0, n = CharCount(q); i < n; ++i) sum = ClampCoord(sum + DC->ScaleX(Dx[i]));
+    width = int(sum);
   } else if (widthNeeded) {
     convert();
     width = m.Width(q);
@@ -969,6 +1000,10 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   if (cellFilled) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(cell, ToQColor(DC->S.BkColor));
+  }
+  if (!escapement && !rtl && !Reachable(DC, m, cell, Dx)) {
+    if (clipped) DC->ClipChanged();
+    return 1;
   }
   if (rtl) SetRtl(p, true);
   UnderClip(DC, p, clipped ? &box : nullptr, [&] { DrawTextLine(DC, p, m, cell.topLeft(), q, Dx); });

@@ -5,6 +5,7 @@
 
 #include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
+#include "core/Coord.h"
 #include "gui/Graphics_p.h"
 #include "core/FileUtils.h"
 #include "core/Filer.h"
@@ -595,10 +596,12 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   FEnhanced = data.size() >= 44 && std::memcmp(p + 40, " EMF", 4) == 0;
   FWidth = FHeight = 0;
   if (FEnhanced && data.size() >= 40) {
-    // The frame in hundredths of a millimetre.
-    auto frame = [&](int i) { return int(std::int32_t(U32(p + 24 + 4 * i))); };
-    FWidth = MulDiv(frame(2) - frame(0), 96, 2540);
-    FHeight = MulDiv(frame(3) - frame(1), 96, 2540);
+    // The frame in hundredths of a millimetre; its corners may lie anywhere in the 32-bit
+    // range, so its sides are measured wide and held in the drawing range.
+    auto frame = [&](int i) { return Int64(std::int32_t(U32(p + 24 + 4 * i))); };
+    auto side = [&](int from, int to) { return MulDiv(int(ClampCoord(frame(to) - frame(from))), 96, 2540); };
+    FWidth = side(0, 2);
+    FHeight = side(1, 3);
   } else if (data.size() >= 22 && U32(p) == 0x9AC6CDD7u) {
     // A placeable header: the bounding box and the units per inch.
     auto v = [&](int at) { return int(std::int16_t(U16(p + at))); };

@@ -200,6 +200,11 @@ struct HDC__ {
   }
   TRect ToLogical(const QRect& r) const;
   int ScaleX(int w) const;  // a logical width in device pixels
+  // The device pixels a drawing can change (its surface as the painter maps it, and the clip),
+  // grown by Margin on every side; empty when nothing can change. Lines, shapes and texts are
+  // cut to it before their dashes, glyphs or fills are laid out, so that drawing costs what can
+  // be seen of it. Device points are held within ±MaxCoord (core/Coord.h).
+  QRect Reach(int Margin) const;
   // Whether a fill of device rectangle r with brush b leaves nothing of a fresh buffer's
   // content to be seen; if so the buffer needs no white first.
   void CoversFreshSurface(const QRect& r, const QBrush& b);

@@ -220,11 +220,11 @@ TEST_F(Calculator, PasteTakesNumbersWithoutTheCurrencySignAndRefusesTheRest) {
 
 TEST_F(Calculator, TheConstructorLaysOutTheKeysAndResizeSnapsToTheKeySize) {
   auto bounds = [&](TcxCalcKey k) { return Calc->Keys[k].Bounds; };
-  EXPECT_EQ(bounds(ckBack), TRect(46, 3, 93, 25));
-  EXPECT_EQ(bounds(ckClearEntry), TRect(96, 3, 143, 25));
-  EXPECT_EQ(bounds(ckClear), TRect(146, 3, 193, 25));
-  EXPECT_EQ(bounds(ckMemClear), TRect(3, 28, 31, 50));
-  EXPECT_EQ(bounds(ckMemAdd), TRect(3, 103, 31, 125));
+  EXPECT_EQ(bounds(ckBack), (TRect{46, 3, 93, 25}));
+  EXPECT_EQ(bounds(ckClearEntry), (TRect{96, 3, 143, 25}));
+  EXPECT_EQ(bounds(ckClear), (TRect{146, 3, 193, 25}));
+  EXPECT_EQ(bounds(ckMemClear), (TRect{3, 28, 31, 50}));
+  EXPECT_EQ(bounds(ckMemAdd), (TRect{3, 103, 31, 125}));
   // Rows MC 7 8 9 / sqrt, MR 4 5 6 * %, MS 1 2 3 - 1/x, M+ 0 +/- , + = at columns 41 .. 165.
   const TcxCalcKey rows[4][5] = {{ck7, ck8, ck9, ckDiv, ckSqrt},
                                  {ck4, ck5, ck6, ckMul, ckPercent},
@@ -232,7 +232,7 @@ TEST_F(Calculator, TheConstructorLaysOutTheKeysAndResizeSnapsToTheKeySize) {
                                  {ck0, ckSign, ckDecimal, ckAdd, ckEquals}};
   const int xs[5] = {41, 72, 103, 134, 165}, ys[4] = {28, 53, 78, 103};
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 5; ++c) EXPECT_EQ(bounds(rows[r][c]), TRect(xs[c], ys[r], xs[c] + 28, ys[r] + 22)) << r << c;
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(bounds(rows[r][c]), (TRect{xs[c], ys[r], xs[c] + 28, ys[r] + 22})) << r << c;
   for (int k = 0; k < kCalcKeyCount; ++k) {
     const TRect b = bounds(TcxCalcKey(k));
     EXPECT_EQ(Calc->KeyAt(b.Left, b.Top), k);

@@ -758,7 +758,7 @@ TEST_F(DesignerCommandsTest, AlignmentButtonsFollowTheFirstSelectedObject) {
       {W->AlignVertCentersB, 80, 15, 40, 10},
       {W->SameWidthB, 80, 15, 100, 10},
       {W->SameHeightB, 80, 15, 100, 20},
-      {W->CenterHorzB, (band->Width() - 100) / 2, 15, 100, 20},  // centred in its band
+      {W->CenterHorzB, static_cast<double>((band->Width() - 100) / 2), 15, 100, 20},  // centred in its band
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Button->Name());

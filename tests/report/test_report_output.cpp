@@ -20,6 +20,7 @@
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxPrinter.h"
+#include "report/frxShapes.h"
 #include "report/frxXML.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,68 @@ TEST_F(OutputTest, MirroredMarginsPlaceTheSecondPageFromTheOtherMargin) {
   TfrxReportPage* second = Store().GetPage(1);
   EXPECT_EQ(second->LeftMargin(), 10);  // margins are back after drawing
   EXPECT_EQ(second->RightMargin(), 30);
+}
+
+// Objects two thousand million pixels wide and tall, as a file may say (a dotted line, a
+// dashed ellipse, a text object with a dash-dotted frame three pixels wide and its lines
+// underlined), draw what of them is on the bitmap, from the prepared pages and from the
+// same pages saved and opened again; drawing ends as soon as a small page's does.
+TEST_F(OutputTest, ObjectsFarLargerThanThePaperDrawTheirVisiblePart) {
+  auto* line = new TfrxLineView(&Report);
+  line->SetParent(Band);
+  line->SetName("Line1");
+  line->SetBounds(0, 5, 2000000000, 0);
+  line->Frame()->SetStyle(fsDot);
+  auto* ellipse = new TfrxShapeView(&Report);
+  ellipse->SetParent(Band);
+  ellipse->SetName("Shape1");
+  ellipse->SetShape(skEllipse);
+  ellipse->SetBounds(-1000000000, 12, 2000000000, 2000000000);
+  ellipse->Frame()->SetStyle(fsDash);
+  Memo->SetBounds(0, 40, 2000000000, 2000000000);
+  Memo->SetText("Wide");
+  Memo->SetUnderlines(true);
+  Memo->SetColor(clYellow);
+  Memo->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+  Memo->Frame()->SetStyle(fsDashDot);
+  Memo->Frame()->SetWidth(3);
+  Prepare(1, 1);
+  auto draw = [](TfrxPreviewPages& Pages) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetWidth(400);
+    bmp->SetHeight(300);
+    bmp->Canvas()->Brush()->SetColor(clWhite);
+    bmp->Canvas()->FillRect({0, 0, 400, 300});
+    Pages.DrawPage(0, bmp->Canvas(), 1, 1, 0, 0);
+    return bmp;
+  };
+  std::unique_ptr<TBitmap> drawn = draw(Store());
+  // The dotted line: dots and gaps along its row (5 pixels below the band's top, as rounded).
+  const int top = int(10 * fr01cm);
+  int dots = 0;
+  for (int y = top + 4; y <= top + 6; ++y) {
+    int row = 0;
+    for (int x = top + 5; x < 395; ++x) row += drawn->Canvas()->Pixels(x, y) != clWhite;
+    dots = std::max(dots, row);
+  }
+  EXPECT_GT(dots, 50);
+  EXPECT_LT(dots, 380 - top);
+  // The text object's fill and frame cover what of the bitmap lies below its top.
+  int covered = 0;
+  for (int x = top; x < 400; ++x) covered += drawn->Canvas()->Pixels(x, 290) != clWhite;
+  EXPECT_EQ(covered, 400 - top);
+
+  TMemoryStream saved;
+  Store().SaveToStream(&saved);
+  saved.SetPosition(0);
+  TfrxReport opened(nullptr);
+  auto* pages = static_cast<TfrxPreviewPages*>(opened.PreviewPages());
+  pages->LoadFromStream(&saved);
+  ASSERT_EQ(pages->Count(), 1);
+  std::unique_ptr<TBitmap> again = draw(*pages);
+  for (int y = 0; y < 300; y += 7)
+    for (int x = 0; x < 400; x += 3)
+      ASSERT_EQ(again->Canvas()->Pixels(x, y), drawn->Canvas()->Pixels(x, y)) << x << "," << y;
 }
 
 TEST_F(OutputTest, DrawingStaysOnThePaper) {

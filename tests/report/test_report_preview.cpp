@@ -130,10 +130,10 @@ TEST(PreviewPageList, RowsOfOneOrTwoPagesFoundAndMeasured) {
   EXPECT_EQ(one.Items(1).Top, 1143);
   EXPECT_EQ(one.Items(2).Top, 2276);
   EXPECT_EQ(one.MaxWidth(), 804);
-  EXPECT_EQ(one.ExtentSize(1000, 1), TPoint(804, 3399));
-  EXPECT_EQ(one.PageBounds(0, 1000, 1), TRect(103, 10, 897, 1133));  // centred in a wide window
+  EXPECT_EQ(one.ExtentSize(1000, 1), (TPoint{804, 3399}));
+  EXPECT_EQ(one.PageBounds(0, 1000, 1), (TRect{103, 10, 897, 1133}));  // centred in a wide window
   EXPECT_EQ(one.PageBounds(0, 500, 1).Left, 10);                       // from the left in a narrow one
-  EXPECT_EQ(one.PageBounds(-1, 1000, 0.5), TRect(302, 5, 699, 567));  // no page: an A4 sheet
+  EXPECT_EQ(one.PageBounds(-1, 1000, 0.5), (TRect{302, 5, 699, 567}));  // no page: an A4 sheet
 
   struct FindCase {
     int Y;
@@ -263,7 +263,7 @@ TEST_F(PreviewTest, PagesAddedRepaintOnlyThePagesThatShowTheCount) {
       Application->ProcessMessages();
       TfrxPreviewWorkspace* ws = Preview()->Workspace();
       TRect r = ws->PageList().PageBounds(0, ws->ClientWidth(), Preview()->Zoom());
-      mark = TPoint(r.Left + 5, r.Top + 5);
+      mark = TPoint{r.Left + 5, r.Top + 5};
       HDC dc = GetDC(ws->Handle());
       SetPixel(dc, mark.X, mark.Y, RGB(255, 0, 0));
       ReleaseDC(ws->Handle(), dc);
@@ -838,7 +838,7 @@ TEST(ReportProgressWindow, MessagePlaceCancelAndTheDisabledForm) {
     EXPECT_FALSE(progress.Visible());
     EXPECT_TRUE(owner.Enabled());
     progress.Show();
-    TPoint inside = progress.ClientToScreen(TPoint(30, 90));
+    TPoint inside = progress.ClientToScreen(TPoint{30, 90});
     EXPECT_EQ(SendMessage(progress.Handle(), WM_NCHITTEST, 0, LPARAM((inside.Y << 16) | (inside.X & 0xFFFF))), HTCAPTION);
   }
   EXPECT_TRUE(owner.Enabled());

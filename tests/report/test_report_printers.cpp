@@ -149,7 +149,8 @@ TEST_F(PrinterTest, EachSheetIsRecordedAtTheDevicesResolutionWithItsOwnMode) {
 }
 
 TEST_F(PrinterTest, RawJobsReachTheSpoolerOrAFileUnchangedAndThePdfPrinterRefusesThem) {
-  const std::string bytes("\x1b@\x1b\x45Bold\0line\r\n\x0c", 15);
+  // ESC @, ESC E, "Bold", a zero byte, "line", CR LF and a form feed.
+  const std::string bytes("\x1b@\x1b\x45" "Bold\0line\r\n\x0c", 16);
   std::vector<std::string> spooled;
   String printer, title;
   TRawJobRunner old = SetRawJobRunner([&](const String& P, const String& T, const std::string& Data) {

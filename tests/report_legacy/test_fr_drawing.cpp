@@ -3,6 +3,10 @@
 // pictures that keep their aspect, lines and band alignment.
 #include "FrTestSupport.h"
 
+#include "report_legacy/FR_ClassPrepared.h"
+
+#include "core/Coord.h"
+#include "core/Streams.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "gui/Canvas.h"
@@ -380,6 +384,59 @@ TEST_F(FrDrawing, ALineWiderThanTallIsHorizontal) {
   EXPECT_EQ(ink.Box.Top, 40);
   EXPECT_EQ(ink.Box.Bottom, 41);
   EXPECT_GE(ink.Box.Right - ink.Box.Left, 149);
+}
+
+// A prepared page whose objects are far larger than any page (read from a file as two
+// thousand million pixels: a dotted line, a text object with a dashed frame ten thousand
+// pixels thick, a dashed rectangle) draws what of them is on the bitmap, the dashes where a
+// small object has them, and the drawing ends as soon as a small page's does.
+TEST_F(FrDrawing, ObjectsFarLargerThanThePageDrawTheirVisiblePart) {
+  auto* band = new TfrBandView;
+  band->Name = "MasterData1";
+  band->SetBandType(btMasterData);
+  band->SetViewBounds(0, 40, 700, 100);
+  band->FormatText = "1";
+  Page->AddObject(band);
+  auto* line = new TfrLineView;
+  line->Name = "Line1";
+  line->SetViewBounds(0, 50, 2000000000, 0);
+  line->FrameTyp = 8;
+  line->FrameStyle = 2;
+  Page->AddObject(line);
+  TfrMemoView* memo = Memo(0, 80, 2000000000, 2000000000, "[LINE#]");
+  memo->FrameTyp = 15;
+  memo->FrameStyle = 1;
+  memo->FrameWidth = 10000;
+  memo->FillColor = clYellow;
+  TMemoryStream definition;
+  Report->SaveToStream(&definition);
+  definition.SetPosition(0);
+  TfrReport loaded(nullptr);
+  loaded.LoadFromStream(&definition);
+  ASSERT_TRUE(Boxes.empty());
+  EXPECT_EQ(loaded.FindObject("Line1")->Width, MaxCoord);
+  loaded.SetShowProgress(false);
+  ASSERT_TRUE(loaded.PrepareReport());
+  TMemoryStream prepared;
+  loaded.PreparedPages()->SaveToStream(&prepared);
+  prepared.SetPosition(0);
+  TfrReport preview(nullptr);
+  preview.PreparedPages()->LoadFromStream(&prepared);
+  ASSERT_EQ(preview.PreparedPages()->Count(), 1);
+  TfrPageInfo& page = preview.PreparedPages()->PageInfo(0);
+  page.PageVisible = true;
+  TBitmap b;
+  Fill(b, 300, 200, clWhite);
+  preview.PreparedPages()->Draw(0, b.Canvas(), {0, 0, page.PageInfo.PageWidth, page.PageInfo.PageHeight});
+  // The dotted line: dots and gaps along its row across the whole bitmap.
+  const int y = Page->TopMarginPx() + 10;
+  int dots = 0;
+  for (int x = 0; x < 300; ++x) dots += b.Canvas()->Pixels(x, y) == clBlack;
+  EXPECT_GT(dots, 60);
+  EXPECT_LT(dots, 240);
+  // The text object: its fill and the dashes of its frame, which covers the bitmap's rows
+  // below its top edge.
+  EXPECT_GT(Ink(b, {0, y + 20, 300, 200}, clWhite).Count, 1000);
 }
 
 // ---------------------------------------------------------------- band alignment

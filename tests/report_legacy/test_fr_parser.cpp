@@ -156,6 +156,20 @@ TEST(FrParser, RefusesFormsTheStackCannotHoldNamingTheExpression) {
   EXPECT_THROW(p.Evaluate(nested), EfrParserError);
 }
 
+// An operand may carry a two-character prefix, '%' and the character after it; a '%' that
+// ends the text is the prefix alone, an operand like any other name.
+TEST(FrParser, APercentSignAtTheEndIsAnOperandOfItsOwn) {
+  TNames n;
+  n.Values["%"] = Variant(7);
+  EXPECT_EQ(n.Parser.ToPostfix("%"), "% ");
+  EXPECT_EQ(n.Parser.ToPostfix("2*%"), "2 % *");
+  EXPECT_EQ(n.Parser.ToPostfix("%ab"), "%ab ");
+  EXPECT_EQ(n.Parser.Evaluate("%").AsInteger(), 7);
+  EXPECT_EQ(n.Parser.Evaluate("2 * %").AsInteger(), 14);
+  EXPECT_EQ(n.Parser.ToPostfix("1 %"), "1 % ");
+  EXPECT_EQ(n.Parser.Evaluate("[%]").AsInteger(), 7);
+}
+
 TEST(FrParser, ReadBracketedSkipsQuotedBrackets) {
   std::size_t start = 0, finish = 0;
   String s = "x + [a['b]'] \"]\" c] + 1";

@@ -11,6 +11,8 @@
 
 #include "core/StrUtils.h"
 #include "core/StringList.h"
+
+#include <functional>
 #include "core/Streams.h"
 #include "gui/Canvas.h"
 #include "gui/Pictures.h"
@@ -1062,6 +1064,83 @@ TEST_F(FrRun, AMultipleReportFormsItsPagesOncePerRecordOfItsDataSet) {
   for (int c = 1; c <= 3; ++c)
     EXPECT_EQ(TextsOf(pages[c - 1]), (std::vector<String>{"Customer " + IntToStr(c), IntToStr(c) + ".1",
                                                           IntToStr(c) + ".2"}));
+}
+
+// Layouts in which a band can never be printed where it asks to be (a footer taller than the
+// page, a header that wants a page of its own, bands that lead back to themselves, pages that
+// are each other's sub-report): each band prints where it falls, and the run ends, at worst
+// with a page per record, instead of opening pages inside pages until the stack runs out.
+TEST_F(FrRun, BandsThatCanNeverFitOrLeadBackToThemselvesEndTheRun) {
+  String tall;
+  for (int i = 1; i <= 120; ++i) tall += "line" + IntToStr(i) + "\r\n";
+  const struct {
+    const char* What;
+    std::function<void()> Build;
+  } cases[] = {
+      {"a stretched page footer taller than the page",
+       [&] {
+         TfrBandView* footer = Band(btPageFooter, "PageFooter1", 1000, 20);
+         footer->Flags |= frband::Stretched | frband::OnFirstPage;
+         Text(20, 1000, tall);
+       }},
+      {"a page header taller than the page",
+       [&] {
+         Band(btPageHeader, "PageHeader1", 10, 20)->Flags |= frband::Stretched;
+         Text(20, 10, tall);
+       }},
+      {"a page header that starts a new page", [&] { Band(btPageHeader, "PageHeader1", 10, 20)->Flags |= frband::FormNewPage; }},
+      {"a repeated data header taller than the page",
+       [&] {
+         TfrBandView* header = Band(btMasterHeader, "MasterHeader1", 10, 20);
+         header->Flags |= frband::Stretched | frband::RepeatHeader;
+         Text(20, 10, tall);
+       }},
+      {"a band that is its own child", [&] { Band(btReportTitle, "ReportTitle1", 10, 20)->ChildBand = "ReportTitle1"; }},
+      {"two bands that are each other's child",
+       [&] {
+         Band(btReportTitle, "ReportTitle1", 10, 20)->ChildBand = "Child1";
+         Band(btChild, "Child1", 30, 20)->ChildBand = "ReportTitle1";
+       }},
+      {"a band whose script shows it again", [&] { Band(btReportTitle, "ReportTitle1", 10, 20)->Memo.SetText("SHOWBAND(ReportTitle1)"); }},
+      {"two pages that are each other's sub-report",
+       [&] {
+         Band(btReportTitle, "ReportTitle1", 10, 40);
+         auto sub = [&](const String& name, int target) {
+           auto* v = new TfrSubReportView;
+           v->Name = name;
+           v->SetViewBounds(20, 20, 300, 10);
+           v->TargetPage = target;
+           Page->AddObject(v);
+         };
+         sub("SubReport1", 1);
+         TfrPage* first = Page;
+         for (int p = 2; p <= 3; ++p) {
+           Page = Report->Pages()->Add();
+           Page->Name = "Page" + IntToStr(p);
+           Band(btMasterData, "MasterData" + IntToStr(p), 10, 40, "2");
+           Text(20, 10, "L[LINE#]");
+           sub("SubReport" + IntToStr(p), p == 2 ? 2 : 1);  // page 2 holds page 3, which holds page 2
+         }
+         Page = first;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Report->Clear();
+    Page = Report->Pages()->Add();
+    Page->Name = "Page1";
+    Band(btMasterData, "MasterData1", 200, 20, "60");
+    Text(20, 200, "[LINE#]");
+    c.Build();
+    Report->PrepareReport();
+    const int pages = Report->PreparedPages()->Count();
+    EXPECT_GE(pages, 1);
+    EXPECT_LE(pages, 62);
+    // Every record printed once.
+    int rows = 0;
+    for (const String& t : AllTexts()) rows += !t.empty() && t.find_first_not_of("0123456789") == String::npos;
+    EXPECT_EQ(rows, 60);
+  }
 }
 
 TEST_F(FrRun, ABandScriptCanShowAnotherBandByName) {

@@ -5,6 +5,7 @@
 #include "report_legacy/FR_Pars.h"
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/FileUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -501,6 +502,73 @@ TEST_F(FrReportStream, UnreadableStreamsLeaveOneEmptyPageAndSaySo) {
     EXPECT_EQ(r.Pages()->Page(0)->ObjectCount(), 0) << c.What;
     EXPECT_EQ(r.Dictionary()->Variables->Count(), 0) << c.What;
   }
+}
+
+// A kind outside the kinds there are (of a band, a frame style, a band alignment, a blob, a
+// page, an orientation) is damage: the whole file is refused as a damaged one, not only the
+// object that holds it, so that no object of an unknown kind reaches a run.
+TEST_F(FrReportStream, KindsOutsideTheirRangeRefuseTheFile) {
+  const struct {
+    const char* What;
+    std::function<void(TfrReport&)> Spoil;
+  } cases[] = {
+      {"band kind 23", [](TfrReport& r) { static_cast<TfrBandView*>(r.FindObject("Band5"))->SetBandType(23); }},
+      {"band kind 65535", [](TfrReport& r) { static_cast<TfrBandView*>(r.FindObject("Band5"))->SetBandType(65535); }},
+      {"frame style 6", [](TfrReport& r) { r.FindObject("Memo1")->FrameStyle = 6; }},
+      {"band alignment 8", [](TfrReport& r) { r.FindObject("Line1")->BandAlign = 8; }},
+      {"blob type 4", [](TfrReport& r) { static_cast<TfrPictureView*>(r.FindObject("Picture1"))->BlobType = 4; }},
+      {"page type 2", [](TfrReport& r) { r.Pages()->Page(1)->Type = 2; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Boxes.clear();
+    TfrReport source(nullptr);
+    Fill(source);
+    c.Spoil(source);
+    const String bytes = Save(source);
+    TfrReport r(nullptr);
+    Load(r, bytes);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "不支持的FRF格式");
+    ASSERT_EQ(r.Pages()->Count(), 1);
+    EXPECT_EQ(r.Pages()->Page(0)->ObjectCount(), 0);
+  }
+  // An orientation other than portrait (0) and landscape (1).
+  TfrReport source(nullptr);
+  Fill(source);
+  String bytes = Save(source);
+  // The version, two words, the printer name (a length, 1 and a 0), the page tag; in the page
+  // record the marker, size, width, height and four margins, then the orientation byte.
+  const std::size_t orientation = 1 + 2 + 2 + 4 + 1 + 4 + 3 * 4 + 4 * 4;
+  ASSERT_EQ(bytes[orientation], 1);
+  bytes[orientation] = 2;
+  Boxes.clear();
+  TfrReport r(nullptr);
+  Load(r, bytes);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(r.Pages()->Page(0)->ObjectCount(), 0);
+}
+
+// Positions and sizes are any 32-bit numbers in the file; those beyond the drawing range load
+// at its edge, so that sums of two stay in range wherever the engine adds them.
+TEST_F(FrReportStream, PositionsBeyondTheDrawingRangeLoadAtItsEdge) {
+  TfrReport source(nullptr);
+  Fill(source);
+  TfrView* memo = source.FindObject("Memo1");
+  memo->SetViewBounds(2000000000, -2000000000, 2147483647, 5);
+  static_cast<TfrMemoView*>(memo)->LineSpacing = -2147483647 - 1;
+  source.Pages()->Page(0)->LeftMargin = 2100000000;
+  TfrReport r(nullptr);
+  Load(r, Save(source));
+  EXPECT_TRUE(Boxes.empty());
+  auto* back = static_cast<TfrMemoView*>(r.FindObject("Memo1"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Left, MaxCoord);
+  EXPECT_EQ(back->Top, -MaxCoord);
+  EXPECT_EQ(back->Width, MaxCoord);
+  EXPECT_EQ(back->Height, 5);
+  EXPECT_EQ(back->LineSpacing, -MaxCoord);
+  EXPECT_EQ(r.Pages()->Page(0)->LeftMargin, MaxCoord);
 }
 
 TEST_F(FrReportStream, AStreamCutAnywhereNeverCrashes) {

@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -263,6 +264,24 @@ TEST_F(SpreadsheetTest, DamagedWorkbooksAreRefusedOrReadNeverReadPast) {
   }
   EXPECT_GT(refused, 100);
   EXPECT_GT(read, 100);
+}
+
+// Workbooks that once made a workbook reader read outside its buffers and leak: each is
+// refused as damaged (or read), the program goes on, and a sound workbook still reads after them.
+TEST_F(SpreadsheetTest, WorkbooksThatBrokeAReaderAreRefusedAndTheProgramGoesOn) {
+  const std::filesystem::path folder = KELM_SHEET_HOSTILE_DIR;
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() != ".xls") continue;
+    ++files;
+    EXPECT_LT(std::filesystem::file_size(e.path()), 64u * 1024) << e.path();
+    const String message = Refusal(e.path().string());
+    EXPECT_TRUE(message.empty() || message.find(e.path().string()) != String::npos) << e.path() << ": " << message;
+  }
+  EXPECT_GE(files, 3);
+  TSpreadsheet sheet(Converted("xls:MS Excel 97", ".xls"));
+  EXPECT_EQ(sheet.Text(2, 1), "螺栓");
+  EXPECT_EQ(sheet.Text(2, 3), "1234.5");
 }
 
 TEST_F(SpreadsheetTest, TheStandInsOpenAWorkbookAndAnswerTheCallsOfAnImport) {

@@ -1,10 +1,13 @@
 // Bitmaps (pixel rows, BMP files, transparency), JPEG pictures through libjpeg, icons,
 // foreign metafiles and TPicture's choice of class.
 #include "CanvasProbe.h"
+#include "core/Coord.h"
 #include "core/FileUtils.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -264,24 +267,31 @@ TEST(Pictures, ContentDecidesTheClass) {
   // An EMF header: record type 1, frame (0, 0, 2540, 1270) in 0.01 mm, " EMF" at byte 40.
   TBytes emf(88, 0);
   emf[0] = 1;
-  auto put = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) emf[at + std::size_t(i)] = Byte(v >> (8 * i));
+  auto put = [](TBytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = Byte(v >> (8 * i));
   };
-  put(32, 2540);
-  put(36, 1270);
+  put(emf, 32, 2540);
+  put(emf, 36, 1270);
   std::memcpy(emf.data() + 40, " EMF", 4);
+
+  // An EMF whose frame spans the whole 32-bit range: its sides are held in the drawing range.
+  TBytes emfFar = emf;
+  for (std::size_t at : {24, 28}) put(emfFar, at, 0x80000000u);
+  for (std::size_t at : {32, 36}) put(emfFar, at, 0x7FFFFFFFu);
+  const int farSide = MulDiv(MaxCoord, 96, 2540);
 
   struct Row {
     TStream* Data;
     TClass Class;
     int Width, Height;
   };
-  TBytesStream wmfStream(wmf), emfStream(emf);
+  TBytesStream wmfStream(wmf), emfStream(emf), emfFarStream(emfFar);
   const Row rows[] = {
       {&bmp, TBitmap::StaticClass(), 4, 4},
       {&jpg, TJPEGImage::StaticClass(), 4, 4},
       {&wmfStream, TForeignMetafile::StaticClass(), 96, 48},
       {&emfStream, TForeignMetafile::StaticClass(), 96, 48},
+      {&emfFarStream, TForeignMetafile::StaticClass(), farSide, farSide},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Class->Name());
@@ -356,6 +366,32 @@ TEST(Pictures, FilesByExtensionAndStreamedForm) {
   EXPECT_EQ(back.Width(), 6);
   EXPECT_EQ(ScanPixel(*back.Bitmap(), 5, 3), ScanPixel(b, 5, 3));
   EXPECT_GE(changes, 1);
+}
+
+// Pictures in the streamed form that once broke the reader, kept under hostile/: each loads or
+// is refused as an invalid picture, and what loads draws.
+TEST(Pictures, StreamedPicturesThatBrokeTheReaderLoadOrAreRefused) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(String(KELM_SOURCE_DIR) + "/tests/platform/gui/hostile")) {
+    SCOPED_TRACE(e.path().filename().string());
+    ++files;
+    EXPECT_LT(std::filesystem::file_size(e.path()), 64u * 1024);
+    TFileStream in(e.path().string(), fmOpenRead);
+    TPicture pic;
+    try {
+      pic.ReadData(&in);
+    } catch (const Exception&) {
+      continue;  // refused
+    }
+    ASSERT_NE(pic.Graphic(), nullptr);
+    EXPECT_GE(pic.Width(), 0);
+    EXPECT_LE(pic.Width(), MaxCoord);
+    TBitmap canvas;
+    canvas.SetSize(40, 40);
+    canvas.Canvas()->Draw(2, 2, pic.Graphic());
+    canvas.Canvas()->StretchDraw(Rect(5, 5, 35, 35), pic.Graphic());
+  }
+  EXPECT_GE(files, 1);
 }
 
 TEST(Pictures, IconsKeepTheirTransparency) {

@@ -1,0 +1,222 @@
+// Writes the seeds no test keeps as a file: an older report (.frf) and its prepared pages
+// (.frp), built as the older engine's tests build theirs, and the prepared pages (.fp3) of
+// each report definition named on the command line that runs without data; a newer report
+// definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of each kind.
+//   kelm-fuzz-seeds <corpus folder> [definition.fr3 ...]
+// Each seed goes to <corpus folder>/<target>/.
+#include "FuzzSupport.h"
+#include "LegacyRun.h"
+
+#include "report_legacy/FR_ClassPrepared.h"
+
+#include "core/StringList.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "gui/Graphics.h"
+#include "gui/Jpeg.h"
+#include "gui/Pictures.h"
+#include "report/frxBands.h"
+#include "report/frxClass.h"
+#include "report/frxMemoView.h"
+#include "report/frxPages.h"
+#include "report/frxPreviewPages.h"
+#include "report/frxShapes.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+TfrBandView* Band(TfrPage* page, int type, const String& name, int top, int height, const String& source = "") {
+  auto* b = new TfrBandView;
+  b->Name = name;
+  b->SetBandType(type);
+  b->SetViewBounds(0, top, 700, height);
+  b->FormatText = source;
+  page->AddObject(b);
+  return b;
+}
+
+TfrMemoView* Text(TfrPage* page, const String& name, int left, int top, const String& text) {
+  auto* m = new TfrMemoView;
+  m->Name = name;
+  m->SetViewBounds(left, top, 200, 18);
+  m->Memo.SetText(text);
+  m->FrameTyp = 15;
+  m->FrameStyle = 1;
+  page->AddObject(m);
+  return m;
+}
+
+// A list: a title, a page header, three records with a running number and a sum, a page
+// footer with its number; a dashed line, a small picture and a dictionary variable.
+void BuildLegacyReport(TfrReport& r) {
+  TfrPage* page = r.Pages()->Add();
+  page->Name = "Page1";
+  Band(page, btReportTitle, "ReportTitle1", 10, 30);
+  Text(page, "Memo1", 20, 12, "合同清单 [DATE]");
+  Band(page, btPageHeader, "PageHeader1", 50, 20);
+  Text(page, "Memo2", 20, 52, "编号");
+  Band(page, btMasterData, "MasterData1", 80, 20, "3");
+  Text(page, "Memo3", 20, 82, "[LINE#] [Total]");
+  auto* line = new TfrLineView;
+  line->Name = "Line1";
+  line->SetViewBounds(300, 80, 200, 0);
+  line->FrameTyp = 8;
+  line->FrameStyle = 2;
+  page->AddObject(line);
+  Band(page, btPageFooter, "PageFooter1", 200, 20);
+  Text(page, "Memo4", 500, 202, "第 [PAGE#] 页");
+  auto* picture = new TfrPictureView;
+  picture->Name = "Picture1";
+  picture->SetViewBounds(20, 120, 16, 16);
+  TBitmap bmp;
+  bmp.SetWidth(4);
+  bmp.SetHeight(4);
+  picture->Picture->SetGraphic(&bmp);
+  page->AddObject(picture);
+  r.Dictionary()->Variables->SetVariable(" Total", Variant("[LINE#] * 2"));
+}
+
+// The same list in the newer engine: three rows of a data band without a data set, with a
+// dashed line, a dotted ellipse and framed texts.
+void BuildReport(TfrxReport& r) {
+  auto* page = new TfrxReportPage(&r);
+  page->SetName("Page1");
+  page->SetPaperSize(9);
+  auto* header = new TfrxPageHeader(page);
+  header->SetName("PageHeader1");
+  header->SetHeight(30);
+  auto* title = new TfrxMemoView(header);
+  title->SetName("Title");
+  title->SetText("合同清单 [Date]");
+  title->SetBounds(0, 0, 300, 20);
+  auto* master = new TfrxMasterData(page);
+  master->SetName("MasterData1");
+  master->SetTop(60);
+  master->SetHeight(24);
+  master->SetRowCount(3);
+  auto* row = new TfrxMemoView(master);
+  row->SetName("Row");
+  row->SetText("[Line#] <b>[Line#]</b> [Date]");
+  row->SetAllowHTMLTags(true);
+  row->SetBounds(0, 0, 200, 20);
+  row->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+  row->Frame()->SetStyle(fsDash);
+  auto* line = new TfrxLineView(master);
+  line->SetName("Line1");
+  line->SetBounds(220, 10, 200, 0);
+  line->Frame()->SetStyle(fsDot);
+  auto* shape = new TfrxShapeView(master);
+  shape->SetName("Shape1");
+  shape->SetShape(skEllipse);
+  shape->SetBounds(440, 0, 60, 20);
+  shape->Frame()->SetStyle(fsDashDot);
+  auto* footer = new TfrxPageFooter(page);
+  footer->SetName("PageFooter1");
+  footer->SetTop(200);
+  footer->SetHeight(30);
+  auto* number = new TfrxMemoView(footer);
+  number->SetName("PageNo");
+  number->SetText("第 [Page#] 页");
+  number->SetBounds(500, 0, 100, 20);
+}
+
+// The grid's interchange format: three columns, a record of an integer, a text and a null,
+// and the end tag.
+String InterchangeRecords() {
+  const int columns = 3;
+  String data = String("VCLDBIF\x01", 8) + String(reinterpret_cast<const char*>(&columns), 4);
+  for (const char* name : {"Code", "Amount", "Qty"}) data += String(1, char(std::strlen(name))) + name + '\0';
+  data += String("\x05\x02\x00\x00\x00" "R7", 7) + String("\x03\x07\x00\x00\x00", 5) + String("\x02", 1);
+  data.push_back('\0');
+  return data;
+}
+
+void Write(const std::filesystem::path& file, TMemoryStream& m) {
+  std::filesystem::create_directories(file.parent_path());
+  TFileStream f(file.string(), fmCreate);
+  if (m.Size() > 0) f.WriteBuffer(m.Memory(), m.Size());
+  std::cout << file.string() << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: kelm-fuzz-seeds <corpus folder> [definition.fr3 ...]\n";
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  fuzz::Init(&argc, &argv);
+  {
+    TfrReport r(nullptr);
+    r.SetShowProgress(false);
+    BuildLegacyReport(r);
+    TMemoryStream frf;
+    r.SaveToStream(&frf);
+    Write(root / "fuzz_frf" / "list.frf", frf);
+    fuzz::PrepareLegacyEngine();
+    if (!r.PrepareReport()) {
+      std::cerr << "the older report did not run\n";
+      return 1;
+    }
+    TMemoryStream frp;
+    r.PreparedPages()->SaveToStream(&frp);
+    Write(root / "fuzz_frp" / "list.frp", frp);
+  }
+  {
+    TfrxReport r(nullptr);
+    BuildReport(r);
+    TMemoryStream fr3;
+    r.SaveToStream(&fr3);
+    Write(root / "fuzz_fr3" / "list.fr3", fr3);
+    if (!r.Prepare()) {
+      std::cerr << "the report did not run: " << r.Errors()->Text() << "\n";
+      return 1;
+    }
+    TMemoryStream fp3;
+    static_cast<TfrxPreviewPages*>(r.PreviewPages())->SaveToStream(&fp3);
+    Write(root / "fuzz_fp3" / "list.fp3", fp3);
+  }
+  {
+    const String bytes = InterchangeRecords();
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    Write(root / "fuzz_grid_import" / "records.dbif", m);
+  }
+  {
+    // Pictures: a bitmap and a JPEG of a few colours, each as a file and in the streamed form.
+    TBitmap bmp;
+    bmp.SetSize(12, 9);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect({0, 0, 12, 9});
+    bmp.Canvas()->Brush()->SetColor(clRed);
+    bmp.Canvas()->FillRect({2, 2, 7, 6});
+    TJPEGImage jpeg;
+    jpeg.Assign(&bmp);
+    for (auto [graphic, name] : {std::pair<TGraphic*, const char*>{&bmp, "small"}, {&jpeg, "photo"}}) {
+      TMemoryStream file, streamed;
+      graphic->SaveToStream(&file);
+      Write(root / "fuzz_picture" / (String(name) + (graphic == &bmp ? ".bmp" : ".jpg")), file);
+      TPicture picture;
+      picture.SetGraphic(graphic);
+      picture.WriteData(&streamed);
+      Write(root / "fuzz_picture" / (String(name) + ".data"), streamed);
+    }
+  }
+  for (int i = 2; i < argc; ++i) {
+    TfrxReport r(nullptr);
+    r.EngineOptions()->SetNewSilentMode(simSilent);
+    r.LoadFromFile(argv[i]);
+    if (!r.Prepare()) {
+      std::cerr << argv[i] << ": " << r.Errors()->Text() << "\n";
+      continue;
+    }
+    TMemoryStream fp3;
+    static_cast<TfrxPreviewPages*>(r.PreviewPages())->SaveToStream(&fp3);
+    Write(root / "fuzz_fp3" / (std::filesystem::path(argv[i]).stem().string() + ".fp3"), fp3);
+  }
+  return 0;
+}
