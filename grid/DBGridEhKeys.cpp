@@ -1,6 +1,7 @@
 // The grid's keyboard: record and column navigation with selection extension, deleting with
 // confirmation, appending at the end, and the incremental search with its keys and time-out.
 #include "grid/DBGridEh.h"
+#include "core/UserTexts.h"
 #include "grid/DBGridEhImpl.h"
 #include "grid/DBGridEhAux.h"
 #include "grid/DBGridEhImpExp.h"
@@ -262,7 +263,7 @@ void TCustomDBGridEh::ConfirmDelete() {
   TBookmarkListEh* rows = SelectedRows();
   const char* question = rows->Count() < 2 ? "Delete record?" : "Delete all selected records?";
   if (FOptions.Contains(dgConfirmDelete) &&
-      Application->MessageBox(question, "Confirm", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+      Application->MessageBox(question, SMsgDlgConfirm, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
   if (rows->Count() > 0) rows->DeleteSelected();
   else ds->Delete();

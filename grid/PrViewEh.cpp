@@ -1,4 +1,5 @@
 #include "grid/PrViewEh.h"
+#include "core/UserTexts.h"
 #include "gui/Screen.h"
 
 #include <cassert>
@@ -93,7 +94,7 @@ int TPrinterPreview::GetPhysicalOffsetY() { return HasPrinters() ? TVirtualPrint
 int TPrinterPreview::MinDpi() { return std::min(GetPixelsPerInchX(), GetPixelsPerInchY()); }
 
 TCanvas* TPrinterPreview::GetCanvas() {
-  if (!FCanvas) throw EPrinter("Printer is not currently printing");
+  if (!FCanvas) throw EPrinter(SNotPrinting);
   return FCanvas.get();
 }
 
@@ -124,7 +125,7 @@ void TPrinterPreview::OpenCanvas() {
 void TPrinterPreview::CloseCanvas() { FCanvas.reset(); }
 
 void TPrinterPreview::StartDocument() {
-  if (FPrinting) throw EPrinter("Printing in progress");
+  if (FPrinting) throw EPrinter(SPrinting);
   FPages.clear();
   FPages.push_back(std::make_unique<TMetafile>());
   OpenCanvas();
@@ -137,7 +138,7 @@ void TPrinterPreview::StartDocument() {
 }
 
 void TPrinterPreview::StartNewPage() {
-  if (!FPrinting) throw EPrinter("Printer is not currently printing");
+  if (!FPrinting) throw EPrinter(SNotPrinting);
   FPages.push_back(std::make_unique<TMetafile>());
   CloseCanvas();
   if (FPages.size() == 2) FBox->UpdateLayout();
@@ -149,7 +150,7 @@ void TPrinterPreview::StartNewPage() {
 }
 
 void TPrinterPreview::FinishDocument() {
-  if (!FPrinting) throw EPrinter("Printer is not currently printing");
+  if (!FPrinting) throw EPrinter(SNotPrinting);
   CloseCanvas();
   FBox->SetPageCount(PageCount());
   if (PageCount() == 1) FBox->UpdateLayout();

@@ -104,7 +104,7 @@ public:
   int GetPhysicalOffsetY() override;
   // Only sets the aborted flag: the grid printer checks it as it goes.
   void AbortDocument() override { FAborted = true; }
-  // EPrinter "Printing in progress" during a document: its pages are being drawn on.
+  // EPrinter SPrinting during a document: its pages are being drawn on.
   void StartDocument() override;
   void FinishDocument() override;
   void StartNewPage() override;
@@ -122,6 +122,10 @@ public:
   void SetSetupChangedHandler(const TNotifyEvent& Handler) { FSetupChangedHandler = Handler; }
   void SetPrintSource(TComponent* Source) { FPrintSource = Source; }
   TComponent* PendingPrintSource() const { return FPrintSource; }
+  // What is printed, as a user names it (a list's print title): a printed file is proposed
+  // under it. '' = the printer's title.
+  const String& DocumentName() const { return FDocumentName; }
+  void SetDocumentName(const String& Value) { FDocumentName = Value; }
 
 protected:
   TPrinter* Target() override { return FPrinter.get(); }
@@ -139,6 +143,7 @@ private:
   TPreviewBox* FBox;
   TNotifyEvent FSetupHandler, FSetupChangedHandler;
   TComponent* FPrintSource = nullptr;
+  String FDocumentName;
 };
 
 // ================================================================ TDrawPanel

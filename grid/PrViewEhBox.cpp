@@ -353,6 +353,7 @@ void TPreviewBox::PrintPages() {
   WithOwnPrinter([this] {
     TPrintDialog dialog(nullptr);
     dialog.SetOptions({poPageNums});
+    dialog.SetDocumentName(FPrinter->DocumentName());
     int count = FPrinter->PageCount();
     dialog.SetMinPage(1);
     dialog.SetMaxPage(std::max(1, count));

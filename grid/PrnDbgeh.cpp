@@ -276,12 +276,19 @@ void TPrintDBGridEh::PrintGridTo(TVirtualPrinter* Printer) {
   run.Execute();
 }
 
+String TPrintDBGridEh::DocumentName() const {
+  for (int i = 0; i < FTitle->Count(); ++i)
+    if (!Trim(FTitle->Strings(i)).empty()) return Trim(FTitle->Strings(i));
+  return String();
+}
+
 void TPrintDBGridEh::ShowPreview() {
   if (FRun) throw EInvalidOperation("The grid is being printed; wait for the print to end");
   TPrinterPreview* preview = GetSharedPrinterPreview();
   preview->SetSetupHandler(OnPrinterSetupDialog ? OnPrinterSetupDialog
                                                 : TNotifyEvent::Lambda([this](TObject* s) { SetupAndPreview(s); }));
   preview->SetPrintSource(this);
+  preview->SetDocumentName(DocumentName());
   PrintGridTo(preview);
 }
 

@@ -190,6 +190,8 @@ public:
 
   // Prints into the shared preview, whose window opens with the first finished page.
   void ShowPreview();
+  // The print as a user names it: the first line of Title that is not blank ('' without one).
+  String DocumentName() const;
   // One run onto Printer. Nothing happens without an active dataset; a second run while one
   // lasts is refused (EInvalidOperation).
   void PrintGridTo(TVirtualPrinter* Printer);

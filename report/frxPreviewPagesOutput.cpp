@@ -5,6 +5,7 @@
 #include "report/frxPreviewPages.h"
 
 #include "core/ClassBuilder.h"
+#include "core/FileUtils.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -271,6 +272,9 @@ bool TfrxPreviewPages::Print() {
   }
   TfrxPrintSettings settings{options->Copies(), options->Collate(), options->PageNumbers(), options->PrintPages(),
                              options->Reverse()};
+  // The report's name, else its file's without folder and extension.
+  settings.DocumentName = report->ReportOptions()->Name();
+  if (settings.DocumentName.empty()) settings.DocumentName = ChangeFileExt(ExtractFileName(report->FileName()), "");
   report->ApplyPrinterOption();
   if (options->ShowDialog() && !ExecuteReportPrintDialog(settings, FCurPreviewPage, Count())) return false;
   if (report->OnPrintReport.Assigned()) report->OnPrintReport(report);

@@ -9,6 +9,7 @@
 #include "gui/Edit.h"
 #include "gui/Screen.h"
 #include "gui/Window.h"
+#include "print/PrintDialogs.h"
 #include "report/frxPrinter.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
@@ -190,6 +191,7 @@ bool TfrxPrintDialog::AskPdfFile(TfrxCustomPrinter* Printer) {
   TSaveDialog dialog(this);
   dialog.SetFilter(ResourceText(8708));
   dialog.SetDefaultExt("pdf");
+  dialog.SetFileName(ProposedPrintFile(DocumentName));
   dialog.SetTitle(ResourceText(210));
   dialog.SetOptions(dialog.Options() + ofOverwritePrompt);
   if (!dialog.Execute()) return false;
@@ -201,6 +203,7 @@ bool ExecuteReportPrintDialog(TfrxPrintSettings& Settings, int CurPreviewPage, i
   TfrxPrintDialog dlg(nullptr);
   dlg.InitForm();
   dlg.PageCount = PageCount;
+  dlg.DocumentName = Settings.DocumentName;
   dlg.UpDown1->SetPosition(Settings.Copies);
   dlg.CollateCB->SetChecked(Settings.Collate);
   dlg.PageNumbersE->SetText(Settings.PageNumbers);

@@ -14,6 +14,7 @@ struct TfrxPrintSettings {
   String PageNumbers;
   TfrxPrintPages PrintPages = ppAll;
   bool Reverse = false;
+  String DocumentName;  // what is printed, as a user names it: a PDF file is proposed under it
 };
 
 // Shows the dialog modally; false when cancelled (the printer selected before is selected
@@ -29,6 +30,8 @@ public:
   explicit TfrxPrintDialog(TComponent* AOwner) : inherited(AOwner) {}
   // The pages a page text is measured against.
   int PageCount = 0;
+  // The name a PDF file is proposed under (print/PrintDialogs.h: ProposedPrintFile).
+  String DocumentName;
 
   // ---- handlers named by the layout
   void FormCreate(TObject* Sender);

@@ -43,10 +43,17 @@ Variant Execute(TObject* Instance, TClass, const String&, TfsMethodHelper*) {
   return Variant(dialog->Execute());
 }
 
+// A script's message dialog keeps the toolkit's own titles, which scripts are written against;
+// a custom one is the application's title.
+String ScriptDlgCaption(TMsgDlgType Type) {
+  static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
+  return Type >= mtWarning && Type <= mtConfirmation ? String(kCaptions[Type]) : String();
+}
+
 Variant CallMessageDlg(TObject*, TClass, const String&, TfsMethodHelper* C) {
   auto buttons = TMsgDlgButtons::FromBits(static_cast<std::uint64_t>(C->ParamValue(2).AsInt64()));
-  return Variant(MessageDlg(Str(C, 0), static_cast<TMsgDlgType>(C->ParamValue(1).AsInteger()), buttons,
-                            C->ParamValue(3).AsInteger()));
+  auto type = static_cast<TMsgDlgType>(C->ParamValue(1).AsInteger());
+  return Variant(TitledMessageDlg(ScriptDlgCaption(type), Str(C, 0), type, buttons, C->ParamValue(3).AsInteger()));
 }
 
 Variant CallInputBox(TObject*, TClass, const String&, TfsMethodHelper* C) {

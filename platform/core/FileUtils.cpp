@@ -1,5 +1,6 @@
 // File names, files, folders, the program's own path and folder searches.
 #include "core/FileUtils.h"
+#include "core/UserTexts.h"
 #include "core/Classes.h"
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -261,7 +262,7 @@ bool DirectoryExists(const String& Directory) {
 }
 
 bool ForceDirectories(const String& Dir) {
-  if (Dir.empty()) throw EInOutError("Unable to create directory");
+  if (Dir.empty()) throw EInOutError(SCannotCreateDir);
   String path = ExcludeTrailingPathDelimiter(ResolvePath(Dir));
   if (path.empty() || DirectoryExists(path)) return true;
   String parent = ExtractFileDir(path);
@@ -589,7 +590,7 @@ String CreateTempFileIn(const String& Folder, const String& Stem) {
   String folder = Folder.empty() ? String() : IncludeTrailingPathDelimiter(Folder), name;
   int fd = sysutils_impl::OpenTempFileIn(folder, name, Stem);
   if (fd < 0)
-    throw EInOutError("Cannot create a file in \"" + (folder.empty() ? String(".") : folder) + "\". " + OSErrorText(errno));
+    throw EInOutError(Format(SCannotCreateFileIn, {folder.empty() ? String(".") : folder, UserOSErrorText(errno)}));
   ::close(fd);
   return name;
 }
@@ -609,7 +610,7 @@ String CreateTempFileName(const String& Prefix, const String& Folder) {
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-  if (fd < 0) throw EInOutError("Cannot create a temporary file in \"" + dir + "\". " + OSErrorText(errno));
+  if (fd < 0) throw EInOutError(Format(SCannotCreateTempFileIn, {dir, UserOSErrorText(errno)}));
   ::close(fd);
   return String(name.data());
 }

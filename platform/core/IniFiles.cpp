@@ -1,5 +1,6 @@
 // INI files: the text model shared by TIniFile and TMemIniFile, and the typed accessors.
 #include "core/IniFiles.h"
+#include "core/UserTexts.h"
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
@@ -292,7 +293,7 @@ void TIniFile::Save(const TIniDocument& Doc) {
   try {
     WriteFileAtomic(FileName(), Doc.Render());
   } catch (const EFCreateError&) {
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException(Format(SIniFileWriteError, {FileName()}));
   }
 }
 

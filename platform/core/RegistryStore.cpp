@@ -1,6 +1,7 @@
 // The settings store: key trees, their text form, and one shared store per root's file.
 #include "core/RegistryStore_p.h"
 
+#include "core/UserTexts.h"
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
@@ -294,7 +295,7 @@ void TRegStore::Flush() {
     WriteFileAtomic(FPath, text);
   } catch (const EFCreateError& e) {
     // The changes stay pending and are tried again on the next save.
-    throw ERegistryException("Cannot save the settings store. " + e.Message());
+    throw ERegistryException(Format(SSettingsSaveError, {Format(SCannotCreateFile, {FPath, FileErrorReason(e)})}));
   }
   FSig = SigOf(FPath);
   FPending.clear();

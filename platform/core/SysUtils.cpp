@@ -104,14 +104,6 @@ bool ParseInteger(std::string_view s, Int64 min, Int64 max, int bits, Int64& out
 
 }  // namespace
 
-// The program speaks Chinese: a text refused by a conversion is told in Chinese too.
-const char* const SInvalidInteger = "'%s' 不是有效的整数值";
-const char* const SInvalidFloat = "'%s' 不是有效的数值";
-const char* const SInvalidBoolean = "'%s' 不是有效的布尔值";
-const char* const SInvalidDate = "'%s' 不是有效的日期";
-const char* const SInvalidTime = "'%s' 不是有效的时间";
-const char* const SInvalidDateTime = "'%s' 不是有效的日期和时间";
-
 String IntToHex(Int64 v, int digits) { return HexDigits(static_cast<std::uint64_t>(v), digits); }
 String IntToHex(int v, int digits) { return HexDigits(static_cast<std::uint32_t>(v), digits); }
 String IntToHex(Cardinal v, int digits) { return HexDigits(v, digits); }

@@ -1,6 +1,7 @@
 // The application: its message loop over the queue, exceptions, hints, and the start and end
 // of the program's windows.
 #include "gui/Application.h"
+#include "core/UserTexts.h"
 #include "gui/SystemBroadcast.h"
 
 #include "core/FormatSettings.h"
@@ -23,6 +24,9 @@
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QEventLoop>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTranslator>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
@@ -340,7 +344,7 @@ void TApplication::HandleException(TObject* Sender) {
     Exception wrapped(e.what());
     report(wrapped);
   } catch (...) {
-    Exception wrapped("Unknown exception");
+    Exception wrapped(SUnknownException);
     report(wrapped);
   }
 }
@@ -401,11 +405,33 @@ void TAccess::ResetTerminated() { Application->FTerminated = false; }
 
 namespace {
 QApplication* gQtApp = nullptr;
+
+// The toolkit's own dialogs (files, printing, page setup, fonts, colours) speak the program's
+// language, Chinese: the locale's variant of it when the locale is Chinese and the toolkit has
+// it, else simplified Chinese. Any other locale's language would mix into Chinese windows. The
+// toolkit's default locale follows, for what it words itself (file types, units).
+void LoadToolkitTranslation() {
+  static bool loaded = false;
+  if (loaded) return;
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* t = new QTranslator(qApp);
+  QLocale chosen = QLocale::system();
+  if (chosen.language() != QLocale::Chinese || !t->load(chosen, QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+    chosen = QLocale(QLocale::Chinese, QLocale::China);
+    loaded = t->load(chosen, QStringLiteral("qtbase"), QStringLiteral("_"), dir);
+  } else {
+    loaded = true;
+  }
+  QLocale::setDefault(chosen);
+  if (loaded) QCoreApplication::installTranslator(t);
+  else delete t;
 }
+}  // namespace
 
 void InitApplication(int& argc, char** argv) {
   if (!QCoreApplication::instance()) gQtApp = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  LoadToolkitTranslation();
   gui_glue::InstallInputFilter();
   if (!Mouse) Mouse = new TMouse;
   if (!Screen) Screen = new TScreen(nullptr);

@@ -1,6 +1,7 @@
 // The data-aware edit and the navigator.
 #include "gui/DBCtrls.h"
 
+#include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
 #include "gui/CtrlUtils_p.h"
 #include "gui/MessageBox.h"
@@ -208,8 +209,8 @@ void TDBEdit::Dispatch(TMessage& M) {
 
 namespace {
 
-const char* const DefaultHints[10] = {"First record", "Prior record", "Next record",  "Last record",   "Insert record",
-                                      "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data"};
+const char* const* const DefaultHints[10] = {&SNavFirst,  &SNavPrior, &SNavNext, &SNavLast,   &SNavInsert,
+                                             &SNavDelete, &SNavEdit,  &SNavPost, &SNavCancel, &SNavRefresh};
 
 // The navigator's pictures, drawn once: black marks on a fuchsia ground, which the button
 // shows transparent.
@@ -349,7 +350,7 @@ void TDBNavigator::SetHints(TStrings* Value) { FHints->Assign(Value); }
 
 void TDBNavigator::UpdateHints() {
   for (int i = 0; i < 10; ++i)
-    FButtons[i]->SetHint(i < FHints->Count() && !FHints->Strings(i).empty() ? FHints->Strings(i) : String(DefaultHints[i]));
+    FButtons[i]->SetHint(i < FHints->Count() && !FHints->Strings(i).empty() ? FHints->Strings(i) : String(*DefaultHints[i]));
 }
 
 void TDBNavigator::LayoutButtons() {
@@ -376,7 +377,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Index) {
   if (ds && ds->Active()) {
     BeforeAction(this, Index);
     if (Index != nbDelete || !FConfirmDelete ||
-        MessageBox(Handle(), "Delete record?", "Confirm", MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL)
+        MessageBox(Handle(), SNavDeleteQuestion, SMsgDlgConfirm, MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL)
       RunDataSetCommand(Index, ds);
   }
   OnClick(this, Index);

@@ -2,6 +2,7 @@
 // folder picker and the common dialogs over Qt's dialogs.
 #include "gui/Dialogs.h"
 
+#include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
 #include "gui/Application.h"
@@ -12,6 +13,10 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QIdentityProxyModel>
+#include <QtCore/QLocale>
+#include <QtGui/QFileSystemModel>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
@@ -54,6 +59,31 @@ QWidget* DialogParent() {
 // Dialogs run their own loop: a control holding the mouse lets go first.
 void BeforeDialog() { gui_glue::CancelCapture(); }
 
+// The file list's sizes and dates as the program's language writes them: the toolkit words
+// them by the system's locale, which need not be Chinese.
+class TFileListWords : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (Role != Qt::DisplayRole || !files || (Index.column() != kSize && Index.column() != kModified))
+      return QIdentityProxyModel::data(Index, Role);
+    QFileInfo info = files->fileInfo(mapToSource(Index));
+    if (Index.column() == kModified) return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    return info.isDir() ? QIdentityProxyModel::data(Index, Role) : QVariant(QLocale().formattedDataSize(info.size()));
+  }
+
+private:
+  static constexpr int kSize = 1, kModified = 3;  // the file model's columns
+};
+
+// The toolkit's file dialog as this layer shows it: its own (not the desktop's), its list worded
+// in the program's language.
+void SetUpFileDialog(QFileDialog& Dialog) {
+  Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  Dialog.setProxyModel(new TFileListWords(&Dialog));
+}
+
 }  // namespace
 
 TDialogHook SetDialogHook(TDialogHook Hook) {
@@ -72,6 +102,20 @@ TDialogHook SetDialogHook(TDialogHook Hook) {
 bool DialogHooked() { return static_cast<bool>(gHook); }
 
 bool AskDialogHook(TDialogRequest& Request) { return gHook && gHook(Request); }
+
+namespace {
+String& LastFolder() {
+  static String folder;
+  return folder;
+}
+}  // namespace
+
+String LastDialogFolder() { return LastFolder().empty() ? ProgramFolder() : LastFolder(); }
+
+void NoteDialogFile(const String& File) {
+  String dir = ExtractFilePath(File);
+  if (!dir.empty()) LastFolder() = IncludeTrailingPathDelimiter(dir);
+}
 
 int CancelResultOf(const TDialogRequest& Request) {
   switch (Request.Kind) {
@@ -195,7 +239,7 @@ TDialogScript& TDialogScript::Print(const String& Printer, int FromPage, int ToP
     r.Printer = Printer;
     r.FromPage = FromPage;
     r.ToPage = ToPage;
-    r.Value = PdfFile;
+    if (!PdfFile.empty()) r.Value = PdfFile;
     r.Result = 1;
     return true;
   });
@@ -305,10 +349,10 @@ int ShowMessageDialog(const TDialogRequest& r, int X, int Y) {
 
 String MsgDlgCaption(TMsgDlgType DlgType) {
   switch (DlgType) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
+    case mtWarning: return SMsgDlgWarning;
+    case mtError: return SMsgDlgError;
+    case mtInformation: return SMsgDlgInformation;
+    case mtConfirmation: return SMsgDlgConfirm;
     default: return Application ? Application->Title() : String();
   }
 }
@@ -325,10 +369,13 @@ int MsgDlgButtonResult(TMsgDlgBtn Button) {
   return mrNone;
 }
 
-int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y) {
+namespace {
+
+int RunMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int X,
+                  int Y) {
   TDialogRequest r;
   r.Kind = dkMessageDlg;
-  r.Caption = MsgDlgCaption(DlgType);
+  r.Caption = Caption.empty() ? MsgDlgCaption(DlgType) : Caption;
   r.Text = Msg;
   r.Flags = static_cast<int>(Buttons.Bits());
   r.DlgType = DlgType;
@@ -338,6 +385,17 @@ int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons
   if (MessageBoxHooked())
     if (int type = BoxTypeOf(Buttons); type >= 0) return MessageBox(0, Msg, r.Caption, type | BoxIconOf(DlgType));
   return ShowMessageDialog(r, X, Y);
+}
+
+}  // namespace
+
+int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y) {
+  return RunMessageDlg(String(), Msg, DlgType, Buttons, X, Y);
+}
+
+int TitledMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                     int HelpCtx) {
+  return RunMessageDlg(Caption, Msg, DlgType, Buttons, -1, -1);
 }
 
 int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
@@ -363,6 +421,8 @@ bool InputQuery(const String& ACaption, const String& APrompt, String& Value) {
     dlg.setWindowTitle(ToQString(ACaption));
     dlg.setLabelText(ToQString(APrompt));
     dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setOkButtonText(ToQString(MessageBoxButtonCaption(IDOK)));
+    dlg.setCancelButtonText(ToQString(MessageBoxButtonCaption(IDCANCEL)));
     dlg.setTextValue(ToQString(Value));
     ok = dlg.exec() == QDialog::Accepted;
     r.Value = FromQString(dlg.textValue());
@@ -379,18 +439,19 @@ String InputBox(const String& ACaption, const String& APrompt, const String& ADe
 bool SelectDirectory(const String& Caption, const String& Root, String& Directory) {
   TDialogRequest r;
   r.Kind = dkFolder;
-  r.Caption = Caption;
+  r.Caption = Caption.empty() ? String(SFolderDialogTitle) : Caption;
   r.Value = Directory.empty() ? Root : Directory;
   bool ok;
   if (AskDialogHook(r)) {
     ok = r.Result != 0 && !r.Value.empty();
   } else {
     BeforeDialog();
-    QString start = ToQString(r.Value.empty() ? String() : ResolvePath(r.Value));
-    QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQString(Caption), start,
-                                                       QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    ok = !chosen.isEmpty();
-    r.Value = FromQString(chosen);
+    QFileDialog dlg(DialogParent(), ToQString(r.Caption), ToQString(ResolvePath(r.Value.empty() ? LastDialogFolder() : r.Value)));
+    SetUpFileDialog(dlg);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    r.Value = ok ? FromQString(dlg.selectedFiles().front()) : String();
   }
   if (ok) Directory = r.Value.size() > 1 ? ExcludeTrailingPathDelimiter(r.Value) : r.Value;
   return ok;
@@ -453,20 +514,23 @@ String TOpenDialog::WithDefaultExt(const String& Name) const {
   return ext.empty() ? Name : Name + "." + ext;
 }
 
+String TOpenDialog::TitleShown() const {
+  return !FTitle.empty() ? FTitle : String(IsSave() ? SSaveDialogTitle : SOpenDialogTitle);
+}
+
 bool TOpenDialog::AcceptName(const String& Name) {
-  String caption = FTitle.empty() ? String(IsSave() ? "Save As" : "Open") : FTitle;
+  String caption = TitleShown();
   String dir = ExtractFileDir(Name);
   if (FOptions.Contains(ofPathMustExist) && !dir.empty() && !DirectoryExists(dir)) {
-    MessageBox(0, Name + "\nPath does not exist.\nCheck the path and try again.", caption, MB_OK | MB_ICONWARNING);
+    MessageBox(0, Format(SPathNotFound, {Name}), caption, MB_OK | MB_ICONWARNING);
     return false;
   }
   if (!IsSave() && FOptions.Contains(ofFileMustExist) && !FileExists(Name)) {
-    MessageBox(0, Name + "\nFile not found.\nCheck the file name and try again.", caption, MB_OK | MB_ICONWARNING);
+    MessageBox(0, Format(SFileNotFound, {Name}), caption, MB_OK | MB_ICONWARNING);
     return false;
   }
   if (IsSave() && FOptions.Contains(ofOverwritePrompt) && FileExists(Name))
-    return MessageBox(0, Name + " already exists.\nDo you want to replace it?", caption,
-                      MB_YESNO | MB_ICONWARNING) == IDYES;
+    return MessageBox(0, Format(SConfirmReplace, {Name}), caption, MB_YESNO | MB_ICONWARNING) == IDYES;
   return true;
 }
 
@@ -488,7 +552,7 @@ bool TOpenDialog::Ask(TDialogRequest& r) {
   if (AskDialogHook(r)) return r.Result != 0;
   BeforeDialog();
   QFileDialog dlg(DialogParent(), ToQString(r.Caption));
-  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  SetUpFileDialog(dlg);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked here, so a script can answer it
   dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -506,8 +570,7 @@ bool TOpenDialog::Ask(TDialogRequest& r) {
     dlg.setNameFilters(filters);
     if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[r.FilterIndex - 1]);
   }
-  String dir = !FInitialDir.empty() ? FInitialDir : ExtractFileDir(r.Value);
-  if (!dir.empty()) dlg.setDirectory(ToQString(ResolvePath(dir)));
+  dlg.setDirectory(ToQString(ResolvePath(r.Folder)));
   if (!r.Value.empty()) dlg.selectFile(ToQString(ExtractFileName(r.Value)));
   if (dlg.exec() != QDialog::Accepted) return false;
   r.Files.clear();
@@ -527,10 +590,12 @@ bool TOpenDialog::Execute() {
   for (int round = 0; round < 100; ++round) {
     TDialogRequest r;
     r.Kind = IsSave() ? dkSaveFile : dkOpenFile;
-    r.Caption = FTitle;
+    r.Caption = TitleShown();
     r.Dialog = this;
     r.Value = preset;
     r.FilterIndex = FFilterIndex;
+    r.Folder = !FInitialDir.empty() ? FInitialDir : ExtractFileDir(preset);
+    if (r.Folder.empty()) r.Folder = LastDialogFolder();
     if (!Ask(r)) break;
     chosen = r.Files.empty() ? std::vector<String>{r.Value} : r.Files;
     int savedIndex = std::exchange(FFilterIndex, r.FilterIndex);
@@ -553,6 +618,7 @@ bool TOpenDialog::Execute() {
   DoClose();
   if (!ok) return false;
   FFileName = chosen.front();
+  NoteDialogFile(FFileName);
   FFiles->Clear();
   for (const String& n : chosen) FFiles->Add(n);
   if (filterIndex != FFilterIndex) {

@@ -34,13 +34,16 @@ constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 
-// Shows Msg with the type's icon and caption ("Warning", "Error", "Information", "Confirm";
-// the application title for mtCustom) and one button per member of Buttons, in the set's
+// Shows Msg with the type's icon and caption (警告, 错误, 信息, 确认; the application title
+// for mtCustom) and one button per member of Buttons, in the set's
 // order; returns the modal result of the pressed button (closing the box gives the result of
 // its Cancel, No or OK button, in that order of preference).
 int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // The same, with the box's top-left at a screen point (-1, -1: centred).
 int MessageDlgPos(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y);
+// The same, centred, with the caller's title ('' = the type's).
+int TitledMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                     int HelpCtx);
 // A box with the text and an OK button, captioned with the application title.
 void ShowMessage(const String& Msg);
 // The caption and the button text the message dialog uses.
@@ -72,6 +75,7 @@ struct TDialogRequest {
   int Flags = 0;   // a message box's MB_ flags; a message dialog's button set (TMsgDlgButtons bits)
   TMsgDlgType DlgType = mtCustom;
   TCommonDialog* Dialog = nullptr;  // the common dialog asking, with its settings
+  String Folder;   // file dialogs: the folder they open in
 
   // ---- the answer
   // A message box's button ID or a message dialog's modal result; for the other dialogs
@@ -120,7 +124,7 @@ public:
   // The next font dialog: confirmed with the font as Change leaves it.
   TDialogScript& Font(std::function<void(TFont*)> Change);
   // The next print dialog: confirmed with the printer, the pages (0, 0 = all) and, for the
-  // PDF printer, the output file.
+  // PDF printer, the output file ('' takes the file the dialog proposes).
   TDialogScript& Print(const String& Printer, int FromPage = 0, int ToPage = 0, const String& PdfFile = "");
   // The next printer setup dialog: confirmed with the printer.
   TDialogScript& PrinterSetup(const String& Printer);
@@ -143,6 +147,13 @@ private:
 
 // The result a box gives when it is closed without a choice (Cancel, No, else OK).
 int CancelResultOf(const TDialogRequest& Request);
+
+// Where file dialogs open when neither their InitialDir nor their file name names a folder,
+// and where a printed file is proposed: the folder of the last file chosen in a file or print
+// dialog during this run, at first the program's folder (with a trailing separator).
+String LastDialogFolder();
+// Remembers the folder of File, a file just chosen ('' and names without a folder are ignored).
+void NoteDialogFile(const String& File);
 
 // ================================================================ common dialogs
 
@@ -197,7 +208,8 @@ private:
 // without regard to case; FilterIndex counts the pairs from 1. A chosen name without an
 // extension gets DefaultExt. ofOverwritePrompt asks before an existing file is replaced,
 // ofFileMustExist and ofPathMustExist refuse names that do not exist; each refusal asks
-// again. The process's current folder never changes.
+// again. The dialog opens in InitialDir, else the folder of FileName, else LastDialogFolder;
+// without a Title it is captioned 打开 or 另存为. The process's current folder never changes.
 class TOpenDialog : public TCommonDialog {
   KELM_CLASS(TOpenDialog, TCommonDialog)
   template <class B> static void Published(B& b) {
@@ -250,6 +262,8 @@ public:
 
 protected:
   virtual bool IsSave() const { return false; }
+  // The caption: Title, else the dialog kind's own.
+  String TitleShown() const;
   // The name with DefaultExt added when it has no extension of its own.
   String WithDefaultExt(const String& Name) const;
   // False (after telling the user) when the name must be chosen again.

@@ -1,6 +1,7 @@
 // Drive, folder, file and filter lists.
 #include "gui/FileCtrl.h"
 
+#include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
 #include "gui/CtrlUtils_p.h"
 #include "gui/Forms.h"
@@ -229,7 +230,7 @@ void TDirectoryListBox::SetDrive(const String& Value) {
 void TDirectoryListBox::SetDirectory(const String& Value) {
   if (Value.empty()) return;  // nothing stored yet: the list stays where it is
   String d = NormalDir(ResolvePath(Value));
-  if (!DirectoryExists(d)) throw EInOutError("Directory not found: " + Value);
+  if (!DirectoryExists(d)) throw EInOutError(Format(SDirectoryNotFound, {Value}));
   if (d == FDirectory && !FEntries.empty()) return;
   FDirectory = d;
   ReadDirectories();

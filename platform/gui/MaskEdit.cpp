@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-const char* const SMaskEditErr = "Invalid input value.  Use escape key to abandon changes";
-
 KELM_PUBLISH(TCustomMaskEdit) {}
 
 KELM_PUBLISH(TMaskEdit) { Published(b); }

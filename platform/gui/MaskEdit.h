@@ -6,12 +6,12 @@
 // whose text does not satisfy the mask raises EDBEditError and keeps the focus there.
 // Declares TCustomMaskEdit and TMaskEdit.
 #include "core/Mask.h"
+#include "core/UserTexts.h"
 #include "gui/Edit.h"
 
 KELM_EXCEPTION(EDBEditError, Exception);
 
-// "Invalid input value.  Use escape key to abandon changes"
-extern const char* const SMaskEditErr;
+// The refusal says SMaskEditErr (core/UserTexts.h).
 
 class TCustomMaskEdit : public TCustomEdit {
   KELM_CLASS(TCustomMaskEdit, TCustomEdit)

@@ -1,6 +1,8 @@
 // The platform message box, or the hook tests put in its place.
 #include "gui/MessageBox.h"
 
+#include "core/UserTexts.h"
+
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 
@@ -29,11 +31,20 @@ String MessageBoxButtonCaption(int Id) {
   return String();
 }
 
+String BoxTitleOf(int Flags) {
+  switch (Flags & MB_ICONMASK) {
+    case MB_ICONERROR: return SMsgDlgError;
+    case MB_ICONQUESTION: return SMsgDlgConfirm;
+    case MB_ICONWARNING: return SMsgDlgWarning;
+    default: return SMsgDlgInformation;
+  }
+}
+
 void SetMessageBoxHook(TMessageBoxHook Hook) { gMessageBoxHook = std::move(Hook); }
 bool MessageBoxHooked() { return static_cast<bool>(gMessageBoxHook); }
 
 int MessageBox(HWND, const String& Text, const String& Caption, int Flags) {
-  return gui_glue::ShowMessageBox(Text, Caption, Flags);
+  return gui_glue::ShowMessageBox(Text, Caption.empty() ? BoxTitleOf(Flags) : Caption, Flags);
 }
 
 namespace gui_glue {

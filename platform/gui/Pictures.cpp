@@ -2,6 +2,7 @@
 // foreign metafiles kept as bytes, and TPicture choosing the class by extension or content.
 #include "gui/Pictures.h"
 
+#include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
 #include "gui/Graphics_p.h"
 #include "core/FileUtils.h"
@@ -514,7 +515,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
   const Byte* p = data.data();
   if (data.size() < 6 || U16(p) != 0 || (U16(p + 2) != 1 && U16(p + 2) != 2)) {
     QImage any;
-    if (!any.loadFromData(data.data(), int(data.size()))) throw EInvalidGraphic("Icon image is not valid");
+    if (!any.loadFromData(data.data(), int(data.size()))) throw EInvalidGraphic(SInvalidIcon);
     *FImage = any.convertToFormat(QImage::Format_ARGB32);
     Changed(this);
     return;
@@ -526,12 +527,12 @@ void TIcon::LoadFromStream(TStream* Stream) {
     long score = long(e[0] ? e[0] : 256) * long(e[1] ? e[1] : 256) * 64 + U16(e + 6);
     if (score > bestScore) bestScore = score, best = i;
   }
-  if (best < 0) throw EInvalidGraphic("Icon image is not valid");
+  if (best < 0) throw EInvalidGraphic(SInvalidIcon);
   const Byte* e = p + 6 + best * 16;
   std::uint32_t size = U32(e + 8), offset = U32(e + 12);
-  if (std::size_t(offset) + size > data.size()) throw EInvalidGraphic("Icon image is not valid");
+  if (std::size_t(offset) + size > data.size()) throw EInvalidGraphic(SInvalidIcon);
   QImage img = DecodeIconImage(p + offset, size);
-  if (img.isNull()) throw EInvalidGraphic("Icon image is not valid");
+  if (img.isNull()) throw EInvalidGraphic(SInvalidIcon);
   *FImage = img.convertToFormat(QImage::Format_ARGB32);
   Changed(this);
 }
@@ -605,7 +606,7 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
       FHeight = MulDiv(v(12) - v(8), 96, inch);
     }
   } else if (data.size() < 18 || (U32(p) != 0x00090001u && U32(p) != 0x00090002u)) {
-    throw EInvalidGraphic("Metafile is not valid");
+    throw EInvalidGraphic(SInvalidMetafile);
   }
   FData = std::move(data);
   Changed(this);
@@ -746,7 +747,7 @@ void TPicture::LoadFromStream(TStream* Stream) {
   else if (got >= 4 && (U32(head) == 0x00090001u || U32(head) == 0x00090002u)) g = new TForeignMetafile;
   else if (got >= 44 && std::memcmp(head + 40, " EMF", 4) == 0) g = new TForeignMetafile;
   else if (got >= 4 && U32(head) == 0x00010000u) g = new TIcon;
-  if (!g) throw EInvalidGraphic("Unknown picture format");
+  if (!g) throw EInvalidGraphic(SUnknownPictureFormat);
   std::unique_ptr<TGraphic> owned(g);
   g->LoadFromStream(Stream);
   TakeGraphic(owned.release());
@@ -762,7 +763,7 @@ void TPicture::ReadData(TStream* Stream) {
   String name(len, '\0');
   if (len) Stream->ReadBuffer(name.data(), len);
   TClass cls = GetClass(name);
-  if (!cls || !cls->InheritsFrom(TGraphic::StaticClass())) throw EInvalidGraphic("Unknown picture format");
+  if (!cls || !cls->InheritsFrom(TGraphic::StaticClass())) throw EInvalidGraphic(SUnknownPictureFormat);
   std::unique_ptr<TGraphic> g(CreateGraphic(cls));
   g->ReadData(Stream);
   TakeGraphic(g.release());

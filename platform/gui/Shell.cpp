@@ -2,11 +2,13 @@
 // say what could not be opened.
 #include "gui/Shell.h"
 
+#include "core/UserTexts.h"
 #include "core/FileUtils.h"
 #include "gui/Application.h"
 #include "gui/MessageBox.h"
 #include "gui/QtBridge_p.h"
 #include "core/StrUtils.h"
+#include "core/SysUtils.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -40,7 +42,7 @@ String ExistingPath(const String& Target) {
 }
 
 void Open(const String& Target, const String& Url) {
-  if (!Handler()(Url)) throw EShellError("No program could open \"" + Target + "\".");
+  if (!Handler()(Url)) throw EShellError(Format(SShellNoProgram, {Target}));
 }
 
 }  // namespace
@@ -64,15 +66,15 @@ String ShellTargetUrl(const String& Target) {
 }
 
 void ShellOpen(const String& Target) {
-  if (Trim(Target).empty()) throw EShellError("Nothing to open: the name is empty.");
+  if (Trim(Target).empty()) throw EShellError(SShellNothingToOpen);
   String url = ShellTargetUrl(Target);
-  if (url.empty()) throw EShellError("Cannot open \"" + Target + "\": it does not exist.");
+  if (url.empty()) throw EShellError(Format(SShellNotFound, {Target}));
   Open(Target, url);
 }
 
 void ShellOpenFolderFile(const String& Folder, const String& Name) {
-  if (!IsPlainFileName(Name)) throw EShellError("Cannot open \"" + Name + "\": it is no file name.");
-  if (!FolderFileExists(Folder, Name)) throw EShellError("Cannot open \"" + Name + "\": it does not exist.");
+  if (!IsPlainFileName(Name)) throw EShellError(Format(SShellNotAFileName, {Name}));
+  if (!FolderFileExists(Folder, Name)) throw EShellError(Format(SShellNotFound, {Name}));
   String folder = IncludeTrailingPathDelimiter(ResolvePath(Folder));
   QString path = QFileInfo(ToQString(folder) + ToQString(Name)).absoluteFilePath();
   Open(Name, FromQString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
@@ -80,7 +82,7 @@ void ShellOpenFolderFile(const String& Folder, const String& Name) {
 
 void ShellShowInFolder(const String& FileName) {
   String p = ExistingPath(FileName);
-  if (p.empty()) throw EShellError("Cannot show \"" + FileName + "\": it does not exist.");
+  if (p.empty()) throw EShellError(Format(SShellCannotShow, {FileName}));
   String folder = DirectoryExists(p) ? p : ExtractFileDir(p);
   Open(FileName, FromQString(QUrl::fromLocalFile(ToQString(folder)).toString(QUrl::FullyEncoded)));
 }
@@ -98,7 +100,7 @@ HINSTANCE ShellExecute(HWND Owner, const String& Operation, const String& File, 
     else if (SameText(Operation, "explore")) ShellShowInFolder(target);
     else {
       code = SE_ERR_NOASSOC;
-      message = "Cannot " + Operation + " \"" + File + "\": this system has no program for it.";
+      message = Format(SShellNoOperation, {File, Operation});
     }
   } catch (const EShellError& e) {
     message = e.Message();

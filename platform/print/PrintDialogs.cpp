@@ -3,13 +3,17 @@
 #include "print/PrintDialogs.h"
 #include "print/Printers.h"
 #include "core/ClassBuilder.h"
+#include "core/StrUtils.h"
+#include "core/UserTexts.h"
 #include "gui/QtBridge_p.h"
 #include <QApplication>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 KELM_PUBLISH(TPrintDialog) { Published(b); }
@@ -58,6 +62,15 @@ void SelectPrinter(const String& Name) {
 
 // ================================================================ TPrintDialog
 
+String ProposedPrintFile(const String& Document) {
+  String name = Trim(Document);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < ' ' || std::strchr("/\\:*?\"<>|", c)) c = '_';
+  // A name of dots alone would be a folder's.
+  if (name.find_first_not_of('.') == String::npos) name = SPrintDocumentName;
+  return LastDialogFolder() + name + ".pdf";
+}
+
 TPrintDialog::TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 
 bool TPrintDialog::TakePages(int From, int To) {
@@ -74,12 +87,21 @@ bool TPrintDialog::TakePages(int From, int To) {
 
 namespace {
 
+// The toolkit's print dialog proposes a file of its own making (in the home folder) when
+// printing to a file is picked there: the file is the request's proposal instead.
+void ProposeFile(QPrintDialog& Dialog, const String& File) {
+  if (auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) edit->setText(ToQString(File));
+}
+
 // The toolkit's print dialog in place of the hook: its choice goes into the request.
-bool ShowPrintDialog(const TPrintDialog& d, TDialogRequest& r) {
+bool ShowPrintDialog(const TPrintDialog& d, const String& Document, TDialogRequest& r) {
   ReleaseCapture();
   QPrinter qp(QPrinter::HighResolution);
   SetUpQPrinter(qp);
+  qp.setDocName(ToQString(Document));
+  if (Printer()->Printers()->Count() > 0 && Printer()->WritesFile()) qp.setOutputFileName(ToQString(r.Value));
   QPrintDialog dlg(&qp, DialogParent());
+  ProposeFile(dlg, r.Value);
   dlg.setMinMax(std::max(1, d.MinPage()), std::max(d.MinPage(), d.MaxPage()));
   if (d.PrintRange() == prPageNums) dlg.setFromTo(d.FromPage(), d.ToPage());
   QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;
@@ -109,8 +131,9 @@ bool TPrintDialog::Execute() {
     r.ToPage = FToPage;
   }
   r.Copies = FCopies;
-  r.Value = Printer()->FileName();
-  bool ok = AskDialogHook(r) ? r.Result != 0 : ShowPrintDialog(*this, r);
+  const String document = FDocumentName.empty() ? Printer()->Title() : FDocumentName;
+  r.Value = ProposedPrintFile(document);
+  bool ok = AskDialogHook(r) ? r.Result != 0 : ShowPrintDialog(*this, document, r);
   DoClose();
   if (ok) TakeChoice(r);
   return ok;
@@ -120,7 +143,10 @@ void TPrintDialog::TakeChoice(const TDialogRequest& r) {
   SelectPrinter(r.Printer);
   FCopies = std::max(1, r.Copies);
   if (Printer()->Printers()->Count() > 0) {
-    if (Printer()->WritesFile() && !r.Value.empty()) Printer()->SetFileName(r.Value);
+    if (Printer()->WritesFile() && !r.Value.empty()) {
+      Printer()->SetFileName(r.Value);
+      NoteDialogFile(r.Value);
+    }
     Printer()->SetCopies(FCopies);
   }
   if (r.FromPage > 0 || r.ToPage > 0) {

@@ -2,6 +2,10 @@
 // The print dialog (printer, pages, copies; the PDF printer's output file) and the printer
 // setup dialog (printer, paper, orientation). Both go through the dialog service, so a test's
 // TDialogScript answers them; what they choose is set on Printer().
+//
+// A printed file is proposed under the document's name: ProposedPrintFile(DocumentName) is the
+// request's Value and the toolkit dialog's file; the folder of the file chosen is remembered
+// (NoteDialogFile), so the next proposal lies beside it.
 // Declares TPrintDialog, TPrinterSetupDialog and TPageSetupDialog.
 #include "gui/Dialogs.h"
 #include "print/Printers.h"
@@ -45,6 +49,10 @@ public:
   void SetPrintRange(TPrintRange v) { FPrintRange = v; }
   bool PrintToFile() const { return FPrintToFile; }
   void SetPrintToFile(bool v) { FPrintToFile = v; }
+  // What is printed, as a user names it (a list's title): the name a file is proposed under
+  // and the job's name in the print system. '' = the printer's Title.
+  const String& DocumentName() const { return FDocumentName; }
+  void SetDocumentName(const String& v) { FDocumentName = v; }
 
 private:
   void TakeChoice(const TDialogRequest& r);
@@ -56,7 +64,12 @@ private:
   TPrintDialogOptions FOptions;
   TPrintRange FPrintRange = prAllPages;
   bool FPrintToFile = false;
+  String FDocumentName;
 };
+
+// The file a print of Document is proposed under: its name with the characters a file name
+// cannot hold replaced by "_", ".pdf", in LastDialogFolder(); an empty name is 打印.
+String ProposedPrintFile(const String& Document);
 
 class TPrinterSetupDialog : public TCommonDialog {
   KELM_CLASS(TPrinterSetupDialog, TCommonDialog)

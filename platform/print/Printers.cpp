@@ -2,6 +2,7 @@
 // toolkit's print support, the PDF printer through a PDF writer. Pages are recorded and then
 // replayed onto the device, so what a job draws never depends on the device's painter.
 #include "print/Printers.h"
+#include "core/UserTexts.h"
 #include "print/Metafile_p.h"
 #include "print/MediaSources.h"
 #include "core/Exceptions.h"
@@ -114,7 +115,7 @@ std::vector<short> TPrintDevice::Papers() const {
   return out;
 }
 
-std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, "Automatically Select"}}; }
+std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, SBinAutoSelect}}; }
 
 void TPrintDevice::AddSheet(const TMetafile& Page, const DEVMODE&) { AddPage(Page); }
 
@@ -138,13 +139,13 @@ public:
 
   void BeginJob(const TPrintJob& Job) override {
     assert(!FWriter);
-    if (Job.FileName.empty()) throw EPrinter("No output file was chosen for the PDF printer");
+    if (Job.FileName.empty()) throw EPrinter(SNoPdfOutputFile);
     // Written beside the target and put in its place at the end, as every file is: an aborted
     // or failed job leaves the file as it was. The file is refused before any page is drawn.
     try {
       FFile = std::make_unique<TBufferedFileStream>(Job.FileName);
     } catch (const EFCreateError& e) {
-      throw EPrinter(e.Message());
+      throw EPrinter(Format(SCannotCreateFile, {Job.FileName, FileErrorReason(e)}));
     }
     FPdf.setData(QByteArray());
     FPdf.open(QIODevice::WriteOnly);
@@ -155,7 +156,7 @@ public:
     FWriter->setPageLayout(QPageLayout(PageSizeOf(Job.Mode), OrientationOf(Job.Mode), QMarginsF()));
     if (!FPainter.begin(FWriter.get())) {
       Discard();
-      throw EPrinter(Format("Cannot write PDF file \"%s\"", {Job.FileName}));
+      throw EPrinter(Format(SCannotWritePdf, {Job.FileName, String()}));
     }
     FPages = 0;
   }
@@ -187,8 +188,8 @@ public:
     try {
       file->WriteBuffer(data.constData(), data.size());
       file->Commit();
-    } catch (const Exception& e) {
-      throw EPrinter(e.Message());
+    } catch (const EStreamError& e) {
+      throw EPrinter(Format(SCannotWritePdf, {file->FileName(), FileErrorReason(e)}));
     }
   }
 
@@ -265,7 +266,7 @@ public:
     FPrinter->setDocName(ToQString(Job.Title));
     if (!FPainter.begin(FPrinter.get())) {
       FPrinter.reset();
-      throw EPrinter(Format("Cannot print on \"%s\"", {Name()}));
+      throw EPrinter(Format(SCannotPrintOn, {Name()}));
     }
     FPages = 0;
   }
@@ -289,7 +290,7 @@ public:
     bool ok = FPainter.end();
     bool failed = FPrinter->printerState() == QPrinter::Error;
     FPrinter.reset();
-    if (!ok || failed) throw EPrinter(Format("Printing on \"%s\" failed", {Name()}));
+    if (!ok || failed) throw EPrinter(Format(SPrintingFailed, {Name()}));
   }
 
   void AbortJob() override {
@@ -427,7 +428,7 @@ void TPrinter::Refresh() {
 
 TPrintDevice& TPrinter::Current() {
   LoadDevices();
-  if (FDevices.empty()) throw EPrinter("There is no default printer currently selected");
+  if (FDevices.empty()) throw EPrinter(SNoDefaultPrinter);
   return *FDevices[std::size_t(PrinterIndex())];
 }
 
@@ -451,7 +452,7 @@ void TPrinter::SetPrinterIndex(int v) {
 
 void TPrinter::CheckPrinting(bool Value) const {
   if (FPrinting == Value) return;
-  throw EPrinter(Value ? "Printer is not currently printing" : "Printing in progress");
+  throw EPrinter(Value ? SNotPrinting : SPrinting);
 }
 
 // Settings changed: the measuring context is made again for them.
@@ -479,7 +480,7 @@ void TPrinter::SetPrinter(const String& Device, const String& Driver, const Stri
   CheckPrinting(false);
   LoadDevices();
   int i = FPrinters->IndexOf(Device);
-  if (i < 0) throw EPrinter(Format("Printer \"%s\" is not installed", {Device}));
+  if (i < 0) throw EPrinter(Format(SPrinterNotInstalled, {Device}));
   FIndex = i;
   if (Mode) {
     FModes[std::size_t(i)] = *Mode;

@@ -1,4 +1,5 @@
 #include "print/RawJob.h"
+#include "core/UserTexts.h"
 #include "core/Exceptions.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
@@ -14,11 +15,11 @@ void SpoolWithLp(const String& Printer, const String& Title, const std::string& 
   QProcess lp;
   lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), ToQString(Printer), QStringLiteral("-t"), ToQString(Title),
                                    QStringLiteral("-o"), QStringLiteral("raw")});
-  if (!lp.waitForStarted(10000)) throw EPrinter("The print spooler (lp) could not be started");
+  if (!lp.waitForStarted(10000)) throw EPrinter(SSpoolerNotStarted);
   lp.write(Data.data(), qint64(Data.size()));
   lp.closeWriteChannel();
   if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-    throw EPrinter(Format("The print spooler refused the job for \"%s\": %s",
+    throw EPrinter(Format(SSpoolerRefused,
                           {Printer, FromQString(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed())}));
 }
 
@@ -37,7 +38,11 @@ TRawJobRunner SetRawJobRunner(TRawJobRunner Runner) {
 
 void SendRawJob(const String& Printer, const String& Title, const std::string& Data, const String& File) {
   if (!File.empty()) {
-    WriteFileAtomic(File, Data);
+    try {
+      WriteFileAtomic(File, Data);
+    } catch (const EFCreateError& e) {
+      throw EFCreateError(Format(SCannotCreateFile, {File, FileErrorReason(e)}));
+    }
     return;
   }
   if (RunnerSlot()) RunnerSlot()(Printer, Title, Data);

@@ -19,6 +19,8 @@
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
 
+#include <QtCore/QDir>
+
 #include <memory>
 
 using namespace appinput;
@@ -138,6 +140,35 @@ protected:
   std::vector<String> Shown;
   bool StartEnabled = false;
 };
+
+// The open dialog names every kind of workbook the reader takes, and lists them whatever the
+// case of their extension; cancelling it ends the import before anything is read.
+TEST_F(SpreadsheetImportTest, TheOpenDialogOffersEveryWorkbookTheReaderTakes) {
+  TDialogRequest asked;
+  SetDialogHook([&](TDialogRequest& r) {
+    asked = r;
+    r.Result = 0;
+    return true;
+  });
+  Frm_Main->OpenExcelImport("Goods");
+  ASSERT_EQ(asked.Kind, dkOpenFile);
+  EXPECT_EQ(asked.Caption, "Excel文件导入到数据库");
+  EXPECT_EQ(asked.Folder, ProgramFolder());
+  auto* dialog = dynamic_cast<TOpenDialog*>(asked.Dialog);
+  ASSERT_NE(dialog, nullptr);
+  auto filters = TOpenDialog::ParseFilter(dialog->Filter());
+  ASSERT_EQ(filters.size(), 2u);
+  EXPECT_EQ(filters[0].first, "Excel 文件 (*.xls *.xlsx)");
+  EXPECT_EQ(filters[1].first, "所有文件 (*.*)");
+  auto offered = [&](const String& name) {
+    for (const String& pattern : filters[0].second)
+      if (QDir::match(QString::fromStdString(pattern), QString::fromStdString(name))) return true;
+    return false;
+  };
+  for (const char* name : {"合同.xls", "合同.xlsx", "合同.XLSX"}) EXPECT_TRUE(offered(name)) << name;
+  for (const char* name : {"合同.csv", "合同.xlsm"}) EXPECT_FALSE(offered(name)) << name;
+  EXPECT_TRUE(VarIsEmpty(Frm_Main->ExcelApp)) << "nothing was opened";
+}
 
 TEST_F(SpreadsheetImportTest, OpeningPrefillsTheMappingFromTheSecondColumnOnAndShowsTheCount) {
   // Five contract mapping rows known before the opening; the sheet has columns A to D.

@@ -796,4 +796,36 @@ TEST_F(GridPrinterTest, AListPrintedToPdfShowsTitleMacrosAndFooterSums) {
   std::filesystem::remove_all(dir);
 }
 
+// A list printed to a file is proposed under its print title (its first line that is not
+// blank), beside the last file chosen; accepting the proposal writes the list there.
+TEST_F(GridPrinterTest, AListPrintedToAFileIsProposedUnderItsTitle) {
+  UsePrinters({}, true);
+  Refill(3);
+  auto dir = PrintTempFolder("grid_proposal");
+  NoteDialogFile((dir / "导出.xls").string());
+  Prn->Title()->SetText("\n员工打印\n（按部门）");
+  Prn->ShowPreview();
+  TPreviewFormEh* form = SharedPreviewForm();
+  ASSERT_NE(form, nullptr);
+  String proposed;
+  {
+    TDialogScript script;
+    script.Answer([&](TDialogRequest& r) {
+      if (r.Kind != dkPrint) return false;
+      proposed = r.Value;
+      r.Printer = "PDF";
+      r.Result = 1;
+      return true;
+    });
+    form->PreviewEh1->PrintPages();
+  }
+  const auto file = dir / "员工打印.pdf";
+  EXPECT_EQ(proposed, file.string());
+  auto pages = PdfPages(file);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("员工打印"), std::string::npos) << pages[0];
+  form->Close();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -345,6 +345,40 @@ TEST_F(PrintDialogTest, ThePdfPrinterAsksForAPdfFileAndWritesThePagesIntoIt) {
   EXPECT_TRUE(Log->Pages.empty());
 }
 
+// The PDF file is proposed under the report's name (else its file's), beside the last file
+// chosen.
+TEST_F(PrintDialogTest, ThePdfFileIsProposedUnderTheReportsName) {
+  TThreePages three;
+  TempFolder dir;
+  NoteDialogFile(dir / "导出.xls");
+  const int pdf = ReportPrinters()->IndexOfName("PDF");
+  struct TCase {
+    const char* Name;
+    const char* File;
+    const char* Proposed;
+  };
+  const TCase cases[] = {{"货品清单", "/x/Reports/frx_goods.fr3", "货品清单.pdf"},
+                         {"", "/x/Reports/frx_goods.fr3", "frx_goods.pdf"},
+                         {"", "", "打印.pdf"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Proposed);
+    three.report.ReportOptions()->SetName(c.Name);
+    three.report.SetFileName(c.File);
+    TDialogScript files;
+    files.Cancel();
+    TAtDialog person([&](TfrxPrintDialog& d) {
+      d.PrintersCB->SetItemIndex(pdf);
+      d.PrintersCBClick(d.PrintersCB);
+      d.OkB->Click();
+    });
+    EXPECT_FALSE(three.store.Print());
+    ASSERT_EQ(files.Asked().size(), 1u);
+    EXPECT_EQ(files.Asked()[0].Value, IncludeTrailingPathDelimiter(dir.Path()) + c.Proposed);
+    EXPECT_EQ(files.Asked()[0].Folder, ExcludeTrailingPathDelimiter(dir.Path()));
+    ReportPrinters()->SelectPrinter(0);
+  }
+}
+
 // Print to file on a printer writes the file the user named, as a printer file.
 TEST_F(PrintDialogTest, PrintToFileOnAPrinterWritesTheNamedPrinterFile) {
   TThreePages three;

@@ -146,7 +146,7 @@ TEST_F(IniFileTest, WritesReplaceTheFileWholeAndKeepItsPermissions) {
     nowhere.WriteString("A", "x", "1");
     ADD_FAILURE() << "wrote into a missing folder";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + Dir / "missing/folder/x.ini");
+    EXPECT_EQ(e.Message(), "无法写入“" + Dir / "missing/folder/x.ini" + "”。");
   }
 }
 

@@ -279,3 +279,20 @@ TEST_F(RegistryTest, RegistryIniFileSectionsAreSubkeys) {
   ini.ReadSections(&sections);
   EXPECT_EQ(Of(sections), (std::vector<String>{"Form.TfrxDesignerForm"}));
 }
+
+// Settings that cannot be saved are told the user in Chinese, with the file and the system's
+// reason; the change is kept and saved once the file can be written.
+TEST_F(RegistryTest, SettingsThatCannotBeSavedSayWhyInChineseAndAreSavedLater) {
+  const String file = Dir.Path() + "kelm/" + ExtractFileName(TRegistry::StoreFileName(HKEY_CURRENT_USER));
+  ASSERT_TRUE(ForceDirectories(file));  // a folder where the file goes
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Saved", true));
+    reg.WriteString("Later", "1");
+    EXPECT_EQ(ErrorOf([] { TRegistry::FlushStores(); }),
+              "ERegistryException: 无法保存设置。无法创建文件“" + file + "”。这是一个文件夹");
+  }
+  ASSERT_TRUE(RemoveDir(file));
+  TRegistry::FlushStores();
+  EXPECT_NE(StoreText().find("Later"), String::npos) << StoreText();
+}

@@ -302,7 +302,12 @@ TEST(Pictures, ContentDecidesTheClass) {
   pic.SaveToStream(&out);
   EXPECT_EQ(Bytes(out), emf);
   TStringStream junk("GIF89a....");
-  EXPECT_THROW(pic.LoadFromStream(&junk), EInvalidGraphic);
+  try {
+    pic.LoadFromStream(&junk);
+    ADD_FAILURE() << "a picture of no known kind was taken";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "未知的图片格式") << "what the user reads";
+  }
 
   // Drawn, the placeholder frames its rectangle.
   TBitmap canvas;

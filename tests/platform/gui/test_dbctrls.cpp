@@ -174,7 +174,8 @@ TEST_F(NavFixture, DeleteAsksFirstUnlessToldNotTo) {
   Press(nbDelete);
   EXPECT_EQ(Data->RecordCount(), 4);
   ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "Delete record?");
+  EXPECT_EQ(boxes.Calls[0].Text, "删除这条记录吗？");
+  EXPECT_EQ(boxes.Calls[0].Caption, "确认");
   boxes.Answer = IDOK;
   Press(nbDelete);
   EXPECT_EQ(Data->RecordCount(), 3);
@@ -182,6 +183,19 @@ TEST_F(NavFixture, DeleteAsksFirstUnlessToldNotTo) {
   Press(nbDelete);
   EXPECT_EQ(Data->RecordCount(), 2);
   EXPECT_EQ(boxes.Calls.size(), 2u);
+}
+
+// The buttons' hints are Chinese unless Hints gives a line of its own for the button.
+TEST_F(NavFixture, HintsSpeakChineseAndHintsLinesReplaceThem) {
+  const char* defaults[] = {"第一条记录", "上一条记录", "下一条记录", "最后一条记录", "插入记录",
+                            "删除记录",   "编辑记录",   "保存修改",   "取消修改",     "刷新数据"};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Nav->Controls(i)->Hint(), defaults[i]) << i;
+  TStringList own;
+  own.Add("到最前");
+  own.Add("");
+  Nav->SetHints(&own);
+  EXPECT_EQ(Nav->Controls(0)->Hint(), "到最前");
+  EXPECT_EQ(Nav->Controls(1)->Hint(), "上一条记录") << "an empty line keeps the button's own";
 }
 
 TEST_F(NavFixture, FourButtonsWithCaptionsAsTheRecordDialogsShowThem) {

@@ -1,9 +1,11 @@
 // Dialogs answered without a person: message dialogs and boxes, input boxes, file dialogs
 // (filters, default extension, refused names asked again), the folder picker, colour and font
 // dialogs, and what a script records.
+#include "EnglishWords.h"
 #include "MenuTestUtil.h"
 
 #include "gui/Dialogs.h"
+#include "gui/MessageBox.h"
 #include "core/FileUtils.h"
 
 #include <QtCore/QDir>
@@ -12,7 +14,10 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +34,11 @@ TEST(MessageDialogs, TheScriptsButtonIsTheResultAndTheRequestShowsTypeAndButtons
     const char* Caption;
   };
   const Case cases[] = {
-      {mtConfirmation, {mbYes, mbNo}, mrYes, "Confirm"},
-      {mtConfirmation, {mbYes, mbNo}, mrNo, "Confirm"},
-      {mtWarning, mbYesNoCancel, mrCancel, "Warning"},
-      {mtError, mbAbortRetryIgnore, mrRetry, "Error"},
-      {mtInformation, {mbOK}, mrOk, "Information"},
+      {mtConfirmation, {mbYes, mbNo}, mrYes, "确认"},
+      {mtConfirmation, {mbYes, mbNo}, mrNo, "确认"},
+      {mtWarning, mbYesNoCancel, mrCancel, "警告"},
+      {mtError, mbAbortRetryIgnore, mrRetry, "错误"},
+      {mtInformation, {mbOK}, mrOk, "信息"},
       {mtCustom, mbYesAllNoAllCancel, mrNoToAll, "合同管理"},
   };
   for (const Case& c : cases) {
@@ -104,11 +109,49 @@ TEST(MessageDialogs, AMessageBoxRecorderAlsoAnswersMessageDialogsThatABoxCanAsk)
   boxes.Answer = IDNO;
   EXPECT_EQ(MessageDlg("删除吗？", mtConfirmation, {mbYes, mbNo}, 0), mrNo);
   ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Caption, "Confirm");
+  EXPECT_EQ(boxes.Calls[0].Caption, "确认");
   EXPECT_EQ(boxes.Calls[0].Flags, MB_YESNO | MB_ICONQUESTION);
   boxes.Answer = IDCANCEL;
   EXPECT_EQ(MessageDlg("继续？", mtWarning, {mbOK, mbCancel}, 0), mrCancel);
   EXPECT_EQ(boxes.Calls[1].Flags, MB_OKCANCEL | MB_ICONWARNING);
+}
+
+// A box takes the title of its kind unless its caller gives one: a message dialog by its type,
+// the platform box by its icon.
+TEST(MessageDialogs, EachKindOfBoxHasItsChineseTitleUnlessTheCallerGivesOne) {
+  struct Case {
+    int Flags;
+    const char* Caption;
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONERROR, "", "错误"},        {MB_YESNO | MB_ICONQUESTION, "", "确认"},
+      {MB_OKCANCEL | MB_ICONWARNING, "", "警告"}, {MB_OK | MB_ICONINFORMATION, "", "信息"},
+      {MB_OK, "", "信息"},                        {MB_OK | MB_ICONERROR, "提示", "提示"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Flags);
+    TDialogScript script;
+    script.Button(IDOK);
+    MessageBox(0, "数据库已压缩", c.Caption, c.Flags);
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Caption, c.Shown);
+  }
+  const std::pair<TMsgDlgType, const char*> types[] = {
+      {mtWarning, "警告"}, {mtError, "错误"}, {mtInformation, "信息"}, {mtConfirmation, "确认"}};
+  for (auto [type, title] : types) {
+    TDialogScript script;
+    script.Button(mrOk);
+    MessageDlg("数据库已压缩", type, {mbOK}, 0);
+    EXPECT_EQ(script.Asked().at(0).Caption, title);
+    EXPECT_EQ(MsgDlgCaption(type), title);
+  }
+  TDialogScript script;
+  script.Button(mrYes).Button(mrYes);
+  TitledMessageDlg("Confirm", "Save?", mtConfirmation, {mbYes, mbNo}, 0);
+  TitledMessageDlg("", "Save?", mtConfirmation, {mbYes, mbNo}, 0);
+  EXPECT_EQ(script.Asked().at(0).Caption, "Confirm") << "the caller's own title";
+  EXPECT_EQ(script.Asked().at(1).Caption, "确认");
 }
 
 TEST(InputDialogs, ConfirmedTextReplacesTheValueAndCancelKeepsIt) {
@@ -212,7 +255,8 @@ TEST_F(FileDialogFixture, RefusedNamesAreAskedForAgain) {
     EXPECT_EQ(dlg.FileName(), existing);
     ASSERT_EQ(script.Asked().size(), 4u);
     EXPECT_EQ(script.Asked()[1].Kind, dkMessageBox);
-    EXPECT_EQ(script.Asked()[1].Text, existing + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(script.Asked()[1].Text, existing + " 已存在。\n要替换它吗？");
+    EXPECT_EQ(script.Asked()[1].Caption, "另存为") << "the dialog's own title, as it has none set";
     EXPECT_EQ(script.Asked()[2].Value, existing) << "asked again from the refused name";
   }
   {
@@ -222,7 +266,8 @@ TEST_F(FileDialogFixture, RefusedNamesAreAskedForAgain) {
     script.File(Path("没有.mdb")).Button(IDOK).File(existing);
     ASSERT_TRUE(dlg.Execute());
     EXPECT_EQ(dlg.FileName(), existing);
-    EXPECT_NE(script.Asked()[1].Text.find("File not found"), String::npos);
+    EXPECT_EQ(script.Asked()[1].Text, Path("没有.mdb") + "\n找不到文件。\n请检查文件名是否正确，然后重试。");
+    EXPECT_EQ(script.Asked()[1].Caption, "打开");
   }
   {
     TSaveDialog dlg(nullptr);
@@ -230,7 +275,7 @@ TEST_F(FileDialogFixture, RefusedNamesAreAskedForAgain) {
     TDialogScript script;
     script.File(Path("缺少/a.xls"));  // then nothing: cancelled
     EXPECT_FALSE(dlg.Execute());
-    EXPECT_NE(script.Asked()[1].Text.find("Path does not exist"), String::npos);
+    EXPECT_EQ(script.Asked()[1].Text, Path("缺少/a.xls") + "\n路径不存在。\n请检查路径是否正确，然后重试。");
   }
   {
     // OnCanClose may refuse too.
@@ -246,6 +291,42 @@ TEST_F(FileDialogFixture, RefusedNamesAreAskedForAgain) {
     EXPECT_EQ(dlg.FileName(), Path("good.xls"));
     EXPECT_EQ(asked, 2);
   }
+}
+
+// A file dialog opens in its InitialDir, else in the folder of its file name, else where the
+// last file was chosen in this run.
+TEST_F(FileDialogFixture, ADialogOpensWhereItsCallerSaysElseInTheFolderOfTheLastFileChosen) {
+  {
+    TSaveDialog first(nullptr);
+    TDialogScript script;
+    script.File(Path("导出.xls"));
+    ASSERT_TRUE(first.Execute());
+  }
+  const String last = IncludeTrailingPathDelimiter(Dir.path().toStdString());
+  EXPECT_EQ(LastDialogFolder(), last);
+  QTemporaryDir other;
+  const String elsewhere = other.path().toStdString();
+  struct Case {
+    String InitialDir, FileName, Folder;
+  };
+  const Case cases[] = {
+      {"", "", last},
+      {"", "合同.xls", last},
+      {elsewhere, "合同.xls", elsewhere},
+      {"", elsewhere + "/合同.xls", elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.InitialDir + " " + c.FileName);
+    TOpenDialog dlg(nullptr);
+    dlg.SetInitialDir(c.InitialDir);
+    dlg.SetFileName(c.FileName);
+    TDialogScript script;
+    script.Cancel();
+    EXPECT_FALSE(dlg.Execute());
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Folder, c.Folder);
+  }
+  EXPECT_EQ(LastDialogFolder(), last) << "a cancelled dialog chose nothing";
 }
 
 TEST_F(FileDialogFixture, SeveralFilesWhenMultiSelectIsAllowed) {
@@ -352,7 +433,7 @@ TEST(RealDialogs, WithoutAHookTheMessageDialogShowsItsButtonsInOrderAndReturnsTh
       if (b->text() == QString::fromUtf8("否(&N)")) b->click();
   });
   EXPECT_EQ(MessageDlg("保存修改吗？", mtConfirmation, mbYesNoCancel, 0), mrNo);
-  EXPECT_EQ(title, "Confirm");
+  EXPECT_EQ(title, QString::fromUtf8("确认"));
   EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("是(&Y)"), QString::fromUtf8("否(&N)"), QString::fromUtf8("取消")}));
 
   WhenDialogUp<QMessageBox>([](QMessageBox* box) { box->reject(); });
@@ -444,6 +525,8 @@ TEST(RealDialogs, MessageDialogButtonsSpeakChineseAndEnterAndEscapeAnswerAsBefor
 TEST(RealDialogs, WithoutAHookInputAndFileDialogsShowAndReturnWhatWasChosen) {
   WhenDialogUp<QInputDialog>([](QInputDialog* d) {
     EXPECT_EQ(d->textValue(), QString::fromUtf8("旧值"));
+    EXPECT_EQ(d->okButtonText(), QString::fromUtf8("确定"));
+    EXPECT_EQ(d->cancelButtonText(), QString::fromUtf8("取消"));
     d->setTextValue(QString::fromUtf8("新值"));
     d->accept();
   });
@@ -470,4 +553,69 @@ TEST(RealDialogs, WithoutAHookInputAndFileDialogsShowAndReturnWhatWasChosen) {
   WhenDialogUp<QFileDialog>([](QFileDialog* d) { d->reject(); });
   EXPECT_FALSE(save.Execute());
   EXPECT_EQ(save.FileName(), dir.filePath(QString::fromUtf8("合同.xls")).toStdString());
+}
+
+// A box the caller gives no title shows its kind's title on the screen.
+TEST(RealDialogs, AnUntitledBoxShowsTheTitleOfItsIcon) {
+  ASSERT_FALSE(MessageBoxHooked());
+  QString title;
+  WhenDialogUp<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    box->reject();
+  });
+  MessageBox(0, "无法写入文件", "", MB_OK | MB_ICONERROR);
+  EXPECT_EQ(title, QString::fromUtf8("错误"));
+}
+
+// The toolkit's own Save dialog speaks the program's language: title, buttons, labels, tool tips
+// and column titles are Chinese. It opens in the folder of the last file chosen.
+TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
+  QTemporaryDir dir;
+  std::ofstream(dir.filePath(QString::fromUtf8("员工.xls")).toStdString()) << "x";
+  {
+    TSaveDialog earlier(nullptr);
+    TDialogScript script;
+    script.File(dir.filePath(QString::fromUtf8("客户.xls")).toStdString());
+    ASSERT_TRUE(earlier.Execute());
+  }
+  TSaveDialog save(nullptr);
+  save.SetFilter("EXCEL文件(*.xls)|*.xls");
+  save.SetFileName("项目合同");
+  QString title, folder;
+  QStringList buttons, english;
+  bool saved = false;
+  int listed = 0;
+  WhenDialogUp<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    folder = d->directory().absolutePath();
+    auto check = [&](const QString& text) {
+      if (HasLatinWord(text)) english << text;
+    };
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->isVisible()) buttons << b->text();
+    english << EnglishShown(d);
+    // The folder's listing comes a moment later: its file shows its size and type in words too.
+    if (auto* view = d->findChild<QTreeView*>(); view && view->model()) {
+      QElapsedTimer wait;
+      wait.start();
+      while (view->model()->rowCount(view->rootIndex()) == 0 && wait.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      listed = view->model()->rowCount(view->rootIndex());
+      for (int c = 0; c < view->model()->columnCount(); ++c) {
+        check(view->model()->headerData(c, Qt::Horizontal).toString());
+        if (c > 0) check(view->model()->index(0, c, view->rootIndex()).data().toString());
+      }
+    }
+    QDir().mkpath("screens");
+    saved = d->grab().toImage().save("screens/save_dialog.png");
+    d->reject();
+  });
+  EXPECT_FALSE(save.Execute());
+  EXPECT_EQ(title, QString::fromUtf8("另存为"));
+  EXPECT_EQ(folder, dir.path()) << "where the last file was chosen";
+  EXPECT_TRUE(buttons.contains(QString::fromUtf8("保存(&S)"))) << buttons.join(" | ").toStdString();
+  EXPECT_TRUE(buttons.contains(QString::fromUtf8("取消"))) << buttons.join(" | ").toStdString();
+  EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+  EXPECT_EQ(listed, 1) << "the folder's one spreadsheet";
+  EXPECT_TRUE(saved);
 }

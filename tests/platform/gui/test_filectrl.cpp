@@ -112,7 +112,12 @@ TEST_F(FileCtrlFixture, TheFolderListShowsThePathAndItsSubfoldersAndLeadsTheOthe
 
 TEST_F(FileCtrlFixture, AMissingFolderIsAnErrorAndAnEmptyOneNoChange) {
   Dirs->SetDirectory(Root);
-  EXPECT_THROW(Dirs->SetDirectory(Root + "/nowhere"), EInOutError);
+  try {
+    Dirs->SetDirectory(Root + "/nowhere");
+    ADD_FAILURE() << "a missing folder was taken";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "找不到文件夹“" + Root + "/nowhere”。");
+  }
   EXPECT_EQ(Dirs->Directory(), Root);
   Dirs->SetDirectory("");
   EXPECT_EQ(Dirs->Directory(), Root) << "a folder never stored leaves the list where it is";

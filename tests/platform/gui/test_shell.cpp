@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -105,11 +106,29 @@ TEST_F(ShellFixture, FailuresNameTheTargetAndNeverPassSilently) {
     ShellOpen(missing);
     FAIL() << "a missing file must not open";
   } catch (const EShellError& e) {
-    EXPECT_NE(e.Message().find("没有的文件.xls"), String::npos) << e.Message();
-    EXPECT_NE(e.Message().find("does not exist"), String::npos) << e.Message();
+    EXPECT_EQ(e.Message(), "无法打开“" + missing + "”：它不存在。");
   }
   EXPECT_TRUE(Opened.empty()) << "the handler was not asked";
-  EXPECT_THROW(ShellOpen("  "), EShellError);
+  // What the user reads for each refusal: Chinese, naming what could not be opened.
+  struct Refusal {
+    std::function<void()> Call;
+    String Text;
+  };
+  const String folder = Dir.path().toStdString();
+  const Refusal refusals[] = {
+      {[] { ShellOpen("  "); }, "没有可打开的对象：名称为空。"},
+      {[&] { ShellOpenFolderFile(folder, "../x.txt"); }, "无法打开“../x.txt”：它不是文件名。"},
+      {[&] { ShellOpenFolderFile(folder, "x.txt"); }, "无法打开“x.txt”：它不存在。"},
+      {[&] { ShellShowInFolder(missing); }, "无法显示“" + missing + "”：它不存在。"},
+  };
+  for (const Refusal& r : refusals) {
+    try {
+      r.Call();
+      ADD_FAILURE() << "refused: " << r.Text;
+    } catch (const EShellError& e) {
+      EXPECT_EQ(e.Message(), r.Text);
+    }
+  }
 
   String file = Make("report.xls");
   Succeeds = false;
@@ -117,26 +136,28 @@ TEST_F(ShellFixture, FailuresNameTheTargetAndNeverPassSilently) {
     ShellOpen(file);
     FAIL() << "a handler that fails must be reported";
   } catch (const EShellError& e) {
-    EXPECT_EQ(e.Message(), "No program could open \"" + file + "\".");
+    EXPECT_EQ(e.Message(), "没有程序能打开“" + file + "”。");
   }
 }
 
 TEST_F(ShellFixture, ShellExecuteReturnsTheCodeAndTellsTheUserWhy) {
   mnutest::TTitleScope title("合同管理");
   String file = Make("导出.xls");
+  const String nope = Dir.filePath("nope.xls").toStdString();
   struct Case {
     const char* Operation;
     String File;
     bool HandlerWorks;
     bool Ok;
+    String Told;  // the box's text
   };
   const Case cases[] = {
-      {"open", file, true, true},
-      {"", "导出.xls", true, true},  // relative to the directory given
-      {"explore", file, true, true},
-      {"open", Dir.filePath("nope.xls").toStdString(), true, false},
-      {"open", file, false, false},
-      {"print", file, true, false},
+      {"open", file, true, true, ""},
+      {"", "导出.xls", true, true, ""},  // relative to the directory given
+      {"explore", file, true, true, ""},
+      {"open", nope, true, false, "无法打开“" + nope + "”：它不存在。"},
+      {"open", file, false, false, "没有程序能打开“" + file + "”。"},
+      {"print", file, true, false, "无法对“" + file + "”执行“print”：系统中没有做这件事的程序。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Operation) + " " + c.File);
@@ -151,7 +172,7 @@ TEST_F(ShellFixture, ShellExecuteReturnsTheCodeAndTellsTheUserWhy) {
       ASSERT_EQ(script.Asked().size(), 1u) << "the user is told";
       EXPECT_EQ(script.Asked()[0].Caption, "合同管理");
       EXPECT_EQ(script.Asked()[0].Flags & MB_ICONMASK, MB_ICONERROR);
-      EXPECT_NE(script.Asked()[0].Text.find(ExtractFileName(c.File)), String::npos) << script.Asked()[0].Text;
+      EXPECT_EQ(script.Asked()[0].Text, c.Told);
     }
   }
   TDialogScript script;

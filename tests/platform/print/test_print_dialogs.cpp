@@ -2,6 +2,18 @@
 // file chosen reach Printer(); a cancelled dialog changes nothing.
 #include "PrintTestUtil.h"
 #include "print/PrintDialogs.h"
+#include "core/FileUtils.h"
+
+#include "EnglishWords.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <QLineEdit>
+#include <QDialog>
+#include <QTimer>
 
 using namespace printtest;
 using PrintDialogTest = PrinterFixture;
@@ -78,6 +90,154 @@ TEST_F(PrintDialogTest, PrintsToThePdfChosenInTheDialog) {
   P()->EndDoc();
   EXPECT_NE(PdfText(file).find("项目合同打印"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// A printed file is proposed under the document's name, made a file name, in the folder of the
+// last file chosen; accepting the proposal prints there, and a file put elsewhere moves the
+// next proposal beside it.
+TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastFileWent) {
+  Use({"Front desk"});
+  auto dir = PrintTempFolder("proposal");
+  NoteDialogFile((dir / "导出.xls").string());
+  const String folder = IncludeTrailingPathDelimiter(dir.string());
+  struct Case {
+    String Document, Title, Proposed;
+  };
+  const Case cases[] = {
+      {"员工打印", "表格信息", folder + "员工打印.pdf"},
+      {"", "表格信息", folder + "表格信息.pdf"},  // the printer's title
+      {" a/b:c*?\"<>|\\d ", "", folder + "a_b_c_______d.pdf"},
+      {"", "", folder + "打印.pdf"},
+      {"..", "", folder + "打印.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Document + "|" + c.Title);
+    P()->SetTitle(c.Title);
+    TPrintDialog dlg(nullptr);
+    dlg.SetDocumentName(c.Document);
+    TDialogScript script;
+    script.Cancel();
+    EXPECT_FALSE(dlg.Execute());
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Value, c.Proposed);
+  }
+  TPrintDialog dlg(nullptr);
+  dlg.SetDocumentName("客户打印");
+  {
+    TDialogScript script;
+    script.Print("PDF");
+    ASSERT_TRUE(dlg.Execute());
+  }
+  EXPECT_EQ(P()->FileName(), folder + "客户打印.pdf");
+  P()->BeginDoc();
+  P()->Canvas()->TextOut(100, 100, "客户打印");
+  P()->EndDoc();
+  EXPECT_NE(PdfText(dir / "客户打印.pdf").find("客户打印"), std::string::npos);
+
+  auto other = PrintTempFolder("proposal_other");
+  {
+    TDialogScript script;
+    script.Print("PDF", 0, 0, (other / "别处.pdf").string());
+    ASSERT_TRUE(dlg.Execute());
+  }
+  TDialogScript script;
+  script.Cancel();
+  dlg.Execute();
+  EXPECT_EQ(script.Asked().at(0).Value, IncludeTrailingPathDelimiter(other.string()) + "客户打印.pdf");
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(other);
+}
+
+namespace {
+
+// Runs Fn on the toolkit's dialog of class ClassName once it is up; whatever else comes up in its
+// place is closed after three seconds, so a test never hangs.
+void WhenToolkitDialogUp(const char* ClassName, std::function<void(QDialog*)> Fn) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [=] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits(ClassName)) {
+      timer->stop();
+      timer->deleteLater();
+      Fn(d);
+    } else if (++*waited > 600) {
+      timer->stop();
+      timer->deleteLater();
+      if (w) w->close();
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
+// The toolkit's print dialog shows the proposal as the PDF's file, not a name of its own, and
+// the file confirmed there is the one printed to.
+TEST_F(PrintDialogTest, TheToolkitsPrintDialogShowsTheProposedFile) {
+  Use({}, true);
+  auto dir = PrintTempFolder("toolkit_proposal");
+  NoteDialogFile((dir / "x.pdf").string());
+  const String proposed = IncludeTrailingPathDelimiter(dir.string()) + "项目合同打印.pdf";
+  QString shown;
+  WhenToolkitDialogUp("QPrintDialog", [&](QDialog* d) {
+    if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("filename"))) shown = edit->text();
+    d->accept();
+  });
+  TPrintDialog dlg(nullptr);
+  dlg.SetDocumentName("项目合同打印");
+  EXPECT_TRUE(dlg.Execute());
+  EXPECT_EQ(shown.toStdString(), proposed);
+  EXPECT_EQ(P()->FileName(), proposed);
+  std::filesystem::remove_all(dir);
+}
+
+// The toolkit's print and page setup dialogs speak Chinese: every title, label, button, tab and
+// list entry a user reads there, the print dialog's options opened too, but the names of
+// printers and papers.
+TEST_F(PrintDialogTest, TheToolkitsPrintAndPageSetupDialogsSpeakChinese) {
+  Use({}, true);
+  struct Case {
+    const char* Class;
+    std::function<void()> Open;
+    const char* Screen;
+    bool HasOptions;
+  };
+  const Case cases[] = {
+      {"QPrintDialog", [] { TPrintDialog(nullptr).Execute(); }, "print_dialog", true},
+      {"QPageSetupDialog", [] { TPageSetupDialog(nullptr).Execute(); }, "page_setup_dialog", false},
+      {"QPageSetupDialog", [] { TPrinterSetupDialog(nullptr).Execute(); }, "printer_setup_dialog", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Screen);
+    QString title;
+    QStringList english;
+    bool seen = false, saved = false, opened = false;
+    WhenToolkitDialogUp(c.Class, [&](QDialog* d) {
+      seen = true;
+      title = d->windowTitle();
+      // The print dialog keeps its options behind a button (its text ends ">>"): they are read
+      // opened.
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->isVisibleTo(d) && b->text().endsWith(QLatin1String(">>"))) {
+          b->click();
+          opened = true;
+        }
+      QCoreApplication::processEvents();
+      english = EnglishShown(d);
+      QDir().mkpath(QStringLiteral("screens"));
+      saved = d->grab().save(QStringLiteral("screens/%1.png").arg(QLatin1String(c.Screen)));
+      d->reject();
+    });
+    c.Open();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(opened, c.HasOptions);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_FALSE(HasLatinWord(title)) << title.toStdString();
+    EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(saved);
+  }
 }
 
 TEST_F(PrintDialogTest, PrinterSetupSelectsThePrinter) {

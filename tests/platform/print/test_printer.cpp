@@ -72,7 +72,7 @@ TEST_F(PrinterTest, ListSelectionAndDefault) {
   EXPECT_EQ(Message([&] { P()->SetPrinterIndex(3); }), "Printer selected is not valid");
   P()->SetPrinter("back OFFICE", "", "", nullptr);
   EXPECT_EQ(P()->PrinterIndex(), 1);
-  EXPECT_EQ(Message([&] { P()->SetPrinter("Nowhere", "", "", nullptr); }), "Printer \"Nowhere\" is not installed");
+  EXPECT_EQ(Message([&] { P()->SetPrinter("Nowhere", "", "", nullptr); }), "打印机“Nowhere”没有安装");
 }
 
 // Without any printer, every question about the printer is answered by a clear error.
@@ -80,7 +80,7 @@ TEST_F(PrinterTest, NoPrinterAtAll) {
   Use({}, false);
   EXPECT_EQ(P()->Printers()->Count(), 0);
   EXPECT_EQ(P()->PrinterIndex(), -1);
-  const String none = "There is no default printer currently selected";
+  const String none = "当前没有选择默认打印机";
   EXPECT_EQ(Message([&] { P()->BeginDoc(); }), none);
   EXPECT_EQ(Message([&] { P()->Handle(); }), none);
   EXPECT_EQ(Message([&] { P()->DeviceMode(); }), none);
@@ -176,14 +176,14 @@ TEST_F(PrinterTest, DeviceModeAndPaperTable) {
 // wrong state are refused with a clear message.
 TEST_F(PrinterTest, JobPagesReachTheDevice) {
   Use({"Recorder"});
-  EXPECT_EQ(Message([&] { P()->NewPage(); }), "Printer is not currently printing");
-  EXPECT_EQ(Message([&] { P()->EndDoc(); }), "Printer is not currently printing");
+  EXPECT_EQ(Message([&] { P()->NewPage(); }), "打印机当前没有在打印");
+  EXPECT_EQ(Message([&] { P()->EndDoc(); }), "打印机当前没有在打印");
   P()->SetTitle("项目合同打印");
   P()->BeginDoc();
   EXPECT_TRUE(P()->Printing());
-  EXPECT_EQ(Message([&] { P()->BeginDoc(); }), "Printing in progress");
-  EXPECT_EQ(Message([&] { P()->SetPrinterIndex(1); }), "Printing in progress");
-  EXPECT_EQ(Message([&] { P()->SetCopies(2); }), "Printing in progress");
+  EXPECT_EQ(Message([&] { P()->BeginDoc(); }), "正在打印");
+  EXPECT_EQ(Message([&] { P()->SetPrinterIndex(1); }), "正在打印");
+  EXPECT_EQ(Message([&] { P()->SetCopies(2); }), "正在打印");
   PrintPage(P(), "项目合同打印", 1, 2);
   EXPECT_EQ(Log->Events, (std::vector<String>{"begin 项目合同打印"}));
   P()->NewPage();
@@ -232,7 +232,7 @@ TEST_F(PrinterTest, AbortAndDeviceFailureEndTheJob) {
   EXPECT_FALSE(P()->Printing());
   EXPECT_TRUE(P()->Aborted());
   EXPECT_EQ(Log->Events, (std::vector<String>{"begin ", "abort"}));
-  EXPECT_EQ(Message([&] { P()->Abort(); }), "Printer is not currently printing");
+  EXPECT_EQ(Message([&] { P()->Abort(); }), "打印机当前没有在打印");
 
   Log->FailOnPage = 2;
   P()->BeginDoc();
@@ -293,12 +293,13 @@ TEST_F(PdfPrinter, UnwritablePathAbortAndMissingNameLeaveNoFile) {
   Use({});
   fs::path dir = PrintTempFolder("pdfbad");
   std::ofstream(dir / "plain.txt") << "x";
-  const fs::path bad[] = {dir / "missing" / "out.pdf", dir / "plain.txt" / "out.pdf", dir};
-  for (const fs::path& f : bad) {
+  const std::pair<fs::path, String> bad[] = {{dir / "missing" / "out.pdf", "文件或文件夹不存在"},
+                                             {dir / "plain.txt" / "out.pdf", "路径中有一项不是文件夹"},
+                                             {dir, "这是一个文件夹"}};
+  for (const auto& [f, why] : bad) {
     SCOPED_TRACE(f.string());
     P()->SetFileName(f.string());
-    String msg = Message([&] { P()->BeginDoc(); });
-    EXPECT_EQ(msg.rfind("Cannot create file \"" + f.string() + "\"", 0), 0u) << msg;
+    EXPECT_EQ(Message([&] { P()->BeginDoc(); }), "无法创建文件“" + f.string() + "”。" + why);
     EXPECT_FALSE(P()->Printing());
   }
   EXPECT_FALSE(fs::exists(dir / "missing"));
@@ -312,7 +313,7 @@ TEST_F(PdfPrinter, UnwritablePathAbortAndMissingNameLeaveNoFile) {
   EXPECT_FALSE(fs::exists(file));
 
   P()->SetFileName("");
-  EXPECT_EQ(Message([&] { P()->BeginDoc(); }), "No output file was chosen for the PDF printer");
+  EXPECT_EQ(Message([&] { P()->BeginDoc(); }), "没有为 PDF 打印机选择输出文件");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // plain.txt
   fs::remove_all(dir);
 }
