@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <mutex>
 #include <numeric>
 
 using rowlayout::ReadCell;
@@ -274,73 +273,6 @@ void TDataSet::RemoveField(TField* field) {
 
 // ---------------------------------------------------------------- rows
 
-namespace {
-
-// The spare row pieces of the process (see SpareRowMemory). Pieces come in the sizes results
-// ask for one after another (64 KiB, 128 KiB, ... 4 MiB), so a piece is taken again by size.
-struct TSparePieces {
-  static constexpr std::size_t kMaxBytes = 64 * 1024 * 1024;
-  std::mutex Lock;
-  std::vector<std::pair<Byte*, std::size_t>> Pieces;
-  std::size_t Bytes = 0;
-
-  Byte* Take(std::size_t size) {
-    {
-      std::lock_guard<std::mutex> hold(Lock);
-      for (std::size_t i = Pieces.size(); i-- > 0;)
-        if (Pieces[i].second == size) {
-          Byte* piece = Pieces[i].first;
-          Pieces.erase(Pieces.begin() + static_cast<std::ptrdiff_t>(i));
-          Bytes -= size;
-          return piece;
-        }
-    }
-    return new Byte[size];
-  }
-  void Give(Byte* piece, std::size_t size) {
-    {
-      std::lock_guard<std::mutex> hold(Lock);
-      if (Bytes + size <= kMaxBytes) {
-        Pieces.emplace_back(piece, size);
-        Bytes += size;
-        return;
-      }
-    }
-    delete[] piece;
-  }
-  void FreeAll() {
-    std::vector<std::pair<Byte*, std::size_t>> pieces;
-    {
-      std::lock_guard<std::mutex> hold(Lock);
-      pieces.swap(Pieces);
-      Bytes = 0;
-    }
-    for (auto& p : pieces) delete[] p.first;
-  }
-};
-
-// Never destroyed: datasets of static objects give their pieces back during exit.
-TSparePieces& SparePieces() {
-  static auto* spare = new TSparePieces;
-  return *spare;
-}
-
-}  // namespace
-
-std::size_t SpareRowMemory() {
-  TSparePieces& spare = SparePieces();
-  std::lock_guard<std::mutex> hold(spare.Lock);
-  return spare.Bytes;
-}
-
-void FreeSpareRowMemory() { SparePieces().FreeAll(); }
-
-namespace {
-void GiveSparePiece(Byte* piece, std::size_t size) {
-  if (piece) SparePieces().Give(piece, size);
-}
-}  // namespace
-
 void TDataSet::ClearRows() {
   FRows.clear();
   if (FJournal) {
@@ -357,7 +289,7 @@ void TDataSet::ClearRows() {
   FCalcCache.clear();
   if (FJournal) FJournal->Cleared = true;
   // The pieces are kept for the next result (see RowMemory.h).
-  for (TRowPiece& p : FRowPool) GiveSparePiece(p.Data.release(), p.Size);
+  for (TRowPiece& p : FRowPool) GiveRowPiece(p.Data.release(), p.Size);
   FRowPool.clear();
 }
 
@@ -388,7 +320,7 @@ Byte* TDataSet::PooledBlock(std::size_t size) {
   if (FRowPool.empty() || FRowPool.back().Size - FRowPool.back().Used < size) {
     std::size_t piece = FRowPool.empty() ? kFirst : std::min(FRowPool.back().Size * 2, kLargest);
     piece = std::max(piece, size);
-    FRowPool.push_back({std::unique_ptr<Byte[]>(SparePieces().Take(piece)), piece, 0});
+    FRowPool.push_back({std::unique_ptr<Byte[]>(TakeRowPiece(piece)), piece, 0});
   }
   TRowPiece& p = FRowPool.back();
   Byte* block = p.Data.get() + p.Used;

@@ -2,7 +2,6 @@
 // the top-left of the text cell, and DrawText's layout (alignment, word breaks between words,
 // prefixes, tabs, ellipses, margins, calculation).
 #include "gui/GdiText.h"
-#include "gui/KeptText.h"
 
 #include "gui/QtBridge_p.h"
 #include "core/StrUtils.h"
@@ -905,7 +904,7 @@ void KeepTextCells(bool Enabled) {
   kept.Enabled = Enabled;
 }
 
-void ForgetKeptText() {
+void ForgetAllKeptText() {
   TKeptCells& kept = KeptCells();
   ForgetKept(kept);
   kept.Seen.clear();

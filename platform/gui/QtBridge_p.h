@@ -248,3 +248,5 @@ struct TKeptTextCount {
   std::size_t Widths = 0, Layouts = 0;
 };
 TKeptTextCount KeptTextCount();
+// ForgetKeptText (KeptText.h): every width, shaped line, advance and picture kept.
+void ForgetAllKeptText();
