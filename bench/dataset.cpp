@@ -5,6 +5,7 @@
 // table. Goals: open and fetch within 1.2x the C API, scrolling within 1.2x, the edits within
 // 1.5x, the memory held within 2x the data size.
 #include "data/ADODB.h"
+#include "data/RowMemory.h"
 #include "BenchUtil.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
@@ -138,7 +139,11 @@ std::size_t RawFetch(sqlite3* db) {
   return bytes;
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// The allocator's memory in use, its own mappings for large blocks included.
+std::size_t HeapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void OpenAndFetch(benchmark::State& state) {
   TBenchDb& bench = Db();
@@ -155,11 +160,13 @@ void OpenAndFetch(benchmark::State& state) {
     TBigQuery big(bench);
     TADOQuery& q = big.Query;
     big.Conn.Open();
-    std::size_t before = HeapInUse();
+    // Row pieces a closed result left for the next one are in use already: what the open takes
+    // from them counts as held too.
+    const std::size_t before = HeapInUse(), spareBefore = SpareRowMemory();
     auto t2 = Clock::now();
     q.Open();
     auto t3 = Clock::now();
-    heapBytes = HeapInUse() - before;
+    heapBytes = HeapInUse() - before + (spareBefore - SpareRowMemory());
     kelm += Seconds(t2, t3);
     if (q.RecordCount() != kRows || q.FieldCount() != 20) state.SkipWithError("wrong result");
   }

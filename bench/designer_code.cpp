@@ -5,6 +5,7 @@
 //     view) against the same baseline (aim <= 10 x);
 // (c) painting a view of 60 lines by 120 columns against bare QPainter drawing the same runs
 //     in the same fonts (aim <= 2 x).
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
@@ -180,16 +181,22 @@ void BM_TypeCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMillisecond);
 
-void BM_PaintView(benchmark::State& state) {
+void BM_PaintViewWith(benchmark::State& state, bool Cold) {
   TfrxSyntaxMemo* memo = Editor().Memo;
   memo->MoveCaretTo(1, 2500 + kViewLines);
   TBitmap view;
   view.SetSize(memo->ClientWidth(), memo->ClientHeight());
-  for (auto _ : state) memo->PaintOn(view.Canvas());
+  for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
+    memo->PaintOn(view.Canvas());
+  }
   state.counters["lines"] = memo->VisibleLines();
   state.counters["columns"] = memo->VisibleColumns();
 }
+void BM_PaintView(benchmark::State& state) { BM_PaintViewWith(state, false); }
+void BM_PaintViewCold(benchmark::State& state) { BM_PaintViewWith(state, true); }
 BENCHMARK(BM_PaintView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintViewCold)->Unit(benchmark::kMillisecond);
 
 // The same runs drawn with QPainter: per line, a background fill and the text of each run of
 // one kind in its font and colour.
@@ -254,6 +261,8 @@ int main(int argc, char** argv) {
         {"one character typed at line 2,500 (replace, rehighlight, paint) against the same pass",
          "BM_TypeCharacter", "BM_PlainClassify", 10.0},
         {"painting a 60 x 120 view against bare QPainter runs", "BM_PaintView", "BM_QPainterRuns", 2.0},
+        {"painting a 60 x 120 view against bare QPainter runs, no text kept between iterations", "BM_PaintViewCold",
+         "BM_QPainterRuns", 2.0},
     });
   });
 }

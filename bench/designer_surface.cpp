@@ -4,6 +4,7 @@
 //     rectangles, lines and texts into a QImage (aim <= 4 x);
 // (b) the release after dragging 100 of the memos (rounding, band arrangement and
 //     re-parenting) against setting those bounds and parents directly (aim <= 3 x).
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "gui/Application.h"
 #include "gui/Canvas.h"
@@ -97,17 +98,21 @@ TSurface& Surface() {
   return s;
 }
 
-void BM_Repaint(benchmark::State& state) {
+void BM_RepaintWith(benchmark::State& state, bool Cold) {
   TSurface& s = Surface();
   TBitmap bmp;
   bmp.SetSize(s.Ws->Width(), s.Ws->Height());
   TRect all{0, 0, s.Ws->Width(), s.Ws->Height()};
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     s.Ws->PaintTo(bmp.Canvas(), all);
     benchmark::DoNotOptimize(bmp.Canvas()->Pixels(10, 10));
   }
 }
+void BM_Repaint(benchmark::State& state) { BM_RepaintWith(state, false); }
+void BM_RepaintCold(benchmark::State& state) { BM_RepaintWith(state, true); }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintCold)->Unit(benchmark::kMillisecond);
 
 // The same grid lines, band frames and strips with their captions, memo texts, frames and
 // lines, drawn straight with QPainter.
@@ -218,6 +223,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
         {"full repaint of 40 bands, 500 memos and 40 lines against bare QPainter", "BM_Repaint", "BM_QPainterRepaint", 4.0},
+        {"full repaint of 40 bands, 500 memos and 40 lines against bare QPainter, no text kept between iterations", "BM_RepaintCold",
+         "BM_QPainterRepaint", 4.0},
         {"release after dragging 100 memos against setting their bounds and parents", "BM_ReleaseAfterDrag",
          "BM_DirectBounds", 3.0},
     });

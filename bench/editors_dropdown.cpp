@@ -5,12 +5,15 @@
 //     kept between openings until the items change), against bare
 //     QFontMetrics::horizontalAdvance of the same texts.
 // Prints each ratio with its goal.
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "editors/cxComboBox.h"
 #include "gui/Application.h"
 #include "gui/ComboBox.h"
 #include "gui/Forms.h"
+#include "gui/Graphics.h"
+#include "gui/QtBridge_p.h"
 #include "gui/WinUser.h"
 
 #include <QApplication>
@@ -91,7 +94,7 @@ BENCHMARK(BM_PlatformComboCycles)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (b) preferred list size
 
-void BM_ListPreferredSize(benchmark::State& state) {
+void BM_ListPreferredSizeWith(benchmark::State& state, bool Cold) {
   TBenchForm f;
   auto* cb = new TcxComboBox(f.Form.get());
   cb->SetParent(f.Form.get());
@@ -103,21 +106,39 @@ void BM_ListPreferredSize(benchmark::State& state) {
   cb->SetPopupOpen(false);
   TcxComboBoxLookupData* data = cb->ComboLookupData();
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     TSize s{0, 0};
     data->ItemsChanged();  // every item measured, as after a change of the items
     data->GetListPreferredSize(600, 800, s);
     benchmark::DoNotOptimize(s);
   }
 }
+void BM_ListPreferredSize(benchmark::State& state) { BM_ListPreferredSizeWith(state, false); }
+void BM_ListPreferredSizeCold(benchmark::State& state) { BM_ListPreferredSizeWith(state, true); }
 BENCHMARK(BM_ListPreferredSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListPreferredSizeCold)->Unit(benchmark::kMicrosecond);
+
+// The font the combo's list measures its items in, realised as the list's canvas realises it:
+// the very QFont, so both sides measure the same glyphs.
+QFont ListFont() {
+  TBenchForm f;
+  auto* cb = new TcxComboBox(f.Form.get());
+  cb->SetParent(f.Form.get());
+  cb->SetBounds(10, 10, 200, 21);
+  cb->Properties()->Items()->Add("x");
+  cb->SetFocus();
+  cb->SetPopupOpen(true);
+  Pump();
+  TBitmap b;
+  b.SetSize(1, 1);
+  if (TcxComboBoxListBox* list = cb->ListBox()) b.Canvas()->Font()->Assign(list->Font());
+  cb->SetPopupOpen(false);
+  b.Canvas()->RequiredState({csHandleValid, csFontValid});
+  return CurrentFace(b.Canvas()->Handle()).Font;
+}
 
 void BM_BareItemAdvances(benchmark::State& state) {
-  TBenchForm f;
-  auto* cb = new TcxComboBox(f.Form.get());  // the same font the list takes
-  QFont font;
-  font.setFamilies({QString::fromUtf8(cb->Style()->Font()->Name().c_str())});
-  font.setPixelSize(std::abs(cb->Style()->Font()->Height()));
-  const QFontMetrics fm(font);
+  const QFontMetrics fm(ListFont());
   std::vector<QString> texts;
   for (const String& t : ItemTexts()) texts.push_back(QString::fromUtf8(t.data(), qsizetype(t.size())));
   for (auto _ : state) {
@@ -138,6 +159,8 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {
         {"combo box F4/Escape cycles against the platform combo box", "BM_ComboBoxCycles", "BM_PlatformComboCycles", 3},
         {"combo list preferred size against bare horizontalAdvance", "BM_ListPreferredSize", "BM_BareItemAdvances", 2},
+        {"combo list preferred size against bare horizontalAdvance, no text kept between iterations", "BM_ListPreferredSizeCold",
+         "BM_BareItemAdvances", 2},
     });
   });
   DoneApplication();

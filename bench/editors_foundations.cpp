@@ -5,6 +5,7 @@
 // (c) SaveVariant and LoadVariant of 100,000 values against WriteBuffer and ReadBuffer of their
 //     raw bytes.
 // Prints each ratio with its goal.
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "core/Streams.h"
@@ -34,7 +35,7 @@ TRect StepRect(int i) { return Bounds((i * 37) % (kWidth - 60), (i * 23) % (kHei
 
 COLORREF TileColour(int x, int y) { return RGB(x * 16, y * 16, (x ^ y) * 16); }
 
-void BM_CxCanvasSteps(benchmark::State& state) {
+void BM_CxCanvasStepsWith(benchmark::State& state, bool Cold) {
   TBitmap target;
   target.SetSize(kWidth, kHeight);
   TBitmap tile;
@@ -45,6 +46,7 @@ void BM_CxCanvasSteps(benchmark::State& state) {
   canvas.Font()->SetName("宋体");
   canvas.Font()->SetHeight(-12);
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     for (int i = 0; i < kSteps; ++i) {
       const TRect r = StepRect(i);
       switch (i % 3) {
@@ -58,7 +60,10 @@ void BM_CxCanvasSteps(benchmark::State& state) {
     benchmark::DoNotOptimize(target.ScanLine(0));
   }
 }
+void BM_CxCanvasSteps(benchmark::State& state) { BM_CxCanvasStepsWith(state, false); }
+void BM_CxCanvasStepsCold(benchmark::State& state) { BM_CxCanvasStepsWith(state, true); }
 BENCHMARK(BM_CxCanvasSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CxCanvasStepsCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterSteps(benchmark::State& state) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
@@ -258,6 +263,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
         {"TcxCanvas fills, frames and texts against bare QPainter", "BM_CxCanvasSteps", "BM_BareQPainterSteps", 3},
+        {"TcxCanvas fills, frames and texts against bare QPainter, no text kept between iterations", "BM_CxCanvasStepsCold",
+         "BM_BareQPainterSteps", 3},
         {"CompareVariants against VarCompareValue", "BM_CompareVariants", "BM_VarCompareValue", 1.5},
         {"SaveVariant and LoadVariant against raw buffers", "BM_SaveLoadVariants", "BM_RawBuffers", 4},
     });

@@ -5,6 +5,7 @@
 // (b) 1,000,000 painter queries of a look-and-feel against a virtual call returning a stored
 //     painter.
 // Prints each ratio with its goal.
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "editors/cxCanvas.h"
@@ -27,7 +28,7 @@ const char* const kCaption = "确定";
 TRect StepRect(int i) { return Bounds((i * 37) % (kWidth - 80), (i * 23) % (kHeight - 30), 75, 23); }
 
 // ---------------------------------------------------------------- (a) drawing
-void BM_PainterSteps(benchmark::State& state) {
+void BM_PainterStepsWith(benchmark::State& state, bool Cold) {
   AcquireOffice11Scheme();
   TBitmap target;
   target.SetSize(kWidth, kHeight);
@@ -39,6 +40,7 @@ void BM_PainterSteps(benchmark::State& state) {
                                                     TcxOffice11LookAndFeelPainter::Instance()};
   const TcxPainterButtonState states[3] = {pbsNormal, pbsHot, pbsPressed};
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     for (int i = 0; i < kSteps; ++i) {
       const TRect r = StepRect(i);
       const TcxCustomLookAndFeelPainter* p = painters[i % 3];
@@ -53,7 +55,10 @@ void BM_PainterSteps(benchmark::State& state) {
   }
   ReleaseOffice11Scheme();
 }
+void BM_PainterSteps(benchmark::State& state) { BM_PainterStepsWith(state, false); }
+void BM_PainterStepsCold(benchmark::State& state) { BM_PainterStepsWith(state, true); }
 BENCHMARK(BM_PainterSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterStepsCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterSteps(benchmark::State& state) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
@@ -151,6 +156,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatio("painter buttons, borders and scroll parts against bare QPainter",
                       times.Ratio("BM_PainterSteps", "BM_BareQPainterSteps"), 3);
+    bench::PrintRatio("painter buttons, borders and scroll parts against bare QPainter, no text kept between iterations",
+                      times.Ratio("BM_PainterStepsCold", "BM_BareQPainterSteps"), 3);
     bench::PrintRatio("look-and-feel painter queries against a stored painter",
                       times.Ratio("BM_PainterQueries", "BM_StoredPainter"), 5);
   });

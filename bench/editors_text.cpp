@@ -6,6 +6,7 @@
 //     rectangles of a QImage.
 // (c) Text of a text editor written and read 100,000 times, against the platform edit.
 // Prints each ratio with its goal.
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "editors/cxEditTextUtils.h"
@@ -73,7 +74,7 @@ void UseFont(TCanvas* Canvas) {
 
 // ---------------------------------------------------------------- (a) layout
 
-void BM_LayOutTextRows(benchmark::State& state) {
+void BM_LayOutTextRowsWith(benchmark::State& state, bool Cold) {
   TBitmap bmp;
   bmp.SetSize(10, 10);
   UseFont(bmp.Canvas());
@@ -83,6 +84,7 @@ void BM_LayOutTextRows(benchmark::State& state) {
   TcxTextRows rows;
   const TRect rect{0, 0, kWidth, 100000};
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     // One measurer per pass, as a view prepares its layout once per paint.
     TcxDCTextMeasurer m(dc);
     InitTextParams(m, tofWordBreak, params);
@@ -95,7 +97,10 @@ void BM_LayOutTextRows(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
+void BM_LayOutTextRows(benchmark::State& state) { BM_LayOutTextRowsWith(state, false); }
+void BM_LayOutTextRowsCold(benchmark::State& state) { BM_LayOutTextRowsWith(state, true); }
 BENCHMARK(BM_LayOutTextRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutTextRowsCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareAdvances(benchmark::State& state) {
   const QFontMetrics fm(BareFont());
@@ -116,12 +121,13 @@ constexpr int kDrawn = 200;
 
 TRect DrawRect(int i) { return Bounds((i * 37) % 250, (i * 23) % 500, kWidth, 60); }
 
-void BM_DrawTextOutData(benchmark::State& state) {
+void BM_DrawTextOutDataWith(benchmark::State& state, bool Cold) {
   TBitmap bmp;
   bmp.SetSize(400, 560);
   TCanvas* c = bmp.Canvas();
   UseFont(c);
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     for (int i = 0; i < kDrawn; ++i) {
       TcxTextOutData data;
       DrawTextOutData(c, data, Texts()[std::size_t(i)], DrawRect(i), tofWordBreak);
@@ -129,7 +135,10 @@ void BM_DrawTextOutData(benchmark::State& state) {
     benchmark::DoNotOptimize(bmp.ScanLine(0));
   }
 }
+void BM_DrawTextOutData(benchmark::State& state) { BM_DrawTextOutDataWith(state, false); }
+void BM_DrawTextOutDataCold(benchmark::State& state) { BM_DrawTextOutDataWith(state, true); }
 BENCHMARK(BM_DrawTextOutData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawTextOutDataCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareDrawText(benchmark::State& state) {
   QImage img(400, 560, QImage::Format_RGB32);
@@ -185,7 +194,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
         {"LayOutTextRows word break against bare per-character advances", "BM_LayOutTextRows", "BM_BareAdvances", 3},
+        {"LayOutTextRows word break against bare per-character advances, no text kept between iterations", "BM_LayOutTextRowsCold",
+         "BM_BareAdvances", 3},
         {"DrawTextOutData against QPainter::drawText", "BM_DrawTextOutData", "BM_BareDrawText", 2},
+        {"DrawTextOutData against QPainter::drawText, no text kept between iterations", "BM_DrawTextOutDataCold",
+         "BM_BareDrawText", 2},
         {"text editor Text written and read against the platform edit", "BM_TextEditText", "BM_PlatformEditText", 2},
     });
   });

@@ -2,6 +2,7 @@
 // recording them, then the recorded pages replayed onto the PDF printer; against the same
 // cells and lines drawn with bare QPainter onto a PDF writer. Aim: within 2 to 3 times the bare
 // drawing, and under 100 KB of recorded page per page.
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/Classes.h"
 #include "data/MemDataSet.h"
@@ -83,7 +84,7 @@ struct TGridSetup {
   ~TGridSetup() { delete Form; }
 };
 
-void BM_GridPrinterToPdf(benchmark::State& state) {
+void BM_GridPrinterToPdfWith(benchmark::State& state, bool Cold) {
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
   auto file = std::filesystem::temp_directory_path() / "kelm_bench_grid_print.pdf";
   TPrinter pdf;
@@ -96,6 +97,7 @@ void BM_GridPrinterToPdf(benchmark::State& state) {
   double bytesPerPage = 0;
   int pages = 0;
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     TPrinterPreview* preview = box->Printer();
     setup.Printer->PrintGridTo(preview);
     pages = preview->PageCount();
@@ -123,7 +125,10 @@ void BM_GridPrinterToPdf(benchmark::State& state) {
   std::filesystem::remove(file);
   SetPrinterSource(std::move(old));
 }
+void BM_GridPrinterToPdf(benchmark::State& state) { BM_GridPrinterToPdfWith(state, false); }
+void BM_GridPrinterToPdfCold(benchmark::State& state) { BM_GridPrinterToPdfWith(state, true); }
 BENCHMARK(BM_GridPrinterToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPrinterToPdfCold)->Unit(benchmark::kMillisecond);
 
 // The same cells (ten columns of 400 px, rows of 188 px, 600 dpi) and lines with bare QPainter.
 void BM_BareQPainterToPdf(benchmark::State& state) {
@@ -169,6 +174,8 @@ int main(int argc, char** argv) {
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatio("grid printed to PDF against bare QPainter PDF", times.Ratio("BM_GridPrinterToPdf", "BM_BareQPainterToPdf"),
                       3.0);
+    bench::PrintRatio("grid printed to PDF against bare QPainter PDF, no text kept between iterations",
+                      times.Ratio("BM_GridPrinterToPdfCold", "BM_BareQPainterToPdf"), 3.0);
   });
   DoneApplication();
   return rc;

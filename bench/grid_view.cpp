@@ -6,6 +6,7 @@
 // like grid (footer sums, check boxes, sort markers, a two-level title) against the plain one.
 // Goals: repaint and scroll within 1.0x the view, memory within 2x, the application-like grid
 // within 1.5x the plain one.
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "data/ADODB.h"
 #include "grid/DBGridEh.h"
@@ -257,15 +258,19 @@ TViewScene& View() {
   return *GView;
 }
 
-template <class S> void Repaint(benchmark::State& state, S& Scene) {
+// Cold: what drawing text kept from the previous iteration forgotten first, outside the time,
+// as the view lays out and draws its texts anew on every paint (see BenchText.h).
+template <class S> void Repaint(benchmark::State& state, S& Scene, bool Cold = false) {
   for (auto _ : state) {
+    if (Cold) ForgetKeptText();
     auto t0 = Clock::now();
     Scene.Paint();
     state.SetIterationTime(Seconds(t0, Clock::now()));
   }
 }
-template <class S> void Scroll(benchmark::State& state, S& Scene) {
+template <class S> void Scroll(benchmark::State& state, S& Scene, bool Cold = false) {
   for (auto _ : state) {
+    if (Cold) ForgetKeptText();
     auto t0 = Clock::now();
     Scene.ScrollAndPaint();
     state.SetIterationTime(Seconds(t0, Clock::now()));
@@ -274,10 +279,14 @@ template <class S> void Scroll(benchmark::State& state, S& Scene) {
 
 void BM_GridRepaint(benchmark::State& state) { Repaint(state, Plain()); }
 BENCHMARK(BM_GridRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_GridRepaintCold(benchmark::State& state) { Repaint(state, Plain(), true); }
+BENCHMARK(BM_GridRepaintCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ViewRepaint(benchmark::State& state) { Repaint(state, View()); }
 BENCHMARK(BM_ViewRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_GridScroll(benchmark::State& state) { Scroll(state, Plain()); }
 BENCHMARK(BM_GridScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_GridScrollCold(benchmark::State& state) { Scroll(state, Plain(), true); }
+BENCHMARK(BM_GridScrollCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ViewScroll(benchmark::State& state) { Scroll(state, View()); }
 BENCHMARK(BM_ViewScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_AppGridRepaint(benchmark::State& state) { Repaint(state, AppLike()); }
@@ -293,7 +302,11 @@ int main(int argc, char** argv) {
       const char *Ours, *Base, *What;
       double Goal;
     } ratios[] = {{"BM_GridRepaint/manual_time", "BM_ViewRepaint/manual_time", "grid repaint against the view", 1.0},
+                  {"BM_GridRepaintCold/manual_time", "BM_ViewRepaint/manual_time",
+                   "grid repaint against the view, no text kept between paints", 1.0},
                   {"BM_GridScroll/manual_time", "BM_ViewScroll/manual_time", "grid page scroll against the view", 1.0},
+                  {"BM_GridScrollCold/manual_time", "BM_ViewScroll/manual_time",
+                   "grid page scroll against the view, no text kept between paints", 1.0},
                   {"BM_AppGridRepaint/manual_time", "BM_GridRepaint/manual_time", "app-like grid against the plain one",
                    1.5}};
     for (auto& r : ratios) bench::PrintRatio(r.What, times.Ratio(r.Ours, r.Base), r.Goal);

@@ -1,6 +1,7 @@
 // Repainting a 1000 x 700 grid of 800 text cells: through the layer's canvas and DrawText,
 // and the same picture drawn with bare QPainter calls. The ratio of the two frame times is
 // printed at the end; the layer should stay within 1.5 times the bare drawing.
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "gui/Graphics.h"
 #include "gui/WinGDI.h"
@@ -85,17 +86,21 @@ void DrawWithQPainter(QPainter& p, const QFont& font) {
     }
 }
 
-void BM_LayerDrawText(benchmark::State& state) {
+void BM_LayerDrawTextWith(benchmark::State& state, bool Cold) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
   TCanvas canvas(CreateImageDC(&img));
   canvas.Font()->SetName("宋体");
   canvas.Font()->SetHeight(-12);
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     DrawWithLayer(canvas);
     benchmark::DoNotOptimize(img.constBits());
   }
 }
+void BM_LayerDrawText(benchmark::State& state) { BM_LayerDrawTextWith(state, false); }
+void BM_LayerDrawTextCold(benchmark::State& state) { BM_LayerDrawTextWith(state, true); }
 BENCHMARK(BM_LayerDrawText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerDrawTextCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainter(benchmark::State& state) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
@@ -118,5 +123,7 @@ int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatio("frame through the layer's canvas against bare QPainter", times.Ratio("BM_LayerDrawText", "BM_BareQPainter"),
                       1.5);
+    bench::PrintRatio("frame through the layer's canvas against bare QPainter, no text kept between iterations",
+                      times.Ratio("BM_LayerDrawTextCold", "BM_BareQPainter"), 1.5);
   });
 }

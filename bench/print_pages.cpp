@@ -2,6 +2,7 @@
 // replayed onto the PDF writer) and the same cells and lines drawn with bare QPainter onto a
 // PDF writer. The ratio of the two is printed at the end; recording should stay within 2 times
 // the bare drawing.
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "print/Printers.h"
 #include <QApplication>
@@ -99,20 +100,26 @@ void PrintWithQPainter(QIODevice& out) {
   }
 }
 
-void BM_PrinterToPdf(benchmark::State& state) {
+void BM_PrinterToPdfWith(benchmark::State& state, bool Cold) {
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
   auto file = std::filesystem::temp_directory_path() / "kelm_bench_print.pdf";
   {
     TPrinter p;
     p.SetFileName(file.string());
-    for (auto _ : state) PrintWithLayer(p);
+    for (auto _ : state) {
+      bench::ForgetKeptTextIf(Cold, state);
+      PrintWithLayer(p);
+    }
   }
   state.counters["pages"] = kPages;
   state.counters["kb"] = double(std::filesystem::file_size(file)) / 1024;
   std::filesystem::remove(file);
   SetPrinterSource(std::move(old));
 }
+void BM_PrinterToPdf(benchmark::State& state) { BM_PrinterToPdfWith(state, false); }
+void BM_PrinterToPdfCold(benchmark::State& state) { BM_PrinterToPdfWith(state, true); }
 BENCHMARK(BM_PrinterToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrinterToPdfCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterToPdf(benchmark::State& state) {
   for (auto _ : state) {
@@ -132,5 +139,7 @@ int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatio("pages through the printer against bare QPainter PDF", times.Ratio("BM_PrinterToPdf", "BM_BareQPainterToPdf"),
                       2.0);
+    bench::PrintRatio("pages through the printer against bare QPainter PDF, no text kept between iterations",
+                      times.Ratio("BM_PrinterToPdfCold", "BM_BareQPainterToPdf"), 2.0);
   });
 }

@@ -96,11 +96,14 @@ BENCHMARK(BM_ReportFieldProduct)->Unit(benchmark::kMillisecond);
 void BM_LuaFieldProduct(benchmark::State& state) {
   TSales& s = Sales();
   lua_State* L = NewState();
-  luaL_dostring(L, "function f() return Field('Sales.Amount') * 1.17 end");
+  // The function and the call-back it uses held where Lua code keeps them: a reference and an
+  // upvalue, not looked up by name on every row.
+  luaL_dostring(L, "local Field = Field return function() return Field('Sales.Amount') * 1.17 end");
+  const int f = luaL_ref(L, LUA_REGISTRYINDEX);
   double sum = 0;
   for (auto _ : state)
     Walk(s.Sales, [&] {
-      lua_getglobal(L, "f");
+      lua_rawgeti(L, LUA_REGISTRYINDEX, f);
       lua_call(L, 0, 1);
       sum += lua_tonumber(L, -1);
       lua_pop(L, 1);
@@ -153,20 +156,20 @@ void BM_LuaManyFunctions(benchmark::State& state) {
   lua_State* L = NewState();
   lua_newtable(L);
   for (int i = 0; i < kExpressions; ++i) {
-    std::string chunk = "return function() return Field('Sales.Amount') + " + std::to_string(i) + " end";
+    std::string chunk = "local Field = Field return function() return Field('Sales.Amount') + " + std::to_string(i) + " end";
     luaL_dostring(L, chunk.c_str());
     lua_setfield(L, -2, texts[i].c_str());
   }
-  lua_setglobal(L, "cache");
+  // The table stays on the stack, as a caller walking the rows would hold it.
+  const int cache = lua_gettop(L);
   double sum = 0;
   for (auto _ : state) {
     int i = 0;
     Walk(s.Sales, [&] {
-      lua_getglobal(L, "cache");
-      lua_getfield(L, -1, texts[i++ % kExpressions].c_str());
+      lua_getfield(L, cache, texts[i++ % kExpressions].c_str());
       lua_call(L, 0, 1);
       sum += lua_tonumber(L, -1);
-      lua_pop(L, 2);
+      lua_pop(L, 1);
     });
   }
   benchmark::DoNotOptimize(sum);

@@ -62,7 +62,9 @@ void BM_LuaCompiledOnce(benchmark::State& state) {
   lua_pushlightuserdata(L, &line);
   lua_pushcclosure(L, LuaValue, 1);
   lua_setglobal(L, "v");
-  if (luaL_loadstring(L, "return (v('QTY') * v('PRICE') - 5) / 2 > 100") != LUA_OK) {
+  // The host function as an upvalue of the compiled expression, not a global looked up twice
+  // on every evaluation.
+  if (luaL_dostring(L, "local v = v return function() return (v('QTY') * v('PRICE') - 5) / 2 > 100 end") != LUA_OK) {
     state.SkipWithError("lua compile");
     return;
   }

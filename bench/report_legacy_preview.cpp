@@ -5,6 +5,7 @@
 // (b) finding a text that only the last of 50 pages holds, against std::string::find over the
 //     same pages' texts.
 #include "LegacyReportBench.h"
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "report_legacy/FR_Class.h"
@@ -83,7 +84,7 @@ struct TPreviewWindow {
   }
 };
 
-void BM_PreviewScrollPaint(benchmark::State& state) {
+void BM_PreviewScrollPaintWith(benchmark::State& state, bool Cold) {
   TPagesScene scene(21);
   TPreviewWindow w(scene.Report.get());
   TBitmap view;
@@ -91,6 +92,7 @@ void BM_PreviewScrollPaint(benchmark::State& state) {
   const int range = w.Form->VScrollBar->Max();
   int frames = 0;
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     for (int pos = 0; pos <= range; pos += kStep) {
       w.Form->VScrollBar->SetPosition(pos);
       w.Form->PaintPages(view.Canvas(), Rect(0, 0, kViewW, kViewH));
@@ -100,7 +102,10 @@ void BM_PreviewScrollPaint(benchmark::State& state) {
   if (w.Form->PageCount() != 21 || w.Form->Zoom != 1.0) state.SkipWithError("not 21 pages at zoom 1");
   state.counters["frames"] = double(frames) / double(state.iterations());
 }
+void BM_PreviewScrollPaint(benchmark::State& state) { BM_PreviewScrollPaintWith(state, false); }
+void BM_PreviewScrollPaintCold(benchmark::State& state) { BM_PreviewScrollPaintWith(state, true); }
 BENCHMARK(BM_PreviewScrollPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewScrollPaintCold)->Unit(benchmark::kMillisecond);
 
 struct TRecordedPage {
   TRect Rect;  // in the page area
@@ -207,6 +212,8 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {
         {"preview painting while scrolling 21 pages at zoom 1 against a QPainter replay of their text",
          "BM_PreviewScrollPaint", "BM_QPainterReplayScroll", 2},
+        {"preview painting while scrolling 21 pages at zoom 1 against a QPainter replay of their text, no text kept between iterations", "BM_PreviewScrollPaintCold",
+         "BM_QPainterReplayScroll", 2},
         {"preview find on the last of 50 pages against std::string::find over their texts",
          "BM_PreviewFindOnLastPage", "BM_StringFindOverTexts", 5},
     });

@@ -4,6 +4,7 @@
 // and the export of a 500-object report to the newer XML format against a plain std::string
 // build of the same elements.
 #include "LegacyReportBench.h"
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "report_legacy/FR_Class.h"
@@ -51,13 +52,14 @@ struct TRenderScene {
   }
 };
 
-void BM_DrawOnCanvas(benchmark::State& state) {
+void BM_DrawOnCanvasWith(benchmark::State& state, bool Cold) {
   TRenderScene scene;
   frState().EngineMode = 1;
   TBitmap bmp;
   bmp.SetSize(800, 1600);
   int lines = 0;
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     bmp.Canvas()->Brush()->SetColor(clWhite);
     bmp.Canvas()->FillRect({0, 0, 800, 1600});
     for (const auto& v : scene.Page->Objects) v->DrawOnCanvas(bmp.Canvas());
@@ -65,7 +67,10 @@ void BM_DrawOnCanvas(benchmark::State& state) {
   }
   if (lines != 3) state.SkipWithError("texts did not wrap into three lines");
 }
+void BM_DrawOnCanvas(benchmark::State& state) { BM_DrawOnCanvasWith(state, false); }
+void BM_DrawOnCanvasCold(benchmark::State& state) { BM_DrawOnCanvasWith(state, true); }
 BENCHMARK(BM_DrawOnCanvas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawOnCanvasCold)->Unit(benchmark::kMicrosecond);
 
 void BM_QPainterDrawText(benchmark::State& state) {
   // The same lines at the same places, taken from one drawing of the scene.
@@ -206,6 +211,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
         {"DrawOnCanvas of 60 wrapped text objects against QPainter::drawText of their lines", "BM_DrawOnCanvas",
+         "BM_QPainterDrawText", 3},
+        {"DrawOnCanvas of 60 wrapped text objects against QPainter::drawText of their lines, no text kept between iterations", "BM_DrawOnCanvasCold",
          "BM_QPainterDrawText", 3},
         {"ExportAsNewFormat of 500 objects against a plain string build", "BM_ExportAsNewFormat",
          "BM_PlainStringBuild", 2},

@@ -4,6 +4,7 @@
 // same texts and frames at the same places; the prepared pages saved and loaded as .frp,
 // against writing and reading the same page streams as plain length-prefixed blobs; and the
 // pages printed to the PDF printer, against bare QPainter on QPdfWriter.
+#include "BenchText.h"
 #include "BenchUtil.h"
 
 #include "report_legacy/FR_ClassPrepared.h"
@@ -84,11 +85,12 @@ std::vector<std::vector<TPlacedText>> Layout(TfrReport* r) {
   return out;
 }
 
-void BM_RunAndDraw(benchmark::State& state) {
+void BM_RunAndDrawWith(benchmark::State& state, bool Cold) {
   TListReport list;
   TBitmap bmp;
   int pageCount = 0;
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     list.Report->PrepareReport();
     TfrEMFPages* pages = list.Report->PreparedPages();
     pageCount = pages->Count();
@@ -105,7 +107,10 @@ void BM_RunAndDraw(benchmark::State& state) {
   }
   state.counters["pages"] = pageCount;
 }
+void BM_RunAndDraw(benchmark::State& state) { BM_RunAndDrawWith(state, false); }
+void BM_RunAndDrawCold(benchmark::State& state) { BM_RunAndDrawWith(state, true); }
 BENCHMARK(BM_RunAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunAndDrawCold)->Unit(benchmark::kMillisecond);
 
 void DrawPlain(QPainter& p, const std::vector<TPlacedText>& page) {
   QFont font("Arial");
@@ -186,7 +191,7 @@ String TempPdf(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()) + ".pdf")).string();
 }
 
-void BM_PrintToPdf(benchmark::State& state) {
+void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   TListReport list;
   list.Report->PrepareReport();
   TPrinter* prn = Printer();
@@ -199,10 +204,16 @@ void BM_PrintToPdf(benchmark::State& state) {
   GlobalPrinter()->SetSystemPrinter(prn);
   const String file = TempPdf("frbench");
   prn->SetFileName(file);
-  for (auto _ : state) list.Report->PrintPreparedReport("", 1, 0, true);
+  for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
+    list.Report->PrintPreparedReport("", 1, 0, true);
+  }
   std::filesystem::remove(file);
 }
+void BM_PrintToPdf(benchmark::State& state) { BM_PrintToPdfWith(state, false); }
+void BM_PrintToPdfCold(benchmark::State& state) { BM_PrintToPdfWith(state, true); }
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToPdfCold)->Unit(benchmark::kMillisecond);
 
 void BM_QPdfWriter(benchmark::State& state) {
   TListReport list;
@@ -240,8 +251,12 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {
         {"PrepareReport and Draw of a 1,000-row list against QPainter drawing its pages", "BM_RunAndDraw",
          "BM_QPainterPages", 4},
+        {"PrepareReport and Draw of a 1,000-row list against QPainter drawing its pages, no text kept between iterations", "BM_RunAndDrawCold",
+         "BM_QPainterPages", 4},
         {".frp save and load against plain length-prefixed blobs", "BM_FrpSaveLoad", "BM_PlainBlobs", 2},
         {"printing to the PDF printer against QPainter on QPdfWriter", "BM_PrintToPdf", "BM_QPdfWriter", 3},
+        {"printing to the PDF printer against QPainter on QPdfWriter, no text kept between iterations", "BM_PrintToPdfCold",
+         "BM_QPdfWriter", 3},
     });
   });
 }

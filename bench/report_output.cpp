@@ -6,6 +6,7 @@
 //   same fonts (aim <= 3 x). The PDF's bytes per page are shown as a counter.
 // - DrawPage of all 21 pages on a 96-dpi bitmap against QPainter drawing them into a QImage
 //   (aim <= 3 x).
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
@@ -139,14 +140,16 @@ void PaintPage(QPainter& P, int Page, double Scale) {
   }
 }
 
-void BM_PrintToPdf(benchmark::State& state) {
+void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
   ResetReportPrinters();
   auto file = std::filesystem::temp_directory_path() / "kelm_bench_report_output.pdf";
   ReportPrinters()->CurrentPrinter()->OutputFileName = file.string();
-  for (auto _ : state)
+  for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     if (!list.Store().Print()) state.SkipWithError("printing failed");
+  }
   state.counters["pages"] = list.Store().Count();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / list.Store().Count();
   if (getenv("KEEP_PDF")) std::filesystem::copy_file(file, "/tmp/i49_print.pdf", std::filesystem::copy_options::overwrite_existing);
@@ -154,7 +157,10 @@ void BM_PrintToPdf(benchmark::State& state) {
   SetPrinterSource(std::move(old));
   ResetReportPrinters();
 }
+void BM_PrintToPdf(benchmark::State& state) { BM_PrintToPdfWith(state, false); }
+void BM_PrintToPdfCold(benchmark::State& state) { BM_PrintToPdfWith(state, true); }
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToPdfCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterToPdf(benchmark::State& state) {
   const double scale = 600.0 / 96;
@@ -175,19 +181,24 @@ void BM_BareQPainterToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_BareQPainterToPdf)->Unit(benchmark::kMillisecond);
 
-void BM_DrawPages(benchmark::State& state) {
+void BM_DrawPagesWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
   TBitmap bmp;
   bmp.SetWidth(794);
   bmp.SetHeight(1123);
-  for (auto _ : state)
+  for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     for (int i = 0; i < list.Store().Count(); ++i) {
       bmp.Canvas()->Brush()->SetColor(clWhite);
       bmp.Canvas()->FillRect({0, 0, 794, 1123});
       list.Store().DrawPage(i, bmp.Canvas(), 1, 1, 0, 0);
     }
+  }
 }
+void BM_DrawPages(benchmark::State& state) { BM_DrawPagesWith(state, false); }
+void BM_DrawPagesCold(benchmark::State& state) { BM_DrawPagesWith(state, true); }
 BENCHMARK(BM_DrawPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPagesCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterPages(benchmark::State& state) {
   QImage image(794, 1123, QImage::Format_RGB32);
@@ -209,7 +220,11 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {
         {"printing 21 prepared pages to PDF against bare QPainter on QPdfWriter", "BM_PrintToPdf",
          "BM_BareQPainterToPdf", 3.0},
+        {"printing 21 prepared pages to PDF against bare QPainter on QPdfWriter, no text kept between iterations", "BM_PrintToPdfCold",
+         "BM_BareQPainterToPdf", 3.0},
         {"drawing 21 prepared pages on a bitmap against bare QPainter on a QImage", "BM_DrawPages",
+         "BM_BareQPainterPages", 3.0},
+        {"drawing 21 prepared pages on a bitmap against bare QPainter on a QImage, no text kept between iterations", "BM_DrawPagesCold",
          "BM_BareQPainterPages", 3.0},
     });
   });

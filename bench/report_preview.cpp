@@ -5,6 +5,7 @@
 // - The preview's workspace scrolled through 21 prepared pages at zoom 1, a viewport at a
 //   time, each step painted, against bare QPainter replaying the same pages, recorded once as
 //   QPicture display lists, into a viewport-sized image at the same offsets (aim <= 2 x).
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
@@ -129,11 +130,12 @@ struct TScrollFixture {
   TfrxPreview* Preview;
 };
 
-void BM_WorkspaceScroll21Pages(benchmark::State& state) {
+void BM_WorkspaceScroll21PagesWith(benchmark::State& state, bool Cold) {
   TScrollFixture f;
   TfrxPreviewWorkspace* ws = f.Preview->Workspace();
   int steps = 0;
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     ws->ChangeVertPosition(0);
     ws->Repaint();
     for (int y = 0; y < ws->VertRange(); y += ws->ClientHeight()) {
@@ -145,7 +147,10 @@ void BM_WorkspaceScroll21Pages(benchmark::State& state) {
   state.counters["pages"] = f.List.Store().Count();
   state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
 }
+void BM_WorkspaceScroll21Pages(benchmark::State& state) { BM_WorkspaceScroll21PagesWith(state, false); }
+void BM_WorkspaceScroll21PagesCold(benchmark::State& state) { BM_WorkspaceScroll21PagesWith(state, true); }
 BENCHMARK(BM_WorkspaceScroll21Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkspaceScroll21PagesCold)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterScroll21Pages(benchmark::State& state) {
   TScrollFixture f;
@@ -192,6 +197,8 @@ int main(int argc, char** argv) {
          "BM_ShowReportFirstPage", "BM_PrepareFirstPageRows", 2.0},
         {"preview workspace scrolling 21 pages at zoom 1 against bare QPainter replaying QPicture pages",
          "BM_WorkspaceScroll21Pages", "BM_BareQPainterScroll21Pages", 2.0},
+        {"preview workspace scrolling 21 pages at zoom 1 against bare QPainter replaying QPicture pages, no text kept between iterations", "BM_WorkspaceScroll21PagesCold",
+         "BM_BareQPainterScroll21Pages", 2.0},
     });
   });
 }

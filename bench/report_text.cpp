@@ -6,6 +6,7 @@
 //     word wrap of the same texts in the same rectangles (aim <= 3 x);
 // (c) FitPart over a memo of 20 pages against the same QTextLayout walk, page by page
 //     (aim <= 3 x).
+#include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/StrUtils.h"
 #include "gui/Application.h"
@@ -110,17 +111,21 @@ double QtHeight(const QString& Text, const QFont& Font, double Width) {
 
 // ---------------------------------------------------------------- (a) measuring
 
-void BM_MemoCalcHeight(benchmark::State& state) {
+void BM_MemoCalcHeightWith(benchmark::State& state, bool Cold) {
   TfrxReport report(nullptr);
   std::vector<TfrxMemoView*> memos;
   for (const String& t : Texts()) memos.push_back(MakeMemo(report, t, 20));
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     double total = 0;
     for (TfrxMemoView* m : memos) total += double(m->CalcHeight());
     benchmark::DoNotOptimize(total);
   }
 }
+void BM_MemoCalcHeight(benchmark::State& state) { BM_MemoCalcHeightWith(state, false); }
+void BM_MemoCalcHeightCold(benchmark::State& state) { BM_MemoCalcHeightWith(state, true); }
 BENCHMARK(BM_MemoCalcHeight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoCalcHeightCold)->Unit(benchmark::kMillisecond);
 
 void BM_QTextLayoutHeight(benchmark::State& state) {
   std::vector<QString> texts;
@@ -144,7 +149,7 @@ QRect DrawBox(int i) {
   return QRect(10 + (i % 4) * (w + 10), 10 + (i / 4) * (h + 6), w, h);
 }
 
-void BM_MemoDrawOnCanvas(benchmark::State& state) {
+void BM_MemoDrawOnCanvasWith(benchmark::State& state, bool Cold) {
   TfrxReport report(nullptr);
   std::vector<TfrxMemoView*> memos;
   for (int i = 0; i < kDrawn; ++i) {
@@ -157,13 +162,17 @@ void BM_MemoDrawOnCanvas(benchmark::State& state) {
   page.SetPixelFormat(pf32bit);
   page.SetSize(kDrawW, kDrawH);
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     page.Canvas()->Brush()->SetColor(clWhite);
     page.Canvas()->FillRect(TRect{0, 0, kDrawW, kDrawH});
     for (TfrxMemoView* m : memos) m->DrawOnCanvas(page.Canvas(), 1, 1, 0, 0);
     benchmark::DoNotOptimize(page.Canvas()->Pixels(20, 20));
   }
 }
+void BM_MemoDrawOnCanvas(benchmark::State& state) { BM_MemoDrawOnCanvasWith(state, false); }
+void BM_MemoDrawOnCanvasCold(benchmark::State& state) { BM_MemoDrawOnCanvasWith(state, true); }
 BENCHMARK(BM_MemoDrawOnCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoDrawOnCanvasCold)->Unit(benchmark::kMillisecond);
 
 void BM_QPainterDrawText(benchmark::State& state) {
   std::vector<QString> texts;
@@ -206,11 +215,12 @@ const String& LongText() {
   return text;
 }
 
-void BM_MemoFitPart(benchmark::State& state) {
+void BM_MemoFitPartWith(benchmark::State& state, bool Cold) {
   TfrxReport report(nullptr);
   TfrxMemoView* m = MakeMemo(report, LongText(), kPageHeight);
   int pages = 0;
   for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
     m->SetText(LongText());
     m->ResetPart();
     pages = 0;
@@ -223,7 +233,10 @@ void BM_MemoFitPart(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
 }
+void BM_MemoFitPart(benchmark::State& state) { BM_MemoFitPartWith(state, false); }
+void BM_MemoFitPartCold(benchmark::State& state) { BM_MemoFitPartWith(state, true); }
 BENCHMARK(BM_MemoFitPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoFitPartCold)->Unit(benchmark::kMillisecond);
 
 void BM_QTextLayoutPages(benchmark::State& state) {
   QString text = QString::fromUtf8(LongText().data(), qsizetype(LongText().size()));
@@ -262,9 +275,15 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
         {"10,000 memos measured by CalcHeight against QTextLayout", "BM_MemoCalcHeight", "BM_QTextLayoutHeight", 3.0},
+        {"10,000 memos measured by CalcHeight against QTextLayout, no text kept between iterations", "BM_MemoCalcHeightCold",
+         "BM_QTextLayoutHeight", 3.0},
         {"40 memos drawn by DrawOnCanvas against QPainter::drawText", "BM_MemoDrawOnCanvas", "BM_QPainterDrawText",
          3.0},
+        {"40 memos drawn by DrawOnCanvas against QPainter::drawText, no text kept between iterations", "BM_MemoDrawOnCanvasCold",
+         "BM_QPainterDrawText", 3.0},
         {"a 20-page memo split by FitPart against a QTextLayout walk", "BM_MemoFitPart", "BM_QTextLayoutPages", 3.0},
+        {"a 20-page memo split by FitPart against a QTextLayout walk, no text kept between iterations", "BM_MemoFitPartCold",
+         "BM_QTextLayoutPages", 3.0},
     });
   });
 }

@@ -180,6 +180,10 @@ void BM_FrxSwap(benchmark::State& state) {
     for (int p = 0; p < root->ChildCount(); ++p) doc->SwapIn(root->ChildAt(p));
     state.PauseTiming();
     gSwapFileSize = FileSize(doc->SwapFileName());
+    state.ResumeTiming();
+    // The swap file closed and deleted within the timing, as the peer's temporary file is.
+    doc->DeleteSwapFile();
+    state.PauseTiming();
     doc.reset();
     state.ResumeTiming();
   }

@@ -1,7 +1,7 @@
 // The script languages against each other and JScript against Duktape, in the same run:
 // (a) JScript programs (fib(25), a 10^6-round loop, a sieve to 10^5 over `var a[N]`, 10^4
-//     string appends) run by the engine against Duktape evaluating the same text
-//     (duk_peval_string); aim <= 3 x;
+//     string appends) run by the engine against Duktape running the same program on its fast
+//     path: the body of a function, compiled once, called each run; aim <= 3 x;
 // (b) the same programs over Variants in C++Script, BasicScript and JScript against
 //     PascalScript; aim <= 1.2 x;
 // (c) compiling generated programs of 1,000 and 10,000 lines in each language: 10,000 lines
@@ -30,7 +30,7 @@ constexpr const char* kLanguages[] = {"PascalScript", "C++Script", "BasicScript"
 struct TProgram {
   const char* Name;
   const char* Text[4];  // by kLanguages; every variable a Variant
-  const char* Duktape;  // its value is the result
+  const char* Duktape;  // a function returning the result
   const char* ResultVar;
 };
 
@@ -42,13 +42,13 @@ const TProgram kPrograms[] = {
       "{\r\n  s = Fib(25);\r\n}",
       "Function Fib(n)\r\n  If n < 2 Then Return n\r\n  Return Fib(n - 1) + Fib(n - 2)\r\nEnd Function\r\ns = Fib(25)",
       "function Fib(n) {\r\n  if (n < 2) return n;\r\n  return Fib(n - 1) + Fib(n - 2);\r\n}\r\ns = Fib(25);"},
-     "function Fib(n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2); } var s = Fib(25); s", "s"},
+     "function () { function Fib(n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2); } return Fib(25); }", "s"},
     {"loop of 10^6",
      {"var s, i: Variant;\r\nbegin\r\n  s := 0;\r\n  for i := 1 to 1000000 do s := s + i mod 7\r\nend.",
       "Variant s, i;\r\n{\r\n  s = 0;\r\n  for (i = 1; i <= 1000000; i++) s = s + i % 7;\r\n}",
       "s = 0\r\nFor i = 1 To 1000000\r\n  s = s + i Mod 7\r\nNext",
       "s = 0;\r\nfor (i = 1; i <= 1000000; i++) s = s + i % 7;"},
-     "var s = 0; for (var i = 1; i <= 1000000; i++) s = s + i % 7; s", "s"},
+     "function () { var s = 0; for (var i = 1; i <= 1000000; i++) s = s + i % 7; return s; }", "s"},
     {"sieve to 10^5",
      {"var a: array[0..100000] of Variant;\r\n    i, j, n: Variant;\r\nbegin\r\n"
       "  for i := 0 to 100000 do a[i] := 0;\r\n  n := 0;\r\n  for i := 2 to 100000 do\r\n"
@@ -62,15 +62,16 @@ const TProgram kPrograms[] = {
       "      j = j + i\r\n    Wend\r\n  End If\r\nNext",
       "var a[100001];\r\nfor (i = 0; i <= 100000; i++) a[i] = 0;\r\nn = 0;\r\nfor (i = 2; i <= 100000; i++)\r\n"
       "  if (a[i] == 0) {\r\n    n++;\r\n    for (j = i + i; j <= 100000; j += i) a[j] = 1;\r\n  }"},
-     "var a = new Array(100001); for (var i = 0; i <= 100000; i++) a[i] = 0; var n = 0;"
-     " for (i = 2; i <= 100000; i++) if (a[i] == 0) { n++; for (var j = i + i; j <= 100000; j += i) a[j] = 1; } n",
+     "function () { var a = new Array(100001); for (var i = 0; i <= 100000; i++) a[i] = 0; var n = 0;"
+     " for (i = 2; i <= 100000; i++) if (a[i] == 0) { n++; for (var j = i + i; j <= 100000; j += i) a[j] = 1; }"
+     " return n; }",
      "n"},
     {"10^4 string appends",
      {"var s, i: Variant;\r\nbegin\r\n  s := '';\r\n  for i := 1 to 10000 do s := s + 'x'\r\nend.",
       "Variant s, i;\r\n{\r\n  s = \"\";\r\n  for (i = 1; i <= 10000; i++) s += \"x\";\r\n}",
       "s = \"\"\r\nFor i = 1 To 10000\r\n  s = s + \"x\"\r\nNext",
       "s = \"\";\r\nfor (i = 1; i <= 10000; i++) s += \"x\";"},
-     "var s = ''; for (var i = 1; i <= 10000; i++) s += 'x'; s", "s"},
+     "function () { var s = ''; for (var i = 1; i <= 10000; i++) s += 'x'; return s; }", "s"},
 };
 constexpr int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 
@@ -101,9 +102,15 @@ String RunOnce(int Language, const TProgram& P, String& Error) {
   return VarToStr(script.LookupName(P.ResultVar)->FetchValue());
 }
 
+// Duktape's fast path, as its users take it: the program is the body of a function (its
+// variables locals, not properties of the global object), compiled once; a run is a call.
+bool DuktapeCompile(duk_context* Ctx, const TProgram& P) {
+  return duk_pcompile_string(Ctx, DUK_COMPILE_FUNCTION, P.Duktape) == 0;
+}
+
 String DuktapeResult(const TProgram& P) {
   duk_context* ctx = duk_create_heap_default();
-  String r = duk_peval_string(ctx, P.Duktape) == 0 ? String(duk_safe_to_string(ctx, -1)) : String("(failed)");
+  String r = DuktapeCompile(ctx, P) && duk_pcall(ctx, 0) == 0 ? String(duk_safe_to_string(ctx, -1)) : String("(failed)");
   duk_destroy_heap(ctx);
   return r;
 }
@@ -131,8 +138,14 @@ BENCHMARK(BM_Run)->ArgsProduct({benchmark::CreateDenseRange(0, kProgramCount - 1
 void BM_DuktapeRun(benchmark::State& state) {
   const TProgram& p = kPrograms[state.range(0)];
   duk_context* ctx = duk_create_heap_default();
+  if (!DuktapeCompile(ctx, p)) {
+    state.SkipWithError(duk_safe_to_string(ctx, -1));
+    duk_destroy_heap(ctx);
+    return;
+  }
   for (auto _ : state) {
-    if (duk_peval_string(ctx, p.Duktape) != 0) {
+    duk_dup(ctx, -1);
+    if (duk_pcall(ctx, 0) != 0) {
       state.SkipWithError(duk_safe_to_string(ctx, -1));
       break;
     }

@@ -41,7 +41,7 @@ namespace {
 struct TProgram {
   const char* Name;
   const char* Pascal;
-  const char* Lua;  // returns the result
+  const char* Lua;  // returns the result; a global function taken into a local, as Lua programs do
   const char* ResultVar;
 };
 
@@ -55,7 +55,7 @@ const TProgram kPrograms[] = {
     {"append", "var s: String; i: Integer; begin s := ''; for i := 1 to 20000 do s := s + 'x' end.",
      "local s = '' for i = 1, 20000 do s = s .. 'x' end return s", "s"},
     {"hostcall", "var s, i: Integer; begin s := 0; for i := 1 to 1000000 do s := HostAdd(s, 1) end.",
-     "local s = 0 for i = 1, 1000000 do s = HostAdd(s, 1) end return s", "s"},
+     "local HostAdd = HostAdd local s = 0 for i = 1, 1000000 do s = HostAdd(s, 1) end return s", "s"},
 };
 
 // The names every program uses, kept when a program is discarded.

@@ -23,22 +23,24 @@ namespace {
 struct TProgram {
   const char* Name;
   const char* Pascal;
-  const char* Lua;  // returns the result
+  const char* Lua;  // returns the result; library functions taken into locals, as Lua programs do
   const char* ResultVar;
 };
 
 const TProgram kPrograms[] = {
     {"sqrt", "var x: Extended; i: Integer; begin x := 0; for i := 1 to 1000000 do x := x + Sqrt(i) end.",
-     "local x = 0 for i = 1, 1000000 do x = x + math.sqrt(i) end return x", "x"},
+     "local sqrt = math.sqrt local x = 0 for i = 1, 1000000 do x = x + sqrt(i) end return x", "x"},
     {"strings",
      "var s, t: String; n, i: Integer; begin n := 0; for i := 1 to 100000 do begin s := IntToStr(i);"
      " n := n + Length(s) + Pos('7', s); t := Copy(s, 2, 3) end end.",
-     "local n, t = 0, '' for i = 1, 100000 do local s = tostring(i)"
-     " n = n + #s + (string.find(s, '7', 1, true) or 0) t = string.sub(s, 2, 4) end return n",
+     "local tostring, find, sub = tostring, string.find, string.sub local n, t = 0, ''"
+     " for i = 1, 100000 do local s = tostring(i) n = n + #s + (find(s, '7', 1, true) or 0) t = sub(s, 2, 4) end"
+     " return n",
      "n"},
     {"format",
      "var s, t: String; i: Integer; begin t := 'abc'; for i := 1 to 100000 do s := Format('%d-%s', [i, t]) end.",
-     "local s, t = '', 'abc' for i = 1, 100000 do s = string.format('%d-%s', i, t) end return s", "s"},
+     "local format = string.format local s, t = '', 'abc' for i = 1, 100000 do s = format('%d-%s', i, t) end"
+     " return s", "s"},
 };
 
 String LuaResult(const TProgram& P) {

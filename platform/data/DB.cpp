@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "data/DB.h"
 #include "data/RowLayout_p.h"
+#include "data/RowMemory.h"
 #include "core/StrUtils.h"
 
 #include <algorithm>
@@ -287,6 +288,8 @@ void TDataSet::ClearRows() {
   FPending.clear();
   FCalcCache.clear();
   if (FJournal) FJournal->Cleared = true;
+  // The pieces are kept for the next result (see RowMemory.h).
+  for (TRowPiece& p : FRowPool) GiveRowPiece(p.Data.release(), p.Size);
   FRowPool.clear();
 }
 
@@ -317,7 +320,7 @@ Byte* TDataSet::PooledBlock(std::size_t size) {
   if (FRowPool.empty() || FRowPool.back().Size - FRowPool.back().Used < size) {
     std::size_t piece = FRowPool.empty() ? kFirst : std::min(FRowPool.back().Size * 2, kLargest);
     piece = std::max(piece, size);
-    FRowPool.push_back({std::unique_ptr<Byte[]>(new Byte[piece]), piece, 0});
+    FRowPool.push_back({std::unique_ptr<Byte[]>(TakeRowPiece(piece)), piece, 0});
   }
   TRowPiece& p = FRowPool.back();
   Byte* block = p.Data.get() + p.Used;

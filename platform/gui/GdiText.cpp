@@ -99,8 +99,18 @@ TFontFace::TFontFace(const QFont& f) : Font(f), Metrics(f) {
   Tm.tmPitchAndFamily = Byte((QFontInfo(f).fixedPitch() ? 0 : 1) | 2 | 4);
 }
 
+namespace {
+// Bumped when the kept text is forgotten: every face then measures its characters anew.
+std::uint32_t gAdvancesGeneration = 0;
+}  // namespace
+
 int TFontFace::CharAdvance(QChar c) const {
   const char16_t code = c.unicode();
+  if (FAdvancesGeneration != gAdvancesGeneration) {
+    FLatinAdvances.clear();
+    FOtherAdvances.clear();
+    FAdvancesGeneration = gAdvancesGeneration;
+  }
   if (code < 256) {
     if (FLatinAdvances.empty()) FLatinAdvances.assign(256, kUnmeasured);
     int& kept = FLatinAdvances[code];
@@ -217,8 +227,13 @@ constexpr std::size_t kMaxKeptWidths = 8192;
 // The advance of a whole text in a face. Layouts measure the same captions and cell texts on
 // every pass, and measuring shapes the text; the width is kept by face and text (bounded: when
 // full it forgets everything, as the faces' cache does).
-int TextAdvance(const TFontFace& face, const QString& s) {
+std::unordered_map<TLayoutKey, int, TLayoutKeyHash>& KeptWidths() {
   static std::unordered_map<TLayoutKey, int, TLayoutKeyHash> kept;
+  return kept;
+}
+
+int TextAdvance(const TFontFace& face, const QString& s) {
+  auto& kept = KeptWidths();
   TLayoutKey key{face.Id, s};
   auto it = kept.find(key);
   if (it != kept.end()) return it->second;
@@ -918,9 +933,18 @@ void KeepTextCells(bool Enabled) {
   kept.Enabled = Enabled;
 }
 
+void ForgetAllKeptText() {
+  TKeptCells& kept = KeptCells();
+  ForgetKept(kept);
+  kept.Seen.clear();
+  KeptWidths().clear();
+  KeptLayouts().clear();
+  ++gAdvancesGeneration;
+}
+
 TKeptTextCount KeptTextCount() {
   const TKeptCells& kept = KeptCells();
-  return {kept.Images.size(), kept.Texts.size(), kept.Pixels};
+  return {kept.Images.size(), kept.Texts.size(), kept.Pixels, KeptWidths().size(), KeptLayouts().size()};
 }
 
 BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const String& Text, const int* Dx) {

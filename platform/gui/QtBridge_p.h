@@ -82,6 +82,7 @@ private:
   static constexpr int kUnmeasured = INT_MIN;
   mutable std::vector<int> FLatinAdvances;  // by code below 256, kUnmeasured until asked
   mutable std::unordered_map<char16_t, int> FOtherAdvances;
+  mutable std::uint32_t FAdvancesGeneration = 0;  // the tables hold advances measured in this one
 };
 
 struct TGdiFont : HFONT__ {
@@ -245,9 +246,12 @@ const TFontFace& CurrentFace(HDC DC);
 // way the kept pictures are forgotten. Tests compare the two.
 void KeepTextCells(bool Enabled);
 // What is kept now: pictures of opaque cells and of transparent texts, and their pixels
-// together (bounded).
+// together (bounded); widths and shaped lines of texts by face.
 struct TKeptTextCount {
   std::size_t Cells = 0, Texts = 0;
   qint64 Pixels = 0;
+  std::size_t Widths = 0, Layouts = 0;
 };
 TKeptTextCount KeptTextCount();
+// ForgetKeptText (KeptText.h): every width, shaped line, advance and picture kept.
+void ForgetAllKeptText();

@@ -2,6 +2,7 @@
 // master/detail.
 #include "core/ClassBuilder.h"
 #include "DataTestUtil.h"
+#include "data/RowMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -631,3 +632,47 @@ TEST_F(DataSetTest, DetailFollowsItsMasterAndNewRowsTakeTheMasterKey) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- row memory
+
+// The rows of a closed result leave their memory for the next result, which holds its own
+// values in it; what is kept stays within its bound, and FreeSpareRowMemory gives it back.
+TEST_F(DataSetTest, ClosedResultsLeaveTheirRowMemoryForTheNextWithinABound) {
+  auto table = [&](int rows, const String& text) {
+    auto* ds = new TMemDataSet(&Owner);
+    ds->FieldDefs()->Add("Id", ftInteger);
+    ds->FieldDefs()->Add("Text", ftWideString, 0);
+    for (int i = 0; i < rows; ++i) ds->AddRow({Variant(i), Variant(text + IntToStr(i))});
+    return ds;
+  };
+  FreeSpareRowMemory();
+  EXPECT_EQ(SpareRowMemory(), 0u);
+
+  TMemDataSet* first = table(20000, "first result, row ");
+  first->Open();
+  EXPECT_EQ(SpareRowMemory(), 0u);
+  first->Close();
+  const std::size_t kept = SpareRowMemory();
+  EXPECT_GT(kept, std::size_t(20000) * 20) << "the closed result's rows left their memory";
+
+  TMemDataSet* second = table(20000, "2nd, ");
+  second->Open();
+  EXPECT_LT(SpareRowMemory(), kept) << "the next result took it";
+  std::vector<int> wrong;
+  for (second->First(); !second->Eof(); second->Next()) {
+    const int id = second->FieldByName("Id")->AsInteger();
+    if (second->FieldByName("Text")->AsString() != "2nd, " + IntToStr(id) || id != second->RecNo() - 1)
+      wrong.push_back(id);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " rows hold something else, the first " << wrong.front();
+  second->Close();
+
+  // Rows of 1 MiB each: far more than the bound is given back, only the bound kept.
+  TMemDataSet* large = table(80, String(1024 * 1024, 'x'));
+  large->Open();
+  large->Close();
+  EXPECT_GT(SpareRowMemory(), std::size_t(32) * 1024 * 1024);
+  EXPECT_LE(SpareRowMemory(), std::size_t(64) * 1024 * 1024);
+  FreeSpareRowMemory();
+  EXPECT_EQ(SpareRowMemory(), 0u);
+}

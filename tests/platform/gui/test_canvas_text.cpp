@@ -4,6 +4,7 @@
 #include "gui/QtBridge_p.h"
 #include "core/StrUtils.h"
 #include "gui/GdiText.h"
+#include "gui/KeptText.h"
 #include "gui/Window.h"
 
 #include <algorithm>
@@ -889,4 +890,42 @@ TEST_F(CanvasText, KeptTextPicturesStayWithinTheirBound) {
   KeepTextCells(false);
   EXPECT_EQ(drawLast(), kept);
   KeepTextCells(true);
+}
+
+// Forgetting the kept text drops every width, shaped line and picture kept so far, and what is
+// measured and drawn afterwards, all anew, is what was measured and drawn from what was kept;
+// pictures are kept again from the next second drawing on.
+TEST_F(CanvasText, ForgottenTextIsMeasuredAndDrawnAnewTheSame) {
+  KeepTextCells(true);
+  const String text = "合同金额 HT100001";
+  auto draw = [&] {
+    Fill(Rect(0, 0, 200, 120), clWhite);
+    C()->RequiredState({csHandleValid, csFontValid});
+    SetBkMode(DC(), TRANSPARENT);
+    SetTextColor(DC(), RGB(0, 0, 128));
+    ExtTextOut(DC(), 4, 4, 0, nullptr, text);
+    TRect box = Rect(4, 30, 80, 110);
+    DrawText(DC(), text + " 付款计划 delivery plan", -1, &box, DT_WORDBREAK);
+    return Snapshot();
+  };
+  const int width = Width(text);
+  const TRect wrapped = Calc(text + " 付款计划 delivery plan", 76, DT_WORDBREAK);
+  draw();
+  const std::vector<COLORREF> kept = draw();
+  TKeptTextCount before = KeptTextCount();
+  EXPECT_GT(before.Texts, 0u);
+  EXPECT_GT(before.Widths, 0u);
+  EXPECT_GT(before.Layouts, 0u);
+
+  ForgetKeptText();
+  TKeptTextCount after = KeptTextCount();
+  EXPECT_EQ(after.Cells + after.Texts + after.Widths + after.Layouts, 0u);
+  EXPECT_EQ(after.Pixels, 0);
+
+  EXPECT_EQ(Width(text), width);
+  EXPECT_EQ(Calc(text + " 付款计划 delivery plan", 76, DT_WORDBREAK), wrapped);
+  EXPECT_EQ(draw(), kept) << "drawn anew";
+  EXPECT_EQ(KeptTextCount().Texts, 0u) << "a text is kept from its second drawing on";
+  EXPECT_EQ(draw(), kept) << "drawn from the picture kept again";
+  EXPECT_GT(KeptTextCount().Texts, 0u);
 }
