@@ -225,7 +225,7 @@ TEST(ReportXml, CharacterReferencesReadAsTheScriptTreeReadsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Escaped);
-    const String text = kHeader + "<r v=\"" + c.Escaped + "\"/>";
+    const String text = kXmlDeclaration + "<r v=\"" + c.Escaped + "\"/>";
     EXPECT_EQ(Read(text)->Root()->AttrValue("v"), c.Text);
     TfsXMLDocument script;
     TStringStream in(text);

@@ -117,7 +117,7 @@ TEST(ScriptLanguages, DoubleQuotedStringsEscapeAlikeInTheThreeLanguages) {
   } shapes[] = {{"C++Script", "{ Emit(", "); }"}, {"BasicScript", "Emit(", ")"}, {"JScript", "Emit(", ");"}};
   for (const TLiteral& l : literals)
     for (const TShape& s : shapes)
-      EXPECT_EQ(RunScript(s.Language, String(s.Before) + l.Source + s.After), l.Value) << s.Language << ": " << l.Source;
+      EXPECT_EQ(RunIn(s.Language, String(s.Before) + l.Source + s.After), l.Value) << s.Language << ": " << l.Source;
 }
 
 // Appends in each language, typed and untyped, with '+', '+=' and Basic's '&': the target's
