@@ -179,10 +179,10 @@ TEST(ScriptProgram, RoutinesAndCalls) {
 TEST(ScriptProgram, AppendingToATextChangesThatVariableAlone) {
   RunTable({
       {"var s, t: String; i: Integer; begin s := ''; for i := 1 to 5 do s := s + IntToStr(i); Emit(s) end.", "12345"},
-      {"var s, t: String; begin s := 'ab'; t := s; s := s + 'c'; Emit(t); Emit(s) end.", "ab abc"},
+      {"var s, t: String; begin s := 'ab'; t := s; s := s + 'c'; Emit(t); Emit(s) end.", "ab|abc"},
       {"var s: String; v: Variant; begin s := 'ab'; v := s; s := s + 'c'; v := v + 'd'; Emit(s); Emit(v) end.",
-       "abc abd"},
-      {"const K = 'k'; var s: String; begin s := K; s := s + 'x'; Emit(K); Emit(s) end.", "k kx"},
+       "abc|abd"},
+      {"const K = 'k'; var s: String; begin s := K; s := s + 'x'; Emit(K); Emit(s) end.", "k|kx"},
       {"var s: String; begin s := 'ab'; s := s + s; s := s + s; Emit(s) end.", "abababab"},
       {"var v: Variant; begin v := '5'; v := v + 1; Emit(v) end.", "6"},
       {"var s: String; begin s := 'a'; s := s + Null; Emit(s = '') end.", "True"},
