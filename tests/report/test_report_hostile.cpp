@@ -3,6 +3,7 @@
 // draws its first page to the end (its name starts with "runs-").
 //   .fr3  a report definition, loaded as the program loads one, run and drawn;
 //   .fp3  prepared pages, opened as the preview opens them and drawn.
+#include "StreamOfFile.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "gui/Graphics.h"
@@ -38,17 +39,6 @@ std::vector<TCase> Files(const char* Extension) {
   return cases;
 }
 
-std::unique_ptr<TMemoryStream> Read(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string s = bytes.str();
-  auto m = std::make_unique<TMemoryStream>();
-  if (!s.empty()) m->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
-  m->SetPosition(0);
-  return m;
-}
-
 // The first page drawn at half size on a white bitmap, as the preview draws it; the pixels
 // that are not white, every other one counted.
 int DrawFirstPage(TfrxPreviewPages& Pages) {
@@ -71,7 +61,7 @@ TEST(ReportHostileFiles, DefinitionsAreRefusedOrRunAndDraw) {
     SCOPED_TRACE(c.File.filename().string());
     TfrxReport r(nullptr);
     r.EngineOptions()->SetNewSilentMode(simSilent);
-    auto s = Read(c.File);
+    auto s = StreamOfFile(c.File);
     if (c.Damaged) {
       EXPECT_THROW(r.LoadFromStream(s.get()), Exception);
       EXPECT_EQ(r.CountPages(), 0);
@@ -93,7 +83,7 @@ TEST(ReportHostileFiles, PreparedPagesAreRefusedOrDrawn) {
     SCOPED_TRACE(c.File.filename().string());
     TfrxReport r(nullptr);
     auto* pages = static_cast<TfrxPreviewPages*>(r.PreviewPages());
-    auto s = Read(c.File);
+    auto s = StreamOfFile(c.File);
     if (c.Damaged) {
       EXPECT_THROW(pages->LoadFromStream(s.get()), Exception);
       EXPECT_EQ(pages->Count(), 0);

@@ -4,6 +4,7 @@
 // loads, runs and draws its first page to the end (its name starts with "runs-").
 //   .frf  a report definition, loaded as the program loads one;
 //   .frp  prepared pages, opened as the preview opens them.
+#include "StreamOfFile.h"
 #include "FrTestSupport.h"
 
 #include "report_legacy/FR_ClassPrepared.h"
@@ -42,17 +43,6 @@ std::vector<THostileFile> HostileFiles(const char* Extension) {
   return cases;
 }
 
-std::unique_ptr<TMemoryStream> FileBytes(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string s = bytes.str();
-  auto m = std::make_unique<TMemoryStream>();
-  if (!s.empty()) m->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
-  m->SetPosition(0);
-  return m;
-}
-
 // Draws the first prepared page on a bitmap as the preview does; the ink it left.
 int DrawFirstPreparedPage(TfrReport& Report) {
   TfrEMFPages* pages = Report.PreparedPages();
@@ -80,7 +70,7 @@ TEST_F(FrHostileFiles, ReportDefinitionsAreRefusedOrRunToTheEnd) {
     Boxes.clear();
     TfrReport r(nullptr);
     r.SetShowProgress(false);
-    auto s = FileBytes(c.File);
+    auto s = StreamOfFile(c.File);
     r.LoadFromStream(s.get());
     if (c.Damaged) {
       ASSERT_EQ(Boxes.size(), 1u);
@@ -111,7 +101,7 @@ TEST_F(FrHostileFiles, PreparedReportsAreRefusedOrDrawn) {
   for (const THostileFile& c : cases) {
     SCOPED_TRACE(c.File.filename().string());
     TfrReport r(nullptr);
-    auto s = FileBytes(c.File);
+    auto s = StreamOfFile(c.File);
     if (c.Damaged) {
       EXPECT_THROW(r.PreparedPages()->LoadFromStream(s.get()), EReadError);
       EXPECT_EQ(r.PreparedPages()->Count(), 0);
