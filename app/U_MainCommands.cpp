@@ -11,6 +11,7 @@
 #include "app/ufrmOutMoney.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 #include "data/DB.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhImpExp.h"
@@ -63,7 +64,12 @@ void TFrm_Main::ExportGridToExcel(TDataSet* Query, TCustomDBGridEh* Grid) {
   if (!SaveDialog1->Execute()) return;
   String file = ExcelFileName(SaveDialog1->FileName());
   if (file.empty()) return;
-  ExportDBGridEhToFile(NewExporter<TDBGridEhExportAsXLS>, Grid, file, true);
+  try {
+    ExportDBGridEhToFile(NewExporter<TDBGridEhExportAsXLS>, Grid, file, true);
+  } catch (const EStreamError& e) {
+    // The stream's own words stay English for scripts; the user is told in the program's.
+    throw Exception(Format(SCannotCreateFile, {file, FileErrorReason(e)}));
+  }
   if (Application->MessageBox(OpenExportQuestion(file), "提示", MB_YESNO | MB_ICONWARNING) == IDYES)
     ShellExecute(Handle(), "open", file, "", "", SW_SHOWNORMAL);
 }

@@ -12,6 +12,9 @@
 #include "gui/Shell.h"
 #include "core/StringList.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 // A list of three contracts on a window of its own, its columns those of the contract list.
@@ -160,7 +163,14 @@ TEST_F(ListCommandsTest, AFolderThatCannotBeWrittenFailsAndAsksNothing) {
   script.File(locked.Path() + "/list.xls").Button(IDOK);
   ExportAsAction();
   ASSERT_EQ(Kinds(script), (std::vector<TDialogKind>{dkSaveFile, dkMessageBox}));
-  EXPECT_NE(script.Asked()[1].Text.find("list.xls"), String::npos) << script.Asked()[1].Text;
+  // Told in the program's language: the file, and why in the user's words.
+  const String text = script.Asked()[1].Text;
+  const String head = "无法创建文件“" + locked.Path() + "/list.xls”。";
+  ASSERT_TRUE(StartsStr(head, text)) << text;
+  const String reason = text.substr(head.size());
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(std::none_of(reason.begin(), reason.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      << reason;
   EXPECT_EQ(script.Asked()[1].Flags & MB_ICONMASK, MB_ICONERROR);
   EXPECT_FALSE(FileExists(locked.Path() + "/list.xls"));
 }
