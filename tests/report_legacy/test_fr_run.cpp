@@ -671,10 +671,12 @@ public:
 // The report's file, its prepared pages and an export, each cut short by a kill half way or by
 // a full disk: the earlier file stays whole.
 TEST_F(FrRun, NoSaveOfTheOlderEngineTearsItsFile) {
-  TfrBandView* band = Band(btMasterData, "MasterData1", 40, 20, "2");
+  Band(btMasterData, "MasterData1", 40, 20, "2");
   Text(20, 40, "第 [LINE#] 行, a row of the older engine's report");
+  // A run reads the definition back when it ends, so its pages and objects are new ones after
+  // each prepare: they are looked up again rather than held.
   auto prepare = [&](bool big) {
-    band->FormatText = big ? "3000" : "2";
+    static_cast<TfrBandView*>(Report->FindObject("MasterData1"))->FormatText = big ? "3000" : "2";
     if (!Report->PrepareReport()) throw Exception("the report was not prepared");
   };
   const TTornSaveCase cases[] = {
@@ -692,6 +694,7 @@ TEST_F(FrRun, NoSaveOfTheOlderEngineTearsItsFile) {
       // Last: its filler lies below every band, printed by none.
       {"report.frf",
        [&](const String& p, bool big) {
+         Page = Report->Pages()->Page(0);
          while (Page->ObjectCount() < (big ? 1500 : 2)) Text(20, 600, "固定文字 " + IntToStr(Page->ObjectCount()));
          Report->SaveToFile(p);
        }},

@@ -466,7 +466,9 @@ TEST_F(FrPreviewPrinting, PageSetupMarginsPrepareTheReportAgain) {
   Click(Form->PageSetupBtn, {10, 10});
   SetDialogHook(old);
   EXPECT_EQ(shown, (TRect{0, 0, 0, 0})) << "the page's own margins, none";
-  for (int m : {Page->LeftMargin, Page->TopMargin, Page->RightMargin, Page->BottomMargin}) EXPECT_EQ(m, 36);
+  // Preparing again read the definition back: the page is a new one.
+  TfrPage* page = Report->Pages()->Page(0);
+  for (int m : {page->LeftMargin, page->TopMargin, page->RightMargin, page->BottomMargin}) EXPECT_EQ(m, 36);
   ASSERT_EQ(Form->PageCount(), 2) << "prepared again";
   EXPECT_EQ(Form->Pages->PageInfo(0).Margins, (TRect{36, 36, 36, 36}));
   EXPECT_EQ(Form->CurrentPage, 1);
