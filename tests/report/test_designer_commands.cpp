@@ -735,6 +735,7 @@ TEST_F(DesignerCommandsTest, SpreadingOrdersEdgesAsNumbers) {
     Select(objects);
     W->SpaceHorzB->Click();
     for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_NEAR(objects[i]->Left(), c.Expect[i], 1e-6) << i;
+    Select({});  // the inspector lets go of them before they go
     for (TfrxComponent* o : objects) delete o;
   }
 }
