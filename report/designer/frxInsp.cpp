@@ -243,6 +243,9 @@ TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner), FP
 }
 
 TfrxObjectInspector::~TfrxObjectInspector() {
+  // An open drop-down is one of this window's components and would go with the form below
+  // this class, its OnDestroy then reaching back into an inspector that is already gone.
+  delete FPopup;
   FRows.clear();
   FCurrentList = nullptr;
 }
