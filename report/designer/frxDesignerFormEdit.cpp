@@ -69,8 +69,10 @@ void TfrxDesignerForm::InspectObjects() {
   FInspectedObjects.assign(SelectedObjects().begin(), SelectedObjects().end());
   std::vector<TObject*> all(Objects().begin(), Objects().end());
   FInspectorForm->FillObjectList(all);
-  FInspectorForm->UnlockUpdates();
+  // The rows are rebuilt for the new selection before the inspector places its editor again:
+  // the old rows may speak of objects that were just deleted.
   FInspectorForm->InspectSelection(&FInspectedObjects);
+  FInspectorForm->UnlockUpdates();
 }
 
 // ---------------------------------------------------------------- undo and clipboard
