@@ -19,8 +19,12 @@
 
 namespace {
 
-// Rounding as the platform rounds: half to even.
-int Rnd(double v) { return int(std::nearbyint(v)); }
+// Rounding as the platform rounds: half to even. A position far outside any surface (a
+// rotation's tangent near its pole) stays at the edge of the int range rather than wrapping.
+int Rnd(double v) {
+  if (std::isnan(v)) return 0;
+  return int(std::clamp(std::nearbyint(v), double(INT_MIN), double(INT_MAX)));
+}
 
 char32_t Upper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 32;
