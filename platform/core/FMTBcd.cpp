@@ -262,11 +262,6 @@ namespace {
 
 constexpr TVarType kFMTBcdCode = 0x0110;
 
-[[noreturn]] void CannotConvert(const Variant& V) {
-  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(VarType(V)) +
-                              ") into type (FMTBcd)");
-}
-
 class TFMTBcdVariantType : public TCustomVariantType {
 public:
   TFMTBcdVariantType() : TCustomVariantType(kFMTBcdCode, "FMTBcd") {}
@@ -301,7 +296,7 @@ public:
         case varString:
         case varOleStr: {
           TBcd b;
-          if (!TryStrToBcd(V.AsString(), b)) CannotConvert(V);
+          if (!TryStrToBcd(V.AsString(), b)) VarCastError(::VarType(V), kFMTBcdCode);
           return b;
         }
         case varCurrency: return CurrToBcd(V.AsCurrency());
@@ -311,10 +306,10 @@ public:
         default:
           if (VarIsOrdinal(V)) return IntegerToBcd(V.AsInt64());
           if (FindCustomVariantType(V.VType())) return DoubleToBcd(V.AsDouble());
-          CannotConvert(V);
+          VarCastError(::VarType(V), kFMTBcdCode);
       }
     } catch (const EBcdException&) {
-      CannotConvert(V);
+      VarCastError(::VarType(V), kFMTBcdCode);
     }
   }
 

@@ -69,11 +69,6 @@ namespace {
 
 constexpr TVarType kSQLTimeStampCode = 0x010F;
 
-[[noreturn]] void CannotConvert(const Variant& V) {
-  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(VarType(V)) +
-                              ") into type (SQLTimeStamp)");
-}
-
 class TSQLTimeStampVariantType : public TCustomVariantType {
 public:
   TSQLTimeStampVariantType() : TCustomVariantType(kSQLTimeStampCode, "SQLTimeStamp") {}
@@ -85,7 +80,7 @@ public:
   Variant ToPlain(const Variant& Source) const override {
     TDateTime dt = 0;
     if (!TrySQLTimeStampToDateTime(Value(Source), dt))
-      throw EVariantTypeCastError("Could not convert variant of type (SQLTimeStamp) into type (Date)");
+      VarCastError(kSQLTimeStampCode, varDate);
     return Variant::FromDate(dt);
   }
 
@@ -101,11 +96,11 @@ public:
 
   TSQLTimeStamp ToStamp(const Variant& V) const {
     if (V.VType() == kSQLTimeStampCode) return Value(V);
-    if (VarIsNull(V) || VarIsArray(V)) CannotConvert(V);
+    if (VarIsNull(V) || VarIsArray(V)) VarCastError(::VarType(V), kSQLTimeStampCode);
     try {
       return DateTimeToSQLTimeStamp(V.AsDateTime());
     } catch (const EVariantError&) {
-      CannotConvert(V);
+      VarCastError(::VarType(V), kSQLTimeStampCode);
     }
   }
 

@@ -136,10 +136,7 @@ bool IsElementType(TVarType t) {
   }
 }
 
-[[noreturn]] void CastError(TVarType from, TVarType to) {
-  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(from) + ") into type (" +
-                              VarTypeAsText(to) + ")");
-}
+[[noreturn]] void CastError(TVarType from, TVarType to) { VarCastError(from, to); }
 [[noreturn]] void OverflowError(TVarType from, TVarType to) {
   throw EVariantOverflowError("Overflow while converting variant of type (" + VarTypeAsText(from) +
                               ") into type (" + VarTypeAsText(to) + ")");
@@ -714,6 +711,11 @@ bool VarIsStr(const Variant& v) { return KindOf(v.VType()) == Kind::Str; }
 bool VarIsArray(const Variant& v) { return (v.VType() & varArray) != 0; }
 bool VarIsType(const Variant& v, TVarType t) { return v.VType() == t; }
 void VarClear(Variant& v) { VA::Clear(v); }
+
+void VarCastError(TVarType From, TVarType To) {
+  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(From) + ") into type (" +
+                              VarTypeAsText(To) + ")");
+}
 
 String VarTypeAsText(TVarType t) {
   struct Name { TVarType Type; const char* Text; };

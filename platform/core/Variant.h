@@ -188,6 +188,8 @@ bool VarIsStr(const Variant& v);
 bool VarIsArray(const Variant& v);
 bool VarIsType(const Variant& v, TVarType t);
 String VarTypeAsText(TVarType t);     // "Integer", "String", "Array Variant", ...
+// Raises EVariantTypeCastError naming both types (custom types by their registered names).
+[[noreturn]] void VarCastError(TVarType From, TVarType To);
 void VarClear(Variant& v);
 
 // The text a string variant holds, without a copy: valid while the variant lives and is not
