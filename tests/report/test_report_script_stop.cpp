@@ -169,7 +169,9 @@ TEST_F(ScriptStopTest, ARunWithoutAWindowOffersTheProgressWindowToALongScript) {
   Report.SetOnStartReport("Slow");
   const auto start = Clock::now();
   Report.Prepare();
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));  // the event ran
+  // The event ran. Now counts whole milliseconds, so the script's 0.3 s can end up to a
+  // millisecond short of the clock's.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
   EXPECT_EQ(Report.Errors()->Count(), 0) << Report.Errors()->Text();
 }
 
