@@ -4,7 +4,10 @@
 #include "report/frxKind.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
@@ -16,10 +19,10 @@
 #include "report/frxBands.h"
 #include "report/frxClass.h"
 #include "report/frxDBSet.h"
-#include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxRes.h"
+#include "report/frxShiftTree.h"
 #include "report/frxView.h"
 
 namespace {
@@ -54,8 +57,24 @@ void TfrxHeaderList::RemoveBand(TfrxBand* Band) {
 
 KELM_PUBLISH(TfrxEngine) {}
 
+// A band's tree as BuildShiftTree saw it, kept while an object's list may still be asked for.
+struct TfrxEngine::TShiftTrees {
+  struct TBuilt {
+    explicit TBuilt(std::vector<TfrxShiftBox> Boxes) : Tree(std::move(Boxes)) {}
+    TfrxShiftTree Tree;
+    std::vector<TfrxReportComponent*> Objects;  // in the tree's order; the band's stand-in first
+  };
+  struct TPending {
+    std::shared_ptr<TBuilt> Built;
+    int Index;
+  };
+  std::unordered_map<TfrxReportComponent*, TPending> Pending;
+};
+
 TfrxEngine::TfrxEngine(TfrxReport* AReport)
-    : TfrxCustomEngine(AReport), FAggregates(std::make_unique<TfrxAggregateList>(AReport)) {}
+    : TfrxCustomEngine(AReport),
+      FAggregates(std::make_unique<TfrxAggregateList>(AReport)),
+      FShiftTrees(std::make_unique<TShiftTrees>()) {}
 
 TfrxEngine::~TfrxEngine() = default;
 
@@ -333,38 +352,35 @@ void TfrxEngine::WirePageBands(TfrxReportPage* Page, bool Vertical) {
 
 void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
   if (!Band->ShiftList().empty()) return;
-  std::vector<TfrxReportComponent*> objects;
+  std::vector<TfrxReportComponent*> objects{nullptr};
   for (int i = 0; i < Band->ObjectCount(); ++i)
-    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) {
-      o->ShiftList().clear();
-      objects.push_back(o);
-    }
-  std::stable_sort(objects.begin(), objects.end(), [](TfrxReportComponent* A, TfrxReportComponent* B) {
+    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) objects.push_back(o);
+  std::stable_sort(objects.begin() + 1, objects.end(), [](TfrxReportComponent* A, TfrxReportComponent* B) {
     return PositionKey(A->Top()) < PositionKey(B->Top());
   });
   // A stand-in above everything, as wide as the band: its children are the band's own.
-  TfrxMemoView top(nullptr);
-  top.SetBounds(0, -2, Band->Width(), 1);
-  objects.insert(objects.begin(), &top);
-
-  auto overlaps = [](TfrxReportComponent* A, TfrxReportComponent* B) {
-    return !(A->Left() >= B->Left() + B->Width() - 0.0001) && !(B->Left() >= A->Left() + A->Width() - 0.0001);
-  };
-  for (std::size_t a = 0; a < objects.size(); ++a) {
-    TfrxReportComponent* A = objects[a];
-    Extended bottom = A->Top() + A->Height() - 0.0001;
-    for (std::size_t b = a + 1; b < objects.size(); ++b) {
-      TfrxReportComponent* B = objects[b];
-      if (B->Top() < bottom || !overlaps(A, B)) continue;
-      bool between = false;
-      for (std::size_t c = a + 1; c < b && !between; ++c) {
-        TfrxReportComponent* C = objects[c];
-        between = C->Top() > bottom && B->Top() + 0.0001 > C->Top() + C->Height() && overlaps(C, B);
-      }
-      if (!between) A->ShiftList().push_back(B);
-    }
+  std::vector<TfrxShiftBox> boxes{{0, -2, Band->Width(), 1}};
+  for (std::size_t i = 1; i < objects.size(); ++i)
+    boxes.push_back({objects[i]->Left(), objects[i]->Top(), objects[i]->Width(), objects[i]->Height()});
+  auto built = std::make_shared<TShiftTrees::TBuilt>(std::move(boxes));
+  for (int i = 1; i < static_cast<int>(objects.size()); ++i) {
+    objects[i]->ShiftList().clear();
+    FShiftTrees->Pending[objects[i]] = {built, i};
   }
-  Band->ShiftList() = top.ShiftList();
+  for (int k : built->Tree.Children(0)) Band->ShiftList().push_back(objects[k]);
+  built->Objects = std::move(objects);
+}
+
+std::vector<TfrxReportComponent*>& TfrxEngine::ShiftChildren(TfrxReportComponent* Parent) {
+  std::vector<TfrxReportComponent*>& list = Parent->ShiftList();
+  auto it = FShiftTrees->Pending.find(Parent);
+  if (it == FShiftTrees->Pending.end()) return list;
+  TShiftTrees::TPending pending = std::move(it->second);
+  FShiftTrees->Pending.erase(it);
+  TShiftTrees::TBuilt& built = *pending.Built;
+  assert(built.Objects[pending.Index] == Parent && list.empty());
+  for (int k : built.Tree.Children(pending.Index)) list.push_back(built.Objects[k]);
+  return list;
 }
 
 bool TfrxEngine::RunDialogPages() {

@@ -71,7 +71,11 @@ public:
   // links; what cannot be wired goes to the report's errors.
   void WirePageBands(TfrxReportPage* Page, bool Vertical);
   // Which objects each object of the band pushes down when it grows; built once per band.
+  // The band's own list is filled at once; an object's list is worked out from the band as it
+  // was here when a shift first asks for it (ShiftChildren), as most bands never grow.
   void BuildShiftTree(TfrxBand* Band);
+  // Parent's ShiftList, filled on first use from the tree its band last built.
+  std::vector<TfrxReportComponent*>& ShiftChildren(TfrxReportComponent* Parent);
   bool RunDialogPages();
   void RunPass();
   void RunAllPages();
@@ -156,6 +160,9 @@ public:
 
 private:
   std::unique_ptr<TfrxAggregateList> FAggregates;
+  // The objects whose ShiftList is still to be worked out, and the tree each is to come from.
+  struct TShiftTrees;
+  std::unique_ptr<TShiftTrees> FShiftTrees;
   void AddError(const String& Key, TfrxBand* Band);
   // A band with its child chain placed at CurX/CurY without a free-space test.
   void PrintHeaderChainAt(TfrxBand* Band);

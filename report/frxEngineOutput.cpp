@@ -196,7 +196,7 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
 
 void TfrxEngine::PropagateShift(TfrxReportComponent* Parent, Extended Amount) {
   bool fromBand = KindOf<TfrxBand>(Parent) != nullptr;
-  for (TfrxReportComponent* c : Parent->ShiftList()) {
+  for (TfrxReportComponent* c : ShiftChildren(Parent)) {
     auto* view = KindOf<TfrxView>(c);
     TfrxShiftMode mode = view ? view->ShiftMode() : smAlways;
     Extended passOn;
