@@ -31,7 +31,8 @@ KELM_PUBLISH(TfrxPrintDialog) {
 
 namespace {
 
-// A stack of sheets, each with its page number, the last one in front.
+// A stack of sheets, the last one in front, each with its page number in the corner that the
+// sheets before it leave showing.
 void DrawSheets(TCanvas* C, int X, int Y, const std::vector<int>& Pages) {
   C->Pen()->SetColor(clBlack);
   C->Font()->SetHeight(-9);
@@ -41,7 +42,7 @@ void DrawSheets(TCanvas* C, int X, int Y, const std::vector<int>& Pages) {
     C->Brush()->SetColor(clWhite);
     C->Rectangle(x, y, x + 18, y + 24);
     C->Brush()->SetStyle(bsClear);
-    C->TextOut(x + 6, y + 11, IntToStr(Pages[k]));
+    C->TextOut(x + 2, y + 1, IntToStr(Pages[k]));
   }
 }
 

@@ -3,6 +3,7 @@
 // the collapsed data sets remembered from one designer to the next.
 #include "ReportTestUtil.h"
 #include "GuiTestUtil.h"
+#include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "gui/ComCtrls.h"
 #include "gui/ExtCtrls.h"
@@ -113,6 +114,31 @@ TEST_F(DataTreeTest, NoDataSetsAndHiddenFunctionsAreNotShown) {
   EXPECT_EQ(FindNode(tree->FunctionsTree, "SecretHelper(A: Integer): Integer"), nullptr);
   EXPECT_EQ(FindNode(tree->FunctionsTree, "hidden"), nullptr);
   EXPECT_NE(FindNode(tree->FunctionsTree, "其他"), nullptr);  // the category's own text
+}
+
+// Choosing a function shows its signature and, below it, what the function does: a text of
+// the table keyed by the function's name, never the bare name again.
+TEST_F(DataTreeTest, EveryFunctionSaysWhatItDoes) {
+  auto tree = MakeTree();
+  tree->Tabs->SetActivePage(tree->FunctionsTS);
+  Application->ProcessMessages();
+  std::vector<String> bare;
+  int functions = 0;
+  for (int i = 0; i < tree->FunctionsTree->Items()->Count(); ++i) {
+    TTreeNode* node = tree->FunctionsTree->Items()->Item(i);
+    if (node->Count() > 0 || !node->Data()) continue;
+    ++functions;
+    tree->FunctionsTree->SetSelected(node);
+    Application->ProcessMessages();
+    EXPECT_NE(tree->FunctionNameL->Caption().find(node->Text()), String::npos);
+    const String name = node->Text().substr(0, node->Text().find_first_of("(:"));
+    const String description = tree->FunctionDescL->Caption();
+    if (description.empty() || SameText(description, name)) bare.push_back(name);
+  }
+  EXPECT_GE(functions, 60);
+  String names;
+  for (const String& n : bare) names += n + " ";
+  EXPECT_EQ(names, "");
 }
 
 TEST_F(DataTreeTest, ClassMembersAppearOnFirstExpansion) {

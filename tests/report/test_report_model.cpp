@@ -455,7 +455,7 @@ TEST(ReportModel, AFreedDataSetLeavesTheReportAndTheOpenDesignerRefreshesItsTree
   EXPECT_EQ(r.AliasOfDataSet(nullptr), "");
   TfrxDBDataset outside(nullptr);
   outside.SetName("Outside");
-  EXPECT_NE(r.AliasOfDataSet(&outside).find("Outside"), String::npos);
+  EXPECT_EQ(r.AliasOfDataSet(&outside), "(数据库未加入至 Report.DataSets)");
   TfrxDataSet* ds;
   String field;
   r.SplitDataSetField("kept.\"Name\"", ds, field);

@@ -491,8 +491,7 @@ TEST(ReportDataSetProtocol, AliasesHiddenFieldsAndUnknownFields) {
   r.SetCurrentObjectName("Memo1");
   EXPECT_TRUE(VarIsNull(ds.GetValue("Nobody")));
   ASSERT_EQ(r.Errors()->Count(), 1);
-  String text = ReportResources()->TextOf("dbFldNotFound");
-  EXPECT_EQ(r.Errors()->Strings(0), "Memo1: " + Format(text, {String("Customers.\"Nobody\"")}));
+  EXPECT_EQ(r.Errors()->Strings(0), "Memo1: 字段不存在: Customers.\"Nobody\"");
   r.DataSets()->EndUseAll();
 }
 

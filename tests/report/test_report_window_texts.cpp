@@ -47,6 +47,8 @@
 #include "report/designer/frxEvaluateForm.h"
 #include "report/designer/frxNewItem.h"
 #include "report/designer/frxReportTree.h"
+#include "report/designer/frxrcDesgnEditors.h"
+#include "report/designer/frxrcReportDialogs.h"
 #include "report/designer/frxStdWizard.h"
 #include "report/frxPreview.h"
 #include "report/frxPreviewDialogs.h"
@@ -55,6 +57,7 @@
 #include "report/frxPrintDialog.h"
 #include "report/frxProgress.h"
 #include "report/frxRes.h"
+#include "core/StrUtils.h"
 
 #include <QDir>
 #include <QImage>
@@ -343,7 +346,7 @@ TEST_F(ReportWindowTextsTest, ThePrintDialogSaysWhatEachControlDoes) {
     EXPECT_EQ(d->PrintPagesCB->Items()->CommaText(), "全部页,奇数页,偶数页");
     EXPECT_EQ(Joined(Unresolved(d)), "");
     Application->ProcessMessages();
-    Save(guitest::WidgetOf(d)->grab().toImage(), "print_dialog.png");
+    Save(guitest::WidgetOf(d)->grab().toImage(), "report_print_dialog.png");
     d->CancelB->Click();
   });
   EXPECT_FALSE(ExecuteReportPrintDialog(settings, 1, 3));
@@ -513,13 +516,138 @@ TEST_F(DesignerWindowTextsTest, EveryTextOfTheWindowAndItsToolWindowsResolves) {
   EXPECT_EQ(W->VerticalbandsMI->Caption(), "垂直Band");
 }
 
+// Every key a window of the report library or the designer reads, window by window: captions,
+// hints, menu items, list entries, file filters, messages and descriptions. Each has a text of
+// its own in the table; a key the table lacks would show as itself.
+TEST_F(DesignerWindowTextsTest, EveryKeyTheWindowsReadHasAText) {
+  MergeReportDialogsTexts();
+  MergeDesignerEditorsTexts();
+  TfrxStdWizardForm wizard(W);  // the wizard brings its own texts
+  wizard.InitForm();
+  auto range = [](int First, int Last) {
+    std::vector<String> keys;
+    for (int k = First; k <= Last; ++k) keys.push_back(IntToStr(k));
+    return keys;
+  };
+  auto join = [](std::initializer_list<std::vector<String>> Parts) {
+    std::vector<String> all;
+    for (const auto& p : Parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  using K = std::vector<String>;
+  const std::vector<std::pair<const char*, std::vector<String>>> windows = {
+      {"every dialog's buttons", range(1, 9)},
+      {"preview", join({range(100, 142), range(150, 152),
+                        K{"zmPageWidth", "zmWholePage", "clPageOf", "clFirstPass", "clNoPrinters", "clCancel", "clClose",
+                          "clFP3files", "clSaving", "clLoading"}})},
+      {"print dialog", join({range(200, 211), K{"ppAll", "ppOdd", "ppEven", "8708"}})},
+      {"search dialog", range(300, 305)},
+      {"page settings", join({range(400, 414), K{"uCm", "uInch", "uPix", "uChar", "prCustom"}})},
+      {"password box", range(5000, 5001)},
+      {"progress", K{"prRunningFirst", "prRunning", "prPrinting", "prExporting", "clPrinting", "crFillMx", "crBuildMx"}},
+      {"message boxes",
+       K{"mbConfirm", "mbError", "mbInfo", "clErrors", "clScrError", "clExprError", "clUnknownVar", "clDSNotExist",
+         "clDSNotIncl", "clDecompressError", "dbNotConn", "dbFldNotFound", "xrCantFindClass", "enUnconnHeader",
+         "enUnconnGroup", "enUnconnGFooter", "enBandPos", "prDupl", "prInvProp", "dsCantLoad", "dsCantFindProc",
+         "dsClearScript", "dsSaveChangesTo", "dsSavePreviewChanges", "dsTextNotFound", "dsReplace", "vaDupName"}},
+      {"printer lists", K{"prVirtual", "prDefault", "prCustom", "rePrnOnPort"}},
+      {"designer window",
+       join({range(2300, 2475), K{"dsCm", "dsInch", "dsPix", "dsChars", "dsCode", "dsPage", "dsRepFilter",
+                                   "dsComprRepFilter", "dsNoStyle", "dsStyleFile", "dsStyleSample"}})},
+      {"object palette and type names",
+       K{"obCatDraw", "obCatOther", "obDiagLine", "obRect", "obRoundRect", "obEllipse", "obTrian", "obDiamond",
+         "obText", "obSysText", "obLine", "obShape", "obPicture", "obSubRep", "obBand", "obDataBand", "obRepPage",
+         "obDlgPage", "obReport", "obDMPText", "obDMPLine", "obDMPCmd"}},
+      {"objects' context menus",
+       K{"mvShift", "mvShiftOver", "mvVisible", "mvPrintable", "mvFormat", "mvClear", "mvAutoWidth", "mvWWrap",
+         "mvSuppress", "mvHideZ", "mvExpr", "mvHTML", "mvStretch", "mvStretchToMax", "lvDiagonal", "pvAutoSize",
+         "pvCenter", "pvAspect", "bvSplit", "bvKeepChild", "bvPrintChild", "bvStartPage", "bvPrintIfEmpty",
+         "bvFooterAfterEach", "bvKeepDetail", "bvKeepFooter", "bvKeepHeader", "bvReprint", "bvOnFirst", "bvOnLast",
+         "bvKeepGroup", "srParent"}},
+      {"object inspector", K{"2000", "oiProp", "oiEvent", "prPict", "prNotAssigned"}},
+      {"data tree",
+       join({range(2100, 2106), K{"dtNoData", "dtData", "dtSysVar", "dtVar", "dtFunc", "ctString", "ctDate", "ctConv",
+                                   "ctFormat", "ctMath", "ctOther", "ctAggregate"}})},
+      {"report tree", K{"2200"}},
+      {"about", range(2600, 2603)},
+      {"page dialog", range(2700, 2725)},
+      {"report data sets", K{"2800", "5800"}},
+      {"variables", join({range(2900, 2910), K{"vaNoVar", "vaVar"}})},
+      {"designer options", range(3000, 3032)},
+      {"data band", join({range(3100, 3101), K{"dbNotAssigned"}})},
+      {"group", range(3200, 3207)},
+      {"system text", join({range(3300, 3310), K{"agAggregate", "vt1", "vt2", "vt3", "vt4", "vt5", "vt6"}})},
+      {"text editor", range(3900, 3904)},
+      {"picture", join({range(4000, 4004), K{"piEmpty", "ftPictures", "ftAllFiles"}})},
+      {"expression", range(4400, 4401)},
+      {"display format",
+       join({range(4500, 4504),
+             K{"fkText", "fkNumber", "fkDateTime", "fkBoolean", "fkNumber1", "fkNumber2", "fkNumber3", "fkNumber4",
+               "fkDateTime1", "fkDateTime2", "fkDateTime3", "fkDateTime4", "fkDateTime5", "fkDateTime6", "fkDateTime7",
+               "fkBoolean1", "fkBoolean2", "fkBoolean3", "fkBoolean4"}})},
+      {"highlight", range(4600, 4610)},
+      {"report settings", range(4700, 4722)},
+      {"lines", K{"4800"}},
+      {"styles", range(5100, 5108)},
+      {"frame", range(5200, 5215)},
+      {"new item", join({range(5300, 5302), K{"wzStd", "wzDMP", "wzStdEmpty", "wzDMPEmpty"}})},
+      {"tab order", range(5400, 5403)},
+      {"evaluate", range(5500, 5502)},
+      {"wizard", range(5600, 5631)},
+      {"connections", join({range(5801, 5802), K{"cpName", "cpConnStr"}})},
+  };
+  TfrxResources* table = ReportResources();
+  int keys = 0;
+  for (const auto& [window, list] : windows)
+    for (const String& key : list) {
+      ++keys;
+      const String text = table->TextOf(key);
+      EXPECT_TRUE(!text.empty() && !SameText(text, key)) << window << ": " << key;
+    }
+  EXPECT_GT(keys, 600);
+}
+
 // Every button of the standard, text, frame and palette bars shows a picture, each of its own.
 TEST_F(DesignerWindowTextsTest, EveryToolButtonShowsAPictureOfItsOwn) {
   W->AlignTB->Show();
   W->Repaint();
   Application->ProcessMessages();
-  QImage window = guitest::WidgetOf(W)->grab().toImage();
-  Save(window, "designer_tool_bars.png");
+  Save(guitest::WidgetOf(W)->grab().toImage(), "designer_window.png");
+  // The bars one below the other, the palette on its side, as a person reads them.
+  std::vector<QImage> bars;
+  for (TToolBar* bar : {W->StandardTB1, W->TextTB1, W->FrameTB1, W->AlignTB1, W->ObjectsTB1}) {
+    bar->Repaint();
+    QImage image = guitest::WidgetOf(bar)->grab().toImage();
+    if (bar == W->ObjectsTB1) {
+      // The palette's buttons in a row, each as it stands in the column.
+      std::vector<QImage> cells;
+      int w = 0, h = 0;
+      for (int i = 0; i < bar->ButtonCount(); ++i) {
+        if (!bar->Buttons(i)->Visible()) continue;
+        const TRect r = bar->Buttons(i)->BoundsRect();
+        cells.push_back(image.copy(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+        w += cells.back().width(), h = std::max(h, cells.back().height());
+      }
+      QImage row(w, h, QImage::Format_RGB32);
+      row.fill(image.pixelColor(image.width() - 1, image.height() - 1));
+      QPainter painter(&row);
+      int x = 0;
+      for (const QImage& c : cells) painter.drawImage(x, 0, c), x += c.width();
+      painter.end();
+      image = row;
+    }
+    bars.push_back(image);
+  }
+  int width = 0, height = 0;
+  for (const QImage& b : bars) width = std::max(width, b.width()), height += b.height() + 4;
+  QImage sheet(width, height, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  {
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& b : bars) painter.drawImage(0, y, b), y += b.height() + 4;
+  }
+  Save(sheet, "designer_tool_bars.png");
   for (TToolBar* bar : {W->StandardTB1, W->TextTB1, W->FrameTB1, W->AlignTB1, W->ObjectsTB1}) {
     SCOPED_TRACE(String(bar->Name()));
     bar->Repaint();

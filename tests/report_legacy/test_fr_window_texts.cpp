@@ -67,6 +67,37 @@ TEST_F(FrWindowTexts, ThePasswordDialogSaysWhatItAsksFor) {
   EXPECT_TRUE(EmptyCaptions(&form).empty());
 }
 
+// Every number a window of the older engine reads has a text: a missing one would leave its
+// caption, hint, menu item or list entry empty.
+TEST_F(FrWindowTexts, EveryNumberTheWindowsReadHasAText) {
+  auto range = [](int First, int Last) {
+    std::vector<int> ids;
+    for (int id = First; id <= Last; ++id) ids.push_back(id);
+    return ids;
+  };
+  auto join = [](std::initializer_list<std::vector<int>> Parts) {
+    std::vector<int> all;
+    for (const auto& p : Parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::pair<const char*, std::vector<int>> windows[] = {
+      {"buttons", {55000, 55001}},
+      {"find dialog", range(53000, 53006)},
+      {"preview", join({range(53020, 53032), range(55004, 55006), {55207, 55211}})},
+      // The label below the collate box has no text of its own.
+      {"print dialog", join({range(53040, 53048), range(53050, 53055)})},
+      {"printer and paper lists", join({range(55007, 55074), {55435}})},
+      // Plain text has a single format; the other kinds five each.
+      {"display format", join({{53420}, range(53422, 53424), range(55130, 55134), {55150}, range(55155, 55182)})},
+      {"rich text editor", join({range(53560, 53573), range(53575, 53577)})},
+      {"password", range(55653, 55655)},
+      {"progress and messages", join({range(55199, 55210), {55345, 55439}})},
+      {"band kinds", range(55077, 55099)},
+  };
+  for (const auto& [window, ids] : windows)
+    for (int id : ids) EXPECT_FALSE(LocaleText(id).empty()) << window << ": " << id;
+}
+
 TEST_F(FrWindowTexts, ThePrintAndFindDialogsCaptionEveryControl) {
   TfrPrintForm print(nullptr);
   print.InitForm();
