@@ -14,11 +14,11 @@
 #include "core/SysUtils.h"
 #include "report/frxAggregate.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxDBSet.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxView.h"
 
