@@ -13,6 +13,7 @@
 #include "gui/Canvas.h"
 #include "gui/Pictures.h"
 #include "report/frxMemoView.h"
+#include "report/frxReport.h"
 
 #include <QFont>
 #include <QImage>

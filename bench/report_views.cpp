@@ -10,6 +10,8 @@
 #include "gui/Application.h"
 #include "gui/Canvas.h"
 #include "gui/Pictures.h"
+#include "report/frxDBSet.h"
+#include "report/frxReport.h"
 #include "report/frxShapes.h"
 
 #include <QApplication>

@@ -8,9 +8,10 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxUtils.h"
 #include "report/frxVariables.h"
 

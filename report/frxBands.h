@@ -2,9 +2,11 @@
 // Bands: the horizontal (or vertical) strips of a report page that hold its objects and that
 // the engine prints once, per page, per record or per group by their class. The band-kind
 // table (KindIndex) classifies them for the engine and the designer.
-#include "report/frxClass.h"
+#include "core/Variant.h"
+#include "report/frxComponent.h"
 
 class TfrxChild;
+class TfrxDataSet;
 class TfrxUserDataSet;
 
 class TfrxBand : public TfrxReportComponent {

@@ -1,4 +1,6 @@
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
+#include "report/frxPages.h"
+#include "report/frxReport.h"
 
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"

@@ -3,10 +3,10 @@
 #include "core/ClassBuilder.h"
 #include "gui/Screen.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxDBSet.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxShapes.h"
 #include "report/frxVariables.h"
 

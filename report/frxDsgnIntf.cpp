@@ -3,10 +3,10 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
-#include "gui/Pictures.h"
 #include "gui/Menus.h"
-#include "report/frxClass.h"
+#include "gui/Pictures.h"
 #include "report/frxClassBases.h"
+#include "report/frxComponent.h"
 #include "report/frxPropertyEditors.h"
 
 #include <algorithm>

@@ -10,10 +10,11 @@
 #include "gui/Application.h"
 #include "report/frxAggregate.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxReport.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/SysUtils.h"
 #include "report/frxAggregate.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxReport.h"
 #include "report/frxView.h"
 
 namespace {

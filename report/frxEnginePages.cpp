@@ -12,7 +12,6 @@
 #include "core/SysUtils.h"
 #include "report/frxAggregate.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxUtils.h"

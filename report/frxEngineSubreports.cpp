@@ -6,7 +6,6 @@
 #include "core/Scope.h"
 #include "core/StringList.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxUtils.h"

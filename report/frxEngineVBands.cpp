@@ -8,9 +8,10 @@
 #include "core/Scope.h"
 #include "report/frxAggregate.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxReport.h"
 #include "report/frxView.h"
 
 void TfrxEngine::BuildVBandCells(TfrxBand* Host) {

@@ -8,7 +8,7 @@
 #include "gui/Forms.h"
 #include "gui/Messages.h"
 #include "gui/Screen.h"
-#include "report/frxClass.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include <functional>

@@ -9,10 +9,12 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
+#include "report/frxDBSet.h"
+#include "report/frxKind.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
 #include "report/frxXML.h"
-#include "report/frxKind.h"
 
 #include <algorithm>
 #include <cmath>

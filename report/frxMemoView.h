@@ -4,6 +4,7 @@
 // repeated values hidden, grown to fit, split across pages and flowing into a second object.
 // Layout and drawing go through the report's TfrxDrawText (frxGraphicUtils.h).
 // Declares TfrxCustomMemoView, TfrxMemoView and TfrxSysMemoView.
+#include "core/Variant.h"
 #include "report/frxGraphicUtils.h"
 #include "report/frxUnicodeUtils.h"
 #include "report/frxView.h"

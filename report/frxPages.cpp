@@ -1,8 +1,8 @@
 #include "report/frxPages.h"
 
 #include "core/ClassBuilder.h"
-#include "core/ObjectHandles.h"
 #include "core/FloatFormat.h"
+#include "core/ObjectHandles.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
@@ -11,6 +11,8 @@
 #include "gui/Pictures.h"
 #include "report/frxBands.h"
 #include "report/frxClassBases.h"
+#include "report/frxDBSet.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxShapes.h"
 

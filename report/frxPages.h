@@ -18,6 +18,22 @@ KELM_ENUM(TfrxDuplexMode, dmNone, dmVertical, dmHorizontal, dmSimplex)
 // Millimetres to report pixels.
 constexpr Extended fr01cm = 3.77953L;
 
+// Pages are the children of a report (report pages, dialog pages); the page classes build on
+// this.
+class TfrxPage : public TfrxComponent {
+  KELM_CLASS(TfrxPage, TfrxComponent)
+  template <class B> static void Published(B& b) {
+    b.Prop("Font", &TfrxPage::Font, &TfrxPage::SetFont);
+    b.Prop("Visible", &TfrxPage::Visible, &TfrxPage::SetVisible).Default(true);
+  }
+public:
+  explicit TfrxPage(TComponent* AOwner) : TfrxComponent(AOwner) {}
+  // A dialog page places its objects on a window of its own: positions count from the page.
+  virtual bool IsDialogPage() const { return false; }
+  // That window; nullptr for other pages.
+  virtual TWinControl* DialogForm() const { return nullptr; }
+};
+
 class TfrxReportPage : public TfrxPage {
   KELM_CLASS(TfrxReportPage, TfrxPage)
   template <class B> static void Published(B& b) {

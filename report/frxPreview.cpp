@@ -12,10 +12,10 @@
 #include "gui/TreeView.h"
 #include "gui/Window.h"
 #include "print/Metafile.h"
-#include "report/frxClass.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewForm.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxReport.h"
 #include "report/frxUnicodeUtils.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 // Every command that replaces the prepared pages locks the view first and unlocks it in a
 // scope object; an unlock puts the page number back to 1 without scrolling. While the report
 // prepares, commands that change the pages do nothing.
-#include "report/frxClass.h"
+#include "report/frxOptions.h"
 #include "report/frxClassBases.h"
 #include "report/frxCtrls.h"
 

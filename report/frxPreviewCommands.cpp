@@ -2,20 +2,20 @@
 // settings, page editing, adding, deleting and clearing pages, cancelling a preparation.
 #include "report/frxPreview.h"
 
-#include "core/Scope.h"
 #include "core/FileUtils.h"
+#include "core/Scope.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxDMPClass.h"
 #include "report/frxExportFilter.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewDialogs.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxView.h"
 

@@ -10,9 +10,9 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Pictures.h"
 #include "gui/StdCtrls.h"
-#include "report/frxClass.h"
 #include "report/frxPages.h"
 #include "report/frxPrinter.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
 

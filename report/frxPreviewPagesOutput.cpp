@@ -23,6 +23,7 @@
 #include "report/frxPages.h"
 #include "report/frxPrintDialog.h"
 #include "report/frxPrinter.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxShapes.h"
 #include "report/frxUtils.h"

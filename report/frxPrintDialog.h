@@ -3,7 +3,7 @@
 // pages, odd/even, reverse order, copies and collating. The printer chosen and its output
 // file go straight into ReportPrinters(). The PDF printer always prints into a file: choosing
 // it asks for a .pdf file on OK, whatever the print-to-file box says.
-#include "report/frxClass.h"
+#include "report/frxOptions.h"
 
 class TfrxCustomPrinter;
 

@@ -5,7 +5,7 @@
 #include "core/StringList.h"
 #include "gui/Canvas.h"
 #include "gui/ListCtrls.h"
-#include "report/frxClass.h"
+#include "report/frxComponent.h"
 #include "report/frxRes.h"
 
 #include <cassert>

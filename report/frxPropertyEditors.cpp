@@ -13,7 +13,8 @@
 #include "gui/ListCtrls.h"
 #include "gui/Menus.h"
 #include "gui/Screen.h"
-#include "report/frxClass.h"
+#include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxUtils.h"
 
 KELM_PUBLISH(TfrxIntegerProperty) {}

@@ -1,7 +1,8 @@
 // What the report does around a run of its engine: the data-set check, the copy of the
 // definition that the run's changes are undone from, the script's main block, the engine's
 // run, and reporting what went wrong; and the progress of runs, prints and exports.
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
+#include "report/frxReport.h"
 
 #include "core/Format.h"
 #include "core/Scope.h"

@@ -1,6 +1,7 @@
 // The report's script binding: the names a report adds to its script, expression evaluation
 // through the cache of compiled expressions, and the script events of report objects.
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
+#include "report/frxReport.h"
 
 #include "core/Format.h"
 #include "core/ObjectHandles.h"

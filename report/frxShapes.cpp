@@ -8,9 +8,11 @@
 #include "gui/GdiDC.h"
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
+#include "report/frxDBSet.h"
+#include "report/frxKind.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
-#include "report/frxKind.h"
 
 #include <algorithm>
 #include <cmath>

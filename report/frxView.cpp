@@ -8,9 +8,11 @@
 #include "gui/Canvas.h"
 #include "gui/GdiDC.h"
 #include "gui/WideLines.h"
+#include "report/frxDBSet.h"
+#include "report/frxKind.h"
+#include "report/frxReport.h"
 #include "report/frxUtils.h"
 #include "report/frxXML.h"
-#include "report/frxKind.h"
 
 #include <climits>
 #include <cmath>

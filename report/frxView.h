@@ -4,7 +4,10 @@
 // expressions, and the conversion of report pixels to target pixels for drawing. Stretchable
 // views (TfrxStretcheable) measure and split their content; text objects own a highlight
 // (TfrxHighlight) and a display format (TfrxFormat).
-#include "report/frxClass.h"
+#include "report/frxComponent.h"
+#include "report/frxStyles.h"
+
+class TfrxDataSet;
 
 KELM_ENUM(TfrxShiftMode, smDontShift, smAlways, smWhenOverlapped)
 KELM_ENUM(TfrxStretchMode, smDontStretch, smActualHeight, smMaxHeight)

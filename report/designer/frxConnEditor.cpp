@@ -10,7 +10,7 @@
 #include "gui/StdCtrls.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClass.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 KELM_PUBLISH(TfrxConnEditorForm) {

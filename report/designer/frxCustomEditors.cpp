@@ -2,7 +2,6 @@
 
 #include "core/TypInfo.h"
 #include "gui/Menus.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxDMPClass.h"
 #include "report/frxMemoView.h"

@@ -6,8 +6,8 @@
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 #include "gui/TreeView.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
+#include "report/frxDBSet.h"
 #include "report/frxRes.h"
 #include "report/frxVariables.h"
 #include "script/fs_iscript.h"
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include "core/Resources.h"
+#include "report/frxReport.h"
 
 KELM_PUBLISH(TfrxDataTreeForm) {}
 

@@ -4,12 +4,13 @@
 // hooks that replace opening and saving). At most one is in effect in a process: the one
 // created last.
 #include "core/Component.h"
+#include "core/Events.h"
 #include "gui/Graphics.h"
 #include "print/Printers.h"
-#include "report/frxClass.h"
 
 #include <memory>
 
+class TfrxReport;
 
 KELM_ENUM(TfrxDesignerRestriction, drDontInsertObject, drDontDeletePage, drDontCreatePage, drDontChangePageOptions,
           drDontCreateReport, drDontLoadReport, drDontSaveReport, drDontPreviewReport, drDontEditVariables,

@@ -14,10 +14,10 @@
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxEditSysMemo.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxMemoView.h"
 #include "report/frxPrinter.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUnicodeUtils.h"
 

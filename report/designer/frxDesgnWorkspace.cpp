@@ -1,10 +1,10 @@
 #include "report/designer/frxDesgnWorkspace.h"
 
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxDMPClass.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxShapes.h"
 #include "report/frxView.h"
 

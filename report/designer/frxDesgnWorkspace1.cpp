@@ -7,10 +7,11 @@
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
 #include "report/frxDMPClass.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
 

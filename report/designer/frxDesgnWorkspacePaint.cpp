@@ -3,8 +3,8 @@
 #include "report/designer/frxDesgnWorkspace.h"
 
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxShapes.h"
 #include "report/frxView.h"
 

@@ -3,15 +3,15 @@
 
 #include "report/designer/frxDesignerCommands.h"
 
-#include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxEditExpr.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxClass.h"
 #include "report/frxFormUtils.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include "core/ClassBuilder.h"

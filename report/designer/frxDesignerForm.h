@@ -9,6 +9,7 @@
 // plug in through the few members grouped under "tool windows" below; while a tool is
 // absent its calls do nothing.
 #include "report/frxClassBases.h"
+#include "report/frxStyles.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnUnits.h"
 

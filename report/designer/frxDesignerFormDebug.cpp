@@ -6,7 +6,6 @@
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxEvaluateForm.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxClass.h"
 #include "report/frxFormUtils.h"
 #include "report/frxRes.h"
 
@@ -18,6 +17,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Screen.h"
 #include "gui/TreeView.h"
+#include "report/frxReport.h"
 #include "script/fs_iscript.h"
 
 void TfrxDesignerForm::PublishDebugger(TClassBuilder<TfrxDesignerForm>& b) {

@@ -8,12 +8,13 @@
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxReportTree.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxClass.h"
 #include "report/frxRes.h"
 
-#include "core/Scope.h"
 #include "core/Exceptions.h"
+#include "core/Scope.h"
 #include "report/frxFormUtils.h"
+#include "report/frxPages.h"
+#include "report/frxReport.h"
 
 #include <utility>
 

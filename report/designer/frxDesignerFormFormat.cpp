@@ -8,7 +8,6 @@
 #include "report/designer/frxEditHighlight.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxDMPClass.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"

@@ -4,10 +4,10 @@
 
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxClass.h"
 #include "report/frxDMPClass.h"
 #include "report/frxDsgnIntf.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include "core/Scope.h"

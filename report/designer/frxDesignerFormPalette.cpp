@@ -8,7 +8,6 @@
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/frxBands.h"
 #include "report/frxClassBases.h"
-#include "report/frxClass.h"
 #include "report/frxDMPClass.h"
 #include "report/frxDsgnIntf.h"
 #include "report/frxMemoView.h"
@@ -21,6 +20,7 @@
 #include "gui/ImgList.h"
 #include "gui/Menus.h"
 #include "gui/ToolBar.h"
+#include "report/frxReport.h"
 
 #include <cmath>
 #include <memory>

@@ -3,15 +3,15 @@
 #include "report/designer/frxDesignerForm.h"
 
 #include "report/designer/frxDesgnWorkspace.h"
-#include "report/frxClass.h"
 #include "report/frxRes.h"
 
 #include "core/Format.h"
-#include "core/StrUtils.h"
 #include "core/Scope.h"
+#include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "gui/ImgList.h"
+#include "report/frxPages.h"
 
 #include <cmath>
 

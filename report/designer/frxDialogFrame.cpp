@@ -3,8 +3,8 @@
 #include "core/IniFiles.h"
 #include "gui/Forms.h"
 #include "gui/Messages.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 void DialogHelpKey(const TObject* Dialog, Word Key) {

@@ -1,7 +1,6 @@
 #include "report/designer/frxEditDataBand.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
 #include "core/Format.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -10,8 +9,10 @@
 #include "gui/Edit.h"
 #include "gui/ListCtrls.h"
 #include "gui/Pictures.h"
+#include "report/designer/frxDialogFrame.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
+#include "report/frxDBSet.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
 

@@ -9,7 +9,6 @@
 #include "gui/TreeView.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDialogFrame.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxRes.h"
 

@@ -1,14 +1,15 @@
 #include "report/designer/frxEditFormat.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
 #include "core/FormatSettings.h"
+#include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "gui/Edit.h"
 #include "gui/ListCtrls.h"
 #include "gui/Messages.h"
 #include "gui/StdCtrls.h"
 #include "report/designer/frxCustomEditors.h"
+#include "report/designer/frxDialogFrame.h"
 #include "report/frxRes.h"
 #include "report/frxView.h"
 

@@ -1,12 +1,12 @@
 #include "report/designer/frxEditFrame.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
 #include "core/FloatFormat.h"
 #include "gui/ComboBox.h"
 #include "report/designer/frxDesgnCtrls.h"
-#include "report/frxClass.h"
+#include "report/designer/frxDialogFrame.h"
 #include "report/frxRes.h"
+#include "report/frxStyles.h"
 #include "report/frxUtils.h"
 
 KELM_PUBLISH(TfrxFrameEditorForm) {

@@ -1,15 +1,16 @@
 #include "report/designer/frxEditGroup.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "gui/ComboBox.h"
 #include "gui/Edit.h"
 #include "gui/StdCtrls.h"
+#include "report/designer/frxDialogFrame.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
+#include "report/frxDBSet.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 KELM_PUBLISH(TfrxGroupEditorForm) {

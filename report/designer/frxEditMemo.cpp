@@ -1,19 +1,19 @@
 #include "report/designer/frxEditMemo.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
 #include "core/FormatSettings.h"
 #include "core/IniFiles.h"
 #include "core/StrUtils.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Messages.h"
 #include "gui/ToolBar.h"
+#include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditFormat.h"
 #include "report/designer/frxEditSysMemo.h"
 #include "report/designer/frxUnicodeCtrls.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxMemoView.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include <algorithm>

@@ -18,9 +18,9 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxPrinter.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
 

@@ -9,8 +9,8 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClass.h"
 #include "report/frxDBSet.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include <algorithm>

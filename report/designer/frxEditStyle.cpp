@@ -16,10 +16,10 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxFormUtils.h"
 #include "report/frxMemoView.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include <algorithm>

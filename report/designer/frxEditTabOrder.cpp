@@ -7,7 +7,6 @@
 #include "gui/WinControl.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxPages.h"
 #include "report/frxRes.h"

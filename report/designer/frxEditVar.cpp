@@ -19,9 +19,9 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxFormUtils.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxVariables.h"
 

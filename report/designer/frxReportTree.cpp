@@ -8,9 +8,9 @@
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxrcReportDialogs.h"
 #include "report/frxBands.h"
-#include "report/frxClass.h"
 #include "report/frxClassBases.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "report/frxDBSet.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@
 #include "report/frxPreviewPages.h"
 #include "report/frxPrintDialog.h"
 #include "report/frxPrinter.h"
+#include "report/frxReport.h"
 #include "report/frxRes.h"
 
 #include <gtest/gtest.h>

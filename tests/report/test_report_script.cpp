@@ -16,6 +16,7 @@
 #include "report/frxExpressionCache.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxReport.h"
 #include "report/frxShapes.h"
 #include "gui/Pictures.h"
 #include "report/frxVariables.h"
