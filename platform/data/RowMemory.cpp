@@ -1,51 +1,26 @@
 // The spare row pieces of the process, kept between results.
 #include "data/RowMemory.h"
 
-#include <sys/mman.h>
+#include <malloc.h>
 
-#include <atomic>
-#include <cstdint>
 #include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kLargePage = 2 * 1024 * 1024;
-std::atomic<std::size_t> Mapped{0};
-
-bool IsMapped(std::size_t size) { return size >= kLargePage && size % kLargePage == 0; }
-
-// A piece of Size bytes (a multiple of kLargePage) at a kLargePage boundary, so the system can
-// back it with large pages: mapped with room to spare, the ends cut off.
-Byte* MapPiece(std::size_t size) {
-  const std::size_t span = size + kLargePage;
-  void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  auto start = reinterpret_cast<std::uintptr_t>(raw);
-  std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t(kLargePage) - 1);
-  if (aligned > start) ::munmap(raw, aligned - start);
-  std::size_t tail = start + span - (aligned + size);
-  if (tail) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-  auto* piece = reinterpret_cast<Byte*>(aligned);
-#ifdef MADV_HUGEPAGE
-  ::madvise(piece, size, MADV_HUGEPAGE);  // a request only: without large pages it is ignored
-#endif
-  Mapped += size;
-  return piece;
-}
-
-Byte* NewPiece(std::size_t size) { return IsMapped(size) ? MapPiece(size) : new Byte[size]; }
-
-void DeletePiece(Byte* piece, std::size_t size) {
-  if (IsMapped(size)) {
-    ::munmap(piece, size);
-    Mapped -= size;
-  } else {
-    delete[] piece;
-  }
-}
+// What a closed result freed besides its row pieces (the lists by row: blocks, statuses, order,
+// store keys) stays with the process for the next result too. Left to itself the allocator maps
+// large blocks apart and unmaps them when freed, or hands the top of its heap back, by limits
+// it moves as the program runs; the next result then writes into fresh pages, which the system
+// must fault in and zero one at a time, at a cost that differs widely from machine to machine.
+// Fixed limits make the reuse the same everywhere: blocks below 32 MiB come from the heap, and
+// its top is handed back only beyond 64 MiB free.
+const bool kFreedMemoryKept = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  return true;
+}();
 
 // The spare row pieces of the process (see SpareRowMemory). Pieces come in the sizes results
 // ask for one after another (64 KiB, 128 KiB, ... 4 MiB), so a piece is taken again by size.
@@ -66,7 +41,7 @@ struct TSparePieces {
           return piece;
         }
     }
-    return NewPiece(size);
+    return new Byte[size];
   }
   void Give(Byte* piece, std::size_t size) {
     {
@@ -77,7 +52,7 @@ struct TSparePieces {
         return;
       }
     }
-    DeletePiece(piece, size);
+    delete[] piece;
   }
   void FreeAll() {
     std::vector<std::pair<Byte*, std::size_t>> pieces;
@@ -86,7 +61,7 @@ struct TSparePieces {
       pieces.swap(Pieces);
       Bytes = 0;
     }
-    for (auto& p : pieces) DeletePiece(p.first, p.second);
+    for (auto& p : pieces) delete[] p.first;
   }
 };
 
@@ -105,8 +80,6 @@ std::size_t SpareRowMemory() {
 }
 
 void FreeSpareRowMemory() { SparePieces().FreeAll(); }
-
-std::size_t MappedRowMemory() { return Mapped.load(); }
 
 Byte* TakeRowPiece(std::size_t size) { return SparePieces().Take(size); }
 

@@ -7,20 +7,13 @@
 // process already has, not into fresh pages the system must fault in and zero one by one,
 // however the allocator would have handed freed memory back. SpareRowMemory is what is kept
 // now; FreeSpareRowMemory gives it back.
-//
-// Pieces of 2 MiB and more are mapped by the process itself, aligned to 2 MiB and marked for
-// large pages where the system offers them: filled once, such a piece costs the system a
-// handful of page faults instead of one per 4 KiB. They lie outside the allocator's heap, so
-// its figures do not show them; MappedRowMemory does.
 #include "core/System.h"
 
 #include <cstddef>
 
 std::size_t SpareRowMemory();
 void FreeSpareRowMemory();
-// Bytes of the pieces mapped outside the allocator, spare or holding rows.
-std::size_t MappedRowMemory();
-// A piece of Size bytes for a result's rows: a spare one of that size, or a new one.
+// A piece of Size bytes for a result's rows: a spare one of that size, or a new one (new[]).
 Byte* TakeRowPiece(std::size_t Size);
 // A piece whose rows went: kept while the spare pieces stay within their bound, else deleted.
 void GiveRowPiece(Byte* Piece, std::size_t Size);
