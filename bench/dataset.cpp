@@ -77,8 +77,10 @@ public:
   }
   const String& File() const { return FFile; }
   sqlite3* Open() const {
+    // The C API's fast path, as the layer's own connection: one thread per connection, so no
+    // mutex taken and released around every call (each column read included).
     sqlite3* db = nullptr;
-    sqlite3_open_v2(FFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(FFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return db;
   }
@@ -145,11 +147,18 @@ std::size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-void OpenAndFetch(benchmark::State& state) {
+// Cold: before each iteration, untimed, the spare row pieces are freed and the allocator gives
+// back every free page, so the rows go into memory the system must hand out afresh, as in the
+// first open of a program.
+void OpenAndFetchWith(benchmark::State& state, bool Cold) {
   TBenchDb& bench = Db();
   double raw = 0, kelm = 0;
   std::size_t dataBytes = 0, heapBytes = 0;
   for (auto _ : state) {
+    if (Cold) {
+      FreeSpareRowMemory();
+      malloc_trim(0);
+    }
     sqlite3* db = bench.Open();
     auto t0 = Clock::now();
     dataBytes = RawFetch(db);
@@ -175,6 +184,8 @@ void OpenAndFetch(benchmark::State& state) {
   state.counters["held_MB"] = heapBytes / 1e6;
   state.counters["memory_ratio"] = static_cast<double>(heapBytes) / static_cast<double>(dataBytes);
 }
+void OpenAndFetch(benchmark::State& state) { OpenAndFetchWith(state, false); }
+void OpenAndFetchCold(benchmark::State& state) { OpenAndFetchWith(state, true); }
 
 void Scroll(benchmark::State& state) {
   TBenchDb& bench = Db();
@@ -265,12 +276,15 @@ void EditsInOneTransaction(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(OpenAndFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenAndFetchCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Scroll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EditsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
     bench::PrintTimeRatio(r, "OpenAndFetch", "open and fetch of 100,000 rows of 20 columns against the C API", 1.2);
+    bench::PrintTimeRatio(r, "OpenAndFetchCold",
+                          "open and fetch of 100,000 rows of 20 columns against the C API, no memory kept between iterations", 1.2);
     bench::PrintRatio("memory the fetched rows hold against the data size", r.Counter("OpenAndFetch", "memory_ratio"), 2.0);
     bench::PrintTimeRatio(r, "Scroll", "scroll through 100,000 rows reading two fields against the C API", 1.2);
     bench::PrintTimeRatio(r, "EditsInOneTransaction", "10,000 edits in one transaction against the C API", 1.5);

@@ -14,7 +14,7 @@
 #include "gui/Application.h"
 #include "gui/Screen.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -131,11 +131,13 @@ BENCHMARK(BM_GridPrinterToPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPrinterToPdfCold)->Unit(benchmark::kMillisecond);
 
 // The same cells (ten columns of 400 px, rows of 188 px, 600 dpi) and lines with bare QPainter.
+// Written to a file, as the grid's print is: the same output on both sides.
 void BM_BareQPainterToPdf(benchmark::State& state) {
   constexpr int left = 472, top = 800, colW = 400, rowH = 188;
+  auto file = std::filesystem::temp_directory_path() / "kelm_bench_bare_print.pdf";
   for (auto _ : state) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
+    QFile out(QString::fromStdString(file.string()));
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QPdfWriter w(&out);
     w.setResolution(600);
     w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
@@ -161,8 +163,10 @@ void BM_BareQPainterToPdf(benchmark::State& state) {
                  QString::fromUtf8(("第" + std::to_string(page + 1) + "页 共100页").c_str()));
     }
     p.end();
-    benchmark::DoNotOptimize(out.data().size());
+    out.close();
+    benchmark::DoNotOptimize(out.size());
   }
+  std::filesystem::remove(file);
 }
 BENCHMARK(BM_BareQPainterToPdf)->Unit(benchmark::kMillisecond);
 

@@ -4,9 +4,11 @@
 
 
 #include "core/ClassBuilder.h"
+#include "data/RowAppender_p.h"
 #include "data/SqliteDb_p.h"
 #include "core/StrUtils.h"
 
+#include <cassert>
 #include <map>
 
 namespace {
@@ -244,6 +246,15 @@ struct TADOQuery::TStatementCache {
     String Sql;
   };
   std::map<String, TEntry> Items;
+  // The update last written and the columns it set: edits of one column after another, as a
+  // walk that posts each row makes, find their statement without a key or a look-up.
+  std::vector<int> LastUpdateCols;
+  TEntry* LastUpdate = nullptr;
+  std::vector<int> Cols;  // the columns of the post under way, its buffer kept
+  void Clear() {
+    Items.clear();
+    LastUpdate = nullptr;
+  }
 };
 
 // Follows the master's current record for the parameters named like its fields.
@@ -317,7 +328,7 @@ void TADOQuery::SetConnectionString(const String& value) {
   if (!FConnection && FOwnConnection && FOwnConnection->ConnectionString() == value) return;
   Close();
   SetConnection(nullptr);
-  FStatements->Items.clear();
+  FStatements->Clear();
   FOwnConnection.reset();
   if (value.empty()) return;
   FOwnConnection = std::make_unique<TADOConnection>(nullptr);
@@ -329,7 +340,7 @@ void TADOQuery::Notification(TComponent* component, TOperation operation) {
   TDataSet::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == FConnection) {
-    FStatements->Items.clear();
+    FStatements->Clear();
     FConnection = nullptr;
   }
   if (component == FMasterSource) {
@@ -366,7 +377,7 @@ void TADOQuery::MasterChanged() {
 
 void TADOQuery::SQLChanged(TObject*) {
   Close();
-  FStatements->Items.clear();
+  FStatements->Clear();
   if (FParamCheck) FParameters->ParseSQL(FSQL->Text());
 }
 
@@ -508,26 +519,70 @@ void TADOQuery::DefineFields(const std::vector<TResultColumn>& columns) {
   }
 }
 
+namespace {
+
+// How the fetch stores a column's values; a value of another kind than the column's (text in
+// a date column) is stored as what it is.
+enum class TReadAs : Byte { Plain, Money, Real };
+
+TReadAs ReadAsOf(TJetColumnKind kind) {
+  if (kind == TJetColumnKind::Currency || kind == TJetColumnKind::Decimal) return TReadAs::Money;
+  if (kind == TJetColumnKind::Float || kind == TJetColumnKind::DateTime) return TReadAs::Real;
+  return TReadAs::Plain;
+}
+
+// Column `col` of the current row into the row being appended, as ColumnCell reads it.
+inline void AppendColumn(TRowAppender& row, int at, sqlite3_stmt* s, int col, TReadAs as) {
+  switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL: row.SetNull(at); break;
+    case SQLITE_INTEGER:
+      if (as == TReadAs::Money) row.SetCurrency(at, Currency(sqlite3_column_int64(s, col)).Value);
+      else if (as == TReadAs::Real) row.SetFloat(at, static_cast<double>(sqlite3_column_int64(s, col)));
+      else row.SetInteger(at, sqlite3_column_int64(s, col));
+      break;
+    case SQLITE_FLOAT:
+      if (as == TReadAs::Money) row.SetCurrency(at, Currency::FromDouble(sqlite3_column_double(s, col)).Value);
+      else row.SetFloat(at, sqlite3_column_double(s, col));
+      break;
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      row.SetText(at, text, static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+      break;
+    }
+    default: {
+      const void* blob = sqlite3_column_blob(s, col);
+      row.SetBlob(at, blob, static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+    }
+  }
+}
+
+}  // namespace
+
 // Steps through the result, one stored row per result row (up to MaxRecords), and keeps each
-// row's rowid when the result is updatable.
+// row's rowid when the result is updatable. Each value goes from the statement straight into
+// its place in the dataset's rows.
 void TADOQuery::ReadRows(sqlite3_stmt* s, int first, std::vector<TResultColumn>& columns, const String& shown) {
   TSqliteDb& db = Db();
   const int n = static_cast<int>(columns.size());
   std::vector<int> expressions;
-  for (int i = 0; i < n; ++i)
+  std::vector<TReadAs> readAs(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
     if (columns[static_cast<std::size_t>(i)].Type == ftUnknown) expressions.push_back(i);
+    readAs[static_cast<std::size_t>(i)] = ReadAsOf(columns[static_cast<std::size_t>(i)].Column.Kind);
+  }
   ClearRows();
   FRowIds.clear();
-  TRowWriter w(n);
+  TRowAppender row(*this, n);
   int count = 0;
   while ((FMaxRecords <= 0 || count < FMaxRecords) && db.Step(s, shown)) {
-    w.Clear();
-    for (int i = 0; i < n; ++i) w.SetCell(i, ColumnCell(s, i + first, columns[static_cast<std::size_t>(i)].Column.Kind));
+    row.BeginRow();
+    for (int i = 0; i < n; ++i) AppendColumn(row, i, s, i + first, readAs[static_cast<std::size_t>(i)]);
     for (int i : expressions) NoteKind(s, i + first, columns[static_cast<std::size_t>(i)].Seen);
-    int id = AppendRow(w);
+    int id = row.EndRow();
     if (first > 0) {
-      if (id >= static_cast<int>(FRowIds.size())) FRowIds.resize(static_cast<std::size_t>(id) + 1, -1);
-      FRowIds[static_cast<std::size_t>(id)] = sqlite3_column_int64(s, 0);
+      // Ids are handed out in order from 0 after ClearRows.
+      assert(id == static_cast<int>(FRowIds.size()));
+      FRowIds.push_back(sqlite3_column_int64(s, 0));
     }
     ++count;
   }
@@ -569,7 +624,7 @@ void TADOQuery::Fetch(bool defineFields) {
 }
 
 void TADOQuery::InternalClose() {
-  FStatements->Items.clear();
+  FStatements->Clear();
   FColumns.clear();
   FRowIds.clear();
   FRowIds.shrink_to_fit();
@@ -647,7 +702,8 @@ void TADOQuery::InternalPost(TRowUpdate& update) {
   if (FTable.empty() || FLockType == ltReadOnly) DatabaseError(SDataSetReadOnly, this);
   TSqliteDb& db = Db();
   EnterWrite();
-  std::vector<int> cols;
+  std::vector<int>& cols = FStatements->Cols;
+  cols.clear();
   for (int i = 0; i < static_cast<int>(FColumns.size()); ++i)
     if (!FColumns[i].Origin.empty() && update.Changed(i)) cols.push_back(i);
   auto bindNew = [&](sqlite3_stmt* s, const String& sql) {
@@ -680,7 +736,17 @@ void TADOQuery::InternalPost(TRowUpdate& update) {
   }
 
   if (cols.empty()) return;
-  TCachedStatement upd = CachedStatement(WriteKey('U', cols), &TADOQuery::UpdateSql, cols);
+  TCachedStatement upd;
+  if (FStatements->LastUpdate && FStatements->LastUpdateCols == cols) {
+    upd = {FStatements->LastUpdate->Stmt.Get(), &FStatements->LastUpdate->Sql};
+    sqlite3_reset(upd.Stmt);
+    sqlite3_clear_bindings(upd.Stmt);
+  } else {
+    const String key = WriteKey('U', cols);
+    upd = CachedStatement(key, &TADOQuery::UpdateSql, cols);
+    FStatements->LastUpdate = &FStatements->Items.find(key)->second;
+    FStatements->LastUpdateCols = cols;
+  }
   bindNew(upd.Stmt, *upd.Sql);
   sqlite3_bind_int64(upd.Stmt, static_cast<int>(cols.size()) + 1, RowIdOf(update.RowId()));
   db.Step(upd.Stmt, *upd.Sql);
@@ -751,7 +817,7 @@ void TADOQuery::CancelBatch() {
 
 void TADOQuery::ConnectionClosing() {
   Close();
-  FStatements->Items.clear();
+  FStatements->Clear();
 }
 
 void TADOQuery::TransactionEnded(bool committed) {

@@ -43,10 +43,19 @@ struct TDataSet::TJournal {
     std::size_t RowCopy = kNoRow;     // else the row's copy in Copies (kNoRow: it had none)
     std::size_t OriginalCopy = kNoRow;
   };
+  // A value a post put into a row's block in place, as it was: while the row has no entry of
+  // its own, the journal keeps only the values a post changes, not the whole row.
+  struct TCellUndo {
+    int Id;
+    int Col;
+    Int64 Payload;
+    Byte Kind;
+  };
   std::vector<int> Base;
   std::size_t RowCount = 0;
   std::vector<int> Pending;
   std::vector<TEntry> Entries;  // one per row touched, in the order first touched
+  std::vector<TCellUndo> Cells;  // in the order made; undone last to first
   std::vector<bool> Touched;    // by id below RowCount
   std::vector<Byte> Copies;
   bool Cleared = false;  // the rows were re-read meanwhile: restoring means reading them again
@@ -289,7 +298,6 @@ void TDataSet::ClearRows() {
   FCalcCache.clear();
   if (FJournal) FJournal->Cleared = true;
   // The pieces are kept for the next result (see RowMemory.h).
-  for (TRowPiece& p : FRowPool) GiveRowPiece(p.Data.release(), p.Size);
   FRowPool.clear();
 }
 
@@ -303,9 +311,13 @@ int TDataSet::AppendRow(const TRowWriter& row) {
   if (FColumnCount == 0) FColumnCount = row.ColumnCount();
   else if (row.ColumnCount() != FColumnCount)
     DatabaseErrorFmt("Row of %d values for %d columns", {row.ColumnCount(), FColumnCount}, this);
-  int id = static_cast<int>(FRows.size());
   Byte* block = PooledBlock(row.BlockSize());
   row.BuildInto(block);
+  return AddPooledRow(block);
+}
+
+int TDataSet::AddPooledRow(Byte* block) {
+  int id = static_cast<int>(FRows.size());
   FRows.emplace_back(block, TRowDeleter{true});
   FStatus.push_back(0);
   FBase.push_back(id);
@@ -313,18 +325,31 @@ int TDataSet::AppendRow(const TRowWriter& row) {
   return id;
 }
 
-Byte* TDataSet::PooledBlock(std::size_t size) {
+void TDataSet::TPieceGiver::operator()(Byte* p) const { GiveRowPiece(p, Size); }
+
+Byte* TDataSet::RowSpace(std::size_t size, std::size_t& room) {
   // Pieces grow with the result, from 64 KiB to 4 MiB; blocks stay 8-byte aligned.
   constexpr std::size_t kFirst = 64 * 1024, kLargest = 4 * 1024 * 1024;
-  size = (std::max<std::size_t>(size, 1) + 7) & ~std::size_t(7);
   if (FRowPool.empty() || FRowPool.back().Size - FRowPool.back().Used < size) {
     std::size_t piece = FRowPool.empty() ? kFirst : std::min(FRowPool.back().Size * 2, kLargest);
-    piece = std::max(piece, size);
-    FRowPool.push_back({std::unique_ptr<Byte[]>(TakeRowPiece(piece)), piece, 0});
+    piece = std::max(piece, (size + 7) & ~std::size_t(7));
+    FRowPool.push_back({std::unique_ptr<Byte, TPieceGiver>(TakeRowPiece(piece), TPieceGiver{piece}), piece, 0});
   }
   TRowPiece& p = FRowPool.back();
-  Byte* block = p.Data.get() + p.Used;
+  room = p.Size - p.Used;
+  return p.Data.get() + p.Used;
+}
+
+void TDataSet::TakeRowSpace(std::size_t size) {
+  TRowPiece& p = FRowPool.back();
+  size = std::min((std::max<std::size_t>(size, 1) + 7) & ~std::size_t(7), p.Size - p.Used);
   p.Used += size;
+}
+
+Byte* TDataSet::PooledBlock(std::size_t size) {
+  std::size_t room = 0;
+  Byte* block = RowSpace(std::max<std::size_t>(size, 1), room);
+  TakeRowSpace(size);
   return block;
 }
 
@@ -1024,9 +1049,9 @@ void TDataSet::WritePost() {
   if (!FCachedUpdates) InternalPost(u);
 
   if (!FCachedUpdates && PatchesInPlace(u)) {
-    // Written through, every value keeping its size: the journal keeps the row as it was and
-    // the block takes the new values where it stands.
-    JournalTouch(id);
+    // Written through, every value keeping its size: the journal keeps the values as they were
+    // and the block takes the new ones where it stands.
+    JournalPatch(id, u);
     PatchRow(FRows[id].get(), u);
     FCalcCache.erase(id);
     return;
@@ -1588,6 +1613,13 @@ void TDataSet::JournalTouch(int id, TRowPtr* replaced) {
   }
 }
 
+void TDataSet::JournalPatch(int id, const TRowUpdate& u) {
+  if (!FJournal || static_cast<std::size_t>(id) >= FJournal->RowCount || FJournal->Touched[id]) return;
+  const Byte* row = FRows[id].get();
+  for (int c = 0; c < FColumnCount; ++c)
+    if (PostGives(u, c)) FJournal->Cells.push_back({id, c, rowlayout::Payload(row, FColumnCount, c), row[c]});
+}
+
 void TDataSet::RestoreRollbackPoint() {
   if (!FJournal) return;
   std::unique_ptr<TJournal> j = std::move(FJournal);
@@ -1613,6 +1645,15 @@ void TDataSet::RestoreRollbackPoint() {
     FStatus[id] = e.Status;
     if (e.HadOriginal) FOriginal[id] = j->Copy(e.OriginalCopy, FColumnCount);
     else FOriginal.erase(id);
+  }
+  // Values patched in place before any entry of their row, so undone after the entries (which
+  // hold the rows as those patches left them), last first.
+  const std::size_t payloads = rowlayout::PayloadOffset(FColumnCount);
+  for (auto it = j->Cells.rbegin(); it != j->Cells.rend(); ++it) {
+    Byte* row = FRows[it->Id].get();
+    assert(row);
+    row[it->Col] = it->Kind;
+    std::memcpy(row + payloads + 8 * static_cast<std::size_t>(it->Col), &it->Payload, sizeof it->Payload);
   }
   FBase = std::move(j->Base);
   FPending = std::move(j->Pending);

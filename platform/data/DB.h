@@ -269,6 +269,7 @@ private:
   friend class TDataLink;
   friend class TRowUpdate;
   friend class TDataSetReadScope;
+  friend class TRowAppender;
   // A row carved from the dataset's row pool goes with the pool; any other was allocated alone.
   struct TRowDeleter {
     bool Pooled = false;
@@ -367,6 +368,9 @@ private:
   // Keeps the row as it is before its first change since the rollback point; Replaced, a block
   // the row no longer holds, is kept instead of a copy.
   void JournalTouch(int RowId, TRowPtr* Replaced = nullptr);
+  // Keeps the values a post is about to put into the row's block in place, unless the journal
+  // keeps the whole row already.
+  void JournalPatch(int RowId, const TRowUpdate& Update);
 
   // links
   void AddDataSource(TDataSource* Source);
@@ -394,12 +398,23 @@ private:
   // allocated one by one: filling and clearing a large result costs a few allocations instead
   // of one per row, and its rows lie together for the walks that read them in order. The
   // pieces go when the rows are cleared (a row replaced meanwhile keeps its place until then).
+  // A piece goes back to the process's spare row memory (RowMemory.h) with its rows.
+  struct TPieceGiver {
+    std::size_t Size = 0;
+    void operator()(Byte* p) const;
+  };
   struct TRowPiece {
-    std::unique_ptr<Byte[]> Data;
+    std::unique_ptr<Byte, TPieceGiver> Data;
     std::size_t Size = 0, Used = 0;
   };
   std::vector<TRowPiece> FRowPool;
   Byte* PooledBlock(std::size_t Size);
+  // The free bytes at the end of the last piece, a new piece first when they are fewer than
+  // Size; Room gets how many there are. TakeRowSpace then marks the first Size of them used.
+  Byte* RowSpace(std::size_t Size, std::size_t& Room);
+  void TakeRowSpace(std::size_t Size);
+  // Adds a row whose block lies in the pool as the last row; answers its id.
+  int AddPooledRow(Byte* Block);
   std::vector<Byte> FStatus;      // by id: pending-update flags
   std::vector<int> FBase;         // ids in their natural order (fetch order, inserts in place)
   std::vector<int> FOrder;        // visible ids in the current order

@@ -143,6 +143,81 @@ void CopyPages(sqlite3* source, const String& dest) {
   if (!err.empty()) Fail("Cannot copy the database", err);
 }
 
+// An integer a pragma or query answers on `db`; `fallback` when it fails.
+Int64 QueryInt(sqlite3* db, const char* sql, Int64 fallback) {
+  sqlite3_stmt* s = nullptr;
+  Int64 value = fallback;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    value = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return value;
+}
+
+// Writes all of Size bytes; false on a failure (errno tells which).
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The copy as a plain copy of the database file's bytes, when the file alone holds the
+// database: the source's log has been copied into it in full and no commit came since. The
+// read transaction held meanwhile keeps any checkpoint from writing into the file until the
+// bytes are copied. The bytes are read through the source's own file handle: a handle of our
+// own, closed, would drop the locks the connection holds on the file. Answers false, having
+// written nothing, when the file alone is not the database now (a reader of an older state
+// keeps the log from being emptied, another connection commits meanwhile); the caller then
+// copies page by page.
+bool CopyFileBytes(sqlite3* source, const String& dest) {
+  const Int64 before = QueryInt(source, "PRAGMA main.data_version", -1);
+  int log = -1, copied = -1;
+  if (before < 0 || sqlite3_wal_checkpoint_v2(source, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK)
+    return false;
+  // A file not in write-ahead-log mode answers -1: it goes page by page.
+  if (log < 0 || log != copied) return false;
+  if (sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  struct TEndRead {
+    sqlite3* Db;
+    ~TEndRead() { sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr); }
+  } endRead{source};
+  // The read begins at the first statement; its state must be the one the log was emptied of.
+  const Int64 pages = QueryInt(source, "PRAGMA main.page_count", -1);
+  const Int64 pageSize = QueryInt(source, "PRAGMA main.page_size", -1);
+  if (pages < 1 || pageSize < 512 || QueryInt(source, "PRAGMA main.data_version", -2) != before) return false;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return false;
+
+  int out = ::open(dest.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) Fail("Cannot open \"" + dest + "\"", OSErrorText(errno));
+  struct TCloseOut {
+    int Fd;
+    ~TCloseOut() { ::close(Fd); }
+  } closeOut{out};
+  const Int64 total = pages * pageSize;
+  const Int64 chunk = std::max<Int64>(pageSize, 1024 * 1024 / pageSize * pageSize);
+  std::vector<char> buffer(static_cast<std::size_t>(std::min(chunk, total)));
+  for (Int64 at = 0; at < total; at += chunk) {
+    const int n = static_cast<int>(std::min(chunk, total - at));
+    int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+    if (rc != SQLITE_OK) Fail("Cannot copy the database", sqlite3_errstr(rc));
+    if (at == 0 && buffer[18] == 2 && buffer[19] == 2) {
+      // The header's write-ahead-log mark (both format versions 2): the copy stands alone, with
+      // the rollback journal a file without its log opens with.
+      buffer[18] = 1;
+      buffer[19] = 1;
+    }
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
+      Fail("Cannot write \"" + dest + "\"", OSErrorText(errno));
+  }
+  return true;
+}
+
 // The first column of each row of a query with one optional text parameter.
 bool FirstColumn(sqlite3* db, const char* sql, const String& param, std::vector<String>& rows, String& error) {
   sqlite3_stmt* s = nullptr;
@@ -295,7 +370,7 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
   RemoveLeftoversBeside(target);
   TTempFile tmp(MakeTempBeside(target));
   Step(TDbFileStep::Copy);
-  CopyPages(db.Handle(), tmp.Path());
+  if (!CopyFileBytes(db.Handle(), tmp.Path())) CopyPages(db.Handle(), tmp.Path());
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
   Step(TDbFileStep::Rename);

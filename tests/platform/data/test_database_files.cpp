@@ -8,6 +8,8 @@
 #include "core/FileUtils.h"
 #include "data/DatabaseFiles.h"
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -90,6 +92,40 @@ TEST_F(DbFiles, BackupCopiesTheOpenDatabaseAndOverwritesTheDaysEarlierCopy) {
   EXPECT_EQ(conn->Execute("update t_pact set PactName = 'y' where PactCode = 'HT001'"), 1);
   // The copy stands alone: no log of its own, nothing else in the folder.
   EXPECT_EQ(StrayFiles(Folder / "Save", {"kelm_bak2024-03-08.mdb"}), std::vector<String>{});
+}
+
+// Whether a reader of an older state keeps the log from being emptied (the copy then goes page
+// by page) or not (the file's bytes are copied), the copy holds the rows committed last and
+// opens alone: its header carries no log mark.
+TEST_F(DbFiles, BackupHoldsTheLastCommitWhetherOrNotAnOlderReadIsOpen) {
+  for (bool olderRead : {false, true}) {
+    SCOPED_TRACE(olderRead ? "a reader of an older state" : "no other reader");
+    auto conn = Connect(Db);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Db.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    if (olderRead) {
+      ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM bulk", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    conn->Execute("insert into bulk (tag, pad) values ('old', 'x')");
+    String target = Folder / "Save/b.mdb";
+    BackupDatabase(*conn, target);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    conn.reset();
+    EXPECT_EQ(StrayFiles(Folder / "Save", {"b.mdb"}), std::vector<String>{});
+    String bytes = Bytes(target);
+    ASSERT_GT(bytes.size(), 20u);
+    EXPECT_EQ(bytes[18], 1);
+    EXPECT_EQ(bytes[19], 1);
+    if (!olderRead) {
+      // The file's own bytes, but for the mark.
+      String source = Bytes(Db);
+      ASSERT_GT(source.size(), 20u);
+      source[18] = source[19] = 1;
+      EXPECT_TRUE(bytes == source);
+    }
+    EXPECT_EQ(TaggedContent(target), olderRead ? "old:302" : "old:301");
+  }
 }
 
 TEST_F(DbFiles, AFailedBackupKeepsTheEarlierCopyAndLeavesNoTemporary) {

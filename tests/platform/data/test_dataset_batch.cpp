@@ -212,13 +212,13 @@ TEST_F(BatchTest, RestoringBringsBackCachedChangesAsTheyWereAtThePoint) {
   EXPECT_EQ(DS->UpdateStatus(), usUnmodified);
 }
 
-// Posts of numbers change a row's block where it stands, the rollback point keeping a copy of
-// the row as it was before its first change; posts of text replace the block. Whatever the mix,
+// Posts of numbers change a row's block where it stands, the rollback point keeping the values
+// they replace (or a copy of the row, once it has one); posts of text replace the block. Whatever the mix,
 // the rows read the posted values, and restoring brings back every row as it was.
 TEST_F(BatchTest, RestoringBringsBackEveryRowAsItWasBeforeItsFirstChange) {
   struct TEdit {
     const char* Code;
-    const char* Field;
+    const char* Field;  // nullptr: the row is deleted
     Variant Value;
   };
   struct TCase {
@@ -241,6 +241,12 @@ TEST_F(BatchTest, RestoringBringsBackEveryRowAsItWasBeforeItsFirstChange) {
       {"a number, then text on the same row",
        {{"C01", "Qty", Variant(11)}, {"C01", "Name", Variant("N")}},
        "C01:N:11:1.5,C02:Name 02:2:3,C03:Name 03:3:4.5,C04:Name 04:4:6"},
+      {"two numbers of one row in two posts",
+       {{"C02", "Qty", Variant(20)}, {"C02", "Amount", Variant(7.5)}, {"C02", "Qty", Variant(22)}},
+       "C01:Name 01:1:1.5,C02:Name 02:22:7.5,C03:Name 03:3:4.5,C04:Name 04:4:6"},
+      {"numbers of a row, then the row deleted",
+       {{"C03", "Qty", Variant(30)}, {"C03", "Amount", Variant(0.5)}, {"C03", nullptr, Null()}},
+       "C01:Name 01:1:1.5,C02:Name 02:2:3,C04:Name 04:4:6"},
       {"a number cleared, then given again",
        {{"C04", "Qty", Null()}, {"C04", "Amount", Null()}, {"C04", "Qty", Variant(44)}},
        "C01:Name 01:1:1.5,C02:Name 02:2:3,C03:Name 03:3:4.5,C04:Name 04:44:"},
@@ -258,6 +264,10 @@ TEST_F(BatchTest, RestoringBringsBackEveryRowAsItWasBeforeItsFirstChange) {
     DS->SaveRollbackPoint();
     for (const TEdit& e : c.Edits) {
       ASSERT_TRUE(DS->Locate("Code", e.Code, {}));
+      if (!e.Field) {
+        DS->Delete();
+        continue;
+      }
       DS->Edit();
       DS->FieldByName(e.Field)->SetValue(e.Value);
       DS->Post();
