@@ -43,6 +43,7 @@ struct TView {
   std::vector<std::vector<String>> Titles;
   std::vector<String> Totals;
   std::vector<String> Texts;
+  std::vector<String> Selected;
   String Status;
   String Key;
   bool operator==(const TView&) const = default;
@@ -61,6 +62,8 @@ std::ostream& operator<<(std::ostream& os, const TView& v) {
   }
   os << "  texts:";
   for (const String& t : v.Texts) os << " [" << t << "]";
+  os << "\n  selected:";
+  for (const String& t : v.Selected) os << " " << t;
   return os;
 }
 
@@ -85,6 +88,19 @@ std::vector<String> RowsOf(TDataSet* Query, const char* Field) {
   TWalkScope walk(Query);
   for (Query->First(); !Query->Eof(); Query->Next()) rows.push_back(Query->FieldByName(Field)->AsString());
   return rows;
+}
+
+// The keys of the rows a grid shows selected, in its selection's order; the current row stays.
+std::vector<String> SelectedOf(TCustomDBGridEh* Grid, const char* Field) {
+  std::vector<String> keys;
+  TDataSet* q = Grid->DataSource()->DataSet();
+  if (!q->Active()) return keys;
+  TWalkScope walk(q);
+  TBookmarkListEh* rows = Grid->SelectedRows();
+  for (int i = 0; i < rows->Count(); ++i)
+    keys.push_back(q->BookmarkValid(rows->Items(i)) ? (q->GotoBookmark(rows->Items(i)), q->FieldByName(Field)->AsString())
+                                                     : String("<gone>"));
+  return keys;
 }
 
 // The footer texts of a grid, row by row, column by column.
@@ -200,6 +216,7 @@ protected:
            v.Texts.push_back(w->mmPactNote->Text());
            v.Texts.push_back(w->edtPactCode->Text());
            v.Rows = RowsOf(pact, "PactCode");
+           v.Selected = SelectedOf(w->dgPact, "PactCode");
            v.Totals = TotalsOf(w->dgPact);
            v.Status = StatusOf(w->StatusBar1);
            v.Key = KeyOf(pact, "PactCode");
@@ -301,6 +318,7 @@ protected:
          [cust] {
            TView v;
            v.Rows = RowsOf(cust, "CustCode");
+           v.Selected = SelectedOf(Frm_Custom->dgCust, "CustCode");
            v.Titles = {TitlesOf(Frm_Custom->dgCust), TitlesOf(Frm_Custom->dgCustContact)};
            v.Totals = TotalsOf(Frm_Custom->dgCust);
            v.Texts = {Frm_Custom->dbedtCustCode->Text()};
@@ -339,6 +357,7 @@ protected:
          [emp] {
            TView v;
            v.Rows = RowsOf(emp, "EmpName");
+           v.Selected = SelectedOf(frmEmp->dgEmp, "EmpName");
            v.Titles = {TitlesOf(frmEmp->dgEmp)};
            v.Totals = TotalsOf(frmEmp->dgEmp);
            v.Status = StatusOf(frmEmp->StatusBar1);
