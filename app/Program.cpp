@@ -19,7 +19,8 @@ void RemoveKilledWritersLeftovers() {
   RemoveTempFileLeftovers(ProgramFolder());
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
     RemoveTempFileLeftovers(ExtractFilePath(TRegistry::StoreFileName(root)));
-  // The folder the last backup went to; earlier versions named its working copy after the copy.
+  // The folder the last backup wrote into, noted before its copy started, so a backup killed
+  // part-way is found too; earlier versions named its working copy after the copy.
   TIniFile* ini = Frm_Data->ConfigIni();
   String backups = ini->ReadString("Config", "DirectoryList", "");
   if (backups.empty() || !DirectoryExists(backups)) return;

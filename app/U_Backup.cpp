@@ -55,6 +55,7 @@ void TFrm_Backup::FormClose(TObject*, TCloseAction&) {
 
 void TFrm_Backup::Btn_BackClick(TObject*) {
   String target = BackupFileName(DirectoryListBox1->Directory(), Date());
+  NoteBackupFolder();
   try {
     // Without a name the copy would be called "_bak<date>.mdb": refused as the copy failing.
     if (DBName.empty()) throw EInOutError("Config.ini names no database");
@@ -66,6 +67,16 @@ void TFrm_Backup::Btn_BackClick(TObject*) {
     Tell(BackupFailedText, "警告");
   }
   FileListBox1->Update();
+}
+
+// The start sweeps the folder noted last for what a killed backup left there; a backup killed
+// before the window closed would otherwise leave its working copy in a folder nobody noted.
+// The note serves only that sweep: a settings file that cannot be written stops no backup.
+void TFrm_Backup::NoteBackupFolder() {
+  try {
+    Frm_Data->ConfigIni()->WriteString("Config", "DirectoryList", DirectoryListBox1->Directory());
+  } catch (const Exception&) {
+  }
 }
 
 void TFrm_Backup::Btn_StoreClick(TObject*) {

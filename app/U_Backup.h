@@ -35,4 +35,7 @@ public:
 private:
   int Tell(const String& Text, const String& Caption, int Flags = MB_OK | MB_ICONINFORMATION);
   void Restore(const String& Source);
+  // Config.ini's DirectoryList names the folder a backup is about to write into, before the
+  // copy starts, as well as when the window closes.
+  void NoteBackupFolder();
 };

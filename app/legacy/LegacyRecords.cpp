@@ -209,12 +209,15 @@ TADOQuery* LegacyQuery(const TLegacyRecordKind& Kind) {
   return q;
 }
 
+TADOQuery* OpenOnFirstUse(TADOQuery* Query, const String& Statement) {
+  if (Query->Active()) return Query;
+  if (Trim(Query->SQL()->Text()).empty()) Query->SQL()->Add(Statement);
+  Query->Open();
+  return Query;
+}
+
 TADOQuery* OpenLegacyQuery(const TLegacyRecordKind& Kind) {
-  TADOQuery* q = LegacyQuery(Kind);
-  if (q->Active()) return q;
-  if (Trim(q->SQL()->Text()).empty()) q->SQL()->Add(String("select * from ") + Kind.Table);
-  q->Open();
-  return q;
+  return OpenOnFirstUse(LegacyQuery(Kind), String("select * from ") + Kind.Table);
 }
 
 // ---------------------------------------------------------------- dated codes

@@ -57,6 +57,9 @@ TADOQuery* LegacyQuery(const TLegacyRecordKind& Kind);
 // records' queries at start (no list of them is in the program), so each command opens what
 // it works on when it is first used.
 TADOQuery* OpenLegacyQuery(const TLegacyRecordKind& Kind);
+// Query as it is when open; closed, opened on the statement it holds, or on Statement when it
+// holds none.
+TADOQuery* OpenOnFirstUse(TADOQuery* Query, const String& Statement);
 
 // ---- dated codes: Prefix + "yyyy-mm-dd" + "-" + serial, the serial at least four digits
 // A serial of fewer than four digits gets leading zeros; a longer one is returned unchanged.

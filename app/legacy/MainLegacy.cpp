@@ -79,6 +79,9 @@ void OpenLegacyDialog(TFrm_Main* Main, const String& Window, int Mode) {
   else ShowLegacyRecordDialog(Main, Window, Mode);
 }
 
+// The goods query's own statement, on which its edit and delete open it when it is closed.
+const char* const kAllGoods = "select * from T_Goods";
+
 // The current row of Query deleted after the question (Yes/No); nothing without a row.
 void DeleteCurrentRow(TDataSet* Query) { DeleteRowAfterConfirmation(Query, TFrm_Main::DeleteRowQuestion); }
 
@@ -158,6 +161,9 @@ void TFrm_Main::delhtExecute(TObject*) {
 
 // ---------------------------------------------------------------- goods, bills and depots
 
+// As the contract families, the goods, the old projects and the internal units open their
+// queries when an edit or a delete is their first use.
+
 // Editing needs a current goods row: without one the dialog would show nothing and its save
 // would fail.
 void TFrm_Main::AddGoodsExecute(TObject*) {
@@ -165,11 +171,14 @@ void TFrm_Main::AddGoodsExecute(TObject*) {
 }
 
 void TFrm_Main::EditGoodsExecute(TObject*) {
-  if (!HasCurrentRow(Frm_Data->Qry_Goods)) return;
+  if (!HasCurrentRow(OpenOnFirstUse(Frm_Data->Qry_Goods, kAllGoods))) return;
   ShowModalWindow<TFrm_AddGoods>(this, &Frm_AddGoods, [](TFrm_AddGoods& w) { w.AddMode = 0; });
 }
 
-void TFrm_Main::DelGoodsExecute(TObject*) { DeleteGoods(); }
+void TFrm_Main::DelGoodsExecute(TObject*) {
+  OpenOnFirstUse(Frm_Data->Qry_Goods, kAllGoods);
+  DeleteGoods();
+}
 
 void TFrm_Main::M_AllBillExecute(TObject*) { OpenMDIChild(Frm_AllBill, this); }
 
@@ -204,13 +213,14 @@ void TFrm_Main::AddemployeeExecute(TObject*) {
 }
 
 void TFrm_Main::editemployeeExecute(TObject*) {
-  if (!HasCurrentRow(Frm_Data->Qry_emloyee)) return;
+  if (!HasCurrentRow(OpenOnFirstUse(Frm_Data->Qry_emloyee, TFrm_employee::AllUnitsSQL))) return;
   ShowModalWindow<TFrm_addemloyee>(this, &Frm_addemloyee, [](TFrm_addemloyee& w) { w.AddMode = 0; });
   if (Frm_employee) Frm_employee->RefreshView();
 }
 
 void TFrm_Main::delemployeeExecute(TObject*) {
-  if (DeleteRowAfterConfirmation(Frm_Data->Qry_emloyee, DeleteRowQuestion) && Frm_employee) Frm_employee->RefreshView();
+  TADOQuery* units = OpenOnFirstUse(Frm_Data->Qry_emloyee, TFrm_employee::AllUnitsSQL);
+  if (DeleteRowAfterConfirmation(units, DeleteRowQuestion) && Frm_employee) Frm_employee->RefreshView();
 }
 
 void TFrm_Main::AddProjectExecute(TObject*) {
@@ -218,11 +228,11 @@ void TFrm_Main::AddProjectExecute(TObject*) {
 }
 
 void TFrm_Main::EditProjectExecute(TObject*) {
-  if (!HasCurrentRow(Frm_Data->Qry_Project)) return;
+  if (!HasCurrentRow(OpenLegacyQuery(LegacyProjectKind()))) return;
   OpenLegacyDialog(this, LegacyProjectKind().Window, 0);
 }
 
-void TFrm_Main::DelProjectExecute(TObject*) { DeleteCurrentRow(Frm_Data->Qry_Project); }
+void TFrm_Main::DelProjectExecute(TObject*) { DeleteCurrentRow(OpenLegacyQuery(LegacyProjectKind())); }
 
 void TFrm_Main::S_ProjectExecute(TObject*) { ShowModalWindow<TFrm_S_Project>(this, &Frm_S_Project); }
 

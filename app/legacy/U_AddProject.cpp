@@ -55,6 +55,8 @@ void TFrm_AddProject::FormShow(TObject*) {
   FillLegacyCombo(Combo_dw, "Dict_Units");
   if (AddMode == 1) {
     ClearFields();
+    FFirstShown = ReadLegacyControls(this, LegacyProjectKind().Fields, TypeCode);
+    FFirstTypeName = Edit_Type->Text();
     SetCaption(LegacyProjectKind().AddCaption);
   } else {
     LoadFields();
@@ -63,6 +65,12 @@ void TFrm_AddProject::FormShow(TObject*) {
 }
 
 void TFrm_AddProject::ClearFields() {
+  if (!FFirstShown.empty()) {
+    ShowLegacyValues(this, FFirstShown);
+    TypeCode = FindLegacyValue(FFirstShown, "ProjectType")->Text;
+    Edit_Type->SetText(FFirstTypeName);
+    return;
+  }
   for (const TLegacyField& f : LegacyProjectKind().Fields) {
     if (f.Kind == TLegacyValueKind::Text || f.Kind == TLegacyValueKind::Code)
       static_cast<TControl*>(FindComponent(f.Control))->SetText("");

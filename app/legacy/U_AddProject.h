@@ -2,6 +2,7 @@
 // The project dialog: adds projects (several in one showing) or edits the current project of
 // the data module's Qry_Project, stepping through them with its navigator.
 #include "app/forms/TFrm_AddProject.h"
+#include "app/legacy/LegacyRecords.h"
 #include "gui/Forms.h"
 
 #include <functional>
@@ -23,7 +24,9 @@ public:
   // shows what was stored while the dialog stays open.
   std::function<void(const String& Code)> OnSaved;
 
-  // The texts and the memo emptied, the investment "0"; the category and the drop-down kept.
+  // The texts and the memo emptied, the investment "0". Once the add has shown itself, every
+  // field, the category, the building unit and the dates included, goes back to what it first
+  // showed: a new project never starts from the values of the one saved before it.
   void ClearFields();
   // The current project of Qry_Project into the controls, its category by name.
   void LoadFields();
@@ -38,6 +41,9 @@ public:
 
 private:
   void Focus(const String& Control);
+  // What the add showed first, and the category's name then; empty before.
+  TLegacyValues FFirstShown;
+  String FFirstTypeName;
 };
 
 extern TFrm_AddProject* Frm_AddProject;

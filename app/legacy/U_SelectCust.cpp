@@ -53,15 +53,15 @@ TFrm_SelectCust::~TFrm_SelectCust() {
 
 void TFrm_SelectCust::ShowRows(const String& SQL, String (*Count)(int)) {
   int count = Frm_Main->ShowListSearch(Qry_Cust, SQL, DBGridEh1, ColumnSet, nullptr, nullptr);
-  if (Count) ShowLegacyStatus(StatusBar1, Count(count));
+  FCountText = Count;
+  ShowLegacyStatus(StatusBar1, Count(count));
 }
 
 void TFrm_SelectCust::FormShow(TObject*) {
   SetCaption("请选择客户");
-  ShowRows(kAllCustomers, nullptr);
-  Frm_Main->FillCodeTree(TreeView1, "Category_Cust", "单位分类");
   for (TEdit* e : {Edit_Code, Edit_Name, Edit_Contact}) e->SetText("");
-  ShowLegacyStatus(StatusBar1, OpeningCount(Qry_Cust->RecordCount()));
+  ShowRows(kAllCustomers, OpeningCount);
+  Frm_Main->FillCodeTree(TreeView1, "Category_Cust", "单位分类");
 }
 
 void TFrm_SelectCust::FormClose(TObject*, TCloseAction&) { Frm_Main->SaveGridColumns(DBGridEh1, ColumnSet, 0); }
@@ -98,10 +98,11 @@ void TFrm_SelectCust::Button1Click(TObject*) {
 void TFrm_SelectCust::ShowRowsAgain(const String& Code) {
   RequeryListOn(Qry_Cust, "CustCode", Code);
   Frm_Main->BuildGridColumns(DBGridEh1, Qry_Cust, ColumnSet);
-  ShowLegacyStatus(StatusBar1, ListingCount(Qry_Cust->RecordCount()));
+  ShowLegacyStatus(StatusBar1, (FCountText ? FCountText : ListingCount)(Qry_Cust->RecordCount()));
 }
 
-void TFrm_SelectCust::btRefuClick(TObject*) { ShowRows(kAllCustomers, nullptr); }
+// Every customer again, and their count: the one of the listing before would be untrue.
+void TFrm_SelectCust::btRefuClick(TObject*) { ShowRows(kAllCustomers, ListingCount); }
 
 void TFrm_SelectCust::N1Click(TObject*) { Frm_Main->FillCodeTree(TreeView1, "Category_Cust", "单位类别"); }
 

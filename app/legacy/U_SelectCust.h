@@ -39,11 +39,14 @@ public:
   void N2Click(TObject* Sender);
 
 private:
-  // Opens the grid on SQL; the count in the status bar as Count gives it (none when null).
+  // Opens the grid on SQL; the count in the status bar as Count words it.
   void ShowRows(const String& SQL, String (*Count)(int));
   // The listing shown runs again after a customer was added, standing on customer Code when
-  // it is among the rows; grid and count follow.
+  // it is among the rows; grid and count follow, the count worded as that listing words it.
   void ShowRowsAgain(const String& Code);
+
+  // How the listing shown words its count (the opening's has no blanks around the number).
+  String (*FCountText)(int) = nullptr;
 };
 
 extern TFrm_SelectCust* Frm_SelectCust;

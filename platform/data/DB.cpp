@@ -161,6 +161,7 @@ void TDataSet::SetActive(bool value) {
   if (value == Active()) return;
   if (value) {
     DoEvent(FBeforeOpen);
+    ++FOpening;
     FState = dsOpening;
     try {
       OpenCursor();
@@ -603,14 +604,20 @@ TDataSet::TBookmark TDataSet::GetBookmark() const {
   int id = ReadRowId();
   if (id < 0 || (FEditing && FInsertRowPending && id == FEditRowId)) return TBookmark();
   auto u = static_cast<std::uint32_t>(id);
-  Byte bytes[4] = {Byte(u), Byte(u >> 8), Byte(u >> 16), Byte(u >> 24)};
-  return TBookmark(reinterpret_cast<const char*>(bytes), 4);
+  std::uint32_t o = FOpening;
+  Byte bytes[8] = {Byte(u), Byte(u >> 8), Byte(u >> 16), Byte(u >> 24), Byte(o), Byte(o >> 8), Byte(o >> 16), Byte(o >> 24)};
+  return TBookmark(reinterpret_cast<const char*>(bytes), 8);
 }
 
 int TDataSet::IdFromBookmark(const TBookmark& b) const {
-  if (b.size() != 4) return -1;
+  if (b.size() != 8) return -1;
   auto p = reinterpret_cast<const Byte*>(b.data());
-  std::uint32_t u = p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+  auto word = [p](int at) {
+    return p[at] | (std::uint32_t(p[at + 1]) << 8) | (std::uint32_t(p[at + 2]) << 16) | (std::uint32_t(p[at + 3]) << 24);
+  };
+  // A row id of another opening may name another record now.
+  if (word(4) != FOpening) return -1;
+  std::uint32_t u = word(0);
   if (u >= FRows.size()) return -1;
   return static_cast<int>(u);
 }

@@ -5,7 +5,8 @@
 //
 // A dataset holds its rows compactly (one block per row, see TRowWriter) under stable row ids;
 // an order vector maps positions to ids and changes with Sort and filtering. Bookmarks are the
-// bytes of a row id. Concrete datasets fill the rows in InternalOpen and write changes back
+// bytes of a row id and of the opening it was read in: a close and open reads the rows anew
+// under ids that may name other records, so a bookmark of an earlier opening is not valid. Concrete datasets fill the rows in InternalOpen and write changes back
 // through InternalPost and InternalDelete; with cached updates the dataset keeps the changes
 // until ApplyCachedUpdates.
 //
@@ -60,7 +61,7 @@ class TDataSet : public TComponent {
     b.Prop("OnPostError", &TDataSet::OnPostError, &TDataSet::SetOnPostError);
   }
 public:
-  using TBookmark = String;  // the bytes of a row id; '' for none
+  using TBookmark = String;  // the bytes of a row id and its opening; '' for none
 
   explicit TDataSet(TComponent* AOwner);
   ~TDataSet() override;
@@ -394,6 +395,7 @@ private:
   // rows
   int FColumnCount = 0;
   std::vector<TRowPtr> FRows;     // by id; null for a deleted row or the row being inserted
+  std::uint32_t FOpening = 0;     // counts the openings; a bookmark names a row of one of them
   // The fetched rows are carved one after another from a few large pieces rather than
   // allocated one by one: filling and clearing a large result costs a few allocations instead
   // of one per row, and its rows lie together for the walks that read them in order. The

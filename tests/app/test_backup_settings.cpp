@@ -2,6 +2,8 @@
 // the data initialisation: real windows driven offscreen, message boxes answered by a script.
 #include "AppWindows.h"
 
+#include "../common/TornSaves.h"
+#include "app/Program.h"
 #include "app/U_Backup.h"
 #include "app/U_ClearData.h"
 #include "app/U_Company.h"
@@ -141,6 +143,57 @@ TEST_F(BackupSettingsTest, BackupRemovesTheWorkingCopiesKilledBackupsLeft) {
   want.push_back("kelm_bak" + Today() + ".mdb");
   std::sort(want.begin(), want.end());
   EXPECT_EQ(names, want);
+}
+
+// A backup into a folder chosen for the first time, killed while its copy is written: the
+// window never closed to note the folder, yet the next start finds the working copy there and
+// removes it, and nothing else of that folder.
+TEST_F(BackupSettingsTest, ABackupKilledInAFolderChosenForTheFirstTimeLeavesNothingAfterTheNextStart) {
+  Config("DBName=kelm\r\nDirectoryList=" + Folder / "Save" + "\r\n");
+  ForceDirectories(Folder / "新目录");
+  Folder.Write("新目录/说明.txt", "x");
+  // The process that is killed is the only one on the file.
+  Frm_Data->ADOConnection1->Close();
+  int ended = RunInChild([&] {
+    Frm_Data->ADOConnection1->Open();
+    SetDbFileStepHook([](TDbFileStep s) {
+      if (s == TDbFileStep::Flush) ::_exit(42);
+    });
+    Through(Frm_Main->M_Backup, {[&](TCustomForm* f) {
+                                   auto* w = static_cast<TFrm_Backup*>(f);
+                                   w->DirectoryListBox1->SetDirectory(Folder / "新目录");
+                                   w->Btn_Back->Click();
+                                 },
+                                 CloseIt()});
+  });
+  ASSERT_EQ(ended, 42) << "the backup was not cut short";
+  std::vector<String> left = FolderNames(Folder / "新目录");
+  ASSERT_EQ(left.size(), 2u) << "the killed backup left no working copy";
+  EXPECT_EQ(left[0].rfind(TempFilePrefix, 0), 0u) << left[0];
+  Frm_Data->ADOConnection1->Open();
+  // The next start.
+  RemoveKilledWritersLeftovers();
+  EXPECT_EQ(FolderNames(Folder / "新目录"), std::vector<String>{"说明.txt"});
+}
+
+// Config.ini that cannot be written (a read-only program folder) costs the backup nothing: the
+// folder goes unnoted, the copy is made and reported.
+TEST_F(BackupSettingsTest, ABackupWhoseFolderCannotBeNotedIsMadeAllTheSame) {
+  Config("DBName=kelm\r\nDirectoryList=" + Folder / "Save" + "\r\n");
+  ForceDirectories(Folder / "新目录");
+  TDialogScript script;
+  script.Button(IDOK);
+  Through(Frm_Main->M_Backup, {[&](TCustomForm* f) {
+                                 auto* w = static_cast<TFrm_Backup*>(f);
+                                 w->DirectoryListBox1->SetDirectory(Folder / "新目录");
+                                 TReadOnlyFolder locked(Folder.Path());
+                                 ASSERT_FALSE(locked.Writable());
+                                 w->Btn_Back->Click();
+                               },
+                               CloseIt()});
+  String copy = Folder / ("新目录/kelm_bak" + Today() + ".mdb");
+  EXPECT_EQ(Texts(script), std::vector<String>{"备份成功,文件备份在:" + copy});
+  EXPECT_EQ(CheckDatabaseFile(copy, *Frm_Data->ADOConnection1), "");
 }
 
 TEST_F(BackupSettingsTest, BackupWithoutADatabaseNameFailsAndWritesNothing) {

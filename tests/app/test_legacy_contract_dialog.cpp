@@ -294,6 +294,69 @@ TEST_F(ContractDialogTest, EachButtonsPickerWritesItsChoiceIntoTheDialog) {
   EXPECT_EQ(Row("HTType", Code(1)), "0101");
 }
 
+// The party-A picker opened from the dialog with no internal unit yet: a unit added, edited and
+// deleted through its own tool buttons is listed and counted at once, and the one chosen lands
+// in the dialog.
+TEST_F(ContractDialogTest, ThePartyAPickerCountsTheUnitsAddedEditedAndDeletedThroughIt) {
+  Exec("delete from Dict_Employee");
+  auto button = [](TCustomForm* P, const char* Name) { return dynamic_cast<TControl*>(P->FindComponent(Name)); };
+  auto status = [&](TCustomForm* P) {
+    auto* bar = dynamic_cast<TStatusBar*>(P->FindComponent("StatusBar1"));
+    return bar->Panels()->Count() > 0 ? bar->Panels()->Items(0)->Text() : bar->SimpleText();
+  };
+  auto names = [] {
+    std::vector<String> n;
+    TDataSet* q = Frm_Data->Qry_emloyee;
+    TWalkScope walk(q);
+    for (q->First(); !q->Eof(); q->Next()) n.push_back(q->FieldByName("Name")->AsString());
+    return n;
+  };
+  // The unit dialog: Name typed (kept when empty), saved, closed.
+  auto unit = [](const String& Name) {
+    return [Name](TCustomForm* D) {
+      EXPECT_EQ(D->ClassName(), "TFrm_addemloyee");
+      if (!Name.empty()) TypeIntoEdit(C(D, "Edit_Name"), Name);
+      TypeIntoEdit(C(D, "Edit_Tel"), "010-7");
+      ClickOn(C(D, "Bit_OK"));
+      ClickOn(C(D, "Btn_Exit"));
+    };
+  };
+  Show(1, {[&](TCustomForm* F) {
+    TModalSteps person({[&](TCustomForm* P) {
+      EXPECT_EQ(status(P), "当前共有 0 条记录");
+      for (const char* name : {"一分公司", "二分公司"}) {
+        TModalSteps dialog({unit(name)});
+        ClickOn(button(P, "TB_Add"));
+        EXPECT_FALSE(dialog.Overran());
+      }
+      EXPECT_EQ(names(), (std::vector<String>{"一分公司", "二分公司"}));
+      EXPECT_EQ(status(P), "当前共有 2 条记录");
+      ASSERT_TRUE(Frm_Data->Qry_emloyee->Locate("Name", Variant("一分公司"), {}));
+      {
+        TModalSteps dialog({[&](TCustomForm* D) {
+          C(D, "Edit_Name")->SetText("");
+          unit("总公司")(D);
+        }});
+        ClickOn(button(P, "TB_Edit"));
+        EXPECT_FALSE(dialog.Overran());
+      }
+      EXPECT_EQ(names(), (std::vector<String>{"总公司", "二分公司"}));
+      EXPECT_EQ(Frm_Data->Qry_emloyee->FieldByName("Name")->AsString(), "总公司");
+      ASSERT_TRUE(Frm_Data->Qry_emloyee->Locate("Name", Variant("二分公司"), {}));
+      Answers = {IDYES};
+      ClickOn(button(P, "TB_Del"));
+      EXPECT_EQ(names(), std::vector<String>{"总公司"});
+      EXPECT_EQ(status(P), "当前共有 1 条记录");
+      ClickOn(button(P, "ToolButton1"));
+    }});
+    ClickOn(dynamic_cast<TRzButtonEdit*>(C(F, "Edit_HTJF"))->ButtonOf(TRzButtonEdit::MainIndex));
+    EXPECT_FALSE(person.Overran());
+    EXPECT_EQ(C(F, "Edit_HTJF")->Text(), "总公司");
+    Cancel(F);
+  }});
+  EXPECT_EQ(Count("select count(*) from Dict_Employee"), 1);
+}
+
 TEST_F(ContractDialogTest, EnterMovesToTheNextControlAndOnOkSaves) {
   Show(1, {[&](TCustomForm* F) {
     Picked(F, "滨江大道", "一公司", "华建公司");

@@ -6,10 +6,14 @@
 #include "LegacyDialogTest.h"
 
 #include "app/legacy/LegacyOpeners.h"
+#include "controls/RzBtnEdt.h"
+#include "gui/TreeView.h"
 #include "controls/ToolEditDate.h"
 #include "gui/Buttons.h"
 #include "gui/ComCtrls.h"
 #include "gui/DBCtrls.h"
+
+#include <map>
 
 using namespace appinput;
 
@@ -65,6 +69,57 @@ TEST_F(ProjectDialogTest, AddsProjectsOneAfterAnotherWithTheInvestmentTypedIntoT
   EXPECT_EQ(Row("GCInvest", "P10"), "0");
   EXPECT_EQ(Row("ProjectName", "P10"), "");
   EXPECT_EQ(Count("select count(*) from T_Project"), 5);
+}
+
+// A new project starts as the dialog first showed itself, whatever the project saved before it
+// held: no category, the first building unit and the first dates; only what is typed anew
+// goes into the next one.
+TEST_F(ProjectDialogTest, TheSecondAddStartsAsTheFirstDidNotFromTheProjectBeforeIt) {
+  for (const char* unit : {"米", "吨"}) Exec(String("insert into Dict_Units (Name) values ('") + unit + "')");
+  // What the dialog shows of a project: each control's text, the dates as dates.
+  auto shown = [](TCustomForm* F) {
+    std::map<String, String> s;
+    for (const char* c : {"Edit_Type", "Edit_ProjectCode", "Edit_ProjectName", "Edit_GCName", "Edit_Leader", "Edit_GCInvest",
+                          "Edit_GCProperty", "Memo1", "Edit_cust", "Edit_place", "Combo_dw"})
+      s[c] = C(F, c)->Text();
+    for (const char* d : {"DE_BeginDate", "DE_EndDate"}) s[d] = DateToStr(D(F, d)->GetDateValue());
+    return s;
+  };
+  EXPECT_TRUE(Show(1, {[&](TCustomForm* F) {
+    const std::map<String, String> first = shown(F);
+    // The category picked from its tree, as a person picks it.
+    TModalSteps person({[&](TCustomForm* P) {
+      auto* tree = dynamic_cast<TCustomTreeView*>(P->FindComponent("TreeView1"));
+      TTreeNode* root = tree->Items()->GetFirstNode();
+      root->Expand(true);
+      ClickNode(tree, root->getFirstChild()->getFirstChild());
+      ClickOn(dynamic_cast<TControl*>(P->FindComponent("TB_Select")));
+    }});
+    ClickOn(dynamic_cast<TRzButtonEdit*>(C(F, "Edit_Type"))->ButtonOf(TRzButtonEdit::MainIndex));
+    EXPECT_FALSE(person.Overran());
+    EXPECT_EQ(C(F, "Edit_Type")->Text(), "一类甲");
+    int n = 0;
+    for (const char* c : {"Edit_ProjectCode", "Edit_ProjectName", "Edit_GCName", "Edit_Leader", "Edit_GCProperty", "Memo1",
+                          "Edit_cust", "Edit_place"})
+      C(F, c)->SetText(String("P2") + IntToStr(n++));
+    C(F, "Edit_GCInvest")->SetText("88");
+    dynamic_cast<TComboBox*>(C(F, "Combo_dw"))->SetItemIndex(1);
+    D(F, "DE_BeginDate")->SetDateValue(Today() - 7);
+    D(F, "DE_EndDate")->SetDateValue(Today() + 7);
+    ASSERT_NE(shown(F), first);
+    Ok(F);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+    EXPECT_EQ(shown(F), first);
+    TypeIntoEdit(C(F, "Edit_ProjectCode"), "P30");
+    Ok(F);
+    EXPECT_EQ(TakeMessages(), std::vector<String>{});
+    ClickOn(C(F, "BitBtn1"));
+  }}));
+  EXPECT_EQ(Row("ProjectType", "P20"), "0101");
+  EXPECT_EQ(Row("danwei", "P20"), "吨");
+  EXPECT_EQ(Row("ProjectType", "P30"), "");
+  EXPECT_EQ(Row("danwei", "P30"), "");
+  EXPECT_EQ(Row("GCInvest", "P30"), "0");
 }
 
 TEST_F(ProjectDialogTest, AnAmountThatIsNoNumberIsRefusedWithItsEditFocusedAndNothingWritten) {

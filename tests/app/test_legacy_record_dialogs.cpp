@@ -564,6 +564,45 @@ TEST_F(FirstUseTest, EachKindsCommandsWorkAsTheFirstThingAfterStart) {
   }
 }
 
+// The old projects', internal units' and goods' edit and delete work as the first thing done
+// after start too: each opens its query on its own statement, edits its first row and asks
+// about it (answered No here).
+TEST_F(FirstUseTest, ProjectUnitAndGoodsCommandsWorkAsTheFirstThingAfterStart) {
+  Exec("insert into T_Goods (GoodsCode, GoodsName) values ('G1', '钢筋')");
+  struct TFamily {
+    TADOQuery* Query;
+    const char* Edit;
+    const char* Delete;
+    const char* Caption;  // of the edit dialog
+    const char* Control;  // shows the first row's name
+    const char* Name;
+    String Question;
+  } families[] = {
+      {Frm_Data->Qry_Project, "EditProject", "DelProject", "编辑项目", "Edit_ProjectName", "滨江大道",
+       TFrm_Main::DeleteRowQuestion},
+      {Frm_Data->Qry_emloyee, "editemployee", "delemployee", "编辑内部单位信息", "Edit_Name", "一公司",
+       TFrm_Main::DeleteRowQuestion},
+      {Frm_Data->Qry_Goods, "EditGoods", "DelGoods", "货品资料-编辑", "Edit_GoodsName", "钢筋", DeleteGoodsQuestion},
+  };
+  for (const TFamily& f : families) {
+    SCOPED_TRACE(f.Edit);
+    f.Query->Close();
+    EXPECT_EQ(RunWith(Action(f.Edit),
+                      [&](TCustomForm* F) {
+                        EXPECT_EQ(C(F, f.Control)->Text(), f.Name);
+                        ClickOn(C(F, F->FindComponent("BitBtn1") ? "BitBtn1" : "Btn_Exit"));
+                      }),
+              f.Caption);
+    f.Query->Close();
+    Answers = {IDNO};
+    Action(f.Delete)->Execute();
+    EXPECT_EQ(TakeMessages(), std::vector<String>{f.Question});
+  }
+  EXPECT_EQ(Count("select count(*) from T_Project"), 3);
+  EXPECT_EQ(Count("select count(*) from Dict_Employee"), 2);
+  EXPECT_EQ(Count("select count(*) from T_Goods"), 1);
+}
+
 TEST_F(RecordDialogTest, AScreenshotOfTheChangeDialog) {
   Show("TFrm_htbg", 1, {[&](TCustomForm* F) {
     TypeIntoEdit(C(F, "Edit_bgName"), "地基加深");

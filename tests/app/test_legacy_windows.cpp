@@ -394,6 +394,8 @@ TEST_F(CustomerPickerTest, SearchesAsTypedAndCountsWhatItFinds) {
     EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 1 条客户记录");
     ClickOn(p->btRefu);
     EXPECT_EQ(Column(p->Qry_Cust, "CustName").size(), 2u);
+    // The count follows the refresh too: it never tells the one of the listing before.
+    EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 2 条客户记录");
   }});
 }
 
@@ -430,6 +432,14 @@ TEST_F(CustomerPickerTest, CustomersAddedThroughItsAddButtonAreListedAndCountedA
     ClickOn(dynamic_cast<TControl*>(d->FindComponent("btnPost")));
   };
   ShowWith(p, {[&](TCustomForm*) {
+    // Added to the opening listing: counted as it counts.
+    TModalSteps first({[&](TCustomForm* d) {
+      addCustomer(d, "C05", "开张客户");
+      EXPECT_EQ(StatusText(p->StatusBar1), "当前共有3条客户记录");
+      ClickOn(dynamic_cast<TControl*>(d->FindComponent("btnClose")));
+    }});
+    ClickOn(p->Button1);
+    EXPECT_FALSE(first.Overran());
     TypeIntoEdit(p->Edit_Name, "Neil");
     ASSERT_EQ(Column(p->Qry_Cust, "CustName"), std::vector<String>{"O'Neil Ltd"});
     TModalSteps dialog({[&](TCustomForm* d) {
@@ -448,7 +458,7 @@ TEST_F(CustomerPickerTest, CustomersAddedThroughItsAddButtonAreListedAndCountedA
     EXPECT_EQ(Column(p->Qry_Cust, "CustName"), (std::vector<String>{"O'Neil Ltd", "O'Neil 二局"}));
     EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 2 条客户记录");
     TypeIntoEdit(p->Edit_Name, "");
-    EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 4 条客户记录");
+    EXPECT_EQ(StatusText(p->StatusBar1), "当前共有 5 条客户记录");
   }});
   EXPECT_TRUE(TakeMessages().empty());
 }

@@ -1,8 +1,9 @@
-// The lists after a change: an add inside or outside the search, an edit, a failed save, a
-// delete or a state change leaves each list showing exactly what a search shows: the same
-// rows, the grid's titles from T_FieldShow and footer totals, the current record's details,
-// panels and totals, the right count, and the changed record current when it is among the rows
-// (else the first, as a search leaves it). Each view is compared with the one a search gives on
+// The lists after a change: an add inside or outside the search, an edit (one that takes the
+// record out of the search too), a failed save, a delete or a state change leaves each list
+// showing exactly what a search shows: the same rows, the grid's titles from T_FieldShow and
+// footer totals, the current record's details, panels and totals, the right count, no row
+// selected, and the changed record current when it is among the rows (else the first, as a
+// search leaves it). Each view is compared with the one a search gives on
 // the same row. The four lists of the program, the older records' internal units and the older
 // contracts' own query.
 #include "AppInput.h"
@@ -43,6 +44,7 @@ struct TView {
   std::vector<std::vector<String>> Titles;
   std::vector<String> Totals;
   std::vector<String> Texts;
+  std::vector<String> Selected;
   String Status;
   String Key;
   bool operator==(const TView&) const = default;
@@ -61,6 +63,8 @@ std::ostream& operator<<(std::ostream& os, const TView& v) {
   }
   os << "  texts:";
   for (const String& t : v.Texts) os << " [" << t << "]";
+  os << "\n  selected:";
+  for (const String& t : v.Selected) os << " " << t;
   return os;
 }
 
@@ -85,6 +89,19 @@ std::vector<String> RowsOf(TDataSet* Query, const char* Field) {
   TWalkScope walk(Query);
   for (Query->First(); !Query->Eof(); Query->Next()) rows.push_back(Query->FieldByName(Field)->AsString());
   return rows;
+}
+
+// The keys of the rows a grid shows selected, in its selection's order; the current row stays.
+std::vector<String> SelectedOf(TCustomDBGridEh* Grid, const char* Field) {
+  std::vector<String> keys;
+  TDataSet* q = Grid->DataSource()->DataSet();
+  if (!q->Active()) return keys;
+  TWalkScope walk(q);
+  TBookmarkListEh* rows = Grid->SelectedRows();
+  for (int i = 0; i < rows->Count(); ++i)
+    keys.push_back(q->BookmarkValid(rows->Items(i)) ? (q->GotoBookmark(rows->Items(i)), q->FieldByName(Field)->AsString())
+                                                     : String("<gone>"));
+  return keys;
 }
 
 // The footer texts of a grid, row by row, column by column.
@@ -114,6 +131,7 @@ struct TListCase {
   const char* OutsideKey = "";
   const char* Table = "";  // where the records are stored
   bool Counted = true;  // the list counts its rows in a status bar
+  std::function<void()> EditOut = nullptr;  // edits the current record so the search leaves it out
 };
 
 class ListViewsTest : public PactFixtureTest {
@@ -200,6 +218,7 @@ protected:
            v.Texts.push_back(w->mmPactNote->Text());
            v.Texts.push_back(w->edtPactCode->Text());
            v.Rows = RowsOf(pact, "PactCode");
+           v.Selected = SelectedOf(w->dgPact, "PactCode");
            v.Totals = TotalsOf(w->dgPact);
            v.Status = StatusOf(w->StatusBar1);
            v.Key = KeyOf(pact, "PactCode");
@@ -243,10 +262,17 @@ protected:
              d->dtPactDate->SetDate(Today - 400);
            });
          },
-         "HT外", "t_pact"},
+         "HT外", "t_pact", true,
+         [this] {
+           SaveThrough<TfrmPactAdd>(&frmPactAdd, 0, [this](TfrmPactAdd* d) { d->dtPactDate->SetDate(Today - 400); });
+         }},
         {"projects",
          [this] { Run(Frm_Main->Prj_M); },
-         [] { ClickOn(frmPrj->Btn_Search); },
+         [this] {
+           // Projects set up in the last hundred days: the fixture's two and the new one.
+           frmPrj->dtBeginDate->SetDate(Today - 100);
+           ClickOn(frmPrj->Btn_Search);
+         },
          [prj] {
            TView v;
            v.Rows = RowsOf(prj, "PrjCode");
@@ -290,7 +316,15 @@ protected:
              d->dtPrjDate->SetDate(Today - 400);
            });
          },
-         "XM外", "dict_prj"},
+         "XM外", "dict_prj", true,
+         [this] {
+           SaveThrough<TfrmPrjAdd>(&frmPrjAdd, 0, [this](TfrmPrjAdd* d) {
+             // Required values the fixture's projects may lack.
+             for (TEdit* e : {d->edtPrjType, d->edtCustName, d->edtPrjMan})
+               if (e->Text().empty()) e->SetText("补");
+             d->dtPrjDate->SetDate(Today - 400);
+           });
+         }},
         {"customers",
          [this] { Run(Frm_Main->Cust_M); },
          [] {
@@ -301,6 +335,7 @@ protected:
          [cust] {
            TView v;
            v.Rows = RowsOf(cust, "CustCode");
+           v.Selected = SelectedOf(Frm_Custom->dgCust, "CustCode");
            v.Titles = {TitlesOf(Frm_Custom->dgCust), TitlesOf(Frm_Custom->dgCustContact)};
            v.Totals = TotalsOf(Frm_Custom->dgCust);
            v.Texts = {Frm_Custom->dbedtCustCode->Text()};
@@ -328,7 +363,16 @@ protected:
              d->edtCustName->SetText("远方贸易");
            });
          },
-         "KH外", "t_custom"},
+         "KH外", "t_custom", true,
+         [this, fillCust] {
+           // The fixture's customers lack some required values: they are given here.
+           SaveThrough<TFrm_AddCust>(&Frm_AddCust, 0, [fillCust](TFrm_AddCust* d) {
+             String code = d->edtCustCode->Text();
+             fillCust("5000")(d);
+             d->edtCustCode->SetText(code);
+             d->edtCustName->SetText("改名贸易");
+           });
+         }},
         {"employees",
          [this] { Run(Frm_Main->Emp_M); },
          [] {
@@ -339,6 +383,7 @@ protected:
          [emp] {
            TView v;
            v.Rows = RowsOf(emp, "EmpName");
+           v.Selected = SelectedOf(frmEmp->dgEmp, "EmpName");
            v.Titles = {TitlesOf(frmEmp->dgEmp)};
            v.Totals = TotalsOf(frmEmp->dgEmp);
            v.Status = StatusOf(frmEmp->StatusBar1);
@@ -357,7 +402,8 @@ protected:
          "新员工",
          nullptr,
          [] { SaveEmployeeDialog(1, "外聘顾问", "40"); },
-         "外聘顾问", "dict_emp"},
+         "外聘顾问", "dict_emp", true,
+         [] { SaveEmployeeDialog(0, "改名顾问", "29"); }},
         {"internal units",
          [this] {
            for (const char* name : {"一公司", "二公司", "监理站"})
@@ -393,7 +439,8 @@ protected:
          "新公司",
          nullptr,
          [this] { SaveUnit(1, "外单位"); },
-         "外单位", "Dict_Employee"},
+         "外单位", "Dict_Employee", true,
+         [this] { SaveUnit(0, "改名单位"); }},
         {"older contracts",
          [] {},
          [] {
@@ -534,6 +581,13 @@ TEST_F(ListViewsTest, AfterEachChangeAListShowsWhatASearchShows) {
     Application->ProcessMessages();
     TView after = l.View();
     ExpectAsSearched(l, "deleted", after.Key);
+    if (l.EditOut) {
+      // Stored, and no longer among the rows the search chooses.
+      String key = KeyOf(l.Query, l.KeyField);
+      l.EditOut();
+      ExpectAsSearched(l, "edited out", "");
+      EXPECT_NE(KeyOf(l.Query, l.KeyField), key);
+    }
   }
 }
 

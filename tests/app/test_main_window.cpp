@@ -1155,9 +1155,17 @@ TEST_F(MainLegacyTest, RowDeletesOfDepotsUnitsProjectsAndGoodsAskFirstAndNeedARo
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.Action);
     const String row = String("select count(*) from ") + c.Table + " where " + c.Column + "=" + SqlStr(c.Value);
+    // As at start, the query closed: the delete opens it and asks about its first row; the
+    // depots' query has no statement before their window gives it one, so nothing is asked.
     c.Query->Close();
+    Answers = {IDNO};
     Run(c.Action);
-    EXPECT_TRUE(TakeMessages().empty()) << "a closed query has no row to delete";
+    if (c.Query == Frm_Data->Qry_Other) {
+      EXPECT_TRUE(TakeMessages().empty());
+    } else {
+      EXPECT_EQ(TakeMessages(), std::vector<String>{c.Question});
+    }
+    EXPECT_EQ(Count(row), 1);
 
     Frm_Data->OpenQuery(c.Query, String("select * from ") + c.Table);
     ASSERT_TRUE(c.Query->Locate(c.Column, Variant(String(c.Value)), {}));
@@ -1271,13 +1279,15 @@ TEST_F(MainLegacyTest, EntryPointsOpenTheirDialogsOnTheirRowsAndTheSavesMadeTher
 }
 
 TEST_F(MainLegacyTest, ProjectDialogOpensToAddAndToEditTheCurrentProject) {
+  // As at start, the project query closed: the edit opens it, on the first project.
   Frm_Data->Qry_Project->Close();
   Run("AddProject");
   Run("EditProject");
   Frm_Data->OpenQuery(Frm_Data->Qry_Project, "select * from T_Project");
   ASSERT_TRUE(Frm_Data->Qry_Project->Locate("ProjectCode", Variant("P02"), {}));
   Run("EditProject");
-  EXPECT_EQ(TakeOpened(), (std::vector<TOpening>{{"TFrm_AddProject", 1, ""}, {"TFrm_AddProject", 0, "P02"}}));
+  EXPECT_EQ(TakeOpened(), (std::vector<TOpening>{
+                              {"TFrm_AddProject", 1, ""}, {"TFrm_AddProject", 0, "P01"}, {"TFrm_AddProject", 0, "P02"}}));
 }
 
 // Each window an entry point opens, as a person finds it: its class, what it was given, and
@@ -1373,7 +1383,9 @@ TEST_F(MainLegacyTest, EntryPointsOpenTheirWindowsModallyWithTheirModesAndFreeTh
   EXPECT_EQ(Frm_BatchEdit, nullptr);
   EXPECT_TRUE(Opened.empty());
 
-  // Without a current row there is nothing to edit.
+  // Without a row there is nothing to edit, whether the query was open or not.
+  Exec("delete from T_Goods");
+  Exec("delete from Dict_Employee");
   Frm_Data->Qry_Goods->Close();
   Frm_Data->Qry_emloyee->Close();
   TModalSteps nobody({});

@@ -488,6 +488,27 @@ TEST_F(PactListTest, AStateCommandWritesExactlyTheSelectedRows) {
   }
 }
 
+// Under a state filter the contracts a state command moves out leave the list, as a search
+// shows it; no other contract takes their selection, so the next command changes none.
+TEST_F(PactListTest, ContractsAStateCommandMovesOutOfTheFilterLeaveNoOtherSelected) {
+  Open();
+  ClickOn(W->RadioButton3);  // "执行中"
+  ASSERT_EQ(Listed(), (TCodes{"HT01", "HT'03", "HT06"}));
+  std::vector<String> order = ListOrder();
+  ClickRow(order[0]);
+  ClickRow(order[1], Qt::ControlModifier);
+  ASSERT_EQ(W->dgPact->SelectedRows()->Count(), 2);
+  ChooseFromPopup(W->dgPact, RowPoint(W->dgPact, Pact(), "PactCode", order[2]), "合同已终止");
+  EXPECT_EQ(StateOf(order[0]), "已终止");
+  EXPECT_EQ(StateOf(order[1]), "已终止");
+  EXPECT_EQ(ListOrder(), std::vector<String>{order[2]});
+  EXPECT_EQ(W->StatusBar1->Panels()->Items(0)->Text(), "当前共有 1 条记录");
+  EXPECT_EQ(W->dgPact->SelectedRows()->Count(), 0);
+  ChooseFromPopup(W->dgPact, RowPoint(W->dgPact, Pact(), "PactCode", order[2]), "合同已结束");
+  EXPECT_EQ(StateOf(order[2]), "执行中");
+  EXPECT_TRUE(Folder.Messages.empty());
+}
+
 TEST_F(PactListTest, ASelectedRowThatIsGoneIsSkippedAndTheOthersChange) {
   Open();
   ClickRow("HT01");

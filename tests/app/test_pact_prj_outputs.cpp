@@ -92,6 +92,32 @@ TEST_F(PactPrjOutputsTest, EachListPrintsToPdfUnderItsOwnTitleAlone) {
   EXPECT_EQ(Frm_Main->dgPrint->DBGridEh(), frmPact->dgPact);
 }
 
+// The contract list widened past the sheet, as a person widens its columns: every printed page
+// carries the title whole, as pdftotext reads the PDF, never a piece of it on each page.
+TEST_F(PactPrjOutputsTest, AContractListWiderThanTheSheetPrintsItsTitleWholeOnEveryPage) {
+  TDBGridColumnsEh* columns = frmPact->dgPact->Columns();
+  for (int i = 0; i < columns->Count(); ++i) columns->Items(i)->SetWidth(260);
+  ShowList(frmPact->ToolButton5);
+  ClickOn(frmPact->ToolButton5);
+  TPreviewFormEh* form = SharedPreviewForm();
+  ASSERT_NE(form, nullptr);
+  String file = Dir / "wide.pdf";
+  {
+    TDialogScript script;
+    script.Print("PDF", 0, 0, file);
+    form->PreviewEh1->PrintPages();
+  }
+  std::vector<std::string> pages = printtest::PdfPages(file.c_str());
+  ASSERT_GE(pages.size(), 3u) << "the list is not wider than the sheet";
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    EXPECT_NE(pages[p].find("项目合同打印"), std::string::npos) << pages[p];
+  }
+  // The first two pages as pictures, for a person to look at.
+  ForceDirectories("screens");
+  EXPECT_EQ(std::system(("pdftoppm -r 72 -f 1 -l 2 -png '" + file + "' screens/wide_contract_list >/dev/null 2>&1").c_str()), 0);
+}
+
 // ---------------------------------------------------------------- export
 
 TEST_F(PactPrjOutputsTest, TheOfficeSuiteReadsEachExportedListAsTheGridShowsIt) {

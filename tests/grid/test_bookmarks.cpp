@@ -79,6 +79,23 @@ TEST_F(BookmarkTest, AClosedDatasetRefusesRowSelection) {
   EXPECT_THROW(Grid->SelectedRows()->CurrentRowSelected(), EInvalidGridOperation);
 }
 
+// A close and open reads the rows anew: whether the grid followed it or was held still
+// meanwhile, no row stays selected (an old selection would name other records of the new rows).
+TEST_F(BookmarkTest, ADatasetOpenedAgainLeavesNoRowSelectedEvenUnderAHold) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    Select({2, 5});
+    {
+      TControlsHold hold(held ? DS : nullptr);
+      DS->Close();
+      DS->Open();
+    }
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+    DS->SetRecNo(2);
+    EXPECT_FALSE(Grid->SelectedRows()->CurrentRowSelected());
+  }
+}
+
 TEST_F(BookmarkTest, ARecordDeletedElsewhereLeavesTheListSoWalksComplete) {
   Select({2, 5, 9});
   DS->SetRecNo(5);

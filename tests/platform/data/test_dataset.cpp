@@ -467,8 +467,17 @@ TEST_F(DataSetTest, StaleBookmarksAreInvalidAndRaise) {
   ds->Insert();
   EXPECT_EQ(ds->GetBookmark(), "");  // a record not yet posted has none
   ds->Cancel();
+  ds->SetRecNo(1);
+  TDataSet::TBookmark first = ds->GetBookmark();
   ds->Close();
   EXPECT_FALSE(ds->BookmarkValid(b));
+  // Opened again, the rows are read anew: a bookmark of the earlier opening names none of them,
+  // though a row of the same place is there.
+  ds->Open();
+  EXPECT_EQ(Code(ds), "C01");
+  EXPECT_FALSE(ds->BookmarkValid(first));
+  EXPECT_THROW(ds->GotoBookmark(first), EDatabaseError);
+  EXPECT_TRUE(ds->BookmarkValid(ds->GetBookmark()));
 }
 
 // ---------------------------------------------------------------- Locate and Lookup
