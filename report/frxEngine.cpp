@@ -1,6 +1,7 @@
 // The engine's run: preparing and finishing a run, the wiring of each page's bands, the shift
 // tree of a band, the dialog pages, the passes and the run of each report page.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
 #include <algorithm>
@@ -55,7 +56,9 @@ void TfrxHeaderList::RemoveBand(TfrxBand* Band) {
 KELM_PUBLISH(TfrxEngine) {}
 
 TfrxEngine::TfrxEngine(TfrxReport* AReport)
-    : TfrxCustomEngine(AReport), FAggregates(std::make_unique<TfrxAggregateList>(AReport)) {}
+    : TfrxCustomEngine(AReport),
+      FRun(std::make_unique<TRunState>()),
+      FAggregates(std::make_unique<TfrxAggregateList>(AReport)) {}
 
 TfrxEngine::~TfrxEngine() = default;
 
@@ -65,7 +68,7 @@ Variant TfrxEngine::AggregateValue(const String& Name, const String& Expression,
   // Only data bands feed totals: a call that names another band matches nothing.
   auto* data = KindOf<TfrxDataBand>(Band);
   if (Band && !data) return Null();
-  return FAggregates->AggregateLookup(AggregateBand, CurVColumn(), Flags, data, Expression, Name);
+  return FAggregates->AggregateLookup(FRun->AggregateBand, CurVColumn(), Flags, data, Expression, Name);
 }
 
 void TfrxEngine::AddError(const String& Key, TfrxBand* Band) {
@@ -92,7 +95,7 @@ bool TfrxEngine::BuildReport() {
         return TryFinally(
             [&]() -> bool {
               report->DataSets()->BeginUseAll();
-              FDataSetsInUse = true;
+              FRun->DataSetsInUse = true;
               report->RunScriptEvent(report, report->OnStartReport());
               if (!RunDialogPages()) return false;
               for (int i = 0; i < report->CountPages(); ++i)
@@ -128,24 +131,24 @@ bool TfrxEngine::PrepareRun() {
   TfrxReport* report = Report();
   Store()->Initialize();
   FAggregates->Clear();
-  FPageBands = TPageBandCache{};
+  FRun->PageBands = TRunState::TPageBandCache{};
   TDateTime now = Now();
   SetStartDate(std::floor(now));
   SetStartTime(now - std::floor(now));
   SetRunning(true);
-  Keeping = false;
-  KeepBand = nullptr;
-  KeepSuspended = false;
+  FRun->Keeping = false;
+  FRun->KeepBand = nullptr;
+  FRun->KeepSuspended = false;
   SetCurVColumn(0);
-  CaptureBand = nullptr;
-  NewPageBand = nullptr;
-  PrintingHeaders = PrintingSummary = SkipDataHeaders = false;
+  FRun->CaptureBand = nullptr;
+  FRun->NewPageBand = nullptr;
+  FRun->PrintingHeaders = FRun->PrintingSummary = FRun->SkipDataHeaders = false;
 
   std::vector<TfrxReportPage*> pages;
   for (int i = 0; i < report->CountPages(); ++i)
     if (auto* page = KindOf<TfrxReportPage>(report->PageAt(i))) pages.push_back(page);
   for (TfrxReportPage* page : pages) {
-    RunningPage = page;
+    FRun->RunningPage = page;
     WirePageBands(page, false);
     WirePageBands(page, true);
   }
@@ -175,8 +178,8 @@ bool TfrxEngine::PrepareRun() {
 void TfrxEngine::FinishRun() {
   // Only a run that began using its data sets ends using them: a run stopped by the wiring
   // never began.
-  if (FDataSetsInUse) Report()->DataSets()->EndUseAll();
-  FDataSetsInUse = false;
+  if (FRun->DataSetsInUse) Report()->DataSets()->EndUseAll();
+  FRun->DataSetsInUse = false;
   Store()->Finish();
   SetRunning(false);
 }
@@ -389,7 +392,7 @@ bool TfrxEngine::RunDialogPages() {
 }
 
 void TfrxEngine::RunPass() {
-  FirstPageOfPass = true;
+  FRun->FirstPageOfPass = true;
   TfrxReport* report = Report();
   if (TfrxDataSet* ds = report->DataSet()) {
     ds->First();
@@ -407,10 +410,10 @@ void TfrxEngine::RunAllPages() {
   for (int i = 0; i < report->CountPages(); ++i) {
     auto* page = KindOf<TfrxReportPage>(report->PageAt(i));
     if (!page) continue;
-    RunningPage = page;
+    FRun->RunningPage = page;
     if (!page->SubreportOwner() && page->Visible()) RunPage(page);
     if (report->Terminated()) break;
-    FirstPageOfPass = false;
+    FRun->FirstPageOfPass = false;
   }
 }
 
@@ -422,7 +425,7 @@ void TfrxEngine::RunPage(TfrxReportPage* Page) {
     return;
   }
   TfrxReport* report = Report();
-  KeepSuspended = true;
+  FRun->KeepSuspended = true;
   report->RunScriptEvent(Page, Page->OnBeforePrint());
   if (TfrxDataSet* ds = Page->DataSet()) {
     ds->First();
@@ -467,9 +470,9 @@ void TfrxEngine::RunPageOnce(TfrxReportPage* Page) {
   else
     RunBands(Page);
 
-  IsLastPage = true;
+  FRun->IsLastPage = true;
   FinishPage();
-  IsLastPage = false;
+  FRun->IsLastPage = false;
 }
 
 bool TfrxEngine::HasDetailData(TfrxComponent* PageOrBand, bool Force) {

@@ -19,6 +19,7 @@
 #include "report/frxClass.h"
 #include "report/frxDBSet.h"
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
@@ -598,6 +599,35 @@ TEST(ReportEnginePageFlow, ASplittableBandRunsOverThreePagesWithItsTextOnce) {
   EXPECT_EQ(got->Text(), want->Text());
 }
 
+// A rule standing exactly at the bottom of the room a split band has left fits there; the text
+// cut above it (it grew past the rule, which does not shift) does not push it on into the page
+// footer.
+TEST(ReportEnginePageFlow, ARuleAtTheBottomOfASplitPartStaysAboveTheFooter) {
+  ReportFixture f(1);
+  f.BuildList();
+  f.Master->SetAllowSplit(true);
+  f.Master->SetStretched(true);
+  delete f.RowMemo;
+  const Extended room = kPrintable - 40 - 40;  // below the page header, above the footer
+  auto* rule = new TfrxLineView(f.Master);
+  rule->SetName("Rule");
+  rule->SetBounds(0, room, 200, 0);
+  rule->SetShiftMode(smDontShift);  // it stays where it was drawn while the text grows
+  String text;
+  for (int i = 1; i <= 100; ++i) text += "line " + IntToStr(i) + "\r\n";
+  TfrxMemoView* memo = f.AddMemo(f.Master, "Long", text, 0, 20);
+  memo->SetStretchMode(smActualHeight);
+  ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+  ASSERT_GE(f.Store().Count(), 2);
+  int rules = 0;
+  for (TfrxComponent* c : f.Store().GetPage(0)->AllObjects())
+    if (c->Name() == "Rule") {
+      ++rules;
+      EXPECT_NEAR(c->AbsTop(), kPrintable - 40, 0.01);
+    }
+  EXPECT_EQ(rules, 1);
+}
+
 TEST(ReportEnginePageFlow, AnObjectTallerThanAPageInASplitBandGoesOutOnceWhole) {
   ReportFixture f(1);
   f.BuildList();
@@ -1155,6 +1185,22 @@ TEST(ReportEngineWiring, ViewsWithinAVerticalBandBecomeItsCells) {
   EXPECT_EQ(outside->Parent(), master);
   EXPECT_TRUE(master->HasVCells);
   EXPECT_EQ(f.Page->VMasterBands(), std::vector<TfrxComponent*>{column});
+}
+
+// The cursor's checks are asserted in every build: a band placed past the page's free space
+// after it passed the free-space test stops the process. The test seam moves the cursor there
+// between the placement and its check, as a faulty engine would.
+TEST(ReportEngineInvariants, ACursorPastTheFreeSpaceAfterABandThatFitStopsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ReportFixture f(3);
+  f.BuildList();
+  TfrxEngineSeam::State(f.Engine()).BandPlacedSeam = [](TfrxEngine& E) {
+    if (E.CurY() > 50) E.SetCurY(E.PageHeight() + 1);
+  };
+  EXPECT_DEATH(f.Report.Prepare(), "Fitted");
+  // Without the seam the same report runs through every check.
+  TfrxEngineSeam::State(f.Engine()).BandPlacedSeam = nullptr;
+  EXPECT_TRUE(f.Report.Prepare()) << f.Errors();
 }
 
 TEST(ReportEngineWiring, TheHeaderListRemovesTheFirstItemOfABand) {
