@@ -1713,6 +1713,7 @@ String TfrxReport::AliasOfDataSet(TfrxDataSet* ADataSet) const {
 }
 
 void TfrxReport::SplitDataSetField(const String& Text, TfrxDataSet*& ADataSet, String& Field) const {
+  ++ExpressionWork().Splits;
   ADataSet = nullptr;
   Field.clear();
   std::size_t p = Text.find(".\"");

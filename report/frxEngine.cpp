@@ -1,5 +1,28 @@
 // The engine's run: preparing and finishing a run, the wiring of each page's bands, the shift
 // tree of a band, the dialog pages, the passes and the run of each report page.
+//
+// The walk of a field's value from its data set to a glyph on a PDF page:
+//  1. When the report compiles its script, each text object cuts its text at its bracketed
+//     expressions once (TfrxCustomMemoView::BindExpressions): `[Customers."Name"]` becomes a
+//     binding that holds the data set Customers and the field name (TfrxBoundExpression).
+//  2. The data-band loop (frxEngineBands.cpp) stands the data set on a record and shows the
+//     band; PrepareBand has each object fetch its data: the text object has the report
+//     evaluate the binding (TfrxReport::Calc), which takes the field's Variant from the data
+//     set (TfrxDataSet::GetValue), and puts the value's text, under the object's display
+//     format, between the literal pieces of its text (FormatValue).
+//  3. The text object measures that text (TfrxDrawText, at 600 dpi); the band stretches.
+//  4. OutputBand adds the band to the prepared-pages store (TfrxPreviewPages::AddObject): each
+//     object becomes an element of the store's XML document, its attributes the object's
+//     differences from its source copy; the text is the "u" attribute.
+//  5. Printing (TfrxPreviewPages::Print) builds each page again from its elements (GetPage:
+//     each element is read into a new object of its class), and DrawPage has every text object
+//     lay its text out again and draw it glyph by glyph on the printer's canvas.
+//  6. The printer records each sheet as a metafile (the drawing calls themselves) and the PDF
+//     device plays the sheet into the PDF writer, which writes the glyphs into the file.
+// Steps 4 and 5 turn every object into text and back within one process: that is the form of
+// the store, which keeps a page as the text that the .fp3 file and the swap file hold and
+// builds objects from it to draw them. Nothing else on the walk turns an object into text and
+// back.
 #include "report/frxEngine.h"
 #include "report/frxEngine_p.h"
 #include "report/frxKind.h"

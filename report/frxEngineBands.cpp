@@ -147,7 +147,7 @@ void TfrxEngine::PrintGroupHeaders(const std::vector<TfrxBand*>& Chain, int From
     SetCurRow(g->RowNo);
     SetCurRowThrough(g->RowNoThrough);
     report->SetCurrentObjectName(g->Name());
-    g->LastValue() = report->Calc(g->Condition());
+    g->LastValue() = report->Calc(report->BindExpression(g->Condition()));
     if (g->KeepTogether()) BeginKeepBlock(g);
     ShowBand(g);
     AddBandOutlineItem(g);
@@ -165,7 +165,7 @@ void TfrxEngine::DetectGroupChange(TfrxDataBand* DataBand, const std::vector<Tfr
     auto* g = KindOf<TfrxGroupHeader>(Chain[i]);
     if (!g) continue;
     report->SetCurrentObjectName(g->Name());
-    Variant v = report->Calc(g->Condition());
+    Variant v = report->Calc(report->BindExpression(g->Condition()));
     if (SameGroupValue(v, g->LastValue())) continue;
 
     DataBand->SetBandColumn(DataBand->Columns());

@@ -399,7 +399,7 @@ void TfrxEngine::DropReprintVHeader(TfrxBand* Band) {
 void TfrxEngine::AddBandOutlineItem(TfrxBand* Band) {
   if (Band->OutlineText().empty()) return;
   Report()->SetCurrentObjectName(Band->Name());
-  String text = VarToStr(Report()->Calc(Band->OutlineText()));
+  String text = VarToStr(Report()->Calc(Report()->BindExpression(Band->OutlineText())));
   Store()->Outline()->AddItem(text, static_cast<int>(std::lround(CurY() - Band->Height())));
 }
 

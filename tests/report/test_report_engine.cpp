@@ -20,6 +20,7 @@
 #include "report/frxDBSet.h"
 #include "report/frxEngine.h"
 #include "report/frxEngine_p.h"
+#include "report/frxExpressionCache.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -1220,6 +1222,117 @@ TEST(ReportEngineWiring, TheHeaderListRemovesTheFirstItemOfABand) {
   EXPECT_EQ(list.Items(0).Left, 10);
 }
 
+
+// ---------------------------------------------------------------- expressions bound once
+
+namespace {
+
+// A list over Rows with one text object per kind of expression in the master band, a group
+// header every ten rows and a footer total; Run prepares it and answers the texts each object
+// printed, by object name, in order.
+struct TKindsReport : ReportFixture {
+  struct TKind {
+    const char* Name;
+    const char* Text;
+    String (*Want)(int Row);
+  };
+  static const std::vector<TKind>& Kinds() {
+    static const std::vector<TKind> kinds = {
+        {"Field", "[Rows.\"N\"]", [](int n) { return IntToStr(n); }},
+        {"SystemVariable", "[Line#]", [](int n) { return IntToStr(n); }},
+        {"ReportVariable", "[Rate]", [](int n) { return IntToStr(n + 100); }},
+        {"ScriptFunction", "[Twice(<Rows.\"N\">)]", [](int n) { return IntToStr(2 * n); }},
+        {"Iif", "[IIF(<Rows.\"N\"> mod 2 = 0, 'even', 'odd')]", [](int n) { return String(n % 2 ? "odd" : "even"); }},
+        {"Mixed", "No. [Rows.\"N\"] of [Line#]: [<Rows.\"N\"> * 10 #N%2.1f] []",
+         [](int n) { return "No. " + IntToStr(n) + " of " + IntToStr(n) + ": " + IntToStr(10 * n) + ".0 []"; }},
+    };
+    return kinds;
+  }
+
+  explicit TKindsReport(int N) : ReportFixture(N) {
+    BuildList();
+    delete RowMemo;
+    RowMemo = nullptr;
+    Master->SetHeight(30);
+    for (std::size_t i = 0; i < Kinds().size(); ++i)
+      AddMemo(Master, Kinds()[i].Name, Kinds()[i].Text, 0, 20, 120.0 * static_cast<Extended>(i), 110);
+    auto* group = AddBand<TfrxGroupHeader>("GroupHeader1", 50, 20);
+    group->SetCondition("<Rows.\"N\"> div 10");
+    AddMemo(group, "Group", "Group [<Rows.\"N\"> div 10]");
+    auto* footer = AddBand<TfrxFooter>("Footer1", 100, 20);
+    AddMemo(footer, "Total", "Total [SUM(<Rows.\"N\">, MasterData1)]");
+    Report.Variables()->SetVariables("Rate", "<Rows.\"N\"> + 100");
+    Report.ScriptText()->SetText("function Twice(N: Integer): Integer; begin Result := N * 2; end;\nbegin end.");
+  }
+
+  std::map<String, std::vector<String>> Run() {
+    EXPECT_TRUE(Report.Prepare()) << Errors();
+    std::map<String, std::vector<String>> texts;
+    for (int p = 0; p < Store().Count(); ++p)
+      for (TfrxComponent* c : Store().GetPage(p)->AllObjects())
+        if (auto* memo = dynamic_cast<TfrxMemoView*>(c)) texts[memo->Name()].push_back(memo->Text());
+    return texts;
+  }
+};
+
+TfrxExpressionWork operator-(const TfrxExpressionWork& A, const TfrxExpressionWork& B) {
+  return {A.Splits - B.Splits, A.Scans - B.Scans, A.TextLookups - B.TextLookups, A.Compiles - B.Compiles};
+}
+
+}  // namespace
+
+// Each kind of bracketed expression is right on every row, and its text is split, scanned,
+// looked up and compiled the same number of times for 5 rows as for 60: once per run, never
+// per row.
+TEST(ReportEngineExpressions, EveryKindIsRightOnEveryRowAndReadFromItsTextOncePerRun) {
+  std::vector<TfrxExpressionWork> work;
+  for (int rows : {5, 60}) {
+    SCOPED_TRACE(rows);
+    TKindsReport f(rows);
+    const TfrxExpressionWork before = ExpressionWork();
+    auto texts = f.Run();
+    work.push_back(ExpressionWork() - before);
+    for (const auto& kind : TKindsReport::Kinds()) {
+      SCOPED_TRACE(kind.Name);
+      std::vector<String> want;
+      for (int n = 1; n <= rows; ++n) want.push_back(kind.Want(n));
+      EXPECT_EQ(texts[kind.Name], want);
+    }
+    std::vector<String> groups;
+    for (int g = 0; g <= rows / 10; ++g) groups.push_back("Group " + IntToStr(g));
+    EXPECT_EQ(texts["Group"], groups);
+    EXPECT_EQ(texts["Total"], std::vector<String>{"Total " + IntToStr(rows * (rows + 1) / 2)});
+  }
+  EXPECT_EQ(work[0].Splits, work[1].Splits);
+  EXPECT_EQ(work[0].Scans, work[1].Scans);
+  EXPECT_EQ(work[0].TextLookups, work[1].TextLookups);
+  EXPECT_EQ(work[0].Compiles, work[1].Compiles);
+  // The text objects are scanned when the script compiles, not while the rows print.
+  EXPECT_EQ(work[1].Scans, static_cast<long>(TKindsReport::Kinds().size()) + 2 + 2);
+}
+
+// A data set renamed between two runs: the next run binds its texts again, so a text that
+// names it by its new name shows its fields and one that still names the old one fails as an
+// unknown name would.
+TEST(ReportEngineExpressions, ADataSetRenamedBetweenRunsIsBoundByItsNewName) {
+  TKindsReport f(3);
+  EXPECT_EQ(f.Run()["Field"], (std::vector<String>{"1", "2", "3"}));
+  f.Rows.SetUserName("Lines");
+  auto* field = static_cast<TfrxMemoView*>(f.Report.FindObject("Field"));
+  field->SetText("[Lines.\"N\"]");
+  for (const char* name : {"ScriptFunction", "Iif", "Mixed", "Group", "Total"})
+    static_cast<TfrxMemoView*>(f.Report.FindObject(name))->SetText("-");
+  f.Report.Variables()->SetVariables("Rate", "<Lines.\"N\"> + 100");
+  static_cast<TfrxGroupHeader*>(f.Report.FindObject("GroupHeader1"))->SetCondition("<Lines.\"N\"> div 10");
+  auto texts = f.Run();
+  EXPECT_EQ(texts["Field"], (std::vector<String>{"1", "2", "3"}));
+  EXPECT_EQ(texts["ReportVariable"], (std::vector<String>{"101", "102", "103"}));
+
+  field->SetText("[Rows.\"N\"]");
+  EXPECT_FALSE(f.Report.Prepare());
+  EXPECT_NE(f.Errors().find("Field: "), String::npos) << f.Errors();
+  EXPECT_NE(f.Errors().find("'Rows.\"N\"'"), String::npos) << f.Errors();
+}
 
 // ---------------------------------------------------------------- .fp3 of a run
 
