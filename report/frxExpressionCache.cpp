@@ -16,10 +16,7 @@ struct TfrxCompiledExpression {
   TfsCustomVariable* Function = nullptr;
 };
 
-TfrxExpressionWork& ExpressionWork() {
-  static TfrxExpressionWork work;
-  return work;
-}
+TfrxExpressionWork gExpressionWork;
 
 namespace {
 
@@ -59,7 +56,15 @@ String TfrxExpressionCache::FunctionNameOf(const String& Expr) const {
 
 void TfrxExpressionCache::Clear() {
   FBindings.clear();
+  FRetired.clear();
   FItems.clear();
+  ++FGeneration;
+}
+
+void TfrxExpressionCache::Retire() {
+  if (FBindings.empty()) return;
+  for (auto& [text, bound] : FBindings) FRetired.push_back(std::move(bound));
+  FBindings.clear();
   ++FGeneration;
 }
 

@@ -31,7 +31,8 @@ struct TfrxExpressionWork {
   long TextLookups = 0;  // an expression evaluated from its text (TfrxReport::Calc of a text)
   long Compiles = 0;     // an expression compiled into a function
 };
-TfrxExpressionWork& ExpressionWork();
+extern TfrxExpressionWork gExpressionWork;
+inline TfrxExpressionWork& ExpressionWork() { return gExpressionWork; }
 
 class TfrxBoundExpression {
 public:
@@ -46,8 +47,10 @@ public:
   String Field;
   // bkSystemVariable: the position in the report's SystemVariables.
   int SystemVariable = -1;
-  // bkNamed: the script variable of that name, when the script has one.
+  // bkNamed: the script variable of that name, when the script has one; looked for again once
+  // when the binding is first evaluated without one.
   TfsCustomVariable* ScriptVariable = nullptr;
+  bool LookedForVariable = false;
 
 private:
   friend class TfrxExpressionCache;
@@ -84,8 +87,11 @@ public:
   // The binding of Text (exactly as written), made on the first request; Fresh tells the
   // caller to fill it in.
   TfrxBoundExpression& Bind(const String& Text, bool& Fresh);
-  // Moves on with every Clear: a binding kept from an earlier generation is gone.
+  // Moves on with every Clear and Retire: a binding kept from an earlier generation is gone.
   unsigned Generation() const { return FGeneration; }
+  // The report's data sets changed: texts are bound afresh from now on. The bindings made so
+  // far stay valid until Clear, for an evaluation under way.
+  void Retire();
 
 private:
   using TItem = TfrxCompiledExpression;
@@ -102,5 +108,6 @@ private:
   // function stays callable while later expressions compile.
   std::vector<std::unique_ptr<TItem>> FItems;
   std::unordered_map<String, std::unique_ptr<TfrxBoundExpression>> FBindings;
+  std::vector<std::unique_ptr<TfrxBoundExpression>> FRetired;
   unsigned FGeneration = 1;
 };

@@ -46,16 +46,15 @@ bool IsAggregateName(const String& Name) {
 }
 
 // A field's value, Null turned into its type's empty value when the report says so.
-Variant FieldValue(TfrxReport* Report, TfrxDataSet* DataSet, const String& Field) {
-  Variant value = DataSet->GetValue(Field);
-  if (VarIsNull(value) && Report->EngineOptions()->ConvertNulls()) {
+void FieldValue(TfrxReport* Report, TfrxDataSet* DataSet, const String& Field, Variant& Value) {
+  Value = DataSet->GetValue(Field);
+  if (VarIsNull(Value) && Report->EngineOptions()->ConvertNulls()) {
     switch (DataSet->GetFieldType(Field)) {
-      case fftNumeric: value = Variant(0); break;
-      case fftString: value = Variant(String()); break;
-      case fftBoolean: value = Variant(false); break;
+      case fftNumeric: Value = Variant(0); break;
+      case fftString: Value = Variant(String()); break;
+      case fftBoolean: Value = Variant(false); break;
     }
   }
-  return value;
 }
 
 // The system variable at Index of SystemVariables.
@@ -238,17 +237,9 @@ bool TfrxReport::CompileReportScript() {
 // ---- values
 
 Variant TfrxReport::Calc(const String& Expression, TfsScript* AScript) {
-  if (!AScript) AScript = FScript.get();
-  Variant value;
-  if (LookupValue(Expression, value)) return value;
-  String error;
-  FExpressionCache->Calc(Expression, error, value, AScript);
-  if (!error.empty()) {
-    if (!FCurrentObjectName.empty()) error = FCurrentObjectName + ": " + error;
-    FErrors->Add(error);
-    throw Exception(error);
-  }
-  return value;
+  // A text asked for again is found bound: it is split and looked up by its rules once.
+  ++ExpressionWork().TextLookups;
+  return Calc(BindExpression(Expression), AScript);
 }
 
 Variant TfrxReport::Calc(TfrxBoundExpression& Expression, TfsScript* AScript) {
@@ -323,7 +314,7 @@ bool TfrxReport::LookupValue(const String& Name, Variant& Value) {
   String field;
   SplitDataSetField(Name, ds, field);
   if (ds && !field.empty()) {
-    Value = FieldValue(this, ds, field);
+    FieldValue(this, ds, field, Value);
     return true;
   }
   int system = Name.size() <= kLongestSystemVariable ? FSystemVariables->IndexOf(Name) : -1;
@@ -339,11 +330,16 @@ bool TfrxReport::LookupValue(const String& Name, Variant& Value) {
 
 bool TfrxReport::LookupValue(TfrxBoundExpression& Expression, Variant& Value) {
   switch (Expression.Kind) {
-    case TfrxBoundExpression::bkField: Value = FieldValue(this, Expression.DataSet, Expression.Field); return true;
+    case TfrxBoundExpression::bkField: FieldValue(this, Expression.DataSet, Expression.Field, Value); return true;
     case TfrxBoundExpression::bkSystemVariable: return SystemValue(this, Expression.SystemVariable, Value);
     case TfrxBoundExpression::bkNamed: break;
   }
   if (ProgramOrVariableValue(this, Expression.Text(), Value)) return true;
+  // A script variable registered after the binding was made is found at its first use.
+  if (!Expression.ScriptVariable && !Expression.LookedForVariable) {
+    Expression.LookedForVariable = true;
+    if (CanBeIdentifier(Expression.Text())) Expression.ScriptVariable = FScript->LookupLocalName(Expression.Text());
+  }
   if (Expression.ScriptVariable) {
     Value = Expression.ScriptVariable->FetchValue();
     return true;
