@@ -495,6 +495,7 @@ void TfrxCustomMemoView::ExpandExpressions() {
     ExpandExpressionsAscii(open8, Copy(close8, 1, 255));
     return;
   }
+  ++ExpressionWork().Scans;
   WideString open = Utf8ToUtf16(open8);
   WideString close = Utf8ToUtf16(comma == String::npos ? String() : Copy(close8, 1, 255));
   WideString s = Utf8ToUtf16(FMemo->Text());
