@@ -158,9 +158,10 @@ Variant TfrxAggregateItem::Evaluate() {
     FFieldResolved = true;
     FField = PlainFieldReference(Expression);
   }
+  // The texts are bound once per compile; each row only evaluates them.
   Variant v;
-  if (!FField.empty() && Report->LookupValue(FField, v)) return v;
-  return Report->Calc(Expression);
+  if (!FField.empty() && Report->LookupValue(Report->BindExpression(FField), v)) return v;
+  return Report->Calc(Report->BindExpression(Expression));
 }
 
 void TfrxAggregateItem::AddValue() {

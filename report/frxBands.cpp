@@ -114,7 +114,8 @@ void TfrxDataBand::SetRowCount(int Value) {
 }
 
 void TfrxDataBand::SetBandColumn(int Value) {
-  if (Value > FColumns) Value = 1;
+  // A band without columns (Columns 0 or less) has the one column 1, as one with Columns 1.
+  if (Value > FColumns || Value < 1) Value = 1;
   FBandColumn = Value;
   if (Value == 1) ColumnBottom = 0;
   SetLeft((FBandColumn - 1) * (FColumnWidth + FColumnGap));

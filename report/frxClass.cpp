@@ -1226,9 +1226,11 @@ TfrxReport* TfrxDataSetItem::Report() const {
 void TfrxDataSetItem::SetDataSet(TfrxDataSet* Value) {
   FDataSet = Value;
   FDataSetName = Value ? Value->UserName() : String();
+  TfrxReport* r = Report();
   // The report drops the entry when the data set is freed.
-  if (Value)
-    if (TfrxReport* r = Report()) Value->FreeNotification(r);
+  if (Value && r) Value->FreeNotification(r);
+  // Field references are bound to the data sets of the list.
+  if (r && r->ExpressionCache()) r->ExpressionCache()->Retire();
 }
 
 String TfrxDataSetItem::DataSetName() const { return FDataSet ? FDataSet->UserName() : FDataSetName; }
@@ -1715,6 +1717,7 @@ String TfrxReport::AliasOfDataSet(TfrxDataSet* ADataSet) const {
 }
 
 void TfrxReport::SplitDataSetField(const String& Text, TfrxDataSet*& ADataSet, String& Field) const {
+  ++ExpressionWork().Splits;
   ADataSet = nullptr;
   Field.clear();
   std::size_t p = Text.find(".\"");
@@ -1782,6 +1785,8 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
       FDataSets->Delete(i);
       removed = true;
     }
+  // No binding goes on reading a data set that is gone.
+  if (removed && FExpressionCache) FExpressionCache->Retire();
   for (int i = FOfferedDataSets->Count() - 1; i >= 0; --i)
     if (FOfferedDataSets->Items(i)->DataSet() == AComponent) FOfferedDataSets->Delete(i);
   if (removed && FDesigner) FDesigner->RefreshDataTree();

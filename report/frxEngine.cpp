@@ -1,6 +1,30 @@
 // The engine's run: preparing and finishing a run, the wiring of each page's bands, the shift
 // tree of a band, the dialog pages, the passes and the run of each report page.
+//
+// The walk of a field's value from its data set to a glyph on a PDF page:
+//  1. When the report compiles its script, each text object cuts its text at its bracketed
+//     expressions once (TfrxCustomMemoView::BindExpressions): `[Customers."Name"]` becomes a
+//     binding that holds the data set Customers and the field name (TfrxBoundExpression).
+//  2. The data-band loop (frxEngineBands.cpp) stands the data set on a record and shows the
+//     band; PrepareBand has each object fetch its data: the text object has the report
+//     evaluate the binding (TfrxReport::Calc), which takes the field's Variant from the data
+//     set (TfrxDataSet::GetValue), and puts the value's text, under the object's display
+//     format, between the literal pieces of its text (FormatValue).
+//  3. The text object measures that text (TfrxDrawText, at 600 dpi); the band stretches.
+//  4. OutputBand adds the band to the prepared-pages store (TfrxPreviewPages::AddObject): each
+//     object becomes an element of the store's XML document, its attributes the object's
+//     differences from its source copy; the text is the "u" attribute.
+//  5. Printing (TfrxPreviewPages::Print) builds each page again from its elements (GetPage:
+//     each element is read into a new object of its class), and DrawPage has every text object
+//     lay its text out again and draw it glyph by glyph on the printer's canvas.
+//  6. The printer records each sheet as a metafile (the drawing calls themselves) and the PDF
+//     device plays the sheet into the PDF writer, which writes the glyphs into the file.
+// Steps 4 and 5 turn every object into text and back within one process: that is the form of
+// the store, which keeps a page as the text that the .fp3 file and the swap file hold and
+// builds objects from it to draw them. Nothing else on the walk turns an object into text and
+// back.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
 #include <algorithm>
@@ -73,6 +97,7 @@ struct TfrxEngine::TShiftTrees {
 
 TfrxEngine::TfrxEngine(TfrxReport* AReport)
     : TfrxCustomEngine(AReport),
+      FRun(std::make_unique<TRunState>()),
       FAggregates(std::make_unique<TfrxAggregateList>(AReport)),
       FShiftTrees(std::make_unique<TShiftTrees>()) {}
 
@@ -84,7 +109,7 @@ Variant TfrxEngine::AggregateValue(const String& Name, const String& Expression,
   // Only data bands feed totals: a call that names another band matches nothing.
   auto* data = KindOf<TfrxDataBand>(Band);
   if (Band && !data) return Null();
-  return FAggregates->AggregateLookup(AggregateBand, CurVColumn(), Flags, data, Expression, Name);
+  return FAggregates->AggregateLookup(FRun->AggregateBand, CurVColumn(), Flags, data, Expression, Name);
 }
 
 void TfrxEngine::AddError(const String& Key, TfrxBand* Band) {
@@ -111,7 +136,7 @@ bool TfrxEngine::BuildReport() {
         return TryFinally(
             [&]() -> bool {
               report->DataSets()->BeginUseAll();
-              FDataSetsInUse = true;
+              FRun->DataSetsInUse = true;
               report->RunScriptEvent(report, report->OnStartReport());
               if (!RunDialogPages()) return false;
               for (int i = 0; i < report->CountPages(); ++i)
@@ -147,24 +172,24 @@ bool TfrxEngine::PrepareRun() {
   TfrxReport* report = Report();
   Store()->Initialize();
   FAggregates->Clear();
-  FPageBands = TPageBandCache{};
+  FRun->PageBands = TRunState::TPageBandCache{};
   TDateTime now = Now();
   SetStartDate(std::floor(now));
   SetStartTime(now - std::floor(now));
   SetRunning(true);
-  Keeping = false;
-  KeepBand = nullptr;
-  KeepSuspended = false;
+  FRun->Keeping = false;
+  FRun->KeepBand = nullptr;
+  FRun->KeepSuspended = false;
   SetCurVColumn(0);
-  CaptureBand = nullptr;
-  NewPageBand = nullptr;
-  PrintingHeaders = PrintingSummary = SkipDataHeaders = false;
+  FRun->CaptureBand = nullptr;
+  FRun->NewPageBand = nullptr;
+  FRun->PrintingHeaders = FRun->PrintingSummary = FRun->SkipDataHeaders = false;
 
   std::vector<TfrxReportPage*> pages;
   for (int i = 0; i < report->CountPages(); ++i)
     if (auto* page = KindOf<TfrxReportPage>(report->PageAt(i))) pages.push_back(page);
   for (TfrxReportPage* page : pages) {
-    RunningPage = page;
+    FRun->RunningPage = page;
     WirePageBands(page, false);
     WirePageBands(page, true);
   }
@@ -194,8 +219,8 @@ bool TfrxEngine::PrepareRun() {
 void TfrxEngine::FinishRun() {
   // Only a run that began using its data sets ends using them: a run stopped by the wiring
   // never began.
-  if (FDataSetsInUse) Report()->DataSets()->EndUseAll();
-  FDataSetsInUse = false;
+  if (FRun->DataSetsInUse) Report()->DataSets()->EndUseAll();
+  FRun->DataSetsInUse = false;
   Store()->Finish();
   SetRunning(false);
 }
@@ -405,7 +430,7 @@ bool TfrxEngine::RunDialogPages() {
 }
 
 void TfrxEngine::RunPass() {
-  FirstPageOfPass = true;
+  FRun->FirstPageOfPass = true;
   TfrxReport* report = Report();
   if (TfrxDataSet* ds = report->DataSet()) {
     ds->First();
@@ -423,10 +448,10 @@ void TfrxEngine::RunAllPages() {
   for (int i = 0; i < report->CountPages(); ++i) {
     auto* page = KindOf<TfrxReportPage>(report->PageAt(i));
     if (!page) continue;
-    RunningPage = page;
+    FRun->RunningPage = page;
     if (!page->SubreportOwner() && page->Visible()) RunPage(page);
     if (report->Terminated()) break;
-    FirstPageOfPass = false;
+    FRun->FirstPageOfPass = false;
   }
 }
 
@@ -438,7 +463,7 @@ void TfrxEngine::RunPage(TfrxReportPage* Page) {
     return;
   }
   TfrxReport* report = Report();
-  KeepSuspended = true;
+  FRun->KeepSuspended = true;
   report->RunScriptEvent(Page, Page->OnBeforePrint());
   if (TfrxDataSet* ds = Page->DataSet()) {
     ds->First();
@@ -483,9 +508,9 @@ void TfrxEngine::RunPageOnce(TfrxReportPage* Page) {
   else
     RunBands(Page);
 
-  IsLastPage = true;
+  FRun->IsLastPage = true;
   FinishPage();
-  IsLastPage = false;
+  FRun->IsLastPage = false;
 }
 
 bool TfrxEngine::HasDetailData(TfrxComponent* PageOrBand, bool Force) {

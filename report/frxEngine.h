@@ -7,43 +7,20 @@
 //
 // The work is split by concern: run and wiring (frxEngine.cpp), band output
 // (frxEngineOutput.cpp), pages and columns (frxEnginePages.cpp), sub-reports
-// (frxEngineSubreports.cpp) and the data-band loop (frxEngineBands.cpp).
+// (frxEngineSubreports.cpp) and the data-band loop (frxEngineBands.cpp). The run state they
+// share is private to them (frxEngine_p.h).
 #include "report/frxClassBases.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 class TfrxAggregateList;
 class TfrxBand;
 class TfrxComponent;
 class TfrxDataBand;
-class TfrxNullBand;
 class TfrxPreviewPages;
 class TfrxReportComponent;
 class TfrxReportPage;
-class TfrxXMLItem;
-
-// A band printed again at the top of each new page or column, at X Left.
-struct TfrxHeaderListItem {
-  TfrxBand* Band = nullptr;
-  Extended Left = 0;
-  bool AddedWhileKeeping = false;
-};
-
-class TfrxHeaderList {
-public:
-  // Appends; nil bands are kept as items too.
-  void Add(TfrxBand* Band, bool AddedWhileKeeping, Extended Left);
-  // The first item of the band goes; nothing when there is none.
-  void RemoveBand(TfrxBand* Band);
-  void Clear() { FItems.clear(); }
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TfrxHeaderListItem& Items(int Index) { return FItems.at(static_cast<std::size_t>(Index)); }
-
-private:
-  std::vector<TfrxHeaderListItem> FItems;
-};
 
 class TfrxEngine : public TfrxCustomEngine {
   KELM_CLASS(TfrxEngine, TfrxCustomEngine)
@@ -135,30 +112,11 @@ public:
   void AddPageOutlineItem();
   void NotifyRowObjects(TfrxBand* Band);
 
-  // ---- state
-  TfrxHeaderList HeaderList;
-  std::vector<TfrxBand*> VHeaderList;
-  std::vector<int> VPageBreaks;
-  TfrxBand* VCellHost = nullptr;
-  TfrxReportPage* RunningPage = nullptr;
-  bool Keeping = false;
-  TfrxBand* KeepBand = nullptr;
-  int KeepPosition = 0;
-  TfrxXMLItem* KeepOutlineItem = nullptr;
-  bool KeepingFooter = false;
-  bool KeepSuspended = false;
-  bool PrintingHeaders = false;
-  bool PrintingSummary = false;
-  bool SkipDataHeaders = false;
-  TfrxBand* NewPageBand = nullptr;
-  bool IsFirstPage = false;
-  bool IsLastPage = false;
-  bool FirstPageOfPass = false;
-  Extended ColumnOriginX = 0;
-  TfrxNullBand* CaptureBand = nullptr;
-  TfrxBand* AggregateBand = nullptr;
-
 private:
+  // The run state (frxEngine_p.h): only the engine's own files see it.
+  struct TRunState;
+  friend struct TfrxEngineSeam;
+  std::unique_ptr<TRunState> FRun;
   std::unique_ptr<TfrxAggregateList> FAggregates;
   // The objects whose ShiftList is still to be worked out, and the tree each is to come from.
   struct TShiftTrees;
@@ -168,13 +126,16 @@ private:
   void PrintHeaderChainAt(TfrxBand* Band);
   // Pages run so far in this run, for the progress events.
   void PageAdded();
-  // The bands of the running page found by class, asked for several times per band output;
-  // found again when the running page or its object count changes.
-  struct TPageBandCache {
-    TfrxReportPage* Page = nullptr;
-    int ObjectCount = -1;
-    std::vector<std::pair<TClass, TfrxBand*>> Bands;
-  };
-  mutable TPageBandCache FPageBands;
-  bool FDataSetsInUse = false;
+
+  // ---- the cursor's invariants, checked where no script can move the cursor in between
+  // A band just placed, its bottom Below under the cursor: one that passed the free-space
+  // test (Fitted) ends within the page's free space (above Limit); one that failed it (Broke)
+  // was placed after a new column or page began.
+  void CheckBandPlaced(Extended Below, Extended Limit, bool Fitted, bool Broke, int BreaksBefore);
+  // A new output page: the store's current page moved on to a page that exists.
+  void CheckPageOpened(int PageBefore);
+  // A new page column on the same output page: the next one, within the page's columns.
+  void CheckColumnStarted(int ColumnBefore);
+  // A data band's column: within 1 and its Columns.
+  static void CheckBandColumn(TfrxDataBand* Band);
 };

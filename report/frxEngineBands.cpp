@@ -4,6 +4,7 @@
 // footer after the last row. Rows of a band with columns fill the columns side by side, and
 // keep blocks hold a record, a group or a header or footer with its row together.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
 #include "core/Exceptions.h"
@@ -58,6 +59,7 @@ void TfrxEngine::RunBands(TfrxComponent* PageOrBand) {
     r->RowNo = 1;
     r->RowNoThrough = 1;
     r->SetBandColumn(1);
+    CheckBandColumn(r);
     ResetRepeatedValues(r);
     bool first = true;
     Extended rowStartY = CurY();
@@ -95,7 +97,7 @@ void TfrxEngine::RunBands(TfrxComponent* PageOrBand) {
         RunBands(r);
         OutlineUpForBand(r);
       }
-      KeepSuspended = false;
+      FRun->KeepSuspended = false;
       // Also after a record that printed nothing for want of detail data.
       if (r->FooterAfterEach()) ShowBand(r->LinkedFooter);
       if (chain.empty() && r->KeepTogether()) EndKeepBlock(r);
@@ -104,6 +106,7 @@ void TfrxEngine::RunBands(TfrxComponent* PageOrBand) {
     }
     // A row of columns that is not full still ends the band's output.
     r->SetBandColumn(r->Columns());
+    CheckBandColumn(r);
     AdvanceBandColumn(r, rowStartPos, rowStartY);
 
     if (!first) {
@@ -111,16 +114,16 @@ void TfrxEngine::RunBands(TfrxComponent* PageOrBand) {
       if (!r->FooterAfterEach()) {
         // The block starts before the last row, which moves with the footer when it must.
         if (r->KeepFooter()) BeginKeepBlock(r, footerKeepPos);
-        KeepingFooter = true;
+        FRun->KeepingFooter = true;
         ShowBand(r->LinkedFooter);
         if (r->KeepFooter()) EndKeepBlock(r);
-        KeepingFooter = false;
+        FRun->KeepingFooter = false;
       }
       DropReprintHeader(r->LinkedHeader);
       if (!chain.empty() && r->KeepTogether()) EndKeepBlock(r);
     }
     if (report->Terminated()) return;
-    KeepSuspended = false;
+    FRun->KeepSuspended = false;
   }
 }
 
@@ -145,7 +148,7 @@ void TfrxEngine::PrintGroupHeaders(const std::vector<TfrxBand*>& Chain, int From
     SetCurRow(g->RowNo);
     SetCurRowThrough(g->RowNoThrough);
     report->SetCurrentObjectName(g->Name());
-    g->LastValue() = report->Calc(g->Condition());
+    g->LastValue() = report->Calc(report->BindExpression(g->Condition()));
     if (g->KeepTogether()) BeginKeepBlock(g);
     ShowBand(g);
     AddBandOutlineItem(g);
@@ -163,7 +166,7 @@ void TfrxEngine::DetectGroupChange(TfrxDataBand* DataBand, const std::vector<Tfr
     auto* g = KindOf<TfrxGroupHeader>(Chain[i]);
     if (!g) continue;
     report->SetCurrentObjectName(g->Name());
-    Variant v = report->Calc(g->Condition());
+    Variant v = report->Calc(report->BindExpression(g->Condition()));
     if (SameGroupValue(v, g->LastValue())) continue;
 
     DataBand->SetBandColumn(DataBand->Columns());
@@ -221,7 +224,7 @@ void TfrxEngine::AdvanceBandColumn(TfrxDataBand* DataBand, int RowStartPos, Exte
     SetCurY(RowStartY);
   } else if (r->ColumnBottom <= PageHeight() - FootersHeight()) {
     SetCurY(r->ColumnBottom);
-  } else if (Keeping) {
+  } else if (FRun->Keeping) {
     NewColumn();
   } else {
     // The row does not fit: all its columns move together.
@@ -231,5 +234,8 @@ void TfrxEngine::AdvanceBandColumn(TfrxDataBand* DataBand, int RowStartPos, Exte
     store->PasteObjects(CurX(), CurY());
     SetCurY(CurY() + r->ColumnBottom - RowStartY);
   }
-  if (r->Visible()) r->SetBandColumn(r->BandColumn() + 1);
+  if (r->Visible()) {
+    r->SetBandColumn(r->BandColumn() + 1);
+    CheckBandColumn(r);
+  }
 }

@@ -2,6 +2,7 @@
 // the objects below them, its height, its place on the page (or split over pages), and the
 // keep blocks, reprinted headers and outline items around it.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
 #include <algorithm>
@@ -41,16 +42,16 @@ void TfrxEngine::ShowBand(TfrxBand* Band) {
 void TfrxEngine::ShowBandOfClass(TClass BandClass) { ShowBand(FindPageBand(BandClass)); }
 
 TfrxBand* TfrxEngine::FindPageBand(TClass BandClass) const {
-  if (!RunningPage) return nullptr;
-  TPageBandCache& c = FPageBands;
-  if (c.Page != RunningPage || c.ObjectCount != RunningPage->ObjectCount()) {
-    c.Page = RunningPage;
-    c.ObjectCount = RunningPage->ObjectCount();
+  if (!FRun->RunningPage) return nullptr;
+  TRunState::TPageBandCache& c = FRun->PageBands;
+  if (c.Page != FRun->RunningPage || c.ObjectCount != FRun->RunningPage->ObjectCount()) {
+    c.Page = FRun->RunningPage;
+    c.ObjectCount = FRun->RunningPage->ObjectCount();
     c.Bands.clear();
   }
   for (const auto& [cls, band] : c.Bands)
     if (cls == BandClass) return band;
-  TfrxBand* band = KindOf<TfrxBand>(RunningPage->FindBandOfClass(BandClass));
+  TfrxBand* band = KindOf<TfrxBand>(FRun->RunningPage->FindBandOfClass(BandClass));
   c.Bands.emplace_back(BandClass, band);
   return band;
 }
@@ -69,8 +70,8 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
     BuildVBandCells(Band);
     SetCurX(x);
     Store()->SetAddPageMode(apAdd);
-    breaks = VPageBreaks;
-    cellHost = VCellHost;
+    breaks = FRun->VPageBreaks;
+    cellHost = FRun->VCellHost;
   }
   // A vertical band prints as cells of the horizontal band being built, never as a strip.
   if (Band->Vertical()) {
@@ -80,13 +81,13 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
   auto* data = KindOf<TfrxDataBand>(Band);
   // The cell state ends with the output of the band that holds the cells.
   TScopeExit endCells([&] {
-    if (cellHost) VCellHost = nullptr;
+    if (cellHost) FRun->VCellHost = nullptr;
   });
 
-  if (!PrintingHeaders && Band->Visible() && Band->StartNewPage() && !CaptureBand) {
+  if (!FRun->PrintingHeaders && Band->Visible() && Band->StartNewPage() && !FRun->CaptureBand) {
     bool firstRow = (data || KindOf<TfrxGroupHeader>(Band)) && Band->RowNoThrough == 1;
     if (!firstRow) {
-      TRestore<TfrxBand*> breaking(NewPageBand, Band);
+      TRestore<TfrxBand*> breaking(FRun->NewPageBand, Band);
       NewPage();
     }
   }
@@ -95,17 +96,20 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
       [&] {
         PrepareBand(Band);
         if (!Band->Visible()) return;
-        bool split = false;
-        bool tested = !(data && data->Columns() > 1) && !KindOf<TfrxOverlay>(Band) &&
-                      !KindOf<TfrxNullBand>(Band);
+        bool split = false, broke = false;
         // Headers print at the top of a page or column just opened: one that does not fit
         // there fits nowhere, and a new page would only print it again.
-        if (tested && !CaptureBand && !PrintingHeaders && FreeSpace() < Band->Height()) {
+        const bool tested = !(data && data->Columns() > 1) && !KindOf<TfrxOverlay>(Band) &&
+                            !KindOf<TfrxNullBand>(Band) && !FRun->CaptureBand && !FRun->PrintingHeaders;
+        const Extended limit = tested ? PageHeight() - FootersHeight() : 0;
+        const int breaksBefore = FRun->Breaks;
+        if (tested && limit - CurY() < Band->Height()) {
           if (Band->AllowSplit()) {
             SplitBand(Band);
             split = true;
           } else {
             NewColumn();
+            broke = true;
           }
         }
         if (!split) {
@@ -113,20 +117,21 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
             Band->SetLeft(data && data->Columns() > 1 ? Band->Left() + CurX() : CurX());
             Band->SetTop(CurY());
           }
-          if (CaptureBand) {
+          if (FRun->CaptureBand) {
             auto* copy = static_cast<TfrxBand*>(Band->ClassType()->Create(nullptr));
-            copy->SetParent(CaptureBand);
+            copy->SetParent(FRun->CaptureBand);
             copy->AssignAll(Band);
           } else if (cellHost) {
-            VPageBreaks = breaks;
-            VCellHost = cellHost;
+            FRun->VPageBreaks = breaks;
+            FRun->VCellHost = cellHost;
             OutputVCellSegments(Band);
-          } else if (PrintingHeaders) {
+          } else if (FRun->PrintingHeaders) {
             if (!Store()->BandExists(Band)) Store()->AddObject(Band);
           } else {
             Store()->AddObject(Band);
           }
           SetCurY(CurY() + Band->Height());
+          CheckBandPlaced(0, limit, tested && !broke, broke, breaksBefore);
         }
       },
       [&] { FinishBand(Band); });
@@ -138,9 +143,9 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
 
 void TfrxEngine::PrepareBand(TfrxBand* Band) {
   TfrxReport* report = Report();
-  AggregateBand = Band;
+  FRun->AggregateBand = Band;
   BuildShiftTree(Band);
-  bool host = Band == VCellHost;
+  bool host = Band == FRun->VCellHost;
   // The host of vertical cells was announced and its cells were filled while they were built;
   // its own objects outside the vertical bands are prepared like any band's.
   int ownCount = host ? Band->OwnObjectCount : Band->ObjectCount();
@@ -263,9 +268,13 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
   while (!remaining.empty()) {
     std::vector<TfrxComponent*> part, shifted;
     if (fresh && limit <= 0.0001) part.swap(remaining);
+    // An object that went into this part whole has left the remaining ones: a grown object
+    // before it does not push it out of the part again.
+    std::vector<TfrxComponent*> whole;
+    auto placed = [&](TfrxComponent* R) { return std::find(whole.begin(), whole.end(), R) != whole.end(); };
     auto shiftBelow = [&](TfrxComponent* Q, Extended By) {
       for (TfrxComponent* r : remaining)
-        if (r != Q && r->Top() >= Q->Top() + Q->Height() && OverlapsHorizontally(Q, r) &&
+        if (r != Q && !placed(r) && r->Top() >= Q->Top() + Q->Height() && OverlapsHorizontally(Q, r) &&
             std::find(shifted.begin(), shifted.end(), r) == shifted.end()) {
           r->SetTop(r->Top() + By);
           shifted.push_back(r);
@@ -277,8 +286,10 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
       TfrxStretcheable* s = Stretchable(q);
       if (!s && fresh && q->Top() <= 0.0001 && limit < q->Top() + q->Height()) {
         part.push_back(q);
+        whole.push_back(q);
       } else if (limit >= q->Top() + q->Height()) {
         part.push_back(q);
+        whole.push_back(q);
         if (s) s->FitPart();
       } else if (s && q->Top() < limit) {
         q->SetHeight(limit - q->Top());
@@ -321,6 +332,8 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
     Band->SetTop(CurY());
     Store()->AddObject(Band);
     Band->UnlistObjects();
+    // The first part fills the room left; a later one may overflow a fresh column.
+    CheckBandPlaced(height, CurY() + std::max<Extended>(limit, 0), !fresh, false, 0);
     if (last) {
       SetCurY(CurY() + Band->Height());
     } else {
@@ -341,18 +354,18 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
 // ---- keeping together
 
 void TfrxEngine::BeginKeepBlock(TfrxBand* Band, int Position) {
-  if (Keeping || KeepSuspended) return;
-  Keeping = true;
-  KeepBand = Band;
-  KeepPosition = Position == 0 ? Store()->CurPosition() : Position;
-  KeepOutlineItem = Store()->OutlineObj()->GetCurPosition();
+  if (FRun->Keeping || FRun->KeepSuspended) return;
+  FRun->Keeping = true;
+  FRun->KeepBand = Band;
+  FRun->KeepPosition = Position == 0 ? Store()->CurPosition() : Position;
+  FRun->KeepOutlineItem = Store()->OutlineObj()->GetCurPosition();
   FAggregates->StartKeeping();
 }
 
 void TfrxEngine::EndKeepBlock(TfrxBand* Band) {
-  if (Band != KeepBand) return;
-  Keeping = false;
-  KeepBand = nullptr;
+  if (Band != FRun->KeepBand) return;
+  FRun->Keeping = false;
+  FRun->KeepBand = nullptr;
   FAggregates->EndKeeping();
 }
 
@@ -362,23 +375,23 @@ void TfrxEngine::AddReprintHeader(TfrxBand* Band) {
   bool reprint = false;
   if (auto* h = KindOf<TfrxHeader>(Band)) reprint = h->ReprintOnNewPage();
   if (auto* g = KindOf<TfrxGroupHeader>(Band)) reprint = g->ReprintOnNewPage();
-  if (reprint) HeaderList.Add(Band, Keeping, CurX());
+  if (reprint) FRun->HeaderList.Add(Band, FRun->Keeping, CurX());
 }
 
 void TfrxEngine::DropReprintHeader(TfrxBand* Band) {
-  if (Band) HeaderList.RemoveBand(Band);
+  if (Band) FRun->HeaderList.RemoveBand(Band);
 }
 
 void TfrxEngine::AddReprintVHeader(TfrxBand* Band) {
   bool reprint = false;
   if (auto* h = KindOf<TfrxHeader>(Band)) reprint = h->ReprintOnNewPage();
   if (auto* g = KindOf<TfrxGroupHeader>(Band)) reprint = g->ReprintOnNewPage();
-  if (reprint) VHeaderList.push_back(Band);
+  if (reprint) FRun->VHeaderList.push_back(Band);
 }
 
 void TfrxEngine::DropReprintVHeader(TfrxBand* Band) {
-  auto it = std::find(VHeaderList.begin(), VHeaderList.end(), Band);
-  if (Band && it != VHeaderList.end()) VHeaderList.erase(it);
+  auto it = std::find(FRun->VHeaderList.begin(), FRun->VHeaderList.end(), Band);
+  if (Band && it != FRun->VHeaderList.end()) FRun->VHeaderList.erase(it);
 }
 
 // ---- outline
@@ -386,7 +399,7 @@ void TfrxEngine::DropReprintVHeader(TfrxBand* Band) {
 void TfrxEngine::AddBandOutlineItem(TfrxBand* Band) {
   if (Band->OutlineText().empty()) return;
   Report()->SetCurrentObjectName(Band->Name());
-  String text = VarToStr(Report()->Calc(Band->OutlineText()));
+  String text = VarToStr(Report()->Calc(Report()->BindExpression(Band->OutlineText())));
   Store()->Outline()->AddItem(text, static_cast<int>(std::lround(CurY() - Band->Height())));
 }
 
@@ -395,9 +408,9 @@ void TfrxEngine::OutlineUpForBand(TfrxBand* Band) {
 }
 
 void TfrxEngine::AddPageOutlineItem() {
-  if (!RunningPage || RunningPage->OutlineText().empty()) return;
+  if (!FRun->RunningPage || FRun->RunningPage->OutlineText().empty()) return;
   Store()->Outline()->LevelRoot();
-  Store()->Outline()->AddItem(RunningPage->OutlineText(), 0);
+  Store()->Outline()->AddItem(FRun->RunningPage->OutlineText(), 0);
 }
 
 void TfrxEngine::NotifyRowObjects(TfrxBand* Band) {

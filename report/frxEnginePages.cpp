@@ -2,8 +2,11 @@
 // header, opening an output page with the reprinted headers, the page end with column footer,
 // summary, page footer and overlay, new pages (moving an open keep block) and new columns.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "core/Scope.h"
@@ -26,16 +29,16 @@ Extended TfrxEngine::FootersHeight() {
 Extended TfrxEngine::FreeSpace() { return PageHeight() - FootersHeight() - CurY(); }
 
 void TfrxEngine::BeginReportPage() {
-  TfrxReportPage* page = RunningPage;
+  TfrxReportPage* page = FRun->RunningPage;
   TfrxBand* title = FindPageBand(TfrxReportTitle::StaticClass());
   TfrxBand* header = FindPageBand(TfrxPageHeader::StaticClass());
-  HeaderList.Clear();
+  FRun->HeaderList.Clear();
   if (page->TitleBeforeHeader()) {
-    HeaderList.Add(title, false, 0);
-    HeaderList.Add(header, false, 0);
+    FRun->HeaderList.Add(title, false, 0);
+    FRun->HeaderList.Add(header, false, 0);
   } else {
-    HeaderList.Add(header, false, 0);
-    HeaderList.Add(title, false, 0);
+    FRun->HeaderList.Add(header, false, 0);
+    FRun->HeaderList.Add(title, false, 0);
   }
 
   SetPageHeight((page->PaperHeight() - page->TopMargin() - page->BottomMargin()) * fr01cm);
@@ -43,32 +46,35 @@ void TfrxEngine::BeginReportPage() {
   SetCurX(0);
   SetCurY(0);
   SetCurColumn(1);
-  ColumnOriginX = 0;
-  VCellHost = nullptr;
-  IsFirstPage = true;
-  IsLastPage = false;
+  FRun->ColumnOriginX = 0;
+  FRun->VCellHost = nullptr;
+  FRun->IsFirstPage = true;
+  FRun->IsLastPage = false;
 
   TfrxPreviewPages* store = Store();
   if (store->Count() > 0 && page->PrintOnPreviousPage()) {
     store->SetCurPage(store->Count() - 1);
     SetCurY(store->LastBandBottom());
-    HeaderList.RemoveBand(title);
+    FRun->HeaderList.RemoveBand(title);
     ShowBandOfClass(TfrxReportTitle::StaticClass());
   } else {
     OpenOutputPage();
   }
-  if (FirstPageOfPass) store->SetFirstPage(store->CurPage());
+  if (FRun->FirstPageOfPass) store->SetFirstPage(store->CurPage());
   SetColumnTop(CurY());
   ShowBandOfClass(TfrxColumnHeader::StaticClass());
-  HeaderList.Add(FindPageBand(TfrxColumnHeader::StaticClass()), false, 0);
-  HeaderList.RemoveBand(title);
+  FRun->HeaderList.Add(FindPageBand(TfrxColumnHeader::StaticClass()), false, 0);
+  FRun->HeaderList.RemoveBand(title);
   store->Outline()->LevelRoot();
   AddPageOutlineItem();
 }
 
 void TfrxEngine::OpenOutputPage() {
   TfrxPreviewPages* store = Store();
-  store->AddPage(RunningPage);
+  const int pageBefore = store->CurPage();
+  store->AddPage(FRun->RunningPage);
+  ++FRun->Breaks;
+  CheckPageOpened(pageBefore);
   PageAdded();
   SetCurY(0);
   if (auto* overlay = KindOf<TfrxOverlay>(FindPageBand(TfrxOverlay::StaticClass()));
@@ -77,25 +83,25 @@ void TfrxEngine::OpenOutputPage() {
   SetCurY(0);
   Extended x = CurX();
   SetColumnTop(0);
-  for (int i = 0; i < HeaderList.Count(); ++i) {
-    TfrxHeaderListItem& item = HeaderList.Items(i);
+  for (int i = 0; i < FRun->HeaderList.Count(); ++i) {
+    TfrxHeaderListItem& item = FRun->HeaderList.Items(i);
     SetCurX(item.Left);
     TfrxBand* band = item.Band;
-    if (!band || band == NewPageBand) continue;
-    if (auto* ph = KindOf<TfrxPageHeader>(band); ph && IsFirstPage && !ph->PrintOnFirstPage()) continue;
-    if (Keeping && item.AddedWhileKeeping) continue;
-    if (KindOf<TfrxHeader>(band) && SkipDataHeaders) continue;
+    if (!band || band == FRun->NewPageBand) continue;
+    if (auto* ph = KindOf<TfrxPageHeader>(band); ph && FRun->IsFirstPage && !ph->PrintOnFirstPage()) continue;
+    if (FRun->Keeping && item.AddedWhileKeeping) continue;
+    if (KindOf<TfrxHeader>(band) && FRun->SkipDataHeaders) continue;
     band->Overflow = true;
     int row = CurRow(), rowThrough = CurRowThrough();
     SetCurRow(band->RowNo);
     SetCurRowThrough(band->RowNoThrough);
     TScopeExit restore([&] {
-      PrintingHeaders = false;
+      FRun->PrintingHeaders = false;
       band->Overflow = false;
       SetCurRow(row);
       SetCurRowThrough(rowThrough);
     });
-    PrintingHeaders = true;
+    FRun->PrintingHeaders = true;
     // The title prints once.
     if (KindOf<TfrxReportTitle>(band)) item.Band = nullptr;
     ShowBand(band);
@@ -106,17 +112,17 @@ void TfrxEngine::OpenOutputPage() {
 }
 
 void TfrxEngine::FinishPage() {
-  TfrxReportPage* page = RunningPage;
+  TfrxReportPage* page = FRun->RunningPage;
   if (page->Columns() > 1) {
     PrintColumnFooter();
-    if (!IsLastPage) {
-      SetCurX(ColumnOriginX);
+    if (!FRun->IsLastPage) {
+      SetCurX(FRun->ColumnOriginX);
       SetCurColumn(1);
     }
   }
   PrintFooterBand(FindPageBand(TfrxColumnFooter::StaticClass()));
-  if (IsLastPage && !PrintingSummary) {
-    TRestore<bool> summary(PrintingSummary, true);
+  if (FRun->IsLastPage && !FRun->PrintingSummary) {
+    TRestore<bool> summary(FRun->PrintingSummary, true);
     ShowBandOfClass(TfrxReportSummary::StaticClass());
   }
   if (TfrxBand* footer = FindPageBand(TfrxPageFooter::StaticClass())) {
@@ -128,7 +134,7 @@ void TfrxEngine::FinishPage() {
     SetCurY(0);
     PrintFooterBand(overlay);
   }
-  IsFirstPage = false;
+  FRun->IsFirstPage = false;
 }
 
 void TfrxEngine::PrintFooterBand(TfrxBand* Band) {
@@ -142,7 +148,7 @@ void TfrxEngine::PrintFooterBand(TfrxBand* Band) {
         Band->SetLeft(0);
         Band->SetTop(CurY());
         if (auto* pf = KindOf<TfrxPageFooter>(Band)) {
-          if ((IsFirstPage && !pf->PrintOnFirstPage()) || (IsLastPage && !pf->PrintOnLastPage())) {
+          if ((FRun->IsFirstPage && !pf->PrintOnFirstPage()) || (FRun->IsLastPage && !pf->PrintOnLastPage())) {
             reset = false;
             return;
           }
@@ -161,7 +167,7 @@ void TfrxEngine::PrintColumnFooter() {
       [&] {
         PrepareBand(band);
         if (!band->Visible()) return;
-        band->SetLeft(CurX() - ColumnOriginX);
+        band->SetLeft(CurX() - FRun->ColumnOriginX);
         band->SetTop(CurY());
         Store()->AddObject(band);
       },
@@ -189,21 +195,24 @@ void TfrxEngine::PrintHeaderChainAt(TfrxBand* Band) {
 }
 
 void TfrxEngine::StartNextColumn() {
-  SetCurColumn(CurColumn() + 1);
-  TStrings* positions = RunningPage->ColumnPositions();
+  const int columnBefore = CurColumn();
+  SetCurColumn(columnBefore + 1);
+  ++FRun->Breaks;
+  CheckColumnStarted(columnBefore);
+  TStrings* positions = FRun->RunningPage->ColumnPositions();
   Extended x = 0;
   if (CurColumn() - 1 < positions->Count()) x = StrToFloatAnySep((*positions)[CurColumn() - 1]) * fr01cm;
   SetCurY(ColumnTop());
-  for (int i = 0; i < HeaderList.Count(); ++i) {
-    TfrxHeaderListItem item = HeaderList.Items(i);
+  for (int i = 0; i < FRun->HeaderList.Count(); ++i) {
+    TfrxHeaderListItem item = FRun->HeaderList.Items(i);
     SetCurX(item.Left + x);
     if (item.Band && !KindOf<TfrxPageHeader>(item.Band)) PrintHeaderChainAt(item.Band);
   }
-  SetCurX(ColumnOriginX + x);
+  SetCurX(FRun->ColumnOriginX + x);
 }
 
 void TfrxEngine::NewColumn() {
-  if (CurColumn() >= RunningPage->Columns()) {
+  if (CurColumn() >= FRun->RunningPage->Columns()) {
     NewPage();
   } else {
     PrintColumnFooter();
@@ -213,22 +222,63 @@ void TfrxEngine::NewColumn() {
 
 void TfrxEngine::NewPage() {
   TfrxPreviewPages* store = Store();
-  bool moving = Keeping;
+  bool moving = FRun->Keeping;
   // A footer kept with the last row takes that row to the new page: its values leave the
   // totals of the page being finished and count on the new one.
-  auto* keptRows = moving && KeepingFooter ? KindOf<TfrxDataBand>(KeepBand) : nullptr;
+  auto* keptRows = moving && FRun->KeepingFooter ? KindOf<TfrxDataBand>(FRun->KeepBand) : nullptr;
   if (keptRows) FAggregates->UndoLastValue(keptRows);
-  if (moving) store->CutObjects(KeepPosition);
+  if (moving) store->CutObjects(FRun->KeepPosition);
   FinishPage();
   OpenOutputPage();
   if (moving) {
     FAggregates->EndKeeping();
     store->PasteObjects(0, CurY());
-    if (KeepOutlineItem) store->OutlineObj()->ShiftItems(KeepOutlineItem, static_cast<int>(std::lround(CurY())));
+    if (FRun->KeepOutlineItem) store->OutlineObj()->ShiftItems(FRun->KeepOutlineItem, static_cast<int>(std::lround(CurY())));
     SetCurY(store->LastBandBottom());
     if (keptRows) FAggregates->RedoLastValue(keptRows);
   }
-  Keeping = false;
-  KeepBand = nullptr;
+  FRun->Keeping = false;
+  FRun->KeepBand = nullptr;
   AddPageOutlineItem();
+}
+
+// ---- the cursor's invariants
+
+namespace {
+
+// Positions compared with the engine's tolerance, widened for the rounding of large values; a
+// position that is not a number passes no limit.
+bool NotBelow(Extended Limit, Extended Value) {
+  const Extended slack = 0.0001 + 1e-12 * (std::fabs(Limit) + std::fabs(Value));
+  return !(Value > Limit + slack);
+}
+
+}  // namespace
+
+void TfrxEngine::CheckBandPlaced(Extended Below, Extended Limit, bool Fitted, bool Broke, int BreaksBefore) {
+  if (FRun->BandPlacedSeam) FRun->BandPlacedSeam(*this);
+  // What passed the free-space test stays within the page's free space: the footers below
+  // it keep their room.
+  assert(!Fitted || NotBelow(Limit, CurY() + Below));
+  // What did not pass it goes out after a new column or page began.
+  assert(!Broke || FRun->Breaks > BreaksBefore);
+  (void)Below, (void)Limit, (void)Fitted, (void)Broke, (void)BreaksBefore;
+}
+
+void TfrxEngine::CheckPageOpened(int PageBefore) {
+  // A page break moves the store on to a page that exists; written over or appended.
+  assert(Store()->CurPage() > PageBefore && Store()->CurPage() < Store()->Count());
+  (void)PageBefore;
+}
+
+void TfrxEngine::CheckColumnStarted(int ColumnBefore) {
+  // NewColumn goes to the next column only while one is left on the page.
+  assert(CurColumn() == ColumnBefore + 1 && CurColumn() <= FRun->RunningPage->Columns());
+  (void)ColumnBefore;
+}
+
+void TfrxEngine::CheckBandColumn(TfrxDataBand* Band) {
+  // A row of columns wraps to the first column after the last.
+  assert(Band->BandColumn() >= 1 && Band->BandColumn() <= std::max(1, Band->Columns()));
+  (void)Band;
 }

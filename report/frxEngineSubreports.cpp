@@ -1,6 +1,7 @@
 // Sub-reports: pages shown inside a band, either running from the band's position (several
 // side by side, output going on below the longest) or captured into the band itself.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
 #include "core/Scope.h"
@@ -16,7 +17,7 @@
 void TfrxEngine::RunSubreports(TfrxBand* Band) {
   TfrxPreviewPages* store = Store();
   const int page = store->CurPage(), column = CurColumn();
-  const Extended x = CurX(), y = CurY(), originX = ColumnOriginX;
+  const Extended x = CurX(), y = CurY(), originX = FRun->ColumnOriginX;
   bool ran = false;
   int bestPage = page, bestColumn = column;
   Extended bestY = y;
@@ -25,7 +26,7 @@ void TfrxEngine::RunSubreports(TfrxBand* Band) {
     if (!sub || !sub->Visible() || sub->PrintOnParent() || !sub->Page()) continue;
     store->SetCurPage(page);
     SetCurColumn(column);
-    ColumnOriginX = originX + sub->Left();
+    FRun->ColumnOriginX = originX + sub->Left();
     SetCurX(x + sub->Left());
     SetCurY(y - Band->Height() + sub->Top());
     RunPage(sub->Page());
@@ -42,37 +43,37 @@ void TfrxEngine::RunSubreports(TfrxBand* Band) {
   store->SetCurPage(bestPage);
   SetCurColumn(bestColumn);
   Extended cx = originX;
-  TStrings* positions = RunningPage->ColumnPositions();
+  TStrings* positions = FRun->RunningPage->ColumnPositions();
   if (bestColumn > 1 && bestColumn - 1 < positions->Count())
     cx += StrToFloatAnySep((*positions)[bestColumn - 1]) * fr01cm;
   SetCurX(cx);
   SetCurY(bestY);
-  ColumnOriginX = originX;
+  FRun->ColumnOriginX = originX;
 }
 
 void TfrxEngine::RunSubreportsOnParent(TfrxBand* Band) {
   std::unique_ptr<TfrxNullBand> owned;
-  if (!CaptureBand) {
+  if (!FRun->CaptureBand) {
     Band->OwnObjectCount = Band->ObjectCount();
     owned = std::make_unique<TfrxNullBand>(nullptr);
-    CaptureBand = owned.get();
+    FRun->CaptureBand = owned.get();
   }
   TScopeExit release([&] {
-    if (owned) CaptureBand = nullptr;
+    if (owned) FRun->CaptureBand = nullptr;
   });
   if (!owned) return;
 
   {
-    const Extended x = CurX(), y = CurY(), originX = ColumnOriginX;
+    const Extended x = CurX(), y = CurY(), originX = FRun->ColumnOriginX;
     TScopeExit restore([&] {
       SetCurX(x);
       SetCurY(y);
-      ColumnOriginX = originX;
+      FRun->ColumnOriginX = originX;
     });
     for (int i = 0; i < Band->OwnObjectCount; ++i) {
       auto* sub = KindOf<TfrxSubreport>(Band->Objects(i));
       if (!sub || !sub->Visible() || !sub->PrintOnParent() || !sub->Page()) continue;
-      ColumnOriginX = originX + sub->Left();
+      FRun->ColumnOriginX = originX + sub->Left();
       SetCurX(x + sub->Left());
       SetCurY(sub->Top());
       RunPage(sub->Page());

@@ -3,6 +3,7 @@
 // vertical bands walk their data sets and put a copy of their cells into it for every vertical
 // row, side by side. A row wider than the page goes on at the same height of the next pages.
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxKind.h"
 
 #include "core/Scope.h"
@@ -15,19 +16,19 @@
 #include "report/frxView.h"
 
 void TfrxEngine::BuildVBandCells(TfrxBand* Host) {
-  VCellHost = Host;
+  FRun->VCellHost = Host;
   Host->OwnObjectCount = Host->ObjectCount();
   Host->SetAllowSplit(false);
-  VHeaderList.clear();
-  VPageBreaks.assign(1, 0);
+  FRun->VHeaderList.clear();
+  FRun->VPageBreaks.assign(1, 0);
   SetCurVColumn(0);
   auto* page = KindOf<TfrxReportPage>(Host->Parent());
-  if (!page) page = RunningPage;
+  if (!page) page = FRun->RunningPage;
   std::vector<TfrxBand*> masters;
   for (TfrxComponent* c : page->VMasterBands())
     if (auto* b = KindOf<TfrxBand>(c)) masters.push_back(b);
   RunVBands(masters);
-  VPageBreaks.push_back(Host->ObjectCount());
+  FRun->VPageBreaks.push_back(Host->ObjectCount());
 }
 
 void TfrxEngine::RunVBands(const std::vector<TfrxBand*>& List) {
@@ -78,14 +79,14 @@ void TfrxEngine::RunVBands(const std::vector<TfrxBand*>& List) {
 }
 
 void TfrxEngine::PrintVBand(TfrxBand* Band) {
-  TfrxBand* host = VCellHost;
+  TfrxBand* host = FRun->VCellHost;
   // Vertical bands print only as cells of the horizontal band being built.
   if (!host) return;
   TfrxReport* report = Report();
   bool isData = KindOf<TfrxDataBand>(Band) != nullptr;
   bool isFooter = KindOf<TfrxFooter>(Band) || KindOf<TfrxGroupFooter>(Band);
   if (isData) SetCurVColumn(CurVColumn() + 1);
-  AggregateBand = isFooter ? Band : host;
+  FRun->AggregateBand = isFooter ? Band : host;
   report->SetCurrentObjectName(Band->Name());
   Band->SaveStateForPrint();
   report->FireBeforePrint(Band);
@@ -94,8 +95,8 @@ void TfrxEngine::PrintVBand(TfrxBand* Band) {
     // the page on its own starts no new segment, or it would start them for ever.
     if (CurX() > 0 && CurX() + Band->Width() > PageWidth()) {
       SetCurX(0);
-      VPageBreaks.push_back(host->ObjectCount());
-      std::vector<TfrxBand*> headers = VHeaderList;
+      FRun->VPageBreaks.push_back(host->ObjectCount());
+      std::vector<TfrxBand*> headers = FRun->VHeaderList;
       for (TfrxBand* h : headers) ShowBand(h);
     }
     std::vector<TfrxComponent*> cells;
@@ -129,7 +130,7 @@ void TfrxEngine::PrintVBand(TfrxBand* Band) {
 void TfrxEngine::OutputVCellSegments(TfrxBand* Host) {
   TfrxPreviewPages* store = Store();
   std::vector<TfrxComponent*> all = Host->UnlistObjects();
-  const std::vector<int> breaks = VPageBreaks;
+  const std::vector<int> breaks = FRun->VPageBreaks;
   int page = store->CurPage();
   Extended y = CurY(), x = CurX();
   TScopeExit restore([&] {
@@ -138,7 +139,7 @@ void TfrxEngine::OutputVCellSegments(TfrxBand* Host) {
     SetCurY(y);
     SetCurX(x);
     store->SetAddPageMode(apAdd);
-    SkipDataHeaders = false;
+    FRun->SkipDataHeaders = false;
   });
   store->SetAddPageMode(apWriteOver);
   std::size_t segments = breaks.size() < 2 ? 0 : breaks.size() - 1;
@@ -152,7 +153,7 @@ void TfrxEngine::OutputVCellSegments(TfrxBand* Host) {
     if (k + 1 < segments) {
       // The next segment goes to the same height of the following page, which gets its page
       // header but not the data headers.
-      TRestore<bool> skip(SkipDataHeaders, true);
+      TRestore<bool> skip(FRun->SkipDataHeaders, true);
       Host->UnlistObjects();
       NewPage();
       SetCurY(y);

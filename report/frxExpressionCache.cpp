@@ -9,12 +9,14 @@
 
 #include <algorithm>
 
-struct TfrxExpressionCache::TItem {
+struct TfrxCompiledExpression {
   String Key;   // the text folded to upper case
   String Name;  // "fr3f" + n
   std::unique_ptr<TfsScript> Script;
   TfsCustomVariable* Function = nullptr;
 };
+
+TfrxExpressionWork gExpressionWork;
 
 namespace {
 
@@ -52,54 +54,90 @@ String TfrxExpressionCache::FunctionNameOf(const String& Expr) const {
   return found ? FItems[i]->Name : String();
 }
 
-void TfrxExpressionCache::Clear() { FItems.clear(); }
+void TfrxExpressionCache::Clear() {
+  FBindings.clear();
+  FRetired.clear();
+  FItems.clear();
+  ++FGeneration;
+}
 
-void TfrxExpressionCache::Calc(const String& Expr, String& ErrorText, Variant& Value, TfsScript* Script) {
-  ErrorText.clear();
-  Value = Null();
+void TfrxExpressionCache::Retire() {
+  if (FBindings.empty()) return;
+  for (auto& [text, bound] : FBindings) FRetired.push_back(std::move(bound));
+  FBindings.clear();
+  ++FGeneration;
+}
+
+TfrxBoundExpression& TfrxExpressionCache::Bind(const String& Text, bool& Fresh) {
+  auto [it, added] = FBindings.try_emplace(Text);
+  if (added) it->second = std::make_unique<TfrxBoundExpression>(Text);
+  Fresh = added;
+  return *it->second;
+}
+
+TfrxExpressionCache::TItem* TfrxExpressionCache::Compiled(const String& Expr, String& ErrorText, TfsScript* Script) {
   String key = AnsiUpperCase(Expr);
   bool found = false;
   std::size_t index = Find(key, found);
-  TItem* item;
-  if (found) {
-    item = FItems[index].get();
-  } else {
-    auto fresh = std::make_unique<TItem>();
-    fresh->Key = std::move(key);
-    fresh->Name = "fr3f" + IntToStr(static_cast<int>(FItems.size()));
-    fresh->Script = std::make_unique<TfsScript>(nullptr);
-    TfsScript* s = fresh->Script.get();
-    s->SetHighByteIdentChars(true);
-    s->SetParentScript(Script);
-    s->SetSyntaxType(FScriptLanguage);
-    String text;
-    if (WrapperText(FScriptLanguage, fresh->Name, Expr, text)) s->Lines()->SetText(text);
-    bool compiled = false;
-    String message;
-    try {
-      compiled = s->CompileSource();
-      message = s->CompileError();
-    } catch (const Exception& E) {
-      // A language nobody registered is a compile failure of this expression, not of the run.
-      message = E.Message();
-    }
-    if (compiled) fresh->Function = s->LookupLocalName(fresh->Name);
-    if (!fresh->Function) {
-      if (compiled) message = "'" + fresh->Name + "' not compiled";
-      ErrorText = ReportResources()->TextOf("clExprError") + " '" + Expr + "': " + message;
-      return;
-    }
-    item = fresh.get();
-    FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(fresh));
+  if (found) return FItems[index].get();
+  ++ExpressionWork().Compiles;
+  auto fresh = std::make_unique<TItem>();
+  fresh->Key = std::move(key);
+  fresh->Name = "fr3f" + IntToStr(static_cast<int>(FItems.size()));
+  fresh->Script = std::make_unique<TfsScript>(nullptr);
+  TfsScript* s = fresh->Script.get();
+  s->SetHighByteIdentChars(true);
+  s->SetParentScript(Script);
+  s->SetSyntaxType(FScriptLanguage);
+  String text;
+  if (WrapperText(FScriptLanguage, fresh->Name, Expr, text)) s->Lines()->SetText(text);
+  bool compiled = false;
+  String message;
+  try {
+    compiled = s->CompileSource();
+    message = s->CompileError();
+  } catch (const Exception& E) {
+    // A language nobody registered is a compile failure of this expression, not of the run.
+    message = E.Message();
   }
-  item->Script->SetParentScript(Script);
+  if (compiled) fresh->Function = s->LookupLocalName(fresh->Name);
+  if (!fresh->Function) {
+    if (compiled) message = "'" + fresh->Name + "' not compiled";
+    ErrorText = ReportResources()->TextOf("clExprError") + " '" + Expr + "': " + message;
+    return nullptr;
+  }
+  TItem* item = fresh.get();
+  FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(fresh));
+  return item;
+}
+
+void TfrxExpressionCache::Run(TItem* Item, String& ErrorText, Variant& Value, TfsScript* Script) {
+  Item->Script->SetParentScript(Script);
   const bool runRoot = FMainScript->RunRoot();
   FMainScript->SetRunRoot(false);
   TScopeExit restore([this, runRoot] { FMainScript->SetRunRoot(runRoot); });
   try {
-    Value = item->Function->FetchValue();
+    Value = Item->Function->FetchValue();
   } catch (const Exception& E) {
     ErrorText = E.Message();
     Value = Null();
   }
+}
+
+void TfrxExpressionCache::Calc(const String& Expr, String& ErrorText, Variant& Value, TfsScript* Script) {
+  ErrorText.clear();
+  Value = Null();
+  if (TItem* item = Compiled(Expr, ErrorText, Script)) Run(item, ErrorText, Value, Script);
+}
+
+void TfrxExpressionCache::Calc(TfrxBoundExpression& Expr, String& ErrorText, Variant& Value, TfsScript* Script) {
+  ErrorText.clear();
+  Value = Null();
+  if (!Expr.FCompiled) Expr.FCompiled = Compiled(Expr.Text(), ErrorText, Script);
+  if (Expr.FCompiled) Run(Expr.FCompiled, ErrorText, Value, Script);
+}
+
+void TfrxExpressionCache::Prepare(TfrxBoundExpression& Expr, TfsScript* Script) {
+  String ignored;
+  if (!Expr.FCompiled) Expr.FCompiled = Compiled(Expr.Text(), ignored, Script);
 }

@@ -10,6 +10,7 @@
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "report/frxDBSet.h"
+#include "report/frxExpressionCache.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
@@ -74,7 +75,54 @@ String ReplaceAllNoCase(const String& Text, const String& Token, const String& B
 
 const char* const kTotalPagesToken = "[TotalPages#]";
 
+// A bracketed expression's "#" format suffix (" #N0.00", " #Dyyyy", ...) cut off: Expr is
+// what is left to evaluate, Format the format the suffix gives (nullptr without one).
+void SplitFormatSuffix(const String& Expression, String& Expr, std::unique_ptr<TfrxFormat>& Format) {
+  Expr = Expression;
+  Format.reset();
+  std::size_t hash = Expression.find(" #");
+  if (hash == String::npos) return;
+  String suffix = Expression.substr(hash + 2);
+  if (suffix.empty() || suffix.find(')') != String::npos) return;
+  Expr = Expression.substr(0, hash);
+  Format = std::make_unique<TfrxFormat>();
+  switch (suffix[0]) {
+    case 'B': case 'b': Format->SetKind(fkBoolean); break;
+    case 'D': case 'd': case 'T': case 't': Format->SetKind(fkDateTime); break;
+    case 'N': case 'n': {
+      Format->SetKind(fkNumeric);
+      for (char& c : suffix)
+        if (c == ',' || c == '-') {
+          Format->SetDecimalSeparator(String(1, c));
+          c = '.';
+        }
+      break;
+    }
+    default: Format->SetKind(fkText); break;
+  }
+  Format->SetFormatStr(Copy(suffix, 2, 255));
+}
+
+bool IsTotalPagesToken(const String& Expr) { return SameText(Trim(Expr), "TOTALPAGES#"); }
+
 }  // namespace
+
+// The text cut at its bracketed expressions: literal pieces, each followed by an expression
+// with its binding and its format, the last one by none. An expanded text is the pieces with
+// each expression's text between them, as the scan of the whole text would give.
+struct TfrxCustomMemoView::TBoundText {
+  struct TPiece {
+    String Literal;
+    bool HasExpression = false;
+    bool TotalPages = false;  // the total-pages placeholder, left for the drawing
+    TfrxBoundExpression* Expression = nullptr;
+    std::unique_ptr<TfrxFormat> Format;
+  };
+  unsigned Generation = 0;
+  String Source, Delimiters;
+  bool HasExpressions = false;
+  std::vector<TPiece> Pieces;
+};
 
 // ================================================================ TfrxCustomMemoView
 
@@ -354,32 +402,10 @@ String TfrxCustomMemoView::FormatValue(const Variant& Value, TfrxFormat* Format)
 }
 
 String TfrxCustomMemoView::EvaluateExpressionText(const String& Expression) {
-  String expression = Expression;
+  String expression;
   std::unique_ptr<TfrxFormat> format;
-  std::size_t hash = Expression.find(" #");
-  if (hash != String::npos) {
-    String suffix = Expression.substr(hash + 2);
-    if (!suffix.empty() && suffix.find(')') == String::npos) {
-      expression = Expression.substr(0, hash);
-      format = std::make_unique<TfrxFormat>();
-      switch (suffix[0]) {
-        case 'B': case 'b': format->SetKind(fkBoolean); break;
-        case 'D': case 'd': case 'T': case 't': format->SetKind(fkDateTime); break;
-        case 'N': case 'n': {
-          format->SetKind(fkNumeric);
-          for (char& c : suffix)
-            if (c == ',' || c == '-') {
-              format->SetDecimalSeparator(String(1, c));
-              c = '.';
-            }
-          break;
-        }
-        default: format->SetKind(fkText); break;
-      }
-      format->SetFormatStr(Copy(suffix, 2, 255));
-    }
-  }
-  if (SameText(Trim(expression), "TOTALPAGES#")) {
+  SplitFormatSuffix(Expression, expression, format);
+  if (IsTotalPagesToken(expression)) {
     FValue = Variant(String(kTotalPagesToken));
   } else {
     TfrxReport* report = FindParentReport();
@@ -390,7 +416,72 @@ String TfrxCustomMemoView::EvaluateExpressionText(const String& Expression) {
   return FormatValue(FValue, format.get());
 }
 
+TfrxCustomMemoView::TBoundText* TfrxCustomMemoView::BoundText(TfrxReport& Report, const String& Text) {
+  const unsigned generation = Report.ExpressionCache()->Generation();
+  if (FBound && FBound->Generation == generation && FBound->Source == Text && FBound->Delimiters == FExpressionDelimiters)
+    return FBound.get();
+  const String& delimiters = FExpressionDelimiters;
+  std::size_t comma = delimiters.find(',');
+  const String open = comma == String::npos ? delimiters : delimiters.substr(0, comma);
+  const String close = Copy(comma == String::npos ? String() : delimiters.substr(comma + 1), 1, 255);
+  for (const String* d : {&open, &close})
+    for (char c : *d)
+      if (static_cast<unsigned char>(c) > 127) return nullptr;
+  ++ExpressionWork().Scans;
+  auto bound = std::make_unique<TBoundText>();
+  bound->Generation = generation;
+  bound->Source = Text;
+  bound->Delimiters = delimiters;
+  // The scan of ExpandExpressionsAscii, done once: what it would splice in for an expression
+  // is evaluated from the piece instead.
+  std::size_t literal = 0, i = 0;
+  while (!open.empty() && !close.empty()) {
+    std::size_t at = Text.find(open, i);
+    if (at == String::npos) break;
+    int start = int(at) + 1, end = 0;
+    String inner;
+    ScanBracketedExpressionAscii(Text, open, close, start, end, inner);
+    bool closed = std::size_t(start - 1) + open.size() + inner.size() + close.size() == std::size_t(end) &&
+                  Text.compare(std::size_t(end) - close.size(), close.size(), close) == 0;
+    if (!closed) break;
+    i = std::size_t(end);
+    if (inner.empty()) continue;
+    TBoundText::TPiece& piece = bound->Pieces.emplace_back();
+    piece.Literal = Text.substr(literal, at - literal);
+    piece.HasExpression = true;
+    String expression;
+    SplitFormatSuffix(inner, expression, piece.Format);
+    piece.TotalPages = IsTotalPagesToken(expression);
+    if (!piece.TotalPages) piece.Expression = &Report.BindExpression(expression, true);
+    literal = i;
+  }
+  bound->HasExpressions = !bound->Pieces.empty();
+  bound->Pieces.emplace_back().Literal = Text.substr(literal);
+  FBound = std::move(bound);
+  return FBound.get();
+}
+
+void TfrxCustomMemoView::BindExpressions() {
+  TfrxReport* report = FindParentReport();
+  if (report && FAllowExpressions && !HasDataBinding()) BoundText(*report, FMemo->Text());
+  if (report && !FHighlight->Condition().empty()) report->BindExpression(FHighlight->Condition(), true);
+}
+
 void TfrxCustomMemoView::ExpandExpressions() {
+  TfrxReport* report = FindParentReport();
+  String text = FMemo->Text();
+  if (TBoundText* bound = report ? BoundText(*report, text) : nullptr) {
+    if (!bound->HasExpressions) return;
+    String out;
+    for (const TBoundText::TPiece& piece : bound->Pieces) {
+      out += piece.Literal;
+      if (!piece.HasExpression) continue;
+      FValue = piece.TotalPages ? Variant(String(kTotalPagesToken)) : report->Calc(*piece.Expression);
+      if (!(FHideZeros && IsZero(FValue))) out += FormatValue(FValue, piece.Format.get());
+    }
+    FMemo->SetText(out);
+    return;
+  }
   String delimiters = FExpressionDelimiters;
   std::size_t comma = delimiters.find(',');
   String open8 = comma == String::npos ? delimiters : delimiters.substr(0, comma);
@@ -406,6 +497,7 @@ void TfrxCustomMemoView::ExpandExpressions() {
     ExpandExpressionsAscii(open8, Copy(close8, 1, 255));
     return;
   }
+  ++ExpressionWork().Scans;
   WideString open = Utf8ToUtf16(open8);
   WideString close = Utf8ToUtf16(comma == String::npos ? String() : Copy(close8, 1, 255));
   WideString s = Utf8ToUtf16(FMemo->Text());
@@ -433,6 +525,7 @@ void TfrxCustomMemoView::ExpandExpressions() {
 }
 
 void TfrxCustomMemoView::ExpandExpressionsAscii(const String& Open, const String& Close) {
+  ++ExpressionWork().Scans;
   String s = FMemo->Text();
   if (Open.empty() || Close.empty() || s.find(Open) == String::npos) return;
   std::size_t i = 0;  // 0-based
@@ -477,7 +570,7 @@ void TfrxCustomMemoView::FetchData() {
   // The report's script variable "Value" is set with the script binding.
   FHighlight->SetActive(false);
   if (!FHighlight->Condition().empty() && report) {
-    Variant v = report->Calc(FHighlight->Condition());
+    Variant v = report->Calc(report->BindExpression(FHighlight->Condition()));
     FHighlight->SetActive(VarIsOrdinal(v) || VarIsFloat(v) ? v.AsBoolean() : false);
   }
   if (FSuppressRepeated) {

@@ -162,9 +162,14 @@ public:
   String FormatValue(const Variant& Value, TfrxFormat* Format);
   // The text of one bracketed expression: its value, formatted by its "#" suffix.
   String EvaluateExpressionText(const String& Expression);
-  // Replaces every expression between the delimiters by its text.
+  // Replaces every expression between the delimiters by its text. The text's pieces and the
+  // bindings of its expressions are made once (BindExpressions) and used for every record
+  // while the text stays as it was bound.
   void ExpandExpressions();
   void ExpandExpressionsAscii(const String& Open, const String& Close);
+  // Binds the bracketed expressions of the text once; the report calls it after compiling its
+  // script, and the object again when its text changed since.
+  void BindExpressions();
   // The engine used for layout: the report's, or the shared one.
   TfrxDrawText& DrawTextEngine() const;
 
@@ -188,6 +193,12 @@ private:
   // Assigns the font, options and spacing of the object to the engine.
   void SetUpLayout(TfrxDrawText& D);
   String WithTotalPages(const String& Text) const;
+  // The text cut at its bracketed expressions, each bound once (frxMemoView.cpp).
+  struct TBoundText;
+  std::unique_ptr<TBoundText> FBound;
+  // The bound pieces of Text for the report's current compile, made when missing or stale;
+  // nullptr for delimiters that are not ASCII (those texts are expanded as they stand).
+  TBoundText* BoundText(TfrxReport& Report, const String& Text);
 
   bool FAllowExpressions = true, FAllowHTMLTags = false, FAutoWidth = false;
   Extended FCharSpacing = 0;

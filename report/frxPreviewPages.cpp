@@ -1,6 +1,7 @@
 #include "report/frxPreviewPages.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "core/ClassBuilder.h"
@@ -352,6 +353,8 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* Page) {
   if (Count() > 2) item->SetUnloadable(true);
   FAddPageMode = apWriteOver;
   FCurPage = Count() - 1;
+  // The page being filled is one of the store's: the last one after an append.
+  assert(FCurPage >= 0 && PagesItem()->ChildAt(FCurPage) == item);
 }
 
 void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* Parent, TfrxComponent* Object) {

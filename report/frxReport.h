@@ -44,6 +44,7 @@ KELM_EVENT(TfrxConnectionStringEditEvent, String(const String& ConnectionString)
 class TfsScript;
 class TfsCustomVariable;
 class TfrxExpressionCache;
+class TfrxBoundExpression;
 class TfrxCustomEngine;
 class TfrxCustomPreviewPages;
 
@@ -249,6 +250,14 @@ public:
   Variant Calc(const String& Expression, TfsScript* AScript = nullptr);
   // Fields, system variables, OnGetValue, report variables and script variables by name.
   bool LookupValue(const String& Name, Variant& Value);
+  // ---- expressions bound once (frxExpressionCache.h)
+  // The binding of an expression text: made at its first use after each compile of the
+  // script, then only evaluated.
+  // CompileNow compiles a text that is no name of the report's ahead of its first use.
+  TfrxBoundExpression& BindExpression(const String& Expression, bool CompileNow = false);
+  // Calc and LookupValue of a binding: the values of its text, without reading the text.
+  Variant Calc(TfrxBoundExpression& Expression, TfsScript* AScript = nullptr);
+  bool LookupValue(TfrxBoundExpression& Expression, Variant& Value);
   // Runs the script procedure ProcName with the object as its argument; nothing for an empty
   // name or, unless forced, while the engine is not running.
   void RunScriptEvent(TObject* Object, const String& ProcName, bool Force = false);

@@ -12,6 +12,7 @@
 #include "report/frxBands.h"
 #include "report/frxClassBases.h"
 #include "report/frxExpressionCache.h"
+#include "report/frxMemoView.h"
 #include "report/frxRes.h"
 #include "report/frxShapes.h"
 #include "report/frxVariables.h"
@@ -34,14 +35,79 @@ bool CanBeIdentifier(const String& Name) {
   return true;
 }
 
-// The longest system variable is "TotalPages#".
+// The longest system variable is "TotalPages#"; SystemValue answers the first eight.
 constexpr std::size_t kLongestSystemVariable = 11;
+constexpr int kSystemVariableCount = 8;
 
 bool IsAggregateName(const String& Name) {
   static const char* const kNames[] = {"SUM", "AVG", "MIN", "MAX", "COUNT"};
   for (const char* n : kNames)
     if (Name == n) return true;
   return false;
+}
+
+// A field's value, Null turned into its type's empty value when the report says so.
+void FieldValue(TfrxReport* Report, TfrxDataSet* DataSet, const String& Field, Variant& Value) {
+  Value = DataSet->GetValue(Field);
+  if (VarIsNull(Value) && Report->EngineOptions()->ConvertNulls()) {
+    switch (DataSet->GetFieldType(Field)) {
+      case fftNumeric: Value = Variant(0); break;
+      case fftString: Value = Variant(String()); break;
+      case fftBoolean: Value = Variant(false); break;
+    }
+  }
+}
+
+// The system variable at Index of SystemVariables.
+bool SystemValue(TfrxReport* Report, int Index, Variant& Value) {
+  TfrxCustomEngine* engine = Report->Engine();
+  TfrxCustomPreviewPages* pages = Report->PreviewPages();
+  switch (Index) {
+    case 0: Value = Variant::FromDate(engine ? engine->StartDate() : 0); return true;
+    case 1: Value = Variant::FromDate(engine ? engine->StartTime() : 0); return true;
+    case 2: Value = Variant(pages ? pages->CurPage() - pages->FirstPage() + 1 : 1); return true;
+    case 3: Value = Variant(pages ? pages->CurPage() + 1 : 1); return true;
+    case 4: Value = Variant((engine ? engine->TotalPages() : 0) - (pages ? pages->FirstPage() : 0)); return true;
+    case 5: Value = Variant(engine ? engine->TotalPages() : 0); return true;
+    case 6: Value = Variant(engine ? engine->CurRow() : 0); return true;
+    case 7: Value = Variant(engine ? engine->CurRowThrough() : 0); return true;
+    default: return false;
+  }
+}
+
+// What a call of Get, or of a macro function, keeps for its place in the source: the texts it
+// was called with there and their bindings, for the compile they were bound in.
+struct TBoundArguments : TfsCallSiteData {
+  unsigned Generation = 0;
+  std::vector<String> Texts;
+  std::vector<TfrxBoundExpression*> Bound;
+};
+
+// The binding of Text as argument Index of the call being made: the one the call site keeps
+// when it was called with the same text in this compile, else a new one it keeps from now on.
+// Site is the call's CallSiteData (nullptr for a call from no place in the source); only the
+// report's own functions keep data at their call sites, each of its own kind.
+TfrxBoundExpression& BoundArgument(TfrxReport* Report, std::unique_ptr<TfsCallSiteData>* Site, int Index,
+                                   const String& Text) {
+  const unsigned generation = Report->ExpressionCache()->Generation();
+  if (!Site) return Report->BindExpression(Text);
+  if (!*Site) *Site = std::make_unique<TBoundArguments>();
+  auto& kept = static_cast<TBoundArguments&>(**Site);
+  if (kept.Generation != generation) {
+    kept.Generation = generation;
+    kept.Texts.clear();
+    kept.Bound.clear();
+  }
+  const std::size_t i = static_cast<std::size_t>(Index);
+  if (i >= kept.Texts.size()) {
+    kept.Texts.resize(i + 1);
+    kept.Bound.resize(i + 1, nullptr);
+  }
+  if (!kept.Bound[i] || kept.Texts[i] != Text) {
+    kept.Texts[i] = Text;
+    kept.Bound[i] = &Report->BindExpression(Text);
+  }
+  return *kept.Bound[i];
 }
 
 }  // namespace
@@ -101,7 +167,7 @@ bool TfrxReport::CompileReportScript() {
                       [this](TObject*, TClass, const String&, TfsMethodHelper* C) -> Variant {
                         String name = VarToStr(C->ParamValue(0));
                         Variant v;
-                        if (LookupValue(name, v)) return v;
+                        if (LookupValue(BoundArgument(this, C->CallSiteData(), 0, name), v)) return v;
                         std::size_t p = name.find('(');
                         if (p != String::npos && IsAggregateName(UpperCase(Trim(name.substr(0, p)))))
                           return Calc(name);
@@ -119,20 +185,24 @@ bool TfrxReport::CompileReportScript() {
     TfsScript* local = FScript->ActiveLocalProgram();
     return local ? local : FScript.get();
   };
+  // Each argument text is bound once where the call stands in the source.
   s->RegisterFunction("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant",
                       [this, scope](TObject*, TClass, const String&, TfsMethodHelper* C) -> Variant {
+                        std::unique_ptr<TfsCallSiteData>* site = C->CallSiteData();
                         TfsScript* at = scope();
-                        Variant cond = Calc(VarToStr(C->ParamValue(0)), at);
+                        Variant cond = Calc(BoundArgument(this, site, 0, VarToStr(C->ParamValue(0))), at);
                         bool chosen = !VarIsNull(cond) && !VarIsEmpty(cond) && cond.AsBoolean();
-                        return Calc(VarToStr(C->ParamValue(chosen ? 1 : 2)), at);
+                        int branch = chosen ? 1 : 2;
+                        return Calc(BoundArgument(this, site, branch, VarToStr(C->ParamValue(branch))), at);
                       });
   auto aggregate = [this, scope](const String& Name, bool HasExpr) {
     return [this, scope, Name, HasExpr](TObject*, TClass, const String&, TfsMethodHelper* C) -> Variant {
+      std::unique_ptr<TfsCallSiteData>* site = C->CallSiteData();
       TfsScript* at = scope();
       int first = HasExpr ? 1 : 0;
       auto operand = [&](int i) {
         String text = Trim(VarToStr(C->ParamValue(i)));
-        return text.empty() ? Variant(0) : Calc(text, at);
+        return text.empty() ? Variant(0) : Calc(BoundArgument(this, site, i, text), at);
       };
       Variant band = operand(first), flags = operand(first + 1);
       String expr = HasExpr ? VarToStr(C->ParamValue(0)) : String();
@@ -154,7 +224,13 @@ bool TfrxReport::CompileReportScript() {
 
   s->SetLines(FScriptText.get());
   s->SetSyntaxType(FScriptLanguage);
-  if (s->CompileSource()) return true;
+  if (s->CompileSource()) {
+    // Every text object's bracketed expressions are bound now, once: the records of the run
+    // only evaluate them.
+    for (TfrxComponent* c : AllObjects())
+      if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c)) memo->BindExpressions();
+    return true;
+  }
   FErrors->Add(Format(ReportResources()->TextOf("clScrError"), {s->CompileErrorPos(), s->CompileError()}));
   return false;
 }
@@ -162,6 +238,12 @@ bool TfrxReport::CompileReportScript() {
 // ---- values
 
 Variant TfrxReport::Calc(const String& Expression, TfsScript* AScript) {
+  // A text asked for again is found bound: it is split and looked up by its rules once.
+  ++ExpressionWork().TextLookups;
+  return Calc(BindExpression(Expression), AScript);
+}
+
+Variant TfrxReport::Calc(TfrxBoundExpression& Expression, TfsScript* AScript) {
   if (!AScript) AScript = FScript.get();
   Variant value;
   if (LookupValue(Expression, value)) return value;
@@ -175,60 +257,92 @@ Variant TfrxReport::Calc(const String& Expression, TfsScript* AScript) {
   return value;
 }
 
-bool TfrxReport::LookupValue(const String& Name, Variant& Value) {
-  Value = Null();
+TfrxBoundExpression& TfrxReport::BindExpression(const String& Expression, bool CompileNow) {
+  bool fresh = false;
+  TfrxBoundExpression& bound = FExpressionCache->Bind(Expression, fresh);
+  if (!fresh) return bound;
+  // The rules of LookupValue that depend on the text alone are decided here, once.
   TfrxDataSet* ds = nullptr;
   String field;
-  SplitDataSetField(Name, ds, field);
+  SplitDataSetField(Expression, ds, field);
   if (ds && !field.empty()) {
-    Value = ds->GetValue(field);
-    if (VarIsNull(Value) && FEngineOptions->ConvertNulls()) {
-      switch (ds->GetFieldType(field)) {
-        case fftNumeric: Value = Variant(0); break;
-        case fftString: Value = Variant(String()); break;
-        case fftBoolean: Value = Variant(false); break;
-      }
-    }
-    return true;
+    bound.Kind = TfrxBoundExpression::bkField;
+    bound.DataSet = ds;
+    bound.Field = field;
+    return bound;
   }
-
-  switch (Name.size() <= kLongestSystemVariable ? FSystemVariables->IndexOf(Name) : -1) {
-    case 0: Value = Variant::FromDate(FEngine ? FEngine->StartDate() : 0); return true;
-    case 1: Value = Variant::FromDate(FEngine ? FEngine->StartTime() : 0); return true;
-    case 2:
-      Value = Variant(FPreviewPages ? FPreviewPages->CurPage() - FPreviewPages->FirstPage() + 1 : 1);
-      return true;
-    case 3: Value = Variant(FPreviewPages ? FPreviewPages->CurPage() + 1 : 1); return true;
-    case 4:
-      Value = Variant((FEngine ? FEngine->TotalPages() : 0) - (FPreviewPages ? FPreviewPages->FirstPage() : 0));
-      return true;
-    case 5: Value = Variant(FEngine ? FEngine->TotalPages() : 0); return true;
-    case 6: Value = Variant(FEngine ? FEngine->CurRow() : 0); return true;
-    case 7: Value = Variant(FEngine ? FEngine->CurRowThrough() : 0); return true;
-    default: break;
+  int system = Expression.size() <= kLongestSystemVariable ? FSystemVariables->IndexOf(Expression) : -1;
+  if (system >= 0 && system < kSystemVariableCount) {
+    bound.Kind = TfrxBoundExpression::bkSystemVariable;
+    bound.SystemVariable = system;
+    return bound;
   }
+  bound.ScriptVariable = CanBeIdentifier(Expression) ? FScript->LookupLocalName(Expression) : nullptr;
+  if (CompileNow && !bound.ScriptVariable) FExpressionCache->Prepare(bound, FScript.get());
+  return bound;
+}
 
-  if (OnGetValue.Assigned()) {
+namespace {
+
+// Rules 3 and 4 of a name, which change while a report runs: the program's answer, then a
+// report variable (one holding a one-line text holds an expression).
+bool ProgramOrVariableValue(TfrxReport* Report, const String& Name, Variant& Value) {
+  if (Report->OnGetValue.Assigned()) {
     Variant v;
-    OnGetValue(Name, v);
+    Report->OnGetValue(Name, v);
     if (!VarIsEmpty(v)) {
       Value = v;
       return true;
     }
   }
+  TfrxVariables* variables = Report->Variables();
+  int i = variables->Count() > 0 ? variables->FindIndex(Name) : -1;
+  if (i < 0) return false;
+  Variant v = variables->ItemAt(i)->Value();
+  if (VarIsStr(v) && VarToStr(v).find("\r\n") == String::npos)
+    Value = Report->Calc(Report->BindExpression(VarToStr(v)));
+  else
+    Value = v;
+  return true;
+}
 
-  int i = FVariables->FindIndex(Name);
-  if (i >= 0) {
-    Variant v = FVariables->ItemAt(i)->Value();
-    if (VarIsStr(v) && VarToStr(v).find("\r\n") == String::npos)
-      Value = Calc(VarToStr(v));
-    else
-      Value = v;
+}  // namespace
+
+bool TfrxReport::LookupValue(const String& Name, Variant& Value) {
+  ++ExpressionWork().TextLookups;
+  Value = Null();
+  TfrxDataSet* ds = nullptr;
+  String field;
+  SplitDataSetField(Name, ds, field);
+  if (ds && !field.empty()) {
+    FieldValue(this, ds, field, Value);
     return true;
   }
-
+  int system = Name.size() <= kLongestSystemVariable ? FSystemVariables->IndexOf(Name) : -1;
+  if (system >= 0 && SystemValue(this, system, Value)) return true;
+  if (ProgramOrVariableValue(this, Name, Value)) return true;
   if (TfsCustomVariable* var = CanBeIdentifier(Name) ? FScript->LookupLocalName(Name) : nullptr) {
     Value = var->FetchValue();
+    return true;
+  }
+  Value = Null();
+  return false;
+}
+
+bool TfrxReport::LookupValue(TfrxBoundExpression& Expression, Variant& Value) {
+  switch (Expression.Kind) {
+    case TfrxBoundExpression::bkField: FieldValue(this, Expression.DataSet, Expression.Field, Value); return true;
+    case TfrxBoundExpression::bkSystemVariable: return SystemValue(this, Expression.SystemVariable, Value);
+    case TfrxBoundExpression::bkNamed: break;
+  }
+  if (ProgramOrVariableValue(this, Expression.Text(), Value)) return true;
+  // A script variable registered after the binding was made is found at its first use.
+  if (!Expression.ScriptVariable && !Expression.LookedForVariable) {
+    Expression.LookedForVariable = true;
+    if (CanBeIdentifier(Expression.Text())) Expression.ScriptVariable = FScript->LookupLocalName(Expression.Text());
+  }
+  if (Expression.ScriptVariable) {
+    Value = Expression.ScriptVariable->FetchValue();
     return true;
   }
   Value = Null();

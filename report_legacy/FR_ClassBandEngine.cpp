@@ -11,6 +11,7 @@
 #include "core/Streams.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 
 namespace {
@@ -34,6 +35,17 @@ void RunScript(TStrings* Script) {
 int ColumnFooterHeight(TfrPage* page) {
   TfrBand* cf = page->Band(btColumnFooter);
   return cf && cf->Exists() ? cf->BandHeight : 0;
+}
+
+// The room a band may fill on the page: down to the bottom limit less the column footer.
+Int64 FreeLimit(TfrPage* page) { return Int64(page->BottomY) - ColumnFooterHeight(page); }
+
+// A band whose fit test passed at Limit ends within it: the column footer and the page footer
+// below keep their room. Checked in every build; a failure is the engine's fault.
+void CheckPlaced(TfrBand& Band, bool Fitted, Int64 Limit, int Height) {
+  if (frState().BandPlacedSeam) frState().BandPlacedSeam(Band);
+  assert(!Fitted || Int64(Band.BandTop) + Height <= Limit);
+  (void)Fitted, (void)Limit, (void)Height;
 }
 
 }  // namespace
@@ -203,7 +215,7 @@ int TfrBand::MeasureColumns() {
 bool TfrBand::CheckBreak(int Top, int Height, bool Probe) {
   if (Kind == btColumnFooter) return false;
   TfrPage* page = OwnerPage;
-  if (page->BottomY >= Top + Height + ColumnFooterHeight(page)) return false;
+  if (FreeLimit(page) >= Int64(Top) + Height) return false;
   if (!Probe) page->NewColumn(this);
   return true;
 }
@@ -223,6 +235,9 @@ void TfrBand::Output() {
   TRestore<int> top(BandTop);
   if (!IsFixedKind(Kind)) BandTop = page->PosY;
   bool moved = false;
+  // Whether the band passed its fit test, and the limit it was tested against.
+  bool fitted = false;
+  Int64 limit = 0;
   if (Stretched) {
     std::vector<int> heights;
     SwapHeights(heights, false);
@@ -232,7 +247,8 @@ void TfrBand::Output() {
     // A page footer stands at the page's bottom limit, and the overlay on the page: neither
     // has a place on another page.
     if (!Breaked && !IsFixedKind(Kind)) {
-      CheckBreak(BandTop, NeededHeight);
+      limit = FreeLimit(page);
+      fitted = !CheckBreak(BandTop, NeededHeight);
       BandTop = page->PosY;
     }
     if (Breaked) {
@@ -242,10 +258,14 @@ void TfrBand::Output() {
       if (HasCross && Kind != btPageFooter) EmitCross();
     }
     SwapHeights(heights, true);
-    if (!Breaked && !moved && !IsFixedKind(Kind)) page->PosY += NeededHeight;
+    if (!Breaked && !moved && !IsFixedKind(Kind)) {
+      page->PosY += NeededHeight;
+      CheckPlaced(*this, fitted, limit, NeededHeight);
+    }
   } else {
     if (!IsFixedKind(Kind) && !Breaked) {
-      CheckBreak(BandTop, BandHeight);
+      limit = FreeLimit(page);
+      fitted = !CheckBreak(BandTop, BandHeight);
       BandTop = page->PosY;
     }
     if (Breaked) {
@@ -254,7 +274,10 @@ void TfrBand::Output() {
     } else {
       moved = EmitObjects();
       if (HasCross && Kind != btPageFooter) EmitCross();
-      if (!IsFixedKind(Kind) && !moved) page->PosY += BandHeight;
+      if (!IsFixedKind(Kind) && !moved) {
+        page->PosY += BandHeight;
+        CheckPlaced(*this, fitted, limit, BandHeight);
+      }
     }
   }
   if (page->LastShown != this) ColumnIndex = 1;
@@ -270,6 +293,8 @@ void TfrBand::Output() {
       page->ShiftX = (BandObject->ColumnWidth + BandObject->ColumnGap) * c + ColumnOriginX;
       page->PosY -= std::max(NeededHeight, BandHeight);
     }
+    // The next record's column is one of the band's columns.
+    assert(ColumnIndex >= 1 && ColumnIndex <= BandObject->Columns);
   }
   if (IsDataKind(Kind)) Accumulate();
 }

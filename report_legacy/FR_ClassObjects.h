@@ -67,6 +67,9 @@ struct TfrEngineState {
   int SavedPosY = 0, SavedBottomY = 0;
   bool FooterPending = false;
   bool DialogCancelled = false;
+  // A test's hand between a band's output and the check of the position that follows it: it
+  // breaks the position on purpose, to show that the check stops the run.
+  void (*BandPlacedSeam)(TfrBand& Band) = nullptr;
 };
 TfrEngineState& frState();
 

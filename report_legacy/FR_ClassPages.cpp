@@ -15,6 +15,7 @@
 #include "report_legacy/FR_progr.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -450,7 +451,11 @@ void TfrPage::OpenPage() {
   ShiftX = LeftMarginPx();
   ShowFooters();
   BottomY = BottomMarginPx();
+  const int pageBefore = s.PageIndex;
   AddPreparedPage(this);
+  // A page break fills a new prepared page: the last one, after every page filled before.
+  assert(s.PageIndex == Root()->PreparedPages()->Count() - 1 && s.PageIndex >= pageBefore);
+  (void)pageBefore;
   s.AppendToPrevious = false;
   ShowBand(Band(btOverlay));
   PosY = TopMarginPx();
@@ -464,6 +469,8 @@ void TfrPage::NewColumn(TfrBand* B) {
   if (ColumnNo < Columns - 1) {
     ShowBand(Band(btColumnFooter));
     ++ColumnNo;
+    // The next column is one of the page's columns.
+    assert(ColumnNo >= 1 && ColumnNo < Columns);
     ShiftX += ColumnWidth + ColumnGap;
     PosY = ColumnTopY;
     ShowBand(Band(btColumnHeader));

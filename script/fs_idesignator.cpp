@@ -462,11 +462,17 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
       else p->StoreValue(list[k].Value);
     }
   }
-  if (TfsCustomHelper* h = Item->RefHelper) {
+  TfsCustomHelper* h = Item->RefHelper;
+  if (h) {
     h->SetPrecedingItem(Preceding);
     h->SetPrecedingValue(Value);
     h->SetCallerScript(Script);
+    h->SetCallSiteData(&Item->HostData);
   }
+  // The call site is this call's only: a later call from elsewhere (the host's own) has none.
+  TScopeExit noSite([h] {
+    if (h) h->SetCallSiteData(nullptr);
+  });
   bool intValue = false;
   if (Write && Last) {
     t->StoreValue(AValue);

@@ -50,6 +50,8 @@ public:
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
+  // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
+  std::unique_ptr<TfsCallSiteData> HostData;
 
 private:
   TfsCustomVariable* FRef;

@@ -52,6 +52,11 @@ public:
   void SetPrecedingValue(const Variant& Value) { FPrecedingValue = Value; }
   TfsScript* CallerScript() const { return FCallerScript; }
   void SetCallerScript(TfsScript* Value) { FCallerScript = Value; }
+  // The data the host keeps for the place in the source that makes this call; nullptr when
+  // the call comes from no such place (a host's own InvokeFunction, an index). Read it as the
+  // call-back starts: a call made from inside the call-back replaces it.
+  std::unique_ptr<TfsCallSiteData>* CallSiteData() const { return FCallSiteData; }
+  void SetCallSiteData(std::unique_ptr<TfsCallSiteData>* Value) { FCallSiteData = Value; }
 
 protected:
   // The object PrecedingValue holds; nullptr for Null, Empty, 0 and freed objects.
@@ -60,6 +65,7 @@ protected:
   TfsCustomVariable* FPrecedingItem = nullptr;
   Variant FPrecedingValue = Null();
   TfsScript* FCallerScript = nullptr;
+  std::unique_ptr<TfsCallSiteData>* FCallSiteData = nullptr;
 };
 
 // A method of a class or a global function, made from its signature text.

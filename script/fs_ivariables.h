@@ -85,6 +85,14 @@ enum TfsVariableKind : unsigned {
   fsvkOperatorNode = 1u << 10,  // TfsOperatorNode
 };
 
+// What a host function keeps for one place in the source that calls it (the name a Get is
+// called with, a macro function's argument texts, each worked out once): made by the host at
+// the first call there, freed with the compiled program that holds the call.
+class TfsCallSiteData {
+public:
+  virtual ~TfsCallSiteData() = default;
+};
+
 class TfsCustomVariable : public TfsItemList {
 public:
   TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName);

@@ -19,6 +19,8 @@
 #include "report/frxClass.h"
 #include "report/frxDBSet.h"
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
+#include "report/frxExpressionCache.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -598,6 +601,35 @@ TEST(ReportEnginePageFlow, ASplittableBandRunsOverThreePagesWithItsTextOnce) {
   EXPECT_EQ(got->Text(), want->Text());
 }
 
+// A rule standing exactly at the bottom of the room a split band has left fits there; the text
+// cut above it (it grew past the rule, which does not shift) does not push it on into the page
+// footer.
+TEST(ReportEnginePageFlow, ARuleAtTheBottomOfASplitPartStaysAboveTheFooter) {
+  ReportFixture f(1);
+  f.BuildList();
+  f.Master->SetAllowSplit(true);
+  f.Master->SetStretched(true);
+  delete f.RowMemo;
+  const Extended room = kPrintable - 40 - 40;  // below the page header, above the footer
+  auto* rule = new TfrxLineView(f.Master);
+  rule->SetName("Rule");
+  rule->SetBounds(0, room, 200, 0);
+  rule->SetShiftMode(smDontShift);  // it stays where it was drawn while the text grows
+  String text;
+  for (int i = 1; i <= 100; ++i) text += "line " + IntToStr(i) + "\r\n";
+  TfrxMemoView* memo = f.AddMemo(f.Master, "Long", text, 0, 20);
+  memo->SetStretchMode(smActualHeight);
+  ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+  ASSERT_GE(f.Store().Count(), 2);
+  int rules = 0;
+  for (TfrxComponent* c : f.Store().GetPage(0)->AllObjects())
+    if (c->Name() == "Rule") {
+      ++rules;
+      EXPECT_NEAR(c->AbsTop(), kPrintable - 40, 0.01);
+    }
+  EXPECT_EQ(rules, 1);
+}
+
 TEST(ReportEnginePageFlow, AnObjectTallerThanAPageInASplitBandGoesOutOnceWhole) {
   ReportFixture f(1);
   f.BuildList();
@@ -1157,6 +1189,22 @@ TEST(ReportEngineWiring, ViewsWithinAVerticalBandBecomeItsCells) {
   EXPECT_EQ(f.Page->VMasterBands(), std::vector<TfrxComponent*>{column});
 }
 
+// The cursor's checks are asserted in every build: a band placed past the page's free space
+// after it passed the free-space test stops the process. The test seam moves the cursor there
+// between the placement and its check, as a faulty engine would.
+TEST(ReportEngineInvariants, ACursorPastTheFreeSpaceAfterABandThatFitStopsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ReportFixture f(3);
+  f.BuildList();
+  TfrxEngineSeam::State(f.Engine()).BandPlacedSeam = [](TfrxEngine& E) {
+    if (E.CurY() > 50) E.SetCurY(E.PageHeight() + 1);
+  };
+  EXPECT_DEATH(f.Report.Prepare(), "Fitted");
+  // Without the seam the same report runs through every check.
+  TfrxEngineSeam::State(f.Engine()).BandPlacedSeam = nullptr;
+  EXPECT_TRUE(f.Report.Prepare()) << f.Errors();
+}
+
 TEST(ReportEngineWiring, TheHeaderListRemovesTheFirstItemOfABand) {
   TfrxHeader a(nullptr), b(nullptr);
   TfrxHeaderList list;
@@ -1174,6 +1222,117 @@ TEST(ReportEngineWiring, TheHeaderListRemovesTheFirstItemOfABand) {
   EXPECT_EQ(list.Items(0).Left, 10);
 }
 
+
+// ---------------------------------------------------------------- expressions bound once
+
+namespace {
+
+// A list over Rows with one text object per kind of expression in the master band, a group
+// header every ten rows and a footer total; Run prepares it and answers the texts each object
+// printed, by object name, in order.
+struct TKindsReport : ReportFixture {
+  struct TKind {
+    const char* Name;
+    const char* Text;
+    String (*Want)(int Row);
+  };
+  static const std::vector<TKind>& Kinds() {
+    static const std::vector<TKind> kinds = {
+        {"Field", "[Rows.\"N\"]", [](int n) { return IntToStr(n); }},
+        {"SystemVariable", "[Line#]", [](int n) { return IntToStr(n); }},
+        {"ReportVariable", "[Rate]", [](int n) { return IntToStr(n + 100); }},
+        {"ScriptFunction", "[Twice(<Rows.\"N\">)]", [](int n) { return IntToStr(2 * n); }},
+        {"Iif", "[IIF(<Rows.\"N\"> mod 2 = 0, 'even', 'odd')]", [](int n) { return String(n % 2 ? "odd" : "even"); }},
+        {"Mixed", "No. [Rows.\"N\"] of [Line#]: [<Rows.\"N\"> * 10 #N%2.1f] []",
+         [](int n) { return "No. " + IntToStr(n) + " of " + IntToStr(n) + ": " + IntToStr(10 * n) + ".0 []"; }},
+    };
+    return kinds;
+  }
+
+  explicit TKindsReport(int N) : ReportFixture(N) {
+    BuildList();
+    delete RowMemo;
+    RowMemo = nullptr;
+    Master->SetHeight(30);
+    for (std::size_t i = 0; i < Kinds().size(); ++i)
+      AddMemo(Master, Kinds()[i].Name, Kinds()[i].Text, 0, 20, 120.0 * static_cast<Extended>(i), 110);
+    auto* group = AddBand<TfrxGroupHeader>("GroupHeader1", 50, 20);
+    group->SetCondition("<Rows.\"N\"> div 10");
+    AddMemo(group, "Group", "Group [<Rows.\"N\"> div 10]");
+    auto* footer = AddBand<TfrxFooter>("Footer1", 100, 20);
+    AddMemo(footer, "Total", "Total [SUM(<Rows.\"N\">, MasterData1)]");
+    Report.Variables()->SetVariables("Rate", "<Rows.\"N\"> + 100");
+    Report.ScriptText()->SetText("function Twice(N: Integer): Integer; begin Result := N * 2; end;\nbegin end.");
+  }
+
+  std::map<String, std::vector<String>> Run() {
+    EXPECT_TRUE(Report.Prepare()) << Errors();
+    std::map<String, std::vector<String>> texts;
+    for (int p = 0; p < Store().Count(); ++p)
+      for (TfrxComponent* c : Store().GetPage(p)->AllObjects())
+        if (auto* memo = dynamic_cast<TfrxMemoView*>(c)) texts[memo->Name()].push_back(memo->Text());
+    return texts;
+  }
+};
+
+TfrxExpressionWork operator-(const TfrxExpressionWork& A, const TfrxExpressionWork& B) {
+  return {A.Splits - B.Splits, A.Scans - B.Scans, A.TextLookups - B.TextLookups, A.Compiles - B.Compiles};
+}
+
+}  // namespace
+
+// Each kind of bracketed expression is right on every row, and its text is split, scanned,
+// looked up and compiled the same number of times for 5 rows as for 60: once per run, never
+// per row.
+TEST(ReportEngineExpressions, EveryKindIsRightOnEveryRowAndReadFromItsTextOncePerRun) {
+  std::vector<TfrxExpressionWork> work;
+  for (int rows : {5, 60}) {
+    SCOPED_TRACE(rows);
+    TKindsReport f(rows);
+    const TfrxExpressionWork before = ExpressionWork();
+    auto texts = f.Run();
+    work.push_back(ExpressionWork() - before);
+    for (const auto& kind : TKindsReport::Kinds()) {
+      SCOPED_TRACE(kind.Name);
+      std::vector<String> want;
+      for (int n = 1; n <= rows; ++n) want.push_back(kind.Want(n));
+      EXPECT_EQ(texts[kind.Name], want);
+    }
+    std::vector<String> groups;
+    for (int g = 0; g <= rows / 10; ++g) groups.push_back("Group " + IntToStr(g));
+    EXPECT_EQ(texts["Group"], groups);
+    EXPECT_EQ(texts["Total"], std::vector<String>{"Total " + IntToStr(rows * (rows + 1) / 2)});
+  }
+  EXPECT_EQ(work[0].Splits, work[1].Splits);
+  EXPECT_EQ(work[0].Scans, work[1].Scans);
+  EXPECT_EQ(work[0].TextLookups, work[1].TextLookups);
+  EXPECT_EQ(work[0].Compiles, work[1].Compiles);
+  // The text objects are scanned when the script compiles, not while the rows print.
+  EXPECT_EQ(work[1].Scans, static_cast<long>(TKindsReport::Kinds().size()) + 2 + 2);
+}
+
+// A data set renamed between two runs: the next run binds its texts again, so a text that
+// names it by its new name shows its fields and one that still names the old one fails as an
+// unknown name would.
+TEST(ReportEngineExpressions, ADataSetRenamedBetweenRunsIsBoundByItsNewName) {
+  TKindsReport f(3);
+  EXPECT_EQ(f.Run()["Field"], (std::vector<String>{"1", "2", "3"}));
+  f.Rows.SetUserName("Lines");
+  auto* field = static_cast<TfrxMemoView*>(f.Report.FindObject("Field"));
+  field->SetText("[Lines.\"N\"]");
+  for (const char* name : {"ScriptFunction", "Iif", "Mixed", "Group", "Total"})
+    static_cast<TfrxMemoView*>(f.Report.FindObject(name))->SetText("-");
+  f.Report.Variables()->SetVariables("Rate", "<Lines.\"N\"> + 100");
+  static_cast<TfrxGroupHeader*>(f.Report.FindObject("GroupHeader1"))->SetCondition("<Lines.\"N\"> div 10");
+  auto texts = f.Run();
+  EXPECT_EQ(texts["Field"], (std::vector<String>{"1", "2", "3"}));
+  EXPECT_EQ(texts["ReportVariable"], (std::vector<String>{"101", "102", "103"}));
+
+  field->SetText("[Rows.\"N\"]");
+  EXPECT_FALSE(f.Report.Prepare());
+  EXPECT_NE(f.Errors().find("Field: "), String::npos) << f.Errors();
+  EXPECT_NE(f.Errors().find("'Rows.\"N\"'"), String::npos) << f.Errors();
+}
 
 // ---------------------------------------------------------------- .fp3 of a run
 

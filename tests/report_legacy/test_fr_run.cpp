@@ -171,6 +171,25 @@ TEST_F(FrRun, RowsContinueOnNewPagesWithHeadersAndFootersOnEach) {
   EXPECT_EQ(row, 100);
 }
 
+// The position checks of the band engine are asserted in every build: a band that passed its
+// fit test and yet ends below the page's room stops the process. The test seam moves the band
+// there between its output and the check, as a faulty engine would.
+TEST_F(FrRun, ABandPastThePagesRoomAfterItsFitTestStopsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Band(btPageHeader, "PageHeader1", 10, 20);
+  Text(20, 10, "Header");
+  Band(btMasterData, "MasterData1", 40, 20, "5");
+  Text(20, 40, "[LINE#]");
+  Band(btPageFooter, "PageFooter1", 1000, 20);
+  frState().BandPlacedSeam = [](TfrBand& B) {
+    if (B.Kind == btMasterData) B.BandTop = 100000;
+  };
+  EXPECT_DEATH(Report->PrepareReport(), "Fitted");
+  frState().BandPlacedSeam = nullptr;
+  EXPECT_TRUE(Report->PrepareReport());
+  EXPECT_EQ(AllTexts().size(), 6u);
+}
+
 TEST_F(FrRun, MastersWithoutDetailsPrintOnlyWithPrintIfSubsetEmpty) {
   TzeVodaDataset* master = Records("frMaster", 3);
   TzeVodaDataset* detail = Records("frDetail", 0);
