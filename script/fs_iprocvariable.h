@@ -25,8 +25,16 @@ public:
   // FetchInt and FetchValue for a caller that has stored the arguments: the call without a
   // virtual one. LocalsReset: the caller has reset the local variables already (a recursive
   // call puts the caller's values aside and resets them in one pass).
-  bool CallInt(Integer& I, Variant& V, bool LocalsReset = false);
-  Variant CallValue(bool LocalsReset = false);
+  bool CallInt(Integer& I, Variant& V, bool LocalsReset = false) {
+    Run(LocalsReset);
+    if (FIsFunction) return FLinked->FetchInt(I, V);
+    V = fsNullValue;
+    return false;
+  }
+  Variant CallValue(bool LocalsReset = false) {
+    Run(LocalsReset);
+    return FIsFunction ? FLinked->FetchValue() : fsNullValue;
+  }
 
   bool IsFunction() const { return FIsFunction; }
   TfsScript* LocalProgram() const { return FLocalProgram.get(); }
@@ -53,6 +61,8 @@ private:
   void RefreshLocalItems();
   // One call: the body performed with the locals reset (by the caller when LocalsReset).
   void Run(bool LocalsReset);
+  void RunOutermost(TfsScript* Top, TfsScript* Root, bool LocalsReset);
+  void RunBody(TfsScript* Top, TfsScript* Root, bool LocalsReset);
 
   std::vector<TfsCustomVariable*> FLocalItems;
   std::vector<TfsVariable*> FResetItems;
