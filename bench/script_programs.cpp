@@ -10,7 +10,8 @@
 // Warm: one compiled program run over and over in this process. Fresh: this program starts
 // itself once per run, as a report script meets the heap in a new process, and reads the time
 // the run took (process start and compile not timed). Each run's result must be the expected
-// one, on every side. Aim: every program within 2 x of Lua in every language, warm and fresh;
+// one, on every side. Times are the processor time the run took, on both sides: the machines
+// these run on are shared, and the wall clock of a busy one measures its other work too. Aim: every program within 2 x of Lua in every language, warm and fresh;
 // JScript within 1 x of Duktape.
 #include "BenchUtil.h"
 #include "script/fs_iscript.h"
@@ -31,7 +32,7 @@ extern "C" {
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,13 +170,24 @@ constexpr int kLua = 4, kDuktape = 5;
 
 const char* SideName(int Side) { return Side < kLanguageCount ? kLanguages[Side] : Side == kLua ? "Lua 5.4" : "Duktape"; }
 
+// Processor time of this thread, in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class TSide>
 void MeasureWarm(benchmark::State& state, TSide& Side, int Program) {
   if (!Side.Error().empty()) {
     state.SkipWithError(Side.Error().c_str());
     return;
   }
-  for (auto _ : state) Side.Run();
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    Side.Run();
+    state.SetIterationTime(CpuSeconds() - start);
+  }
   if (!Side.Error().empty()) {
     state.SkipWithError(Side.Error().c_str());
     return;
@@ -204,21 +216,18 @@ BENCHMARK(BM_Warm)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->MinTime(0.3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // ---- fresh processes: the child runs once and prints the seconds, or a negative number after a
 // line on stderr when the run went wrong
 
-double SecondsSince(std::chrono::steady_clock::time_point Start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 template <class TSide>
 int RunChild(TSide& Side, int Program, int SideNumber) {
   if (Side.Error().empty()) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     Side.Run();
-    const double seconds = SecondsSince(start);
+    const double seconds = CpuSeconds() - start;
     const String r = Side.Error().empty() ? Side.Result() : String();
     if (Side.Error().empty() && r == Expected(Program)) {
       std::printf("%.9f\n", seconds);
@@ -308,7 +317,7 @@ int main(int argc, char** argv) {
   }
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
-    const std::string warm = "/min_time:0.300/repeats:" + std::to_string(kRepetitions);
+    const std::string warm = "/min_time:0.300/repeats:" + std::to_string(kRepetitions) + "/manual_time";
     const std::string fresh = "/iterations:1/repeats:" + std::to_string(kFreshRepetitions) + "/manual_time";
     auto name = [](const char* Function, int Program, int Side, const std::string& Suffix) {
       return std::string(Function) + "/" + std::to_string(Program) + "/" + std::to_string(Side) + Suffix;

@@ -121,13 +121,21 @@ void TfsProcVariable::Run(bool LocalsReset) {
   // Runaway recursion ends as an error at the call that goes too deep, not as a crash.
   // The outermost script counts the depth; the first running one up the chain names the
   // procedure running now.
-  TfsScript* local = FLocalProgram.get();
-  TfsScript* top = local;
-  TfsScript* root = local->RunRoot() ? local : nullptr;
-  while (TfsScript* parent = top->ParentScript()) {
-    top = parent;
-    if (!root && parent->RunRoot()) root = parent;
+  if (!FChainFound || FChainGeneration != TfsScript::ChainGeneration()) {
+    TfsScript* local = FLocalProgram.get();
+    TfsScript* top = local;
+    TfsScript* root = local->RunRoot() ? local : nullptr;
+    while (TfsScript* parent = top->ParentScript()) {
+      top = parent;
+      if (!root && parent->RunRoot()) root = parent;
+    }
+    FChainTop = top;
+    FChainRoot = root;
+    FChainGeneration = TfsScript::ChainGeneration();
+    FChainFound = true;
   }
+  TfsScript* const top = FChainTop;
+  TfsScript* const root = FChainRoot;
   if (top->CallDepth() == 0) {
     RunOutermost(top, root, LocalsReset);
     return;

@@ -47,7 +47,7 @@ public:
   // The variables and parameters of the local program (Result included): the variables
   // first, ResetCount of them, then the parameters.
   const std::vector<TfsCustomVariable*>& LocalItems() {
-    if (FLocalItemsCount != FLocalProgram->ItemCount()) RefreshLocalItems();
+    if (FLocalItemsCount != FLocalProgram->ItemTotal()) RefreshLocalItems();
     return FLocalItems;
   }
   // The number of variables among LocalItems, each reset at every call. Valid after LocalItems.
@@ -68,6 +68,13 @@ private:
   std::vector<TfsVariable*> FResetItems;
   int FLocalItemsCount = -1;  // the local program's item count the lists were made for
   bool FPlainLocals = false;
+
+  // The outermost script up the local program's parents and the first one that runs a program
+  // (the run root), as last found, and the chain generation they were found in.
+  TfsScript* FChainTop = nullptr;
+  TfsScript* FChainRoot = nullptr;
+  unsigned FChainGeneration = 0;
+  bool FChainFound = false;
 
   bool FIsFunction;
   std::unique_ptr<TfsScript> FLocalProgram;
