@@ -90,7 +90,7 @@ void TfsScript::SetOnRunLine(const TfsRunLineEvent& Value) {
 }
 
 TfsScript::~TfsScript() {
-  ++sChainGeneration;
+  sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   if (FOnRunLine.Assigned()) --TfsStatement::RunLineHooks();
   DiscardProgram();
   UninstallModules();

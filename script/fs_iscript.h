@@ -20,6 +20,7 @@
 #include "script/fs_ihelpers.h"
 #include "core/Component.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -99,11 +100,11 @@ public:
   TfsScript* ParentScript() const { return FParentScript; }
   void SetParentScript(TfsScript* Value) {
     FParentScript = Value;
-    ++sChainGeneration;
+    sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   }
   // Changes whenever any script's parent or RunRoot flag changes, or a script goes: what a
   // procedure found walking up its parents stays valid while this does not change.
-  static unsigned ChainGeneration() { return sChainGeneration; }
+  static unsigned ChainGeneration() { return sChainGeneration.load(std::memory_order_relaxed); }
   // Stamped on every item that enters the list: 1 while modules register, a host's identity
   // while it registers its own names.
   TfsOwnerTag OwnerTag() const { return FOwnerTag; }
@@ -189,7 +190,7 @@ public:
   bool RunRoot() const { return FRunRoot; }
   void SetRunRoot(bool Value) {
     FRunRoot = Value;
-    ++sChainGeneration;
+    sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   }
   // On the run root: the local program of the procedure running now, nullptr when none.
   TfsScript* ActiveLocalProgram() const { return FActiveLocalProgram; }
@@ -252,7 +253,8 @@ private:
 
   // The list sorted by key, newest first among equal keys, and the entries added since the last
   // merge, sorted likewise and all newer. Held by pointer, so merging moves pointers only.
-  static inline unsigned sChainGeneration = 0;
+  // Scripts of other threads change it too; what they change is no chain of this thread's.
+  static inline std::atomic<unsigned> sChainGeneration{0};
   mutable TItemRun FItems;
   mutable TItemRun FRecent;
   TfsOwnerTag FOwnerTag = 0;
