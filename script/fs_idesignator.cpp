@@ -523,7 +523,8 @@ private:
 
 // The caller's locals of a recursive call whose locals all keep their values in their slots:
 // taken aside, the variables reset for the call in the same pass, and put back however the
-// inner call ends.
+// inner call ends. A plain Integer or Null is kept as a kind and a number; only other values
+// take a Variant, built in place on the stack for the first few.
 class TSavedSlots {
 public:
   TSavedSlots(const std::vector<TfsCustomVariable*>& Items, int Resets)
@@ -539,50 +540,66 @@ public:
       TSlot& s = slots[i];
       s.Kind = v->SlotKind();
       if (s.Kind == TfsCustomVariable::skInt) s.Int = v->SlotInt();
-      else if (s.Kind == TfsCustomVariable::skOther) new (s.Room) Variant(v->SlotValue());
+      else if (s.Kind == TfsCustomVariable::skOther) s.Int = KeepOther(v->SlotValue());
       // The variables come first in the list.
       if (i < Resets) static_cast<TfsVariable*>(v)->ResetSlot();
     }
   }
   ~TSavedSlots() {
-    TSlot* slots = FSlots;
+    const TSlot* slots = FSlots;
     TfsCustomVariable* const* items = FItems;
     for (int i = 0; i < FCount; ++i) {
-      TSlot& s = slots[i];
+      const TSlot& s = slots[i];
       TfsCustomVariable* v = items[i];
-      if (s.Kind == TfsCustomVariable::skInt) {
-        v->SetRawInt(s.Int);
-      } else if (s.Kind == TfsCustomVariable::skNull) {
-        v->SetRawNull();
-      } else {
-        v->SetRawValue(s.Value());
-        s.Value().~Variant();
-      }
+      if (s.Kind == TfsCustomVariable::skInt) v->SetRawInt(s.Int);
+      else if (s.Kind == TfsCustomVariable::skNull) v->SetRawNull();
+      else v->SetRawValue(Other(s.Int));
     }
+    if (!FOthers) return;
+    for (int k = 0; k < FOtherCount; ++k) Other(k).~Variant();
+    if (FOthers != FRoom) ::operator delete(FOthers);
   }
   TSavedSlots(const TSavedSlots&) = delete;
   TSavedSlots& operator=(const TSavedSlots&) = delete;
 
 private:
   struct TSlot {
-    Integer Int;
+    Integer Int;  // the Integer, or the index of the kept Variant
     TfsCustomVariable::TSlotKind Kind;
-    alignas(Variant) unsigned char Room[sizeof(Variant)];
-    Variant& Value() { return *std::launder(reinterpret_cast<Variant*>(Room)); }
   };
+  Integer KeepOther(const Variant& V) {
+    if (!FOthers) FOthers = FCount > kInline ? static_cast<unsigned char*>(::operator new(FCount * sizeof(Variant))) : FRoom;
+    new (FOthers + FOtherCount * sizeof(Variant)) Variant(V);
+    return FOtherCount++;
+  }
+  Variant& Other(int Index) { return *std::launder(reinterpret_cast<Variant*>(FOthers + Index * sizeof(Variant))); }
+
   // The procedure's list: a running program's locals do not change shape.
   TfsCustomVariable* const* FItems;
   const int FCount;
-  TSlot FRoom[kInline];
-  TSlot* FSlots = FRoom;
+  TSlot FSlotRoom[kInline];
+  TSlot* FSlots = FSlotRoom;
   std::unique_ptr<TSlot[]> FMore;
+  int FOtherCount = 0;
+  unsigned char* FOthers = nullptr;
+  alignas(Variant) unsigned char FRoom[kInline * sizeof(Variant)];
+
 };
 
 // The call itself once the arguments are stored; LocalsReset: the caller reset the variables.
-bool CallStored(TfsProcVariable* Proc, bool LocalsReset, Variant& Value, Integer* Int) {
+inline bool CallStored(TfsProcVariable* Proc, bool LocalsReset, Variant& Value, Integer* Int) {
   if (Int) return Proc->CallInt(*Int, Value, LocalsReset);
   Value = Proc->CallValue(LocalsReset);
   return false;
+}
+
+// A recursive plain call of a procedure whose locals do not all keep their values in their
+// slots; out of line, so that the common call keeps a small frame.
+[[gnu::noinline]] bool CallSavingLocals(TfsProcVariable* Proc, TPlainArgs& Args, int Count, Variant& Value,
+                                        Integer* Int) {
+  TSavedLocals saved(Proc);
+  Args.StoreInto(Proc, Count);
+  return CallStored(Proc, false, Value, Int);
 }
 
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
@@ -603,9 +620,7 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
     args.StoreInto(Proc, count);
     return CallStored(Proc, true, Value, Int);
   }
-  TSavedLocals saved(Proc);
-  args.StoreInto(Proc, count);
-  return CallStored(Proc, false, Value, Int);
+  return CallSavingLocals(Proc, args, count, Value, Int);
 }
 
 }  // namespace

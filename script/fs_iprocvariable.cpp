@@ -3,12 +3,10 @@
 
 #include "script/fs_iscript.h"
 #include "script/fs_istatement.h"
-#include "core/Scope.h"
 #include "core/StackSpace.h"
 #include "script/fs_iwatch.h"
 
 #include <cstdint>
-#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -80,6 +78,42 @@ void TfsProcVariable::ResetLocals() {
     for (TfsVariable* v : FResetItems) v->Reset();
 }
 
+namespace {
+
+// What a call changes on its scripts, put back however the call ends: the depth count, the
+// procedure's Executing flag, the run root's ActiveLocalProgram (a debugger's watch never sees
+// a finished call's locals) and the local program's run flags.
+class TCallFrame {
+public:
+  TCallFrame(TfsScript* Top, TfsScript* Root, TfsScript* Local, bool& Executing)
+      : FTop(Top), FRoot(Root), FLocal(Local), FSavedActive(Root ? Root->ActiveLocalProgram() : nullptr),
+        FExecuting(Executing), FWasExecuting(Executing) {
+    ++Top->CallDepth();
+    Executing = true;
+    if (Root) Root->SetActiveLocalProgram(Local);
+  }
+  ~TCallFrame() {
+    FLocal->SetExitRequested(false);
+    FLocal->SetStopRequested(false);
+    FLocal->SetRunning(false);
+    if (FRoot) FRoot->SetActiveLocalProgram(FSavedActive);
+    FExecuting = FWasExecuting;
+    --FTop->CallDepth();
+  }
+  TCallFrame(const TCallFrame&) = delete;
+  TCallFrame& operator=(const TCallFrame&) = delete;
+
+private:
+  TfsScript* FTop;
+  TfsScript* FRoot;
+  TfsScript* FLocal;
+  TfsScript* FSavedActive;
+  bool& FExecuting;
+  bool FWasExecuting;
+};
+
+}  // namespace
+
 void TfsProcVariable::Run(bool LocalsReset) {
   // A run that only calls looks in with its watch at every call: recursion without end is
   // caught below, a call tree that is merely vast is not.
@@ -87,56 +121,53 @@ void TfsProcVariable::Run(bool LocalsReset) {
   // Runaway recursion ends as an error at the call that goes too deep, not as a crash.
   // The outermost script counts the depth; the first running one up the chain names the
   // procedure running now.
-  TfsScript* local = FLocalProgram.get();
-  TfsScript* top = local;
-  TfsScript* root = local->RunRoot() ? local : nullptr;
-  while (TfsScript* parent = top->ParentScript()) {
-    top = parent;
-    if (!root && parent->RunRoot()) root = parent;
+  if (!FChainFound || FChainGeneration != TfsScript::ChainGeneration()) {
+    TfsScript* local = FLocalProgram.get();
+    TfsScript* top = local;
+    TfsScript* root = local->RunRoot() ? local : nullptr;
+    while (TfsScript* parent = top->ParentScript()) {
+      top = parent;
+      if (!root && parent->RunRoot()) root = parent;
+    }
+    FChainTop = top;
+    FChainRoot = root;
+    FChainGeneration = TfsScript::ChainGeneration();
+    FChainFound = true;
   }
-  TRestore<int> depth(top->CallDepth(), top->CallDepth() + 1);
-  if (top->CallDepth() > top->MaxCallDepth()) throw EStackOverflow("Stack overflow");
-  // The stack's floor is found once per outermost call; every call compares against it.
+  TfsScript* const top = FChainTop;
+  TfsScript* const root = FChainRoot;
+  if (top->CallDepth() == 0) {
+    RunOutermost(top, root, LocalsReset);
+    return;
+  }
+  char here = 0;
+  if (top->CallDepth() >= top->MaxCallDepth() || reinterpret_cast<std::uintptr_t>(&here) < top->StackFloor())
+    throw EStackOverflow("Stack overflow");
+  RunBody(top, root, LocalsReset);
+}
+
+// An outermost call is a run of its own (fs_iwatch.h), and finds the stack's floor that every
+// call below it compares against.
+void TfsProcVariable::RunOutermost(TfsScript* Top, TfsScript* Root, bool LocalsReset) {
+  TfsRunScope run;
   char here = 0;
   const auto pos = reinterpret_cast<std::uintptr_t>(&here);
-  std::optional<TfsRunScope> run;  // an outermost call is a run of its own (fs_iwatch.h)
-  if (top->CallDepth() == 1) {
-    run.emplace();
-    const std::size_t left = StackSpaceLeft();
-    top->SetStackFloor(left == static_cast<std::size_t>(-1) ? 0 : pos - left + kStackReserve);
-  }
-  if (pos < top->StackFloor()) throw EStackOverflow("Stack overflow");
-  TRestore<bool> executing(FExecuting, true);
-  // Put back on every way out, so a debugger's watch never sees a finished call's locals.
-  TScopeExit restoreActive([root, saved = root ? root->ActiveLocalProgram() : nullptr] {
-    if (root) root->SetActiveLocalProgram(saved);
-  });
-  if (root) root->SetActiveLocalProgram(local);
+  const std::size_t left = StackSpaceLeft();
+  Top->SetStackFloor(left == static_cast<std::size_t>(-1) ? 0 : pos - left + kStackReserve);
+  if (Top->MaxCallDepth() < 1 || pos < Top->StackFloor()) throw EStackOverflow("Stack overflow");
+  RunBody(Top, Root, LocalsReset);
+}
 
+void TfsProcVariable::RunBody(TfsScript* Top, TfsScript* Root, bool LocalsReset) {
+  TfsScript* local = FLocalProgram.get();
+  TCallFrame frame(Top, Root, local, FExecuting);
   if (!LocalsReset) ResetLocals();
   local->SetExitRequested(false);
   local->SetStopRequested(false);
   local->SetRunning(true);
-  TScopeExit done([local] {
-    local->SetExitRequested(false);
-    local->SetStopRequested(false);
-    local->SetRunning(false);
-  });
   local->MainStatement()->PerformBlock();
 }
 
 Variant TfsProcVariable::FetchValue() { return CallValue(false); }
 
-Variant TfsProcVariable::CallValue(bool LocalsReset) {
-  Run(LocalsReset);
-  return FIsFunction ? FLinked->FetchValue() : Null();
-}
-
 bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) { return CallInt(I, V, false); }
-
-bool TfsProcVariable::CallInt(Integer& I, Variant& V, bool LocalsReset) {
-  Run(LocalsReset);
-  if (FIsFunction) return FLinked->FetchInt(I, V);
-  V = Null();
-  return false;
-}

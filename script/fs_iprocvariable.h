@@ -25,8 +25,16 @@ public:
   // FetchInt and FetchValue for a caller that has stored the arguments: the call without a
   // virtual one. LocalsReset: the caller has reset the local variables already (a recursive
   // call puts the caller's values aside and resets them in one pass).
-  bool CallInt(Integer& I, Variant& V, bool LocalsReset = false);
-  Variant CallValue(bool LocalsReset = false);
+  bool CallInt(Integer& I, Variant& V, bool LocalsReset = false) {
+    Run(LocalsReset);
+    if (FIsFunction) return FLinked->FetchInt(I, V);
+    V = fsNullValue;
+    return false;
+  }
+  Variant CallValue(bool LocalsReset = false) {
+    Run(LocalsReset);
+    return FIsFunction ? FLinked->FetchValue() : fsNullValue;
+  }
 
   bool IsFunction() const { return FIsFunction; }
   TfsScript* LocalProgram() const { return FLocalProgram.get(); }
@@ -39,7 +47,7 @@ public:
   // The variables and parameters of the local program (Result included): the variables
   // first, ResetCount of them, then the parameters.
   const std::vector<TfsCustomVariable*>& LocalItems() {
-    if (FLocalItemsCount != FLocalProgram->ItemCount()) RefreshLocalItems();
+    if (FLocalItemsCount != FLocalProgram->ItemTotal()) RefreshLocalItems();
     return FLocalItems;
   }
   // The number of variables among LocalItems, each reset at every call. Valid after LocalItems.
@@ -53,11 +61,20 @@ private:
   void RefreshLocalItems();
   // One call: the body performed with the locals reset (by the caller when LocalsReset).
   void Run(bool LocalsReset);
+  void RunOutermost(TfsScript* Top, TfsScript* Root, bool LocalsReset);
+  void RunBody(TfsScript* Top, TfsScript* Root, bool LocalsReset);
 
   std::vector<TfsCustomVariable*> FLocalItems;
   std::vector<TfsVariable*> FResetItems;
   int FLocalItemsCount = -1;  // the local program's item count the lists were made for
   bool FPlainLocals = false;
+
+  // The outermost script up the local program's parents and the first one that runs a program
+  // (the run root), as last found, and the chain generation they were found in.
+  TfsScript* FChainTop = nullptr;
+  TfsScript* FChainRoot = nullptr;
+  unsigned FChainGeneration = 0;
+  bool FChainFound = false;
 
   bool FIsFunction;
   std::unique_ptr<TfsScript> FLocalProgram;

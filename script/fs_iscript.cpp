@@ -90,6 +90,7 @@ void TfsScript::SetOnRunLine(const TfsRunLineEvent& Value) {
 }
 
 TfsScript::~TfsScript() {
+  sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   if (FOnRunLine.Assigned()) --TfsStatement::RunLineHooks();
   DiscardProgram();
   UninstallModules();
@@ -351,7 +352,7 @@ void TfsScript::RunProgram() {
   FExitRequested = false;
   FStopRequested = false;
   FRunning = true;
-  FRunRoot = true;
+  SetRunRoot(true);
   TScopeExit done([this] {
     FExitRequested = false;
     FStopRequested = false;

@@ -20,6 +20,7 @@
 #include "script/fs_ihelpers.h"
 #include "core/Component.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,8 @@ public:
     Flush();
     return static_cast<int>(FItems.size());
   }
+  // ItemCount without sorting recent entries in first.
+  int ItemTotal() const { return static_cast<int>(FItems.size() + FRecent.size()); }
   TObject* ItemAt(int Index) const {
     Flush();
     return FItems[Index]->Object;
@@ -95,7 +98,13 @@ public:
   // LookupName, answered only for a class.
   TfsClassVariable* LookupClass(const String& AName) const;
   TfsScript* ParentScript() const { return FParentScript; }
-  void SetParentScript(TfsScript* Value) { FParentScript = Value; }
+  void SetParentScript(TfsScript* Value) {
+    FParentScript = Value;
+    sChainGeneration.fetch_add(1, std::memory_order_relaxed);
+  }
+  // Changes whenever any script's parent or RunRoot flag changes, or a script goes: what a
+  // procedure found walking up its parents stays valid while this does not change.
+  static unsigned ChainGeneration() { return sChainGeneration.load(std::memory_order_relaxed); }
   // Stamped on every item that enters the list: 1 while modules register, a host's identity
   // while it registers its own names.
   TfsOwnerTag OwnerTag() const { return FOwnerTag; }
@@ -179,7 +188,10 @@ public:
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
-  void SetRunRoot(bool Value) { FRunRoot = Value; }
+  void SetRunRoot(bool Value) {
+    FRunRoot = Value;
+    sChainGeneration.fetch_add(1, std::memory_order_relaxed);
+  }
   // On the run root: the local program of the procedure running now, nullptr when none.
   TfsScript* ActiveLocalProgram() const { return FActiveLocalProgram; }
   void SetActiveLocalProgram(TfsScript* Value) { FActiveLocalProgram = Value; }
@@ -241,6 +253,8 @@ private:
 
   // The list sorted by key, newest first among equal keys, and the entries added since the last
   // merge, sorted likewise and all newer. Held by pointer, so merging moves pointers only.
+  // Scripts of other threads change it too; what they change is no chain of this thread's.
+  static inline std::atomic<unsigned> sChainGeneration{0};
   mutable TItemRun FItems;
   mutable TItemRun FRecent;
   TfsOwnerTag FOwnerTag = 0;

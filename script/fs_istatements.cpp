@@ -25,6 +25,7 @@ void TfsAssignmentStmt::Prepare() {
   FSource = FExpression->SingleOperandTarget();
   if (!FSource) FSource = FExpression->Root();
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
+  FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
 }
 
 void TfsAssignmentStmt::Perform() {
@@ -40,17 +41,44 @@ namespace {
 
 // `x op= e`: on Integers the 32-bit operation that `x := x op e` performs (it wraps), else
 // the platform's Variant operation.
-// Target op Source as Variants (target fetched first); two plain Integers are combined in
-// place, with the platform's result.
+
+// X op Y (+, - or *) in 64 bits as the platform's integer arithmetic computes it; false when
+// the result leaves them (the platform then goes on in floats).
+inline bool WholeOp(TfsOpCode Op, Int64 X, Int64 Y, Int64& R) {
+  switch (Op) {
+    case opPlus: return !__builtin_add_overflow(X, Y, &R);
+    case opMinus: return !__builtin_sub_overflow(X, Y, &R);
+    default: return !__builtin_mul_overflow(X, Y, &R);
+  }
+}
+
+// Target op Source as Variants (target fetched first). Integers and Int64s are combined in
+// place with the platform's result: an Integer while both operands are Integers and the value
+// fits, else an Int64, so an accumulator that has left 32 bits builds no Variant sum. Slot: the
+// target keeps its value in its slot (TfsAssignmentStmt::FSlotTarget).
 template <class VarOp>
-void StoreVariantOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
   Integer a, b, r;
   Variant t, v;
-  const bool ta = Target->FetchInt(a, t);
+  bool ta;
+  if (Slot && Target->SlotKind() == TfsCustomVariable::skOther) {
+    ta = false;
+    t = Target->SlotValue();
+  } else {
+    ta = Target->FetchInt(a, t);
+  }
   const bool sb = Source->FetchInt(b, v);
   if (ta && sb) {
     if (VariantIntArith(Op, a, b, r, v)) Target->StoreInt(r);
     else Target->StoreValue(v);
+    return;
+  }
+  Int64 x = a, y = b, w;
+  if ((ta || t.GetWholeInt(x)) && (sb || v.GetWholeInt(y)) && WholeOp(Op, x, y, w)) {
+    const bool wide = (!ta && t.VType() == varInt64) || (!sb && v.VType() == varInt64);
+    if (!wide && w >= INT_MIN && w <= INT_MAX) Target->StoreInt(static_cast<Integer>(w));
+    else if (!Slot) Target->StoreValue(Variant(static_cast<long long>(w)));
+    else if (!Target->ReadOnly()) Target->SetRawValue(Variant(static_cast<long long>(w)));
     return;
   }
   if (ta) t = Variant(a);
@@ -58,15 +86,44 @@ void StoreVariantOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpC
   Target->StoreValue(Var(t, v));
 }
 
+// `x op= e` where x keeps its value in its slot and holds an Int64 there: the platform's
+// result, an Int64 again, computed and stored in the slot without a Variant sum. False, nothing
+// read, when the slot holds anything else; true when the statement is done.
+template <class VarOp>
+bool SlotInt64Op(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+  Int64 x, y, w;
+  const Variant& slot = Target->SlotValue();
+  if (Target->SlotKind() != TfsCustomVariable::skOther || slot.VType() != varInt64 || Target->ReadOnly() ||
+      !slot.GetWholeInt(x))
+    return false;
+  Integer b;
+  Variant v;
+  if (Source->FetchInt(b, v)) {
+    y = b;
+    if (WholeOp(Op, x, y, w)) {
+      Target->SetRawInt64(w);
+      return true;
+    }
+    v = Variant(b);
+  } else if (v.GetWholeInt(y) && WholeOp(Op, x, y, w)) {
+    Target->SetRawInt64(w);
+    return true;
+  }
+  // Past 64 bits, or a source of another kind: the platform's rules.
+  Target->StoreValue(Var(Variant(static_cast<long long>(x)), v));
+  return true;
+}
+
 template <class IntOp, class VarOp>
-void PerformCompound(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath, TfsOpCode Op,
+void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, bool IntegerPath, TfsOpCode Op,
                      IntOp Int, VarOp Var) {
   if (IntegerPath) {
     const Integer t = Target->FetchAsInteger();
     Target->StoreInt(static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
     return;
   }
-  StoreVariantOp(Target, Source, Op, Var);
+  if (Slot && SlotInt64Op(Target, Source, Op, Var)) return;
+  StoreVariantOp(Target, Slot, Source, Op, Var);
 }
 
 // `x := x + e` and `x := x & e` where x keeps a text of its own: e's text goes onto the end of
@@ -108,23 +165,25 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  // A plain Integer in the slot (a Variant counter) holds no text: no call to ask.
-  if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt && AppendInPlace(FTarget, FSource, false)) return;
-  PerformCompound(FTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
+  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
+  if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
+      !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false))
+    return;
+  PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
                   [](const Variant& a, const Variant& b) { return a + b; });
 }
 
 void TfsAssignMinusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  PerformCompound(FTarget, FSource, FIntegerPath, opMinus, [](std::uint32_t a, std::uint32_t b) { return a - b; },
+  PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMinus, [](std::uint32_t a, std::uint32_t b) { return a - b; },
                   [](const Variant& a, const Variant& b) { return a - b; });
 }
 
 void TfsAssignMulStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  PerformCompound(FTarget, FSource, FIntegerPath, opMul, [](std::uint32_t a, std::uint32_t b) { return a * b; },
+  PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMul, [](std::uint32_t a, std::uint32_t b) { return a * b; },
                   [](const Variant& a, const Variant& b) { return a * b; });
 }
 

@@ -42,6 +42,9 @@ protected:
   TfsCustomVariable* FSource = nullptr;
   // Target and expression are Integer-typed: compound forms use the 32-bit operations.
   bool FIntegerPath = false;
+  // The target is a script variable or parameter that keeps its value in its slot (no
+  // override of the value protocol): compound forms read and write the slot directly.
+  bool FSlotTarget = false;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {

@@ -198,6 +198,11 @@ public:
     if (From.IntHeld) SetRawInt(From.Int);
     else SetRawValue(From.Value);
   }
+  // Sets the stored value to an Int64, ReadOnly or not (an accumulator past 32 bits).
+  void SetRawInt64(Int64 I) {
+    FIntHeld = false;
+    FValue = Variant(static_cast<long long>(I));
+  }
   // What the slot holds, for copies that need no Variant for a plain Integer or Null.
   enum TSlotKind : Byte { skInt, skNull, skOther };
   TSlotKind SlotKind() const { return FIntHeld ? skInt : FValue.VType() == varNull ? skNull : skOther; }

@@ -844,9 +844,26 @@ bool operator>=(const Variant& a, const Variant& b) {
   return r == vrGreaterThan || r == vrEqual;
 }
 
-Variant operator+(const Variant& a, const Variant& b) { return Arith(ArithOp::Add, a, b); }
-Variant operator-(const Variant& a, const Variant& b) { return Arith(ArithOp::Sub, a, b); }
-Variant operator*(const Variant& a, const Variant& b) { return Arith(ArithOp::Mul, a, b); }
+namespace {
+
+// Integers and Int64s, the operands of nearly every sum a script computes, straight to the
+// integer arithmetic the general rules would reach after classifying both.
+inline bool BothWhole(const Variant& a, const Variant& b) {
+  const TVarType ta = a.VType(), tb = b.VType();
+  return (ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64);
+}
+
+}  // namespace
+
+Variant operator+(const Variant& a, const Variant& b) {
+  return BothWhole(a, b) ? IntArith(ArithOp::Add, a, b) : Arith(ArithOp::Add, a, b);
+}
+Variant operator-(const Variant& a, const Variant& b) {
+  return BothWhole(a, b) ? IntArith(ArithOp::Sub, a, b) : Arith(ArithOp::Sub, a, b);
+}
+Variant operator*(const Variant& a, const Variant& b) {
+  return BothWhole(a, b) ? IntArith(ArithOp::Mul, a, b) : Arith(ArithOp::Mul, a, b);
+}
 Variant operator/(const Variant& a, const Variant& b) { return Arith(ArithOp::Div, a, b); }
 Variant operator-(const Variant& a) { return VarNeg(a); }
 

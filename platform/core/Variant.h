@@ -99,6 +99,13 @@ public:
 
   // The type code; arrays answer varArray | element type.
   TVarType VType() const { return FVType; }
+  // The value of an Integer or Int64 variant as it is, for integer arithmetic without the
+  // conversion rules: false, Out untouched, for every other type.
+  bool GetWholeInt(Int64& Out) const noexcept {
+    if (FVType != varInteger && FVType != varInt64) return false;
+    Out = FData.I;
+    return true;
+  }
 
   // Conversions by the platform's rules. Null and objects raise EVariantTypeCastError, values
   // beyond the target's range EVariantOverflowError; floats become integers half to even.

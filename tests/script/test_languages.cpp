@@ -120,6 +120,27 @@ TEST(ScriptLanguages, DoubleQuotedStringsEscapeAlikeInTheThreeLanguages) {
       EXPECT_EQ(RunIn(s.Language, String(s.Before) + l.Source + s.After), l.Value) << s.Language << ": " << l.Source;
 }
 
+// An accumulator that leaves 32 bits in each language: the sum goes on as an Int64 (VarType
+// 20) and stays one on its way back, and `s = s + i` gives what `t = s + i` gives.
+TEST(ScriptLanguages, SumsPastThirtyTwoBitsInEveryLanguage) {
+  RunCases({
+      {"PascalScript", "var s, t: Variant; i: Integer; begin s := 0; for i := 1 to 70000 do s := s + i; t := s + 0; "
+                       "Emit(s); Emit(VarType(s)); for i := 1 to 70000 do s := s - i; Emit(s); Emit(VarType(s)); "
+                       "Emit(t) end.",
+       "2450035000|20|0|20|2450035000"},
+      {"C++Script", "Variant s, t; int i;\r\n{\r\n  s = 0;\r\n  for (i = 1; i <= 70000; i++) s = s + i;\r\n  t = s + 0;\r\n"
+                    "  Emit(s); Emit(VarType(s));\r\n  for (i = 1; i <= 70000; i++) s -= i;\r\n  Emit(s); Emit(VarType(s)); "
+                    "Emit(t);\r\n}",
+       "2450035000|20|0|20|2450035000"},
+      {"BasicScript", "s = 0\r\nFor i = 1 To 70000\r\n  s = s + i\r\nNext\r\nt = s + 0\r\nEmit(s)\r\nEmit(VarType(s))\r\n"
+                      "For i = 1 To 70000\r\n  s = s - i\r\nNext\r\nEmit(s)\r\nEmit(VarType(s))\r\nEmit(t)",
+       "2450035000|20|0|20|2450035000"},
+      {"JScript", "var s = 0; for (var i = 1; i <= 70000; i++) s = s + i; var t = s + 0; Emit(s); Emit(VarType(s)); "
+                  "for (i = 1; i <= 70000; i++) s -= i; Emit(s); Emit(VarType(s)); Emit(t);",
+       "2450035000|20|0|20|2450035000"},
+  });
+}
+
 // Appends in each language, typed and untyped, with '+', '+=' and Basic's '&': the target's
 // text grows, and what shared it before keeps its own.
 TEST(ScriptLanguages, AppendsInEveryLanguageLeaveOtherHoldersAlone) {

@@ -131,6 +131,38 @@ TEST(ScriptProgram, TryAndErrors) {
   });
 }
 
+// `x := x op e` on a variable or parameter whose value has left 32 bits is computed in place;
+// it must give what the Variant rules give `c := a op b`: Int64 while either side is one (also
+// back within 32 bits), a float past 64 bits or with a float or text on either side, and the
+// target read before the source.
+TEST(ScriptProgram, IntegersPastThirtyTwoBitsFollowTheVariantRules) {
+  RunSpacedTable({
+      {"var v, c: Variant; begin v := 2147483647; v := v + 1; Emit(v); Emit(VarType(v)); v := v - 1; Emit(v); "
+       "Emit(VarType(v)); c := 2147483647; c := 1 + c; c := -1 + c; Emit(VarType(c)) end.",
+       "2147483648 20 2147483647 20 20"},
+      {"var v, w: Variant; i: Integer; begin v := 2147483647; v := v * 2147483647; Emit(v); w := v; "
+       "v := v * 2; Emit(v); Emit(VarType(v)); w := w * 4; Emit(VarType(w)); i := 3; v := w; v := v - i; "
+       "Emit(VarType(v)) end.",
+       "4611686014132420609 9223372028264841218 20 5 5"},
+      {"var v, d: Variant; begin v := 65536; v := v * 65536; Emit(VarType(v)); d := 0.5; v := v + d; Emit(v); "
+       "Emit(VarType(v)); v := 65536; v := v * 65536; v := v + '1'; Emit(v); Emit(VarType(v)); v := v * Null; "
+       "Emit(VarType(v)) end.",
+       "20 4294967296.5 5 4294967297 5 1"},
+      {"var v, w: Variant; begin v := 65536; v := v * 65536; w := v; v := v + v; Emit(v); Emit(w); v := v - w; Emit(v); "
+       "Emit(VarType(v)); w := 2; v := v * w; Emit(v) end.",
+       "8589934592 4294967296 4294967296 20 8589934592"},
+      {"var v: Variant; function F: Integer; begin v := 0; Result := 1 end; begin v := 65536; v := v * 65536; v := v + F; "
+       "Emit(v) end.",
+       "4294967297"},
+      {"function P(p: Variant): Variant; begin p := p + 1; p := p * 3; Result := p end; "
+       "var v: Variant; begin v := 65536; v := v * 65536; Emit(P(v)); Emit(v) end.",
+       "12884901891 4294967296"},
+      {"var v: Variant; i: Integer; begin v := -2147483647; for i := 1 to 3 do v := v - 1; Emit(v); Emit(VarType(v)); "
+       "v := v + 1; Emit(VarType(v)) end.",
+       "-2147483650 20 20"},
+  });
+}
+
 TEST(ScriptProgram, RoutinesAndCalls) {
   RunSpacedTable({
       {"function F(n: Integer): Integer; begin if n = 0 then Result := 1 else Result := n * F(n - 1) end; "

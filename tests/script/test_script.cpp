@@ -420,6 +420,51 @@ TEST(ScriptProcedures, TheActiveLocalProgramIsRestoredOnEveryWayOut) {
   EXPECT_FALSE(inner->LocalProgram()->Running());
 }
 
+// A call counts its depth on the outermost script up its parents and names itself to the
+// first one that runs a program; both follow the scripts as their parents and run flags change
+// between calls.
+TEST(ScriptProcedures, CallsFollowTheScriptsAboveThemAsTheyChange) {
+  TfsScript s(nullptr);
+  TfsScript parent(nullptr);
+  TfsProcVariable* p = AddProc(&s, "P", false);
+  TfsScript* active = nullptr;
+  TfsScript* activeAbove = nullptr;
+  int depth = 0, depthAbove = 0;
+  AddBody(p, [&] {
+    active = s.ActiveLocalProgram();
+    activeAbove = parent.ActiveLocalProgram();
+    depth = s.CallDepth();
+    depthAbove = parent.CallDepth();
+  });
+  const struct {
+    const char* What;
+    TfsScript* Parent;
+    bool RunRoot, ParentRunRoot;
+    TfsScript* Active;
+    TfsScript* ActiveAbove;
+    int Depth, DepthAbove;
+  } steps[] = {
+      {"no run root", nullptr, false, false, nullptr, nullptr, 1, 0},
+      {"the script runs", nullptr, true, false, p->LocalProgram(), nullptr, 1, 0},
+      {"under a running parent", &parent, false, true, nullptr, p->LocalProgram(), 0, 1},
+      {"both run", &parent, true, true, p->LocalProgram(), nullptr, 0, 1},
+      {"parent gone again", nullptr, false, true, nullptr, nullptr, 1, 0},
+  };
+  for (const auto& step : steps) {
+    s.SetParentScript(step.Parent);
+    s.SetRunRoot(step.RunRoot);
+    parent.SetRunRoot(step.ParentRunRoot);
+    p->FetchValue();
+    EXPECT_EQ(active, step.Active) << step.What;
+    EXPECT_EQ(activeAbove, step.ActiveAbove) << step.What;
+    EXPECT_EQ(depth, step.Depth) << step.What;
+    EXPECT_EQ(depthAbove, step.DepthAbove) << step.What;
+    EXPECT_EQ(s.ActiveLocalProgram(), nullptr) << step.What;
+    EXPECT_EQ(parent.ActiveLocalProgram(), nullptr) << step.What;
+  }
+  s.SetParentScript(nullptr);
+}
+
 TEST(ScriptProcedures, RunawayRecursionEndsAsStackOverflow) {
   TfsScript s(nullptr);
   TfsProcVariable* p = AddProc(&s, "P", false);

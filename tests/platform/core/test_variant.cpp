@@ -97,6 +97,34 @@ TEST(VariantConstruct, CopiesAreIndependentValues) {
   EXPECT_EQ(Length(c.AsString()), 2);
 }
 
+// GetWholeInt answers Integers and Int64s as they are and leaves every other value alone, the
+// small integer types and Booleans included.
+TEST(VariantConstruct, WholeIntegersReadAsTheyAre) {
+  const struct {
+    const char* What;
+    Variant Value;
+    bool Whole;
+    Int64 Int;
+  } cases[] = {
+      {"Integer", Variant(-7), true, -7},
+      {"Int64", I64(kInt64Min), true, kInt64Min},
+      {"Smallint", Variant(short(3)), false, 0},
+      {"Byte", Variant(Byte(3)), false, 0},
+      {"LongWord", Variant(Cardinal(3)), false, 0},
+      {"Boolean", Variant(true), false, 0},
+      {"Double", Variant(3.0), false, 0},
+      {"Currency", Curr(3), false, 0},
+      {"digits", Variant("3"), false, 0},
+      {"Null", Null(), false, 0},
+      {"Empty", Variant(), false, 0},
+  };
+  for (const auto& c : cases) {
+    Int64 out = 42;
+    EXPECT_EQ(c.Value.GetWholeInt(out), c.Whole) << c.What;
+    EXPECT_EQ(out, c.Whole ? c.Int : 42) << c.What;
+  }
+}
+
 TEST(VariantPredicates, TypeTests) {
   auto obj = std::make_shared<TestObject>();
   struct Case { const char* Name; Variant V; bool Numeric, Ordinal, Float, Str, Clear, Null, Empty; };
@@ -193,6 +221,11 @@ TEST(VariantArithmetic, ResultTypesAndValues) {
       {"Integer underflow widens", -2147483647 - 1, '-', 1, varInt64, I64(-2147483649LL)},
       {"Integer product widens", 65536, '*', 65536, varInt64, I64(4294967296LL)},
       {"Int64 stays Int64", I64(5), '+', 1, varInt64, I64(6)},
+      {"Int64 back within 32 bits stays Int64", I64(4294967296LL), '-', I64(4294967295LL), varInt64, I64(1)},
+      {"int - Int64 is Int64", 3, '-', I64(5), varInt64, I64(-2)},
+      {"Int64 * int", I64(3000000000LL), '*', -3, varInt64, I64(-9000000000LL)},
+      {"Int64 underflow goes on as float", I64(kInt64Min), '-', 1, varDouble, -9223372036854775809.0},
+      {"Int64 product overflow goes on as float", I64(kInt64Max), '*', I64(2), varDouble, 18446744073709551614.0},
       {"LongWord counts as wide", Variant(Cardinal(1)), '+', 1, varInt64, I64(2)},
       {"Int64 overflow goes on as float", I64(kInt64Max), '+', 1, varDouble, 9223372036854775808.0},
       {"float + int", 1.5, '+', 2, varDouble, 3.5},

@@ -1,0 +1,341 @@
+// Three small programs in each of the four script languages against Lua 5.4, and the JScript
+// ones against Duktape, warm and in a fresh process per run:
+//   fib(27)           recursive calls;
+//   sum to 3,000,000  a loop whose accumulator leaves 32 bits (the total is 4,500,001,500,000);
+//   100,000 appends   a string grown one character at a time.
+// The peers run on their fast paths: Lua with locals, its chunk loaded once (appends as
+// t[#t+1] = 'x' and one table.concat, the way Lua builds a long string); Duktape with the
+// program as the body of a function, compiled once, so its variables are locals. Compiling
+// stays outside the timing on every side.
+// Warm: one compiled program run over and over in this process. Fresh: this program starts
+// itself once per run, as a report script meets the heap in a new process, and reads the time
+// the run took (process start and compile not timed). Each run's result must be the expected
+// one, on every side. Times are the processor time the run took, on both sides: the machines
+// these run on are shared, and the wall clock of a busy one measures its other work too. Aim: every program within 2 x of Lua in every language, warm and fresh;
+// JScript within 1 x of Duktape.
+#include "BenchUtil.h"
+#include "script/fs_iscript.h"
+#include "core/StringList.h"
+#include "core/Variant.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <duktape.h>
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
+constexpr int kLanguageCount = 4;
+constexpr int kRepetitions = 5;
+constexpr int kFreshRepetitions = 7;
+
+struct TProgram {
+  const char* Name;
+  const char* Text[kLanguageCount];  // by kLanguages; the result in the variable s
+  const char* Lua;                    // a chunk returning the result
+  const char* Duktape;                // a function returning the result
+};
+
+// Typed where the language declares types and the value fits them; the sum's accumulator is a
+// Variant everywhere, as no 32-bit type holds the total.
+const TProgram kPrograms[] = {
+    {"fib(27)",
+     {"var s: Integer;\r\nfunction Fib(n: Integer): Integer;\r\nbegin\r\n  if n < 2 then Result := n else "
+      "Result := Fib(n - 1) + Fib(n - 2)\r\nend;\r\nbegin\r\n  s := Fib(27)\r\nend.",
+      "int s;\r\nint Fib(int n) {\r\n  if (n < 2) return n;\r\n  return Fib(n - 1) + Fib(n - 2);\r\n}\r\n{\r\n"
+      "  s = Fib(27);\r\n}",
+      "Function Fib(n)\r\n  If n < 2 Then Return n\r\n  Return Fib(n - 1) + Fib(n - 2)\r\nEnd Function\r\ns = Fib(27)",
+      "function Fib(n) {\r\n  if (n < 2) return n;\r\n  return Fib(n - 1) + Fib(n - 2);\r\n}\r\ns = Fib(27);"},
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end return fib(27)",
+     "function () { function Fib(n) { if (n < 2) return n; return Fib(n - 1) + Fib(n - 2); } return Fib(27); }"},
+    {"sum to 3,000,000",
+     {"var s: Variant; i: Integer;\r\nbegin\r\n  s := 0;\r\n  for i := 1 to 3000000 do s := s + i\r\nend.",
+      "Variant s; int i;\r\n{\r\n  s = 0;\r\n  for (i = 1; i <= 3000000; i++) s = s + i;\r\n}",
+      "s = 0\r\nFor i = 1 To 3000000\r\n  s = s + i\r\nNext",
+      "var s = 0;\r\nfor (var i = 1; i <= 3000000; i++) s = s + i;"},
+     "local s = 0 for i = 1, 3000000 do s = s + i end return s",
+     "function () { var s = 0; for (var i = 1; i <= 3000000; i++) s = s + i; return s; }"},
+    {"100,000 appends",
+     {"var s: String; i: Integer;\r\nbegin\r\n  s := '';\r\n  for i := 1 to 100000 do s := s + 'x'\r\nend.",
+      "string s; int i;\r\n{\r\n  s = \"\";\r\n  for (i = 1; i <= 100000; i++) s = s + \"x\";\r\n}",
+      "s = \"\"\r\nFor i = 1 To 100000\r\n  s = s & \"x\"\r\nNext",
+      "var s = \"\";\r\nfor (var i = 1; i <= 100000; i++) s = s + \"x\";"},
+     "local t = {} for i = 1, 100000 do t[#t + 1] = 'x' end return table.concat(t)",
+     "function () { var s = ''; for (var i = 1; i <= 100000; i++) s = s + 'x'; return s; }"},
+};
+constexpr int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
+
+// What every side must answer, as text.
+String Expected(int Program) {
+  switch (Program) {
+    case 0: return "196418";
+    case 1: return "4500001500000";
+    default: return String(100000, 'x');
+  }
+}
+
+// ---- the three sides: compile (untimed), run, read the result
+
+class TScriptSide {
+public:
+  TScriptSide(int Program, int Language) : FScript(nullptr) {
+    FScript.InstallModules();
+    FScript.SetSyntaxType(kLanguages[Language]);
+    FScript.Lines()->SetText(kPrograms[Program].Text[Language]);
+    if (!FScript.CompileSource()) FError = FScript.CompileError() + " at " + FScript.CompileErrorPos();
+  }
+  const String& Error() const { return FError; }
+  void Run() { FScript.RunProgram(); }
+  String Result() {
+    TfsCustomVariable* s = FScript.LookupName("s");
+    return s ? VarToStr(s->FetchValue()) : String("(no s)");
+  }
+
+private:
+  TfsScript FScript;
+  String FError;
+};
+
+class TLuaSide {
+public:
+  explicit TLuaSide(int Program) : L(luaL_newstate()) {
+    luaL_openlibs(L);
+    if (luaL_loadstring(L, kPrograms[Program].Lua) != 0) FError = lua_tostring(L, -1);
+  }
+  ~TLuaSide() { lua_close(L); }
+  const String& Error() const { return FError; }
+  // Leaves the result on the stack for Result; Run drops the one before.
+  void Run() {
+    if (FHasResult) lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    if (lua_pcall(L, 0, 1, 0) != 0) FError = lua_tostring(L, -1);
+    FHasResult = true;
+  }
+  String Result() {
+    size_t n = 0;
+    const char* s = luaL_tolstring(L, -1, &n);
+    String r(s, n);
+    lua_pop(L, 1);
+    return r;
+  }
+
+private:
+  lua_State* L;
+  String FError;
+  bool FHasResult = false;
+};
+
+class TDuktapeSide {
+public:
+  explicit TDuktapeSide(int Program) : FCtx(duk_create_heap_default()) {
+    if (duk_pcompile_string(FCtx, DUK_COMPILE_FUNCTION, kPrograms[Program].Duktape) != 0)
+      FError = duk_safe_to_string(FCtx, -1);
+  }
+  ~TDuktapeSide() { duk_destroy_heap(FCtx); }
+  const String& Error() const { return FError; }
+  void Run() {
+    if (FHasResult) duk_pop(FCtx);
+    duk_dup(FCtx, -1);
+    if (duk_pcall(FCtx, 0) != 0) FError = duk_safe_to_string(FCtx, -1);
+    FHasResult = true;
+  }
+  String Result() { return duk_safe_to_string(FCtx, -1); }
+
+private:
+  duk_context* FCtx;
+  String FError;
+  bool FHasResult = false;
+};
+
+// Side: 0 to 3 a script language, 4 Lua, 5 Duktape.
+constexpr int kLua = 4, kDuktape = 5;
+
+const char* SideName(int Side) { return Side < kLanguageCount ? kLanguages[Side] : Side == kLua ? "Lua 5.4" : "Duktape"; }
+
+// Processor time of this thread, in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class TSide>
+void MeasureWarm(benchmark::State& state, TSide& Side, int Program) {
+  if (!Side.Error().empty()) {
+    state.SkipWithError(Side.Error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    Side.Run();
+    state.SetIterationTime(CpuSeconds() - start);
+  }
+  if (!Side.Error().empty()) {
+    state.SkipWithError(Side.Error().c_str());
+    return;
+  }
+  const String r = Side.Result();
+  if (r != Expected(Program)) state.SkipWithError(("result " + r.substr(0, 40) + " is not the expected one").c_str());
+}
+
+// range(0): the program; range(1): the side.
+void BM_Warm(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
+  state.SetLabel(String(kPrograms[program].Name) + " " + SideName(side));
+  if (side < kLanguageCount) {
+    TScriptSide s(program, side);
+    MeasureWarm(state, s, program);
+  } else if (side == kLua) {
+    TLuaSide s(program);
+    MeasureWarm(state, s, program);
+  } else {
+    TDuktapeSide s(program);
+    MeasureWarm(state, s, program);
+  }
+}
+BENCHMARK(BM_Warm)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kProgramCount - 1, 1), benchmark::CreateDenseRange(0, kDuktape, 1)})
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- fresh processes: the child runs once and prints the seconds, or a negative number after a
+// line on stderr when the run went wrong
+
+template <class TSide>
+int RunChild(TSide& Side, int Program, int SideNumber) {
+  if (Side.Error().empty()) {
+    const double start = CpuSeconds();
+    Side.Run();
+    const double seconds = CpuSeconds() - start;
+    const String r = Side.Error().empty() ? Side.Result() : String();
+    if (Side.Error().empty() && r == Expected(Program)) {
+      std::printf("%.9f\n", seconds);
+      return 0;
+    }
+    if (Side.Error().empty())
+      std::fprintf(stderr, "%s %s: result %s is not the expected one\n", kPrograms[Program].Name, SideName(SideNumber),
+                   r.substr(0, 40).c_str());
+  }
+  if (!Side.Error().empty())
+    std::fprintf(stderr, "%s %s: %s\n", kPrograms[Program].Name, SideName(SideNumber), Side.Error().c_str());
+  std::printf("-1\n");
+  return 1;
+}
+
+int Child(int Program, int Side) {
+  if (Side < kLanguageCount) {
+    TScriptSide s(Program, Side);
+    return RunChild(s, Program, Side);
+  }
+  if (Side == kLua) {
+    TLuaSide s(Program);
+    return RunChild(s, Program, Side);
+  }
+  TDuktapeSide s(Program);
+  return RunChild(s, Program, Side);
+}
+
+// Starts this program again with Argument and reads the seconds it prints; negative on failure.
+double RunInFreshProcess(const std::string& Argument) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string self = "/proc/self/exe";
+  char* argv[] = {self.data(), const_cast<char*>(Argument.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[64];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::atof(text.c_str());
+}
+
+const char kChildFlag[] = "--program-child=";
+
+void BM_Fresh(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
+  state.SetLabel(String(kPrograms[program].Name) + " " + SideName(side));
+  const std::string argument = kChildFlag + std::to_string(program) + "," + std::to_string(side);
+  for (auto _ : state) {
+    const double seconds = RunInFreshProcess(argument);
+    if (seconds < 0) {
+      state.SkipWithError(("the run " + argument + " failed").c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_Fresh)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kProgramCount - 1, 1), benchmark::CreateDenseRange(0, kDuktape, 1)})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kFreshRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof kChildFlag - 1) == 0) {
+    const char* which = argv[1] + sizeof kChildFlag - 1;
+    const int program = std::atoi(which);
+    const char* comma = std::strchr(which, ',');
+    const int side = comma ? std::atoi(comma + 1) : -1;
+    if (program < 0 || program >= kProgramCount || side < 0 || side > kDuktape) return 2;
+    return Child(program, side);
+  }
+  return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
+    std::printf("\n");
+    const std::string warm = "/min_time:0.300/repeats:" + std::to_string(kRepetitions) + "/manual_time";
+    const std::string fresh = "/iterations:1/repeats:" + std::to_string(kFreshRepetitions) + "/manual_time";
+    auto name = [](const char* Function, int Program, int Side, const std::string& Suffix) {
+      return std::string(Function) + "/" + std::to_string(Program) + "/" + std::to_string(Side) + Suffix;
+    };
+    for (int p = 0; p < kProgramCount; ++p)
+      for (int l = 0; l < kLanguageCount; ++l) {
+        const std::string what = std::string(kPrograms[p].Name) + " in " + kLanguages[l];
+        bench::PrintRatio(what + ", warm, against Lua 5.4",
+                          times.Ratio(name("BM_Warm", p, l, warm), name("BM_Warm", p, kLua, warm)), 2.0);
+        bench::PrintRatio(what + ", fresh process, against Lua 5.4",
+                          times.Ratio(name("BM_Fresh", p, l, fresh), name("BM_Fresh", p, kLua, fresh)), 2.0);
+      }
+    for (int p = 0; p < kProgramCount; ++p) {
+      const std::string what = std::string(kPrograms[p].Name) + " in JScript";
+      bench::PrintRatio(what + ", warm, against Duktape",
+                        times.Ratio(name("BM_Warm", p, 3, warm), name("BM_Warm", p, kDuktape, warm)), 1.0);
+      bench::PrintRatio(what + ", fresh process, against Duktape",
+                        times.Ratio(name("BM_Fresh", p, 3, fresh), name("BM_Fresh", p, kDuktape, fresh)), 1.0);
+    }
+  });
+}
