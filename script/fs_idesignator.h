@@ -50,6 +50,10 @@ public:
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
+  // A plain call's argument expressions' roots, in order, and how many of them reach a
+  // parameter.
+  std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
+  int PlainArgCount = 0;
   // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
   std::unique_ptr<TfsCallSiteData> HostData;
 

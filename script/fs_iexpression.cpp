@@ -200,6 +200,16 @@ public:
   using TfsOperatorNode::TfsOperatorNode;
   Variant FetchValue() override { return Variant(FetchBool()); }
   bool FetchBool() override {
+    // Two plain Integers held in their slots: reading them has no effects, so nothing is
+    // evaluated out of order.
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
+    return Compare();
+  }
+
+private:
+  [[gnu::noinline]] bool Compare() {
     Integer a, b;
     Variant va;
     if (LeftValue->FetchInt(a, va)) {

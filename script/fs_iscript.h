@@ -21,6 +21,8 @@
 #include "core/Component.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -173,18 +175,23 @@ public:
   void NotifyRunLine(const String& AUnitName, const String& SourcePos);
 
   // ---- run flags
-  bool BreakRequested() const { return FBreakRequested; }
-  void SetBreakRequested(bool Value) { FBreakRequested = Value; }
-  bool ContinueRequested() const { return FContinueRequested; }
-  void SetContinueRequested(bool Value) { FContinueRequested = Value; }
-  bool ExitRequested() const { return FExitRequested; }
-  void SetExitRequested(bool Value) { FExitRequested = Value; }
-  bool StopRequested() const { return FStopRequested; }
+  bool BreakRequested() const { return FFlow[kBreak]; }
+  void SetBreakRequested(bool Value) { FFlow[kBreak] = Value; }
+  bool ContinueRequested() const { return FFlow[kContinue]; }
+  void SetContinueRequested(bool Value) { FFlow[kContinue] = Value; }
+  bool ExitRequested() const { return FFlow[kExit]; }
+  void SetExitRequested(bool Value) { FFlow[kExit] = Value; }
+  bool StopRequested() const { return FFlow[kStop]; }
   // The flag itself, for statements that test it inline.
-  const bool& StopRequestedFlag() const { return FStopRequested; }
-  void SetStopRequested(bool Value) { FStopRequested = Value; }
-  // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return FBreakRequested | FContinueRequested | FExitRequested | FStopRequested; }
+  const bool& StopRequestedFlag() const { return FFlow[kStop]; }
+  void SetStopRequested(bool Value) { FFlow[kStop] = Value; }
+  // Break, continue, exit or stop: a block performs no further child. The four flags are
+  // read at once.
+  bool FlowInterrupted() const {
+    std::uint32_t any;
+    std::memcpy(&any, FFlow, sizeof any);
+    return any != 0;
+  }
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -221,6 +228,8 @@ public:
   void UninstallModules();
 
 private:
+  // InvokeFunction, and with CopyBack InvokeFunctionVarParams.
+  Variant Invoke(const String& AName, Variant& Params, bool CopyBack);
   // Marks Line (its text; Number its value, 0 when it is no plain number) for the unit.
   void MarkLine(const String& AUnitName, std::string_view Line, int Number);
   struct TItem {
@@ -263,10 +272,9 @@ private:
   String FCompileError;
   String FCompileErrorPos;
   String FCompileErrorUnit;
-  bool FBreakRequested = false;
-  bool FContinueRequested = false;
-  bool FExitRequested = false;
-  bool FStopRequested = false;
+  // Break, continue, exit and stop requested, side by side (FlowInterrupted).
+  enum { kBreak, kContinue, kExit, kStop };
+  alignas(std::uint32_t) bool FFlow[4] = {};
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;

@@ -31,6 +31,12 @@ void TfsAssignmentStmt::Prepare() {
 void TfsAssignmentStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
+  // A plain Integer held in the source's slot needs no Variant.
+  const TfsSlot& held = FSource->Slot();
+  if (held.IntHeld) {
+    FTarget->StoreInt(held.Int);
+    return;
+  }
   Integer i;
   Variant v;
   if (FSource->FetchInt(i, v)) FTarget->StoreInt(i);
@@ -556,6 +562,11 @@ void TfsTryStmt::Perform() {
 void TfsBreakStmt::Perform() { Script()->SetBreakRequested(true); }
 void TfsContinueStmt::Perform() { Script()->SetContinueRequested(true); }
 void TfsExitStmt::Perform() { Script()->SetExitRequested(true); }
+
+void TfsReturnStmt::Perform() {
+  static_cast<TfsStatement*>(FItems[0])->Perform();
+  Script()->SetExitRequested(true);
+}
 
 TfsWithStmt::~TfsWithStmt() = default;
 void TfsWithStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }

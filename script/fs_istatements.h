@@ -11,7 +11,8 @@
 // (TfsScript::RunTimeLimit) or a host watching it ends with an error instead of hanging.
 // Declares TfsAssignmentStmt and its five compound forms, TfsCallStmt, TfsIfStmt,
 // TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
-// TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt and TfsWithStmt.
+// TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt, TfsReturnStmt and
+// TfsWithStmt.
 #include "script/fs_istatement.h"
 
 #include <memory>
@@ -246,6 +247,15 @@ public:
   void Perform() override;
 };
 class TfsExitStmt final : public TfsStatement {
+public:
+  using TfsStatement::TfsStatement;
+  void Perform() override;
+};
+
+// `return e`: its block holds the assignment of e to Result, performed as that statement
+// performs, and then the procedure exits, as an assignment followed by exit would: one step of
+// the enclosing block instead of two.
+class TfsReturnStmt final : public TfsStatement {
 public:
   using TfsStatement::TfsStatement;
   void Perform() override;
