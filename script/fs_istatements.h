@@ -46,6 +46,8 @@ protected:
   // The target is a script variable or parameter that keeps its value in its slot (no
   // override of the value protocol): compound forms read and write the slot directly.
   bool FSlotTarget = false;
+  // The source is a constant: reading it changes nothing.
+  bool FConstantSource = false;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {
