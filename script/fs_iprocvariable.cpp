@@ -200,9 +200,12 @@ namespace {
 // back: the function's value is read while it stands.
 class TfsProcVariable::TFramedCall {
 public:
-  [[gnu::always_inline]] TFramedCall(TfsProcVariable* Proc, TfsCustomVariable* const* Args, int Count,
-                                     bool WantResult)
-      : FProc(Proc), FFrame(Proc->TakeFrame()), FPrevious(Proc->FActiveFrame) {
+  // Takes the frame; whatever follows may raise, and the destructor hands it back.
+  [[gnu::always_inline]] explicit TFramedCall(TfsProcVariable* Proc)
+      : FProc(Proc), FFrame(Proc->TakeFrame()), FPrevious(Proc->FActiveFrame) {}
+  // The arguments into the frame, then the locals into it.
+  [[gnu::always_inline]] void Enter(TfsCustomVariable* const* Args, int Count, bool WantResult) {
+    TfsProcVariable* const Proc = FProc;
     TfsSlot* const frame = FFrame;
     const int vars = Proc->FVariableCount;
     TfsSlot* const args = frame + vars;
@@ -224,8 +227,8 @@ public:
     for (int i = vars; i < n; ++i) items[i]->PointSlotAt(frame + i);
     Proc->FActiveFrame = frame;
     FActive = true;
-    Proc->RunHere(true);
   }
+  [[gnu::always_inline]] void Run() { FProc->RunHere(true); }
   // The locals point back at the call that goes on, however this one ended, and the frame
   // lets go of what it held.
   [[gnu::always_inline]] ~TFramedCall() {
@@ -259,14 +262,18 @@ private:
 };
 
 bool TfsProcVariable::CallFramed(TfsCustomVariable* const* Args, int Count, bool WantResult, Integer& I, Variant& V) {
-  TFramedCall call(this, Args, Count, WantResult);
+  TFramedCall call(this);
+  call.Enter(Args, Count, WantResult);
+  call.Run();
   if (FIsFunction) return FLinked->FetchInt(I, V);
   V = fsNullValue;
   return false;
 }
 
 Integer TfsProcVariable::CallFramedAsInteger(TfsCustomVariable* const* Args, int Count, bool WantResult) {
-  TFramedCall call(this, Args, Count, WantResult);
+  TFramedCall call(this);
+  call.Enter(Args, Count, WantResult);
+  call.Run();
   return FIsFunction ? FLinked->FetchAsInteger() : fsNullValue.AsInteger();
 }
 
