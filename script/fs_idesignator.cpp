@@ -80,6 +80,9 @@ void TfsDesignator::DropLastItem() {
 void TfsDesignator::Finish() {
   FKind = dkGeneral;
   FSingleCall = false;
+  FSingleProc = nullptr;
+  FSingleArgs = nullptr;
+  FSingleArgCount = 0;
   FLinked = nullptr;
   FIndex = nullptr;
   FHelper = nullptr;
@@ -122,6 +125,11 @@ void TfsDesignator::Finish() {
   }
   if (FPendingXML || FLateTail) return;
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
+  if (FSingleCall) {
+    FSingleProc = FSteps[0]->RefProc;
+    FSingleArgs = FSteps[0]->ArgRoots.get();
+    FSingleArgCount = FSteps[0]->PlainArgCount;
+  }
   TfsCustomVariable* first = FSteps[0]->Ref();
   // A procedure's parameter reads and writes like a variable.
   const unsigned kinds = first ? first->VariableKinds() : 0;
@@ -149,6 +157,9 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
+  FSingleProc = Other->FSingleProc;
+  FSingleArgs = Other->FSingleArgs;
+  FSingleArgCount = Other->FSingleArgCount;
   FTypeCode = Other->FTypeCode;
   FTypeName = Other->FTypeName;
   FReadOnly = Other->FReadOnly;
@@ -224,10 +235,9 @@ Variant TfsDesignator::FetchValue() {
 
 bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
   if (FSingleCall) {
-    TfsDesignatorItem* item = FSteps[0];
-    TfsProcVariable* proc = item->RefProc;
-    if (proc->Executing()) return proc->CallFramed(item->ArgRoots.get(), item->PlainArgCount, FResultWanted, I, V);
-    return CallPlain(proc, item, FResultWanted, V, &I);
+    TfsProcVariable* proc = FSingleProc;
+    if (proc->Executing()) return proc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+    return CallPlain(proc, FSteps[0], FResultWanted, V, &I);
   }
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
@@ -245,9 +255,8 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
 Integer TfsDesignator::EvaluateAsInteger() {
   // A call of a script function straight in: an Integer sum of two calls comes here.
   if (FSingleCall) {
-    TfsDesignatorItem* item = FSteps[0];
-    TfsProcVariable* proc = item->RefProc;
-    if (proc->Executing()) return proc->CallFramedAsInteger(item->ArgRoots.get(), item->PlainArgCount, FResultWanted);
+    TfsProcVariable* proc = FSingleProc;
+    if (proc->Executing()) return proc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
   }
   Integer i;
   Variant v;

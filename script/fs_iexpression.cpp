@@ -153,7 +153,7 @@ private:
     return IntOp(l, RightValue->FetchAsInteger());
   }
   // The Variant operation: true with a plain Integer result in I, else the result in V.
-  bool FetchVariant(Integer& I, Variant& V) {
+  [[gnu::always_inline]] bool FetchVariant(Integer& I, Variant& V) {
     Integer a, b;
     if (LeftValue->FetchInt(a, V)) {
       if (RightValue->FetchInt(b, V)) {

@@ -367,6 +367,7 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
       E->InsertItem(0, dsgn);
       auto st = std::unique_ptr<TfsReturnStmt>(NewStatement<TfsReturnStmt>(FParser, E, S));
       BuildAssignment(E, S, st.get());
+      st->Prepare();
       List->AddStatement(st.release());
     } else {
       List->AddStatement(NewStatement<TfsExitStmt>(FParser, E, S));

@@ -114,8 +114,7 @@ public:
     if (Root) Root->SetActiveLocalProgram(Local);
   }
   [[gnu::always_inline]] ~TCallFrame() {
-    FLocal->SetExitRequested(false);
-    FLocal->SetStopRequested(false);
+    FLocal->ClearExitAndStop();
     FLocal->SetRunning(false);
     if (FRoot) FRoot->SetActiveLocalProgram(FSavedActive);
     if (!FFramed) FExecuting = FWasExecuting;
@@ -159,8 +158,7 @@ void TfsProcVariable::FindChain() {
   // A call in the items' own slots: no other call runs, so the list may be made afresh.
   if (!Framed) ResetLocals();
   TCallFrame frame(Top, FChainRoot, local, FExecuting, Framed);
-  local->SetExitRequested(false);
-  local->SetStopRequested(false);
+  local->ClearExitAndStop();
   local->SetRunning(true);
   local->MainStatement()->PerformBlock();
 }

@@ -349,13 +349,11 @@ Variant TfsScript::EvaluateExpression(const String& Text, String& Error) {
 }
 
 void TfsScript::RunProgram() {
-  FFlow[kExit] = false;
-  FFlow[kStop] = false;
+  ClearExitAndStop();
   FRunning = true;
   SetRunRoot(true);
   TScopeExit done([this] {
-    FFlow[kExit] = false;
-    FFlow[kStop] = false;
+    ClearExitAndStop();
     FRunning = false;
   });
   TfsRunTimeScope limit(FRunTimeLimit);
@@ -364,8 +362,7 @@ void TfsScript::RunProgram() {
 }
 
 void TfsScript::StopRun() {
-  FFlow[kExit] = true;
-  FFlow[kStop] = true;
+  FFlow |= kExit | kStop;
   Flush();
   // Stopping walks every name the script knows (hundreds of library functions): the
   // variable's kind bits find the procedures without a cast per entry.

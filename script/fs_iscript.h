@@ -17,6 +17,7 @@
 // of each into a script. What the modules register carries OwnerTag 1.
 // Declares TfsGetUnitEvent, TfsRunLineEvent, TfsScript, TfsRTTIModule, TfsModuleRank and
 // TfsModuleClass.
+#include "script/fs_iflow.h"
 #include "script/fs_ihelpers.h"
 #include "core/Component.h"
 
@@ -175,23 +176,22 @@ public:
   void NotifyRunLine(const String& AUnitName, const String& SourcePos);
 
   // ---- run flags
-  bool BreakRequested() const { return FFlow[kBreak]; }
-  void SetBreakRequested(bool Value) { FFlow[kBreak] = Value; }
-  bool ContinueRequested() const { return FFlow[kContinue]; }
-  void SetContinueRequested(bool Value) { FFlow[kContinue] = Value; }
-  bool ExitRequested() const { return FFlow[kExit]; }
-  void SetExitRequested(bool Value) { FFlow[kExit] = Value; }
-  bool StopRequested() const { return FFlow[kStop]; }
-  // The flag itself, for statements that test it inline.
-  const bool& StopRequestedFlag() const { return FFlow[kStop]; }
-  void SetStopRequested(bool Value) { FFlow[kStop] = Value; }
-  // Break, continue, exit or stop: a block performs no further child. The four flags are
-  // read at once.
-  bool FlowInterrupted() const {
-    std::uint32_t any;
-    std::memcpy(&any, FFlow, sizeof any);
-    return any != 0;
-  }
+  bool BreakRequested() const { return (FFlow & kBreak) != 0; }
+  void SetBreakRequested(bool Value) { SetFlow(kBreak, Value); }
+  bool ContinueRequested() const { return (FFlow & kContinue) != 0; }
+  void SetContinueRequested(bool Value) { SetFlow(kContinue, Value); }
+  bool ExitRequested() const { return (FFlow & kExit) != 0; }
+  void SetExitRequested(bool Value) { SetFlow(kExit, Value); }
+  bool StopRequested() const { return (FFlow & kStop) != 0; }
+  void SetStopRequested(bool Value) { SetFlow(kStop, Value); }
+  // The four flags (TfsFlowBit), for statements that test the stop request inline.
+  const std::uint32_t& FlowWord() const { return FFlow; }
+  // Break, continue, exit or stop: a block performs no further child.
+  bool FlowInterrupted() const { return FFlow != 0; }
+  // Break or exit: a loop leaves.
+  bool LoopLeft() const { return (FFlow & (kBreak | kExit)) != 0; }
+  // Exit and stop cleared, as a run or a call starts and ends.
+  void ClearExitAndStop() { FFlow &= ~static_cast<std::uint32_t>(kExit | kStop); }
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -272,9 +272,10 @@ private:
   String FCompileError;
   String FCompileErrorPos;
   String FCompileErrorUnit;
-  // Break, continue, exit and stop requested, side by side (FlowInterrupted).
-  enum { kBreak, kContinue, kExit, kStop };
-  alignas(std::uint32_t) bool FFlow[4] = {};
+  // Break, continue, exit and stop requested (TfsFlowBit).
+  enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
+  void SetFlow(std::uint32_t Bit, bool Value) { FFlow = Value ? FFlow | Bit : FFlow & ~Bit; }
+  std::uint32_t FFlow = 0;
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;

@@ -29,18 +29,29 @@ void TfsAssignmentStmt::Prepare() {
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
 }
 
+namespace {
+
+// StoreInt, without the virtual call where the target keeps its value in its slot
+// (TfsAssignmentStmt::FSlotTarget): what a variable's or parameter's StoreInt does.
+inline void StoreIntInto(TfsCustomVariable* Target, bool Slot, Integer I) {
+  if (!Slot) Target->StoreInt(I);
+  else if (!Target->ReadOnly()) Target->SetRawInt(I);
+}
+
+}  // namespace
+
 void TfsAssignmentStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
   // A plain Integer held in the source's slot needs no Variant.
   const TfsSlot& held = FSource->Slot();
   if (held.IntHeld) {
-    FTarget->StoreInt(held.Int);
+    StoreIntInto(FTarget, FSlotTarget, held.Int);
     return;
   }
   Integer i;
   Variant v;
-  if (FSource->FetchInt(i, v)) FTarget->StoreInt(i);
+  if (FSource->FetchInt(i, v)) StoreIntInto(FTarget, FSlotTarget, i);
   else FTarget->StoreValue(v);
 }
 
@@ -132,7 +143,8 @@ void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* So
                      IntOp Int, VarOp Var) {
   if (IntegerPath) {
     const Integer t = Target->FetchAsInteger();
-    Target->StoreInt(static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
+    StoreIntInto(Target, Slot,
+                 static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
     return;
   }
   if (Slot && SlotInt64Op(Target, Source, Op, Var)) return;
@@ -288,7 +300,7 @@ void TfsRepeatStmt::Perform() {
   if (s->StopRequested()) return;
   for (;;) {
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     if (FCondition->Root()->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
@@ -305,7 +317,7 @@ void TfsWhileStmt::Perform() {
   if (s->StopRequested()) return;
   while (FCondition->Root()->FetchBool()) {
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     fsWatchPoint();
   }
@@ -322,20 +334,23 @@ void TfsForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  // Counted in 64 bits: a loop ending at the edge of the Integer range stops there.
-  const long long step = Down ? -1 : 1;
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsCustomVariable& counter = *FVariable;
   TfsSlot& slot = counter.Slot();
-  for (long long i = first; Down ? i >= last : i <= last; i += step) {
-    if (!slot.IntHeld) counter.SetRawInt(static_cast<Integer>(i));
-    else slot.Int = static_cast<Integer>(i);
-    PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
-    s->SetContinueRequested(false);
-    fsWatchPoint();
-  }
+  // Counted in 64 bits: a loop ending at the edge of the Integer range stops there.
+  auto rounds = [&](long long Step) {
+    for (long long i = first; Step < 0 ? i >= last : i <= last; i += Step) {
+      if (!slot.IntHeld) counter.SetRawInt(static_cast<Integer>(i));
+      else slot.Int = static_cast<Integer>(i);
+      PerformBlock();
+      if (s->LoopLeft()) break;
+      s->SetContinueRequested(false);
+      fsWatchPoint();
+    }
+  };
+  if (Down) rounds(-1);
+  else rounds(1);
   s->SetBreakRequested(false);
 }
 
@@ -363,7 +378,7 @@ void TfsVbForStmt::Perform() {
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
       PerformBlock();
-      if (s->BreakRequested() || s->ExitRequested()) break;
+      if (s->LoopLeft()) break;
       s->SetContinueRequested(false);
       fsWatchPoint();
     }
@@ -373,7 +388,7 @@ void TfsVbForStmt::Perform() {
   while (down ? !(i < last) : !(i > last)) {
     FVariable->RawValue() = i;
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     i = i + step;
     fsWatchPoint();
@@ -448,7 +463,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   for (;;) {
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
-    if (S.BreakRequested() || S.ExitRequested()) return true;
+    if (S.LoopLeft()) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
     if (hooks.load(std::memory_order_relaxed) == 0 && !StepScript.StopRequested() && slot.IntHeld &&
@@ -527,7 +542,7 @@ void TfsCppForStmt::Perform() {
                                                                                 : FCondition->Root()->FetchBool();
     if (!go) break;
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
     if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && !c.StepStmt->Script()->StopRequested() &&
@@ -587,8 +602,15 @@ void TfsBreakStmt::Perform() { Script()->SetBreakRequested(true); }
 void TfsContinueStmt::Perform() { Script()->SetContinueRequested(true); }
 void TfsExitStmt::Perform() { Script()->SetExitRequested(true); }
 
+void TfsReturnStmt::Prepare() {
+  TfsStatement* assignment = StatementCount() == 1 ? Statements(0) : nullptr;
+  FPlainAssignment =
+      assignment && typeid(*assignment) == typeid(TfsAssignmentStmt) ? static_cast<TfsAssignmentStmt*>(assignment) : nullptr;
+}
+
 void TfsReturnStmt::Perform() {
-  static_cast<TfsStatement*>(FItems[0])->Perform();
+  if (FPlainAssignment) FPlainAssignment->TfsAssignmentStmt::Perform();
+  else static_cast<TfsStatement*>(FItems[0])->Perform();
   Script()->SetExitRequested(true);
 }
 

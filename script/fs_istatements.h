@@ -261,6 +261,12 @@ class TfsReturnStmt final : public TfsStatement {
 public:
   using TfsStatement::TfsStatement;
   void Perform() override;
+  // Takes note of the assignment to Result added as its statement: a plain one runs without
+  // a virtual call.
+  void Prepare();
+
+private:
+  TfsAssignmentStmt* FPlainAssignment = nullptr;
 };
 
 // Fills its hidden variable with the designator's value; the body's designators start from it.
