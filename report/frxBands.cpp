@@ -6,6 +6,7 @@
 #include "report/frxDMPClass.h"
 #include "report/frxPages.h"
 #include "report/frxRes.h"
+#include "report/frxXMLSerializer.h"
 
 #include <cmath>
 
@@ -15,6 +16,11 @@ KELM_PUBLISH(TfrxBand) { Published(b); }
 
 TfrxBand::TfrxBand(TComponent* AOwner) : TfrxReportComponent(AOwner) {}
 TfrxBand::~TfrxBand() = default;
+
+void TfrxBand::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxReportComponent::DrawnProperties(List);
+  List.Find("t")->Always = true;
+}
 
 Extended TfrxBand::Snap(Extended Value, Extended Cell) const {
   if (!KindOf<TfrxDMPPage>(Parent())) return Value;

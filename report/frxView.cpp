@@ -12,7 +12,7 @@
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxUtils.h"
-#include "report/frxXML.h"
+#include "report/frxXMLSerializer.h"
 
 #include <climits>
 #include <cmath>
@@ -23,38 +23,7 @@ namespace {
 // Target pixels stay within the drawing range, whatever a scale or a bound says.
 int Pixel(Extended v) { return static_cast<int>(std::lround(ClampCoord(static_cast<double>(v)))); }
 
-String Float(Extended v) {
-  static const TFormatSettings fs = [] {
-    TFormatSettings f;
-    f.DecimalSeparator = '.';
-    return f;
-  }();
-  return FloatToStr(v, fs);
-}
-
-bool Differ(Extended a, Extended b) { return std::fabs(static_cast<double>(a - b)) > 0.0001; }
-
-void Attr(String& Out, const char* Name, const String& Value) {
-  Out += ' ';
-  Out += Name;
-  Out += "=\"";
-  Out += Value;
-  Out += '"';
-}
-
 }  // namespace
-
-String FrameDiffAttributes(const TfrxFrame* Frame, const TfrxFrame* Reference) {
-  String r;
-  if (Frame->Color() != Reference->Color()) Attr(r, "Frame.Color", IntToStr(Frame->Color()));
-  if (Frame->DropShadow() != Reference->DropShadow()) Attr(r, "Frame.DropShadow", Frame->DropShadow() ? "1" : "0");
-  if (Frame->ShadowColor() != Reference->ShadowColor()) Attr(r, "Frame.ShadowColor", IntToStr(Frame->ShadowColor()));
-  if (Differ(Frame->ShadowWidth(), Reference->ShadowWidth())) Attr(r, "Frame.ShadowWidth", Float(Frame->ShadowWidth()));
-  if (Frame->Style() != Reference->Style()) Attr(r, "Frame.Style", IntToStr(Frame->Style()));
-  if (Frame->Typ() != Reference->Typ()) Attr(r, "Frame.Typ", IntToStr(static_cast<Int64>(Frame->Typ().Bits())));
-  if (Differ(Frame->Width(), Reference->Width())) Attr(r, "Frame.Width", Float(Frame->Width()));
-  return r;
-}
 
 // ================================================================ TfrxView
 
@@ -260,19 +229,13 @@ void TfrxView::RestoreStateAfterPrint() {
   FURL = FSavedURL;
 }
 
-String TfrxView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxReportComponent::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxView>(Reference);
-  if (!ref) return r;
-  if (FBrushStyle != ref->FBrushStyle) Attr(r, "BrushStyle", IntToStr(FBrushStyle));
-  if (FAlign != ref->FAlign) Attr(r, "Align", IntToStr(FAlign));
-  if (FColor != ref->FColor) Attr(r, "Color", IntToStr(FColor));
-  r += FrameDiffAttributes(FFrame.get(), ref->FFrame.get());
-  if (FCursor != ref->FCursor) Attr(r, "Cursor", IntToStr(FCursor));
-  if (FPrintable != ref->FPrintable) Attr(r, "Printable", FPrintable ? "1" : "0");
-  if (FTagStr != ref->FTagStr) Attr(r, "TagStr", XMLEscapeText(FTagStr));
-  if (FURL != ref->FURL) Attr(r, "URL", XMLEscapeText(FURL));
-  return r;
+void TfrxView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxReportComponent::DrawnProperties(List);
+  List.SetLevel(TfrxView::StaticClass());
+  for (const char* name : {"BrushStyle", "Align", "Color", "Frame.Color", "Frame.DropShadow", "Frame.ShadowColor",
+                           "Frame.ShadowWidth", "Frame.Style", "Frame.Typ", "Frame.Width", "Cursor", "Printable",
+                           "TagStr", "URL"})
+    List.Add(name);
 }
 
 // ================================================================ highlight and format

@@ -159,11 +159,11 @@ void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const Stri
 }
 
 // The text of an object without its last line end, escaped.
-void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text) {
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = "Text") {
   std::string_view text(Text);
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
   else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  OpenAttr(Out, Prefix, "Text");
+  OpenAttr(Out, Prefix, Name);
   Out.AppendEscaped(text);
   Out += '"';
 }
@@ -196,6 +196,7 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
 class TfrxAttributePlan {
 public:
   enum TStepKind : unsigned char { kOrd, kEnum, kFloat, kStr, kVariant, kReference, kObject };
+  enum TPlace : unsigned char { kNoPlace, kLeft, kTop };
   struct TStep {
     const TPropInfo* Prop;
     const TPropAccessor* Access;
@@ -205,15 +206,20 @@ public:
     std::uint32_t HeadLength;
     TStepKind Kind;
     bool HasDefault;
+    TPlace Place;  // Left or Top, which PropsToAttributesAt gives
   };
 
   explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
     for (const TPropInfo* p : Class->Properties()) {
-      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault};
+      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault,
+                 kNoPlace};
       switch (p->Kind) {
         case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
         case tkEnumeration: step.Kind = kEnum; break;
-        case tkFloat: step.Kind = kFloat; break;
+        case tkFloat:
+          step.Kind = kFloat;
+          step.Place = p->Name == "Left" ? kLeft : p->Name == "Top" ? kTop : kNoPlace;
+          break;
         case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
         case tkVariant: step.Kind = kVariant; break;
         case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
@@ -341,7 +347,9 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
         break;
       }
       case TfrxAttributePlan::kFloat: {
-        Extended v = a.GetFloat(Object);
+        Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
+                         ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
+                         : a.GetFloat(Object);
         // A value no reader accepts is left out rather than written.
         if (std::isfinite(static_cast<double>(v))) {
           head(step);
@@ -412,6 +420,11 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
+  String hex = PropDataHex(Object);
+  if (!hex.empty()) Attr(Out, Prefix, "PropData", hex);
+}
+
+String TfrxXMLSerializer::PropDataHex(TPersistent* Object) {
   // One stream for all objects of a save: most define nothing, and it stays empty. Taken out
   // while in use, so a defined property that writes through this serializer gets its own.
   std::unique_ptr<TMemoryStream> data = std::move(FPropData);
@@ -422,11 +435,13 @@ void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix,
     writer.SetLookupRoot(FOwner);
     Object->DefineProperties(&writer);
   }
+  String hex;
   if (data->Size() > 0) {
-    Attr(Out, Prefix, "PropData", StreamToHex(data.get()));
+    hex = StreamToHex(data.get());
     data->Clear();
   }
   FPropData = std::move(data);
+  return hex;
 }
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
@@ -496,6 +511,221 @@ String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {
 void TfrxXMLSerializer::WriteObjectTag(TfrxComponent* Object) {
   String tag = "<" + ObjectToText(Object) + "/>";
   FStream->WriteBuffer(tag.data(), static_cast<Int64>(tag.size()));
+}
+
+String TfrxXMLSerializer::PropsToAttributesAt(TfrxComponent* Object, Extended Left, Extended Top) {
+  FPlaced = Object;
+  FPlacedLeft = Left;
+  FPlacedTop = Top;
+  TScopeExit clear([this] { FPlaced = nullptr; });
+  return PropsToAttributes(Object, String());
+}
+
+// ---------------------------------------------------------------- the difference text
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::Add(const String& Path, const String& Attribute) {
+  TEntry e;
+  e.Path = Path;
+  e.Attribute = Attribute.empty() ? Path : Attribute;
+  e.Level = FLevel;
+  FEntries.push_back(std::move(e));
+  return FEntries.back();
+}
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddText(const String& Attribute) {
+  TEntry& e = Add(String(), Attribute);
+  e.Always = true;
+  return e;
+}
+
+TfrxDrawnProperties::TEntry* TfrxDrawnProperties::Find(const String& Attribute) {
+  for (TEntry& e : FEntries)
+    if (e.Attribute == Attribute) return &e;
+  return nullptr;
+}
+
+// The drawn properties of one class resolved against its published ones: the way from the
+// object to each value (sub-objects, then the property), how the value is compared and
+// written, and the head ` Name="` ready to append.
+class TfrxDiffPlan {
+public:
+  enum TStepKind : unsigned char { kOrd, kFloat, kStr, kText, kPropData };
+  struct TStep {
+    std::vector<const TPropInfo*> Way;  // the sub-objects' properties, then the value's
+    TObject* (*Sub)(const TfrxComponent*) = nullptr;  // the first sub-object, when not by Way
+    const TPropInfo* Unless = nullptr;
+    TfrxDrawnProperties::TCondition Skip = nullptr;
+    TfrxDrawnProperties::TCondition Lead = nullptr;
+    TClass Level = nullptr;
+    String Name;
+    String Head;  // ` Name="`, without the blank for a leading entry
+    TStepKind Kind = kOrd;
+    bool Always = false;
+    bool Base = false;  // named by TfrxComponent itself
+  };
+
+  TfrxDiffPlan(TfrxComponent* Object) : FClass(Object->ClassType()) {
+    TfrxDrawnProperties list;
+    Object->DrawnProperties(list);
+    for (const TfrxDrawnProperties::TEntry& e : list.Entries()) {
+      TStep step;
+      if (!Resolve(e, step)) continue;
+      step.Unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
+      if (step.Unless && !step.Unless->IsOrdinal()) step.Unless = nullptr;
+      step.Skip = e.Skip;
+      step.Lead = e.Lead;
+      step.Level = e.Level;
+      step.Always = e.Always;
+      step.Base = e.Level == TfrxComponent::StaticClass();
+      step.Name = e.Attribute;
+      step.Head = (e.Lead ? String() : String(" ")) + e.Attribute + "=\"";
+      (e.Lead ? FLeads : FSteps).push_back(std::move(step));
+    }
+    FHasLead = std::any_of(list.Entries().begin(), list.Entries().end(), [](const auto& e) { return e.Lead; });
+  }
+  TClass Class() const { return FClass; }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+  const std::vector<TStep>& Leads() const { return FLeads; }
+  bool HasLead() const { return FHasLead; }
+
+private:
+  // The way to the entry's value through the class's published properties; false when the
+  // class does not publish it, or it is of a kind the difference text has no form for.
+  bool Resolve(const TfrxDrawnProperties::TEntry& E, TStep& Step) const {
+    if (E.Path.empty()) {
+      Step.Kind = kText;
+      return true;
+    }
+    TClass cls = FClass;
+    std::size_t from = 0;
+    if (E.Sub) {
+      Step.Sub = E.Sub;
+      cls = E.SubClass;
+      from = E.Path.find('.');
+      if (from == String::npos) return false;
+      ++from;
+    }
+    for (;;) {
+      const std::size_t dot = E.Path.find('.', from);
+      const TPropInfo* p = cls ? cls->FindProperty(std::string_view(E.Path).substr(from, dot - from)) : nullptr;
+      if (!p) return false;
+      Step.Way.push_back(p);
+      if (dot == String::npos) break;
+      if (p->Kind != tkClass || p->IsReference()) return false;
+      cls = p->PropClass();
+      from = dot + 1;
+    }
+    const TPropInfo* p = Step.Way.back();
+    if (p->IsOrdinal()) Step.Kind = kOrd;
+    else if (p->Kind == tkFloat) Step.Kind = kFloat;
+    else if (p->IsString()) Step.Kind = kStr;
+    else if (p->Kind == tkClass && !p->IsReference()) Step.Kind = kPropData;
+    else return false;
+    return true;
+  }
+
+  TClass FClass;
+  std::vector<TStep> FSteps;
+  std::vector<TStep> FLeads;
+  bool FHasLead = false;
+};
+
+namespace {
+
+const TfrxDiffPlan& SharedDiffPlanOf(TfrxComponent* Object) {
+  static std::mutex lock;
+  static std::unordered_map<TClass, std::unique_ptr<TfrxDiffPlan>> plans;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<TfrxDiffPlan>& plan = plans[Object->ClassType()];
+  if (!plan) plan = std::make_unique<TfrxDiffPlan>(Object);
+  return *plan;
+}
+
+// The object that holds a step's value: the object itself, or the sub-object the way leads
+// through; nullptr when a sub-object is missing.
+const TObject* Holder(const TfrxComponent* Component, const TfrxDiffPlan::TStep& Step) {
+  const TObject* object = Step.Sub ? Step.Sub(Component) : Component;
+  for (std::size_t i = 0; object && i + 1 < Step.Way.size(); ++i) object = Step.Way[i]->Access->GetObj(object);
+  return object;
+}
+
+}  // namespace
+
+const TfrxDiffPlan& TfrxXMLSerializer::DiffPlanOf(TfrxComponent* Object) {
+  const TClass cls = Object->ClassType();
+  const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
+  const TfrxDiffPlan*& slot = FDiffPlans[hash >> (64 - kPlanSlotBits)];
+  if (!slot || slot->Class() != cls) slot = &SharedDiffPlanOf(Object);
+  return *slot;
+}
+
+String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part) {
+  const TfrxDiffPlan& plan = DiffPlanOf(Object);
+  String text;
+  {
+    TfrxTextOut out(text);
+    AppendDifferences(plan, Object, Reference, Part, out);
+  }
+  return text;
+}
+
+void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponent* Object, TfrxComponent* Reference,
+                                          TfrxDiffPart Part, TfrxTextOut& out) {
+  if (Part == TfrxDiffPart::All && plan.HasLead()) {
+    for (const TfrxDiffPlan::TStep& step : plan.Leads()) {
+      if (!step.Lead(Object)) continue;
+      const TObject* holder = Holder(Object, step);
+      auto* sub = holder ? KindOf<TPersistent>(step.Way.back()->Access->GetObj(holder)) : nullptr;
+      String hex = sub ? PropDataHex(sub) : String();
+      if (hex.empty()) continue;
+      out += step.Head;
+      out += hex;
+      out += '"';
+    }
+    out += ' ';
+  }
+  const TClass referenceClass = Reference->ClassType();
+  for (const TfrxDiffPlan::TStep& step : plan.Steps()) {
+    if (Part == TfrxDiffPart::Base && !step.Base) break;
+    if (!referenceClass->InheritsFrom(step.Level)) break;
+    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
+    if (step.Skip && step.Skip(Object)) continue;
+    if (step.Kind == TfrxDiffPlan::kText) {
+      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), step.Name);
+      continue;
+    }
+    const TObject* mine = Holder(Object, step);
+    const TObject* theirs = Holder(Reference, step);
+    if (!mine || !theirs) continue;
+    const TPropAccessor& a = *step.Way.back()->Access;
+    switch (step.Kind) {
+      case TfrxDiffPlan::kOrd: {
+        const Int64 v = a.GetOrd(mine);
+        if (!step.Always && v == a.GetOrd(theirs)) break;
+        out += step.Head;
+        out.AppendInt(v);
+        out += '"';
+        break;
+      }
+      case TfrxDiffPlan::kFloat: {
+        const Extended v = a.GetFloat(mine);
+        if (!step.Always && !(std::fabs(v - a.GetFloat(theirs)) > 0.0001)) break;
+        out += step.Head;
+        AppendFloat(out, v);
+        out += '"';
+        break;
+      }
+      case TfrxDiffPlan::kStr: {
+        const String v = a.GetStr(mine);
+        if (!step.Always && v == a.GetStr(theirs)) break;
+        out += step.Head;
+        out.AppendEscaped(v);
+        out += '"';
+        break;
+      }
+      default: break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- reading
