@@ -1,4 +1,5 @@
 #include "report/frxBands.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 
 #include "core/ClassBuilder.h"
@@ -6,7 +7,6 @@
 #include "report/frxDMPClass.h"
 #include "report/frxPages.h"
 #include "report/frxRes.h"
-#include "report/frxXMLSerializer.h"
 
 #include <cmath>
 

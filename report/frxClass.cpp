@@ -1,4 +1,5 @@
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxPages.h"
 #include "report/frxReport.h"
 
@@ -329,36 +330,35 @@ String TfrxComponent::FullAttributes(TfrxComponent* Reference) {
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(FindParentReport());
   String text = serializer.PropsToAttributes(this, String());
-  if (Reference) text += " " + serializer.DiffToAttributes(this, Reference, TfrxDiffPart::Base);
+  if (Reference) text += " " + TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::Base);
   return Trim(text);
 }
 
 String TfrxComponent::DiffAttributes(TfrxComponent* Reference) {
-  TfrxXMLSerializer serializer(nullptr);
-  return serializer.DiffToAttributes(this, Reference, TfrxDiffPart::All);
+  return TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::All);
 }
 
 String TfrxComponent::BaseDiffAttributes(TfrxComponent* Reference) {
-  TfrxXMLSerializer serializer(nullptr);
-  return serializer.DiffToAttributes(this, Reference, TfrxDiffPart::Base);
+  return TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::Base);
 }
 
 void TfrxComponent::DrawnProperties(TfrxDrawnProperties& List) const {
-  List.SetLevel(TfrxComponent::StaticClass());
-  List.Add("Left", "l").Unless = "Align";  // an aligned view is placed by its parent
-  List.Add("Top", "t");
-  List.Add("Width", "w").Unless = "AutoWidth";  // a text object that sizes itself to its text
-  List.Add("Height", "h");
-  List.Add("Visible");
-  // Every object has a font, published or not; one that is the parent's is not kept.
-  for (const char* part : {"Font.Name", "Font.Size", "Font.Color", "Font.Style", "Font.Charset"}) {
-    TfrxDrawnProperties::TEntry& e = List.Add(part);
-    e.Sub = [](const TfrxComponent* Object) -> TObject* { return Object->Font(); };
-    e.SubClass = TFont::StaticClass();
-    e.Skip = [](const TfrxComponent* Object) { return Object->ParentFont(); };
-  }
-  List.Add("ParentFont");
-  List.Add("Tag");
+  using C = TfrxComponent;
+  List.SetLevel(C::StaticClass());
+  List.Add<&C::Left>("Left", "l").Unless = "Align";  // an aligned view is placed by its parent
+  List.Add<&C::Top>("Top", "t");
+  List.Add<&C::Width>("Width", "w").Unless = "AutoWidth";  // a text object that sizes itself to its text
+  List.Add<&C::Height>("Height", "h");
+  List.Add<&C::Visible>("Visible");
+  // A font that is the parent's is not kept.
+  auto inherited = [](const TfrxComponent* Object) { return Object->ParentFont(); };
+  List.Add<&C::Font, &TFont::Name>("Font.Name").Skip = inherited;
+  List.Add<&C::Font, &TFont::Size>("Font.Size").Skip = inherited;
+  List.Add<&C::Font, &TFont::Color>("Font.Color").Skip = inherited;
+  List.Add<&C::Font, &TFont::Style>("Font.Style").Skip = inherited;
+  List.Add<&C::Font, &TFont::Charset>("Font.Charset").Skip = inherited;
+  List.Add<&C::ParentFont>("ParentFont");
+  List.Add<&C::Tag>("Tag");
 }
 
 namespace {

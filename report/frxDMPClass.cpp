@@ -3,10 +3,10 @@
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
 #include "core/SysUtils.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxDsgnIntf.h"
 #include "report/frxRes.h"
 #include "report/frxKind.h"
-#include "report/frxXMLSerializer.h"
 
 #include <cmath>
 
@@ -96,7 +96,7 @@ Extended TfrxDMPMemoView::CalcWidth() { return RoundCells(TfrxCustomMemoView::Ca
 void TfrxDMPMemoView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxCustomMemoView::DrawnProperties(List);
   List.SetLevel(TfrxDMPMemoView::StaticClass());
-  List.Add("FontStyle");
+  List.Add<&TfrxDMPMemoView::FontStyle>("FontStyle");
 }
 
 // ================================================================ lines
@@ -133,7 +133,7 @@ String TfrxDMPLineView::DisplayTypeName() const { return TypeName("obDMPLine", "
 void TfrxDMPLineView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxCustomLineView::DrawnProperties(List);
   List.SetLevel(TfrxDMPLineView::StaticClass());
-  List.Add("FontStyle");
+  List.Add<&TfrxDMPLineView::FontStyle>("FontStyle");
 }
 
 // ================================================================ commands
@@ -146,7 +146,7 @@ String TfrxDMPCommand::DisplayTypeName() const { return TypeName("obDMPCmd", "Do
 void TfrxDMPCommand::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxView::DrawnProperties(List);
   List.SetLevel(TfrxDMPCommand::StaticClass());
-  List.Add("Command");
+  List.Add<&TfrxDMPCommand::Command>("Command");
 }
 
 // ================================================================ the page

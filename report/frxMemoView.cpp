@@ -10,11 +10,11 @@
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
-#include "report/frxXMLSerializer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -492,9 +492,20 @@ String TfrxCustomMemoView::ComponentValueText() { return WithTotalPages(Text());
 
 void TfrxCustomMemoView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxStretcheable::DrawnProperties(List);
-  List.SetLevel(TfrxCustomMemoView::StaticClass());
-  for (const char* name : {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active", "LineSpacing"})
-    List.Add(name);
+  using C = TfrxCustomMemoView;
+  List.SetLevel(C::StaticClass());
+  List.Add<&C::AutoWidth>("AutoWidth");
+  List.Add<&C::CharSpacing>("CharSpacing");
+  List.Add<&C::GapX>("GapX");
+  List.Add<&C::GapY>("GapY");
+  List.Add<&C::HAlign>("HAlign");
+  List.Add<&C::Highlight, &TfrxHighlight::Active>("Highlight.Active");
+  List.Add<&C::LineSpacing>("LineSpacing");
   List.AddText("u");
-  for (const char* name : {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap"}) List.Add(name);
+  List.Add<&C::ParagraphGap>("ParagraphGap");
+  List.Add<&C::Rotation>("Rotation");
+  List.Add<&C::RTLReading>("RTLReading");
+  List.Add<&C::Underlines>("Underlines");
+  List.Add<&C::VAlign>("VAlign");
+  List.Add<&C::WordWrap>("WordWrap");
 }

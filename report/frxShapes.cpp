@@ -8,11 +8,11 @@
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
-#include "report/frxXMLSerializer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +93,7 @@ String TfrxShapeView::DisplayTypeName() const { return TypeName("obShape", "Shap
 void TfrxShapeView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxView::DrawnProperties(List);
   List.SetLevel(TfrxShapeView::StaticClass());
-  List.Add("Shape");
+  List.Add<&TfrxShapeView::Shape>("Shape");
 }
 
 void TfrxShapeView::DrawShape() {
@@ -245,9 +245,9 @@ void TfrxPictureView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxView::DrawnProperties(List);
   List.SetLevel(TfrxPictureView::StaticClass());
   // The source copy never has the picture the run loaded: it goes whole, first.
-  List.Add("Picture", "Picture.PropData").Lead = [](const TfrxComponent* Object) {
+  List.AddLead("Picture", "Picture.PropData", [](const TfrxComponent* Object) {
     return static_cast<const TfrxPictureView*>(Object)->PictureChanged();
-  };
+  });
 }
 
 void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,

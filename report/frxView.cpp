@@ -9,10 +9,10 @@
 #include "gui/GdiDC.h"
 #include "gui/WideLines.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxUtils.h"
-#include "report/frxXMLSerializer.h"
 
 #include <climits>
 #include <cmath>
@@ -231,11 +231,23 @@ void TfrxView::RestoreStateAfterPrint() {
 
 void TfrxView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxReportComponent::DrawnProperties(List);
-  List.SetLevel(TfrxView::StaticClass());
-  for (const char* name : {"BrushStyle", "Align", "Color", "Frame.Color", "Frame.DropShadow", "Frame.ShadowColor",
-                           "Frame.ShadowWidth", "Frame.Style", "Frame.Typ", "Frame.Width", "Cursor", "Printable",
-                           "TagStr", "URL"})
-    List.Add(name);
+  using C = TfrxView;
+  using F = TfrxFrame;
+  List.SetLevel(C::StaticClass());
+  List.Add<&C::BrushStyle>("BrushStyle");
+  List.Add<&C::Align>("Align");
+  List.Add<&C::Color>("Color");
+  List.Add<&C::Frame, &F::Color>("Frame.Color");
+  List.Add<&C::Frame, &F::DropShadow>("Frame.DropShadow");
+  List.Add<&C::Frame, &F::ShadowColor>("Frame.ShadowColor");
+  List.Add<&C::Frame, &F::ShadowWidth>("Frame.ShadowWidth");
+  List.Add<&C::Frame, &F::Style>("Frame.Style");
+  List.Add<&C::Frame, &F::Typ>("Frame.Typ");
+  List.Add<&C::Frame, &F::Width>("Frame.Width");
+  List.Add<&C::Cursor>("Cursor");
+  List.Add<&C::Printable>("Printable");
+  List.Add<&C::TagStr>("TagStr");
+  List.Add<&C::URL>("URL");
 }
 
 // ================================================================ highlight and format

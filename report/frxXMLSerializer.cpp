@@ -6,6 +6,7 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxFormUtils.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
@@ -523,18 +524,27 @@ String TfrxXMLSerializer::PropsToAttributesAt(TfrxComponent* Object, Extended Le
 
 // ---------------------------------------------------------------- the difference text
 
-TfrxDrawnProperties::TEntry& TfrxDrawnProperties::Add(const String& Path, const String& Attribute) {
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::Append(const char* Path, const char* Attribute, TKind Kind,
+                                                         TDiffer Differs) {
   TEntry e;
   e.Path = Path;
-  e.Attribute = Attribute.empty() ? Path : Attribute;
+  e.Attribute = Attribute ? Attribute : Path;
   e.Level = FLevel;
+  e.Kind = Kind;
+  e.Differs = Differs;
   FEntries.push_back(std::move(e));
   return FEntries.back();
 }
 
-TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddText(const String& Attribute) {
-  TEntry& e = Add(String(), Attribute);
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddText(const char* Attribute) {
+  TEntry& e = Append("", Attribute, kText, nullptr);
   e.Always = true;
+  return e;
+}
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddLead(const char* Path, const char* Attribute, TCondition When) {
+  TEntry& e = Append(Path, Attribute, kPropData, nullptr);
+  e.Lead = When;
   return e;
 }
 
@@ -544,89 +554,56 @@ TfrxDrawnProperties::TEntry* TfrxDrawnProperties::Find(const String& Attribute) 
   return nullptr;
 }
 
-// The drawn properties of one class resolved against its published ones: the way from the
-// object to each value (sub-objects, then the property), how the value is compared and
-// written, and the head ` Name="` ready to append.
+// The drawn properties of one class as the writer goes through them: the ones the class
+// publishes its conditions under resolved, the head ` Name="` ready to append.
 class TfrxDiffPlan {
 public:
-  enum TStepKind : unsigned char { kOrd, kFloat, kStr, kText, kPropData };
   struct TStep {
-    std::vector<const TPropInfo*> Way;  // the sub-objects' properties, then the value's
-    TObject* (*Sub)(const TfrxComponent*) = nullptr;  // the first sub-object, when not by Way
-    const TPropInfo* Unless = nullptr;
-    TfrxDrawnProperties::TCondition Skip = nullptr;
-    TfrxDrawnProperties::TCondition Lead = nullptr;
-    TClass Level = nullptr;
+    TfrxDrawnProperties::TDiffer Differs;
+    TfrxDrawnProperties::TCondition Skip;
+    const TPropInfo* Unless;  // the published property of Unless, when the class has it
+    TClass Level;
+    bool NewLevel;  // the first of its level: the reference's class is tested here
+    bool Always;
+    bool Base;  // named by TfrxComponent itself
+    TfrxDrawnProperties::TKind Kind;
     String Name;
-    String Head;  // ` Name="`, without the blank for a leading entry
-    TStepKind Kind = kOrd;
-    bool Always = false;
-    bool Base = false;  // named by TfrxComponent itself
+    String Head;
+  };
+  // A leading entry: the sub-object it writes, by the published property.
+  struct TLead {
+    const TPropInfo* Prop;
+    TfrxDrawnProperties::TCondition When;
+    String Head;  // `Name="`, without a blank
   };
 
-  TfrxDiffPlan(TfrxComponent* Object) : FClass(Object->ClassType()) {
+  explicit TfrxDiffPlan(TfrxComponent* Object) : FClass(Object->ClassType()) {
     TfrxDrawnProperties list;
     Object->DrawnProperties(list);
+    TClass level = nullptr;
     for (const TfrxDrawnProperties::TEntry& e : list.Entries()) {
-      TStep step;
-      if (!Resolve(e, step)) continue;
-      step.Unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
-      if (step.Unless && !step.Unless->IsOrdinal()) step.Unless = nullptr;
-      step.Skip = e.Skip;
-      step.Lead = e.Lead;
-      step.Level = e.Level;
-      step.Always = e.Always;
-      step.Base = e.Level == TfrxComponent::StaticClass();
-      step.Name = e.Attribute;
-      step.Head = (e.Lead ? String() : String(" ")) + e.Attribute + "=\"";
-      (e.Lead ? FLeads : FSteps).push_back(std::move(step));
+      if (e.Lead) {
+        FHasLead = true;
+        const TPropInfo* p = FClass->FindProperty(e.Path);
+        if (p && p->Kind == tkClass && !p->IsReference()) FLeads.push_back({p, e.Lead, e.Attribute + "=\""});
+        continue;
+      }
+      const TPropInfo* unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
+      if (unless && !unless->IsOrdinal()) unless = nullptr;
+      FSteps.push_back({e.Differs, e.Skip, unless, e.Level, e.Level != level, e.Always,
+                        e.Level == TfrxComponent::StaticClass(), e.Kind, e.Attribute, " " + e.Attribute + "=\""});
+      level = e.Level;
     }
-    FHasLead = std::any_of(list.Entries().begin(), list.Entries().end(), [](const auto& e) { return e.Lead; });
   }
   TClass Class() const { return FClass; }
   const std::vector<TStep>& Steps() const { return FSteps; }
-  const std::vector<TStep>& Leads() const { return FLeads; }
+  const std::vector<TLead>& Leads() const { return FLeads; }
   bool HasLead() const { return FHasLead; }
 
 private:
-  // The way to the entry's value through the class's published properties; false when the
-  // class does not publish it, or it is of a kind the difference text has no form for.
-  bool Resolve(const TfrxDrawnProperties::TEntry& E, TStep& Step) const {
-    if (E.Path.empty()) {
-      Step.Kind = kText;
-      return true;
-    }
-    TClass cls = FClass;
-    std::size_t from = 0;
-    if (E.Sub) {
-      Step.Sub = E.Sub;
-      cls = E.SubClass;
-      from = E.Path.find('.');
-      if (from == String::npos) return false;
-      ++from;
-    }
-    for (;;) {
-      const std::size_t dot = E.Path.find('.', from);
-      const TPropInfo* p = cls ? cls->FindProperty(std::string_view(E.Path).substr(from, dot - from)) : nullptr;
-      if (!p) return false;
-      Step.Way.push_back(p);
-      if (dot == String::npos) break;
-      if (p->Kind != tkClass || p->IsReference()) return false;
-      cls = p->PropClass();
-      from = dot + 1;
-    }
-    const TPropInfo* p = Step.Way.back();
-    if (p->IsOrdinal()) Step.Kind = kOrd;
-    else if (p->Kind == tkFloat) Step.Kind = kFloat;
-    else if (p->IsString()) Step.Kind = kStr;
-    else if (p->Kind == tkClass && !p->IsReference()) Step.Kind = kPropData;
-    else return false;
-    return true;
-  }
-
   TClass FClass;
   std::vector<TStep> FSteps;
-  std::vector<TStep> FLeads;
+  std::vector<TLead> FLeads;
   bool FHasLead = false;
 };
 
@@ -641,23 +618,19 @@ const TfrxDiffPlan& SharedDiffPlanOf(TfrxComponent* Object) {
   return *plan;
 }
 
-// The object that holds a step's value: the object itself, or the sub-object the way leads
-// through; nullptr when a sub-object is missing.
-const TObject* Holder(const TfrxComponent* Component, const TfrxDiffPlan::TStep& Step) {
-  const TObject* object = Step.Sub ? Step.Sub(Component) : Component;
-  for (std::size_t i = 0; object && i + 1 < Step.Way.size(); ++i) object = Step.Way[i]->Access->GetObj(object);
-  return object;
-}
-
-}  // namespace
-
-const TfrxDiffPlan& TfrxXMLSerializer::DiffPlanOf(TfrxComponent* Object) {
+// The plan of the object's class: the last few classes are kept per thread in slots by the
+// class's address, so objects find theirs without the lock.
+const TfrxDiffPlan& DiffPlanOf(TfrxComponent* Object) {
+  constexpr int kSlotBits = 4;
+  thread_local const TfrxDiffPlan* slots[1 << kSlotBits] = {};
   const TClass cls = Object->ClassType();
   const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
-  const TfrxDiffPlan*& slot = FDiffPlans[hash >> (64 - kPlanSlotBits)];
+  const TfrxDiffPlan*& slot = slots[hash >> (64 - kSlotBits)];
   if (!slot || slot->Class() != cls) slot = &SharedDiffPlanOf(Object);
   return *slot;
 }
+
+}  // namespace
 
 String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part) {
   const TfrxDiffPlan& plan = DiffPlanOf(Object);
@@ -672,59 +645,36 @@ String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent*
 void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponent* Object, TfrxComponent* Reference,
                                           TfrxDiffPart Part, TfrxTextOut& out) {
   if (Part == TfrxDiffPart::All && plan.HasLead()) {
-    for (const TfrxDiffPlan::TStep& step : plan.Leads()) {
-      if (!step.Lead(Object)) continue;
-      const TObject* holder = Holder(Object, step);
-      auto* sub = holder ? KindOf<TPersistent>(step.Way.back()->Access->GetObj(holder)) : nullptr;
-      String hex = sub ? PropDataHex(sub) : String();
+    for (const TfrxDiffPlan::TLead& lead : plan.Leads()) {
+      if (!lead.When(Object)) continue;
+      auto* sub = KindOf<TPersistent>(lead.Prop->Access->GetObj(Object));
+      String hex = sub ? TfrxXMLSerializer(nullptr).PropDataHex(sub) : String();
       if (hex.empty()) continue;
-      out += step.Head;
+      out += lead.Head;
       out += hex;
       out += '"';
     }
     out += ' ';
   }
   const TClass referenceClass = Reference->ClassType();
+  TfrxDrawnValue value;
   for (const TfrxDiffPlan::TStep& step : plan.Steps()) {
     if (Part == TfrxDiffPart::Base && !step.Base) break;
-    if (!referenceClass->InheritsFrom(step.Level)) break;
+    if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
     if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
     if (step.Skip && step.Skip(Object)) continue;
-    if (step.Kind == TfrxDiffPlan::kText) {
+    if (step.Kind == TfrxDrawnProperties::kText) {
       AppendTextAttr(out, String(), Object->ObjectTextUtf8(), step.Name);
       continue;
     }
-    const TObject* mine = Holder(Object, step);
-    const TObject* theirs = Holder(Reference, step);
-    if (!mine || !theirs) continue;
-    const TPropAccessor& a = *step.Way.back()->Access;
+    if (!step.Differs(Object, Reference, step.Always, value) && !step.Always) continue;
+    out += step.Head;
     switch (step.Kind) {
-      case TfrxDiffPlan::kOrd: {
-        const Int64 v = a.GetOrd(mine);
-        if (!step.Always && v == a.GetOrd(theirs)) break;
-        out += step.Head;
-        out.AppendInt(v);
-        out += '"';
-        break;
-      }
-      case TfrxDiffPlan::kFloat: {
-        const Extended v = a.GetFloat(mine);
-        if (!step.Always && !(std::fabs(v - a.GetFloat(theirs)) > 0.0001)) break;
-        out += step.Head;
-        AppendFloat(out, v);
-        out += '"';
-        break;
-      }
-      case TfrxDiffPlan::kStr: {
-        const String v = a.GetStr(mine);
-        if (!step.Always && v == a.GetStr(theirs)) break;
-        out += step.Head;
-        out.AppendEscaped(v);
-        out += '"';
-        break;
-      }
-      default: break;
+      case TfrxDrawnProperties::kOrd: out.AppendInt(value.Ord); break;
+      case TfrxDrawnProperties::kFloat: AppendFloat(out, value.Float); break;
+      default: out.AppendEscaped(value.Str); break;
     }
+    out += '"';
   }
 }
 

@@ -51,49 +51,6 @@ class TfrxTextOut;
 // first of two passes keeps, or all of it.
 enum class TfrxDiffPart { Base, All };
 
-// What a prepared page keeps of an object beside its source copy: the properties its drawing
-// reads, class by class, in the order the difference text writes them. Each entry names a
-// published property, dotted through owned sub-objects ("Frame.Typ"); the value is written
-// when it differs from the reference's (ordinals as numbers, floats beyond 0.0001, texts
-// escaped). A class whose object does not publish an entry's property leaves it out: the
-// text could not be read back into such an object anyway.
-class TfrxDrawnProperties {
-public:
-  using TCondition = bool (*)(const TfrxComponent* Object);
-  struct TEntry {
-    String Path;       // the published property; empty for the text of a text object
-    String Attribute;  // the name written: Path, or a compact name (l, t, w, h, u)
-    TClass Level;      // the class that names it: a reference of no such class ends the text
-    // Written whatever the reference holds.
-    bool Always = false;
-    // A published Boolean or enumeration of the object that leaves the entry out while it is
-    // not zero ("Align": an aligned view is placed by its parent).
-    String Unless;
-    // Leaves the entry out while it holds (a font that is the parent's).
-    TCondition Skip = nullptr;
-    // The sub-object Path's first part names, of class SubClass, for a sub-object every object
-    // has whether its class publishes it or not (the font).
-    TObject* (*Sub)(const TfrxComponent* Object) = nullptr;
-    TClass SubClass = nullptr;
-    // Written only while this holds, whatever the reference holds, before everything else and
-    // without a blank, with one blank after the leading entries: a picture the run loaded.
-    TCondition Lead = nullptr;
-  };
-
-  // The entries added from here on are the Level class's.
-  void SetLevel(TClass Level) { FLevel = Level; }
-  TEntry& Add(const String& Path, const String& Attribute = String());
-  // The object's text, always written.
-  TEntry& AddText(const String& Attribute);
-  // The entry written under that name; nullptr when there is none.
-  TEntry* Find(const String& Attribute);
-  const std::vector<TEntry>& Entries() const { return FEntries; }
-
-private:
-  TClass FLevel = nullptr;
-  std::vector<TEntry> FEntries;
-};
-
 class TfrxXMLSerializer {
 public:
   // Stream may be nullptr for attribute-only use.
@@ -132,8 +89,9 @@ public:
   // copies objects placed relative to the selection.
   String PropsToAttributesAt(TfrxComponent* Object, Extended Left, Extended Top);
   // The difference text of prepared pages: the object's drawn properties (its class's
-  // TfrxDrawnProperties) that differ from Reference's, each after a blank.
-  String DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part);
+  // TfrxDrawnProperties, frxDrawnProperties.h) that differ from Reference's, each after a blank. Written for every
+  // object of every prepared page, so it needs no serializer of its own.
+  static String DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part);
   // Class name and attribute text (no Name).
   String ObjectToText(TfrxComponent* Object);
   // <ObjectToText/> straight to the stream.
@@ -166,16 +124,14 @@ private:
   void WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out);
   // The object's defined properties as hexadecimal text; empty when it defines none.
   String PropDataHex(TPersistent* Object);
-  void AppendDifferences(const TfrxDiffPlan& Plan, TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part,
-                         TfrxTextOut& Out);
+  static void AppendDifferences(const TfrxDiffPlan& Plan, TfrxComponent* Object, TfrxComponent* Reference,
+                                TfrxDiffPart Part, TfrxTextOut& Out);
   // PropsToAttributes appending to Out: sub-objects write into the same text, their names
   // after Prefix, which grows for them and is left as it came.
   void AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& Out);
   // How objects of a class are written, shared by all serializers; the few classes of one
   // save are kept in slots here too, so most objects find theirs without a lock.
   const TfrxAttributePlan& PlanOf(TClass Class);
-  // How the difference text of a class is written, shared by all serializers.
-  const TfrxDiffPlan& DiffPlanOf(TfrxComponent* Object);
   // One element and its subtree as the auto-indented document writes them, appended to Out.
   void WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level, String& Prefix,
                         TfrxTextOut& Out);
@@ -196,7 +152,6 @@ private:
   Extended FPlacedLeft = 0, FPlacedTop = 0;
   static constexpr int kPlanSlotBits = 4;
   const TfrxAttributePlan* FPlans[1 << kPlanSlotBits] = {};
-  const TfrxDiffPlan* FDiffPlans[1 << kPlanSlotBits] = {};
 };
 
 // "ClassName attributes" read once, for many new objects of that class: a prepared page builds
