@@ -554,8 +554,8 @@ TfrxDrawnProperties::TEntry* TfrxDrawnProperties::Find(const String& Attribute) 
   return nullptr;
 }
 
-// The drawn properties of one class as the writer goes through them: the ones the class
-// publishes its conditions under resolved, the head ` Name="` ready to append.
+// The drawn properties of one class as the writer goes through them: the published
+// properties their conditions name looked up once, the head ` Name="` ready to append.
 class TfrxDiffPlan {
 public:
   struct TStep {
