@@ -566,6 +566,7 @@ public:
     bool NewLevel;  // the first of its level: the reference's class is tested here
     bool Always;
     bool Base;  // named by TfrxComponent itself
+    std::uint8_t SkipSpan;  // this and the steps after it that Skip leaves out together (the font)
     TfrxDrawnProperties::TKind Kind;
     String Name;
     String Head;
@@ -591,9 +592,12 @@ public:
       const TPropInfo* unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
       if (unless && !unless->IsOrdinal()) unless = nullptr;
       FSteps.push_back({e.Differs, e.Skip, unless, e.Level, e.Level != level, e.Always,
-                        e.Level == TfrxComponent::StaticClass(), e.Kind, e.Attribute, " " + e.Attribute + "=\""});
+                        e.Level == TfrxComponent::StaticClass(), 1, e.Kind, e.Attribute, " " + e.Attribute + "=\""});
       level = e.Level;
     }
+    for (std::size_t i = FSteps.size(); i-- > 1;)
+      if (FSteps[i].Skip && FSteps[i].Skip == FSteps[i - 1].Skip && !FSteps[i].NewLevel && FSteps[i].SkipSpan < 255)
+        FSteps[i - 1].SkipSpan = static_cast<std::uint8_t>(FSteps[i].SkipSpan + 1);
   }
   TClass Class() const { return FClass; }
   const std::vector<TStep>& Steps() const { return FSteps; }
@@ -658,11 +662,16 @@ void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponen
   }
   const TClass referenceClass = Reference->ClassType();
   TfrxDrawnValue value;
-  for (const TfrxDiffPlan::TStep& step : plan.Steps()) {
+  const std::vector<TfrxDiffPlan::TStep>& steps = plan.Steps();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TfrxDiffPlan::TStep& step = steps[i];
     if (Part == TfrxDiffPart::Base && !step.Base) break;
     if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
     if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
-    if (step.Skip && step.Skip(Object)) continue;
+    if (step.Skip && step.Skip(Object)) {
+      i += step.SkipSpan - 1u;
+      continue;
+    }
     if (step.Kind == TfrxDrawnProperties::kText) {
       AppendTextAttr(out, String(), Object->ObjectTextUtf8(), step.Name);
       continue;
