@@ -345,20 +345,20 @@ String TfrxComponent::BaseDiffAttributes(TfrxComponent* Reference) {
 void TfrxComponent::DrawnProperties(TfrxDrawnProperties& List) const {
   using C = TfrxComponent;
   List.SetLevel(C::StaticClass());
-  List.Add<&C::Left>("Left", "l").Unless = "Align";  // an aligned view is placed by its parent
-  List.Add<&C::Top>("Top", "t");
-  List.Add<&C::Width>("Width", "w").Unless = "AutoWidth";  // a text object that sizes itself to its text
-  List.Add<&C::Height>("Height", "h");
-  List.Add<&C::Visible>("Visible");
+  List.AddAll<TfrxGetters<&C::Left>, TfrxGetters<&C::Top>, TfrxGetters<&C::Width>, TfrxGetters<&C::Height>,
+              TfrxGetters<&C::Visible>, TfrxGetters<&C::Font, &TFont::Name>, TfrxGetters<&C::Font, &TFont::Size>,
+              TfrxGetters<&C::Font, &TFont::Color>, TfrxGetters<&C::Font, &TFont::Style>,
+              TfrxGetters<&C::Font, &TFont::Charset>, TfrxGetters<&C::ParentFont>, TfrxGetters<&C::Tag>>(
+      {"Left", "Top", "Width", "Height", "Visible", "Font.Name", "Font.Size", "Font.Color", "Font.Style",
+       "Font.Charset", "ParentFont", "Tag"});
+  // Positions and sizes by their compact names.
+  const char* const compact[][2] = {{"Left", "l"}, {"Top", "t"}, {"Width", "w"}, {"Height", "h"}};
+  for (const auto& names : compact) List.Find(names[0])->Attribute = names[1];
+  List.Find("l")->Unless = "Align";      // an aligned view is placed by its parent
+  List.Find("w")->Unless = "AutoWidth";  // a text object that sizes itself to its text
   // A font that is the parent's is not kept.
-  auto inherited = [](const TfrxComponent* Object) { return Object->ParentFont(); };
-  List.Add<&C::Font, &TFont::Name>("Font.Name").Skip = inherited;
-  List.Add<&C::Font, &TFont::Size>("Font.Size").Skip = inherited;
-  List.Add<&C::Font, &TFont::Color>("Font.Color").Skip = inherited;
-  List.Add<&C::Font, &TFont::Style>("Font.Style").Skip = inherited;
-  List.Add<&C::Font, &TFont::Charset>("Font.Charset").Skip = inherited;
-  List.Add<&C::ParentFont>("ParentFont");
-  List.Add<&C::Tag>("Tag");
+  for (const char* part : {"Font.Name", "Font.Size", "Font.Color", "Font.Style", "Font.Charset"})
+    List.Find(part)->Skip = [](const TfrxComponent* Object) { return Object->ParentFont(); };
 }
 
 namespace {

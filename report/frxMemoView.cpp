@@ -494,18 +494,12 @@ void TfrxCustomMemoView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxStretcheable::DrawnProperties(List);
   using C = TfrxCustomMemoView;
   List.SetLevel(C::StaticClass());
-  List.Add<&C::AutoWidth>("AutoWidth");
-  List.Add<&C::CharSpacing>("CharSpacing");
-  List.Add<&C::GapX>("GapX");
-  List.Add<&C::GapY>("GapY");
-  List.Add<&C::HAlign>("HAlign");
-  List.Add<&C::Highlight, &TfrxHighlight::Active>("Highlight.Active");
-  List.Add<&C::LineSpacing>("LineSpacing");
+  List.AddAll<TfrxGetters<&C::AutoWidth>, TfrxGetters<&C::CharSpacing>, TfrxGetters<&C::GapX>, TfrxGetters<&C::GapY>,
+              TfrxGetters<&C::HAlign>, TfrxGetters<&C::Highlight, &TfrxHighlight::Active>,
+              TfrxGetters<&C::LineSpacing>>(
+      {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active", "LineSpacing"});
   List.AddText("u");
-  List.Add<&C::ParagraphGap>("ParagraphGap");
-  List.Add<&C::Rotation>("Rotation");
-  List.Add<&C::RTLReading>("RTLReading");
-  List.Add<&C::Underlines>("Underlines");
-  List.Add<&C::VAlign>("VAlign");
-  List.Add<&C::WordWrap>("WordWrap");
+  List.AddAll<TfrxGetters<&C::ParagraphGap>, TfrxGetters<&C::Rotation>, TfrxGetters<&C::RTLReading>,
+              TfrxGetters<&C::Underlines>, TfrxGetters<&C::VAlign>, TfrxGetters<&C::WordWrap>>(
+      {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap"});
 }

@@ -234,20 +234,13 @@ void TfrxView::DrawnProperties(TfrxDrawnProperties& List) const {
   using C = TfrxView;
   using F = TfrxFrame;
   List.SetLevel(C::StaticClass());
-  List.Add<&C::BrushStyle>("BrushStyle");
-  List.Add<&C::Align>("Align");
-  List.Add<&C::Color>("Color");
-  List.Add<&C::Frame, &F::Color>("Frame.Color");
-  List.Add<&C::Frame, &F::DropShadow>("Frame.DropShadow");
-  List.Add<&C::Frame, &F::ShadowColor>("Frame.ShadowColor");
-  List.Add<&C::Frame, &F::ShadowWidth>("Frame.ShadowWidth");
-  List.Add<&C::Frame, &F::Style>("Frame.Style");
-  List.Add<&C::Frame, &F::Typ>("Frame.Typ");
-  List.Add<&C::Frame, &F::Width>("Frame.Width");
-  List.Add<&C::Cursor>("Cursor");
-  List.Add<&C::Printable>("Printable");
-  List.Add<&C::TagStr>("TagStr");
-  List.Add<&C::URL>("URL");
+  List.AddAll<TfrxGetters<&C::BrushStyle>, TfrxGetters<&C::Align>, TfrxGetters<&C::Color>,
+              TfrxGetters<&C::Frame, &F::Color>, TfrxGetters<&C::Frame, &F::DropShadow>,
+              TfrxGetters<&C::Frame, &F::ShadowColor>, TfrxGetters<&C::Frame, &F::ShadowWidth>,
+              TfrxGetters<&C::Frame, &F::Style>, TfrxGetters<&C::Frame, &F::Typ>, TfrxGetters<&C::Frame, &F::Width>,
+              TfrxGetters<&C::Cursor>, TfrxGetters<&C::Printable>, TfrxGetters<&C::TagStr>, TfrxGetters<&C::URL>>(
+      {"BrushStyle", "Align", "Color", "Frame.Color", "Frame.DropShadow", "Frame.ShadowColor", "Frame.ShadowWidth",
+       "Frame.Style", "Frame.Typ", "Frame.Width", "Cursor", "Printable", "TagStr", "URL"});
 }
 
 // ================================================================ highlight and format

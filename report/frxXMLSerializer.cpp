@@ -560,16 +560,19 @@ class TfrxDiffPlan {
 public:
   struct TStep {
     TfrxDrawnProperties::TDiffer Differs;
+    TfrxDrawnProperties::TGroupDiffer Group;
     TfrxDrawnProperties::TCondition Skip;
     const TPropInfo* Unless;  // the published property of Unless, when the class has it
     TClass Level;
+    std::uint32_t HeadAt;  // where ` Name="` starts in Heads
+    std::uint16_t HeadLength;
+    std::uint8_t GroupBit;
+    // At a group's first step: the steps of the group, which all go when none differs.
+    std::uint8_t GroupSpan;
+    TfrxDrawnProperties::TKind Kind;
     bool NewLevel;  // the first of its level: the reference's class is tested here
     bool Always;
     bool Base;  // named by TfrxComponent itself
-    std::uint8_t SkipSpan;  // this and the steps after it that Skip leaves out together (the font)
-    TfrxDrawnProperties::TKind Kind;
-    String Name;
-    String Head;
   };
   // A leading entry: the sub-object it writes, by the published property.
   struct TLead {
@@ -591,23 +594,37 @@ public:
       }
       const TPropInfo* unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
       if (unless && !unless->IsOrdinal()) unless = nullptr;
-      FSteps.push_back({e.Differs, e.Skip, unless, e.Level, e.Level != level, e.Always,
-                        e.Level == TfrxComponent::StaticClass(), 1, e.Kind, e.Attribute, " " + e.Attribute + "=\""});
+      const auto headAt = static_cast<std::uint32_t>(FHeads.size());
+      FHeads += ' ';
+      FHeads += e.Attribute;
+      FHeads += "=\"";
+      FSteps.push_back({e.Differs, e.Group, e.Skip, unless, e.Level, headAt,
+                        static_cast<std::uint16_t>(FHeads.size() - headAt), static_cast<std::uint8_t>(e.GroupBit), 0,
+                        e.Kind, e.Level != level, e.Always, e.Level == TfrxComponent::StaticClass()});
       level = e.Level;
     }
-    for (std::size_t i = FSteps.size(); i-- > 1;)
-      if (FSteps[i].Skip && FSteps[i].Skip == FSteps[i - 1].Skip && !FSteps[i].NewLevel && FSteps[i].SkipSpan < 255)
-        FSteps[i - 1].SkipSpan = static_cast<std::uint8_t>(FSteps[i].SkipSpan + 1);
+    // A group may go whole when none of its steps is written whatever the reference holds.
+    for (std::size_t i = 0; i < FSteps.size(); ++i) {
+      if (!FSteps[i].Group || FSteps[i].GroupBit != 0) continue;
+      std::size_t end = i + 1;
+      while (end < FSteps.size() && FSteps[end].Group == FSteps[i].Group && FSteps[end].GroupBit != 0) ++end;
+      bool always = false;
+      for (std::size_t k = i; k < end; ++k) always = always || FSteps[k].Always;
+      FSteps[i].GroupSpan = always ? 0 : static_cast<std::uint8_t>(end - i);
+    }
   }
   TClass Class() const { return FClass; }
   const std::vector<TStep>& Steps() const { return FSteps; }
   const std::vector<TLead>& Leads() const { return FLeads; }
   bool HasLead() const { return FHasLead; }
+  std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
+  std::string_view Name(const TStep& Step) const { return Head(Step).substr(1, Step.HeadLength - 3); }
 
 private:
   TClass FClass;
   std::vector<TStep> FSteps;
   std::vector<TLead> FLeads;
+  String FHeads;
   bool FHasLead = false;
 };
 
@@ -663,21 +680,30 @@ void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponen
   const TClass referenceClass = Reference->ClassType();
   TfrxDrawnValue value;
   const std::vector<TfrxDiffPlan::TStep>& steps = plan.Steps();
+  std::uint64_t differing = 0;  // of the group being written
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const TfrxDiffPlan::TStep& step = steps[i];
     if (Part == TfrxDiffPart::Base && !step.Base) break;
     if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
-    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
-    if (step.Skip && step.Skip(Object)) {
-      i += step.SkipSpan - 1u;
-      continue;
-    }
     if (step.Kind == TfrxDrawnProperties::kText) {
-      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), step.Name);
+      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), String(plan.Name(step)));
       continue;
     }
-    if (!step.Differs(Object, Reference, step.Always, value) && !step.Always) continue;
-    out += step.Head;
+    if (step.Group) {
+      if (step.GroupBit == 0) {
+        differing = step.Group(Object, Reference);
+        if (differing == 0 && step.GroupSpan != 0) {
+          i += step.GroupSpan - 1u;
+          continue;
+        }
+      }
+      if (!(differing >> step.GroupBit & 1) && !step.Always) continue;
+    }
+    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
+    if (step.Skip && step.Skip(Object)) continue;
+    const bool differs = step.Differs(Object, Reference, true, value);
+    if (!differs && !step.Always) continue;
+    out += plan.Head(step);
     switch (step.Kind) {
       case TfrxDrawnProperties::kOrd: out.AppendInt(value.Ord); break;
       case TfrxDrawnProperties::kFloat: AppendFloat(out, value.Float); break;
