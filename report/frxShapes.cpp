@@ -1,7 +1,6 @@
 #include "report/frxShapes.h"
 
 #include "core/ClassBuilder.h"
-#include "core/Filer.h"
 #include "core/Scope.h"
 #include "core/Streams.h"
 #include "gui/Canvas.h"
@@ -9,6 +8,7 @@
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
@@ -90,11 +90,10 @@ TfrxShapeView* TfrxShapeView::CreateForDesign(TClass Class, TComponent* AOwner, 
 
 String TfrxShapeView::DisplayTypeName() const { return TypeName("obShape", "Shape object"); }
 
-String TfrxShapeView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxView::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxShapeView>(Reference);
-  if (ref && FShape != ref->FShape) r += " Shape=\"" + IntToStr(FShape) + "\"";
-  return r;
+void TfrxShapeView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxView::DrawnProperties(List);
+  List.SetLevel(TfrxShapeView::StaticClass());
+  List.Add<&TfrxShapeView::Shape>("Shape");
 }
 
 void TfrxShapeView::DrawShape() {
@@ -242,16 +241,13 @@ void TfrxPictureView::FetchData() {
   LoadPictureFromStream(&blob);
 }
 
-String TfrxPictureView::DiffAttributes(TfrxComponent* Reference) {
-  if (!FPictureChanged) return " " + TfrxView::DiffAttributes(Reference);
-  TMemoryStream data;
-  {
-    TWriter writer(&data);
-    FPicture->DefineProperties(&writer);
-  }
-  String r;
-  if (data.Size() > 0) r = "Picture.PropData=\"" + StreamToHex(&data) + "\"";
-  return r + " " + TfrxView::DiffAttributes(Reference);
+void TfrxPictureView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxView::DrawnProperties(List);
+  List.SetLevel(TfrxPictureView::StaticClass());
+  // The source copy never has the picture the run loaded: it goes whole, first.
+  List.AddLead("Picture", "Picture.PropData", [](const TfrxComponent* Object) {
+    return static_cast<const TfrxPictureView*>(Object)->PictureChanged();
+  });
 }
 
 void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,

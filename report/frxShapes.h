@@ -51,7 +51,8 @@ public:
   TfrxShapeKind Shape() const { return FShape; }
   void SetShape(TfrxShapeKind Value) { FShape = Value; }
   String DisplayTypeName() const override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // The shape's kind, after the view's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
   void DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
 
 private:
@@ -96,7 +97,8 @@ public:
   void LoadFromFile(const String& FileName);
 
   String DisplayTypeName() const override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // A picture the run loaded, then the view's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
   void DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
   // The view's, then the picture from a blob field.
   void FetchData() override;

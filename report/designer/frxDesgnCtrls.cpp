@@ -492,15 +492,10 @@ String TfrxClipboard::CopyText() const {
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(page->FindParentReport());
   auto append = [&](TfrxComponent* c) {
-    // The object's own attribute text with Left and Top made relative: the same text a copy
-    // moved there would give, without building and filling such a copy.
-    TfrxXMLItem element;
-    element.SetText(serializer.PropsToAttributes(c, String()));
-    element.SetAttrValue("Left", FloatToXMLText(c->Left() - minLeft));
-    element.SetAttrValue("Top", FloatToXMLText(c->AbsTop() - minTop));
+    // The object's attribute text as it would be placed relative to the selection: the same
+    // text a copy moved there would give, without building and filling such a copy.
     text += "<" + c->ClassName() + " Name=\"" + c->Name() + "\"";
-    if (!element.Text().empty() && element.Text()[0] != ' ') text += ' ';
-    text += element.Text() + "/>";
+    text += serializer.PropsToAttributesAt(c, c->Left() - minLeft, c->AbsTop() - minTop) + "/>";
   };
   const std::vector<TfrxComponent*> all = page->AllObjects();
   for (TfrxComponent* c : all) {

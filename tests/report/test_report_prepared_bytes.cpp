@@ -1,17 +1,23 @@
 // Prepared pages keep their bytes: varied reports (every view class, hidden objects, values left
 // at their defaults, fonts, frames, highlights, texts that need escaping, a double pass, a
 // dot-matrix page, objects the run made) are run and their .fp3 compared with files recorded
-// under fixtures/prepared. Each recorded file also loads and saves to the same bytes.
+// under fixtures/prepared. Each recorded file also loads and saves to the same bytes. And every
+// property a view class names as drawn, changed while printing, comes back from the page so.
 //
 // KELM_RECORD_PREPARED=<folder> writes the files there instead of comparing: only for a change
 // that is meant to change what prepared pages store.
 #include "ReportTestUtil.h"
+#include "core/StringList.h"
+#include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/TypInfo.h"
+#include "gui/Pictures.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
-#include "report/frxDMPClass.h"
 #include "report/frxDBSet.h"
+#include "report/frxDMPClass.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
@@ -19,11 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 
 namespace prepared_bytes {
 
@@ -318,6 +326,164 @@ TEST(PreparedBytes, PreparedPagesAreTheBytesRecordedAndReadBackToThem) {
     EXPECT_EQ(bytes, recorded);
     EXPECT_EQ(Resaved(recorded), recorded);
   }
+}
+
+// The object that holds an entry's value (the object, or the sub-object its path leads
+// through) and the value's property; nullptr when the object's class does not publish it.
+const TPropInfo* Resolve(TfrxComponent* Object, const TfrxDrawnProperties::TEntry& E, TObject*& Holder) {
+  Holder = Object;
+  TClass cls = Object->ClassType();
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t dot = E.Path.find('.', from);
+    const TPropInfo* p = cls->FindProperty(E.Path.substr(from, dot - from));
+    if (!p || dot == String::npos) return p;
+    Holder = p->Access->GetObj(Holder);
+    cls = p->PropClass();
+    from = dot + 1;
+  }
+}
+
+// The published properties of a class, those of its owned sub-objects dotted after theirs.
+std::vector<String> PublishedPaths(TClass Class, const String& Prefix = String()) {
+  std::vector<String> paths;
+  for (const TPropInfo* p : Class->Properties()) {
+    if (p->Kind == tkMethod) continue;
+    const TClass sub = p->Kind == tkClass && !p->IsReference() ? p->PropClass() : nullptr;
+    if (sub && !sub->InheritsFrom(TStrings::StaticClass()) && !sub->InheritsFrom(TPicture::StaticClass())) {
+      for (const String& path : PublishedPaths(sub, Prefix + p->Name + ".")) paths.push_back(path);
+    } else {
+      paths.push_back(Prefix + p->Name);
+    }
+  }
+  return paths;
+}
+
+// Published properties of views that a prepared page does not keep beside the source copy: a
+// run that changes one prints the design value. What does not show (data binding, script
+// events, the designer's), what the text of the page already holds (the memo lines, the
+// expressions and format that made them, the style they came from), and the picture, which
+// goes whole when the run loads one. The rest are drawn, yet the format's difference text
+// leaves them out.
+bool NotKept(const String& Path) {
+  static const std::set<String> paths = {
+      // not drawn
+      "Name", "Tag", "Description", "DataField", "DataSet", "DataSetName", "GroupIndex", "Restrictions", "ShiftMode",
+      "StretchMode", "OnAfterData", "OnAfterPrint", "OnBeforePrint", "OnPreviewClick", "Memo", "Lines", "Style",
+      "AllowExpressions", "AllowHTMLTags", "ExpressionDelimiters", "DisplayFormat.DecimalSeparator",
+      "DisplayFormat.FormatStr", "DisplayFormat.Kind", "HideZeros", "SuppressRepeated", "FlowTo",
+      "Highlight.Condition", "Picture",
+      // drawn, but left out of the difference text
+      "Diagonal", "Curve", "AutoSize", "Center", "KeepAspectRatio", "Stretched", "Clipped", "WordBreak",
+      "Highlight.Color", "Highlight.Font.Charset", "Highlight.Font.Color", "Highlight.Font.Height",
+      "Highlight.Font.Name", "Highlight.Font.Orientation", "Highlight.Font.Pitch", "Highlight.Font.Size",
+      "Highlight.Font.Style", "Font.Height", "Font.Orientation", "Font.Pitch"};
+  return paths.count(Path) > 0;
+}
+
+// A value other than the current one that the setter keeps; false when none sticks.
+bool ChangeValue(TObject* Holder, const TPropInfo* P) {
+  const TPropAccessor& a = *P->Access;
+  if (P->IsOrdinal()) {
+    const Int64 was = a.GetOrd(Holder);
+    for (Int64 v : {was ^ 1, was + 2, Int64(90), Int64(3)}) {
+      a.SetOrd(Holder, v);
+      if (a.GetOrd(Holder) != was) return true;
+    }
+  } else if (P->Kind == tkFloat) {
+    const Extended was = a.GetFloat(Holder);
+    for (Extended v : {was + 2.5L, was + 19.2L, was + 17.0L}) {
+      a.SetFloat(Holder, v);
+      if (a.GetFloat(Holder) != was) return true;
+    }
+  } else if (P->IsString()) {
+    a.SetStr(Holder, a.GetStr(Holder) + "x \"&<\" 合");
+    return true;
+  }
+  return false;
+}
+
+// Every concrete view class on a band of a stored page: each property it draws is changed on
+// the printed object, and the object rebuilt from the page reads the changed value, not its
+// design value.
+TEST(PreparedBytes, EveryDrawnPropertyChangedWhilePrintingComesBackFromThePage) {
+  int classes = 0;
+  for (TClass cls : RegisteredClasses()) {
+    // The library's view classes (the tests register stand-ins of their own).
+    if (cls->IsAbstract() || !cls->InheritsFrom(TfrxView::StaticClass()) ||
+        cls->InheritsFrom(TfrxSubreport::StaticClass()) || !StartsStr("Tfrx", cls->Name()))
+      continue;
+    SCOPED_TRACE(cls->Name());
+    TfrxReport report(nullptr);
+    TfrxPreviewPages store(&report);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    auto* band = new TfrxMasterData(page);
+    band->SetName("MasterData1");
+    band->SetHeight(100);
+    auto* view = static_cast<TfrxView*>(cls->Create(band));
+    view->SetName("View1");
+    view->SetBounds(19.2, 17, 96, 34);
+    store.AddSourcePage(page);
+    store.BeginPass();
+    store.AddPage(page);
+
+    TfrxDrawnProperties list;
+    view->DrawnProperties(list);
+    view->SetParentFont(false);  // so that the font is drawn
+    struct TChanged {
+      String Attribute;
+      const TfrxDrawnProperties::TEntry* Entry;
+      const TPropInfo* Prop;
+    };
+    std::vector<TChanged> changed;
+    for (const TfrxDrawnProperties::TEntry& e : list.Entries()) {
+      if (e.Lead || e.Path.empty() || e.Path == "Visible" || e.Path == "ParentFont") continue;
+      TObject* holder = nullptr;
+      const TPropInfo* p = Resolve(view, e, holder);
+      if (p && holder && ChangeValue(holder, p)) changed.push_back({e.Attribute, &e, p});
+    }
+    ASSERT_FALSE(changed.empty());
+    for (const String& path : PublishedPaths(cls)) {
+      const bool drawn = std::any_of(list.Entries().begin(), list.Entries().end(),
+                                     [&](const TfrxDrawnProperties::TEntry& e) { return e.Path == path; });
+      EXPECT_TRUE(drawn || NotKept(path)) << path << " is published but neither drawn nor known as not kept";
+    }
+    const bool textObject = view->IsTextObject();
+    if (textObject) view->SetObjectTextUtf8("printed \"text\" & <x>\r\nline 2 合同");
+    auto* picture = dynamic_cast<TfrxPictureView*>(view);
+    if (picture) {
+      TStringStream s(TinyBitmap());
+      s.SetPosition(0);
+      picture->LoadPictureFromStream(&s);
+    }
+    store.AddObject(band);
+
+    TfrxReportPage* built = store.GetPage(0);
+    ASSERT_NE(built, nullptr);
+    auto* rebuilt = dynamic_cast<TfrxView*>(built->FindObject("View1"));
+    ASSERT_NE(rebuilt, nullptr);
+    for (const TChanged& c : changed) {
+      SCOPED_TRACE(c.Attribute);
+      // Left out by design while another value says so: the parent places an aligned view,
+      // a text object sizes itself.
+      if (!c.Entry->Unless.empty()) {
+        const TPropInfo* unless = cls->FindProperty(c.Entry->Unless);
+        if (unless && unless->Access->GetOrd(view) != 0) continue;
+      }
+      TObject *mine = nullptr, *theirs = nullptr;
+      Resolve(view, *c.Entry, mine);
+      Resolve(rebuilt, *c.Entry, theirs);
+      const TPropAccessor& a = *c.Prop->Access;
+      if (c.Prop->IsOrdinal()) EXPECT_EQ(a.GetOrd(theirs), a.GetOrd(mine));
+      else if (c.Prop->Kind == tkFloat) EXPECT_NEAR(double(a.GetFloat(theirs)), double(a.GetFloat(mine)), 1e-4);
+      else EXPECT_EQ(a.GetStr(theirs), a.GetStr(mine));
+    }
+    if (textObject) EXPECT_EQ(rebuilt->ObjectTextUtf8(), view->ObjectTextUtf8());
+    if (picture) EXPECT_EQ(static_cast<TfrxPictureView*>(rebuilt)->Picture()->Width(), 2);
+    ++classes;
+  }
+  EXPECT_GE(classes, 8);  // memo, system text, line, shape, picture, the view and the dot-matrix three
 }
 
 }  // namespace prepared_bytes
