@@ -223,11 +223,26 @@ String Counted(const String& Utf8) {
 
 // ---- the buffered reader
 
+TBufferedReader::TBufferedReader(TStream* S) : FStream(S) {
+  // A stream in memory lends its bytes: the fields are taken where they lie.
+  if (auto* m = dynamic_cast<TCustomMemoryStream*>(S); m && m->Memory()) {
+    const Int64 at = m->Position(), size = m->Size();
+    if (at >= 0 && at <= size) {
+      FStart = at;
+      FData = static_cast<const char*>(m->Memory()) + at;
+      FEnd = static_cast<std::size_t>(size - at);
+    }
+  }
+}
+
 TBufferedReader::~TBufferedReader() {
-  if (FEnd > FPos) FStream->Seek(-static_cast<Int64>(FEnd - FPos), soCurrent);
+  if (FStart >= 0) FStream->SetPosition(FStart + static_cast<Int64>(FPos));
+  else if (FEnd > FPos) FStream->Seek(-static_cast<Int64>(FEnd - FPos), soCurrent);
 }
 
 bool TBufferedReader::More() {
+  // All of a stream in memory is at hand from the start.
+  if (FStart >= 0) return false;
   if (FPos > 0) {
     std::memmove(FBuf, FBuf + FPos, FEnd - FPos);
     FEnd -= FPos;
@@ -246,6 +261,7 @@ void TBufferedReader::Fill(std::size_t n) {
 }
 
 Int64 TBufferedReader::Left() const {
+  if (FStart >= 0) return static_cast<Int64>(FEnd - FPos);
   return static_cast<Int64>(FEnd - FPos) + FStream->Size() - FStream->Position();
 }
 
@@ -253,13 +269,13 @@ Int64 TBufferedReader::Left() const {
 String TBufferedReader::Bytes(std::size_t n) {
   const std::size_t have = FEnd - FPos;
   if (n <= have) {
-    String r(FBuf + FPos, n);
+    String r(FData + FPos, n);
     FPos += n;
     return r;
   }
   if (static_cast<Int64>(n) > Left()) ReadPastEnd();
   String r(n, '\0');
-  std::memcpy(r.data(), FBuf + FPos, have);
+  std::memcpy(r.data(), FData + FPos, have);
   FPos = FEnd = 0;
   FStream->ReadBuffer(r.data() + have, static_cast<Int64>(n - have));
   return r;
@@ -296,7 +312,7 @@ String TBufferedReader::ZString() {
   String b;
   for (;;) {
     if (FPos == FEnd && !More()) ReadPastEnd();
-    const char* from = FBuf + FPos;
+    const char* from = FData + FPos;
     const std::size_t have = FEnd - FPos;
     if (const void* z = std::memchr(from, 0, have)) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(z) - from);
@@ -314,7 +330,7 @@ void TBufferedReader::ZLines(TStrings* Lines) {
   String line;
   for (;;) {
     if (FPos == FEnd && !More()) ReadPastEnd();
-    const char c = FBuf[FPos++];
+    const char c = FData[FPos++];
     if (c == 0) break;
     if (c == 13) {
       Lines->Add(FromStreamText(std::move(line)));
