@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 
 // ================================================================ locale
@@ -223,9 +224,24 @@ String Counted(const String& Utf8) {
 
 // ---- the buffered reader
 
+namespace {
+// Whether a stream is in memory, by its class: a report of many objects starts a reader for
+// each record, the class of the stream stays the same.
+TCustomMemoryStream* InMemory(TStream* S) {
+  thread_local const std::type_info* lastClass = nullptr;
+  thread_local bool lastInMemory = false;
+  const std::type_info& cls = typeid(*S);
+  if (&cls != lastClass) {
+    lastInMemory = dynamic_cast<TCustomMemoryStream*>(S) != nullptr;
+    lastClass = &cls;
+  }
+  return lastInMemory ? static_cast<TCustomMemoryStream*>(S) : nullptr;
+}
+}  // namespace
+
 TBufferedReader::TBufferedReader(TStream* S) : FStream(S) {
   // A stream in memory lends its bytes: the fields are taken where they lie.
-  if (auto* m = dynamic_cast<TCustomMemoryStream*>(S); m && m->Memory()) {
+  if (auto* m = InMemory(S); m && m->Memory()) {
     const Int64 at = m->Position(), size = m->Size();
     if (at >= 0 && at <= size) {
       FStart = at;
@@ -281,9 +297,24 @@ String TBufferedReader::Bytes(std::size_t n) {
   return r;
 }
 
+namespace {
+// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted.
+String TextOfBytes(const char* p, std::size_t n) {
+  const std::string_view b(p, n);
+  return IsAscii(b) ? String(b) : ConvertEncoding(b, "GB18030", "UTF-8");
+}
+}  // namespace
+
 String TBufferedReader::CountedString() {
+  const std::size_t n = Word2();
+  // At hand (always, in memory): the text is made from the bytes where they lie.
+  if (FEnd - FPos > n) {
+    String r = TextOfBytes(FData + FPos, n);
+    FPos += n + 1;
+    return r;
+  }
   // The text and its terminating byte at once.
-  String b = Bytes(std::size_t(Word2()) + 1);
+  String b = Bytes(n + 1);
   b.pop_back();
   return FromStreamText(std::move(b));
 }
@@ -299,8 +330,16 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
   // for the lines the stream can hold at most (three bytes each) is made at once.
   Lines->SetCapacity(static_cast<int>(std::min<Int64>(count, Left() / 3)));
   for (;;) {
+    const std::size_t n = Word2();
+    if (FEnd - FPos > n) {
+      const char after = FData[FPos + n];
+      Lines->Add(TextOfBytes(FData + FPos, n));
+      FPos += n + 1;
+      if (after == 0) break;
+      continue;
+    }
     // The line and the byte after it at once.
-    String b = Bytes(std::size_t(Word2()) + 1);
+    String b = Bytes(n + 1);
     const char after = b.back();
     b.pop_back();
     Lines->Add(FromStreamText(std::move(b)));
