@@ -421,6 +421,9 @@ const TShapedLine& ShapedLine(const TFontFace& face, const QString& s) {
   if (it != kept.end()) return it->second;
   if (kept.size() >= kMaxKeptLayouts) kept.clear();
   QTextLayout layout(s, face.Font);
+  // The glyphs shaped to lay the line out are the glyphs its runs are taken from: without
+  // the cache, ending the layout drops them and every item of the line is shaped twice.
+  layout.setCacheEnabled(true);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(Qt::LeftToRight);
