@@ -737,6 +737,10 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   QImage glyph(width, height, QImage::Format_ARGB32_Premultiplied);
   std::unordered_map<int, std::vector<QRgb>> shared;  // by y * width + x
   QPointF origin(pad, pad + face.Tm.tmAscent - line.Ascent);
+  // One painter draws every glyph, each under the clip of its own columns.
+  QPainter ip(&glyph);
+  ip.setRenderHints(hints);
+  ip.setPen(ink);
   for (const QGlyphRun& run : runs) {
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
@@ -749,16 +753,11 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
       QGlyphRun one = run;
       one.setGlyphIndexes({indexes[k]});
       one.setPositions({positions[k]});
-      {
-        QPainter ip(&glyph);
-        ip.setCompositionMode(QPainter::CompositionMode_Source);
-        ip.fillRect(columns, Qt::transparent);
-        ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        ip.setClipRect(columns);
-        ip.setRenderHints(hints);
-        ip.setPen(ink);
-        ip.drawGlyphRun(origin, one);
-      }
+      ip.setClipRect(columns);
+      ip.setCompositionMode(QPainter::CompositionMode_Source);
+      ip.fillRect(columns, Qt::transparent);
+      ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      ip.drawGlyphRun(origin, one);
       for (int y = 0; y < height; ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(canvas.scanLine(y));
@@ -776,17 +775,25 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
       }
     }
   }
+  ip.end();
+  // The pixels the glyphs touch: those of the picture, and the shared ones (transparent in it).
   int left = width, right = -1, top = height, bottom = -1;
+  auto touch = [&](int x0, int x1, int y) {
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  };
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-    for (int x = 0; x < width; ++x)
-      if (row[x] || shared.count(y * width + x)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = y;
-      }
+    int x0 = 0;
+    while (x0 < width && !row[x0]) ++x0;
+    if (x0 == width) continue;
+    int x1 = width - 1;
+    while (!row[x1]) --x1;
+    touch(x0, x1, y);
   }
+  for (const auto& kept : shared) touch(kept.first % width, kept.first % width, kept.first / width);
   TTextPicture picture;
   if (right < 0) return picture;
   QRect used(left, top, right - left + 1, bottom - top + 1);
