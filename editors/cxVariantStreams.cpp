@@ -42,6 +42,15 @@ template <class T> T ReadLE(TStream* S) {
 
 void WriteTag(TStream* S, TValueTag Tag) { WriteLE<Byte>(S, Tag); }
 
+// A tag and the value after it in one write: a value is a few bytes, and each write of a
+// stream is a call through it.
+template <class T> void WriteTagged(TStream* S, TValueTag Tag, T Value) {
+  Byte b[1 + sizeof(T)];
+  b[0] = Tag;
+  std::memcpy(b + 1, &Value, sizeof(T));  // little-endian, as the format
+  S->WriteBuffer(b, sizeof b);
+}
+
 // A length or count of Units units of Size bytes each that the stream cannot hold is
 // corrupt; nothing is allocated for it.
 void CheckAvailable(TStream* S, Int64 Units, Int64 Size) {
@@ -74,26 +83,17 @@ WideString ReadUtf16(TStream* S, Int64 Count) {
 }
 
 void WriteTaggedInteger(TStream* S, Integer V) {
-  if (V >= -128 && V <= 127) {
-    WriteTag(S, vaInt8);
-    WriteLE<ShortInt>(S, ShortInt(V));
-  } else if (V >= -32768 && V <= 32767) {
-    WriteTag(S, vaInt16);
-    WriteLE<SmallInt>(S, SmallInt(V));
-  } else {
-    WriteTag(S, vaInt32);
-    WriteLE<Integer>(S, V);
-  }
+  if (V >= -128 && V <= 127) WriteTagged(S, vaInt8, ShortInt(V));
+  else if (V >= -32768 && V <= 32767) WriteTagged(S, vaInt16, SmallInt(V));
+  else WriteTagged(S, vaInt32, V);
 }
 
 void WriteTaggedString(TStream* S, const String& Text) {
   if (Text.size() <= 255) {
-    WriteTag(S, vaString);
-    WriteLE<Byte>(S, Byte(Text.size()));
+    WriteTagged(S, vaString, Byte(Text.size()));
   } else {
     if (Text.size() > 0x7FFFFFFF) WriteError();
-    WriteTag(S, vaLString);
-    WriteLE<Integer>(S, Integer(Text.size()));
+    WriteTagged(S, vaLString, Integer(Text.size()));
   }
   if (!Text.empty()) S->WriteBuffer(Text.data(), Int64(Text.size()));
 }
@@ -200,8 +200,7 @@ void SaveVariant(TStream* Stream, const Variant& Value) {
     } catch (const EVariantError&) {
       WriteError();
     }
-    WriteTag(Stream, vaDate);
-    WriteLE<double>(Stream, date);
+    WriteTagged(Stream, vaDate, date);
     return;
   }
   switch (VarType(Value) & varTypeMask) {
@@ -211,24 +210,18 @@ void SaveVariant(TStream* Stream, const Variant& Value) {
     case varByte:
     case varSmallint:
     case varInteger: WriteTaggedInteger(Stream, Value.AsInteger()); return;
-    case varDouble:
-      WriteTag(Stream, vaExtended);
-      SaveExtended(Stream, Value.AsDouble());
+    case varDouble: {
+      Byte b[11];
+      b[0] = vaExtended;
+      ExtendedToBytes(Value.AsDouble(), b + 1);
+      Stream->WriteBuffer(b, sizeof b);
       return;
+    }
     case varString: WriteTaggedString(Stream, Value.AsString()); return;
     case varBoolean: WriteTag(Stream, Value.AsBoolean() ? vaTrue : vaFalse); return;
-    case varSingle:
-      WriteTag(Stream, vaSingle);
-      WriteLE<float>(Stream, float(Value.AsDouble()));
-      return;
-    case varCurrency:
-      WriteTag(Stream, vaCurrency);
-      SaveCurrencyValue(Stream, Value.AsCurrency());
-      return;
-    case varDate:
-      WriteTag(Stream, vaDate);
-      WriteLE<double>(Stream, Value.AsDateTime());
-      return;
+    case varSingle: WriteTagged(Stream, vaSingle, float(Value.AsDouble())); return;
+    case varCurrency: WriteTagged(Stream, vaCurrency, Value.AsCurrency().Value); return;
+    case varDate: WriteTagged(Stream, vaDate, double(Value.AsDateTime())); return;
     case varOleStr: {
       const WideString w = Utf8ToUtf16(Value.AsString());
       if (w.size() > 0x3FFFFFFF) WriteError();
