@@ -170,6 +170,10 @@ TfsXMLItem* TfsXMLArena::NewItem() {
 
 // ---------------------------------------------------------------- TfsXMLItem
 
+// A long program's front end makes hundreds of thousands of elements, walked again and again:
+// elements much larger than this (176 bytes once) no longer stayed in the caches.
+static_assert(sizeof(TfsXMLItem) <= 136);
+
 TXmlItem* TfsXMLItem::NewItem() const { return new TfsXMLItem; }
 
 TfsXMLItem* TfsXMLItem::Root() {
@@ -186,29 +190,23 @@ void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {
   FFlags = Item->FFlags;
   FData = Item->FData;
   FHasValue = Item->FHasValue;
-  FLine = Item->FLine;
-  FCol = Item->FCol;
-  FLine1 = Item->FLine1;
-  FCol1 = Item->FCol1;
+  FPos = Item->FPos;
   ReserveItems(Item->Count());
   for (int i = 0; i < Item->Count(); ++i) Add()->CopyFrom(Item->Items(i));
 }
 
 void TfsXMLItem::SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
   FText = Value;
-  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+  SetILNumbers(HasValue, {Line, Col, Line1, Col1});
 }
 
 void TfsXMLItem::SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
   FText = std::move(Value);
-  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+  SetILNumbers(HasValue, {Line, Col, Line1, Col1});
 }
 
-void TfsXMLItem::SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FLine = Line;
-  FCol = Col;
-  FLine1 = Line1;
-  FCol1 = Col1;
+void TfsXMLItem::SetILNumbers(bool HasValue, const TILPositions& Pos) {
+  FPos = Pos;
   FHasValue = HasValue;
   FFlags = kTextDeferred | kValuesKept;
 }
@@ -239,16 +237,16 @@ void TfsXMLItem::ComposeText() const {
     text += EscapeAttrText(FText);
     text += '"';
   }
-  if (FLine > 0) {
+  if (FPos.Line > 0) {
     if (!text.empty()) text += ' ';
     text += "pos=\"";
-    AppendLineCol(text, FLine, FCol);
+    AppendLineCol(text, FPos.Line, FPos.Col);
     text += '"';
   }
-  if (FLine1 > 0) {
+  if (FPos.Line1 > 0) {
     if (!text.empty()) text += ' ';
     text += "pos1=\"";
-    AppendLineCol(text, FLine1, FCol1);
+    AppendLineCol(text, FPos.Line1, FPos.Col1);
     text += '"';
   }
   FText = std::move(text);
@@ -268,13 +266,13 @@ String TfsXMLItem::ILProp(const String& AName) const {
   String result;
   switch (AName.size()) {
     case 3:
-      if (is("pos") && FLine > 0) AppendLineCol(result, FLine, FCol);
+      if (is("pos") && FPos.Line > 0) AppendLineCol(result, FPos.Line, FPos.Col);
       break;
     case 4:
       if (is("text")) {
         if (FHasValue) result = FText;
-      } else if (is("pos1") && FLine1 > 0) {
-        AppendLineCol(result, FLine1, FCol1);
+      } else if (is("pos1") && FPos.Line1 > 0) {
+        AppendLineCol(result, FPos.Line1, FPos.Col1);
       }
       break;
     default:
@@ -291,7 +289,7 @@ String TfsXMLItem::TextProp() const {
 String TfsXMLItem::PosProp() const {
   if (!(FFlags & kValuesKept)) return Prop("pos");
   String result;
-  if (FLine > 0) AppendLineCol(result, FLine, FCol);
+  if (FPos.Line > 0) AppendLineCol(result, FPos.Line, FPos.Col);
   return result;
 }
 

@@ -50,15 +50,15 @@ public:
   // Col get `pos` as numbers, Line 0 when there is none.
   bool ILPosition(int& Line, int& Col) const {
     if (!(FFlags & kValuesKept)) return false;
-    Line = FLine;
-    Col = FCol;
+    Line = FPos.Line;
+    Col = FPos.Col;
     return true;
   }
   // The same for `pos1`.
   bool ILPosition1(int& Line, int& Col) const {
     if (!(FFlags & kValuesKept)) return false;
-    Line = FLine1;
-    Col = FCol1;
+    Line = FPos.Line1;
+    Col = FPos.Col1;
     return true;
   }
   TfsXMLItem* Parent() const { return static_cast<TfsXMLItem*>(TXmlItem::Parent()); }
@@ -97,7 +97,10 @@ protected:
   void ComposeText() const override;
 
 private:
-  void SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1);
+  struct TILPositions {
+    int Line = 0, Col = 0, Line1 = 0, Col1 = 0;
+  };
+  void SetILNumbers(bool HasValue, const TILPositions& Pos);
   String ILProp(const String& AName) const;
 
   friend class TfsXMLArena;
@@ -107,7 +110,7 @@ private:
   // `text` value and these the rest.
   bool FHasValue = false;
   bool FInArena = false;  // made by TfsXMLArena::NewItem
-  int FLine = 0, FCol = 0, FLine1 = 0, FCol1 = 0;
+  TILPositions FPos;
 };
 
 
