@@ -8,7 +8,6 @@
 #include "core/SysUtils.h"
 #include "core/FloatFormat.h"
 #include "core/FormatSettings.h"
-#include "core/XmlText.h"
 #include "gui/Graphics.h"
 
 #include <cassert>
@@ -441,8 +440,6 @@ String ReadShortCounted(TStream* S) {
 }  // namespace frstream
 
 // ================================================================ the newer XML format
-
-String EscapeXml(const String& S) { return XmlEscapeText(S); }
 
 String StreamToHex(TMemoryStream* Stream) {
   Stream->SetPosition(0);

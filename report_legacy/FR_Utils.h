@@ -163,14 +163,11 @@ class TControl;
 class TWinControl;
 class TfrReport;
 
-// Text in attribute values: CR, LF, double quote, "&", "<" and ">" become character
-// references, written as the newer engine's own files write them.
-String EscapeXml(const String& S);
 // Two upper-case hexadecimal digits per byte of the whole stream (rewound first).
 String StreamToHex(TMemoryStream* Stream);
 // Every byte lowered by 10, as the newer engine stores report passwords.
 String UnshiftPassword(const String& S);
-// Writes ' Name="Value"' (the value as given; escape it first where needed).
+// Writes ' Name="Value"' (the value as given; XmlEscapeText it first where needed).
 void WriteXmlAttr(TStream* S, const String& Name, const String& Value);
 void WriteXmlText(TStream* S, const String& Text);
 // A fraction as the newer format writes it: "." as decimal separator whatever the locale.
