@@ -370,8 +370,8 @@ TEST(Pictures, FilesByExtensionAndStreamedForm) {
 
 // Pictures that once broke the reader, kept under hostile/, read both as a picture file (told
 // by its first bytes) and in the streamed form (the graphic's class name first): each loads or
-// is refused as an invalid picture, and what loads draws. A file whose name starts with
-// "refused-" is refused as a picture file.
+// is refused as an invalid picture, and what loads draws. A metafile whose name starts with
+// "refused-" is refused as a picture file, or loads and tells why it cannot be played.
 TEST(Pictures, PicturesThatBrokeTheReaderLoadOrAreRefused) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(String(KELM_SOURCE_DIR) + "/tests/platform/gui/hostile")) {
@@ -388,8 +388,12 @@ TEST(Pictures, PicturesThatBrokeTheReaderLoadOrAreRefused) {
       } catch (const Exception&) {
         continue;  // refused
       }
-      EXPECT_TRUE(streamed || name.rfind("refused-", 0) != 0) << "read as a picture file";
       ASSERT_NE(pic.Graphic(), nullptr);
+      if (!streamed && name.rfind("refused-", 0) == 0) {
+        auto* metafile = dynamic_cast<TForeignMetafile*>(pic.Graphic());
+        ASSERT_NE(metafile, nullptr);
+        EXPECT_EQ(metafile->PlayError(), "Metafile cannot be played: its records are damaged");
+      }
       EXPECT_GE(pic.Width(), 0);
       EXPECT_LE(pic.Width(), MaxCoord);
       TBitmap canvas;
