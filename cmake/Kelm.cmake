@@ -280,8 +280,11 @@ function(kelm_test name)
   # (helpers, fixtures in unnamed namespaces) must differ.
   if(KELM_TEST_UNITY_BATCH GREATER 1 AND NOT K_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_TEST_UNITY_BATCH})
-    # A fixture in an unnamed namespace is no fault in a file compiled with others.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    # A fixture in an unnamed namespace is no fault in a file compiled with others (a warning
+    # only gcc has).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   kelm_discover_cases(${name})
 endfunction()

@@ -2,6 +2,7 @@
 // against a deadline and a size cap, then reaps the child. The child touches nothing of the
 // parent's threads: it calls the work, writes and leaves with _exit.
 #include "core/Isolated.h"
+#include "core/Sanitizer.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,14 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELM_ISOLATED_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KELM_ISOLATED_ASAN 1
-#endif
 
 // A sanitizer's (or a fuzzer's) handler of a finding must not run in the child: the child's
 // failure is the parent's answer, not a finding of the parent's.
@@ -30,7 +23,7 @@ namespace {
 void LimitChild(const TIsolationLimits& Limits) {
   const rlimit cpu{rlim_t(Limits.CpuSeconds), rlim_t(Limits.CpuSeconds)};
   setrlimit(RLIMIT_CPU, &cpu);
-#ifndef KELM_ISOLATED_ASAN
+#ifndef KELM_ADDRESS_SANITIZER
   // The address sanitizer reserves terabytes of address space for itself.
   const rlimit memory{rlim_t(Limits.MaxMemory), rlim_t(Limits.MaxMemory)};
   setrlimit(RLIMIT_AS, &memory);

@@ -2,6 +2,7 @@
 // exception, a hang, too much output or too much memory comes back as nothing while the
 // program goes on.
 #include "core/Isolated.h"
+#include "core/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kIsolatedUnderAddressSanitizer = true;
-#else
-constexpr bool kIsolatedUnderAddressSanitizer = false;
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
+#ifdef KELM_ADDRESS_SANITIZER
 constexpr bool kIsolatedUnderAddressSanitizer = true;
 #else
 constexpr bool kIsolatedUnderAddressSanitizer = false;
