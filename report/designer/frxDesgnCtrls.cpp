@@ -411,6 +411,26 @@ void TfrxUndoBuffer::Redo(TfrxComponent* Report) {
   FRedo.pop_back();
 }
 
+void TfrxUndoBuffer::UndoToRedo(TfrxComponent* Report) {
+  if (FUndo.size() < 2) return;
+  // The snapshots move only once the report has read the earlier one: a failing read leaves
+  // both lists as they were.
+  TMemoryStream* previous = FUndo[FUndo.size() - 2].get();
+  previous->SetPosition(0);
+  Report->LoadFromStream(previous);
+  FRedo.push_back(std::move(FUndo.back()));
+  FUndo.pop_back();
+}
+
+void TfrxUndoBuffer::RedoToUndo(TfrxComponent* Report) {
+  if (FRedo.empty()) return;
+  TMemoryStream* last = FRedo.back().get();
+  last->SetPosition(0);
+  Report->LoadFromStream(last);
+  FUndo.push_back(std::move(FRedo.back()));
+  FRedo.pop_back();
+}
+
 bool TfrxUndoBuffer::ReadLastUndo(TfrxComponent* Report) {
   if (FUndo.empty()) return false;
   TMemoryStream* last = FUndo.back().get();

@@ -161,6 +161,13 @@ public:
   void Undo(TfrxComponent* Report);
   // Reads the report back from the last redo snapshot and drops it.
   void Redo(TfrxComponent* Report);
+  // The undo command for a report that is still what the last undo snapshot holds: that
+  // snapshot becomes the newest redo snapshot and the report reads the one before. Writing the
+  // report out again for the redo list would give the same text at the cost of a save.
+  void UndoToRedo(TfrxComponent* Report);
+  // The redo command: the report reads the last redo snapshot, which becomes the last undo
+  // snapshot, the state the report now shows.
+  void RedoToUndo(TfrxComponent* Report);
   // Reads the report back from the last undo snapshot, keeping it; false when there is none.
   bool ReadLastUndo(TfrxComponent* Report);
   void ClearUndo();

@@ -154,6 +154,50 @@ TEST_F(UndoClipboardTest, UndoAndRedoReadBackTheSnapshotsAroundAChange) {
   EXPECT_EQ(undo.Size(), 0);
 }
 
+// The designer's undo and redo commands move snapshots between the lists instead of writing
+// the report out again: the states they return to are the same as written ones, step by step.
+TEST_F(UndoClipboardTest, UndoAndRedoByMovingSnapshotsGiveTheWrittenStates) {
+  TfrxUndoBuffer& undo = Designer->Undo;
+  undo.AddUndo(&Report);
+  std::vector<String> states{SaveText(Report)};
+  for (int left : {40, 80, 120}) {
+    Loose->SetLeft(left);
+    Designer->FlagModified(true);
+    states.push_back(SaveText(Report));
+  }
+  ASSERT_EQ(undo.UndoCount(), 4);
+  // Back to the start: each undo shows the state before, and what it left can be redone.
+  for (int i = 3; i > 0; --i) {
+    undo.UndoToRedo(&Report);
+    EXPECT_EQ(SaveText(Report), states[std::size_t(i - 1)]) << "undo to state " << i - 1;
+    EXPECT_EQ(undo.UndoCount(), i);
+    EXPECT_EQ(undo.RedoCount(), 4 - i);
+  }
+  undo.UndoToRedo(&Report);  // one snapshot left: nothing to undo
+  EXPECT_EQ(SaveText(Report), states[0]);
+  EXPECT_EQ(undo.RedoCount(), 3);
+  // Forward again, and a further undo after a redo undoes that redo.
+  undo.RedoToUndo(&Report);
+  undo.RedoToUndo(&Report);
+  EXPECT_EQ(SaveText(Report), states[2]);
+  EXPECT_EQ(undo.UndoCount(), 3);
+  EXPECT_EQ(undo.RedoCount(), 1);
+  undo.UndoToRedo(&Report);
+  EXPECT_EQ(SaveText(Report), states[1]);
+  undo.RedoToUndo(&Report);
+  undo.RedoToUndo(&Report);
+  EXPECT_EQ(SaveText(Report), states[3]);
+  EXPECT_EQ(undo.RedoCount(), 0);
+  undo.RedoToUndo(&Report);  // nothing left to redo
+  EXPECT_EQ(SaveText(Report), states[3]);
+  EXPECT_EQ(undo.UndoCount(), 4);
+  // Every snapshot is still the state it was written for: undoing from the end walks them all.
+  for (int i = 3; i > 0; --i) {
+    undo.UndoToRedo(&Report);
+    EXPECT_EQ(SaveText(Report), states[std::size_t(i - 1)]) << "second walk, state " << i - 1;
+  }
+}
+
 // ---------------------------------------------------------------- copy
 
 TEST_F(UndoClipboardTest, CopyWritesHeadingAndRelativeElementsInPageOrder) {
