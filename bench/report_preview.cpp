@@ -188,7 +188,9 @@ protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     const QRect sheet(10, 10, FPage.Paper.width(), FPage.Paper.height());
-    p.fillRect(QRegion(e->rect()).subtracted(QRegion(sheet.adjusted(1, 1, -1, -1))).boundingRect(), QColor(128, 128, 128));
+    // The grey goes around the sheet only: the sheet's white fills its inside.
+    for (const QRect& r : QRegion(e->rect()).subtracted(QRegion(sheet.adjusted(1, 1, -1, -1))))
+      p.fillRect(r, QColor(128, 128, 128));
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
     p.drawRect(sheet.adjusted(0, 0, -1, -1));
