@@ -70,7 +70,7 @@ bool WriteAll(int Fd, const std::string& Bytes) {
 }
 
 // Everything the child writes until it closes the pipe; false past the deadline or the cap.
-bool ReadAll(int Fd, const TIsolationLimits& Limits, std::string& Out) {
+bool ReadAllOf(int Fd, const TIsolationLimits& Limits, std::string& Out) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(Limits.WallMilliseconds);
   char buffer[65536];
@@ -107,7 +107,7 @@ std::optional<std::string> RunIsolated(const std::function<std::string()>& Work,
   }
   close(fds[1]);
   std::string out;
-  const bool read = ReadAll(fds[0], Limits, out);
+  const bool read = ReadAllOf(fds[0], Limits, out);
   close(fds[0]);
   if (!read) kill(pid, SIGKILL);
   int status = 0;
