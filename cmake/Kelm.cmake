@@ -11,8 +11,10 @@ set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: ea
 function(kelm_unity target batch)
   if(batch GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
-    # A type in an unnamed namespace is no fault in a file compiled with others.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # A type in an unnamed namespace is no fault in a file compiled with others (GCC's warning).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
