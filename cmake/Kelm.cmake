@@ -18,8 +18,8 @@ function(kelm_unity target batch)
   endif()
 endfunction()
 
-# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...]
-# [NO_UNITY]): one shared library from every .cpp in the current folder. A library is exactly its folder, so the
+# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...] [NO_UNITY]):
+# one shared library from every .cpp in the current folder. A library is exactly its folder, so the
 # sources are globbed: a file added to the folder belongs to the library, and CONFIGURE_DEPENDS
 # notices it at build time. Includes name their library folder ("core/SysUtils.h",
 # "grid/DBGridEh.h"): the platform's libraries are found under platform/, the others under the
