@@ -39,7 +39,7 @@ void WriteTag(TStream* S, TValueType Tag) { WriteLE<Byte>(S, Tag); }
 
 // A tag and the value after it in one write: a value is a few bytes, and each write of a
 // stream is a call through it.
-template <class T> void WriteTagged(TStream* S, TValueTag Tag, T Value) {
+template <class T> void WriteTagged(TStream* S, TValueType Tag, T Value) {
   Byte b[1 + sizeof(T)];
   b[0] = Tag;
   std::memcpy(b + 1, &Value, sizeof(T));  // little-endian, as the format
