@@ -97,7 +97,7 @@ String AnsiDequotedStr(std::string_view s, char quote);  // s unchanged when not
 String AnsiExtractQuotedStr(const char*& p, char quote);  // reads a quoted string, advances p
 
 enum TReplaceFlag { rfReplaceAll, rfIgnoreCase };
-using TReplaceFlags = TSet<TReplaceFlag>;
+KELM_SET(TReplaceFlags, TReplaceFlag)
 String StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern,
                      TReplaceFlags flags);
 String AdjustLineBreaks(std::string_view s);  // every line break becomes CR LF

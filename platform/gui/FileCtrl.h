@@ -19,7 +19,7 @@ class TFileListBox;
 class TFilterComboBox;
 
 KELM_ENUM(TFileAttr, ftReadOnly, ftHidden, ftSystem, ftVolumeID, ftDirectory, ftArchive, ftNormal)
-using TFileType = TSet<TFileAttr>;
+KELM_SET(TFileType, TFileAttr)
 KELM_ENUM(TTextCase, tcLowerCase, tcUpperCase)
 
 // The drives offered: the root folder, the home folder, then mounted media in name order.

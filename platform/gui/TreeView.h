@@ -20,7 +20,7 @@ class TTreeNodes;
 KELM_ENUM(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
 KELM_ENUM(THitTest, htAbove, htBelow, htNowhere, htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel, htOnRight,
           htOnStateIcon, htToLeft, htToRight)
-using THitTests = TSet<THitTest>;
+KELM_SET(THitTests, THitTest)
 
 class TTreeNode;
 KELM_EVENT(TTVChangingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowChange));

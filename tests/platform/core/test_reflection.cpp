@@ -10,7 +10,7 @@
 
 KELM_ENUM(TShapeKind, skCircle, skSquare, skTriangle)
 KELM_ENUM(TSide, sdLeft, sdTop, sdRight, sdBottom)
-using TSides = TSet<TSide>;
+KELM_SET(TSides, TSide)
 KELM_EVENT(TShapeEvent, void(TObject* Sender, int& Value));
 
 class TShapeBase : public TComponent {
@@ -98,7 +98,7 @@ TEST(Reflection, PropertiesBaseFirstInDeclarationOrderWithKindsAndTypeNames) {
   struct Row { const char* name; TTypeKind kind; const char* type; };
   const Row rows[] = {
       {"Name", tkLString, "String"},  {"Tag", tkInt64, "Int64"},         {"Width", tkInteger, "Integer"},
-      {"Caption", tkLString, "String"}, {"Kind", tkEnumeration, "TShapeKind"}, {"Sides", tkSet, "TSet<TSide>"},
+      {"Caption", tkLString, "String"}, {"Kind", tkEnumeration, "TShapeKind"}, {"Sides", tkSet, "TSides"},
       {"Ratio", tkFloat, "Double"},   {"Visible", tkEnumeration, "Boolean"}, {"Big", tkInt64, "Int64"},
       {"Data", tkVariant, "Variant"}, {"Buddy", tkClass, "TShape"},      {"OnMeasure", tkMethod, "TShapeEvent"},
       {"OnClick", tkMethod, "TNotifyEvent"},
