@@ -1,4 +1,5 @@
 #include "report/frxBands.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 
 #include "core/ClassBuilder.h"
@@ -15,6 +16,11 @@ KELM_PUBLISH(TfrxBand) { Published(b); }
 
 TfrxBand::TfrxBand(TComponent* AOwner) : TfrxReportComponent(AOwner) {}
 TfrxBand::~TfrxBand() = default;
+
+void TfrxBand::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxReportComponent::DrawnProperties(List);
+  List.Find("t")->Always = true;
+}
 
 Extended TfrxBand::Snap(Extended Value, Extended Cell) const {
   if (!KindOf<TfrxDMPPage>(Parent())) return Value;

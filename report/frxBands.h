@@ -34,6 +34,8 @@ public:
   void SetTop(Extended Value) override;
   void SetHeight(Extended Value) override;
   String DisplayTypeName() const override;
+  // The engine places every band anew: a prepared page always keeps its top.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
 
   bool Vertical() const { return FVertical; }
   void SetVertical(bool Value) {

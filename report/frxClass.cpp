@@ -1,4 +1,5 @@
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxPages.h"
 #include "report/frxReport.h"
 
@@ -65,20 +66,6 @@ String NameKey(const String& Name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return k;
 }
-
-// Floats in difference texts: the general format, "." always.
-String DiffFloat(Extended v) {
-  // Whole numbers, most positions of prepared objects, read the same in the general format.
-  if (v == std::trunc(v) && std::fabs(v) < 1e15 && !(v == 0 && std::signbit(v))) return IntToStr(static_cast<Int64>(v));
-  static const TFormatSettings fs = [] {
-    TFormatSettings f;
-    f.DecimalSeparator = '.';
-    return f;
-  }();
-  return FloatToStr(v, fs);
-}
-
-bool Differ(Extended a, Extended b) { return std::fabs(a - b) > 0.0001; }
 
 }  // namespace
 
@@ -343,40 +330,35 @@ String TfrxComponent::FullAttributes(TfrxComponent* Reference) {
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(FindParentReport());
   String text = serializer.PropsToAttributes(this, String());
-  if (Reference) text += " " + TfrxComponent::DiffAttributes(Reference);
+  if (Reference) text += " " + TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::Base);
   return Trim(text);
 }
 
 String TfrxComponent::DiffAttributes(TfrxComponent* Reference) {
-  String r;
-  auto aligned = [this] {
-    const TPropInfo* p = GetPropInfo(this, "Align");
-    return p && p->Kind == tkEnumeration && p->Access->GetOrd(this) != 0;
-  };
-  auto autoWidth = [this] {
-    const TPropInfo* p = GetPropInfo(this, "AutoWidth");
-    return IsTextObject() && p && p->Access->GetOrd(this) != 0;
-  };
-  // Looked up once: every object of every prepared page asks.
-  static const TClass bandClass = GetClass("TfrxBand");
-  bool band = bandClass && ClassType()->InheritsFrom(bandClass);
-  if (Differ(FLeft, Reference->FLeft) && !aligned()) r += " l=\"" + DiffFloat(FLeft) + "\"";
-  if (Differ(FTop, Reference->FTop) || band) r += " t=\"" + DiffFloat(FTop) + "\"";
-  if (Differ(FWidth, Reference->FWidth) && !autoWidth()) r += " w=\"" + DiffFloat(FWidth) + "\"";
-  if (Differ(FHeight, Reference->FHeight)) r += " h=\"" + DiffFloat(FHeight) + "\"";
-  if (FVisible != Reference->FVisible) r += String(" Visible=\"") + (FVisible ? "1" : "0") + "\"";
-  if (!FParentFont) {
-    TFont* f = FFont.get();
-    TFont* g = Reference->Font();
-    if (f->Name() != g->Name()) r += " Font.Name=\"" + XMLEscapeText(f->Name()) + "\"";
-    if (f->Size() != g->Size()) r += " Font.Size=\"" + IntToStr(f->Size()) + "\"";
-    if (f->Color() != g->Color()) r += " Font.Color=\"" + IntToStr(f->Color()) + "\"";
-    if (f->Style() != g->Style()) r += " Font.Style=\"" + IntToStr(static_cast<Int64>(f->Style().Bits())) + "\"";
-    if (f->Charset() != g->Charset()) r += " Font.Charset=\"" + IntToStr(f->Charset()) + "\"";
-  }
-  if (FParentFont != Reference->FParentFont) r += String(" ParentFont=\"") + (FParentFont ? "1" : "0") + "\"";
-  if (Tag() != Reference->Tag()) r += " Tag=\"" + IntToStr(Tag()) + "\"";
-  return r;
+  return TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::All);
+}
+
+String TfrxComponent::BaseDiffAttributes(TfrxComponent* Reference) {
+  return TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::Base);
+}
+
+void TfrxComponent::DrawnProperties(TfrxDrawnProperties& List) const {
+  using C = TfrxComponent;
+  List.SetLevel(C::StaticClass());
+  List.AddAll<TfrxGetters<&C::Left>, TfrxGetters<&C::Top>, TfrxGetters<&C::Width>, TfrxGetters<&C::Height>,
+              TfrxGetters<&C::Visible>, TfrxGetters<&C::Font, &TFont::Name>, TfrxGetters<&C::Font, &TFont::Size>,
+              TfrxGetters<&C::Font, &TFont::Color>, TfrxGetters<&C::Font, &TFont::Style>,
+              TfrxGetters<&C::Font, &TFont::Charset>, TfrxGetters<&C::ParentFont>, TfrxGetters<&C::Tag>>(
+      {"Left", "Top", "Width", "Height", "Visible", "Font.Name", "Font.Size", "Font.Color", "Font.Style",
+       "Font.Charset", "ParentFont", "Tag"});
+  // Positions and sizes by their compact names.
+  const char* const compact[][2] = {{"Left", "l"}, {"Top", "t"}, {"Width", "w"}, {"Height", "h"}};
+  for (const auto& names : compact) List.Find(names[0])->Attribute = names[1];
+  List.Find("l")->Unless = "Align";      // an aligned view is placed by its parent
+  List.Find("w")->Unless = "AutoWidth";  // a text object that sizes itself to its text
+  // A font that is the parent's is not kept.
+  for (const char* part : {"Font.Name", "Font.Size", "Font.Color", "Font.Style", "Font.Charset"})
+    List.Find(part)->Skip = [](const TfrxComponent* Object) { return Object->ParentFont(); };
 }
 
 namespace {

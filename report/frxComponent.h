@@ -21,6 +21,7 @@
 
 class TControl;
 class TForm;
+class TfrxDrawnProperties;
 class TWinControl;
 class TfrxPage;
 class TfrxReport;
@@ -29,7 +30,7 @@ class TfrxReport;
 KELM_EXCEPTION(EfrxFormatError, Exception);
 
 KELM_ENUM(TfrxRestriction, rfDontModify, rfDontSize, rfDontMove, rfDontDelete)
-using TfrxRestrictions = TSet<TfrxRestriction>;
+KELM_SET(TfrxRestrictions, TfrxRestriction)
 
 // The character set fonts of new report objects, highlights, pictures and styles take; 1 (the
 // platform's default character set) at start.
@@ -168,11 +169,19 @@ public:
   // through the .fr3 form; this object's children go. Other sources are ignored.
   void Assign(TPersistent* Source) override;
   void AssignAll(TfrxComponent* Source);
-  // The complete .fr3 attribute text; with a reference, the base differences follow.
+  // The complete .fr3 attribute text; with a reference, the base's part of the difference
+  // text follows.
   String FullAttributes(TfrxComponent* Reference);
-  // The attributes that differ from the reference, each after a blank (l t w h, Visible,
-  // font parts, ParentFont, Tag).
-  virtual String DiffAttributes(TfrxComponent* Reference);
+  // The difference text of prepared pages: the drawn properties whose values differ from the
+  // reference's, each after a blank.
+  String DiffAttributes(TfrxComponent* Reference);
+  // Only the base's part (l t w h, Visible, font parts, ParentFont, Tag): the first of two
+  // passes keeps no more.
+  String BaseDiffAttributes(TfrxComponent* Reference);
+  // The properties a prepared page keeps of the object beside its source copy, in the order
+  // the difference text writes them; each class adds its own after its parent's. The list is
+  // the same for every object of a class: the serializer asks once per class.
+  virtual void DrawnProperties(TfrxDrawnProperties& List) const;
   // Places the children that carry an Align property as they ask.
   virtual void ArrangeAlignedChildren();
   virtual void PrepareForRun() {}

@@ -3,9 +3,9 @@
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
 #include "core/SysUtils.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxDsgnIntf.h"
 #include "report/frxRes.h"
-#include "report/frxXML.h"
 #include "report/frxKind.h"
 
 #include <cmath>
@@ -43,10 +43,6 @@ void ApplyDMPFont(TFont* Font, TfrxDMPFontStyles Styles) {
   if (Styles.Contains(fsxItalic)) style += fsItalic;
   if (Styles.Contains(fsxUnderline)) style += fsUnderline;
   Font->SetStyle(style);
-}
-
-String FontStyleAttributeText(TfrxDMPFontStyles Styles) {
-  return " FontStyle=\"" + IntToStr(Int64(Styles.Bits())) + "\"";
 }
 
 // ================================================================ text
@@ -97,11 +93,10 @@ void TfrxDMPMemoView::PaintFrame() {
 Extended TfrxDMPMemoView::CalcHeight() { return RoundCells(TfrxCustomMemoView::CalcHeight(), fr1CharY); }
 Extended TfrxDMPMemoView::CalcWidth() { return RoundCells(TfrxCustomMemoView::CalcWidth(), fr1CharX); }
 
-String TfrxDMPMemoView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxCustomMemoView::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxDMPMemoView>(Reference);
-  if (ref && ref->FFontStyle != FFontStyle) r += FontStyleAttributeText(FFontStyle);
-  return r;
+void TfrxDMPMemoView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxCustomMemoView::DrawnProperties(List);
+  List.SetLevel(TfrxDMPMemoView::StaticClass());
+  List.Add<&TfrxDMPMemoView::FontStyle>("FontStyle");
 }
 
 // ================================================================ lines
@@ -135,11 +130,10 @@ void TfrxDMPLineView::SetParentFont(bool Value) {
 
 String TfrxDMPLineView::DisplayTypeName() const { return TypeName("obDMPLine", "Dot-matrix line object"); }
 
-String TfrxDMPLineView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxView::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxDMPLineView>(Reference);
-  if (ref && ref->FFontStyle != FFontStyle) r += FontStyleAttributeText(FFontStyle);
-  return r;
+void TfrxDMPLineView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxCustomLineView::DrawnProperties(List);
+  List.SetLevel(TfrxDMPLineView::StaticClass());
+  List.Add<&TfrxDMPLineView::FontStyle>("FontStyle");
 }
 
 // ================================================================ commands
@@ -149,11 +143,10 @@ void TfrxDMPCommand::SetTop(Extended Value) { TfrxView::SetTop(RoundCells(Value,
 
 String TfrxDMPCommand::DisplayTypeName() const { return TypeName("obDMPCmd", "Dot-matrix command object"); }
 
-String TfrxDMPCommand::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxView::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxDMPCommand>(Reference);
-  if (ref && ref->FCommand != FCommand) r += " Command=\"" + XMLEscapeText(FCommand) + "\"";
-  return r;
+void TfrxDMPCommand::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxView::DrawnProperties(List);
+  List.SetLevel(TfrxDMPCommand::StaticClass());
+  List.Add<&TfrxDMPCommand::Command>("Command");
 }
 
 // ================================================================ the page

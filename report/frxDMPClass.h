@@ -15,12 +15,10 @@ constexpr Extended fr1CharY = 17;
 
 KELM_ENUM(TfrxDMPFontStyle, fsxBold, fsxItalic, fsxUnderline, fsxSuperScript, fsxSubScript, fsxCondensed, fsxWide,
           fsx12cpi, fsx15cpi)
-using TfrxDMPFontStyles = TSet<TfrxDMPFontStyle>;
+KELM_SET(TfrxDMPFontStyles, TfrxDMPFontStyle)
 
 // The fixed font with the styles that show on screen (bold, italic, underline).
 void ApplyDMPFont(TFont* Font, TfrxDMPFontStyles Styles);
-// ' FontStyle="<set as a number>"'.
-String FontStyleAttributeText(TfrxDMPFontStyles Styles);
 
 class TfrxDMPMemoView : public TfrxCustomMemoView {
   KELM_CLASS(TfrxDMPMemoView, TfrxCustomMemoView)
@@ -63,7 +61,8 @@ public:
   // Whole lines and whole characters.
   Extended CalcHeight() override;
   Extended CalcWidth() override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // The character style, after the text's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
   void ApplyFixedFont();
 
 private:
@@ -88,7 +87,8 @@ public:
   void SetWidth(Extended Value) override;
   void SetParentFont(bool Value) override;
   String DisplayTypeName() const override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // The character style, after the line's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
 
 private:
   TfrxDMPFontStyles FFontStyle;
@@ -108,7 +108,8 @@ public:
   void SetLeft(Extended Value) override;
   void SetTop(Extended Value) override;
   String DisplayTypeName() const override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // The command, after the view's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
 
 private:
   String FCommand;

@@ -10,12 +10,12 @@
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxExpressionCache.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
 #include "report/frxUtils.h"
-#include "report/frxXML.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,25 +23,6 @@
 namespace {
 
 int RoundPx(Extended v) { return static_cast<int>(std::lround(static_cast<double>(v))); }
-
-String Float(Extended v) {
-  static const TFormatSettings fs = [] {
-    TFormatSettings f;
-    f.DecimalSeparator = '.';
-    return f;
-  }();
-  return FloatToStr(v, fs);
-}
-
-bool Differ(Extended a, Extended b) { return std::fabs(static_cast<double>(a - b)) > 0.0001; }
-
-void Attr(String& Out, const char* Name, const String& Value) {
-  Out += ' ';
-  Out += Name;
-  Out += "=\"";
-  Out += Value;
-  Out += '"';
-}
 
 String TypeName(const char* Key, const char* Fallback) {
   String t = ReportResources()->TextOf(Key);
@@ -602,24 +583,31 @@ void TfrxCustomMemoView::RestoreStateAfterPrint() {
 
 String TfrxCustomMemoView::ComponentValueText() { return WithTotalPages(Text()); }
 
-String TfrxCustomMemoView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxStretcheable::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxCustomMemoView>(Reference);
-  if (!ref) return r;
-  auto flag = [](bool v) { return String(v ? "1" : "0"); };
-  if (FAutoWidth != ref->FAutoWidth) Attr(r, "AutoWidth", flag(FAutoWidth));
-  if (Differ(FCharSpacing, ref->FCharSpacing)) Attr(r, "CharSpacing", Float(FCharSpacing));
-  if (Differ(FGapX, ref->FGapX)) Attr(r, "GapX", Float(FGapX));
-  if (Differ(FGapY, ref->FGapY)) Attr(r, "GapY", Float(FGapY));
-  if (FHAlign != ref->FHAlign) Attr(r, "HAlign", IntToStr(int(FHAlign)));
-  if (FHighlight->Active() != ref->FHighlight->Active()) Attr(r, "Highlight.Active", flag(FHighlight->Active()));
-  if (Differ(FLineSpacing, ref->FLineSpacing)) Attr(r, "LineSpacing", Float(FLineSpacing));
-  Attr(r, "u", XMLEscapeText(FMemo->Count() == 0 ? String() : Text()));
-  if (Differ(FParagraphGap, ref->FParagraphGap)) Attr(r, "ParagraphGap", Float(FParagraphGap));
-  if (FRotation != ref->FRotation) Attr(r, "Rotation", IntToStr(FRotation));
-  if (FRTLReading != ref->FRTLReading) Attr(r, "RTLReading", flag(FRTLReading));
-  if (FUnderlines != ref->FUnderlines) Attr(r, "Underlines", flag(FUnderlines));
-  if (FVAlign != ref->FVAlign) Attr(r, "VAlign", IntToStr(int(FVAlign)));
-  if (FWordWrap != ref->FWordWrap) Attr(r, "WordWrap", flag(FWordWrap));
-  return r;
+void TfrxCustomMemoView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxStretcheable::DrawnProperties(List);
+  using C = TfrxCustomMemoView;
+  List.SetLevel(C::StaticClass());
+  using H = TfrxHighlight;
+  List.AddAll<TfrxGetters<&C::AutoWidth>, TfrxGetters<&C::CharSpacing>, TfrxGetters<&C::Clipped>,
+              TfrxGetters<&C::GapX>, TfrxGetters<&C::GapY>, TfrxGetters<&C::HAlign>,
+              TfrxGetters<&C::Highlight, &H::Active>, TfrxGetters<&C::Highlight, &H::Color>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Name>, TfrxGetters<&C::Highlight, &H::Font, &TFont::Size>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Color>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Style>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Charset>, TfrxGetters<&C::LineSpacing>>(
+      {"AutoWidth", "CharSpacing", "Clipped", "GapX", "GapY", "HAlign", "Highlight.Active", "Highlight.Color",
+       "Highlight.Font.Name", "Highlight.Font.Size", "Highlight.Font.Color", "Highlight.Font.Style",
+       "Highlight.Font.Charset", "LineSpacing"});
+  // The highlight's look shows only while the run found its condition true; a page keeps the
+  // look the run chose then, whatever the script made of it.
+  for (const char* part : {"Highlight.Color", "Highlight.Font.Name", "Highlight.Font.Size", "Highlight.Font.Color",
+                           "Highlight.Font.Style", "Highlight.Font.Charset"})
+    List.Find(part)->Skip = [](const TfrxComponent* Object) {
+      return !static_cast<const TfrxCustomMemoView*>(Object)->Highlight()->Active();
+    };
+  List.AddText("u");
+  List.AddAll<TfrxGetters<&C::ParagraphGap>, TfrxGetters<&C::Rotation>, TfrxGetters<&C::RTLReading>,
+              TfrxGetters<&C::Underlines>, TfrxGetters<&C::VAlign>, TfrxGetters<&C::WordBreak>,
+              TfrxGetters<&C::WordWrap>>(
+      {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordBreak", "WordWrap"});
 }

@@ -152,7 +152,8 @@ public:
   void SaveStateForPrint() override;
   void RestoreStateAfterPrint() override;
   String ComponentValueText() override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // The text's layout, its highlight and, always, the text, after the view's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
   String DisplayTypeName() const override;
 
   // Takes colour, font and frame of a style item (nothing for nullptr).

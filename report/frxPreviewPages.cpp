@@ -367,7 +367,7 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* Parent, TfrxComponent* Object) {
       target->SetName(FCopyInfo[copy].ShortName);
       bool firstPass = Report()->EngineOptions()->DoublePass() && Engine() && !Engine()->FinalPass();
       if (firstPass)
-        target->SetText(Trim(Object->TfrxComponent::DiffAttributes(copy)));
+        target->SetText(Trim(Object->BaseDiffAttributes(copy)));
       else if (Object->StoreFullAttributes())
         target->SetText(Trim(Object->FullAttributes(copy)));
       else

@@ -1,7 +1,6 @@
 #include "report/frxShapes.h"
 
 #include "core/ClassBuilder.h"
-#include "core/Filer.h"
 #include "core/Scope.h"
 #include "core/Streams.h"
 #include "gui/Canvas.h"
@@ -9,6 +8,7 @@
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
@@ -46,6 +46,12 @@ TfrxCustomLineView* TfrxCustomLineView::CreateForDesign(TClass Class, TComponent
 }
 
 String TfrxCustomLineView::DisplayTypeName() const { return TypeName("obLine", "Line object"); }
+
+void TfrxCustomLineView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxStretcheable::DrawnProperties(List);
+  List.SetLevel(TfrxCustomLineView::StaticClass());
+  List.Add<&TfrxCustomLineView::Diagonal>("Diagonal");
+}
 
 void TfrxCustomLineView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                       Extended OffsetY) {
@@ -90,11 +96,11 @@ TfrxShapeView* TfrxShapeView::CreateForDesign(TClass Class, TComponent* AOwner, 
 
 String TfrxShapeView::DisplayTypeName() const { return TypeName("obShape", "Shape object"); }
 
-String TfrxShapeView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxView::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxShapeView>(Reference);
-  if (ref && FShape != ref->FShape) r += " Shape=\"" + IntToStr(FShape) + "\"";
-  return r;
+void TfrxShapeView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxView::DrawnProperties(List);
+  using C = TfrxShapeView;
+  List.SetLevel(C::StaticClass());
+  List.AddAll<TfrxGetters<&C::Curve>, TfrxGetters<&C::Shape>>({"Curve", "Shape"});
 }
 
 void TfrxShapeView::DrawShape() {
@@ -159,7 +165,8 @@ void TfrxPictureView::SetPicture(TPicture* Value) { FPicture->Assign(Value); }
 
 void TfrxPictureView::SetAutoSize(bool Value) {
   FAutoSize = Value;
-  ApplyAutoSize();
+  // A prepared page keeps the size the object was printed at, read before the flag.
+  if (!IsLoading()) ApplyAutoSize();
 }
 
 void TfrxPictureView::ApplyAutoSize() {
@@ -242,16 +249,16 @@ void TfrxPictureView::FetchData() {
   LoadPictureFromStream(&blob);
 }
 
-String TfrxPictureView::DiffAttributes(TfrxComponent* Reference) {
-  if (!FPictureChanged) return " " + TfrxView::DiffAttributes(Reference);
-  TMemoryStream data;
-  {
-    TWriter writer(&data);
-    FPicture->DefineProperties(&writer);
-  }
-  String r;
-  if (data.Size() > 0) r = "Picture.PropData=\"" + StreamToHex(&data) + "\"";
-  return r + " " + TfrxView::DiffAttributes(Reference);
+void TfrxPictureView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxView::DrawnProperties(List);
+  List.SetLevel(TfrxPictureView::StaticClass());
+  // The source copy never has the picture the run loaded: it goes whole, first.
+  List.AddLead("Picture", "Picture.PropData", [](const TfrxComponent* Object) {
+    return static_cast<const TfrxPictureView*>(Object)->PictureChanged();
+  });
+  using C = TfrxPictureView;
+  List.AddAll<TfrxGetters<&C::AutoSize>, TfrxGetters<&C::Center>, TfrxGetters<&C::KeepAspectRatio>,
+              TfrxGetters<&C::Stretched>>({"AutoSize", "Center", "KeepAspectRatio", "Stretched"});
 }
 
 void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,

@@ -9,10 +9,10 @@
 #include "gui/GdiDC.h"
 #include "gui/WideLines.h"
 #include "report/frxDBSet.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
 #include "report/frxUtils.h"
-#include "report/frxXML.h"
 
 #include <climits>
 #include <cmath>
@@ -23,38 +23,7 @@ namespace {
 // Target pixels stay within the drawing range, whatever a scale or a bound says.
 int Pixel(Extended v) { return static_cast<int>(std::lround(ClampCoord(static_cast<double>(v)))); }
 
-String Float(Extended v) {
-  static const TFormatSettings fs = [] {
-    TFormatSettings f;
-    f.DecimalSeparator = '.';
-    return f;
-  }();
-  return FloatToStr(v, fs);
-}
-
-bool Differ(Extended a, Extended b) { return std::fabs(static_cast<double>(a - b)) > 0.0001; }
-
-void Attr(String& Out, const char* Name, const String& Value) {
-  Out += ' ';
-  Out += Name;
-  Out += "=\"";
-  Out += Value;
-  Out += '"';
-}
-
 }  // namespace
-
-String FrameDiffAttributes(const TfrxFrame* Frame, const TfrxFrame* Reference) {
-  String r;
-  if (Frame->Color() != Reference->Color()) Attr(r, "Frame.Color", IntToStr(Frame->Color()));
-  if (Frame->DropShadow() != Reference->DropShadow()) Attr(r, "Frame.DropShadow", Frame->DropShadow() ? "1" : "0");
-  if (Frame->ShadowColor() != Reference->ShadowColor()) Attr(r, "Frame.ShadowColor", IntToStr(Frame->ShadowColor()));
-  if (Differ(Frame->ShadowWidth(), Reference->ShadowWidth())) Attr(r, "Frame.ShadowWidth", Float(Frame->ShadowWidth()));
-  if (Frame->Style() != Reference->Style()) Attr(r, "Frame.Style", IntToStr(Frame->Style()));
-  if (Frame->Typ() != Reference->Typ()) Attr(r, "Frame.Typ", IntToStr(static_cast<Int64>(Frame->Typ().Bits())));
-  if (Differ(Frame->Width(), Reference->Width())) Attr(r, "Frame.Width", Float(Frame->Width()));
-  return r;
-}
 
 // ================================================================ TfrxView
 
@@ -260,19 +229,18 @@ void TfrxView::RestoreStateAfterPrint() {
   FURL = FSavedURL;
 }
 
-String TfrxView::DiffAttributes(TfrxComponent* Reference) {
-  String r = TfrxReportComponent::DiffAttributes(Reference);
-  auto* ref = KindOf<TfrxView>(Reference);
-  if (!ref) return r;
-  if (FBrushStyle != ref->FBrushStyle) Attr(r, "BrushStyle", IntToStr(FBrushStyle));
-  if (FAlign != ref->FAlign) Attr(r, "Align", IntToStr(FAlign));
-  if (FColor != ref->FColor) Attr(r, "Color", IntToStr(FColor));
-  r += FrameDiffAttributes(FFrame.get(), ref->FFrame.get());
-  if (FCursor != ref->FCursor) Attr(r, "Cursor", IntToStr(FCursor));
-  if (FPrintable != ref->FPrintable) Attr(r, "Printable", FPrintable ? "1" : "0");
-  if (FTagStr != ref->FTagStr) Attr(r, "TagStr", XMLEscapeText(FTagStr));
-  if (FURL != ref->FURL) Attr(r, "URL", XMLEscapeText(FURL));
-  return r;
+void TfrxView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxReportComponent::DrawnProperties(List);
+  using C = TfrxView;
+  using F = TfrxFrame;
+  List.SetLevel(C::StaticClass());
+  List.AddAll<TfrxGetters<&C::BrushStyle>, TfrxGetters<&C::Align>, TfrxGetters<&C::Color>,
+              TfrxGetters<&C::Frame, &F::Color>, TfrxGetters<&C::Frame, &F::DropShadow>,
+              TfrxGetters<&C::Frame, &F::ShadowColor>, TfrxGetters<&C::Frame, &F::ShadowWidth>,
+              TfrxGetters<&C::Frame, &F::Style>, TfrxGetters<&C::Frame, &F::Typ>, TfrxGetters<&C::Frame, &F::Width>,
+              TfrxGetters<&C::Cursor>, TfrxGetters<&C::Printable>, TfrxGetters<&C::TagStr>, TfrxGetters<&C::URL>>(
+      {"BrushStyle", "Align", "Color", "Frame.Color", "Frame.DropShadow", "Frame.ShadowColor", "Frame.ShadowWidth",
+       "Frame.Style", "Frame.Typ", "Frame.Width", "Cursor", "Printable", "TagStr", "URL"});
 }
 
 // ================================================================ highlight and format

@@ -13,9 +13,6 @@ KELM_ENUM(TfrxShiftMode, smDontShift, smAlways, smWhenOverlapped)
 KELM_ENUM(TfrxStretchMode, smDontStretch, smActualHeight, smMaxHeight)
 KELM_ENUM(TfrxFormatKind, fkText, fkNumeric, fkDateTime, fkBoolean)
 
-// The frame's part of a view's difference text against a reference frame.
-String FrameDiffAttributes(const TfrxFrame* Frame, const TfrxFrame* Reference);
-
 class TfrxView : public TfrxReportComponent {
   KELM_CLASS(TfrxView, TfrxReportComponent)
   template <class B> static void Published(B& b) {
@@ -110,7 +107,8 @@ public:
   TfrxComponent* OriginalBand = nullptr;
   void SaveStateForPrint() override;
   void RestoreStateAfterPrint() override;
-  String DiffAttributes(TfrxComponent* Reference) override;
+  // The background, frame, cursor, printing, tag text and hyperlink, after the base's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

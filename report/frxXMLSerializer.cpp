@@ -6,6 +6,7 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "report/frxDrawnProperties.h"
 #include "report/frxFormUtils.h"
 #include "report/frxKind.h"
 #include "report/frxReport.h"
@@ -159,11 +160,11 @@ void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const Stri
 }
 
 // The text of an object without its last line end, escaped.
-void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text) {
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = "Text") {
   std::string_view text(Text);
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
   else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  OpenAttr(Out, Prefix, "Text");
+  OpenAttr(Out, Prefix, Name);
   Out.AppendEscaped(text);
   Out += '"';
 }
@@ -196,6 +197,7 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
 class TfrxAttributePlan {
 public:
   enum TStepKind : unsigned char { kOrd, kEnum, kFloat, kStr, kVariant, kReference, kObject };
+  enum TPlace : unsigned char { kNoPlace, kLeft, kTop };
   struct TStep {
     const TPropInfo* Prop;
     const TPropAccessor* Access;
@@ -205,15 +207,20 @@ public:
     std::uint32_t HeadLength;
     TStepKind Kind;
     bool HasDefault;
+    TPlace Place;  // Left or Top, which PropsToAttributesAt gives
   };
 
   explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
     for (const TPropInfo* p : Class->Properties()) {
-      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault};
+      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault,
+                 kNoPlace};
       switch (p->Kind) {
         case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
         case tkEnumeration: step.Kind = kEnum; break;
-        case tkFloat: step.Kind = kFloat; break;
+        case tkFloat:
+          step.Kind = kFloat;
+          step.Place = p->Name == "Left" ? kLeft : p->Name == "Top" ? kTop : kNoPlace;
+          break;
         case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
         case tkVariant: step.Kind = kVariant; break;
         case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
@@ -341,7 +348,9 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
         break;
       }
       case TfrxAttributePlan::kFloat: {
-        Extended v = a.GetFloat(Object);
+        Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
+                         ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
+                         : a.GetFloat(Object);
         // A value no reader accepts is left out rather than written.
         if (std::isfinite(static_cast<double>(v))) {
           head(step);
@@ -412,6 +421,11 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
+  String hex = PropDataHex(Object);
+  if (!hex.empty()) Attr(Out, Prefix, "PropData", hex);
+}
+
+String TfrxXMLSerializer::PropDataHex(TPersistent* Object) {
   // One stream for all objects of a save: most define nothing, and it stays empty. Taken out
   // while in use, so a defined property that writes through this serializer gets its own.
   std::unique_ptr<TMemoryStream> data = std::move(FPropData);
@@ -422,11 +436,13 @@ void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix,
     writer.SetLookupRoot(FOwner);
     Object->DefineProperties(&writer);
   }
+  String hex;
   if (data->Size() > 0) {
-    Attr(Out, Prefix, "PropData", StreamToHex(data.get()));
+    hex = StreamToHex(data.get());
     data->Clear();
   }
   FPropData = std::move(data);
+  return hex;
 }
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
@@ -496,6 +512,205 @@ String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {
 void TfrxXMLSerializer::WriteObjectTag(TfrxComponent* Object) {
   String tag = "<" + ObjectToText(Object) + "/>";
   FStream->WriteBuffer(tag.data(), static_cast<Int64>(tag.size()));
+}
+
+String TfrxXMLSerializer::PropsToAttributesAt(TfrxComponent* Object, Extended Left, Extended Top) {
+  FPlaced = Object;
+  FPlacedLeft = Left;
+  FPlacedTop = Top;
+  TScopeExit clear([this] { FPlaced = nullptr; });
+  return PropsToAttributes(Object, String());
+}
+
+// ---------------------------------------------------------------- the difference text
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::Append(const char* Path, const char* Attribute, TKind Kind,
+                                                         TDiffer Differs) {
+  TEntry e;
+  e.Path = Path;
+  e.Attribute = Attribute ? Attribute : Path;
+  e.Level = FLevel;
+  e.Kind = Kind;
+  e.Differs = Differs;
+  FEntries.push_back(std::move(e));
+  return FEntries.back();
+}
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddText(const char* Attribute) {
+  TEntry& e = Append("", Attribute, kText, nullptr);
+  e.Always = true;
+  return e;
+}
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddLead(const char* Path, const char* Attribute, TCondition When) {
+  TEntry& e = Append(Path, Attribute, kPropData, nullptr);
+  e.Lead = When;
+  return e;
+}
+
+TfrxDrawnProperties::TEntry* TfrxDrawnProperties::Find(const String& Attribute) {
+  for (TEntry& e : FEntries)
+    if (e.Attribute == Attribute) return &e;
+  return nullptr;
+}
+
+// The drawn properties of one class as the writer goes through them: the published
+// properties their conditions name looked up once, the head ` Name="` ready to append.
+class TfrxDiffPlan {
+public:
+  struct TStep {
+    TfrxDrawnProperties::TDiffer Differs;
+    TfrxDrawnProperties::TGroupDiffer Group;
+    TfrxDrawnProperties::TCondition Skip;
+    const TPropInfo* Unless;  // the published property of Unless, when the class has it
+    TClass Level;
+    std::uint32_t HeadAt;  // where ` Name="` starts in Heads
+    std::uint16_t HeadLength;
+    std::uint8_t GroupBit;
+    // At a group's first step: the steps of the group, which all go when none differs.
+    std::uint8_t GroupSpan;
+    TfrxDrawnProperties::TKind Kind;
+    bool NewLevel;  // the first of its level: the reference's class is tested here
+    bool Always;
+    bool Base;  // named by TfrxComponent itself
+  };
+  // A leading entry: the sub-object it writes, by the published property.
+  struct TLead {
+    const TPropInfo* Prop;
+    TfrxDrawnProperties::TCondition When;
+    String Head;  // `Name="`, without a blank
+  };
+
+  explicit TfrxDiffPlan(TfrxComponent* Object) : FClass(Object->ClassType()) {
+    TfrxDrawnProperties list;
+    Object->DrawnProperties(list);
+    TClass level = nullptr;
+    for (const TfrxDrawnProperties::TEntry& e : list.Entries()) {
+      if (e.Lead) {
+        FHasLead = true;
+        const TPropInfo* p = FClass->FindProperty(e.Path);
+        if (p && p->Kind == tkClass && !p->IsReference()) FLeads.push_back({p, e.Lead, e.Attribute + "=\""});
+        continue;
+      }
+      const TPropInfo* unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
+      if (unless && !unless->IsOrdinal()) unless = nullptr;
+      const auto headAt = static_cast<std::uint32_t>(FHeads.size());
+      FHeads += ' ';
+      FHeads += e.Attribute;
+      FHeads += "=\"";
+      FSteps.push_back({e.Differs, e.Group, e.Skip, unless, e.Level, headAt,
+                        static_cast<std::uint16_t>(FHeads.size() - headAt), static_cast<std::uint8_t>(e.GroupBit), 0,
+                        e.Kind, e.Level != level, e.Always, e.Level == TfrxComponent::StaticClass()});
+      level = e.Level;
+    }
+    // A group may go whole when none of its steps is written whatever the reference holds.
+    for (std::size_t i = 0; i < FSteps.size(); ++i) {
+      if (!FSteps[i].Group || FSteps[i].GroupBit != 0) continue;
+      std::size_t end = i + 1;
+      while (end < FSteps.size() && FSteps[end].Group == FSteps[i].Group && FSteps[end].GroupBit != 0) ++end;
+      bool always = false;
+      for (std::size_t k = i; k < end; ++k) always = always || FSteps[k].Always;
+      FSteps[i].GroupSpan = always ? 0 : static_cast<std::uint8_t>(end - i);
+    }
+  }
+  TClass Class() const { return FClass; }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+  const std::vector<TLead>& Leads() const { return FLeads; }
+  bool HasLead() const { return FHasLead; }
+  std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
+  std::string_view Name(const TStep& Step) const { return Head(Step).substr(1, Step.HeadLength - 3); }
+
+private:
+  TClass FClass;
+  std::vector<TStep> FSteps;
+  std::vector<TLead> FLeads;
+  String FHeads;
+  bool FHasLead = false;
+};
+
+namespace {
+
+const TfrxDiffPlan& SharedDiffPlanOf(TfrxComponent* Object) {
+  static std::mutex lock;
+  static std::unordered_map<TClass, std::unique_ptr<TfrxDiffPlan>> plans;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<TfrxDiffPlan>& plan = plans[Object->ClassType()];
+  if (!plan) plan = std::make_unique<TfrxDiffPlan>(Object);
+  return *plan;
+}
+
+// The plan of the object's class: the last few classes are kept per thread in slots by the
+// class's address, so objects find theirs without the lock.
+const TfrxDiffPlan& DiffPlanOf(TfrxComponent* Object) {
+  constexpr int kSlotBits = 4;
+  thread_local const TfrxDiffPlan* slots[1 << kSlotBits] = {};
+  const TClass cls = Object->ClassType();
+  const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
+  const TfrxDiffPlan*& slot = slots[hash >> (64 - kSlotBits)];
+  if (!slot || slot->Class() != cls) slot = &SharedDiffPlanOf(Object);
+  return *slot;
+}
+
+}  // namespace
+
+String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part) {
+  const TfrxDiffPlan& plan = DiffPlanOf(Object);
+  String text;
+  {
+    TfrxTextOut out(text);
+    AppendDifferences(plan, Object, Reference, Part, out);
+  }
+  return text;
+}
+
+void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponent* Object, TfrxComponent* Reference,
+                                          TfrxDiffPart Part, TfrxTextOut& out) {
+  if (Part == TfrxDiffPart::All && plan.HasLead()) {
+    for (const TfrxDiffPlan::TLead& lead : plan.Leads()) {
+      if (!lead.When(Object)) continue;
+      auto* sub = KindOf<TPersistent>(lead.Prop->Access->GetObj(Object));
+      String hex = sub ? TfrxXMLSerializer(nullptr).PropDataHex(sub) : String();
+      if (hex.empty()) continue;
+      out += lead.Head;
+      out += hex;
+      out += '"';
+    }
+    out += ' ';
+  }
+  const TClass referenceClass = Reference->ClassType();
+  TfrxDrawnValue value;
+  const std::vector<TfrxDiffPlan::TStep>& steps = plan.Steps();
+  std::uint64_t differing = 0;  // of the group being written
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TfrxDiffPlan::TStep& step = steps[i];
+    if (Part == TfrxDiffPart::Base && !step.Base) break;
+    if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
+    if (step.Kind == TfrxDrawnProperties::kText) {
+      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), String(plan.Name(step)));
+      continue;
+    }
+    if (step.Group) {
+      if (step.GroupBit == 0) {
+        differing = step.Group(Object, Reference);
+        if (differing == 0 && step.GroupSpan != 0) {
+          i += step.GroupSpan - 1u;
+          continue;
+        }
+      }
+      if (!(differing >> step.GroupBit & 1) && !step.Always) continue;
+    }
+    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
+    if (step.Skip && step.Skip(Object)) continue;
+    const bool differs = step.Differs(Object, Reference, true, value);
+    if (!differs && !step.Always) continue;
+    out += plan.Head(step);
+    switch (step.Kind) {
+      case TfrxDrawnProperties::kOrd: out.AppendInt(value.Ord); break;
+      case TfrxDrawnProperties::kFloat: AppendFloat(out, value.Float); break;
+      default: out.AppendEscaped(value.Str); break;
+    }
+    out += '"';
+  }
 }
 
 // ---------------------------------------------------------------- reading

@@ -10,6 +10,10 @@
 // (hexadecimal of the platform's binary property records). Collections of a report inside
 // PropData are a list of attribute texts.
 //
+// The same writer gives the difference text of prepared pages (DiffToAttributes): the
+// properties each class names as drawn (TfrxComponent::DrawnProperties) where they differ from
+// the object's source copy, so a property is written one way for both forms.
+//
 // Reading is forgiving and safe: an element whose class is unknown, or is no report object,
 // is skipped with its subtree ("xrCantFindClass"); an attribute that cannot be applied adds
 // a line to Errors and the rest goes on; references resolve by name after the whole tree,
@@ -40,7 +44,12 @@ class TWriter;
 
 class TfrxParsedAttributes;
 class TfrxAttributePlan;
+class TfrxDiffPlan;
 class TfrxTextOut;
+
+// Which part of the difference text: the base's (bounds, visibility, font, tag), which the
+// first of two passes keeps, or all of it.
+enum class TfrxDiffPart { Base, All };
 
 class TfrxXMLSerializer {
 public:
@@ -76,6 +85,13 @@ public:
   String PropsToAttributes(TPersistent* Object, const String& Prefix);
   // Applies an attribute text; failures go to Errors.
   void ReadAttributes(const String& Text, TPersistent* Object);
+  // The attribute text with Left and Top as given instead of the object's own: the designer
+  // copies objects placed relative to the selection.
+  String PropsToAttributesAt(TfrxComponent* Object, Extended Left, Extended Top);
+  // The difference text of prepared pages: the object's drawn properties (its class's
+  // TfrxDrawnProperties, frxDrawnProperties.h) that differ from Reference's, each after a blank. Written for every
+  // object of every prepared page, so it needs no serializer of its own.
+  static String DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part);
   // Class name and attribute text (no Name).
   String ObjectToText(TfrxComponent* Object);
   // <ObjectToText/> straight to the stream.
@@ -106,6 +122,10 @@ private:
   void SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value);
   void ReadPropData(TPersistent* Object, const String& Hex);
   void WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out);
+  // The object's defined properties as hexadecimal text; empty when it defines none.
+  String PropDataHex(TPersistent* Object);
+  static void AppendDifferences(const TfrxDiffPlan& Plan, TfrxComponent* Object, TfrxComponent* Reference,
+                                TfrxDiffPart Part, TfrxTextOut& Out);
   // PropsToAttributes appending to Out: sub-objects write into the same text, their names
   // after Prefix, which grows for them and is left as it came.
   void AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& Out);
@@ -127,6 +147,9 @@ private:
   bool FCollectErrors = true;
   TStream* FStream;
   std::unique_ptr<TMemoryStream> FPropData;  // the defined properties of one object at a time
+  // PropsToAttributesAt's object and the position it is written at.
+  const TObject* FPlaced = nullptr;
+  Extended FPlacedLeft = 0, FPlacedTop = 0;
   static constexpr int kPlanSlotBits = 4;
   const TfrxAttributePlan* FPlans[1 << kPlanSlotBits] = {};
 };
