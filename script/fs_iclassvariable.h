@@ -21,7 +21,7 @@ public:
   Variant FetchValue() override;
   // Kept aside, never answered: the class's value is its typecast argument.
   void StoreValue(const Variant& AValue) override {
-    if (!FReadOnly) FValue = AValue;
+    if (!FReadOnly) FOwnSlot.Value = AValue;
   }
   void StoreInt(Integer I) override { StoreValue(Variant(I)); }
 

@@ -80,6 +80,9 @@ void TfsDesignator::DropLastItem() {
 void TfsDesignator::Finish() {
   FKind = dkGeneral;
   FSingleCall = false;
+  FSingleProc = nullptr;
+  FSingleArgs = nullptr;
+  FSingleArgCount = 0;
   FLinked = nullptr;
   FIndex = nullptr;
   FHelper = nullptr;
@@ -99,6 +102,12 @@ void TfsDesignator::Finish() {
     }
     item->PlainCall = item->RefProc && plainParams && !item->HasVarParams && !ref->Macro() &&
                       item->ArgCount() <= kMaxPlainArgs;
+    item->ArgRoots.reset();
+    item->PlainArgCount = ref ? std::min(ref->ParamCount(), item->ArgCount()) : 0;
+    if (item->PlainCall) {
+      item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
+      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+    }
   }
   TfsDesignatorItem* last = LastItem();
   if (!last) return;
@@ -117,6 +126,11 @@ void TfsDesignator::Finish() {
   }
   if (FPendingXML || FLateTail) return;
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
+  if (FSingleCall) {
+    FSingleProc = FSteps[0]->RefProc;
+    FSingleArgs = FSteps[0]->ArgRoots.get();
+    FSingleArgCount = FSteps[0]->PlainArgCount;
+  }
   TfsCustomVariable* first = FSteps[0]->Ref();
   // A procedure's parameter reads and writes like a variable.
   const unsigned kinds = first ? first->VariableKinds() : 0;
@@ -144,6 +158,9 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
+  FSingleProc = Other->FSingleProc;
+  FSingleArgs = Other->FSingleArgs;
+  FSingleArgCount = Other->FSingleArgCount;
   FTypeCode = Other->FTypeCode;
   FTypeName = Other->FTypeName;
   FReadOnly = Other->FReadOnly;
@@ -218,7 +235,11 @@ Variant TfsDesignator::FetchValue() {
 }
 
 bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
-  if (FSingleCall) return CallPlain(FSteps[0]->RefProc, FSteps[0], FResultWanted, V, &I);
+  if (FSingleCall) {
+    TfsProcVariable* proc = FSingleProc;
+    if (proc->Executing()) return proc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+    return CallPlain(proc, FSteps[0], FResultWanted, V, &I);
+  }
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     V = FetchValue();
@@ -233,10 +254,13 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
 }
 
 Integer TfsDesignator::EvaluateAsInteger() {
+  // A call of a script function straight in: an Integer sum of two calls comes here.
+  if (FSingleCall) {
+    TfsProcVariable* proc = FSingleProc;
+    if (proc->Executing()) return proc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
+  }
   Integer i;
   Variant v;
-  // A call of a script function straight in: an Integer sum of two calls comes here.
-  if (FSingleCall) return CallPlain(FSteps[0]->RefProc, FSteps[0], FResultWanted, v, &i) ? i : v.AsInteger();
   return EvaluateInt(i, v) ? i : v.AsInteger();
 }
 
@@ -318,127 +342,60 @@ const Variant kNullValue = Null();
 // use are constructed.
 class TValueList {
 public:
-  using TSaved = TfsCustomVariable::TSaved;
-  explicit TValueList(int Count) : FValues(reinterpret_cast<TSaved*>(FRoom)) {
+  explicit TValueList(int Count) : FValues(reinterpret_cast<TfsSlot*>(FRoom)) {
     if (Count > kInline) Grow(Count);
   }
   ~TValueList() {
     if (!FMore)
-      for (int k = 0; k < FMade; ++k) FValues[k].~TSaved();
+      for (int k = 0; k < FMade; ++k) FValues[k].~TfsSlot();
   }
   TValueList(const TValueList&) = delete;
   TValueList& operator=(const TValueList&) = delete;
   // The next entry, empty.
-  TSaved& Add() {
-    TSaved* v = FMore ? &FValues[FMade] : new (&FValues[FMade]) TSaved();
+  TfsSlot& Add() {
+    TfsSlot* v = FMore ? &FValues[FMade] : new (&FValues[FMade]) TfsSlot();
     ++FMade;
     return *v;
   }
   int Count() const { return FMade; }
-  TSaved& operator[](int Index) { return FValues[Index]; }
+  TfsSlot& operator[](int Index) { return FValues[Index]; }
 
 private:
   void Grow(int Count) {
-    FMore = std::make_unique<TSaved[]>(Count);
+    FMore = std::make_unique<TfsSlot[]>(Count);
     FValues = FMore.get();
   }
 
-  alignas(TSaved) unsigned char FRoom[kInline * sizeof(TSaved)];
-  TSaved* FValues;
-  std::unique_ptr<TSaved[]> FMore;
+  alignas(TfsSlot) unsigned char FRoom[kInline * sizeof(TfsSlot)];
+  TfsSlot* FValues;
+  std::unique_ptr<TfsSlot[]> FMore;
   int FMade = 0;
 };
 
-// The values of a recursing procedure's locals, put back however the inner call ends.
-class TSavedLocals {
-public:
-  explicit TSavedLocals(TfsProcVariable* Proc)
-      : FItems(Proc->LocalItems()),
-        FPlain(Proc->PlainLocals()),
-        FKinds(FPlain ? static_cast<int>(FItems.size()) : 0),
-        FValues(FPlain ? CountOthers(FItems) : static_cast<int>(FItems.size())) {
-    const int n = static_cast<int>(FItems.size());
-    if (!FPlain) {
-      for (int i = 0; i < n; ++i) FItems[i]->SaveValue(FValues.Add());
-      return;
-    }
-    for (int i = 0; i < n; ++i) {
-      TfsCustomVariable* v = FItems[i];
-      TEntry& e = FKinds[i];
-      e.Kind = v->SlotKind();
-      if (e.Kind == TfsCustomVariable::skInt) e.Int = v->SlotInt();
-      else if (e.Kind == TfsCustomVariable::skOther) v->SaveSlot(FValues.Add());
-    }
-  }
-  ~TSavedLocals() {
-    // Constants too: they are reset at every call and put back here.
-    const int n = static_cast<int>(FItems.size());
-    if (!FPlain) {
-      for (int i = 0; i < FValues.Count(); ++i) FItems[i]->RestoreValue(FValues[i]);
-      return;
-    }
-    int other = 0;
-    for (int i = 0; i < n; ++i) {
-      TfsCustomVariable* v = FItems[i];
-      const TEntry& e = FKinds[i];
-      if (e.Kind == TfsCustomVariable::skInt) v->SetRawInt(e.Int);
-      else if (e.Kind == TfsCustomVariable::skNull) v->SetRawNull();
-      else v->RestoreSlot(FValues[other++]);
-    }
-  }
-
-private:
-  struct TEntry {
-    Integer Int;
-    TfsCustomVariable::TSlotKind Kind;
-  };
-  // Entries kept on the stack for up to kInline locals.
-  class TEntries {
-  public:
-    explicit TEntries(int Count) : FEntries(FRoom) {
-      if (Count > kInline) {
-        FMore = std::make_unique<TEntry[]>(Count);
-        FEntries = FMore.get();
-      }
-    }
-    TEntry& operator[](int Index) { return FEntries[Index]; }
-
-  private:
-    TEntry FRoom[kInline];
-    TEntry* FEntries;
-    std::unique_ptr<TEntry[]> FMore;
-  };
-
-  static int CountOthers(const std::vector<TfsCustomVariable*>& Items) {
-    int n = 0;
-    for (TfsCustomVariable* v : Items) n += v->SlotKind() == TfsCustomVariable::skOther;
-    return n;
-  }
-
-  // The procedure's list: a running program's locals do not change shape.
-  const std::vector<TfsCustomVariable*>& FItems;
-  const bool FPlain;
-  TEntries FKinds;
-  TValueList FValues;
-};
-
-}  // namespace
-
-namespace {
-
-// Var parameters' values after a call, for writing back through the arguments.
+// Var parameters' values after a call, for writing back through the arguments: read while the
+// call's frame is still there.
 void TakeVarParams(TfsDesignatorItem* Item, int Args, TValueList& Out) {
   TfsCustomVariable* t = Item->Ref();
   for (int k = 0; k < Args; ++k) {
-    TfsCustomVariable::TSaved& a = Out.Add();
+    TfsSlot& a = Out.Add();
     if (t->Params(k)->VarParam()) a.Value = t->Params(k)->FetchValue();
   }
 }
 
+// Once the call's frame has gone, so that a var argument naming a local of the calling
+// procedure writes into the call that goes on.
 void WriteBackVarParams(TfsDesignatorItem* Item, TValueList& Values) {
   TfsCustomVariable* t = Item->Ref();
   for (int k = 0; k < Values.Count(); ++k)
     if (t->Params(k)->VarParam()) Item->Arg(k)->StoreValue(Values[k].Value);
+}
+
+void StoreArgs(TfsCustomVariable* Target, TValueList& Args) {
+  for (int k = 0; k < Args.Count(); ++k) {
+    TfsParamItem* p = Target->Params(k);
+    if (Args[k].IntHeld) p->StoreInt(Args[k].Int);
+    else p->StoreValue(Args[k].Value);
+  }
 }
 
 // One step of a chain: the arguments evaluated, then stored, then the target fetched or
@@ -448,21 +405,33 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
                   TValueList* VarOut) {
   TfsCustomVariable* t = Item->Ref();
   const int args = std::min(t->ParamCount(), Item->ArgCount());
+  // Every argument is evaluated before any is stored: an argument may call the target.
+  TValueList list(args);
   if (args > 0) {
-    // Every argument is evaluated before any is stored: an argument may call the target.
-    TValueList list(args);
     const bool macro = t->Macro();
     for (int k = 0; k < args; ++k) {
-      TfsCustomVariable::TSaved& a = list.Add();
+      TfsSlot& a = list.Add();
       if (macro) a.Value = Variant(Item->Arg(k)->Source());
       else a.IntHeld = Item->Arg(k)->Root()->FetchInt(a.Int, a.Value);
     }
-    for (int k = 0; k < args; ++k) {
-      TfsParamItem* p = t->Params(k);
-      if (list[k].IntHeld) p->StoreInt(list[k].Int);
-      else p->StoreValue(list[k].Value);
-    }
   }
+  const bool wanted = !(Last && !ResultWanted);
+  if (TfsProcVariable* proc = Item->RefProc) {
+    // The call's frame comes after the arguments, which read the calling call's locals.
+    TfsProcFrame frame(proc);
+    StoreArgs(t, list);
+    bool intValue = false;
+    if (Write && Last) {
+      t->StoreValue(AValue);
+    } else {
+      t->SetResultWanted(wanted);
+      if (Int) intValue = proc->CallInt(*Int, Value, frame.Pushed());
+      else Value = proc->CallValue(frame.Pushed());
+    }
+    if (VarOut) TakeVarParams(Item, args, *VarOut);
+    return intValue;
+  }
+  StoreArgs(t, list);
   TfsCustomHelper* h = Item->RefHelper;
   if (h) {
     h->SetPrecedingItem(Preceding);
@@ -478,17 +447,13 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
   if (Write && Last) {
     t->StoreValue(AValue);
   } else {
-    t->SetResultWanted(!(Last && !ResultWanted));
+    t->SetResultWanted(wanted);
     if (Int) intValue = t->FetchInt(*Int, Value);
     else Value = t->FetchValue();
   }
   if (VarOut) TakeVarParams(Item, args, *VarOut);
   return intValue;
 }
-
-}  // namespace
-
-namespace {
 
 // The arguments of a plain call: plain Integers as such, a Variant built only for any other
 // value (a bit per argument in FHeld); the Variants are destroyed however the call ends.
@@ -522,106 +487,26 @@ private:
   alignas(Variant) unsigned char FRoom[kMaxPlainArgs][sizeof(Variant)];
 };
 
-// The caller's locals of a recursive call whose locals all keep their values in their slots:
-// taken aside, the variables reset for the call in the same pass, and put back however the
-// inner call ends. A plain Integer or Null is kept as a kind and a number; only other values
-// take a Variant, built in place on the stack for the first few.
-class TSavedSlots {
-public:
-  TSavedSlots(const std::vector<TfsCustomVariable*>& Items, int Resets)
-      : FItems(Items.data()), FCount(static_cast<int>(Items.size())) {
-    if (FCount > kInline) {
-      FMore = std::make_unique<TSlot[]>(FCount);
-      FSlots = FMore.get();
-    }
-    TSlot* slots = FSlots;
-    TfsCustomVariable* const* items = FItems;
-    for (int i = 0; i < FCount; ++i) {
-      TfsCustomVariable* v = items[i];
-      TSlot& s = slots[i];
-      s.Kind = v->SlotKind();
-      if (s.Kind == TfsCustomVariable::skInt) s.Int = v->SlotInt();
-      else if (s.Kind == TfsCustomVariable::skOther) s.Int = KeepOther(v->SlotValue());
-      // The variables come first in the list.
-      if (i < Resets) static_cast<TfsVariable*>(v)->ResetSlot();
-    }
-  }
-  ~TSavedSlots() {
-    const TSlot* slots = FSlots;
-    TfsCustomVariable* const* items = FItems;
-    for (int i = 0; i < FCount; ++i) {
-      const TSlot& s = slots[i];
-      TfsCustomVariable* v = items[i];
-      if (s.Kind == TfsCustomVariable::skInt) v->SetRawInt(s.Int);
-      else if (s.Kind == TfsCustomVariable::skNull) v->SetRawNull();
-      else v->SetRawValue(Other(s.Int));
-    }
-    if (!FOthers) return;
-    for (int k = 0; k < FOtherCount; ++k) Other(k).~Variant();
-    if (FOthers != FRoom) ::operator delete(FOthers);
-  }
-  TSavedSlots(const TSavedSlots&) = delete;
-  TSavedSlots& operator=(const TSavedSlots&) = delete;
-
-private:
-  struct TSlot {
-    Integer Int;  // the Integer, or the index of the kept Variant
-    TfsCustomVariable::TSlotKind Kind;
-  };
-  Integer KeepOther(const Variant& V) {
-    if (!FOthers) FOthers = FCount > kInline ? static_cast<unsigned char*>(::operator new(FCount * sizeof(Variant))) : FRoom;
-    new (FOthers + FOtherCount * sizeof(Variant)) Variant(V);
-    return FOtherCount++;
-  }
-  Variant& Other(int Index) { return *std::launder(reinterpret_cast<Variant*>(FOthers + Index * sizeof(Variant))); }
-
-  // The procedure's list: a running program's locals do not change shape.
-  TfsCustomVariable* const* FItems;
-  const int FCount;
-  TSlot FSlotRoom[kInline];
-  TSlot* FSlots = FSlotRoom;
-  std::unique_ptr<TSlot[]> FMore;
-  int FOtherCount = 0;
-  unsigned char* FOthers = nullptr;
-  alignas(Variant) unsigned char FRoom[kInline * sizeof(Variant)];
-
-};
-
-// The call itself once the arguments are stored; LocalsReset: the caller reset the variables.
-inline bool CallStored(TfsProcVariable* Proc, bool LocalsReset, Variant& Value, Integer* Int) {
-  if (Int) return Proc->CallInt(*Int, Value, LocalsReset);
-  Value = Proc->CallValue(LocalsReset);
-  return false;
-}
-
-// A recursive plain call of a procedure whose locals do not all keep their values in their
-// slots; out of line, so that the common call keeps a small frame.
-[[gnu::noinline]] bool CallSavingLocals(TfsProcVariable* Proc, TPlainArgs& Args, int Count, Variant& Value,
-                                        Integer* Int) {
-  TSavedLocals saved(Proc);
-  Args.StoreInto(Proc, Count);
-  return CallStored(Proc, false, Value, Int);
-}
-
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
-  const int count = std::min(Proc->ParamCount(), Item->ArgCount());
+  const int count = Item->PlainArgCount;
+  if (Proc->Executing()) {
+    if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
+    Integer i;
+    if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
+    return false;
+  }
+  // The call runs in the locals' own slots. Every argument is evaluated before any is stored:
+  // an argument may call the procedure, which then runs there too and is over before this
+  // call stores anything.
   TPlainArgs args;
-  // Every argument is evaluated before any is stored: an argument may call the procedure.
   Variant v;
   for (int k = 0; k < count; ++k)
     if (!Item->Arg(k)->Root()->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
   Proc->SetResultWanted(WantResult);
-  if (!Proc->Executing()) {
-    args.StoreInto(Proc, count);
-    return CallStored(Proc, false, Value, Int);
-  }
-  const std::vector<TfsCustomVariable*>& locals = Proc->LocalItems();
-  if (Proc->PlainLocals()) {
-    TSavedSlots saved(locals, Proc->ResetCount());
-    args.StoreInto(Proc, count);
-    return CallStored(Proc, true, Value, Int);
-  }
-  return CallSavingLocals(Proc, args, count, Value, Int);
+  args.StoreInto(Proc, count);
+  if (Int) return Proc->CallInt(*Int, Value, false);
+  Value = Proc->CallValue(false);
+  return false;
 }
 
 }  // namespace
@@ -641,26 +526,15 @@ bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, 
       preceding = d;
       continue;
     }
-    TfsProcVariable* proc = item->RefProc;
     if (item->PlainCall && !(Write && last)) {
-      intValue = CallPlain(proc, item, !(last && !FResultWanted), Value, want);
-      preceding = proc;
+      intValue = CallPlain(item->RefProc, item, !(last && !FResultWanted), Value, want);
+      preceding = item->RefProc;
       continue;
     }
-    const bool recursive = proc && proc->Executing();
     if (item->HasVarParams) {
       TValueList varOut(item->ArgCount());
-      if (recursive) {
-        // The caller's locals are back before var parameters write into them.
-        TSavedLocals saved(proc);
-        intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, &varOut);
-      } else {
-        intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, &varOut);
-      }
+      intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, &varOut);
       WriteBackVarParams(item, varOut);
-    } else if (recursive) {
-      TSavedLocals saved(proc);
-      intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, nullptr);
     } else {
       intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, nullptr);
     }

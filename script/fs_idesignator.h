@@ -50,6 +50,10 @@ public:
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
+  // A plain call's argument expressions' roots, in order, and how many of them reach a
+  // parameter.
+  std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
+  int PlainArgCount = 0;
   // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
   std::unique_ptr<TfsCallSiteData> HostData;
 
@@ -141,8 +145,12 @@ protected:
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
   TfsDesignatorKind FKind = dkGeneral;
-  // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk.
+  // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk. The step's
+  // procedure and argument roots are kept here too, so a call reaches them in one read.
   bool FSingleCall = false;
+  TfsProcVariable* FSingleProc = nullptr;
+  TfsCustomVariable* const* FSingleArgs = nullptr;
+  int FSingleArgCount = 0;
   TfsExpression* FIndex = nullptr;           // kind 2; the second item's first argument
   TfsArrayHelper* FHelper = nullptr;         // kind 3
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes

@@ -153,7 +153,7 @@ private:
     return IntOp(l, RightValue->FetchAsInteger());
   }
   // The Variant operation: true with a plain Integer result in I, else the result in V.
-  bool FetchVariant(Integer& I, Variant& V) {
+  [[gnu::always_inline]] bool FetchVariant(Integer& I, Variant& V) {
     Integer a, b;
     if (LeftValue->FetchInt(a, V)) {
       if (RightValue->FetchInt(b, V)) {
@@ -200,6 +200,16 @@ public:
   using TfsOperatorNode::TfsOperatorNode;
   Variant FetchValue() override { return Variant(FetchBool()); }
   bool FetchBool() override {
+    // Two plain Integers held in their slots: reading them has no effects, so nothing is
+    // evaluated out of order.
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
+    return Compare();
+  }
+
+private:
+  [[gnu::noinline]] bool Compare() {
     Integer a, b;
     Variant va;
     if (LeftValue->FetchInt(a, va)) {

@@ -311,8 +311,8 @@ constexpr int kMaxDispatchArgs = 64;
 Variant TfsOLEHelper::FetchValue() {
   FArgs.clear();
   for (int i = 0; i < ParamCount(); ++i) FArgs.push_back(Params(i)->FetchValue());
-  DispatchCall(FArgs, &FValue, DISPATCH_METHOD);
-  return FValue;
+  DispatchCall(FArgs, &FOwnSlot.Value, DISPATCH_METHOD);
+  return FOwnSlot.Value;
 }
 
 void TfsOLEHelper::StoreValue(const Variant& AValue) {

@@ -365,9 +365,13 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
       node->SetName(String(fsil::Node));
       node->SetText("text=\"Result\" pos=\"" + EscapeAttrText(expr->PosProp()) + "\"");
       E->InsertItem(0, dsgn);
-      BuildAssignment(E, S, List);
+      auto st = std::unique_ptr<TfsReturnStmt>(NewStatement<TfsReturnStmt>(FParser, E, S));
+      BuildAssignment(E, S, st.get());
+      st->Prepare();
+      List->AddStatement(st.release());
+    } else {
+      List->AddStatement(NewStatement<TfsExitStmt>(FParser, E, S));
     }
-    List->AddStatement(NewStatement<TfsExitStmt>(FParser, E, S));
   } else if (Is(E, fsil::With)) {
     BuildWith(E, S, List);
   } else if (Is(E, fsil::Delete)) {

@@ -49,55 +49,75 @@ void TfsProcVariable::AddProcParam(TfsParamItem* Param) {
 // Made once per shape of the local program, so a call looks at no item's class.
 void TfsProcVariable::RefreshLocalItems() {
   TfsScript* local = FLocalProgram.get();
-  {
-    FLocalItems.clear();
-    FResetItems.clear();
-    FPlainLocals = true;
-    std::vector<TfsCustomVariable*> params;
-    for (int i = 0; i < local->ItemCount(); ++i) {
-      TObject* item = local->ItemAt(i);
-      if (auto* v = dynamic_cast<TfsVariable*>(item)) {
-        FLocalItems.push_back(v);
-        FResetItems.push_back(v);
-        if (typeid(*v) != typeid(TfsVariable)) FPlainLocals = false;
-      } else if (auto* p = dynamic_cast<TfsParamItem*>(item)) {
-        params.push_back(p);
-        if (typeid(*p) != typeid(TfsParamItem)) FPlainLocals = false;
-      }
-    }
-    FLocalItems.insert(FLocalItems.end(), params.begin(), params.end());
-    FLocalItemsCount = local->ItemCount();
-  }
+  FLocalItems.clear();
+  for (int i = 0; i < local->ItemCount(); ++i)
+    if (auto* v = dynamic_cast<TfsVariable*>(local->ItemAt(i))) FLocalItems.push_back(v);
+  FVariableCount = static_cast<int>(FLocalItems.size());
+  // The parameters in their order, so that argument k goes into slot VariableCount + k.
+  for (int k = 0; k < ParamCount(); ++k) FLocalItems.push_back(Params(k));
+  FLocalItemsCount = local->ItemCount();
+  // No call runs: the frames of the old shape go.
+  FFrames.clear();
+  FFrameCount = 0;
+  FFrameSize = FLocalItems.size();
+}
+
+void TfsProcVariable::AddFrame() {
+  auto frame = std::make_unique<TfsSlot[]>(FFrameSize ? FFrameSize : 1);
+  for (std::size_t i = 0; i < FFrameSize; ++i) frame[i].Value = fsNullValue;
+  FFrames.push_back(std::move(frame));
+  ++FFrameCount;
+}
+
+void TfsProcVariable::PointLocals(TfsSlot* Frame) {
+  TfsCustomVariable* const* items = FLocalItems.data();
+  const int n = static_cast<int>(FLocalItems.size());
+  if (Frame)
+    for (int i = 0; i < n; ++i) items[i]->PointSlotAt(Frame + i);
+  else
+    for (int i = 0; i < n; ++i) items[i]->PointSlotHome();
+}
+
+TfsSlot* TfsProcVariable::Activate(TfsSlot* Frame) {
+  TfsCustomVariable* const* items = FLocalItems.data();
+  for (int i = 0; i < FVariableCount; ++i) static_cast<const TfsVariable*>(items[i])->InitSlot(Frame[i]);
+  TfsSlot* previous = FActiveFrame;
+  FActiveFrame = Frame;
+  PointLocals(Frame);
+  return previous;
+}
+
+void TfsProcVariable::Deactivate(TfsSlot* Previous) {
+  FActiveFrame = Previous;
+  PointLocals(Previous);
 }
 
 void TfsProcVariable::ResetLocals() {
   LocalItems();
-  if (FPlainLocals)
-    for (TfsVariable* v : FResetItems) v->ResetSlot();
-  else
-    for (TfsVariable* v : FResetItems) v->Reset();
+  TfsCustomVariable* const* items = FLocalItems.data();
+  for (int i = 0; i < FVariableCount; ++i) static_cast<TfsVariable*>(items[i])->Reset();
 }
 
 namespace {
 
 // What a call changes on its scripts, put back however the call ends: the depth count, the
 // procedure's Executing flag, the run root's ActiveLocalProgram (a debugger's watch never sees
-// a finished call's locals) and the local program's run flags.
+// a finished call's locals) and the local program's run flags. A call with a frame of its own
+// starts only while another runs: Executing is set already and stays so.
 class TCallFrame {
 public:
-  TCallFrame(TfsScript* Top, TfsScript* Root, TfsScript* Local, bool& Executing)
+  [[gnu::always_inline]] TCallFrame(TfsScript* Top, TfsScript* Root, TfsScript* Local, bool& Executing, bool Framed)
       : FTop(Top), FRoot(Root), FLocal(Local), FSavedActive(Root ? Root->ActiveLocalProgram() : nullptr),
-        FExecuting(Executing), FWasExecuting(Executing) {
+        FExecuting(Executing), FWasExecuting(Executing), FFramed(Framed) {
     ++Top->CallDepth();
-    Executing = true;
+    if (!Framed) Executing = true;
     if (Root) Root->SetActiveLocalProgram(Local);
   }
-  ~TCallFrame() {
-    FLocal->SetExitRequested(false);
-    FLocal->SetStopRequested(false);
+  [[gnu::always_inline]] ~TCallFrame() {
+    FLocal->ClearExitAndStop();
     FLocal->SetRunning(false);
     if (FRoot) FRoot->SetActiveLocalProgram(FSavedActive);
-    FExecuting = FWasExecuting;
+    if (!FFramed) FExecuting = FWasExecuting;
     --FTop->CallDepth();
   }
   TCallFrame(const TCallFrame&) = delete;
@@ -110,64 +130,178 @@ private:
   TfsScript* FSavedActive;
   bool& FExecuting;
   bool FWasExecuting;
+  bool FFramed;
 };
+
+[[noreturn, gnu::noinline]] void StackOverflow() { throw EStackOverflow("Stack overflow"); }
 
 }  // namespace
 
-void TfsProcVariable::Run(bool LocalsReset) {
+// The outermost script counts the depth; the first running one up the chain names the
+// procedure running now.
+void TfsProcVariable::FindChain() {
+  TfsScript* local = FLocalProgram.get();
+  TfsScript* top = local;
+  TfsScript* root = local->RunRoot() ? local : nullptr;
+  while (TfsScript* parent = top->ParentScript()) {
+    top = parent;
+    if (!root && parent->RunRoot()) root = parent;
+  }
+  FChainTop = top;
+  FChainRoot = root;
+  FChainGeneration = TfsScript::ChainGeneration();
+  FChainFound = true;
+}
+
+[[gnu::always_inline]] inline void TfsProcVariable::RunBody(TfsScript* Top, bool Framed) {
+  TfsScript* local = FLocalProgram.get();
+  // A call in the items' own slots: no other call runs, so the list may be made afresh.
+  if (!Framed) ResetLocals();
+  TCallFrame frame(Top, FChainRoot, local, FExecuting, Framed);
+  local->ClearExitAndStop();
+  local->SetRunning(true);
+  local->MainStatement()->PerformBlock();
+}
+
+[[gnu::always_inline]] inline void TfsProcVariable::RunHere(bool Framed) {
   // A run that only calls looks in with its watch at every call: recursion without end is
   // caught below, a call tree that is merely vast is not.
   fsWatchPoint();
-  // Runaway recursion ends as an error at the call that goes too deep, not as a crash.
-  // The outermost script counts the depth; the first running one up the chain names the
-  // procedure running now.
-  if (!FChainFound || FChainGeneration != TfsScript::ChainGeneration()) {
-    TfsScript* local = FLocalProgram.get();
-    TfsScript* top = local;
-    TfsScript* root = local->RunRoot() ? local : nullptr;
-    while (TfsScript* parent = top->ParentScript()) {
-      top = parent;
-      if (!root && parent->RunRoot()) root = parent;
-    }
-    FChainTop = top;
-    FChainRoot = root;
-    FChainGeneration = TfsScript::ChainGeneration();
-    FChainFound = true;
-  }
+  if (!FChainFound || FChainGeneration != TfsScript::ChainGeneration()) [[unlikely]]
+    FindChain();
   TfsScript* const top = FChainTop;
-  TfsScript* const root = FChainRoot;
-  if (top->CallDepth() == 0) {
-    RunOutermost(top, root, LocalsReset);
+  if (top->CallDepth() == 0) [[unlikely]] {
+    RunOutermost(top, Framed);
     return;
   }
+  // Runaway recursion ends as an error at the call that goes too deep, not as a crash.
   char here = 0;
   if (top->CallDepth() >= top->MaxCallDepth() || reinterpret_cast<std::uintptr_t>(&here) < top->StackFloor())
-    throw EStackOverflow("Stack overflow");
-  RunBody(top, root, LocalsReset);
+    StackOverflow();
+  RunBody(top, Framed);
+}
+
+void TfsProcVariable::Run(bool Framed) { RunHere(Framed); }
+
+namespace {
+
+// A value of an argument as a slot keeps it: a plain Integer in Int.
+[[gnu::noinline]] void KeepPlainInteger(TfsSlot& S) {
+  S.Int = S.Value.AsInteger();
+  S.Value = fsNullValue;
+  S.IntHeld = true;
+}
+
+}  // namespace
+
+// A call in a frame of its own, from the arguments' evaluation until the frame is handed
+// back: the function's value is read while it stands.
+class TfsProcVariable::TFramedCall {
+public:
+  // Takes the frame; whatever follows may raise, and the destructor hands it back.
+  [[gnu::always_inline]] explicit TFramedCall(TfsProcVariable* Proc)
+      : FProc(Proc), FFrame(Proc->TakeFrame()), FPrevious(Proc->FActiveFrame) {}
+  // The arguments into the frame, then the locals into it.
+  [[gnu::always_inline]] void Enter(TfsCustomVariable* const* Args, int Count, bool WantResult) {
+    TfsProcVariable* const Proc = FProc;
+    TfsSlot* const frame = FFrame;
+    const int vars = Proc->FVariableCount;
+    TfsSlot* const args = frame + vars;
+    for (int k = 0; k < Count; ++k) {
+      TfsSlot& a = args[k];
+      a.IntHeld = Args[k]->FetchInt(a.Int, a.Value);
+      if (!a.IntHeld && a.Value.VType() == varInteger) [[unlikely]]
+        KeepPlainInteger(a);
+    }
+    // Only now, every argument read in the calling call, do the locals move.
+    Proc->SetResultWanted(WantResult);
+    TfsCustomVariable* const* items = Proc->FLocalItems.data();
+    const int n = static_cast<int>(Proc->FLocalItems.size());
+    for (int i = 0; i < vars; ++i) {
+      auto* v = static_cast<TfsVariable*>(items[i]);
+      v->InitSlot(frame[i]);
+      v->PointSlotAt(frame + i);
+    }
+    for (int i = vars; i < n; ++i) items[i]->PointSlotAt(frame + i);
+    Proc->FActiveFrame = frame;
+    FActive = true;
+  }
+  [[gnu::always_inline]] void Run() { FProc->RunHere(true); }
+  // The locals point back at the call that goes on, however this one ended, and the frame
+  // lets go of what it held.
+  [[gnu::always_inline]] ~TFramedCall() {
+    TfsProcVariable* const proc = FProc;
+    TfsSlot* const frame = FFrame;
+    --proc->FFrameDepth;
+    const int n = static_cast<int>(proc->FFrameSize);
+    if (FActive) {
+      proc->FActiveFrame = FPrevious;
+      TfsCustomVariable* const* items = proc->FLocalItems.data();
+      if (FPrevious) {
+        TfsSlot* const previous = FPrevious;
+        for (int i = 0; i < n; ++i) {
+          items[i]->PointSlotAt(previous + i);
+          frame[i].Release();
+        }
+        return;
+      }
+      for (int i = 0; i < n; ++i) items[i]->PointSlotHome();
+    }
+    for (int i = 0; i < n; ++i) frame[i].Release();
+  }
+  TFramedCall(const TFramedCall&) = delete;
+  TFramedCall& operator=(const TFramedCall&) = delete;
+
+private:
+  TfsProcVariable* FProc;
+  TfsSlot* FFrame;
+  TfsSlot* FPrevious;
+  bool FActive = false;
+};
+
+bool TfsProcVariable::CallFramed(TfsCustomVariable* const* Args, int Count, bool WantResult, Integer& I, Variant& V) {
+  TFramedCall call(this);
+  call.Enter(Args, Count, WantResult);
+  call.Run();
+  if (FIsFunction) return FLinked->FetchInt(I, V);
+  V = fsNullValue;
+  return false;
+}
+
+Integer TfsProcVariable::CallFramedAsInteger(TfsCustomVariable* const* Args, int Count, bool WantResult) {
+  TFramedCall call(this);
+  call.Enter(Args, Count, WantResult);
+  call.Run();
+  return FIsFunction ? FLinked->FetchAsInteger() : fsNullValue.AsInteger();
 }
 
 // An outermost call is a run of its own (fs_iwatch.h), and finds the stack's floor that every
 // call below it compares against.
-void TfsProcVariable::RunOutermost(TfsScript* Top, TfsScript* Root, bool LocalsReset) {
+void TfsProcVariable::RunOutermost(TfsScript* Top, bool Framed) {
   TfsRunScope run;
   char here = 0;
   const auto pos = reinterpret_cast<std::uintptr_t>(&here);
   const std::size_t left = StackSpaceLeft();
   Top->SetStackFloor(left == static_cast<std::size_t>(-1) ? 0 : pos - left + kStackReserve);
-  if (Top->MaxCallDepth() < 1 || pos < Top->StackFloor()) throw EStackOverflow("Stack overflow");
-  RunBody(Top, Root, LocalsReset);
+  if (Top->MaxCallDepth() < 1 || pos < Top->StackFloor()) StackOverflow();
+  RunBody(Top, Framed);
 }
 
-void TfsProcVariable::RunBody(TfsScript* Top, TfsScript* Root, bool LocalsReset) {
-  TfsScript* local = FLocalProgram.get();
-  TCallFrame frame(Top, Root, local, FExecuting);
-  if (!LocalsReset) ResetLocals();
-  local->SetExitRequested(false);
-  local->SetStopRequested(false);
-  local->SetRunning(true);
-  local->MainStatement()->PerformBlock();
+
+// A call that starts while another runs, from a caller that stored the arguments into the
+// parameters before the call had a frame: what it stored goes into the frame with it.
+Variant TfsProcVariable::FetchValue() {
+  if (!FExecuting) return CallValue(false);
+  std::vector<TfsSlot> stored;
+  const std::vector<TfsCustomVariable*>& items = LocalItems();
+  for (std::size_t i = FVariableCount; i < items.size(); ++i) stored.push_back(items[i]->Slot());
+  TfsProcFrame frame(this);
+  for (std::size_t i = FVariableCount; i < items.size(); ++i) items[i]->Slot() = stored[i - FVariableCount];
+  return CallValue(true);
 }
 
-Variant TfsProcVariable::FetchValue() { return CallValue(false); }
-
-bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) { return CallInt(I, V, false); }
+bool TfsProcVariable::EvaluateInt(Integer& I, Variant& V) {
+  if (!FExecuting) return CallInt(I, V, false);
+  V = FetchValue();
+  return false;
+}

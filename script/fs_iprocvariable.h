@@ -8,7 +8,16 @@
 // (the first script up the parent chain that runs a program) names the local program as its
 // ActiveLocalProgram, so that an expression evaluated meanwhile sees the locals; the previous
 // value is put back however the call ends.
-// Declares TfsProcVariable.
+//
+// Frames: a call that starts while no other call of the procedure runs keeps its locals in the
+// items' own slots, where a host reads them by name and finds the last call's values after it.
+// A call that starts while another runs (recursion, a host calling back in) gets a frame of its
+// own: a block of slots, one per local in a fixed order worked out once per shape of the local
+// program, and every local item points into it for as long as the call runs (TfsSlot). The
+// running call's values stay where they are, so nothing is copied aside and back, and an
+// expression that reads a local by name (a debugger's watch, a nested routine, a host's Calc)
+// reads the call running now. Frames are kept and reused, one per depth of recursion.
+// Declares TfsProcVariable and TfsProcFrame.
 #include "script/fs_iscript.h"
 
 #include <memory>
@@ -20,19 +29,21 @@ public:
   unsigned VariableKinds() const override { return fsvkProc; }
   ~TfsProcVariable() override;
 
+  // A call by a caller that stored the arguments into the parameters itself. While another
+  // call runs, this one gets a frame of its own, its parameters starting with what was stored.
   Variant FetchValue() override;
   bool EvaluateInt(Integer& I, Variant& V) override;
-  // FetchInt and FetchValue for a caller that has stored the arguments: the call without a
-  // virtual one. LocalsReset: the caller has reset the local variables already (a recursive
-  // call puts the caller's values aside and resets them in one pass).
-  bool CallInt(Integer& I, Variant& V, bool LocalsReset = false) {
-    Run(LocalsReset);
+  // FetchInt and FetchValue for a caller that holds the call's TfsProcFrame and has stored the
+  // arguments: the call without a virtual one. Framed: the call has a frame of its own, its
+  // variables set up already.
+  bool CallInt(Integer& I, Variant& V, bool Framed) {
+    Run(Framed);
     if (FIsFunction) return FLinked->FetchInt(I, V);
     V = fsNullValue;
     return false;
   }
-  Variant CallValue(bool LocalsReset = false) {
-    Run(LocalsReset);
+  Variant CallValue(bool Framed) {
+    Run(Framed);
     return FIsFunction ? FLinked->FetchValue() : fsNullValue;
   }
 
@@ -44,30 +55,66 @@ public:
   TfsVariable* ResultVariable() const;
   // Enters a parameter into the procedure and its local program.
   void AddProcParam(TfsParamItem* Param);
-  // The variables and parameters of the local program (Result included): the variables
-  // first, ResetCount of them, then the parameters.
+  // The items of the local program that keep their value in a slot, in frame order: the
+  // variables (Result and constants included) first, VariableCount of them, then the
+  // parameters. Made afresh when the local program changed and no call runs.
   const std::vector<TfsCustomVariable*>& LocalItems() {
-    if (FLocalItemsCount != FLocalProgram->ItemTotal()) RefreshLocalItems();
+    if (FLocalItemsCount != FLocalProgram->ItemTotal() && !FExecuting) RefreshLocalItems();
     return FLocalItems;
   }
-  // The number of variables among LocalItems, each reset at every call. Valid after LocalItems.
-  int ResetCount() const { return static_cast<int>(FResetItems.size()); }
-  // Every local item keeps its value in its slot (plain variables and parameters): saving,
-  // restoring and resetting them needs no virtual call. Valid after LocalItems.
-  bool PlainLocals() const { return FPlainLocals; }
+  int VariableCount() const { return FVariableCount; }
+
+  // ---- frames (see the header's comment)
+  // A call that starts while another runs, with Count arguments whose values Args fetch: each
+  // is evaluated straight into a frame taken for the call, which nothing reads yet (a call an
+  // argument makes takes the next frame), then the call runs there. As CallInt.
+  bool CallFramed(TfsCustomVariable* const* Args, int Count, bool WantResult, Integer& I, Variant& V);
+  // The same answering the value as an Integer (FetchAsInteger).
+  Integer CallFramedAsInteger(TfsCustomVariable* const* Args, int Count, bool WantResult);
+  // A frame for a call about to start while another runs: waiting slots, the VariableCount
+  // variables first, then one per parameter in parameter order. GiveFrame hands it back, the
+  // last taken first, however the call ended.
+  TfsSlot* TakeFrame() {
+    if (FFrameDepth == FFrameCount) [[unlikely]]
+      AddFrame();
+    return FFrames[FFrameDepth++].get();
+  }
+  void GiveFrame(TfsSlot* Frame) {
+    --FFrameDepth;
+    for (std::size_t i = 0; i < FFrameSize; ++i) Frame[i].Release();
+  }
+  // The variables of a frame from TakeFrame set to their initial values and every local
+  // pointed into it, until Deactivate gets Activate's answer back.
+  TfsSlot* Activate(TfsSlot* Frame);
+  void Deactivate(TfsSlot* Previous);
+  // Frames in use: calls running beyond the one in the items' own slots.
+  int FrameDepth() const { return FFrameDepth; }
 
 private:
+  class TFramedCall;
   void ResetLocals();
   void RefreshLocalItems();
-  // One call: the body performed with the locals reset (by the caller when LocalsReset).
-  void Run(bool LocalsReset);
-  void RunOutermost(TfsScript* Top, TfsScript* Root, bool LocalsReset);
-  void RunBody(TfsScript* Top, TfsScript* Root, bool LocalsReset);
+  void AddFrame();
+  void FindChain();
+  // Points every local at the frame's slots, or at their own for nullptr.
+  void PointLocals(TfsSlot* Frame);
+  // One call: the body performed, the variables reset first unless Framed.
+  void Run(bool Framed);
+  void RunHere(bool Framed);
+  void RunOutermost(TfsScript* Top, bool Framed);
+  void RunBody(TfsScript* Top, bool Framed);
 
   std::vector<TfsCustomVariable*> FLocalItems;
-  std::vector<TfsVariable*> FResetItems;
-  int FLocalItemsCount = -1;  // the local program's item count the lists were made for
-  bool FPlainLocals = false;
+  int FVariableCount = 0;
+  int FLocalItemsCount = -1;  // the local program's item count the list was made for
+
+  // Frames by depth, FFrameCount of them made (each of FFrameSize slots), FFrameDepth taken;
+  // the frame the locals point into, nullptr for their own slots.
+  std::vector<std::unique_ptr<TfsSlot[]>> FFrames;
+  int FFrameCount = 0;
+  int FFrameDepth = 0;
+  std::size_t FFrameSize = 0;
+  TfsSlot* FActiveFrame = nullptr;
 
   // The outermost script up the local program's parents and the first one that runs a program
   // (the run root), as last found, and the chain generation they were found in.
@@ -77,6 +124,33 @@ private:
   bool FChainFound = false;
 
   bool FIsFunction;
-  std::unique_ptr<TfsScript> FLocalProgram;
   bool FExecuting = false;
+  std::unique_ptr<TfsScript> FLocalProgram;
+};
+
+// The frame of one call, held from before its arguments are stored until the values of its
+// var parameters have been read: a frame of its own when the procedure runs already, else the
+// items' own slots. However the call ends, the locals point back at the call that goes on.
+class TfsProcFrame {
+public:
+  explicit TfsProcFrame(TfsProcVariable* Proc) : FProc(Proc) {
+    if (Proc->Executing()) {
+      FFrame = Proc->TakeFrame();
+      FPrevious = Proc->Activate(FFrame);
+    }
+  }
+  ~TfsProcFrame() {
+    if (!FFrame) return;
+    FProc->Deactivate(FPrevious);
+    FProc->GiveFrame(FFrame);
+  }
+  TfsProcFrame(const TfsProcFrame&) = delete;
+  TfsProcFrame& operator=(const TfsProcFrame&) = delete;
+  // The call has a frame of its own (TfsProcVariable::CallInt's Framed).
+  bool Pushed() const { return FFrame != nullptr; }
+
+private:
+  TfsProcVariable* FProc;
+  TfsSlot* FFrame = nullptr;
+  TfsSlot* FPrevious = nullptr;
 };

@@ -349,13 +349,11 @@ Variant TfsScript::EvaluateExpression(const String& Text, String& Error) {
 }
 
 void TfsScript::RunProgram() {
-  FExitRequested = false;
-  FStopRequested = false;
+  ClearExitAndStop();
   FRunning = true;
   SetRunRoot(true);
   TScopeExit done([this] {
-    FExitRequested = false;
-    FStopRequested = false;
+    ClearExitAndStop();
     FRunning = false;
   });
   TfsRunTimeScope limit(FRunTimeLimit);
@@ -364,8 +362,7 @@ void TfsScript::RunProgram() {
 }
 
 void TfsScript::StopRun() {
-  FExitRequested = true;
-  FStopRequested = true;
+  FFlow |= kExit | kStop;
   Flush();
   // Stopping walks every name the script knows (hundreds of library functions): the
   // variable's kind bits find the procedures without a cast per entry.
@@ -375,6 +372,13 @@ void TfsScript::StopRun() {
 }
 
 Variant TfsScript::InvokeFunction(const String& AName, const Variant& Params) {
+  Variant params = Params;
+  return Invoke(AName, params, false);
+}
+
+Variant TfsScript::InvokeFunctionVarParams(const String& AName, Variant& Params) { return Invoke(AName, Params, true); }
+
+Variant TfsScript::Invoke(const String& AName, Variant& Params, bool CopyBack) {
   auto* proc = dynamic_cast<TfsProcVariable*>(LookupLocalName(AName));
   if (!proc) return Null();
   // Elements beyond the parameters are dropped; parameters beyond the elements take their
@@ -384,20 +388,17 @@ Variant TfsScript::InvokeFunction(const String& AName, const Variant& Params) {
     low = VarArrayLowBound(Params, 1);
     supplied = VarArrayHighBound(Params, 1) - low + 1;
   }
+  // A call while the procedure runs (a host called back from it) keeps the running call's
+  // locals as they are.
+  TfsProcFrame frame(proc);
   for (int i = 0; i < proc->ParamCount(); ++i) {
     TfsParamItem* p = proc->Params(i);
     p->StoreValue(i < supplied ? Params.GetElement({low + i}) : p->DefaultValue());
   }
   TfsRunTimeScope limit(FRunTimeLimit);
-  return RunGuarded([proc] { return proc->FetchValue(); });
-}
-
-Variant TfsScript::InvokeFunctionVarParams(const String& AName, Variant& Params) {
-  Variant result = InvokeFunction(AName, Params);
-  auto* proc = dynamic_cast<TfsProcVariable*>(LookupLocalName(AName));
-  if (proc && VarIsArray(Params)) {
-    int low = VarArrayLowBound(Params, 1);
-    int count = std::min(VarArrayHighBound(Params, 1) - low + 1, proc->ParamCount());
+  Variant result = RunGuarded([proc, &frame] { return proc->CallValue(frame.Pushed()); });
+  if (CopyBack) {
+    const int count = std::min(supplied, proc->ParamCount());
     for (int i = 0; i < count; ++i) Params.PutElement({low + i}, proc->Params(i)->FetchValue());
   }
   return result;

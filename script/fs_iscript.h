@@ -17,10 +17,13 @@
 // of each into a script. What the modules register carries OwnerTag 1.
 // Declares TfsGetUnitEvent, TfsRunLineEvent, TfsScript, TfsRTTIModule, TfsModuleRank and
 // TfsModuleClass.
+#include "script/fs_iflow.h"
 #include "script/fs_ihelpers.h"
 #include "core/Component.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -173,18 +176,22 @@ public:
   void NotifyRunLine(const String& AUnitName, const String& SourcePos);
 
   // ---- run flags
-  bool BreakRequested() const { return FBreakRequested; }
-  void SetBreakRequested(bool Value) { FBreakRequested = Value; }
-  bool ContinueRequested() const { return FContinueRequested; }
-  void SetContinueRequested(bool Value) { FContinueRequested = Value; }
-  bool ExitRequested() const { return FExitRequested; }
-  void SetExitRequested(bool Value) { FExitRequested = Value; }
-  bool StopRequested() const { return FStopRequested; }
-  // The flag itself, for statements that test it inline.
-  const bool& StopRequestedFlag() const { return FStopRequested; }
-  void SetStopRequested(bool Value) { FStopRequested = Value; }
+  bool BreakRequested() const { return (FFlow & kBreak) != 0; }
+  void SetBreakRequested(bool Value) { SetFlow(kBreak, Value); }
+  bool ContinueRequested() const { return (FFlow & kContinue) != 0; }
+  void SetContinueRequested(bool Value) { SetFlow(kContinue, Value); }
+  bool ExitRequested() const { return (FFlow & kExit) != 0; }
+  void SetExitRequested(bool Value) { SetFlow(kExit, Value); }
+  bool StopRequested() const { return (FFlow & kStop) != 0; }
+  void SetStopRequested(bool Value) { SetFlow(kStop, Value); }
+  // The four flags (TfsFlowBit), for statements that test the stop request inline.
+  const std::uint32_t& FlowWord() const { return FFlow; }
   // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return FBreakRequested | FContinueRequested | FExitRequested | FStopRequested; }
+  bool FlowInterrupted() const { return FFlow != 0; }
+  // Break or exit: a loop leaves.
+  bool LoopLeft() const { return (FFlow & (kBreak | kExit)) != 0; }
+  // Exit and stop cleared, as a run or a call starts and ends.
+  void ClearExitAndStop() { FFlow &= ~static_cast<std::uint32_t>(kExit | kStop); }
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -221,6 +228,8 @@ public:
   void UninstallModules();
 
 private:
+  // InvokeFunction, and with CopyBack InvokeFunctionVarParams.
+  Variant Invoke(const String& AName, Variant& Params, bool CopyBack);
   // Marks Line (its text; Number its value, 0 when it is no plain number) for the unit.
   void MarkLine(const String& AUnitName, std::string_view Line, int Number);
   struct TItem {
@@ -263,10 +272,10 @@ private:
   String FCompileError;
   String FCompileErrorPos;
   String FCompileErrorUnit;
-  bool FBreakRequested = false;
-  bool FContinueRequested = false;
-  bool FExitRequested = false;
-  bool FStopRequested = false;
+  // Break, continue, exit and stop requested (TfsFlowBit).
+  enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
+  void SetFlow(std::uint32_t Bit, bool Value) { FFlow = Value ? FFlow | Bit : FFlow & ~Bit; }
+  std::uint32_t FFlow = 0;
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;

@@ -4,6 +4,7 @@
 // continue or exit. A block reports no line of its own; statements report theirs through
 // ReportRunLine before they act.
 // Declares TfsStatement.
+#include "script/fs_iflow.h"
 #include "script/fs_isourcepos.h"
 #include "script/fs_ivariables.h"
 
@@ -17,10 +18,12 @@ public:
 
   virtual void Perform();
   // Perform for a block known to be a plain TfsStatement: a single child runs without the
-  // loop.
+  // loop, an empty block (an if without else) without a call.
   void PerformBlock() {
-    if (FItems.size() != 1) TfsStatement::Perform();
-    else if (!*FStopFlag) static_cast<TfsStatement*>(FItems[0])->Perform();
+    const std::size_t n = FItems.size();
+    if (n > 1) TfsStatement::Perform();
+    else if (n == 0) return;
+    else if (!(*FFlow & fbStop)) static_cast<TfsStatement*>(FItems[0])->Perform();
   }
 
   TfsScript* Script() const { return FScript; }
@@ -45,8 +48,8 @@ private:
   static std::atomic<int> sRunLineHooks;
 
   TfsScript* FScript;
-  // The script's stop request, read without a call.
-  const bool* FStopFlag;
+  // The script's run flags (TfsScript::FlowWord), read without a call.
+  const std::uint32_t* FFlow;
   TfsSourcePos FSourcePos;
   String FUnitName;
 };

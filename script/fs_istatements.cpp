@@ -26,14 +26,32 @@ void TfsAssignmentStmt::Prepare() {
   if (!FSource) FSource = FExpression->Root();
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
+  FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
 }
+
+namespace {
+
+// StoreInt, without the virtual call where the target keeps its value in its slot
+// (TfsAssignmentStmt::FSlotTarget): what a variable's or parameter's StoreInt does.
+inline void StoreIntInto(TfsCustomVariable* Target, bool Slot, Integer I) {
+  if (!Slot) Target->StoreInt(I);
+  else if (!Target->ReadOnly()) Target->SetRawInt(I);
+}
+
+}  // namespace
 
 void TfsAssignmentStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
+  // A plain Integer held in the source's slot needs no Variant.
+  const TfsSlot& held = FSource->Slot();
+  if (held.IntHeld) {
+    StoreIntInto(FTarget, FSlotTarget, held.Int);
+    return;
+  }
   Integer i;
   Variant v;
-  if (FSource->FetchInt(i, v)) FTarget->StoreInt(i);
+  if (FSource->FetchInt(i, v)) StoreIntInto(FTarget, FSlotTarget, i);
   else FTarget->StoreValue(v);
 }
 
@@ -50,6 +68,13 @@ inline bool WholeOp(TfsOpCode Op, Int64 X, Int64 Y, Int64& R) {
     case opMinus: return !__builtin_sub_overflow(X, Y, &R);
     default: return !__builtin_mul_overflow(X, Y, &R);
   }
+}
+
+// An Int64 result into a target that keeps its value in its slot: in place while the slot holds
+// an Int64 still (the source, read after the target, may have stored something else there).
+inline void StoreInt64(TfsCustomVariable* Target, Int64 W) {
+  TfsSlot& s = Target->Slot();
+  if (s.IntHeld || !s.Value.ReplaceInt64(W)) Target->SetRawInt64(W);
 }
 
 // Target op Source as Variants (target fetched first). Integers and Int64s are combined in
@@ -78,7 +103,7 @@ void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Sou
     const bool wide = (!ta && t.VType() == varInt64) || (!sb && v.VType() == varInt64);
     if (!wide && w >= INT_MIN && w <= INT_MAX) Target->StoreInt(static_cast<Integer>(w));
     else if (!Slot) Target->StoreValue(Variant(static_cast<long long>(w)));
-    else if (!Target->ReadOnly()) Target->SetRawValue(Variant(static_cast<long long>(w)));
+    else if (!Target->ReadOnly()) StoreInt64(Target, w);
     return;
   }
   if (ta) t = Variant(a);
@@ -92,21 +117,20 @@ void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Sou
 template <class VarOp>
 bool SlotInt64Op(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
   Int64 x, y, w;
-  const Variant& slot = Target->SlotValue();
-  if (Target->SlotKind() != TfsCustomVariable::skOther || slot.VType() != varInt64 || Target->ReadOnly() ||
-      !slot.GetWholeInt(x))
-    return false;
+  const TfsSlot& t = Target->Slot();
+  if (t.IntHeld || t.Value.VType() != varInt64 || Target->ReadOnly()) return false;
+  t.Value.GetWholeInt(x);
   Integer b;
   Variant v;
   if (Source->FetchInt(b, v)) {
     y = b;
     if (WholeOp(Op, x, y, w)) {
-      Target->SetRawInt64(w);
+      StoreInt64(Target, w);
       return true;
     }
     v = Variant(b);
   } else if (v.GetWholeInt(y) && WholeOp(Op, x, y, w)) {
-    Target->SetRawInt64(w);
+    StoreInt64(Target, w);
     return true;
   }
   // Past 64 bits, or a source of another kind: the platform's rules.
@@ -119,7 +143,8 @@ void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* So
                      IntOp Int, VarOp Var) {
   if (IntegerPath) {
     const Integer t = Target->FetchAsInteger();
-    Target->StoreInt(static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
+    StoreIntInto(Target, Slot,
+                 static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
     return;
   }
   if (Slot && SlotInt64Op(Target, Source, Op, Var)) return;
@@ -131,9 +156,15 @@ void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* So
 // makes a loop of appends quadratic in the text's length. False, nothing done, when x holds no
 // text (the general path then runs). The target is read before the source, as the statement
 // reads them: a source that changes the target (a call assigning it) finds the text it had.
-bool AppendInPlace(TfsCustomVariable* Target, TfsCustomVariable* Source, bool Join) {
+// A constant source (Fixed) changes nothing when read: its text goes on without the target's
+// being held aside.
+bool AppendInPlace(TfsCustomVariable* Target, TfsCustomVariable* Source, bool Join, bool Fixed) {
   Variant* slot = Target->TextSlot();
   if (!slot) return false;
+  if (Fixed && !Source->Slot().IntHeld) {
+    const Variant& suffix = Source->SlotValue();
+    if (Join ? VarStrAppendText(*slot, suffix) : VarStrAppend(*slot, suffix)) return true;
+  }
   Variant before = *slot;  // shares the text
   const Variant suffix = Source->FetchValue();
   slot = Target->TextSlot();
@@ -167,7 +198,7 @@ void TfsAssignPlusStmt::Perform() {
   if (Script()->StopRequested()) return;
   // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
-      !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false))
+      !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false, FConstantSource))
     return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
                   [](const Variant& a, const Variant& b) { return a + b; });
@@ -198,7 +229,7 @@ void TfsAssignDivStmt::Perform() {
 void TfsAssignJoinStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  if (AppendInPlace(FTarget, FSource, true)) return;
+  if (AppendInPlace(FTarget, FSource, true, FConstantSource)) return;
   const Variant t = FTarget->FetchValue();
   FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
 }
@@ -269,7 +300,7 @@ void TfsRepeatStmt::Perform() {
   if (s->StopRequested()) return;
   for (;;) {
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     if (FCondition->Root()->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
@@ -286,7 +317,7 @@ void TfsWhileStmt::Perform() {
   if (s->StopRequested()) return;
   while (FCondition->Root()->FetchBool()) {
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     fsWatchPoint();
   }
@@ -303,15 +334,23 @@ void TfsForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
+  // The counter's slot stays the same from round to round: a call the body makes points a
+  // procedure's locals back before it returns, however it ends.
+  TfsCustomVariable& counter = *FVariable;
+  TfsSlot& slot = counter.Slot();
   // Counted in 64 bits: a loop ending at the edge of the Integer range stops there.
-  const long long step = Down ? -1 : 1;
-  for (long long i = first; Down ? i >= last : i <= last; i += step) {
-    FVariable->SetRawInt(static_cast<Integer>(i));
-    PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
-    s->SetContinueRequested(false);
-    fsWatchPoint();
-  }
+  auto rounds = [&](long long Step) {
+    for (long long i = first; Step < 0 ? i >= last : i <= last; i += Step) {
+      if (!slot.IntHeld) counter.SetRawInt(static_cast<Integer>(i));
+      else slot.Int = static_cast<Integer>(i);
+      PerformBlock();
+      if (s->LoopLeft()) break;
+      s->SetContinueRequested(false);
+      fsWatchPoint();
+    }
+  };
+  if (Down) rounds(-1);
+  else rounds(1);
   s->SetBreakRequested(false);
 }
 
@@ -332,11 +371,14 @@ void TfsVbForStmt::Perform() {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
     const long long to = last.AsInteger(), by = step.AsInteger();
+    // The counter's slot stays the same from round to round (TfsForStmt::Perform).
+    TfsSlot& slot = FVariable->Slot();
     for (long long n = i.AsInteger(); down ? n >= to : n <= to; n += by) {
-      if (n >= -2147483647LL - 1 && n <= 2147483647LL) FVariable->SetRawInt(static_cast<int>(n));
-      else FVariable->RawValue() = Variant(n);
+      if (n < -2147483647LL - 1 || n > 2147483647LL) FVariable->RawValue() = Variant(n);
+      else if (slot.IntHeld) slot.Int = static_cast<int>(n);
+      else FVariable->SetRawInt(static_cast<int>(n));
       PerformBlock();
-      if (s->BreakRequested() || s->ExitRequested()) break;
+      if (s->LoopLeft()) break;
       s->SetContinueRequested(false);
       fsWatchPoint();
     }
@@ -346,7 +388,7 @@ void TfsVbForStmt::Perform() {
   while (down ? !(i < last) : !(i > last)) {
     FVariable->RawValue() = i;
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     i = i + step;
     fsWatchPoint();
@@ -413,25 +455,28 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   const Integer edge = Step > 0 ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
-  if (Counter.SlotKind() != TfsCustomVariable::skInt) return false;
-  Integer a = Counter.SlotInt();
+  // The counter's slot stays the same from round to round: a call the body makes points a
+  // procedure's locals back before it returns, however it ends.
+  TfsSlot& slot = Counter.Slot();
+  if (!slot.IntHeld) return false;
+  Integer a = slot.Int;
   for (;;) {
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
-    if (S.BreakRequested() || S.ExitRequested()) return true;
+    if (S.LoopLeft()) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !StepScript.StopRequested() &&
-        Counter.SlotKind() == TfsCustomVariable::skInt && (a = Counter.SlotInt()) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && !StepScript.StopRequested() && slot.IntHeld &&
+        (a = slot.Int) != edge) {
       a += Step;
-      Counter.SetRawInt(a);
+      slot.Int = a;
     } else {
       StepBlock.PerformBlock();
-      if (Counter.SlotKind() != TfsCustomVariable::skInt) {
+      if (!slot.IntHeld) {
         fsWatchPoint();
         return false;
       }
-      a = Counter.SlotInt();
+      a = slot.Int;
     }
     fsWatchPoint();
   }
@@ -497,7 +542,7 @@ void TfsCppForStmt::Perform() {
                                                                                 : FCondition->Root()->FetchBool();
     if (!go) break;
     PerformBlock();
-    if (s->BreakRequested() || s->ExitRequested()) break;
+    if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
     if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && !c.StepStmt->Script()->StopRequested() &&
@@ -556,6 +601,18 @@ void TfsTryStmt::Perform() {
 void TfsBreakStmt::Perform() { Script()->SetBreakRequested(true); }
 void TfsContinueStmt::Perform() { Script()->SetContinueRequested(true); }
 void TfsExitStmt::Perform() { Script()->SetExitRequested(true); }
+
+void TfsReturnStmt::Prepare() {
+  TfsStatement* assignment = StatementCount() == 1 ? Statements(0) : nullptr;
+  FPlainAssignment =
+      assignment && typeid(*assignment) == typeid(TfsAssignmentStmt) ? static_cast<TfsAssignmentStmt*>(assignment) : nullptr;
+}
+
+void TfsReturnStmt::Perform() {
+  if (FPlainAssignment) FPlainAssignment->TfsAssignmentStmt::Perform();
+  else static_cast<TfsStatement*>(FItems[0])->Perform();
+  Script()->SetExitRequested(true);
+}
 
 TfsWithStmt::~TfsWithStmt() = default;
 void TfsWithStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }

@@ -11,7 +11,8 @@
 // (TfsScript::RunTimeLimit) or a host watching it ends with an error instead of hanging.
 // Declares TfsAssignmentStmt and its five compound forms, TfsCallStmt, TfsIfStmt,
 // TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
-// TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt and TfsWithStmt.
+// TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt, TfsReturnStmt and
+// TfsWithStmt.
 #include "script/fs_istatement.h"
 
 #include <memory>
@@ -45,6 +46,8 @@ protected:
   // The target is a script variable or parameter that keeps its value in its slot (no
   // override of the value protocol): compound forms read and write the slot directly.
   bool FSlotTarget = false;
+  // The source is a constant: reading it changes nothing.
+  bool FConstantSource = false;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {
@@ -249,6 +252,21 @@ class TfsExitStmt final : public TfsStatement {
 public:
   using TfsStatement::TfsStatement;
   void Perform() override;
+};
+
+// `return e`: its block holds the assignment of e to Result, performed as that statement
+// performs, and then the procedure exits, as an assignment followed by exit would: one step of
+// the enclosing block instead of two.
+class TfsReturnStmt final : public TfsStatement {
+public:
+  using TfsStatement::TfsStatement;
+  void Perform() override;
+  // Takes note of the assignment to Result added as its statement: a plain one runs without
+  // a virtual call.
+  void Prepare();
+
+private:
+  TfsAssignmentStmt* FPlainAssignment = nullptr;
 };
 
 // Fills its hidden variable with the designator's value; the body's designators start from it.

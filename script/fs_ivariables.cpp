@@ -76,8 +76,8 @@ void TfsCustomVariable::SetRawValue(const Variant& AValue) {
   if (AValue.VType() == varInteger) {
     SetRawInt(AValue.AsInteger());
   } else {
-    FValue = AValue;
-    FIntHeld = false;
+    FSlot->Value = AValue;
+    FSlot->IntHeld = false;
   }
 }
 
@@ -87,9 +87,12 @@ void TfsCustomVariable::StoreValue(const Variant& AValue) {
   else SetRawValue(AValue);
 }
 
-Variant TfsCustomVariable::FetchValue() { return FIntHeld ? Variant(FInt) : FValue; }
+Variant TfsCustomVariable::FetchValue() {
+  const TfsSlot& s = *FSlot;
+  return s.IntHeld ? Variant(s.Int) : s.Value;
+}
 
-// FIntHeld is only ever set through the stores above, so a class that fetches in its own way
+// IntHeld is only ever set through the stores above, so a class that fetches in its own way
 // (and stores in its own way, or never) comes here with it clear.
 const Variant fsNullValue = Null();
 
@@ -110,14 +113,6 @@ void TfsCustomVariable::AddParam(TfsParamItem* Param) { Add(Param); }
 
 // ---------------------------------------------------------------- variables
 
-void TfsVariable::SetInitialValue(const Variant& Value) {
-  FInitialValue = Value;
-  FInitialInt = Value.VType() == varInteger;
-  FInitialIntValue = FInitialInt ? Value.AsInteger() : 0;
-  FInitialNull = Value.VType() == varNull;
-  Reset();
-}
-
 namespace {
 
 // A value as the 8-bit string a string variable keeps: an 8-bit string itself, shared.
@@ -125,24 +120,26 @@ Variant AsText(const Variant& V) { return V.VType() == varString ? V : Variant(V
 
 }  // namespace
 
-void TfsStringVariable::StoreValue(const Variant& AValue) { FText = AsText(AValue); }
+void TfsVariable::SetInitialValue(const Variant& Value) {
+  FInitialValue = FKeepsText ? AsText(Value) : Value;
+  FInitialInt = FInitialValue.VType() == varInteger;
+  FInitialIntValue = FInitialInt ? FInitialValue.AsInteger() : 0;
+  FInitialNull = FInitialValue.VType() == varNull;
+  Reset();
+}
 
-Variant TfsStringVariable::FetchValue() { return FText; }
+TfsStringVariable::TfsStringVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName)
+    : TfsVariable(AName, ATypeCode, ATypeName) {
+  FKeepsText = true;
+  SetInitialValue(Variant(String()));
+}
+
+void TfsStringVariable::StoreValue(const Variant& AValue) { FSlot->Value = AsText(AValue); }
 
 bool TfsStringVariable::EvaluateInt(Integer&, Variant& V) {
-  V = FText;
+  V = FSlot->Value;
   return false;
 }
-
-void TfsStringVariable::SaveValue(TSaved& Into) const {
-  Into.IntHeld = false;
-  Into.Value = FText;
-}
-
-// A saved text is put back as it was, ReadOnly or not.
-void TfsStringVariable::RestoreValue(const TSaved& From) { FText = AsText(From.Value); }
-
-void TfsStringVariable::Reset() { FText = AsText(FInitialValue); }
 
 // ---------------------------------------------------------------- TfsParamItem
 

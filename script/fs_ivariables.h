@@ -77,8 +77,6 @@ protected:
   std::vector<TObject*> FItems;
 };
 
-// Null, ready to copy.
-extern const Variant fsNullValue;
 
 // What a variable is, as bits: the builder and designators ask for every item they link, and
 // a checked cast costs far more than a virtual call. A class answers its own bit with its
@@ -105,6 +103,23 @@ public:
   virtual ~TfsCallSiteData() = default;
 };
 
+// Null, ready to copy.
+extern const Variant fsNullValue;
+
+// Where an item keeps its value: a plain Integer (varInteger) in Int with IntHeld set, Value
+// then holding nothing to let go of (Empty or Null), so the 32-bit path reads and writes it
+// without building Variants; anything else in Value.
+struct TfsSlot {
+  Variant Value;
+  Integer Int = 0;
+  bool IntHeld = false;
+  // Null again, holding on to nothing: how a frame's slots wait for a call (TfsProcVariable).
+  void Release() {
+    IntHeld = false;
+    if (Value.VType() != varNull) Value = fsNullValue;
+  }
+};
+
 class TfsCustomVariable : public TfsItemList {
 public:
   TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName);
@@ -126,8 +141,9 @@ public:
   // Evaluates once: true with the value in I when it is a plain Integer, else false with the
   // value in V. A value held in the slot is answered without a virtual call.
   bool FetchInt(Integer& I, Variant& V) {
-    if (FIntHeld) {
-      I = FInt;
+    const TfsSlot& s = *FSlot;
+    if (s.IntHeld) {
+      I = s.Int;
       return true;
     }
     return EvaluateInt(I, V);
@@ -137,7 +153,10 @@ public:
   // As FetchValue().AsBoolean().
   virtual bool FetchBool() { return FetchValue().AsBoolean(); }
   // As FetchValue().AsInteger().
-  Integer FetchAsInteger() { return FIntHeld ? FInt : EvaluateAsInteger(); }
+  Integer FetchAsInteger() {
+    const TfsSlot& s = *FSlot;
+    return s.IntHeld ? s.Int : EvaluateAsInteger();
+  }
   // The value itself where it is a text that a store may replace by a longer one in place:
   // the slot of a writable variable or parameter holding a string. nullptr for items that
   // fetch or store in their own ways, read-only ones, and any other value.
@@ -155,21 +174,22 @@ public:
   // The stored value itself, not fetched: helpers index the array a variable holds in place.
   Variant& RawValue() {
     Unpack();
-    return FValue;
+    return FSlot->Value;
   }
   const Variant& RawValue() const {
     Unpack();
-    return FValue;
+    return FSlot->Value;
   }
   // Sets the stored value, ReadOnly or not.
   void SetRawValue(const Variant& AValue);
   // Sets the stored value to a plain Integer, ReadOnly or not (loop counters).
   void SetRawInt(Integer I) {
-    if (!FIntHeld) {
-      FValue = Variant();
-      FIntHeld = true;
+    TfsSlot& s = *FSlot;
+    if (!s.IntHeld) {
+      if (s.Value.VType() > varNull) s.Value = Variant();
+      s.IntHeld = true;
     }
-    FInt = I;
+    s.Int = I;
   }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
@@ -191,41 +211,32 @@ public:
   TfsCustomVariable* Linked() const { return FLinked; }
   void SetLinked(TfsCustomVariable* Value) { FLinked = Value; }
 
-  // ---- a recursive call of a procedure keeps its caller's locals aside
-  struct TSaved {
-    Variant Value;
-    Integer Int = 0;
-    bool IntHeld = false;
-  };
-  virtual void SaveValue(TSaved& Into) const { SaveSlot(Into); }
-  // Puts a saved value back, ReadOnly or not.
-  virtual void RestoreValue(const TSaved& From) { RestoreSlot(From); }
-  // The two above for an item that keeps its value in the slot (no override).
-  void SaveSlot(TSaved& Into) const {
-    Into.IntHeld = FIntHeld;
-    if (FIntHeld) Into.Int = FInt;
-    else Into.Value = FValue;
-  }
-  void RestoreSlot(const TSaved& From) {
-    if (From.IntHeld) SetRawInt(From.Int);
-    else SetRawValue(From.Value);
-  }
+  // ---- where the value lives: the item's own slot, or, for a variable or parameter of a
+  // script procedure while a call runs that started when another was running, that call's
+  // frame (TfsProcVariable)
+  TfsSlot& Slot() const { return *FSlot; }
+  void PointSlotAt(TfsSlot* Slot) { FSlot = Slot; }
+  void PointSlotHome() { FSlot = &FOwnSlot; }
   // Sets the stored value to an Int64, ReadOnly or not (an accumulator past 32 bits).
   void SetRawInt64(Int64 I) {
-    FIntHeld = false;
-    FValue = Variant(static_cast<long long>(I));
+    FSlot->IntHeld = false;
+    FSlot->Value = Variant(static_cast<long long>(I));
   }
   // What the slot holds, for copies that need no Variant for a plain Integer or Null.
   enum TSlotKind : Byte { skInt, skNull, skOther };
-  TSlotKind SlotKind() const { return FIntHeld ? skInt : FValue.VType() == varNull ? skNull : skOther; }
-  Integer SlotInt() const { return FInt; }
+  TSlotKind SlotKind() const {
+    const TfsSlot& s = *FSlot;
+    return s.IntHeld ? skInt : s.Value.VType() == varNull ? skNull : skOther;
+  }
+  Integer SlotInt() const { return FSlot->Int; }
   // The slot's Variant; valid unless the slot holds a plain Integer.
-  const Variant& SlotValue() const { return FValue; }
+  const Variant& SlotValue() const { return FSlot->Value; }
   // Sets the stored value to Null, ReadOnly or not.
   void SetRawNull() {
-    if (FIntHeld || FValue.VType() != varNull) {
-      FValue = fsNullValue;
-      FIntHeld = false;
+    TfsSlot& s = *FSlot;
+    if (s.IntHeld || s.Value.VType() != varNull) {
+      s.Value = fsNullValue;
+      s.IntHeld = false;
     }
   }
 
@@ -239,26 +250,27 @@ protected:
   virtual bool EvaluateInt(Integer& I, Variant& V);
   // FetchAsInteger for a value not held in the slot.
   virtual Integer EvaluateAsInteger();
-  // Moves a plain Integer held in FInt into FValue.
+  // Moves a plain Integer held in the slot's Int into its Value.
   void Unpack() const {
-    if (FIntHeld) {
-      FValue = Variant(FInt);
-      FIntHeld = false;
+    TfsSlot& s = *FSlot;
+    if (s.IntHeld) {
+      s.Value = Variant(s.Int);
+      s.IntHeld = false;
     }
   }
 
   // An empty text for the names an object does not have.
   static const String& NoText();
 
+  // The slot the value is read from and written to: FOwnSlot, unless a procedure's call points
+  // it into its frame. First, so that reading a value starts next to the object's class.
+  TfsSlot* FSlot = &FOwnSlot;
   String FName;
   String FUpperName;
   TfsTypeCode FTypeCode;
   String FTypeName;
-  // The stored value: a plain Integer lives in FInt (FIntHeld set, FValue then Empty), so the
-  // 32-bit path reads and writes it without building Variants; anything else in FValue.
-  mutable Variant FValue = Null();
-  mutable Integer FInt = 0;
-  mutable bool FIntHeld = false;
+  // The item's own value, Null at first.
+  TfsSlot FOwnSlot{Null()};
   bool FReadOnly = false;
   bool FMacro = false;
   TfsOwnerTag FOwnerTag = 0;
@@ -279,21 +291,33 @@ public:
   void StoreInt(Integer I) override {
     if (!FReadOnly) SetRawInt(I);
   }
-  Variant* TextSlot() override { return FReadOnly || FIntHeld || !VarIsStr(FValue) ? nullptr : &FValue; }
+  Variant* TextSlot() override {
+    TfsSlot& s = *FSlot;
+    return FReadOnly || s.IntHeld || !VarIsStr(s.Value) ? nullptr : &s.Value;
+  }
 
   const Variant& InitialValue() const { return FInitialValue; }
   // Sets the value and remembers it as the initial one.
   void SetInitialValue(const Variant& Value);
-  // Back to the initial value (Null unless set).
-  virtual void Reset() { ResetSlot(); }
-  // Reset for a variable that keeps its value in the slot (no override).
-  void ResetSlot() {
+  // Back to the initial value (Null unless set; an empty text for a string variable).
+  void Reset() {
     if (FInitialInt) SetRawInt(FInitialIntValue);
     else if (FInitialNull) SetRawNull();
     else SetRawValue(FInitialValue);
   }
+  // The initial value into a waiting slot (Null, TfsSlot::Release), ready for a call.
+  void InitSlot(TfsSlot& S) const {
+    if (FInitialInt) {
+      S.Int = FInitialIntValue;
+      S.IntHeld = true;
+    } else if (!FInitialNull) {
+      S.Value = FInitialValue;
+    }
+  }
 
 protected:
+  // A string variable's initial value is a text too.
+  bool FKeepsText = false;
   Variant FInitialValue = Null();
   // The initial value when it is a plain Integer: every call of a procedure resets to it.
   bool FInitialInt = false;
@@ -302,26 +326,19 @@ protected:
 };
 
 // A script variable of type char or string: it keeps a string of its own; a store converts any
-// value to text and is never refused. The text is held as a string variant, so fetching it and
-// storing a string share the text instead of copying it.
+// value to text and is never refused. The text is held in the slot as a string variant, so
+// fetching it and storing a string share the text instead of copying it.
 class TfsStringVariable : public TfsVariable {
 public:
-  using TfsVariable::TfsVariable;
+  TfsStringVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName);
   unsigned VariableKinds() const override { return TfsVariable::VariableKinds() | fsvkString; }
 
   void StoreValue(const Variant& AValue) override;
-  Variant FetchValue() override;
+  Variant FetchValue() override { return FSlot->Value; }
   void StoreInt(Integer I) override { StoreValue(Variant(I)); }
   bool EvaluateInt(Integer& I, Variant& V) override;
-  Variant* TextSlot() override { return &FText; }
-  void SaveValue(TSaved& Into) const override;
-  void RestoreValue(const TSaved& From) override;
-  void Reset() override;
-  const String& Str() const { return VarStrRef(FText); }
-
-private:
-  // Always an 8-bit string.
-  Variant FText = Variant(String());
+  Variant* TextSlot() override { return &FSlot->Value; }
+  const String& Str() const { return VarStrRef(FSlot->Value); }
 };
 
 // A type name with its type code.
@@ -341,7 +358,10 @@ public:
   void StoreInt(Integer I) override {
     if (!FReadOnly) SetRawInt(I);
   }
-  Variant* TextSlot() override { return FReadOnly || FIntHeld || !VarIsStr(FValue) ? nullptr : &FValue; }
+  Variant* TextSlot() override {
+    TfsSlot& s = *FSlot;
+    return FReadOnly || s.IntHeld || !VarIsStr(s.Value) ? nullptr : &s.Value;
+  }
 
   const Variant& DefaultValue() const { return FDefaultValue; }
   void SetDefaultValue(const Variant& Value) { FDefaultValue = Value; }

@@ -106,6 +106,13 @@ public:
     Out = FData.I;
     return true;
   }
+  // An Int64 variant takes the value in place (an accumulator needs no new variant per step):
+  // false, unchanged, for every other type.
+  bool ReplaceInt64(Int64 Value) noexcept {
+    if (FVType != varInt64) return false;
+    FData.I = Value;
+    return true;
+  }
 
   // Conversions by the platform's rules. Null and objects raise EVariantTypeCastError, values
   // beyond the target's range EVariantOverflowError; floats become integers half to even.

@@ -14,7 +14,9 @@
 #include "gui/ComCtrls.h"
 #include "gui/TreeView.h"
 #include "gui/Dialogs.h"
+#include "gui/Edit.h"
 #include "gui/ImgList.h"
+#include "gui/Memo.h"
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
@@ -30,6 +32,7 @@
 #include "report/designer/frxEditReportData.h"
 #include "report/designer/frxEditStyle.h"
 #include "report/designer/frxEditVar.h"
+#include "report/designer/frxEvaluateForm.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxNewItem.h"
 #include "report/frxRes.h"
@@ -1119,6 +1122,41 @@ TEST_F(DesignerDebuggerTest, ClosingTheWindowWhilePausedStopsTheRunAndKeepsTheWi
   EXPECT_EQ(Stops, (std::vector<int>{3}));
   EXPECT_TRUE(closeRefused);
   EXPECT_TRUE(Report->Terminated());
+}
+
+// Stopped inside a recursive function, the evaluate window reads the locals of the call that
+// stopped, at every depth, as the person stepping through it sees them.
+class DesignerRecursionDebugTest : public DesignerCommandsTest {
+protected:
+  void SetUp() override {
+    DesignerCommandsTest::SetUp();
+    AddPage("Page1");
+    Report->ScriptText()->SetText(
+        "function F(n: Integer): Integer;\nvar k: Integer;\nbegin\n  k := n * 10;\n"
+        "  if n > 0 then Result := F(n - 1) + k else Result := k;\n  k := k + 1\nend;\n"
+        "begin\n  F(2)\nend.");
+    Open();
+    W->ChangePage(nullptr);
+  }
+};
+
+TEST_F(DesignerRecursionDebugTest, TheEvaluateWindowReadsTheCallThatStopped) {
+  std::vector<String> shown;
+  W->OnPaused = [&] {
+    if (W->CodeWindow()->DebugLine() == 6) {
+      TfrxEvaluateForm evaluate(W);
+      evaluate.InitForm();
+      evaluate.Script = Report->Script();
+      evaluate.ExpressionE->SetText("IntToStr(n) + ':' + IntToStr(k)");
+      evaluate.Evaluate();
+      shown.push_back(Trim(evaluate.ResultM->Text()));
+    }
+    W->StepScriptB->Click();
+  };
+  TModalStep closePreview([](TCustomForm* f) { f->SetModalResult(mrCancel); });
+  W->StepScriptB->Click();
+  EXPECT_FALSE(W->ScriptRunning());
+  EXPECT_EQ(shown, (std::vector<String>{"'0:0'", "'1:10'", "'2:20'"}));
 }
 
 // Closing the preview while the debugger waits at a line: the run is stopped first and the

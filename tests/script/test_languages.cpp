@@ -85,6 +85,7 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguages) {
       {"branches", "b|in"},
       {"nested", "11|21|31"},
       {"routines", "3|1|55"},
+      {"recursion", "s0/0/0.5|s1/10/1.5|s2/20/2.5|30|4|b0a1b2a3|106|f0|f1|f2|caught"},
       {"arrays", "6"},
       {"strings", "a\tb|C:\\temp"},
       {"references", "T.\"f\""},

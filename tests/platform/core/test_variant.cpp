@@ -125,6 +125,25 @@ TEST(VariantConstruct, WholeIntegersReadAsTheyAre) {
   }
 }
 
+// ReplaceInt64 changes an Int64 where it is and refuses every other kind, an Integer included,
+// so a copy made before keeps its value.
+TEST(VariantConstruct, AnInt64TakesANewValueInPlace) {
+  Variant v = I64(kInt64Min);
+  const Variant before = v;
+  EXPECT_TRUE(v.ReplaceInt64(5000000000LL));
+  EXPECT_EQ(v.VType(), varInt64);
+  EXPECT_EQ(v.AsInt64(), 5000000000LL);
+  EXPECT_EQ(before.AsInt64(), kInt64Min);
+  for (Variant other : {Variant(7), Variant(7.0), Variant("7"), Null(), Variant()}) {
+    const TVarType type = other.VType();
+    EXPECT_FALSE(other.ReplaceInt64(1)) << type;
+    EXPECT_EQ(other.VType(), type);
+  }
+  Variant seven(7);
+  seven.ReplaceInt64(1);
+  EXPECT_EQ(seven.AsInteger(), 7);
+}
+
 TEST(VariantPredicates, TypeTests) {
   auto obj = std::make_shared<TestObject>();
   struct Case { const char* Name; Variant V; bool Numeric, Ordinal, Float, Str, Clear, Null, Empty; };
