@@ -14,7 +14,7 @@ class TPanel;
 class TStrings;
 
 KELM_ENUM(TDayOfWeekName, Sun, Mon, Tue, Wed, Thu, Fri, Sat)
-using TDaysOfWeek = TSet<TDayOfWeekName>;
+KELM_SET(TDaysOfWeek, TDayOfWeekName)
 
 // Gives a font the system's message font; without one the classic dialog font.
 void ApplyDialogFont(TFont* Font);

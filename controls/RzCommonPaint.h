@@ -22,7 +22,7 @@ KELM_ENUM(TFrameStyleEx, fsNone, fsFlat, fsGroove, fsBump, fsLowered, fsButtonDo
 using TFrameStyle = TFrameStyleEx;
 constexpr TFrameStyle LastFrameStyle = fsFlatBold;
 KELM_ENUM(TSide, sdLeft, sdTop, sdRight, sdBottom)
-using TSides = TSet<TSide>;
+KELM_SET(TSides, TSide)
 constexpr TSides sdAllSides{sdLeft, sdTop, sdRight, sdBottom};
 KELM_ENUM(TFramingPreference, fpCustomFraming, fpXPThemes)
 KELM_ENUM(TRzPathType, ptIniFile, ptRegistry)
@@ -30,7 +30,7 @@ KELM_ENUM(TRzRegKey, hkeyClassesRoot, hkeyCurrentUser, hkeyLocalMachine, hkeyUse
           hkeyCurrentConfig, hkeyDynData)
 KELM_ENUM(TRzRegAccessKey, keyQueryValue, keySetValue, keyCreateSubKey, keyEnumerateSubKeys, keyNotify, keyCreateLink,
           keyRead, keyWrite, keyExecute, keyAllAccess)
-using TRzRegAccess = TSet<TRzRegAccessKey>;
+KELM_SET(TRzRegAccess, TRzRegAccessKey)
 KELM_ENUM(TRzArrowDirection, adUp, adDown, adLeft, adRight)
 
 // Which setting a frame-controller push concerns.

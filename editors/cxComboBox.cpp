@@ -84,7 +84,7 @@ KELM_PUBLISH(TcxCustomComboBox) {}
 KELM_PUBLISH(TcxComboBox) { Published(b); }
 
 namespace {
-const bool gClassesRegistered = (RegisterClasses({TcxComboBox::StaticClass()}), true);
+const bool gComboBoxClassesRegistered = (RegisterClasses({TcxComboBox::StaticClass()}), true);
 }  // namespace
 
 // ================================================================ properties
@@ -588,5 +588,5 @@ void RegisterComboBoxProperties() {
 }
 
 namespace {
-const bool gRegistered = (RegisterComboBoxProperties(), true);
+const bool gComboBoxRegistered = (RegisterComboBoxProperties(), true);
 }  // namespace

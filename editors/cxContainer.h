@@ -19,7 +19,7 @@ class TcxCanvas;
 class TcxRegion;
 
 KELM_ENUM(TcxMouseButtonCode, mbcNone, mbcLeft, mbcRight, mbcMiddle)
-using TcxContainerConditions = TSet<TcxContainerCondition>;
+KELM_SET(TcxContainerConditions, TcxContainerCondition)
 
 struct TcxHostedControlClip {
   bool Empty = true;  // no clipping region is needed

@@ -25,7 +25,7 @@ KELM_ENUM(TcxContainerCondition, ccNormal, ccFocused, ccDisabled, ccHot)
 // that records which are assigned. AssignedValues is never streamed, so it is no published
 // property.
 using TcxContainerStyleValue = int;
-using TcxContainerStyleValues = TSet<int>;
+KELM_SET(TcxContainerStyleValues, int)
 
 constexpr TcxContainerStyleValue csvBorderColor = 0, csvBorderStyle = 1, csvColor = 2, csvEdges = 3, csvFont = 4,
                                  csvHotTrack = 5, csvShadow = 6, csvTextColor = 7, csvTextStyle = 8,

@@ -29,7 +29,7 @@ class TDragImageList;
 KELM_ENUM(TcxFrameStyle, cfsNone, cfsPainter)
 KELM_ENUM(TcxDragDropPhase, ddpIdle, ddpPending, ddpActive)
 KELM_ENUM(TcxWantedKey, wkAll, wkArrows, wkChars, wkTab)
-using TcxWantedKeys = TSet<TcxWantedKey>;
+KELM_SET(TcxWantedKeys, TcxWantedKey)
 KELM_ENUM(TcxWheelScrollKind, wskNone, wskHorizontal, wskVertical)
 
 // The classes a control makes its drag objects of, as factories: a descendant names its

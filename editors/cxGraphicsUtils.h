@@ -10,7 +10,7 @@ class TBitmap;
 class TFont;
 
 KELM_ENUM(TcxBorder, bLeft, bTop, bRight, bBottom)
-using TcxBorders = TSet<TcxBorder>;
+KELM_SET(TcxBorders, TcxBorder)
 constexpr TcxBorders cxBordersAll = {bLeft, bTop, bRight, bBottom};
 
 // Text output flags: alignment, line and clipping options, as one 16-bit set.

@@ -16,7 +16,7 @@
 
 KELM_ENUM(TcxLookAndFeelKind, lfFlat, lfStandard, lfUltraFlat, lfOffice11)
 KELM_ENUM(TcxLookAndFeelValue, lfvKind, lfvNativeStyle)
-using TcxLookAndFeelValues = TSet<TcxLookAndFeelValue>;
+KELM_SET(TcxLookAndFeelValues, TcxLookAndFeelValue)
 
 class TcxLookAndFeel;
 class TcxCustomLookAndFeelPainter;

@@ -1,6 +1,7 @@
 // The fixed-width and tagged value formats.
 #include "editors/cxVariantStreams.h"
 
+#include "core/FilerBase.h"
 #include "core/Float80.h"
 #include "core/SqlTimSt.h"
 #include "core/StrUtils.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The tags of the tagged format (the component stream's value types).
-enum TValueTag : Byte {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
-  vaFalse = 8, vaTrue = 9, vaLString = 12, vaNil = 13, vaSingle = 15, vaCurrency = 16, vaDate = 17,
-  vaWString = 18,
-};
 
 // Arrays inside arrays deeper than this are taken for a corrupt stream, not followed until
 // the stack runs out.
@@ -40,11 +34,12 @@ template <class T> T ReadLE(TStream* S) {
   return v;
 }
 
-void WriteTag(TStream* S, TValueTag Tag) { WriteLE<Byte>(S, Tag); }
+// The tags of the tagged format are the component stream's value types.
+void WriteTag(TStream* S, TValueType Tag) { WriteLE<Byte>(S, Tag); }
 
 // A tag and the value after it in one write: a value is a few bytes, and each write of a
 // stream is a call through it.
-template <class T> void WriteTagged(TStream* S, TValueTag Tag, T Value) {
+template <class T> void WriteTagged(TStream* S, TValueType Tag, T Value) {
   Byte b[1 + sizeof(T)];
   b[0] = Tag;
   std::memcpy(b + 1, &Value, sizeof(T));  // little-endian, as the format

@@ -11,7 +11,7 @@
 KELM_ENUM(TdxThemeClass, tcButton, tcClock, tcComboBox, tcEdit, tcExplorerBar, tcHeader, tcListView, tcMenu, tcPage,
           tcProgress, tcRebar, tcScrollBar, tcSpin, tcStartPanel, tcStatus, tcTab, tcTaskBand, tcTaskBar, tcToolBar,
           tcToolTip, tcTrackBar, tcTrayNotify, tcTreeView, tcWindow)
-using TdxThemeClasses = TSet<TdxThemeClass>;
+KELM_SET(TdxThemeClasses, TdxThemeClass)
 
 // The class's default theme class name ("Button", "Clock", ...).
 const char* ThemeClassName(TdxThemeClass AClass);

@@ -12,9 +12,9 @@ class TInplaceFilterEditEh;
 
 KELM_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
           dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect)
-using TDBGridOptions = TSet<TDBGridOption>;
+KELM_SET(TDBGridOptions, TDBGridOption)
 KELM_ENUM(TDBGridEhEditAction, geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh)
-using TDBGridEhEditActions = TSet<TDBGridEhEditAction>;
+KELM_SET(TDBGridEhEditActions, TDBGridEhEditAction)
 
 KELM_EVENT(TDBGridEhClickEvent, void(TColumnEh* Column));
 KELM_EVENT(TDrawDataCellEvent, void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State));

@@ -6,7 +6,7 @@
 // ================================================================ selection objects
 
 KELM_ENUM(TDBGridEhSelectionType, gstNon, gstRecordBookmarks, gstRectangle, gstColumns, gstAll)
-using TDBGridEhAllowedSelections = TSet<TDBGridEhSelectionType>;
+KELM_SET(TDBGridEhAllowedSelections, TDBGridEhSelectionType)
 
 // A cell of a block selection: an index into the grid's Columns and a record's bookmark.
 struct TDBCell {

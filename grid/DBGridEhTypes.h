@@ -43,7 +43,7 @@ KELM_EVENT(TTitleEhClickEvent, void(TObject* Sender, int ACol, TColumnEh* Column
 // The options of a lookup drop-down grid, as a column's drop-down box sets them.
 KELM_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
           dlgMultiSortMarkingEh)
-using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption>;
+KELM_SET(TDBLookupGridEhOptions, TDBLookupGridEhOption)
 
 // Which of a column's (and its title's) settings were assigned; the element order is fixed.
 KELM_ENUM(TColumnEhValue, evColor, evWidth, evFont, evAlignment, evReadOnly, evTitleColor, evTitleCaption,
@@ -51,7 +51,7 @@ KELM_ENUM(TColumnEhValue, evColor, evWidth, evFont, evAlignment, evReadOnly, evT
           evImeMode, evImeName, evWordWrap, evLookupDisplayFields, evCheckboxes, evAlwaysShowEditButton,
           evEndEllipsis, evAutoDropDown, evDblClickNextVal, evToolTips, evDropDownSizing, evDropDownShowTitles,
           evLayout, evHighlightRequired, evBiDiMode)
-using TColumnEhValues = TSet<TColumnEhValue>;
+KELM_SET(TColumnEhValues, TColumnEhValue)
 
 // The values live in a namespace of their own: the editors' container border styles also have
 // a cbsNone, and a window may hold a grid beside a calculator edit. cbsNone is written
@@ -74,9 +74,9 @@ KELM_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghR
           dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
           dghEnterAsTab, dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight,
           dghDblClickOptimizeColWidth, dghDialogFind, dghRecordMoving)
-using TDBGridEhOptions = TSet<TDBGridEhOption>;
+KELM_SET(TDBGridEhOptions, TDBGridEhOption)
 KELM_ENUM(TDBGridEhAllowedOperation, alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh)
-using TDBGridEhAllowedOperations = TSet<TDBGridEhAllowedOperation>;
+KELM_SET(TDBGridEhAllowedOperations, TDBGridEhAllowedOperation)
 
 // ================================================================ cell parameters
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 KELM_ENUM(TPrinterCapability, pcCopies, pcOrientation, pcCollation)
-using TPrinterCapabilities = TSet<TPrinterCapability>;
+KELM_SET(TPrinterCapabilities, TPrinterCapability)
 
 // ================================================================ TVirtualPrinter
 

@@ -17,7 +17,7 @@ class TFiler;
 
 KELM_ENUM(TPrintDBGridEhOption, pghFitGridToPageWidth, pghColored, pghRowAutoStretch, pghFitingByColWidths,
           pghOptimalColWidths)
-using TPrintDBGridEhOptions = TSet<TPrintDBGridEhOption>;
+KELM_SET(TPrintDBGridEhOptions, TPrintDBGridEhOption)
 // Under MM a margin counts centimetres (2 = 2 cm).
 KELM_ENUM(TMeasureUnits, MM, Inches)
 KELM_ENUM(TPageColontitleLineType, pcltNon, pcltSingleLine, pcltDoubleLine)

@@ -30,7 +30,7 @@ class TfrxReport;
 KELM_EXCEPTION(EfrxFormatError, Exception);
 
 KELM_ENUM(TfrxRestriction, rfDontModify, rfDontSize, rfDontMove, rfDontDelete)
-using TfrxRestrictions = TSet<TfrxRestriction>;
+KELM_SET(TfrxRestrictions, TfrxRestriction)
 
 // The character set fonts of new report objects, highlights, pictures and styles take; 1 (the
 // platform's default character set) at start.

@@ -15,7 +15,7 @@ constexpr Extended fr1CharY = 17;
 
 KELM_ENUM(TfrxDMPFontStyle, fsxBold, fsxItalic, fsxUnderline, fsxSuperScript, fsxSubScript, fsxCondensed, fsxWide,
           fsx12cpi, fsx15cpi)
-using TfrxDMPFontStyles = TSet<TfrxDMPFontStyle>;
+KELM_SET(TfrxDMPFontStyles, TfrxDMPFontStyle)
 
 // The fixed font with the styles that show on screen (bold, italic, underline).
 void ApplyDMPFont(TFont* Font, TfrxDMPFontStyles Styles);

@@ -65,7 +65,7 @@ private:
 
 KELM_ENUM(TfrxPreviewButton, pbPrint, pbLoad, pbSave, pbExport, pbZoom, pbFind, pbOutline, pbPageSetup, pbTools,
           pbEdit, pbNavigator, pbExportQuick, pbNoClose)
-using TfrxPreviewButtons = TSet<TfrxPreviewButton>;
+KELM_SET(TfrxPreviewButtons, TfrxPreviewButton)
 KELM_ENUM(TfrxZoomMode, zmDefault, zmWholePage, zmPageWidth, zmManyPages)
 
 // How the preview window looks.

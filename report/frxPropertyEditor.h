@@ -27,7 +27,7 @@ class TfrxCustomDesigner;
 // 4, 8, 16, 32, 64 of the flags in this order.
 KELM_ENUM(TfrxPropertyTrait, TraitValueList, TraitSortedList, TraitDialog, TraitMultiSelect, TraitSubProperties,
           TraitReadOnly, TraitOwnerDraw)
-using TfrxPropertyTraits = TSet<TfrxPropertyTrait>;
+KELM_SET(TfrxPropertyTraits, TfrxPropertyTrait)
 
 // The error every editor raises for text it cannot take that is no number or date.
 [[noreturn]] void RaiseInvalidPropertyValue();

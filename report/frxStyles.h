@@ -13,7 +13,7 @@ class TfrxXMLItem;
 
 KELM_ENUM(TfrxFrameStyle, fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsDouble)
 KELM_ENUM(TfrxFrameType, ftLeft, ftRight, ftTop, ftBottom)
-using TfrxFrameTypes = TSet<TfrxFrameType>;
+KELM_SET(TfrxFrameTypes, TfrxFrameType)
 
 // The border of a view or a style: which sides, line colour, style and width, and a shadow.
 class TfrxFrame : public TPersistent {

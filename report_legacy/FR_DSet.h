@@ -20,7 +20,7 @@ KELM_FR_SCOPED_ENUM(TfrPreviewButton, pbZoom, pbLoad, pbSave, pbPrint, pbFind, p
 KELM_FR_SCOPED_ENUM(TfrPreviewZoom, pzDefault, pzPageWidth, pzOnePage, pzTwoPages)
 KELM_FR_SCOPED_ENUM(TfrReportType, rtSimple, rtMultiple)
 #undef KELM_FR_SCOPED_ENUM
-using TfrPreviewButtons = TSet<TfrPreviewButton>;
+KELM_SET(TfrPreviewButtons, TfrPreviewButton)
 
 KELM_EVENT(TCheckEOFEvent, void(TObject* Sender, bool& Eof));
 

@@ -319,6 +319,8 @@ public:
       return Variant(SetContains(set->Set(), l));
     }
     Variant a = Right->FetchValue();
+    // A set held as bits (a set property, a set-typed item) answers by its bits.
+    if (VarIsOrdinal(a) && VarType(a) != varBoolean) return Variant(SetBitsContain(a, Left->FetchValue()));
     return Variant(ArrayContains(a, Left->FetchValue()));
   }
 };

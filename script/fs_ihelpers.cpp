@@ -192,6 +192,8 @@ Variant TfsPropertyHelper::FetchValue() {
 
 void TfsPropertyHelper::StoreValue(const Variant& AValue) {
   if (FReadOnly) return;
+  // A set property takes the bits of a set written as its members.
+  if (FTypeCode == tcEnum && VarIsArray(AValue)) return StoreValue(SetBits(AValue));
   TObject* instance = PrecedingInstance();
   if (!instance && FClassRef) InvalidPointer();
   if (FPropInfo) WritePublished(instance, AValue);

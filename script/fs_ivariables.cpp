@@ -6,6 +6,35 @@
 #include <algorithm>
 #include <cassert>
 
+// ---------------------------------------------------------------- sets
+
+Variant SetBits(const Variant& Value) {
+  if (VarArrayDimCount(Value) != 1) return Value;
+  std::uint64_t bits = 0;
+  const int low = VarArrayLowBound(Value, 1), high = VarArrayHighBound(Value, 1);
+  for (int i = low; i <= high; ++i) {
+    Variant e = Value.GetElement({i});
+    if (VarIsNull(e)) continue;
+    if (i + 2 <= high && VarIsNull(Value.GetElement({i + 1}))) {
+      // A range takes every member whose bit lies between its bounds.
+      const Int64 from = e.AsInt64(), to = Value.GetElement({i + 2}).AsInt64();
+      for (int b = 0; b < 63; ++b)
+        if (Int64(1) << b >= from && Int64(1) << b <= to) bits |= std::uint64_t(1) << b;
+      i += 2;
+    } else {
+      bits |= static_cast<std::uint64_t>(e.AsInt64());
+    }
+  }
+  if (bits <= 0x7FFFFFFF) return Variant(static_cast<Integer>(bits));
+  return Variant(static_cast<long long>(bits));
+}
+
+bool SetBitsContain(const Variant& Bits, const Variant& Member) {
+  const auto bits = static_cast<std::uint64_t>(Bits.AsInt64());
+  const auto member = static_cast<std::uint64_t>(Member.AsInt64());
+  return member != 0 && (bits & member) == member;
+}
+
 // ---------------------------------------------------------------- TfsItemList
 
 TfsItemList::~TfsItemList() { TfsItemList::FreeItems(); }
@@ -53,7 +82,9 @@ void TfsCustomVariable::SetRawValue(const Variant& AValue) {
 }
 
 void TfsCustomVariable::StoreValue(const Variant& AValue) {
-  if (!FReadOnly) SetRawValue(AValue);
+  if (FReadOnly) return;
+  if (FTypeCode == tcEnum && VarIsArray(AValue)) SetRawValue(SetBits(AValue));
+  else SetRawValue(AValue);
 }
 
 Variant TfsCustomVariable::FetchValue() { return FIntHeld ? Variant(FInt) : FValue; }

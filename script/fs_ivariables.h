@@ -37,6 +37,18 @@ enum TfsTypeCode : Byte {
   tcConstructor,  // 9 result of a class's constructor method; shown as "Variant"
 };
 
+// Sets travel in two forms: as the list of their members, a Variant array as a set
+// constructor makes it ([fsBold, fsItalic]; a Null between two elements makes them the bounds
+// of a range), and as the bits of their members, an integer: a set's members are registered
+// valued by their bits, and the host's set properties read and write bits. An item typed as
+// an enumeration or set (tcEnum) keeps the bits, so a set reaches the host's properties and
+// the arguments of its functions in the form they take; `in` answers for either form.
+// SetBits folds a list into bits (an Int64 when they pass 32 bits) and answers any other
+// value as it is.
+Variant SetBits(const Variant& Value);
+// Whether the bits of Member (a member, or members added up) are all within Bits.
+bool SetBitsContain(const Variant& Bits, const Variant& Member);
+
 // A tag stamped on items when they enter a script's item list (TfsScript::OwnerTag).
 using TfsOwnerTag = std::intptr_t;
 

@@ -38,7 +38,10 @@ template <class T> constexpr TTypeKind KindOf() {
 template <class T> String DefaultTypeName() {
   if constexpr (std::is_same_v<T, bool>) return "Boolean";
   else if constexpr (IsEnumType<T>::value) return EnumInfo<T>().Name();
-  else if constexpr (IsSetType<T>::value) return "TSet<" + EnumInfo<typename IsSetType<T>::Element>().Name() + ">";
+  else if constexpr (IsSetType<T>::value) {
+    static_assert(HasSetTypeName<T>::value, "a published set type is declared with KELM_SET, which names it");
+    return SetTypeNameOf(static_cast<T*>(nullptr));
+  }
   else if constexpr (std::is_same_v<T, char>) return "Char";
   else if constexpr (std::is_same_v<T, char16_t>) return "WideChar";
   else if constexpr (std::is_same_v<T, Int64>) return "Int64";

@@ -14,9 +14,9 @@ class TWriter;
 KELM_ENUM(TOperation, opInsert, opRemove)
 KELM_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
           csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
-using TComponentState = TSet<TComponentStateItem>;
+KELM_SET(TComponentState, TComponentStateItem)
 KELM_ENUM(TComponentStyleItem, csInheritable, csCheckPropAvail, csSubComponent, csTransient)
-using TComponentStyle = TSet<TComponentStyleItem>;
+KELM_SET(TComponentStyle, TComponentStyleItem)
 
 using TGetChildProc = std::function<void(TComponent* Child)>;
 

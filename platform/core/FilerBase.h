@@ -18,7 +18,7 @@ KELM_ENUM(TValueType, vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaSt
 
 // Flags of the record prefix byte 0xF0 | flags: ffInherited = 1, ffChildPos = 2, ffInline = 4.
 KELM_ENUM(TFilerFlag, ffInherited, ffChildPos, ffInline)
-using TFilerFlags = TSet<TFilerFlag>;
+KELM_SET(TFilerFlags, TFilerFlag)
 
 class TReader;
 class TWriter;

@@ -18,7 +18,7 @@
 
 enum TMaskCharType { mcNone, mcLiteral, mcIntlLiteral, mcDirective, mcMask, mcMaskOpt, mcFieldSeparator, mcField };
 enum TMaskDirective { mdReverseDir, mdUpperCase, mdLowerCase, mdLiteralChar };
-using TMaskDirectives = TSet<TMaskDirective>;
+KELM_SET(TMaskDirectives, TMaskDirective)
 
 constexpr char MaskFieldSeparator = ';';
 constexpr char MaskNoSave = '0';

@@ -82,6 +82,14 @@ private:
   std::uint64_t FBits = 0;
 };
 
+// Declares a set over an enumeration under its name: KELM_SET(TFontStyles, TFontStyle). The
+// name is what the set is known by where properties are listed by type: scripts, whose
+// members of the set are registered under it (a property typed otherwise takes none of them),
+// and the property editors. A published set property must be of a type declared so.
+#define KELM_SET(Name, Element) \
+  using Name = TSet<Element>;  \
+  inline const char* SetTypeNameOf(TSet<Element>*) { return #Name; }
+
 template <class T> inline T* FreeAndNil(T*& p) {
   delete p;
   p = nullptr;

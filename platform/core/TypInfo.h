@@ -71,6 +71,11 @@ struct IsEnumType<T, std::void_t<decltype(EnumInfoOf(static_cast<T*>(nullptr)))>
 template <class E> const TEnumInfo& EnumInfo() { return EnumInfoOf(static_cast<E*>(nullptr)); }
 template <class E> String EnumName(E value) { return EnumInfo<E>().NameOf(static_cast<int>(value)); }
 
+// Whether a set type was declared with KELM_SET (core/System.h), which names it.
+template <class T, class = void> struct HasSetTypeName : std::false_type {};
+template <class T>
+struct HasSetTypeName<T, std::void_t<decltype(SetTypeNameOf(static_cast<T*>(nullptr)))>> : std::true_type {};
+
 // Reads and writes one property of an object; made by the class builder for each property.
 class TPropAccessor {
 public:

@@ -82,14 +82,14 @@ inline bool IsDateTimeFieldType(TFieldType T) { return FieldTypeGroup(T) == TFie
 
 KELM_ENUM(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
 KELM_ENUM(TLocateOption, loCaseInsensitive, loPartialKey)
-using TLocateOptions = TSet<TLocateOption>;
+KELM_SET(TLocateOptions, TLocateOption)
 KELM_ENUM(TFilterOption, foCaseInsensitive, foNoPartialCompare)
-using TFilterOptions = TSet<TFilterOption>;
+KELM_SET(TFilterOptions, TFilterOption)
 KELM_ENUM(TUpdateStatus, usUnmodified, usModified, usInserted, usDeleted)
 KELM_ENUM(TDataAction, daFail, daAbort, daRetry)
 KELM_ENUM(TBlobStreamMode, bmRead, bmWrite, bmReadWrite)
 KELM_ENUM(TFieldAttribute, faHiddenCol, faReadonly, faRequired, faLink, faUnNamed, faFixed)
-using TFieldAttributes = TSet<TFieldAttribute>;
+KELM_SET(TFieldAttributes, TFieldAttribute)
 
 // ---------------------------------------------------------------- events
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 KELM_ENUM(TCanvasStateItem, csHandleValid, csFontValid, csPenValid, csBrushValid)
-using TCanvasState = TSet<TCanvasStateItem>;
+KELM_SET(TCanvasState, TCanvasStateItem)
 KELM_ENUM(TFillStyle, fsSurface, fsBorder)
 
 using TCopyMode = Integer;

@@ -46,24 +46,24 @@ void CancelDrag();
 // ================================================================ types
 
 KELM_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
-using TAlignSet = TSet<TAlign>;
+KELM_SET(TAlignSet, TAlign)
 KELM_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
-using TAnchors = TSet<TAnchorKind>;
+KELM_SET(TAnchors, TAnchorKind)
 KELM_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 // ssShift = 1, ssAlt = 2, ssCtrl = 4 as bits.
 KELM_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
-using TShiftState = TSet<TShiftStateItem>;
+KELM_SET(TShiftState, TShiftStateItem)
 KELM_ENUM(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed,
           csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable,
           csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents, csNeedsBorderPaint,
           csParentBackground)
-using TControlStyle = TSet<TControlStyleItem>;
+KELM_SET(TControlStyle, TControlStyleItem)
 KELM_ENUM(TControlStateItem, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing,
           csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking)
-using TControlState = TSet<TControlStateItem>;
+KELM_SET(TControlState, TControlStateItem)
 // The parts of a control that a scaling changes (ChangeScale) while it is loaded.
 KELM_ENUM(TScalingFlag, sfLeft, sfTop, sfWidth, sfHeight, sfFont)
-using TScalingFlags = TSet<TScalingFlag>;
+KELM_SET(TScalingFlags, TScalingFlag)
 KELM_ENUM(TDragMode, dmManual, dmAutomatic)
 KELM_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 KELM_ENUM(TDragKind, dkDrag, dkDock)

@@ -104,7 +104,7 @@ private:
 };
 
 KELM_ENUM(TNavigateBtn, nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh)
-using TButtonSet = TSet<TNavigateBtn>;
+KELM_SET(TButtonSet, TNavigateBtn)
 KELM_EVENT(ENavClick, void(TObject* Sender, TNavigateBtn Button));
 
 // The ten commands on a dataset that the navigator's buttons and the dataset actions run:

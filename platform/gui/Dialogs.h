@@ -27,7 +27,7 @@ class TCommonDialog;
 
 KELM_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
 KELM_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp)
-using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+KELM_SET(TMsgDlgButtons, TMsgDlgBtn)
 constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 constexpr TMsgDlgButtons mbYesAllNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
 constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
@@ -161,16 +161,16 @@ KELM_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChange
           ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware,
           ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog,
           ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing)
-using TOpenOptions = TSet<TOpenOption>;
+KELM_SET(TOpenOptions, TOpenOption)
 KELM_ENUM(TOpenOptionEx, ofExNoPlacesBar)
-using TOpenOptionsEx = TSet<TOpenOptionEx>;
+KELM_SET(TOpenOptionsEx, TOpenOptionEx)
 KELM_ENUM(TFileEditStyle, fsEdit, fsComboBox)
 KELM_ENUM(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor)
-using TColorDialogOptions = TSet<TColorDialogOption>;
+KELM_SET(TColorDialogOptions, TColorDialogOption)
 KELM_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel,
           fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg,
           fdLimitSize, fdScalableOnly, fdApplyButton)
-using TFontDialogOptions = TSet<TFontDialogOption>;
+KELM_SET(TFontDialogOptions, TFontDialogOption)
 KELM_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth)
 
 class TCommonDialog : public TComponent {

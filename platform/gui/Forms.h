@@ -31,10 +31,10 @@ KELM_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
           poMainFormCenter, poOwnerFormCenter)
 KELM_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
 KELM_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
-using TBorderIcons = TSet<TBorderIcon>;
+KELM_SET(TBorderIcons, TBorderIcon)
 KELM_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 KELM_ENUM(TFormStateItem, fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated)
-using TFormState = TSet<TFormStateItem>;
+KELM_SET(TFormState, TFormStateItem)
 KELM_ENUM(TDefaultMonitor, dmDesktop, dmPrimary, dmMainForm, dmActiveForm)
 KELM_ENUM(TTileMode, tbHorizontal, tbVertical)
 

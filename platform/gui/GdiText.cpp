@@ -204,13 +204,6 @@ QString CallText(const String& text, int count) {
   return ToQString(Copy(text, 1, count));
 }
 
-int CharCount(const QString& s) {
-  int n = 0;
-  for (qsizetype i = 0; i < s.size(); ++i)
-    if (!s[i].isLowSurrogate()) ++n;
-  return n;
-}
-
 // Text in a face: the key of what is kept about a text (its width, its shaped line). A face's
 // Id is never reused, so text in another font (another size, weight, face) is measured and
 // shaped anew rather than taken from what was kept for the old one.
@@ -539,7 +532,7 @@ bool DrawKeptWithAdvances(HDC dc, QPainter* p, const TMeasure& m, QPointF at, co
 // Whether anything of an upright text whose cell starts at cell's top-left can change the
 // surface: its glyphs stay within a few ems of the cell's rows, and of its columns when the
 // width is known (measured, or given by the advances); a text wholly outside is not laid out.
-bool Reachable(HDC dc, const TMeasure& m, const QRect& cell, const int* dx) {
+bool CellReachable(HDC dc, const TMeasure& m, const QRect& cell, const int* dx) {
   const int em = m.Face.Tm.tmHeight;
   const QRect reach = dc->Reach(2 * em + 4);
   if (reach.isEmpty()) return false;
@@ -1056,7 +1049,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(cell, ToQColor(DC->S.BkColor));
   }
-  if (!escapement && !rtl && !Reachable(DC, m, cell, Dx)) {
+  if (!escapement && !rtl && !CellReachable(DC, m, cell, Dx)) {
     if (clipped) DC->ClipChanged();
     return 1;
   }

@@ -11,7 +11,7 @@
 class TBitmap;
 
 KELM_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
-using TFontStyles = TSet<TFontStyle>;
+KELM_SET(TFontStyles, TFontStyle)
 KELM_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
 using TFontCharset = Byte;
 using TFontName = String;

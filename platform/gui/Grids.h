@@ -23,10 +23,10 @@ KELM_EXCEPTION(EInvalidGridOperation, Exception);
 KELM_ENUM(TGridOption, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
           goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor,
           goThumbTracking)
-using TGridOptions = TSet<TGridOption>;
+KELM_SET(TGridOptions, TGridOption)
 KELM_ENUM(TGridState, gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving)
 KELM_ENUM(TGridDrawStateItem, gdSelected, gdFocused, gdFixed)
-using TGridDrawState = TSet<TGridDrawStateItem>;
+KELM_SET(TGridDrawState, TGridDrawStateItem)
 
 struct TGridCoord {
   int X = 0, Y = 0;

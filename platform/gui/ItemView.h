@@ -9,7 +9,7 @@
 
 KELM_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot,
           cdsMarked, cdsIndeterminate)
-using TCustomDrawState = TSet<TCustomDrawStateItem>;
+KELM_SET(TCustomDrawState, TCustomDrawStateItem)
 
 // How the items sort: not at all, by data (OnCompare), by text, or by both.
 KELM_ENUM(TSortType, stNone, stData, stText, stBoth)

@@ -74,7 +74,7 @@ struct MEASUREITEMSTRUCT {
 // The bits of the ODS_ flags, in their order.
 KELM_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
           odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+KELM_SET(TOwnerDrawState, TOwnerDrawStateItem)
 
 KELM_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw)
 KELM_EVENT(TDrawItemEvent, void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State));

@@ -20,7 +20,7 @@
 
 KELM_ENUM(TNumberingStyle, nsNone, nsBullet)
 KELM_ENUM(TSearchType, stWholeWord, stMatchCase)
-using TSearchTypes = TSet<TSearchType>;
+KELM_SET(TSearchTypes, TSearchType)
 
 class TCustomRichEdit;
 class TFont;

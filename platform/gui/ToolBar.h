@@ -18,7 +18,7 @@ class TToolBar;
 
 KELM_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider)
 KELM_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
-using TEdgeBorders = TSet<TEdgeBorder>;
+KELM_SET(TEdgeBorders, TEdgeBorder)
 KELM_ENUM(TEdgeStyle, esNone, esRaised, esLowered)
 
 // A button of a tool bar. A check button (tbsCheck) stays down when clicked; in a Grouped run

@@ -20,7 +20,7 @@ class TTreeNodes;
 KELM_ENUM(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
 KELM_ENUM(THitTest, htAbove, htBelow, htNowhere, htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel, htOnRight,
           htOnStateIcon, htToLeft, htToRight)
-using THitTests = TSet<THitTest>;
+KELM_SET(THitTests, THitTest)
 
 class TTreeNode;
 KELM_EVENT(TTVChangingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowChange));
@@ -282,6 +282,8 @@ private:
   void ScrollDefault(TMessage& M, bool Horizontal) override;
   void WMMouseWheelDefault(TMessage& M) override;
   // ---- the native model
+  // The control's own Changed (CM_CHANGED to itself) stays beside the tree's.
+  using TCustomItemView::Changed;
   void Changed(bool Structure);
   void BuildRows() const;
   int RowOf(const TTreeNode* Node) const;  // -1 when not shown

@@ -12,7 +12,7 @@
 
 KELM_ENUM(TPrintRange, prAllPages, prSelection, prPageNums)
 KELM_ENUM(TPrintDialogOption, poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile)
-using TPrintDialogOptions = TSet<TPrintDialogOption>;
+KELM_SET(TPrintDialogOptions, TPrintDialogOption)
 
 class TPrintDialog : public TCommonDialog {
   KELM_CLASS(TPrintDialog, TCommonDialog)
@@ -85,7 +85,7 @@ public:
 // by changing DeviceMode and Margins.
 KELM_ENUM(TPageSetupOption, psdMargins, psdInHundredthsOfMillimeters, psdInThousandthsOfInches, psdDisableMargins,
           psdDisableOrientation, psdDisablePaper)
-using TPageSetupOptions = TSet<TPageSetupOption>;
+KELM_SET(TPageSetupOptions, TPageSetupOption)
 
 class TPageSetupDialog : public TCommonDialog {
   KELM_CLASS(TPageSetupDialog, TCommonDialog)

@@ -15,7 +15,7 @@ class TfrxReport;
 KELM_ENUM(TfrxDesignerRestriction, drDontInsertObject, drDontDeletePage, drDontCreatePage, drDontChangePageOptions,
           drDontCreateReport, drDontLoadReport, drDontSaveReport, drDontPreviewReport, drDontEditVariables,
           drDontChangeReportOptions, drDontEditReportData)
-using TfrxDesignerRestrictions = TSet<TfrxDesignerRestriction>;
+KELM_SET(TfrxDesignerRestrictions, TfrxDesignerRestriction)
 
 KELM_EVENT(TfrxLoadReportEvent, bool(TfrxReport* Report));
 KELM_EVENT(TfrxSaveReportEvent, bool(TfrxReport* Report, bool SaveAs));

@@ -16,7 +16,7 @@ std::vector<String>& FxLog();
 
 KELM_ENUM(TFxAlign, faNone, faTop, faBottom, faClient)
 KELM_ENUM(TFxStyle, fsBold, fsItalic, fsUnderline)
-using TFxStyles = TSet<TFxStyle>;
+KELM_SET(TFxStyles, TFxStyle)
 KELM_EVENT(TFxChangeEvent, void(TObject* Sender, int& Value));
 
 // Colours have names in layouts (fxRed), registered as integer identifiers of "TFxColor".

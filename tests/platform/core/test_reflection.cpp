@@ -10,7 +10,7 @@
 
 KELM_ENUM(TShapeKind, skCircle, skSquare, skTriangle)
 KELM_ENUM(TSide, sdLeft, sdTop, sdRight, sdBottom)
-using TSides = TSet<TSide>;
+KELM_SET(TSides, TSide)
 KELM_EVENT(TShapeEvent, void(TObject* Sender, int& Value));
 
 class TShapeBase : public TComponent {
@@ -98,7 +98,7 @@ TEST(Reflection, PropertiesBaseFirstInDeclarationOrderWithKindsAndTypeNames) {
   struct Row { const char* name; TTypeKind kind; const char* type; };
   const Row rows[] = {
       {"Name", tkLString, "String"},  {"Tag", tkInt64, "Int64"},         {"Width", tkInteger, "Integer"},
-      {"Caption", tkLString, "String"}, {"Kind", tkEnumeration, "TShapeKind"}, {"Sides", tkSet, "TSet<TSide>"},
+      {"Caption", tkLString, "String"}, {"Kind", tkEnumeration, "TShapeKind"}, {"Sides", tkSet, "TSides"},
       {"Ratio", tkFloat, "Double"},   {"Visible", tkEnumeration, "Boolean"}, {"Big", tkInt64, "Int64"},
       {"Data", tkVariant, "Variant"}, {"Buddy", tkClass, "TShape"},      {"OnMeasure", tkMethod, "TShapeEvent"},
       {"OnClick", tkMethod, "TNotifyEvent"},
@@ -243,6 +243,23 @@ TEST(Events, DelegatesCompareByTargetAndMethodAndBindByName) {
   a.OnClick(&a);
   EXPECT_EQ(b.Clicks, 1);
   EXPECT_EQ(a.OnClick, cb);
+}
+
+TEST(Events, AHandlerThatFreesTheObjectHoldingItRunsToItsEnd) {
+  // The handler's captures live in the event it is called from: freeing the holder must not
+  // free them under the running handler.
+  auto* shape = new TShape(nullptr);
+  int calls = 0;
+  String seen;
+  const String text(64, 'x');  // on the heap: a freed capture would be read
+  shape->OnClick = TNotifyEvent::Lambda([shape, &calls, &seen, text](TObject*) {
+    delete shape;
+    ++calls;
+    seen = text;
+  });
+  shape->OnClick(shape);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, text);
 }
 
 TEST(Components, NamesAreValidatedAndUniquePerOwner) {
