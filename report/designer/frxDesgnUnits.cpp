@@ -78,13 +78,20 @@ Extended Round8(Extended Value) {
   // gives std::round's result without switching the rounding mode.
   constexpr Extended kWhole = 0x1.8p63L;
   Extended whole;
-  if (std::fabs(scaled) < 0x1p62L) whole = (scaled + kWhole) - kWhole;
-  else if (!std::isfinite(Value)) return Value;
-  else whole = std::rint(scaled);
-  Extended rest = scaled - whole;
-  if (rest == 0.5L || rest == -0.5L) whole = scaled + std::copysign(0.5L, scaled);
-  // A tiny negative value rounds to a negative zero, as std::round gives it.
-  return std::copysign(whole / 1e8, scaled);
+  if (std::fabs(scaled) < 0x1p62L) [[likely]]
+    whole = (scaled + kWhole) - kWhole;
+  else if (!std::isfinite(Value))
+    return Value;
+  else
+    whole = std::rint(scaled);
+  if (std::fabs(scaled - whole) == 0.5L) [[unlikely]]
+    whole = scaled + std::copysign(0.5L, scaled);
+  // Only a zero result can lose the sign (a tiny negative value rounds to a negative zero,
+  // as std::round gives it); asking for the sign of every result costs more than the rest.
+  Extended result = whole / 1e8;
+  if (result == 0) [[unlikely]]
+    return std::copysign(0.0L, scaled);
+  return result;
 }
 
 TfrxRulerUnits NextUnits(TfrxRulerUnits Units) {

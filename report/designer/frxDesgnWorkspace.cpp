@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <map>
 
 KELM_PUBLISH(TfrxDesignerWorkspace) {}
@@ -55,6 +56,23 @@ void Reparent(TfrxComponent* C, TfrxComponent* NewParent, Extended NewTop) {
   C->SetParent(NewParent);
   C->SetRestrictions(saved);
 }
+
+// Round8 with a memory of the last value: the objects of a selection mostly share their
+// widths and heights, and many their tops, so a release rounds each of those once instead of
+// once for every object.
+class TRound8Memo {
+public:
+  Extended operator()(Extended Value) {
+    if (Value == FIn && std::signbit(Value) == std::signbit(FIn)) return FOut;
+    FIn = Value;
+    FOut = Round8(Value);
+    return FOut;
+  }
+
+private:
+  Extended FIn = std::numeric_limits<Extended>::quiet_NaN();  // equal to nothing
+  Extended FOut = 0;
+};
 
 }  // namespace
 
@@ -413,31 +431,30 @@ struct TClassKind {
   TBandPlace Place;
 };
 
-const TClassKind& KindOf(TfrxComponent* C) {
+const TClassKind& KindOfClass(TClass Class) {
   static std::vector<TClassKind> known;
   static size_t last = 0;
-  TClass cls = C->ClassType();
   // Neighbours in the list are mostly of one class.
-  if (last < known.size() && known[last].Class == cls) return known[last];
+  if (last < known.size() && known[last].Class == Class) return known[last];
   for (size_t i = 0; i < known.size(); ++i)
-    if (known[i].Class == cls) {
+    if (known[i].Class == Class) {
       last = i;
       return known[i];
     }
   unsigned kind = 0;
   TBandPlace place = bpByTop;
-  if (cls->InheritsFrom(TfrxBand::StaticClass())) kind |= akBand;
-  if (cls->InheritsFrom(TfrxView::StaticClass())) kind |= akView;
+  if (Class->InheritsFrom(TfrxBand::StaticClass())) kind |= akBand;
+  if (Class->InheritsFrom(TfrxView::StaticClass())) kind |= akView;
   const std::pair<TClass, TBandPlace> places[] = {
       {TfrxPageHeader::StaticClass(), bpPageHeader},     {TfrxReportTitle::StaticClass(), bpReportTitle},
       {TfrxColumnHeader::StaticClass(), bpColumnHeader}, {TfrxColumnFooter::StaticClass(), bpColumnFooter},
       {TfrxReportSummary::StaticClass(), bpReportSummary}, {TfrxPageFooter::StaticClass(), bpPageFooter}};
   for (const auto& [c, p] : places)
-    if (cls->InheritsFrom(c)) {
+    if (Class->InheritsFrom(c)) {
       place = p;
       break;
     }
-  known.push_back({cls, kind, place});
+  known.push_back({Class, kind, place});
   last = known.size() - 1;
   return known.back();
 }
@@ -535,10 +552,11 @@ TViewState PlaceView(TfrxComponent* V, const TBandFinder& Finder, TfrxPage* Page
   Extended at = own ? V->Top() + own->AbsTop : V->AbsTop();
   TfrxBand* target = Finder.Find(at, own);
   if (target) {
+    // In a listed band, staying or moved there: settled.
     if (V->Parent() != target) Reparent(V, target, at - target->Top());
-  } else if (own) {
-    Reparent(V, V->Parent()->Parent(), at);
+    return vsSettled;
   }
+  if (own) Reparent(V, V->Parent()->Parent(), at);
   TfrxComponent* parent = V->Parent();
   return parent && (parent == Page || Finder.Entry(parent)) ? vsSettled : vsUnsettled;
 }
@@ -569,6 +587,7 @@ struct TfrxDesignerWorkspace::TArranged {
   TSettings Settings;
   TObjectList List;              // bands first, as the arrangement leaves it
   std::vector<unsigned> Kinds;   // by list position
+  std::vector<TClass> Classes;   // by list position, what Kinds were asked of
   std::vector<TViewState> States;  // by list position
   std::vector<size_t> Unsettled;   // list positions of the unsettled views
   TBandFinder Finder;            // the horizontal bands as placed
@@ -586,9 +605,11 @@ struct TfrxDesignerWorkspace::TArranged {
       TfrxComponent* c = O[i];
       if (c->LayoutChangedAt() <= Revision) continue;
       // A changed object may be a new one where a freed one was: its class is asked again.
-      unsigned kind = KindOf(c).Kind;
+      TClass cls = c->ClassType();
+      unsigned kind = cls == Classes[i] ? Kinds[i] : KindOfClass(cls).Kind;
       if ((kind | Kinds[i]) & akBand) return false;
       Kinds[i] = kind;
+      Classes[i] = cls;
       if (States[i] != vsUnsettled) todo.push_back(i);
       States[i] = vsNone;
     }
@@ -618,10 +639,12 @@ void TfrxDesignerWorkspace::ArrangeBands() {
   }
   FArranged.reset();
   std::vector<unsigned> kinds(o.size());
+  std::vector<TClass> classes(o.size());
   std::vector<TBandPlace> places(o.size());
   bool partitioned = true;  // every band before every other object
   for (size_t i = 0; i < o.size(); ++i) {
-    const TClassKind& k = KindOf(o[i]);
+    classes[i] = o[i]->ClassType();
+    const TClassKind& k = KindOfClass(classes[i]);
     kinds[i] = k.Kind;
     places[i] = k.Place;
     if (i > 0 && (k.Kind & akBand) && !(kinds[i - 1] & akBand)) partitioned = false;
@@ -688,21 +711,25 @@ void TfrxDesignerWorkspace::ArrangeBands() {
       if (!(kinds[i] & akBand)) order.push_back(i);
     TObjectList rebuilt;
     std::vector<unsigned> k2;
+    std::vector<TClass> c2;
     std::vector<TViewState> s2;
     rebuilt.reserve(o.size());
     for (size_t i : order) {
       rebuilt.push_back(o[i]);
       k2.push_back(kinds[i]);
+      c2.push_back(classes[i]);
       s2.push_back(states[i]);
     }
     o.swap(rebuilt);
     kinds.swap(k2);
+    classes.swap(c2);
     states.swap(s2);
   }
   for (size_t i = 0; i < states.size(); ++i)
     if (states[i] == vsUnsettled) arranged->Unsettled.push_back(i);
   arranged->List = o;
   arranged->Kinds = std::move(kinds);
+  arranged->Classes = std::move(classes);
   arranged->States = std::move(states);
   arranged->Revision = TfrxComponent::LayoutRevision();
   FArranged = std::move(arranged);
@@ -1043,9 +1070,10 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, int 
     BeginEdit(FAltObject);
     FMode = wmNone;
   }
-  if (FMode == wmMove || FMode == wmSize)
-    for (TfrxComponent* c : *FSelected)
-      c->SetBounds(Round8(c->Left()), Round8(c->Top()), Round8(c->Width()), Round8(c->Height()));
+  if (FMode == wmMove || FMode == wmSize) {
+    TRound8Memo left, top, width, height;
+    for (TfrxComponent* c : *FSelected) c->SetBounds(left(c->Left()), top(c->Top()), width(c->Width()), height(c->Height()));
+  }
   if (FMode == wmSizeBand && FSizedBand) FSizedBand->SetHeight(Round8(FSizedBand->Height()));
   ArrangeBands();
   if (before == *FSelected) Invalidate();

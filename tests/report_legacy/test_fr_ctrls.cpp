@@ -153,10 +153,14 @@ TEST_F(FrButtons, GroupLatchesOneButtonAndReleaseOutsideDoesNotClick) {
   EXPECT_FALSE(plain->Down()) << "a button without a group never latches";
 }
 
+// Windows of the engine that live as long as the process (the hidden rich-text form with its
+// tool buttons) keep lists of their own in the cache; the glyphs here have sizes no window
+// uses, so their lists are the ones this test makes and gives back.
 TEST_F(FrButtons, GlyphsOfOneSizeShareAListThatGoesWithTheLastButton) {
-  ASSERT_EQ(GlyphCache() ? GlyphCache()->IsEmpty() : true, true);
-  auto red = Strip(16, 16, clRed);
-  auto wide = Strip(20, 20, clBlue);
+  const bool cacheBefore = GlyphCache() != nullptr;
+  const int listsBefore = cacheBefore ? GlyphCache()->ListCount() : 0;
+  auto red = Strip(15, 15, clRed);
+  auto wide = Strip(21, 21, clBlue);
   auto* a = Button(Bounds(10, 10, 30, 30), red.get());
   auto* b = Button(Bounds(50, 10, 30, 30), red.get());
   auto* c = Button(Bounds(90, 10, 30, 30), wide.get());
@@ -165,12 +169,19 @@ TEST_F(FrButtons, GlyphsOfOneSizeShareAListThatGoesWithTheLastButton) {
   ASSERT_NE(a->ButtonGlyph()->GlyphList(), nullptr);
   EXPECT_EQ(a->ButtonGlyph()->GlyphList(), b->ButtonGlyph()->GlyphList());
   EXPECT_NE(a->ButtonGlyph()->GlyphList(), c->ButtonGlyph()->GlyphList());
+  ASSERT_NE(GlyphCache(), nullptr);
+  EXPECT_EQ(GlyphCache()->ListCount(), listsBefore + 2) << "one new list for each new size";
   delete a;
   delete c;
   ASSERT_NE(GlyphCache(), nullptr);
-  EXPECT_FALSE(GlyphCache()->IsEmpty());
+  EXPECT_EQ(GlyphCache()->ListCount(), listsBefore + 1) << "the list of the size no button uses any more goes";
   delete b;
-  EXPECT_EQ(GlyphCache(), nullptr) << "the cache goes once it holds no list";
+  if (cacheBefore) {
+    ASSERT_NE(GlyphCache(), nullptr);
+    EXPECT_EQ(GlyphCache()->ListCount(), listsBefore) << "the shared list goes with the last button";
+  } else {
+    EXPECT_EQ(GlyphCache(), nullptr) << "the cache goes once it holds no list";
+  }
 }
 
 TEST_F(FrButtons, AcceleratorClicksOnlyAnEnabledButton) {

@@ -483,8 +483,12 @@ int KeywordCount(const String& Language) {
 }  // namespace
 
 TEST(ScriptLanguages, TheRegistryServesTheCodeEditor) {
+  // The built-in languages lead the list in the order they registered; languages that other
+  // code of the process registered later follow them.
   TStringList names;
   ListGrammarNames(&names);
+  ASSERT_GE(names.Count(), 4);
+  while (names.Count() > 4) names.Delete(4);
   EXPECT_EQ(names.CommaText(), "JScript,BasicScript,C++Script,PascalScript");
   EXPECT_EQ(KeywordCount("C++Script"), 19);
   EXPECT_EQ(KeywordCount("BasicScript"), 40);
