@@ -653,6 +653,17 @@ void TfrxDrawText::DrawLayout(TCanvas* Canvas, TfrxHAlign HAlign, TfrxVAlign VAl
   DeselectRotatedFont(Canvas);
 }
 
+bool TfrxDrawText::MeasuresAsReference(TCanvas* Canvas, int Extra) {
+  if (!FPrinter || FRotation != 0 || FDpiX != ReferenceDpi || FDpiY != ReferenceDpi) return false;
+  if (Extra != Rnd(FCharSpacing * RefRatio)) return false;
+  HDC dc = Canvas->Handle();
+  if (GetMapMode(dc) != MM_TEXT || GetTextCharacterExtra(dc) != 0) return false;
+  const TFont* cf = Canvas->Font();
+  const TFont* rf = FCanvas->Font();
+  return cf->Height() == rf->Height() && cf->Style() == rf->Style() && cf->Name() == rf->Name() &&
+         cf->Charset() == rf->Charset() && cf->Pitch() == rf->Pitch() && cf->Orientation() == rf->Orientation();
+}
+
 void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                               TfrxHAlign Align) {
   TFont* cf = Canvas->Font();
@@ -662,7 +673,9 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
   int extraRef = Rnd(FCharSpacing * RefRatio);
   int wr = MeasureLineWidths(Index, Text, false, extraRef, FCanvas.get()) - extraRef;
   int extra = Rnd(FCharSpacing * FScaleX);
-  int wt = MeasureLineWidths(Index, Text, false, extra, Canvas) - extra;
+  // A printer at the reference resolution, with the reference font, measures every character as
+  // the reference canvas does: the widths just measured are its own.
+  int wt = MeasuresAsReference(Canvas, extra) ? wr : MeasureLineWidths(Index, Text, false, extra, Canvas) - extra;
   cf->SetStyle(style);
 
   int n = int(Text.size());

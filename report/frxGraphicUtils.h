@@ -161,6 +161,9 @@ private:
   void AddLine(std::u32string Text) { FLines.push_back({std::move(Text), 0}); }
   void OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                   TfrxHAlign Align);
+  // Whether the target canvas measures a line as the reference canvas does (a printer at the
+  // reference resolution, the same font and character extra, upright text).
+  bool MeasuresAsReference(TCanvas* Canvas, int Extra);
   void SetCanvasFontHeight(TCanvas* Canvas, int Size);
   void SelectRotatedFont(TCanvas* Canvas);
   void DeselectRotatedFont(TCanvas* Canvas);

@@ -720,12 +720,32 @@ void DrawCutPolyline(const QRect& reach, QPainter* p, const QPen& pen, const QPo
   flush();
 }
 
+// The rectangle a closed polyline of four sides along the rows and columns outlines (frames,
+// the outlines of rectangles), or an empty one for any other polyline.
+QRectF OutlinedRect(const QPoint* pts, int count) {
+  if (count != 5 || pts[0] != pts[4]) return QRectF();
+  const bool rowFirst = pts[0].y() == pts[1].y();
+  for (int i = 0; i < 4; ++i) {
+    const bool row = (i % 2 == 0) == rowFirst;
+    if (row ? pts[i].y() != pts[i + 1].y() : pts[i].x() != pts[i + 1].x()) return QRectF();
+  }
+  const QRectF r = QRectF(QPointF(pts[0]), QPointF(pts[2])).normalized();
+  return r.width() > 0 && r.height() > 0 ? r : QRectF();
+}
+
 // A polyline drawn by the painter with its pen, within reach.
 void DrawReachable(HDC dc, QPainter* p, const QPen& pen, const QPoint* pts, int count) {
   if (count < 2) return;
   const QRect reach = PenReach(dc, pen);
   if (std::all_of(pts, pts + count, [&](const QPoint& q) { return reach.contains(q); })) {
     p->setPen(pen);
+    // On a printed page a closed rectangular outline is the same stroke drawn as a
+    // rectangle, which a printer or PDF file takes in one short operation.
+    if (const QRectF r = dc->Vector ? OutlinedRect(pts, count) : QRectF(); !r.isEmpty()) {
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(r);
+      return;
+    }
     p->drawPolyline(pts, count);
     return;
   }

@@ -119,6 +119,8 @@ std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, SBinAut
 
 void TPrintDevice::AddSheet(const TMetafile& Page, const DEVMODE&) { AddPage(Page); }
 
+QPainter* TPrintDevice::DirectSheet(const DEVMODE&) { return nullptr; }
+
 namespace {
 
 // ---------------------------------------------------------------- the PDF printer
@@ -169,13 +171,18 @@ public:
 
   // Each page is laid out by its own mode: a layout set before a new page applies to it.
   void AddSheet(const TMetafile& Page, const DEVMODE& Mode) override {
+    ReplayMetafile(Page, *DirectSheet(Mode), QTransform());
+  }
+
+  // A sheet drawn directly is the same page a recorded one becomes; it keeps the document
+  // from holding every text and line twice, and from drawing them twice.
+  QPainter* DirectSheet(const DEVMODE& Mode) override {
     assert(FPainter.isActive());
-    QPageLayout layout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF());
     if (FPages++ > 0) {
-      FWriter->setPageLayout(layout);
+      FWriter->setPageLayout(QPageLayout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF()));
       FWriter->newPage();
     }
-    ReplayMetafile(Page, FPainter, QTransform());
+    return &FPainter;
   }
 
   void EndJob() override {

@@ -411,6 +411,12 @@ TEST_F(TextLayout, LinesAreAlikeAtAnyZoomAndOnPaper) {
       EXPECT_EQ(drawn[k].Text, reference[k]);
       int expected = t.Printer ? refWidths[k] : int(std::nearbyint(refWidths[k] / 6.25 * t.Scale));
       EXPECT_EQ(drawn[k].Advance, expected) << "line " << k << " " << drawn[k].Text << " " << drawn[k].Advances.size();
+      if (t.Printer) {
+        // On paper at the reference resolution each character advances by its own reference width.
+        std::vector<int> each;
+        for (char32_t c : Utf8ToUtf32(drawn[k].Text)) each.push_back(RefWidth(Utf32ToUtf8(std::u32string(1, c))));
+        EXPECT_EQ(drawn[k].Advances, each) << "line " << k;
+      }
       EXPECT_EQ(drawn[k].X, 10);
     }
     EXPECT_EQ(drawn[0].Y, 20);
