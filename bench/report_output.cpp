@@ -36,6 +36,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -56,6 +58,20 @@ String CellText(int Row, int Column) {
     case 2: return IntToStr(1000 + Row * 37) + ".50";
     default: return "2024-0" + IntToStr(1 + Row % 9) + "-1" + IntToStr(Row % 10);
   }
+}
+
+// Where the PDFs are written: a memory-backed folder when the machine has one. The PDF printer
+// makes its file durable before it puts it in place, as the system writes every file, and what
+// a disk takes for that varies from machine to machine by more than drawing the pages costs;
+// the bare peer writes without. Both sides write to the same folder.
+std::filesystem::path OutputFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code e;
+    const std::filesystem::path shm("/dev/shm");
+    if (std::filesystem::is_directory(shm, e) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+  }();
+  return folder;
 }
 
 // Rows per page: what fits between the margins.
@@ -150,7 +166,7 @@ void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
   ResetReportPrinters();
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_report_output.pdf";
+  auto file = OutputFolder() / "kelm_bench_report_output.pdf";
   ReportPrinters()->CurrentPrinter()->OutputFileName = file.string();
   for (auto _ : state) {
     bench::ForgetKeptTextIf(Cold, state);
@@ -158,7 +174,6 @@ void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   }
   state.counters["pages"] = list.Store().Count();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / list.Store().Count();
-  if (getenv("KEEP_PDF")) std::filesystem::copy_file(file, "/tmp/i49_print.pdf", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(file);
   SetPrinterSource(std::move(old));
   ResetReportPrinters();
@@ -171,7 +186,7 @@ BENCHMARK(BM_PrintToPdfCold)->Unit(benchmark::kMillisecond);
 void BarePdf(const std::filesystem::path& File);
 
 void BM_BareQPainterToPdf(benchmark::State& state) {
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_report_output_bare.pdf";
+  auto file = OutputFolder() / "kelm_bench_report_output_bare.pdf";
   for (auto _ : state) BarePdf(file);
   state.counters["pages"] = PageCount();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / PageCount();
@@ -235,7 +250,7 @@ public:
   }
 
   TfrxUserDataSet Rows{nullptr};
-  std::filesystem::path File = std::filesystem::temp_directory_path() / "kelm_bench_report_output_list.fr3";
+  std::filesystem::path File = OutputFolder() / "kelm_bench_report_output_list.fr3";
 };
 
 TListDefinition& Definition() {
@@ -259,7 +274,7 @@ private:
 void BM_LoadPreparePrintWith(benchmark::State& state, bool Cold) {
   TListDefinition& definition = Definition();
   TPdfPrinterOnly pdf;
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_report_output_whole.pdf";
+  auto file = OutputFolder() / "kelm_bench_report_output_whole.pdf";
   for (auto _ : state) {
     bench::ForgetKeptTextIf(Cold, state);
     if (!definition.LoadPreparePrint(file)) state.SkipWithError("load, prepare or print failed");
@@ -298,8 +313,8 @@ String PdfText(const std::filesystem::path& File) {
 
 // pdftotext of the report's PDF and of the bare peer's: whether they read the same.
 void CheckPdfTexts() {
-  auto ours = std::filesystem::temp_directory_path() / "kelm_bench_report_output_check.pdf";
-  auto bare = std::filesystem::temp_directory_path() / "kelm_bench_report_output_check_bare.pdf";
+  auto ours = OutputFolder() / "kelm_bench_report_output_check.pdf";
+  auto bare = OutputFolder() / "kelm_bench_report_output_check_bare.pdf";
   bool printed;
   {
     TPdfPrinterOnly pdf;
@@ -307,10 +322,6 @@ void CheckPdfTexts() {
   }
   BarePdf(bare);
   String a = printed ? PdfText(ours) : String(), b = PdfText(bare);
-  if (getenv("KEEP_PDF")) {
-    std::filesystem::copy_file(ours, "/tmp/kelm_whole.pdf", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(bare, "/tmp/kelm_bare.pdf", std::filesystem::copy_options::overwrite_existing);
-  }
   std::printf("pdftotext of the report's PDF and of bare QPainter's: %s (%zu and %zu bytes of text)\n",
               !a.empty() && a == b ? "the same" : "DIFFERENT", a.size(), b.size());
   std::filesystem::remove(ours);

@@ -76,7 +76,9 @@ private:
   int MatchTag(const std::u32string& Line, std::size_t Index);
   const TfrxHTMLTag* PreviousTag() const;
 
+  std::unique_ptr<TfrxHTMLTags> TakeLine();
   std::vector<std::unique_ptr<TfrxHTMLTags>> FLines;
+  std::vector<std::unique_ptr<TfrxHTMLTags>> FSpare;  // lines of earlier layouts, emptied
   TColor FDefColor = 0;
   int FDefSize = 10;
   TFontStyles FDefStyle;
@@ -157,6 +159,7 @@ private:
     std::u32string Text;
     int Marks = 0;
   };
+  template <class F> void LayoutLines(int Count, F Line);
   void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth);
   void AddLine(std::u32string Text) { FLines.push_back({std::move(Text), 0}); }
   void OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
@@ -172,6 +175,9 @@ private:
   std::unique_ptr<TMeasuringCanvas> FCanvas;
   std::unique_ptr<TfrxHTMLTagsList> FTags;
   std::vector<int> FWidths;
+  // Kept between texts for their storage: every text of every page passes through them.
+  std::vector<int> FExtents, FCumulative;
+  String FPart;
   std::vector<TLine> FLines;
   std::u32string FSourceText;
   int FFontSize = 10;

@@ -418,7 +418,9 @@ QPen MakeQPen(HDC DC) {
   const TGdiPen* pen = DC->S.Pen.get();
   if (!pen || pen->Style == PS_NULL) return QPen(Qt::NoPen);
   int width = pen->Width <= 1 ? 1 : std::max(1, DC->ScaleX(pen->Width));
-  QPen qp(ToQColor(pen->Color), width);
+  const QRgb color = ToQRgb(pen->Color);
+  if (pen->MadeWidth == width && pen->MadeColor == color) return pen->Made;
+  QPen qp(QColor::fromRgb(color), width);
   if (width == 1) {
     // Cosmetic one-pixel lines: the flat cap leaves the end point out, as the platform does.
     qp.setCosmetic(true);
@@ -444,6 +446,9 @@ QPen MakeQPen(HDC DC) {
       }
     }
   }
+  pen->Made = qp;
+  pen->MadeWidth = width;
+  pen->MadeColor = color;
   return qp;
 }
 
@@ -820,7 +825,11 @@ BOOL LineTo(HDC DC, int X, int Y) {
 
 BOOL Polyline(HDC DC, const TPoint* Points, int Count) {
   if (!DC || Count < 2 || !Points) return 0;
-  DrawSegments(DC, DevicePoints(DC, Points, Count));
+  // Kept for its storage: every frame of a printed page is a polyline.
+  static thread_local std::vector<QPoint> points;
+  points.clear();
+  for (int i = 0; i < Count; ++i) points.push_back(DC->ToDevice(Points[i]));
+  DrawSegments(DC, points);
   return 1;
 }
 

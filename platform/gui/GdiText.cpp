@@ -309,7 +309,12 @@ struct TMeasure {
   }
   // Widths of the first 0, 1, ... units of s (entries for low surrogates repeat the pair's).
   std::vector<int> Cumulative(const QString& s) const {
-    std::vector<int> c(std::size_t(s.size()) + 1, 0);
+    std::vector<int> c;
+    Cumulative(s, c);
+    return c;
+  }
+  void Cumulative(const QString& s, std::vector<int>& c) const {
+    c.assign(std::size_t(s.size()) + 1, 0);
     Int64 x = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
       if (s[i].isHighSurrogate() && i + 1 < s.size()) {
@@ -322,7 +327,6 @@ struct TMeasure {
       x = ClampCoord(x);
       c[std::size_t(i) + 1] = int(x);
     }
-    return c;
   }
 };
 
@@ -348,7 +352,9 @@ BOOL GetTextExtentExPoint(HDC DC, const String& Text, int Count, int MaxExtent, 
   if (!DC) return 0;
   TMeasure m(DC);
   QString q = CallText(Text, Count);
-  std::vector<int> cum = m.Cumulative(q);
+  // Kept for its storage: layouts measure every text of every page here.
+  static thread_local std::vector<int> cum;
+  m.Cumulative(q, cum);
   int chars = 0, fit = 0;
   for (qsizetype i = 0; i < q.size(); ++i) {
     if (q[i].isLowSurrogate()) continue;
@@ -632,7 +638,8 @@ void DrawTextLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QStr
   if (dc->Vector && p->layoutDirection() != Qt::RightToLeft && !s.isRightToLeft()) {
     // Straight onto a printer's or PDF file's page: one glyph run placed by the advances, as
     // the replay of a recorded page draws it.
-    std::vector<float> advances(std::size_t(s.size()), 0.0f);
+    static thread_local std::vector<float> advances;
+    advances.assign(std::size_t(s.size()), 0.0f);
     int k = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
       advances[std::size_t(i)] = float(dc->ScaleX(dx[k++]));

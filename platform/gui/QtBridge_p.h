@@ -58,6 +58,11 @@ struct TGdiPen : HPEN__ {
   int Width = 1;
   COLORREF Color = 0;
   bool Geometric = false;  // made by ExtCreatePen: keeps its dashes when wide
+  // The painter's pen last made of it (MakeQPen), for the device width and colour it was made
+  // for: a frame of every text object of a printed page draws with the same pen.
+  mutable QPen Made;
+  mutable int MadeWidth = -1;
+  mutable QRgb MadeColor = 0;
 };
 
 struct TGdiBrush : HBRUSH__ {
