@@ -58,21 +58,21 @@ KELM_PUBLISH(TfrmPactAdd) {
 
 namespace {
 
-using TWindow = TfrmPactAddComponents;
+using TPactAddWindow = TfrmPactAddComponents;
 using TModule = TFrm_DataComponents;
 
 // The detail lists, in the order the save writes them: the batch query, its table, the
 // T_FieldShow list of its grid's columns (also the list "保存列属性" saves) and the grid.
-struct TDetail {
+struct TPactAddDetail {
   TADOQuery* TModule::*Query;
   const char* Table;
   const char* List;
-  TDBGridEh* TWindow::*Grid;
+  TDBGridEh* TPactAddWindow::*Grid;
 };
-const TDetail kDetails[] = {
-    {&TModule::qryPactDocAdd, "t_pact_doc", "pact_doc_add", &TWindow::dgPactDocAdd},
-    {&TModule::qryPactJHAdd, "t_pact_jh", "pact_jh_add", &TWindow::dgPactJHAdd},
-    {&TModule::qryPactZJAdd, "t_pact_zj", "pact_zj_add", &TWindow::dgPactZJAdd},
+const TPactAddDetail kPactAddDetails[] = {
+    {&TModule::qryPactDocAdd, "t_pact_doc", "pact_doc_add", &TPactAddWindow::dgPactDocAdd},
+    {&TModule::qryPactJHAdd, "t_pact_jh", "pact_jh_add", &TPactAddWindow::dgPactJHAdd},
+    {&TModule::qryPactZJAdd, "t_pact_zj", "pact_zj_add", &TPactAddWindow::dgPactZJAdd},
 };
 enum { kDocuments, kDelivery, kFunds };
 
@@ -80,18 +80,18 @@ enum { kDocuments, kDelivery, kFunds };
 // label names it when the text is no number.
 struct TTextColumn {
   const char* Column;
-  TEdit* TWindow::*Edit;
-  TLabel* TWindow::*Label = nullptr;
+  TEdit* TPactAddWindow::*Edit;
+  TLabel* TPactAddWindow::*Label = nullptr;
 };
 const TTextColumn kTextColumns[] = {
-    {"PactName", &TWindow::edtPactName},
-    {"PactCode", &TWindow::edtPactCode},
-    {"PactType", &TWindow::edtPactType},
-    {"PactMoney", &TWindow::edtPactMoney, &TWindow::Label4},
-    {"CustName", &TWindow::edtCustName},
-    {"PrjMan", &TWindow::edtPrjMan},
-    {"PrjName", &TWindow::edtPrjName},
-    {"typecode", &TWindow::edtTypeCode},
+    {"PactName", &TPactAddWindow::edtPactName},
+    {"PactCode", &TPactAddWindow::edtPactCode},
+    {"PactType", &TPactAddWindow::edtPactType},
+    {"PactMoney", &TPactAddWindow::edtPactMoney, &TPactAddWindow::Label4},
+    {"CustName", &TPactAddWindow::edtCustName},
+    {"PrjMan", &TPactAddWindow::edtPrjMan},
+    {"PrjName", &TPactAddWindow::edtPrjName},
+    {"typecode", &TPactAddWindow::edtTypeCode},
 };
 
 // A label's caption without its closing colon: the name of the field it stands before.
@@ -103,40 +103,40 @@ String FieldNameOf(const TLabel* Label) {
 }
 struct TDateColumn {
   const char* Column;
-  TDateTimePicker* TWindow::*Picker;
+  TDateTimePicker* TPactAddWindow::*Picker;
 };
 const TDateColumn kDateColumns[] = {
-    {"PactDate", &TWindow::dtPactDate}, {"BeginDate", &TWindow::dtBeginDate}, {"EndDate", &TWindow::dtEndDate}};
+    {"PactDate", &TPactAddWindow::dtPactDate}, {"BeginDate", &TPactAddWindow::dtBeginDate}, {"EndDate", &TPactAddWindow::dtEndDate}};
 struct TMemoColumn {
   const char* Column;
-  TMemo* TWindow::*Memo;
+  TMemo* TPactAddWindow::*Memo;
 };
-const TMemoColumn kMemoColumns[] = {{"PactNote", &TWindow::mmPactNote}, {"PactCNote", &TWindow::mmPactCNote}};
+const TMemoColumn kMemoColumns[] = {{"PactNote", &TPactAddWindow::mmPactNote}, {"PactCNote", &TPactAddWindow::mmPactCNote}};
 
 // The edits marked with a red "*", in the order the check reads them.
-TEdit* TWindow::* const kRequired[] = {&TWindow::edtPactName, &TWindow::edtPactCode, &TWindow::edtPactType,
-                                       &TWindow::edtPactMoney, &TWindow::edtCustName, &TWindow::edtPrjName,
-                                       &TWindow::edtPrjMan};
+TEdit* TPactAddWindow::* const kRequired[] = {&TPactAddWindow::edtPactName, &TPactAddWindow::edtPactCode, &TPactAddWindow::edtPactType,
+                                       &TPactAddWindow::edtPactMoney, &TPactAddWindow::edtCustName, &TPactAddWindow::edtPrjName,
+                                       &TPactAddWindow::edtPrjMan};
 
 // The picker's sets for the three related records, and the edits they fill.
 struct TPicker {
   TPickerSet Set;
-  TEdit* TWindow::*Edit;
+  TEdit* TPactAddWindow::*Edit;
 };
 const TPicker kPickers[] = {
-    {{"客户名称选择", "t_custom", "custselect", "custname"}, &TWindow::edtCustName},
-    {{"项目名称选择", "dict_prj", "prjselect", "prjname"}, &TWindow::edtPrjName},
-    {{"项目经理选择", "dict_emp", "empselect", "empname"}, &TWindow::edtPrjMan},
+    {{"客户名称选择", "t_custom", "custselect", "custname"}, &TPactAddWindow::edtCustName},
+    {{"项目名称选择", "dict_prj", "prjselect", "prjname"}, &TPactAddWindow::edtPrjName},
+    {{"项目经理选择", "dict_emp", "empselect", "empname"}, &TPactAddWindow::edtPrjMan},
 };
-enum { kCustomer, kProject, kManager };
+enum { kCustomer, kPactAddProject, kManager };
 
-TADOQuery* DetailQuery(int Index) { return Frm_Data->*kDetails[Index].Query; }
+TADOQuery* DetailQuery(int Index) { return Frm_Data->*kPactAddDetails[Index].Query; }
 
 void AppendRow(TADOQuery* Query) {
   if (Query->Active()) Query->Append();
 }
 
-void DeleteCurrentRow(TADOQuery* Query) {
+void PactAddDeleteCurrentRow(TADOQuery* Query) {
   if (Query->Active() && !Query->IsEmpty()) Query->Delete();
 }
 
@@ -201,7 +201,7 @@ void TfrmPactAdd::LoadFields() {
 }
 
 void TfrmPactAdd::OpenDetails() {
-  for (const TDetail& d : kDetails) {
+  for (const TPactAddDetail& d : kPactAddDetails) {
     TADOQuery* q = Frm_Data->*d.Query;
     // A new contract starts on no stored row: rows with an empty code belong to no contract.
     String where = AddMode == 1 ? String(" where 1=0") : " where PactCode=" + SqlStr(OldCode);
@@ -214,7 +214,7 @@ void TfrmPactAdd::OpenDetails() {
 // ---------------------------------------------------------------- related records
 
 void TfrmPactAdd::btnSelectCustClick(TObject*) { ShowRecordPicker(this, kPickers[kCustomer].Set); }
-void TfrmPactAdd::btnSelectPrjClick(TObject*) { ShowRecordPicker(this, kPickers[kProject].Set); }
+void TfrmPactAdd::btnSelectPrjClick(TObject*) { ShowRecordPicker(this, kPickers[kPactAddProject].Set); }
 void TfrmPactAdd::btnSelectEmpClick(TObject*) { ShowRecordPicker(this, kPickers[kManager].Set); }
 
 void TfrmPactAdd::btnPactTypeClick(TObject*) {
@@ -227,9 +227,9 @@ void TfrmPactAdd::btnPactTypeClick(TObject*) {
 // ---------------------------------------------------------------- plans and documents
 
 void TfrmPactAdd::Button2Click(TObject*) { AppendRow(DetailQuery(kFunds)); }
-void TfrmPactAdd::Button3Click(TObject*) { DeleteCurrentRow(DetailQuery(kFunds)); }
+void TfrmPactAdd::Button3Click(TObject*) { PactAddDeleteCurrentRow(DetailQuery(kFunds)); }
 void TfrmPactAdd::btnAddClick(TObject*) { AppendRow(DetailQuery(kDelivery)); }
-void TfrmPactAdd::btnDeleteClick(TObject*) { DeleteCurrentRow(DetailQuery(kDelivery)); }
+void TfrmPactAdd::btnDeleteClick(TObject*) { PactAddDeleteCurrentRow(DetailQuery(kDelivery)); }
 
 void TfrmPactAdd::Button4Click(TObject*) {
   AttachChosenDocument(FFiles, DetailQuery(kDocuments), DuplicateFileText, CopyFailedText);
@@ -239,7 +239,7 @@ void TfrmPactAdd::Button4Click(TObject*) {
 void TfrmPactAdd::Button5Click(TObject*) { DeleteCurrentDocument(FFiles, DetailQuery(kDocuments)); }
 
 void TfrmPactAdd::SaveColumnsOf(int Index) {
-  Frm_Main->SaveGridColumns(this->*kDetails[Index].Grid, kDetails[Index].List, 1);
+  Frm_Main->SaveGridColumns(this->*kPactAddDetails[Index].Grid, kPactAddDetails[Index].List, 1);
 }
 
 void TfrmPactAdd::N1Click(TObject*) { SaveColumnsOf(kDocuments); }
@@ -254,7 +254,7 @@ bool TfrmPactAdd::CheckInput() {
                          {{"PactCode", edtPactCode, DuplicateCodeText}, {"PactName", edtPactName, DuplicateNameText}}))
     return false;
   // As typed: blanks fill a field.
-  for (TEdit* TWindow::*e : kRequired)
+  for (TEdit* TPactAddWindow::*e : kRequired)
     if ((this->*e)->Text().empty()) {
       WarnBox(RequiredText);
       return false;
@@ -292,7 +292,7 @@ void TfrmPactAdd::WriteContract() {
 bool TfrmPactAdd::SaveContract() {
   String code = edtPactCode->Text();
   // A plan row still being typed joins the cache first, as part of the input.
-  for (const TDetail& d : kDetails)
+  for (const TPactAddDetail& d : kPactAddDetails)
     if ((Frm_Data->*d.Query)->Active()) (Frm_Data->*d.Query)->CheckBrowseMode();
   FFiles.BeforeCommit();
   try {
@@ -303,7 +303,7 @@ bool TfrmPactAdd::SaveContract() {
       if (AddMode == 0 && code != OldCode)
         Frm_Data->ExecQuery(Frm_Data->Qry_Temp,
                             "update t_pact_fp set PactCode=" + SqlStr(code) + " where PactCode=" + SqlStr(OldCode));
-      for (const TDetail& d : kDetails) {
+      for (const TPactAddDetail& d : kPactAddDetails) {
         TADOQuery* q = Frm_Data->*d.Query;
         StampDetailCode(q, "PactCode", code);
         q->UpdateBatch();
@@ -334,7 +334,7 @@ void TfrmPactAdd::SaveFailed(const String& Reason) {
 void TfrmPactAdd::AbandonEdits() {
   // The rollback took back what was written; a row still being edited goes here.
   CancelEditing(Frm_Data->qryPact);
-  for (const TDetail& d : kDetails) CancelEditing(Frm_Data->*d.Query);
+  for (const TPactAddDetail& d : kPactAddDetails) CancelEditing(Frm_Data->*d.Query);
 }
 
 void TfrmPactAdd::AfterSave() {

@@ -40,25 +40,25 @@ KELM_PUBLISH(TfrmPrj) {
 
 namespace {
 
-using TWindow = TfrmPrjComponents;
+using TPrjWindow = TfrmPrjComponents;
 
 // The T_FieldShow lists of the window's grids.
 const char* const kProjectList = "dict_prj";
 const char* const kDocumentList = "dict_prj_detail";
 
 // The project states the popup's items write.
-struct TStateItem {
-  TMenuItem* TWindow::*Item;
+struct TPrjStateItem {
+  TMenuItem* TPrjWindow::*Item;
   const char* State;
 };
-const TStateItem kStateItems[] = {
-    {&TWindow::N13, "执行中"},
-    {&TWindow::N15, "已终止"},
-    {&TWindow::N16, "已结束"},
+const TPrjStateItem kPrjStateItems[] = {
+    {&TPrjWindow::N13, "执行中"},
+    {&TPrjWindow::N15, "已终止"},
+    {&TPrjWindow::N16, "已结束"},
 };
 
-const char* StateOf(TMenuItem* TWindow::*Item) {
-  for (const TStateItem& s : kStateItems)
+const char* StateOf(TMenuItem* TPrjWindow::*Item) {
+  for (const TPrjStateItem& s : kPrjStateItems)
     if (s.Item == Item) return s.State;
   assert(!"a state item");
   return "";
@@ -158,9 +158,9 @@ void TfrmPrj::SetCurrentState(const String& State) {
   RefreshView();
 }
 
-void TfrmPrj::N13Click(TObject*) { SetCurrentState(StateOf(&TWindow::N13)); }
-void TfrmPrj::N15Click(TObject*) { SetCurrentState(StateOf(&TWindow::N15)); }
-void TfrmPrj::N16Click(TObject*) { SetCurrentState(StateOf(&TWindow::N16)); }
+void TfrmPrj::N13Click(TObject*) { SetCurrentState(StateOf(&TPrjWindow::N13)); }
+void TfrmPrj::N15Click(TObject*) { SetCurrentState(StateOf(&TPrjWindow::N15)); }
+void TfrmPrj::N16Click(TObject*) { SetCurrentState(StateOf(&TPrjWindow::N16)); }
 
 // ---------------------------------------------------------------- documents and columns
 

@@ -45,40 +45,40 @@ KELM_PUBLISH(TfrmPrjAdd) {
 
 namespace {
 
-using TWindow = TfrmPrjAddComponents;
+using TPrjAddWindow = TfrmPrjAddComponents;
 
 // The T_FieldShow list of the documents grid (also the list "保存列属性" saves).
-const char* const kDocumentList = "dict_prj_detail_add";
+const char* const kPrjAddDocumentList = "dict_prj_detail_add";
 
 // The project's text columns and their edits, the required ones (red "*") in the order the
 // check reads them.
-struct TTextColumn {
+struct TPrjAddTextColumn {
   const char* Column;
-  TEdit* TWindow::*Edit;
+  TEdit* TPrjAddWindow::*Edit;
   bool Required;
 };
-const TTextColumn kTextColumns[] = {
-    {"PrjName", &TWindow::edtPrjName, true},   {"PrjType", &TWindow::edtPrjType, true},
-    {"PrjCode", &TWindow::edtPrjCode, true},   {"CustName", &TWindow::edtCustName, true},
-    {"PrjMan", &TWindow::edtPrjMan, true},
+const TPrjAddTextColumn kPrjAddTextColumns[] = {
+    {"PrjName", &TPrjAddWindow::edtPrjName, true},   {"PrjType", &TPrjAddWindow::edtPrjType, true},
+    {"PrjCode", &TPrjAddWindow::edtPrjCode, true},   {"CustName", &TPrjAddWindow::edtCustName, true},
+    {"PrjMan", &TPrjAddWindow::edtPrjMan, true},
 };
-struct TDateColumn {
+struct TPrjAddDateColumn {
   const char* Column;
-  TDateTimePicker* TWindow::*Picker;
+  TDateTimePicker* TPrjAddWindow::*Picker;
 };
-const TDateColumn kDateColumns[] = {
-    {"PrjDate", &TWindow::dtPrjDate}, {"BeginDate", &TWindow::dtBeginDate}, {"EndDate", &TWindow::dtEndDate}};
+const TPrjAddDateColumn kPrjAddDateColumns[] = {
+    {"PrjDate", &TPrjAddWindow::dtPrjDate}, {"BeginDate", &TPrjAddWindow::dtBeginDate}, {"EndDate", &TPrjAddWindow::dtEndDate}};
 
 // The picker's sets for the customer and the manager, and the edits they fill.
-struct TPicker {
+struct TPrjAddPicker {
   TPickerSet Set;
-  TEdit* TWindow::*Edit;
+  TEdit* TPrjAddWindow::*Edit;
 };
-const TPicker kPickers[] = {
-    {{"客户名称选择", "t_custom", "custselect", "custname"}, &TWindow::edtCustName},
-    {{"项目经理选择", "dict_emp", "empselect", "empname"}, &TWindow::edtPrjMan},
+const TPrjAddPicker kPrjAddPickers[] = {
+    {{"客户名称选择", "t_custom", "custselect", "custname"}, &TPrjAddWindow::edtCustName},
+    {{"项目经理选择", "dict_emp", "empselect", "empname"}, &TPrjAddWindow::edtPrjMan},
 };
-enum { kCustomer, kManager };
+enum { kPrjAddCustomer, kPrjAddManager };
 
 TADOQuery* Documents() { return Frm_Data->qryPrjDocAdd; }
 
@@ -110,7 +110,7 @@ void TfrmPrjAdd::FormHide(TObject*) { Closed(); }
 // The picker finds the dialog while it is open, and only then.
 void TfrmPrjAdd::Opened() {
   frmPrjAdd = this;
-  for (const TPicker& p : kPickers) RegisterRecordPickTarget(p.Set.Table, this, this->*p.Edit);
+  for (const TPrjAddPicker& p : kPrjAddPickers) RegisterRecordPickTarget(p.Set.Table, this, this->*p.Edit);
 }
 
 void TfrmPrjAdd::Closed() {
@@ -124,14 +124,14 @@ void TfrmPrjAdd::ClearFields() {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* edit = dynamic_cast<TEdit*>(Components(i))) edit->SetText("");
   TDateTime today = Date();
-  for (const TDateColumn& d : kDateColumns) (this->*d.Picker)->SetDate(today);
+  for (const TPrjAddDateColumn& d : kPrjAddDateColumns) (this->*d.Picker)->SetDate(today);
   mmPrjNote->SetText("");
 }
 
 void TfrmPrjAdd::LoadFields() {
   TADOQuery* prj = Frm_Data->qryPrj;
-  for (const TTextColumn& t : kTextColumns) (this->*t.Edit)->SetText(prj->FieldByName(t.Column)->AsString());
-  for (const TDateColumn& d : kDateColumns)
+  for (const TPrjAddTextColumn& t : kPrjAddTextColumns) (this->*t.Edit)->SetText(prj->FieldByName(t.Column)->AsString());
+  for (const TPrjAddDateColumn& d : kPrjAddDateColumns)
     if (TField* f = prj->FieldByName(d.Column); !f->IsNull()) (this->*d.Picker)->SetDate(f->AsDateTime());
   mmPrjNote->SetText(prj->FieldByName("PrjNote")->AsString());
 }
@@ -140,14 +140,14 @@ void TfrmPrjAdd::OpenDocuments() {
   // A new project starts on no stored row: rows with an empty code belong to no project.
   String where = AddMode == 1 ? String("1=0") : "PrjCode=" + SqlStr(OldCode);
   Frm_Data->OpenQuery(Documents(), "select * from dict_prj_detail where " + where);
-  Frm_Main->BuildGridColumns(dgPrjDocAdd, Documents(), kDocumentList);
+  Frm_Main->BuildGridColumns(dgPrjDocAdd, Documents(), kPrjAddDocumentList);
   LockDocumentNameColumns(dgPrjDocAdd);
 }
 
 // ---------------------------------------------------------------- customer and manager
 
-void TfrmPrjAdd::btnSelectCustClick(TObject*) { ShowRecordPicker(this, kPickers[kCustomer].Set); }
-void TfrmPrjAdd::btnSelectEmpClick(TObject*) { ShowRecordPicker(this, kPickers[kManager].Set); }
+void TfrmPrjAdd::btnSelectCustClick(TObject*) { ShowRecordPicker(this, kPrjAddPickers[kPrjAddCustomer].Set); }
+void TfrmPrjAdd::btnSelectEmpClick(TObject*) { ShowRecordPicker(this, kPrjAddPickers[kPrjAddManager].Set); }
 
 // ---------------------------------------------------------------- documents
 
@@ -157,7 +157,7 @@ void TfrmPrjAdd::btnAddClick(TObject*) {
 
 void TfrmPrjAdd::btnDeleteClick(TObject*) { DeleteCurrentDocument(FFiles, Documents()); }
 
-void TfrmPrjAdd::N1Click(TObject*) { Frm_Main->SaveGridColumns(dgPrjDocAdd, kDocumentList, 1); }
+void TfrmPrjAdd::N1Click(TObject*) { Frm_Main->SaveGridColumns(dgPrjDocAdd, kPrjAddDocumentList, 1); }
 
 // ---------------------------------------------------------------- saving
 
@@ -167,7 +167,7 @@ bool TfrmPrjAdd::CheckInput() {
                          {{"PrjCode", edtPrjCode, DuplicateCodeText}, {"PrjName", edtPrjName, DuplicateNameText}}))
     return false;
   // As typed: blanks fill a field.
-  for (const TTextColumn& t : kTextColumns)
+  for (const TPrjAddTextColumn& t : kPrjAddTextColumns)
     if (t.Required && (this->*t.Edit)->Text().empty()) {
       WarnBox(RequiredText);
       return false;
@@ -186,9 +186,9 @@ void TfrmPrjAdd::WriteProject() {
       throw EDatabaseError("The project " + OldCode + " is no longer in the list");
     prj->Edit();
   }
-  for (const TTextColumn& t : kTextColumns) prj->FieldByName(t.Column)->SetAsString((this->*t.Edit)->Text());
+  for (const TPrjAddTextColumn& t : kPrjAddTextColumns) prj->FieldByName(t.Column)->SetAsString((this->*t.Edit)->Text());
   // Whole days, so a project set up today falls in any range that ends today.
-  for (const TDateColumn& d : kDateColumns)
+  for (const TPrjAddDateColumn& d : kPrjAddDateColumns)
     prj->FieldByName(d.Column)->SetAsDateTime(static_cast<TDateTime>(Trunc((this->*d.Picker)->Date())));
   prj->FieldByName("PrjNote")->SetAsString(mmPrjNote->Text());
   prj->Post();

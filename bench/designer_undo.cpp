@@ -1,6 +1,7 @@
 // The designer's undo buffer and clipboard on a report of 500 objects (10 bands of 49 memos):
-// 1,000 changes, each leaving a snapshot, then 1,000 undo commands, against 1,000 plain
-// saves and 1,000 plain loads of the same report; and copy and paste of every object against
+// 1,000 changes, each leaving a snapshot, then 1,000 undo commands (each reading the snapshot
+// before and keeping the current one for redo), against 1,000 plain saves and 1,000 plain loads
+// of the same report; and copy and paste of every object against
 // the serializer's attribute text and object-from-text on the same objects; and the object
 // inspector showing one memo (its rows built and painted) against building its rows alone.
 #include "BenchUtil.h"
@@ -41,6 +42,9 @@ public:
     Undo.AddUndo(Report());
     Undo.ClearRedo();
   }
+  // The designer's undo command on a page: every change was snapshotted as it was flagged, so
+  // the last snapshot is the current state and goes to the redo list as it is.
+  void UndoCommand() { Undo.UndoToRedo(Report()); }
   void CurrentCodeLines(TStrings*) override {}
   bool AskExpression(String&) override { return false; }
   void DropSelection() override { SelectedObjects().clear(); }
@@ -89,10 +93,7 @@ void BM_UndoBufferChangesAndUndos(benchmark::State& state) {
       d.FlagModified(true);
     }
     gSnapshotBytes = static_cast<double>(d.Undo.Size());
-    for (int i = 0; i < kChanges; ++i) {
-      d.Undo.AddRedo(&r.Report);
-      d.Undo.Undo(&r.Report);
-    }
+    for (int i = 0; i < kChanges; ++i) d.UndoCommand();
     benchmark::DoNotOptimize(d.Undo.RedoCount());
   }
   state.counters["snapshot_bytes"] = gSnapshotBytes;

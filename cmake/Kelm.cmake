@@ -1,15 +1,34 @@
 # Where this file lies: the checks and the form generator's steps are found beside it.
 set(KELM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...]): one
-# shared library from every .cpp in the current folder. A library is exactly its folder, so the
+# The files of a library or a test program share most of their headers, which take most of a
+# file's compile time: they compile a batch at a time as one unit, so the headers are read
+# once per batch. The files of a batch share one scope, so their file-local names (helpers,
+# constants and types in unnamed namespaces, static functions) must differ. A batch of 1
+# compiles each file alone.
+set(KELM_UNITY_BATCH 8 CACHE STRING "Library files compiled as one unit (1: each alone)")
+set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
+function(kelm_unity target batch)
+  if(batch GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # A type in an unnamed namespace is no fault in a file compiled with others (GCC's warning).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...] [NO_UNITY]):
+# one shared library from every .cpp in the current folder. A library is exactly its folder, so the
 # sources are globbed: a file added to the folder belongs to the library, and CONFIGURE_DEPENDS
 # notices it at build time. Includes name their library folder ("core/SysUtils.h",
 # "grid/DBGridEh.h"): the platform's libraries are found under platform/, the others under the
 # source root. PRIVATE_DEPS stay out of the library's users: Qt is one, so nothing above the
 # platform layer can include it. FORMS: the windows whose layouts the library holds (kelm_forms).
+# The files compile KELM_UNITY_BATCH at a time (kelm_unity); NO_UNITY compiles each alone (for
+# folders whose files still share file-local names).
 function(kelm_library name)
-  cmake_parse_arguments(K "" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS" ${ARGN})
+  cmake_parse_arguments(K "NO_UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} SHARED ${srcs} ${K_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR})
@@ -18,6 +37,9 @@ function(kelm_library name)
     list(APPEND K_DEPS ${name}_forms)
   endif()
   target_link_libraries(${name} PUBLIC ${K_DEPS} PRIVATE ${K_PRIVATE_DEPS})
+  if(NOT K_NO_UNITY)
+    kelm_unity(${name} ${KELM_UNITY_BATCH})
+  endif()
   kelm_check_layering(${name})
 endfunction()
 
@@ -256,7 +278,6 @@ endfunction()
 # kelm_test(<name> [DEPS libs...] [GUI] [NO_UNITY]): one GoogleTest program from every .cpp in
 # the folder, each test registered with CTest. NO_UNITY compiles each file alone (for folders
 # whose files still share file-local names).
-set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
 function(kelm_test name)
   cmake_parse_arguments(K "GUI;NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -274,14 +295,11 @@ function(kelm_test name)
   if(KELM_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/LeakSuppressions.cpp)
   endif()
-  # The files of a test program share most of their headers, which take most of a file's
-  # compile time: they compile KELM_TEST_UNITY_BATCH at a time as one unit, so the headers are
-  # read once per batch. The files of a batch share one scope, so their file-local names
-  # (helpers, fixtures in unnamed namespaces) must differ.
-  if(KELM_TEST_UNITY_BATCH GREATER 1 AND NOT K_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELM_TEST_UNITY_BATCH})
-    # A fixture in an unnamed namespace is no fault in a file compiled with others.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # The files of a test program share most of their headers: they compile
+  # KELM_TEST_UNITY_BATCH at a time as one unit, so the headers are read once per batch. The
+  # files of a batch share one scope, so their file-local names must differ.
+  if(NOT K_NO_UNITY)
+    kelm_unity(${name} ${KELM_TEST_UNITY_BATCH})
   endif()
   kelm_discover_cases(${name})
 endfunction()

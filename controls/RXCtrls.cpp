@@ -16,9 +16,6 @@
 
 namespace {
 
-// The platform draws the new (three-dimensional) look of controls.
-constexpr bool kNewStyleControls = true;
-
 // Shortens each line of Text to Width with "..." appended, dropping characters from its end.
 String ShortenText(TCanvas* Canvas, const String& Text, int Width) {
   std::vector<String> lines;

@@ -120,6 +120,8 @@ public:
   TShortCut GetShortCut(int Index) const { return Index == AltIndex ? FAltBtnShortCut : FButtonShortCut; }
   void SetShortCut(int Index, TShortCut Value) { (Index == AltIndex ? FAltBtnShortCut : FButtonShortCut) = Value; }
   bool GetVisible(int Index) const { return ButtonOf(Index)->Visible(); }
+  // The control's own SetVisible stays beside the buttons'.
+  using TRzEdit::SetVisible;
   void SetVisible(int Index, bool Value);
   int GetWidth(int Index) const { return ButtonOf(Index)->Width(); }
   void SetWidth(int Index, int Value);

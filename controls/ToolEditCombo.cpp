@@ -13,7 +13,6 @@
 #include <algorithm>
 
 namespace {
-constexpr bool kNewStyleControls = true;
 
 int FontTextHeight(HFONT Font) {
   HDC dc = GetDC(0);

@@ -96,9 +96,7 @@ KELM_PUBLISH(TcxCustomCalcEdit) {}
 KELM_PUBLISH(TcxCalcEdit) { Published(b); }
 
 namespace {
-const bool gClassesRegistered = (RegisterClasses({TcxCalcEdit::StaticClass()}), true);
-
-String ErrorText() { return TranslateLibraryString("错误"); }
+const bool gCalcEditClassesRegistered = (RegisterClasses({TcxCalcEdit::StaticClass()}), true);
 
 // A number's text starts so: a sign, digits with at most one decimal separator, then an
 // exponent mark after a digit, its sign and digits. Every state may end the text.
@@ -429,7 +427,7 @@ void TcxCustomCalcEdit::HandlePopupShown(TObject* Sender) {
 void TcxCustomCalcEdit::HandlePopupClosed(TObject* Sender) {
   // A cancelled calculation, or one that ends in the error text, must not cost the amount
   // the editor held: both put back what was there when the popup opened.
-  const bool failed = Text() == ErrorText();
+  const bool failed = Text() == TcxCustomCalculator::ErrorText();
   if (failed || LastCloseReason == pcrCancel) {
     if (InnerEdit()) InnerEdit()->SetEditValue(FTextOnOpen);
     SetEditValueField(FValueOnOpen);
@@ -526,5 +524,5 @@ void RegisterCalcEditProperties() {
 }
 
 namespace {
-const bool gRegistered = (RegisterCalcEditProperties(), true);
+const bool gCalcEditRegistered = (RegisterCalcEditProperties(), true);
 }  // namespace

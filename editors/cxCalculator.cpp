@@ -37,9 +37,7 @@ constexpr TKeyInfo kKeys[kCalcKeyCount] = {
 
 bool IsBinaryOperator(TcxCalcKey K) { return K == ckDiv || K == ckMul || K == ckSub || K == ckAdd; }
 bool IsOperator(TcxCalcKey K) { return IsBinaryOperator(K) || K == ckPercent || K == ckEquals; }
-bool IsDigit(TcxCalcKey K) { return K >= ck0 && K <= ck9; }
-
-String ErrorText() { return TranslateLibraryString("错误"); }
+bool IsDigitKey(TcxCalcKey K) { return K >= ck0 && K <= ck9; }
 
 void RemoveAll(String& S, const String& What) {
   if (What.empty()) return;
@@ -66,6 +64,8 @@ TcxCustomCalculator::TcxCustomCalculator(TComponent* AOwner) : TcxControl(AOwner
   SetWantedKeys({wkArrows, wkTab, wkChars, wkAll});
   ArrangeButtons();
 }
+
+String TcxCustomCalculator::ErrorText() { return TranslateLibraryString("错误"); }
 
 void TcxCustomCalculator::SetFitFontToButtons(bool Value) {
   if (FFitFontToButtons == Value) return;
@@ -172,7 +172,7 @@ void TcxCustomCalculator::ExecuteKey(TcxCalcKey Key) {
     if (s.find(FormatSettings().DecimalSeparator) == String::npos) WriteDisplay(s + FormatSettings().DecimalSeparator);
     return;
   }
-  if (IsDigit(Key)) return AppendDigit(Key);
+  if (IsDigitKey(Key)) return AppendDigit(Key);
   if (IsOperator(Key)) return ApplyOperator(Key);
   switch (Key) {
     case ckBack: return DeleteLastChar();

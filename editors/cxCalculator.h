@@ -43,6 +43,8 @@ class TcxCustomCalculator : public TcxControl {
 
 public:
   explicit TcxCustomCalculator(TComponent* AOwner);
+  // What the display shows after an operation that failed (a division by zero).
+  static String ErrorText();
 
   // ---- settings
   bool FitFontToButtons() const { return FFitFontToButtons; }

@@ -15,5 +15,5 @@ int MidCoordinate(int A, int B) {
 
 namespace {
 // Layouts find the library's components by class name.
-const bool gRegistered = (RegisterClass(TcxComponent::StaticClass()), true);
+const bool gClassesRegistered = (RegisterClass(TcxComponent::StaticClass()), true);
 }  // namespace

@@ -1,21 +1,12 @@
 // The standard, flat and ultra-flat painters: system colours only; raised and sunken 3-D
 // edges, one-pixel 3-D edges, and one-pixel solid frames that turn to the highlight colour.
 #include "editors/cxCanvas.h"
+#include "editors/cxPainterShapes_p.h"
 #include "editors/cxLookAndFeelPainters.h"
 #include "gui/GdiDraw.h"
 #include "gui/Graphics.h"
 
 namespace {
-
-void Fill(TcxCanvas* C, const TRect& R, TColor Colour) {
-  C->UseBrushColor(Colour);
-  C->FillArea(R);
-}
-
-TRect Inflated(TRect R, int D) {
-  InflateRect(R, -D, -D);
-  return R;
-}
 
 void Ring(TcxCanvas* C, const TRect& R, TColor LeftTop, TColor RightBottom, int Sides = nAll) {
   C->DrawShadedFrame(R, LeftTop, RightBottom, BordersFromBits(Sides), 1);

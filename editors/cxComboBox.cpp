@@ -84,7 +84,7 @@ KELM_PUBLISH(TcxCustomComboBox) {}
 KELM_PUBLISH(TcxComboBox) { Published(b); }
 
 namespace {
-const bool gClassesRegistered = (RegisterClasses({TcxComboBox::StaticClass()}), true);
+const bool gComboBoxClassesRegistered = (RegisterClasses({TcxComboBox::StaticClass()}), true);
 }  // namespace
 
 // ================================================================ properties
@@ -251,6 +251,10 @@ void TcxCustomComboBoxListBox::GetItemText(int Index, String& Text) {
 }
 
 int TcxCustomComboBoxListBox::GetHeightForRows(int Rows) {
+  // Rows differ in height only where a handler measures each item; otherwise every row is as
+  // high as the first, and the list is measured once at every opening, not once per row.
+  TcxCustomComboBox* e = ComboBox();
+  if (Rows > 0 && !(e && e->HasMeasureItemHandler())) return Rows * GetRowHeight(0);
   int h = 0;
   for (int i = 0; i < Rows; ++i) h += GetRowHeight(i);
   return h;
@@ -584,5 +588,5 @@ void RegisterComboBoxProperties() {
 }
 
 namespace {
-const bool gRegistered = (RegisterComboBoxProperties(), true);
+const bool gComboBoxRegistered = (RegisterComboBoxProperties(), true);
 }  // namespace

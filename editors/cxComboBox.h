@@ -82,6 +82,9 @@ public:
   using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
   TcxCustomEditListBoxClass ListBoxClass() override;
   // Snaps a proposed list size to whole rows within the height limit (0: none).
+  // The lookup's own questions (without limits) stay beside these.
+  using TcxCustomTextEditLookupData::MayResizeList;
+  using TcxCustomTextEditLookupData::GetListPreferredSize;
   bool MayResizeList(TSize& Size, int HeightLimit);
   void GetListPreferredSize(int HeightLimit, int WidthLimit, TSize& Size);
   void CreateListIn(TWinControl* Parent) override;

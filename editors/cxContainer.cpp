@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int kShadow = 3;
-constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802;
 
 TdxThemeClass ThemeClassOf(int ThemeObject) {
   switch (ThemeObject) {

@@ -625,5 +625,5 @@ TcxStyleController* StandardStyleController() {
 
 namespace {
 // Layouts find the controller by its class name.
-const bool gRegistered = (RegisterClass(TcxStyleController::StaticClass()), true);
+const bool gContainerStylesRegistered = (RegisterClass(TcxStyleController::StaticClass()), true);
 }  // namespace

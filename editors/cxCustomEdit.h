@@ -130,7 +130,7 @@ public:
   void SetRepositoryItem(TcxEditRepositoryItem* Value);
   void SetOnFocusChanged(const TNotifyEvent& Value) { OnFocusChanged = Value; }
   bool AutoSize() const { return FAutoSize; }
-  virtual void SetAutoSize(bool Value);
+  void SetAutoSize(bool Value) override;
   Variant EditValue() const;
   virtual void SetEditValue(const Variant& Value);
   TcxEditStyle* Style() const { return static_cast<TcxEditStyle*>(TcxContainer::Style()); }

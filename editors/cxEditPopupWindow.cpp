@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kShadow = 3;
+constexpr int kPopupShadow = 3;
 
 TCursor SizingCursor(int DX, int DY) {
   if (DX == 0 && DY == 0) return crDefault;
@@ -60,8 +60,8 @@ void TcxCustomEditPopupWindowViewInfo::GetBorderExtents(TRect& E) {
   const int w = BorderWidth() + ClientEdgeWidth();
   E = TRect{w, w, w, w};
   if (ShadowOn) {
-    E.Right += kShadow;
-    E.Bottom += kShadow;
+    E.Right += kPopupShadow;
+    E.Bottom += kPopupShadow;
   }
   if (PanelOn) {
     PanelHeight = GetPanelHeightNeeded();
@@ -82,8 +82,8 @@ void TcxCustomEditPopupWindowViewInfo::Recalculate(const TRect& R) {
   const int inset = BorderWidth() + (PanelOn ? 0 : ClientEdgeWidth());
   InnerBounds = TRect{R.Left + inset, R.Top + inset, R.Right - inset, R.Bottom - inset};
   if (ShadowOn) {
-    InnerBounds.Right -= kShadow;
-    InnerBounds.Bottom -= kShadow;
+    InnerBounds.Right -= kPopupShadow;
+    InnerBounds.Bottom -= kPopupShadow;
   }
   // The themed close button of the window class is not available: classic metrics always.
   CloseBoxThemeState = 0;
@@ -199,8 +199,8 @@ void TcxCustomEditPopupWindowViewInfo::PaintCloseButton(TcxCanvas* C) {
 void TcxCustomEditPopupWindowViewInfo::Draw(TcxCanvas* C) {
   TRect r = Bounds;
   if (ShadowOn) {
-    r.Right -= kShadow;
-    r.Bottom -= kShadow;
+    r.Right -= kPopupShadow;
+    r.Bottom -= kPopupShadow;
     DrawContainerShadow(C, r);
   }
   PaintBorder(C, r);
@@ -355,7 +355,7 @@ TPoint TcxCustomEditPopupWindow::ComputePosition() {
                      (HorzPlacement == ppCenter && (o.Left - a.Left) <= (a.Right - o.Right));
   const TcxGripCorner old = ViewInfo()->GripCorner;
   ViewInfo()->GripCorner = right ? (below ? gcBottomRight : gcTopRight) : (below ? gcBottomLeft : gcTopLeft);
-  if (ShadowOn() && !below) p.Y += kShadow;
+  if (ShadowOn() && !below) p.Y += kPopupShadow;
   if (old != ViewInfo()->GripCorner) RecalcViewInfo();
   return p;
 }
@@ -369,11 +369,11 @@ void TcxCustomEditPopupWindow::ApplyWindowRegion() {
   if (!HandleAllocated()) return;
   TRect r{0, 0, Width(), Height()}, c{};
   if (!FNativeLook && FShadowOn) {
-    r.Right -= kShadow;
-    r.Bottom -= kShadow;
+    r.Right -= kPopupShadow;
+    r.Bottom -= kPopupShadow;
     if (!IsBottomCorner(ViewInfo()->GripCorner)) {
       // The bottom shadow over the editor itself is cut out: the popup sits on the editor.
-      c = TRect{OwnerRect.Left - Left(), Height() - kShadow, OwnerRect.Right - kShadow - Left(), Height()};
+      c = TRect{OwnerRect.Left - Left(), Height() - kPopupShadow, OwnerRect.Right - kPopupShadow - Left(), Height()};
     }
   }
   SetWindowShape(Handle(), r, FNativeLook, c, FShadowOn);
@@ -457,8 +457,8 @@ void TcxCustomEditPopupWindow::DrawSizingFrame(const TRect& R) {
   HDC dc = GetDC(0);
   auto draw = [&](TRect f) {
     if (FShadowOn) {
-      f.Right -= kShadow;
-      f.Bottom -= kShadow;
+      f.Right -= kPopupShadow;
+      f.Bottom -= kPopupShadow;
     }
     for (int i = 0; i < n; ++i) {
       DrawFocusRect(dc, f);

@@ -160,8 +160,11 @@ TcxEditAlignment* TcxCustomEditProperties::Alignment() const {
   // date.
   FAlignment->OnChanged = nullptr;
   FAlignment->Assign(FStoredAlignment.get());
-  TComponent* owner = OwnerComponentOf(self);
-  if (FStoredAlignment->IsStored() && owner && owner->ComponentState().Contains(csWriting)) return FAlignment.get();
+  // The owner is looked for only for a stored alignment: painting asks for the alignment
+  // often, and the owner is found by walking up the owners.
+  if (FStoredAlignment->IsStored())
+    if (TComponent* owner = OwnerComponentOf(self); owner && owner->ComponentState().Contains(csWriting))
+      return FAlignment.get();
   if (!FStoredAlignment->HorzExplicit()) FAlignment->ShowHorzDefault(self->HorzAlignmentDefault());
   FAlignment->OnChanged = TNotifyEvent(self, &TcxCustomEditProperties::AlignmentChanged);
   return FAlignment.get();

@@ -166,6 +166,6 @@ void TcxEditDataBinding::RefreshDisplay() { FEdit->ShowEditValue(); }
 
 namespace {
 // Layouts find the repository and its item by their class names.
-const bool gRegistered =
+const bool gEditRepositoryRegistered =
     (RegisterClasses({TcxEditRepository::StaticClass(), TcxEditRepositoryItem::StaticClass()}), true);
 }  // namespace

@@ -157,6 +157,6 @@ TcxEditStyleController* DefaultEditStyleController() {
 namespace {
 // Editors and layouts find the edit styles' controller by its class name; the standard
 // controller becomes one with edit styles.
-const bool gRegistered = (SetStandardStyleControllerMaker(&MakeDefaultEditStyleController),
+const bool gEditStylesRegistered = (SetStandardStyleControllerMaker(&MakeDefaultEditStyleController),
                           RegisterClass(TcxEditStyleController::StaticClass()), true);
 }  // namespace

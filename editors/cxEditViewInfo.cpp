@@ -19,7 +19,6 @@
 #include <climits>
 
 namespace {
-constexpr int TMT_FILLCOLOR = 3802;
 TRect Shrunk(const TRect& R, const TRect& E) { return Rect(R.Left + E.Left, R.Top + E.Top, R.Right - E.Right, R.Bottom - E.Bottom); }
 }  // namespace
 

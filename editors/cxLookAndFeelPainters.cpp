@@ -4,6 +4,7 @@
 
 #include "core/SysUtils.h"
 #include "editors/cxCanvas.h"
+#include "editors/cxPainterShapes_p.h"
 #include "editors/cxClasses.h"
 #include "gui/GdiDC.h"
 #include "gui/GdiDraw.h"
@@ -137,18 +138,8 @@ void SolidPolygon(TcxCanvas* C, const std::vector<TPoint>& Points, TColor Colour
   C->Polygon(Points);
 }
 
-void Fill(TcxCanvas* C, const TRect& R, TColor Colour) {
-  C->UseBrushColor(Colour);
-  C->FillArea(R);
-}
-
 TRect Moved(TRect R, int DX, int DY) {
   OffsetRect(R, DX, DY);
-  return R;
-}
-
-TRect Inflated(TRect R, int D) {
-  InflateRect(R, -D, -D);
   return R;
 }
 

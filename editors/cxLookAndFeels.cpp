@@ -121,12 +121,18 @@ TcxLookAndFeel::TcxLookAndFeel(TPersistent* AOwner) : TcxInterfacedPersistent(AO
   Init();
   if (TcxLookAndFeel* root = GlobalLookAndFeel()) {
     root->AddChangeListener(this);
-    FEffectiveKind = GetEffectiveKind();
-    FEffectiveNativeStyle = GetEffectiveNativeStyle();
+    SettleEffective();
   }
 }
 
+void TcxLookAndFeel::SettleEffective() {
+  FEffectiveKind = GetEffectiveKind();
+  FEffectiveNativeStyle = GetEffectiveNativeStyle();
+  FKindPainter = PainterForKind(FEffectiveKind);
+}
+
 void TcxLookAndFeel::Init() {
+  FKindPainter = PainterForKind(FEffectiveKind);
   FPaletteNotifier = new TcxSystemPaletteChangedNotifier(false);
   FPaletteNotifier->SetOnPaletteChanged(TcxPaletteChangedEvent::Lambda([this] { SystemPaletteChanged(); }));
 }
@@ -209,8 +215,7 @@ void TcxLookAndFeel::NotifyIfChanged() {
 
 void TcxLookAndFeel::Changed(TcxLookAndFeelValues ChangedValues) {
   if (ChangedValues.Empty() || FDestroying) return;
-  FEffectiveKind = GetEffectiveKind();
-  FEffectiveNativeStyle = GetEffectiveNativeStyle();
+  SettleEffective();
   std::size_t i = 0;
   while (i < FListeners.size()) {
     const std::size_t before = FListeners.size();
@@ -264,14 +269,6 @@ void TcxLookAndFeel::RemoveChangeListener(IcxLookAndFeelListener* Listener) {
 TcxLookAndFeelPainterClass TcxLookAndFeel::ChoosePainter(bool ThemeOpens) {
   if (FEffectiveNativeStyle && VisualStylesActive() && ThemeOpens) return TcxWinXPLookAndFeelPainter::Instance();
   return PainterForKind(FEffectiveKind);
-}
-
-TcxLookAndFeelPainterClass TcxLookAndFeel::Painter() {
-  // Controls ask at every paint: the classic choice is one table look-up.
-  static const TcxLookAndFeelPainterClass kByKind[4] = {PainterForKind(lfFlat), PainterForKind(lfStandard),
-                                                        PainterForKind(lfUltraFlat), PainterForKind(lfOffice11)};
-  if (!FEffectiveNativeStyle) return kByKind[FEffectiveKind];
-  return ChoosePainter(true);
 }
 
 TcxLookAndFeelPainterClass TcxLookAndFeel::PainterForThemeClass(TdxThemeClass ThemeClass) {

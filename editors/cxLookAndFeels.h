@@ -61,8 +61,9 @@ public:
   void RemoveChangeListener(IcxLookAndFeelListener* Listener);
   int ListenerCount() const { return static_cast<int>(FListeners.size()); }
 
-  // The painter class to draw with now; recomputed at every query.
-  TcxLookAndFeelPainterClass Painter();
+  // The painter class to draw with now. Controls ask at every paint: the painter of the
+  // effective kind is settled whenever the kind changes, the themed choice made at the query.
+  TcxLookAndFeelPainterClass Painter() { return FEffectiveNativeStyle ? ChoosePainter(true) : FKindPainter; }
   // The same choice, the themed painter only when the theme class opens.
   TcxLookAndFeelPainterClass PainterForThemeClass(TdxThemeClass ThemeClass);
 
@@ -96,11 +97,14 @@ private:
   bool KindStored() const { return FAssignedValues.Contains(lfvKind); }
   bool NativeStyleStored() const { return FAssignedValues.Contains(lfvNativeStyle); }
   TcxLookAndFeelPainterClass ChoosePainter(bool ThemeOpens);
+  // The effective kind and native style from the master (or the own values), and the kind's painter.
+  void SettleEffective();
 
   TcxLookAndFeelValues FAssignedValues;
   std::vector<IcxLookAndFeelListener*> FListeners;
   TcxLookAndFeelKind FEffectiveKind = lfUltraFlat;
   bool FEffectiveNativeStyle = false;
+  TcxLookAndFeelPainterClass FKindPainter = nullptr;  // the painter of FEffectiveKind
   TcxLookAndFeelKind FOwnKind = lfUltraFlat;
   bool FOwnNativeStyle = false;
   bool FDestroying = false;

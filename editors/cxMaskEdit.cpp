@@ -23,14 +23,7 @@ KELM_PUBLISH(TcxMaskEdit) { Published(b); }
 
 namespace {
 // Layouts create masked editors by their class name.
-const bool gClassesRegistered = (RegisterClasses({TcxMaskEdit::StaticClass()}), true);
-
-// Space, NUL, tab, line feed, form feed and carriage return only (or nothing).
-bool IsBlankMask(const String& Mask) {
-  for (char c : Mask)
-    if (c != ' ' && c != '\0' && c != '\t' && c != '\n' && c != '\f' && c != '\r') return false;
-  return true;
-}
+const bool gMaskEditClassesRegistered = (RegisterClasses({TcxMaskEdit::StaticClass()}), true);
 
 std::unique_ptr<TcxMaskEditCustomMode> MakeMode(TcxMaskEditModeClass Class, TcxCustomMaskEdit* Edit,
                                                 TcxCustomMaskEditProperties* Properties) {
@@ -529,5 +522,5 @@ void RegisterMaskEditProperties() {
 }
 
 namespace {
-const bool gRegistered = (RegisterMaskEditProperties(), true);
+const bool gMaskEditRegistered = (RegisterMaskEditProperties(), true);
 }  // namespace

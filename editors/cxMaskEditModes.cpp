@@ -7,16 +7,11 @@
 #include "gui/Messages.h"
 #include "gui/WinUser.h"
 
-namespace {
-std::u32string U32(const String& S) { return Utf8ToUtf32(S); }
-String U8(const std::u32string& S) { return Utf32ToUtf8(S); }
-
-bool IsBlank(const String& Mask) {
+bool IsBlankMask(const String& Mask) {
   for (char c : Mask)
     if (c != ' ' && c != '\0' && c != '\t' && c != '\n' && c != '\f' && c != '\r') return false;
   return true;
 }
-}  // namespace
 
 // ================================================================ base
 
@@ -86,7 +81,7 @@ void TcxMaskEditStandardMode::PutText(const String& Text, int Caret) {
 void TcxMaskEditStandardMode::ApplyMask(const String& AMask) {
   Mask = AMask;
   // A blank mask leaves no items: texts pass unchanged.
-  FStandardMask->Compile(IsBlank(AMask) ? String() : AMask);
+  FStandardMask->Compile(IsBlankMask(AMask) ? String() : AMask);
   EditValuePending = !HasLiveEditor();
 }
 
@@ -152,7 +147,7 @@ bool TcxMaskEditStandardMode::BackspacePressed() {
 bool TcxMaskEditStandardMode::DeletePressed() {
   const Char blank = BlankChar();
   const int start = SelStart();
-  std::u32string t = U32(Text());
+  std::u32string t = Utf8ToUtf32(Text());
   const int end = std::min<int>(start + SelLength(), static_cast<int>(t.size()));
   bool changed = false;
   for (int i = start; i < end; ++i)
@@ -160,7 +155,7 @@ bool TcxMaskEditStandardMode::DeletePressed() {
       t[i] = blank;
       changed = true;
     }
-  if (changed) PutText(U8(t), start);
+  if (changed) PutText(Utf32ToUtf8(t), start);
   return false;
 }
 
@@ -226,7 +221,7 @@ bool TcxMaskEditStandardMode::RightPressed() {
 }
 
 bool TcxMaskEditStandardMode::CharTyped(Char& Ch) {
-  const std::u32string text = U32(Text());
+  const std::u32string text = Utf8ToUtf32(Text());
   const int start = SelStart();
   if (text.empty() || start >= static_cast<int>(text.size()) || start >= FStandardMask->ItemCount()) return false;
   if (IsLiteralAt(start)) {
@@ -243,9 +238,9 @@ bool TcxMaskEditStandardMode::CharTyped(Char& Ch) {
       return false;
     }
     if (SelLength() > 1) DeletePressed();
-    std::u32string t = U32(Text());
+    std::u32string t = Utf8ToUtf32(Text());
     if (start < static_cast<int>(t.size())) t[start] = c;
-    PutText(U8(t), start);
+    PutText(Utf32ToUtf8(t), start);
     Edit->ShiftOn = false;
     RightPressed();
   }

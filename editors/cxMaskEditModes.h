@@ -14,6 +14,9 @@
 class TcxStandardMask;
 class TcxRegExpr;
 
+// Space, NUL, tab, line feed, form feed and carriage return only (or nothing): no mask at all.
+bool IsBlankMask(const String& Mask);
+
 class TcxMaskEditCustomMode {
 public:
   TcxMaskEditCustomMode(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties);

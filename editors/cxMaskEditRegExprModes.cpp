@@ -8,17 +8,6 @@
 #include "editors/cxRegExpr.h"
 #include "gui/WinUser.h"
 
-namespace {
-std::u32string U32(const String& S) { return Utf8ToUtf32(S); }
-String U8(const std::u32string& S) { return Utf32ToUtf8(S); }
-
-bool IsBlank(const String& Mask) {
-  for (char c : Mask)
-    if (c != ' ' && c != '\0' && c != '\t' && c != '\n' && c != '\f' && c != '\r') return false;
-  return true;
-}
-}  // namespace
-
 // ================================================================ expression mode
 
 TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(TcxCustomMaskEdit* AEdit, TcxCustomMaskEditProperties* AProperties)
@@ -39,7 +28,7 @@ void TcxMaskEditRegExprMode::ApplyMask(const String& AMask) {
   Mask = AMask;
   FHead.clear();
   FTail.clear();
-  if (IsBlank(AMask)) {
+  if (IsBlankMask(AMask)) {
     FExpression->Discard();
     return;
   }
@@ -54,16 +43,16 @@ String TcxMaskEditRegExprMode::FormatText(const String& Text, bool) {
   if (!FExpression->Compiled()) return String();
   FExpression->Restart();
   std::u32string result;
-  for (char32_t c : U32(Text))
+  for (char32_t c : Utf8ToUtf32(Text))
     if (FExpression->Accept(c)) result.push_back(c);
-  return U8(result);
+  return Utf32ToUtf8(result);
 }
 
 // Head and Tail are rebuilt from the editor when the mouse or an outside change moved the
 // caret, and also whenever they no longer spell the text or end at the caret.
 void TcxMaskEditRegExprMode::Sync() {
   if (!Edit || !FExpression->Compiled()) return;
-  const std::u32string text = U32(Text());
+  const std::u32string text = Utf8ToUtf32(Text());
   const int caret = Edit->CaretCharIndex();
   const bool stale = FHead + FTail != text || static_cast<int>(FHead.size()) != caret;
   if (!((FHead.empty() && FTail.empty() && !text.empty()) || MouseAction || stale)) return;
@@ -95,9 +84,9 @@ bool TcxMaskEditRegExprMode::TailFits() {
 
 // The tail that no longer fits leaves the text; it is the text's end.
 void TcxMaskEditRegExprMode::DropTail() {
-  std::u32string text = U32(Text());
+  std::u32string text = Utf8ToUtf32(Text());
   text.resize(text.size() >= FTail.size() ? text.size() - FTail.size() : 0);
-  Edit->DataBinding()->PutEditorDisplayValue(U8(text));
+  Edit->DataBinding()->PutEditorDisplayValue(Utf32ToUtf8(text));
   Edit->SetSelStartInternal(static_cast<int>(text.size()));
   FTail.clear();
 }
@@ -133,7 +122,7 @@ bool TcxMaskEditRegExprMode::IsTextValid(const String& Text) {
   TcxRegExpr e;
   e.SetCaseInsensitive(ModeProperties()->CaseInsensitive());
   e.Compile(FExpression->Source());
-  for (char32_t c : U32(Text))
+  for (char32_t c : Utf8ToUtf32(Text))
     if (!e.Accept(c)) return false;
   return ModeProperties()->IgnoreMaskBlank() || e.IsComplete();
 }
@@ -306,7 +295,7 @@ bool TcxMaskEditRegExprMode::CharTyped(Char& Ch) {
 void TcxMaskEditRegExprMode::TextAssigned(const String& Text) {
   if (!FExpression->Compiled()) return;
   FExpression->Restart();
-  const std::u32string text = U32(Text);
+  const std::u32string text = Utf8ToUtf32(Text);
   if (ClipboardTextLength < 1 || text.empty()) {
     FHead.clear();
     FTail = text;
@@ -324,7 +313,7 @@ void TcxMaskEditRegExprMode::RefreshDisplay() {
   if (!HasLiveEditor() || !FExpression->Compiled()) return;
   const String text = Text();
   MoveCaret(Length(text));
-  FHead = U32(text);
+  FHead = Utf8ToUtf32(text);
   FTail.clear();
   FExpression->Restart();
   FExpression->FeedText(text);
@@ -372,7 +361,7 @@ String TcxMaskEditRegExprExMode::LeadingLiterals(std::unique_ptr<TcxRegExpr>* Ke
   }
   FCollected.clear();
   e->SetAutoFill(true);
-  const String result = U8(FCollected);
+  const String result = Utf32ToUtf8(FCollected);
   if (Keep) {
     e->OnLiteralAdded = nullptr;
     *Keep = std::move(e);
@@ -388,7 +377,7 @@ String TcxMaskEditRegExprExMode::FormatText(const String& Text, bool WithLiteral
   ClearFilled();
   const String result = TcxMaskEditRegExprMode::FormatText(Text, WithLiterals);
   SetAutoFill(true);
-  return result + U8(FFilled);
+  return result + Utf32ToUtf8(FFilled);
 }
 
 void TcxMaskEditRegExprExMode::EnterAll() {
@@ -404,14 +393,14 @@ bool TcxMaskEditRegExprExMode::IsTextValid(const String& Text) {
   if (!e) return false;
   e->SetAutoFill(false);
   e->Restart();
-  for (char32_t c : U32(Text))
+  for (char32_t c : Utf8ToUtf32(Text))
     if (!e->Accept(c)) return false;
   return ModeProperties()->IgnoreMaskBlank() || e->IsComplete();
 }
 
 void TcxMaskEditRegExprExMode::InitialEditValue() {
   if (!EditValuePending || !Edit || !VarIsNull(Edit->EditValue())) return;
-  Edit->ChangeEditValue(U8(FFilled));
+  Edit->ChangeEditValue(Utf32ToUtf8(FFilled));
   EditValuePending = false;
 }
 
@@ -464,7 +453,7 @@ void TcxMaskEditRegExprExMode::StepLeft() {
 
 void TcxMaskEditRegExprExMode::Sync() {
   if (!HasLiveEditor() || !Edit->HandleAllocated() || !FExpression->Compiled()) return;
-  const std::u32string text = U32(Text());
+  const std::u32string text = Utf8ToUtf32(Text());
   if ((FHead.empty() && FTail.empty() && !text.empty()) || FHead + FTail != text) {
     FHead.clear();
     FTail = text;
@@ -540,7 +529,7 @@ void TcxMaskEditRegExprExMode::RefillOrDrop() {
 void TcxMaskEditRegExprExMode::MoveSelectionToTail(int OldSelLength) {
   const int start = static_cast<int>(FHead.size());
   const int length = std::max(0, OldSelLength - start);
-  const std::u32string text = U32(Text());
+  const std::u32string text = Utf8ToUtf32(Text());
   Edit->SetSelStartInternal(start);
   Edit->SetSelLengthInternal(length);
   FTail = text.substr(std::min<std::size_t>(start, text.size()), length) + FTail;
@@ -718,10 +707,10 @@ void TcxMaskEditRegExprExMode::TextAssigned(const String& Text) {
   if (!FExpression->Compiled()) return;
   SetAutoFill(false);
   FExpression->Restart();
-  for (char32_t c : U32(Text)) FExpression->Accept(c);
+  for (char32_t c : Utf8ToUtf32(Text)) FExpression->Accept(c);
   ClearFilled();
   SetAutoFill(true);
-  FHead = U32(Text) + FFilled;
+  FHead = Utf8ToUtf32(Text) + FFilled;
   FTail.clear();
   if (HasLiveEditor()) {
     MouseAction = true;

@@ -64,10 +64,12 @@ void TMouseTrackingTimer::Check(TObject*) {
   else
     inside = PtInRect(TrackedBounds, cursor);
   if (inside) return;
+  // The control's answer to the leave may stop the tracking, which frees this timer: nothing
+  // of it is read after the message.
+  IcxMouseTrackingCaller* caller = TrackingCaller;
   if (TrackedControl && TrackedControl->HandleAllocated() &&
       !PtInRect(TrackedControl->ClientRect(), TrackedControl->ScreenToClient(cursor)))
     SendMessage(TrackedControl->Handle(), CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(TrackedControl));
-  IcxMouseTrackingCaller* caller = TrackingCaller;
   caller->MouseTrackingLeft();
   StopTrackingMouseLeave(caller);
 }

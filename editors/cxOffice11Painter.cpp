@@ -1,23 +1,14 @@
 // The Office 2003 painter: the ultra-flat shapes in the colours of the Office 2003 scheme,
 // gradient headers and bitmap expand buttons.
 #include "editors/cxCanvas.h"
+#include "editors/cxPainterShapes_p.h"
 #include "editors/cxLookAndFeelPainters.h"
 #include "editors/dxOffice11.h"
 #include "gui/Graphics.h"
 
 namespace {
 
-void Fill(TcxCanvas* C, const TRect& R, TColor Colour) {
-  C->UseBrushColor(Colour);
-  C->FillArea(R);
-}
-
-void Strips(TcxCanvas* C, const TRect& R, TColor Colour) { C->DrawBorderStrips(R, Colour, 1, cxBordersAll); }
-
-TRect Inflated(TRect R, int D) {
-  InflateRect(R, -D, -D);
-  return R;
-}
+void StripsAround(TcxCanvas* C, const TRect& R, TColor Colour) { C->DrawBorderStrips(R, Colour, 1, cxBordersAll); }
 
 }  // namespace
 
@@ -71,7 +62,7 @@ TColor TcxOffice11LookAndFeelPainter::FilterButtonFrameColor(TcxPainterButtonSta
   return State == pbsNormal ? Office11HeaderLineColor() : Office11Color21;
 }
 
-void TcxOffice11LookAndFeelPainter::PaintBorder(TcxCanvas* C, const TRect& R) const { Strips(C, R, Office11Color18); }
+void TcxOffice11LookAndFeelPainter::PaintBorder(TcxCanvas* C, const TRect& R) const { StripsAround(C, R, Office11Color18); }
 
 TColor TcxOffice11LookAndFeelPainter::ButtonFaceColor(TcxPainterButtonState State) const {
   switch (State) {
@@ -92,9 +83,9 @@ void TcxOffice11LookAndFeelPainter::PaintButtonFrame(TcxCanvas* C, const TRect& 
                                                      TcxPainterButtonState State) const {
   switch (State) {
     case pbsDefault: TcxUltraFlatLookAndFeelPainter::PaintButtonFrame(C, R, State); break;
-    case pbsNormal: Strips(C, R, clBtnText); break;
-    case pbsDisabled: Strips(C, R, Office11Color31); break;
-    default: Strips(C, R, Office11Color21); break;
+    case pbsNormal: StripsAround(C, R, clBtnText); break;
+    case pbsDisabled: StripsAround(C, R, Office11Color31); break;
+    default: StripsAround(C, R, Office11Color21); break;
   }
 }
 
@@ -123,7 +114,7 @@ void TcxOffice11LookAndFeelPainter::PaintSmallExpandButton(TcxCanvas* C, const T
 
 void TcxOffice11LookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* C, const TRect& R,
                                                               TcxPainterButtonState State, bool Active) const {
-  Strips(C, R, FilterButtonFrameColor(State));
+  StripsAround(C, R, FilterButtonFrameColor(State));
   const TRect r = Inflated(R, 1);
   Fill(C, r, ButtonFaceColor(State));
   DrawArrowGlyph(C, r, Active ? clBlue : ButtonGlyphColor(State));
@@ -241,7 +232,7 @@ void TcxOffice11LookAndFeelPainter::PaintMonthHeader(TcxCanvas* C, const TRect& 
 }
 
 void TcxOffice11LookAndFeelPainter::PaintCalendarFrame(TcxCanvas* C, const TRect& R) const {
-  Strips(C, R, DefaultColor(27));
+  StripsAround(C, R, DefaultColor(27));
 }
 
 void TcxOffice11LookAndFeelPainter::PaintCalendarButton(TcxCanvas* C, const TRect& R,

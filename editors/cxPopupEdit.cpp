@@ -75,7 +75,7 @@ KELM_PUBLISH(TcxCustomPopupEdit) {}
 KELM_PUBLISH(TcxPopupEdit) { Published(b); }
 
 namespace {
-const bool gClassesRegistered = (RegisterClasses({TcxPopupEdit::StaticClass()}), true);
+const bool gPopupEditClassesRegistered = (RegisterClasses({TcxPopupEdit::StaticClass()}), true);
 }  // namespace
 
 // ================================================================ properties
@@ -240,5 +240,5 @@ void RegisterPopupEditProperties() {
 }
 
 namespace {
-const bool gRegistered = (RegisterPopupEditProperties(), true);
+const bool gPopupEditRegistered = (RegisterPopupEditProperties(), true);
 }  // namespace

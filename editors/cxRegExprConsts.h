@@ -1,6 +1,11 @@
 #pragma once
 // The texts of the mask expression compiler and matcher; "%s" takes the character named.
 // Each passes through TranslateLibraryString before use.
+#include "core/System.h"
+
+// One of the texts below, translated, with Arg in place of its "%s".
+String RegExprText(const char* Message, const String& Arg = String());
+
 namespace cxRegExprText {
 inline constexpr const char* SourceNotAssigned = "此源流没有被赋值";
 inline constexpr const char* SourceEmpty = "此源流是空的";

@@ -9,7 +9,6 @@
 namespace {
 
 bool IsWhite(char32_t c) { return c == U' ' || c == 0 || c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r'; }
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 int HexValue(char32_t c) {
   if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
@@ -21,13 +20,6 @@ int HexValue(char32_t c) {
 String Str(char32_t c) {
   String Result;
   AppendUtf8(Result, c);
-  return Result;
-}
-
-String Text(const char* Message, const String& Arg = String()) {
-  String Result = TranslateLibraryString(Message);
-  const std::size_t At = Result.find("%s");
-  if (At != String::npos) Result.replace(At, 2, Arg);
   return Result;
 }
 
@@ -79,8 +71,8 @@ void TcxRegExpr::Lex() {
     }
   }
   // Only the final balance is checked here; the parser finds ")(".
-  if (FDepth > 0) AddError(0, 0, Text(cxRegExprText::Missing, ")"));
-  if (FDepth < 0) AddError(0, 0, Text(cxRegExprText::Unnecessary, ")"));
+  if (FDepth > 0) AddError(0, 0, RegExprText(cxRegExprText::Missing, ")"));
+  if (FDepth < 0) AddError(0, 0, RegExprText(cxRegExprText::Unnecessary, ")"));
 }
 
 // After the opening quote: every character up to the closing one is a literal; two quotes
@@ -94,7 +86,7 @@ void TcxRegExpr::LexQuoted() {
     }
     AddLexem(lkLiteral, Str(c), FLineNo, FColumn);
   }
-  AddError(FLineNo, FColumn + 1, Text(cxRegExprText::Missing, " ' "));
+  AddError(FLineNo, FColumn + 1, RegExprText(cxRegExprText::Missing, " ' "));
 }
 
 // After the backslash; the lexem carries the backslash's position.
@@ -105,7 +97,7 @@ void TcxRegExpr::LexEscape() {
   if (c >= U'1' && c <= U'9') {
     AddLexem(lkGroupRef, Str(c), Line, Col);
   } else if (IsWhite(c)) {
-    AddError(FLineNo, FColumn, Text(cxRegExprText::SpaceAfterBackslash));
+    AddError(FLineNo, FColumn, RegExprText(cxRegExprText::SpaceAfterBackslash));
   } else if (const int Kind = EscapeClassKind(c); Kind >= 0) {
     AddLexem(Kind, Str(c), Line, Col);
   } else if (const char32_t Control = EscapeControl(c); Control != 0) {
@@ -116,12 +108,12 @@ void TcxRegExpr::LexEscape() {
     int Code = 0;
     for (int Digit = 0; Digit < 2; ++Digit) {
       if (AtEnd()) {
-        AddError(FLineNo, FColumn + 1, Text(cxRegExprText::HexExpected));
+        AddError(FLineNo, FColumn + 1, RegExprText(cxRegExprText::HexExpected));
         return;
       }
       const char32_t h = ReadChar();
       if (HexValue(h) < 0) {
-        AddError(FLineNo, FColumn, Text(cxRegExprText::HexExpectedNot, Str(h)));
+        AddError(FLineNo, FColumn, RegExprText(cxRegExprText::HexExpectedNot, Str(h)));
         return;
       }
       Code = Code * 16 + HexValue(h);
@@ -160,23 +152,23 @@ void TcxRegExpr::LexClass() {
     while (!AtEnd() && IsWhite(Peek())) ReadChar();
     if (AtEnd()) {
       AddLexem(lkOperator, "-", Line, Col);
-      AddError(FLineNo, FColumn + 1, Text(cxRegExprText::Missing, "]"));
+      AddError(FLineNo, FColumn + 1, RegExprText(cxRegExprText::Missing, "]"));
       return;
     }
     AddLexem(Peek() == U']' ? lkLiteral : lkOperator, "-", Line, Col);  // a trailing "-" is a member
   }
-  AddError(FLineNo, FColumn + 1, Text(cxRegExprText::Missing, "]"));
+  AddError(FLineNo, FColumn + 1, RegExprText(cxRegExprText::Missing, "]"));
 }
 
 // After "{": integers, "," and the closing "}".
 void TcxRegExpr::LexBraces() {
   while (!AtEnd()) {
     const char32_t c = Peek();
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       ReadChar();
       const int Line = FLineNo, Col = FColumn;
       String Digits = Str(c);
-      while (!AtEnd() && IsDigit(Peek())) Digits += static_cast<char>(ReadChar());
+      while (!AtEnd() && IsAsciiDigit(Peek())) Digits += static_cast<char>(ReadChar());
       AddLexem(lkInteger, Digits, Line, Col);
       continue;
     }
@@ -186,8 +178,8 @@ void TcxRegExpr::LexBraces() {
       AddLexem(lkOperator, Str(c), FLineNo, FColumn);
       if (c == U'}') return;
     } else {
-      AddError(FLineNo, FColumn, Text(cxRegExprText::Illegal, c == U'\'' ? String(" ' ") : Str(c)));
+      AddError(FLineNo, FColumn, RegExprText(cxRegExprText::Illegal, c == U'\'' ? String(" ' ") : Str(c)));
     }
   }
-  AddError(FLineNo, FColumn + 1, Text(cxRegExprText::Missing, "}"));
+  AddError(FLineNo, FColumn + 1, RegExprText(cxRegExprText::Missing, "}"));
 }

@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-namespace {
-
-String Text(const char* Message, const String& Arg = String()) {
+String RegExprText(const char* Message, const String& Arg) {
   String Result = TranslateLibraryString(Message);
   const std::size_t At = Result.find("%s");
   if (At != String::npos) Result.replace(At, 2, Arg);
   return Result;
 }
+
+namespace {
 
 TcxRegExprParserItem* SimpleItem(TcxRegExprItem* Item) {
   return new TcxRegExprParserSimpleItem(new TcxRegExprSimpleState(Item));
@@ -87,16 +87,16 @@ void TcxRegExpr::ParseAlts(TcxRegExprParserAlts& Alts, bool Nested) {
 bool TcxRegExpr::ParseAlt(TcxRegExprParserAlt& Alt, bool Nested) {
   const TcxLexem* First = NextLexem();
   if (!First) {
-    AddError(0, 0, Text(cxRegExprText::EmptyAlternative));
+    AddError(0, 0, RegExprText(cxRegExprText::EmptyAlternative));
     return false;
   }
   if (First->IsOperator('|')) {
-    ErrorAt(*First, Text(cxRegExprText::EmptyAlternative));
+    ErrorAt(*First, RegExprText(cxRegExprText::EmptyAlternative));
     ++FLexemIndex;
     return true;
   }
   if (Nested && First->IsOperator(')')) {
-    ErrorAt(*First, Text(cxRegExprText::EmptyBlock));
+    ErrorAt(*First, RegExprText(cxRegExprText::EmptyBlock));
     ++FLexemIndex;
     return false;
   }
@@ -124,13 +124,13 @@ bool TcxRegExpr::ParseAlt(TcxRegExprParserAlt& Alt, bool Nested) {
       ++FTreeSize;
       Append(SimpleItem(Item));
     } else if (Lexem.Kind == lkInteger) {
-      ErrorAt(Lexem, Text(cxRegExprText::IllegalInteger));
+      ErrorAt(Lexem, RegExprText(cxRegExprText::IllegalInteger));
     } else if (Lexem.Kind == lkGroupRef) {
       const int N = IntegerOf(Lexem);
       if (N > static_cast<int>(FGroups.size())) {
-        ErrorAt(Lexem, Text(cxRegExprText::ReferenceTooBig));
+        ErrorAt(Lexem, RegExprText(cxRegExprText::ReferenceTooBig));
       } else if (FTreeSize + FGroups[static_cast<std::size_t>(N - 1)]->Size() > MaxTreeItems) {
-        ErrorAt(Lexem, Text(cxRegExprText::TooLarge));
+        ErrorAt(Lexem, RegExprText(cxRegExprText::TooLarge));
       } else {
         TcxRegExprParserItem* Copy = FGroups[static_cast<std::size_t>(N - 1)]->Duplicate();
         FTreeSize += Copy->Size();
@@ -140,25 +140,25 @@ bool TcxRegExpr::ParseAlt(TcxRegExprParserAlt& Alt, bool Nested) {
       Append(ParseGroup());
     } else if (Lexem.IsOperator(')')) {
       if (Nested) return false;
-      ErrorAt(Lexem, Text(cxRegExprText::Illegal, ")"));
+      ErrorAt(Lexem, RegExprText(cxRegExprText::Illegal, ")"));
     } else if (Lexem.IsOperator('|')) {
       return true;
     } else if (Lexem.IsOperator('*') || Lexem.IsOperator('+')) {
       const bool Star = Lexem.IsOperator('*');
-      if (!Last) ErrorAt(Lexem, Text(cxRegExprText::IllegalQuantifier, Lexem.Text));
-      else if (Last->MatchesEmpty()) ErrorAt(Lexem, Text(Star ? cxRegExprText::StarNotApplicable : cxRegExprText::PlusNotApplicable));
+      if (!Last) ErrorAt(Lexem, RegExprText(cxRegExprText::IllegalQuantifier, Lexem.Text));
+      else if (Last->MatchesEmpty()) ErrorAt(Lexem, RegExprText(Star ? cxRegExprText::StarNotApplicable : cxRegExprText::PlusNotApplicable));
       else if (Star) ApplyQuantifier(new TcxRegExprStarQuantifier);
       else ApplyQuantifier(new TcxRegExprPlusQuantifier);
     } else if (Lexem.IsOperator('?')) {
-      if (!Last) ErrorAt(Lexem, Text(cxRegExprText::IllegalQuantifier, "?"));
+      if (!Last) ErrorAt(Lexem, RegExprText(cxRegExprText::IllegalQuantifier, "?"));
       else ApplyQuantifier(new TcxRegExprQuestionQuantifier);
     } else if (Lexem.IsOperator('{')) {
-      if (!Last) ErrorAt(Lexem, Text(cxRegExprText::WrongParameter));
+      if (!Last) ErrorAt(Lexem, RegExprText(cxRegExprText::WrongParameter));
       else ParseBounds(Alt, Last, Lexem);
     } else if (Lexem.IsOperator('[')) {
       Append(ParseClass());
     } else if (Lexem.IsOperator('-') || Lexem.IsOperator(']') || Lexem.IsOperator('}')) {
-      ErrorAt(Lexem, Text(cxRegExprText::Illegal, Lexem.Text));
+      ErrorAt(Lexem, RegExprText(cxRegExprText::Illegal, Lexem.Text));
     }
     // "," and "^" out of place are passed over.
   }
@@ -185,7 +185,7 @@ TcxRegExprParserItem* TcxRegExpr::ParseClass() {
   TcxRegExprParserItem* Result = SimpleItem(Enumeration);
   L = NextLexem();
   if (L && L->IsOperator(']')) {
-    ErrorAt(*L, Text(cxRegExprText::EmptyEnumeration));
+    ErrorAt(*L, RegExprText(cxRegExprText::EmptyEnumeration));
     ++FLexemIndex;
     return Result;
   }
@@ -204,9 +204,9 @@ TcxRegExprParserItem* TcxRegExpr::ParseClass() {
     const TcxLexem End = FLexems->Items(FLexemIndex + 1);
     FLexemIndex += 2;
     if (Member.FirstChar() <= End.FirstChar()) Enumeration->Add(new TcxRegExprSubrange(Member.FirstChar(), End.FirstChar()));
-    else ErrorAt(End, Text(cxRegExprText::SubrangeOrder));
+    else ErrorAt(End, RegExprText(cxRegExprText::SubrangeOrder));
     while ((Dash = NextLexem()) != nullptr && Dash->IsOperator('-')) {
-      ErrorAt(*Dash, Text(cxRegExprText::Illegal, "-"));
+      ErrorAt(*Dash, RegExprText(cxRegExprText::Illegal, "-"));
       ++FLexemIndex;
     }
   }
@@ -241,7 +241,7 @@ void TcxRegExpr::ParseBounds(TcxRegExprParserAlt& Alt, TcxRegExprParserItem*& La
   }
   if (L) ++FLexemIndex;  // the "}", or the lexem where the reading stopped
   if (!Good) {
-    ErrorAt(L ? *L : Brace, Text(cxRegExprText::WrongParameter));
+    ErrorAt(L ? *L : Brace, RegExprText(cxRegExprText::WrongParameter));
     return;
   }
   ApplyBounds(Alt, Last, N, M, Brace);
@@ -251,14 +251,14 @@ void TcxRegExpr::ParseBounds(TcxRegExprParserAlt& Alt, TcxRegExprParserItem*& La
 // of m - n optional ones nested to the right. M < 0 means unbounded.
 void TcxRegExpr::ApplyBounds(TcxRegExprParserAlt& Alt, TcxRegExprParserItem*& Last, int N, int M, const TcxLexem& Brace) {
   if (Last->AllowsNone()) {
-    ErrorAt(Brace, Text(cxRegExprText::ParameterNotApplicable));
+    ErrorAt(Brace, RegExprText(cxRegExprText::ParameterNotApplicable));
     return;
   }
   const long long Copies = M < 0 ? N + 1LL : M;
   const long long Wrappers = M > N ? M - N : 1;
   const long long Grown = Copies * Last->Size() + Wrappers + 1;
   if (FTreeSize - Last->Size() + Grown > MaxTreeItems) {
-    ErrorAt(Brace, Text(cxRegExprText::TooLarge));
+    ErrorAt(Brace, RegExprText(cxRegExprText::TooLarge));
     return;
   }
   // With no required copy the whole group may be left out, so what comes before it can end

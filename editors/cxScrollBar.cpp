@@ -416,5 +416,5 @@ void TcxScrollBar::Dispatch(TMessage& M) {
 
 namespace {
 // Layouts find the bar by its class name.
-const bool gRegistered = (RegisterClass(TcxScrollBar::StaticClass()), true);
+const bool gScrollBarRegistered = (RegisterClass(TcxScrollBar::StaticClass()), true);
 }  // namespace

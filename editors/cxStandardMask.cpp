@@ -8,7 +8,6 @@
 namespace {
 
 bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Only "a".."z" and "A".."Z" change case, as the plain case routines do.
 char32_t ConvertCase(char32_t c, Byte Conversion) {

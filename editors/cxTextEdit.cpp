@@ -27,12 +27,10 @@ KELM_PUBLISH(TcxTextEdit) { Published(b); }
 
 namespace {
 // Layouts create text editors by their class name.
-const bool gRegistered = (RegisterClasses({TcxTextEdit::StaticClass()}), true);
+const bool gTextEditRegistered = (RegisterClasses({TcxTextEdit::StaticClass()}), true);
 }  // namespace
 
 namespace {
-std::u32string U32(const String& S) { return Utf8ToUtf32(S); }
-String U8(const std::u32string& S) { return Utf32ToUtf8(S); }
 }  // namespace
 
 // ================================================================ construction
@@ -280,9 +278,9 @@ void TcxCustomTextEdit::ReplaceSelection(const String& Text) {
 void TcxCustomTextEdit::DeleteSelection() {
   if (SelLength() == 0) return;
   const int start = SelStart();
-  std::u32string t = U32(Text());
+  std::u32string t = Utf8ToUtf32(Text());
   t.erase(std::min<std::size_t>(start, t.size()), SelLength());
-  if (TrySetDisplayText(U8(t))) SetSelStart(start);
+  if (TrySetDisplayText(Utf32ToUtf8(t))) SetSelStart(start);
 }
 
 bool TcxCustomTextEdit::PrepareTextInsertion(const String& Text, String& NewText, int& NewCursor) {
@@ -290,10 +288,10 @@ bool TcxCustomTextEdit::PrepareTextInsertion(const String& Text, String& NewText
   const TcxTextEditingStyle style = p->EditingStyle();
   if (UserChangeMode() && style == tesNoEdit) return false;
   if (style == tesFixedList || style == tesNoEdit) SelectWholeText();
-  const std::u32string text = U32(this->Text());
+  const std::u32string text = Utf8ToUtf32(this->Text());
   const int start = std::min<int>(SelStart(), static_cast<int>(text.size()));
   const int end = std::min<int>(start + SelLength(), static_cast<int>(text.size()));
-  const std::u32string inserted = U32(Text);
+  const std::u32string inserted = Utf8ToUtf32(Text);
   const int max = p->MaxLength();
   std::u32string result;
   if (UserChangeMode() && (style == tesEdit || style == tesNoEdit) && max > 0) {
@@ -308,7 +306,7 @@ bool TcxCustomTextEdit::PrepareTextInsertion(const String& Text, String& NewText
     result = style == tesFixedList ? inserted : text.substr(0, start) + inserted + text.substr(end);
     NewCursor = start + static_cast<int>(inserted.size());
   }
-  Variant v = U8(result);
+  Variant v = Utf32ToUtf8(result);
   if (!p->AcceptText(v)) return false;
   if (UserChangeMode() && !RequestEditing()) return false;
   NewText = VarToStr(v);
@@ -473,13 +471,13 @@ void TcxCustomTextEdit::ReformatThousandSeparators() {
   InsertThousandSeparators(t);
   if (!IsFloatText(t)) return;
   const char32_t sep = static_cast<unsigned char>(FormatSettings().ThousandSeparator);
-  const std::u32string old = U32(Text());
+  const std::u32string old = Utf8ToUtf32(Text());
   int n = 0;
   for (int i = 0; i < std::min<int>(SelStart(), old.size()); ++i)
     if (old[i] != sep) ++n;
   PutDisplayValue(t);
   if (n == 0) return;
-  const std::u32string now = U32(t);
+  const std::u32string now = Utf8ToUtf32(t);
   int seen = 0;
   for (int i = 0; i < static_cast<int>(now.size()); ++i)
     if (now[i] != sep && ++seen == n) {
@@ -613,7 +611,7 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
   const bool searching = lookup && ((style == tesEdit && p->IncrementalSearch()) || style == tesEditList ||
                                     style == tesFixedList);
   if (Key == 8 && searching) {
-    const std::u32string text = U32(Text());
+    const std::u32string text = Utf8ToUtf32(Text());
     if (style == tesEditList && !text.empty() && !FCompletionShown) {
       const int at = SelStart();
       SetSelLength(static_cast<int>(text.size()) - at);
@@ -622,13 +620,13 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
     if (FCompletionShown) {
       std::u32string typed = text.substr(0, std::min<std::size_t>(SelStart(), text.size()));
       if (!typed.empty()) typed.pop_back();
-      String t = U8(typed);
+      String t = Utf32ToUtf8(typed);
       TRestore<bool> locked(LookupRematchLocked, true);
       found = Complete(t);
     }
     if (style == tesFixedList) Key = 0;
   } else if (Key >= 32 && lookup) {
-    const std::u32string text = U32(Text());
+    const std::u32string text = Utf8ToUtf32(Text());
     const int start = SelStart(), length = SelLength();
     const bool atEnd = start == static_cast<int>(text.size()) && length == 0;
     const bool mayComplete = searching && (style != tesEdit || atEnd || FCompletionShown || length > 0);
@@ -641,20 +639,20 @@ void TcxCustomTextEdit::ProcessKeyPress(Char& Key) {
         t = text.substr(0, std::min<std::size_t>(start, text.size())) + ch;
       } else if (style == tesFixedList) {
         if (FCompletionShown) {
-          String s = U8(text + ch);
+          String s = Utf32ToUtf8(text + ch);
           found = Complete(s);
           tried = true;
-          t = found ? U32(s) : ch;
+          t = found ? Utf8ToUtf32(s) : ch;
         } else {
           t = ch;
         }
       } else {
         t = text.substr(0, start) + ch + text.substr(start);
       }
-      String s = U8(t);
+      String s = Utf32ToUtf8(t);
       if (!found && !(tried && t == text + ch)) found = Complete(s);
       if (style == tesFixedList && !p->FixedListCompletion() && !found) {
-        String single = U8(ch);
+        String single = Utf32ToUtf8(ch);
         found = Complete(single);
       }
       if ((style == tesEditList || style == tesFixedList) && !found) {
@@ -676,10 +674,10 @@ bool TcxCustomTextEdit::Complete(String& T) {
   String tail;
   const bool success = FLookupData->FindItemByPrefix(s, tail, false);
   if (success && pending) {
-    std::u32string u = U32(s);
+    std::u32string u = Utf8ToUtf32(s);
     u.pop_back();
-    s = U8(u);
-    tail = U8(std::u32string(1, pending)) + tail;
+    s = Utf32ToUtf8(u);
+    tail = Utf32ToUtf8(std::u32string(1, pending)) + tail;
   }
   FCompletionShown = success;
   if (T.empty()) {

@@ -148,23 +148,23 @@ void TcxCustomTextEditProperties::ChangeCharCase(TEditCharCase Value) {
 }
 
 namespace {
-template <class T> void Store(TcxCustomTextEditProperties* P, T& Field, const T& Value) {
+template <class T> void StoreAndChange(TcxCustomTextEditProperties* P, T& Field, const T& Value) {
   if (Field == Value) return;
   Field = Value;
   P->SignalPropertiesChanged();
 }
 }  // namespace
 
-void TcxCustomTextEditProperties::SetEchoMode(TcxEditEchoMode Value) { Store(this, FEchoMode, Value); }
-void TcxCustomTextEditProperties::SetNoTextEditing(bool Value) { Store(this, FNoTextEditing, Value); }
-void TcxCustomTextEditProperties::SetHideSelection(bool Value) { Store(this, FHideSelection, Value); }
-void TcxCustomTextEditProperties::SetImeMode(TImeMode Value) { Store(this, FImeMode, Value); }
-void TcxCustomTextEditProperties::SetImeName(const String& Value) { Store(this, FImeName, Value); }
-void TcxCustomTextEditProperties::SetIncrementalSearch(bool Value) { Store(this, FIncrementalSearch, Value); }
-void TcxCustomTextEditProperties::SetExactItemSearch(bool Value) { Store(this, FExactItemSearch, Value); }
-void TcxCustomTextEditProperties::SetOEMConvert(bool Value) { Store(this, FOEMConvert, Value); }
-void TcxCustomTextEditProperties::SetPasswordChar(Char Value) { Store(this, FPasswordChar, Value); }
-void TcxCustomTextEditProperties::SetEditWithDisplayFormat(bool Value) { Store(this, FEditWithDisplayFormat, Value); }
+void TcxCustomTextEditProperties::SetEchoMode(TcxEditEchoMode Value) { StoreAndChange(this, FEchoMode, Value); }
+void TcxCustomTextEditProperties::SetNoTextEditing(bool Value) { StoreAndChange(this, FNoTextEditing, Value); }
+void TcxCustomTextEditProperties::SetHideSelection(bool Value) { StoreAndChange(this, FHideSelection, Value); }
+void TcxCustomTextEditProperties::SetImeMode(TImeMode Value) { StoreAndChange(this, FImeMode, Value); }
+void TcxCustomTextEditProperties::SetImeName(const String& Value) { StoreAndChange(this, FImeName, Value); }
+void TcxCustomTextEditProperties::SetIncrementalSearch(bool Value) { StoreAndChange(this, FIncrementalSearch, Value); }
+void TcxCustomTextEditProperties::SetExactItemSearch(bool Value) { StoreAndChange(this, FExactItemSearch, Value); }
+void TcxCustomTextEditProperties::SetOEMConvert(bool Value) { StoreAndChange(this, FOEMConvert, Value); }
+void TcxCustomTextEditProperties::SetPasswordChar(Char Value) { StoreAndChange(this, FPasswordChar, Value); }
+void TcxCustomTextEditProperties::SetEditWithDisplayFormat(bool Value) { StoreAndChange(this, FEditWithDisplayFormat, Value); }
 
 void TcxCustomTextEditProperties::SetFixedListCompletion(bool Value) {
   if (FFixedListCompletion == Value) return;
@@ -504,5 +504,5 @@ void RegisterTextEditProperties() {
 }
 
 namespace {
-const bool gRegistered = (RegisterTextEditProperties(), true);
+const bool gTextEditPropertiesRegistered = (RegisterTextEditProperties(), true);
 }  // namespace

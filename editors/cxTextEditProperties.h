@@ -132,6 +132,8 @@ public:
   TcxTextEditingStyle EditingStyle() { return GetEditingStyle(); }
   // The value shown for Value: PrepareDisplayValue when acceptable, else its plain text.
   void FormatValue(const Variant& Value, bool Editing, Variant& DisplayValue);
+  // The properties' own text (no kind) stays beside the one of a kind.
+  using TcxCustomEditProperties::GetInvalidInputText;
   String GetInvalidInputText(int Kind);
 
   // ---- overrides

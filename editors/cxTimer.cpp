@@ -115,5 +115,5 @@ void TcxTimer::StopTicking() {
 
 namespace {
 // Layouts find the timer by its class name.
-const bool gRegistered = (RegisterClass(TcxTimer::StaticClass()), true);
+const bool gTimerRegistered = (RegisterClass(TcxTimer::StaticClass()), true);
 }  // namespace

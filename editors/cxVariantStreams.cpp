@@ -1,6 +1,7 @@
 // The fixed-width and tagged value formats.
 #include "editors/cxVariantStreams.h"
 
+#include "core/FilerBase.h"
 #include "core/Float80.h"
 #include "core/SqlTimSt.h"
 #include "core/StrUtils.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The tags of the tagged format (the component stream's value types).
-enum TValueTag : Byte {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
-  vaFalse = 8, vaTrue = 9, vaLString = 12, vaNil = 13, vaSingle = 15, vaCurrency = 16, vaDate = 17,
-  vaWString = 18,
-};
 
 // Arrays inside arrays deeper than this are taken for a corrupt stream, not followed until
 // the stack runs out.
@@ -40,7 +34,17 @@ template <class T> T ReadLE(TStream* S) {
   return v;
 }
 
-void WriteTag(TStream* S, TValueTag Tag) { WriteLE<Byte>(S, Tag); }
+// The tags of the tagged format are the component stream's value types.
+void WriteTag(TStream* S, TValueType Tag) { WriteLE<Byte>(S, Tag); }
+
+// A tag and the value after it in one write: a value is a few bytes, and each write of a
+// stream is a call through it.
+template <class T> void WriteTagged(TStream* S, TValueType Tag, T Value) {
+  Byte b[1 + sizeof(T)];
+  b[0] = Tag;
+  std::memcpy(b + 1, &Value, sizeof(T));  // little-endian, as the format
+  S->WriteBuffer(b, sizeof b);
+}
 
 // A length or count of Units units of Size bytes each that the stream cannot hold is
 // corrupt; nothing is allocated for it.
@@ -74,26 +78,17 @@ WideString ReadUtf16(TStream* S, Int64 Count) {
 }
 
 void WriteTaggedInteger(TStream* S, Integer V) {
-  if (V >= -128 && V <= 127) {
-    WriteTag(S, vaInt8);
-    WriteLE<ShortInt>(S, ShortInt(V));
-  } else if (V >= -32768 && V <= 32767) {
-    WriteTag(S, vaInt16);
-    WriteLE<SmallInt>(S, SmallInt(V));
-  } else {
-    WriteTag(S, vaInt32);
-    WriteLE<Integer>(S, V);
-  }
+  if (V >= -128 && V <= 127) WriteTagged(S, vaInt8, ShortInt(V));
+  else if (V >= -32768 && V <= 32767) WriteTagged(S, vaInt16, SmallInt(V));
+  else WriteTagged(S, vaInt32, V);
 }
 
 void WriteTaggedString(TStream* S, const String& Text) {
   if (Text.size() <= 255) {
-    WriteTag(S, vaString);
-    WriteLE<Byte>(S, Byte(Text.size()));
+    WriteTagged(S, vaString, Byte(Text.size()));
   } else {
     if (Text.size() > 0x7FFFFFFF) WriteError();
-    WriteTag(S, vaLString);
-    WriteLE<Integer>(S, Integer(Text.size()));
+    WriteTagged(S, vaLString, Integer(Text.size()));
   }
   if (!Text.empty()) S->WriteBuffer(Text.data(), Int64(Text.size()));
 }
@@ -200,8 +195,7 @@ void SaveVariant(TStream* Stream, const Variant& Value) {
     } catch (const EVariantError&) {
       WriteError();
     }
-    WriteTag(Stream, vaDate);
-    WriteLE<double>(Stream, date);
+    WriteTagged(Stream, vaDate, date);
     return;
   }
   switch (VarType(Value) & varTypeMask) {
@@ -211,24 +205,18 @@ void SaveVariant(TStream* Stream, const Variant& Value) {
     case varByte:
     case varSmallint:
     case varInteger: WriteTaggedInteger(Stream, Value.AsInteger()); return;
-    case varDouble:
-      WriteTag(Stream, vaExtended);
-      SaveExtended(Stream, Value.AsDouble());
+    case varDouble: {
+      Byte b[11];
+      b[0] = vaExtended;
+      ExtendedToBytes(Value.AsDouble(), b + 1);
+      Stream->WriteBuffer(b, sizeof b);
       return;
+    }
     case varString: WriteTaggedString(Stream, Value.AsString()); return;
     case varBoolean: WriteTag(Stream, Value.AsBoolean() ? vaTrue : vaFalse); return;
-    case varSingle:
-      WriteTag(Stream, vaSingle);
-      WriteLE<float>(Stream, float(Value.AsDouble()));
-      return;
-    case varCurrency:
-      WriteTag(Stream, vaCurrency);
-      SaveCurrencyValue(Stream, Value.AsCurrency());
-      return;
-    case varDate:
-      WriteTag(Stream, vaDate);
-      WriteLE<double>(Stream, Value.AsDateTime());
-      return;
+    case varSingle: WriteTagged(Stream, vaSingle, float(Value.AsDouble())); return;
+    case varCurrency: WriteTagged(Stream, vaCurrency, Value.AsCurrency().Value); return;
+    case varDate: WriteTagged(Stream, vaDate, double(Value.AsDateTime())); return;
     case varOleStr: {
       const WideString w = Utf8ToUtf16(Value.AsString());
       if (w.size() > 0x3FFFFFFF) WriteError();

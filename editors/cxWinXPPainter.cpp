@@ -1,6 +1,7 @@
 // The themed painter: draws with the platform's visual styles; every operation whose theme
 // class does not open does what the standard painter does.
 #include "editors/cxCanvas.h"
+#include "editors/cxPainterShapes_p.h"
 #include "editors/cxLookAndFeelPainters.h"
 #include "editors/dxOffice11.h"
 #include "gui/GdiDC.h"
@@ -25,11 +26,6 @@ constexpr int kExplorerBarState[5] = {1, 1, 2, 3, 1};
 constexpr int kToolBarState[5] = {2, 2, 5, 3, 4};
 
 HTHEME Theme(TdxThemeClass AClass) { return AcquireThemeHandle(AClass); }
-
-TRect Inflated(TRect R, int D) {
-  InflateRect(R, -D, -D);
-  return R;
-}
 
 // The content margin of a part measured on (0, 0, 100, 100): left, top, 100 - right, 100 - bottom.
 bool ContentMargins(HTHEME T, int Part, int State, TRect& Margins) {

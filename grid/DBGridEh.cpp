@@ -69,9 +69,6 @@ const std::pair<TDBGridOption, TGridOptions> kBaseOptions[] = {
 const TDBGridOptions kLayoutOptions = {dgEditing,   dgAlwaysShowEditor, dgTitles,    dgIndicator,
                                        dgColLines,  dgRowLines,         dgRowSelect, dgAlwaysShowSelection};
 
-// Width of the indicator column.
-constexpr int kIndicatorWidth = 11;
-
 String NormalizedLineBreaks(const String& S) {
   String r;
   r.reserve(S.size());

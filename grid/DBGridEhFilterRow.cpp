@@ -20,8 +20,6 @@
 
 namespace {
 
-bool Plain(TShiftState Shift) { return !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt); }
-
 // A drop-down over a value list starts this wide and this many rows high until the user sizes it.
 constexpr int kFilterListWidth = 100;
 constexpr int kFilterListRows = 17;

@@ -11,6 +11,13 @@
 #include <memory>
 #include <vector>
 
+// The grid's timers: the scroll while a drag passes the edge, the end of an incremental search.
+constexpr UINT_PTR kScrollTimer = 1, kIncSearchTimer = 2;
+// Width of the indicator column.
+constexpr int kIndicatorWidth = 11;
+// No Shift, Ctrl or Alt held.
+inline bool Plain(TShiftState Shift) { return !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt); }
+
 struct TCustomDBGridEh::TImpl {
   std::unique_ptr<TColumnDefValuesEh> FColumnDefValues;
   std::unique_ptr<TFont> FTitleFont;

@@ -19,10 +19,7 @@
 
 namespace {
 
-constexpr UINT_PTR kIncSearchTimer = 2;
 constexpr Word kCopyFromAboveKey = kCopyFromAboveShortCutEh & 0xFF;
-
-bool Plain(TShiftState Shift) { return !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt); }
 
 bool UntouchedInsert(TDataSet* ds, TGridDataLinkEh* link) {
   return ds->State() == dsInsert && !ds->Modified() && !link->Modified();

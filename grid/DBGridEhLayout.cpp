@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kIndicatorWidth = 11;
-
 // Metrics of a font, measured on the grid's canvas or, while the grid has no window, on the
 // screen's context.
 struct TMetrics {

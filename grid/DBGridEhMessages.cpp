@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr UINT_PTR kScrollTimer = 1, kIncSearchTimer = 2;
-
 bool FocusComesFrom(const TWinControl* Control, HWND Window) {
   return Control && Control->HandleAllocated() && Control->Handle() == Window;
 }

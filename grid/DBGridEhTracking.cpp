@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT_PTR kScrollTimer = 1;
 constexpr int kStartInterval = 60;  // ms of the first tick of a selection or record drag
 constexpr int kDragMarkerWidth = 5;
 

@@ -262,7 +262,7 @@ void TPreviewBox::Dispatch(TMessage& Message) {
 
 namespace {
 
-enum TScrollStep { ssNone, ssLineBack, ssLineForward, ssPageBack, ssPageForward, ssStart, ssEnd };
+enum TScrollStep { stepNone, stepLineBack, stepLineForward, stepPageBack, stepPageForward, stepStart, stepEnd };
 
 // What a key does to the horizontal and the vertical position, without and with Ctrl.
 struct TKeyRule {
@@ -270,26 +270,26 @@ struct TKeyRule {
   TScrollStep Horz, Vert, CtrlHorz, CtrlVert;
 };
 const TKeyRule kKeyRules[] = {
-    {VK_PRIOR, ssNone, ssPageBack, ssNone, ssStart},
-    {VK_NEXT, ssNone, ssPageForward, ssNone, ssEnd},
-    {VK_UP, ssNone, ssLineBack, ssNone, ssPageBack},
-    {VK_DOWN, ssNone, ssLineForward, ssNone, ssPageForward},
-    {VK_HOME, ssStart, ssNone, ssStart, ssStart},
-    {VK_END, ssEnd, ssNone, ssEnd, ssEnd},
-    {VK_LEFT, ssLineBack, ssNone, ssPageBack, ssNone},
-    {VK_RIGHT, ssLineForward, ssNone, ssPageForward, ssNone},
+    {VK_PRIOR, stepNone, stepPageBack, stepNone, stepStart},
+    {VK_NEXT, stepNone, stepPageForward, stepNone, stepEnd},
+    {VK_UP, stepNone, stepLineBack, stepNone, stepPageBack},
+    {VK_DOWN, stepNone, stepLineForward, stepNone, stepPageForward},
+    {VK_HOME, stepStart, stepNone, stepStart, stepStart},
+    {VK_END, stepEnd, stepNone, stepEnd, stepEnd},
+    {VK_LEFT, stepLineBack, stepNone, stepPageBack, stepNone},
+    {VK_RIGHT, stepLineForward, stepNone, stepPageForward, stepNone},
 };
 
 void ApplyStep(TControlScrollBar* Bar, TScrollStep Step, int ClientSize) {
   int inc = Bar->Increment(), page = ClientSize - inc;
   switch (Step) {
-    case ssNone: return;
-    case ssLineBack: Bar->SetPosition(Bar->Position() - inc); return;
-    case ssLineForward: Bar->SetPosition(Bar->Position() + inc); return;
-    case ssPageBack: Bar->SetPosition(Bar->Position() - page); return;
-    case ssPageForward: Bar->SetPosition(Bar->Position() + page); return;
-    case ssStart: Bar->SetPosition(0); return;
-    case ssEnd: Bar->SetPosition(Bar->Range()); return;
+    case stepNone: return;
+    case stepLineBack: Bar->SetPosition(Bar->Position() - inc); return;
+    case stepLineForward: Bar->SetPosition(Bar->Position() + inc); return;
+    case stepPageBack: Bar->SetPosition(Bar->Position() - page); return;
+    case stepPageForward: Bar->SetPosition(Bar->Position() + page); return;
+    case stepStart: Bar->SetPosition(0); return;
+    case stepEnd: Bar->SetPosition(Bar->Range()); return;
   }
 }
 

@@ -592,12 +592,27 @@ void TfrxCustomMemoView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxStretcheable::DrawnProperties(List);
   using C = TfrxCustomMemoView;
   List.SetLevel(C::StaticClass());
-  List.AddAll<TfrxGetters<&C::AutoWidth>, TfrxGetters<&C::CharSpacing>, TfrxGetters<&C::GapX>, TfrxGetters<&C::GapY>,
-              TfrxGetters<&C::HAlign>, TfrxGetters<&C::Highlight, &TfrxHighlight::Active>,
-              TfrxGetters<&C::LineSpacing>>(
-      {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active", "LineSpacing"});
+  using H = TfrxHighlight;
+  List.AddAll<TfrxGetters<&C::AutoWidth>, TfrxGetters<&C::CharSpacing>, TfrxGetters<&C::Clipped>,
+              TfrxGetters<&C::GapX>, TfrxGetters<&C::GapY>, TfrxGetters<&C::HAlign>,
+              TfrxGetters<&C::Highlight, &H::Active>, TfrxGetters<&C::Highlight, &H::Color>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Name>, TfrxGetters<&C::Highlight, &H::Font, &TFont::Size>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Color>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Style>,
+              TfrxGetters<&C::Highlight, &H::Font, &TFont::Charset>, TfrxGetters<&C::LineSpacing>>(
+      {"AutoWidth", "CharSpacing", "Clipped", "GapX", "GapY", "HAlign", "Highlight.Active", "Highlight.Color",
+       "Highlight.Font.Name", "Highlight.Font.Size", "Highlight.Font.Color", "Highlight.Font.Style",
+       "Highlight.Font.Charset", "LineSpacing"});
+  // The highlight's look shows only while the run found its condition true; a page keeps the
+  // look the run chose then, whatever the script made of it.
+  for (const char* part : {"Highlight.Color", "Highlight.Font.Name", "Highlight.Font.Size", "Highlight.Font.Color",
+                           "Highlight.Font.Style", "Highlight.Font.Charset"})
+    List.Find(part)->Skip = [](const TfrxComponent* Object) {
+      return !static_cast<const TfrxCustomMemoView*>(Object)->Highlight()->Active();
+    };
   List.AddText("u");
   List.AddAll<TfrxGetters<&C::ParagraphGap>, TfrxGetters<&C::Rotation>, TfrxGetters<&C::RTLReading>,
-              TfrxGetters<&C::Underlines>, TfrxGetters<&C::VAlign>, TfrxGetters<&C::WordWrap>>(
-      {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap"});
+              TfrxGetters<&C::Underlines>, TfrxGetters<&C::VAlign>, TfrxGetters<&C::WordBreak>,
+              TfrxGetters<&C::WordWrap>>(
+      {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordBreak", "WordWrap"});
 }

@@ -271,8 +271,12 @@ bool TfrxPreviewPages::Print() {
     DotMatrixExportFilter()->ShowDialog = options->ShowDialog();
     return Export(DotMatrixExportFilter());
   }
-  TfrxPrintSettings settings{options->Copies(), options->Collate(), options->PageNumbers(), options->PrintPages(),
-                             options->Reverse()};
+  TfrxPrintSettings settings;
+  settings.Copies = options->Copies();
+  settings.Collate = options->Collate();
+  settings.PageNumbers = options->PageNumbers();
+  settings.PrintPages = options->PrintPages();
+  settings.Reverse = options->Reverse();
   // The report's name, else its file's without folder and extension.
   settings.DocumentName = report->ReportOptions()->Name();
   if (settings.DocumentName.empty()) settings.DocumentName = ChangeFileExt(ExtractFileName(report->FileName()), "");

@@ -40,8 +40,6 @@ KELM_PUBLISH(TfrxTimeProperty) {}
 
 namespace {
 
-constexpr TColor kGreyPen = 0x808080;
-
 // The name of a value in a vocabulary, the first that matches; '' when it has none.
 String IdentOf(const std::vector<TfrxIdentValue>& Idents, Int64 Value) {
   for (const TfrxIdentValue& i : Idents)

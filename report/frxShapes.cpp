@@ -47,6 +47,12 @@ TfrxCustomLineView* TfrxCustomLineView::CreateForDesign(TClass Class, TComponent
 
 String TfrxCustomLineView::DisplayTypeName() const { return TypeName("obLine", "Line object"); }
 
+void TfrxCustomLineView::DrawnProperties(TfrxDrawnProperties& List) const {
+  TfrxStretcheable::DrawnProperties(List);
+  List.SetLevel(TfrxCustomLineView::StaticClass());
+  List.Add<&TfrxCustomLineView::Diagonal>("Diagonal");
+}
+
 void TfrxCustomLineView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                       Extended OffsetY) {
   if (!FDiagonal) {
@@ -92,8 +98,9 @@ String TfrxShapeView::DisplayTypeName() const { return TypeName("obShape", "Shap
 
 void TfrxShapeView::DrawnProperties(TfrxDrawnProperties& List) const {
   TfrxView::DrawnProperties(List);
-  List.SetLevel(TfrxShapeView::StaticClass());
-  List.Add<&TfrxShapeView::Shape>("Shape");
+  using C = TfrxShapeView;
+  List.SetLevel(C::StaticClass());
+  List.AddAll<TfrxGetters<&C::Curve>, TfrxGetters<&C::Shape>>({"Curve", "Shape"});
 }
 
 void TfrxShapeView::DrawShape() {
@@ -158,7 +165,8 @@ void TfrxPictureView::SetPicture(TPicture* Value) { FPicture->Assign(Value); }
 
 void TfrxPictureView::SetAutoSize(bool Value) {
   FAutoSize = Value;
-  ApplyAutoSize();
+  // A prepared page keeps the size the object was printed at, read before the flag.
+  if (!IsLoading()) ApplyAutoSize();
 }
 
 void TfrxPictureView::ApplyAutoSize() {
@@ -248,6 +256,9 @@ void TfrxPictureView::DrawnProperties(TfrxDrawnProperties& List) const {
   List.AddLead("Picture", "Picture.PropData", [](const TfrxComponent* Object) {
     return static_cast<const TfrxPictureView*>(Object)->PictureChanged();
   });
+  using C = TfrxPictureView;
+  List.AddAll<TfrxGetters<&C::AutoSize>, TfrxGetters<&C::Center>, TfrxGetters<&C::KeepAspectRatio>,
+              TfrxGetters<&C::Stretched>>({"AutoSize", "Center", "KeepAspectRatio", "Stretched"});
 }
 
 void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,

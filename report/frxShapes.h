@@ -21,6 +21,8 @@ public:
   bool Diagonal() const { return FDiagonal; }
   void SetDiagonal(bool Value) { FDiagonal = Value; }
   String DisplayTypeName() const override;
+  // Whether the line is diagonal, after the view's.
+  void DrawnProperties(TfrxDrawnProperties& List) const override;
   // A line that is not diagonal becomes vertical (Width <= Height) or horizontal first.
   void DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
 
@@ -51,7 +53,7 @@ public:
   TfrxShapeKind Shape() const { return FShape; }
   void SetShape(TfrxShapeKind Value) { FShape = Value; }
   String DisplayTypeName() const override;
-  // The shape's kind, after the view's.
+  // The corner radius and the shape's kind, after the view's.
   void DrawnProperties(TfrxDrawnProperties& List) const override;
   void DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
 
@@ -76,7 +78,8 @@ public:
   ~TfrxPictureView() override;
 
   bool AutoSize() const { return FAutoSize; }
-  // Turned on with a graphic loaded, the object takes the graphic's size.
+  // Turned on with a graphic loaded, the object takes the graphic's size; not while it is read,
+  // where the size read with it is the one the object had.
   void SetAutoSize(bool Value);
   bool Center() const { return FCenter; }
   void SetCenter(bool Value) { FCenter = Value; }
@@ -97,7 +100,7 @@ public:
   void LoadFromFile(const String& FileName);
 
   String DisplayTypeName() const override;
-  // A picture the run loaded, then the view's.
+  // A picture the run loaded, then the view's, then how the picture fills the box.
   void DrawnProperties(TfrxDrawnProperties& List) const override;
   void DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
   // The view's, then the picture from a blob field.

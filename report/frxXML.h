@@ -13,86 +13,60 @@
 //   doc.ReadFromStream(stream, false);                // whole tree; the caller keeps the stream
 //   String left = doc.Root()->ChildAt(0)->AttrValue("Left");
 //
-// Format errors raise Exception "Invalid file format": no ?xml header, '<' inside a tag, a
-// stream ending inside a tag, a closing tag of another name, nesting deeper than
-// MaxXMLDepth, a tag longer than MaxXMLTagSize, an Offset outside its stream.
-#include "core/System.h"
+// The tree, its reader and its writer are the system's one XML tree (core/XmlTree.h); this
+// unit adds the report's names, unloadable subtrees and the swap file. Format errors raise
+// Exception "Invalid file format" (see there), and an Offset outside its stream does too.
+#include "core/XmlTree.h"
 
-#include <memory>
-#include <vector>
-
-class TStream;
 class Variant;
 
-constexpr int MaxXMLDepth = 512;
-constexpr Int64 MaxXMLTagSize = 16 * 1024 * 1024;
 constexpr Int64 MaxXMLOffset = (Int64(1) << 40) - 1;
 
-// One element: name, raw attribute text, owned children.
-class TfrxXMLItem {
+// One element: name, raw attribute text, owned children; and where its subtree is kept while
+// it is out of memory.
+class TfrxXMLItem final : public TXmlItem {
 public:
   TfrxXMLItem() = default;
-  // Frees the subtree, then leaves the parent's child list.
-  ~TfrxXMLItem();
-  TfrxXMLItem(const TfrxXMLItem&) = delete;
-  TfrxXMLItem& operator=(const TfrxXMLItem&) = delete;
 
   // --- properties
-  void* Data() const { return FData; }                // the caller's; never read or written
-  void SetData(void* Value) { FData = Value; }
-  const String& Name() const { return FName; }
-  void SetName(const String& Value) { FName = Value; }
-  void SetName(String&& Value) { FName = std::move(Value); }
-  const String& Text() const { return FText; }        // raw attribute text
-  void SetText(const String& Value) { FText = Value; }
-  void SetText(String&& Value) { FText = std::move(Value); }
+  void* Data() const { return reinterpret_cast<void*>(FData); }  // the caller's; never read or written
+  void SetData(void* Value) { FData = reinterpret_cast<std::uintptr_t>(Value); }
   bool Loaded() const { return FLoaded; }             // false while the children are out
   void SetLoaded(bool Value) { FLoaded = Value; }
   bool Unloadable() const { return FUnloadable; }     // written with the marker ld="0"
   void SetUnloadable(bool Value) { FUnloadable = Value; }
-  TfrxXMLItem* Parent() const { return FParent; }
+  TfrxXMLItem* Parent() const { return static_cast<TfrxXMLItem*>(TXmlItem::Parent()); }
   // Where the subtree begins in the stream it is kept in; 40 bits.
   Int64 Offset() const { return (Int64(FHiOffset) << 32) | FLoOffset; }
   void SetOffset(Int64 Value);
 
-  // --- children
+  // --- children (the tree's, typed)
   // Frees every child and drops the list; an unloadable element is then not loaded.
   void FreeChildren();
-  TfrxXMLItem* AddChild();
-  // Appends an element as last child, taking it out of its former parent (a child of this
-  // element moves to the end).
-  void AdoptChild(TfrxXMLItem* Item);
-  void InsertChild(int Index, TfrxXMLItem* Item);
-  TfrxXMLItem* ChildAt(int Index) const;  // EListError when out of range
-  int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
-  int IndexOfChild(const TfrxXMLItem* Item) const;
-  int IndexOfChildName(const String& Name) const;  // ignoring case; -1 when none
-  // The child of that name; a new one is appended when there is none.
-  TfrxXMLItem* ChildByName(const String& Name);
+  TfrxXMLItem* AddChild() { return static_cast<TfrxXMLItem*>(TXmlItem::AddChild()); }
+  void AdoptChild(TfrxXMLItem* Item) { TXmlItem::AdoptChild(Item); }
+  void InsertChild(int Index, TfrxXMLItem* Item) { TXmlItem::InsertChild(Index, Item); }
+  TfrxXMLItem* ChildAt(int Index) const { return static_cast<TfrxXMLItem*>(TXmlItem::ChildAt(Index)); }
+  TfrxXMLItem* ChildByName(const String& Name) { return static_cast<TfrxXMLItem*>(TXmlItem::ChildByName(Name)); }
 
   // --- attributes
-  // The unescaped value, '' when absent. The name matches ignoring case after a blank or at
-  // the start of the text.
-  String AttrValue(const String& Name) const;
-  // Replaces the attribute in place (taking this letter case of the name) or appends it.
-  void SetAttrValue(const String& Name, const String& Value);
+  // The unescaped value (character references and the five named entities), '' when absent.
+  String AttrValue(std::string_view Name) const { return TXmlItem::AttrValue(Name, xneAll); }
+
+protected:
+  TXmlItem* NewItem() const override;
 
 private:
   friend class TfrxXMLReader;
   friend class TfrxXMLDocument;
   friend class TfrxXMLWriter;
-  void DetachChild(TfrxXMLItem* Item);
 
-  void* FData = nullptr;
+  // Small, behind the tree's own fields.
   Byte FHiOffset = 0;
-  bool FLoaded = true;
-  bool FUnloadable = false;
-  bool FInSwapFile = false;  // unloaded into the swap file, not into the source stream
-  std::unique_ptr<std::vector<TfrxXMLItem*>> FChildren;
+  bool FLoaded : 1 = true;
+  bool FUnloadable : 1 = false;
+  bool FInSwapFile : 1 = false;  // unloaded into the swap file, not into the source stream
   std::uint32_t FLoOffset = 0;
-  String FName;
-  TfrxXMLItem* FParent = nullptr;
-  String FText;
 };
 
 // A document: one root element kept for the document's life, and the streams that hold its
@@ -136,70 +110,39 @@ private:
   std::unique_ptr<TStream> FSourceStream;  // the stream a partial read took over
 };
 
-// One read, through a 4096-byte buffer, or in place for a stream in memory. Destroying the
-// reader leaves the stream just after the last byte consumed.
-class TfrxXMLReader {
+// One read. Reading an element with children that carries the marker ` ld="0"` drops the
+// marker; without LoadAll its children are then left on the stream: freed again, with Offset at
+// the element's tag.
+class TfrxXMLReader final : public TXmlReader {
 public:
-  explicit TfrxXMLReader(TStream* Stream);
-  ~TfrxXMLReader();
-  TfrxXMLReader(const TfrxXMLReader&) = delete;
-  TfrxXMLReader& operator=(const TfrxXMLReader&) = delete;
+  explicit TfrxXMLReader(TStream* Stream) : TXmlReader(Stream) {}
 
-  Int64 Position() const { return FPosition; }
-  void SetPosition(Int64 Value);
-  void ReadHeader();  // the first tag must be <?xml ...>
-  // The next tag; both empty at the end of the stream outside a tag. Comments are skipped.
-  void ReadTag(String& Name, String& Text);
   // Reads one element into Item; true when a closing tag or the end came instead.
   bool ReadTree(TfrxXMLItem* Item, bool LoadAll);
 
-private:
-  bool Fill();  // false at the end
-  bool ReadTree(TfrxXMLItem* Item, bool LoadAll, int Depth);
+protected:
+  void ElementRead(TXmlItem* Item, Int64 TagStart) override;
 
-  TStream* FStream;
-  const char* FMemory;  // the stream's own bytes when it keeps them in memory, else nullptr
-  std::unique_ptr<char[]> FBuffer;
-  const char* FData = nullptr;  // the bytes being scanned: the buffer or a window of FMemory
-  int FBufferCount = 0;
-  int FBufferIndex = 0;
-  Int64 FPosition;
-  Int64 FSize;
-  Int64 FStreamAt = 0;  // where the stream stands, so that reading on needs no seek
-  Int64 FTagStart = 0;  // where the last tag's '<' stood
-  String FLastName;  // the last tag's name, shared by the whole recursion
-  String FTag;       // the tag being read, kept for its capacity
+private:
+  bool FLoadAll = true;
 };
 
-// One write, through a text buffer flushed above 4096 characters. Unloaded subtrees are read
-// back from their streams for their own writing only.
-class TfrxXMLWriter {
+// One write. An unloadable element is written with the marker ld="0"; an unloaded one is read
+// back from its stream for its own writing only.
+class TfrxXMLWriter final : public TXmlWriter {
 public:
-  explicit TfrxXMLWriter(TStream* Stream) : FStream(Stream) {}
-  // Writes nothing more: WriteTree flushes what it wrote. A writer left by an error (a full
-  // disk) must not write again while the error travels.
-  ~TfrxXMLWriter() = default;
+  explicit TfrxXMLWriter(TStream* Stream) : TXmlWriter(Stream) {}
 
-  bool AutoIndent() const { return FAutoIndent; }
-  void SetAutoIndent(bool Value) { FAutoIndent = Value; }
   // Where unloaded elements are found: the swap file, and the stream of a partial read.
   void SetSwapStreams(TStream* SwapFile, TStream* Source) { FSwapFile = SwapFile; FSource = Source; }
+  void WriteHeader() { TXmlWriter::WriteHeader("<?xml version=\"1.0\" encoding=\"utf-8\"?>"); }
 
-  void WriteLine(const String& Text);
-  void Flush();
-  void WriteHeader();
-  void WriteOpenTag(const TfrxXMLItem* Item, int Level);
-  void WriteTree(TfrxXMLItem* Item);
+protected:
+  void WriteItem(TXmlItem* Item, int Level) override;
 
 private:
-  void WriteItem(TfrxXMLItem* Item, int Level);
-  void EndLine();  // the line's CR LF with AutoIndent; flushes above 4096 characters
-
-  TStream* FStream;
   TStream* FSwapFile = nullptr;
   TStream* FSource = nullptr;
-  bool FAutoIndent = false;
-  String FBuffer;
 };
 
 // Attribute values: line feed, carriage return, '"', '&', '<' and '>' become &#N;.

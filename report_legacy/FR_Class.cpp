@@ -329,6 +329,14 @@ void TfrReport::LeaveOneEmptyPage() {
   FPages->Add();
 }
 
+namespace {
+// An add-in object hears its name once it is read, through its own script property; the
+// engine's own objects take the name as read, so nothing is said to them.
+void AnnounceName(TfrView* View) {
+  if (View->TypeCode == 10) View->SetScriptProp("Name", Variant(View->Name));
+}
+}  // namespace
+
 void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   const int version = frState().StreamVersion;
   int typeCode = Tag;
@@ -375,12 +383,12 @@ void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   } catch (const EReadError&) {
     throw;
   } catch (const Exception&) {
-    view->SetScriptProp("Name", Variant(view->Name));
+    AnnounceName(view);
     if (version < 24 || end == 0) throw;
     S->SetPosition(end);
     return;
   }
-  view->SetScriptProp("Name", Variant(view->Name));
+  AnnounceName(view);
   if (end != 0) S->SetPosition(end);
 }
 

@@ -20,7 +20,7 @@
 
 TfrBand::TfrBand(int AKind, TfrPage* APage)
     : OwnerPage(APage), AggregateValues(std::make_unique<TfrVariables>()), SlotCounts(std::make_unique<TfrVariables>()),
-      BandMemo(std::make_unique<TStringList>()), BandScript(std::make_unique<TStringList>()), Kind(AKind) {}
+      Kind(AKind), BandMemo(std::make_unique<TStringList>()), BandScript(std::make_unique<TStringList>()) {}
 
 TfrBand::~TfrBand() {
   // The chain is freed iteratively: a long chain would otherwise recurse once per band.

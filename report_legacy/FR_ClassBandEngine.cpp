@@ -6,6 +6,7 @@
 #include "report_legacy/FR_DBRel.h"
 #include "report_legacy/FR_Pars.h"
 
+#include "core/Coord.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -461,10 +462,14 @@ void TfrBand::EmitSplit() {
     v->OriginalRect = {v->Left, v->Top, v->Width, v->Height};
     if (v->BandAlign == 5) v->Top = NeededHeight - v->Height;
   }
-  auto below = [this](TfrView* v, int shift) {
+  // Positions and heights move by what is left of a stretched object at every round: they are
+  // held within the coordinate range, so that sums of a few stay within an int however many
+  // rounds a tall band takes.
+  auto moved = [](int v, Int64 by) { return static_cast<int>(ClampCoord(Int64(v) + by)); };
+  auto below = [this, moved](TfrView* v, int shift) {
     for (TfrView* o : Items)
       if (o != v && o->IsSelected && o->Top >= v->Top + v->Height && o->Left >= v->Left && o->Left <= v->Left + v->Width)
-        o->Top += shift;
+        o->Top = moved(o->Top, shift);
   };
   int deepest = NeededHeight;
   if (!CheckBreak(BandTop, SplitHeight, true)) {
@@ -497,7 +502,7 @@ void TfrBand::EmitSplit() {
             }
             v->Height = h;
             below(v, rest);
-            v->Height += rest;
+            v->Height = moved(v->Height, rest);
             deepest = std::max(deepest, room);
           } else if (freshPage && v->Top == 0) {
             const int h = v->Height;
@@ -528,7 +533,7 @@ void TfrBand::EmitSplit() {
             v->Height = h;
             const int rest = st->LeftoverHeight();
             below(v, rest);
-            v->Height += rest;
+            v->Height = moved(v->Height, rest);
             deepest = std::max(deepest, room);
           }
         } else if (v->Top < 0) {
@@ -538,7 +543,7 @@ void TfrBand::EmitSplit() {
       bool remaining = false;
       for (TfrView* v : Items)
         if (v->IsSelected) {
-          v->Top -= std::max(room, 1);
+          v->Top = moved(v->Top, -std::max(room, 1));
           remaining = true;
         }
       if (!remaining) break;

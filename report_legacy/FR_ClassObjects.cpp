@@ -58,12 +58,6 @@ void TfrObject::ClearScriptProps() { FScriptProps.clear(); }
 
 namespace {
 
-Variant Ints(std::initializer_list<int> values) {
-  std::vector<Variant> v;
-  for (int i : values) v.emplace_back(i);
-  return VarArrayOf(v);
-}
-
 Variant Range(int count) {
   std::vector<Variant> v;
   for (int i = 0; i < count; ++i) v.emplace_back(i);

@@ -193,26 +193,27 @@ public:
   void MakeUniqueName();
   void SetViewBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
-  // ---- fields, in declaration order
-  bool EngineMark = false;
+  // ---- fields (the small ones side by side: a report holds thousands of views)
   TfrSavedGeometry SavedGeometry;
+  bool EngineMark = false;
+  bool PreparedForm = false;
+  bool IsSelected = false;
+  bool ToPrinter = false;
+  Byte TypeCode = 10;
+  Byte RecordVersionMajor = 0, RecordVersionMinor = 0;  // as read; every view writes major 2
+  Byte BandAlign = 0;
   String NamePrefix = "View";
   TCanvas* DrawCanvas = nullptr;
   TRect PaintRect{};
   TStringList ExpandedMemo;
   TDataSet* BoundDataSet = nullptr;
   String BoundFieldName;
-  bool PreparedForm = false;
   String Name;
-  Byte TypeCode = 10;
   String AddInClassName;  // the registered class name of an add-in (type 10)
-  Byte RecordVersionMajor = 0, RecordVersionMinor = 0;  // as read; every view writes major 2
-  int ObjectNumber = 0;
-  bool IsSelected = false;
   TRect OriginalRect{};
   double OutputScaleX = 1, OutputScaleY = 1;
   int OutputOffsetX = 0, OutputOffsetY = 0;
-  bool ToPrinter = false;
+  int ObjectNumber = 0;
   int Left = 0, Top = 0, Width = 0, Height = 0;
   Word Flags = 1;
   static constexpr Word AddInNotifyFlag = 0x8000;
@@ -220,16 +221,15 @@ public:
   float FrameWidth = 1.0f;
   TColor FrameColor = 0;
   Word FrameStyle = 0;
+  Word Visible = 0xFFFF;
   TColor FillColor;
   int FormatCode;
-  String FormatText;
-  Word Visible = 0xFFFF;
   int GapX = 2, GapY = 1;
   Word Restrictions = 0;
+  String FormatText;
   String Tag;
   TStringList Memo;
   TStringList EventScript;
-  Byte BandAlign = 0;
   TfrBand* OwnerBand = nullptr;
   TfrPage* OwnerPage = nullptr;
 
@@ -310,21 +310,21 @@ public:
   // Turns the font by 90 degrees (escapement and orientation 900).
   static void CreateRotatedFont(TFont* Font);
 
+  bool HasLineMarks = false;
+  bool ClipToRect = false;
+  bool ToExport = false;
+  Word HighlightFontStyle = 2;
   std::unique_ptr<TFont> Font;
   String LastPrintedText;
-  bool HasLineMarks = false;
   int WrappedExtent = 0;
-  bool ClipToRect = false;
   int LineGap = 0;
   int LinesDrawn = 0;
-  bool ToExport = false;
   int Alignment = 0;
-  Word HighlightFontStyle = 2;
   TColor HighlightFontColor = 0;
   TColor HighlightFillColor = 0xFFFFFF;
-  String HighlightCondition;
   int LineSpacing = 2;
   int CharSpacing = 0;
+  String HighlightCondition;
 
 protected:
   Word FlagBit(const String& UpperName) const override;

@@ -10,6 +10,7 @@
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/XmlText.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
 
@@ -57,8 +58,8 @@ void TfrView::WriteViewXml(TStream* S, const String& ClassName) {
   WriteXmlAttr(S, "Frame.Style", Str(FrameStyle));
   WriteXmlAttr(S, "GapX", Str(GapX));
   WriteXmlAttr(S, "GapY", Str(GapY));
-  WriteXmlAttr(S, "TagStr", EscapeXml(Tag));
-  WriteXmlAttr(S, "Memo.text", EscapeXml(JoinLines(Memo)));
+  WriteXmlAttr(S, "TagStr", XmlEscapeText(Tag));
+  WriteXmlAttr(S, "Memo.text", XmlEscapeText(JoinLines(Memo)));
   WriteXmlAttr(S, "Align", Str(BandAlign == 7 ? 4 : BandAlign == 6 ? 0 : BandAlign));
   if (EventScript.Count() > 0)
     for (const char* e : {"OnBeforePrint", "OnClick", "OnActivate"}) WriteXmlAttr(S, e, Name + "OnBeforePrint");
@@ -83,14 +84,14 @@ void TfrMemoView::WriteNewFormatXml(TStream* S) {
   if (Flags & frmemo::HideZeros) WriteXmlAttr(S, "HideZeros", "True");
   if (Flags & frmemo::Underlines) WriteXmlAttr(S, "Underlines", "True");
   if (Flags & frmemo::RTLReading) WriteXmlAttr(S, "RTLReading", "True");
-  WriteXmlAttr(S, "Font.Name", EscapeXml(Font->Name()));
+  WriteXmlAttr(S, "Font.Name", XmlEscapeText(Font->Name()));
   WriteXmlAttr(S, "Font.Height", Str(Font->Height()));
   WriteXmlAttr(S, "Font.Color", Str(Font->Color()));
   WriteXmlAttr(S, "Font.Style", Str(NewStyle(Font->Style())));
   WriteXmlAttr(S, "LineSpacing", Str(LineSpacing));
   WriteXmlAttr(S, "CharSpacing", Str(CharSpacing));
   if (!HighlightCondition.empty()) {
-    WriteXmlAttr(S, "Highlight.Condition", EscapeXml(HighlightCondition));
+    WriteXmlAttr(S, "Highlight.Condition", XmlEscapeText(HighlightCondition));
     WriteXmlAttr(S, "Highlight.Font.Style", Str(NewStyleFromStream(HighlightFontStyle)));
     WriteXmlAttr(S, "Highlight.Font.Color", Str(HighlightFontColor));
     WriteXmlAttr(S, "Highlight.Color", Str(HighlightFillColor));
@@ -104,22 +105,22 @@ void TfrMemoView::WriteNewFormatXml(TStream* S) {
     case 1: {
       static const char* const kNumbers[] = {"%g", "%2.2f", "%2.2n", "%2.2m"};
       WriteXmlAttr(S, "DisplayFormat.Kind", "fkNumeric");
-      WriteXmlAttr(S, "DisplayFormat.DecimalSeparator", EscapeXml(String(1, static_cast<char>(FormatCode & 0xFF))));
-      WriteXmlAttr(S, "DisplayFormat.FormatStr", e >= 0 && e < 4 ? String(kNumbers[e]) : EscapeXml(FormatText));
+      WriteXmlAttr(S, "DisplayFormat.DecimalSeparator", XmlEscapeText(String(1, static_cast<char>(FormatCode & 0xFF))));
+      WriteXmlAttr(S, "DisplayFormat.FormatStr", e >= 0 && e < 4 ? String(kNumbers[e]) : XmlEscapeText(FormatText));
       break;
     }
     case 2:
       WriteXmlAttr(S, "DisplayFormat.Kind", "fkDateTime");
       WriteXmlAttr(S, "DisplayFormat.FormatStr",
-                   e == 3 ? String("dd mmmm yyyy") : e == 4 ? EscapeXml(FormatText) : EscapeXml(PickFormat(g->DateFormats, e)));
+                   e == 3 ? String("dd mmmm yyyy") : e == 4 ? XmlEscapeText(FormatText) : XmlEscapeText(PickFormat(g->DateFormats, e)));
       break;
     case 3:
       WriteXmlAttr(S, "DisplayFormat.Kind", "fkDateTime");
-      WriteXmlAttr(S, "DisplayFormat.FormatStr", EscapeXml(e == 4 ? FormatText : PickFormat(g->TimeFormats, e)));
+      WriteXmlAttr(S, "DisplayFormat.FormatStr", XmlEscapeText(e == 4 ? FormatText : PickFormat(g->TimeFormats, e)));
       break;
     case 4:
       WriteXmlAttr(S, "DisplayFormat.Kind", "fkBoolean");
-      WriteXmlAttr(S, "DisplayFormat.FormatStr", EscapeXml(e == 4 ? FormatText : PickFormat(g->BooleanFormats, e)));
+      WriteXmlAttr(S, "DisplayFormat.FormatStr", XmlEscapeText(e == 4 ? FormatText : PickFormat(g->BooleanFormats, e)));
       break;
     default: break;
   }
@@ -163,7 +164,7 @@ void TfrBandView::WriteNewFormatXml(TStream* S) {
   WriteXmlAttr(S, "ColumnWidth", Str(ColumnWidth));
   WriteXmlAttr(S, "ColumnGap", Str(ColumnGap));
   if (!IsVisible()) WriteXmlAttr(S, "Visible", "False");
-  if (!ChildBand.empty()) WriteXmlAttr(S, "Child", EscapeXml(ChildBand));
+  if (!ChildBand.empty()) WriteXmlAttr(S, "Child", XmlEscapeText(ChildBand));
   if (Flags & frband::Stretched) WriteXmlAttr(S, "Stretched", "True");
   if (Flags & frband::FormNewPage) WriteXmlAttr(S, "StartNewPage", "True");
   if (Flags & frband::PrintIfSubsetEmpty) WriteXmlAttr(S, "PrintIfDetailEmpty", "True");
@@ -178,9 +179,9 @@ void TfrBandView::WriteNewFormatXml(TStream* S) {
     TfrReport* r = frState().CurrentReport;
     TComponent* owner = r ? r->Owner() : nullptr;
     if (auto* ds = dynamic_cast<TfrDataset*>(FindComponentByName(owner, FormatText)))
-      WriteXmlAttr(S, "DataSetName", EscapeXml(ds->Name()));
+      WriteXmlAttr(S, "DataSetName", XmlEscapeText(ds->Name()));
   }
-  if (t == 16) WriteXmlAttr(S, "Condition", EscapeXml(FormatText));
+  if (t == 16) WriteXmlAttr(S, "Condition", XmlEscapeText(FormatText));
 }
 
 void TfrSubReportView::WriteNewFormatXml(TStream* S) {
@@ -206,8 +207,8 @@ void TfrPictureView::WriteNewFormatXml(TStream* S) {
     String field;
     ParseFieldReference(Memo.Strings(i), c, field);
     if (c && !field.empty()) {
-      WriteXmlAttr(S, "DataSet", EscapeXml((c->Owner() ? c->Owner()->Name() + "." : String()) + c->Name()));
-      WriteXmlAttr(S, "DataField", EscapeXml(field));
+      WriteXmlAttr(S, "DataSet", XmlEscapeText((c->Owner() ? c->Owner()->Name() + "." : String()) + c->Name()));
+      WriteXmlAttr(S, "DataField", XmlEscapeText(field));
       break;
     }
   }

@@ -97,7 +97,10 @@ private:
 
   int Add(String text, std::size_t exprPos = 0) {
     if (Lines.size() >= 0xFFFF) Fail(FCur, "Script too long");
-    Lines.push_back({std::move(text), exprPos});
+    TLine line;
+    line.Text = std::move(text);
+    line.ExprPos = exprPos;
+    Lines.push_back(std::move(line));
     return static_cast<int>(Lines.size()) - 1;
   }
   static String Target(int line) { return String{char(line & 0xFF), char((line >> 8) & 0xFF)}; }

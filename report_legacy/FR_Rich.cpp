@@ -14,6 +14,7 @@
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/XmlText.h"
 #include "data/Fields.h"
 #include "gui/Application.h"
 #include "gui/Canvas.h"
@@ -382,8 +383,8 @@ void TfrRichView::WriteNewFormatXml(TStream* S) {
     String field;
     ParseFieldReference(Memo.Strings(0), c, field);
     if (c && !field.empty()) {
-      WriteXmlAttr(S, "DataSet", EscapeXml((c->Owner() ? c->Owner()->Name() + "." : String()) + c->Name()));
-      WriteXmlAttr(S, "DataField", EscapeXml(field));
+      WriteXmlAttr(S, "DataSet", XmlEscapeText((c->Owner() ? c->Owner()->Name() + "." : String()) + c->Name()));
+      WriteXmlAttr(S, "DataField", XmlEscapeText(field));
     }
   }
 }

@@ -8,7 +8,6 @@
 #include "core/SysUtils.h"
 #include "core/FloatFormat.h"
 #include "core/FormatSettings.h"
-#include "core/XmlText.h"
 #include "gui/Graphics.h"
 
 #include <cassert>
@@ -16,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 
 // ================================================================ locale
@@ -223,11 +223,41 @@ String Counted(const String& Utf8) {
 
 // ---- the buffered reader
 
+namespace {
+// Whether a stream is in memory, by its class: a report of many objects starts a reader for
+// each record, the class of the stream stays the same.
+TCustomMemoryStream* InMemory(TStream* S) {
+  thread_local const std::type_info* lastClass = nullptr;
+  thread_local bool lastInMemory = false;
+  const std::type_info& cls = typeid(*S);
+  if (&cls != lastClass) {
+    lastInMemory = dynamic_cast<TCustomMemoryStream*>(S) != nullptr;
+    lastClass = &cls;
+  }
+  return lastInMemory ? static_cast<TCustomMemoryStream*>(S) : nullptr;
+}
+}  // namespace
+
+TBufferedReader::TBufferedReader(TStream* S) : FStream(S) {
+  // A stream in memory lends its bytes: the fields are taken where they lie.
+  if (auto* m = InMemory(S); m && m->Memory()) {
+    const Int64 at = m->Position(), size = m->Size();
+    if (at >= 0 && at <= size) {
+      FStart = at;
+      FData = static_cast<const char*>(m->Memory()) + at;
+      FEnd = static_cast<std::size_t>(size - at);
+    }
+  }
+}
+
 TBufferedReader::~TBufferedReader() {
-  if (FEnd > FPos) FStream->Seek(-static_cast<Int64>(FEnd - FPos), soCurrent);
+  if (FStart >= 0) FStream->SetPosition(FStart + static_cast<Int64>(FPos));
+  else if (FEnd > FPos) FStream->Seek(-static_cast<Int64>(FEnd - FPos), soCurrent);
 }
 
 bool TBufferedReader::More() {
+  // All of a stream in memory is at hand from the start.
+  if (FStart >= 0) return false;
   if (FPos > 0) {
     std::memmove(FBuf, FBuf + FPos, FEnd - FPos);
     FEnd -= FPos;
@@ -246,6 +276,7 @@ void TBufferedReader::Fill(std::size_t n) {
 }
 
 Int64 TBufferedReader::Left() const {
+  if (FStart >= 0) return static_cast<Int64>(FEnd - FPos);
   return static_cast<Int64>(FEnd - FPos) + FStream->Size() - FStream->Position();
 }
 
@@ -253,21 +284,36 @@ Int64 TBufferedReader::Left() const {
 String TBufferedReader::Bytes(std::size_t n) {
   const std::size_t have = FEnd - FPos;
   if (n <= have) {
-    String r(FBuf + FPos, n);
+    String r(FData + FPos, n);
     FPos += n;
     return r;
   }
   if (static_cast<Int64>(n) > Left()) ReadPastEnd();
   String r(n, '\0');
-  std::memcpy(r.data(), FBuf + FPos, have);
+  std::memcpy(r.data(), FData + FPos, have);
   FPos = FEnd = 0;
   FStream->ReadBuffer(r.data() + have, static_cast<Int64>(n - have));
   return r;
 }
 
+namespace {
+// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted.
+String TextOfBytes(const char* p, std::size_t n) {
+  const std::string_view b(p, n);
+  return IsAscii(b) ? String(b) : ConvertEncoding(b, "GB18030", "UTF-8");
+}
+}  // namespace
+
 String TBufferedReader::CountedString() {
+  const std::size_t n = Word2();
+  // At hand (always, in memory): the text is made from the bytes where they lie.
+  if (FEnd - FPos > n) {
+    String r = TextOfBytes(FData + FPos, n);
+    FPos += n + 1;
+    return r;
+  }
   // The text and its terminating byte at once.
-  String b = Bytes(std::size_t(Word2()) + 1);
+  String b = Bytes(n + 1);
   b.pop_back();
   return FromStreamText(std::move(b));
 }
@@ -283,8 +329,16 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
   // for the lines the stream can hold at most (three bytes each) is made at once.
   Lines->SetCapacity(static_cast<int>(std::min<Int64>(count, Left() / 3)));
   for (;;) {
+    const std::size_t n = Word2();
+    if (FEnd - FPos > n) {
+      const char after = FData[FPos + n];
+      Lines->Add(TextOfBytes(FData + FPos, n));
+      FPos += n + 1;
+      if (after == 0) break;
+      continue;
+    }
     // The line and the byte after it at once.
-    String b = Bytes(std::size_t(Word2()) + 1);
+    String b = Bytes(n + 1);
     const char after = b.back();
     b.pop_back();
     Lines->Add(FromStreamText(std::move(b)));
@@ -296,7 +350,7 @@ String TBufferedReader::ZString() {
   String b;
   for (;;) {
     if (FPos == FEnd && !More()) ReadPastEnd();
-    const char* from = FBuf + FPos;
+    const char* from = FData + FPos;
     const std::size_t have = FEnd - FPos;
     if (const void* z = std::memchr(from, 0, have)) {
       const auto k = static_cast<std::size_t>(static_cast<const char*>(z) - from);
@@ -314,7 +368,7 @@ void TBufferedReader::ZLines(TStrings* Lines) {
   String line;
   for (;;) {
     if (FPos == FEnd && !More()) ReadPastEnd();
-    const char c = FBuf[FPos++];
+    const char c = FData[FPos++];
     if (c == 0) break;
     if (c == 13) {
       Lines->Add(FromStreamText(std::move(line)));
@@ -386,8 +440,6 @@ String ReadShortCounted(TStream* S) {
 }  // namespace frstream
 
 // ================================================================ the newer XML format
-
-String EscapeXml(const String& S) { return XmlEscapeText(S); }
 
 String StreamToHex(TMemoryStream* Stream) {
   Stream->SetPosition(0);

@@ -83,29 +83,30 @@ private:
 };
 
 // A record's fields read through a buffer that the stream fills in few large reads, instead
-// of one read of the stream per field. The bytes read ahead are given back when the reader
-// goes, so the stream stands just behind the last byte taken, also when a read fails.
+// of one read of the stream per field; a stream in memory is read in place, without copying
+// into the buffer. The bytes read ahead are given back when the reader goes, so the stream
+// stands just behind the last byte taken, also when a read fails.
 // Every read raises EReadError when the stream ends first.
 class TBufferedReader {
 public:
-  explicit TBufferedReader(TStream* S) : FStream(S) {}
+  explicit TBufferedReader(TStream* S);
   ~TBufferedReader();
   TBufferedReader(const TBufferedReader&) = delete;
   TBufferedReader& operator=(const TBufferedReader&) = delete;
 
   Byte Byte1() {
     Need(1);
-    return static_cast<Byte>(FBuf[FPos++]);
+    return static_cast<Byte>(FData[FPos++]);
   }
   Word Word2() {
     Need(2);
-    const auto* b = reinterpret_cast<const Byte*>(FBuf + FPos);
+    const auto* b = reinterpret_cast<const Byte*>(FData + FPos);
     FPos += 2;
     return Word(b[0] | b[1] << 8);
   }
   std::int32_t Int4() {
     Need(4);
-    const auto* b = reinterpret_cast<const Byte*>(FBuf + FPos);
+    const auto* b = reinterpret_cast<const Byte*>(FData + FPos);
     FPos += 4;
     return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
                                      std::uint32_t(b[3]) << 24);
@@ -130,7 +131,11 @@ private:
   Int64 Left() const;           // bytes buffered and in the stream behind them
 
   TStream* FStream;
+  // The bytes at hand: the buffer, or the memory of a stream in memory from where the reader
+  // started (FStart) to its end.
+  const char* FData = FBuf;
   std::size_t FPos = 0, FEnd = 0;
+  Int64 FStart = -1;  // the stream's position when read in place; -1 when buffered
   char FBuf[512];
 };
 
@@ -158,14 +163,11 @@ class TControl;
 class TWinControl;
 class TfrReport;
 
-// Text in attribute values: CR, LF, double quote, "&", "<" and ">" become character
-// references, written as the newer engine's own files write them.
-String EscapeXml(const String& S);
 // Two upper-case hexadecimal digits per byte of the whole stream (rewound first).
 String StreamToHex(TMemoryStream* Stream);
 // Every byte lowered by 10, as the newer engine stores report passwords.
 String UnshiftPassword(const String& S);
-// Writes ' Name="Value"' (the value as given; escape it first where needed).
+// Writes ' Name="Value"' (the value as given; XmlEscapeText it first where needed).
 void WriteXmlAttr(TStream* S, const String& Name, const String& Value);
 void WriteXmlText(TStream* S, const String& Text);
 // A fraction as the newer format writes it: "." as decimal separator whatever the locale.

@@ -13,6 +13,7 @@
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/XmlText.h"
 #include "gui/Controls.h"
 #include "gui/StdCtrls.h"
 #include "gui/WinControl.h"
@@ -151,18 +152,18 @@ String PropData(TfrReport* r) {
 
 void WriteReportElement(TMemoryStream* S, TfrReport* r) {
   WriteXmlText(S, "<TfrxReport ScriptLanguage=\"PascalScript\"");
-  WriteXmlAttr(S, "ScriptText.text", EscapeXml(ScriptText(r)));
+  WriteXmlAttr(S, "ScriptText.text", XmlEscapeText(ScriptText(r)));
   WriteXmlAttr(S, "Propdata", PropData(r));
-  WriteXmlAttr(S, "ReportOptions.Name", EscapeXml(r->InfoName));
-  WriteXmlAttr(S, "ReportOptions.Author", EscapeXml(r->InfoAuthor));
-  WriteXmlAttr(S, "ReportOptions.Description.text", EscapeXml(r->InfoComment));
+  WriteXmlAttr(S, "ReportOptions.Name", XmlEscapeText(r->InfoName));
+  WriteXmlAttr(S, "ReportOptions.Author", XmlEscapeText(r->InfoAuthor));
+  WriteXmlAttr(S, "ReportOptions.Description.text", XmlEscapeText(r->InfoComment));
   WriteXmlAttr(S, "ReportOptions.CreateDate", XmlFloat(r->InfoCreateDate));
   WriteXmlAttr(S, "ReportOptions.LastChange", XmlFloat(r->InfoLastChange));
-  WriteXmlAttr(S, "ReportOptions.VersionMajor", EscapeXml(r->InfoVersionMajor));
-  WriteXmlAttr(S, "ReportOptions.VersionMinor", EscapeXml(r->InfoVersionMinor));
-  WriteXmlAttr(S, "ReportOptions.VersionRelease", EscapeXml(r->InfoVersionRelease));
-  WriteXmlAttr(S, "ReportOptions.VersionBuild", EscapeXml(r->InfoVersionBuild));
-  WriteXmlAttr(S, "ReportOptions.Password", EscapeXml(UnshiftPassword(r->ReportPassword)));
+  WriteXmlAttr(S, "ReportOptions.VersionMajor", XmlEscapeText(r->InfoVersionMajor));
+  WriteXmlAttr(S, "ReportOptions.VersionMinor", XmlEscapeText(r->InfoVersionMinor));
+  WriteXmlAttr(S, "ReportOptions.VersionRelease", XmlEscapeText(r->InfoVersionRelease));
+  WriteXmlAttr(S, "ReportOptions.VersionBuild", XmlEscapeText(r->InfoVersionBuild));
+  WriteXmlAttr(S, "ReportOptions.Password", XmlEscapeText(UnshiftPassword(r->ReportPassword)));
   WriteXmlText(S, String(">") + kCrLf);
 }
 
@@ -176,7 +177,7 @@ int WritePageElement(TMemoryStream* S, TfrPage* page) {
     WriteXmlAttr(S, "Top", Str(page->Top));
     WriteXmlAttr(S, "Width", Str(page->FormWidth));
     WriteXmlAttr(S, "BorderStyle", Str(page->BorderStyle));
-    WriteXmlAttr(S, "Caption", EscapeXml(page->Caption));
+    WriteXmlAttr(S, "Caption", XmlEscapeText(page->Caption));
     WriteXmlAttr(S, "Color", Str(page->Color));
     WriteXmlAttr(S, "Position", Str(page->Position));
     if (script) WriteXmlAttr(S, "OnActivate", page->Name + "OnBeforePrint");

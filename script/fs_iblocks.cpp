@@ -1,11 +1,13 @@
 // The per-thread cache of freed object blocks.
 #include "script/fs_iblocks.h"
 
+#include "core/Sanitizer.h"
+
 #include <new>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KELM_ADDRESS_SANITIZER
 constexpr bool kKeepBlocks = false;
 #else
 constexpr bool kKeepBlocks = true;

@@ -34,6 +34,7 @@ template <class T, class G, class S> TfsCallMethod Indexed(G Get, S Set) {
     T* self = Self<T>(Instance);
     if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".SET") == 0) {
       if constexpr (!std::is_same_v<S, std::nullptr_t>) Set(self, Caller);
+      else (void)Set;  // a read-only property: its writes do nothing
       return Variant(0);
     }
     return Get(self, Caller);

@@ -93,8 +93,9 @@ void TfsDesignator::Finish() {
     item->HasVarParams = false;
     bool plainParams = true;
     for (int k = 0; ref && k < ref->ParamCount(); ++k) {
-      if (ref->Params(k)->VarParam()) item->HasVarParams = true;
-      if (typeid(*ref->Params(k)) != typeid(TfsParamItem)) plainParams = false;
+      const TfsParamItem& param = *ref->Params(k);
+      if (param.VarParam()) item->HasVarParams = true;
+      if (typeid(param) != typeid(TfsParamItem)) plainParams = false;
     }
     item->PlainCall = item->RefProc && plainParams && !item->HasVarParams && !ref->Macro() &&
                       item->ArgCount() <= kMaxPlainArgs;

@@ -3,7 +3,6 @@
 
 #include "script/fs_iparser.h"
 #include "script/fs_xml.h"
-#include "script/fs_xmlio.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 

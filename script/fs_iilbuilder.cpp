@@ -886,7 +886,8 @@ TfsDesignator* TfsILBuilder::Specialized(std::unique_ptr<TfsDesignator> D, TfsSc
                                  : kind == dkString ? typeid(TfsStringDesignator)
                                  : kind == dkArray  ? typeid(TfsArrayDesignator)
                                                     : typeid(TfsDesignator);
-  if (typeid(*D) == wanted) return D.release();
+  const TfsDesignator& given = *D;
+  if (typeid(given) == wanted) return D.release();
   std::unique_ptr<TfsDesignator> special;
   switch (kind) {
     case dkVariable: special = std::make_unique<TfsVariableDesignator>(S); break;

@@ -49,8 +49,8 @@ class TfsXMLItem;
 
 class TfsILParser : public TObject {
 public:
-  // Grammar items matched one inside another, at most; below TfsXMLReader::MaxDepth, because
-  // every element of the output is written by an item of its own.
+  // Grammar items matched one inside another, at most; below the XML reader's MaxXmlDepth,
+  // because every element of the output is written by an item of its own.
   static constexpr int MaxNesting = 3000;
 
   explicit TfsILParser(TfsScript* AScript);

@@ -1,28 +1,11 @@
 // The script XML tree: elements, the document, and the attribute escaping.
 #include "script/fs_xml.h"
 
-#include "script/fs_xmlio.h"
 #include "core/ClassBuilder.h"
-#include "core/StrUtils.h"
 #include "core/Streams.h"
-#include "core/SysUtils.h"
-#include "core/StringList.h"
-#include "core/XmlText.h"
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
-
-namespace {
-
-bool NonAscii(std::string_view A, std::string_view B) {
-  unsigned char high = 0;
-  for (char c : A) high |= static_cast<unsigned char>(c);
-  for (char c : B) high |= static_cast<unsigned char>(c);
-  return high >= 0x80;
-}
-
-}  // namespace
 
 namespace {
 
@@ -185,151 +168,47 @@ TfsXMLItem* TfsXMLArena::NewItem() {
   return item;
 }
 
-// ---------------------------------------------------------------- the child list
-
-void TfsXMLItem::TChildList::Grow(int N) {
-  N = std::max(N, kInline);
-  auto** data = static_cast<TfsXMLItem**>(::operator new(sizeof(TfsXMLItem*) * static_cast<std::size_t>(N)));
-  std::copy(FData, FData + FSize, data);
-  if (FData != FInline) ::operator delete(FData);
-  FData = data;
-  FCapacity = N;
-}
-
-void TfsXMLItem::TChildList::EraseAt(int Index) {
-  assert(Index >= 0 && Index < FSize);
-  std::copy(FData + Index + 1, FData + FSize, FData + Index);
-  --FSize;
-}
-
-void TfsXMLItem::TChildList::TakeFrom(TChildList& Other) {
-  assert(FSize == 0);
-  if (FData != FInline) ::operator delete(FData);
-  if (Other.FData == Other.FInline) {
-    FData = FInline;
-    FCapacity = kInline;
-    // Both places, used or not: a fixed copy instead of a call for one or two pointers.
-    static_assert(kInline == 2);
-    FInline[0] = Other.FInline[0];
-    FInline[1] = Other.FInline[1];
-  } else {
-    FData = Other.FData;
-    FCapacity = Other.FCapacity;
-  }
-  FSize = Other.FSize;
-  Other.FData = Other.FInline;
-  Other.FSize = 0;
-  Other.FCapacity = kInline;
-}
-
 // ---------------------------------------------------------------- TfsXMLItem
 
-TfsXMLItem::~TfsXMLItem() {
-  Clear();
-  if (FParent) FParent->Detach(this);
-}
+// A long program's front end makes hundreds of thousands of elements, walked again and again:
+// elements much larger than this (176 bytes once) no longer stayed in the caches.
+static_assert(sizeof(TfsXMLItem) <= 136);
 
-void TfsXMLItem::Detach(TfsXMLItem* Child) {
-  assert(Child->FParent == this);
-  // Children are most often freed from the end (Clear, a failed read), so search from there.
-  int i = FItems.Size() - 1;
-  while (i >= 0 && FItems[i] != Child) --i;
-  assert(i >= 0);
-  FItems.EraseAt(i);
-  Child->FParent = nullptr;
-}
+TXmlItem* TfsXMLItem::NewItem() const { return new TfsXMLItem; }
 
 TfsXMLItem* TfsXMLItem::Root() {
   TfsXMLItem* r = this;
-  while (r->FParent) r = r->FParent;
+  while (r->Parent()) r = r->Parent();
   return r;
-}
-
-TfsXMLItem* TfsXMLItem::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
-  return FItems[Index];
-}
-
-void TfsXMLItem::Clear() {
-  if (FItems.Empty()) return;
-  TChildList items;
-  items.TakeFrom(FItems);
-  for (TfsXMLItem* child : items) {
-    child->FParent = nullptr;  // already out of the list
-    delete child;
-  }
-}
-
-TfsXMLItem* TfsXMLItem::Add() {
-  auto* item = new TfsXMLItem;
-  AddItem(item);
-  return item;
-}
-
-void TfsXMLItem::AddItem(TfsXMLItem* Item) {
-  assert(Item && Item != this);
-  if (Item->FParent) Item->FParent->Detach(Item);
-  FItems.PushBack(Item);
-  Item->FParent = this;
-}
-
-void TfsXMLItem::InsertItem(int Index, TfsXMLItem* Item) {
-  // Checked before anything moves: a bad index leaves both trees as they were.
-  int last = Count() - (Item->FParent == this ? 1 : 0);
-  if (Index < 0 || Index > last) throw EListError(Format(SListIndexError, {Index}));
-  AddItem(Item);
-  std::rotate(FItems.begin() + Index, FItems.end() - 1, FItems.end());
-}
-
-int TfsXMLItem::Find(const String& AName) const {
-  for (int i = 0; i < Count(); ++i)
-    if (AnsiSameText(FItems[i]->FName, AName)) return i;
-  return -1;
-}
-
-TfsXMLItem* TfsXMLItem::FindItem(const String& AName) {
-  int i = Find(AName);
-  if (i >= 0) return FItems[i];
-  TfsXMLItem* item = Add();
-  item->FName = AName;
-  return item;
 }
 
 void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {
   Clear();
   if (!Item) return;
-  FName = Item->FName;
+  SetName(Item->Name());
   FText = Item->FText;
-  FIL = Item->FIL;
+  FFlags = Item->FFlags;
   FData = Item->FData;
-  FItems.Reserve(Item->FItems.Size());
+  FHasValue = Item->FHasValue;
+  FPos = Item->FPos;
+  ReserveItems(Item->Count());
   for (int i = 0; i < Item->Count(); ++i) Add()->CopyFrom(Item->Items(i));
 }
 
-void TfsXMLItem::SetText(String Value) {
-  FText = std::move(Value);
-  FIL = TILAttrs();
-}
-
 void TfsXMLItem::SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FIL.Value = Value;
-  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+  FText = Value;
+  SetILNumbers(HasValue, {Line, Col, Line1, Col1});
 }
 
 void TfsXMLItem::SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FIL.Value = std::move(Value);
-  SetILNumbers(HasValue, Line, Col, Line1, Col1);
+  FText = std::move(Value);
+  SetILNumbers(HasValue, {Line, Col, Line1, Col1});
 }
 
-void TfsXMLItem::SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FText.clear();
-  FIL.Line = Line;
-  FIL.Col = Col;
-  FIL.Line1 = Line1;
-  FIL.Col1 = Col1;
-  FIL.Typed = true;
-  FIL.HasValue = HasValue;
-  FIL.Composed = false;
+void TfsXMLItem::SetILNumbers(bool HasValue, const TILPositions& Pos) {
+  FPos = Pos;
+  FHasValue = HasValue;
+  FFlags = kTextDeferred | kValuesKept;
 }
 
 void AppendLineCol(String& S, int Line, int Col) {
@@ -353,25 +232,25 @@ void AppendLineCol(String& S, int Line, int Col) {
 
 void TfsXMLItem::ComposeText() const {
   String text;
-  if (FIL.HasValue) {
+  if (FHasValue) {
     text += "text=\"";
-    text += EscapeAttrText(FIL.Value);
+    text += EscapeAttrText(FText);
     text += '"';
   }
-  if (FIL.Line > 0) {
+  if (FPos.Line > 0) {
     if (!text.empty()) text += ' ';
     text += "pos=\"";
-    AppendLineCol(text, FIL.Line, FIL.Col);
+    AppendLineCol(text, FPos.Line, FPos.Col);
     text += '"';
   }
-  if (FIL.Line1 > 0) {
+  if (FPos.Line1 > 0) {
     if (!text.empty()) text += ' ';
     text += "pos1=\"";
-    AppendLineCol(text, FIL.Line1, FIL.Col1);
+    AppendLineCol(text, FPos.Line1, FPos.Col1);
     text += '"';
   }
   FText = std::move(text);
-  FIL.Composed = true;
+  FFlags &= ~kTextDeferred;  // the numbers stay kept
 }
 
 String TfsXMLItem::ILProp(const String& AName) const {
@@ -387,13 +266,13 @@ String TfsXMLItem::ILProp(const String& AName) const {
   String result;
   switch (AName.size()) {
     case 3:
-      if (is("pos") && FIL.Line > 0) AppendLineCol(result, FIL.Line, FIL.Col);
+      if (is("pos") && FPos.Line > 0) AppendLineCol(result, FPos.Line, FPos.Col);
       break;
     case 4:
       if (is("text")) {
-        if (FIL.HasValue) result = FIL.Value;
-      } else if (is("pos1") && FIL.Line1 > 0) {
-        AppendLineCol(result, FIL.Line1, FIL.Col1);
+        if (FHasValue) result = FText;
+      } else if (is("pos1") && FPos.Line1 > 0) {
+        AppendLineCol(result, FPos.Line1, FPos.Col1);
       }
       break;
     default:
@@ -403,36 +282,20 @@ String TfsXMLItem::ILProp(const String& AName) const {
 }
 
 String TfsXMLItem::TextProp() const {
-  if (!FIL.Typed) return Prop("text");
-  return FIL.HasValue ? FIL.Value : String();
+  if (!(FFlags & kTextDeferred)) return Prop("text");
+  return FHasValue ? FText : String();
 }
 
 String TfsXMLItem::PosProp() const {
-  if (!FIL.Typed) return Prop("pos");
+  if (!(FFlags & kValuesKept)) return Prop("pos");
   String result;
-  if (FIL.Line > 0) AppendLineCol(result, FIL.Line, FIL.Col);
+  if (FPos.Line > 0) AppendLineCol(result, FPos.Line, FPos.Col);
   return result;
 }
 
 String TfsXMLItem::Prop(const String& AName) const {
-  if (FIL.Typed) return ILProp(AName);
-  // The name is compared in place, ignoring case, instead of upper-casing a copy of the whole
-  // text: an upper-cased copy of a UTF-8 text need not keep its byte offsets.
-  const std::string_view text = FText;
-  const std::size_t n = AName.size();
-  if (n == 0) return String();
-  for (std::size_t p = 0; p + n + 2 <= text.size(); ++p) {
-    if (p > 0 && text[p - 1] != ' ') continue;
-    if (text[p + n] != '=' || text[p + n + 1] != '"') continue;
-    // Names are ASCII nearly always: compared inline, with the full rules only for others.
-    if (!SameText(text.substr(p, n), AName) && !(NonAscii(text.substr(p, n), AName) && AnsiSameText(text.substr(p, n), AName)))
-      continue;
-    std::size_t start = p + n + 2;
-    std::size_t end = text.find('"', start);
-    if (end == std::string_view::npos) return String();
-    return UnescapeAttrText(String(text.substr(start, end - start)));
-  }
-  return String();
+  if (FFlags & kTextDeferred) return ILProp(AName);
+  return AttrValue(AName, xneQuotOnly);
 }
 
 // ---------------------------------------------------------------- TfsXMLDocument
@@ -442,13 +305,16 @@ TfsXMLDocument::TfsXMLDocument() : FRoot(std::make_unique<TfsXMLItem>()) {}
 TfsXMLDocument::~TfsXMLDocument() = default;
 
 void TfsXMLDocument::LoadFromStream(TStream* Stream) {
-  TfsXMLReader reader(Stream);
-  reader.ReadDocument(FRoot.get());
+  TXmlReader reader(Stream);
+  FRoot->Clear();
+  reader.ReadHeader();
+  reader.ReadTree(FRoot.get());
 }
 
 void TfsXMLDocument::SaveToStream(TStream* Stream) {
-  TfsXMLWriter writer(Stream);
-  writer.WriteDocument(FRoot.get());
+  TXmlWriter writer(Stream);
+  writer.WriteHeader("<?xml version=\"1.0\"?>");
+  writer.WriteTree(FRoot.get());
 }
 
 void TfsXMLDocument::LoadFromFile(const String& FileName) {

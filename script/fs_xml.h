@@ -10,28 +10,21 @@
 // instead (SetILAttrs): Prop answers those without scanning or unescaping, and the raw text is
 // put together only when someone asks for Text.
 //
-// An element owns its children. Destroying an element destroys its subtree and takes it out of
-// its parent's list, so a child may be freed on its own. The child list exists only from the
-// first child on; "no list" and "empty" both mean no children.
-//
-// Reading and writing (TfsXMLReader, TfsXMLWriter) are in fs_xmlio.h. Every format error is an
-// Exception "Invalid file format"; what was loaded before the error stays in the document.
+// The tree, its reader and its writer are the system's one XML tree (core/XmlTree.h); this
+// unit gives it the script engine's names and its fast paths for the intermediate program.
+// Every format error is an Exception "Invalid file format"; what was loaded before the error
+// stays in the document.
 // Declares TfsXMLItem and TfsXMLDocument; TfsXMLArena is in fs_xmlarena.h.
 #include "script/fs_xmlarena.h"
-#include "core/System.h"
 #include "core/TypInfo.h"
+#include "core/XmlTree.h"
 
-#include <memory>
 #include <new>
-#include <vector>
 
-class TStream;
-
-class TfsXMLItem final : public TObject {
-  KELM_CLASS(TfsXMLItem, TObject)
+class TfsXMLItem final : public TXmlItem {
+  KELM_CLASS(TfsXMLItem, TXmlItem)
 public:
   TfsXMLItem() = default;
-  ~TfsXMLItem() override;
 
   // Elements come and go by the hundred in every compile: freed ones are kept, per thread and
   // up to a bound, for the next to be made.
@@ -40,136 +33,84 @@ public:
   // Destroys the element, then gives its memory back unless an arena holds it.
   static void operator delete(TfsXMLItem* Item, std::destroying_delete_t);
 
-  // ---- the element's own values
+  // ---- the element's own values (Name, SetName, Text and SetText are the tree's)
   // Data is the caller's: copied by CopyFrom, never read or written as XML.
-  Integer Data() const { return FData; }
-  void SetData(Integer Value) { FData = Value; }
-  const String& Name() const { return FName; }
-  // Two forms, so that a name is copied once: elements get their names by the hundred.
-  void SetName(const String& Value) { FName = Value; }
-  void SetName(String&& Value) { FName = std::move(Value); }
-  // The raw attribute text between the name and `>` or `/>`, without the separating blank.
-  const String& Text() const {
-    if (FIL.Typed && !FIL.Composed) ComposeText();
-    return FText;
-  }
-  // Replaces the attributes, typed ones included.
-  void SetText(String Value);
+  Integer Data() const { return static_cast<Integer>(static_cast<std::intptr_t>(FData)); }
+  void SetData(Integer Value) { FData = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Value)); }
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
   // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order.
+  // Text puts them together only when someone asks for it; SetText replaces them.
   void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
   void SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
-  // Whether the attributes are held as values (SetILAttrs, no SetText since); then Line and
-  // Col get `pos` as numbers, Line 0 when there is none.
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;
   String PosProp() const;
+  // Whether the attributes were given as values (SetILAttrs, no SetText since); then Line and
+  // Col get `pos` as numbers, Line 0 when there is none.
   bool ILPosition(int& Line, int& Col) const {
-    if (!FIL.Typed) return false;
-    Line = FIL.Line;
-    Col = FIL.Col;
+    if (!(FFlags & kValuesKept)) return false;
+    Line = FPos.Line;
+    Col = FPos.Col;
     return true;
   }
   // The same for `pos1`.
   bool ILPosition1(int& Line, int& Col) const {
-    if (!FIL.Typed) return false;
-    Line = FIL.Line1;
-    Col = FIL.Col1;
+    if (!(FFlags & kValuesKept)) return false;
+    Line = FPos.Line1;
+    Col = FPos.Col1;
     return true;
   }
-  TfsXMLItem* Parent() const { return FParent; }
+  TfsXMLItem* Parent() const { return static_cast<TfsXMLItem*>(TXmlItem::Parent()); }
   // The topmost ancestor; the element itself when it has no parent.
   TfsXMLItem* Root();
 
-  // ---- children
-  int Count() const { return FItems.Size(); }
+  // ---- children (the tree's, by the script engine's names)
+  int Count() const { return ChildCount(); }
   // Room for that many children without growing the list again.
-  void ReserveItems(int N) { FItems.Reserve(N); }
+  void ReserveItems(int N) { ReserveChildren(N); }
   // EListError "List index out of bounds (%d)" outside 0 .. Count - 1.
-  TfsXMLItem* Items(int Index) const;
+  TfsXMLItem* Items(int Index) const { return static_cast<TfsXMLItem*>(ChildAt(Index)); }
   TfsXMLItem* operator[](int Index) const { return Items(Index); }
   // Frees the children and drops the list; Name, Text and Data stay.
-  void Clear();
+  void Clear() { FreeChildren(); }
   // A new empty element appended as last child.
-  TfsXMLItem* Add();
+  TfsXMLItem* Add() { return static_cast<TfsXMLItem*>(AddChild()); }
   // Appends an existing element, taking it out of its former parent (or moving it to the end).
-  void AddItem(TfsXMLItem* Item);
+  void AddItem(TfsXMLItem* Item) { AdoptChild(Item); }
   // As AddItem, then moves the element to position Index.
-  void InsertItem(int Index, TfsXMLItem* Item);
+  void InsertItem(int Index, TfsXMLItem* Item) { InsertChild(Index, Item); }
   // Index of the first child of that name, ignoring case; -1 when none.
-  int Find(const String& AName) const;
+  int Find(const String& AName) const { return IndexOfChildName(AName); }
   // The first child of that name; appended as a new child when missing, so never nullptr.
-  TfsXMLItem* FindItem(const String& AName);
+  TfsXMLItem* FindItem(const String& AName) { return static_cast<TfsXMLItem*>(ChildByName(AName)); }
   // Frees the children, then copies Name, Text, Data and a deep copy of Item's children.
   void CopyFrom(const TfsXMLItem* Item);
 
-  // The unescaped value of one attribute, '' when absent. The name must stand at the start of
-  // Text or after a blank and be followed by `="`; the first match anywhere wins.
+  // The unescaped value of one attribute (character references and &quot;), '' when absent.
+  // The name must stand at the start of Text or after a blank and be followed by `="`; the
+  // first match anywhere wins.
   String Prop(const String& AName) const;
 
+protected:
+  TXmlItem* NewItem() const override;
+  void ComposeText() const override;
+
 private:
-  // The children: most elements have none, one or two, kept inside the element; a longer list
-  // goes to the heap. The front end makes an element with a list for nearly every node.
-  class TChildList {
-  public:
-    TChildList() = default;
-    ~TChildList() {
-      if (FData != FInline) ::operator delete(FData);
-    }
-    TChildList(const TChildList&) = delete;
-    TChildList& operator=(const TChildList&) = delete;
-
-    int Size() const { return FSize; }
-    bool Empty() const { return FSize == 0; }
-    TfsXMLItem* operator[](int Index) const { return FData[Index]; }
-    TfsXMLItem** begin() const { return FData; }
-    TfsXMLItem** end() const { return FData + FSize; }
-    void Reserve(int N) {
-      if (N > FCapacity) Grow(N);
-    }
-    void PushBack(TfsXMLItem* Item) {
-      if (FSize == FCapacity) Grow(FCapacity * 2);
-      FData[FSize++] = Item;
-    }
-    // Removes the entry at Index, keeping the order of the rest.
-    void EraseAt(int Index);
-    // Takes Other's entries, leaving it empty; this list must be empty.
-    void TakeFrom(TChildList& Other);
-
-  private:
-    static constexpr int kInline = 2;
-    void Grow(int N);
-
-    TfsXMLItem** FData = FInline;
-    int FSize = 0;
-    int FCapacity = kInline;
-    TfsXMLItem* FInline[kInline] = {};
-  };
-
-  struct TILAttrs {
-    String Value;
+  struct TILPositions {
     int Line = 0, Col = 0, Line1 = 0, Col1 = 0;
-    bool Typed = false;     // set by SetILAttrs, cleared by SetText
-    bool HasValue = false;
-    mutable bool Composed = false;  // FText holds them written out
   };
-
-  void Detach(TfsXMLItem* Child);
-  void SetILNumbers(bool HasValue, int Line, int Col, int Line1, int Col1);
-  void ComposeText() const;
+  void SetILNumbers(bool HasValue, const TILPositions& Pos);
   String ILProp(const String& AName) const;
 
   friend class TfsXMLArena;
   static void FreeBlock(void* Block);
 
-  Integer FData = 0;
-  TChildList FItems;
-  String FName;
-  TfsXMLItem* FParent = nullptr;
-  mutable String FText;
-  TILAttrs FIL;
+  // Small, behind the tree's own fields. While kTextDeferred is set, FText holds the unescaped
+  // `text` value and these the rest.
+  bool FHasValue = false;
   bool FInArena = false;  // made by TfsXMLArena::NewItem
+  TILPositions FPos;
 };
 
 

@@ -27,11 +27,11 @@ KELM_PUBLISH(TFrm_AddProject) {
 
 namespace {
 
-const int kTreeMode = 10;
+const int kAddProjectTreeMode = 10;
 const int kUnitMode = 1;
 
 const bool kCallersAdded = [] {
-  RegisterTreeCaller(kTreeMode, Frm_AddProject, &TFrm_AddProject::TypeCode, &TFrm_AddProject::Edit_Type);
+  RegisterTreeCaller(kAddProjectTreeMode, Frm_AddProject, &TFrm_AddProject::TypeCode, &TFrm_AddProject::Edit_Type);
   RegisterLegacyPickTarget(TLegacyPicker::Unit, kUnitMode, Frm_AddProject, &TFrm_AddProject::Edit_cust);
   return true;
 }();
@@ -125,7 +125,7 @@ void TFrm_AddProject::BitBtn1Click(TObject*) { Close(); }
 
 void TFrm_AddProject::Edit_TypeButtonClick(TObject*) {
   Frm_AddProject = this;
-  ShowLegacyTreePicker(this, "Category_Project", "项目分类", kTreeMode);
+  ShowLegacyTreePicker(this, "Category_Project", "项目分类", kAddProjectTreeMode);
 }
 
 void TFrm_AddProject::Edit_custButtonClick(TObject*) {

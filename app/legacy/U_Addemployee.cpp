@@ -32,7 +32,7 @@ struct TUnitColumn {
   const char* Control;
   const char* Column;
 };
-const TUnitColumn kColumns[] = {{"Edit_Mobile", "Mobile"}, {"Edit_Name", "Name"}, {"Edit_Address", "Address"},
+const TUnitColumn kAddemployeeColumns[] = {{"Edit_Mobile", "Mobile"}, {"Edit_Name", "Name"}, {"Edit_Address", "Address"},
                                 {"Edit_Zip", "Zip"},       {"Edit_Tel", "Tel"},   {"Edit_Email", "Email"},
                                 {"Memo1", "Memo"},         {"Edit_fz", "sex"}};
 
@@ -54,13 +54,13 @@ void TFrm_addemloyee::FormShow(TObject*) {
 }
 
 void TFrm_addemloyee::ClearFields() {
-  for (const TUnitColumn& c : kColumns) static_cast<TCustomEdit*>(FindComponent(c.Control))->SetText("");
+  for (const TUnitColumn& c : kAddemployeeColumns) static_cast<TCustomEdit*>(FindComponent(c.Control))->SetText("");
 }
 
 void TFrm_addemloyee::LoadFields() {
   TADOQuery* q = Frm_Data->Qry_emloyee;
   if (!q->Active() || q->IsEmpty()) return;
-  for (const TUnitColumn& c : kColumns)
+  for (const TUnitColumn& c : kAddemployeeColumns)
     static_cast<TCustomEdit*>(FindComponent(c.Control))->SetText(q->FieldByName(c.Column)->AsString());
 }
 
@@ -80,7 +80,7 @@ void TFrm_addemloyee::Focus(TWinControl* Control) {
 
 void TFrm_addemloyee::WriteFields() {
   TADOQuery* q = Frm_Data->Qry_emloyee;
-  for (const TUnitColumn& c : kColumns)
+  for (const TUnitColumn& c : kAddemployeeColumns)
     q->FieldByName(c.Column)->SetAsString(static_cast<TCustomEdit*>(FindComponent(c.Control))->Text());
 }
 

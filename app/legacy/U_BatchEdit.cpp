@@ -27,10 +27,10 @@ KELM_PUBLISH(TFrm_BatchEdit) {
 
 namespace {
 
-const int kTreeMode = 7;
+const int kBatchEditTreeMode = 7;
 
-const bool kTreeCallerAdded = [] {
-  RegisterTreeCaller(kTreeMode, Frm_BatchEdit, &TFrm_BatchEdit::TypeCode, &TFrm_BatchEdit::Edit_Category);
+const bool kBatchEditTreeCallerAdded = [] {
+  RegisterTreeCaller(kBatchEditTreeMode, Frm_BatchEdit, &TFrm_BatchEdit::TypeCode, &TFrm_BatchEdit::Edit_Category);
   return true;
 }();
 
@@ -58,7 +58,7 @@ void TFrm_BatchEdit::Edit_CategoryButtonClick(TObject*) {
   std::unique_ptr<TFrm_Tree> tree(CreateForm<TFrm_Tree>(this));
   tree->TableName = Mode == 1 ? "Category_Goods" : "Category_Cust";
   tree->TreeCaption = Mode == 1 ? "货品类别" : "单位分类";
-  tree->CallerMode = kTreeMode;
+  tree->CallerMode = kBatchEditTreeMode;
   tree->ShowModal();
 }
 

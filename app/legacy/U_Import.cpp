@@ -27,7 +27,7 @@ KELM_PUBLISH(TFrm_Import) {
 }
 
 namespace {
-const char* const kColumnSet = "import";
+const char* const kImportColumnSet = "import";
 
 // The code of each kind: the key the records (bill lines) follow, with the texts its dialog
 // refuses a missing and a taken code with.
@@ -58,7 +58,7 @@ void TFrm_Import::FormShow(TObject*) {
   SetCaption("字段映射");
   Label1->SetCaption("Excel中共有 " + IntToStr(std::max(Frm_Main->ImportRowCount - 1, 0)) + " 条记录");
   Frm_Data->OpenQuery(Qry_Info, "Select * from T_import where tablename=" + SqlStr(TableName) + " order by importid");
-  Frm_Main->BuildGridColumns(DBGridEh1, Qry_Info, kColumnSet);
+  Frm_Main->BuildGridColumns(DBGridEh1, Qry_Info, kImportColumnSet);
   TDBGridColumnsEh* columns = DBGridEh1->Columns();
   if (columns->Count() > 0) columns->Items(0)->SetReadOnly(true);
   if (columns->Count() > 1) {

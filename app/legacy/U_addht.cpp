@@ -24,21 +24,21 @@ namespace {
 
 // The caller modes the pickers know this dialog by.
 const int kProjectMode = 4;
-const int kUnitMode = 2;
-const int kCustomerMode = 9;
-const int kTreeMode = 11;
+const int kAddhtUnitMode = 2;
+const int kAddhtCustomerMode = 9;
+const int kAddhtTreeMode = 11;
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_Addht);
+const bool kAddhtOpenerAdded = RegisterLegacyRecordDialog(Frm_Addht);
 
-const bool kCallersAdded = [] {
-  RegisterTreeCaller(kTreeMode, TTreeCaller{[] { return Frm_Addht != nullptr; },
+const bool kAddhtCallersAdded = [] {
+  RegisterTreeCaller(kAddhtTreeMode, TTreeCaller{[] { return Frm_Addht != nullptr; },
                                             [](const String& Code, const String& Name) {
                                               Frm_Addht->TypeCode = Code;
                                               Frm_Addht->Edit_TYPE->SetText(Name);
                                             }});
   RegisterLegacyPickTarget(TLegacyPicker::Project, kProjectMode, Frm_Addht, &TFrm_Addht::Edit_project);
-  RegisterLegacyPickTarget(TLegacyPicker::Unit, kUnitMode, Frm_Addht, &TFrm_Addht::Edit_HTJF);
-  RegisterLegacyPickTarget(TLegacyPicker::Customer, kCustomerMode, Frm_Addht, &TFrm_Addht::Edit_HTYF);
+  RegisterLegacyPickTarget(TLegacyPicker::Unit, kAddhtUnitMode, Frm_Addht, &TFrm_Addht::Edit_HTJF);
+  RegisterLegacyPickTarget(TLegacyPicker::Customer, kAddhtCustomerMode, Frm_Addht, &TFrm_Addht::Edit_HTYF);
   return true;
 }();
 
@@ -98,15 +98,15 @@ void TFrm_Addht::Edit_projectButtonClick(TObject*) {
 
 void TFrm_Addht::Edit_HTJFButtonClick(TObject*) {
   Frm_Addht = this;
-  ShowLegacyUnitPicker(this, kUnitMode);
+  ShowLegacyUnitPicker(this, kAddhtUnitMode);
 }
 
 void TFrm_Addht::Edit_HTYFButtonClick(TObject*) {
   Frm_Addht = this;
-  ShowLegacyCustomerPicker(this, kCustomerMode);
+  ShowLegacyCustomerPicker(this, kAddhtCustomerMode);
 }
 
 void TFrm_Addht::Edit_TYPEButtonClick(TObject*) {
   Frm_Addht = this;
-  ShowLegacyTreePicker(this, "Category_HT", "合同类别", kTreeMode);
+  ShowLegacyTreePicker(this, "Category_HT", "合同类别", kAddhtTreeMode);
 }

@@ -30,7 +30,7 @@ KELM_PUBLISH(TFrm_employee) {
 }
 
 namespace {
-const char* const kColumnSet = "emploee";
+const char* const kEmployeeColumnSet = "emploee";
 }
 
 TFrm_employee::~TFrm_employee() {
@@ -39,15 +39,15 @@ TFrm_employee::~TFrm_employee() {
 
 void TFrm_employee::FormShow(TObject*) {
   SetCaption("内部单位");
-  Frm_Main->ShowListSearch(Frm_Data->Qry_emloyee, AllUnitsSQL, DBGridEh1, kColumnSet, StatusBar1, nullptr);
-  Frm_Main->FillSearchFields(Combo_Field, kColumnSet, true);
+  Frm_Main->ShowListSearch(Frm_Data->Qry_emloyee, AllUnitsSQL, DBGridEh1, kEmployeeColumnSet, StatusBar1, nullptr);
+  Frm_Main->FillSearchFields(Combo_Field, kEmployeeColumnSet, true);
   // The unit's name, the second field, is the one searched by most.
   if (Combo_Field->Items()->Count() > 1) Combo_Field->SetItemIndex(1);
   Edit_Key->SetText("");
   if (Edit_Key->CanFocus()) Edit_Key->SetFocus();
 }
 
-void TFrm_employee::FormClose(TObject*, TCloseAction&) { Frm_Main->SaveGridColumns(DBGridEh1, kColumnSet, 0); }
+void TFrm_employee::FormClose(TObject*, TCloseAction&) { Frm_Main->SaveGridColumns(DBGridEh1, kEmployeeColumnSet, 0); }
 
 void TFrm_employee::Btn_SearchClick(TObject*) {
   if (Trim(Combo_Field->Text()).empty()) {
@@ -56,10 +56,10 @@ void TFrm_employee::Btn_SearchClick(TObject*) {
   }
   TListSearch search;
   search.Table = "Dict_Employee";
-  search.ListName = kColumnSet;
+  search.ListName = kEmployeeColumnSet;
   search.FieldTitle = Combo_Field->Text();
   search.Key = Edit_Key->Text();
-  Frm_Main->ShowListSearch(Frm_Data->Qry_emloyee, Frm_Main->ListSearchSQL(search), DBGridEh1, kColumnSet, StatusBar1,
+  Frm_Main->ShowListSearch(Frm_Data->Qry_emloyee, Frm_Main->ListSearchSQL(search), DBGridEh1, kEmployeeColumnSet, StatusBar1,
                            Btn_Search);
 }
 
@@ -68,7 +68,7 @@ void TFrm_employee::RefreshView() {
   // Before its first showing the list holds no statement of its own yet.
   if (!q->Active()) return;
   RequeryListOn(q, "ID", CurrentKeyOf(q, "ID"));
-  Frm_Main->BuildGridColumns(DBGridEh1, q, kColumnSet);
+  Frm_Main->BuildGridColumns(DBGridEh1, q, kEmployeeColumnSet);
   TFrm_Main::ShowRecordCount(StatusBar1, q->RecordCount());
 }
 
@@ -93,6 +93,6 @@ void TFrm_employee::ExcelClick(TObject*) {
 
 void TFrm_employee::TB_ExitClick(TObject*) { Close(); }
 
-void TFrm_employee::N2Click(TObject*) { ShowFieldChooser(this, kColumnSet); }
+void TFrm_employee::N2Click(TObject*) { ShowFieldChooser(this, kEmployeeColumnSet); }
 
-void TFrm_employee::N3Click(TObject*) { Frm_Main->SaveGridColumns(DBGridEh1, kColumnSet, 1); }
+void TFrm_employee::N3Click(TObject*) { Frm_Main->SaveGridColumns(DBGridEh1, kEmployeeColumnSet, 1); }

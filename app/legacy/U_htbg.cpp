@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htbg) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htbg);
+const bool kHtbgOpenerAdded = RegisterLegacyRecordDialog(Frm_htbg);
 
 }  // namespace

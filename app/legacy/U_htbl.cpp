@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htbl) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htbl);
+const bool kHtblOpenerAdded = RegisterLegacyRecordDialog(Frm_htbl);
 
 }  // namespace

@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htfk) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htfk);
+const bool kHtfkOpenerAdded = RegisterLegacyRecordDialog(Frm_htfk);
 
 }  // namespace

@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htjh) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htjh);
+const bool kHtjhOpenerAdded = RegisterLegacyRecordDialog(Frm_htjh);
 
 }  // namespace

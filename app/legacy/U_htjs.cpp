@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htjs) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htjs);
+const bool kHtjsOpenerAdded = RegisterLegacyRecordDialog(Frm_htjs);
 
 }  // namespace

@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htsk) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htsk);
+const bool kHtskOpenerAdded = RegisterLegacyRecordDialog(Frm_htsk);
 
 }  // namespace

@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htskjh) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htskjh);
+const bool kHtskjhOpenerAdded = RegisterLegacyRecordDialog(Frm_htskjh);
 
 }  // namespace

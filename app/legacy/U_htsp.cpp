@@ -8,6 +8,6 @@ KELM_PUBLISH(TFrm_htsp) {}
 
 namespace {
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htsp);
+const bool kHtspOpenerAdded = RegisterLegacyRecordDialog(Frm_htsp);
 
 }  // namespace

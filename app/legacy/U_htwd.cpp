@@ -14,12 +14,12 @@ KELM_PUBLISH(TFrm_htwd) {
 
 namespace {
 
-const int kTreeMode = 9;
+const int kHtwdTreeMode = 9;
 
-const bool kOpenerAdded = RegisterLegacyRecordDialog(Frm_htwd);
+const bool kHtwdOpenerAdded = RegisterLegacyRecordDialog(Frm_htwd);
 
-const bool kTreeCallerAdded = [] {
-  RegisterTreeCaller(kTreeMode, TTreeCaller{[] { return Frm_htwd != nullptr; },
+const bool kHtwdTreeCallerAdded = [] {
+  RegisterTreeCaller(kHtwdTreeMode, TTreeCaller{[] { return Frm_htwd != nullptr; },
                                             [](const String& Code, const String& Name) {
                                               Frm_htwd->TypeCode = Code;
                                               Frm_htwd->Edit_wdtype->SetText(Name);
@@ -50,5 +50,5 @@ void TFrm_htwd::Edit_wdnameButtonClick(TObject*) {
 
 void TFrm_htwd::Edit_wdtypeButtonClick(TObject*) {
   Frm_htwd = this;
-  ShowLegacyTreePicker(this, "Category_Cust", "文档类别", kTreeMode);
+  ShowLegacyTreePicker(this, "Category_Cust", "文档类别", kHtwdTreeMode);
 }

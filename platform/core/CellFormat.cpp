@@ -353,6 +353,7 @@ String RenderDecimal(const TSection& s, double V) {
   const auto& t = s.Tokens;
   V *= std::pow(100.0, l.Percent);
   V /= std::pow(1000.0, l.Scale);
+  if (!std::isfinite(V)) return "#NUM!";  // a percent beyond the largest number
   int exponent = 0;
   if (l.Exp != String::npos && V != 0) {
     int ints = std::max<int>(1, int(l.IntDigits.size()));
@@ -637,8 +638,13 @@ String RenderDate(const TSection& s, double V) {
 
 // ---------------------------------------------------------------- sections
 
+// A date or time shown for a day before the first or after the last the spreadsheet counts
+// (9999-12-31) is a row of hashes, as the spreadsheet shows it.
+constexpr double kLastDaySerial = 2958466;
+const char* const kNoDateText = "########";
+
 String RenderSection(const TSection& s, double V) {
-  if (s.HasDate()) return RenderDate(s, V);
+  if (s.HasDate()) return V < 0 || V >= kLastDaySerial ? String(kNoDateText) : RenderDate(s, V);
   if (s.Has(TTok::Slash)) return RenderFraction(s, V);
   return RenderDecimal(s, V);
 }
@@ -646,6 +652,8 @@ String RenderSection(const TSection& s, double V) {
 }  // namespace
 
 String FormatCellNumber(const String& Code, double Value) {
+  // No cell holds an infinite or undefined number; the bytes of a damaged file may.
+  if (!std::isfinite(Value)) return "#NUM!";
   if (Code.empty() || SameText(Code, "General")) return GeneralText(Value);
   std::vector<TSection> sections = ReadCode(Code);
   const std::size_t numeric = std::min<std::size_t>(sections.size(), 3);

@@ -24,12 +24,12 @@ TAutomationRegistry& Registry() {
 
 [[noreturn]] void InvalidClassString() { throw EOleSysError("Invalid class string"); }
 
-struct TErrorText {
+struct TOleErrorText {
   HRESULT Code;
   const char* Text;
 };
 
-constexpr TErrorText kErrorTexts[] = {
+constexpr TOleErrorText kOleErrorTexts[] = {
     {HRESULT(0x80004001u), "Not implemented"},
     {HRESULT(0x80004005u), "Unspecified error"},
     {HRESULT(0x80070057u), "The parameter is incorrect."},
@@ -46,7 +46,7 @@ constexpr TErrorText kErrorTexts[] = {
 }  // namespace
 
 String OleSysErrorMessage(HRESULT Code) {
-  for (const TErrorText& t : kErrorTexts)
+  for (const TOleErrorText& t : kOleErrorTexts)
     if (t.Code == Code) return t.Text;
   return String();
 }

@@ -99,7 +99,10 @@ public:
 private:
   template <class M> void Bind(M* target, R (M::*method)(A...)) { FMethod = MakeMethod<M>(target, method); }
   static R LambdaThunk(const TMethod& m, A... args) {
-    return (*static_cast<std::function<R(A...)>*>(m.Closure.get()))(std::forward<A>(args)...);
+    // The handler may free the object that holds the event (a control freed by its own mouse
+    // press): the callable, and what it captured, live until it returns.
+    const std::shared_ptr<void> keep = m.Closure;
+    return (*static_cast<std::function<R(A...)>*>(keep.get()))(std::forward<A>(args)...);
   }
   TMethod FMethod;
 };

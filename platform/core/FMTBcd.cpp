@@ -17,15 +17,13 @@ namespace {
 
 // A decimal in its normal form: no leading zeros in Int, no trailing zeros in Frac, and zero
 // is never negative.
-struct TDigits {
+struct TBcdDigits {
   bool Negative = false;
   String Int, Frac;
   bool IsZero() const { return Int.empty() && Frac.empty(); }
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-void Normalize(TDigits& d) {
+void Normalize(TBcdDigits& d) {
   std::size_t lead = d.Int.find_first_not_of('0');
   d.Int.erase(0, lead == String::npos ? d.Int.size() : lead);
   std::size_t trail = d.Frac.find_last_not_of('0');
@@ -33,21 +31,21 @@ void Normalize(TDigits& d) {
   if (d.IsZero()) d.Negative = false;
 }
 
-bool Fits(const TDigits& d) {
+bool Fits(const TBcdDigits& d) {
   return d.Int.size() + d.Frac.size() <= std::size_t(MaxFMTBcdDigits) && d.Frac.size() <= 63;
 }
 
 // "[-+]digits[.digits][e[-+]digits]" with blanks around it; the point is the given separator.
-bool Parse(std::string_view s, char Point, TDigits& out) {
+bool Parse(std::string_view s, char Point, TBcdDigits& out) {
   std::size_t i = 0, n = s.size();
   while (i < n && s[i] == ' ') ++i;
   while (n > i && s[n - 1] == ' ') --n;
-  TDigits d;
+  TBcdDigits d;
   if (i < n && (s[i] == '-' || s[i] == '+')) d.Negative = s[i++] == '-';
   bool any = false;
-  for (; i < n && IsDigit(s[i]); ++i, any = true) d.Int += s[i];
+  for (; i < n && IsAsciiDigit(s[i]); ++i, any = true) d.Int += s[i];
   if (i < n && s[i] == Point)
-    for (++i; i < n && IsDigit(s[i]); ++i, any = true) d.Frac += s[i];
+    for (++i; i < n && IsAsciiDigit(s[i]); ++i, any = true) d.Frac += s[i];
   if (!any) return false;
   long exponent = 0;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
@@ -55,7 +53,7 @@ bool Parse(std::string_view s, char Point, TDigits& out) {
     bool minus = i < n && s[i] == '-';
     if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
     if (i == n) return false;
-    for (; i < n && IsDigit(s[i]); ++i) {
+    for (; i < n && IsAsciiDigit(s[i]); ++i) {
       exponent = exponent * 10 + (s[i] - '0');
       if (exponent > 1000) return false;
     }
@@ -78,7 +76,7 @@ bool Parse(std::string_view s, char Point, TDigits& out) {
   return true;
 }
 
-TDigits Unpack(const TBcd& b) {
+TBcdDigits Unpack(const TBcd& b) {
   int precision = std::min<int>(b.Precision, MaxFMTBcdDigits);
   int places = b.SignSpecialPlaces & 0x3F;
   String digits;
@@ -88,7 +86,7 @@ TDigits Unpack(const TBcd& b) {
     digits += char('0' + std::min(nibble, 9));
   }
   if (places > precision) digits.insert(0, std::size_t(places - precision), '0');
-  TDigits d;
+  TBcdDigits d;
   d.Negative = (b.SignSpecialPlaces & 0x80) != 0;
   d.Int = digits.substr(0, digits.size() - std::size_t(places));
   d.Frac = digits.substr(digits.size() - std::size_t(places));
@@ -96,7 +94,7 @@ TDigits Unpack(const TBcd& b) {
   return d;
 }
 
-TBcd Pack(const TDigits& d) {
+TBcd Pack(const TBcdDigits& d) {
   assert(Fits(d));
   TBcd b;
   String digits = d.Int + d.Frac;
@@ -113,7 +111,7 @@ TBcd Pack(const TDigits& d) {
 [[noreturn]] void InvalidText(const String& S) { throw EBcdException("'" + S + "' is not a valid BCD value"); }
 
 // Rounded to Places fraction digits, half away from zero.
-TDigits Rounded(TDigits d, int Places) {
+TBcdDigits Rounded(TBcdDigits d, int Places) {
   if (int(d.Frac.size()) <= Places) return d;
   bool up = d.Frac[std::size_t(Places)] >= '5';
   String all = d.Int + d.Frac.substr(0, std::size_t(Places));
@@ -129,7 +127,7 @@ TDigits Rounded(TDigits d, int Places) {
   return d;
 }
 
-String PlainText(const TDigits& d, char Point) {
+String PlainText(const TBcdDigits& d, char Point) {
   String s = d.Negative ? "-" : "";
   s += d.Int.empty() ? "0" : d.Int;
   if (!d.Frac.empty()) s += Point + d.Frac;
@@ -148,7 +146,7 @@ String Grouped(const String& Int, char Separator) {
 }  // namespace
 
 bool TryStrToBcd(const String& S, TBcd& Bcd) {
-  TDigits d;
+  TBcdDigits d;
   if (!Parse(S, FormatSettings().DecimalSeparator, d)) return false;
   Bcd = Pack(d);
   return true;
@@ -164,7 +162,7 @@ String BcdToStr(const TBcd& Bcd) { return PlainText(Unpack(Bcd), FormatSettings(
 
 String BcdToStrF(const TBcd& Bcd, TFloatFormat Format, int Precision, int Digits) {
   const TFormatSettings& fs = FormatSettings();
-  TDigits d = Unpack(Bcd);
+  TBcdDigits d = Unpack(Bcd);
   switch (Format) {
     case ffGeneral: return PlainText(d, fs.DecimalSeparator);
     case ffFixed:
@@ -182,7 +180,7 @@ String BcdToStrF(const TBcd& Bcd, TFloatFormat Format, int Precision, int Digits
 }
 
 int BcdCompare(const TBcd& A, const TBcd& B) {
-  TDigits a = Unpack(A), b = Unpack(B);
+  TBcdDigits a = Unpack(A), b = Unpack(B);
   if (a.Negative != b.Negative) return a.Negative ? -1 : 1;
   int sign = a.Negative ? -1 : 1;
   if (a.Int.size() != b.Int.size()) return a.Int.size() < b.Int.size() ? -sign : sign;
@@ -206,13 +204,13 @@ TBcd DoubleToBcd(double Value) {
     std::snprintf(buf, sizeof buf, "%.*e", precision - 1, Value);
     if (std::strtod(buf, nullptr) == Value) break;
   }
-  TDigits d;
+  TBcdDigits d;
   if (!Parse(buf, '.', d)) throw EBcdException(String("Value ") + buf + " does not fit a BCD");
   return Pack(d);
 }
 
 TBcd IntegerToBcd(Int64 Value) {
-  TDigits d;
+  TBcdDigits d;
   d.Negative = Value < 0;
   std::uint64_t magnitude = d.Negative ? 0 - std::uint64_t(Value) : std::uint64_t(Value);
   d.Int = std::to_string(magnitude);
@@ -221,7 +219,7 @@ TBcd IntegerToBcd(Int64 Value) {
 }
 
 TBcd CurrToBcd(Currency Value) {
-  TDigits d;
+  TBcdDigits d;
   d.Negative = Value.Value < 0;
   std::uint64_t magnitude = d.Negative ? 0 - std::uint64_t(Value.Value) : std::uint64_t(Value.Value);
   String all = std::to_string(magnitude);
@@ -233,7 +231,7 @@ TBcd CurrToBcd(Currency Value) {
 }
 
 Currency BcdToCurr(const TBcd& Bcd) {
-  TDigits d = Unpack(Bcd);
+  TBcdDigits d = Unpack(Bcd);
   String frac = d.Frac;
   // Half to even on the fifth place and beyond.
   String kept = frac.substr(0, std::min<std::size_t>(4, frac.size()));

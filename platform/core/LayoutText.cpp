@@ -36,7 +36,6 @@ constexpr int kBinaryBytesPerLine = 32;
 
 bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 using sysutils_impl::HexValue;
 
 String ReadAll(TStream* in) {
@@ -126,7 +125,7 @@ private:
     SkipBlanks();
     std::size_t start = P;
     if (Peek() == '-') ++P;
-    while (IsDigit(Peek())) ++P;
+    while (IsAsciiDigit(Peek())) ++P;
     Int64 v = 0;
     auto r = std::from_chars(S.data() + start, S.data() + P, v);
     if (r.ec != std::errc() || r.ptr != S.data() + P) Error("Integer expected");
@@ -202,7 +201,7 @@ private:
     SkipBlanks();
     char c = Peek();
     if (c == '\'' || c == '#') ParseString();
-    else if (IsDigit(c) || c == '-' || c == '+' || c == '$') ParseNumber();
+    else if (IsAsciiDigit(c) || c == '-' || c == '+' || c == '$') ParseNumber();
     else if (c == '[') ParseSet();
     else if (c == '(') ParseList(depth);
     else if (c == '<') ParseCollection(depth);
@@ -243,7 +242,7 @@ private:
             start = P;
             while (HexValue(Peek()) >= 0 && code <= 0x10FFFF) code = code * 16 + HexValue(S[P++]);
           } else {
-            while (IsDigit(Peek()) && code <= 0x10FFFF) code = code * 10 + (S[P++] - '0');
+            while (IsAsciiDigit(Peek()) && code <= 0x10FFFF) code = code * 10 + (S[P++] - '0');
           }
           if (P == start || code > 0x10FFFF) Error("Invalid character code");
           AppendUtf8(s, code);
@@ -287,21 +286,21 @@ private:
       return;
     }
     std::size_t start = P;
-    while (IsDigit(Peek())) ++P;
+    while (IsAsciiDigit(Peek())) ++P;
     if (P == start) Error("Number expected" + Found());
     bool isFloat = false;
-    if (Peek() == '.' && P + 1 < S.size() && IsDigit(S[P + 1])) {
+    if (Peek() == '.' && P + 1 < S.size() && IsAsciiDigit(S[P + 1])) {
       isFloat = true;
       ++P;
-      while (IsDigit(Peek())) ++P;
+      while (IsAsciiDigit(Peek())) ++P;
     }
     if (Peek() == 'e' || Peek() == 'E') {
       std::size_t q = P + 1;
       if (q < S.size() && (S[q] == '+' || S[q] == '-')) ++q;
-      if (q < S.size() && IsDigit(S[q])) {
+      if (q < S.size() && IsAsciiDigit(S[q])) {
         isFloat = true;
         P = q;
-        while (IsDigit(Peek())) ++P;
+        while (IsAsciiDigit(Peek())) ++P;
       }
     }
     std::string_view num = S.substr(start, P - start);
@@ -345,7 +344,7 @@ private:
     bool leading = true;
     for (char ch : num) {
       if (ch == 'e' || ch == 'E') break;
-      if (!IsDigit(ch)) continue;
+      if (!IsAsciiDigit(ch)) continue;
       if (leading && ch == '0') continue;
       leading = false;
       ++digits;

@@ -5,7 +5,6 @@
 
 namespace {
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // Any character beyond ASCII counts as a letter, so Chinese text fits letter positions.
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c >= 0x80; }
 
@@ -80,13 +79,13 @@ char32_t ConvertCase(char32_t c, TMaskCase cs) {
   return r.size() == 1 ? r[0] : c;
 }
 
-bool Fits(char32_t maskChar, char32_t c) {
+bool MaskCharFits(char32_t maskChar, char32_t c) {
   switch (maskChar) {
     case U'L': case U'l': return IsLetter(c);
-    case U'A': case U'a': return IsLetter(c) || IsDigit(c);
+    case U'A': case U'a': return IsLetter(c) || IsAsciiDigit(c);
     case U'C': case U'c': return c >= 0x20;
-    case U'0': case U'9': return IsDigit(c);
-    case U'#': return IsDigit(c) || c == U'+' || c == U'-';
+    case U'0': case U'9': return IsAsciiDigit(c);
+    case U'#': return IsAsciiDigit(c) || c == U'+' || c == U'-';
     default: return false;
   }
 }
@@ -186,7 +185,7 @@ bool TEditMask::AcceptChar(int pos, char32_t& ch) const {
   if (pos < 0 || pos >= Length()) return false;
   const TItem& it = Item(pos);
   if (it.Literal) return ch == it.Ch;
-  if (!Fits(it.Ch, ch)) return false;
+  if (!MaskCharFits(it.Ch, ch)) return false;
   ch = ConvertCase(ch, it.Case);
   return true;
 }
@@ -284,7 +283,7 @@ int TEditMask::Validate(std::string_view editText) const {
     bool ok;
     if (it.Literal) ok = c == it.Ch;
     else if (c == FBlank || c == U' ') ok = !it.Required;
-    else ok = Fits(it.Ch, c);
+    else ok = MaskCharFits(it.Ch, c);
     if (!ok) return static_cast<int>(i);
   }
   return e.size() > FItems.size() ? static_cast<int>(FItems.size()) : -1;

@@ -30,12 +30,12 @@ String Key(const String& name) {
   return k;
 }
 
-struct Table {
+struct TResourceTable {
   std::mutex Lock;
   std::map<String, std::shared_ptr<Entry>> Embedded;
   std::map<String, std::shared_ptr<Entry>> Registered;
 
-  Table() {
+  TResourceTable() {
     for (const KelmEmbeddedResource* r = kelm_embedded_resources; r->name; ++r) {
       auto e = std::make_shared<Entry>();
       e->View.Name = r->name;
@@ -54,8 +54,8 @@ struct Table {
   }
 };
 
-Table& Resources() {
-  static Table t;
+TResourceTable& Resources() {
+  static TResourceTable t;
   return t;
 }
 
@@ -82,7 +82,7 @@ TBytes LoadResourceBytes(const String& Name) {
 }
 
 std::vector<String> ResourceNames() {
-  Table& t = Resources();
+  TResourceTable& t = Resources();
   std::lock_guard<std::mutex> g(t.Lock);
   std::map<String, String> names;
   for (auto& [k, e] : t.Embedded) names[k] = e->View.Name;
@@ -98,7 +98,7 @@ void RegisterResource(const String& Name, TBytes Bytes) {
   e->View.Name = Name;
   e->View.Data = e->Storage.data();
   e->View.Size = e->Storage.size();
-  Table& t = Resources();
+  TResourceTable& t = Resources();
   std::lock_guard<std::mutex> g(t.Lock);
   t.Registered[Key(Name)] = std::move(e);
 }
@@ -108,7 +108,7 @@ void RegisterResource(const String& Name, std::string_view Text) {
 }
 
 void UnregisterResource(const String& Name) {
-  Table& t = Resources();
+  TResourceTable& t = Resources();
   std::lock_guard<std::mutex> g(t.Lock);
   t.Registered.erase(Key(Name));
 }

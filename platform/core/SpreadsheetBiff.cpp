@@ -33,7 +33,7 @@ std::uint32_t LE32(const unsigned char* p) {
 struct TDamaged {
   const char* Why;
 };
-[[noreturn]] void Damaged(const char* Why = "工作簿不完整或已损坏") { throw TDamaged{Why}; }
+[[noreturn]] void WorkbookDamaged(const char* Why = "工作簿不完整或已损坏") { throw TDamaged{Why}; }
 
 double DecodeRK(std::uint32_t RK) {
   double v;
@@ -64,7 +64,7 @@ struct TRecord {
   std::string_view Body;
   const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(Body.data()); }
   void Need(std::size_t n) const {
-    if (Body.size() < n) Damaged();
+    if (Body.size() < n) WorkbookDamaged();
   }
 };
 
@@ -73,12 +73,12 @@ public:
   TRecords(std::string_view Bytes, std::size_t At) : FBytes(Bytes), FAt(At) {}
   bool AtEnd() const { return FAt >= FBytes.size(); }
   TRecord Next() {
-    if (FBytes.size() - FAt < 4) Damaged("工作簿不完整");
+    if (FBytes.size() - FAt < 4) WorkbookDamaged("工作簿不完整");
     const auto* p = reinterpret_cast<const unsigned char*>(FBytes.data()) + FAt;
     TRecord r;
     r.Type = LE16(p);
     const Word length = LE16(p + 2);
-    if (FBytes.size() - FAt - 4 < length) Damaged("工作簿不完整");
+    if (FBytes.size() - FAt - 4 < length) WorkbookDamaged("工作簿不完整");
     r.Body = FBytes.substr(FAt + 4, length);
     FAt += 4 + std::size_t(length);
     return r;
@@ -112,7 +112,7 @@ public:
   void Read(void* Out, std::size_t n) {
     auto* out = static_cast<char*>(Out);
     while (n > 0) {
-      if (AtEnd()) Damaged();
+      if (AtEnd()) WorkbookDamaged();
       std::size_t take = std::min(n, FPieces[FIndex].size() - FAt);
       std::memcpy(out, FPieces[FIndex].data() + FAt, take);
       out += take;
@@ -122,7 +122,7 @@ public:
   }
   void Skip(std::uint64_t n) {
     while (n > 0) {
-      if (AtEnd()) Damaged();
+      if (AtEnd()) WorkbookDamaged();
       std::size_t take = std::size_t(std::min<std::uint64_t>(n, FPieces[FIndex].size() - FAt));
       FAt += take;
       n -= take;
@@ -155,13 +155,13 @@ public:
     for (std::size_t left = chars; left > 0;) {
       if (FAt == FPieces[FIndex].size()) {
         NextPiece();
-        if (FIndex >= FPieces.size()) Damaged();
+        if (FIndex >= FPieces.size()) WorkbookDamaged();
         wideChars = (U8() & 0x01) != 0;
         continue;
       }
       const std::size_t width = wideChars ? 2 : 1;
       const std::size_t fit = std::min(left, (FPieces[FIndex].size() - FAt) / width);
-      if (fit == 0) Damaged();
+      if (fit == 0) WorkbookDamaged();
       const auto* p = reinterpret_cast<const unsigned char*>(FPieces[FIndex].data()) + FAt;
       for (std::size_t i = 0; i < fit; ++i) wide += wideChars ? char16_t(LE16(p + 2 * i)) : char16_t(p[i]);
       FAt += fit * width;
@@ -215,7 +215,7 @@ void ReadShared(const TRecord& Sst, TRecords& Records, TBook& Book) {
   // Each text takes three bytes at least, so the count cannot ask for more than there is.
   std::size_t total = 0;
   for (std::string_view p : pieces) total += p.size();
-  if (unique > total / 3) Damaged();
+  if (unique > total / 3) WorkbookDamaged();
   Book.Shared.reserve(unique);
   for (std::uint32_t i = 0; i < unique; ++i) Book.Shared.push_back(in.UnicodeText());
 }
@@ -223,14 +223,14 @@ void ReadShared(const TRecord& Sst, TRecords& Records, TBook& Book) {
 void ReadGlobals(std::string_view Stream, TBook& Book) {
   TRecords records(Stream, 0);
   const TRecord bof = records.Next();
-  if (bof.Type != rBof) Damaged();
+  if (bof.Type != rBof) WorkbookDamaged();
   bof.Need(4);
   Book.Unicode = LE16(bof.Data()) == 0x0600;
   while (!records.AtEnd()) {
     const TRecord r = records.Next();
     switch (r.Type) {
       case rEof: return;
-      case rFilePass: Damaged("工作簿有密码保护");
+      case rFilePass: WorkbookDamaged("工作簿有密码保护");
       case rCodePage:
         r.Need(2);
         Book.CodePage = LE16(r.Data());
@@ -256,7 +256,7 @@ void ReadGlobals(std::string_view Stream, TBook& Book) {
       default: break;
     }
   }
-  Damaged("工作簿不完整");
+  WorkbookDamaged("工作簿不完整");
 }
 
 // ---------------------------------------------------------------- a sheet's cells
@@ -314,7 +314,7 @@ public:
         case rLabelSst: {
           r.Need(10);
           const std::uint32_t index = LE32(r.Data() + 6);
-          if (index >= FBook.Shared.size()) Damaged();
+          if (index >= FBook.Shared.size()) WorkbookDamaged();
           PutText(r, FBook.Shared[index]);
           break;
         }
@@ -326,7 +326,7 @@ public:
       }
       FFirst = false;
     }
-    if (!ended) Damaged("工作簿不完整");
+    if (!ended) WorkbookDamaged("工作簿不完整");
   }
 
 private:
@@ -390,7 +390,7 @@ private:
         // The formula's own shared or array parts may stand between it and its text.
         while (Records.PeekType() == rSharedFormula || Records.PeekType() == rArray || Records.PeekType() == rTable)
           Records.Next();
-        if (Records.PeekType() != rString) Damaged();
+        if (Records.PeekType() != rString) WorkbookDamaged();
         const TRecord text = Records.Next();
         std::vector<std::string_view> pieces{text.Body};
         for (std::string_view c : Records.Continues()) pieces.push_back(c);

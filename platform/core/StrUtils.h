@@ -44,6 +44,8 @@ String AnsiLowerCase(std::string_view s);
 char32_t AnsiUpperChar(char32_t c);
 // A letter or digit of any script (what word-wise editing treats as part of a word).
 bool IsLetterOrDigitChar(char32_t c);
+// '0' to '9' alone, whatever the locale: what numbers in files and masks are written with.
+constexpr bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 int CompareStr(std::string_view a, std::string_view b);    // byte order, <0 0 >0
 int CompareText(std::string_view a, std::string_view b);   // ASCII case folded
 bool SameStr(std::string_view a, std::string_view b);

@@ -64,8 +64,6 @@ String HexDigits(std::uint64_t v, int digits) {
   return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Leading blanks, a sign, then decimal digits or hexadecimal ones after '$', 'x' or '0x',
 // and nothing after. Decimal values must fit [min, max]; hexadecimal ones fill `bits` bits
 // and are read as two's complement.
@@ -93,7 +91,7 @@ bool ParseInteger(std::string_view s, Int64 min, Int64 max, int bits, Int64& out
   }
   std::uint64_t limit = neg ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
   for (; i < n; ++i) {
-    if (!IsDigit(s[i])) return false;
+    if (!IsAsciiDigit(s[i])) return false;
     unsigned d = static_cast<unsigned>(s[i] - '0');
     if (mag > (limit - d) / 10) return false;
     mag = mag * 10 + d;
@@ -170,11 +168,11 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
   while (n > i && s[n - 1] == ' ') --n;
   if (i < n && (s[i] == '+' || s[i] == '-')) d.Negative = s[i++] == '-';
   std::size_t run = i;
-  while (i < n && IsDigit(s[i])) ++i;
+  while (i < n && IsAsciiDigit(s[i])) ++i;
   d.IntDigits = s.substr(run, i - run);
   if (i < n && s[i] == point) {
     run = ++i;
-    while (i < n && IsDigit(s[i])) ++i;
+    while (i < n && IsAsciiDigit(s[i])) ++i;
     d.FracText = s.substr(run, i - run);
   }
   if (d.DigitCount() == 0) return false;
@@ -184,7 +182,7 @@ bool ScanDecimal(std::string_view s, char point, TDecimalText& d) {
     if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     if (i >= n) return false;
     int e = 0;
-    for (; i < n && IsDigit(s[i]); ++i)
+    for (; i < n && IsAsciiDigit(s[i]); ++i)
       if (e < 100000) e = e * 10 + (s[i] - '0');
     d.Exponent = neg ? -e : e;
   }

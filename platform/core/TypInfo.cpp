@@ -231,12 +231,12 @@ std::vector<const TMethodInfo*> TClassInfo::Methods() const {
 // ---------------------------------------------------------------- registry
 
 namespace {
-struct Registry {
+struct TClassRegistry {
   std::mutex lock;
   std::map<String, TClass> byName;  // upper-case
 };
-Registry& TheRegistry() {
-  static Registry r;
+TClassRegistry& TheRegistry() {
+  static TClassRegistry r;
   return r;
 }
 }  // namespace
@@ -285,51 +285,51 @@ const TPropInfo* GetPropInfo(const TObject* obj, std::string_view name) {
 bool IsPublishedProp(const TObject* obj, std::string_view name) { return GetPropInfo(obj, name) != nullptr; }
 
 namespace {
-const TPropInfo& Need(const TObject* obj, std::string_view name) {
+const TPropInfo& NeedProp(const TObject* obj, std::string_view name) {
   const TPropInfo* p = GetPropInfo(obj, name);
   if (!p) throw EPropertyError("Unknown property: '" + String(name) + "'");
   return *p;
 }
 }  // namespace
 
-TTypeKind PropType(const TObject* obj, std::string_view name) { return Need(obj, name).Kind; }
+TTypeKind PropType(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Kind; }
 std::vector<const TPropInfo*> GetPropList(const TObject* obj) { return obj->ClassType()->Properties(); }
 
-Int64 GetOrdProp(const TObject* obj, std::string_view name) { return Need(obj, name).Access->GetOrd(obj); }
-void SetOrdProp(TObject* obj, std::string_view name, Int64 v) { Need(obj, name).Access->SetOrd(obj, v); }
+Int64 GetOrdProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetOrd(obj); }
+void SetOrdProp(TObject* obj, std::string_view name, Int64 v) { NeedProp(obj, name).Access->SetOrd(obj, v); }
 
 String GetEnumProp(const TObject* obj, std::string_view name) {
-  const TPropInfo& p = Need(obj, name);
+  const TPropInfo& p = NeedProp(obj, name);
   if (!p.Enum || p.Kind != tkEnumeration) WrongKind("enumeration");
   return p.Enum->NameOf(static_cast<int>(p.Access->GetOrd(obj)));
 }
 void SetEnumProp(TObject* obj, std::string_view name, const String& value) {
-  const TPropInfo& p = Need(obj, name);
+  const TPropInfo& p = NeedProp(obj, name);
   if (!p.Enum || p.Kind != tkEnumeration) WrongKind("enumeration");
   int v = p.Enum->ValueOf(value);
   if (v < 0) throw EPropertyConvertError("Invalid property value: " + value);
   p.Access->SetOrd(obj, v);
 }
 String GetSetProp(const TObject* obj, std::string_view name, bool brackets) {
-  const TPropInfo& p = Need(obj, name);
+  const TPropInfo& p = NeedProp(obj, name);
   if (p.Kind != tkSet) WrongKind("set");
   return SetToString(*p.Enum, p.Access->GetOrd(obj), brackets);
 }
 void SetSetProp(TObject* obj, std::string_view name, const String& value) {
-  const TPropInfo& p = Need(obj, name);
+  const TPropInfo& p = NeedProp(obj, name);
   if (p.Kind != tkSet) WrongKind("set");
   p.Access->SetOrd(obj, StringToSet(*p.Enum, value));
 }
-Extended GetFloatProp(const TObject* obj, std::string_view name) { return Need(obj, name).Access->GetFloat(obj); }
-void SetFloatProp(TObject* obj, std::string_view name, Extended v) { Need(obj, name).Access->SetFloat(obj, v); }
-String GetStrProp(const TObject* obj, std::string_view name) { return Need(obj, name).Access->GetStr(obj); }
-void SetStrProp(TObject* obj, std::string_view name, const String& v) { Need(obj, name).Access->SetStr(obj, v); }
-TObject* GetObjectProp(const TObject* obj, std::string_view name) { return Need(obj, name).Access->GetObj(obj); }
-void SetObjectProp(TObject* obj, std::string_view name, TObject* v) { Need(obj, name).Access->SetObj(obj, v); }
-TMethod GetMethodProp(const TObject* obj, std::string_view name) { return Need(obj, name).Access->GetMethod(obj); }
-void SetMethodProp(TObject* obj, std::string_view name, const TMethod& v) { Need(obj, name).Access->SetMethod(obj, v); }
-Variant GetVariantProp(const TObject* obj, std::string_view name) { return Need(obj, name).Access->GetVariant(obj); }
-void SetVariantProp(TObject* obj, std::string_view name, const Variant& v) { Need(obj, name).Access->SetVariant(obj, v); }
+Extended GetFloatProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetFloat(obj); }
+void SetFloatProp(TObject* obj, std::string_view name, Extended v) { NeedProp(obj, name).Access->SetFloat(obj, v); }
+String GetStrProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetStr(obj); }
+void SetStrProp(TObject* obj, std::string_view name, const String& v) { NeedProp(obj, name).Access->SetStr(obj, v); }
+TObject* GetObjectProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetObj(obj); }
+void SetObjectProp(TObject* obj, std::string_view name, TObject* v) { NeedProp(obj, name).Access->SetObj(obj, v); }
+TMethod GetMethodProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetMethod(obj); }
+void SetMethodProp(TObject* obj, std::string_view name, const TMethod& v) { NeedProp(obj, name).Access->SetMethod(obj, v); }
+Variant GetVariantProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetVariant(obj); }
+void SetVariantProp(TObject* obj, std::string_view name, const Variant& v) { NeedProp(obj, name).Access->SetVariant(obj, v); }
 
 Variant GetPropValue(const TObject* obj, const TPropInfo* p, bool preferStrings) {
   switch (p->Kind) {
@@ -349,7 +349,7 @@ Variant GetPropValue(const TObject* obj, const TPropInfo* p, bool preferStrings)
   }
 }
 Variant GetPropValue(const TObject* obj, std::string_view name, bool preferStrings) {
-  return GetPropValue(obj, &Need(obj, name), preferStrings);
+  return GetPropValue(obj, &NeedProp(obj, name), preferStrings);
 }
 
 void SetPropValue(TObject* obj, const TPropInfo* p, const Variant& v) {
@@ -376,7 +376,7 @@ void SetPropValue(TObject* obj, const TPropInfo* p, const Variant& v) {
     default: throw EPropertyError("Invalid property type: " + p->Name + " takes no variant value");
   }
 }
-void SetPropValue(TObject* obj, std::string_view name, const Variant& v) { SetPropValue(obj, &Need(obj, name), v); }
+void SetPropValue(TObject* obj, std::string_view name, const Variant& v) { SetPropValue(obj, &NeedProp(obj, name), v); }
 
 String MethodName(const TMethod& m) {
   if (!m.Assigned() || !m.Data) return {};

@@ -26,7 +26,7 @@ struct TErrorText {
   const char* Text;
 };
 
-constexpr TErrorText kErrorTexts[] = {
+const TErrorText kErrorTexts[] = {
     {ENOENT, SErrNoEntry},     {EACCES, SErrAccess},         {EPERM, SErrNotPermitted},  {ENOSPC, SErrNoSpace},
     {EDQUOT, SErrQuota},       {EROFS, SErrReadOnly},        {EISDIR, SErrIsFolder},     {ENOTDIR, SErrNotFolder},
     {EEXIST, SErrExists},      {ENAMETOOLONG, SErrNameTooLong}, {EFBIG, SErrTooBig},     {EBUSY, SErrBusy},

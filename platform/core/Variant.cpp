@@ -141,7 +141,7 @@ bool IsElementType(TVarType t) {
   throw EVariantOverflowError("Overflow while converting variant of type (" + VarTypeAsText(from) +
                               ") into type (" + VarTypeAsText(to) + ")");
 }
-[[noreturn]] void InvalidOp() { throw EVariantInvalidOpError("Invalid variant operation"); }
+[[noreturn]] void VariantInvalidOp() { throw EVariantInvalidOpError("Invalid variant operation"); }
 [[noreturn]] void BadIndex() { throw EVariantBadIndexError("Variant or safe array index out of bounds"); }
 [[noreturn]] void ArrayCreateError() { throw EVariantArrayCreateError("Error creating variant or safe array"); }
 [[noreturn]] void NotAnArray() { throw EVariantNotAnArrayError("Variant is not an array"); }
@@ -321,7 +321,7 @@ Variant MakeInt(Int64 r, bool wide) {
 // Arrays cannot take part in operators; objects and error codes are not numbers.
 void CheckOperand(const Variant& v, TVarType target) {
   switch (KindOf(v.VType())) {
-    case Kind::Array: InvalidOp();
+    case Kind::Array: VariantInvalidOp();
     case Kind::Object: case Kind::Error: case Kind::Bad: CastError(v.VType(), target);
     default: break;
   }
@@ -480,7 +480,7 @@ TVariantRelationship CompareArrays(const Variant& a, const Variant& b, bool orde
   for (std::size_t d = 0; sameShape && d < x.Bounds.size(); ++d)
     sameShape = x.Bounds[d].LowBound == y.Bounds[d].LowBound && x.Bounds[d].ElementCount == y.Bounds[d].ElementCount;
   if (!sameShape) {
-    if (ordered) InvalidOp();
+    if (ordered) VariantInvalidOp();
     return vrNotEqual;
   }
   for (std::size_t i = 0; i < x.Items.size(); ++i) {
@@ -493,10 +493,10 @@ TVariantRelationship CompareArrays(const Variant& a, const Variant& b, bool orde
 // Objects and error codes can be told equal or not, but have no order.
 TVariantRelationship CompareIdentities(const Variant& a, const Variant& b, bool ordered) {
   Kind ka = KindOf(a.VType()), kb = KindOf(b.VType());
-  if (ka != kb || ka == Kind::Bad) InvalidOp();
+  if (ka != kb || ka == Kind::Bad) VariantInvalidOp();
   bool same = ka == Kind::Object ? a.AsUnknown().get() == b.AsUnknown().get() : VA::I(a) == VA::I(b);
   if (same) return vrEqual;
-  if (ordered) InvalidOp();
+  if (ordered) VariantInvalidOp();
   return vrNotEqual;
 }
 
@@ -504,7 +504,7 @@ TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
   TVarType ta = a.VType(), tb = b.VType();
   Kind ka = KindOf(ta), kb = KindOf(tb);
   if (ka == Kind::Array || kb == Kind::Array) {
-    if (ka != kb) InvalidOp();
+    if (ka != kb) VariantInvalidOp();
     return CompareArrays(a, b, ordered);
   }
   if (ka == Kind::Null || kb == Kind::Null) {

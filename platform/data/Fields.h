@@ -64,6 +64,10 @@ public:
   // Asks the dataset for its definitions without opening it.
   void Update();
 
+protected:
+  // The collection's own Update (told of a changed item) stays beside it.
+  using TOwnedCollection::Update;
+
 private:
   TDataSet* FDataSet;
 };

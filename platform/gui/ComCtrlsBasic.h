@@ -126,6 +126,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   virtual bool CanChange(SmallInt NewValue, TUpDownDirection Direction);
+  // A control's plain Click stays beside the one that names the button.
+  using TWinControl::Click;
   virtual void Click(TUDBtnType Button);
 
 private:

@@ -31,9 +31,6 @@ static_assert(LB_ERR == CB_ERR, "the item messages share their error answer");
 
 namespace {
 
-// Characters of a QString as the edit counts them.
-int CharCount(const QString& s) { return static_cast<int>(s.toStdU32String().size()); }
-
 // The UTF-16 units Qt counts for the first Count characters of Chars.
 int UnitsOf(const std::u32string& Chars, int Count) {
   return static_cast<int>(QString::fromStdU32String(Chars.substr(0, static_cast<std::size_t>(Count))).size());

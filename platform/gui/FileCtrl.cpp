@@ -270,6 +270,7 @@ void TDirectoryListBox::ReadDirectories() {
 void TDirectoryListBox::Update() {
   ReadDirectories();
   if (FFileList) FFileList->Update();
+  TCustomListBox::Update();
 }
 
 String TDirectoryListBox::GetItemPath(int Index) const {
@@ -433,6 +434,7 @@ void TFileListBox::Update() {
   String selected = ItemIndex() >= 0 ? Items()->Strings(ItemIndex()) : String();
   ReadFileNames();
   if (!selected.empty()) SetItemIndex(Items()->IndexOf(selected));
+  TCustomListBox::Update();
 }
 
 String TFileListBox::FileName() const {

@@ -158,8 +158,8 @@ public:
   String GetItemPath(int Index) const;
   // Opens the folder of the selected item.
   void OpenCurrent();
-  // Reads the folders again.
-  void Update();
+  // Reads the folders again; as the control's Update, it paints what waits too.
+  void Update() override;
 
   TNotifyEvent OnChange;
 
@@ -252,8 +252,8 @@ public:
   void SetFileName(const String& Value);
   TCustomEdit* FileEdit() const { return FFileEdit; }
   void SetFileEdit(TCustomEdit* Value);
-  // Reads the folder again.
-  void Update();
+  // Reads the folder again; as the control's Update, it paints what waits too.
+  void Update() override;
   void ApplyFilePath(const String& EditText);
 
   TNotifyEvent OnChange;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -247,13 +248,6 @@ QString CallText(const String& text, int count) {
   return ToQString(Copy(text, 1, count));
 }
 
-int CharCount(const QString& s) {
-  int n = 0;
-  for (qsizetype i = 0; i < s.size(); ++i)
-    if (!s[i].isLowSurrogate()) ++n;
-  return n;
-}
-
 // Text in a face: the key of what is kept about a text (its width, its shaped line). A face's
 // Id is never reused, so text in another font (another size, weight, face) is measured and
 // shaped anew rather than taken from what was kept for the old one.
@@ -471,6 +465,9 @@ const TShapedLine& ShapedLine(const TFontFace& face, const QString& s) {
   if (it != kept.end()) return it->second;
   if (kept.size() >= kMaxKeptLayouts) kept.clear();
   QTextLayout layout(s, face.Font);
+  // The glyphs shaped to lay the line out are the glyphs its runs are taken from: without
+  // the cache, ending the layout drops them and every item of the line is shaped twice.
+  layout.setCacheEnabled(true);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(Qt::LeftToRight);
@@ -585,7 +582,7 @@ bool DrawKeptWithAdvances(HDC dc, QPainter* p, const TMeasure& m, QPointF at, co
 // Whether anything of an upright text whose cell starts at cell's top-left can change the
 // surface: its glyphs stay within a few ems of the cell's rows, and of its columns when the
 // width is known (measured, or given by the advances); a text wholly outside is not laid out.
-bool Reachable(HDC dc, const TMeasure& m, const QRect& cell, const int* dx) {
+bool CellReachable(HDC dc, const TMeasure& m, const QRect& cell, const int* dx) {
   const int em = m.Face.Tm.tmHeight;
   const QRect reach = dc->Reach(2 * em + 4);
   if (reach.isEmpty()) return false;
@@ -785,6 +782,20 @@ int KeptExtent(const std::vector<int>& advances) {
   return int(extent);
 }
 
+// Whether n pixels hold nothing: eight bytes at a time.
+bool RowClear(const QRgb* p, int n) {
+  std::uint64_t any = 0;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 2, 8);
+    any |= a | b;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return any == 0;
+}
+
 // The picture of a text's glyphs in one colour (premultiplied, coverage as alpha), cut to the
 // pixels the glyphs touch.
 TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink, QPainter::RenderHints hints,
@@ -804,59 +815,72 @@ TTextPicture MakeTextPicture(const TFontFace& face, const QString& s, QColor ink
   // Each glyph is drawn on its own and laid into the picture. Where two glyphs touch the same
   // pixel, blending one over the other first and the pair over the background then rounds
   // otherwise than blending each over the background: such pixels keep each glyph's value.
+  // Each glyph is drawn alone on a transparent image, its pixels taken into the picture and
+  // cleared behind it, so the image is transparent again for the next glyph.
   QImage glyph(width, height, QImage::Format_ARGB32_Premultiplied);
+  glyph.fill(Qt::transparent);
+  uchar* const glyphBits = glyph.bits();
+  uchar* const canvasBits = canvas.bits();
+  const qsizetype glyphLine = glyph.bytesPerLine(), canvasLine = canvas.bytesPerLine();
   std::unordered_map<int, std::vector<QRgb>> shared;  // by y * width + x
   QPointF origin(pad, pad + face.Tm.tmAscent - line.Ascent);
+  // One painter draws every glyph, each under the clip of its own columns.
+  QPainter ip(&glyph);
+  ip.setRenderHints(hints);
+  ip.setPen(ink);
   for (const QGlyphRun& run : runs) {
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype k = 0; k < indexes.size(); ++k) {
       // A glyph stays within the padding around its em square, as the picture's size assumes:
-      // only those columns are cleared and compared, so a long text costs no more per glyph.
+      // only those columns are drawn on and compared, so a long text costs no more per glyph.
       int x0 = std::clamp(int(std::floor(positions[k].x())), 0, width);
       int x1 = std::clamp(x0 + 3 * pad, 0, width);
       QRect columns(x0, 0, x1 - x0, height);
       QGlyphRun one = run;
       one.setGlyphIndexes({indexes[k]});
       one.setPositions({positions[k]});
-      {
-        QPainter ip(&glyph);
-        ip.setCompositionMode(QPainter::CompositionMode_Source);
-        ip.fillRect(columns, Qt::transparent);
-        ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        ip.setClipRect(columns);
-        ip.setRenderHints(hints);
-        ip.setPen(ink);
-        ip.drawGlyphRun(origin, one);
-      }
+      ip.setClipRect(columns);
+      ip.drawGlyphRun(origin, one);
       for (int y = 0; y < height; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        auto* from = reinterpret_cast<QRgb*>(glyphBits + y * glyphLine);
+        if (RowClear(from + x0, x1 - x0)) continue;  // most rows hold no ink of the glyph
+        auto* to = reinterpret_cast<QRgb*>(canvasBits + y * canvasLine);
         for (int x = x0; x < x1; ++x) {
-          if (!from[x]) continue;
-          if (to[x] || shared.count(y * width + x)) {
+          const QRgb px = from[x];
+          if (!px) continue;
+          from[x] = 0;
+          if (to[x] || (!shared.empty() && shared.count(y * width + x))) {
             auto& layers = shared[y * width + x];
             if (layers.empty()) layers.push_back(to[x]);
-            layers.push_back(from[x]);
+            layers.push_back(px);
             to[x] = 0;
             continue;
           }
-          to[x] = from[x];
+          to[x] = px;
         }
       }
     }
   }
+  ip.end();
+  // The pixels the glyphs touch: those of the picture, and the shared ones (transparent in it).
   int left = width, right = -1, top = height, bottom = -1;
+  auto touch = [&](int x0, int x1, int y) {
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  };
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-    for (int x = 0; x < width; ++x)
-      if (row[x] || shared.count(y * width + x)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = y;
-      }
+    int x0 = 0;
+    while (x0 < width && !row[x0]) ++x0;
+    if (x0 == width) continue;
+    int x1 = width - 1;
+    while (!row[x1]) --x1;
+    touch(x0, x1, y);
   }
+  for (const auto& kept : shared) touch(kept.first % width, kept.first % width, kept.first / width);
   TTextPicture picture;
   if (right < 0) return picture;
   QRect used(left, top, right - left + 1, bottom - top + 1);
@@ -1098,7 +1122,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(cell, ToQColor(DC->S.BkColor));
   }
-  if (!escapement && !rtl && !Reachable(DC, m, cell, Dx)) {
+  if (!escapement && !rtl && !CellReachable(DC, m, cell, Dx)) {
     if (clipped) DC->ClipChanged();
     return 1;
   }

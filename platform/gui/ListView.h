@@ -283,6 +283,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Every change of the client's size arranges the items again.
   void LayoutChanged(bool) override { Changed(true); }
+  // The control's own Changed (CM_CHANGED to itself) stays beside the list's.
+  using TCustomItemView::Changed;
   void EditDelayExpired() override;
   virtual bool CanChange(TListItem* Item, TItemChange Change);
   virtual void Change(TListItem* Item, TItemChange Change);

@@ -8,6 +8,7 @@
 #include <libwmf/svg.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +23,21 @@ const char* WmfErrorText(wmf_error_t e) {
     case wmf_E_EOF: return "its records end before the metafile does";
     default: return "its records cannot be played";
   }
+}
+
+// The library sizes its buffer for one record by the header's largest record (in 16-bit
+// words) before it reads any: a header that claims a record longer than the whole file is
+// damaged, and must not make the library ask for gigabytes. The header follows the placeable
+// header when there is one.
+bool WmfHeaderFits(const std::vector<unsigned char>& Data) {
+  auto le32 = [&](std::size_t at) {
+    return std::uint32_t(Data[at]) | std::uint32_t(Data[at + 1]) << 8 | std::uint32_t(Data[at + 2]) << 16 |
+           std::uint32_t(Data[at + 3]) << 24;
+  };
+  const std::size_t start = Data.size() >= 4 && le32(0) == 0x9AC6CDD7u ? 22 : 0;
+  if (Data.size() < start + 18) return false;
+  const std::uint64_t maxRecordBytes = std::uint64_t(le32(start + 12)) * 2;
+  return maxRecordBytes <= Data.size() - start;
 }
 
 // The library's handle, released on every path.
@@ -45,6 +61,10 @@ TMetafilePlayer::TMetafilePlayer(const TBytes& Data, bool Enhanced) {
 TMetafilePlayer::~TMetafilePlayer() = default;
 
 void TMetafilePlayer::PlayWmf(const TBytes& Data) {
+  if (!WmfHeaderFits(Data)) {
+    FError = String("Metafile cannot be played: ") + WmfErrorText(wmf_E_BadFormat);
+    return;
+  }
   TWmfApi w;
   wmfAPI_Options options{};
   options.function = wmf_svg_function;

@@ -14,6 +14,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
 
 // ================================================================ helpers
@@ -617,10 +618,10 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   FData = std::move(data);
   FPlayer.reset();
   if (FWidth <= 0 || FHeight <= 0) {
-    // A metafile without a header size takes its drawing's.
+    // A metafile without a header size takes its drawing's; one that cannot be played has none.
     QSize natural = Player()->NaturalSize();
-    FWidth = natural.width();
-    FHeight = natural.height();
+    FWidth = std::max(natural.width(), 0);
+    FHeight = std::max(natural.height(), 0);
   }
   Changed(this);
 }

@@ -30,6 +30,13 @@ inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.L
 inline TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 inline QString ToQString(const String& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 inline String FromQString(const QString& s) { return s.toStdString(); }
+// The characters of a text as the layer counts them: a surrogate pair is one.
+inline int CharCount(const QString& s) {
+  int n = 0;
+  for (qsizetype i = 0; i < s.size(); ++i)
+    if (!s[i].isLowSurrogate()) ++n;
+  return n;
+}
 
 // ---------------------------------------------------------------- object references
 // Keeps a drawing object alive while a device context (or its saved state) holds it.

@@ -35,10 +35,10 @@ struct TLaidOutLine {
   int LineNumber = 0;
 };
 
-struct TLayoutKey {
+struct TRichLayoutKey {
   std::uint64_t Version = 0;
   int From = 0, To = 0, Width = 0, DpiX = 0, DpiY = 0;
-  bool operator==(const TLayoutKey&) const = default;
+  bool operator==(const TRichLayoutKey&) const = default;
 };
 
 LOGFONT LogFontOf(const TRichCharFormat& F, int EmPixels) {
@@ -74,7 +74,7 @@ struct TCustomRichEdit::TModel {
   int SelStart = -1, SelLength = -1;  // as last seen, to tell a moved selection
   std::uint64_t Version = 1;
   // The last range laid out.
-  TLayoutKey Key;
+  TRichLayoutKey Key;
   std::unique_ptr<QTextDocument> Doc;
   std::vector<int> MemoOfDoc;  // memo position of each document position (and the end)
   std::vector<TLaidOutLine> Lines;
@@ -644,7 +644,7 @@ int TCustomRichEdit::LayoutRange(HDC DC, const TRect& Area, int From, int To, bo
   if (dpiX <= 0) dpiX = 96;
   if (dpiY <= 0) dpiY = 96;
   const int width = std::max(1, Area.Width());
-  const TLayoutKey key{m.Version, From, To, width, dpiX, dpiY};
+  const TRichLayoutKey key{m.Version, From, To, width, dpiX, dpiY};
   if (!m.Doc || !(key == m.Key)) {
     m.Doc = std::make_unique<QTextDocument>();
     BuildDocument(*m.Doc, m.MemoOfDoc, t, m.Formats, m.CharFormat, m.Paragraphs, From, To, dpiX, dpiY);

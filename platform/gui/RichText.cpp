@@ -110,7 +110,7 @@ const TRtfWord* FindWord(std::string_view Word) {
   return nullptr;
 }
 
-bool IsBlank(char C) { return C == ' ' || C == '\r' || C == '\n' || C == '\t'; }
+bool IsRtfBlank(char C) { return C == ' ' || C == '\r' || C == '\n' || C == '\t'; }
 bool IsDigit(char C) { return std::isdigit(static_cast<unsigned char>(C)) != 0; }
 bool IsLetter(char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; }
 
@@ -130,7 +130,7 @@ public:
 
   // False when the data does not open as rich text.
   bool Read() {
-    while (FPos < FRtf.size() && IsBlank(FRtf[FPos])) ++FPos;
+    while (FPos < FRtf.size() && IsRtfBlank(FRtf[FPos])) ++FPos;
     if (FRtf.substr(FPos, 5) != "{\\rtf") return false;
     FDoc.Text.clear();
     FDoc.CharFormat.clear();

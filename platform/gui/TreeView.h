@@ -282,6 +282,8 @@ private:
   void ScrollDefault(TMessage& M, bool Horizontal) override;
   void WMMouseWheelDefault(TMessage& M) override;
   // ---- the native model
+  // The control's own Changed (CM_CHANGED to itself) stays beside the tree's.
+  using TCustomItemView::Changed;
   void Changed(bool Structure);
   void BuildRows() const;
   int RowOf(const TTreeNode* Node) const;  // -1 when not shown

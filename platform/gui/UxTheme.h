@@ -16,6 +16,8 @@ constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 
 enum THEMESIZE : int { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
+// The colours GetThemeColor is asked for: a part's border and its fill.
+constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802;
 
 // What a visual-styles provider answers. Strings are UTF-8.
 class TThemeBackend {

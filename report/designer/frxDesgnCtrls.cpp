@@ -20,6 +20,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
+#include <string_view>
 #include <string>
 
 KELM_PUBLISH(TfrxPopupForm) {}
@@ -363,59 +366,122 @@ void TfrxLineSelector::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
 
 // ================================================================ undo buffer
 
-TfrxUndoBuffer::TfrxUndoBuffer() = default;
+namespace {
+// A piece ends at the first line end after this many bytes.
+constexpr std::size_t kPieceBytes = 4096;
+}  // namespace
+
+struct TfrxUndoBuffer::TSnapshot {
+  std::vector<std::shared_ptr<const String>> Pieces;
+  std::size_t Length = 0;
+};
+
+// A memory stream emptied for the next text without giving its memory back.
+class TfrxUndoBuffer::TScratch : public TMemoryStream {
+public:
+  void Rewind() {
+    SetPointer(Memory(), 0);
+    FPosition = 0;
+  }
+  std::string_view Text() const { return {static_cast<const char*>(Memory()), static_cast<std::size_t>(Size())}; }
+};
+
+TfrxUndoBuffer::TfrxUndoBuffer() : FScratch(std::make_unique<TScratch>()) {}
 TfrxUndoBuffer::~TfrxUndoBuffer() = default;
 
+const TfrxUndoBuffer::TSnapshot* TfrxUndoBuffer::Latest() const {
+  if (!FUndo.empty()) return FUndo.back().get();
+  return FRedo.empty() ? nullptr : FRedo.back().get();
+}
+
+void TfrxUndoBuffer::AddText(TSnapshots& List, const char* Text, std::size_t Length) {
+  const std::string_view text(Text, Length);
+  const TSnapshot* like = Latest();
+  auto snapshot = std::make_unique<TSnapshot>();
+  snapshot->Length = Length;
+  snapshot->Pieces.reserve(like ? like->Pieces.size() + 1 : Length / kPieceBytes + 1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.size();
+    if (text.size() - at > kPieceBytes) {
+      const std::size_t lineEnd = text.find('\n', at + kPieceBytes);
+      if (lineEnd != std::string_view::npos) end = lineEnd + 1;
+    }
+    const std::string_view piece = text.substr(at, end - at);
+    const std::size_t index = snapshot->Pieces.size();
+    // A piece ends at a line end counted from its own start, so after a piece that changed in
+    // length the next one starts at the same line as before and matches again.
+    if (like && index < like->Pieces.size() && *like->Pieces[index] == piece)
+      snapshot->Pieces.push_back(like->Pieces[index]);
+    else
+      snapshot->Pieces.push_back(std::make_shared<const String>(piece));
+    at = end;
+  }
+  FLastSize = static_cast<Int64>(Length);
+  List.push_back(std::move(snapshot));
+}
+
 void TfrxUndoBuffer::Add(TSnapshots& List, TfrxComponent* Report) {
-  auto stream = std::make_unique<TMemoryStream>();
-  // Snapshots of one report are alike in size: one allocation instead of a run of regrowths.
-  if (!List.empty()) stream->SetCapacity(List.back()->Size());
-  Report->SaveToStream(stream.get(), true, false);
-  List.push_back(std::move(stream));
+  FScratch->Rewind();
+  Report->SaveToStream(FScratch.get(), true, false);
+  const std::string_view text = FScratch->Text();
+  AddText(List, text.data(), text.size());
+}
+
+void TfrxUndoBuffer::Read(const TSnapshot& Snapshot, TfrxComponent* Report) {
+  FScratch->Rewind();
+  for (const auto& piece : Snapshot.Pieces) FScratch->Write(piece->data(), static_cast<Int64>(piece->size()));
+  FScratch->SetPosition(0);
+  Report->LoadFromStream(FScratch.get());
 }
 
 std::unique_ptr<TMemoryStream> TfrxUndoBuffer::NewSnapshotStream() const {
   auto stream = std::make_unique<TMemoryStream>();
-  if (!FUndo.empty()) stream->SetCapacity(FUndo.back()->Size());
+  if (FLastSize > 0) stream->SetCapacity(FLastSize);
   return stream;
 }
 
 void TfrxUndoBuffer::AddUndoStream(std::unique_ptr<TMemoryStream> Stream) {
-  Stream->SetPosition(0);
-  FUndo.push_back(std::move(Stream));
+  AddText(FUndo, static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->Size()));
 }
 
 void TfrxUndoBuffer::AddUndo(TfrxComponent* Report) { Add(FUndo, Report); }
 
-void TfrxUndoBuffer::AddUndoText(const String& Text) {
-  auto stream = std::make_unique<TMemoryStream>();
-  stream->Write(Text.data(), static_cast<Int64>(Text.size()));
-  stream->SetPosition(0);
-  FUndo.push_back(std::move(stream));
-}
+void TfrxUndoBuffer::AddUndoText(const String& Text) { AddText(FUndo, Text.data(), Text.size()); }
+
 void TfrxUndoBuffer::AddRedo(TfrxComponent* Report) { Add(FRedo, Report); }
 
 void TfrxUndoBuffer::Undo(TfrxComponent* Report) {
   if (FUndo.size() < 2) return;
-  TMemoryStream* previous = FUndo[FUndo.size() - 2].get();
-  previous->SetPosition(0);
-  Report->LoadFromStream(previous);
+  Read(*FUndo[FUndo.size() - 2], Report);
   FUndo.pop_back();
 }
 
 void TfrxUndoBuffer::Redo(TfrxComponent* Report) {
   if (FRedo.empty()) return;
-  TMemoryStream* last = FRedo.back().get();
-  last->SetPosition(0);
-  Report->LoadFromStream(last);
+  Read(*FRedo.back(), Report);
+  FRedo.pop_back();
+}
+
+void TfrxUndoBuffer::UndoToRedo(TfrxComponent* Report) {
+  if (FUndo.size() < 2) return;
+  // The snapshots move only once the report has read the earlier one: a failing read leaves
+  // both lists as they were.
+  Read(*FUndo[FUndo.size() - 2], Report);
+  FRedo.push_back(std::move(FUndo.back()));
+  FUndo.pop_back();
+}
+
+void TfrxUndoBuffer::RedoToUndo(TfrxComponent* Report) {
+  if (FRedo.empty()) return;
+  Read(*FRedo.back(), Report);
+  FUndo.push_back(std::move(FRedo.back()));
   FRedo.pop_back();
 }
 
 bool TfrxUndoBuffer::ReadLastUndo(TfrxComponent* Report) {
   if (FUndo.empty()) return false;
-  TMemoryStream* last = FUndo.back().get();
-  last->SetPosition(0);
-  Report->LoadFromStream(last);
+  Read(*FUndo.back(), Report);
   return true;
 }
 
@@ -423,10 +489,22 @@ void TfrxUndoBuffer::ClearUndo() { FUndo.clear(); }
 void TfrxUndoBuffer::ClearRedo() { FRedo.clear(); }
 
 Int64 TfrxUndoBuffer::Size() const {
+  std::set<const String*> counted;
   Int64 total = 0;
-  for (const auto& s : FUndo) total += s->Size();
-  for (const auto& s : FRedo) total += s->Size();
+  for (const TSnapshots* list : {&FUndo, &FRedo})
+    for (const auto& snapshot : *list)
+      for (const auto& piece : snapshot->Pieces)
+        if (counted.insert(piece.get()).second) total += static_cast<Int64>(piece->size());
   return total;
+}
+
+String TfrxUndoBuffer::UndoText(int Index) const {
+  String text;
+  if (Index < 0 || Index >= UndoCount()) return text;
+  const TSnapshot& snapshot = *FUndo[static_cast<std::size_t>(Index)];
+  text.reserve(snapshot.Length);
+  for (const auto& piece : snapshot.Pieces) text += *piece;
+  return text;
 }
 
 // ================================================================ clipboard

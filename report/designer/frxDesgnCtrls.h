@@ -141,6 +141,12 @@ private:
 // Whole-report snapshots for the designer's undo and redo. Each snapshot is the report as its
 // .fr3 text (children, no default values). The designer keeps the last undo snapshot equal to
 // the report it shows, so undo is possible from two snapshots on.
+//
+// A snapshot is kept in pieces of a few kilobytes, each ending at a line end (one element a
+// line). A change touches few elements, so most pieces of a new snapshot equal the pieces at
+// the same places of the snapshot before it; those are shared, not copied. A thousand steps
+// on a large report then hold a few copies of it instead of a thousand, and each step writes
+// into memory already in use instead of fresh pages.
 class TfrxUndoBuffer {
 public:
   TfrxUndoBuffer();
@@ -151,7 +157,7 @@ public:
   void AddUndo(TfrxComponent* Report);
   // A snapshot whose text the caller already has from saving the report the same way.
   void AddUndoText(const String& Text);
-  // A snapshot the caller wrote the same way; the list takes the stream over.
+  // A snapshot the caller wrote the same way; its text is taken from the stream.
   void AddUndoStream(std::unique_ptr<TMemoryStream> Stream);
   // An empty stream with room for a snapshot the size of the last one: a report written into
   // it grows it once, not in a run of regrowths.
@@ -161,20 +167,37 @@ public:
   void Undo(TfrxComponent* Report);
   // Reads the report back from the last redo snapshot and drops it.
   void Redo(TfrxComponent* Report);
+  // The undo command for a report that is still what the last undo snapshot holds: that
+  // snapshot becomes the newest redo snapshot and the report reads the one before. Writing the
+  // report out again for the redo list would give the same text at the cost of a save.
+  void UndoToRedo(TfrxComponent* Report);
+  // The redo command: the report reads the last redo snapshot, which becomes the last undo
+  // snapshot, the state the report now shows.
+  void RedoToUndo(TfrxComponent* Report);
   // Reads the report back from the last undo snapshot, keeping it; false when there is none.
   bool ReadLastUndo(TfrxComponent* Report);
   void ClearUndo();
   void ClearRedo();
   int UndoCount() const { return static_cast<int>(FUndo.size()); }
   int RedoCount() const { return static_cast<int>(FRedo.size()); }
-  // The bytes all snapshots hold together.
+  // The bytes all snapshots hold together, each shared piece once.
   Int64 Size() const;
+  // The text of an undo snapshot (0 the oldest), as the report was written.
+  String UndoText(int Index) const;
 
 private:
-  using TSnapshots = std::vector<std::unique_ptr<TMemoryStream>>;
-  static void Add(TSnapshots& List, TfrxComponent* Report);
+  struct TSnapshot;
+  class TScratch;
+  using TSnapshots = std::vector<std::unique_ptr<TSnapshot>>;
+  void Add(TSnapshots& List, TfrxComponent* Report);
+  void AddText(TSnapshots& List, const char* Text, std::size_t Length);
+  // The snapshot whose pieces a new one is compared with: the one taken or read last.
+  const TSnapshot* Latest() const;
+  void Read(const TSnapshot& Snapshot, TfrxComponent* Report);
   TSnapshots FUndo;
   TSnapshots FRedo;
+  std::unique_ptr<TScratch> FScratch;  // a report's text as it is written or read back
+  Int64 FLastSize = 0;                 // the text length of the last snapshot taken
 };
 
 // The designer's cut, copy and paste of report objects through the system clipboard, as

@@ -223,7 +223,9 @@ private:
   friend class TMarginsPanel;
 
 public:
-  void Changed() { FModified = true; }
+  // A change to the page being designed marks the report modified; as the control's own
+  // Changed, it stands in for the CM_CHANGED a plain control sends.
+  void Changed() override { FModified = true; }
 
 private:
   void DrawGrid(TCanvas* Canvas, const TRect& Area);

@@ -92,12 +92,17 @@ void TfrxDesignerForm::ConnectUndoAndClipboard() {
     if (FUndoBuffer->UndoCount() < 2) return;
     int index = PageIndex();
     DropSelection();
+    // Every change is snapshotted as it is flagged, so the last undo snapshot already holds the
+    // report as it is, and it becomes what redo returns to. Only code typed since (the editor's
+    // text is not yet the report's) makes the current state new: then it is written out.
+    const bool codeTyped = FCodeWindow->GetTrimmedLines()->Text() != Report()->ScriptText()->Text();
     TakeCodeText();
-    FUndoBuffer->AddRedo(Report());
+    if (codeTyped) FUndoBuffer->AddRedo(Report());
     {
       Report()->SetReloading(true);
       TScopeExit cleared([this] { Report()->SetReloading(false); });
-      FUndoBuffer->Undo(Report());
+      if (codeTyped) FUndoBuffer->Undo(Report());
+      else FUndoBuffer->UndoToRedo(Report());
     }
     ShowRestoredReport(index);
   };
@@ -127,9 +132,9 @@ void TfrxDesignerForm::RedoCmdExecute(TObject*) {
   {
     Report()->SetReloading(true);
     TScopeExit cleared([this] { Report()->SetReloading(false); });
-    FUndoBuffer->Redo(Report());
+    // The snapshot read is the report now: it becomes the last undo snapshot as it is.
+    FUndoBuffer->RedoToUndo(Report());
   }
-  FUndoBuffer->AddUndo(Report());
   ShowRestoredReport(index);
 }
 

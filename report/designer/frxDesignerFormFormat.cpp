@@ -91,7 +91,7 @@ void TfrxDesignerForm::ApplyFormat(const TfrxDesignerCommand& Command, TObject* 
   bool checked = false;
   if (auto* item = dynamic_cast<TMenuItem*>(Sender)) checked = item->Checked();
 
-  bool changed = false;
+  bool changed = false, styleCleared = false;
   for (TfrxComponent* c : SelectedObjects()) {
     if (c->Restrictions().Contains(rfDontModify)) continue;
     changed = true;
@@ -176,9 +176,11 @@ void TfrxDesignerForm::ApplyFormat(const TfrxDesignerCommand& Command, TObject* 
     // A text object whose look was changed by hand no longer follows its style.
     if (memo && FormatClearsStyle(format)) {
       memo->SetStyle("");
-      if (StyleCB->Items()->Count() > 0) StyleCB->SetItemIndex(0);
+      styleCleared = true;
     }
   }
+  // The style box then shows "no style", once for the whole selection.
+  if (styleCleared && StyleCB->Items()->Count() > 0) StyleCB->SetItemIndex(0);
   if (changed) {
     FModifiedBy = this;
     FlagModified(true);

@@ -338,7 +338,7 @@ bool TfrxObjectInspector::ListsObjects(const std::vector<TObject*>& Objects) con
       continue;
     }
     const String& name = c->Name();
-    const String cls = c->ClassName();
+    const String& cls = c->ClassType()->Name();  // no copy of the class name per object
     if (entry.size() != name.size() + 2 + cls.size() || entry.compare(0, name.size(), name) != 0 ||
         entry.compare(name.size(), 2, ": ") != 0 || entry.compare(name.size() + 2, cls.size(), cls) != 0)
       return false;

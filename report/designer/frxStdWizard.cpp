@@ -137,8 +137,6 @@ struct TStyleSpec {
   Extended FrameWidth;
 };
 
-const char* const kStyleNames[] = {"Title", "Header", "Group header", "Data", "Group footer", "Header line"};
-
 void AddStyles(TfrxStyleSheet* Sheet, const char* Name, const TStyleSpec (&Items)[6]) {
   TfrxStyles* styles = Sheet->AppendStyles();
   styles->SetName(Name);

@@ -177,7 +177,8 @@ TEST_F(LegacyTest, AnEmptyDateIsStoredAsNullAndReadBackEmpty) {
   EXPECT_EQ(Count("select count(*) from T_htsk1 where skcode='SK-9' and skDate is null"), 1);
   TADOQuery* q = LegacyQuery(receipt);
   ASSERT_TRUE(q->Locate("skcode", Variant("SK-9"), {}));
-  const TLegacyValue* date = FindLegacyValue(ReadLegacyRow(receipt.Fields, q), "skDate");
+  const auto row = ReadLegacyRow(receipt.Fields, q);  // the value found lives in the row
+  const TLegacyValue* date = FindLegacyValue(row, "skDate");
   ASSERT_NE(date, nullptr);
   EXPECT_EQ(date->Date, 0);
 }

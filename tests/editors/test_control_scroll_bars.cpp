@@ -175,7 +175,8 @@ struct Panning : TBaseControlForm {
 
 TEST_F(Panning, MovingDownScrollsOneLineEveryElevenTicksAtSpeedTwo) {
   // Speed (20 - 29 div 2) div 5 + 1 = 2: a line at every (13 - 2)th tick.
-  for (const auto [ticks, lines] : {std::pair{10, 0}, std::pair{11, 1}, std::pair{21, 1}, std::pair{22, 2}}) {
+  for (const std::pair<int, int>& c : {std::pair{10, 0}, std::pair{11, 1}, std::pair{21, 1}, std::pair{22, 2}}) {
+    const int ticks = c.first, lines = c.second;
     SCOPED_TRACE(std::to_string(ticks) + " ticks");
     Ctl->Scrolls.clear();
     bool anchorRound = false, anchorTopmost = false;

@@ -102,11 +102,17 @@ struct TAreaCaller : TCaller, IcxMouseTrackingArea {
 
 struct Tracking : TBaseControlForm {
   int Leaves = 0;
+  // A control that stops the tracking itself when the mouse leaves it (as an editor's
+  // container does): the tracker is freed inside its own check.
+  IcxMouseTrackingCaller* StopOnLeave = nullptr;
   void SetUp() override {
     TBaseControlForm::SetUp();
     TWndMethod old = Ctl->WindowProc;
     Ctl->WindowProc = [this, old](TMessage& M) {
-      if (M.Msg == CM_MOUSELEAVE && M.LParam == reinterpret_cast<LPARAM>(Ctl)) ++Leaves;
+      if (M.Msg == CM_MOUSELEAVE && M.LParam == reinterpret_cast<LPARAM>(Ctl)) {
+        ++Leaves;
+        if (StopOnLeave) StopTrackingMouseLeave(StopOnLeave);
+      }
       old(M);
     };
   }
@@ -139,6 +145,18 @@ TEST_F(Tracking, LeavingTheTrackedAreaTellsTheControlAndTheCallerOnce) {
   TickTracker(&caller);
   EXPECT_EQ(caller.Left, 2);
   EXPECT_EQ(Leaves, 1);
+  EXPECT_EQ(MouseTrackingTimerCount(), 0);
+}
+
+TEST_F(Tracking, AControlThatStopsTheTrackingOnLeavingFreesTheTrackerUnderItsCheck) {
+  TCaller caller;
+  StopOnLeave = &caller;
+  Mouse->SetCursorPos(Ctl->ClientToScreen({50, 50}));
+  StartTrackingMouseLeave(Ctl, Rect(0, 0, 100, 100), &caller);
+  Mouse->SetCursorPos(Ctl->ClientToScreen({250, 50}));  // off the control
+  TickTracker(&caller);  // the check went on reading the tracker the control had freed
+  EXPECT_EQ(Leaves, 1);
+  EXPECT_EQ(caller.Left, 1);
   EXPECT_EQ(MouseTrackingTimerCount(), 0);
 }
 

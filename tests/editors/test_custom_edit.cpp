@@ -303,6 +303,7 @@ TEST_F(EditorEvents, InPlacePostFiresOnInplacePostAndStoresNothing) {
   for (auto& e : Events) EXPECT_NE(e.rfind("store", 0), 0u) << "an in-place editor never stores through its binding";
   EXPECT_FALSE(host->ValueModified());
   EXPECT_EQ(VarToStr(host->EditValue()), "v");
+  delete data;  // the in-place editor's data is its host's
 }
 
 TEST_F(EditorEvents, AFailedStoreFocusesSelectsAndBeepsBeforeTheErrorGoesOn) {

@@ -98,11 +98,14 @@ TEST_F(FilterRowTest, TheSumsFollowWhatTheHandlerLeavesWalkedOnceAfterAReopen) {
       {"reopened, then filtered", true, true, "33", -1},
       {"filtered in place", false, true, "33", -1},
   };
+  // The handlers outlive each round (the next round's unfiltering walks the sums too): what
+  // they count lives as long as the test.
+  int walks = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     DS->SetFiltered(false);
     AmountCol->STFilter()->SetExpressionText(">9");
-    int walks = 0;
+    walks = 0;
     Grid->OnSumListRecalcAll = TNotifyEvent::Lambda([&](TObject*) { ++walks; });
     Grid->OnApplyFilter = TNotifyEvent::Lambda([&](TObject*) {
       if (c.Reopen) {
@@ -116,6 +119,8 @@ TEST_F(FilterRowTest, TheSumsFollowWhatTheHandlerLeavesWalkedOnceAfterAReopen) {
     if (c.Walks >= 0) EXPECT_EQ(walks, c.Walks);
     else EXPECT_GE(walks, 1);
   }
+  Grid->OnSumListRecalcAll = TNotifyEvent();
+  Grid->OnApplyFilter = TNotifyEvent();
 }
 
 TEST_F(FilterRowTest, ClearingEmptiesEveryConditionWithoutFiltering) {

@@ -672,9 +672,12 @@ TEST_F(DesignerCommandsTest, AFontSizeClearsTheStyleButARotationKeepsIt) {
 
   W->FontSizeCB->SetText("14");
   W->FontSizeCB->SetFocus();
+  ASSERT_GT(W->StyleCB->Items()->Count(), 0);
+  W->StyleCB->SetItemIndex(-1);
   TypeKey(Qt::Key_Return);
   EXPECT_EQ(memo->Font()->Size(), 14);
   EXPECT_EQ(memo->Style(), "");
+  EXPECT_EQ(W->StyleCB->ItemIndex(), 0);  // the style box says "no style"
 
   // A size that is no number changes nothing.
   W->FontSizeCB->SetText("big");

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,86 @@ TEST_F(UndoClipboardTest, UndoAndRedoReadBackTheSnapshotsAroundAChange) {
   undo.ClearUndo();
   EXPECT_EQ(undo.UndoCount(), 0);
   EXPECT_EQ(undo.Size(), 0);
+}
+
+// The designer's undo and redo commands move snapshots between the lists instead of writing
+// the report out again: the states they return to are the same as written ones, step by step.
+TEST_F(UndoClipboardTest, UndoAndRedoByMovingSnapshotsGiveTheWrittenStates) {
+  TfrxUndoBuffer& undo = Designer->Undo;
+  undo.AddUndo(&Report);
+  std::vector<String> states{SaveText(Report)};
+  for (int left : {40, 80, 120}) {
+    Loose->SetLeft(left);
+    Designer->FlagModified(true);
+    states.push_back(SaveText(Report));
+  }
+  ASSERT_EQ(undo.UndoCount(), 4);
+  // Back to the start: each undo shows the state before, and what it left can be redone.
+  for (int i = 3; i > 0; --i) {
+    undo.UndoToRedo(&Report);
+    EXPECT_EQ(SaveText(Report), states[std::size_t(i - 1)]) << "undo to state " << i - 1;
+    EXPECT_EQ(undo.UndoCount(), i);
+    EXPECT_EQ(undo.RedoCount(), 4 - i);
+  }
+  undo.UndoToRedo(&Report);  // one snapshot left: nothing to undo
+  EXPECT_EQ(SaveText(Report), states[0]);
+  EXPECT_EQ(undo.RedoCount(), 3);
+  // Forward again, and a further undo after a redo undoes that redo.
+  undo.RedoToUndo(&Report);
+  undo.RedoToUndo(&Report);
+  EXPECT_EQ(SaveText(Report), states[2]);
+  EXPECT_EQ(undo.UndoCount(), 3);
+  EXPECT_EQ(undo.RedoCount(), 1);
+  undo.UndoToRedo(&Report);
+  EXPECT_EQ(SaveText(Report), states[1]);
+  undo.RedoToUndo(&Report);
+  undo.RedoToUndo(&Report);
+  EXPECT_EQ(SaveText(Report), states[3]);
+  EXPECT_EQ(undo.RedoCount(), 0);
+  undo.RedoToUndo(&Report);  // nothing left to redo
+  EXPECT_EQ(SaveText(Report), states[3]);
+  EXPECT_EQ(undo.UndoCount(), 4);
+  // Every snapshot is still the state it was written for: undoing from the end walks them all.
+  for (int i = 3; i > 0; --i) {
+    undo.UndoToRedo(&Report);
+    EXPECT_EQ(SaveText(Report), states[std::size_t(i - 1)]) << "second walk, state " << i - 1;
+  }
+}
+
+// Snapshots of a large report share what did not change: a hundred steps on one object hold
+// one copy of the report and the pieces that changed, and every snapshot still reads back as the report was, also
+// after a step that lengthens an element near the start and one that adds an element.
+TEST_F(UndoClipboardTest, SnapshotsOfALargeReportShareWhatDidNotChange) {
+  for (int i = 0; i < 400; ++i) AddMemo(Band, "Row" + IntToStr(i), 10 + i % 7, 0, "Row text " + IntToStr(i));
+  TfrxUndoBuffer& undo = Designer->Undo;
+  undo.AddUndo(&Report);
+  const String first = SaveText(Report);
+  ASSERT_GT(first.size(), 40000u);
+  std::vector<String> states{first};
+  auto step = [&](const std::function<void()>& Change) {
+    Change();
+    Designer->FlagModified(true);
+    states.push_back(SaveText(Report));
+  };
+  for (int i = 0; i < 100; ++i) step([&] { Loose->SetLeft(i); });
+  // One copy of the report and, for each step, the piece of a few kilobytes that changed;
+  // written out whole they would be a hundred copies.
+  EXPECT_LT(undo.Size(), Int64(first.size() + 100 * 6000));
+  step([&] { MemoA->SetText(String(3000, 'x')); });
+  step([&] { AddMemo(Page, "Added", 5, 5, "new"); });
+  step([&] { Loose->SetLeft(777); });
+  ASSERT_EQ(undo.UndoCount(), int(states.size()));
+  for (std::size_t i = 0; i < states.size(); ++i) EXPECT_EQ(undo.UndoText(int(i)), states[i]) << "snapshot " << i;
+  // The memo lengthened near the start leaves the later pieces shared: the last step (one
+  // attribute) costs far less than a copy.
+  const Int64 before = undo.Size();
+  step([&] { Loose->SetLeft(778); });
+  EXPECT_LT(undo.Size() - before, Int64(first.size() / 4));
+  // Undo walks back through them all, each state as it was written.
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    undo.UndoToRedo(&Report);
+    ASSERT_EQ(SaveText(Report), states[i - 1]) << "undo to state " << i - 1;
+  }
 }
 
 // ---------------------------------------------------------------- copy

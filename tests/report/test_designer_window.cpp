@@ -350,7 +350,8 @@ TEST_F(DesignerWindowTest, UndoOnAReportPageBringsBackTheReportBeforeTheLastStep
   TypeKey(Qt::Key_Right, Qt::ControlModifier);
   const Extended once = memo->Left();
   TypeKey(Qt::Key_Right, Qt::ControlModifier);
-  ASSERT_GT(memo->Left(), once);
+  const Extended twice = memo->Left();
+  ASSERT_GT(twice, once);
   ASSERT_GT(once, 37.7953);
   EXPECT_TRUE(W->UndoCmd->Enabled());
   W->Workspace()->SetFocus();
@@ -364,6 +365,20 @@ TEST_F(DesignerWindowTest, UndoOnAReportPageBringsBackTheReportBeforeTheLastStep
   ASSERT_NE(back, nullptr);
   EXPECT_NEAR(back->Left(), 37.7953, 1e-6);
   EXPECT_FALSE(W->UndoCmd->Enabled());
+  // Redo walks the two steps forward again; an undo then takes back the last of them.
+  for (Extended expected : {once, twice}) {
+    ASSERT_TRUE(W->RedoCmd->Enabled());
+    W->RedoCmd->Execute();
+    back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo1"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->Left(), expected, 1e-6);
+  }
+  EXPECT_FALSE(W->RedoCmd->Enabled());
+  W->UndoCmd->Execute();
+  back = dynamic_cast<TfrxMemoView*>(Report->FindObject("Memo1"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(back->Left(), once, 1e-6);
+  EXPECT_TRUE(W->RedoCmd->Enabled());
 }
 
 // ---------------------------------------------------------------- closing

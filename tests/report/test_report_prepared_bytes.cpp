@@ -2,16 +2,22 @@
 // at their defaults, fonts, frames, highlights, texts that need escaping, a double pass, a
 // dot-matrix page, objects the run made) are run and their .fp3 compared with files recorded
 // under fixtures/prepared. Each recorded file also loads and saves to the same bytes. And every
-// property a view class names as drawn, changed while printing, comes back from the page so.
+// property a view class names as drawn, changed while printing, comes back from the page so:
+// what a report script changes before an object prints is what the page built from the
+// prepared pages holds, what it draws (on the screen and in a PDF) and what a saved .fp3 loads.
 //
 // KELM_RECORD_PREPARED=<folder> writes the files there instead of comparing: only for a change
 // that is meant to change what prepared pages store.
 #include "ReportTestUtil.h"
+#include "TempFolder.h"
+#include "../platform/print/PrintTestUtil.h"
 #include "core/StringList.h"
 #include "core/StrUtils.h"
+#include "core/Scope.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
+#include "gui/Canvas.h"
 #include "gui/Pictures.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
@@ -21,12 +27,15 @@
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
+#include "report/frxPrinter.h"
 #include "report/frxShapes.h"
 
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -360,24 +369,21 @@ std::vector<String> PublishedPaths(TClass Class, const String& Prefix = String()
 }
 
 // Published properties of views that a prepared page does not keep beside the source copy: a
-// run that changes one prints the design value. What does not show (data binding, script
-// events, the designer's), what the text of the page already holds (the memo lines, the
-// expressions and format that made them, the style they came from), and the picture, which
-// goes whole when the run loads one. The rest are drawn, yet the format's difference text
-// leaves them out.
+// run that changes one prints the design value, which is right only for what does not show.
+// What does not show: data binding, script events, the designer's; what the text of the page
+// already holds (the memo lines, the expressions and format that made them, the style they
+// came from, the condition whose outcome Highlight.Active keeps); a font's height, which is
+// its size, kept by that name; a font's orientation and pitch, which the text layout does not
+// take (Rotation turns text). And the picture, which goes whole when the run loads one.
 bool NotKept(const String& Path) {
   static const std::set<String> paths = {
-      // not drawn
       "Name", "Tag", "Description", "DataField", "DataSet", "DataSetName", "GroupIndex", "Restrictions", "ShiftMode",
       "StretchMode", "OnAfterData", "OnAfterPrint", "OnBeforePrint", "OnPreviewClick", "Memo", "Lines", "Style",
       "AllowExpressions", "AllowHTMLTags", "ExpressionDelimiters", "DisplayFormat.DecimalSeparator",
       "DisplayFormat.FormatStr", "DisplayFormat.Kind", "HideZeros", "SuppressRepeated", "FlowTo",
       "Highlight.Condition", "Picture",
-      // drawn, but left out of the difference text
-      "Diagonal", "Curve", "AutoSize", "Center", "KeepAspectRatio", "Stretched", "Clipped", "WordBreak",
-      "Highlight.Color", "Highlight.Font.Charset", "Highlight.Font.Color", "Highlight.Font.Height",
-      "Highlight.Font.Name", "Highlight.Font.Orientation", "Highlight.Font.Pitch", "Highlight.Font.Size",
-      "Highlight.Font.Style", "Font.Height", "Font.Orientation", "Font.Pitch"};
+      "Font.Height", "Highlight.Font.Height", "Font.Orientation", "Highlight.Font.Orientation", "Font.Pitch",
+      "Highlight.Font.Pitch"};
   return paths.count(Path) > 0;
 }
 
@@ -484,6 +490,297 @@ TEST(PreparedBytes, EveryDrawnPropertyChangedWhilePrintingComesBackFromThePage) 
     ++classes;
   }
   EXPECT_GE(classes, 8);  // memo, system text, line, shape, picture, the view and the dot-matrix three
+}
+
+// ---------------------------------------------------------------- looks a script changes
+
+// A report title with a line, a rounded shape, a picture that is not stretched, a text with a
+// highlight its condition switches on, one whose condition keeps it off and one wider than its
+// box, and a report script whose procedure Change the objects run before they print. The
+// objects keep their design looks unless Statement (a line of the script) or the program's own
+// Change, called for each object before it prints, changes them.
+class LooksReport {
+public:
+  explicit LooksReport(const String& Statement, void (*Change)(LooksReport&, TfrxReportComponent*) = nullptr) {
+    Report.EngineOptions()->SetReloadAfterRun(false);
+    Report.EngineOptions()->SetNewSilentMode(simSilent);
+    auto* page = new TfrxReportPage(&Report);
+    page->SetName("Page1");
+    page->SetPaperSize(9);
+    page->SetPaperWidth(210);
+    page->SetPaperHeight(297);
+    for (auto margin : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin,
+                        &TfrxReportPage::SetTopMargin, &TfrxReportPage::SetBottomMargin})
+      (page->*margin)(10);
+    auto* title = new TfrxReportTitle(page);
+    title->SetName("ReportTitle1");
+    title->SetBounds(0, 0, 718, 100);
+    Line = Add<TfrxLineView>(title, "Line1", 10, 10, 100, 60);
+    Shape = Add<TfrxShapeView>(title, "Shape1", 130, 10, 80, 60);
+    Shape->SetShape(skRoundRectangle);
+    Picture = Add<TfrxPictureView>(title, "Picture1", 230, 10, 60, 60);
+    Picture->SetStretched(false);
+    TStringStream bitmap(TinyBitmap());
+    bitmap.SetPosition(0);
+    Picture->LoadPictureFromStream(&bitmap);
+    Memo = Add<TfrxMemoView>(title, "Memo1", 310, 10, 150, 20);
+    Memo->SetText("Highlighted");
+    Memo->Highlight()->SetCondition("1 = 1");
+    Off = Add<TfrxMemoView>(title, "Memo2", 310, 40, 150, 20);
+    Off->SetText("Not highlighted");
+    Off->Highlight()->SetCondition("1 = 2");
+    Long = Add<TfrxMemoView>(title, "Memo3", 480, 10, 60, 20);
+    Long->SetText("A line far wider than its box");
+    Long->SetWordWrap(false);
+    if (Change)
+      Report.OnBeforePrint =
+          TfrxBeforePrintEvent::Lambda([this, Change](TfrxReportComponent* Sender) { Change(*this, Sender); });
+    if (Statement.empty()) return;
+    Report.ScriptText()->SetText("procedure Change(Sender: TfrxComponent);\nbegin\n  " + Statement +
+                                 "\nend;\n\nbegin\nend.");
+    for (TfrxView* v : std::initializer_list<TfrxView*>{Line, Shape, Picture, Memo, Off, Long})
+      v->SetOnBeforePrint("Change");
+  }
+  template <class T> T* Add(TfrxComponent* Parent, const String& Name, Extended Left, Extended Top, Extended Width,
+                            Extended Height) {
+    auto* o = new T(Parent);
+    o->SetName(Name);
+    o->SetBounds(Left, Top, Width, Height);
+    return o;
+  }
+  TfrxPreviewPages& Pages() { return *static_cast<TfrxPreviewPages*>(Report.PreviewPages()); }
+  // The .fp3 of the run.
+  String Prepared() {
+    EXPECT_TRUE(Report.Prepare()) << Report.Errors()->Text();
+    TMemoryStream out;
+    Pages().SaveToStream(&out);
+    return StreamText(out);
+  }
+
+  TfrxReport Report{nullptr};
+  TfrxLineView* Line;
+  TfrxShapeView* Shape;
+  TfrxPictureView* Picture;
+  TfrxMemoView *Memo, *Off, *Long;
+};
+
+// The published value at a dotted path of an object, as text: ordinals (sets as their bits)
+// as numbers.
+String ValueAt(TObject* Object, const String& Path) {
+  TObject* holder = Object;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t dot = Path.find('.', from);
+    const TPropInfo* p = holder->ClassType()->FindProperty(Path.substr(from, dot - from));
+    if (!p) return "<no " + Path + ">";
+    if (dot == String::npos) {
+      if (p->IsOrdinal()) return IntToStr(p->Access->GetOrd(holder));
+      if (p->Kind == tkFloat) return FloatToStr(p->Access->GetFloat(holder));
+      return p->Access->GetStr(holder);
+    }
+    holder = p->Access->GetObj(holder);
+    from = dot + 1;
+  }
+}
+
+// The object of the first page as the pages build it.
+TfrxComponent* Printed(TfrxPreviewPages& Pages, const String& Name) {
+  TfrxReportPage* page = Pages.GetPage(0);
+  return page ? page->FindObject(Name) : nullptr;
+}
+
+// The page's output elements: what the run stored beside the source copies.
+String OutputPart(const String& Fp3) {
+  const std::size_t from = Fp3.find("<previewpages>"), to = Fp3.find("</previewpages>");
+  return from == String::npos || to == String::npos ? String() : Fp3.substr(from, to - from);
+}
+
+// The first page drawn at scale 1 over the title's objects, white where nothing is drawn.
+std::unique_ptr<TBitmap> Drawn(TfrxPreviewPages& Pages) {
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetWidth(760);
+  bmp->SetHeight(140);
+  bmp->Canvas()->Brush()->SetColor(clWhite);
+  bmp->Canvas()->FillRect({0, 0, 760, 140});
+  Pages.DrawPage(0, bmp->Canvas(), 1, 1, 0, 0);
+  return bmp;
+}
+
+int DifferentPixels(const TBitmap& A, const TBitmap& B) {
+  int count = 0;
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width() * 4; x += 4) {
+      const Byte *a = A.ScanLine(y) + x, *b = B.ScanLine(y) + x;
+      count += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+    }
+  return count;
+}
+
+String Lime() { return IntToStr(static_cast<int>(clLime)); }
+String Blue() { return IntToStr(static_cast<int>(clBlue)); }
+
+// What a report script changes before an object prints is what its printed page shows: the
+// page built from the prepared pages, the same pages saved as .fp3 and loaded again, and the
+// page drawn, which is the page drawn when the report had that value at design time. A run
+// that leaves the value alone stores nothing for it.
+TEST(PreparedLooks, WhatTheScriptChangesBeforePrintingIsWhatThePageShows) {
+  struct TCase {
+    const char* Object;
+    const char* Path;
+    String Statement;
+    String Printed;                          // the value the page shows
+    void (*Design)(LooksReport&) = nullptr;  // the same value set at design, for the drawing
+    bool Kept = true;  // false: the page shows the design value and stores nothing
+    // The program's change instead of the script's: a script cannot name a font's style yet
+    // (its set type is not the script's TFontStyles).
+    void (*Change)(LooksReport&, TfrxReportComponent*) = nullptr;
+  };
+  const TCase cases[] = {
+      {"Line1", "Diagonal", "Line1.Diagonal := True;", "1", [](LooksReport& r) { r.Line->SetDiagonal(true); }},
+      {"Shape1", "Curve", "Shape1.Curve := 3;", "3", [](LooksReport& r) { r.Shape->SetCurve(3); }},
+      {"Picture1", "Center", "Picture1.Center := True;", "1", [](LooksReport& r) { r.Picture->SetCenter(true); }},
+      {"Picture1", "Stretched", "Picture1.Stretched := True;", "1",
+       [](LooksReport& r) { r.Picture->SetStretched(true); }},
+      {"Picture1", "KeepAspectRatio", "Picture1.KeepAspectRatio := False;", "0"},
+      {"Picture1", "AutoSize", "Picture1.AutoSize := True;", "1"},
+      {"Memo3", "Clipped", "Memo3.Clipped := False;", "0", [](LooksReport& r) { r.Long->SetClipped(false); }},
+      {"Memo1", "WordBreak", "Memo1.WordBreak := True;", "1"},
+      {"Memo1", "Highlight.Color", "Memo1.Highlight.Color := " + Lime() + ";", Lime(),
+       [](LooksReport& r) { r.Memo->Highlight()->SetColor(clLime); }},
+      {"Memo1", "Highlight.Font.Name", "Memo1.Highlight.Font.Name := 'Courier New';", "Courier New"},
+      {"Memo1", "Highlight.Font.Size", "Memo1.Highlight.Font.Size := 16;", "16",
+       [](LooksReport& r) { r.Memo->Highlight()->Font()->SetSize(16); }},
+      {"Memo1", "Highlight.Font.Color", "Memo1.Highlight.Font.Color := " + Blue() + ";", Blue()},
+      {"Memo1", "Highlight.Font.Style", "", "3", [](LooksReport& r) { r.Memo->Highlight()->Font()->SetStyle({fsBold, fsItalic}); },
+       true, [](LooksReport& r, TfrxReportComponent* o) {
+         if (o == r.Memo) r.Memo->Highlight()->Font()->SetStyle({fsBold, fsItalic});
+       }},
+      {"Memo1", "Highlight.Font.Charset", "Memo1.Highlight.Font.Charset := 204;", "204"},
+      // A highlight the run did not switch on does not show.
+      {"Memo2", "Highlight.Color", "Memo2.Highlight.Color := " + Lime() + ";", IntToStr(int(clNone)), nullptr, false},
+  };
+  LooksReport plain("");
+  const String plainFp3 = plain.Prepared();
+  const std::unique_ptr<TBitmap> plainDrawn = Drawn(plain.Pages());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(String(c.Object) + "." + c.Path);
+    LooksReport run(c.Statement, c.Change);
+    const String fp3 = run.Prepared();
+    TfrxComponent* printed = Printed(run.Pages(), c.Object);
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(ValueAt(printed, c.Path), c.Printed);
+    const String attribute = " " + String(c.Path) + "=\"";
+    EXPECT_EQ(OutputPart(fp3).find(attribute) != String::npos, c.Kept) << OutputPart(fp3);
+    EXPECT_EQ(OutputPart(plainFp3).find(attribute), String::npos);
+    if (!c.Kept) EXPECT_EQ(ValueAt(printed, c.Path), ValueAt(Printed(plain.Pages(), c.Object), c.Path));
+
+    // Saved and loaded again.
+    TfrxReport other(nullptr);
+    TfrxPreviewPages loaded(&other);
+    TStringStream in(fp3);
+    in.SetPosition(0);
+    loaded.LoadFromStream(&in);
+    TfrxComponent* reloaded = Printed(loaded, c.Object);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(ValueAt(reloaded, c.Path), c.Printed);
+
+    if (!c.Design) continue;
+    LooksReport designed("");
+    c.Design(designed);
+    designed.Prepared();
+    const std::unique_ptr<TBitmap> drawn = Drawn(run.Pages()), wanted = Drawn(designed.Pages());
+    std::filesystem::create_directories("screens");
+    drawn->SaveToPngFile("screens/prepared_looks_" + String(c.Object) + "_" + c.Path + ".png");
+    EXPECT_GT(DifferentPixels(*wanted, *plainDrawn), 0) << "the value does not show";
+    EXPECT_EQ(DifferentPixels(*drawn, *wanted), 0);
+    EXPECT_EQ(DifferentPixels(*Drawn(loaded), *wanted), 0);
+  }
+}
+
+// A picture the script gives AutoSize and then a size of its own prints at that size, and its
+// page, read again, does not size it to the graphic a second time.
+TEST(PreparedLooks, APictureKeepsTheSizeItPrintedAtAfterAutoSize) {
+  LooksReport run("Picture1.AutoSize := True;\n  Picture1.Width := 50;\n  Picture1.Height := 40;");
+  const String fp3 = run.Prepared();
+  auto* printed = dynamic_cast<TfrxPictureView*>(Printed(run.Pages(), "Picture1"));
+  ASSERT_NE(printed, nullptr);
+  EXPECT_TRUE(printed->AutoSize());
+  EXPECT_EQ(printed->Width(), 50);
+  EXPECT_EQ(printed->Height(), 40);
+  // Without the script the same picture takes the graphic's 2 x 2 pixels once AutoSize is on.
+  LooksReport plain("Picture1.AutoSize := True;");
+  plain.Prepared();
+  auto* sized = dynamic_cast<TfrxPictureView*>(Printed(plain.Pages(), "Picture1"));
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(sized->Width(), 2);
+  EXPECT_EQ(sized->Height(), 2);
+}
+
+// What a prepared page leaves out of a text's font does not show: its orientation and pitch
+// draw the same page as without them (text turns by Rotation, which does show).
+TEST(PreparedLooks, AFontsOrientationAndPitchDoNotShowWhereRotationDoes) {
+  struct TCase {
+    const char* What;
+    void (*Design)(TfrxMemoView*);
+    bool Shows;
+  };
+  const TCase cases[] = {
+      {"Font.Orientation", [](TfrxMemoView* m) { m->Font()->SetOrientation(900); }, false},
+      {"Font.Pitch", [](TfrxMemoView* m) { m->Font()->SetPitch(fpFixed); }, false},
+      {"Highlight.Font.Orientation", [](TfrxMemoView* m) { m->Highlight()->Font()->SetOrientation(900); }, false},
+      {"Highlight.Font.Pitch", [](TfrxMemoView* m) { m->Highlight()->Font()->SetPitch(fpFixed); }, false},
+      {"Rotation", [](TfrxMemoView* m) { m->SetRotation(90); }, true},
+  };
+  LooksReport plain("");
+  plain.Memo->SetParentFont(false);
+  plain.Off->SetParentFont(false);
+  plain.Prepared();
+  const std::unique_ptr<TBitmap> plainDrawn = Drawn(plain.Pages());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    LooksReport designed("");
+    for (TfrxMemoView* m : {designed.Memo, designed.Off}) {
+      m->SetParentFont(false);
+      c.Design(m);
+    }
+    designed.Prepared();
+    EXPECT_EQ(DifferentPixels(*Drawn(designed.Pages()), *plainDrawn) > 0, c.Shows);
+  }
+}
+
+// The PDF a printed report writes shows the highlight colour the script chose.
+TEST(PreparedLooks, ThePdfShowsTheHighlightTheScriptChose) {
+  auto log = std::make_shared<printtest::TJobLog>();
+  std::unique_ptr<TPrinterSource> old =
+      SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, log, true));
+  ResetReportPrinters();
+  TScopeExit restore([&] {
+    SetPrinterSource(std::move(old));
+    ResetReportPrinters();
+  });
+  TempFolder dir;
+  LooksReport run("Memo1.Highlight.Color := " + Lime() + ";");
+  run.Prepared();
+  run.Report.PrintOptions()->SetShowDialog(false);
+  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("PDF"));
+  ReportPrinters()->CurrentPrinter()->OutputFileName = dir / "looks.pdf";
+  ASSERT_TRUE(run.Pages().Print()) << run.Report.Errors()->Text();
+  const String png = dir / "looks";
+  ASSERT_EQ(std::system(("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + String(dir / "looks.pdf") + "' '" + png +
+                         "' 2>&1")
+                            .c_str()),
+            0);
+  QImage page((png + ".png").c_str());
+  ASSERT_FALSE(page.isNull());
+  // At 96 dpi report pixels are the page's: the margin, then the object; right of the text
+  // and below its letters.
+  const int margin = int(10 * fr01cm);
+  const QRgb highlighted = page.pixel(margin + 310 + 140, margin + 10 + 16);
+  const QRgb plain = page.pixel(margin + 310 + 140, margin + 40 + 16);  // Memo2: no highlight
+  EXPECT_EQ(qRed(highlighted), 0);
+  EXPECT_GE(qGreen(highlighted), 250);
+  EXPECT_EQ(qBlue(highlighted), 0);
+  EXPECT_EQ(page.pixelColor(margin + 310 + 140, margin + 40 + 16), QColor(Qt::white)) << std::hex << plain;
 }
 
 }  // namespace prepared_bytes

@@ -129,7 +129,7 @@ TEST_F(ScriptStopTest, TheProgressWindowsCancelAndEscStopAnEndlessScript) {
         p->SetFocus();
         guitest::TypeKey(Qt::Key_Escape);
       } else {
-        guitest::Click(p->CancelB, TPoint(p->CancelB->Width() / 2, p->CancelB->Height() / 2));
+        guitest::Click(p->CancelB, TPoint{p->CancelB->Width() / 2, p->CancelB->Height() / 2});
       }
     });
     const int before = Actions;

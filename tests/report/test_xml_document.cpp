@@ -1,12 +1,12 @@
-// The report library's element tree: reading tags, attribute values, escaping, writing,
-// partial loading and swapping subtrees to a file.
+// The report library's element tree: reading tags, attribute values, writing, partial loading
+// and swapping subtrees to a file. Escaping and character references are tested with the tree
+// itself (tests/platform/core/test_xml_text.cpp).
 #include "core/Exceptions.h"
 #include "core/FileUtils.h"
 #include "core/Streams.h"
 #include "core/Variant.h"
 #include "TempFolder.h"
 #include "report/frxXML.h"
-#include "script/fs_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -191,46 +191,6 @@ TEST(ReportXml, AttributeValuesAreFoundAndSetIgnoringCase) {
     item.SetText(s.text);
     item.SetAttrValue(s.name, s.value);
     EXPECT_EQ(item.Text(), s.result) << s.text;
-  }
-}
-
-TEST(ReportXml, EscapingSurvivesSaveAndLoad) {
-  EXPECT_EQ(XMLEscapeText("a<b & \"c\""), "a&#60;b &#38; &#34;c&#34;");
-  EXPECT_EQ(XMLEscapeText("x\r\ny>"), "x&#13;&#10;y&#62;");
-  struct Case { String in, out; };
-  const Case unescapes[] = {
-      {"&#20013;", "中"}, {"&#x4E2D;", "中"}, {"&#65;", "A"}, {"&amp;&lt;&gt;&apos;&quot;", "&<>'\""},
-      {"&#65", "&#65"}, {"a&", "a&"}, {"&bogus;", "&bogus;"}, {"&#0;", "\xEF\xBF\xBD"},
-  };
-  for (const Case& c : unescapes) EXPECT_EQ(XMLUnescapeText(c.in), c.out) << c.in;
-  EXPECT_THROW(XMLUnescapeText("&#ab;"), EConvertError);
-  for (String literal : {"&#65;", "&quot;", "a&amp;b", "line\r\nbreak <tag>"}) {
-    TfrxXMLDocument doc;
-    doc.Root()->SetName("r");
-    doc.Root()->SetAttrValue("v", literal);
-    auto back = Read(Write(doc));
-    EXPECT_EQ(back->Root()->AttrValue("v"), literal);
-  }
-}
-
-// The script engine's tree and this one read one file alike: a character reference names one
-// character, in UTF-8, whichever tree reads it.
-TEST(ReportXml, CharacterReferencesReadAsTheScriptTreeReadsThem) {
-  struct Case {
-    const char* Escaped;
-    const char* Text;
-  } cases[] = {
-      {"&#8364;", "€"}, {"&#x1F600;", "😀"}, {"&#20013;&#x4E2D;", "中中"}, {"a&#34;b&#38;c", "a\"b&c"},
-      {"&#233;t&#xE9;", "été"}, {"&#0;", "\xEF\xBF\xBD"}, {"&#55296;", "\xEF\xBF\xBD"},  // no character: U+FFFD
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Escaped);
-    const String text = kXmlDeclaration + "<r v=\"" + c.Escaped + "\"/>";
-    EXPECT_EQ(Read(text)->Root()->AttrValue("v"), c.Text);
-    TfsXMLDocument script;
-    TStringStream in(text);
-    script.LoadFromStream(&in);
-    EXPECT_EQ(script.Root()->Prop("v"), c.Text);
   }
 }
 

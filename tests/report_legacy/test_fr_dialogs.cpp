@@ -165,7 +165,7 @@ TEntryPixels EntryPixels(TBitmap* B, int Top, int Bottom) {
   int longest = 0, bodyRow = Top;
   for (int y = Top; y < Bottom; ++y)
     for (int x = 0, run = 0; x < B->Width(); ++x) {
-      const TColor p = at(x, y);
+      const COLORREF p = at(x, y);
       run = p == ColorToRGB(clSilver) ? run + 1 : 0;
       e.Silver += run > 0;
       e.Olive += p == ColorToRGB(clOlive);
@@ -177,7 +177,7 @@ TEntryPixels EntryPixels(TBitmap* B, int Top, int Bottom) {
     }
   if (e.GlyphRight < 0) return e;
   // The ground shows just past the glyph's outline; the name is what differs from it.
-  const TColor ground = at(e.GlyphRight + 2, bodyRow);
+  const COLORREF ground = at(e.GlyphRight + 2, bodyRow);
   for (int x = e.GlyphRight + 2; x < B->Width() && e.TextLeft < 0; ++x)
     for (int y = Top; y < Bottom; ++y)
       if (at(x, y) != ground) {

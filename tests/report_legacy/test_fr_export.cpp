@@ -225,11 +225,8 @@ TEST_F(FrExport, SavingInTheNewFormatWritesTheXmlDocumentAlone) {
   EXPECT_EQ(static_cast<const Byte*>(binary.Memory())[0], frCurrentVersion);
 }
 
-TEST(FrExportUtils, EscapingHexAndPasswords) {
-  // Written as the newer engine writes its own values, and read back by its reader unchanged.
-  EXPECT_EQ(EscapeXml("a\"b<c>d&e\r\nf"), "a&#34;b&#60;c&#62;d&#38;e&#13;&#10;f");
-  for (const String& value : {String("a\"b<c>d&e\r\nf"), String("中文 & &#8364; &amp;"), String()})
-    EXPECT_EQ(XMLUnescapeText(EscapeXml(value)), value) << value;
+// Values are escaped as the newer engine's own files escape them (tests/platform/core/test_xml_text.cpp).
+TEST(FrExportUtils, HexAndPasswords) {
   TMemoryStream m;
   const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
   m.WriteBuffer(bytes, 4);

@@ -51,6 +51,28 @@ TMemoryStream* StreamOf(const String& bytes) {
   return m;
 }
 
+// A stream that lends no memory (a file, a pipe): readers go through Read and Seek.
+class TPlainStream : public TStream {
+public:
+  explicit TPlainStream(String Bytes) : FBytes(std::move(Bytes)) {}
+  Int64 Read(void* Buffer, Int64 Count) override {
+    const Int64 n = std::max<Int64>(0, std::min<Int64>(Count, Int64(FBytes.size()) - FPos));
+    if (n > 0) std::memcpy(Buffer, FBytes.data() + FPos, std::size_t(n));
+    FPos += n;
+    return n;
+  }
+  Int64 Write(const void*, Int64) override { return 0; }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    FPos = Origin == soBeginning ? Offset : Origin == soCurrent ? FPos + Offset : Int64(FBytes.size()) + Offset;
+    return FPos;
+  }
+  Int64 Size() const override { return Int64(FBytes.size()); }
+
+private:
+  String FBytes;
+  Int64 FPos = 0;
+};
+
 class FrStreamForms : public TEngineTest {};
 
 TEST_F(FrStreamForms, CountedLinesAndStringsHaveTheirLayout) {
@@ -143,19 +165,21 @@ TEST_F(FrStreamForms, TheBufferedReaderGivesBackWhatItReadAhead) {
       {"a length beyond the stream", TBytesBuilder().Word2(0xFFFF).Raw(String(10, 'x')).B, 0,
        [](frstream::TBufferedReader& r) { return r.CountedString(); }, "EReadError", 2},
   };
-  for (const auto& c : cases) {
-    std::unique_ptr<TMemoryStream> m(StreamOf(c.bytes));
-    m->SetPosition(c.start);
-    String got;
-    try {
-      frstream::TBufferedReader r(m.get());
-      got = c.read(r);
-    } catch (const EReadError&) {
-      got = "EReadError";
+  // A stream in memory is read in place, any other through the buffer: both alike.
+  for (const auto& c : cases)
+    for (bool inMemory : {true, false}) {
+      std::unique_ptr<TStream> m(inMemory ? static_cast<TStream*>(StreamOf(c.bytes)) : new TPlainStream(c.bytes));
+      m->SetPosition(c.start);
+      String got;
+      try {
+        frstream::TBufferedReader r(m.get());
+        got = c.read(r);
+      } catch (const EReadError&) {
+        got = "EReadError";
+      }
+      EXPECT_EQ(got, c.value) << c.what << (inMemory ? " (in memory)" : " (plain stream)");
+      EXPECT_EQ(m->Position(), c.after) << c.what << (inMemory ? " (in memory)" : " (plain stream)");
     }
-    EXPECT_EQ(got, c.value) << c.what;
-    EXPECT_EQ(m->Position(), c.after) << c.what;
-  }
 }
 
 TEST_F(FrStreamForms, FrameWidthsKeepTheirValue) {
@@ -361,6 +385,74 @@ TEST_F(FrReportStream, WrittenReadAndWrittenAgainGivesTheSameBytes) {
   Load(third, String(1, '\x18') + a.substr(1));
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(Save(third).substr(1, a.size() - 9), a.substr(1, a.size() - 9));
+}
+
+// A large report (500 text objects of every sort of content, bands, pictures and lines among
+// them) reads back into the very bytes it was written from, whether the stream is in memory
+// or read through a buffer.
+TEST_F(FrReportStream, AFiveHundredObjectReportSavesBackByteForByte) {
+  TfrReport first(nullptr);
+  TfrPage* page = first.Pages()->Add();
+  const String texts[] = {"Contract [Qry.\"Code\"] of [Qry.\"Customer\"]\nSigned [Qry.\"SignDate\"]",
+                               "合同金额: [Qry.\"Amount\"] 元",
+                               "",
+                               "[Page#] / [TotalPages]\n\nA long line " + String(300, 'x'),
+                               "第[Line#]行\r\n付款计划"};
+  for (int i = 0; i < 500; ++i) {
+    TfrView* v;
+    switch (i % 25) {
+      case 7: {
+        auto* band = new TfrBandView;
+        band->SetBandType(i % 2 ? btMasterData : btPageHeader);
+        band->FormatText = "Qry";
+        v = band;
+        break;
+      }
+      case 13: v = new TfrLineView; break;
+      case 19: {
+        auto* picture = new TfrPictureView;
+        picture->BlobType = 1;
+        v = picture;
+        break;
+      }
+      default: {
+        auto* memo = new TfrMemoView;
+        memo->Memo.SetText(texts[i % 5]);
+        if (i % 3 == 0) memo->EventScript.SetText("if [Sum] > " + IntToStr(i) + " then Memo1.Visible := true");
+        memo->Font->SetName(i % 2 ? "Arial" : "宋体");
+        memo->Font->SetSize(8 + i % 7);
+        StyleFromStream(memo->Font.get(), Word(i % 8));
+        memo->Alignment = i % 4;
+        if (i % 11 == 0) memo->HighlightCondition = "[Value] < 0";
+        memo->FormatText = i % 6 == 0 ? "#,##0.00" : "";
+        v = memo;
+      }
+    }
+    v->Name = (v->TypeCode == 0 ? "Memo" : v->TypeCode == 2 ? "Band" : "View") + IntToStr(i + 1);
+    v->SetViewBounds(10 + i % 40, 20 * i, 100 + i % 200, 18);
+    v->Tag = i % 9 == 0 ? "标记" + IntToStr(i) : "";
+    if (v->TypeCode != 2) v->FrameTyp = Word(i % 16);  // a band's FrameTyp is its kind
+    v->FrameWidth = 0.5f + float(i % 4);
+    v->FillColor = i % 5 == 0 ? clNone : TColor(i * 7919 % 0xFFFFFF);
+    page->AddObject(v);
+  }
+  const String a = Save(first);
+  ASSERT_GT(a.size(), 500u * 60);
+  for (bool inMemory : {true, false}) {
+    TfrReport second(nullptr);
+    std::unique_ptr<TStream> m(inMemory ? static_cast<TStream*>(StreamOf(a)) : new TPlainStream(a));
+    second.LoadFromStream(m.get());
+    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(second.Pages()->Page(0)->ObjectCount(), 500);
+    const String b = Save(second);
+    // The last eight bytes are the time of the last change.
+    ASSERT_EQ(a.size(), b.size()) << (inMemory ? "in memory" : "plain stream");
+    EXPECT_TRUE(a.compare(0, a.size() - 8, b, 0, b.size() - 8) == 0) << (inMemory ? "in memory" : "plain stream");
+    auto* memo = dynamic_cast<TfrMemoView*>(second.FindObject("Memo2"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Memo.Strings(0), "合同金额: [Qry.\"Amount\"] 元");
+    EXPECT_EQ(memo->Font->Name(), "Arial");
+  }
 }
 
 TEST_F(FrReportStream, AProtectedFileAsksForItsPassword) {

@@ -4,6 +4,7 @@
 #include "ScriptTestUtil.h"
 #include "script/fs_itools.h"
 #include "core/ObjectHandles.h"
+#include "core/Sanitizer.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,7 +16,7 @@ std::atomic<long> gAllocations{0};
 }  // namespace
 
 // Under the address sanitizer the allocator is its own; the counting replacement stays out.
-#ifndef __SANITIZE_ADDRESS__
+#ifndef KELM_ADDRESS_SANITIZER
 // Kept out of line: inlined into a caller, the pairing of new with free would look mismatched
 // to the compiler's checks.
 [[gnu::noinline]] void* operator new(std::size_t n) {
@@ -42,7 +43,7 @@ template <class F> long AllocationsOf(F&& f, int Runs = 100) {
 }  // namespace
 
 TEST(ScriptAllocations, HelperCallsAllocateNothingForTheirArguments) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef KELM_ADDRESS_SANITIZER
   GTEST_SKIP() << "allocations are not counted under the address sanitizer";
 #endif
   auto s = NewTestScript();

@@ -1,6 +1,7 @@
 // The per-thread cache of freed object blocks behind statements, variables and expression
 // nodes: a freed block serves the next object of its size and never a larger one, the cache
 // stays within its bound, and the objects made from it keep their values.
+#include "core/Sanitizer.h"
 #include "script/fs_iblocks.h"
 #include "script/fs_ivariables.h"
 
@@ -13,7 +14,7 @@
 #include <vector>
 
 TEST(ScriptBlocks, FreedBlocksServeTheirSizeWithinTheBound) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef KELM_ADDRESS_SANITIZER
   GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
 #endif
   std::vector<std::string> failures;

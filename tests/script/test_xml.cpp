@@ -1,6 +1,6 @@
 // The script XML tree: element operations, reading, writing and attribute escaping.
 #include "TornSaves.h"
-#include "script/fs_xmlio.h"
+#include "script/fs_xml.h"
 #include "core/Streams.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
@@ -211,11 +211,7 @@ TEST(ScriptXml, PropFindsOneAttributeByName) {
       {"a=\"1\"\tb=\"2\"", "b", ""},             // a tab is no blank
       {"a='y b=\"in\"' b=\"out\"", "b", "in"},  // first match wins, even inside a value
       {"a=\"unterminated", "a", ""},
-      {"a=\"&#20013;\"", "a", "中"},           // the code's character, in UTF-8
-      {"a=\"&#300;\"", "a", "\xC4\xAC"},
-      {"a=\"&#8364;&#x1F600;\"", "a", "€😀"},
-      {"a=\"&#65;&#10;\"", "a", "A\n"},
-      {"a=\"x&#3\"", "a", "x&#3"},               // no ';': ordinary text
+      {"x=\"0\" ÄRGER=\"2\"", "ärger", "2"},    // case ignored beyond ASCII too
       {"a=\"&amp;&quot;\"", "a", "&amp;\""},     // named entities stay, quot; decodes
   };
   for (const Case& c : cases) {
@@ -223,9 +219,6 @@ TEST(ScriptXml, PropFindsOneAttributeByName) {
     item.SetText(c.Text);
     EXPECT_EQ(item.Prop(c.Name), c.Expect) << c.Text << " / " << c.Name;
   }
-  TfsXMLItem bad;
-  bad.SetText("a=\"&#zz;\"");
-  EXPECT_THROW(bad.Prop("a"), EConvertError);
 }
 
 TEST(ScriptXml, TypedAttributesReadAndWriteAsTheirText) {
@@ -282,15 +275,6 @@ TEST(ScriptXml, TypedAttributesReadAndWriteAsTheirText) {
   EXPECT_EQ(e->Prop("pos"), "9:9");
 }
 
-TEST(ScriptXml, EscapingRoundTripsEveryValue) {
-  EXPECT_EQ(EscapeAttrText("a<b & \"c\""), "a&#60;b &#38; &#34;c&#34;");
-  EXPECT_EQ(EscapeAttrText("\r\n>"), "&#13;&#10;&#62;");
-  EXPECT_EQ(EscapeAttrText("中文"), "中文");
-  // Values that already hold entities come back unchanged.
-  for (const char* v : {"&#65;", "&quot;", "a&b", "&#", "&", "x&#34", "<&lt;>", "\"\"", "中&#20013;"})
-    EXPECT_EQ(UnescapeAttrText(EscapeAttrText(v)), v) << v;
-}
-
 TEST(ScriptXml, ReadingTagsAndElements) {
   struct Case {
     const char* Text;
@@ -302,6 +286,7 @@ TEST(ScriptXml, ReadingTagsAndElements) {
       {"<?xml?>text<a>between<b/>tags</a>", "<?xml version=\"1.0\"?><a><b/></a>"},
       {"<?xml?><!-- <c> x > --><a><!-- c --></a>", "<?xml version=\"1.0\"?><a/>"},
       {"<?xml?><a><!---><b/>--></a>", "<?xml version=\"1.0\"?><a/>"},  // `<!--->` does not end itself
+      {"<?xml?><a><!-- x -----><b/></a>", "<?xml version=\"1.0\"?><a><b/></a>"},  // the last two dashes end it
       {"<?xml?><a\tx=\"1\"/>", "<?xml version=\"1.0\"?><a\tx=\"1\"/>"},
       {"<?xml?><a><b></b></A>", "<?xml version=\"1.0\"?><a><b/></a>"},
       {"<?xml?><a><b/>", "<?xml version=\"1.0\"?><a><b/></a>"},  // closing tag missing at the end

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <limits>
+
 namespace {
 
 struct TFormatCase {
@@ -81,6 +83,21 @@ const TFormatCase kCases[] = {
 
 TEST(CellFormats, CodesShowValuesAsTheSpreadsheetDoes) {
   for (const TFormatCase& c : kCases)
+    EXPECT_EQ(FormatCellNumber(c.Code, c.Value), c.Text) << c.Code << " with " << c.Value;
+}
+
+// Numbers a damaged workbook can hold: no cell holds an infinite or undefined one, and no date
+// lies before the first day or after the last; a percent may push a number past the largest.
+TEST(CellFormats, NumbersNoCellHoldsShowAsTheSpreadsheetsErrorAndDatesOutOfRangeAsHashes) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const TFormatCase cases[] = {
+      {"0.00", nan, "#NUM!"},          {"0.00", inf, "#NUM!"},         {"0.00", -inf, "#NUM!"},
+      {"", nan, "#NUM!"},              {"0.0E+00", inf, "#NUM!"},      {"# ?/?", -inf, "#NUM!"},
+      {"yyyy-mm-dd", inf, "#NUM!"},    {"0%", 1e307, "#NUM!"},         {"0.00E+00%", 1e307, "#NUM!"},
+      {"yyyy-mm-dd", -1, "########"},  {"hh:mm:ss", 1e300, "########"}, {"[h]:mm", 2958466, "########"},
+      {"yyyy-mm-dd", 2958465, "9999-12-31"},
+  };
+  for (const TFormatCase& c : cases)
     EXPECT_EQ(FormatCellNumber(c.Code, c.Value), c.Text) << c.Code << " with " << c.Value;
 }
 

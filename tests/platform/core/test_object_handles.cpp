@@ -113,7 +113,9 @@ TEST(ObjectHandles, HandlesStayConsistentAcrossThreads) {
 }
 
 namespace {
+// Deeper than any stack holds (a million frames of 4 KiB): the check must stop it first.
 int Recurse(int depth) {
+  if (depth > 1000000) return 0;
   CheckStackSpace(256 * 1024);
   volatile char pad[4096];
   pad[0] = static_cast<char>(depth);

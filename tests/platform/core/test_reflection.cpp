@@ -245,6 +245,23 @@ TEST(Events, DelegatesCompareByTargetAndMethodAndBindByName) {
   EXPECT_EQ(a.OnClick, cb);
 }
 
+TEST(Events, AHandlerThatFreesTheObjectHoldingItRunsToItsEnd) {
+  // The handler's captures live in the event it is called from: freeing the holder must not
+  // free them under the running handler.
+  auto* shape = new TShape(nullptr);
+  int calls = 0;
+  String seen;
+  const String text(64, 'x');  // on the heap: a freed capture would be read
+  shape->OnClick = TNotifyEvent::Lambda([shape, &calls, &seen, text](TObject*) {
+    delete shape;
+    ++calls;
+    seen = text;
+  });
+  shape->OnClick(shape);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, text);
+}
+
 TEST(Components, NamesAreValidatedAndUniquePerOwner) {
   TComponent owner(nullptr);
   auto* a = new TShape(&owner);

@@ -6,6 +6,7 @@
 
 #include "core/ComObj.h"
 #include "core/DateUtils.h"
+#include "core/FloatFormat.h"
 #include "core/Spreadsheet.h"
 #include "core/SpreadsheetServer.h"
 #include "core/StrUtils.h"
@@ -16,6 +17,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <limits>
 #include <filesystem>
 
 namespace {
@@ -186,6 +188,29 @@ TEST_F(SpreadsheetTest, TheGridExportsRecordStreamReadsBack) {
 
   Dir.Write("cut.xls", s.substr(0, s.size() - 10));
   EXPECT_NE(Refusal(Dir / "cut.xls").find("cut.xls"), String::npos);
+}
+
+TEST_F(SpreadsheetTest, NumberCellsHoldingNoNumberShowTheSpreadsheetsError) {
+  // NUMBER records whose eight bytes are an undefined number, an infinite one and the largest
+  // finite one: no spreadsheet writes the first two, a damaged file may hold them.
+  auto le16 = [](String& s, int v) {
+    s.push_back(char(v & 0xFF));
+    s.push_back(char((v >> 8) & 0xFF));
+  };
+  String s;
+  for (int w : {0x0809, 8, 0, 0x10, 0, 0}) le16(s, w);
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::max()};
+  for (int col = 0; col < 3; ++col) {
+    for (int w : {0x0203, 14, 0, col, 0}) le16(s, w);
+    s.append(reinterpret_cast<const char*>(&values[col]), 8);
+  }
+  for (int w : {0x000A, 0}) le16(s, w);
+  Dir.Write("odd.xls", s);
+  TSpreadsheet sheet(Dir / "odd.xls");
+  EXPECT_EQ(sheet.Text(1, 1), "#NUM!");
+  EXPECT_EQ(sheet.Text(1, 2), "#NUM!");
+  EXPECT_EQ(sheet.Text(1, 3), FloatToStr(std::numeric_limits<double>::max()));
 }
 
 TEST_F(SpreadsheetTest, UnreadableAndHostileFilesAreRefusedNamingTheFile) {

@@ -1,8 +1,43 @@
-// Attribute values of the XML texts: escaping, and character references decoded to UTF-8.
+// Attribute values of the XML texts: escaping, and character references decoded to UTF-8,
+// alike whether a value is decoded on its own or read from a file through the element tree.
+// The cases of the script engine's tree (which decodes &quot; alone), of the report engine's
+// (which decodes the five named entities) and of the older engine's export stand in one table.
 #include "core/Exceptions.h"
-#include "core/XmlText.h"
+#include "core/Streams.h"
+#include "core/XmlTree.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The value of attribute v of the document's one element, as the tree reads it from a file.
+String ReadAttr(const String& Escaped, TXmlNamedEntities Named) {
+  TStringStream s("<?xml version=\"1.0\"?><r v=\"" + Escaped + "\"/>");
+  TXmlReader reader(&s);
+  TXmlItem root;
+  reader.ReadHeader();
+  reader.ReadTree(&root);
+  return root.AttrValue("v", Named);
+}
+
+// A value set on an element, written and read back as the tree writes and reads files.
+String WrittenAndRead(const String& Value, TXmlNamedEntities Named) {
+  TXmlItem root;
+  root.SetName("r");
+  root.SetAttrValue("v", Value);
+  TStringStream s;
+  TXmlWriter writer(&s);
+  writer.WriteHeader("<?xml version=\"1.0\"?>");
+  writer.WriteTree(&root);
+  s.SetPosition(0);
+  TXmlReader reader(&s);
+  TXmlItem back;
+  reader.ReadHeader();
+  reader.ReadTree(&back);
+  return back.AttrValue("v", Named);
+}
+
+}  // namespace
 
 TEST(XmlText, EscapingWritesCharacterReferencesForTheSixCharacters) {
   struct Case {
@@ -11,41 +46,86 @@ TEST(XmlText, EscapingWritesCharacterReferencesForTheSixCharacters) {
   } cases[] = {
       {"plain 中文", "plain 中文"},
       {"a<b & \"c\">", "a&#60;b &#38; &#34;c&#34;&#62;"},
+      {"a<b & \"c\"", "a&#60;b &#38; &#34;c&#34;"},
       {"\r\n", "&#13;&#10;"},
+      {"\r\n>", "&#13;&#10;&#62;"},
+      {"x\r\ny>", "x&#13;&#10;y&#62;"},
+      {"a\"b<c>d&e\r\nf", "a&#34;b&#60;c&#62;d&#38;e&#13;&#10;f"},
       {"&#65;", "&#38;#65;"},  // an entity written as text stays text
+      {"&quot;", "&#38;quot;"},
       {"\t'", "\t'"},
+      {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(XmlEscapeText(c.Value), c.Escaped) << c.Value;
+  for (const Case& c : cases) {
+    EXPECT_EQ(XmlEscapeText(c.Value), c.Escaped) << c.Value;
+    TXmlItem item;
+    item.SetAttrValue("v", c.Value);
+    EXPECT_EQ(item.Text(), String("v=\"") + c.Escaped + "\"") << c.Value;
+  }
 }
 
 TEST(XmlText, CharacterReferencesBecomeTheirCharacterInUtf8) {
+  // As it stands in a file; as the script's tree reads it (&quot; alone decoded); as the
+  // report's reads it (the five named entities decoded).
   struct Case {
     const char* Escaped;
-    TXmlNamedEntities Named;
-    const char* Value;
+    const char* QuotOnly;
+    const char* All;
   } cases[] = {
-      {"&#65;&#x42;&#X43;", xneQuotOnly, "ABC"},
-      {"&#8364;", xneQuotOnly, "€"},
-      {"&#x20AC;", xneAll, "€"},
-      {"&#x1F600;", xneQuotOnly, "😀"},
-      {"&#128512;", xneAll, "😀"},
-      {"&#233;", xneQuotOnly, "é"},  // above 127: two bytes, not the byte E9
-      {"&#0;|&#xD800;|&#1114112;", xneAll, "\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD"},
-      {"&quot;&amp;&lt;&gt;&apos;", xneQuotOnly, "\"&amp;&lt;&gt;&apos;"},
-      {"&quot;&amp;&lt;&gt;&apos;", xneAll, "\"&<>'"},
-      {"&#38;#65;", xneAll, "&#65;"},  // a decoded '&' starts nothing
-      {"x&#3", xneAll, "x&#3"},          // no ';': text
-      {"a & b &bogus;", xneAll, "a & b &bogus;"},
-      {"", xneAll, ""},
+      {"&#65;", "A", "A"},
+      {"&#65;&#x42;&#X43;", "ABC", "ABC"},
+      {"&#65;&#10;", "A\n", "A\n"},
+      {"a&#34;b", "a\"b", "a\"b"},
+      {"a&#34;b&#38;c", "a\"b&c", "a\"b&c"},
+      {"&#20013;", "中", "中"},
+      {"&#x4E2D;", "中", "中"},
+      {"&#20013;&#x4E2D;", "中中", "中中"},
+      {"&#233;t&#xE9;", "été", "été"},  // above 127: two bytes each, not the byte E9
+      {"&#300;", "\xC4\xAC", "\xC4\xAC"},  // the code's character, not its low byte
+      {"&#8364;", "€", "€"},
+      {"&#x20AC;", "€", "€"},
+      {"&#x1F600;", "😀", "😀"},
+      {"&#128512;", "😀", "😀"},
+      // A code that names no character (0, a surrogate, beyond U+10FFFF) becomes U+FFFD.
+      {"&#0;", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"&#55296;|&#xD800;|&#1114112;", "\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD", "\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD"},
+      {"&quot;&amp;&lt;&gt;&apos;", "\"&amp;&lt;&gt;&apos;", "\"&<>'"},
+      {"&amp;&lt;&gt;&apos;&quot;", "&amp;&lt;&gt;&apos;\"", "&<>'\""},
+      {"&#20013;&amp;", "中&amp;", "中&"},
+      {"&#38;#65;", "&#65;", "&#65;"},  // a decoded '&' starts nothing
+      {"&#38;quot;", "&quot;", "&quot;"},
+      {"x&#3", "x&#3", "x&#3"},  // no ';': text
+      {"&#65", "&#65", "&#65"},
+      {"a&", "a&", "a&"},
+      {"&bogus;", "&bogus;", "&bogus;"},
+      {"a & b &bogus;", "a & b &bogus;", "a & b &bogus;"},
+      {"", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(XmlUnescapeText(c.Escaped, c.Named), c.Value) << c.Escaped;
-  for (const char* bad : {"&#zz;", "&#;", "&#x;", "&#99999999999;"})
-    EXPECT_THROW(XmlUnescapeText(bad, xneAll), EConvertError) << bad;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Escaped);
+    EXPECT_EQ(XmlUnescapeText(c.Escaped, xneQuotOnly), c.QuotOnly);
+    EXPECT_EQ(XmlUnescapeText(c.Escaped, xneAll), c.All);
+    EXPECT_EQ(ReadAttr(c.Escaped, xneQuotOnly), c.QuotOnly);
+    EXPECT_EQ(ReadAttr(c.Escaped, xneAll), c.All);
+  }
+}
+
+TEST(XmlText, AReferenceWithoutANumberIsAConversionError) {
+  for (const char* bad : {"&#zz;", "&#ab;", "&#;", "&#x;", "&#99999999999;", "ok&#1x;"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(XmlUnescapeText(bad, xneAll), EConvertError);
+    EXPECT_THROW(XmlUnescapeText(bad, xneQuotOnly), EConvertError);
+    EXPECT_THROW(ReadAttr(bad, xneQuotOnly), EConvertError);
+  }
 }
 
 TEST(XmlText, EveryValueSurvivesEscapingAndDecoding) {
-  for (const char* v : {"&#65;", "&quot;", "a&b", "&#", "&", "<&lt;>", "\"\"", "中&#20013;", "line\r\nbreak", "€"}) {
-    EXPECT_EQ(XmlUnescapeText(XmlEscapeText(v), xneQuotOnly), v) << v;
-    EXPECT_EQ(XmlUnescapeText(XmlEscapeText(v), xneAll), v) << v;
+  for (const char* v : {"&#65;", "&quot;", "a&b", "a&amp;b", "&#", "&", "x&#34", "<&lt;>", "\"\"", "中&#20013;",
+                        "line\r\nbreak <tag>", "€", "中文 & &#8364; &amp;"}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(XmlUnescapeText(XmlEscapeText(v), xneQuotOnly), v);
+    EXPECT_EQ(XmlUnescapeText(XmlEscapeText(v), xneAll), v);
+    EXPECT_EQ(WrittenAndRead(v, xneQuotOnly), v);
+    EXPECT_EQ(WrittenAndRead(v, xneAll), v);
   }
 }

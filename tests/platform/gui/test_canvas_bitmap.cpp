@@ -368,30 +368,41 @@ TEST(Pictures, FilesByExtensionAndStreamedForm) {
   EXPECT_GE(changes, 1);
 }
 
-// Pictures in the streamed form that once broke the reader, kept under hostile/: each loads or
-// is refused as an invalid picture, and what loads draws.
-TEST(Pictures, StreamedPicturesThatBrokeTheReaderLoadOrAreRefused) {
+// Pictures that once broke the reader, kept under hostile/, read both as a picture file (told
+// by its first bytes) and in the streamed form (the graphic's class name first): each loads or
+// is refused as an invalid picture, and what loads draws. A metafile whose name starts with
+// "refused-" is refused as a picture file, or loads and tells why it cannot be played.
+TEST(Pictures, PicturesThatBrokeTheReaderLoadOrAreRefused) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(String(KELM_SOURCE_DIR) + "/tests/platform/gui/hostile")) {
-    SCOPED_TRACE(e.path().filename().string());
+    const String name = e.path().filename().string();
+    SCOPED_TRACE(name);
     ++files;
     EXPECT_LT(std::filesystem::file_size(e.path()), 64u * 1024);
-    TFileStream in(e.path().string(), fmOpenRead);
-    TPicture pic;
-    try {
-      pic.ReadData(&in);
-    } catch (const Exception&) {
-      continue;  // refused
+    for (bool streamed : {false, true}) {
+      TFileStream in(e.path().string(), fmOpenRead);
+      TPicture pic;
+      try {
+        if (streamed) pic.ReadData(&in);
+        else pic.LoadFromStream(&in);
+      } catch (const Exception&) {
+        continue;  // refused
+      }
+      ASSERT_NE(pic.Graphic(), nullptr);
+      if (!streamed && name.rfind("refused-", 0) == 0) {
+        auto* metafile = dynamic_cast<TForeignMetafile*>(pic.Graphic());
+        ASSERT_NE(metafile, nullptr);
+        EXPECT_EQ(metafile->PlayError(), "Metafile cannot be played: its records are damaged");
+      }
+      EXPECT_GE(pic.Width(), 0);
+      EXPECT_LE(pic.Width(), MaxCoord);
+      TBitmap canvas;
+      canvas.SetSize(40, 40);
+      canvas.Canvas()->Draw(2, 2, pic.Graphic());
+      canvas.Canvas()->StretchDraw(Rect(5, 5, 35, 35), pic.Graphic());
     }
-    ASSERT_NE(pic.Graphic(), nullptr);
-    EXPECT_GE(pic.Width(), 0);
-    EXPECT_LE(pic.Width(), MaxCoord);
-    TBitmap canvas;
-    canvas.SetSize(40, 40);
-    canvas.Canvas()->Draw(2, 2, pic.Graphic());
-    canvas.Canvas()->StretchDraw(Rect(5, 5, 35, 35), pic.Graphic());
   }
-  EXPECT_GE(files, 1);
+  EXPECT_GE(files, 2);
 }
 
 TEST(Pictures, IconsKeepTheirTransparency) {

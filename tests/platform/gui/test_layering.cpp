@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,13 +71,17 @@ TEST(Layering, NoLibraryAboveThePlatformIncludesQt) {
 }
 
 // The compile commands the build wrote: a source of a library above the platform compiles
-// without any Qt include folder, so an include of a Qt header there fails to build.
+// without any Qt include folder, so an include of a Qt header there fails to build. A library
+// compiled in batches (cmake/Kelm.cmake) is listed by its batch files, which lie in the build
+// folder under <library folder>/CMakeFiles/.
 TEST(Layering, LibrariesAboveThePlatformCompileWithoutQtIncludeFolders) {
   const std::string commands = ReadFile(fs::path(KELM_BINARY_DIR) / "compile_commands.json");
   ASSERT_FALSE(commands.empty()) << "the build exports its compile commands";
   const std::string root = fs::path(KELM_SOURCE_DIR).lexically_normal().string() + "/";
+  const std::string binary = fs::path(KELM_BINARY_DIR).lexically_normal().string() + "/";
   std::vector<std::string> offenders;
-  int upper = 0, platformWithQt = 0;
+  std::set<std::string> upper;
+  int platformWithQt = 0;
   // Each entry names its "command" before its "file"; the values are JSON strings.
   auto value = [&](std::size_t& at, const std::string& key) {
     at = commands.find("\"" + key + "\": \"", at);
@@ -90,18 +95,23 @@ TEST(Layering, LibrariesAboveThePlatformCompileWithoutQtIncludeFolders) {
     std::string command = value(at, "command");
     std::string file = value(at, "file");
     if (at == std::string::npos) break;
-    if (file.rfind(root, 0) != 0) continue;
-    std::string relative = file.substr(root.size());
+    std::string relative;
+    if (std::size_t batches = file.find("/CMakeFiles/"); file.rfind(binary, 0) == 0 && batches != std::string::npos)
+      relative = file.substr(binary.size(), batches + 1 - binary.size()) + fs::path(file).filename().string();
+    else if (file.rfind(root, 0) == 0)
+      relative = file.substr(root.size());
+    else
+      continue;
     bool qtFolder = command.find("qt6") != std::string::npos || command.find("Qt6") != std::string::npos;
     if (relative.rfind("platform/gui/", 0) == 0 && qtFolder) ++platformWithQt;
     for (const char* library : kUpperLibraries)
       if (relative.rfind(std::string(library) + "/", 0) == 0) {
-        ++upper;
+        upper.insert(library);
         if (qtFolder) offenders.push_back(relative);
       }
   }
-  EXPECT_GT(upper, 40) << "the upper libraries' sources were found";
-  EXPECT_GT(platformWithQt, 20) << "the check recognises a Qt include folder where there is one";
+  EXPECT_EQ(upper.size(), std::size(kUpperLibraries)) << "every upper library's sources were found";
+  EXPECT_GT(platformWithQt, 0) << "the check recognises a Qt include folder where there is one";
   EXPECT_TRUE(offenders.empty()) << Join(offenders);
 }
 
@@ -111,7 +121,7 @@ TEST(Layering, LibrariesAboveThePlatformCompileWithoutQtIncludeFolders) {
 // private).
 TEST(SourceLayout, PlatformHeadersPairWithTheirSourcesAndNameTheirClasses) {
   const std::vector<std::string> headerOnly = {
-      "core/ClassBuilder.h", "core/Classes.h", "core/Coord.h", "core/Events.h",  "core/FilerBase.h", "core/LayoutComponents.h", "core/Scope.h",
+      "core/ClassBuilder.h", "core/Classes.h", "core/Coord.h", "core/Events.h",  "core/FilerBase.h", "core/LayoutComponents.h", "core/Sanitizer.h", "core/Scope.h",
       "core/System.h",       "core/Types.h",   "data/ADODB.h",   "gui/Controls.h", "gui/GdiTypes.h",
       "gui/Graphics.h",      "gui/WinGDI.h"};
   const std::regex declared(R"(\n(?:class|struct) (T\w+)\b[^;{]*\{)");

@@ -1,0 +1,250 @@
+#pragma once
+// The element tree the system keeps its own XML texts in: the script engine's grammars,
+// intermediate programs and dictionaries, the report engine's definitions, prepared pages and
+// page store. One tree, one reader and one writer; each engine gives them its own names
+// (TfsXMLItem, TfrxXMLItem) in a kind derived from TXmlItem, and adds what only it needs.
+//
+// The tree keeps tags only: text between tags is skipped when reading and never written.
+// Attributes are not parsed: an element keeps its attribute text raw (`a="1" b="x&#34;y"`,
+// values escaped) and single values are looked up in it on demand.
+//
+// An element owns its children. Destroying one destroys its subtree, then takes it out of its
+// parent's list, so a child may be freed on its own. Every element of a tree is of one kind:
+// AddChild and the reader make children through the parent (NewItem).
+//
+// Reading is a byte state machine (outside a tag, in a tag, in a comment) through a 4096-byte
+// buffer, or over the stream's own bytes when it keeps them in memory. Every format error is
+// Exception "Invalid file format": a first tag that is not `<?xml ...>`, '<' inside a tag, a
+// stream that ends inside a tag, a closing tag of another name, nesting deeper than
+// MaxXmlDepth (or than the thread's stack allows), a tag longer than MaxXmlTagSize. What was
+// read before the error stays in the tree. Writing goes through a text buffer flushed above
+// 4096 characters; the text is written exactly as stored (escaping is the producer's).
+// Declares TXmlItem, TXmlReader and TXmlWriter.
+#include "core/System.h"
+#include "core/XmlText.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class TStream;
+
+constexpr int MaxXmlDepth = 4096;
+constexpr Int64 MaxXmlTagSize = 16 * 1024 * 1024;
+
+class TXmlItem : public TObject {
+public:
+  TXmlItem() = default;
+  ~TXmlItem() override;
+
+  // ---- the element's own values
+  const String& Name() const { return FName; }
+  // Two forms, so that a name is copied once: elements get their names by the thousand.
+  void SetName(const String& Value) { FName = Value; }
+  void SetName(String&& Value) { FName = std::move(Value); }
+  // The raw attribute text: what stands in the tag after the blank that follows the name.
+  const String& Text() const {
+    if (FFlags & kTextDeferred) ComposeText();
+    return FText;
+  }
+  void SetText(const String& Value) { FText = Value; FFlags = 0; }
+  void SetText(String&& Value) { FText = std::move(Value); FFlags = 0; }
+  TXmlItem* Parent() const { return FParent; }
+
+  // ---- children
+  int ChildCount() const { return static_cast<int>(FItems.Size()); }
+  // EListError "List index out of bounds (%d)" outside 0 .. ChildCount - 1.
+  TXmlItem* ChildAt(int Index) const {
+    if (static_cast<std::uint32_t>(Index) >= FItems.Size()) IndexError(Index);
+    return FItems[static_cast<std::uint32_t>(Index)];
+  }
+  // Frees every child and drops the list; the element's own values stay.
+  void FreeChildren() {
+    if (FItems.Size() != 0) FreeChildList();
+  }
+  // A new element of this one's kind, appended as last child.
+  TXmlItem* AddChild();
+  // Appends an element of this kind, taking it out of its former parent (a child of this
+  // element moves to the end).
+  void AdoptChild(TXmlItem* Item);
+  // As AdoptChild, then moves the element to position Index; a bad Index (EListError) leaves
+  // both trees as they were.
+  void InsertChild(int Index, TXmlItem* Item);
+  int IndexOfChild(const TXmlItem* Item) const;  // -1 when it is no child
+  // The first child of that name, ignoring case (locale rules); -1 when none.
+  int IndexOfChildName(std::string_view Name) const;
+  // That child; appended as a new child when missing, so never nullptr.
+  TXmlItem* ChildByName(const String& Name);
+  // Room for that many children without growing the list again.
+  void ReserveChildren(int N) { FItems.Reserve(static_cast<std::uint32_t>(N)); }
+
+  // ---- attributes
+  // The value of one attribute with its character references decoded (and the named entities
+  // Named asks for); '' when absent. The name matches ignoring case where it stands at the
+  // start of the text or after a blank and is followed by `="`; the first match anywhere
+  // wins, even inside another value. A value without its closing quote is ''.
+  String AttrValue(std::string_view Name, TXmlNamedEntities Named) const;
+  // Replaces the attribute in place, taking this letter case of its name, or appends it; the
+  // value is escaped.
+  void SetAttrValue(const String& Name, const String& Value);
+
+protected:
+  // FFlags: the element's attributes are not (only) in FText. Any text set or read clears both.
+  enum : std::uint8_t {
+    kTextDeferred = 1,  // FText holds the kind's own form; ComposeText writes it out
+    kValuesKept = 2,    // the kind keeps attribute values in fields of its own too
+  };
+
+  // An empty element of this one's kind.
+  virtual TXmlItem* NewItem() const;
+  // Writes the deferred attributes out into FText and clears kTextDeferred.
+  virtual void ComposeText() const {}
+
+private:
+  friend class TXmlReader;
+
+  // The children: most elements have none or very few, kept inside the element; a longer list
+  // goes to the heap.
+  class TChildList {
+  public:
+    TChildList() : FInline{} {}
+    ~TChildList() {
+      if (FCapacity > kInline) ::operator delete(FHeap);
+    }
+    TChildList(const TChildList&) = delete;
+    TChildList& operator=(const TChildList&) = delete;
+
+    std::uint32_t Size() const { return FSize; }
+    TXmlItem* const* begin() const { return FCapacity > kInline ? FHeap : FInline; }
+    TXmlItem* const* end() const { return begin() + FSize; }
+    TXmlItem* operator[](std::uint32_t Index) const { return begin()[Index]; }
+    void Reserve(std::uint32_t N) {
+      if (N > FCapacity) Grow(N);
+    }
+    void PushBack(TXmlItem* Item) {
+      if (FSize == FCapacity) Grow(FCapacity * 2);
+      (FCapacity > kInline ? FHeap : FInline)[FSize++] = Item;
+    }
+    void EraseAt(std::uint32_t Index);
+    // Moves the last entry to Index.
+    void MoveLastTo(std::uint32_t Index);
+    // Empty again, its heap block given back.
+    void Clear();
+
+  private:
+    static constexpr std::uint32_t kInline = 2;
+    TXmlItem** Items() { return FCapacity > kInline ? FHeap : FInline; }
+    void Grow(std::uint32_t N);
+
+    union {
+      TXmlItem* FInline[kInline];
+      TXmlItem** FHeap;  // when FCapacity > kInline
+    };
+    std::uint32_t FSize = 0;
+    std::uint32_t FCapacity = kInline;
+  };
+
+  // Appends a child made by NewItem (no parent yet).
+  void Append(TXmlItem* Item) {
+    FItems.PushBack(Item);
+    Item->FParent = this;
+  }
+  void Detach(TXmlItem* Child);
+  void FreeChildList();
+  [[noreturn]] static void IndexError(int Index);
+
+  TXmlItem* FParent = nullptr;
+  TChildList FItems;
+  String FName;
+
+protected:
+  mutable String FText;
+  std::uintptr_t FData = 0;  // the kind's caller value: never read or written as XML
+  // Last, so that a kind's own small fields fill the room behind it.
+  mutable std::uint8_t FFlags = 0;
+};
+
+// One read from a stream. Destroying the reader leaves the stream just after the last byte
+// consumed, not after what was buffered.
+class TXmlReader {
+public:
+  explicit TXmlReader(TStream* Stream);
+  virtual ~TXmlReader();
+  TXmlReader(const TXmlReader&) = delete;
+  TXmlReader& operator=(const TXmlReader&) = delete;
+
+  Int64 Position() const { return FPosition; }
+  void SetPosition(Int64 Value);
+  // The first tag's name must begin with `?xml`; text and comments before it are skipped.
+  void ReadHeader();
+  // The next tag: Name up to the first blank, Text after it, one trailing blank dropped. Both
+  // are empty at the end of the stream outside a tag or inside a comment.
+  void ReadTag(String& Name, String& Text);
+  // Reads one element with its children into Item; true when a closing tag or the end of the
+  // stream came instead. Missing closing tags at the end of the stream are accepted.
+  bool ReadTree(TXmlItem* Item);
+  // The tag that ended the last list: a closing tag with its '/', or '' at the end.
+  const String& LastTag() const { return FLastTag; }
+
+protected:
+  // Called for an element with children once its closing tag has been read; TagStart is where
+  // its '<' stood in the stream.
+  virtual void ElementRead(TXmlItem* Item, Int64 TagStart);
+
+private:
+  bool Fill();  // false at the end
+  bool ReadTree(TXmlItem* Item, int Depth);
+
+  TStream* FStream;
+  const char* FMemory;  // the stream's own bytes when it keeps them in memory, else nullptr
+  std::unique_ptr<char[]> FBuffer;
+  const char* FData = nullptr;  // the bytes being scanned: the buffer or a window of FMemory
+  int FBufferCount = 0;
+  int FBufferIndex = 0;
+  Int64 FPosition;
+  Int64 FSize;
+  Int64 FStreamAt = 0;  // where the stream stands, so that reading on needs no seek
+  Int64 FTagStart = 0;  // where the last tag's '<' stood
+  String FLastTag;
+  String FTag;  // the tag being read, kept for its capacity
+};
+
+// One write to a stream: `<name attrs>` children `</name>`, or `<name attrs/>` for an element
+// without children. With AutoIndent every tag is a line ending in CR LF, children indented by
+// two blanks more than their parent; without, the whole text is one line. The writer does not
+// flush when destroyed (a writer left by an error must not write again while it travels):
+// WriteTree flushes what it wrote.
+class TXmlWriter {
+public:
+  explicit TXmlWriter(TStream* Stream) : FStream(Stream) {}
+  virtual ~TXmlWriter() = default;
+  TXmlWriter(const TXmlWriter&) = delete;
+  TXmlWriter& operator=(const TXmlWriter&) = delete;
+
+  bool AutoIndent() const { return FAutoIndent; }
+  void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+
+  // Appends a line (CR LF with AutoIndent); the buffer goes to the stream above 4096 characters.
+  void WriteLine(std::string_view Text);
+  void Flush();
+  void WriteHeader(std::string_view Declaration) { WriteLine(Declaration); }
+  // `<` + name + attributes + `>` or `/>`, as a line at Level.
+  void WriteOpenTag(const TXmlItem* Item, int Level) { OpenTag(Item, Level, {}); }
+  // The element and its subtree, then a flush.
+  void WriteTree(TXmlItem* Item);
+
+protected:
+  // One element at Level (0 without AutoIndent) with its subtree.
+  virtual void WriteItem(TXmlItem* Item, int Level);
+  // The open tag with Marker right after the attribute text, each child through WriteItem at
+  // Level + 2, the closing tag.
+  void WriteElement(TXmlItem* Item, int Level, std::string_view Marker);
+
+private:
+  void OpenTag(const TXmlItem* Item, int Level, std::string_view Marker);
+  void EndLine();
+
+  TStream* FStream;
+  bool FAutoIndent = false;
+  String FBuffer;
+};
