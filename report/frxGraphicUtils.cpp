@@ -331,7 +331,20 @@ void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpac
   std::vector<int>& cum = FCumulative;  // 1-based: cum[i] = width through character i
   cum.assign(std::size_t(n) + 1, 0);
   std::copy(FWidths.begin(), FWidths.end(), cum.begin() + 1);
-  if (cum[std::size_t(n)] < FirstWidth) return AddLine(std::move(Text));
+  if (cum[std::size_t(n)] < FirstWidth) {
+    AddLine(std::move(Text));
+    if (FMeasuredOneLook) {
+      TLine& line = FLines.back();
+      line.RefWidths.resize(std::size_t(n));
+      for (std::size_t k = 0; k < std::size_t(n); ++k) line.RefWidths[k] = cum[k + 1] - cum[k];
+      const TFont* f = FCanvas->Font();
+      line.RefStyle = FMeasuredStyle;
+      line.RefHeight = f->Height();
+      line.RefFont = f->Name();
+      line.RefExtra = CharSpacing;
+    }
+    return;
+  }
 
   auto sub = [&](int from, int to) { return Text.substr(std::size_t(from - 1), std::size_t(std::max(0, to - from + 1))); };
   int limit = FirstWidth, base = 0, s = 1, b = 1;
@@ -424,6 +437,8 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
   TfrxHTMLTags* tags = Index >= 0 && Index < FTags->Count() ? &FTags->Items(Index) : nullptr;
   auto rec = [&](int k) -> const TfrxHTMLTag* { return tags && k < tags->Count() ? &tags->Items(k) : nullptr; };
   if (const TfrxHTMLTag* r = rec(0); r && !r->SameAsPrevious) Canvas->Font()->SetStyle(r->FontStyle);
+  FMeasuredOneLook = true;
+  FMeasuredStyle = Canvas->Font()->Style();
   // Extents are taken from a character on; kerning is off, so measuring the rest of the line
   // again where the style changes gives what measuring the whole line would.
   std::vector<int>& ext = FExtents;
@@ -440,6 +455,7 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
     if (k > 0 && r && !r->SameAsPrevious) {
       Canvas->Font()->SetStyle(r->FontStyle);
       measure(k);
+      FMeasuredOneLook = false;
       prev = 0;
     }
     int w = ext[std::size_t(k)] - prev + Extra;
@@ -683,6 +699,26 @@ bool TfrxDrawText::MeasuresAsReference(TCanvas* Canvas, int Extra) {
          cf->Charset() == rf->Charset() && cf->Pitch() == rf->Pitch() && cf->Orientation() == rf->Orientation();
 }
 
+// The reference widths of line Index as measuring it again would give them, when its layout
+// kept them: the same characters in the same style and font (the look of a line measured in one
+// style does not change after the layout). False when it has to be measured.
+bool TfrxDrawText::TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum) {
+  if (Index < 0 || std::size_t(Index) >= FLines.size() || Index >= FTags->Count()) return false;
+  const TLine& line = FLines[std::size_t(Index)];
+  if (&line.Text != &Text || line.RefWidths.empty() || line.RefWidths.size() != Text.size() || line.RefExtra != Extra)
+    return false;
+  TfrxHTMLTags& tags = FTags->Items(Index);
+  const TfrxHTMLTag* r = tags.Count() > 0 ? &tags.Items(0) : nullptr;
+  TFont* f = FCanvas->Font();
+  const TFontStyles style = r && !r->SameAsPrevious ? r->FontStyle : f->Style();
+  if (style != line.RefStyle || f->Height() != line.RefHeight || f->Name() != line.RefFont) return false;
+  f->SetStyle(style);
+  FWidths = line.RefWidths;
+  Sum = 0;
+  for (int w : FWidths) Sum += w;
+  return true;
+}
+
 void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                               TfrxHAlign Align) {
   TFont* cf = Canvas->Font();
@@ -690,7 +726,9 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
   FTags->SetDefaultStyle(style);
   FCanvas->Font()->SetStyle(style);
   int extraRef = Rnd(FCharSpacing * RefRatio);
-  int wr = MeasureLineWidths(Index, Text, false, extraRef, FCanvas.get()) - extraRef;
+  int wr = 0;
+  if (!TakeKeptWidths(Index, Text, extraRef, wr)) wr = MeasureLineWidths(Index, Text, false, extraRef, FCanvas.get());
+  wr -= extraRef;
   int extra = Rnd(FCharSpacing * FScaleX);
   // A printer at the reference resolution, with the reference font, measures every character as
   // the reference canvas does: the widths just measured are its own.

@@ -158,7 +158,15 @@ private:
   struct TLine {
     std::u32string Text;
     int Marks = 0;
+    // The widths of its characters on the reference canvas, kept when its paragraph was
+    // measured whole in one look and fitted: drawing the line needs them again. Kept for the
+    // font style, height and name they were measured in.
+    std::vector<int> RefWidths;
+    TFontStyles RefStyle;
+    int RefHeight = 0, RefExtra = 0;
+    String RefFont;
   };
+  bool TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum);
   template <class F> void LayoutLines(int Count, F Line);
   void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth);
   void AddLine(std::u32string Text) { FLines.push_back({std::move(Text), 0}); }
@@ -177,6 +185,9 @@ private:
   std::vector<int> FWidths;
   // Kept between texts for their storage: every text of every page passes through them.
   std::vector<int> FExtents, FCumulative;
+  // What the last MeasureLineWidths measured in: one style throughout, and which.
+  bool FMeasuredOneLook = false;
+  TFontStyles FMeasuredStyle;
   String FPart;
   std::vector<TLine> FLines;
   std::u32string FSourceText;

@@ -11,6 +11,7 @@
 #include <QPaintEngine>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -111,16 +112,23 @@ const QRawFont& TFontFace::Raw() const {
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
                       const QFont* Decorations) {
   const qsizetype n = Text.size();
-  const QList<quint32> glyphs = Raw.isValid() ? Raw.glyphIndexesForString(Text) : QList<quint32>();
-  const bool mapped = glyphs.size() == n;  // one glyph for each UTF-16 unit
+  // On the stack for the short texts most are: every text of a printed page passes here.
+  QVarLengthArray<quint32, 128> glyphs(n);
+  int count = int(n);
+  const bool mapped = n > 0 && Raw.isValid() && Raw.glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) &&
+                      count == n;  // one glyph for each UTF-16 unit
   auto held = [&](qsizetype i) { return mapped && glyphs[i] != 0 && !Text[i].isSurrogate(); };
   qreal x = Origin.x();
   for (qsizetype i = 0; i < n;) {
     if (held(i)) {
       const qreal start = x;
+      qsizetype end = i;
+      while (end < n && held(end)) ++end;
       QList<quint32> ids;
       QList<QPointF> positions;
-      for (; i < n && held(i); ++i) {
+      ids.reserve(end - i);
+      positions.reserve(end - i);
+      for (; i < end; ++i) {
         ids.append(glyphs[i]);
         positions.append(QPointF(x - start, 0));
         x += Advances[i];
