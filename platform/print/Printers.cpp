@@ -2,6 +2,7 @@
 // toolkit's print support, the PDF printer through a PDF writer. Pages are recorded and then
 // replayed onto the device, so what a job draws never depends on the device's painter.
 #include "print/Printers.h"
+#include "print/Printers_p.h"
 #include "core/UserTexts.h"
 #include "print/Metafile_p.h"
 #include "print/MediaSources.h"
@@ -119,7 +120,7 @@ std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, SBinAut
 
 void TPrintDevice::AddSheet(const TMetafile& Page, const DEVMODE&) { AddPage(Page); }
 
-QPainter* TPrintDevice::DirectSheet(const DEVMODE&) { return nullptr; }
+TDevicePage* TPrintDevice::DirectSheet(const DEVMODE&) { return nullptr; }
 
 namespace {
 
@@ -176,7 +177,7 @@ public:
 
   // A sheet drawn directly is the same page a recorded one becomes; it keeps the document
   // from holding every text and line twice, and from drawing them twice.
-  QPainter* DirectSheet(const DEVMODE& Mode) override {
+  TDevicePage* DirectSheet(const DEVMODE& Mode) override {
     assert(FPainter.isActive());
     if (FPages++ > 0) {
       FWriter->setPageLayout(QPageLayout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF()));
@@ -214,7 +215,7 @@ private:
   std::unique_ptr<TBufferedFileStream> FFile;
   QBuffer FPdf;
   std::unique_ptr<QPdfWriter> FWriter;
-  QPainter FPainter;
+  TDevicePage FPainter;
   int FPages = 0;
 };
 

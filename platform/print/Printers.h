@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
+// The page of a device that takes sheets as they are drawn (TPrintDevice::DirectSheet); what
+// it is belongs to platform/print.
+class TDevicePage;
 
 // ================================================================ device mode
 
@@ -106,7 +108,7 @@ public:
   // AddSheet lays a page out, origin at the printable area's top-left in device pixels. It is
   // the page's until the next sheet or the job's end. nullptr (the default): the device takes
   // recorded sheets only. TSheetRecorder::BeginSheet draws on it.
-  virtual QPainter* DirectSheet(const DEVMODE& Mode);
+  virtual TDevicePage* DirectSheet(const DEVMODE& Mode);
   virtual void EndJob() = 0;
   virtual void AbortJob() = 0;
 };

@@ -1,5 +1,6 @@
 #include "print/SheetRecorder.h"
 #include "print/Metafile_p.h"
+#include "print/Printers_p.h"
 
 TSheetRecorder::TSheetRecorder(const TPrinterCaps& Caps) : FCaps(Caps) {
   int dpi = FCaps.DpiY > 0 ? FCaps.DpiY : 96;
@@ -31,7 +32,7 @@ void TSheetRecorder::BeginSheet() {
 
 void TSheetRecorder::BeginSheet(TPrintDevice& Device, const DEVMODE& Mode) {
   if (SheetOpen()) EndSheet();
-  QPainter* page = Device.DirectSheet(Mode);
+  TDevicePage* page = Device.DirectSheet(Mode);
   if (!page) {
     BeginSheet();
     return;

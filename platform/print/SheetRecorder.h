@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class QPainter;
 class TMetaRecorder;
 
 class TSheetRecorder {
@@ -39,6 +38,6 @@ private:
   std::unique_ptr<TMetafile> NewSheet() const;
   TPrinterCaps FCaps;
   std::unique_ptr<TMetafile> FSheet;
-  QPainter* FDirect = nullptr;  // the device's page the open sheet is drawn on
+  TDevicePage* FDirect = nullptr;  // the device's page the open sheet is drawn on
   std::unique_ptr<TMetaRecorder> FRecorder;
 };

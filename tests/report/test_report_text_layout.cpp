@@ -423,6 +423,36 @@ TEST_F(TextLayout, LinesAreAlikeAtAnyZoomAndOnPaper) {
   }
 }
 
+// A paragraph that fits its line is drawn with the widths its layout measured: on paper each
+// line advances by the widths of its own look.
+TEST_F(TextLayout, FittingLinesAreDrawnInTheWidthsOfTheirLook) {
+  TLayoutSetup s;
+  s.Tags = true;
+  s.Width = 400;
+  const String texts[] = {"Bold words here", "plain words", "Italic words"};
+  const TFontStyles looks[] = {TFontStyles{fsBold}, TFontStyles{}, TFontStyles{fsItalic}};
+  std::vector<std::vector<int>> expected;
+  UseFont(s);
+  for (int k = 0; k < 3; ++k) {
+    D.MeasuringCanvas()->Font()->SetStyle(looks[k]);
+    std::u32string t = Utf8ToUtf32(texts[k]);
+    D.MeasureLineWidths(-1, t, false, 0, D.MeasuringCanvas());
+    expected.push_back(D.Widths());
+  }
+  D.MeasuringCanvas()->Font()->SetStyle(TFontStyles{});
+  ASSERT_NE(expected[0], expected[1]);
+  Layout("<b>Bold words here</b>\nplain words\n<i>Italic words</i>", s, 6.25);
+  ASSERT_EQ(D.LineCount(), 3);
+  TPrinterRecording rec;
+  D.DrawLayout(&rec.Canvas, haLeft, vaTop);
+  std::vector<TDrawnLine> drawn = DrawnLines(rec.Metafile);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(drawn[k].Text, texts[k]);
+    EXPECT_EQ(drawn[k].Advances, expected[k]) << "line " << k;
+  }
+}
+
 TEST_F(TextLayout, JustifiedLinesFillTheBoxOnTheirBlanks) {
   TLayoutSetup s;
   s.Width = 150;
