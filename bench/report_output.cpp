@@ -4,6 +4,10 @@
 // - Print through the report's printer list to the PDF printer, without dialog, against
 //   QPainter on a QPdfWriter drawing the same texts, frames and lines at the same places in the
 //   same fonts (aim <= 3 x). The PDF's bytes per page are shown as a counter.
+// - The whole way from a report file to a PDF: load the list's definition (.fr3), prepare it
+//   over a data set of 1,000 rows and print it to the PDF printer, against the same bare
+//   QPainter drawing (aim <= 1.25 x). Before timing, pdftotext reads both PDFs and the program
+//   says whether their texts agree.
 // - DrawPage of all 21 pages on a 96-dpi bitmap against QPainter drawing them into a QImage
 //   (aim <= 3 x).
 #include "BenchText.h"
@@ -15,6 +19,7 @@
 #include "print/Printers.h"
 #include "report/frxBands.h"
 #include "report/frxClass.h"
+#include "report/frxDBSet.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
@@ -31,6 +36,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -50,6 +58,20 @@ String CellText(int Row, int Column) {
     case 2: return IntToStr(1000 + Row * 37) + ".50";
     default: return "2024-0" + IntToStr(1 + Row % 9) + "-1" + IntToStr(Row % 10);
   }
+}
+
+// Where the PDFs are written: a memory-backed folder when the machine has one. The PDF printer
+// makes its file durable before it puts it in place, as the system writes every file, and what
+// a disk takes for that varies from machine to machine by more than drawing the pages costs;
+// the bare peer writes without. Both sides write to the same folder.
+std::filesystem::path OutputFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code e;
+    const std::filesystem::path shm("/dev/shm");
+    if (std::filesystem::is_directory(shm, e) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+  }();
+  return folder;
 }
 
 // Rows per page: what fits between the margins.
@@ -144,7 +166,7 @@ void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
   ResetReportPrinters();
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_report_output.pdf";
+  auto file = OutputFolder() / "kelm_bench_report_output.pdf";
   ReportPrinters()->CurrentPrinter()->OutputFileName = file.string();
   for (auto _ : state) {
     bench::ForgetKeptTextIf(Cold, state);
@@ -152,7 +174,6 @@ void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   }
   state.counters["pages"] = list.Store().Count();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / list.Store().Count();
-  if (getenv("KEEP_PDF")) std::filesystem::copy_file(file, "/tmp/i49_print.pdf", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(file);
   SetPrinterSource(std::move(old));
   ResetReportPrinters();
@@ -162,24 +183,150 @@ void BM_PrintToPdfCold(benchmark::State& state) { BM_PrintToPdfWith(state, true)
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintToPdfCold)->Unit(benchmark::kMillisecond);
 
+void BarePdf(const std::filesystem::path& File);
+
 void BM_BareQPainterToPdf(benchmark::State& state) {
-  const double scale = 600.0 / 96;
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_report_output_bare.pdf";
-  for (auto _ : state) {
-    QPdfWriter w(QString::fromStdString(file.string()));
-    w.setResolution(600);
-    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter p(&w);
-    for (int page = 0; page < PageCount(); ++page) {
-      if (page) w.newPage();
-      PaintPage(p, page, scale);
-    }
-  }
+  auto file = OutputFolder() / "kelm_bench_report_output_bare.pdf";
+  for (auto _ : state) BarePdf(file);
   state.counters["pages"] = PageCount();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / PageCount();
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_BareQPainterToPdf)->Unit(benchmark::kMillisecond);
+
+// The list as a report definition over a data set "Rows" of 1,000 rows with the fields C0 to
+// C3: the same band, texts, frames and rule, each text the expression of its field. Written
+// once to a file; each run loads it into a new report.
+class TListDefinition {
+public:
+  TListDefinition() {
+    Rows.SetUserName("Rows");
+    Rows.Fields()->SetText("C0\nC1\nC2\nC3");
+    Rows.SetRangeEnd(reCount);
+    Rows.SetRangeEndCount(kRows);
+    Rows.OnGetValue = TfrxGetValueEvent::Lambda([this](const String& Field, Variant& v) {
+      v = Variant(CellText(Rows.RecNo(), Field.empty() ? 0 : Field.back() - '0'));
+    });
+    TfrxReport design(nullptr);
+    design.DataSets()->AddDataSet(&Rows);
+    auto* page = new TfrxReportPage(&design);
+    page->SetName("Page1");
+    page->SetPaperSize(9);
+    page->SetLeftMargin(kMarginMm);
+    page->SetRightMargin(kMarginMm);
+    page->SetTopMargin(kMarginMm);
+    page->SetBottomMargin(kMarginMm);
+    auto* band = new TfrxMasterData(page);
+    band->SetName("Rows1");
+    band->SetHeight(kRowHeight);
+    band->SetDataSet(&Rows);
+    Extended x = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      auto* m = new TfrxMemoView(band);
+      m->SetName("Cell" + IntToStr(c));
+      m->SetBounds(x, 0, kColumnWidths[c], kRowHeight);
+      m->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+      m->Font()->SetName("Arial");
+      m->Font()->SetSize(9);
+      m->SetText("[Rows.\"C" + IntToStr(c) + "\"]");
+      x += kColumnWidths[c];
+    }
+    auto* rule = new TfrxLineView(band);
+    rule->SetName("Rule");
+    rule->SetBounds(0, kRowHeight - 1, x, 0);
+    design.SaveToFile(File.string());
+  }
+  ~TListDefinition() { std::filesystem::remove(File); }
+
+  // Load, prepare and print into Pdf; false when any step failed.
+  bool LoadPreparePrint(const std::filesystem::path& Pdf) {
+    TfrxReport report(nullptr);
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    if (!report.LoadFromFile(File.string())) return false;
+    report.PrintOptions()->SetShowDialog(false);
+    if (!report.Prepare()) return false;
+    ReportPrinters()->CurrentPrinter()->OutputFileName = Pdf.string();
+    return static_cast<TfrxPreviewPages*>(report.PreviewPages())->Print();
+  }
+
+  TfrxUserDataSet Rows{nullptr};
+  std::filesystem::path File = OutputFolder() / "kelm_bench_report_output_list.fr3";
+};
+
+TListDefinition& Definition() {
+  static TListDefinition definition;
+  return definition;
+}
+
+// The PDF printer alone, for as long as the scope lasts.
+class TPdfPrinterOnly {
+public:
+  TPdfPrinterOnly() : FOld(SetPrinterSource(std::make_unique<TPdfOnly>())) { ResetReportPrinters(); }
+  ~TPdfPrinterOnly() {
+    SetPrinterSource(std::move(FOld));
+    ResetReportPrinters();
+  }
+
+private:
+  std::unique_ptr<TPrinterSource> FOld;
+};
+
+void BM_LoadPreparePrintWith(benchmark::State& state, bool Cold) {
+  TListDefinition& definition = Definition();
+  TPdfPrinterOnly pdf;
+  auto file = OutputFolder() / "kelm_bench_report_output_whole.pdf";
+  for (auto _ : state) {
+    bench::ForgetKeptTextIf(Cold, state);
+    if (!definition.LoadPreparePrint(file)) state.SkipWithError("load, prepare or print failed");
+  }
+  state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / PageCount();
+  std::filesystem::remove(file);
+}
+void BM_LoadPreparePrint(benchmark::State& state) { BM_LoadPreparePrintWith(state, false); }
+void BM_LoadPreparePrintCold(benchmark::State& state) { BM_LoadPreparePrintWith(state, true); }
+BENCHMARK(BM_LoadPreparePrint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPreparePrintCold)->Unit(benchmark::kMillisecond);
+
+// The bare peer's PDF of the list.
+void BarePdf(const std::filesystem::path& File) {
+  const double scale = 600.0 / 96;
+  QPdfWriter w(QString::fromStdString(File.string()));
+  w.setResolution(600);
+  w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+  QPainter p(&w);
+  for (int page = 0; page < PageCount(); ++page) {
+    if (page) w.newPage();
+    PaintPage(p, page, scale);
+  }
+}
+
+String PdfText(const std::filesystem::path& File) {
+  std::string cmd = "pdftotext -enc UTF-8 '" + File.string() + "' - 2>/dev/null";
+  std::FILE* f = ::popen(cmd.c_str(), "r");
+  if (!f) return String();
+  String out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  ::pclose(f);
+  return out;
+}
+
+// pdftotext of the report's PDF and of the bare peer's: whether they read the same.
+void CheckPdfTexts() {
+  auto ours = OutputFolder() / "kelm_bench_report_output_check.pdf";
+  auto bare = OutputFolder() / "kelm_bench_report_output_check_bare.pdf";
+  bool printed;
+  {
+    TPdfPrinterOnly pdf;
+    printed = Definition().LoadPreparePrint(ours);
+  }
+  BarePdf(bare);
+  String a = printed ? PdfText(ours) : String(), b = PdfText(bare);
+  std::printf("pdftotext of the report's PDF and of bare QPainter's: %s (%zu and %zu bytes of text)\n",
+              !a.empty() && a == b ? "the same" : "DIFFERENT", a.size(), b.size());
+  std::filesystem::remove(ours);
+  std::filesystem::remove(bare);
+}
 
 void BM_DrawPagesWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
@@ -216,12 +363,17 @@ BENCHMARK(BM_BareQPainterPages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   InitApplication(argc, argv);
+  CheckPdfTexts();
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatioRows(times, {
         {"printing 21 prepared pages to PDF against bare QPainter on QPdfWriter", "BM_PrintToPdf",
          "BM_BareQPainterToPdf", 3.0},
         {"printing 21 prepared pages to PDF against bare QPainter on QPdfWriter, no text kept between iterations", "BM_PrintToPdfCold",
          "BM_BareQPainterToPdf", 3.0},
+        {"a 1,000-row list from its file to PDF (load, prepare, print) against bare QPainter on QPdfWriter",
+         "BM_LoadPreparePrint", "BM_BareQPainterToPdf", 1.25},
+        {"a 1,000-row list from its file to PDF (load, prepare, print) against bare QPainter on QPdfWriter, no text kept between iterations",
+         "BM_LoadPreparePrintCold", "BM_BareQPainterToPdf", 1.25},
         {"drawing 21 prepared pages on a bitmap against bare QPainter on a QImage", "BM_DrawPages",
          "BM_BareQPainterPages", 3.0},
         {"drawing 21 prepared pages on a bitmap against bare QPainter on a QImage, no text kept between iterations", "BM_DrawPagesCold",

@@ -83,8 +83,22 @@ TfrxHTMLTagsList::TfrxHTMLTagsList() = default;
 TfrxHTMLTagsList::~TfrxHTMLTagsList() = default;
 
 void TfrxHTMLTagsList::Clear() {
+  // The lines' storage is kept for the next layout (every text laid out passes here), as
+  // much of it as a few texts of many lines take.
+  for (auto& line : FLines) {
+    if (FSpare.size() >= 64) break;
+    line->Records().clear();
+    FSpare.push_back(std::move(line));
+  }
   FLines.clear();
   FPosition = 1;
+}
+
+std::unique_ptr<TfrxHTMLTags> TfrxHTMLTagsList::TakeLine() {
+  if (FSpare.empty()) return std::make_unique<TfrxHTMLTags>();
+  std::unique_ptr<TfrxHTMLTags> line = std::move(FSpare.back());
+  FSpare.pop_back();
+  return line;
 }
 
 void TfrxHTMLTagsList::SetDefaults(TColor Color, int Size, TFontStyles Style) {
@@ -95,7 +109,7 @@ void TfrxHTMLTagsList::SetDefaults(TColor Color, int Size, TFontStyles Style) {
   FPosition = 1;
 }
 
-void TfrxHTMLTagsList::NewLine() { FLines.push_back(std::make_unique<TfrxHTMLTags>()); }
+void TfrxHTMLTagsList::NewLine() { FLines.push_back(TakeLine()); }
 
 const TfrxHTMLTag* TfrxHTMLTagsList::PreviousTag() const {
   for (auto it = FLines.rbegin(); it != FLines.rend(); ++it)
@@ -167,6 +181,8 @@ int TfrxHTMLTagsList::MatchTag(const std::u32string& Line, std::size_t Index) {
 void TfrxHTMLTagsList::ParseLine(std::u32string& Line) {
   if (FLines.empty()) NewLine();
   if (Line.empty()) return;
+  std::vector<TfrxHTMLTag>& records = FLines.back()->Records();
+  records.reserve(records.size() + Line.size());
   if (!AllowTags) {
     for (std::size_t k = 0; k < Line.size(); ++k) AddCharTag();
     return;
@@ -205,7 +221,7 @@ void TfrxHTMLTagsList::SplitLastLine(int Count, bool Hyphen) {
   if (FLines.empty()) return;
   auto& kept = FLines.back()->Records();
   if (int(kept.size()) <= Count) return;
-  auto moved = std::make_unique<TfrxHTMLTags>();
+  std::unique_ptr<TfrxHTMLTags> moved = TakeLine();
   moved->Records().assign(kept.begin() + Count, kept.end());
   kept.resize(std::size_t(Count));
   if (Hyphen) {
@@ -266,15 +282,14 @@ void TfrxDrawText::SetRects(const TRect& LayoutRect, const TRect& ClipRect, Exte
 String TfrxDrawText::Lines(int Index) const { return Utf32ToUtf8(FLines[std::size_t(Index)].Text); }
 
 void TfrxDrawText::LayoutText(const TWideStrings* Lines) {
-  std::vector<String> lines;
-  if (Lines) {
-    lines.reserve(std::size_t(Lines->Count()));
-    for (int k = 0; k < Lines->Count(); ++k) lines.push_back(Lines->Strings(k));
-  }
-  LayoutText(lines);
+  LayoutLines(Lines ? Lines->Count() : 0, [Lines](int k) -> const String& { return Lines->Line(k); });
 }
 
 void TfrxDrawText::LayoutText(const std::vector<String>& Lines) {
+  LayoutLines(int(Lines.size()), [&Lines](int k) -> const String& { return Lines[std::size_t(k)]; });
+}
+
+template <class F> void TfrxDrawText::LayoutLines(int Count, F Line) {
   FSourceText.clear();
   FLines.clear();
   FTags->Clear();
@@ -289,8 +304,8 @@ void TfrxDrawText::LayoutText(const std::vector<String>& Lines) {
   std::size_t enough = SIZE_MAX;
   if (FLayoutToFit && LineStep() > 0)
     enough = std::size_t(std::max(0.0, std::trunc((FLayoutRect.Bottom - FLayoutRect.Top + 1) / double(LineStep())))) + 1;
-  for (const String& source : Lines) {
-    std::u32string line = Utf8ToUtf32(source);
+  for (int k = 0; k < Count; ++k) {
+    std::u32string line = Utf8ToUtf32(Line(k));
     if (line.empty()) line = U" ";
     FSourceText += line;
     FSourceText += U"\r\n";
@@ -313,9 +328,23 @@ void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpac
   if (n <= 1 || !FWordWrap) return AddLine(std::move(Text));
   int index = FTags->Count() - 1;
   MeasureLineWidths(index, Text, true, CharSpacing, FCanvas.get());
-  std::vector<int> cum(std::size_t(n) + 1, 0);  // 1-based: cum[i] = width through character i
+  std::vector<int>& cum = FCumulative;  // 1-based: cum[i] = width through character i
+  cum.assign(std::size_t(n) + 1, 0);
   std::copy(FWidths.begin(), FWidths.end(), cum.begin() + 1);
-  if (cum[std::size_t(n)] < FirstWidth) return AddLine(std::move(Text));
+  if (cum[std::size_t(n)] < FirstWidth) {
+    AddLine(std::move(Text));
+    if (FMeasuredOneLook) {
+      TLine& line = FLines.back();
+      line.RefWidths.resize(std::size_t(n));
+      for (std::size_t k = 0; k < std::size_t(n); ++k) line.RefWidths[k] = cum[k + 1] - cum[k];
+      const TFont* f = FCanvas->Font();
+      line.RefStyle = FMeasuredStyle;
+      line.RefHeight = f->Height();
+      line.RefFont = f->Name();
+      line.RefExtra = CharSpacing;
+    }
+    return;
+  }
 
   auto sub = [&](int from, int to) { return Text.substr(std::size_t(from - 1), std::size_t(std::max(0, to - from + 1))); };
   int limit = FirstWidth, base = 0, s = 1, b = 1;
@@ -408,12 +437,16 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
   TfrxHTMLTags* tags = Index >= 0 && Index < FTags->Count() ? &FTags->Items(Index) : nullptr;
   auto rec = [&](int k) -> const TfrxHTMLTag* { return tags && k < tags->Count() ? &tags->Items(k) : nullptr; };
   if (const TfrxHTMLTag* r = rec(0); r && !r->SameAsPrevious) Canvas->Font()->SetStyle(r->FontStyle);
+  FMeasuredOneLook = true;
+  FMeasuredStyle = Canvas->Font()->Style();
   // Extents are taken from a character on; kerning is off, so measuring the rest of the line
   // again where the style changes gives what measuring the whole line would.
-  std::vector<int> ext(std::size_t(n), 0);
+  std::vector<int>& ext = FExtents;
+  ext.assign(std::size_t(n), 0);
   auto measure = [&](int from) {
-    String part = Utf32ToUtf8(std::u32string_view(Text).substr(std::size_t(from)));
-    GetTextExtentExPoint(Canvas->Handle(), part, -1, 0, nullptr, ext.data() + from, nullptr);
+    FPart.clear();
+    for (char32_t c : std::u32string_view(Text).substr(std::size_t(from))) AppendUtf8(FPart, c);
+    GetTextExtentExPoint(Canvas->Handle(), FPart, -1, 0, nullptr, ext.data() + from, nullptr);
   };
   measure(0);
   int prev = 0, sum = 0;
@@ -422,6 +455,7 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
     if (k > 0 && r && !r->SameAsPrevious) {
       Canvas->Font()->SetStyle(r->FontStyle);
       measure(k);
+      FMeasuredOneLook = false;
       prev = 0;
     }
     int w = ext[std::size_t(k)] - prev + Extra;
@@ -591,7 +625,9 @@ void TfrxDrawText::DrawLayout(TCanvas* Canvas, TfrxHAlign HAlign, TfrxVAlign VAl
 
   // The origin of the first line, its length and the free extent across the lines.
   const double rad = FRotation * std::numbers::pi / 180;
-  const double s = std::abs(std::sin(rad)), c = std::abs(std::cos(rad));
+  // Upright text (most of it) needs no trigonometry.
+  const double sinr = FRotation ? std::sin(rad) : 0, cosr = FRotation ? std::cos(rad) : 1;
+  const double s = std::abs(sinr), c = std::abs(cosr);
   const int L = FClipRect.Left, T = FClipRect.Top, R = FClipRect.Right, B = FClipRect.Bottom;
   const int H = ideal;
   int x = L, y = T, w = R - L, e = B - T;
@@ -634,7 +670,6 @@ void TfrxDrawText::DrawLayout(TCanvas* Canvas, TfrxHAlign HAlign, TfrxVAlign VAl
     x += Rnd(f * q);
   }
 
-  const double cosr = std::cos(rad), sinr = std::sin(rad);
   for (int k = 0; k < n; ++k) {
     // Clipped upright lines below the area draw nothing, and the lines after them neither.
     if (rot == 0 && (FOptions & ETO_CLIPPED) && y >= B) break;
@@ -653,6 +688,37 @@ void TfrxDrawText::DrawLayout(TCanvas* Canvas, TfrxHAlign HAlign, TfrxVAlign VAl
   DeselectRotatedFont(Canvas);
 }
 
+bool TfrxDrawText::MeasuresAsReference(TCanvas* Canvas, int Extra) {
+  if (!FPrinter || FRotation != 0 || FDpiX != ReferenceDpi || FDpiY != ReferenceDpi) return false;
+  if (Extra != Rnd(FCharSpacing * RefRatio)) return false;
+  HDC dc = Canvas->Handle();
+  if (GetMapMode(dc) != MM_TEXT || GetTextCharacterExtra(dc) != 0) return false;
+  const TFont* cf = Canvas->Font();
+  const TFont* rf = FCanvas->Font();
+  return cf->Height() == rf->Height() && cf->Style() == rf->Style() && cf->Name() == rf->Name() &&
+         cf->Charset() == rf->Charset() && cf->Pitch() == rf->Pitch() && cf->Orientation() == rf->Orientation();
+}
+
+// The reference widths of line Index as measuring it again would give them, when its layout
+// kept them: the same characters in the same style and font (the look of a line measured in one
+// style does not change after the layout). False when it has to be measured.
+bool TfrxDrawText::TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum) {
+  if (Index < 0 || std::size_t(Index) >= FLines.size() || Index >= FTags->Count()) return false;
+  const TLine& line = FLines[std::size_t(Index)];
+  if (&line.Text != &Text || line.RefWidths.empty() || line.RefWidths.size() != Text.size() || line.RefExtra != Extra)
+    return false;
+  TfrxHTMLTags& tags = FTags->Items(Index);
+  const TfrxHTMLTag* r = tags.Count() > 0 ? &tags.Items(0) : nullptr;
+  TFont* f = FCanvas->Font();
+  const TFontStyles style = r && !r->SameAsPrevious ? r->FontStyle : f->Style();
+  if (style != line.RefStyle || f->Height() != line.RefHeight || f->Name() != line.RefFont) return false;
+  f->SetStyle(style);
+  FWidths = line.RefWidths;
+  Sum = 0;
+  for (int w : FWidths) Sum += w;
+  return true;
+}
+
 void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                               TfrxHAlign Align) {
   TFont* cf = Canvas->Font();
@@ -660,9 +726,13 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
   FTags->SetDefaultStyle(style);
   FCanvas->Font()->SetStyle(style);
   int extraRef = Rnd(FCharSpacing * RefRatio);
-  int wr = MeasureLineWidths(Index, Text, false, extraRef, FCanvas.get()) - extraRef;
+  int wr = 0;
+  if (!TakeKeptWidths(Index, Text, extraRef, wr)) wr = MeasureLineWidths(Index, Text, false, extraRef, FCanvas.get());
+  wr -= extraRef;
   int extra = Rnd(FCharSpacing * FScaleX);
-  int wt = MeasureLineWidths(Index, Text, false, extra, Canvas) - extra;
+  // A printer at the reference resolution, with the reference font, measures every character as
+  // the reference canvas does: the widths just measured are its own.
+  int wt = MeasuresAsReference(Canvas, extra) ? wr : MeasureLineWidths(Index, Text, false, extra, Canvas) - extra;
   cf->SetStyle(style);
 
   int n = int(Text.size());
@@ -670,7 +740,7 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
   int ideal = FPrinter ? Rnd(wr / (double(ReferenceDpi) / FDpiX)) : Rnd(wr / RefRatio * FScaleX);
   int d = ideal - wt;
   const double rad = FRotation * std::numbers::pi / 180;
-  const double cosr = std::cos(rad), sinr = std::sin(rad);
+  const double cosr = FRotation ? std::cos(rad) : 1, sinr = FRotation ? std::sin(rad) : 0;
   int blanks = 0;
   if (Align == haBlock) {
     blanks = int(std::count_if(Text.begin(), Text.end(), IsBlank));
@@ -713,8 +783,10 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
     HDC dc = Canvas->Handle();
     if (FRotation != 0 && GetCurrentObject(dc, OBJ_FONT) != FRotatedFont) SelectRotatedFont(Canvas);
     SetBkMode(dc, TRANSPARENT);
-    String run = Utf32ToUtf8(std::u32string_view(Text).substr(std::size_t(start), std::size_t(end - start)));
-    ExtTextOut(dc, X + Rnd(shift * sinr), Y + Rnd(shift * cosr), UINT(FOptions), &FClipRect, run,
+    FPart.clear();
+    for (char32_t c : std::u32string_view(Text).substr(std::size_t(start), std::size_t(end - start)))
+      AppendUtf8(FPart, c);
+    ExtTextOut(dc, X + Rnd(shift * sinr), Y + Rnd(shift * cosr), UINT(FOptions), &FClipRect, FPart,
                FWidths.data() + start);
     int width = 0;
     for (int k = start; k < end; ++k) width += FWidths[std::size_t(k)];

@@ -76,7 +76,9 @@ private:
   int MatchTag(const std::u32string& Line, std::size_t Index);
   const TfrxHTMLTag* PreviousTag() const;
 
+  std::unique_ptr<TfrxHTMLTags> TakeLine();
   std::vector<std::unique_ptr<TfrxHTMLTags>> FLines;
+  std::vector<std::unique_ptr<TfrxHTMLTags>> FSpare;  // lines of earlier layouts, emptied
   TColor FDefColor = 0;
   int FDefSize = 10;
   TFontStyles FDefStyle;
@@ -156,11 +158,23 @@ private:
   struct TLine {
     std::u32string Text;
     int Marks = 0;
+    // The widths of its characters on the reference canvas, kept when its paragraph was
+    // measured whole in one look and fitted: drawing the line needs them again. Kept for the
+    // font style, height and name they were measured in.
+    std::vector<int> RefWidths;
+    TFontStyles RefStyle;
+    int RefHeight = 0, RefExtra = 0;
+    String RefFont;
   };
+  bool TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum);
+  template <class F> void LayoutLines(int Count, F Line);
   void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth);
   void AddLine(std::u32string Text) { FLines.push_back({std::move(Text), 0}); }
   void OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                   TfrxHAlign Align);
+  // Whether the target canvas measures a line as the reference canvas does (a printer at the
+  // reference resolution, the same font and character extra, upright text).
+  bool MeasuresAsReference(TCanvas* Canvas, int Extra);
   void SetCanvasFontHeight(TCanvas* Canvas, int Size);
   void SelectRotatedFont(TCanvas* Canvas);
   void DeselectRotatedFont(TCanvas* Canvas);
@@ -169,6 +183,12 @@ private:
   std::unique_ptr<TMeasuringCanvas> FCanvas;
   std::unique_ptr<TfrxHTMLTagsList> FTags;
   std::vector<int> FWidths;
+  // Kept between texts for their storage: every text of every page passes through them.
+  std::vector<int> FExtents, FCumulative;
+  // What the last MeasureLineWidths measured in: one style throughout, and which.
+  bool FMeasuredOneLook = false;
+  TFontStyles FMeasuredStyle;
+  String FPart;
   std::vector<TLine> FLines;
   std::u32string FSourceText;
   int FFontSize = 10;

@@ -228,12 +228,11 @@ void TfrxCustomMemoView::PrepareTextLayout(TCanvas* Canvas, Extended ScaleX, Ext
     else if (FHAlign == haCenter) SetLeft(Left() + (old - now) / 2);
     if (Parent()) Parent()->ArrangeAlignedChildren();
   }
-  PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-  TRect target = FTextRect;
   PrepareDrawing(nullptr, 1, 1, 0, 0);
   TRect own = FTextRect;
   // The view keeps the target's geometry for drawing background and frame.
   PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+  TRect target = FTextRect;
   D.SetRects(own, target, ScaleX, ScaleY);
   D.SetLayoutToFit(ToFit);
   TScopeExit whole([&] { D.SetLayoutToFit(false); });
@@ -295,6 +294,11 @@ String TfrxCustomMemoView::WithTotalPages(const String& Text) const {
 }
 
 void TfrxCustomMemoView::ReplaceTotalPages() {
+  // A text without brackets holds no placeholder: there is nothing to replace or remember.
+  if (FPlaceholderText.empty() && !FMemo->Contains('[')) {
+    FReplacedText.clear();
+    return;
+  }
   const String current = FMemo->Text();
   const String& text = !FPlaceholderText.empty() && current == FReplacedText ? FPlaceholderText : current;
   String replaced = WithTotalPages(text);
@@ -310,6 +314,7 @@ void TfrxCustomMemoView::ReplaceTotalPages() {
 
 bool TfrxCustomMemoView::ShowsTotalPages() const {
   if (!FPlaceholderText.empty()) return true;
+  if (!FAllowExpressions || !FMemo->Contains('[')) return false;
   const String& text = FMemo->Text();
   return FAllowExpressions && text.find('[') != String::npos &&
          UpperCase(text).find(UpperCase(kTotalPagesToken)) != String::npos;

@@ -28,8 +28,9 @@ constexpr std::size_t kPageCacheSize = 50;
 // child-list slot it takes.
 constexpr std::size_t kElementOverhead = 64;
 
+// Asked of every object the engine writes: the class's own name, not a copy of it.
 bool IsCrossView(const TfrxComponent* Object) {
-  String name = Object->ClassName();
+  const String& name = Object->ClassType()->Name();
   return name == "TfrxCrossView" || name == "TfrxDBCrossView";
 }
 
@@ -530,12 +531,18 @@ bool TfrxPreviewPages::BandExists(TfrxComponent* Band) {
   EnsureLoaded(page);
   bool pageFooter = KindOf<TfrxPageFooter>(Band) != nullptr;
   bool columnFooter = KindOf<TfrxColumnFooter>(Band) != nullptr;
+  // The short names that answer yes, found once: the page's elements are then only compared
+  // by name, not each looked up in the dictionary (the engine asks for every page it ends).
+  std::vector<const String*> names;
+  for (const auto& [copy, info] : FCopyInfo)
+    if (!info.ShortName.empty() && (info.Design == Band || (pageFooter && KindOf<TfrxPageFooter>(copy)) ||
+                                    (columnFooter && KindOf<TfrxColumnFooter>(copy))))
+      names.push_back(&info.ShortName);
+  if (names.empty()) return false;
   for (int i = 0; i < page->ChildCount(); ++i) {
-    TfrxComponent* copy = FDictionary.Source(page->ChildAt(i)->Name());
-    if (!copy) continue;
-    if (FCopyInfo[copy].Design == Band) return true;
-    if (pageFooter && KindOf<TfrxPageFooter>(copy)) return true;
-    if (columnFooter && KindOf<TfrxColumnFooter>(copy)) return true;
+    const String& name = page->ChildAt(i)->Name();
+    for (const String* n : names)
+      if (SameText(name, *n)) return true;
   }
   return false;
 }

@@ -289,9 +289,12 @@ void TfrxPrinter::StartJob() {
   ReadDeviceMetrics();
 }
 
+// A device that takes sheets as they are drawn (the PDF printer) gets each page drawn once,
+// straight onto it; any other gets the sheet recorded and handed over when it is finished.
 void TfrxPrinter::StartSheet() {
   RecreateContext();
-  FContext->BeginSheet();
+  if (FJobDevice) FContext->BeginSheet(*FJobDevice, FMode);
+  else FContext->BeginSheet();
   Canvas()->Refresh();
 }
 
@@ -302,6 +305,11 @@ void TfrxPrinter::FinishSheet() {
 }
 
 void TfrxPrinter::EndDeviceJob(bool Abort) {
+  // A sheet still open (a failure while it was drawn) lets go of the device's page first.
+  if (FContext && FContext->SheetOpen()) {
+    Canvas()->Refresh();
+    FContext->EndSheet();
+  }
   TPrintDevice* device = std::exchange(FJobDevice, nullptr);
   JobRunning = false;
   BinOverride = -1;

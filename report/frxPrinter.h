@@ -133,8 +133,9 @@ public:
 // A printer of the platform over one of its devices. The device mode is the printer's own:
 // view settings change it for measuring, print settings for the sheets that follow. Outside
 // a job the canvas measures on a context with the device's metrics; in a job each sheet is
-// recorded at the device's resolution and handed to the device with the mode it was drawn
-// for. A job into OutputFileName writes PDF whatever the file's extension.
+// drawn at the device's resolution for the mode it goes with: straight onto the device when
+// it takes sheets so (the PDF printer), else recorded and handed to the device when done. A
+// job into OutputFileName writes PDF whatever the file's extension.
 class TfrxPrinter : public TfrxCustomPrinter {
 public:
   TfrxPrinter(const String& AName, const String& APort, std::unique_ptr<TPrintDevice> ADevice);

@@ -84,6 +84,12 @@ String TWideStrings::Text() const {
   return out;
 }
 
+bool TWideStrings::Contains(char C) const {
+  for (const TLine& line : FLines)
+    if (line.Text.find(C) != String::npos) return true;
+  return false;
+}
+
 void TWideStrings::SetText(const String& Value) {
   // Lines already held are overwritten in place, so a memo whose text is set again and again
   // during a run keeps reusing their storage.

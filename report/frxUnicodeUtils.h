@@ -22,6 +22,8 @@ public:
   int Count() const { return static_cast<int>(FLines.size()); }
   // '' outside 0 .. Count-1.
   String Strings(int Index) const;
+  // Line Index itself, 0 .. Count-1, without a copy.
+  const String& Line(int Index) const { return FLines[static_cast<std::size_t>(Index)].Text; }
   // Replaces a line (keeping its object); Index = Count appends; any other index raises
   // "Wide String Out of Bounds".
   void SetStrings(int Index, const String& S);
@@ -42,6 +44,8 @@ public:
   // one CR, then one LF, then one U+2028 are taken as its end.
   String Text() const;
   void SetText(const String& Value);
+  // Whether a line holds the byte C (an ASCII character), without joining the lines.
+  bool Contains(char C) const;
 
   // From another TWideStrings or a TStrings; others raise the "cannot assign" error.
   void Assign(TPersistent* Source) override;

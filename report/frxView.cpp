@@ -134,7 +134,8 @@ void TfrxView::PaintFrame() {
   if (style == fsSolid && FFrame->Typ() == TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom}) {
     // A whole solid frame is one closed line: the same pixels as its four sides (each side's
     // last pixel is the next one's first), drawn as one stroke.
-    FCanvas->Polyline({{FX, FY}, {FX1, FY}, {FX1, FY1}, {FX, FY1}, {FX, FY}});
+    const TPoint outline[] = {{FX, FY}, {FX1, FY}, {FX1, FY1}, {FX, FY1}, {FX, FY}};
+    FCanvas->Polyline(outline, 5);
     return;
   }
   const TfrxFrameType sides[] = {ftLeft, ftRight, ftTop, ftBottom};

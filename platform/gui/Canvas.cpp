@@ -185,10 +185,12 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) {
   Changed();
 }
 
-void TCanvas::Polyline(const std::vector<TPoint>& Points) {
+void TCanvas::Polyline(const std::vector<TPoint>& Points) { Polyline(Points.data(), int(Points.size())); }
+
+void TCanvas::Polyline(const TPoint* Points, int Count) {
   Changing();
   RequiredState(kShapeState);
-  ::Polyline(FHandle, Points.data(), int(Points.size()));
+  ::Polyline(FHandle, Points, Count);
   Changed();
 }
 

@@ -48,6 +48,7 @@ void HDC__::EndPainter() {
 
 QRect HDC__::DeviceBounds() const {
   if (Image) return Image->rect();
+  if (Painter && Painter == GivenPainter) return GivenBounds;
   if (Painter && Painter->device()) return QRect(0, 0, Painter->device()->width(), Painter->device()->height());
   if (Kind == dkScreen) return QRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   return QRect();
@@ -178,9 +179,21 @@ HDC CreateImageDC(QImage* Image) {
   return dc;
 }
 
+namespace {
+
+// A painter's device keeps its size while it is painted: it is asked once (a printer or PDF
+// writer works it out from its page layout at every asking, and texts and lines ask often).
+void TakePainter(HDC DC, QPainter* Painter) {
+  DC->Painter = DC->GivenPainter = Painter;
+  QPaintDevice* device = Painter ? Painter->device() : nullptr;
+  DC->GivenBounds = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+}
+
+}  // namespace
+
 HDC CreatePainterDC(QPainter* Painter) {
   HDC dc = NewDC(HDC__::dkPainter);
-  dc->Painter = Painter;
+  TakePainter(dc, Painter);
   dc->Base = Painter->transform();
   // Pixels are read back only when painter and image share their coordinates.
   if (Painter->device() && Painter->device()->devType() == QInternal::Image && dc->Base.isIdentity())
@@ -197,7 +210,7 @@ void SetDCImage(HDC DC, QImage* Image) {
 void SetDCPainter(HDC DC, QPainter* Painter) {
   if (!DC) return;
   assert(DC->Kind == HDC__::dkPainter);
-  DC->Painter = Painter;
+  TakePainter(DC, Painter);
   DC->Base = Painter ? Painter->transform() : QTransform();
   DC->Image = nullptr;
   DC->ClipApplied = false;
@@ -252,9 +265,9 @@ BOOL RestoreDC(HDC DC, int SavedDC) {
 
 int GetDeviceCaps(HDC DC, int Index) {
   if (!DC) return 0;
+  if (Index == LOGPIXELSX || Index == LOGPIXELSY) return DC->Dpi;
   QRect b = DC->DeviceBounds();
   switch (Index) {
-    case LOGPIXELSX: case LOGPIXELSY: return DC->Dpi;
     case HORZRES: return b.width();
     case VERTRES: return b.height();
     case PHYSICALWIDTH: return DC->Physical.isEmpty() ? b.width() : DC->Physical.width();

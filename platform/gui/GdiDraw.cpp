@@ -418,7 +418,9 @@ QPen MakeQPen(HDC DC) {
   const TGdiPen* pen = DC->S.Pen.get();
   if (!pen || pen->Style == PS_NULL) return QPen(Qt::NoPen);
   int width = pen->Width <= 1 ? 1 : std::max(1, DC->ScaleX(pen->Width));
-  QPen qp(ToQColor(pen->Color), width);
+  const QRgb color = ToQRgb(pen->Color);
+  if (pen->MadeWidth == width && pen->MadeColor == color) return pen->Made;
+  QPen qp(QColor::fromRgb(color), width);
   if (width == 1) {
     // Cosmetic one-pixel lines: the flat cap leaves the end point out, as the platform does.
     qp.setCosmetic(true);
@@ -444,6 +446,9 @@ QPen MakeQPen(HDC DC) {
       }
     }
   }
+  pen->Made = qp;
+  pen->MadeWidth = width;
+  pen->MadeColor = color;
   return qp;
 }
 
@@ -720,12 +725,32 @@ void DrawCutPolyline(const QRect& reach, QPainter* p, const QPen& pen, const QPo
   flush();
 }
 
+// The rectangle a closed polyline of four sides along the rows and columns outlines (frames,
+// the outlines of rectangles), or an empty one for any other polyline.
+QRectF OutlinedRect(const QPoint* pts, int count) {
+  if (count != 5 || pts[0] != pts[4]) return QRectF();
+  const bool rowFirst = pts[0].y() == pts[1].y();
+  for (int i = 0; i < 4; ++i) {
+    const bool row = (i % 2 == 0) == rowFirst;
+    if (row ? pts[i].y() != pts[i + 1].y() : pts[i].x() != pts[i + 1].x()) return QRectF();
+  }
+  const QRectF r = QRectF(QPointF(pts[0]), QPointF(pts[2])).normalized();
+  return r.width() > 0 && r.height() > 0 ? r : QRectF();
+}
+
 // A polyline drawn by the painter with its pen, within reach.
 void DrawReachable(HDC dc, QPainter* p, const QPen& pen, const QPoint* pts, int count) {
   if (count < 2) return;
   const QRect reach = PenReach(dc, pen);
   if (std::all_of(pts, pts + count, [&](const QPoint& q) { return reach.contains(q); })) {
     p->setPen(pen);
+    // On a printed page a closed rectangular outline is the same stroke drawn as a
+    // rectangle, which a printer or PDF file takes in one short operation.
+    if (const QRectF r = dc->Vector ? OutlinedRect(pts, count) : QRectF(); !r.isEmpty()) {
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(r);
+      return;
+    }
     p->drawPolyline(pts, count);
     return;
   }
@@ -800,7 +825,11 @@ BOOL LineTo(HDC DC, int X, int Y) {
 
 BOOL Polyline(HDC DC, const TPoint* Points, int Count) {
   if (!DC || Count < 2 || !Points) return 0;
-  DrawSegments(DC, DevicePoints(DC, Points, Count));
+  // Kept for its storage: every frame of a printed page is a polyline.
+  static thread_local std::vector<QPoint> points;
+  points.clear();
+  for (int i = 0; i < Count; ++i) points.push_back(DC->ToDevice(Points[i]));
+  DrawSegments(DC, points);
   return 1;
 }
 

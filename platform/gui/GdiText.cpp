@@ -9,7 +9,9 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPaintEngine>
+#include <QRawFont>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -98,6 +100,56 @@ TFontFace::TFontFace(const QFont& f) : Font(f), Metrics(f) {
   Tm.tmStruckOut = f.strikeOut();
   // The platform's pitch bit is set for variable-pitch fonts; all faces here are outline fonts.
   Tm.tmPitchAndFamily = Byte((QFontInfo(f).fixedPitch() ? 0 : 1) | 2 | 4);
+}
+
+TFontFace::~TFontFace() = default;
+
+const QRawFont& TFontFace::Raw() const {
+  if (!FRaw) FRaw = std::make_unique<QRawFont>(QRawFont::fromFont(Font));
+  return *FRaw;
+}
+
+void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
+                      const QFont* Decorations) {
+  const qsizetype n = Text.size();
+  // On the stack for the short texts most are: every text of a printed page passes here.
+  QVarLengthArray<quint32, 128> glyphs(n);
+  int count = int(n);
+  const bool mapped = n > 0 && Raw.isValid() && Raw.glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) &&
+                      count == n;  // one glyph for each UTF-16 unit
+  auto held = [&](qsizetype i) { return mapped && glyphs[i] != 0 && !Text[i].isSurrogate(); };
+  qreal x = Origin.x();
+  for (qsizetype i = 0; i < n;) {
+    if (held(i)) {
+      const qreal start = x;
+      qsizetype end = i;
+      while (end < n && held(end)) ++end;
+      QList<quint32> ids;
+      QList<QPointF> positions;
+      ids.reserve(end - i);
+      positions.reserve(end - i);
+      for (; i < end; ++i) {
+        ids.append(glyphs[i]);
+        positions.append(QPointF(x - start, 0));
+        x += Advances[i];
+      }
+      QGlyphRun run;
+      run.setRawFont(Raw);
+      run.setGlyphIndexes(ids);
+      run.setPositions(positions);
+      if (Decorations) {
+        run.setUnderline(Decorations->underline());
+        run.setOverline(Decorations->overline());
+        run.setStrikeOut(Decorations->strikeOut());
+      }
+      P.drawGlyphRun(QPointF(start, Origin.y()), run);
+      continue;
+    }
+    const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
+    P.drawText(QPointF(x, Origin.y()), Text.mid(i, len));
+    for (qsizetype k = i; k < i + len; ++k) x += Advances[k];
+    i += len;
+  }
 }
 
 namespace {
@@ -259,7 +311,12 @@ struct TMeasure {
   }
   // Widths of the first 0, 1, ... units of s (entries for low surrogates repeat the pair's).
   std::vector<int> Cumulative(const QString& s) const {
-    std::vector<int> c(std::size_t(s.size()) + 1, 0);
+    std::vector<int> c;
+    Cumulative(s, c);
+    return c;
+  }
+  void Cumulative(const QString& s, std::vector<int>& c) const {
+    c.assign(std::size_t(s.size()) + 1, 0);
     Int64 x = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
       if (s[i].isHighSurrogate() && i + 1 < s.size()) {
@@ -272,7 +329,6 @@ struct TMeasure {
       x = ClampCoord(x);
       c[std::size_t(i) + 1] = int(x);
     }
-    return c;
   }
 };
 
@@ -298,7 +354,9 @@ BOOL GetTextExtentExPoint(HDC DC, const String& Text, int Count, int MaxExtent, 
   if (!DC) return 0;
   TMeasure m(DC);
   QString q = CallText(Text, Count);
-  std::vector<int> cum = m.Cumulative(q);
+  // Kept for its storage: layouts measure every text of every page here.
+  static thread_local std::vector<int> cum;
+  m.Cumulative(q, cum);
   int chars = 0, fit = 0;
   for (qsizetype i = 0; i < q.size(); ++i) {
     if (q[i].isLowSurrogate()) continue;
@@ -541,10 +599,20 @@ bool CellReachable(HDC dc, const TMeasure& m, const QRect& cell, const int* dx) 
   return !(cell.width() > 0 && cell.left() + cell.width() < reach.left());
 }
 
+// Text takes nothing from the pen but its colour: a solid pen of that colour stays, so the
+// lines and frames drawn between texts keep theirs, and a printer or PDF file is not told of
+// a new pen twice for every text.
+void SetTextPen(QPainter* p, COLORREF Color) {
+  const QColor ink = ToQColor(Color);
+  const QPen& pen = p->pen();
+  if (pen.style() != Qt::NoPen && pen.brush().style() == Qt::SolidPattern && pen.color() == ink) return;
+  p->setPen(ink);
+}
+
 // Draws one line of text whose cell's top-left is at `at` (device pixels).
 void DrawTextLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QString& s, const int* dx) {
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p->setPen(ToQColor(dc->S.TextColor));
+  SetTextPen(p, dc->S.TextColor);
   double baseline = at.y() + m.Face.Tm.tmAscent;
   if (!dx && KeepsLayout(dc, p, m, s)) {
     // Shaping is most of what drawing a short line costs, and windows draw the same texts
@@ -570,6 +638,19 @@ void DrawTextLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QStr
     }
     p->drawText(QPointF(at.x(), baseline), s);
     dc->RunAdvances.clear();
+    return;
+  }
+  if (dc->Vector && p->layoutDirection() != Qt::RightToLeft && !s.isRightToLeft()) {
+    // Straight onto a printer's or PDF file's page: one glyph run placed by the advances, as
+    // the replay of a recorded page draws it.
+    static thread_local std::vector<float> advances;
+    advances.assign(std::size_t(s.size()), 0.0f);
+    int k = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+      advances[std::size_t(i)] = float(dc->ScaleX(dx[k++]));
+      if (s[i].isHighSurrogate() && i + 1 < s.size()) ++i;
+    }
+    DrawPlacedGlyphs(*p, m.Face.Raw(), QPointF(at.x(), baseline), s, advances.data(), &m.Face.Font);
     return;
   }
   // Character by character: only those that can change the surface are drawn.

@@ -27,10 +27,11 @@ void DrawQImage(HDC DC, const TRect& Dest, const QImage& Image, bool Smooth) {
   QRect d = DC->ToDevice(Dest);
   if (d.isEmpty()) return;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
+  // A printed page scales its pictures smoothly: it is printed at any size but its own.
+  p->setRenderHint(QPainter::SmoothPixmapTransform, Smooth || DC->Vector);
   if (d.size() == Image.size()) p->drawImage(d.topLeft(), Image);
   else p->drawImage(d, Image);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, DC->Vector);
 }
 
 namespace {

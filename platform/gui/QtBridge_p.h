@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+class QRawFont;
+
 // ---------------------------------------------------------------- conversions
 // System colours (0xFF0000nn) are resolved; anything else keeps its low 24 bits.
 inline QRgb ToQRgb(COLORREF c) {
@@ -63,6 +65,11 @@ struct TGdiPen : HPEN__ {
   int Width = 1;
   COLORREF Color = 0;
   bool Geometric = false;  // made by ExtCreatePen: keeps its dashes when wide
+  // The painter's pen last made of it (MakeQPen), for the device width and colour it was made
+  // for: a frame of every text object of a printed page draws with the same pen.
+  mutable QPen Made;
+  mutable int MadeWidth = -1;
+  mutable QRgb MadeColor = 0;
 };
 
 struct TGdiBrush : HBRUSH__ {
@@ -81,11 +88,15 @@ struct TFontFace {
   QFontMetrics Metrics;
   TEXTMETRIC Tm;
   explicit TFontFace(const QFont& f);
+  ~TFontFace();
   // The advance of one character, as Metrics gives it. Texts are measured a character at a
   // time on every layout and paint; a face's advances never change, so each is asked once.
   int CharAdvance(QChar c) const;
+  // The face's own glyphs, for texts placed glyph by glyph; made when first asked for.
+  const QRawFont& Raw() const;
 
 private:
+  mutable std::unique_ptr<QRawFont> FRaw;
   static constexpr int kUnmeasured = INT_MIN;
   mutable std::vector<int> FLatinAdvances;  // by code below 256, kUnmeasured until asked
   mutable std::unordered_map<char16_t, int> FOtherAdvances;
@@ -151,11 +162,15 @@ struct HDC__ {
   QImage* Image = nullptr;  // the pixels, when the surface is raster
   QPainter* Painter = nullptr;
   std::unique_ptr<QPainter> OwnPainter;
+  // A painter given from outside (CreatePainterDC, SetDCPainter) and its device's bounds then.
+  QPainter* GivenPainter = nullptr;
+  QRect GivenBounds;
   QTransform Base;           // a given painter's transform when it arrived
   TGdiRef<TGdiBitmap> Bitmap;  // memory context: the selected bitmap
   int Dpi = 96;  // above 96 (printers) text is measured unhinted
-  // A page being recorded for printing or replay at other sizes: lines are drawn as lines
-  // (a one-pixel pen stays one pixel wide at any zoom) instead of being plotted pixel by pixel.
+  // A page being recorded for printing or replay at other sizes, or drawn straight onto a
+  // printer's or PDF file's page: lines are drawn as lines (a one-pixel pen stays one pixel
+  // wide at any zoom) instead of being plotted pixel by pixel.
   bool Vector = false;
   // A recording that keeps a text drawn with explicit advances as runs carrying them; while
   // such a text is drawn, its advances in device pixels, one per UTF-16 unit (0 for the
@@ -233,6 +248,15 @@ void SetDCImage(HDC DC, QImage* Image);
 // Points a painter context at another active painter (the next page of a job), keeping its
 // state; the painter's font and clip are set again before the next drawing.
 void SetDCPainter(HDC DC, QPainter* Painter);
+
+// Draws a left-to-right text from the baseline start Origin, each UTF-16 unit advancing by its
+// entry of Advances (device pixels; 0 for a pair's second unit): the characters Raw holds go
+// out as glyph runs, with the lines under, over or through them that Decorations asks for (none
+// when null); any other character is drawn by itself in the painter's font, which finds a face
+// that holds it. A text call per character would cost a printer or PDF file dearly; texts
+// placed by their advances go out this way on pages printed directly and replayed.
+void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
+                      const QFont* Decorations);
 
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);

@@ -197,11 +197,20 @@ void TMetaRecorder::Restart(TMetafile* Target) {
   FDevice->Engine.Target = Target ? &Target->Data() : nullptr;
   FPainter.begin(FDevice.get());
   SetDCPainter(FDC, &FPainter);
+  FDC->KeepsRuns = true;
+}
+
+void TMetaRecorder::PaintOn(QPainter* Painter) {
+  if (FPainter.isActive()) FPainter.end();
+  Complete();
+  FDevice->Engine.Target = nullptr;
+  SetDCPainter(FDC, Painter);
+  FDC->KeepsRuns = false;
 }
 
 void TMetaRecorder::Finish() {
-  if (!FPainter.isActive()) return;
-  FPainter.end();
+  // Lent to another painter, the context lets go of it too.
+  if (FPainter.isActive()) FPainter.end();
   SetDCPainter(FDC, nullptr);
   Complete();
   FDevice->Engine.Target = nullptr;
@@ -285,46 +294,18 @@ public:
       f.setStrikeOut(false);
       f.setOverline(false);
       P.setFont(f);
-      // Runs placed by their advances go out as one glyph run each when the font holds
-      // every character: a text call per character costs a printer or PDF writer dearly.
+      // Runs placed by their advances go out as glyph runs of the characters the font
+      // holds (DrawPlacedGlyphs).
       Raw = f.pixelSize() > 0 ? QRawFont::fromFont(f) : QRawFont();
     }
     if (r.Advances < 0) {
       P.drawText(r.Pos, r.Text);
       return;
     }
-    qreal x = r.Pos.x();
-    const float* advances = Data.Advances.data() + r.Advances;
-    if (DrawGlyphRun(r, advances)) return;
-    for (qsizetype i = 0; i < r.Text.size(); ++i) {
-      qsizetype len = r.Text[i].isHighSurrogate() && i + 1 < r.Text.size() ? 2 : 1;
-      P.drawText(QPointF(x, r.Pos.y()), r.Text.mid(i, len));
-      for (qsizetype k = i; k < i + len; ++k) x += advances[k];
-      i += len - 1;
-    }
+    DrawPlacedGlyphs(P, Raw, r.Pos, r.Text, Data.Advances.data() + r.Advances, nullptr);
   }
 
 private:
-  bool DrawGlyphRun(const RText& r, const float* Advances) {
-    if (!Raw.isValid()) return false;
-    QList<quint32> glyphs = Raw.glyphIndexesForString(r.Text);
-    if (glyphs.size() != r.Text.size()) return false;
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    qreal x = r.Pos.x();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      if (glyphs[i] == 0 || r.Text[i].isSurrogate()) return false;  // another font draws it
-      positions.append(QPointF(x, r.Pos.y()));
-      x += Advances[i];
-    }
-    QGlyphRun run;
-    run.setRawFont(Raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    P.drawGlyphRun(QPointF(), run);
-    return true;
-  }
-
   QPainter& P;
   const TMetafileData& Data;
   QTransform Map, Current;

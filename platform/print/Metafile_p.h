@@ -56,6 +56,10 @@ public:
   HDC DC() const { return FDC; }
   // Ends the current metafile and goes on recording into the next one (nullptr: nowhere).
   void Restart(TMetafile* Target);
+  // Ends the current metafile and lends the context, with its state, to another painter (a
+  // device's page drawn directly) until the next Restart: nothing is recorded meanwhile, and
+  // texts placed by their advances go out as glyph runs.
+  void PaintOn(QPainter* Painter);
   // Ends the recording (the context stays, drawing nowhere).
   void Finish();
 

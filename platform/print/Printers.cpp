@@ -2,6 +2,7 @@
 // toolkit's print support, the PDF printer through a PDF writer. Pages are recorded and then
 // replayed onto the device, so what a job draws never depends on the device's painter.
 #include "print/Printers.h"
+#include "print/Printers_p.h"
 #include "core/UserTexts.h"
 #include "print/Metafile_p.h"
 #include "print/MediaSources.h"
@@ -119,6 +120,8 @@ std::vector<TPrintBin> TPrintDevice::Bins() const { return {{DMBIN_AUTO, SBinAut
 
 void TPrintDevice::AddSheet(const TMetafile& Page, const DEVMODE&) { AddPage(Page); }
 
+TDevicePage* TPrintDevice::DirectSheet(const DEVMODE&) { return nullptr; }
+
 namespace {
 
 // ---------------------------------------------------------------- the PDF printer
@@ -169,13 +172,18 @@ public:
 
   // Each page is laid out by its own mode: a layout set before a new page applies to it.
   void AddSheet(const TMetafile& Page, const DEVMODE& Mode) override {
+    ReplayMetafile(Page, *DirectSheet(Mode), QTransform());
+  }
+
+  // A sheet drawn directly is the same page a recorded one becomes; it keeps the document
+  // from holding every text and line twice, and from drawing them twice.
+  TDevicePage* DirectSheet(const DEVMODE& Mode) override {
     assert(FPainter.isActive());
-    QPageLayout layout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF());
     if (FPages++ > 0) {
-      FWriter->setPageLayout(layout);
+      FWriter->setPageLayout(QPageLayout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF()));
       FWriter->newPage();
     }
-    ReplayMetafile(Page, FPainter, QTransform());
+    return &FPainter;
   }
 
   void EndJob() override {
@@ -207,7 +215,7 @@ private:
   std::unique_ptr<TBufferedFileStream> FFile;
   QBuffer FPdf;
   std::unique_ptr<QPdfWriter> FWriter;
-  QPainter FPainter;
+  TDevicePage FPainter;
   int FPages = 0;
 };
 

@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+// The page of a device that takes sheets as they are drawn (TPrintDevice::DirectSheet); what
+// it is belongs to platform/print.
+class TDevicePage;
+
 // ================================================================ device mode
 
 enum : short { DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2 };
@@ -99,6 +103,12 @@ public:
   // same title, so each sheet comes from the bin it asks for. Devices that cannot change
   // anything print the page as AddPage does.
   virtual void AddSheet(const TMetafile& Page, const DEVMODE& Mode);
+  // (platform/print only) A device that can take a sheet as it is drawn, with nothing
+  // recorded in between (the PDF printer): the painter of its next page, laid out by Mode as
+  // AddSheet lays a page out, origin at the printable area's top-left in device pixels. It is
+  // the page's until the next sheet or the job's end. nullptr (the default): the device takes
+  // recorded sheets only. TSheetRecorder::BeginSheet draws on it.
+  virtual TDevicePage* DirectSheet(const DEVMODE& Mode);
   virtual void EndJob() = 0;
   virtual void AbortJob() = 0;
 };

@@ -1,5 +1,6 @@
 #include "print/SheetRecorder.h"
 #include "print/Metafile_p.h"
+#include "print/Printers_p.h"
 
 TSheetRecorder::TSheetRecorder(const TPrinterCaps& Caps) : FCaps(Caps) {
   int dpi = FCaps.DpiY > 0 ? FCaps.DpiY : 96;
@@ -11,7 +12,7 @@ TSheetRecorder::TSheetRecorder(const TPrinterCaps& Caps) : FCaps(Caps) {
   if (FCaps.DpiY <= 0) dc->Dpi = 0;
 }
 
-TSheetRecorder::~TSheetRecorder() = default;
+TSheetRecorder::~TSheetRecorder() { EndSheet(); }
 
 HDC TSheetRecorder::DC() const { return FRecorder->DC(); }
 
@@ -24,12 +25,39 @@ std::unique_ptr<TMetafile> TSheetRecorder::NewSheet() const {
 }
 
 void TSheetRecorder::BeginSheet() {
-  if (FSheet) EndSheet();
+  if (SheetOpen()) EndSheet();
   FSheet = NewSheet();
   FRecorder->Restart(FSheet.get());
 }
 
+void TSheetRecorder::BeginSheet(TPrintDevice& Device, const DEVMODE& Mode) {
+  if (SheetOpen()) EndSheet();
+  TDevicePage* page = Device.DirectSheet(Mode);
+  if (!page) {
+    BeginSheet();
+    return;
+  }
+  // The sheet starts from a fresh painter's state, as a recorded one is replayed from.
+  page->save();
+  page->setPen(QPen());
+  page->setBrush(Qt::NoBrush);
+  page->setBrushOrigin(0, 0);
+  page->setBackground(Qt::white);
+  page->setBackgroundMode(Qt::TransparentMode);
+  page->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  page->setRenderHint(QPainter::TextAntialiasing, true);
+  page->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  page->setClipping(false);
+  FDirect = page;
+  FRecorder->PaintOn(page);
+}
+
 std::unique_ptr<TMetafile> TSheetRecorder::EndSheet() {
+  if (FDirect) {
+    FRecorder->Restart(nullptr);
+    std::exchange(FDirect, nullptr)->restore();
+    return nullptr;
+  }
   if (!FSheet) return nullptr;
   FRecorder->Restart(nullptr);
   return std::move(FSheet);

@@ -6,6 +6,7 @@
 
 #include "core/Scope.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 #include "print/RawJob.h"
 #include "report/frxPrinter.h"
@@ -146,6 +147,40 @@ TEST_F(PrinterTest, EachSheetIsRecordedAtTheDevicesResolutionWithItsOwnMode) {
   EXPECT_NE(Log->Pages[1]->Text().find("landscape"), String::npos);
   EXPECT_EQ(Log->PageModes[0].dmOrientation, DMORIENT_PORTRAIT);
   EXPECT_EQ(Log->PageModes[1].dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+// The PDF printer takes each sheet as it is drawn, straight into its file; a job cancelled while
+// a sheet is being drawn (a failure in the middle of a page) writes no file and leaves the
+// printer ready for the next job.
+TEST_F(PrinterTest, ThePdfPrinterTakesSheetsAsTheyAreDrawnAndACancelMidSheetWritesNothing) {
+  TempFolder dir;
+  const String file = dir / "list.pdf";
+  TfrxPrinter pdf("PDF", "", CreatePdfPrintDevice());
+  pdf.LoadDeviceInfo();
+  pdf.OutputFileName = file;
+  pdf.ApplyPrintSettings(DMPAPER_A4, poPortrait, 210, 297, 7, 1, 1);
+  pdf.StartJob();
+  pdf.StartSheet();
+  pdf.Canvas()->TextOut(300, 300, "first sheet");
+  pdf.FinishSheet();
+  pdf.StartSheet();
+  pdf.Canvas()->TextOut(300, 300, "second sheet");
+  pdf.CancelJob();
+  EXPECT_FALSE(pdf.JobRunning);
+  EXPECT_FALSE(FileExists(file));
+
+  pdf.StartJob();
+  for (const char* text : {"third sheet", "fourth sheet"}) {
+    pdf.StartSheet();
+    pdf.Canvas()->TextOut(300, 300, text);
+    pdf.FinishSheet();
+  }
+  pdf.FinishJob();
+  EXPECT_EQ(pdf.JobError(), "");
+  std::vector<std::string> pages = printtest::PdfPages(std::string(file));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("third sheet"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("fourth sheet"), std::string::npos) << pages[1];
 }
 
 TEST_F(PrinterTest, RawJobsReachTheSpoolerOrAFileUnchangedAndThePdfPrinterRefusesThem) {

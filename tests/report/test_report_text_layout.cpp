@@ -411,9 +411,45 @@ TEST_F(TextLayout, LinesAreAlikeAtAnyZoomAndOnPaper) {
       EXPECT_EQ(drawn[k].Text, reference[k]);
       int expected = t.Printer ? refWidths[k] : int(std::nearbyint(refWidths[k] / 6.25 * t.Scale));
       EXPECT_EQ(drawn[k].Advance, expected) << "line " << k << " " << drawn[k].Text << " " << drawn[k].Advances.size();
+      if (t.Printer) {
+        // On paper at the reference resolution each character advances by its own reference width.
+        std::vector<int> each;
+        for (char32_t c : Utf8ToUtf32(drawn[k].Text)) each.push_back(RefWidth(Utf32ToUtf8(std::u32string(1, c))));
+        EXPECT_EQ(drawn[k].Advances, each) << "line " << k;
+      }
       EXPECT_EQ(drawn[k].X, 10);
     }
     EXPECT_EQ(drawn[0].Y, 20);
+  }
+}
+
+// A paragraph that fits its line is drawn with the widths its layout measured: on paper each
+// line advances by the widths of its own look.
+TEST_F(TextLayout, FittingLinesAreDrawnInTheWidthsOfTheirLook) {
+  TLayoutSetup s;
+  s.Tags = true;
+  s.Width = 400;
+  const String texts[] = {"Bold words here", "plain words", "Italic words"};
+  const TFontStyles looks[] = {TFontStyles{fsBold}, TFontStyles{}, TFontStyles{fsItalic}};
+  std::vector<std::vector<int>> expected;
+  UseFont(s);
+  for (int k = 0; k < 3; ++k) {
+    D.MeasuringCanvas()->Font()->SetStyle(looks[k]);
+    std::u32string t = Utf8ToUtf32(texts[k]);
+    D.MeasureLineWidths(-1, t, false, 0, D.MeasuringCanvas());
+    expected.push_back(D.Widths());
+  }
+  D.MeasuringCanvas()->Font()->SetStyle(TFontStyles{});
+  ASSERT_NE(expected[0], expected[1]);
+  Layout("<b>Bold words here</b>\nplain words\n<i>Italic words</i>", s, 6.25);
+  ASSERT_EQ(D.LineCount(), 3);
+  TPrinterRecording rec;
+  D.DrawLayout(&rec.Canvas, haLeft, vaTop);
+  std::vector<TDrawnLine> drawn = DrawnLines(rec.Metafile);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(drawn[k].Text, texts[k]);
+    EXPECT_EQ(drawn[k].Advances, expected[k]) << "line " << k;
   }
 }
 

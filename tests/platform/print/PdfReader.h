@@ -1,7 +1,7 @@
 #pragma once
 // A small reader of the PDF files the PDF printer writes, independent of pdftotext: it inflates
 // the page content streams, follows the fonts' ToUnicode maps and gives each page's text, one
-// line per text object (BT ... ET). It knows the subset of the format those files use: numbered
+// line per text object (BT ... ET), or each page's content as it is. It knows the subset of the format those files use: numbered
 // objects, a page tree, Type0 fonts with two-byte codes, Tj and TJ.
 #include <zlib.h>
 
@@ -36,6 +36,17 @@ public:
       std::string text;
       for (int content : Refs(Value(FObjects.at(page).Dict, "Contents"))) text += ShownText(Stream(content));
       pages.push_back(text);
+    }
+    return pages;
+  }
+
+  // The content of every page in page order, inflated: the drawing operators as written.
+  std::vector<std::string> Contents() const {
+    std::vector<std::string> pages;
+    for (int page : PageObjects()) {
+      std::string content;
+      for (int part : Refs(Value(FObjects.at(page).Dict, "Contents"))) content += Stream(part);
+      pages.push_back(content);
     }
     return pages;
   }

@@ -10,7 +10,9 @@
 #include "gui/MeasuringDC.h"
 #include <cmath>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 using namespace printtest;
 namespace fs = std::filesystem;
@@ -402,4 +404,136 @@ TEST(PdfSheets, EachSheetTakesThePaperAndOrientationOfItsMode) {
   EXPECT_NEAR(width(1), 841.9, 1) << sizes[1];  // turned
   EXPECT_NEAR(width(2), 419.5, 1) << sizes[2];  // A5
   fs::remove_all(dir);
+}
+
+// ================================================================ sheets drawn straight onto the device
+
+namespace {
+
+// A page of a printed list: framed cells whose texts are placed by their advances (one of them
+// underlined, one placed by the font), a filled rectangle and a rule.
+void DrawListSheet(HDC DC) {
+  HPEN framePen = CreatePen(PS_SOLID, 6, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(DC, framePen);
+  HFONT plain = CreateFont(-75, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  HFONT underlined = CreateFont(-75, 0, 0, 0, FW_NORMAL, 0, 1, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = SelectObject(DC, plain);
+  SetBkMode(DC, TRANSPARENT);
+  const String cells[] = {"HT2024001", "合同 Shanghai Trading Co.", "1,037.50", "2024-02-11"};
+  for (int row = 0; row < 3; ++row) {
+    int x = 236, y = 236 + row * 131;
+    for (int c = 0; c < 4; ++c) {
+      const int w = c == 1 ? 1563 : 750;
+      const TPoint frame[] = {{x, y}, {x + w, y}, {x + w, y + 131}, {x, y + 131}, {x, y}};
+      Polyline(DC, frame, 5);
+      SelectObject(DC, row == 1 && c == 0 ? underlined : plain);
+      std::vector<int> advances(std::size_t(Length(cells[c])), 41);
+      ExtTextOut(DC, x + 16, y + 12, 0, nullptr, cells[c], advances.data());
+      x += w;
+    }
+  }
+  SelectObject(DC, plain);
+  TextOut(DC, 236, 700, "Total 3 rows");
+  HBRUSH fill = CreateSolidBrush(RGB(200, 200, 255));
+  HGDIOBJ oldBrush = SelectObject(DC, fill);
+  Rectangle(DC, 236, 800, 1000, 900);
+  MoveToEx(DC, 236, 1000, nullptr);
+  LineTo(DC, 4000, 1000);
+  SelectObject(DC, oldBrush);
+  SelectObject(DC, oldFont);
+  SelectObject(DC, oldPen);
+  DeleteObject(fill);
+  DeleteObject(underlined);
+  DeleteObject(plain);
+  DeleteObject(framePen);
+}
+
+// A PDF job of two sheets, each begun on a sheet recorder by Sheet; a recorded sheet it returns
+// is handed to the device.
+void PrintSheets(const fs::path& File,
+                 const std::function<std::unique_ptr<TMetafile>(TSheetRecorder&, TPrintDevice&, const DEVMODE&)>& Sheet) {
+  std::unique_ptr<TPrintDevice> pdf = CreatePdfPrintDevice();
+  DEVMODE mode = pdf->DefaultMode();
+  pdf->BeginJob(TPrintJob{"list", mode, File.string(), pdf->Caps(mode)});
+  for (int page = 0; page < 2; ++page) {
+    TSheetRecorder rec(pdf->Caps(mode));
+    if (std::unique_ptr<TMetafile> recorded = Sheet(rec, *pdf, mode)) pdf->AddSheet(*recorded, mode);
+  }
+  pdf->EndJob();
+}
+
+// Every word pdftotext finds in the file with its box, one a line.
+std::string PdfWords(const fs::path& File) {
+  std::string cmd = "pdftotext -bbox '" + File.string() + "' - 2>&1";
+  std::FILE* f = ::popen(cmd.c_str(), "r");
+  std::string words;
+  if (!f) return words;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f))
+    if (std::strstr(line, "<word ") || std::strstr(line, "<page ")) words += line;
+  EXPECT_EQ(::pclose(f), 0);
+  return words;
+}
+
+int Count(const std::string& Text, const std::string& What) {
+  int n = 0;
+  for (std::size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The PDF printer takes a sheet as it is drawn: nothing is recorded, and pdftotext reads the
+// same words at the same places as on the page a recorded sheet of the same drawing becomes.
+// Texts placed by their advances go out as glyphs at those advances, closed frames as
+// rectangles, and the texts between frames leave the frames' pen alone.
+TEST(PdfSheets, ASheetDrawnStraightOntoThePdfPrinterReadsAsItsRecording) {
+  fs::path dir = PrintTempFolder("direct");
+  PrintSheets(dir / "direct.pdf", [](TSheetRecorder& Rec, TPrintDevice& Pdf, const DEVMODE& Mode) {
+    Rec.BeginSheet(Pdf, Mode);
+    EXPECT_TRUE(Rec.SheetDirect());
+    DrawListSheet(Rec.DC());
+    std::unique_ptr<TMetafile> none = Rec.EndSheet();
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(Rec.SheetOpen());
+    return none;
+  });
+  PrintSheets(dir / "recorded.pdf", [](TSheetRecorder& Rec, TPrintDevice&, const DEVMODE&) {
+    Rec.BeginSheet();
+    DrawListSheet(Rec.DC());
+    std::unique_ptr<TMetafile> sheet = Rec.EndSheet();
+    EXPECT_NE(sheet, nullptr);
+    return sheet;
+  });
+  const std::string words = PdfWords(dir / "direct.pdf");
+  EXPECT_EQ(words, PdfWords(dir / "recorded.pdf"));
+  for (const auto& [word, times] : std::vector<std::pair<std::string, int>>{{"HT2024001", 6}, {"合同", 6}, {"Total", 2}})
+    EXPECT_EQ(Count(words, ">" + word + "</word>"), times) << word << "\n" << words;
+
+  std::vector<std::string> contents = pdftest::TPdfReader((dir / "direct.pdf").string()).Contents();
+  ASSERT_EQ(contents.size(), 2u);
+  const std::string& page = contents[0];
+  EXPECT_EQ(Count(page, " re\nS"), 12) << page;  // the cells' frames
+  // Twelve frames with texts between them: the pen is stated where it changes (for the
+  // underline and back, for the rule), not twice for every text.
+  EXPECT_LE(Count(page, " w "), 6) << page;
+  // The first cell's characters stand 41 pixels apart, as its advances say.
+  EXPECT_NE(page.find("252 -316 Td <0001> Tj\n41 0 Td <0002> Tj"), std::string::npos) << page;
+  fs::remove_all(dir);
+}
+
+// A device that takes recorded sheets only (a system printer, a test's recorder) gets them so
+// from a sheet begun for it.
+TEST(PdfSheets, ADeviceWithoutDirectSheetsGetsThemRecorded) {
+  auto log = std::make_shared<TJobLog>();
+  TRecordingDevice device("Recorder", RecorderCaps(), log);
+  DEVMODE mode = device.DefaultMode();
+  TSheetRecorder rec(device.Caps(mode));
+  rec.BeginSheet(device, mode);
+  EXPECT_TRUE(rec.SheetOpen());
+  EXPECT_FALSE(rec.SheetDirect());
+  TextOut(rec.DC(), 100, 100, "recorded");
+  std::unique_ptr<TMetafile> sheet = rec.EndSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->Text(), "recorded");
 }
