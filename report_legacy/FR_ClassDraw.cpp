@@ -236,10 +236,14 @@ void TfrView::ApplyBandAlign() {
     if (o->BandAlign == 1 && key < own && (!leftN || key > LeftKey(leftN->Left))) leftN = o;
     if (o->BandAlign == 2 && key > own && (!rightN || key < LeftKey(rightN->Left))) rightN = o;
   }
+  // Sums of positions are taken in 64 bits and held within the drawing range: each draw
+  // moves the object by its neighbours, which a damaged file may have placed anywhere, and
+  // a page drawn again starts from the places the last draw left.
+  auto held = [](Int64 v) { return static_cast<int>(ClampCoord(v)); };
   switch (BandAlign) {
-    case 1: Left = leftN ? leftN->Left + leftN->Width : lm; break;
-    case 2: Left = rightN ? rightN->Left - Width - 1 : rm - Width; break;
-    case 3: Left = lm + (rm - lm - Width) / 2; break;
+    case 1: Left = leftN ? held(Int64(leftN->Left) + leftN->Width) : lm; break;
+    case 2: Left = held(rightN ? Int64(rightN->Left) - Width - 1 : Int64(rm) - Width); break;
+    case 3: Left = held(lm + (Int64(rm) - lm - Width) / 2); break;
     case 4:
       if (Designing()) {
         TfrBandView* band = BandUnder(page, Left, Top);
@@ -248,23 +252,23 @@ void TfrView::ApplyBandAlign() {
           Width = band->Width;
         } else {
           Left = lm;
-          Width = std::max(0, rm - lm);
+          Width = held(std::max<Int64>(0, Int64(rm) - lm));
         }
       } else if (!page->PrintingBand) {
         Left = lm;
-        Width = std::max(0, rm - lm - 1);
+        Width = held(std::max<Int64>(0, Int64(rm) - lm - 1));
       }
       break;
     case 5:
     case 6:
       if (Designing())
         if (TfrBandView* band = BandUnder(page, Left, Top))
-          Top = BandAlign == 5 ? band->Top + band->Height - Height : band->Top;
+          Top = BandAlign == 5 ? held(Int64(band->Top) + band->Height - Height) : band->Top;
       break;
     case 7:
-      Left = leftN ? leftN->Left + leftN->Width : lm;
+      Left = leftN ? held(Int64(leftN->Left) + leftN->Width) : lm;
       // A neighbour past the margin would give a negative width: the object then has none.
-      Width = std::max(0, rightN ? rightN->Left - Left : rm - Left);
+      Width = held(std::max<Int64>(0, rightN ? Int64(rightN->Left) - Left : Int64(rm) - Left));
       break;
     default: break;
   }

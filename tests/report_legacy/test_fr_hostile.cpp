@@ -1,7 +1,8 @@
 // Report files that attacked the readers, the run and the drawing, kept as files under
 // hostile/: each one is refused as a damaged file (its name starts with "damaged-"), loads and
 // its run stops with the error shown (a definition whose name starts with "fails-"), or it
-// loads, runs and draws its first page to the end (its name starts with "runs-").
+// loads, runs and draws its first page to the end (its name starts with "runs-"; the page
+// shows something unless its name says "off-the-page", and shows the same when drawn again).
 //   .frf  a report definition, loaded as the program loads one;
 //   .frp  prepared pages, opened as the preview opens them.
 #include "StreamOfFile.h"
@@ -109,7 +110,10 @@ TEST_F(FrHostileFiles, PreparedReportsAreRefusedOrDrawn) {
     }
     r.PreparedPages()->LoadFromStream(s.get());
     ASSERT_GE(r.PreparedPages()->Count(), 1);
-    EXPECT_GT(DrawFirstPreparedPage(r), 0);
+    const int ink = DrawFirstPreparedPage(r);
+    if (c.File.filename().string().find("off-the-page") == std::string::npos) EXPECT_GT(ink, 0);
+    // A preview paints a page again and again: each paint shows the same page.
+    EXPECT_EQ(DrawFirstPreparedPage(r), ink);
   }
 }
 
