@@ -102,6 +102,15 @@ void TfsILErrorState::Drop() {
 
 // ---------------------------------------------------------------- TfsILMatcher
 
+namespace {
+
+// Items a compile may try: the programs of the tests and benchmarks try at most ~80 per byte
+// below a kilobyte and ~25 above, so these leave room by an order of magnitude.
+constexpr long long kTrialBase = 1'000'000;
+constexpr long long kTrialsPerByte = 200;
+
+}  // namespace
+
 TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsILOutput& Output,
                            TfsILErrorState& Error)
     : FParser(Parser),
@@ -113,7 +122,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()) {}
+                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()),
+      FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -125,6 +135,10 @@ namespace {
 [[noreturn, gnu::noinline]] void NestedTooDeep() { throw EStackOverflow("Stack overflow"); }
 
 }  // namespace
+
+inline void TfsILMatcher::CountTrial() {
+  if (++FTrials > FTrialLimit) [[unlikely]] throw TTooComplex();
+}
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
   if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
@@ -199,6 +213,7 @@ inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
 }
 
 bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
+  CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
   String token;
@@ -231,6 +246,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     }
   }
   const TfsGrammarItem& Item = *tried;
+  CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
   const int startLines = FOutput.Count();

@@ -73,9 +73,14 @@ private:
 
 // Matches grammar items, writing into Output and Error. Nesting beyond
 // TfsILParser::MaxNesting (counted along the chain of unit parsers) or beyond the stack raises
-// EStackOverflow with the lexer where it got to.
+// EStackOverflow with the lexer where it got to; more trials than the source can need raise
+// TfsILMatcher::TTooComplex.
 class TfsILMatcher {
 public:
+  // Thrown when the matching has tried more items than any program of its source's size
+  // needs: the grammar backtracks, and some damaged texts would take it exponentially long.
+  struct TTooComplex {};
+
   TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsILOutput& Output, TfsILErrorState& Error);
 
   // The rule definition at Index, from the lexer's position.
@@ -121,6 +126,7 @@ private:
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
   void MatchOptional(const TfsGrammarItem& Item, int Depth, int Start);
   void CheckNesting(int Depth) const;
+  void CountTrial();
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
   void InlineUses(int StartLines, int Depth);
@@ -150,6 +156,10 @@ private:
   TfsILOutput& FOutput;
   TfsILErrorState& FError;
   int FFurthest = 1;
+  // Items tried so far, and how many the source may take: real programs try a few dozen
+  // items per byte of source at most.
+  long long FTrials = 0;
+  long long FTrialLimit;
   bool FAnswerTrials;
   bool FShortcuts;  // through plain references and single-item rules without a trial of their own
   // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case, over

@@ -54,6 +54,8 @@ String NormalizeLineEnds(const String& Text) {
 }
 
 const String kSyntaxError = "Syntax error";
+// A text that would keep the parser trying alternatives far longer than any program needs.
+const String kProgramTooComplex = "Program too complex";
 
 bool gFirstTokenSkipping = true;
 
@@ -157,6 +159,10 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
     } catch (const EStackOverflow& e) {
       result.Message = e.Message();
       result.Pos = FLexer->PositionToLineCol();
+      return result;
+    } catch (const TfsILMatcher::TTooComplex&) {
+      result.Message = kProgramTooComplex;
+      result.Pos = FLexer->PositionToLineCol(matcher.Furthest());
       return result;
     }
     if (!matched && !error.Pending()) error.Record(kSyntaxError, FLexer->PositionToLineCol(matcher.Furthest()), false);

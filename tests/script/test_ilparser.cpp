@@ -11,6 +11,8 @@
 #include "core/SysUtils.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -354,6 +356,26 @@ TEST(ScriptFrontEnd, DeepNestingFailsTheCompile) {
   // Nesting a person writes is far from the limit.
   String fine = "begin x := " + String(100, '(') + "1" + String(100, ')') + " end.";
   EXPECT_TRUE(Compile(fine).Ok);
+}
+
+TEST(ScriptFrontEnd, ATextThatWouldKeepTheParserBacktrackingIsRefused) {
+  // Unclosed blocks and branches, cut and repeated: each failed alternative is tried again
+  // inside the next, and the trials grow exponentially with the text.
+  std::ifstream in(KELM_SCRIPT_HOSTILE_DIR "/unclosed-branches-retried-without-end.cpp.txt", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const String text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(text.size(), 900u);
+  TResult r = Compile(text, "C++Script");
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Error, "Program too complex");
+  EXPECT_FALSE(r.Pos.empty());
+  // The same text closed where it breaks off is a program like any other; its size is no
+  // limit: a long program of the same statements compiles.
+  String fine = "{\n";
+  for (int i = 0; i < 2000; ++i) fine += "  int q = 2;\n  if (q == 0) { Emit(\"a\"); } else { if (q == 1) Emit(\"b\"); }\n";
+  fine += "}\n";
+  TResult ok = Compile(fine, "C++Script");
+  EXPECT_TRUE(ok.Ok) << ok.Error << " at " << ok.Pos;
 }
 
 // ---------------------------------------------------------------- units
