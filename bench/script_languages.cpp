@@ -5,7 +5,7 @@
 // (b) the same programs over Variants in C++Script, BasicScript and JScript against
 //     PascalScript; aim <= 1.2 x;
 // (c) compiling generated programs of 1,000 and 10,000 lines in each language: 10,000 lines
-//     within 12 x of 1,000 (nothing grows faster than the text), and the 10,000-line JScript
+//     within 11 x of 1,000 (nothing grows faster than the text), and the 10,000-line JScript
 //     text against Duktape's compile of it (aim <= 20 x, as the front end's against Lua's load:
 //     our compile builds a tree of objects that are checked and resolved, not bytecode).
 // Compiling stays outside the timing of the runs, and every run's result is compared with the
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     for (int l = 0; l < 4; ++l) {
       const std::string n = std::to_string(l);
       bench::PrintRatio(std::string("compiling 10,000 against 1,000 lines of ") + kLanguages[l],
-                        times.Ratio("BM_Compile/" + n + "/10000", "BM_Compile/" + n + "/1000"), 12.0);
+                        times.Ratio("BM_Compile/" + n + "/10000", "BM_Compile/" + n + "/1000"), 11.0);
     }
     bench::PrintRatio("compiling 10,000 lines of JScript against Duktape's compile",
                       times.Ratio("BM_Compile/3/10000", "BM_DuktapeCompile/10000"), 20.0);

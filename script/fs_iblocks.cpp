@@ -3,6 +3,7 @@
 
 #include "core/Sanitizer.h"
 
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -59,7 +60,11 @@ void* fsTakeBlock(std::size_t Size) {
   const std::size_t c = ClassOf(Size);
   if (kKeepBlocks && c <= kClasses)
     if (void* block = kept.Head[c]) {
-      kept.Head[c] = *static_cast<void**>(block);
+      void* next = *static_cast<void**>(block);
+      kept.Head[c] = next;
+      // The next block of the class is read when the next object of its size is made: a
+      // long program's kept blocks are cold by then, and each would wait on the one before.
+      __builtin_prefetch(next);
       kept.Bytes -= c * kGranule;
       return block;
     }
@@ -68,6 +73,12 @@ void* fsTakeBlock(std::size_t Size) {
 
 void fsGiveBlock(void* Block, std::size_t Size) noexcept {
   if (!Block) return;
+  // A discarded program is freed about in the order it was made, and its objects were made
+  // side by side: a long program's are cold by then, so the ones a little further on are asked
+  // for ahead.
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(Block) + 1024;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
   const std::size_t c = ClassOf(Size);
   if (kKeepBlocks && c <= kClasses && !kept.Closed && kept.Bytes + c * kGranule <= kKeptBytes) {
     if (kept.Bytes == 0) (void)&keeper;  // the keeper exists once blocks are kept

@@ -22,6 +22,7 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 
@@ -63,6 +64,9 @@ int RequiredParamCount(const TfsCustomVariable* V) {
 
 namespace {
 
+// How far ahead of the element being built SetPos asks for memory.
+constexpr std::size_t kAhead = 16 * sizeof(TfsXMLItem);
+
 // The element's `pos`, kept as numbers when the front end wrote it.
 TfsSourcePos PosOf(const TfsXMLItem* E) {
   int line = 0, col = 0;
@@ -75,6 +79,13 @@ TfsSourcePos PosOf(const TfsXMLItem* E) {
 TfsILBuilder::TfsILBuilder(TfsILParser* AParser) : FParser(AParser), FRoot(AParser->Script()) {}
 
 void TfsILBuilder::SetPos(const TfsXMLItem* E) {
+  // The builder meets the elements about in the order the front end made them, side by side
+  // in its arena; a long program's are cold by now, so the ones a few places on are asked for
+  // ahead (an address past the arena's end is only a hint that comes to nothing).
+  const auto* ahead = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(E) + kAhead);
+  __builtin_prefetch(ahead);
+  __builtin_prefetch(ahead + 64);
+  __builtin_prefetch(ahead + 128);
   int line = 0, col = 0;
   if (E->ILPosition(line, col)) {
     if (line > 0) FParser->SetBuildErrorPos(line, col);
@@ -163,6 +174,9 @@ void TfsILBuilder::BuildProgramNode(TfsXMLItem* E, TfsScript* S) {
 void TfsILBuilder::DeclareRoutines(TfsXMLItem* E, TfsScript* S) {
   for (int i = 0; i < E->Count(); ++i) {
     TfsXMLItem* c = E->Items(i);
+    // Only a routine's first elements are read here, one routine after another far apart in a
+    // long program: the next is asked for while this one is declared.
+    if (i + 1 < E->Count()) __builtin_prefetch(&E->Items(i + 1)->Name());
     if (Is(c, fsil::Procedure) || Is(c, fsil::Function)) DeclareRoutine(c, S);
     else if (Is(c, fsil::CompoundStmt)) DeclareRoutines(c, S);
   }

@@ -199,7 +199,12 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
   int inRoom = 0;
   std::vector<TObject*> more;
   auto kept = FItems.begin();
-  for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+  const auto end = FItems.end();
+  for (auto it = FItems.begin(); it != end; ++it) {
+    // Each entry and the variable behind it are asked for a few entries ahead: after a long
+    // compile they are cold, and Drop reads both.
+    if (end - it > 8) __builtin_prefetch(it[8].get());
+    if (end - it > 4) __builtin_prefetch(it[4]->Variable);
     if (Drop(**it)) {
       if (inRoom < kRoom) room[inRoom++] = (*it)->Object;
       else more.push_back((*it)->Object);

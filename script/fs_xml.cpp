@@ -50,6 +50,7 @@ void* TfsXMLItem::operator new(std::size_t Size) {
   if (Size == sizeof(TfsXMLItem) && freeItems.Head) {
     void* block = freeItems.Head;
     freeItems.Head = *static_cast<void**>(block);
+    __builtin_prefetch(freeItems.Head);  // the next element's link, cold after a long program
     --freeItems.Count;
     return block;
   }
