@@ -5,6 +5,7 @@
 // (the compile and the process start are not timed, on either side). Aim: within 2 x of Lua in
 // every language.
 #include "BenchUtil.h"
+#include "FreshProcess.h"
 #include "script/fs_iscript.h"
 #include "core/StringList.h"
 #include "core/Variant.h"
@@ -17,8 +18,6 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,7 +25,6 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-extern char** environ;
 
 namespace {
 
@@ -94,31 +92,6 @@ int RunLuaChild() {
   }
   std::printf("%.9f\n", seconds);
   return 0;
-}
-
-// Starts this program again with Argument and reads the seconds it prints; negative on failure.
-double RunInFreshProcess(const std::string& Argument) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string self = "/proc/self/exe";
-  char* argv[] = {self.data(), const_cast<char*>(Argument.c_str()), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[64];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::atof(text.c_str());
 }
 
 void Measure(benchmark::State& state, const std::string& Argument) {

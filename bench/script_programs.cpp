@@ -14,6 +14,7 @@
 // these run on are shared, and the wall clock of a busy one measures its other work too. Aim: every program within 2 x of Lua in every language, warm and fresh;
 // JScript within 1 x of Duktape.
 #include "BenchUtil.h"
+#include "FreshProcess.h"
 #include "script/fs_iscript.h"
 #include "core/StringList.h"
 #include "core/Variant.h"
@@ -28,8 +29,6 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -38,7 +37,6 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-extern char** environ;
 
 namespace {
 
@@ -254,31 +252,6 @@ int Child(int Program, int Side) {
   }
   TDuktapeSide s(Program);
   return RunChild(s, Program, Side);
-}
-
-// Starts this program again with Argument and reads the seconds it prints; negative on failure.
-double RunInFreshProcess(const std::string& Argument) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string self = "/proc/self/exe";
-  char* argv[] = {self.data(), const_cast<char*>(Argument.c_str()), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[64];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::atof(text.c_str());
 }
 
 const char kChildFlag[] = "--program-child=";
