@@ -169,7 +169,10 @@ private:
   bool TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum);
   template <class F> void LayoutLines(int Count, F Line);
   void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth);
-  void AddLine(std::u32string Text) { FLines.push_back({std::move(Text), 0}); }
+  void AddLine(std::u32string Text) {
+    TLine& line = FLines.emplace_back();
+    line.Text = std::move(Text);
+  }
   void OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                   TfrxHAlign Align);
   // Whether the target canvas measures a line as the reference canvas does (a printer at the
