@@ -482,10 +482,13 @@ TEST_F(FrPreview, WithoutPagesEveryCommandDoesNothing) {
   Form->Show();
   Application->ProcessMessages();
   TDialogScript script;  // any dialog would be counted as unanswered
+  // The commands are called on a local copy of the form pointer: GCC's null check of a
+  // member-pointer call through the fixture's member misreads the fixture as null.
+  TfrPreviewForm* form = Form;
   for (auto cmd : {&TfrPreviewForm::ZoomBtnClick, &TfrPreviewForm::SaveBtnClick, &TfrPreviewForm::PrintBtnClick,
                    &TfrPreviewForm::FindBtnClick, &TfrPreviewForm::PageSetupBtnClick, &TfrPreviewForm::PgDownClick,
                    &TfrPreviewForm::LoadBtnClick})
-    (Form->*cmd)(nullptr);
+    (form->*cmd)(nullptr);
   EXPECT_EQ(script.Unanswered(), 0);
   EXPECT_EQ(Form->CurrentPage, 1);
   Form->PBox->Repaint();
