@@ -277,6 +277,11 @@ TRect TCanvas::ClipRect() {
   return r;
 }
 
+std::uint64_t TCanvas::SurfaceLineage() {
+  RequiredState({csHandleValid});
+  return FHandle && FHandle->Lineage ? *FHandle->Lineage : 0;
+}
+
 void TCanvas::TextOut(int X, int Y, const String& Text) {
   Changing();
   RequiredState(kTextState);

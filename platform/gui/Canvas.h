@@ -8,6 +8,7 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/WinGDI.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -89,6 +90,11 @@ public:
   TColor Pixels(int X, int Y);
   void SetPixels(int X, int Y, TColor Color);
   TRect ClipRect();
+  // Whether what is drawn on this canvas stays: two paints of a window that report the same
+  // value other than 0 draw on the same buffer, which kept every pixel drawn on it in between
+  // (it was neither replaced, resized nor scrolled), so a control may draw again only what
+  // changed. 0 for surfaces that promise nothing (pictures, printers, screen grabs).
+  std::uint64_t SurfaceLineage();
   // ExtTextOut options added to every text call (ETO_RTLREADING, ...).
   int TextFlags() const { return FTextFlags; }
   void SetTextFlags(int v) { FTextFlags = v; }

@@ -190,6 +190,9 @@ struct HDC__ {
   // A fresh window buffer not yet made white: the first drawing makes it white unless it is a
   // fill of the whole surface, which covers it anyway (see CoversFreshSurface).
   bool* PendingWhite = nullptr;
+  // The lineage of the window buffer a paint draws on (TCanvas::SurfaceLineage), read live so a
+  // buffer replaced during the paint shows at once; nullptr for every other surface.
+  const std::uint64_t* Lineage = nullptr;
   // The part of the surface a paint may change (the invalid part of a window), apart from the
   // program's own clip: selecting or removing a clip region never reaches beyond it.
   bool HasSysClip = false;

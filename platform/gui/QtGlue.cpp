@@ -103,6 +103,11 @@ TControlWidget::~TControlWidget() {
   BufferPool().Give(FrameImage);
 }
 
+void TControlWidget::NewClientLineage() {
+  static std::uint64_t last = 0;
+  ClientLineage = ++last;
+}
+
 void TControlWidget::SettleBuffers() {
   if (!ClientWhitePending) return;
   ClientWhitePending = false;
@@ -117,6 +122,7 @@ void TControlWidget::EnsureBuffers(bool DeferWhite) {
   if (ClientImage.size() != cs) {
     BufferPool().Give(ClientImage);
     ClientImage = BufferPool().Take(cs);
+    NewClientLineage();
     ClientWhitePending = true;
     NeedsPaint = true;
     retarget = true;
@@ -182,6 +188,7 @@ void TControlWidget::PaintBuffers() {
       HDC dc = CreateImageDC(&ClientImage);
       PaintDC = dc;
       dc->PendingWhite = &ClientWhitePending;
+      dc->Lineage = &ClientLineage;
       if (partial) {
         // The paint reaches only the invalid part, whatever clip the program selects later;
         // the program reads that part as its clip to begin with.

@@ -39,6 +39,10 @@ public:
   bool Painting = false;
   bool PaintFailed = false;    // a failing paint is not repeated until the next invalidation
   bool ClientWhitePending = false;  // a new client buffer not yet made white
+  // Changes whenever the client buffer stops holding what was drawn on it (a new buffer, its
+  // pixels moved); equal values promise the pixels kept (TCanvas::SurfaceLineage).
+  std::uint64_t ClientLineage = 0;
+  void NewClientLineage();
   QRect FrameHole;  // the part of the frame buffer never made white (the client covers it)
   HDC PaintDC = nullptr;       // the context of the paint in progress
   QWidget* MenuBar = nullptr;  // a form's menu bar, laid above the client area

@@ -363,6 +363,7 @@ QRegion MoveClientPixels(TControlWidget* W, const QRect& Area, int DX, int DY) {
   W->SettleBuffers();
   if (!dest.isEmpty()) {
     gui_glue::SuspendDCs(W);
+    W->NewClientLineage();
     QImage& img = W->ClientImage;
     const int bpp = 4;  // Format_RGB32
     int rows = dest.height(), bytes = dest.width() * bpp;

@@ -115,6 +115,18 @@ struct TfrxObjectInspector::TPicture {
   TGridLook Grid;
   // Per row slot, what the bitmap shows there; empty (no value) where it shows nothing known.
   std::vector<std::optional<TRowLook>> Rows;
+  // The window buffer under the grid keeps what was copied onto it (TCanvas::SurfaceLineage):
+  // copying the whole visible bitmap at every paint would cost more than drawing the rows that
+  // changed. So only rows whose pixels the buffer may lack are copied: per row slot, whether
+  // the buffer of lineage Surface (0: none known) shows the bitmap's row as it is now, with
+  // the grid at Origin.
+  std::uint64_t Surface = 0;
+  TPoint Origin;
+  std::vector<bool> Copied;
+  void Forget(std::size_t Slots) {
+    Rows.resize(std::min(Rows.size(), Slots));
+    Copied.resize(Rows.size());
+  }
 };
 
 TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner), FPicture(std::make_unique<TPicture>()) {
@@ -618,29 +630,33 @@ void TfrxObjectInspector::PaintGrid(TObject*) {
   int top = Box->VertScrollBar()->Position();
   int bottom = std::min(top + std::max(Box->ClientHeight(), Box->Height()), PB->Height());
   const int w = PB->Width();
+  TPicture& pic = *FPicture;
   if (FLocked || FRowHeight <= 0 || w <= 0 || bottom <= top) {
+    pic.Surface = 0;
     c->Brush()->SetColor(Box->Color());
     c->Brush()->SetStyle(bsSolid);
     c->FillRect(TRect{0, top, w, bottom});
     return;
   }
-  TPicture& pic = *FPicture;
   TGridLook grid{w, FNameColumnWidth, FRowHeight, Box->Color(), Font()->Name(), Font()->Size(), Font()->Style(),
                  Font()->Charset()};
   if (!(grid == pic.Grid)) {
     pic.Grid = grid;
-    pic.Rows.clear();
+    pic.Forget(0);
   }
   if (pic.Bitmap.Width() != w || pic.Bitmap.Height() != PB->Height()) {
     // The pixels of the rows kept stay where they are; rows that now lie outside are forgotten.
     pic.Bitmap.SetSize(w, PB->Height());
-    pic.Rows.resize(std::min<std::size_t>(pic.Rows.size(), static_cast<std::size_t>(PB->Height() / FRowHeight)));
+    pic.Forget(static_cast<std::size_t>(PB->Height() / FRowHeight));
   }
   TCanvas* b = pic.Bitmap.Canvas();
   b->Font()->Assign(Font());
   int first = top / FRowHeight;
   int last = (bottom - 1) / FRowHeight;
-  if (pic.Rows.size() <= static_cast<std::size_t>(last)) pic.Rows.resize(static_cast<std::size_t>(last) + 1);
+  if (pic.Rows.size() <= static_cast<std::size_t>(last)) {
+    pic.Rows.resize(static_cast<std::size_t>(last) + 1);
+    pic.Copied.resize(pic.Rows.size());
+  }
   for (int i = first; i <= last; ++i) {
     TRowLook look;
     if (i < RowCount()) {
@@ -664,14 +680,42 @@ void TfrxObjectInspector::PaintGrid(TObject*) {
     b->Brush()->SetColor(grid.Color);
     b->Brush()->SetStyle(bsSolid);
     b->FillRect(TRect{0, i * FRowHeight, w, (i + 1) * FRowHeight});
-    if (!look.Blank) DrawRow(b, i);
+    if (!look.Blank) DrawRow(b, i, look.Value);
     shown = std::move(look);
+    pic.Copied[static_cast<std::size_t>(i)] = false;
   }
-  TRect visible{0, top, w, bottom};
-  c->CopyRect(visible, b, visible);
+  const TRect visible{0, top, w, bottom};
+  const std::uint64_t surface = c->SurfaceLineage();
+  const TPoint origin{PB->Left(), PB->Top()};
+  const TRect clip = c->ClipRect();
+  const bool clipped = clip.Left > 0 || clip.Top > top || clip.Right < w || clip.Bottom < bottom;
+  // A row cut by the visible part's edge is copied only in part, and stays to be copied.
+  auto whole = [&](int Row) { return Row * FRowHeight >= top && (Row + 1) * FRowHeight <= bottom; };
+  if (surface == 0 || surface != pic.Surface || origin != pic.Origin || clipped) {
+    c->CopyRect(visible, b, visible);
+    std::fill(pic.Copied.begin(), pic.Copied.end(), false);
+    // A copy cut by the paint's clip leaves the buffer partly unknown.
+    pic.Surface = clipped ? 0 : surface;
+    pic.Origin = origin;
+    if (!clipped)
+      for (int i = first; i <= last; ++i) pic.Copied[static_cast<std::size_t>(i)] = whole(i);
+    return;
+  }
+  // Each run of rows the buffer lacks in one copy.
+  for (int i = first; i <= last;) {
+    if (pic.Copied[static_cast<std::size_t>(i)]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    for (; j <= last && !pic.Copied[static_cast<std::size_t>(j)]; ++j) pic.Copied[static_cast<std::size_t>(j)] = whole(j);
+    TRect run{0, std::max(top, i * FRowHeight), w, std::min(bottom, j * FRowHeight)};
+    c->CopyRect(run, b, run);
+    i = j;
+  }
 }
 
-void TfrxObjectInspector::DrawRow(TCanvas* c, int Index) {
+void TfrxObjectInspector::DrawRow(TCanvas* c, int Index, const String& Value) {
   const TRow& r = FRows[static_cast<std::size_t>(Index)];
   TfrxPropertyEditor* ed = r.Item->Editor();
   int y0 = Index * FRowHeight;
@@ -722,7 +766,8 @@ void TfrxObjectInspector::DrawRow(TCanvas* c, int Index) {
     // Clipped to the cell rather than written with TextOut, which measures every text again
     // to move the pen after it.
     c->Brush()->SetStyle(bsClear);
-    c->TextRect(TRect{FNameColumnWidth, y0, w, y0 + FRowHeight - 1}, FNameColumnWidth + 2, y0 + 1, ed->ValueText());
+    // The text the row's look was compared by: formatting it again costs as much again.
+    c->TextRect(TRect{FNameColumnWidth, y0, w, y0 + FRowHeight - 1}, FNameColumnWidth + 2, y0 + 1, Value);
     c->Brush()->SetStyle(bsSolid);
   }
 }

@@ -113,7 +113,8 @@ private:
   void NotifyModified();
   void RunEditor();
   void PaintGrid(TObject* Sender);
-  void DrawRow(TCanvas* C, int Index);
+  // Value: the row's value text, as its editor gave it for this paint.
+  void DrawRow(TCanvas* C, int Index, const String& Value);
   void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void GridMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void GridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

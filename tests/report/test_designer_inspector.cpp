@@ -634,6 +634,21 @@ TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShow
        }},
       {"split line moved", [&] { Inspect({Memo}); }, [&] { Insp->SetNameColumnWidth(Insp->NameColumnWidth() + 17); }},
       {"scrolled to the last row", [&] { Inspect({Memo}); }, [&] { Insp->SelectRow(Insp->RowCount() - 1); }},
+      {"a value changed out of view, then scrolled back to it",
+       [&] {
+         Inspect({Memo});
+         Insp->SelectRow(Insp->RowCount() - 1);
+       },
+       [&] {
+         Memo->SetClipped(!Memo->Clipped());
+         Inspect({Memo});
+         Insp->SelectRow(0);
+       }},
+      {"a lower window", [&] { Inspect({Memo}); },
+       [&] {
+         Insp->SetHeight(Insp->Height() - 40);
+         Inspect({Memo2});
+       }},
       {"another memo while locked", [&] { Inspect({Memo}); },
        [&] {
          Insp->LockUpdates();

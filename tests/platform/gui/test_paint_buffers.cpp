@@ -3,6 +3,7 @@
 // looks the same as the first time.
 #include "GuiTestUtil.h"
 #include "gui/ExtCtrls.h"
+#include "gui/Pictures.h"
 #include "gui/StdCtrls.h"
 #include "gui/WinScroll.h"
 #include "gui/QtBridge_p.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -520,5 +522,64 @@ TEST(PaintBuffers, InvalidationsBeforeThePaintGiveOnePaintAndCopyOnlyTheClient) 
     SetWindowPos(box->Handle(), 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     EXPECT_TRUE(shown == GrabShown(f));
   }
+  delete f;
+}
+
+namespace {
+
+// Notes the lineage its canvas reports at every paint.
+class TLineageControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  std::vector<std::uint64_t> Seen;
+
+protected:
+  void Paint() override {
+    Seen.push_back(Canvas()->SurfaceLineage());
+    Canvas()->Brush()->SetColor(clGreen);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+}  // namespace
+
+TEST(PaintBuffers, APaintKnowsWhetherItsBufferKeptWhatWasDrawnBefore) {
+  TLineageControl* c = nullptr;
+  TForm* f = FormWith(c, clNone);
+  auto paintAfter = [&](const std::function<void()>& Change) {
+    c->Seen.clear();
+    Change();
+    c->Repaint();
+    Application->ProcessMessages();
+    EXPECT_FALSE(c->Seen.empty());
+    return c->Seen.empty() ? 0 : c->Seen.back();
+  };
+  const std::uint64_t first = paintAfter([] {});
+  EXPECT_NE(first, 0u);
+  // Invalidated, whole or in part: the same buffer with its pixels.
+  EXPECT_EQ(paintAfter([&] { c->Invalidate(); }), first);
+  EXPECT_EQ(paintAfter([&] {
+              TRect part{2, 2, 20, 20};
+              c->InvalidateRect(&part);
+            }),
+            first);
+  // Pixels moved or a buffer of another size: what was drawn is no longer where it was.
+  const std::uint64_t scrolled = paintAfter([&] { ScrollWindow(c->Handle(), 0, 5, nullptr, nullptr); });
+  EXPECT_NE(scrolled, 0u);
+  EXPECT_NE(scrolled, first);
+  const std::uint64_t resized = paintAfter([&] { f->SetWidth(f->Width() + 30); });
+  EXPECT_NE(resized, 0u);
+  EXPECT_NE(resized, scrolled);
+  EXPECT_EQ(paintAfter([&] { c->Invalidate(); }), resized);
+  // A picture and a context outside a paint promise nothing.
+  TBitmap picture;
+  picture.SetSize(10, 10);
+  EXPECT_EQ(picture.Canvas()->SurfaceLineage(), 0u);
+  HDC dc = GetDC(c->Handle());
+  TCanvas outside;
+  outside.SetHandle(dc);
+  EXPECT_EQ(outside.SurfaceLineage(), 0u);
+  outside.SetHandle(nullptr);
+  ReleaseDC(c->Handle(), dc);
   delete f;
 }
