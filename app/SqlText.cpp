@@ -24,7 +24,12 @@ const TFormatSettings& SqlFormat() {
 
 String SqlStr(const String& Value) { return QuotedStr(Value); }
 
-String SqlSameText(const String& Column, const String& Value) { return Column + "=" + SqlStr(Value) + " collate binary"; }
+// The case-blind comparison first finds the rows through the column's index (the columns
+// compare without regard to case); the exact one keeps only the rows of that very text.
+String SqlSameText(const String& Column, const String& Value) {
+  const String value = SqlStr(Value);
+  return "(" + Column + "=" + value + " and " + Column + "=" + value + " collate binary)";
+}
 
 String SqlName(const String& Name) {
   if (Name.empty() || Name.find(']') != String::npos) throw EConvertError("'" + Name + "' is not a valid name");

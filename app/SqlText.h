@@ -8,7 +8,8 @@
 
 // A text literal: 'O''Brien'.
 String SqlStr(const String& Value);
-// Column equal to Value letter for letter: "Column='x' collate binary". The database compares
+// Column equal to Value letter for letter: "(Column='x' and Column='x' collate binary)", the
+// first through the column's index. The database compares
 // text without regard to letter case; the rows of one record's code are found this way, never
 // those of a code that differs only in case.
 String SqlSameText(const String& Column, const String& Value);
