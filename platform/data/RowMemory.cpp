@@ -1,26 +1,11 @@
 // The spare row pieces of the process, kept between results.
 #include "data/RowMemory.h"
 
-#include <malloc.h>
-
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// What a closed result freed besides its row pieces (the lists by row: blocks, statuses, order,
-// store keys) stays with the process for the next result too. Left to itself the allocator maps
-// large blocks apart and unmaps them when freed, or hands the top of its heap back, by limits
-// it moves as the program runs; the next result then writes into fresh pages, which the system
-// must fault in and zero one at a time, at a cost that differs widely from machine to machine.
-// Fixed limits make the reuse the same everywhere: blocks below 32 MiB come from the heap, and
-// its top is handed back only beyond 64 MiB free.
-const bool kFreedMemoryKept = [] {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-  return true;
-}();
 
 // The spare row pieces of the process (see SpareRowMemory). Pieces come in the sizes results
 // ask for one after another (64 KiB, 128 KiB, ... 4 MiB), so a piece is taken again by size.
