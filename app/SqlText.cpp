@@ -31,6 +31,10 @@ String SqlSameText(const String& Column, const String& Value) {
   return "(" + Column + "=" + value + " and " + Column + "=" + value + " collate binary)";
 }
 
+String SqlSameTextParam(const String& Column, const String& Param, const String& ExactParam) {
+  return "(" + Column + "=:" + Param + " and " + Column + "=:" + ExactParam + " collate binary)";
+}
+
 String SqlName(const String& Name) {
   if (Name.empty() || Name.find(']') != String::npos) throw EConvertError("'" + Name + "' is not a valid name");
   return "[" + Name + "]";

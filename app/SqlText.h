@@ -13,6 +13,8 @@ String SqlStr(const String& Value);
 // text without regard to letter case; the rows of one record's code are found this way, never
 // those of a code that differs only in case.
 String SqlSameText(const String& Column, const String& Value);
+// The same comparison against parameters, for a prepared query: both take the value.
+String SqlSameTextParam(const String& Column, const String& Param, const String& ExactParam);
 // A table or column name: [name]. An empty name or one holding ']' is refused
 // (EConvertError): it could end the brackets.
 String SqlName(const String& Name);

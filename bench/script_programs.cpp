@@ -29,8 +29,6 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>

@@ -24,10 +24,8 @@ TADOQuery* ContractRowsDelete(const String& Table) {
   auto* q = new TADOQuery(Frm_Data);
   q->SetName(name);
   q->SetConnection(Frm_Data->ADOConnection1);
-  // Letter for letter: a contract whose code differs only in case keeps its rows. The first
-  // comparison, in the column's own (case-blind) collation, finds the rows through the
-  // column's index; the second keeps only the exact code.
-  q->SQL()->Add("delete from " + Table + " where HTCode=:HTCode and HTCode=:ExactCode collate binary");
+  // Letter for letter: a contract whose code differs only in case keeps its rows.
+  q->SQL()->Add("delete from " + Table + " where " + SqlSameTextParam("HTCode", "HTCode", "ExactCode"));
   q->SetPrepared(true);
   return q;
 }
