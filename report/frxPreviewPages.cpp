@@ -15,9 +15,11 @@
 #include "report/frxBands.h"
 #include "report/frxFormUtils.h"
 #include "report/frxKind.h"
+#include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxReport.h"
 #include "report/frxRes.h"
+#include "report/frxShapes.h"
 #include "report/frxXML.h"
 #include "report/frxXMLSerializer.h"
 
@@ -218,6 +220,7 @@ int TfrxPreviewPages::Count() {
 void TfrxPreviewPages::FreeCachedPages() { FPageCache.clear(); }
 
 void TfrxPreviewPages::ClearCache() {
+  if (FReuse) KeepForReuse();
   FreeCachedPages();
   ++FRevisionBase;
   FPageRevisions.clear();
@@ -243,6 +246,8 @@ std::uint64_t TfrxPreviewPages::PageRevision(int Index) const {
 
 void TfrxPreviewPages::Clear() {
   ClearCache();
+  // The spare's objects point at source copies about to go.
+  if (FReuse) FReuse = std::make_unique<TReuse>();
   FDesignToCopy.clear();
   FCopyInfo.clear();
   FSourcePages.clear();
@@ -424,6 +429,148 @@ void TfrxPreviewPages::PasteObjects(Extended X, Extended Y) {
   }
 }
 
+// ---------------------------------------------------------------- pages reused
+
+namespace {
+
+// The attribute names of an element's text, in their order ("l t x" for l="…" t="…" x="…"):
+// values are quoted and hold no quote of their own.
+void AttributeNames(const String& Text, String& Names) {
+  Names.clear();
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n;) {
+    while (i < n && Text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < n && Text[i] != '=') ++i;
+    if (i >= n) break;
+    Names.append(Text, start, i - start).push_back(' ');
+    ++i;
+    if (i < n && Text[i] == '"') {
+      const std::size_t close = Text.find('"', i + 1);
+      i = close == String::npos ? n : close + 1;
+    }
+  }
+}
+
+}  // namespace
+
+// One object of a page built while pages are reused: where it came from, which attributes its
+// element set, and, for a line, the geometry it had before drawing straightened it.
+struct TfrxPreviewPages::TReuse {
+  struct TObject {
+    TfrxComponent* Object = nullptr;
+    TfrxComponent* Copy = nullptr;
+    int Parent = -1;  // index of the parent object; -1 for the page
+    String Names;
+    Extended Width = 0, Height = 0;
+    TfrxFrameTypes Frame;
+  };
+  struct TBuilt {
+    TfrxReportPage* Page = nullptr;
+    int Source = -1;
+    bool Reusable = false;
+    std::vector<TObject> Objects;
+  };
+  TBuilt Last;   // the page built last
+  TBuilt Spare;  // a page dropped after it was drawn, waiting to be reused
+  std::unique_ptr<TfrxReportPage> SparePage;
+  // Scratch of the matching walk.
+  std::vector<std::pair<TfrxXMLItem*, int>> Elements;
+  String Names;
+
+  // Whether drawing leaves every object as it was built, apart from what a rebuild sets again:
+  // plain texts without the page count or width of their own, bands, lines and shapes, none
+  // aligned against the others.
+  static bool Reusable(const TBuilt& Built) {
+    for (const TObject& o : Built.Objects) {
+      TfrxComponent* c = o.Object;
+      if (KindOf<TfrxBand>(c)) continue;
+      auto* view = KindOf<TfrxView>(c);
+      if (!view || view->Align() != baNone) return false;
+      const TClass cls = c->ClassType();
+      if (cls == TfrxMemoView::StaticClass()) {
+        auto* memo = static_cast<TfrxMemoView*>(c);
+        if (memo->AutoWidth() || memo->FlowTo() || memo->ShowsTotalPages()) return false;
+      } else if (cls != TfrxLineView::StaticClass() && cls != TfrxShapeView::StaticClass()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static void Record(TObject& o) {
+    if (o.Object->ClassType() != TfrxLineView::StaticClass()) return;
+    auto* line = static_cast<TfrxLineView*>(o.Object);
+    o.Width = line->Width();
+    o.Height = line->Height();
+    o.Frame = line->Frame()->Typ();
+  }
+};
+
+void TfrxPreviewPages::SetReusePages(bool On) {
+  if (On && !FReuse) FReuse = std::make_unique<TReuse>();
+  if (!On) FReuse.reset();
+}
+
+// The page last built, dropped from the cache after drawing, becomes the spare.
+void TfrxPreviewPages::KeepForReuse() {
+  TReuse& r = *FReuse;
+  if (!r.Last.Page || !r.Last.Reusable) return;
+  for (auto it = FPageCache.begin(); it != FPageCache.end(); ++it)
+    if (it->second.get() == r.Last.Page) {
+      r.SparePage = std::move(it->second);
+      FPageCache.erase(it);
+      r.Spare = std::move(r.Last);
+      r.Last = TReuse::TBuilt();
+      return;
+    }
+}
+
+// The spare's objects given the attributes of Item's elements, when Item has the spare's shape;
+// nullptr (the spare kept) otherwise.
+TfrxReportPage* TfrxPreviewPages::ReusePage(TfrxXMLItem* Item, int Source) {
+  TReuse& r = *FReuse;
+  if (!r.SparePage || r.Spare.Source != Source) return nullptr;
+  // The elements in the order a new build makes their objects, each with its parent's index.
+  r.Elements.clear();
+  std::vector<std::pair<TfrxXMLItem*, int>> todo;
+  for (int i = Item->ChildCount() - 1; i >= 0; --i) todo.emplace_back(Item->ChildAt(i), -1);
+  while (!todo.empty()) {
+    auto [e, parent] = todo.back();
+    todo.pop_back();
+    const int index = int(r.Elements.size());
+    if (std::size_t(index) >= r.Spare.Objects.size()) return nullptr;
+    const TReuse::TObject& o = r.Spare.Objects[std::size_t(index)];
+    if (o.Parent != parent || FDictionary.Source(e->Name()) != o.Copy) return nullptr;
+    AttributeNames(e->Text(), r.Names);
+    if (r.Names != o.Names) return nullptr;
+    r.Elements.emplace_back(e, parent);
+    for (int i = e->ChildCount() - 1; i >= 0; --i) todo.emplace_back(e->ChildAt(i), index);
+  }
+  if (r.Elements.size() != r.Spare.Objects.size()) return nullptr;
+  TfrxXMLSerializer serializer(nullptr);
+  serializer.SetCollectErrors(false);
+  for (std::size_t i = 0; i < r.Elements.size(); ++i) {
+    TReuse::TObject& o = r.Spare.Objects[i];
+    if (o.Object->ClassType() == TfrxLineView::StaticClass()) {
+      auto* line = static_cast<TfrxLineView*>(o.Object);
+      line->SetWidth(o.Width);
+      line->SetHeight(o.Height);
+      line->Frame()->SetTyp(o.Frame);
+    }
+    serializer.ReapplyAttributes(o.Object, r.Elements[i].first->Text());
+    TReuse::Record(o);
+  }
+  TfrxReportPage* page = r.SparePage.release();
+  page->ArrangeAlignedChildren();
+  r.Last = std::move(r.Spare);
+  r.Spare = TReuse::TBuilt();
+  r.Last.Page = page;
+  r.Last.Reusable = TReuse::Reusable(r.Last);
+  ++FReusedPages;
+  return page;
+}
+
 TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   EnsureLoaded(Item);
   const String& name = Item->Name();
@@ -441,13 +588,27 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   int source = name.size() > 4 ? StrToIntDef(name.substr(4), -1) : -1;
   if (name.substr(0, 4) != "page" || source < 0 || source >= SourcePageCount())
     throw Exception("Prepared page " + name + " has no source page");
+  if (FReuse)
+    if (TfrxReportPage* reused = ReusePage(Item, source)) return reused;
   TfrxReportPage* src = FSourcePages[source].get();
   page.reset(static_cast<TfrxReportPage*>(src->ClassType()->Create(nullptr)));
   page->Assign(src);
-  std::vector<std::pair<TfrxXMLItem*, TfrxComponent*>> todo;
-  for (int i = Item->ChildCount() - 1; i >= 0; --i) todo.emplace_back(Item->ChildAt(i), page.get());
+  TReuse::TBuilt* built = nullptr;
+  if (FReuse) {
+    built = &FReuse->Last;
+    *built = TReuse::TBuilt();
+    built->Source = source;
+  }
+  // Each element with its parent object and, when the build is recorded, the parent's index.
+  struct TTodo {
+    TfrxXMLItem* Element;
+    TfrxComponent* Parent;
+    int ParentIndex;
+  };
+  std::vector<TTodo> todo;
+  for (int i = Item->ChildCount() - 1; i >= 0; --i) todo.push_back({Item->ChildAt(i), page.get(), -1});
   while (!todo.empty()) {
-    auto [e, parent] = todo.back();
+    auto [e, parent, parentIndex] = todo.back();
     todo.pop_back();
     TfrxComponent* copy = FDictionary.Source(e->Name());
     TfrxComponent* obj;
@@ -464,9 +625,26 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
     } else {
       obj = serializer.ObjectFromText(parent, e->Name() + " " + e->Text());
     }
-    for (int i = e->ChildCount() - 1; i >= 0; --i) todo.emplace_back(e->ChildAt(i), obj);
+    int index = -1;
+    if (built) {
+      index = int(built->Objects.size());
+      TReuse::TObject& o = built->Objects.emplace_back();
+      o.Object = obj;
+      o.Copy = copy;
+      o.Parent = parentIndex;
+      AttributeNames(e->Text(), o.Names);
+      TReuse::Record(o);
+    }
+    for (int i = e->ChildCount() - 1; i >= 0; --i) todo.push_back({e->ChildAt(i), obj, index});
   }
   page->ArrangeAlignedChildren();
+  if (built) {
+    built->Page = page.get();
+    // An object made without a source copy is read whole from its text: never reused.
+    built->Reusable = std::all_of(built->Objects.begin(), built->Objects.end(),
+                                  [](const TReuse::TObject& o) { return o.Copy != nullptr; }) &&
+                      TReuse::Reusable(*built);
+  }
   return page.release();
 }
 

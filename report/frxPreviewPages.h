@@ -144,6 +144,14 @@ public:
   // A page that cannot be rebuilt raises; no half-built tree is returned.
   TfrxReportPage* GetPage(int Index);
   TPoint GetPageSize(int Index);
+  // While on (a print or export run turns it on), the objects of a page dropped after it was
+  // drawn serve the next page built with the same shape (the same source objects in the same
+  // tree, setting the same attributes): only the attributes the new page sets are applied to
+  // them, instead of making and freeing every object again. A page whose objects change
+  // themselves when drawn, or lay themselves out against each other, is never reused.
+  void SetReusePages(bool On);
+  // How many pages were built from the objects of an earlier one since the store was made.
+  std::size_t ReusedPageCount() const { return FReusedPages; }
   // Changes whenever what page Index draws may have changed (objects added, cut or pasted,
   // the page written over, pages edited, loaded or cleared); freeing built pages to save
   // memory leaves it alone. A view compares it to tell whether a page it painted is stale.
@@ -219,6 +227,9 @@ private:
   void ReadDictionary(TfrxXMLItem* Item);
   void SetSourceText(TfrxComponent* Copy, bool Full);
   TfrxReportPage* BuildPage(TfrxXMLItem* Item);
+  struct TReuse;
+  TfrxReportPage* ReusePage(TfrxXMLItem* Item, int Source);
+  void KeepForReuse();
 
   // Where the root keeps "previewpages", or -1 when it has none.
   int PagesIndex() const;
@@ -230,6 +241,8 @@ private:
   std::unordered_map<TfrxComponent*, TfrxComponent*> FDesignToCopy;
   std::unordered_map<TfrxComponent*, TSourceInfo> FCopyInfo;
   std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FPageCache;
+  std::unique_ptr<TReuse> FReuse;  // present while pages are reused
+  std::size_t FReusedPages = 0;
   std::uint32_t FRevisionBase = 0;            // raised when any page may have changed
   std::vector<std::uint32_t> FPageRevisions;  // raised when that page changed
   // Per page: the revision at which a drawing found that it shows no page count, plus one

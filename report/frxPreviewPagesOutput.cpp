@@ -168,6 +168,10 @@ public:
     FPrinter = printer;
     FReport->SetTerminated(false);
     TProgress progress(FReport, ptPrinting, true);
+    // A handler given each page before it prints may change its objects: those pages are
+    // built anew each time.
+    if (!FReport->OnPrintPage.Assigned()) FStore->SetReusePages(true);
+    TScopeExit reuse([this] { FStore->SetReusePages(false); });
     String title = FReport->ReportOptions()->Name();
     printer->DocumentTitle = title.empty() ? FReport->FileName() : title;
     try {

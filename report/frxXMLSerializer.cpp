@@ -1148,6 +1148,18 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const 
   return object;
 }
 
+void TfrxXMLSerializer::ReapplyAttributes(TfrxComponent* Object, const String& Attributes) {
+  TfrxReport* report = Object->FindParentReport();
+  FOwner = report ? static_cast<TfrxComponent*>(report) : Object->Parent();
+  Object->SetIsLoading(true);
+  TryFinally([&] { ReadAttributes(Attributes, Object); },
+             [&] {
+               ResolveFixups();
+               Object->SetIsLoading(false);
+               Object->Loaded();
+             });
+}
+
 void TfrxXMLSerializer::ReadCollectionItem(TfrxComponent* Root, TCollectionItem* Item, const String& Text) {
   FOwner = Root;
   ReadAttributes(Text, Item);

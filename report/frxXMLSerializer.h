@@ -104,6 +104,9 @@ public:
   // Attributes sets that text anyway.
   TfrxComponent* ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
                                   const String& Attributes, bool SkipSourceText);
+  // Attributes applied to an object made earlier, as ObjectFromParsed applies them to a new one
+  // (loading state, references, Loaded).
+  void ReapplyAttributes(TfrxComponent* Object, const String& Attributes);
   // An item's attribute text with its own reference resolution.
   void ReadCollectionItem(TfrxComponent* Root, TCollectionItem* Item, const String& Text);
   // Sets the references read by name; one that does not resolve is an Errors line.

@@ -319,6 +319,81 @@ TEST_F(OutputTest, ThePdfPrinterWritesEveryPageAndLeavesOutWhatIsNotPrintable) {
   EXPECT_EQ(bmp.Canvas()->Pixels(x, y), clRed);
 }
 
+// A print run builds each page from the objects of the one before when both have the same
+// shape. What it prints must be what pages built anew print: the same texts at the same places
+// and the same pixels, whatever the rows set (a colour on some rows only, the page count on one
+// page, a rule that straightens itself when drawn, a last page with fewer rows).
+TEST_F(OutputTest, PagesBuiltFromTheObjectsOfThePageBeforePrintWhatNewPagesPrint) {
+  auto* rule = new TfrxLineView(&Report);
+  rule->SetParent(Band);
+  rule->SetName("Rule");
+  rule->SetBounds(0, 19, 200, 0);
+  auto* box = new TfrxShapeView(&Report);
+  box->SetParent(Band);
+  box->SetName("Box");
+  box->SetBounds(210, 2, 16, 16);
+  Store().AddSourcePage(Page);
+  Store().BeginPass();
+  const int pages = 7, rows = 4;
+  for (int p = 1; p <= pages; ++p) {
+    Store().AddPage(Page);
+    for (int r = 1; r <= (p == pages ? 2 : rows); ++r) {
+      Band->SetTop((r - 1) * 20);
+      Memo->SetText(p == 4 && r == 1 ? String("of [TotalPages#]") : "P" + IntToStr(p) + "R" + IntToStr(r));
+      Memo->SetColor(p == 3 && r == 2 ? clRed : clNone);
+      box->SetColor(r % 2 ? clBlue : clYellow);
+      Store().AddObject(Band);
+    }
+  }
+  // Sheets as a list of their texts with places, and their pixels.
+  struct TSheet {
+    std::vector<String> Runs;
+    std::vector<TColor> Pixels;
+  };
+  auto sheets = [&] {
+    std::vector<TSheet> out;
+    for (const auto& mf : Log->Pages) {
+      TSheet sheet;
+      mf->WalkText([&](const TMetaTextRun& run) {
+        sheet.Runs.push_back(run.Text + " @" + IntToStr(run.Origin.X) + "," + IntToStr(run.Origin.Y) + " " +
+                             run.FontName + " " + IntToStr(run.FontHeight));
+      });
+      TBitmap bmp;
+      bmp.SetWidth(400);
+      bmp.SetHeight(566);
+      bmp.Canvas()->Brush()->SetColor(clWhite);
+      bmp.Canvas()->FillRect({0, 0, 400, 566});
+      mf->Draw(bmp.Canvas(), {0, 0, 400, 566});
+      for (int y = 0; y < 566; y += 2)
+        for (int x = 0; x < 400; x += 2) sheet.Pixels.push_back(bmp.Canvas()->Pixels(x, y));
+      out.push_back(std::move(sheet));
+    }
+    Log->Pages.clear();
+    return out;
+  };
+
+  // Built anew: a handler that sees each page keeps every page from being reused.
+  Report.OnPrintPage = TfrxPrintPageEvent::Lambda([](TfrxReportPage*, int) {});
+  const std::size_t before = Store().ReusedPageCount();
+  ASSERT_TRUE(Store().Print()) << Report.Errors()->Text();
+  EXPECT_EQ(Store().ReusedPageCount(), before);
+  std::vector<TSheet> fresh = sheets();
+  Report.OnPrintPage = TfrxPrintPageEvent();
+  ASSERT_TRUE(Store().Print()) << Report.Errors()->Text();
+  std::vector<TSheet> reused = sheets();
+  // Pages 2 and 6 reuse the objects of pages 1 and 5; page 3 sets a colour the others do not,
+  // page 4 follows it, page 5 follows a page that shows the count, page 7 has fewer rows.
+  EXPECT_EQ(Store().ReusedPageCount() - before, 2u);
+  ASSERT_EQ(fresh.size(), std::size_t(pages));
+  ASSERT_EQ(reused.size(), fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(reused[i].Runs, fresh[i].Runs) << "page " << i + 1;
+    EXPECT_TRUE(reused[i].Pixels == fresh[i].Pixels) << "page " << i + 1;
+  }
+  ASSERT_GE(fresh[3].Runs.size(), 1u);
+  EXPECT_EQ(fresh[3].Runs[0].substr(0, 4), "of 7");
+}
+
 TEST_F(OutputTest, AJobIntoAFileWritesPdfWhateverTheExtension) {
   Prepare(2);
   TempFolder dir;
