@@ -465,8 +465,9 @@ void WriteXmlText(TStream* S, const String& Text) {
 }
 
 void WriteXmlAttr(TStream* S, const String& Name, const String& Value) {
-  String a;
-  a.reserve(Name.size() + Value.size() + 4);
+  // One buffer per thread: an export writes thousands of attributes.
+  static thread_local String a;
+  a.clear();
   a += ' ';
   a += Name;
   a += "=\"";

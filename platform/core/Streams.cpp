@@ -151,7 +151,9 @@ Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
   Int64 pos = FPosition + Count;
   Int64 oldSize = Size();
   if (pos > oldSize) {
-    if (pos > FCapacity) SetCapacity(pos);
+    // Growing by half again at least: a stream written in many small pieces is copied a few
+    // times in all, not once per step.
+    if (pos > FCapacity) SetCapacity(std::max(pos, FCapacity + FCapacity / 2));
     if (FPosition > oldSize)
       std::memset(static_cast<char*>(Memory()) + oldSize, 0, static_cast<std::size_t>(FPosition - oldSize));
     SetPointer(Memory(), pos);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -97,6 +98,24 @@ TEST(TMemoryStream, CapacityGrowsInSteps) {
   EXPECT_EQ(s.Requests, (std::vector<Int64>{1, 151}));
   s.SetSize(151);
   EXPECT_EQ(s.Capacity(), 151) << "a request equal to the size is taken exactly";
+}
+
+// A stream written in small pieces grows by half again at least: a megabyte in 10-byte writes
+// asks for new memory a few dozen times, not once per step, and keeps every byte.
+TEST(TMemoryStream, ManySmallWritesGrowTheCapacityGeometrically) {
+  TStepStream s(100);
+  for (int i = 0; i < 100000; ++i) {
+    char piece[11];
+    std::snprintf(piece, sizeof piece, "%010d", i);
+    s.WriteBuffer(piece, 10);
+  }
+  EXPECT_EQ(s.Size(), 1000000);
+  EXPECT_LT(s.Requests.size(), 40u);
+  for (int i = 0; i < 100000; i += 9973) {
+    char piece[11];
+    std::snprintf(piece, sizeof piece, "%010d", i);
+    EXPECT_EQ(String(static_cast<char*>(s.Memory()) + i * 10, 10), String(piece, 10));
+  }
 }
 
 TEST(TMemoryStream, CopyFromZeroCopiesAllFromTheStart) {
