@@ -118,7 +118,7 @@ private:
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
   void FinishRead();
-  void ApplyAttribute(TPersistent* Object, const String& Name, const String& Value);
+  void ApplyAttribute(TPersistent* Object, std::string_view Name, const String& Value);
   void SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value);
   void ReadPropData(TPersistent* Object, const String& Hex);
   void WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out);
