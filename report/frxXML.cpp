@@ -317,7 +317,7 @@ void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
 
 String XMLEscapeText(const String& Value) { return XmlEscapeText(Value); }
 
-String XMLUnescapeText(const String& Value) { return XmlUnescapeText(Value, xneAll); }
+String XMLUnescapeText(std::string_view Value) { return XmlUnescapeText(Value, xneAll); }
 
 String VariantToXMLText(const Variant& Value) {
   switch (VarType(Value)) {

@@ -152,7 +152,7 @@ private:
 String XMLEscapeText(const String& Value);
 // &#N;, &#xH; and the five named entities become their characters; anything else stays.
 // A code that is no number raises EConvertError.
-String XMLUnescapeText(const String& Value);
+String XMLUnescapeText(std::string_view Value);
 // A value as attribute text: numbers, the date part of dates, "1"/"0", escaped strings; ''
 // for every other type.
 String VariantToXMLText(const Variant& Value);

@@ -35,7 +35,7 @@ const TFormatSettings& PointSettings() {
 }
 
 // An attribute value as text: unescaped, UTF-8 when it is, else taken as GBK (older files).
-String AttrText(const String& Value) {
+String AttrText(std::string_view Value) {
   String u = XMLUnescapeText(Value);
   return IsValidUtf8(u) ? u : GbkToUtf8(u);
 }
@@ -177,9 +177,9 @@ std::string_view TrimView(std::string_view Text) {
 }
 
 // Calls Fn(name, value) for each name="value" of an attribute text, values still escaped. A
-// name without a value, or an empty name, ends the text. The name is a view into Text: a
-// report's every attribute passes here, and copying each name (most are longer than a string
-// keeps in place) cost more than applying many of them.
+// name without a value, or an empty name, ends the text. Name and value are views into Text: a
+// report's every attribute passes here, and copying each (most are longer than a string keeps
+// in place) cost more than applying many of them.
 template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
   std::size_t pos = 0;
   const std::size_t n = Text.size();
@@ -190,7 +190,8 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
     if (!name.empty() && name.back() == '=') name = TrimView(name.substr(0, name.size() - 1));
     if (name.empty()) break;
     std::size_t close = Text.find('"', open + 1);
-    String value = Text.substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+    const std::string_view value =
+        std::string_view(Text).substr(open + 1, close == String::npos ? String::npos : close - open - 1);
     Fn(name, value);
     if (close == String::npos) break;
     pos = close + 1;  // the next attribute may follow without a blank
@@ -777,7 +778,7 @@ void TfrxXMLSerializer::FinishRead() {
 }
 
 void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object) {
-  ForEachAttribute(Text, [&](std::string_view Name, String& Value) {
+  ForEachAttribute(Text, [&](std::string_view Name, std::string_view Value) {
     try {
       ApplyAttribute(Object, Name, Value);
     } catch (const Exception& e) {
@@ -786,7 +787,7 @@ void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object) 
   });
 }
 
-void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Name, const String& Value) {
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value) {
   // The compact names of prepared pages (read for every object of every page shown: the kind
   // test goes through the class table).
   TfrxComponent* component = Name.size() == 1 ? KindOf<TfrxComponent>(Object) : nullptr;
@@ -832,13 +833,13 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Nam
     }
   }
   if (SameText(last, "PropData")) {
-    ReadPropData(target, Value);
+    ReadPropData(target, String(Value));
     return;
   }
   if (const TPropInfo* p = target->ClassType()->FindProperty(last)) SetProperty(target, p, Value);
 }
 
-void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value) {
+void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, std::string_view Value) {
   if (!Prop->Writable()) return;
   const TPropAccessor& a = *Prop->Access;
   switch (Prop->Kind) {
@@ -1064,10 +1065,10 @@ std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& 
   if (!IsReportObjectClass(cls)) return nullptr;
   std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
   if (blank == String::npos) return parsed;
-  ForEachAttribute(text.substr(blank + 1), [&](std::string_view Name, String& Value) {
+  ForEachAttribute(text.substr(blank + 1), [&](std::string_view Name, std::string_view Value) {
     TEntry e;
     e.Name = String(Name);
-    e.Value = std::move(Value);
+    e.Value = String(Value);
     PrepareEntry(e, cls);
     parsed->FEntries.push_back(std::move(e));
   });
