@@ -6,12 +6,14 @@
 #include "core/FloatFormat.h"
 #include "core/Format.h"
 #include "core/Scope.h"
+#include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/Variant.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace {
 
@@ -43,7 +45,151 @@ void ReadBack(TfrxXMLItem* Item, TStream* From) {
   Item->SetText(std::move(text));
 }
 
+// A swap record's bytes being read; any read past the end is a format error.
+struct TRecordCursor {
+  const char* P;
+  const char* End;
+
+  std::size_t Left() const { return static_cast<std::size_t>(End - P); }
+  unsigned char Byte() {
+    if (P == End) FormatError();
+    return static_cast<unsigned char>(*P++);
+  }
+  std::size_t Count() {
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      if (shift > 56) FormatError();
+      const unsigned char c = Byte();
+      value |= std::size_t(c & 0x7F) << shift;
+      if (!(c & 0x80)) return value;
+    }
+  }
+  String Text() {
+    const std::size_t n = Count();
+    if (n > Left()) FormatError();
+    String result(P, n);
+    P += n;
+    return result;
+  }
+};
+
+void AppendCount(String& Out, std::size_t Value) {
+  while (Value >= 0x80) {
+    Out += static_cast<char>((Value & 0x7F) | 0x80);
+    Value >>= 7;
+  }
+  Out += static_cast<char>(Value);
+}
+
+void AppendText(String& Out, const String& Text) {
+  AppendCount(Out, Text.size());
+  Out += Text;
+}
+
+// The record header: the length of the bytes behind it.
+constexpr std::size_t kRecordHeader = sizeof(Int64);
+// A record longer than this is checked against its file before room is made for it.
+constexpr Int64 kTrustedRecordLength = Int64(1) << 20;
+
 }  // namespace
+
+// ================================================================ the swap file
+
+// The swap file is read by nobody but its document, so it keeps subtrees in a form that is
+// written and read back without scanning text, and that gives them back exactly: attribute
+// text as it was (blanks, markers and all), the unloadable mark of every element. A record
+// holds one element's children: the length of what follows (8 bytes, this machine's order),
+// the child count and, for each child in document order, a flags byte (1: unloadable), its
+// name, its attribute text, then its own children in the same form. Counts and lengths are
+// 7-bit groups, low group first.
+class TfrxXMLSwapRecord {
+public:
+  // Item's children as one record. Unloaded descendants come back for this only.
+  static String Compose(TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+    String out;
+    out.reserve(kRecordHeader + SizeOfChildren(Item));
+    out.assign(kRecordHeader, '\0');
+    AppendChildren(out, Item, Swap, Source);
+    const Int64 length = static_cast<Int64>(out.size() - kRecordHeader);
+    std::memcpy(out.data(), &length, kRecordHeader);
+    return out;
+  }
+
+  // Reads an unloaded element's children back from where it was unloaded to: its record in
+  // Swap, or its XML in Source.
+  static void Bring(TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+    if (Item->FInSwapFile)
+      Read(Item, Swap);
+    else
+      ReadBack(Item, Source);
+  }
+
+private:
+  // About what the children take in a record with their loaded subtrees (a count takes five
+  // bytes at most), so that the record is allocated once.
+  static std::size_t SizeOfChildren(const TfrxXMLItem* Item) {
+    std::size_t size = 5;
+    for (int i = 0, n = Item->ChildCount(); i < n; ++i) {
+      const TfrxXMLItem* child = Item->ChildAt(i);
+      const String& text = child->Text();
+      size += 11 + child->Name().size() + text.size();
+      if (child->ChildCount() > 0) size += SizeOfChildren(child);
+    }
+    return size;
+  }
+
+  static void AppendChildren(String& Out, TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+    const int n = Item->ChildCount();
+    AppendCount(Out, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      TfrxXMLItem* child = Item->ChildAt(i);
+      const bool readBack = child->FUnloadable && !child->FLoaded && (child->FInSwapFile ? Swap : Source);
+      TScopeExit unload([&] { if (readBack) child->FreeChildren(); });
+      if (readBack) Bring(child, Swap, Source);
+      Out += static_cast<char>(child->FUnloadable ? 1 : 0);
+      AppendText(Out, child->Name());
+      AppendText(Out, child->Text());
+      AppendChildren(Out, child, Swap, Source);
+    }
+  }
+
+  static void Read(TfrxXMLItem* Item, TStream* From) {
+    const Int64 at = Item->Offset();
+    From->SetPosition(at);
+    Int64 length = 0;
+    if (From->Read(&length, kRecordHeader) != Int64(kRecordHeader) || length < 0 ||
+        (length > kTrustedRecordLength && length > From->Size() - at - Int64(kRecordHeader)))
+      FormatError();
+    // A block of its own for every record, not one kept for the next: asking for a block of
+    // this size has the allocator merge the small blocks that swapped-out pages left behind,
+    // so the elements read back are carved from contiguous memory instead of being picked one
+    // by one from free lists scattered over the heap (a third of the time of SwapIn).
+    String record(static_cast<std::size_t>(length), '\0');
+    if (From->Read(record.data(), length) != length) FormatError();
+    TRecordCursor cursor{record.data(), record.data() + record.size()};
+    try {
+      ReadChildren(Item, cursor, 0);
+      if (cursor.P != cursor.End) FormatError();
+    } catch (...) {
+      Item->FreeChildren();
+      throw;
+    }
+  }
+
+  static void ReadChildren(TfrxXMLItem* Item, TRecordCursor& Cursor, int Depth) {
+    if (Depth > MaxXmlDepth || (Depth % 8 == 0 && StackSpaceLeft() < 64 * 1024)) FormatError();
+    const std::size_t n = Cursor.Count();
+    if (n > Cursor.Left() / 4) FormatError();  // a child takes four bytes at least
+    Item->ReserveChildren(static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+      TfrxXMLItem* child = Item->AddChild();
+      child->FUnloadable = (Cursor.Byte() & 1) != 0;
+      child->SetName(Cursor.Text());
+      child->SetText(Cursor.Text());
+      ReadChildren(child, Cursor, Depth + 1);
+    }
+  }
+};
 
 // ================================================================ TfrxXMLItem
 
@@ -88,7 +234,7 @@ void TfrxXMLWriter::WriteItem(TXmlItem* Element, int Level) {
   TStream* from = item->FInSwapFile ? FSwapFile : FSource;
   const bool readBack = from && item->Unloadable() && !item->Loaded();
   TScopeExit unload([&] { if (readBack) item->FreeChildren(); });
-  if (readBack) ReadBack(item, from);
+  if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource);
   WriteElement(item, Level, item->Unloadable() ? "ld=\"0\"" : "");
 }
 
@@ -150,13 +296,11 @@ TStream* TfrxXMLDocument::StreamOf(const TfrxXMLItem* Item) const {
 void TfrxXMLDocument::SwapOut(TfrxXMLItem* Item) {
   if (!Item->Loaded() || !Item->Unloadable()) return;
   if (!FSwapStream) CreateSwapFile();
+  // Composed whole before the file is touched: bringing back an unloaded descendant moves it.
+  const String record = TfrxXMLSwapRecord::Compose(Item, FSwapStream.get(), FSourceStream.get());
   Int64 at = FSwapStream->Seek(0, soEnd);
   if (at > MaxXMLOffset) throw EWriteError("Stream write error");
-  {
-    TfrxXMLWriter writer(FSwapStream.get());
-    writer.SetSwapStreams(FSwapStream.get(), FSourceStream.get());
-    writer.WriteTree(Item);
-  }
+  FSwapStream->WriteBuffer(record.data(), static_cast<Int64>(record.size()));
   Item->SetOffset(at);
   Item->FreeChildren();
   Item->FInSwapFile = true;
@@ -165,7 +309,7 @@ void TfrxXMLDocument::SwapOut(TfrxXMLItem* Item) {
 void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
   TStream* from = StreamOf(Item);
   if (!from || !Item->Unloadable() || Item->Loaded()) return;
-  ReadBack(Item, from);
+  TfrxXMLSwapRecord::Bring(Item, FSwapStream.get(), FSourceStream.get());
   Item->FLoaded = true;
 }
 
@@ -173,7 +317,7 @@ void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
 
 String XMLEscapeText(const String& Value) { return XmlEscapeText(Value); }
 
-String XMLUnescapeText(const String& Value) { return XmlUnescapeText(Value, xneAll); }
+String XMLUnescapeText(std::string_view Value) { return XmlUnescapeText(Value, xneAll); }
 
 String VariantToXMLText(const Variant& Value) {
   switch (VarType(Value)) {

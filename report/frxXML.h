@@ -7,7 +7,9 @@
 // single values are looked up in it on demand. A subtree marked unloadable (written with
 // ld="0") can stay out of memory: after a partial read it is read lazily from the stream it
 // came from, and SwapOut moves a loaded one to a temporary file, from which SwapIn brings it
-// back. That keeps only a few pages of a long prepared report in memory.
+// back. That keeps only a few pages of a long prepared report in memory. The temporary file is
+// the document's own and holds no XML: an element's children come back from it exactly as they
+// went out.
 //
 //   TfrxXMLDocument doc;
 //   doc.ReadFromStream(stream, false);                // whole tree; the caller keeps the stream
@@ -60,6 +62,7 @@ private:
   friend class TfrxXMLReader;
   friend class TfrxXMLDocument;
   friend class TfrxXMLWriter;
+  friend class TfrxXMLSwapRecord;
 
   // Small, behind the tree's own fields.
   Byte FHiOffset = 0;
@@ -149,7 +152,7 @@ private:
 String XMLEscapeText(const String& Value);
 // &#N;, &#xH; and the five named entities become their characters; anything else stays.
 // A code that is no number raises EConvertError.
-String XMLUnescapeText(const String& Value);
+String XMLUnescapeText(std::string_view Value);
 // A value as attribute text: numbers, the date part of dates, "1"/"0", escaped strings; ''
 // for every other type.
 String VariantToXMLText(const Variant& Value);

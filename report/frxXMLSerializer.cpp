@@ -35,7 +35,7 @@ const TFormatSettings& PointSettings() {
 }
 
 // An attribute value as text: unescaped, UTF-8 when it is, else taken as GBK (older files).
-String AttrText(const String& Value) {
+String AttrText(std::string_view Value) {
   String u = XMLUnescapeText(Value);
   return IsValidUtf8(u) ? u : GbkToUtf8(u);
 }
@@ -169,19 +169,29 @@ void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, 
   Out += '"';
 }
 
+// Text without the codes 0..32 at both ends, in place.
+std::string_view TrimView(std::string_view Text) {
+  while (!Text.empty() && static_cast<unsigned char>(Text.front()) <= 32) Text.remove_prefix(1);
+  while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= 32) Text.remove_suffix(1);
+  return Text;
+}
+
 // Calls Fn(name, value) for each name="value" of an attribute text, values still escaped. A
-// name without a value, or an empty name, ends the text.
+// name without a value, or an empty name, ends the text. Name and value are views into Text: a
+// report's every attribute passes here, and copying each (most are longer than a string keeps
+// in place) cost more than applying many of them.
 template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
   std::size_t pos = 0;
   const std::size_t n = Text.size();
   while (pos < n) {
     std::size_t open = Text.find('"', pos);
     if (open == String::npos) break;
-    String name = Trim(std::string_view(Text).substr(pos, open - pos));
-    if (!name.empty() && name.back() == '=') name = Trim(std::string_view(name).substr(0, name.size() - 1));
+    std::string_view name = TrimView(std::string_view(Text).substr(pos, open - pos));
+    if (!name.empty() && name.back() == '=') name = TrimView(name.substr(0, name.size() - 1));
     if (name.empty()) break;
     std::size_t close = Text.find('"', open + 1);
-    String value = Text.substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+    const std::string_view value =
+        std::string_view(Text).substr(open + 1, close == String::npos ? String::npos : close - open - 1);
     Fn(name, value);
     if (close == String::npos) break;
     pos = close + 1;  // the next attribute may follow without a blank
@@ -768,16 +778,16 @@ void TfrxXMLSerializer::FinishRead() {
 }
 
 void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object) {
-  ForEachAttribute(Text, [&](String& Name, String& Value) {
+  ForEachAttribute(Text, [&](std::string_view Name, std::string_view Value) {
     try {
       ApplyAttribute(Object, Name, Value);
     } catch (const Exception& e) {
-      AddError(Object, Name, e.Message());
+      AddError(Object, String(Name), e.Message());
     }
   });
 }
 
-void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, const String& Value) {
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value) {
   // The compact names of prepared pages (read for every object of every page shown: the kind
   // test goes through the class table).
   TfrxComponent* component = Name.size() == 1 ? KindOf<TfrxComponent>(Object) : nullptr;
@@ -799,14 +809,14 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, 
   // Dotted names walk owned sub-objects only, never references to other components.
   TPersistent* target = Object;
   std::size_t start = 0;
-  for (std::size_t dot; (dot = Name.find('.', start)) != String::npos; start = dot + 1) {
-    const TPropInfo* p = target->ClassType()->FindProperty(std::string_view(Name).substr(start, dot - start));
+  for (std::size_t dot; (dot = Name.find('.', start)) != std::string_view::npos; start = dot + 1) {
+    const TPropInfo* p = target->ClassType()->FindProperty(Name.substr(start, dot - start));
     if (!p || p->Kind != tkClass || p->IsReference()) return;
     auto* sub = KindOf<TPersistent>(p->Access->GetObj(target));
     if (!sub) return;
     target = sub;
   }
-  std::string_view last = std::string_view(Name).substr(start);
+  std::string_view last = Name.substr(start);
   // Kind tests through the class table: read for every object of every page rebuilt.
   if (SameText(last, "Text")) {
     if (auto* wide = KindOf<TWideStrings>(target)) {
@@ -823,13 +833,13 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, const String& Name, 
     }
   }
   if (SameText(last, "PropData")) {
-    ReadPropData(target, Value);
+    ReadPropData(target, String(Value));
     return;
   }
   if (const TPropInfo* p = target->ClassType()->FindProperty(last)) SetProperty(target, p, Value);
 }
 
-void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value) {
+void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, std::string_view Value) {
   if (!Prop->Writable()) return;
   const TPropAccessor& a = *Prop->Access;
   switch (Prop->Kind) {
@@ -1055,10 +1065,10 @@ std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& 
   if (!IsReportObjectClass(cls)) return nullptr;
   std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
   if (blank == String::npos) return parsed;
-  ForEachAttribute(text.substr(blank + 1), [&](String& Name, String& Value) {
+  ForEachAttribute(text.substr(blank + 1), [&](std::string_view Name, std::string_view Value) {
     TEntry e;
-    e.Name = std::move(Name);
-    e.Value = std::move(Value);
+    e.Name = String(Name);
+    e.Value = String(Value);
     PrepareEntry(e, cls);
     parsed->FEntries.push_back(std::move(e));
   });
@@ -1072,14 +1082,8 @@ bool AttributesSetObjectText(const String& Text) {
   while (pos < text.size()) {
     std::size_t open = text.find('"', pos);
     if (open == std::string_view::npos) return false;
-    std::string_view name = text.substr(pos, open - pos);
-    auto trim = [](std::string_view v) {
-      while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32) v.remove_prefix(1);
-      while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.remove_suffix(1);
-      return v;
-    };
-    name = trim(name);
-    if (!name.empty() && name.back() == '=') name = trim(name.substr(0, name.size() - 1));
+    std::string_view name = TrimView(text.substr(pos, open - pos));
+    if (!name.empty() && name.back() == '=') name = TrimView(name.substr(0, name.size() - 1));
     if (name.empty()) return false;
     if (SameText(name, "u") || SameText(name, "x") || SameText(name, "Text")) return true;
     std::size_t close = text.find('"', open + 1);

@@ -121,8 +121,8 @@ private:
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
   void FinishRead();
-  void ApplyAttribute(TPersistent* Object, const String& Name, const String& Value);
-  void SetProperty(TPersistent* Object, const TPropInfo* Prop, const String& Value);
+  void ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value);
+  void SetProperty(TPersistent* Object, const TPropInfo* Prop, std::string_view Value);
   void ReadPropData(TPersistent* Object, const String& Hex);
   void WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out);
   // The object's defined properties as hexadecimal text; empty when it defines none.

@@ -73,6 +73,34 @@ String ComboEntry(TObject* Object) {
   return c ? c->Name() + ": " + c->ClassName() : String();
 }
 
+// The entries of the object list in the order the box shows them, handed to the box as they
+// are: copying thousands of entries into a list of their own first cost as much as the box
+// taking them. Nothing changes them through here.
+class TEntryView final : public TStrings {
+public:
+  using TEntry = std::pair<TObject*, String>;
+  explicit TEntryView(const std::vector<const TEntry*>& Entries) : FEntries(Entries) {}
+  void Clear() override { Refuse(); }
+  void Delete(int) override { Refuse(); }
+  void Insert(int, const String&) override { Refuse(); }
+
+protected:
+  String Get(int Index) const override { return At(Index)->second; }
+  int GetCount() const override { return static_cast<int>(FEntries.size()); }
+  TObject* GetObject(int Index) const override { return At(Index)->first; }
+  void Put(int, const String&) override { Refuse(); }
+  void PutObject(int, TObject*) override { Refuse(); }
+
+private:
+  const TEntry* At(int Index) const {
+    if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
+    return FEntries[static_cast<std::size_t>(Index)];
+  }
+  [[noreturn]] void Refuse() const { throw EStringListError("The object list is read-only"); }
+
+  const std::vector<const TEntry*>& FEntries;
+};
+
 }  // namespace
 
 namespace {
@@ -406,9 +434,7 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   sorted.reserve(entries.size());
   for (const TKeyed& k : keyed) sorted.push_back(k.Entry);
   // Handed over in one batch: the box takes thousands of entries without two messages each.
-  TStringList batch;
-  batch.SetCapacity(static_cast<int>(sorted.size()));
-  for (const auto* e : sorted) batch.AddObject(e->second, e->first);
+  TEntryView batch(sorted);
   items->AddStrings(&batch);
   FEntryOrder.clear();
   for (const auto* e : sorted) FEntryOrder.push_back(e->first);

@@ -311,6 +311,70 @@ TEST(ReportXml, ASwapAfterAPartialReadReadsBothStreams) {
   EXPECT_FALSE(FileExists(swapFile));
 }
 
+// Elements whose text or marks XML text would not carry back: each comes back from the swap file
+// as it went out, and the document writes what it wrote before.
+TEST(ReportXml, SwappedChildrenComeBackExactly) {
+  TempFolder dir;
+  auto doc = Pages();
+  doc->SetTempDir(dir.Path());
+  TfrxXMLItem* p0 = doc->Root()->ChildAt(0);
+  const String texts[] = {" a=\"1\"", "a=\"1\" ", "a=\"1\" ld=\"0\"", "x<y>", "", String(70000, 'w')};
+  for (const String& text : texts) {
+    TfrxXMLItem* c = p0->AddChild();
+    c->SetName("m");
+    c->SetText(text);
+  }
+  TfrxXMLItem* nested = p0->ChildAt(0);
+  nested->SetUnloadable(true);
+  nested->AddChild()->SetName("n b");
+  nested->ChildAt(0)->SetText("deep=\"1\" ld=\"0\"");
+  const String before = Shape(doc->Root());
+  const String written = Write(*doc);
+  for (int round = 0; round < 2; ++round) {
+    doc->SwapOut(p0);
+    ASSERT_EQ(p0->ChildCount(), 0);
+    EXPECT_EQ(Write(*doc), written);
+    doc->SwapIn(p0);
+    EXPECT_EQ(Shape(doc->Root()), before) << round;
+    EXPECT_TRUE(p0->ChildAt(0)->Unloadable());
+    EXPECT_TRUE(p0->ChildAt(0)->Loaded());
+    EXPECT_FALSE(p0->ChildAt(1)->Unloadable());
+  }
+}
+
+// A swap file damaged behind the document's back: SwapIn raises "Invalid file format" and the
+// page stays out, empty, rather than coming back in part.
+TEST(ReportXml, ADamagedSwapFileIsAFormatError) {
+  struct Case { const char* what; Int64 keep; char fill; };
+  const Case cases[] = {{"cut short", 20, 0}, {"children counted beyond the record", -1, '\x7f'},
+                        {"record longer than the file", -1, '\xff'}};
+  for (const Case& c : cases) {
+    TempFolder dir;
+    auto doc = Pages();
+    doc->SetTempDir(dir.Path());
+    TfrxXMLItem* p1 = doc->Root()->ChildAt(1);
+    doc->SwapOut(p1);
+    {
+      TFileStream f(doc->SwapFileName(), fmOpenReadWrite);
+      if (c.keep >= 0) {
+        f.SetSize(c.keep);
+      } else {
+        // The sixth byte of the length for the last case, the child count for the other.
+        f.SetPosition(c.fill == '\xff' ? 5 : 8);
+        f.WriteBuffer(&c.fill, 1);
+      }
+    }
+    try {
+      doc->SwapIn(p1);
+      ADD_FAILURE() << c.what;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Invalid file format") << c.what;
+    }
+    EXPECT_EQ(p1->ChildCount(), 0) << c.what;
+    EXPECT_FALSE(p1->Loaded()) << c.what;
+  }
+}
+
 TEST(ReportXml, AnOffsetOutsideItsStreamIsAFormatError) {
   auto doc = Read(Write(*Pages()), true);
   TfrxXMLItem* p1 = doc->Root()->ChildAt(1);
