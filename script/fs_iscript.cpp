@@ -149,8 +149,74 @@ TfsScript::TItem* TfsScript::FindItem(const String& AName) const {
 }
 
 TfsScript::TItem* TfsScript::FindKey(std::string_view Key) const {
-  if (TItem* recent = FindIn(FRecent, Key)) return recent;
-  return FindIn(FItems, Key);
+  if (FIndexUsed == 0) return nullptr;
+  const std::size_t at = IndexFind(Key, HashKey(Key));
+  return at == std::size_t(-1) ? nullptr : FIndex[at].Item;
+}
+
+std::size_t TfsScript::HashKey(std::string_view Key) { return std::hash<std::string_view>()(Key); }
+
+std::size_t TfsScript::IndexFind(std::string_view Key, std::size_t Hash) const {
+  const std::size_t mask = FIndex.size() - 1;
+  for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+    const TIndexSlot& slot = FIndex[i];
+    if (!slot.Item) return std::size_t(-1);
+    if (slot.Hash == Hash && std::string_view(slot.Item->Key) == Key) return i;
+  }
+}
+
+void TfsScript::IndexGrow() {
+  std::vector<TIndexSlot> old(FIndex.size() < 64 ? 128 : FIndex.size() * 2, TIndexSlot{0, nullptr});
+  old.swap(FIndex);
+  const std::size_t mask = FIndex.size() - 1;
+  for (const TIndexSlot& slot : old) {
+    if (!slot.Item) continue;
+    std::size_t i = slot.Hash & mask;
+    while (FIndex[i].Item) i = (i + 1) & mask;
+    FIndex[i] = slot;
+  }
+}
+
+void TfsScript::IndexPut(TItem* Item) {
+  // At most half full, so a probe meets a free slot soon.
+  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexGrow();
+  const std::size_t hash = HashKey(Item->Key);
+  const std::size_t mask = FIndex.size() - 1;
+  std::size_t i = hash & mask;
+  for (; FIndex[i].Item; i = (i + 1) & mask)
+    if (FIndex[i].Hash == hash && FIndex[i].Item->Key == Item->Key) {
+      FIndex[i].Item = Item;
+      return;
+    }
+  FIndex[i] = TIndexSlot{hash, Item};
+  ++FIndexUsed;
+}
+
+void TfsScript::IndexForget(const TItem* Item) {
+  if (FIndexUsed == 0) return;
+  const std::size_t hash = HashKey(Item->Key);
+  std::size_t at = IndexFind(Item->Key, hash);
+  if (at == std::size_t(-1) || FIndex[at].Item != Item) return;
+  // The next newest entry of the key, if one is left (the recent entries are newer).
+  TItem* next = FindIn(FRecent, Item->Key);
+  if (!next) next = FindIn(FItems, Item->Key);
+  if (next) {
+    FIndex[at].Item = next;
+    return;
+  }
+  // Taken out, and the slots after it moved back where their probe may have passed over it.
+  const std::size_t mask = FIndex.size() - 1;
+  FIndex[at].Item = nullptr;
+  --FIndexUsed;
+  for (std::size_t j = (at + 1) & mask; FIndex[j].Item; j = (j + 1) & mask) {
+    const std::size_t home = FIndex[j].Hash & mask;
+    // The entry at j may stay when its home lies cyclically in (at, j].
+    const bool stays = at <= j ? (home > at && home <= j) : (home > at || home <= j);
+    if (stays) continue;
+    FIndex[at] = FIndex[j];
+    FIndex[j].Item = nullptr;
+    at = j;
+  }
 }
 
 void TfsScript::PutItem(const String& AName, TObject* AObject) {
@@ -161,14 +227,19 @@ void TfsScript::PutItem(const String& AName, TObject* AObject) {
   FoldName(AName, key);
   // Registering modules adds hundreds of names; inserting each into the whole sorted list would
   // move the list each time.
-  InsertInto(FRecent, std::make_unique<TItem>(TItem{std::move(key), AName, AObject, v}));
+  auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, v});
+  IndexPut(item.get());
+  InsertInto(FRecent, std::move(item));
   if (FRecent.size() >= kRecentLimit) Flush();
 }
 
 void TfsScript::RemoveItem(TObject* AObject) {
   Flush();
   auto it = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TItem>& i) { return i->Object == AObject; });
-  if (it != FItems.end()) FItems.erase(it);
+  if (it == FItems.end()) return;
+  std::unique_ptr<TItem> taken = std::move(*it);
+  FItems.erase(it);
+  IndexForget(taken.get());
 }
 
 TfsCustomVariable* TfsScript::LookupLocalName(const String& AName) const {
@@ -195,9 +266,9 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
   // destructor that looks into the list finds it already without them.
   // The first few dropped are held in place: a small program's discard allocates nothing.
   constexpr int kRoom = 16;
-  TObject* room[kRoom];
+  std::unique_ptr<TItem> room[kRoom];
   int inRoom = 0;
-  std::vector<TObject*> more;
+  std::vector<std::unique_ptr<TItem>> more;
   auto kept = FItems.begin();
   const auto end = FItems.end();
   for (auto it = FItems.begin(); it != end; ++it) {
@@ -206,15 +277,23 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
     if (end - it > 8) __builtin_prefetch(it[8].get());
     if (end - it > 4) __builtin_prefetch(it[4]->Variable);
     if (Drop(**it)) {
-      if (inRoom < kRoom) room[inRoom++] = (*it)->Object;
-      else more.push_back((*it)->Object);
+      if (inRoom < kRoom) room[inRoom++] = std::move(*it);
+      else more.push_back(std::move(*it));
     } else {
       *kept++ = std::move(*it);
     }
   }
   FItems.erase(kept, FItems.end());
-  for (auto it = more.rbegin(); it != more.rend(); ++it) delete *it;
-  while (inRoom > 0) delete room[--inRoom];
+  // The index forgets the dropped entries before any object goes.
+  if (FItems.empty()) {
+    std::fill(FIndex.begin(), FIndex.end(), TIndexSlot{0, nullptr});
+    FIndexUsed = 0;
+  } else {
+    for (const auto& item : more) IndexForget(item.get());
+    for (int i = 0; i < inRoom; ++i) IndexForget(room[i].get());
+  }
+  for (auto it = more.rbegin(); it != more.rend(); ++it) delete (*it)->Object;
+  while (inRoom > 0) delete room[--inRoom]->Object;
 }
 
 // ---------------------------------------------------------------- registration

@@ -249,6 +249,20 @@ private:
   static void InsertInto(TItemRun& Run, std::unique_ptr<TItem> Item);
   // Merges the recent entries into the list.
   void Flush() const;
+  // The name index: for every key, its newest entry. Open addressing over a power-of-two
+  // table, so a lookup hashes once and compares one key where a search of the sorted runs
+  // compared a dozen (registering the modules asks for a name well over a thousand times).
+  struct TIndexSlot {
+    std::size_t Hash;
+    TItem* Item;  // nullptr: free
+  };
+  static std::size_t HashKey(std::string_view Key);
+  std::size_t IndexFind(std::string_view Key, std::size_t Hash) const;
+  // Makes Item the newest entry of its key.
+  void IndexPut(TItem* Item);
+  // Item has left the lists: its key points at the newest entry left, or leaves the index.
+  void IndexForget(const TItem* Item);
+  void IndexGrow();
   void FreeProgram();
   void RegisterEnumValues(const String& ATypeName, const String& Names, bool Set);
   // Frees and removes the entries Drop picks, from the last to the first.
@@ -266,6 +280,8 @@ private:
   static inline std::atomic<unsigned> sChainGeneration{0};
   mutable TItemRun FItems;
   mutable TItemRun FRecent;
+  std::vector<TIndexSlot> FIndex;
+  std::size_t FIndexUsed = 0;
   TfsOwnerTag FOwnerTag = 0;
   TfsScript* FParentScript = nullptr;
   std::unique_ptr<TfsStatement> FMainStatement;

@@ -57,6 +57,8 @@ Variant ParseConstantText(const String& Text);
 // "macrofunction IIF(...)": a new item with name, type, macro flag and parameters (the
 // caller owns it). Type names and named defaults are looked up in Script.
 TfsCustomVariable* ParseSignature(const String& Signature, TfsScript* Script);
+// The same written into Item, a new item without parameters.
+void ParseSignatureInto(const String& Signature, TfsScript* Script, TfsCustomVariable* Item);
 // "line:column" as a point (X the column, Y the line); '' gives (0, 0).
 TPoint SourcePosToPoint(const String& Pos);
 
