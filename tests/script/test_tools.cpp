@@ -167,6 +167,28 @@ TEST(ScriptTools, Signatures) {
   }
 }
 
+// A signature read before says nothing of the script reading it again: type codes and named
+// defaults come from what that script knows.
+TEST(ScriptTools, ASignatureTakesTypesAndDefaultsFromEachScript) {
+  const char* signature = "function G(a: TMeasure; b: TMeasure = Ten): TMeasure";
+  TfsScript plain(nullptr), measured(nullptr);
+  measured.RegisterType("TMeasure", tcFloat);
+  measured.RegisterConst("Ten", "Integer", Variant(10));
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<TfsCustomVariable> p(ParseSignature(signature, &plain));
+    std::unique_ptr<TfsCustomVariable> m(ParseSignature(signature, &measured));
+    EXPECT_EQ(p->TypeCode(), tcClass);
+    EXPECT_EQ(m->TypeCode(), tcFloat);
+    ASSERT_EQ(p->ParamCount(), 2);
+    ASSERT_EQ(m->ParamCount(), 2);
+    EXPECT_EQ(p->Params(0)->TypeCode(), tcClass);
+    EXPECT_EQ(m->Params(1)->TypeCode(), tcFloat);
+    EXPECT_FALSE(p->Params(1)->Optional());  // no Ten to default to
+    EXPECT_TRUE(m->Params(1)->Optional());
+    EXPECT_EQ(m->Params(1)->DefaultValue().AsInteger(), 10);
+  }
+}
+
 TEST(ScriptTools, DictionaryListsRegisteredNamesAndRoundTrips) {
   TfsScript s(nullptr);
   s.RegisterType("Integer", tcInteger);
