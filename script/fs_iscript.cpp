@@ -106,28 +106,29 @@ void TfsScript::SetLines(TStrings* Value) {
 
 // ---------------------------------------------------------------- the item list
 
-namespace {
-
-// Entries wait in the recent run until there are this many, then merge into the list at once.
-constexpr std::size_t kRecentLimit = 64;
-
-}  // namespace
+std::uint64_t TfsScript::KeyPrefix(std::string_view Key) {
+  std::uint64_t p = 0;
+  const std::size_t n = std::min<std::size_t>(Key.size(), 8);
+  for (std::size_t i = 0; i < n; ++i) p |= std::uint64_t(static_cast<unsigned char>(Key[i])) << (56 - 8 * i);
+  return p;
+}
 
 TfsScript::TItem* TfsScript::FindIn(const TItemRun& Run, std::string_view Key) {
-  auto it = std::lower_bound(Run.begin(), Run.end(), Key, [](const std::unique_ptr<TItem>& item, std::string_view k) {
-    return std::string_view(item->Key) < k;
+  const std::uint64_t prefix = KeyPrefix(Key);
+  auto it = std::lower_bound(Run.begin(), Run.end(), Key, [prefix](const std::unique_ptr<TItem>& item, std::string_view k) {
+    return item->Prefix != prefix ? item->Prefix < prefix : std::string_view(item->Key) < k;
   });
   return it == Run.end() || (*it)->Key != Key ? nullptr : it->get();
 }
 
-void TfsScript::InsertInto(TItemRun& Run, std::unique_ptr<TItem> Item) {
-  auto it = std::lower_bound(Run.begin(), Run.end(), Item->Key,
-                             [](const std::unique_ptr<TItem>& item, const String& k) { return item->Key < k; });
-  Run.insert(it, std::move(Item));
-}
-
 void TfsScript::Flush() const {
   if (FRecent.empty()) return;
+  // The recent entries wait in the order they came: sorted here at once, newest first among
+  // equal keys (turned round, then a stable sort), where sorting each in as it came cost a
+  // search and a move per entry. Lookups do not wait for this: they go through the index.
+  std::reverse(FRecent.begin(), FRecent.end());
+  std::stable_sort(FRecent.begin(), FRecent.end(),
+                   [](const std::unique_ptr<TItem>& a, const std::unique_ptr<TItem>& b) { return KeyLess(*a, *b); });
   // Merged in place from the back, into room the list grows by doubling: a new list at every
   // flush would make a long program's build allocate (and the allocator tidy up) ever larger
   // blocks. Among equal keys the recent entries come first: they are newer.
@@ -135,7 +136,7 @@ void TfsScript::Flush() const {
   std::ptrdiff_t j = static_cast<std::ptrdiff_t>(FRecent.size()) - 1;
   FItems.resize(FItems.size() + FRecent.size());
   for (std::ptrdiff_t k = static_cast<std::ptrdiff_t>(FItems.size()) - 1; j >= 0; --k) {
-    if (i >= 0 && !(FItems[static_cast<std::size_t>(i)]->Key < FRecent[static_cast<std::size_t>(j)]->Key))
+    if (i >= 0 && !KeyLess(*FItems[static_cast<std::size_t>(i)], *FRecent[static_cast<std::size_t>(j)]))
       FItems[static_cast<std::size_t>(k)] = std::move(FItems[static_cast<std::size_t>(i--)]);
     else
       FItems[static_cast<std::size_t>(k)] = std::move(FRecent[static_cast<std::size_t>(j--)]);
@@ -165,8 +166,8 @@ std::size_t TfsScript::IndexFind(std::string_view Key, std::size_t Hash) const {
   }
 }
 
-void TfsScript::IndexGrow() {
-  std::vector<TIndexSlot> old(FIndex.size() < 64 ? 128 : FIndex.size() * 2, TIndexSlot{0, nullptr});
+void TfsScript::IndexResize(std::size_t Size) {
+  std::vector<TIndexSlot> old(Size, TIndexSlot{0, nullptr});
   old.swap(FIndex);
   const std::size_t mask = FIndex.size() - 1;
   for (const TIndexSlot& slot : old) {
@@ -179,7 +180,7 @@ void TfsScript::IndexGrow() {
 
 void TfsScript::IndexPut(TItem* Item) {
   // At most half full, so a probe meets a free slot soon.
-  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexGrow();
+  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexResize(FIndex.size() < 64 ? 128 : FIndex.size() * 2);
   const std::size_t hash = HashKey(Item->Key);
   const std::size_t mask = FIndex.size() - 1;
   std::size_t i = hash & mask;
@@ -198,7 +199,9 @@ void TfsScript::IndexForget(const TItem* Item) {
   std::size_t at = IndexFind(Item->Key, hash);
   if (at == std::size_t(-1) || FIndex[at].Item != Item) return;
   // The next newest entry of the key, if one is left (the recent entries are newer).
-  TItem* next = FindIn(FRecent, Item->Key);
+  TItem* next = nullptr;
+  for (auto it = FRecent.rbegin(); it != FRecent.rend() && !next; ++it)
+    if ((*it)->Key == Item->Key) next = it->get();
   if (!next) next = FindIn(FItems, Item->Key);
   if (next) {
     FIndex[at].Item = next;
@@ -226,11 +229,11 @@ void TfsScript::PutItem(const String& AName, TObject* AObject) {
   String key;
   FoldName(AName, key);
   // Registering modules adds hundreds of names; inserting each into the whole sorted list would
-  // move the list each time.
-  auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, v});
+  // move the list each time: they wait in the recent run until the sorted list is asked for.
+  const std::uint64_t prefix = KeyPrefix(key);
+  auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, v, prefix});
   IndexPut(item.get());
-  InsertInto(FRecent, std::move(item));
-  if (FRecent.size() >= kRecentLimit) Flush();
+  FRecent.push_back(std::move(item));
 }
 
 void TfsScript::RemoveItem(TObject* AObject) {
@@ -284,11 +287,14 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
     }
   }
   FItems.erase(kept, FItems.end());
-  // The index forgets the dropped entries before any object goes.
-  if (FItems.empty()) {
+  // The index forgets the dropped entries before any object goes: one by one when few go,
+  // else made again from what is left (the oldest of a name first, so the newest stays).
+  const std::size_t dropped = more.size() + static_cast<std::size_t>(inRoom);
+  if (dropped > FItems.size()) {
     std::fill(FIndex.begin(), FIndex.end(), TIndexSlot{0, nullptr});
     FIndexUsed = 0;
-  } else {
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) IndexPut(it->get());
+  } else if (dropped > 0) {
     for (const auto& item : more) IndexForget(item.get());
     for (int i = 0; i < inRoom; ++i) IndexForget(room[i].get());
   }
@@ -613,14 +619,24 @@ void TfsScript::DiscardProgram() {
   SetCompileError(String(), String(), String());
 }
 
+namespace {
+
+// The index size the last install needed: the next script's index starts there instead of
+// growing to it step by step.
+std::atomic<std::size_t> sModuleIndexSize{0};
+
+}  // namespace
+
 void TfsScript::InstallModules() {
   if (FModulesInstalled) return;
+  if (const std::size_t size = sModuleIndexSize.load(std::memory_order_relaxed); size > FIndex.size()) IndexResize(size);
   {
     TRestore<TfsOwnerTag> tag(FOwnerTag, fsModuleOwnerTag);
     for (const TfsModuleClass& m : ScriptModuleClasses()) PutItem(String(), m.Create(this));
   }
   FOwnerTag = 0;
   FModulesInstalled = true;
+  sModuleIndexSize.store(FIndex.size(), std::memory_order_relaxed);
 }
 
 void TfsScript::UninstallModules() {

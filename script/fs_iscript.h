@@ -237,7 +237,15 @@ private:
     String Name;
     TObject* Object;
     TfsCustomVariable* Variable;  // Object as a variable, nullptr for a module: asked once
+    // The key's first eight bytes, big-endian and padded with zeros: it orders most pairs of
+    // keys as their texts do without reading the texts.
+    std::uint64_t Prefix;
   };
+  static std::uint64_t KeyPrefix(std::string_view Key);
+  // The order of the sorted list: by key, as the texts compare.
+  static bool KeyLess(const TItem& A, const TItem& B) {
+    return A.Prefix != B.Prefix ? A.Prefix < B.Prefix : A.Key < B.Key;
+  }
   using TItemRun = std::vector<std::unique_ptr<TItem>>;
   // The newest entry of the name, nullptr when none.
   TItem* FindItem(const String& AName) const;
@@ -245,8 +253,6 @@ private:
   TItem* FindKey(std::string_view Key) const;
   // The first entry of the key in a sorted run, or nullptr.
   static TItem* FindIn(const TItemRun& Run, std::string_view Key);
-  // Before every older entry of the name, so the newest is found first.
-  static void InsertInto(TItemRun& Run, std::unique_ptr<TItem> Item);
   // Merges the recent entries into the list.
   void Flush() const;
   // The name index: for every key, its newest entry. Open addressing over a power-of-two
@@ -262,7 +268,8 @@ private:
   void IndexPut(TItem* Item);
   // Item has left the lists: its key points at the newest entry left, or leaves the index.
   void IndexForget(const TItem* Item);
-  void IndexGrow();
+  // Size: a power of two, more than twice the entries.
+  void IndexResize(std::size_t Size);
   void FreeProgram();
   void RegisterEnumValues(const String& ATypeName, const String& Names, bool Set);
   // Frees and removes the entries Drop picks, from the last to the first.
@@ -275,7 +282,7 @@ private:
   TfsRunLineEvent FOnRunLine;
 
   // The list sorted by key, newest first among equal keys, and the entries added since the last
-  // merge, sorted likewise and all newer. Held by pointer, so merging moves pointers only.
+  // merge, in the order they came and all newer. Held by pointer, so merging moves pointers only.
   // Scripts of other threads change it too; what they change is no chain of this thread's.
   static inline std::atomic<unsigned> sChainGeneration{0};
   mutable TItemRun FItems;
