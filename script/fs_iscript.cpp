@@ -201,7 +201,7 @@ void TfsScript::IndexForget(const TItem* Item) {
   // The next newest entry of the key, if one is left (the recent entries are newer).
   TItem* next = nullptr;
   for (auto it = FRecent.rbegin(); it != FRecent.rend() && !next; ++it)
-    if ((*it)->Key == Item->Key) next = it->get();
+    if ((*it)->Prefix == Item->Prefix && (*it)->Key == Item->Key) next = it->get();
   if (!next) next = FindIn(FItems, Item->Key);
   if (next) {
     FIndex[at].Item = next;
@@ -224,14 +224,20 @@ void TfsScript::IndexForget(const TItem* Item) {
 
 void TfsScript::PutItem(const String& AName, TObject* AObject) {
   assert(AObject);
-  auto* v = dynamic_cast<TfsCustomVariable*>(AObject);
-  if (v) v->SetOwnerTag(FOwnerTag);
+  AddItem(AName, AObject, dynamic_cast<TfsCustomVariable*>(AObject));
+}
+
+void TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
+  if (Variable) Variable->SetOwnerTag(FOwnerTag);
+  // A variable entered under its own name has its key already: its upper-case name is the
+  // same folding.
   String key;
-  FoldName(AName, key);
+  if (Variable && Variable->Name() == AName) key = Variable->UpperName();
+  else FoldName(AName, key);
   // Registering modules adds hundreds of names; inserting each into the whole sorted list would
   // move the list each time: they wait in the recent run until the sorted list is asked for.
   const std::uint64_t prefix = KeyPrefix(key);
-  auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, v, prefix});
+  auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, Variable, prefix});
   IndexPut(item.get());
   FRecent.push_back(std::move(item));
 }
@@ -264,37 +270,46 @@ TfsClassVariable* TfsScript::LookupClass(const String& AName) const {
 }
 
 template <class P> void TfsScript::RemoveItemsIf(P Drop) {
-  Flush();
-  // One pass keeps the rest in order; the dropped ones are freed afterwards, last first, so a
-  // destructor that looks into the list finds it already without them.
+  // One pass over each run keeps the rest in order; the dropped ones are freed afterwards, last
+  // first, so a destructor that looks into the list finds it already without them. The recent
+  // entries are not sorted in for this: a script going away would sort every name only to
+  // drop it.
   // The first few dropped are held in place: a small program's discard allocates nothing.
   constexpr int kRoom = 16;
   std::unique_ptr<TItem> room[kRoom];
   int inRoom = 0;
   std::vector<std::unique_ptr<TItem>> more;
-  auto kept = FItems.begin();
-  const auto end = FItems.end();
-  for (auto it = FItems.begin(); it != end; ++it) {
-    // Each entry and the variable behind it are asked for a few entries ahead: after a long
-    // compile they are cold, and Drop reads both.
-    if (end - it > 8) __builtin_prefetch(it[8].get());
-    if (end - it > 4) __builtin_prefetch(it[4]->Variable);
-    if (Drop(**it)) {
-      if (inRoom < kRoom) room[inRoom++] = std::move(*it);
-      else more.push_back(std::move(*it));
-    } else {
-      *kept++ = std::move(*it);
+  auto filter = [&](TItemRun& Run) {
+    auto kept = Run.begin();
+    const auto end = Run.end();
+    for (auto it = Run.begin(); it != end; ++it) {
+      // Each entry and the variable behind it are asked for a few entries ahead: after a long
+      // compile they are cold, and Drop reads both.
+      if (end - it > 8) __builtin_prefetch(it[8].get());
+      if (end - it > 4) __builtin_prefetch(it[4]->Variable);
+      if (Drop(**it)) {
+        if (inRoom < kRoom) room[inRoom++] = std::move(*it);
+        else more.push_back(std::move(*it));
+      } else {
+        *kept++ = std::move(*it);
+      }
     }
-  }
-  FItems.erase(kept, FItems.end());
+    Run.erase(kept, Run.end());
+  };
+  filter(FItems);
+  filter(FRecent);
   // The index forgets the dropped entries before any object goes: one by one when few go,
   // else made again from what is left (the oldest of a name first, so the newest stays).
   const std::size_t dropped = more.size() + static_cast<std::size_t>(inRoom);
-  if (dropped > FItems.size()) {
+  if (dropped > FItems.size() + FRecent.size()) {
     std::fill(FIndex.begin(), FIndex.end(), TIndexSlot{0, nullptr});
     FIndexUsed = 0;
     for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) IndexPut(it->get());
+    for (const auto& item : FRecent) IndexPut(item.get());
   } else if (dropped > 0) {
+    // Forgetting looks for the next newest of each name; among many recent entries, sorted in
+    // first, for more than a few names.
+    if (dropped > kRoom) Flush();
     for (const auto& item : more) IndexForget(item.get());
     for (int i = 0; i < inRoom; ++i) IndexForget(room[i].get());
   }
@@ -306,14 +321,15 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
 
 void TfsScript::RegisterType(const String& ATypeName, TfsTypeCode ATypeCode) {
   if (LookupName(ATypeName)) return;
-  PutItem(ATypeName, new TfsTypeVariable(ATypeName, ATypeCode, ATypeName));
+  auto* type = new TfsTypeVariable(ATypeName, ATypeCode, ATypeName);
+  AddItem(ATypeName, type, type);
 }
 
 TfsClassVariable* TfsScript::RegisterScriptClass(TClass AClassRef, const String& AAncestorName) {
   assert(AClassRef);
   if (LookupName(AClassRef->Name())) return nullptr;
   auto* cls = new TfsClassVariable(AClassRef, AAncestorName, this);
-  PutItem(cls->Name(), cls);
+  AddItem(cls->Name(), cls, cls);
   if (TfsClassVariable* ancestor = LookupClass(AAncestorName))
     if (ancestor != cls) cls->SetDefaultProperty(ancestor->DefaultProperty());
   return cls;
@@ -324,14 +340,14 @@ void TfsScript::RegisterConst(const String& AName, const String& ATypeName, cons
   auto* v = new TfsVariable(AName, TypeCodeOfName(ATypeName, this), ATypeName);
   v->SetInitialValue(AValue);
   v->SetReadOnly(true);
-  PutItem(AName, v);
+  AddItem(AName, v, v);
 }
 
 void TfsScript::RegisterVariable(const String& AName, const String& ATypeName, const Variant& AValue) {
   if (LookupName(AName)) return;
   auto* v = new TfsVariable(AName, TypeCodeOfName(ATypeName, this), ATypeName);
   v->SetInitialValue(AValue);
-  PutItem(AName, v);
+  AddItem(AName, v, v);
 }
 
 void TfsScript::RegisterObject(const String& AName, TObject* AObject) {
@@ -339,13 +355,14 @@ void TfsScript::RegisterObject(const String& AName, TObject* AObject) {
 }
 
 void TfsScript::RegisterEnumValues(const String& ATypeName, const String& Names, bool Set) {
-  PutItem(ATypeName, new TfsVariable(ATypeName, tcEnum, ATypeName));
+  auto* type = new TfsVariable(ATypeName, tcEnum, ATypeName);
+  AddItem(ATypeName, type, type);
   int i = 0;
   for (const String& name : SplitTrimmed(Names, ',')) {
     auto* v = new TfsVariable(name, tcEnum, ATypeName);
     v->SetInitialValue(Variant(Set ? (1 << i) : i));
     v->SetReadOnly(true);
-    PutItem(name, v);
+    AddItem(name, v, v);
     ++i;
   }
 }
@@ -364,7 +381,7 @@ TfsMethodHelper* TfsScript::RegisterFunction(const String& Signature, TfsCallMet
   m->SetOnCall(std::move(CallBack));
   m->SetCategory(Category);
   m->SetDescription(Description.empty() ? m->Name() : Description);
-  PutItem(m->Name(), m);
+  AddItem(m->Name(), m, m);
   return m;
 }
 
@@ -374,7 +391,7 @@ TfsMethodHelper* TfsScript::RegisterFunctionVarArray(const String& Signature, Tf
   m->SetOnCallArray(std::move(CallBack));
   m->SetCategory(Category);
   m->SetDescription(Description.empty() ? m->Name() : Description);
-  PutItem(m->Name(), m);
+  AddItem(m->Name(), m, m);
   return m;
 }
 

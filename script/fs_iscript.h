@@ -240,6 +240,10 @@ private:
     // The key's first eight bytes, big-endian and padded with zeros: it orders most pairs of
     // keys as their texts do without reading the texts.
     std::uint64_t Prefix;
+    // Installing the modules makes some eight hundred entries and a script going away frees
+    // them: from the thread's kept blocks, as the objects behind them.
+    static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
+    static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
   };
   static std::uint64_t KeyPrefix(std::string_view Key);
   // The order of the sorted list: by key, as the texts compare.
@@ -253,6 +257,8 @@ private:
   TItem* FindKey(std::string_view Key) const;
   // The first entry of the key in a sorted run, or nullptr.
   static TItem* FindIn(const TItemRun& Run, std::string_view Key);
+  // PutItem for an object whose variable side is known (nullptr: none).
+  void AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable);
   // Merges the recent entries into the list.
   void Flush() const;
   // The name index: for every key, its newest entry. Open addressing over a power-of-two
