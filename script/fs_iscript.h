@@ -3,8 +3,8 @@
 // can name, the compiled program and the run state.
 //
 // The symbol table (the item list) is sorted by name folded to upper case by the user's
-// locale; equal names are kept, the newest first, so a lookup (a binary search) finds the name
-// registered last. It holds variables, constants, types, classes, functions, procedures and
+// locale; equal names are kept, the newest first. A lookup goes through a hash index of the
+// newest entry of each name, so it finds the name registered last. It holds variables, constants, types, classes, functions, procedures and
 // helpers, each stamped with the OwnerTag current when it entered, and module objects, which
 // enter under an empty name. The script owns everything in it.
 //
