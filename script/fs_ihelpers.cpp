@@ -35,8 +35,16 @@ TfsMethodHelper::TfsMethodHelper(const String& Signature, TfsScript* Script)
     : TfsCustomHelper(String(), tcVariant, String()), FSignature(Signature) {
   ParseSignatureInto(Signature, Script, this);
   FReadOnly = true;
-  FGetName = FUpperName + ".GET";
-  FSetName = FUpperName + ".SET";
+}
+
+void TfsMethodHelper::SetIndexMethod(bool Value) {
+  FIndexMethod = Value;
+  // Only an index method is called by these names: a module's hundreds of other methods make
+  // none.
+  if (Value && FGetName.empty()) {
+    FGetName = FUpperName + ".GET";
+    FSetName = FUpperName + ".SET";
+  }
 }
 
 const String& TfsMethodHelper::CallName(bool Set) const {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cassert>
 #include <new>
 #include <unordered_set>
@@ -30,14 +31,7 @@ namespace {
 // them, are folded into the caller's buffer without the general case mapping.
 std::string_view FoldName(std::string_view Name, String& Buffer) {
   Buffer.resize(Name.size());
-  for (std::size_t i = 0; i < Name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(Name[i]);
-    if (c >= 0x80) {
-      Buffer = AnsiUpperCase(Name);
-      return Buffer;
-    }
-    Buffer[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  }
+  if (!AsciiUpperInto(Name, Buffer.data())) Buffer = AnsiUpperCase(Name);
   return Buffer;
 }
 
@@ -155,7 +149,22 @@ TfsScript::TItem* TfsScript::FindKey(std::string_view Key) const {
   return at == std::size_t(-1) ? nullptr : FIndex[at].Item;
 }
 
-std::size_t TfsScript::HashKey(std::string_view Key) { return std::hash<std::string_view>()(Key); }
+std::size_t TfsScript::HashKey(std::string_view Key) {
+  // Eight bytes at a time, each word mixed in by a multiplication; the last shift brings the
+  // high bits down to the low ones the table is indexed by.
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ Key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= Key.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, Key.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, Key.data() + i, Key.size() - i);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 std::size_t TfsScript::IndexFind(std::string_view Key, std::size_t Hash) const {
   const std::size_t mask = FIndex.size() - 1;
@@ -257,8 +266,9 @@ TfsCustomVariable* TfsScript::LookupLocalName(const String& AName) const {
 }
 
 TfsCustomVariable* TfsScript::LookupName(const String& AName) const {
-  // Folded once for the whole chain of scripts.
-  String key;
+  // Folded once for the whole chain of scripts, into the thread's buffer: nothing between
+  // here and the answer folds another name.
+  thread_local String key;
   FoldName(AName, key);
   for (const TfsScript* s = this; s; s = s->FParentScript)
     if (TItem* item = s->FindKey(key); item && item->Variable) return item->Variable;

@@ -7,9 +7,36 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+// ---------------------------------------------------------------- names
+
+bool AsciiUpperInto(std::string_view Text, char* Out) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+  const char* in = Text.data();
+  std::size_t n = Text.size();
+  // Eight bytes at a time: a byte from 'a' to 'z' loses its 0x20 bit; no byte carries into
+  // the next, all being below 0x80.
+  for (; n >= 8; n -= 8, in += 8, Out += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in, 8);
+    if (w & kHigh) return false;
+    const std::uint64_t fromA = w + kOnes * (0x80 - 'a');
+    const std::uint64_t pastZ = w + kOnes * (0x80 - 'z' - 1);
+    w ^= ((fromA & ~pastZ) & kHigh) >> 2;
+    std::memcpy(Out, &w, 8);
+  }
+  for (; n > 0; --n, ++in, ++Out) {
+    const unsigned char c = static_cast<unsigned char>(*in);
+    if (c >= 0x80) return false;
+    *Out = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- types
 

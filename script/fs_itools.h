@@ -39,6 +39,12 @@ const String& FindGrammarText(const String& Language);
 // Clears List, then adds every name that does not begin with "@", in registration order.
 void ListGrammarNames(TStrings* List);
 
+// ---- names
+// The upper case of an ASCII text, written to Out (Text.size() bytes); false, Out then
+// unspecified, when a byte is not ASCII. Names are nearly all ASCII, and every name a script
+// registers or looks up is folded.
+bool AsciiUpperInto(std::string_view Text, char* Out);
+
 // ---- types
 // The type code of whatever the script finds under the name; tcClass when nothing.
 TfsTypeCode TypeCodeOfName(const String& ATypeName, TfsScript* Script);
