@@ -5,8 +5,9 @@
 // The symbol table (the item list) is sorted by name folded to upper case by the user's
 // locale; equal names are kept, the newest first. A lookup goes through a hash index of the
 // newest entry of each name, so it finds the name registered last. It holds variables,
-// constants, types, classes, functions, procedures and helpers, each stamped with the OwnerTag current when it entered, and module objects, which
-// enter under an empty name. The script owns everything in it.
+// constants, types, classes, functions, procedures and helpers, each stamped with the
+// OwnerTag current when it entered, and module objects, which enter under an empty name. The
+// script owns everything in it.
 //
 // Scripts nest: each script procedure owns a local program whose ParentScript is the script
 // that declared it. LookupName, the run-line hook and the search for the run root walk from a
