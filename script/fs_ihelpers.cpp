@@ -33,20 +33,18 @@ TObject* TfsCustomHelper::PrecedingInstance() const {
 
 TfsMethodHelper::TfsMethodHelper(const String& Signature, TfsScript* Script)
     : TfsCustomHelper(String(), tcVariant, String()), FSignature(Signature) {
-  std::unique_ptr<TfsCustomVariable> parsed(ParseSignature(Signature, Script));
-  SetName(parsed->Name());
-  FTypeCode = parsed->TypeCode();
-  FTypeName = parsed->TypeName();
-  FMacro = parsed->Macro();
-  // The parameters move over to the helper.
-  while (parsed->ItemCount() > 0) {
-    TfsParamItem* p = parsed->Params(0);
-    parsed->Remove(p);
-    AddParam(p);
-  }
+  ParseSignatureInto(Signature, Script, this);
   FReadOnly = true;
-  FGetName = FUpperName + ".GET";
-  FSetName = FUpperName + ".SET";
+}
+
+void TfsMethodHelper::SetIndexMethod(bool Value) {
+  FIndexMethod = Value;
+  // Only an index method is called by these names: a module's hundreds of other methods make
+  // none.
+  if (Value && FGetName.empty()) {
+    FGetName = FUpperName + ".GET";
+    FSetName = FUpperName + ".SET";
+  }
 }
 
 const String& TfsMethodHelper::CallName(bool Set) const {

@@ -93,7 +93,7 @@ public:
   TClass ClassRef() const { return FClassRef; }
   void SetClassRef(TClass Value) { FClassRef = Value; }
   bool IndexMethod() const { return FIndexMethod; }
-  void SetIndexMethod(bool Value) { FIndexMethod = Value; }
+  void SetIndexMethod(bool Value);
   const Variant& AssignedValue() const { return FAssignedValue; }
   void SetOnCall(TfsCallMethod Value) { FOnCall = std::move(Value); }
   void SetOnCallArray(TfsCallMethodArray Value) { FOnCallArray = std::move(Value); }
@@ -112,8 +112,8 @@ private:
   Variant FAssignedValue = Null();
   Variant FParamArray;   // one element per parameter
   Variant FStoreArray;   // the parameters and the assigned value
-  String FGetName;       // UpperName + ".GET"
-  String FSetName;       // UpperName + ".SET"
+  String FGetName;       // UpperName + ".GET", for an index method
+  String FSetName;       // UpperName + ".SET", for an index method
   TfsCallMethod FOnCall;
   TfsCallMethodArray FOnCallArray;
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cassert>
 #include <new>
 #include <unordered_set>
@@ -30,14 +31,7 @@ namespace {
 // them, are folded into the caller's buffer without the general case mapping.
 std::string_view FoldName(std::string_view Name, String& Buffer) {
   Buffer.resize(Name.size());
-  for (std::size_t i = 0; i < Name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(Name[i]);
-    if (c >= 0x80) {
-      Buffer = AnsiUpperCase(Name);
-      return Buffer;
-    }
-    Buffer[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  }
+  if (!AsciiUpperInto(Name, Buffer.data())) Buffer = AnsiUpperCase(Name);
   return Buffer;
 }
 
@@ -106,28 +100,29 @@ void TfsScript::SetLines(TStrings* Value) {
 
 // ---------------------------------------------------------------- the item list
 
-namespace {
-
-// Entries wait in the recent run until there are this many, then merge into the list at once.
-constexpr std::size_t kRecentLimit = 64;
-
-}  // namespace
+std::uint64_t TfsScript::KeyPrefix(std::string_view Key) {
+  std::uint64_t p = 0;
+  const std::size_t n = std::min<std::size_t>(Key.size(), 8);
+  for (std::size_t i = 0; i < n; ++i) p |= std::uint64_t(static_cast<unsigned char>(Key[i])) << (56 - 8 * i);
+  return p;
+}
 
 TfsScript::TItem* TfsScript::FindIn(const TItemRun& Run, std::string_view Key) {
-  auto it = std::lower_bound(Run.begin(), Run.end(), Key, [](const std::unique_ptr<TItem>& item, std::string_view k) {
-    return std::string_view(item->Key) < k;
+  const std::uint64_t prefix = KeyPrefix(Key);
+  auto it = std::lower_bound(Run.begin(), Run.end(), Key, [prefix](const std::unique_ptr<TItem>& item, std::string_view k) {
+    return item->Prefix != prefix ? item->Prefix < prefix : std::string_view(item->Key) < k;
   });
   return it == Run.end() || (*it)->Key != Key ? nullptr : it->get();
 }
 
-void TfsScript::InsertInto(TItemRun& Run, std::unique_ptr<TItem> Item) {
-  auto it = std::lower_bound(Run.begin(), Run.end(), Item->Key,
-                             [](const std::unique_ptr<TItem>& item, const String& k) { return item->Key < k; });
-  Run.insert(it, std::move(Item));
-}
-
 void TfsScript::Flush() const {
   if (FRecent.empty()) return;
+  // The recent entries wait in the order they came: sorted here at once, newest first among
+  // equal keys (turned round, then a stable sort), where sorting each in as it came cost a
+  // search and a move per entry. Lookups do not wait for this: they go through the index.
+  std::reverse(FRecent.begin(), FRecent.end());
+  std::stable_sort(FRecent.begin(), FRecent.end(),
+                   [](const std::unique_ptr<TItem>& a, const std::unique_ptr<TItem>& b) { return KeyLess(*a, *b); });
   // Merged in place from the back, into room the list grows by doubling: a new list at every
   // flush would make a long program's build allocate (and the allocator tidy up) ever larger
   // blocks. Among equal keys the recent entries come first: they are newer.
@@ -135,7 +130,7 @@ void TfsScript::Flush() const {
   std::ptrdiff_t j = static_cast<std::ptrdiff_t>(FRecent.size()) - 1;
   FItems.resize(FItems.size() + FRecent.size());
   for (std::ptrdiff_t k = static_cast<std::ptrdiff_t>(FItems.size()) - 1; j >= 0; --k) {
-    if (i >= 0 && !(FItems[static_cast<std::size_t>(i)]->Key < FRecent[static_cast<std::size_t>(j)]->Key))
+    if (i >= 0 && !KeyLess(*FItems[static_cast<std::size_t>(i)], *FRecent[static_cast<std::size_t>(j)]))
       FItems[static_cast<std::size_t>(k)] = std::move(FItems[static_cast<std::size_t>(i--)]);
     else
       FItems[static_cast<std::size_t>(k)] = std::move(FRecent[static_cast<std::size_t>(j--)]);
@@ -149,26 +144,120 @@ TfsScript::TItem* TfsScript::FindItem(const String& AName) const {
 }
 
 TfsScript::TItem* TfsScript::FindKey(std::string_view Key) const {
-  if (TItem* recent = FindIn(FRecent, Key)) return recent;
-  return FindIn(FItems, Key);
+  if (FIndexUsed == 0) return nullptr;
+  const std::size_t at = IndexFind(Key, HashKey(Key));
+  return at == std::size_t(-1) ? nullptr : FIndex[at].Item;
+}
+
+std::size_t TfsScript::HashKey(std::string_view Key) {
+  // Eight bytes at a time, each word mixed in by a multiplication; the last shift brings the
+  // high bits down to the low ones the table is indexed by.
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ Key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= Key.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, Key.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, Key.data() + i, Key.size() - i);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+std::size_t TfsScript::IndexFind(std::string_view Key, std::size_t Hash) const {
+  const std::size_t mask = FIndex.size() - 1;
+  for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+    const TIndexSlot& slot = FIndex[i];
+    if (!slot.Item) return std::size_t(-1);
+    if (slot.Hash == Hash && std::string_view(slot.Item->Key) == Key) return i;
+  }
+}
+
+void TfsScript::IndexResize(std::size_t Size) {
+  std::vector<TIndexSlot> old(Size, TIndexSlot{0, nullptr});
+  old.swap(FIndex);
+  const std::size_t mask = FIndex.size() - 1;
+  for (const TIndexSlot& slot : old) {
+    if (!slot.Item) continue;
+    std::size_t i = slot.Hash & mask;
+    while (FIndex[i].Item) i = (i + 1) & mask;
+    FIndex[i] = slot;
+  }
+}
+
+void TfsScript::IndexPut(TItem* Item) {
+  // At most half full, so a probe meets a free slot soon.
+  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexResize(FIndex.size() < 64 ? 128 : FIndex.size() * 2);
+  const std::size_t hash = HashKey(Item->Key);
+  const std::size_t mask = FIndex.size() - 1;
+  std::size_t i = hash & mask;
+  for (; FIndex[i].Item; i = (i + 1) & mask)
+    if (FIndex[i].Hash == hash && FIndex[i].Item->Key == Item->Key) {
+      FIndex[i].Item = Item;
+      return;
+    }
+  FIndex[i] = TIndexSlot{hash, Item};
+  ++FIndexUsed;
+}
+
+void TfsScript::IndexForget(const TItem* Item) {
+  if (FIndexUsed == 0) return;
+  const std::size_t hash = HashKey(Item->Key);
+  std::size_t at = IndexFind(Item->Key, hash);
+  if (at == std::size_t(-1) || FIndex[at].Item != Item) return;
+  // The next newest entry of the key, if one is left (the recent entries are newer).
+  TItem* next = nullptr;
+  for (auto it = FRecent.rbegin(); it != FRecent.rend() && !next; ++it)
+    if ((*it)->Prefix == Item->Prefix && (*it)->Key == Item->Key) next = it->get();
+  if (!next) next = FindIn(FItems, Item->Key);
+  if (next) {
+    FIndex[at].Item = next;
+    return;
+  }
+  // Taken out, and the slots after it moved back where their probe may have passed over it.
+  const std::size_t mask = FIndex.size() - 1;
+  FIndex[at].Item = nullptr;
+  --FIndexUsed;
+  for (std::size_t j = (at + 1) & mask; FIndex[j].Item; j = (j + 1) & mask) {
+    const std::size_t home = FIndex[j].Hash & mask;
+    // The entry at j may stay when its home lies cyclically in (at, j].
+    const bool stays = at <= j ? (home > at && home <= j) : (home > at || home <= j);
+    if (stays) continue;
+    FIndex[at] = FIndex[j];
+    FIndex[j].Item = nullptr;
+    at = j;
+  }
 }
 
 void TfsScript::PutItem(const String& AName, TObject* AObject) {
   assert(AObject);
-  auto* v = dynamic_cast<TfsCustomVariable*>(AObject);
-  if (v) v->SetOwnerTag(FOwnerTag);
+  AddItem(AName, AObject, dynamic_cast<TfsCustomVariable*>(AObject));
+}
+
+void TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
+  if (Variable) Variable->SetOwnerTag(FOwnerTag);
+  // A variable entered under its own name has its key already: its upper-case name is the
+  // same folding.
   String key;
-  FoldName(AName, key);
+  if (Variable && Variable->Name() == AName) key = Variable->UpperName();
+  else FoldName(AName, key);
   // Registering modules adds hundreds of names; inserting each into the whole sorted list would
-  // move the list each time.
-  InsertInto(FRecent, std::make_unique<TItem>(TItem{std::move(key), AName, AObject, v}));
-  if (FRecent.size() >= kRecentLimit) Flush();
+  // move the list each time: they wait in the recent run until the sorted list is asked for.
+  const std::uint64_t prefix = KeyPrefix(key);
+  auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, Variable, prefix});
+  IndexPut(item.get());
+  FRecent.push_back(std::move(item));
 }
 
 void TfsScript::RemoveItem(TObject* AObject) {
   Flush();
   auto it = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TItem>& i) { return i->Object == AObject; });
-  if (it != FItems.end()) FItems.erase(it);
+  if (it == FItems.end()) return;
+  std::unique_ptr<TItem> taken = std::move(*it);
+  FItems.erase(it);
+  IndexForget(taken.get());
 }
 
 TfsCustomVariable* TfsScript::LookupLocalName(const String& AName) const {
@@ -177,8 +266,9 @@ TfsCustomVariable* TfsScript::LookupLocalName(const String& AName) const {
 }
 
 TfsCustomVariable* TfsScript::LookupName(const String& AName) const {
-  // Folded once for the whole chain of scripts.
-  String key;
+  // Folded once for the whole chain of scripts, into the thread's buffer: nothing between
+  // here and the answer folds another name.
+  thread_local String key;
   FoldName(AName, key);
   for (const TfsScript* s = this; s; s = s->FParentScript)
     if (TItem* item = s->FindKey(key); item && item->Variable) return item->Variable;
@@ -190,45 +280,66 @@ TfsClassVariable* TfsScript::LookupClass(const String& AName) const {
 }
 
 template <class P> void TfsScript::RemoveItemsIf(P Drop) {
-  Flush();
-  // One pass keeps the rest in order; the dropped ones are freed afterwards, last first, so a
-  // destructor that looks into the list finds it already without them.
+  // One pass over each run keeps the rest in order; the dropped ones are freed afterwards, last
+  // first, so a destructor that looks into the list finds it already without them. The recent
+  // entries are not sorted in for this: a script going away would sort every name only to
+  // drop it.
   // The first few dropped are held in place: a small program's discard allocates nothing.
   constexpr int kRoom = 16;
-  TObject* room[kRoom];
+  std::unique_ptr<TItem> room[kRoom];
   int inRoom = 0;
-  std::vector<TObject*> more;
-  auto kept = FItems.begin();
-  const auto end = FItems.end();
-  for (auto it = FItems.begin(); it != end; ++it) {
-    // Each entry and the variable behind it are asked for a few entries ahead: after a long
-    // compile they are cold, and Drop reads both.
-    if (end - it > 8) __builtin_prefetch(it[8].get());
-    if (end - it > 4) __builtin_prefetch(it[4]->Variable);
-    if (Drop(**it)) {
-      if (inRoom < kRoom) room[inRoom++] = (*it)->Object;
-      else more.push_back((*it)->Object);
-    } else {
-      *kept++ = std::move(*it);
+  std::vector<std::unique_ptr<TItem>> more;
+  auto filter = [&](TItemRun& Run) {
+    auto kept = Run.begin();
+    const auto end = Run.end();
+    for (auto it = Run.begin(); it != end; ++it) {
+      // Each entry and the variable behind it are asked for a few entries ahead: after a long
+      // compile they are cold, and Drop reads both.
+      if (end - it > 8) __builtin_prefetch(it[8].get());
+      if (end - it > 4) __builtin_prefetch(it[4]->Variable);
+      if (Drop(**it)) {
+        if (inRoom < kRoom) room[inRoom++] = std::move(*it);
+        else more.push_back(std::move(*it));
+      } else {
+        *kept++ = std::move(*it);
+      }
     }
+    Run.erase(kept, Run.end());
+  };
+  filter(FItems);
+  filter(FRecent);
+  // The index forgets the dropped entries before any object goes: one by one when few go,
+  // else made again from what is left (the oldest of a name first, so the newest stays).
+  const std::size_t dropped = more.size() + static_cast<std::size_t>(inRoom);
+  if (dropped > FItems.size() + FRecent.size()) {
+    std::fill(FIndex.begin(), FIndex.end(), TIndexSlot{0, nullptr});
+    FIndexUsed = 0;
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) IndexPut(it->get());
+    for (const auto& item : FRecent) IndexPut(item.get());
+  } else if (dropped > 0) {
+    // Forgetting looks for the next newest of each name; among many recent entries, sorted in
+    // first, for more than a few names.
+    if (dropped > kRoom) Flush();
+    for (const auto& item : more) IndexForget(item.get());
+    for (int i = 0; i < inRoom; ++i) IndexForget(room[i].get());
   }
-  FItems.erase(kept, FItems.end());
-  for (auto it = more.rbegin(); it != more.rend(); ++it) delete *it;
-  while (inRoom > 0) delete room[--inRoom];
+  for (auto it = more.rbegin(); it != more.rend(); ++it) delete (*it)->Object;
+  while (inRoom > 0) delete room[--inRoom]->Object;
 }
 
 // ---------------------------------------------------------------- registration
 
 void TfsScript::RegisterType(const String& ATypeName, TfsTypeCode ATypeCode) {
   if (LookupName(ATypeName)) return;
-  PutItem(ATypeName, new TfsTypeVariable(ATypeName, ATypeCode, ATypeName));
+  auto* type = new TfsTypeVariable(ATypeName, ATypeCode, ATypeName);
+  AddItem(ATypeName, type, type);
 }
 
 TfsClassVariable* TfsScript::RegisterScriptClass(TClass AClassRef, const String& AAncestorName) {
   assert(AClassRef);
   if (LookupName(AClassRef->Name())) return nullptr;
   auto* cls = new TfsClassVariable(AClassRef, AAncestorName, this);
-  PutItem(cls->Name(), cls);
+  AddItem(cls->Name(), cls, cls);
   if (TfsClassVariable* ancestor = LookupClass(AAncestorName))
     if (ancestor != cls) cls->SetDefaultProperty(ancestor->DefaultProperty());
   return cls;
@@ -239,14 +350,14 @@ void TfsScript::RegisterConst(const String& AName, const String& ATypeName, cons
   auto* v = new TfsVariable(AName, TypeCodeOfName(ATypeName, this), ATypeName);
   v->SetInitialValue(AValue);
   v->SetReadOnly(true);
-  PutItem(AName, v);
+  AddItem(AName, v, v);
 }
 
 void TfsScript::RegisterVariable(const String& AName, const String& ATypeName, const Variant& AValue) {
   if (LookupName(AName)) return;
   auto* v = new TfsVariable(AName, TypeCodeOfName(ATypeName, this), ATypeName);
   v->SetInitialValue(AValue);
-  PutItem(AName, v);
+  AddItem(AName, v, v);
 }
 
 void TfsScript::RegisterObject(const String& AName, TObject* AObject) {
@@ -254,13 +365,14 @@ void TfsScript::RegisterObject(const String& AName, TObject* AObject) {
 }
 
 void TfsScript::RegisterEnumValues(const String& ATypeName, const String& Names, bool Set) {
-  PutItem(ATypeName, new TfsVariable(ATypeName, tcEnum, ATypeName));
+  auto* type = new TfsVariable(ATypeName, tcEnum, ATypeName);
+  AddItem(ATypeName, type, type);
   int i = 0;
   for (const String& name : SplitTrimmed(Names, ',')) {
     auto* v = new TfsVariable(name, tcEnum, ATypeName);
     v->SetInitialValue(Variant(Set ? (1 << i) : i));
     v->SetReadOnly(true);
-    PutItem(name, v);
+    AddItem(name, v, v);
     ++i;
   }
 }
@@ -279,7 +391,7 @@ TfsMethodHelper* TfsScript::RegisterFunction(const String& Signature, TfsCallMet
   m->SetOnCall(std::move(CallBack));
   m->SetCategory(Category);
   m->SetDescription(Description.empty() ? m->Name() : Description);
-  PutItem(m->Name(), m);
+  AddItem(m->Name(), m, m);
   return m;
 }
 
@@ -289,7 +401,7 @@ TfsMethodHelper* TfsScript::RegisterFunctionVarArray(const String& Signature, Tf
   m->SetOnCallArray(std::move(CallBack));
   m->SetCategory(Category);
   m->SetDescription(Description.empty() ? m->Name() : Description);
-  PutItem(m->Name(), m);
+  AddItem(m->Name(), m, m);
   return m;
 }
 
@@ -534,14 +646,24 @@ void TfsScript::DiscardProgram() {
   SetCompileError(String(), String(), String());
 }
 
+namespace {
+
+// The index size the last install needed: the next script's index starts there instead of
+// growing to it step by step.
+std::atomic<std::size_t> sModuleIndexSize{0};
+
+}  // namespace
+
 void TfsScript::InstallModules() {
   if (FModulesInstalled) return;
+  if (const std::size_t size = sModuleIndexSize.load(std::memory_order_relaxed); size > FIndex.size()) IndexResize(size);
   {
     TRestore<TfsOwnerTag> tag(FOwnerTag, fsModuleOwnerTag);
     for (const TfsModuleClass& m : ScriptModuleClasses()) PutItem(String(), m.Create(this));
   }
   FOwnerTag = 0;
   FModulesInstalled = true;
+  sModuleIndexSize.store(FIndex.size(), std::memory_order_relaxed);
 }
 
 void TfsScript::UninstallModules() {

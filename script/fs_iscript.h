@@ -3,10 +3,11 @@
 // can name, the compiled program and the run state.
 //
 // The symbol table (the item list) is sorted by name folded to upper case by the user's
-// locale; equal names are kept, the newest first, so a lookup (a binary search) finds the name
-// registered last. It holds variables, constants, types, classes, functions, procedures and
-// helpers, each stamped with the OwnerTag current when it entered, and module objects, which
-// enter under an empty name. The script owns everything in it.
+// locale; equal names are kept, the newest first. A lookup goes through a hash index of the
+// newest entry of each name, so it finds the name registered last. It holds variables,
+// constants, types, classes, functions, procedures and helpers, each stamped with the
+// OwnerTag current when it entered, and module objects, which enter under an empty name. The
+// script owns everything in it.
 //
 // Scripts nest: each script procedure owns a local program whose ParentScript is the script
 // that declared it. LookupName, the run-line hook and the search for the run root walk from a
@@ -237,7 +238,19 @@ private:
     String Name;
     TObject* Object;
     TfsCustomVariable* Variable;  // Object as a variable, nullptr for a module: asked once
+    // The key's first eight bytes, big-endian and padded with zeros: it orders most pairs of
+    // keys as their texts do without reading the texts.
+    std::uint64_t Prefix;
+    // Installing the modules makes some eight hundred entries and a script going away frees
+    // them: from the thread's kept blocks, as the objects behind them.
+    static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
+    static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
   };
+  static std::uint64_t KeyPrefix(std::string_view Key);
+  // The order of the sorted list: by key, as the texts compare.
+  static bool KeyLess(const TItem& A, const TItem& B) {
+    return A.Prefix != B.Prefix ? A.Prefix < B.Prefix : A.Key < B.Key;
+  }
   using TItemRun = std::vector<std::unique_ptr<TItem>>;
   // The newest entry of the name, nullptr when none.
   TItem* FindItem(const String& AName) const;
@@ -245,10 +258,25 @@ private:
   TItem* FindKey(std::string_view Key) const;
   // The first entry of the key in a sorted run, or nullptr.
   static TItem* FindIn(const TItemRun& Run, std::string_view Key);
-  // Before every older entry of the name, so the newest is found first.
-  static void InsertInto(TItemRun& Run, std::unique_ptr<TItem> Item);
+  // PutItem for an object whose variable side is known (nullptr: none).
+  void AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable);
   // Merges the recent entries into the list.
   void Flush() const;
+  // The name index: for every key, its newest entry. Open addressing over a power-of-two
+  // table, so a lookup hashes once and compares one key where a search of the sorted runs
+  // compared a dozen (registering the modules asks for a name well over a thousand times).
+  struct TIndexSlot {
+    std::size_t Hash;
+    TItem* Item;  // nullptr: free
+  };
+  static std::size_t HashKey(std::string_view Key);
+  std::size_t IndexFind(std::string_view Key, std::size_t Hash) const;
+  // Makes Item the newest entry of its key.
+  void IndexPut(TItem* Item);
+  // Item has left the lists: its key points at the newest entry left, or leaves the index.
+  void IndexForget(const TItem* Item);
+  // Size: a power of two, more than twice the entries.
+  void IndexResize(std::size_t Size);
   void FreeProgram();
   void RegisterEnumValues(const String& ATypeName, const String& Names, bool Set);
   // Frees and removes the entries Drop picks, from the last to the first.
@@ -261,11 +289,13 @@ private:
   TfsRunLineEvent FOnRunLine;
 
   // The list sorted by key, newest first among equal keys, and the entries added since the last
-  // merge, sorted likewise and all newer. Held by pointer, so merging moves pointers only.
+  // merge, in the order they came and all newer. Held by pointer, so merging moves pointers only.
   // Scripts of other threads change it too; what they change is no chain of this thread's.
   static inline std::atomic<unsigned> sChainGeneration{0};
   mutable TItemRun FItems;
   mutable TItemRun FRecent;
+  std::vector<TIndexSlot> FIndex;
+  std::size_t FIndexUsed = 0;
   TfsOwnerTag FOwnerTag = 0;
   TfsScript* FParentScript = nullptr;
   std::unique_ptr<TfsStatement> FMainStatement;

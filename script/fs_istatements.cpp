@@ -8,6 +8,7 @@
 #include "core/Scope.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <typeinfo>
@@ -83,7 +84,7 @@ inline void StoreInt64(TfsCustomVariable* Target, Int64 W) {
 // target keeps its value in its slot (TfsAssignmentStmt::FSlotTarget).
 template <class VarOp>
 void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
-  Integer a, b, r;
+  Integer a = 0, b = 0, r;
   Variant t, v;
   bool ta;
   if (Slot && Target->SlotKind() == TfsCustomVariable::skOther) {
@@ -97,6 +98,18 @@ void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Sou
     if (VariantIntArith(Op, a, b, r, v)) Target->StoreInt(r);
     else Target->StoreValue(v);
     return;
+  }
+  // A float and a float or plain Integer (an Extended accumulator): the platform's float rule
+  // without its dispatch on both operands' kinds. A result beyond the double range takes the
+  // general path, which raises the platform's overflow.
+  const bool ft = !ta && t.VType() == varDouble, fv = !sb && v.VType() == varDouble;
+  if ((ft || fv) && (ft || ta) && (fv || sb)) {
+    const double x = ft ? t.AsDouble() : a, y = fv ? v.AsDouble() : b;
+    const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
+    if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
+      Target->StoreValue(Variant(r));
+      return;
+    }
   }
   Int64 x = a, y = b, w;
   if ((ta || t.GetWholeInt(x)) && (sb || v.GetWholeInt(y)) && WholeOp(Op, x, y, w)) {

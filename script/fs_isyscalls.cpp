@@ -22,7 +22,13 @@ TfsMessageBoxProc gMessageBox = nullptr;
 String Text(TfsMethodHelper* C, int i) { return VarToStr(C->ParamValue(i)); }
 int Int(TfsMethodHelper* C, int i) { return C->ParamValue(i).AsInteger(); }
 Word WordArg(TfsMethodHelper* C, int i) { return static_cast<Word>(C->ParamValue(i).AsInt64()); }
-long double Float(TfsMethodHelper* C, int i) { return C->ParamValue(i).AsDouble(); }
+// Read from the parameter's slot where it is one (a parameter fetches nothing but its slot):
+// a maths function's argument needs no Variant copied out for it.
+long double Float(TfsMethodHelper* C, int i) {
+  if (i >= C->ParamCount()) return C->ParamValue(i).AsDouble();
+  const TfsSlot& s = C->Params(i)->Slot();
+  return s.IntHeld ? static_cast<double>(s.Int) : s.Value.AsDouble();
+}
 TDateTime DateArg(TfsMethodHelper* C, int i) { return C->ParamValue(i).AsDateTime(); }
 
 // ---- results

@@ -7,7 +7,36 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+
+// ---------------------------------------------------------------- names
+
+bool AsciiUpperInto(std::string_view Text, char* Out) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+  const char* in = Text.data();
+  std::size_t n = Text.size();
+  // Eight bytes at a time: a byte from 'a' to 'z' loses its 0x20 bit; no byte carries into
+  // the next, all being below 0x80.
+  for (; n >= 8; n -= 8, in += 8, Out += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in, 8);
+    if (w & kHigh) return false;
+    const std::uint64_t fromA = w + kOnes * (0x80 - 'a');
+    const std::uint64_t pastZ = w + kOnes * (0x80 - 'z' - 1);
+    w ^= ((fromA & ~pastZ) & kHigh) >> 2;
+    std::memcpy(Out, &w, 8);
+  }
+  for (; n > 0; --n, ++in, ++Out) {
+    const unsigned char c = static_cast<unsigned char>(*in);
+    if (c >= 0x80) return false;
+    *Out = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- types
 
@@ -90,26 +119,45 @@ TPoint SourcePosToPoint(const String& Pos) {
 
 namespace {
 
-// Reads one parameter group ("var a, b: Integer = 1") and adds its parameters to Item.
-// Answers false at ")" or the end of the text.
-bool ReadParamGroup(TfsParser& P, TfsCustomVariable* Item, TfsScript* Script) {
-  std::vector<String> names;
-  bool varParam = false;
+// What a signature's text says, worked out once per process: registering the modules reads a
+// thousand signatures into every new script, and the text of each is the same every time.
+// Type codes and named defaults are not part of it: they are looked up in the script at
+// each registration, as the script then knows them.
+struct TSignatureGroup {
+  std::vector<String> Names;
+  bool VarParam = false;
+  String TypeName;
+  enum TDefault : Byte { dNone, dLiteral, dNamed } Default = dNone;
+  Variant Literal = Null();
+  String DefaultName;  // dNamed: the word after "="
+};
+
+struct TSignatureShape {
+  String Name;
+  bool Macro = false;
+  String TypeName;
+  std::vector<TSignatureGroup> Groups;
+};
+
+// Reads one parameter group ("var a, b: Integer = 1") into Group. Answers false when the group
+// declares nothing (names without a type, at ")" or the end of the text); Last false when no
+// group follows.
+bool ReadParamGroup(TfsParser& P, TSignatureGroup& Group, bool& Last) {
+  Last = true;
   for (;;) {
     P.SkipBlanksAndComments();
     if (P.Position() > P.Size()) return false;
     String word = P.ReadWordToken();
     if (!word.empty()) {
-      if (SameText(word, "var")) varParam = true;
-      else if (!SameText(word, "const")) names.push_back(word);
+      if (SameText(word, "var")) Group.VarParam = true;
+      else if (!SameText(word, "const")) Group.Names.push_back(word);
       continue;
     }
     String punct = P.ReadPunctuation();
     if (punct == ":") break;
     if (punct == ")" || punct.empty()) return false;  // names without a type declare nothing
   }
-  String typeName = P.ReadWordToken();
-  Variant def = Null();
+  Group.TypeName = P.ReadWordToken();
   P.SkipBlanksAndComments();
   int before = P.Position();
   if (P.ReadPunctuation() == "=") {
@@ -122,50 +170,99 @@ bool ReadParamGroup(TfsParser& P, TfsCustomVariable* Item, TfsScript* Script) {
       else P.MoveTo(minus);
     }
     if (!text.empty()) {
-      def = ParseConstantText(text);
+      Group.Default = TSignatureGroup::dLiteral;
+      Group.Literal = ParseConstantText(text);
     } else {
-      TfsCustomVariable* named = Script ? Script->LookupName(P.ReadWordToken()) : nullptr;
-      if (named) def = named->FetchValue();
+      Group.Default = TSignatureGroup::dNamed;
+      Group.DefaultName = P.ReadWordToken();
     }
   } else {
     P.MoveTo(before);
   }
-  TfsTypeCode code = TypeCodeOfName(typeName, Script);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    bool last = i + 1 == names.size();
-    auto* param = new TfsParamItem(names[i], code, typeName, last && !VarIsNull(def), varParam);
-    if (last) param->SetDefaultValue(def);
-    Item->AddParam(param);
-  }
   P.SkipBlanksAndComments();
-  return P.ReadPunctuation() == ";";
+  Last = P.ReadPunctuation() != ";";
+  return true;
 }
 
-}  // namespace
-
-TfsCustomVariable* ParseSignature(const String& Signature, TfsScript* Script) {
+std::unique_ptr<TSignatureShape> ReadSignature(const String& Signature) {
+  auto shape = std::make_unique<TSignatureShape>();
   TfsParser p;
   p.LoadSource(Signature);
   String kind = p.ReadWordToken();
-  bool macro = StartsText("macro", kind);
-  if (macro) kind = kind.substr(5);
+  shape->Macro = StartsText("macro", kind);
+  if (shape->Macro) kind = kind.substr(5);
   bool isFunction = SameText(kind, "function");
-  String name = p.ReadWordToken();
-
-  String typeName;
+  shape->Name = p.ReadWordToken();
   if (isFunction) {
     std::size_t colon = Signature.rfind(':');
     if (colon != String::npos) {
       TfsParser t;
       t.LoadSource(Signature.substr(colon + 1));
-      typeName = t.ReadWordToken();
+      shape->TypeName = t.ReadWordToken();
     }
   }
-  auto item = std::make_unique<TfsCustomVariable>(name, TypeCodeOfName(typeName, Script), typeName);
-  item->SetMacro(macro);
   p.SkipBlanksAndComments();
-  if (p.ReadPunctuation() == "(")
-    while (ReadParamGroup(p, item.get(), Script)) {
+  if (p.ReadPunctuation() == "(") {
+    for (bool last = false; !last;) {
+      TSignatureGroup group;
+      if (!ReadParamGroup(p, group, last)) break;
+      shape->Groups.push_back(std::move(group));
     }
+  }
+  return shape;
+}
+
+// Shapes are kept for the life of the process, up to a bound: a host that makes signatures
+// up as it goes must not grow the table without end.
+constexpr std::size_t kMaxKeptSignatures = 8192;
+
+const TSignatureShape& SignatureShape(const String& Signature, std::unique_ptr<TSignatureShape>& Unkept) {
+  static std::mutex lock;
+  static std::unordered_map<String, std::unique_ptr<TSignatureShape>> kept;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = kept.find(Signature); it != kept.end()) return *it->second;
+  }
+  // Read outside the lock; a text that does not read (a bad literal) raises every time.
+  std::unique_ptr<TSignatureShape> shape = ReadSignature(Signature);
+  std::lock_guard<std::mutex> guard(lock);
+  if (kept.size() >= kMaxKeptSignatures) {
+    Unkept = std::move(shape);
+    return *Unkept;
+  }
+  auto [it, added] = kept.emplace(Signature, std::move(shape));
+  return *it->second;
+}
+
+}  // namespace
+
+void ParseSignatureInto(const String& Signature, TfsScript* Script, TfsCustomVariable* Item) {
+  std::unique_ptr<TSignatureShape> unkept;
+  const TSignatureShape& shape = SignatureShape(Signature, unkept);
+  Item->SetName(shape.Name);
+  Item->SetTypeCode(TypeCodeOfName(shape.TypeName, Script));
+  Item->SetTypeName(shape.TypeName);
+  Item->SetMacro(shape.Macro);
+  for (const TSignatureGroup& g : shape.Groups) {
+    Variant def = Null();
+    if (g.Default == TSignatureGroup::dLiteral) {
+      def = g.Literal;
+    } else if (g.Default == TSignatureGroup::dNamed) {
+      TfsCustomVariable* named = Script ? Script->LookupName(g.DefaultName) : nullptr;
+      if (named) def = named->FetchValue();
+    }
+    TfsTypeCode code = TypeCodeOfName(g.TypeName, Script);
+    for (std::size_t i = 0; i < g.Names.size(); ++i) {
+      bool last = i + 1 == g.Names.size();
+      auto* param = new TfsParamItem(g.Names[i], code, g.TypeName, last && !VarIsNull(def), g.VarParam);
+      if (last) param->SetDefaultValue(def);
+      Item->AddParam(param);
+    }
+  }
+}
+
+TfsCustomVariable* ParseSignature(const String& Signature, TfsScript* Script) {
+  auto item = std::make_unique<TfsCustomVariable>(String(), tcClass, String());
+  ParseSignatureInto(Signature, Script, item.get());
   return item.release();
 }

@@ -39,6 +39,12 @@ const String& FindGrammarText(const String& Language);
 // Clears List, then adds every name that does not begin with "@", in registration order.
 void ListGrammarNames(TStrings* List);
 
+// ---- names
+// The upper case of an ASCII text, written to Out (Text.size() bytes); false, Out then
+// unspecified, when a byte is not ASCII. Names are nearly all ASCII, and every name a script
+// registers or looks up is folded.
+bool AsciiUpperInto(std::string_view Text, char* Out);
+
 // ---- types
 // The type code of whatever the script finds under the name; tcClass when nothing.
 TfsTypeCode TypeCodeOfName(const String& ATypeName, TfsScript* Script);
@@ -57,6 +63,8 @@ Variant ParseConstantText(const String& Text);
 // "macrofunction IIF(...)": a new item with name, type, macro flag and parameters (the
 // caller owns it). Type names and named defaults are looked up in Script.
 TfsCustomVariable* ParseSignature(const String& Signature, TfsScript* Script);
+// The same written into Item, a new item without parameters.
+void ParseSignatureInto(const String& Signature, TfsScript* Script, TfsCustomVariable* Item);
 // "line:column" as a point (X the column, Y the line); '' gives (0, 0).
 TPoint SourcePosToPoint(const String& Pos);
 

@@ -1,5 +1,6 @@
 // The plain items of the value family.
 #include "script/fs_ivariables.h"
+#include "script/fs_itools.h"
 
 #include "core/StrUtils.h"
 
@@ -52,9 +53,20 @@ void TfsItemList::Remove(TObject* Item) {
 
 // ---------------------------------------------------------------- TfsCustomVariable
 
+namespace {
+
+// AnsiUpperCase, ASCII names (nearly all) without the general case mapping.
+String UpperOf(const String& Name) {
+  String upper(Name.size(), '\0');
+  if (!AsciiUpperInto(Name, upper.data())) upper = AnsiUpperCase(Name);
+  return upper;
+}
+
+}  // namespace
+
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName)
     // Expression nodes, made by the thousand in a compile, have no name.
-    : FName(AName), FUpperName(AName.empty() ? String() : AnsiUpperCase(AName)), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
+    : FName(AName), FUpperName(UpperOf(AName)), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
 
 const String& TfsCustomVariable::NoText() {
   static const String none;
@@ -63,7 +75,7 @@ const String& TfsCustomVariable::NoText() {
 
 void TfsCustomVariable::SetName(const String& Value) {
   FName = Value;
-  FUpperName = AnsiUpperCase(Value);
+  FUpperName = UpperOf(Value);
 }
 
 void TfsCustomVariable::SetUnitName(const String& Value) {

@@ -5,6 +5,7 @@
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 
 namespace {
 
@@ -75,6 +76,40 @@ TEST(ScriptItems, TheNewestOfANameIsFoundThroughTheParents) {
   TfsProcVariable* proc = AddProc(&parent, "P", false, {"Limit"});
   EXPECT_EQ(proc->LocalProgram()->LookupName("limit"), proc->Params(0));
   EXPECT_EQ(proc->LocalProgram()->LookupName("Äpfel"), parent.LookupName("Äpfel"));
+}
+
+// Names stay found through many registrations and removals: a host's names hide the
+// modules' until the host takes its own away, and every older entry comes back then.
+TEST(ScriptItems, RemovingNamesUncoversTheOlderOnes) {
+  auto s = NewTestScript();
+  TfsCustomVariable* moduleCopy = s->LookupName("Copy");
+  ASSERT_NE(moduleCopy, nullptr);
+  s->SetOwnerTag(7);
+  s->RegisterFunction("function Copy(s: String): String", Answer(1));
+  std::vector<String> names;
+  for (int i = 0; i < 500; ++i) {
+    names.push_back("HostName" + IntToStr(i));
+    s->RegisterVariable(names.back(), "Integer", Variant(i));
+  }
+  s->SetOwnerTag(0);
+  s->RegisterVariable("Kept", "Integer", Variant(-1));
+  EXPECT_NE(s->LookupName("copy"), moduleCopy);
+  for (int i = 0; i < 500; i += 37) EXPECT_EQ(s->LookupName(names[i])->FetchValue().AsInteger(), i) << names[i];
+
+  s->RemoveOwnerItems(7);
+  EXPECT_EQ(s->LookupName("COPY"), moduleCopy);
+  for (const String& name : names) EXPECT_EQ(s->LookupName(name), nullptr) << name;
+  EXPECT_EQ(s->LookupName("kept")->FetchValue().AsInteger(), -1);
+  EXPECT_NE(s->LookupName("IntToStr"), nullptr);
+
+  // Discarding the program leaves the modules' names and drops the rest.
+  s->DiscardProgram();
+  EXPECT_EQ(s->LookupName("Kept"), nullptr);
+  EXPECT_EQ(s->LookupName("Copy"), moduleCopy);
+  s->UninstallModules();
+  EXPECT_EQ(s->LookupName("Copy"), nullptr);
+  s->InstallModules();
+  ASSERT_NE(s->LookupName("Copy"), nullptr);
 }
 
 TEST(ScriptItems, TypesConstantsVariablesObjectsAndEnumerations) {

@@ -12,6 +12,8 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 
+#include <cstring>
+
 TEST(ScriptTools, GrammarRegistry) {
   RegisterGrammar("ToolsLangA", "a1");
   RegisterGrammar("@ToolsHidden", "h");
@@ -164,6 +166,45 @@ TEST(ScriptTools, Signatures) {
     EXPECT_EQ(v->TypeCode(), c.Code) << c.Signature;
     EXPECT_EQ(v->Macro(), c.Macro) << c.Signature;
     EXPECT_EQ(Params(v.get()), c.Params) << c.Signature;
+  }
+}
+
+// ASCII names fold as the general case mapping folds them, every length and the characters
+// next to the letters included; a byte beyond ASCII is refused, left to the general mapping.
+TEST(ScriptTools, AsciiNamesFoldAsTheGeneralMappingDoes) {
+  const String edges = "@AZ[`az{~0_";
+  for (std::size_t length = 0; length <= 19; ++length) {
+    String name;
+    for (std::size_t i = 0; i < length; ++i) name += edges[(i * 7 + length) % edges.size()];
+    String out(name.size(), '?');
+    ASSERT_TRUE(AsciiUpperInto(name, out.data())) << name;
+    EXPECT_EQ(out, AnsiUpperCase(name)) << name;
+  }
+  for (const char* name : {"\xC3\xA4pfel", "abcdefgh\xC3\xA4", "abcdefghijklmno\x80"}) {
+    String out(std::strlen(name), '?');
+    EXPECT_FALSE(AsciiUpperInto(name, out.data())) << name;
+  }
+}
+
+// A signature read before says nothing of the script reading it again: type codes and named
+// defaults come from what that script knows.
+TEST(ScriptTools, ASignatureTakesTypesAndDefaultsFromEachScript) {
+  const char* signature = "function G(a: TMeasure; b: TMeasure = Ten): TMeasure";
+  TfsScript plain(nullptr), measured(nullptr);
+  measured.RegisterType("TMeasure", tcFloat);
+  measured.RegisterConst("Ten", "Integer", Variant(10));
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<TfsCustomVariable> p(ParseSignature(signature, &plain));
+    std::unique_ptr<TfsCustomVariable> m(ParseSignature(signature, &measured));
+    EXPECT_EQ(p->TypeCode(), tcClass);
+    EXPECT_EQ(m->TypeCode(), tcFloat);
+    ASSERT_EQ(p->ParamCount(), 2);
+    ASSERT_EQ(m->ParamCount(), 2);
+    EXPECT_EQ(p->Params(0)->TypeCode(), tcClass);
+    EXPECT_EQ(m->Params(1)->TypeCode(), tcFloat);
+    EXPECT_FALSE(p->Params(1)->Optional());  // no Ten to default to
+    EXPECT_TRUE(m->Params(1)->Optional());
+    EXPECT_EQ(m->Params(1)->DefaultValue().AsInteger(), 10);
   }
 }
 
