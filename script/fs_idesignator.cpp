@@ -68,6 +68,7 @@ TfsExpression* TfsDesignatorItem::Arg(int Index) const { return static_cast<TfsE
 TfsDesignator::TfsDesignator(TfsScript* AScript) : TfsCustomVariable(String(), tcVariant, String()), FScript(AScript) {}
 
 TfsDesignator::~TfsDesignator() {
+  for (TfsDesignatorItem* i : FSteps) __builtin_prefetch(i);
   for (TfsDesignatorItem* i : FSteps) delete i;
 }
 

@@ -15,6 +15,8 @@
 // ---------------------------------------------------------------- nodes
 
 TfsExpressionNode::~TfsExpressionNode() {
+  // A discarded long program is cold: the right branch is asked for while the left one goes.
+  __builtin_prefetch(Right);
   delete Left;
   delete Right;
 }

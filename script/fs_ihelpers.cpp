@@ -42,14 +42,14 @@ void TfsMethodHelper::SetIndexMethod(bool Value) {
   // Only an index method is called by these names: a module's hundreds of other methods make
   // none.
   if (Value && FGetName.empty()) {
-    FGetName = FUpperName + ".GET";
-    FSetName = FUpperName + ".SET";
+    FGetName = UpperName() + ".GET";
+    FSetName = UpperName() + ".SET";
   }
 }
 
 const String& TfsMethodHelper::CallName(bool Set) const {
   if (Set) return FSetName;
-  return FIndexMethod ? FGetName : FUpperName;
+  return FIndexMethod ? FGetName : UpperName();
 }
 
 bool TfsMethodHelper::ResolveInstance(TObject*& Instance, TClass& ClassType) const {
@@ -63,7 +63,7 @@ bool TfsMethodHelper::ResolveInstance(TObject*& Instance, TClass& ClassType) con
   Instance = PrecedingInstance();
   if (Instance || !FClassRef) return true;
   // Free of nil does nothing; of an object already freed it is the same fault as any other use.
-  if (FUpperName == "FREE" && !(VarIsOrdinal(FPrecedingValue) && FPrecedingValue.AsInteger() != 0)) return false;
+  if (UpperName() == "FREE" && !(VarIsOrdinal(FPrecedingValue) && FPrecedingValue.AsInteger() != 0)) return false;
   InvalidPointer();
 }
 
@@ -182,7 +182,7 @@ Variant TfsPropertyHelper::FetchValue() {
     if (instance) v = ReadPublished(instance);
   } else if (FOnGetValue) {
     if (!instance && FClassRef) InvalidPointer();
-    v = FOnGetValue(instance, FClassRef, FUpperName);
+    v = FOnGetValue(instance, FClassRef, UpperName());
   }
   if (FTypeCode == tcBoolean && !VarIsNull(v)) v = Variant(!VariantsEqual(v, Variant(0)));
   return v;
@@ -195,7 +195,7 @@ void TfsPropertyHelper::StoreValue(const Variant& AValue) {
   TObject* instance = PrecedingInstance();
   if (!instance && FClassRef) InvalidPointer();
   if (FPropInfo) WritePublished(instance, AValue);
-  else if (FOnSetValue) FOnSetValue(instance, FClassRef, FUpperName, AValue);
+  else if (FOnSetValue) FOnSetValue(instance, FClassRef, UpperName(), AValue);
 }
 
 // ---------------------------------------------------------------- TfsEventHelper
@@ -205,7 +205,7 @@ void TfsEventHelper::StoreValue(const Variant& AValue) {
   if (!instance) InvalidPointer();
   String name = VarToStr(AValue);
   if (name == "0") {
-    SetMethodProp(instance, FName, TMethod());
+    SetMethodProp(instance, Name(), TMethod());
     return;
   }
   TfsScript* script = FCallerScript;
@@ -214,7 +214,7 @@ void TfsEventHelper::StoreValue(const Variant& AValue) {
   TfsCustomEvent* bridge = CreateEventBridge(FEventClass, instance, proc);
   assert(bridge);
   script->PutItem(String(), bridge);
-  bridge->Install(FName);
+  bridge->Install(Name());
 }
 
 // ---------------------------------------------------------------- TfsStringHelper
@@ -333,11 +333,11 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
   if (!known) {
     // The lookup's answer is checked: an unknown name must not reach Invoke with an undefined id.
     int dispId = DISPID_UNKNOWN;
-    if (HRESULT hr = server->GetIDsOfNames(FName, dispId); hr != 0) OleCallError(hr, FName, nullptr);
+    if (HRESULT hr = server->GetIDsOfNames(Name(), dispId); hr != 0) OleCallError(hr, Name(), nullptr);
     FLastServer = disp;
     FLastDispId = dispId;
   }
-  if (static_cast<int>(Args.size()) > kMaxDispatchArgs) OleCallError(DISP_E_BADPARAMCOUNT, FName, nullptr);
+  if (static_cast<int>(Args.size()) > kMaxDispatchArgs) OleCallError(DISP_E_BADPARAMCOUNT, Name(), nullptr);
 
   // Taken out of the helper for the call, so a server that calls back into this step cannot
   // change the arguments under it.
@@ -356,5 +356,5 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
   HRESULT hr = server->Invoke(FLastDispId, Flags, params, Result, info);
   params.Args.clear();  // the arguments are not kept alive between calls
   std::swap(params, FParams);
-  if (hr != 0) OleCallError(hr, FName, &info);
+  if (hr != 0) OleCallError(hr, Name(), &info);
 }

@@ -254,7 +254,9 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   // of its name must not be taken for it.
   auto* proc = dynamic_cast<TfsProcVariable*>(S->LookupName(name));
   if (!proc) Fail(fsIdUndeclared, name);
+  const void* from = fsArenaMark();
   BuildProgramNode(E, proc->LocalProgram());
+  proc->SetBodyMemory(from, fsArenaMark());
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
   // the cache, a long program's tree is not walked cold a second time at the end.
   E->Clear();

@@ -33,6 +33,7 @@ TfsProcVariable::TfsProcVariable(const String& AName, TfsTypeCode ATypeCode, con
 }
 
 TfsProcVariable::~TfsProcVariable() {
+  fsPrefetchSpan(FBodyFrom, FBodyTo);
   // The parameters are the procedure's: out of the local program before it goes.
   for (int i = 0; i < ParamCount(); ++i) FLocalProgram->RemoveItem(Params(i));
   FLocalProgram.reset();

@@ -63,6 +63,12 @@ public:
     return FLocalItems;
   }
   int VariableCount() const { return FVariableCount; }
+  // Where the compile made the procedure's body (fsArenaMark before and after): its objects
+  // are asked for in one stream when the procedure goes.
+  void SetBodyMemory(const void* From, const void* To) {
+    FBodyFrom = From;
+    FBodyTo = To;
+  }
 
   // ---- frames (see the header's comment)
   // A call that starts while another runs, with Count arguments whose values Args fetch: each
@@ -123,6 +129,8 @@ private:
   unsigned FChainGeneration = 0;
   bool FChainFound = false;
 
+  const void* FBodyFrom = nullptr;
+  const void* FBodyTo = nullptr;
   bool FIsFunction;
   bool FExecuting = false;
   std::unique_ptr<TfsScript> FLocalProgram;

@@ -107,6 +107,9 @@ std::uint64_t TfsScript::KeyPrefix(std::string_view Key) {
   return p;
 }
 
+void* TfsScript::TItem::operator new(std::size_t Size) { return fsTakeBlock(Size); }
+void TfsScript::TItem::operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
+
 TfsScript::TItem* TfsScript::FindIn(const TItemRun& Run, std::string_view Key) {
   const std::uint64_t prefix = KeyPrefix(Key);
   auto it = std::lower_bound(Run.begin(), Run.end(), Key, [prefix](const std::unique_ptr<TItem>& item, std::string_view k) {
@@ -433,6 +436,9 @@ template <class F> auto RunGuarded(F&& Action) -> decltype(Action()) {
 
 bool TfsScript::CompileSource() {
   FCompileError.clear();
+  // The program's objects come from an arena of this compile's own, released at once when
+  // the last of them goes (the parser's own objects go before the scope ends).
+  TfsBlockArenaScope arena;
   TfsILParser parser(this);
   parser.LoadGrammar(FSyntaxType);
   // Each line with CR LF after it, every line read once.

@@ -234,6 +234,9 @@ private:
   // Marks Line (its text; Number its value, 0 when it is no plain number) for the unit.
   void MarkLine(const String& AUnitName, std::string_view Line, int Number);
   struct TItem {
+    // Made for every name a program declares: from the compile's arena (fs_iblocks.h).
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
     String Key;  // the name folded to upper case
     String Name;
     TObject* Object;

@@ -15,7 +15,11 @@
 
 // ---------------------------------------------------------------- assignments
 
-TfsAssignmentStmt::~TfsAssignmentStmt() = default;
+TfsAssignmentStmt::~TfsAssignmentStmt() {
+  // A discarded long program is cold: both parts are asked for before either goes.
+  __builtin_prefetch(FDesignator.get());
+  __builtin_prefetch(FExpression.get());
+}
 
 void TfsAssignmentStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }
 void TfsAssignmentStmt::SetExpression(TfsExpression* Value) { FExpression.reset(Value); }

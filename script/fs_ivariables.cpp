@@ -41,9 +41,14 @@ bool SetBitsContain(const Variant& Bits, const Variant& Member) {
 TfsItemList::~TfsItemList() { TfsItemList::FreeItems(); }
 
 void TfsItemList::FreeItems() {
-  std::vector<TObject*> items;
+  std::vector<TObject*, TfsBlockAllocator<TObject*>> items;
   items.swap(FItems);
-  for (TObject* item : items) delete item;
+  // A discarded long program is cold: each child is asked for while the one before it goes.
+  const std::size_t n = items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 < n) __builtin_prefetch(items[i + 1]);
+    delete items[i];
+  }
 }
 
 void TfsItemList::Remove(TObject* Item) {
@@ -66,7 +71,7 @@ String UpperOf(const String& Name) {
 
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName)
     // Expression nodes, made by the thousand in a compile, have no name.
-    : FName(AName), FUpperName(UpperOf(AName)), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
+    : FNames(AName.empty() ? nullptr : new TNames{AName, UpperOf(AName)}), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
 
 const String& TfsCustomVariable::NoText() {
   static const String none;
@@ -74,8 +79,13 @@ const String& TfsCustomVariable::NoText() {
 }
 
 void TfsCustomVariable::SetName(const String& Value) {
-  FName = Value;
-  FUpperName = UpperOf(Value);
+  if (Value.empty()) {
+    FNames.reset();
+    return;
+  }
+  if (!FNames) FNames.reset(new TNames);
+  FNames->Name = Value;
+  FNames->UpperName = UpperOf(Value);
 }
 
 void TfsCustomVariable::SetUnitName(const String& Value) {

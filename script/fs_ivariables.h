@@ -59,7 +59,8 @@ public:
   ~TfsItemList() override;
 
   // Statements, variables, expression nodes and designators are made and freed by the
-  // hundred in every compile: their memory comes from the thread's kept blocks (fs_iblocks.h).
+  // hundred in every compile: their memory, and their lists', comes from the compile's arena or
+  // the thread's kept blocks (fs_iblocks.h).
   static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
   static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
 
@@ -74,7 +75,7 @@ public:
   void Remove(TObject* Item);
 
 protected:
-  std::vector<TObject*> FItems;
+  std::vector<TObject*, TfsBlockAllocator<TObject*>> FItems;
 };
 
 
@@ -163,9 +164,9 @@ public:
   virtual Variant* TextSlot() { return nullptr; }
 
   // ---- what the item is
-  const String& Name() const { return FName; }
+  const String& Name() const { return FNames ? FNames->Name : NoText(); }
   // The name upper-cased by the user's locale; call-backs receive it.
-  const String& UpperName() const { return FUpperName; }
+  const String& UpperName() const { return FNames ? FNames->UpperName : NoText(); }
   void SetName(const String& Value);
   TfsTypeCode TypeCode() const { return FTypeCode; }
   void SetTypeCode(TfsTypeCode Value) { FTypeCode = Value; }
@@ -265,8 +266,16 @@ protected:
   // The slot the value is read from and written to: FOwnSlot, unless a procedure's call points
   // it into its frame. First, so that reading a value starts next to the object's class.
   TfsSlot* FSlot = &FOwnSlot;
-  String FName;
-  String FUpperName;
+  // Only named items (variables, parameters, procedures, members) have a name: kept apart, so
+  // that the nameless expression nodes, designators and expressions a compile makes by the
+  // thousand stay small. Its memory comes from the same blocks as the item's.
+  struct TNames {
+    static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
+    static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
+    String Name;
+    String UpperName;
+  };
+  std::unique_ptr<TNames> FNames;
   TfsTypeCode FTypeCode;
   String FTypeName;
   // The item's own value, Null at first.

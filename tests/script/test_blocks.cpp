@@ -1,9 +1,13 @@
 // The per-thread cache of freed object blocks behind statements, variables and expression
 // nodes: a freed block serves the next object of its size and never a larger one, the cache
-// stays within its bound, and the objects made from it keep their values.
+// stays within its bound, and the objects made from it keep their values. The compile arenas:
+// an arena goes with its last block, not before, and a discarded program's chunks serve the
+// next compile.
 #include "core/Sanitizer.h"
 #include "script/fs_iblocks.h"
+#include "script/fs_iscript.h"
 #include "script/fs_ivariables.h"
+#include "core/StringList.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +111,94 @@ TEST(ScriptBlocks, ObjectsLiveSideBySideInReusedBlocks) {
       seen.push_back(i);
     }
   EXPECT_EQ(seen.size(), 400u - 67u);
+}
+
+// ---------------------------------------------------------------- compile arenas
+
+TEST(ScriptBlocks, AnArenaGoesWithItsLastBlockAndServesGivenBlocksMeanwhile) {
+#ifdef KELM_ADDRESS_SANITIZER
+  GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
+#endif
+  std::vector<std::string> failures;
+  std::thread([&] {
+    const std::size_t arenas = fsLiveArenas();
+    std::unique_ptr<TfsVariable> early, late;
+    void* nested = nullptr;
+    {
+      TfsBlockArenaScope scope;
+      // A block given back while the compile runs serves the next block of its size only.
+      void* a = fsTakeBlock(200);
+      fsGiveBlock(a, 200);
+      if (fsTakeBlock(200) != a) failures.push_back("a given block is not reused");
+      void* b = fsTakeBlock(200);
+      if (b == a) failures.push_back("a block is handed out twice");
+      void* larger = fsTakeBlock(264);
+      if (larger == b) failures.push_back("a block serves a larger size");
+      if (fsLiveArenas() != arenas + 1) failures.push_back("no arena while blocks are taken");
+      early = std::make_unique<TfsVariable>("Early", tcInteger, "Integer");
+      {
+        // An inner scope's blocks are an arena of their own, gone with them.
+        TfsBlockArenaScope inner;
+        nested = fsTakeBlock(64);
+        if (fsLiveArenas() != arenas + 2) failures.push_back("no arena for the inner scope");
+      }
+      fsGiveBlock(nested, 64);
+      if (fsLiveArenas() != arenas + 1) failures.push_back("the inner arena outlives its blocks");
+      late = std::make_unique<TfsVariable>("Late", tcInteger, "Integer");
+      late->SetRawValue(Variant(42));
+      fsGiveBlock(a, 200);
+      fsGiveBlock(b, 200);
+      fsGiveBlock(larger, 264);
+    }
+    // The compile is over: the arena stays while any of its blocks is in use.
+    const std::size_t kept = fsKeptArenaBytes();
+    fsGiveBlock(fsTakeBlock(264), 264);  // not from an arena: its own block
+    early.reset();
+    if (fsLiveArenas() != arenas + 1) failures.push_back("the arena went before its last block");
+    if (late->Name() != "Late" || late->RawValue().AsInteger() != 42) failures.push_back("a surviving object changed");
+    late.reset();
+    if (fsLiveArenas() != arenas) failures.push_back("the arena stays after its last block");
+    if (fsKeptArenaBytes() <= kept) failures.push_back("the arena's chunks are not kept for the next compile");
+  }).join();
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST(ScriptBlocks, ACompiledProgramLivesInItsArenaUntilDiscarded) {
+#ifdef KELM_ADDRESS_SANITIZER
+  GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
+#endif
+  std::vector<std::string> failures;
+  std::thread([&] {
+    const std::size_t arenas = fsLiveArenas();
+    TfsScript s(nullptr);
+    // Kept when a program is discarded, as the modules' names are.
+    s.SetOwnerTag(fsModuleOwnerTag);
+    s.RegisterType("Integer", tcInteger);
+    s.SetOwnerTag(0);
+    String text = "var total: Integer;\r\n";
+    for (int i = 0; i < 200; ++i)
+      text += "function F" + std::to_string(i) + "(a: Integer): Integer;\r\nvar j: Integer;\r\nbegin\r\n"
+              "  Result := 0;\r\n  for j := 1 to a do Result := Result + j\r\nend;\r\n";
+    text += "begin\r\n  total := 0;\r\n";
+    for (int i = 0; i < 200; ++i) text += "  total := total + F" + std::to_string(i) + "(" + std::to_string(i % 5) + ");\r\n";
+    text += "end.\r\n";
+    for (int round = 0; round < 2; ++round) {
+      s.Lines()->SetText(text);
+      if (!s.CompileSource()) {
+        failures.push_back("compile: " + s.CompileError());
+        return;
+      }
+      if (fsLiveArenas() != arenas + 1) failures.push_back("the program is not in one arena");
+      s.RunProgram();
+      // 200 calls of 0 + 1 + 3 + 6 + 10 in turn.
+      if (s.LookupName("total")->FetchValue().AsInteger() != 40 * 20) failures.push_back("wrong result");
+      const std::size_t keptBefore = fsKeptArenaBytes();
+      s.DiscardProgram();
+      if (fsLiveArenas() != arenas) failures.push_back("the discarded program's arena stays");
+      if (fsKeptArenaBytes() <= keptBefore) failures.push_back("the discarded program's chunks are not kept");
+    }
+    // The second compile took the chunks the first left, and left them again.
+    if (fsKeptArenaBytes() == 0) failures.push_back("no chunks kept");
+  }).join();
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
