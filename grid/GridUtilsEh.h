@@ -27,6 +27,8 @@ public:
 
 protected:
   void* Realloc(Int64& NewCapacity) override;
+  // Grows by its steps alone: the capacity stays within one step of the size.
+  Int64 WriteGrowth(Int64 Needed) const override { return Needed; }
 
 private:
   int FHalfMemoryDelta = 4096;

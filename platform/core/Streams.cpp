@@ -151,9 +151,7 @@ Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
   Int64 pos = FPosition + Count;
   Int64 oldSize = Size();
   if (pos > oldSize) {
-    // Growing by half again at least: a stream written in many small pieces is copied a few
-    // times in all, not once per step.
-    if (pos > FCapacity) SetCapacity(std::max(pos, FCapacity + FCapacity / 2));
+    if (pos > FCapacity) SetCapacity(WriteGrowth(pos));
     if (FPosition > oldSize)
       std::memset(static_cast<char*>(Memory()) + oldSize, 0, static_cast<std::size_t>(FPosition - oldSize));
     SetPointer(Memory(), pos);
@@ -162,6 +160,8 @@ Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
   FPosition = pos;
   return Count;
 }
+
+Int64 TMemoryStream::WriteGrowth(Int64 Needed) const { return std::max(Needed, FCapacity + FCapacity / 2); }
 
 void* TMemoryStream::Realloc(Int64& NewCapacity) {
   constexpr Int64 kMemoryDelta = 0x2000;

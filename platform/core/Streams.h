@@ -61,7 +61,9 @@ private:
 };
 
 // A growable stream in memory. Capacity grows in steps of 8192 bytes; a descendant changes the
-// step by overriding Realloc and calling ResizeMemory with its own rounding.
+// step by overriding Realloc and calling ResizeMemory with its own rounding. A write past the
+// capacity asks for half as much again as there is (WriteGrowth), so that a stream written in
+// small pieces is copied a few times in all, not once per step.
 class TMemoryStream : public TCustomMemoryStream {
   KELM_CLASS(TMemoryStream, TCustomMemoryStream)
 public:
@@ -79,6 +81,9 @@ public:
 protected:
   // Returns the block for a capacity of NewCapacity bytes, after rounding it as this stream grows.
   virtual void* Realloc(Int64& NewCapacity);
+  // The capacity a write that needs Needed bytes asks for; a descendant that grows exactly by
+  // its steps answers Needed.
+  virtual Int64 WriteGrowth(Int64 Needed) const;
   // Resizes the block to exactly NewCapacity bytes (0 frees it); raises EStreamError
   // "Out of memory while expanding memory stream" when memory runs out.
   void* ResizeMemory(Int64 NewCapacity);
