@@ -51,7 +51,7 @@ struct TDataSet::TJournal {
     Int64 Payload;
     Byte Kind;
   };
-  std::vector<int> Base;
+  TRowArray<int> Base;
   std::size_t RowCount = 0;
   std::vector<int> Pending;
   std::vector<TEntry> Entries;  // one per row touched, in the order first touched

@@ -118,3 +118,16 @@ Byte* TakeRowPiece(std::size_t size) { return SparePieces().Take(size); }
 void GiveRowPiece(Byte* piece, std::size_t size) {
   if (piece) SparePieces().Give(piece, size);
 }
+
+namespace {
+bool SpareArrayBlock(std::size_t bytes) { return bytes >= 64 * 1024 && (bytes & (bytes - 1)) == 0; }
+}  // namespace
+
+void* TRowArrayBlocks::Take(std::size_t bytes) {
+  return SpareArrayBlock(bytes) ? static_cast<void*>(TakeRowPiece(bytes)) : ::operator new(bytes);
+}
+
+void TRowArrayBlocks::Give(void* block, std::size_t bytes) {
+  if (SpareArrayBlock(bytes)) GiveRowPiece(static_cast<Byte*>(block), bytes);
+  else ::operator delete(block);
+}

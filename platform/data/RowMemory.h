@@ -14,6 +14,7 @@
 #include "core/System.h"
 
 #include <cstddef>
+#include <vector>
 
 std::size_t SpareRowMemory();
 void FreeSpareRowMemory();
@@ -22,3 +23,25 @@ std::size_t MappedRowMemory();
 Byte* TakeRowPiece(std::size_t Size);
 // A piece whose rows went: kept while the spare pieces stay within their bound, else deleted.
 void GiveRowPiece(Byte* Piece, std::size_t Size);
+
+// The allocator of a result's arrays by row (its rows' places, flags, store ids). They grow by
+// doubling as the rows arrive, so their large blocks have the sizes of the row pieces: those
+// (64 KiB and more, a power of two) are taken from and given back to the spare row memory like
+// the pieces, and the next result's arrays grow into memory the process has already.
+struct TRowArrayBlocks {
+  static void* Take(std::size_t Bytes);
+  static void Give(void* Block, std::size_t Bytes);
+};
+template <class T>
+struct TRowArrayAllocator {
+  using value_type = T;
+  TRowArrayAllocator() = default;
+  template <class U>
+  TRowArrayAllocator(const TRowArrayAllocator<U>&) {}
+  T* allocate(std::size_t N) { return static_cast<T*>(TRowArrayBlocks::Take(N * sizeof(T))); }
+  void deallocate(T* Block, std::size_t N) { TRowArrayBlocks::Give(Block, N * sizeof(T)); }
+  template <class U>
+  bool operator==(const TRowArrayAllocator<U>&) const { return true; }
+};
+template <class T>
+using TRowArray = std::vector<T, TRowArrayAllocator<T>>;
