@@ -10,7 +10,9 @@
 //
 // The large pieces are mapped from the system rather than taken from the allocator (see
 // RowMemory.cpp): MappedRowMemory is what they take, in use or spare, which the allocator's own
-// figures leave out.
+// figures leave out. A result's arrays by row take their large blocks from the same spare
+// memory through TRowArrayAllocator (TRowArrayBlocks hands the blocks out).
+// Declares TRowArrayBlocks and TRowArrayAllocator.
 #include "core/System.h"
 
 #include <cstddef>
