@@ -326,6 +326,20 @@ int TDataSet::AddPooledRow(Byte* block) {
   return id;
 }
 
+int TDataSet::AddFetchedRow(Byte* block) {
+  FRows.emplace_back(block, TRowDeleter{true});
+  return static_cast<int>(FRows.size()) - 1;
+}
+
+void TDataSet::FinishFetchedRows() {
+  const std::size_t from = FStatus.size(), to = FRows.size();
+  if (to <= from) return;
+  FStatus.resize(to, 0);
+  FBase.reserve(FBase.size() + (to - from));
+  for (std::size_t id = from; id < to; ++id) FBase.push_back(static_cast<int>(id));
+  CheckRowStore();
+}
+
 void TDataSet::TPieceGiver::operator()(Byte* p) const { GiveRowPiece(p, Size); }
 
 Byte* TDataSet::RowSpace(std::size_t size, std::size_t& room) {

@@ -418,6 +418,11 @@ private:
   void TakeRowSpace(std::size_t Size);
   // Adds a row whose block lies in the pool as the last row; answers its id.
   int AddPooledRow(Byte* Block);
+  // The same for the rows of a fetch, which come one after another: each adds its block alone,
+  // and FinishFetchedRows then gives every row added since its flags and its natural place at
+  // once, the arrays for them made at their size.
+  int AddFetchedRow(Byte* Block);
+  void FinishFetchedRows();
   TRowArray<Byte> FStatus;        // by id: pending-update flags
   TRowArray<int> FBase;           // ids in their natural order (fetch order, inserts in place)
   std::vector<int> FOrder;        // visible ids in the current order

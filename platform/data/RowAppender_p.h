@@ -12,6 +12,8 @@ class TRowAppender {
 public:
   // For a dataset whose rows have Columns values each (the first rows fix the count).
   TRowAppender(TDataSet& Data, int Columns);
+  // Gives the rows added their flags and places in the dataset (see AddFetchedRow).
+  ~TRowAppender();
   TRowAppender(const TRowAppender&) = delete;
   TRowAppender& operator=(const TRowAppender&) = delete;
 
@@ -29,7 +31,8 @@ public:
   void SetBlob(int Col, const void* Data, std::size_t Size) {
     SetBytes(Col, TCellKind::Blob, static_cast<const char*>(Data), Size);
   }
-  // Adds the row to the dataset; answers its id.
+  // Adds the row to the dataset; answers its id. The rows added become the dataset's rows in
+  // full (flags, natural order) when the appender goes.
   int EndRow();
 
 private:
