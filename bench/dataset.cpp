@@ -141,10 +141,11 @@ std::size_t RawFetch(sqlite3* db) {
   return bytes;
 }
 
-// The allocator's memory in use, its own mappings for large blocks included.
+// The allocator's memory in use, its own mappings for large blocks included, and the large row
+// pieces the data layer maps itself.
 std::size_t HeapInUse() {
   struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+  return m.uordblks + m.hblkhd + MappedRowMemory();
 }
 
 // Cold: before each iteration, untimed, the spare row pieces are freed and the allocator gives

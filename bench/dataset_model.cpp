@@ -4,6 +4,7 @@
 // locate within 1.5x, the walk within 1.3x, memory of the held rows within 3x the raw data size.
 #include "BenchUtil.h"
 #include "data/DB.h"
+#include "data/RowMemory.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
@@ -77,9 +78,11 @@ protected:
   }
 };
 
+// The allocator's memory in use, its own mappings for large blocks included, and the large row
+// pieces the data layer maps itself.
 std::size_t HeapInUse() {
   struct mallinfo2 mi = mallinfo2();
-  return mi.uordblks + mi.hblkhd;
+  return mi.uordblks + mi.hblkhd + MappedRowMemory();
 }
 
 void Fill(benchmark::State& state) {

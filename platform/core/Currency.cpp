@@ -64,4 +64,38 @@ Currency Currency::FromExtended(Extended v) {
   return FromRaw(static_cast<Int64>(r));
 }
 
-Currency Currency::FromDouble(double v) { return FromExtended(static_cast<Extended>(v)); }
+namespace {
+// The rounding error of v * Scale, exactly: Scale has few significant bits, so v is split in two
+// halves (Veltkamp) whose products are exact. Without the fused instruction the library's fma
+// is a call that stalls this path more than the split costs, and without it no compiler can
+// fuse the split's products (which would spoil it).
+double ProductError(double v, double scale, double product) {
+#if defined(__FMA__)
+  return std::fma(v, scale, -product);
+#else
+  const double split = v * 134217729.0;  // 2^27 + 1
+  const double high = split - (split - v), low = v - high;
+  const double a = high * scale, b = low * scale;  // exact, |a| >= |b|, a + b the true product
+  return b - (product - a);
+#endif
+}
+}  // namespace
+
+Currency Currency::FromDouble(double v) {
+  // Amounts a fetch reads come here one per row: most take this path in doubles, which gives
+  // what the 64-bit mantissa gives. The product's rounding error is known exactly, so a
+  // fraction that lands on one half in the double is told from one just above or below it.
+  const double scaled = v * static_cast<double>(kScale);
+  if (std::fabs(scaled) < 0x1p52) {
+    // Rounded as a magnitude: below 2^52 its fraction is exact after the floor, and the error
+    // is less than one step of it, so the error only decides a fraction of exactly one half.
+    const bool negative = scaled < 0;
+    const double error = ProductError(v, static_cast<double>(kScale), scaled);
+    const double size = std::fabs(scaled), whole = std::floor(size), fraction = size - whole;
+    const double above = negative ? -error : error;  // how far the exact magnitude lies above
+    auto units = static_cast<Int64>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && (above > 0 || (above == 0 && (units & 1) != 0)))) ++units;
+    return FromRaw(negative ? -units : units);
+  }
+  return FromExtended(static_cast<Extended>(v));
+}

@@ -210,7 +210,7 @@ private:
   // the open result
   String FTable;                 // updatable base table, '' when read-only
   std::vector<TColumn> FColumns;  // per field definition
-  std::vector<Int64> FRowIds;     // SQLite rowid by the dataset's row id
+  TRowArray<Int64> FRowIds;       // SQLite rowid by the dataset's row id
   bool FOpenedInTransaction = false;
   struct TStatementCache;
   std::unique_ptr<TStatementCache> FStatements;

@@ -51,7 +51,7 @@ struct TDataSet::TJournal {
     Int64 Payload;
     Byte Kind;
   };
-  std::vector<int> Base;
+  TRowArray<int> Base;
   std::size_t RowCount = 0;
   std::vector<int> Pending;
   std::vector<TEntry> Entries;  // one per row touched, in the order first touched
@@ -324,6 +324,20 @@ int TDataSet::AddPooledRow(Byte* block) {
   FBase.push_back(id);
   CheckRowStore();
   return id;
+}
+
+int TDataSet::AddFetchedRow(Byte* block) {
+  FRows.emplace_back(block, TRowDeleter{true});
+  return static_cast<int>(FRows.size()) - 1;
+}
+
+void TDataSet::FinishFetchedRows() {
+  const std::size_t from = FStatus.size(), to = FRows.size();
+  if (to <= from) return;
+  FStatus.resize(to, 0);
+  FBase.reserve(FBase.size() + (to - from));
+  for (std::size_t id = from; id < to; ++id) FBase.push_back(static_cast<int>(id));
+  CheckRowStore();
 }
 
 void TDataSet::TPieceGiver::operator()(Byte* p) const { GiveRowPiece(p, Size); }

@@ -24,6 +24,7 @@
 #include "data/DataLink.h"
 #include "data/Fields.h"
 #include "data/Rows.h"
+#include "data/RowMemory.h"
 
 // ---------------------------------------------------------------- the dataset
 
@@ -394,7 +395,7 @@ private:
 
   // rows
   int FColumnCount = 0;
-  std::vector<TRowPtr> FRows;     // by id; null for a deleted row or the row being inserted
+  TRowArray<TRowPtr> FRows;       // by id; null for a deleted row or the row being inserted
   std::uint32_t FOpening = 0;     // counts the openings; a bookmark names a row of one of them
   // The fetched rows are carved one after another from a few large pieces rather than
   // allocated one by one: filling and clearing a large result costs a few allocations instead
@@ -417,8 +418,13 @@ private:
   void TakeRowSpace(std::size_t Size);
   // Adds a row whose block lies in the pool as the last row; answers its id.
   int AddPooledRow(Byte* Block);
-  std::vector<Byte> FStatus;      // by id: pending-update flags
-  std::vector<int> FBase;         // ids in their natural order (fetch order, inserts in place)
+  // The same for the rows of a fetch, which come one after another: each adds its block alone,
+  // and FinishFetchedRows then gives every row added since its flags and its natural place at
+  // once, the arrays for them made at their size.
+  int AddFetchedRow(Byte* Block);
+  void FinishFetchedRows();
+  TRowArray<Byte> FStatus;        // by id: pending-update flags
+  TRowArray<int> FBase;           // ids in their natural order (fetch order, inserts in place)
   std::vector<int> FOrder;        // visible ids in the current order
   mutable std::vector<int> FPositions;  // id -> position in FOrder, -1 when not visible
   mutable bool FPositionsValid = false;

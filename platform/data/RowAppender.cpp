@@ -47,5 +47,14 @@ int TRowAppender::EndRow() {
   FData.TakeRowSpace(FEnd);
   Byte* row = FRow;
   FRow = nullptr;
-  return FData.AddPooledRow(row);
+  return FData.AddFetchedRow(row);
+}
+
+TRowAppender::~TRowAppender() {
+  try {
+    FData.FinishFetchedRows();
+  } catch (...) {
+    // Without room for their flags the rows added go again: every row keeps its flags.
+    FData.FRows.resize(FData.FStatus.size());
+  }
 }

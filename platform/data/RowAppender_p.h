@@ -5,12 +5,15 @@
 #include "data/DB.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 class TRowAppender {
 public:
   // For a dataset whose rows have Columns values each (the first rows fix the count).
   TRowAppender(TDataSet& Data, int Columns);
+  // Gives the rows added their flags and places in the dataset (see AddFetchedRow).
+  ~TRowAppender();
   TRowAppender(const TRowAppender&) = delete;
   TRowAppender& operator=(const TRowAppender&) = delete;
 
@@ -28,7 +31,8 @@ public:
   void SetBlob(int Col, const void* Data, std::size_t Size) {
     SetBytes(Col, TCellKind::Blob, static_cast<const char*>(Data), Size);
   }
-  // Adds the row to the dataset; answers its id.
+  // Adds the row to the dataset; answers its id. The rows added become the dataset's rows in
+  // full (flags, natural order) when the appender goes.
   int EndRow();
 
 private:
@@ -42,18 +46,32 @@ private:
     // Offsets and lengths take 32 bits each in the payload (RowLayout_p.h).
     if (FEnd + Size > FRoom) Grow(Size);
     Byte* to = FRow + FEnd;
-    if (Size >= 8 && Size <= 16) {
-      // Most values are short: copied without a call, as two words that may overlap.
-      std::uint64_t head, tail;
-      std::memcpy(&head, Data, 8);
-      std::memcpy(&tail, Data + Size - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + Size - 8, &tail, 8);
-    } else if (Size) {
+    // Most values are short: copied without a call, as pieces that may overlap.
+    if (Size <= 16) {
+      if (Size >= 8) CopyEnds<std::uint64_t>(to, Data, Size);
+      else if (Size >= 4) CopyEnds<std::uint32_t>(to, Data, Size);
+      else if (Size) {
+        to[0] = static_cast<Byte>(Data[0]);
+        to[Size / 2] = static_cast<Byte>(Data[Size / 2]);
+        to[Size - 1] = static_cast<Byte>(Data[Size - 1]);
+      }
+    } else if (Size <= 64) {
+      for (std::size_t at = 0; at + 16 < Size; at += 16) std::memcpy(to + at, Data + at, 16);
+      std::memcpy(to + Size - 16, Data + Size - 16, 16);
+    } else {
       std::memcpy(to, Data, Size);
     }
     SetFixed(Col, Kind, static_cast<Int64>((static_cast<std::uint64_t>(FEnd) << 32) | Size));
     FEnd += Size;
+  }
+  // Copies Size bytes (from sizeof(T) to twice that) as the first and the last T of them.
+  template <class T>
+  static void CopyEnds(Byte* To, const char* From, std::size_t Size) {
+    T head, tail;
+    std::memcpy(&head, From, sizeof(T));
+    std::memcpy(&tail, From + Size - sizeof(T), sizeof(T));
+    std::memcpy(To, &head, sizeof(T));
+    std::memcpy(To + Size - sizeof(T), &tail, sizeof(T));
   }
   // Moves the row begun to room for Size more bytes (checking the row stays within what its
   // payloads can address).

@@ -13,6 +13,17 @@
 #include <cmath>
 #include <numbers>
 
+void SettleVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  // Clears only the upper halves: what the compiler keeps in the lower ones stays.
+  if (avx) __asm__ volatile("vzeroupper");
+#endif
+}
+
 namespace {
 
 // ---------------------------------------------------------------- raster operation helpers
@@ -212,11 +223,13 @@ void FillDevice(HDC dc, const QRect& r, const QBrush& brush, QPainter::Compositi
         const QRegion parts = clip.intersected(r);
         p->setClipping(false);
         for (const QRect& part : parts) p->fillRect(part, colour);
+        SettleVectorState();
         dc->ClipChanged();
         return;
       }
     }
     p->fillRect(r, colour);
+    SettleVectorState();
     return;
   }
   p->setBrushOrigin(dc->S.BrushOrg.X, dc->S.BrushOrg.Y);
@@ -229,6 +242,7 @@ void FillSolid(HDC dc, const QRect& r, QRgb colour) {
   if (r.width() <= kDirectFillWidth && FillDirect(dc, p, r, colour | 0xFF000000u)) return;
   p->setCompositionMode(QPainter::CompositionMode_Source);
   p->fillRect(r, QColor::fromRgb(colour));
+  SettleVectorState();
 }
 
 // Small glyphs of single pixels (a size grip, a check mark, a radio button) are drawn as
@@ -790,6 +804,7 @@ bool DrawStraightSolidLine(HDC dc, QPoint a, QPoint b) {
   p->setBrush(Qt::NoBrush);
   p->fillRect(dx ? QRect(std::min(a.x(), b.x() + 1), a.y(), n, 1) : QRect(a.x(), std::min(a.y(), b.y() + 1), 1, n),
               ToQColor(pen->Color));
+  SettleVectorState();
   return true;
 }
 

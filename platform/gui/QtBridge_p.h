@@ -25,6 +25,11 @@ inline QRgb ToQRgb(COLORREF c) {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 inline QColor ToQColor(COLORREF c) { return QColor::fromRgb(ToQRgb(c)); }
+// Qt's solid fill of 32-bit pixels writes with 256-bit registers and returns without clearing
+// their upper halves; until they are cleared, the processor makes the next SSE instructions
+// (ours and Qt's own) wait on them, which costs a fill of a line or a small rectangle more than
+// its pixels do. Called after such fills where many come one after another (frames, edges).
+void SettleVectorState();
 inline COLORREF FromQRgb(QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)); }
 inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 inline TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }

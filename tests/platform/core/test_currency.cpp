@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,46 @@ TEST_F(CurrencyTest, FromDoubleRoundsHalfToEvenAtTheFourthDecimal) {
   EXPECT_THROW(Currency::FromDouble(-1e15), EOverflow);
   EXPECT_THROW(Currency::FromDouble(std::nan("")), EOverflow);
   EXPECT_THROW(Currency::FromDouble(std::numeric_limits<double>::infinity()), EOverflow);
+}
+
+// FromDouble keeps to doubles where it can; it must answer what the 64-bit mantissa answers for
+// every double, above all those next to a half ten-thousandth and at the edge of its own path.
+TEST_F(CurrencyTest, FromDoubleAgreesWithTheExtendedConversion) {
+  std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 0x1p52 / 10000, -0x1p52 / 10000, 922337203685477.0,
+                                -922337203685477.0, 450359962737.0496, 450359962737.0497};
+  auto around = [&](double v) {
+    values.push_back(v);
+    for (double d = v, u = v, i = 0; i < 3; ++i) {
+      d = std::nextafter(d, -INFINITY);
+      u = std::nextafter(u, INFINITY);
+      values.push_back(d);
+      values.push_back(u);
+    }
+  };
+  // Halves of a ten-thousandth as the nearest doubles have them, and whole ones, small and large.
+  for (Int64 k : {0LL, 1LL, 2LL, 3LL, 123LL, 312LL, 937LL, 99999LL, 12345678LL, 4503599627LL, 450359962737LL,
+                  4503599627370LL, 45035996273704LL, 450359962737049LL}) {
+    for (double sign : {1.0, -1.0}) {
+      around(sign * (static_cast<double>(k) + 0.5) / 10000);
+      around(sign * static_cast<double>(k) / 10000);
+      around(sign * static_cast<double>(k) * 0.0001);
+    }
+  }
+  for (int k = 0; k < 64; ++k) around(static_cast<double>(2 * k + 1) / 32);  // exact halves
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> amounts(-1e7, 1e7);
+  for (int i = 0; i < 20000; ++i) values.push_back(std::round(amounts(rng) * 100000) / 100000);
+  for (double v : values) {
+    SCOPED_TRACE(std::to_string(v));
+    Int64 expected = 0;
+    try {
+      expected = Currency::FromExtended(static_cast<Extended>(v)).Value;
+    } catch (const EOverflow&) {
+      EXPECT_THROW(Currency::FromDouble(v), EOverflow);
+      continue;
+    }
+    EXPECT_EQ(Currency::FromDouble(v).Value, expected);
+  }
 }
 
 TEST_F(CurrencyTest, SumsStayExact) {

@@ -109,6 +109,39 @@ TEST_F(AdoConnectionTest, ExecuteAnswersTheRowsChanged) {
   EXPECT_EQ(Conn->Execute("create table z (a TEXT(5))"), 0);
 }
 
+// A fetch copies each text into its row by its length (short ones without a call, in pieces
+// that overlap): every length from none to past the longest such piece reads back as it was
+// stored, beside other texts of the same row and after a row that outgrew its space.
+TEST_F(AdoConnectionTest, TextsOfEveryLengthReadBackAsStored) {
+  Conn->Execute("create table lens (n LONG, a TEXT(255), b MEMO, c TEXT(10))");
+  auto text = [](int n, int seed) {
+    String t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>('!' + (i * 7 + seed) % 90);
+    return t;
+  };
+  for (int n = 0; n <= 80; ++n) {
+    Conn->Execute("insert into lens values (" + IntToStr(n) + ", " + QuotedStr(text(n, 1)) + ", " +
+                  QuotedStr(text(80 - n, 2) + "合同") + ", " + QuotedStr(text(n % 9, 3)) + ")");
+  }
+  Conn->Execute("insert into lens values (81, " + QuotedStr(text(200, 4)) + ", " + QuotedStr(String(5000, 'x')) +
+                ", 'end')");
+  auto q = Query("select * from lens order by n");
+  q->Open();
+  ASSERT_EQ(q->RecordCount(), 82);
+  std::vector<int> wrong;
+  for (q->First(); !q->Eof(); q->Next()) {
+    const int n = q->FieldByName("n")->AsInteger();
+    const bool last = n == 81;
+    const String a = last ? text(200, 4) : text(n, 1);
+    const String b = last ? String(5000, 'x') : text(80 - n, 2) + "合同";
+    const String c = last ? String("end") : text(n % 9, 3);
+    if (q->FieldByName("a")->AsString() != a || q->FieldByName("b")->AsString() != b ||
+        q->FieldByName("c")->AsString() != c)
+      wrong.push_back(n);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " rows read back otherwise, the first of length " << wrong.front();
+}
+
 TEST_F(AdoConnectionTest, AValueWithQuotesRoundTripsThroughQuotedStr) {
   const String values[] = {"O'Brien", "it''s", "'", "say \"hi\"", "合同'甲'", "50% off_", "a;b"};
   for (const String& v : values) {

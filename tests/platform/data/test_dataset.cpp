@@ -685,3 +685,44 @@ TEST_F(DataSetTest, ClosedResultsLeaveTheirRowMemoryForTheNextWithinABound) {
   FreeSpareRowMemory();
   EXPECT_EQ(SpareRowMemory(), 0u);
 }
+
+// A large result's rows lie partly in the pieces mapped from the system: they hold the values,
+// are counted while in use and while spare, serve the next result, and go back to the system.
+TEST_F(DataSetTest, LargeResultsHoldTheirRowsInMappedPiecesThatGoBackToTheSystem) {
+  auto table = [&](const String& text) {
+    auto* ds = new TMemDataSet(&Owner);
+    ds->FieldDefs()->Add("Id", ftInteger);
+    ds->FieldDefs()->Add("Text", ftWideString, 0);
+    for (int i = 0; i < 100000; ++i) ds->AddRow({Variant(i), Variant(text + IntToStr(i))});
+    return ds;
+  };
+  auto wrongRows = [](TDataSet* ds, const String& text) {
+    int wrong = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      const int id = ds->FieldByName("Id")->AsInteger();
+      if (ds->FieldByName("Text")->AsString() != text + IntToStr(id) || id != ds->RecNo() - 1) ++wrong;
+    }
+    return wrong;
+  };
+  FreeSpareRowMemory();
+  const std::size_t before = MappedRowMemory();
+  const String long1(60, 'a'), long2(50, 'b');
+
+  TMemDataSet* first = table(long1);
+  first->Open();
+  const std::size_t mapped = MappedRowMemory() - before;
+  EXPECT_GE(mapped, std::size_t(6) * 1024 * 1024) << "rows of about 9 MB fill the 2 and 4 MiB pieces";
+  EXPECT_EQ(wrongRows(first, long1), 0);
+  first->Close();
+  EXPECT_EQ(MappedRowMemory() - before, mapped) << "the closed result's pieces stay, spare";
+  EXPECT_GE(SpareRowMemory(), mapped);
+
+  TMemDataSet* second = table(long2);
+  second->Open();
+  EXPECT_EQ(MappedRowMemory() - before, mapped) << "the next result took the spare pieces";
+  EXPECT_EQ(wrongRows(second, long2), 0);
+  second->Close();
+
+  FreeSpareRowMemory();
+  EXPECT_EQ(MappedRowMemory(), before);
+}
