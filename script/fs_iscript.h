@@ -234,7 +234,8 @@ private:
   // Marks Line (its text; Number its value, 0 when it is no plain number) for the unit.
   void MarkLine(const String& AUnitName, std::string_view Line, int Number);
   struct TItem {
-    // Made for every name a program declares: from the compile's arena (fs_iblocks.h).
+    // Made for every name a program declares, and some eight hundred times when the modules
+    // install: from the compile's arena or the thread's kept blocks (fs_iblocks.h).
     static void* operator new(std::size_t Size);
     static void operator delete(void* Block, std::size_t Size) noexcept;
     String Key;  // the name folded to upper case
@@ -244,10 +245,6 @@ private:
     // The key's first eight bytes, big-endian and padded with zeros: it orders most pairs of
     // keys as their texts do without reading the texts.
     std::uint64_t Prefix;
-    // Installing the modules makes some eight hundred entries and a script going away frees
-    // them: from the thread's kept blocks, as the objects behind them.
-    static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
-    static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
   };
   static std::uint64_t KeyPrefix(std::string_view Key);
   // The order of the sorted list: by key, as the texts compare.
