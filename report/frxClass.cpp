@@ -1483,7 +1483,7 @@ TfrxReport::TfrxReport(TComponent* AOwner)
 
 TfrxReport::~TfrxReport() {
   if (FPrepareWindow) DeallocateHWnd(FPrepareWindow);
-  TfrxComponent::Clear();  // the pages go while the name index still exists
+  DropTree();  // the pages go while the name index still exists
   SetPreview(nullptr);
   if (FPreviewForm) FPreviewForm->RemoveFreeNotification(this);
 }
@@ -1491,16 +1491,19 @@ TfrxReport::~TfrxReport() {
 // ---- the name index
 
 void TfrxReport::IndexAdd(TfrxComponent* Object) {
-  if (!Object->Name().empty()) FNameIndex[NameKey(Object->Name())].push_back(Object);
+  if (!FDroppingTree) FNameIndex.Add(Object);
 }
 
 void TfrxReport::IndexRemove(TfrxComponent* Object) {
-  if (Object->Name().empty()) return;
-  auto it = FNameIndex.find(NameKey(Object->Name()));
-  if (it == FNameIndex.end()) return;
-  auto& list = it->second;
-  list.erase(std::remove(list.begin(), list.end(), Object), list.end());
-  if (list.empty()) FNameIndex.erase(it);
+  if (!FDroppingTree) FNameIndex.Remove(Object);
+}
+
+// Drops every object of the tree; the index goes at once instead of one object at a time, and
+// names asked for meanwhile are looked for in what is left of the tree.
+void TfrxReport::DropTree() {
+  TRestore<bool> dropping(FDroppingTree, true);
+  FNameIndex.Clear();
+  TfrxComponent::Clear();
 }
 
 void TfrxReport::IndexSubtree(TfrxComponent* Object, bool Add) {
@@ -1509,11 +1512,11 @@ void TfrxReport::IndexSubtree(TfrxComponent* Object, bool Add) {
 }
 
 TfrxComponent* TfrxReport::FindObject(const String& AName) const {
-  if (AName.empty()) return TfrxComponent::FindObject(AName);
-  auto it = FNameIndex.find(NameKey(AName));
-  if (it == FNameIndex.end()) return nullptr;
+  if (AName.empty() || FDroppingTree) return TfrxComponent::FindObject(AName);
+  bool several = false;
+  TfrxComponent* found = FNameIndex.Find(AName, &several);
   // Two objects of one name (moved in from elsewhere): the first in tree order answers.
-  return it->second.size() == 1 ? it->second.front() : TfrxComponent::FindObject(AName);
+  return several ? TfrxComponent::FindObject(AName) : found;
 }
 
 void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
@@ -1531,7 +1534,7 @@ void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, c
 // ---- content
 
 void TfrxReport::Clear() {
-  TfrxComponent::Clear();
+  DropTree();
   FDataSets->Clear();
   FVariables->Clear();
   FEngineOptions->Clear();

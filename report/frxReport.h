@@ -6,6 +6,7 @@
 // report reads that text into page objects once every class it names is registered, and
 // writes its pages back as that text.
 #include "report/frxComponent.h"
+#include "report/frxNameIndex.h"
 #include "report/frxOptions.h"
 
 #include <cstdint>
@@ -303,6 +304,7 @@ private:
   void IndexAdd(TfrxComponent* Object);
   void IndexRemove(TfrxComponent* Object);
   void IndexSubtree(TfrxComponent* Object, bool Add);
+  void DropTree();
   void ReadStoredPages();
   void WriteStoredPages(TStrings* Lines);
   bool StoredPagesReadable() const;
@@ -351,7 +353,8 @@ private:
   bool FCancelled = false;
   bool FWatchOpenedProgress = false;  // a progress window the watch opened
   bool FWatchStartedPreview = false;  // the preview the watch put into its preparing state
-  std::unordered_map<String, std::vector<TfrxComponent*>> FNameIndex;  // by ASCII-lower name
+  TfrxNameIndex FNameIndex;
+  bool FDroppingTree = false;  // every object of the tree is going: the index was emptied at once
   std::unique_ptr<TfsScript> FScript;
   std::unique_ptr<TfrxExpressionCache> FExpressionCache;
   std::unique_ptr<TfrxCustomEngine> FEngine;

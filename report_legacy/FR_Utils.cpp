@@ -465,15 +465,26 @@ void WriteXmlText(TStream* S, const String& Text) {
 }
 
 void WriteXmlAttr(TStream* S, const String& Name, const String& Value) {
-  // One buffer per thread: an export writes thousands of attributes.
-  static thread_local String a;
-  a.clear();
-  a += ' ';
-  a += Name;
-  a += "=\"";
-  a += Value;
-  a += '"';
-  WriteXmlText(S, a);
+  // An export writes thousands of attributes, nearly all short: each goes out in one write from
+  // a buffer on the stack (no heap, no per-thread storage to look up); a long one in pieces.
+  const std::size_t size = Name.size() + Value.size() + 4;
+  char buffer[512];
+  if (size > sizeof buffer) {
+    S->WriteBuffer(" ", 1);
+    WriteXmlText(S, Name);
+    S->WriteBuffer("=\"", 2);
+    WriteXmlText(S, Value);
+    S->WriteBuffer("\"", 1);
+    return;
+  }
+  char* p = buffer;
+  *p++ = ' ';
+  p = std::copy(Name.begin(), Name.end(), p);
+  *p++ = '=';
+  *p++ = '"';
+  p = std::copy(Value.begin(), Value.end(), p);
+  *p++ = '"';
+  S->WriteBuffer(buffer, static_cast<Int64>(size));
 }
 
 String XmlFloat(double V) {

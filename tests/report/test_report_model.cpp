@@ -106,6 +106,61 @@ TEST(ReportModel, NumberedNamesDuplicatesAndTheNameIndex) {
   EXPECT_EQ(elsewhere.FindObject("TTest1")->Parent(), page);
 }
 
+// Thousands of objects added, renamed, freed and moved between reports (with names that then
+// occur twice): every name, in any case, is answered by the index as a walk of the tree answers
+// it, and the index keeps working after the report drops its whole tree.
+TEST(ReportModel, TheNameIndexAnswersAsTheTreeThroughGrowthRenamesFreesAndMoves) {
+  TfrxReport r(nullptr), other(nullptr);
+  TTestView* page = View(&r, "Page1");
+  TTestView* otherPage = View(&other, "Page1");
+  std::vector<TTestView*> bands, views;
+  for (int b = 0; b < 30; ++b) {
+    bands.push_back(View(page, "Band" + IntToStr(b)));
+    for (int v = 0; v < 100; ++v) views.push_back(View(bands.back(), "View" + IntToStr(b * 100 + v)));
+  }
+  // The other report has objects named as some of ours; one of its bands moves in below.
+  TTestView* movedBand = View(otherPage, "MovedBand");
+  for (int v = 0; v < 50; ++v) View(movedBand, "VIEW" + IntToStr(v * 7));
+  for (std::size_t i = 0; i < views.size(); i += 5) views[i]->SetName("Renamed" + IntToStr(static_cast<int>(i)));
+  for (std::size_t i = 1; i < views.size(); i += 3) {
+    delete views[i];
+    views[i] = nullptr;
+  }
+  bands[7]->SetParent(otherPage);  // out with its remaining views
+  movedBand->SetParent(page);
+
+  std::vector<String> asked = {"Page1", "MovedBand", "band7", "BAND8", "Nothing", "view1"};
+  for (int i = 0; i < 3000; ++i) {
+    asked.push_back("View" + IntToStr(i));
+    asked.push_back("view" + IntToStr(i));
+    asked.push_back("RENAMED" + IntToStr(i));
+  }
+  // The first name the index answers apart from the walk, and how many names the walk finds.
+  int found = 0;
+  auto disagreement = [&](const TfrxReport& report) -> String {
+    found = 0;
+    for (const String& name : asked) {
+      TfrxComponent* walked = report.TfrxComponent::FindObject(name);
+      if (report.FindObject(name) != walked) return name;
+      found += walked != nullptr;
+    }
+    return "";
+  };
+  // Views freed, renamed, gone with band 7, and the moved-in ones answering to names twice.
+  EXPECT_EQ(disagreement(r), "");
+  EXPECT_EQ(found, 3532);
+  EXPECT_EQ(r.FindObject("view7")->Parent(), movedBand);  // its namesake was freed
+  EXPECT_EQ(disagreement(other), "");
+  EXPECT_EQ(other.FindObject("Band7"), bands[7]);
+
+  r.Clear();
+  EXPECT_EQ(disagreement(r), "");
+  EXPECT_EQ(found, 0);
+  TTestView* again = View(View(&r, "Page1"), "View1");
+  EXPECT_EQ(r.FindObject("VIEW1"), again);
+  EXPECT_THROW(View(again, "view1"), Exception);  // refused as a duplicate again
+}
+
 // ---------------------------------------------------------------- bounds and fonts
 
 TEST(ReportModel, RestrictionsHoldOnlyWhileDesigning) {
