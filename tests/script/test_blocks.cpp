@@ -13,18 +13,29 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Runs Body on a thread of its own, so that the kept blocks and arenas it sees are its alone;
+// what Body finds wrong comes back.
+std::vector<std::string> OnOwnThread(const std::function<void(std::vector<std::string>& Failures)>& Body) {
+  std::vector<std::string> failures;
+  std::thread([&] { Body(failures); }).join();
+  return failures;
+}
+
+}  // namespace
 
 TEST(ScriptBlocks, FreedBlocksServeTheirSizeWithinTheBound) {
 #ifdef KELM_ADDRESS_SANITIZER
   GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
 #endif
-  std::vector<std::string> failures;
   std::size_t keptBefore = 0, keptAfterFlood = 0;
-  // On a thread of its own, so that the kept blocks are this test's alone.
-  std::thread([&] {
+  const auto failures = OnOwnThread([&](std::vector<std::string>& failures) {
     for (std::size_t size : {1u, 8u, 24u, 96u, 200u, 400u, 504u}) {
       // The next object of the size takes the block the last one left.
       void* a = fsTakeBlock(size);
@@ -45,7 +56,7 @@ TEST(ScriptBlocks, FreedBlocksServeTheirSizeWithinTheBound) {
     for (int i = 0; i < 10000; ++i) blocks.push_back(fsTakeBlock(504));
     for (void* b : blocks) fsGiveBlock(b, 504);
     keptAfterFlood = fsKeptBlocks();
-  }).join();
+  });
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_GT(keptAfterFlood, keptBefore);
   EXPECT_LT(keptAfterFlood, 10000u);
@@ -119,8 +130,7 @@ TEST(ScriptBlocks, AnArenaGoesWithItsLastBlockAndServesGivenBlocksMeanwhile) {
 #ifdef KELM_ADDRESS_SANITIZER
   GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
 #endif
-  std::vector<std::string> failures;
-  std::thread([&] {
+  const auto failures = OnOwnThread([](std::vector<std::string>& failures) {
     const std::size_t arenas = fsLiveArenas();
     std::unique_ptr<TfsVariable> early, late;
     void* nested = nullptr;
@@ -159,7 +169,7 @@ TEST(ScriptBlocks, AnArenaGoesWithItsLastBlockAndServesGivenBlocksMeanwhile) {
     late.reset();
     if (fsLiveArenas() != arenas) failures.push_back("the arena stays after its last block");
     if (fsKeptArenaBytes() <= kept) failures.push_back("the arena's chunks are not kept for the next compile");
-  }).join();
+  });
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
@@ -167,8 +177,7 @@ TEST(ScriptBlocks, ACompiledProgramLivesInItsArenaUntilDiscarded) {
 #ifdef KELM_ADDRESS_SANITIZER
   GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
 #endif
-  std::vector<std::string> failures;
-  std::thread([&] {
+  const auto failures = OnOwnThread([](std::vector<std::string>& failures) {
     const std::size_t arenas = fsLiveArenas();
     TfsScript s(nullptr);
     // Kept when a program is discarded, as the modules' names are.
@@ -199,6 +208,6 @@ TEST(ScriptBlocks, ACompiledProgramLivesInItsArenaUntilDiscarded) {
     }
     // The second compile took the chunks the first left, and left them again.
     if (fsKeptArenaBytes() == 0) failures.push_back("no chunks kept");
-  }).join();
+  });
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
