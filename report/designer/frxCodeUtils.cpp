@@ -10,6 +10,9 @@
 #include "script/fs_itools.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -235,20 +238,51 @@ void MakeEmptyScript(TStrings* List, const String& Language) {
   List->Add(lastEnd);
 }
 
-bool LoadGrammarLexer(TfsParser* Parser, const String& Language) {
-  TStringList names;
-  ListGrammarNames(&names);
-  if (names.IndexOf(Language) < 0) return false;
+namespace {
+
+// One setting of a grammar's `parser` element, as the highlighter applies it.
+struct TLexerStep {
+  String Name;  // lower-cased
+  String Text;
+  std::vector<String> Keywords;
+};
+
+// The steps of a grammar text, read once: the code window asks again for every report it opens.
+std::shared_ptr<const std::vector<TLexerStep>> LexerSteps(const String& GrammarText) {
+  static std::mutex lock;
+  static std::unordered_map<String, std::shared_ptr<const std::vector<TLexerStep>>> cache;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = cache.find(GrammarText);
+  if (it != cache.end()) return it->second;
+  auto steps = std::make_shared<std::vector<TLexerStep>>();
   TfrxXMLDocument doc;
-  TStringStream stream(FindGrammarText(Language));
+  TStringStream stream(GrammarText);
   doc.ReadFromStream(&stream, false);
   TfrxXMLItem* parser = doc.Root()->ChildByName("parser");
   for (int i = 0; i < parser->ChildCount(); ++i) {
     TfrxXMLItem* item = parser->ChildAt(i);
-    const String name = LowerCase(item->Name());
-    const String text = item->AttrValue("text");
+    TLexerStep step{LowerCase(item->Name()), item->AttrValue("text"), {}};
+    if (step.Name == "keywords")
+      for (int k = 0; k < item->ChildCount(); ++k) step.Keywords.push_back(item->ChildAt(k)->Name());
+    steps->push_back(std::move(step));
+  }
+  // Registered grammars are few; a program that keeps registering new texts starts afresh.
+  if (cache.size() >= 32) cache.clear();
+  return cache.emplace(GrammarText, std::move(steps)).first->second;
+}
+
+}  // namespace
+
+bool LoadGrammarLexer(TfsParser* Parser, const String& Language) {
+  TStringList names;
+  ListGrammarNames(&names);
+  if (names.IndexOf(Language) < 0) return false;
+  const std::shared_ptr<const std::vector<TLexerStep>> steps = LexerSteps(FindGrammarText(Language));
+  for (const TLexerStep& step : *steps) {
+    const String& name = step.Name;
+    const String& text = step.Text;
     if (name == "keywords") {
-      for (int k = 0; k < item->ChildCount(); ++k) Parser->Keywords()->Add(item->ChildAt(k)->Name());
+      for (const String& k : step.Keywords) Parser->Keywords()->Add(k);
     } else if (name == "identchars") {
       Parser->DefineIdentChars(text);
     } else if (name == "commentline1") {
