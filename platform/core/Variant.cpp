@@ -66,6 +66,14 @@ struct VariantAccess {
     v.FVType = t;
     return *static_cast<String*>(v.FRef.get());
   }
+  // MutableStr where v alone holds a text already, as an append into a growing text finds it
+  // each time: no call.
+  [[gnu::always_inline]] static String& OwnStr(Variant& v, TVarType t) {
+    if (!v.FRef || v.FRef.use_count() != 1) [[unlikely]]
+      return MutableStr(v, t);
+    v.FVType = t;
+    return *static_cast<String*>(v.FRef.get());
+  }
   // The array of v, copied first when another variant shares it.
   static VarArrayData& MutableArr(Variant& v) {
     if (v.FRef.use_count() > 1) v.FRef = std::make_shared<VarArrayData>(Arr(v));
@@ -768,13 +776,13 @@ bool VarStrAppend(Variant& Target, const Variant& Suffix) {
   const TVarType t = Target.VType() == varString || Suffix.VType() == varString ? varString : varOleStr;
   // A suffix sharing the target's text keeps it alive, so the target is copied before the
   // append; a string appended to itself is read by the append as it goes.
-  AppendStrOf(VA::MutableStr(Target, t), Suffix);
+  AppendStrOf(VA::OwnStr(Target, t), Suffix);
   return true;
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
   if (!IsStrType(Target.VType())) return false;
-  if (IsStrType(Suffix.VType())) AppendStrOf(VA::MutableStr(Target, varString), Suffix);
+  if (IsStrType(Suffix.VType())) AppendStrOf(VA::OwnStr(Target, varString), Suffix);
   else VA::MutableStr(Target, varString) += VarToStr(Suffix);
   return true;
 }
