@@ -99,7 +99,7 @@ void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Sou
   }
   const bool sb = Source->FetchInt(b, v);
   if (ta && sb) {
-    if (VariantIntArith(Op, a, b, r, v)) Target->StoreInt(r);
+    if (VariantIntArith(Op, a, b, r, v)) StoreIntInto(Target, Slot, r);
     else Target->StoreValue(v);
     return;
   }
@@ -118,7 +118,7 @@ void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Sou
   Int64 x = a, y = b, w;
   if ((ta || t.GetWholeInt(x)) && (sb || v.GetWholeInt(y)) && WholeOp(Op, x, y, w)) {
     const bool wide = (!ta && t.VType() == varInt64) || (!sb && v.VType() == varInt64);
-    if (!wide && w >= INT_MIN && w <= INT_MAX) Target->StoreInt(static_cast<Integer>(w));
+    if (!wide && w >= INT_MIN && w <= INT_MAX) StoreIntInto(Target, Slot, static_cast<Integer>(w));
     else if (!Slot) Target->StoreValue(Variant(static_cast<long long>(w)));
     else if (!Target->ReadOnly()) StoreInt64(Target, w);
     return;

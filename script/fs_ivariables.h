@@ -23,6 +23,9 @@
 class TfsParamItem;
 class TfsScript;
 
+// VarIsStr without the call: a slot asked whether it holds a text to append to.
+inline bool fsIsTextType(TVarType T) { return T == varString || T == varOleStr; }
+
 // Type codes: one byte on every item.
 enum TfsTypeCode : Byte {
   tcInteger,      // 0 "Integer"
@@ -302,7 +305,7 @@ public:
   }
   Variant* TextSlot() override {
     TfsSlot& s = *FSlot;
-    return FReadOnly || s.IntHeld || !VarIsStr(s.Value) ? nullptr : &s.Value;
+    return FReadOnly || s.IntHeld || !fsIsTextType(s.Value.VType()) ? nullptr : &s.Value;
   }
 
   const Variant& InitialValue() const { return FInitialValue; }
@@ -369,7 +372,7 @@ public:
   }
   Variant* TextSlot() override {
     TfsSlot& s = *FSlot;
-    return FReadOnly || s.IntHeld || !VarIsStr(s.Value) ? nullptr : &s.Value;
+    return FReadOnly || s.IntHeld || !fsIsTextType(s.Value.VType()) ? nullptr : &s.Value;
   }
 
   const Variant& DefaultValue() const { return FDefaultValue; }

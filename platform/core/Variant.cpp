@@ -66,6 +66,14 @@ struct VariantAccess {
     v.FVType = t;
     return *static_cast<String*>(v.FRef.get());
   }
+  // MutableStr where v alone holds a text already, as an append into a growing text finds it
+  // each time: no call.
+  [[gnu::always_inline]] static String& OwnStr(Variant& v, TVarType t) {
+    if (!v.FRef || v.FRef.use_count() != 1) [[unlikely]]
+      return MutableStr(v, t);
+    v.FVType = t;
+    return *static_cast<String*>(v.FRef.get());
+  }
   // The array of v, copied first when another variant shares it.
   static VarArrayData& MutableArr(Variant& v) {
     if (v.FRef.use_count() > 1) v.FRef = std::make_shared<VarArrayData>(Arr(v));
@@ -90,6 +98,8 @@ std::vector<const TCustomVariantType*>& CustomTypes() {
   static std::vector<const TCustomVariantType*> types;
   return types;
 }
+
+inline bool IsStrType(TVarType t) { return t == varString || t == varOleStr; }
 
 Kind KindOf(TVarType t) {
   if (t & varArray) return Kind::Array;
@@ -707,7 +717,8 @@ bool VarIsFloat(const Variant& v) {
   return t == varSingle || t == varDouble || t == varCurrency;
 }
 bool VarIsNumeric(const Variant& v) { return VarIsOrdinal(v) || VarIsFloat(v); }
-bool VarIsStr(const Variant& v) { return KindOf(v.VType()) == Kind::Str; }
+// The two string types, without KindOf's walk of the type list: every append asks this twice.
+bool VarIsStr(const Variant& v) { return IsStrType(v.VType()); }
 bool VarIsArray(const Variant& v) { return (v.VType() & varArray) != 0; }
 bool VarIsType(const Variant& v, TVarType t) { return v.VType() == t; }
 void VarClear(Variant& v) { VA::Clear(v); }
@@ -749,18 +760,29 @@ const String& VarStrRef(const Variant& v) {
   return VA::Str(v);
 }
 
+namespace {
+
+// The text a string Variant holds onto the end of Target's: an empty text (no buffer) adds
+// nothing. Target's own text may be the one added (a string appended to itself): the append
+// reads it as it goes.
+[[gnu::always_inline]] inline void AppendStrOf(String& Target, const Variant& Suffix) {
+  if (const void* text = VA::Ref(Suffix).get()) Target += *static_cast<const String*>(text);
+}
+
+}  // namespace
+
 bool VarStrAppend(Variant& Target, const Variant& Suffix) {
-  if (!VarIsStr(Target) || !VarIsStr(Suffix)) return false;
+  if (!IsStrType(Target.VType()) || !IsStrType(Suffix.VType())) return false;
   const TVarType t = Target.VType() == varString || Suffix.VType() == varString ? varString : varOleStr;
   // A suffix sharing the target's text keeps it alive, so the target is copied before the
   // append; a string appended to itself is read by the append as it goes.
-  VA::MutableStr(Target, t) += VA::Str(Suffix);
+  AppendStrOf(VA::OwnStr(Target, t), Suffix);
   return true;
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
-  if (!VarIsStr(Target)) return false;
-  if (VarIsStr(Suffix)) VA::MutableStr(Target, varString) += VA::Str(Suffix);
+  if (!IsStrType(Target.VType())) return false;
+  if (IsStrType(Suffix.VType())) AppendStrOf(VA::OwnStr(Target, varString), Suffix);
   else VA::MutableStr(Target, varString) += VarToStr(Suffix);
   return true;
 }

@@ -328,6 +328,19 @@ TEST(VariantArithmetic, AppendingToATextGivesWhatTheOperatorsGive) {
   Variant self("ab");
   ASSERT_TRUE(VarStrAppend(self, self));
   EXPECT_EQ(VarToStr(self), "abab");
+  // Appended to itself while another variant shares the text, or while it holds no text at all.
+  Variant shared("cd");
+  const Variant holder = shared;
+  ASSERT_TRUE(VarStrAppendText(shared, shared));
+  EXPECT_EQ(VarToStr(shared), "cdcd");
+  EXPECT_EQ(VarToStr(holder), "cd");
+  Variant empty(""), emptyOle = Variant::FromOleStr("");
+  ASSERT_TRUE(VarStrAppendText(empty, empty));
+  ASSERT_TRUE(VarStrAppend(emptyOle, emptyOle));
+  EXPECT_EQ(VarToStr(empty), "");
+  EXPECT_EQ(empty.VType(), varString);
+  EXPECT_EQ(VarToStr(emptyOle), "");
+  EXPECT_EQ(emptyOle.VType(), varOleStr);
 }
 
 TEST(VariantArithmetic, IntegerOperators) {
