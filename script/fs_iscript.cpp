@@ -191,8 +191,11 @@ void TfsScript::IndexResize(std::size_t Size) {
 }
 
 void TfsScript::IndexPut(TItem* Item) {
-  // At most half full, so a probe meets a free slot soon.
-  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexResize(FIndex.size() < 64 ? 128 : FIndex.size() * 2);
+  // At most half full, so a probe meets a free slot soon. It starts small: every routine's
+  // local program has an index of its own for a handful of names, and a long program has
+  // thousands of them, each a block to make, walk and free (installing the modules starts
+  // at the size they need).
+  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexResize(FIndex.size() < 16 ? 16 : FIndex.size() * 2);
   const std::size_t hash = HashKey(Item->Key);
   const std::size_t mask = FIndex.size() - 1;
   std::size_t i = hash & mask;
