@@ -40,20 +40,22 @@ public:
   int ArgCount() const { return ItemCount(); }
   TfsExpression* Arg(int Index) const;
   void AddArg(TfsExpression* Expression);
+  // The flags and the count side by side, in one word: a long program has a step for every
+  // name it uses.
   // An index property step that already took its `[`.
   bool Indexed = false;
-  // What the target is, found once by TfsDesignator::Finish so that evaluating casts nothing.
-  TfsDesignator* RefDesignator = nullptr;
-  TfsProcVariable* RefProc = nullptr;
-  TfsCustomHelper* RefHelper = nullptr;
   bool HasVarParams = false;
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
-  // A plain call's argument expressions' roots, in order, and how many of them reach a
-  // parameter.
-  std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
+  // How many of a plain call's argument roots (ArgRoots) reach a parameter.
   int PlainArgCount = 0;
+  // What the target is, found once by TfsDesignator::Finish so that evaluating casts nothing.
+  TfsDesignator* RefDesignator = nullptr;
+  TfsProcVariable* RefProc = nullptr;
+  TfsCustomHelper* RefHelper = nullptr;
+  // A plain call's argument expressions' roots, in order.
+  std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
   // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
   std::unique_ptr<TfsCallSiteData> HostData;
 
@@ -144,13 +146,19 @@ protected:
 
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
+  // The small fields side by side, in one word: a long program has a designator for nearly
+  // every name it uses.
   TfsDesignatorKind FKind = dkGeneral;
   // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk. The step's
   // procedure and argument roots are kept here too, so a call reaches them in one read.
   bool FSingleCall = false;
+  // The shape the chain was last built for (late binding): the Variant kind and, for an
+  // object, its class (FLateClass).
+  bool FLateBuilt = false;
+  TVarType FLateType = varEmpty;
+  int FSingleArgCount = 0;
   TfsProcVariable* FSingleProc = nullptr;
   TfsCustomVariable* const* FSingleArgs = nullptr;
-  int FSingleArgCount = 0;
   TfsExpression* FIndex = nullptr;           // kind 2; the second item's first argument
   TfsArrayHelper* FHelper = nullptr;         // kind 3
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
@@ -161,9 +169,6 @@ protected:
   std::unique_ptr<TfsDesignator> FLateTail;
   TfsCustomVariable* FLateHolder = nullptr;
   TfsCustomVariable* FLateItem = nullptr;
-  // The shape the chain was last built for: the Variant kind and, for an object, its class.
-  bool FLateBuilt = false;
-  TVarType FLateType = varEmpty;
   const void* FLateClass = nullptr;
 };
 

@@ -71,10 +71,7 @@ struct TfsCodeLineMarks {
 
 TfsScript::TfsScript(TComponent* AOwner)
     : TComponent(AOwner),
-      FLines(std::make_unique<TStringList>()),
-      FMainStatement(std::make_unique<TfsStatement>(this, String(), String())),
-      FCodeLines(std::make_unique<TStringList>()),
-      FCodeLineMarks(std::make_unique<TfsCodeLineMarks>()) {}
+      FMainStatement(std::make_unique<TfsStatement>(this, String(), String())) {}
 
 bool TfsScript::AnyRunLineHook() { return TfsStatement::RunLineHooks() > 0; }
 
@@ -91,11 +88,21 @@ TfsScript::~TfsScript() {
   RemoveItemsIf([](const TItem&) { return true; });
 }
 
-TStrings* TfsScript::Lines() const { return FLines.get(); }
+TStringList& TfsScript::LinesList() const {
+  if (!FLines) FLines = std::make_unique<TStringList>();
+  return *FLines;
+}
+
+TStringList& TfsScript::CodeLineList() const {
+  if (!FCodeLines) FCodeLines = std::make_unique<TStringList>();
+  return *FCodeLines;
+}
+
+TStrings* TfsScript::Lines() const { return &LinesList(); }
 
 void TfsScript::SetLines(TStrings* Value) {
-  if (Value) FLines->Assign(Value);
-  else FLines->Clear();
+  if (Value) LinesList().Assign(Value);
+  else if (FLines) FLines->Clear();
 }
 
 // ---------------------------------------------------------------- the item list
@@ -191,8 +198,11 @@ void TfsScript::IndexResize(std::size_t Size) {
 }
 
 void TfsScript::IndexPut(TItem* Item) {
-  // At most half full, so a probe meets a free slot soon.
-  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexResize(FIndex.size() < 64 ? 128 : FIndex.size() * 2);
+  // At most half full, so a probe meets a free slot soon. It starts small: every routine's
+  // local program has an index of its own for a handful of names, and a long program has
+  // thousands of them, each a block to make, walk and free (installing the modules starts
+  // at the size they need).
+  if ((FIndexUsed + 1) * 2 > FIndex.size()) IndexResize(FIndex.size() < 16 ? 16 : FIndex.size() * 2);
   const std::size_t hash = HashKey(Item->Key);
   const std::size_t mask = FIndex.size() - 1;
   std::size_t i = hash & mask;
@@ -442,7 +452,7 @@ bool TfsScript::CompileSource() {
   TfsILParser parser(this);
   parser.LoadGrammar(FSyntaxType);
   // Each line with CR LF after it, every line read once.
-  const String text = FLines->Text();
+  const String text = LinesList().Text();
   if (parser.SourceToIL(text)) parser.BuildProgram();
   if (!FCompileError.empty()) return false;
   FCompileErrorPos.clear();
@@ -552,6 +562,7 @@ int UnitEntry(const TStringList& List, const String& AUnitName) {
 }  // namespace
 
 void TfsScript::FlushCodeLineMarks() const {
+  if (!FCodeLineMarks) return;
   for (TfsCodeLineMarks::TUnit& u : FCodeLineMarks->Units)
     if (!u.Pending.empty()) FCodeLines->SetStrings(u.Entry, (*FCodeLines)[u.Entry] + u.Pending);
   FCodeLineMarks->Units.clear();
@@ -559,7 +570,7 @@ void TfsScript::FlushCodeLineMarks() const {
 
 TStringList* TfsScript::CodeLines() const {
   FlushCodeLineMarks();
-  return FCodeLines.get();
+  return &CodeLineList();
 }
 
 void TfsScript::MarkCodeLine(const String& AUnitName, const String& SourcePos) {
@@ -579,18 +590,20 @@ void TfsScript::MarkCodeLineAt(const String& AUnitName, const TfsSourcePos& Sour
 }
 
 void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Number) {
+  if (!FCodeLineMarks) FCodeLineMarks = std::make_unique<TfsCodeLineMarks>();
+  TStringList& codeLines = CodeLineList();
   std::vector<TfsCodeLineMarks::TUnit>& units = FCodeLineMarks->Units;
   // Nearly every mark is in the unit of the one before: the name as given is compared first.
   auto u = std::find_if(units.begin(), units.end(), [&](const auto& x) { return x.Name == AUnitName || AnsiSameText(x.Name, AUnitName); });
   if (u == units.end()) {
     TfsCodeLineMarks::TUnit fresh;
     fresh.Name = AUnitName;
-    fresh.Entry = UnitEntry(*FCodeLines, AUnitName);
+    fresh.Entry = UnitEntry(codeLines, AUnitName);
     if (fresh.Entry < 0) {
       // A new entry lists no line yet: nothing to read back.
-      fresh.Entry = FCodeLines->Add(AUnitName + "=");
+      fresh.Entry = codeLines.Add(AUnitName + "=");
     } else {
-      const String entryText = (*FCodeLines)[fresh.Entry];
+      const String entryText = codeLines[fresh.Entry];
       TStringList lines;
       lines.SetCommaText(entryText.substr(entryText.find('=') + 1));
       for (int i = 0; i < lines.Count(); ++i)
@@ -618,6 +631,7 @@ void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Num
 
 bool TfsScript::IsCodeLine(const String& AUnitName, int Line) const {
   FlushCodeLineMarks();
+  if (!FCodeLines) return false;
   int entry = UnitEntry(*FCodeLines, AUnitName);
   if (entry < 0) return false;
   String entryText = (*FCodeLines)[entry];
@@ -629,8 +643,8 @@ bool TfsScript::IsCodeLine(const String& AUnitName, int Line) const {
 
 void TfsScript::FreeProgram() {
   FMainStatement->FreeItems();
-  FCodeLineMarks->Units.clear();
-  FCodeLines->Clear();
+  if (FCodeLineMarks) FCodeLineMarks->Units.clear();
+  if (FCodeLines) FCodeLines->Clear();
 }
 
 void TfsScript::RemoveOwnerItems(TfsOwnerTag Tag) {

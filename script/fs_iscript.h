@@ -282,7 +282,10 @@ private:
   // Frees and removes the entries Drop picks, from the last to the first.
   template <class P> void RemoveItemsIf(P Drop);
 
-  std::unique_ptr<TStringList> FLines;
+  // The source lines, the code lines and the marks of a build are made when first asked
+  // for: a routine's local program, one per routine of a long program, never needs them.
+  mutable std::unique_ptr<TStringList> FLines;
+  TStringList& LinesList() const;
   String FSyntaxType = "PascalScript";
   TfsGetUnitEvent FOnGetUnit;
   TfsGetUnitEvent FOnGetILUnit;
@@ -311,9 +314,10 @@ private:
   TfsScript* FActiveLocalProgram = nullptr;
   bool FModulesInstalled = false;
   bool FHighByteIdentChars = false;
-  std::unique_ptr<TStringList> FCodeLines;
+  mutable std::unique_ptr<TStringList> FCodeLines;
+  TStringList& CodeLineList() const;
   // The lines a build is marking, not yet written into CodeLines (fs_iscript.cpp).
-  std::unique_ptr<TfsCodeLineMarks> FCodeLineMarks;
+  mutable std::unique_ptr<TfsCodeLineMarks> FCodeLineMarks;
   void FlushCodeLineMarks() const;
   int FMaxCallDepth = 1000;
   int FRunTimeLimit = 0;

@@ -279,14 +279,16 @@ protected:
     String UpperName;
   };
   std::unique_ptr<TNames> FNames;
+  // The byte-sized fields side by side: apart, each took a word of padding, and a long
+  // program holds some seventy of these objects per routine.
   TfsTypeCode FTypeCode;
+  bool FReadOnly = false;
+  bool FMacro = false;
+  bool FResultWanted = true;
   String FTypeName;
   // The item's own value, Null at first.
   TfsSlot FOwnSlot{Null()};
-  bool FReadOnly = false;
-  bool FMacro = false;
   TfsOwnerTag FOwnerTag = 0;
-  bool FResultWanted = true;
   TfsSourcePos FSourcePos;
   // Only variables declared in a unit have one: kept apart, and only by them.
   std::unique_ptr<String> FUnitName;
