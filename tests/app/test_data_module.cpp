@@ -69,7 +69,7 @@ TEST_F(DataModuleTest, EveryQueryRunsOnTheModulesConnectionAndStaysClosedUntilAW
     EXPECT_FALSE(q->Active());
     EXPECT_LE(SourcesOf(&Module(), q).size(), 1u);
     // A detail query follows a master of the module.
-    if (q->DataSource()) EXPECT_EQ(q->DataSource()->Owner(), &Module());
+    if (q->DataSource()) { EXPECT_EQ(q->DataSource()->Owner(), &Module()); }
   }
 }
 

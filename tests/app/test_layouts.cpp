@@ -72,8 +72,9 @@ bool ReadsItsOwnLayout(TComponent* Window) {
 // its creation event: the sweep looks at the layout, not at what the window does when it opens.
 std::unique_ptr<TComponent> LoadWindow(const TFormLayout& Layout) {
   std::unique_ptr<TComponent> window = NewWindow(Layout);
-  if (window && !ReadsItsOwnLayout(window.get()))
+  if (window && !ReadsItsOwnLayout(window.get())) {
     EXPECT_TRUE(InitInheritedComponent(window.get(), RootAncestorOf(window.get())));
+  }
   return window;
 }
 

@@ -504,7 +504,7 @@ protected:
     d->Mode = Mode;
     ShowWith(d.get(), {[&](TCustomForm*) {
       EXPECT_EQ(d->Caption(), "批量修改分类");
-      if (Mode == 2) EXPECT_EQ(d->lbl_Num->Caption(), "3");
+      if (Mode == 2) { EXPECT_EQ(d->lbl_Num->Caption(), "3"); }
       ClickOn(d->Btn_OK);
       EXPECT_EQ(TakeMessages(), std::vector<String>{"行业类别不能为空!"});
       d->TypeCode = "0101";

@@ -76,9 +76,9 @@ TEST_F(LegacyTest, EveryRecordKindNamesItsQueryTableAndColumns) {
     TADOQuery* q = LegacyQuery(*k);
     Frm_Data->OpenQuery(q, String("select * from ") + k->Table);
     for (const TLegacyField& f : k->Fields) EXPECT_NE(q->FindField(f.Column), nullptr) << f.Column;
-    if (String(k->CodeColumn) != "") EXPECT_NE(q->FindField(k->CodeColumn), nullptr);
+    if (String(k->CodeColumn) != "") { EXPECT_NE(q->FindField(k->CodeColumn), nullptr); }
     EXPECT_NE(String(k->NameMessage), "");
-    if (k != &LegacyContractKind() && k != &LegacyProjectKind()) EXPECT_NE(String(k->DeleteQuestion), "");
+    if (k != &LegacyContractKind() && k != &LegacyProjectKind()) { EXPECT_NE(String(k->DeleteQuestion), ""); }
   }
 }
 
@@ -384,7 +384,7 @@ TEST_F(LegacyTest, ProjectCodesMustBeFilledAndFreeAlsoWhenChangedInAnEdit) {
       EXPECT_EQ(e.Message(), c.Message);
       EXPECT_EQ(e.Control(), "Edit_ProjectCode");
     }
-    if (c.AddMode != 1) ASSERT_TRUE(q->Locate("ProjectCode", Variant("P01"), {}));
+    if (c.AddMode != 1) { ASSERT_TRUE(q->Locate("ProjectCode", Variant("P01"), {})); }
   }
   EXPECT_EQ(Count("select count(*) from T_Project where ProjectCode='O''Neil1' and ProjectName='名'"), 1);
   EXPECT_EQ(Count("select count(*) from T_Project where ProjectCode='P01' and ProjectName='名'"), 1);

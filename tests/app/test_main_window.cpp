@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, MenuItemsRunTheirActionsAndHandlersAndOnlyQuitHasAShortcu
   std::function<void(TMenuItem*)> walk = [&](TMenuItem* item) {
     for (int i = 0; i < item->Count(); ++i) {
       TMenuItem* sub = item->Items(i);
-      if (sub == Frm_Main->N36) EXPECT_EQ(sub->ShortCut(), ShortCut('Q', {ssCtrl}));
+      if (sub == Frm_Main->N36) { EXPECT_EQ(sub->ShortCut(), ShortCut('Q', {ssCtrl})); }
       else EXPECT_EQ(sub->ShortCut(), 0) << sub->Caption();
       walk(sub);
     }
@@ -1208,8 +1208,8 @@ TEST_F(MainLegacyTest, EntryPointsOpenTheirDialogsOnTheirRowsAndTheSavesMadeTher
     const int forms = Screen->FormCount();
     TModalSteps person({[&](TCustomForm* f) {
       EXPECT_EQ(f->Owner(), Frm_Main);
-      if (auto* d = dynamic_cast<TLegacyRecordForm*>(f)) EXPECT_EQ(d->AddMode, mode);
-      else if (auto* p = dynamic_cast<TFrm_AddProject*>(f)) EXPECT_EQ(p->AddMode, mode);
+      if (auto* d = dynamic_cast<TLegacyRecordForm*>(f)) { EXPECT_EQ(d->AddMode, mode); }
+      else if (auto* p = dynamic_cast<TFrm_AddProject*>(f)) { EXPECT_EQ(p->AddMode, mode); }
       else ADD_FAILURE() << f->ClassName();
       work(f);
     }});

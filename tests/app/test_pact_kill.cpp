@@ -80,7 +80,7 @@ TEST_F(PactKillTest, AnAddKilledAtAnyStepLeavesAllOfTheContractOrNone) {
     SCOPED_TRACE(*k.Step ? k.Step : "not killed");
     int code = 0;
     int signal = RunDriver("add", k.Step, code);
-    if (*k.Step) ASSERT_EQ(signal, SIGKILL) << "the save never reached the step";
+    if (*k.Step) { ASSERT_EQ(signal, SIGKILL) << "the save never reached the step"; }
     else ASSERT_EQ(code, 0);
     Restart();
     TFolderContent files = PactDoc();
@@ -114,7 +114,7 @@ TEST_F(PactKillTest, AnEditKilledAtAnyStepLeavesAllOfTheChangeOrNone) {
     SCOPED_TRACE(*k.Step ? k.Step : "not killed");
     int code = 0;
     int signal = RunDriver("edit", k.Step, code);
-    if (*k.Step) ASSERT_EQ(signal, SIGKILL) << "the save never reached the step";
+    if (*k.Step) { ASSERT_EQ(signal, SIGKILL) << "the save never reached the step"; }
     else ASSERT_EQ(code, 0);
     Restart();
     TFolderContent files = PactDoc();

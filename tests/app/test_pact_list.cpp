@@ -592,7 +592,7 @@ TEST_F(PactListTest, SettlingKeepsASettledDateAndTheFirstInvoiceIsStoredWithItsC
     ChooseFromPopup(W->dgPactZJ, p, c.Entry);
     EXPECT_EQ(Db("select f_check from t_pact_zj where PactCode='HT01' and money=" + String(c.Money)), c.State);
     String after = Db("select sjdate from t_pact_zj where PactCode='HT01' and money=" + String(c.Money));
-    if (c.DateToday && String(c.Entry) == "资金已完成") EXPECT_EQ(after, DateToStr(Today));
+    if (c.DateToday && String(c.Entry) == "资金已完成") { EXPECT_EQ(after, DateToStr(Today)); }
     else EXPECT_EQ(after, before);
   }
   EXPECT_EQ(Db("select sjdate from t_pact_zj where PactCode='HT01' and money=1000"), settledBefore);

@@ -77,7 +77,7 @@ TEST(DateParsing, ByPositionThenByTheFreeScan) {
     TDateTime d = -1;
     bool ok = TryTextToDate(c.Format, c.Text, d);
     EXPECT_EQ(ok, c.Expect != 0) << c.Format << " " << c.Text;
-    if (ok && c.Expect != 0) EXPECT_EQ(d, c.Expect) << c.Format << " " << c.Text;
+    if (ok && c.Expect != 0) { EXPECT_EQ(d, c.Expect) << c.Format << " " << c.Text; }
   }
 }
 

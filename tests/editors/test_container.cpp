@@ -256,7 +256,7 @@ TEST_F(Container, ScalingScalesTheStylesOwnFontOnly) {
     box->ScaleBy(3, 2);
     EXPECT_EQ(box->BoundsRect(), Rect(150, 10, 300, 42)) << "its size scaled, its place kept";
     EXPECT_EQ(box->Style()->Font()->Size(), c.ownSize ? 15 : before);
-    if (c.ownSize) EXPECT_EQ(box->Font()->Size(), 15) << "the control shows its style's font";
+    if (c.ownSize) { EXPECT_EQ(box->Font()->Size(), 15) << "the control shows its style's font"; }
     EXPECT_EQ(box->Style()->AssignedValues().Contains(csvFont), c.ownSize != 0) << "nothing newly assigned";
     EXPECT_EQ(controller.Style()->Font()->Size(), 12) << "a controller scales only while loading";
     delete box;

@@ -227,7 +227,7 @@ TEST_F(ScrollBar, PixelsShowThePressedArrowTheDisabledBarAndHotTrackingPainters)
     Application->ProcessMessages();
     EXPECT_EQ(Bar->HotArea(), sbaStartArrow);
     EXPECT_EQ(Bar->Paints > 0, c.repaints);
-    if (c.repaints) EXPECT_TRUE(AreaLooks(Bar->StartArrowRect(), sbaStartArrow, pbsHot));
+    if (c.repaints) { EXPECT_TRUE(AreaLooks(Bar->StartArrowRect(), sbaStartArrow, pbsHot)); }
   }
 }
 

@@ -151,7 +151,7 @@ TEST_F(StandardMask, IsCompleteNeedsEveryRequiredPositionAndConvertsInPlace) {
     Mask.Compile(C.Mask);
     String Text = C.Text;
     EXPECT_EQ(Mask.IsComplete(Text), C.Complete);
-    if (C.Complete) EXPECT_EQ(Text, C.After);
+    if (C.Complete) { EXPECT_EQ(Text, C.After); }
   }
 }
 

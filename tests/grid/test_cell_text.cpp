@@ -182,7 +182,7 @@ TEST_F(CellText, TextExceedsRectMeasuresAsTheLayoutWould) {
     bool exceeds = TextExceedsRect(Canvas(), c.R, words, c.WordWrap, c.RightIndent, c.ExtraHeight, 0, w, h);
     EXPECT_EQ(exceeds, c.Exceeds) << c.R << " wrap " << c.WordWrap;
     EXPECT_EQ(h, c.Lines * line) << c.R;
-    if (!c.WordWrap) EXPECT_EQ(w, oneLine);
+    if (!c.WordWrap) { EXPECT_EQ(w, oneLine); }
     else EXPECT_LE(w, c.R.Width() - 2);
   }
 }

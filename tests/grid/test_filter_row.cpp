@@ -116,7 +116,7 @@ TEST_F(FilterRowTest, TheSumsFollowWhatTheHandlerLeavesWalkedOnceAfterAReopen) {
     });
     Grid->ApplyFilter();
     EXPECT_EQ(Grid->GetFooterText(0, AmountCol), c.Footer);
-    if (c.Walks >= 0) EXPECT_EQ(walks, c.Walks);
+    if (c.Walks >= 0) { EXPECT_EQ(walks, c.Walks); }
     else EXPECT_GE(walks, 1);
   }
   Grid->OnSumListRecalcAll = TNotifyEvent();

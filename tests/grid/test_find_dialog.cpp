@@ -132,7 +132,7 @@ TEST_F(FindDialog, TheOptionsDecideWhatMatches) {
     Dlg->cbUseFormat->SetChecked(c.UseFormat);
     bool found = Dlg->FindNext(false);
     EXPECT_EQ(found, *c.Found != 0);
-    if (found) EXPECT_EQ(At(), c.Found);
+    if (found) { EXPECT_EQ(At(), c.Found); }
   }
   Dlg->cbCharCase->SetChecked(false);
   Dlg->cbUseFormat->SetChecked(true);

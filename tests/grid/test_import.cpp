@@ -228,7 +228,7 @@ TEST_F(ImportTest, VcldbifImportEndsWithNoMoreRecordsThanTheDataDescribes) {
           bool wellFormed = columns == 0 ? values == 0 : endTag;
           if (wellFormed) {
             EXPECT_EQ(error, "");
-            if (inserting) EXPECT_EQ(added, described);
+            if (inserting) { EXPECT_EQ(added, described); }
           } else {
             EXPECT_EQ(error, "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式");
           }

@@ -773,7 +773,7 @@ TEST_F(InplaceEditorTest, ARequiredNullFieldOfAnInsertedRecordIsMarkedOnlyWithHi
     ed->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.DC()), 0);
     TRect r = ed->TextRect();
     int reds = shot.CountColour(Rect(0, ed->Height() - 2, ed->Width(), ed->Height() - 1), RGB(255, 0, 0));
-    if (highlight) EXPECT_GT(reds, (r.Width() - 5) / 3) << "a dotted red line";
+    if (highlight) { EXPECT_GT(reds, (r.Width() - 5) / 3) << "a dotted red line"; }
     else EXPECT_EQ(reds, 0);
   }
   Query->Cancel();

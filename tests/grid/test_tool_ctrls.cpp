@@ -243,7 +243,7 @@ TEST_F(ButtonFaces, CheckBoxFacesAreSquareAndShowTheirState) {
     EXPECT_NE(Pixel(3, 6), kBackground);
     EXPECT_NE(Pixel(15, 6), kBackground);
     const TRect inside = Rect(5, 2, 14, 11);
-    if (c.Marks == 0) EXPECT_EQ(CountColour(inside, kBlack), 0);
+    if (c.Marks == 0) { EXPECT_EQ(CountColour(inside, kBlack), 0); }
     else EXPECT_GE(CountColour(inside, c.Mark), c.Marks) << c.CheckState;
   }
   // Flat: a ring in the parent colour, or a sunken edge when active.

@@ -197,7 +197,7 @@ TEST_F(DesignerCommandsTest, WhatIsSelectedDecidesWhichCommandsAndButtonsAreEnab
     EXPECT_EQ(W->SampleFormatB->Enabled(), c.SampleFormat);
     EXPECT_EQ(W->TabOrderMI->Visible(), c.TabOrder);
     EXPECT_EQ(W->StatusBar->Panels()->Items(2)->Text(), c.Panel);
-    if (c.Bold) EXPECT_EQ(W->FontNameCB->Text(), memo->Font()->Name());
+    if (c.Bold) { EXPECT_EQ(W->FontNameCB->Text(), memo->Font()->Name()); }
   }
   Report->DataSets()->Clear();
 }
@@ -1231,7 +1231,7 @@ TEST_F(DesignerCommandsTest, ClosingThePreviewWhilePausedEndsTheRunFirst) {
     Application->ProcessMessages();
     EXPECT_TRUE(previewShown);
     EXPECT_FALSE(fallback);
-    if (c.PreviewStays) EXPECT_FALSE(pausedAfterCancel);
+    if (c.PreviewStays) { EXPECT_FALSE(pausedAfterCancel); }
     EXPECT_EQ(stops, (std::vector<int>{c.FirstStop}));  // no stop after the close
     EXPECT_TRUE(Report->Terminated());
     EXPECT_FALSE(W->ScriptRunning());

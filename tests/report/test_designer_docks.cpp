@@ -341,7 +341,7 @@ TEST_F(DesignerDocksTest, ABarShownFromTheMenuNeverCoversAnotherOfItsDock) {
       EXPECT_EQ(Overlaps(W), "");
       for (TfrxToolBar* b : Bars(W)) {
         if (!b->Visible()) continue;
-        if (lefts.count(b)) EXPECT_EQ(b->Left(), lefts[b]) << b->Name() << " stays where it was";
+        if (lefts.count(b)) { EXPECT_EQ(b->Left(), lefts[b]) << b->Name() << " stays where it was"; }
         else EXPECT_LE(b->Left() + b->Width(), dockWidth) << b->Name() << " inside the dock";
       }
       EXPECT_EQ(W->DockTop->Height() % 27, 1) << "whole rows";

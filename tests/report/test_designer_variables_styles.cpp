@@ -204,7 +204,7 @@ TEST_F(VariablesEditorTest, ExpressionsAreKeptOnLeavingAVariableAndCancelLeavesT
       (ok ? d->OkB : d->CancelB)->Click();
     });
     EXPECT_EQ(EditReportVariables(Designer.get()), ok);
-    if (!ok) EXPECT_EQ(ItemsOf(Report.Variables()), original);
+    if (!ok) { EXPECT_EQ(ItemsOf(Report.Variables()), original); }
   }
   EXPECT_EQ(ItemsOf(Report.Variables()), (std::vector<String>{"Lead=4", " Cat", "Total=2 * 2"}));
 }

@@ -211,8 +211,8 @@ TEST_F(WizardTest, AModifiedReportIsOfferedForSavingAndCancelRunsNothing) {
       const bool ran = window ? standard.Execute() : empty.Execute();
       EXPECT_EQ(asked, std::vector<String>{"保存修改至 old.fr3?"});
       EXPECT_EQ(window ? step.Done() : ran, c.Runs);
-      if (!window) EXPECT_EQ(FirstPage()->ObjectCount() == 0, c.Runs) << "the band is gone only when it ran";
-      if (window) EXPECT_EQ(FirstPage()->ObjectCount(), 1) << "a cancelled window changes nothing";
+      if (!window) { EXPECT_EQ(FirstPage()->ObjectCount() == 0, c.Runs) << "the band is gone only when it ran"; }
+      if (window) { EXPECT_EQ(FirstPage()->ObjectCount(), 1) << "a cancelled window changes nothing"; }
       Report.SetFileName("old.fr3");
     }
   }
@@ -438,8 +438,8 @@ TEST_F(WizardTest, FinishBuildsTheBandsAndTextObjects) {
       }
       bound.push_back(m->DataField());
       EXPECT_EQ(m->DataSet(), Wide);
-      if (!c.Columnar) EXPECT_LE(m->Left() + m->Width(), PageWidth() + 1 + (c.FitWidth ? 0 : 1e6));
-      if (!c.FitWidth) EXPECT_NEAR(m->Top(), 5 * kMM, 1e-6) << "the first row stays empty";
+      if (!c.Columnar) { EXPECT_LE(m->Left() + m->Width(), PageWidth() + 1 + (c.FitWidth ? 0 : 1e6)); }
+      if (!c.FitWidth) { EXPECT_NEAR(m->Top(), 5 * kMM, 1e-6) << "the first row stays empty"; }
     }
     EXPECT_EQ(bound, c.DataFields);
     EXPECT_EQ(labels, c.Columnar ? c.DataFields : std::vector<String>{});
@@ -511,7 +511,7 @@ TEST_F(WizardTest, TheBuiltInStyleSheetHoldsFourCollectionsOfSixStyles) {
     TfrxStyleItem* item = sheet.FindByName(p.Sheet)->FindByName(p.Style);
     ASSERT_NE(item, nullptr) << p.Sheet << p.Style;
     EXPECT_EQ(item->Color(), p.Color) << p.Sheet << p.Style;
-    if (p.Height) EXPECT_EQ(item->Font()->Height(), p.Height);
+    if (p.Height) { EXPECT_EQ(item->Font()->Height(), p.Height); }
     else EXPECT_EQ(item->Font()->Size(), 10);
     EXPECT_EQ(item->Font()->Name(), "Arial");
     EXPECT_EQ(item->Font()->Style().Contains(fsBold), p.Bold) << p.Sheet << p.Style;

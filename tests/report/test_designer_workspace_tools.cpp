@@ -191,7 +191,7 @@ TEST_F(DesignerToolsTest, ADraggedEdgeSnapsToANearGuideOnlyWithGuidesShown) {
     Press(WS, OnPage(Memo->AbsLeft() + 10, Memo->AbsTop() + 5));
     Move(WS, OnPage(Memo->AbsLeft() + 15, Memo->AbsTop() + 5), Qt::LeftButton);
     Release(WS, OnPage(Memo->AbsLeft() + 15, Memo->AbsTop() + 5));
-    if (guides) EXPECT_NEAR(static_cast<double>(Memo->Left() + Memo->Width()), 330, 0.01);
+    if (guides) { EXPECT_NEAR(static_cast<double>(Memo->Left() + Memo->Width()), 330, 0.01); }
     else EXPECT_NEAR(static_cast<double>(Memo->Left()), 205, 0.01);
     TearDown();
   }

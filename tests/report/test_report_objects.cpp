@@ -329,7 +329,7 @@ TEST(ReportPictures, BlobsAreRecognisedByTheirFirstBytes) {
     EXPECT_EQ(g ? String(g->ClassName()) : String(), c.Class);
     EXPECT_EQ(result == 0, String(c.Class) != "");
     EXPECT_EQ(r.Errors()->Count() == 1, c.ErrorLine) << r.Errors()->Text();
-    if (c.ErrorLine) EXPECT_EQ(r.Errors()->Strings(0).rfind("Picture1: ", 0), 0u) << r.Errors()->Text();
+    if (c.ErrorLine) { EXPECT_EQ(r.Errors()->Strings(0).rfind("Picture1: ", 0), 0u) << r.Errors()->Text(); }
   }
 }
 

@@ -708,7 +708,7 @@ TEST_F(ExportTest, FilterSettingsChooseThePagesAndTheBands) {
       if (call == "Header" || call == "MasterData1" || call == "Footer") bands.push_back(call);
       else if (call.rfind("end ", 0) == 0) bands.push_back("|");
     EXPECT_EQ(bands, c.Bands) << c.CurPage << c.Suppress << c.WithPreview;
-    if (c.CurPage) EXPECT_EQ(f.PageNumbers, c.WithPreview ? "2" : "1");
+    if (c.CurPage) { EXPECT_EQ(f.PageNumbers, c.WithPreview ? "2" : "1"); }
   }
   Report.SetPreview(nullptr);
 }

@@ -481,12 +481,12 @@ TEST(PreparedBytes, EveryDrawnPropertyChangedWhilePrintingComesBackFromThePage) 
       Resolve(view, *c.Entry, mine);
       Resolve(rebuilt, *c.Entry, theirs);
       const TPropAccessor& a = *c.Prop->Access;
-      if (c.Prop->IsOrdinal()) EXPECT_EQ(a.GetOrd(theirs), a.GetOrd(mine));
-      else if (c.Prop->Kind == tkFloat) EXPECT_NEAR(double(a.GetFloat(theirs)), double(a.GetFloat(mine)), 1e-4);
+      if (c.Prop->IsOrdinal()) { EXPECT_EQ(a.GetOrd(theirs), a.GetOrd(mine)); }
+      else if (c.Prop->Kind == tkFloat) { EXPECT_NEAR(double(a.GetFloat(theirs)), double(a.GetFloat(mine)), 1e-4); }
       else EXPECT_EQ(a.GetStr(theirs), a.GetStr(mine));
     }
-    if (textObject) EXPECT_EQ(rebuilt->ObjectTextUtf8(), view->ObjectTextUtf8());
-    if (picture) EXPECT_EQ(static_cast<TfrxPictureView*>(rebuilt)->Picture()->Width(), 2);
+    if (textObject) { EXPECT_EQ(rebuilt->ObjectTextUtf8(), view->ObjectTextUtf8()); }
+    if (picture) { EXPECT_EQ(static_cast<TfrxPictureView*>(rebuilt)->Picture()->Width(), 2); }
     ++classes;
   }
   EXPECT_GE(classes, 8);  // memo, system text, line, shape, picture, the view and the dot-matrix three
@@ -672,7 +672,7 @@ TEST(PreparedLooks, WhatTheScriptChangesBeforePrintingIsWhatThePageShows) {
     const String attribute = " " + String(c.Path) + "=\"";
     EXPECT_EQ(OutputPart(fp3).find(attribute) != String::npos, c.Kept) << OutputPart(fp3);
     EXPECT_EQ(OutputPart(plainFp3).find(attribute), String::npos);
-    if (!c.Kept) EXPECT_EQ(ValueAt(printed, c.Path), ValueAt(Printed(plain.Pages(), c.Object), c.Path));
+    if (!c.Kept) { EXPECT_EQ(ValueAt(printed, c.Path), ValueAt(Printed(plain.Pages(), c.Object), c.Path)); }
 
     // Saved and loaded again.
     TfrxReport other(nullptr);

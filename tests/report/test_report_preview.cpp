@@ -276,7 +276,7 @@ TEST_F(PreviewTest, PagesAddedRepaintOnlyThePagesThatShowTheCount) {
     // The client lies inside the sunken edge, two pixels wide, of the widget's picture.
     const QColor at = img.pixelColor(mark.X + 2, mark.Y + 2);
     EXPECT_EQ(at == QColor(255, 0, 0), !c.Repainted) << c.Footer;
-    if (c.Repainted) EXPECT_EQ(at, QColor(Qt::white)) << c.Footer;
+    if (c.Repainted) { EXPECT_EQ(at, QColor(Qt::white)) << c.Footer; }
     Report.OnProgress = TfrxProgressEvent();
     CloseWindows();
   }

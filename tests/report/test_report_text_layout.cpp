@@ -166,7 +166,7 @@ TEST_F(TextLayout, TagsChangeTheLookOfTheCharactersAndUnknownTagsStayText) {
     TfrxHTMLTags& tags = D.Tags().Items(0);
     ASSERT_EQ(tags.Count(), Length(c.Line));
     for (int k = 0; k < 3 && k < tags.Count(); ++k)
-      if (!c.Styles[0].Empty() || !c.Styles[1].Empty()) EXPECT_EQ(tags.Items(k).FontStyle, c.Styles[k]) << k;
+      if (!c.Styles[0].Empty() || !c.Styles[1].Empty()) { EXPECT_EQ(tags.Items(k).FontStyle, c.Styles[k]) << k; }
     EXPECT_EQ(tags.Items(tags.Count() - 1).FontColor, c.Color);
   }
   // The blue of the third case ends at </font>; colours are written red first.
@@ -481,7 +481,7 @@ TEST_F(TextLayout, JustifiedLinesFillTheBoxOnTheirBlanks) {
       bool blanks = t.find(U' ') != std::u32string::npos;
       // Right-to-left runs are recorded character by character: their positions are checked.
       if (rtl) {
-        if (last) EXPECT_EQ(drawn[k].X, 150 - ideal);
+        if (last) { EXPECT_EQ(drawn[k].X, 150 - ideal); }
         continue;
       }
       if (!last && blanks) {
@@ -505,7 +505,7 @@ TEST_F(TextLayout, JustifiedLinesFillTheBoxOnTheirBlanks) {
         EXPECT_EQ(drawn[k].X, last && rtl ? 150 - ideal : 0);
       }
     }
-    if (!rtl) EXPECT_GE(justified, 2);
+    if (!rtl) { EXPECT_GE(justified, 2); }
   }
 }
 

@@ -111,7 +111,7 @@ TEST_F(FrHostileFiles, PreparedReportsAreRefusedOrDrawn) {
     r.PreparedPages()->LoadFromStream(s.get());
     ASSERT_GE(r.PreparedPages()->Count(), 1);
     const int ink = DrawFirstPreparedPage(r);
-    if (c.File.filename().string().find("off-the-page") == std::string::npos) EXPECT_GT(ink, 0);
+    if (c.File.filename().string().find("off-the-page") == std::string::npos) { EXPECT_GT(ink, 0); }
     // A preview paints a page again and again: each paint shows the same page.
     EXPECT_EQ(DrawFirstPreparedPage(r), ink);
   }

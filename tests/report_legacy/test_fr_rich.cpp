@@ -259,7 +259,7 @@ TEST_F(FrRich, DrawingPutsTheFormattedTextIntoTheObject) {
       }
     EXPECT_GT(dark, 100) << "mode " << mode;
     // The designer's own frame may mark the object's edge; a run draws nothing outside it.
-    if (mode == 1) EXPECT_EQ(outside, 0);
+    if (mode == 1) { EXPECT_EQ(outside, 0); }
   }
   QDir().mkpath("screenshots");
   bmp.SaveToPngFile("screenshots/legacy_rich_view.png");

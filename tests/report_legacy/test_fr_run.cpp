@@ -765,7 +765,7 @@ TEST_F(FrRun, SubReportsPrintTheirPageInsideTheBandThatHoldsThem) {
     const int base = m * 3;
     EXPECT_GT(pages[0][base + 1].Top, pages[0][base].Top);
     EXPECT_EQ(pages[0][base + 2].Top, pages[0][base + 1].Top + 20);
-    if (m < 2) EXPECT_GE(pages[0][base + 3].Top, pages[0][base + 2].Top + 20);
+    if (m < 2) { EXPECT_GE(pages[0][base + 3].Top, pages[0][base + 2].Top + 20); }
   }
 }
 

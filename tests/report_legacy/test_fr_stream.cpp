@@ -674,7 +674,7 @@ TEST_F(FrReportStream, AStreamCutAnywhereNeverCrashes) {
     EXPECT_GE(r.Pages()->Count(), 1) << n;
     // A cut inside the information or a record is refused; a cut between records leaves
     // the records before it.
-    if (!Boxes.empty()) EXPECT_EQ(r.Pages()->Page(0)->ObjectCount(), 0) << n;
+    if (!Boxes.empty()) { EXPECT_EQ(r.Pages()->Page(0)->ObjectCount(), 0) << n; }
   }
 }
 

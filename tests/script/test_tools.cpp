@@ -103,7 +103,7 @@ TEST(ScriptTools, ConstantTexts) {
   for (const Case& c : cases) {
     Variant v = ParseConstantText(c.Text);
     EXPECT_EQ(VarType(v), c.Type) << c.Text;
-    if (VarIsFloat(v)) EXPECT_DOUBLE_EQ(v.AsDouble(), std::stod(c.Value)) << c.Text;
+    if (VarIsFloat(v)) { EXPECT_DOUBLE_EQ(v.AsDouble(), std::stod(c.Value)) << c.Text; }
     else EXPECT_EQ(VarToStr(v), c.Value) << c.Text;
   }
   EXPECT_THROW(ParseConstantText("abc"), EConvertError);

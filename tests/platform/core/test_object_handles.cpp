@@ -63,7 +63,7 @@ TEST(ObjectHandles, ObjectsWithoutHandlesComeAndGoBesideHandledOnes) {
   for (int i = 0; i < 100; ++i) {
     auto plain = std::make_unique<TComponent>(nullptr);
     auto* handled = new TComponent(plain.get());
-    if (i % 2) ASSERT_NE(HandleOf(handled), 0);
+    if (i % 2) { ASSERT_NE(HandleOf(handled), 0); }
     plain.reset();  // frees the handled one too, as its owner
   }
   EXPECT_EQ(ObjectHandleCount(), before + 1);

@@ -351,7 +351,7 @@ TEST_F(DataSetTest, EditRecordPostsTheWriteOrCancelsItOnFailure) {
       if (c.Fault == TFault::InPost) ds->FieldByName("Name")->Clear();
       if (c.Fault == TFault::InWrite) throw EDatabaseError("the write failed");
     };
-    if (c.Fault == TFault::None) EXPECT_NO_THROW(EditRecord(ds, write));
+    if (c.Fault == TFault::None) { EXPECT_NO_THROW(EditRecord(ds, write)); }
     else EXPECT_THROW(EditRecord(ds, write), EDatabaseError);
     EXPECT_EQ(ds->State(), dsBrowse) << "nothing is left in edit";
     const bool posted = c.Fault == TFault::None;

@@ -899,7 +899,7 @@ TEST(GdiObjects, EachKindSelectsIntoItsOwnSlot) {
     EXPECT_EQ(SelectObject(dc, second), first);
     EXPECT_EQ(GetCurrentObject(dc, r.Type), second);
     for (int k = 0; k < 4; ++k)
-      if (rows[k].Type != r.Type) EXPECT_EQ(GetCurrentObject(dc, rows[k].Type), others[k]) << rows[k].Kind;
+      if (rows[k].Type != r.Type) { EXPECT_EQ(GetCurrentObject(dc, rows[k].Type), others[k]) << rows[k].Kind; }
     SelectObject(dc, others[&r - rows]);
     DeleteObject(first);
     DeleteObject(second);
@@ -983,7 +983,7 @@ TEST_F(CanvasDraw, HalftoneStretchingBlendsAndOtherModesPickPixels) {
     StretchBlt(DC(), 0, 0, 40, 1, src.Canvas()->Handle(), 0, 0, 2, 1, SRCCOPY);
     int mixed = 0;
     for (int x = 0; x < 40; ++x) mixed += Px(x, 0) != Black && Px(x, 0) != White;
-    if (mode == HALFTONE) EXPECT_GT(mixed, 0);
+    if (mode == HALFTONE) { EXPECT_GT(mixed, 0); }
     else EXPECT_EQ(mixed, 0);
     EXPECT_EQ(Px(0, 0), Black);
     EXPECT_EQ(Px(39, 0), White);

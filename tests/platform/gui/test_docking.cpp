@@ -294,7 +294,7 @@ TEST_F(DockingTest, LoadingSkipsUnknownNamesAndRefusesWhatIsNoTree) {
       Site->DockManager()->LoadFromStream(&s);
     }
     ASSERT_EQ(Site->DockClientCount(), c.Clients);
-    if (c.Clients > 0) EXPECT_EQ(Site->DockClients(0)->Visible(), c.Shown);
+    if (c.Clients > 0) { EXPECT_EQ(Site->DockClients(0)->Visible(), c.Shown); }
     while (Site->DockClientCount() > 0) {
       TControl* cl = Site->DockClients(0);
       cl->Show();

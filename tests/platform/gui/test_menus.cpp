@@ -496,7 +496,7 @@ TEST_F(MenuFormFixture, PopupShowsAtThePointAfterOnPopupAndTheChoiceFollows) {
     EXPECT_EQ(entries, QStringList{"保存列属性"});
     EXPECT_EQ(Form->PopupMenu1->PopupPoint(), (TPoint{c.X, 120}));
     EXPECT_EQ(shown.top(), 120);
-    if (c.Align == paLeft) EXPECT_EQ(shown.left(), c.X);
+    if (c.Align == paLeft) { EXPECT_EQ(shown.left(), c.X); }
     else EXPECT_EQ(shown.left() + shown.width(), c.X);
     Application->ProcessMessages();
     EXPECT_EQ(Form->Log, (std::vector<std::string>{"popup", "open", "click PopSave"}));

@@ -137,11 +137,11 @@ void CheckBars(TWinControl* Control, TBarWanted Horz, TBarWanted Vert) {
     SCROLLINFO si;
     si.fMask = SIF_ALL;
     ASSERT_TRUE(GetScrollInfo(Control->Handle(), b.Which, &si));
-    if (b.Wanted.Max >= 0) EXPECT_EQ(si.nMax, b.Wanted.Max);
+    if (b.Wanted.Max >= 0) { EXPECT_EQ(si.nMax, b.Wanted.Max); }
     else EXPECT_GT(si.nMax, static_cast<int>(si.nPage));  // lines or pixels, whatever the font
     EXPECT_EQ(si.nPos, b.Wanted.Pos);
     // The bar takes its room from the client.
-    if (b.Which == SB_VERT) EXPECT_LE(Control->ClientWidth() + cx, Control->Width());
+    if (b.Which == SB_VERT) { EXPECT_LE(Control->ClientWidth() + cx, Control->Width()); }
     else EXPECT_LE(Control->ClientHeight() + cy, Control->Height());
   }
 }
