@@ -431,29 +431,6 @@ void TfrxPreviewPages::PasteObjects(Extended X, Extended Y) {
 
 // ---------------------------------------------------------------- pages reused
 
-namespace {
-
-// The attribute names of an element's text, in their order ("l t x" for l="…" t="…" x="…"):
-// values are quoted and hold no quote of their own.
-void AttributeNames(const String& Text, String& Names) {
-  Names.clear();
-  const std::size_t n = Text.size();
-  for (std::size_t i = 0; i < n;) {
-    while (i < n && Text[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < n && Text[i] != '=') ++i;
-    if (i >= n) break;
-    Names.append(Text, start, i - start).push_back(' ');
-    ++i;
-    if (i < n && Text[i] == '"') {
-      const std::size_t close = Text.find('"', i + 1);
-      i = close == String::npos ? n : close + 1;
-    }
-  }
-}
-
-}  // namespace
-
 // One object of a page built while pages are reused: where it came from, which attributes its
 // element set, and, for a line, the geometry it had before drawing straightened it.
 struct TfrxPreviewPages::TReuse {
@@ -474,8 +451,8 @@ struct TfrxPreviewPages::TReuse {
   TBuilt Last;   // the page built last
   TBuilt Spare;  // a page dropped after it was drawn, waiting to be reused
   std::unique_ptr<TfrxReportPage> SparePage;
-  // Scratch of the matching walk.
-  std::vector<std::pair<TfrxXMLItem*, int>> Elements;
+  // Scratch of the matching walk: elements with their parents' indexes, found and to visit.
+  std::vector<std::pair<TfrxXMLItem*, int>> Elements, Todo;
   String Names;
 
   // Whether drawing leaves every object as it was built, apart from what a rebuild sets again:
@@ -533,7 +510,8 @@ TfrxReportPage* TfrxPreviewPages::ReusePage(TfrxXMLItem* Item, int Source) {
   if (!r.SparePage || r.Spare.Source != Source) return nullptr;
   // The elements in the order a new build makes their objects, each with its parent's index.
   r.Elements.clear();
-  std::vector<std::pair<TfrxXMLItem*, int>> todo;
+  std::vector<std::pair<TfrxXMLItem*, int>>& todo = r.Todo;
+  todo.clear();
   for (int i = Item->ChildCount() - 1; i >= 0; --i) todo.emplace_back(Item->ChildAt(i), -1);
   while (!todo.empty()) {
     auto [e, parent] = todo.back();

@@ -1093,6 +1093,11 @@ bool AttributesSetObjectText(const String& Text) {
   return false;
 }
 
+void AttributeNames(const String& Text, String& Names) {
+  Names.clear();
+  ForEachAttribute(Text, [&](std::string_view Name, std::string_view) { Names.append(Name).push_back(' '); });
+}
+
 void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersistent* Object, bool SkipText) {
   for (const TEntry& e : Parsed.FEntries) {
     try {

@@ -183,6 +183,10 @@ String FloatToXMLText(Extended Value);
 // Whether an attribute text sets the text of a text object ("u", "x" or "Text").
 bool AttributesSetObjectText(const String& Text);
 
+// The names an attribute text sets, in their order and as the reader applies them, each
+// followed by a blank ("l t x " for l="…" t="…" x="…").
+void AttributeNames(const String& Text, String& Names);
+
 // ---------------------------------------------------------------- collections of a report
 
 // A report's collection inside a binary property stream. While Owner is being written by the
