@@ -2,6 +2,7 @@
 #include "script/fs_iblocks.h"
 
 #include "core/Sanitizer.h"
+#include "core/ThreadData.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,10 +90,7 @@ struct TKeptBlocks {
   TArena* Arena;
   bool ArenaWanted;
 };
-#if defined(__GNUC__)
-__attribute__((tls_model("initial-exec")))
-#endif
-thread_local TKeptBlocks kept{};
+KELM_FIXED_TLS thread_local TKeptBlocks kept{};
 
 struct TKeptBlocksKeeper {
   ~TKeptBlocksKeeper() {

@@ -3,6 +3,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Streams.h"
+#include "core/ThreadData.h"
 
 #include <algorithm>
 #include <cassert>
@@ -17,13 +18,7 @@ struct TFreeItems {
   int Count;
   bool Closed;
 };
-// The library is linked with the program, never loaded later, so its thread data can sit at a
-// fixed offset: reached without a lookup call on every element made and freed.
-#if defined(__GNUC__)
-#define KELM_FIXED_TLS __attribute__((tls_model("initial-exec")))
-#else
-#define KELM_FIXED_TLS
-#endif
+// Reached on every element made and freed: at a fixed offset.
 KELM_FIXED_TLS thread_local TFreeItems freeItems{nullptr, 0, false};
 constexpr int kKeptItems = 16384;
 
