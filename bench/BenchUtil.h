@@ -128,7 +128,23 @@ inline void PrintTimeRatio(const TTimesReporter& reporter, const std::string& fu
 
 // The body of a benchmark program's main: runs what the command line selects through a
 // TTimesReporter, then hands it to PrintRatios.
+//
+// Repetitions are run interleaved, in a shuffled order of all benchmarks' repetitions, unless
+// the command line says otherwise: this machine's speed drifts by up to half over minutes, and
+// with all repetitions of one side run before all of the other a slow stretch lands on one
+// side of a ratio only. Interleaved, the repetitions of both sides spread over the program's
+// whole run, and their medians see the same mix of fast and slow stretches. Each repetition
+// runs as many iterations as it would in order: the count is found by a benchmark's first
+// repetition and kept for the others.
 template <class F> int RunBenchmarks(int argc, char** argv, F PrintRatios) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  bool chosen = false;
+  for (char* a : args) chosen = chosen || std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  if (!chosen) args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+  args.push_back(nullptr);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TTimesReporter reporter;

@@ -213,7 +213,7 @@ void BM_Compile(benchmark::State& state) {
     }
   state.SetLabel(kLanguages[language]);
 }
-BENCHMARK(BM_Compile)->ArgsProduct({{0, 1, 2, 3}, {1000, 10000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile)->ArgsProduct({{0, 1, 2, 3}, {250, 1000, 3000, 10000, 20000}})->Unit(benchmark::kMillisecond);
 
 void BM_DuktapeCompile(benchmark::State& state) {
   const String text = Generated(3, static_cast<int>(state.range(0)));

@@ -133,9 +133,8 @@ void TfsDesignator::Finish() {
     FSingleArgCount = FSteps[0]->PlainArgCount;
   }
   TfsCustomVariable* first = FSteps[0]->Ref();
-  // A procedure's parameter reads and writes like a variable.
   const unsigned kinds = first ? first->VariableKinds() : 0;
-  if (Count() == 1 && (kinds & fsvkVariable || (kinds & fsvkParam && FSteps[0]->ArgCount() == 0))) {
+  if (Count() == 1 && ReadsAsVariable(first, FSteps[0]->ArgCount())) {
     FKind = dkVariable;
     FLinked = first;
   } else if (Count() == 2 && kinds & fsvkString && FSteps[1]->ArgCount() > 0) {
@@ -149,6 +148,12 @@ void TfsDesignator::Finish() {
     FHelper = static_cast<TfsArrayHelper*>(first->Linked());
     FIndexItem = FSteps[1];
   }
+}
+
+bool TfsDesignator::ReadsAsVariable(const TfsCustomVariable* Ref, int ArgCount) {
+  // A procedure's parameter reads and writes like a variable.
+  const unsigned kinds = Ref ? Ref->VariableKinds() : 0;
+  return kinds & fsvkVariable || (kinds & fsvkParam && ArgCount == 0);
 }
 
 void TfsDesignator::TakeOver(TfsDesignator* Other) {

@@ -122,6 +122,9 @@ public:
 
   // Type, read-only flag and kind from the items.
   void Finish();
+  // Whether a chain of the one step Ref with that many arguments reads and writes Ref as a
+  // plain variable (kind dkVariable).
+  static bool ReadsAsVariable(const TfsCustomVariable* Ref, int ArgCount);
   // Exchanges the item lists with Other and takes its kind, links, type and flags.
   void TakeOver(TfsDesignator* Other);
 

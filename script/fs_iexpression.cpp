@@ -81,7 +81,31 @@ TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNod
   FTarget = ADesignator->DesignatorKind() == dkVariable ? ADesignator->Linked() : ADesignator;
 }
 
+TfsDesignatorNode::TfsDesignatorNode(TfsCustomVariable* AVariable)
+    : TfsOperandNode(Null()), FDesignator(nullptr), FTarget(AVariable) {
+  SetTypeCode(AVariable->TypeCode());
+  SetTypeName(AVariable->TypeName());
+}
+
 TfsDesignatorNode::~TfsDesignatorNode() { delete FDesignator; }
+
+TfsCustomVariable* TfsDesignatorNode::PlainVariable() const {
+  if (!FDesignator) return FTarget;
+  if (FDesignator->DesignatorKind() != dkVariable || FDesignator->Pending() || FDesignator->LateTail()) return nullptr;
+  return FDesignator->Linked();
+}
+
+TfsCustomVariable* TfsDesignatorNode::FirstRef() const {
+  if (!FDesignator) return FTarget;
+  return FDesignator->Count() > 0 ? FDesignator->Items(0)->Ref() : nullptr;
+}
+
+bool TfsDesignatorNode::TargetReadOnly() const { return FDesignator ? FDesignator->ReadOnly() : FTarget->ReadOnly(); }
+
+void TfsDesignatorNode::StoreTarget(const Variant& AValue) {
+  if (FDesignator) FDesignator->StoreValue(AValue);
+  else FTarget->StoreValue(AValue);
+}
 
 TfsSetNode::TfsSetNode(TfsSetExpression* ASet) : TfsOperandNode(Null()), FSet(ASet) { SetTypeCode(tcVariant); }
 
@@ -344,8 +368,7 @@ public:
     Variant l = Left->FetchValue();
     TObject* obj = ObjectOf(l.AsInteger());
     auto* d = NodeAs<TfsDesignatorNode>(Right, fsvkDesignatorNode);
-    auto* cls = d && d->Designator()->Count() > 0 ? dynamic_cast<TfsClassVariable*>(d->Designator()->Items(0)->Ref())
-                                                  : nullptr;
+    auto* cls = d ? dynamic_cast<TfsClassVariable*>(d->FirstRef()) : nullptr;
     return Variant(obj && cls && obj->InheritsFrom(cls->ClassRef()));
   }
 };
@@ -415,7 +438,7 @@ TfsExpression::~TfsExpression() { delete FRoot; }
 
 void TfsExpression::StoreValue(const Variant& AValue) {
   if (FReadOnly) return;
-  if (auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode)) d->Designator()->StoreValue(AValue);
+  if (auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode)) d->StoreTarget(AValue);
 }
 
 void TfsExpression::AttachNode(TfsExpressionNode* Node) {
@@ -427,6 +450,8 @@ void TfsExpression::AttachNode(TfsExpressionNode* Node) {
 void TfsExpression::AddConstOperand(const Variant& AValue) { AttachNode(new TfsOperandNode(AValue)); }
 
 void TfsExpression::AddDesignatorOperand(TfsDesignator* ADesignator) { AttachNode(new TfsDesignatorNode(ADesignator)); }
+
+void TfsExpression::AddVariableOperand(TfsCustomVariable* AVariable) { AttachNode(new TfsDesignatorNode(AVariable)); }
 
 void TfsExpression::AddSetOperand(TfsSetExpression* ASet) { AttachNode(new TfsSetNode(ASet)); }
 
@@ -543,7 +568,7 @@ String TfsExpression::Finish() {
   FTypeCode = FRoot->TypeCode();
   FTypeName = FRoot->TypeName();
   auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode);
-  FReadOnly = !(d && !d->Designator()->ReadOnly());
+  FReadOnly = !(d && !d->TargetReadOnly());
   return error;
 }
 
@@ -558,8 +583,8 @@ namespace {
 
 TfsCustomVariable* PlainVariableOf(TfsExpressionNode* Node) {
   auto* d = NodeAs<TfsDesignatorNode>(Node, fsvkDesignatorNode);
-  if (!d || d->Designator()->DesignatorKind() != dkVariable) return nullptr;
-  return d->Designator()->Linked();
+  if (!d || (d->Designator() && d->Designator()->DesignatorKind() != dkVariable)) return nullptr;
+  return d->Designator() ? d->Designator()->Linked() : d->Target();
 }
 
 }  // namespace
@@ -590,6 +615,6 @@ String TfsExpression::RewriteCompoundAssignment(TfsDesignator* Target) {
   delete op;
   FRoot = FCurrent = keep;
   auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode);
-  FReadOnly = !(d && !d->Designator()->ReadOnly());
+  FReadOnly = !(d && !d->TargetReadOnly());
   return word;
 }

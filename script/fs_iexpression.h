@@ -39,19 +39,28 @@ public:
   int Precedence() const override { return 0; }
 };
 
-// An owned designator; fetched through its plain variable when it is one.
+// An owned designator; fetched through its plain variable when it is one. A lone name of a
+// variable or parameter has no designator at all: the node reads and writes the variable.
 class TfsDesignatorNode : public TfsOperandNode {
 public:
   explicit TfsDesignatorNode(TfsDesignator* ADesignator);
+  explicit TfsDesignatorNode(TfsCustomVariable* AVariable);
   ~TfsDesignatorNode() override;
   unsigned VariableKinds() const override { return TfsOperandNode::VariableKinds() | fsvkDesignatorNode; }
   Variant FetchValue() override { return FTarget->FetchValue(); }
   bool EvaluateInt(Integer& I, Variant& V) override { return FTarget->FetchInt(I, V); }
   Integer EvaluateAsInteger() override { return FTarget->FetchAsInteger(); }
   bool FetchBool() override { return FTarget->FetchBool(); }
+  // nullptr for a node of a plain variable.
   TfsDesignator* Designator() const { return FDesignator; }
   // The designator's variable for a plain variable designator, else the designator.
   TfsCustomVariable* Target() const { return FTarget; }
+  // The variable read without effects (no late binding), else nullptr.
+  TfsCustomVariable* PlainVariable() const;
+  // What the first step names.
+  TfsCustomVariable* FirstRef() const;
+  bool TargetReadOnly() const;
+  void StoreTarget(const Variant& AValue);
 
 private:
   TfsDesignator* FDesignator;
@@ -135,6 +144,8 @@ public:
   // ---- building, in source order
   void AddConstOperand(const Variant& AValue);
   void AddDesignatorOperand(TfsDesignator* ADesignator);
+  // A plain variable or parameter (TfsDesignator::ReadsAsVariable), read without a designator.
+  void AddVariableOperand(TfsCustomVariable* AVariable);
   void AddSetOperand(TfsSetExpression* ASet);
   // Raises EConvertError for a word that is no operator.
   void AddOperator(const String& Word);

@@ -642,7 +642,15 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
     } else if (Is(c, fsil::NumberLiteral) || Is(c, fsil::StringLiteral)) {
       Expr->AddConstOperand(ParseConstantText(TextOf(c)));
     } else if (Is(c, fsil::Dsgn)) {
-      Expr->AddDesignatorOperand(BuildDesignator(c, S, dmPlain));
+      // A lone name of a variable or parameter is read straight from it: its designator would
+      // only pass every read on, and a long program has one for nearly every name it uses.
+      if (TfsXMLItem* name = LoneName(c, dmPlain)) {
+        TfsCustomVariable* ref = ResolveLoneName(name, S);
+        if (TfsDesignator::ReadsAsVariable(ref, 0) && ref->ParamCount() == 0) Expr->AddVariableOperand(ref);
+        else Expr->AddDesignatorOperand(LoneDesignator(ref, S));
+      } else {
+        Expr->AddDesignatorOperand(BuildDesignator(c, S, dmPlain));
+      }
     } else if (Is(c, fsil::Set)) {
       Expr->AddSetOperand(BuildSet(c, S));
     } else if (Is(c, fsil::New)) {
@@ -746,21 +754,31 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
   }
 }
 
+TfsXMLItem* TfsILBuilder::LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) const {
+  if (Mode == dmPlain && Xml->Count() == 1 && !FParser->HasWithNames() && Is(Xml->Items(0), fsil::Node))
+    return Xml->Items(0);
+  return nullptr;
+}
+
+TfsCustomVariable* TfsILBuilder::ResolveLoneName(TfsXMLItem* Name, TfsScript* S) {
+  SetPos(Name);
+  return FindOrCreateVariable(S, TextOf(Name));
+}
+
+TfsDesignator* TfsILBuilder::LoneDesignator(TfsCustomVariable* Ref, TfsScript* S) {
+  auto v = std::make_unique<TfsVariableDesignator>(S);
+  v->AddItem(new TfsDesignatorItem(Ref, FParser->BuildErrorSourcePos()));
+  v->Finish();
+  MatchArguments(v.get());
+  if (v->DesignatorKind() == dkVariable) return v.release();
+  return Specialized(std::move(v), S);
+}
+
 TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsDesignatorMode Mode) {
   // A lone name outside any with-statement, most designators of a program: made as a
   // variable's designator from the start, and given its own class only when it is no
   // variable, instead of built in general and copied into a variable's designator.
-  if (Mode == dmPlain && Xml->Count() == 1 && !FParser->HasWithNames() && Is(Xml->Items(0), fsil::Node)) {
-    TfsXMLItem* c = Xml->Items(0);
-    SetPos(c);
-    auto v = std::make_unique<TfsVariableDesignator>(S);
-    v->AddItem(new TfsDesignatorItem(nullptr, FParser->BuildErrorSourcePos()));
-    v->LastItem()->SetRef(FindOrCreateVariable(S, TextOf(c)));
-    v->Finish();
-    MatchArguments(v.get());
-    if (v->DesignatorKind() == dkVariable) return v.release();
-    return Specialized(std::move(v), S);
-  }
+  if (TfsXMLItem* c = LoneName(Xml, Mode)) return LoneDesignator(ResolveLoneName(c, S), S);
   auto d = std::make_unique<TfsDesignator>(S);
   for (int ci = 0; ci < Xml->Count(); ++ci) {
     TfsXMLItem* c = Xml->Items(ci);

@@ -51,6 +51,13 @@ private:
   void DeclareRoutine(TfsXMLItem* E, TfsScript* S);
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
   void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S);
+  // The element of a lone name (no arguments, no with-statement open), most designators of a
+  // program; nullptr for any other designator.
+  TfsXMLItem* LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) const;
+  // What a lone name names, found or (where undeclared names are allowed) made.
+  TfsCustomVariable* ResolveLoneName(TfsXMLItem* Name, TfsScript* S);
+  // The designator of a resolved lone name, as the class of its kind.
+  TfsDesignator* LoneDesignator(TfsCustomVariable* Ref, TfsScript* S);
   void BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   void BuildFor(TfsXMLItem* E, TfsScript* S, TfsStatement* List, bool Vb);
   void BuildWith(TfsXMLItem* E, TfsScript* S, TfsStatement* List);

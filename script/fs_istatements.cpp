@@ -430,7 +430,7 @@ TfsCustomVariable* PlainVariable(TfsDesignator* D) {
 
 // An operand read without effects: a constant or a plain variable.
 TfsCustomVariable* PlainOperand(TfsExpressionNode* Node) {
-  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) return PlainVariable(d->Designator());
+  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) return d->PlainVariable();
   if (dynamic_cast<TfsSetNode*>(Node) || !dynamic_cast<TfsOperandNode*>(Node)) return nullptr;
   return Node;
 }
