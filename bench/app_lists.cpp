@@ -33,7 +33,7 @@ constexpr int kCustomers = 100000;
 constexpr int kProjects = 100000;
 constexpr int kDeletable = 3000;     // contracts the delete benchmark may take, in both databases
 constexpr int kRowsPerContract = 5;  // of each detail table
-constexpr int kDeletes = 1500;       // iterations of each delete benchmark
+constexpr int kDeletes = 600;        // iterations of each delete benchmark: five repetitions take them all
 const char* const kDetailTables[] = {"t_pact_fp", "t_pact_doc", "t_pact_zj", "t_pact_jh"};
 
 // Rows written straight into a database file through SQLite, in one transaction.
@@ -182,7 +182,12 @@ void BM_ProjectSearch(benchmark::State& state) {
 BENCHMARK(BM_ProjectSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // One contract deleted per iteration from the list's tool bar, the next one current after it.
-void ContractDeletes(benchmark::State& state, TBenchProgram& Program) {
+// Deleted counts the contracts earlier repetitions took from the same database.
+void ContractDeletes(benchmark::State& state, TBenchProgram& Program, int& Deleted) {
+  if (kDeletable - Deleted < kDeletes) {
+    state.SkipWithError("no contracts left to delete: the databases hold enough for five repetitions");
+    return;
+  }
   TListsBench& f = Fixture();
   f.Use(Program, Frm_Main->Pact_M);
   TADOQuery* pact = Frm_Data->qryPact;
@@ -195,15 +200,22 @@ void ContractDeletes(benchmark::State& state, TBenchProgram& Program) {
     Application->ProcessMessages();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  int deleted = static_cast<int>(state.iterations());
+  const int deleted = static_cast<int>(state.iterations());
+  Deleted += deleted;
   Frm_Data->OpenQuery(f.Bare(), "select count(*) from t_pact_zj where PactCode like 'HT%'");
   if (pact->RecordCount() != before - deleted ||
-      f.Bare()->Fields()->Fields(0)->AsInteger() != (kDeletable - deleted) * kRowsPerContract)
+      f.Bare()->Fields()->Fields(0)->AsInteger() != (kDeletable - Deleted) * kRowsPerContract)
     state.SkipWithError("not every delete took its contract and only its rows");
 }
 
-void BM_ContractDelete_20000(benchmark::State& state) { ContractDeletes(state, Fixture().Small()); }
-void BM_ContractDelete_200000(benchmark::State& state) { ContractDeletes(state, Fixture().Large()); }
+void BM_ContractDelete_20000(benchmark::State& state) {
+  static int deleted = 0;
+  ContractDeletes(state, Fixture().Small(), deleted);
+}
+void BM_ContractDelete_200000(benchmark::State& state) {
+  static int deleted = 0;
+  ContractDeletes(state, Fixture().Large(), deleted);
+}
 BENCHMARK(BM_ContractDelete_20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDeletes);
 BENCHMARK(BM_ContractDelete_200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDeletes);
 
@@ -216,8 +228,8 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(r, "BM_CustomerSearch", "customer search, click to first paint, against its statement opened and walked", 1.5);
     bench::PrintTimeRatio(r, "BM_ProjectSearch", "project search, click to first paint, against its statement opened and walked", 1.5);
     bench::PrintRatio("contract delete, 200,000 against 20,000 rows in each detail table",
-                      r.Ratio("BM_ContractDelete_200000/iterations:1500/manual_time",
-                              "BM_ContractDelete_20000/iterations:1500/manual_time"),
+                      r.Ratio("BM_ContractDelete_200000/iterations:" + std::to_string(kDeletes) + "/manual_time",
+                              "BM_ContractDelete_20000/iterations:" + std::to_string(kDeletes) + "/manual_time"),
                       1.5);
   });
   DoneApplication();

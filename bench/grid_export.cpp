@@ -39,7 +39,10 @@ struct TScene {
   String Folder;
 
   explicit TScene(int Rows) {
-    Folder = (std::filesystem::temp_directory_path() / ("kelm-export-" + std::to_string(::getpid()))).string();
+    // A folder of each scene's own: the other scene may be freed (and its folder with it) first.
+    Folder = (std::filesystem::temp_directory_path() /
+              ("kelm-export-" + std::to_string(::getpid()) + "-" + std::to_string(Rows)))
+                 .string();
     std::filesystem::create_directories(Folder);
     DS = new TMemDataSet(&Owner);
     const std::pair<const char*, TFieldType> fields[] = {
@@ -132,6 +135,9 @@ int main(int argc, char** argv) {
     for (auto& r : ratios)
       bench::PrintRatio(r.What, times.Ratio(r.Ours, r.Base), r.Goal);
   });
+  // A scene a baseline left (repetitions run interleaved) goes while the application stands.
+  GCsv.reset();
+  GXls.reset();
   DoneApplication();
   return rc;
 }

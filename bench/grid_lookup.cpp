@@ -98,6 +98,11 @@ BENCHMARK(BM_PrefixWalks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LookupTyping(benchmark::State& state) {
   TLookupScene& s = Lookup();
+  // The keys go to the grid with the focus, as a user's would: another scene's window may have
+  // taken it since (repetitions run interleaved).
+  s.Form->Show();
+  s.Grid->SetFocus();
+  Application->ProcessMessages();
   for (auto _ : state) {
     SendKey(s.Grid, Qt::Key_Backspace, "\b");  // a new search
     s.Query->First();
