@@ -9,6 +9,7 @@
 #include "editors/cxScrollBar.h"
 #include "gui/GdiDC.h"
 #include "gui/SysColors.h"
+#include "gui/WinScroll.h"
 #include "gui/Window.h"
 #include "gui/WinUser.h"
 
@@ -190,8 +191,12 @@ void TcxComboBoxLookupData::GetListPreferredSize(int HeightLimit, int WidthLimit
     FWidestFont = fontKey;
   }
   Size.cx = FWidest + 4;
-  list->SetScrollWidth(0);
-  list->SetScrollWidth(Size.cx);
+  // Setting the width through nought brings the list back to its left edge. A list already as
+  // wide and at its left edge is left as it is: each setting lays out its scroll bars again.
+  if (list->ScrollWidth() != Size.cx || !list->HandleAllocated() || GetScrollPos(list->Handle(), SB_HORZ) != 0) {
+    list->SetScrollWidth(0);
+    list->SetScrollWidth(Size.cx);
+  }
   if (count > dropRows) Size.cx += GetSystemMetrics(SM_CXVSCROLL);
   if (WidthLimit > 0 && Size.cx > WidthLimit) Size.cy += GetSystemMetrics(SM_CYHSCROLL);
 }

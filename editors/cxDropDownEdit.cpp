@@ -477,6 +477,9 @@ void TcxCustomDropDownEdit::NotifyPopup() {
 }
 
 void TcxCustomDropDownEdit::HandlePopupShown(TObject*) {
+  // The edit is painted whole below; invalidated first, the pieces its new look changes are
+  // found already covered instead of being scheduled one by one.
+  Invalidate();
   UpdateViewAtCursor();
   FPopupForm->RecalcViewInfo();
   PlacePopupContent(FPopupForm->ViewInfo()->ClientRect);

@@ -176,6 +176,10 @@ void TcxCustomTextEdit::UpdateInnerEditAppearance() {
   TFont font;
   font.Assign(ActiveEditStyle()->VisibleFont());
   font.SetColor(ViewInfo()->TextColor);
+  // Every change of the look (the button pressed, the popup opened or closed) comes here. A
+  // font that is already the inner edit's own is not assigned again: the assignment has the
+  // edit measure its text, make its caret and paint itself whole once more.
+  if (!e->ParentFont() && e->Font()->SameAs(font)) return;
   e->Font()->Assign(&font);
 }
 

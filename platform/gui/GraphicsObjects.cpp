@@ -52,6 +52,12 @@ void TFont::Assign(TPersistent* Source) {
   TGraphicsObject::Assign(Source);
 }
 
+bool TFont::SameAs(const TFont& F) const {
+  return !FAdopted && !F.FAdopted && FPixelsPerInch == F.FPixelsPerInch && FCharset == F.FCharset &&
+         FColor == F.FColor && FHeight == F.FHeight && FName == F.FName && FOrientation == F.FOrientation &&
+         FPitch == F.FPitch && FStyle == F.FStyle;
+}
+
 void TFont::SetCharset(TFontCharset v) {
   if (v == FCharset) return;
   FCharset = v;

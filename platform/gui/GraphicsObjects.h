@@ -74,6 +74,9 @@ public:
   void SetStyle(TFontStyles v);
   int PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(int v) { FPixelsPerInch = v; }
+  // Whether assigning F would leave this font as it is: the same face, height, style, charset,
+  // pitch, orientation and colour at the same resolution, and neither holds an adopted object.
+  bool SameAs(const TFont& F) const;
 
   // The font object of the layer, made on first use after a change.
   HFONT Handle();

@@ -8,6 +8,7 @@
 #include "editors/cxRegisteredClasses.h"
 #include "editors/cxScrollBar.h"
 #include "gui/SysColors.h"
+#include "gui/WinScroll.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
@@ -94,6 +95,30 @@ TEST_F(ComboForm, PreferredListSizeComesFromRowsAndTheWidestItem) {
   w->ViewInfo()->GetClientExtents(e);
   EXPECT_EQ(w->Height(), e.Top + 48 + e.Bottom);
   EXPECT_GE(w->Width(), w->OwnerRect.Width());
+}
+
+// Each opening measures the list again and brings it back to its left edge; a list already as
+// wide is left alone only while it stands at that edge.
+TEST_F(ComboForm, MeasuringTheListSetsItsWidthAndBringsItBackToItsLeftEdge) {
+  Fill(3, "a rather long item of the list number ");
+  Open();
+  ASSERT_NE(List(), nullptr);
+  TSize s{0, 0};
+  Data()->GetListPreferredSize(1000, 1000, s);
+  ASSERT_EQ(List()->ScrollWidth(), s.cx);
+  List()->SetBounds(0, 0, 40, List()->Height());
+  struct Case { int extent; const char* what; };
+  const Case cases[] = {{-1, "as wide already, scrolled"}, {5, "narrower"}, {s.cx + 50, "wider"}};
+  for (const Case& c : cases) {
+    if (c.extent >= 0) List()->SetScrollWidth(c.extent);
+    List()->Perform(WM_HSCROLL, SB_PAGERIGHT, 0);
+    if (c.extent < 0 || c.extent > 40) ASSERT_GT(GetScrollPos(List()->Handle(), SB_HORZ), 0) << c.what;
+    TSize again{0, 0};
+    Data()->GetListPreferredSize(1000, 1000, again);
+    EXPECT_EQ(again.cx, s.cx) << c.what;
+    EXPECT_EQ(List()->ScrollWidth(), s.cx) << c.what;
+    EXPECT_EQ(GetScrollPos(List()->Handle(), SB_HORZ), 0) << c.what;
+  }
 }
 
 TEST_F(ComboForm, ResizingSnapsTheListToWholeRowsWithinTheLimit) {

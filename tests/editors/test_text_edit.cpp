@@ -539,6 +539,33 @@ TEST_F(TextEditForm, ANewEditorIsSizedAndLayoutsFindItsClass) {
   EXPECT_EQ(GetClass("TcxTextEdit"), TcxTextEdit::StaticClass());
 }
 
+// The inner edit draws in the style's font and in the text colour of the look, through each
+// change of the style and each update of the look that changes nothing.
+TEST_F(TextEditForm, TheInnerEditTakesTheStylesFontAndTextColour) {
+  struct Case { const char* what; void (*change)(TcxEditStyle*); };
+  const Case cases[] = {
+      {"nothing", [](TcxEditStyle*) {}},
+      {"size", [](TcxEditStyle* s) { s->Font()->SetSize(s->Font()->Size() + 3); }},
+      {"bold", [](TcxEditStyle* s) { s->Font()->SetStyle(TFontStyles{fsBold}); }},
+      {"name", [](TcxEditStyle* s) { s->Font()->SetName("Courier New"); }},
+      {"text colour", [](TcxEditStyle* s) { s->SetTextColor(clRed); }},
+      {"nothing again", [](TcxEditStyle*) {}},
+  };
+  for (const Case& c : cases) {
+    c.change(Ed->Style());
+    Application->ProcessMessages();
+    Ed->UpdateViewAtCursor(true);
+    const TFont* in = Inner()->Font();
+    TFont* want = Ed->ActiveStyle()->VisibleFont();
+    EXPECT_EQ(in->Name(), want->Name()) << c.what;
+    EXPECT_EQ(in->Height(), want->Height()) << c.what;
+    EXPECT_EQ(in->Style(), want->Style()) << c.what;
+    EXPECT_EQ(in->Color(), Ed->ViewInfo()->TextColor) << c.what;
+  }
+  EXPECT_EQ(Inner()->Font()->Color(), clRed);
+  EXPECT_EQ(Inner()->Font()->Name(), "Courier New");
+}
+
 TEST_F(TextEditForm, AssignCopiesTheGivenSettingsAndNotTheUnsetOnes) {
   TcxTextEditProperties source(nullptr);
   source.SetMaxLength(7);
