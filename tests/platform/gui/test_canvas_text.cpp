@@ -8,6 +8,7 @@
 #include "gui/Window.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -67,6 +68,38 @@ TEST(Fonts, HeightAndSizeFollowThePixelsPerInch) {
   EXPECT_EQ(lf.lfWeight, FW_BOLD);
   EXPECT_EQ(lf.lfItalic, 1);
   EXPECT_EQ(lf.lfFaceName, "MS Sans Serif");
+}
+
+// SameAs answers whether Assign would leave a font as it is: any one property apart, or a font
+// that holds an adopted object, makes it false.
+TEST(Fonts, SameAsTellsWhetherAnAssignWouldChangeAnything) {
+  TFont base;
+  base.SetName("Arial");
+  base.SetHeight(-13);
+  TFont copy;
+  copy.Assign(&base);
+  EXPECT_TRUE(copy.SameAs(base));
+  const std::pair<const char*, std::function<void(TFont&)>> changes[] = {
+      {"name", [](TFont& f) { f.SetName("Courier New"); }},
+      {"height", [](TFont& f) { f.SetHeight(-14); }},
+      {"style", [](TFont& f) { f.SetStyle({fsUnderline}); }},
+      {"colour", [](TFont& f) { f.SetColor(clBlue); }},
+      {"charset", [](TFont& f) { f.SetCharset(134); }},
+      {"pitch", [](TFont& f) { f.SetPitch(fpFixed); }},
+      {"orientation", [](TFont& f) { f.SetOrientation(900); }},
+      {"resolution", [](TFont& f) { f.SetPixelsPerInch(144); }},
+  };
+  for (const auto& [what, change] : changes) {
+    TFont other;
+    other.Assign(&base);
+    change(other);
+    EXPECT_FALSE(other.SameAs(base)) << what;
+    EXPECT_FALSE(base.SameAs(other)) << what;
+  }
+  TFont adopted;
+  adopted.Assign(&base);
+  adopted.SetHandle(base.Handle());
+  EXPECT_FALSE(adopted.SameAs(base));
 }
 
 TEST(Fonts, PublishedAsLayoutsStoreThem) {
