@@ -99,9 +99,7 @@ String TcxRegExpr::TreeAsText() const { return FAutomaton ? FAutomaton->Tree().A
 
 // --- matching ---------------------------------------------------------------------------------
 
-void TcxRegExpr::CheckCompiled() const {
-  if (!FCompiled) throw EcxEditError(TranslateLibraryString(cxRegExprText::NotCompiled));
-}
+void TcxRegExpr::RaiseNotCompiled() { throw EcxEditError(TranslateLibraryString(cxRegExprText::NotCompiled)); }
 
 void TcxRegExpr::SetAutoFill(bool Value) {
   FAutoFill = Value;

@@ -91,7 +91,11 @@ private:
   void ApplyBounds(TcxRegExprParserAlt& Alt, TcxRegExprParserItem*& Last, int N, int M, const TcxLexem& Brace);
   const TcxLexem* NextLexem() const;
   void ErrorAt(const TcxLexem& Lexem, const String& Text);
-  void CheckCompiled() const;
+  // Asked before every typed character: the test stays in the caller, the raise out of line.
+  void CheckCompiled() const {
+    if (!FCompiled) RaiseNotCompiled();
+  }
+  [[noreturn]] static void RaiseNotCompiled();
 
   std::unique_ptr<TcxRegExprAutomat> FAutomaton;
   std::vector<TcxRegExprParserBlockItem*> FGroups;  // in the order of their "("

@@ -3,6 +3,7 @@
 #include "editors/cxRegExprStates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -30,10 +31,58 @@ std::uint64_t WideKey(int Position, char32_t Ch) { return (std::uint64_t(unsigne
 
 }  // namespace
 
+// The steps on characters past the table, by key (WideKey), in open addressing: a typed
+// character is looked up without a division or a node to follow. Never more than half full.
+class TcxRegExprPositions::TWideSteps {
+public:
+  const TStep* Find(std::uint64_t Key) const {
+    if (FSlots.empty()) return nullptr;
+    for (std::size_t I = Home(Key);; I = (I + 1) & FMask) {
+      const TSlot& Slot = FSlots[I];
+      if (Slot.Key == Key) return &Slot.Step;
+      if (Slot.Key == Empty) return nullptr;
+    }
+  }
+  void Put(std::uint64_t Key, TStep Step) {
+    if (2 * (FCount + 1) > FSlots.size()) Grow();
+    std::size_t I = Home(Key);
+    while (FSlots[I].Key != Key && FSlots[I].Key != Empty) I = (I + 1) & FMask;
+    if (FSlots[I].Key == Empty) ++FCount;
+    FSlots[I] = TSlot{Key, Step};
+  }
+  void Clear() {
+    std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+    FCount = 0;
+  }
+
+private:
+  // No position reaches 2^32 - 1, so no key is all ones.
+  static constexpr std::uint64_t Empty = ~std::uint64_t(0);
+  struct TSlot {
+    std::uint64_t Key = Empty;
+    TStep Step;
+  };
+  std::size_t Home(std::uint64_t Key) const { return std::size_t((Key * 0x9E3779B97F4A7C15ull) >> FShift); }
+  void Grow() {
+    const std::size_t Size = FSlots.empty() ? 64 : 2 * FSlots.size();
+    std::vector<TSlot> Old = std::exchange(FSlots, std::vector<TSlot>(Size));
+    FMask = FSlots.size() - 1;
+    FShift = 64 - std::countr_zero(FSlots.size());
+    FCount = 0;
+    for (const TSlot& Slot : Old)
+      if (Slot.Key != Empty) Put(Slot.Key, Slot.Step);
+  }
+
+  std::vector<TSlot> FSlots;
+  std::size_t FMask = 0;
+  int FShift = 64;
+  std::size_t FCount = 0;
+};
+
 struct TcxRegExprPositions::TImpl {
   std::vector<std::unique_ptr<TcxRegExprStates>> Lists;
   std::unordered_map<std::vector<TcxRegExprState*>, int, TListHash> Index;
-  std::unordered_map<std::uint64_t, TStep> Wide;
+  TWideSteps Wide;
 };
 
 TcxRegExprPositions::TcxRegExprPositions() : FImpl(std::make_unique<TImpl>()) {}
@@ -41,7 +90,7 @@ TcxRegExprPositions::~TcxRegExprPositions() = default;
 
 void TcxRegExprPositions::ForgetSteps(char32_t DateSeparator, char32_t TimeSeparator, bool CaseInsensitive) {
   std::fill(FAscii.begin(), FAscii.end(), TStep{});
-  FImpl->Wide.clear();
+  FImpl->Wide.Clear();
   FDateSeparator = DateSeparator;
   FTimeSeparator = TimeSeparator;
   FCaseInsensitive = CaseInsensitive;
@@ -67,16 +116,16 @@ int TcxRegExprPositions::Count() const { return int(FImpl->Lists.size()); }
 const TcxRegExprStates& TcxRegExprPositions::States(int Position) const { return *FImpl->Lists[std::size_t(Position)]; }
 
 bool TcxRegExprPositions::FindWideStep(int Position, char32_t& Ch, int& Next) const {
-  auto Found = FImpl->Wide.find(WideKey(Position, Ch));
-  if (Found == FImpl->Wide.end()) return false;
-  Next = Found->second.Next;
-  Ch = Found->second.Out;
+  const TStep* Found = FImpl->Wide.Find(WideKey(Position, Ch));
+  if (!Found) return false;
+  Next = Found->Next;
+  Ch = Found->Out;
   return true;
 }
 
 void TcxRegExprPositions::AddStep(int Position, char32_t In, char32_t Out, int Next) {
   if (In < AsciiCount) FAscii[std::size_t(Position) * AsciiCount + In] = TStep{Next, Out};
-  else FImpl->Wide[WideKey(Position, In)] = TStep{Next, Out};
+  else FImpl->Wide.Put(WideKey(Position, In), TStep{Next, Out});
 }
 
 void TcxRegExprPositions::KeepOnly(std::vector<int>& Numbers) {

@@ -65,6 +65,7 @@ private:
     char32_t Out = 0;
   };
   struct TImpl;
+  class TWideSteps;
 
   void ForgetSteps(char32_t DateSeparator, char32_t TimeSeparator, bool CaseInsensitive);
   bool FindWideStep(int Position, char32_t& Ch, int& Next) const;

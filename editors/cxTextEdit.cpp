@@ -119,6 +119,15 @@ void TcxCustomTextEdit::TextMessage(TMessage& M) {
   else AnswerGetText(text, M);
 }
 
+String TcxCustomTextEdit::GetText() const {
+  if (!WindowProcIsOwn()) return TcxCustomEdit::GetText();
+  auto* self = const_cast<TcxCustomTextEdit*>(this);
+  String text;
+  if (Properties()) self->GetCurrentText(text);
+  else text = SavedText;
+  return TextAsAnswered(std::move(text));
+}
+
 // ================================================================ selection
 
 int TcxCustomTextEdit::SelStart() {

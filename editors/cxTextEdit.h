@@ -75,6 +75,10 @@ public:
   virtual void LookupItemChosen(TObject* Sender);
   virtual void GetCurrentText(String& Text) { ReadDisplayText(Text); }
   virtual bool SetCurrentText(const String& Text) { return TrySetDisplayText(Text); }
+  // The text read without its two messages while nobody stands in front of the window
+  // procedure: on their way to TextMessage they meet only layers that handle input, focus and
+  // painting, so the answer is the same.
+  String GetText() const override;
   virtual void KeyFromItemIndex(int Index, Variant& Key) { Key = Index; }
   virtual void EditValueFromKey(const Variant& Key, Variant& Value);
   virtual int ItemIndexFromKey(const Variant& Key);

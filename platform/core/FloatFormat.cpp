@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/SysUtils.h"
 #include "core/SysUtils_p.h"
+#include "core/ThreadData.h"
 
 #include <algorithm>
 #include <bit>
@@ -405,6 +406,9 @@ struct TPictureSection {
   int ForcedFrac = 0;     // fraction placeholders up to the last '0': always print
   bool Thousands = false;
   bool Scientific = false;
+  // Only placeholders, separators and points, an integer placeholder first: written
+  // straight from the digits (WritePlain).
+  bool Plain = false;
 };
 
 // One pass over the format: splits it at ';' outside quotes (at most three sections) and
@@ -436,8 +440,11 @@ public:
     TPictureSection s;
     s.Text = text;
     int decimalIndex = -1, firstZero = -1, lastZero = 0;
+    bool plain = true;
     for (std::size_t i = 0, n = text.size(); i < n; ++i) {
-      switch (text[i]) {
+      const char c = text[i];
+      if (c != '#' && c != '0' && c != '.' && c != ',') plain = false;
+      switch (c) {
         case '#': ++s.DigitCount; break;
         case '0':
           if (firstZero < 0) firstZero = s.DigitCount;
@@ -469,6 +476,7 @@ public:
     s.ForcedInt = s.DecimalIndex - firstZero;
     s.ForcedFrac = lastZero > s.DecimalIndex ? lastZero - s.DecimalIndex : 0;
     if (s.Scientific) s.Thousands = false;
+    s.Plain = plain && s.DigitCount > 0 && s.DecimalIndex > 0;
     return s;
   }
 
@@ -586,6 +594,35 @@ private:
   int FShownExp = 0;
 };
 
+// A plain section (TPictureSection::Plain) laid out from the digits alone, the same text as
+// TPictureWriter's walk over it: the integer places (at least the forced ones, with
+// separators), then the fraction places up to the last forced one or the last digit. False when
+// the text would not fit the buffer; the writer takes it then.
+bool WritePlain(const TPictureSection& s, const TDigits& d, bool minus, const TFormatSettings& fs, String& out) {
+  const int e = d.Exponent;
+  const int lead = e > 0 ? e : 0;  // digits before the point
+  const int width = lead > s.ForcedInt ? lead : s.ForcedInt;
+  const int fraction = s.DigitCount - s.DecimalIndex;
+  char buf[128];
+  if (width + width / 3 + fraction + 2 > static_cast<int>(sizeof buf)) return false;
+  char* p = buf;
+  if (minus) *p++ = '-';
+  const char thousands = fs.ThousandSeparator;
+  int next = 0;
+  for (int place = width; place > 0; --place) {
+    *p++ = place > lead ? '0' : next < d.Count ? d.Digits[next++] : '0';
+    if (s.Thousands && place > 1 && (place - 1) % 3 == 0) *p++ = thousands;
+  }
+  for (int j = 0; j < fraction; ++j) {
+    const int i = e + j;  // the digit this place shows; before the first digit a zero
+    if (i >= d.Count && j >= s.ForcedFrac) break;
+    if (j == 0) *p++ = fs.DecimalSeparator;
+    *p++ = i >= 0 && i < d.Count ? d.Digits[i] : '0';
+  }
+  out.assign(buf, p);
+  return true;
+}
+
 void RoundForSection(TDigits& d, const TPictureSection& s, int maxPrecision) {
   if (s.Scientific) {
     RoundDigits(d, ClampDigits(s.DigitCount, 1, maxPrecision));
@@ -600,7 +637,7 @@ void RoundForSection(TDigits& d, const TPictureSection& s, int maxPrecision) {
 class TPictureCache {
 public:
   static TPictureCache& Get() {
-    thread_local TPictureCache cache;
+    KELM_FIXED_TLS thread_local TPictureCache cache;
     return cache;
   }
 
@@ -644,7 +681,9 @@ String FormatPicture(std::string_view fmt, const TDigits& raw, int maxPrecision,
   // Rounded away to nothing: a zero, shown by the zero section and without a sign.
   if (!zero && d.Count == 0) index = usable(2);
   // With a section of their own, negative numbers carry no extra sign.
-  TPictureWriter(pic.Section(index), d, fs).Run(out, d.Negative && index == 0);
+  const TPictureSection& section = pic.Section(index);
+  const bool minus = d.Negative && index == 0;
+  if (!section.Plain || !WritePlain(section, d, minus, fs, out)) TPictureWriter(section, d, fs).Run(out, minus);
   return out;
 }
 

@@ -623,9 +623,8 @@ void Beep() { MessageBeep(0xFFFFFFFF); }
 
 namespace {
 
-// Copies the first characters of Text that the limits allow (and a NUL) into Buffer; the
-// number of characters copied.
-int CopyWholeChars(const String& Text, char* Buffer, std::size_t MaxChars, std::size_t MaxBytes) {
+// The bytes of the first characters of Text that the limits allow; Chars = their number.
+std::size_t WholeCharsPrefix(const String& Text, std::size_t MaxChars, std::size_t MaxBytes, int& Chars) {
   std::size_t n = 0;
   int chars = 0;
   while (n < Text.size() && static_cast<std::size_t>(chars) < MaxChars) {
@@ -634,6 +633,15 @@ int CopyWholeChars(const String& Text, char* Buffer, std::size_t MaxChars, std::
     n = next;
     ++chars;
   }
+  Chars = chars;
+  return n;
+}
+
+// Copies the first characters of Text that the limits allow (and a NUL) into Buffer; the
+// number of characters copied.
+int CopyWholeChars(const String& Text, char* Buffer, std::size_t MaxChars, std::size_t MaxBytes) {
+  int chars = 0;
+  const std::size_t n = WholeCharsPrefix(Text, MaxChars, MaxBytes, chars);
   std::memcpy(Buffer, Text.data(), n);
   Buffer[n] = '\0';
   return chars;
@@ -652,6 +660,26 @@ void AnswerGetText(const String& Text, TMessage& Message) {
 }
 
 void AnswerGetTextLength(const String& Text, TMessage& Message) { Message.Result = Length(Text); }
+
+String TextAsAnswered(String Text) {
+  // Plain ASCII without a NUL comes back whole.
+  bool ascii = true;
+  for (char c : Text)
+    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return Text;
+  // TControl::GetText offers room for Length(Text) characters and keeps the text up to the
+  // NUL; nothing when no character was copied.
+  const int len = Length(Text);
+  if (len <= 0) return String();
+  int chars = 0;
+  const std::size_t n = WholeCharsPrefix(Text, static_cast<std::size_t>(len), static_cast<std::size_t>(len) * kMaxCharBytes, chars);
+  if (chars <= 0) return String();
+  const std::size_t nul = Text.find('\0');
+  return Text.substr(0, nul < n ? nul : n);
+}
 
 int CopyTextToBuffer(const String& Text, char* Buffer, int BufSize) {
   if (!Buffer || BufSize < 1) return 0;

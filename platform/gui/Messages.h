@@ -546,6 +546,10 @@ constexpr std::size_t kMaxCharBytes = 4;
 void AnswerGetText(const String& Text, TMessage& Message);
 // Answers WM_GETTEXTLENGTH: the length in characters.
 void AnswerGetTextLength(const String& Text, TMessage& Message);
+// The text TControl::GetText reads from a control answering WM_GETTEXTLENGTH and WM_GETTEXT
+// with Text (AnswerGetTextLength, AnswerGetText), without the messages: for a control that
+// answers the read itself.
+String TextAsAnswered(String Text);
 // Copies the whole characters of Text that fit in BufSize - 1 bytes and a NUL into a buffer
 // of BufSize bytes; the characters copied (0 for BufSize < 1).
 int CopyTextToBuffer(const String& Text, char* Buffer, int BufSize);

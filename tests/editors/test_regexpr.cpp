@@ -216,6 +216,36 @@ TEST_F(RegExpr, ManyPositionsStillMatchAndStepBackRight) {
   EXPECT_FALSE(E.Accept(C));
 }
 
+// Steps on characters past ASCII are remembered apart from the table of ASCII steps: hundreds
+// of different ones, taken again from memory, refused ones refused again, and all of them
+// forgotten and walked anew when a separator changes.
+TEST_F(RegExpr, ManyWideCharactersAreRememberedAndForgotten) {
+  ASSERT_EQ(Failure(E, "[一-龥]*元"), "");
+  std::u32string Text;
+  for (char32_t c = U'一'; Text.size() < 700; c += 7)
+    if (c != U'元') Text += c;
+  for (int Round = 0; Round < 3; ++Round) {
+    SCOPED_TRACE(Round);
+    if (Round == 2) FormatSettings().DateSeparator = '-';
+    E.Restart();
+    for (char32_t c : Text) {
+      char32_t Ch = c;
+      ASSERT_TRUE(E.Accept(Ch));
+      ASSERT_EQ(Ch, c);
+      ASSERT_FALSE(E.IsComplete());
+    }
+    char32_t Hangul = U'한', Latin = U'x';
+    EXPECT_FALSE(E.Accept(Hangul));
+    EXPECT_FALSE(E.Accept(Latin));
+    char32_t Yuan = U'元';
+    ASSERT_TRUE(E.Accept(Yuan));
+    EXPECT_TRUE(E.IsComplete());
+    EXPECT_FALSE(E.Accept(Hangul));
+    ASSERT_TRUE(E.StepBack());
+    EXPECT_FALSE(E.IsComplete());
+  }
+}
+
 TEST_F(RegExpr, CaseInsensitiveSymbolsHandBackTheirOwnSpelling) {
   E.SetCaseInsensitive(true);
   ASSERT_EQ(Failure(E, "abc[a-c]"), "");

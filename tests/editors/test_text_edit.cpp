@@ -196,6 +196,31 @@ TEST_F(TextEditForm, GetTextCopiesWhatFitsTheBufferAndSetTextFiresChangeWithoutV
   Ed->WindowProc = old;
 }
 
+// Text is read without its messages while the editor's own window procedure is in place; a
+// procedure put in front still sees them and has the last word.
+TEST_F(TextEditForm, TextIsReadThroughAProcedurePutInFront) {
+  Ed->SetText("合同 7");
+  EXPECT_EQ(Ed->Text(), "合同 7");
+  int reads = 0;
+  TWndMethod old = Ed->WindowProc;
+  Ed->WindowProc = [&](TMessage& M) {
+    if (M.Msg == WM_GETTEXTLENGTH) {
+      ++reads;
+      return AnswerGetTextLength("hooked", M);
+    }
+    if (M.Msg == WM_GETTEXT) {
+      ++reads;
+      return AnswerGetText("hooked", M);
+    }
+    old(M);
+  };
+  EXPECT_EQ(Ed->Text(), "hooked");
+  EXPECT_EQ(reads, 2);
+  Ed->WindowProc = old;
+  EXPECT_EQ(Ed->Text(), "合同 7");
+  EXPECT_EQ(reads, 2);
+}
+
 TEST_F(TextEditForm, AFixedListRefusesTextsThatAreNoItemAndTakesTheItemCase) {
   auto* e = new TcxTextEdit(Form);
   e->SetParent(Form);

@@ -450,6 +450,39 @@ TEST_F(FormatTest, FormatFloatPictures) {
   }
 }
 
+// Pictures of placeholders, separators and points only are laid out from the digits directly;
+// an empty quoted text changes nothing in the text but sends the picture through the walk over
+// its characters. Both must agree everywhere: forced and optional places on either side of the
+// point, separators, values far larger than the places, rounding up to a new digit, negative
+// sections and the zero section.
+TEST_F(FormatTest, FormatFloatPlainPicturesMatchTheGeneralWalk) {
+  const char* const pictures[] = {"0",        "#",          "0.00",     "#,##0.00",   "#,##0",  "#.##",
+                                  "#,#.0#",   "00000.000",  "#,0000",   "0.0#",       "#0.#0#", "##,##,##0.0000",
+                                  "0,000.",   "#.",         "0..0",     "#,##0.00;(#,##0.00)", "0.0;-0.0;#"};
+  const long double values[] = {0,       0.5,       -0.5,     1,        -1,        0.005,    0.0049,  0.04999,
+                                9.995,   99.995,    999.5,    1234.565, -1234.565, 1e-7,     0.125,   123456789.0,
+                                98765432.1, 1e20,  -1e20,    1e17 + 8, 42.42,     -0.004,   7777.777, 1e-3};
+  for (const char* picture : pictures) {
+    const std::string walked = std::string(picture) + "\"\"";
+    for (long double v : values) {
+      SCOPED_TRACE(std::string(picture) + " with " + std::to_string(static_cast<double>(v)));
+      EXPECT_EQ(FormatFloat(picture, v), FormatFloat(walked, v));
+    }
+  }
+  // Far more integer digits than the plain layout keeps room for: the walk writes them.
+  EXPECT_EQ(FormatFloat("#,##0.00", 1e200L).size(), 201u + 66u + 3u);
+  EXPECT_EQ(FormatFloat("0.00", -1e150L), "-1" + std::string(150, '0') + ".00");
+  // A point before every placeholder is not plain: the first placeholder takes the integer
+  // digits and one more.
+  EXPECT_EQ(FormatFloat(".##", 5), "5.0");
+  EXPECT_EQ(FormatFloat(".00", 12.5), "12.50");
+  TFormatSettings fs;
+  fs.DecimalSeparator = ',';
+  fs.ThousandSeparator = ' ';
+  EXPECT_EQ(FormatFloat("#,##0.0#", -9876543.2151, fs), "-9 876 543,22");
+  EXPECT_EQ(FormatFloat("#,##0.0#", -9876543.2151, fs), FormatFloat("#,##0.0#\"\"", -9876543.2151, fs));
+}
+
 TEST_F(FormatTest, FormatFloatUsesTheSettingsSeparators) {
   TFormatSettings fs;
   fs.DecimalSeparator = ',';

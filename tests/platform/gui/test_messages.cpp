@@ -492,6 +492,31 @@ TEST(MessageQueue, TextIsWrittenThroughTheWindowOnlyWhenItDiffers) {
   EXPECT_EQ(p.Caption(), "x");
 }
 
+// A control that answers the text read itself gives what the two messages would have given:
+// the text up to a NUL, whole characters only.
+TEST(MessageQueue, TextAsAnsweredIsWhatTheMessagesGive) {
+  class TOwnText : public TWinControl {
+  public:
+    using TWinControl::TWinControl;
+    String Model;
+    void Dispatch(TMessage& M) override {
+      if (M.Msg == WM_GETTEXTLENGTH) return AnswerGetTextLength(Model, M);
+      if (M.Msg == WM_GETTEXT) return AnswerGetText(Model, M);
+      TWinControl::Dispatch(M);
+    }
+  } e(nullptr);
+  using namespace std::string_literals;
+  const String texts[] = {"",          "7",           "1234.5",        "合同A",   "a\0b"s,   "\0abc"s,
+                          "\xE5\x90"s, "ab\xE5\x90"s, "\x80\x80x"s, "é\0合"s, "\xF0\x9F\x98\x80!"s, "x\xC3"s};
+  for (const String& t : texts) {
+    SCOPED_TRACE(::testing::PrintToString(t));
+    e.Model = t;
+    EXPECT_EQ(TextAsAnswered(t), e.Text());
+  }
+  EXPECT_EQ(TextAsAnswered("a\0b"s), "a");
+  EXPECT_EQ(TextAsAnswered("合同A"), "合同A");
+}
+
 TEST(MessageQueue, ControlsCanAnswerTheTextMessagesThemselves) {
   // What an edit of the editor library does: the text lives in its own model.
   class TOwnText : public TWinControl {
