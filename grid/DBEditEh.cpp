@@ -1038,7 +1038,7 @@ bool TCustomDBEditEh::TextClipped() {
   c.SetHandle(dc);
   c.Font()->Assign(Font());
   TRect r = Rect(0, 0, area.Width(), 0);
-  UINT flags = DT_CALCRECT | DT_NOPREFIX | (FWordWrap ? DT_WORDBREAK : 0);
+  UINT flags = DT_CALCRECT | DT_NOPREFIX | (FWordWrap ? UINT(DT_WORDBREAK) : 0u);
   String s = Text();
   DrawText(c.Handle(), s, -1, &r, flags);
   c.SetHandle(nullptr);

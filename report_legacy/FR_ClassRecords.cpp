@@ -223,7 +223,7 @@ void TfrPictureView::WriteToStream(TStream* S) {
   TfrView::WriteToStream(S);
   TGraphic* g = Picture->Graphic();
   const bool raw = !RawGraphic.empty() && (!g || g->Empty());
-  const Byte kind = raw ? RawGraphicKind : (g && !g->Empty() ? GraphicKind(g) : gkNone);
+  const Byte kind = raw ? RawGraphicKind : (g && !g->Empty() ? GraphicKind(g) : Byte(gkNone));
   WriteByte(S, kind);
   WriteByte(S, BlobType);
   const Int64 endField = S->Position();

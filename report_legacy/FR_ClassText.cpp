@@ -243,7 +243,7 @@ void TfrMemoView::DrawMemoText() {
       Top = centred ? Top + (prHeight - extent) / 2 : PaintRect.Bottom - extent - 1;
     }
   }
-  const UINT options = ETO_CLIPPED | ((Flags & frmemo::RTLReading) ? ETO_RTLREADING : 0);
+  const UINT options = ETO_CLIPPED | ((Flags & frmemo::RTLReading) ? UINT(ETO_RTLREADING) : 0u);
   const int n = ExpandedMemo.Count();
   LinesDrawn = 0;
   // Line positions run on in 64 bits: many lines far apart go past any int, and the lines

@@ -112,7 +112,9 @@ TEST_F(ComboForm, MeasuringTheListSetsItsWidthAndBringsItBackToItsLeftEdge) {
   for (const Case& c : cases) {
     if (c.extent >= 0) List()->SetScrollWidth(c.extent);
     List()->Perform(WM_HSCROLL, SB_PAGERIGHT, 0);
-    if (c.extent < 0 || c.extent > 40) ASSERT_GT(GetScrollPos(List()->Handle(), SB_HORZ), 0) << c.what;
+    if (c.extent < 0 || c.extent > 40) {
+      ASSERT_GT(GetScrollPos(List()->Handle(), SB_HORZ), 0) << c.what;
+    }
     TSize again{0, 0};
     Data()->GetListPreferredSize(1000, 1000, again);
     EXPECT_EQ(again.cx, s.cx) << c.what;

@@ -257,8 +257,9 @@ TEST_F(EditorEvents, ButtonPressReleaseAndClick) {
       Move(Ed, p.X < 0 ? on : p, Qt::LeftButton);
       Application->ProcessMessages();
     }
-    if (!c.path.empty() && c.path.back().X < 0)
+    if (!c.path.empty() && c.path.back().X < 0) {
       EXPECT_EQ(Ed->ViewInfo()->Buttons[0]->State, ebsPressed) << "dragged back over the captured button";
+    }
     Release(Ed, c.releaseOnButton ? on : TPoint{5, 5});
     Application->ProcessMessages();
     EXPECT_EQ(Plain(), c.expected);

@@ -105,8 +105,9 @@ TEST_F(FrDataSets, RangesDecideWhichRecordsAWalkVisits) {
     Nexts = 0;
     EXPECT_EQ(Walk(DS), c.Expect) << int(c.Begin) << "/" << int(c.End) << "/" << c.Count;
     EXPECT_EQ(Nexts, c.Nexts) << int(c.Begin) << "/" << int(c.End) << "/" << c.Count;
-    if (c.Begin == TRangeBegin::rbCurrent || c.End == TRangeEnd::reCurrent)
+    if (c.Begin == TRangeBegin::rbCurrent || c.End == TRangeEnd::reCurrent) {
       EXPECT_EQ(Data->FieldByName("Code")->AsInteger(), 4);  // back where it began
+    }
   }
 }
 
