@@ -73,21 +73,34 @@ String ComboEntry(TObject* Object) {
   return c ? c->Name() + ": " + c->ClassName() : String();
 }
 
-// The entries of the object list in the order the box shows them, handed to the box as they
-// are: copying thousands of entries into a list of their own first cost as much as the box
-// taking them. Nothing changes them through here.
+// Appends the entry of an object as the list shows it (its name and class), or nothing for an
+// object that is no component.
+void AppendComboEntry(String& To, const TObject* Object) {
+  const TComponent* c = AsComponent(Object);
+  if (!c) return;
+  To += c->Name();
+  To += ": ";
+  To += c->ClassType()->Name();
+}
+
+// The entries of the object list in the order the box shows them, read by the box straight
+// from the one block that holds all their texts: each entry becomes a string once, in the box.
+// Nothing changes them through here.
 class TEntryView final : public TStrings {
 public:
-  using TEntry = std::pair<TObject*, String>;
-  explicit TEntryView(const std::vector<const TEntry*>& Entries) : FEntries(Entries) {}
+  using TEntry = TfrxObjectInspector::TListedEntry;
+  TEntryView(const String& Text, const std::vector<const TEntry*>& Entries) : FText(Text), FEntries(Entries) {}
   void Clear() override { Refuse(); }
   void Delete(int) override { Refuse(); }
   void Insert(int, const String&) override { Refuse(); }
 
 protected:
-  String Get(int Index) const override { return At(Index)->second; }
+  String Get(int Index) const override {
+    const TEntry* e = At(Index);
+    return FText.substr(e->At, e->Length);
+  }
   int GetCount() const override { return static_cast<int>(FEntries.size()); }
-  TObject* GetObject(int Index) const override { return At(Index)->first; }
+  TObject* GetObject(int Index) const override { return At(Index)->Object; }
   void Put(int, const String&) override { Refuse(); }
   void PutObject(int, TObject*) override { Refuse(); }
 
@@ -98,6 +111,7 @@ private:
   }
   [[noreturn]] void Refuse() const { throw EStringListError("The object list is read-only"); }
 
+  const String& FText;
   const std::vector<const TEntry*>& FEntries;
 };
 
@@ -369,10 +383,12 @@ bool TfrxObjectInspector::ListsObjects(const std::vector<TObject*>& Objects) con
   if (Objects.size() != FListedObjects.size() || ObjectsCB->Items()->Count() != static_cast<int>(Objects.size()))
     return false;
   // Each entry compared in place with the name and class it would show, without making it.
+  const std::string_view text(FListedText);
   for (std::size_t i = 0; i < Objects.size(); ++i) {
-    const auto& [object, entry] = FListedObjects[i];
-    if (object != Objects[i]) return false;
-    const TComponent* c = AsComponent(object);
+    const TListedEntry& listed = FListedObjects[i];
+    if (listed.Object != Objects[i]) return false;
+    const std::string_view entry = text.substr(listed.At, listed.Length);
+    const TComponent* c = AsComponent(listed.Object);
     if (!c) {
       if (!entry.empty()) return false;
       continue;
@@ -390,9 +406,17 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   // Every change refreshes the inspector; the sorted list is refilled only when an entry
   // differs, since refilling costs far more than comparing on large reports.
   if (ListsObjects(Objects)) return;
-  std::vector<std::pair<TObject*, String>> entries;
+  // All the entries' texts go into one block, and their sort keys into another: on a large
+  // report thousands of small strings kept beside the box's own would cost more to make and
+  // free than the list itself, and would scatter the heap that the report's objects reuse.
+  String text;
+  std::vector<TListedEntry> entries;
   entries.reserve(Objects.size());
-  for (TObject* o : Objects) entries.emplace_back(o, ComboEntry(o));
+  for (TObject* o : Objects) {
+    const std::size_t at = text.size();
+    AppendComboEntry(text, o);
+    entries.push_back({o, at, text.size() - at});
+  }
   TRestore<bool> filling(FUpdatingCB, true);
   // One layout of the list at the end, not one per object of a large report.
   TStrings* items = ObjectsCB->Items();
@@ -404,41 +428,42 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   // The box's order (AnsiCompareText) is the byte order of the upper-cased texts: each code
   // point is folded alike and UTF-8 keeps code-point order, so each text is folded once
   // instead of in each of the sort's comparisons.
-  // The keys share one buffer: thousands of small allocations cost more than the folding.
   struct TKeyed {
     std::size_t At, Length;
-    const std::pair<TObject*, String>* Entry;
+    const TListedEntry* Entry;
   };
   String keys;
-  std::size_t total = 0;
-  for (const auto& e : entries) total += e.second.size();
-  keys.reserve(total);
+  if (IsAscii(text)) {
+    keys = text;
+    for (char& c : keys)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
   std::vector<TKeyed> keyed;
   keyed.reserve(entries.size());
-  for (const auto& e : entries) {
-    const std::size_t at = keys.size();
-    if (IsAscii(e.second)) {
-      keys += e.second;
-      for (std::size_t i = at; i < keys.size(); ++i)
-        if (keys[i] >= 'a' && keys[i] <= 'z') keys[i] = static_cast<char>(keys[i] - ('a' - 'A'));
-    } else {
-      keys += AnsiUpperCase(e.second);
+  if (!keys.empty() || text.empty()) {
+    for (const TListedEntry& e : entries) keyed.push_back({e.At, e.Length, &e});
+  } else {
+    keys.reserve(text.size());
+    for (const TListedEntry& e : entries) {
+      const std::size_t at = keys.size();
+      keys += AnsiUpperCase(std::string_view(text).substr(e.At, e.Length));
+      keyed.push_back({at, keys.size() - at, &e});
     }
-    keyed.push_back({at, keys.size() - at, &e});
   }
   const std::string_view all(keys);
   std::stable_sort(keyed.begin(), keyed.end(), [all](const TKeyed& a, const TKeyed& b) {
     return all.substr(a.At, a.Length) < all.substr(b.At, b.Length);
   });
-  std::vector<const std::pair<TObject*, String>*> sorted;
+  std::vector<const TListedEntry*> sorted;
   sorted.reserve(entries.size());
   for (const TKeyed& k : keyed) sorted.push_back(k.Entry);
   // Handed over in one batch: the box takes thousands of entries without two messages each.
-  TEntryView batch(sorted);
+  TEntryView batch(text, sorted);
   items->AddStrings(&batch);
   FEntryOrder.clear();
-  for (const auto* e : sorted) FEntryOrder.push_back(e->first);
+  for (const auto* e : sorted) FEntryOrder.push_back(e->Object);
   FListedObjects = std::move(entries);
+  FListedText = std::move(text);
 }
 
 int TfrxObjectInspector::EntryIndexOf(TObject* Object) const {

@@ -34,6 +34,12 @@ class TfrxPropertyList;
 class TfrxObjectInspector : public TForm {
   KELM_CLASS(TfrxObjectInspector, TForm)
 public:
+  // An entry of the object list: its object and where its text lies in the list's block.
+  struct TListedEntry {
+    TObject* Object;
+    std::size_t At, Length;
+  };
+
   // The owner must be a TfrxCustomDesigner.
   explicit TfrxObjectInspector(TComponent* AOwner);
   ~TfrxObjectInspector() override;
@@ -149,8 +155,10 @@ private:
   int FNameColumnWidth = 0;
   int FRowHeight = 0;
   bool FLocked = false;
-  // The entries ObjectsCB was last filled with.
-  std::vector<std::pair<TObject*, String>> FListedObjects;
+  // The entries ObjectsCB was last filled with, in the order of the objects given: each one's
+  // text lies in FListedText (one block for all, not a string per entry).
+  std::vector<TListedEntry> FListedObjects;
+  String FListedText;
   // Their objects in the box's (sorted) order; emptied when the box changes otherwise.
   std::vector<TObject*> FEntryOrder;
   bool FUpdatingCB = false;
