@@ -118,12 +118,12 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FLexer(*Parser.Lexer()),
       FOutput(Output),
       FError(Error),
+      FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()),
-      FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())) {}
+                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
