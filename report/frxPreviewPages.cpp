@@ -186,11 +186,15 @@ TfrxReportPage* TfrxPreviewPages::SourcePage(int Index) const { return FSourcePa
 
 TfrxComponent* TfrxPreviewPages::SourceCopy(TfrxComponent* DesignObject) const {
   auto it = FDesignToCopy.find(DesignObject);
-  return it == FDesignToCopy.end() ? nullptr : it->second;
+  return it == FDesignToCopy.end() ? nullptr : it->second.Copy;
 }
 
 void TfrxPreviewPages::LinkSource(TfrxComponent* Object, TfrxComponent* DesignObject) {
-  if (TfrxComponent* copy = SourceCopy(DesignObject)) FDesignToCopy[Object] = copy;
+  if (TfrxComponent* copy = SourceCopy(DesignObject)) Link(Object, copy);
+}
+
+void TfrxPreviewPages::Link(TfrxComponent* Object, TfrxComponent* Copy) {
+  FDesignToCopy[Object] = TLink{Copy, &FCopyInfo[Copy]};
 }
 
 void TfrxPreviewPages::UnlinkSource(TfrxComponent* Object) { FDesignToCopy.erase(Object); }
@@ -295,14 +299,14 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
     String prefix = dynamic_cast<TfrxBand*>(c) ? String("b") : AnsiLowerCase(c->BaseName().substr(0, 1));
     String shortName;
     FDictionary.AddUnique(prefix, "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
-    FDesignToCopy[design] = c;
+    Link(design, c);
     TSourceInfo& info = FCopyInfo[c];
     info.Design = design;
     info.ShortName = shortName;
     SetSourceText(c, false);
     for (int i = design->ObjectCount() - 1; i >= 0; --i) todo.emplace_back(design->Objects(i), c);
   }
-  FDesignToCopy[Page] = copy.get();
+  Link(Page, copy.get());
   FSourcePages.push_back(std::move(copy));
 }
 
@@ -368,16 +372,20 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* Parent, TfrxComponent* Object) {
   TfrxXMLItem* target = Parent;
   if (!KindOf<TfrxSubreport>(Object) && !IsLeftOut(Object)) {
     target = Parent->AddChild();
-    TfrxComponent* copy = SourceCopy(Object);
-    if (copy) {
-      target->SetName(FCopyInfo[copy].ShortName);
+    auto link = FDesignToCopy.find(Object);
+    if (link != FDesignToCopy.end()) {
+      TfrxComponent* copy = link->second.Copy;
+      target->SetName(link->second.Info->ShortName);
       bool firstPass = Report()->EngineOptions()->DoublePass() && Engine() && !Engine()->FinalPass();
-      if (firstPass)
-        target->SetText(Trim(Object->BaseDiffAttributes(copy)));
-      else if (Object->StoreFullAttributes())
+      if (firstPass || !Object->StoreFullAttributes()) {
+        // Written into the store's own buffer, so the element's text is its exact size.
+        FAttributes.clear();
+        TfrxXMLSerializer::AppendDiffToAttributes(Object, copy, firstPass ? TfrxDiffPart::Base : TfrxDiffPart::All,
+                                                  FAttributes);
+        target->SetText(Trim(FAttributes));
+      } else {
         target->SetText(Trim(Object->FullAttributes(copy)));
-      else
-        target->SetText(Trim(Object->DiffAttributes(copy)));
+      }
     } else {
       target->SetName(Object->ClassName());
       target->SetText(Trim(Object->FullAttributes(nullptr)));
@@ -678,7 +686,7 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* Object) {
   info.Design = Object;
   info.ShortName = shortName;
   SetSourceText(c, false);
-  FDesignToCopy[Object] = c;
+  Link(Object, c);
 }
 
 bool TfrxPreviewPages::BandExists(TfrxComponent* Band) {

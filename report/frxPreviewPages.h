@@ -238,7 +238,14 @@ private:
   mutable int FPagesIndex = -1;
   TfrxDictionary FDictionary;
   std::vector<std::unique_ptr<TfrxReportPage>> FSourcePages;
-  std::unordered_map<TfrxComponent*, TfrxComponent*> FDesignToCopy;
+  // A design object's source copy with the copy's record in FCopyInfo, found together: the
+  // engine asks for both for every object it writes.
+  struct TLink {
+    TfrxComponent* Copy;
+    TSourceInfo* Info;
+  };
+  void Link(TfrxComponent* Object, TfrxComponent* Copy);
+  std::unordered_map<TfrxComponent*, TLink> FDesignToCopy;
   std::unordered_map<TfrxComponent*, TSourceInfo> FCopyInfo;
   std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FPageCache;
   std::unique_ptr<TReuse> FReuse;  // present while pages are reused
@@ -254,5 +261,6 @@ private:
   int FPassPage = -1;
   int FPassObjectCount = 0;
   std::size_t FMemoryEstimate = 0;
+  String FAttributes;  // the difference text of the object being written
   TfrxAddPageMode FAddPageMode = apWriteOver;
 };
