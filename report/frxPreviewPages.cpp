@@ -254,6 +254,7 @@ void TfrxPreviewPages::Clear() {
   if (FReuse) FReuse = std::make_unique<TReuse>();
   FDesignToCopy.clear();
   FCopyInfo.clear();
+  FNamedBandCopies.clear();
   FSourcePages.clear();
   FDocument->Clear();
   FDictionary.Clear();
@@ -280,6 +281,11 @@ void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) {
   info.ParsedTried = false;
 }
 
+void TfrxPreviewPages::SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName) {
+  Info.ShortName = ShortName;
+  if (!ShortName.empty() && KindOf<TfrxBand>(Copy)) FNamedBandCopies.push_back(Copy);
+}
+
 void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
   int pageIndex = static_cast<int>(FSourcePages.size());
   auto copy = std::unique_ptr<TfrxReportPage>(static_cast<TfrxReportPage*>(Page->ClassType()->Create(nullptr)));
@@ -302,7 +308,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
     Link(design, c);
     TSourceInfo& info = FCopyInfo[c];
     info.Design = design;
-    info.ShortName = shortName;
+    SetShortName(c, info, shortName);
     SetSourceText(c, false);
     for (int i = design->ObjectCount() - 1; i >= 0; --i) todo.emplace_back(design->Objects(i), c);
   }
@@ -684,7 +690,7 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* Object) {
   FDictionary.AddUnique(AnsiLowerCase(base.substr(0, 1)), "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
   TSourceInfo& info = FCopyInfo[c];
   info.Design = Object;
-  info.ShortName = shortName;
+  SetShortName(c, info, shortName);
   SetSourceText(c, false);
   Link(Object, c);
 }
@@ -697,11 +703,19 @@ bool TfrxPreviewPages::BandExists(TfrxComponent* Band) {
   bool columnFooter = KindOf<TfrxColumnFooter>(Band) != nullptr;
   // The short names that answer yes, found once: the page's elements are then only compared
   // by name, not each looked up in the dictionary (the engine asks for every page it ends).
+  // The copy of a band is a band, and so is a footer's: for a band only the band copies are
+  // asked, however many other objects the source pages hold.
   std::vector<const String*> names;
-  for (const auto& [copy, info] : FCopyInfo)
+  auto consider = [&](TfrxComponent* copy, const TSourceInfo& info) {
     if (!info.ShortName.empty() && (info.Design == Band || (pageFooter && KindOf<TfrxPageFooter>(copy)) ||
                                     (columnFooter && KindOf<TfrxColumnFooter>(copy))))
       names.push_back(&info.ShortName);
+  };
+  if (KindOf<TfrxBand>(Band)) {
+    for (TfrxComponent* copy : FNamedBandCopies) consider(copy, FCopyInfo.at(copy));
+  } else {
+    for (const auto& [copy, info] : FCopyInfo) consider(copy, info);
+  }
   if (names.empty()) return false;
   for (int i = 0; i < page->ChildCount(); ++i) {
     const String& name = page->ChildAt(i)->Name();
@@ -825,7 +839,7 @@ void TfrxPreviewPages::ReadDictionary(TfrxXMLItem* Item) {
       throw Exception("Invalid file format: dictionary entry " + e->Name());
     TfrxComponent* object = FSourcePages[index]->FindObject(sourceName.substr(dot + 1, 255));
     FDictionary.Add(e->Name(), sourceName, object);
-    if (object) FCopyInfo[object].ShortName = e->Name();
+    if (object) SetShortName(object, FCopyInfo[object], e->Name());
   }
 }
 

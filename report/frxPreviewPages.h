@@ -226,6 +226,8 @@ private:
   void ReadSourcePages(TfrxXMLItem* Item);
   void ReadDictionary(TfrxXMLItem* Item);
   void SetSourceText(TfrxComponent* Copy, bool Full);
+  // Gives a copy its short name.
+  void SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName);
   TfrxReportPage* BuildPage(TfrxXMLItem* Item);
   struct TReuse;
   TfrxReportPage* ReusePage(TfrxXMLItem* Item, int Source);
@@ -247,6 +249,9 @@ private:
   void Link(TfrxComponent* Object, TfrxComponent* Copy);
   std::unordered_map<TfrxComponent*, TLink> FDesignToCopy;
   std::unordered_map<TfrxComponent*, TSourceInfo> FCopyInfo;
+  // The copies of FCopyInfo that are bands and carry a short name (a copy may stand twice):
+  // BandExists asks for each page it ends, and a page may hold any number of other objects.
+  std::vector<TfrxComponent*> FNamedBandCopies;
   std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FPageCache;
   std::unique_ptr<TReuse> FReuse;  // present while pages are reused
   std::size_t FReusedPages = 0;
