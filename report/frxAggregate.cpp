@@ -9,6 +9,7 @@
 #include "core/SysUtils.h"
 #include "report/frxBands.h"
 #include "report/frxDBSet.h"
+#include "report/frxExpressionCache.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxReport.h"
@@ -160,8 +161,17 @@ Variant TfrxAggregateItem::Evaluate() {
   }
   // The texts are bound once per compile; each row only evaluates them.
   Variant v;
-  if (!FField.empty() && Report->LookupValue(Report->BindExpression(FField), v)) return v;
-  return Report->Calc(Report->BindExpression(Expression));
+  if (!FField.empty() && Report->LookupValue(Bound(FFieldBinding, FField), v)) return v;
+  return Report->Calc(Bound(FExpressionBinding, Expression));
+}
+
+TfrxBoundExpression& TfrxAggregateItem::Bound(TBinding& Binding, const String& Text) {
+  const unsigned generation = Report->ExpressionCache()->Generation();
+  if (!Binding.Bound || Binding.Generation != generation) {
+    Binding.Bound = &Report->BindExpression(Text);
+    Binding.Generation = generation;
+  }
+  return *Binding.Bound;
 }
 
 void TfrxAggregateItem::AddValue() {

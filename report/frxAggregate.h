@@ -10,6 +10,7 @@
 #include <vector>
 
 class TfrxBand;
+class TfrxBoundExpression;
 class TfrxComponent;
 class TfrxCustomMemoView;
 class TfrxDataBand;
@@ -65,6 +66,14 @@ private:
   bool FFieldResolved = false;
   TfrxDataSet* FFieldDataSet = nullptr;
   String FField;
+  // The bindings of FField and of Expression, kept while the report's expression cache stays
+  // in the generation they were made in: every row of the band evaluates them.
+  struct TBinding {
+    TfrxBoundExpression* Bound = nullptr;
+    unsigned Generation = 0;
+  };
+  TfrxBoundExpression& Bound(TBinding& Binding, const String& Text);
+  TBinding FFieldBinding, FExpressionBinding;
   Variant FLastTaken;
   bool FLastCounted = false;
   bool FCanUndo = false;

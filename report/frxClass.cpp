@@ -152,15 +152,9 @@ TfrxPage* TfrxComponent::Page() const {
   return nullptr;
 }
 
-namespace {
-// Whether objects of the class are reports, which every text object asks about for each value
-// it prints.
-bool IsReportClass(TClass Class) { return Class->InheritsFrom(TfrxReport::StaticClass()); }
-}  // namespace
-
 TfrxReport* TfrxComponent::FindParentReport() const {
   for (const TfrxComponent* c = this; c; c = c->FParent)
-    if (IsReportClass(c->ClassType())) return static_cast<TfrxReport*>(const_cast<TfrxComponent*>(c));
+    if (c->FIsReport) return static_cast<TfrxReport*>(const_cast<TfrxComponent*>(c));
   return nullptr;
 }
 
@@ -1470,6 +1464,7 @@ TfrxReport::TfrxReport(TComponent* AOwner)
       FErrors(std::make_unique<TStringList>()),
       FScript(std::make_unique<TfsScript>(nullptr)),
       FExpressionCache(std::make_unique<TfrxExpressionCache>(FScript.get())) {
+  MarkAsReport();
   FScript->SetHighByteIdentChars(true);
   FScript->InstallModules();
   FErrors->SetSorted(true);

@@ -208,6 +208,10 @@ public:
 
 protected:
   void ChangeName(const String& NewName) override;
+  // Called by the report's constructor: FindParentReport then knows it by this mark rather
+  // than by asking each object's class on the way up, which a text object does for every
+  // value it prints.
+  void MarkAsReport() { FIsReport = true; }
 
 private:
   static TComponent* PlatformOwner(TComponent* AOwner);
@@ -230,6 +234,7 @@ private:
   bool FIsPrinting = false;
   bool FIsWriting = false;
   bool FStoreFullAttributes = false;
+  bool FIsReport = false;
   int FGroupIndex = 0;
   TfrxRestrictions FRestrictions;
   TfrxBounds FSavedBounds;

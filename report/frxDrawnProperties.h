@@ -16,6 +16,7 @@
 // (TfrxXMLSerializer::DiffToAttributes): ordinals as numbers, floats when they differ by more
 // than 0.0001, texts escaped. Include this header where a class names its list.
 #include "core/System.h"
+#include "gui/GraphicsObjects.h"
 
 #include <cmath>
 #include <cstdint>
@@ -127,14 +128,33 @@ bool Differs(const TfrxComponent* Object, const TfrxComponent* Reference, bool A
   }
 }
 
+// Whether the getters still to go are a font's size, which the font works out from its height
+// at each call: two fonts of one height and resolution have one size, found without working it
+// out.
+template <auto... Rest> constexpr bool kFontSize = false;
+template <> inline constexpr bool kFontSize<&TFont::Size> = true;
+
+template <auto G, auto... Rest, class O> bool DiffersAlong(const O* Object, const O* Reference) {
+  using C = typename GetterOf<decltype(G)>::Class;
+  decltype(auto) mine = (static_cast<const C*>(Object)->*G)();
+  decltype(auto) theirs = (static_cast<const C*>(Reference)->*G)();
+  if constexpr (sizeof...(Rest) == 0) {
+    if constexpr (std::is_floating_point_v<std::remove_cvref_t<decltype(mine)>>)
+      return std::fabs(static_cast<double>(mine - theirs)) > 0.0001;
+    else return mine != theirs;
+  } else if constexpr (kFontSize<Rest...>) {
+    if (mine->Height() == theirs->Height() && mine->PixelsPerInch() == theirs->PixelsPerInch()) return false;
+    return mine->Size() != theirs->Size();
+  } else {
+    return DiffersAlong<Rest...>(mine, theirs);
+  }
+}
+
 template <class P> struct PathOf;
 template <auto... Getters> struct PathOf<TfrxGetters<Getters...>> {
   using Value = ValueOf<Getters...>;
   static bool Differ(const TfrxComponent* Object, const TfrxComponent* Reference) {
-    decltype(auto) mine = Read<Getters...>(Object);
-    decltype(auto) theirs = Read<Getters...>(Reference);
-    if constexpr (std::is_floating_point_v<Value>) return std::fabs(static_cast<double>(mine - theirs)) > 0.0001;
-    else return mine != theirs;
+    return DiffersAlong<Getters...>(Object, Reference);
   }
   static constexpr TfrxDrawnProperties::TDiffer Differs = &frx_drawn_detail::Differs<Getters...>;
 };

@@ -186,11 +186,15 @@ TfrxReportPage* TfrxPreviewPages::SourcePage(int Index) const { return FSourcePa
 
 TfrxComponent* TfrxPreviewPages::SourceCopy(TfrxComponent* DesignObject) const {
   auto it = FDesignToCopy.find(DesignObject);
-  return it == FDesignToCopy.end() ? nullptr : it->second;
+  return it == FDesignToCopy.end() ? nullptr : it->second.Copy;
 }
 
 void TfrxPreviewPages::LinkSource(TfrxComponent* Object, TfrxComponent* DesignObject) {
-  if (TfrxComponent* copy = SourceCopy(DesignObject)) FDesignToCopy[Object] = copy;
+  if (TfrxComponent* copy = SourceCopy(DesignObject)) Link(Object, copy);
+}
+
+void TfrxPreviewPages::Link(TfrxComponent* Object, TfrxComponent* Copy) {
+  FDesignToCopy[Object] = TLink{Copy, &FCopyInfo[Copy]};
 }
 
 void TfrxPreviewPages::UnlinkSource(TfrxComponent* Object) { FDesignToCopy.erase(Object); }
@@ -250,6 +254,7 @@ void TfrxPreviewPages::Clear() {
   if (FReuse) FReuse = std::make_unique<TReuse>();
   FDesignToCopy.clear();
   FCopyInfo.clear();
+  FNamedBandCopies.clear();
   FSourcePages.clear();
   FDocument->Clear();
   FDictionary.Clear();
@@ -276,6 +281,11 @@ void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) {
   info.ParsedTried = false;
 }
 
+void TfrxPreviewPages::SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName) {
+  Info.ShortName = ShortName;
+  if (!ShortName.empty() && KindOf<TfrxBand>(Copy)) FNamedBandCopies.push_back(Copy);
+}
+
 void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
   int pageIndex = static_cast<int>(FSourcePages.size());
   auto copy = std::unique_ptr<TfrxReportPage>(static_cast<TfrxReportPage*>(Page->ClassType()->Create(nullptr)));
@@ -295,14 +305,14 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
     String prefix = dynamic_cast<TfrxBand*>(c) ? String("b") : AnsiLowerCase(c->BaseName().substr(0, 1));
     String shortName;
     FDictionary.AddUnique(prefix, "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
-    FDesignToCopy[design] = c;
+    Link(design, c);
     TSourceInfo& info = FCopyInfo[c];
     info.Design = design;
-    info.ShortName = shortName;
+    SetShortName(c, info, shortName);
     SetSourceText(c, false);
     for (int i = design->ObjectCount() - 1; i >= 0; --i) todo.emplace_back(design->Objects(i), c);
   }
-  FDesignToCopy[Page] = copy.get();
+  Link(Page, copy.get());
   FSourcePages.push_back(std::move(copy));
 }
 
@@ -368,16 +378,20 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* Parent, TfrxComponent* Object) {
   TfrxXMLItem* target = Parent;
   if (!KindOf<TfrxSubreport>(Object) && !IsLeftOut(Object)) {
     target = Parent->AddChild();
-    TfrxComponent* copy = SourceCopy(Object);
-    if (copy) {
-      target->SetName(FCopyInfo[copy].ShortName);
+    auto link = FDesignToCopy.find(Object);
+    if (link != FDesignToCopy.end()) {
+      TfrxComponent* copy = link->second.Copy;
+      target->SetName(link->second.Info->ShortName);
       bool firstPass = Report()->EngineOptions()->DoublePass() && Engine() && !Engine()->FinalPass();
-      if (firstPass)
-        target->SetText(Trim(Object->BaseDiffAttributes(copy)));
-      else if (Object->StoreFullAttributes())
+      if (firstPass || !Object->StoreFullAttributes()) {
+        // Written into the store's own buffer, so the element's text is its exact size.
+        FAttributes.clear();
+        TfrxXMLSerializer::AppendDiffToAttributes(Object, copy, firstPass ? TfrxDiffPart::Base : TfrxDiffPart::All,
+                                                  FAttributes);
+        target->SetText(Trim(FAttributes));
+      } else {
         target->SetText(Trim(Object->FullAttributes(copy)));
-      else
-        target->SetText(Trim(Object->DiffAttributes(copy)));
+      }
     } else {
       target->SetName(Object->ClassName());
       target->SetText(Trim(Object->FullAttributes(nullptr)));
@@ -676,9 +690,9 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* Object) {
   FDictionary.AddUnique(AnsiLowerCase(base.substr(0, 1)), "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
   TSourceInfo& info = FCopyInfo[c];
   info.Design = Object;
-  info.ShortName = shortName;
+  SetShortName(c, info, shortName);
   SetSourceText(c, false);
-  FDesignToCopy[Object] = c;
+  Link(Object, c);
 }
 
 bool TfrxPreviewPages::BandExists(TfrxComponent* Band) {
@@ -689,11 +703,19 @@ bool TfrxPreviewPages::BandExists(TfrxComponent* Band) {
   bool columnFooter = KindOf<TfrxColumnFooter>(Band) != nullptr;
   // The short names that answer yes, found once: the page's elements are then only compared
   // by name, not each looked up in the dictionary (the engine asks for every page it ends).
+  // The copy of a band is a band, and so is a footer's: for a band only the band copies are
+  // asked, however many other objects the source pages hold.
   std::vector<const String*> names;
-  for (const auto& [copy, info] : FCopyInfo)
+  auto consider = [&](TfrxComponent* copy, const TSourceInfo& info) {
     if (!info.ShortName.empty() && (info.Design == Band || (pageFooter && KindOf<TfrxPageFooter>(copy)) ||
                                     (columnFooter && KindOf<TfrxColumnFooter>(copy))))
       names.push_back(&info.ShortName);
+  };
+  if (KindOf<TfrxBand>(Band)) {
+    for (TfrxComponent* copy : FNamedBandCopies) consider(copy, FCopyInfo.at(copy));
+  } else {
+    for (const auto& [copy, info] : FCopyInfo) consider(copy, info);
+  }
   if (names.empty()) return false;
   for (int i = 0; i < page->ChildCount(); ++i) {
     const String& name = page->ChildAt(i)->Name();
@@ -817,7 +839,7 @@ void TfrxPreviewPages::ReadDictionary(TfrxXMLItem* Item) {
       throw Exception("Invalid file format: dictionary entry " + e->Name());
     TfrxComponent* object = FSourcePages[index]->FindObject(sourceName.substr(dot + 1, 255));
     FDictionary.Add(e->Name(), sourceName, object);
-    if (object) FCopyInfo[object].ShortName = e->Name();
+    if (object) SetShortName(object, FCopyInfo[object], e->Name());
   }
 }
 

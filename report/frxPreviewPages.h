@@ -226,6 +226,8 @@ private:
   void ReadSourcePages(TfrxXMLItem* Item);
   void ReadDictionary(TfrxXMLItem* Item);
   void SetSourceText(TfrxComponent* Copy, bool Full);
+  // Gives a copy its short name.
+  void SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName);
   TfrxReportPage* BuildPage(TfrxXMLItem* Item);
   struct TReuse;
   TfrxReportPage* ReusePage(TfrxXMLItem* Item, int Source);
@@ -238,8 +240,18 @@ private:
   mutable int FPagesIndex = -1;
   TfrxDictionary FDictionary;
   std::vector<std::unique_ptr<TfrxReportPage>> FSourcePages;
-  std::unordered_map<TfrxComponent*, TfrxComponent*> FDesignToCopy;
+  // A design object's source copy with the copy's record in FCopyInfo, found together: the
+  // engine asks for both for every object it writes.
+  struct TLink {
+    TfrxComponent* Copy;
+    TSourceInfo* Info;
+  };
+  void Link(TfrxComponent* Object, TfrxComponent* Copy);
+  std::unordered_map<TfrxComponent*, TLink> FDesignToCopy;
   std::unordered_map<TfrxComponent*, TSourceInfo> FCopyInfo;
+  // The copies of FCopyInfo that are bands and carry a short name (a copy may stand twice):
+  // BandExists asks for each page it ends, and a page may hold any number of other objects.
+  std::vector<TfrxComponent*> FNamedBandCopies;
   std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FPageCache;
   std::unique_ptr<TReuse> FReuse;  // present while pages are reused
   std::size_t FReusedPages = 0;
@@ -254,5 +266,6 @@ private:
   int FPassPage = -1;
   int FPassObjectCount = 0;
   std::size_t FMemoryEstimate = 0;
+  String FAttributes;  // the difference text of the object being written
   TfrxAddPageMode FAddPageMode = apWriteOver;
 };

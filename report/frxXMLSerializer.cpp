@@ -16,6 +16,7 @@
 #include "report/frxXML.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -577,8 +578,11 @@ public:
     std::uint32_t HeadAt;  // where ` Name="` starts in Heads
     std::uint16_t HeadLength;
     std::uint8_t GroupBit;
-    // At a group's first step: the steps of the group, which all go when none differs.
-    std::uint8_t GroupSpan;
+    // At a group's first step: how many steps the group has, and those written whatever the
+    // reference holds, as bits in their order. The writer visits only the steps whose bits
+    // the group's comparison or these set.
+    std::uint8_t GroupSize;
+    std::uint64_t AlwaysBits;
     TfrxDrawnProperties::TKind Kind;
     bool NewLevel;  // the first of its level: the reference's class is tested here
     bool Always;
@@ -610,17 +614,19 @@ public:
       FHeads += "=\"";
       FSteps.push_back({e.Differs, e.Group, e.Skip, unless, e.Level, headAt,
                         static_cast<std::uint16_t>(FHeads.size() - headAt), static_cast<std::uint8_t>(e.GroupBit), 0,
-                        e.Kind, e.Level != level, e.Always, e.Level == TfrxComponent::StaticClass()});
+                        0, e.Kind, e.Level != level, e.Always, e.Level == TfrxComponent::StaticClass()});
       level = e.Level;
     }
-    // A group may go whole when none of its steps is written whatever the reference holds.
+    // A group's steps are one level's, one after the other.
     for (std::size_t i = 0; i < FSteps.size(); ++i) {
       if (!FSteps[i].Group || FSteps[i].GroupBit != 0) continue;
       std::size_t end = i + 1;
       while (end < FSteps.size() && FSteps[end].Group == FSteps[i].Group && FSteps[end].GroupBit != 0) ++end;
-      bool always = false;
-      for (std::size_t k = i; k < end; ++k) always = always || FSteps[k].Always;
-      FSteps[i].GroupSpan = always ? 0 : static_cast<std::uint8_t>(end - i);
+      std::uint64_t always = 0;
+      for (std::size_t k = i; k < end; ++k)
+        if (FSteps[k].Always) always |= std::uint64_t(1) << (k - i);
+      FSteps[i].GroupSize = static_cast<std::uint8_t>(end - i);
+      FSteps[i].AlwaysBits = always;
     }
   }
   TClass Class() const { return FClass; }
@@ -664,13 +670,16 @@ const TfrxDiffPlan& DiffPlanOf(TfrxComponent* Object) {
 }  // namespace
 
 String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part) {
-  const TfrxDiffPlan& plan = DiffPlanOf(Object);
   String text;
-  {
-    TfrxTextOut out(text);
-    AppendDifferences(plan, Object, Reference, Part, out);
-  }
+  AppendDiffToAttributes(Object, Reference, Part, text);
   return text;
+}
+
+void TfrxXMLSerializer::AppendDiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part,
+                                               String& Text) {
+  const TfrxDiffPlan& plan = DiffPlanOf(Object);
+  TfrxTextOut out(Text);
+  AppendDifferences(plan, Object, Reference, Part, out);
 }
 
 void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponent* Object, TfrxComponent* Reference,
@@ -689,30 +698,11 @@ void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponen
   }
   const TClass referenceClass = Reference->ClassType();
   TfrxDrawnValue value;
-  const std::vector<TfrxDiffPlan::TStep>& steps = plan.Steps();
-  std::uint64_t differing = 0;  // of the group being written
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const TfrxDiffPlan::TStep& step = steps[i];
-    if (Part == TfrxDiffPart::Base && !step.Base) break;
-    if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
-    if (step.Kind == TfrxDrawnProperties::kText) {
-      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), String(plan.Name(step)));
-      continue;
-    }
-    if (step.Group) {
-      if (step.GroupBit == 0) {
-        differing = step.Group(Object, Reference);
-        if (differing == 0 && step.GroupSpan != 0) {
-          i += step.GroupSpan - 1u;
-          continue;
-        }
-      }
-      if (!(differing >> step.GroupBit & 1) && !step.Always) continue;
-    }
-    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) continue;
-    if (step.Skip && step.Skip(Object)) continue;
+  auto write = [&](const TfrxDiffPlan::TStep& step) {
+    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) return;
+    if (step.Skip && step.Skip(Object)) return;
     const bool differs = step.Differs(Object, Reference, true, value);
-    if (!differs && !step.Always) continue;
+    if (!differs && !step.Always) return;
     out += plan.Head(step);
     switch (step.Kind) {
       case TfrxDrawnProperties::kOrd: out.AppendInt(value.Ord); break;
@@ -720,6 +710,26 @@ void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponen
       default: out.AppendEscaped(value.Str); break;
     }
     out += '"';
+  };
+  const std::vector<TfrxDiffPlan::TStep>& steps = plan.Steps();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TfrxDiffPlan::TStep& step = steps[i];
+    // A group's steps share its first step's level: the level is asked about there.
+    if (Part == TfrxDiffPart::Base && !step.Base) break;
+    if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
+    if (step.Kind == TfrxDrawnProperties::kText) {
+      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), String(plan.Name(step)));
+      continue;
+    }
+    if (!step.Group) {
+      write(step);
+      continue;
+    }
+    // The steps of the group that differ, and those always written, in their order.
+    const TfrxDiffPlan::TStep* first = &step;
+    i += step.GroupSize - 1u;
+    for (std::uint64_t bits = step.Group(Object, Reference) | step.AlwaysBits; bits != 0; bits &= bits - 1)
+      write(first[std::countr_zero(bits)]);
   }
 }
 

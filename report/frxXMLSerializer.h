@@ -92,6 +92,8 @@ public:
   // TfrxDrawnProperties, frxDrawnProperties.h) that differ from Reference's, each after a blank. Written for every
   // object of every prepared page, so it needs no serializer of its own.
   static String DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part);
+  // The same text appended to Text: a caller that writes many keeps one buffer for them all.
+  static void AppendDiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part, String& Text);
   // Class name and attribute text (no Name).
   String ObjectToText(TfrxComponent* Object);
   // <ObjectToText/> straight to the stream.

@@ -853,6 +853,20 @@ TEST(ReportEngineStore, BandExistsLastBandBottomAndSourceCopiesOfRunTimeObjects)
   EXPECT_FALSE(store.BandExists(&column));
   // The overlay (900 high) and the page footer do not count: the last row does.
   EXPECT_EQ(store.LastBandBottom(), 100);
+  // A store read from a file knows its footers by the names its dictionary gives them; the
+  // design's own bands are not its sources.
+  {
+    TMemoryStream saved;
+    store.SaveToStream(&saved);
+    saved.SetPosition(0);
+    TfrxReport reader(nullptr);
+    TfrxPreviewPages loaded(&reader);
+    loaded.LoadFromStream(&saved);
+    loaded.SetCurPage(0);
+    EXPECT_TRUE(loaded.BandExists(&other));
+    EXPECT_FALSE(loaded.BandExists(&column));
+    EXPECT_FALSE(loaded.BandExists(f.Master));
+  }
 
   // A memo made during a run gets a source copy and is stored as a difference.
   auto* made = new TfrxMemoView(f.Master);
