@@ -32,7 +32,7 @@ public:
   Translator(std::string_view stmt, TJetSchema* schema) : FStmt(stmt), FSchema(schema) {}
 
   TJetTranslation Run() {
-    Level top = BuildTree(Tokenize(FStmt), FStmt);
+    Level top = ParseTree(FStmt);
     TJetTranslation r;
     std::size_t first = NextSig(top, 0);
     if (first == npos) Fail(FStmt, "Empty statement");
