@@ -3,19 +3,21 @@
 // form, writing a tree back out, and the helpers that read a level of it.
 #include "data/JetSql.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace jet {
 
-enum class K { Blank, Str, Ident, Quoted, Number, Date, Param, Op, LParen, RParen, Comma, Semi, Dot };
+enum class K : std::uint8_t { Blank, Str, Ident, Quoted, Number, Date, Param, Op, LParen, RParen, Comma, Semi, Dot };
 
+// The small members share one word: a long statement has a token every few characters.
 struct Tok {
-  K Kind = K::Blank;
   String Text;   // written out as is
   String Value;  // the unquoted content of literals and names, the operator of Op
   std::size_t Pos = 0;
+  K Kind = K::Blank;
   bool DateValue = false;  // a parameter compared with or set into a date
   bool Nocase = false;     // COLLATE NOCASE appended to Text
   bool Keyword = false;    // an Ident that is an SQL keyword, decided once
