@@ -278,7 +278,6 @@ Node MakeGroup(Level kids) {
 
 // ------------------------------------------------------------------------------ level helpers
 
-bool IsKw(const Node& n, std::string_view kw) { return !n.Group && n.T.Kind == K::Ident && SameText(n.T.Value, kw); }
 
 // Sorted, upper case: a word is looked up by its upper-case spelling in a buffer of its own.
 constexpr std::string_view kKeywords[] = {
@@ -302,24 +301,11 @@ bool IsKeywordText(std::string_view word) {
   }
   return std::binary_search(std::begin(kKeywords), std::end(kKeywords), std::string_view(upper, word.size()));
 }
-bool IsKeyword(const Node& n) { return !n.Group && n.T.Kind == K::Ident && n.T.Keyword; }
 
-std::size_t NextSig(const Level& l, std::size_t i) {
-  while (i < l.size() && !l[i].Group && l[i].T.Kind == K::Blank) ++i;
-  return i < l.size() ? i : npos;
-}
-std::size_t PrevSig(const Level& l, std::size_t i) {
-  while (i > 0) {
-    --i;
-    if (l[i].Group || l[i].T.Kind != K::Blank) return i;
-  }
-  return npos;
-}
 bool At(const Level& l, std::size_t i, std::string_view kw) { return i != npos && i < l.size() && IsKw(l[i], kw); }
 bool IsName(const Node& n) {
   return !n.Group && ((n.T.Kind == K::Ident && !IsKeyword(n)) || n.T.Kind == K::Quoted);
 }
-bool IsOp(const Node& n, std::string_view op) { return !n.Group && n.T.Kind == K::Op && n.T.Value == op; }
 bool IsComparison(const Node& n) {
   if (n.Group || n.T.Kind != K::Op) return false;
   const String& v = n.T.Value;

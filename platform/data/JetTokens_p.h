@@ -3,6 +3,8 @@
 // form, writing a tree back out, and the helpers that read a level of it.
 #include "data/JetSql.h"
 
+#include "core/StrUtils.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -57,14 +59,26 @@ Node MakeGroup(Level kids);
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-bool IsKw(const Node& n, std::string_view kw);
-bool IsKeyword(const Node& n);
+// Inline, as the few below: every rewrite walks each level with them.
+inline bool IsKw(const Node& n, std::string_view kw) {
+  return !n.Group && n.T.Kind == K::Ident && SameText(n.T.Value, kw);
+}
+inline bool IsKeyword(const Node& n) { return !n.Group && n.T.Kind == K::Ident && n.T.Keyword; }
 // The next significant (non-blank) node from i on, the previous one before i; npos when none.
-std::size_t NextSig(const Level& l, std::size_t i);
-std::size_t PrevSig(const Level& l, std::size_t i);
+inline std::size_t NextSig(const Level& l, std::size_t i) {
+  while (i < l.size() && !l[i].Group && l[i].T.Kind == K::Blank) ++i;
+  return i < l.size() ? i : npos;
+}
+inline std::size_t PrevSig(const Level& l, std::size_t i) {
+  while (i > 0) {
+    --i;
+    if (l[i].Group || l[i].T.Kind != K::Blank) return i;
+  }
+  return npos;
+}
 bool At(const Level& l, std::size_t i, std::string_view kw);
 bool IsName(const Node& n);
-bool IsOp(const Node& n, std::string_view op);
+inline bool IsOp(const Node& n, std::string_view op) { return !n.Group && n.T.Kind == K::Op && n.T.Value == op; }
 bool IsComparison(const Node& n);
 bool IsStr(const Level& l, std::size_t i);
 // Number of arguments in a call's group: commas at its own level, none for an empty group.
