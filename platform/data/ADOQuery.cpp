@@ -531,27 +531,31 @@ TReadAs ReadAsOf(TJetColumnKind kind) {
   return TReadAs::Plain;
 }
 
-// Column `col` of the current row into the row being appended, as ColumnCell reads it.
+// Column `col` of the current row into the row being appended, as ColumnCell reads it. The
+// value is read through the column's own value object: each sqlite3_column_* call would look
+// the column up again and check the connection's state after it. The connection takes no
+// mutex (it is opened for one thread), so the value needs none either.
 inline void AppendColumn(TRowAppender& row, int at, sqlite3_stmt* s, int col, TReadAs as) {
-  switch (sqlite3_column_type(s, col)) {
+  sqlite3_value* v = sqlite3_column_value(s, col);
+  switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: row.SetNull(at); break;
     case SQLITE_INTEGER:
-      if (as == TReadAs::Money) row.SetCurrency(at, Currency(sqlite3_column_int64(s, col)).Value);
-      else if (as == TReadAs::Real) row.SetFloat(at, static_cast<double>(sqlite3_column_int64(s, col)));
-      else row.SetInteger(at, sqlite3_column_int64(s, col));
+      if (as == TReadAs::Money) row.SetCurrency(at, Currency(sqlite3_value_int64(v)).Value);
+      else if (as == TReadAs::Real) row.SetFloat(at, static_cast<double>(sqlite3_value_int64(v)));
+      else row.SetInteger(at, sqlite3_value_int64(v));
       break;
     case SQLITE_FLOAT:
-      if (as == TReadAs::Money) row.SetCurrency(at, Currency::FromDouble(sqlite3_column_double(s, col)).Value);
-      else row.SetFloat(at, sqlite3_column_double(s, col));
+      if (as == TReadAs::Money) row.SetCurrency(at, Currency::FromDouble(sqlite3_value_double(v)).Value);
+      else row.SetFloat(at, sqlite3_value_double(v));
       break;
     case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-      row.SetText(at, text, static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      row.SetText(at, text, static_cast<std::size_t>(sqlite3_value_bytes(v)));
       break;
     }
     default: {
-      const void* blob = sqlite3_column_blob(s, col);
-      row.SetBlob(at, blob, static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+      const void* blob = sqlite3_value_blob(v);
+      row.SetBlob(at, blob, static_cast<std::size_t>(sqlite3_value_bytes(v)));
     }
   }
 }

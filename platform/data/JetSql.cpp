@@ -32,7 +32,7 @@ public:
   Translator(std::string_view stmt, TJetSchema* schema) : FStmt(stmt), FSchema(schema) {}
 
   TJetTranslation Run() {
-    Level top = BuildTree(Tokenize(FStmt), FStmt);
+    Level top = ParseTree(FStmt);
     TJetTranslation r;
     std::size_t first = NextSig(top, 0);
     if (first == npos) Fail(FStmt, "Empty statement");
@@ -54,11 +54,13 @@ public:
     r.Sql.reserve(FStmt.size() + FStmt.size() / 4);
     Emit(top, r.Sql);
     if (!r.UpdatableTable.empty()) {
-      // The same statement with the row id selected first, written without copying the tree.
+      // The same statement with the row id selected first: the text up to its SELECT, then the
+      // rest as the statement has it (nothing written after "select" or "rowid," is spaced
+      // differently), without walking the tree again.
+      String head;
+      EmitRange(top, 0, first + 1, head);
       r.RowIdSql.reserve(r.Sql.size() + 8);
-      EmitRange(top, 0, first + 1, r.RowIdSql);
-      EmitRange(Level{Blank(), Raw("rowid,")}, 0, 2, r.RowIdSql);
-      EmitRange(top, first + 1, top.size(), r.RowIdSql);
+      r.RowIdSql.append(head).append(" rowid,").append(r.Sql, head.size(), String::npos);
     }
     return r;
   }
@@ -80,7 +82,7 @@ private:
     const Node& n = top[first];
     if (IsKw(n, "select") || IsKw(n, "with")) {
       for (const Node& k : top)
-        if (IsKw(k, "into")) Fail(FStmt, "SELECT … INTO is not supported");
+        if (IsKeyword(k) && IsKw(k, "into")) Fail(FStmt, "SELECT … INTO is not supported");
       return TJetStatementKind::Select;
     }
     if (IsKw(n, "insert")) return TJetStatementKind::Insert;
@@ -102,7 +104,9 @@ private:
         CollectTables(n.Kids);
         continue;
       }
-      if (IsKw(n, "from") || IsKw(n, "join") || IsKw(n, "update") || IsKw(n, "into") || IsKw(n, "table")) {
+      // All five are keywords: other names are passed over with one test.
+      if (IsKeyword(n) &&
+          (IsKw(n, "from") || IsKw(n, "join") || IsKw(n, "update") || IsKw(n, "into") || IsKw(n, "table"))) {
         bool list = IsKw(n, "from");
         std::size_t j = NextSig(l, i + 1);
         while (j != npos) {
@@ -183,14 +187,20 @@ private:
   // ---- rewrites of a level and, first, of the groups inside it
 
   void Rewrite(Level& l) {
-    for (Node& n : l)
+    // The same walk notes whether the level has a LIKE or an '&' to rewrite: the rewrites
+    // before those two make neither.
+    bool like = false, concat = false;
+    for (Node& n : l) {
       if (n.Group) Rewrite(n.Kids);
+      else if (n.T.Kind == K::Ident) like = like || IsKw(n, "like");
+      else if (n.T.Kind == K::Op) concat = concat || IsOp(n, "&");
+    }
     RewriteTokens(l);
     RewriteDeleteStar(l);
     std::optional<String> top = TakeTop(l);
     ConvertDateTexts(l);
-    WrapDateLikes(l);
-    RewriteConcat(l);
+    if (like) WrapDateLikes(l);
+    if (concat) RewriteConcat(l);
     CaseInsensitiveLiterals(l);
     if (top) AppendLimit(l, *top);
   }
@@ -277,7 +287,7 @@ private:
       Fail(FStmt, "TOP needs a whole number");
     if (At(l, NextSig(l, n + 1), "percent")) Fail(FStmt, "TOP … PERCENT is not supported");
     for (const Node& k : l)
-      if (IsKw(k, "union") || IsKw(k, "except") || IsKw(k, "intersect")) Fail(FStmt, "TOP in a compound select is not supported");
+      if (IsKeyword(k) && (IsKw(k, "union") || IsKw(k, "except") || IsKw(k, "intersect"))) Fail(FStmt, "TOP in a compound select is not supported");
     String count = l[n].T.Value;
     l.erase(l.begin() + static_cast<std::ptrdiff_t>(t), l.begin() + static_cast<std::ptrdiff_t>(n + 1));
     return count;
@@ -579,11 +589,9 @@ private:
   }
 
   // "datecol like '%2024-03%'" matches the date's short-date text, as Jet did. The level is
-  // rebuilt in one pass, so the cost stays linear in the statement.
+  // rebuilt in one pass, so the cost stays linear in the statement; only a level with a LIKE
+  // comes here.
   void WrapDateLikes(Level& l) {
-    bool any = false;
-    for (const Node& n : l) any = any || IsKw(n, "like");
-    if (!any) return;
     Level out;
     out.reserve(l.size());
     for (Node& n : l) {
@@ -618,11 +626,8 @@ private:
   }
 
   // a & b & c → jet_concat(a, b, c): text joined with NULL read as ''. The level is rebuilt in
-  // one pass, so the cost stays linear in the statement.
+  // one pass, so the cost stays linear in the statement; only a level with an '&' comes here.
   void RewriteConcat(Level& l) {
-    bool any = false;
-    for (const Node& n : l) any = any || IsOp(n, "&");
-    if (!any) return;
     Level out;
     out.reserve(l.size());
     std::size_t i = 0;
@@ -768,9 +773,10 @@ private:
                   (!top[k].Group && top[k].T.Kind == K::Semi);
     if (!clause) return "";
     for (; k != npos; k = NextSig(top, k + 1)) {
-      static const char* const kBlockers[] = {"group", "having", "union", "except", "intersect"};
-      for (const char* b : kBlockers)
-        if (IsKw(top[k], b)) return "";
+      static constexpr std::string_view kBlockers[] = {"group", "having", "union", "except", "intersect"};
+      if (IsKeyword(top[k]))  // all of them are
+        for (std::string_view b : kBlockers)
+          if (IsKw(top[k], b)) return "";
     }
     if (FSchema && (FSchema->IsView(table) || !FSchema->Columns(table))) return "";
     return table;

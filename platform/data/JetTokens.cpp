@@ -4,7 +4,8 @@
 
 #include "core/StrUtils.h"
 
-#include <set>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace jet {
@@ -33,141 +34,204 @@ bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0
 static String SingleQuoted(std::string_view value) { return QuotedStr(value); }
 static String DoubleQuotedName(std::string_view name) { return AnsiQuotedStr(name, '"'); }
 
-// Reads a literal closed by `close`; a doubled closing character stands for itself when
-// `doubling` is set.
-static std::size_t ReadDelimited(std::string_view s, std::size_t i, char close, bool doubling, String& value,
-                                 std::string_view stmt, const char* what) {
+namespace {
+
+// The end of a literal opened at i and closed by `close`; a doubled closing character stands
+// for itself when `doubling` is set.
+std::size_t EndOfDelimited(std::string_view s, std::size_t i, char close, bool doubling, const char* what) {
   std::size_t j = i + 1;
   for (;;) {
-    if (j >= s.size()) Fail(stmt, String("Unterminated ") + what);
-    if (s[j] == close) {
-      if (doubling && j + 1 < s.size() && s[j + 1] == close) {
-        value += close;
-        j += 2;
-        continue;
-      }
-      return j + 1;
+    j = s.find(close, j);
+    if (j == std::string_view::npos) Fail(s, String("Unterminated ") + what);
+    if (doubling && j + 1 < s.size() && s[j + 1] == close) {
+      j += 2;
+      continue;
     }
-    value += s[j++];
+    return j + 1;
   }
 }
 
-std::vector<Tok> Tokenize(std::string_view s, bool scriptComments) {
-  // SQLite reads a statement only up to a NUL: the rest would be dropped without a word.
-  if (s.find('\0') != std::string_view::npos) Fail(s, "A NUL character in the statement; pass such text as a parameter");
-  std::vector<Tok> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    Tok t;
-    t.Pos = i;
-    std::size_t j = i + 1;
-    if (scriptComments && c == '-' && j < s.size() && s[j] == '-') {
-      while (j < s.size() && s[j] != '\n') ++j;
-      t.Kind = K::Blank;
-      t.Text = " ";
-      t.Value = "--";
-    } else if (c <= ' ') {
-      while (j < s.size() && static_cast<unsigned char>(s[j]) <= ' ') ++j;
-      t.Kind = K::Blank;
-      t.Text = String(s.substr(i, j - i));
-    } else if (c == '\'' || c == '"') {
-      // Jet reads text between double quotes as a literal, as it does between single ones.
-      j = ReadDelimited(s, i, static_cast<char>(c), true, t.Value, s, "text literal");
-      t.Kind = K::Str;
-      t.Text = SingleQuoted(t.Value);
-    } else if (c == '[' || c == '`') {
-      j = ReadDelimited(s, i, c == '[' ? ']' : '`', false, t.Value, s, "bracketed name");
-      if (t.Value.empty()) Fail(s, "Empty bracketed name");
-      t.Kind = K::Quoted;
-      t.Text = DoubleQuotedName(t.Value);
-    } else if (c == '#') {
-      j = ReadDelimited(s, i, '#', false, t.Value, s, "date literal");
-      t.Kind = K::Date;
-      t.Text = String(s.substr(i, j - i));
-    } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
-      if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
-        std::size_t k = j + 1;
-        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-        if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-          j = k;
-          while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-        }
-      }
-      if (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j])))
-        Fail(s, "Malformed number '" + String(s.substr(i, j - i + 1)) + "'");
-      t.Kind = K::Number;
-      t.Text = t.Value = String(s.substr(i, j - i));
-    } else if (IsIdentStart(c)) {
-      while (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j]))) ++j;
-      t.Kind = K::Ident;
-      t.Text = t.Value = String(s.substr(i, j - i));
-      t.Keyword = IsKeywordText(t.Value);
-    } else if ((c == ':' || c == '@') && j < s.size() && IsIdentStart(static_cast<unsigned char>(s[j]))) {
-      while (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j]))) ++j;
-      t.Kind = K::Param;
-      t.Value = String(s.substr(i + 1, j - i - 1));
-      t.Text = ":" + t.Value;
-    } else if (c == '?') {
-      t.Kind = K::Param;
-      t.Text = "?";
-    } else if (K punct; IsPunctuation(c, punct)) {
-      t.Kind = punct;
-      t.Text = String(1, static_cast<char>(c));
-    } else {
-      static const char* const kOps[] = {"<>", "<=", ">=", "!=", "==", "<", ">", "=", "+", "-", "*", "/", "&", "%"};
-      t.Kind = K::Op;
-      for (const char* op : kOps) {
-        std::string_view v(op);
-        if (s.substr(i, v.size()) == v) {
-          t.Text = t.Value = String(v);
-          j = i + v.size();
-          break;
-        }
-      }
-      if (t.Text.empty()) {
-        if (c == '\\') Fail(s, "Integer division '\\' is not supported");
-        if (c == '^') Fail(s, "The power operator '^' is not supported");
-        Fail(s, "Unexpected character '" + String(s.substr(i, Utf8SeqLen(c))) + "'");
+// Finds where the token at i ends and what kind it is, and refuses what no token may be. The
+// token's texts are made apart from this (MakeToken), so counting the tokens of a statement
+// costs no strings.
+std::size_t ScanToken(std::string_view s, std::size_t i, bool scriptComments, K& kind) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t j = i + 1;
+  if (scriptComments && c == '-' && j < s.size() && s[j] == '-') {
+    while (j < s.size() && s[j] != '\n') ++j;
+    kind = K::Blank;
+  } else if (c <= ' ') {
+    while (j < s.size() && static_cast<unsigned char>(s[j]) <= ' ') ++j;
+    kind = K::Blank;
+  } else if (c == '\'' || c == '"') {
+    // Jet reads text between double quotes as a literal, as it does between single ones.
+    j = EndOfDelimited(s, i, static_cast<char>(c), true, "text literal");
+    kind = K::Str;
+  } else if (c == '[' || c == '`') {
+    j = EndOfDelimited(s, i, c == '[' ? ']' : '`', false, "bracketed name");
+    if (j == i + 2) Fail(s, "Empty bracketed name");
+    kind = K::Quoted;
+  } else if (c == '#') {
+    j = EndOfDelimited(s, i, '#', false, "date literal");
+    kind = K::Date;
+  } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+      std::size_t k = j + 1;
+      if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+      if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
+        j = k;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
       }
     }
-    out.push_back(std::move(t));
+    if (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j])))
+      Fail(s, "Malformed number '" + String(s.substr(i, j - i + 1)) + "'");
+    kind = K::Number;
+  } else if (IsIdentStart(c)) {
+    while (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j]))) ++j;
+    kind = K::Ident;
+  } else if ((c == ':' || c == '@') && j < s.size() && IsIdentStart(static_cast<unsigned char>(s[j]))) {
+    while (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j]))) ++j;
+    kind = K::Param;
+  } else if (c == '?') {
+    kind = K::Param;
+  } else if (K punct; IsPunctuation(c, punct)) {
+    kind = punct;
+  } else {
+    // The operators: <> <= >= != == and the single < > = + - * / & %.
+    kind = K::Op;
+    const char next = j < s.size() ? s[j] : '\0';
+    switch (c) {
+      case '<': return next == '>' || next == '=' ? j + 1 : j;
+      case '>': case '=': return next == '=' ? j + 1 : j;
+      case '!': if (next == '=') return j + 1; break;
+      case '+': case '-': case '*': case '/': case '&': case '%': return j;
+      default: break;
+    }
+    if (c == '\\') Fail(s, "Integer division '\\' is not supported");
+    if (c == '^') Fail(s, "The power operator '^' is not supported");
+    Fail(s, "Unexpected character '" + String(s.substr(i, Utf8SeqLen(c))) + "'");
+  }
+  return j;
+}
+
+// The texts of the token [i, j) of the kind ScanToken found.
+void MakeToken(std::string_view s, std::size_t i, std::size_t j, K kind, Tok& t) {
+  t.Kind = kind;
+  t.Pos = i;
+  std::string_view whole = s.substr(i, j - i);
+  switch (kind) {
+    case K::Blank:
+      if (whole.front() == '-') {  // a comment of a script
+        t.Text = " ";
+        t.Value = "--";
+      } else {
+        t.Text = String(whole);
+      }
+      break;
+    case K::Str: {
+      const char close = whole.front();
+      std::string_view inner = whole.substr(1, whole.size() - 2);
+      t.Value.reserve(inner.size());
+      for (std::size_t k = 0; k < inner.size(); ++k) {
+        t.Value += inner[k];
+        if (inner[k] == close) ++k;  // a doubled closing character stands for one
+      }
+      t.Text = SingleQuoted(t.Value);
+      break;
+    }
+    case K::Quoted:
+      t.Value = String(whole.substr(1, whole.size() - 2));
+      t.Text = DoubleQuotedName(t.Value);
+      break;
+    case K::Date:
+      t.Value = String(whole.substr(1, whole.size() - 2));
+      t.Text = String(whole);
+      break;
+    case K::Ident:
+      t.Text = t.Value = String(whole);
+      t.Keyword = IsKeywordText(t.Value);
+      break;
+    case K::Param:
+      if (whole.front() == '?') {
+        t.Text = "?";
+      } else {
+        t.Value = String(whole.substr(1));
+        t.Text = ":" + t.Value;
+      }
+      break;
+    case K::Number:
+    case K::Op:
+      t.Text = t.Value = String(whole);
+      break;
+    default:  // punctuation
+      t.Text = String(whole);
+      break;
+  }
+}
+
+// SQLite reads a statement only up to a NUL: the rest would be dropped without a word.
+void RefuseNul(std::string_view s) {
+  if (s.find('\0') != std::string_view::npos) Fail(s, "A NUL character in the statement; pass such text as a parameter");
+}
+
+[[noreturn]] void FailNesting(std::string_view stmt) {
+  Fail(stmt, "Parentheses and CASE nested deeper than " + IntToStr(static_cast<int>(kMaxNesting)) + " levels");
+}
+
+}  // namespace
+
+std::vector<Tok> Tokenize(std::string_view s, bool scriptComments) {
+  RefuseNul(s);
+  std::vector<Tok> out;
+  for (std::size_t i = 0; i < s.size();) {
+    K kind;
+    std::size_t j = ScanToken(s, i, scriptComments, kind);
+    MakeToken(s, i, j, kind, out.emplace_back());
     i = j;
   }
   return out;
 }
 
-[[noreturn]] static void FailNesting(std::string_view stmt) {
-  Fail(stmt, "Parentheses and CASE nested deeper than " + IntToStr(static_cast<int>(kMaxNesting)) + " levels");
-}
-
-Level BuildTree(std::vector<Tok> toks, std::string_view stmt) {
+Level ParseTree(std::string_view stmt) {
+  RefuseNul(stmt);
+  // A first pass only counts the tokens (and refuses malformed ones): the top level takes its
+  // room at once, rather than growing and moving its nodes, and no list of tokens is kept
+  // beside the tree.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < stmt.size(); ++count) {
+    K kind;
+    i = ScanToken(stmt, i, false, kind);
+  }
   std::vector<Level> stack(1);
-  stack[0].reserve(toks.size());
+  stack[0].reserve(count);
   std::vector<Tok> opens;
   std::size_t cases = 0;  // CASEs open: the date rewrites recurse into them as into groups
-  for (Tok& t : toks) {
-    if (t.Kind == K::Ident && t.Keyword) {
-      if (SameText(t.Value, "case") && opens.size() + ++cases > kMaxNesting) FailNesting(stmt);
-      if (SameText(t.Value, "end") && cases > 0) --cases;
-    }
-    if (t.Kind == K::LParen) {
+  for (std::size_t i = 0; i < stmt.size();) {
+    K kind;
+    std::size_t j = ScanToken(stmt, i, false, kind);
+    if (kind == K::LParen) {
       if (opens.size() + cases >= kMaxNesting) FailNesting(stmt);
       stack.emplace_back();
-      opens.push_back(std::move(t));
-    } else if (t.Kind == K::RParen) {
+      MakeToken(stmt, i, j, kind, opens.emplace_back());
+    } else if (kind == K::RParen) {
       if (stack.size() == 1) Fail(stmt, "Unbalanced ')'");
       Node g;
-      g.T = opens.back();
+      g.T = std::move(opens.back());
       g.Group = true;
       g.Kids = std::move(stack.back());
       stack.pop_back();
       opens.pop_back();
       stack.back().push_back(std::move(g));
     } else {
-      stack.back().push_back(Node{std::move(t), {}, false});
+      Node& n = stack.back().emplace_back();
+      MakeToken(stmt, i, j, kind, n.T);
+      if (n.T.Kind == K::Ident && n.T.Keyword) {
+        if (SameText(n.T.Value, "case") && opens.size() + ++cases > kMaxNesting) FailNesting(stmt);
+        if (SameText(n.T.Value, "end") && cases > 0) --cases;
+      }
     }
+    i = j;
   }
   if (stack.size() != 1) Fail(stmt, "Unbalanced '('");
   return std::move(stack[0]);
@@ -214,39 +278,34 @@ Node MakeGroup(Level kids) {
 
 // ------------------------------------------------------------------------------ level helpers
 
-bool IsKw(const Node& n, std::string_view kw) { return !n.Group && n.T.Kind == K::Ident && SameText(n.T.Value, kw); }
 
-static const std::set<String>& Keywords() {
-  static const std::set<String> kws = {
-      "ADD",      "ALL",     "ALTER",    "AND",        "AS",      "ASC",       "BETWEEN", "BY",     "CASE",
-      "COLLATE",  "COLUMN",  "CONSTRAINT", "CREATE",   "CROSS",   "DEFAULT",   "DELETE",  "DESC",   "DISTINCT",
-      "DISTINCTROW", "DROP", "ELSE",     "END",        "ESCAPE",  "EXCEPT",    "EXISTS",  "FOREIGN", "FROM",
-      "FULL",     "GROUP",   "HAVING",   "IN",         "INDEX",   "INNER",     "INSERT",  "INTERSECT", "INTO",
-      "IS",       "JOIN",    "KEY",      "LEFT",       "LIKE",    "LIMIT",     "NATURAL", "NOT",    "OFFSET",
-      "ON",       "OR",      "ORDER",    "OUTER",      "PERCENT", "PRIMARY",   "REFERENCES", "RIGHT", "SELECT",
-      "SET",      "TABLE",   "THEN",     "TOP",        "UNION",   "UNIQUE",    "UPDATE",  "USING",  "VALUES",
-      "VIEW",     "WHEN",    "WHERE",    "WITH",       "XOR"};
-  return kws;
-}
-bool IsKeywordText(std::string_view word) { return Keywords().count(UpperCase(word)) > 0; }
-bool IsKeyword(const Node& n) { return !n.Group && n.T.Kind == K::Ident && n.T.Keyword; }
+// Sorted, upper case: a word is looked up by its upper-case spelling in a buffer of its own.
+constexpr std::string_view kKeywords[] = {
+    "ADD",      "ALL",      "ALTER",   "AND",       "AS",        "ASC",     "BETWEEN", "BY",        "CASE",
+    "COLLATE",  "COLUMN",   "CONSTRAINT", "CREATE", "CROSS",     "DEFAULT", "DELETE",  "DESC",      "DISTINCT",
+    "DISTINCTROW", "DROP",  "ELSE",    "END",       "ESCAPE",    "EXCEPT",  "EXISTS",  "FOREIGN",   "FROM",
+    "FULL",     "GROUP",    "HAVING",  "IN",        "INDEX",     "INNER",   "INSERT",  "INTERSECT", "INTO",
+    "IS",       "JOIN",     "KEY",     "LEFT",      "LIKE",      "LIMIT",   "NATURAL", "NOT",       "OFFSET",
+    "ON",       "OR",       "ORDER",   "OUTER",     "PERCENT",   "PRIMARY", "REFERENCES", "RIGHT",  "SELECT",
+    "SET",      "TABLE",    "THEN",    "TOP",       "UNION",     "UNIQUE",  "UPDATE",  "USING",     "VALUES",
+    "VIEW",     "WHEN",     "WHERE",   "WITH",      "XOR"};
+static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)));
+constexpr std::size_t kLongestKeyword = 11;  // DISTINCTROW
 
-std::size_t NextSig(const Level& l, std::size_t i) {
-  while (i < l.size() && !l[i].Group && l[i].T.Kind == K::Blank) ++i;
-  return i < l.size() ? i : npos;
-}
-std::size_t PrevSig(const Level& l, std::size_t i) {
-  while (i > 0) {
-    --i;
-    if (l[i].Group || l[i].T.Kind != K::Blank) return i;
+bool IsKeywordText(std::string_view word) {
+  if (word.size() > kLongestKeyword) return false;
+  char upper[kLongestKeyword];
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return npos;
+  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), std::string_view(upper, word.size()));
 }
+
 bool At(const Level& l, std::size_t i, std::string_view kw) { return i != npos && i < l.size() && IsKw(l[i], kw); }
 bool IsName(const Node& n) {
   return !n.Group && ((n.T.Kind == K::Ident && !IsKeyword(n)) || n.T.Kind == K::Quoted);
 }
-bool IsOp(const Node& n, std::string_view op) { return !n.Group && n.T.Kind == K::Op && n.T.Value == op; }
 bool IsComparison(const Node& n) {
   if (n.Group || n.T.Kind != K::Op) return false;
   const String& v = n.T.Value;

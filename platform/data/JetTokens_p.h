@@ -3,19 +3,23 @@
 // form, writing a tree back out, and the helpers that read a level of it.
 #include "data/JetSql.h"
 
+#include "core/StrUtils.h"
+
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace jet {
 
-enum class K { Blank, Str, Ident, Quoted, Number, Date, Param, Op, LParen, RParen, Comma, Semi, Dot };
+enum class K : std::uint8_t { Blank, Str, Ident, Quoted, Number, Date, Param, Op, LParen, RParen, Comma, Semi, Dot };
 
+// The small members share one word: a long statement has a token every few characters.
 struct Tok {
-  K Kind = K::Blank;
   String Text;   // written out as is
   String Value;  // the unquoted content of literals and names, the operator of Op
   std::size_t Pos = 0;
+  K Kind = K::Blank;
   bool DateValue = false;  // a parameter compared with or set into a date
   bool Nocase = false;     // COLLATE NOCASE appended to Text
   bool Keyword = false;    // an Ident that is an SQL keyword, decided once
@@ -41,8 +45,8 @@ std::vector<Tok> Tokenize(std::string_view s, bool scriptComments = false);
 // SQLite refuses expressions nested deeper than this; refusing them earlier keeps the
 // translator's recursion (rewrites, output) within a bounded stack.
 constexpr std::size_t kMaxNesting = 1000;
-// Takes the tokens over: the tree holds them without a copy.
-Level BuildTree(std::vector<Tok> toks, std::string_view stmt);
+// The statement read straight into its tree of groups, without a list of tokens between.
+Level ParseTree(std::string_view stmt);
 void Emit(const Level& level, String& out);
 // Nodes [first, last) of a level, as Emit writes them.
 void EmitRange(const Level& level, std::size_t first, std::size_t last, String& out);
@@ -55,14 +59,26 @@ Node MakeGroup(Level kids);
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-bool IsKw(const Node& n, std::string_view kw);
-bool IsKeyword(const Node& n);
+// Inline, as the few below: every rewrite walks each level with them.
+inline bool IsKw(const Node& n, std::string_view kw) {
+  return !n.Group && n.T.Kind == K::Ident && SameText(n.T.Value, kw);
+}
+inline bool IsKeyword(const Node& n) { return !n.Group && n.T.Kind == K::Ident && n.T.Keyword; }
 // The next significant (non-blank) node from i on, the previous one before i; npos when none.
-std::size_t NextSig(const Level& l, std::size_t i);
-std::size_t PrevSig(const Level& l, std::size_t i);
+inline std::size_t NextSig(const Level& l, std::size_t i) {
+  while (i < l.size() && !l[i].Group && l[i].T.Kind == K::Blank) ++i;
+  return i < l.size() ? i : npos;
+}
+inline std::size_t PrevSig(const Level& l, std::size_t i) {
+  while (i > 0) {
+    --i;
+    if (l[i].Group || l[i].T.Kind != K::Blank) return i;
+  }
+  return npos;
+}
 bool At(const Level& l, std::size_t i, std::string_view kw);
 bool IsName(const Node& n);
-bool IsOp(const Node& n, std::string_view op);
+inline bool IsOp(const Node& n, std::string_view op) { return !n.Group && n.T.Kind == K::Op && n.T.Value == op; }
 bool IsComparison(const Node& n);
 bool IsStr(const Level& l, std::size_t i);
 // Number of arguments in a call's group: commas at its own level, none for an empty group.

@@ -155,6 +155,28 @@ TEST(JetTranslator, ReportsTheSingleTableOfAnUpdatableSelect) {
   }
 }
 
+// The row id goes right after SELECT; the rest of the statement is written as it is without it.
+TEST(JetTranslator, SelectsTheRowIdFirstInTheStatementOfAnUpdatableSelect) {
+  TFakeSchema schema;
+  schema.Tables["T_Custom"] = {{"CustID", "INTEGER"}, {"CustName", "TEXT(50)"}};
+  struct Case { const char* Sql; const char* Expected; const char* RowIdExpected; };
+  const Case cases[] = {
+      {"select * from T_Custom", "select * from T_Custom", "select rowid, * from T_Custom"},
+      {"  SELECT\t*  from T_Custom;", "  SELECT\t*  from T_Custom;", "  SELECT rowid,\t*  from T_Custom;"},
+      {"select-CustID as n from T_Custom", "select-CustID as n from T_Custom", "select rowid,-CustID as n from T_Custom"},
+      {"select top 2 CustName from T_Custom where CustName='a'",
+       "select  CustName from T_Custom where CustName='a' COLLATE NOCASE limit 2",
+       "select rowid,  CustName from T_Custom where CustName='a' COLLATE NOCASE limit 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    TJetTranslation t = TranslateJetSql(c.Sql, &schema);
+    EXPECT_EQ(t.UpdatableTable, "T_Custom");
+    EXPECT_EQ(t.Sql, c.Expected);
+    EXPECT_EQ(t.RowIdSql, c.RowIdExpected);
+  }
+}
+
 TEST(JetTranslator, ListsParametersAndSplitsScriptsOutsideLiterals) {
   TJetTranslation t = TranslateJetSql("select * from t where a=:code and b > :Since and c=':not'", nullptr);
   EXPECT_EQ(t.ParamNames, (std::vector<String>{"code", "Since"}));
