@@ -13,6 +13,7 @@
 // TfsTypeVariable and TfsParamItem.
 #include "core/Variant.h"
 #include "script/fs_iblocks.h"
+#include "script/fs_isharedtext.h"
 #include "script/fs_isourcepos.h"
 
 #include <cassert>
@@ -173,8 +174,10 @@ public:
   void SetName(const String& Value);
   TfsTypeCode TypeCode() const { return FTypeCode; }
   void SetTypeCode(TfsTypeCode Value) { FTypeCode = Value; }
-  const String& TypeName() const { return FTypeName; }
+  const String& TypeName() const { return FTypeName.Text(); }
   void SetTypeName(const String& Value) { FTypeName = Value; }
+  // The type name of another item, taken without looking the text up.
+  void SetTypeNameOf(const TfsCustomVariable* Other) { FTypeName = Other->FTypeName; }
   // The stored value itself, not fetched: helpers index the array a variable holds in place.
   Variant& RawValue() {
     Unpack();
@@ -200,8 +203,8 @@ public:
   // A function whose arguments arrive as their source text.
   bool Macro() const { return FMacro; }
   void SetMacro(bool Value) { FMacro = Value; }
-  TfsOwnerTag OwnerTag() const { return FOwnerTag; }
-  void SetOwnerTag(TfsOwnerTag Value) { FOwnerTag = Value; }
+  TfsOwnerTag OwnerTag() const { return FNames ? FNames->OwnerTag : 0; }
+  void SetOwnerTag(TfsOwnerTag Value);
   // Set by the designator before each use.
   bool ResultWanted() const { return FResultWanted; }
   void SetResultWanted(bool Value) { FResultWanted = Value; }
@@ -209,7 +212,7 @@ public:
   String SourcePos() const { return FSourcePos.Text(); }
   const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   void SetSourcePos(const TfsSourcePos& Value) { FSourcePos = Value; }
-  const String& UnitName() const { return FUnitName ? *FUnitName : NoText(); }
+  const String& UnitName() const { return FNames ? FNames->UnitName.Text() : NoText(); }
   void SetUnitName(const String& Value);
   // Another item this one stands for: an array variable's helper, a function's Result.
   TfsCustomVariable* Linked() const { return FLinked; }
@@ -269,15 +272,20 @@ protected:
   // The slot the value is read from and written to: FOwnSlot, unless a procedure's call points
   // it into its frame. First, so that reading a value starts next to the object's class.
   TfsSlot* FSlot = &FOwnSlot;
-  // Only named items (variables, parameters, procedures, members) have a name: kept apart, so
-  // that the nameless expression nodes, designators and expressions a compile makes by the
-  // thousand stay small. Its memory comes from the same blocks as the item's.
+  // Only named items (variables, parameters, procedures, members) have a name, and only items
+  // of a script's list an owner tag and a unit: kept apart, so that the nameless expression
+  // nodes, designators and expressions a compile makes by the thousand stay small. Its memory
+  // comes from the same blocks as the item's.
   struct TNames {
     static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
     static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
     String Name;
     String UpperName;
+    TfsOwnerTag OwnerTag = 0;
+    // Only variables declared in a unit have one.
+    TfsSharedText UnitName;
   };
+  TNames& Names();
   std::unique_ptr<TNames> FNames;
   // The byte-sized fields side by side: apart, each took a word of padding, and a long
   // program holds some seventy of these objects per routine.
@@ -285,13 +293,10 @@ protected:
   bool FReadOnly = false;
   bool FMacro = false;
   bool FResultWanted = true;
-  String FTypeName;
+  TfsSharedText FTypeName;
   // The item's own value, Null at first.
   TfsSlot FOwnSlot{Null()};
-  TfsOwnerTag FOwnerTag = 0;
   TfsSourcePos FSourcePos;
-  // Only variables declared in a unit have one: kept apart, and only by them.
-  std::unique_ptr<String> FUnitName;
   TfsCustomVariable* FLinked = nullptr;
 };
 
