@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 // ---------------------------------------------------------------- sets
 
@@ -38,10 +39,23 @@ bool SetBitsContain(const Variant& Bits, const Variant& Member) {
 
 // ---------------------------------------------------------------- TfsItemList
 
+void TfsItemVector::Reallocate(std::size_t Capacity) {
+  auto* data = static_cast<TObject**>(fsTakeBlock(Capacity * sizeof(TObject*)));
+  if (FSize) std::memcpy(data, FData, FSize * sizeof(TObject*));
+  Release();
+  FData = data;
+  FCapacity = static_cast<std::uint32_t>(Capacity);
+}
+
+void TfsItemVector::erase(TObject** Where) {
+  std::memmove(Where, Where + 1, static_cast<std::size_t>(end() - Where - 1) * sizeof(TObject*));
+  --FSize;
+}
+
 TfsItemList::~TfsItemList() { TfsItemList::FreeItems(); }
 
 void TfsItemList::FreeItems() {
-  std::vector<TObject*, TfsBlockAllocator<TObject*>> items;
+  TfsItemVector items;
   items.swap(FItems);
   // A discarded long program is cold: each child is asked for while the one before it goes.
   const std::size_t n = items.size();

@@ -19,6 +19,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TfsParamItem;
@@ -56,6 +57,49 @@ bool SetBitsContain(const Variant& Bits, const Variant& Member);
 // A tag stamped on items when they enter a script's item list (TfsScript::OwnerTag).
 using TfsOwnerTag = std::intptr_t;
 
+// The children of a TfsItemList: a pointer and two counts, 8 bytes less than a std::vector in
+// every statement, variable, expression node and designator a compile makes (most of them
+// have no children at all). Grows as a std::vector does, its memory from the same blocks.
+class TfsItemVector {
+public:
+  TfsItemVector() = default;
+  ~TfsItemVector() { Release(); }
+  TfsItemVector(const TfsItemVector&) = delete;
+  TfsItemVector& operator=(const TfsItemVector&) = delete;
+
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  TObject* operator[](std::size_t Index) const { return FData[Index]; }
+  TObject** begin() { return FData; }
+  TObject** end() { return FData + FSize; }
+  TObject* const* begin() const { return FData; }
+  TObject* const* end() const { return FData + FSize; }
+  void push_back(TObject* Item) {
+    if (FSize == FCapacity) Reallocate(FSize == 0 ? 1 : 2 * static_cast<std::size_t>(FSize));
+    FData[FSize++] = Item;
+  }
+  void reserve(std::size_t N) {
+    if (N > FCapacity) Reallocate(N);
+  }
+  // Removes the entry at Where; the entries after it move up.
+  void erase(TObject** Where);
+  void swap(TfsItemVector& Other) noexcept {
+    std::swap(FData, Other.FData);
+    std::swap(FSize, Other.FSize);
+    std::swap(FCapacity, Other.FCapacity);
+  }
+
+private:
+  void Reallocate(std::size_t Capacity);
+  void Release() {
+    if (FData) fsGiveBlock(FData, FCapacity * sizeof(TObject*));
+  }
+
+  TObject** FData = nullptr;
+  std::uint32_t FSize = 0;
+  std::uint32_t FCapacity = 0;
+};
+
 // An ordered list of owned children.
 class TfsItemList : public TObject {
 public:
@@ -79,7 +123,7 @@ public:
   void Remove(TObject* Item);
 
 protected:
-  std::vector<TObject*, TfsBlockAllocator<TObject*>> FItems;
+  TfsItemVector FItems;
 };
 
 
