@@ -85,7 +85,7 @@ String UpperOf(const String& Name) {
 
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName)
     // Expression nodes, made by the thousand in a compile, have no name.
-    : FNames(AName.empty() ? nullptr : new TNames{AName, UpperOf(AName), 0, TfsSharedText()}), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
+    : FNames(AName.empty() ? nullptr : new TNames{0, TfsSharedText(), AName, UpperOf(AName)}), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
 
 const String& TfsCustomVariable::NoText() {
   static const String none;

@@ -249,6 +249,10 @@ public:
   void SetMacro(bool Value) { FMacro = Value; }
   TfsOwnerTag OwnerTag() const { return FNames ? FNames->OwnerTag : 0; }
   void SetOwnerTag(TfsOwnerTag Value);
+  // Asks for the name, owner tag and unit ahead of reading them (a walk over a long list).
+  void PrefetchNames() const {
+    if (FNames) __builtin_prefetch(FNames.get());
+  }
   // Set by the designator before each use.
   bool ResultWanted() const { return FResultWanted; }
   void SetResultWanted(bool Value) { FResultWanted = Value; }
@@ -323,11 +327,12 @@ protected:
   struct TNames {
     static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
     static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
-    String Name;
-    String UpperName;
+    // First, so that a walk over a script's list reads it from the block's first line.
     TfsOwnerTag OwnerTag = 0;
     // Only variables declared in a unit have one.
     TfsSharedText UnitName;
+    String Name;
+    String UpperName;
   };
   TNames& Names();
   std::unique_ptr<TNames> FNames;
