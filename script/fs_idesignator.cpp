@@ -114,15 +114,15 @@ void TfsDesignator::Finish() {
   if (!last) return;
   TfsCustomVariable* ref = last->Ref();
   FTypeCode = ref->TypeCode();
-  FTypeName = ref->TypeName();
+  SetTypeNameOf(ref);
   FReadOnly = ref->ReadOnly();
   if (FTypeCode == tcConstructor && Count() >= 2) {
     FTypeCode = tcClass;
-    FTypeName = FSteps[Count() - 2]->Ref()->Name();
+    SetTypeName(FSteps[Count() - 2]->Ref()->Name());
   }
   if (FLateTail) {
     FTypeCode = tcVariant;
-    FTypeName = "Variant";
+    SetTypeName("Variant");
     FReadOnly = false;
   }
   if (FPendingXML || FLateTail) return;

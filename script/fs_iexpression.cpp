@@ -77,14 +77,14 @@ TfsOperandNode::TfsOperandNode(const Variant& AValue) : TfsExpressionNode(Operan
 
 TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNode(Null()), FDesignator(ADesignator) {
   SetTypeCode(ADesignator->TypeCode());
-  SetTypeName(ADesignator->TypeName());
+  SetTypeNameOf(ADesignator);
   FTarget = ADesignator->DesignatorKind() == dkVariable ? ADesignator->Linked() : ADesignator;
 }
 
 TfsDesignatorNode::TfsDesignatorNode(TfsCustomVariable* AVariable)
     : TfsOperandNode(Null()), FDesignator(nullptr), FTarget(AVariable) {
   SetTypeCode(AVariable->TypeCode());
-  SetTypeName(AVariable->TypeName());
+  SetTypeNameOf(AVariable);
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() { delete FDesignator; }
@@ -550,7 +550,8 @@ void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
     tn = "Boolean";
   }
   op->SetTypeCode(t);
-  op->SetTypeName(tn);
+  if (op->Left && tn == ln) op->SetTypeNameOf(op->Left);
+  else op->SetTypeName(tn);
 }
 
 }  // namespace
@@ -566,7 +567,7 @@ String TfsExpression::Finish() {
   String error;
   InferNodeType(FRoot, FScript, error);
   FTypeCode = FRoot->TypeCode();
-  FTypeName = FRoot->TypeName();
+  SetTypeNameOf(FRoot);
   auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode);
   FReadOnly = !(d && !d->TargetReadOnly());
   return error;

@@ -306,10 +306,11 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
     auto kept = Run.begin();
     const auto end = Run.end();
     for (auto it = Run.begin(); it != end; ++it) {
-      // Each entry and the variable behind it are asked for a few entries ahead: after a long
-      // compile they are cold, and Drop reads both.
+      // Each entry, the variable behind it and the variable's names (its owner tag) are asked
+      // for a few entries ahead: after a long compile they are cold, and Drop reads them.
       if (end - it > 8) __builtin_prefetch(it[8].get());
       if (end - it > 4) __builtin_prefetch(it[4]->Variable);
+      if (end - it > 2 && it[2]->Variable) it[2]->Variable->PrefetchNames();
       if (Drop(**it)) {
         if (inRoom < kRoom) room[inRoom++] = std::move(*it);
         else more.push_back(std::move(*it));

@@ -25,24 +25,28 @@ TfsSourcePos::TfsSourcePos(const String& Text) {
   if (colon != String::npos) {
     const int line = PositiveNumber(Text, 0, colon), col = PositiveNumber(Text, colon + 1, Text.size());
     if (line > 0 && col > 0) {
-      FLine = line;
-      FCol = col;
+      FBits = Pack(line, col);
       return;
     }
   }
-  FOther = std::make_unique<String>(Text);
+  FBits = KeepText(Text);
 }
 
-void TfsSourcePos::CopyOther(const TfsSourcePos& Other) { FOther = std::make_unique<String>(*Other.FOther); }
+std::uint64_t TfsSourcePos::KeepText(String Text) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(new String(std::move(Text))));
+}
+
+std::uint64_t TfsSourcePos::CopyOther(const TfsSourcePos& Other) { return KeepText(Other.Other()); }
 
 void TfsSourcePos::SetOddNumbers(int Line, int Col) {
-  FOther = std::make_unique<String>();
-  AppendLineCol(*FOther, Line, Col);
+  String text;
+  AppendLineCol(text, Line, Col);
+  FBits = KeepText(std::move(text));
 }
 
 String TfsSourcePos::Text() const {
-  if (FOther) return *FOther;
+  if (HasOther()) return Other();
   String text;
-  if (FLine > 0) AppendLineCol(text, FLine, FCol);
+  if (HasNumbers()) AppendLineCol(text, Line(), Col());
   return text;
 }

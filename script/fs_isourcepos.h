@@ -7,53 +7,59 @@
 // Declares TfsSourcePos.
 #include "core/System.h"
 
+#include <cstdint>
 #include <memory>
 
 class TfsSourcePos {
 public:
   TfsSourcePos() = default;
-  // None when Line is under 1.
   TfsSourcePos(int Line, int Col) {
-    if (Line > 0 && Col > 0) {
-      FLine = Line;
-      FCol = Col;
-    } else if (Line > 0) {
-      SetOddNumbers(Line, Col);
-    }
+    if (Line > 0 && Col > 0) FBits = Pack(Line, Col);
+    else if (Line > 0) SetOddNumbers(Line, Col);
   }
   TfsSourcePos(const String& Text);  // NOLINT: a text position stands wherever one is taken
   TfsSourcePos(const char* Text) : TfsSourcePos(String(Text)) {}  // NOLINT
-  // Copied for nearly every object a compile makes: the numbers without a call, the rare
-  // text out of line.
-  TfsSourcePos(const TfsSourcePos& Other) : FLine(Other.FLine), FCol(Other.FCol) {
-    if (Other.FOther) CopyOther(Other);
+  TfsSourcePos(const TfsSourcePos& Other) : FBits(Other.HasOther() ? CopyOther(Other) : Other.FBits) {}
+  // A moved-from position keeps its numbers and gives up its text.
+  TfsSourcePos(TfsSourcePos&& Other) noexcept : FBits(Other.FBits) {
+    if (Other.HasOther()) Other.FBits = 0;
   }
-  TfsSourcePos(TfsSourcePos&&) noexcept = default;
   TfsSourcePos& operator=(const TfsSourcePos& Other) {
-    FLine = Other.FLine;
-    FCol = Other.FCol;
-    if (Other.FOther) {
-      if (this != &Other) CopyOther(Other);
-    } else {
-      FOther.reset();
+    if (this != &Other) Replace(Other.HasOther() ? CopyOther(Other) : Other.FBits);
+    return *this;
+  }
+  TfsSourcePos& operator=(TfsSourcePos&& Other) noexcept {
+    if (this != &Other) {
+      Replace(Other.FBits);
+      if (Other.HasOther()) Other.FBits = 0;
     }
     return *this;
   }
-  TfsSourcePos& operator=(TfsSourcePos&&) noexcept = default;
-  ~TfsSourcePos() = default;
+  ~TfsSourcePos() { Replace(0); }
 
-  // "L:C", the text as given, or '' for none.
   String Text() const;
-  bool Empty() const { return FLine == 0 && !FOther; }
-  // 0 when the position is none or a text not of the form "L:C".
-  int Line() const { return FLine; }
-  int Col() const { return FCol; }
+  bool Empty() const { return FBits == 0; }
+  // 0 for a position kept as text.
+  int Line() const { return HasNumbers() ? static_cast<int>(FBits >> 33) : 0; }
+  int Col() const { return HasNumbers() ? static_cast<int>((FBits >> 1) & 0xFFFFFFFFu) : 0; }
 
 private:
+  // One word, in every statement, expression node and variable a compile makes: the numbers
+  // (line above bit 33, column in bits 1 to 32, bit 0 set), or the address of the text kept
+  // as given (bit 0 clear), or 0 for no position.
+  static std::uint64_t Pack(int Line, int Col) {
+    return (static_cast<std::uint64_t>(Line) << 33) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Col)) << 1) | 1u;
+  }
+  bool HasNumbers() const { return (FBits & 1u) != 0; }
+  bool HasOther() const { return FBits != 0 && !HasNumbers(); }
+  const String& Other() const { return *reinterpret_cast<const String*>(static_cast<std::uintptr_t>(FBits)); }
+  void Replace(std::uint64_t Bits) {
+    if (HasOther()) delete reinterpret_cast<String*>(static_cast<std::uintptr_t>(FBits));
+    FBits = Bits;
+  }
   void SetOddNumbers(int Line, int Col);
-  void CopyOther(const TfsSourcePos& Other);
+  static std::uint64_t CopyOther(const TfsSourcePos& Other);
+  static std::uint64_t KeepText(String Text);
 
-  int FLine = 0;
-  int FCol = 0;
-  std::unique_ptr<String> FOther;
+  std::uint64_t FBits = 0;
 };

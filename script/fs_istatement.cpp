@@ -8,7 +8,7 @@ TfsStatement::TfsStatement(TfsScript* AScript, const TfsSourcePos& ASourcePos, c
 
 std::atomic<int> TfsStatement::sRunLineHooks{0};
 
-void TfsStatement::NotifyRunLine() { FScript->NotifyRunLine(FUnitName, FSourcePos.Text()); }
+void TfsStatement::NotifyRunLine() { FScript->NotifyRunLine(FUnitName.Text(), FSourcePos.Text()); }
 
 void TfsStatement::Perform() {
   TfsScript* s = FScript;

@@ -28,7 +28,7 @@ public:
 
   TfsScript* Script() const { return FScript; }
   String SourcePos() const { return FSourcePos.Text(); }
-  const String& UnitName() const { return FUnitName; }
+  const String& UnitName() const { return FUnitName.Text(); }
   int StatementCount() const { return ItemCount(); }
   TfsStatement* Statements(int Index) const { return static_cast<TfsStatement*>(Item(Index)); }
   void AddStatement(TfsStatement* Statement) { Add(Statement); }
@@ -51,5 +51,5 @@ private:
   // The script's run flags (TfsScript::FlowWord), read without a call.
   const std::uint32_t* FFlow;
   TfsSourcePos FSourcePos;
-  String FUnitName;
+  TfsSharedText FUnitName;
 };

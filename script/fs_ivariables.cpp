@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 // ---------------------------------------------------------------- sets
 
@@ -38,10 +39,23 @@ bool SetBitsContain(const Variant& Bits, const Variant& Member) {
 
 // ---------------------------------------------------------------- TfsItemList
 
+void TfsItemVector::Reallocate(std::size_t Capacity) {
+  auto* data = static_cast<TObject**>(fsTakeBlock(Capacity * sizeof(TObject*)));
+  if (FSize) std::memcpy(data, FData, FSize * sizeof(TObject*));
+  Release();
+  FData = data;
+  FCapacity = static_cast<std::uint32_t>(Capacity);
+}
+
+void TfsItemVector::erase(TObject** Where) {
+  std::memmove(Where, Where + 1, static_cast<std::size_t>(end() - Where - 1) * sizeof(TObject*));
+  --FSize;
+}
+
 TfsItemList::~TfsItemList() { TfsItemList::FreeItems(); }
 
 void TfsItemList::FreeItems() {
-  std::vector<TObject*, TfsBlockAllocator<TObject*>> items;
+  TfsItemVector items;
   items.swap(FItems);
   // A discarded long program is cold: each child is asked for while the one before it goes.
   const std::size_t n = items.size();
@@ -71,27 +85,38 @@ String UpperOf(const String& Name) {
 
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName)
     // Expression nodes, made by the thousand in a compile, have no name.
-    : FNames(AName.empty() ? nullptr : new TNames{AName, UpperOf(AName)}), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
+    : FNames(AName.empty() ? nullptr : new TNames{0, TfsSharedText(), AName, UpperOf(AName)}), FTypeCode(ATypeCode), FTypeName(ATypeName) {}
 
 const String& TfsCustomVariable::NoText() {
   static const String none;
   return none;
 }
 
+TfsCustomVariable::TNames& TfsCustomVariable::Names() {
+  if (!FNames) FNames.reset(new TNames);
+  return *FNames;
+}
+
 void TfsCustomVariable::SetName(const String& Value) {
   if (Value.empty()) {
-    FNames.reset();
+    if (FNames) {
+      FNames->Name.clear();
+      FNames->UpperName.clear();
+    }
     return;
   }
-  if (!FNames) FNames.reset(new TNames);
-  FNames->Name = Value;
-  FNames->UpperName = UpperOf(Value);
+  TNames& names = Names();
+  names.Name = Value;
+  names.UpperName = UpperOf(Value);
+}
+
+void TfsCustomVariable::SetOwnerTag(TfsOwnerTag Value) {
+  // Every item put into a script's list is stamped, most of them with 0.
+  if (FNames || Value != 0) Names().OwnerTag = Value;
 }
 
 void TfsCustomVariable::SetUnitName(const String& Value) {
-  if (Value.empty()) FUnitName.reset();
-  else if (FUnitName) *FUnitName = Value;
-  else FUnitName = std::make_unique<String>(Value);
+  if (FNames || !Value.empty()) Names().UnitName = Value;
 }
 
 void TfsCustomVariable::SetRawValue(const Variant& AValue) {

@@ -13,11 +13,13 @@
 // TfsTypeVariable and TfsParamItem.
 #include "core/Variant.h"
 #include "script/fs_iblocks.h"
+#include "script/fs_isharedtext.h"
 #include "script/fs_isourcepos.h"
 
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TfsParamItem;
@@ -55,6 +57,49 @@ bool SetBitsContain(const Variant& Bits, const Variant& Member);
 // A tag stamped on items when they enter a script's item list (TfsScript::OwnerTag).
 using TfsOwnerTag = std::intptr_t;
 
+// The children of a TfsItemList: a pointer and two counts, 8 bytes less than a std::vector in
+// every statement, variable, expression node and designator a compile makes (most of them
+// have no children at all). Grows as a std::vector does, its memory from the same blocks.
+class TfsItemVector {
+public:
+  TfsItemVector() = default;
+  ~TfsItemVector() { Release(); }
+  TfsItemVector(const TfsItemVector&) = delete;
+  TfsItemVector& operator=(const TfsItemVector&) = delete;
+
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  TObject* operator[](std::size_t Index) const { return FData[Index]; }
+  TObject** begin() { return FData; }
+  TObject** end() { return FData + FSize; }
+  TObject* const* begin() const { return FData; }
+  TObject* const* end() const { return FData + FSize; }
+  void push_back(TObject* Item) {
+    if (FSize == FCapacity) Reallocate(FSize == 0 ? 1 : 2 * static_cast<std::size_t>(FSize));
+    FData[FSize++] = Item;
+  }
+  void reserve(std::size_t N) {
+    if (N > FCapacity) Reallocate(N);
+  }
+  // Removes the entry at Where; the entries after it move up.
+  void erase(TObject** Where);
+  void swap(TfsItemVector& Other) noexcept {
+    std::swap(FData, Other.FData);
+    std::swap(FSize, Other.FSize);
+    std::swap(FCapacity, Other.FCapacity);
+  }
+
+private:
+  void Reallocate(std::size_t Capacity);
+  void Release() {
+    if (FData) fsGiveBlock(FData, FCapacity * sizeof(TObject*));
+  }
+
+  TObject** FData = nullptr;
+  std::uint32_t FSize = 0;
+  std::uint32_t FCapacity = 0;
+};
+
 // An ordered list of owned children.
 class TfsItemList : public TObject {
 public:
@@ -78,7 +123,7 @@ public:
   void Remove(TObject* Item);
 
 protected:
-  std::vector<TObject*, TfsBlockAllocator<TObject*>> FItems;
+  TfsItemVector FItems;
 };
 
 
@@ -173,8 +218,10 @@ public:
   void SetName(const String& Value);
   TfsTypeCode TypeCode() const { return FTypeCode; }
   void SetTypeCode(TfsTypeCode Value) { FTypeCode = Value; }
-  const String& TypeName() const { return FTypeName; }
+  const String& TypeName() const { return FTypeName.Text(); }
   void SetTypeName(const String& Value) { FTypeName = Value; }
+  // The type name of another item, taken without looking the text up.
+  void SetTypeNameOf(const TfsCustomVariable* Other) { FTypeName = Other->FTypeName; }
   // The stored value itself, not fetched: helpers index the array a variable holds in place.
   Variant& RawValue() {
     Unpack();
@@ -200,8 +247,12 @@ public:
   // A function whose arguments arrive as their source text.
   bool Macro() const { return FMacro; }
   void SetMacro(bool Value) { FMacro = Value; }
-  TfsOwnerTag OwnerTag() const { return FOwnerTag; }
-  void SetOwnerTag(TfsOwnerTag Value) { FOwnerTag = Value; }
+  TfsOwnerTag OwnerTag() const { return FNames ? FNames->OwnerTag : 0; }
+  void SetOwnerTag(TfsOwnerTag Value);
+  // Asks for the name, owner tag and unit ahead of reading them (a walk over a long list).
+  void PrefetchNames() const {
+    if (FNames) __builtin_prefetch(FNames.get());
+  }
   // Set by the designator before each use.
   bool ResultWanted() const { return FResultWanted; }
   void SetResultWanted(bool Value) { FResultWanted = Value; }
@@ -209,7 +260,7 @@ public:
   String SourcePos() const { return FSourcePos.Text(); }
   const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   void SetSourcePos(const TfsSourcePos& Value) { FSourcePos = Value; }
-  const String& UnitName() const { return FUnitName ? *FUnitName : NoText(); }
+  const String& UnitName() const { return FNames ? FNames->UnitName.Text() : NoText(); }
   void SetUnitName(const String& Value);
   // Another item this one stands for: an array variable's helper, a function's Result.
   TfsCustomVariable* Linked() const { return FLinked; }
@@ -269,15 +320,21 @@ protected:
   // The slot the value is read from and written to: FOwnSlot, unless a procedure's call points
   // it into its frame. First, so that reading a value starts next to the object's class.
   TfsSlot* FSlot = &FOwnSlot;
-  // Only named items (variables, parameters, procedures, members) have a name: kept apart, so
-  // that the nameless expression nodes, designators and expressions a compile makes by the
-  // thousand stay small. Its memory comes from the same blocks as the item's.
+  // Only named items (variables, parameters, procedures, members) have a name, and only items
+  // of a script's list an owner tag and a unit: kept apart, so that the nameless expression
+  // nodes, designators and expressions a compile makes by the thousand stay small. Its memory
+  // comes from the same blocks as the item's.
   struct TNames {
     static void* operator new(std::size_t Size) { return fsTakeBlock(Size); }
     static void operator delete(void* Block, std::size_t Size) noexcept { fsGiveBlock(Block, Size); }
+    // First, so that a walk over a script's list reads it from the block's first line.
+    TfsOwnerTag OwnerTag = 0;
+    // Only variables declared in a unit have one.
+    TfsSharedText UnitName;
     String Name;
     String UpperName;
   };
+  TNames& Names();
   std::unique_ptr<TNames> FNames;
   // The byte-sized fields side by side: apart, each took a word of padding, and a long
   // program holds some seventy of these objects per routine.
@@ -285,13 +342,10 @@ protected:
   bool FReadOnly = false;
   bool FMacro = false;
   bool FResultWanted = true;
-  String FTypeName;
+  TfsSharedText FTypeName;
   // The item's own value, Null at first.
   TfsSlot FOwnSlot{Null()};
-  TfsOwnerTag FOwnerTag = 0;
   TfsSourcePos FSourcePos;
-  // Only variables declared in a unit have one: kept apart, and only by them.
-  std::unique_ptr<String> FUnitName;
   TfsCustomVariable* FLinked = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // argument lists.
 #include "ScriptTestUtil.h"
 #include "script/fs_iconst.h"
+#include "script/fs_isharedtext.h"
 #include "script/fs_isourcepos.h"
 #include "script/fs_itools.h"
 #include "script/fs_xml.h"
@@ -13,6 +14,7 @@
 #include "core/SysUtils.h"
 
 #include <cstring>
+#include <vector>
 
 TEST(ScriptTools, GrammarRegistry) {
   RegisterGrammar("ToolsLangA", "a1");
@@ -311,6 +313,60 @@ TEST(ScriptTools, SourcePositionsReadBackAsWritten) {
   const struct {
     int Line, Col;
     const char* Text;
-  } numbers[] = {{3, 7, "3:7"}, {3, 0, "3:0"}, {3, -1, "3:-1"}, {0, 5, ""}, {-2, 4, ""}};
-  for (const auto& n : numbers) EXPECT_EQ(TfsSourcePos(n.Line, n.Col).Text(), n.Text) << n.Line << ":" << n.Col;
+  } numbers[] = {{3, 7, "3:7"},
+                 {3, 0, "3:0"},
+                 {3, -1, "3:-1"},
+                 {0, 5, ""},
+                 {-2, 4, ""},
+                 {2147483647, 2147483647, "2147483647:2147483647"},
+                 {1, 2147483647, "1:2147483647"},
+                 {2147483647, 1, "2147483647:1"}};
+  for (const auto& n : numbers) {
+    const TfsSourcePos p(n.Line, n.Col);
+    EXPECT_EQ(p.Text(), n.Text) << n.Line << ":" << n.Col;
+    EXPECT_EQ(p.Line(), n.Line > 0 && n.Col > 0 ? n.Line : 0) << n.Line << ":" << n.Col;
+    EXPECT_EQ(p.Col(), n.Line > 0 && n.Col > 0 ? n.Col : 0) << n.Line << ":" << n.Col;
+  }
+  // Moved: numbers stay with both, a kept text goes with the move.
+  TfsSourcePos numbered(4, 9), text("x"), odd(3, 0);
+  TfsSourcePos fromNumbers(std::move(numbered)), fromText(std::move(text));
+  EXPECT_EQ(fromNumbers.Text(), "4:9");
+  EXPECT_EQ(numbered.Text(), "4:9");  // NOLINT: what a move leaves is the point
+  EXPECT_EQ(fromText.Text(), "x");
+  EXPECT_TRUE(text.Empty());  // NOLINT
+  fromText = std::move(odd);
+  EXPECT_EQ(fromText.Text(), "3:0");
+  fromText = TfsSourcePos(7, 7);
+  EXPECT_EQ(fromText.Text(), "7:7");
+  EXPECT_EQ(fromText.Line(), 7);
+}
+
+// Type and unit names are kept once and pointed at; past the bound of texts kept, each object
+// holds its own copy, and both kinds copy and assign alike.
+TEST(ScriptTools, SharedTextsReadBackAndCopyPastTheBound) {
+  const TfsSharedText variant(String("Variant")), again(String("Variant"));
+  EXPECT_EQ(&variant.Text(), &again.Text());
+  EXPECT_TRUE(TfsSharedText(String()).IsEmpty());
+  EXPECT_EQ(TfsSharedText().Text(), "");
+  // Fills the kept texts up, then a few more: each still reads back as given.
+  std::vector<TfsSharedText> many;
+  for (int i = 0; i < 4100; ++i) many.emplace_back(String("TSharedTextCase") + IntToStr(i));
+  EXPECT_EQ(TfsSharedText::KeptTexts(), 4096u);
+  for (int i = 0; i < 8; ++i) many.emplace_back(String("TSharedTextPastTheBound") + IntToStr(i));
+  for (std::size_t i = 0; i + 8 < many.size(); ++i) EXPECT_EQ(many[i].Text(), String("TSharedTextCase") + IntToStr(static_cast<int>(i)));
+  const TfsSharedText& own = many.back();
+  EXPECT_EQ(own.Text(), "TSharedTextPastTheBound7");
+  TfsSharedText copy(own), assigned(String("Variant"));
+  assigned = own;
+  EXPECT_EQ(copy.Text(), own.Text());
+  EXPECT_EQ(assigned.Text(), own.Text());
+  assigned = variant;
+  EXPECT_EQ(&assigned.Text(), &variant.Text());
+  assigned = String("Integer");
+  EXPECT_EQ(assigned.Text(), "Integer");
+  const TfsSharedText& same = copy;
+  copy = same;
+  EXPECT_EQ(copy.Text(), "TSharedTextPastTheBound7");
+  // A text kept before the bound is still shared.
+  EXPECT_EQ(&TfsSharedText(String("Variant")).Text(), &variant.Text());
 }
