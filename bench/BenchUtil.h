@@ -6,15 +6,27 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+
+// A file of this process's own in the temporary folder (Name with the process id before its
+// extension): programs run side by side must not write or delete each other's files.
+inline std::string ProcessTempFile(const std::string& Name) {
+  const std::size_t dot = Name.rfind('.');
+  const std::string stem = dot == std::string::npos ? Name : Name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : Name.substr(dot);
+  return (std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()) + ext)).string();
+}
 
 inline double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();

@@ -74,7 +74,10 @@ void BM_SaveCmd(benchmark::State& state) {
     w.Window->FlagModified(true);
     state.ResumeTiming();
     w.Window->SaveCmd->Execute();
-    if (w.Window->Modified()) state.SkipWithError("not saved");
+    if (w.Window->Modified()) {
+      state.SkipWithError("not saved");
+      break;  // the loop goes on after an error, and pausing then fails
+    }
   }
 }
 BENCHMARK(BM_SaveCmd)->Unit(benchmark::kMillisecond);

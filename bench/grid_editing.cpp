@@ -133,9 +133,14 @@ void TabThroughCells(benchmark::State& state, bool WithEditor) {
       target->Perform(WM_KEYDOWN, VK_TAB, 0);
       moves += g->Col() != col;
     }
-    if (moves == 0) state.SkipWithError("Tab moved nothing");
-    if (scene.DS->RecNo() != 401) state.SkipWithError("the Tabs did not cross 400 records");
-    if (WithEditor && !(g->InplaceEditor() && g->InplaceEditor()->Visible())) state.SkipWithError("no editor");
+    const char* error = moves == 0                   ? "Tab moved nothing"
+                        : scene.DS->RecNo() != 401 ? "the Tabs did not cross 400 records"
+                        : WithEditor && !(g->InplaceEditor() && g->InplaceEditor()->Visible()) ? "no editor"
+                                                                                                : nullptr;
+    if (error) {
+      state.SkipWithError(error);
+      break;  // the loop goes on after an error, and pausing then fails
+    }
   }
 }
 

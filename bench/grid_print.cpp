@@ -86,7 +86,7 @@ struct TGridSetup {
 
 void BM_GridPrinterToPdfWith(benchmark::State& state, bool Cold) {
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_grid_print.pdf";
+  const std::filesystem::path file = bench::ProcessTempFile("kelm_bench_grid_print.pdf");
   TPrinter pdf;
   TPrinter* oldPrinter = SetPrinter(&pdf);
   pdf.SetFileName(file.string());
@@ -134,7 +134,7 @@ BENCHMARK(BM_GridPrinterToPdfCold)->Unit(benchmark::kMillisecond);
 // Written to a file, as the grid's print is: the same output on both sides.
 void BM_BareQPainterToPdf(benchmark::State& state) {
   constexpr int left = 472, top = 800, colW = 400, rowH = 188;
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_bare_print.pdf";
+  const std::filesystem::path file = bench::ProcessTempFile("kelm_bench_bare_print.pdf");
   for (auto _ : state) {
     QFile out(QString::fromStdString(file.string()));
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);

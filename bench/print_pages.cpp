@@ -102,7 +102,7 @@ void PrintWithQPainter(QIODevice& out) {
 
 void BM_PrinterToPdfWith(benchmark::State& state, bool Cold) {
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
-  auto file = std::filesystem::temp_directory_path() / "kelm_bench_print.pdf";
+  const std::filesystem::path file = bench::ProcessTempFile("kelm_bench_print.pdf");
   {
     TPrinter p;
     p.SetFileName(file.string());

@@ -64,14 +64,26 @@ String CellText(int Row, int Column) {
 // makes its file durable before it puts it in place, as the system writes every file, and what
 // a disk takes for that varies from machine to machine by more than drawing the pages costs;
 // the bare peer writes without. Both sides write to the same folder.
-std::filesystem::path OutputFolder() {
-  static const std::filesystem::path folder = [] {
+// Each process writes into a folder of its own there: programs run side by side must not
+// write or delete each other's files.
+struct TOutputFolder {
+  std::filesystem::path Path;
+  TOutputFolder() {
     std::error_code e;
     const std::filesystem::path shm("/dev/shm");
-    if (std::filesystem::is_directory(shm, e) && ::access(shm.c_str(), W_OK) == 0) return shm;
-    return std::filesystem::temp_directory_path();
-  }();
-  return folder;
+    const bool memory = std::filesystem::is_directory(shm, e) && ::access(shm.c_str(), W_OK) == 0;
+    Path = (memory ? shm : std::filesystem::temp_directory_path()) / ("kelm-bench-output-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Path);
+  }
+  ~TOutputFolder() {
+    std::error_code e;
+    std::filesystem::remove_all(Path, e);
+  }
+};
+
+std::filesystem::path OutputFolder() {
+  static TOutputFolder folder;
+  return folder.Path;
 }
 
 // Rows per page: what fits between the margins.
@@ -170,7 +182,10 @@ void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   ReportPrinters()->CurrentPrinter()->OutputFileName = file.string();
   for (auto _ : state) {
     bench::ForgetKeptTextIf(Cold, state);
-    if (!list.Store().Print()) state.SkipWithError("printing failed");
+    if (!list.Store().Print()) {
+      state.SkipWithError("printing failed");
+      break;
+    }
   }
   state.counters["pages"] = list.Store().Count();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / list.Store().Count();
@@ -277,7 +292,10 @@ void BM_LoadPreparePrintWith(benchmark::State& state, bool Cold) {
   auto file = OutputFolder() / "kelm_bench_report_output_whole.pdf";
   for (auto _ : state) {
     bench::ForgetKeptTextIf(Cold, state);
-    if (!definition.LoadPreparePrint(file)) state.SkipWithError("load, prepare or print failed");
+    if (!definition.LoadPreparePrint(file)) {
+      state.SkipWithError("load, prepare or print failed");
+      break;
+    }
   }
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / PageCount();
   std::filesystem::remove(file);

@@ -137,8 +137,11 @@ void BM_ShowReportFirstPage(benchmark::State& state) {
     while (!firstPageIn || form->Preview()->Preparing()) Application->HandleMessage();
     Application->ProcessMessages();
     state.PauseTiming();
-    if (!checked && !WindowShowsPage(ShownWindowTitled(QString::fromStdString(form->Caption()))))
+    if (!checked && !WindowShowsPage(ShownWindowTitled(QString::fromStdString(form->Caption())))) {
       state.SkipWithError("page 1 is not on the screen");
+      form->Close();
+      break;  // the loop goes on after an error, and resuming then fails
+    }
     checked = true;
     form->Close();
     Application->ProcessMessages();
@@ -256,7 +259,10 @@ void BM_BareWindowFirstPage(benchmark::State& state) {
     while (!painted) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     state.PauseTiming();
-    if (!checked && !WindowShowsPage(window->windowHandle())) state.SkipWithError("page 1 is not on the screen");
+    if (!checked && !WindowShowsPage(window->windowHandle())) {
+      state.SkipWithError("page 1 is not on the screen");
+      break;  // the loop goes on after an error, and resuming then fails
+    }
     checked = true;
     window.reset();
     QCoreApplication::processEvents();
