@@ -1,6 +1,7 @@
 #pragma once
 // A throw-away SQLite file for benchmarks that show a table through the layer: one table of
 // text and amount rows, filled in one transaction through the C API, removed with its folder.
+#include "BenchUtil.h"
 #include "core/System.h"
 
 #include <sqlite3.h>
@@ -17,7 +18,7 @@ public:
   // Creates table pact (id, <TextColumn> TEXT(20), amount DOUBLE) with Rows rows, the text of
   // row i given by Text(i) and its amount i * 1.5.
   TBenchDb(const std::string& Name, const std::string& TextColumn, int Rows, const std::function<String(int)>& Text) {
-    FFolder = (std::filesystem::temp_directory_path() / (Name + "-" + std::to_string(::getpid()))).string();
+    FFolder = bench::ProcessTempFile(Name);
     std::filesystem::create_directories(FFolder);
     FFile = FFolder + "/bench.db";
     sqlite3* db = nullptr;

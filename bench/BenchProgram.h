@@ -26,7 +26,7 @@ class TBenchProgram {
 public:
   // Fill writes the benchmark's rows into the new database file.
   TBenchProgram(const String& Name, const std::function<void(const String& DatabaseFile)>& Fill) {
-    FFolder = (std::filesystem::temp_directory_path() / (Name + "-" + std::to_string(::getpid()))).string() + "/";
+    FFolder = bench::ProcessTempFile(Name) + "/";
     std::filesystem::create_directories(FFolder);
     String file = FFolder + "DataBase/kelm.mdb";
     MakeDatabaseFile(file, LoadResourceString(DefaultSchemaResource));

@@ -40,9 +40,7 @@ struct TScene {
 
   explicit TScene(int Rows) {
     // A folder of each scene's own: the other scene may be freed (and its folder with it) first.
-    Folder = (std::filesystem::temp_directory_path() /
-              ("kelm-export-" + std::to_string(::getpid()) + "-" + std::to_string(Rows)))
-                 .string();
+    Folder = bench::ProcessTempFile("kelm-export-" + std::to_string(Rows));
     std::filesystem::create_directories(Folder);
     DS = new TMemDataSet(&Owner);
     const std::pair<const char*, TFieldType> fields[] = {
