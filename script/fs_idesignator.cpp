@@ -417,7 +417,7 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
     const bool macro = t->Macro();
     for (int k = 0; k < args; ++k) {
       TfsSlot& a = list.Add();
-      if (macro) a.Value = Variant(Item->Arg(k)->Source());
+      if (macro) a.Value = Variant(String(Item->Arg(k)->Source()));
       else a.IntHeld = Item->Arg(k)->Root()->FetchInt(a.Int, a.Value);
     }
   }

@@ -1,6 +1,7 @@
 // Expression trees: building by precedence, typing, and the operator nodes.
 #include "script/fs_iexpression.h"
 
+#include "script/fs_iblocks.h"
 #include "script/fs_iclassvariable.h"
 #include "script/fs_idesignator.h"
 #include "script/fs_itools.h"
@@ -10,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // ---------------------------------------------------------------- nodes
@@ -434,7 +436,20 @@ TfsExpression::TfsExpression(TfsScript* AScript)
   FRoot = FCurrent = new TNoneNode();
 }
 
-TfsExpression::~TfsExpression() { delete FRoot; }
+TfsExpression::~TfsExpression() {
+  delete FRoot;
+  SetSource(std::string_view());
+}
+
+void TfsExpression::SetSource(std::string_view Value) {
+  if (FSource) fsGiveBlock(FSource, FSourceSize);
+  FSource = nullptr;
+  FSourceSize = 0;
+  if (Value.empty()) return;
+  FSource = static_cast<char*>(fsTakeBlock(Value.size()));
+  std::memcpy(FSource, Value.data(), Value.size());
+  FSourceSize = Value.size();
+}
 
 void TfsExpression::StoreValue(const Variant& AValue) {
   if (FReadOnly) return;

@@ -164,9 +164,8 @@ public:
   TfsScript* Script() const { return FScript; }
   TfsExpressionNode* Root() const { return FRoot; }
   // The source text of the expression; macro functions receive it.
-  const String& Source() const { return FSource; }
-  void SetSource(const String& Value) { FSource = Value; }
-  void SetSource(String&& Value) { FSource = std::move(Value); }
+  std::string_view Source() const { return {FSource, FSourceSize}; }
+  void SetSource(std::string_view Value);
 
 private:
   void AttachNode(TfsExpressionNode* Node);
@@ -174,7 +173,11 @@ private:
   TfsScript* FScript;
   TfsExpressionNode* FRoot;
   TfsExpressionNode* FCurrent;
-  String FSource;
+  // The text lies in a block taken like the expression's own (fs_iblocks.h): a long
+  // program's thousands of texts lie with the program and go with it, instead of each being
+  // freed cold from the heap when the program is discarded.
+  char* FSource = nullptr;
+  std::size_t FSourceSize = 0;
 };
 
 // Set entries in order; a nullptr entry between two expressions marks a range between them.

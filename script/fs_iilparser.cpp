@@ -83,7 +83,10 @@ TStringList* TfsILParser::WithNames() const {
 
 bool TfsILParser::HasWithNames() const { return FWithNames && FWithNames->Count() > 0; }
 
-TfsILParser::~TfsILParser() = default;
+TfsILParser::~TfsILParser() {
+  // The intermediate program of a long text is cold by now: freed in the order that streams.
+  if (FILDoc) FILDoc->Root()->ClearFromEnd();
+}
 
 TfsParser* TfsILParser::Lexer() const {
   if (!FLexer) FLexer = std::make_unique<TfsParser>();

@@ -178,6 +178,20 @@ TfsXMLItem* TfsXMLItem::Root() {
   return r;
 }
 
+void TfsXMLItem::ClearFromEnd() {
+  // The elements a few places further down are asked for while these go.
+  constexpr std::size_t kAhead = 8 * sizeof(TfsXMLItem);
+  for (int i = Count() - 1; i >= 0; --i) {
+    TfsXMLItem* child = Items(i);
+    const auto ahead = reinterpret_cast<std::uintptr_t>(child) - kAhead;
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + 128), 1);
+    child->ClearFromEnd();
+    delete child;  // childless now; it leaves this list from its end
+  }
+}
+
 void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {
   Clear();
   if (!Item) return;

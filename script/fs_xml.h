@@ -74,6 +74,12 @@ public:
   TfsXMLItem* operator[](int Index) const { return Items(Index); }
   // Frees the children and drops the list; Name, Text and Data stay.
   void Clear() { FreeChildren(); }
+  // Frees the children as Clear does (the list's own block stays until the element goes), the
+  // last child first and each child's subtree the same way. The front end makes an element
+  // after its children, side by side in its arena: its long trees, cold when they go, are
+  // then walked down through memory in one stream instead of jumping to each element's first
+  // child.
+  void ClearFromEnd();
   // A new empty element appended as last child.
   TfsXMLItem* Add() { return static_cast<TfsXMLItem*>(AddChild()); }
   // Appends an existing element, taking it out of its former parent (or moving it to the end).

@@ -273,6 +273,16 @@ TEST(ScriptProgram, MacroArgumentsArriveAsSourceText) {
   s->RegisterFunction("macrofunction M(a: Variant): Variant",
                       [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
   EXPECT_EQ(RunSpaced(*s, "var a, b: Integer; begin Emit(M(a + b)); Emit(M( 1  *  2 )) end."), "a + b 1  *  2");
+  // Texts longer than a String holds in itself, and longer than the blocks a compile lays
+  // side by side (they come from the heap).
+  String longer = "a + b * (a - b) div 3";
+  String longest = "a";
+  while (longest.size() < 10000) longest += " + b";
+  auto t = NewTestScript();
+  t->RegisterFunction("macrofunction M(a: Variant): Variant",
+                      [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
+  EXPECT_EQ(RunSpaced(*t, "var a, b: Integer; begin Emit(M(" + longer + ")); Emit(M(" + longest + ")) end."),
+            longer + " " + longest);
 }
 
 TEST(ScriptProgram, PositionsAndSourceTextsCountCharactersNotBytes) {

@@ -133,6 +133,43 @@ TEST(ScriptXml, ArenaElementsLiveAndDieLikeOthers) {
   EXPECT_EQ(root.Count(), 0);
 }
 
+TEST(ScriptXml, ClearFromEndFreesTheSubtreesAndKeepsTheElement) {
+  // Arena and heap elements mixed on every level, as the front end's output with its `types`
+  // copy; each name too long to sit inside the String, so a child freed twice or left behind
+  // shows as a crash or a wrong name.
+  TfsXMLArena arena;
+  TfsXMLItem root;
+  root.SetName("root");
+  root.SetData(3);
+  for (int i = 0; i < 300; ++i) {
+    TfsXMLItem* e = arena.NewItem();
+    e->SetName("routine element " + IntToStr(i));
+    root.AddItem(e);
+    for (int k = 0; k < i % 5; ++k) {
+      TfsXMLItem* c = k % 2 ? e->Add() : arena.NewItem();
+      if (!c->Parent()) e->AddItem(c);
+      c->SetName("statement element " + IntToStr(k));
+      c->AddItem(arena.NewItem());
+      c->Add()->SetName("a heap element with a long name");
+    }
+  }
+  // A subtree cleared on its own stays in its parent's list.
+  TfsXMLItem* middle = root.Items(154);
+  ASSERT_EQ(middle->Count(), 4);
+  middle->ClearFromEnd();
+  EXPECT_EQ(middle->Count(), 0);
+  EXPECT_EQ(root.Count(), 300);
+  EXPECT_EQ(root.Items(154), middle);
+  EXPECT_EQ(root.Items(153)->Items(2)->Name(), "statement element 2");
+
+  root.ClearFromEnd();
+  EXPECT_EQ(root.Count(), 0);
+  EXPECT_EQ(root.Name(), "root");
+  EXPECT_EQ(root.Data(), 3);
+  root.Add()->SetName("again");
+  EXPECT_EQ(root.Items(0)->Name(), "again");
+}
+
 TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
   // Element places an arena of Count elements leaves to the thread, and whether every element
   // kept its own name while all were alive (elements made over a kept chunk's bookkeeping or
