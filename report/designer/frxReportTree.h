@@ -2,10 +2,11 @@
 // The report tree: a tool window the designer keeps, showing every object of the report
 // (report, pages, bands, views) in its parent's order. Clicking a node makes its object the
 // designer's selection and tells the designer (OnObjectChosen); the designer asks the tree to
-// follow every change and selection (UpdateTree), which rebuilds it only when the objects' classes,
-// names or places differ from what it shows: the same objects only get the current one selected,
-// and new objects in the same shape (a report read again, an undo) are put behind the nodes that
-// show them, the tree left expanded as a rebuild leaves it. Delete in the tree is handed to the design surface, which deletes the selection.
+// follow every change and selection (UpdateTree), which rebuilds it only when the objects'
+// classes, names or places differ from what it shows: the same objects only get the current one
+// selected, and new objects in the same shape (a report read again, an undo) are put behind the
+// nodes that show them, the tree left expanded as a rebuild leaves it. Delete in the tree is
+// handed to the design surface, which deletes the selection.
 #include "report/designer/forms/TfrxReportTreeForm.h"
 #include "gui/Forms.h"
 
