@@ -207,23 +207,6 @@ private:
   int FNext = 0;
 };
 
-// Keeps the rows of List that can serve several objects and that Other has too: same kind,
-// same name, letter case significant.
-void KeepCommonProperties(TfrxPropertyList* List, const TfrxPropertyList* Other) {
-  TRowCursor cursor(Other);
-  std::vector<int> dropped;
-  for (int i = 0; i < List->Count(); ++i) {
-    const TfrxPropertyItem* item = List->ItemAt(i);
-    bool keep = false;
-    if (item->Editor()->Traits().Contains(TraitMultiSelect)) {
-      const TfrxPropertyItem* match = cursor.Match(item->Name());
-      keep = match && match->Editor()->FirstPropInfo()->Kind == item->Editor()->FirstPropInfo()->Kind;
-    }
-    if (!keep) dropped.push_back(i);
-  }
-  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) List->Delete(*it);
-}
-
 // Gives every row of List the object of Other's row of the same name, sub-rows likewise.
 // Rows are paired by name, not position, so lists of different shapes never mismatch.
 void MergeEditedObjects(TfrxPropertyList* List, const TfrxPropertyList* Other) {
@@ -239,6 +222,34 @@ void MergeEditedObjects(TfrxPropertyList* List, const TfrxPropertyList* Other) {
   }
 }
 
+// Keeps the rows of List that can serve several objects and that Other has too (same kind, same
+// name, letter case significant), and gives each the object of Other's row, sub-rows likewise,
+// in one walk of List. Other's row takes part only if it can serve several objects itself;
+// Other is left whole, as its rows are only looked up by name.
+void KeepCommonAndMerge(TfrxPropertyList* List, const TfrxPropertyList* Other) {
+  TRowCursor cursor(Other);
+  std::vector<int> dropped;
+  for (int i = 0; i < List->Count(); ++i) {
+    TfrxPropertyItem* item = List->ItemAt(i);
+    const TfrxPropertyItem* match = nullptr;
+    if (item->Editor()->Traits().Contains(TraitMultiSelect)) {
+      match = cursor.Match(item->Name());
+      if (match && match->Editor()->FirstPropInfo()->Kind != item->Editor()->FirstPropInfo()->Kind) match = nullptr;
+    }
+    if (!match) {
+      dropped.push_back(i);
+      continue;
+    }
+    // A row Other would drop (it cannot serve several objects there) gives no object.
+    const TfrxPropertyEditor* from = match->Editor();
+    if (!from->Traits().Contains(TraitMultiSelect) || from->Instances().empty()) continue;
+    item->Editor()->AddInstance(from->Instances().front(), from->PropInfos().front());
+    if (item->SubProperties() && match->SubProperties())
+      MergeEditedObjects(item->SubProperties(), match->SubProperties());
+  }
+  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) List->Delete(*it);
+}
+
 }  // namespace
 
 std::unique_ptr<TfrxPropertyList> BuildCommonPropertyList(const std::vector<TObject*>& Selection,
@@ -252,9 +263,7 @@ std::unique_ptr<TfrxPropertyList> BuildCommonPropertyList(const std::vector<TObj
   TfrxPropertyList other(Designer);
   for (std::size_t i = 1; i < Selection.size(); ++i) {
     other.AssignObject(Selection[i]);
-    KeepCommonProperties(first.get(), &other);
-    KeepCommonProperties(&other, first.get());
-    MergeEditedObjects(first.get(), &other);
+    KeepCommonAndMerge(first.get(), &other);
   }
   other.AssignObject(nullptr);
   return first;

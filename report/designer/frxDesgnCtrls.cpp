@@ -530,11 +530,20 @@ bool FitsPage(TfrxComponent* C, TfrxPage* Page) {
   return true;
 }
 
-bool Contains(const std::vector<TfrxComponent*>& List, const TObject* O) {
-  for (const TfrxComponent* c : List)
-    if (static_cast<const TObject*>(c) == O) return true;
-  return false;
-}
+// The objects of a selection, sorted, so each object of a page is looked up in a few steps
+// rather than by going through the whole selection (copying hundreds of objects).
+class TChosen {
+public:
+  explicit TChosen(const std::vector<TfrxComponent*>& List) : FSorted(List.begin(), List.end()) {
+    std::sort(FSorted.begin(), FSorted.end(), std::less<const TObject*>());
+  }
+  bool Contains(const TObject* O) const {
+    return std::binary_search(FSorted.begin(), FSorted.end(), O, std::less<const TObject*>());
+  }
+
+private:
+  std::vector<const TObject*> FSorted;
+};
 
 }  // namespace
 
@@ -576,12 +585,13 @@ String TfrxClipboard::CopyText() const {
     text += serializer.PropsToAttributesAt(c, c->Left() - minLeft, c->AbsTop() - minTop) + "/>";
   };
   const std::vector<TfrxComponent*> all = page->AllObjects();
+  const TChosen chosen(selected);
   for (TfrxComponent* c : all) {
-    if (!Contains(selected, c)) continue;
+    if (!chosen.Contains(c)) continue;
     append(c);
     if (!KindOf<TfrxBand>(c)) continue;
     bool childSelected = false;
-    for (int i = 0; i < c->ObjectCount() && !childSelected; ++i) childSelected = Contains(selected, c->Objects(i));
+    for (int i = 0; i < c->ObjectCount() && !childSelected; ++i) childSelected = chosen.Contains(c->Objects(i));
     if (!childSelected)
       for (int i = 0; i < c->ObjectCount(); ++i) append(c->Objects(i));
   }

@@ -356,6 +356,7 @@ void TfrxObjectInspector::InspectSelection(std::vector<TObject*>* Selection) {
       int i = EntryIndexOf(o);
       if (i < 0) {
         FEntryOrder.clear();  // the box no longer holds only what was filled
+        FEntrySlots.clear();
         i = ObjectsCB->Items()->AddObject(ComboEntry(o), o);
       }
       ObjectsCB->SetItemIndex(i);
@@ -418,8 +419,23 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
     entries.push_back({o, at, text.size() - at});
   }
   TRestore<bool> filling(FUpdatingCB, true);
-  // One layout of the list at the end, not one per object of a large report.
   TStrings* items = ObjectsCB->Items();
+  if (ListsSameTexts(text, entries)) {
+    // New objects with the texts the box holds (a report read again, an undo): the same texts
+    // sort alike, so each place of the box only takes its new object. The box is left as a
+    // refill leaves it: nothing chosen, scrolled to its top.
+    for (std::size_t p = 0; p < FEntrySlots.size(); ++p) {
+      TObject* o = entries[FEntrySlots[p]].Object;
+      if (FEntryOrder[p] == o) continue;
+      FEntryOrder[p] = o;
+      items->SetObjects(static_cast<int>(p), o);
+    }
+    ObjectsCB->SetItemIndex(-1);
+    ObjectsCB->Perform(CB_SETTOPINDEX, 0, 0);
+    FListedObjects = std::move(entries);
+    return;
+  }
+  // One layout of the list at the end, not one per object of a large report.
   items->BeginUpdate();
   TScopeExit endUpdate([items] { items->EndUpdate(); });
   items->Clear();
@@ -461,9 +477,22 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   TEntryView batch(text, sorted);
   items->AddStrings(&batch);
   FEntryOrder.clear();
-  for (const auto* e : sorted) FEntryOrder.push_back(e->Object);
+  FEntrySlots.clear();
+  for (const auto* e : sorted) {
+    FEntryOrder.push_back(e->Object);
+    FEntrySlots.push_back(static_cast<std::size_t>(e - entries.data()));
+  }
   FListedObjects = std::move(entries);
   FListedText = std::move(text);
+}
+
+bool TfrxObjectInspector::ListsSameTexts(const String& Text, const std::vector<TListedEntry>& Entries) const {
+  if (Text != FListedText || Entries.size() != FListedObjects.size() || FEntryOrder.size() != Entries.size() ||
+      FEntrySlots.size() != Entries.size() || ObjectsCB->Items()->Count() != static_cast<int>(Entries.size()))
+    return false;
+  for (std::size_t i = 0; i < Entries.size(); ++i)
+    if (Entries[i].Length != FListedObjects[i].Length) return false;
+  return true;
 }
 
 int TfrxObjectInspector::EntryIndexOf(TObject* Object) const {
@@ -596,6 +625,7 @@ void TfrxObjectInspector::NotifyModified() {
     if (i >= 0 && AsComponent(o)) {
       TRestore<bool> filling(FUpdatingCB, true);
       FEntryOrder.clear();  // the renamed entry moves to its new place
+      FEntrySlots.clear();
       ObjectsCB->Items()->Delete(i);
       ObjectsCB->SetItemIndex(ObjectsCB->Items()->AddObject(ComboEntry(o), o));
     }

@@ -108,6 +108,8 @@ private:
   bool ListsServe(const std::vector<TObject*>& Objects) const;
   // Whether ObjectsCB already lists these objects with their present names.
   bool ListsObjects(const std::vector<TObject*>& Objects) const;
+  // Whether the box holds just the entries last filled and they had these texts, one by one.
+  bool ListsSameTexts(const String& Text, const std::vector<TListedEntry>& Entries) const;
   // The entry of the object in ObjectsCB; -1 when it has none.
   int EntryIndexOf(TObject* Object) const;
   void BuildLists(const std::vector<TObject*>& Objects);
@@ -161,6 +163,8 @@ private:
   String FListedText;
   // Their objects in the box's (sorted) order; emptied when the box changes otherwise.
   std::vector<TObject*> FEntryOrder;
+  // For each place of the box, the index of its entry in FListedObjects (as FEntryOrder).
+  std::vector<std::size_t> FEntrySlots;
   bool FUpdatingCB = false;
   bool FPlacing = false;
   bool FDragging = false;

@@ -56,7 +56,7 @@ void TfrxReportTreeForm::AddObject(TTreeNode* Parent, TfrxComponent* Object) {
   TTreeNode* node = Tree->Items()->AddChildObject(Parent, text, Object);
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
-  FShown.push_back({Object, Object->Parent(), &typeid(*Object), Object->Name()});
+  FShown.push_back({Object, Object->Parent(), &typeid(*Object), Object->Name(), Object->ObjectCount()});
   FObjects.push_back(Object);
   FNodes.push_back(node);
   for (int i = 0; i < Object->ObjectCount(); ++i) AddObject(node, Object->Objects(i));
@@ -87,13 +87,47 @@ bool TfrxReportTreeForm::StillShown(const TfrxComponent* Object, std::size_t& At
   return true;
 }
 
+bool TfrxReportTreeForm::Rebind(TfrxComponent* Object, std::size_t& At, bool& Collapsed) {
+  if (At >= FShown.size()) return false;
+  const std::size_t i = At++;
+  TShown& shown = FShown[i];
+  const int count = Object->ObjectCount();
+  if (shown.Count != count || shown.Class != &typeid(*Object) || shown.Name != Object->Name()) return false;
+  shown.Object = Object;
+  shown.Parent = Object->Parent();
+  FObjects[i] = Object;
+  FNodes[i]->SetData(Object);
+  if (count > 0 && !FNodes[i]->Expanded()) Collapsed = true;
+  for (int c = 0; c < count; ++c)
+    if (!Rebind(Object->Objects(c), At, Collapsed)) return false;
+  return true;
+}
+
 void TfrxReportTreeForm::UpdateTree() {
   std::size_t at = 0;
   const bool same = FReport ? StillShown(FReport, at) && at == FShown.size() : FShown.empty();
-  if (same)
+  if (same) {
     SelectCurrent();
-  else
+    return;
+  }
+  // A report read again (opened, reverted, an undo) has new objects that the nodes show as they
+  // are: texts and pictures come from the names and classes alone. Refilling thousands of nodes
+  // costs far more than handing them the new objects; the tree is left as a rebuild leaves it:
+  // expanded, the current object selected (or none). Objects are handed over while the shapes
+  // agree; at the first that differs the tree is rebuilt, which lets go of every node.
+  at = 0;
+  bool collapsed = false;
+  if (!FReport || !Rebind(FReport, at, collapsed) || at != FShown.size()) {
     RebuildTree();
+    return;
+  }
+  TRestore<bool> selecting(FSelecting, true);
+  if (collapsed) Tree->FullExpand();
+  TfrxComponent* first = FDesigner && !FDesigner->SelectedObjects().empty()
+                             ? dynamic_cast<TfrxComponent*>(FDesigner->SelectedObjects().front())
+                             : nullptr;
+  if (!first || std::find(FObjects.begin(), FObjects.end(), first) == FObjects.end()) Tree->SetSelected(nullptr);
+  SelectCurrent();
 }
 
 void TfrxReportTreeForm::SelectCurrent() {

@@ -2,9 +2,11 @@
 // The report tree: a tool window the designer keeps, showing every object of the report
 // (report, pages, bands, views) in its parent's order. Clicking a node makes its object the
 // designer's selection and tells the designer (OnObjectChosen); the designer asks the tree to
-// follow every change and selection (UpdateTree), which rebuilds it only when the objects, their
-// classes, names, parents or order differ from what it shows, and otherwise only selects the
-// current object. Delete in the tree is handed to the design surface, which deletes the selection.
+// follow every change and selection (UpdateTree), which rebuilds it only when the objects'
+// classes, names or places differ from what it shows: the same objects only get the current one
+// selected, and new objects in the same shape (a report read again, an undo) are put behind the
+// nodes that show them, the tree left expanded as a rebuild leaves it. Delete in the tree is
+// handed to the design surface, which deletes the selection.
 #include "report/designer/forms/TfrxReportTreeForm.h"
 #include "gui/Forms.h"
 
@@ -54,9 +56,15 @@ private:
     const TfrxComponent* Parent;
     const void* Class;
     String Name;
+    int Count;  // children
   };
   void AddObject(TTreeNode* Parent, TfrxComponent* Object);
   bool StillShown(const TfrxComponent* Object, std::size_t& At) const;
+  // Puts the objects from Object down behind the nodes from At on, as long as they have the
+  // classes, names and children those nodes were built from, whatever their addresses; false at
+  // the first that differs (the nodes are then half rebound and must be rebuilt). Collapsed is
+  // set when a node with children is not expanded.
+  bool Rebind(TfrxComponent* Object, std::size_t& At, bool& Collapsed);
 
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;

@@ -362,6 +362,65 @@ TEST_F(InspectorTest, TheObjectListIsInTheBoxesOrderAndShowsEachInspectedObject)
   showsEach("after a rename");
 }
 
+// A report read again (an undo, a reopened file) lists new objects under the texts the box
+// holds: each entry must lead to the new object of its text, twins of one name included, and
+// the box must be left as a refill leaves it; a list that differs in one text is refilled.
+TEST_F(InspectorTest, NewObjectsUnderTheSameTextsTakeTheirEntries) {
+  auto listOf = [](TfrxReport& R, TfrxMasterData*& B) {
+    auto* page = new TfrxReportPage(&R);
+    B = new TfrxMasterData(page);
+    B->SetName("MasterData1");
+    std::vector<TObject*> all{B};
+    for (const char* name : {"zeta", "Memo1", "apple", "", ""}) {
+      auto* m = new TfrxMemoView(B);
+      if (*name) m->SetName(name);  // the twins have no name
+      all.push_back(m);
+    }
+    auto* line = new TfrxLineView(B);
+    line->SetName("twin");
+    all.push_back(line);
+    return all;
+  };
+  TfrxReport first(nullptr), second(nullptr);
+  TfrxMasterData *band1 = nullptr, *band2 = nullptr;
+  const std::vector<TObject*> before = listOf(first, band1), after = listOf(second, band2);
+  Insp->FillObjectList(before);
+  Inspect({before[4]});
+  TStrings* items = Insp->ObjectsCB->Items();
+  std::vector<String> texts;
+  for (int i = 0; i < items->Count(); ++i) texts.push_back(items->Strings(i));
+
+  Insp->FillObjectList(after);
+  EXPECT_EQ(Insp->ObjectsCB->ItemIndex(), -1) << "nothing chosen, as after a refill";
+  ASSERT_EQ(items->Count(), static_cast<int>(texts.size()));
+  for (int i = 0; i < items->Count(); ++i) {
+    EXPECT_EQ(items->Strings(i), texts[static_cast<std::size_t>(i)]) << i;
+    TObject* o = items->Objects(i);
+    EXPECT_NE(std::find(after.begin(), after.end(), o), after.end()) << i << " leads to an object of the new list";
+    EXPECT_EQ(items->Strings(i), static_cast<TComponent*>(o)->Name() + ": " + o->ClassName()) << i;
+  }
+  // Each object, the twins too, has an entry of its own in the same order as a refill gives.
+  std::vector<TObject*> listed;
+  for (int i = 0; i < items->Count(); ++i) listed.push_back(items->Objects(i));
+  Insp->FillObjectList({});
+  Insp->FillObjectList(after);
+  for (int i = 0; i < items->Count(); ++i) EXPECT_EQ(items->Objects(i), listed[static_cast<std::size_t>(i)]) << i;
+  for (TObject* o : after) {
+    Inspect({o});
+    EXPECT_EQ(items->Objects(Insp->ObjectsCB->ItemIndex()), o) << static_cast<TComponent*>(o)->Name();
+  }
+
+  static_cast<TComponent*>(after[1])->SetName("omega");
+  Insp->FillObjectList(after);
+  EXPECT_EQ(items->IndexOf("zeta: TfrxMemoView"), -1);
+  int omega = items->IndexOf("omega: TfrxMemoView");
+  ASSERT_GE(omega, 0);
+  EXPECT_EQ(items->Objects(omega), after[1]);
+  // Nothing of the reports made here stays in the inspector.
+  Insp->FillObjectList({Memo});
+  Inspect({Memo});
+}
+
 TEST_F(InspectorTest, PickingInTheComboInspectsThatObjectAlone) {
   Inspect({Memo, Memo2});
   int i = Insp->ObjectsCB->Items()->IndexOf("Line1: TfrxLineView");

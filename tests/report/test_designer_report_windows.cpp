@@ -3,6 +3,7 @@
 #include "GuiTestUtil.h"
 #include "core/Registry.h"
 #include "core/Scope.h"
+#include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/StrUtils.h"
 #include "core/Variant.h"
@@ -226,6 +227,46 @@ TEST_F(ReportTreeTest, AClickedNodeBecomesTheSelectionAndTheCurrentObjectIsShown
   Application->ProcessMessages();
   EXPECT_EQ(Designer->SelectedObjects(), (std::vector<TfrxComponent*>{Band}));
   EXPECT_EQ(chosen, 1);
+}
+
+// A report read again (an undo, a reopened file) has new objects: the nodes, unchanged as long as
+// the names, classes and places are, must lead to the new objects, and the tree must look as a
+// rebuild leaves it; a renamed object among them still rebuilds the tree.
+TEST_F(ReportTreeTest, AReportReadAgainIsShownByNodesLeadingToItsNewObjects) {
+  auto* title = new TfrxReportTitle(Page);
+  title->SetName("ReportTitle1");
+  Tree->RebuildTree();
+  const std::vector<String> shown = Lines();
+  NodeOf("MasterData1")->Collapse(false);
+  TMemoryStream saved;
+  Report.SaveToStream(&saved);
+  auto readAgain = [&](const String& MemoName) {
+    saved.SetPosition(0);
+    Report.LoadFromStream(&saved);
+    auto* memo = static_cast<TfrxComponent*>(Report.FindObject("Memo1"));
+    memo->SetName(MemoName);
+    Designer->SelectedObjects() = {memo};
+    Tree->UpdateTree();
+  };
+
+  readAgain("Memo1");
+  EXPECT_EQ(Lines(), shown);
+  for (const char* name : {"Page1", "MasterData1", "Memo1", "ReportTitle1"})
+    EXPECT_EQ(NodeOf(name)->Data(), Report.FindObject(name)) << name;
+  EXPECT_EQ(NodeOf("Report")->Data(), &Report);
+  EXPECT_TRUE(NodeOf("MasterData1")->Expanded()) << "expanded as after a rebuild";
+  EXPECT_EQ(Tree->Tree->Selected(), NodeOf("Memo1"));
+  TTreeNode* band = NodeOf("MasterData1");
+  TRect r = band->DisplayRect(true);
+  Click(Tree->Tree, TPoint{r.Left + 4, (r.Top + r.Bottom) / 2});
+  Application->ProcessMessages();
+  EXPECT_EQ(Designer->SelectedObjects(), (std::vector<TfrxComponent*>{static_cast<TfrxComponent*>(Report.FindObject("MasterData1"))}));
+
+  readAgain("Total");
+  EXPECT_EQ(NodeOf("Memo1"), nullptr);
+  ASSERT_NE(NodeOf("Total"), nullptr);
+  EXPECT_EQ(NodeOf("Total")->Data(), Report.FindObject("Total"));
+  EXPECT_EQ(Tree->Tree->Selected(), NodeOf("Total"));
 }
 
 TEST_F(ReportTreeTest, DeleteInTheTreeDeletesThroughTheDesignSurface) {
