@@ -210,9 +210,43 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
 
 }  // namespace
 
+namespace {
+
+// `x := x + e` where x keeps its value in its slot and e's slot holds a plain Integer, done
+// on the slots alone: the counter and accumulator steps of a loop, without the Variants and
+// the frame the general path sets up. The platform's sum: an Integer while it fits, else an
+// Int64 (on the 32-bit path it wraps); an Int64 accumulator grows in place. False, nothing
+// done, for everything else (and for a sum leaving 32 or 64 bits), which the general path
+// then performs from the start: nothing has been read that reading again would change.
+[[gnu::always_inline]] inline bool PlusOnSlots(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath) {
+  const TfsSlot& src = Source->Slot();
+  if (!src.IntHeld || Target->ReadOnly()) return false;
+  TfsSlot& t = Target->Slot();
+  if (t.IntHeld) {
+    Integer r;
+    if (IntegerPath) r = static_cast<Integer>(static_cast<std::uint32_t>(t.Int) + static_cast<std::uint32_t>(src.Int));
+    else if (__builtin_add_overflow(t.Int, src.Int, &r)) return false;
+    t.Int = r;
+    return true;
+  }
+  if (IntegerPath) return false;
+  Int64 x, w;
+  if (!t.Value.GetWholeInt(x) || t.Value.VType() != varInt64 || __builtin_add_overflow(x, Int64(src.Int), &w))
+    return false;
+  t.Value.ReplaceInt64(w);
+  return true;
+}
+
+}  // namespace
+
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
+  if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
+  PerformGeneral();
+}
+
+void TfsAssignPlusStmt::PerformGeneral() {
   // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
       !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false, FConstantSource))
