@@ -165,6 +165,13 @@ TEST(ScriptProgram, IntegersPastThirtyTwoBitsFollowTheVariantRules) {
        "v := v + i; Emit(VarType(v)); v := 2147483646; v := v + i; Emit(VarType(v)); v := v + i; Emit(v); "
        "Emit(VarType(v)) end.",
        "9223372036854775807 20 5 3 2147483648 20"},
+      // A plain Integer target is read before a source that stores into it.
+      {"var v: Variant; function F: Integer; begin v := 0; Result := 1 end; begin v := 5; v := v + F; Emit(v); "
+       "v := 5; v := v + (F + 0.5); Emit(v); v := 2147483647; v := v + F; Emit(v); Emit(VarType(v)) end.",
+       "6 6.5 2147483648 20"},
+      {"var i: Integer; function F: Integer; begin i := 100; Result := 1 end; begin i := 2147483647; i := i + F; "
+       "Emit(i) end.",
+       "-2147483648"},
   });
 }
 
