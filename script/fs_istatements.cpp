@@ -82,10 +82,6 @@ inline void StoreInt64(TfsCustomVariable* Target, Int64 W) {
   if (s.IntHeld || !s.Value.ReplaceInt64(W)) Target->SetRawInt64(W);
 }
 
-// Target op Source as Variants (target fetched first). Integers and Int64s are combined in
-// place with the platform's result: an Integer while both operands are Integers and the value
-// fits, else an Int64, so an accumulator that has left 32 bits builds no Variant sum. Slot: the
-// target keeps its value in its slot (TfsAssignmentStmt::FSlotTarget).
 // The operation on the values read: the target's (a plain Integer in a when ta, else in t) and
 // the source's (b when sb, else v).
 template <class VarOp>
@@ -122,6 +118,10 @@ template <class VarOp>
   Target->StoreValue(Var(t, v));
 }
 
+// Target op Source as Variants (target fetched first). Integers and Int64s are combined in
+// place with the platform's result: an Integer while both operands are Integers and the value
+// fits, else an Int64, so an accumulator that has left 32 bits builds no Variant sum. Slot: the
+// target keeps its value in its slot (TfsAssignmentStmt::FSlotTarget).
 template <class VarOp>
 void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
   Integer a = 0, b = 0;
@@ -216,10 +216,6 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
   }
   Target->StoreValue(Op == opPlus ? v + Variant(1) : v - Variant(1));
 }
-
-}  // namespace
-
-namespace {
 
 // `x := x + e` where x keeps a plain Integer A in its slot, read before e, and e's value is
 // fetched now: the sum stored as the general path stores it.
