@@ -11,6 +11,7 @@
 #include "core/Scope.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <bit>
 #include <cassert>
 #include <new>
@@ -197,15 +198,25 @@ void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateIte
 
 namespace {
 
-Variant CurrentValue(TfsCustomVariable* Item) {
-  if (dynamic_cast<TfsVariable*>(Item)) return Item->FetchValue();
-  return Item->RawValue();
+// The item's value: fetched from a variable, else the one it holds. Read in place, without a
+// copy, where that is what fetching would answer (Held: a plain Integer made into Room).
+const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
+  const bool variable = Item->IsKind(fsvkVariable);
+  if (!variable || typeid(*Item) == typeid(TfsVariable)) {
+    const TfsSlot& s = Item->Slot();
+    if (!s.IntHeld) return s.Value;
+    Room = Variant(s.Int);
+    return Room;
+  }
+  Room = Item->FetchValue();
+  return Room;
 }
 
 }  // namespace
 
 void TfsDesignator::ResolvePending() {
-  Variant v = CurrentValue(FLateItem);
+  Variant room;
+  const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
   const void* cls = nullptr;
   if (VarIsOrdinal(v))
@@ -441,7 +452,8 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
   TfsCustomHelper* h = Item->RefHelper;
   if (h) {
     h->SetPrecedingItem(Preceding);
-    h->SetPrecedingValue(Value);
+    // Handed over: the step's own value replaces it, and after a write nothing reads it.
+    h->SetPrecedingValue(std::move(Value));
     h->SetCallerScript(Script);
     h->SetCallSiteData(&Item->HostData);
   }

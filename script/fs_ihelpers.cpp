@@ -322,19 +322,22 @@ void TfsOLEHelper::StoreValue(const Variant& AValue) {
 
 void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Result, Word Flags) {
   std::shared_ptr<IDispatchObject> disp = FPrecedingValue.AsDispatch();
-  auto* server = dynamic_cast<TAutomationObject*>(disp.get());
+  // The name is looked up once per object: a loop calling the same member of the same object
+  // asks the server only the first time, and finds the server's class checked already. The
+  // weak reference keeps another object from taking the remembered one's place.
+  const bool known = disp && disp.get() == FLastDisp && !FLastServer.expired() && !FLastServer.owner_before(disp) &&
+                     !disp.owner_before(FLastServer);
+  TAutomationObject* server = known ? FLastAutomation : dynamic_cast<TAutomationObject*>(disp.get());
   if (!server)
     throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(VarType(FPrecedingValue)) +
                                 ") into type (" + VarTypeAsText(varDispatch) + ")");
-  // The name is looked up once per object: a loop calling the same member of the same object
-  // asks the server only the first time. The weak reference keeps another object from taking
-  // the remembered one's place.
-  bool known = !FLastServer.expired() && !FLastServer.owner_before(disp) && !disp.owner_before(FLastServer);
   if (!known) {
     // The lookup's answer is checked: an unknown name must not reach Invoke with an undefined id.
     int dispId = DISPID_UNKNOWN;
     if (HRESULT hr = server->GetIDsOfNames(Name(), dispId); hr != 0) OleCallError(hr, Name(), nullptr);
     FLastServer = disp;
+    FLastDisp = disp.get();
+    FLastAutomation = server;
     FLastDispId = dispId;
   }
   if (static_cast<int>(Args.size()) > kMaxDispatchArgs) OleCallError(DISP_E_BADPARAMCOUNT, Name(), nullptr);
@@ -342,7 +345,8 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
   // Taken out of the helper for the call, so a server that calls back into this step cannot
   // change the arguments under it.
   TDispParams params;
-  std::swap(params, FParams);
+  params.Args.swap(FParams.Args);
+  params.NamedArgs.swap(FParams.NamedArgs);
   params.Args.assign(Args.rbegin(), Args.rend());
   params.NamedArgs.clear();
   if (Flags == DISPATCH_PROPERTYPUT) params.NamedArgs.push_back(DISPID_PROPERTYPUT);
@@ -355,6 +359,7 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
   TExcepInfo info;
   HRESULT hr = server->Invoke(FLastDispId, Flags, params, Result, info);
   params.Args.clear();  // the arguments are not kept alive between calls
-  std::swap(params, FParams);
+  params.Args.swap(FParams.Args);
+  params.NamedArgs.swap(FParams.NamedArgs);
   if (hr != 0) OleCallError(hr, Name(), &info);
 }

@@ -50,6 +50,7 @@ public:
   // The value of the chain so far: an object handle, a string, a Variant array.
   const Variant& PrecedingValue() const { return FPrecedingValue; }
   void SetPrecedingValue(const Variant& Value) { FPrecedingValue = Value; }
+  void SetPrecedingValue(Variant&& Value) { FPrecedingValue = std::move(Value); }
   TfsScript* CallerScript() const { return FCallerScript; }
   void SetCallerScript(TfsScript* Value) { FCallerScript = Value; }
   // The data the host keeps for the place in the source that makes this call; nullptr when
@@ -217,5 +218,8 @@ private:
   TDispParams FParams;
   // The object whose identifier of this name is remembered.
   std::weak_ptr<IDispatchObject> FLastServer;
+  // Its object and server, compared and used while it lives.
+  const IDispatchObject* FLastDisp = nullptr;
+  TAutomationObject* FLastAutomation = nullptr;
   int FLastDispId = 0;
 };

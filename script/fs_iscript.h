@@ -103,6 +103,7 @@ public:
   TfsClassVariable* LookupClass(const String& AName) const;
   TfsScript* ParentScript() const { return FParentScript; }
   void SetParentScript(TfsScript* Value) {
+    if (FParentScript == Value) return;
     FParentScript = Value;
     sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   }
@@ -197,6 +198,7 @@ public:
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
   void SetRunRoot(bool Value) {
+    if (FRunRoot == Value) return;
     FRunRoot = Value;
     sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   }

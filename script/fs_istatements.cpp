@@ -82,22 +82,12 @@ inline void StoreInt64(TfsCustomVariable* Target, Int64 W) {
   if (s.IntHeld || !s.Value.ReplaceInt64(W)) Target->SetRawInt64(W);
 }
 
-// Target op Source as Variants (target fetched first). Integers and Int64s are combined in
-// place with the platform's result: an Integer while both operands are Integers and the value
-// fits, else an Int64, so an accumulator that has left 32 bits builds no Variant sum. Slot: the
-// target keeps its value in its slot (TfsAssignmentStmt::FSlotTarget).
+// The operation on the values read: the target's (a plain Integer in a when ta, else in t) and
+// the source's (b when sb, else v).
 template <class VarOp>
-void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
-  Integer a = 0, b = 0, r;
-  Variant t, v;
-  bool ta;
-  if (Slot && Target->SlotKind() == TfsCustomVariable::skOther) {
-    ta = false;
-    t = Target->SlotValue();
-  } else {
-    ta = Target->FetchInt(a, t);
-  }
-  const bool sb = Source->FetchInt(b, v);
+[[gnu::always_inline]] inline void CombineVariantOp(TfsCustomVariable* Target, bool Slot, bool ta, Integer a, Variant& t,
+                                                    bool sb, Integer b, Variant& v, TfsOpCode Op, VarOp Var) {
+  Integer r;
   if (ta && sb) {
     if (VariantIntArith(Op, a, b, r, v)) StoreIntInto(Target, Slot, r);
     else Target->StoreValue(v);
@@ -126,6 +116,25 @@ void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Sou
   if (ta) t = Variant(a);
   if (sb) v = Variant(b);
   Target->StoreValue(Var(t, v));
+}
+
+// Target op Source as Variants (target fetched first). Integers and Int64s are combined in
+// place with the platform's result: an Integer while both operands are Integers and the value
+// fits, else an Int64, so an accumulator that has left 32 bits builds no Variant sum. Slot: the
+// target keeps its value in its slot (TfsAssignmentStmt::FSlotTarget).
+template <class VarOp>
+void StoreVariantOp(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+  Integer a = 0, b = 0;
+  Variant t, v;
+  bool ta;
+  if (Slot && Target->SlotKind() == TfsCustomVariable::skOther) {
+    ta = false;
+    t = Target->SlotValue();
+  } else {
+    ta = Target->FetchInt(a, t);
+  }
+  const bool sb = Source->FetchInt(b, v);
+  CombineVariantOp(Target, Slot, ta, a, t, sb, b, v, Op, Var);
 }
 
 // `x op= e` where x keeps its value in its slot and holds an Int64 there: the platform's
@@ -208,11 +217,62 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
   Target->StoreValue(Op == opPlus ? v + Variant(1) : v - Variant(1));
 }
 
+// `x := x + e` where x keeps a plain Integer A in its slot, read before e, and e's value is
+// fetched now: the sum stored as the general path stores it.
+[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source, bool IntegerPath) {
+  if (IntegerPath) {
+    const Integer b = Source->FetchAsInteger();
+    Target->SetRawInt(static_cast<Integer>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(b)));
+    return;
+  }
+  Integer b;
+  Variant t, v;
+  const bool sb = Source->FetchInt(b, v);
+  CombineVariantOp(Target, true, true, A, t, sb, b, v, opPlus, [](const Variant& a, const Variant& b) { return a + b; });
+}
+
+// `x := x + e` where x keeps its value in its slot, done on the slots where they hold what the
+// counter and accumulator steps of a loop hold, without the Variants and the frame the general
+// path sets up: x a plain Integer (e then fetched as the general path fetches it, after x), or
+// an Int64 with e's slot holding a plain Integer. The platform's sum: an Integer while it fits,
+// else an Int64 (on the 32-bit path it wraps); an Int64 accumulator grows in place. False,
+// nothing read, for everything else (and for a sum of two held values leaving 32 or 64 bits),
+// which the general path then performs from the start.
+[[gnu::always_inline]] inline bool PlusOnSlots(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath) {
+  if (Target->ReadOnly()) return false;
+  const TfsSlot& src = Source->Slot();
+  TfsSlot& t = Target->Slot();
+  if (t.IntHeld) {
+    Integer r;
+    if (!src.IntHeld) {
+      // The target is read before the source, as the general path reads them: a source that
+      // changes the target (a call storing into it) finds the sum stored all the same.
+      PlusAfterInteger(Target, t.Int, Source, IntegerPath);
+      return true;
+    }
+    if (IntegerPath) r = static_cast<Integer>(static_cast<std::uint32_t>(t.Int) + static_cast<std::uint32_t>(src.Int));
+    else if (__builtin_add_overflow(t.Int, src.Int, &r)) return false;
+    t.Int = r;
+    return true;
+  }
+  if (IntegerPath || !src.IntHeld) return false;
+  Int64 x, w;
+  if (!t.Value.GetWholeInt(x) || t.Value.VType() != varInt64 || __builtin_add_overflow(x, Int64(src.Int), &w))
+    return false;
+  t.Value.ReplaceInt64(w);
+  return true;
+}
+
 }  // namespace
 
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
+  if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
+  PerformGeneral();
+}
+
+void TfsAssignPlusStmt::PerformGeneral() {
   // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
       !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false, FConstantSource))

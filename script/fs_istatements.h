@@ -54,6 +54,9 @@ class TfsAssignPlusStmt final : public TfsAssignmentStmt {
 public:
   using TfsAssignmentStmt::TfsAssignmentStmt;
   void Perform() override;
+
+private:
+  [[gnu::noinline]] void PerformGeneral();
 };
 class TfsAssignMinusStmt final : public TfsAssignmentStmt {
 public:

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 // ---------------------------------------------------------------- TObject
@@ -183,12 +185,39 @@ void TClassInfo::Finish() {
     std::size_t h = TextHash(FAll[i]->Name);
     std::size_t slot = h & (size - 1);
     while (FByName[slot].Prop) slot = (slot + 1) & (size - 1);
-    FByName[slot] = {h, FAll[i]};
+    FByName[slot] = {h, FAll[i], FAll[i]->Name.data(), FAll[i]->Name.size()};
   }
   // A power of two at most half full: probes mask the hash, and a search always meets an
   // empty slot and stops.
   assert((size & (size - 1)) == 0 && 2 * FAll.size() <= size);
 }
+
+namespace {
+
+// SameText for two texts of length n, deciding at once when they are equal as they stand (a
+// name is mostly written as it was declared): two overlapping words of each are compared.
+inline bool SameName(const char* a, const char* b, std::size_t n) {
+  if (n >= 4 && n <= 16) {
+    if (n >= 8) {
+      std::uint64_t x0, y0, x1, y1;
+      std::memcpy(&x0, a, 8);
+      std::memcpy(&y0, b, 8);
+      std::memcpy(&x1, a + n - 8, 8);
+      std::memcpy(&y1, b + n - 8, 8);
+      if (x0 == y0 && x1 == y1) return true;
+    } else {
+      std::uint32_t x0, y0, x1, y1;
+      std::memcpy(&x0, a, 4);
+      std::memcpy(&y0, b, 4);
+      std::memcpy(&x1, a + n - 4, 4);
+      std::memcpy(&y1, b + n - 4, 4);
+      if (x0 == y0 && x1 == y1) return true;
+    }
+  }
+  return SameText(std::string_view(a, n), std::string_view(b, n));
+}
+
+}  // namespace
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
   if (FByName.empty()) return nullptr;  // TObject publishes nothing
@@ -196,7 +225,7 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
   for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
     const TPropSlot& s = FByName[slot];
     if (!s.Prop) return nullptr;
-    if (s.Hash == h && SameText(s.Prop->Name, name)) return s.Prop;
+    if (s.Hash == h && s.Size == name.size() && SameName(s.Name, name.data(), s.Size)) return s.Prop;
   }
 }
 

@@ -179,9 +179,13 @@ private:
   std::vector<const TPropInfo*> FAll;
   // Properties by name: an open-addressed table hashed with TextHash, searched without
   // allocating, because layouts, scripts and reports look properties up by name all the time.
+  // The name's characters and length are kept in the slot too: a search compares them without
+  // going through the property first.
   struct TPropSlot {
     std::size_t Hash = 0;
     const TPropInfo* Prop = nullptr;
+    const char* Name = nullptr;
+    std::size_t Size = 0;
   };
   std::vector<TPropSlot> FByName;  // a power of two long, at most half full
   std::vector<TMethodInfo> FMethods;

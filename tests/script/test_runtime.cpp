@@ -160,6 +160,18 @@ TEST(ScriptProgram, IntegersPastThirtyTwoBitsFollowTheVariantRules) {
       {"var v: Variant; i: Integer; begin v := -2147483647; for i := 1 to 3 do v := v - 1; Emit(v); Emit(VarType(v)); "
        "v := v + 1; Emit(VarType(v)) end.",
        "-2147483650 20 20"},
+      // An Int64 accumulator stepped by an Integer up to and past 64 bits, an Integer one past 32.
+      {"var v: Variant; i: Integer; begin v := 9223372036854775806; i := 1; v := v + i; Emit(v); Emit(VarType(v)); "
+       "v := v + i; Emit(VarType(v)); v := 2147483646; v := v + i; Emit(VarType(v)); v := v + i; Emit(v); "
+       "Emit(VarType(v)) end.",
+       "9223372036854775807 20 5 3 2147483648 20"},
+      // A plain Integer target is read before a source that stores into it.
+      {"var v: Variant; function F: Integer; begin v := 0; Result := 1 end; begin v := 5; v := v + F; Emit(v); "
+       "v := 5; v := v + (F + 0.5); Emit(v); v := 2147483647; v := v + F; Emit(v); Emit(VarType(v)) end.",
+       "6 6.5 2147483648 20"},
+      {"var i: Integer; function F: Integer; begin i := 100; Result := 1 end; begin i := 2147483647; i := i + F; "
+       "Emit(i) end.",
+       "-2147483648"},
   });
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 KELM_ENUM(TShapeKind, skCircle, skSquare, skTriangle)
 KELM_ENUM(TSide, sdLeft, sdTop, sdRight, sdBottom)
 KELM_SET(TSides, TSide)
@@ -154,6 +156,14 @@ TEST(Reflection, LookupByNameFindsEveryPropertyInAnyCaseAndNothingElse) {
     EXPECT_EQ(GetPropInfo(cls, p->Name), p);
     EXPECT_EQ(GetPropInfo(cls, UpperCase(p->Name)), p);
     EXPECT_EQ(GetPropInfo(cls, LowerCase(p->Name)), p);
+    // Only a letter inside the name in the other case: a search compares names word by word.
+    String inner = p->Name;
+    for (std::size_t i = 1; i + 1 < inner.size(); ++i)
+      if (std::isalpha(static_cast<unsigned char>(inner[i]))) {
+        inner[i] ^= 0x20;
+        break;
+      }
+    EXPECT_EQ(GetPropInfo(cls, inner), p);
     // Near misses: one character more or less, or a character that differs in bit 0x20 but
     // is no letter.
     EXPECT_EQ(GetPropInfo(cls, p->Name + "x"), nullptr);
