@@ -560,7 +560,7 @@ private:
   void FilterListCloseUp(TObject* Sender, bool Accept);
   int FilterListNeedItems(TObject* Sender);
   // ---- painting steps (the cell kinds return whether they drew highlighted)
-  void PaintLines(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows);
+  void PaintLines(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows, const TRect& Clip);
   void PaintCells(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows, const TRect& Clip);
   bool DrawIndicatorCell(int ARow, int DataRow, TRect R, int CellType);
   bool DrawTitleCell(int DataCol, TRect R, TGridDrawState State, bool Is3D);
