@@ -495,6 +495,8 @@ protected:
   // Moves the data rows' pixels by Distance records (all of them repainted when more move
   // than show).
   void ScrollDataRows(int Distance);
+  // Whether a footer's text or look can change when only the current record moves.
+  bool FootersFollowRecord() const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
   void CreateParams(TCreateParams& Params) override;
