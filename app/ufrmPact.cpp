@@ -314,7 +314,10 @@ void TfrmPact::LoadPanels() {
   TADOQuery* q = Frm_Data->Qry_Temp;
   for (const TParticulars& p : kPanels) {
     String key = CurrentText(Frm_Data->qryPact, p.ContractField);
-    Frm_Data->OpenQuery(q, String("select * from ") + p.Table + " where " + p.KeyColumn + "=" + SqlStr(key));
+    // Only the columns the panel shows: a move reads and types no more than it puts on screen.
+    String columns;
+    for (const TLabelField& l : p.Labels) columns += (columns.empty() ? "" : ", ") + String(l.Field);
+    Frm_Data->OpenQuery(q, "select " + columns + " from " + p.Table + " where " + p.KeyColumn + "=" + SqlStr(key));
     for (const TLabelField& l : p.Labels) (this->*l.Label)->SetCaption(CurrentText(q, l.Field));
   }
 }
