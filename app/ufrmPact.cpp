@@ -314,21 +314,36 @@ void TfrmPact::LoadPanels() {
   TADOQuery* q = Frm_Data->Qry_Temp;
   for (const TParticulars& p : kPanels) {
     String key = CurrentText(Frm_Data->qryPact, p.ContractField);
-    Frm_Data->OpenQuery(q, String("select * from ") + p.Table + " where " + p.KeyColumn + "=" + SqlStr(key));
+    // Only the columns the panel shows: a move reads and types no more than it puts on screen.
+    String columns;
+    for (const TLabelField& l : p.Labels) columns += (columns.empty() ? "" : ", ") + String(l.Field);
+    Frm_Data->OpenQuery(q, "select " + columns + " from " + p.Table + " where " + p.KeyColumn + "=" + SqlStr(key));
     for (const TLabelField& l : p.Labels) (this->*l.Label)->SetCaption(CurrentText(q, l.Field));
   }
 }
 
+String PactTotalsSQL(const String& Code) {
+  // One pass over the contract's plan rows gives every total: each is the sum of the amounts
+  // of its rows alone (the others count as null, which a sum skips), read in the same order
+  // as a statement of its own would read them. A total without rows is null, read as 0.
+  String sql = "select ";
+  for (std::size_t i = 0; i < std::size(kTotals); ++i)
+    for (bool settled : {false, true})
+      sql += String(i || settled ? ", " : "") + "sum(iif(zjtype=" + SqlStr(kTotals[i].Kind) +
+             (settled ? " and f_check=" + SqlStr(kDone) : String()) + ",money,null))";
+  return sql + " from t_pact_zj where pactcode=" + SqlStr(Code);
+}
+
 void TfrmPact::LoadTotals(const String& Code) {
   TADOQuery* q = Frm_Data->Qry_Temp;
-  auto total = [&](const char* Kind, bool Settled) {
-    Frm_Data->OpenQuery(q, "select iif(isnull(sum(money)),0,sum(money)) from t_pact_zj where pactcode=" + SqlStr(Code) +
-                               " and zjtype=" + SqlStr(Kind) + (Settled ? " and f_check=" + SqlStr(kDone) : String()));
-    return q->Fields()->Fields(0)->AsCurrency();
-  };
+  Frm_Data->OpenQuery(q, PactTotalsSQL(Code));
   // Amounts stay in fixed point, so a difference shows no floating-point tail.
-  for (const TTotals& t : kTotals) {
-    Currency planned = total(t.Kind, false), settled = total(t.Kind, true);
+  for (std::size_t i = 0; i < std::size(kTotals); ++i) {
+    const TTotals& t = kTotals[i];
+    TField *plannedField = q->Fields()->Fields(static_cast<int>(2 * i)),
+           *settledField = q->Fields()->Fields(static_cast<int>(2 * i + 1));
+    Currency planned = plannedField->IsNull() ? Currency() : plannedField->AsCurrency(),
+             settled = settledField->IsNull() ? Currency() : settledField->AsCurrency();
     (this->*t.Planned)->SetCaption(CurrToStr(planned));
     (this->*t.Settled)->SetCaption(CurrToStr(settled));
     (this->*t.Difference)->SetCaption(CurrToStr(planned - settled));

@@ -18,6 +18,9 @@ struct TListSearch;
 
 // The amounts of a search's contracts by contract type, as the chart draws them.
 String PactChartSQL(const String& SearchSQL);
+// The statement that reads a contract's fund-plan totals in one row: planned and settled
+// receipts, then planned and settled payments.
+String PactTotalsSQL(const String& Code);
 
 class TfrmPact : public TfrmPactLayout<TForm> {
   KELM_CLASS(TfrmPact, TfrmPactLayout<TForm>)

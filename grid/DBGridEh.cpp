@@ -16,6 +16,7 @@
 #include "gui/WinGDI.h"
 #include "core/Scope.h"
 
+#include <typeinfo>
 #include <algorithm>
 #include <cassert>
 
@@ -850,11 +851,28 @@ void TCustomDBGridEh::DataSetScrolled(int Distance) {
   // The rows of the old and the new current record (the old one where its pixels went).
   for (int r : {oldRow - Distance, Row()})
     if (r >= TopDataOffset() && r < RowCount()) InvalidateRow(r);
-  // The rows are painted before the footers are invalidated: painted together they would be
-  // one rectangle from the rows down to the footers, every row between drawn and copied again.
-  if (FImpl->FUpdateLock == 0 && FFooterRowCount > 0) Update();
-  InvalidateFooterRows();
+  // Footers showing sums, counts or fixed text do not change with the current record (a sum
+  // that changes repaints them itself); only a footer that reads the record, or one a handler
+  // or a style may draw from it, is painted again.
+  if (FootersFollowRecord()) {
+    // The rows are painted before the footers are invalidated: painted together they would be
+    // one rectangle from the rows down to the footers, every row between drawn and copied again.
+    if (FImpl->FUpdateLock == 0) Update();
+    InvalidateFooterRows();
+  }
   if (FImpl->FUpdateLock == 0) Update();
+}
+
+bool TCustomDBGridEh::FootersFollowRecord() const {
+  if (FFooterRowCount <= 0) return false;
+  if (OnGetFooterParams || OnDrawFooterCell) return true;
+  // The grids' own style colours a footer by the selection and the focus alone; a style of
+  // the program's making might look at anything.
+  if (FImpl->FStyle && typeid(*FImpl->FStyle) != typeid(TDBGridEhStyle)) return true;
+  for (int i = 0; i < FColumns->Count(); ++i)
+    for (int r = 0; r < FFooterRowCount; ++r)
+      if (FColumns->Items(i)->FooterAt(r)->ValueType() == fvtFieldValue) return true;
+  return false;
 }
 
 void TCustomDBGridEh::ScrollDataRows(int Distance) {

@@ -495,6 +495,8 @@ protected:
   // Moves the data rows' pixels by Distance records (all of them repainted when more move
   // than show).
   void ScrollDataRows(int Distance);
+  // Whether a footer's text or look can change when only the current record moves.
+  bool FootersFollowRecord() const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
   void CreateParams(TCreateParams& Params) override;
@@ -560,7 +562,7 @@ private:
   void FilterListCloseUp(TObject* Sender, bool Accept);
   int FilterListNeedItems(TObject* Sender);
   // ---- painting steps (the cell kinds return whether they drew highlighted)
-  void PaintLines(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows);
+  void PaintLines(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows, const TRect& Clip);
   void PaintCells(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows, const TRect& Clip);
   bool DrawIndicatorCell(int ARow, int DataRow, TRect R, int CellType);
   bool DrawTitleCell(int DataCol, TRect R, TGridDrawState State, bool Is3D);

@@ -221,7 +221,7 @@ void TCustomDBGridEh::Paint() {
     }
   } unmirror{this, mirrored};
   std::vector<TCellSpan> cols = VisibleCols(this), rows = VisibleRows(this);
-  PaintLines(cols, rows);
+  PaintLines(cols, rows, clip);
   PaintCells(cols, rows, clip);
   // Beyond the last column and below the last row.
   int right = cols.empty() ? 0 : cols.back().To + (FOptions.Contains(dgColLines) ? GridLineWidth() : 0);
@@ -240,7 +240,8 @@ void TCustomDBGridEh::Paint() {
   }
 }
 
-void TCustomDBGridEh::PaintLines(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows) {
+void TCustomDBGridEh::PaintLines(const std::vector<TCellSpan>& Cols, const std::vector<TCellSpan>& Rows,
+                                 const TRect& Clip) {
   int w = GridLineWidth();
   int colLine = FOptions.Contains(dgColLines) ? w : 0, rowLine = FOptions.Contains(dgRowLines) ? w : 0;
   if ((colLine == 0 && rowLine == 0) || Cols.empty() || Rows.empty()) return;
@@ -263,17 +264,29 @@ void TCustomDBGridEh::PaintLines(const std::vector<TCellSpan>& Cols, const std::
   TLineSets lines;
   int right = Cols.back().To + colLine;
   // Lines lie in the middle of their width, right of each column and below each row.
+  // Only the cells whose lines can reach the clip: a repaint of one row or of the footers
+  // leaves every other segment outside it, where the device would drop its pixels anyway.
+  // The margin covers the pen's width and its square ends.
+  const int margin = 2 * w + 2;
+  auto reaches = [&](int From, int To, int Lo, int Hi) { return To + margin > Lo && From - margin < Hi; };
+  std::vector<const TCellSpan*> cols, rows;
+  for (const TCellSpan& col : Cols)
+    if (reaches(col.From, col.To + colLine, Clip.Left, Clip.Right)) cols.push_back(&col);
+  for (const TCellSpan& row : Rows)
+    if (reaches(row.From, row.To + rowLine, Clip.Top, Clip.Bottom)) rows.push_back(&row);
   if (colLine > 0)
-    for (const TCellSpan& col : Cols) {
-      int x = col.To + colLine / 2;
-      for (const TCellSpan& row : Rows)
-        if (!lineless(col.Index, row.Index)) lines.Add(colColour(col.Index, row.Index), {x, row.From}, {x, row.To + rowLine});
+    for (const TCellSpan* col : cols) {
+      int x = col->To + colLine / 2;
+      for (const TCellSpan* row : rows)
+        if (!lineless(col->Index, row->Index))
+          lines.Add(colColour(col->Index, row->Index), {x, row->From}, {x, row->To + rowLine});
     }
   if (rowLine > 0)
-    for (const TCellSpan& row : Rows) {
-      int y = row.To + rowLine / 2;
-      for (const TCellSpan& col : Cols)
-        if (!lineless(col.Index, row.Index)) lines.Add(colColour(col.Index, row.Index), {col.From, y}, {col.To + colLine, y});
+    for (const TCellSpan* row : rows) {
+      int y = row->To + rowLine / 2;
+      for (const TCellSpan* col : cols)
+        if (!lineless(col->Index, row->Index))
+          lines.Add(colColour(col->Index, row->Index), {col->From, y}, {col->To + colLine, y});
     }
   if (FFooterRowCount > 0 && rowLine > 0) {
     // Across the top of the footer area, from the frozen columns on.

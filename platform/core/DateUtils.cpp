@@ -32,9 +32,10 @@ int DaysInMonth(int year, int month) {
 
 constexpr int kDaysTo1970 = 25569;  // 1899-12-30 .. 1970-01-01
 
-namespace sysutils_impl {
+namespace {
 // Days before 1970-01-01 as the civil-date algorithm counts them, moved to the platform's epoch.
-Int64 DaysFromCivil(int y, int m, int d) {
+// Inline: encoding a parsed date is most of the cheap work of reading one.
+[[gnu::always_inline]] inline Int64 CivilDays(int y, int m, int d) {
   y -= m <= 2;
   const Int64 era = (y >= 0 ? y : y - 399) / 400;
   const int yoe = static_cast<int>(y - era * 400);
@@ -42,6 +43,19 @@ Int64 DaysFromCivil(int y, int m, int d) {
   const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468 + kDaysTo1970;
 }
+
+// TryEncodeDate's check and count, for the parser to take in place.
+[[gnu::always_inline]] inline bool EncodeDays(int year, int month, int day, TDateTime& dt) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > MonthDays[year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)][month])
+    return false;
+  dt = static_cast<TDateTime>(CivilDays(year, month, day));
+  return true;
+}
+}  // namespace
+
+namespace sysutils_impl {
+Int64 DaysFromCivil(int y, int m, int d) { return CivilDays(y, m, d); }
 }  // namespace sysutils_impl
 
 namespace {
@@ -111,12 +125,7 @@ TDateParts Decode(TDateTime dt) {
 
 }  // namespace
 
-bool TryEncodeDate(Word year, Word month, Word day, TDateTime& dt) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
-    return false;
-  dt = static_cast<TDateTime>(DaysFromCivil(year, month, day));
-  return true;
-}
+bool TryEncodeDate(Word year, Word month, Word day, TDateTime& dt) { return EncodeDays(year, month, day, dt); }
 
 TDateTime EncodeDate(Word year, Word month, Word day) {
   TDateTime dt;
@@ -570,8 +579,7 @@ public:
       else { m = n1; d = n2; }
     }
     Blanks();
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    return TryEncodeDate(static_cast<::Word>(y), static_cast<::Word>(m), static_cast<::Word>(d), out);
+    return EncodeDays(y, m, d, out);
   }
 
   bool Time(TDateTime& out) {

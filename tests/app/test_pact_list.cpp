@@ -398,6 +398,48 @@ TEST_F(PactListTest, ASearchColumnThatIsNoColumnIsReportedAndTheButtonAndCursorC
 
 // ---------------------------------------------------------------- the current contract
 
+// The totals' one statement gives what a statement of each total's own gives (a total
+// without rows read as 0): amounts that have no exact binary form, a row without an amount,
+// settled and unsettled rows, other kinds and other contracts beside them, and a contract
+// without rows.
+TEST_F(PactListTest, TheTotalsStatementGivesWhatEachTotalsOwnStatementGives) {
+  struct TRow {
+    const char *Code, *Kind, *Money, *State;
+  };
+  const TRow rows[] = {
+      {"T1", "收款", "0.1", "已完成"},   {"T1", "收款", "0.2", "已完成"},     {"T1", "收款", "0.7", "未完成"},
+      {"T1", "收款", "null", "已完成"},  {"T1", "付款", "123456789.0123", "已完成"}, {"T1", "付款", "-0.3", "未完成"},
+      {"T1", "其他", "5", "已完成"},     {"T2", "收款", "1000", "已完成"},    {"T3", "付款", "null", "未完成"},
+  };
+  for (const TRow& r : rows)
+    Exec(String("insert into t_pact_zj (PactCode, zjtype, money, f_check) values ('") + r.Code + "', '" + r.Kind +
+         "', " + r.Money + ", '" + r.State + "')");
+  TADOQuery* q = Frm_Data->Qry_Temp;
+  for (const char* code : {"T1", "T2", "T3", "T4"}) {
+    std::vector<Currency> separate;
+    for (const char* kind : {"收款", "付款"})
+      for (bool settled : {false, true}) {
+        Frm_Data->OpenQuery(q, "select iif(isnull(sum(money)),0,sum(money)) from t_pact_zj where pactcode=" +
+                                   SqlStr(code) + " and zjtype=" + SqlStr(kind) +
+                                   (settled ? String(" and f_check='已完成'") : String()));
+        separate.push_back(q->Fields()->Fields(0)->AsCurrency());
+      }
+    Frm_Data->OpenQuery(q, PactTotalsSQL(code));
+    ASSERT_EQ(q->RecordCount(), 1) << code;
+    ASSERT_EQ(q->Fields()->Count(), 4) << code;
+    for (int i = 0; i < 4; ++i) {
+      TField* f = q->Fields()->Fields(i);
+      EXPECT_EQ(f->IsNull() ? Currency() : f->AsCurrency(), separate[i]) << code << " " << i;
+    }
+  }
+  // The values themselves, for the contract with every kind of row.
+  Frm_Data->OpenQuery(q, PactTotalsSQL("T1"));
+  EXPECT_EQ(CurrToStr(q->Fields()->Fields(0)->AsCurrency()), "1");
+  EXPECT_EQ(CurrToStr(q->Fields()->Fields(1)->AsCurrency()), "0.3");
+  EXPECT_EQ(CurrToStr(q->Fields()->Fields(2)->AsCurrency()), "123456788.7123");
+  EXPECT_EQ(CurrToStr(q->Fields()->Fields(3)->AsCurrency()), "123456789.0123");
+}
+
 TEST_F(PactListTest, TheCurrentContractShowsItsDetailsNotesPanelsAndTotals) {
   Open();
   ClickRow("HT01");

@@ -368,6 +368,61 @@ TEST_F(PaintGrid, AChangedSumRepaintsTheFooterRowsOnly) {
   EXPECT_GE(Grid->PaintClips[0].Bottom, footer.Bottom);
 }
 
+TEST_F(LayoutGrid, AScrollRepaintsTheFootersOnlyWhenTheyCanShowTheRecord) {
+  Columns({"Code", "Amount"});
+  Grid->SetFooterRowCount(1);
+  Grid->SumList()->SetActive(true);
+  TColumnFooterEh* footer = Grid->Columns()->Items(1)->Footer();
+  footer->SetFieldName("Amount");
+  footer->SetValue("Total");
+  struct Case {
+    const char* Name;
+    TFooterValueType Type;
+    bool Handler;  // a footer-params handler that shows the current record's code
+    bool OwnStyle;  // a style of the program's own class
+    bool Repainted;
+  };
+  const Case cases[] = {
+      {"a sum", fvtSum, false, false, false},
+      {"a count", fvtCount, false, false, false},
+      {"fixed text", fvtStaticText, false, false, false},
+      {"the record's value", fvtFieldValue, false, false, true},
+      {"a sum whose handler reads the record", fvtSum, true, false, true},
+      {"a sum under a style of the program's", fvtSum, false, true, true},
+  };
+  struct TOwnStyle : TDBGridEhStyle {};
+  TOwnStyle own;
+  TDBGridEhStyle* shared = Grid->Style();
+  for (const Case& c : cases) {
+    footer->SetValueType(c.Type);
+    Grid->OnGetFooterParams = nullptr;
+    if (c.Handler)
+      Grid->OnGetFooterParams = TGetFooterParamsEvent::Lambda(
+          [&](TObject*, int, int, TColumnEh*, TFont*, TColor&, TAlignment&, TGridDrawState, String& text) {
+            text = DS->FieldByName("Code")->AsString();
+          });
+    Grid->SetStyle(c.OwnStyle ? &own : shared);
+    DS->First();
+    Application->ProcessMessages();
+    Grid->Update();
+    Grid->PaintClips.clear();
+    DS->Next();
+    const TRect cell = Cell(1, Grid->RowCount() - 1);
+    bool reached = false;
+    for (const TRect& clip : Grid->PaintClips) reached = reached || clip.Bottom > cell.Top;
+    EXPECT_EQ(reached, c.Repainted) << c.Name;
+    // Either way the window shows what a fresh paint shows: the footer kept is still right.
+    WindowPixels shown(Grid);
+    Snap();
+    int differing = 0;
+    for (int y = 0; y < Grid->ClientHeight(); ++y)
+      for (int x = 0; x < Grid->ClientWidth(); ++x) differing += shown.Pixel(x, y) != Pixel(x, y);
+    EXPECT_EQ(differing, 0) << c.Name;
+  }
+  Grid->OnGetFooterParams = nullptr;
+  Grid->SetStyle(shared);
+}
+
 TEST_F(PaintGrid, FilterCellsOfSelectedColumnsTakeTheFixedHighlight) {
   Columns({"Code", "Amount"});
   Grid->STFilter()->SetVisible(true);
