@@ -32,8 +32,9 @@ constexpr std::size_t kElementOverhead = 64;
 
 // Asked of every object the engine writes: the class's own name, not a copy of it.
 bool IsCrossView(const TfrxComponent* Object) {
+  // The lengths first: a string compared with a literal compares the bytes before the lengths.
   const String& name = Object->ClassType()->Name();
-  return name == "TfrxCrossView" || name == "TfrxDBCrossView";
+  return (name.size() == 13 && name == "TfrxCrossView") || (name.size() == 15 && name == "TfrxDBCrossView");
 }
 
 bool IsLeftOut(const TfrxComponent* Object) {

@@ -278,11 +278,16 @@ void TfrEMFPages::ReadCurrent(TStream* Stream, int Version, Byte c) {
     }
     const Int64 here = Stream->Position();
     if (here > end) throw EReadError("Invalid prepared page entry");
-    TMemoryStream data;
-    data.CopyFrom(Stream, end - here);
-    data.SetPosition(0);
-    if (c != 0) compressor->DeCompress(&data, p->PageStream.get());
-    else p->PageStream->CopyFrom(&data, data.Size());
+    if (c == 0 && end > here) {
+      // Stored as it is: straight into the page.
+      p->PageStream->CopyFrom(Stream, end - here);
+    } else {
+      TMemoryStream data;
+      data.CopyFrom(Stream, end - here);
+      data.SetPosition(0);
+      if (c != 0) compressor->DeCompress(&data, p->PageStream.get());
+      else p->PageStream->CopyFrom(&data, data.Size());
+    }
     TfrPrinter* prn = GlobalPrinter();
     prn->SetPaper(p->PaperSize, p->PaperWidth, p->PaperHeight, p->PaperSource, p->PaperOrientation);
     prn->GetPageInfo(p->PageInfo);

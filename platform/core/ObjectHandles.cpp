@@ -2,41 +2,111 @@
 // objects may be destroyed on any thread while the scripts run on the GUI thread.
 //
 // Most objects never receive a handle, yet every one of them is destroyed through ~TObject.
-// Beside the table, a fixed array counts the handled objects per bucket of addresses; a
-// destroyed object whose bucket counts none cannot be in the table and skips the lock. The
-// counts change only under the lock, and an object with a handle keeps its bucket above zero
-// until its own entry goes, so the test without the lock never misses an entry. While no
-// object has a handle at all (the count of entries is zero), not even the bucket is read: the
-// buckets are spread over a table too large to stay in the cache.
+// Beside the table, a filter marks the buckets of addresses that hold a handled object: one
+// bit per bucket, read without the lock, over a count per bucket kept under it. A destroyed
+// object whose bucket's bit is clear cannot be in the table and skips the lock. Bits and counts
+// change only under the lock, and an object with a handle keeps its bucket's bit set until its
+// own entry goes, so the test without the lock never misses an entry. While no object has a
+// handle at all (the count of entries is zero), not even the filter is read.
+//
+// The filter grows with the table, keeping at least eight buckets per entry, so that however
+// many objects hold handles (a report hands one to each of its named objects) an object
+// without one still finds its bit clear nearly always, and the bits stay few enough to sit in
+// the cache. A count is one byte; one that reaches 255 stays there, its bit set, until the next
+// growth counts the buckets afresh (an object in that bucket then only takes the lock
+// needlessly). The bits of a filter that has been replaced are kept, never freed nor changed
+// again: a thread may still be reading them, and every object that had a handle when they were
+// replaced is still marked in them.
 #include "core/ObjectHandles.h"
 
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
+
+struct TFilter {
+  int Bits;                          // 1 << Bits buckets
+  std::atomic<std::uint64_t>* Marks;  // a bit per bucket: read by anyone
+  std::uint8_t* Counts;               // handled objects per bucket: under the lock only
+
+  std::size_t BucketOf(const TObject* obj) const {
+    // Heap addresses share their low bits and cluster: mix them before taking the top bits.
+    auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj)) >> 4;
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+  }
+  bool Marked(const TObject* obj) const {
+    std::size_t b = BucketOf(obj);
+    return (Marks[b >> 6].load(std::memory_order_acquire) >> (b & 63)) & 1;
+  }
+  // Under the lock only: the lock keeps every writer of a word of marks apart.
+  void Mark(std::size_t b, bool On) const {
+    std::atomic<std::uint64_t>& w = Marks[b >> 6];
+    std::uint64_t bit = std::uint64_t(1) << (b & 63);
+    std::uint64_t v = w.load(std::memory_order_relaxed);
+    w.store(On ? v | bit : v & ~bit, std::memory_order_release);
+  }
+  void Add(const TObject* obj) const {
+    std::size_t b = BucketOf(obj);
+    if (Counts[b] == 0xFF) return;  // stays at its top (see above)
+    if (Counts[b]++ == 0) Mark(b, true);
+  }
+  void Remove(const TObject* obj) const {
+    std::size_t b = BucketOf(obj);
+    if (Counts[b] == 0xFF) return;
+    if (--Counts[b] == 0) Mark(b, false);
+  }
+};
+
+// The first filter, in plain static storage: valid through static destruction, and small while
+// few objects have handles.
+constexpr int kFirstBits = 14;
+constexpr int kMaxBits = 26;
+std::atomic<std::uint64_t> gFirstMarks[(std::size_t(1) << kFirstBits) / 64];
+std::uint8_t gFirstCounts[std::size_t(1) << kFirstBits];
+TFilter gFirst{kFirstBits, gFirstMarks, gFirstCounts};
+
+std::atomic<const TFilter*> gFilter{&gFirst};
+
+// A plain count of the entries, read without the lock.
+std::atomic<int> gLive{0};
 
 struct THandleTable {
   std::mutex Lock;
   std::unordered_map<const TObject*, Integer> ById;  // object -> id
   std::unordered_map<Integer, TObject*> ByHandle;    // id -> object
   Integer Next = 1;
+  // The marks of every filter made after the first (the one in use last), and the counts of
+  // the one in use.
+  std::vector<std::unique_ptr<std::atomic<std::uint64_t>[]>> Marks;
+  std::vector<std::unique_ptr<TFilter>> Filters;
+  std::unique_ptr<std::uint8_t[]> Counts;
+
+  // Under the lock, after an entry was added: at fewer than eight buckets per entry, a filter
+  // eight times as large, counted from the table, takes the place of the one in use.
+  void GrowFilter() {
+    const TFilter* f = gFilter.load(std::memory_order_relaxed);
+    if (f->Bits >= kMaxBits || ById.size() * 8 <= (std::size_t(1) << f->Bits)) return;
+    int bits = f->Bits;
+    while (bits < kMaxBits && ById.size() * 8 > (std::size_t(1) << bits)) bits += 3;
+    if (bits > kMaxBits) bits = kMaxBits;
+    const std::size_t n = std::size_t(1) << bits;
+    Marks.emplace_back(new std::atomic<std::uint64_t>[n / 64]);
+    std::atomic<std::uint64_t>* marks = Marks.back().get();
+    for (std::size_t i = 0; i < n / 64; ++i) marks[i].store(0, std::memory_order_relaxed);
+    std::unique_ptr<std::uint8_t[]> counts(new std::uint8_t[n]());
+    Filters.push_back(std::make_unique<TFilter>(TFilter{bits, marks, counts.get()}));
+    const TFilter* grown = Filters.back().get();
+    for (const auto& entry : ById) grown->Add(entry.first);
+    gFilter.store(grown, std::memory_order_release);
+    // The replaced counts are read under the lock only, and never again.
+    Counts = std::move(counts);
+  }
 };
-
-// A plain count of the entries, read without the lock.
-std::atomic<int> gLive{0};
-
-// Handled objects per address bucket. Plain static storage: valid through static destruction.
-constexpr int kBucketBits = 14;
-std::atomic<std::uint32_t> gBucketUse[std::size_t(1) << kBucketBits];
-
-std::atomic<std::uint32_t>& BucketOf(const TObject* obj) {
-  // Heap addresses share their low bits and cluster: mix them before taking the top bits.
-  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj)) >> 4;
-  return gBucketUse[(a * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits)];
-}
 
 THandleTable& Table() {
   // Never destroyed: objects freed during static destruction still consult it.
@@ -51,15 +121,18 @@ void Forget(const TObject* obj) {
   if (it == t.ById.end()) return;
   t.ByHandle.erase(it->second);
   t.ById.erase(it);
-  BucketOf(obj).fetch_sub(1, std::memory_order_release);
+  gFilter.load(std::memory_order_relaxed)->Remove(obj);
   gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
 }
 
 }  // namespace
 
 TObject::~TObject() {
-  // An object with a handle keeps the count of entries above zero until its entry goes.
-  if (gLive.load(std::memory_order_acquire) != 0 && BucketOf(this).load(std::memory_order_acquire) != 0) Forget(this);
+  // An object with a handle keeps the count of entries above zero until its entry goes, and
+  // its bucket marked in the filter in use and in every filter replaced since it got it.
+  if (gLive.load(std::memory_order_acquire) != 0 &&
+      gFilter.load(std::memory_order_acquire)->Marked(this))
+    Forget(this);
 }
 
 Integer HandleOf(const TObject* Obj) {
@@ -72,7 +145,8 @@ Integer HandleOf(const TObject* Obj) {
     assert(t.Next > 0);
     it->second = t.Next++;
     t.ByHandle.emplace(it->second, const_cast<TObject*>(Obj));
-    BucketOf(Obj).fetch_add(1, std::memory_order_release);
+    gFilter.load(std::memory_order_relaxed)->Add(Obj);
+    t.GrowFilter();
     gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
   }
   return it->second;

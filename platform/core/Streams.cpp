@@ -52,6 +52,23 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
   }
   const Int64 result = Count;
   constexpr Int64 kBufSize = 61440;
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(Source); memory && Source != this) {
+    // A stream in memory is written from in place, in the same pieces, with no buffer between:
+    // its position moves, and a short source fails, as its reads would have.
+    while (Count > 0) {
+      const Int64 n = std::min(Count, kBufSize);
+      const Int64 at = memory->Position();
+      const Int64 available = at < 0 ? 0 : std::max<Int64>(0, memory->Size() - at);
+      if (available < n) {
+        if (available > 0) memory->SetPosition(at + available);
+        throw EReadError("Stream read error");
+      }
+      memory->SetPosition(at + n);
+      WriteBuffer(static_cast<const char*>(memory->Memory()) + at, n);
+      Count -= n;
+    }
+    return result;
+  }
   std::vector<char> buffer(static_cast<std::size_t>(std::min(Count, kBufSize)));
   while (Count > 0) {
     Int64 n = std::min(Count, kBufSize);

@@ -41,7 +41,8 @@ public:
 class TCustomMemoryStream : public TStream {
   KELM_CLASS(TCustomMemoryStream, TStream)
 public:
-  Int64 Read(void* Buffer, Int64 Count) override;
+  // Final: TStream::CopyFrom reads a stream in memory in place, without it.
+  Int64 Read(void* Buffer, Int64 Count) final;
   Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
   using TStream::Seek;
   Int64 Size() const override { return FSize; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -109,6 +110,60 @@ TEST(ObjectHandles, HandlesStayConsistentAcrossThreads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(bad.load(), 0);
   for (Integer h : passedHandles) EXPECT_EQ(ObjectOf(h), nullptr);
+  EXPECT_EQ(ObjectHandleCount(), before);
+}
+
+// Tens of thousands of handles (as a large report gives its named objects) make the table's
+// filter grow several times while other threads free handled objects. Each freed object,
+// whichever filter its thread read, leaves the table; plain objects freed beside them leave
+// every handle alone.
+TEST(ObjectHandles, AGrowingTableLosesNoEntryWhileObjectsGoOnOtherThreads) {
+  const int before = ObjectHandleCount();
+  constexpr int kThreads = 3, kPerThread = 20000;
+  struct TBatch {
+    std::vector<std::unique_ptr<TComponent>> Objects;
+    std::vector<Integer> Handles;
+    std::vector<const TObject*> At;  // compared, never followed
+  };
+  std::vector<TBatch> batches(kThreads);
+  std::vector<std::unique_ptr<TComponent>> kept;  // handled on the main thread, kept to the end
+  std::vector<Integer> keptHandles;
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    TBatch& b = batches[std::size_t(t)];
+    for (int i = 0; i < kPerThread; ++i) {
+      b.Objects.push_back(std::make_unique<TComponent>(nullptr));
+      b.At.push_back(b.Objects.back().get());
+      b.Handles.push_back(HandleOf(b.Objects.back().get()));
+    }
+    // This batch goes on a thread of its own while the main thread hands out more handles.
+    threads.emplace_back([&b, &bad] {
+      for (std::size_t i = 0; i < b.Objects.size(); ++i) {
+        auto plain = std::make_unique<TComponent>(nullptr);
+        b.Objects[i].reset();
+        plain.reset();
+        if (ObjectOf(b.Handles[i]) != nullptr) ++bad;
+      }
+    });
+    for (int i = 0; i < kPerThread / 2; ++i) {
+      kept.push_back(std::make_unique<TComponent>(nullptr));
+      keptHandles.push_back(HandleOf(kept.back().get()));
+    }
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(ObjectHandleCount(), before + static_cast<int>(kept.size()));
+  for (const TBatch& b : batches)
+    for (Integer h : b.Handles) ASSERT_EQ(ObjectOf(h), nullptr);
+  for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(ObjectOf(keptHandles[i]), kept[i].get());
+  // Handles are never given twice, however large the table grew.
+  std::vector<Integer> all = keptHandles;
+  for (const TBatch& b : batches) all.insert(all.end(), b.Handles.begin(), b.Handles.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  kept.clear();
+  for (Integer h : keptHandles) ASSERT_EQ(ObjectOf(h), nullptr);
   EXPECT_EQ(ObjectHandleCount(), before);
 }
 

@@ -132,6 +132,39 @@ TEST(TMemoryStream, CopyFromZeroCopiesAllFromTheStart) {
   EXPECT_THROW(part.CopyFrom(&src, 5), EReadError);
 }
 
+// A copy from a stream in memory, longer than one piece of the copy, from the middle of the
+// source; a source too short takes the whole pieces it has and then fails, its position moved
+// as far as its reads would have moved it.
+TEST(TMemoryStream, CopyFromAStreamInMemoryKeepsPositionsAndErrors) {
+  TMemoryStream src;
+  String bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 23);
+  src.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  src.SetPosition(1000);
+  TStringStream dst;
+  dst.WriteString("head");
+  EXPECT_EQ(dst.CopyFrom(&src, 150000), 150000);
+  EXPECT_EQ(src.Position(), 151000);
+  EXPECT_EQ(dst.Position(), 150004);
+  EXPECT_EQ(dst.DataString(), "head" + bytes.substr(1000, 150000));
+
+  // 49,000 bytes left against 61,440 + 38,560 wanted: the first piece already fails.
+  TMemoryStream shortDst;
+  EXPECT_THROW(shortDst.CopyFrom(&src, 100000), EReadError);
+  EXPECT_EQ(src.Position(), 200000);
+  EXPECT_EQ(shortDst.Size(), 0);
+  // 70,000 left against 100,000 wanted: one whole piece goes across before the failure.
+  src.SetPosition(130000);
+  EXPECT_THROW(shortDst.CopyFrom(&src, 100000), EReadError);
+  EXPECT_EQ(src.Position(), 200000);
+  EXPECT_EQ(shortDst.Size(), 61440);
+  EXPECT_EQ(String(static_cast<char*>(shortDst.Memory()), 61440), bytes.substr(130000, 61440));
+  // A stream copied from itself, short of what is wanted, fails the same way.
+  TStringStream self("0123456789");
+  self.SetPosition(2);
+  EXPECT_THROW(self.CopyFrom(&self, 20), EReadError);
+}
+
 TEST(TMemoryStream, LoadFromStreamTakesTheWholeSource) {
   TStringStream src("abcdef");
   src.SetPosition(4);
