@@ -278,15 +278,17 @@ void TfrEMFPages::ReadCurrent(TStream* Stream, int Version, Byte c) {
     }
     const Int64 here = Stream->Position();
     if (here > end) throw EReadError("Invalid prepared page entry");
-    if (c == 0 && end > here) {
+    if (end == here) {
+      // A page stored with no data stays empty. (A copy of length nought would take the whole
+      // file from its start: every byte of the file would become this page.)
+    } else if (c == 0) {
       // Stored as it is: straight into the page.
       p->PageStream->CopyFrom(Stream, end - here);
     } else {
       TMemoryStream data;
       data.CopyFrom(Stream, end - here);
       data.SetPosition(0);
-      if (c != 0) compressor->DeCompress(&data, p->PageStream.get());
-      else p->PageStream->CopyFrom(&data, data.Size());
+      compressor->DeCompress(&data, p->PageStream.get());
     }
     TfrPrinter* prn = GlobalPrinter();
     prn->SetPaper(p->PaperSize, p->PaperWidth, p->PaperHeight, p->PaperSource, p->PaperOrientation);

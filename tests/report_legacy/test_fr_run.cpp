@@ -466,6 +466,16 @@ TEST_F(FrPrepared, WritingReadingAndWritingAgainGivesTheSameFile) {
   for (std::size_t p = 0; p < after.size(); ++p) EXPECT_EQ(TextsOf(after[p]), TextsOf(before[p]));
 }
 
+TEST_F(FrPrepared, APageStoredWithoutDataReadsBackEmpty) {
+  Report->PreparedPages()->PageStream(1)->Clear();
+  const String first = Saved();
+  Load(first);
+  ASSERT_GE(Report->PreparedPages()->Count(), 2);
+  EXPECT_EQ(Report->PreparedPages()->PageStream(1)->Size(), 0);
+  EXPECT_GT(Report->PreparedPages()->PageStream(0)->Size(), 0);
+  EXPECT_TRUE(Saved() == first) << "the file written again differs";
+}
+
 TEST_F(FrPrepared, EndPositionsChainToTheTrailer) {
   const String f = Saved();
   TMemoryStream m;
