@@ -194,26 +194,23 @@ void TClassInfo::Finish() {
 
 namespace {
 
+// Whether the first and the last W-sized words of two texts of length n (at least one word)
+// are equal: for n up to twice the word, the texts are then equal.
+template <class W> inline bool EndWordsEqual(const char* a, const char* b, std::size_t n) {
+  W x0, y0, x1, y1;
+  std::memcpy(&x0, a, sizeof(W));
+  std::memcpy(&y0, b, sizeof(W));
+  std::memcpy(&x1, a + n - sizeof(W), sizeof(W));
+  std::memcpy(&y1, b + n - sizeof(W), sizeof(W));
+  return x0 == y0 && x1 == y1;
+}
+
 // SameText for two texts of length n, deciding at once when they are equal as they stand (a
 // name is mostly written as it was declared): two overlapping words of each are compared.
 inline bool SameName(const char* a, const char* b, std::size_t n) {
-  if (n >= 4 && n <= 16) {
-    if (n >= 8) {
-      std::uint64_t x0, y0, x1, y1;
-      std::memcpy(&x0, a, 8);
-      std::memcpy(&y0, b, 8);
-      std::memcpy(&x1, a + n - 8, 8);
-      std::memcpy(&y1, b + n - 8, 8);
-      if (x0 == y0 && x1 == y1) return true;
-    } else {
-      std::uint32_t x0, y0, x1, y1;
-      std::memcpy(&x0, a, 4);
-      std::memcpy(&y0, b, 4);
-      std::memcpy(&x1, a + n - 4, 4);
-      std::memcpy(&y1, b + n - 4, 4);
-      if (x0 == y0 && x1 == y1) return true;
-    }
-  }
+  if (n >= 4 && n <= 16 &&
+      (n >= 8 ? EndWordsEqual<std::uint64_t>(a, b, n) : EndWordsEqual<std::uint32_t>(a, b, n)))
+    return true;
   return SameText(std::string_view(a, n), std::string_view(b, n));
 }
 
