@@ -259,7 +259,21 @@ TRect PaintTintedBorder(TCanvas* Canvas, TRect R, TColor Face, TFrameStyle Style
 void PaintControlFrame(TCanvas* Canvas, int Width, int Height, TFrameStyle Style, TColor FaceColor, TColor FrameColor,
                        TSides Sides, bool KeepBorder) {
   TRect r = Rect(0, 0, Width, Height);
-  if (!KeepBorder) PaintBevelRings(Canvas, r, FaceColor, FaceColor, 2, sdAllSides);
+  if (!KeepBorder) {
+    // The platform border is covered in the face colour, except the rings the frame itself
+    // paints whole next: with all four sides, the one-ring styles cover the outer ring and the
+    // others both (a flat frame only when it has a colour to paint with).
+    int covered = 0;
+    if (Sides == sdAllSides && Style >= fsNone && Style <= LastFrameStyle && Width >= 4 && Height >= 4) {
+      const bool flat = Style == fsFlat || Style == fsFlatBold;
+      if (Style == fsNone || (flat && FrameColor == clNone)) covered = 0;
+      else if (Style == fsFlat || Style == fsStatus || Style == fsPopup) covered = 1;
+      else covered = 2;
+    }
+    TRect face = r;
+    InflateRect(face, -covered, -covered);
+    if (covered < 2) PaintBevelRings(Canvas, face, FaceColor, FaceColor, 2 - covered, sdAllSides);
+  }
   if (Style == fsFlat) PaintBevelRings(Canvas, r, FrameColor, FrameColor, 1, Sides);
   else if (Style == fsFlatBold) PaintBevelRings(Canvas, r, FrameColor, FrameColor, 2, Sides);
   else if (FaceColor == clWindow) PaintSystemBorderSides(Canvas, r, Style, Sides);

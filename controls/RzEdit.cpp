@@ -180,9 +180,18 @@ void TRzCustomEdit::RepaintFrame() {
   if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
+// True when the custom frame paints over every pixel of the non-client area: its two rings of
+// face colour cover a two-pixel band, and that band is all there is (no drop-button strip, no
+// scroll bars, no wider border). The platform border drawn beneath would not show.
+bool TRzCustomEdit::FrameCoversBorder() const {
+  if (!FFrameVisible || FDropButtonVisible || UsingXPThemes() || Color() == clNone) return false;
+  const TRect nc = NonClientMargins();
+  return nc.Left == 2 && nc.Top == 2 && nc.Right == 2 && nc.Bottom == 2;
+}
+
 void TRzCustomEdit::WMNCPaint(TMessage& M) {
-  TCustomMaskEdit::Dispatch(M);
   HDC dc = reinterpret_cast<HDC>(M.WParam);
+  if (!dc || !FrameCoversBorder()) TCustomMaskEdit::Dispatch(M);
   if (!dc) return;
   FCanvas->SetHandle(dc);
   TScopeExit release([this] { FCanvas->SetHandle(nullptr); });

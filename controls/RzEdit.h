@@ -105,6 +105,7 @@ protected:
 
 private:
   bool FrameLit() const { return FFrameHotTrack && (FInControl || FOverControl); }
+  bool FrameCoversBorder() const;
   void WMNCPaint(TMessage& M);
   void WMNCCalcSize(TMessage& M);
   void WMNCHitTest(TMessage& M);

@@ -106,6 +106,38 @@ TEST_F(EditFixture, TheFrameIsPaintedOverThePlatformBorderAndLightsUp) {
   EXPECT_EQ(WindowPixel(e, 119, 20), HexOf(LightenColor(clInfoBk, 100)));
 }
 
+// Where the frame leaves part of the two-pixel border unpainted (sides left out, a flat frame
+// without a colour), the face colour still covers the platform's sunken edge there.
+TEST_F(EditFixture, TheFaceColourCoversTheBorderTheFrameLeaves) {
+  struct {
+    TFrameStyle Style;
+    TSides Sides;
+    TColor FrameColor;
+    TPoint Pixel;
+    const char* Expected;
+  } cases[] = {
+      {fsFlat, sdAllSides, clNone, {0, 0}, "FFFFFF"},
+      {fsFlatBold, sdAllSides, clNone, {1, 1}, "FFFFFF"},
+      {fsFlat, TSides{sdLeft, sdTop}, clBlue, {119, 20}, "FFFFFF"},
+      {fsLowered, TSides{sdRight, sdBottom}, clBtnShadow, {0, 0}, "FFFFFF"},
+      {fsLowered, TSides{sdRight, sdBottom}, clBtnShadow, {1, 1}, "FFFFFF"},
+      {fsFlat, sdAllSides, clBlue, {0, 0}, "0000FF"},
+      {fsFlat, sdAllSides, clBlue, {1, 1}, "FFFFFF"},
+      {fsNone, sdAllSides, clBlue, {0, 0}, "FFFFFF"},
+  };
+  for (const auto& c : cases) {
+    auto* e = Add<TRzEdit>(Rect(10, 10, 130, 31));
+    e->SetFrameStyle(c.Style);
+    e->SetFrameSides(c.Sides);
+    e->SetFrameColor(c.FrameColor);
+    e->SetFrameVisible(true);
+    Settle();
+    EXPECT_EQ(HexText(WindowPixel(e, c.Pixel.X, c.Pixel.Y)), c.Expected)
+        << "style " << int(c.Style) << " at " << c.Pixel.X << "," << c.Pixel.Y;
+    delete e;
+  }
+}
+
 TEST_F(EditFixture, TabOnEnterMovesTheFocusWithoutACharacter) {
   auto* first = Add<TRzEdit>(Rect(10, 10, 130, 31));
   auto* second = Add<TRzEdit>(Rect(10, 40, 130, 61));
