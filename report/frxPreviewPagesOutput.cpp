@@ -247,7 +247,7 @@ private:
                      -FPrinter->UnprintableLeft * dpi.X / 25.4L, -FPrinter->UnprintableTop * dpi.Y / 25.4L);
     Progress.Step(n);
     FPrinter->FinishSheet();
-    ProcessMessages();
+    ProcessMessagesWhenDue();
     ++FPrinted;
     ++FPrintedThisCopy;
     FLast = settings;
