@@ -16,6 +16,7 @@
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxReport.h"
+#include "report/frxUtils.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void TfrxEngine::ResetRepeatedValues(TfrxBand* Band) {
 
 void TfrxEngine::RunBands(TfrxComponent* PageOrBand) {
   TfrxReport* report = Report();
-  if (Application) Application->ProcessMessages();
+  // Runs for each record: the loop gets its turn at the screen's pace.
+  ProcessMessagesWhenDue();
   if (report->Terminated()) return;
 
   std::vector<TfrxComponent*> list;

@@ -61,10 +61,6 @@ private:
   bool FActive;
 };
 
-void ProcessMessages() {
-  if (Application) Application->ProcessMessages();
-}
-
 bool Lists(TStrings* PageList, int PageNo) {
   return PageList->Count() == 0 || PageList->IndexOf(IntToStr(PageNo)) >= 0;
 }
@@ -247,7 +243,7 @@ private:
                      -FPrinter->UnprintableLeft * dpi.X / 25.4L, -FPrinter->UnprintableTop * dpi.Y / 25.4L);
     Progress.Step(n);
     FPrinter->FinishSheet();
-    ProcessMessages();
+    ProcessMessagesWhenDue();
     ++FPrinted;
     ++FPrintedThisCopy;
     FLast = settings;
@@ -341,7 +337,7 @@ void TfrxPreviewPages::ExportPages(TfrxCustomExportFilter* Filter, TStrings* Pag
       progress.Step(i + 1);
       ExportPage(Filter, PageList, i);
     }
-    ProcessMessages();
+    ProcessMessagesWhenDue();
   }
 }
 

@@ -22,6 +22,7 @@
 #include "report/frxFormUtils.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxRes.h"
+#include "report/frxUtils.h"
 #include "script/fs_iscript.h"
 #include "script/fs_istatement.h"
 #include "script/fs_iwatch.h"
@@ -150,16 +151,22 @@ void TfrxReport::ProgressBegin(TfrxProgressType ProgressType) {
 
 void TfrxReport::ProgressStep(TfrxProgressType ProgressType, int Progress) {
   if (OnProgress.Assigned()) OnProgress(this, ProgressType, Progress);
+  // A preview being filled takes each page as it comes; the progress window's text and the
+  // message loop follow at the screen's pace (pages print faster than a screen shows them).
+  const bool fills = ProgressType == ptRunning && FPreview;
+  const bool due = fills || MessageTurnDue();
   if (ShowsProgressWindow(this, ProgressType) && FProgress) {
-    const char* key = ProgressType == ptExporting ? "prExporting"
-                      : ProgressType == ptPrinting ? "prPrinting"
-                      : FEngine && FEngine->DoublePass() && !FEngine->FinalPass() ? "prRunningFirst"
-                                                                                  : "prRunning";
-    FProgress->SetMessageText(Format(ReportResources()->TextOf(key), {Progress}));
+    if (due) {
+      const char* key = ProgressType == ptExporting ? "prExporting"
+                        : ProgressType == ptPrinting ? "prPrinting"
+                        : FEngine && FEngine->DoublePass() && !FEngine->FinalPass() ? "prRunningFirst"
+                                                                                    : "prRunning";
+      FProgress->SetMessageText(Format(ReportResources()->TextOf(key), {Progress}));
+    }
     if (FProgress->CancelRequested()) CancelRun();
   }
-  if (ProgressType == ptRunning && FPreview) FPreview->PagePrepared(Progress - 1);
-  if (Application) Application->ProcessMessages();
+  if (fills) FPreview->PagePrepared(Progress - 1);
+  if (Application && due) Application->ProcessMessages();
 }
 
 void TfrxReport::ProgressEnd(TfrxProgressType ProgressType) {

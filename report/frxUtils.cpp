@@ -8,6 +8,7 @@
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "gui/Application.h"
 #include "gui/Canvas.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GdiDraw.h"
@@ -17,6 +18,7 @@
 #include "gui/Pictures.h"
 
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 TfrxRect MakeFloatRect(Extended Left, Extended Top, Extended Right, Extended Bottom) {
@@ -275,4 +277,17 @@ void ParsePageRanges(const String& Text, TStrings* List, int PageCount) {
       number += c;
     }
   }
+}
+
+bool MessageTurnDue() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point next{};
+  const Clock::time_point now = Clock::now();
+  if (now < next) return false;
+  next = now + std::chrono::milliseconds(20);
+  return true;
+}
+
+void ProcessMessagesWhenDue() {
+  if (Application && MessageTurnDue()) Application->ProcessMessages();
 }

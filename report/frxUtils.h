@@ -75,3 +75,12 @@ String ModuleFileName();
 // Pages of a text such as "1,3,5-12" within 1 .. PageCount, as decimal lines in text order;
 // "4-" runs to the last page. EConvertError for text that is not a number.
 void ParsePageRanges(const String& Text, TStrings* List, int PageCount);
+
+// Whether the message loop is due a turn while a report runs, prints or exports: true at the
+// first ask and then once the screen's pace (about 20 ms) has passed since the last true. A
+// record or a page takes microseconds to a millisecond; pumping the loop for each cost more
+// than the work (a poll of the system, the progress text painted), and nobody sees more than
+// the screen shows nor clicks faster. The answer counts as a turn taken.
+bool MessageTurnDue();
+// The message loop's turn when one is due (see MessageTurnDue).
+void ProcessMessagesWhenDue();
