@@ -281,7 +281,8 @@ void ParsePageRanges(const String& Text, TStrings* List, int PageCount) {
 
 bool MessageTurnDue() {
   using Clock = std::chrono::steady_clock;
-  static Clock::time_point next{};
+  // Each thread that runs a report keeps its own pace.
+  thread_local Clock::time_point next{};
   const Clock::time_point now = Clock::now();
   if (now < next) return false;
   next = now + std::chrono::milliseconds(20);
