@@ -278,13 +278,12 @@ void TfrEMFPages::ReadCurrent(TStream* Stream, int Version, Byte c) {
     }
     const Int64 here = Stream->Position();
     if (here > end) throw EReadError("Invalid prepared page entry");
-    if (end == here) {
-      // A page stored with no data stays empty. (A copy of length nought would take the whole
-      // file from its start: every byte of the file would become this page.)
-    } else if (c == 0) {
+    // A page stored with no data stays empty: a copy of length nought would take the whole
+    // file from its start into the page.
+    if (end > here && c == 0) {
       // Stored as it is: straight into the page.
       p->PageStream->CopyFrom(Stream, end - here);
-    } else {
+    } else if (end > here) {
       TMemoryStream data;
       data.CopyFrom(Stream, end - here);
       data.SetPosition(0);

@@ -217,12 +217,17 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
   Target->StoreValue(Op == opPlus ? v + Variant(1) : v - Variant(1));
 }
 
+// The 32-bit path's sum: it wraps as the machine's addition does.
+inline Integer WrappedPlus(Integer A, Integer B) {
+  return static_cast<Integer>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+
 // `x := x + e` where x keeps a plain Integer A in its slot, read before e, and e's value is
 // fetched now: the sum stored as the general path stores it.
 [[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source, bool IntegerPath) {
   if (IntegerPath) {
     const Integer b = Source->FetchAsInteger();
-    Target->SetRawInt(static_cast<Integer>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(b)));
+    Target->SetRawInt(WrappedPlus(A, b));
     return;
   }
   Integer b;
@@ -250,7 +255,7 @@ void StoreStep(TfsCustomVariable* Target, TfsOpCode Op) {
       PlusAfterInteger(Target, t.Int, Source, IntegerPath);
       return true;
     }
-    if (IntegerPath) r = static_cast<Integer>(static_cast<std::uint32_t>(t.Int) + static_cast<std::uint32_t>(src.Int));
+    if (IntegerPath) r = WrappedPlus(t.Int, src.Int);
     else if (__builtin_add_overflow(t.Int, src.Int, &r)) return false;
     t.Int = r;
     return true;
