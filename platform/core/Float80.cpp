@@ -3,12 +3,55 @@
 
 #include "core/Filer_p.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 using namespace filer_impl;
 
+namespace {
+
+// Where long double is the 80-bit format itself, laid out little-endian in its first ten bytes,
+// a number travels as those bytes. A NaN still takes the portable path, which writes every NaN
+// as the one quiet NaN the format has always carried.
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && (defined(__x86_64__) || defined(__i386__))
+constexpr bool kNativeExtended = true;
+#else
+constexpr bool kNativeExtended = false;
+#endif
+
+void PortableExtendedToBytes(Extended value, Byte out[10]);
+Extended PortableBytesToExtended(const Byte in[10]);
+
+}  // namespace
+
 void ExtendedToBytes(Extended value, Byte out[10]) {
+  if (kNativeExtended && !std::isnan(value)) {
+    std::memcpy(out, &value, 10);
+    return;
+  }
+  PortableExtendedToBytes(value, out);
+}
+
+Extended BytesToExtended(const Byte in[10]) {
+  if constexpr (kNativeExtended) {
+    // Only the encodings the hardware itself produces: a normal number with its integer bit,
+    // or a zero or subnormal without. Unnormals, pseudo-denormals and the special exponent keep
+    // their portable reading.
+    const unsigned exp = (in[8] | (in[9] << 8)) & 0x7FFF;
+    const bool integerBit = (in[7] & 0x80) != 0;
+    if (exp == 0 ? !integerBit : (exp != 0x7FFF && integerBit)) {
+      Extended v = 0;
+      std::memcpy(&v, in, 10);
+      return v;
+    }
+  }
+  return PortableBytesToExtended(in);
+}
+
+namespace {
+
+void PortableExtendedToBytes(Extended value, Byte out[10]) {
   std::uint64_t mant = 0;
   unsigned exp = 0;
   if (std::isnan(value)) {
@@ -51,7 +94,7 @@ void ExtendedToBytes(Extended value, Byte out[10]) {
   PutLE(out + 8, exp, 2);
 }
 
-Extended BytesToExtended(const Byte in[10]) {
+Extended PortableBytesToExtended(const Byte in[10]) {
   std::uint64_t mant = GetLE(in, 8);
   unsigned se = static_cast<unsigned>(GetLE(in + 8, 2));
   bool neg = (se & 0x8000) != 0;
@@ -66,3 +109,5 @@ Extended BytesToExtended(const Byte in[10]) {
   }
   return neg ? -v : v;
 }
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -155,6 +156,69 @@ TEST(BinaryValues, ExtendedCodecIsExactForEveryDouble) {
   ExtendedToBytes(third, b);
   if (std::numeric_limits<Extended>::digits >= 64) {
     EXPECT_EQ(BytesToExtended(b), third);
+  }
+}
+
+// The ten bytes of the format against the value they stand for, both ways where a writer can
+// produce them, and the readings of encodings no arithmetic produces.
+TEST(BinaryValues, ExtendedCodecMatchesTheFormatBytes) {
+  auto bytes = [](std::uint64_t mant, unsigned se) {
+    std::array<Byte, 10> b{};
+    for (int i = 0; i < 8; ++i) b[std::size_t(i)] = Byte(mant >> (8 * i));
+    b[8] = Byte(se);
+    b[9] = Byte(se >> 8);
+    return b;
+  };
+  struct Case { const char* name; std::uint64_t mant; unsigned se; Extended value; bool written; };
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Case cases[] = {
+      {"one", 0x8000000000000000ull, 0x3FFF, 1.0L, true},
+      {"minus two and a half", 0xA000000000000000ull, 0xC000, -2.5L, true},
+      {"zero", 0, 0, 0.0L, true},
+      {"minus zero", 0, 0x8000, -0.0L, true},
+      {"infinity", 0x8000000000000000ull, 0x7FFF, inf, true},
+      {"minus infinity", 0x8000000000000000ull, 0xFFFF, -inf, true},
+      {"smallest subnormal", 1, 0, std::ldexp(1.0L, -16445), true},
+      {"largest subnormal", 0x7FFFFFFFFFFFFFFFull, 0, std::ldexp(Extended(0x7FFFFFFFFFFFFFFFull), -16445), true},
+      {"largest", 0xFFFFFFFFFFFFFFFFull, 0x7FFE, std::numeric_limits<Extended>::max(), true},
+      // No writer makes these; they read as their mantissa times their exponent's power.
+      {"unnormal", 0x4000000000000000ull, 0x4000, 1.0L, false},
+      {"pseudo-denormal", 0x8000000000000000ull, 0, std::ldexp(1.0L, -16382), false},
+      {"pseudo-infinity", 0, 0x7FFF, inf, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto b = bytes(c.mant, c.se);
+    const Extended back = BytesToExtended(b.data());
+    EXPECT_EQ(back, c.value);
+    EXPECT_EQ(std::signbit(back), std::signbit(c.value));
+    if (c.written) {
+      std::array<Byte, 10> out{};
+      ExtendedToBytes(c.value, out.data());
+      EXPECT_EQ(out, b);
+    }
+  }
+  // Every NaN is written as the one quiet NaN, whatever its payload; a NaN's bytes read as a NaN.
+  for (Extended nan : {std::numeric_limits<Extended>::quiet_NaN(), std::nanl("7"), -std::nanl("")}) {
+    std::array<Byte, 10> out{};
+    ExtendedToBytes(nan, out.data());
+    EXPECT_EQ(out, bytes(0xC000000000000000ull, std::signbit(nan) ? 0xFFFF : 0x7FFF));
+  }
+  EXPECT_TRUE(std::isnan(BytesToExtended(bytes(0xC000000000000123ull, 0x7FFF).data())));
+  EXPECT_TRUE(std::isnan(BytesToExtended(bytes(0x4000000000000000ull, 0x7FFF).data())));
+  // Normal numbers from mantissas and exponents across the range: bytes and value agree both ways.
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const std::uint64_t mant = seed | 0x8000000000000000ull;
+    const unsigned exp = 1 + unsigned(seed >> 11) % 0x7FFE;
+    const unsigned se = exp | ((seed & 2) ? 0x8000u : 0u);
+    const Extended v = (se & 0x8000 ? -1 : 1) * std::ldexp(Extended(mant), int(exp) - 16383 - 63);
+    if (std::isinf(v) || v == 0) continue;  // where long double is narrower than the format
+    std::array<Byte, 10> out{};
+    ExtendedToBytes(v, out.data());
+    ASSERT_EQ(out, bytes(mant, se)) << i;
+    ASSERT_EQ(BytesToExtended(out.data()), v) << i;
   }
 }
 
