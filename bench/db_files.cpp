@@ -1,10 +1,10 @@
 // The database-file operations on a 50 MB database: a backup through the online copy against a
 // plain copy of the same closed file (read, written and flushed), and compaction against a bare
-// VACUUM INTO through the C API. Then the receipt schedule's search over 100,000 fund rows (the
+// VACUUM INTO through the C API, its copy renamed over a file of the same size. Then the receipt schedule's search over 100,000 fund rows (the
 // window's whole search: statement, query, columns with their footer sums, row count) against
 // its bare query through the C API, every column of every row read. Each benchmark runs both
 // sides and reports their ratio. Aims: backup within 3x the plain copy, compaction within 1.3x
-// VACUUM INTO, the search within 1.5x its bare query.
+// VACUUM INTO with its copy put in place, the search within 1.5x its bare query.
 #include "data/ADODB.h"
 #include "data/DatabaseFiles.h"
 #include "BenchUtil.h"
@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -161,18 +162,29 @@ void Backup(benchmark::State& state) {
   bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
 }
 
+// Both sides end as a compaction must: the compacted copy in place of a database file of the
+// same size, durably. The peer compacts into a file beside its target (a synced copy of the
+// database, made outside the timing), renames it over the target and flushes the folder; our
+// side replaces the database itself. Renaming over a file frees the old file's blocks, which on
+// this file system is a good part of the work, so leaving it out of one side only is not a pair.
 void Compact(benchmark::State& state) {
   TBenchFiles& files = Files();
-  String vacuumed = files.Beside("vacuumed.mdb");
+  const String vacuumed = files.Beside("vacuumed.mdb"), target = files.Beside("compact-target.mdb");
   double raw = 0, kelm = 0;
   for (auto _ : state) {
     DeleteFile(vacuumed);
+    PlainCopy(files.File(), target);
     auto t0 = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(files.File().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     String sql = "VACUUM INTO '" + vacuumed + "'";
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    if (rc == SQLITE_OK && std::rename(vacuumed.c_str(), target.c_str()) != 0) rc = SQLITE_CANTOPEN;
+    if (int folder = ::open(files.Beside("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+      ::fsync(folder);
+      ::close(folder);
+    }
     auto t1 = Clock::now();
     CompactDatabaseFile(files.File());
     auto t2 = Clock::now();
@@ -180,6 +192,7 @@ void Compact(benchmark::State& state) {
     raw += Seconds(t0, t1);
     kelm += Seconds(t1, t2);
   }
+  DeleteFile(target);
   bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
 }
 
