@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -264,8 +265,13 @@ struct TLayoutKey {
   QString Text;
   bool operator==(const TLayoutKey& o) const { return Face == o.Face && Text == o.Text; }
 };
+// The standard library's byte hash: this toolkit build hashes a string through its slow
+// portable path, which cost more than the look-up it serves.
 struct TLayoutKeyHash {
-  std::size_t operator()(const TLayoutKey& k) const { return qHash(k.Text, std::size_t(k.Face)); }
+  std::size_t operator()(const TLayoutKey& k) const {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(k.Text.utf16()), std::size_t(k.Text.size()));
+    return std::hash<std::u16string_view>{}(units) ^ (k.Face * 0x9E3779B97F4A7C15ull);
+  }
 };
 
 constexpr std::size_t kMaxKeptWidths = 8192;
