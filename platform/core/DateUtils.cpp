@@ -492,7 +492,7 @@ namespace {
 enum TDateOrder { doMDY, doDMY, doYMD };
 
 // The order of the fields is the order of the first d, m or y in the short date format.
-TDateOrder GetDateOrder(std::string_view f) {
+inline TDateOrder GetDateOrder(std::string_view f) {
   for (char c : f) {
     switch (Upper(c)) {
       case 'D': return doDMY;
@@ -620,7 +620,7 @@ private:
   const char* start = p;
   int v = 0;
   while (p < end && static_cast<unsigned char>(*p - '0') <= 9) {
-    if (p - start == 4) return 0;
+    if (p - start == 4) [[unlikely]] return 0;
     v = v * 10 + (*p++ - '0');
   }
   value = v;
@@ -634,23 +634,25 @@ enum TQuickDate { qdNotThisShape = -1, qdInvalid = 0, qdValid = 1 };
 // in registers, and to the same day as the scanner; any other text is left to the scanner.
 [[gnu::always_inline]] inline TQuickDate QuickDate(std::string_view s, const TFormatSettings& fs, TDateTime& out) {
   const char sep = fs.DateSeparator;
-  if (sep == ' ' || sep == '\0' || static_cast<unsigned char>(sep - '0') <= 9) return qdNotThisShape;
+  if (sep == ' ' || sep == '\0' || static_cast<unsigned char>(sep - '0') <= 9) [[unlikely]]
+    return qdNotThisShape;
   const char* p = s.data();
   const char* const end = p + s.size();
   int n1, n2, n3;
   const int l1 = ShortField(p, end, n1);
-  if (l1 == 0 || p == end || *p++ != sep) return qdNotThisShape;
-  if (ShortField(p, end, n2) == 0 || p == end || *p++ != sep) return qdNotThisShape;
+  if (l1 == 0 || p == end || *p++ != sep) [[unlikely]] return qdNotThisShape;
+  if (ShortField(p, end, n2) == 0 || p == end || *p++ != sep) [[unlikely]] return qdNotThisShape;
   const int l3 = ShortField(p, end, n3);
-  if (l3 == 0 || p != end) return qdNotThisShape;
+  if (l3 == 0 || p != end) [[unlikely]] return qdNotThisShape;
   int y, m, d, yearLen;
   switch (GetDateOrder(fs.ShortDateFormat)) {
     case doMDY: y = n3; yearLen = l3; m = n1; d = n2; break;
     case doDMY: y = n3; yearLen = l3; m = n2; d = n1; break;
     default: y = n1; yearLen = l1; m = n2; d = n3; break;
   }
-  if (yearLen <= 2) return qdNotThisShape;  // the century window reads the clock
-  return EncodeDays(y, m, d, out) ? qdValid : qdInvalid;
+  if (yearLen <= 2) [[unlikely]] return qdNotThisShape;  // the century window reads the clock
+  if (EncodeDays(y, m, d, out)) [[likely]] return qdValid;
+  return qdInvalid;
 }
 
 bool ScanDate(std::string_view s, TDateTime& dt, const TFormatSettings& fs) {
