@@ -193,6 +193,12 @@ bool TfrEMFPages::ObjectAtPoint(int Index, const TPoint& P, String& Link, int& C
 
 // ================================================================ the .frp file
 
+namespace {
+// A page's entry before its stream: the end offset, paper size, width, height, orientation,
+// bin, margins flag and the four margins.
+constexpr Int64 kPageEntrySize = 4 + 2 + 4 + 4 + 1 + 4 + 1 + 4 * 4;
+}  // namespace
+
 void TfrEMFPages::SaveToStream(TStream* Stream) {
   TfrCompressor* compressor = TfrGlobals::Instance()->Compressor.get();
   WriteByte(Stream, frCurrentVersion);
@@ -202,6 +208,13 @@ void TfrEMFPages::SaveToStream(TStream* Stream) {
                                  ? prn->PrinterNames->Strings(prn->PrinterNumber())
                                  : String());
   WriteInt(Stream, Count());
+  if (auto* memory = dynamic_cast<TMemoryStream*>(Stream); memory && !compressor->Enabled) {
+    // Stored as they are, the pages take a known room: taken at once, the stream does not
+    // grow (and move) step by step while they are written.
+    Int64 room = memory->Position() + 1;
+    for (const auto& p : FPages) room += kPageEntrySize + p->PageStream->Size();
+    if (room > memory->Capacity()) memory->SetCapacity(room);
+  }
   for (const auto& p : FPages) {
     const Int64 endField = Stream->Position();
     WriteInt(Stream, 0);

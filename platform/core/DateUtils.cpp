@@ -492,7 +492,7 @@ namespace {
 enum TDateOrder { doMDY, doDMY, doYMD };
 
 // The order of the fields is the order of the first d, m or y in the short date format.
-TDateOrder GetDateOrder(std::string_view f) {
+inline TDateOrder GetDateOrder(std::string_view f) {
   for (char c : f) {
     switch (Upper(c)) {
       case 'D': return doDMY;
@@ -614,15 +614,70 @@ private:
   std::size_t FPos = 0;
 };
 
-}  // namespace
+// The digits at p as Number reads them when at most four follow: their count, and 0 for none
+// or for more than four.
+[[gnu::always_inline]] inline int ShortField(const char*& p, const char* end, int& value) {
+  const char* start = p;
+  int v = 0;
+  while (p < end && static_cast<unsigned char>(*p - '0') <= 9) {
+    if (p - start == 4) [[unlikely]] return 0;
+    v = v * 10 + (*p++ - '0');
+  }
+  value = v;
+  return static_cast<int>(p - start);
+}
 
-bool TryStrToDate(std::string_view s, TDateTime& dt, const TFormatSettings& fs) {
+enum TQuickDate { qdNotThisShape = -1, qdInvalid = 0, qdValid = 1 };
+
+// The shape nearly every stored date has: three fields of up to four digits with the
+// separator between them, no blanks, and a year of three or four digits. Read with the text
+// in registers, and to the same day as the scanner; any other text is left to the scanner.
+[[gnu::always_inline]] inline TQuickDate QuickDate(std::string_view s, const TFormatSettings& fs, TDateTime& out) {
+  const char sep = fs.DateSeparator;
+  if (sep == ' ' || sep == '\0' || static_cast<unsigned char>(sep - '0') <= 9) [[unlikely]]
+    return qdNotThisShape;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  int n1, n2, n3;
+  const int l1 = ShortField(p, end, n1);
+  if (l1 == 0 || p == end || *p++ != sep) [[unlikely]] return qdNotThisShape;
+  if (ShortField(p, end, n2) == 0 || p == end || *p++ != sep) [[unlikely]] return qdNotThisShape;
+  const int l3 = ShortField(p, end, n3);
+  if (l3 == 0 || p != end) [[unlikely]] return qdNotThisShape;
+  int y, m, d, yearLen;
+  switch (GetDateOrder(fs.ShortDateFormat)) {
+    case doMDY: y = n3; yearLen = l3; m = n1; d = n2; break;
+    case doDMY: y = n3; yearLen = l3; m = n2; d = n1; break;
+    default: y = n1; yearLen = l1; m = n2; d = n3; break;
+  }
+  if (yearLen <= 2) [[unlikely]] return qdNotThisShape;  // the century window reads the clock
+  if (EncodeDays(y, m, d, out)) [[likely]] return qdValid;
+  return qdInvalid;
+}
+
+bool ScanDate(std::string_view s, TDateTime& dt, const TFormatSettings& fs) {
   TDateScanner sc(s, fs);
   TDateTime v;
   if (!sc.Date(v) || !sc.AtEnd()) return false;
   dt = v;
   return true;
 }
+
+// Inline in both forms of TryStrToDate, so reading a date with the process-wide settings is
+// one call.
+[[gnu::always_inline]] inline bool ReadDate(std::string_view s, TDateTime& dt, const TFormatSettings& fs) {
+  TDateTime quick;
+  switch (QuickDate(s, fs, quick)) {
+    case qdValid: dt = quick; return true;
+    case qdInvalid: return false;
+    case qdNotThisShape: break;
+  }
+  return ScanDate(s, dt, fs);
+}
+
+}  // namespace
+
+bool TryStrToDate(std::string_view s, TDateTime& dt, const TFormatSettings& fs) { return ReadDate(s, dt, fs); }
 
 bool TryStrToTime(std::string_view s, TDateTime& dt, const TFormatSettings& fs) {
   TDateScanner sc(s, fs);
@@ -642,11 +697,15 @@ bool TryStrToDateTime(std::string_view s, TDateTime& dt, const TFormatSettings& 
   return TryStrToTime(s, dt, fs);  // a time alone is a time on day 0
 }
 
-bool TryStrToDate(std::string_view s, TDateTime& dt) { return TryStrToDate(s, dt, FormatSettings()); }
+bool TryStrToDate(std::string_view s, TDateTime& dt) { return ReadDate(s, dt, Settings()); }
 bool TryStrToTime(std::string_view s, TDateTime& dt) { return TryStrToTime(s, dt, FormatSettings()); }
 bool TryStrToDateTime(std::string_view s, TDateTime& dt) { return TryStrToDateTime(s, dt, FormatSettings()); }
 
-TDateTime StrToDate(std::string_view s) { return ConvertOrRaise<TDateTime>(s, TryStrToDate, SInvalidDate); }
+TDateTime StrToDate(std::string_view s) {
+  TDateTime dt = 0;
+  if (!ReadDate(s, dt, Settings())) ConvertErrorFmt(SInvalidDate, s);
+  return dt;
+}
 TDateTime StrToTime(std::string_view s) { return ConvertOrRaise<TDateTime>(s, TryStrToTime, SInvalidTime); }
 TDateTime StrToDateTime(std::string_view s) {
   return ConvertOrRaise<TDateTime>(s, TryStrToDateTime, SInvalidDateTime);

@@ -1,5 +1,6 @@
 // The process-wide format settings.
 #include "core/FormatSettings.h"
+#include "core/SysUtils_p.h"
 
 namespace {
 TFormatSettings& SettingsInstance() {
@@ -9,4 +10,5 @@ TFormatSettings& SettingsInstance() {
 }  // namespace
 
 TFormatSettings& FormatSettings() { return SettingsInstance(); }
+TFormatSettings& sysutils_impl::Settings() { return SettingsInstance(); }
 void ResetFormatSettings() { SettingsInstance() = TFormatSettings(); }

@@ -40,6 +40,10 @@ void AppendFloatText(String& out, const TDigits& d, int maxPrecision, TFloatForm
 // that stem in Folder are swept; its descriptor, with its name in Name, or -1 with errno set.
 int OpenTempFileIn(const String& Folder, String& Name, const String& Stem);
 
+// The process-wide format settings (FormatSettings()), reached from inside the runtime by a
+// direct call rather than through the library's symbol table.
+[[gnu::visibility("hidden")]] TFormatSettings& Settings();
+
 // Day number since 1899-12-30 of a civil date (proleptic Gregorian), without range checks.
 Int64 DaysFromCivil(int y, int m, int d);
 

@@ -466,6 +466,26 @@ TEST_F(FrPrepared, WritingReadingAndWritingAgainGivesTheSameFile) {
   for (std::size_t p = 0; p < after.size(); ++p) EXPECT_EQ(TextsOf(after[p]), TextsOf(before[p]));
 }
 
+TEST_F(FrPrepared, PagesSavedAfterOtherBytesKeepThemAndReadBackFromThere) {
+  const String alone = Saved();
+  // Bytes before the pages, and room already taken beyond them, in a memory stream.
+  const struct { std::size_t Prefix; Int64 Capacity; } cases[] = {{5, 0}, {70000, 0}, {5, 1 << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Prefix);
+    TMemoryStream m;
+    const String prefix(c.Prefix, 'x');
+    m.WriteBuffer(prefix.data(), static_cast<Int64>(prefix.size()));
+    if (c.Capacity) m.SetCapacity(c.Capacity);
+    Report->PreparedPages()->SaveToStream(&m);
+    EXPECT_EQ(m.Position(), m.Size());
+    ASSERT_EQ(m.Size(), static_cast<Int64>(prefix.size() + alone.size()));
+    EXPECT_TRUE(String(static_cast<const char*>(m.Memory()), prefix.size()) == prefix);
+    m.SetPosition(static_cast<Int64>(prefix.size()));
+    Report->PreparedPages()->LoadFromStream(&m);
+    EXPECT_TRUE(Saved() == alone) << "the pages read back differ";
+  }
+}
+
 TEST_F(FrPrepared, APageStoredWithoutDataReadsBackEmpty) {
   Report->PreparedPages()->PageStream(1)->Clear();
   const String first = Saved();

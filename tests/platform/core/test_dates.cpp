@@ -300,11 +300,19 @@ TEST_F(DateTest, StrToDateInTheShortDateOrder) {
       {"yyyy-mm-dd", '-', "73-12-31", 2073, 12, 31},
       {"yyyy-mm-dd", '-', "74-01-01", 1974, 1, 1},
       {"yyyy-mm-dd", '-', "0024-03-08", 24, 3, 8},   // four digits are taken as written
+      {"yyyy-mm-dd", '-', "024-03-08", 24, 3, 8},    // and so are three
+      {"yyyy-mm-dd", '-', "02024-03-08", 2024, 3, 8},  // leading zeros do not count towards four
+      {"yyyy-mm-dd", '-', "2024-003-0008", 2024, 3, 8},
+      {"yyyy-mm-dd", '-', "9999-12-31", 9999, 12, 31},
+      {"yyyy-mm-dd", '-', "1-1-1", 2001, 1, 1},
       {"yyyy-mm-dd", '-', "3-8", 2024, 3, 8},        // no year: this year
       {"dd/mm/yyyy", '/', "08/03/2024", 2024, 3, 8},
       {"dd/mm/yyyy", '/', "8/3", 2024, 3, 8},
       {"m/d/yyyy", '/', "3/8/2024", 2024, 3, 8},
       {"m/d/yy", '/', "12/31/99", 1999, 12, 31},
+      {"m/d/yy", '/', "2/29/2000", 2000, 2, 29},
+      {"d.m.yyyy", '.', "8.3.24", 2024, 3, 8},
+      {"d.m.yyyy", '.', "31.12.1999", 1999, 12, 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.format << " " << c.text);
@@ -321,7 +329,8 @@ TEST_F(DateTest, StrToDateInTheShortDateOrder) {
 
 TEST_F(DateTest, StrToDateRejectsWithTheTextInTheMessage) {
   const char* bad[] = {"", "2024", "2024-13-01", "2024-02-30", "2024/03/08", "2024-03-08x", "2024-03-08 12:00",
-                       "abc", "2024--03", "0-01-01x", "2024-03-", "12345-01-01"};
+                       "abc", "2024--03", "0-01-01x", "2024-03-", "12345-01-01", "0000-01-01",
+                       "2024-03-00", "2024-00-08", "2100-02-29", "2024-03-08-", "-2024-03-08", "2024-03-08\t"};
   for (const char* s : bad) {
     SCOPED_TRACE(s);
     TDateTime dt = 5;
