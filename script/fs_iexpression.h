@@ -163,6 +163,13 @@ public:
 
   TfsScript* Script() const { return FScript; }
   TfsExpressionNode* Root() const { return FRoot; }
+  // Hands the finished tree over to the caller, who frees it; the expression is left empty,
+  // to be freed and asked for nothing more.
+  TfsExpressionNode* TakeRoot() {
+    TfsExpressionNode* root = FRoot;
+    FRoot = FCurrent = nullptr;
+    return root;
+  }
   // The source text of the expression; macro functions receive it.
   std::string_view Source() const { return {FSource, FSourceSize}; }
   void SetSource(std::string_view Value);

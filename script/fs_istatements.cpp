@@ -18,13 +18,14 @@
 TfsAssignmentStmt::~TfsAssignmentStmt() {
   // A discarded long program is cold: both parts are asked for before either goes.
   __builtin_prefetch(FDesignator.get());
-  __builtin_prefetch(FExpression.get());
+  __builtin_prefetch(FExpression ? static_cast<void*>(FExpression.get()) : static_cast<void*>(FSourceTree.get()));
 }
 
 void TfsAssignmentStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }
 void TfsAssignmentStmt::SetExpression(TfsExpression* Value) { FExpression.reset(Value); }
 
 void TfsAssignmentStmt::Prepare() {
+  if (!FExpression) return;  // prepared already
   FTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
   // The tree's root rather than the expression: one call less per assignment.
   FSource = FExpression->SingleOperandTarget();
@@ -32,6 +33,13 @@ void TfsAssignmentStmt::Prepare() {
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
+  // What a run never asks for goes now, while it is in the cache, and its memory serves the
+  // next statement's: a plain variable's designator (the statement writes the variable), and
+  // the expression around the tree (the statement reads the tree, which it keeps). A long
+  // program keeps some 500 bytes less per assignment, and its discard reads them back no more.
+  if (FTarget != FDesignator.get()) FDesignator.reset();
+  FSourceTree.reset(FExpression->TakeRoot());
+  FExpression.reset();
 }
 
 namespace {

@@ -19,6 +19,7 @@
 
 class TfsDesignator;
 class TfsExpression;
+class TfsExpressionNode;
 class TfsSetExpression;
 enum TfsOpCode : Byte;
 
@@ -30,15 +31,19 @@ public:
 
   void SetDesignator(TfsDesignator* Value);
   void SetExpression(TfsExpression* Value);
+  // nullptr once Prepare found a plain variable as the target.
   TfsDesignator* Designator() const { return FDesignator.get(); }
+  // nullptr once prepared: the statement keeps the expression's tree alone.
   TfsExpression* Expression() const { return FExpression.get(); }
   // Picks the direct target (the plain variable or the designator) and the direct source
-  // (the single operand or the expression).
+  // (the single operand or the expression's tree); a plain variable's designator and the
+  // expression around its tree go.
   void Prepare();
 
 protected:
   std::unique_ptr<TfsDesignator> FDesignator;
   std::unique_ptr<TfsExpression> FExpression;
+  std::unique_ptr<TfsExpressionNode> FSourceTree;
   TfsCustomVariable* FTarget = nullptr;
   TfsCustomVariable* FSource = nullptr;
   // Target and expression are Integer-typed: compound forms use the 32-bit operations.
