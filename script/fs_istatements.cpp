@@ -15,6 +15,19 @@
 
 // ---------------------------------------------------------------- assignments
 
+namespace {
+
+// The finished expression's tree; the expression around it goes (it evaluates through the
+// tree alone), while it is in the cache, and its memory serves the next one's.
+TfsExpressionNode* TreeOf(TfsExpression* Value) {
+  if (!Value) return nullptr;
+  TfsExpressionNode* root = Value->TakeRoot();
+  delete Value;
+  return root;
+}
+
+}  // namespace
+
 TfsAssignmentStmt::~TfsAssignmentStmt() {
   // A discarded long program is cold: both parts are asked for before either goes.
   __builtin_prefetch(FDesignator.get());
@@ -346,12 +359,12 @@ TfsIfStmt::TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const S
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsIfStmt::~TfsIfStmt() = default;
-void TfsIfStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsIfStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsIfStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  if (FCondition->Root()->FetchBool()) PerformBlock();
+  if (FCondition->FetchBool()) PerformBlock();
   else FElseStmt->PerformBlock();
 }
 
@@ -363,7 +376,7 @@ TfsCaseStmt::TfsCaseStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, con
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsCaseStmt::~TfsCaseStmt() = default;
-void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsCaseStmt::Perform() {
   Variant value = FCondition->FetchValue();
@@ -382,7 +395,7 @@ void TfsCaseStmt::Perform() {
 // ---------------------------------------------------------------- loops
 
 TfsRepeatStmt::~TfsRepeatStmt() = default;
-void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
@@ -392,20 +405,20 @@ void TfsRepeatStmt::Perform() {
     PerformBlock();
     if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
-    if (FCondition->Root()->FetchBool() == !InverseCondition) break;
+    if (FCondition->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
 
 TfsWhileStmt::~TfsWhileStmt() = default;
-void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  while (FCondition->Root()->FetchBool()) {
+  while (FCondition->FetchBool()) {
     PerformBlock();
     if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
@@ -415,8 +428,8 @@ void TfsWhileStmt::Perform() {
 }
 
 TfsForStmt::~TfsForStmt() = default;
-void TfsForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(Value); }
-void TfsForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(Value); }
+void TfsForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(TreeOf(Value)); }
+void TfsForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(TreeOf(Value)); }
 
 void TfsForStmt::Perform() {
   const Integer first = FBeginValue->FetchValue().AsInteger();
@@ -445,9 +458,9 @@ void TfsForStmt::Perform() {
 }
 
 TfsVbForStmt::~TfsVbForStmt() = default;
-void TfsVbForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(Value); }
-void TfsVbForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(Value); }
-void TfsVbForStmt::SetStep(TfsExpression* Value) { FStep.reset(Value); }
+void TfsVbForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(TreeOf(Value)); }
+void TfsVbForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(TreeOf(Value)); }
+void TfsVbForStmt::SetStep(TfsExpression* Value) { FStep.reset(TreeOf(Value)); }
 
 void TfsVbForStmt::Perform() {
   Variant i = FBeginValue->FetchValue();
@@ -491,7 +504,7 @@ TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos,
       FFirstStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)),
       FSecondStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsCppForStmt::~TfsCppForStmt() = default;
-void TfsCppForStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsCppForStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 namespace {
 
@@ -576,7 +589,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
 
 TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   TCounting c;
-  if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition->Root()); cmp && IsComparison(cmp->OpCode)) {
+  if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition.get()); cmp && IsComparison(cmp->OpCode)) {
     TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : nullptr;
     TfsCustomVariable* right = cmp->Right ? PlainOperand(cmp->Right) : nullptr;
     if (left && right) {
@@ -629,7 +642,7 @@ void TfsCppForStmt::Perform() {
   for (;;) {
     Integer a, b;
     const bool go = c.Left && c.Left->FetchInt(a, v) && c.Right->FetchInt(b, v) ? CompareInt(c.Compare, a, b)
-                                                                                : FCondition->Root()->FetchBool();
+                                                                                : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();
     if (s->LoopLeft()) break;
