@@ -590,8 +590,9 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
 TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   TCounting c;
   if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition.get()); cmp && IsComparison(cmp->OpCode)) {
-    TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : nullptr;
-    TfsCustomVariable* right = cmp->Right ? PlainOperand(cmp->Right) : nullptr;
+    // A plain variable's node is gone from the final tree: the comparison reads the variable.
+    TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : cmp->LeftValue;
+    TfsCustomVariable* right = cmp->Right ? PlainOperand(cmp->Right) : cmp->RightValue;
     if (left && right) {
       c.Left = left;
       c.Right = right;
