@@ -161,7 +161,7 @@ template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integ
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
 public:
-  using TfsOperatorNode::TfsOperatorNode;
+  TArithNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) { ValuesOnly = true; }
   Variant FetchValue() override {
     if (IntegerPath) return Variant(Compute());
     Integer i;
@@ -225,7 +225,7 @@ KELM_ARITH(TModNode, opMod, 2, IntMod, WideMod, VarMod)
 template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&)>
 class TCompareNode : public TfsOperatorNode {
 public:
-  using TfsOperatorNode::TfsOperatorNode;
+  TCompareNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) { ValuesOnly = true; }
   Variant FetchValue() override { return Variant(FetchBool()); }
   bool FetchBool() override {
     // Two plain Integers held in their slots: reading them has no effects, so nothing is
@@ -586,6 +586,35 @@ String TfsExpression::Finish() {
   auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode);
   FReadOnly = !(d && !d->TargetReadOnly());
   return error;
+}
+
+namespace {
+
+// Frees the plain variables' nodes (no designator) below operators that read them through
+// their values alone, in the subtree of Node.
+void DropPlainLeaves(TfsExpressionNode* Node) {
+  auto* op = NodeAs<TfsOperatorNode>(Node, fsvkOperatorNode);
+  if (!op) return;
+  for (TfsExpressionNode** child : {&op->Left, &op->Right}) {
+    TfsExpressionNode* c = *child;
+    if (!c) continue;
+    auto* d = op->ValuesOnly ? NodeAs<TfsDesignatorNode>(c, fsvkDesignatorNode) : nullptr;
+    if (d && !d->Designator()) {
+      *child = nullptr;
+      delete d;
+    } else {
+      DropPlainLeaves(c);
+    }
+  }
+}
+
+}  // namespace
+
+TfsExpressionNode* TfsExpression::TakeRoot() {
+  TfsExpressionNode* root = FRoot;
+  FRoot = FCurrent = nullptr;
+  DropPlainLeaves(root);
+  return root;
 }
 
 TfsCustomVariable* TfsExpression::SingleOperandTarget() const {

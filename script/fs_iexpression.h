@@ -104,6 +104,9 @@ public:
   bool BooleanPath = false;
   // The word as the intermediate program writes it, upper case ("STRCAT" apart from "+").
   bool StrCat = false;
+  // Evaluating reads the operands through LeftValue and RightValue alone (arithmetic and
+  // comparisons): a child that is a plain variable's node can go once the tree is final.
+  bool ValuesOnly = false;
 
 private:
   int FPrecedence;
@@ -163,6 +166,11 @@ public:
 
   TfsScript* Script() const { return FScript; }
   TfsExpressionNode* Root() const { return FRoot; }
+  // Hands the finished tree over to the caller, who frees it and asks it for values alone;
+  // the expression is left empty, to be freed and asked for nothing more. The nodes of plain
+  // variables below operators that read them through their values go first: the tree keeps
+  // what evaluating it reads.
+  TfsExpressionNode* TakeRoot();
   // The source text of the expression; macro functions receive it.
   std::string_view Source() const { return {FSource, FSourceSize}; }
   void SetSource(std::string_view Value);

@@ -15,16 +15,30 @@
 
 // ---------------------------------------------------------------- assignments
 
+namespace {
+
+// The finished expression's tree; the expression around it goes (it evaluates through the
+// tree alone), while it is in the cache, and its memory serves the next one's.
+TfsExpressionNode* TreeOf(TfsExpression* Value) {
+  if (!Value) return nullptr;
+  TfsExpressionNode* root = Value->TakeRoot();
+  delete Value;
+  return root;
+}
+
+}  // namespace
+
 TfsAssignmentStmt::~TfsAssignmentStmt() {
   // A discarded long program is cold: both parts are asked for before either goes.
   __builtin_prefetch(FDesignator.get());
-  __builtin_prefetch(FExpression.get());
+  __builtin_prefetch(FExpression ? static_cast<void*>(FExpression.get()) : static_cast<void*>(FSourceTree.get()));
 }
 
 void TfsAssignmentStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }
 void TfsAssignmentStmt::SetExpression(TfsExpression* Value) { FExpression.reset(Value); }
 
 void TfsAssignmentStmt::Prepare() {
+  if (!FExpression) return;  // prepared already
   FTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
   // The tree's root rather than the expression: one call less per assignment.
   FSource = FExpression->SingleOperandTarget();
@@ -32,6 +46,13 @@ void TfsAssignmentStmt::Prepare() {
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
+  // What a run never asks for goes now, while it is in the cache, and its memory serves the
+  // next statement's: a plain variable's designator (the statement writes the variable), and
+  // the expression around the tree (the statement reads the tree, which it keeps). A long
+  // program keeps some 500 bytes less per assignment, and its discard reads them back no more.
+  if (FTarget != FDesignator.get()) FDesignator.reset();
+  FSourceTree.reset(FExpression->TakeRoot());
+  FExpression.reset();
 }
 
 namespace {
@@ -338,12 +359,12 @@ TfsIfStmt::TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const S
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsIfStmt::~TfsIfStmt() = default;
-void TfsIfStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsIfStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsIfStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  if (FCondition->Root()->FetchBool()) PerformBlock();
+  if (FCondition->FetchBool()) PerformBlock();
   else FElseStmt->PerformBlock();
 }
 
@@ -355,7 +376,7 @@ TfsCaseStmt::TfsCaseStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, con
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsCaseStmt::~TfsCaseStmt() = default;
-void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsCaseStmt::Perform() {
   Variant value = FCondition->FetchValue();
@@ -374,7 +395,7 @@ void TfsCaseStmt::Perform() {
 // ---------------------------------------------------------------- loops
 
 TfsRepeatStmt::~TfsRepeatStmt() = default;
-void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
@@ -384,20 +405,20 @@ void TfsRepeatStmt::Perform() {
     PerformBlock();
     if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
-    if (FCondition->Root()->FetchBool() == !InverseCondition) break;
+    if (FCondition->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
 
 TfsWhileStmt::~TfsWhileStmt() = default;
-void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (s->StopRequested()) return;
-  while (FCondition->Root()->FetchBool()) {
+  while (FCondition->FetchBool()) {
     PerformBlock();
     if (s->LoopLeft()) break;
     s->SetContinueRequested(false);
@@ -407,8 +428,8 @@ void TfsWhileStmt::Perform() {
 }
 
 TfsForStmt::~TfsForStmt() = default;
-void TfsForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(Value); }
-void TfsForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(Value); }
+void TfsForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(TreeOf(Value)); }
+void TfsForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(TreeOf(Value)); }
 
 void TfsForStmt::Perform() {
   const Integer first = FBeginValue->FetchValue().AsInteger();
@@ -437,9 +458,9 @@ void TfsForStmt::Perform() {
 }
 
 TfsVbForStmt::~TfsVbForStmt() = default;
-void TfsVbForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(Value); }
-void TfsVbForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(Value); }
-void TfsVbForStmt::SetStep(TfsExpression* Value) { FStep.reset(Value); }
+void TfsVbForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(TreeOf(Value)); }
+void TfsVbForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(TreeOf(Value)); }
+void TfsVbForStmt::SetStep(TfsExpression* Value) { FStep.reset(TreeOf(Value)); }
 
 void TfsVbForStmt::Perform() {
   Variant i = FBeginValue->FetchValue();
@@ -483,7 +504,7 @@ TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos,
       FFirstStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)),
       FSecondStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsCppForStmt::~TfsCppForStmt() = default;
-void TfsCppForStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+void TfsCppForStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
 namespace {
 
@@ -568,9 +589,10 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
 
 TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   TCounting c;
-  if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition->Root()); cmp && IsComparison(cmp->OpCode)) {
-    TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : nullptr;
-    TfsCustomVariable* right = cmp->Right ? PlainOperand(cmp->Right) : nullptr;
+  if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition.get()); cmp && IsComparison(cmp->OpCode)) {
+    // A plain variable's node is gone from the final tree: the comparison reads the variable.
+    TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : cmp->LeftValue;
+    TfsCustomVariable* right = cmp->Right ? PlainOperand(cmp->Right) : cmp->RightValue;
     if (left && right) {
       c.Left = left;
       c.Right = right;
@@ -621,7 +643,7 @@ void TfsCppForStmt::Perform() {
   for (;;) {
     Integer a, b;
     const bool go = c.Left && c.Left->FetchInt(a, v) && c.Right->FetchInt(b, v) ? CompareInt(c.Compare, a, b)
-                                                                                : FCondition->Root()->FetchBool();
+                                                                                : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();
     if (s->LoopLeft()) break;

@@ -3,6 +3,10 @@
 // except break, continue, exit and with; "unless stopped" means that a statement whose
 // script was asked to stop does nothing after reporting.
 //
+// A statement keeps the tree of each expression it evaluates, not the expression around it:
+// SetCondition and the other setters take the tree out of a finished expression and free
+// the rest at once.
+//
 // Break and continue travel up through blocks to the nearest loop, which clears them; exit
 // leaves every block and loop of the procedure (a finally handler still runs to its end);
 // a stop request ends every block before its next child.
@@ -19,6 +23,7 @@
 
 class TfsDesignator;
 class TfsExpression;
+class TfsExpressionNode;
 class TfsSetExpression;
 enum TfsOpCode : Byte;
 
@@ -30,15 +35,19 @@ public:
 
   void SetDesignator(TfsDesignator* Value);
   void SetExpression(TfsExpression* Value);
+  // nullptr once Prepare found a plain variable as the target.
   TfsDesignator* Designator() const { return FDesignator.get(); }
+  // nullptr once prepared: the statement keeps the expression's tree alone.
   TfsExpression* Expression() const { return FExpression.get(); }
   // Picks the direct target (the plain variable or the designator) and the direct source
-  // (the single operand or the expression).
+  // (the single operand or the expression's tree); a plain variable's designator and the
+  // expression around its tree go.
   void Prepare();
 
 protected:
   std::unique_ptr<TfsDesignator> FDesignator;
   std::unique_ptr<TfsExpression> FExpression;
+  std::unique_ptr<TfsExpressionNode> FSourceTree;
   TfsCustomVariable* FTarget = nullptr;
   TfsCustomVariable* FSource = nullptr;
   // Target and expression are Integer-typed: compound forms use the 32-bit operations.
@@ -112,7 +121,7 @@ public:
   TfsStatement* ElseStmt() const { return FElseStmt.get(); }
 
 private:
-  std::unique_ptr<TfsExpression> FCondition;
+  std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FElseStmt;
 };
 
@@ -137,7 +146,7 @@ public:
   TfsStatement* ElseStmt() const { return FElseStmt.get(); }
 
 private:
-  std::unique_ptr<TfsExpression> FCondition;
+  std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FElseStmt;
 };
 
@@ -151,7 +160,7 @@ public:
   bool InverseCondition = false;
 
 private:
-  std::unique_ptr<TfsExpression> FCondition;
+  std::unique_ptr<TfsExpressionNode> FCondition;
 };
 
 class TfsWhileStmt final : public TfsStatement {
@@ -162,7 +171,7 @@ public:
   void SetCondition(TfsExpression* Value);
 
 private:
-  std::unique_ptr<TfsExpression> FCondition;
+  std::unique_ptr<TfsExpressionNode> FCondition;
 };
 
 class TfsForStmt final : public TfsStatement {
@@ -177,8 +186,8 @@ public:
 
 private:
   TfsCustomVariable* FVariable = nullptr;
-  std::unique_ptr<TfsExpression> FBeginValue;
-  std::unique_ptr<TfsExpression> FEndValue;
+  std::unique_ptr<TfsExpressionNode> FBeginValue;
+  std::unique_ptr<TfsExpressionNode> FEndValue;
 };
 
 class TfsVbForStmt final : public TfsStatement {
@@ -193,9 +202,9 @@ public:
 
 private:
   TfsCustomVariable* FVariable = nullptr;
-  std::unique_ptr<TfsExpression> FBeginValue;
-  std::unique_ptr<TfsExpression> FEndValue;
-  std::unique_ptr<TfsExpression> FStep;
+  std::unique_ptr<TfsExpressionNode> FBeginValue;
+  std::unique_ptr<TfsExpressionNode> FEndValue;
+  std::unique_ptr<TfsExpressionNode> FStep;
 };
 
 class TfsCppForStmt final : public TfsStatement {
@@ -223,7 +232,7 @@ private:
   TCounting Counting() const;
 
   std::unique_ptr<TfsStatement> FFirstStmt;
-  std::unique_ptr<TfsExpression> FCondition;
+  std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FSecondStmt;
 };
 

@@ -345,6 +345,47 @@ TEST(ScriptLanguages, CountingForLoopsKeepTheVariantRules) {
             "55|11");
 }
 
+TEST(ScriptLanguages, AnExpressionReadsTheSameAsArgumentSourceAndCondition) {
+  // A statement keeps only what evaluating its expression reads (an operator reads a plain
+  // variable straight, without its node), an argument keeps the whole expression: each
+  // expression is emitted as an argument, then assigned and emitted, then tested.
+  struct Case {
+    const char* Pascal;
+    const char* Js;
+    const char* Expect;
+  };
+  const Case cases[] = {
+      {"a * b - a mod b", "a * b - a % b", "20"},
+      {"(a + b) * (a - b)", "(a + b) * (a - b)", "40"},
+      {"c + a", "c + a", "2147483654"},
+      {"f * a + b", "f * a + b", "6.5"},
+      {"-a + b", "-a + b", "-4"},
+      {"b - (a - b * a)", "b - (a - b * a)", "17"},
+      {"a > b", "a > b", "True"},
+      {"(a > b) and (b > a)", "a > b && b > a", "False"},
+      {"(a * b >= c) or (a <> b)", "a * b >= c || a != b", "True"},
+      {"not (a = b)", "!(a == b)", "True"},
+  };
+  for (const Case& c : cases) {
+    const bool test = String(c.Expect) == "True" || String(c.Expect) == "False";
+    const String tested = test ? (String(c.Expect) == "True" ? "|T" : "|F") : "";
+    const String pascal = String("var a, b, c, f, r: Variant;\r\nbegin\r\n  a := 7; b := 3; c := 2147483647; f := 0.5;\r\n") +
+                          "  Emit(" + c.Pascal + ");\r\n  r := " + c.Pascal + ";\r\n  Emit(r);\r\n" +
+                          (test ? String("  if ") + c.Pascal + " then Emit('T') else Emit('F');\r\n" : String()) + "end.";
+    const String js = String("a = 7; b = 3; c = 2147483647; f = 0.5;\r\nEmit(") + c.Js + ");\r\nr = " + c.Js +
+                      ";\r\nEmit(r);\r\n" + (test ? String("if (") + c.Js + ") Emit(\"T\"); else Emit(\"F\");" : String());
+    const String expect = String(c.Expect) + "|" + c.Expect + tested;
+    EXPECT_EQ(RunIn("PascalScript", pascal), expect) << pascal;
+    EXPECT_EQ(RunIn("JScript", js), expect) << js;
+  }
+  // Loops whose tests and bounds compare variables, as a condition and as a bound.
+  EXPECT_EQ(RunIn("PascalScript", "var a, b, i, r: Variant;\r\nbegin\r\n  a := 7; b := 3; r := 0;\r\n"
+                                  "  while r < a do r := r + b;\r\n  Emit(r);\r\n"
+                                  "  for i := b to a - b do r := r + i;\r\n  Emit(r);\r\n"
+                                  "  repeat r := r - a until r <= b * b;\r\n  Emit(r)\r\nend."),
+            "9|16|9");
+}
+
 TEST(ScriptLanguages, CountingForLoopsReportTheirSteps) {
   // A run-line hook sees the step statement every round, and a stop asked for there ends the
   // loop before the step acts.
