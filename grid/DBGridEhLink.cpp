@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -273,14 +275,30 @@ TGridRect TBookmarkListEh::RowsInView() {
 void TBookmarkListEh::Refresh() {
   TDataSet* ds = DataSet();
   if (FList.empty() || !FLinkActive || !ds || !ds->Active()) return;
-  size_t before = FList.size();
-  FList.erase(std::remove_if(FList.begin(), FList.end(), [ds](const String& b) { return !ds->BookmarkValid(b); }),
-              FList.end());
-  bool sorted = std::is_sorted(FList.begin(), FList.end(),
-                               [this](const String& a, const String& b) { return Compare(a, b) < 0; });
-  if (!sorted)
-    std::stable_sort(FList.begin(), FList.end(), [this](const String& a, const String& b) { return Compare(a, b) < 0; });
-  if (sorted && FList.size() == before) return;
+  // Each bookmark is looked up once: stale ones go, and the rest are ordered by their places
+  // (which is how bookmarks of valid records compare).
+  const size_t before = FList.size();
+  std::vector<int> places;
+  places.reserve(before);
+  size_t kept = 0;
+  for (size_t i = 0; i < before; ++i) {
+    const int place = ds->BookmarkPosition(FList[i]);
+    if (place < 0) continue;
+    if (kept != i) FList[kept] = std::move(FList[i]);
+    places.push_back(place);
+    ++kept;
+  }
+  FList.resize(kept);
+  const bool sorted = std::is_sorted(places.begin(), places.end());
+  if (!sorted) {
+    std::vector<size_t> order(kept);
+    for (size_t i = 0; i < kept; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&places](size_t a, size_t b) { return places[a] < places[b]; });
+    std::deque<String> list;
+    for (size_t i : order) list.push_back(std::move(FList[i]));
+    FList = std::move(list);
+  }
+  if (sorted && kept == before) return;
   ListChanged();
   if (TDBGridEhSelection* sel = FGrid->Selection()) sel->SyncWithContent();
 }

@@ -636,10 +636,12 @@ int TDataSet::IdFromBookmark(const TBookmark& b) const {
   return static_cast<int>(u);
 }
 
-bool TDataSet::BookmarkValid(const TBookmark& b) const {
-  if (!Active()) return false;
+bool TDataSet::BookmarkValid(const TBookmark& b) const { return BookmarkPosition(b) >= 0; }
+
+int TDataSet::BookmarkPosition(const TBookmark& b) const {
+  if (!Active()) return -1;
   int id = IdFromBookmark(b);
-  return id >= 0 && RowData(id) && RowIsVisible(id);
+  return id >= 0 && RowData(id) ? PositionOf(id) : -1;
 }
 
 int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {

@@ -142,6 +142,9 @@ public:
   void GotoBookmark(const TBookmark& Bookmark);  // raises "Record not found" for a stale one
   void FreeBookmark(TBookmark& Bookmark) { Bookmark.clear(); }
   bool BookmarkValid(const TBookmark& Bookmark) const;
+  // The 0-based place of a valid bookmark's record in the current order, -1 for one that is not
+  // valid: a list of bookmarks is checked and ordered by one look-up each.
+  int BookmarkPosition(const TBookmark& Bookmark) const;
   // -1, 0 or 1 by position in the current order; '' sorts first.
   int CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const;
   TBookmark Bookmark() const { return GetBookmark(); }
