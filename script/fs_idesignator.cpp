@@ -252,11 +252,14 @@ Variant TfsDesignator::FetchValue() {
 }
 
 bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
-  if (FSingleCall) {
-    TfsProcVariable* proc = FSingleProc;
-    if (proc->Executing()) return proc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
-    return CallPlain(proc, FSteps[0], FResultWanted, V, &I);
-  }
+  // A recursive call goes straight on into its frame: no stack of this call's own.
+  if (FSingleCall && FSingleProc->Executing())
+    return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+  return EvaluateIntGeneral(I, V);
+}
+
+bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
+  if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     V = FetchValue();

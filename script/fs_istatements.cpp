@@ -54,6 +54,10 @@ void TfsAssignmentStmt::Perform() {
     StoreIntInto(FTarget, FSlotTarget, held.Int);
     return;
   }
+  PerformEvaluated();
+}
+
+void TfsAssignmentStmt::PerformEvaluated() {
   Integer i;
   Variant v;
   if (FSource->FetchInt(i, v)) StoreIntInto(FTarget, FSlotTarget, i);

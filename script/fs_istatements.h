@@ -37,6 +37,10 @@ public:
   void Prepare();
 
 protected:
+  // Perform past the checks, for a source whose value is not held in its slot: the Variant
+  // room the evaluation needs is set up only here.
+  [[gnu::noinline]] void PerformEvaluated();
+
   std::unique_ptr<TfsDesignator> FDesignator;
   std::unique_ptr<TfsExpression> FExpression;
   TfsCustomVariable* FTarget = nullptr;
