@@ -275,10 +275,12 @@ bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
 
 Integer TfsDesignator::EvaluateAsInteger() {
   // A call of a script function straight in: an Integer sum of two calls comes here.
-  if (FSingleCall) {
-    TfsProcVariable* proc = FSingleProc;
-    if (proc->Executing()) return proc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
-  }
+  if (FSingleCall && FSingleProc->Executing())
+    return FSingleProc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
+  return EvaluateAsIntegerGeneral();
+}
+
+Integer TfsDesignator::EvaluateAsIntegerGeneral() {
   Integer i;
   Variant v;
   return EvaluateInt(i, v) ? i : v.AsInteger();

@@ -145,6 +145,7 @@ protected:
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
   // EvaluateInt for everything but a call of a procedure running already.
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V);
+  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
   Variant FetchString();
   void StoreString(const Variant& AValue);
   Variant AccessArray(bool Write, const Variant& AValue);

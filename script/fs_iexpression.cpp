@@ -161,7 +161,7 @@ template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integ
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
 public:
-  using TfsOperatorNode::TfsOperatorNode;
+  TArithNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) { Arithmetic = true; }
   Variant FetchValue() override {
     if (IntegerPath) return Variant(Compute());
     Integer i;

@@ -104,6 +104,9 @@ public:
   bool BooleanPath = false;
   // The word as the intermediate program writes it, upper case ("STRCAT" apart from "+").
   bool StrCat = false;
+  // +, -, *, div or mod: on the 32-bit path its value is always a plain Integer, which
+  // FetchAsInteger answers as FetchInt would.
+  bool Arithmetic = false;
 
 private:
   int FPrecedence;

@@ -32,6 +32,8 @@ void TfsAssignmentStmt::Prepare() {
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
+  auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
+  FIntegerSource = op && op->Arithmetic && op->IntegerPath;
 }
 
 namespace {
@@ -59,9 +61,16 @@ void TfsAssignmentStmt::Perform() {
 
 void TfsAssignmentStmt::PerformEvaluated() {
   Integer i;
-  Variant v;
-  if (FSource->FetchInt(i, v)) StoreIntInto(FTarget, FSlotTarget, i);
-  else FTarget->StoreValue(v);
+  if (FIntegerSource) {
+    i = FSource->FetchAsInteger();
+  } else {
+    Variant v;
+    if (!FSource->FetchInt(i, v)) {
+      FTarget->StoreValue(v);
+      return;
+    }
+  }
+  StoreIntInto(FTarget, FSlotTarget, i);
 }
 
 namespace {

@@ -52,6 +52,9 @@ protected:
   bool FSlotTarget = false;
   // The source is a constant: reading it changes nothing.
   bool FConstantSource = false;
+  // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,
+  // read without a Variant.
+  bool FIntegerSource = false;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {
