@@ -544,12 +544,14 @@ inline bool Holds(Integer A, Integer B) {
 // change the variable; the step reads it again after the body. True when the loop ended; false
 // when a round left the variable holding something else, the general loop going on from the
 // condition with everything that round did done.
-template <TfsOpCode Op>
+template <TfsOpCode Op, bool Up>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
-                TfsCustomVariable& Counter, Integer Bound, int Step) {
+                TfsCustomVariable& Counter, Integer Bound) {
+  constexpr int Step = Up ? 1 : -1;
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
-  const Integer edge = Step > 0 ? INT_MAX : INT_MIN;
+  constexpr Integer edge = Up ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
+  const std::uint32_t& stepFlow = StepScript.FlowWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsSlot& slot = Counter.Slot();
@@ -561,8 +563,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     if (S.LoopLeft()) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !StepScript.StopRequested() && slot.IntHeld &&
-        (a = slot.Int) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && !(stepFlow & fbStop) && slot.IntHeld && (a = slot.Int) != edge) {
       a += Step;
       slot.Int = a;
     } else {
@@ -575,6 +576,14 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     }
     fsWatchPoint();
   }
+}
+
+// CountByOne for the comparison and the direction of the step.
+template <TfsOpCode Op>
+bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+                   TfsCustomVariable& Counter, Integer Bound, int Step) {
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, StepScript, Counter, Bound)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, StepScript, Counter, Bound);
 }
 
 }  // namespace
@@ -619,12 +628,12 @@ void TfsCppForStmt::Perform() {
     TfsScript& stepScript = *c.StepStmt->Script();
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOne<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opLessEq: ended = CountByOne<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreat: ended = CountByOne<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreatEq: ended = CountByOne<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opEq: ended = CountByOne<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      default: ended = CountByOne<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);
