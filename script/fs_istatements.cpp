@@ -351,12 +351,40 @@ TfsIfStmt::TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const S
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsIfStmt::~TfsIfStmt() = default;
-void TfsIfStmt::SetCondition(TfsExpression* Value) { FCondition.reset(Value); }
+
+void TfsIfStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(Value);
+  FCompare = nullptr;
+  TfsExpressionNode* root = Value ? Value->Root() : nullptr;
+  if (root && root->IsKind(fsvkOperatorNode)) {
+    auto* op = static_cast<TfsOperatorNode*>(root);
+    if (op->OpCode >= opGreat && op->OpCode <= opEq && op->LeftValue && op->RightValue) FCompare = op;
+  }
+  // Bit 0: holds when less, bit 1: when equal, bit 2: when greater.
+  switch (FCompare ? FCompare->OpCode : opNone) {
+    case opGreat: FCompareHolds = 0b100; break;
+    case opLess: FCompareHolds = 0b001; break;
+    case opLessEq: FCompareHolds = 0b011; break;
+    case opGreatEq: FCompareHolds = 0b110; break;
+    case opNonEq: FCompareHolds = 0b101; break;
+    default: FCompareHolds = 0b010; break;
+  }
+}
 
 void TfsIfStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  if (FCondition->Root()->FetchBool()) PerformBlock();
+  // A comparison of two plain Integers held in their slots (a parameter against a constant)
+  // answers here as its node would, without the call into the node.
+  bool holds;
+  const TfsOperatorNode* c = FCompare;
+  if (c && c->LeftValue->Slot().IntHeld && c->RightValue->Slot().IntHeld) {
+    const Integer a = c->LeftValue->Slot().Int, b = c->RightValue->Slot().Int;
+    holds = (FCompareHolds >> ((a >= b) + (a > b))) & 1u;
+  } else {
+    holds = FCondition->Root()->FetchBool();
+  }
+  if (holds) PerformBlock();
   else FElseStmt->PerformBlock();
 }
 

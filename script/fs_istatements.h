@@ -20,6 +20,7 @@
 class TfsDesignator;
 class TfsExpression;
 class TfsSetExpression;
+class TfsOperatorNode;
 enum TfsOpCode : Byte;
 
 class TfsAssignmentStmt : public TfsStatement {
@@ -121,6 +122,10 @@ public:
 private:
   std::unique_ptr<TfsExpression> FCondition;
   std::unique_ptr<TfsStatement> FElseStmt;
+  // The condition's root when it is a comparison (=, <>, <, <=, >, >=), else nullptr.
+  TfsOperatorNode* FCompare = nullptr;
+  // Which outcomes of comparing two Integers make FCompare hold, as bits (less, equal, greater).
+  unsigned FCompareHolds = 0;
 };
 
 // A case label set with its branch (the selector's own block).
