@@ -9,7 +9,10 @@
 //     text against Duktape's compile of it (aim <= 20 x, as the front end's against Lua's load:
 //     our compile builds a tree of objects that are checked and resolved, not bytecode).
 // Compiling stays outside the timing of the runs, and every run's result is compared with the
-// PascalScript program's (and, for JScript, with Duktape's).
+// PascalScript program's (and, for JScript, with Duktape's). A run's time is the processor time
+// it took, on every side: the machines these run on are shared, and the wall clock of a busy
+// one measures its other work too, which set the languages' ratios swinging by half from one
+// whole run to the next although they do the same work.
 #include "BenchUtil.h"
 #include "script/fs_iscript.h"
 #include "core/StringList.h"
@@ -21,8 +24,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
+
+// Processor time of this thread, in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The languages in benchmark-argument order; PascalScript is the baseline.
 constexpr const char* kLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
@@ -125,7 +136,11 @@ void BM_Run(benchmark::State& state) {
     state.SkipWithError((script.CompileError() + " at " + script.CompileErrorPos()).c_str());
     return;
   }
-  for (auto _ : state) script.RunProgram();
+  for (auto _ : state) {
+    const double start = CpuSeconds();
+    script.RunProgram();
+    state.SetIterationTime(CpuSeconds() - start);
+  }
   const String ours = VarToStr(script.LookupName(p.ResultVar)->FetchValue());
   String error;
   const String pascal = RunOnce(0, p, error);
@@ -133,7 +148,10 @@ void BM_Run(benchmark::State& state) {
   if (language == 3 && ours != DuktapeResult(p)) state.SkipWithError("result differs from Duktape's");
   state.SetLabel(String(p.Name) + " " + kLanguages[language]);
 }
-BENCHMARK(BM_Run)->ArgsProduct({benchmark::CreateDenseRange(0, kProgramCount - 1, 1), {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kProgramCount - 1, 1), {0, 1, 2, 3}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DuktapeRun(benchmark::State& state) {
   const TProgram& p = kPrograms[state.range(0)];
@@ -144,8 +162,11 @@ void BM_DuktapeRun(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
+    const double start = CpuSeconds();
     duk_dup(ctx, -1);
-    if (duk_pcall(ctx, 0) != 0) {
+    const bool failed = duk_pcall(ctx, 0) != 0;
+    state.SetIterationTime(CpuSeconds() - start);
+    if (failed) {
       state.SkipWithError(duk_safe_to_string(ctx, -1));
       break;
     }
@@ -154,7 +175,7 @@ void BM_DuktapeRun(benchmark::State& state) {
   duk_destroy_heap(ctx);
   state.SetLabel(p.Name);
 }
-BENCHMARK(BM_DuktapeRun)->DenseRange(0, kProgramCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DuktapeRun)->DenseRange(0, kProgramCount - 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- compiling
 
@@ -237,13 +258,14 @@ int main(int argc, char** argv) {
     for (int p = 0; p < kProgramCount; ++p) {
       const std::string n = std::to_string(p);
       bench::PrintRatio(std::string("JScript ") + kPrograms[p].Name + " against Duktape",
-                        times.Ratio("BM_Run/" + n + "/3", "BM_DuktapeRun/" + n), 3.0);
+                        times.Ratio("BM_Run/" + n + "/3/manual_time", "BM_DuktapeRun/" + n + "/manual_time"), 3.0);
     }
     for (int p = 0; p < kProgramCount; ++p)
       for (int l = 1; l < 4; ++l) {
         const std::string n = std::to_string(p);
         bench::PrintRatio(std::string(kLanguages[l]) + " " + kPrograms[p].Name + " over Variants against PascalScript",
-                          times.Ratio("BM_Run/" + n + "/" + std::to_string(l), "BM_Run/" + n + "/0"), 1.2);
+                          times.Ratio("BM_Run/" + n + "/" + std::to_string(l) + "/manual_time", "BM_Run/" + n + "/0/manual_time"),
+                          1.2);
       }
     for (int l = 0; l < 4; ++l) {
       const std::string n = std::to_string(l);

@@ -252,11 +252,14 @@ Variant TfsDesignator::FetchValue() {
 }
 
 bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
-  if (FSingleCall) {
-    TfsProcVariable* proc = FSingleProc;
-    if (proc->Executing()) return proc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
-    return CallPlain(proc, FSteps[0], FResultWanted, V, &I);
-  }
+  // A recursive call goes straight on into its frame: no stack of this call's own.
+  if (FSingleCall && FSingleProc->Executing())
+    return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+  return EvaluateIntGeneral(I, V);
+}
+
+bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
+  if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     V = FetchValue();
@@ -272,10 +275,12 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
 
 Integer TfsDesignator::EvaluateAsInteger() {
   // A call of a script function straight in: an Integer sum of two calls comes here.
-  if (FSingleCall) {
-    TfsProcVariable* proc = FSingleProc;
-    if (proc->Executing()) return proc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
-  }
+  if (FSingleCall && FSingleProc->Executing())
+    return FSingleProc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
+  return EvaluateAsIntegerGeneral();
+}
+
+Integer TfsDesignator::EvaluateAsIntegerGeneral() {
   Integer i;
   Variant v;
   return EvaluateInt(i, v) ? i : v.AsInteger();

@@ -143,6 +143,9 @@ protected:
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
+  // EvaluateInt for everything but a call of a procedure running already.
+  [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V);
+  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
   Variant FetchString();
   void StoreString(const Variant& AValue);
   Variant AccessArray(bool Write, const Variant& AValue);

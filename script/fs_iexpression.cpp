@@ -161,21 +161,48 @@ template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integ
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
 public:
-  TArithNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) { ValuesOnly = true; }
+  TArithNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) {
+    ValuesOnly = true;
+    Arithmetic = true;
+  }
   Variant FetchValue() override {
     if (IntegerPath) return Variant(Compute());
     Integer i;
     Variant v;
     return FetchVariant(i, v) ? Variant(i) : v;
   }
+  // Two plain Integers held in their slots (reading them has no effects), as a parameter and a
+  // constant are: the operation without the frame the general path sets up.
   bool EvaluateInt(Integer& I, Variant& V) override {
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (l.IntHeld && r.IntHeld) {
+      if (IntegerPath) {
+        I = IntOp(l.Int, r.Int);
+        return true;
+      }
+      const long long w = WideOp(l.Int, r.Int);
+      if (w >= INT32_MIN && w <= INT32_MAX) {
+        I = static_cast<Integer>(w);
+        return true;
+      }
+    }
+    return EvaluateIntGeneral(I, V);
+  }
+  Integer EvaluateAsInteger() override {
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (IntegerPath && l.IntHeld && r.IntHeld) return IntOp(l.Int, r.Int);
+    return EvaluateAsIntegerGeneral();
+  }
+
+private:
+  [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
     if (!IntegerPath) return FetchVariant(I, V);
     I = Compute();
     return true;
   }
-  Integer EvaluateAsInteger() override { return IntegerPath ? Compute() : FetchValue().AsInteger(); }
-
-private:
+  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral() { return IntegerPath ? Compute() : FetchValue().AsInteger(); }
   Integer Compute() {
     Integer l = LeftValue->FetchAsInteger();
     return IntOp(l, RightValue->FetchAsInteger());

@@ -107,6 +107,9 @@ public:
   // Evaluating reads the operands through LeftValue and RightValue alone (arithmetic and
   // comparisons): a child that is a plain variable's node can go once the tree is final.
   bool ValuesOnly = false;
+  // +, -, *, div or mod: on the 32-bit path its value is always a plain Integer, which
+  // FetchAsInteger answers as FetchInt would.
+  bool Arithmetic = false;
 
 private:
   int FPrecedence;

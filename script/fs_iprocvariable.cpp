@@ -216,14 +216,11 @@ public:
     }
     // Only now, every argument read in the calling call, do the locals move.
     Proc->SetResultWanted(WantResult);
+    // The frame holds one slot per local item (TakeFrame): one walk points them all.
     TfsCustomVariable* const* items = Proc->FLocalItems.data();
-    const int n = static_cast<int>(Proc->FLocalItems.size());
-    for (int i = 0; i < vars; ++i) {
-      auto* v = static_cast<TfsVariable*>(items[i]);
-      v->InitSlot(frame[i]);
-      v->PointSlotAt(frame + i);
-    }
-    for (int i = vars; i < n; ++i) items[i]->PointSlotAt(frame + i);
+    const std::size_t n = Proc->FFrameSize;
+    for (int i = 0; i < vars; ++i) static_cast<const TfsVariable*>(items[i])->InitSlot(frame[i]);
+    for (std::size_t i = 0; i < n; ++i) items[i]->PointSlotAt(frame + i);
     Proc->FActiveFrame = frame;
     FActive = true;
   }

@@ -46,6 +46,8 @@ void TfsAssignmentStmt::Prepare() {
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
+  auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
+  FIntegerSource = op && op->Arithmetic && op->IntegerPath;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
@@ -75,10 +77,21 @@ void TfsAssignmentStmt::Perform() {
     StoreIntInto(FTarget, FSlotTarget, held.Int);
     return;
   }
+  PerformEvaluated();
+}
+
+void TfsAssignmentStmt::PerformEvaluated() {
   Integer i;
-  Variant v;
-  if (FSource->FetchInt(i, v)) StoreIntInto(FTarget, FSlotTarget, i);
-  else FTarget->StoreValue(v);
+  if (FIntegerSource) {
+    i = FSource->FetchAsInteger();
+  } else {
+    Variant v;
+    if (!FSource->FetchInt(i, v)) {
+      FTarget->StoreValue(v);
+      return;
+    }
+  }
+  StoreIntInto(FTarget, FSlotTarget, i);
 }
 
 namespace {
@@ -359,12 +372,40 @@ TfsIfStmt::TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const S
     : TfsStatement(AScript, ASourcePos, AUnitName),
       FElseStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsIfStmt::~TfsIfStmt() = default;
-void TfsIfStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
+
+void TfsIfStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(TreeOf(Value));
+  FCompare = nullptr;
+  TfsExpressionNode* root = FCondition.get();
+  if (root && root->IsKind(fsvkOperatorNode)) {
+    auto* op = static_cast<TfsOperatorNode*>(root);
+    if (op->OpCode >= opGreat && op->OpCode <= opEq && op->LeftValue && op->RightValue) FCompare = op;
+  }
+  // Bit 0: holds when less, bit 1: when equal, bit 2: when greater.
+  switch (FCompare ? FCompare->OpCode : opNone) {
+    case opGreat: FCompareHolds = 0b100; break;
+    case opLess: FCompareHolds = 0b001; break;
+    case opLessEq: FCompareHolds = 0b011; break;
+    case opGreatEq: FCompareHolds = 0b110; break;
+    case opNonEq: FCompareHolds = 0b101; break;
+    default: FCompareHolds = 0b010; break;
+  }
+}
 
 void TfsIfStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
-  if (FCondition->FetchBool()) PerformBlock();
+  // A comparison of two plain Integers held in their slots (a parameter against a constant)
+  // answers here as its node would, without the call into the node.
+  bool holds;
+  const TfsOperatorNode* c = FCompare;
+  if (c && c->LeftValue->Slot().IntHeld && c->RightValue->Slot().IntHeld) {
+    const Integer a = c->LeftValue->Slot().Int, b = c->RightValue->Slot().Int;
+    holds = (FCompareHolds >> ((a >= b) + (a > b))) & 1u;
+  } else {
+    holds = FCondition->FetchBool();
+  }
+  if (holds) PerformBlock();
   else FElseStmt->PerformBlock();
 }
 
@@ -552,12 +593,14 @@ inline bool Holds(Integer A, Integer B) {
 // change the variable; the step reads it again after the body. True when the loop ended; false
 // when a round left the variable holding something else, the general loop going on from the
 // condition with everything that round did done.
-template <TfsOpCode Op>
+template <TfsOpCode Op, bool Up>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
-                TfsCustomVariable& Counter, Integer Bound, int Step) {
+                TfsCustomVariable& Counter, Integer Bound) {
+  constexpr int Step = Up ? 1 : -1;
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
-  const Integer edge = Step > 0 ? INT_MAX : INT_MIN;
+  constexpr Integer edge = Up ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
+  const std::uint32_t& stepFlow = StepScript.FlowWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsSlot& slot = Counter.Slot();
@@ -569,8 +612,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     if (S.LoopLeft()) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !StepScript.StopRequested() && slot.IntHeld &&
-        (a = slot.Int) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && !(stepFlow & fbStop) && slot.IntHeld && (a = slot.Int) != edge) {
       a += Step;
       slot.Int = a;
     } else {
@@ -583,6 +625,14 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     }
     fsWatchPoint();
   }
+}
+
+// CountByOne for the comparison and the direction of the step.
+template <TfsOpCode Op>
+bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+                   TfsCustomVariable& Counter, Integer Bound, int Step) {
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, StepScript, Counter, Bound)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, StepScript, Counter, Bound);
 }
 
 }  // namespace
@@ -628,12 +678,12 @@ void TfsCppForStmt::Perform() {
     TfsScript& stepScript = *c.StepStmt->Script();
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOne<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opLessEq: ended = CountByOne<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreat: ended = CountByOne<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreatEq: ended = CountByOne<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opEq: ended = CountByOne<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      default: ended = CountByOne<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);

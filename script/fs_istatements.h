@@ -25,6 +25,7 @@ class TfsDesignator;
 class TfsExpression;
 class TfsExpressionNode;
 class TfsSetExpression;
+class TfsOperatorNode;
 enum TfsOpCode : Byte;
 
 class TfsAssignmentStmt : public TfsStatement {
@@ -45,6 +46,10 @@ public:
   void Prepare();
 
 protected:
+  // Perform past the checks, for a source whose value is not held in its slot: the Variant
+  // room the evaluation needs is set up only here.
+  [[gnu::noinline]] void PerformEvaluated();
+
   std::unique_ptr<TfsDesignator> FDesignator;
   std::unique_ptr<TfsExpression> FExpression;
   std::unique_ptr<TfsExpressionNode> FSourceTree;
@@ -57,6 +62,9 @@ protected:
   bool FSlotTarget = false;
   // The source is a constant: reading it changes nothing.
   bool FConstantSource = false;
+  // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,
+  // read without a Variant.
+  bool FIntegerSource = false;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {
@@ -123,6 +131,10 @@ public:
 private:
   std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FElseStmt;
+  // The condition's root when it is a comparison (=, <>, <, <=, >, >=), else nullptr.
+  TfsOperatorNode* FCompare = nullptr;
+  // Which outcomes of comparing two Integers make FCompare hold, as bits (less, equal, greater).
+  unsigned FCompareHolds = 0;
 };
 
 // A case label set with its branch (the selector's own block).

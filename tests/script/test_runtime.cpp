@@ -74,6 +74,23 @@ TEST(ScriptProgram, Arithmetic) {
   });
 }
 
+// An if over a comparison answers it itself while both operands hold plain Integers, and through
+// the comparison otherwise: every operator, each way round, held and not (a Variant holding a
+// float, a text), must choose the branch the comparison's value chooses.
+TEST(ScriptProgram, IfComparisons) {
+  const char* ops[] = {"<", "<=", ">", ">=", "=", "<>"};
+  const char* pairs[] = {"1, 2", "2, 2", "3, 2", "-2147483647 - 1, 2147483647", "2.5, 2", "'a', 'b'"};
+  for (const char* op : ops)
+    for (const char* pair : pairs) {
+      const String cond = String("a ") + op + " b";
+      const String source = String("var a, b: Variant;\nprocedure T(x, y: Variant);\nbegin a := x; b := y;\n"
+                                   "  if ") + cond + " then Emit('y') else Emit('n');\n  Emit(" + cond +
+                            ")\nend;\nbegin T(" + pair + ") end.";
+      const String out = RunSpaced(source);
+      EXPECT_TRUE(out == "y True" || out == "n False") << source << " gave " << out;
+    }
+}
+
 TEST(ScriptProgram, Sets) {
   for (int x = 1; x <= 6; ++x) {
     bool in = x == 1 || (x >= 3 && x <= 5);
