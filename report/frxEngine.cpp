@@ -231,15 +231,19 @@ void TfrxEngine::WirePageBands(TfrxReportPage* Page, bool Vertical) {
   Page->ArrangeAlignedChildren();
   (Vertical ? Page->VMasterBands() : Page->MasterBands()).clear();
 
+  // The page's bands, found in one pass: the page may hold any number of other objects.
+  std::vector<TfrxBand*> pageBands;
+  for (int i = 0; i < Page->ObjectCount(); ++i)
+    if (auto* b = KindOf<TfrxBand>(Page->Objects(i))) pageBands.push_back(b);
+
   std::vector<TfrxBand*> vbands;
   if (!Vertical)
-    for (int i = 0; i < Page->ObjectCount(); ++i)
-      if (auto* b = KindOf<TfrxBand>(Page->Objects(i)); b && b->Vertical()) vbands.push_back(b);
+    for (TfrxBand* b : pageBands)
+      if (b->Vertical()) vbands.push_back(b);
 
   std::vector<TfrxBand*> bands;
-  for (int i = 0; i < Page->ObjectCount(); ++i) {
-    auto* band = KindOf<TfrxBand>(Page->Objects(i));
-    if (!band || band->Vertical() != Vertical) continue;
+  for (TfrxBand* band : pageBands) {
+    if (band->Vertical() != Vertical) continue;
     bands.push_back(band);
     BuildShiftTree(band);
     band->SubBands().clear();
@@ -377,17 +381,27 @@ void TfrxEngine::WirePageBands(TfrxReportPage* Page, bool Vertical) {
 
 void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
   if (!Band->ShiftList().empty()) return;
-  std::vector<TfrxReportComponent*> objects{nullptr};
+  // Ordered by top, ties in list order. Each key is taken once, beside its object: sorting the
+  // pairs keeps the comparisons in one block of memory instead of reaching into every object
+  // at each step (a page's own objects can number a hundred thousand).
+  std::vector<std::pair<long long, TfrxReportComponent*>> keyed;
+  keyed.reserve(static_cast<std::size_t>(Band->ObjectCount()));
   for (int i = 0; i < Band->ObjectCount(); ++i)
-    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) objects.push_back(o);
-  std::stable_sort(objects.begin() + 1, objects.end(), [](TfrxReportComponent* A, TfrxReportComponent* B) {
-    return PositionKey(A->Top()) < PositionKey(B->Top());
-  });
+    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) keyed.emplace_back(PositionKey(o->Top()), o);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  std::vector<TfrxReportComponent*> objects;
+  objects.reserve(keyed.size() + 1);
+  objects.push_back(nullptr);
+  for (const auto& k : keyed) objects.push_back(k.second);
   // A stand-in above everything, as wide as the band: its children are the band's own.
   std::vector<TfrxShiftBox> boxes{{0, -2, Band->Width(), 1}};
   for (std::size_t i = 1; i < objects.size(); ++i)
     boxes.push_back({objects[i]->Left(), objects[i]->Top(), objects[i]->Width(), objects[i]->Height()});
   auto built = std::make_shared<TShiftTrees::TBuilt>(std::move(boxes));
+  // Room made at once for a band with many objects; a table big enough is left as it is.
+  if (const std::size_t need = FShiftTrees->Pending.size() + objects.size(); need > FShiftTrees->Pending.bucket_count())
+    FShiftTrees->Pending.reserve(need);
   for (int i = 1; i < static_cast<int>(objects.size()); ++i) {
     objects[i]->ShiftList().clear();
     FShiftTrees->Pending[objects[i]] = {built, i};
