@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -381,30 +382,43 @@ void TfrxEngine::WirePageBands(TfrxReportPage* Page, bool Vertical) {
 
 void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
   if (!Band->ShiftList().empty()) return;
-  // Ordered by top, ties in list order. Each key is taken once, beside its object: sorting the
-  // pairs keeps the comparisons in one block of memory instead of reaching into every object
-  // at each step (a page's own objects can number a hundred thousand).
-  std::vector<std::pair<long long, TfrxReportComponent*>> keyed;
-  keyed.reserve(static_cast<std::size_t>(Band->ObjectCount()));
+  // Ordered by top, ties in list order. Every object is read once, in list order (its key and
+  // box); the sort and the placing then work on those in a few blocks of memory instead of
+  // reaching into the objects in sorted order (a page's own objects can number a hundred
+  // thousand).
+  std::vector<TfrxReportComponent*> listed;
+  std::vector<TfrxShiftBox> listedBoxes;
+  std::vector<std::pair<long long, std::uint32_t>> keyed;  // (key, place in listed)
+  listed.reserve(static_cast<std::size_t>(Band->ObjectCount()));
+  listedBoxes.reserve(listed.capacity());
+  keyed.reserve(listed.capacity());
   for (int i = 0; i < Band->ObjectCount(); ++i)
-    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) keyed.emplace_back(PositionKey(o->Top()), o);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& A, const auto& B) { return A.first < B.first; });
+    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) {
+      keyed.emplace_back(PositionKey(o->Top()), static_cast<std::uint32_t>(listed.size()));
+      listed.push_back(o);
+      listedBoxes.push_back({o->Left(), o->Top(), o->Width(), o->Height()});
+    }
+  std::sort(keyed.begin(), keyed.end());  // the places break ties: stable
   std::vector<TfrxReportComponent*> objects;
   objects.reserve(keyed.size() + 1);
   objects.push_back(nullptr);
-  for (const auto& k : keyed) objects.push_back(k.second);
   // A stand-in above everything, as wide as the band: its children are the band's own.
-  std::vector<TfrxShiftBox> boxes{{0, -2, Band->Width(), 1}};
-  for (std::size_t i = 1; i < objects.size(); ++i)
-    boxes.push_back({objects[i]->Left(), objects[i]->Top(), objects[i]->Width(), objects[i]->Height()});
+  std::vector<TfrxShiftBox> boxes;
+  boxes.reserve(keyed.size() + 1);
+  boxes.push_back({0, -2, Band->Width(), 1});
+  std::vector<int> sortedAt(listed.size());
+  for (const auto& [key, at] : keyed) {
+    sortedAt[at] = static_cast<int>(objects.size());
+    objects.push_back(listed[at]);
+    boxes.push_back(listedBoxes[at]);
+  }
   auto built = std::make_shared<TShiftTrees::TBuilt>(std::move(boxes));
   // Room made at once for a band with many objects; a table big enough is left as it is.
   if (const std::size_t need = FShiftTrees->Pending.size() + objects.size(); need > FShiftTrees->Pending.bucket_count())
     FShiftTrees->Pending.reserve(need);
-  for (int i = 1; i < static_cast<int>(objects.size()); ++i) {
-    objects[i]->ShiftList().clear();
-    FShiftTrees->Pending[objects[i]] = {built, i};
+  for (std::size_t at = 0; at < listed.size(); ++at) {
+    listed[at]->ShiftList().clear();
+    FShiftTrees->Pending[listed[at]] = {built, sortedAt[at]};
   }
   for (int k : built->Tree.Children(0)) Band->ShiftList().push_back(objects[k]);
   built->Objects = std::move(objects);
