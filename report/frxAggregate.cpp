@@ -302,8 +302,21 @@ void TfrxAggregateList::AddPageAggregates(TfrxReportPage* Page) {
   for (TfrxComponent* c : Page->VMasterBands())
     if (auto* d = KindOf<TfrxDataBand>(c)) scanData(scanData, d);
   if (!firstMaster) return;
-  for (TClass cls : {TfrxPageFooter::StaticClass(), TfrxColumnFooter::StaticClass(), TfrxReportSummary::StaticClass()})
-    ScanBand(KindOf<TfrxBand>(Page->FindBandOfClass(cls)), firstMaster);
+  // The first band of each kind, found in one pass over the page's objects.
+  const TClass kinds[] = {TfrxPageFooter::StaticClass(), TfrxColumnFooter::StaticClass(),
+                          TfrxReportSummary::StaticClass()};
+  TfrxBand* first[3] = {nullptr, nullptr, nullptr};
+  int missing = 3;
+  for (int i = 0; i < Page->ObjectCount() && missing > 0; ++i) {
+    auto* band = KindOf<TfrxBand>(Page->Objects(i));
+    if (!band) continue;
+    for (int k = 0; k < 3; ++k)
+      if (!first[k] && band->InheritsFrom(kinds[k])) {
+        first[k] = band;
+        --missing;
+      }
+  }
+  for (TfrxBand* band : first) ScanBand(band, firstMaster);
 }
 
 void TfrxAggregateList::ScanBand(TfrxBand* Band, TfrxDataBand* DefaultBand) {

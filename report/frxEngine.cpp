@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -231,15 +232,19 @@ void TfrxEngine::WirePageBands(TfrxReportPage* Page, bool Vertical) {
   Page->ArrangeAlignedChildren();
   (Vertical ? Page->VMasterBands() : Page->MasterBands()).clear();
 
+  // The page's bands, found in one pass: the page may hold any number of other objects.
+  std::vector<TfrxBand*> pageBands;
+  for (int i = 0; i < Page->ObjectCount(); ++i)
+    if (auto* b = KindOf<TfrxBand>(Page->Objects(i))) pageBands.push_back(b);
+
   std::vector<TfrxBand*> vbands;
   if (!Vertical)
-    for (int i = 0; i < Page->ObjectCount(); ++i)
-      if (auto* b = KindOf<TfrxBand>(Page->Objects(i)); b && b->Vertical()) vbands.push_back(b);
+    for (TfrxBand* b : pageBands)
+      if (b->Vertical()) vbands.push_back(b);
 
   std::vector<TfrxBand*> bands;
-  for (int i = 0; i < Page->ObjectCount(); ++i) {
-    auto* band = KindOf<TfrxBand>(Page->Objects(i));
-    if (!band || band->Vertical() != Vertical) continue;
+  for (TfrxBand* band : pageBands) {
+    if (band->Vertical() != Vertical) continue;
     bands.push_back(band);
     BuildShiftTree(band);
     band->SubBands().clear();
@@ -377,20 +382,43 @@ void TfrxEngine::WirePageBands(TfrxReportPage* Page, bool Vertical) {
 
 void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
   if (!Band->ShiftList().empty()) return;
-  std::vector<TfrxReportComponent*> objects{nullptr};
+  // Ordered by top, ties in list order. Every object is read once, in list order (its key and
+  // box); the sort and the placing then work on those in a few blocks of memory instead of
+  // reaching into the objects in sorted order (a page's own objects can number a hundred
+  // thousand).
+  std::vector<TfrxReportComponent*> listed;
+  std::vector<TfrxShiftBox> listedBoxes;
+  std::vector<std::pair<long long, std::uint32_t>> keyed;  // (key, place in listed)
+  listed.reserve(static_cast<std::size_t>(Band->ObjectCount()));
+  listedBoxes.reserve(listed.capacity());
+  keyed.reserve(listed.capacity());
   for (int i = 0; i < Band->ObjectCount(); ++i)
-    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) objects.push_back(o);
-  std::stable_sort(objects.begin() + 1, objects.end(), [](TfrxReportComponent* A, TfrxReportComponent* B) {
-    return PositionKey(A->Top()) < PositionKey(B->Top());
-  });
+    if (auto* o = KindOf<TfrxReportComponent>(Band->Objects(i))) {
+      keyed.emplace_back(PositionKey(o->Top()), static_cast<std::uint32_t>(listed.size()));
+      listed.push_back(o);
+      listedBoxes.push_back({o->Left(), o->Top(), o->Width(), o->Height()});
+    }
+  std::sort(keyed.begin(), keyed.end());  // the places break ties: stable
+  std::vector<TfrxReportComponent*> objects;
+  objects.reserve(keyed.size() + 1);
+  objects.push_back(nullptr);
   // A stand-in above everything, as wide as the band: its children are the band's own.
-  std::vector<TfrxShiftBox> boxes{{0, -2, Band->Width(), 1}};
-  for (std::size_t i = 1; i < objects.size(); ++i)
-    boxes.push_back({objects[i]->Left(), objects[i]->Top(), objects[i]->Width(), objects[i]->Height()});
+  std::vector<TfrxShiftBox> boxes;
+  boxes.reserve(keyed.size() + 1);
+  boxes.push_back({0, -2, Band->Width(), 1});
+  std::vector<int> sortedAt(listed.size());
+  for (const auto& [key, at] : keyed) {
+    sortedAt[at] = static_cast<int>(objects.size());
+    objects.push_back(listed[at]);
+    boxes.push_back(listedBoxes[at]);
+  }
   auto built = std::make_shared<TShiftTrees::TBuilt>(std::move(boxes));
-  for (int i = 1; i < static_cast<int>(objects.size()); ++i) {
-    objects[i]->ShiftList().clear();
-    FShiftTrees->Pending[objects[i]] = {built, i};
+  // Room made at once for a band with many objects; a table big enough is left as it is.
+  if (const std::size_t need = FShiftTrees->Pending.size() + objects.size(); need > FShiftTrees->Pending.bucket_count())
+    FShiftTrees->Pending.reserve(need);
+  for (std::size_t at = 0; at < listed.size(); ++at) {
+    listed[at]->ShiftList().clear();
+    FShiftTrees->Pending[listed[at]] = {built, sortedAt[at]};
   }
   for (int k : built->Tree.Children(0)) Band->ShiftList().push_back(objects[k]);
   built->Objects = std::move(objects);

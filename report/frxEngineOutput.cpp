@@ -48,10 +48,23 @@ TfrxBand* TfrxEngine::FindPageBand(TClass BandClass) const {
     c.Page = FRun->RunningPage;
     c.ObjectCount = FRun->RunningPage->ObjectCount();
     c.Bands.clear();
+    c.PageBands.clear();
+    for (int i = 0; i < c.ObjectCount; ++i)
+      if (auto* b = KindOf<TfrxBand>(FRun->RunningPage->Objects(i))) c.PageBands.push_back(b);
   }
   for (const auto& [cls, band] : c.Bands)
     if (cls == BandClass) return band;
-  TfrxBand* band = KindOf<TfrxBand>(FRun->RunningPage->FindBandOfClass(BandClass));
+  TfrxBand* band = nullptr;
+  if (BandClass && BandClass->InheritsFrom(TfrxBand::StaticClass())) {
+    // Only a band is of a band's class: the first such object on the page is among the bands.
+    for (TfrxBand* b : c.PageBands)
+      if (b->InheritsFrom(BandClass)) {
+        band = b;
+        break;
+      }
+  } else {
+    band = KindOf<TfrxBand>(FRun->RunningPage->FindBandOfClass(BandClass));
+  }
   c.Bands.emplace_back(BandClass, band);
   return band;
 }

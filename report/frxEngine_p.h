@@ -79,6 +79,9 @@ struct TfrxEngine::TRunState {
     TfrxReportPage* Page = nullptr;
     int ObjectCount = -1;
     std::vector<std::pair<TClass, TfrxBand*>> Bands;
+    // The page's bands in page order, listed once: a class asked for afterwards is looked for
+    // among them instead of among all the objects on the page.
+    std::vector<TfrxBand*> PageBands;
   };
   TPageBandCache PageBands;
   bool DataSetsInUse = false;

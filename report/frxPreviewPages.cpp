@@ -274,9 +274,10 @@ void TfrxPreviewPages::Finish() {
   for (auto& page : FSourcePages) FCopyInfo[page.get()].Design = nullptr;
 }
 
-void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) {
+void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) { SetSourceText(Copy, FCopyInfo[Copy], Full); }
+
+void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, TSourceInfo& info, bool Full) {
   TfrxXMLSerializer serializer(nullptr);
-  TSourceInfo& info = FCopyInfo[Copy];
   info.SourceText = Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy) : Copy->ClassName();
   info.Parsed.reset();
   info.ParsedTried = false;
@@ -293,6 +294,18 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
   copy->Assign(Page);
   copy->SetName(Page->Name());
   FCopyInfo[copy.get()].Design = Page;
+  // Room for every object of the page at once: the tables are not rebuilt as they fill.
+  std::size_t objects = 0;
+  auto count = [&objects](auto& self, const TfrxComponent* c) -> void {
+    objects += static_cast<std::size_t>(c->ObjectCount());
+    for (int i = 0; i < c->ObjectCount(); ++i) self(self, c->Objects(i));
+  };
+  count(count, Page);
+  auto reserve = [](auto& Table, std::size_t Added) {
+    if (Table.size() + Added > Table.bucket_count()) Table.reserve(Table.size() + Added);
+  };
+  reserve(FDesignToCopy, objects + 1);
+  reserve(FCopyInfo, objects + 1);
   // Depth first: a copy's parent copy exists before it; left-out objects take their subtree.
   std::vector<std::pair<TfrxComponent*, TfrxComponent*>> todo;
   for (int i = Page->ObjectCount() - 1; i >= 0; --i) todo.emplace_back(Page->Objects(i), copy.get());
@@ -306,11 +319,11 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
     String prefix = dynamic_cast<TfrxBand*>(c) ? String("b") : AnsiLowerCase(c->BaseName().substr(0, 1));
     String shortName;
     FDictionary.AddUnique(prefix, "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
-    Link(design, c);
     TSourceInfo& info = FCopyInfo[c];
+    FDesignToCopy[design] = TLink{c, &info};
     info.Design = design;
     SetShortName(c, info, shortName);
-    SetSourceText(c, false);
+    SetSourceText(c, info, false);
     for (int i = design->ObjectCount() - 1; i >= 0; --i) todo.emplace_back(design->Objects(i), c);
   }
   Link(Page, copy.get());

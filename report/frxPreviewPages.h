@@ -226,6 +226,7 @@ private:
   void ReadSourcePages(TfrxXMLItem* Item);
   void ReadDictionary(TfrxXMLItem* Item);
   void SetSourceText(TfrxComponent* Copy, bool Full);
+  void SetSourceText(TfrxComponent* Copy, TSourceInfo& Info, bool Full);
   // Gives a copy its short name.
   void SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName);
   TfrxReportPage* BuildPage(TfrxXMLItem* Item);

@@ -186,6 +186,27 @@ TEST(ReportEngineList, AThousandRowsFillTwentyOnePagesOfFortyEightRowsWithHeader
   EXPECT_FALSE(f.Engine().Running());
 }
 
+// The page's own objects may stand before its bands, and a kind of band may stand twice: the
+// first band of the kind in page order is the one printed, and the page totals it shows are
+// gathered for it.
+TEST(ReportEngineList, TheFirstPageFooterAmongThePagesOwnObjectsPrintsThePageTotals) {
+  ReportFixture f(100);
+  for (int i = 1; i <= 3; ++i) f.AddMemo(f.Page, "Loose" + IntToStr(i), "loose", 300 + i, 18, 0, 100);
+  f.BuildList();
+  f.FooterMemo->SetText("[SUM(<Rows.\"N\">, MasterData1)]");
+  auto* second = f.AddBand<TfrxPageFooter>("PageFooter2", 260, 40);
+  f.AddMemo(second, "SecondMemo", "second");
+  ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+  ASSERT_EQ(f.Store().Count(), 3);
+  const char* totals[] = {"1176", "3480", "394"};  // rows 1-48, 49-96, 97-100
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(f.CountOf(p, "PageFooter1"), 1);
+    EXPECT_EQ(f.CountOf(p, "PageFooter2"), 0);
+    EXPECT_EQ(f.TextOf(p, "PageFooter1"), totals[p]);
+  }
+}
+
 TEST(ReportEngineList, PageNumbersInOneAndTwoPasses) {
   struct Case {
     const char* text;
