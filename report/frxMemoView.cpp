@@ -151,8 +151,10 @@ void TfrxCustomMemoView::SetText(const String& Value) { FMemo->SetText(Value); }
 WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo->Text()); }
 void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo->SetText(Utf16ToUtf8(Value)); }
 void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
-  // Broken sequences come out as the wide form would have them.
-  FMemo->SetText(IsValidUtf8(Value) ? Value : Utf16ToUtf8(Utf8ToUtf16(Value)));
+  // Broken sequences come out as the wide form would have them; valid text goes in as it is,
+  // without a copy of its own.
+  if (IsValidUtf8(Value)) FMemo->SetText(Value);
+  else FMemo->SetText(Utf16ToUtf8(Utf8ToUtf16(Value)));
 }
 
 String TfrxCustomMemoView::ObjectTextUtf8() const {

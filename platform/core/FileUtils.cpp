@@ -483,17 +483,36 @@ bool ReadFileToString(const String& FileName, String& Data) {
     ::close(fd);
     return false;
   }
+  // A regular file is read straight into a string of its size: one block, no regrowths that
+  // leave freed blocks of every size behind. A file that grows meanwhile (or a pipe, which
+  // reports no size) is read on in pieces until its end.
   String all;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  all.resize(size);
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, all.data() + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
       return false;
     }
     if (n == 0) break;
-    all.append(buf, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
+  }
+  all.resize(got);
+  if (got == size) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        return false;
+      }
+      if (n == 0) break;
+      all.append(buf, static_cast<std::size_t>(n));
+    }
   }
   ::close(fd);
   Data.swap(all);

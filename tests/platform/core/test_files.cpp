@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 TEST(FileNames, ExtractPartsWithEitherSeparator) {
@@ -215,6 +217,51 @@ TEST(Files, RenameFileReplacingNeverLeavesTheTargetMissingOrPartial) {
   EXPECT_EQ(missing.load(), 0);
   EXPECT_EQ(partial.load(), 0);
   EXPECT_EQ(dir.Read("target"), String(whole.size(), static_cast<char>('a' + 199 % 26)));
+}
+
+// A file is read whole and byte for byte whatever its size says: a regular file of any size
+// (NULs and all), an empty one, one that reports no size (the system's own files) and a pipe.
+TEST(Files, ReadFileToStringReadsEveryByteWhateverTheSizeSays) {
+  TempFolder dir;
+  String big;
+  for (int i = 0; big.size() < 300000; ++i) big += String("line ") + std::to_string(i) + '\0' + "\r\n";
+  dir.Write("big.bin", big);
+  dir.Write("empty.txt", "");
+  String data = "stale";
+  ASSERT_TRUE(ReadFileToString(dir / "big.bin", data));
+  EXPECT_EQ(data, big);
+  ASSERT_TRUE(ReadFileToString(dir / "empty.txt", data));
+  EXPECT_EQ(data, "");
+
+  // The system's files report no size but have content.
+  ASSERT_TRUE(ReadFileToString("/proc/self/status", data));
+  EXPECT_NE(data.find("Name:"), String::npos);
+
+  const String fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    // Waits a while for the reader rather than for ever, should the read never open the pipe.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 5000; ++tries) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    for (std::size_t at = 0; at < big.size();) {
+      ssize_t n = ::write(fd, big.data() + at, std::min<std::size_t>(big.size() - at, 70000));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  const bool read = ReadFileToString(fifo, data);
+  writer.join();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(data, big);
+
+  EXPECT_FALSE(ReadFileToString(dir / "missing.txt", data));
+  EXPECT_FALSE(ReadFileToString(dir.Path(), data));
 }
 
 TEST(Files, TemporaryFilesAreUniqueEmptyAndPrefixed) {
