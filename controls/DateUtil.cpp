@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -143,7 +145,7 @@ int ExpandYear(int AYear) {
 }
 
 TDateFieldOrder DateOrderOf(std::string_view Format) {
-  for (char c : Format) switch (std::toupper(static_cast<unsigned char>(c))) {
+  for (char c : Format) switch (UpperAscii(c)) {
       case 'D': return dfoDMY;
       case 'M': return dfoMDY;
       case 'Y':
@@ -181,7 +183,8 @@ bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y,
   }
   ScanSeparator(S, Pos, sep);
   SkipBlanks(S, Pos);
-  if (ContainsUpper(fs.ShortDateFormat, "DDD")) SkipDayNames(S, Pos);
+  // Day names can only follow where text is left.
+  if (Pos <= int(S.size()) && ContainsUpper(fs.ShortDateFormat, "DDD")) SkipDayNames(S, Pos);
   return ValidDate(Word(Y), Word(M), Word(D)) && Pos > int(S.size());
 }
 
@@ -244,6 +247,9 @@ struct TFormatPlaces {
   bool Ascii = true;
   int Start[4] = {-1, -1, -1, -1};  // month name (MMM), month, day, year
   int Run[4] = {0, 0, 0, 0};
+  // An ASCII format with a month, day and year place of at most nine letters each (no month
+  // name): a text of its length, all ASCII with digits at every place, reads part by part.
+  bool Fixed = false;
 };
 
 const TFormatPlaces& PlacesOf(std::string_view Format) {
@@ -268,8 +274,42 @@ const TFormatPlaces& PlacesOf(std::string_view Format) {
       break;
     }
   }
+  places.Fixed = places.Ascii && places.Start[0] < 0;
+  for (int i = 1; i < 4; ++i) places.Fixed = places.Fixed && places.Start[i] >= 0 && places.Run[i] <= 9;
   valid = true;
   return places;
+}
+
+// The month, day and year of a text laid out exactly as a fixed format: what PlacedPart reads
+// of each. False for anything else (a blank, a letter, another length, a byte
+// beyond ASCII), which the general reading takes.
+bool FixedParts(const TFormatPlaces& P, std::string_view S, int& M, int& D, int& Y) {
+  const std::size_t n = S.size();
+  if (!P.Fixed || n != P.Format.size()) return false;
+  std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, S.data() + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(S[i]);
+  if (high & 0x8080808080808080ull) return false;
+  int v[4] = {0, 0, 0, 0};
+  for (int f = 1; f < 4; ++f) {
+    const char* at = S.data() + P.Start[f];
+    int x = 0;
+    for (int k = 0; k < P.Run[f]; ++k) {
+      const unsigned digit = static_cast<unsigned char>(at[k]) - unsigned('0');
+      if (digit > 9) return false;
+      x = x * 10 + int(digit);
+    }
+    v[f] = x;
+  }
+  M = v[1];
+  D = v[2];
+  Y = v[3];
+  return true;
 }
 
 // Part I of S by the places, any text (the ASCII rule of ExtractDatePart).
@@ -302,10 +342,18 @@ inline int PlacedPart(const TFormatPlaces& P, int I, std::string_view S, int Bla
 
 }  // namespace
 
-bool ScanDateByFormat(std::string_view Format, std::string_view S, int& D, int& M, int& Y) {
+namespace {
+
+// The parts of S read at the places the format gives them (the year expanded); they make a
+// date only when they pass its check.
+void PlacedDateParts(std::string_view Format, std::string_view S, int& D, int& M, int& Y) {
   // The clock is read only when the year is missing from the format: parsing stays cheap.
   constexpr int kNoYear = -2147483647;
   const TFormatPlaces& places = PlacesOf(Format);
+  if (FixedParts(places, S, M, D, Y)) {
+    Y = ExpandYear(Y);
+    return;
+  }
   if (places.Ascii && IsAsciiText(S)) {
     M = PlacedPart(places, 0, S, -1, 0);
     if (M == 0) M = PlacedPart(places, 1, S, -1, 0);
@@ -318,6 +366,12 @@ bool ScanDateByFormat(std::string_view Format, std::string_view S, int& D, int& 
     Y = ExtractDatePart(Format, S, 'Y', 1, -1, kNoYear);
   }
   Y = ExpandYear(Y == kNoYear ? CurrentYear() : Y);
+}
+
+}  // namespace
+
+bool ScanDateByFormat(std::string_view Format, std::string_view S, int& D, int& M, int& Y) {
+  PlacedDateParts(Format, S, D, M, Y);
   if (ValidDate(Word(Y), Word(M), Word(D))) return true;
   int pos = 1;
   return ScanDateText(S, Format, pos, Y, M, D);
@@ -328,8 +382,13 @@ bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date)
     Date = NullDate;
     return true;
   }
+  // As ScanDateByFormat and then the encoding, with one check of the placed parts: the
+  // encoding checks them as ValidDate does.
   int d, m, y;
-  if (!ScanDateByFormat(Format, S, d, m, y)) return false;
+  PlacedDateParts(Format, S, d, m, y);
+  if (TryEncodeDate(Word(y), Word(m), Word(d), Date)) return true;
+  int pos = 1;
+  if (!ScanDateText(S, Format, pos, y, m, d)) return false;
   return TryEncodeDate(Word(y), Word(m), Word(d), Date);
 }
 

@@ -71,6 +71,15 @@ TEST(DateParsing, ByPositionThenByTheFreeScan) {
       {kDMY, "DD-MMM-YYYY", "05-Mar-2024", Ymd(2024, 3, 5)},
       {kDMY, "DD-MMM-YYYY", "05-mar-2024", Ymd(2024, 3, 5)},
       {kDMY, "DD/MM/YYYY", "05/Ma/2024", 0},
+      // Laid out exactly as the format: read by place whatever stands between the parts.
+      {kYMD, "yyyy/mm/dd", "2024-02-29", Ymd(2024, 2, 29)},
+      {kYMD, "YYYY/MM/DD", "2024x02x29", Ymd(2024, 2, 29)},
+      {kYMD, "YYYY/MM/DD", "2024/13/01", 0},
+      {kMDY, "MM/DD/YY", "02/29/24", Ymd(2024, 2, 29)},
+      // A blank inside a part is skipped; a part of blanks and zeros is no month.
+      {kYMD, "YYYY/MM/DD", "2024/1 /29", Ymd(2024, 1, 29)},
+      {kYMD, "YYYY/MM/DD", "2024/0 /29", 0},
+      {kYMD, "YYYY/MM/DD", "2024/00/29", 0},
   };
   for (auto& c : cases) {
     TDateScope scope(c.Locale);
