@@ -60,7 +60,7 @@ public:
   }
 
   // A counter of the benchmark function named Function (its last run, the median of its
-  // repetitions); 0 when missing.
+  // repetitions), or of one benchmark by its whole name with its arguments; 0 when missing.
   double Counter(const std::string& function, const std::string& counter) const {
     auto f = FCounters.find(function);
     if (f == FCounters.end()) return 0;
@@ -90,7 +90,10 @@ private:
     if (!median && FMedians.count(name)) return;
     if (median) FMedians.insert(name);
     FTimes[name] = r.GetAdjustedRealTime() * UnitToNs(r.time_unit);
-    for (const auto& [counter, value] : r.counters) FCounters[r.run_name.function_name][counter] = value.value;
+    for (const auto& [counter, value] : r.counters) {
+      FCounters[r.run_name.function_name][counter] = value.value;
+      FCounters[name][counter] = value.value;
+    }
   }
 
   static double UnitToNs(benchmark::TimeUnit u) {

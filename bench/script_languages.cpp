@@ -3,7 +3,7 @@
 //     string appends) run by the engine against Duktape running the same program on its fast
 //     path: the body of a function, compiled once, called each run; aim <= 3 x;
 // (b) the same programs over Variants in C++Script, BasicScript and JScript against
-//     PascalScript; aim <= 1.2 x;
+//     PascalScript, both run in each iteration; aim <= 1.2 x;
 // (c) compiling generated programs of 1,000 and 10,000 lines in each language: 10,000 lines
 //     within 11 x of 1,000 (nothing grows faster than the text), and the 10,000-line JScript
 //     text against Duktape's compile of it (aim <= 20 x, as the front end's against Lua's load:
@@ -126,7 +126,10 @@ String DuktapeResult(const TProgram& P) {
   return r;
 }
 
-// Runs program range(0) in language range(1); the result must be PascalScript's.
+// Runs program range(0) in language range(1); the result must be PascalScript's. For the other
+// languages each iteration runs the PascalScript program too, first on every other iteration,
+// and the counter against_pascal is the ratio of the two sides' times: paired this way both
+// face the same state of the machine, which separate benchmarks minutes apart do not.
 void BM_Run(benchmark::State& state) {
   const TProgram& p = kPrograms[state.range(0)];
   const int language = static_cast<int>(state.range(1));
@@ -136,11 +139,36 @@ void BM_Run(benchmark::State& state) {
     state.SkipWithError((script.CompileError() + " at " + script.CompileErrorPos()).c_str());
     return;
   }
+  TfsScript baseline(nullptr);
+  Prepare(baseline);
+  const bool paired = language != 0;
+  if (paired && !Compile(baseline, 0, p.Text[0])) {
+    state.SkipWithError((baseline.CompileError() + " at " + baseline.CompileErrorPos()).c_str());
+    return;
+  }
+  double oursTotal = 0, pascalTotal = 0;
+  bool pascalFirst = false;
   for (auto _ : state) {
+    double pascalTime = 0;
+    if (paired && pascalFirst) {
+      const double start = CpuSeconds();
+      baseline.RunProgram();
+      pascalTime = CpuSeconds() - start;
+    }
     const double start = CpuSeconds();
     script.RunProgram();
-    state.SetIterationTime(CpuSeconds() - start);
+    const double ours = CpuSeconds() - start;
+    if (paired && !pascalFirst) {
+      const double begin = CpuSeconds();
+      baseline.RunProgram();
+      pascalTime = CpuSeconds() - begin;
+    }
+    pascalFirst = !pascalFirst;
+    oursTotal += ours;
+    pascalTotal += pascalTime;
+    state.SetIterationTime(ours);
   }
+  if (paired && pascalTotal > 0) state.counters["against_pascal"] = oursTotal / pascalTotal;
   const String ours = VarToStr(script.LookupName(p.ResultVar)->FetchValue());
   String error;
   const String pascal = RunOnce(0, p, error);
@@ -264,7 +292,7 @@ int main(int argc, char** argv) {
       for (int l = 1; l < 4; ++l) {
         const std::string n = std::to_string(p);
         bench::PrintRatio(std::string(kLanguages[l]) + " " + kPrograms[p].Name + " over Variants against PascalScript",
-                          times.Ratio("BM_Run/" + n + "/" + std::to_string(l) + "/manual_time", "BM_Run/" + n + "/0/manual_time"),
+                          times.Counter("BM_Run/" + n + "/" + std::to_string(l) + "/manual_time", "against_pascal"),
                           1.2);
       }
     for (int l = 0; l < 4; ++l) {
