@@ -9,7 +9,9 @@
 // stays outside the timing on every side.
 // Warm: one compiled program run over and over in this process. Fresh: this program starts
 // itself once per run, as a report script meets the heap in a new process, and reads the time
-// the run took (process start and compile not timed). Each run's result must be the expected
+// the run took (process start and compile not timed). Against Lua, each run of a language is
+// paired with a run of Lua's taken right before or after it, so both sides of a ratio meet the
+// same load. Each run's result must be the expected
 // one, on every side. Times are the processor time the run took, on both sides: the machines
 // these run on are shared, and the wall clock of a busy one measures its other work too. Aim: every program within 2 x of Lua in every language, warm and fresh;
 // JScript within 1 x of Duktape.
@@ -192,13 +194,58 @@ void MeasureWarm(benchmark::State& state, TSide& Side, int Program) {
   if (r != Expected(Program)) state.SkipWithError(("result " + r.substr(0, 40) + " is not the expected one").c_str());
 }
 
+// A language's runs, each iteration paired with a run of Lua's (first on every other
+// iteration): the counter against_lua is the ratio of the two sides' times, both taken in the
+// same stretch of the machine's load, which benchmarks run minutes apart are not.
+void MeasureAgainstLua(benchmark::State& state, TScriptSide& Ours, TLuaSide& Lua, int Program) {
+  for (const String* e : {&Ours.Error(), &Lua.Error()})
+    if (!e->empty()) {
+      state.SkipWithError(e->c_str());
+      return;
+    }
+  double oursTotal = 0, luaTotal = 0;
+  bool luaFirst = false;
+  for (auto _ : state) {
+    double luaTime = 0;
+    if (luaFirst) {
+      const double start = CpuSeconds();
+      Lua.Run();
+      luaTime = CpuSeconds() - start;
+    }
+    const double start = CpuSeconds();
+    Ours.Run();
+    const double ours = CpuSeconds() - start;
+    if (!luaFirst) {
+      const double begin = CpuSeconds();
+      Lua.Run();
+      luaTime = CpuSeconds() - begin;
+    }
+    luaFirst = !luaFirst;
+    oursTotal += ours;
+    luaTotal += luaTime;
+    state.SetIterationTime(ours);
+  }
+  for (const String* e : {&Ours.Error(), &Lua.Error()})
+    if (!e->empty()) {
+      state.SkipWithError(e->c_str());
+      return;
+    }
+  for (const String& r : {Ours.Result(), Lua.Result()})
+    if (r != Expected(Program)) {
+      state.SkipWithError(("result " + r.substr(0, 40) + " is not the expected one").c_str());
+      return;
+    }
+  if (luaTotal > 0) state.counters["against_lua"] = oursTotal / luaTotal;
+}
+
 // range(0): the program; range(1): the side.
 void BM_Warm(benchmark::State& state) {
   const int program = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
   state.SetLabel(String(kPrograms[program].Name) + " " + SideName(side));
   if (side < kLanguageCount) {
     TScriptSide s(program, side);
-    MeasureWarm(state, s, program);
+    TLuaSide lua(program);
+    MeasureAgainstLua(state, s, lua, program);
   } else if (side == kLua) {
     TLuaSide s(program);
     MeasureWarm(state, s, program);
@@ -258,13 +305,25 @@ void BM_Fresh(benchmark::State& state) {
   const int program = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
   state.SetLabel(String(kPrograms[program].Name) + " " + SideName(side));
   const std::string argument = kChildFlag + std::to_string(program) + "," + std::to_string(side);
+  // A language's run is paired with a fresh run of Lua's, in turn first and second from one
+  // repetition to the next; the counter against_lua is the ratio of the pair.
+  const std::string lua = kChildFlag + std::to_string(program) + "," + std::to_string(kLua);
+  const bool paired = side < kLanguageCount;
+  static bool luaFirst = false;
+  auto run = [&state](const std::string& Argument) {
+    const double seconds = RunInFreshProcess(Argument);
+    if (seconds < 0) state.SkipWithError(("the run " + Argument + " failed").c_str());
+    return seconds;
+  };
   for (auto _ : state) {
-    const double seconds = RunInFreshProcess(argument);
-    if (seconds < 0) {
-      state.SkipWithError(("the run " + argument + " failed").c_str());
-      return;
-    }
+    double luaSeconds = 0;
+    if (paired && luaFirst && (luaSeconds = run(lua)) < 0) return;
+    const double seconds = run(argument);
+    if (seconds < 0) return;
+    if (paired && !luaFirst && (luaSeconds = run(lua)) < 0) return;
+    luaFirst = !luaFirst;
     state.SetIterationTime(seconds);
+    if (paired && luaSeconds > 0) state.counters["against_lua"] = seconds / luaSeconds;
   }
 }
 BENCHMARK(BM_Fresh)
@@ -296,10 +355,9 @@ int main(int argc, char** argv) {
     for (int p = 0; p < kProgramCount; ++p)
       for (int l = 0; l < kLanguageCount; ++l) {
         const std::string what = std::string(kPrograms[p].Name) + " in " + kLanguages[l];
-        bench::PrintRatio(what + ", warm, against Lua 5.4",
-                          times.Ratio(name("BM_Warm", p, l, warm), name("BM_Warm", p, kLua, warm)), 2.0);
+        bench::PrintRatio(what + ", warm, against Lua 5.4", times.Counter(name("BM_Warm", p, l, warm), "against_lua"), 2.0);
         bench::PrintRatio(what + ", fresh process, against Lua 5.4",
-                          times.Ratio(name("BM_Fresh", p, l, fresh), name("BM_Fresh", p, kLua, fresh)), 2.0);
+                          times.Counter(name("BM_Fresh", p, l, fresh), "against_lua"), 2.0);
       }
     for (int p = 0; p < kProgramCount; ++p) {
       const std::string what = std::string(kPrograms[p].Name) + " in JScript";
