@@ -43,6 +43,36 @@ inline void SetTimeCounters(benchmark::State& state, double rawMs, double kelmMs
   state.counters["time_ratio"] = kelmMs / rawMs;
 }
 
+// Times both sides of a comparison in every iteration, in turn first and second, by the wall
+// clock: Ours and Base each do one iteration's work. Paired this way both sides meet the same
+// load of a shared machine, which two benchmarks run minutes apart do not. The iteration's time
+// is ours (register the benchmark with UseManualTime); the counters are those of
+// SetTimeCounters, per iteration, with time_ratio the ratio of the two sides' totals. Either
+// side returns false to stop the benchmark (after calling SkipWithError).
+template <class FOurs, class FBase> void MeasurePair(benchmark::State& state, FOurs&& Ours, FBase&& Base) {
+  double oursTotal = 0, baseTotal = 0;
+  long long iterations = 0;
+  bool baseFirst = false;
+  auto timed = [](auto& Side, double& Seconds) {
+    const Clock::time_point start = Clock::now();
+    const bool ok = Side();
+    Seconds = bench::Seconds(start, Clock::now());
+    return ok;
+  };
+  for (auto _ : state) {
+    double ours = 0, base = 0;
+    if (baseFirst && !timed(Base, base)) return;
+    if (!timed(Ours, ours)) return;
+    if (!baseFirst && !timed(Base, base)) return;
+    baseFirst = !baseFirst;
+    oursTotal += ours;
+    baseTotal += base;
+    ++iterations;
+    state.SetIterationTime(ours);
+  }
+  if (iterations > 0 && baseTotal > 0) SetTimeCounters(state, baseTotal * 1e3 / iterations, oursTotal * 1e3 / iterations);
+}
+
 // The usual console table; it also keeps the time per iteration of every benchmark that
 // completed, in nanoseconds whatever unit the run is shown in, so times of different units
 // compare. A benchmark run several times (--benchmark_repetitions) is read from the median of

@@ -53,44 +53,48 @@ void Pump() {
 
 // ---------------------------------------------------------------- (a) open and close
 
+// Our combo box's F4/Escape cycles against the platform combo box dropped down and closed as
+// often, each on a form of its own, both timed in every iteration.
 void BM_ComboBoxCycles(benchmark::State& state) {
   TBenchForm f;
   auto* cb = new TcxComboBox(f.Form.get());
   cb->SetParent(f.Form.get());
   cb->SetBounds(10, 10, 200, 21);
   for (const String& s : ItemTexts()) cb->Properties()->Items()->Add(s);
-  cb->SetFocus();
-  Pump();
-  for (auto _ : state) {
+  TBenchForm pf;
+  auto* pcb = new TComboBox(pf.Form.get());
+  pcb->SetParent(pf.Form.get());
+  pcb->SetBounds(10, 10, 200, 21);
+  for (const String& s : ItemTexts()) pcb->Items()->Add(s);
+  auto ours = [&] {
+    cb->SetFocus();
+    Pump();
     for (int i = 0; i < kCycles; ++i) {
       cb->Perform(WM_KEYDOWN, VK_F4, 0);
       Pump();
-      if (!cb->IsPopupOpen()) state.SkipWithError("the popup did not open");
+      if (!cb->IsPopupOpen()) {
+        state.SkipWithError("the popup did not open");
+        return false;
+      }
       cb->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
       Pump();
     }
-  }
-}
-BENCHMARK(BM_ComboBoxCycles)->Unit(benchmark::kMillisecond);
-
-void BM_PlatformComboCycles(benchmark::State& state) {
-  TBenchForm f;
-  auto* cb = new TComboBox(f.Form.get());
-  cb->SetParent(f.Form.get());
-  cb->SetBounds(10, 10, 200, 21);
-  for (const String& s : ItemTexts()) cb->Items()->Add(s);
-  cb->SetFocus();
-  Pump();
-  for (auto _ : state) {
+    return true;
+  };
+  auto platform = [&] {
+    pcb->SetFocus();
+    Pump();
     for (int i = 0; i < kCycles; ++i) {
-      cb->SetDroppedDown(true);
+      pcb->SetDroppedDown(true);
       Pump();
-      cb->SetDroppedDown(false);
+      pcb->SetDroppedDown(false);
       Pump();
     }
-  }
+    return true;
+  };
+  bench::MeasurePair(state, ours, platform);
 }
-BENCHMARK(BM_PlatformComboCycles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComboBoxCycles)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (b) preferred list size
 
@@ -156,8 +160,8 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
+    bench::PrintTimeRatio(times, "BM_ComboBoxCycles", "combo box F4/Escape cycles against the platform combo box", 3);
     bench::PrintRatioRows(times, {
-        {"combo box F4/Escape cycles against the platform combo box", "BM_ComboBoxCycles", "BM_PlatformComboCycles", 3},
         {"combo list preferred size against bare horizontalAdvance", "BM_ListPreferredSize", "BM_BareItemAdvances", 2},
         {"combo list preferred size against bare horizontalAdvance, no text kept between iterations", "BM_ListPreferredSizeCold",
          "BM_BareItemAdvances", 2},
