@@ -3,7 +3,8 @@
 // (a) a full repaint of the workspace against bare QPainter drawing the same grid lines,
 //     rectangles, lines and texts into a QImage (aim <= 4 x);
 // (b) the release after dragging 100 of the memos (rounding, band arrangement and
-//     re-parenting) against setting those bounds and parents directly (aim <= 3 x).
+//     re-parenting) against setting as many memos' bounds and parents directly, in the same
+//     iterations (aim <= 3 x).
 #include "BenchText.h"
 #include "BenchUtil.h"
 #include "gui/Application.h"
@@ -176,43 +177,53 @@ void BM_QPainterRepaint(benchmark::State& state) {
 BENCHMARK(BM_QPainterRepaint)->Unit(benchmark::kMillisecond);
 
 // Every fifth memo is selected and dragged by two grid steps, alternately right and left;
-// only the release is timed.
+// only the release is timed. In the same iterations, as many other memos (the ones after each
+// dragged one) get their bounds and parents set directly, moved by 2 mm alternately right and
+// left, before or after the drag in turn: both sides meet the same load of the machine.
 void BM_ReleaseAfterDrag(benchmark::State& state) {
   TSurface& s = Surface();
   s.Selected.clear();
-  for (int i = 0; i < kMoved; ++i) s.Selected.push_back(s.Memos[static_cast<size_t>(i * 5)]);
+  std::vector<TfrxMemoView*> direct;
+  for (int i = 0; i < kMoved; ++i) {
+    s.Selected.push_back(s.Memos[static_cast<size_t>(i * 5)]);
+    direct.push_back(s.Memos[static_cast<size_t>(i * 5 + 1)]);
+  }
   TfrxMemoView* grip = s.Memos[0];
   int x = int(grip->AbsLeft()) + 20, y = int(grip->AbsTop()) + 10;
   int dir = 8;
+  double directDir = 2 * frx_units::PixPerMM;
+  double oursTotal = 0, directTotal = 0;
+  long long iterations = 0;
+  bool directFirst = false;
+  auto setDirectly = [&] {
+    const bench::Clock::time_point start = bench::Clock::now();
+    for (TfrxMemoView* m : direct) {
+      m->SetBounds(m->Left() + directDir, m->Top(), m->Width(), m->Height());
+      m->SetParent(m->Parent());
+    }
+    directTotal += bench::Seconds(start, bench::Clock::now());
+    directDir = -directDir;
+  };
   for (auto _ : state) {
-    state.PauseTiming();
+    if (directFirst) setDirectly();
     s.Ws->MouseMove({}, x, y);
     s.Ws->MouseDown(mbLeft, {ssLeft}, x, y);
     s.Ws->MouseMove({ssLeft}, x + dir, y);
-    state.ResumeTiming();
+    const bench::Clock::time_point start = bench::Clock::now();
     s.Ws->MouseUp(mbLeft, {}, x + dir, y);
-    state.PauseTiming();
+    const double ours = bench::Seconds(start, bench::Clock::now());
+    if (!directFirst) setDirectly();
+    directFirst = !directFirst;
+    oursTotal += ours;
+    ++iterations;
+    state.SetIterationTime(ours);
     x += dir;
     dir = -dir;
-    state.ResumeTiming();
   }
+  if (iterations > 0 && directTotal > 0)
+    bench::SetTimeCounters(state, directTotal * 1e3 / iterations, oursTotal * 1e3 / iterations);
 }
-BENCHMARK(BM_ReleaseAfterDrag)->Unit(benchmark::kMicrosecond);
-
-void BM_DirectBounds(benchmark::State& state) {
-  TSurface& s = Surface();
-  std::vector<TfrxMemoView*> moved;
-  for (int i = 0; i < kMoved; ++i) moved.push_back(s.Memos[static_cast<size_t>(i * 5)]);
-  double dir = 2 * frx_units::PixPerMM;
-  for (auto _ : state) {
-    for (TfrxMemoView* m : moved) {
-      m->SetBounds(m->Left() + dir, m->Top(), m->Width(), m->Height());
-      m->SetParent(m->Parent());
-    }
-    dir = -dir;
-  }
-}
-BENCHMARK(BM_DirectBounds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReleaseAfterDrag)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -221,12 +232,11 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
+    bench::PrintTimeRatio(times, "BM_ReleaseAfterDrag", "release after dragging 100 memos against setting their bounds and parents", 3.0);
     bench::PrintRatioRows(times, {
         {"full repaint of 40 bands, 500 memos and 40 lines against bare QPainter", "BM_Repaint", "BM_QPainterRepaint", 4.0},
         {"full repaint of 40 bands, 500 memos and 40 lines against bare QPainter, no text kept between iterations", "BM_RepaintCold",
          "BM_QPainterRepaint", 4.0},
-        {"release after dragging 100 memos against setting their bounds and parents", "BM_ReleaseAfterDrag",
-         "BM_DirectBounds", 3.0},
     });
   });
 }
