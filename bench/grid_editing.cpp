@@ -1,5 +1,5 @@
 // In-cell editing: Tab through 2,000 cells with the editor always shown against the same Tabs
-// without an editor; the distinct-value list of a field over 100,000 rows against the same walk
+// without an editor, both in every iteration; the distinct-value list of a field over 100,000 rows against the same walk
 // into a std::set. Prints the ratios (the goal: within 2x each).
 #include "BenchUtil.h"
 #include "grid/DBGridEh.h"
@@ -110,22 +110,32 @@ struct TTabScene {
 
 constexpr int kTabs = 2000;
 
-void TabThroughCells(benchmark::State& state, bool WithEditor) {
-  TTabScene scene;
-  TDBGridOptions options = scene.Grid->Options();
-  if (WithEditor) options += TDBGridOptions{dgAlwaysShowEditor};
-  else options -= TDBGridOptions{dgEditing, dgAlwaysShowEditor};
-  scene.Grid->SetOptions(options);
-  if (WithEditor) scene.Grid->ShowEditor();
-  Application->ProcessMessages();
-  TCustomGrid* g = scene.Grid;
-  int moves = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    scene.DS->First();
-    g->SetCol(g->FixedCols());
+// One side of the comparison: a scene with its editor always shown, or with editing off.
+class TTabSide {
+public:
+  explicit TTabSide(bool WithEditor) : FWithEditor(WithEditor) {
+    TDBGridOptions options = FScene.Grid->Options();
+    if (WithEditor) options += TDBGridOptions{dgAlwaysShowEditor};
+    else options -= TDBGridOptions{dgEditing, dgAlwaysShowEditor};
+    FScene.Grid->SetOptions(options);
+    if (WithEditor) FScene.Grid->ShowEditor();
     Application->ProcessMessages();
-    state.ResumeTiming();
+  }
+
+  // Back to the first cell, the grid (or its editor) focused; not timed.
+  void Rewind() {
+    TCustomGrid* g = FScene.Grid;
+    FScene.DS->First();
+    g->SetCol(g->FixedCols());
+    g->SetFocus();
+    if (FWithEditor) FScene.Grid->ShowEditor();
+    Application->ProcessMessages();
+  }
+
+  // The timed Tabs; nullptr, or what went wrong.
+  const char* Tabs() {
+    TCustomGrid* g = FScene.Grid;
+    int moves = 0;
     for (int i = 0; i < kTabs; ++i) {
       TWinControl* target = g;
       if (g->InplaceEditor() && g->InplaceEditor()->Focused()) target = g->InplaceEditor();
@@ -133,22 +143,45 @@ void TabThroughCells(benchmark::State& state, bool WithEditor) {
       target->Perform(WM_KEYDOWN, VK_TAB, 0);
       moves += g->Col() != col;
     }
-    const char* error = moves == 0                   ? "Tab moved nothing"
-                        : scene.DS->RecNo() != 401 ? "the Tabs did not cross 400 records"
-                        : WithEditor && !(g->InplaceEditor() && g->InplaceEditor()->Visible()) ? "no editor"
-                                                                                                : nullptr;
-    if (error) {
-      state.SkipWithError(error);
-      break;  // the loop goes on after an error, and pausing then fails
-    }
+    return moves == 0                                                                        ? "Tab moved nothing"
+           : FScene.DS->RecNo() != 401                                                      ? "the Tabs did not cross 400 records"
+           : FWithEditor && !(g->InplaceEditor() && g->InplaceEditor()->Visible()) ? "no editor"
+                                                                                            : nullptr;
   }
+
+private:
+  TTabScene FScene;
+  bool FWithEditor;
+};
+
+// Both sides in every iteration, in turn first and second, each on its own form.
+void BM_TabWithEditor(benchmark::State& state) {
+  TTabSide with(true), without(false);
+  double withTotal = 0, withoutTotal = 0;
+  long long iterations = 0;
+  bool withoutFirst = false;
+  auto run = [&state](TTabSide& Side, double& Total) {
+    Side.Rewind();
+    const bench::Clock::time_point start = bench::Clock::now();
+    const char* error = Side.Tabs();
+    const double seconds = bench::Seconds(start, bench::Clock::now());
+    Total += seconds;
+    if (error) state.SkipWithError(error);
+    return error ? -1.0 : seconds;
+  };
+  for (auto _ : state) {
+    if (withoutFirst && run(without, withoutTotal) < 0) break;
+    const double ours = run(with, withTotal);
+    if (ours < 0) break;
+    if (!withoutFirst && run(without, withoutTotal) < 0) break;
+    withoutFirst = !withoutFirst;
+    ++iterations;
+    state.SetIterationTime(ours);
+  }
+  if (iterations > 0 && withoutTotal > 0)
+    bench::SetTimeCounters(state, withoutTotal * 1e3 / iterations, withTotal * 1e3 / iterations);
 }
-
-void BM_TabWithoutEditor(benchmark::State& state) { TabThroughCells(state, false); }
-BENCHMARK(BM_TabWithoutEditor)->Unit(benchmark::kMillisecond);
-
-void BM_TabWithEditor(benchmark::State& state) { TabThroughCells(state, true); }
-BENCHMARK(BM_TabWithEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabWithEditor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -156,8 +189,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   InitApplication(argc, argv);
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintRatio("Tab through 2,000 cells with the editor against without",
-                      times.Ratio("BM_TabWithEditor", "BM_TabWithoutEditor"), 2.0);
+    bench::PrintTimeRatio(times, "BM_TabWithEditor", "Tab through 2,000 cells with the editor against without", 2.0);
     bench::PrintRatio("distinct values of 100,000 rows against a walk into a std::set",
                       times.Ratio("BM_DistinctValueList/100000", "BM_WalkIntoSet/100000"), 2.0);
   });
