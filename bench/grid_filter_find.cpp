@@ -2,7 +2,8 @@
 // rows for a text only the last record holds, against a bare First/Next walk upper-casing
 // the same display texts; and Enter on ">50000" typed in the amount's filter cell (an OnApplyFilter
 // reopening the query with the value bound, two footer sums recalculated, the grid painted)
-// against that statement through bare SQLite with a walk summing the amount. Goals: within 2x
+// against that statement through bare SQLite with a walk summing the amount, walked in the same
+// iterations. Goals: within 2x
 // the walk, within 3x the bare statement.
 #include "BenchDb.h"
 #include "BenchQuery.h"
@@ -182,24 +183,19 @@ double ExpectedSum() {
   return sum;
 }
 
-void BM_BareFilteredStatement(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(Filter().DbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const double expected = ExpectedSum();
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "select id, name, amount from pact where amount > ?", -1, &s, nullptr);
-    sqlite3_bind_double(s, 1, 50000);
-    double sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_double(s, 2);
-    sqlite3_finalize(s);
-    state.SetIterationTime(Seconds(t0, Clock::now()));
-    if (sum != expected) state.SkipWithError("the walk summed the wrong rows");
-  }
-  sqlite3_close(db);
+// The bare statement's walk, summing the amounts; its seconds.
+double BareFilteredWalk(sqlite3* Db, double& Sum) {
+  auto t0 = Clock::now();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(Db, "select id, name, amount from pact where amount > ?", -1, &s, nullptr);
+  sqlite3_bind_double(s, 1, 50000);
+  double sum = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_double(s, 2);
+  sqlite3_finalize(s);
+  const double seconds = Seconds(t0, Clock::now());
+  Sum = sum;
+  return seconds;
 }
-BENCHMARK(BM_BareFilteredStatement)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Enter in the amount's filter cell, as the user presses it, to the grid painted.
 void PressEnter(TWinControl* Editor) {
@@ -208,6 +204,8 @@ void PressEnter(TWinControl* Editor) {
   Editor->Perform(WM_KEYUP, VK_RETURN, 0);
 }
 
+// Each iteration also walks the bare statement, before or after the filter in turn, so both
+// sides of the ratio meet the same load of the machine.
 void BM_ApplyAmountFilter(benchmark::State& state) {
   TFilterScene& s = Filter();
   const double expected = ExpectedSum();
@@ -217,17 +215,33 @@ void BM_ApplyAmountFilter(benchmark::State& state) {
     state.SkipWithError("the filter row's editor did not open");
     return;
   }
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(s.DbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  double oursTotal = 0, bareTotal = 0;
+  long long iterations = 0;
+  bool bareFirst = false;
   for (auto _ : state) {
+    double bare = 0, bareSum = 0;
+    if (bareFirst) bare = BareFilteredWalk(db, bareSum);
     editor->SetEditTextEh("");
     PressEnter(editor);
     editor->SetEditTextEh(">50000");  // typed before the measured key
     auto t0 = Clock::now();
     PressEnter(editor);
     s.Grid->PaintTo(s.Target->Canvas(), 0, 0);
-    state.SetIterationTime(Seconds(t0, Clock::now()));
+    const double ours = Seconds(t0, Clock::now());
+    if (!bareFirst) bare = BareFilteredWalk(db, bareSum);
+    bareFirst = !bareFirst;
+    state.SetIterationTime(ours);
+    oursTotal += ours;
+    bareTotal += bare;
+    ++iterations;
     TDBSum* sum = s.Amount->Footer()->SumItem();
     if (!sum || sum->ResultValue().ToDouble() != expected) state.SkipWithError("the footer does not sum the filtered rows");
+    if (bareSum != expected) state.SkipWithError("the bare walk summed the wrong rows");
   }
+  sqlite3_close(db);
+  if (iterations > 0 && bareTotal > 0) bench::SetTimeCounters(state, bareTotal * 1e3 / iterations, oursTotal * 1e3 / iterations);
 }
 BENCHMARK(BM_ApplyAmountFilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -238,9 +252,8 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatioRows(times, {{"find over all columns against the upper-casing walk",
-                                   "BM_FindAllColumns/manual_time", "BM_UpperCaseWalk/manual_time", 2.0},
-                                  {"applying the amount filter to its paint against the bare statement",
-                                   "BM_ApplyAmountFilter/manual_time", "BM_BareFilteredStatement/manual_time", 3.0}});
+                                   "BM_FindAllColumns/manual_time", "BM_UpperCaseWalk/manual_time", 2.0}});
+    bench::PrintTimeRatio(times, "BM_ApplyAmountFilter", "applying the amount filter to its paint against the bare statement", 3.0);
   });
   GFind.reset();
   GFilter.reset();
