@@ -1,6 +1,7 @@
 // In-cell editing: Tab through 2,000 cells with the editor always shown against the same Tabs
-// without an editor, both in every iteration; the distinct-value list of a field over 100,000 rows against the same walk
-// into a std::set. Prints the ratios (the goal: within 2x each).
+// without an editor; the distinct-value list of a field over 100,000 rows against the same
+// walk into a std::set. Both sides of each are timed in every iteration. Prints the ratios
+// (the goal: within 2x each).
 #include "BenchUtil.h"
 #include "grid/DBGridEh.h"
 #include "grid/ToolCtrlsEh.h"
@@ -44,31 +45,32 @@ TTable& Table(int Rows) {
   return *t;
 }
 
-void BM_WalkIntoSet(benchmark::State& state) {
+// The distinct-value list reloaded, against the walk into a std::set, both in every iteration.
+void BM_DistinctValueList(benchmark::State& state) {
   TDataSet* ds = Table(static_cast<int>(state.range(0))).DS;
   TField* f = ds->FieldByName("City");
-  for (auto _ : state) {
+  TDatasetFieldValueListEh list;
+  list.SetSourceDataSet(ds);
+  list.SetSourceField("City");
+  auto ours = [&] {
+    list.Reload();
+    if (list.ValueList()->Count() == 5000) return true;
+    state.SkipWithError("wrong count");
+    return false;
+  };
+  auto walk = [&] {
     std::set<String> values;
     ds->DisableControls();
     for (ds->First(); !ds->Eof(); ds->Next()) values.insert(f->AsString());
     ds->EnableControls();
-    if (values.size() != 5000) state.SkipWithError("wrong count");
     benchmark::DoNotOptimize(values);
-  }
+    if (values.size() == 5000) return true;
+    state.SkipWithError("wrong count");
+    return false;
+  };
+  bench::MeasurePair(state, ours, walk);
 }
-BENCHMARK(BM_WalkIntoSet)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_DistinctValueList(benchmark::State& state) {
-  TDataSet* ds = Table(static_cast<int>(state.range(0))).DS;
-  TDatasetFieldValueListEh list;
-  list.SetSourceDataSet(ds);
-  list.SetSourceField("City");
-  for (auto _ : state) {
-    list.Reload();
-    if (list.ValueList()->Count() != 5000) state.SkipWithError("wrong count");
-  }
-}
-BENCHMARK(BM_DistinctValueList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctValueList)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A shown grid of five text and number columns over 500 records: 2,000 Tabs cross 400 of
 // them, so both runs scroll the same way and never reach the end (where Down would append).
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintTimeRatio(times, "BM_TabWithEditor", "Tab through 2,000 cells with the editor against without", 2.0);
     bench::PrintRatio("distinct values of 100,000 rows against a walk into a std::set",
-                      times.Ratio("BM_DistinctValueList/100000", "BM_WalkIntoSet/100000"), 2.0);
+                      times.Counter("BM_DistinctValueList/100000/manual_time", "time_ratio"), 2.0);
   });
   DoneApplication();
   return rc;
