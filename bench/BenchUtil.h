@@ -11,7 +11,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <time.h>
 
 #include <unistd.h>
 
@@ -43,34 +46,74 @@ inline void SetTimeCounters(benchmark::State& state, double rawMs, double kelmMs
   state.counters["time_ratio"] = kelmMs / rawMs;
 }
 
-// Times both sides of a comparison in every iteration, in turn first and second, by the wall
-// clock: Ours and Base each do one iteration's work. Paired this way both sides meet the same
-// load of a shared machine, which two benchmarks run minutes apart do not. The iteration's time
-// is ours (register the benchmark with UseManualTime); the counters are those of
-// SetTimeCounters, per iteration, with time_ratio the ratio of the two sides' totals. Either
-// side returns false to stop the benchmark (after calling SkipWithError).
-template <class FOurs, class FBase> void MeasurePair(benchmark::State& state, FOurs&& Ours, FBase&& Base) {
+// How MeasurePair takes its turns.
+struct TPairOptions {
+  int Block = 1;        // timed runs of each side in a row, per iteration
+  bool WarmUp = true;   // one untimed run before each side's block
+  bool CpuTime = false; // the thread's processor time instead of the wall clock
+};
+
+// The clock of MeasurePair, in seconds; PairRun: one run of a side, timed (see MeasurePair).
+inline double PairClockSeconds(bool CpuTime) {
+  if (CpuTime) {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+template <class FSide> double PairRun(FSide& Side, bool CpuTime) {
+  if constexpr (std::is_same_v<decltype(Side()), double>) {
+    return Side();
+  } else {
+    const double start = PairClockSeconds(CpuTime);
+    if (!Side()) return -1;
+    return PairClockSeconds(CpuTime) - start;
+  }
+}
+
+// Times both sides of a comparison in every iteration, in turns: this iteration one side goes
+// first, the next the other. Two benchmarks run minutes apart on a shared machine meet
+// different loads; paired this way both sides meet the same one. Each side's turn is an
+// untimed run that brings its data back into the caches (the other side's turn has just
+// pushed them out), then Block timed runs in a row, so each side is timed as warm as it
+// would be in a loop of its own.
+//
+// A side is a callable doing one run. Returning bool, it is timed whole and false stops the
+// benchmark (after it called SkipWithError). Returning double, it timed itself (for a run
+// with untimed set-up) and gives its seconds, or a negative number to stop.
+// The iteration's time is our side's block (register with UseManualTime); the counters are
+// those of SetTimeCounters, per run, with time_ratio the ratio of the two sides' totals.
+template <class FOurs, class FBase>
+void MeasurePair(benchmark::State& state, FOurs&& Ours, FBase&& Base, TPairOptions Options = {}) {
   double oursTotal = 0, baseTotal = 0;
-  long long iterations = 0;
+  long long runs = 0;
   bool baseFirst = false;
-  auto timed = [](auto& Side, double& Seconds) {
-    const Clock::time_point start = Clock::now();
-    const bool ok = Side();
-    Seconds = bench::Seconds(start, Clock::now());
-    return ok;
+  // One side's turn: its seconds for the block, or a negative number to stop.
+  auto turn = [&Options](auto& Side) {
+    if (Options.WarmUp && PairRun(Side, Options.CpuTime) < 0) return -1.0;
+    double total = 0;
+    for (int i = 0; i < Options.Block; ++i) {
+      const double seconds = PairRun(Side, Options.CpuTime);
+      if (seconds < 0) return -1.0;
+      total += seconds;
+    }
+    return total;
   };
   for (auto _ : state) {
-    double ours = 0, base = 0;
-    if (baseFirst && !timed(Base, base)) return;
-    if (!timed(Ours, ours)) return;
-    if (!baseFirst && !timed(Base, base)) return;
+    double base = 0;
+    if (baseFirst && (base = turn(Base)) < 0) return;
+    const double ours = turn(Ours);
+    if (ours < 0) return;
+    if (!baseFirst && (base = turn(Base)) < 0) return;
     baseFirst = !baseFirst;
     oursTotal += ours;
     baseTotal += base;
-    ++iterations;
+    runs += Options.Block;
     state.SetIterationTime(ours);
   }
-  if (iterations > 0 && baseTotal > 0) SetTimeCounters(state, baseTotal * 1e3 / iterations, oursTotal * 1e3 / iterations);
+  if (runs > 0 && baseTotal > 0) SetTimeCounters(state, baseTotal * 1e3 / runs, oursTotal * 1e3 / runs);
 }
 
 // The usual console table; it also keeps the time per iteration of every benchmark that

@@ -177,9 +177,9 @@ void BM_QPainterRepaint(benchmark::State& state) {
 BENCHMARK(BM_QPainterRepaint)->Unit(benchmark::kMillisecond);
 
 // Every fifth memo is selected and dragged by two grid steps, alternately right and left;
-// only the release is timed. In the same iterations, as many other memos (the ones after each
-// dragged one) get their bounds and parents set directly, moved by 2 mm alternately right and
-// left, before or after the drag in turn: both sides meet the same load of the machine.
+// only the release is timed. In the same iterations (bench::MeasurePair, blocks of 20), as
+// many other memos (the ones after each dragged one) get their bounds and parents set
+// directly, moved by 2 mm alternately right and left.
 void BM_ReleaseAfterDrag(benchmark::State& state) {
   TSurface& s = Surface();
   s.Selected.clear();
@@ -192,36 +192,26 @@ void BM_ReleaseAfterDrag(benchmark::State& state) {
   int x = int(grip->AbsLeft()) + 20, y = int(grip->AbsTop()) + 10;
   int dir = 8;
   double directDir = 2 * frx_units::PixPerMM;
-  double oursTotal = 0, directTotal = 0;
-  long long iterations = 0;
-  bool directFirst = false;
-  auto setDirectly = [&] {
-    const bench::Clock::time_point start = bench::Clock::now();
-    for (TfrxMemoView* m : direct) {
-      m->SetBounds(m->Left() + directDir, m->Top(), m->Width(), m->Height());
-      m->SetParent(m->Parent());
-    }
-    directTotal += bench::Seconds(start, bench::Clock::now());
-    directDir = -directDir;
-  };
-  for (auto _ : state) {
-    if (directFirst) setDirectly();
+  auto release = [&] {
     s.Ws->MouseMove({}, x, y);
     s.Ws->MouseDown(mbLeft, {ssLeft}, x, y);
     s.Ws->MouseMove({ssLeft}, x + dir, y);
     const bench::Clock::time_point start = bench::Clock::now();
     s.Ws->MouseUp(mbLeft, {}, x + dir, y);
-    const double ours = bench::Seconds(start, bench::Clock::now());
-    if (!directFirst) setDirectly();
-    directFirst = !directFirst;
-    oursTotal += ours;
-    ++iterations;
-    state.SetIterationTime(ours);
+    const double seconds = bench::Seconds(start, bench::Clock::now());
     x += dir;
     dir = -dir;
-  }
-  if (iterations > 0 && directTotal > 0)
-    bench::SetTimeCounters(state, directTotal * 1e3 / iterations, oursTotal * 1e3 / iterations);
+    return seconds;
+  };
+  auto setDirectly = [&] {
+    for (TfrxMemoView* m : direct) {
+      m->SetBounds(m->Left() + directDir, m->Top(), m->Width(), m->Height());
+      m->SetParent(m->Parent());
+    }
+    directDir = -directDir;
+    return true;
+  };
+  bench::MeasurePair(state, release, setDirectly, {.Block = 20});
 }
 BENCHMARK(BM_ReleaseAfterDrag)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

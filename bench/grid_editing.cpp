@@ -156,32 +156,22 @@ private:
   bool FWithEditor;
 };
 
-// Both sides in every iteration, in turn first and second, each on its own form.
+// Both sides in every iteration (bench::MeasurePair), each on its own form; only the Tabs are
+// timed.
 void BM_TabWithEditor(benchmark::State& state) {
   TTabSide with(true), without(false);
-  double withTotal = 0, withoutTotal = 0;
-  long long iterations = 0;
-  bool withoutFirst = false;
-  auto run = [&state](TTabSide& Side, double& Total) {
-    Side.Rewind();
-    const bench::Clock::time_point start = bench::Clock::now();
-    const char* error = Side.Tabs();
-    const double seconds = bench::Seconds(start, bench::Clock::now());
-    Total += seconds;
-    if (error) state.SkipWithError(error);
-    return error ? -1.0 : seconds;
+  auto side = [&state](TTabSide& Side) {
+    return [&state, &Side] {
+      Side.Rewind();
+      const bench::Clock::time_point start = bench::Clock::now();
+      const char* error = Side.Tabs();
+      const double seconds = bench::Seconds(start, bench::Clock::now());
+      if (!error) return seconds;
+      state.SkipWithError(error);
+      return -1.0;
+    };
   };
-  for (auto _ : state) {
-    if (withoutFirst && run(without, withoutTotal) < 0) break;
-    const double ours = run(with, withTotal);
-    if (ours < 0) break;
-    if (!withoutFirst && run(without, withoutTotal) < 0) break;
-    withoutFirst = !withoutFirst;
-    ++iterations;
-    state.SetIterationTime(ours);
-  }
-  if (iterations > 0 && withoutTotal > 0)
-    bench::SetTimeCounters(state, withoutTotal * 1e3 / iterations, withTotal * 1e3 / iterations);
+  bench::MeasurePair(state, side(with), side(without));
 }
 BENCHMARK(BM_TabWithEditor)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -204,8 +204,8 @@ void PressEnter(TWinControl* Editor) {
   Editor->Perform(WM_KEYUP, VK_RETURN, 0);
 }
 
-// Each iteration also walks the bare statement, before or after the filter in turn, so both
-// sides of the ratio meet the same load of the machine.
+// The bare statement is walked in the same iterations (bench::MeasurePair), so both sides of
+// the ratio meet the same load of the machine.
 void BM_ApplyAmountFilter(benchmark::State& state) {
   TFilterScene& s = Filter();
   const double expected = ExpectedSum();
@@ -217,31 +217,28 @@ void BM_ApplyAmountFilter(benchmark::State& state) {
   }
   sqlite3* db = nullptr;
   sqlite3_open_v2(s.DbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  double oursTotal = 0, bareTotal = 0;
-  long long iterations = 0;
-  bool bareFirst = false;
-  for (auto _ : state) {
-    double bare = 0, bareSum = 0;
-    if (bareFirst) bare = BareFilteredWalk(db, bareSum);
+  auto ours = [&] {
     editor->SetEditTextEh("");
     PressEnter(editor);
     editor->SetEditTextEh(">50000");  // typed before the measured key
     auto t0 = Clock::now();
     PressEnter(editor);
     s.Grid->PaintTo(s.Target->Canvas(), 0, 0);
-    const double ours = Seconds(t0, Clock::now());
-    if (!bareFirst) bare = BareFilteredWalk(db, bareSum);
-    bareFirst = !bareFirst;
-    state.SetIterationTime(ours);
-    oursTotal += ours;
-    bareTotal += bare;
-    ++iterations;
+    const double seconds = Seconds(t0, Clock::now());
     TDBSum* sum = s.Amount->Footer()->SumItem();
-    if (!sum || sum->ResultValue().ToDouble() != expected) state.SkipWithError("the footer does not sum the filtered rows");
-    if (bareSum != expected) state.SkipWithError("the bare walk summed the wrong rows");
-  }
+    if (sum && sum->ResultValue().ToDouble() == expected) return seconds;
+    state.SkipWithError("the footer does not sum the filtered rows");
+    return -1.0;
+  };
+  auto bare = [&] {
+    double sum = 0;
+    const double seconds = BareFilteredWalk(db, sum);
+    if (sum == expected) return seconds;
+    state.SkipWithError("the bare walk summed the wrong rows");
+    return -1.0;
+  };
+  bench::MeasurePair(state, ours, bare);
   sqlite3_close(db);
-  if (iterations > 0 && bareTotal > 0) bench::SetTimeCounters(state, bareTotal * 1e3 / iterations, oursTotal * 1e3 / iterations);
 }
 BENCHMARK(BM_ApplyAmountFilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -213,9 +213,16 @@ BENCHMARK(BM_DirectAutomation)->Unit(benchmark::kMillisecond);
 
 // ---- (d) a script made and run once
 
+int LuaEmit(lua_State* L) {
+  *static_cast<long long*>(lua_touserdata(L, lua_upvalueindex(1))) += luaL_checkinteger(L, 1);
+  return 0;
+}
+
+// A new script against a new Lua state, both made and run in every iteration
+// (bench::MeasurePair), in blocks of 5, each side's block after a warm-up run.
 void BM_ScriptStartUp(benchmark::State& state) {
-  long long sum = 0;
-  for (auto _ : state) {
+  long long sum = 0, luaSum = 0;
+  auto script = [&] {
     TfsScript script(nullptr);
     script.InstallModules();
     script.RegisterFunction("procedure Emit(v: Variant)", [&sum](TObject*, TClass, const String&, TfsMethodHelper* C) {
@@ -225,19 +232,27 @@ void BM_ScriptStartUp(benchmark::State& state) {
     script.Lines()->SetText("begin Emit(1 + 2) end.");
     if (!script.CompileSource()) {
       state.SkipWithError(script.CompileError().c_str());
-      return;
+      return false;
     }
     script.RunProgram();
-  }
-  if (sum != 3 * static_cast<long long>(state.iterations())) state.SkipWithError("wrong sum");
+    return true;
+  };
+  auto lua = [&luaSum] {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_pushlightuserdata(L, &luaSum);
+    lua_pushcclosure(L, LuaEmit, 1);
+    lua_setglobal(L, "Emit");
+    luaL_dostring(L, "Emit(1 + 2)");
+    lua_close(L);
+    return true;
+  };
+  bench::MeasurePair(state, script, lua, {.Block = 5});
+  if (sum != luaSum || sum == 0) state.SkipWithError("wrong sum");
 }
-BENCHMARK(BM_ScriptStartUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptStartUp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int LuaEmit(lua_State* L) {
-  *static_cast<long long*>(lua_touserdata(L, lua_upvalueindex(1))) += luaL_checkinteger(L, 1);
-  return 0;
-}
-
+// Lua's side alone, in a loop of its own: shows what the pairing costs it.
 void BM_LuaStartUp(benchmark::State& state) {
   long long sum = 0;
   for (auto _ : state) {
@@ -268,9 +283,8 @@ int main(int argc, char** argv) {
         {"a string list from a script against Lua 5.4 userdata", "BM_ScriptStringList", "BM_LuaStringList", 5.0},
         {"a late-bound property from a script against direct Invoke calls", "BM_ScriptAutomation",
          "BM_DirectAutomation", 5.0},
-        {"a new script with its modules running one line against a new Lua state", "BM_ScriptStartUp",
-         "BM_LuaStartUp", 20.0},
     });
+    bench::PrintTimeRatio(times, "BM_ScriptStartUp", "a new script with its modules running one line against a new Lua state", 20.0);
   });
   DoneApplication();
   return rc;

@@ -127,9 +127,9 @@ String DuktapeResult(const TProgram& P) {
 }
 
 // Runs program range(0) in language range(1); the result must be PascalScript's. For the other
-// languages each iteration runs the PascalScript program too, first on every other iteration,
-// and the counter against_pascal is the ratio of the two sides' times: paired this way both
-// face the same state of the machine, which separate benchmarks minutes apart do not.
+// languages each iteration runs the PascalScript program too (bench::MeasurePair), so both
+// sides of the ratio meet the same load of the machine. The programs' data are small and
+// their runs long, so no run warms up the caches first.
 void BM_Run(benchmark::State& state) {
   const TProgram& p = kPrograms[state.range(0)];
   const int language = static_cast<int>(state.range(1));
@@ -141,34 +141,21 @@ void BM_Run(benchmark::State& state) {
   }
   TfsScript baseline(nullptr);
   Prepare(baseline);
-  const bool paired = language != 0;
-  if (paired && !Compile(baseline, 0, p.Text[0])) {
-    state.SkipWithError((baseline.CompileError() + " at " + baseline.CompileErrorPos()).c_str());
-    return;
-  }
-  double oursTotal = 0, pascalTotal = 0;
-  bool pascalFirst = false;
-  for (auto _ : state) {
-    double pascalTime = 0;
-    if (paired && pascalFirst) {
+  if (language != 0) {
+    if (!Compile(baseline, 0, p.Text[0])) {
+      state.SkipWithError((baseline.CompileError() + " at " + baseline.CompileErrorPos()).c_str());
+      return;
+    }
+    bench::MeasurePair(
+        state, [&script] { return script.RunProgram(), true; }, [&baseline] { return baseline.RunProgram(), true; },
+        {.Block = 1, .WarmUp = false, .CpuTime = true});
+  } else {
+    for (auto _ : state) {
       const double start = CpuSeconds();
-      baseline.RunProgram();
-      pascalTime = CpuSeconds() - start;
+      script.RunProgram();
+      state.SetIterationTime(CpuSeconds() - start);
     }
-    const double start = CpuSeconds();
-    script.RunProgram();
-    const double ours = CpuSeconds() - start;
-    if (paired && !pascalFirst) {
-      const double begin = CpuSeconds();
-      baseline.RunProgram();
-      pascalTime = CpuSeconds() - begin;
-    }
-    pascalFirst = !pascalFirst;
-    oursTotal += ours;
-    pascalTotal += pascalTime;
-    state.SetIterationTime(ours);
   }
-  if (paired && pascalTotal > 0) state.counters["against_pascal"] = oursTotal / pascalTotal;
   const String ours = VarToStr(script.LookupName(p.ResultVar)->FetchValue());
   String error;
   const String pascal = RunOnce(0, p, error);
@@ -292,7 +279,7 @@ int main(int argc, char** argv) {
       for (int l = 1; l < 4; ++l) {
         const std::string n = std::to_string(p);
         bench::PrintRatio(std::string(kLanguages[l]) + " " + kPrograms[p].Name + " over Variants against PascalScript",
-                          times.Counter("BM_Run/" + n + "/" + std::to_string(l) + "/manual_time", "against_pascal"),
+                          times.Counter("BM_Run/" + n + "/" + std::to_string(l) + "/manual_time", "time_ratio"),
                           1.2);
       }
     for (int l = 0; l < 4; ++l) {

@@ -194,37 +194,18 @@ void MeasureWarm(benchmark::State& state, TSide& Side, int Program) {
   if (r != Expected(Program)) state.SkipWithError(("result " + r.substr(0, 40) + " is not the expected one").c_str());
 }
 
-// A language's runs, each iteration paired with a run of Lua's (first on every other
-// iteration): the counter against_lua is the ratio of the two sides' times, both taken in the
-// same stretch of the machine's load, which benchmarks run minutes apart are not.
+// A language's runs paired with Lua's in every iteration (bench::MeasurePair): the ratio is
+// taken in the same stretch of the machine's load, which benchmarks run minutes apart are not.
+// The programs' data are small and their runs long, so no run warms up the caches first.
 void MeasureAgainstLua(benchmark::State& state, TScriptSide& Ours, TLuaSide& Lua, int Program) {
   for (const String* e : {&Ours.Error(), &Lua.Error()})
     if (!e->empty()) {
       state.SkipWithError(e->c_str());
       return;
     }
-  double oursTotal = 0, luaTotal = 0;
-  bool luaFirst = false;
-  for (auto _ : state) {
-    double luaTime = 0;
-    if (luaFirst) {
-      const double start = CpuSeconds();
-      Lua.Run();
-      luaTime = CpuSeconds() - start;
-    }
-    const double start = CpuSeconds();
-    Ours.Run();
-    const double ours = CpuSeconds() - start;
-    if (!luaFirst) {
-      const double begin = CpuSeconds();
-      Lua.Run();
-      luaTime = CpuSeconds() - begin;
-    }
-    luaFirst = !luaFirst;
-    oursTotal += ours;
-    luaTotal += luaTime;
-    state.SetIterationTime(ours);
-  }
+  bench::MeasurePair(
+      state, [&Ours] { return Ours.Run(), true; }, [&Lua] { return Lua.Run(), true; },
+      {.Block = 1, .WarmUp = false, .CpuTime = true});
   for (const String* e : {&Ours.Error(), &Lua.Error()})
     if (!e->empty()) {
       state.SkipWithError(e->c_str());
@@ -235,7 +216,6 @@ void MeasureAgainstLua(benchmark::State& state, TScriptSide& Ours, TLuaSide& Lua
       state.SkipWithError(("result " + r.substr(0, 40) + " is not the expected one").c_str());
       return;
     }
-  if (luaTotal > 0) state.counters["against_lua"] = oursTotal / luaTotal;
 }
 
 // range(0): the program; range(1): the side.
@@ -355,7 +335,7 @@ int main(int argc, char** argv) {
     for (int p = 0; p < kProgramCount; ++p)
       for (int l = 0; l < kLanguageCount; ++l) {
         const std::string what = std::string(kPrograms[p].Name) + " in " + kLanguages[l];
-        bench::PrintRatio(what + ", warm, against Lua 5.4", times.Counter(name("BM_Warm", p, l, warm), "against_lua"), 2.0);
+        bench::PrintRatio(what + ", warm, against Lua 5.4", times.Counter(name("BM_Warm", p, l, warm), "time_ratio"), 2.0);
         bench::PrintRatio(what + ", fresh process, against Lua 5.4",
                           times.Counter(name("BM_Fresh", p, l, fresh), "against_lua"), 2.0);
       }

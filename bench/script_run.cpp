@@ -137,40 +137,29 @@ void BM_LuaRun(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// Each iteration compiles the four and, in turn before or after, loads the four into Lua; the
-// counter against_lua is the ratio of the two sides' times, taken in the same stretch of load.
+// Compiling the four against loading the four into Lua, both in every iteration
+// (bench::MeasurePair), in blocks of 20 runs, each side's block after a warm-up run.
 void BM_ScriptCompile(benchmark::State& state) {
   TfsScript script(nullptr);
   Prepare(script);
   lua_State* L = luaL_newstate();
-  auto luaLoad = [L] {
-    const bench::Clock::time_point start = bench::Clock::now();
+  auto ours = [&] {
+    for (const TProgram& p : kPrograms)
+      if (!Compile(script, p)) {
+        state.SkipWithError(script.CompileError().c_str());
+        return false;
+      }
+    return true;
+  };
+  auto lua = [L] {
     for (const TProgram& p : kPrograms) {
       luaL_loadbuffer(L, p.Lua, std::strlen(p.Lua), p.Name);
       lua_pop(L, 1);
     }
-    return bench::Seconds(start, bench::Clock::now());
+    return true;
   };
-  double oursTotal = 0, luaTotal = 0;
-  bool luaFirst = false;
-  for (auto _ : state) {
-    double lua = luaFirst ? luaLoad() : 0;
-    const bench::Clock::time_point start = bench::Clock::now();
-    for (const TProgram& p : kPrograms)
-      if (!Compile(script, p)) {
-        state.SkipWithError(script.CompileError().c_str());
-        lua_close(L);
-        return;
-      }
-    const double ours = bench::Seconds(start, bench::Clock::now());
-    if (!luaFirst) lua = luaLoad();
-    luaFirst = !luaFirst;
-    oursTotal += ours;
-    luaTotal += lua;
-    state.SetIterationTime(ours);
-  }
+  bench::MeasurePair(state, ours, lua, {.Block = 20});
   lua_close(L);
-  if (luaTotal > 0) state.counters["against_lua"] = oursTotal / luaTotal;
 }
 BENCHMARK(BM_ScriptCompile)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -195,7 +184,7 @@ int main(int argc, char** argv) {
       bench::PrintRatio(std::string("running '") + kPrograms[i].Name + "' against Lua 5.4",
                         times.Ratio("BM_ScriptRun/" + n, "BM_LuaRun/" + n), 3.0);
     }
-    bench::PrintRatio("compiling the four against luaL_loadbuffer", times.Counter("BM_ScriptCompile/manual_time", "against_lua"), 3.0);
+    bench::PrintRatio("compiling the four against luaL_loadbuffer", times.Counter("BM_ScriptCompile/manual_time", "time_ratio"), 3.0);
     std::printf("allocations per host call: %.3f\n", times.Counter("BM_ScriptRun", "allocs_per_run") / 1e6);
   });
 }
