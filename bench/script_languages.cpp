@@ -4,9 +4,9 @@
 //     path: the body of a function, compiled once, called each run; aim <= 3 x;
 // (b) the same programs over Variants in C++Script, BasicScript and JScript against
 //     PascalScript, both run in each iteration; aim <= 1.2 x;
-// (c) compiling generated programs of 1,000 and 10,000 lines in each language: 10,000 lines
-//     within 11 x of 1,000 (nothing grows faster than the text), and the 10,000-line JScript
-//     text against Duktape's compile of it (aim <= 20 x, as the front end's against Lua's load:
+// (c) compiling generated programs of 1,000 and 10,000 lines in each language, both in every
+//     iteration: 10,000 lines within 11 x of 1,000 (nothing grows faster than the text), and
+//     the 10,000-line JScript text against Duktape's compile of it (aim <= 20 x, as the front end's against Lua's load:
 //     our compile builds a tree of objects that are checked and resolved, not bytecode).
 // Compiling stays outside the timing of the runs, and every run's result is compared with the
 // PascalScript program's (and, for JScript, with Duktape's). A run's time is the processor time
@@ -249,7 +249,24 @@ void BM_Compile(benchmark::State& state) {
     }
   state.SetLabel(kLanguages[language]);
 }
-BENCHMARK(BM_Compile)->ArgsProduct({{0, 1, 2, 3}, {250, 1000, 3000, 10000, 20000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile)->ArgsProduct({{0, 1, 2, 3}, {250, 3000, 10000, 20000}})->Unit(benchmark::kMillisecond);
+
+// The 10,000-line program against the 1,000-line one in language range(0), both compiled in
+// every iteration (bench::MeasurePair), so the scaling ratio is taken under one load.
+void BM_CompileScaling(benchmark::State& state) {
+  const int language = static_cast<int>(state.range(0));
+  const String large = Generated(language, 10000), small = Generated(language, 1000);
+  TfsScript script(nullptr);
+  Prepare(script);
+  auto compile = [&](const String& Text) {
+    if (Compile(script, language, Text)) return true;
+    state.SkipWithError((script.CompileError() + " at " + script.CompileErrorPos()).c_str());
+    return false;
+  };
+  bench::MeasurePair(state, [&] { return compile(large); }, [&] { return compile(small); });
+  state.SetLabel(kLanguages[language]);
+}
+BENCHMARK(BM_CompileScaling)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DuktapeCompile(benchmark::State& state) {
   const String text = Generated(3, static_cast<int>(state.range(0)));
@@ -285,7 +302,7 @@ int main(int argc, char** argv) {
     for (int l = 0; l < 4; ++l) {
       const std::string n = std::to_string(l);
       bench::PrintRatio(std::string("compiling 10,000 against 1,000 lines of ") + kLanguages[l],
-                        times.Ratio("BM_Compile/" + n + "/10000", "BM_Compile/" + n + "/1000"), 11.0);
+                        times.Counter("BM_CompileScaling/" + n + "/manual_time", "time_ratio"), 11.0);
     }
     bench::PrintRatio("compiling 10,000 lines of JScript against Duktape's compile",
                       times.Ratio("BM_Compile/3/10000", "BM_DuktapeCompile/10000"), 20.0);
