@@ -6,8 +6,9 @@
 //     PascalScript, both run in each iteration; aim <= 1.2 x;
 // (c) compiling generated programs of 1,000 and 10,000 lines in each language, both in every
 //     iteration: 10,000 lines within 11 x of 1,000 (nothing grows faster than the text), and
-//     the 10,000-line JScript text against Duktape's compile of it (aim <= 20 x, as the front end's against Lua's load:
-//     our compile builds a tree of objects that are checked and resolved, not bytecode).
+//     the 10,000-line JScript text against Duktape's compile of it (aim <= 20 x, as the front
+//     end's against Lua's load: our compile builds a tree of objects that are checked and
+//     resolved, not bytecode).
 // Compiling stays outside the timing of the runs, and every run's result is compared with the
 // PascalScript program's (and, for JScript, with Duktape's). A run's time is the processor time
 // it took, on every side: the machines these run on are shared, and the wall clock of a busy
