@@ -218,6 +218,18 @@ int LuaEmit(lua_State* L) {
   return 0;
 }
 
+// A new Lua state with Emit, running one line.
+bool LuaStartUpOnce(long long& Sum) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_pushlightuserdata(L, &Sum);
+  lua_pushcclosure(L, LuaEmit, 1);
+  lua_setglobal(L, "Emit");
+  luaL_dostring(L, "Emit(1 + 2)");
+  lua_close(L);
+  return true;
+}
+
 // A new script against a new Lua state, both made and run in every iteration
 // (bench::MeasurePair), in blocks of 5, each side's block after a warm-up run.
 void BM_ScriptStartUp(benchmark::State& state) {
@@ -237,16 +249,7 @@ void BM_ScriptStartUp(benchmark::State& state) {
     script.RunProgram();
     return true;
   };
-  auto lua = [&luaSum] {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_pushlightuserdata(L, &luaSum);
-    lua_pushcclosure(L, LuaEmit, 1);
-    lua_setglobal(L, "Emit");
-    luaL_dostring(L, "Emit(1 + 2)");
-    lua_close(L);
-    return true;
-  };
+  auto lua = [&luaSum] { return LuaStartUpOnce(luaSum); };
   bench::MeasurePair(state, script, lua, {.Block = 5});
   if (sum != luaSum || sum == 0) state.SkipWithError("wrong sum");
 }
@@ -255,15 +258,7 @@ BENCHMARK(BM_ScriptStartUp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // Lua's side alone, in a loop of its own: shows what the pairing costs it.
 void BM_LuaStartUp(benchmark::State& state) {
   long long sum = 0;
-  for (auto _ : state) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_pushlightuserdata(L, &sum);
-    lua_pushcclosure(L, LuaEmit, 1);
-    lua_setglobal(L, "Emit");
-    luaL_dostring(L, "Emit(1 + 2)");
-    lua_close(L);
-  }
+  for (auto _ : state) LuaStartUpOnce(sum);
   benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_LuaStartUp)->Unit(benchmark::kMicrosecond);
