@@ -155,9 +155,11 @@ TDateFieldOrder DateOrderOf(std::string_view Format) {
   return dfoDMY;
 }
 
-bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y, int& M, int& D) {
+namespace {
+// The free scan from Pos in the format's order (ScanDateText's work); inline in the typed-date
+// reading, which knows the order of its format already.
+[[gnu::always_inline]] inline bool ScanDateInOrder(std::string_view S, TDateFieldOrder order, int& Pos, int& Y, int& M, int& D) {
   Y = M = D = 0;
-  const TDateFieldOrder order = DateOrderOf(Format);
   const TFormatSettings& fs = FormatSettings();
   const char sep = fs.DateSeparator;
   if (!fs.ShortDateFormat.empty() && (fs.ShortDateFormat[0] == 'g' || fs.ShortDateFormat[0] == 'G')) SkipToDigit(S, Pos);
@@ -185,7 +187,12 @@ bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y,
   SkipBlanks(S, Pos);
   // Day names can only follow where text is left.
   if (Pos <= int(S.size()) && ContainsUpper(fs.ShortDateFormat, "DDD")) SkipDayNames(S, Pos);
-  return ValidDate(Word(Y), Word(M), Word(D)) && Pos > int(S.size());
+  return Pos > int(S.size());
+}
+}  // namespace
+
+bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y, int& M, int& D) {
+  return ScanDateInOrder(S, DateOrderOf(Format), Pos, Y, M, D) && ValidDate(Word(Y), Word(M), Word(D));
 }
 
 int MonthNumberOfName(std::string_view Name) {
@@ -250,12 +257,15 @@ struct TFormatPlaces {
   // An ASCII format with a month, day and year place of at most nine letters each (no month
   // name): a text of its length, all ASCII with digits at every place, reads part by part.
   bool Fixed = false;
+  TDateFieldOrder Order = dfoDMY;  // the free scan's order of the parts
 };
 
 const TFormatPlaces& PlacesOf(std::string_view Format) {
   static TFormatPlaces places;
   static bool valid = false;
-  if (valid && places.Format == Format) return places;
+  // Compared in line: the formats are short, and a call would cost more than the bytes.
+  if (valid && places.Format.size() == Format.size() && std::equal(Format.begin(), Format.end(), places.Format.begin()))
+    return places;
   places.Format = String(Format);
   places.Ascii = IsAsciiText(Format);
   const char letters[4] = {'M', 'M', 'D', 'Y'};
@@ -274,6 +284,7 @@ const TFormatPlaces& PlacesOf(std::string_view Format) {
       break;
     }
   }
+  places.Order = DateOrderOf(Format);
   places.Fixed = places.Ascii && places.Start[0] < 0;
   for (int i = 1; i < 4; ++i) places.Fixed = places.Fixed && places.Start[i] >= 0 && places.Run[i] <= 9;
   valid = true;
@@ -340,6 +351,71 @@ inline int PlacedPart(const TFormatPlaces& P, int I, std::string_view S, int Bla
   return digits == 0 ? Blank : value;
 }
 
+// TryEncodeDate in line (the same day count from 1899-12-30, the same check): a typed date is
+// encoded as often as it is read.
+inline bool EncodeDay(Word Y, Word M, Word D, TDateTime& Date) {
+  static constexpr short kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  if (Y < 1 || Y > 9999 || M < 1 || M > 12 || D < 1) return false;
+  const int leapDay = M >= 2 ? int(LeapYear(Y)) : 0;
+  if (D > kDaysPerMonth[M - 1] + (M == 2 ? leapDay : 0)) return false;
+  const int y = Y - 1;
+  Date = TDateTime(y * 365 + y / 4 - y / 100 + y / 400 + kDaysBefore[M - 1] + (M > 2 ? leapDay : 0) + D - DateDelta);
+  return true;
+}
+
+// What the placed reading makes of a text for a fixed format.
+enum TPlacedText {
+  ptRead,       // the month, day and year at their places (the year not yet expanded)
+  ptNoDate,     // a part that is blank or no number, or a text longer than the format: no date
+  ptOtherwise,  // signs, hexadecimal, bytes beyond ASCII: PlacedDateParts decides
+};
+
+// The placed reading of a fixed format in one pass, for the texts that decide it at once. A
+// part's text (its blanks dropped) that starts with a digit and holds another character is no
+// number, as PartNumber reads it, unless it starts "0x": that part and so the date fail, and
+// the free scan alone reads the text ("2024-2-9" against "YYYY/MM/DD").
+TPlacedText ReadFixedPlaces(const TFormatPlaces& P, std::string_view S, int& M, int& D, int& Y) {
+  const std::size_t n = S.size();
+  std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, S.data() + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(S[i]);
+  if (high & 0x8080808080808080ull) return ptOtherwise;
+  if (n > P.Format.size()) return ptNoDate;
+  int v[4] = {0, 0, 0, 0};
+  TPlacedText result = ptRead;
+  for (int f = 1; f < 4; ++f) {
+    const std::size_t end = std::min(n, std::size_t(P.Start[f] + P.Run[f]));
+    int x = 0, digits = 0;
+    for (std::size_t at = std::size_t(P.Start[f]); at < end; ++at) {
+      const char c = S[at];
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned('0');
+      if (digit <= 9) {
+        x = x * 10 + int(digit);
+        ++digits;
+      } else if (c != ' ') {
+        if (digits == 0 || (digits == 1 && (c == 'x' || c == 'X'))) {
+          result = ptOtherwise;  // "+5", "$C", "0x1": the platform reads those
+          digits = -1;
+          break;
+        }
+        return ptNoDate;
+      }
+    }
+    if (digits == 0) return ptNoDate;  // a blank part
+    v[f] = x;
+  }
+  if (result != ptRead) return result;
+  M = v[1];
+  D = v[2];
+  Y = v[3];
+  return ptRead;
+}
+
 }  // namespace
 
 namespace {
@@ -377,19 +453,37 @@ bool ScanDateByFormat(std::string_view Format, std::string_view S, int& D, int& 
   return ScanDateText(S, Format, pos, Y, M, D);
 }
 
-bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date) {
+namespace {
+// Every text but one laid out as its fixed format: the placed reading in general, else the
+// free scan.
+[[gnu::noinline]] bool TryOtherTextToDate(std::string_view Format, std::string_view S, TDateTime& Date) {
   if (S.empty()) {
     Date = NullDate;
     return true;
   }
-  // As ScanDateByFormat and then the encoding, with one check of the placed parts: the
-  // encoding checks them as ValidDate does.
   int d, m, y;
-  PlacedDateParts(Format, S, d, m, y);
-  if (TryEncodeDate(Word(y), Word(m), Word(d), Date)) return true;
+  const TFormatPlaces& places = PlacesOf(Format);
+  const TPlacedText placed = places.Fixed ? ReadFixedPlaces(places, S, m, d, y) : ptOtherwise;
+  if (placed == ptRead) {
+    if (EncodeDay(Word(ExpandYear(y)), Word(m), Word(d), Date)) return true;
+  } else if (placed == ptOtherwise) {
+    PlacedDateParts(Format, S, d, m, y);
+    if (EncodeDay(Word(y), Word(m), Word(d), Date)) return true;
+  }
   int pos = 1;
-  if (!ScanDateText(S, Format, pos, y, m, d)) return false;
-  return TryEncodeDate(Word(y), Word(m), Word(d), Date);
+  if (!ScanDateInOrder(S, places.Order, pos, y, m, d)) return false;
+  return EncodeDay(Word(y), Word(m), Word(d), Date);
+}
+}  // namespace
+
+bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date) {
+  // As ScanDateByFormat and then the encoding, with one check of the placed parts: the
+  // encoding checks them as ValidDate does. A text laid out exactly as its fixed format takes
+  // the short way; the rest is kept apart, so that this way saves and restores little.
+  const TFormatPlaces& places = PlacesOf(Format);
+  int d, m, y;
+  if (FixedParts(places, S, m, d, y) && EncodeDay(Word(ExpandYear(y)), Word(m), Word(d), Date)) return true;
+  return TryOtherTextToDate(Format, S, Date);
 }
 
 TDateTime TextToDateByFormat(std::string_view Format, std::string_view S) {
