@@ -36,23 +36,23 @@ public:
     TJetTranslation r;
     std::size_t first = NextSig(top, 0);
     if (first == npos) Fail(FStmt, "Empty statement");
-    for (std::size_t i = 0; i < top.size(); ++i)
-      if (!top[i].Group && top[i].T.Kind == K::Semi && NextSig(top, i + 1) != npos)
-        Fail(FStmt, "More than one statement");
-    CollectTables(top);
-    r.Kind = Classify(top, first);
+    // One walk of the top level finds its tables and notes what the checks below need: a
+    // long statement is walked as few times as can be.
+    TopSurvey survey;
+    CollectTables(top, &survey);
+    if (survey.FirstSemi != npos && survey.FirstSemi < survey.LastSig) Fail(FStmt, "More than one statement");
+    r.Kind = Classify(top, first, survey);
     if (r.Kind == TJetStatementKind::Ddl) {
       r.ChangesSchema = true;
       TranslateDdl(top, first, FStmt, [this](Level& l) { Rewrite(l); });
     } else {
       Rewrite(top);
       if (r.Kind == TJetStatementKind::Insert) ConvertInsertDates(top, first);
-      if (r.Kind == TJetStatementKind::Select) r.UpdatableTable = UpdatableTable(top, first);
+      if (r.Kind == TJetStatementKind::Select) r.UpdatableTable = UpdatableTable(top, first, survey);
     }
-    CollectParams(top, r);
     r.ReadsDateText = FReadsDateText;
     r.Sql.reserve(FStmt.size() + FStmt.size() / 4);
-    Emit(top, r.Sql);
+    EmitAndCollectParams(top, r);
     if (!r.UpdatableTable.empty()) {
       // The same statement with the row id selected first: the text up to its SELECT, then the
       // rest as the statement has it (nothing written after "select" or "rowid," is spaced
@@ -78,11 +78,20 @@ private:
 
   // ---- statement kinds
 
-  TJetStatementKind Classify(const Level& top, std::size_t first) {
+  // What the walk of the top level notes besides its tables.
+  struct TopSurvey {
+    std::size_t FirstSemi = npos;  // the first ';'
+    std::size_t LastSig = npos;    // the last significant node: a ';' before it ends a statement
+    bool Into = false;             // an INTO keyword
+    // GROUP, HAVING, UNION, EXCEPT or INTERSECT after the first FROM. The rewrites neither
+    // make nor remove those keywords at the top level, nor move them past that FROM.
+    bool BlockerAfterFrom = false;
+  };
+
+  TJetStatementKind Classify(const Level& top, std::size_t first, const TopSurvey& survey) {
     const Node& n = top[first];
     if (IsKw(n, "select") || IsKw(n, "with")) {
-      for (const Node& k : top)
-        if (IsKeyword(k) && IsKw(k, "into")) Fail(FStmt, "SELECT … INTO is not supported");
+      if (survey.Into) Fail(FStmt, "SELECT … INTO is not supported");
       return TJetStatementKind::Select;
     }
     if (IsKw(n, "insert")) return TJetStatementKind::Insert;
@@ -97,12 +106,32 @@ private:
 
   // ---- tables named by the statement, for the column types
 
-  void CollectTables(const Level& l) {
+  static bool IsBlocker(const Node& n) {
+    static constexpr std::string_view kBlockers[] = {"group", "having", "union", "except", "intersect"};
+    if (IsKeyword(n))  // all of them are
+      for (std::string_view b : kBlockers)
+        if (IsKw(n, b)) return true;
+    return false;
+  }
+
+  // The tables of a level and of the groups inside it; at the top level also the survey.
+  void CollectTables(const Level& l, TopSurvey* survey = nullptr) {
+    bool fromSeen = false;
     for (std::size_t i = 0; i < l.size(); ++i) {
       const Node& n = l[i];
       if (n.Group) {
+        if (survey) survey->LastSig = i;
         CollectTables(n.Kids);
         continue;
+      }
+      if (survey && n.T.Kind != K::Blank) {
+        survey->LastSig = i;
+        if (n.T.Kind == K::Semi && survey->FirstSemi == npos) survey->FirstSemi = i;
+        if (IsKeyword(n)) {
+          survey->Into = survey->Into || IsKw(n, "into");
+          if (fromSeen) survey->BlockerAfterFrom = survey->BlockerAfterFrom || IsBlocker(n);
+          fromSeen = fromSeen || IsKw(n, "from");
+        }
       }
       // All five are keywords: other names are passed over with one test.
       if (IsKeyword(n) &&
@@ -744,7 +773,7 @@ private:
 
   // ---- updatability of a select
 
-  String UpdatableTable(const Level& top, std::size_t first) {
+  String UpdatableTable(const Level& top, std::size_t first, const TopSurvey& survey) {
     if (!At(top, first, "select")) return "";
     std::size_t i = NextSig(top, first + 1);
     if (At(top, i, "distinct")) return "";
@@ -772,24 +801,27 @@ private:
     bool clause = k == npos || At(top, k, "where") || At(top, k, "order") || At(top, k, "limit") ||
                   (!top[k].Group && top[k].T.Kind == K::Semi);
     if (!clause) return "";
-    for (; k != npos; k = NextSig(top, k + 1)) {
-      static constexpr std::string_view kBlockers[] = {"group", "having", "union", "except", "intersect"};
-      if (IsKeyword(top[k]))  // all of them are
-        for (std::string_view b : kBlockers)
-          if (IsKw(top[k], b)) return "";
-    }
+    // Only the table's name, an "as" and its alias stand between the FROM and k.
+    if (survey.BlockerAfterFrom) return "";
     if (FSchema && (FSchema->IsView(table) || !FSchema->Columns(table))) return "";
     return table;
   }
 
-  static void CollectParams(const Level& l, TJetTranslation& r) {
+  // The statement written out, its parameters collected in order on the same walk.
+  static void EmitAndCollectParams(const Level& l, TJetTranslation& r) {
+    String& out = r.Sql;
     for (const Node& n : l) {
       if (n.Group) {
-        CollectParams(n.Kids, r);
-      } else if (n.T.Kind == K::Param) {
+        out += '(';
+        EmitAndCollectParams(n.Kids, r);
+        out += ')';
+        continue;
+      }
+      if (n.T.Kind == K::Param) {
         r.ParamNames.push_back(n.T.Value);
         r.ParamIsDate.push_back(n.T.DateValue);
       }
+      AppendToken(n.T.Text, out);
     }
   }
 };

@@ -248,13 +248,7 @@ void EmitRange(const Level& level, std::size_t first, std::size_t last, String& 
       out += ')';
       continue;
     }
-    // Jet has no comments: keep "- -" and "/ *" from becoming one in SQLite.
-    if (!out.empty() && !n.T.Text.empty()) {
-      char last = out.back(), first = n.T.Text.front();
-      if ((last == '-' && first == '-') || (last == '/' && first == '*') || (last == '*' && first == '/'))
-        out += ' ';
-    }
-    out += n.T.Text;
+    AppendToken(n.T.Text, out);
   }
 }
 

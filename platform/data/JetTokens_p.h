@@ -48,6 +48,15 @@ constexpr std::size_t kMaxNesting = 1000;
 // The statement read straight into its tree of groups, without a list of tokens between.
 Level ParseTree(std::string_view stmt);
 void Emit(const Level& level, String& out);
+// A token's text after what is written. Jet has no comments: "- -" and "/ *" are kept from
+// becoming one in SQLite.
+inline void AppendToken(const String& text, String& out) {
+  if (!out.empty() && !text.empty()) {
+    const char last = out.back(), first = text.front();
+    if ((last == '-' && first == '-') || (last == '/' && first == '*') || (last == '*' && first == '/')) out += ' ';
+  }
+  out += text;
+}
 // Nodes [first, last) of a level, as Emit writes them.
 void EmitRange(const Level& level, std::size_t first, std::size_t last, String& out);
 
