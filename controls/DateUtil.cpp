@@ -258,14 +258,29 @@ struct TFormatPlaces {
   // name): a text of its length, all ASCII with digits at every place, reads part by part.
   bool Fixed = false;
   TDateFieldOrder Order = dfoDMY;  // the free scan's order of the parts
+  // A fixed format of 8 to 16 bytes: the bytes of its places in its first and its last eight
+  // bytes, so that a text of its length is checked eight bytes at a time.
+  bool Words = false;
+  std::uint64_t PlaceMask[2] = {0, 0};
 };
 
-const TFormatPlaces& PlacesOf(std::string_view Format) {
-  static TFormatPlaces places;
-  static bool valid = false;
-  // Compared in line: the formats are short, and a call would cost more than the bytes.
-  if (valid && places.Format.size() == Format.size() && std::equal(Format.begin(), Format.end(), places.Format.begin()))
-    return places;
+TFormatPlaces places;  // of the last format
+bool placesValid = false;
+
+// Whether Format is the kept one: a format of 8 to 16 bytes by its first and last eight.
+inline bool KeptFormat(std::string_view Format) {
+  const std::size_t n = Format.size();
+  if (!placesValid || n != places.Format.size()) return false;
+  if (n < 8 || n > 16) return std::equal(Format.begin(), Format.end(), places.Format.begin());
+  std::uint64_t a[2], b[2];
+  std::memcpy(&a[0], Format.data(), 8);
+  std::memcpy(&a[1], Format.data() + n - 8, 8);
+  std::memcpy(&b[0], places.Format.data(), 8);
+  std::memcpy(&b[1], places.Format.data() + n - 8, 8);
+  return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
+[[gnu::noinline]] const TFormatPlaces& NewPlaces(std::string_view Format) {
   places.Format = String(Format);
   places.Ascii = IsAsciiText(Format);
   const char letters[4] = {'M', 'M', 'D', 'Y'};
@@ -287,9 +302,20 @@ const TFormatPlaces& PlacesOf(std::string_view Format) {
   places.Order = DateOrderOf(Format);
   places.Fixed = places.Ascii && places.Start[0] < 0;
   for (int i = 1; i < 4; ++i) places.Fixed = places.Fixed && places.Start[i] >= 0 && places.Run[i] <= 9;
-  valid = true;
+  const std::size_t n = Format.size();
+  places.Words = places.Fixed && n >= 8 && n <= 16;
+  places.PlaceMask[0] = places.PlaceMask[1] = 0;
+  if (places.Words)
+    for (int i = 1; i < 4; ++i)
+      for (std::size_t at = std::size_t(places.Start[i]); at < std::size_t(places.Start[i] + places.Run[i]); ++at) {
+        if (at < 8) places.PlaceMask[0] |= std::uint64_t(0xFF) << (8 * at);
+        if (at >= n - 8) places.PlaceMask[1] |= std::uint64_t(0xFF) << (8 * (at - (n - 8)));
+      }
+  placesValid = true;
   return places;
 }
+
+inline const TFormatPlaces& PlacesOf(std::string_view Format) { return KeptFormat(Format) ? places : NewPlaces(Format); }
 
 // The month, day and year of a text laid out exactly as a fixed format: what PlacedPart reads
 // of each. False for anything else (a blank, a letter, another length, a byte
@@ -297,6 +323,32 @@ const TFormatPlaces& PlacesOf(std::string_view Format) {
 bool FixedParts(const TFormatPlaces& P, std::string_view S, int& M, int& D, int& Y) {
   const std::size_t n = S.size();
   if (!P.Fixed || n != P.Format.size()) return false;
+  if (P.Words) {
+    // Two words cover the text; the bytes of a little-endian word run from its low end.
+    std::uint64_t w[2];
+    std::memcpy(&w[0], S.data(), 8);
+    std::memcpy(&w[1], S.data() + n - 8, 8);
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kZeros = 0x3030303030303030ull;
+    if ((w[0] | w[1]) & kHigh) return false;
+    for (int k = 0; k < 2; ++k) {
+      // ASCII bytes: a digit is 0x30 to 0x39, so its top nibble is 3 and adding 6 leaves it
+      // there; no byte carries into the next.
+      const std::uint64_t x = w[k] ^ kZeros;
+      if (((x & 0xF0F0F0F0F0F0F0F0ull) | ((x + 0x0606060606060606ull) & 0x1010101010101010ull)) & P.PlaceMask[k])
+        return false;
+    }
+    int v[4] = {0, 0, 0, 0};
+    for (int f = 1; f < 4; ++f) {
+      const char* at = S.data() + P.Start[f];
+      int x = 0;
+      for (int k = 0; k < P.Run[f]; ++k) x = x * 10 + (at[k] - '0');
+      v[f] = x;
+    }
+    M = v[1];
+    D = v[2];
+    Y = v[3];
+    return true;
+  }
   std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
