@@ -155,9 +155,11 @@ TDateFieldOrder DateOrderOf(std::string_view Format) {
   return dfoDMY;
 }
 
-bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y, int& M, int& D) {
+namespace {
+// The free scan from Pos in the format's order (ScanDateText's work); inline in the typed-date
+// reading, which knows the order of its format already.
+[[gnu::always_inline]] inline bool ScanDateInOrder(std::string_view S, TDateFieldOrder order, int& Pos, int& Y, int& M, int& D) {
   Y = M = D = 0;
-  const TDateFieldOrder order = DateOrderOf(Format);
   const TFormatSettings& fs = FormatSettings();
   const char sep = fs.DateSeparator;
   if (!fs.ShortDateFormat.empty() && (fs.ShortDateFormat[0] == 'g' || fs.ShortDateFormat[0] == 'G')) SkipToDigit(S, Pos);
@@ -185,7 +187,12 @@ bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y,
   SkipBlanks(S, Pos);
   // Day names can only follow where text is left.
   if (Pos <= int(S.size()) && ContainsUpper(fs.ShortDateFormat, "DDD")) SkipDayNames(S, Pos);
-  return ValidDate(Word(Y), Word(M), Word(D)) && Pos > int(S.size());
+  return Pos > int(S.size());
+}
+}  // namespace
+
+bool ScanDateText(std::string_view S, std::string_view Format, int& Pos, int& Y, int& M, int& D) {
+  return ScanDateInOrder(S, DateOrderOf(Format), Pos, Y, M, D) && ValidDate(Word(Y), Word(M), Word(D));
 }
 
 int MonthNumberOfName(std::string_view Name) {
@@ -250,12 +257,30 @@ struct TFormatPlaces {
   // An ASCII format with a month, day and year place of at most nine letters each (no month
   // name): a text of its length, all ASCII with digits at every place, reads part by part.
   bool Fixed = false;
+  TDateFieldOrder Order = dfoDMY;  // the free scan's order of the parts
+  // A fixed format of 8 to 16 bytes: the bytes of its places in its first and its last eight
+  // bytes, so that a text of its length is checked eight bytes at a time.
+  bool Words = false;
+  std::uint64_t PlaceMask[2] = {0, 0};
 };
 
-const TFormatPlaces& PlacesOf(std::string_view Format) {
-  static TFormatPlaces places;
-  static bool valid = false;
-  if (valid && places.Format == Format) return places;
+TFormatPlaces places;  // of the last format
+bool placesValid = false;
+
+// Whether Format is the kept one: a format of 8 to 16 bytes by its first and last eight.
+inline bool KeptFormat(std::string_view Format) {
+  const std::size_t n = Format.size();
+  if (!placesValid || n != places.Format.size()) return false;
+  if (n < 8 || n > 16) return std::equal(Format.begin(), Format.end(), places.Format.begin());
+  std::uint64_t a[2], b[2];
+  std::memcpy(&a[0], Format.data(), 8);
+  std::memcpy(&a[1], Format.data() + n - 8, 8);
+  std::memcpy(&b[0], places.Format.data(), 8);
+  std::memcpy(&b[1], places.Format.data() + n - 8, 8);
+  return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
+[[gnu::noinline]] const TFormatPlaces& NewPlaces(std::string_view Format) {
   places.Format = String(Format);
   places.Ascii = IsAsciiText(Format);
   const char letters[4] = {'M', 'M', 'D', 'Y'};
@@ -274,11 +299,23 @@ const TFormatPlaces& PlacesOf(std::string_view Format) {
       break;
     }
   }
+  places.Order = DateOrderOf(Format);
   places.Fixed = places.Ascii && places.Start[0] < 0;
   for (int i = 1; i < 4; ++i) places.Fixed = places.Fixed && places.Start[i] >= 0 && places.Run[i] <= 9;
-  valid = true;
+  const std::size_t n = Format.size();
+  places.Words = places.Fixed && n >= 8 && n <= 16;
+  places.PlaceMask[0] = places.PlaceMask[1] = 0;
+  if (places.Words)
+    for (int i = 1; i < 4; ++i)
+      for (std::size_t at = std::size_t(places.Start[i]); at < std::size_t(places.Start[i] + places.Run[i]); ++at) {
+        if (at < 8) places.PlaceMask[0] |= std::uint64_t(0xFF) << (8 * at);
+        if (at >= n - 8) places.PlaceMask[1] |= std::uint64_t(0xFF) << (8 * (at - (n - 8)));
+      }
+  placesValid = true;
   return places;
 }
+
+inline const TFormatPlaces& PlacesOf(std::string_view Format) { return KeptFormat(Format) ? places : NewPlaces(Format); }
 
 // The month, day and year of a text laid out exactly as a fixed format: what PlacedPart reads
 // of each. False for anything else (a blank, a letter, another length, a byte
@@ -286,6 +323,32 @@ const TFormatPlaces& PlacesOf(std::string_view Format) {
 bool FixedParts(const TFormatPlaces& P, std::string_view S, int& M, int& D, int& Y) {
   const std::size_t n = S.size();
   if (!P.Fixed || n != P.Format.size()) return false;
+  if (P.Words) {
+    // Two words cover the text; the bytes of a little-endian word run from its low end.
+    std::uint64_t w[2];
+    std::memcpy(&w[0], S.data(), 8);
+    std::memcpy(&w[1], S.data() + n - 8, 8);
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kZeros = 0x3030303030303030ull;
+    if ((w[0] | w[1]) & kHigh) return false;
+    for (int k = 0; k < 2; ++k) {
+      // ASCII bytes: a digit is 0x30 to 0x39, so its top nibble is 3 and adding 6 leaves it
+      // there; no byte carries into the next.
+      const std::uint64_t x = w[k] ^ kZeros;
+      if (((x & 0xF0F0F0F0F0F0F0F0ull) | ((x + 0x0606060606060606ull) & 0x1010101010101010ull)) & P.PlaceMask[k])
+        return false;
+    }
+    int v[4] = {0, 0, 0, 0};
+    for (int f = 1; f < 4; ++f) {
+      const char* at = S.data() + P.Start[f];
+      int x = 0;
+      for (int k = 0; k < P.Run[f]; ++k) x = x * 10 + (at[k] - '0');
+      v[f] = x;
+    }
+    M = v[1];
+    D = v[2];
+    Y = v[3];
+    return true;
+  }
   std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -340,6 +403,71 @@ inline int PlacedPart(const TFormatPlaces& P, int I, std::string_view S, int Bla
   return digits == 0 ? Blank : value;
 }
 
+// TryEncodeDate in line (the same day count from 1899-12-30, the same check): a typed date is
+// encoded as often as it is read.
+inline bool EncodeDay(Word Y, Word M, Word D, TDateTime& Date) {
+  static constexpr short kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  if (Y < 1 || Y > 9999 || M < 1 || M > 12 || D < 1) return false;
+  const int leapDay = M >= 2 ? int(LeapYear(Y)) : 0;
+  if (D > kDaysPerMonth[M - 1] + (M == 2 ? leapDay : 0)) return false;
+  const int y = Y - 1;
+  Date = TDateTime(y * 365 + y / 4 - y / 100 + y / 400 + kDaysBefore[M - 1] + (M > 2 ? leapDay : 0) + D - DateDelta);
+  return true;
+}
+
+// What the placed reading makes of a text for a fixed format.
+enum TPlacedText {
+  ptRead,       // the month, day and year at their places (the year not yet expanded)
+  ptNoDate,     // a part that is blank or no number, or a text longer than the format: no date
+  ptOtherwise,  // signs, hexadecimal, bytes beyond ASCII: PlacedDateParts decides
+};
+
+// The placed reading of a fixed format in one pass, for the texts that decide it at once. A
+// part's text (its blanks dropped) that starts with a digit and holds another character is no
+// number, as PartNumber reads it, unless it starts "0x": that part and so the date fail, and
+// the free scan alone reads the text ("2024-2-9" against "YYYY/MM/DD").
+TPlacedText ReadFixedPlaces(const TFormatPlaces& P, std::string_view S, int& M, int& D, int& Y) {
+  const std::size_t n = S.size();
+  std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, S.data() + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(S[i]);
+  if (high & 0x8080808080808080ull) return ptOtherwise;
+  if (n > P.Format.size()) return ptNoDate;
+  int v[4] = {0, 0, 0, 0};
+  TPlacedText result = ptRead;
+  for (int f = 1; f < 4; ++f) {
+    const std::size_t end = std::min(n, std::size_t(P.Start[f] + P.Run[f]));
+    int x = 0, digits = 0;
+    for (std::size_t at = std::size_t(P.Start[f]); at < end; ++at) {
+      const char c = S[at];
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned('0');
+      if (digit <= 9) {
+        x = x * 10 + int(digit);
+        ++digits;
+      } else if (c != ' ') {
+        if (digits == 0 || (digits == 1 && (c == 'x' || c == 'X'))) {
+          result = ptOtherwise;  // "+5", "$C", "0x1": the platform reads those
+          digits = -1;
+          break;
+        }
+        return ptNoDate;
+      }
+    }
+    if (digits == 0) return ptNoDate;  // a blank part
+    v[f] = x;
+  }
+  if (result != ptRead) return result;
+  M = v[1];
+  D = v[2];
+  Y = v[3];
+  return ptRead;
+}
+
 }  // namespace
 
 namespace {
@@ -377,19 +505,37 @@ bool ScanDateByFormat(std::string_view Format, std::string_view S, int& D, int& 
   return ScanDateText(S, Format, pos, Y, M, D);
 }
 
-bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date) {
+namespace {
+// Every text but one laid out as its fixed format: the placed reading in general, else the
+// free scan.
+[[gnu::noinline]] bool TryOtherTextToDate(std::string_view Format, std::string_view S, TDateTime& Date) {
   if (S.empty()) {
     Date = NullDate;
     return true;
   }
-  // As ScanDateByFormat and then the encoding, with one check of the placed parts: the
-  // encoding checks them as ValidDate does.
   int d, m, y;
-  PlacedDateParts(Format, S, d, m, y);
-  if (TryEncodeDate(Word(y), Word(m), Word(d), Date)) return true;
+  const TFormatPlaces& places = PlacesOf(Format);
+  const TPlacedText placed = places.Fixed ? ReadFixedPlaces(places, S, m, d, y) : ptOtherwise;
+  if (placed == ptRead) {
+    if (EncodeDay(Word(ExpandYear(y)), Word(m), Word(d), Date)) return true;
+  } else if (placed == ptOtherwise) {
+    PlacedDateParts(Format, S, d, m, y);
+    if (EncodeDay(Word(y), Word(m), Word(d), Date)) return true;
+  }
   int pos = 1;
-  if (!ScanDateText(S, Format, pos, y, m, d)) return false;
-  return TryEncodeDate(Word(y), Word(m), Word(d), Date);
+  if (!ScanDateInOrder(S, places.Order, pos, y, m, d)) return false;
+  return EncodeDay(Word(y), Word(m), Word(d), Date);
+}
+}  // namespace
+
+bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date) {
+  // As ScanDateByFormat and then the encoding, with one check of the placed parts: the
+  // encoding checks them as ValidDate does. A text laid out exactly as its fixed format takes
+  // the short way; the rest is kept apart, so that this way saves and restores little.
+  const TFormatPlaces& places = PlacesOf(Format);
+  int d, m, y;
+  if (FixedParts(places, S, m, d, y) && EncodeDay(Word(ExpandYear(y)), Word(m), Word(d), Date)) return true;
+  return TryOtherTextToDate(Format, S, Date);
 }
 
 TDateTime TextToDateByFormat(std::string_view Format, std::string_view S) {

@@ -46,7 +46,7 @@ public:
   static std::vector<Level> SplitByComma(const Level& l) {
     std::vector<Level> items(1);
     for (const Node& n : l) {
-      if (!n.Group && n.T.Kind == K::Comma) items.emplace_back();
+      if (!n.T.Group && n.T.Kind == K::Comma) items.emplace_back();
       else items.back().push_back(n);
     }
     return items;
@@ -55,7 +55,7 @@ public:
   static std::vector<const Node*> Sig(const Level& l) {
     std::vector<const Node*> out;
     for (const Node& n : l)
-      if (n.Group || n.T.Kind != K::Blank) out.push_back(&n);
+      if (n.T.Group || n.T.Kind != K::Blank) out.push_back(&n);
     return out;
   }
 
@@ -101,11 +101,11 @@ public:
   Level MapColumn(const Level& item, bool& counter) {
     std::vector<const Node*> sig = Sig(item);
     if (sig.size() < 2 || !(IsName(*sig[0]) || sig[0]->T.Kind == K::Ident)) Fail(FStmt, "Column definition without a type");
-    if (sig[1]->Group || sig[1]->T.Kind != K::Ident) Fail(FStmt, "Column definition without a type");
+    if (sig[1]->T.Group || sig[1]->T.Kind != K::Ident) Fail(FStmt, "Column definition without a type");
     const TypeMap& type = MapType(sig[1]->T.Value);
     std::size_t rest = 2;
     String size;
-    if (rest < sig.size() && sig[rest]->Group) {
+    if (rest < sig.size() && sig[rest]->T.Group) {
       size = Text(*sig[rest]);
       ++rest;
     }
@@ -138,12 +138,12 @@ public:
       if (IsKw(n, "default") && i + 1 < sig.size()) {
         // A function default needs parentheses in SQLite: DEFAULT (jet_now()).
         const Node& v = *sig[i + 1];
-        if (!v.Group && v.T.Kind == K::Ident && i + 2 < sig.size() && sig[i + 2]->Group) {
+        if (!v.T.Group && v.T.Kind == K::Ident && i + 2 < sig.size() && sig[i + 2]->T.Group) {
           out += " DEFAULT (" + Text(v) + Text(*sig[i + 2]) + ")";
           i += 2;
           continue;
         }
-        if (SameText(decl, "BIT") && !v.Group && v.T.Kind == K::Op && v.T.Value == "-" && i + 2 < sig.size() &&
+        if (SameText(decl, "BIT") && !v.T.Group && v.T.Kind == K::Op && v.T.Value == "-" && i + 2 < sig.size() &&
             sig[i + 2]->T.Value == "1") {
           out += " DEFAULT 1";  // Jet's True
           i += 2;
@@ -159,7 +159,7 @@ public:
   void CreateTable(Level& top, std::size_t tableKw) {
     std::size_t name = NextSig(top, tableKw + 1);
     std::size_t g = name == npos ? npos : NextSig(top, name + 1);
-    if (g == npos || !top[g].Group) {
+    if (g == npos || !top[g].T.Group) {
       if (At(top, g, "as")) Fail(FStmt, "CREATE TABLE … AS is not supported");
       Fail(FStmt, "CREATE TABLE needs a column list");
     }
@@ -194,7 +194,7 @@ public:
       if (pk != npos && !counterName.empty()) {
         // The counter is the rowid key; another key stays as a unique constraint.
         const Node* cols = pk + 2 < sig.size() ? sig[pk + 2] : nullptr;
-        if (cols && cols->Group) {
+        if (cols && cols->T.Group) {
           std::vector<const Node*> names = Sig(cols->Kids);
           if (names.size() == 1 && SameText(names[0]->T.Value, counterName)) continue;
           add(Level{Raw("UNIQUE " + Text(*cols))});
@@ -234,7 +234,7 @@ public:
     if (At(top, start, "column")) start = NextSig(top, start + 1);
     if (start == npos) Fail(FStmt, "ALTER TABLE … ADD needs a column");
     std::size_t end = top.size();
-    while (end > start && !top[end - 1].Group && (top[end - 1].T.Kind == K::Semi || top[end - 1].T.Kind == K::Blank)) --end;
+    while (end > start && !top[end - 1].T.Group && (top[end - 1].T.Kind == K::Semi || top[end - 1].T.Kind == K::Blank)) --end;
     Level item(top.begin() + static_cast<std::ptrdiff_t>(start), top.begin() + static_cast<std::ptrdiff_t>(end));
     FRewrite(item);
     bool counter = false;

@@ -36,23 +36,23 @@ public:
     TJetTranslation r;
     std::size_t first = NextSig(top, 0);
     if (first == npos) Fail(FStmt, "Empty statement");
-    for (std::size_t i = 0; i < top.size(); ++i)
-      if (!top[i].Group && top[i].T.Kind == K::Semi && NextSig(top, i + 1) != npos)
-        Fail(FStmt, "More than one statement");
-    CollectTables(top);
-    r.Kind = Classify(top, first);
+    // One walk of the top level finds its tables and notes what the checks below need: a
+    // long statement is walked as few times as can be.
+    TopSurvey survey;
+    CollectTables(top, &survey);
+    if (survey.FirstSemi != npos && survey.FirstSemi < survey.LastSig) Fail(FStmt, "More than one statement");
+    r.Kind = Classify(top, first, survey);
     if (r.Kind == TJetStatementKind::Ddl) {
       r.ChangesSchema = true;
       TranslateDdl(top, first, FStmt, [this](Level& l) { Rewrite(l); });
     } else {
       Rewrite(top);
       if (r.Kind == TJetStatementKind::Insert) ConvertInsertDates(top, first);
-      if (r.Kind == TJetStatementKind::Select) r.UpdatableTable = UpdatableTable(top, first);
+      if (r.Kind == TJetStatementKind::Select) r.UpdatableTable = UpdatableTable(top, first, survey);
     }
-    CollectParams(top, r);
     r.ReadsDateText = FReadsDateText;
     r.Sql.reserve(FStmt.size() + FStmt.size() / 4);
-    Emit(top, r.Sql);
+    EmitAndCollectParams(top, r);
     if (!r.UpdatableTable.empty()) {
       // The same statement with the row id selected first: the text up to its SELECT, then the
       // rest as the statement has it (nothing written after "select" or "rowid," is spaced
@@ -78,11 +78,20 @@ private:
 
   // ---- statement kinds
 
-  TJetStatementKind Classify(const Level& top, std::size_t first) {
+  // What the walk of the top level notes besides its tables.
+  struct TopSurvey {
+    std::size_t FirstSemi = npos;  // the first ';'
+    std::size_t LastSig = npos;    // the last significant node: a ';' before it ends a statement
+    bool Into = false;             // an INTO keyword
+    // GROUP, HAVING, UNION, EXCEPT or INTERSECT after the first FROM. The rewrites neither
+    // make nor remove those keywords at the top level, nor move them past that FROM.
+    bool BlockerAfterFrom = false;
+  };
+
+  TJetStatementKind Classify(const Level& top, std::size_t first, const TopSurvey& survey) {
     const Node& n = top[first];
     if (IsKw(n, "select") || IsKw(n, "with")) {
-      for (const Node& k : top)
-        if (IsKeyword(k) && IsKw(k, "into")) Fail(FStmt, "SELECT … INTO is not supported");
+      if (survey.Into) Fail(FStmt, "SELECT … INTO is not supported");
       return TJetStatementKind::Select;
     }
     if (IsKw(n, "insert")) return TJetStatementKind::Insert;
@@ -91,18 +100,38 @@ private:
     if (IsKw(n, "create") || IsKw(n, "alter") || IsKw(n, "drop")) return TJetStatementKind::Ddl;
     if (IsKw(n, "transform") || IsKw(n, "parameters") || IsKw(n, "procedure") || IsKw(n, "execute"))
       Fail(FStmt, "'" + n.T.Value + "' statements are not supported");
-    if (n.Group) return TJetStatementKind::Select;  // (select …) union …
+    if (n.T.Group) return TJetStatementKind::Select;  // (select …) union …
     return TJetStatementKind::Other;
   }
 
   // ---- tables named by the statement, for the column types
 
-  void CollectTables(const Level& l) {
+  static bool IsBlocker(const Node& n) {
+    static constexpr std::string_view kBlockers[] = {"group", "having", "union", "except", "intersect"};
+    if (IsKeyword(n))  // all of them are
+      for (std::string_view b : kBlockers)
+        if (IsKw(n, b)) return true;
+    return false;
+  }
+
+  // The tables of a level and of the groups inside it; at the top level also the survey.
+  void CollectTables(const Level& l, TopSurvey* survey = nullptr) {
+    bool fromSeen = false;
     for (std::size_t i = 0; i < l.size(); ++i) {
       const Node& n = l[i];
-      if (n.Group) {
+      if (n.T.Group) {
+        if (survey) survey->LastSig = i;
         CollectTables(n.Kids);
         continue;
+      }
+      if (survey && n.T.Kind != K::Blank) {
+        survey->LastSig = i;
+        if (n.T.Kind == K::Semi && survey->FirstSemi == npos) survey->FirstSemi = i;
+        if (IsKeyword(n)) {
+          survey->Into = survey->Into || IsKw(n, "into");
+          if (fromSeen) survey->BlockerAfterFrom = survey->BlockerAfterFrom || IsBlocker(n);
+          fromSeen = fromSeen || IsKw(n, "from");
+        }
       }
       // All five are keywords: other names are passed over with one test.
       if (IsKeyword(n) &&
@@ -113,7 +142,7 @@ private:
           std::size_t after = ReadTableRef(l, j);
           if (!list) break;
           std::size_t c = NextSig(l, after);
-          if (c == npos || l[c].Group || l[c].T.Kind != K::Comma) break;
+          if (c == npos || l[c].T.Group || l[c].T.Kind != K::Comma) break;
           j = NextSig(l, c + 1);
         }
       }
@@ -123,12 +152,12 @@ private:
   // Reads "name [[as] alias]" or "(subquery) [[as] alias]"; answers the index after it.
   std::size_t ReadTableRef(const Level& l, std::size_t j) {
     TableRef ref;
-    if (l[j].Group) {
+    if (l[j].T.Group) {
       ref.Table.clear();
     } else if (IsName(l[j])) {
       ref.Table = l[j].T.Value;
       std::size_t dot = NextSig(l, j + 1);  // db.table
-      if (dot != npos && !l[dot].Group && l[dot].T.Kind == K::Dot) {
+      if (dot != npos && !l[dot].T.Group && l[dot].T.Kind == K::Dot) {
         std::size_t nm = NextSig(l, dot + 1);
         if (nm != npos && IsName(l[nm])) {
           ref.Table = l[nm].T.Value;
@@ -191,7 +220,7 @@ private:
     // before those two make neither.
     bool like = false, concat = false;
     for (Node& n : l) {
-      if (n.Group) Rewrite(n.Kids);
+      if (n.T.Group) Rewrite(n.Kids);
       else if (n.T.Kind == K::Ident) like = like || IsKw(n, "like");
       else if (n.T.Kind == K::Op) concat = concat || IsOp(n, "&");
     }
@@ -208,7 +237,7 @@ private:
   void RewriteTokens(Level& l) {
     for (std::size_t i = 0; i < l.size(); ++i) {
       Node& n = l[i];
-      if (n.Group) continue;
+      if (n.T.Group) continue;
       if (n.T.Kind == K::Date) {
         TDateTime v;
         if (!ReadDate(n.T.Value, v)) Fail(FStmt, "Invalid date literal " + n.T.Text);
@@ -217,9 +246,9 @@ private:
       }
       if (n.T.Kind != K::Ident) continue;
       std::size_t next = NextSig(l, i + 1);
-      bool call = next != npos && l[next].Group;
+      bool call = next != npos && l[next].T.Group;
       std::size_t prev = PrevSig(l, i);
-      bool member = prev != npos && !l[prev].Group && l[prev].T.Kind == K::Dot;
+      bool member = prev != npos && !l[prev].T.Group && l[prev].T.Kind == K::Dot;
       if (member) continue;
       if (!call && (SameText(n.T.Value, "true") || SameText(n.T.Value, "false"))) {
         // Stored Booleans are 1 and 0 (never Jet's -1).
@@ -235,7 +264,7 @@ private:
   static bool IsOperandEnd(const Level& l, std::size_t i) {
     if (i == npos) return false;
     const Node& n = l[i];
-    if (n.Group) return true;
+    if (n.T.Group) return true;
     return n.T.Kind == K::Number || n.T.Kind == K::Str || n.T.Kind == K::Param || n.T.Kind == K::Quoted ||
            (n.T.Kind == K::Ident && (!IsKeyword(n) || IsKw(n, "null")));
   }
@@ -283,7 +312,7 @@ private:
     if (At(l, t, "distinctrow")) Fail(FStmt, "DISTINCTROW is not supported");
     if (!At(l, t, "top")) return std::nullopt;
     std::size_t n = NextSig(l, t + 1);
-    if (n == npos || l[n].Group || l[n].T.Kind != K::Number || l[n].T.Value.find_first_not_of("0123456789") != String::npos)
+    if (n == npos || l[n].T.Group || l[n].T.Kind != K::Number || l[n].T.Value.find_first_not_of("0123456789") != String::npos)
       Fail(FStmt, "TOP needs a whole number");
     if (At(l, NextSig(l, n + 1), "percent")) Fail(FStmt, "TOP … PERCENT is not supported");
     for (const Node& k : l)
@@ -295,7 +324,7 @@ private:
 
   void AppendLimit(Level& l, const String& count) {
     std::size_t end = l.size();
-    while (end > 0 && !l[end - 1].Group && (l[end - 1].T.Kind == K::Blank || l[end - 1].T.Kind == K::Semi)) --end;
+    while (end > 0 && !l[end - 1].T.Group && (l[end - 1].T.Kind == K::Blank || l[end - 1].T.Kind == K::Semi)) --end;
     Level tail = {Blank(), Raw("limit"), Blank(), Raw(count, K::Number)};
     l.insert(l.begin() + static_cast<std::ptrdiff_t>(end), tail.begin(), tail.end());
   }
@@ -323,13 +352,13 @@ private:
     std::vector<std::size_t> out;
     if (s.Empty()) return out;
     for (std::size_t k = s.First; k <= s.Last; ++k)
-      if (l[k].Group || l[k].T.Kind != K::Blank) out.push_back(k);
+      if (l[k].T.Group || l[k].T.Kind != K::Blank) out.push_back(k);
     return out;
   }
 
   // Separators, comparisons and keywords end an operand; CASE … END is one operand.
   static bool OperandBoundary(const Node& n) {
-    if (n.Group) return false;
+    if (n.T.Group) return false;
     if (n.T.Kind == K::Comma || n.T.Kind == K::Semi) return true;
     return IsComparison(n) || IsKeyword(n);
   }
@@ -375,7 +404,7 @@ private:
     std::vector<Span> out;
     std::size_t start = 0;
     for (std::size_t k = 0; k <= kids.size(); ++k) {
-      if (k < kids.size() && (kids[k].Group || kids[k].T.Kind != K::Comma)) continue;
+      if (k < kids.size() && (kids[k].T.Group || kids[k].T.Kind != K::Comma)) continue;
       std::size_t first = NextSig(kids, start);
       out.push_back(first != npos && first < k ? Span{first, PrevSig(kids, k)} : Span{});
       start = k + 1;
@@ -383,7 +412,7 @@ private:
     return out;
   }
 
-  static bool IsSubquery(const Node& g) { return g.Group && At(g.Kids, NextSig(g.Kids, 0), "select"); }
+  static bool IsSubquery(const Node& g) { return g.T.Group && At(g.Kids, NextSig(g.Kids, 0), "select"); }
 
   // The one column a subquery selects, as an operand.
   static Span SelectedOperand(const Level& kids) {
@@ -394,8 +423,8 @@ private:
   }
 
   static bool IsCall(const Level& l, const std::vector<std::size_t>& sig) {
-    return sig.size() == 2 && !l[sig[0]].Group && l[sig[0]].T.Kind == K::Ident && !IsKeyword(l[sig[0]]) &&
-           l[sig[1]].Group;
+    return sig.size() == 2 && !l[sig[0]].T.Group && l[sig[0]].T.Kind == K::Ident && !IsKeyword(l[sig[0]]) &&
+           l[sig[1]].T.Group;
   }
 
   // Functions whose result is one of their arguments (1-based), so a date passes through them.
@@ -444,7 +473,7 @@ private:
     std::vector<std::size_t> sig = SigOf(l, s);
     if (sig.empty()) return "";
     if (auto p = PathStartingAt(l, sig[0]); p && p->Last == sig.back()) return IsDateColumn(*p) ? p->Column : "";
-    if (sig.size() == 1 && l[sig[0]].Group) {
+    if (sig.size() == 1 && l[sig[0]].T.Group) {
       const Level& kids = l[sig[0]].Kids;
       return DateOperand(kids, IsSubquery(l[sig[0]]) ? SelectedOperand(kids) : WholeLevel(kids));
     }
@@ -471,7 +500,7 @@ private:
     std::vector<std::size_t> sig = SigOf(l, s);
     if (sig.size() < 2 || IsCall(l, sig) || IsCase(l, sig)) return "";
     for (std::size_t k : sig) {
-      if (l[k].Group && !IsSubquery(l[k])) {
+      if (l[k].T.Group && !IsSubquery(l[k])) {
         Span inner = WholeLevel(l[k].Kids);
         String c = DateOperand(l[k].Kids, inner);
         if (c.empty()) c = DateTerm(l[k].Kids, inner);
@@ -488,7 +517,7 @@ private:
   static bool MayYieldText(const Level& l, Span s) {
     for (std::size_t k : SigOf(l, s)) {
       const Node& n = l[k];
-      if (n.Group || n.T.Kind == K::Str || n.T.Kind == K::Param || IsOp(n, "&") || IsKw(n, "case")) return true;
+      if (n.T.Group || n.T.Kind == K::Str || n.T.Kind == K::Param || IsOp(n, "&") || IsKw(n, "case")) return true;
     }
     return false;
   }
@@ -514,9 +543,9 @@ private:
     if (sig.empty()) return;
     if (sig.size() == 1) {
       Node& n = l[sig[0]];
-      if (n.Group && !IsSubquery(n)) ConvertToDate(n.Kids, WholeLevel(n.Kids), column);
-      else if (!n.Group && n.T.Kind == K::Str) ConvertDateText(n, column);
-      else if (!n.Group && n.T.Kind == K::Param) n.T.DateValue = true;
+      if (n.T.Group && !IsSubquery(n)) ConvertToDate(n.Kids, WholeLevel(n.Kids), column);
+      else if (!n.T.Group && n.T.Kind == K::Str) ConvertDateText(n, column);
+      else if (!n.T.Group && n.T.Kind == K::Param) n.T.DateValue = true;
       return;
     }
     if (IsCall(l, sig)) {
@@ -564,7 +593,7 @@ private:
   void ConvertDateTexts(Level& l) {
     for (std::size_t i = 0; i < l.size(); ++i) {
       const Node& n = l[i];
-      if (n.Group) continue;
+      if (n.T.Group) continue;
       if (IsComparison(n)) {
         CompareOperands({{&l, OperandBefore(l, i)}, {&l, OperandAfter(l, i)}});
         continue;
@@ -581,7 +610,7 @@ private:
         continue;
       }
       std::size_t g = NextSig(l, i + 1);
-      if (g == npos || !l[g].Group || IsSubquery(l[g])) continue;
+      if (g == npos || !l[g].T.Group || IsSubquery(l[g])) continue;
       std::vector<Operand> ops{left};
       for (Span item : Args(l[g].Kids)) ops.push_back({&l[g].Kids, item});
       CompareOperands(ops);
@@ -616,7 +645,7 @@ private:
 
   // A node that ends an operand of '&' (whose precedence is below + and -).
   static bool ConcatBoundary(const Node& n) {
-    if (n.Group) return false;
+    if (n.T.Group) return false;
     switch (n.T.Kind) {
       case K::Comma: case K::Semi: return true;
       case K::Op: return IsComparison(n) || n.T.Value == "&";
@@ -700,7 +729,7 @@ private:
         if (IsStr(l, a)) AddNocase(l[a]);
       } else if (IsKw(n, "in")) {
         std::size_t a = NextSig(l, i + 1);
-        if (a == npos || !l[a].Group) continue;
+        if (a == npos || !l[a].T.Group) continue;
         bool texts = false;
         for (std::size_t k = 0; k < l[a].Kids.size(); ++k) texts = texts || IsStr(l[a].Kids, k);
         std::size_t before = PrevSig(l, i);
@@ -722,7 +751,7 @@ private:
     String table = top[name].T.Value;
     std::size_t k = NextSig(top, name + 1);
     std::vector<String> cols;
-    if (k != npos && top[k].Group) {
+    if (k != npos && top[k].T.Group) {
       const Level& g = top[k].Kids;
       for (std::size_t c = 0; c < g.size(); ++c)
         if (IsName(g[c])) cols.push_back(g[c].T.Value);
@@ -732,7 +761,7 @@ private:
     }
     if (!At(top, k, "values")) return;
     std::size_t v = NextSig(top, k + 1);
-    if (v == npos || !top[v].Group) return;
+    if (v == npos || !top[v].T.Group) return;
     std::vector<Span> values = Args(top[v].Kids);
     for (std::size_t c = 0; c < values.size() && c < cols.size(); ++c) {
       Path p;
@@ -744,7 +773,7 @@ private:
 
   // ---- updatability of a select
 
-  String UpdatableTable(const Level& top, std::size_t first) {
+  String UpdatableTable(const Level& top, std::size_t first, const TopSurvey& survey) {
     if (!At(top, first, "select")) return "";
     std::size_t i = NextSig(top, first + 1);
     if (At(top, i, "distinct")) return "";
@@ -754,7 +783,7 @@ private:
         from = k;
         break;
       }
-      if (top[k].Group) {
+      if (top[k].T.Group) {
         std::size_t fn = PrevSig(top, k);
         static const char* const kAggregates[] = {"count", "sum", "avg", "min", "max", "first", "last", "stdev", "var"};
         for (const char* a : kAggregates)
@@ -770,26 +799,29 @@ private:
     if (k != npos && IsName(top[k])) k = NextSig(top, k + 1);
     // After the one table only a condition, an order and a limit may follow.
     bool clause = k == npos || At(top, k, "where") || At(top, k, "order") || At(top, k, "limit") ||
-                  (!top[k].Group && top[k].T.Kind == K::Semi);
+                  (!top[k].T.Group && top[k].T.Kind == K::Semi);
     if (!clause) return "";
-    for (; k != npos; k = NextSig(top, k + 1)) {
-      static constexpr std::string_view kBlockers[] = {"group", "having", "union", "except", "intersect"};
-      if (IsKeyword(top[k]))  // all of them are
-        for (std::string_view b : kBlockers)
-          if (IsKw(top[k], b)) return "";
-    }
+    // Only the table's name, an "as" and its alias stand between the FROM and k.
+    if (survey.BlockerAfterFrom) return "";
     if (FSchema && (FSchema->IsView(table) || !FSchema->Columns(table))) return "";
     return table;
   }
 
-  static void CollectParams(const Level& l, TJetTranslation& r) {
+  // The statement written out, its parameters collected in order on the same walk.
+  static void EmitAndCollectParams(const Level& l, TJetTranslation& r) {
+    String& out = r.Sql;
     for (const Node& n : l) {
-      if (n.Group) {
-        CollectParams(n.Kids, r);
-      } else if (n.T.Kind == K::Param) {
+      if (n.T.Group) {
+        out += '(';
+        EmitAndCollectParams(n.Kids, r);
+        out += ')';
+        continue;
+      }
+      if (n.T.Kind == K::Param) {
         r.ParamNames.push_back(n.T.Value);
         r.ParamIsDate.push_back(n.T.DateValue);
       }
+      AppendToken(n.T.Text, out);
     }
   }
 };

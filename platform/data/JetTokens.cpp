@@ -218,7 +218,7 @@ Level ParseTree(std::string_view stmt) {
       if (stack.size() == 1) Fail(stmt, "Unbalanced ')'");
       Node g;
       g.T = std::move(opens.back());
-      g.Group = true;
+      g.T.Group = true;
       g.Kids = std::move(stack.back());
       stack.pop_back();
       opens.pop_back();
@@ -242,19 +242,13 @@ void Emit(const Level& level, String& out) { EmitRange(level, 0, level.size(), o
 void EmitRange(const Level& level, std::size_t first, std::size_t last, String& out) {
   for (std::size_t i = first; i < last; ++i) {
     const Node& n = level[i];
-    if (n.Group) {
+    if (n.T.Group) {
       out += '(';
       Emit(n.Kids, out);
       out += ')';
       continue;
     }
-    // Jet has no comments: keep "- -" and "/ *" from becoming one in SQLite.
-    if (!out.empty() && !n.T.Text.empty()) {
-      char last = out.back(), first = n.T.Text.front();
-      if ((last == '-' && first == '-') || (last == '/' && first == '*') || (last == '*' && first == '/'))
-        out += ' ';
-    }
-    out += n.T.Text;
+    AppendToken(n.T.Text, out);
   }
 }
 
@@ -269,7 +263,7 @@ Node Raw(String text, K kind) {
 Node Blank() { return Raw(" ", K::Blank); }
 Node MakeGroup(Level kids) {
   Node g;
-  g.Group = true;
+  g.T.Group = true;
   g.T.Kind = K::LParen;
   g.T.Text = "(";
   g.Kids = std::move(kids);
@@ -304,20 +298,20 @@ bool IsKeywordText(std::string_view word) {
 
 bool At(const Level& l, std::size_t i, std::string_view kw) { return i != npos && i < l.size() && IsKw(l[i], kw); }
 bool IsName(const Node& n) {
-  return !n.Group && ((n.T.Kind == K::Ident && !IsKeyword(n)) || n.T.Kind == K::Quoted);
+  return !n.T.Group && ((n.T.Kind == K::Ident && !IsKeyword(n)) || n.T.Kind == K::Quoted);
 }
 bool IsComparison(const Node& n) {
-  if (n.Group || n.T.Kind != K::Op) return false;
+  if (n.T.Group || n.T.Kind != K::Op) return false;
   const String& v = n.T.Value;
   return v == "=" || v == "<>" || v == "<" || v == ">" || v == "<=" || v == ">=" || v == "!=" || v == "==";
 }
-bool IsStr(const Level& l, std::size_t i) { return i != npos && !l[i].Group && l[i].T.Kind == K::Str; }
+bool IsStr(const Level& l, std::size_t i) { return i != npos && !l[i].T.Group && l[i].T.Kind == K::Str; }
 
 int ArgCount(const Node& g) {
   if (NextSig(g.Kids, 0) == npos) return 0;
   int n = 1;
   for (const Node& k : g.Kids)
-    if (!k.Group && k.T.Kind == K::Comma) ++n;
+    if (!k.T.Group && k.T.Kind == K::Comma) ++n;
   return n;
 }
 
@@ -327,13 +321,13 @@ std::optional<Path> PathEndingAt(const Level& l, std::size_t end) {
   p.Last = p.First = end;
   p.Column = l[end].T.Value;
   std::size_t dot = PrevSig(l, end);
-  if (dot != npos && !l[dot].Group && l[dot].T.Kind == K::Dot) {
+  if (dot != npos && !l[dot].T.Group && l[dot].T.Kind == K::Dot) {
     std::size_t q = PrevSig(l, dot);
     if (q == npos || !IsName(l[q])) return std::nullopt;
     p.Qualifier = l[q].T.Value;
     p.First = q;
     std::size_t dot2 = PrevSig(l, q);
-    if (dot2 != npos && !l[dot2].Group && l[dot2].T.Kind == K::Dot) {
+    if (dot2 != npos && !l[dot2].T.Group && l[dot2].T.Kind == K::Dot) {
       std::size_t db = PrevSig(l, dot2);
       if (db == npos || !IsName(l[db])) return std::nullopt;
       p.First = db;
@@ -347,13 +341,13 @@ std::optional<Path> PathStartingAt(const Level& l, std::size_t start) {
   std::size_t last = start;
   for (;;) {
     std::size_t dot = NextSig(l, last + 1);
-    if (dot == npos || l[dot].Group || l[dot].T.Kind != K::Dot) break;
+    if (dot == npos || l[dot].T.Group || l[dot].T.Kind != K::Dot) break;
     std::size_t nm = NextSig(l, dot + 1);
     if (nm == npos || !IsName(l[nm])) return std::nullopt;
     last = nm;
   }
   std::size_t after = NextSig(l, last + 1);
-  if (after != npos && l[after].Group) return std::nullopt;  // a call, not a column
+  if (after != npos && l[after].T.Group) return std::nullopt;  // a call, not a column
   return PathEndingAt(l, last);
 }
 

@@ -80,6 +80,30 @@ TEST(DateParsing, ByPositionThenByTheFreeScan) {
       {kYMD, "YYYY/MM/DD", "2024/1 /29", Ymd(2024, 1, 29)},
       {kYMD, "YYYY/MM/DD", "2024/0 /29", 0},
       {kYMD, "YYYY/MM/DD", "2024/00/29", 0},
+      // Shorter than the format: by place while every part reads as a number, else by the
+      // free scan alone, in the locale's separator.
+      {kYMD, "YYYY/MM/DD", "2024/02/3", Ymd(2024, 2, 3)},
+      {kYMD, "YYYY/MM/DD", "2024/2/29", Ymd(2024, 2, 29)},
+      {kYMD, "YYYY/MM/DD", "2024/2/9", Ymd(2024, 2, 9)},
+      {kPlatform, "YYYY/MM/DD", "2024-2-9", Ymd(2024, 2, 9)},
+      {kYMD, "YYYY/MM/DD", "2024-2-9", 0},
+      {kYMD, "YYYY/MM/DD", "2024/1-/09", 0},
+      {kYMD, "YYYY/MM/DD", "2024/ 2/ 9", Ymd(2024, 2, 9)},
+      {kYMD, "YYYY/MM/DD", "2024/2 /9 ", Ymd(2024, 2, 9)},
+      {kYMD, "YYYY/MM/DD", "2024/2", 0},
+      {kYMD, "YYYY/MM/DD", "2/9", Ymd(2026, 2, 9)},
+      {kDMY, "DD/MM/YYYY", "9/2/2024", Ymd(2024, 2, 9)},
+      {kDMY, "DD/MM/YYYY", "9/2/24", Ymd(2024, 2, 9)},
+      {kMDY, "MM/DD/YYYY", "2/9/2024 ", Ymd(2024, 2, 9)},
+      // A part the platform reads as a number (a sign, hexadecimal) is read by place.
+      {kYMD, "YYYY/MM/DD", "2024/+2/09", Ymd(2024, 2, 9)},
+      {kYMD, "YYYY/MM/DD", "2024/$C/09", Ymd(2024, 12, 9)},
+      {kYMD, "YYYY/MM/DD", "2024/0x/09", 0},
+      // Beyond ASCII the places are counted by character.
+      {kYMD, "YYYY/MM/DD", "2024年02/29", Ymd(2024, 2, 29)},
+      {kYMD, "YYYY年MM月DD日", "2024年02月29日", Ymd(2024, 2, 29)},
+      // A year of nine places is taken as the field's 16 bits, as the encoding takes it.
+      {kYMD, "YYYYYYYYY/MM/DD", "000067560/02/29", Ymd(2024, 2, 29)},
   };
   for (auto& c : cases) {
     TDateScope scope(c.Locale);

@@ -87,6 +87,8 @@ TEST(JetTranslator, RefusesWhatItCannotTranslateFaithfullyQuotingTheStatement) {
       "select (a from t",
       "select a) from t",
       "select 1; select 2",
+      "select 1;;",
+      "select 1 ; (2)",
       "create table t (a FOOTYPE)",
       "create table t (a counter, b counter)",
       "alter table t add column id counter",
@@ -148,6 +150,13 @@ TEST(JetTranslator, ReportsTheSingleTableOfAnUpdatableSelect) {
       {"select * from T_Custom c where c.CustID in (1, 2) order by c.CustName desc, 2", "T_Custom"},
       {"select * from T_Custom where CustID=1 union select * from T_Custom", ""},
       {"update T_Custom set CustName='x'", ""},
+      // Grouping or a compound after the table, at the top level only, makes the rows no
+      // rows of the table.
+      {"select CustName from T_Custom group by CustName", ""},
+      {"select CustName from T_Custom c where CustID > 1 having count(*) > 1", ""},
+      {"select * from T_Custom except select * from T_Custom where CustID = 1", ""},
+      {"select * from T_Custom where CustID in (select CustID from T_Custom group by CustID)", "T_Custom"},
+      {"select * from T_Custom where CustName = 'x' or CustName = 'y' order by CustID;", "T_Custom"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Sql);
