@@ -1,6 +1,6 @@
 // The Jet translator on long statements: a search over thousands of terms must cost in
 // proportion to its length. Prints the cost per term of the longest statement over that of
-// one a quarter as long (aim <= 1.5: linear).
+// one a quarter as long, both translated in every iteration (aim <= 1.5: linear).
 #include "BenchUtil.h"
 #include "core/StrUtils.h"
 #include "data/JetSql.h"
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -29,26 +30,29 @@ String Statement(int terms, const char* term) {
   return sql;
 }
 
-void Translate(benchmark::State& state, const char* term) {
+// The statement of Long terms against the one of Short terms, both translated in every
+// iteration (bench::MeasurePair), so the two sizes are timed under one load.
+void Translate(benchmark::State& state, const char* term, int Long, int Short) {
   TBenchSchema schema;
-  const int terms = static_cast<int>(state.range(0));
-  String sql = Statement(terms, term);
-  for (auto _ : state) {
-    TJetTranslation t = TranslateJetSql(sql, &schema);
+  const String longSql = Statement(Long, term), shortSql = Statement(Short, term);
+  auto translate = [&schema](const String& Sql) {
+    TJetTranslation t = TranslateJetSql(Sql, &schema);
     benchmark::DoNotOptimize(t.Sql.data());
-  }
-  state.counters["ns_per_term"] =
-      benchmark::Counter(static_cast<double>(terms), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return true;
+  };
+  bench::MeasurePair(state, [&] { return translate(longSql); }, [&] { return translate(shortSql); });
+  const double ms = state.counters["kelm_ms"];
+  state.counters["ns_per_term"] = ms * 1e6 / Long;
 }
 
-void BM_JetTextTerms(benchmark::State& state) { Translate(state, "UserName='x'"); }
-BENCHMARK(BM_JetTextTerms)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_JetTextTerms(benchmark::State& state) { Translate(state, "UserName='x'", 10000, 2500); }
+BENCHMARK(BM_JetTextTerms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_JetNumberTerms(benchmark::State& state) { Translate(state, "userid=1"); }
-BENCHMARK(BM_JetNumberTerms)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+void BM_JetNumberTerms(benchmark::State& state) { Translate(state, "userid=1", 40000, 10000); }
+BENCHMARK(BM_JetNumberTerms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_JetDateTerms(benchmark::State& state) { Translate(state, "(LastLogin)>='2024-03-01'"); }
-BENCHMARK(BM_JetDateTerms)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_JetDateTerms(benchmark::State& state) { Translate(state, "(LastLogin)>='2024-03-01'", 10000, 2500); }
+BENCHMARK(BM_JetDateTerms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_JetDeepestNesting(benchmark::State& state) {
   TBenchSchema schema;
@@ -64,12 +68,12 @@ BENCHMARK(BM_JetDeepestNesting)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    struct Pair { const char* Long; const char* Short; double Factor; const char* What; };
-    const Pair pairs[] = {
-        {"BM_JetTextTerms/10000", "BM_JetTextTerms/2500", 4, "cost per term, 10,000 text terms against 2,500"},
-        {"BM_JetNumberTerms/40000", "BM_JetNumberTerms/10000", 4, "cost per term, 40,000 number terms against 10,000"},
-        {"BM_JetDateTerms/10000", "BM_JetDateTerms/2500", 4, "cost per term, 10,000 date terms against 2,500"},
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_JetTextTerms/manual_time", "cost per term, 10,000 text terms against 2,500"},
+        {"BM_JetNumberTerms/manual_time", "cost per term, 40,000 number terms against 10,000"},
+        {"BM_JetDateTerms/manual_time", "cost per term, 10,000 date terms against 2,500"},
     };
-    for (const Pair& p : pairs) bench::PrintRatio(p.What, times.Ratio(p.Long, p.Short) / p.Factor, 1.5);
+    // Each long statement has four times the terms of its short one.
+    for (const auto& [name, what] : pairs) bench::PrintRatio(what, times.Counter(name, "time_ratio") / 4, 1.5);
   });
 }
