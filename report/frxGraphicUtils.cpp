@@ -797,7 +797,8 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
     SetBkMode(dc, TRANSPARENT);
     FPart.clear();
     for (char32_t c : std::u32string_view(Text).substr(std::size_t(start), std::size_t(end - start)))
-      AppendUtf8(FPart, c);
+      if (c < 0x80) FPart += static_cast<char>(c);
+      else AppendUtf8(FPart, c);
     ExtTextOut(dc, X + Rnd(shift * sinr), Y + Rnd(shift * cosr), UINT(FOptions), &FClipRect, FPart,
                FWidths.data() + start);
     int width = 0;
