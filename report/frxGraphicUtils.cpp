@@ -184,7 +184,17 @@ void TfrxHTMLTagsList::ParseLine(std::u32string& Line) {
   std::vector<TfrxHTMLTag>& records = FLines.back()->Records();
   records.reserve(records.size() + Line.size());
   if (!AllowTags) {
-    for (std::size_t k = 0; k < Line.size(); ++k) AddCharTag();
+    // Without tags every character has the one look: its records differ in the position only.
+    TfrxHTMLTag t;
+    t.FontSize = FSize;
+    t.FontStyle = FStyle;
+    t.FontColor = FColor;
+    t.ShiftDown = FShift;
+    t.Reduced = FSize != FDefSize;
+    t.SameAsPrevious = true;
+    const std::size_t first = records.size();
+    records.resize(first + Line.size(), t);
+    for (std::size_t k = first; k < records.size(); ++k) records[k].SourcePos = FPosition++;
     return;
   }
   int start = FPosition;
@@ -445,7 +455,9 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
   ext.assign(std::size_t(n), 0);
   auto measure = [&](int from) {
     FPart.clear();
-    for (char32_t c : std::u32string_view(Text).substr(std::size_t(from))) AppendUtf8(FPart, c);
+    for (char32_t c : std::u32string_view(Text).substr(std::size_t(from)))
+      if (c < 0x80) FPart += static_cast<char>(c);
+      else AppendUtf8(FPart, c);
     GetTextExtentExPoint(Canvas->Handle(), FPart, -1, 0, nullptr, ext.data() + from, nullptr);
   };
   measure(0);
@@ -785,7 +797,8 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
     SetBkMode(dc, TRANSPARENT);
     FPart.clear();
     for (char32_t c : std::u32string_view(Text).substr(std::size_t(start), std::size_t(end - start)))
-      AppendUtf8(FPart, c);
+      if (c < 0x80) FPart += static_cast<char>(c);
+      else AppendUtf8(FPart, c);
     ExtTextOut(dc, X + Rnd(shift * sinr), Y + Rnd(shift * cosr), UINT(FOptions), &FClipRect, FPart,
                FWidths.data() + start);
     int width = 0;

@@ -334,8 +334,10 @@ void TfrxCustomMemoView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended
   TfrxDrawText& D = DrawTextEngine();
   D.Acquire();
   TScopeExit release([&] { D.Release(); });
+  // The layout leaves the view prepared for this canvas: background and frame draw from it.
   PrepareTextLayout(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-  TfrxStretcheable::DrawOnCanvas(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+  PaintBackground();
+  PaintFrame();
   if (FUnderlines && FRotation == 0) DrawUnderlines();
   D.DrawLayout(Canvas, FHAlign, FVAlign);
 }

@@ -72,6 +72,8 @@ void AppendUtf8(String& out, char32_t cp) {
 }
 
 std::u32string Utf8ToUtf32(std::string_view s) {
+  // Plain ASCII, as most report texts are, widens byte for byte.
+  if (IsAscii(s)) return std::u32string(s.begin(), s.end());
   std::u32string r;
   r.reserve(s.size());
   for (std::size_t p = 0; p < s.size();) r += DecodeUtf8(s, p);
@@ -81,7 +83,9 @@ std::u32string Utf8ToUtf32(std::string_view s) {
 String Utf32ToUtf8(std::u32string_view s) {
   String r;
   r.reserve(s.size());
-  for (char32_t c : s) AppendUtf8(r, c);
+  for (char32_t c : s)
+    if (c < 0x80) r += static_cast<char>(c);
+    else AppendUtf8(r, c);
   return r;
 }
 
