@@ -4,6 +4,7 @@
 //   and text object, with the attribute text the store keeps) into a plain std::string
 //   (aim <= 20 x);
 // - Prepare of 10,000 rows against 1,000 (aim <= 11 x: the run is linear in the rows);
+// both sides of each of these two timed in every iteration;
 // - saving and loading the 10,000-row result as .fp3 against QXmlStreamWriter writing and
 //   QXmlStreamReader reading the same elements and attributes (aim <= 3 x).
 // Also printed: bytes of .fp3 per page, and the heap a 10,000-row result holds with the file
@@ -80,40 +81,61 @@ std::vector<std::pair<QString, QString>> SplitAttributes(const std::string& Text
   return result;
 }
 
-void BM_Prepare(benchmark::State& state) {
-  TListReport list(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    list.Prepare();
-    benchmark::DoNotOptimize(list.Store().Count());
-  }
-  state.counters["pages"] = list.Store().Count();
-}
-BENCHMARK(BM_Prepare)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
 // The same elements written into one string, as a hand-made writer would.
-void BM_PlainStringPages(benchmark::State& state) {
-  std::vector<TElement> elements = PreparedElements(1000);
-  for (auto _ : state) {
-    std::string out;
-    std::vector<const std::string*> open;
-    for (const TElement& e : elements) {
-      while (static_cast<int>(open.size()) > e.Depth) {
-        out += "</" + *open.back() + ">";
-        open.pop_back();
-      }
-      out += "<" + e.Name;
-      if (!e.Text.empty()) out += " " + e.Text;
-      out += ">";
-      open.push_back(&e.Name);
-    }
-    while (!open.empty()) {
+std::string PlainStringPages(const std::vector<TElement>& Elements) {
+  std::string out;
+  std::vector<const std::string*> open;
+  for (const TElement& e : Elements) {
+    while (static_cast<int>(open.size()) > e.Depth) {
       out += "</" + *open.back() + ">";
       open.pop_back();
     }
-    benchmark::DoNotOptimize(out.data());
+    out += "<" + e.Name;
+    if (!e.Text.empty()) out += " " + e.Text;
+    out += ">";
+    open.push_back(&e.Name);
   }
+  while (!open.empty()) {
+    out += "</" + *open.back() + ">";
+    open.pop_back();
+  }
+  return out;
 }
-BENCHMARK(BM_PlainStringPages)->Unit(benchmark::kMillisecond);
+
+// Prepare of 1,000 rows against the plain string of its elements, both in every iteration
+// (bench::MeasurePair), so both sides meet the same load of the machine.
+void BM_Prepare(benchmark::State& state) {
+  TListReport list(1000);
+  const std::vector<TElement> elements = PreparedElements(1000);
+  auto prepare = [&list] {
+    list.Prepare();
+    benchmark::DoNotOptimize(list.Store().Count());
+    return true;
+  };
+  auto plain = [&elements] {
+    std::string out = PlainStringPages(elements);
+    benchmark::DoNotOptimize(out.data());
+    return true;
+  };
+  bench::MeasurePair(state, prepare, plain);
+  state.counters["pages"] = list.Store().Count();
+}
+BENCHMARK(BM_Prepare)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Prepare of 10,000 rows against 1,000, both in every iteration.
+void BM_PrepareScaling(benchmark::State& state) {
+  TListReport large(10000), small(1000);
+  auto prepare = [](TListReport& List) {
+    return [&List] {
+      List.Prepare();
+      benchmark::DoNotOptimize(List.Store().Count());
+      return true;
+    };
+  };
+  bench::MeasurePair(state, prepare(large), prepare(small));
+  state.counters["pages"] = large.Store().Count();
+}
+BENCHMARK(BM_PrepareScaling)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Fp3SaveLoad(benchmark::State& state) {
   TListReport list(10000);
@@ -196,10 +218,9 @@ BENCHMARK(BM_HeldMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillis
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
+    bench::PrintTimeRatio(times, "BM_Prepare", "Prepare 1,000 rows against writing the same elements into a std::string", 20.0);
+    bench::PrintTimeRatio(times, "BM_PrepareScaling", "Prepare 10,000 rows against 1,000", 11.0);
     bench::PrintRatioRows(times, {
-        {"Prepare 1,000 rows against writing the same elements into a std::string", "BM_Prepare/1000",
-         "BM_PlainStringPages", 20.0},
-        {"Prepare 10,000 rows against 1,000", "BM_Prepare/10000", "BM_Prepare/1000", 11.0},
         {".fp3 save and load of 10,000 rows against QXmlStreamWriter and QXmlStreamReader", "BM_Fp3SaveLoad",
          "BM_QtXmlWriteRead", 3.0},
     });
