@@ -10,6 +10,8 @@
 //   says whether their texts agree.
 // - DrawPage of all 21 pages on a 96-dpi bitmap against QPainter drawing them into a QImage
 //   (aim <= 3 x).
+// Each of ours is timed with its peer in the same iterations (bench::MeasurePair), so both
+// meet the same load of the machine; the peers also run alone for reference.
 #include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/SysUtils.h"
@@ -32,6 +34,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <iterator>
+#include <utility>
+
 #include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
@@ -174,31 +179,47 @@ void PaintPage(QPainter& P, int Page, double Scale) {
   }
 }
 
+void BarePdf(const std::filesystem::path& File);
+
+// One run of our side, timed after the kept texts are forgotten when Cold; its seconds, or -1
+// after SkipWithError when Run fails.
+template <class FRun> auto OurRun(benchmark::State& state, bool Cold, const char* Failure, FRun Run) {
+  return [&state, Cold, Failure, Run] {
+    if (Cold) ForgetKeptText();
+    const bench::Clock::time_point start = bench::Clock::now();
+    if (Run()) return bench::Seconds(start, bench::Clock::now());
+    state.SkipWithError(Failure);
+    return -1.0;
+  };
+}
+
+// The bare peer's PDF of the list, into its own file.
+auto BareRun(const std::filesystem::path& File) {
+  return [File] {
+    BarePdf(File);
+    return true;
+  };
+}
+
 void BM_PrintToPdfWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
   auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
   ResetReportPrinters();
   auto file = OutputFolder() / "kelm_bench_report_output.pdf";
+  auto bareFile = OutputFolder() / "kelm_bench_report_output_pair.pdf";
   ReportPrinters()->CurrentPrinter()->OutputFileName = file.string();
-  for (auto _ : state) {
-    bench::ForgetKeptTextIf(Cold, state);
-    if (!list.Store().Print()) {
-      state.SkipWithError("printing failed");
-      break;
-    }
-  }
+  bench::MeasurePair(state, OurRun(state, Cold, "printing failed", [&list] { return list.Store().Print(); }), BareRun(bareFile));
   state.counters["pages"] = list.Store().Count();
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / list.Store().Count();
   std::filesystem::remove(file);
+  std::filesystem::remove(bareFile);
   SetPrinterSource(std::move(old));
   ResetReportPrinters();
 }
 void BM_PrintToPdf(benchmark::State& state) { BM_PrintToPdfWith(state, false); }
 void BM_PrintToPdfCold(benchmark::State& state) { BM_PrintToPdfWith(state, true); }
-BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintToPdfCold)->Unit(benchmark::kMillisecond);
-
-void BarePdf(const std::filesystem::path& File);
+BENCHMARK(BM_PrintToPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToPdfCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterToPdf(benchmark::State& state) {
   auto file = OutputFolder() / "kelm_bench_report_output_bare.pdf";
@@ -290,20 +311,18 @@ void BM_LoadPreparePrintWith(benchmark::State& state, bool Cold) {
   TListDefinition& definition = Definition();
   TPdfPrinterOnly pdf;
   auto file = OutputFolder() / "kelm_bench_report_output_whole.pdf";
-  for (auto _ : state) {
-    bench::ForgetKeptTextIf(Cold, state);
-    if (!definition.LoadPreparePrint(file)) {
-      state.SkipWithError("load, prepare or print failed");
-      break;
-    }
-  }
+  auto bareFile = OutputFolder() / "kelm_bench_report_output_whole_pair.pdf";
+  bench::MeasurePair(state,
+                     OurRun(state, Cold, "load, prepare or print failed", [&definition, file] { return definition.LoadPreparePrint(file); }),
+                     BareRun(bareFile));
   state.counters["pdf_bytes_per_page"] = double(std::filesystem::file_size(file)) / PageCount();
   std::filesystem::remove(file);
+  std::filesystem::remove(bareFile);
 }
 void BM_LoadPreparePrint(benchmark::State& state) { BM_LoadPreparePrintWith(state, false); }
 void BM_LoadPreparePrintCold(benchmark::State& state) { BM_LoadPreparePrintWith(state, true); }
-BENCHMARK(BM_LoadPreparePrint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPreparePrintCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPreparePrint)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPreparePrintCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The bare peer's PDF of the list.
 void BarePdf(const std::filesystem::path& File) {
@@ -346,33 +365,42 @@ void CheckPdfTexts() {
   std::filesystem::remove(bare);
 }
 
+void BareQPainterPages(QImage& Image) {
+  for (int i = 0; i < PageCount(); ++i) {
+    Image.fill(Qt::white);
+    QPainter p(&Image);
+    PaintPage(p, i, 1);
+  }
+}
+
 void BM_DrawPagesWith(benchmark::State& state, bool Cold) {
   TListReport& list = List();
   TBitmap bmp;
   bmp.SetWidth(794);
   bmp.SetHeight(1123);
-  for (auto _ : state) {
-    bench::ForgetKeptTextIf(Cold, state);
+  QImage image(794, 1123, QImage::Format_RGB32);
+  auto draw = [&list, &bmp] {
     for (int i = 0; i < list.Store().Count(); ++i) {
       bmp.Canvas()->Brush()->SetColor(clWhite);
       bmp.Canvas()->FillRect({0, 0, 794, 1123});
       list.Store().DrawPage(i, bmp.Canvas(), 1, 1, 0, 0);
     }
-  }
+    return true;
+  };
+  bench::MeasurePair(state, OurRun(state, Cold, "drawing failed", draw), [&image] {
+    BareQPainterPages(image);
+    return true;
+  });
 }
 void BM_DrawPages(benchmark::State& state) { BM_DrawPagesWith(state, false); }
 void BM_DrawPagesCold(benchmark::State& state) { BM_DrawPagesWith(state, true); }
-BENCHMARK(BM_DrawPages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPagesCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPages)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPagesCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The peers alone, in loops of their own: they show what the pairing costs them.
 void BM_BareQPainterPages(benchmark::State& state) {
   QImage image(794, 1123, QImage::Format_RGB32);
-  for (auto _ : state)
-    for (int i = 0; i < PageCount(); ++i) {
-      image.fill(Qt::white);
-      QPainter p(&image);
-      PaintPage(p, i, 1);
-    }
+  for (auto _ : state) BareQPainterPages(image);
 }
 BENCHMARK(BM_BareQPainterPages)->Unit(benchmark::kMillisecond);
 
@@ -383,19 +411,16 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   CheckPdfTexts();
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintRatioRows(times, {
-        {"printing 21 prepared pages to PDF against bare QPainter on QPdfWriter", "BM_PrintToPdf",
-         "BM_BareQPainterToPdf", 3.0},
-        {"printing 21 prepared pages to PDF against bare QPainter on QPdfWriter, no text kept between iterations", "BM_PrintToPdfCold",
-         "BM_BareQPainterToPdf", 3.0},
-        {"a 1,000-row list from its file to PDF (load, prepare, print) against bare QPainter on QPdfWriter",
-         "BM_LoadPreparePrint", "BM_BareQPainterToPdf", 1.25},
-        {"a 1,000-row list from its file to PDF (load, prepare, print) against bare QPainter on QPdfWriter, no text kept between iterations",
-         "BM_LoadPreparePrintCold", "BM_BareQPainterToPdf", 1.25},
-        {"drawing 21 prepared pages on a bitmap against bare QPainter on a QImage", "BM_DrawPages",
-         "BM_BareQPainterPages", 3.0},
-        {"drawing 21 prepared pages on a bitmap against bare QPainter on a QImage, no text kept between iterations", "BM_DrawPagesCold",
-         "BM_BareQPainterPages", 3.0},
-    });
+    const std::pair<const char*, const char*> rows[] = {
+        {"BM_PrintToPdf", "printing 21 prepared pages to PDF against bare QPainter on QPdfWriter"},
+        {"BM_PrintToPdfCold", "printing 21 prepared pages to PDF against bare QPainter on QPdfWriter, no text kept between iterations"},
+        {"BM_LoadPreparePrint", "a 1,000-row list from its file to PDF (load, prepare, print) against bare QPainter on QPdfWriter"},
+        {"BM_LoadPreparePrintCold",
+         "a 1,000-row list from its file to PDF (load, prepare, print) against bare QPainter on QPdfWriter, no text kept between iterations"},
+        {"BM_DrawPages", "drawing 21 prepared pages on a bitmap against bare QPainter on a QImage"},
+        {"BM_DrawPagesCold", "drawing 21 prepared pages on a bitmap against bare QPainter on a QImage, no text kept between iterations"},
+    };
+    const double goals[] = {3.0, 3.0, 1.25, 1.25, 3.0, 3.0};
+    for (std::size_t i = 0; i < std::size(rows); ++i) bench::PrintTimeRatio(times, rows[i].first, rows[i].second, goals[i]);
   });
 }
