@@ -8,7 +8,8 @@
 //       query; aim <= 1.5x;
 //   (c) the delete of a contract with five rows in each detail table, its question answered by
 //       a script, where the detail tables hold 200,000 rows each, against the same delete where
-//       they hold 20,000; aim <= 1.5x: the delete's cost does not grow with the tables.
+//       they hold 20,000, both in the same iterations; aim <= 1.5x: the delete's cost does
+//       not grow with the tables.
 // The ratios are printed under the table.
 #include "BenchProgram.h"
 
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,7 +35,10 @@ constexpr int kCustomers = 100000;
 constexpr int kProjects = 100000;
 constexpr int kDeletable = 3000;     // contracts the delete benchmark may take, in both databases
 constexpr int kRowsPerContract = 5;  // of each detail table
-constexpr int kDeletes = 600;        // iterations of each delete benchmark: five repetitions take them all
+// Iterations of the delete benchmark: each takes kDeleteBlock + 1 contracts of each database (a
+// warm-up delete and a block), so five repetitions take them all.
+constexpr int kDeleteBlock = 5;
+constexpr int kDeletes = 100;
 const char* const kDetailTables[] = {"t_pact_fp", "t_pact_doc", "t_pact_zj", "t_pact_jh"};
 
 // Rows written straight into a database file through SQLite, in one transaction.
@@ -135,6 +140,7 @@ public:
   TBenchProgram& Small() { return *FSmall; }
   TBenchProgram& Large() { return *FLarge; }
   TADOQuery* Bare() const { return FLists->Bare; }
+  bool IsOn(const TBenchProgram& Program) const { return &Program == FCurrent; }
 
   // The program on Program's database, with the list of Action open.
   void Use(TBenchProgram& Program, TAction* Action) {
@@ -181,43 +187,60 @@ void BM_ProjectSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// One contract deleted per iteration from the list's tool bar, the next one current after it.
-// Deleted counts the contracts earlier repetitions took from the same database.
-void ContractDeletes(benchmark::State& state, TBenchProgram& Program, int& Deleted) {
-  if (kDeletable - Deleted < kDeletes) {
-    state.SkipWithError("no contracts left to delete: the databases hold enough for five repetitions");
-    return;
-  }
-  TListsBench& f = Fixture();
-  f.Use(Program, Frm_Main->Pact_M);
-  TADOQuery* pact = Frm_Data->qryPact;
-  int before = pact->RecordCount();
-  for (auto _ : state) {
+// One side of the delete: the program on one contract database, the contract list open. A
+// run deletes the current contract from the list's tool bar, the next one current after it;
+// only the delete is timed, the switch to this database (on the side's first run after the
+// other side's turn) is not. Deleted counts the contracts earlier repetitions took from it.
+class TDeleteSide {
+public:
+  TDeleteSide(TBenchProgram& Program, int& Deleted) : FProgram(Program), FDeleted(Deleted) {}
+
+  // A run's seconds.
+  double operator()() {
+    TListsBench& f = Fixture();
+    if (!f.IsOn(FProgram)) f.Use(FProgram, Frm_Main->Pact_M);
+    if (FBefore < 0) FBefore = Frm_Data->qryPact->RecordCount();
     TDialogScript script;
     script.Button(IDYES);
     auto t0 = Clock::now();
     frmPact->ToolButton3->Click();  // "删除"
     Application->ProcessMessages();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    ++FRuns;
+    return seconds;
   }
-  const int deleted = static_cast<int>(state.iterations());
-  Deleted += deleted;
-  Frm_Data->OpenQuery(f.Bare(), "select count(*) from t_pact_zj where PactCode like 'HT%'");
-  if (pact->RecordCount() != before - deleted ||
-      f.Bare()->Fields()->Fields(0)->AsInteger() != (kDeletable - Deleted) * kRowsPerContract)
-    state.SkipWithError("not every delete took its contract and only its rows");
-}
 
-void BM_ContractDelete_20000(benchmark::State& state) {
-  static int deleted = 0;
-  ContractDeletes(state, Fixture().Small(), deleted);
+  // After the runs: whether every delete took its contract and only its rows.
+  bool Check() {
+    TListsBench& f = Fixture();
+    FDeleted += FRuns;
+    if (!f.IsOn(FProgram)) f.Use(FProgram, Frm_Main->Pact_M);
+    Frm_Data->OpenQuery(f.Bare(), "select count(*) from t_pact_zj where PactCode like 'HT%'");
+    return Frm_Data->qryPact->RecordCount() == FBefore - FRuns &&
+           f.Bare()->Fields()->Fields(0)->AsInteger() == (kDeletable - FDeleted) * kRowsPerContract;
+  }
+
+private:
+  TBenchProgram& FProgram;
+  int& FDeleted;
+  int FBefore = -1;  // the list's contracts before this benchmark's first delete
+  int FRuns = 0;
+};
+
+// The delete where the detail tables hold 200,000 rows against the same where they hold
+// 20,000, both in every iteration (bench::MeasurePair), in blocks of kDeleteBlock deletes.
+void BM_ContractDelete(benchmark::State& state) {
+  static int largeDeleted = 0, smallDeleted = 0;
+  if (kDeletable - std::max(largeDeleted, smallDeleted) < kDeletes * (kDeleteBlock + 1)) {
+    state.SkipWithError("no contracts left to delete: the databases hold enough for five repetitions");
+    return;
+  }
+  TDeleteSide large(Fixture().Large(), largeDeleted), small(Fixture().Small(), smallDeleted);
+  bench::MeasurePair(state, large, small, {.Block = kDeleteBlock});
+  const bool largeRight = large.Check(), smallRight = small.Check();
+  if (!largeRight || !smallRight) state.SkipWithError("not every delete took its contract and only its rows");
 }
-void BM_ContractDelete_200000(benchmark::State& state) {
-  static int deleted = 0;
-  ContractDeletes(state, Fixture().Large(), deleted);
-}
-BENCHMARK(BM_ContractDelete_20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDeletes);
-BENCHMARK(BM_ContractDelete_200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDeletes);
+BENCHMARK(BM_ContractDelete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDeletes);
 
 }  // namespace
 
@@ -227,10 +250,7 @@ int main(int argc, char** argv) {
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
     bench::PrintTimeRatio(r, "BM_CustomerSearch", "customer search, click to first paint, against its statement opened and walked", 1.5);
     bench::PrintTimeRatio(r, "BM_ProjectSearch", "project search, click to first paint, against its statement opened and walked", 1.5);
-    bench::PrintRatio("contract delete, 200,000 against 20,000 rows in each detail table",
-                      r.Ratio("BM_ContractDelete_200000/iterations:" + std::to_string(kDeletes) + "/manual_time",
-                              "BM_ContractDelete_20000/iterations:" + std::to_string(kDeletes) + "/manual_time"),
-                      1.5);
+    bench::PrintTimeRatio(r, "BM_ContractDelete", "contract delete, 200,000 against 20,000 rows in each detail table", 1.5);
   });
   DoneApplication();
   return rc;

@@ -74,34 +74,54 @@ BENCHMARK(BM_GridCalculatorPaintTo)->Unit(benchmark::kMicrosecond);
 
 constexpr int kEditors = 16, kRounds = 10000;
 
-// Writes amounts as the dialogs' save and load do and reads them back.
-template <class E> void WriteAndRead(benchmark::State& state) {
-  auto form = std::make_unique<TForm>(nullptr);
-  std::vector<E*> edits;
-  for (int i = 0; i < kEditors; ++i) {
-    auto* e = new E(form.get());
-    e->SetParent(form.get());
-    e->SetBounds(10, 10 + 25 * i, 120, 21);
-    edits.push_back(e);
+// Editors of one kind on a form of their own, shown.
+template <class E> struct TEditForm {
+  std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+  std::vector<E*> Edits;
+  TEditForm() {
+    for (int i = 0; i < kEditors; ++i) {
+      auto* e = new E(Form.get());
+      e->SetParent(Form.get());
+      e->SetBounds(10, 10 + 25 * i, 120, 21);
+      Edits.push_back(e);
+    }
+    Form->Show();
   }
-  form->Show();
-  static const char* const kAmounts[] = {"1234.5", "0", "-17.25", "2500000"};
-  for (auto _ : state) {
+  // Writes amounts as the dialogs' save and load do and reads them back; the seconds it took.
+  // The events the previous run posted are handled first, untimed: the application's queue is
+  // shared, and left to grow it slows whichever editors run next.
+  double WriteAndRead() {
+    static const char* const kAmounts[] = {"1234.5", "0", "-17.25", "2500000"};
+    Application->ProcessMessages();
+    const bench::Clock::time_point start = bench::Clock::now();
     std::size_t total = 0;
-    for (E* e : edits)
+    for (E* e : Edits)
       for (int i = 0; i < kRounds; ++i) {
         e->SetText(kAmounts[i & 3]);
         total += e->Text().size();
       }
+    const double seconds = bench::Seconds(start, bench::Clock::now());
     benchmark::DoNotOptimize(total);
+    return seconds;
   }
+};
+
+// The platform edits alone, in a loop of their own: shows what the pairing costs them.
+void BM_PlatformEditText(benchmark::State& state) {
+  TEditForm<TEdit> edits;
+  for (auto _ : state) state.SetIterationTime(edits.WriteAndRead());
 }
+BENCHMARK(BM_PlatformEditText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_CalcEditText(benchmark::State& state) { WriteAndRead<TcxCalcEdit>(state); }
-BENCHMARK(BM_CalcEditText)->Unit(benchmark::kMillisecond);
-
-void BM_PlatformEditText(benchmark::State& state) { WriteAndRead<TEdit>(state); }
-BENCHMARK(BM_PlatformEditText)->Unit(benchmark::kMillisecond);
+// The calculator editors against the platform edits, each kind on its own form, both in every
+// iteration (bench::MeasurePair). An iteration takes about half a second, so each repetition
+// runs for two seconds of our side's time: the ratio of a handful of iterations swings.
+void BM_CalcEditText(benchmark::State& state) {
+  TEditForm<TcxCalcEdit> calc;
+  TEditForm<TEdit> platform;
+  bench::MeasurePair(state, [&calc] { return calc.WriteAndRead(); }, [&platform] { return platform.WriteAndRead(); });
+}
+BENCHMARK(BM_CalcEditText)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -113,9 +133,8 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {
         {"popup calculator PaintTo against the grid's calculator", "BM_PopupCalculatorPaintTo",
          "BM_GridCalculatorPaintTo", 2},
-        {"16 calculator editors' Text written and read against 16 platform edits", "BM_CalcEditText",
-         "BM_PlatformEditText", 2},
     });
+    bench::PrintTimeRatio(times, "BM_CalcEditText", "16 calculator editors' Text written and read against 16 platform edits", 2);
   });
   gPaint.reset();
   DoneApplication();

@@ -236,37 +236,65 @@ std::vector<std::string> DateTexts() {
   return Result;
 }
 
-void BM_SmartDateExpression(benchmark::State& state) {
-  ResetFormatSettings();
-  TcxDateTimeFormatInfo Info;
-  TcxFormatController::ParseFormat(FormatSettings().ShortDateFormat, Info);
+// The format controller's date expression with its smart words, compiled once.
+struct TSmartDates {
   TcxRegExpr E;
-  E.Compile(TcxFormatController::AddSmartWords(TcxFormatController::DateRegExpr(Info), false));
   std::vector<std::u32string> Texts;
-  for (const std::string& Text : DateTexts()) Texts.push_back(Utf8ToUtf32(Text));
-  int Complete = 0;
-  for (auto _ : state) {
-    Complete = 0;
+  TSmartDates() {
+    TcxDateTimeFormatInfo Info;
+    TcxFormatController::ParseFormat(FormatSettings().ShortDateFormat, Info);
+    E.Compile(TcxFormatController::AddSmartWords(TcxFormatController::DateRegExpr(Info), false));
+    for (const std::string& Text : DateTexts()) Texts.push_back(Utf8ToUtf32(Text));
+  }
+  // The texts the expression takes whole.
+  int Complete() {
+    int Result = 0;
     for (const std::u32string& Text : Texts) {
       E.Restart();
       bool Taken = true;
       for (char32_t c : Text)
         if (!(Taken = E.Accept(c))) break;
-      Complete += Taken && E.IsComplete();
+      Result += Taken && E.IsComplete();
     }
+    return Result;
   }
-  state.counters["complete"] = Complete;
+};
+
+// The texts TryStrToDate reads.
+int ValidDates(const std::vector<std::string>& Texts) {
+  int Valid = 0;
+  TDateTime D = 0;
+  for (const std::string& Text : Texts) Valid += TryStrToDate(Text, D);
+  return Valid;
 }
 
+// The expression against TryStrToDate on the same texts, both in every iteration
+// (bench::MeasurePair).
+void BM_SmartDateExpression(benchmark::State& state) {
+  ResetFormatSettings();
+  TSmartDates Smart;
+  const std::vector<std::string> Texts = DateTexts();
+  int Complete = 0, Valid = 0;
+  bench::MeasurePair(
+      state,
+      [&] {
+        Complete = Smart.Complete();
+        return true;
+      },
+      [&] {
+        Valid = ValidDates(Texts);
+        return true;
+      });
+  state.counters["complete"] = Complete;
+  state.counters["valid"] = Valid;
+}
+
+// TryStrToDate alone, in a loop of its own: shows what the pairing costs it.
 void BM_TryStrToDate(benchmark::State& state) {
   ResetFormatSettings();
   const std::vector<std::string> Texts = DateTexts();
   int Valid = 0;
-  for (auto _ : state) {
-    Valid = 0;
-    TDateTime D = 0;
-    for (const std::string& Text : Texts) Valid += TryStrToDate(Text, D);
-  }
+  for (auto _ : state) Valid = ValidDates(Texts);
   state.counters["complete"] = Valid;
 }
 
@@ -277,7 +305,7 @@ BENCHMARK(BM_AmbiguousRepetition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRepetition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StandardFitText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatMaskText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmartDateExpression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmartDateExpression)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TryStrToDate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -289,7 +317,7 @@ int main(int argc, char** argv) {
         {"mask expressions fed by character vs QRegularExpression", "BM_MaskExpressionsFed", "BM_QRegularExpressionMatch", 2},
         {"(a|a)* vs a*, 10,000 characters", "BM_AmbiguousRepetition", "BM_PlainRepetition", 2},
         {"standard mask FitText vs FormatMaskText", "BM_StandardFitText", "BM_FormatMaskText", 2},
-        {"smart-date expression vs TryStrToDate", "BM_SmartDateExpression", "BM_TryStrToDate", 5},
     });
+    bench::PrintTimeRatio(times, "BM_SmartDateExpression", "smart-date expression vs TryStrToDate", 5);
   });
 }

@@ -70,35 +70,55 @@ void BM_FormatFloat_to_chars(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatFloat_to_chars);
 
-void BM_StrToDate(benchmark::State& state) {
-  int i = 0;
-  for (auto _ : state) {
-    TDateTime d = StrToDate(kDates[i++ & (kDateCount - 1)]);
-    benchmark::DoNotOptimize(d);
-  }
-}
-BENCHMARK(BM_StrToDate);
-
-// The same fields read with from_chars and turned into a day count by <chrono>.
-void BM_StrToDate_from_chars(benchmark::State& state) {
+// The same fields read with from_chars and turned into a day count by <chrono>; false for a
+// date that did not read.
+bool DateFromChars(std::string_view s) {
   using namespace std::chrono;
+  int y = 0;
+  unsigned m = 0, d = 0;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  auto r = std::from_chars(p, end, y);
+  if (r.ptr < end && *r.ptr == '-') r = std::from_chars(r.ptr + 1, end, m);
+  if (r.ptr < end && *r.ptr == '-') r = std::from_chars(r.ptr + 1, end, d);
+  year_month_day ymd{year{y}, month{m}, day{d}};
+  if (!ymd.ok() || r.ptr != end) return false;
+  double days = static_cast<double>(sys_days(ymd).time_since_epoch().count()) + 25569.0;
+  benchmark::DoNotOptimize(days);
+  return true;
+}
+
+// from_chars alone, in a loop of its own: shows what the pairing costs it.
+void BM_StrToDate_from_chars(benchmark::State& state) {
   int i = 0;
-  for (auto _ : state) {
-    std::string_view s = kDates[i++ & (kDateCount - 1)];
-    int y = 0;
-    unsigned m = 0, d = 0;
-    const char* p = s.data();
-    const char* end = p + s.size();
-    auto r = std::from_chars(p, end, y);
-    if (r.ptr < end && *r.ptr == '-') r = std::from_chars(r.ptr + 1, end, m);
-    if (r.ptr < end && *r.ptr == '-') r = std::from_chars(r.ptr + 1, end, d);
-    year_month_day ymd{year{y}, month{m}, day{d}};
-    if (!ymd.ok() || r.ptr != end) state.SkipWithError("bad date");
-    double days = static_cast<double>(sys_days(ymd).time_since_epoch().count()) + 25569.0;
-    benchmark::DoNotOptimize(days);
-  }
+  for (auto _ : state)
+    if (!DateFromChars(kDates[i++ & (kDateCount - 1)])) state.SkipWithError("bad date");
 }
 BENCHMARK(BM_StrToDate_from_chars);
+
+// StrToDate against from_chars, both in every iteration (bench::MeasurePair): a run is
+// kDatesPerRun dates, a turn kDateBlock runs.
+constexpr int kDatesPerRun = 1024, kDateBlock = 40;
+
+void BM_StrToDate(benchmark::State& state) {
+  auto ours = [] {
+    for (int i = 0; i < kDatesPerRun; ++i) {
+      TDateTime d = StrToDate(kDates[i & (kDateCount - 1)]);
+      benchmark::DoNotOptimize(d);
+    }
+    return true;
+  };
+  auto base = [&state] {
+    for (int i = 0; i < kDatesPerRun; ++i)
+      if (!DateFromChars(kDates[i & (kDateCount - 1)])) {
+        state.SkipWithError("bad date");
+        return false;
+      }
+    return true;
+  };
+  bench::MeasurePair(state, ours, base, {.Block = kDateBlock});
+}
+BENCHMARK(BM_StrToDate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -110,8 +130,8 @@ int main(int argc, char** argv) {
         {"BM_Format", "BM_Format_snprintf", "Format against snprintf"},
         {"BM_FormatFloat", "BM_FormatFloat_snprintf", "FormatFloat against snprintf"},
         {"BM_FormatFloat", "BM_FormatFloat_to_chars", "FormatFloat against to_chars"},
-        {"BM_StrToDate", "BM_StrToDate_from_chars", "StrToDate against from_chars"},
     };
     for (const auto& p : pairs) bench::PrintRatio(p.What, times.Ratio(p.Ours, p.Base), 2.0);
+    bench::PrintTimeRatio(times, "BM_StrToDate", "StrToDate against from_chars", 2.0);
   });
 }

@@ -154,16 +154,13 @@ struct TTreeScene {
   ~TTreeScene() { delete Form; }
 };
 
-std::unique_ptr<TTreeScene> GTree;
+std::unique_ptr<TTreeScene> GFlat;
 
-TTreeScene& Tree() {
-  if (!GTree) GTree = std::make_unique<TTreeScene>();
-  return *GTree;
-}
-
-void Repaint(benchmark::State& state, bool AsTree) {
-  TTreeScene& s = Tree();
-  s.Table->TreeView = AsTree;
+// The page drawn flat, in a loop of its own: shows what the pairing costs it.
+void BM_FlatRepaint(benchmark::State& state) {
+  if (!GFlat) GFlat = std::make_unique<TTreeScene>();
+  TTreeScene& s = *GFlat;
+  s.Table->TreeView = false;
   s.Grid->Invalidate();
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -172,10 +169,25 @@ void Repaint(benchmark::State& state, bool AsTree) {
   }
   if (s.Grid->VisibleRowCount() < kPageRows) state.SkipWithError("the page shows fewer rows");
 }
-
-void BM_FlatRepaint(benchmark::State& state) { Repaint(state, false); }
 BENCHMARK(BM_FlatRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
-void BM_TreeRepaint(benchmark::State& state) { Repaint(state, true); }
+
+// The page drawn as a tree against the same page drawn flat, each on its own form, both in
+// every iteration (bench::MeasurePair) in blocks of 4 repaints.
+void BM_TreeRepaint(benchmark::State& state) {
+  TTreeScene tree, flat;
+  tree.Table->TreeView = true;
+  flat.Table->TreeView = false;
+  auto repaint = [](TTreeScene& s) {
+    s.Grid->Invalidate();
+    return [&s] {
+      s.Grid->PaintTo(s.Target->Canvas(), 0, 0);
+      return true;
+    };
+  };
+  bench::MeasurePair(state, repaint(tree), repaint(flat), {.Block = 4});
+  if (tree.Grid->VisibleRowCount() < kPageRows || flat.Grid->VisibleRowCount() < kPageRows)
+    state.SkipWithError("the page shows fewer rows");
+}
 BENCHMARK(BM_TreeRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -185,12 +197,11 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintRatioRows(times, {{"lookup typing z, h against the prefix walks", "BM_LookupTyping/manual_time",
-                                   "BM_PrefixWalks/manual_time", 2.0},
-                                  {"tree page repaint against the flat page", "BM_TreeRepaint/manual_time",
-                                   "BM_FlatRepaint/manual_time", 1.5}});
+                                   "BM_PrefixWalks/manual_time", 2.0}});
+    bench::PrintTimeRatio(times, "BM_TreeRepaint", "tree page repaint against the flat page", 1.5);
   });
   GLookup.reset();
-  GTree.reset();
+  GFlat.reset();
   DoneApplication();
   return rc;
 }

@@ -31,14 +31,15 @@ using bench::Seconds;
 
 // The query in batch mode, shown by a grid on a form.
 struct TScene {
-  bench::TBenchDb Db{"kelm-gridsel", "code", kRows, [](int i) { return "HT" + std::to_string(100000 + i); }};
+  bench::TBenchDb Db;
   TForm* Form = nullptr;
   TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
   TDataSource* Source = nullptr;
   TDBGridEh* Grid = nullptr;
 
-  TScene() {
+  explicit TScene(const std::string& DbName = "kelm-gridsel")
+      : Db(DbName, "code", kRows, [](int i) { return "HT" + std::to_string(100000 + i); }) {
     Form = new TForm(Application);
     Form->SetBounds(0, 0, 600, 400);
     bench::TBenchQuery q = bench::NewBenchQuery(Form, Db.ConnectionString(), "select * from pact");
@@ -64,9 +65,8 @@ TScene& Scene() {
   return *GScene;
 }
 
-// Walks kSelected rows from the first down (or the last up), selecting each when Select.
-double Walk(bool Down, bool Select) {
-  TScene& s = Scene();
+// Walks kSelected rows from the first down (or the last up) of S, selecting each when Select.
+double Walk(TScene& s, bool Down, bool Select) {
   TDataSet* ds = s.Query;
   TBookmarkListEh* rows = s.Grid->SelectedRows();
   rows->Clear();
@@ -83,6 +83,7 @@ double Walk(bool Down, bool Select) {
   rows->Clear();
   return Seconds(t0, t1);
 }
+double Walk(bool Down, bool Select) { return Walk(Scene(), Down, Select); }
 
 void BM_WalkUnselected(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(Walk(true, false));
@@ -94,8 +95,15 @@ void BM_SelectDownward(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectDownward)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Upward against downward, both in every iteration (bench::MeasurePair), each over its own
+// grid, form and file.
+std::unique_ptr<TScene> GUp, GDown;
+
 void BM_SelectUpward(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(Walk(false, true));
+  if (!GUp) GUp = std::make_unique<TScene>("kelm-gridsel-up");
+  if (!GDown) GDown = std::make_unique<TScene>("kelm-gridsel-down");
+  TScene &up = *GUp, &down = *GDown;
+  bench::MeasurePair(state, [&up] { return Walk(up, false, true); }, [&down] { return Walk(down, true, true); });
 }
 BENCHMARK(BM_SelectUpward)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -157,13 +165,15 @@ int main(int argc, char** argv) {
     struct {
       const char *Ours, *Base, *What;
       double Goal;
-    } ratios[] = {{"BM_SelectUpward/manual_time", "BM_SelectDownward/manual_time", "upward against downward", 1.5},
-                  {"BM_SelectDownward/manual_time", "BM_WalkUnselected/manual_time", "selecting against the walk", 3},
+    } ratios[] = {{"BM_SelectDownward/manual_time", "BM_WalkUnselected/manual_time", "selecting against the walk", 3},
                   {"BM_DeleteSelected/manual_time", "BM_BareDeletes/manual_time", "DeleteSelected against bare deletes",
                    1.5}};
+    bench::PrintTimeRatio(times, "BM_SelectUpward", "upward against downward", 1.5);
     for (auto& r : ratios) bench::PrintRatio(r.What, times.Ratio(r.Ours, r.Base), r.Goal);
   });
   GScene.reset();
+  GUp.reset();
+  GDown.reset();
   DoneApplication();
   return rc;
 }

@@ -289,7 +289,17 @@ void BM_GridScrollCold(benchmark::State& state) { Scroll(state, Plain(), true); 
 BENCHMARK(BM_GridScrollCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ViewScroll(benchmark::State& state) { Scroll(state, View()); }
 BENCHMARK(BM_ViewScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
-void BM_AppGridRepaint(benchmark::State& state) { Repaint(state, AppLike()); }
+// The application-like grid against the plain one, each on its own form, both in every
+// iteration (bench::MeasurePair).
+void BM_AppGridRepaint(benchmark::State& state) {
+  auto repaint = [](TGridScene& Scene) {
+    return [&Scene] {
+      Scene.Paint();
+      return true;
+    };
+  };
+  bench::MeasurePair(state, repaint(AppLike()), repaint(Plain()));
+}
 BENCHMARK(BM_AppGridRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -306,10 +316,9 @@ int main(int argc, char** argv) {
                    "grid repaint against the view, no text kept between paints", 1.0},
                   {"BM_GridScroll/manual_time", "BM_ViewScroll/manual_time", "grid page scroll against the view", 1.0},
                   {"BM_GridScrollCold/manual_time", "BM_ViewScroll/manual_time",
-                   "grid page scroll against the view, no text kept between paints", 1.0},
-                  {"BM_AppGridRepaint/manual_time", "BM_GridRepaint/manual_time", "app-like grid against the plain one",
-                   1.5}};
+                   "grid page scroll against the view, no text kept between paints", 1.0}};
     for (auto& r : ratios) bench::PrintRatio(r.What, times.Ratio(r.Ours, r.Base), r.Goal);
+    bench::PrintTimeRatio(times, "BM_AppGridRepaint", "app-like grid against the plain one", 1.5);
     if (GPlain && GView) {
       bench::PrintRatio("heap after open and first paint against the view", double(GPlain->Heap) / double(GView->Heap), 2.0);
       std::printf("(heap: grid %.1f MB, view %.1f MB)\n", GPlain->Heap / 1e6, GView->Heap / 1e6);

@@ -1,9 +1,9 @@
 // The message layer's own costs: a message through WindowProc/WndProc/Dispatch, a posted
 // message through the queue, a typed key from the Qt event to OnKeyPress, and a full repaint
 // of a 1000 x 700 custom control through the window (erase, paint into the buffer, show)
-// against the same picture drawn straight into an image. The ratio of the last pair is
-// printed at the end; the window path (paint into the window's pixels and show them) should
-// stay within 1.5 times the bare drawing.
+// against the same picture drawn straight into an image, both in the same iterations. The
+// ratio of the last pair is printed at the end; the window path (paint into the window's
+// pixels and show them) should stay within 1.5 times the bare drawing.
 #include "BenchUtil.h"
 #include "gui/Application.h"
 #include "gui/Controls.h"
@@ -128,6 +128,18 @@ protected:
   void Paint() override { DrawPicture(Canvas()); }
 };
 
+// The picture drawn straight into an image, in a loop of its own: shows what the pairing
+// costs it.
+void BM_DrawIntoImage(benchmark::State& state) {
+  QImage img(kW, kH, QImage::Format_RGB32);
+  TCanvas c(CreateImageDC(&img));
+  for (auto _ : state) DrawPicture(&c);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawIntoImage)->Unit(benchmark::kMillisecond);
+
+// The repaint through the window against the picture drawn into an image, both in every
+// iteration (bench::MeasurePair) in blocks of 4.
 void BM_RepaintThroughWindow(benchmark::State& state) {
   TForm form(nullptr);
   form.SetBorderStyle(bsNone);
@@ -137,18 +149,22 @@ void BM_RepaintThroughWindow(benchmark::State& state) {
   p->SetParent(&form);
   form.Show();
   p->Repaint();
-  for (auto _ : state) p->Repaint();
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RepaintThroughWindow)->Unit(benchmark::kMillisecond);
-
-void BM_DrawIntoImage(benchmark::State& state) {
   QImage img(kW, kH, QImage::Format_RGB32);
   TCanvas c(CreateImageDC(&img));
-  for (auto _ : state) DrawPicture(&c);
-  state.SetItemsProcessed(state.iterations());
+  bench::MeasurePair(
+      state,
+      [p] {
+        p->Repaint();
+        return true;
+      },
+      [&c] {
+        DrawPicture(&c);
+        return true;
+      },
+      {.Block = 4});
+  state.SetItemsProcessed(state.iterations() * 4);
 }
-BENCHMARK(BM_DrawIntoImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintThroughWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -156,8 +172,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   InitApplication(argc, argv);
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintRatio("repaint through the window against bare drawing", times.Ratio("BM_RepaintThroughWindow", "BM_DrawIntoImage"),
-                      1.5);
+    bench::PrintTimeRatio(times, "BM_RepaintThroughWindow", "repaint through the window against bare drawing", 1.5);
   });
   DoneApplication();
   return rc;

@@ -117,7 +117,34 @@ void BM_Fr3Load(benchmark::State& state) {
   if (r.Errors()->Count() > 0) state.SkipWithError(r.Errors()->Strings(0).c_str());
   state.counters["objects"] = static_cast<double>(r.AllObjects().size() + 1);
 }
-BENCHMARK(BM_Fr3Load)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fr3Load)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// 20,000 objects loaded against 5,000, each into a report of its own, both in every iteration
+// (bench::MeasurePair); each repetition runs for two seconds of our side's time, as a handful
+// of iterations gives a ratio that swings.
+void BM_Fr3LoadScaling(benchmark::State& state) {
+  const String& largeText = DefinitionOf(20000);
+  const String& smallText = DefinitionOf(5000);
+  TfrxReport large(nullptr), small(nullptr);
+  large.EngineOptions()->SetNewSilentMode(simSilent);
+  small.EngineOptions()->SetNewSilentMode(simSilent);
+  auto load = [](TfrxReport& r, const String& text) {
+    return [&r, &text] {
+      LoadInto(r, text);
+      benchmark::DoNotOptimize(r.ObjectCount());
+      return true;
+    };
+  };
+  bench::MeasurePair(state, load(large, largeText), load(small, smallText));
+  for (TfrxReport* r : {&large, &small})
+    if (r->Errors()->Count() > 0) {
+      state.SkipWithError(r->Errors()->Strings(0).c_str());
+      break;
+    }
+  state.counters["objects"] = static_cast<double>(large.AllObjects().size() + 1);
+  state.counters["small_objects"] = static_cast<double>(small.AllObjects().size() + 1);
+}
+BENCHMARK(BM_Fr3LoadScaling)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_QtXmlReadAttributes(benchmark::State& state) {
   QByteArray data = QByteArray::fromStdString(DefinitionOf(5000));
@@ -202,7 +229,7 @@ int main(int argc, char** argv) {
         {"SaveToStream 5,000 objects against QXmlStreamWriter writing the attributes", "BM_Fr3Save",
          "BM_QtXmlWriteAttributes", 4.0},
     });
-    double perObject = times.Ratio("BM_Fr3Load/20000", "BM_Fr3Load/5000") / 4.0;
+    double perObject = times.Counter("BM_Fr3LoadScaling", "time_ratio") / 4.0;
     bench::PrintRatio("load time per object at 20,000 objects against 5,000", perObject, 1.3);
   });
 }

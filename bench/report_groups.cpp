@@ -1,7 +1,8 @@
 // The report engine's record loop and footer totals over 100,000 rows held in memory, in
 // 1,000 groups of 100 (fields Cat and Amount):
 // - Prepare of a grouped report whose group footer shows SUM, AVG and COUNT and whose page
-//   footer shows a SUM, against the same report with constant footer texts (aim <= 1.5 x);
+//   footer shows a SUM, against the same report with constant footer texts, both in the same
+//   iterations (aim <= 1.5 x);
 // - AddValues of one SUM accumulator on Sales."Amount" over all rows, against a plain loop
 //   that sums the field as Currency (aim <= 10 x; the totals must agree);
 // - the report with an inner group and KeepTogether on both groups: 100,000 rows against
@@ -109,15 +110,23 @@ private:
   int FMemos = 0;
 };
 
+// The report with footer totals against the same report with constant footer texts, both in
+// every iteration (bench::MeasurePair). An iteration takes most of a second, so each
+// repetition runs for two seconds of our side's time: the ratio of three iterations swings.
 void BM_PrepareGrouped(benchmark::State& state) {
-  TGroupReport r(100000, state.range(0) != 0, false);
-  for (auto _ : state) {
-    r.Prepare();
-    benchmark::DoNotOptimize(r.Store().Count());
-  }
-  state.counters["pages"] = r.Store().Count();
+  TGroupReport totals(100000, true, false), constant(100000, false, false);
+  auto prepare = [](TGroupReport& r) {
+    return [&r] {
+      r.Prepare();
+      benchmark::DoNotOptimize(r.Store().Count());
+      return true;
+    };
+  };
+  bench::MeasurePair(state, prepare(totals), prepare(constant));
+  state.counters["pages"] = totals.Store().Count();
+  state.counters["constant_pages"] = constant.Store().Count();
 }
-BENCHMARK(BM_PrepareGrouped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareGrouped)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 Currency gAccumulated, gPlain;
 
@@ -168,9 +177,9 @@ BENCHMARK(BM_PrepareKept)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
+    bench::PrintTimeRatio(times, "BM_PrepareGrouped",
+                          "Prepare with group-footer SUM, AVG, COUNT and a page-footer SUM against constant footers", 1.5);
     bench::PrintRatioRows(times, {
-        {"Prepare with group-footer SUM, AVG, COUNT and a page-footer SUM against constant footers",
-         "BM_PrepareGrouped/1", "BM_PrepareGrouped/0", 1.5},
         {"AddValues of one SUM over 100,000 rows against a plain Currency loop", "BM_AddValues", "BM_PlainSum",
          10.0},
         {"Prepare of nested kept groups, 100,000 rows against 10,000", "BM_PrepareKept/100000",

@@ -29,24 +29,6 @@ struct TOrderLine {
   Variant Price{30.5};
 };
 
-void BM_EvalPostfix(benchmark::State& state) {
-  TOrderLine line;
-  TfrParser parser;
-  parser.SetOnGetValue(TGetPValueEvent::Lambda([&line](const String& n, Variant& v) {
-    if (n == "QTY") v = line.Qty;
-    else if (n == "PRICE") v = line.Price;
-  }));
-  const String postfix = parser.ToPostfix(kExpression);
-  int yes = 0;
-  for (auto _ : state) {
-    Variant v = parser.EvalPostfix(postfix);
-    yes += v.AsInteger();
-  }
-  benchmark::DoNotOptimize(yes);
-  if (yes != static_cast<int>(state.iterations())) state.SkipWithError("wrong result");
-}
-BENCHMARK(BM_EvalPostfix);
-
 int LuaValue(lua_State* L) {
   auto* line = static_cast<TOrderLine*>(lua_touserdata(L, lua_upvalueindex(1)));
   const char* n = lua_tostring(L, 1);
@@ -56,30 +38,87 @@ int LuaValue(lua_State* L) {
   return 1;
 }
 
+// The expression compiled once by Lua, the host function as an upvalue of the compiled
+// expression (not a global looked up twice on every evaluation).
+class TLuaExpression {
+public:
+  explicit TLuaExpression(TOrderLine& Line) : FL(luaL_newstate()) {
+    lua_pushlightuserdata(FL, &Line);
+    lua_pushcclosure(FL, LuaValue, 1);
+    lua_setglobal(FL, "v");
+    FCompiled = luaL_dostring(FL, "local v = v return function() return (v('QTY') * v('PRICE') - 5) / 2 > 100 end") == LUA_OK;
+    if (FCompiled) FChunk = luaL_ref(FL, LUA_REGISTRYINDEX);
+  }
+  ~TLuaExpression() { lua_close(FL); }
+  TLuaExpression(const TLuaExpression&) = delete;
+  TLuaExpression& operator=(const TLuaExpression&) = delete;
+  bool Compiled() const { return FCompiled; }
+  int Eval() {
+    lua_rawgeti(FL, LUA_REGISTRYINDEX, FChunk);
+    lua_call(FL, 0, 1);
+    const int yes = lua_toboolean(FL, -1);
+    lua_pop(FL, 1);
+    return yes;
+  }
+
+private:
+  lua_State* FL;
+  bool FCompiled = false;
+  int FChunk = 0;
+};
+
+// Lua's side alone, in a loop of its own: shows what the pairing costs it.
 void BM_LuaCompiledOnce(benchmark::State& state) {
   TOrderLine line;
-  lua_State* L = luaL_newstate();
-  lua_pushlightuserdata(L, &line);
-  lua_pushcclosure(L, LuaValue, 1);
-  lua_setglobal(L, "v");
-  // The host function as an upvalue of the compiled expression, not a global looked up twice
-  // on every evaluation.
-  if (luaL_dostring(L, "local v = v return function() return (v('QTY') * v('PRICE') - 5) / 2 > 100 end") != LUA_OK) {
+  TLuaExpression lua(line);
+  if (!lua.Compiled()) {
     state.SkipWithError("lua compile");
     return;
   }
-  const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
   int yes = 0;
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-    lua_call(L, 0, 1);
-    yes += lua_toboolean(L, -1);
-    lua_pop(L, 1);
-  }
+  for (auto _ : state) yes += lua.Eval();
   benchmark::DoNotOptimize(yes);
-  lua_close(L);
 }
 BENCHMARK(BM_LuaCompiledOnce);
+
+// EvalPostfix against Lua, both in every iteration (bench::MeasurePair): a run is 1,000
+// evaluations, a turn 8 runs.
+constexpr int kEvaluations = 1000;
+
+void BM_EvalPostfix(benchmark::State& state) {
+  TOrderLine line;
+  TfrParser parser;
+  parser.SetOnGetValue(TGetPValueEvent::Lambda([&line](const String& n, Variant& v) {
+    if (n == "QTY") v = line.Qty;
+    else if (n == "PRICE") v = line.Price;
+  }));
+  const String postfix = parser.ToPostfix(kExpression);
+  TOrderLine luaLine;
+  TLuaExpression lua(luaLine);
+  if (!lua.Compiled()) {
+    state.SkipWithError("lua compile");
+    return;
+  }
+  auto ours = [&] {
+    int yes = 0;
+    for (int i = 0; i < kEvaluations; ++i) {
+      Variant v = parser.EvalPostfix(postfix);
+      yes += v.AsInteger();
+    }
+    benchmark::DoNotOptimize(yes);
+    if (yes == kEvaluations) return true;
+    state.SkipWithError("wrong result");
+    return false;
+  };
+  auto base = [&] {
+    int yes = 0;
+    for (int i = 0; i < kEvaluations; ++i) yes += lua.Eval();
+    benchmark::DoNotOptimize(yes);
+    return true;
+  };
+  bench::MeasurePair(state, ours, base, {.Block = 8});
+}
+BENCHMARK(BM_EvalPostfix)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- report files
 
@@ -206,7 +245,7 @@ int main(int argc, char** argv) {
   TfrGlobals globals;
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
-    bench::PrintRatio("EvalPostfix against Lua compiled once", times.Ratio("BM_EvalPostfix", "BM_LuaCompiledOnce"), 5);
+    bench::PrintTimeRatio(times, "BM_EvalPostfix", "EvalPostfix against Lua compiled once", 5);
     bench::PrintRatio("loading a 500-object report against a plain read", times.Ratio("BM_LoadReport", "BM_PlainRead"), 4);
   });
 }
