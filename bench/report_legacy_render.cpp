@@ -124,6 +124,18 @@ struct TExportScene {
   }
 };
 
+void BM_ExportAsNewFormat(benchmark::State& state) {
+  TExportScene scene;
+  Int64 size = 0;
+  for (auto _ : state) {
+    TMemoryStream m;
+    ExportAsNewFormat(&scene.Report, &m);
+    size = m.Size();
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ExportAsNewFormat)->Unit(benchmark::kMicrosecond);
+
 std::string Esc(const std::string& s) {
   std::string r;
   for (char c : s) {
@@ -146,74 +158,49 @@ void Attr(std::string& out, const char* name, const std::string& value) {
   out += '"';
 }
 
-// The same elements and attributes, written straight into a string; the string's size.
-std::size_t PlainStringBuild(TExportScene& Scene) {
-  TfrPage* page = Scene.Report.Pages()->Page(0);
-  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport ScriptLanguage=\"PascalScript\">\r\n";
-  out += "<TfrxReportPage Name=\"Page1\">\r\n";
-  for (const auto& v : page->Objects) {
-    auto* m = static_cast<TfrMemoView*>(v.get());
-    out += "<TfrxMemoView Name=\"" + m->Name + "\"";
-    Attr(out, "Left", std::to_string(m->Left));
-    Attr(out, "Top", std::to_string(m->Top));
-    Attr(out, "Width", std::to_string(m->Width));
-    Attr(out, "Height", std::to_string(m->Height));
-    Attr(out, "Color", std::to_string(m->FillColor));
-    Attr(out, "Frame.Typ", std::to_string(m->FrameTyp));
-    Attr(out, "Frame.Width", "1");
-    Attr(out, "Frame.Color", std::to_string(m->FrameColor));
-    Attr(out, "Frame.Style", std::to_string(m->FrameStyle));
-    Attr(out, "GapX", std::to_string(m->GapX));
-    Attr(out, "GapY", std::to_string(m->GapY));
-    Attr(out, "TagStr", Esc(m->Tag));
-    Attr(out, "Memo.text", Esc(m->Memo.Text()));
-    Attr(out, "Align", std::to_string(m->BandAlign));
-    Attr(out, "Restrictions", std::to_string(m->Restrictions));
-    Attr(out, "Font.Name", Esc(m->Font->Name()));
-    Attr(out, "Font.Height", std::to_string(m->Font->Height()));
-    Attr(out, "Font.Color", std::to_string(m->Font->Color()));
-    Attr(out, "Font.Style", "0");
-    Attr(out, "LineSpacing", std::to_string(m->LineSpacing));
-    Attr(out, "CharSpacing", std::to_string(m->CharSpacing));
-    Attr(out, "HAlign", std::to_string(m->Alignment & 3));
-    Attr(out, "VAlign", "0");
-    out += "/>\r\n";
-  }
-  out += "</TfrxReportPage>\r\n</TfrxReport>\r\n";
-  benchmark::DoNotOptimize(out.data());
-  return out.size();
-}
-
-// The plain build alone, in a loop of its own: shows what the pairing costs it.
+// The same elements and attributes, written straight into a string.
 void BM_PlainStringBuild(benchmark::State& state) {
   TExportScene scene;
+  TfrPage* page = scene.Report.Pages()->Page(0);
   std::size_t size = 0;
-  for (auto _ : state) size = PlainStringBuild(scene);
+  for (auto _ : state) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport ScriptLanguage=\"PascalScript\">\r\n";
+    out += "<TfrxReportPage Name=\"Page1\">\r\n";
+    for (const auto& v : page->Objects) {
+      auto* m = static_cast<TfrMemoView*>(v.get());
+      out += "<TfrxMemoView Name=\"" + m->Name + "\"";
+      Attr(out, "Left", std::to_string(m->Left));
+      Attr(out, "Top", std::to_string(m->Top));
+      Attr(out, "Width", std::to_string(m->Width));
+      Attr(out, "Height", std::to_string(m->Height));
+      Attr(out, "Color", std::to_string(m->FillColor));
+      Attr(out, "Frame.Typ", std::to_string(m->FrameTyp));
+      Attr(out, "Frame.Width", "1");
+      Attr(out, "Frame.Color", std::to_string(m->FrameColor));
+      Attr(out, "Frame.Style", std::to_string(m->FrameStyle));
+      Attr(out, "GapX", std::to_string(m->GapX));
+      Attr(out, "GapY", std::to_string(m->GapY));
+      Attr(out, "TagStr", Esc(m->Tag));
+      Attr(out, "Memo.text", Esc(m->Memo.Text()));
+      Attr(out, "Align", std::to_string(m->BandAlign));
+      Attr(out, "Restrictions", std::to_string(m->Restrictions));
+      Attr(out, "Font.Name", Esc(m->Font->Name()));
+      Attr(out, "Font.Height", std::to_string(m->Font->Height()));
+      Attr(out, "Font.Color", std::to_string(m->Font->Color()));
+      Attr(out, "Font.Style", "0");
+      Attr(out, "LineSpacing", std::to_string(m->LineSpacing));
+      Attr(out, "CharSpacing", std::to_string(m->CharSpacing));
+      Attr(out, "HAlign", std::to_string(m->Alignment & 3));
+      Attr(out, "VAlign", "0");
+      out += "/>\r\n";
+    }
+    out += "</TfrxReportPage>\r\n</TfrxReport>\r\n";
+    size = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
   state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_PlainStringBuild)->Unit(benchmark::kMicrosecond);
-
-// ExportAsNewFormat against the plain build, each over a report of its own, both in every
-// iteration (bench::MeasurePair) in blocks of 2.
-void BM_ExportAsNewFormat(benchmark::State& state) {
-  TExportScene scene, plainScene;
-  Int64 size = 0;
-  std::size_t plainSize = 0;
-  auto exportIt = [&] {
-    TMemoryStream m;
-    ExportAsNewFormat(&scene.Report, &m);
-    size = m.Size();
-    return true;
-  };
-  auto plain = [&] {
-    plainSize = PlainStringBuild(plainScene);
-    return true;
-  };
-  bench::MeasurePair(state, exportIt, plain, {.Block = 2});
-  state.counters["bytes"] = static_cast<double>(size);
-  state.counters["plain_bytes"] = static_cast<double>(plainSize);
-}
-BENCHMARK(BM_ExportAsNewFormat)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -227,7 +214,8 @@ int main(int argc, char** argv) {
          "BM_QPainterDrawText", 3},
         {"DrawOnCanvas of 60 wrapped text objects against QPainter::drawText of their lines, no text kept between iterations", "BM_DrawOnCanvasCold",
          "BM_QPainterDrawText", 3},
+        {"ExportAsNewFormat of 500 objects against a plain string build", "BM_ExportAsNewFormat",
+         "BM_PlainStringBuild", 2},
     });
-    bench::PrintTimeRatio(times, "BM_ExportAsNewFormat", "ExportAsNewFormat of 500 objects against a plain string build", 2);
   });
 }
