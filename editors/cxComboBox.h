@@ -138,6 +138,7 @@ public:
   int DrawItemIndex = -1;
   virtual void PaintOwnerDrawnItem(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, const TRect& R);
   void CopyFrom(TObject* Source) override;
+  bool PaintsAsBefore(TcxCustomEditViewInfo* Old) override;
 };
 
 class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {

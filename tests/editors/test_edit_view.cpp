@@ -7,19 +7,27 @@
 #include "GuiTestUtil.h"
 
 #include "editors/cxCanvas.h"
+#include "editors/cxTextEdit.h"
 #include "gui/Colors.h"
 #include "gui/GdiDC.h"
+#include "gui/Pictures.h"
 #include "gui/SysColors.h"
 #include "gui/SystemBroadcast.h"
 #include "gui/WinUser.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 using namespace edittest;
 using namespace guitest;
 using basetest::Rgb;
 
 namespace {
+
+bool Covers(const TRect& Outer, const TRect& R) {
+  return Outer.Left <= R.Left && Outer.Top <= R.Top && Outer.Right >= R.Right && Outer.Bottom >= R.Bottom;
+}
 
 unsigned RgbOf(TColor C) {
   const COLORREF c = ColorToRGB(C);
@@ -144,6 +152,116 @@ TEST_F(EditorView, OnlyWhatChangedIsRepainted) {
   EXPECT_EQ(Ed->ViewInfo()->Buttons[0]->State, ebsHot);
   EXPECT_EQ(Ed->Paints, 1);
   EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[0]->Bounds) << "only the button that turned hot";
+}
+
+// The hot state changes the condition: the editor is repainted whole only when it looks
+// different for it (the border lit), else only the button under the mouse is.
+TEST_F(EditorView, TurningHotRepaintsOnlyWhatTheHotStateChanges) {
+  struct Case {
+    const char* what;
+    TcxEditBorderStyle border;
+    bool hotTrack;
+    bool wholeOnEntering;  // the hot state lights the border
+  };
+  const Case cases[] = {
+      {"3-D, no hot tracking", ebs3D, false, false},
+      {"single, no hot tracking", ebsSingle, false, false},
+      {"ultra-flat, hot tracking", ebsUltraFlat, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ed->Style()->SetEditBorderStyle(c.border);
+    Ed->Style()->SetHotTrack(c.hotTrack);
+    Move(Other, {5, 5});
+    EXPECT_TRUE(WaitFor([&] { return !Ed->ViewInfo()->Condition.Contains(ccHot); }));
+    Ed->Repaint();
+    Application->ProcessMessages();
+    Ed->Paints = 0;
+    Move(Ed, {5, 5});
+    Application->ProcessMessages();
+    ASSERT_TRUE(Ed->ViewInfo()->Condition.Contains(ccHot));
+    EXPECT_EQ(Ed->Paints, c.wholeOnEntering ? 1 : 0);
+    if (c.wholeOnEntering) EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
+    // Into a button: that button alone, whatever the border.
+    Ed->Paints = 0;
+    Move(Ed, ButtonCentre(1));
+    Application->ProcessMessages();
+    ASSERT_EQ(Ed->ViewInfo()->Buttons[1]->State, ebsHot);
+    EXPECT_EQ(Ed->Paints, 1);
+    EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[1]->Bounds);
+    // Out of the editor from the button: the button, and the border if it was lit.
+    Ed->Paints = 0;
+    Move(Other, {5, 5});
+    EXPECT_TRUE(WaitFor([&] { return !Ed->ViewInfo()->Condition.Contains(ccHot); }));
+    Application->ProcessMessages();
+    EXPECT_EQ(Ed->ViewInfo()->Buttons[1]->State, ebsNormal);
+    EXPECT_EQ(Ed->Paints, 1);
+    if (c.wholeOnEntering) EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
+    else EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[1]->Bounds);
+  }
+}
+
+// What the screen shows after the repaints of hot-state changes is what a paint of the whole
+// editor draws: the parts not repainted looked the same already. A bare editor and a text
+// editor, each with two buttons, in styles where the hot state lights the border or not.
+TEST_F(EditorView, AfterHotChangesTheScreenShowsWhatAWholePaintDraws) {
+  auto* text = Add<TcxTextEdit>(Rect(10, 60, 170, 81));
+  text->SetAutoSize(false);
+  text->SetBounds(10, 60, 160, 21);
+  text->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
+  text->Properties()->Buttons()->Add()->SetKind(bkDown);
+  text->SetText("Contract 12");
+  struct Case {
+    const char* what;
+    TcxEditBorderStyle border;
+    bool hotTrack;
+    TcxEditButtonStyle buttons;
+  };
+  const Case cases[] = {
+      {"3-D, no hot tracking", ebs3D, false, btsDefault},
+      {"ultra-flat, hot tracking", ebsUltraFlat, true, btsDefault},
+      {"flat, hot tracking, hot-flat buttons", ebsFlat, true, btsHotFlat},
+      {"single, no hot tracking, ultra-flat buttons", ebsSingle, false, btsUltraFlat},
+  };
+  // The editor as the screen shows it, and as a paint of the whole form draws it.
+  auto shown = [&](TControl* e) {
+    Application->ProcessMessages();
+    const TPoint at = e->ClientToParent({0, 0}, Form);
+    return Grab().copy(at.X, at.Y, e->Width(), e->Height()).convertToFormat(QImage::Format_RGB32);
+  };
+  auto painted = [&](TControl* e) {
+    TBitmap b;
+    b.SetSize(Form->Width(), Form->Height());
+    Form->PaintTo(b.Canvas(), 0, 0);
+    const QImage all(b.ScanLine(0), b.Width(), b.Height(), int(b.ScanLine(1) - b.ScanLine(0)), QImage::Format_RGB32);
+    const TPoint at = e->ClientToParent({0, 0}, Form);
+    return all.copy(at.X, at.Y, e->Width(), e->Height());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(Ed), static_cast<TcxCustomEdit*>(text)}) {
+      e->Style()->SetEditBorderStyle(c.border);
+      e->Style()->SetHotTrack(c.hotTrack);
+      e->Style()->SetButtonStyle(c.buttons);
+    }
+    Move(Other, {5, 5});
+    Form->Repaint();
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(Ed), static_cast<TcxCustomEdit*>(text)}) {
+      const TRect b0 = e->ViewInfo()->Buttons[0]->Bounds, b1 = e->ViewInfo()->Buttons[1]->Bounds;
+      const TPoint steps[] = {{3, 10}, {b0.Left + 3, 10}, {b1.Left + 3, 10}, {3, 10}};
+      for (const TPoint& p : steps) {
+        SCOPED_TRACE(std::string(e == Ed ? "bare" : "text") + " at " + std::to_string(p.X));
+        Move(e, p);
+        ASSERT_TRUE(e->ViewInfo()->Condition.Contains(ccHot));
+        const QImage screen = shown(e);
+        EXPECT_TRUE(screen == painted(e));
+      }
+      Move(Other, {5, 5});
+      EXPECT_TRUE(WaitFor([&] { return !e->ViewInfo()->Condition.Contains(ccHot); }));
+      const QImage screen = shown(e);
+      EXPECT_TRUE(screen == painted(e)) << "after leaving";
+    }
+  }
 }
 
 TEST_F(EditorView, TheFiveBorderStylesDrawTheirFrames) {
