@@ -7,6 +7,7 @@
 #include "editors/cxEditTextUtils.h"
 #include "editors/cxEditViewInfo.h"
 #include "editors/cxTextEditProperties.h"
+#include "gui/GraphicsObjects.h"
 
 using TcxTextEditOwnerDrawHook = TEvent<void(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, const TRect& R)>;
 
@@ -30,6 +31,9 @@ public:
   TRect TextRect;
 
   virtual void PaintText(TcxCanvas* ACanvas);
+  // The height of a line of ACanvas's font on ACanvas, measured once while font and canvas
+  // stay the same (every mouse move computes the text rectangle again).
+  int LineHeightOn(TcxCanvas* ACanvas);
   // Whether Text does not all fit TextRect with the layout flags.
   bool IsTextTruncated(TcxCanvas* ACanvas);
 
@@ -42,6 +46,12 @@ public:
 protected:
   // PaintsAsBefore over what this class paints: the editor's part and the text's.
   bool PaintsTextAsBefore(const TcxCustomTextEditViewInfo& Old) const;
+
+private:
+  TFont FLineFont;
+  const TcxCanvas* FLineCanvas = nullptr;
+  HDC FLineDC = nullptr;
+  int FLineHeight = -1;
 };
 
 class TcxCustomTextEditViewData : public TcxCustomEditViewData {

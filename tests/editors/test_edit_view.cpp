@@ -181,7 +181,9 @@ TEST_F(EditorView, TurningHotRepaintsOnlyWhatTheHotStateChanges) {
     Application->ProcessMessages();
     ASSERT_TRUE(Ed->ViewInfo()->Condition.Contains(ccHot));
     EXPECT_EQ(Ed->Paints, c.wholeOnEntering ? 1 : 0);
-    if (c.wholeOnEntering) EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
+    if (c.wholeOnEntering) {
+      EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
+    }
     // Into a button: that button alone, whatever the border.
     Ed->Paints = 0;
     Move(Ed, ButtonCentre(1));
@@ -196,8 +198,11 @@ TEST_F(EditorView, TurningHotRepaintsOnlyWhatTheHotStateChanges) {
     Application->ProcessMessages();
     EXPECT_EQ(Ed->ViewInfo()->Buttons[1]->State, ebsNormal);
     EXPECT_EQ(Ed->Paints, 1);
-    if (c.wholeOnEntering) EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
-    else EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[1]->Bounds);
+    if (c.wholeOnEntering) {
+      EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
+    } else {
+      EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[1]->Bounds);
+    }
   }
 }
 
