@@ -14,7 +14,6 @@
 #include "gui/WinUser.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 template <class B> void TcxComboBoxProperties::Published(B& b) {
   using P = TcxComboBoxProperties;
@@ -364,12 +363,6 @@ void TcxComboBoxPopupWindow::FitSizeToChildren() {
 
 TcxCustomComboBoxViewInfo::TcxCustomComboBoxViewInfo() {
   OwnerDrawHook = TcxTextEditOwnerDrawHook(this, &TcxCustomComboBoxViewInfo::PaintOwnerDrawnItem);
-}
-
-bool TcxCustomComboBoxViewInfo::PaintsAsBefore(TcxCustomEditViewInfo* Old) {
-  return typeid(*this) == typeid(TcxCustomComboBoxViewInfo) && typeid(*Old) == typeid(*this) &&
-         DrawItemIndex == static_cast<TcxCustomComboBoxViewInfo*>(Old)->DrawItemIndex &&
-         PaintsTextAsBefore(static_cast<const TcxCustomTextEditViewInfo&>(*Old));
 }
 
 void TcxCustomComboBoxViewInfo::CopyFrom(TObject* Source) {

@@ -138,7 +138,6 @@ public:
   int DrawItemIndex = -1;
   virtual void PaintOwnerDrawnItem(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, const TRect& R);
   void CopyFrom(TObject* Source) override;
-  bool PaintsAsBefore(TcxCustomEditViewInfo* Old) override;
 };
 
 class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <typeinfo>
 
 namespace {
 TRect Shrunk(const TRect& R, const TRect& E) { return Rect(R.Left + E.Left, R.Top + E.Top, R.Right - E.Right, R.Bottom - E.Bottom); }
@@ -34,37 +33,6 @@ void TcxEditButtonViewInfo::Assign(TPersistent* Source) {
   Bounds = s->Bounds;
   State = s->State;
   Style = s->Style;
-  Caption = s->Caption;
-  IsDefault = s->IsDefault;
-  Gradient = s->Gradient;
-  InPlace = s->InPlace;
-  Kind = s->Kind;
-  LeftAligned = s->LeftAligned;
-  IsLeftmost = s->IsLeftmost;
-  Themed = s->Themed;
-  IsRightmost = s->IsRightmost;
-  TextColor = s->TextColor;
-  Transparent = s->Transparent;
-  VisibleCaption = s->VisibleCaption;
-  PartlyTransparentTheme = s->PartlyTransparentTheme;
-  ComboStyle = s->ComboStyle;
-  ThemePart = s->ThemePart;
-  Glyph = s->Glyph;
-  HasBackground = s->HasBackground;
-  ButtonIndex = s->ButtonIndex;
-  Stretchable = s->Stretchable;
-  VisibleBounds = s->VisibleBounds;
-  Width = s->Width;
-}
-
-bool TcxEditButtonViewInfo::SameLayoutAndLook(const TcxEditButtonViewInfo& O) const {
-  return Bounds == O.Bounds && VisibleBounds == O.VisibleBounds && Caption == O.Caption &&
-         VisibleCaption == O.VisibleCaption && IsDefault == O.IsDefault && Gradient == O.Gradient &&
-         InPlace == O.InPlace && Kind == O.Kind && LeftAligned == O.LeftAligned && IsLeftmost == O.IsLeftmost &&
-         IsRightmost == O.IsRightmost && Themed == O.Themed && TextColor == O.TextColor &&
-         Transparent == O.Transparent && PartlyTransparentTheme == O.PartlyTransparentTheme &&
-         ComboStyle == O.ComboStyle && ThemePart == O.ThemePart && Glyph == O.Glyph &&
-         HasBackground == O.HasBackground && ButtonIndex == O.ButtonIndex && Width == O.Width;
 }
 
 bool TcxEditButtonViewInfo::Differs(const TcxEditButtonViewInfo* O) const {
@@ -197,70 +165,8 @@ void TcxCustomEditViewInfo::CopyFrom(TObject* Source) {
     PressedButton = s->PressedButton;
     HotButton = s->HotButton;
     HasBackground = s->HasBackground;
-    // The rest of what is painted, for PaintsAsBefore.
-    InsideBorderRect = s->InsideBorderRect;
-    ShownBorderStyle = s->ShownBorderStyle;
-    ShownBorderWidth = s->ShownBorderWidth;
-    OuterBounds = s->OuterBounds;
-    ShownEdges = s->ShownEdges;
-    HotLevel = s->HotLevel;
-    UsesTheme = s->UsesTheme;
-    ShadowVisible = s->ShadowVisible;
-    ThemePart = s->ThemePart;
-    ThemeObject = s->ThemeObject;
-    BorderExtent = s->BorderExtent;
-    Properties = s->Properties;
-    Enabled = s->Enabled;
-    Focused = s->Focused;
-    Font = s->Font;
-    InnerEditVisible = s->InnerEditVisible;
-    InPlaceBorderSet = s->InPlaceBorderSet;
-    InnerEditRect = s->InnerEditRect;
-    ButtonActive = s->ButtonActive;
-    HostsInnerControl = s->HostsInnerControl;
-    PaintingCopy = s->PaintingCopy;
-    Designing = s->Designing;
-    InPlace = s->InPlace;
-    OffsetX = s->OffsetX;
-    OffsetY = s->OffsetY;
-    PaintOptions = s->PaintOptions;
-    PopupBorderStyle = s->PopupBorderStyle;
-    ContentArea = s->ContentArea;
-    TextColor = s->TextColor;
-    WindowHandle = s->WindowHandle;
   }
   TcxContainerViewInfo::CopyFrom(Source);
-}
-
-namespace {
-bool SameFonts(TFont* A, TFont* B) { return A == B || (A && B && A->SameAs(*B)); }
-}  // namespace
-
-bool TcxCustomEditViewInfo::PaintsEditAsBefore(const TcxCustomEditViewInfo& O) const {
-  // Custom drawing may paint after anything at all, the condition included.
-  if (OnCustomDrawEditor || OnCustomDrawButton || OnCustomDrawButtonBackground) return false;
-  if (!(FillColor == O.FillColor && InsideBorderRect == O.InsideBorderRect &&
-        ShownBorderStyle == O.ShownBorderStyle && ShownBorderWidth == O.ShownBorderWidth &&
-        OuterBounds == O.OuterBounds && ContentRect == O.ContentRect && ShownEdges == O.ShownEdges &&
-        UsesTheme == O.UsesTheme && ShadowVisible == O.ShadowVisible && ThemePart == O.ThemePart &&
-        ThemeState == O.ThemeState && ThemeObject == O.ThemeObject))
-    return false;
-  if (!(BorderExtent == O.BorderExtent && EditBorderStyle == O.EditBorderStyle && Properties == O.Properties &&
-        Enabled == O.Enabled && Focused == O.Focused && HasBackground == O.HasBackground &&
-        InnerEditVisible == O.InnerEditVisible && InPlaceBorderSet == O.InPlaceBorderSet &&
-        InnerEditRect == O.InnerEditRect && HostsInnerControl == O.HostsInnerControl &&
-        PaintingCopy == O.PaintingCopy && Designing == O.Designing && InPlace == O.InPlace && OffsetX == O.OffsetX &&
-        OffsetY == O.OffsetY && PaintOptions == O.PaintOptions && PopupBorderStyle == O.PopupBorderStyle &&
-        ContentArea == O.ContentArea && TextColor == O.TextColor && SameFonts(Font, O.Font)))
-    return false;
-  if (ButtonCount() != O.ButtonCount()) return false;
-  for (int i = 0; i < ButtonCount(); ++i)
-    if (!Buttons[i]->SameLayoutAndLook(*O.Buttons[i])) return false;
-  return true;
-}
-
-bool TcxCustomEditViewInfo::PaintsAsBefore(TcxCustomEditViewInfo* Old) {
-  return typeid(*this) == typeid(TcxCustomEditViewInfo) && typeid(*Old) == typeid(*this) && PaintsEditAsBefore(*Old);
 }
 
 TcxRegion* TcxCustomEditViewInfo::ComputeChangedRegion(TcxContainerViewInfo* Older) {
@@ -313,25 +219,18 @@ bool TcxCustomEditViewInfo::RepaintChanges(TWinControl* AControl, const TRect& I
     InvalidateFrameBetween(AControl->Handle(), R, ClampTo(Inner, ContentRect), HasBackground);
     return false;
   }
-  // A changed condition is a change (the editor follows it up), but when it changes nothing
-  // the editor paints but the buttons' states, only the buttons that changed are repainted (the
-  // loop below). A border that changed its colour has the editor repainted as before: a frame
-  // of four pieces costs more to invalidate and clip to than the whole.
-  const bool condition = !(Old->Condition == Condition) && RepaintsOnConditionChange();
-  const bool bordersAlike = Old->ShownBorderColor == ShownBorderColor || EditBorderStyle == ebsNone;
-  bool repaint = Old->ThemeState != ThemeState || Old->FillColor != FillColor || Old->ButtonCount() != ButtonCount() ||
-                 (condition && !(bordersAlike && PaintsAsBefore(Old)));
-  bool changed = repaint || condition;
+  bool changed = Old->ThemeState != ThemeState || Old->FillColor != FillColor ||
+                 (!(Old->Condition == Condition) && RepaintsOnConditionChange()) || Old->ButtonCount() != ButtonCount();
   TRect inner;
-  if (repaint) {
+  if (changed) {
     inner = ClampTo(Inner, ContentRect);
   } else if ((Old->ShownBorderColor != ShownBorderColor && EditBorderStyle != ebsNone) ||
              Old->EditBorderStyle != EditBorderStyle) {
-    changed = repaint = true;
+    changed = true;
     inner = InsideBorderRect;
     OffsetRect(inner, OffsetX, OffsetY);
   }
-  if (repaint && !IsRectEmpty(OuterBounds) && !(R == inner))
+  if (changed && !IsRectEmpty(OuterBounds) && !(R == inner))
     InvalidateFrameBetween(AControl->Handle(), R, inner, Old->HasBackground);
   bool buttons = false;
   if (Old->ButtonCount() == ButtonCount())

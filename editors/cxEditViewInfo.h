@@ -52,11 +52,7 @@ public:
   TRect VisibleBounds;
   int Width = 0;
 
-  // Copies what the button looks like (an older view info's copy is compared with the new).
   void Assign(TPersistent* Source) override;
-  // Whether the button paints as Other apart from what a state change repaints (state, style,
-  // background and theme state, which RepaintButtonIfChanged compares).
-  bool SameLayoutAndLook(const TcxEditButtonViewInfo& Other) const;
   // Empty when the state, style, background and theme state are Other's; else Bounds.
   virtual TcxRegion* ComputeButtonChangedRegion(TcxEditButtonViewInfo* Other);
   virtual bool RepaintButtonIfChanged(TWinControl* AControl, TcxEditButtonViewInfo* Other, TPoint Offset);
@@ -130,13 +126,6 @@ public:
   virtual void PrepareTextMetrics(HDC DC) {}
   virtual bool RepaintChangesFrom(TWinControl* AControl, TcxCustomEditViewInfo* Old);
   virtual bool RepaintChanges(TWinControl* AControl, const TRect& Inner, TcxCustomEditViewInfo* Old);
-  // Whether this view info paints frame, background and content exactly as Old (a copy made
-  // by CopyFrom) does, apart from the border colour (RepaintChanges compares it itself) and the
-  // buttons' states (each button that changed repaints itself). A change of condition (the
-  // hot state) that changes nothing else then repaints only those buttons. Each class compares what it paints and answers only for itself: a descendant that
-  // does not override this (or owner- or custom-drawn painting) answers false, and the editor
-  // is repainted whole as before.
-  virtual bool PaintsAsBefore(TcxCustomEditViewInfo* Old);
 
   // ---- container view info
   TcxContainerBorderStyle GetShownBorderStyle() override { return TcxContainerBorderStyle(EditBorderStyle); }
@@ -144,10 +133,6 @@ public:
   void CopyFrom(TObject* Source) override;
   TcxRegion* ComputeChangedRegion(TcxContainerViewInfo* Older) override;
   void ShiftBy(int DX, int DY) override;
-
-protected:
-  // The comparison of PaintsAsBefore over what this class paints.
-  bool PaintsEditAsBefore(const TcxCustomEditViewInfo& Old) const;
 };
 
 // The content parameters an editor may cache (text offsets and corrections).

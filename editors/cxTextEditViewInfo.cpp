@@ -11,7 +11,6 @@
 #include "gui/SysColors.h"
 
 #include <climits>
-#include <typeinfo>
 
 namespace {
 constexpr TcxTextOutFlags kVertBits = tofCenterVert | tofBottom;
@@ -47,23 +46,6 @@ void TcxCustomTextEditViewInfo::CopyFrom(TObject* Source) {
   SelBackgroundColor = s->SelBackgroundColor;
   Text = s->Text;
   TextRect = s->TextRect;
-  OwnerDrawHookSet = s->OwnerDrawHookSet;
-}
-
-bool TcxCustomTextEditViewInfo::PaintsTextAsBefore(const TcxCustomTextEditViewInfo& O) const {
-  // An owner-drawn text may depend on anything.
-  if ((OwnerDrawHookSet && OwnerDrawHook) || (O.OwnerDrawHookSet && O.OwnerDrawHook)) return false;
-  return PaintsEditAsBefore(O) && NativeDropDownLook == O.NativeDropDownLook && Highlighted == O.Highlighted &&
-         LayoutFlags == O.LayoutFlags && EditingStyle == O.EditingStyle && PopupOpen == O.PopupOpen &&
-         InnerEditShown == O.InnerEditShown && OwnerDrawHookSet == O.OwnerDrawHookSet &&
-         MaxLineCount == O.MaxLineCount && SelStart == O.SelStart && SelLength == O.SelLength &&
-         SelTextColor == O.SelTextColor && SelBackgroundColor == O.SelBackgroundColor && TextRect == O.TextRect &&
-         Text == O.Text;
-}
-
-bool TcxCustomTextEditViewInfo::PaintsAsBefore(TcxCustomEditViewInfo* Old) {
-  return typeid(*this) == typeid(TcxCustomTextEditViewInfo) && typeid(*Old) == typeid(*this) &&
-         PaintsTextAsBefore(static_cast<const TcxCustomTextEditViewInfo&>(*Old));
 }
 
 void TcxCustomTextEditViewInfo::ShiftBy(int DX, int DY) {

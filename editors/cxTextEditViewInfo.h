@@ -39,13 +39,8 @@ public:
 
   void Draw(TcxCanvas* ACanvas) override;
   void CopyFrom(TObject* Source) override;
-  bool PaintsAsBefore(TcxCustomEditViewInfo* Old) override;
   void ShiftBy(int DX, int DY) override;
   bool NeedsHintInRect(TcxCanvas* ACanvas, TPoint P, String& Text, const TRect& R) override;
-
-protected:
-  // PaintsAsBefore over what this class paints: the editor's part and the text's.
-  bool PaintsTextAsBefore(const TcxCustomTextEditViewInfo& Old) const;
 
 private:
   TFont FLineFont;

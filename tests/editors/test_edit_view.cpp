@@ -25,10 +25,6 @@ using basetest::Rgb;
 
 namespace {
 
-bool Covers(const TRect& Outer, const TRect& R) {
-  return Outer.Left <= R.Left && Outer.Top <= R.Top && Outer.Right >= R.Right && Outer.Bottom >= R.Bottom;
-}
-
 unsigned RgbOf(TColor C) {
   const COLORREF c = ColorToRGB(C);
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
@@ -152,58 +148,6 @@ TEST_F(EditorView, OnlyWhatChangedIsRepainted) {
   EXPECT_EQ(Ed->ViewInfo()->Buttons[0]->State, ebsHot);
   EXPECT_EQ(Ed->Paints, 1);
   EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[0]->Bounds) << "only the button that turned hot";
-}
-
-// The hot state changes the condition: the editor is repainted whole only when it looks
-// different for it (the border lit), else only the button under the mouse is.
-TEST_F(EditorView, TurningHotRepaintsOnlyWhatTheHotStateChanges) {
-  struct Case {
-    const char* what;
-    TcxEditBorderStyle border;
-    bool hotTrack;
-    bool wholeOnEntering;  // the hot state lights the border
-  };
-  const Case cases[] = {
-      {"3-D, no hot tracking", ebs3D, false, false},
-      {"single, no hot tracking", ebsSingle, false, false},
-      {"ultra-flat, hot tracking", ebsUltraFlat, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Ed->Style()->SetEditBorderStyle(c.border);
-    Ed->Style()->SetHotTrack(c.hotTrack);
-    Move(Other, {5, 5});
-    EXPECT_TRUE(WaitFor([&] { return !Ed->ViewInfo()->Condition.Contains(ccHot); }));
-    Ed->Repaint();
-    Application->ProcessMessages();
-    Ed->Paints = 0;
-    Move(Ed, {5, 5});
-    Application->ProcessMessages();
-    ASSERT_TRUE(Ed->ViewInfo()->Condition.Contains(ccHot));
-    EXPECT_EQ(Ed->Paints, c.wholeOnEntering ? 1 : 0);
-    if (c.wholeOnEntering) {
-      EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
-    }
-    // Into a button: that button alone, whatever the border.
-    Ed->Paints = 0;
-    Move(Ed, ButtonCentre(1));
-    Application->ProcessMessages();
-    ASSERT_EQ(Ed->ViewInfo()->Buttons[1]->State, ebsHot);
-    EXPECT_EQ(Ed->Paints, 1);
-    EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[1]->Bounds);
-    // Out of the editor from the button: the button, and the border if it was lit.
-    Ed->Paints = 0;
-    Move(Other, {5, 5});
-    EXPECT_TRUE(WaitFor([&] { return !Ed->ViewInfo()->Condition.Contains(ccHot); }));
-    Application->ProcessMessages();
-    EXPECT_EQ(Ed->ViewInfo()->Buttons[1]->State, ebsNormal);
-    EXPECT_EQ(Ed->Paints, 1);
-    if (c.wholeOnEntering) {
-      EXPECT_TRUE(Covers(Ed->LastPaintBox, Ed->ClientRect()));
-    } else {
-      EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[1]->Bounds);
-    }
-  }
 }
 
 // What the screen shows after the repaints of hot-state changes is what a paint of the whole
