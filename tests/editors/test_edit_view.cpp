@@ -240,6 +240,35 @@ TEST_F(EditorView, TheFiveBorderStylesDrawTheirFrames) {
   EXPECT_EQ(Rgb(Pixel(Ed, Ed->Width() - 2, 10)), RgbOf(cl3DLight));
 }
 
+// The inside is filled up to the buttons and not under them, the frame drawn all round, in
+// each plain border style.
+TEST_F(EditorView, TheInsideIsFilledUpToTheButtonsAndTheFrameAllRound) {
+  const TcxEditBorderStyle styles[] = {ebsNone, ebsSingle, ebsThick, ebsFlat, ebs3D};
+  Ed->Style()->SetButtonStyle(bts3D);
+  for (TcxEditBorderStyle s : styles) {
+    SCOPED_TRACE(EnumName(s));
+    PlainBorder(s);
+    Ed->Style()->SetColor(clYellow);
+    Refresh();
+    TcxCustomEditViewInfo* v = Ed->ViewInfo();
+    ASSERT_EQ(v->ButtonCount(), 2);
+    const TRect& in = v->InsideBorderRect;
+    const TRect b0 = v->Buttons[0]->Bounds, b1 = v->Buttons[1]->Bounds;
+    const int mid = (in.Top + in.Bottom) / 2;
+    EXPECT_EQ(Rgb(Pixel(Ed, in.Left, mid)), RgbOf(clYellow));
+    EXPECT_EQ(Rgb(Pixel(Ed, b0.Left - 1, in.Top)), RgbOf(clYellow)) << "filled up to the button";
+    EXPECT_EQ(Rgb(Pixel(Ed, b0.Left - 1, in.Bottom - 1)), RgbOf(clYellow));
+    for (const TRect& b : {b0, b1})
+      for (const TPoint& p : {TPoint{b.Left, b.Top}, TPoint{b.Left + 3, b.Top + 3}, TPoint{b.Right - 1, b.Bottom - 1}})
+        EXPECT_NE(Rgb(Pixel(Ed, p.X, p.Y)), RgbOf(clYellow)) << "not under a button";
+    if (s == ebsSingle || s == ebsThick) {
+      EXPECT_EQ(Rgb(Pixel(Ed, 0, mid)), 0xFF0000u);
+      EXPECT_EQ(Rgb(Pixel(Ed, Ed->Width() - 1, mid)), 0xFF0000u) << "the frame beside the buttons";
+      EXPECT_EQ(Rgb(Pixel(Ed, b1.Left + 3, 0)), 0xFF0000u) << "the frame above the buttons";
+    }
+  }
+}
+
 TEST_F(EditorView, APressedEllipsisMovesItsDotsByAPixel) {
   Ed->Style()->SetButtonStyle(bts3D);
   Refresh();
