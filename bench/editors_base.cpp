@@ -3,10 +3,13 @@
 //     edits beside 80 speed buttons;
 // (b) 1,000 mouse moves over that form (hot tracking with only the changes repainted)
 //     against the same moves over the platform form.
-// Prints each ratio with its goal.
+// Prints each ratio with its goal. BM_TextEditorFormMoves makes the same moves over a form of
+// text editors with the same two buttons and a short text each (every editor of the system is
+// a text editor): its time is shown in the table, for what the editor base costs a real one.
 #include "BenchUtil.h"
 
 #include "editors/cxEdit.h"
+#include "editors/cxTextEdit.h"
 #include "gui/Application.h"
 #include "gui/Buttons.h"
 #include "gui/Edit.h"
@@ -27,18 +30,30 @@ public:
   explicit TBenchEdit(TComponent* AOwner) : TcxCustomEdit(AOwner) {}
 };
 
+enum TFormKind { fkEditors, fkPlatform, fkTextEditors };
+
 // A shown form of editors, or of edits with two speed buttons each; Targets lists for each
 // row the controls a move over x goes to.
 struct TBenchForm {
   std::unique_ptr<TForm> Form;
   std::vector<std::vector<TControl*>> Rows;
 
-  explicit TBenchForm(bool Editors) : Form(std::make_unique<TForm>(nullptr)) {
+  explicit TBenchForm(bool Editors) : TBenchForm(Editors ? fkEditors : fkPlatform) {}
+  explicit TBenchForm(TFormKind Kind) : Form(std::make_unique<TForm>(nullptr)) {
     Form->SetBorderStyle(bsNone);
     Form->SetBounds(0, 0, kWidth + 10, kEditors * kRowHeight + 10);
     for (int i = 0; i < kEditors; ++i) {
       const int top = i * kRowHeight;
-      if (Editors) {
+      if (Kind == fkTextEditors) {
+        auto* e = new TcxTextEdit(Form.get());
+        e->SetParent(Form.get());
+        e->SetAutoSize(false);
+        e->SetBounds(0, top, kWidth, 21);
+        e->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
+        e->Properties()->Buttons()->Add()->SetKind(bkDown);
+        e->SetText("Contract " + std::to_string(i + 1));
+        Rows.push_back({e});
+      } else if (Kind == fkEditors) {
         auto* e = new TBenchEdit(Form.get());
         e->SetParent(Form.get());
         e->SetAutoSize(false);
@@ -102,8 +117,8 @@ BENCHMARK(BM_EditorFormPaints)->Unit(benchmark::kMillisecond);
 void BM_PlatformFormPaints(benchmark::State& state) { Paints(state, false); }
 BENCHMARK(BM_PlatformFormPaints)->Unit(benchmark::kMillisecond);
 
-void Moves(benchmark::State& state, bool Editors) {
-  TBenchForm f(Editors);
+void Moves(benchmark::State& state, TFormKind Kind) {
+  TBenchForm f(Kind);
   for (auto _ : state) {
     for (int i = 0; i < kMoves; ++i) {
       f.Move(i);
@@ -112,10 +127,12 @@ void Moves(benchmark::State& state, bool Editors) {
     Application->ProcessMessages();
   }
 }
-void BM_EditorFormMoves(benchmark::State& state) { Moves(state, true); }
+void BM_EditorFormMoves(benchmark::State& state) { Moves(state, fkEditors); }
 BENCHMARK(BM_EditorFormMoves)->Unit(benchmark::kMillisecond);
-void BM_PlatformFormMoves(benchmark::State& state) { Moves(state, false); }
+void BM_PlatformFormMoves(benchmark::State& state) { Moves(state, fkPlatform); }
 BENCHMARK(BM_PlatformFormMoves)->Unit(benchmark::kMillisecond);
+void BM_TextEditorFormMoves(benchmark::State& state) { Moves(state, fkTextEditors); }
+BENCHMARK(BM_TextEditorFormMoves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

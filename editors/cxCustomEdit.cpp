@@ -691,21 +691,33 @@ TRect TcxCustomEdit::InnerEditBounds() {
 bool TcxCustomEdit::UpdateAppearanceAt(TPoint P, TcxMouseButtonCode Button, TShiftState Shift, bool Recalculate) {
   if (!HandleAllocated() || ControlState().Contains(csDestroyingHandle) || IsShuttingDown()) return false;
   if (FCapturedButton != -1 && GetCaptureControl() != this) FCapturedButton = -1;
-  std::unique_ptr<TcxCustomEditViewInfo> old;
+  // The view info before the calculation, to repaint only what changed. Every move comes
+  // here: the copy goes into an object kept for the purpose (a fresh one only when an update
+  // runs inside another, from an event fired below).
+  std::unique_ptr<TcxCustomEditViewInfo> fresh;
+  TcxCustomEditViewInfo* old = nullptr;
   if (Recalculate) {
-    old.reset(FProperties->GetViewInfoClass()());
+    if (FPreviousViewInfoInUse) {
+      fresh.reset(FProperties->GetViewInfoClass()());
+      old = fresh.get();
+    } else {
+      if (!FPreviousViewInfo) FPreviousViewInfo.reset(FProperties->GetViewInfoClass()());
+      old = FPreviousViewInfo.get();
+    }
     old->CopyFrom(ViewInfo());
   }
+  const bool usesKept = old && old == FPreviousViewInfo.get();
+  TRestore<bool> inUse(FPreviousViewInfoInUse, FPreviousViewInfoInUse || usesKept);
   CalculateViewInfoAt(P, Button, Recalculate, Shift);
   const TRect inner = FInnerEdit && IsInnerEditShown() ? InnerEditBounds() : TRect();
-  const bool changed = ViewInfo()->RepaintChanges(this, inner, old.get());
+  const bool changed = ViewInfo()->RepaintChanges(this, inner, old);
   if (old && !changed) return false;
   AdjustHostedBounds();
   if (HandleAllocated()) {
     TRestore<bool> internal(FInternalBoundsUpdate, true);
     UpdateWindowShape();
   }
-  if (old) SyncButtonStates(old.get(), Recalculate);
+  if (old) SyncButtonStates(old, Recalculate);
   if (ViewInfo()->Condition.Contains(ccHot) && !IsTrackingMouseLeave(this)) {
     TRect zone;
     GetHotZone(zone);

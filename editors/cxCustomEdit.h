@@ -383,6 +383,9 @@ private:
   Variant FValueOnEnter;
   std::vector<std::pair<bool, bool>> FModifiedStack;
   bool FViewUpdateGuard = false;
+  // The copy of the view info UpdateAppearanceAt compares with, kept between updates.
+  std::unique_ptr<TcxCustomEditViewInfo> FPreviousViewInfo;
+  bool FPreviousViewInfoInUse = false;
   TcxEditRepositoryItem* FRepositoryItem = nullptr;
   bool FTransparentMode = false;
   bool FErrorFocusGuard = false;

@@ -16,6 +16,7 @@
 #include "gui/Pictures.h"
 #include "gui/SysColors.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -251,10 +252,45 @@ void DrawThemedBackground(TcxCanvas* C, TcxCustomEditViewInfo* V, bool FillConte
 }
 }  // namespace
 
+namespace {
+// The plain frame drawn with the inside filled around the buttons rather than under a clip
+// that leaves them out, when that is the same: the frame lies outside the inside rectangle,
+// so only the fill meets the buttons, and buttons that lie within the inside and take its
+// whole height leave bands of it to fill. Whether it could, and then done.
+bool DrawPlainBackgroundAroundButtons(TcxCanvas* C, TcxCustomEditViewInfo* V, bool FillContent, HBRUSH B) {
+  if (V->UsesTheme || V->InPlace || V->Buttons.size() > 8) return false;
+  const TRect& I = V->InsideBorderRect;
+  TRect shown[8];
+  int n = 0;
+  for (TcxEditButtonViewInfo* b : V->Buttons) {
+    const TRect& r = b->VisibleBounds;
+    if (IsRectEmpty(r)) continue;
+    if (r.Top > I.Top || r.Bottom < I.Bottom || r.Left < I.Left || r.Right > I.Right) return false;
+    shown[n++] = r;
+  }
+  DrawPlainBackground(C, V, false, B);
+  if (!FillContent || IsRectEmpty(I)) return true;
+  for (int i = 1; i < n; ++i)  // by their left edges; there are a few
+    for (int j = i; j > 0 && shown[j].Left < shown[j - 1].Left; --j) std::swap(shown[j], shown[j - 1]);
+  HDC dc = C->Handle();
+  int x = I.Left;
+  for (int i = 0; i < n; ++i) {
+    if (shown[i].Left > x) FillRect(dc, Rect(x, I.Top, shown[i].Left, I.Bottom), B);
+    x = std::max(x, shown[i].Right);
+  }
+  if (x < I.Right) FillRect(dc, Rect(x, I.Top, I.Right, I.Bottom), B);
+  return true;
+}
+}  // namespace
+
 void DrawEditBackground(TcxCanvas* C, TcxCustomEditViewInfo* V, bool FillContent, int FrameMode) {
   HBRUSH B = GetSolidBrush(V->FillColor);
   HDC dc = C->Handle();
   int saved = 0;
+  if (!V->Buttons.empty() && !V->Buttons[0]->PartlyTransparentTheme && DrawPlainBackgroundAroundButtons(C, V, FillContent, B)) {
+    V->PaintButtons(C);
+    return;
+  }
   if (!V->Buttons.empty() && !V->Buttons[0]->PartlyTransparentTheme) {
     saved = SaveDC(dc);
     for (TcxEditButtonViewInfo* b : V->Buttons) {

@@ -16,6 +16,7 @@
 #include "gui/Window.h"
 #include "gui/WinUser.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -476,10 +477,18 @@ void TcxCustomEditViewData::CalculateButtons(TcxCanvas* ACanvas, const TRect& R,
     V->PressedButton = V->HotButton = -1;
     return;
   }
-  std::vector<Byte> previous;
-  for (TcxEditButtonViewInfo* b : V->Buttons) previous.push_back(b->State);
+  // The states before, kept on the stack for the usual few buttons.
+  Byte few[8];
+  std::vector<Byte> many;
+  Byte* previous = few;
+  if (VisibleButtonCount > 8 || V->ButtonCount() > 8) {
+    many.assign(std::max(VisibleButtonCount, V->ButtonCount()), ebsNormal);
+    previous = many.data();
+  }
+  const int had = V->ButtonCount();
+  for (int i = 0; i < had; ++i) previous[i] = V->Buttons[i]->State;
+  for (int i = had; i < VisibleButtonCount; ++i) previous[i] = ebsNormal;
   V->SetButtonCount(VisibleButtonCount);
-  previous.resize(V->Buttons.size(), ebsNormal);
   V->ButtonActive = false;
   const int previousPressed = Recalculate ? V->PressedButton : -1;
   V->PressedButton = V->HotButton = -1;
@@ -613,7 +622,7 @@ void TcxCustomEditViewData::StretchButtons(TcxCustomEditViewInfo* V, int Availab
 }
 
 void TcxCustomEditViewData::ButtonStates(TcxCustomEditViewInfo* V, TPoint P, TcxMouseButtonCode Button,
-                                         TShiftState Shift, int PreviousPressed, const std::vector<Byte>& Previous) {
+                                         TShiftState Shift, int PreviousPressed, const Byte* Previous) {
   const bool leftOnly = Shift == TShiftState{ssLeft} || Shift == TShiftState{ssLeft, ssDouble};
   for (int i = 0; i < V->ButtonCount(); ++i) {
     TcxEditButtonViewInfo* b = V->Buttons[i];

@@ -236,6 +236,6 @@ private:
   void LayoutButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, TRect& A);
   void StretchButtons(TcxCustomEditViewInfo* V, int Available, int Rest);
   void ButtonStates(TcxCustomEditViewInfo* V, TPoint P, TcxMouseButtonCode Button, TShiftState Shift,
-                    int PreviousPressed, const std::vector<Byte>& PreviousStates);
+                    int PreviousPressed, const Byte* PreviousStates);
   TcxEditButtonStyle ResolveButtonStyle();
 };

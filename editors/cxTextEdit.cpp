@@ -782,7 +782,7 @@ void TcxCustomTextEdit::ClipboardPaste() {
 bool TcxCustomTextEdit::IsInnerEditShown() {
   const TcxTextEditingStyle s = TextProperties()->EditingStyle();
   if ((s != tesEdit && s != tesEditList) || InnerEditMissing() || IsInDesigner()) return false;
-  return IsActiveControl() || ActiveProperties()->Alignment()->Horz() == taLeftJustify;
+  return ActiveProperties()->Alignment()->Horz() == taLeftJustify || IsActiveControl();
 }
 
 void TcxCustomTextEdit::CalculateHostedClip(const TRect& R, TControl* AControl, TcxHostedControlClip& Clip) {

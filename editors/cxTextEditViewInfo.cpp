@@ -95,6 +95,18 @@ void TcxCustomTextEditViewInfo::PaintText(TcxCanvas* ACanvas) {
                   SelBackgroundColor, SelTextColor, MaxLineCount);
 }
 
+int TcxCustomTextEditViewInfo::LineHeightOn(TcxCanvas* ACanvas) {
+  TFont* f = ACanvas->Font();
+  const HDC dc = ACanvas->Handle();
+  if (FLineHeight < 0 || FLineCanvas != ACanvas || FLineDC != dc || !f->SameAs(FLineFont)) {
+    FLineHeight = ZgHeight(ACanvas);
+    FLineCanvas = ACanvas;
+    FLineDC = dc;
+    FLineFont.Assign(f);
+  }
+  return FLineHeight;
+}
+
 bool TcxCustomTextEditViewInfo::IsTextTruncated(TcxCanvas* ACanvas) {
   if (Text.empty()) return false;
   if (Font) ACanvas->Font()->Assign(Font);
@@ -177,7 +189,7 @@ void TcxCustomTextEditViewData::ComputeTextRect(TcxCanvas* ACanvas, TcxCustomTex
   V->TextRect = Rect(c.Left + m.Left, c.Top + m.Top, c.Right - m.Right, c.Bottom - m.Bottom);
   if (InPlace) return;
   if (V->Font) ACanvas->Font()->Assign(V->Font);
-  const int line = ZgHeight(ACanvas);
+  const int line = V->LineHeightOn(ACanvas);
   if (V->TextRect.Height() < line) V->TextRect.Bottom = std::min(V->TextRect.Top + line, std::max(c.Bottom, V->TextRect.Top + line));
 }
 

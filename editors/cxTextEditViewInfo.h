@@ -7,6 +7,7 @@
 #include "editors/cxEditTextUtils.h"
 #include "editors/cxEditViewInfo.h"
 #include "editors/cxTextEditProperties.h"
+#include "gui/GraphicsObjects.h"
 
 using TcxTextEditOwnerDrawHook = TEvent<void(TcxCanvas* ACanvas, TcxCustomEditViewInfo* V, const TRect& R)>;
 
@@ -30,6 +31,9 @@ public:
   TRect TextRect;
 
   virtual void PaintText(TcxCanvas* ACanvas);
+  // The height of a line of ACanvas's font on ACanvas, measured once while font and canvas
+  // stay the same (every mouse move computes the text rectangle again).
+  int LineHeightOn(TcxCanvas* ACanvas);
   // Whether Text does not all fit TextRect with the layout flags.
   bool IsTextTruncated(TcxCanvas* ACanvas);
 
@@ -37,6 +41,12 @@ public:
   void CopyFrom(TObject* Source) override;
   void ShiftBy(int DX, int DY) override;
   bool NeedsHintInRect(TcxCanvas* ACanvas, TPoint P, String& Text, const TRect& R) override;
+
+private:
+  TFont FLineFont;
+  const TcxCanvas* FLineCanvas = nullptr;
+  HDC FLineDC = nullptr;
+  int FLineHeight = -1;
 };
 
 class TcxCustomTextEditViewData : public TcxCustomEditViewData {

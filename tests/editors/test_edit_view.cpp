@@ -7,13 +7,17 @@
 #include "GuiTestUtil.h"
 
 #include "editors/cxCanvas.h"
+#include "editors/cxTextEdit.h"
 #include "gui/Colors.h"
 #include "gui/GdiDC.h"
+#include "gui/Pictures.h"
 #include "gui/SysColors.h"
 #include "gui/SystemBroadcast.h"
 #include "gui/WinUser.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 using namespace edittest;
 using namespace guitest;
@@ -146,6 +150,69 @@ TEST_F(EditorView, OnlyWhatChangedIsRepainted) {
   EXPECT_EQ(Ed->LastPaintBox, Ed->ViewInfo()->Buttons[0]->Bounds) << "only the button that turned hot";
 }
 
+// What the screen shows after the repaints of hot-state changes is what a paint of the whole
+// editor draws: the parts not repainted looked the same already. A bare editor and a text
+// editor, each with two buttons, in styles where the hot state lights the border or not.
+TEST_F(EditorView, AfterHotChangesTheScreenShowsWhatAWholePaintDraws) {
+  auto* text = Add<TcxTextEdit>(Rect(10, 60, 170, 81));
+  text->SetAutoSize(false);
+  text->SetBounds(10, 60, 160, 21);
+  text->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
+  text->Properties()->Buttons()->Add()->SetKind(bkDown);
+  text->SetText("Contract 12");
+  struct Case {
+    const char* what;
+    TcxEditBorderStyle border;
+    bool hotTrack;
+    TcxEditButtonStyle buttons;
+  };
+  const Case cases[] = {
+      {"3-D, no hot tracking", ebs3D, false, btsDefault},
+      {"ultra-flat, hot tracking", ebsUltraFlat, true, btsDefault},
+      {"flat, hot tracking, hot-flat buttons", ebsFlat, true, btsHotFlat},
+      {"single, no hot tracking, ultra-flat buttons", ebsSingle, false, btsUltraFlat},
+  };
+  // The editor as the screen shows it, and as a paint of the whole form draws it.
+  auto shown = [&](TControl* e) {
+    Application->ProcessMessages();
+    const TPoint at = e->ClientToParent({0, 0}, Form);
+    return Grab().copy(at.X, at.Y, e->Width(), e->Height()).convertToFormat(QImage::Format_RGB32);
+  };
+  auto painted = [&](TControl* e) {
+    TBitmap b;
+    b.SetSize(Form->Width(), Form->Height());
+    Form->PaintTo(b.Canvas(), 0, 0);
+    const QImage all(b.ScanLine(0), b.Width(), b.Height(), int(b.ScanLine(1) - b.ScanLine(0)), QImage::Format_RGB32);
+    const TPoint at = e->ClientToParent({0, 0}, Form);
+    return all.copy(at.X, at.Y, e->Width(), e->Height());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(Ed), static_cast<TcxCustomEdit*>(text)}) {
+      e->Style()->SetEditBorderStyle(c.border);
+      e->Style()->SetHotTrack(c.hotTrack);
+      e->Style()->SetButtonStyle(c.buttons);
+    }
+    Move(Other, {5, 5});
+    Form->Repaint();
+    for (TcxCustomEdit* e : {static_cast<TcxCustomEdit*>(Ed), static_cast<TcxCustomEdit*>(text)}) {
+      const TRect b0 = e->ViewInfo()->Buttons[0]->Bounds, b1 = e->ViewInfo()->Buttons[1]->Bounds;
+      const TPoint steps[] = {{3, 10}, {b0.Left + 3, 10}, {b1.Left + 3, 10}, {3, 10}};
+      for (const TPoint& p : steps) {
+        SCOPED_TRACE(std::string(e == Ed ? "bare" : "text") + " at " + std::to_string(p.X));
+        Move(e, p);
+        ASSERT_TRUE(e->ViewInfo()->Condition.Contains(ccHot));
+        const QImage screen = shown(e);
+        EXPECT_TRUE(screen == painted(e));
+      }
+      Move(Other, {5, 5});
+      EXPECT_TRUE(WaitFor([&] { return !e->ViewInfo()->Condition.Contains(ccHot); }));
+      const QImage screen = shown(e);
+      EXPECT_TRUE(screen == painted(e)) << "after leaving";
+    }
+  }
+}
+
 TEST_F(EditorView, TheFiveBorderStylesDrawTheirFrames) {
   struct Case {
     TcxEditBorderStyle style;
@@ -171,6 +238,35 @@ TEST_F(EditorView, TheFiveBorderStylesDrawTheirFrames) {
   }
   // 3-D: the inner ring is cl3DLight at the right.
   EXPECT_EQ(Rgb(Pixel(Ed, Ed->Width() - 2, 10)), RgbOf(cl3DLight));
+}
+
+// The inside is filled up to the buttons and not under them, the frame drawn all round, in
+// each plain border style.
+TEST_F(EditorView, TheInsideIsFilledUpToTheButtonsAndTheFrameAllRound) {
+  const TcxEditBorderStyle styles[] = {ebsNone, ebsSingle, ebsThick, ebsFlat, ebs3D};
+  Ed->Style()->SetButtonStyle(bts3D);
+  for (TcxEditBorderStyle s : styles) {
+    SCOPED_TRACE(EnumName(s));
+    PlainBorder(s);
+    Ed->Style()->SetColor(clYellow);
+    Refresh();
+    TcxCustomEditViewInfo* v = Ed->ViewInfo();
+    ASSERT_EQ(v->ButtonCount(), 2);
+    const TRect& in = v->InsideBorderRect;
+    const TRect b0 = v->Buttons[0]->Bounds, b1 = v->Buttons[1]->Bounds;
+    const int mid = (in.Top + in.Bottom) / 2;
+    EXPECT_EQ(Rgb(Pixel(Ed, in.Left, mid)), RgbOf(clYellow));
+    EXPECT_EQ(Rgb(Pixel(Ed, b0.Left - 1, in.Top)), RgbOf(clYellow)) << "filled up to the button";
+    EXPECT_EQ(Rgb(Pixel(Ed, b0.Left - 1, in.Bottom - 1)), RgbOf(clYellow));
+    for (const TRect& b : {b0, b1})
+      for (const TPoint& p : {TPoint{b.Left, b.Top}, TPoint{b.Left + 3, b.Top + 3}, TPoint{b.Right - 1, b.Bottom - 1}})
+        EXPECT_NE(Rgb(Pixel(Ed, p.X, p.Y)), RgbOf(clYellow)) << "not under a button";
+    if (s == ebsSingle || s == ebsThick) {
+      EXPECT_EQ(Rgb(Pixel(Ed, 0, mid)), 0xFF0000u);
+      EXPECT_EQ(Rgb(Pixel(Ed, Ed->Width() - 1, mid)), 0xFF0000u) << "the frame beside the buttons";
+      EXPECT_EQ(Rgb(Pixel(Ed, b1.Left + 3, 0)), 0xFF0000u) << "the frame above the buttons";
+    }
+  }
 }
 
 TEST_F(EditorView, APressedEllipsisMovesItsDotsByAPixel) {

@@ -551,6 +551,33 @@ TEST_F(TextEditForm, TheTextRectangleKeepsOneLineOnlyForStandaloneEditors) {
   EXPECT_GT(s->TextRect.Height(), p->TextRect.Height());
 }
 
+// The line a small editor's text rectangle keeps is that of the font in force: measured
+// again when the font changes, not kept from the last calculation.
+TEST_F(TextEditForm, TheTextRectangleFollowsAChangeOfFont) {
+  auto* e = Add<TcxTextEdit>(Rect(10, 80, 170, 88));
+  e->SetAutoSize(false);
+  e->SetBounds(10, 80, 160, 8);
+  e->SetText("Zg");
+  Application->ProcessMessages();
+  auto* v = static_cast<TcxCustomTextEditViewInfo*>(e->ViewInfo());
+  auto lineOf = [&] {
+    TFont f;
+    f.Assign(e->Style()->VisibleFont());
+    ScreenCanvas()->Font()->Assign(&f);
+    return ScreenCanvas()->TextHeightOf("Zg");
+  };
+  e->UpdateViewAtCursor(true);
+  const int small = v->TextRect.Height();
+  EXPECT_EQ(small, lineOf());
+  e->Style()->Font()->SetSize(e->Style()->Font()->Size() * 3);
+  e->UpdateViewAtCursor(true);
+  EXPECT_GT(v->TextRect.Height(), small);
+  EXPECT_EQ(v->TextRect.Height(), lineOf());
+  e->Style()->Font()->SetSize(e->Style()->Font()->Size() / 3);
+  e->UpdateViewAtCursor(true);
+  EXPECT_EQ(v->TextRect.Height(), small) << "and back";
+}
+
 TEST_F(TextEditForm, ANewEditorIsSizedAndLayoutsFindItsClass) {
   auto* e = new TcxTextEdit(Form);
   EXPECT_EQ(e->Width(), 121);
