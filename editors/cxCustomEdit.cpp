@@ -23,6 +23,8 @@
 #include "gui/Window.h"
 #include "gui/WinUser.h"
 
+#include <typeinfo>
+
 KELM_PUBLISH(TcxCustomEdit) { Published(b); }
 
 // ================================================================ TcxCustomEditData
@@ -701,7 +703,10 @@ bool TcxCustomEdit::UpdateAppearanceAt(TPoint P, TcxMouseButtonCode Button, TShi
       fresh.reset(FProperties->GetViewInfoClass()());
       old = fresh.get();
     } else {
-      if (!FPreviousViewInfo) FPreviousViewInfo.reset(FProperties->GetViewInfoClass()());
+      // Made again when the editor's view info is of another kind than the kept copy (the
+      // properties were replaced by ones of another kind).
+      if (!FPreviousViewInfo || typeid(*FPreviousViewInfo) != typeid(*ViewInfo()))
+        FPreviousViewInfo.reset(FProperties->GetViewInfoClass()());
       old = FPreviousViewInfo.get();
     }
     old->CopyFrom(ViewInfo());
