@@ -2,7 +2,8 @@
 // (a) PaintTo of a form of 40 editors with two buttons each against a form of 40 platform
 //     edits beside 80 speed buttons;
 // (b) 1,000 mouse moves over that form (hot tracking with only the changes repainted)
-//     against the same moves over the platform form.
+//     against the same moves over the platform form, both in every iteration (the platform
+//     form's moves also run alone, for reference).
 // Prints each ratio with its goal. BM_TextEditorFormMoves makes the same moves over a form of
 // text editors with the same two buttons and a short text each (every editor of the system is
 // a text editor): its time is shown in the table, for what the editor base costs a real one.
@@ -117,18 +118,38 @@ BENCHMARK(BM_EditorFormPaints)->Unit(benchmark::kMillisecond);
 void BM_PlatformFormPaints(benchmark::State& state) { Paints(state, false); }
 BENCHMARK(BM_PlatformFormPaints)->Unit(benchmark::kMillisecond);
 
+// The 1,000 moves over a form, with the repaints they cause.
+void MovesOver(TBenchForm& F) {
+  for (int i = 0; i < kMoves; ++i) {
+    F.Move(i);
+    if (i % 25 == 24) Application->ProcessMessages();  // the repaints of a row
+  }
+  Application->ProcessMessages();
+}
+
 void Moves(benchmark::State& state, TFormKind Kind) {
   TBenchForm f(Kind);
-  for (auto _ : state) {
-    for (int i = 0; i < kMoves; ++i) {
-      f.Move(i);
-      if (i % 25 == 24) Application->ProcessMessages();  // the repaints of a row
-    }
-    Application->ProcessMessages();
-  }
+  for (auto _ : state) MovesOver(f);
 }
-void BM_EditorFormMoves(benchmark::State& state) { Moves(state, fkEditors); }
-BENCHMARK(BM_EditorFormMoves)->Unit(benchmark::kMillisecond);
+
+// The moves over the editors against the same over the platform form, each form beside the
+// other, both in every iteration (bench::MeasurePair).
+void BM_EditorFormMoves(benchmark::State& state) {
+  TBenchForm editors(fkEditors), platform(fkPlatform);
+  platform.Form->SetLeft(kWidth + 40);
+  Application->ProcessMessages();
+  bench::MeasurePair(
+      state,
+      [&editors] {
+        MovesOver(editors);
+        return true;
+      },
+      [&platform] {
+        MovesOver(platform);
+        return true;
+      });
+}
+BENCHMARK(BM_EditorFormMoves)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_PlatformFormMoves(benchmark::State& state) { Moves(state, fkPlatform); }
 BENCHMARK(BM_PlatformFormMoves)->Unit(benchmark::kMillisecond);
 void BM_TextEditorFormMoves(benchmark::State& state) { Moves(state, fkTextEditors); }
@@ -144,9 +165,8 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {
         {"paint a form of 40 editors with two buttons against 40 edits and 80 speed buttons",
          "BM_EditorFormPaints", "BM_PlatformFormPaints", 2},
-        {"1,000 mouse moves over the editors against the same over the platform form", "BM_EditorFormMoves",
-         "BM_PlatformFormMoves", 2},
     });
+    bench::PrintTimeRatio(times, "BM_EditorFormMoves", "1,000 mouse moves over the editors against the same over the platform form", 2);
   });
   DoneApplication();
   return rc;
