@@ -530,7 +530,6 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
   }
   if (Control == FHintWindow) return;
   TPoint client = PointFromLParam(Message.LParam);
-  TPoint pos = Control->ClientToScreen(client);
   // A hint belongs to its cursor rectangle (a cell of a grid, say): leaving it asks again.
   bool leftRect = Control == FHintControl && FHintActive && !PtInRect(FHintCursorRect, client);
   if (Control != FHintControl || leftRect) {
@@ -540,7 +539,9 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
     SetHint(GetLongHint(Control->Hint()));
     FHintReshow = wasActive;
   }
-  FHintCursor = pos;
+  // Where the hint will show is worked out when it shows: a screen position costs a walk to
+  // the window, and the mouse moves many times for each hint.
+  FHintCursor = client;
   // An empty Hint may still give one: the control answers CM_HINTSHOW itself.
   if (!FShowHint || !Control->ShowHint() || FHintActive) return;
   if (!FHintTimer) {
@@ -553,7 +554,7 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
 void TApplication::HintTimerExpired() {
   KillTimer(FHandle, 1);
   FHintTimer = 0;
-  ActivateHint(FHintCursor);
+  if (FHintControl) ActivateHint(FHintControl->ClientToScreen(FHintCursor));
 }
 
 void TApplication::ActivateHint(TPoint CursorPos) {

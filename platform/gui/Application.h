@@ -153,7 +153,7 @@ private:
   TControl* FHintControl = nullptr;
   UINT_PTR FHintTimer = 0;
   bool FHintActive = false;
-  TPoint FHintCursor;
+  TPoint FHintCursor;  // the last mouse move over FHintControl, in its client coordinates
   TRect FHintCursorRect;    // client of FHintControl: the hint shown belongs to it
   bool FHintReshow = false;  // the next hint follows one just shown: the short pause
   bool FActive = true;

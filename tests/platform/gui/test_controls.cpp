@@ -611,6 +611,9 @@ TEST_F(TreeFixture, HintShowsAfterThePauseUnlessTheControlDeclines) {
   EXPECT_EQ(shown, "把合同保存到数据库") << "the long part goes to Application.Hint";
   ASSERT_TRUE(WaitFor([] { return Application->HintWindow() && Application->HintWindow()->Visible(); }));
   EXPECT_EQ(Application->HintWindow()->Caption(), "保存");
+  const TPoint cursor = a->ClientToScreen(TPoint{5, 5});
+  EXPECT_EQ(Application->HintWindow()->Left(), cursor.X) << "the hint stands under the cursor of the last move";
+  EXPECT_EQ(Application->HintWindow()->Top(), cursor.Y + 20);
   Move(h, {5, 5});
   EXPECT_FALSE(Application->HintWindow()->Visible());
   ASSERT_TRUE(WaitFor([&] { return shows == 1; }));
