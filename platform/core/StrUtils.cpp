@@ -588,6 +588,11 @@ void AppendUtf8AsGbk(String& out, std::string_view s) {
   const char* const end = p + s.size();
   while (p < end) {
     const char* run = p;
+    // Eight bytes at a time while none is beyond ASCII.
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ull) break;
+    }
     while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
     if (p != run) {
       std::memcpy(d, run, static_cast<std::size_t>(p - run));
