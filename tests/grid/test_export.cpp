@@ -185,6 +185,24 @@ TEST_F(ExportFixture, TextAndCsvFilesHoldEveryCellByteForByte) {
   }
 }
 
+TEST_F(ExportFixture, ATextExportThatFailsMidwayLeavesTheCellsBeforeTheFailureInTheStream) {
+  int cells = 0;
+  Grid->OnGetCellParams = TGetCellEhParamsEvent::Lambda([&](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {
+    if (++cells == 10) throw Exception("the field cannot give its value");
+  });
+  TStringStream s;
+  try {
+    ExportDBGridEhToStream(NewExporter<TDBGridEhExportAsText>, Grid, &s, true);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "the field cannot give its value");
+  }
+  // The title, the first record and the two empty cells of the second before its third.
+  EXPECT_EQ(GbkToUtf8(s.DataString()),
+            "编号\t金额|数值\t金额|货币\t签订日期\t合同名称\t完成\t状态\r\n"
+            "42\t1.5\t10.25\t2024-01-02\t合同名称\tTrue\t启用\r\n\t");
+}
+
 TEST_F(ExportFixture, NothingSelectedWritesNothingInAnyFormat) {
   ASSERT_EQ(Grid->Selection()->SelectionKind(), gstNon);
   EXPECT_EQ(Export<TDBGridEhExportAsText>(false), "");
