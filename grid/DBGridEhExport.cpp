@@ -255,23 +255,78 @@ void TDBGridEhExport::EmitFooter(TColumnsEhList* Columns, int FooterNo) {
 
 void TDBGridEhExportAsText::ExportGridToStream(TStream* AStream, bool AllRecords) {
   FFirstRow = true;
-  TDBGridEhExport::ExportGridToStream(AStream, AllRecords);
+  FOut.clear();
+  try {
+    TDBGridEhExport::ExportGridToStream(AStream, AllRecords);
+  } catch (...) {
+    // What was gathered before the failure still goes out, as it would have cell by cell; a
+    // stream that failed itself keeps its own error.
+    try {
+      FlushOut();
+    } catch (...) {
+    }
+    throw;
+  }
+  FlushOut();
+}
+
+namespace {
+// The buffer goes to the stream in blocks of about this size.
+constexpr std::size_t kTextBlock = 65536;
+}  // namespace
+
+void TDBGridEhExportAsText::FlushOut() {
+  if (FOut.empty() || !Stream()) return;
+  // Cleared first: a stream that refuses the block does not get it again.
+  String block;
+  block.swap(FOut);
+  Stream()->WriteBuffer(block.data(), static_cast<Int64>(block.size()));
+  block.clear();
+  FOut.swap(block);  // the buffer's room is kept for the next block
+}
+
+void TDBGridEhExportAsText::FlushIfFull() {
+  if (FOut.size() >= kTextBlock) FlushOut();
 }
 
 void TDBGridEhExportAsText::SeparateRow() {
-  if (!FFirstRow) Put("\r\n");
+  if (!FFirstRow) PutText("\r\n");
   FFirstRow = false;
 }
 
 void TDBGridEhExportAsText::SeparateCell() {
-  if (!FFirstCell) Put("\t");
+  if (!FFirstCell) PutText("\t");
   FFirstCell = false;
 }
 
-String TDBGridEhExportAsText::CellValue(const String& Text) const {
+bool TDBGridEhExportAsText::ValueQuoted(std::string_view Text) const {
   // A value holding the format's own separators is quoted, so it reads back whole.
-  if (Text.find_first_of("\t\r\n") == String::npos && (Text.empty() || Text[0] != '"')) return Text;
-  return AnsiQuotedStr(Text, '"');
+  return Text.find_first_of("\t\r\n") != std::string_view::npos || (!Text.empty() && Text[0] == '"');
+}
+
+void TDBGridEhExportAsText::PutValue(std::string_view Text) {
+  std::string_view value = Text;
+  if (ValueQuoted(Text)) {
+    // As AnsiQuotedStr quotes: in quotes, each quote inside doubled.
+    FQuoted.clear();
+    FQuoted += '"';
+    for (std::size_t p = 0;;) {
+      std::size_t q = Text.find('"', p);
+      if (q == std::string_view::npos) {
+        FQuoted.append(Text.substr(p));
+        break;
+      }
+      FQuoted.append(Text.substr(p, q + 1 - p));
+      FQuoted += '"';
+      p = q + 1;
+    }
+    FQuoted += '"';
+    value = FQuoted;
+  }
+  // The quotes are encoded with the text: a malformed sequence at its end takes the closing
+  // quote with it as it did when the quoted text was converted whole.
+  if (Encoding() == teGbk) AppendUtf8AsGbk(FOut, value);
+  else FOut.append(value);
 }
 
 void TDBGridEhExportAsText::EmitTitle(TColumnsEhList* Columns) {
@@ -279,47 +334,51 @@ void TDBGridEhExportAsText::EmitTitle(TColumnsEhList* Columns) {
   StartRow();
   for (int i = 0; i < Columns->Count(); ++i) {
     SeparateCell();
-    Put(Encoded(Columns->Items(i)->Title()->Caption()));
+    // Titles go as they are, unquoted.
+    const String& caption = Columns->Items(i)->Title()->Caption();
+    if (Encoding() == teGbk) AppendUtf8AsGbk(FOut, caption);
+    else FOut.append(caption);
   }
+  FlushIfFull();
 }
 
 void TDBGridEhExportAsText::EmitRecord(TColumnsEhList* Columns) {
   SeparateRow();
   StartRow();
   TDBGridEhExport::EmitRecord(Columns);
+  FlushIfFull();
 }
 
 void TDBGridEhExportAsText::EmitDataCell(TColumnEh*, TColCellParamsEh* Params) {
   SeparateCell();
-  Put(Encoded(CellValue(Params->Text())));
+  PutValue(Params->Text());
 }
 
 void TDBGridEhExportAsText::EmitFooter(TColumnsEhList* Columns, int FooterNo) {
   SeparateRow();
   StartRow();
   TDBGridEhExport::EmitFooter(Columns, FooterNo);
+  FlushIfFull();
 }
 
 void TDBGridEhExportAsText::EmitFooterCell(int, int, const String& Text, TAlignment, TColor, TFont*, TColumnEh*) {
   SeparateCell();
-  Put(Encoded(CellValue(Text)));
+  PutValue(Text);
 }
 
 // ================================================================ CSV
 
 void TDBGridEhExportAsCSV::SeparateCell() {
-  if (!FirstCellPending()) Put(String(1, FSeparator));
+  if (!FirstCellPending()) PutText(std::string_view(&FSeparator, 1));
   ClearFirstCell();
 }
-
-String TDBGridEhExportAsCSV::CellValue(const String& Text) const { return AnsiQuotedStr(Text, '"'); }
 
 void TDBGridEhExportAsCSV::EmitTitle(TColumnsEhList* Columns) {
   SeparateRow();
   StartRow();
   for (int i = 0; i < Columns->Count(); ++i) {
     SeparateCell();
-    Put(Encoded(CellValue(Columns->Items(i)->Title()->Caption())));
+    PutValue(Columns->Items(i)->Title()->Caption());
   }
 }
 

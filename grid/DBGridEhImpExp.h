@@ -107,6 +107,9 @@ private:
 
 using TDBGridEhExportClass = TDBGridEhExport* (*)();
 
+// Text and CSV gather what they write in a buffer of their own, which goes to the stream a
+// block at a time: a cell's separator, quotes and encoded text are added to it in place
+// rather than built as strings of their own and written piece by piece.
 class TDBGridEhExportAsText : public TDBGridEhExport {
 public:
   void ExportGridToStream(TStream* AStream, bool AllRecords) override;
@@ -121,16 +124,27 @@ protected:
   bool CellStyleNeeded() const override { return false; }
   virtual void SeparateRow();
   virtual void SeparateCell();
-  // A value as the format carries it.
-  virtual String CellValue(const String& Text) const;
+  // A value as the format carries it, still in UTF-8.
+  virtual bool ValueQuoted(std::string_view Text) const;
+  // Text as the format carries it, in the stream's encoding, added to the buffer.
+  void PutValue(std::string_view Text);
+  // Bytes added to the buffer as they are.
+  void PutText(std::string_view Bytes) { FOut.append(Bytes); }
   bool FirstCellPending() const { return FFirstCell; }
   void ClearFirstCell() { FFirstCell = false; }
   // The next cell is the first of its row.
   void StartRow() { FFirstCell = true; }
 
 private:
+  // The buffer to the stream.
+  void FlushOut();
+  // The buffer to the stream once it holds a block's worth; called between rows.
+  void FlushIfFull();
+
   bool FFirstRow = true;
   bool FFirstCell = true;
+  String FOut;     // what is not yet in the stream
+  String FQuoted;  // a quoted value before its encoding
 };
 
 // The CSV separator every new CSV exporter takes.
@@ -144,7 +158,7 @@ public:
 protected:
   void EmitTitle(TColumnsEhList* Columns) override;
   void SeparateCell() override;
-  String CellValue(const String& Text) const override;
+  bool ValueQuoted(std::string_view) const override { return true; }
 
 private:
   char FSeparator;

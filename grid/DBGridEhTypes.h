@@ -104,6 +104,7 @@ public:
   void SetState(TGridDrawState Value) { FState = Value; }
   const String& Text() const { return FText; }
   void SetText(const String& Value) { FText = Value; }
+  void SetText(String&& Value) { FText = std::move(Value); }
 
 private:
   TColor FBackground = clWindow;

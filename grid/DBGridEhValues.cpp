@@ -61,7 +61,9 @@ TColumnEhKind TColumnEh::ColumnKind() const {
 
 String TColumnEh::CellText() const {
   TField* f = Field();
-  if (!f || ColumnKind() == ckImage) return String();
+  // Only a column with images and no text beside them can be an image column: the others
+  // skip working out the kind for every cell.
+  if (!f || (FImageList && !FShowImageAndText && ColumnKind() == ckImage)) return String();
   if (HasItems(FKeyList)) {
     int pos = FKeyList->IndexOf(f->Text());
     TStrings* picks = PickList();
@@ -69,8 +71,10 @@ String TColumnEh::CellText() const {
     if (FNotInKeyListIndex >= 0 && FNotInKeyListIndex < picks->Count()) return picks->Strings(FNotInKeyListIndex);
     return String();
   }
-  TCustomDBGridEh* g = Grid();
-  if (g && g->DrawMemoText() && f->DataType() == ftMemo) return f->AsString();
+  if (f->DataType() == ftMemo) {
+    TCustomDBGridEh* g = Grid();
+    if (g && g->DrawMemoText()) return f->AsString();
+  }
   return FormatFieldValue(f, FDisplayFormat);
 }
 

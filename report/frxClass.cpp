@@ -59,14 +59,6 @@ TGlobalDataSets& Globals() {
 // Set while CreateForDesign constructs, so the object is designing from its first moment.
 thread_local bool gCreatingForDesign = false;
 
-// The key of the report's name index: names compare ignoring ASCII case.
-String NameKey(const String& Name) {
-  String k = Name;
-  for (char& c : k)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return k;
-}
-
 }  // namespace
 
 // ================================================================ TfrxComponent
@@ -841,7 +833,7 @@ void TfrxDBDataset::DataSetBeforeClose(TDataSet* DataSet) {
 }
 
 void TfrxDBDataset::ReleaseOnClose() {
-  FFieldIndex.clear();
+  FFieldSlots.clear();
   FRangeBookmark.clear();
   FHasRangeBookmark = false;
   FInitialized = false;
@@ -849,15 +841,18 @@ void TfrxDBDataset::ReleaseOnClose() {
 
 void TfrxDBDataset::RefreshFieldCache() {
   FieldCache()->Clear();
-  FFieldIndex.clear();
+  FFieldSlots.clear();
   TDataSet* ds = EffectiveDataSet();
   TStringList names;
   GetFieldList(&names);
+  std::vector<TField*> fields;
+  fields.reserve(static_cast<std::size_t>(names.Count()));
   for (int i = 0; i < names.Count(); ++i) {
     TField* f = ds ? ds->FindField(RealFieldName(names.Strings(i))) : nullptr;
     FieldCache()->AddObject(names.Strings(i), f);
-    FFieldIndex.emplace(NameKey(names.Strings(i)), f);
+    fields.push_back(f);
   }
+  IndexFields(names, fields);
 }
 
 void TfrxDBDataset::Open() {
@@ -918,10 +913,60 @@ bool TfrxDBDataset::Eof() {
   return TfrxCustomDBDataSet::Eof() || (ds && ds->Eof()) || FRangeEof;
 }
 
+namespace {
+
+constexpr unsigned char AsciiLower(char C) {
+  return static_cast<unsigned char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
+}
+
+// FNV-1a over the ASCII-lower bytes.
+std::size_t FieldNameHash(std::string_view Name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : Name) h = (h ^ AsciiLower(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+bool SameFieldName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i] && AsciiLower(A[i]) != AsciiLower(B[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void TfrxDBDataset::IndexFields(const TStringList& Names, const std::vector<TField*>& Fields) {
+  std::size_t size = 8;
+  while (size < 2 * Fields.size()) size *= 2;
+  FFieldSlots.assign(size, TFieldSlot());
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    const String& name = Names.Strings(static_cast<int>(i));
+    // The first of names that differ only in case is the one found.
+    for (std::size_t at = FieldNameHash(name) & (size - 1);; at = (at + 1) & (size - 1)) {
+      TFieldSlot& slot = FFieldSlots[at];
+      if (!slot.Used) {
+        slot.Name = name;
+        slot.Field = Fields[i];
+        slot.Used = true;
+        break;
+      }
+      if (SameFieldName(slot.Name, name)) break;
+    }
+  }
+}
+
 bool TfrxDBDataset::CachedField(const String& Name, TField*& Field) const {
-  auto it = FFieldIndex.find(NameKey(Name));
-  Field = it == FFieldIndex.end() ? nullptr : it->second;
-  return it != FFieldIndex.end();
+  Field = nullptr;
+  if (FFieldSlots.empty()) return false;
+  const std::size_t mask = FFieldSlots.size() - 1;
+  for (std::size_t at = FieldNameHash(Name) & mask;; at = (at + 1) & mask) {
+    const TFieldSlot& slot = FFieldSlots[at];
+    if (!slot.Used) return false;
+    if (SameFieldName(slot.Name, Name)) {
+      Field = slot.Field;
+      return true;
+    }
+  }
 }
 
 void TfrxDBDataset::FieldNotFound(const String& Field, const String& Prefix) {

@@ -230,8 +230,16 @@ private:
   String FRangeBookmark;
   bool FHasRangeBookmark = false;
   TDataSet* FUsed = nullptr;  // the dataset whose handlers are ours while in use
-  // FieldCache by ASCII-lower name: every value of every record is looked up by name.
-  std::unordered_map<String, TField*> FFieldIndex;
+  // FieldCache by name, ASCII case ignored: every value of every record is looked up by name,
+  // so the names sit in an open-addressed table over a power of two, probed with the name as
+  // it is asked (no lower-case copy, no division for the bucket).
+  struct TFieldSlot {
+    String Name;
+    TField* Field = nullptr;
+    bool Used = false;
+  };
+  std::vector<TFieldSlot> FFieldSlots;  // empty, or a power of two at least twice the names
+  void IndexFields(const TStringList& Names, const std::vector<TField*>& Fields);
   TDataSetNotifyEvent FSavedAfterOpen, FSavedBeforeClose;
 };
 

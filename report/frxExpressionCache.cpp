@@ -8,6 +8,8 @@
 #include "script/fs_iinterpreter.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 struct TfrxCompiledExpression {
   String Key;   // the text folded to upper case
@@ -56,6 +58,7 @@ String TfrxExpressionCache::FunctionNameOf(const String& Expr) const {
 
 void TfrxExpressionCache::Clear() {
   FBindings.clear();
+  FBindingIndex.clear();
   FRetired.clear();
   FItems.clear();
   ++FGeneration;
@@ -63,16 +66,38 @@ void TfrxExpressionCache::Clear() {
 
 void TfrxExpressionCache::Retire() {
   if (FBindings.empty()) return;
-  for (auto& [text, bound] : FBindings) FRetired.push_back(std::move(bound));
+  for (auto& bound : FBindings) FRetired.push_back(std::move(bound));
   FBindings.clear();
+  FBindingIndex.clear();
   ++FGeneration;
 }
 
+void TfrxExpressionCache::IndexBinding(std::size_t Hash, TfrxBoundExpression* Bound) {
+  const std::size_t mask = FBindingIndex.size() - 1;
+  std::size_t at = Hash & mask;
+  while (FBindingIndex[at].Bound) at = (at + 1) & mask;
+  FBindingIndex[at] = {Hash, Bound};
+}
+
 TfrxBoundExpression& TfrxExpressionCache::Bind(const String& Text, bool& Fresh) {
-  auto [it, added] = FBindings.try_emplace(Text);
-  if (added) it->second = std::make_unique<TfrxBoundExpression>(Text);
-  Fresh = added;
-  return *it->second;
+  const std::size_t hash = std::hash<std::string_view>()(Text);
+  if (!FBindingIndex.empty()) {
+    const std::size_t mask = FBindingIndex.size() - 1;
+    for (std::size_t at = hash & mask; TfrxBoundExpression* bound = FBindingIndex[at].Bound; at = (at + 1) & mask)
+      if (FBindingIndex[at].Hash == hash && bound->Text() == Text) {
+        Fresh = false;
+        return *bound;
+      }
+  }
+  // A new text: the index grows to stay at most half full.
+  if (2 * (FBindings.size() + 1) > FBindingIndex.size()) {
+    FBindingIndex.assign(std::max<std::size_t>(16, FBindingIndex.size() * 2), TBindingSlot());
+    for (const auto& bound : FBindings) IndexBinding(std::hash<std::string_view>()(bound->Text()), bound.get());
+  }
+  FBindings.push_back(std::make_unique<TfrxBoundExpression>(Text));
+  IndexBinding(hash, FBindings.back().get());
+  Fresh = true;
+  return *FBindings.back();
 }
 
 TfrxExpressionCache::TItem* TfrxExpressionCache::Compiled(const String& Expr, String& ErrorText, TfsScript* Script) {

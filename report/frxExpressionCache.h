@@ -107,7 +107,16 @@ private:
   // Sorted by the folded text; each entry keeps the script its function lives in, so a
   // function stays callable while later expressions compile.
   std::vector<std::unique_ptr<TItem>> FItems;
-  std::unordered_map<String, std::unique_ptr<TfrxBoundExpression>> FBindings;
+  // The bindings of this generation, and an open-addressed index of them over a power of two
+  // by the hash of their text: a text asked for on every row is found with one probe of a
+  // small array, its hash compared before its text.
+  struct TBindingSlot {
+    std::size_t Hash = 0;
+    TfrxBoundExpression* Bound = nullptr;  // nullptr: free
+  };
+  std::vector<std::unique_ptr<TfrxBoundExpression>> FBindings;
+  std::vector<TBindingSlot> FBindingIndex;  // empty, or a power of two over twice the bindings
+  void IndexBinding(std::size_t Hash, TfrxBoundExpression* Bound);
   std::vector<std::unique_ptr<TfrxBoundExpression>> FRetired;
   unsigned FGeneration = 1;
 };

@@ -582,31 +582,48 @@ bool DecodeWellFormed(std::string_view s, std::size_t pos, char32_t& c, std::siz
 
 // As iconv converts with the '?' substitute: a character GBK lacks, and a malformed sequence,
 // become one '?' and are skipped by the length their lead byte gives.
-String Utf8ToGbk(std::string_view s) {
-  if (IsAscii(s)) return String(s);
-  // No character takes more bytes in GBK than in UTF-8.
-  String out(s.size(), '\0');
-  std::size_t n = 0;
-  for (std::size_t p = 0; p < s.size();) {
-    auto lead = static_cast<unsigned char>(s[p]);
-    if (lead < 0x80) {
-      out[n++] = static_cast<char>(lead);
-      ++p;
-      continue;
+void AppendUtf8AsGbk(String& out, std::string_view s) {
+  // No character takes more bytes in GBK than in UTF-8: the room is made once, runs of ASCII
+  // are copied whole and the end is cut back to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + s.size());
+  char* d = out.data() + start;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end) {
+    const char* run = p;
+    // Eight bytes at a time while none is beyond ASCII.
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ull) break;
     }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+    if (p != run) {
+      std::memcpy(d, run, static_cast<std::size_t>(p - run));
+      d += p - run;
+      if (p == end) break;
+    }
+    auto lead = static_cast<unsigned char>(*p);
+    const std::size_t at = static_cast<std::size_t>(p - s.data());
     char32_t c = 0;
     std::size_t length = 0;
-    std::uint16_t gbk = DecodeWellFormed(s, p, c, length) && c < 0x10000 ? GbkCode(c) : 0;
+    std::uint16_t gbk = DecodeWellFormed(s, at, c, length) && c < 0x10000 ? GbkCode(c) : 0;
     if (gbk == 0) {
-      out[n++] = '?';
-      p += std::min(static_cast<std::size_t>(Utf8SeqLen(lead)), s.size() - p);
+      *d++ = '?';
+      p += std::min(static_cast<std::size_t>(Utf8SeqLen(lead)), static_cast<std::size_t>(end - p));
       continue;
     }
-    if (gbk > 0xFF) out[n++] = static_cast<char>(gbk >> 8);
-    out[n++] = static_cast<char>(gbk & 0xFF);
+    if (gbk > 0xFF) *d++ = static_cast<char>(gbk >> 8);
+    *d++ = static_cast<char>(gbk & 0xFF);
     p += length;
   }
-  out.resize(n);
+  out.resize(static_cast<std::size_t>(d - out.data()));
+}
+
+String Utf8ToGbk(std::string_view s) {
+  if (IsAscii(s)) return String(s);
+  String out;
+  AppendUtf8AsGbk(out, s);
   return out;
 }
 

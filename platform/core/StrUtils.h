@@ -108,6 +108,8 @@ int LastDelimiter(std::string_view delimiters, std::string_view s);
 WideString Utf8ToUtf16(std::string_view s);
 String Utf16ToUtf8(std::u16string_view s);
 String Utf8ToGbk(std::string_view s);   // characters GBK cannot hold become '?'
+// Utf8ToGbk(s) added to the end of out, without a string of its own.
+void AppendUtf8AsGbk(String& out, std::string_view s);
 String GbkToUtf8(std::string_view s);   // invalid bytes become U+FFFD
 // Well-formed UTF-8: no stray continuation bytes, no truncated or overlong sequences, no
 // surrogates, nothing above U+10FFFF. Plain ASCII is valid.

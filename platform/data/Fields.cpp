@@ -492,10 +492,18 @@ void TIntegerField::SetAsVariant(const Variant& v) {
 }
 
 String TIntegerField::GetClassText(bool displayText) const {
-  if (IsNull()) return String();
+  // A stored cell is read once for both its Null and its value.
+  TCellView cell;
+  Int64 n;
+  if (ReadCell(cell) && (cell.IsNull() || CellAsInteger(cell, DataType(), n))) {
+    if (cell.IsNull()) return String();
+  } else {
+    if (IsNull()) return String();
+    n = AsLargeInt();
+  }
   const String& fmt = displayText ? DisplayFormat() : EditFormat();
-  if (!fmt.empty()) return FormatFloat(fmt, static_cast<Extended>(AsLargeInt()));
-  return IntToStr(AsLargeInt());
+  if (!fmt.empty()) return FormatFloat(fmt, static_cast<Extended>(n));
+  return IntToStr(n);
 }
 
 TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, ftSmallint, -32768, 32767, 6) {}
@@ -571,8 +579,15 @@ bool TFloatField::IsValidChar(char32_t ch) const {
 }
 
 String TFloatField::GetClassText(bool displayText) const {
-  if (IsNull()) return String();
-  double d = AsFloat();
+  // A stored cell is read once for both its Null and its value.
+  TCellView cell;
+  double d;
+  if (ReadCell(cell) && (cell.IsNull() || CellAsNumber(cell, DataType(), d))) {
+    if (cell.IsNull()) return String();
+  } else {
+    if (IsNull()) return String();
+    d = AsFloat();
+  }
   const String& fmt = displayText ? DisplayFormat() : EditFormat();
   if (!fmt.empty()) return FormatFloat(fmt, d);
   if (displayText && FCurrency) return FloatToStrF(d, ffCurrency, FPrecision, FormatSettings().CurrencyDecimals);
@@ -765,8 +780,16 @@ void TDateTimeField::SetAsVariant(const Variant& v) {
 }
 
 String TDateTimeField::GetClassText(bool displayText) const {
-  if (IsNull()) return String();
-  return FormatDateTime(TextFormat(displayText), AsDateTime());
+  // A stored cell is read once for both its Null and its value.
+  TCellView cell;
+  double d;
+  if (ReadCell(cell) && (cell.IsNull() || CellAsNumber(cell, DataType(), d))) {
+    if (cell.IsNull()) return String();
+  } else {
+    if (IsNull()) return String();
+    d = AsDateTime();
+  }
+  return FormatDateTime(TextFormat(displayText), d);
 }
 
 int TDateTimeField::DefaultWidth() const {

@@ -134,6 +134,75 @@ TEST_F(ExportFixture, CsvQuotesEveryCellAndTextSeparatesWithTabs) {
   EXPECT_NE(Export<TDBGridEhExportAsText>().find("\xBA\xCF\xCD\xAC"), String::npos) << "files carry GBK";
 }
 
+// Whole files of every column kind: titles, numbers, currency, dates, Booleans, key-list
+// texts, nulls, quotes and separators inside values, and the footer row; in GBK as in files
+// and in UTF-8 as on the clipboard, with the CSV separator the exporter was made with.
+TEST_F(ExportFixture, TextAndCsvFilesHoldEveryCellByteForByte) {
+  Query->SetRecNo(3);
+  Query->Edit();
+  Query->FieldByName("name")->SetAsString("\"项目\"\t{A}\\x");
+  Query->Post();
+  const String csvRows =
+      "\"42\";\"1.5\";\"10.25\";\"2024-01-02\";\"合同名称\";\"True\";\"启用\"\r\n"
+      "\"\";\"\";\"0\";\"\";\"a\"\"b\";\"False\";\"停用\"\r\n"
+      "\"1073741824\";\"2.25\";\"5\";\"2024-03-04\";\"\"\"项目\"\"\t{A}\\x\";\"False\";\"启用\"\r\n"
+      "\"\";\"3.75\";\"\";\"\";\"3\";\"\";\"\"";
+  const String csvTitle = "\"编号\";\"金额|数值\";\"金额|货币\";\"签订日期\";\"合同名称\";\"完成\";\"状态\"\r\n";
+  auto commas = [](String S) {
+    for (char& c : S)
+      if (c == ';') c = ',';
+    return S;
+  };
+  struct Case {
+    const char* Name;
+    TDBGridEhExportClass Class;
+    TTextEncodingEh Encoding;
+    char Separator;
+    bool Titles;
+    String Expected;  // UTF-8
+  } cases[] = {
+      {"CSV in GBK", NewExporter<TDBGridEhExportAsCSV>, teGbk, ';', true, csvTitle + csvRows},
+      {"CSV in UTF-8 with commas", NewExporter<TDBGridEhExportAsCSV>, teUtf8, ',', true, commas(csvTitle + csvRows)},
+      {"CSV without titles", NewExporter<TDBGridEhExportAsCSV>, teGbk, ';', false, csvRows},
+      {"text in GBK", NewExporter<TDBGridEhExportAsText>, teGbk, ';', true,
+       "编号\t金额|数值\t金额|货币\t签订日期\t合同名称\t完成\t状态\r\n"
+       "42\t1.5\t10.25\t2024-01-02\t合同名称\tTrue\t启用\r\n"
+       "\t\t0\t\ta\"b\tFalse\t停用\r\n"
+       "1073741824\t2.25\t5\t2024-03-04\t\"\"\"项目\"\"\t{A}\\x\"\tFalse\t启用\r\n"
+       "\t3.75\t\t\t3\t\t"},
+  };
+  const char separator = CsvSeparatorChar;
+  for (const Case& c : cases) {
+    CsvSeparatorChar = c.Separator;
+    std::unique_ptr<TDBGridEhExport> e(c.Class());
+    CsvSeparatorChar = separator;
+    e->SetDBGrid(Grid);
+    e->SetEncoding(c.Encoding);
+    Grid->SetOptions(c.Titles ? Grid->Options() + dgTitles : Grid->Options() - dgTitles);
+    TStringStream s;
+    e->ExportGridToStream(&s, true);
+    EXPECT_EQ(s.DataString(), c.Encoding == teGbk ? Utf8ToGbk(c.Expected) : c.Expected) << c.Name;
+  }
+}
+
+TEST_F(ExportFixture, ATextExportThatFailsMidwayLeavesTheCellsBeforeTheFailureInTheStream) {
+  int cells = 0;
+  Grid->OnGetCellParams = TGetCellEhParamsEvent::Lambda([&](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {
+    if (++cells == 10) throw Exception("the field cannot give its value");
+  });
+  TStringStream s;
+  try {
+    ExportDBGridEhToStream(NewExporter<TDBGridEhExportAsText>, Grid, &s, true);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "the field cannot give its value");
+  }
+  // The title, the first record and the two empty cells of the second before its third.
+  EXPECT_EQ(GbkToUtf8(s.DataString()),
+            "编号\t金额|数值\t金额|货币\t签订日期\t合同名称\t完成\t状态\r\n"
+            "42\t1.5\t10.25\t2024-01-02\t合同名称\tTrue\t启用\r\n\t");
+}
+
 TEST_F(ExportFixture, NothingSelectedWritesNothingInAnyFormat) {
   ASSERT_EQ(Grid->Selection()->SelectionKind(), gstNon);
   EXPECT_EQ(Export<TDBGridEhExportAsText>(false), "");
