@@ -3,7 +3,7 @@
 // against a Lua function that reads the field by name through a C call-back and multiplies;
 // (b) a field name evaluated by the report against the data set's own FieldByName read;
 // (c) 500 distinct cached expressions used round-robin against 500 Lua functions in a table
-// keyed by their text.
+// keyed by their text. Both sides of each are timed in every iteration.
 #include "BenchUtil.h"
 #include "data/Fields.h"
 #include "data/MemDataSet.h"
@@ -84,51 +84,55 @@ template <class F> void Walk(TfrxDataSet& Ds, F Body) {
   }
 }
 
+// Each of ours is timed with its peer in the same iterations (bench::MeasurePair), so both
+// sides of a ratio meet the same load of the machine; a side is one walk of every row.
+
 // ---- (a) an expression with a field
 void BM_ReportFieldProduct(benchmark::State& state) {
-  TSales& s = Sales();
-  double sum = 0;
-  for (auto _ : state) Walk(s.Sales, [&] { sum += s.Report.Calc("<Sales.\"Amount\"> * 1.17").AsDouble(); });
-  benchmark::DoNotOptimize(sum);
-}
-BENCHMARK(BM_ReportFieldProduct)->Unit(benchmark::kMillisecond);
-
-void BM_LuaFieldProduct(benchmark::State& state) {
   TSales& s = Sales();
   lua_State* L = NewState();
   // The function and the call-back it uses held where Lua code keeps them: a reference and an
   // upvalue, not looked up by name on every row.
   luaL_dostring(L, "local Field = Field return function() return Field('Sales.Amount') * 1.17 end");
   const int f = luaL_ref(L, LUA_REGISTRYINDEX);
-  double sum = 0;
-  for (auto _ : state)
+  double sum = 0, luaSum = 0;
+  auto ours = [&] {
+    Walk(s.Sales, [&] { sum += s.Report.Calc("<Sales.\"Amount\"> * 1.17").AsDouble(); });
+    return true;
+  };
+  auto lua = [&] {
     Walk(s.Sales, [&] {
       lua_rawgeti(L, LUA_REGISTRYINDEX, f);
       lua_call(L, 0, 1);
-      sum += lua_tonumber(L, -1);
+      luaSum += lua_tonumber(L, -1);
       lua_pop(L, 1);
     });
+    return true;
+  };
+  bench::MeasurePair(state, ours, lua);
   benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(luaSum);
   lua_close(L);
 }
-BENCHMARK(BM_LuaFieldProduct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFieldProduct)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- (b) a field name
 void BM_ReportFieldName(benchmark::State& state) {
   TSales& s = Sales();
-  double sum = 0;
-  for (auto _ : state) Walk(s.Sales, [&] { sum += s.Report.Calc("Sales.\"Amount\"").AsDouble(); });
+  double sum = 0, directSum = 0;
+  auto ours = [&] {
+    Walk(s.Sales, [&] { sum += s.Report.Calc("Sales.\"Amount\"").AsDouble(); });
+    return true;
+  };
+  auto direct = [&] {
+    Walk(s.Sales, [&] { directSum += s.Data.FieldByName("Amount")->Value().AsDouble(); });
+    return true;
+  };
+  bench::MeasurePair(state, ours, direct);
   benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(directSum);
 }
-BENCHMARK(BM_ReportFieldName)->Unit(benchmark::kMillisecond);
-
-void BM_FieldByName(benchmark::State& state) {
-  TSales& s = Sales();
-  double sum = 0;
-  for (auto _ : state) Walk(s.Sales, [&] { sum += s.Data.FieldByName("Amount")->Value().AsDouble(); });
-  benchmark::DoNotOptimize(sum);
-}
-BENCHMARK(BM_FieldByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFieldName)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- (c) many cached expressions
 std::vector<String> ExpressionTexts() {
@@ -141,18 +145,6 @@ void BM_ReportManyExpressions(benchmark::State& state) {
   TSales& s = Sales();
   const std::vector<String> texts = ExpressionTexts();
   for (const String& t : texts) s.Report.Calc(t);  // compiled once, before timing
-  double sum = 0;
-  for (auto _ : state) {
-    int i = 0;
-    Walk(s.Sales, [&] { sum += s.Report.Calc(texts[i++ % kExpressions]).AsDouble(); });
-  }
-  benchmark::DoNotOptimize(sum);
-}
-BENCHMARK(BM_ReportManyExpressions)->Unit(benchmark::kMillisecond);
-
-void BM_LuaManyFunctions(benchmark::State& state) {
-  TSales& s = Sales();
-  const std::vector<String> texts = ExpressionTexts();
   lua_State* L = NewState();
   lua_newtable(L);
   for (int i = 0; i < kExpressions; ++i) {
@@ -162,32 +154,36 @@ void BM_LuaManyFunctions(benchmark::State& state) {
   }
   // The table stays on the stack, as a caller walking the rows would hold it.
   const int cache = lua_gettop(L);
-  double sum = 0;
-  for (auto _ : state) {
+  double sum = 0, luaSum = 0;
+  auto ours = [&] {
+    int i = 0;
+    Walk(s.Sales, [&] { sum += s.Report.Calc(texts[i++ % kExpressions]).AsDouble(); });
+    return true;
+  };
+  auto lua = [&] {
     int i = 0;
     Walk(s.Sales, [&] {
       lua_getfield(L, cache, texts[i++ % kExpressions].c_str());
       lua_call(L, 0, 1);
-      sum += lua_tonumber(L, -1);
+      luaSum += lua_tonumber(L, -1);
       lua_pop(L, 1);
     });
-  }
+    return true;
+  };
+  bench::MeasurePair(state, ours, lua);
   benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(luaSum);
   lua_close(L);
 }
-BENCHMARK(BM_LuaManyFunctions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportManyExpressions)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
-    bench::PrintRatioRows(times, {
-        {"an expression reading a field against a Lua 5.4 function with a C call-back", "BM_ReportFieldProduct",
-         "BM_LuaFieldProduct", 5.0},
-        {"a field name through the report against FieldByName", "BM_ReportFieldName", "BM_FieldByName", 3.0},
-        {"500 cached expressions round-robin against 500 Lua functions keyed by text", "BM_ReportManyExpressions",
-         "BM_LuaManyFunctions", 5.0},
-    });
+    bench::PrintTimeRatio(times, "BM_ReportFieldProduct", "an expression reading a field against a Lua 5.4 function with a C call-back", 5.0);
+    bench::PrintTimeRatio(times, "BM_ReportFieldName", "a field name through the report against FieldByName", 3.0);
+    bench::PrintTimeRatio(times, "BM_ReportManyExpressions", "500 cached expressions round-robin against 500 Lua functions keyed by text", 5.0);
   });
 }
