@@ -82,19 +82,19 @@ TComponent* TfrxComponent::PlatformOwner(TComponent* AOwner) {
 std::uint64_t TfrxComponent::FLayoutRevision = 0;
 
 TfrxComponent::TfrxComponent(TComponent* AOwner)
-    : TComponent(PlatformOwner(AOwner)), FFont(std::make_unique<TFont>()), FIsDesigning(gCreatingForDesign) {
+    : TComponent(PlatformOwner(AOwner)), FIsDesigning(gCreatingForDesign) {
   // A new object may take the place in memory of one that is gone: it counts as changed.
   LayoutChanged();
-  FFont->SetName("Arial");
-  FFont->SetSize(10);
-  FFont->SetColor(clBlack);
-  FFont->SetCharset(DefaultCharset);
-  FFont->SetOnChange(MakeEvent(this, &TfrxComponent::FontChanged));
+  FFont.SetName("Arial");
+  FFont.SetSize(10);
+  FFont.SetColor(clBlack);
+  FFont.SetCharset(DefaultCharset);
+  FFont.SetOnChange(MakeEvent(this, &TfrxComponent::FontChanged));
   if (auto* parent = KindOf<TfrxComponent>(AOwner)) SetParent(parent);
 }
 
 TfrxComponent::~TfrxComponent() {
-  FFont->SetOnChange(TNotifyEvent());
+  FFont.SetOnChange(TNotifyEvent());
   if (FParent) SetParent(nullptr);
   Clear();
   LayoutChanged();
@@ -214,7 +214,7 @@ Extended TfrxComponent::AbsTop() const {
 }
 
 void TfrxComponent::SetFont(TFont* Value) {
-  FFont->Assign(Value);
+  FFont.Assign(Value);
   FParentFont = false;
 }
 

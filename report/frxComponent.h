@@ -119,7 +119,7 @@ public:
   void LayoutChanged() { FLayoutChangedAt = ++FLayoutRevision; }
 
   // ---- font and visibility
-  TFont* Font() const { return FFont.get(); }
+  TFont* Font() const { return &FFont; }
   // Copies the font; the object stops inheriting.
   virtual void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
@@ -226,7 +226,9 @@ private:
   std::vector<TfrxComponent*> FObjects;
   mutable std::vector<TfrxComponent*> FAllObjects;
   Extended FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  std::unique_ptr<TFont> FFont;
+  // Held in the object itself, as a view's frame and a text object's parts are: one block
+  // less for each of the thousands of objects a report may load.
+  mutable TFont FFont;
   bool FParentFont = true;
   bool FVisible = true;
   bool FIsDesigning = false;
