@@ -73,20 +73,79 @@ TComponent* TfrxComponent::PlatformOwner(TComponent* AOwner) {
 
 std::uint64_t TfrxComponent::FLayoutRevision = 0;
 
+namespace {
+
+// Freed report objects' blocks, by size in steps of 16 bytes, each list threaded through the
+// blocks themselves. A block is always allocated at the full size of its step, so any block of a
+// list fits any object of that step.
+constexpr std::size_t kBlockStep = 16;
+constexpr std::size_t kLargestKept = 4096;
+constexpr std::size_t kMostKeptBytes = std::size_t{32} << 20;
+
+struct TKeptBlock {
+  TKeptBlock* Next;
+};
+
+struct TKeptBlocks {
+  std::mutex Lock;
+  TKeptBlock* Lists[kLargestKept / kBlockStep + 1] = {};
+  std::size_t Bytes = 0;
+};
+
+// Never destroyed: report objects may still be freed while the program ends.
+TKeptBlocks& KeptBlocks() {
+  static TKeptBlocks* blocks = new TKeptBlocks;
+  return *blocks;
+}
+
+}  // namespace
+
+void* TfrxComponent::operator new(std::size_t Size) {
+  if (Size > kLargestKept) return ::operator new(Size);
+  const std::size_t step = (Size + kBlockStep - 1) / kBlockStep;
+  TKeptBlocks& kept = KeptBlocks();
+  {
+    std::lock_guard<std::mutex> hold(kept.Lock);
+    if (TKeptBlock* block = kept.Lists[step]) {
+      kept.Lists[step] = block->Next;
+      kept.Bytes -= step * kBlockStep;
+      return block;
+    }
+  }
+  return ::operator new(step * kBlockStep);
+}
+
+void TfrxComponent::operator delete(void* Block, std::size_t Size) noexcept {
+  if (!Block) return;
+  if (Size <= kLargestKept) {
+    const std::size_t step = (Size + kBlockStep - 1) / kBlockStep;
+    TKeptBlocks& kept = KeptBlocks();
+    std::lock_guard<std::mutex> hold(kept.Lock);
+    if (kept.Bytes + step * kBlockStep <= kMostKeptBytes) {
+      auto* k = static_cast<TKeptBlock*>(Block);
+      k->Next = kept.Lists[step];
+      kept.Lists[step] = k;
+      kept.Bytes += step * kBlockStep;
+      return;
+    }
+  }
+  ::operator delete(Block);
+}
+
 TfrxComponent::TfrxComponent(TComponent* AOwner)
-    : TComponent(PlatformOwner(AOwner)), FFont(std::make_unique<TFont>()), FIsDesigning(gCreatingForDesign) {
+    : TComponent(PlatformOwner(AOwner)), FIsDesigning(gCreatingForDesign) {
   // A new object may take the place in memory of one that is gone: it counts as changed.
   LayoutChanged();
-  FFont->SetName("Arial");
-  FFont->SetSize(10);
-  FFont->SetColor(clBlack);
-  FFont->SetCharset(DefaultCharset);
-  FFont->SetOnChange(MakeEvent(this, &TfrxComponent::FontChanged));
+  FFont.SetName("Arial");
+  FFont.SetSize(10);
+  FFont.SetColor(clBlack);
+  FFont.SetCharset(DefaultCharset);
+  FFont.SetOnChange(MakeEvent(this, &TfrxComponent::FontChanged));
   if (auto* parent = KindOf<TfrxComponent>(AOwner)) SetParent(parent);
 }
 
 TfrxComponent::~TfrxComponent() {
-  FFont->SetOnChange(TNotifyEvent());
+  FFont.SetOnChange(TNotifyEvent());
   if (FParent) SetParent(nullptr);
   Clear();
   LayoutChanged();
@@ -206,7 +265,7 @@ Extended TfrxComponent::AbsTop() const {
 }
 
 void TfrxComponent::SetFont(TFont* Value) {
-  FFont->Assign(Value);
+  FFont.Assign(Value);
   FParentFont = false;
 }
 

@@ -58,6 +58,12 @@ class TfrxComponent : public TComponent {
 public:
   explicit TfrxComponent(TComponent* AOwner);
   ~TfrxComponent() override;
+  // Report objects are made and freed by the thousand each time a report is read or cleared.
+  // The block of a freed object is kept (up to a bound) for the next object of its size rather
+  // than handed back to the heap, so reading a report over the one it replaces reuses the
+  // blocks the old one leaves, whatever else the program has allocated meanwhile.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
   // The designer's constructor: the object is designing from its first moment. Flags are the
   // designer's insertion flags, unused here.
   static TfrxComponent* CreateForDesign(TClass Class, TComponent* AOwner, int Flags = 0);
@@ -119,7 +125,7 @@ public:
   void LayoutChanged() { FLayoutChangedAt = ++FLayoutRevision; }
 
   // ---- font and visibility
-  TFont* Font() const { return FFont.get(); }
+  TFont* Font() const { return &FFont; }
   // Copies the font; the object stops inheriting.
   virtual void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
@@ -226,7 +232,9 @@ private:
   std::vector<TfrxComponent*> FObjects;
   mutable std::vector<TfrxComponent*> FAllObjects;
   Extended FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  std::unique_ptr<TFont> FFont;
+  // Held in the object itself, as a view's frame and a text object's parts are: one block
+  // less for each of the thousands of objects a report may load.
+  mutable TFont FFont;
   bool FParentFont = true;
   bool FVisible = true;
   bool FIsDesigning = false;

@@ -110,10 +110,7 @@ struct TfrxCustomMemoView::TBoundText {
 KELM_PUBLISH(TfrxCustomMemoView) {}
 
 TfrxCustomMemoView::TfrxCustomMemoView(TComponent* AOwner)
-    : TfrxStretcheable(AOwner),
-      FDisplayFormat(std::make_unique<TfrxFormat>()),
-      FHighlight(std::make_unique<TfrxHighlight>()),
-      FMemo(std::make_unique<TWideStrings>()) {
+    : TfrxStretcheable(AOwner) {
   SetStoreFullAttributes(false);
 }
 
@@ -131,7 +128,7 @@ void TfrxCustomMemoView::Notification(TComponent* AComponent, TOperation Operati
   if (Operation == opRemove && AComponent == FFlowTo) FFlowTo = nullptr;
 }
 
-bool TfrxCustomMemoView::HighlightStored() const { return !Trim(FHighlight->Condition()).empty(); }
+bool TfrxCustomMemoView::HighlightStored() const { return !Trim(FHighlight.Condition()).empty(); }
 
 void TfrxCustomMemoView::SetStyle(const String& Value) {
   FStyle = Value;
@@ -146,21 +143,21 @@ void TfrxCustomMemoView::CopyStyleItem(TfrxStyleItem* Item) {
   Frame()->Assign(Item->Frame());
 }
 
-String TfrxCustomMemoView::Text() const { return JoinedText(FMemo.get()); }
-void TfrxCustomMemoView::SetText(const String& Value) { FMemo->SetText(Value); }
-WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo->Text()); }
-void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo->SetText(Utf16ToUtf8(Value)); }
+String TfrxCustomMemoView::Text() const { return JoinedText(&FMemo); }
+void TfrxCustomMemoView::SetText(const String& Value) { FMemo.SetText(Value); }
+WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo.Text()); }
+void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo.SetText(Utf16ToUtf8(Value)); }
 void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
   // Broken sequences come out as the wide form would have them; valid text goes in as it is,
   // without a copy of its own.
-  if (IsValidUtf8(Value)) FMemo->SetText(Value);
-  else FMemo->SetText(Utf16ToUtf8(Utf8ToUtf16(Value)));
+  if (IsValidUtf8(Value)) FMemo.SetText(Value);
+  else FMemo.SetText(Utf16ToUtf8(Utf8ToUtf16(Value)));
 }
 
 String TfrxCustomMemoView::ObjectTextUtf8() const {
   // The lines are kept in UTF-8 already; bytes that are not pass through the conversion
   // the text would take through UTF-16, so both ways give the same text.
-  String text = FMemo->Text();
+  String text = FMemo.Text();
   return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
 }
 
@@ -206,8 +203,8 @@ Extended TfrxCustomMemoView::VerticalAllowance() const {
 }
 
 void TfrxCustomMemoView::SetUpLayout(TfrxDrawText& D) {
-  if (FHighlight->Active()) {
-    D.AssignFont(FHighlight->Font());
+  if (FHighlight.Active()) {
+    D.AssignFont(FHighlight.Font());
   } else {
     D.AssignFont(Font());
   }
@@ -219,11 +216,11 @@ void TfrxCustomMemoView::PrepareTextLayout(TCanvas* Canvas, Extended ScaleX, Ext
                                            Extended OffsetY, bool ToFit) {
   TfrxDrawText& D = DrawTextEngine();
   SetUpLayout(D);
-  if (FHighlight->Active()) SetColor(FHighlight->Color());
+  if (FHighlight.Active()) SetColor(FHighlight.Color());
   if (!IsDesigning() && FAutoWidth) {
     TRect big{0, 0, 10000, 10000};
     D.SetRects(big, big, 1, 1);
-    D.LayoutText(FMemo.get());
+    D.LayoutText(&FMemo);
     Extended old = Width(), now = D.LayoutWidth() + HorizontalAllowance();
     SetWidth(now);
     if (FHAlign == haRight) SetLeft(Left() + old - now);
@@ -238,7 +235,7 @@ void TfrxCustomMemoView::PrepareTextLayout(TCanvas* Canvas, Extended ScaleX, Ext
   D.SetRects(own, target, ScaleX, ScaleY);
   D.SetLayoutToFit(ToFit);
   TScopeExit whole([&] { D.SetLayoutToFit(false); });
-  D.LayoutText(FMemo.get());
+  D.LayoutText(&FMemo);
 }
 
 // ---------------------------------------------------------------- measuring
@@ -255,7 +252,7 @@ Extended TfrxCustomMemoView::CalcHeight() {
     PrepareDrawing(nullptr, 1, 1, 0, 0);
     D.SetRects(FTextRect, FTextRect, 1, 1);
   }
-  D.LayoutText(FMemo.get());
+  D.LayoutText(&FMemo);
   return RoundPx(D.LayoutHeight() + VerticalAllowance());
 }
 
@@ -266,13 +263,13 @@ Extended TfrxCustomMemoView::CalcWidth() {
   SetUpLayout(D);
   TRect big{0, 0, 10000, 10000};
   D.SetRects(big, big, 1, 1);
-  D.LayoutText(FMemo.get());
+  D.LayoutText(&FMemo);
   return RoundPx(D.LayoutWidth() + HorizontalAllowance());
 }
 
 // ---------------------------------------------------------------- splitting across pages
 
-void TfrxCustomMemoView::ResetPart() { FPartText = Utf8ToUtf16(FMemo->Text()); }
+void TfrxCustomMemoView::ResetPart() { FPartText = Utf8ToUtf16(FMemo.Text()); }
 
 Extended TfrxCustomMemoView::FitPart() {
   // A highlight colours the object only while it is split or drawn.
@@ -280,10 +277,10 @@ Extended TfrxCustomMemoView::FitPart() {
   TfrxDrawText& D = DrawTextEngine();
   D.Acquire();
   TScopeExit release([&] { D.Release(); });
-  FMemo->SetText(Utf16ToUtf8(FPartText));
+  FMemo.SetText(Utf16ToUtf8(FPartText));
   PrepareTextLayout(nullptr, 1, 1, 0, 0, true);
   FPartText = Utf8ToUtf16(D.SplitOffOverflow());
-  FMemo->SetText(D.FittingText());
+  FMemo.SetText(D.FittingText());
   Extended unused = D.UnusedHeight();
   return unused == 0 ? Height() : unused;
 }
@@ -297,11 +294,11 @@ String TfrxCustomMemoView::WithTotalPages(const String& Text) const {
 
 void TfrxCustomMemoView::ReplaceTotalPages() {
   // A text without brackets holds no placeholder: there is nothing to replace or remember.
-  if (FPlaceholderText.empty() && !FMemo->Contains('[')) {
+  if (FPlaceholderText.empty() && !FMemo.Contains('[')) {
     FReplacedText.clear();
     return;
   }
-  const String current = FMemo->Text();
+  const String current = FMemo.Text();
   const String& text = !FPlaceholderText.empty() && current == FReplacedText ? FPlaceholderText : current;
   String replaced = WithTotalPages(text);
   if (replaced != text) {
@@ -311,13 +308,13 @@ void TfrxCustomMemoView::ReplaceTotalPages() {
     FPlaceholderText.clear();
     FReplacedText.clear();
   }
-  if (replaced != current) FMemo->SetText(replaced);
+  if (replaced != current) FMemo.SetText(replaced);
 }
 
 bool TfrxCustomMemoView::ShowsTotalPages() const {
   if (!FPlaceholderText.empty()) return true;
-  if (!FAllowExpressions || !FMemo->Contains('[')) return false;
-  const String& text = FMemo->Text();
+  if (!FAllowExpressions || !FMemo.Contains('[')) return false;
+  const String& text = FMemo.Text();
   return FAllowExpressions && text.find('[') != String::npos &&
          UpperCase(text).find(UpperCase(kTotalPagesToken)) != String::npos;
 }
@@ -327,7 +324,7 @@ void TfrxCustomMemoView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended
   if (!IsDesigning()) {
     ReplaceTotalPages();
   } else if (HasDataBinding()) {
-    FMemo->SetText("[" + DataSet()->UserName() + ".\"" + DataField() + "\"]");
+    FMemo.SetText("[" + DataSet()->UserName() + ".\"" + DataField() + "\"]");
   }
   // A highlight colours the object only while it is split or drawn.
   TScopeExit color([this, saved = Color()] { SetColor(saved); });
@@ -364,7 +361,7 @@ void TfrxCustomMemoView::DrawUnderlines() {
 
 String TfrxCustomMemoView::FormatValue(const Variant& Value, TfrxFormat* Format) {
   if (VarIsNull(Value) || VarIsEmpty(Value)) return String();
-  TfrxFormat* f = Format ? Format : FDisplayFormat.get();
+  TfrxFormat* f = Format ? Format : &FDisplayFormat;
   try {
     switch (f->Kind()) {
       case fkText: return VarToStr(Value);
@@ -453,13 +450,13 @@ TfrxCustomMemoView::TBoundText* TfrxCustomMemoView::BoundText(TfrxReport& Report
 
 void TfrxCustomMemoView::BindExpressions() {
   TfrxReport* report = FindParentReport();
-  if (report && FAllowExpressions && !HasDataBinding()) BoundText(*report, FMemo->Text());
-  if (report && !FHighlight->Condition().empty()) report->BindExpression(FHighlight->Condition(), true);
+  if (report && FAllowExpressions && !HasDataBinding()) BoundText(*report, FMemo.Text());
+  if (report && !FHighlight.Condition().empty()) report->BindExpression(FHighlight.Condition(), true);
 }
 
 void TfrxCustomMemoView::ExpandExpressions() {
   TfrxReport* report = FindParentReport();
-  String text = FMemo->Text();
+  String text = FMemo.Text();
   if (TBoundText* bound = report ? BoundText(*report, text) : nullptr) {
     if (!bound->HasExpressions) return;
     String out;
@@ -469,7 +466,7 @@ void TfrxCustomMemoView::ExpandExpressions() {
       FValue = piece.TotalPages ? Variant(String(kTotalPagesToken)) : report->Calc(*piece.Expression);
       if (!(FHideZeros && IsZero(FValue))) out += FormatValue(FValue, piece.Format.get());
     }
-    FMemo->SetText(out);
+    FMemo.SetText(out);
     return;
   }
   String delimiters = FExpressionDelimiters;
@@ -490,7 +487,7 @@ void TfrxCustomMemoView::ExpandExpressions() {
   ++ExpressionWork().Scans;
   WideString open = Utf8ToUtf16(open8);
   WideString close = Utf8ToUtf16(comma == String::npos ? String() : Copy(close8, 1, 255));
-  WideString s = Utf8ToUtf16(FMemo->Text());
+  WideString s = Utf8ToUtf16(FMemo.Text());
   if (open.empty() || close.empty() || s.find(open) == WideString::npos) return;
   std::size_t i = 0;  // 0-based
   for (;;) {
@@ -511,12 +508,12 @@ void TfrxCustomMemoView::ExpandExpressions() {
     s = s.substr(0, std::size_t(start - 1)) + value + s.substr(std::size_t(end));
     i = std::size_t(start - 1) + value.size();
   }
-  FMemo->SetText(Utf16ToUtf8(s));
+  FMemo.SetText(Utf16ToUtf8(s));
 }
 
 void TfrxCustomMemoView::ExpandExpressionsAscii(const String& Open, const String& Close) {
   ++ExpressionWork().Scans;
-  String s = FMemo->Text();
+  String s = FMemo.Text();
   if (Open.empty() || Close.empty() || s.find(Open) == String::npos) return;
   std::size_t i = 0;  // 0-based
   for (;;) {
@@ -537,7 +534,7 @@ void TfrxCustomMemoView::ExpandExpressionsAscii(const String& Open, const String
     s.replace(std::size_t(start - 1), std::size_t(end) - std::size_t(start - 1), value);
     i = std::size_t(start - 1) + value.size();
   }
-  FMemo->SetText(s);
+  FMemo.SetText(s);
 }
 
 void TfrxCustomMemoView::FetchData() {
@@ -546,26 +543,26 @@ void TfrxCustomMemoView::FetchData() {
   if (HasDataBinding()) {
     TfrxDataSet* ds = DataSet();
     if (ds->IsBlobField(DataField())) {
-      ds->CopyBlobTo(DataField(), FMemo.get());
+      ds->CopyBlobTo(DataField(), &FMemo);
     } else {
       FValue = ds->GetValue(DataField());
-      String text = FDisplayFormat->Kind() != fkText ? FormatValue(FValue, nullptr)
+      String text = FDisplayFormat.Kind() != fkText ? FormatValue(FValue, nullptr)
                                                       : Utf16ToUtf8(ds->DisplayText(DataField()));
       if (FHideZeros && IsZero(FValue)) text.clear();
-      FMemo->SetText(text);
+      FMemo.SetText(text);
     }
   } else if (FAllowExpressions) {
     ExpandExpressions();
   }
   // The report's script variable "Value" is set with the script binding.
-  FHighlight->SetActive(false);
-  if (!FHighlight->Condition().empty() && report) {
-    Variant v = report->Calc(report->BindExpression(FHighlight->Condition()));
-    FHighlight->SetActive(VarIsOrdinal(v) || VarIsFloat(v) ? v.AsBoolean() : false);
+  FHighlight.SetActive(false);
+  if (!FHighlight.Condition().empty() && report) {
+    Variant v = report->Calc(report->BindExpression(FHighlight.Condition()));
+    FHighlight.SetActive(VarIsOrdinal(v) || VarIsFloat(v) ? v.AsBoolean() : false);
   }
   if (FSuppressRepeated) {
-    String text = FMemo->Text();
-    if (!VarIsNull(FLastPrintedText) && VarToStr(FLastPrintedText) == text) FMemo->Clear();
+    String text = FMemo.Text();
+    if (!VarIsNull(FLastPrintedText) && VarToStr(FLastPrintedText) == text) FMemo.Clear();
     else FLastPrintedText = Variant(text);
   }
   if (FFlowTo) {
@@ -581,11 +578,11 @@ void TfrxCustomMemoView::FetchData() {
 void TfrxCustomMemoView::SaveStateForPrint() {
   TfrxStretcheable::SaveStateForPrint();
   FTextSaved = !HasDataBinding();
-  if (FTextSaved) FSavedText = FMemo->Text();
+  if (FTextSaved) FSavedText = FMemo.Text();
 }
 
 void TfrxCustomMemoView::RestoreStateAfterPrint() {
-  if (FTextSaved) FMemo->SetText(FSavedText);
+  if (FTextSaved) FMemo.SetText(FSavedText);
   FTextSaved = false;
   TfrxStretcheable::RestoreStateAfterPrint();
 }

@@ -70,8 +70,8 @@ public:
   void SetCharSpacing(Extended Value) { FCharSpacing = Value; }
   bool Clipped() const { return FClipped; }
   void SetClipped(bool Value) { FClipped = Value; }
-  TfrxFormat* DisplayFormat() const { return FDisplayFormat.get(); }
-  void SetDisplayFormat(TfrxFormat* Value) { FDisplayFormat->Assign(Value); }
+  TfrxFormat* DisplayFormat() const { return &FDisplayFormat; }
+  void SetDisplayFormat(TfrxFormat* Value) { FDisplayFormat.Assign(Value); }
   const String& ExpressionDelimiters() const { return FExpressionDelimiters; }
   void SetExpressionDelimiters(const String& Value) { FExpressionDelimiters = Value; }
   TfrxCustomMemoView* FlowTo() const { return FFlowTo; }
@@ -84,8 +84,8 @@ public:
   void SetHAlign(TfrxHAlign Value) { FHAlign = Value; }
   bool HideZeros() const { return FHideZeros; }
   void SetHideZeros(bool Value) { FHideZeros = Value; }
-  TfrxHighlight* Highlight() const { return FHighlight.get(); }
-  void SetHighlight(TfrxHighlight* Value) { FHighlight->Assign(Value); }
+  TfrxHighlight* Highlight() const { return &FHighlight; }
+  void SetHighlight(TfrxHighlight* Value) { FHighlight.Assign(Value); }
   // Written to a definition only when they differ from their defaults.
   bool HighlightStored() const;
   bool CharSpacingStored() const { return FCharSpacing != 0; }
@@ -96,8 +96,8 @@ public:
   bool ParagraphGapStored() const { return FParagraphGap != 0; }
   Extended LineSpacing() const { return FLineSpacing; }
   void SetLineSpacing(Extended Value) { FLineSpacing = Value; }
-  TWideStrings* Memo() const { return FMemo.get(); }
-  void SetMemo(TWideStrings* Value) { FMemo->Assign(Value); }
+  TWideStrings* Memo() const { return &FMemo; }
+  void SetMemo(TWideStrings* Value) { FMemo.Assign(Value); }
   Extended ParagraphGap() const { return FParagraphGap; }
   void SetParagraphGap(Extended Value) { FParagraphGap = Value; }
   int Rotation() const { return FRotation; }
@@ -123,7 +123,7 @@ public:
   // The lines as one text (line breaks CR LF, none after the last line).
   String Text() const;
   void SetText(const String& Value);
-  TWideStrings* Lines() const { return FMemo.get(); }
+  TWideStrings* Lines() const { return &FMemo; }
   const Variant& Value() const { return FValue; }
 
   // ---- state during a run
@@ -204,15 +204,18 @@ private:
   bool FAllowExpressions = true, FAllowHTMLTags = false, FAutoWidth = false;
   Extended FCharSpacing = 0;
   bool FClipped = true;
-  std::unique_ptr<TfrxFormat> FDisplayFormat;
+  // The format, the highlight and the text live inside the object, not in blocks of their own:
+  // a report of thousands of text objects is loaded and freed with that many fewer small
+  // allocations. The accessors hand them out from a const object as they always did.
+  mutable TfrxFormat FDisplayFormat;
   String FExpressionDelimiters = "[,]";
   TfrxCustomMemoView* FFlowTo = nullptr;
   Extended FGapX = 2, FGapY = 1;
   TfrxHAlign FHAlign = haLeft;
   bool FHideZeros = false;
-  std::unique_ptr<TfrxHighlight> FHighlight;
+  mutable TfrxHighlight FHighlight;
   Extended FLineSpacing = 2;
-  std::unique_ptr<TWideStrings> FMemo;
+  mutable TWideStrings FMemo;
   Extended FParagraphGap = 0;
   int FRotation = 0;
   bool FRTLReading = false;

@@ -22,6 +22,68 @@ KELM_PUBLISH(TWideStrings) {}
 
 String EightBitTextToUtf8(const String& Bytes) { return IsValidUtf8(Bytes) ? Bytes : GbkToUtf8(Bytes); }
 
+void TWideStrings::TLineList::push_back(TLine&& Line) {
+  if (!FMore.empty()) {
+    FMore.push_back(std::move(Line));
+  } else if (!FOne) {
+    FFirst = std::move(Line);
+    FOne = true;
+  } else {
+    FMore.reserve(2);
+    FMore.push_back(std::move(FFirst));
+    FMore.push_back(std::move(Line));
+    FFirst = TLine{};
+    FOne = false;
+  }
+}
+
+void TWideStrings::TLineList::insert(std::size_t At, TLine&& Line) {
+  if (At == size()) {
+    push_back(std::move(Line));
+  } else if (FMore.empty()) {  // before the one line held here
+    FMore.reserve(2);
+    FMore.push_back(std::move(Line));
+    FMore.push_back(std::move(FFirst));
+    FFirst = TLine{};
+    FOne = false;
+  } else {
+    FMore.insert(FMore.begin() + static_cast<std::ptrdiff_t>(At), std::move(Line));
+  }
+}
+
+void TWideStrings::TLineList::Unspill() {
+  if (FMore.size() != 1) return;
+  FFirst = std::move(FMore.front());
+  FMore.clear();
+  FOne = true;
+}
+
+void TWideStrings::TLineList::erase(std::size_t At) {
+  if (FMore.empty()) {
+    FFirst = TLine{};
+    FOne = false;
+    return;
+  }
+  FMore.erase(FMore.begin() + static_cast<std::ptrdiff_t>(At));
+  Unspill();
+}
+
+void TWideStrings::TLineList::clear() {
+  FMore.clear();
+  FFirst = TLine{};
+  FOne = false;
+}
+
+void TWideStrings::TLineList::truncate(std::size_t N) {
+  if (N >= size()) return;
+  if (N == 0) {
+    clear();
+    return;
+  }
+  FMore.erase(FMore.begin() + static_cast<std::ptrdiff_t>(N), FMore.end());
+  Unspill();
+}
+
 String TWideStrings::Strings(int Index) const {
   return Index >= 0 && Index < Count() ? FLines[static_cast<std::size_t>(Index)].Text : String();
 }
@@ -43,18 +105,18 @@ void TWideStrings::SetObjects(int Index, TObject* AObject) {
 int TWideStrings::Add(const String& S) { return AddObject(S, nullptr); }
 
 int TWideStrings::AddObject(const String& S, TObject* AObject) {
-  FLines.push_back({S, AObject});
+  FLines.push_back(TLine{S, AObject});
   return Count() - 1;
 }
 
 void TWideStrings::Insert(int Index, const String& S) {
   if (Index < 0 || Index > Count()) throw Exception(kOutOfBounds);
-  FLines.insert(FLines.begin() + Index, TLine{S, nullptr});
+  FLines.insert(static_cast<std::size_t>(Index), TLine{S, nullptr});
 }
 
 void TWideStrings::Delete(int Index) {
   if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
-  FLines.erase(FLines.begin() + Index);
+  FLines.erase(static_cast<std::size_t>(Index));
 }
 
 int TWideStrings::IndexOf(const String& S) const {
@@ -65,11 +127,11 @@ int TWideStrings::IndexOf(const String& S) const {
 
 void TWideStrings::AppendAll(const TWideStrings* Source) {
   if (Source == this) {
-    std::vector<TLine> copy = FLines;
-    FLines.insert(FLines.end(), copy.begin(), copy.end());
+    std::vector<TLine> copy(FLines.begin(), FLines.end());
+    for (TLine& line : copy) FLines.push_back(std::move(line));
     return;
   }
-  FLines.insert(FLines.end(), Source->FLines.begin(), Source->FLines.end());
+  for (const TLine& line : Source->FLines) FLines.push_back(TLine(line));
 }
 
 String TWideStrings::Text() const {
@@ -115,7 +177,7 @@ void TWideStrings::SetText(const String& Value) {
     if (i < n && data[i] == '\n') ++i;
     if (StartsAt(Value, i, kLineSeparator)) i += kLineSeparator.size();
   }
-  FLines.resize(count);
+  FLines.truncate(count);
 }
 
 void TWideStrings::Assign(TPersistent* Source) {

@@ -64,7 +64,32 @@ private:
     String Text;
     TObject* Object = nullptr;
   };
-  std::vector<TLine> FLines;
+  // The lines in order. Most memo texts are one line: that line is held here itself, and an
+  // array of lines is taken only from the second line on, so a text object of one line costs
+  // no separate block for its list.
+  class TLineList {
+  public:
+    std::size_t size() const { return FMore.empty() ? (FOne ? 1 : 0) : FMore.size(); }
+    TLine& operator[](std::size_t I) { return FMore.empty() ? FFirst : FMore[I]; }
+    const TLine& operator[](std::size_t I) const { return FMore.empty() ? FFirst : FMore[I]; }
+    const TLine* begin() const { return FMore.empty() ? &FFirst : FMore.data(); }
+    const TLine* end() const { return begin() + size(); }
+    void push_back(TLine&& Line);
+    void insert(std::size_t At, TLine&& Line);
+    void erase(std::size_t At);
+    void clear();
+    // Drops the lines from N on (N at most size()).
+    void truncate(std::size_t N);
+
+  private:
+    // Back to the one line held here once the array is down to one.
+    void Unspill();
+
+    TLine FFirst;             // the line while FMore is empty and FOne is set
+    std::vector<TLine> FMore;  // every line, once there are two or more
+    bool FOne = false;
+  };
+  TLineList FLines;
 };
 
 // The text of an 8-bit text file: kept when it is valid UTF-8, else read as GBK.

@@ -29,7 +29,7 @@ int Pixel(Extended v) { return static_cast<int>(std::lround(ClampCoord(static_ca
 
 KELM_PUBLISH(TfrxView) { Published(b); }
 
-TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner), FFrame(std::make_unique<TfrxFrame>()) {
+TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner) {
   SetStoreFullAttributes(true);
 }
 
@@ -69,11 +69,11 @@ void TfrxView::PrepareDrawing(TCanvas* Canvas, Extended ScaleX, Extended ScaleY,
   FY = Pixel(t * ScaleY + OffsetY);
   FX1 = Pixel((l + Width()) * ScaleX + OffsetX);
   FY1 = Pixel((t + Height()) * ScaleY + OffsetY);
-  if (FFrame->DropShadow()) {
-    FX1 -= Pixel(FFrame->ShadowWidth() * ScaleX);
-    FY1 -= Pixel(FFrame->ShadowWidth() * ScaleY);
+  if (FFrame.DropShadow()) {
+    FX1 -= Pixel(FFrame.ShadowWidth() * ScaleX);
+    FY1 -= Pixel(FFrame.ShadowWidth() * ScaleY);
   }
-  FFrameWidth = Pixel(FFrame->Width() * ScaleX);
+  FFrameWidth = Pixel(FFrame.Width() * ScaleX);
 }
 
 void TfrxView::PaintBackground() {
@@ -85,7 +85,7 @@ void TfrxView::PaintBackground() {
   }
   // A hatch over the background; bsClear names no hatch and draws nothing.
   if (FBrushStyle != bsSolid && FBrushStyle != bsClear) {
-    HBRUSH hatch = CreateHatchBrush(static_cast<int>(FBrushStyle) - 2, ColorToRGB(FFrame->Color()));
+    HBRUSH hatch = CreateHatchBrush(static_cast<int>(FBrushStyle) - 2, ColorToRGB(FFrame.Color()));
     HDC dc = FCanvas->Handle();
     HGDIOBJ old = SelectObject(dc, hatch);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
@@ -107,18 +107,18 @@ void TfrxView::DrawWideLine(int X1, int Y1, int X2, int Y2, int Width) {
 
 void TfrxView::PaintFrame() {
   if (!FCanvas) return;
-  if (FFrame->DropShadow()) {
+  if (FFrame.DropShadow()) {
     FCanvas->Pen()->SetStyle(psSolid);
     FCanvas->Pen()->SetWidth(1);
-    FCanvas->Pen()->SetColor(FFrame->ShadowColor());
-    int d = Pixel(FFrame->ShadowWidth() * FScaleX);
+    FCanvas->Pen()->SetColor(FFrame.ShadowColor());
+    int d = Pixel(FFrame.ShadowWidth() * FScaleX);
     DrawWideLine(FX1 + d / 2, FY + d, FX1 + d / 2, FY1, d);
-    int e = Pixel(FFrame->ShadowWidth() * FScaleY);
+    int e = Pixel(FFrame.ShadowWidth() * FScaleY);
     DrawWideLine(FX + e, FY1 + e / 2, FX1 + e, FY1 + e / 2, e);
   }
-  if (FFrame->Typ().Bits() == 0 || FFrame->Color() == clNone || FFrame->Width() == 0) return;
-  TfrxFrameStyle style = FFrame->Style();
-  FCanvas->Pen()->SetColor(FFrame->Color());
+  if (FFrame.Typ().Bits() == 0 || FFrame.Color() == clNone || FFrame.Width() == 0) return;
+  TfrxFrameStyle style = FFrame.Style();
+  FCanvas->Pen()->SetColor(FFrame.Color());
   if (style == fsSolid || style == fsDouble) {
     FCanvas->Pen()->SetStyle(psSolid);
     FCanvas->Pen()->SetWidth(FFrameWidth);
@@ -131,7 +131,7 @@ void TfrxView::PaintFrame() {
     if (FColor == clNone) FCanvas->Brush()->SetStyle(bsClear);
     else FCanvas->Brush()->SetColor(FColor);
   }
-  if (style == fsSolid && FFrame->Typ() == TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom}) {
+  if (style == fsSolid && FFrame.Typ() == TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom}) {
     // A whole solid frame is one closed line: the same pixels as its four sides (each side's
     // last pixel is the next one's first), drawn as one stroke.
     const TPoint outline[] = {{FX, FY}, {FX1, FY}, {FX1, FY1}, {FX, FY1}, {FX, FY}};
@@ -140,7 +140,7 @@ void TfrxView::PaintFrame() {
   }
   const TfrxFrameType sides[] = {ftLeft, ftRight, ftTop, ftBottom};
   for (int s = 0; s < 4; ++s)
-    if (FFrame->Typ().Contains(sides[s])) PaintSide(s);
+    if (FFrame.Typ().Contains(sides[s])) PaintSide(s);
 }
 
 void TfrxView::PaintSide(int Side) {
@@ -156,7 +156,7 @@ void TfrxView::PaintSide(int Side) {
     FCanvas->MoveTo(ax, ay);
     FCanvas->LineTo(bx, by);
   };
-  switch (FFrame->Style()) {
+  switch (FFrame.Style()) {
     case fsSolid: segment(x1, y1, x2, y2); return;
     case fsDouble: break;
     default: DrawWideLine(x1, y1, x2, y2, w); return;
@@ -164,7 +164,7 @@ void TfrxView::PaintSide(int Side) {
   // Double: w outside, on the edge in the background colour, w inside. The outer line grows
   // by w at an end whose neighbouring side is drawn, the inner one shrinks there.
   bool vertical = Side < 2;
-  TfrxFrameTypes typ = FFrame->Typ();
+  TfrxFrameTypes typ = FFrame.Typ();
   bool startJoined = vertical ? typ.Contains(ftTop) : typ.Contains(ftLeft);
   bool endJoined = vertical ? typ.Contains(ftBottom) : typ.Contains(ftRight);
   int out = Side == 0 || Side == 2 ? -w : w;  // away from the object
@@ -248,11 +248,11 @@ void TfrxView::DrawnProperties(TfrxDrawnProperties& List) const {
 
 KELM_PUBLISH(TfrxHighlight) { Published(b); }
 
-TfrxHighlight::TfrxHighlight() : FFont(std::make_unique<TFont>()) {
-  FFont->SetName("Arial");
-  FFont->SetSize(10);
-  FFont->SetColor(clRed);
-  FFont->SetCharset(DefaultCharset);
+TfrxHighlight::TfrxHighlight() {
+  FFont.SetName("Arial");
+  FFont.SetSize(10);
+  FFont.SetColor(clRed);
+  FFont.SetCharset(DefaultCharset);
 }
 
 TfrxHighlight::~TfrxHighlight() = default;
@@ -260,7 +260,7 @@ TfrxHighlight::~TfrxHighlight() = default;
 void TfrxHighlight::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TfrxHighlight*>(Source);
   if (!s) return;
-  FFont->Assign(s->FFont.get());
+  FFont.Assign(&s->FFont);
   FColor = s->FColor;
   FCondition = s->FCondition;
 }

@@ -65,8 +65,8 @@ public:
   // Looks the name up among the data sets of the process (not those of another report); no
   // match, or no report yet, keeps the current data set.
   void SetDataSetName(const String& Value);
-  TfrxFrame* Frame() const { return FFrame.get(); }
-  void SetFrame(TfrxFrame* Value) { FFrame->Assign(Value); }
+  TfrxFrame* Frame() const { return &FFrame; }
+  void SetFrame(TfrxFrame* Value) { FFrame.Assign(Value); }
   bool Printable() const { return FPrintable; }
   void SetPrintable(bool Value) { FPrintable = Value; }
   TfrxShiftMode ShiftMode() const { return FShiftMode; }
@@ -131,7 +131,7 @@ private:
   String FDataField;
   TfrxDataSet* FDataSet = nullptr;
   String FDataSetName;
-  std::unique_ptr<TfrxFrame> FFrame;
+  mutable TfrxFrame FFrame;  // in the object itself: no block of its own
   bool FPrintable = true;
   TfrxShiftMode FShiftMode = smAlways;
   String FTagStr, FURL;
@@ -180,8 +180,8 @@ public:
   void Assign(TPersistent* Source) override;
   bool Active() const { return FActive; }
   void SetActive(bool Value) { FActive = Value; }
-  TFont* Font() const { return FFont.get(); }
-  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  TFont* Font() const { return &FFont; }
+  void SetFont(TFont* Value) { FFont.Assign(Value); }
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }
   const String& Condition() const { return FCondition; }
@@ -189,7 +189,7 @@ public:
 
 private:
   bool FActive = false;
-  std::unique_ptr<TFont> FFont;
+  mutable TFont FFont;  // in the object itself: no block of its own
   TColor FColor = clNone;
   String FCondition;
 };

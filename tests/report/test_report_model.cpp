@@ -11,6 +11,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "report/frxClass.h"
+#include "report/frxMemoView.h"
 #include "report/frxClassBases.h"
 #include "report/frxVariables.h"
 #include "report/frxUnicodeUtils.h"
@@ -634,6 +635,45 @@ TEST(ReportModel, ARunUsesEachListedDataSetAndExpressionsGoThroughTheEvaluatorIn
   EXPECT_EQ(a.Begun + b.Begun, 2);
   r.DataSets()->EndUseAll();
   EXPECT_EQ(a.Ended + b.Ended, 2);
+}
+
+// Reports of different shapes read over one another again and again: every object made
+// in the place of one freed before starts as a new object, so each reading writes out exactly
+// what was saved.
+TEST(ReportModel, ReportsReadOverOneAnotherWriteOutAsSaved) {
+  auto make = [](int Bands, int Memos, int FontSize) {
+    auto report = std::make_unique<TfrxReport>(nullptr);
+    auto* page = new TfrxReportPage(report.get());
+    page->SetName("Page1");
+    for (int b = 0; b < Bands; ++b) {
+      auto* band = new TfrxMasterData(page);
+      band->SetName("MasterData" + IntToStr(b + 1));
+      band->SetTop(b * 40);
+      band->SetHeight(30);
+      for (int m = 0; m < Memos; ++m) {
+        auto* memo = new TfrxMemoView(band);
+        memo->SetName("Memo" + IntToStr(b * Memos + m + 1));
+        memo->SetBounds(m * 20, 0, 20, 18);
+        memo->Font()->SetSize(FontSize + m);
+        memo->Frame()->SetWidth(1 + m % 3);
+        memo->Memo()->SetText(m % 2 ? "one line " + IntToStr(m) : "first\r\nsecond " + IntToStr(m));
+      }
+    }
+    TMemoryStream out;
+    report->SaveToStream(&out);
+    return String(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
+  };
+  const String saved[] = {make(3, 7, 9), make(5, 2, 14), make(1, 12, 8)};
+  TfrxReport report(nullptr);
+  for (int round = 0; round < 6; ++round) {
+    const String& text = saved[round % 3];
+    TStringStream in(text);
+    report.LoadFromStream(&in);
+    TMemoryStream out;
+    report.SaveToStream(&out);
+    EXPECT_EQ(String(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size())), text)
+        << "round " << round;
+  }
 }
 
 TEST(ReportModel, SettingsStoreFollowsIniFile) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 String Bracketed(const TWideStrings& L) {
@@ -46,6 +48,49 @@ TEST(WideStrings, LinesByIndex) {
   EXPECT_THROW(l.Delete(4), EListError);
   l.Delete(0);
   EXPECT_EQ(Bracketed(l), "[a][B][c]");
+}
+
+// One list taken through growing past one line and shrinking back to one and to none, by
+// every operation, keeping order and objects across each step.
+TEST(WideStrings, GrowingAndShrinkingAroundOneLine) {
+  TWideStrings l;
+  TStringList m1, m2;
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    String Lines;
+  };
+  const Step steps[] = {
+      {"first line", [&] { l.AddObject("a", &m1); }, "[a]"},
+      {"insert before the only line", [&] { l.Insert(0, "z"); }, "[z][a]"},
+      {"delete back to one", [&] { l.Delete(0); }, "[a]"},
+      {"insert at the end", [&] { l.Insert(1, "b"); }, "[a][b]"},
+      {"delete the last", [&] { l.Delete(1); }, "[a]"},
+      {"delete the only line", [&] { l.Delete(0); }, ""},
+      {"text of three", [&] { l.SetText("x\r\ny\r\nz"); }, "[x][y][z]"},
+      {"text of one over three", [&] { l.SetText("q"); }, "[q]"},
+      {"object on the one line", [&] { l.SetObjects(0, &m2); }, "[q]"},
+      {"append itself", [&] { l.AppendAll(&l); }, "[q][q]"},
+      {"text of none", [&] { l.SetText(""); }, ""},
+      {"add after clearing", [&] { l.Clear(); l.Add("n"); }, "[n]"},
+  };
+  for (const Step& s : steps) {
+    s.Do();
+    EXPECT_EQ(Bracketed(l), s.Lines) << s.What;
+  }
+  EXPECT_EQ(l.Objects(0), nullptr);  // a line added anew has no object
+  l.AddObject("o", &m1);
+  l.Insert(0, "p");
+  EXPECT_EQ(l.Objects(2), &m1);
+  l.Delete(0);
+  l.Delete(0);
+  EXPECT_EQ(l.Objects(0), &m1);  // the line left keeps its object
+  EXPECT_EQ(l.Text(), "o\r\n");
+  TWideStrings copy;
+  copy.Add("old");
+  copy.Assign(&l);
+  EXPECT_EQ(Bracketed(copy), "[o]");
+  EXPECT_EQ(copy.Objects(0), &m1);
 }
 
 TEST(WideStrings, TextBreaks) {
