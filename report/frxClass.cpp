@@ -78,8 +78,13 @@ namespace {
 // Freed report objects' blocks, by size in steps of 16 bytes, each list threaded through the
 // blocks themselves. A block is always allocated at the full size of its step, so any block of a
 // list fits any object of that step.
+// Under AddressSanitizer nothing is kept, so that a use of a freed object is still caught.
 constexpr std::size_t kBlockStep = 16;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kLargestKept = 0;
+#else
 constexpr std::size_t kLargestKept = 4096;
+#endif
 constexpr std::size_t kMostKeptBytes = std::size_t{32} << 20;
 
 struct TKeptBlock {
