@@ -159,7 +159,6 @@ private:
 
 protected:
   mutable String FText;
-  std::uintptr_t FData = 0;  // the kind's caller value: never read or written as XML
   // Last, so that a kind's own small fields fill the room behind it.
   mutable std::uint8_t FFlags = 0;
 };
