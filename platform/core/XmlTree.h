@@ -153,9 +153,11 @@ private:
   void FreeChildList();
   [[noreturn]] static void IndexError(int Index);
 
-  TXmlItem* FParent = nullptr;
+  // What a walk that looks for elements by name reads comes first: with the virtual table these
+  // fill the first 64 bytes, so that one cache line of an element tells its name and children.
   TChildList FItems;
   String FName;
+  TXmlItem* FParent = nullptr;
 
 protected:
   mutable String FText;
