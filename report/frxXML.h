@@ -70,6 +70,7 @@ private:
   bool FUnloadable : 1 = false;
   bool FInSwapFile : 1 = false;  // unloaded into the swap file, not into the source stream
   std::uint32_t FLoOffset = 0;
+  std::uintptr_t FData = 0;  // the caller's (Data)
 };
 
 // A document: one root element kept for the document's life, and the streams that hold its

@@ -66,6 +66,8 @@ namespace {
 
 // How far ahead of the element being built SetPos asks for memory.
 constexpr std::size_t kAhead = 16 * sizeof(TfsXMLItem);
+// How many children ahead DeclareRoutines asks for a child's name.
+constexpr int kDeclareAhead = 8;
 
 // The element's `pos`, kept as numbers when the front end wrote it.
 TfsSourcePos PosOf(const TfsXMLItem* E) {
@@ -175,8 +177,9 @@ void TfsILBuilder::DeclareRoutines(TfsXMLItem* E, TfsScript* S) {
   for (int i = 0; i < E->Count(); ++i) {
     TfsXMLItem* c = E->Items(i);
     // Only a routine's first elements are read here, one routine after another far apart in a
-    // long program: the next is asked for while this one is declared.
-    if (i + 1 < E->Count()) __builtin_prefetch(&E->Items(i + 1)->Name());
+    // long program (and the main block's statements, for their names only): the one a few
+    // places on is asked for while this one is declared.
+    if (i + kDeclareAhead < E->Count()) __builtin_prefetch(&E->Items(i + kDeclareAhead)->Name());
     if (Is(c, fsil::Procedure) || Is(c, fsil::Function)) DeclareRoutine(c, S);
     else if (Is(c, fsil::CompoundStmt)) DeclareRoutines(c, S);
   }

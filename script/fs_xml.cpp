@@ -98,14 +98,18 @@ struct TKeptChunks {
   bool Closed;
 };
 KELM_FIXED_TLS thread_local TKeptChunks keptChunks{nullptr, 0, false};
-constexpr std::size_t kKeptChunkItems = std::size_t{1} << 17;  // 24 MB of elements
+constexpr std::size_t kKeptChunkItems = std::size_t{1} << 17;  // 16 MB of elements
+
+// Chunks start on a cache line: an element of two whole lines then never straddles a third.
+constexpr std::align_val_t kChunkAlignment{64};
+void FreeChunk(void* Chunk) { ::operator delete(Chunk, kChunkAlignment); }
 
 struct TKeptChunksKeeper {
   ~TKeptChunksKeeper() {
     keptChunks.Closed = true;
     while (TKeptChunk* chunk = keptChunks.Head) {
       keptChunks.Head = chunk->Next;
-      ::operator delete(chunk);
+      FreeChunk(chunk);
     }
     keptChunks.Items = 0;
   }
@@ -124,7 +128,7 @@ TfsXMLArena::~TfsXMLArena() {
       keptChunks.Head = ::new (FChunks[i]) TKeptChunk{keptChunks.Head, items};
       keptChunks.Items += items;
     } else {
-      ::operator delete(FChunks[i]);
+      FreeChunk(FChunks[i]);
     }
   }
 }
@@ -145,7 +149,7 @@ void TfsXMLArena::Grow() {
     // Doubling stops at the bound: shifted further, the count would run out of bits and give
     // an empty chunk once an arena holds some fifty chunks (a program of some 17,000 lines).
     items = kFirstChunkItems << std::min<std::size_t>(FChunks.size(), kLastChunkShift);
-    chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem)));
+    chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem), kChunkAlignment));
   }
   FChunks.push_back(chunk);
   FChunkItems.push_back(items);
@@ -167,8 +171,9 @@ TfsXMLItem* TfsXMLArena::NewItem() {
 // ---------------------------------------------------------------- TfsXMLItem
 
 // A long program's front end makes hundreds of thousands of elements, walked again and again:
-// elements much larger than this (176 bytes once) no longer stayed in the caches.
-static_assert(sizeof(TfsXMLItem) <= 136);
+// elements much larger than this (176 bytes once) no longer stayed in the caches. Two cache
+// lines exactly, so that an element in an arena chunk touches two lines and not three.
+static_assert(sizeof(TfsXMLItem) == 128);
 
 TXmlItem* TfsXMLItem::NewItem() const { return new TfsXMLItem; }
 

@@ -35,8 +35,8 @@ public:
 
   // ---- the element's own values (Name, SetName, Text and SetText are the tree's)
   // Data is the caller's: copied by CopyFrom, never read or written as XML.
-  Integer Data() const { return static_cast<Integer>(static_cast<std::intptr_t>(FData)); }
-  void SetData(Integer Value) { FData = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Value)); }
+  Integer Data() const { return FData; }
+  void SetData(Integer Value) { FData = Value; }
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
   // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order.
   // Text puts them together only when someone asks for it; SetText replaces them.
@@ -112,10 +112,11 @@ private:
   friend class TfsXMLArena;
   static void FreeBlock(void* Block);
 
-  // Small, behind the tree's own fields. While kTextDeferred is set, FText holds the unescaped
-  // `text` value and these the rest.
+  // Small, behind the tree's own fields: the element takes two whole cache lines. While
+  // kTextDeferred is set, FText holds the unescaped `text` value and these the rest.
   bool FHasValue = false;
   bool FInArena = false;  // made by TfsXMLArena::NewItem
+  Integer FData = 0;      // the caller's value
   TILPositions FPos;
 };
 

@@ -153,13 +153,14 @@ private:
   void FreeChildList();
   [[noreturn]] static void IndexError(int Index);
 
-  TXmlItem* FParent = nullptr;
+  // What a walk that looks for elements by name reads comes first: with the virtual table these
+  // fill the first 64 bytes, so that one cache line of an element tells its name and children.
   TChildList FItems;
   String FName;
+  TXmlItem* FParent = nullptr;
 
 protected:
   mutable String FText;
-  std::uintptr_t FData = 0;  // the kind's caller value: never read or written as XML
   // Last, so that a kind's own small fields fill the room behind it.
   mutable std::uint8_t FFlags = 0;
 };
