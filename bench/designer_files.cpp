@@ -2,7 +2,8 @@
 // their page): Save (the code into the report, the date stamp, the write beside the target and
 // the rename, the recent-file menu and a fresh undo snapshot) against the report's own
 // SaveToFile, and opening the file from the recent list (the kept copy for a failed load, the
-// load and the window refreshed from the report) against the report's own LoadFromFile.
+// load and the window refreshed from the report) against the report's own LoadFromFile; both
+// sides of each timed in every iteration.
 #include "BenchUtil.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
@@ -67,46 +68,49 @@ struct TBenchWindow {
   ~TBenchWindow() { delete Window; }
 };
 
+// Each of ours is timed with its peer in the same iterations (bench::MeasurePair), so both
+// sides of a ratio meet the same load of the machine.
 void BM_SaveCmd(benchmark::State& state) {
   TBenchWindow w;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.Window->FlagModified(true);
-    state.ResumeTiming();
-    w.Window->SaveCmd->Execute();
-    if (w.Window->Modified()) {
-      state.SkipWithError("not saved");
-      break;  // the loop goes on after an error, and pausing then fails
-    }
-  }
-}
-BENCHMARK(BM_SaveCmd)->Unit(benchmark::kMillisecond);
-
-void BM_SaveToFile(benchmark::State& state) {
   TfrxReport report(nullptr);
   FillReport(&report);
-  for (auto _ : state) report.SaveToFile(Folder() + "plain.fr3");
+  auto save = [&] {
+    w.Window->FlagModified(true);
+    const bench::Clock::time_point start = bench::Clock::now();
+    w.Window->SaveCmd->Execute();
+    const double seconds = bench::Seconds(start, bench::Clock::now());
+    if (!w.Window->Modified()) return seconds;
+    state.SkipWithError("not saved");
+    return -1.0;
+  };
+  auto plain = [&] {
+    report.SaveToFile(Folder() + "plain.fr3");
+    return true;
+  };
+  bench::MeasurePair(state, save, plain);
 }
-BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCmd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenReport(benchmark::State& state) {
   TBenchWindow w;
   w.Report.SaveToFile(Folder() + "open.fr3");
-  for (auto _ : state) {
-    w.Window->OpenReport(Folder() + "open.fr3", false);
-    if (w.Report.FileName() != Folder() + "open.fr3") state.SkipWithError("not opened");
-  }
-}
-BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond);
-
-void BM_LoadFromFile(benchmark::State& state) {
   TfrxReport source(nullptr);
   FillReport(&source);
   source.SaveToFile(Folder() + "load.fr3");
   TfrxReport report(nullptr);
-  for (auto _ : state) report.LoadFromFile(Folder() + "load.fr3");
+  auto open = [&] {
+    w.Window->OpenReport(Folder() + "open.fr3", false);
+    if (w.Report.FileName() == Folder() + "open.fr3") return true;
+    state.SkipWithError("not opened");
+    return false;
+  };
+  auto load = [&] {
+    report.LoadFromFile(Folder() + "load.fr3");
+    return true;
+  };
+  bench::MeasurePair(state, open, load);
 }
-BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenReport)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -115,11 +119,8 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", Folder().c_str(), 1);
   InitApplication(argc, argv);
   int result = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintRatioRows(times, {
-        {"Save command against SaveToFile, 2,000 objects", "BM_SaveCmd", "BM_SaveToFile", 1.2},
-        {"opening a report in the designer against LoadFromFile, 2,000 objects", "BM_OpenReport",
-         "BM_LoadFromFile", 1.5},
-    });
+    bench::PrintTimeRatio(times, "BM_SaveCmd", "Save command against SaveToFile, 2,000 objects", 1.2);
+    bench::PrintTimeRatio(times, "BM_OpenReport", "opening a report in the designer against LoadFromFile, 2,000 objects", 1.5);
   });
   std::error_code ec;
   std::filesystem::remove_all(Folder(), ec);
