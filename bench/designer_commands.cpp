@@ -52,8 +52,25 @@ struct TBenchReport {
   }
 };
 
-// With Inspector false the inspector is not refreshed after the change: the window's own
-// share of the command, apart from the inspector rebuilding its rows for 500 objects.
+// Setting the font size of the 500 memos and one save of their report, as a program would
+// without the designer.
+struct TSetAndSave {
+  TBenchReport R;
+  int Size = 10;
+  bool operator()() {
+    Size = Size == 10 ? 12 : 10;
+    for (int i = 0; i < kSelected; ++i) R.Memos[static_cast<std::size_t>(i)]->Font()->SetSize(Size);
+    TMemoryStream stream;
+    R.Report->SaveToStream(&stream);
+    benchmark::DoNotOptimize(stream.Size());
+    return true;
+  }
+};
+
+// The tool button's command against setting the size and one save, both in every iteration
+// (bench::MeasurePair), each over a report of its own. With Inspector false the inspector is
+// not refreshed after the change: the window's own share of the command, apart from the
+// inspector rebuilding its rows for 500 objects.
 void FontSizeThroughToolButton(benchmark::State& state, bool Inspector) {
   TBenchReport r;
   auto* w = static_cast<TfrxDesignerForm*>(TfrxDesignerForm::Create(nullptr, r.Report.get(), false));
@@ -62,31 +79,21 @@ void FontSizeThroughToolButton(benchmark::State& state, bool Inspector) {
   if (!Inspector) w->RefreshInspector = nullptr;
   std::vector<TfrxComponent*> selection(r.Memos.begin(), r.Memos.begin() + kSelected);
   int size = 10;
-  for (auto _ : state) {
+  auto command = [&] {
     w->SelectedObjects() = selection;
     size = size == 10 ? 12 : 10;
     w->FontSizeCB->SetText(std::to_string(size));
     w->ToolButtonClick(w->FontSizeCB);
-  }
+    return true;
+  };
+  TSetAndSave plain;
+  bench::MeasurePair(state, command, plain);
   delete w;
 }
 void BM_FontSizeThroughToolButton(benchmark::State& state) { FontSizeThroughToolButton(state, true); }
-BENCHMARK(BM_FontSizeThroughToolButton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontSizeThroughToolButton)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_FontSizeWithoutInspectorRefresh(benchmark::State& state) { FontSizeThroughToolButton(state, false); }
-BENCHMARK(BM_FontSizeWithoutInspectorRefresh)->Unit(benchmark::kMillisecond);
-
-void BM_FontSizeSetAndOneSave(benchmark::State& state) {
-  TBenchReport r;
-  int size = 10;
-  for (auto _ : state) {
-    size = size == 10 ? 12 : 10;
-    for (int i = 0; i < kSelected; ++i) r.Memos[static_cast<std::size_t>(i)]->Font()->SetSize(size);
-    TMemoryStream stream;
-    r.Report->SaveToStream(&stream);
-    benchmark::DoNotOptimize(stream.Size());
-  }
-}
-BENCHMARK(BM_FontSizeSetAndOneSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontSizeWithoutInspectorRefresh)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -95,11 +102,9 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   RegisterDesignerEditors();
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintRatioRows(times, {
-        {"font size of 500 memos through the tool button against setting it and one save",
-         "BM_FontSizeThroughToolButton", "BM_FontSizeSetAndOneSave", 1.5},
-        {"the same without the inspector's refresh against setting it and one save",
-         "BM_FontSizeWithoutInspectorRefresh", "BM_FontSizeSetAndOneSave", 1.5},
-    });
+    bench::PrintTimeRatio(times, "BM_FontSizeThroughToolButton",
+                          "font size of 500 memos through the tool button against setting it and one save", 1.5);
+    bench::PrintTimeRatio(times, "BM_FontSizeWithoutInspectorRefresh",
+                          "the same without the inspector's refresh against setting it and one save", 1.5);
   });
 }
