@@ -39,13 +39,25 @@ const std::vector<String>& Texts() {
   return texts;
 }
 
+// TextToDateByFormat over the texts against StrToDate over them, both in every iteration
+// (bench::MeasurePair); StrToDate also runs alone, for reference.
 void BM_TextToDateByFormat(benchmark::State& state) {
   const auto& texts = Texts();
-  for (auto _ : state) {
-    double sum = 0;
+  double sum = 0, plainSum = 0;
+  auto typed = [&] {
+    sum = 0;
     for (const String& s : texts) sum += TextToDateByFormat("YYYY/MM/DD", s);
     benchmark::DoNotOptimize(sum);
-  }
+    return true;
+  };
+  auto plain = [&] {
+    plainSum = 0;
+    for (const String& s : texts) plainSum += StrToDate(s);
+    benchmark::DoNotOptimize(plainSum);
+    return true;
+  };
+  bench::MeasurePair(state, typed, plain);
+  if (sum != plainSum) state.SkipWithError("the two read other dates");
 }
 
 void BM_StrToDate(benchmark::State& state) {
@@ -110,7 +122,7 @@ template <class B> void PaintButtons(benchmark::State& state) {
 void BM_PaintRxSpeedButtons(benchmark::State& state) { PaintButtons<TRxSpeedButton>(state); }
 void BM_PaintPlatformSpeedButtons(benchmark::State& state) { PaintButtons<TSpeedButton>(state); }
 
-BENCHMARK(BM_TextToDateByFormat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToDateByFormat)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintRxSpeedButtons)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPlatformSpeedButtons)->Unit(benchmark::kMicrosecond);
@@ -121,8 +133,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   InitApplication(argc, argv);
   int rc = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintRatio("TextToDateByFormat on 100,000 dates against StrToDate", times.Ratio("BM_TextToDateByFormat", "BM_StrToDate"),
-                      2.0);
+    bench::PrintTimeRatio(times, "BM_TextToDateByFormat", "TextToDateByFormat on 100,000 dates against StrToDate", 2.0);
     bench::PrintRatio("40 speed buttons painted against 40 platform speed buttons",
                       times.Ratio("BM_PaintRxSpeedButtons", "BM_PaintPlatformSpeedButtons"), 2.0);
   });
