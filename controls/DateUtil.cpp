@@ -317,6 +317,20 @@ inline bool KeptFormat(std::string_view Format) {
 
 inline const TFormatPlaces& PlacesOf(std::string_view Format) { return KeptFormat(Format) ? places : NewPlaces(Format); }
 
+// Whether every byte of S is ASCII, eight bytes at a time.
+inline bool AsciiOnly(std::string_view S) {
+  const std::size_t n = S.size();
+  std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, S.data() + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(S[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 // The month, day and year of a text laid out exactly as a fixed format: what PlacedPart reads
 // of each. False for anything else (a blank, a letter, another length, a byte
 // beyond ASCII), which the general reading takes.
@@ -349,15 +363,7 @@ bool FixedParts(const TFormatPlaces& P, std::string_view S, int& M, int& D, int&
     Y = v[3];
     return true;
   }
-  std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, S.data() + i, 8);
-    high |= w;
-  }
-  for (; i < n; ++i) high |= static_cast<unsigned char>(S[i]);
-  if (high & 0x8080808080808080ull) return false;
+  if (!AsciiOnly(S)) return false;
   int v[4] = {0, 0, 0, 0};
   for (int f = 1; f < 4; ++f) {
     const char* at = S.data() + P.Start[f];
@@ -428,15 +434,7 @@ enum TPlacedText {
 // the free scan alone reads the text ("2024-2-9" against "YYYY/MM/DD").
 TPlacedText ReadFixedPlaces(const TFormatPlaces& P, std::string_view S, int& M, int& D, int& Y) {
   const std::size_t n = S.size();
-  std::uint64_t high = 0;  // the top bits of every byte: none set in ASCII
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, S.data() + i, 8);
-    high |= w;
-  }
-  for (; i < n; ++i) high |= static_cast<unsigned char>(S[i]);
-  if (high & 0x8080808080808080ull) return ptOtherwise;
+  if (!AsciiOnly(S)) return ptOtherwise;
   if (n > P.Format.size()) return ptNoDate;
   int v[4] = {0, 0, 0, 0};
   TPlacedText result = ptRead;

@@ -272,6 +272,20 @@ Variant TField::ReadValue() const { return FDataSet ? FDataSet->GetFieldValue(th
 
 bool TField::ReadCell(TCellView& cell) const { return FDataSet && FDataSet->FieldCell(this, cell); }
 
+int TField::StoredNumber(double& Number) const {
+  TCellView cell;
+  if (!ReadCell(cell)) return -1;
+  if (cell.IsNull()) return 0;
+  return CellAsNumber(cell, DataType(), Number) ? 1 : -1;
+}
+
+int TField::StoredInteger(Int64& Number) const {
+  TCellView cell;
+  if (!ReadCell(cell)) return -1;
+  if (cell.IsNull()) return 0;
+  return CellAsInteger(cell, DataType(), Number) ? 1 : -1;
+}
+
 void TField::WriteValue(const Variant& value) {
   if (!FDataSet) DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
   TDataSet* ds = FDataSet;
@@ -492,15 +506,10 @@ void TIntegerField::SetAsVariant(const Variant& v) {
 }
 
 String TIntegerField::GetClassText(bool displayText) const {
-  // A stored cell is read once for both its Null and its value.
-  TCellView cell;
   Int64 n;
-  if (ReadCell(cell) && (cell.IsNull() || CellAsInteger(cell, DataType(), n))) {
-    if (cell.IsNull()) return String();
-  } else {
-    if (IsNull()) return String();
-    n = AsLargeInt();
-  }
+  const int stored = StoredInteger(n);
+  if (stored == 0 || (stored < 0 && IsNull())) return String();
+  if (stored < 0) n = AsLargeInt();
   const String& fmt = displayText ? DisplayFormat() : EditFormat();
   if (!fmt.empty()) return FormatFloat(fmt, static_cast<Extended>(n));
   return IntToStr(n);
@@ -579,15 +588,10 @@ bool TFloatField::IsValidChar(char32_t ch) const {
 }
 
 String TFloatField::GetClassText(bool displayText) const {
-  // A stored cell is read once for both its Null and its value.
-  TCellView cell;
   double d;
-  if (ReadCell(cell) && (cell.IsNull() || CellAsNumber(cell, DataType(), d))) {
-    if (cell.IsNull()) return String();
-  } else {
-    if (IsNull()) return String();
-    d = AsFloat();
-  }
+  const int stored = StoredNumber(d);
+  if (stored == 0 || (stored < 0 && IsNull())) return String();
+  if (stored < 0) d = AsFloat();
   const String& fmt = displayText ? DisplayFormat() : EditFormat();
   if (!fmt.empty()) return FormatFloat(fmt, d);
   if (displayText && FCurrency) return FloatToStrF(d, ffCurrency, FPrecision, FormatSettings().CurrencyDecimals);
@@ -780,15 +784,10 @@ void TDateTimeField::SetAsVariant(const Variant& v) {
 }
 
 String TDateTimeField::GetClassText(bool displayText) const {
-  // A stored cell is read once for both its Null and its value.
-  TCellView cell;
   double d;
-  if (ReadCell(cell) && (cell.IsNull() || CellAsNumber(cell, DataType(), d))) {
-    if (cell.IsNull()) return String();
-  } else {
-    if (IsNull()) return String();
-    d = AsDateTime();
-  }
+  const int stored = StoredNumber(d);
+  if (stored == 0 || (stored < 0 && IsNull())) return String();
+  if (stored < 0) d = AsDateTime();
   return FormatDateTime(TextFormat(displayText), d);
 }
 

@@ -213,6 +213,10 @@ protected:
   // The stored value the field reads, in place, for reads that need no variant; false when the
   // value only comes as one (no dataset, a calculated field, a value being validated).
   bool ReadCell(TCellView& Cell) const;
+  // For a field's text: the stored cell read once for both its Null and its value. 1 with the
+  // value, 0 for Null, -1 when the cell does not give it (the caller reads it the usual way).
+  int StoredNumber(double& Number) const;
+  int StoredInteger(Int64& Number) const;
   // Stores a value already of this class's type (or Null): read-only and state checks,
   // OnValidate, then the dataset's change events and OnChange.
   void WriteValue(const Variant& V);
