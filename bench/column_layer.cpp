@@ -123,24 +123,23 @@ void BM_ApplyGridSort(benchmark::State& state) {
   c->Items(7)->Title()->SetSortMarker(smUpEh);
   c->Items(2)->Title()->SetSortMarker(smDownEh);
   const String direct = "  t7 DESC , m2";
-  double layer = 0, plain = 0;
-  for (auto _ : state) {
-    f.Query->SetSort("");
-    auto t0 = Clock::now();
-    Frm_Main->ApplyGridSort(f.Grid, f.Query);
-    auto t1 = Clock::now();
-    f.Query->SetSort("");
-    auto t2 = Clock::now();
-    f.Query->SetSort(direct);
-    auto t3 = Clock::now();
-    layer += Ms(t0, t1);
-    plain += Ms(t2, t3);
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  if (f.Query->Sort() != direct) state.SkipWithError("the sort texts differ");
+  // Both sides in every iteration (bench::MeasurePair), each from an unsorted query (clearing
+  // the sort is not timed) and each checked to leave the same sort text.
+  auto sorted = [&state, &f, &direct](auto Sort) {
+    return [&state, &f, &direct, Sort] {
+      f.Query->SetSort("");
+      const bench::Clock::time_point start = bench::Clock::now();
+      Sort();
+      const double seconds = bench::Seconds(start, bench::Clock::now());
+      if (f.Query->Sort() == direct) return seconds;
+      state.SkipWithError("the sort texts differ");
+      return -1.0;
+    };
+  };
+  bench::MeasurePair(state, sorted([&f] { Frm_Main->ApplyGridSort(f.Grid, f.Query); }),
+                     sorted([&f, &direct] { f.Query->SetSort(direct); }));
   c->Items(7)->Title()->SetSortMarker(smNoneEh);
   c->Items(2)->Title()->SetSortMarker(smNoneEh);
-  bench::SetTimeCounters(state, plain / state.iterations(), layer / state.iterations());
 }
 BENCHMARK(BM_ApplyGridSort)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,6 +1,6 @@
 // The dataset layer against the raw SQLite C API on the same file: opening and fetching 100,000
 // rows of 20 columns, scrolling through them, and 10,000 single-row edits in one transaction.
-// Each benchmark runs both and reports the times and their ratio; the fetch also reports the
+// Each benchmark runs both in every iteration and reports the times and their ratio; the fetch also reports the
 // heap the held rows take against the raw size of the data. The ratios are printed under the
 // table. Goals: open and fetch within 1.2x the C API, scrolling within 1.2x, the edits within
 // 1.5x, the memory held within 2x the data size.
@@ -35,8 +35,8 @@ const char* const kCreate =
 
 class TBenchDb {
 public:
-  TBenchDb() {
-    FFolder = (std::filesystem::temp_directory_path() / ("kelm-bench-" + std::to_string(::getpid()))).string();
+  explicit TBenchDb(const std::string& Name = "kelm-bench") {
+    FFolder = (std::filesystem::temp_directory_path() / (Name + "-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(FFolder);
     FFile = FFolder + "/bench.db";
     std::filesystem::remove(FFile);
@@ -95,6 +95,13 @@ TBenchDb& Db() {
   return db;
 }
 
+// A second file of the same rows, for the side of an edit benchmark that must not change the
+// rows the other side edits.
+TBenchDb& EditDb() {
+  static TBenchDb db("kelm-bench-edits");
+  return db;
+}
+
 // Every row of the big table through the dataset layer, on a connection of its own; opened by
 // the caller, so each benchmark decides what its timing includes.
 struct TBigQuery {
@@ -148,39 +155,44 @@ std::size_t HeapInUse() {
   return m.uordblks + m.hblkhd + MappedRowMemory();
 }
 
-// Cold: before each iteration, untimed, the spare row pieces are freed and the allocator gives
-// back every free page, so the rows go into memory the system must hand out afresh, as in the
-// first open of a program.
+// Both sides in every iteration (bench::MeasurePair), each on a connection of its own opened
+// and closed outside its timing. Cold: before each run, untimed, the spare row pieces are freed
+// and the allocator gives back every free page, so the rows go into memory the system must
+// hand out afresh, as in the first open of a program.
 void OpenAndFetchWith(benchmark::State& state, bool Cold) {
   TBenchDb& bench = Db();
-  double raw = 0, kelm = 0;
   std::size_t dataBytes = 0, heapBytes = 0;
-  for (auto _ : state) {
-    if (Cold) {
-      FreeSpareRowMemory();
-      malloc_trim(0);
-    }
+  auto cold = [Cold] {
+    if (!Cold) return;
+    FreeSpareRowMemory();
+    malloc_trim(0);
+  };
+  auto raw = [&] {
+    cold();
     sqlite3* db = bench.Open();
     auto t0 = Clock::now();
     dataBytes = RawFetch(db);
-    auto t1 = Clock::now();
+    const double seconds = Seconds(t0, Clock::now());
     sqlite3_close(db);
-    raw += Seconds(t0, t1);
-
+    return seconds;
+  };
+  auto layer = [&] {
+    cold();
     TBigQuery big(bench);
     TADOQuery& q = big.Query;
     big.Conn.Open();
     // Row pieces a closed result left for the next one are in use already: what the open takes
     // from them counts as held too.
     const std::size_t before = HeapInUse(), spareBefore = SpareRowMemory();
-    auto t2 = Clock::now();
+    auto t0 = Clock::now();
     q.Open();
-    auto t3 = Clock::now();
+    const double seconds = Seconds(t0, Clock::now());
     heapBytes = HeapInUse() - before + (spareBefore - SpareRowMemory());
-    kelm += Seconds(t2, t3);
-    if (q.RecordCount() != kRows || q.FieldCount() != 20) state.SkipWithError("wrong result");
-  }
-  bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
+    if (q.RecordCount() == kRows && q.FieldCount() == 20) return seconds;
+    state.SkipWithError("wrong result");
+    return -1.0;
+  };
+  bench::MeasurePair(state, layer, raw);
   state.counters["data_MB"] = dataBytes / 1e6;
   state.counters["held_MB"] = heapBytes / 1e6;
   state.counters["memory_ratio"] = static_cast<double>(heapBytes) / static_cast<double>(dataBytes);
@@ -188,6 +200,7 @@ void OpenAndFetchWith(benchmark::State& state, bool Cold) {
 void OpenAndFetch(benchmark::State& state) { OpenAndFetchWith(state, false); }
 void OpenAndFetchCold(benchmark::State& state) { OpenAndFetchWith(state, true); }
 
+// Both sides in every iteration (bench::MeasurePair), each on an open result of its own.
 void Scroll(benchmark::State& state) {
   TBenchDb& bench = Db();
   TBigQuery big(bench);
@@ -197,10 +210,8 @@ void Scroll(benchmark::State& state) {
   TField* money = q.FieldByName("money");
   TRawStatement scan(bench, "SELECT code, money FROM big");
   sqlite3_stmt* s = scan.Stmt;
-  double raw = 0, kelm = 0;
-  for (auto _ : state) {
-    // Raw: run the statement again, reading the two columns of every row.
-    auto t0 = Clock::now();
+  auto raw = [&] {
+    // Run the statement again, reading the two columns of every row.
     std::size_t n = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
@@ -208,78 +219,85 @@ void Scroll(benchmark::State& state) {
       ++n;
     }
     sqlite3_reset(s);
-    auto t1 = Clock::now();
-    // The dataset: First to Eof, reading the same two fields.
+    if (n == kRows) return true;
+    state.SkipWithError("wrong count");
+    return false;
+  };
+  auto layer = [&] {
+    // First to Eof, reading the same two fields.
     std::size_t m = 0;
     for (q.First(); !q.Eof(); q.Next()) {
       benchmark::DoNotOptimize(code->AsString());
       benchmark::DoNotOptimize(money->AsFloat());
       ++m;
     }
-    auto t2 = Clock::now();
-    if (n != kRows || m != kRows) state.SkipWithError("wrong count");
-    raw += Seconds(t0, t1);
-    kelm += Seconds(t1, t2);
-  }
-  bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
+    if (m == kRows) return true;
+    state.SkipWithError("wrong count");
+    return false;
+  };
+  bench::MeasurePair(state, layer, raw);
 }
 
+// Both sides in every iteration (bench::MeasurePair), each on a file of its own: the rows one
+// side edits are not those the other reads or writes. Each run starts from an empty
+// write-ahead log, emptied outside its timing: the automatic checkpoint fires in whichever
+// commit crosses the log's page limit, and with the log carried over from an earlier run that
+// would land on some runs only.
 void EditsInOneTransaction(benchmark::State& state) {
-  TBenchDb& bench = Db();
-  TBigQuery big(bench);
+  TRawStatement update(Db(), "UPDATE big SET n1 = ? WHERE rowid = ?");
+  TBigQuery big(EditDb());
   TADOQuery& q = big.Query;
   q.Open();
-  TRawStatement update(bench, "UPDATE big SET n1 = ? WHERE rowid = ?");
-  sqlite3* db = update.Db;
-  sqlite3_stmt* s = update.Stmt;
-  double raw = 0, kelm = 0;
-  int round = 0;
-  // Each side starts from an empty write-ahead log, emptied outside its timed region: the
-  // automatic checkpoint fires in whichever commit crosses the log's page limit, and with the
-  // log carried over from the other side that would be the same side every round.
-  auto checkpoint = [&] {
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) != SQLITE_OK)
-      state.SkipWithError("the log could not be emptied");
+  TField* n1 = q.FieldByName("n1");
+  // A raw connection to the layer's file, for its checkpoints only.
+  sqlite3* layerLog = EditDb().Open();
+  auto checkpoint = [&state](sqlite3* Db) {
+    if (sqlite3_wal_checkpoint_v2(Db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) return true;
+    state.SkipWithError("the log could not be emptied");
+    return false;
   };
-  for (auto _ : state) {
-    ++round;
-    checkpoint();
+  // Each run writes values of its own round, so every edit changes its row.
+  int rawRound = 0, layerRound = 0;
+  auto raw = [&] {
+    if (!checkpoint(update.Db)) return -1.0;
+    ++rawRound;
+    sqlite3_stmt* s = update.Stmt;
     auto t0 = Clock::now();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(update.Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (int i = 1; i <= kEdits; ++i) {
-      sqlite3_bind_int64(s, 1, round * 1000000 + i);
+      sqlite3_bind_int64(s, 1, rawRound * 1000000 + i);
       sqlite3_bind_int64(s, 2, i);
       sqlite3_step(s);
       sqlite3_reset(s);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    auto t1 = Clock::now();
-
-    checkpoint();
-    auto t2 = Clock::now();
-    TField* n1 = q.FieldByName("n1");
+    sqlite3_exec(update.Db, "COMMIT", nullptr, nullptr, nullptr);
+    return Seconds(t0, Clock::now());
+  };
+  auto layer = [&] {
+    if (!checkpoint(layerLog)) return -1.0;
+    ++layerRound;
+    auto t0 = Clock::now();
     big.Conn.BeginTrans();
     q.First();
     for (int i = 1; i <= kEdits; ++i) {
       q.Edit();
-      n1->SetAsInteger(round * 1000000 + i + 1);
+      n1->SetAsInteger(layerRound * 1000000 + i + 1);
       q.Post();
       q.Next();
     }
     big.Conn.CommitTrans();
-    auto t3 = Clock::now();
-    raw += Seconds(t0, t1);
-    kelm += Seconds(t2, t3);
-  }
-  bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
+    return Seconds(t0, Clock::now());
+  };
+  bench::MeasurePair(state, layer, raw);
+  sqlite3_close(layerLog);
 }
 
 }  // namespace
 
-BENCHMARK(OpenAndFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OpenAndFetchCold)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Scroll)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(EditsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenAndFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenAndFetchCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EditsInOneTransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {

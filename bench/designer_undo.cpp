@@ -1,8 +1,9 @@
 // The designer's undo buffer and clipboard on a report of 500 objects (10 bands of 49 memos):
 // 1,000 changes, each leaving a snapshot, then 1,000 undo commands (each reading the snapshot
 // before and keeping the current one for redo), against 1,000 plain saves and 1,000 plain loads
-// of the same report; and copy and paste of every object against
-// the serializer's attribute text and object-from-text on the same objects; and the object
+// of the same report; and copy and paste of every object against the serializer's attribute
+// text and object-from-text on the same objects (both pairs timed in the same iterations, each
+// side on a report of its own); and the object
 // inspector showing one memo (its rows built and painted) against building its rows alone.
 #include "BenchUtil.h"
 #include "core/Streams.h"
@@ -82,76 +83,108 @@ struct TBenchReport {
 
 double gSnapshotBytes = 0;
 
-void BM_UndoBufferChangesAndUndos(benchmark::State& state) {
-  for (auto _ : state) {
-    TBenchReport r;
-    TBenchDesigner d(&r.Report);
-    d.Undo.AddUndo(&r.Report);
-    for (int i = 0; i < kChanges; ++i) {
-      // Objects are looked up again: an undo reads a new report.
-      static_cast<TfrxComponent*>(r.Report.FindObject("Memo1"))->SetLeft(i);
-      d.FlagModified(true);
-    }
-    gSnapshotBytes = static_cast<double>(d.Undo.Size());
-    for (int i = 0; i < kChanges; ++i) d.UndoCommand();
-    benchmark::DoNotOptimize(d.Undo.RedoCount());
+// 1,000 changes and 1,000 undos on a report made for the run.
+bool ChangesAndUndos() {
+  TBenchReport r;
+  TBenchDesigner d(&r.Report);
+  d.Undo.AddUndo(&r.Report);
+  for (int i = 0; i < kChanges; ++i) {
+    // Objects are looked up again: an undo reads a new report.
+    static_cast<TfrxComponent*>(r.Report.FindObject("Memo1"))->SetLeft(i);
+    d.FlagModified(true);
   }
+  gSnapshotBytes = static_cast<double>(d.Undo.Size());
+  for (int i = 0; i < kChanges; ++i) d.UndoCommand();
+  benchmark::DoNotOptimize(d.Undo.RedoCount());
+  return true;
+}
+
+// 1,000 saves and 1,000 loads on a report made for the run.
+bool PlainSavesAndLoads() {
+  TBenchReport r;
+  TMemoryStream s;
+  for (int i = 0; i < kChanges; ++i) {
+    static_cast<TfrxComponent*>(r.Report.FindObject("Memo1"))->SetLeft(i);
+    s.SetSize(0);
+    r.Report.SaveToStream(&s, true, false);
+  }
+  for (int i = 0; i < kChanges; ++i) {
+    s.SetPosition(0);
+    r.Report.LoadFromStream(&s);
+  }
+  benchmark::DoNotOptimize(s.Size());
+  return true;
+}
+
+// Both in every iteration (bench::MeasurePair), each on a report of its own.
+void BM_UndoBufferChangesAndUndos(benchmark::State& state) {
+  bench::MeasurePair(state, ChangesAndUndos, PlainSavesAndLoads);
   state.counters["snapshot_bytes"] = gSnapshotBytes;
 }
-BENCHMARK(BM_UndoBufferChangesAndUndos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoBufferChangesAndUndos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The saves and loads on their own, to show what the turns cost them.
 void BM_PlainSavesAndLoads(benchmark::State& state) {
-  for (auto _ : state) {
-    TBenchReport r;
-    TMemoryStream s;
-    for (int i = 0; i < kChanges; ++i) {
-      static_cast<TfrxComponent*>(r.Report.FindObject("Memo1"))->SetLeft(i);
-      s.SetSize(0);
-      r.Report.SaveToStream(&s, true, false);
-    }
-    for (int i = 0; i < kChanges; ++i) {
-      s.SetPosition(0);
-      r.Report.LoadFromStream(&s);
-    }
-    benchmark::DoNotOptimize(s.Size());
-  }
+  for (auto _ : state) PlainSavesAndLoads();
 }
 BENCHMARK(BM_PlainSavesAndLoads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_CopyPasteAll(benchmark::State& state) {
-  TBenchReport r;
-  TBenchDesigner d(&r.Report);
-  d.ChangePage(r.Page);
-  TfrxClipboard clip(&d);
-  for (auto _ : state) {
-    d.SelectedObjects().assign(r.All.begin(), r.All.end());
-    clip.Copy();
-    d.Objects().clear();
-    clip.Paste();
-    state.PauseTiming();
-    std::vector<TfrxComponent*> placed = d.SelectedObjects();
+// Copy and paste of every object of a report of its own; deleting the pasted objects is not
+// timed.
+struct TCopyPaste {
+  TBenchReport R;
+  TBenchDesigner D{&R.Report};
+  TfrxClipboard Clip{&D};
+  TCopyPaste() { D.ChangePage(R.Page); }
+  double Run() {
+    const bench::Clock::time_point start = bench::Clock::now();
+    D.SelectedObjects().assign(R.All.begin(), R.All.end());
+    Clip.Copy();
+    D.Objects().clear();
+    Clip.Paste();
+    const double seconds = bench::Seconds(start, bench::Clock::now());
+    std::vector<TfrxComponent*> placed = D.SelectedObjects();
     for (TfrxComponent* o : placed) delete o;
-    state.ResumeTiming();
+    return seconds;
   }
-}
-BENCHMARK(BM_CopyPasteAll)->Unit(benchmark::kMillisecond);
+};
 
-void BM_AttributesAndObjectFromText(benchmark::State& state) {
-  TBenchReport r;
-  for (auto _ : state) {
+// The attribute text and the object from text of every object of a report of its own;
+// deleting the objects made is not timed.
+struct TAttributesAndObjects {
+  TBenchReport R;
+  double Run() {
+    const bench::Clock::time_point start = bench::Clock::now();
     TfrxXMLSerializer s(nullptr);
-    s.SetOwner(&r.Report);
+    s.SetOwner(&R.Report);
     std::vector<TfrxComponent*> made;
-    for (TfrxComponent* c : r.All) {
+    for (TfrxComponent* c : R.All) {
       String text = c->ClassName() + s.PropsToAttributes(c, String());
-      made.push_back(s.ObjectFromText(&r.Report, text));
+      made.push_back(s.ObjectFromText(&R.Report, text));
     }
-    state.PauseTiming();
+    const double seconds = bench::Seconds(start, bench::Clock::now());
     for (TfrxComponent* c : made) delete c;
-    state.ResumeTiming();
+    return seconds;
+  }
+};
+
+// Both in every iteration (bench::MeasurePair), each on a report of its own.
+void BM_CopyPasteAll(benchmark::State& state) {
+  TCopyPaste ours;
+  TAttributesAndObjects serializer;
+  bench::MeasurePair(state, [&ours] { return ours.Run(); }, [&serializer] { return serializer.Run(); });
+}
+BENCHMARK(BM_CopyPasteAll)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The serializer on its own, to show what the turns cost it.
+void BM_AttributesAndObjectFromText(benchmark::State& state) {
+  TAttributesAndObjects serializer;
+  for (auto _ : state) {
+    const double seconds = serializer.Run();
+    state.SetIterationTime(seconds);
   }
 }
-BENCHMARK(BM_AttributesAndObjectFromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributesAndObjectFromText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_InspectOneMemo(benchmark::State& state) {
   TBenchReport r;
@@ -188,11 +221,10 @@ int main(int argc, char** argv) {
   RegisterDesignerEditors();
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\nsnapshots of 1,000 changes hold %.0f bytes\n", gSnapshotBytes);
+    bench::PrintTimeRatio(times, "BM_UndoBufferChangesAndUndos", "1,000 changes and 1,000 undos against 1,000 saves and 1,000 loads",
+                          1.3);
+    bench::PrintTimeRatio(times, "BM_CopyPasteAll", "copy and paste of 500 objects against attribute text and object from text", 2.0);
     bench::PrintRatioRows(times, {
-        {"1,000 changes and 1,000 undos against 1,000 saves and 1,000 loads", "BM_UndoBufferChangesAndUndos/iterations:1",
-         "BM_PlainSavesAndLoads/iterations:1", 1.3},
-        {"copy and paste of 500 objects against attribute text and object from text",
-         "BM_CopyPasteAll", "BM_AttributesAndObjectFromText", 2.0},
         {"inspecting one memo with its paint against building its property list", "BM_InspectOneMemo",
          "BM_BuildCommonPropertyList", 2.0},
     });

@@ -2,7 +2,8 @@
 // (a) 10,000 paints of a 200 x 17 TcxScrollBar (ultra-flat and standard, alternating) into a
 //     canvas, against bare QPainter drawing the same rectangles, triangles and checker fills
 //     on a QImage and copying it once, as the bar copies its off-screen bitmap;
-// (b) 100,000 WM_MOUSEMOVE through a TcxControl against the same to a plain TCustomControl.
+// (b) 100,000 WM_MOUSEMOVE through a TcxControl against the same to a plain TCustomControl,
+//     both in every iteration.
 // Prints each ratio with its goal.
 #include "BenchUtil.h"
 
@@ -95,19 +96,33 @@ void BM_BareQPainterBar(benchmark::State& state) {
 BENCHMARK(BM_BareQPainterBar)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (b) mouse moves
-template <class C> void MouseMoves(benchmark::State& state) {
-  auto form = std::make_unique<TForm>(nullptr);
-  auto* c = new C(form.get());
-  c->SetParent(form.get());
-  c->SetBounds(0, 0, 300, 200);
-  for (auto _ : state)
-    for (int i = 0; i < kMoves; ++i) c->Perform(WM_MOUSEMOVE, 0, MakeLParam(i % 300, (i / 300) % 200));
+// A control of class C on a form of its own.
+template <class C> struct TMoveTarget {
+  std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+  C* Control = new C(Form.get());
+  TMoveTarget() {
+    Control->SetParent(Form.get());
+    Control->SetBounds(0, 0, 300, 200);
+  }
+  bool Moves() {
+    for (int i = 0; i < kMoves; ++i) Control->Perform(WM_MOUSEMOVE, 0, MakeLParam(i % 300, (i / 300) % 200));
+    return true;
+  }
+};
+
+// Both in every iteration (bench::MeasurePair), each control on its own form.
+void BM_MouseMovesThroughCxControl(benchmark::State& state) {
+  TMoveTarget<TcxControl> ours;
+  TMoveTarget<TCustomControl> plain;
+  bench::MeasurePair(state, [&ours] { return ours.Moves(); }, [&plain] { return plain.Moves(); });
 }
+BENCHMARK(BM_MouseMovesThroughCxControl)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_MouseMovesThroughCxControl(benchmark::State& state) { MouseMoves<TcxControl>(state); }
-BENCHMARK(BM_MouseMovesThroughCxControl)->Unit(benchmark::kMillisecond);
-
-void BM_MouseMovesThroughCustomControl(benchmark::State& state) { MouseMoves<TCustomControl>(state); }
+// The plain control on its own, to show what the turns cost it.
+void BM_MouseMovesThroughCustomControl(benchmark::State& state) {
+  TMoveTarget<TCustomControl> plain;
+  for (auto _ : state) plain.Moves();
+}
 BENCHMARK(BM_MouseMovesThroughCustomControl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -119,9 +134,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
         {"scroll-bar paints against bare QPainter", "BM_ScrollBarPaints", "BM_BareQPainterBar", 3},
-        {"mouse moves through the base control against a plain custom control", "BM_MouseMovesThroughCxControl",
-         "BM_MouseMovesThroughCustomControl", 1.5},
     });
+    bench::PrintTimeRatio(times, "BM_MouseMovesThroughCxControl",
+                          "mouse moves through the base control against a plain custom control", 1.5);
   });
   DoneApplication();
   return rc;

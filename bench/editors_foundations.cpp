@@ -1,7 +1,8 @@
 // The editor library's foundations against the least a program could do instead:
 // (a) 10,000 drawing steps on a TcxCanvas (tiled fills, shaded frames, single-line texts, half
 //     of them disabled) against bare QPainter drawing the same on a QImage;
-// (b) CompareVariants on 1,000,000 pairs of mixed values against the platform's VarCompareValue;
+// (b) CompareVariants on 1,000,000 pairs of mixed values against the platform's VarCompareValue,
+//     both in every iteration;
 // (c) SaveVariant and LoadVariant of 100,000 values against WriteBuffer and ReadBuffer of their
 //     raw bytes.
 // Prints each ratio with its goal.
@@ -132,25 +133,28 @@ std::vector<std::pair<Variant, Variant>> MixedPairs() {
   return pairs;
 }
 
+// A million comparisons of the pairs through Compare.
+template <class FCompare> bool CompareAll(const std::vector<std::pair<Variant, Variant>>& Pairs, FCompare Compare) {
+  long sum = 0;
+  for (int round = 0; round < 100; ++round)
+    for (const auto& [a, b] : Pairs) sum += Compare(a, b);
+  benchmark::DoNotOptimize(sum);
+  return true;
+}
+
+// Both in every iteration (bench::MeasurePair), so the two meet the same load.
 void BM_CompareVariants(benchmark::State& state) {
   const auto pairs = MixedPairs();
-  for (auto _ : state) {
-    long sum = 0;
-    for (int round = 0; round < 100; ++round)
-      for (const auto& [a, b] : pairs) sum += CompareVariants(a, b);
-    benchmark::DoNotOptimize(sum);
-  }
+  bench::MeasurePair(
+      state, [&pairs] { return CompareAll(pairs, [](const Variant& a, const Variant& b) { return CompareVariants(a, b); }); },
+      [&pairs] { return CompareAll(pairs, [](const Variant& a, const Variant& b) { return VarCompareValue(a, b); }); });
 }
-BENCHMARK(BM_CompareVariants)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareVariants)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// VarCompareValue on its own, to show what the turns cost it.
 void BM_VarCompareValue(benchmark::State& state) {
   const auto pairs = MixedPairs();
-  for (auto _ : state) {
-    long sum = 0;
-    for (int round = 0; round < 100; ++round)
-      for (const auto& [a, b] : pairs) sum += VarCompareValue(a, b);
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) CompareAll(pairs, [](const Variant& a, const Variant& b) { return VarCompareValue(a, b); });
 }
 BENCHMARK(BM_VarCompareValue)->Unit(benchmark::kMillisecond);
 
@@ -265,7 +269,9 @@ int main(int argc, char** argv) {
         {"TcxCanvas fills, frames and texts against bare QPainter", "BM_CxCanvasSteps", "BM_BareQPainterSteps", 3},
         {"TcxCanvas fills, frames and texts against bare QPainter, no text kept between iterations", "BM_CxCanvasStepsCold",
          "BM_BareQPainterSteps", 3},
-        {"CompareVariants against VarCompareValue", "BM_CompareVariants", "BM_VarCompareValue", 1.5},
+    });
+    bench::PrintTimeRatio(times, "BM_CompareVariants", "CompareVariants against VarCompareValue", 1.5);
+    bench::PrintRatioRows(times, {
         {"SaveVariant and LoadVariant against raw buffers", "BM_SaveLoadVariants", "BM_RawBuffers", 4},
     });
   });

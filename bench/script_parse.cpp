@@ -1,8 +1,8 @@
 // The script front end against what a caller could use instead: SourceToIL of generated
 // PascalScript programs of 1,000 and 10,000 lines (routines, loops, expressions, calls) against
 // Lua 5.4 loading (compiling) the same program with luaL_loadbuffer, in the same run.
-// Aims: time per line at 10,000 lines <= 1.3 x that at 1,000 (no splicing or backtracking that
-// grows faster than the text), and <= 20 x Lua's load.
+// Aims: time per line at 10,000 lines <= 1.3 x that at 1,000, both compiled in every iteration
+// (no splicing or backtracking that grows faster than the text), and <= 20 x Lua's load.
 #include "BenchUtil.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_iscript.h"
@@ -82,6 +82,22 @@ void BM_SourceToIL(benchmark::State& state) {
 }
 BENCHMARK(BM_SourceToIL)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The program of 10,000 lines against the one of 1,000, both compiled in every iteration
+// (bench::MeasurePair), so the two sizes are timed under one load.
+void BM_SourceToILScaling(benchmark::State& state) {
+  const String longSource = PascalProgram(10000), shortSource = PascalProgram(1000);
+  TfsScript script(nullptr);
+  auto compile = [&state, &script](const String& Source) {
+    TfsILParser parser(&script);
+    parser.LoadGrammar("PascalScript");
+    if (parser.SourceToIL(Source)) return true;
+    state.SkipWithError((script.CompileError() + " at " + script.CompileErrorPos()).c_str());
+    return false;
+  };
+  bench::MeasurePair(state, [&] { return compile(longSource); }, [&] { return compile(shortSource); });
+}
+BENCHMARK(BM_SourceToILScaling)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_LuaLoad(benchmark::State& state) {
   const String source = LuaProgram(static_cast<int>(state.range(0)));
   lua_State* L = luaL_newstate();
@@ -101,7 +117,7 @@ BENCHMARK(BM_LuaLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
-    if (double x = times.Ratio("BM_SourceToIL/10000", "BM_SourceToIL/1000"); x > 0)
+    if (double x = times.Counter("BM_SourceToILScaling/manual_time", "time_ratio"); x > 0)
       bench::PrintRatio("SourceToIL per line, 10,000 against 1,000 lines",
                         x * ActualLines(1000) / ActualLines(10000), 1.3);
     bench::PrintRatioRows(times, {

@@ -1,7 +1,7 @@
 // Running compiled PascalScript against Lua 5.4 on the same small programs: integer
 // arithmetic in a loop, recursion, string appends and calls of a host function; and compiling
-// the four against luaL_loadbuffer. Compiling stays outside the timing of the runs, and each
-// run's result is compared with Lua's.
+// the four against luaL_loadbuffer. Compiling stays outside the timing of the runs, each
+// program is run by both in every iteration, and each run's result is compared with Lua's.
 #include "BenchUtil.h"
 #include "script/fs_ihelpers.h"
 #include "script/fs_iscript.h"
@@ -90,6 +90,24 @@ String LuaResult(lua_State* L) {
   return r;
 }
 
+// A Lua state ready to run program P: the chunk loaded and left on the stack.
+lua_State* LuaReady(const TProgram& P) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_register(L, "HostAdd", LuaHostAdd);
+  luaL_loadstring(L, P.Lua);
+  return L;
+}
+
+// One run of the chunk LuaReady left on the stack.
+void LuaRun(lua_State* L) {
+  lua_pushvalue(L, -1);
+  lua_pcall(L, 0, 1, 0);
+  lua_pop(L, 1);
+}
+
+// The program run by the script against Lua running it, both in every iteration
+// (bench::MeasurePair), each on a state of its own.
 void BM_ScriptRun(benchmark::State& state) {
   const TProgram& p = kPrograms[state.range(0)];
   TfsScript script(nullptr);
@@ -98,40 +116,38 @@ void BM_ScriptRun(benchmark::State& state) {
     state.SkipWithError((script.CompileError() + " at " + script.CompileErrorPos()).c_str());
     return;
   }
+  lua_State* running = LuaReady(p);
   long long allocations = 0, runs = 0;
-  gCounting = true;
-  for (auto _ : state) {
+  auto ours = [&] {
     long long before = gAllocations;
+    gCounting = true;
     script.RunProgram();
+    gCounting = false;
     allocations += gAllocations - before;
     ++runs;
-  }
-  gCounting = false;
-  String ours = VarToStr(script.LookupName(p.ResultVar)->FetchValue());
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  lua_register(L, "HostAdd", LuaHostAdd);
-  luaL_loadstring(L, p.Lua);
+    return true;
+  };
+  bench::MeasurePair(state, ours, [running] {
+    LuaRun(running);
+    return true;
+  });
+  lua_close(running);
+  String result = VarToStr(script.LookupName(p.ResultVar)->FetchValue());
+  lua_State* L = LuaReady(p);
   lua_pcall(L, 0, 1, 0);
   String theirs = LuaResult(L);
   lua_close(L);
-  if (ours != theirs) state.SkipWithError(("result " + ours.substr(0, 40) + " differs from Lua's " + theirs.substr(0, 40)).c_str());
+  if (result != theirs) state.SkipWithError(("result " + result.substr(0, 40) + " differs from Lua's " + theirs.substr(0, 40)).c_str());
   state.counters["allocs_per_run"] = runs ? static_cast<double>(allocations) / runs : 0;
   state.SetLabel(p.Name);
 }
-BENCHMARK(BM_ScriptRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptRun)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Lua on its own, to show what the turns cost it.
 void BM_LuaRun(benchmark::State& state) {
   const TProgram& p = kPrograms[state.range(0)];
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  lua_register(L, "HostAdd", LuaHostAdd);
-  luaL_loadstring(L, p.Lua);
-  for (auto _ : state) {
-    lua_pushvalue(L, -1);
-    lua_pcall(L, 0, 1, 0);
-    lua_pop(L, 1);
-  }
+  lua_State* L = LuaReady(p);
+  for (auto _ : state) LuaRun(L);
   lua_close(L);
   state.SetLabel(p.Name);
 }
@@ -182,7 +198,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
       std::string n = std::to_string(i);
       bench::PrintRatio(std::string("running '") + kPrograms[i].Name + "' against Lua 5.4",
-                        times.Ratio("BM_ScriptRun/" + n, "BM_LuaRun/" + n), 3.0);
+                        times.Counter("BM_ScriptRun/" + n + "/manual_time", "time_ratio"), 3.0);
     }
     bench::PrintRatio("compiling the four against luaL_loadbuffer", times.Counter("BM_ScriptCompile/manual_time", "time_ratio"), 3.0);
     std::printf("allocations per host call: %.3f\n", times.Counter("BM_ScriptRun", "allocs_per_run") / 1e6);
