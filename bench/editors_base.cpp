@@ -45,23 +45,20 @@ struct TBenchForm {
     Form->SetBounds(0, 0, kWidth + 10, kEditors * kRowHeight + 10);
     for (int i = 0; i < kEditors; ++i) {
       const int top = i * kRowHeight;
+      // An editor of either kind, with the same two buttons.
+      auto place = [&](auto* e) {
+        e->SetParent(Form.get());
+        e->SetAutoSize(false);
+        e->SetBounds(0, top, kWidth, 21);
+        e->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
+        e->Properties()->Buttons()->Add()->SetKind(bkDown);
+        Rows.push_back({e});
+        return e;
+      };
       if (Kind == fkTextEditors) {
-        auto* e = new TcxTextEdit(Form.get());
-        e->SetParent(Form.get());
-        e->SetAutoSize(false);
-        e->SetBounds(0, top, kWidth, 21);
-        e->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
-        e->Properties()->Buttons()->Add()->SetKind(bkDown);
-        e->SetText("Contract " + std::to_string(i + 1));
-        Rows.push_back({e});
+        place(new TcxTextEdit(Form.get()))->SetText("Contract " + std::to_string(i + 1));
       } else if (Kind == fkEditors) {
-        auto* e = new TBenchEdit(Form.get());
-        e->SetParent(Form.get());
-        e->SetAutoSize(false);
-        e->SetBounds(0, top, kWidth, 21);
-        e->Properties()->Buttons()->Add()->SetKind(bkEllipsis);
-        e->Properties()->Buttons()->Add()->SetKind(bkDown);
-        Rows.push_back({e});
+        place(new TBenchEdit(Form.get()));
       } else {
         auto* e = new TEdit(Form.get());
         e->SetParent(Form.get());

@@ -307,20 +307,8 @@ bool TDBGridEhExportAsText::ValueQuoted(std::string_view Text) const {
 void TDBGridEhExportAsText::PutValue(std::string_view Text) {
   std::string_view value = Text;
   if (ValueQuoted(Text)) {
-    // As AnsiQuotedStr quotes: in quotes, each quote inside doubled.
     FQuoted.clear();
-    FQuoted += '"';
-    for (std::size_t p = 0;;) {
-      std::size_t q = Text.find('"', p);
-      if (q == std::string_view::npos) {
-        FQuoted.append(Text.substr(p));
-        break;
-      }
-      FQuoted.append(Text.substr(p, q + 1 - p));
-      FQuoted += '"';
-      p = q + 1;
-    }
-    FQuoted += '"';
+    AppendQuotedStr(FQuoted, Text, '"');
     value = FQuoted;
   }
   // The quotes are encoded with the text: a malformed sequence at its end takes the closing

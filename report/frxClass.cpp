@@ -977,28 +977,6 @@ bool TfrxDBDataset::Eof() {
   return TfrxCustomDBDataSet::Eof() || (ds && ds->Eof()) || FRangeEof;
 }
 
-namespace {
-
-constexpr unsigned char AsciiLower(char C) {
-  return static_cast<unsigned char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
-}
-
-// FNV-1a over the ASCII-lower bytes.
-std::size_t FieldNameHash(std::string_view Name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : Name) h = (h ^ AsciiLower(c)) * 1099511628211ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
-}
-
-bool SameFieldName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (A[i] != B[i] && AsciiLower(A[i]) != AsciiLower(B[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 void TfrxDBDataset::IndexFields(const TStringList& Names, const std::vector<TField*>& Fields) {
   std::size_t size = 8;
   while (size < 2 * Fields.size()) size *= 2;
@@ -1006,7 +984,7 @@ void TfrxDBDataset::IndexFields(const TStringList& Names, const std::vector<TFie
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     const String& name = Names.Strings(static_cast<int>(i));
     // The first of names that differ only in case is the one found.
-    for (std::size_t at = FieldNameHash(name) & (size - 1);; at = (at + 1) & (size - 1)) {
+    for (std::size_t at = TextHash(name) & (size - 1);; at = (at + 1) & (size - 1)) {
       TFieldSlot& slot = FFieldSlots[at];
       if (!slot.Used) {
         slot.Name = name;
@@ -1014,7 +992,7 @@ void TfrxDBDataset::IndexFields(const TStringList& Names, const std::vector<TFie
         slot.Used = true;
         break;
       }
-      if (SameFieldName(slot.Name, name)) break;
+      if (SameText(slot.Name, name)) break;
     }
   }
 }
@@ -1023,10 +1001,10 @@ bool TfrxDBDataset::CachedField(const String& Name, TField*& Field) const {
   Field = nullptr;
   if (FFieldSlots.empty()) return false;
   const std::size_t mask = FFieldSlots.size() - 1;
-  for (std::size_t at = FieldNameHash(Name) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = TextHash(Name) & mask;; at = (at + 1) & mask) {
     const TFieldSlot& slot = FFieldSlots[at];
     if (!slot.Used) return false;
-    if (SameFieldName(slot.Name, Name)) {
+    if (SameText(slot.Name, Name)) {
       Field = slot.Field;
       return true;
     }

@@ -326,15 +326,25 @@ std::vector<String> SplitTrimmed(std::string_view s, char separator) {
   return parts;
 }
 
+void AppendQuotedStr(String& out, std::string_view s, char quote) {
+  out.reserve(out.size() + s.size() + 2);
+  out += quote;
+  for (std::size_t p = 0;;) {
+    const std::size_t q = s.find(quote, p);
+    if (q == std::string_view::npos) {
+      out.append(s.substr(p));
+      break;
+    }
+    out.append(s.substr(p, q + 1 - p));
+    out += quote;
+    p = q + 1;
+  }
+  out += quote;
+}
+
 String AnsiQuotedStr(std::string_view s, char quote) {
   String r;
-  r.reserve(s.size() + 2);
-  r += quote;
-  for (char c : s) {
-    r += c;
-    if (c == quote) r += quote;
-  }
-  r += quote;
+  AppendQuotedStr(r, s, quote);
   return r;
 }
 String QuotedStr(std::string_view s) { return AnsiQuotedStr(s, '\''); }

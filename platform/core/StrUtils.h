@@ -93,6 +93,8 @@ String TrimRight(std::string_view s);
 std::vector<String> SplitTrimmed(std::string_view s, char separator);
 String QuotedStr(std::string_view s);  // 'it''s'
 String AnsiQuotedStr(std::string_view s, char quote);
+// AnsiQuotedStr(s, quote) added to the end of out, without a string of its own.
+void AppendQuotedStr(String& out, std::string_view s, char quote);
 String AnsiDequotedStr(std::string_view s, char quote);  // s unchanged when not quoted
 String AnsiExtractQuotedStr(const char*& p, char quote);  // reads a quoted string, advances p
 
