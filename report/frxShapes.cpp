@@ -233,8 +233,7 @@ int TfrxPictureView::LoadPictureFromStream(TStream* Stream) {
 
 void TfrxPictureView::ReportPlayError() {
   auto* metafile = dynamic_cast<TForeignMetafile*>(FPicture->Graphic());
-  if (!metafile) return;
-  String why = metafile->PlayError();
+  String why = metafile ? metafile->PlayError() : FPicture->ReadError();
   if (why.empty()) return;
   if (TfrxReport* r = FindParentReport()) r->Errors()->Add(Name() + ": " + why);
 }
@@ -296,6 +295,9 @@ void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended Sc
     r.Right = r.Left + w;
     r.Bottom = r.Top + h;
     DrawGraphicStretched(Canvas, r, g);
+  } else if (!FPicture->ReadError().empty()) {
+    // Picture data that is not a picture: drawn as a metafile that cannot be played is.
+    DrawCrossedFrame(Canvas, r);
   } else if (IsDesigning()) {
     Canvas->Font()->SetName("Tahoma");
     Canvas->Font()->SetSize(8);

@@ -109,7 +109,8 @@ public:
 private:
   void PictureChangedEvent(TObject* Sender);
   void ApplyAutoSize();
-  // A metafile whose records cannot be played is drawn crossed; the report's errors say why.
+  // A metafile whose records cannot be played, and picture data that is no picture, are drawn
+  // crossed; the report's errors say why.
   void ReportPlayError();
   bool FAutoSize = false;
   bool FCenter = false;

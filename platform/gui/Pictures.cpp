@@ -2,6 +2,7 @@
 // foreign metafiles played, and TPicture choosing the class by extension or content.
 #include "gui/Pictures.h"
 #include "gui/MetafilePlayer_p.h"
+#include "gui/DibLayout_p.h"
 
 #include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
@@ -297,17 +298,16 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   rest = std::min(rest, Stream->Size() - Stream->Position());
   data.resize(14 + std::size_t(std::max<Int64>(0, rest)));
   if (rest > 0) Stream->ReadBuffer(data.data() + 14, rest);
-  if (data.size() < 30) throw EInvalidGraphic("Bitmap image is not valid");
-  std::uint32_t headerSize = U32(data.data() + 14);
-  int bits = headerSize == 12 ? U16(data.data() + 24) : U16(data.data() + 28);
-  std::uint32_t compression = headerSize >= 40 && data.size() >= 34 ? U32(data.data() + 30) : 0;
+  TDibLayout layout;
+  const String why = ReadBmpLayout(data.data(), data.size(), layout);
+  if (!why.empty()) throw EInvalidGraphic("Bitmap image is not valid: " + why);
   QImage img;
   if (!img.loadFromData(data.data(), int(data.size()), "BMP")) throw EInvalidGraphic("Bitmap image is not valid");
+  const int bits = layout.Bits;
   // A 1-bit file is monochrome when its two colours are black and white.
-  bool blackAndWhite = false;
-  std::size_t palette = 14 + headerSize;
-  if (bits == 1 && headerSize >= 40 && data.size() >= palette + 8)
-    blackAndWhite = (U32(data.data() + palette) & 0xFFFFFF) == 0 && (U32(data.data() + palette + 4) & 0xFFFFFF) == 0xFFFFFF;
+  const Byte* table = data.data() + 14 + layout.ColoursAt;
+  const bool blackAndWhite = bits == 1 && layout.ColourSize == 4 && layout.Colours >= 2 &&
+                             (U32(table) & 0xFFFFFF) == 0 && (U32(table + 4) & 0xFFFFFF) == 0xFFFFFF;
   QImage converted = img.convertToFormat(QImage::Format_RGB32);
   converted.setDotsPerMeterX(3780);
   converted.setDotsPerMeterY(3780);
@@ -317,7 +317,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     case 1: FPixelFormat = blackAndWhite ? pf1bit : pf4bit; break;
     case 4: FPixelFormat = pf4bit; break;
     case 8: FPixelFormat = pf8bit; break;
-    case 16: FPixelFormat = compression == 3 ? pf16bit : pf15bit; break;
+    case 16: FPixelFormat = layout.Compression == 3 ? pf16bit : pf15bit; break;
     case 24: FPixelFormat = pf24bit; break;
     case 32: FPixelFormat = pf32bit; break;
     default: FPixelFormat = pfDevice; break;
@@ -462,58 +462,6 @@ void TIcon::Draw(TCanvas* Canvas, const TRect& Rect) {
   DrawQImage(Canvas->Handle(), Rect, *FImage, true);
 }
 
-namespace {
-
-// One image of an icon file: PNG data, or a DIB whose height counts the colour rows and
-// the 1-bit transparency mask below them.
-QImage DecodeIconImage(const Byte* p, std::size_t n) {
-  if (n >= 8 && std::memcmp(p, "\x89PNG", 4) == 0) return QImage::fromData(p, int(n), "PNG");
-  if (n < 40) return QImage();
-  int w = int(U32(p + 4)), h = int(U32(p + 8)) / 2, bits = U16(p + 14);
-  std::uint32_t headerSize = U32(p);
-  std::uint32_t used = U32(p + 32);
-  if (w <= 0 || h <= 0 || w > 1024 || h > 1024) return QImage();
-  int colours = bits <= 8 ? (used ? int(used) : 1 << bits) : 0;
-  const Byte* table = p + headerSize;
-  const Byte* xorBits = table + colours * 4;
-  std::size_t xorStride = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
-  const Byte* andBits = xorBits + xorStride * std::size_t(h);
-  std::size_t andStride = ((std::size_t(w) + 31) / 32) * 4;
-  if (andBits + andStride * std::size_t(h) > p + n && bits != 32) return QImage();
-  if (xorBits + xorStride * std::size_t(h) > p + n) return QImage();
-  QImage img(w, h, QImage::Format_ARGB32);
-  bool anyAlpha = false;
-  for (int y = 0; y < h; ++y) {
-    const Byte* row = xorBits + std::size_t(h - 1 - y) * xorStride;
-    for (int x = 0; x < w; ++x) {
-      QRgb c;
-      if (bits == 32) {
-        c = qRgba(row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]);
-        anyAlpha = anyAlpha || row[x * 4 + 3];
-      } else if (bits == 24) {
-        c = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-      } else {
-        int index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15 : (row[x / 8] >> (7 - x % 8)) & 1;
-        const Byte* e = table + std::min(index, std::max(0, colours - 1)) * 4;
-        c = qRgb(e[2], e[1], e[0]);
-      }
-      img.setPixel(x, y, c);
-    }
-  }
-  if (!anyAlpha && andBits + andStride * std::size_t(h) <= p + n)
-    for (int y = 0; y < h; ++y) {
-      const Byte* row = andBits + std::size_t(h - 1 - y) * andStride;
-      for (int x = 0; x < w; ++x) {
-        bool clear = (row[x / 8] >> (7 - x % 8)) & 1;
-        QRgb c = img.pixel(x, y);
-        img.setPixel(x, y, clear ? 0 : (c | 0xFF000000u));
-      }
-    }
-  return img;
-}
-
-}  // namespace
-
 void TIcon::LoadFromStream(TStream* Stream) {
   TBytes data = ReadRest(Stream);
   const Byte* p = data.data();
@@ -524,20 +472,10 @@ void TIcon::LoadFromStream(TStream* Stream) {
     Changed(this);
     return;
   }
-  int count = U16(p + 4), best = -1;
-  long bestScore = -1;
-  for (int i = 0; i < count && 6 + std::size_t(i + 1) * 16 <= data.size(); ++i) {
-    const Byte* e = p + 6 + i * 16;
-    long score = long(e[0] ? e[0] : 256) * long(e[1] ? e[1] : 256) * 64 + U16(e + 6);
-    if (score > bestScore) bestScore = score, best = i;
-  }
-  if (best < 0) throw EInvalidGraphic(SInvalidIcon);
-  const Byte* e = p + 6 + best * 16;
-  std::uint32_t size = U32(e + 8), offset = U32(e + 12);
-  if (std::size_t(offset) + size > data.size()) throw EInvalidGraphic(SInvalidIcon);
-  QImage img = DecodeIconImage(p + offset, size);
-  if (img.isNull()) throw EInvalidGraphic(SInvalidIcon);
-  *FImage = img.convertToFormat(QImage::Format_ARGB32);
+  TIconFileImage image;
+  const String why = DecodeIconFile(p, data.size(), image);
+  if (!why.empty()) throw EInvalidGraphic(String(SInvalidIcon) + ": " + why);
+  *FImage = image.Image;
   Changed(this);
 }
 
@@ -647,6 +585,12 @@ void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
     return;
   }
   // Records that cannot be played: the picture's frame crossed from corner to corner.
+  DrawCrossedFrame(Canvas, Rect);
+}
+
+void DrawCrossedFrame(TCanvas* Canvas, const TRect& Rect) {
+  if (!Canvas || IsRectEmpty(Rect)) return;
+  HDC dc = Canvas->Handle();
   int saved = SaveDC(dc);
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   SelectObject(dc, pen);
@@ -713,6 +657,8 @@ void TPicture::Changed(TObject*) { FOnChange(this); }
 
 void TPicture::TakeGraphic(TGraphic* g) {
   FGraphic.reset(g);
+  FRefusedData.clear();
+  FReadError.clear();
   if (g) g->SetOnChange(TNotifyEvent(this, &TPicture::Changed));
   Changed(this);
 }
@@ -730,7 +676,16 @@ void TPicture::SetGraphic(TGraphic* v) {
 
 void TPicture::Assign(TPersistent* Source) {
   if (!Source) SetGraphic(nullptr);
-  else if (auto* p = dynamic_cast<TPicture*>(Source)) SetGraphic(p->Graphic());
+  else if (auto* p = dynamic_cast<TPicture*>(Source)) {
+    if (p->Graphic() || p->FReadError.empty()) {
+      SetGraphic(p->Graphic());
+      return;
+    }
+    FGraphic.reset();
+    FRefusedData = p->FRefusedData;
+    FReadError = p->FReadError;
+    Changed(this);
+  }
   else if (auto* g = dynamic_cast<TGraphic*>(Source)) SetGraphic(g);
   else TPersistent::Assign(Source);
 }
@@ -785,23 +740,39 @@ void TPicture::SaveToStream(TStream* Stream) {
 }
 
 void TPicture::ReadData(TStream* Stream) {
-  Byte len = 0;
-  Stream->ReadBuffer(&len, 1);
-  String name(len, '\0');
-  if (len) Stream->ReadBuffer(name.data(), len);
-  TClass cls = GetClass(name);
-  if (!cls || !cls->InheritsFrom(TGraphic::StaticClass())) throw EInvalidGraphic(SUnknownPictureFormat);
-  std::unique_ptr<TGraphic> g(CreateGraphic(cls));
-  g->ReadData(Stream);
-  TakeGraphic(g.release());
+  const Int64 start = Stream->Position();
+  try {
+    Byte len = 0;
+    Stream->ReadBuffer(&len, 1);
+    String name(len, '\0');
+    if (len) Stream->ReadBuffer(name.data(), len);
+    TClass cls = GetClass(name);
+    if (!cls || !cls->InheritsFrom(TGraphic::StaticClass())) throw EInvalidGraphic(SUnknownPictureFormat);
+    std::unique_ptr<TGraphic> g(CreateGraphic(cls));
+    g->ReadData(Stream);
+    TakeGraphic(g.release());
+  } catch (const Exception& e) {
+    // The bytes stay with the picture, as they were, and so does the reason.
+    FGraphic.reset();
+    Stream->SetPosition(start);
+    FRefusedData = ReadRest(Stream);
+    FReadError = e.Message();
+    Changed(this);
+    throw;
+  }
 }
 
 void TPicture::DefineProperties(TFiler* Filer) {
   Filer->DefineBinaryProperty(
-      "Data", [this](TStream* s) { ReadData(s); }, [this](TStream* s) { WriteData(s); }, FGraphic != nullptr);
+      "Data", [this](TStream* s) { ReadData(s); }, [this](TStream* s) { WriteData(s); },
+      FGraphic != nullptr || !FRefusedData.empty());
 }
 
 void TPicture::WriteData(TStream* Stream) {
+  if (!FGraphic && !FRefusedData.empty()) {
+    Stream->WriteBuffer(FRefusedData.data(), Int64(FRefusedData.size()));
+    return;
+  }
   String name = FGraphic ? FGraphic->ClassName() : String();
   Byte len = Byte(std::min<std::size_t>(name.size(), 255));
   Stream->WriteBuffer(&len, 1);

@@ -203,6 +203,11 @@ public:
   void ReadData(TStream* Stream);
   void WriteData(TStream* Stream);
   void DefineProperties(TFiler* Filer) override;
+  // Why the streamed data read last is not a picture ('' when it was one, or after a graphic
+  // was set). Reading such data raises as before, but the picture keeps the bytes and writes
+  // them back unchanged, so a file holding it loses nothing by being saved, and whoever draws
+  // the picture can show it is damaged.
+  const String& ReadError() const { return FReadError; }
 
   // Registers a graphic class for an extension (without the dot); a later registration wins.
   static void RegisterFileFormat(const String& Extension, const String& Description, TClass GraphicClass,
@@ -215,5 +220,10 @@ private:
   void Changed(TObject* Sender);
   void TakeGraphic(TGraphic* g);
   std::unique_ptr<TGraphic> FGraphic;
+  TBytes FRefusedData;  // the streamed data ReadError is about
+  String FReadError;
   TNotifyEvent FOnChange;
 };
+
+// A picture that cannot be drawn: its frame crossed from corner to corner.
+void DrawCrossedFrame(TCanvas* Canvas, const TRect& Rect);

@@ -1,6 +1,7 @@
 // The screen: forms and data modules, the active form and control, cursors and monitors.
 #include "gui/Screen.h"
 #include "gui/WinUser.h"
+#include "gui/DibLayout_p.h"
 #include "gui/Graphics_p.h"
 
 #include "gui/DataModule.h"
@@ -254,15 +255,10 @@ HCURSOR LoadCursorFromResource(const String& Name) {
   const TResourceView* r = nullptr;
   for (const String& n : {Name, Name + ".cur", "cursors/" + Name + ".cur", "cursors/" + Name})
     if ((r = FindResourceData(n))) break;
-  if (!r || r->Size < 22) return nullptr;
-  const Byte* d = r->Data;
-  if (d[0] != 0 || d[1] != 0 || d[2] != 2 || d[3] != 0) return nullptr;  // not a cursor file
-  int hx = d[6 + 4] | (d[6 + 5] << 8);
-  int hy = d[6 + 6] | (d[6 + 7] << 8);
-  QImage img = QImage::fromData(d, static_cast<int>(r->Size), "CUR");
-  if (img.isNull()) img = QImage::fromData(d, static_cast<int>(r->Size), "ICO");
-  if (img.isNull()) return nullptr;
-  return new HCURSOR__{QCursor(QPixmap::fromImage(img), hx, hy)};
+  if (!r) return nullptr;
+  TIconFileImage cursor;
+  if (!DecodeIconFile(r->Data, r->Size, cursor).empty() || !cursor.Cursor) return nullptr;
+  return new HCURSOR__{QCursor(QPixmap::fromImage(cursor.Image), cursor.HotX, cursor.HotY)};
 }
 
 HCURSOR CreateCursorFromImage(TBitmap* Image, int HotX, int HotY) {
