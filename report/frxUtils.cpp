@@ -235,6 +235,13 @@ void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic)
     Canvas->StretchDraw(Rect, Graphic);
     return;
   }
+  // A JPEG picture larger than the rectangle is decoded at the rectangle's size (and drawn
+  // smooth), never first at its own, which may be far more than any page holds.
+  if (Graphic->ClassName() == "TJPEGImage" &&
+      Int64(Rect.Width()) * Rect.Height() < Int64(Graphic->Width()) * Graphic->Height()) {
+    Canvas->StretchDraw(Rect, Graphic);
+    return;
+  }
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(Graphic->Width(), Graphic->Height());

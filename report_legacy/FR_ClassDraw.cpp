@@ -301,7 +301,10 @@ void DrawPicture(TCanvas* c, const TRect& r, TGraphic* g, bool toPrinter) {
     return;
   }
   if (IsIcon(g)) return;
-  if (dynamic_cast<TBitmap*>(g) || dynamic_cast<TJPEGImage*>(g)) {
+  // A JPEG picture larger than where it goes is decoded at that size, never first at its own.
+  const bool largeJpeg = dynamic_cast<TJPEGImage*>(g) &&
+                         Int64(r.Width()) * r.Height() < Int64(g->Width()) * g->Height();
+  if (dynamic_cast<TBitmap*>(g) || (dynamic_cast<TJPEGImage*>(g) && !largeJpeg)) {
     TBitmap copy;
     copy.SetPixelFormat(pf24bit);
     copy.SetSize(g->Width(), g->Height());

@@ -4,6 +4,7 @@
 
 #include "core/ClassBuilder.h"
 #include "gui/Graphics_p.h"
+#include "gui/DibLayout_p.h"
 #include "gui/QtBridge_p.h"
 #include <csetjmp>
 #include <cstdio>
@@ -30,51 +31,109 @@ extern "C" void JpegErrorExit(j_common_ptr info) {
 
 extern "C" void JpegSilent(j_common_ptr) {}
 
-struct TJpegPixels {
-  int Width = 0, Height = 0, Components = 0;
-  bool Cmyk = false;
-  std::vector<unsigned char> Rows;
+// What one decode may take: libjpeg's own memory (a file of several scans keeps every
+// coefficient of the picture until its last scan) and its scans (each one a pass over the
+// picture); a file asking for more is refused rather than decoded at any cost.
+constexpr long kMaxJpegMemory = 256L << 20;
+constexpr int kMaxJpegScans = 500;
+constexpr std::int64_t kMaxJpegPixels = 8 * kMaxPicturePixels;
+// FDrawnDenominator of a picture whose bytes could not be decoded for drawing.
+constexpr int kUndecodable = -1;
+
+extern "C" void JpegCountScans(j_common_ptr info) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number <= kMaxJpegScans) return;
+  auto* e = reinterpret_cast<TJpegError*>(info->err);
+  std::snprintf(e->Message, sizeof e->Message, "more than %d scans", kMaxJpegScans);
+  std::longjmp(e->Jump, 1);
+}
+
+struct TJpegDecode {
+  int Denominator = 1;     // 1, 2, 4 or 8: libjpeg scales the picture down while decoding
+  bool Grayscale = false;
+  bool HeaderOnly = false;
 };
 
-// Reads the header (and the pixels unless headerOnly); false with a message on failure.
-bool DecodeJpeg(const unsigned char* data, std::size_t size, int scaleDenom, bool grayscale, bool headerOnly,
-                TJpegPixels* out, char* message) {
+// The size in the header (HeaderOnly), or the picture decoded into Image (RGB32) at
+// 1/Denominator of its size; false with a message when libjpeg cannot read it or the decoded
+// picture would be larger than any drawing needs.
+bool DecodeJpeg(const unsigned char* data, std::size_t size, const TJpegDecode& how, int* width, int* height,
+                QImage* image, char* message) {
   jpeg_decompress_struct info;
   TJpegError error;
+  jpeg_progress_mgr progress;
   info.err = jpeg_std_error(&error.Manager);
   error.Manager.error_exit = JpegErrorExit;
   error.Manager.output_message = JpegSilent;
+  error.Message[0] = 0;
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
     std::strcpy(message, error.Message);
     return false;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxJpegMemory;
+  progress.progress_monitor = JpegCountScans;
+  info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  out->Width = int(info.image_width);
-  out->Height = int(info.image_height);
-  if (headerOnly) {
+  *width = int(info.image_width);
+  *height = int(info.image_height);
+  if (how.HeaderOnly) {
     jpeg_destroy_decompress(&info);
     return true;
   }
   info.scale_num = 1;
-  info.scale_denom = unsigned(scaleDenom);
-  out->Cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = out->Cmyk ? JCS_CMYK : grayscale ? JCS_GRAYSCALE : JCS_RGB;
+  info.scale_denom = unsigned(how.Denominator);
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : how.Grayscale ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_calc_output_dimensions(&info);
+  if (std::int64_t(info.output_width) * info.output_height > kMaxPicturePixels) {
+    jpeg_destroy_decompress(&info);
+    std::strcpy(message, "the picture is larger than any drawing needs");
+    return false;
+  }
   jpeg_start_decompress(&info);
-  out->Width = int(info.output_width);
-  out->Height = int(info.output_height);
-  out->Components = info.output_components;
-  std::size_t stride = std::size_t(out->Width) * std::size_t(out->Components);
-  out->Rows.resize(stride * std::size_t(out->Height));
+  const int w = int(info.output_width), h = int(info.output_height), components = info.output_components;
+  // One row at a time, in a buffer of libjpeg's own (freed with it, also after a failure),
+  // straight into the image: the decode takes no more than the picture it makes.
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             JDIMENSION(w * components), 1);
+  *image = QImage(w, h, QImage::Format_RGB32);
+  if (image->isNull()) {
+    jpeg_destroy_decompress(&info);
+    std::strcpy(message, "no memory for the picture");
+    return false;
+  }
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out->Rows.data() + stride * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
+    auto* out = reinterpret_cast<QRgb*>(image->scanLine(int(info.output_scanline)));
+    jpeg_read_scanlines(&info, row, 1);
+    const unsigned char* s = row[0];
+    for (int x = 0; x < w; ++x, s += components) {
+      if (cmyk) {
+        // Adobe writes CMYK inverted: each ink value is already 255 - ink.
+        const int k = s[3];
+        out[x] = qRgb(s[0] * k / 255, s[1] * k / 255, s[2] * k / 255);
+      } else if (components == 1) {
+        out[x] = qRgb(s[0], s[0], s[0]);
+      } else {
+        out[x] = qRgb(s[0], s[1], s[2]);
+      }
+    }
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return true;
+}
+
+// The smallest size libjpeg decodes a W x H picture at that still fills Target (or the
+// largest the readers accept, when the target is larger): the denominator, at least From.
+int DenominatorFor(int W, int H, QSize Target, int From) {
+  int d = From;
+  auto side = [](int n, int denom) { return (std::int64_t(n) + denom - 1) / denom; };
+  while (d < 8 && side(W, d * 2) >= Target.width() && side(H, d * 2) >= Target.height()) d *= 2;
+  while (d < 8 && side(W, d) * side(H, d) > kMaxPicturePixels) d *= 2;
+  return d;
 }
 
 // The compressed bytes land in a buffer libjpeg allocates; the caller frees it, also after
@@ -111,6 +170,21 @@ bool EncodeJpeg(const unsigned char* rows, int width, int height, int components
   return true;
 }
 
+// The bytes decoded at 1/Denominator of the picture's size; EInvalidGraphic when they cannot be.
+QImage DecodedJpeg(const TBytes& Data, int Denominator, bool Grayscale) {
+  TJpegDecode how;
+  how.Denominator = Denominator;
+  how.Grayscale = Grayscale;
+  QImage image;
+  int w = 0, h = 0;
+  char message[JMSG_LENGTH_MAX] = {};
+  if (!DecodeJpeg(Data.data(), Data.size(), how, &w, &h, &image, message))
+    throw EInvalidGraphic(String("JPEG error: ") + message);
+  image.setDotsPerMeterX(3780);
+  image.setDotsPerMeterY(3780);
+  return image;
+}
+
 }  // namespace
 
 KELM_PUBLISH(TJPEGImage) {}
@@ -131,6 +205,8 @@ void TJPEGImage::SetCompressionQuality(int v) {
 void TJPEGImage::SetGrayscale(bool v) {
   if (v == FGrayscale) return;
   FGrayscale = v;
+  FDrawn.reset();
+  FDrawnDenominator = 0;
   if (!FData.empty()) FBitmap.reset();
   Changed(this);
 }
@@ -138,6 +214,8 @@ void TJPEGImage::SetGrayscale(bool v) {
 void TJPEGImage::SetScale(TJPEGScale v) {
   if (v == FScale) return;
   FScale = v;
+  FDrawn.reset();
+  FDrawnDenominator = 0;
   if (!FData.empty()) FBitmap.reset();
   Changed(this);
 }
@@ -152,6 +230,8 @@ void TJPEGImage::Assign(TPersistent* Source) {
     FGrayscale = j->FGrayscale;
     FScale = j->FScale;
     FBitmap.reset();
+    FDrawn.reset();
+    FDrawnDenominator = 0;
     if (j->FBitmap && j->FData.empty()) {
       FBitmap = std::make_unique<TBitmap>();
       FBitmap->Assign(j->FBitmap.get());
@@ -161,6 +241,8 @@ void TJPEGImage::Assign(TPersistent* Source) {
   }
   if (auto* b = dynamic_cast<TBitmap*>(Source)) {
     FData.clear();
+    FDrawn.reset();
+    FDrawnDenominator = 0;
     FBitmap = std::make_unique<TBitmap>();
     FBitmap->Assign(b);
     FBitmap->SetTransparent(false);
@@ -184,14 +266,23 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
   Int64 n = Stream->Size() - Stream->Position();
   TBytes data(std::size_t(std::max<Int64>(0, n)));
   if (n > 0) Stream->ReadBuffer(data.data(), n);
-  TJpegPixels header;
+  int w = 0, h = 0;
   char message[JMSG_LENGTH_MAX] = {};
-  if (data.empty() || !DecodeJpeg(data.data(), data.size(), 1, false, true, &header, message))
+  TJpegDecode header;
+  header.HeaderOnly = true;
+  if (data.empty() || !DecodeJpeg(data.data(), data.size(), header, &w, &h, nullptr, message))
     throw EInvalidGraphic(String("JPEG error: ") + (message[0] ? message : "no data"));
+  // Refused as a bitmap is when larger than any drawing needs: decoding walks every block of
+  // the picture whatever size it is decoded at, so the limit is on its own size, eight times
+  // the bitmap readers' (about 23000 x 23000), which keeps a decode at an eighth near a second.
+  if (std::int64_t(w) * h > kMaxJpegPixels)
+    throw EInvalidGraphic("JPEG error: the picture is larger than any drawing needs");
   FData = std::move(data);
-  FWidth = header.Width;
-  FHeight = header.Height;
+  FWidth = w;
+  FHeight = h;
   FBitmap.reset();
+  FDrawn.reset();
+  FDrawnDenominator = 0;
   Changed(this);
 }
 
@@ -251,30 +342,9 @@ void TJPEGImage::JPEGNeeded() {
 
 void TJPEGImage::DIBNeeded() {
   if (FBitmap || FData.empty()) return;
-  TJpegPixels px;
-  char message[JMSG_LENGTH_MAX] = {};
-  int denom = 1 << int(FScale);
-  if (!DecodeJpeg(FData.data(), FData.size(), denom, FGrayscale, false, &px, message))
-    throw EInvalidGraphic(String("JPEG error: ") + message);
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(FPixelFormat == jf8Bit ? pf8bit : pf24bit);
-  bmp->SetSize(px.Width, px.Height);
-  QImage& img = ImageOf(*bmp);
-  for (int y = 0; y < px.Height; ++y) {
-    const unsigned char* s = px.Rows.data() + std::size_t(y) * std::size_t(px.Width) * std::size_t(px.Components);
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < px.Width; ++x, s += px.Components) {
-      if (px.Cmyk) {
-        // Adobe writes CMYK inverted: each ink value is already 255 - ink.
-        int k = s[3];
-        row[x] = qRgb(s[0] * k / 255, s[1] * k / 255, s[2] * k / 255);
-      } else if (px.Components == 1) {
-        row[x] = qRgb(s[0], s[0], s[0]);
-      } else {
-        row[x] = qRgb(s[0], s[1], s[2]);
-      }
-    }
-  }
+  ImageOf(*bmp) = DecodedJpeg(FData, 1 << int(FScale), FGrayscale);
   FBitmap = std::move(bmp);
 }
 
@@ -286,5 +356,39 @@ TBitmap* TJPEGImage::Bitmap() {
 
 void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (Empty() || !Canvas) return;
-  Canvas->StretchDraw(Rect, Bitmap());
+  if (FBitmap || FData.empty()) {
+    Canvas->StretchDraw(Rect, Bitmap());
+    return;
+  }
+  if (Rect.Right == Rect.Left || Rect.Bottom == Rect.Top) return;
+  // Decoded at the size the rectangle has on the device (libjpeg scales by 1/2, 1/4, 1/8 as it
+  // decodes), so a large photo drawn small costs a fraction of its pixels; a finer decode
+  // is kept for later drawings of any size it fills.
+  HDC dc = Canvas->Handle();
+  const QRect device = dc->ToDevice(Rect);
+  const int denominator = DenominatorFor(FWidth, FHeight, QSize(std::abs(device.width()), std::abs(device.height())),
+                                         1 << int(FScale));
+  if (FDrawnDenominator == kUndecodable) {
+    DrawCrossedFrame(Canvas, Rect);
+    return;
+  }
+  if (!FDrawn || FDrawnDenominator > denominator) {
+    FDrawn.reset();
+    auto drawn = std::make_unique<TBitmap>();
+    try {
+      ImageOf(*drawn) = DecodedJpeg(FData, denominator, FGrayscale);
+    } catch (const EInvalidGraphic&) {
+      // Bytes that cannot be decoded (damaged past their header, or asking libjpeg for more
+      // memory or scans than one picture may take): the picture's frame crossed, as a
+      // metafile that cannot be played is drawn, and not tried again.
+      FDrawnDenominator = kUndecodable;
+      DrawCrossedFrame(Canvas, Rect);
+      return;
+    }
+    FDrawn = std::move(drawn);
+    FDrawnDenominator = denominator;
+  }
+  // At the picture's own scale it is drawn as its bitmap would be; reduced, it is drawn smooth.
+  if (FDrawnDenominator == 1 << int(FScale)) Canvas->StretchDraw(Rect, FDrawn.get());
+  else DrawQImage(dc, Rect, ImageOf(*FDrawn), true);
 }

@@ -40,7 +40,7 @@ public:
   void SetPixelFormat(TJPEGPixelFormat v) { FPixelFormat = v; }
 
   void Compress();    // bitmap -> bytes with the quality
-  void DIBNeeded();   // bytes -> bitmap
+  void DIBNeeded();   // bytes -> bitmap, at the scale Scale asks for
   void JPEGNeeded();  // compresses when only the bitmap exists
   TBitmap* Bitmap();  // the decoded picture (decoding when needed)
 
@@ -50,6 +50,8 @@ protected:
 private:
   TBytes FData;
   std::unique_ptr<TBitmap> FBitmap;
+  std::unique_ptr<TBitmap> FDrawn;  // the finest decode drawn so far (FBitmap aside)
+  int FDrawnDenominator = 0;
   int FWidth = 0, FHeight = 0;
   int FQuality = 90;
   bool FGrayscale = false, FProgressive = false;
