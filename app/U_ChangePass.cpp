@@ -4,7 +4,9 @@
 #include "app/SqlText.h"
 #include "app/U_Data.h"
 #include "app/U_Main.h"
+#include "data/ADOConnection.h"
 #include "gui/Application.h"
+#include "gui/Messages.h"
 
 const char* const TFrm_ChangePass::WrongPasswordText = "当前密码错误!";
 const char* const TFrm_ChangePass::WrongPasswordCaption = "密码错误";
@@ -34,7 +36,20 @@ void TFrm_ChangePass::Tell(const String& Text, const String& Caption) {
   Application->MessageBox(Text, Caption, MB_OK | MB_ICONINFORMATION);
 }
 
+namespace {
+
+// A box holding a NUL reads only up to it (a window's text ends there), so its text would be
+// another password than the one typed or pasted; the box says it holds more characters.
+bool HoldsNul(TControl* Box) { return Box->Perform(WM_GETTEXTLENGTH, 0, 0) != Length(Box->Text()); }
+
+}  // namespace
+
 void TFrm_ChangePass::Btn_okClick(TObject*) {
+  // Refused as every statement refuses a text holding a NUL, before anything is compared or
+  // stored: never a success for a password cut at the NUL.
+  for (TControl* box : {static_cast<TControl*>(Edit_oldpass), static_cast<TControl*>(Edit_newpass),
+                        static_cast<TControl*>(Edit_ConfirmPass)})
+    if (HoldsNul(box)) throw EADOError("The text for column 'password' holds a NUL character");
   Frm_Data->OpenQuery(Qry, "select * from tUser where UserName=" + SqlStr(Frm_Main->CurrentUser));
   // An operator whose row is gone has no current password to match: editing the empty
   // result would insert a user without a name.

@@ -2,6 +2,7 @@
 // user list and the position remembered in Config.ini, and the new password at the next
 // login.
 #include "AppWindows.h"
+#include "StdTestUtil.h"
 
 #include "core/IniFiles.h"
 #include "core/StrUtils.h"
@@ -275,6 +276,56 @@ TEST_F(LoginTest, TheNewPasswordIsTheOneTheNextLoginAsksFor) {
   EXPECT_EQ(Folder.Messages[0].Text, "密码错误，请重新输入密码！");
   EXPECT_EQ(LoginThrough(next, "O'Brien", "n'ew"), mrOk);
   delete next;
+}
+
+// A password pasted with a NUL ("a", NUL, "b"): the boxes hold three characters, though their
+// text reads "a" (a window's text ends at a NUL). The change is refused as every statement
+// refuses such a text, and nothing is stored: never "修改密码成功!" for the password "a".
+TEST_F(LoginTest, APasswordHoldingANulIsRefusedAndNothingStored) {
+  AddUser("clerk", "secret", "Pact_Add,");
+  ASSERT_EQ(LoginThrough(Frm_Login, "clerk", "secret"), mrOk);
+  const String withNul("a\0b", 3);
+  struct TNulCase {
+    const char* What;
+    bool InOld, InNew;
+  };
+  for (const TNulCase& c : {TNulCase{"in the new password", false, true}, TNulCase{"in the current password", true, false}}) {
+    SCOPED_TRACE(c.What);
+    Folder.Messages.clear();
+    auto* dlg = CreateForm<TFrm_ChangePass>(Frm_Main);
+    String refusal;
+    TModalSteps steps({[&](TCustomForm*) {
+                         auto paste = [&](TEdit* Box) {
+                           stdtest::SetClipboard(withNul);
+                           Box->Perform(WM_PASTE, 0, 0);
+                         };
+                         if (c.InOld) paste(dlg->Edit_oldpass);
+                         else dlg->Edit_oldpass->SetText("secret");
+                         if (c.InNew) {
+                           paste(dlg->Edit_newpass);
+                           paste(dlg->Edit_ConfirmPass);
+                         } else {
+                           dlg->Edit_newpass->SetText("new");
+                           dlg->Edit_ConfirmPass->SetText("new");
+                         }
+                         TEdit* held = c.InNew ? dlg->Edit_newpass : dlg->Edit_oldpass;
+                         EXPECT_EQ(held->Perform(WM_GETTEXTLENGTH, 0, 0), 3);
+                         EXPECT_EQ(held->Text(), "a");
+                         try {
+                           dlg->Btn_OK->Click();
+                         } catch (const EADOError& e) {
+                           refusal = e.Message();
+                         }
+                         EXPECT_EQ(dlg->ModalResult(), mrNone);
+                       },
+                       [&](TCustomForm*) { dlg->Btn_Exit->Click(); }});
+    dlg->ShowModal();
+    delete dlg;
+    EXPECT_FALSE(steps.Overran());
+    EXPECT_EQ(refusal, "The text for column 'password' holds a NUL character");
+    EXPECT_TRUE(Folder.Messages.empty()) << Folder.Messages[0].Text;
+    EXPECT_EQ(Scalar("select password from tUser where UserName='clerk'"), "secret");
+  }
 }
 
 TEST_F(LoginTest, AnOperatorWhoseRowIsGoneCannotChangeAPassword) {
