@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -439,10 +440,18 @@ String RenderDecimal(const TSection& s, double V) {
 
 // ---------------------------------------------------------------- fractions
 
+// Denominators as the office suites bound them: up to eight placeholder digits, or a written
+// denominator up to the largest 32-bit integer. A code asking for more is one they refuse,
+// and its numbers show as General; beyond the bound the denominator would no longer fit the
+// integers the fraction is worked out in.
+constexpr std::size_t kMaxDenominatorDigits = 8;
+constexpr long long kMaxFixedDenominator = 2147483647;
+
 struct TFraction {
   std::size_t Slash = 0;
   std::vector<std::size_t> IntDigits, NumDigits, DenDigits;
-  long FixedDenominator = 0;
+  long long FixedDenominator = 0;
+  bool Refused = false;     // a denominator past the bound
   std::size_t DenEnd = 0;   // first token after the denominator
   std::size_t DenSkip = 0;  // characters of that token the denominator's digits took
 };
@@ -477,48 +486,105 @@ TFraction FractionOf(const TSection& s) {
     }
   }
   f.DenEnd = i;
-  if (!fixed.empty() && fixed.find_first_not_of('0') != String::npos) f.FixedDenominator = std::atol(fixed.c_str());
+  const std::size_t first = fixed.find_first_not_of('0');
+  if (first != String::npos) {
+    // Read digit by digit: a written denominator may be longer than any integer.
+    for (std::size_t k = first; k < fixed.size() && !f.Refused; ++k) {
+      f.FixedDenominator = f.FixedDenominator * 10 + (fixed[k] - '0');
+      f.Refused = f.FixedDenominator > kMaxFixedDenominator;
+    }
+  } else {
+    f.Refused = f.DenDigits.size() > kMaxDenominatorDigits;
+  }
   return f;
 }
 
-void BestFraction(double F, long MaxDen, long& Num, long& Den) {
-  Num = std::lround(F);
+// Whether the code holds a fraction the office suites refuse (see kMaxDenominatorDigits).
+bool RefusedFraction(const std::vector<TSection>& Sections) {
+  return std::any_of(Sections.begin(), Sections.end(),
+                     [](const TSection& s) { return !s.HasDate() && s.Has(TTok::Slash) && FractionOf(s).Refused; });
+}
+
+// The fraction nearest F (0 <= F < 1) whose denominator is at most MaxDen, worked out on the
+// exact value of the double: the last convergent of its continued fraction within the
+// bound, or the best fraction between it and the next convergent when that lies nearer
+// (the nearer of the two; the convergent on a tie).
+void BestFraction(double F, long long MaxDen, long long& Num, long long& Den) {
+  Num = 0;
   Den = 1;
-  double best = std::fabs(F - double(Num));
-  for (long d = 2; d <= MaxDen && best > 0; ++d) {
-    long n = std::lround(F * double(d));
-    double err = std::fabs(F - double(n) / double(d));
-    if (err < best - 1e-12) {
-      best = err;
-      Num = n;
-      Den = d;
-    }
+  // Below 2^-60 the nearest fraction is 0/1 for any bound that fits the denominators; above
+  // it F is m / 2^e with e at most 113, which 128 bits hold.
+  if (F <= std::ldexp(1.0, -60)) return;
+  int exponent = 0;
+  const double mantissa = std::frexp(F, &exponent);  // F = mantissa * 2^exponent, mantissa in [0.5, 1)
+  using TWide = __int128;
+  TWide n = TWide(std::ldexp(mantissa, 53)), d = TWide(1) << (53 - exponent);
+  while ((n & 1) == 0 && d > 1) n >>= 1, d >>= 1;
+  if (d <= MaxDen) {
+    Num = static_cast<long long>(n);
+    Den = static_cast<long long>(d);
+    return;
+  }
+  const TWide whole = d;
+  TWide p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  while (d != 0) {
+    const TWide a = n / d, q2 = q0 + a * q1;
+    if (q2 > MaxDen) break;
+    const TWide p2 = p0 + a * p1;
+    p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+    const TWide r = n - a * d;
+    n = d;
+    d = r;
+  }
+  const TWide k = (MaxDen - q0) / q1;
+  // The convergent p1/q1 against the fraction (p0 + k p1) / (q0 + k q1) on the other side of F:
+  // the convergent is as near or nearer when 2 d (q0 + k q1) <= the exact denominator.
+  if (d == 0 || 2 * d * (q0 + k * q1) <= whole) {
+    Num = static_cast<long long>(p1);
+    Den = static_cast<long long>(q1);
+  } else {
+    Num = static_cast<long long>(p0 + k * p1);
+    Den = static_cast<long long>(q0 + k * q1);
   }
 }
 
+// Digits in their placeholders: a numerator or whole part fills from the right, so its
+// padding goes before it; a denominator fills from the left, blanks of '?' after it, but the
+// zeros of '0' before it, so that the number it shows stays the denominator.
 String Placed(const String& Digits, const std::vector<std::size_t>& Slots, const TSection& s, bool Left) {
-  String pad;
-  for (std::size_t i = Digits.size(); i < Slots.size(); ++i) pad += Pad(s.Tokens[Slots[i]].Text[0]);
-  return Left ? Digits + pad : pad + Digits;
+  String before, after;
+  for (std::size_t i = Digits.size(); i < Slots.size(); ++i) {
+    const char placeholder = s.Tokens[Slots[i]].Text[0];
+    (Left && placeholder != '0' ? after : before) += Pad(placeholder);
+  }
+  return before + Digits + after;
 }
 
 String RenderFraction(const TSection& s, double V) {
   const TFraction f = FractionOf(s);
   const auto& t = s.Tokens;
   const bool whole = !f.IntDigits.empty();
-  double ip = whole ? std::floor(V) : 0, frac = V - ip;
-  long num = 0, den = 1;
+  double ip = std::floor(V);
+  const double frac = V - ip;
+  long long num = 0, den = 1;
   if (f.FixedDenominator) {
     den = f.FixedDenominator;
-    num = std::lround(frac * double(den));
+    num = std::llround(frac * double(den));
   } else {
-    long maxDen = 1;
+    long long maxDen = 1;
     for (std::size_t k = 0; k < std::max<std::size_t>(1, f.DenDigits.size()); ++k) maxDen *= 10;
-    BestFraction(frac, std::min(maxDen - 1, 99999L), num, den);
+    BestFraction(frac, maxDen - 1, num, den);
   }
   if (whole && num == den) {
     ip += 1;
     num = 0;
+  }
+  if (!whole) {
+    // The whole part goes into the numerator; one that no 64-bit numerator holds shows as
+    // General, the value itself rather than a fraction of something else.
+    if (ip > double((std::numeric_limits<long long>::max() - num) / den)) return GeneralText(V);
+    num += static_cast<long long>(ip) * den;
+    ip = 0;
   }
   const String intText = ip != 0 ? FloatToStrF(ip, ffFixed, 18, 0) : String(num == 0 ? "0" : "");
   const String numText = std::to_string(num);
@@ -656,6 +722,7 @@ String FormatCellNumber(const String& Code, double Value) {
   if (!std::isfinite(Value)) return "#NUM!";
   if (Code.empty() || SameText(Code, "General")) return GeneralText(Value);
   std::vector<TSection> sections = ReadCode(Code);
+  if (RefusedFraction(sections)) return GeneralText(Value);
   const std::size_t numeric = std::min<std::size_t>(sections.size(), 3);
   const bool conditional = std::any_of(sections.begin(), sections.begin() + long(numeric),
                                        [](const TSection& s) { return s.Cond != TCond::None; });
@@ -695,6 +762,7 @@ String FormatCellNumber(const String& Code, double Value) {
 
 String FormatCellText(const String& Code, const String& Text) {
   std::vector<TSection> sections = ReadCode(Code);
+  if (RefusedFraction(sections)) return Text;
   const TSection* s = nullptr;
   if (sections.size() >= 4) s = &sections[3];
   else if (sections[0].Has(TTok::Text)) s = &sections[0];
