@@ -5,6 +5,7 @@
 #include "report_legacy/FR_Prntr.h"
 #include "report_legacy/FR_Utils.h"
 
+#include "core/Coord.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
@@ -129,10 +130,10 @@ void TfrEMFPages::Draw(int Index, TCanvas* Canvas, const TRect& Rect) {
   const bool screen = !toPrinter && !dynamic_cast<TMetafileCanvas*>(Canvas);
   for (const auto& v : p.PageObject->Objects) {
     if (screen) {
-      const TRect r{static_cast<int>(std::lround(v->Left * kx)) + Rect.Left - 10,
-                    static_cast<int>(std::lround(v->Top * ky)) + Rect.Top - 10,
-                    static_cast<int>(std::lround(kx * (v->Left + v->Width))) + Rect.Left + 10,
-                    static_cast<int>(std::lround(ky * (v->Top + v->Height))) + Rect.Top + 10};
+      auto at = [](double v) { return static_cast<int>(ClampCoord(std::round(v))); };
+      const TRect r{at(v->Left * kx) + Rect.Left - 10, at(v->Top * ky) + Rect.Top - 10,
+                    at(kx * (double(v->Left) + v->Width)) + Rect.Left + 10,
+                    at(ky * (double(v->Top) + v->Height)) + Rect.Top + 10};
       if (!RectVisible(Canvas->Handle(), &r)) continue;
     }
     v->OutputScaleX = kx;
@@ -166,10 +167,11 @@ bool TfrEMFPages::ObjectAtPoint(int Index, const TPoint& P, String& Link, int& C
   const auto& objects = p.PageObject->Objects;
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
     TfrView* v = it->get();
-    const TRect r{static_cast<int>(std::lround(v->Left * kx + dx)), static_cast<int>(std::lround(v->Top * ky + dy)),
-                  static_cast<int>(std::lround(dx + kx * (v->Left + v->Width))),
-                  static_cast<int>(std::lround(dy + ky * (v->Top + v->Height)))};
-    if (P.X < r.Left || P.X >= r.Right || P.Y < r.Top || P.Y >= r.Bottom) continue;
+    // Compared as they are: an object far larger than the page, scaled, lies past any int.
+    const double left = std::round(v->Left * kx + dx), top = std::round(v->Top * ky + dy);
+    const double right = std::round(dx + kx * (double(v->Left) + v->Width));
+    const double bottom = std::round(dy + ky * (double(v->Top) + v->Height));
+    if (P.X < left || P.X >= right || P.Y < top || P.Y >= bottom) continue;
     const bool url = StartsText("URL", v->Name);
     if (Click) {
       if (FParent->OnObjectClick()) FParent->OnObjectClick()(v);
@@ -284,10 +286,12 @@ void TfrEMFPages::ReadCurrent(TStream* Stream, int Version, Byte c) {
     p->PaperSource = Version > 23 ? ReadInt(Stream) : -1;
     p->MarginsFlag = ReadByte(Stream) != 0;
     if (Version > 23) {
-      p->Margins.Left = ReadInt(Stream);
-      p->Margins.Top = ReadInt(Stream);
-      p->Margins.Right = ReadInt(Stream);
-      p->Margins.Bottom = ReadInt(Stream);
+      // Held in the drawing range as a report file's margins are: the preview, the printout
+      // and the object search subtract them from the paper's size.
+      p->Margins.Left = ClampCoord(ReadInt(Stream));
+      p->Margins.Top = ClampCoord(ReadInt(Stream));
+      p->Margins.Right = ClampCoord(ReadInt(Stream));
+      p->Margins.Bottom = ClampCoord(ReadInt(Stream));
     }
     const Int64 here = Stream->Position();
     if (here > end) throw EReadError("Invalid prepared page entry");

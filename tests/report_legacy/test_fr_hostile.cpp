@@ -10,6 +10,7 @@
 
 #include "report_legacy/FR_ClassPrepared.h"
 
+#include "core/Coord.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -115,6 +116,39 @@ TEST_F(FrHostileFiles, PreparedReportsAreRefusedOrDrawn) {
     // A preview paints a page again and again: each paint shows the same page.
     EXPECT_EQ(DrawFirstPreparedPage(r), ink);
   }
+}
+
+// Prepared pages whose margins lie at the ends of the 32-bit range (left and right the
+// largest, top and bottom the smallest): the object search under the pointer scales the page
+// into the paper less its margins, which once overflowed. Margins wider than any paper leave
+// no room on it, so nothing is found anywhere, however large the objects are.
+TEST_F(FrHostileFiles, MarginsWiderThanAnyPaperLeaveNothingUnderThePointer) {
+  TfrReport r(nullptr);
+  auto s = StreamOfFile(fs::path(KELM_FR_HOSTILE_DIR) / "runs-margins-wider-than-any-paper.frp");
+  r.PreparedPages()->LoadFromStream(s.get());
+  ASSERT_EQ(r.PreparedPages()->Count(), 1);
+  const TfrPageInfo& p = r.PreparedPages()->PageInfo(0);
+  EXPECT_FALSE(p.MarginsFlag);
+  EXPECT_EQ(p.Margins.Left, MaxCoord);  // held in the drawing range as read
+  EXPECT_EQ(p.Margins.Top, -MaxCoord);
+  // The objects the pointer finds, as the preview's hover hears of them.
+  int found = 0;
+  r.SetOnMouseOverObject(TMouseOverObjectEvent::Lambda([&found](TfrView*, int&) { ++found; }));
+  String link;
+  int cursor = 0;
+  for (const TPoint point : {TPoint{0, 0}, TPoint{100, 100}, TPoint{p.PageInfo.PrnWidth / 2, p.PageInfo.PrnHeight / 2},
+                             TPoint{-1000, -1000}})
+    EXPECT_FALSE(r.PreparedPages()->ObjectAtPoint(0, point, link, cursor, false)) << point.X << ", " << point.Y;
+  EXPECT_EQ(found, 0);
+  // The same page with its margins switched off finds its objects where they lie.
+  TfrPageInfo& page = r.PreparedPages()->PageInfo(0);
+  page.MarginsFlag = true;
+  ASSERT_TRUE(page.PageObject);
+  ASSERT_FALSE(page.PageObject->Objects.empty());
+  const TfrView* last = page.PageObject->Objects.back().get();
+  found = 0;
+  EXPECT_TRUE(r.PreparedPages()->ObjectAtPoint(0, {last->Left + 1, last->Top + 1}, link, cursor, false));
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace
