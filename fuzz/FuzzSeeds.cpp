@@ -1,7 +1,7 @@
 // Writes the seeds no test keeps as a file: an older report (.frf) and its prepared pages
 // (.frp), built as the older engine's tests build theirs, and the prepared pages (.fp3) of
 // each report definition named on the command line that runs without data; a newer report
-// definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of each kind.
+// definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of every kind.
 //   kelm-fuzz-seeds <corpus folder> [definition.fr3 ...]
 // Each seed goes to <corpus folder>/<target>/.
 #include "FuzzSupport.h"
@@ -9,6 +9,7 @@
 
 #include "report_legacy/FR_ClassPrepared.h"
 
+#include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -21,10 +22,14 @@
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxShapes.h"
+#include "tests/common/MetafileSamples.h"
 
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +146,92 @@ void Write(const std::filesystem::path& file, TMemoryStream& m) {
   std::cout << file.string() << "\n";
 }
 
+// An icon (or, with a hot spot, a cursor) file of one W x H image of Bits bits: a colour
+// table for the depths that have one, the colour rows and the transparency mask.
+String IconFile(int W, int H, int Bits, bool Cursor) {
+  using metafile_samples::Put16;
+  using metafile_samples::Put32;
+  const int colours = Bits <= 8 ? 1 << Bits : 0;
+  const int stride = (W * Bits + 31) / 32 * 4, maskStride = (W + 31) / 32 * 4;
+  String dib;
+  for (std::int64_t v : {40, W, 2 * H}) Put32(dib, v);
+  Put16(dib, 1);
+  Put16(dib, Bits);
+  for (int i = 0; i < 6; ++i) Put32(dib, 0);
+  for (int i = 0; i < colours; ++i) Put32(dib, std::int64_t(metafile_samples::Rgb(i * 37 % 256, i * 91 % 256, i * 13 % 256)));
+  for (int y = 0; y < H; ++y)
+    for (int b = 0; b < stride; ++b) dib += char((y * 31 + b * 7) & 0xFF);
+  for (int y = 0; y < H; ++y)
+    for (int b = 0; b < maskStride; ++b) dib += char(y % 2 ? 0xF0 : 0x0F);
+  String file;
+  Put16(file, 0);
+  Put16(file, Cursor ? 2 : 1);
+  Put16(file, 1);
+  file += char(W);
+  file += char(H);
+  file += char(colours < 256 ? colours : 0);
+  file += '\0';
+  Put16(file, Cursor ? W / 2 : 1);      // planes, or the hot spot's x
+  Put16(file, Cursor ? H / 3 : Bits);   // bits, or the hot spot's y
+  Put32(file, std::int64_t(dib.size()));
+  Put32(file, 22);
+  return file + dib;
+}
+
+void WriteBytes(const std::filesystem::path& File, const String& Bytes) {
+  TMemoryStream m;
+  if (!Bytes.empty()) m.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+  Write(File, m);
+}
+
+// Pictures of every kind the readers tell apart, each as a file and in the streamed form (the
+// graphic's class name, then its data): bitmaps of each written depth, JPEG pictures (baseline,
+// progressive, grey), icons and cursors of each depth, a placeable WMF and an EMF.
+void WritePictures(const std::filesystem::path& Folder) {
+  TBitmap bmp;
+  bmp.SetSize(12, 9);
+  bmp.Canvas()->Brush()->SetColor(clWhite);
+  bmp.Canvas()->FillRect({0, 0, 12, 9});
+  bmp.Canvas()->Brush()->SetColor(clRed);
+  bmp.Canvas()->FillRect({2, 2, 7, 6});
+  std::vector<std::pair<std::unique_ptr<TGraphic>, String>> graphics;
+  for (auto [format, name] : {std::pair<TPixelFormat, const char*>{pf24bit, "small.bmp"}, {pf1bit, "mono.bmp"}, {pf32bit, "deep.bmp"}}) {
+    auto b = std::make_unique<TBitmap>();
+    b->Assign(&bmp);
+    b->SetPixelFormat(format);
+    graphics.emplace_back(std::move(b), name);
+  }
+  for (int kind = 0; kind < 3; ++kind) {
+    auto j = std::make_unique<TJPEGImage>();
+    j->SetProgressiveEncoding(kind == 1);
+    j->SetGrayscale(kind == 2);
+    j->Assign(&bmp);
+    j->JPEGNeeded();
+    graphics.emplace_back(std::move(j), kind == 0 ? "photo.jpg" : kind == 1 ? "progressive.jpg" : "grey.jpg");
+  }
+  for (auto& [graphic, name] : graphics) {
+    TMemoryStream file, streamed;
+    graphic->SaveToStream(&file);
+    Write(Folder / name, file);
+    TPicture picture;
+    picture.SetGraphic(graphic.get());
+    picture.WriteData(&streamed);
+    Write(Folder / (name + ".data"), streamed);
+  }
+  // Files whose readers keep the bytes: each in the streamed form under its class's name.
+  const std::pair<String, String> files[] = {
+      {"icon1.ico", IconFile(16, 16, 1, false)},   {"icon4.ico", IconFile(16, 16, 4, false)},
+      {"icon8.ico", IconFile(8, 8, 8, false)},     {"icon24.ico", IconFile(8, 8, 24, false)},
+      {"icon32.ico", IconFile(8, 8, 32, false)},   {"cursor4.cur", IconFile(16, 16, 4, true)},
+      {"cursor32.cur", IconFile(16, 16, 32, true)}, {"drawing.wmf", metafile_samples::Wmf()},
+      {"drawing.emf", metafile_samples::Emf()}};
+  for (const auto& [name, bytes] : files) {
+    WriteBytes(Folder / name, bytes);
+    const String cls = EndsText(".wmf", name) || EndsText(".emf", name) ? "TForeignMetafile" : "TIcon";
+    WriteBytes(Folder / (name + ".data"), String(1, char(cls.size())) + cls + bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,26 +277,7 @@ int main(int argc, char** argv) {
     m.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     Write(root / "fuzz_grid_import" / "records.dbif", m);
   }
-  {
-    // Pictures: a bitmap and a JPEG of a few colours, each as a file and in the streamed form.
-    TBitmap bmp;
-    bmp.SetSize(12, 9);
-    bmp.Canvas()->Brush()->SetColor(clWhite);
-    bmp.Canvas()->FillRect({0, 0, 12, 9});
-    bmp.Canvas()->Brush()->SetColor(clRed);
-    bmp.Canvas()->FillRect({2, 2, 7, 6});
-    TJPEGImage jpeg;
-    jpeg.Assign(&bmp);
-    for (auto [graphic, name] : {std::pair<TGraphic*, const char*>{&bmp, "small"}, {&jpeg, "photo"}}) {
-      TMemoryStream file, streamed;
-      graphic->SaveToStream(&file);
-      Write(root / "fuzz_picture" / (String(name) + (graphic == &bmp ? ".bmp" : ".jpg")), file);
-      TPicture picture;
-      picture.SetGraphic(graphic);
-      picture.WriteData(&streamed);
-      Write(root / "fuzz_picture" / (String(name) + ".data"), streamed);
-    }
-  }
+  WritePictures(root / "fuzz_picture");
   for (int i = 2; i < argc; ++i) {
     TfrxReport r(nullptr);
     r.EngineOptions()->SetNewSilentMode(simSilent);

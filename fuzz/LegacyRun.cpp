@@ -48,6 +48,11 @@ void DrawLegacyPage(TfrReport& Report, int Index) {
   pages->Draw(Index, bmp->Canvas(), TRect{10, 10, 10 + w, 10 + h});
   p.PageVisible = false;
   pages->Draw(Index, bmp->Canvas(), TRect{});
+  // The pointer over the page, as the preview asks what lies under it (scaled by the margins).
+  String link;
+  int cursor = 0;
+  for (const TPoint point : {TPoint{0, 0}, TPoint{w / 2, h / 2}, TPoint{w, h}})
+    pages->ObjectAtPoint(Index, point, link, cursor, false);
 }
 
 void RunAndDrawLegacy(TfrReport& Report) {

@@ -5,7 +5,9 @@
 #   tools/fuzz.sh [target...|all] [seconds]  (default: all targets, 600 seconds each)
 #   tools/fuzz.sh list                       (the targets)
 #
-# Targets run FUZZ_JOBS at a time (3). Each gets -rss_limit_mb=2048 -timeout=10; FUZZ_OPTIONS
+# Targets run FUZZ_JOBS at a time (3). Each gets -rss_limit_mb=2048 -timeout=10, and the
+# dictionary fuzz/dict/<target>.dict when there is one (the magic numbers and keywords that
+# lead the mutations into each reader); FUZZ_OPTIONS
 # adds options (e.g. "-fork=1 -ignore_crashes=1" to go on after a finding). Crashing, leaking,
 # hanging and too hungry inputs are kept in build-fuzz/fuzz/findings/<target>/; a line per
 # target says how many inputs it ran and what it found; the script fails when anything was
@@ -15,7 +17,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 OUT=$BUILD_DIR/fuzz
 TARGETS_ALL=(fuzz_fr3 fuzz_fp3 fuzz_fr3_settings fuzz_frf fuzz_frp fuzz_frexpr fuzz_script_pascal fuzz_script_cpp fuzz_script_basic
-             fuzz_script_js fuzz_mask_standard fuzz_mask_regexpr fuzz_grid_import fuzz_spreadsheet fuzz_picture)
+             fuzz_script_js fuzz_mask_standard fuzz_mask_regexpr fuzz_grid_import fuzz_spreadsheet fuzz_cell_format
+             fuzz_picture)
 
 if [ "${1:-}" = list ]; then
   printf '%s\n' "${TARGETS_ALL[@]}"
@@ -50,8 +53,9 @@ build() {
   ASAN_OPTIONS=detect_leaks=0 cmake --build "$BUILD_DIR" -j "${JOBS:-3}" --target "${what[@]}"
 }
 
-# Seeds: the tests' own files, the texts under fuzz/seeds/, what kelm-fuzz-seeds writes, the
-# regression files of the readers' tests, and the office suite's workbooks of the flat sheet.
+# Seeds: the tests' own files, the texts under fuzz/seeds/, what kelm-fuzz-seeds writes (among
+# them a picture of every kind), the regression files of the readers' tests, the program's
+# bitmaps and cursors, and the office suite's workbooks of the flat sheet.
 seed() {
   local corpus=$OUT/corpus
   mkdir -p "$corpus"
@@ -68,6 +72,8 @@ seed() {
     find "$ROOT/tests" -name "*.$ext" -size -64k -exec cp -n {} "$corpus/$dir/" \;
   done
   find "$ROOT/resources/bitmaps" -name '*.bmp' -size -4k | head -20 | xargs -r cp -n -t "$corpus/fuzz_picture/"
+  find "$ROOT/resources/cursors" -name '*.cur' | head -5 | xargs -r cp -n -t "$corpus/fuzz_picture/"
+  cp -n "$ROOT"/tests/platform/gui/hostile/* "$corpus/fuzz_picture/"
   ASAN_OPTIONS=detect_leaks=0 "$OUT/kelm-fuzz-seeds" "$corpus" "$ROOT"/tests/report/fixtures/*.fr3 >/dev/null
   if [ ! -e "$corpus/fuzz_spreadsheet/sheet.xls" ] && command -v soffice >/dev/null; then
     local tmp
@@ -83,13 +89,14 @@ seed() {
 run_one() {
   local t=$1 log=$OUT/logs/$1.log findings=$OUT/findings/$1
   mkdir -p "$findings" "$OUT/logs"
-  local before
+  local before dict=()
   before=$(find "$findings" -type f | wc -l)
+  [ -f "$ROOT/fuzz/dict/$t.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$t.dict")
   # An input that leaks is a finding; what the process keeps for its whole life (the
   # application, cursors, caches) is not, so there is no leak check at exit.
   (cd "$OUT" && ASAN_OPTIONS=${ASAN_OPTIONS:-leak_check_at_exit=0} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "./$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} "$OUT/corpus/$t" >"$log" 2>&1) || true
+    -artifact_prefix="$findings/" "${dict[@]}" ${FUZZ_OPTIONS:-} "$OUT/corpus/$t" >"$log" 2>&1) || true
   local runs found
   # The final statistics; in fork mode (FUZZ_OPTIONS=-fork=N) the last progress line.
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
