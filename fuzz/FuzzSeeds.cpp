@@ -22,6 +22,7 @@
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
 #include "report/frxShapes.h"
+#include "tests/common/IconSamples.h"
 #include "tests/common/MetafileSamples.h"
 
 #include <cstring>
@@ -146,36 +147,8 @@ void Write(const std::filesystem::path& file, TMemoryStream& m) {
   std::cout << file.string() << "\n";
 }
 
-// An icon (or, with a hot spot, a cursor) file of one W x H image of Bits bits: a colour
-// table for the depths that have one, the colour rows and the transparency mask.
-String IconFile(int W, int H, int Bits, bool Cursor) {
-  using metafile_samples::Put16;
-  using metafile_samples::Put32;
-  const int colours = Bits <= 8 ? 1 << Bits : 0;
-  const int stride = (W * Bits + 31) / 32 * 4, maskStride = (W + 31) / 32 * 4;
-  String dib;
-  for (std::int64_t v : {40, W, 2 * H}) Put32(dib, v);
-  Put16(dib, 1);
-  Put16(dib, Bits);
-  for (int i = 0; i < 6; ++i) Put32(dib, 0);
-  for (int i = 0; i < colours; ++i) Put32(dib, std::int64_t(metafile_samples::Rgb(i * 37 % 256, i * 91 % 256, i * 13 % 256)));
-  for (int y = 0; y < H; ++y)
-    for (int b = 0; b < stride; ++b) dib += char((y * 31 + b * 7) & 0xFF);
-  for (int y = 0; y < H; ++y)
-    for (int b = 0; b < maskStride; ++b) dib += char(y % 2 ? 0xF0 : 0x0F);
-  String file;
-  Put16(file, 0);
-  Put16(file, Cursor ? 2 : 1);
-  Put16(file, 1);
-  file += char(W);
-  file += char(H);
-  file += char(colours < 256 ? colours : 0);
-  file += '\0';
-  Put16(file, Cursor ? W / 2 : 1);      // planes, or the hot spot's x
-  Put16(file, Cursor ? H / 3 : Bits);   // bits, or the hot spot's y
-  Put32(file, std::int64_t(dib.size()));
-  Put32(file, 22);
-  return file + dib;
+String Icon(int W, int H, int Bits, bool Cursor) {
+  return icon_samples::IconFile(icon_samples::IconImage(W, H, Bits), W, H, Cursor);
 }
 
 void WriteBytes(const std::filesystem::path& File, const String& Bytes) {
@@ -220,10 +193,10 @@ void WritePictures(const std::filesystem::path& Folder) {
   }
   // Files whose readers keep the bytes: each in the streamed form under its class's name.
   const std::pair<String, String> files[] = {
-      {"icon1.ico", IconFile(16, 16, 1, false)},   {"icon4.ico", IconFile(16, 16, 4, false)},
-      {"icon8.ico", IconFile(8, 8, 8, false)},     {"icon24.ico", IconFile(8, 8, 24, false)},
-      {"icon32.ico", IconFile(8, 8, 32, false)},   {"cursor4.cur", IconFile(16, 16, 4, true)},
-      {"cursor32.cur", IconFile(16, 16, 32, true)}, {"drawing.wmf", metafile_samples::Wmf()},
+      {"icon1.ico", Icon(16, 16, 1, false)},   {"icon4.ico", Icon(16, 16, 4, false)},
+      {"icon8.ico", Icon(8, 8, 8, false)},     {"icon24.ico", Icon(8, 8, 24, false)},
+      {"icon32.ico", Icon(8, 8, 32, false)},   {"cursor4.cur", Icon(16, 16, 4, true)},
+      {"cursor32.cur", Icon(16, 16, 32, true)}, {"drawing.wmf", metafile_samples::Wmf()},
       {"drawing.emf", metafile_samples::Emf()}};
   for (const auto& [name, bytes] : files) {
     WriteBytes(Folder / name, bytes);

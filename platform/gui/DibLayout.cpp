@@ -20,8 +20,8 @@ constexpr int kMaxIconSide = 1024;
 
 }  // namespace
 
-String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibLayout& L) {
-  L = TDibLayout();
+String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibParts& L) {
+  L = TDibParts();
   if (Size < 4) return "its header is cut short";
   const std::uint32_t headerSize = DibU32(Dib);
   if (!KnownHeaderSize(headerSize) || (Icon && headerSize < 40)) return "its header has an unknown size";
@@ -83,18 +83,25 @@ String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibLayout& L
   return String();
 }
 
-String ReadBmpLayout(const Byte* Data, std::size_t Size, TDibLayout& L) {
+String ReadBmpLayout(const Byte* Data, std::size_t Size, TDibParts& L) {
   if (Size < 14 || Data[0] != 'B' || Data[1] != 'M') return "it has no bitmap file header";
   String why = ReadDibLayout(Data + 14, Size - 14, false, L);
   if (!why.empty()) return why;
-  if (DibU32(Data + 10) > Size) return "its pixels lie beyond the end of the data";
+  const std::uint64_t rowsAt = DibU32(Data + 10);
+  if (rowsAt > Size) return "its pixels lie beyond the end of the data";
+  // Rows stored as they are must all be there: the reader would make up the missing ones, and
+  // a few bytes could ask for a picture of millions of rows. (Run-length rows have no size of
+  // their own to check.)
+  if ((L.Compression == kRgb || L.Compression == kBitFields) &&
+      std::max<std::uint64_t>(rowsAt, 14 + L.PixelsAt) + std::uint64_t(L.Stride) * std::uint64_t(L.Height) > Size)
+    return "its pixels lie beyond the end of the data";
   return String();
 }
 
 namespace {
 
 // The rows of an icon's image decoded inside its checked layout.
-QImage DecodeIconDib(const Byte* p, const TDibLayout& L) {
+QImage DecodeIconDib(const Byte* p, const TDibParts& L) {
   const int w = L.Width, h = L.Height, bits = L.Bits;
   const Byte* table = p + L.ColoursAt;
   QImage img(w, h, QImage::Format_ARGB32);
@@ -162,7 +169,7 @@ String DecodeIconFile(const Byte* Data, std::size_t Size, TIconFileImage& Out) {
     Out.Image = png.convertToFormat(QImage::Format_ARGB32);
     return String();
   }
-  TDibLayout layout;
+  TDibParts layout;
   String why = ReadDibLayout(image, std::size_t(size), true, layout);
   if (!why.empty()) return why;
   Out.Image = DecodeIconDib(image, layout);

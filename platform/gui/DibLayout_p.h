@@ -12,7 +12,7 @@
 
 // A bitmap's parts as offsets from the start of its header (the BITMAPINFOHEADER or the older
 // BITMAPCOREHEADER).
-struct TDibLayout {
+struct TDibParts {
   int Width = 0, Height = 0;  // Height counts the colour rows only (an icon's header counts its mask too)
   bool TopDown = false;
   int Bits = 0;
@@ -30,12 +30,12 @@ constexpr std::int64_t kMaxPicturePixels = std::int64_t(8192) * 8192;  // 256 MB
 
 // The bitmap whose header starts at Dib, with Size bytes from there to the end of the data.
 // An icon's image (Icon) counts its mask in the height, keeps its rows uncompressed and must
-// hold all of them; a BMP file's rows are read by the toolkit, which reads what there is, so
-// only the header and the colour table must be whole. '' when Layout was filled, else why not.
-String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibLayout& Layout);
+// hold all of them. '' when Layout was filled, else why not.
+String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibParts& Layout);
 
-// A BMP file: its file header, then ReadDibLayout; the rows must start inside the data.
-String ReadBmpLayout(const Byte* Data, std::size_t Size, TDibLayout& Layout);
+// A BMP file: its file header, then ReadDibLayout; the rows must start inside the data, and
+// rows stored uncompressed must all be there.
+String ReadBmpLayout(const Byte* Data, std::size_t Size, TDibParts& Layout);
 
 // The best image of an icon or cursor file (the largest, then the deepest) with the hot spot of
 // a cursor (an icon's is 0, 0): PNG data or a DIB with its transparency mask. '' when it was

@@ -298,7 +298,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   rest = std::min(rest, Stream->Size() - Stream->Position());
   data.resize(14 + std::size_t(std::max<Int64>(0, rest)));
   if (rest > 0) Stream->ReadBuffer(data.data() + 14, rest);
-  TDibLayout layout;
+  TDibParts layout;
   const String why = ReadBmpLayout(data.data(), data.size(), layout);
   if (!why.empty()) throw EInvalidGraphic("Bitmap image is not valid: " + why);
   QImage img;

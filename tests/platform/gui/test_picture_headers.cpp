@@ -4,6 +4,7 @@
 // pictures far larger than any page decode at the size they are drawn, in bounded time and
 // memory.
 #include "CanvasProbe.h"
+#include "IconSamples.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "gui/DibLayout_p.h"
@@ -18,71 +19,12 @@
 
 namespace {
 
-void Le16(String& s, std::uint32_t v) {
-  s += char(v & 0xFF);
-  s += char((v >> 8) & 0xFF);
-}
-void Le32(String& s, std::uint32_t v) {
-  Le16(s, v & 0xFFFF);
-  Le16(s, v >> 16);
-}
-
-// The fields of a bitmap info header; the tests change one at a time.
-struct TInfoHeader {
-  std::uint32_t Size = 40;
-  std::int32_t Width = 8, Height = 8;  // an icon's Height counts its mask: twice the rows
-  std::uint32_t Bits = 8, Compression = 0, Used = 0;
-};
-
-String InfoHeader(const TInfoHeader& h) {
-  String s;
-  Le32(s, h.Size);
-  Le32(s, std::uint32_t(h.Width));
-  Le32(s, std::uint32_t(h.Height));
-  Le16(s, 1);
-  Le16(s, h.Bits);
-  Le32(s, h.Compression);
-  for (int i = 0; i < 3; ++i) Le32(s, 0);  // the size of the rows, the resolution
-  Le32(s, h.Used);
-  Le32(s, 0);
-  return s;
-}
-
-// The image of an icon: header, colour table, colour rows of a pattern, the mask (a checker of
-// clear pixels) unless cut.
-String IconImage(int W, int H, int Bits, bool Mask = true) {
-  TInfoHeader h;
-  h.Width = W;
-  h.Height = 2 * H;
-  h.Bits = std::uint32_t(Bits);
-  String dib = InfoHeader(h);
-  if (Bits <= 8)
-    for (int i = 0; i < (1 << Bits); ++i) Le32(dib, std::uint32_t((i * 37 % 256) | (i * 91 % 256) << 8 | (i * 13 % 256) << 16));
-  const int stride = (W * Bits + 31) / 32 * 4, maskStride = (W + 31) / 32 * 4;
-  for (int y = 0; y < H; ++y)
-    for (int b = 0; b < stride; ++b) dib += char((y * 31 + b * 7 + 3) & 0xFF);
-  if (Mask)
-    for (int y = 0; y < H; ++y)
-      for (int b = 0; b < maskStride; ++b) dib += char(y % 2 ? 0xF0 : 0x0F);
-  return dib;
-}
-
-// An icon (type 1) or cursor (type 2, hot spot 5, 3) file of one image.
-String IconFile(const String& Image, int W, int H, bool Cursor = false) {
-  String f;
-  Le16(f, 0);
-  Le16(f, Cursor ? 2 : 1);
-  Le16(f, 1);
-  f += char(W);
-  f += char(H);
-  f += '\0';
-  f += '\0';
-  Le16(f, Cursor ? 5 : 1);
-  Le16(f, Cursor ? 3 : 32);
-  Le32(f, std::uint32_t(Image.size()));
-  Le32(f, 22);
-  return f + Image;
-}
+using icon_samples::IconFile;
+using icon_samples::IconImage;
+using icon_samples::InfoHeader;
+using icon_samples::Le16;
+using icon_samples::Le32;
+using icon_samples::TInfoHeader;
 
 // A BMP file around a bitmap: file header, info header, the colour table, the rows.
 String BmpFile(const TInfoHeader& h, std::size_t TableEntries, std::size_t RowBytes) {
@@ -376,6 +318,36 @@ TEST(PictureHeaders, AJpegThatCannotBeDecodedIsDrawnCrossed) {
     EXPECT_EQ(page.Canvas()->Pixels(25, 23), clWhite);  // inside, off both diagonals
   }
   EXPECT_THROW(jpeg.Bitmap(), EInvalidGraphic);
+}
+
+// An 85-byte bitmap file 8 pixels wide and 1.9 million rows tall, its rows stored as they
+// are (the fuzzer's, which took seconds to draw): the reader would make up 61 MB of rows the
+// file does not hold; it is refused as it loads, at once.
+TEST(PictureHeaders, ABitmapMissingItsRowsIsRefused) {
+  const String file = ReadFileBytes(String(KELM_SOURCE_DIR) + "/tests/platform/gui/hostile/tall-bitmap-missing-its-rows.bmp");
+  ASSERT_EQ(file.size(), 85u);
+  TPicture pic;
+  const TCost cost = Measure([&] {
+    try {
+      pic.LoadFromStream(StreamOf(file).get());
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(e.Message(), "Bitmap image is not valid: its pixels lie beyond the end of the data");
+    }
+  });
+  EXPECT_LT(cost.Seconds, 1.0);
+  EXPECT_LT(cost.PeakGrowthMb, 20);
+  EXPECT_EQ(pic.Graphic(), nullptr);
+  // Its rows written out, the same picture loads.
+  const int stride = 4, rows = 0x1D0006;
+  String whole = file.substr(0, 0x3E) + String(std::size_t(stride) * rows, '\x55');
+  whole[2] = char(whole.size() & 0xFF);
+  whole[3] = char((whole.size() >> 8) & 0xFF);
+  whole[4] = char((whole.size() >> 16) & 0xFF);
+  whole[5] = char((whole.size() >> 24) & 0xFF);
+  pic.LoadFromStream(StreamOf(whole).get());
+  EXPECT_EQ(pic.Width(), 8);
+  EXPECT_EQ(pic.Height(), rows);
 }
 
 TEST(PictureHeaders, JpegPicturesDrawnAtTheirSizeAreDecodedWhole) {
