@@ -7,6 +7,7 @@
 #include <libwmf/ipa.h>
 #include <libwmf/svg.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -171,6 +172,56 @@ void DrawDecodedText(wmfAPI* API, wmfDrawText_t* Text) {
 
 }  // namespace
 
+// The library's SAVEDC starts the new state with its defaults for the text alignment, the
+// polygon fill mode and the text and background colours, where Windows keeps them: text
+// aligned on its baseline drops by its height, text turns black, holes fill. So the records
+// are played with those four set again after every SAVEDC, to the values in force (RESTOREDC
+// brings back the state saved, which the library keeps right).
+std::string WithStateAfterSaveDc(std::string_view Data) {
+  constexpr int kSaveDc = 0x001E, kRestoreDc = 0x0127;
+  constexpr int kKept[] = {0x012E /* text align */, 0x0106 /* fill mode */, 0x0209 /* text colour */,
+                           0x0201 /* background colour */};
+  using TState = std::array<std::string_view, 4>;  // the last record of each, '' when none
+  const std::size_t start = Data.size() >= 4 && Le32(Data, 0) == 0x9AC6CDD7u ? 22 : 0;
+  if (Data.size() < start + 18) return std::string(Data);
+  const std::size_t headerWords = std::uint16_t(std::uint8_t(Data[start + 2]) | std::uint8_t(Data[start + 3]) << 8);
+  std::size_t at = start + headerWords * 2;
+  if (headerWords < 9 || at > Data.size()) return std::string(Data);
+  std::string out(Data.substr(0, at));
+  std::vector<TState> saved;
+  TState state{};
+  while (at + 6 <= Data.size()) {
+    const std::uint64_t words = Le32(Data, at);
+    const int function = std::uint8_t(Data[at + 4]) | std::uint8_t(Data[at + 5]) << 8;
+    if (words < 3 || at + words * 2 > Data.size()) break;
+    const std::string_view record = Data.substr(at, std::size_t(words * 2));
+    out += record;
+    at += record.size();
+    for (std::size_t k = 0; k < 4; ++k)
+      if (function == kKept[k]) state[k] = record;
+    if (function == kSaveDc) {
+      saved.push_back(state);
+      for (std::string_view again : state) out += again;
+    } else if (function == kRestoreDc && words >= 4) {
+      // A negative count goes back that many states, a positive one to that saved state.
+      const int n = std::int16_t(std::uint8_t(Data[at - record.size() + 6]) | std::uint8_t(Data[at - record.size() + 7]) << 8);
+      const std::size_t keep = n < 0 ? (saved.size() >= std::size_t(-n) ? saved.size() - std::size_t(-n) : saved.size())
+                                     : (n >= 1 && std::size_t(n) <= saved.size() ? std::size_t(n) - 1 : saved.size());
+      if (keep < saved.size()) {
+        state = saved[keep];
+        saved.resize(keep);
+      }
+    }
+    if (function == 0) break;
+  }
+  out += Data.substr(std::min(at, Data.size()));
+  // The header's size in words follows the records (the records added repeat ones it holds, so
+  // its largest record stays).
+  const std::uint64_t total = (out.size() - start) / 2;
+  for (int i = 0; i < 4; ++i) out[start + 6 + std::size_t(i)] = char((total >> (8 * i)) & 0xFF);
+  return out;
+}
+
 std::string WmfTextToSvg(std::string_view Bytes, int Charset) {
   const String text = DecodeCharset(Bytes, Charset);
   std::string out;
@@ -189,12 +240,14 @@ std::string WmfTextToSvg(std::string_view Bytes, int Charset) {
   return out;
 }
 
-TMetafileSvg ConvertWmf(std::string_view Data) {
+TMetafileSvg ConvertWmf(std::string_view File) {
   TMetafileSvg r;
-  if (!WmfHeaderFits(Data)) {
+  if (!WmfHeaderFits(File)) {
     r.Error = WmfErrorText(wmf_E_BadFormat);
     return r;
   }
+  const std::string repaired = WithStateAfterSaveDc(File);
+  const std::string_view Data = repaired;
   wmfD_Rect frame{};
   wmf_error_t e = wmf_E_None;
   if (!WmfFrame(Data, frame, e)) {

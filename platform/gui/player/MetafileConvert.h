@@ -13,3 +13,8 @@ TMetafileSvg ConvertEmf(std::string_view Data);
 // font that draws them (the program's code page, GBK, for the ANSI and default sets), with
 // the characters XML reserves escaped and those it forbids dropped.
 std::string WmfTextToSvg(std::string_view Bytes, int Charset);
+
+// The WMF's records with the text alignment, polygon fill mode and text and background colours
+// in force set again after every SAVEDC (the library's SAVEDC forgets them); the header's
+// size follows. Bytes that hold no header come back as they are.
+std::string WithStateAfterSaveDc(std::string_view Data);

@@ -1,0 +1,138 @@
+// A report holding a metafile that freezes or ends the libraries that play metafiles still
+// prints: the WMF that makes its library loop shows the crossed frame and the report's errors
+// say why, the EMFs whose text ends a process that uses the font configuration draw their
+// text; the report's other objects print beside them.
+#include "TempFolder.h"
+#include "../platform/print/PrintTestUtil.h"
+#include "MetafileSamples.h"
+
+#include "core/Scope.h"
+#include "core/StringList.h"
+#include "core/Streams.h"
+#include "report/frxBands.h"
+#include "report/frxClass.h"
+#include "report/frxMemoView.h"
+#include "report/frxPages.h"
+#include "report/frxPreviewPages.h"
+#include "report/frxPrinter.h"
+#include "report/frxShapes.h"
+
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const String kHostileMetafiles = String(KELM_REPORT_FIXTURES_DIR) + "/../../platform/gui/hostile/";
+
+String HostileBytes(const String& Name) {
+  std::ifstream in(kHostileMetafiles + Name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A title with a text, the sample drawing and the pictures given, side by side.
+class HostileMetafileReport {
+public:
+  explicit HostileMetafileReport(const std::vector<String>& Pictures) {
+    Report.EngineOptions()->SetNewSilentMode(simSilent);
+    auto* page = new TfrxReportPage(&Report);
+    page->SetName("Page1");
+    page->SetPaperSize(9);
+    page->SetPaperWidth(210);
+    page->SetPaperHeight(297);
+    auto* title = new TfrxReportTitle(page);
+    title->SetName("ReportTitle1");
+    title->SetBounds(0, 0, 718, 200);
+    auto* memo = new TfrxMemoView(title);
+    memo->SetName("Memo1");
+    memo->SetBounds(0, 0, 400, 20);
+    memo->SetText("The other objects print");
+    Add(title, "Sample", metafile_samples::Wmf(), 0, 40);
+    for (std::size_t i = 0; i < Pictures.size(); ++i)
+      Add(title, "Hostile" + std::to_string(i + 1), HostileBytes(Pictures[i]), 220 * double(i + 1), 40);
+  }
+  void Add(TfrxComponent* Parent, const String& Name, const String& Bytes, double Left, double Top) {
+    auto* p = new TfrxPictureView(Parent);
+    p->SetName(Name);
+    p->SetBounds(Left, Top, 200, 100);
+    TStringStream in(Bytes);
+    in.SetPosition(0);
+    p->LoadPictureFromStream(&in);
+  }
+  TfrxReport Report{nullptr};
+};
+
+QImage PrintedPage(HostileMetafileReport& Run, const TempFolder& Dir) {
+  auto log = std::make_shared<printtest::TJobLog>();
+  std::unique_ptr<TPrinterSource> old =
+      SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, log, true));
+  ResetReportPrinters();
+  TScopeExit restore([&] {
+    SetPrinterSource(std::move(old));
+    ResetReportPrinters();
+  });
+  Run.Report.PrintOptions()->SetShowDialog(false);
+  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("PDF"));
+  ReportPrinters()->CurrentPrinter()->OutputFileName = Dir / "hostile.pdf";
+  EXPECT_TRUE(static_cast<TfrxPreviewPages*>(Run.Report.PreviewPages())->Print());
+  EXPECT_NE(printtest::PdfText(std::string(Dir / "hostile.pdf")).find("The other objects print"), std::string::npos);
+  EXPECT_EQ(std::system(("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + String(Dir / "hostile.pdf") + "' '" +
+                         String(Dir / "hostile") + "' 2>&1")
+                            .c_str()),
+            0);
+  return QImage(QString::fromStdString(Dir / "hostile.png"));
+}
+
+// Pixels near a colour in a column band of the page.
+int Pixels(const QImage& Page, QRgb Colour, int Left, int Right) {
+  int n = 0;
+  for (int y = 0; y < Page.height(); ++y)
+    for (int x = std::max(0, Left); x < std::min(Page.width(), Right); ++x) {
+      const QRgb c = Page.pixel(x, y);
+      n += std::abs(qRed(c) - qRed(Colour)) < 40 && std::abs(qGreen(c) - qGreen(Colour)) < 40 &&
+           std::abs(qBlue(c) - qBlue(Colour)) < 40;
+    }
+  return n;
+}
+
+TEST(ReportHostileMetafiles, AReportHoldingAWmfThatMakesItsLibraryLoopPrintsTheRest) {
+  TempFolder dir;
+  const auto start = std::chrono::steady_clock::now();
+  HostileMetafileReport run({"loops-the-players-bitmap-reader.wmf"});
+  ASSERT_TRUE(run.Report.Prepare());
+  const QImage page = PrintedPage(run, dir);
+  ASSERT_FALSE(page.isNull());
+  // The page printed it as the crossed frame, and said why.
+  EXPECT_NE(run.Report.Errors()->Text().find("Hostile1: Metafile cannot be played: its player did not finish in the time allowed"),
+            String::npos)
+      << run.Report.Errors()->Text();
+  // The page's margins put the title 10 mm in; the sample's red half and blue ellipse print.
+  const int margin = int(10 * 3.77953);
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), margin, margin + 200), 5000);
+  EXPECT_GT(Pixels(page, qRgb(0, 0, 255), margin, margin + 200), 4000);
+  // Loading, running and printing waited for the looping player once: what played is kept.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAll) {
+  TempFolder dir;
+  HostileMetafileReport run({"text.emf", "text-by-glyph-index-ends-a-process-using-fontconfig.emf"});
+  ASSERT_TRUE(run.Report.Prepare());
+  EXPECT_EQ(run.Report.Errors()->Text(), "");
+  const QImage page = PrintedPage(run, dir);
+  ASSERT_FALSE(page.isNull());
+  const int margin = int(10 * 3.77953);
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), margin, margin + 200), 5000);
+  // Each EMF's letters in its own place.
+  for (int i = 1; i <= 2; ++i)
+    EXPECT_GT(Pixels(page, qRgb(0, 0, 0), margin + 220 * i, margin + 220 * i + 200), 50) << i;
+}
+
+}  // namespace
