@@ -1,6 +1,7 @@
 #include "gui/MetafileProcess_p.h"
 
 #include "core/FileUtils.h"
+#include "core/Sanitizer.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,16 +17,9 @@
 #include <cstring>
 #include <thread>
 
-// Under AddressSanitizer a process reserves terabytes of address space for its shadow memory:
-// an address-space limit would stop it from starting, so the fuzz build bounds memory through
-// the sanitizer instead.
-#if defined(__SANITIZE_ADDRESS__)
-#define KELM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELM_ADDRESS_SANITIZER 1
-#endif
-#endif
+// Under the address sanitizer a process reserves terabytes of address space for its shadow
+// memory: an address-space limit would stop it from starting, so the sanitized build bounds
+// the player's time only.
 
 namespace {
 
@@ -71,6 +65,7 @@ int InputFile(const TBytes& Data) {
   ::dup2(Output, 1);
   const int null = ::open("/dev/null", O_WRONLY);
   if (null >= 0) ::dup2(null, 2);
+  ::close_range(3, ~0U, 0);  // nothing of the program's reaches it
   const rlimit cpu{rlim_t(How.CpuSeconds), rlim_t(How.CpuSeconds) + 1};
   ::setrlimit(RLIMIT_CPU, &cpu);
 #ifndef KELM_ADDRESS_SANITIZER

@@ -1,10 +1,11 @@
 // A report holding a metafile that freezes or ends the libraries that play metafiles still
-// prints: the WMF that makes its library loop shows the crossed frame and the report's errors
-// say why, the EMFs whose text ends a process that uses the font configuration draw their
+// prints: the WMF that makes its library loop says why in the report's errors when it loads
+// and prints as the crossed frame, the EMFs whose text ends a process that uses the font configuration draw their
 // text; the report's other objects print beside them.
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "MetafileSamples.h"
+#include "PixelAreas.h"
 
 #include "core/Scope.h"
 #include "core/StringList.h"
@@ -92,31 +93,31 @@ QImage PrintedPage(HostileMetafileReport& Run, const TempFolder& Dir) {
 
 // Pixels near a colour in a column band of the page.
 int Pixels(const QImage& Page, QRgb Colour, int Left, int Right) {
-  int n = 0;
-  for (int y = 0; y < Page.height(); ++y)
-    for (int x = std::max(0, Left); x < std::min(Page.width(), Right); ++x) {
-      const QRgb c = Page.pixel(x, y);
-      n += std::abs(qRed(c) - qRed(Colour)) < 40 && std::abs(qGreen(c) - qGreen(Colour)) < 40 &&
-           std::abs(qBlue(c) - qBlue(Colour)) < 40;
-    }
-  return n;
+  return pixel_areas::AreaOf(Page, Colour, 39, QRect(Left, 0, Right - Left, Page.height())).Count;
 }
 
 TEST(ReportHostileMetafiles, AReportHoldingAWmfThatMakesItsLibraryLoopPrintsTheRest) {
   TempFolder dir;
   const auto start = std::chrono::steady_clock::now();
   HostileMetafileReport run({"loops-the-players-bitmap-reader.wmf"});
+  // Loading it said why, as a picture fetched from a data field says it.
+  EXPECT_EQ(run.Report.Errors()->Text(),
+            "Hostile1: Metafile cannot be played: its player did not finish in the time allowed\r\n");
   ASSERT_TRUE(run.Report.Prepare());
   const QImage page = PrintedPage(run, dir);
   ASSERT_FALSE(page.isNull());
-  // The page printed it as the crossed frame, and said why.
-  EXPECT_NE(run.Report.Errors()->Text().find("Hostile1: Metafile cannot be played: its player did not finish in the time allowed"),
-            String::npos)
-      << run.Report.Errors()->Text();
-  // The page's margins put the title 10 mm in; the sample's red half and blue ellipse print.
-  const int margin = int(10 * 3.77953);
-  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), margin, margin + 200), 5000);
-  EXPECT_GT(Pixels(page, qRgb(0, 0, 255), margin, margin + 200), 4000);
+  // The page has no margins: at 96 dpi its pixels are the report's. The sample's red half and
+  // blue ellipse print.
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
+  EXPECT_GT(Pixels(page, qRgb(0, 0, 255), 0, 200), 7000);
+  // Beside it the crossed frame, in the shadow grey: its sides and diagonals.
+  const QRect beside(220, 30, 200, 160);  // below the text
+  const pixel_areas::TPixelArea cross = pixel_areas::AreaWhere(page, [](QRgb c) { return qGray(c) < 230; }, beside);
+  // (The frame keeps the metafile's own aspect, 56 × 36, from the corner of the box.)
+  EXPECT_GT(cross.Count, 250);
+  EXPECT_NEAR(cross.Left, 220, 3);
+  EXPECT_NEAR(cross.Top, 40, 3);
+  EXPECT_NEAR(double(cross.Right - cross.Left) / (cross.Bottom - cross.Top), 56.0 / 36, 0.1);
   // Loading, running and printing waited for the looping player once: what played is kept.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
@@ -124,15 +125,13 @@ TEST(ReportHostileMetafiles, AReportHoldingAWmfThatMakesItsLibraryLoopPrintsTheR
 TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAll) {
   TempFolder dir;
   HostileMetafileReport run({"text.emf", "text-by-glyph-index-ends-a-process-using-fontconfig.emf"});
-  ASSERT_TRUE(run.Report.Prepare());
   EXPECT_EQ(run.Report.Errors()->Text(), "");
+  ASSERT_TRUE(run.Report.Prepare());
   const QImage page = PrintedPage(run, dir);
   ASSERT_FALSE(page.isNull());
-  const int margin = int(10 * 3.77953);
-  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), margin, margin + 200), 5000);
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
   // Each EMF's letters in its own place.
-  for (int i = 1; i <= 2; ++i)
-    EXPECT_GT(Pixels(page, qRgb(0, 0, 0), margin + 220 * i, margin + 220 * i + 200), 50) << i;
+  for (int i = 1; i <= 2; ++i) EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 220 * i, 220 * i + 200), 50) << i;
 }
 
 }  // namespace

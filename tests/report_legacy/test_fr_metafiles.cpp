@@ -5,6 +5,7 @@
 // show their page.
 #include "FrTestSupport.h"
 #include "MetafileSamples.h"
+#include "PixelAreas.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
@@ -26,32 +27,13 @@ using frtest::TEngineTest;
 
 TBytes MetafileBytes(const String& s) { return TBytes(s.begin(), s.end()); }
 
-// Where a colour lies in an image: its pixels and the box around them.
-struct TColourArea {
-  int Count = 0;
-  int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
-};
-TColourArea AreaOf(const QImage& Img, QRgb Colour) {
-  TColourArea a;
-  for (int y = 0; y < Img.height(); ++y)
-    for (int x = 0; x < Img.width(); ++x) {
-      const QRgb c = Img.pixel(x, y);
-      if (std::abs(qRed(c) - qRed(Colour)) > 40 || std::abs(qGreen(c) - qGreen(Colour)) > 40 ||
-          std::abs(qBlue(c) - qBlue(Colour)) > 40)
-        continue;
-      ++a.Count;
-      a.Left = std::min(a.Left, x);
-      a.Top = std::min(a.Top, y);
-      a.Right = std::max(a.Right, x + 1);
-      a.Bottom = std::max(a.Bottom, y + 1);
-    }
-  return a;
-}
+using pixel_areas::AreaOf;
+using pixel_areas::TPixelArea;
 
 // The sample drawing (a red square and a blue ellipse side by side, 200 × 100) drawn into a
 // box W × H: the square fills the left half, the ellipse the right.
 void ExpectTheDrawing(const QImage& Img, int W, int H) {
-  const TColourArea red = AreaOf(Img, qRgb(255, 0, 0)), blue = AreaOf(Img, qRgb(0, 0, 255));
+  const TPixelArea red = AreaOf(Img, qRgb(255, 0, 0)), blue = AreaOf(Img, qRgb(0, 0, 255));
   EXPECT_NEAR(red.Right - red.Left, W / 2, 3);
   EXPECT_NEAR(red.Bottom - red.Top, H, 3);
   EXPECT_NEAR(red.Count, W / 2 * H, W * H / 20);
@@ -149,7 +131,7 @@ TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawin
   // The printed page spans the report page's width: the picture is 200 × 100 of it.
   const double k = double(page.width()) / opened.PreparedPages()->PageInfo(0).PageInfo.PageWidth;
   ExpectTheDrawing(page, int(200 * k + 0.5), int(100 * k + 0.5));
-  const TColourArea red = AreaOf(page, qRgb(255, 0, 0));
+  const TPixelArea red = AreaOf(page, qRgb(255, 0, 0));
   EXPECT_NEAR(red.Top, AreaOf(page, qRgb(0, 0, 255)).Top, 3);
   EXPECT_GT(red.Left, 100 * k - 3);
 }

@@ -3,6 +3,7 @@
 // stays a margin), and WMF text in Chinese (GBK, the font's character set 134 or the
 // program's default) is drawn like the same picture's ASCII text.
 #include "OfficeConvert.h"
+#include "PixelAreas.h"
 
 #include "core/Streams.h"
 #include "gui/Graphics_p.h"
@@ -31,10 +32,7 @@ QImage OfficeDrawn(TGraphic* Graphic, int W, int H) {
   return ImageOf(b).convertToFormat(QImage::Format_RGB32);
 }
 
-bool Near(QRgb A, QRgb B, int Tolerance = 24) {
-  return std::abs(qRed(A) - qRed(B)) <= Tolerance && std::abs(qGreen(A) - qGreen(B)) <= Tolerance &&
-         std::abs(qBlue(A) - qBlue(B)) <= Tolerance;
-}
+bool Near(QRgb A, QRgb B, int Tolerance = 24) { return pixel_areas::NearColour(A, B, Tolerance); }
 
 // Pixels apart outside a rectangle.
 int PixelsApart(const QImage& A, const QImage& B, const QRect& Except) {
@@ -44,33 +42,13 @@ int PixelsApart(const QImage& A, const QImage& B, const QRect& Except) {
   return n;
 }
 
-// The box around the pixels of a colour.
 QRect BoxOf(const QImage& Img, QRgb Colour) {
-  QRect box;
-  for (int y = 0; y < Img.height(); ++y)
-    for (int x = 0; x < Img.width(); ++x)
-      if (Near(Img.pixel(x, y), Colour)) box |= QRect(x, y, 1, 1);
-  return box;
+  const pixel_areas::TPixelArea a = pixel_areas::AreaOf(Img, Colour, 24);
+  return QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1));
 }
 
-// Dark pixels (text) and the box around them.
-struct TTextInk {
-  int Count = 0;
-  int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
-};
-TTextInk TextInk(const QImage& Img) {
-  TTextInk ink;
-  for (int y = 0; y < Img.height(); ++y)
-    for (int x = 0; x < Img.width(); ++x)
-      if (qGray(Img.pixel(x, y)) < 100) {
-        ++ink.Count;
-        ink.Left = std::min(ink.Left, x);
-        ink.Top = std::min(ink.Top, y);
-        ink.Right = std::max(ink.Right, x + 1);
-        ink.Bottom = std::max(ink.Bottom, y + 1);
-      }
-  return ink;
-}
+using pixel_areas::TPixelArea;
+using pixel_areas::InkOf;
 
 // A yellow field with a margin, a red frame (a polygon with a hole), a blue ellipse: 300 × 150
 // user units, which the suite takes as pixels.
@@ -180,7 +158,7 @@ TEST(MetafileOffice, ChineseTextInAWmfMadeByHandIsDecodedByItsFontsCharacterSet)
       {"Cyrillic, set 204", "\xC4\xEE\xE3", 204, ">Дог<"},
       {"XML's own characters", "a<b&c", 0, ">a&lt;b&amp;c<"},
   };
-  TTextInk ascii;
+  TPixelArea ascii;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto pic = OfficePicture(TextWmf(c.Bytes, c.Charset));
@@ -190,7 +168,7 @@ TEST(MetafileOffice, ChineseTextInAWmfMadeByHandIsDecodedByItsFontsCharacterSet)
     TMetafilePlayer player(m->Data(), false);
     EXPECT_NE(player.Svg().toStdString().find(c.Svg), String::npos) << player.Svg().toStdString();
     // Drawn where the ASCII text is, as high, four characters as wide as four letters or more.
-    const TTextInk ink = TextInk(OfficeDrawn(m, 200, 100));
+    const TPixelArea ink = InkOf(OfficeDrawn(m, 200, 100));
     if (c.Charset == 0 && c.Bytes == "ABCD") ascii = ink;
     EXPECT_GT(ink.Count, 40);
     EXPECT_GE(ink.Top, 50);  // text aligned by its top: its letters below it, within the line
@@ -215,7 +193,7 @@ TEST(MetafileOffice, StateSetBeforeSaveDcHoldsAfterIt) {
   const QImage p = OfficeDrawn(plain->Graphic(), 200, 100), s = OfficeDrawn(saved->Graphic(), 200, 100);
   EXPECT_EQ(PixelsApart(p, s, QRect()), 0);
   // Red letters standing on y = 50.
-  const TTextInk ink = TextInk(s);
+  const TPixelArea ink = InkOf(s);
   EXPECT_NEAR(ink.Bottom, 50, 3);
   int red = 0;
   for (int y = 0; y < 100; ++y)
@@ -240,7 +218,7 @@ TEST(MetafileOffice, ChineseTextInAWmfTheOfficeSuiteMadeIsDrawnLikeItsAsciiText)
   EXPECT_EQ(zm->PlayError(), "");
   EXPECT_EQ(em->PlayError(), "");
   EXPECT_NE(TMetafilePlayer(zm->Data(), false).Svg().toStdString().find("中文合同"), String::npos);
-  const TTextInk z = TextInk(OfficeDrawn(zm, 600, 200)), e = TextInk(OfficeDrawn(em, 600, 200));
+  const TPixelArea z = InkOf(OfficeDrawn(zm, 600, 200)), e = InkOf(OfficeDrawn(em, 600, 200));
   // The same start and line; four Chinese characters are as wide as eight Latin letters.
   EXPECT_GT(z.Count, e.Count / 3);
   EXPECT_NEAR(z.Left, e.Left, 8);
@@ -248,7 +226,7 @@ TEST(MetafileOffice, ChineseTextInAWmfTheOfficeSuiteMadeIsDrawnLikeItsAsciiText)
   EXPECT_NEAR(z.Right - z.Left, e.Right - e.Left, (e.Right - e.Left) / 3);
   // The suite's text stands on its baseline (at 60 of 100), as in the EMF of the same drawing.
   auto enEmf = OfficePicture(ConvertWithOffice(dir, dir / "en.svg", "emf", ".emf"));
-  const TTextInk ee = TextInk(OfficeDrawn(enEmf->Graphic(), 600, 200));
+  const TPixelArea ee = InkOf(OfficeDrawn(enEmf->Graphic(), 600, 200));
   EXPECT_NEAR(e.Bottom, 120, 8);
   EXPECT_NEAR(e.Bottom, ee.Bottom, 4);
   EXPECT_NEAR(e.Top, ee.Top, 4);

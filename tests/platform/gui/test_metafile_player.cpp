@@ -6,6 +6,7 @@
 #include "MetafileSamples.h"
 #include "TempFolder.h"
 
+#include "core/Sanitizer.h"
 #include "core/Streams.h"
 #include "gui/Graphics_p.h"
 #include "gui/MetafilePlayer_p.h"
@@ -119,7 +120,7 @@ TEST_F(MetafilePlayerProcessTest, WhatEverThePlayerDoesTheProgramGetsADrawingOrT
 TEST_F(MetafilePlayerProcessTest, ThePlayerRunsWithinItsBounds) {
   MetafilePlayerProcess().Command = {"sh", "-c", "printf 'KMP1 ERR %s %s\\n' \"$(ulimit -t)\" \"$(ulimit -v)\""};
   TMetafileSvg played = PlayMetafileApart(TBytes{1, 2, 3}, false);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KELM_ADDRESS_SANITIZER
   EXPECT_EQ(played.Error, "1 unlimited");
 #else
   EXPECT_EQ(played.Error, "1 1048576");
