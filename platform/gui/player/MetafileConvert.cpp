@@ -1,17 +1,18 @@
 #include "gui/player/MetafileConvert.h"
 
-#include "core/StrUtils.h"
-
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
 #include <libwmf/svg.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include <iconv.h>
 
 namespace {
 
@@ -33,10 +34,35 @@ constexpr TCharsetCodePage kCharsetCodePages[] = {
     {255, "CP437"},
 };
 
-String DecodeCharset(std::string_view Bytes, int Charset) {
+// Bytes in a code page as UTF-8; a byte the code page cannot read becomes U+FFFD. (The player
+// links none of the program's libraries, so that it starts at once.)
+std::string ToUtf8(std::string_view Bytes, const char* Encoding) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", Encoding);
+  if (cd == iconv_t(-1)) return out;
+  char* in = const_cast<char*>(Bytes.data());
+  std::size_t inLeft = Bytes.size();
+  char buf[256];
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    const bool stuck = iconv(cd, &in, &inLeft, &o, &oLeft) == std::size_t(-1) && errno != E2BIG;
+    out.append(buf, std::size_t(o - buf));
+    if (stuck) {
+      out += "\xEF\xBF\xBD";
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::string DecodeCharset(std::string_view Bytes, int Charset) {
   for (const auto& c : kCharsetCodePages)
-    if (c.Charset == Charset) return ConvertEncoding(Bytes, c.Encoding, "UTF-8");
-  return GbkToUtf8(Bytes);
+    if (c.Charset == Charset) return ToUtf8(Bytes, c.Encoding);
+  return ToUtf8(Bytes, "GBK");
 }
 
 // ---------------------------------------------------------------- WMF
@@ -223,7 +249,7 @@ std::string WithStateAfterSaveDc(std::string_view Data) {
 }
 
 std::string WmfTextToSvg(std::string_view Bytes, int Charset) {
-  const String text = DecodeCharset(Bytes, Charset);
+  const std::string text = DecodeCharset(Bytes, Charset);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
