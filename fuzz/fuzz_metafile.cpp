@@ -65,7 +65,7 @@ KELM_FUZZ_TARGET({
   switch (mode % 8) {
     case 0: Play(rest, false); break;
     case 1: Play(rest, true); break;
-    case 2: PlayWith(rest, {"cat"}, 3000); break;
+    case 2: PlayWith(rest, {"sh", "-c", "cat"}, 3000); break;
     case 3: PlayWith(rest, {"sh", "-c", "cat; kill -KILL $$"}, 3000); break;
     case 4: PlayWith(rest, {"sh", "-c", "head -c 32; exec sleep 5"}, 100); break;
     case 5:

@@ -78,7 +78,7 @@ TEST_F(MetafilePlayerProcessTest, WhatEverThePlayerDoesTheProgramGetsADrawingOrT
       {"closes its answer and waits", {"sh", "-c", "exec >&-; sleep 30"}, "its player did not finish in the time allowed"},
       {"aborts", {"sh", "-c", "kill -ABRT $$"}, "its player stopped on signal 6 (Aborted)"},
       {"faults", {"sh", "-c", "kill -SEGV $$"}, "its player stopped on signal 11 (Segmentation fault)"},
-      {"answers its input", {"cat"}, "its player gave no drawing"},
+      {"answers its input", {"sh", "-c", "cat"}, "its player gave no drawing"},
       {"answers a cut drawing", {"sh", "-c", "printf 'KMP1 OK 10 10 100\\n<svg/>'"}, "its player gave no drawing"},
       {"answers a drawing and fails", {"sh", "-c", "printf 'KMP1 OK 10 10 6\\n<svg/>'; exit 3"}, "its player gave no drawing"},
       {"answers a drawing nobody can read", {"sh", "-c", "printf 'KMP1 OK 10 10 5\\nhello'"}, "its drawing cannot be rendered"},
