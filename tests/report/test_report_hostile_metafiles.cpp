@@ -5,9 +5,9 @@
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "MetafileSamples.h"
+#include "ReportTestUtil.h"
 #include "PixelAreas.h"
 
-#include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "report/frxBands.h"
@@ -15,7 +15,6 @@
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
-#include "report/frxPrinter.h"
 #include "report/frxShapes.h"
 
 #include <QtGui/QImage>
@@ -23,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -71,24 +69,9 @@ public:
 };
 
 QImage PrintedPage(HostileMetafileReport& Run, const TempFolder& Dir) {
-  auto log = std::make_shared<printtest::TJobLog>();
-  std::unique_ptr<TPrinterSource> old =
-      SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, log, true));
-  ResetReportPrinters();
-  TScopeExit restore([&] {
-    SetPrinterSource(std::move(old));
-    ResetReportPrinters();
-  });
-  Run.Report.PrintOptions()->SetShowDialog(false);
-  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("PDF"));
-  ReportPrinters()->CurrentPrinter()->OutputFileName = Dir / "hostile.pdf";
-  EXPECT_TRUE(static_cast<TfrxPreviewPages*>(Run.Report.PreviewPages())->Print());
+  EXPECT_TRUE(PrintToPdf(Run.Report, Dir / "hostile.pdf"));
   EXPECT_NE(printtest::PdfText(std::string(Dir / "hostile.pdf")).find("The other objects print"), std::string::npos);
-  EXPECT_EQ(std::system(("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + String(Dir / "hostile.pdf") + "' '" +
-                         String(Dir / "hostile") + "' 2>&1")
-                            .c_str()),
-            0);
-  return QImage(QString::fromStdString(Dir / "hostile.png"));
+  return QImage(QString::fromStdString(printtest::PdfFirstPagePng(std::string(Dir / "hostile.pdf"))));
 }
 
 // Pixels near a colour in a column band of the page.

@@ -19,7 +19,6 @@
 
 #include <QtGui/QImage>
 
-#include <cstdlib>
 
 namespace {
 
@@ -122,11 +121,7 @@ TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawin
   Printer()->SetFileName(dir / "picture.pdf");
   opened.PrintPreparedReport("", 1, 0, true);
   EXPECT_NE(printtest::PdfText(std::string(dir / "picture.pdf")).find("Printed beside its picture"), std::string::npos);
-  ASSERT_EQ(std::system(("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + String(dir / "picture.pdf") + "' '" +
-                         String(dir / "page") + "' 2>&1")
-                            .c_str()),
-            0);
-  QImage page(QString::fromStdString(dir / "page.png"));
+  QImage page(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / "picture.pdf"))));
   ASSERT_FALSE(page.isNull());
   // The printed page spans the report page's width: the picture is 200 × 100 of it.
   const double k = double(page.width()) / opened.PreparedPages()->PageInfo(0).PageInfo.PageWidth;
