@@ -205,6 +205,7 @@ Byte GraphicKind(TGraphic* g) {
   if (dynamic_cast<TBitmap*>(g)) return gkBitmap;
   if (dynamic_cast<TIcon*>(g)) return gkIcon;
   if (dynamic_cast<TJPEGImage*>(g)) return gkJpeg;
+  if (dynamic_cast<TForeignMetafile*>(g)) return gkMetafile;
   return gkNone;
 }
 
@@ -213,6 +214,7 @@ std::unique_ptr<TGraphic> NewGraphic(Byte kind) {
     case gkBitmap: return std::make_unique<TBitmap>();
     case gkIcon: return std::make_unique<TIcon>();
     case gkJpeg: return std::make_unique<TJPEGImage>();
+    case gkMetafile: return std::make_unique<TForeignMetafile>();
     default: return nullptr;
   }
 }

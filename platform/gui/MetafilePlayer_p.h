@@ -1,8 +1,10 @@
 #pragma once
 // Private to platform/gui: metafiles from outside played once into a drawing the toolkit
-// renders. A WMF is converted to SVG by libwmf, an EMF by libemf2svg; the toolkit's SVG
-// renderer parses the result, and the picture is rendered from it at the size each draw asks
-// for (the last size is kept). A file whose records cannot be played keeps the reason.
+// renders. The records are played apart from the program, by the metafile player
+// (MetafileProcess_p.h), into SVG; what played is kept for the process (by the bytes), so the
+// same metafile is played once however many pictures hold it. The toolkit's SVG renderer
+// parses the result, and the picture is rendered from it at the size each draw asks for (the
+// last size is kept). A file whose records cannot be played keeps the reason.
 #include "core/System.h"
 
 #include <QtCore/QByteArray>
@@ -12,6 +14,7 @@
 #include <memory>
 
 class QSvgRenderer;
+struct TMetafileSvg;
 
 class TMetafilePlayer {
 public:
@@ -31,13 +34,15 @@ public:
   // cannot be played.
   const QImage& Image(QSize Size);
 
+  // Forgets what played (tests that change the player).
+  static void ForgetPlayed();
+
 private:
-  void PlayWmf(const TBytes& Data);
-  void PlayEmf(const TBytes& Data);
   void Parse();
 
+  std::shared_ptr<const TMetafileSvg> FPlayed;
   String FError;
-  QByteArray FSvg;
+  QByteArray FSvg;  // over FPlayed's text
   QSize FNatural;
   std::unique_ptr<QSvgRenderer> FRenderer;
   QImage FImage;  // the last size drawn

@@ -3,6 +3,11 @@
 #include "core/Streams.h"
 #include "gui/TreeView.h"
 #include "report/frxClass.h"
+#include "report/frxPreviewPages.h"
+#include "report/frxPrinter.h"
+
+#include "core/Scope.h"
+#include "../platform/print/PrintTestUtil.h"
 
 String SaveText(TfrxReport& r, bool SaveDefaultValues) {
   TMemoryStream s;
@@ -23,4 +28,19 @@ TTreeNode* FindNode(TTreeView* Tree, const String& Text) {
   for (int i = 0; i < Tree->Items()->Count(); ++i)
     if (Tree->Items()->Item(i)->Text() == Text) return Tree->Items()->Item(i);
   return nullptr;
+}
+
+bool PrintToPdf(TfrxReport& r, const String& File) {
+  auto log = std::make_shared<printtest::TJobLog>();
+  std::unique_ptr<TPrinterSource> old =
+      SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, log, true));
+  ResetReportPrinters();
+  TScopeExit restore([&] {
+    SetPrinterSource(std::move(old));
+    ResetReportPrinters();
+  });
+  r.PrintOptions()->SetShowDialog(false);
+  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("PDF"));
+  ReportPrinters()->CurrentPrinter()->OutputFileName = File;
+  return static_cast<TfrxPreviewPages*>(r.PreviewPages())->Print();
 }

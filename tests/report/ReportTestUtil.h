@@ -1,6 +1,6 @@
 #pragma once
 // Shorthands the report tests share: a report saved to and loaded from its text, a stream's
-// bytes as text, and a tree node found by its text.
+// bytes as text, a tree node found by its text, and a report printed to a PDF file.
 #include "core/System.h"
 
 class TfrxReport;
@@ -16,3 +16,7 @@ void LoadText(TfrxReport& r, const String& Text);
 String StreamText(TMemoryStream& S);
 // The first node of the tree that shows the text; nullptr when none does.
 TTreeNode* FindNode(TTreeView* Tree, const String& Text);
+// Prints the report's prepared pages to File through the PDF printer, with no other printer
+// present and without the print dialog; the printers are put back afterwards. What the
+// printing answered.
+bool PrintToPdf(TfrxReport& r, const String& File);

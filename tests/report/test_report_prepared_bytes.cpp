@@ -750,27 +750,11 @@ TEST(PreparedLooks, AFontsOrientationAndPitchDoNotShowWhereRotationDoes) {
 
 // The PDF a printed report writes shows the highlight colour the script chose.
 TEST(PreparedLooks, ThePdfShowsTheHighlightTheScriptChose) {
-  auto log = std::make_shared<printtest::TJobLog>();
-  std::unique_ptr<TPrinterSource> old =
-      SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, log, true));
-  ResetReportPrinters();
-  TScopeExit restore([&] {
-    SetPrinterSource(std::move(old));
-    ResetReportPrinters();
-  });
   TempFolder dir;
   LooksReport run("Memo1.Highlight.Color := " + Lime() + ";");
   run.Prepared();
-  run.Report.PrintOptions()->SetShowDialog(false);
-  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("PDF"));
-  ReportPrinters()->CurrentPrinter()->OutputFileName = dir / "looks.pdf";
-  ASSERT_TRUE(run.Pages().Print()) << run.Report.Errors()->Text();
-  const String png = dir / "looks";
-  ASSERT_EQ(std::system(("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + String(dir / "looks.pdf") + "' '" + png +
-                         "' 2>&1")
-                            .c_str()),
-            0);
-  QImage page((png + ".png").c_str());
+  ASSERT_TRUE(PrintToPdf(run.Report, dir / "looks.pdf")) << run.Report.Errors()->Text();
+  QImage page(printtest::PdfFirstPagePng(std::string(dir / "looks.pdf")).c_str());
   ASSERT_FALSE(page.isNull());
   // At 96 dpi report pixels are the page's: the margin, then the object; right of the text
   // and below its letters.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,6 +136,16 @@ inline std::string PdfText(const std::filesystem::path& File) {
   int rc = ::pclose(f);
   EXPECT_EQ(rc, 0) << out;
   return out;
+}
+
+// The first page of a PDF as pdftoppm draws it at 96 dpi (so a report's pixels are the
+// page's), as a PNG file beside it; its path. pdftoppm comes with the build's dependencies.
+inline std::string PdfFirstPagePng(const std::filesystem::path& File) {
+  const std::filesystem::path base = File.parent_path() / (File.stem().string() + "-page");
+  const std::string cmd =
+      "pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + File.string() + "' '" + base.string() + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return base.string() + ".png";
 }
 
 inline std::vector<std::string> PdfPages(const std::filesystem::path& File) {

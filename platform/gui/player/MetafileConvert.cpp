@@ -1,0 +1,336 @@
+#include "gui/player/MetafileConvert.h"
+
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/ipa.h>
+#include <libwmf/svg.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <iconv.h>
+
+namespace {
+
+// ---------------------------------------------------------------- text
+
+struct TCharsetCodePage {
+  int Charset;
+  const char* Encoding;
+};
+
+// Windows character sets and the code pages their text is written in. The ANSI and default
+// sets, and any set not listed, stand for the code page of the system the file was made on,
+// which for this program's users is GBK.
+constexpr TCharsetCodePage kCharsetCodePages[] = {
+    {2, "ISO-8859-1"},  // SYMBOL: the bytes are the symbol font's own codes
+    {77, "MACINTOSH"},  {128, "CP932"},  {129, "CP949"},  {130, "JOHAB"},  {134, "GBK"},
+    {136, "CP950"},     {161, "CP1253"}, {162, "CP1254"}, {163, "CP1258"}, {177, "CP1255"},
+    {178, "CP1256"},    {186, "CP1257"}, {204, "CP1251"}, {222, "CP874"},  {238, "CP1250"},
+    {255, "CP437"},
+};
+
+// Bytes in a code page as UTF-8; a byte the code page cannot read becomes U+FFFD. (The player
+// links none of the program's libraries, so that it starts at once.)
+std::string ToUtf8(std::string_view Bytes, const char* Encoding) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", Encoding);
+  if (cd == iconv_t(-1)) return out;
+  char* in = const_cast<char*>(Bytes.data());
+  std::size_t inLeft = Bytes.size();
+  char buf[256];
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    const bool stuck = iconv(cd, &in, &inLeft, &o, &oLeft) == std::size_t(-1) && errno != E2BIG;
+    out.append(buf, std::size_t(o - buf));
+    if (stuck) {
+      out += "\xEF\xBF\xBD";
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::string DecodeCharset(std::string_view Bytes, int Charset) {
+  for (const auto& c : kCharsetCodePages)
+    if (c.Charset == Charset) return ToUtf8(Bytes, c.Encoding);
+  return ToUtf8(Bytes, "GBK");
+}
+
+// ---------------------------------------------------------------- WMF
+
+const char* WmfErrorText(wmf_error_t e) {
+  switch (e) {
+    case wmf_E_InsMem: return "not enough memory to play it";
+    case wmf_E_BadFormat: return "its records are damaged";
+    case wmf_E_EOF: return "its records end before the metafile does";
+    default: return "its records cannot be played";
+  }
+}
+
+std::uint32_t Le32(std::string_view d, std::size_t at) {
+  return std::uint32_t(std::uint8_t(d[at])) | std::uint32_t(std::uint8_t(d[at + 1])) << 8 |
+         std::uint32_t(std::uint8_t(d[at + 2])) << 16 | std::uint32_t(std::uint8_t(d[at + 3])) << 24;
+}
+
+// The library sizes its buffer for one record by the header's largest record (in 16-bit
+// words) before it reads any: a header that claims a record longer than the whole file is
+// damaged, and must not make the library ask for gigabytes. The header follows the placeable
+// header when there is one.
+bool WmfHeaderFits(std::string_view Data) {
+  const std::size_t start = Data.size() >= 4 && Le32(Data, 0) == 0x9AC6CDD7u ? 22 : 0;
+  if (Data.size() < start + 18) return false;
+  const std::uint64_t maxRecordBytes = std::uint64_t(Le32(Data, start + 12)) * 2;
+  return maxRecordBytes <= Data.size() - start;
+}
+
+// The library's handle on the bytes, released on every path.
+struct TWmfApi {
+  wmfAPI* Api = nullptr;
+  bool Open = false;
+  wmfD_Rect Box{};  // what the scan found drawn
+  ~TWmfApi() {
+    if (Open) wmf_mem_close(Api);
+    if (Api) wmf_api_destroy(Api);
+  }
+  // Opens the bytes for a device (the function that sets up its functions) and scans them.
+  wmf_error_t Scan(std::string_view Data, void (*Device)(wmfAPI*), void* UserData) {
+    wmfAPI_Options options{};
+    options.function = Device;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    wmf_error_t e = wmf_api_create(&Api, flags, &options);
+    if (e != wmf_E_None) return e;
+    Api->user_data = UserData;
+    // The library reads the bytes in place and never writes them.
+    e = wmf_mem_open(Api, reinterpret_cast<unsigned char*>(const_cast<char*>(Data.data())), long(Data.size()));
+    Open = e == wmf_E_None;
+    if (e == wmf_E_None) e = wmf_scan(Api, 0, &Box);
+    return e;
+  }
+};
+
+// The picture's frame is the window its records draw in (the window origin and extent as the
+// first drawing record finds them), not the box around what they draw: a drawing that leaves
+// a margin keeps it, and the window's origin is the frame's corner. The library's device
+// coordinates are (logical - window origin) × its pixel size.
+struct TWmfWindow {
+  bool Seen = false;
+  double Width = 0, Height = 0;  // in the library's device units
+};
+
+template <class T>
+void SeeWindow(wmfAPI* API, T* Draw) {
+  auto* window = static_cast<TWmfWindow*>(API->user_data);
+  if (window->Seen || !Draw || !Draw->dc) return;
+  window->Seen = true;
+  window->Width = Draw->dc->Window.width * Draw->dc->pixel_width;
+  window->Height = Draw->dc->Window.height * Draw->dc->pixel_height;
+}
+void IgnoreDevice(wmfAPI*) {}
+template <class T>
+void Ignore(wmfAPI*, T*) {}
+
+// A device that draws nothing and notes the window.
+void WindowProbe(wmfAPI* API) {
+  auto* f = static_cast<wmfFunctionReference*>(wmf_calloc(API, 1, sizeof(wmfFunctionReference)));
+  if (!f) {
+    API->err = wmf_E_InsMem;
+    return;
+  }
+  f->device_open = f->device_close = f->device_begin = f->device_end = IgnoreDevice;
+  f->flood_interior = f->flood_exterior = SeeWindow<wmfFlood_t>;
+  f->draw_pixel = SeeWindow<wmfDrawPixel_t>;
+  f->draw_pie = f->draw_chord = f->draw_arc = f->draw_ellipse = SeeWindow<wmfDrawArc_t>;
+  f->draw_line = SeeWindow<wmfDrawLine_t>;
+  f->poly_line = f->draw_polygon = SeeWindow<wmfPolyLine_t>;
+  f->draw_polypolygon = SeeWindow<wmfPolyPoly_t>;
+  f->draw_rectangle = SeeWindow<wmfDrawRectangle_t>;
+  f->rop_draw = SeeWindow<wmfROP_Draw_t>;
+  f->bmp_draw = SeeWindow<wmfBMP_Draw_t>;
+  f->bmp_read = Ignore<wmfBMP_Read_t>;
+  f->bmp_free = Ignore<wmfBMP>;
+  f->draw_text = SeeWindow<wmfDrawText_t>;
+  f->udata_init = f->udata_copy = f->udata_set = f->udata_free = Ignore<wmfUserData_t>;
+  f->region_frame = f->region_paint = SeeWindow<wmfPolyRectangle_t>;
+  f->region_clip = Ignore<wmfPolyRectangle_t>;
+  API->function_reference = f;
+}
+
+// The frame in device units: the window, else what the records draw.
+bool WmfFrame(std::string_view Data, wmfD_Rect& Frame, wmf_error_t& Error) {
+  TWmfWindow window;
+  TWmfApi probe;
+  Error = probe.Scan(Data, WindowProbe, &window);
+  if (Error == wmf_E_None) Error = wmf_play(probe.Api, 0, &probe.Box);
+  if (Error != wmf_E_None) return false;
+  if (window.Seen && window.Width != 0 && window.Height != 0 && std::isfinite(window.Width) &&
+      std::isfinite(window.Height)) {
+    Frame.TL = {float(std::min(0.0, window.Width)), float(std::min(0.0, window.Height))};
+    Frame.BR = {float(std::max(0.0, window.Width)), float(std::max(0.0, window.Height))};
+  } else {
+    Frame = probe.Box;
+  }
+  return true;
+}
+
+// The converter writes text records' bytes as they are; they are decoded on their way.
+struct TSvgPlay {
+  void (*SvgDrawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
+};
+
+void DrawDecodedText(wmfAPI* API, wmfDrawText_t* Text) {
+  auto* play = static_cast<TSvgPlay*>(API->user_data);
+  const int charset = Text->dc && Text->dc->font ? Text->dc->font->lfCharSet : 1;
+  std::string svg = WmfTextToSvg(Text->str ? std::string_view(Text->str) : std::string_view(), charset);
+  char* raw = Text->str;
+  Text->str = svg.data();
+  play->SvgDrawText(API, Text);
+  Text->str = raw;
+}
+
+}  // namespace
+
+// The library's SAVEDC starts the new state with its defaults for the text alignment, the
+// polygon fill mode and the text and background colours, where Windows keeps them: text
+// aligned on its baseline drops by its height, text turns black, holes fill. So the records
+// are played with those four set again after every SAVEDC, to the values in force (RESTOREDC
+// brings back the state saved, which the library keeps right).
+std::string WithStateAfterSaveDc(std::string_view Data) {
+  constexpr int kSaveDc = 0x001E, kRestoreDc = 0x0127;
+  constexpr int kKept[] = {0x012E /* text align */, 0x0106 /* fill mode */, 0x0209 /* text colour */,
+                           0x0201 /* background colour */};
+  using TState = std::array<std::string_view, 4>;  // the last record of each, '' when none
+  const std::size_t start = Data.size() >= 4 && Le32(Data, 0) == 0x9AC6CDD7u ? 22 : 0;
+  if (Data.size() < start + 18) return std::string(Data);
+  const std::size_t headerWords = std::uint16_t(std::uint8_t(Data[start + 2]) | std::uint8_t(Data[start + 3]) << 8);
+  std::size_t at = start + headerWords * 2;
+  if (headerWords < 9 || at > Data.size()) return std::string(Data);
+  std::string out(Data.substr(0, at));
+  std::vector<TState> saved;
+  TState state{};
+  while (at + 6 <= Data.size()) {
+    const std::uint64_t words = Le32(Data, at);
+    const int function = std::uint8_t(Data[at + 4]) | std::uint8_t(Data[at + 5]) << 8;
+    if (words < 3 || at + words * 2 > Data.size()) break;
+    const std::string_view record = Data.substr(at, std::size_t(words * 2));
+    out += record;
+    at += record.size();
+    for (std::size_t k = 0; k < 4; ++k)
+      if (function == kKept[k]) state[k] = record;
+    if (function == kSaveDc) {
+      saved.push_back(state);
+      for (std::string_view again : state) out += again;
+    } else if (function == kRestoreDc && words >= 4) {
+      // A negative count goes back that many states, a positive one to that saved state.
+      const int n = std::int16_t(std::uint8_t(Data[at - record.size() + 6]) | std::uint8_t(Data[at - record.size() + 7]) << 8);
+      const std::size_t keep = n < 0 ? (saved.size() >= std::size_t(-n) ? saved.size() - std::size_t(-n) : saved.size())
+                                     : (n >= 1 && std::size_t(n) <= saved.size() ? std::size_t(n) - 1 : saved.size());
+      if (keep < saved.size()) {
+        state = saved[keep];
+        saved.resize(keep);
+      }
+    }
+    if (function == 0) break;
+  }
+  out += Data.substr(std::min(at, Data.size()));
+  // The header's size in words follows the records (the records added repeat ones it holds, so
+  // its largest record stays).
+  const std::uint64_t total = (out.size() - start) / 2;
+  for (int i = 0; i < 4; ++i) out[start + 6 + std::size_t(i)] = char((total >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string WmfTextToSvg(std::string_view Bytes, int Charset) {
+  const std::string text = DecodeCharset(Bytes, Charset);
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters other than the tab are not allowed in XML.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+TMetafileSvg ConvertWmf(std::string_view File) {
+  TMetafileSvg r;
+  if (!WmfHeaderFits(File)) {
+    r.Error = WmfErrorText(wmf_E_BadFormat);
+    return r;
+  }
+  const std::string repaired = WithStateAfterSaveDc(File);
+  const std::string_view Data = repaired;
+  wmfD_Rect frame{};
+  wmf_error_t e = wmf_E_None;
+  if (!WmfFrame(Data, frame, e)) {
+    r.Error = WmfErrorText(e);
+    return r;
+  }
+  // Device units are points: the frame at 96 pixels per inch.
+  const double width = std::round((frame.BR.x - frame.TL.x) * 96.0 / 72.0);
+  const double height = std::round((frame.BR.y - frame.TL.y) * 96.0 / 72.0);
+  if (!(width >= 1 && height >= 1 && width <= kMetafileMaxSide && height <= kMetafileMaxSide)) {
+    r.Error = WmfErrorText(wmf_E_BadFormat);
+    return r;
+  }
+  TSvgPlay play;
+  TWmfApi w;
+  e = w.Scan(Data, wmf_svg_function, &play);
+  if (e != wmf_E_None) {
+    r.Error = WmfErrorText(e);
+    return r;
+  }
+  auto* functions = static_cast<wmfFunctionReference*>(w.Api->function_reference);
+  play.SvgDrawText = functions->draw_text;
+  functions->draw_text = DrawDecodedText;
+  wmf_svg_t* device = WMF_SVG_GetData(w.Api);
+  device->out = wmf_stream_create(w.Api, nullptr);
+  device->Description = const_cast<char*>("");
+  device->bbox = frame;
+  device->width = unsigned(width);
+  device->height = unsigned(height);
+  e = wmf_play(w.Api, 0, &w.Box);
+  char* svg = nullptr;
+  unsigned long length = 0;
+  wmf_stream_destroy(w.Api, device->out, &svg, &length);
+  if (svg) {
+    r.Svg.assign(svg, length);
+    wmf_free(w.Api, svg);
+  }
+  if (e != wmf_E_None) r.Error = WmfErrorText(e);
+  else if (r.Svg.empty()) r.Error = WmfErrorText(wmf_E_BadFormat);
+  r.Width = int(width);
+  r.Height = int(height);
+  return r;
+}
+
+// ---------------------------------------------------------------- EMF
+
+TMetafileSvg ConvertEmf(std::string_view Data) {
+  TMetafileSvg r;
+  generatorOptions options{};
+  options.nameSpace = const_cast<char*>("");
+  options.svgDelimiter = true;
+  char* svg = nullptr;
+  size_t length = 0;
+  // The converter does not write the bytes it reads.
+  const int ok = emf2svg(const_cast<char*>(Data.data()), Data.size(), &svg, &length, &options);
+  if (svg) r.Svg.assign(svg, length);
+  std::free(svg);
+  if (ok != 1 || r.Svg.empty()) r.Error = "its records are damaged";
+  return r;
+}

@@ -1,0 +1,197 @@
+// Metafiles are played apart from the program, by the metafile player: whatever the player
+// does — plays, refuses, loops, waits, dies, answers garbage or too much — the program keeps
+// the bytes and gets the drawing, or draws the crossed frame and says why, within the time
+// allowed; a metafile plays once however many pictures hold it. Files that freeze or end the
+// libraries that play metafiles are kept under hostile/.
+#include "MetafileSamples.h"
+#include "TempFolder.h"
+
+#include "core/Sanitizer.h"
+#include "core/Streams.h"
+#include "gui/Graphics_p.h"
+#include "gui/MetafilePlayer_p.h"
+#include "gui/MetafileProcess_p.h"
+#include "gui/Pictures.h"
+#include "gui/player/MetafileAnswer.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const String kHostile = String(KELM_SOURCE_DIR) + "/tests/platform/gui/hostile/";
+
+String FileBytes(const String& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class MetafilePlayerProcessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSaved = MetafilePlayerProcess();
+    TMetafilePlayer::ForgetPlayed();
+  }
+  void TearDown() override {
+    MetafilePlayerProcess() = FSaved;
+    TMetafilePlayer::ForgetPlayed();
+  }
+  static std::unique_ptr<TPicture> Load(const String& Bytes) {
+    TBytesStream in(TBytes(Bytes.begin(), Bytes.end()));
+    auto pic = std::make_unique<TPicture>();
+    pic->LoadFromStream(&in);
+    return pic;
+  }
+  static QImage Drawn(TGraphic* Graphic) {
+    TBitmap b;
+    b.SetSize(200, 100);
+    b.Canvas()->StretchDraw(TRect{0, 0, 200, 100}, Graphic);
+    return ImageOf(b).convertToFormat(QImage::Format_RGB32);
+  }
+  static bool Crossed(const QImage& Img) {
+    // The frame's sides and the middle of the cross, white elsewhere.
+    return (Img.pixel(0, 50) & 0xFFFFFF) != 0xFFFFFF && (Img.pixel(100, 50) & 0xFFFFFF) != 0xFFFFFF &&
+           (Img.pixel(100, 20) & 0xFFFFFF) == 0xFFFFFF;
+  }
+
+private:
+  TMetafilePlayerProcess FSaved;
+};
+
+TEST_F(MetafilePlayerProcessTest, WhatEverThePlayerDoesTheProgramGetsADrawingOrTheReason) {
+  struct Case {
+    const char* What;
+    std::vector<String> Command;
+    const char* Error;  // '' when it plays
+  } cases[] = {
+      {"plays", {}, ""},
+      {"loops", {"sh", "-c", "while :; do :; done"}, "its player did not finish in the time allowed"},
+      {"waits", {"sh", "-c", "sleep 30"}, "its player did not finish in the time allowed"},
+      {"closes its answer and waits", {"sh", "-c", "exec >&-; sleep 30"}, "its player did not finish in the time allowed"},
+      {"aborts", {"sh", "-c", "kill -ABRT $$"}, "its player stopped on signal 6 (Aborted)"},
+      {"faults", {"sh", "-c", "kill -SEGV $$"}, "its player stopped on signal 11 (Segmentation fault)"},
+      {"answers its input", {"sh", "-c", "cat"}, "its player gave no drawing"},
+      {"answers a cut drawing", {"sh", "-c", "printf 'KMP1 OK 10 10 100\\n<svg/>'"}, "its player gave no drawing"},
+      {"answers a drawing and fails", {"sh", "-c", "printf 'KMP1 OK 10 10 6\\n<svg/>'; exit 3"}, "its player gave no drawing"},
+      {"answers a drawing nobody can read", {"sh", "-c", "printf 'KMP1 OK 10 10 5\\nhello'"}, "its drawing cannot be rendered"},
+      {"answers too much", {"sh", "-c", "cat /dev/zero"}, "its drawing is too large"},
+      {"says why", {"sh", "-c", "printf 'KMP1 ERR its records are odd\\n'"}, "its records are odd"},
+      {"is missing", {"/nonexistent/kelm-metafile-player"}, "its player cannot be started (/nonexistent/kelm-metafile-player)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMetafilePlayer::ForgetPlayed();
+    MetafilePlayerProcess().Command = c.Command;
+    MetafilePlayerProcess().WallMilliseconds = 1500;
+    MetafilePlayerProcess().AnswerBytes = 1 << 20;
+    const auto start = std::chrono::steady_clock::now();
+    auto pic = Load(metafile_samples::Wmf());
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    const String why = m->PlayError();
+    const QImage drawn = Drawn(m);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    // The bytes are kept whatever happened.
+    const String sample = metafile_samples::Wmf();
+    EXPECT_EQ(m->Data(), TBytes(sample.begin(), sample.end()));
+    EXPECT_EQ(pic->Width(), 200);
+    if (*c.Error == 0) {
+      EXPECT_EQ(why, "");
+      EXPECT_EQ(drawn.pixel(50, 50) & 0xFFFFFF, 0xFF0000u);  // the red half
+      continue;
+    }
+    EXPECT_TRUE(why.rfind("Metafile cannot be played: ", 0) == 0) << why;
+    EXPECT_NE(why.find(c.Error), String::npos) << why;
+    EXPECT_TRUE(Crossed(drawn));
+  }
+}
+
+// The player runs with a second of processor time and a gigabyte of memory (none under the
+// address sanitizer, which reserves its shadow memory as address space), as the shell it
+// starts reports them.
+TEST_F(MetafilePlayerProcessTest, ThePlayerRunsWithinItsBounds) {
+  MetafilePlayerProcess().Command = {"sh", "-c", "printf 'KMP1 ERR %s %s\\n' \"$(ulimit -t)\" \"$(ulimit -v)\""};
+  TMetafileSvg played = PlayMetafileApart(TBytes{1, 2, 3}, false);
+#ifdef KELM_ADDRESS_SANITIZER
+  EXPECT_EQ(played.Error, "1 unlimited");
+#else
+  EXPECT_EQ(played.Error, "1 1048576");
+#endif
+}
+
+// The same bytes play once, whichever picture holds them; other bytes play again.
+TEST_F(MetafilePlayerProcessTest, AMetafilePlaysOnce) {
+  TempFolder dir;
+  const String log = dir / "runs";
+  MetafilePlayerProcess().Command = {"sh", "-c", "echo run >> '" + log + "'; exec '" + MetafilePlayerProgram() + "' \"$0\""};
+  std::vector<std::unique_ptr<TPicture>> pictures;
+  for (int i = 0; i < 3; ++i) pictures.push_back(Load(metafile_samples::Emf()));
+  for (auto& p : pictures) EXPECT_EQ(Drawn(p->Graphic()).pixel(50, 50) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(FileBytes(log), "run\n");
+  String other = metafile_samples::Emf();
+  other[108 + 28 + 16] = char(0x80);  // the first brush's blue
+  auto changed = Load(other);
+  Drawn(changed->Graphic());
+  EXPECT_EQ(FileBytes(log), "run\nrun\n");
+}
+
+// A WMF whose bitmap header makes the player's library loop, and an EMF whose text names its
+// glyphs by index: its library then closes the font configuration the program's own text uses,
+// which ends a process that drew text before. Neither freezes nor ends the program; the
+// looping one shows the crossed frame and says why.
+TEST_F(MetafilePlayerProcessTest, FilesThatFreezeOrEndTheLibrariesLeaveTheProgramRunning) {
+  {
+    QImage text(100, 40, QImage::Format_RGB32);
+    QPainter p(&text);
+    p.drawText(5, 20, QString::fromUtf8("合同 text"));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto loops = Load(FileBytes(kHostile + "loops-the-players-bitmap-reader.wmf"));
+  auto* m = dynamic_cast<TForeignMetafile*>(loops->Graphic());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->PlayError(), "Metafile cannot be played: its player did not finish in the time allowed");
+  EXPECT_TRUE(Crossed(Drawn(m)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  for (const char* name : {"text.emf", "text-by-glyph-index-ends-a-process-using-fontconfig.emf"}) {
+    SCOPED_TRACE(name);
+    auto pic = Load(FileBytes(kHostile + name));
+    auto* e = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->PlayError(), "");
+    const QImage drawn = Drawn(e);
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) ink += qGray(drawn.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 30);  // its letters
+  }
+  QImage again(100, 40, QImage::Format_RGB32);
+  QPainter p(&again);
+  p.drawText(5, 20, QString::fromUtf8("合同 again"));
+}
+
+// The answer the program reads is exactly the one the player writes, and nothing else is one.
+TEST(MetafileAnswer, OnlyAWholeAnswerIsOne) {
+  TMetafileSvg played;
+  const TMetafileSvg drawing{"", "<svg/>", 20, 10};
+  ASSERT_TRUE(ParseMetafileAnswer(FormatMetafileAnswer(drawing), played));
+  EXPECT_EQ(played.Svg, "<svg/>");
+  EXPECT_EQ(played.Width, 20);
+  EXPECT_EQ(played.Height, 10);
+  ASSERT_TRUE(ParseMetafileAnswer(FormatMetafileAnswer({"two\nlines", "", 0, 0}), played));
+  EXPECT_EQ(played.Error, "two lines");
+  for (const char* bad : {"", "KMP1 OK 20 10 6", "KMP1 OK 20 10 7\n<svg/>", "KMP1 OK 20 10 5\n<svg/>",
+                          "KMP1 OK 20  10 6\n<svg/>", "KMP1 OK -1 10 6\n<svg/>", "KMP1 OK 200000 10 6\n<svg/>",
+                          "KMP1 OK 20 10 0\n", "KMP1 OK 20 10 6 \n<svg/>", "KMP1 ERR \n", "KMP1 ERR x\nmore",
+                          "KMP2 OK 20 10 6\n<svg/>", "KMP1 OK 20 10 99999999999999999999999\n<svg/>"})
+    EXPECT_FALSE(ParseMetafileAnswer(bad, played)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The older engine keeps and draws metafile pictures, through the metafile player the newer
+// engine uses: a picture object holding a WMF is stored as a metafile (kind 2) and read back as
+// one, and its report, saved, reloaded, prepared and printed to PDF, shows the drawing where
+// the object stands; prepared pages of the older form, which held each page as a metafile,
+// show their page.
+#include "FrTestSupport.h"
+#include "MetafileSamples.h"
+#include "PixelAreas.h"
+#include "TempFolder.h"
+#include "../platform/print/PrintTestUtil.h"
+
+#include "report_legacy/FR_ClassPrepared.h"
+
+#include "core/Scope.h"
+#include "core/Streams.h"
+#include "gui/Canvas.h"
+#include "gui/Graphics_p.h"
+#include "gui/Pictures.h"
+
+#include <QtGui/QImage>
+
+
+namespace {
+
+using frtest::TEngineTest;
+
+TBytes MetafileBytes(const String& s) { return TBytes(s.begin(), s.end()); }
+
+using pixel_areas::AreaOf;
+using pixel_areas::TPixelArea;
+
+// The sample drawing (a red square and a blue ellipse side by side, 200 × 100) drawn into a
+// box W × H: the square fills the left half, the ellipse the right.
+void ExpectTheDrawing(const QImage& Img, int W, int H) {
+  const TPixelArea red = AreaOf(Img, qRgb(255, 0, 0)), blue = AreaOf(Img, qRgb(0, 0, 255));
+  EXPECT_NEAR(red.Right - red.Left, W / 2, 3);
+  EXPECT_NEAR(red.Bottom - red.Top, H, 3);
+  EXPECT_NEAR(red.Count, W / 2 * H, W * H / 20);
+  EXPECT_NEAR(blue.Left, red.Right, 3);
+  EXPECT_NEAR(blue.Top, red.Top, 3);
+  EXPECT_NEAR(blue.Count, 3.14159 * W / 4 * H / 2, W * H / 20);  // the ellipse's area
+}
+
+class FrMetafiles : public TEngineTest {
+protected:
+  void SetUp() override {
+    TEngineTest::SetUp();
+    Log = std::make_shared<printtest::TJobLog>();
+    FOld = SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, Log, true));
+    FreeGlobalPrinter();
+    Printer()->Refresh();
+  }
+  void TearDown() override {
+    SetPrinterSource(std::move(FOld));
+    FreeGlobalPrinter();
+    TEngineTest::TearDown();
+  }
+  std::shared_ptr<printtest::TJobLog> Log;
+
+private:
+  std::unique_ptr<TPrinterSource> FOld;
+};
+
+TEST_F(FrMetafiles, APictureRecordHoldsAMetafileAsOne) {
+  TfrPictureView view;
+  TBytesStream wmf(MetafileBytes(metafile_samples::Wmf()));
+  view.Picture->LoadFromStream(&wmf);
+  TMemoryStream record;
+  TRestore<int> version(frState().StreamVersion, frCurrentVersion);
+  view.WriteToStream(&record);
+  // After the view's record: the kind, the blob type, the end position and the bytes.
+  const Int64 kindAt = record.Size() - Int64(metafile_samples::Wmf().size()) - 6;
+  record.SetPosition(kindAt);
+  Byte kind = 0;
+  record.ReadBuffer(&kind, 1);
+  EXPECT_EQ(kind, 2);
+  record.SetPosition(0);
+  TfrPictureView back;
+  back.ReadFromStream(&record);
+  auto* m = dynamic_cast<TForeignMetafile*>(back.Picture->Graphic());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Data(), MetafileBytes(metafile_samples::Wmf()));
+  EXPECT_TRUE(back.RawGraphic.empty());
+}
+
+TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawing) {
+  TempFolder dir;
+  {
+    TfrReport report(nullptr);
+    TfrPage* page = report.Pages()->Add();
+    auto* title = new TfrBandView;
+    title->Name = "ReportTitle1";
+    title->SetBandType(btReportTitle);
+    title->SetViewBounds(0, 20, 700, 240);
+    page->AddObject(title);
+    auto* picture = new TfrPictureView;
+    picture->Name = "Picture1";
+    picture->SetViewBounds(100, 40, 200, 100);
+    TBytesStream wmf(MetafileBytes(metafile_samples::Wmf()));
+    picture->Picture->LoadFromStream(&wmf);
+    page->AddObject(picture);
+    auto* memo = new TfrMemoView;
+    memo->Name = "Memo1";
+    memo->SetViewBounds(100, 160, 300, 20);
+    memo->Memo.SetText("Printed beside its picture");
+    page->AddObject(memo);
+    report.SaveToFile(dir / "picture.frf");
+  }
+  TfrReport report(nullptr);
+  report.LoadFromFile(dir / "picture.frf");
+  ASSERT_TRUE(Boxes.empty());
+  report.SetShowProgress(false);
+  ASSERT_TRUE(report.PrepareReport()) << frState().ErrorText;
+  // Saved and opened again as prepared pages, then printed.
+  report.SavePreparedReport(dir / "picture.frp");
+  TfrReport opened(nullptr);
+  opened.SetShowProgress(false);
+  opened.LoadPreparedReport(dir / "picture.frp");
+  ASSERT_EQ(opened.PreparedPages()->Count(), 1);
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("PDF"));
+  Printer()->SetFileName(dir / "picture.pdf");
+  opened.PrintPreparedReport("", 1, 0, true);
+  EXPECT_NE(printtest::PdfText(std::string(dir / "picture.pdf")).find("Printed beside its picture"), std::string::npos);
+  QImage page(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / "picture.pdf"))));
+  ASSERT_FALSE(page.isNull());
+  // The printed page spans the report page's width: the picture is 200 × 100 of it.
+  const double k = double(page.width()) / opened.PreparedPages()->PageInfo(0).PageInfo.PageWidth;
+  ExpectTheDrawing(page, int(200 * k + 0.5), int(100 * k + 0.5));
+  const TPixelArea red = AreaOf(page, qRgb(255, 0, 0));
+  EXPECT_NEAR(red.Top, AreaOf(page, qRgb(0, 0, 255)).Top, 3);
+  EXPECT_GT(red.Left, 100 * k - 3);
+}
+
+// Prepared pages of the older form held each page as a picture: the page shows the metafile.
+TEST_F(FrMetafiles, AnOlderPreparedFileShowsItsPagesMetafile) {
+  String file = String("PDF") + '\0';
+  auto put32 = [&](std::int64_t v) {
+    for (int i = 0; i < 4; ++i) file += char((v >> (8 * i)) & 0xFF);
+  };
+  put32(1);
+  const String emf = metafile_samples::Emf();
+  const std::size_t entry = file.size();
+  put32(0);  // the end of the page's entry, set below
+  file += String("\x09\x00", 2);  // A4
+  put32(2100);
+  put32(2970);
+  file += String("\0\0", 2);  // portrait, no margins
+  file += emf;
+  const std::size_t end = file.size();
+  for (int i = 0; i < 4; ++i) file[entry + std::size_t(i)] = char((end >> (8 * i)) & 0xFF);
+  TBytesStream in(TBytes(file.begin(), file.end()));
+  TfrReport report(nullptr);
+  report.PreparedPages()->LoadFromStream(&in);
+  ASSERT_EQ(report.PreparedPages()->Count(), 1);
+  TfrPageInfo& info = report.PreparedPages()->PageInfo(0);
+  info.PageVisible = true;
+  const int w = info.PageInfo.PageWidth, h = info.PageInfo.PageHeight;
+  TBitmap b;
+  b.SetSize(w, h);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect({0, 0, w, h});
+  report.PreparedPages()->Draw(0, b.Canvas(), {0, 0, w, h});
+  // The page-wide picture keeps its aspect: the drawing across the page's width.
+  ExpectTheDrawing(ImageOf(b).convertToFormat(QImage::Format_RGB32), w, w / 2);
+}
+
+}  // namespace
