@@ -149,7 +149,6 @@ class TMdiMaxList : public TForm {
   KELM_CLASS(TMdiMaxList, TForm)
 public:
   explicit TMdiMaxList(TComponent* AOwner) : TForm(AOwner) {
-    SetFormStyle(fsMDIChild);
     SetWindowState(wsMaximized);
     SetBounds(0, 0, 300, 200);
     OnClose = TCloseEvent::Lambda([](TObject*, TCloseAction& a) { a = caFree; });
@@ -166,6 +165,7 @@ TEST(MdiFrame, AChildOpensInItsLayoutsStateEachTime) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     auto* list = new TMdiMaxList(f.Main);
+    list->SetFormStyle(fsMDIChild);
     list->Show();
     Application->ProcessMessages();
     EXPECT_EQ(list->WindowState(), wsMaximized);
