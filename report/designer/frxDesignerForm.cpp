@@ -4,6 +4,7 @@
 #include "report/designer/frxDesignerCommands.h"
 
 #include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgnEditors.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxEditExpr.h"
 #include "report/designer/frxInsp.h"
@@ -67,6 +68,24 @@ KELM_PUBLISH(TfrxDesignerForm) {
 namespace {
 // The report opens this window class once the designer is part of the program.
 [[maybe_unused]] const bool kDesignerClassStored = (DesignerClass = &TfrxDesignerForm::Create, true);
+
+// The property editors reach the window through these: the event editors write handler stubs
+// into the code page's own lines and show them there, and the position editors show the
+// window's units.
+TStrings* CodePageLines(TfrxCustomDesigner* Designer) {
+  auto* form = dynamic_cast<TfrxDesignerForm*>(Designer);
+  return form ? form->CodeWindow()->GetTrimmedLines() : nullptr;
+}
+void ShowCodePage(TfrxCustomDesigner* Designer, int Column, int Line) {
+  if (auto* form = dynamic_cast<TfrxDesignerForm*>(Designer)) form->ShowCodeAt(Column, Line);
+  else Designer->ChangePage(nullptr);
+}
+TfrxRulerUnits WindowUnits(TfrxCustomDesigner* Designer) {
+  auto* form = dynamic_cast<TfrxDesignerForm*>(Designer);
+  return form ? form->Units() : ruCM;
+}
+[[maybe_unused]] const bool kEditorHooksSet =
+    (DesignerCodeHooks = {&CodePageLines, &ShowCodePage}, DesignerUnitsHook = &WindowUnits, true);
 }  // namespace
 
 TfrxDesignerForm::TfrxDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool AIsPreviewDesigner)
@@ -266,6 +285,12 @@ void TfrxDesignerForm::FlagModified(bool Value) {
 }
 
 void TfrxDesignerForm::CurrentCodeLines(TStrings* Lines) { Lines->Assign(FCodeWindow->GetTrimmedLines()); }
+
+void TfrxDesignerForm::ShowCodeAt(int Column, int Line) {
+  if (Page()) ChangePage(nullptr);
+  FCodeWindow->RefreshCode();
+  FCodeWindow->MoveCaretTo(Column, Line);
+}
 
 bool TfrxDesignerForm::AskExpression(String& Expression) { return AskExpressionDialog(this, Expression); }
 

@@ -16,6 +16,7 @@
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxEditExpr.h"
+#include "report/designer/frxInsp.h"
 #include "report/designer/frxReportTree.h"
 #include "gui/TreeView.h"
 #include "report/designer/frxSynMemo.h"
@@ -23,6 +24,7 @@
 #include "report/frxClass.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxPreviewPages.h"
 #include "report/frxRes.h"
 
 #include <QtCore/QDir>
@@ -829,4 +831,66 @@ TEST_F(DesignerWindowTest, TheReportTreeFollowsRenamesDeletesMovesAndUndoAndKeep
     s.Do();
     EXPECT_EQ(lines(), s.Expect) << s.What;
   }
+}
+
+// ---------------------------------------------------------------- event handlers
+
+// A double click on an event in the inspector of the designer window writes the handler's stub
+// into the code page, shows it with the caret in its body, and the report keeps it: in its
+// script, in the saved file, and in a run.
+TEST_F(DesignerWindowTest, TheEventEditorWritesTheHandlerIntoTheCodePageTheFileAndTheRun) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* title = Add<TfrxReportTitle>(page, "ReportTitle1", 0, 0, 718, 40);
+  auto* memo = Add<TfrxMemoView>(title, "Memo1", 10, 5, 300, 20);
+  memo->SetText("as designed");
+  Report->ScriptText()->SetText("begin\r\n\r\nend.\r\n");
+  Open();
+  Click(W->Workspace(), OnPage(memo->AbsLeft() + 5, memo->AbsTop() + 5));
+  ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{memo}));
+  TfrxObjectInspector* insp = W->InspectorForm();
+  insp->Tab->SetTabIndex(1);
+  insp->Tab->OnChange(insp->Tab);
+  int row = -1;
+  for (int i = 0; i < insp->RowCount(); ++i)
+    if (insp->RowName(i) == "OnBeforePrint") row = i;
+  ASSERT_GE(row, 0);
+  const int y = row * insp->RowHeight() + insp->RowHeight() / 2;
+  Click(insp->PB, TPoint{insp->NameColumnWidth() - 8, y});
+  Click(insp->Edit1, TPoint{5, 5});  // the second press of a double click
+
+  EXPECT_EQ(memo->OnBeforePrint(), "Memo1OnBeforePrint");
+  EXPECT_EQ(W->Page(), nullptr) << "the code page is shown";
+  EXPECT_TRUE(W->CodePanel->Visible());
+  TStrings* code = W->CodeWindow()->GetTrimmedLines();
+  EXPECT_EQ(code->Text(),
+            "procedure Memo1OnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n\r\nend;\r\n\r\nbegin\r\n\r\nend.\r\n");
+  EXPECT_EQ(W->CodeWindow()->CaretPos(), (TPoint{3, 3})) << "in the body, two blanks in";
+  EXPECT_EQ(Report->ScriptText()->Text(), code->Text()) << "the report has the script the page shows";
+
+  // What the user types into the body runs with the report; the saved file has it all.
+  W->CodeWindow()->ReplaceSelection("Memo1.Text := 'set by the handler';");
+  Click(W->Tab, TabCentre(W, 1));
+  TempFolder dir;
+  Report->SetFileName(dir / "handler.fr3");
+  W->SaveCmd->Execute();
+  const String saved = dir.Read("handler.fr3");
+  EXPECT_NE(saved.find("OnBeforePrint=\"Memo1OnBeforePrint\""), String::npos) << saved;
+  EXPECT_NE(saved.find("procedure Memo1OnBeforePrint(Sender: TfrxComponent);"), String::npos) << saved;
+  TfrxReport loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadFromFile(dir / "handler.fr3"));
+  ASSERT_TRUE(loaded.Prepare()) << loaded.Errors()->Text();
+  TfrxReportPage* out = static_cast<TfrxPreviewPages*>(loaded.PreviewPages())->GetPage(0);
+  String shown;
+  for (int i = 0; i < out->ObjectCount(); ++i)
+    for (int k = 0; k < out->Objects(i)->ObjectCount(); ++k)
+      if (auto* m = dynamic_cast<TfrxMemoView*>(out->Objects(i)->Objects(k))) shown += m->Text();
+  EXPECT_EQ(shown, "set by the handler");
+
+  // A second double click only goes to the handler.
+  Click(W->Workspace(), OnPage(memo->AbsLeft() + 5, memo->AbsTop() + 5));
+  ASSERT_EQ(insp->RowName(row), "OnBeforePrint");
+  Click(insp->PB, TPoint{insp->NameColumnWidth() - 8, y});
+  Click(insp->Edit1, TPoint{5, 5});
+  EXPECT_EQ(W->CodeWindow()->GetTrimmedLines()->Text(), Report->ScriptText()->Text());
+  EXPECT_EQ(W->CodeWindow()->CaretPos(), (TPoint{1, 3}));
 }
