@@ -28,6 +28,9 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTranslator>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -157,6 +160,28 @@ String TApplication::Title() const {
 }
 
 String TApplication::ExeName() const { return ParamStr(0); }
+
+bool TApplication::LoadIcon(const String& Folder) {
+  QIcon icon;
+  String prefix = IncludeTrailingPathDelimiter(Folder);
+  for (const String& name : ResourceNames()) {
+    if (name.rfind(prefix, 0) != 0 || !SameText(ExtractFileExt(name), ".png")) continue;
+    TBytes data = LoadResourceBytes(name);
+    QImage picture;
+    if (picture.loadFromData(data.data(), static_cast<int>(data.size()), "PNG")) icon.addPixmap(QPixmap::fromImage(picture));
+  }
+  if (icon.isNull()) return false;
+  // Windows without an icon of their own show the application's.
+  QApplication::setWindowIcon(icon);
+  return true;
+}
+
+std::vector<int> TApplication::IconSizes() const {
+  std::vector<int> sizes;
+  for (const QSize& s : QApplication::windowIcon().availableSizes()) sizes.push_back(s.width());
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
 
 void TApplication::Run() {
   if (FMainForm && FShowMainForm) {

@@ -35,6 +35,12 @@ public:
   void SetMainForm(TForm* v) { FMainForm = v; }
   bool ShowMainForm() const { return FShowMainForm; }
   void SetShowMainForm(bool v) { FShowMainForm = v; }
+  // The program's icon: one picture per size, from the resources "<Folder>/<size>.png", so a
+  // desktop shows the size it asks for. Every window shows it, MDI children too, unless its
+  // form has an icon of its own. False when the folder holds no picture.
+  bool LoadIcon(const String& Folder);
+  // The sizes of the icon loaded, smallest first (none before LoadIcon).
+  std::vector<int> IconSizes() const;
 
   // Creates a form (or data module) of class T owned by the application; the first form
   // becomes the main form.

@@ -339,6 +339,7 @@ int ShowMessageDialog(const TDialogRequest& r, int X, int Y) {
   if (defaultButton) box.setDefaultButton(static_cast<QPushButton*>(defaultButton));
   if (cancelButton) box.setEscapeButton(cancelButton);
   if (X >= 0 && Y >= 0) box.move(X, Y);
+  gui_glue::FitCaption(&box, box.windowTitle());
   box.exec();
   for (auto& [b, result] : made)
     if (b == box.clickedButton()) return result;

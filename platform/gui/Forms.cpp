@@ -6,9 +6,12 @@
 #include "gui/CanvasPaint_p.h"
 #include "gui/DataModule.h"
 #include "gui/Menus.h"
+#include "gui/Pictures.h"
+#include "gui/Graphics_p.h"
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 #include "gui/Screen.h"
+#include "gui/WinScroll.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Classes.h"
@@ -21,8 +24,11 @@
 #include "core/Scope.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QIcon>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QMdiSubWindow>
 
 #include <algorithm>
@@ -31,6 +37,18 @@
 namespace {
 
 int gFocusCount = 0;
+
+// The modal forms whose loops run, the innermost last.
+std::vector<TCustomForm*> gModalForms;
+
+// A close asked of a window while a modal form made it wait: it is carried out once that
+// modal form has closed, from the loop outside it, so it never frees a window whose handler
+// is still running below the modal loop. A modal form that refuses to close drops it.
+struct TOwedClose {
+  HWND Waiting;
+  TCustomForm* Modal;
+};
+std::vector<TOwedClose> gOwedCloses;
 
 // Sends a focus message; false when the focus moved while it ran (the move in progress
 // then stops). An exception in an exit handler is shown, and the focus goes back to the
@@ -74,8 +92,24 @@ void ActivateFormOf(TWinControl* Control) {
   ActivateForm(f);
 }
 
+TCustomForm* ModalFormOver(TCustomForm* Form) {
+  // An MDI child waits with the window it lies in.
+  TCustomForm* top = Form;
+  if (Form->FormStyle() == fsMDIChild && Application && Application->MainForm()) top = Application->MainForm();
+  if (gModalForms.empty() || top->FormState().Contains(fsModal) || IsWindowEnabled(top->Handle())) return nullptr;
+  return gModalForms.back();
+}
+
 void FormActivated(TCustomForm* Form, bool Active) {
   if (Form->WindowExStyle() & WS_EX_NOACTIVATE) return;  // it never becomes the active form
+  // A window that waits for a modal form is not the one to work in: the modal form comes
+  // to the front in its place, so it never stays hidden behind the window it waits for.
+  if (Active) {
+    if (TCustomForm* modal = ModalFormOver(Form); modal && modal != Form && modal->Visible()) {
+      modal->BringToFront();
+      return;
+    }
+  }
   if (Active && Screen && Screen->ActiveCustomForm() != Form && Form->Visible()) {
     // Qt activates the MDI form; the active child keeps the activation among forms.
     if (ChildHoldsActivation(Form)) return;
@@ -302,7 +336,24 @@ void TCustomForm::ApplyGeometry() {
     gui_glue::TAccess::SetApplyingGeometry(this, false);
     return;
   }
+  if (Parent()) {
+    TScrollingWinControl::ApplyGeometry();
+    return;
+  }
+  // A window with a fixed border keeps the size the program gives it: the window manager is
+  // told it can be neither resized nor maximised.
+  QWidget* w = Widget();
+  bool fixed = HasFixedBorder();
+  if (fixed || w->minimumSize() != QSize(0, 0) || w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   TScrollingWinControl::ApplyGeometry();
+  if (fixed) w->setFixedSize(w->size());
+}
+
+bool TCustomForm::HasFixedBorder() const {
+  return FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
 }
 
 void TCustomForm::SetParent(TWinControl* AParent) {
@@ -370,17 +421,54 @@ void TCustomForm::ApplyWindowFlags() {
     case bsSizeToolWin: f = Qt::Tool; break;
     default: break;
   }
+  // A modal form is a dialog to the window manager whatever its border: a window it keeps
+  // above the one the form was shown over.
+  if (FFormState.Contains(fsModal) && (f & Qt::WindowType_Mask) == Qt::Window) f = (f & ~Qt::WindowType_Mask) | Qt::Dialog;
   if (FBorderStyle != bsNone) {
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (FBorderIcons.Contains(biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (FBorderIcons.Contains(biMinimize) && FBorderStyle != bsDialog) f |= Qt::WindowMinimizeButtonHint;
-    if (FBorderIcons.Contains(biMaximize) && FBorderStyle != bsDialog) f |= Qt::WindowMaximizeButtonHint;
+    // A dialog's border and a tool window's have neither; a fixed border has no maximise.
+    bool tool = FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin;
+    if (FBorderIcons.Contains(biMinimize) && FBorderStyle != bsDialog && !tool) f |= Qt::WindowMinimizeButtonHint;
+    if (FBorderIcons.Contains(biMaximize) && !HasFixedBorder() && !tool) f |= Qt::WindowMaximizeButtonHint;
   }
   if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
   if (w->windowFlags() != f) {
     w->setWindowFlags(f);
     if (wasVisible) w->show();
   }
+}
+
+void TCustomForm::SetWindowOwner(TCustomForm* Owner) {
+  QWidget* w = Widget();
+  if (Parent() || FSubWindow || !w->isWindow() || (HandleAllocated() && (WindowExStyle() & WS_EX_NOACTIVATE))) return;
+  // A dialog or tool window without a given owner belongs to the main window, as every window
+  // of the program does; other windows stand on their own.
+  Qt::WindowType type = w->windowType();
+  if (!Owner && (type == Qt::Dialog || type == Qt::Tool) && Application) Owner = Application->MainForm();
+  QWidget* owner = Owner && Owner != this && Owner->Visible() ? gui_glue::TAccess::Widget(Owner)->window() : nullptr;
+  if (owner == w) owner = nullptr;
+  if (!owner && (!w->windowHandle() || !w->windowHandle()->transientParent())) return;
+  w->winId();  // the window the owner is set on
+  if (QWindow* h = w->windowHandle()) h->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
+void TCustomForm::SetIcon(TIcon* v) {
+  if (!v || v->Empty()) {
+    if (!FIcon) return;
+    FIcon.reset();
+  } else {
+    if (!FIcon) FIcon = std::make_unique<TIcon>();
+    FIcon->Assign(v);
+  }
+  ApplyIcon();
+}
+
+void TCustomForm::ApplyIcon() {
+  // Without an icon of its own the window shows the program's (the application's icon).
+  QIcon icon = FIcon ? QIcon(QPixmap::fromImage(ImageOf(*FIcon))) : QIcon();
+  Widget()->setWindowIcon(icon);
+  if (FSubWindow) FSubWindow->setWindowIcon(icon);
 }
 
 void TCustomForm::SetAlphaBlend(bool v) {
@@ -555,6 +643,7 @@ void TCustomForm::ShowingChanged() {
       gui_glue::HandleCurrentException(this);
     }
     ApplyPosition();
+    if (!FFormState.Contains(fsModal)) SetWindowOwner(nullptr);
     QWidget* w = FSubWindow ? static_cast<QWidget*>(FSubWindow) : Widget();
     if (FSubWindow) Widget()->show();
     switch (FWindowState) {
@@ -580,8 +669,13 @@ int TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
     throw EInvalidOperation("Cannot make a visible window modal");
   gui_glue::CancelCapture();
-  FFormState += fsModal;
   HWND activeWindow = GetActiveWindow();
+  // The window it is shown over owns it: the window manager keeps it above that one.
+  TCustomForm* owner = dynamic_cast<TCustomForm*>(FindControl(activeWindow));
+  FFormState += fsModal;
+  ApplyWindowFlags();
+  SetWindowOwner(owner);
+  gModalForms.push_back(this);
   // Every other visible window waits while the modal form is up.
   FDisabledWindows.clear();
   if (Screen)
@@ -599,6 +693,17 @@ int TCustomForm::ShowModal() {
       for (HWND h : FDisabledWindows) EnableWindow(h, true);
       FDisabledWindows.clear();
       FFormState -= fsModal;
+      std::erase(gModalForms, this);
+      // The closes that waited for this form go to the loop outside it.
+      for (auto it = gOwedCloses.begin(); it != gOwedCloses.end();) {
+        if (it->Modal != this) {
+          ++it;
+          continue;
+        }
+        PostMessage(it->Waiting, WM_CLOSE, 0, 0);
+        it = gOwedCloses.erase(it);
+      }
+      if (!ComponentState().Contains(csDestroying)) ApplyWindowFlags();
     });
     Show();
     FModalResult = mrNone;
@@ -629,12 +734,17 @@ void TCustomForm::CloseModal() {
       DoClose(action);
     }
     switch (action) {
-      case caNone: FModalResult = mrNone; break;
+      case caNone:
+        FModalResult = mrNone;
+        // The form stays: so do the windows that asked to close while it was up.
+        std::erase_if(gOwedCloses, [this](const TOwedClose& c) { return c.Modal == this; });
+        break;
       case caFree: Release(); break;
       default: break;
     }
   } catch (...) {
     FModalResult = mrNone;
+    std::erase_if(gOwedCloses, [this](const TOwedClose& c) { return c.Modal == this; });
     gui_glue::HandleCurrentException(this);
   }
 }
@@ -642,6 +752,15 @@ void TCustomForm::CloseModal() {
 void TCustomForm::Close() {
   if (FFormState.Contains(fsModal)) {
     FModalResult = mrCancel;
+    return;
+  }
+  // A window waiting for a modal form closes after it: the modal form is asked to close
+  // first (it may refuse, and then this window stays too).
+  if (TCustomForm* modal = gui_glue::ModalFormOver(this)) {
+    HWND h = Handle();
+    if (std::none_of(gOwedCloses.begin(), gOwedCloses.end(), [&](const TOwedClose& c) { return c.Waiting == h; }))
+      gOwedCloses.push_back({h, modal});
+    modal->Close();
     return;
   }
   if (!CloseQuery()) return;
@@ -883,6 +1002,12 @@ void TCustomForm::Dispatch(TMessage& M) {
     case WM_MOUSEACTIVATE:
       M.Result = MA_ACTIVATE;
       return;
+    case WM_SYSCOMMAND:
+      if ((M.WParam & 0xFFF0) == SC_KEYMENU) {
+        M.Result = OpenMenuAccelerator(static_cast<Char>(M.LParam)) ? 1 : 0;
+        return;
+      }
+      break;
     case WM_SYSCOLORCHANGE:
       Perform(CM_SYSCOLORCHANGE, 0, 0);
       return;
@@ -893,6 +1018,15 @@ void TCustomForm::Dispatch(TMessage& M) {
       break;
   }
   TScrollingWinControl::Dispatch(M);
+}
+
+bool TCustomForm::OpenMenuAccelerator(Char Key) {
+  // An MDI child shows its frame's menu.
+  if (FFormStyle == fsMDIChild && Application && Application->MainForm() && Application->MainForm() != this)
+    return Application->MainForm()->OpenMenuAccelerator(Key);
+  if (Key == 0 || !IsWindowEnabled(Handle())) return false;
+  auto* menu = Menu();
+  return menu && menu->OpenAccelerator(Key);
 }
 
 void TCustomForm::WMNCPaint(TMessage& M) {
@@ -1047,10 +1181,14 @@ void TCustomForm::EnsureMdiArea() {
   if (FMdiArea) return;
   FMdiArea = new TMdiArea(Widget());
   FMdiArea->setBackground(QBrush(ToQColor(GetSysColor(COLOR_APPWORKSPACE))));
+  // A child that does not fit is scrolled to, its own caption and borders included.
+  FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FMdiArea->lower();
   FMdiArea->show();
   FClientHandle = AllocateHWnd([this](TMessage& M) {
     switch (M.Msg) {
+      case CM_WINDOWSCROLLBAR: M.Result = MdiScrollBar(static_cast<int>(M.WParam), *reinterpret_cast<TScrollBarRequest*>(M.LParam)); return;
       case WM_MDICASCADE: Cascade(); return;
       case WM_MDITILE: Tile(); return;
       case WM_MDIICONARRANGE: ArrangeIcons(); return;
@@ -1097,6 +1235,7 @@ void TCustomForm::MakeMDIChild() {
   main->FMdiArea->addSubWindow(FSubWindow);
   FSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
   FSubWindow->setWindowTitle(ToQString(WindowText()));
+  ApplyIcon();
   FSubWindow->installEventFilter(new TSubWindowWatcher(FSubWindow, this));
   FSubWindow->hide();
   FFormState += fsCreatedMDIChild;
@@ -1167,6 +1306,25 @@ void TCustomForm::Previous() {
 }
 
 HWND TCustomForm::ClientHandle() const { return FClientHandle; }
+
+// The MDI client's scroll bars, read and moved through the platform's scroll-bar functions.
+int TCustomForm::MdiScrollBar(int Bar, TScrollBarRequest& R) {
+  if (!FMdiArea || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
+  QScrollBar* b = Bar == SB_HORZ ? FMdiArea->horizontalScrollBar() : FMdiArea->verticalScrollBar();
+  if (R.Kind == TScrollBarRequest::rkGetInfo && R.Info) {
+    R.Info->nMin = b->minimum();
+    R.Info->nMax = b->maximum() + b->pageStep() - 1;  // the platform's range holds the page
+    R.Info->nPage = static_cast<UINT>(b->pageStep());
+    R.Info->nPos = R.Info->nTrackPos = b->value();
+    return 1;
+  }
+  if (R.Kind == TScrollBarRequest::rkSetInfo && R.Info && (R.Info->fMask & SIF_POS)) {
+    b->setValue(R.Info->nPos);
+    R.Result = b->value();
+    return 1;
+  }
+  return 0;
+}
 
 namespace gui_glue {
 

@@ -24,7 +24,9 @@ class TMainMenu;  // Menus.h
 class TMonitor;   // Screen.h
 class TMdiArea;   // private to platform/gui
 class TMdiSubWindow;
+struct TScrollBarRequest;  // WinScroll.h
 class TStrings;
+class TIcon;     // Pictures.h
 
 KELM_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 KELM_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
@@ -142,6 +144,9 @@ public:
   void SetTransparentColorValue(TColor v) { FTransparentColorValue = v; }
   // The opacity the window is shown with (1 unless AlphaBlend).
   double WindowOpacity() const;
+  // The window's own icon (its layout's Icon); an empty one shows the program's icon.
+  TIcon* Icon() const { return FIcon.get(); }
+  void SetIcon(TIcon* v);
   // The main menu (a TMainMenu of the menus module, or nullptr).
   template <class M = TMainMenu> M* Menu() const { return dynamic_cast<M*>(FMenu); }
   TComponent* MenuComponent() const { return FMenu; }
@@ -228,15 +233,22 @@ protected:
 private:
   // Messages the control handles itself, one handler each (Dispatch holds their table).
   void WMNCPaint(TMessage& M);
+  bool OpenMenuAccelerator(Char Key);
   void CMRelease(TMessage& M);
   void ShowingChanged();
   void ApplyPosition();
   void ShowMaximizedWindow();
   void RestoreNormalBounds();
   void ApplyWindowFlags();
+  // The window the window manager keeps this one above (nullptr: the main window for a
+  // dialog or tool window, none for others).
+  void SetWindowOwner(TCustomForm* Owner);
+  // bsSingle, bsDialog, bsToolWindow: a window of the size the program gives it.
+  bool HasFixedBorder() const;
   void MakeMDIChild();
   void EnsureMdiArea();
   void DoFrameMargins(TMessage& M);
+  int MdiScrollBar(int Bar, TScrollBarRequest& R);
   HWND FHandleForMonitor() const;
 
   TWinControl* FActiveControl = nullptr;
@@ -266,6 +278,8 @@ private:
   bool FShownOnce = false;
   TRect FNormalBounds;  // of a top-level window the layer itself put on the work area
   std::unique_ptr<TControlCanvas> FCanvas;
+  std::unique_ptr<TIcon> FIcon;
+  void ApplyIcon();
   TComponent* FMenu = nullptr;
   int FReadClientWidth = -1;   // as read, applied once the form is loaded
   int FReadClientHeight = -1;
@@ -307,6 +321,7 @@ class TForm : public TCustomForm {
     b.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(false);  // a form has its own
     PublishFont(b);
     b.Prop("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    b.Prop("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon);
     b.Prop("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     b.Prop("Menu", &TCustomForm::MenuComponent, &TCustomForm::SetMenuComponent).Type("TMainMenu");
     b.Prop("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(false);

@@ -846,6 +846,26 @@ void TMainMenu::RebuildBar() {
   if (FForm && bar->sizeHint().height() != oldHeight) FForm->FrameChanged();
 }
 
+bool TMainMenu::OpenAccelerator(Char Key) {
+  QMenuBar* bar = FBar->Bar;
+  if (!bar || !bar->isVisible()) return false;
+  TMenuItem* root = Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* it = root->Items(i);
+    if (it->IsLine() || !it->Visible() || !it->Enabled() || !IsAccel(Key, it->Caption())) continue;
+    QAction* a = TMenuQt::ActionOf(it);
+    if (!a) return false;
+    if (a->menu()) {
+      bar->setFocus(Qt::ShortcutFocusReason);
+      bar->setActiveAction(a);
+    } else {
+      it->Click();
+    }
+    return true;
+  }
+  return false;
+}
+
 void TMainMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   if (!FForm) {

@@ -275,6 +275,9 @@ public:
   void UpdateForm();
   // The bar as it is shown now (platform/gui and tests).
   TMenuBarWidget* MenuBar() const;
+  // Alt with a letter: opens the drop-down of the visible, enabled entry of the bar whose
+  // caption has that accelerator (an entry without items runs); false when none has it.
+  bool OpenAccelerator(Char Key);
 
 protected:
   void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) override;

@@ -6,9 +6,15 @@
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -49,6 +55,25 @@ int MessageBox(HWND, const String& Text, const String& Caption, int Flags) {
 
 namespace gui_glue {
 
+int CaptionWidth(const QString& Caption) {
+  // The title in the window manager's caption font, beside the frame's icon and its buttons.
+  QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  QFontMetrics text(QApplication::font());
+  return std::max(title.horizontalAdvance(Caption), text.horizontalAdvance(Caption)) + kCaptionFrameAllowance;
+}
+
+void FitCaption(QDialog* Box, const QString& Caption) {
+  // A box made as wide as its text would cut its caption: the layout is given a row as wide
+  // as the caption needs.
+  auto* grid = qobject_cast<QGridLayout*>(Box->layout());
+  if (!grid) {
+    Box->setMinimumWidth(CaptionWidth(Caption));
+    return;
+  }
+  grid->addItem(new QSpacerItem(CaptionWidth(Caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                1, grid->columnCount());
+}
+
 int ShowMessageBox(const String& Text, const String& Caption, int Flags) {
   CancelCapture();
   if (gMessageBoxHook) return gMessageBoxHook(Text, Caption, Flags);
@@ -83,6 +108,7 @@ int ShowMessageBox(const String& Text, const String& Caption, int Flags) {
   for (auto& b : buttons) box.button(b.Button)->setText(ToQString(MessageBoxButtonCaption(b.Id)));
   std::size_t def = (Flags & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : (Flags & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : 0;
   if (def < buttons.size()) box.setDefaultButton(buttons[def].Button);
+  FitCaption(&box, box.windowTitle());
   int r = box.exec();
   for (auto& b : buttons)
     if (b.Button == r) return b.Id;

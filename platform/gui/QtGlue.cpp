@@ -306,8 +306,16 @@ bool TControlWidget::event(QEvent* e) {
 bool TControlWidget::HandleEvent(QEvent* e) {
   switch (e->type()) {
     case QEvent::Close:
-      // The platform's close box asks the window; it decides whether it goes.
+      // The platform's close box asks the window; it decides whether it goes. A window
+      // waiting for a modal form takes no input, its close box included: the modal form
+      // comes to the front instead.
       e->ignore();
+      if (auto* f = dynamic_cast<TCustomForm*>(Control)) {
+        if (TCustomForm* modal = gui_glue::ModalFormOver(f)) {
+          if (modal->Visible()) modal->BringToFront();
+          return true;
+        }
+      }
       if (Control) {
         TMessage m;
         m.Msg = WM_CLOSE;

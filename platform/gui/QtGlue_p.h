@@ -130,8 +130,16 @@ bool DispatchInput(const TMsg& Msg, std::u32string Chars, TWinControl* Native);
 void HandleCurrentException(TObject* Sender);
 void SystemBeep();
 void FormActivated(TCustomForm* Form, bool Active);
+// The modal form a window waits for (its window disabled by that form's loop), nullptr when
+// it waits for none.
+TCustomForm* ModalFormOver(TCustomForm* Form);
 // The message box service (the test hook when set).
 int ShowMessageBox(const String& Text, const String& Caption, int Flags);
+// How wide a window must be to show its whole caption in its title bar (the frame's icon and
+// buttons included), and a box widened to that.
+constexpr int kCaptionFrameAllowance = 120;
+int CaptionWidth(const QString& Caption);
+void FitCaption(class QDialog* Box, const QString& Caption);
 
 // ---- controls (Control.cpp, QtGlue.cpp)
 TPoint CursorPos();

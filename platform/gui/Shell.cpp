@@ -12,6 +12,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
 #include <QtGui/QDesktopServices>
 
 namespace {
@@ -41,8 +42,32 @@ String ExistingPath(const String& Target) {
   return FileExists(p) || DirectoryExists(p) ? ExpandFileName(p) : String();
 }
 
+// "mailto:a@b?subject=x" as a user would write the mail by hand: the address, then the
+// subject on a line of its own.
+String MailText(const String& Url) {
+  QUrl url(ToQString(Url), QUrl::TolerantMode);
+  String text = FromQString(url.path(QUrl::FullyDecoded));
+  QString subject = QUrlQuery(url).queryItemValue("subject", QUrl::FullyDecoded);
+  if (!subject.isEmpty()) text += "\n" + Format(SShellMailSubject, {FromQString(subject)});
+  return text;
+}
+
+// Why nothing opened the target, in words that say what the desktop lacks and show the
+// address or file, so the user can use it by hand.
+String NoProgramText(const String& Target, const String& Url) {
+  String scheme = SchemeOf(Trim(Target));
+  if (scheme == "http" || scheme == "https") return Format(SShellNoBrowser, {Trim(Target)});
+  if (scheme == "mailto") return Format(SShellNoMailProgram, {MailText(Url)});
+  if (!scheme.empty() && scheme != "file") return Format(SShellNoProgram, {Target});
+  QUrl url(ToQString(Url), QUrl::TolerantMode);
+  String path = url.isLocalFile() ? FromQString(url.toLocalFile()) : Target;
+  if (DirectoryExists(path)) return Format(SShellNoProgram, {path});
+  String ext = ExtractFileExt(path);
+  return ext.empty() ? Format(SShellNoProgramForFile, {path}) : Format(SShellNoProgramForType, {ext, path});
+}
+
 void Open(const String& Target, const String& Url) {
-  if (!Handler()(Url)) throw EShellError(Format(SShellNoProgram, {Target}));
+  if (!Handler()(Url)) throw EShellError(NoProgramText(Target, Url));
 }
 
 }  // namespace

@@ -1208,6 +1208,12 @@ void TWinControl::DefaultHandler(TMessage& M) {
       SendMessage(FHandle, WM_CONTEXTMENU, FHandle, PointToLParam(p));
       return;
     }
+    case WM_SYSCHAR:
+      // Alt with a letter that no control took: the window's menu of that letter, as the
+      // frame's menu loop opens it.
+      if (TCustomForm* form = GetParentForm(this))
+        SendMessage(form->Handle(), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(M.WParam));
+      return;
     case WM_SYSKEYDOWN:
       // Shift+F10 asks for the context menu from the keyboard (Qt reports the menu key
       // itself as a context-menu event).

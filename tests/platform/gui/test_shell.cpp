@@ -136,7 +136,45 @@ TEST_F(ShellFixture, FailuresNameTheTargetAndNeverPassSilently) {
     ShellOpen(file);
     FAIL() << "a handler that fails must be reported";
   } catch (const EShellError& e) {
-    EXPECT_EQ(e.Message(), "没有程序能打开“" + file + "”。");
+    EXPECT_EQ(e.Message(), "系统中没有设置打开“.xls”文件的程序，无法打开文件：\n" + file +
+                               "\n\n请在文件管理器中找到这个文件并选择打开它的程序。");
+  }
+}
+
+// Nothing on the desktop opens the link or file: the box says what is missing (a web browser,
+// a mail program, a program for that type of file) and shows the address or file in full, so
+// the user can use it by hand.
+TEST_F(ShellFixture, WithoutAProgramTheBoxSaysWhatIsMissingAndShowsTheAddress) {
+  Succeeds = false;
+  String file = Make("合同列表.xls");
+  String plain = Make("说明");
+  struct Case {
+    String Target;
+    std::vector<String> Says;   // parts of the text, in order
+    std::vector<String> Never;  // what it must not show
+  };
+  const Case cases[] = {
+      {"https://kelm.example/", {"网页浏览器", "https://kelm.example/"}, {"没有程序能打开"}},
+      {"http://kelm.example/a?b=1", {"网页浏览器", "http://kelm.example/a?b=1"}, {}},
+      {"mailto:support@kelm.example?subject=改进意见", {"邮件程序", "support@kelm.example", "主题：改进意见"},
+       {"mailto:", "%E6"}},
+      {file, {"“.xls”", file}, {"file://"}},
+      {plain, {"没有能打开这个文件的程序", plain}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Target);
+    try {
+      ShellOpen(c.Target);
+      ADD_FAILURE() << "nothing opened it";
+    } catch (const EShellError& e) {
+      std::size_t at = 0;
+      for (const String& part : c.Says) {
+        std::size_t found = e.Message().find(part, at);
+        ASSERT_NE(found, String::npos) << part << " in " << e.Message();
+        at = found + part.size();
+      }
+      for (const String& part : c.Never) EXPECT_EQ(e.Message().find(part), String::npos) << part << " in " << e.Message();
+    }
   }
 }
 
@@ -156,7 +194,8 @@ TEST_F(ShellFixture, ShellExecuteReturnsTheCodeAndTellsTheUserWhy) {
       {"", "导出.xls", true, true, ""},  // relative to the directory given
       {"explore", file, true, true, ""},
       {"open", nope, true, false, "无法打开“" + nope + "”：它不存在。"},
-      {"open", file, false, false, "没有程序能打开“" + file + "”。"},
+      {"open", file, false, false,
+       "系统中没有设置打开“.xls”文件的程序，无法打开文件：\n" + file + "\n\n请在文件管理器中找到这个文件并选择打开它的程序。"},
       {"print", file, true, false, "无法对“" + file + "”执行“print”：系统中没有做这件事的程序。"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,245 @@
+// The tests' desktop: Xvfb and openbox as child processes, and X properties read with xcb.
+#include "XDesktop.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace xdesktop {
+
+namespace {
+
+pid_t gServer = 0;
+pid_t gManager = 0;
+xcb_connection_t* gConn = nullptr;
+
+xcb_connection_t* Conn() {
+  if (!gConn) gConn = xcb_connect(nullptr, nullptr);
+  return gConn;
+}
+
+xcb_atom_t Atom(const char* Name) {
+  static std::map<std::string, xcb_atom_t> atoms;
+  auto it = atoms.find(Name);
+  if (it != atoms.end()) return it->second;
+  auto cookie = xcb_intern_atom(Conn(), 0, static_cast<uint16_t>(std::strlen(Name)), Name);
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(Conn(), cookie, nullptr);
+  xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(r);
+  atoms[Name] = a;
+  return a;
+}
+
+std::string AtomName(xcb_atom_t A) {
+  auto cookie = xcb_get_atom_name(Conn(), A);
+  xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(Conn(), cookie, nullptr);
+  if (!r) return {};
+  std::string s(xcb_get_atom_name_name(r), static_cast<std::size_t>(xcb_get_atom_name_name_length(r)));
+  std::free(r);
+  return s;
+}
+
+pid_t Spawn(const std::vector<std::string>& Args, int KeepFd = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 1);
+  dup2(null, 2);
+  std::vector<char*> argv;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  (void)KeepFd;
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void End(pid_t& Pid) {
+  if (Pid <= 0) return;
+  kill(Pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(Pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (waitpid(Pid, &status, WNOHANG) == 0) {
+    kill(Pid, SIGKILL);
+    waitpid(Pid, &status, 0);
+  }
+  Pid = 0;
+}
+
+void SendToRoot(xcb_window_t Window, const char* Type, std::uint32_t D0, std::uint32_t D1 = 0, std::uint32_t D2 = 0) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = Window;
+  ev.type = Atom(Type);
+  ev.data.data32[0] = D0;
+  ev.data.data32[1] = D1;
+  ev.data.data32[2] = D2;
+  xcb_send_event(Conn(), 0, Root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(Conn());
+}
+
+}  // namespace
+
+bool Start() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  // The server picks a free display and writes its number to the pipe.
+  gServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    std::cerr << "The X server (Xvfb) did not start\n";
+    End(gServer);
+    return false;
+  }
+  std::string display = ":" + number;
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (xcb_connection_has_error(Conn())) {
+    std::cerr << "No connection to the X server " << display << "\n";
+    return false;
+  }
+  gManager = Spawn({"openbox", "--sm-disable"});
+  // The manager is up once it names its check window on the root.
+  for (int i = 0; i < 1000; ++i) {
+    if (!Property32(Root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::cerr << "The window manager (openbox) did not start on " << display << "\n";
+  return false;
+}
+
+void Stop() {
+  if (gConn) {
+    xcb_disconnect(gConn);
+    gConn = nullptr;
+  }
+  End(gManager);
+  End(gServer);
+}
+
+XWindow Root() { return xcb_setup_roots_iterator(xcb_get_setup(Conn())).data->root; }
+
+XWindow WindowOf(QWidget* TopLevel) { return static_cast<XWindow>(TopLevel->window()->winId()); }
+
+std::vector<std::uint32_t> Property32(XWindow Window, const char* Name) {
+  auto cookie = xcb_get_property(Conn(), 0, Window, Atom(Name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20);
+  xcb_get_property_reply_t* r = xcb_get_property_reply(Conn(), cookie, nullptr);
+  std::vector<std::uint32_t> out;
+  if (r && r->format == 32) {
+    auto* v = static_cast<std::uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
+}
+
+std::vector<std::string> AtomNames(XWindow Window, const char* Name) {
+  std::vector<std::string> names;
+  for (std::uint32_t a : Property32(Window, Name)) names.push_back(AtomName(a));
+  return names;
+}
+
+XWindow FrameOf(XWindow Client) {
+  XWindow w = Client;
+  for (;;) {
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(Conn(), xcb_query_tree(Conn(), w), nullptr);
+    if (!r) return w;
+    XWindow parent = r->parent, root = r->root;
+    std::free(r);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
+std::vector<XWindow> Stacking() {
+  auto v = Property32(Root(), "_NET_CLIENT_LIST_STACKING");
+  return {v.begin(), v.end()};
+}
+
+XWindow ActiveWindow() {
+  auto v = Property32(Root(), "_NET_ACTIVE_WINDOW");
+  return v.empty() ? 0 : v[0];
+}
+
+TSizeHints SizeHints(XWindow Window) {
+  // WM_SIZE_HINTS: flags, x, y, width, height, min width, min height, max width, max height ...
+  auto v = Property32(Window, "WM_NORMAL_HINTS");
+  TSizeHints h;
+  if (v.size() < 9) return h;
+  constexpr std::uint32_t PMinSize = 16, PMaxSize = 32;
+  if (v[0] & PMinSize) {
+    h.MinWidth = static_cast<int>(v[5]);
+    h.MinHeight = static_cast<int>(v[6]);
+  }
+  if (v[0] & PMaxSize) {
+    h.MaxWidth = static_cast<int>(v[7]);
+    h.MaxHeight = static_cast<int>(v[8]);
+  }
+  return h;
+}
+
+std::vector<QImage> Icons(XWindow Window) {
+  auto v = Property32(Window, "_NET_WM_ICON");
+  std::vector<QImage> icons;
+  std::size_t i = 0;
+  while (i + 2 <= v.size()) {
+    int w = static_cast<int>(v[i]), h = static_cast<int>(v[i + 1]);
+    std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (w <= 0 || h <= 0 || i + 2 + n > v.size()) break;
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) img.setPixel(x, y, v[i + 2 + static_cast<std::size_t>(y * w + x)]);
+    icons.push_back(img);
+    i += 2 + n;
+  }
+  return icons;
+}
+
+void RequestActivate(XWindow Window) { SendToRoot(Window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME); }
+
+void RequestMaximize(XWindow Window) {
+  SendToRoot(Window, "_NET_WM_STATE", 1, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+void RequestClose(XWindow Window) { SendToRoot(Window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, 2); }
+
+QImage Screenshot() {
+  const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(Conn())).data;
+  auto cookie = xcb_get_image(Conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels,
+                              s->height_in_pixels, ~0u);
+  xcb_get_image_reply_t* r = xcb_get_image_reply(Conn(), cookie, nullptr);
+  if (!r) return {};
+  QImage img(xcb_get_image_data(r), s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32);
+  QImage copy = img.copy();
+  std::free(r);
+  return copy;
+}
+
+void SaveScreenshot(const std::string& Name) {
+  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  Screenshot().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
+}
+
+}  // namespace xdesktop

@@ -1,0 +1,52 @@
+#pragma once
+// A desktop of the tests' own: an X server (Xvfb) with a small window manager (openbox), started
+// once per test process, and what the window manager sees of the program's windows (their X
+// properties, the stacking, the active window), read over a connection of the test's own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QImage;
+class QWidget;
+
+namespace xdesktop {
+
+// Starts the server and the window manager and points the program at them (DISPLAY and the
+// toolkit's X platform). False, with the reason on standard error, when either cannot start.
+bool Start();
+// Ends both (the processes started by Start only).
+void Stop();
+
+using XWindow = std::uint32_t;
+
+// The X window of a top-level widget (the program's own window, inside the manager's frame).
+XWindow WindowOf(QWidget* TopLevel);
+// A property's 32-bit values (CARDINAL, WINDOW, ATOM, WM_SIZE_HINTS ...); empty when unset.
+std::vector<std::uint32_t> Property32(XWindow Window, const char* Name);
+// The names of the atoms a property lists.
+std::vector<std::string> AtomNames(XWindow Window, const char* Name);
+XWindow Root();
+// The window manager's frame around a client window (the client itself when unframed).
+XWindow FrameOf(XWindow Client);
+// The client windows in the manager's stacking order, bottom first.
+std::vector<XWindow> Stacking();
+XWindow ActiveWindow();
+// The size hints a client set: minimum and maximum size (0 when not given).
+struct TSizeHints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+};
+TSizeHints SizeHints(XWindow Window);
+// The icons a window gives the manager, one picture per size.
+std::vector<QImage> Icons(XWindow Window);
+// Asks the manager to raise and activate a window, as a click on its frame would.
+void RequestActivate(XWindow Window);
+// Asks the manager to maximise a window, as its title bar's button would.
+void RequestMaximize(XWindow Window);
+// Asks the manager to close a window, as its close button does.
+void RequestClose(XWindow Window);
+// The screen as the user sees it.
+QImage Screenshot();
+// Saves a screenshot into $KELM_SCREENSHOT_DIR/<Name>.png when that variable is set.
+void SaveScreenshot(const std::string& Name);
+
+}  // namespace xdesktop
