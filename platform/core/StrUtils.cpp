@@ -674,25 +674,19 @@ void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended) {
   out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
+String Utf8To8Bit(std::string_view s, bool Extended) {
+  if (IsAscii(s)) return String(s);
+  String out;
+  AppendUtf8As8Bit(out, s, Extended);
+  return out;
+}
+
 }  // namespace
 
 void AppendUtf8AsGbk(String& out, std::string_view s) { AppendUtf8As8Bit(out, s, false); }
-
-String Utf8ToGbk(std::string_view s) {
-  if (IsAscii(s)) return String(s);
-  String out;
-  AppendUtf8AsGbk(out, s);
-  return out;
-}
-
+String Utf8ToGbk(std::string_view s) { return Utf8To8Bit(s, false); }
 void AppendUtf8AsGb18030(String& out, std::string_view s) { AppendUtf8As8Bit(out, s, true); }
-
-String Utf8ToGb18030(std::string_view s) {
-  if (IsAscii(s)) return String(s);
-  String out;
-  AppendUtf8AsGb18030(out, s);
-  return out;
-}
+String Utf8ToGb18030(std::string_view s) { return Utf8To8Bit(s, true); }
 
 String Gb18030ToUtf8(std::string_view s) {
   if (IsAscii(s)) return String(s);
