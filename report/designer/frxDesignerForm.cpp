@@ -10,6 +10,7 @@
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
+#include "report/frxDock.h"
 #include "report/frxFormUtils.h"
 #include "report/frxPages.h"
 #include "report/frxReport.h"
@@ -20,6 +21,7 @@
 #include "core/Scope.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
+#include "gui/Docking.h"
 #include "gui/Screen.h"
 #include "script/fs_itools.h"
 
@@ -167,6 +169,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
   BuildLanguageMenu();
 
   RebuildPageTabs(0);
+  FitInspector();
   UpdateCaption();
   UpdateRecentFiles(Report()->FileName());
   ConnectionsMI->SetVisible(false);
@@ -174,6 +177,20 @@ void TfrxDesignerForm::FormCreate(TObject*) {
     ConnectionsMI->SetVisible(d->Standalone());
     if (d->OnShow()) d->OnShow()(this);
   }
+}
+
+// The inspector opens wide enough for the names of what it shows and their values, whatever
+// width the layout gave it for another font: its dock site (or the floating window) grows.
+void TfrxDesignerForm::FitInspector() {
+  if (!FInspectorForm) return;
+  const int grow = FInspectorForm->WidthNeeded() - FInspectorForm->Width();
+  if (grow > 0) {
+    if (auto* site = dynamic_cast<TfrxDockSite*>(HostDockSite(FInspectorForm)))
+      site->ResizeBy(site->Align() == alRight ? -grow : grow);
+    else
+      FInspectorForm->SetWidth(FInspectorForm->Width() + grow);
+  }
+  FInspectorForm->SetNameColumnWidth(std::max(FInspectorForm->NameColumnWidth(), FInspectorForm->NameColumnNeeded()));
 }
 
 void TfrxDesignerForm::CreateParts() {

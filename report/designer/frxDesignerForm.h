@@ -399,6 +399,7 @@ protected:
 private:
   bool IsDesignMsg(TControl* Sender, TMessage& Message) override;
   void CreateParts();
+  void FitInspector();
   void CreateToolWindows();
   void ConnectUndoAndClipboard();
   // After an undo or redo: the script back into the editor, the tabs rebuilt at Index.
