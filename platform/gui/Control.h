@@ -589,6 +589,7 @@ private:
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors = {akLeft, akTop};
+  bool FAnchorsLoaded = false;  // a layout gave the anchors
   std::unique_ptr<TSizeConstraints> FConstraints;
   bool FAutoSize = false;
   bool FVisible = true;
