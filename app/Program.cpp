@@ -12,6 +12,7 @@
 #include "gui/Application.h"
 
 const char* const ApplicationTitle = "沃岚工程合同管理软件";
+const char* const ProgramIconFolder = "icons/kelm";
 
 void RemoveKilledWritersLeftovers() {
   RemoveTempFileLeftovers(ProgramFolder() + "DataBase", "");
@@ -34,6 +35,7 @@ int RunProgram() {
   RegisterAuxEditControls();
   RegisterDateEditControls();
   Application->SetTitle(ApplicationTitle);
+  Application->LoadIcon(ProgramIconFolder);
   Application->CreateForm<TFrm_Main>(&Frm_Main);
   Application->CreateForm<TFrm_Data>(&Frm_Data);
   Application->CreateForm<TFrm_Login>(&Frm_Login);

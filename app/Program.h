@@ -4,6 +4,7 @@
 
 // The application's title until the main window reads the program name from the database.
 extern const char* const ApplicationTitle;  // "沃岚工程合同管理软件"
+extern const char* const ProgramIconFolder;  // the resources of the program's icon, one per size
 
 // Runs the program on the application already initialised: sets the title, creates the main
 // window and then the data module, and runs the message loop only when the database opened

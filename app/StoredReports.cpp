@@ -27,7 +27,7 @@ std::vector<String> WriteStoredReports(const String& ProgramFolder) {
       {"frx_goods", module->frx_goods}, {"frx_cust", module->frx_cust}, {"frx_project", module->frx_project}};
   std::vector<String> written;
   for (const auto& [name, report] : reports) {
-    String file = ProgramFolder + "Reports\\" + name + ".fr3";
+    String file = IncludeTrailingPathDelimiter(ProgramFolder + "Reports") + name + ".fr3";
     if (FileExists(file)) continue;
     ForceDirectories(ProgramFolder + "Reports");
     report->SaveToFile(file);

@@ -46,9 +46,12 @@ void TFrm_Data::FormCreate(TObject*) {
     if (Application) Application->Terminate();
   }
   // The reports load whether or not the database opened.
-  LoadReportFile(frx_goods, folder + "Reports\\frx_goods.fr3");
-  LoadReportFile(frx_cust, folder + "Reports\\frx_cust.fr3");
-  LoadReportFile(frx_project, folder + "Reports\\frx_project.fr3");
+  // The names are shown (the designer's recent files, a printed report's title): they take
+  // the system's separator.
+  String reports = IncludeTrailingPathDelimiter(folder + "Reports");
+  LoadReportFile(frx_goods, reports + "frx_goods.fr3");
+  LoadReportFile(frx_cust, reports + "frx_cust.fr3");
+  LoadReportFile(frx_project, reports + "frx_project.fr3");
 }
 
 void TFrm_Data::LoadReportFile(TfrxReport* Report, const String& FileName) {

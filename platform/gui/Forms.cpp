@@ -477,7 +477,9 @@ void TCustomForm::ApplyIcon() {
   // Without an icon of its own the window shows the program's (the application's icon).
   QIcon icon = FIcon ? QIcon(QPixmap::fromImage(ImageOf(*FIcon))) : QIcon();
   Widget()->setWindowIcon(icon);
-  if (FSubWindow) FSubWindow->setWindowIcon(icon);
+  // An MDI frame shows the icon it was given, else the toolkit's own picture: it is given the
+  // program's.
+  if (FSubWindow) FSubWindow->setWindowIcon(FIcon ? icon : QApplication::windowIcon());
 }
 
 void TCustomForm::SetAlphaBlend(bool v) {
@@ -655,12 +657,20 @@ void TCustomForm::ShowingChanged() {
     if (!FFormState.Contains(fsModal)) SetWindowOwner(FPopupParent);
     QWidget* w = FSubWindow ? static_cast<QWidget*>(FSubWindow) : Widget();
     if (FSubWindow) Widget()->show();
-    switch (FWindowState) {
+    const TWindowState state = FWindowState;
+    switch (state) {
       case wsMinimized: w->showMinimized(); break;
       case wsMaximized: ShowMaximizedWindow(); break;
       default: w->show(); break;
     }
     if (!Parent() && !(WindowExStyle() & WS_EX_NOACTIVATE)) gui_glue::ActivateForm(this);
+    // The MDI area restores a child it activates beside the others: the child keeps the state
+    // it opens in (its layout's), each time it opens.
+    if (FSubWindow && state != wsNormal && WindowState() != state) {
+      if (state == wsMaximized) FSubWindow->showMaximized();
+      else FSubWindow->showMinimized();
+    }
+    FWindowState = state;
   } else {
     try {
       DoHide();
@@ -1253,6 +1263,9 @@ void TCustomForm::MakeMDIChild() {
   // The MDI frame's own state changes (minimise, maximise, restore) are the form's.
   QObject::connect(FSubWindow, &QMdiSubWindow::windowStateChanged, FSubWindow,
                    [this](Qt::WindowStates, Qt::WindowStates now) {
+                     // While it shows, the state it opens in is the form's, not the steps on
+                     // the way there.
+                     if (FFormState.Contains(fsShowing)) return;
                      FWindowState = (now & Qt::WindowMinimized) ? wsMinimized
                                     : (now & Qt::WindowMaximized) ? wsMaximized
                                                                   : wsNormal;

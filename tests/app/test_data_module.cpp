@@ -253,7 +253,7 @@ TEST_F(DataModuleTest, ReportFilesReplaceTheStoredReportsAndADamagedOneLeavesIts
   for (int i = 0; i < Module().ComponentCount(); ++i) reports += Module().Components(i)->Is<TfrxReport>();
   EXPECT_EQ(reports, 5);
   TfrxReport* goods = Module().frx_goods;
-  EXPECT_NE(goods->FileName().find("Reports\\frx_goods.fr3"), String::npos);  // the name the module gave
+  EXPECT_NE(goods->FileName().find("Reports/frx_goods.fr3"), String::npos);  // the name the module gave
   EXPECT_EQ(goods->ReportOptions()->Name(), "货品列表");
   EXPECT_EQ(goods->StoredPages()->Count(), 0);
   ASSERT_EQ(goods->DataSets()->Count(), 1);
@@ -311,7 +311,7 @@ TEST_F(DataModuleTest, TheListReportsAreWrittenFromTheModulesDefinitionsOnlyWher
     ASSERT_NE(read, nullptr);
     ASSERT_NE(defined, nullptr);
     EXPECT_EQ(read->Errors()->Count(), 0) << read->Errors()->Text();
-    EXPECT_NE(read->FileName().find(String("Reports\\") + c.Name + ".fr3"), String::npos);
+    EXPECT_NE(read->FileName().find(String("Reports/") + c.Name + ".fr3"), String::npos);
     ASSERT_EQ(read->DataSets()->Count(), 1);
     EXPECT_EQ(read->DataSets()->Items(0)->DataSet(), Module().FindComponent(c.DataSet));
     const std::vector<TfrxComponent*> objects = read->AllObjects();

@@ -12,6 +12,7 @@
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
+#include "gui/Menus_p.h"
 #include "gui/ToolBar.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
@@ -1064,4 +1065,26 @@ TEST_F(DesignerWindowTest, TheEventEditorWritesTheHandlerIntoTheCodePageTheFileA
   Click(insp->Edit1, TPoint{5, 5});
   EXPECT_EQ(W->CodeWindow()->GetTrimmedLines()->Text(), Report->ScriptText()->Text());
   EXPECT_EQ(W->CodeWindow()->CaretPos(), (TPoint{1, 3}));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+TEST_F(DesignerWindowTest, AltWithTheFileMenusLetterOpensTheFileMenu) {
+  Open();
+  W->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(IsAccel(U'f', W->FileMenu->Caption())) << W->FileMenu->Caption();
+  guitest::SendKey(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  guitest::TypeKey(Qt::Key_F, Qt::AltModifier, "f");
+  guitest::SendKey(QEvent::KeyRelease, Qt::Key_Alt);
+  Application->ProcessMessages();
+  QMenuBar* bar = W->MainMenu->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  QAction* open = bar->activeAction();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open, bar->actions().value(0)) << "the first menu, 文件";
+  ASSERT_NE(open->menu(), nullptr);
+  EXPECT_TRUE(open->menu()->isVisible());
+  open->menu()->close();
+  Application->ProcessMessages();
 }

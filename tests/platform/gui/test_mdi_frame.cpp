@@ -141,3 +141,36 @@ TEST(MdiFrame, TheClientScrollsToAChildThatDoesNotFit) {
   QPoint corner = mdi->viewport()->mapFromGlobal(WidgetOf(f.Child)->mapToGlobal(QPoint(WidgetOf(f.Child)->width() - 1, 0)));
   EXPECT_TRUE(mdi->viewport()->rect().contains(corner)) << corner.x() << "," << corner.y();
 }
+
+namespace {
+
+// A list window whose layout says it opens maximised; it goes when closed.
+class TMdiMaxList : public TForm {
+  KELM_CLASS(TMdiMaxList, TForm)
+public:
+  explicit TMdiMaxList(TComponent* AOwner) : TForm(AOwner) {
+    SetWindowState(wsMaximized);
+    SetBounds(0, 0, 300, 200);
+    OnClose = TCloseEvent::Lambda([](TObject*, TCloseAction& a) { a = caFree; });
+  }
+};
+
+}  // namespace
+
+KELM_PUBLISH(TMdiMaxList) {}
+
+TEST(MdiFrame, AChildOpensInItsLayoutsStateEachTime) {
+  TMdiFrame f;
+  f.Child->Close();  // the frame's own child is not maximised
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto* list = new TMdiMaxList(f.Main);
+    list->SetFormStyle(fsMDIChild);
+    list->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(list->WindowState(), wsMaximized);
+    EXPECT_TRUE(gui_glue::TAccess::SubWindowOf(list)->isMaximized());
+    list->Close();
+    Application->ProcessMessages();
+  }
+}

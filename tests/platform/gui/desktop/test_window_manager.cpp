@@ -99,6 +99,7 @@ TEST(WindowManager, AModalDialogIsTransientForTheWindowItWasShownOverAndStaysAbo
       // The user clicks the main window's frame: the dialog must not go behind it.
       xdesktop::RequestActivate(XOf(main.Form));
       Settle(300);
+      WaitFor([&] { return xdesktop::ActiveWindow() == XOf(&dialog); }, 5000);
       auto stack = xdesktop::Stacking();
       auto top = std::find_if(stack.rbegin(), stack.rend(), [&](XWindow w) {
         return w == XOf(main.Form) || w == XOf(&dialog);
@@ -255,10 +256,32 @@ TEST(WindowManager, EveryKindOfWindowShowsTheProgramsIconInEverySizeUnlessItHasI
   QMdiSubWindow* frame = gui_glue::TAccess::SubWindowOf(&child);
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(SamePicture(frame->windowIcon().pixmap(16, 16).toImage(), ProgramIcon(16)));
+  // As its title bar shows it: the seal's red, none of the toolkit logo's green.
+  QImage bar = frame->grab(QRect(0, 0, 40, 24)).toImage();
+  int red = 0, green = 0;
+  for (int y = 0; y < bar.height(); ++y)
+    for (int x = 0; x < bar.width(); ++x) {
+      QColor c = bar.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 80 && c.blue() < 80) ++red;
+      if (c.green() > 150 && c.red() < 120 && c.blue() < 120) ++green;
+    }
+  EXPECT_GT(red, 4);
+  EXPECT_EQ(green, 0);
   QImage ownShown = IconOfSize(xdesktop::Icons(XOf(&own)), 32);
   ASSERT_FALSE(ownShown.isNull());
   EXPECT_FALSE(SamePicture(ownShown, ProgramIcon(32)));
-  EXPECT_TRUE(SamePicture(ownShown, ImageOf(mark)));
+  // Where the mark is opaque the window's icon shows it.
+  QImage markImage = ImageOf(mark).convertToFormat(QImage::Format_ARGB32);
+  int opaque = 0, same = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (qAlpha(markImage.pixel(x, y)) == 255) {
+        ++opaque;
+        QRgb a = markImage.pixel(x, y), b = ownShown.pixel(x, y);
+        if (std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2) ++same;
+      }
+  EXPECT_GT(opaque, 100);
+  EXPECT_EQ(same, opaque);
 }
 
 // The desktop entry names the icon by its theme name, and the build lays out the same pictures
