@@ -494,6 +494,8 @@ void TControl::SetAlign(TAlign v) {
   RequestAlign();
 }
 
+bool TControl::AnchorsStored() const { return FAnchors != AnchorsOfAlign(FAlign); }
+
 void TControl::SetAnchors(TAnchors v) {
   if (ComponentState().Contains(csLoading)) FAnchorsLoaded = true;
   if (v == FAnchors) return;

@@ -191,7 +191,20 @@ TEST(LayoutAlignment, AControlTakenOffItsClassAlignmentKeepsItsPlaceAndAnchorsIt
   form->SetClientWidth(323);
   EXPECT_EQ(plain->Width(), 207);
   EXPECT_EQ(stretched->Width(), 307);
+  // Written back, a layout names the anchors that differ from those of the alignment, and
+  // only those: it reads to the same anchors.
+  stretched->SetAlign(alTop);
+  EXPECT_EQ(stretched->Anchors(), (TAnchors{akLeft, akTop, akRight}));
+  plain->SetAlign(alTop);
+  plain->SetAnchors({akLeft, akTop});
+  const String written = WriteComponentToText(form);
   delete form;
+  auto* again = new TForm(Application);
+  ReadComponentFromText(again, written);
+  EXPECT_EQ(dynamic_cast<TControl*>(again->FindComponent("Stretched"))->Anchors(), (TAnchors{akLeft, akTop, akRight}));
+  EXPECT_EQ(dynamic_cast<TControl*>(again->FindComponent("Plain"))->Anchors(), (TAnchors{akLeft, akTop})) << written;
+  EXPECT_EQ(written.find("Anchors"), written.rfind("Anchors")) << "one control names its anchors\n" << written;
+  delete again;
 }
 
 // ---------------------------------------------------------------- change messages
