@@ -135,13 +135,11 @@ namespace {
 
 // The palette offers them on dialog pages, each with its picture of the object strip.
 const bool kDialogControlsRegistered = [] {
-  TfrxObjectCollection& palette = ObjectRegistry();
-  palette.RegisterPaletteObject(TfrxLabelControl::StaticClass(), nullptr, "", "", 0, 12);
-  palette.RegisterPaletteObject(TfrxEditControl::StaticClass(), nullptr, "", "", 0, 13);
-  palette.RegisterPaletteObject(TfrxMemoControl::StaticClass(), nullptr, "", "", 0, 14);
-  palette.RegisterPaletteObject(TfrxButtonControl::StaticClass(), nullptr, "", "", 0, 15);
-  palette.RegisterPaletteObject(TfrxCheckBoxControl::StaticClass(), nullptr, "", "", 0, 16);
-  palette.RegisterPaletteObject(TfrxComboBoxControl::StaticClass(), nullptr, "", "", 0, 17);
+  const TClass controls[] = {TfrxLabelControl::StaticClass(),  TfrxEditControl::StaticClass(),
+                             TfrxMemoControl::StaticClass(),   TfrxButtonControl::StaticClass(),
+                             TfrxCheckBoxControl::StaticClass(), TfrxComboBoxControl::StaticClass()};
+  int picture = 12;  // the strip's pictures of the six, in this order
+  for (TClass c : controls) ObjectRegistry().RegisterPaletteObject(c, nullptr, "", "", 0, picture++);
   return true;
 }();
 
