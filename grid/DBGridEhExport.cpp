@@ -1,6 +1,7 @@
 // The export walk and the text, CSV, spreadsheet and interchange formats.
 #include "grid/DBGridEhImpExp.h"
 #include "core/StrUtils.h"
+#include "core/SpreadsheetWriter.h"
 #include "core/SysUtils.h"
 
 #include <bit>
@@ -23,7 +24,9 @@ TDBGridEhExport::TDBGridEhExport()
 
 TDBGridEhExport::~TDBGridEhExport() = default;
 
-String TDBGridEhExport::Encoded(const String& Text) const { return FEncoding == teGbk ? Utf8ToGbk(Text) : Text; }
+String TDBGridEhExport::Encoded(const String& Text) const {
+  return FEncoding == teFile ? Utf8ToGb18030(Text) : Text;
+}
 
 void TDBGridEhExport::ExportGridToFile(const String& FileName, bool AllRecords) {
   TBufferedFileStream file(FileName);
@@ -313,7 +316,7 @@ void TDBGridEhExportAsText::PutValue(std::string_view Text) {
   }
   // The quotes are encoded with the text: a malformed sequence at its end takes the closing
   // quote with it as it did when the quoted text was converted whole.
-  if (Encoding() == teGbk) AppendUtf8AsGbk(FOut, value);
+  if (Encoding() == teFile) AppendUtf8AsGb18030(FOut, value);
   else FOut.append(value);
 }
 
@@ -324,7 +327,7 @@ void TDBGridEhExportAsText::EmitTitle(TColumnsEhList* Columns) {
     SeparateCell();
     // Titles go as they are, unquoted.
     const String& caption = Columns->Items(i)->Title()->Caption();
-    if (Encoding() == teGbk) AppendUtf8AsGbk(FOut, caption);
+    if (Encoding() == teFile) AppendUtf8AsGb18030(FOut, caption);
     else FOut.append(caption);
   }
   FlushIfFull();
@@ -374,43 +377,14 @@ void TDBGridEhExportAsCSV::EmitTitle(TColumnsEhList* Columns) {
 
 namespace {
 
-constexpr Word XlsBOF = 0x0809, XlsCodePage = 0x0042, XlsLabel = 0x0204, XlsNumber = 0x0203, XlsRK = 0x027E,
-               XlsBlank = 0x0201, XlsEOF = 0x000A;
-constexpr Word XlsBlankFormat = 0x0017;
-constexpr Word GbkCodePage = 936;
-// A label holds at most this many bytes in this record generation.
-constexpr std::size_t XlsMaxLabel = 255;
-// An integer RK keeps 30 bits.
-constexpr Int64 RKMin = -(Int64(1) << 29), RKMax = (Int64(1) << 29) - 1;
-
-template <class T> void PutLE(String& S, T V) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) S.push_back(static_cast<char>((static_cast<uint64_t>(V) >> (8 * i)) & 0xFF));
-}
-
-// The GBK bytes of Text, cut after the last whole character that fits in Max bytes.
-String GbkCut(const String& Text, std::size_t Max) {
-  String all = Utf8ToGbk(Text);
-  if (all.size() <= Max) return all;
-  String r;
-  for (std::size_t i = 0; i < Text.size();) {
-    std::size_t len = 1;
-    unsigned char c = static_cast<unsigned char>(Text[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    String g = Utf8ToGbk(Text.substr(i, len));
-    if (r.size() + g.size() > Max) break;
-    r += g;
-    i += len;
-  }
-  return r;
-}
-
 // A 64-bit integer goes as text: the sheet's numbers are doubles, which round it past 2^53.
 bool IsIntegerType(TFieldType T) { return IsIntegerFieldType(T) && T != ftLargeint; }
 bool IsFloatType(TFieldType T) { return IsFloatFieldType(T); }
 
 }  // namespace
+
+TDBGridEhExportAsXLS::TDBGridEhExportAsXLS() = default;
+TDBGridEhExportAsXLS::~TDBGridEhExportAsXLS() = default;
 
 void TDBGridEhExportAsXLS::ExportGridToStream(TStream* AStream, bool AllRecords) {
   FRow = 0;
@@ -418,36 +392,18 @@ void TDBGridEhExportAsXLS::ExportGridToStream(TStream* AStream, bool AllRecords)
   TDBGridEhExport::ExportGridToStream(AStream, AllRecords);
 }
 
-void TDBGridEhExportAsXLS::EmitPrefix() {
-  String s;
-  PutLE<Word>(s, XlsBOF);
-  PutLE<Word>(s, 8);
-  for (Word w : {Word(0x0000), Word(0x0010), Word(0x0000), Word(0x0000)}) PutLE<Word>(s, w);
-  // Without the code page a reader takes the labels' GBK bytes for Latin letters.
-  PutLE<Word>(s, XlsCodePage);
-  PutLE<Word>(s, 2);
-  PutLE<Word>(s, GbkCodePage);
-  Put(s);
-}
+// The workbook is made whole in memory: its global records (the shared texts among them)
+// come before the sheet's cells, and the container wants the stream's length first.
+void TDBGridEhExportAsXLS::EmitPrefix() { FBook = std::make_unique<TWorkbookWriter>(); }
+
+static_assert(TDBGridEhExportAsXLS::MaxRows == TWorkbookWriter::MaxRows);
 
 void TDBGridEhExportAsXLS::EmitSuffix() {
-  String s;
-  PutLE<Word>(s, XlsEOF);
-  PutLE<Word>(s, 0);
-  Put(s);
+  Put(FBook->FileBytes());
+  FBook.reset();
 }
 
-void TDBGridEhExportAsXLS::CellHeader(Word RecordType, Word Length, Word FormatIndex) {
-  // Row numbers are 16 bits: a longer table would wrap onto the first rows.
-  if (FRow >= MaxRows)
-    throw Exception(Format("Too many rows for a worksheet: it holds at most %d", {MaxRows}));
-  char h[10];
-  const Word words[] = {RecordType, Length, static_cast<Word>(FRow), static_cast<Word>(FCol), FormatIndex};
-  for (int i = 0; i < 5; ++i) {
-    h[2 * i] = static_cast<char>(words[i] & 0xFF);
-    h[2 * i + 1] = static_cast<char>(words[i] >> 8);
-  }
-  Stream()->WriteBuffer(h, sizeof h);
+void TDBGridEhExportAsXLS::NextCell() {
   if (FCol + 1 >= ExportedColumns()->Count()) {
     ++FRow;
     FCol = 0;
@@ -456,29 +412,24 @@ void TDBGridEhExportAsXLS::CellHeader(Word RecordType, Word Length, Word FormatI
   }
 }
 
-void TDBGridEhExportAsXLS::WriteBlankCell() { CellHeader(XlsBlank, 6, XlsBlankFormat); }
+void TDBGridEhExportAsXLS::WriteBlankCell() {
+  FBook->AddBlank(FRow, FCol);
+  NextCell();
+}
 
 void TDBGridEhExportAsXLS::WriteIntegerCell(Int64 Value) {
-  // Outside the RK range the value goes as a float, which holds it exactly.
-  if (Value < RKMin || Value > RKMax) return WriteFloatCell(static_cast<double>(Value));
-  CellHeader(XlsRK, 10, 0);
-  uint32_t rk = static_cast<uint32_t>(static_cast<int32_t>(Value * 4 + 2));
-  const char b[4] = {char(rk & 0xFF), char((rk >> 8) & 0xFF), char((rk >> 16) & 0xFF), char(rk >> 24)};
-  Stream()->WriteBuffer(b, 4);
+  FBook->AddInteger(FRow, FCol, Value);
+  NextCell();
 }
 
 void TDBGridEhExportAsXLS::WriteFloatCell(double Value) {
-  static_assert(std::endian::native == std::endian::little, "the file's doubles are little-endian");
-  CellHeader(XlsNumber, 14, 0);
-  Stream()->WriteBuffer(&Value, 8);
+  FBook->AddNumber(FRow, FCol, Value);
+  NextCell();
 }
 
 void TDBGridEhExportAsXLS::WriteStringCell(const String& Text) {
-  String bytes = GbkCut(Text, XlsMaxLabel);
-  CellHeader(XlsLabel, static_cast<Word>(bytes.size() + 8), 0);
-  const char len[2] = {char(bytes.size() & 0xFF), char(bytes.size() >> 8)};
-  Stream()->WriteBuffer(len, 2);
-  Put(bytes);
+  FBook->AddLabel(FRow, FCol, Text);
+  NextCell();
 }
 
 bool TDBGridEhExportAsXLS::CellTextNeeded(TColumnEh* Column) const {
@@ -511,6 +462,10 @@ void TDBGridEhExportAsXLS::EmitFooterCell(int DataCol, int Row, const String& Te
 // ================================================================ interchange format
 
 namespace {
+
+template <class T> void PutLE(String& S, T V) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) S.push_back(static_cast<char>((static_cast<uint64_t>(V) >> (8 * i)) & 0xFF));
+}
 
 enum : Byte { tagEnd = 0, tagUnassigned = 1, tagNull = 2, tagInteger = 3, tagFloat = 4, tagString = 5, tagBinary = 6 };
 
@@ -565,9 +520,9 @@ void TDBGridEhExportAsVCLDBIF::EmitDataCell(TColumnEh* Column, TColCellParamsEh*
     }
     case tagString:
     case tagBinary: {
-      // Text (wide text too) goes in the file's code page; binary bytes as they are.
+      // Text (wide text too) goes in the files' 8-bit text; binary bytes as they are.
       bool text = tag == tagString || f->DataType() == ftWideString;
-      String bytes = text ? Utf8ToGbk(f->AsString()) : f->AsString();
+      String bytes = text ? Utf8ToGb18030(f->AsString()) : f->AsString();
       PutLE<int32_t>(s, static_cast<int32_t>(bytes.size()));
       s += bytes;
       break;

@@ -6,8 +6,9 @@
 //
 // One exporter object is made per export. It walks the dataset by the selection kind and
 // calls the format's operations for what comes before the table, the title row, each record,
-// each footer row and what comes after. Texts in files are GBK, as the program's 8-bit code
-// page was; the clipboard carries text and CSV as UTF-8.
+// each footer row and what comes after. Texts in text files are the files' 8-bit text (GBK,
+// the program's 8-bit code page, with GB18030's codes for the characters GBK lacks, so none is
+// lost); the spreadsheet file holds Unicode; the clipboard carries text and CSV as UTF-8.
 #include "grid/DBGridEh.h"
 #include "grid/GridConstsEh.h"
 #include "core/Classes.h"
@@ -20,12 +21,14 @@
 
 class TStringList;
 class TMemoryStreamEh;
+class TWorkbookWriter;
 
 // One Currency total per footer row and exported column: row r, column c at c + r * columns.
 using TFooterValues = std::vector<Currency>;
 
-// How text in a stream is encoded: GBK in files, UTF-8 on the clipboard.
-enum TTextEncodingEh { teGbk, teUtf8 };
+// How text in a stream is encoded: the files' 8-bit text (core/StrUtils.h, Utf8ToGb18030) or
+// UTF-8 on the clipboard.
+enum TTextEncodingEh { teFile, teUtf8 };
 
 // ================================================================ walks
 
@@ -102,7 +105,7 @@ private:
   TFooterValues FFooterValues;
   std::unique_ptr<TColCellParamsEh> FColCellParams;
   std::unique_ptr<TFont> FCellFont;  // the private copy of a column's font each cell gets
-  TTextEncodingEh FEncoding = teGbk;
+  TTextEncodingEh FEncoding = teFile;
 };
 
 using TDBGridEhExportClass = TDBGridEhExport* (*)();
@@ -164,10 +167,14 @@ private:
   char FSeparator;
 };
 
+// A workbook of one sheet: the title row, the records and the footer rows fill consecutive
+// rows from the first; texts in Unicode (core/SpreadsheetWriter.h).
 class TDBGridEhExportAsXLS : public TDBGridEhExport {
 public:
-  // A worksheet of this record generation holds no more rows.
+  // A worksheet of this record generation holds no more rows (TWorkbookWriter::MaxRows).
   static constexpr int MaxRows = 65536;
+  TDBGridEhExportAsXLS();
+  ~TDBGridEhExportAsXLS() override;
   void ExportGridToStream(TStream* AStream, bool AllRecords) override;
 
 protected:
@@ -184,9 +191,10 @@ private:
   void WriteIntegerCell(Int64 Value);
   void WriteFloatCell(double Value);
   void WriteStringCell(const String& Text);
-  // The record header with the current cell, then the next cell becomes current.
-  void CellHeader(Word RecordType, Word Length, Word FormatIndex);
+  // The cell after the current one: the next column, or the first of the next row.
+  void NextCell();
 
+  std::unique_ptr<TWorkbookWriter> FBook;
   int FRow = 0;
   int FCol = 0;
 };
@@ -302,7 +310,7 @@ private:
   std::unique_ptr<TColumnsEhList> FColumns;
   bool FEof = false;
   bool FIgnoreAll = false;
-  TTextEncodingEh FEncoding = teGbk;
+  TTextEncodingEh FEncoding = teFile;
 };
 
 using TDBGridEhImportClass = TDBGridEhImport* (*)();

@@ -261,7 +261,7 @@ String TDBGridEhImportAsText::CollectValue() {
     while (CheckState() == 0) v.push_back(FLastChar);
   }
   if (FLastState == 1) CheckState();
-  return Encoding() == teGbk ? GbkToUtf8(v) : v;
+  return Encoding() == teFile ? Gb18030ToUtf8(v) : v;
 }
 
 void TDBGridEhImportAsText::ParseRecord(TColumnsEhList* Columns) {
@@ -398,7 +398,7 @@ void TDBGridEhImportAsVCLDBIF::FetchValue() {
       ReadExact(bytes.data(), len);
       // Text comes in the file's code page; binary bytes stay as they are until the target
       // field shows whether they are text.
-      FValue = Variant(tag == 5 ? GbkToUtf8(bytes) : bytes);
+      FValue = Variant(tag == 5 ? Gb18030ToUtf8(bytes) : bytes);
       FBinary = tag == 6;
       break;
     }
@@ -414,7 +414,7 @@ void TDBGridEhImportAsVCLDBIF::ParseDataCell(TColumnEh* Column) {
   if (!VarIsEmpty(FValue) && Column)
     WriteColumnValue(Column, [&](TField* Target) {
       bool text = FBinary && !Target->IsBlob() && Target->DataType() != ftBytes && Target->DataType() != ftVarBytes;
-      Target->SetAsVariant(text ? Variant(GbkToUtf8(FValue.AsString())) : FValue);
+      Target->SetAsVariant(text ? Variant(Gb18030ToUtf8(FValue.AsString())) : FValue);
     });
   FetchValue();
 }

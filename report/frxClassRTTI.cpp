@@ -349,6 +349,9 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript), FLists(std:
   cls("TfrxReportComponent", "TfrxComponent");
   cls("TfrxDialogComponent", "TfrxReportComponent");
   meth(cls("TfrxDialogControl", "TfrxReportComponent"), "procedure SetFocus");
+  for (const char* d : {"TfrxLabelControl", "TfrxEditControl", "TfrxMemoControl", "TfrxButtonControl",
+                        "TfrxCheckBoxControl", "TfrxComboBoxControl"})
+    cls(d, "TfrxDialogControl");
   cls("TfrxFrame", "TPersistent");
   prop(cls("TfrxView", "TfrxReportComponent"), "TagStr", "String", true);
   cls("TfrxShapeView", "TfrxView");

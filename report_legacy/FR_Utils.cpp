@@ -186,11 +186,11 @@ double ReadDouble(TStream* S) {
   return v;
 }
 
-String ToStreamText(const String& Utf8) { return IsAscii(Utf8) ? Utf8 : ConvertEncoding(Utf8, "UTF-8", "GB18030"); }
+String ToStreamText(const String& Utf8) { return Utf8ToGb18030(Utf8); }
 String FromStreamText(String Bytes) {
   // Plain ASCII is the same in both: the bytes themselves become the text, without a copy.
   if (IsAscii(Bytes)) return Bytes;
-  return ConvertEncoding(Bytes, "GB18030", "UTF-8");
+  return Gb18030ToUtf8(Bytes);
 }
 
 TBlockReader::TBlockReader(TStream* S, std::size_t Count) {
@@ -300,7 +300,7 @@ namespace {
 // The text of n stream bytes where they lie: plain ASCII as it is, anything else converted.
 String TextOfBytes(const char* p, std::size_t n) {
   const std::string_view b(p, n);
-  return IsAscii(b) ? String(b) : ConvertEncoding(b, "GB18030", "UTF-8");
+  return IsAscii(b) ? String(b) : Gb18030ToUtf8(b);
 }
 }  // namespace
 

@@ -794,6 +794,45 @@ def o_command(ic):
                [(18, 7), (15, 7), (15, 15), (18, 15)]], CHAMELEON[0], 1.2)
 
 
+# The dialog controls.
+
+def o_label(ic):
+    glyph(ic, [[(3, 17), (8, 5), (13, 17)], [(5, 13), (11, 13)]], INK, 1.8)
+    glyph(ic, [[(15, 17), (15, 11), (19, 11), (19, 17), (15, 17)]], INK, 1.2)
+
+
+def o_edit(ic):
+    box(ic, 1, 6, 21, 16, WHITE, ALU[4])
+    ic.fill(rect(4, 8, 5, 14), INK)
+    ic.fill(rect(3, 8, 6, 9), INK)
+    ic.fill(rect(3, 13, 6, 14), INK)
+
+
+def o_memo_control(ic):
+    box(ic, 1, 2, 21, 20, WHITE, ALU[4])
+    for y in (5, 8, 11, 14):
+        ic.fill(rect(4, y, 15, y + 1), ALU[3])
+    ic.fill(rect(17, 3, 20, 19), ALU[1])
+
+
+def o_button(ic):
+    box(ic, 1, 5, 21, 17, ALU[1], ALU[4], WHITE)
+    ic.fill(rect(6, 10, 16, 12), INK)
+
+
+def o_check_box(ic):
+    box(ic, 3, 5, 15, 17, WHITE, ALU[4])
+    tick(ic, 5, 7, 0.9)
+    ic.fill(rect(17, 10, 21, 12), ALU[3])
+
+
+def o_combo_box(ic):
+    box(ic, 1, 6, 21, 16, WHITE, ALU[4])
+    box(ic, 13, 7, 20, 15, ALU[1], ALU[2])
+    ic.fill(poly([(14.5, 9.5), (18.5, 9.5), (16.5, 12.5)]), INK)
+    ic.fill(rect(3, 10, 11, 12), ALU[3])
+
+
 def p_bullets(ic):
     for y in (3, 7.5, 12):
         ic.fill(ellipse(3, y, 1.6, 1.6), SKY[2])
@@ -866,6 +905,7 @@ PREVIEW = {
 PALETTE = {
     0: o_select, 1: o_band, 2: o_text, 3: theme('mimetypes/image-x-generic'), 4: o_subreport, 5: o_line,
     6: o_draw, 7: o_diagonal, 8: o_rect, 9: o_round_rect, 10: o_ellipse, 11: o_triangle,
+    12: o_label, 13: o_edit, 14: o_memo_control, 15: o_button, 16: o_check_box, 17: o_combo_box,
     21: o_other, 27: o_hand, 28: o_zoom, 29: o_text_tool, 30: o_format_tool,
     31: o_diamond, 32: o_system_text, 53: o_command,
 }

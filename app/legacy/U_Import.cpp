@@ -62,8 +62,10 @@ void TFrm_Import::FormShow(TObject*) {
   TDBGridColumnsEh* columns = DBGridEh1->Columns();
   if (columns->Count() > 0) columns->Items(0)->SetReadOnly(true);
   if (columns->Count() > 1) {
+    // A blank entry first: the column that takes nothing, as a blank F_Field says.
     TStrings* picks = columns->Items(1)->PickList();
     picks->Clear();
+    picks->Add(" ");
     for (const String& title : Frm_Main->ImportHeaders) picks->Add(title);
   }
 }

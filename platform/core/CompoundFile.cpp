@@ -1,6 +1,7 @@
 #include "core/CompoundFile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
@@ -191,4 +192,101 @@ String TCompoundFile::ReadStream(std::string_view Name, std::uint64_t MaxSize) c
   if (e->Size < FMiniCutoff) return ReadMiniChain(e->Start, e->Size);
   if (e->Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged("a stream is larger than the file");
   return ReadChain(e->Start, e->Size);
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+constexpr std::uint32_t kFreeSector = 0xFFFFFFFFu, kFatSector = 0xFFFFFFFDu, kDifatSector = 0xFFFFFFFCu;
+constexpr std::size_t kSector = 512, kPerSector = kSector / 4, kSmallStreamLimit = 4096;
+
+void PutU16(String& Out, std::size_t At, std::uint32_t V) {
+  Out[At] = char(V & 0xFF);
+  Out[At + 1] = char((V >> 8) & 0xFF);
+}
+void PutU32(String& Out, std::size_t At, std::uint32_t V) {
+  PutU16(Out, At, V & 0xFFFF);
+  PutU16(Out, At + 2, V >> 16);
+}
+
+// One directory entry at At: its name, kind, black colour, links, first sector and size.
+void PutEntry(String& Out, std::size_t At, std::string_view Name, Byte Type, std::uint32_t Child,
+              std::uint32_t Start, std::uint32_t Size) {
+  for (std::size_t i = 0; i < Name.size(); ++i) PutU16(Out, At + 2 * i, static_cast<unsigned char>(Name[i]));
+  PutU16(Out, At + 0x40, Name.empty() ? 0 : std::uint32_t(Name.size() + 1) * 2);
+  Out[At + 0x42] = char(Type);
+  Out[At + 0x43] = Type ? 1 : 0;
+  PutU32(Out, At + 0x44, kNoStream);
+  PutU32(Out, At + 0x48, kNoStream);
+  PutU32(Out, At + 0x4C, Child);
+  PutU32(Out, At + 0x74, Start);
+  PutU32(Out, At + 0x78, Size);
+}
+
+}  // namespace
+
+String CompoundFileOf(std::string_view Name, std::string_view Stream) {
+  assert(Name.size() <= 31);
+  if (Stream.size() > 0xFFFFFFFFu - kSector) throw ECompoundFileError("the stream is too large for a compound document");
+  const std::size_t streamBytes = std::max(Stream.size(), kSmallStreamLimit);
+  const std::size_t streamSectors = (streamBytes + kSector - 1) / kSector;
+  // The sector table covers every sector, its own and those of the list of its sectors (the
+  // header lists 109, each further list sector 127).
+  std::size_t fat = 1, difat = 0;
+  for (;; ++fat) {
+    difat = fat > kHeaderDifat ? (fat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1) : 0;
+    if (fat + difat + 1 + streamSectors <= fat * kPerSector) break;
+  }
+  const std::uint32_t firstDifat = std::uint32_t(fat), dirSector = std::uint32_t(fat + difat),
+                      firstStream = dirSector + 1;
+  const std::size_t sectors = fat + difat + 1 + streamSectors;
+  String out((sectors + 1) * kSector, '\0');
+
+  // Header.
+  static const Byte kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::memcpy(out.data(), kSignature, 8);
+  PutU16(out, 0x18, 0x003E);
+  PutU16(out, 0x1A, 3);
+  PutU16(out, 0x1C, 0xFFFE);
+  PutU16(out, 0x1E, 9);
+  PutU16(out, 0x20, 6);
+  PutU32(out, 0x2C, std::uint32_t(fat));
+  PutU32(out, 0x30, dirSector);
+  PutU32(out, 0x38, std::uint32_t(kSmallStreamLimit));
+  PutU32(out, 0x3C, kEndOfChain);
+  PutU32(out, 0x44, difat ? firstDifat : kEndOfChain);
+  PutU32(out, 0x48, std::uint32_t(difat));
+  auto sectorAt = [](std::size_t Index) { return (Index + 1) * kSector; };
+  // The sector table's sectors, listed in the header and then in the list sectors.
+  for (std::size_t i = 0; i < fat; ++i) {
+    const std::size_t slot = i < kHeaderDifat ? 0x4C + 4 * i
+                                              : sectorAt(firstDifat + (i - kHeaderDifat) / (kPerSector - 1)) +
+                                                    4 * ((i - kHeaderDifat) % (kPerSector - 1));
+    PutU32(out, slot, std::uint32_t(i));
+  }
+  for (std::size_t i = fat; i < kHeaderDifat; ++i) PutU32(out, 0x4C + 4 * i, kFreeSector);
+  for (std::size_t d = 0; d < difat; ++d) {
+    const std::size_t base = sectorAt(firstDifat + d);
+    for (std::size_t i = 0; i < kPerSector - 1; ++i)
+      if (kHeaderDifat + d * (kPerSector - 1) + i >= fat) PutU32(out, base + 4 * i, kFreeSector);
+    PutU32(out, base + 4 * (kPerSector - 1), d + 1 < difat ? firstDifat + std::uint32_t(d) + 1 : kEndOfChain);
+  }
+  // The sector table itself.
+  for (std::size_t s = 0; s < fat * kPerSector; ++s) {
+    std::uint32_t v = kFreeSector;
+    if (s < fat) v = kFatSector;
+    else if (s < fat + difat) v = kDifatSector;
+    else if (s == dirSector) v = kEndOfChain;
+    else if (s < sectors) v = s + 1 < sectors ? std::uint32_t(s + 1) : kEndOfChain;
+    PutU32(out, sectorAt(s / kPerSector) + 4 * (s % kPerSector), v);
+  }
+  // The directory: the root and the stream, then two empty entries.
+  const std::size_t dir = sectorAt(dirSector);
+  PutEntry(out, dir, "Root Entry", kRootEntry, 1, kEndOfChain, 0);
+  PutEntry(out, dir + kEntrySize, Name, kStreamEntry, kNoStream, firstStream, std::uint32_t(streamBytes));
+  PutEntry(out, dir + 2 * kEntrySize, "", 0, kNoStream, 0, 0);
+  PutEntry(out, dir + 3 * kEntrySize, "", 0, kNoStream, 0, 0);
+  std::memcpy(out.data() + sectorAt(firstStream), Stream.data(), Stream.size());
+  return out;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Compound documents, the container of .xls workbooks: a file of sectors holding a directory
 // of storages and streams, each stream a chain of sectors (or of mini sectors, for small
-// ones). Only reading is offered, from bytes in memory. Every sector number, chain, directory
-// link and size is checked against the bytes there are, so a damaged or hostile file raises
-// ECompoundFileError with the reason instead of reading anywhere else.
-// Declares ECompoundFileError and TCompoundFile.
+// ones). Reading works from bytes in memory: every sector number, chain, directory link and
+// size is checked against the bytes there are, so a damaged or hostile file raises
+// ECompoundFileError with the reason instead of reading anywhere else. Writing makes a file
+// of one stream, as a workbook is saved.
+// Declares ECompoundFileError, TCompoundFile and CompoundFileOf.
 #include "core/Exceptions.h"
 
 #include <cstdint>
@@ -48,3 +49,8 @@ private:
   std::vector<TEntry> FEntries;
   String FMiniStream;
 };
+
+// A compound document whose root storage holds the one stream Name (at most 31 characters of
+// ASCII): 512-byte sectors, the stream padded with zeros to 4096 bytes at least so that it
+// lies in ordinary sectors, as the spreadsheet programs save a workbook.
+String CompoundFileOf(std::string_view Name, std::string_view Stream);

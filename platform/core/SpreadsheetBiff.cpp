@@ -4,6 +4,7 @@
 // worksheet, whose records give the cells. Every length, count and index is checked against
 // the bytes that remain; what does not fit makes the file damaged.
 #include "core/SpreadsheetBiff_p.h"
+#include "core/SpreadsheetRecords_p.h"
 
 #include "core/CellFormat.h"
 #include "core/CompoundFile.h"
@@ -15,13 +16,7 @@
 
 namespace {
 
-enum : Word {
-  rFormula = 0x0006, rEof = 0x000A, rFilePass = 0x002F, rDateMode = 0x0022, rContinue = 0x003C,
-  rCodePage = 0x0042, rBoundSheet = 0x0085, rMulRk = 0x00BD, rXf = 0x00E0, rSst = 0x00FC,
-  rLabelSst = 0x00FD, rRString = 0x00D6, rNumber = 0x0203, rLabel = 0x0204, rBoolErr = 0x0205,
-  rString = 0x0207, rArray = 0x0221, rTable = 0x0236, rRk = 0x027E, rFormat = 0x041E, rBof = 0x0809,
-  rSharedFormula = 0x04BC,
-};
+using namespace biff;
 
 Word LE16(const unsigned char* p) { return Word(p[0] | (p[1] << 8)); }
 std::uint32_t LE32(const unsigned char* p) {

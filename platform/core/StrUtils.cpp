@@ -524,12 +524,13 @@ String Utf16ToUtf8(std::u16string_view s) {
 
 namespace {
 
-// The GBK bytes of the characters of the Basic Multilingual Plane, asked of iconv a page of 256
-// characters at a time when a text first holds one of them (one call over the page, each
-// character followed by a line break): converting a text is then a look-up per character,
-// where iconv costs more per call than per byte. An entry is 0 for a character GBK lacks,
-// else its byte, or its two bytes with the lead byte high.
+// The GBK (or GB18030) bytes of the characters of the Basic Multilingual Plane, asked of iconv
+// a page of 256 characters at a time when a text first holds one of them (one call over the
+// page, each character followed by a line break): converting a text is then a look-up per
+// character, where iconv costs more per call than per byte. An entry is 0 for a character
+// without a one- or two-byte code, else its byte, or its two bytes with the lead byte high.
 struct TGbkTable {
+  const char* Encoding;
   std::uint16_t Codes[0x10000] = {};
   std::atomic<bool> Ready[0x100] = {};
   std::mutex Filling;
@@ -544,8 +545,9 @@ void FillGbkPage(TGbkTable& t, unsigned page) {
     AppendUtf8(in, c);
     in += '\n';
   }
-  // A character GBK lacks comes out as '?'; no GBK byte pair holds a line break.
-  String out = Iconv(in, "UTF-8", "GBK", "?", 0);
+  // A character GBK lacks comes out as '?', one GB18030 gives four bytes comes out so; no code
+  // holds a line break.
+  String out = Iconv(in, "UTF-8", t.Encoding, "?", 0);
   std::size_t pos = 0;
   for (char32_t c : chars) {
     std::size_t end = out.find('\n', pos);
@@ -559,8 +561,7 @@ void FillGbkPage(TGbkTable& t, unsigned page) {
   }
 }
 
-std::uint16_t GbkCode(char32_t c) {
-  static TGbkTable table;
+std::uint16_t TableCode(TGbkTable& table, char32_t c) {
   unsigned page = static_cast<unsigned>(c >> 8);
   if (!table.Ready[page].load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(table.Filling);
@@ -570,6 +571,17 @@ std::uint16_t GbkCode(char32_t c) {
     }
   }
   return table.Codes[c];
+}
+
+std::uint16_t GbkCode(char32_t c) {
+  static TGbkTable table{"GBK"};
+  return TableCode(table, c);
+}
+
+// GB18030 holds GBK's characters under their GBK codes, bar a few it moved.
+std::uint16_t Gb18030TwoByteCode(char32_t c) {
+  static TGbkTable table{"GB18030"};
+  return TableCode(table, c);
 }
 
 // The character of the well-formed UTF-8 sequence at pos (no overlong form, no surrogate, at
@@ -590,11 +602,31 @@ bool DecodeWellFormed(std::string_view s, std::size_t pos, char32_t& c, std::siz
 
 }  // namespace
 
-// As iconv converts with the '?' substitute: a character GBK lacks, and a malformed sequence,
-// become one '?' and are skipped by the length their lead byte gives.
-void AppendUtf8AsGbk(String& out, std::string_view s) {
-  // No character takes more bytes in GBK than in UTF-8: the room is made once, runs of ASCII
-  // are copied whole and the end is cut back to what was written.
+namespace {
+
+// GB18030's four bytes of a character it has no shorter code for: beyond the basic plane they
+// follow from the code point; within it iconv knows them.
+void AppendFourByteCode(String& out, char32_t c) {
+  if (c >= 0x10000) {
+    std::uint32_t linear = static_cast<std::uint32_t>(c - 0x10000) + 189000;  // 90 30 81 30 is U+10000
+    out += static_cast<char>(0x81 + linear / 12600);
+    out += static_cast<char>(0x30 + linear / 1260 % 10);
+    out += static_cast<char>(0x81 + linear / 10 % 126);
+    out += static_cast<char>(0x30 + linear % 10);
+    return;
+  }
+  String one;
+  AppendUtf8(one, c);
+  out += Iconv(one, "UTF-8", "GB18030", "?", 0);
+}
+
+// As iconv converts to GBK (or GB18030 when Extended) with the '?' substitute: a character
+// GBK lacks (unless Extended gives it its four bytes), and a malformed sequence, become one '?'
+// and are skipped by the length their lead byte gives.
+void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended) {
+  // A one- or two-byte code takes no more bytes than UTF-8: the room is made once, runs of
+  // ASCII are copied whole and the end is cut back to what was written. A four-byte code
+  // makes room of its own.
   const std::size_t start = out.size();
   out.resize(start + s.size());
   char* d = out.data() + start;
@@ -617,7 +649,19 @@ void AppendUtf8AsGbk(String& out, std::string_view s) {
     const std::size_t at = static_cast<std::size_t>(p - s.data());
     char32_t c = 0;
     std::size_t length = 0;
-    std::uint16_t gbk = DecodeWellFormed(s, at, c, length) && c < 0x10000 ? GbkCode(c) : 0;
+    const bool wellFormed = DecodeWellFormed(s, at, c, length);
+    std::uint16_t gbk = !wellFormed || c >= 0x10000 ? 0 : Extended ? Gb18030TwoByteCode(c) : GbkCode(c);
+    if (gbk == 0 && wellFormed && Extended) {
+      String four;
+      AppendFourByteCode(four, c);
+      const std::size_t used = static_cast<std::size_t>(d - out.data());
+      out.resize(out.size() + four.size());
+      d = out.data() + used;
+      std::memcpy(d, four.data(), four.size());
+      d += four.size();
+      p += length;
+      continue;
+    }
     if (gbk == 0) {
       *d++ = '?';
       p += std::min(static_cast<std::size_t>(Utf8SeqLen(lead)), static_cast<std::size_t>(end - p));
@@ -630,11 +674,23 @@ void AppendUtf8AsGbk(String& out, std::string_view s) {
   out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
-String Utf8ToGbk(std::string_view s) {
+String Utf8To8Bit(std::string_view s, bool Extended) {
   if (IsAscii(s)) return String(s);
   String out;
-  AppendUtf8AsGbk(out, s);
+  AppendUtf8As8Bit(out, s, Extended);
   return out;
+}
+
+}  // namespace
+
+void AppendUtf8AsGbk(String& out, std::string_view s) { AppendUtf8As8Bit(out, s, false); }
+String Utf8ToGbk(std::string_view s) { return Utf8To8Bit(s, false); }
+void AppendUtf8AsGb18030(String& out, std::string_view s) { AppendUtf8As8Bit(out, s, true); }
+String Utf8ToGb18030(std::string_view s) { return Utf8To8Bit(s, true); }
+
+String Gb18030ToUtf8(std::string_view s) {
+  if (IsAscii(s)) return String(s);
+  return Iconv(s, "GB18030", "UTF-8", "\xEF\xBF\xBD", 1);
 }
 
 bool IsValidUtf8(std::string_view s) {

@@ -113,6 +113,13 @@ String Utf8ToGbk(std::string_view s);   // characters GBK cannot hold become '?'
 // Utf8ToGbk(s) added to the end of out, without a string of its own.
 void AppendUtf8AsGbk(String& out, std::string_view s);
 String GbkToUtf8(std::string_view s);   // invalid bytes become U+FFFD
+// The 8-bit text of files other programs read (exports, the older report files): GB18030,
+// which gives GBK's characters their GBK bytes (bar a few it moved) and every other character
+// four bytes, so nothing is lost and a GBK reader still reads a GBK text. A malformed sequence
+// becomes '?'.
+String Utf8ToGb18030(std::string_view s);
+void AppendUtf8AsGb18030(String& out, std::string_view s);
+String Gb18030ToUtf8(std::string_view s);  // invalid bytes become U+FFFD
 // Well-formed UTF-8: no stray continuation bytes, no truncated or overlong sequences, no
 // surrogates, nothing above U+10FFFF. Plain ASCII is valid.
 bool IsValidUtf8(std::string_view s);

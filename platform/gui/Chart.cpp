@@ -1,5 +1,7 @@
 // Charts: the parts of a chart, series with their points and data links, bar drawing, the
-// chart's layout (title, legend, axes, wall, series, marks) and its bitmap.
+// chart's layout (title, legend, axes, wall, series, marks) and its bitmap. Lengths of the
+// layout are screen pixels, grown with the canvas's resolution: a printed chart has its
+// legend, margins, ticks and marks as large on paper as on the screen.
 #include "gui/Chart.h"
 
 #include "core/ClassBuilder.h"
@@ -7,6 +9,8 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
+#include "gui/Canvas.h"
+#include "gui/GdiDC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,10 +155,17 @@ void TChartAxis::SetLabels(bool Value) {
 
 namespace {
 
+// A length of the layout, in screen pixels, on the canvas: as many of its pixels as cover the
+// same length at its resolution.
+int Px(TCanvas* C, int ScreenPixels) {
+  const int dpi = GetDeviceCaps(C->Handle(), LOGPIXELSX);
+  return dpi > 96 ? static_cast<int>(std::lround(ScreenPixels * dpi / 96.0)) : ScreenPixels;
+}
+
 // The thin black pen the chart outlines bars, marks, the legend and the axes with.
 void OutlinePen(TCanvas* C) {
   C->Pen()->SetStyle(psSolid);
-  C->Pen()->SetWidth(1);
+  C->Pen()->SetWidth(Px(C, 1));
   C->Pen()->SetColor(clBlack);
 }
 
@@ -587,7 +598,7 @@ void TChartSeries::DrawMarks(TCanvas* C) {
     if (text.empty()) continue;
     TPoint at = MarkAnchor(i);
     bool below = YValue(i) < 0;
-    int len = FMarks->ArrowLength();
+    int len = Px(C, FMarks->ArrowLength());
     int tip = below ? at.Y + len : at.Y - len;
     if (FMarks->Arrow()->Visible() && len > 0) {
       C->Pen()->Assign(FMarks->Arrow());
@@ -596,7 +607,8 @@ void TChartSeries::DrawMarks(TCanvas* C) {
       C->LineTo(at.X, tip);
     }
     TSize sz = C->TextExtent(text);
-    TRect box = Bounds(at.X - sz.cx / 2 - 3, below ? tip : tip - sz.cy - 4, sz.cx + 6, sz.cy + 4);
+    TRect box = Bounds(at.X - sz.cx / 2 - Px(C, 3), below ? tip : tip - sz.cy - Px(C, 4), sz.cx + Px(C, 6),
+                       sz.cy + Px(C, 4));
     OutlinePen(C);
     if (!FMarks->Transparent()) {
       C->Brush()->SetStyle(bsSolid);
@@ -604,7 +616,7 @@ void TChartSeries::DrawMarks(TCanvas* C) {
       C->Rectangle(box);
     }
     C->Brush()->SetStyle(bsClear);
-    C->TextOut(box.Left + 3, box.Top + 2, text);
+    C->TextOut(box.Left + Px(C, 3), box.Top + Px(C, 2), text);
   }
 }
 
@@ -758,8 +770,8 @@ void TCustomChart::DrawTitle(TCanvas* C, TChartTitle* T, TRect& R, bool Top) {
     String line = T->Text()->Strings(i);
     C->TextOut((R.Left + R.Right - C->TextWidth(line)) / 2, y + i * h, line);
   }
-  if (Top) R.Top += n * h + 4;
-  else R.Bottom -= n * h + 4;
+  if (Top) R.Top += n * h + Px(C, 4);
+  else R.Bottom -= n * h + Px(C, 4);
 }
 
 void TCustomChart::DrawLegend(TCanvas* C, TRect& R) {
@@ -781,35 +793,35 @@ void TCustomChart::DrawLegend(TCanvas* C, TRect& R) {
   }
   if (entries.empty()) return;
   C->Font()->Assign(FLegend->Font());
-  int h = C->TextHeight("Wg") + 2;
+  int h = C->TextHeight("Wg") + Px(C, 2);
   int textW = 0;
   for (auto& e : entries) textW = std::max(textW, C->TextWidth(e.Text));
-  int w = textW + 26, height = static_cast<int>(entries.size()) * h + 6;
+  int w = textW + Px(C, 26), height = static_cast<int>(entries.size()) * h + Px(C, 6);
   TRect box;
   if (FLegend->Alignment() == laLeft) {
     box = Bounds(R.Left, R.Top, w, height);
-    R.Left += w + 8;
+    R.Left += w + Px(C, 8);
   } else if (FLegend->Alignment() == laTop) {
     box = Bounds((R.Left + R.Right - w) / 2, R.Top, w, height);
-    R.Top += height + 6;
+    R.Top += height + Px(C, 6);
   } else if (FLegend->Alignment() == laBottom) {
     box = Bounds((R.Left + R.Right - w) / 2, R.Bottom - height, w, height);
-    R.Bottom -= height + 6;
+    R.Bottom -= height + Px(C, 6);
   } else {
     box = Bounds(R.Right - w, R.Top, w, height);
-    R.Right -= w + 8;
+    R.Right -= w + Px(C, 8);
   }
   OutlinePen(C);
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clWhite);
   C->Rectangle(box);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    int y = box.Top + 3 + static_cast<int>(i) * h;
+    int y = box.Top + Px(C, 3) + static_cast<int>(i) * h;
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(entries[i].Color);
-    C->Rectangle(Bounds(box.Left + 5, y + (h - 10) / 2, 12, 10));
+    C->Rectangle(Bounds(box.Left + Px(C, 5), y + (h - Px(C, 10)) / 2, Px(C, 12), Px(C, 10)));
     C->Brush()->SetStyle(bsClear);
-    C->TextOut(box.Left + 21, y, entries[i].Text);
+    C->TextOut(box.Left + Px(C, 21), y, entries[i].Text);
   }
 }
 
@@ -831,11 +843,11 @@ void TCustomChart::DrawAxes(TCanvas* C) {
         C->LineTo(r.Right - 1, y);
         OutlinePen(C);
       }
-      C->MoveTo(r.Left - 4, y);
+      C->MoveTo(r.Left - Px(C, 4), y);
       C->LineTo(r.Left, y);
       if (FLeftAxis->Labels()) {
         String text = FormatFloat("#,##0.###", v);
-        C->TextOut(r.Left - 6 - C->TextWidth(text), y - h / 2, text);
+        C->TextOut(r.Left - Px(C, 6) - C->TextWidth(text), y - h / 2, text);
       }
     }
     C->MoveTo(r.Left, r.Top);
@@ -854,7 +866,7 @@ void TCustomChart::DrawAxes(TCanvas* C) {
       C->Font()->Assign(FBottomAxis->LabelsFont());
       for (int i = 0; i < first->Count(); ++i) {
         String text = first->XLabel(i);
-        C->TextOut(first->CalcXPos(i) - C->TextWidth(text) / 2, r.Bottom + 3, text);
+        C->TextOut(first->CalcXPos(i) - C->TextWidth(text) / 2, r.Bottom + Px(C, 3), text);
       }
     }
   }
@@ -865,7 +877,7 @@ void TCustomChart::Draw(TCanvas* C, const TRect& Rect) {
   C->Brush()->SetColor(Color());
   C->FillRect(Rect);
   TRect r = Rect;
-  InflateRect(r, -8, -6);
+  InflateRect(r, -Px(C, 8), -Px(C, 6));
   DrawTitle(C, FTitle.get(), r, true);
   DrawTitle(C, FFoot.get(), r, false);
   DrawLegend(C, r);
@@ -890,20 +902,21 @@ void TCustomChart::Draw(TCanvas* C, const TRect& Rect) {
     labelW = std::max(labelW, C->TextWidth(FormatFloat("#,##0.###", v)));
   int lineH = C->TextHeight("Wg");
   TRect plot = r;
-  if (FLeftAxis->Visible()) plot.Left += labelW + 8;
-  if (!FLeftAxis->Title()->Caption().empty()) plot.Left += lineH + 4;
-  if (FBottomAxis->Visible()) plot.Bottom -= lineH + 6;
-  if (!FBottomAxis->Title()->Caption().empty()) plot.Bottom -= lineH + 4;
+  if (FLeftAxis->Visible()) plot.Left += labelW + Px(C, 8);
+  if (!FLeftAxis->Title()->Caption().empty()) plot.Left += lineH + Px(C, 4);
+  if (FBottomAxis->Visible()) plot.Bottom -= lineH + Px(C, 6);
+  if (!FBottomAxis->Title()->Caption().empty()) plot.Bottom -= lineH + Px(C, 4);
   if (marks) {
     int arrow = 0;
     for (TChartSeries* s : FSeries)
       if (s->Active() && s->Marks()->Visible()) arrow = std::max(arrow, s->Marks()->ArrowLength());
-    plot.Top += arrow + lineH + 6;
-    if (lo < 0) plot.Bottom -= arrow + lineH + 6;
+    arrow = Px(C, arrow);
+    plot.Top += arrow + lineH + Px(C, 6);
+    if (lo < 0) plot.Bottom -= arrow + lineH + Px(C, 6);
   }
   plot.Top += lineH / 2;  // half a label above the top tick
-  if (plot.Right - plot.Left < 10) plot.Right = plot.Left + 10;
-  if (plot.Bottom - plot.Top < 10) plot.Bottom = plot.Top + 10;
+  if (plot.Right - plot.Left < Px(C, 10)) plot.Right = plot.Left + Px(C, 10);
+  if (plot.Bottom - plot.Top < Px(C, 10)) plot.Bottom = plot.Top + Px(C, 10);
   FChartRect = plot;
   FLeftAxis->SetPixels(plot.Bottom - 1, plot.Top);
   FBottomAxis->SetPixels(plot.Left, plot.Right);
@@ -931,7 +944,7 @@ void TCustomChart::Draw(TCanvas* C, const TRect& Rect) {
     C->Font()->Assign(FBottomAxis->Title()->Font());
     const String& t = FBottomAxis->Title()->Caption();
     C->Brush()->SetStyle(bsClear);
-    C->TextOut((plot.Left + plot.Right - C->TextWidth(t)) / 2, plot.Bottom + lineH + 6, t);
+    C->TextOut((plot.Left + plot.Right - C->TextWidth(t)) / 2, plot.Bottom + lineH + Px(C, 6), t);
   }
   for (TChartSeries* s : FSeries)
     if (s->Active()) s->DrawValues(C);

@@ -431,7 +431,7 @@ class TStatusBar : public TWinControl {
     PublishDragMode(b);
     PublishEnabled(b);
     PublishFont(b);
-    PublishAnchors(b).Default(TAnchors{akLeft, akRight, akBottom});
+    PublishAnchors(b);
     PublishAlign(b).Default(alBottom);
     b.Prop("Panels", &TStatusBar::Panels, &TStatusBar::SetPanels);
     PublishParentShowHint(b);

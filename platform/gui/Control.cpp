@@ -486,11 +486,18 @@ void TControl::SetAlign(TAlign v) {
         v != alCustom)
       SetBounds(FLeft, FTop, FHeight, FWidth);
     FAnchors = AnchorsOfAlign(v);
+  } else if (!FAnchorsLoaded) {
+    // A layout that changes the alignment the class starts with changes the anchors that came
+    // with it too; anchors the layout gives stay, before or after its alignment.
+    FAnchors = AnchorsOfAlign(v);
   }
   RequestAlign();
 }
 
+bool TControl::AnchorsStored() const { return FAnchors != AnchorsOfAlign(FAlign); }
+
 void TControl::SetAnchors(TAnchors v) {
+  if (ComponentState().Contains(csLoading)) FAnchorsLoaded = true;
   if (v == FAnchors) return;
   FAnchors = v;
   UpdateAnchorRules();

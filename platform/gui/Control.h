@@ -279,7 +279,8 @@ class TControl : public TComponent {
   // them; a class whose constructor sets another value declares its own default after them
   // (publishing a name again replaces it in place). A value equal to the default is not written.
   template <class B> static auto PublishAlign(B& b) { return b.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alNone); }
-  template <class B> static auto PublishAnchors(B& b) { return b.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}); }
+  // Anchors are written where they differ from those the alignment gives.
+  template <class B> static auto PublishAnchors(B& b) { return b.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors).NoDefault().Stored(&TControl::AnchorsStored); }
   template <class B> static auto PublishAutoSize(B& b) { return b.Prop("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false); }
   template <class B> static auto PublishBiDiMode(B& b) { return b.Prop("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight); }
   template <class B> static auto PublishCaption(B& b) { return b.Prop("Caption", &TControl::Caption, &TControl::SetCaption); }
@@ -379,6 +380,8 @@ public:
   void SetAlign(TAlign v);
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors v);
+  // Whether the anchors differ from those the alignment gives (a layout then names them).
+  bool AnchorsStored() const;
   TSizeConstraints* Constraints() const { return FConstraints.get(); }
   void SetConstraints(TSizeConstraints* v) { FConstraints->Assign(v); }
   bool AutoSize() const { return FAutoSize; }
@@ -589,6 +592,7 @@ private:
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors = {akLeft, akTop};
+  bool FAnchorsLoaded = false;  // a layout gave the anchors
   std::unique_ptr<TSizeConstraints> FConstraints;
   bool FAutoSize = false;
   bool FVisible = true;

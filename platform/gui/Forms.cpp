@@ -385,7 +385,16 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FMenu) FMenu = nullptr;
     if (AComponent == FActiveControl) FActiveControl = nullptr;
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+    if (AComponent == FPopupParent) FPopupParent = nullptr;
   }
+}
+
+void TCustomForm::SetPopupParent(TCustomForm* v) {
+  if (v == FPopupParent) return;
+  if (FPopupParent) FPopupParent->RemoveFreeNotification(this);
+  FPopupParent = v;
+  if (v) v->FreeNotification(this);
+  if (Showing() && !FFormState.Contains(fsModal)) SetWindowOwner(v);
 }
 
 void TCustomForm::SetFormClientWidth(int v) {
@@ -645,7 +654,7 @@ void TCustomForm::ShowingChanged() {
       gui_glue::HandleCurrentException(this);
     }
     ApplyPosition();
-    if (!FFormState.Contains(fsModal)) SetWindowOwner(nullptr);
+    if (!FFormState.Contains(fsModal)) SetWindowOwner(FPopupParent);
     QWidget* w = FSubWindow ? static_cast<QWidget*>(FSubWindow) : Widget();
     if (FSubWindow) Widget()->show();
     const TWindowState state = FWindowState;

@@ -147,6 +147,10 @@ public:
   // The window's own icon (its layout's Icon); an empty one shows the program's icon.
   TIcon* Icon() const { return FIcon.get(); }
   void SetIcon(TIcon* v);
+  // The window the window manager keeps this one above while it is shown (nullptr: as its
+  // kind says, the main window for a dialog or tool window).
+  TCustomForm* PopupParent() const { return FPopupParent; }
+  void SetPopupParent(TCustomForm* v);
   // The main menu (a TMainMenu of the menus module, or nullptr).
   template <class M = TMainMenu> M* Menu() const { return dynamic_cast<M*>(FMenu); }
   TComponent* MenuComponent() const { return FMenu; }
@@ -279,6 +283,7 @@ private:
   TRect FNormalBounds;  // of a top-level window the layer itself put on the work area
   std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TIcon> FIcon;
+  TCustomForm* FPopupParent = nullptr;
   void ApplyIcon();
   TComponent* FMenu = nullptr;
   int FReadClientWidth = -1;   // as read, applied once the form is loaded

@@ -133,7 +133,7 @@ class TToolBar : public TWinControl {
   template <class B> static void Published(B& b) {
     PublishAutoSize(b);
     PublishBorderWidth(b);
-    PublishAnchors(b).Default(TAnchors{akLeft, akTop, akRight});
+    PublishAnchors(b);
     PublishAlign(b).Default(alTop);
     b.Prop("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22);
     b.Prop("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23);
@@ -330,7 +330,7 @@ class TCoolBar : public TWinControl {
   KELM_CLASS(TCoolBar, TWinControl)
   template <class B> static void Published(B& b) {
     PublishAutoSize(b);
-    PublishAnchors(b).Default(TAnchors{akLeft, akTop, akRight});
+    PublishAnchors(b);
     PublishAlign(b).Default(alTop);
     b.Prop("BandBorderStyle", &TCoolBar::BandBorderStyle, &TCoolBar::SetBandBorderStyle).Default(bsSingle);
     b.Prop("Bands", &TCoolBar::Bands, &TCoolBar::SetBands);

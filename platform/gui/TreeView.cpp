@@ -1175,11 +1175,15 @@ void TCustomTreeView::PaintNode(HDC DC, TTreeNode* Node, int Row) {
     FCanvas->Brush()->SetColor(static_cast<TColor>(back));
     if (!CustomDrawItem(Node, state) || Node == FEditNode) return;
     TRect fillRect = label;
-    if (FRowSelect) {
+    // A whole-row selection is the platform's only for trees without lines: with lines the
+    // label alone is highlighted, and the lines and the expander stay.
+    if (FRowSelect && !FShowLines) {
       fillRect.Left = 0;
       fillRect.Right = ClientWidth();
     }
-    if (hilite || drop || FCanvas->Brush()->Color() != Color()) FCanvas->FillRect(fillRect);
+    // The background is filled only when it is not the tree's own colour (a system colour's
+    // value compared as the colour it stands for).
+    if (hilite || drop || ColorToRGB(FCanvas->Brush()->Color()) != ColorToRGB(Color())) FCanvas->FillRect(fillRect);
     HDC cdc = FCanvas->Handle();
     SetBkMode(cdc, TRANSPARENT);
     TRect t = label;

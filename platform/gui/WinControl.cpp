@@ -906,8 +906,24 @@ void TWinControl::Update() {
 }
 
 void TWinControl::ScrollBy(int DeltaX, int DeltaY) {
+  // The part of a child window that the scroll brings into the client was hidden before: it
+  // was never painted for the screen (a child may paint only what shows), so it is painted now.
+  const QRect client = ToQRect(ClientRect());
   DisableAlign();
-  for (TControl* c : std::vector<TControl*>(FControls)) c->SetBounds(c->Left() + DeltaX, c->Top() + DeltaY, c->Width(), c->Height());
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    const QRect before(c->Left(), c->Top(), c->Width(), c->Height());
+    c->SetBounds(c->Left() + DeltaX, c->Top() + DeltaY, c->Width(), c->Height());
+    auto* w = KindCast<TWinControl>(c);
+    if (!w || !w->HandleAllocated() || !c->Visible()) continue;
+    const QRect after = before.translated(DeltaX, DeltaY);
+    // In the child's own pixels: what shows now less what showed before.
+    const QRegion shown = QRegion(client.intersected(after).translated(-after.topLeft())) -
+                          QRegion(client.intersected(before).translated(-before.topLeft()));
+    if (shown.isEmpty()) continue;
+    const QRect r = shown.boundingRect();
+    const TRect exposed{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    w->InvalidateRect(&exposed);
+  }
   EnableAlign();
   Invalidate();
 }

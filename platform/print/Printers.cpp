@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 // ================================================================ paper table
@@ -162,31 +163,27 @@ public:
       throw EPrinter(Format(SCannotWritePdf, {Job.FileName, String()}));
     }
     FPages = 0;
+    FJobMode = Job.Mode;
   }
 
-  void AddPage(const TMetafile& Page) override {
-    assert(FPainter.isActive());
-    if (FPages++ > 0) FWriter->newPage();
-    ReplayMetafile(Page, FPainter, QTransform());
-  }
+  // A file takes the copies itself, as the print system does for a printer: uncollated, each
+  // sheet as many times in a row; collated, the whole set again after the last sheet. A sheet
+  // to be repeated is recorded first (DirectSheet gives no page for it).
+  void AddPage(const TMetafile& Page) override { AddCopies(Page, nullptr); }
 
   // Each page is laid out by its own mode: a layout set before a new page applies to it.
-  void AddSheet(const TMetafile& Page, const DEVMODE& Mode) override {
-    ReplayMetafile(Page, *DirectSheet(Mode), QTransform());
-  }
+  void AddSheet(const TMetafile& Page, const DEVMODE& Mode) override { AddCopies(Page, &Mode); }
 
   // A sheet drawn directly is the same page a recorded one becomes; it keeps the document
   // from holding every text and line twice, and from drawing them twice.
-  TDevicePage* DirectSheet(const DEVMODE& Mode) override {
-    assert(FPainter.isActive());
-    if (FPages++ > 0) {
-      FWriter->setPageLayout(QPageLayout(PageSizeOf(Mode), OrientationOf(Mode), QMarginsF()));
-      FWriter->newPage();
-    }
-    return &FPainter;
-  }
+  TDevicePage* DirectSheet(const DEVMODE& Mode) override { return CopiesOf(Mode) > 1 ? nullptr : NextPage(&Mode); }
 
   void EndJob() override {
+    for (int copy = 2; copy <= FSetCopies; ++copy)
+      for (const TKeptSheet& s : FSet)
+        if (s.Copies >= copy) ReplayMetafile(*s.Sheet, *NextPage(s.Mode ? &*s.Mode : nullptr), QTransform());
+    FSet.clear();
+    FSetCopies = 1;
     FPainter.end();
     FWriter.reset();
     FPdf.close();
@@ -205,7 +202,39 @@ public:
 
 private:
   static constexpr int kDpi = 600;
+  struct TKeptSheet {
+    std::unique_ptr<TMetafile> Sheet;
+    std::optional<DEVMODE> Mode;
+    int Copies;
+  };
+  int CopiesOf(const DEVMODE& Mode) const { return std::max<int>(1, Mode.dmCopies); }
+
+  // The painter of the next page, laid out by Mode when one is given.
+  TDevicePage* NextPage(const DEVMODE* Mode) {
+    assert(FPainter.isActive());
+    if (FPages++ > 0) {
+      if (Mode) FWriter->setPageLayout(QPageLayout(PageSizeOf(*Mode), OrientationOf(*Mode), QMarginsF()));
+      FWriter->newPage();
+    }
+    return &FPainter;
+  }
+
+  void AddCopies(const TMetafile& Page, const DEVMODE* Mode) {
+    const DEVMODE& m = Mode ? *Mode : FJobMode;
+    const int copies = CopiesOf(m);
+    const bool collated = m.dmCollate == DMCOLLATE_TRUE;
+    for (int i = 0; i < (collated ? 1 : copies); ++i) ReplayMetafile(Page, *NextPage(Mode), QTransform());
+    if (collated && copies > 1) {
+      auto kept = std::make_unique<TMetafile>();
+      kept->Assign(const_cast<TMetafile*>(&Page));
+      FSet.push_back({std::move(kept), Mode ? std::optional<DEVMODE>(*Mode) : std::nullopt, copies});
+      FSetCopies = std::max(FSetCopies, copies);
+    }
+  }
+
   void Discard() {
+    FSet.clear();
+    FSetCopies = 1;
     if (FPainter.isActive()) FPainter.end();
     FWriter.reset();
     FPdf.close();
@@ -217,6 +246,9 @@ private:
   std::unique_ptr<QPdfWriter> FWriter;
   TDevicePage FPainter;
   int FPages = 0;
+  DEVMODE FJobMode;
+  std::vector<TKeptSheet> FSet;  // the sheets of collated copies, for the copies after the first
+  int FSetCopies = 1;
 };
 
 // ---------------------------------------------------------------- system printers

@@ -296,7 +296,8 @@ bool CreateOrShowHandler(TfrxCustomDesigner* Designer, const std::vector<TObject
                          const String& PropertyName, const String& EventType);
 
 // The designer window's code page, for handler creation: the lines being edited (changed in
-// place) and a way to show a position. Without it the report's own script is edited.
+// place) and a way to show a position; the window sets them as the designer library loads.
+// Without them, or for a designer that is no such window, the report's own script is edited.
 struct TfrxCodeHooks {
   TStrings* (*CodeLines)(TfrxCustomDesigner* Designer) = nullptr;
   // Switches to the code page, refreshes its highlighting and puts the caret there (from 1).

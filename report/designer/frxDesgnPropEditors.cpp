@@ -65,7 +65,8 @@ namespace {
 
 // The lines handlers go into: the designer's code page, else the report's own script.
 TStrings* CodeLinesOf(TfrxCustomDesigner* Designer, TfrxReport* Report) {
-  if (DesignerCodeHooks.CodeLines && Designer) return DesignerCodeHooks.CodeLines(Designer);
+  if (DesignerCodeHooks.CodeLines && Designer)
+    if (TStrings* lines = DesignerCodeHooks.CodeLines(Designer)) return lines;
   return Report ? Report->ScriptText() : nullptr;
 }
 

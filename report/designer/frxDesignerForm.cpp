@@ -4,11 +4,13 @@
 #include "report/designer/frxDesignerCommands.h"
 
 #include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgnEditors.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxEditExpr.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
+#include "report/frxDock.h"
 #include "report/frxFormUtils.h"
 #include "report/frxPages.h"
 #include "report/frxReport.h"
@@ -19,6 +21,7 @@
 #include "core/Scope.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
+#include "gui/Docking.h"
 #include "gui/Screen.h"
 #include "script/fs_itools.h"
 
@@ -67,6 +70,24 @@ KELM_PUBLISH(TfrxDesignerForm) {
 namespace {
 // The report opens this window class once the designer is part of the program.
 [[maybe_unused]] const bool kDesignerClassStored = (DesignerClass = &TfrxDesignerForm::Create, true);
+
+// The property editors reach the window through these: the event editors write handler stubs
+// into the code page's own lines and show them there, and the position editors show the
+// window's units.
+TStrings* CodePageLines(TfrxCustomDesigner* Designer) {
+  auto* form = dynamic_cast<TfrxDesignerForm*>(Designer);
+  return form ? form->CodeWindow()->GetTrimmedLines() : nullptr;
+}
+void ShowCodePage(TfrxCustomDesigner* Designer, int Column, int Line) {
+  if (auto* form = dynamic_cast<TfrxDesignerForm*>(Designer)) form->ShowCodeAt(Column, Line);
+  else Designer->ChangePage(nullptr);
+}
+TfrxRulerUnits WindowUnits(TfrxCustomDesigner* Designer) {
+  auto* form = dynamic_cast<TfrxDesignerForm*>(Designer);
+  return form ? form->Units() : ruCM;
+}
+[[maybe_unused]] const bool kEditorHooksSet =
+    (DesignerCodeHooks = {&CodePageLines, &ShowCodePage}, DesignerUnitsHook = &WindowUnits, true);
 }  // namespace
 
 TfrxDesignerForm::TfrxDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool AIsPreviewDesigner)
@@ -148,6 +169,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
   BuildLanguageMenu();
 
   RebuildPageTabs(0);
+  FitInspector();
   UpdateCaption();
   UpdateRecentFiles(Report()->FileName());
   ConnectionsMI->SetVisible(false);
@@ -155,6 +177,20 @@ void TfrxDesignerForm::FormCreate(TObject*) {
     ConnectionsMI->SetVisible(d->Standalone());
     if (d->OnShow()) d->OnShow()(this);
   }
+}
+
+// The inspector opens wide enough for the names of what it shows and their values, whatever
+// width the layout gave it for another font: its dock site (or the floating window) grows.
+void TfrxDesignerForm::FitInspector() {
+  if (!FInspectorForm) return;
+  const int grow = FInspectorForm->WidthNeeded() - FInspectorForm->Width();
+  if (grow > 0) {
+    if (auto* site = dynamic_cast<TfrxDockSite*>(HostDockSite(FInspectorForm)))
+      site->ResizeBy(site->Align() == alRight ? -grow : grow);
+    else
+      FInspectorForm->SetWidth(FInspectorForm->Width() + grow);
+  }
+  FInspectorForm->SetNameColumnWidth(std::max(FInspectorForm->NameColumnWidth(), FInspectorForm->NameColumnNeeded()));
 }
 
 void TfrxDesignerForm::CreateParts() {
@@ -266,6 +302,12 @@ void TfrxDesignerForm::FlagModified(bool Value) {
 }
 
 void TfrxDesignerForm::CurrentCodeLines(TStrings* Lines) { Lines->Assign(FCodeWindow->GetTrimmedLines()); }
+
+void TfrxDesignerForm::ShowCodeAt(int Column, int Line) {
+  if (Page()) ChangePage(nullptr);
+  FCodeWindow->RefreshCode();
+  FCodeWindow->MoveCaretTo(Column, Line);
+}
 
 bool TfrxDesignerForm::AskExpression(String& Expression) { return AskExpressionDialog(this, Expression); }
 

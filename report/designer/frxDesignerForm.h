@@ -60,6 +60,9 @@ public:
   void FlagModified(bool Value) override;
   void ChangePage(TfrxPage* APage) override;
   void CurrentCodeLines(TStrings* Lines) override;
+  // The code page shown (when a page was) with its highlighting redone and the caret at Column
+  // and Line (from 1): where an event editor's handler is.
+  void ShowCodeAt(int Column, int Line);
   bool AskExpression(String& Expression) override;
   void DropSelection() override;
   void RebuildPageTabs(int Index) override;
@@ -396,6 +399,7 @@ protected:
 private:
   bool IsDesignMsg(TControl* Sender, TMessage& Message) override;
   void CreateParts();
+  void FitInspector();
   void CreateToolWindows();
   void ConnectUndoAndClipboard();
   // After an undo or redo: the script back into the editor, the tabs rebuilt at Index.

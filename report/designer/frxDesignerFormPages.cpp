@@ -190,6 +190,9 @@ void TfrxDesignerForm::ShowDialogPage(TfrxDialogPage* APage) {
   FWorkspace->SetPageSize(0, 0, TRect{0, 0, 0, 0});
   FDesignedDialogForm->SetPosition(poDesigned);
   FDesignedDialogForm->SetBorderStyle(bsSizeable);
+  // The form being designed stays above the designer: a click on the designer's page or tools
+  // must not hide it behind the empty grey workspace.
+  FDesignedDialogForm->SetPopupParent(this);
   AttachDialogForm();
   FDesignedDialogForm->Show();
 }
@@ -241,6 +244,7 @@ void TfrxDesignerForm::DetachDialogForm() {
   form->SetDesigner(nullptr);
   form->OnModify = TNotifyEvent();
   form->Hide();
+  form->SetPopupParent(nullptr);
 }
 
 void TfrxDesignerForm::DialogFormModified(TObject*) {

@@ -12,6 +12,7 @@
 KELM_PUBLISH(TfrxFrameEditorForm) {
   b.Method("FormCreate", &TfrxFrameEditorForm::FormCreate);
   b.Method("FormKeyDown", &TfrxFrameEditorForm::FormKeyDown);
+  b.Method("FormShow", &TfrxFrameEditorForm::FormShow);
   b.Method("BClick", &TfrxFrameEditorForm::BClick);
   b.Method("OkBClick", &TfrxFrameEditorForm::OkBClick);
 }
@@ -46,6 +47,9 @@ void TfrxFrameEditorForm::FormCreate(TObject*) {
   LineTB->SetImages(ReportResources()->ToolImages());
   ShadowTB->SetImages(ReportResources()->ToolImages());
 }
+
+// The opener assigns the frame after the dialog is made: the controls take it as it shows.
+void TfrxFrameEditorForm::FormShow(TObject*) { UpdateControls(); }
 
 void TfrxFrameEditorForm::UpdateControls() {
   TToolButton* sides[] = {FrameTopB, FrameBottomB, FrameLeftB, FrameRightB};
@@ -116,7 +120,6 @@ bool EditFrame(TComponent* Owner, TfrxFrame* Frame) {
   TfrxFrameEditorForm form(Owner);
   form.InitForm();
   form.Frame()->Assign(Frame);
-  form.BClick(nullptr);
   if (form.ShowModal() != mrOk) return false;
   Frame->Assign(form.Frame());
   return true;

@@ -557,6 +557,8 @@ void TfrxObjectInspector::SelectRow(int Row) {
       String qualified = owner ? key + "." + owner->ClassName() : key;
       description = ReportResources()->TextOf(qualified);
       if (description == qualified) description = ReportResources()->TextOf(key);
+      // A property without a description shows none: the key looked up means nothing to a user.
+      if (description == key) description.clear();
     }
   }
   PropL->SetCaption(name);
@@ -671,6 +673,44 @@ void TfrxObjectInspector::Resize() {
   if (Tab) Relayout();
 }
 
+namespace {
+// A value longer than this is cut in its column rather than widening the window for it.
+constexpr int kValueRoomLimit = 160;
+}  // namespace
+
+int TfrxObjectInspector::NameColumnNeeded() const {
+  TCanvas* c = PB->Canvas();
+  c->Font()->Assign(Font());
+  int need = 0;
+  for (const TRow& r : FRows) {
+    const bool bold = r.Level == 0 && r.Item->Name() == "Name";
+    if (bold) c->Font()->SetStyle({fsBold});
+    need = std::max(need, r.Level * kLevelIndent + 13 + c->TextWidth(r.Item->Name()) + 4);
+    if (bold) c->Font()->SetStyle({});
+  }
+  return need;
+}
+
+int TfrxObjectInspector::WidthNeeded() const {
+  TCanvas* c = PB->Canvas();
+  c->Font()->Assign(Font());
+  int values = 0;
+  for (const TRow& r : FRows) {
+    TfrxPropertyEditor* ed = r.Item->Editor();
+    if (!ed) continue;
+    const TfrxPropertyTraits traits = ed->Traits();
+    const int buttons = (traits.Contains(TraitDialog) ? kButtonSize : 0) + (traits.Contains(TraitValueList) ? kButtonSize : 0);
+    // The edit box keeps a few pixels of margin round its text.
+    values = std::max(values, std::min(kValueRoomLimit, c->TextWidth(ed->ValueText()) + 10 + buttons));
+  }
+  // Around the grid: the window's frame, the box's border and, when the rows outgrow it, its
+  // scroll bar.
+  int around = Width() - Box->ClientWidth();
+  if (!Box->VertScrollBar()->IsScrollBarVisible() && RowCount() * FRowHeight > Box->ClientHeight())
+    around += GetSystemMetrics(SM_CXVSCROLL);
+  return NameColumnNeeded() + values + around;
+}
+
 void TfrxObjectInspector::SetNameColumnWidth(int Value) {
   FNameColumnWidth = Value;
   PlaceEditor();
@@ -767,7 +807,9 @@ void TfrxObjectInspector::PaintGrid(TObject*) {
   }
   const TRect visible{0, top, w, bottom};
   const std::uint64_t surface = c->SurfaceLineage();
-  const TPoint origin{PB->Left(), PB->Top()};
+  // Where the grid lies on the window: a scroll of the box moves it, and what was copied where
+  // it lay before is no longer in place.
+  const TPoint origin{PB->Left() + InnerPanel->Left(), PB->Top() + InnerPanel->Top()};
   const TRect clip = c->ClipRect();
   const bool clipped = clip.Left > 0 || clip.Top > top || clip.Right < w || clip.Bottom < bottom;
   // A row cut by the visible part's edge is copied only in part, and stays to be copied.

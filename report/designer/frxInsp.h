@@ -65,6 +65,10 @@ public:
   TfrxPropertyItem* RowItem(int Row) const;
   int NameColumnWidth() const { return FNameColumnWidth; }
   void SetNameColumnWidth(int Value);
+  // The name column that shows every row's name whole, and the window's width that also shows
+  // their values beside them (a long value is cut at a reasonable length).
+  int NameColumnNeeded() const;
+  int WidthNeeded() const;
   int HintPanelHeight() const;
   void SetHintPanelHeight(int Value);
   // The editor of the row takes the text; an error shows a box and the old value again.

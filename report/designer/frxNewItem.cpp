@@ -12,7 +12,9 @@
 #include "report/frxClassBases.h"
 #include "report/frxDsgnIntf.h"
 #include "report/frxRes.h"
+#include "report/frxUtils.h"
 
+#include <algorithm>
 #include <memory>
 
 KELM_PUBLISH(TfrxNewItemForm) {
@@ -50,13 +52,19 @@ void TfrxNewItemForm::FormShow(TObject*) {
                                 reinterpret_cast<TObject*>(static_cast<std::intptr_t>(i)));
 }
 
+// The wizard's picture 8 pixels from the left and 3 down, its background colour (the lower-left
+// pixel's) left out; the description from 32 pixels on, after the picture when it is wider.
 void TfrxNewItemForm::ItemsLBDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState) {
   TCanvas* canvas = ItemsLB->Canvas();
   canvas->FillRect(Rect);
   const int registered = static_cast<int>(reinterpret_cast<std::intptr_t>(ItemsLB->Items()->Objects(Index)));
+  int textLeft = Rect.Left + 32;
   if (registered < WizardRegistry().Count())
-    if (TBitmap* bitmap = WizardRegistry().ItemAt(registered).Bitmap) canvas->Draw(Rect.Left + 8, Rect.Top + 3, bitmap);
-  canvas->TextOut(Rect.Left + 32, Rect.Top + 8, ItemsLB->Items()->Strings(Index));
+    if (TBitmap* bitmap = WizardRegistry().ItemAt(registered).Bitmap; bitmap && !bitmap->Empty()) {
+      DrawGlyphTransparent(canvas, Rect.Left + 8, Rect.Top + 3, bitmap);
+      textLeft = std::max(textLeft, Rect.Left + 8 + bitmap->Width() + 6);
+    }
+  canvas->TextOut(textLeft, Rect.Top + 8, ItemsLB->Items()->Strings(Index));
 }
 
 void TfrxNewItemForm::ItemsLBDblClick(TObject*) { SetModalResult(mrOk); }

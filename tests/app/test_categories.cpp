@@ -12,7 +12,9 @@
 #include "gui/Dialogs.h"
 #include "gui/StdCtrls.h"
 
+#include <QtGui/QImage>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 
@@ -426,6 +428,38 @@ TEST_F(CategoryWindowTest, AUserAddsASiblingWithTheMouseAndTheKeyboard) {
   EXPECT_EQ(Scalar("select name from dict_cate where TableName='depart' and code='0104'"), "采购部");
   ASSERT_NE(Node("0104"), nullptr);
   EXPECT_EQ(Node("0104")->Parent(), Node("01"));
+}
+
+// A node with sub-categories shows its expander, a plus while it is closed and a minus once it
+// is open, and the lines that tie it to its siblings: read from the window's picture.
+TEST_F(CategoryWindowTest, ANodeWithSubCategoriesShowsItsExpanderAndItsLines) {
+  Open("");
+  Application->ProcessMessages();
+  TTreeNode* first = Node("01");
+  ASSERT_NE(first, nullptr);
+  ASSERT_FALSE(first->Expanded());
+  auto shot = [&] {
+    W->tvBasic->Repaint();
+    Application->ProcessMessages();
+    return guitest::WidgetOf(W->tvBasic)->grab().toImage();
+  };
+  // The expander is centred half an indent left of the node's label, on its middle line.
+  TRect label = first->DisplayRect(true);
+  const int inset = (guitest::WidgetOf(W->tvBasic)->width() - W->tvBasic->ClientWidth()) / 2;
+  const int bx = label.Left - 2 - W->tvBasic->Indent() / 2 - 1 + inset, cy = (label.Top + label.Bottom) / 2 + inset;
+  auto ink = [](QRgb c) { return qGray(c) < 80; };
+  QImage closed = shot();
+  ForceDirectories("screenshots");
+  closed.save("screenshots/category_tree.png");
+  EXPECT_TRUE(ink(closed.pixel(bx, cy))) << "the bar of the plus";
+  EXPECT_TRUE(ink(closed.pixel(bx, cy - 2))) << "the upright of the plus";
+  EXPECT_EQ(closed.pixel(bx - 4, cy) & 0xFFFFFF, 0x808080u) << "the box round it";
+  auto dotted = [&](int y) { return (closed.pixel(bx, y) & 0xFFFFFF) != 0xFFFFFF || (closed.pixel(bx, y + 1) & 0xFFFFFF) != 0xFFFFFF; };
+  EXPECT_TRUE(dotted(label.Bottom + inset + 2)) << "the dotted line down to 02";
+  first->Expand(false);
+  QImage open = shot();
+  EXPECT_TRUE(ink(open.pixel(bx, cy)));
+  EXPECT_FALSE(ink(open.pixel(bx, cy - 2))) << "a minus now";
 }
 
 TEST_F(CategoryWindowTest, ScreenshotOfTheWindowAddingAChild) {

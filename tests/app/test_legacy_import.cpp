@@ -20,6 +20,9 @@
 #include "gui/StdCtrls.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <memory>
 
@@ -182,9 +185,10 @@ TEST_F(SpreadsheetImportTest, OpeningPrefillsTheMappingFromTheSecondColumnOnAndS
     EXPECT_EQ(w->Label1->Caption(), "Excel中共有 2 条记录");
     EXPECT_TRUE(w->DBGridEh1->Columns()->Items(0)->ReadOnly());
     TStrings* picks = w->DBGridEh1->Columns()->Items(1)->PickList();
-    ASSERT_EQ(picks->Count(), 4);
-    EXPECT_EQ(picks->Strings(0), "甲");
-    EXPECT_EQ(picks->Strings(3), "丁");
+    ASSERT_EQ(picks->Count(), 5);
+    EXPECT_EQ(picks->Strings(0), " ") << "the column that takes nothing";
+    EXPECT_EQ(picks->Strings(1), "甲");
+    EXPECT_EQ(picks->Strings(4), "丁");
   });
   EXPECT_EQ(Mapping("Custom"), (std::vector<String>{"乙", "丙", "丁", "旧4", "旧5"}));
   EXPECT_EQ(Frm_Main->ImportFileName, "book.xlsx");
@@ -205,6 +209,43 @@ TEST_F(SpreadsheetImportTest, RowsBecomeGoodsAsDisplayedAndUnmappedColumnsStayEm
   EXPECT_EQ(Count("select count(*) from T_Goods where GoodsCode='G1' and GoodsName='O''Hara 螺栓' and InPrice=12"), 1);
   EXPECT_EQ(Count("select count(*) from T_Goods where GoodsCode='G2' and InPrice=1234.5 and Remark1 is null"), 1);
   EXPECT_TRUE(StartEnabled);
+}
+
+// A mapping the opening prefilled is emptied through the grid's list, as a person does: its
+// blank entry leaves that column of every imported row empty.
+TEST_F(SpreadsheetImportTest, TheMappingsBlankEntryEmptiesARowSoItsColumnTakesNothing) {
+  String file = Workbook({{"编码", "备注"}, {"G1", "甲"}, {"G2", "乙"}}, ".xls");
+  OpenImport("Goods", file, [&](TFrm_Import* w) {
+    MapGoods({{"GoodsCode", "编码"}, {"Remark1", "备注"}});
+    w->Qry_Info->Close();
+    w->Qry_Info->Open();
+    TDataSet* rows = w->Qry_Info;
+    int record = 0;
+    for (rows->First(); !rows->Eof() && rows->FieldByName("S_Field")->AsString() != "Remark1"; rows->Next()) ++record;
+    ASSERT_FALSE(rows->Eof());
+    ClickCell(w->DBGridEh1, 1, record);
+    Key(Qt::Key_F2);  // the cell's editor
+    Key(Qt::Key_Down, Qt::AltModifier);  // the list
+    Key(Qt::Key_Home, Qt::ControlModifier);  // its first entry
+    // The window with the list over it, as the person sees it.
+    QDir().mkpath("screenshots");
+    QWidget* window = guitest::WidgetOf(w);
+    QImage shot = window->grab().toImage();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup) {
+        QPainter p(&shot);
+        p.drawImage(top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), top->grab().toImage());
+      }
+    shot.save("screenshots/import_mapping_list.png");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(w->DBGridEh1->InplaceEditor()->Text(), " ");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(rows->FieldByName("S_Field")->AsString(), "Remark1");
+    ClickOn(w->Btn_Start);
+  });
+  EXPECT_EQ(Shown, std::vector<String>{"导入数据完成,导入成功 2 条,导入失败 0 条"});
+  EXPECT_EQ(Count("select count(*) from T_Goods where GoodsCode in ('G1', 'G2') and Remark1 is null"), 2);
+  EXPECT_EQ(Trim(Scalar("select F_Field from T_Import where tablename='Goods' and S_Field='Remark1'")), "");
 }
 
 TEST_F(SpreadsheetImportTest, TitlesOnlyImportNothingAndAnUnknownTitleIsRefusedBeforeTheWalk) {

@@ -4,6 +4,7 @@
 // program's windows are made through ProgramStart.h: the data module's header and the print
 // layer's cannot share a unit.
 #include "ListOutputs.h"
+#include "RunCommand.h"
 
 #include "app/SqlText.h"
 #include "app/U_Custom.h"
@@ -20,7 +21,11 @@
 #include "gui/Dialogs.h"
 #include "gui/StdCtrls.h"
 
+#include <QtCore/QRect>
+#include <QtGui/QImage>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -188,3 +193,71 @@ TEST_F(ListOutputsTest, TheChartIsSavedAsABitmapAndPrintedOnOnePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The boxes of the regions of pure red of an image.
+std::vector<QRect> RedRegions(const QImage& Image) {
+  std::vector<QRect> regions;
+  std::vector<bool> seen(static_cast<std::size_t>(Image.width() * Image.height()));
+  auto red = [&](int x, int y) { return (Image.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) {
+      if (seen[static_cast<std::size_t>(y * Image.width() + x)] || !red(x, y)) continue;
+      QRect box(x, y, 1, 1);
+      std::vector<QPoint> todo{{x, y}};
+      seen[static_cast<std::size_t>(y * Image.width() + x)] = true;
+      while (!todo.empty()) {
+        QPoint p = todo.back();
+        todo.pop_back();
+        box = box.united(QRect(p, QSize(1, 1)));
+        for (QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          QPoint q = p + d;
+          if (q.x() < 0 || q.y() < 0 || q.x() >= Image.width() || q.y() >= Image.height()) continue;
+          std::size_t i = static_cast<std::size_t>(q.y() * Image.width() + q.x());
+          if (seen[i] || !red(q.x(), q.y())) continue;
+          seen[i] = true;
+          todo.push_back(q);
+        }
+      }
+      regions.push_back(box);
+    }
+  return regions;
+}
+
+}  // namespace
+
+// The printed chart's legend is as large on paper as on the screen, its colour squares too,
+// and the chart keeps a margin from the paper's edges: read from the printed page rendered at
+// the screen's resolution.
+TEST_F(ListOutputsTest, ThePrintedLegendKeepsItsSquaresAndStaysOffThePapersEdge) {
+  Pact("P1", "施工合同", 100, "2024-05-01");
+  Pact("P2", "采购合同", 60, "2024-05-03");
+  TfrmChart* c = ShowChart(ChartSQLOf("Select * from t_pact"));
+  c->btnPrint->Click();
+  Application->ProcessMessages();
+  PreviewAsPdf("legend");
+  TCommandRun run = RunCommand("pdftoppm -r 96 -png -singlefile " + Quoted(Dir / "legend.pdf") + " " +
+                               Quoted(Dir / "legend"));
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  QImage page(QString::fromStdString(Dir / "legend.png"));
+  ASSERT_FALSE(page.isNull());
+  ForceDirectories("screenshots");
+  page.save("screenshots/chart_printed.png");
+  std::vector<QRect> squares;
+  for (const QRect& r : RedRegions(page))
+    if (r.width() < 30 && r.height() < 30) squares.push_back(r);  // the bars are larger
+  ASSERT_EQ(squares.size(), 2u) << "one square per type";
+  for (const QRect& r : squares) {
+    EXPECT_GE(r.width(), 9) << "the square's inside, 12 by 10 pixels with its outline";
+    EXPECT_GE(r.height(), 7);
+  }
+  // Right of the squares, the legend's outline; beyond it the paper's margin.
+  const QRect& sq = squares.front();
+  int right = -1;
+  for (int x = page.width() - 1; x > sq.right() && right < 0; --x)
+    if (qGray(page.pixel(x, sq.center().y())) < 100) right = x;
+  ASSERT_GT(right, 0);
+  const int margin = page.width() - 1 - right;
+  EXPECT_GE(margin, 10 * 96 / 25.4 - 2) << "10 mm from the paper's edge at least";
+}

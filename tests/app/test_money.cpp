@@ -7,6 +7,7 @@
 #include "app/ufrmMoneyTX.h"
 #include "app/ufrmOutMoney.h"
 #include "core/DateUtils.h"
+#include "core/Spreadsheet.h"
 #include "core/StrUtils.h"
 #include "grid/DBGridEh.h"
 #include "grid/PrnDbgeh.h"
@@ -23,6 +24,15 @@
 #include <tuple>
 
 namespace {
+
+// Whether a cell of the workbook, as a spreadsheet reads it, shows the text.
+bool WorkbookShows(const String& File, const String& Text) {
+  TSpreadsheet book(File);
+  for (int r = 1; r <= book.RowCount(); ++r)
+    for (int c = 1; c <= book.ColCount(); ++c)
+      if (book.Text(r, c).find(Text) != String::npos) return true;
+  return false;
+}
 
 // 18 March 2026: the month began 17 days ago.
 const TDateTime kToday = EncodeDate(2026, 3, 18);
@@ -317,9 +327,7 @@ TEST_F(MoneyTest, TheButtonsExportPrintSaveTheColumnsAndClose) {
     script.File(Folder / "receipts").Button(IDNO);
     Part<TButton>(w, "btnExp")->Click();
     EXPECT_EQ(script.Unanswered(), 0);
-    String file;
-    ASSERT_TRUE(ReadFileToString(Folder / "receipts.xls", file));
-    EXPECT_NE(file.find("O'Brien"), String::npos);
+    EXPECT_TRUE(WorkbookShows(Folder / "receipts.xls", "O'Brien"));
   }
   Part<TButton>(w, "btnPrint")->Click();
   EXPECT_EQ(Frm_Main->dgPrint->DBGridEh(), w->Grid());
@@ -373,9 +381,7 @@ TEST_F(MoneyTest, TheReminderListsEachKindDueWithinTheDaysOverdueIncludedButNeve
       TDialogScript script;
       script.File(Folder / file).Button(IDNO);
       item->Click();
-      String bytes;
-      ASSERT_TRUE(ReadFileToString(Folder / file + ".xls", bytes));
-      EXPECT_NE(bytes.find(tag), String::npos) << file;
+      EXPECT_TRUE(WorkbookShows(Folder / file + ".xls", tag)) << file;
     }
     w->Close();
   }});

@@ -60,14 +60,18 @@ inline const TempFolder& Profile() {
 
 }  // namespace office_convert
 
-// File converted into Dir/out with the filter (e.g. "csv:Text - txt - csv (StarCalc):44,34,76").
-inline String ConvertWithOffice(const TempFolder& Dir, const String& File, const String& Filter, const String& OutExt) {
+// File converted into Dir/out with the filter (e.g. "csv:Text - txt - csv (StarCalc):44,34,76"),
+// read with InFilter when one is given (e.g. "Text - txt - csv (StarCalc):59,34,85": the suite
+// names a text's encoding by its number, 85 GB18030, 76 UTF-8).
+inline String ConvertWithOffice(const TempFolder& Dir, const String& File, const String& Filter, const String& OutExt,
+                                const String& InFilter = String()) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
     ADD_FAILURE() << "soffice is missing: install libreoffice-calc-nogui and libreoffice-writer-nogui";
     return "";
   }
   String cmd = "timeout 300 soffice -env:UserInstallation=file://" + office_convert::Profile().Path() +
-               " --headless --norestore --convert-to '" + Filter + "' --outdir '" + Dir.Path() + "out' '" + File +
+               " --headless --norestore" + (InFilter.empty() ? String() : " --infilter='" + InFilter + "'") +
+               " --convert-to '" + Filter + "' --outdir '" + Dir.Path() + "out' '" + File +
                "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   String name = ChangeFileExt(ExtractFileName(File), OutExt);

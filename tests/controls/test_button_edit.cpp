@@ -4,6 +4,9 @@
 
 #include "core/Filer.h"
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 using namespace ctltest;
 using stdtest::TBeepCounter;
 
@@ -189,6 +192,27 @@ TEST_F(ButtonEditFixture, KindsGiveGlyphsAndDropDownGivesItsArrow) {
   E->SetGlyph(TRzButtonEdit::MainIndex, &own);
   EXPECT_EQ(E->GetKind(TRzButtonEdit::MainIndex), TButtonKind::bkCustom);
   EXPECT_EQ(Main()->NumGlyphs(), 1);
+}
+
+// Every kind's glyph shows on its button without the colour the bitmap leaves out (its
+// lower-left pixel's teal), in the window as it is painted.
+TEST_F(ButtonEditFixture, EveryKindsGlyphShowsWithoutItsBackgroundColour) {
+  for (int k = TButtonKind::bkLookup; k <= TButtonKind::bkSearch; ++k) {
+    if (k == TButtonKind::bkDropDown) continue;  // an arrow drawn, no glyph
+    E->SetKind(TRzButtonEdit::MainIndex, static_cast<TButtonKind>(k));
+    E->SetKind(TRzButtonEdit::AltIndex, static_cast<TButtonKind>(k));
+    Settle();
+    QImage shot = guitest::WidgetOf(E)->grab().toImage();
+    int keyed = 0, ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = shot.width() / 2; x < shot.width(); ++x) {
+        QRgb c = shot.pixel(x, y) & 0xFFFFFF;
+        keyed += c == 0x008080 || c == 0xFF00FF;
+        ink += qGray(c) < 100;
+      }
+    EXPECT_EQ(keyed, 0) << "kind " << k;
+    EXPECT_GT(ink, 4) << "kind " << k << ": the glyph shows";
+  }
 }
 
 TEST_F(ButtonEditFixture, FlatButtonsTakeTheHotColourWhileTheEditIsHot) {

@@ -2,9 +2,10 @@
 // A grid over a SQLite table with every kind of value the exporters treat apart: integers (one
 // beyond what a spreadsheet's compact integer holds), floats with a null, currency, dates,
 // Chinese text, Booleans and a key-list column, with a sum and a count footer; and readers
-// of the spreadsheet records the exporter writes.
+// of the workbook records the spreadsheet exporter writes, made from the file format.
 #include "grid/DBGridEhImpExp.h"
 #include "data/ADODB.h"
+#include "core/CompoundFile.h"
 #include "core/StrUtils.h"
 #include "FileQuery.h"
 #include "TempFolder.h"
@@ -22,11 +23,12 @@ INSERT INTO t_list VALUES (null, null, 0, null, 'a"b', 0, 'B');
 INSERT INTO t_list VALUES (1073741824, 2.25, 5, #2024-03-04#, '项目{A}\x', 0, 'A');
 )";
 
-// One BIFF record.
+// One record of the workbook stream.
 struct TXlsRecord {
   int Type = 0;
   String Body;
   int Word(std::size_t At) const { return static_cast<unsigned char>(Body[At]) | static_cast<unsigned char>(Body[At + 1]) << 8; }
+  uint32_t DWord(std::size_t At) const { return uint32_t(Word(At)) | uint32_t(Word(At + 2)) << 16; }
   int Row() const { return Word(0); }
   int Col() const { return Word(2); }
   int FormatIndex() const { return Word(4); }
@@ -40,28 +42,82 @@ struct TXlsRecord {
     std::memcpy(&v, Body.data() + 6, 4);
     return v;
   }
-  // A label's text back in UTF-8.
-  String Label() const { return GbkToUtf8(Body.substr(8)); }
 };
 
-inline std::vector<TXlsRecord> ReadXls(const String& Bytes) {
+// The records of an exported file's workbook stream (a compound document's "Workbook").
+inline std::vector<TXlsRecord> ReadXls(const String& File) {
+  String bytes = TCompoundFile(File).ReadStream("Workbook", 1u << 30);
   std::vector<TXlsRecord> r;
-  for (std::size_t p = 0; p + 4 <= Bytes.size();) {
+  int ends = 0;
+  for (std::size_t p = 0; p + 4 <= bytes.size();) {
     TXlsRecord rec;
-    rec.Type = static_cast<unsigned char>(Bytes[p]) | static_cast<unsigned char>(Bytes[p + 1]) << 8;
-    std::size_t len = static_cast<unsigned char>(Bytes[p + 2]) | static_cast<unsigned char>(Bytes[p + 3]) << 8;
-    rec.Body = Bytes.substr(p + 4, len);
+    rec.Type = static_cast<unsigned char>(bytes[p]) | static_cast<unsigned char>(bytes[p + 1]) << 8;
+    std::size_t len = static_cast<unsigned char>(bytes[p + 2]) | static_cast<unsigned char>(bytes[p + 3]) << 8;
+    rec.Body = bytes.substr(p + 4, len);
     r.push_back(rec);
     p += 4 + len;
+    // The globals end, then the sheet; the padding after the sheet's end is no record.
+    if (rec.Type == 0x000A && ++ends == 2) break;
   }
   return r;
 }
 
+// The shared texts: read from the table record and its continuations, where a text's
+// characters may go on in the next record after a flag byte of their own.
+inline std::vector<String> XlsSharedTexts(const std::vector<TXlsRecord>& Records) {
+  std::vector<String> pieces;
+  for (std::size_t i = 0; i < Records.size(); ++i)
+    if (Records[i].Type == 0x00FC) {
+      pieces.push_back(Records[i].Body);
+      for (std::size_t j = i + 1; j < Records.size() && Records[j].Type == 0x003C; ++j) pieces.push_back(Records[j].Body);
+    }
+  std::vector<String> texts;
+  if (pieces.empty()) return texts;
+  std::size_t piece = 0, at = 8;
+  auto byte = [&]() -> unsigned {
+    if (at >= pieces[piece].size()) {
+      ++piece;
+      at = 0;
+    }
+    return static_cast<unsigned char>(pieces[piece][at++]);
+  };
+  const uint32_t unique = TXlsRecord{0, pieces[0]}.DWord(4);
+  for (uint32_t n = 0; n < unique; ++n) {
+    unsigned count = byte();
+    count |= byte() << 8;
+    bool wide = byte() & 1;
+    std::u16string chars;
+    for (unsigned k = 0; k < count; ++k) {
+      if (at >= pieces[piece].size()) {  // the characters go on after a flag byte
+        ++piece;
+        at = 0;
+        wide = byte() & 1;
+      }
+      char16_t c = char16_t(byte());
+      if (wide) c = char16_t(c | byte() << 8);
+      chars.push_back(c);
+    }
+    texts.push_back(Utf16ToUtf8(chars));
+  }
+  return texts;
+}
+
+// One cell of the sheet: its record and, for a text, the text.
+struct TXlsCell : TXlsRecord {
+  String Text;
+  String Label() const { return Text; }
+};
+
 // The cell records by row and column.
-inline std::map<std::pair<int, int>, TXlsRecord> XlsCells(const std::vector<TXlsRecord>& Records) {
-  std::map<std::pair<int, int>, TXlsRecord> cells;
+inline std::map<std::pair<int, int>, TXlsCell> XlsCells(const std::vector<TXlsRecord>& Records) {
+  std::vector<String> texts = XlsSharedTexts(Records);
+  std::map<std::pair<int, int>, TXlsCell> cells;
   for (const auto& r : Records)
-    if (r.Type == 0x0204 || r.Type == 0x0203 || r.Type == 0x027E || r.Type == 0x0201) cells[{r.Row(), r.Col()}] = r;
+    if (r.Type == 0x00FD || r.Type == 0x0203 || r.Type == 0x027E || r.Type == 0x0201) {
+      TXlsCell c{r, String()};
+      if (r.Type == 0x00FD) c.Text = texts.at(r.DWord(6));
+      cells[{r.Row(), r.Col()}] = c;
+    }
   return cells;
 }
 

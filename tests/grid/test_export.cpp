@@ -1,6 +1,7 @@
-// The grid's exporters over a SQLite table: the spreadsheet records byte for byte, text and
+// The grid's exporters over a SQLite table: the workbook's records, text and
 // CSV, the interchange format, rich text, and files that are only replaced by a whole export.
 #include "ExportFixture.h"
+#include "core/SpreadsheetWriter.h"
 #include "data/MemDataSet.h"
 
 #include <algorithm>
@@ -30,29 +31,38 @@ int Count(const String& S, const String& What) {
 
 TEST_F(ExportFixture, XlsExportAllWritesEveryCellKindAndTheFooterTotals) {
   String xls = Export<TDBGridEhExportAsXLS>();
-  EXPECT_EQ(Hex(xls.substr(0, 12)), "09 08 08 00 00 00 10 00 00 00 00 00") << "BOF";
-  EXPECT_EQ(Hex(xls.substr(12, 6)), "42 00 02 00 A8 03") << "the code page 936 right after BOF";
-  EXPECT_EQ(Hex(xls.substr(xls.size() - 4)), "0A 00 00 00") << "EOF last";
-  auto cells = XlsCells(ReadXls(xls));
+  EXPECT_EQ(Hex(xls.substr(0, 8)), "D0 CF 11 E0 A1 B1 1A E1") << "a compound document";
+  auto recs = ReadXls(xls);
+  ASSERT_GE(recs.size(), 4u);
+  EXPECT_EQ(Hex(recs[0].Body.substr(0, 4)), "00 06 05 00") << "the globals of a workbook of Unicode texts";
+  EXPECT_EQ(recs[1].Type, 0x0042);
+  EXPECT_EQ(recs[1].Word(0), 1200) << "the code page says UTF-16";
+  auto sheet = std::find_if(recs.begin(), recs.end(), [](const TXlsRecord& r) { return r.Type == 0x0809 && r.Word(2) == 0x10; });
+  ASSERT_NE(sheet, recs.end());
+  EXPECT_EQ(sheet[1].Type, 0x0200) << "the sheet's used range first";
+  EXPECT_EQ(Hex(sheet[1].Body), "00 00 00 00 05 00 00 00 00 00 07 00 00 00") << "rows 0-4, columns 0-6";
+  EXPECT_EQ(recs.back().Type, 0x000A) << "EOF last";
+  auto cells = XlsCells(recs);
   ASSERT_EQ(cells.size(), 7u * 5) << "title, three records and the footer row, seven columns each";
   // Title row.
+  EXPECT_EQ(cells[P(0, 0)].Type, 0x00FD) << "a text is a reference into the shared texts";
   EXPECT_EQ(cells[P(0, 0)].Label(), "编号");
   EXPECT_EQ(cells[P(0, 1)].Label(), "金额|数值") << "captions as they are";
   // Record 1.
-  const TXlsRecord& id = cells[P(1, 0)];
+  const TXlsCell& id = cells[P(1, 0)];
   EXPECT_EQ(id.Type, 0x027E);
   EXPECT_EQ(Hex(id.Body.substr(6)), "AA 00 00 00") << "RK of 42";
+  EXPECT_EQ(id.FormatIndex(), 15) << "the cell style after the fifteen built-in ones";
   EXPECT_EQ(cells[P(1, 1)].Type, 0x0203);
   EXPECT_DOUBLE_EQ(cells[P(1, 1)].Number(), 1.5);
   EXPECT_DOUBLE_EQ(cells[P(1, 2)].Number(), 10.25) << "currency as NUMBER";
   EXPECT_EQ(cells[P(1, 3)].Label(), "2024-01-02") << "a date as its display text";
   EXPECT_EQ(cells[P(1, 4)].Label(), "合同名称");
-  EXPECT_EQ(cells[P(1, 5)].Type, 0x0204) << "a Boolean as its text";
+  EXPECT_EQ(cells[P(1, 5)].Type, 0x00FD) << "a Boolean as its text";
   EXPECT_EQ(cells[P(1, 6)].Label(), "启用") << "a key list writes its pick text, not the key";
   // Record 2: nulls.
   for (int c : {0, 1, 3}) {
     EXPECT_EQ(cells[P(2, c)].Type, 0x0201) << "column " << c;
-    EXPECT_EQ(cells[P(2, c)].FormatIndex(), 0x0017);
     EXPECT_EQ(cells[P(2, c)].Body.size(), 6u);
   }
   EXPECT_EQ(cells[P(2, 6)].Label(), "停用");
@@ -63,8 +73,11 @@ TEST_F(ExportFixture, XlsExportAllWritesEveryCellKindAndTheFooterTotals) {
   EXPECT_EQ(cells[P(4, 1)].Type, 0x0203);
   EXPECT_DOUBLE_EQ(cells[P(4, 1)].Number(), 3.75) << "1.5 + null + 2.25";
   EXPECT_DOUBLE_EQ(cells[P(4, 4)].Number(), 3) << "the count counts records with nulls too";
-  EXPECT_EQ(cells[P(4, 0)].Type, 0x0204);
-  EXPECT_EQ(cells[P(4, 0)].Body.size(), 8u) << "an empty LABEL for a footer without value";
+  EXPECT_EQ(cells[P(4, 0)].Type, 0x00FD);
+  EXPECT_EQ(cells[P(4, 0)].Label(), "") << "an empty text for a footer without value";
+  // Each distinct text is held once.
+  EXPECT_EQ(XlsSharedTexts(recs).size(), 7u + 2 + 2 + 2 + 2 + 1)
+      << "titles, two dates, two names (the third is a title), flags, states and the empty text";
 }
 
 TEST_F(ExportFixture, XlsWithoutTitlesStartsAtRowZeroAndFooterRowsFollow) {
@@ -79,18 +92,35 @@ TEST_F(ExportFixture, XlsWithoutTitlesStartsAtRowZeroAndFooterRowsFollow) {
   EXPECT_EQ(maxRow, 2);
 }
 
-TEST_F(ExportFixture, XlsLabelsAreCutAtACharacterBoundary) {
-  Query->Edit();
-  String longText;
-  for (int i = 0; i < 200; ++i) longText += "合";
-  Query->FieldByName("name")->SetAsString(longText);
-  Query->Post();
+TEST_F(ExportFixture, XlsKeepsTextsWholeUpToWhatACellHoldsAndRefusesLongerOnes) {
   Grid->SetOptions(Grid->Options() - dgTitles);
-  auto cells = XlsCells(ReadXls(Export<TDBGridEhExportAsXLS>()));
-  const TXlsRecord& label = cells[P(0, 4)];
-  EXPECT_EQ(label.Word(6), 254) << "127 whole characters of two bytes; 255 would split one";
-  EXPECT_EQ(label.Body.size(), 8u + 254);
-  EXPECT_EQ(label.Label(), longText.substr(0, 127 * 3));
+  auto textOf = [](int Length, const char* Piece) {
+    String s;
+    for (int i = 0; i < Length; ++i) s += Piece;
+    return s;
+  };
+  // A Chinese text of the most a cell holds spans several records of the shared texts; an
+  // ASCII one goes one byte a character.
+  for (const char* piece : {"合", "x"}) {
+    const String full = textOf(TWorkbookWriter::MaxTextLength, piece);
+    Query->Edit();
+    Query->FieldByName("name")->SetAsString(full);
+    Query->Post();
+    auto recs = ReadXls(Export<TDBGridEhExportAsXLS>());
+    EXPECT_GE(std::count_if(recs.begin(), recs.end(), [](const TXlsRecord& r) { return r.Type == 0x003C; }),
+              piece[0] == 'x' ? 3 : 7)
+        << "continuation records";
+    EXPECT_EQ(XlsCells(recs)[P(0, 4)].Label(), full) << piece;
+  }
+  Query->Edit();
+  Query->FieldByName("name")->SetAsString(textOf(TWorkbookWriter::MaxTextLength + 1, "合"));
+  Query->Post();
+  try {
+    Export<TDBGridEhExportAsXLS>();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "A text of 32768 characters is longer than a worksheet cell holds (32767)");
+  }
 }
 
 TEST(XlsExport, MoreRowsThanASheetHoldsFailInsteadOfWrapping) {
@@ -112,6 +142,7 @@ TEST(XlsExport, MoreRowsThanASheetHoldsFailInsteadOfWrapping) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Too many rows for a worksheet: it holds at most 65536");
   }
+  EXPECT_EQ(s.Size(), 0) << "nothing of the workbook is written";
   ds->SetRecNo(1);
   grid->SetOptions(grid->Options() + dgTitles);
   ds->Last();
@@ -119,8 +150,9 @@ TEST(XlsExport, MoreRowsThanASheetHoldsFailInsteadOfWrapping) {
   ds->Delete();  // 65,535 records and the title fill the sheet exactly
   TStringStream full;
   ExportDBGridEhToStream(NewExporter<TDBGridEhExportAsXLS>, grid, &full, true);
-  auto recs = ReadXls(full.DataString());
-  EXPECT_EQ(recs[recs.size() - 2].Row(), 65535);
+  auto cells = XlsCells(ReadXls(full.DataString()));
+  EXPECT_EQ(cells.rbegin()->first.first, 65535);
+  EXPECT_EQ(cells.rbegin()->second.RK(), 65534 * 4 + 2);
 }
 
 // ---------------------------------------------------------------- text and CSV
@@ -161,10 +193,10 @@ TEST_F(ExportFixture, TextAndCsvFilesHoldEveryCellByteForByte) {
     bool Titles;
     String Expected;  // UTF-8
   } cases[] = {
-      {"CSV in GBK", NewExporter<TDBGridEhExportAsCSV>, teGbk, ';', true, csvTitle + csvRows},
+      {"CSV in GBK", NewExporter<TDBGridEhExportAsCSV>, teFile, ';', true, csvTitle + csvRows},
       {"CSV in UTF-8 with commas", NewExporter<TDBGridEhExportAsCSV>, teUtf8, ',', true, commas(csvTitle + csvRows)},
-      {"CSV without titles", NewExporter<TDBGridEhExportAsCSV>, teGbk, ';', false, csvRows},
-      {"text in GBK", NewExporter<TDBGridEhExportAsText>, teGbk, ';', true,
+      {"CSV without titles", NewExporter<TDBGridEhExportAsCSV>, teFile, ';', false, csvRows},
+      {"text in GBK", NewExporter<TDBGridEhExportAsText>, teFile, ';', true,
        "编号\t金额|数值\t金额|货币\t签订日期\t合同名称\t完成\t状态\r\n"
        "42\t1.5\t10.25\t2024-01-02\t合同名称\tTrue\t启用\r\n"
        "\t\t0\t\ta\"b\tFalse\t停用\r\n"
@@ -181,7 +213,7 @@ TEST_F(ExportFixture, TextAndCsvFilesHoldEveryCellByteForByte) {
     Grid->SetOptions(c.Titles ? Grid->Options() + dgTitles : Grid->Options() - dgTitles);
     TStringStream s;
     e->ExportGridToStream(&s, true);
-    EXPECT_EQ(s.DataString(), c.Encoding == teGbk ? Utf8ToGbk(c.Expected) : c.Expected) << c.Name;
+    EXPECT_EQ(s.DataString(), c.Encoding == teFile ? Utf8ToGbk(c.Expected) : c.Expected) << c.Name;
   }
 }
 

@@ -1,11 +1,38 @@
-// An office suite reads what the exporters write: the spreadsheet's cells with their Chinese
-// text, and the rich text in a word processor. Each group starts the suite once, with a
-// profile of its own in the test's folder.
+// Other programs read what the exporters write: the office suite the spreadsheet's cells with
+// their Chinese text and the rich text in its word processor, a second spreadsheet reader the
+// same cells, and Python's GB18030 codec the text files; every character arrives, those
+// beyond GBK and beyond the basic plane too, and a long text whole. Each group starts the
+// suite once, with a profile of its own in the test's folder.
 #include "ExportFixture.h"
 #include "OfficeConvert.h"
+#include "SecondReader.h"
 #include "core/FileUtils.h"
 
 using namespace exporttest;
+
+namespace {
+
+// Latin letters with marks, German, Korean, a character beyond the basic plane (four bytes in
+// UTF-8, two units in UTF-16) and Turkish: none of them but the space and the ASCII has a
+// code in GBK.
+const String kWorldName = "Ñandú ß 한국 😀 ğ";
+
+// 1,000 characters of Chinese, four-byte, Latin, Korean and ASCII ones.
+String ThousandCharacters() {
+  static const char* const kPieces[] = {"合", "😀", "ğ", "한", "x"};
+  String s;
+  for (int i = 0; i < 1000; ++i) s += kPieces[i % 5];
+  return s;
+}
+
+void SetNameOf(TADOQuery* Query, int RecNo, const String& Name) {
+  Query->SetRecNo(RecNo);
+  Query->Edit();
+  Query->FieldByName("name")->SetAsString(Name);
+  Query->Post();
+}
+
+}  // namespace
 
 
 TEST_F(ExportFixture, TheOfficeSuiteReadsTheSpreadsheetCellsWithTheirChineseText) {
@@ -30,4 +57,55 @@ TEST_F(ExportFixture, TheWordProcessorReadsTheRichTextTable) {
   for (const char* cell : {"项目{A}\\x", "合同名称", "金额", "数值", "货币", "启用", "a\"b", "3.75"})
     EXPECT_NE(text.find(cell), String::npos) << cell << " in\n" << text;
   EXPECT_EQ(text.find("\\u"), String::npos) << "no escape shows as text";
+}
+
+TEST_F(ExportFixture, BothSpreadsheetReadersGetEveryCharacterAndTheWholeText) {
+  // The third name is longer than a record of the file holds: it goes on in the next.
+  String sixThousand;
+  for (int i = 0; i < 6; ++i) sixThousand += ThousandCharacters();
+  SetNameOf(Query, 1, kWorldName);
+  SetNameOf(Query, 2, sixThousand);
+  SetNameOf(Query, 3, ThousandCharacters());
+  ASSERT_EQ(Query->FieldByName("name")->AsString(), ThousandCharacters()) << "the data set keeps the text";
+  String file = Dir / "合同列表.xls";
+  ExportDBGridEhToFile(NewExporter<TDBGridEhExportAsXLS>, Grid, file, true);
+
+  auto rows = ReadWithXlrd(file);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], (std::vector<String>{"编号", "金额|数值", "金额|货币", "签订日期", "合同名称", "完成", "状态"}));
+  EXPECT_EQ(rows[1], (std::vector<String>{"42.0", "1.5", "10.25", "2024-01-02", kWorldName, "True", "启用"}));
+  EXPECT_EQ(rows[2][4], sixThousand);
+  EXPECT_EQ(rows[3][4], ThousandCharacters());
+  EXPECT_EQ(rows[3][0], "1073741824.0");
+  EXPECT_EQ(rows[4][1], "3.75");
+
+  String csv = ConvertWithOffice(Dir, file, "csv:Text - txt - csv (StarCalc):44,34,76", ".csv");
+  auto lines = Split(csv, "\n");
+  ASSERT_GE(lines.size(), 5u) << csv;
+  EXPECT_EQ(lines[1], "42,1.5,10.25,2024-01-02," + kWorldName + ",True,启用");
+  EXPECT_EQ(lines[2], ",,0,," + sixThousand + ",False,停用");
+  EXPECT_EQ(lines[3], "1073741824,2.25,5,2024-03-04," + ThousandCharacters() + ",False,启用");
+}
+
+TEST_F(ExportFixture, TheTextWritersKeepEveryCharacterForTheProgramsThatReadThem) {
+  SetNameOf(Query, 1, kWorldName);
+  for (TColumnEh* c : {Id, Amount, Money, Signed, Done, State}) c->SetVisible(false);
+  Grid->SetFooterRowCount(0);
+  const String rows = kWorldName + "\r\n" + "a\"b" + "\r\n" + "项目{A}\\x";
+  // Tab-separated text and CSV: the files' 8-bit text, which Python's GB18030 codec reads whole
+  // and whose Chinese keeps its GBK bytes.
+  ExportDBGridEhToFile(NewExporter<TDBGridEhExportAsText>, Grid, Dir / "list.txt", true);
+  EXPECT_EQ(DecodedByPython(Dir / "list.txt", "gb18030"), "合同名称\r\n" + rows);
+  EXPECT_NE(Dir.Read("list.txt").find(Utf8ToGbk("项目")), String::npos);
+  ExportDBGridEhToFile(NewExporter<TDBGridEhExportAsCSV>, Grid, Dir / "list.csv", true);
+  EXPECT_EQ(DecodedByPython(Dir / "list.csv", "gb18030"),
+            "\"合同名称\"\r\n\"" + kWorldName + "\"\r\n\"a\"\"b\"\r\n\"项目{A}\\x\"");
+  // The office suite opens the CSV file in that encoding.
+  String back = ConvertWithOffice(Dir, Dir / "list.csv", "csv:Text - txt - csv (StarCalc):44,34,76", ".csv",
+                                  "Text - txt - csv (StarCalc):59,34,85");
+  EXPECT_EQ(back, "合同名称\n" + kWorldName + "\n\"a\"\"b\"\n项目{A}\\x\n");
+  // Rich text: the word processor reads the table's cells.
+  ExportDBGridEhToFile(NewExporter<TDBGridEhExportAsRTF>, Grid, Dir / "list.rtf", true);
+  String text = ConvertWithOffice(Dir, Dir / "list.rtf", "txt:Text (encoded):UTF8", ".txt");
+  EXPECT_NE(text.find(kWorldName), String::npos) << text;
 }

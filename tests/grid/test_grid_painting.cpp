@@ -543,3 +543,30 @@ TEST_F(PaintGrid, ARightToLeftGridPaintsMirroredWithReadableTextAndTakesClicksTh
 }
 
 }  // namespace
+
+// ================================================================ pictures
+
+namespace {
+// The colours the grid's pictures leave out (their lower-left pixel's): never on the screen.
+bool KeyColour(COLORREF C) { return C == RGB(255, 0, 255) || C == RGB(0, 128, 128); }
+}  // namespace
+
+// The indicator's arrows, the multi-selection marks and the sort markers show without the
+// colour their bitmaps leave out.
+TEST_F(PaintGrid, ThePicturesOfIndicatorAndSortMarkersShowWithoutTheirBackgroundColour) {
+  Table({{"Code", ftString}, {"Amount", ftInteger}}, {{Variant("A"), Variant(1)}, {Variant("B"), Variant(2)}});
+  Columns({"Code", "Amount"});
+  Grid->SetOptions(Grid->Options() + dgIndicator);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghMultiSortMarking});
+  Col(0)->Title()->SetSortMarker(smDownEh);
+  Col(1)->Title()->SetSortMarker(smUpEh);
+  Col(0)->SetWidth(60);
+  Col(1)->SetWidth(60);
+  Application->ProcessMessages();
+  WindowPixels shot(Grid);
+  const TRect all = shot.FullArea();
+  EXPECT_EQ(shot.CountWhere(all, KeyColour), 0);
+  // The pictures are there: dark pixels in the indicator and in both titles.
+  EXPECT_FALSE(IsRectEmpty(shot.InkBox(Inner(Cell(0, Grid->TopDataOffset()), 1)))) << "the current row's arrow";
+  EXPECT_FALSE(IsRectEmpty(shot.InkBox(Inner(Cell(1, 0), 1))));
+}

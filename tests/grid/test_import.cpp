@@ -265,7 +265,7 @@ TEST_F(ImportTest, ARectangleCopyHoldsFourFormsEqualToTheirExports) {
   EXPECT_EQ(Clipboard()->AsText(), text);
   EXPECT_EQ(bytes(CsvClipboardFormat()), exported(new TDBGridEhExportAsCSV(), teUtf8));
   EXPECT_EQ(bytes(RtfClipboardFormat()), exported(new TDBGridEhExportAsRTF(), teUtf8));
-  EXPECT_EQ(bytes(VcldbifClipboardFormat()), exported(new TDBGridEhExportAsVCLDBIF(), teGbk));
+  EXPECT_EQ(bytes(VcldbifClipboardFormat()), exported(new TDBGridEhExportAsVCLDBIF(), teFile));
   EXPECT_EQ(ClipboardFormatMimeType(VcldbifClipboardFormat()), "application/x-kelm-grid");
   EXPECT_EQ(ClipboardFormatMimeType(CsvClipboardFormat()), "text/csv");
   EXPECT_EQ(ClipboardFormatMimeType(RtfClipboardFormat()), "text/rtf");

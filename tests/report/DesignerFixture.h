@@ -67,9 +67,14 @@ protected:
     Memo = new TfrxMemoView(Band);
     Memo->SetName("Memo1");
     Designer = std::make_unique<TTestDesigner>(&Report);
-    DesignerUnitsHook = [](TfrxCustomDesigner* D) { return static_cast<TTestDesigner*>(D)->Units; };
+    // The designer window's own hook comes back afterwards, for the window tests of the process.
+    FWindowUnits = DesignerUnitsHook;
+    DesignerUnitsHook = [](TfrxCustomDesigner* D) {
+      auto* test = dynamic_cast<TTestDesigner*>(D);
+      return test ? test->Units : ruCM;
+    };
   }
-  void TearDown() override { DesignerUnitsHook = nullptr; }
+  void TearDown() override { DesignerUnitsHook = FWindowUnits; }
 
   TfrxReport Report{nullptr};
   TfrxUserDataSet Customers{nullptr}, Orders{nullptr};
@@ -77,6 +82,9 @@ protected:
   TfrxMasterData* Band = nullptr;
   TfrxMemoView* Memo = nullptr;
   std::unique_ptr<TTestDesigner> Designer;
+
+private:
+  TfrxRulerUnits (*FWindowUnits)(TfrxCustomDesigner*) = nullptr;
 };
 
 }  // namespace designer_test

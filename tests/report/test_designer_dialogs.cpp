@@ -47,6 +47,13 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestUtil.h"
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <set>
+
 #include <functional>
 #include <unistd.h>
 #include <memory>
@@ -93,6 +100,66 @@ TEST_F(DesignerDialogsTest, FrameDialogKeepsOpenOnABadWidthAndChangesNothing) {
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(frame.Width(), 2);
   EXPECT_EQ(frame.Typ(), TfrxFrameTypes{ftTop});
+}
+
+// The dialog opens showing the frame it edits: every button of its layout on its bar with its
+// picture, the sides and the shadow down as the frame has them, both widths in their boxes,
+// and no control over another.
+TEST_F(DesignerDialogsTest, FrameDialogShowsEveryButtonAndBothWidthsOfTheFrame) {
+  TfrxFrame frame;
+  frame.SetTyp({ftTop, ftLeft});
+  frame.SetWidth(1.5);
+  frame.SetDropShadow(true);
+  frame.SetShadowWidth(6);
+  TModalStep step([&](TCustomForm* f) {
+    auto* d = static_cast<TfrxFrameEditorForm*>(f);
+    Application->ProcessMessages();
+    QImage shot = guitest::WidgetOf(d)->grab().toImage();
+    QDir().mkpath("screens");
+    shot.save("screens/frame_dialog.png");
+    EXPECT_EQ(d->FrameWidthCB->Text(), "1.5");
+    EXPECT_EQ(d->ShadowWidthCB->Text(), "6");
+    EXPECT_TRUE(d->FrameTopB->Down());
+    EXPECT_TRUE(d->FrameLeftB->Down());
+    EXPECT_FALSE(d->FrameBottomB->Down());
+    EXPECT_TRUE(d->ShadowB->Down());
+    const TRect client = d->ClientRect();
+    for (TToolButton* b : {d->FrameTopB, d->FrameBottomB, d->FrameLeftB, d->FrameRightB, d->FrameAllB, d->FrameNoB,
+                           d->FrameColorB, d->FrameStyleB, d->ShadowB, d->ShadowColorB}) {
+      TToolBar* bar = static_cast<TToolBar*>(b->Parent());
+      EXPECT_TRUE(b->Visible()) << b->Name();
+      EXPECT_LE(b->Left() + b->Width(), bar->ClientWidth()) << b->Name() << " lies on its bar";
+      EXPECT_LE(b->Top() + b->Height(), bar->ClientHeight()) << b->Name();
+      // Its picture shows: the button's face holds more than one colour.
+      TPoint at = b->ClientToScreen({0, 0});
+      QPoint local = guitest::WidgetOf(d)->mapFromGlobal(QPoint(at.X, at.Y));
+      QImage face = shot.copy(local.x() + 3, local.y() + 3, b->Width() - 6, b->Height() - 6);
+      std::set<QRgb> colours;
+      for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) colours.insert(face.pixel(x, y));
+      EXPECT_GT(colours.size(), 2u) << b->Name() << " shows its picture";
+    }
+    std::vector<TControl*> laidOut;
+    for (int i = 0; i < d->ControlCount(); ++i) laidOut.push_back(d->Controls(i));
+    for (TControl* a : laidOut) {
+      EXPECT_TRUE(a->Left() >= 0 && a->Top() >= 0 && a->Left() + a->Width() <= client.Right &&
+                  a->Top() + a->Height() <= client.Bottom)
+          << a->Name() << " inside the window";
+      for (TControl* b : laidOut) {
+        if (a >= b) continue;
+        // A width box stands on its bar's empty end; nothing else meets.
+        if ((a == d->LineTB && b == d->FrameWidthCB) || (a == d->FrameWidthCB && b == d->LineTB)) continue;
+        if ((a == d->ShadowTB && b == d->ShadowWidthCB) || (a == d->ShadowWidthCB && b == d->ShadowTB)) continue;
+        TRect ra = a->BoundsRect(), rb = b->BoundsRect();
+        const bool apart = ra.Right <= rb.Left || rb.Right <= ra.Left || ra.Bottom <= rb.Top || rb.Bottom <= ra.Top;
+        EXPECT_TRUE(apart) << a->Name() << " meets " << b->Name();
+      }
+    }
+    EXPECT_GE(d->OkB->Top() - (d->ShadowWidthCB->Top() + d->ShadowWidthCB->Height()), 3) << "room above 确定";
+    d->CancelB->Click();
+  });
+  EXPECT_FALSE(EditFrame(nullptr, &frame));
+  EXPECT_TRUE(step.Done());
 }
 
 // ---------------------------------------------------------------- data band

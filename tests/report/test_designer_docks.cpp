@@ -124,7 +124,8 @@ TEST_F(DesignerDocksTest, TheDefaultLayoutDocksTheToolWindowsAndRowsTheToolBars)
   EXPECT_EQ(Zones(W->RightDockSite), (std::vector<TControl*>{dataTree}));
   EXPECT_EQ(W->LeftDockSite1->DockClientCount(), 0);
   EXPECT_EQ(W->LeftDockSite1->Width(), 10);
-  EXPECT_EQ(W->LeftDockSite2->Width(), 159);
+  // The layout's 159 pixels, grown to what the inspector needs for its names and values.
+  EXPECT_GT(W->LeftDockSite2->Width(), 159);
   EXPECT_EQ(W->RightDockSite->Width(), 143);
   EXPECT_TRUE(inspector->Visible() && dataTree->Visible() && reportTree->Visible());
   EXPECT_TRUE(W->LeftDockSite2->Splitter()->Visible());
@@ -202,7 +203,7 @@ TEST_F(DesignerDocksTest, AToolWindowDraggedToAnotherSiteStaysThereNextTime) {
   EXPECT_EQ(Zones(W->LeftDockSite2), (std::vector<TControl*>{W->ReportTreeForm()}));
   // Out to float: a tool window of its own.
   TControl* reportTree = W->ReportTreeForm();
-  DragWindow(reportTree, W->ScrollBox, {300, 200});
+  DragWindow(reportTree, W->ScrollBox, {W->ScrollBox->Width() / 2, 200});
   auto* host = dynamic_cast<TFloatingDockHost*>(HostDockSite(reportTree));
   ASSERT_NE(host, nullptr);
   EXPECT_TRUE(host->Visible());

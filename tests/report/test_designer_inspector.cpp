@@ -27,7 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -201,10 +206,16 @@ TEST_F(InspectorTest, DescriptionsPreferTheKeyOfTheOwningClass) {
       {Memo, "Name", 1, "字体名称"},
       {Memo, "Name", 0, "对象名称"},
       {Memo, "Clipped", 0, "Determines whether the text should be clipped inside the objects bounds"},
-      {target, "Foo", 0, "propFoo"},
+      {target, "Foo", 0, ""},  // no description: nothing under the name, not the key looked up
+      {Memo, "OnBeforePrint", 0, ""},
   };
   for (const Case& c : cases) {
     if (Selection.front() != c.Object) Inspect({c.Object});
+    const int tab = String(c.Row).rfind("On", 0) == 0 ? 1 : 0;
+    if (Insp->Tab->TabIndex() != tab) {
+      Insp->Tab->SetTabIndex(tab);
+      Insp->Tab->OnChange(Insp->Tab);
+    }
     int row = RowOf(c.Row, c.Level);
     ASSERT_GE(row, 0) << c.Row << " at " << c.Level;
     ClickName(row);
@@ -638,6 +649,65 @@ int DifferingPixels(const QImage& A, const QImage& B) {
 // The grid keeps its rows drawn off screen and draws again only the rows whose look changed.
 // After each kind of change the grid must show exactly what a grid drawn whole shows: a row
 // left as it was drawn before the change shows up as a difference.
+// The rows that come into view by the scroll bar's arrow or by the wheel are drawn at once:
+// every row in view shows its name, read from the window's picture.
+TEST_F(InspectorTest, RowsScrolledIntoViewByArrowOrWheelAreDrawnAtOnce) {
+  Insp->SetHeight(260);
+  Inspect({Memo});
+  ClickName(1);  // the edit box has the focus, as after any pick of a row
+  ASSERT_GT(Insp->RowCount() * Insp->RowHeight(), Insp->Box->ClientHeight()) << "more rows than the box shows";
+  // What the window shows now.
+  auto screen = [this] {
+    Application->ProcessMessages();
+    return WidgetOf(Insp)->grab().toImage();
+  };
+  // Every row in view has the ink of its name in the name column.
+  auto namesShown = [&](const QImage& Shot) {
+    // The rows wholly in the part of the box the window shows.
+    auto inWindow = [&](TControl* C, TPoint P) {
+      TPoint at = C->ClientToScreen(P);
+      return WidgetOf(Insp)->mapFromGlobal(QPoint(at.X, at.Y));
+    };
+    const int boxTop = inWindow(Insp->Box, {0, 0}).y();
+    const int boxBottom = std::min(inWindow(Insp->Box, {0, Insp->Box->ClientHeight()}).y(), inWindow(Insp->HintPanel, {0, 0}).y() - 3);
+    int shown = 0, rows = 0;
+    for (int r = 0; r < Insp->RowCount(); ++r) {
+      QPoint local = inWindow(Insp->PB, {0, r * Insp->RowHeight()});
+      if (local.y() < boxTop || local.y() + Insp->RowHeight() > boxBottom) continue;
+      ++rows;
+      bool ink = false;
+      for (int y = local.y() + 2; y < local.y() + Insp->RowHeight() - 2 && !ink; ++y)
+        for (int x = local.x() + 14; x < local.x() + Insp->NameColumnWidth() - 4 && !ink; ++x)
+          ink = qGray(Shot.pixel(x, y)) < 100;
+      shown += ink;
+    }
+    return std::make_pair(shown, rows);
+  };
+  screen();
+  SendMessage(Insp->Box->Handle(), WM_VSCROLL, MakeWParam(SB_LINEDOWN, 0), 0);
+  SendMessage(Insp->Box->Handle(), WM_VSCROLL, MakeWParam(SB_LINEDOWN, 0), 0);
+  EXPECT_EQ(Insp->Box->VertScrollBar()->Position(), 2 * Insp->RowHeight());
+  QImage afterArrow = screen();
+  QDir().mkpath("screens");
+  afterArrow.save("screens/inspector_after_arrow.png");
+  auto [arrowShown, arrowRows] = namesShown(afterArrow);
+  EXPECT_GE(arrowRows, 4);
+  EXPECT_EQ(arrowShown, arrowRows) << "after the arrow";
+
+  // The wheel over the grid, one row a notch.
+  const int before = Insp->Box->VertScrollBar()->Position();
+  TPoint s = Insp->PB->ClientToScreen({40, 40});
+  QWheelEvent wheel(QPointF(40, 40), QPointF(s.X, s.Y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(WidgetOf(Insp->InnerPanel), &wheel);
+  EXPECT_EQ(Insp->Box->VertScrollBar()->Position(), before + Insp->RowHeight()) << "one row down";
+  QImage afterWheel = screen();
+  afterWheel.save("screens/inspector_after_wheel.png");
+  auto [wheelShown, wheelRows] = namesShown(afterWheel);
+  EXPECT_GE(wheelRows, 4);
+  EXPECT_EQ(wheelShown, wheelRows) << "after the wheel";
+}
+
 TEST_F(InspectorTest, RowsDrawnAgainOnlyWhereTheyChangeShowWhatAWholeDrawingShows) {
   // The grid's own pixels in view, without the edit controls over it.
   auto gridPixels = [this] {

@@ -17,6 +17,18 @@
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxEditExpr.h"
+#include "report/designer/frxInsp.h"
+#include "report/designer/frxEditTabOrder.h"
+#include "report/designer/frxNewItem.h"
+#include "report/designer/frxStdWizard.h"
+#include <QtGui/QCloseEvent>
+#include <QtGui/QWindow>
+#include "report/frxDCtrl.h"
+#include "report/frxDsgnIntf.h"
+#include "report/frxPropertyEditor.h"
+#include "MenuTestUtil.h"
+#include <QtWidgets/QMenu>
+#include <map>
 #include "report/designer/frxReportTree.h"
 #include "gui/TreeView.h"
 #include "report/designer/frxSynMemo.h"
@@ -24,10 +36,12 @@
 #include "report/frxClass.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
+#include "report/frxPreviewPages.h"
 #include "report/frxRes.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -580,6 +594,165 @@ TEST_F(DesignerWindowTest, ALiveButtonOnADialogPageIsSelectedNotClicked) {
   Click(button->Control(), {10, 10});
 }
 
+// A new dialog page is designed as a form: the page's form shows with the surface in it, the
+// units and the inspector are pixels, the palette offers the dialog controls, and a control
+// put on the form is listed by the tab order editor, which the surface's menu opens.
+TEST_F(DesignerWindowTest, ANewDialogPageIsDesignedAsAFormWithItsControls) {
+  AddPage("Page1");
+  Open();
+  W->NewDialogCmd->Execute();
+  Application->ProcessMessages();
+  auto* dialog = dynamic_cast<TfrxDialogPage*>(W->Page());
+  ASSERT_NE(dialog, nullptr);
+  TCustomForm* form = W->DesignedDialogForm();
+  ASSERT_EQ(form, dialog->Form());
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->Width(), 300);
+  EXPECT_EQ(form->Height(), 200);
+  EXPECT_EQ(W->Workspace()->Parent(), form);
+  EXPECT_TRUE(W->Workspace()->Visible());
+  EXPECT_EQ(W->StatusBar->Panels()->Items(0)->Text(), "Pixels");
+  TfrxObjectInspector* insp = W->InspectorForm();
+  std::map<String, String> shown;
+  for (int i = 0; i < insp->RowCount(); ++i)
+    if (insp->RowEditor(i)) shown[insp->RowName(i)] = insp->RowEditor(i)->ValueText();
+  EXPECT_EQ(shown["Width"], "300");
+  EXPECT_EQ(shown["Height"], "200");
+
+  // The palette: the dialog controls, none of the report's objects.
+  std::map<String, TToolButton*> offered;
+  for (TToolButton* b : W->PaletteButtons())
+    if (b->Visible() && b->Tag() >= 0 && b->Tag() < ObjectRegistry().Count())
+      if (TClass c = ObjectRegistry().ItemAt(static_cast<int>(b->Tag())).ObjectClass) offered[c->Name()] = b;
+  for (const char* name : {"TfrxLabelControl", "TfrxEditControl", "TfrxMemoControl", "TfrxButtonControl",
+                           "TfrxCheckBoxControl", "TfrxComboBoxControl"})
+    EXPECT_EQ(offered.count(name), 1u) << name;
+  EXPECT_EQ(offered.count("TfrxMemoView"), 0u);
+  ASSERT_EQ(offered.count("TfrxButtonControl"), 1u);
+  QDir().mkpath("screens");
+  WidgetOf(W)->grab().toImage().save("screens/designer_with_dialog_page.png");
+  WidgetOf(form)->grab().toImage().save("screens/designer_dialog_form.png");
+  // Each picked in the palette, then put on the form by a click where the mouse came to.
+  Click(offered["TfrxButtonControl"], {5, 5});
+  Move(W->Workspace(), {40, 30});
+  Click(W->Workspace(), {40, 30});
+  Click(offered["TfrxEditControl"], {5, 5});
+  Move(W->Workspace(), {40, 80});
+  Click(W->Workspace(), {40, 80});
+  Application->ProcessMessages();
+  auto* button = dynamic_cast<TfrxButtonControl*>(Report->FindObject("Button1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), dialog);
+  EXPECT_EQ(button->Control()->Parent(), form);
+  ASSERT_NE(Report->FindObject("Edit1"), nullptr);
+  W->Repaint();
+  form->Repaint();
+  Application->ProcessMessages();
+  QDir().mkpath("screens");
+  WidgetOf(form)->grab().toImage().save("screens/designer_dialog_page.png");
+  // What the person sees: the form where it lies on the screen, over the designer window.
+  QImage seen = WidgetOf(W)->grab().toImage();
+  {
+    QPainter p(&seen);
+    p.drawImage(WidgetOf(form)->mapToGlobal(QPoint()) - WidgetOf(W)->mapToGlobal(QPoint()), WidgetOf(form)->grab().toImage());
+  }
+  seen.save("screens/designer_with_dialog_page.png");
+
+  // The surface's menu has the tab order, which lists the form's controls.
+  std::vector<String> listed;
+  TModalStep order([&](TCustomForm* f) {
+    auto* editor = dynamic_cast<TfrxTabOrderEditorForm*>(f);
+    ASSERT_NE(editor, nullptr);
+    for (int i = 0; i < editor->ControlsLB->Items()->Count(); ++i) listed.push_back(editor->ControlsLB->Items()->Strings(i));
+    editor->CancelB->Click();
+  });
+  bool found = false;
+  mnutest::WhilePopupOpen([&](QMenu* m) {
+    QAction* a = mnutest::FindEntry(m, QString::fromUtf8("Tab 次序..."));
+    if (!a) return;
+    found = true;
+    a->trigger();
+  });
+  Click(W->Workspace(), {150, 150}, Qt::RightButton);
+  Application->ProcessMessages();
+  EXPECT_TRUE(found) << "the tab order in the surface's menu";
+  EXPECT_TRUE(order.Done());
+  EXPECT_EQ(listed, (std::vector<String>{"Button1: Button", "Edit1: Edit"}));
+}
+
+// The report wizard is modal over the designer: while it is up the designer's close box does
+// nothing and the window manager keeps the wizard above the designer; the designer goes on
+// once the wizard has closed.
+TEST_F(DesignerWindowTest, TheReportWizardIsModalOverTheDesignerWindow) {
+  AddPage("Page1");
+  bool newItemUp = false, wizardUp = false, designerStayed = false, wizardStayed = false;
+  QWindow *owner = nullptr, *designerWindow = nullptr;
+  RunDesigner([&](TfrxDesignerForm* d) {
+    TTimer steps(nullptr);
+    steps.SetInterval(10);
+    steps.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      for (int i = 0; Screen && i < Screen->CustomFormCount(); ++i) {
+        TCustomForm* f = Screen->CustomForms(i);
+        if (!f->Visible() || !f->FormState().Contains(fsModal)) continue;
+        if (auto* n = dynamic_cast<TfrxNewItemForm*>(f); n && !newItemUp) {
+          newItemUp = true;
+          n->ItemsLB->SetItemIndex(n->ItemsLB->Items()->IndexOf("标准报表向导"));
+          n->OkB->Click();
+        } else if (auto* w = dynamic_cast<TfrxStdWizardForm*>(f); w && !wizardUp) {
+          wizardUp = true;
+          owner = WidgetOf(w)->windowHandle() ? WidgetOf(w)->windowHandle()->transientParent() : nullptr;
+          designerWindow = WidgetOf(d)->windowHandle();
+          // The window manager's close button of the designer.
+          QCloseEvent close;
+          QApplication::sendEvent(WidgetOf(d), &close);
+          Application->ProcessMessages();
+          designerStayed = d->Visible() && !d->Closed();
+          wizardStayed = w->Visible() && w->FormState().Contains(fsModal);
+          w->SetModalResult(mrCancel);
+        }
+      }
+    }));
+    d->NewItemCmd->Execute();
+    steps.SetEnabled(false);
+  });
+  EXPECT_TRUE(newItemUp);
+  EXPECT_TRUE(wizardUp);
+  EXPECT_TRUE(designerStayed) << "the designer waits for its wizard";
+  EXPECT_TRUE(wizardStayed) << "no wizard is left orphaned";
+  EXPECT_NE(owner, nullptr);
+  EXPECT_EQ(owner, designerWindow) << "the wizard is kept above the designer";
+}
+
+// The inspector opens wide enough for what it shows: each name of the page's rows whole in the
+// name column, and each value beside it in the value column, whatever width the stored layout
+// gave it for another font.
+TEST_F(DesignerWindowTest, TheInspectorOpensWideEnoughForItsNamesAndValues) {
+  AddPage("Page1");
+  Open();
+  TfrxObjectInspector* insp = W->InspectorForm();
+  ASSERT_GT(insp->RowCount(), 10);
+  TCanvas* c = insp->PB->Canvas();
+  for (int i = 0; i < insp->RowCount(); ++i) {
+    if (insp->RowLevel(i) != 0) continue;
+    const String name = insp->RowName(i);
+    c->Font()->Assign(insp->Font());
+    if (name == "Name") c->Font()->SetStyle({fsBold});
+    EXPECT_LE(13 + c->TextWidth(name), insp->NameColumnWidth()) << name;
+    c->Font()->Assign(insp->Font());
+    TfrxPropertyEditor* ed = insp->RowEditor(i);
+    if (!ed) continue;
+    const TfrxPropertyTraits traits = ed->Traits();
+    const int buttons = (traits.Contains(TraitDialog) ? 15 : 0) + (traits.Contains(TraitValueList) ? 15 : 0);
+    const String value = ed->ValueText();
+    if (c->TextWidth(value) > 150) continue;  // a long value is cut
+    // The value as the edit box shows it on its row: its text and a margin each side.
+    EXPECT_LE(c->TextWidth(value) + 8 + buttons, insp->PB->Width() - insp->NameColumnWidth()) << name << " = " << value;
+  }
+  Application->ProcessMessages();
+  QDir().mkpath("screens");
+  WidgetOf(insp)->grab().toImage().save("screens/designer_inspector.png");
+}
+
 // ---------------------------------------------------------------- for a person
 
 TEST_F(DesignerWindowTest, TheWindowWithASmallReportIsSavedAsAPicture) {
@@ -830,6 +1003,68 @@ TEST_F(DesignerWindowTest, TheReportTreeFollowsRenamesDeletesMovesAndUndoAndKeep
     s.Do();
     EXPECT_EQ(lines(), s.Expect) << s.What;
   }
+}
+
+// ---------------------------------------------------------------- event handlers
+
+// A double click on an event in the inspector of the designer window writes the handler's stub
+// into the code page, shows it with the caret in its body, and the report keeps it: in its
+// script, in the saved file, and in a run.
+TEST_F(DesignerWindowTest, TheEventEditorWritesTheHandlerIntoTheCodePageTheFileAndTheRun) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* title = Add<TfrxReportTitle>(page, "ReportTitle1", 0, 0, 718, 40);
+  auto* memo = Add<TfrxMemoView>(title, "Memo1", 10, 5, 300, 20);
+  memo->SetText("as designed");
+  Report->ScriptText()->SetText("begin\r\n\r\nend.\r\n");
+  Open();
+  Click(W->Workspace(), OnPage(memo->AbsLeft() + 5, memo->AbsTop() + 5));
+  ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{memo}));
+  TfrxObjectInspector* insp = W->InspectorForm();
+  insp->Tab->SetTabIndex(1);
+  insp->Tab->OnChange(insp->Tab);
+  int row = -1;
+  for (int i = 0; i < insp->RowCount(); ++i)
+    if (insp->RowName(i) == "OnBeforePrint") row = i;
+  ASSERT_GE(row, 0);
+  const int y = row * insp->RowHeight() + insp->RowHeight() / 2;
+  Click(insp->PB, TPoint{insp->NameColumnWidth() - 8, y});
+  Click(insp->Edit1, TPoint{5, 5});  // the second press of a double click
+
+  EXPECT_EQ(memo->OnBeforePrint(), "Memo1OnBeforePrint");
+  EXPECT_EQ(W->Page(), nullptr) << "the code page is shown";
+  EXPECT_TRUE(W->CodePanel->Visible());
+  TStrings* code = W->CodeWindow()->GetTrimmedLines();
+  EXPECT_EQ(code->Text(),
+            "procedure Memo1OnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n\r\nend;\r\n\r\nbegin\r\n\r\nend.\r\n");
+  EXPECT_EQ(W->CodeWindow()->CaretPos(), (TPoint{3, 3})) << "in the body, two blanks in";
+  EXPECT_EQ(Report->ScriptText()->Text(), code->Text()) << "the report has the script the page shows";
+
+  // What the user types into the body runs with the report; the saved file has it all.
+  W->CodeWindow()->ReplaceSelection("Memo1.Text := 'set by the handler';");
+  Click(W->Tab, TabCentre(W, 1));
+  TempFolder dir;
+  Report->SetFileName(dir / "handler.fr3");
+  W->SaveCmd->Execute();
+  const String saved = dir.Read("handler.fr3");
+  EXPECT_NE(saved.find("OnBeforePrint=\"Memo1OnBeforePrint\""), String::npos) << saved;
+  EXPECT_NE(saved.find("procedure Memo1OnBeforePrint(Sender: TfrxComponent);"), String::npos) << saved;
+  TfrxReport loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadFromFile(dir / "handler.fr3"));
+  ASSERT_TRUE(loaded.Prepare()) << loaded.Errors()->Text();
+  TfrxReportPage* out = static_cast<TfrxPreviewPages*>(loaded.PreviewPages())->GetPage(0);
+  String shown;
+  for (int i = 0; i < out->ObjectCount(); ++i)
+    for (int k = 0; k < out->Objects(i)->ObjectCount(); ++k)
+      if (auto* m = dynamic_cast<TfrxMemoView*>(out->Objects(i)->Objects(k))) shown += m->Text();
+  EXPECT_EQ(shown, "set by the handler");
+
+  // A second double click only goes to the handler.
+  Click(W->Workspace(), OnPage(memo->AbsLeft() + 5, memo->AbsTop() + 5));
+  ASSERT_EQ(insp->RowName(row), "OnBeforePrint");
+  Click(insp->PB, TPoint{insp->NameColumnWidth() - 8, y});
+  Click(insp->Edit1, TPoint{5, 5});
+  EXPECT_EQ(W->CodeWindow()->GetTrimmedLines()->Text(), Report->ScriptText()->Text());
+  EXPECT_EQ(W->CodeWindow()->CaretPos(), (TPoint{1, 3}));
 }
 
 // ---------------------------------------------------------------- keyboard

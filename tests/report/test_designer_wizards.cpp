@@ -187,6 +187,48 @@ TEST_F(WizardTest, TheNewItemDialogRunsTheEmptyWizardAndMarksTheDesignerModified
   EXPECT_TRUE(Designer->Modified());
 }
 
+// Each wizard's picture shows without its background colour, clear of its caption: read from
+// the dialog's list as the user sees it.
+TEST_F(WizardTest, TheNewItemDialogDrawsEachPictureWithoutItsBackgroundBesideItsCaption) {
+  TModalStep step([&](TCustomForm* f) {
+    auto* d = static_cast<TfrxNewItemForm*>(f);
+    Application->ProcessMessages();
+    QImage shot = guitest::WidgetOf(d)->grab().toImage();
+    QDir().mkpath("screens");
+    shot.save("screens/new_item_dialog.png");
+    QImage list = guitest::WidgetOf(d->ItemsLB)->grab().toImage();
+    const QRgb back = list.pixel(list.width() - 3, list.height() - 3) & 0xFFFFFF;
+    ASSERT_EQ(d->ItemsLB->Items()->Count(), WizardRegistry().Count());
+    const int inset = (list.width() - d->ItemsLB->ClientWidth()) / 2;
+    for (int i = 0; i < d->ItemsLB->Items()->Count(); ++i) {
+      TRect r = d->ItemsLB->ItemRect(i);
+      int pictureRight = -1, textLeft = -1;
+      for (int x = r.Left; x < r.Right; ++x)
+        for (int y = r.Top; y < r.Bottom; ++y) {
+          QRgb c = list.pixel(x + inset, y + inset) & 0xFFFFFF;
+          EXPECT_NE(c, 0xFF00FFu) << "item " << i << " at " << x << ", " << y;
+          if (c == back) continue;
+          if (x < r.Left + 36) pictureRight = std::max(pictureRight, x);
+          else if (textLeft < 0) textLeft = x;
+        }
+      EXPECT_GE(pictureRight, r.Left + 8 + 10) << "item " << i << ": its picture shows";
+      if (i == 0) {  // the standard wizard's page shows its lines
+        int lines = 0;
+        for (int x = r.Left + 8; x < r.Left + 32; ++x)
+          for (int y = r.Top + 3; y < r.Top + 27; ++y) {
+            QRgb c = list.pixel(x + inset, y + inset);
+            lines += qBlue(c) > 100 && qRed(c) < 60 && qGreen(c) < 60;
+          }
+        EXPECT_GE(lines, 20) << "the lines of the standard wizard's page";
+      }
+      EXPECT_GT(textLeft, pictureRight + 3) << "item " << i << ": the caption starts after the picture";
+    }
+    d->CancelB->Click();
+  });
+  RunNewItemDialog(Designer.get());
+  EXPECT_TRUE(step.Done());
+}
+
 TEST_F(WizardTest, AModifiedReportIsOfferedForSavingAndCancelRunsNothing) {
   struct Case {
     int Answer;

@@ -1,6 +1,7 @@
 // Prepared pages as output: printing through the report's printers (ranges, odd/even,
 // reverse, copies, collation, bins, failures, PDF), drawing, export through a filter, the
 // mouse over a page and editing the list of pages; the printers over the platform's devices.
+#include "RunCommand.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
@@ -317,6 +318,47 @@ TEST_F(OutputTest, ThePdfPrinterWritesEveryPageAndLeavesOutWhatIsNotPrintable) {
   Store().DrawPage(0, bmp.Canvas(), 1, 1, 0, 0);
   const int x = int(10 * fr01cm) + 350, y = int(10 * fr01cm) + 10;
   EXPECT_EQ(bmp.Canvas()->Pixels(x, y), clRed);
+}
+
+// The page count pdfinfo reads from a PDF file; -1 when it reads none.
+int PdfPageCount(const String& File) {
+  TCommandRun run = RunCommand("pdfinfo " + Quoted(File));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::size_t at = run.Output.find("Pages:");
+  return at == String::npos ? -1 : StrToIntDef(Trim(run.Output.substr(at + 6, run.Output.find('\n', at) - at - 6)), -1);
+}
+
+// Copies into a PDF file arrive as the print dialog asks for them: a file has no print system
+// to make them, so each sheet goes in as often as it is asked for, in the order asked for.
+TEST_F(OutputTest, CopiesIntoAPdfFileArriveInTheOrderOfTheirCollation) {
+  Prepare(3);
+  TempFolder dir;
+  ReportPrinters()->SelectPrinter(ReportPrinters()->IndexOfName("PDF"));
+  const struct {
+    bool Collate, Reverse;
+    std::vector<int> Order;
+  } cases[] = {
+      {false, false, {1, 1, 2, 2, 3, 3}},
+      {true, false, {1, 2, 3, 1, 2, 3}},
+      {false, true, {3, 3, 2, 2, 1, 1}},
+      {true, true, {3, 2, 1, 3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    const String file = dir / ("copies" + IntToStr(c.Collate) + IntToStr(c.Reverse) + ".pdf");
+    ReportPrinters()->CurrentPrinter()->OutputFileName = file;
+    Report.PrintOptions()->SetPageNumbers("1-3");
+    Report.PrintOptions()->SetCopies(2);
+    Report.PrintOptions()->SetCollate(c.Collate);
+    Report.PrintOptions()->SetReverse(c.Reverse);
+    ASSERT_TRUE(Store().Print()) << Report.Errors()->Text();
+    EXPECT_EQ(PdfPageCount(file), 6) << c.Collate << c.Reverse;
+    std::vector<int> order;
+    for (const std::string& page : printtest::PdfPages(std::string(file))) {
+      std::size_t at = page.find("R1");
+      order.push_back(at == std::string::npos || at < 1 ? 0 : page[at - 1] - '0');
+    }
+    EXPECT_EQ(order, c.Order) << "collate " << c.Collate << ", reverse " << c.Reverse;
+  }
 }
 
 // A print run builds each page from the objects of the one before when both have the same

@@ -12,6 +12,9 @@
 #include "gui/Timers.h"
 #include "report/frxBands.h"
 #include "report/frxClassBases.h"
+#include "report/frxDCtrl.h"
+#include "ReportTestUtil.h"
+#include "gui/StdCtrls.h"
 #include "report/frxDBSet.h"
 #include "report/frxExpressionCache.h"
 #include "report/frxMemoView.h"
@@ -624,6 +627,71 @@ TEST(ReportDialogPages, ShowModalRunsTheDialogUntilItsScriptLetsItClose) {
   EXPECT_EQ(d.Int("Shown"), 1);
   EXPECT_EQ(d.Int("Tries"), 2);
   EXPECT_FALSE(d.Page->Form()->Visible());
+}
+
+// The controls of a dialog page keep what they were given through the definition's text, and
+// a control's event runs its script procedure, which reads and sets the other controls.
+TEST(ReportDialogPages, DialogControlsStreamWithTheReportAndTheirEventsRunTheScript) {
+  TDialogReport d;
+  auto add = [&](TfrxDialogControl* c, const String& Name, int Top) {
+    c->SetParent(d.Page);
+    c->SetName(Name);
+    c->SetTop(Top);
+    c->SetLeft(8);
+  };
+  auto* label = new TfrxLabelControl(&d.Report);
+  add(label, "Label1", 8);
+  label->SetCaption("合同编号：");
+  auto* edit = new TfrxEditControl(&d.Report);
+  add(edit, "Edit1", 30);
+  edit->SetText("HT-01");
+  edit->SetMaxLength(20);
+  auto* memo = new TfrxMemoControl(&d.Report);
+  add(memo, "Memo1", 60);
+  memo->Lines()->SetText("第一行\r\n第二行\r\n");
+  auto* box = new TfrxCheckBoxControl(&d.Report);
+  add(box, "CheckBox1", 160);
+  box->SetCaption("含已终止");
+  auto* combo = new TfrxComboBoxControl(&d.Report);
+  add(combo, "ComboBox1", 190);
+  combo->Items()->SetText("施工合同\r\n设计合同\r\n");
+  combo->SetItemIndex(1);
+  auto* button = new TfrxButtonControl(&d.Report);
+  add(button, "Button1", 220);
+  button->SetCaption("确定");
+  button->SetModalResult(mrOk);
+  button->SetOnClick("Button1OnClick");
+
+  TfrxReport loaded(nullptr);
+  LoadText(loaded, SaveText(d.Report));
+  auto* label2 = dynamic_cast<TfrxLabelControl*>(loaded.FindObject("Label1"));
+  auto* edit2 = dynamic_cast<TfrxEditControl*>(loaded.FindObject("Edit1"));
+  auto* memo2 = dynamic_cast<TfrxMemoControl*>(loaded.FindObject("Memo1"));
+  auto* box2 = dynamic_cast<TfrxCheckBoxControl*>(loaded.FindObject("CheckBox1"));
+  auto* combo2 = dynamic_cast<TfrxComboBoxControl*>(loaded.FindObject("ComboBox1"));
+  auto* button2 = dynamic_cast<TfrxButtonControl*>(loaded.FindObject("Button1"));
+  ASSERT_TRUE(label2 && edit2 && memo2 && box2 && combo2 && button2);
+  EXPECT_EQ(label2->Caption(), "合同编号：");
+  EXPECT_EQ(edit2->Text(), "HT-01");
+  EXPECT_EQ(edit2->MaxLength(), 20);
+  EXPECT_EQ(memo2->Lines()->Text(), "第一行\r\n第二行\r\n");
+  EXPECT_EQ(box2->Caption(), "含已终止");
+  EXPECT_FALSE(box2->Checked());
+  EXPECT_EQ(combo2->Items()->Text(), "施工合同\r\n设计合同\r\n");
+  EXPECT_EQ(combo2->ItemIndex(), 1);
+  EXPECT_EQ(button2->Caption(), "确定");
+  EXPECT_EQ(button2->ModalResult(), mrOk);
+  EXPECT_EQ(button2->OnClick(), "Button1OnClick");
+  EXPECT_EQ(button2->Top(), 220);
+
+  loaded.ScriptText()->SetText(
+      "procedure Button1OnClick(Sender: TfrxComponent);\n"
+      "begin Edit1.Text := Edit1.Text + ' ' + ComboBox1.Text; CheckBox1.Checked := True; end;\n"
+      "begin end.");
+  ASSERT_TRUE(loaded.CompileReportScript()) << loaded.Errors()->Text();
+  button2->ButtonCtl()->Click();
+  EXPECT_EQ(edit2->Text(), "HT-01 设计合同");
+  EXPECT_TRUE(box2->Checked());
 }
 
 // ---------------------------------------------------------------- a definition on disk

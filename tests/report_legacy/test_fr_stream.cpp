@@ -92,12 +92,13 @@ TEST_F(FrStreamForms, CountedLinesAndStringsHaveTheirLayout) {
   EXPECT_EQ(back.Count(), 3);
   EXPECT_EQ(back[2], "c");
 
-  // Texts are GBK in the stream; every character reads back.
+  // Texts are GB18030 in the stream: GBK's two bytes for its characters, four for the others;
+  // every character reads back.
   m.Clear();
-  frstream::WriteCountedString(&m, "合同€");
-  EXPECT_EQ(m.Size(), 2 + 6 + 1);  // two GBK characters and the euro sign in two bytes
+  frstream::WriteCountedString(&m, "合同€😀ğ");
+  EXPECT_EQ(m.Size(), 2 + 6 + 4 + 4 + 1);  // two GBK characters and the euro sign in two bytes each
   m.SetPosition(0);
-  EXPECT_EQ(frstream::ReadCountedString(&m), "合同€");
+  EXPECT_EQ(frstream::ReadCountedString(&m), "合同€😀ğ");
 
   // The older forms: zero-terminated, lines separated by 13 (an empty one too).
   std::unique_ptr<TMemoryStream> old(StreamOf(String("a\rb\r\rc\0", 7)));

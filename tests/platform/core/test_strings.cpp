@@ -3,6 +3,7 @@
 #include "core/Component.h"
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
+#include "RunCommand.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -600,4 +601,55 @@ TEST(GbkText, AgreesWithTheSystemConverterOverEveryUnifiedIdeograph) {
   }
   EXPECT_EQ(Utf8ToGbk(text), ConvertEncoding(text, "UTF-8", "GBK"));
   EXPECT_EQ(GbkToUtf8(Utf8ToGbk(text)), text);
+}
+
+// ---------------------------------------------------------------- GB18030
+
+namespace {
+// Bytes Python's codec of that name gives for a UTF-8 text (an independent converter).
+String EncodedByPython(const String& Utf8, const char* Codec) {
+  TempFolder dir;
+  dir.Write("text.txt", Utf8);
+  dir.Write("encode.py",
+            "import sys\n"
+            "open(sys.argv[3], 'wb').write(open(sys.argv[1], encoding='utf-8', newline='').read().encode(sys.argv[2]))\n");
+  TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "encode.py") + " " + Quoted(dir / "text.txt") + " " +
+                               Codec + " " + Quoted(dir / "bytes.bin"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  return dir.Read("bytes.bin");
+}
+}  // namespace
+
+TEST(Gb18030Text, EveryCharacterGetsTheCodeAnotherConverterGivesAndComesBack) {
+  // Latin with marks, Greek and Cyrillic, Korean syllables, the unified ideographs, GBK's
+  // punctuation, and characters beyond the basic plane; none is one of the few GB18030 moved
+  // between its editions.
+  String text = "HT-100, 合同：Ñandú ß 한국 😀 ğ\r\n";
+  for (char32_t c = 0x00C0; c <= 0x024F; ++c) AppendUtf8(text, c);
+  for (char32_t c = 0x0391; c <= 0x045F; ++c) AppendUtf8(text, c);
+  for (char32_t c = 0xAC00; c <= 0xD7A3; c += 7) AppendUtf8(text, c);
+  for (char32_t c = 0x4E00; c <= 0x9FA5; ++c) AppendUtf8(text, c);
+  for (char32_t c : {0x3001u, 0x300Au, 0xFF0Cu, 0xFFE5u, 0x1F600u, 0x10000u, 0x20000u, 0x2A6D6u, 0x10FFFFu})
+    AppendUtf8(text, c);
+  const String bytes = Utf8ToGb18030(text);
+  EXPECT_TRUE(bytes == EncodedByPython(text, "gb18030"));
+  EXPECT_EQ(Gb18030ToUtf8(bytes), text);
+  String appended = "prefix:";
+  AppendUtf8AsGb18030(appended, text);
+  EXPECT_TRUE(appended == "prefix:" + bytes);
+}
+
+TEST(Gb18030Text, ATextGbkHoldsKeepsItsGbkBytesAndMalformedOnesBecomeQuestionMarks) {
+  String chinese;
+  for (char32_t c = 0x4E00; c <= 0x9FA5; ++c) AppendUtf8(chinese, c);
+  chinese += "，。：“合同”￥";
+  EXPECT_TRUE(Utf8ToGb18030(chinese) == EncodedByPython(chinese, "gbk"));
+  EXPECT_TRUE(Utf8ToGb18030(chinese) == Utf8ToGbk(chinese));
+  const struct {
+    const char* Utf8;
+    const char* Bytes;
+  } cases[] = {
+      {"x\x80y", "x?y"}, {"x\xED\xA0\x80y", "x?y"}, {"x\xE5\x90", "x?"}, {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToGb18030(c.Utf8), c.Bytes) << c.Utf8;
 }

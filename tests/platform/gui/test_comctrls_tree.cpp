@@ -374,6 +374,27 @@ TEST_F(TreeViewFixture, TheSelectionShowsAsTheFocusAndHideSelectionSay) {
   EXPECT_EQ(colourAt(), SysQColor(COLOR_BTNFACE)) << "kept visible, in the face colour";
 }
 
+// A tree that selects whole rows and shows lines keeps its lines and expanders: the rows are
+// not filled over them, selected or not (the platform selects whole rows only without lines).
+TEST_F(TreeViewFixture, AWholeRowSelectingTreeKeepsItsExpandersAndLines) {
+  Tree->SetRowSelect(true);
+  Tree->SetHideSelection(false);
+  FillCodes({{"01", "合同"}, {"0101", "施工"}, {"02", "其他"}}, "类别");
+  TTreeNode* parent = Find("01-合同");
+  ASSERT_FALSE(parent->Expanded());
+  const TPoint button = ButtonPoint(parent);
+  auto colourAt = [&](int X, int Y) {
+    Tree->Repaint();
+    Application->ProcessMessages();
+    return At(Form, Tree, X, Y);
+  };
+  for (TTreeNode* selected : {Find("类别"), parent}) {
+    Tree->SetSelected(selected);
+    EXPECT_EQ(colourAt(button.X, button.Y), SysQColor(COLOR_WINDOWTEXT)) << selected->Text() << ": the plus's bar";
+    EXPECT_EQ(colourAt(button.X - 4, button.Y), SysQColor(COLOR_BTNSHADOW)) << selected->Text() << ": its box";
+  }
+}
+
 TEST_F(TreeViewFixture, CustomDrawingChangesTheItemsLook) {
   FillCodes({{"01", "合同"}, {"02", "其他"}}, "类别");
   Tree->OnCustomDrawItem = TTVCustomDrawItemEvent::Lambda([](TCustomTreeView* tv, TTreeNode* n, TCustomDrawState, bool& def) {

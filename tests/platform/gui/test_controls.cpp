@@ -4,7 +4,9 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/LayoutText.h"
 #include "core/SysUtils.h"
+#include "gui/ToolBar.h"
 #include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
 #include "gui/ListCtrls.h"
@@ -147,6 +149,62 @@ TEST_F(TreeFixture, AnchorsKeepDistancesWhenTheParentResizes) {
     EXPECT_EQ(ctl->BoundsRect(), Bounds(100, 100, 50, 20)) << "no drift when the parent goes back";
     delete ctl;
   }
+}
+
+// A layout that takes a control off the alignment its class starts with (a tool bar's top)
+// also takes it off the anchors that alignment gave: its width stays when the window grows or
+// shrinks, as every unaligned control's does; anchors the layout names stay.
+TEST(LayoutAlignment, AControlTakenOffItsClassAlignmentKeepsItsPlaceAndAnchorsItWasGiven) {
+  const char* text =
+      "object Holder: TForm\n"
+      "  Left = 0\n"
+      "  Top = 0\n"
+      "  Width = 223\n"
+      "  Height = 147\n"
+      "  BorderStyle = bsNone\n"
+      "  object Plain: TToolBar\n"
+      "    Left = 8\n"
+      "    Top = 16\n"
+      "    Width = 207\n"
+      "    Height = 24\n"
+      "    Align = alNone\n"
+      "  end\n"
+      "  object Stretched: TToolBar\n"
+      "    Left = 8\n"
+      "    Top = 50\n"
+      "    Width = 207\n"
+      "    Height = 24\n"
+      "    Anchors = [akLeft, akTop, akRight]\n"
+      "    Align = alNone\n"
+      "  end\n"
+      "end\n";
+  auto* form = new TForm(Application);
+  ReadComponentFromText(form, text);
+  auto* plain = dynamic_cast<TControl*>(form->FindComponent("Plain"));
+  auto* stretched = dynamic_cast<TControl*>(form->FindComponent("Stretched"));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(stretched, nullptr);
+  EXPECT_EQ(plain->BoundsRect(), Bounds(8, 16, 207, 24));
+  EXPECT_EQ(plain->Anchors(), (TAnchors{akLeft, akTop}));
+  EXPECT_EQ(stretched->Anchors(), (TAnchors{akLeft, akTop, akRight}));
+  ASSERT_EQ(form->ClientWidth(), 223);
+  form->SetClientWidth(323);
+  EXPECT_EQ(plain->Width(), 207);
+  EXPECT_EQ(stretched->Width(), 307);
+  // Written back, a layout names the anchors that differ from those of the alignment, and
+  // only those: it reads to the same anchors.
+  stretched->SetAlign(alTop);
+  EXPECT_EQ(stretched->Anchors(), (TAnchors{akLeft, akTop, akRight}));
+  plain->SetAlign(alTop);
+  plain->SetAnchors({akLeft, akTop});
+  const String written = WriteComponentToText(form);
+  delete form;
+  auto* again = new TForm(Application);
+  ReadComponentFromText(again, written);
+  EXPECT_EQ(dynamic_cast<TControl*>(again->FindComponent("Stretched"))->Anchors(), (TAnchors{akLeft, akTop, akRight}));
+  EXPECT_EQ(dynamic_cast<TControl*>(again->FindComponent("Plain"))->Anchors(), (TAnchors{akLeft, akTop})) << written;
+  EXPECT_EQ(written.find("Anchors"), written.rfind("Anchors")) << "one control names its anchors\n" << written;
+  delete again;
 }
 
 // ---------------------------------------------------------------- change messages
@@ -880,6 +938,36 @@ TEST_F(TreeFixture, ScrollByMovesEveryChild) {
   EXPECT_EQ(g->BoundsRect(), Bounds(45, 17, 20, 20));
   EXPECT_EQ(a->ClientToParent({1, 1}), (TPoint{6, 18}));
   EXPECT_EQ(a->ParentToClient({6, 18}), (TPoint{1, 1}));
+}
+
+// A child window that paints only the part of it its parent shows (as a long grid in a scroll
+// box does) gets the part a scroll brings into view painted at once.
+TEST_F(TreeFixture, AScrollPaintsThePartOfAChildWindowItBringsIntoView) {
+  class TVisiblePartPainter : public TCustomControl {
+  public:
+    TVisiblePartPainter(TComponent* o, std::vector<std::string>*, const char*) : TCustomControl(o) {}
+    TColor Fill = clBlue;
+
+  protected:
+    void Paint() override {
+      const int top = std::max(0, -Top()), bottom = std::min(Height(), Parent()->ClientHeight() - Top());
+      Canvas()->Brush()->SetColor(Fill);
+      Canvas()->FillRect(Rect(0, top, Width(), bottom));
+    }
+  };
+  Form->SetColor(clWhite);
+  auto* c = Add<TVisiblePartPainter>(Form, Bounds(0, 0, 100, 900));
+  Form->Show();
+  ASSERT_EQ(PixelAt(Grab(Form), 50, 250), QColor(0, 0, 255));
+  Form->ScrollBy(0, -400);
+  Application->ProcessMessages();
+  QImage img = Grab(Form);
+  EXPECT_EQ(c->Top(), -400);
+  for (int y : {10, 150, 290}) EXPECT_EQ(PixelAt(img, 50, y), QColor(0, 0, 255)) << "y " << y;
+  Form->ScrollBy(0, 350);
+  Application->ProcessMessages();
+  img = Grab(Form);
+  for (int y : {10, 150, 290}) EXPECT_EQ(PixelAt(img, 50, y), QColor(0, 0, 255)) << "back, y " << y;
 }
 
 TEST_F(TreeFixture, AWindowAnsweringCaptionIsMovedByTheMouse) {

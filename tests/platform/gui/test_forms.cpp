@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -781,4 +782,27 @@ TEST(Forms, ActivationsThatCrossSettleOnTheWindowShownLast) {
     delete second;
   }
   delete main;
+}
+
+// A window given a popup parent is kept above that window while it is shown, whatever its
+// kind; without one a sizeable window stands on its own; a freed parent is let go.
+TEST(Forms, APopupParentKeepsTheWindowAboveItsParent) {
+  auto* parent = new TForm(nullptr);
+  parent->SetBounds(10, 10, 500, 400);
+  parent->Show();
+  auto* form = new TForm(nullptr);
+  form->SetBounds(60, 60, 200, 150);
+  form->SetBorderStyle(bsSizeable);
+  form->SetPopupParent(parent);
+  form->Show();
+  Application->ProcessMessages();
+  QWindow* h = WidgetOf(form)->windowHandle();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->transientParent(), WidgetOf(parent)->windowHandle());
+  form->SetPopupParent(nullptr);
+  EXPECT_EQ(h->transientParent(), nullptr) << "a sizeable window on its own";
+  form->SetPopupParent(parent);
+  delete parent;
+  EXPECT_EQ(form->PopupParent(), nullptr);
+  delete form;
 }
