@@ -166,6 +166,9 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   Font()->SetHeight(-12);
   SendNCCalcSize();  // the frame of the default border style counts from the start
   SetBounds(0, 0, 320, 240);
+  // The window's flags are set before it is first shown: setting them later hides and maps
+  // the window again, which a window manager may take as the window withdrawn for good.
+  ApplyWindowFlags();
   if (Screen) Screen->AddForm(this);
   FFormState -= fsCreating;
 }

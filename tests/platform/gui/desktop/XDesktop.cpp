@@ -95,6 +95,27 @@ void SendToRoot(xcb_window_t Window, const char* Type, std::uint32_t D0, std::ui
   xcb_flush(Conn());
 }
 
+// Maps a window of ours until the manager frames it; false if it never does within 30 s.
+bool ManagerTakesWindows() {
+  xcb_connection_t* c = Conn();
+  xcb_window_t probe = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 40, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  bool framed = false;
+  for (int attempt = 0; attempt < 60 && !framed; ++attempt) {
+    xcb_unmap_window(c, probe);
+    xcb_map_window(c, probe);
+    xcb_flush(c);
+    for (int i = 0; i < 50 && !framed; ++i) {
+      framed = !Property32(probe, "WM_STATE").empty();
+      if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  xcb_destroy_window(c, probe);
+  xcb_flush(c);
+  return framed;
+}
+
 }  // namespace
 
 bool Start() {
@@ -120,11 +141,15 @@ bool Start() {
     return false;
   }
   gManager = Spawn({"openbox", "--sm-disable"});
-  // The manager is up once it names its check window on the root.
-  for (int i = 0; i < 1000; ++i) {
-    if (!Property32(Root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The manager names its check window on the root early in its start, before it takes in the
+  // windows mapped meanwhile: a window the tests map then would stay unmapped for good. It is up
+  // once a window of ours, mapped after that, comes back framed (mapped again while it does not).
+  bool named = false;
+  for (int i = 0; i < 1000 && !named; ++i) {
+    named = !Property32(Root(), "_NET_SUPPORTING_WM_CHECK").empty();
+    if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (named && ManagerTakesWindows()) return true;
   std::cerr << "The window manager (openbox) did not start on " << display << "\n";
   return false;
 }
