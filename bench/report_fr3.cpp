@@ -155,24 +155,30 @@ void BM_Fr3LoadScaling(benchmark::State& state) {
 }
 BENCHMARK(BM_Fr3LoadScaling)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Qt's reader over a definition's bytes, every attribute's name and value into strings; the
+// number of elements.
+std::size_t QtReadAttributes(const QByteArray& Data) {
+  QXmlStreamReader reader(Data);
+  std::vector<std::string> values;
+  values.reserve(16);
+  std::size_t elements = 0, total = 0;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    ++elements;
+    values.clear();
+    for (const QXmlStreamAttribute& a : reader.attributes()) {
+      values.push_back(a.name().toString().toStdString());
+      values.push_back(a.value().toString().toStdString());
+    }
+    total += values.size();
+  }
+  benchmark::DoNotOptimize(total);
+  return elements;
+}
+
 void BM_QtXmlReadAttributes(benchmark::State& state) {
   QByteArray data = QByteArray::fromStdString(DefinitionOf(5000));
-  for (auto _ : state) {
-    QXmlStreamReader reader(data);
-    std::vector<std::string> values;
-    values.reserve(16);
-    std::size_t total = 0;
-    while (!reader.atEnd()) {
-      if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-      values.clear();
-      for (const QXmlStreamAttribute& a : reader.attributes()) {
-        values.push_back(a.name().toString().toStdString());
-        values.push_back(a.value().toString().toStdString());
-      }
-      total += values.size();
-    }
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(QtReadAttributes(data));
 }
 BENCHMARK(BM_QtXmlReadAttributes)->Unit(benchmark::kMillisecond);
 
@@ -286,21 +292,7 @@ void BM_Fr3LoadHiddenPageFile(benchmark::State& state) {
       state.SkipWithError("the file could not be read");
       return false;
     }
-    QXmlStreamReader reader(bytes);
-    std::vector<std::string> values;
-    values.reserve(16);
-    std::size_t elements = 0;
-    while (!reader.atEnd()) {
-      if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-      ++elements;
-      values.clear();
-      for (const QXmlStreamAttribute& a : reader.attributes()) {
-        values.push_back(a.name().toString().toStdString());
-        values.push_back(a.value().toString().toStdString());
-      }
-    }
-    benchmark::DoNotOptimize(values.data());
-    return elements == kHiddenObjects + 1;  // the objects and the report
+    return QtReadAttributes(bytes) == kHiddenObjects + 1;  // the objects and the report
   };
   bench::MeasurePair(state, load, read);
   std::remove(file.c_str());
