@@ -4,21 +4,30 @@
 //   file into strings (aim <= 5 x);
 // - TfrxReport::SaveToStream against QXmlStreamWriter writing the same strings (aim <= 4 x);
 // - load time per object at 20,000 objects against 5,000 (aim <= 1.3 x): name checks and
-//   references go through the report's name index, not a walk of every object.
+//   references go through the report's name index, not a walk of every object;
+// - TfrxReport::LoadFromFile of 10,000 objects on a hidden page into a new report against
+//   reading the same file's bytes with QXmlStreamReader, every attribute into strings, in the
+//   same iterations (aim <= 5 x, as for the load from a stream).
 #include "BenchUtil.h"
 #include "core/ClassBuilder.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "report/frxBands.h"
 #include "report/frxClass.h"
+#include "report/frxMemoView.h"
+#include "report/frxPages.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,24 +155,30 @@ void BM_Fr3LoadScaling(benchmark::State& state) {
 }
 BENCHMARK(BM_Fr3LoadScaling)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Qt's reader over a definition's bytes, every attribute's name and value into strings; the
+// number of elements.
+std::size_t QtReadAttributes(const QByteArray& Data) {
+  QXmlStreamReader reader(Data);
+  std::vector<std::string> values;
+  values.reserve(16);
+  std::size_t elements = 0, total = 0;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    ++elements;
+    values.clear();
+    for (const QXmlStreamAttribute& a : reader.attributes()) {
+      values.push_back(a.name().toString().toStdString());
+      values.push_back(a.value().toString().toStdString());
+    }
+    total += values.size();
+  }
+  benchmark::DoNotOptimize(total);
+  return elements;
+}
+
 void BM_QtXmlReadAttributes(benchmark::State& state) {
   QByteArray data = QByteArray::fromStdString(DefinitionOf(5000));
-  for (auto _ : state) {
-    QXmlStreamReader reader(data);
-    std::vector<std::string> values;
-    values.reserve(16);
-    std::size_t total = 0;
-    while (!reader.atEnd()) {
-      if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-      values.clear();
-      for (const QXmlStreamAttribute& a : reader.attributes()) {
-        values.push_back(a.name().toString().toStdString());
-        values.push_back(a.value().toString().toStdString());
-      }
-      total += values.size();
-    }
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(QtReadAttributes(data));
 }
 BENCHMARK(BM_QtXmlReadAttributes)->Unit(benchmark::kMillisecond);
 
@@ -218,6 +233,72 @@ void BM_QtXmlWriteAttributes(benchmark::State& state) {
 }
 BENCHMARK(BM_QtXmlWriteAttributes)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- a report file of a hidden page
+
+constexpr int kHiddenObjects = 10000;
+
+// A report file whose one page, hidden, holds 10,000 objects (bands of 99 text objects with
+// their font, frame and an expression), as the program writes it; its name.
+std::string WriteHiddenPageFile() {
+  TfrxReport r(nullptr);
+  auto* page = new TfrxReportPage(&r);
+  page->SetName("Page1");
+  page->SetVisible(false);
+  int made = 1;
+  for (int b = 0; made < kHiddenObjects; ++b) {
+    auto* band = new TfrxMasterData(page);
+    band->SetName("MasterData" + IntToStr(b + 1));
+    band->SetBounds(0, 20.5 * b + 20, 718.1107, 18.89765);
+    ++made;
+    for (int v = 0; v < kBandViews && made < kHiddenObjects; ++v, ++made) {
+      auto* memo = new TfrxMemoView(band);
+      memo->SetName("Memo" + IntToStr(made));
+      memo->SetBounds(7.25 * v, 0, 94.48825, 18.89765);
+      memo->Font()->SetName("宋体");
+      memo->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+      memo->SetText("[G.\"GoodsName\"] 货品 " + IntToStr(made));
+    }
+  }
+  const std::string file = bench::ProcessTempFile("hidden-page.fr3");
+  r.SaveToFile(file);
+  return file;
+}
+
+// Loading the file into a new report (as the program loads its reports at start) against
+// reading the same file's bytes and every attribute in them with QXmlStreamReader, in the same
+// iterations.
+void BM_Fr3LoadHiddenPageFile(benchmark::State& state) {
+  const std::string file = WriteHiddenPageFile();
+  auto load = [&]() -> double {
+    auto r = std::make_unique<TfrxReport>(nullptr);
+    r->EngineOptions()->SetNewSilentMode(simSilent);
+    const auto start = bench::Clock::now();
+    r->LoadFromFile(file);
+    const double seconds = bench::Seconds(start, bench::Clock::now());
+    if (r->AllObjects().size() == kHiddenObjects && r->Errors()->Count() == 0) return seconds;
+    state.SkipWithError("the report did not load whole");
+    return -1;
+  };
+  // The peer's fast path: one read of the whole file into a buffer it keeps from run to run.
+  QByteArray bytes;
+  auto read = [&] {
+    QFile f(QString::fromStdString(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+      state.SkipWithError("the file could not be read");
+      return false;
+    }
+    bytes.resize(f.size());
+    if (f.read(bytes.data(), bytes.size()) != bytes.size()) {
+      state.SkipWithError("the file could not be read");
+      return false;
+    }
+    return QtReadAttributes(bytes) == kHiddenObjects + 1;  // the objects and the report
+  };
+  bench::MeasurePair(state, load, read);
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_Fr3LoadHiddenPageFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,5 +312,8 @@ int main(int argc, char** argv) {
     });
     double perObject = times.Counter("BM_Fr3LoadScaling", "time_ratio") / 4.0;
     bench::PrintRatio("load time per object at 20,000 objects against 5,000", perObject, 1.3);
+    bench::PrintTimeRatio(times, "BM_Fr3LoadHiddenPageFile",
+                          "LoadFromFile 10,000 objects on a hidden page against reading the file's bytes with QXmlStreamReader",
+                          5.0);
   });
 }

@@ -1,7 +1,8 @@
 // The older report engine's core against what a user could pick instead: an expression
 // evaluated from its postfix form against the same expression compiled once by Lua, both
-// asking the host for the names; and loading a report of 500 text objects from memory
-// against a plain read of the same bytes that copies each counted string out.
+// asking the host for the names; and loading a report of 500 text objects, from memory and
+// from its file, against a plain read of the same bytes that copies each counted string out
+// (from the file: after reading its bytes), each pair timed in the same iterations.
 #include "LegacyReportBench.h"
 #include "BenchUtil.h"
 
@@ -14,6 +15,7 @@
 #include "gui/Application.h"
 #include "print/Printers.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <lua5.4/lua.hpp>
@@ -147,18 +149,8 @@ public:
   Int64 Write(const void*, Int64) override { return 0; }
 };
 
-void BM_LoadReport(benchmark::State& state) {
-  const String bytes = ReportBytes();
-  TfrReport report(nullptr);
-  for (auto _ : state) {
-    TBytesView m(bytes);
-    report.LoadFromStream(&m);
-    if (report.Pages()->Page(0)->ObjectCount() != kObjects) state.SkipWithError("objects missing");
-  }
-}
-BENCHMARK(BM_LoadReport)->Unit(benchmark::kMicrosecond);
-
-// The same bytes read field by field with nothing but copies of the counted strings.
+// The same bytes read field by field with nothing but copies of the counted strings; the
+// number of objects met.
 struct TPlainReader {
   const unsigned char* P;
   const unsigned char* End;
@@ -188,54 +180,108 @@ struct TPlainReader {
   }
 };
 
-void BM_PlainRead(benchmark::State& state) {
-  const String bytes = ReportBytes();
-  for (auto _ : state) {
-    TPlainReader r{reinterpret_cast<const unsigned char*>(bytes.data()),
-                   reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size(), {}};
-    r.Strings.reserve(kObjects * 6);
-    r.P += 1 + 4;  // version, default printer, two passes
-    r.Counted();   // printer
-    int objects = 0;
-    for (bool more = true; more && r.P < r.End;) {
-      switch (r.Get<std::uint8_t>()) {
-        case 255:  // page
-          r.P += 4 * 8 + 1 + 4 + 4 + 8 + 1;
-          r.Counted();
-          r.P += 1;
-          r.Counted();
-          r.P += 4 * 5 + 1;
-          r.Lines();
-          break;
-        case 0:  // text object
-          r.P += 1 + 4;  // page, end position
-          r.Counted();   // name
-          r.P += 2 + 30 + 4;
-          r.P += 4;
-          r.Counted();  // format text
-          r.Lines();    // memo
-          r.Lines();    // script
-          r.P += 2 + 2;
-          r.Counted();  // tag
-          r.P += 8 + 1;
-          r.Counted();  // font
-          r.P += 4 + 2 + 4 + 4 + 2 + 10;
-          r.Counted();  // highlight
-          r.P += 8;
-          ++objects;
-          break;
-        case 254:  // dictionary: three empty lists
-          r.P += 2 + 12;
-          break;
-        default:
-          more = false;
-      }
+int PlainRead(const String& bytes) {
+  TPlainReader r{reinterpret_cast<const unsigned char*>(bytes.data()),
+                 reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size(), {}};
+  r.Strings.reserve(kObjects * 6);
+  r.P += 1 + 4;  // version, default printer, two passes
+  r.Counted();   // printer
+  int objects = 0;
+  for (bool more = true; more && r.P < r.End;) {
+    switch (r.Get<std::uint8_t>()) {
+      case 255:  // page
+        r.P += 4 * 8 + 1 + 4 + 4 + 8 + 1;
+        r.Counted();
+        r.P += 1;
+        r.Counted();
+        r.P += 4 * 5 + 1;
+        r.Lines();
+        break;
+      case 0:  // text object
+        r.P += 1 + 4;  // page, end position
+        r.Counted();   // name
+        r.P += 2 + 30 + 4;
+        r.P += 4;
+        r.Counted();  // format text
+        r.Lines();    // memo
+        r.Lines();    // script
+        r.P += 2 + 2;
+        r.Counted();  // tag
+        r.P += 8 + 1;
+        r.Counted();  // font
+        r.P += 4 + 2 + 4 + 4 + 2 + 10;
+        r.Counted();  // highlight
+        r.P += 8;
+        ++objects;
+        break;
+      case 254:  // dictionary: three empty lists
+        r.P += 2 + 12;
+        break;
+      default:
+        more = false;
     }
-    if (objects != kObjects) state.SkipWithError("plain read lost its place");
-    benchmark::DoNotOptimize(r.Strings.data());
   }
+  benchmark::DoNotOptimize(r.Strings.data());
+  return objects;
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+
+// Loading the report from memory against the plain read of the same bytes, in the same
+// iterations.
+void BM_LoadReport(benchmark::State& state) {
+  const String bytes = ReportBytes();
+  TfrReport report(nullptr);
+  auto load = [&] {
+    TBytesView m(bytes);
+    report.LoadFromStream(&m);
+    if (report.Pages()->Page(0)->ObjectCount() == kObjects) return true;
+    state.SkipWithError("objects missing");
+    return false;
+  };
+  auto plain = [&] {
+    if (PlainRead(bytes) == kObjects) return true;
+    state.SkipWithError("plain read lost its place");
+    return false;
+  };
+  bench::MeasurePair(state, load, plain, {.Block = 8});
+}
+BENCHMARK(BM_LoadReport)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The report loaded from its file (as the program opens one) against reading the same file's
+// bytes and the plain read of them, in the same iterations.
+void BM_LoadReportFile(benchmark::State& state) {
+  const std::string file = bench::ProcessTempFile("legacy-500.frf");
+  {
+    TFileStream f(file, fmCreate);
+    const String bytes = ReportBytes();
+    f.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  }
+  TfrReport report(nullptr);
+  auto load = [&] {
+    report.LoadFromFile(file);
+    if (report.Pages()->Page(0)->ObjectCount() == kObjects) return true;
+    state.SkipWithError("objects missing");
+    return false;
+  };
+  // The peer's fast path: one read of the whole file into a buffer it keeps from run to run.
+  String bytes;
+  auto read = [&] {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    bool ok = f && std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+      bytes.resize(static_cast<std::size_t>(size));
+      ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    if (f) std::fclose(f);
+    if (ok && PlainRead(bytes) == kObjects) return true;
+    state.SkipWithError("the file's bytes were not read");
+    return false;
+  };
+  bench::MeasurePair(state, load, read, {.Block = 8});
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_LoadReportFile)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A machine without printers, so the pages take the virtual printer's paper.
 }  // namespace
@@ -246,6 +292,7 @@ int main(int argc, char** argv) {
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
     bench::PrintTimeRatio(times, "BM_EvalPostfix", "EvalPostfix against Lua compiled once", 5);
-    bench::PrintRatio("loading a 500-object report against a plain read", times.Ratio("BM_LoadReport", "BM_PlainRead"), 4);
+    bench::PrintTimeRatio(times, "BM_LoadReport", "loading a 500-object report against a plain read", 4);
+    bench::PrintTimeRatio(times, "BM_LoadReportFile", "loading a 500-object report from its file against reading the file's bytes", 4);
   });
 }

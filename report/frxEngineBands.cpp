@@ -43,7 +43,7 @@ void TfrxEngine::ResetRepeatedValues(TfrxBand* Band) {
 void TfrxEngine::RunBands(TfrxComponent* PageOrBand) {
   TfrxReport* report = Report();
   // Runs for each record: the loop gets its turn at the screen's pace.
-  ProcessMessagesWhenDue();
+  report->RunTurn();
   if (report->Terminated()) return;
 
   std::vector<TfrxComponent*> list;

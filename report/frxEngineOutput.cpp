@@ -111,9 +111,11 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
         if (!Band->Visible()) return;
         bool split = false, broke = false;
         // Headers print at the top of a page or column just opened: one that does not fit
-        // there fits nowhere, and a new page would only print it again.
+        // there fits nowhere, and a new page would only print it again. The report title
+        // prints once, so it goes on to the next page as any band does.
         const bool tested = !(data && data->Columns() > 1) && !KindOf<TfrxOverlay>(Band) &&
-                            !KindOf<TfrxNullBand>(Band) && !FRun->CaptureBand && !FRun->PrintingHeaders;
+                            !KindOf<TfrxNullBand>(Band) && !FRun->CaptureBand &&
+                            !(FRun->PrintingHeaders && FRun->HeaderRepeats);
         const Extended limit = tested ? PageHeight() - FootersHeight() : 0;
         const int breaksBefore = FRun->Breaks;
         if (tested && limit - CurY() < Band->Height()) {
@@ -138,7 +140,10 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
             FRun->VPageBreaks = breaks;
             FRun->VCellHost = cellHost;
             OutputVCellSegments(Band);
-          } else if (FRun->PrintingHeaders) {
+          } else if (FRun->PrintingHeaders && (KindOf<TfrxPageHeader>(Band) || KindOf<TfrxColumnHeader>(Band))) {
+            // A page written over again already holds its page and column header. Any other
+            // band printed with the headers (a title, the rows of a sub-report in it) is new
+            // output, though an earlier row of the same band is on the page.
             if (!Store()->BandExists(Band)) Store()->AddObject(Band);
           } else {
             Store()->AddObject(Band);

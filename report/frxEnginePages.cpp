@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "core/Scope.h"
 #include "core/StrUtils.h"
@@ -55,12 +56,15 @@ void TfrxEngine::BeginReportPage() {
   if (store->Count() > 0 && page->PrintOnPreviousPage()) {
     store->SetCurPage(store->Count() - 1);
     SetCurY(store->LastBandBottom());
+    if (FRun->FirstPageOfPass) store->SetFirstPage(store->CurPage());
     FRun->HeaderList.RemoveBand(title);
     ShowBandOfClass(TfrxReportTitle::StaticClass());
   } else {
+    // Pages count from the one opened here: the title and page header on it, and a page a
+    // tall title goes on to, number from it already.
+    FRun->FirstPageDue = FRun->FirstPageOfPass;
     OpenOutputPage();
   }
-  if (FRun->FirstPageOfPass) store->SetFirstPage(store->CurPage());
   SetColumnTop(CurY());
   ShowBandOfClass(TfrxColumnHeader::StaticClass());
   FRun->HeaderList.Add(FindPageBand(TfrxColumnHeader::StaticClass()), false, 0);
@@ -73,6 +77,7 @@ void TfrxEngine::OpenOutputPage() {
   TfrxPreviewPages* store = Store();
   const int pageBefore = store->CurPage();
   store->AddPage(FRun->RunningPage);
+  if (std::exchange(FRun->FirstPageDue, false)) store->SetFirstPage(store->CurPage());
   ++FRun->Breaks;
   CheckPageOpened(pageBefore);
   PageAdded();
@@ -96,15 +101,18 @@ void TfrxEngine::OpenOutputPage() {
     SetCurRow(band->RowNo);
     SetCurRowThrough(band->RowNoThrough);
     TScopeExit restore([&] {
-      FRun->PrintingHeaders = false;
       band->Overflow = false;
       SetCurRow(row);
       SetCurRowThrough(rowThrough);
     });
-    FRun->PrintingHeaders = true;
     // The title prints once.
-    if (KindOf<TfrxReportTitle>(band)) item.Band = nullptr;
+    const bool once = KindOf<TfrxReportTitle>(band) != nullptr;
+    if (once) item.Band = nullptr;
+    TRestore<bool> printing(FRun->PrintingHeaders, true), repeats(FRun->HeaderRepeats, !once);
+    const int page = store->CurPage();
     ShowBand(band);
+    // A title that went on to the next page opened it with the headers left to print.
+    if (store->CurPage() != page) break;
     // Columns begin below the page header as it was printed.
     if (KindOf<TfrxPageHeader>(band)) SetColumnTop(CurY());
   }

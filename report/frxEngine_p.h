@@ -57,6 +57,10 @@ struct TfrxEngine::TRunState {
 
   // ---- guards while a page opens
   bool PrintingHeaders = false;
+  // A band of the header list that prints again on the next page or column is being printed
+  // (everything but the report title, which prints once): it takes no free-space test, as a
+  // new page would only print it again.
+  bool HeaderRepeats = false;
   bool PrintingSummary = false;
   bool SkipDataHeaders = false;
   TfrxBand* NewPageBand = nullptr;
@@ -65,6 +69,8 @@ struct TfrxEngine::TRunState {
   bool IsFirstPage = false;
   bool IsLastPage = false;
   bool FirstPageOfPass = false;
+  // The next output page opened is the store's FirstPage (set by BeginReportPage).
+  bool FirstPageDue = false;
 
   // X of the first page column (sub-reports shift it).
   Extended ColumnOriginX = 0;

@@ -17,6 +17,10 @@ void ShowErrorBox(const String& Message) {
   Application->MessageBox(Message, ReportResources()->TextOf("mbError"), MB_ICONERROR);
 }
 
+void ShowInfoBox(const String& Message) {
+  Application->MessageBox(Message, ReportResources()->TextOf("mbInfo"), MB_ICONINFORMATION);
+}
+
 int AskConfirmation(const String& Message, int Buttons) {
   return Application->MessageBox(Message, ReportResources()->TextOf("mbConfirm"), MB_ICONQUESTION | Buttons);
 }
@@ -96,4 +100,8 @@ void ReportErrorByMode(TfrxReport* Report, const String& Message) {
     case simSilent: break;
     case simReThrow: throw Exception(Message);
   }
+}
+
+void ReportInfoByMode(TfrxReport* Report, const String& Message) {
+  if (Report->EngineOptions()->NewSilentMode() == simMessageBoxes) ShowInfoBox(Message);
 }

@@ -10,6 +10,8 @@ class TfrxReport;
 
 // A message box with the error icon, captioned TextOf("mbError").
 void ShowErrorBox(const String& Message);
+// A message box with the information icon, captioned TextOf("mbInfo").
+void ShowInfoBox(const String& Message);
 // A message box with the question icon and Buttons (MB_YESNO, ...), captioned
 // TextOf("mbConfirm"); the button pressed (IDYES, ...).
 int AskConfirmation(const String& Message, int Buttons);
@@ -27,3 +29,6 @@ void CollectComponentsOfClass(TfrxReport* Report, TClass Class, TStrings* List, 
 
 // By the report's NewSilentMode: a message box, nothing, or an Exception with the message.
 void ReportErrorByMode(TfrxReport* Report, const String& Message);
+// What is no failure (the user's cancel): an information box when the report shows message
+// boxes, nothing otherwise (nothing to raise either).
+void ReportInfoByMode(TfrxReport* Report, const String& Message);

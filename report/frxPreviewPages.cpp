@@ -262,6 +262,7 @@ void TfrxPreviewPages::Clear() {
   OutlineObj()->Forget();
   FCurPage = -1;
   FFirstPage = 0;
+  FLinkShown.clear();
   FPassPage = -1;
   FPassObjectCount = 0;
   FMemoryEstimate = 0;

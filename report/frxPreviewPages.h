@@ -268,5 +268,6 @@ private:
   int FPassObjectCount = 0;
   std::size_t FMemoryEstimate = 0;
   String FAttributes;  // the difference text of the object being written
+  String FLinkShown;   // the link target the report shows for the object under the mouse
   TfrxAddPageMode FAddPageMode = apWriteOver;
 };

@@ -412,40 +412,50 @@ void TfrxPreviewPages::ObjectOver(int Index, int X, int Y, int Button, int Shift
   bool mirror = page->MirrorMargins() && Index % 2 == 1;
   OffsetX += Scale * (mirror ? page->RightMargin() : page->LeftMargin()) * fr01cm;
   OffsetY += page->TopMargin() * fr01cm * Scale;
+  // The topmost view under the mouse.
+  TfrxView* view = nullptr;
   const std::vector<TfrxComponent*>& all = page->AllObjects();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    auto* view = dynamic_cast<TfrxView*>(*it);
+  for (auto it = all.rbegin(); it != all.rend() && !view; ++it) {
+    view = dynamic_cast<TfrxView*>(*it);
     if (!view) continue;
     Extended left = view->AbsLeft() * Scale + OffsetX, top = view->AbsTop() * Scale + OffsetY;
-    if (X < left || X > left + view->Width() * Scale || Y < top || Y > top + view->Height() * Scale) continue;
-    if (view->Cursor() != crDefault) Cursor = view->Cursor();
-    const String url = view->URL();
-    if (!url.empty() && view->Cursor() == crDefault) Cursor = crHandPoint;
-    if (!Click) {
-      if (report->OnMouseOverObject.Assigned()) report->OnMouseOverObject(view);
-      return;
-    }
-    if (!url.empty()) {
-      TfrxCustomPreview* preview = report->Preview();
-      if (url[0] == '@') {
-        if (preview) preview->SetPageNo(StrToIntDef(url.substr(1, 255), 0));
-      } else if (url[0] == '#') {
-        TfrxXMLItem* anchor = FindAnchor(url.substr(1));
-        if (anchor && preview)
-          preview->ScrollToPageOffset(StrToIntDef(anchor->AttrValue("page"), 0) + 1,
-                                      StrToIntDef(anchor->AttrValue("top"), 0));
-      } else if (IsSafeLinkUrl(url)) {
-        // Links come from report data: only web and mail addresses reach the desktop.
-        ShellExecute(0, "open", url, "", "", SW_SHOWNORMAL);
-      }
-    }
-    bool modified = false;
-    report->FirePreviewClick(view, Button, Shift, modified);
-    if (modified) {
-      ModifyPage(Index, page);
-      if (report->Preview()) report->Preview()->Invalidate();
-    }
+    if (X < left || X > left + view->Width() * Scale || Y < top || Y > top + view->Height() * Scale) view = nullptr;
+  }
+  const String url = view ? view->URL() : String();
+  // The target of the link under the mouse shows in the report's status while the mouse is
+  // over it, and goes when the mouse leaves it (a target left behind would name the wrong
+  // object). Shown once per link entered: showing lets the windows take their input, which
+  // every move over the same link has no need of.
+  if (url != FLinkShown) {
+    FLinkShown = url;
+    report->ShowProgressMessage(url);
+  }
+  if (!view) return;
+  if (view->Cursor() != crDefault) Cursor = view->Cursor();
+  if (!url.empty() && view->Cursor() == crDefault) Cursor = crHandPoint;
+  if (!Click) {
+    if (report->OnMouseOverObject.Assigned()) report->OnMouseOverObject(view);
     return;
+  }
+  if (!url.empty()) {
+    TfrxCustomPreview* preview = report->Preview();
+    if (url[0] == '@') {
+      if (preview) preview->SetPageNo(StrToIntDef(url.substr(1, 255), 0));
+    } else if (url[0] == '#') {
+      TfrxXMLItem* anchor = FindAnchor(url.substr(1));
+      if (anchor && preview)
+        preview->ScrollToPageOffset(StrToIntDef(anchor->AttrValue("page"), 0) + 1,
+                                    StrToIntDef(anchor->AttrValue("top"), 0));
+    } else if (IsSafeLinkUrl(url)) {
+      // Links come from report data: only web and mail addresses reach the desktop.
+      ShellExecute(0, "open", url, "", "", SW_SHOWNORMAL);
+    }
+  }
+  bool modified = false;
+  report->FirePreviewClick(view, Button, Shift, modified);
+  if (modified) {
+    ModifyPage(Index, page);
+    if (report->Preview()) report->Preview()->Invalidate();
   }
 }
 

@@ -255,11 +255,11 @@ void TfrxPrinter::ApplyPrintSettings(int Paper, TPrinterOrientation Orientation,
   mode.dmOrientation = OrientationOf(Orientation);
   mode.dmCopies = short(Copies);
   if (BinOverride != -1) Bin = BinOverride;
-  // Automatic selection is the printer's own source, not the last page's: a report whose
-  // first page asks for a tray and whose other pages ask for nothing takes those from where
-  // the printer would.
+  // Automatic selection leaves the source as it is: a page that asks for no tray stays on the
+  // tray of the page before it. The printer's own source is kept for the end of the job, so
+  // the next job starts from it and not from the tray this one ended on.
   if (FOwnSource == -1) FOwnSource = FMode.dmDefaultSource;
-  mode.dmDefaultSource = Bin != DMBIN_AUTO ? short(Bin) : FOwnSource;
+  if (Bin != DMBIN_AUTO) mode.dmDefaultSource = short(Bin);
   if (Duplex == 4) mode.dmDuplex = DMDUP_SIMPLEX;
   else if (Duplex != 1) mode.dmDuplex = short(Duplex);
   FMode = mode;

@@ -178,8 +178,8 @@ private:
   std::unique_ptr<TPrintDevice> FFileDevice;   // the PDF writer of a job into a file
   std::unique_ptr<TSheetRecorder> FContext;
   DEVMODE FMode;
-  // The paper source the mode had before a print changed it: automatic selection (bin 7)
-  // goes back to it, and the job's end puts it back. -1 while no print has changed it.
+  // The paper source the mode had before a print changed it: the job's end puts it back.
+  // -1 while no print has changed it.
   short FOwnSource = -1;
   bool FHasMode = false;
   String FJobError;

@@ -164,9 +164,15 @@ public:
   // True also stops the script that is running.
   void SetTerminated(bool Value);
   // The user's cancel of a run (the progress window's cancel button, the preview's cancel and
-  // Esc): terminates it, and a script of the run that is running stops with an error in Errors
-  // however it loops.
+  // Esc): terminates it, and a script of the run that is running stops however it loops. The
+  // run keeps the pages it prepared, and Prepare answers False with Errors saying the run was
+  // cancelled (shown as information, not as an error).
   void CancelRun();
+  // Whether the user cancelled the last run.
+  bool Cancelled() const { return FCancelled; }
+  // The engine's turn between bands: the windows take their input at the screen's pace, and a
+  // run that goes on is offered the progress window's cancel when nothing else offers one.
+  void RunTurn();
   bool Reloading() const { return FReloading; }
   void SetReloading(bool Value) { FReloading = Value; }
   // The serializer of the load in progress; nullptr otherwise.
@@ -346,11 +352,23 @@ private:
   std::uintptr_t FPrepareWindow = 0;  // the window (HWND) that takes the message starting a pending run
   TfrxProgress* FProgress = nullptr;
   bool FBusy = false;
-  // While a script of a run has been running for RunMs: once that is long, lets the windows
-  // take their input so that a cancel reaches the report, offering one first when the run has
-  // none yet; whether the user cancelled.
+  // While a script of a run is running: once the run has gone on for a while, lets the
+  // windows take their input so that a cancel reaches the report, offering one first when the
+  // run has none yet; whether the user cancelled.
   bool WatchRun(long long RunMs);
+  // A cancel within the user's reach: the preview showing the run in its preparing state, or
+  // else the progress window with its cancel button (whether or not ShowProgress asks for
+  // progress: a run nobody can cancel could go on for ever).
+  void OfferCancel();
+  // The user pressed cancel in the progress window offered to this run (its own, or the one
+  // of the run it runs inside).
+  bool CancelAsked() const;
+  // The progress window, opened afresh (maximum 0, no message, no bar, a cancel button), and
+  // closed.
+  void OpenProgressWindow();
+  void CloseProgressWindow();
   bool FCancelled = false;
+  std::int64_t FRunStart = 0;  // when the run in progress began (steady clock, ms)
   bool FWatchOpenedProgress = false;  // a progress window the watch opened
   bool FWatchStartedPreview = false;  // the preview the watch put into its preparing state
   TfrxNameIndex FNameIndex;

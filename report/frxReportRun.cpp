@@ -27,16 +27,40 @@
 #include "script/fs_istatement.h"
 #include "script/fs_iwatch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// How often a script of a run that runs long lets the windows take their input, and from how
-// long on a script counts as running long. Shorter runs are left alone: the engine lets the
-// windows take their input between its bands and pages.
+// How often a script of a run lets the windows take their input, and from how long on a run
+// counts as going on: it is offered a cancel then. Shorter runs are left alone: the engine
+// lets the windows take their input between its bands and pages.
 constexpr int kWatchInterval = 100;
-constexpr long long kLongScriptMs = 300;
+constexpr long long kLongRunMs = 300;
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The runs in progress on this thread, outermost first: a run started inside another (by one
+// of its events or its script) comes after it, and goes when the other is cancelled.
+thread_local std::vector<TfrxReport*> gRuns;
+
+// Whether Inner runs inside Outer.
+bool RunsInside(const TfrxReport* Inner, const TfrxReport* Outer) {
+  auto inner = std::find(gRuns.begin(), gRuns.end(), Inner), outer = std::find(gRuns.begin(), gRuns.end(), Outer);
+  return inner != gRuns.end() && outer != gRuns.end() && outer < inner;
+}
+
+// The progress window a run opened to offer its cancel while it goes on, and that run. No
+// second one opens meanwhile (it would disable the first): a run inside that run takes its
+// cancel from this window, a run around it waits for it to close.
+thread_local TfrxProgress* gOfferedCancel = nullptr;
+thread_local const TfrxReport* gOfferedBy = nullptr;
 
 // Whether a progress kind shows the progress window: preparing only in the old style.
 bool ShowsProgressWindow(const TfrxReport* Report, TfrxProgressType Kind) {
@@ -50,11 +74,14 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   // under the one in progress.
   if (FBusy) return false;
   TRestore<bool> busy(FBusy, true);
+  gRuns.push_back(this);
+  TScopeExit leave([this] { gRuns.erase(std::find(gRuns.begin(), gRuns.end(), this)); });
   if (ClearLastReport)
     if (auto* store = dynamic_cast<TfrxPreviewPages*>(FPreviewPages.get())) store->Clear();
   FErrors->Clear();
   SetTerminated(false);
   FCancelled = false;
+  FRunStart = NowMs();
   bool result = false;
 
   for (int i = 0; i < FDataSets->Count(); ++i)
@@ -73,10 +100,7 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       TScopeExit offered([this] {
         auto* preview = dynamic_cast<TfrxPreview*>(FPreview);
         if (std::exchange(FWatchStartedPreview, false) && preview && preview->Preparing()) preview->PrepareFinished();
-        if (std::exchange(FWatchOpenedProgress, false)) {
-          delete FProgress;
-          FProgress = nullptr;
-        }
+        if (std::exchange(FWatchOpenedProgress, false)) CloseProgressWindow();
       });
       if (OnBeginDoc.Assigned()) OnBeginDoc(this);
       if (CompileReportScript()) {
@@ -86,6 +110,9 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
           result = true;
         }
       }
+    } catch (const EfsRunStopped& e) {
+      // The user's stop is no error of the run; its line is added below.
+      if (!FCancelled) FErrors->Add(e.Message());
     } catch (const Exception& e) {
       FErrors->Add(e.Message());
     }
@@ -105,6 +132,18 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
     }
   }
 
+  // The user's cancel ends the run early, whether it stopped a script or the engine between
+  // bands: what was prepared stays, and the run answers as one whose Errors say it was
+  // cancelled. That alone is no failure to show as one.
+  if (FCancelled) {
+    const bool only = FErrors->Count() == 0;
+    const String cancelled = ReportResources()->TextOf("clRunCancelled");
+    FErrors->Add(cancelled);
+    if (only) {
+      ReportInfoByMode(this, cancelled);
+      return false;
+    }
+  }
   if (FErrors->Count() > 0) {
     result = false;
     ReportErrorByMode(this, ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
@@ -112,39 +151,76 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   return result;
 }
 
-bool TfrxReport::WatchRun(long long RunMs) {
-  if (FCancelled || RunMs < kLongScriptMs) return FCancelled;
+bool TfrxReport::WatchRun(long long) {
+  if (FCancelled || NowMs() - FRunStart < kLongRunMs) return FCancelled;
   // A script that runs before the pages begin, after they end, or in a run that shows no
-  // window, has no cancel to be stopped from: the preview takes Esc and its cancel button as
-  // it does while the pages come, and without a preview the progress window opens.
-  auto* preview = dynamic_cast<TfrxPreview*>(FPreview);
-  if (preview && !preview->Preparing()) {
-    preview->PrepareStarted();
-    FWatchStartedPreview = true;
-  } else if (!preview && !FProgress && FShowProgress) {
-    FProgress = new TfrxProgress(nullptr);
-    FProgress->InitForm();
-    FProgress->OpenWindow(0, "", false, true);
-    FWatchOpenedProgress = true;
-  }
+  // window, has no cancel to be stopped from until one is offered.
+  OfferCancel();
   if (Application) Application->ProcessMessages();
-  if (FProgress && FProgress->CancelRequested()) CancelRun();
+  if (CancelAsked()) CancelRun();
   return FCancelled;
 }
 
+void TfrxReport::OfferCancel() {
+  // The preview takes Esc and its cancel button while it shows the pages coming; a preview
+  // nobody sees (a control on a hidden form) offers nothing.
+  auto* preview = dynamic_cast<TfrxPreview*>(FPreview);
+  if (preview && preview->Showing()) {
+    if (!preview->Preparing()) {
+      preview->PrepareStarted();
+      FWatchStartedPreview = true;
+    }
+  } else if (!FProgress && !gOfferedCancel && Application) {
+    OpenProgressWindow();
+    FWatchOpenedProgress = true;
+    gOfferedCancel = FProgress;
+    gOfferedBy = this;
+  }
+}
+
+bool TfrxReport::CancelAsked() const {
+  if (FProgress) return FProgress->CancelRequested();
+  return gOfferedCancel && RunsInside(this, gOfferedBy) && gOfferedCancel->CancelRequested();
+}
+
+void TfrxReport::OpenProgressWindow() {
+  CloseProgressWindow();
+  FProgress = new TfrxProgress(nullptr);
+  FProgress->InitForm();
+  FProgress->OpenWindow(0, "", false, true);
+}
+
+void TfrxReport::CloseProgressWindow() {
+  if (FProgress && gOfferedCancel == FProgress) {
+    gOfferedCancel = nullptr;
+    gOfferedBy = nullptr;
+  }
+  delete FProgress;
+  FProgress = nullptr;
+}
+
+void TfrxReport::RunTurn() {
+  if (!Application || !MessageTurnDue()) return;
+  if (!FCancelled && NowMs() - FRunStart >= kLongRunMs) OfferCancel();
+  Application->ProcessMessages();
+  if (CancelAsked()) CancelRun();
+}
+
 void TfrxReport::CancelRun() {
+  // The runs started inside this one go with it.
+  auto self = std::find(gRuns.begin(), gRuns.end(), this);
+  if (self != gRuns.end())
+    for (auto inner = self + 1; inner != gRuns.end(); ++inner) {
+      (*inner)->FCancelled = true;
+      (*inner)->SetTerminated(true);
+    }
   FCancelled = true;
   SetTerminated(true);
 }
 
 void TfrxReport::ProgressBegin(TfrxProgressType ProgressType) {
   if (OnProgressStart.Assigned()) OnProgressStart(this, ProgressType, 0);
-  if (ShowsProgressWindow(this, ProgressType)) {
-    delete FProgress;
-    FProgress = new TfrxProgress(nullptr);
-    FProgress->InitForm();
-    FProgress->OpenWindow(0, "", false, true);
-  }
+  if (ShowsProgressWindow(this, ProgressType)) OpenProgressWindow();
   if (ProgressType == ptRunning && FPreview) FPreview->PrepareStarted();
   if (Application) Application->ProcessMessages();
 }
@@ -171,10 +247,7 @@ void TfrxReport::ProgressStep(TfrxProgressType ProgressType, int Progress) {
 
 void TfrxReport::ProgressEnd(TfrxProgressType ProgressType) {
   if (OnProgressStop.Assigned()) OnProgressStop(this, ProgressType, 0);
-  if (ShowsProgressWindow(this, ProgressType)) {
-    delete FProgress;
-    FProgress = nullptr;
-  }
+  if (ShowsProgressWindow(this, ProgressType)) CloseProgressWindow();
   if (ProgressType == ptRunning && FPreview) FPreview->PrepareFinished();
   if (Application) Application->ProcessMessages();
 }
@@ -219,7 +292,11 @@ void TfrxReport::ShowReport(bool ClearLastReport) {
 
 void TfrxReport::TimerPrepare(TObject*) {
   FTimer->SetEnabled(false);
-  if (!Prepare(false) && FPreviewForm) FPreviewForm->Close();
+  // A failed run closes the window it would have filled; a cancelled one leaves the pages it
+  // prepared to look at.
+  const bool failed = !Prepare(false);
+  auto* store = dynamic_cast<TfrxPreviewPages*>(FPreviewPages.get());
+  if (failed && FPreviewForm && !(FCancelled && store && store->Count() > 0)) FPreviewForm->Close();
 }
 
 void TfrxReport::ShowPrepared() {

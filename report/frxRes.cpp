@@ -217,6 +217,7 @@ String ResourceText(int Id) { return ReportResources()->TextOf(std::to_string(Id
 void InitReportResources() {
   TfrxResources* r = ReportResources();
   r->MergeLines(ReportResourceBlock());
+  r->MergeLines(RunResourceBlock());
   r->RefreshScriptMessages();
   r->MergeLines(ExportResourceBlock());
 }

@@ -6,3 +6,8 @@ const char* ReportResourceBlock() {
   static const String text = LoadResourceString("texts/report.txt");
   return text.c_str();
 }
+
+const char* RunResourceBlock() {
+  static const String text = LoadResourceString("texts/report-run.txt");
+  return text.c_str();
+}

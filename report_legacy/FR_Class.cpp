@@ -494,7 +494,9 @@ void TfrReport::WriteInfo(TStream* S) {
   WriteDouble(S, InfoLastChange);
 }
 
-void TfrReport::LoadFromStream(TStream* Stream) {
+void TfrReport::LoadFromStream(TStream* Stream) { ReadReport(Stream, !dynamic_cast<TCustomMemoryStream*>(Stream)); }
+
+void TfrReport::ReadReport(TStream* Stream, bool AskPassword) {
   PrinterReady();
   TfrEngineState& s = frState();
   s.EngineMode = 0;
@@ -534,7 +536,7 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     MessageBox(0, LocaleText(55345), LocaleText(55206), MB_OK | MB_ICONERROR);
     return;
   }
-  if (PasswordProtected && !dynamic_cast<TCustomMemoryStream*>(Stream)) {
+  if (PasswordProtected && AskPassword) {
     String typed;
     if (!AskReportPassword(typed) || typed != ReportPassword) {
       ResetInfo();
@@ -560,8 +562,10 @@ void TfrReport::SaveToStream(TStream* Stream) {
 }
 
 void TfrReport::LoadFromFile(const String& FName) {
-  TFileStream f(FName, fmOpenRead);
-  LoadFromStream(&f);
+  // Read from the file's bytes in memory, as a file (a protected one asks for its password).
+  TMemoryStream f;
+  ReadWholeFile(FName, f);
+  ReadReport(&f, true);
   FileName = FName;
 }
 

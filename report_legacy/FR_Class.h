@@ -480,6 +480,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  // LoadFromStream, asking for the password of a protected report when AskPassword is set.
+  void ReadReport(TStream* Stream, bool AskPassword);
   void ReadReportForm(TStream* Stream);
   void WriteReportForm(TStream* Stream);
   void ReadPageSection(TStream* Stream);

@@ -250,7 +250,8 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const String& FName) {
 
 void TfrReport::LoadPreparedReport(const String& FName) {
   ResetInfo();
-  TFileStream f(FName, fmOpenRead);
+  TMemoryStream f;
+  frstream::ReadWholeFile(FName, f);
   FPreparedPages->LoadFromStream(&f);
   RebuildAllowed = false;
 }

@@ -437,6 +437,12 @@ String ReadShortCounted(TStream* S) {
   return r.Bytes(n);
 }
 
+void ReadWholeFile(const String& FileName, TMemoryStream& Into) {
+  TFileStream file(FileName, fmOpenRead);
+  Into.LoadFromStream(&file);
+  Into.SetPosition(0);
+}
+
 }  // namespace frstream
 
 // ================================================================ the newer XML format

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TStream;
+class TMemoryStream;
 class TStrings;
 class TBitmap;
 
@@ -154,6 +155,9 @@ void ReadVersionedLines(TStream* S, TStrings* Lines, int Version);
 // A 16-bit length and the bytes, no terminator (report information, passwords).
 void WriteShortCounted(TStream* S, const String& Bytes);
 String ReadShortCounted(TStream* S);
+// The whole file (opened for reading; EFOpenError when it cannot be) into Into, positioned at
+// its start: records are then read where they lie, not through a call to the file per field.
+void ReadWholeFile(const String& FileName, TMemoryStream& Into);
 }  // namespace frstream
 
 // ================================================================ the newer XML format

@@ -1227,8 +1227,22 @@ TEST_F(DesignerCommandsTest, ClosingThePreviewWhilePausedEndsTheRunFirst) {
         W->StepScriptB->Click();
       }
     };
+    TDialogScript person;
+    person.Answer([](TDialogRequest& q) {
+      q.Result = IDOK;
+      return true;
+    });
     W->StepScriptB->Click();
     Application->ProcessMessages();
+    // The cancel button is the user's cancel, told once as information; closing the window
+    // ends the run the debugger held without a word.
+    if (c.PreviewStays) {
+      ASSERT_EQ(person.Asked().size(), 1u);
+      EXPECT_EQ(person.Asked()[0].Caption, "资讯");
+      EXPECT_EQ(person.Asked()[0].Text, "报表运行已被用户取消");
+    } else {
+      EXPECT_TRUE(person.Asked().empty());
+    }
     EXPECT_TRUE(previewShown);
     EXPECT_FALSE(fallback);
     if (c.PreviewStays) { EXPECT_FALSE(pausedAfterCancel); }

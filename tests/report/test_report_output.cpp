@@ -240,7 +240,7 @@ TEST_F(OutputTest, TheFirstPageTakesItsBinTheOthersBinOtherPagesAndAnOverrideWin
   EXPECT_EQ(Log->PageModes[0].dmDefaultSource, 2);
 }
 
-TEST_F(OutputTest, AutomaticBinsForTheOtherPagesTakeThePrintersOwnSourceNotTheFirstPages) {
+TEST_F(OutputTest, AutomaticBinsForTheOtherPagesStayOnTheFirstPagesBinUntilTheJobEnds) {
   Page->SetBin(2);
   Page->SetBinOtherPages(DMBIN_AUTO);
   Prepare(3);
@@ -252,8 +252,8 @@ TEST_F(OutputTest, AutomaticBinsForTheOtherPagesTakeThePrintersOwnSourceNotTheFi
   ASSERT_TRUE(Store().Print());
   ASSERT_EQ(Log->PageModes.size(), 3u);
   EXPECT_EQ(Log->PageModes[0].dmDefaultSource, 2);
-  EXPECT_EQ(Log->PageModes[1].dmDefaultSource, own);
-  EXPECT_EQ(Log->PageModes[2].dmDefaultSource, own);
+  EXPECT_EQ(Log->PageModes[1].dmDefaultSource, 2);
+  EXPECT_EQ(Log->PageModes[2].dmDefaultSource, 2);
   // The printer's mode is its own again for the next job.
   EXPECT_EQ(printer->DeviceMode().dmDefaultSource, own);
 }

@@ -810,6 +810,65 @@ TEST_F(PreviewTest, RunDesignerNeedsADesignerAndGivesAnEmptyReportItsFirstPage) 
   EXPECT_EQ(empty.Designer(), nullptr);
 }
 
+// ---------------------------------------------------------------- links under the mouse
+
+// fixtures/preview/links.fr3: a title holding a text linked to a web address, one linked to
+// page 1 and one without a link. The mouse moved over each in the preview window shows the
+// link's target in the status bar and the hand cursor; over the text without a link, or over
+// the paper, the status bar shows no target any more.
+TEST(PreviewLinks, TheTargetOfTheLinkUnderTheMouseShowsInTheStatusBar) {
+  TfrxReport report(nullptr);
+  report.EngineOptions()->SetNewSilentMode(simSilent);
+  ASSERT_TRUE(report.LoadFromFile(String(KELM_REPORT_FIXTURES_DIR) + "/preview/links.fr3")) << report.Errors()->Text();
+  report.PreviewOptions()->SetModal(false);
+  report.PreviewOptions()->SetMaximized(false);
+  report.ShowReport();
+  auto window = [&] { return dynamic_cast<TfrxPreviewForm*>(report.PreviewForm()); };
+  auto& store = *static_cast<TfrxPreviewPages*>(report.PreviewPages());
+  TScopeExit close([&] {
+    if (TfrxPreviewForm* w = window()) w->Close();
+    Application->ProcessMessages();
+  });
+  ASSERT_TRUE(guitest::WaitFor([&] { return window() && !window()->Preview()->Preparing() && store.Count() > 0; }));
+  TfrxPreviewForm* w = window();
+  w->SetBounds(0, 0, 900, 700);
+  TfrxPreview* preview = w->Preview();
+  preview->SetZoom(1);
+  Application->ProcessMessages();
+  auto* workspace = preview->Workspace();
+  TfrxReportPage* page = store.GetPage(0);
+  // A point a few pixels inside the object, as the workspace shows page 1 at zoom 1.
+  auto over = [&](const String& Name) {
+    TRect r = workspace->PageList().PageBounds(0, workspace->ClientWidth(), 1);
+    for (TfrxComponent* c : page->AllObjects())
+      if (c->Name() == Name)
+        return TPoint{int(r.Left - workspace->HorzPosition() + page->LeftMargin() * fr01cm + c->AbsLeft() + 5),
+                      int(r.Top - workspace->VertPosition() + page->TopMargin() * fr01cm + c->AbsTop() + 5)};
+    ADD_FAILURE() << Name;
+    return TPoint{};
+  };
+  auto status = [&] { return w->StatusBar->Panels()->Items(1)->Text(); };
+  struct TCase {
+    const char* Object;  // nullptr: the paper outside every object
+    const char* Target;
+  } cases[] = {
+      {"Linked", "https://example.com/合同/7"}, {"Plain", ""}, {"ToPage", "@1"}, {nullptr, ""}, {"Linked", "https://example.com/合同/7"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Object ? c.Object : "paper");
+    TPoint p = over(c.Object ? c.Object : "Plain");
+    if (!c.Object) p.Y += 300;
+    guitest::Move(workspace, p);
+    Application->ProcessMessages();
+    EXPECT_EQ(status(), c.Target);
+    if (*c.Target) {
+      EXPECT_EQ(workspace->Cursor(), crHandPoint);
+    }
+  }
+  // The panel holding it, the bar's last, takes the rest of the bar: room for the target.
+  EXPECT_GE(w->StatusBar->PanelRect(1).Width(), 300);
+}
+
 // ---------------------------------------------------------------- progress, password
 
 TEST(ReportProgressWindow, MessagePlaceCancelAndTheDisabledForm) {

@@ -105,9 +105,8 @@ TEST_F(PrinterTest, PrintSettingsWriteBinDuplexAndCopiesByTheirRules) {
   };
   const Case cases[] = {
       {2, 1, 1, -1, 2, DMDUP_SIMPLEX},   // duplex 1 leaves the device's setting
-      // Bin 7 is the printer's own choice again, not the source the page before set: the
-      // printer's own source here is automatic selection.
-      {7, 2, 3, -1, DMBIN_AUTO, DMDUP_VERTICAL},
+      // Bin 7 never writes the source: it stays the one the page before set.
+      {7, 2, 3, -1, 2, DMDUP_VERTICAL},
       {1, 3, 1, -1, 1, DMDUP_HORIZONTAL},
       {1, 4, 1, -1, 1, DMDUP_SIMPLEX},   // 4 is simplex
       {1, 1, 2, 4, 4, DMDUP_SIMPLEX},    // the driver dialog's bin wins

@@ -1,10 +1,16 @@
 // A report whose script runs for ever, also one that calls nothing: the user stops it from the
 // progress window (its cancel button, Esc) or from the preview window (Esc), the run ends
-// within a second with the script's error in Errors, and the program goes on to run reports.
+// within a second, its Errors say in Chinese that it was cancelled, the message shows as
+// information and not as an error, and the program goes on to run reports. Every run offers
+// that cancel, whatever starts it: a run from code without a window, a run whose progress
+// window is switched off, a run started inside another report's run, a run whose engine (not
+// a script) goes on for ever.
 #include "GuiTestUtil.h"
 
 #include "core/Scope.h"
 #include "core/StringList.h"
+#include "gui/Dialogs.h"
+#include "gui/Messages.h"
 #include "gui/Forms.h"
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
@@ -30,6 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What Errors hold after the user's cancel, and what the information box says.
+const char* const kCancelled = "报表运行已被用户取消";
+
 // A list of five rows whose script the test sets.
 class ScriptStopTest : public ::testing::Test {
 protected:
@@ -52,7 +61,7 @@ protected:
     Master->SetTop(60);
     Master->SetHeight(20);
     Master->SetDataSet(&Rows);
-    auto* memo = new TfrxMemoView(Master);
+    auto* memo = RowMemo = new TfrxMemoView(Master);
     memo->SetName("RowMemo");
     memo->SetText("[Rows.\"N\"]");
     memo->SetBounds(0, 0, 200, 20);
@@ -88,6 +97,7 @@ protected:
   TfrxReport Report{nullptr};
   TfrxUserDataSet Rows{nullptr};
   TfrxMasterData* Master = nullptr;
+  TfrxMemoView* RowMemo = nullptr;
   TTimer Timer{nullptr};
   Clock::time_point Acted;
   int Actions = 0;
@@ -138,7 +148,7 @@ TEST_F(ScriptStopTest, TheProgressWindowsCancelAndEscStopAnEndlessScript) {
     EXPECT_LT(SecondsAfterAction(), 1.0);
     EXPECT_TRUE(windowShown);
     EXPECT_TRUE(callerDisabled);
-    EXPECT_NE(Report.Errors()->Text().find("Script stopped"), String::npos) << Report.Errors()->Text();
+    EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
     EXPECT_TRUE(Report.Terminated());
     // The window is gone, the caller takes input again, and the report runs as ever.
     EXPECT_EQ(Progress(), nullptr);
@@ -159,7 +169,7 @@ TEST_F(ScriptStopTest, ARunWithoutAWindowOffersTheProgressWindowToALongScript) {
   });
   EXPECT_FALSE(Report.Prepare());
   EXPECT_LT(SecondsAfterAction(), 1.0);
-  EXPECT_NE(Report.Errors()->Text().find("Script stopped"), String::npos) << Report.Errors()->Text();
+  EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
   EXPECT_EQ(Progress(), nullptr);
   // A script that ends the run itself is no cancel: what runs after it, however long, ends
   // without an error.
@@ -194,8 +204,129 @@ TEST_F(ScriptStopTest, EscInThePreviewStopsTheScriptThatFillsIt) {
   ASSERT_TRUE(guitest::WaitFor([&] { return Actions == 1 && !Report.Busy(); }, 5000));
   EXPECT_LT(SecondsAfterAction(), 1.0);
   EXPECT_TRUE(preparing);  // Esc cancels rather than closing the window under the run
-  EXPECT_NE(Report.Errors()->Text().find("Script stopped"), String::npos) << Report.Errors()->Text();
+  EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
+  // Cancelled before its first page, the run leaves nothing to show: the window closes.
   EXPECT_TRUE(guitest::WaitFor([&] { return Report.PreviewForm() == nullptr; }));
+}
+
+// The cancel is the user's, not a failure: with message boxes on, one box captioned as
+// information says the run was cancelled, in Chinese, without the heading of a list of errors.
+TEST_F(ScriptStopTest, ACancelIsSaidInChineseAsInformation) {
+  Report.EngineOptions()->SetNewSilentMode(simMessageBoxes);
+  Report.ScriptText()->SetText("begin while true do ; end.");
+  TDialogScript person;
+  person.Button(IDOK);
+  ActLater(600, [&] {
+    if (TfrxProgress* p = Progress()) p->CancelB->Click();
+  });
+  EXPECT_FALSE(Report.Prepare());
+  ASSERT_EQ(person.Asked().size(), 1u);
+  const TDialogRequest& box = person.Asked()[0];
+  EXPECT_EQ(box.Kind, dkMessageBox);
+  EXPECT_EQ(box.Caption, "资讯");
+  EXPECT_EQ(box.Flags & MB_ICONMASK, MB_ICONINFORMATION);
+  EXPECT_EQ(box.Text, kCancelled);
+  EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
+}
+
+// Runs no window watches: prepared from code with the progress window switched off, prepared
+// while a preview control of the program's own is hidden, and prepared by another report's
+// run (its OnBeginDoc), each with a script that loops for ever. Each offers the progress
+// window after a moment, and its cancel stops the run within a second.
+TEST_F(ScriptStopTest, EveryRunOffersTheProgressWindowsCancel) {
+  TForm hidden(nullptr);
+  TfrxPreview* control = new TfrxPreview(&hidden);
+  control->SetParent(&hidden);
+  TfrxReport outer(nullptr);
+  outer.EngineOptions()->SetNewSilentMode(simSilent);
+  outer.EngineOptions()->SetReloadAfterRun(false);
+  auto* page = new TfrxReportPage(&outer);
+  page->SetName("Page1");
+  page->SetPaperSize(9);
+  auto* title = new TfrxReportTitle(page);
+  title->SetName("ReportTitle1");
+  title->SetHeight(20);
+  struct TCase {
+    const char* What;
+    std::function<bool()> Run;  // what Prepare of the looping report answered
+  } cases[] = {
+      {"from code, no progress window", [&] {
+         Report.SetShowProgress(false);
+         return Report.Prepare();
+       }},
+      {"a hidden preview control", [&] {
+         Report.SetPreview(control);
+         TScopeExit unlink([&] { Report.SetPreview(nullptr); });
+         return Report.Prepare();
+       }},
+      {"inside another report's run", [&] {
+         bool inner = true;
+         outer.OnBeginDoc = TNotifyEvent::Lambda([&](TObject*) { inner = Report.Prepare(); });
+         EXPECT_TRUE(outer.Prepare()) << outer.Errors()->Text();
+         EXPECT_EQ(static_cast<TfrxPreviewPages*>(outer.PreviewPages())->Count(), 1);
+         return inner;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Report.ScriptText()->SetText("begin while true do ; end.");
+    bool offered = false;
+    ActLater(600, [&] {
+      TfrxProgress* p = Progress();
+      offered = p && p->Visible();
+      if (p) guitest::Click(p->CancelB, TPoint{p->CancelB->Width() / 2, p->CancelB->Height() / 2});
+    });
+    EXPECT_FALSE(c.Run());
+    EXPECT_TRUE(offered);
+    EXPECT_LT(SecondsAfterAction(), 1.0);
+    EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
+    EXPECT_EQ(Progress(), nullptr);
+    Report.SetShowProgress(true);
+  }
+}
+
+// The engine's own loop, with no script in it, over rows that do not end: the run from code
+// offers the progress window too. A cancel, whether it stops a script or the engine between
+// bands, answers alike: False, Errors saying the run was cancelled, the pages prepared so far
+// kept.
+TEST_F(ScriptStopTest, ACancelBetweenBandsAnswersAsACancelledScriptDoes) {
+  Rows.SetRangeEndCount(1000000000);
+  RowMemo->SetText("row");
+  Report.ScriptText()->SetText("begin end.");
+  Report.SetShowProgress(false);
+  ActLater(600, [&] {
+    if (TfrxProgress* p = Progress()) p->CancelB->Click();
+  });
+  EXPECT_FALSE(Report.Prepare());
+  EXPECT_EQ(Actions, 1);
+  EXPECT_LT(SecondsAfterAction(), 1.0);
+  EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
+  EXPECT_GT(static_cast<TfrxPreviewPages*>(Report.PreviewPages())->Count(), 0);
+  EXPECT_TRUE(Report.Terminated());
+}
+
+// In the preview, Esc between bands leaves the pages prepared so far in the window, which
+// stays open; the run answered as a cancelled one.
+TEST_F(ScriptStopTest, ACancelledPreviewKeepsThePagesItHas) {
+  Rows.SetRangeEndCount(1000000000);
+  Report.ScriptText()->SetText("begin end.");
+  Report.PreviewOptions()->SetModal(false);
+  Report.PreviewOptions()->SetMaximized(false);
+  ActLater(600, [&] {
+    auto* w = dynamic_cast<TfrxPreviewForm*>(Report.PreviewForm());
+    if (!w) return;
+    w->SetFocus();
+    guitest::TypeKey(Qt::Key_Escape);
+  });
+  Report.ShowReport();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Actions == 1 && !Report.Busy(); }, 5000));
+  EXPECT_LT(SecondsAfterAction(), 1.0);
+  EXPECT_EQ(Report.Errors()->Text(), String(kCancelled) + "\r\n");
+  Application->ProcessMessages();
+  auto* w = dynamic_cast<TfrxPreviewForm*>(Report.PreviewForm());
+  ASSERT_NE(w, nullptr);
+  EXPECT_GT(w->Preview()->PageCount(), 0);
+  EXPECT_EQ(w->CancelB->Caption(), "关闭");
 }
 
 }  // namespace
