@@ -487,6 +487,10 @@ void TfrxEngine::RunPage(TfrxReportPage* Page) {
   // A sub-report's page only runs its bands, inside the page that shows it: that page's
   // footers, columns and new pages stay in force.
   if (Page->SubreportOwner()) {
+    std::vector<TfrxReportPage*>& running = FRun->SubreportPages;
+    if (std::find(running.begin(), running.end(), Page) != running.end()) return;
+    running.push_back(Page);
+    TScopeExit done([&] { running.pop_back(); });
     RunBands(Page);
     return;
   }

@@ -74,6 +74,9 @@ struct TfrxEngine::TRunState {
 
   // X of the first page column (sub-reports shift it).
   Extended ColumnOriginX = 0;
+  // The pages of the sub-reports running, outermost first: a page that would show itself, on
+  // its own or through other sub-reports, is not run again inside itself.
+  std::vector<TfrxReportPage*> SubreportPages;
   // Collects the output of PrintOnParent sub-reports, else nil.
   TfrxNullBand* CaptureBand = nullptr;
   // The band whose objects are being evaluated; AggregateValue answers for it.

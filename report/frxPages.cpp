@@ -55,7 +55,9 @@ TfrxReportPage::TfrxReportPage(TComponent* AOwner)
   SetPaperSize(9);
 }
 
-TfrxReportPage::~TfrxReportPage() = default;
+// The page's objects go while it is still a page: a sub-report on it that shows this very page
+// lets go of it before the page stops being one.
+TfrxReportPage::~TfrxReportPage() { Clear(); }
 
 void TfrxReportPage::UpdateDimensions() {
   SetWidth(RoundPx(FPaperWidth * fr01cm));
@@ -352,7 +354,8 @@ TfrxSubreport::TfrxSubreport(TComponent* AOwner) : TfrxView(AOwner) {
 }
 
 TfrxSubreport::~TfrxSubreport() {
-  if (FPage) FPage->SetSubreportOwner(nullptr);
+  // Another sub-report that shows the same page keeps it.
+  if (FPage && FPage->SubreportOwner() == this) FPage->SetSubreportOwner(nullptr);
 }
 
 void TfrxSubreport::SetPage(TfrxReportPage* Value) {

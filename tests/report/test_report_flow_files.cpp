@@ -4,7 +4,10 @@
 //   tall-title.fr3          a report title of 90 lines (taller than a page) that may split,
 //                           under a page header and over a page footer and a data band;
 //   subreport-in-title.fr3  a report title holding a sub-report that lists four rows,
-//                           followed by a data band.
+//                           followed by a data band;
+//   subreports-one-page.fr3 two sub-reports in a title that show one page of four rows; a page
+//                           holding a sub-report that shows that page itself, and one shown
+//                           from the title whose data band shows it again.
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
@@ -34,9 +37,15 @@ namespace fs = std::filesystem;
 class FlowFile : public ::testing::Test {
 protected:
   void Run(const char* Name) {
+    Run(Name, [] {});
+  }
+  // The same with a step between loading and preparing.
+  template <class Step>
+  void Run(const char* Name, Step BeforePrepare) {
     Report.EngineOptions()->SetNewSilentMode(simSilent);
     ASSERT_TRUE(Report.LoadFromFile((fs::path(KELM_REPORT_FIXTURES_DIR) / "flow" / Name).string()))
         << Report.Errors()->Text();
+    BeforePrepare();
     ASSERT_TRUE(Report.Prepare()) << Report.Errors()->Text();
     TfrxPrinters* printers = ReportPrinters();
     const int selected = printers->SelectedIndex();
@@ -129,6 +138,24 @@ TEST_F(FlowFile, ASubreportInTheTitlePrintsEveryRow) {
   // The title starts at 0, the sub-report 30 below it; its rows are 20 high.
   for (int row = 1; row <= 4; ++row) EXPECT_NEAR(TopOf(0, "I" + IntToStr(row)), 30 + 20 * (row - 1), 0.01) << row;
   EXPECT_NEAR(TopOf(0, "After the items"), 30 + 4 * 20, 0.01);
+}
+
+// Two sub-reports show one page: deleting one leaves the page to the other, so it still prints
+// inside the title only, four rows, and never as a page of its own. A page that shows itself
+// runs once where it is shown and not again inside itself; one that is shown nowhere else
+// prints nothing, and both free cleanly with the report.
+TEST_F(FlowFile, ASubreportDeletedLeavesItsPageToTheOtherThatShowsIt) {
+  Run("subreports-one-page.fr3", [this] {
+    auto* items = dynamic_cast<TfrxReportPage*>(Report.FindObject("Items"));
+    auto* a = dynamic_cast<TfrxSubreport*>(Report.FindObject("SubreportA"));
+    auto* b = dynamic_cast<TfrxSubreport*>(Report.FindObject("SubreportB"));
+    ASSERT_TRUE(items && a && b);
+    ASSERT_TRUE(items->SubreportOwner() == a || items->SubreportOwner() == b);
+    delete (items->SubreportOwner() == a ? b : a);
+    EXPECT_TRUE(items->IsSubreportPage());
+  });
+  ASSERT_EQ(Pages.size(), 1u) << Report.Errors()->Text();
+  EXPECT_EQ(Matching(Pages[0], "I[0-9]+"), (std::vector<std::string>{"I1", "I2", "I3", "I4"}));
 }
 
 }  // namespace
