@@ -6,9 +6,21 @@
 // - load time per object at 20,000 objects against 5,000 (aim <= 1.3 x): name checks and
 //   references go through the report's name index, not a walk of every object;
 // - TfrxReport::LoadFromFile of 10,000 objects on a hidden page into a new report against
-//   reading the same file's bytes with QXmlStreamReader, every attribute into strings, in the
-//   same iterations (aim <= 5 x, as for the load from a stream).
+//   reading the same file's bytes with QXmlStreamReader, every attribute into strings, both
+//   timed in the same iterations:
+//   - as the first load of a fresh process, as the program loads its reports at start. The
+//     aim is that this costs no more than it did before the report's object model was split
+//     into headers by concern: that commit's build, run alternately with this one on the same
+//     machine, measured 1.4 x (median of three runs, 1.32 to 1.56), so that is the goal. Qt's
+//     reader does the same work in both builds, so the ratio compares where absolute times
+//     drift with the machine's load;
+//   - in this process, again and again (aim <= 5 x, as for the load from a stream). Here both
+//     sides' times hang on the heap the program's other benchmarks left: most of a first
+//     touch of memory is the system's page faults, and the reader took about 100 ms in a
+//     whole run and 200 ms run alone, so this ratio does not carry the comparison with the
+//     older build.
 #include "BenchUtil.h"
+#include "FreshProcess.h"
 #include "core/ClassBuilder.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -26,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,9 +312,52 @@ void BM_Fr3LoadHiddenPageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Fr3LoadHiddenPageFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The first load of the program's life: the file loaded into a new report by a fresh process
+// (as the program loads its reports at start, on a heap that has not been used yet), against
+// a fresh process reading the same file's bytes and every attribute in them with
+// QXmlStreamReader, both started in the same iterations. Each side's seconds are timed inside
+// its process, without the process's start.
+const char kHiddenChild[] = "--hidden-page-child=";
+
+// The child's work: "load:<file>" or "read:<file>"; prints its seconds, or -1.
+int RunHiddenPageChild(const std::string& Which) {
+  const bool load = Which.rfind("load:", 0) == 0;
+  const std::string file = Which.substr(5);
+  const auto start = bench::Clock::now();
+  bool whole = false;
+  if (load) {
+    TfrxReport r(nullptr);
+    r.EngineOptions()->SetNewSilentMode(simSilent);
+    r.LoadFromFile(file);
+    whole = r.AllObjects().size() == kHiddenObjects && r.Errors()->Count() == 0;
+  } else {
+    QFile f(QString::fromStdString(file));
+    whole = f.open(QIODevice::ReadOnly) && QtReadAttributes(f.readAll()) == kHiddenObjects + 1;
+  }
+  const double seconds = bench::Seconds(start, bench::Clock::now());
+  std::printf("%.9f\n", whole ? seconds : -1.0);
+  return whole ? 0 : 1;
+}
+
+void BM_Fr3FirstLoadHiddenPageFile(benchmark::State& state) {
+  const std::string file = WriteHiddenPageFile();
+  auto side = [&](const char* Which) {
+    return [&state, &file, Which]() -> double {
+      const double seconds = RunInFreshProcess(kHiddenChild + std::string(Which) + file);
+      if (seconds < 0) state.SkipWithError("a fresh process did not load or read the file");
+      return seconds;
+    };
+  };
+  bench::MeasurePair(state, side("load:"), side("read:"), {.WarmUp = false});
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_Fr3FirstLoadHiddenPageFile)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], kHiddenChild, sizeof kHiddenChild - 1) == 0)
+    return RunHiddenPageChild(argv[1] + sizeof kHiddenChild - 1);
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
     bench::PrintRatioRows(times, {
@@ -315,5 +371,8 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(times, "BM_Fr3LoadHiddenPageFile",
                           "LoadFromFile 10,000 objects on a hidden page against reading the file's bytes with QXmlStreamReader",
                           5.0);
+    bench::PrintTimeRatio(times, "BM_Fr3FirstLoadHiddenPageFile",
+                          "first LoadFromFile of a fresh process, 10,000 objects on a hidden page, against reading the file's bytes with QXmlStreamReader",
+                          1.4);
   });
 }
