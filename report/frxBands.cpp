@@ -95,24 +95,11 @@ String TfrxDataBand::DisplayTypeName() const {
   return t == "obDataBand" ? String("Data band") : t;
 }
 
-void TfrxDataBand::SetDataSet(TfrxDataSet* Value) {
-  AssignReference<TfrxDataSet>(this, FDataSet, Value);
-  FDataSetName = Value ? Value->UserName() : String();
-}
+void TfrxDataBand::SetDataSet(TfrxDataSet* Value) { BindDataSet(this, FDataSet, FDataSetName, Value); }
 
-String TfrxDataBand::DataSetName() const { return FDataSet ? FDataSet->UserName() : FDataSetName; }
+String TfrxDataBand::DataSetName() const { return BoundDataSetName(FDataSet, FDataSetName); }
 
-void TfrxDataBand::SetDataSetName(const String& Value) {
-  FDataSetName = Value;
-  if (Value.empty()) {
-    AssignReference<TfrxDataSet>(this, FDataSet, nullptr);
-    return;
-  }
-  TfrxReport* report = FindParentReport();
-  if (!report) return;
-  if (TfrxDataSet* ds = TfrxDataSet::FindByUserName(nullptr, Value, report))
-    AssignReference<TfrxDataSet>(this, FDataSet, ds);
-}
+void TfrxDataBand::SetDataSetName(const String& Value) { BindDataSetName(this, FDataSet, FDataSetName, Value); }
 
 void TfrxDataBand::SetRowCount(int Value) {
   FRowCount = Value;

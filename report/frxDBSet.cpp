@@ -31,3 +31,22 @@ void ListGlobalDataSets(TStrings* List) {
   for (TfrxDataSet* ds : TfrxDataSet::GlobalDataSets())
     if (ds->Enabled() && !ds->UserName().empty()) List->AddObject(ds->UserName(), ds);
 }
+
+void BindDataSet(TfrxComponent* Holder, TfrxDataSet*& Field, String& Name, TfrxDataSet* Value) {
+  AssignReference<TfrxDataSet>(Holder, Field, Value);
+  Name = Value ? Value->UserName() : String();
+}
+
+void BindDataSetName(TfrxComponent* Holder, TfrxDataSet*& Field, String& Name, const String& Value) {
+  Name = Value;
+  if (Value.empty()) {
+    AssignReference<TfrxDataSet>(Holder, Field, nullptr);
+    return;
+  }
+  TfrxReport* report = Holder->FindParentReport();
+  if (!report) return;
+  if (TfrxDataSet* ds = TfrxDataSet::FindByUserName(nullptr, Value, report))
+    AssignReference<TfrxDataSet>(Holder, Field, ds);
+}
+
+String BoundDataSetName(const TfrxDataSet* Field, const String& Name) { return Field ? Field->UserName() : Name; }

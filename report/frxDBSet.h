@@ -334,3 +334,11 @@ public:
 
 // (user name, data set) of every enabled data set of the process with a user name.
 void ListGlobalDataSets(TStrings* List);
+
+// The data set a data band or a report page reads, held by Holder in Field with its name in
+// Name: set by the data set (its name kept beside it), or by the name, found among the data
+// sets of Holder's report (the name alone is kept while none is found). The name read is the
+// data set's while there is one.
+void BindDataSet(TfrxComponent* Holder, TfrxDataSet*& Field, String& Name, TfrxDataSet* Value);
+void BindDataSetName(TfrxComponent* Holder, TfrxDataSet*& Field, String& Name, const String& Value);
+String BoundDataSetName(const TfrxDataSet* Field, const String& Name);

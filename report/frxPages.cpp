@@ -157,24 +157,11 @@ void TfrxReportPage::PaintBackPicture(TCanvas* Canvas, Extended ScaleX, Extended
                              FTopMargin * fr01cm * ScaleY + OffsetY);
 }
 
-void TfrxReportPage::SetDataSet(TfrxDataSet* Value) {
-  AssignReference<TfrxDataSet>(this, FDataSet, Value);
-  FDataSetName = Value ? Value->UserName() : String();
-}
+void TfrxReportPage::SetDataSet(TfrxDataSet* Value) { BindDataSet(this, FDataSet, FDataSetName, Value); }
 
-String TfrxReportPage::DataSetName() const { return FDataSet ? FDataSet->UserName() : FDataSetName; }
+String TfrxReportPage::DataSetName() const { return BoundDataSetName(FDataSet, FDataSetName); }
 
-void TfrxReportPage::SetDataSetName(const String& Value) {
-  FDataSetName = Value;
-  if (Value.empty()) {
-    AssignReference<TfrxDataSet>(this, FDataSet, nullptr);
-    return;
-  }
-  TfrxReport* report = FindParentReport();
-  if (!report) return;
-  if (TfrxDataSet* ds = TfrxDataSet::FindByUserName(nullptr, Value, report))
-    AssignReference<TfrxDataSet>(this, FDataSet, ds);
-}
+void TfrxReportPage::SetDataSetName(const String& Value) { BindDataSetName(this, FDataSet, FDataSetName, Value); }
 
 void TfrxReportPage::SetHGuides(TStrings* Value) { FHGuides->Assign(Value); }
 void TfrxReportPage::SetVGuides(TStrings* Value) { FVGuides->Assign(Value); }

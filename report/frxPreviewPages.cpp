@@ -46,9 +46,24 @@ int AttrInt(const TfrxXMLItem* Item, const String& Name, int Default) {
   return value.empty() ? Default : StrToInt(value);
 }
 
-Extended AttrFloat(const TfrxXMLItem* Item, const String& Name) {
-  String value = Item->AttrValue(Name);
-  return value.empty() ? 0 : StrToFloatAnySep(value);
+// Where an element of a page stands, typed: its own "l" and "t", or, where it leaves one out
+// (the object stands where its source copy does), the copy's.
+struct TElementPosition {
+  Extended Left = 0, Top = 0;
+};
+
+Extended AttrFloatOr(const TfrxXMLItem* Item, const char* Name, Extended Default) {
+  const String& value = Item->AttrValue(Name);
+  return value.empty() ? Default : StrToFloatAnySep(value);
+}
+
+TElementPosition ElementPosition(const TfrxXMLItem* Item, const TfrxComponent* Copy) {
+  return {AttrFloatOr(Item, "l", Copy ? Copy->Left() : 0), AttrFloatOr(Item, "t", Copy ? Copy->Top() : 0)};
+}
+
+void SetElementPosition(TfrxXMLItem* Item, TElementPosition At) {
+  Item->SetAttrValue("l", FloatToXMLText(At.Left));
+  Item->SetAttrValue("t", FloatToXMLText(At.Top));
 }
 
 }  // namespace
@@ -448,12 +463,13 @@ void TfrxPreviewPages::PasteObjects(Extended X, Extended Y) {
   TfrxXMLItem* page = PageItem(FCurPage);
   EnsureLoaded(page);
   ForgetCachedPage(FCurPage);
-  Extended dx = X - AttrFloat(cutted->ChildAt(0), "l");
-  Extended dy = Y - AttrFloat(cutted->ChildAt(0), "t");
+  auto positionOf = [&](const TfrxXMLItem* e) { return ElementPosition(e, FDictionary.Source(e->Name())); };
+  const TElementPosition first = positionOf(cutted->ChildAt(0));
+  const Extended dx = X - first.Left, dy = Y - first.Top;
   while (cutted->ChildCount() > 0) {
     TfrxXMLItem* e = cutted->ChildAt(0);
-    e->SetAttrValue("l", FloatToStr(AttrFloat(e, "l") + dx));
-    e->SetAttrValue("t", FloatToStr(AttrFloat(e, "t") + dy));
+    const TElementPosition at = positionOf(e);
+    SetElementPosition(e, {at.Left + dx, at.Top + dy});
     page->AdoptChild(e);
   }
 }
@@ -750,9 +766,7 @@ Extended TfrxPreviewPages::LastBandBottom() {
     TfrxComponent* copy = FDictionary.Source(e->Name());
     if (!KindOf<TfrxBand>(copy) || KindOf<TfrxPageFooter>(copy) || KindOf<TfrxOverlay>(copy))
       continue;
-    Extended t = e->AttrValue("t").empty() ? copy->Top() : AttrFloat(e, "t");
-    Extended h = e->AttrValue("h").empty() ? copy->Height() : AttrFloat(e, "h");
-    result = std::max(result, t + h);
+    result = std::max(result, ElementPosition(e, copy).Top + AttrFloatOr(e, "h", copy->Height()));
   }
   return result;
 }

@@ -309,24 +309,9 @@ bool ProgramOrVariableValue(TfrxReport* Report, const String& Name, Variant& Val
 }  // namespace
 
 bool TfrxReport::LookupValue(const String& Name, Variant& Value) {
+  // A name is looked up by the rules its binding decided; asked again, it is found bound.
   ++ExpressionWork().TextLookups;
-  Value = Null();
-  TfrxDataSet* ds = nullptr;
-  String field;
-  SplitDataSetField(Name, ds, field);
-  if (ds && !field.empty()) {
-    FieldValue(this, ds, field, Value);
-    return true;
-  }
-  int system = Name.size() <= kLongestSystemVariable ? FSystemVariables->IndexOf(Name) : -1;
-  if (system >= 0 && SystemValue(this, system, Value)) return true;
-  if (ProgramOrVariableValue(this, Name, Value)) return true;
-  if (TfsCustomVariable* var = CanBeIdentifier(Name) ? FScript->LookupLocalName(Name) : nullptr) {
-    Value = var->FetchValue();
-    return true;
-  }
-  Value = Null();
-  return false;
+  return LookupValue(BindExpression(Name), Value);
 }
 
 bool TfrxReport::LookupValue(TfrxBoundExpression& Expression, Variant& Value) {
