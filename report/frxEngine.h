@@ -38,6 +38,9 @@ public:
   Variant AggregateValue(const String& Name, const String& Expression, TfrxBand* Band, int Flags) override;
   bool BuildReport() override;
 
+private:
+  // The steps of a run, called only by the engine's own files (frxEngine*.cpp); tests drive
+  // them one at a time through TfrxEngineSeam (frxEngine_p.h).
   // ---- the store written to
   TfrxPreviewPages* Store() const;
 
@@ -112,7 +115,6 @@ public:
   void AddPageOutlineItem();
   void NotifyRowObjects(TfrxBand* Band);
 
-private:
   // The run state (frxEngine_p.h): only the engine's own files see it.
   struct TRunState;
   friend struct TfrxEngineSeam;

@@ -99,7 +99,16 @@ struct TfrxEngine::TRunState {
   void (*BandPlacedSeam)(TfrxEngine& Engine) = nullptr;
 };
 
-// What tests reach of the run state.
+// What tests reach of the run state, and the steps of a run they drive one at a time.
 struct TfrxEngineSeam {
   static TfrxEngine::TRunState& State(TfrxEngine& Engine) { return *Engine.FRun; }
+  static bool PrepareRun(TfrxEngine& Engine) { return Engine.PrepareRun(); }
+  static void FinishRun(TfrxEngine& Engine) { Engine.FinishRun(); }
+  static void PrepareBand(TfrxEngine& Engine, TfrxBand* Band) { Engine.PrepareBand(Band); }
+  static void FinishBand(TfrxEngine& Engine, TfrxBand* Band) { Engine.FinishBand(Band); }
+  static void BuildShiftTree(TfrxEngine& Engine, TfrxBand* Band) { Engine.BuildShiftTree(Band); }
+  static std::vector<TfrxReportComponent*>& ShiftChildren(TfrxEngine& Engine, TfrxReportComponent* Parent) {
+    return Engine.ShiftChildren(Parent);
+  }
+  static TfrxAggregateList* Aggregates(TfrxEngine& Engine) { return Engine.Aggregates(); }
 };

@@ -41,6 +41,8 @@ String PointFloat(Extended v) {
 
 // ================================================================ TfrxReportPage
 
+KELM_PUBLISH(TfrxPage) { Published(b); }
+
 KELM_PUBLISH(TfrxReportPage) { Published(b); }
 
 TfrxReportPage::TfrxReportPage(TComponent* AOwner)

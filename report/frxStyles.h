@@ -3,6 +3,7 @@
 // colour, font and frame that text objects refer to (TfrxStyleItem in TfrxStyles), and the
 // ready-made sets of styles of a style sheet.
 #include "core/Classes.h"
+#include "core/Collection.h"
 #include "gui/Graphics.h"
 
 #include <memory>

@@ -10,6 +10,7 @@
 #include "report/frxClass.h"
 #include "report/frxDBSet.h"
 #include "report/frxEngine.h"
+#include "report/frxEngine_p.h"
 #include "report/frxMemoView.h"
 #include "report/frxPages.h"
 #include "report/frxPreviewPages.h"
@@ -337,7 +338,7 @@ TEST(ReportTotals, TheCallsOfAFooterTextAreFoundWithTheirBandsAndFlags) {
   other->SetAllowExpressions(false);
   f.Page->SetName("Page1");
   ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
-  TfrxAggregateList* list = static_cast<TfrxEngine*>(f.Report.Engine())->Aggregates();
+  TfrxAggregateList* list = TfrxEngineSeam::Aggregates(*static_cast<TfrxEngine*>(f.Report.Engine()));
   ASSERT_EQ(list->Count(), 3);
   struct Want {
     int function;
