@@ -1,7 +1,7 @@
 // The designer window's command table and the rules that enable its rows.
 #include "report/designer/frxDesignerCommands.h"
 
-#include "report/frxDMPClass.h"
+#include "report/model/frxDMPClass.h"
 
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"

@@ -1,13 +1,13 @@
 // The shift tree of a band: which objects each object pushes down when it grows. The engine's
 // lists are checked against the rule worked out the plain way, pair by pair with every object
 // in between, over a table of layouts and a few hundred random bands.
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxEngine.h"
-#include "report/frxEngine_p.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxShiftTree.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/engine/frxEngine.h"
+#include "report/engine/frxEngine_p.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/engine/frxShiftTree.h"
 
 #include <gtest/gtest.h>
 
