@@ -2,7 +2,7 @@
 
 #include "app/U_Data.h"
 #include "core/FileUtils.h"
-#include "report/frxClass.h"
+#include "report/model/frxClass.h"
 
 #include <memory>
 

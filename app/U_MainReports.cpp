@@ -2,7 +2,7 @@
 // designer.
 #include "app/U_Data.h"
 #include "app/U_Main.h"
-#include "report/frxClass.h"
+#include "report/model/frxClass.h"
 
 void TFrm_Main::PrintGoodsExecute(TObject*) { Frm_Data->frx_goods->ShowReport(true); }
 void TFrm_Main::PrintProjectExecute(TObject*) { Frm_Data->frx_project->ShowReport(true); }

@@ -3,6 +3,7 @@
 #include "app/AttachmentFiles.h"
 #include "app/ListDocuments.h"
 #include "app/ListRow.h"
+#include "app/PactDetails.h"
 #include "app/SqlText.h"
 #include "app/U_Data.h"
 #include "app/U_FieldShow.h"
@@ -61,24 +62,7 @@ KELM_PUBLISH(TfrmPact) {
 namespace {
 
 using TWindow = TfrmPactComponents;
-using TModule = TFrm_DataComponents;
 
-// The detail lists of the current contract: the query, the table it reads, the T_FieldShow
-// list of its columns, its grid and the page whose caption counts its rows.
-struct TDetail {
-  TADOQuery* TModule::*Query;
-  const char* Table;
-  const char* List;
-  TDBGridEh* TWindow::*Grid;
-  TTabSheet* TWindow::*Page;
-  const char* Caption;
-};
-const TDetail kDetails[] = {
-    {&TModule::qryPactDoc, "t_pact_doc", "pact_doc", &TWindow::dgPactDoc, &TWindow::tsPactDoc, "合同文件"},
-    {&TModule::qryPactZJ, "t_pact_zj", "pact_zj", &TWindow::dgPactZJ, &TWindow::tsPactZJ, "资金计划"},
-    {&TModule::qryPactJH, "t_pact_jh", "pact_jh", &TWindow::dgPactJH, &TWindow::tsPactJH, "交货计划"},
-    {&TModule::qryPactFP, "t_pact_fp", "pact_fp", &TWindow::dgPactFP, &TWindow::tsPactFP, "合同发票"},
-};
 
 // A panel of particulars: the row of Table whose KeyColumn equals the contract's
 // ContractField, one label per column.
@@ -283,9 +267,9 @@ void TfrmPact::LoadCurrentContract() {
 }
 
 void TfrmPact::LoadDetails(const String& Code) {
-  if (!FDetailColumnsBuilt) FDetailTitles.assign(std::size(kDetails), {});
-  for (std::size_t i = 0; i < std::size(kDetails); ++i) {
-    const TDetail& d = kDetails[i];
+  if (!FDetailColumnsBuilt) FDetailTitles.assign(std::size(kPactDetails), {});
+  for (std::size_t i = 0; i < std::size(kPactDetails); ++i) {
+    const TPactDetail& d = kPactDetails[i];
     TADOQuery* q = Frm_Data->*d.Query;
     TDBGridEh* grid = this->*d.Grid;
     {

@@ -2,6 +2,7 @@
 
 #include "app/DetailRows.h"
 #include "app/ListRow.h"
+#include "app/PactDetails.h"
 #include "app/RecordDialog.h"
 #include "app/SaveSteps.h"
 #include "app/SqlText.h"
@@ -24,6 +25,7 @@
 #include "gui/StdCtrls.h"
 
 #include <memory>
+#include <span>
 
 TfrmPactAdd* frmPactAdd = nullptr;
 
@@ -59,22 +61,9 @@ KELM_PUBLISH(TfrmPactAdd) {
 namespace {
 
 using TPactAddWindow = TfrmPactAddComponents;
-using TModule = TFrm_DataComponents;
 
-// The detail lists, in the order the save writes them: the batch query, its table, the
-// T_FieldShow list of its grid's columns (also the list "保存列属性" saves) and the grid.
-struct TPactAddDetail {
-  TADOQuery* TModule::*Query;
-  const char* Table;
-  const char* List;
-  TDBGridEh* TPactAddWindow::*Grid;
-};
-const TPactAddDetail kPactAddDetails[] = {
-    {&TModule::qryPactDocAdd, "t_pact_doc", "pact_doc_add", &TPactAddWindow::dgPactDocAdd},
-    {&TModule::qryPactJHAdd, "t_pact_jh", "pact_jh_add", &TPactAddWindow::dgPactJHAdd},
-    {&TModule::qryPactZJAdd, "t_pact_zj", "pact_zj_add", &TPactAddWindow::dgPactZJAdd},
-};
-enum { kDocuments, kDelivery, kFunds };
+// The detail rows entered beside the contract, in the order the save writes them.
+const std::span<const TPactDetail> kPactAddDetails(kPactDetails, kPactEnteredDetails);
 
 // The contract's text columns and their edits. The amount column converts the text; its
 // label names it when the text is no number.
@@ -130,7 +119,7 @@ const TPicker kPickers[] = {
 };
 enum { kCustomer, kPactAddProject, kManager };
 
-TADOQuery* DetailQuery(int Index) { return Frm_Data->*kPactAddDetails[Index].Query; }
+TADOQuery* DetailQuery(int Index) { return Frm_Data->*kPactAddDetails[Index].AddQuery; }
 
 void AppendRow(TADOQuery* Query) {
   if (Query->Active()) Query->Append();
@@ -201,12 +190,12 @@ void TfrmPactAdd::LoadFields() {
 }
 
 void TfrmPactAdd::OpenDetails() {
-  for (const TPactAddDetail& d : kPactAddDetails) {
-    TADOQuery* q = Frm_Data->*d.Query;
+  for (const TPactDetail& d : kPactAddDetails) {
+    TADOQuery* q = Frm_Data->*d.AddQuery;
     // A new contract starts on no stored row: rows with an empty code belong to no contract.
     String where = AddMode == 1 ? String(" where 1=0") : " where PactCode=" + SqlStr(OldCode);
     Frm_Data->OpenQuery(q, String("select * from ") + d.Table + where);
-    Frm_Main->BuildGridColumns(this->*d.Grid, q, d.List);
+    Frm_Main->BuildGridColumns(this->*d.AddGrid, q, d.AddList);
   }
   LockDocumentNameColumns(dgPactDocAdd);
 }
@@ -226,25 +215,25 @@ void TfrmPactAdd::btnPactTypeClick(TObject*) {
 
 // ---------------------------------------------------------------- plans and documents
 
-void TfrmPactAdd::Button2Click(TObject*) { AppendRow(DetailQuery(kFunds)); }
-void TfrmPactAdd::Button3Click(TObject*) { PactAddDeleteCurrentRow(DetailQuery(kFunds)); }
-void TfrmPactAdd::btnAddClick(TObject*) { AppendRow(DetailQuery(kDelivery)); }
-void TfrmPactAdd::btnDeleteClick(TObject*) { PactAddDeleteCurrentRow(DetailQuery(kDelivery)); }
+void TfrmPactAdd::Button2Click(TObject*) { AppendRow(DetailQuery(kPactFunds)); }
+void TfrmPactAdd::Button3Click(TObject*) { PactAddDeleteCurrentRow(DetailQuery(kPactFunds)); }
+void TfrmPactAdd::btnAddClick(TObject*) { AppendRow(DetailQuery(kPactDelivery)); }
+void TfrmPactAdd::btnDeleteClick(TObject*) { PactAddDeleteCurrentRow(DetailQuery(kPactDelivery)); }
 
 void TfrmPactAdd::Button4Click(TObject*) {
-  AttachChosenDocument(FFiles, DetailQuery(kDocuments), DuplicateFileText, CopyFailedText);
+  AttachChosenDocument(FFiles, DetailQuery(kPactDocuments), DuplicateFileText, CopyFailedText);
 }
 
 // The file goes with the commit that deletes the row, not before.
-void TfrmPactAdd::Button5Click(TObject*) { DeleteCurrentDocument(FFiles, DetailQuery(kDocuments)); }
+void TfrmPactAdd::Button5Click(TObject*) { DeleteCurrentDocument(FFiles, DetailQuery(kPactDocuments)); }
 
 void TfrmPactAdd::SaveColumnsOf(int Index) {
-  Frm_Main->SaveGridColumns(this->*kPactAddDetails[Index].Grid, kPactAddDetails[Index].List, 1);
+  Frm_Main->SaveGridColumns(this->*kPactAddDetails[Index].AddGrid, kPactAddDetails[Index].AddList, 1);
 }
 
-void TfrmPactAdd::N1Click(TObject*) { SaveColumnsOf(kDocuments); }
-void TfrmPactAdd::MenuItem1Click(TObject*) { SaveColumnsOf(kDelivery); }
-void TfrmPactAdd::MenuItem2Click(TObject*) { SaveColumnsOf(kFunds); }
+void TfrmPactAdd::N1Click(TObject*) { SaveColumnsOf(kPactDocuments); }
+void TfrmPactAdd::MenuItem1Click(TObject*) { SaveColumnsOf(kPactDelivery); }
+void TfrmPactAdd::MenuItem2Click(TObject*) { SaveColumnsOf(kPactFunds); }
 
 // ---------------------------------------------------------------- saving
 
@@ -292,8 +281,8 @@ void TfrmPactAdd::WriteContract() {
 bool TfrmPactAdd::SaveContract() {
   String code = edtPactCode->Text();
   // A plan row still being typed joins the cache first, as part of the input.
-  for (const TPactAddDetail& d : kPactAddDetails)
-    if ((Frm_Data->*d.Query)->Active()) (Frm_Data->*d.Query)->CheckBrowseMode();
+  for (const TPactDetail& d : kPactAddDetails)
+    if ((Frm_Data->*d.AddQuery)->Active()) (Frm_Data->*d.AddQuery)->CheckBrowseMode();
   FFiles.BeforeCommit();
   try {
     Frm_Data->RunInTransaction([&] {
@@ -303,8 +292,8 @@ bool TfrmPactAdd::SaveContract() {
       if (AddMode == 0 && code != OldCode)
         Frm_Data->ExecQuery(Frm_Data->Qry_Temp,
                             "update t_pact_fp set PactCode=" + SqlStr(code) + " where PactCode=" + SqlStr(OldCode));
-      for (const TPactAddDetail& d : kPactAddDetails) {
-        TADOQuery* q = Frm_Data->*d.Query;
+      for (const TPactDetail& d : kPactAddDetails) {
+        TADOQuery* q = Frm_Data->*d.AddQuery;
         StampDetailCode(q, "PactCode", code);
         q->UpdateBatch();
         PassSaveStep("batch-applied");
@@ -334,7 +323,7 @@ void TfrmPactAdd::SaveFailed(const String& Reason) {
 void TfrmPactAdd::AbandonEdits() {
   // The rollback took back what was written; a row still being edited goes here.
   CancelEditing(Frm_Data->qryPact);
-  for (const TPactAddDetail& d : kPactAddDetails) CancelEditing(Frm_Data->*d.Query);
+  for (const TPactDetail& d : kPactAddDetails) CancelEditing(Frm_Data->*d.AddQuery);
 }
 
 void TfrmPactAdd::AfterSave() {

@@ -3,12 +3,12 @@
 // of 40, a master band of 20 with one text object over a user data set of N rows held in
 // memory (field "N", 1 to N), a page footer of 40 with the page number.
 #include "core/StringList.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
 
 #include <cstdio>
 

@@ -10,10 +10,10 @@
 #include "gui/ActnList.h"
 #include "gui/Application.h"
 #include "report/designer/frxDesignerForm.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,11 +5,11 @@
 #include "BenchUtil.h"
 #include "core/TypInfo.h"
 #include "gui/Application.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
 
 #include <benchmark/benchmark.h>
 

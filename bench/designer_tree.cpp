@@ -7,12 +7,12 @@
 #include "gui/TreeView.h"
 #include "report/designer/frxDesgnEditors.h"
 #include "report/designer/frxReportTree.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxClassBases.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
 
 #include <benchmark/benchmark.h>
 

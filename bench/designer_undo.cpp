@@ -13,13 +13,13 @@
 #include "report/designer/frxDesgnEditors.h"
 #include "report/designer/frxInsp.h"
 #include "gui/ExtCtrls.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxClassBases.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPropertyList.h"
-#include "report/frxXMLSerializer.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/designtime/frxPropertyList.h"
+#include "report/serialize/frxXMLSerializer.h"
 
 #include <benchmark/benchmark.h>
 

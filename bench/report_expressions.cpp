@@ -7,8 +7,8 @@
 #include "BenchUtil.h"
 #include "data/Fields.h"
 #include "data/MemDataSet.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
 #include "core/SysUtils.h"
 
 extern "C" {

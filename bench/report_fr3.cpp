@@ -24,10 +24,10 @@
 #include "core/ClassBuilder.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -19,14 +19,14 @@
 #include "gui/Canvas.h"
 #include "gui/Pictures.h"
 #include "print/Printers.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxPrinter.h"
-#include "report/frxShapes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/common/frxPrinter.h"
+#include "report/model/frxShapes.h"
 
 #include <QApplication>
 #include <QFont>

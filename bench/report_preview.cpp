@@ -13,14 +13,14 @@
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/Forms.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreview.h"
-#include "report/frxPreviewForm.h"
-#include "report/frxPreviewPages.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/output/frxPreview.h"
+#include "report/output/frxPreviewForm.h"
+#include "report/store/frxPreviewPages.h"
 
 #include <QApplication>
 #include <QFont>

@@ -12,8 +12,8 @@
 #include "gui/Application.h"
 #include "gui/Canvas.h"
 #include "gui/Pictures.h"
-#include "report/frxMemoView.h"
-#include "report/frxReport.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxReport.h"
 
 #include <QFont>
 #include <QImage>

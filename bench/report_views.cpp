@@ -10,9 +10,9 @@
 #include "gui/Application.h"
 #include "gui/Canvas.h"
 #include "gui/Pictures.h"
-#include "report/frxDBSet.h"
-#include "report/frxReport.h"
-#include "report/frxShapes.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxReport.h"
+#include "report/model/frxShapes.h"
 
 #include <QApplication>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "core/FileUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
-#include "report/frxXML.h"
+#include "report/serialize/frxXML.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>

@@ -27,9 +27,26 @@ endfunction()
 # platform layer can include it. FORMS: the windows whose layouts the library holds (kelm_forms).
 # The files compile KELM_UNITY_BATCH at a time (kelm_unity); NO_UNITY compiles each alone (for
 # folders whose files still share file-local names).
+#
+# ORDER: a library kept in folders by concern lists them in the order they build on one
+# another, lowest first; folders joined by "+" stand on one level. A folder's files may include
+# its own headers and those of the folders on its level and below; BRANCH <folder> <on> <under>
+# adds a folder beside the order that stands on <on> (and what <on> may include) and that the
+# folders from <under> up may include. The sources are the .cpp files of these folders. The
+# layering check stops the build at an include against the order (kelm_folder_rules).
+# PRIVATE_OF: the folders of linked libraries whose private headers (...Impl.h, ..._p.h) the
+# library may include, being built on their insides.
 function(kelm_library name)
-  cmake_parse_arguments(K "NO_UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS" ${ARGN})
+  cmake_parse_arguments(K "NO_UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS;ORDER;BRANCH;PRIVATE_OF" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(K_ORDER)
+    kelm_library_folder(folder)
+    kelm_folder_rules(rules subfolders "${folder}" "${K_ORDER}" "${K_BRANCH}")
+    foreach(sub IN LISTS subfolders)
+      file(GLOB more CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
+      list(APPEND srcs ${more})
+    endforeach()
+  endif()
   add_library(${name} SHARED ${srcs} ${K_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR})
   if(K_FORMS)
@@ -40,7 +57,61 @@ function(kelm_library name)
   if(NOT K_NO_UNITY)
     kelm_unity(${name} ${KELM_UNITY_BATCH})
   endif()
+  if(K_ORDER)
+    set_target_properties(${name} PROPERTIES KELM_FOLDER_RULES "${rules}" KELM_INCLUDE_SUBFOLDERS "${subfolders}")
+  endif()
+  if(K_PRIVATE_OF)
+    set_target_properties(${name} PROPERTIES KELM_PRIVATE_OF "${K_PRIVATE_OF}")
+  endif()
   kelm_check_layering(${name})
+endfunction()
+
+# kelm_folder_rules(<rules var> <folders var> <library folder> <order> <branch>): the folders of
+# ORDER and BRANCH (kelm_library) as includes name them ("report/engine"), and one rule per
+# folder, "<folder>=<folder>,<folder>,..." naming the folders its files may include.
+function(kelm_folder_rules rules_var folders_var prefix order branch)
+  set(folders "")
+  set(below "")
+  foreach(level IN LISTS order)
+    string(REPLACE "+" ";" members "${level}")
+    foreach(m IN LISTS members)
+      list(APPEND below ${prefix}/${m})
+      list(APPEND folders ${prefix}/${m})
+    endforeach()
+    foreach(m IN LISTS members)
+      set(may_${m} ${below})
+    endforeach()
+  endforeach()
+  if(branch)
+    list(GET branch 0 side)
+    list(GET branch 1 on)
+    list(GET branch 2 under)
+    if(NOT DEFINED may_${on} OR NOT DEFINED may_${under})
+      message(FATAL_ERROR "BRANCH ${side} ${on} ${under}: ${on} and ${under} must be folders of the ORDER")
+    endif()
+    set(may_${side} ${may_${on}} ${prefix}/${side})
+    list(APPEND folders ${prefix}/${side})
+    set(above FALSE)
+    foreach(level IN LISTS order)
+      string(REPLACE "+" ";" members "${level}")
+      if(under IN_LIST members)
+        set(above TRUE)
+      endif()
+      if(above)
+        foreach(m IN LISTS members)
+          list(APPEND may_${m} ${prefix}/${side})
+        endforeach()
+      endif()
+    endforeach()
+  endif()
+  set(rules "")
+  foreach(f IN LISTS folders)
+    string(REGEX REPLACE "^.*/" "" short "${f}")
+    list(JOIN may_${short} "," allowed)
+    list(APPEND rules "${f}=${allowed}")
+  endforeach()
+  set(${rules_var} "${rules}" PARENT_SCOPE)
+  set(${folders_var} "${folders}" PARENT_SCOPE)
 endfunction()
 
 # kelm_forms(<library> <window classes...>): the component headers of the library's windows,
@@ -219,6 +290,10 @@ function(kelm_add_layering_check name source_dir binary_dir files)
     if(libFolder)
       list(APPEND allowed ${libFolder})
     endif()
+    get_target_property(libFolders ${lib} KELM_INCLUDE_SUBFOLDERS)
+    if(libFolders)
+      list(APPEND allowed ${libFolders})
+    endif()
     get_target_property(next ${lib} INTERFACE_LINK_LIBRARIES)
     if(next)
       list(APPEND pending ${next})
@@ -228,9 +303,18 @@ function(kelm_add_layering_check name source_dir binary_dir files)
   if(generated)
     list(APPEND files ${generated})
   endif()
+  get_target_property(rules ${name} KELM_FOLDER_RULES)
+  if(NOT rules)
+    set(rules "")
+  endif()
+  get_target_property(privateOf ${name} KELM_PRIVATE_OF)
+  if(NOT privateOf)
+    set(privateOf "")
+  endif()
   set(stamp ${binary_dir}/${name}.layering)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=${name} "-DALLOWED=${allowed}" "-DFILES=${files}" -DSTAMP=${stamp}
+            "-DRULES=${rules}" -DROOT=${CMAKE_SOURCE_DIR} "-DPRIVATE_OF=${privateOf}"
             -P ${KELM_CMAKE_DIR}/CheckLayering.cmake
     DEPENDS ${files} ${KELM_CMAKE_DIR}/CheckLayering.cmake
     COMMENT "Checking the includes of ${name}"

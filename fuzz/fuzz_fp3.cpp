@@ -3,8 +3,8 @@
 
 #include "core/Streams.h"
 #include "gui/Graphics.h"
-#include "report/frxClass.h"
-#include "report/frxPreviewPages.h"
+#include "report/model/frxClass.h"
+#include "report/store/frxPreviewPages.h"
 
 KELM_FUZZ_TARGET({
   TfrxReport r(nullptr);

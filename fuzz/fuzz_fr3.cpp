@@ -5,9 +5,9 @@
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "gui/Graphics.h"
-#include "report/frxClass.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
 
 KELM_FUZZ_TARGET({
   TfrxReport r(nullptr);

@@ -4,9 +4,9 @@
 #include "FuzzSupport.h"
 
 #include "core/Streams.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxVariables.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxVariables.h"
 
 KELM_FUZZ_TARGET({
   try {

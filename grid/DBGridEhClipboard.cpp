@@ -1,5 +1,6 @@
 // The grid's copy, cut, paste and delete of its selection.
 #include "grid/DBGridEhImpExp.h"
+#include "data/DB.h"
 #include "grid/GridUtilsEh.h"
 #include "gui/Clipbrd.h"
 #include "gui/Dialogs.h"
@@ -114,13 +115,10 @@ void ClearColumnField(TColumnEh* Column) {
 
 // Clears the columns in the current record and posts it; a failure cancels the record.
 void ClearRecord(TDataSet* DS, const std::vector<TColumnEh*>& Columns) {
-  try {
+  CancelRecordOnFailure(DS, [&] {
     for (TColumnEh* c : Columns) ClearColumnField(c);
     if (DS->State() == dsEdit || DS->State() == dsInsert) DS->Post();
-  } catch (...) {
-    if (DS->State() == dsEdit || DS->State() == dsInsert) DS->Cancel();
-    throw;
-  }
+  });
 }
 
 String DeleteQuestion(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind) {

@@ -1,5 +1,6 @@
 // Reading text and the interchange format back into the grid's dataset.
 #include "grid/DBGridEhImpExp.h"
+#include "data/DB.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
@@ -11,17 +12,6 @@
 namespace {
 
 bool Editing(TDataSet* DS) { return DS->State() == dsEdit || DS->State() == dsInsert; }
-
-// Cancels the record being written when the import leaves it by an exception, so no record
-// is left half written; the exception goes on.
-template <class F> void WithinRecord(TDataSet* DS, F&& Body) {
-  try {
-    Body();
-  } catch (...) {
-    if (Editing(DS)) DS->Cancel();
-    throw;
-  }
-}
 
 void PostRecord(TDataSet* DS) {
   if (Editing(DS)) DS->Post();
@@ -132,7 +122,8 @@ bool TDBGridEhImport::ParseOneRecord(TColumnsEhList* Columns) {
 
 void TDBGridEhImport::ParseInRecord(TColumnsEhList* Columns) {
   TDataSet* ds = FDBGrid->DataSet();
-  WithinRecord(ds, [&] {
+  // A record the import leaves by an exception is cancelled, so none is left half written.
+  CancelRecordOnFailure(ds, [&] {
     if (ParseOneRecord(Columns)) PostRecord(ds);
     else if (Editing(ds)) ds->Cancel();
   });
@@ -153,7 +144,7 @@ void TDBGridEhImport::InsertRecords(bool Append) {
     if (Append) ds->Append();
     else ds->Insert();
     bool parsed = false;
-    WithinRecord(ds, [&] {
+    CancelRecordOnFailure(ds, [&] {
       parsed = ParseOneRecord(FColumns.get());
       if (parsed) PostRecord(ds);
       else ds->Cancel();

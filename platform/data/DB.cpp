@@ -1700,16 +1700,23 @@ TWalkScope::~TWalkScope() {
   }
 }
 
-void EditRecord(TDataSet* Data, const std::function<void()>& Write) {
+void CancelRecordOnFailure(TDataSet* Data, const std::function<void()>& Body) {
   assert(Data);
-  Data->Edit();
   try {
-    Write();
-    Data->Post();
+    Body();
   } catch (...) {
     if (Data->State() == dsEdit || Data->State() == dsInsert) Data->Cancel();
     throw;
   }
+}
+
+void EditRecord(TDataSet* Data, const std::function<void()>& Write) {
+  assert(Data);
+  Data->Edit();
+  CancelRecordOnFailure(Data, [&] {
+    Write();
+    Data->Post();
+  });
 }
 
 // ---------------------------------------------------------------- publishing

@@ -513,6 +513,11 @@ private:
   TControlsHold FHold;            // released after the way back
 };
 
+// Runs Body on the record being written (in edit or insert, or put there by Body); when Body
+// fails, the edit or insert is cancelled before the failure goes on, so no record is left half
+// written. EditRecord is this around an edit and a post.
+void CancelRecordOnFailure(TDataSet* Data, const std::function<void()>& Body);
+
 // Writes the current record: puts the dataset in edit (one in edit or insert already, after an
 // Append or Insert, stays so), runs Write and posts. When Write or the post fails, the edit or
 // insert is cancelled before the failure goes on, so no record is left half written and the

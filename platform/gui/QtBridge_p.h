@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/gui: what stands behind the drawing handles, and the conversions
-// between the layer's values and Qt's. Only .cpp files of platform/gui include it.
+// between the layer's values and Qt's. Only platform/gui and the printing built on it
+// (platform/print, PRIVATE_OF gui) include it.
 #include "gui/Graphics.h"
 #include "gui/WinGDI.h"
 #include <QColor>

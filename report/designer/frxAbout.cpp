@@ -5,7 +5,7 @@
 #include "gui/Shell.h"
 #include "gui/StdCtrls.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxAboutForm) {
   b.Method("FormCreate", &TfrxAboutForm::FormCreate);

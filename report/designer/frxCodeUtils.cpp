@@ -4,8 +4,8 @@
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
-#include "report/frxRes.h"
-#include "report/frxXML.h"
+#include "report/common/frxRes.h"
+#include "report/serialize/frxXML.h"
 #include "script/fs_iparser.h"
 #include "script/fs_itools.h"
 

@@ -10,8 +10,8 @@
 #include "gui/StdCtrls.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxConnEditorForm) {
   b.Method("FormCreate", &TfrxConnEditorForm::FormCreate);

@@ -2,11 +2,11 @@
 
 #include "core/TypInfo.h"
 #include "gui/Menus.h"
-#include "report/frxClassBases.h"
-#include "report/frxDMPClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxRes.h"
-#include "report/frxView.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxDMPClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxView.h"
 
 bool (*EditDisplayFormatHook)(TComponent* Owner, TfrxFormat* Format) = nullptr;
 

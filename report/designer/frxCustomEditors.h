@@ -3,7 +3,7 @@
 // of text objects (display format, clearing, the Boolean options, stretching), as component
 // editors the editors of concrete classes build on. A command goes to every selected object
 // of the kind whose Restrictions lack rfDontModify.
-#include "report/frxDsgnIntf.h"
+#include "report/designtime/frxDsgnIntf.h"
 
 #include <vector>
 

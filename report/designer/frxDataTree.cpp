@@ -6,10 +6,10 @@
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 #include "gui/TreeView.h"
-#include "report/frxClassBases.h"
-#include "report/frxDBSet.h"
-#include "report/frxRes.h"
-#include "report/frxVariables.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxDBSet.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxVariables.h"
 #include "script/fs_iscript.h"
 #include "script/fs_itools.h"
 #include "script/fs_xml.h"
@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include "core/Resources.h"
-#include "report/frxReport.h"
+#include "report/model/frxReport.h"
 
 KELM_PUBLISH(TfrxDataTreeForm) {}
 

@@ -7,14 +7,14 @@
 #include "gui/Canvas.h"
 #include "gui/Clipbrd.h"
 #include "gui/Dialogs.h"
-#include "report/frxBands.h"
-#include "report/frxClassBases.h"
-#include "report/frxDMPClass.h"
-#include "report/frxKind.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
-#include "report/frxXML.h"
-#include "report/frxXMLSerializer.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxDMPClass.h"
+#include "report/common/frxKind.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
+#include "report/serialize/frxXML.h"
+#include "report/serialize/frxXMLSerializer.h"
 
 #include <algorithm>
 #include <cmath>

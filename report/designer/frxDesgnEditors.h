@@ -8,7 +8,7 @@
 // the property of the first selected object unless that object is restricted (rfDontModify).
 #include "report/designer/frxCustomEditors.h"
 #include "report/designer/frxDesgnUnits.h"
-#include "report/frxDsgnIntf.h"
+#include "report/designtime/frxDsgnIntf.h"
 
 // The designer's measuring units; the designer window answers it (centimetres until then).
 extern TfrxRulerUnits (*DesignerUnitsHook)(TfrxCustomDesigner* Designer);

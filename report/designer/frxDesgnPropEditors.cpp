@@ -14,12 +14,12 @@
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxEditSysMemo.h"
-#include "report/frxClassBases.h"
-#include "report/frxMemoView.h"
-#include "report/frxPrinter.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
-#include "report/frxUnicodeUtils.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxMemoView.h"
+#include "report/common/frxPrinter.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
+#include "report/common/frxUnicodeUtils.h"
 
 KELM_PUBLISH(TfrxMemoProperty) {}
 KELM_PUBLISH(TfrxPictureProperty) {}

@@ -1,12 +1,12 @@
 #include "report/designer/frxDesgnWorkspace.h"
 
-#include "report/frxBands.h"
-#include "report/frxDMPClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
-#include "report/frxShapes.h"
-#include "report/frxView.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxDMPClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
+#include "report/model/frxShapes.h"
+#include "report/model/frxView.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Format.h"
@@ -14,7 +14,7 @@
 #include "gui/Canvas.h"
 #include "gui/Forms.h"
 #include "gui/Window.h"
-#include "report/frxClassBases.h"
+#include "report/model/frxClassBases.h"
 
 #include <algorithm>
 #include <cstdint>

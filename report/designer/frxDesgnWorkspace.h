@@ -5,7 +5,7 @@
 #include "gui/ExtCtrls.h"
 #include "report/designer/frxDesgnUnits.h"
 #include "report/designer/frxUnicodeCtrls.h"
-#include "report/frxUtils.h"
+#include "report/common/frxUtils.h"
 
 #include <memory>
 #include <vector>

@@ -2,11 +2,11 @@
 // caption strips, corner and event marks, and the selection marks.
 #include "report/designer/frxDesgnWorkspace.h"
 
-#include "report/frxBands.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
-#include "report/frxShapes.h"
-#include "report/frxView.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
+#include "report/model/frxShapes.h"
+#include "report/model/frxView.h"
 
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"

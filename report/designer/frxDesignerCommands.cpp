@@ -1,7 +1,7 @@
 // The designer window's command table and the rules that enable its rows.
 #include "report/designer/frxDesignerCommands.h"
 
-#include "report/frxDMPClass.h"
+#include "report/model/frxDMPClass.h"
 
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
@@ -48,13 +48,13 @@ const TfrxDesignerCommand kCommands[] = {
     {"FontColorB",        "ColorButtonClick",        W::FontSelected, F::FontColor},
     {"HighlightB",        "HighlightBClick",         W::TextLook},
     {"RotateB",           "",                        W::TextLook},
-    {"TextAlignLeftB",    "ToolButtonClick",         W::TextSelected, F::HAlign},
-    {"TextAlignCenterB",  "ToolButtonClick",         W::TextSelected, F::HAlign},
-    {"TextAlignRightB",   "ToolButtonClick",         W::TextSelected, F::HAlign},
-    {"TextAlignBlockB",   "ToolButtonClick",         W::TextSelected, F::HAlign},
-    {"TextAlignTopB",     "ToolButtonClick",         W::TextSelected, F::VAlign},
-    {"TextAlignMiddleB",  "ToolButtonClick",         W::TextSelected, F::VAlign},
-    {"TextAlignBottomB",  "ToolButtonClick",         W::TextSelected, F::VAlign},
+    {"TextAlignLeftB",    "ToolButtonClick",         W::TextSelected, F::HAlign, haLeft},
+    {"TextAlignCenterB",  "ToolButtonClick",         W::TextSelected, F::HAlign, haCenter},
+    {"TextAlignRightB",   "ToolButtonClick",         W::TextSelected, F::HAlign, haRight},
+    {"TextAlignBlockB",   "ToolButtonClick",         W::TextSelected, F::HAlign, haBlock},
+    {"TextAlignTopB",     "ToolButtonClick",         W::TextSelected, F::VAlign, vaTop},
+    {"TextAlignMiddleB",  "ToolButtonClick",         W::TextSelected, F::VAlign, vaCenter},
+    {"TextAlignBottomB",  "ToolButtonClick",         W::TextSelected, F::VAlign, vaBottom},
     {"FrameTopB",         "ToolButtonClick",         W::FrameLines, F::FrameLine, ftTop},
     {"FrameBottomB",      "ToolButtonClick",         W::FrameLines, F::FrameLine, ftBottom},
     {"FrameLeftB",        "ToolButtonClick",         W::FrameLines, F::FrameLine, ftLeft},

@@ -44,8 +44,8 @@ enum class TfrxFormatCommand : unsigned char {
   FontSize,    // the size in the size box, a whole number
   FontStyle,   // adds Arg (a TFontStyle) while the button is down, removes it while up
   FontColor,   // the colour picked
-  HAlign,      // text objects: as the down one of the four alignment buttons says
-  VAlign,      // text objects: as the down one of the three alignment buttons says
+  HAlign,      // text objects: as the down one of the four alignment buttons says (each Arg a TfrxHAlign)
+  VAlign,      // text objects: as the down one of the three alignment buttons says (each Arg a TfrxVAlign)
   FrameLine,   // adds Arg (a TfrxFrameType) while the button is down, removes it while up
   FrameAll,    // all four frame lines
   FrameNone,   // no frame line

@@ -8,8 +8,8 @@
 // The tool windows (inspector, data tree, report tree), the undo buffer and the commands
 // plug in through the few members grouped under "tool windows" below; while a tool is
 // absent its calls do nothing.
-#include "report/frxClassBases.h"
-#include "report/frxStyles.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxStyles.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnUnits.h"
 

@@ -6,17 +6,17 @@
 
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxBands.h"
-#include "report/frxDMPClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxFormUtils.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewDialogs.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
-#include "report/frxShapes.h"
-#include "report/frxView.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxDMPClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxFormUtils.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/output/frxPreviewDialogs.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxShapes.h"
+#include "report/model/frxView.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Classes.h"
@@ -469,6 +469,30 @@ TfrxDMPFontStyles DMPStyleOf(TfrxComponent* C) {
   if (auto* p = dynamic_cast<TfrxDMPPage*>(C)) return p->FontStyle();
   return {};
 }
+bool ShowsState(TfrxFormatCommand Format) {
+  using F = TfrxFormatCommand;
+  return Format == F::FontStyle || Format == F::HAlign || Format == F::VAlign || Format == F::FrameLine ||
+         Format == F::Shadow;
+}
+
+// Whether the button of Command is down for the one selected object C; HasFont: C's font is
+// shown.
+bool CommandPressed(const TfrxDesignerCommand& Command, TfrxComponent* C, bool HasFont) {
+  using F = TfrxFormatCommand;
+  auto* memo = dynamic_cast<TfrxCustomMemoView*>(C);
+  TfrxFrame* frame = FrameOf(C);
+  switch (Command.Format) {
+    case F::FontStyle: {
+      TFont* font = HasFont ? C->Font() : nullptr;
+      return font && font->Style().Contains(static_cast<TFontStyle>(Command.Arg));
+    }
+    case F::HAlign: return memo && memo->HAlign() == static_cast<TfrxHAlign>(Command.Arg);
+    case F::VAlign: return memo && memo->VAlign() == static_cast<TfrxVAlign>(Command.Arg);
+    case F::FrameLine: return frame && frame->Typ().Contains(static_cast<TfrxFrameType>(Command.Arg));
+    case F::Shadow: return frame && frame->DropShadow();
+    default: return false;
+  }
+}
 }  // namespace
 
 // Which commands are enabled and which buttons are down, by what is shown and selected.
@@ -507,53 +531,30 @@ void TfrxDesignerForm::UpdateControls() {
   TfrxComponent* f = s.empty() ? nullptr : s.front();
   const std::size_t n = s.size();
 
-  TToolButton* alignButtons[] = {TextAlignLeftB, TextAlignCenterB, TextAlignRightB, TextAlignBlockB,
-                                 TextAlignTopB,  TextAlignMiddleB, TextAlignBottomB};
-  TToolButton* frameLines[] = {FrameTopB, FrameBottomB, FrameLeftB, FrameRightB};
-  const TfrxFrameType lineTypes[] = {ftTop, ftBottom, ftLeft, ftRight};
-
   // 1 and 2: what the single selected object says, else empty boxes and released buttons.
-  for (TToolButton* b : alignButtons) b->SetDown(false);
-  for (TToolButton* b : frameLines) b->SetDown(false);
-  ShadowB->SetDown(false);
-  BoldB->SetDown(false);
-  ItalicB->SetDown(false);
-  UnderlineB->SetDown(false);
   if (n == 1) {
     if (facts.HasFont || Publishes(f, "Font")) {
       if (TFont* font = f->Font()) {
         FontNameCB->SetText(font->Name());
         FontSizeCB->SetText(IntToStr(font->Size()));
-        BoldB->SetDown(font->Style().Contains(fsBold));
-        ItalicB->SetDown(font->Style().Contains(fsItalic));
-        UnderlineB->SetDown(font->Style().Contains(fsUnderline));
       }
     }
-    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(f)) {
-      TextAlignLeftB->SetDown(memo->HAlign() == haLeft);
-      TextAlignCenterB->SetDown(memo->HAlign() == haCenter);
-      TextAlignRightB->SetDown(memo->HAlign() == haRight);
-      TextAlignBlockB->SetDown(memo->HAlign() == haBlock);
-      TextAlignTopB->SetDown(memo->VAlign() == vaTop);
-      TextAlignMiddleB->SetDown(memo->VAlign() == vaCenter);
-      TextAlignBottomB->SetDown(memo->VAlign() == vaBottom);
-      if (!memo->Is<TfrxDMPMemoView>()) {
-        int index = StyleCB->Items()->IndexOf(memo->Style());
-        if (memo->Style().empty() || index < 0) StyleCB->SetItemIndex(StyleCB->Items()->Count() > 0 ? 0 : -1);
-        else StyleCB->SetItemIndex(index);
-      }
+    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(f); memo && !memo->Is<TfrxDMPMemoView>()) {
+      int index = StyleCB->Items()->IndexOf(memo->Style());
+      if (memo->Style().empty() || index < 0) StyleCB->SetItemIndex(StyleCB->Items()->Count() > 0 ? 0 : -1);
+      else StyleCB->SetItemIndex(index);
     }
-    if (TfrxFrame* frame = FrameOf(f)) {
-      for (int i = 0; i < 4; ++i) frameLines[i]->SetDown(frame->Typ().Contains(lineTypes[i]));
-      ShadowB->SetDown(frame->DropShadow());
-      FrameWidthCB->SetText(FloatToStr(frame->Width()));
-    }
+    if (TfrxFrame* frame = FrameOf(f)) FrameWidthCB->SetText(FloatToStr(frame->Width()));
   } else {
     FontNameCB->SetText("");
     FontSizeCB->SetText("");
     FrameWidthCB->SetText("");
     StyleCB->SetItemIndex(-1);
   }
+  // The pressed buttons: each row's command says what of the object its button shows.
+  for (const auto& [command, component] : CommandControls())
+    if (auto* b = dynamic_cast<TToolButton*>(component); b && ShowsState(command->Format))
+      b->SetDown(n == 1 && CommandPressed(*command, f, facts.HasFont || Publishes(f, "Font")));
 
   // 3 and 5: the controls and actions by their rows' rules; a disabled tool button is released
   // too. Buttons bound to an action follow it; the restricted rows were decided at creation.

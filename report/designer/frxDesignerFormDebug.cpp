@@ -6,8 +6,8 @@
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxEvaluateForm.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxFormUtils.h"
-#include "report/frxRes.h"
+#include "report/model/frxFormUtils.h"
+#include "report/common/frxRes.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
@@ -17,7 +17,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Screen.h"
 #include "gui/TreeView.h"
-#include "report/frxReport.h"
+#include "report/model/frxReport.h"
 #include "script/fs_iscript.h"
 
 void TfrxDesignerForm::PublishDebugger(TClassBuilder<TfrxDesignerForm>& b) {

@@ -16,12 +16,12 @@
 #include "report/designer/frxEvaluateForm.h"
 #include "report/designer/frxNewItem.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StringList.h"
-#include "report/frxReport.h"
+#include "report/model/frxReport.h"
 
 void TfrxDesignerForm::PublishDialogs(TClassBuilder<TfrxDesignerForm>& b) {
   b.Method("ReportDataMIClick", &TfrxDesignerForm::ReportDataMIClick);

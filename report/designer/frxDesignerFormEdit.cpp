@@ -8,13 +8,13 @@
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxReportTree.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include "core/Exceptions.h"
 #include "core/Scope.h"
-#include "report/frxFormUtils.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
+#include "report/model/frxFormUtils.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
 
 #include <utility>
 

@@ -4,11 +4,11 @@
 
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxDMPClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxDMPClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 #include "core/Scope.h"
 #include "core/StrUtils.h"

@@ -2,7 +2,7 @@
 // each run naming its controls in key order and saying what the text becomes.
 #include "report/designer/frxDesignerForm.h"
 
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"

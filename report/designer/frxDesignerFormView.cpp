@@ -3,7 +3,7 @@
 #include "report/designer/frxDesignerForm.h"
 
 #include "report/designer/frxDesgnWorkspace.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include "core/Format.h"
 #include "core/Scope.h"
@@ -11,7 +11,7 @@
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "gui/ImgList.h"
-#include "report/frxPages.h"
+#include "report/model/frxPages.h"
 
 #include <cmath>
 

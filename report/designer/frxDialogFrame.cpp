@@ -3,9 +3,9 @@
 #include "core/IniFiles.h"
 #include "gui/Forms.h"
 #include "gui/Messages.h"
-#include "report/frxClassBases.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 void DialogHelpKey(const TObject* Dialog, Word Key) {
   if (Key == VK_F1) ReportResources()->ShowHelpFor(Dialog);

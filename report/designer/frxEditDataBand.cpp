@@ -10,11 +10,11 @@
 #include "gui/ListCtrls.h"
 #include "gui/Pictures.h"
 #include "report/designer/frxDialogFrame.h"
-#include "report/frxBands.h"
-#include "report/frxDBSet.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
-#include "report/frxUtils.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
+#include "report/common/frxUtils.h"
 
 KELM_PUBLISH(TfrxDataBandEditorForm) {
   b.Method("FormCreate", &TfrxDataBandEditorForm::FormCreate);

@@ -9,8 +9,8 @@
 #include "gui/TreeView.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDialogFrame.h"
-#include "report/frxClassBases.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxExprEditorForm) {
   b.Method("FormCreate", &TfrxExprEditorForm::FormCreate);

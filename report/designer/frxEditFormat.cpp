@@ -10,8 +10,8 @@
 #include "gui/StdCtrls.h"
 #include "report/designer/frxCustomEditors.h"
 #include "report/designer/frxDialogFrame.h"
-#include "report/frxRes.h"
-#include "report/frxView.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxView.h"
 
 KELM_PUBLISH(TfrxFormatEditorForm) {
   b.Method("FormCreate", &TfrxFormatEditorForm::FormCreate);

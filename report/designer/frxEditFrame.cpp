@@ -5,9 +5,9 @@
 #include "gui/ComboBox.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDialogFrame.h"
-#include "report/frxRes.h"
-#include "report/frxStyles.h"
-#include "report/frxUtils.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxStyles.h"
+#include "report/common/frxUtils.h"
 
 KELM_PUBLISH(TfrxFrameEditorForm) {
   b.Method("FormCreate", &TfrxFrameEditorForm::FormCreate);

@@ -7,11 +7,11 @@
 #include "gui/Edit.h"
 #include "gui/StdCtrls.h"
 #include "report/designer/frxDialogFrame.h"
-#include "report/frxBands.h"
-#include "report/frxClassBases.h"
-#include "report/frxDBSet.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxGroupEditorForm) {
   b.Method("FormCreate", &TfrxGroupEditorForm::FormCreate);

@@ -10,9 +10,9 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
 #include "gui/StdCtrls.h"
-#include "report/frxClassBases.h"
-#include "report/frxMemoView.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxMemoView.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxHighlightEditorForm) {
   b.Method("FormCreate", &TfrxHighlightEditorForm::FormCreate);

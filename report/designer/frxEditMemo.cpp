@@ -11,10 +11,10 @@
 #include "report/designer/frxEditFormat.h"
 #include "report/designer/frxEditSysMemo.h"
 #include "report/designer/frxUnicodeCtrls.h"
-#include "report/frxClassBases.h"
-#include "report/frxMemoView.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 #include <algorithm>
 

@@ -20,7 +20,7 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include <cmath>
 

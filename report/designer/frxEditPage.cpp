@@ -10,10 +10,10 @@
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
 #include "gui/ExtCtrls.h"
-#include "report/frxPages.h"
-#include "report/frxPrinter.h"
-#include "report/frxRes.h"
-#include "report/frxUtils.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxPrinter.h"
+#include "report/common/frxRes.h"
+#include "report/common/frxUtils.h"
 
 KELM_PUBLISH(TfrxPageEditorForm) {
   b.Method("FormCreate", &TfrxPageEditorForm::FormCreate);

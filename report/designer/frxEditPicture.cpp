@@ -9,7 +9,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Pictures.h"
 #include "gui/ToolBar.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxPictureEditorForm) {
   b.Method("FormCreate", &TfrxPictureEditorForm::FormCreate);

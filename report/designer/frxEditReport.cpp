@@ -18,11 +18,11 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClassBases.h"
-#include "report/frxPrinter.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
-#include "report/frxUtils.h"
+#include "report/model/frxClassBases.h"
+#include "report/common/frxPrinter.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
+#include "report/common/frxUtils.h"
 
 KELM_PUBLISH(TfrxReportEditorForm) {
   b.Method("FormCreate", &TfrxReportEditorForm::FormCreate);

@@ -9,9 +9,9 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxDBSet.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 #include <algorithm>
 #include <vector>

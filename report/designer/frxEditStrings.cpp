@@ -5,7 +5,7 @@
 #include "gui/Memo.h"
 #include "gui/Messages.h"
 #include "gui/ToolBar.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxStringsEditorForm) {
   b.Method("FormCreate", &TfrxStringsEditorForm::FormCreate);

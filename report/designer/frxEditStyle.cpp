@@ -16,11 +16,11 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClassBases.h"
-#include "report/frxFormUtils.h"
-#include "report/frxMemoView.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxFormUtils.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include "gui/WinControl.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClassBases.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
 
 #include <algorithm>
 

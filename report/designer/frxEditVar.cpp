@@ -19,11 +19,11 @@
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClassBases.h"
-#include "report/frxFormUtils.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
-#include "report/frxVariables.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxFormUtils.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxVariables.h"
 
 KELM_PUBLISH(TfrxVarEditorForm) {
   b.Method("FormCreate", &TfrxVarEditorForm::FormCreate);

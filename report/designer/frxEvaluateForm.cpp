@@ -8,7 +8,7 @@
 #include "gui/StdCtrls.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 #include "script/fs_iscript.h"
 
 KELM_PUBLISH(TfrxEvaluateForm) {

@@ -20,10 +20,10 @@
 #include "gui/WinUser.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnEditors.h"
-#include "report/frxClassBases.h"
-#include "report/frxFormUtils.h"
-#include "report/frxPropertyList.h"
-#include "report/frxRes.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxFormUtils.h"
+#include "report/designtime/frxPropertyList.h"
+#include "report/common/frxRes.h"
 
 #include <algorithm>
 #include <optional>

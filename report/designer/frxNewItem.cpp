@@ -9,10 +9,10 @@
 #include "gui/StdCtrls.h"
 #include "report/designer/frxDialogFrame.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxClassBases.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxRes.h"
-#include "report/frxUtils.h"
+#include "report/model/frxClassBases.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/common/frxRes.h"
+#include "report/common/frxUtils.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,11 +7,11 @@
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxrcReportDialogs.h"
-#include "report/frxBands.h"
-#include "report/frxClassBases.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 #include <algorithm>
 #include <typeinfo>

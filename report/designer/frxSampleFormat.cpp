@@ -1,8 +1,8 @@
 #include "report/designer/frxSampleFormat.h"
 
 #include "report/designer/frxDesgn.h"
-#include "report/frxDMPClass.h"
-#include "report/frxMemoView.h"
+#include "report/model/frxDMPClass.h"
+#include "report/model/frxMemoView.h"
 
 TSampleFormat::TSampleFormat() { Reset(); }
 

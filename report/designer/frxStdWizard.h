@@ -4,7 +4,7 @@
 // report. All four are in the wizard registry from start-up on.
 #include "report/designer/forms/TfrxStdWizardForm.h"
 #include "gui/Forms.h"
-#include "report/frxClassBases.h"
+#include "report/model/frxClassBases.h"
 
 #include <memory>
 

@@ -29,7 +29,7 @@
 // what fits beside the gutter; the cell is CharWidth ("W" in the bold editor font) by
 // LineHeight ("Wg" + 1).
 // Declares TfrxCodeTokenKind and TfrxSyntaxMemo.
-#include "report/frxCtrls.h"
+#include "report/designtime/frxCtrls.h"
 
 #include <array>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "report/designer/frxrcDesgn.h"
 
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 #include "core/Resources.h"
 
 const char* DesignerResourceBlock() {

@@ -1,6 +1,6 @@
 #include "report/designer/frxInsp.h"
 
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 #include "core/Resources.h"
 
 // The inspector's captions and a description per property name ("prop" + name), some

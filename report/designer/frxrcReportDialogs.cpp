@@ -1,6 +1,6 @@
 #include "report/designer/frxrcReportDialogs.h"
 
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 #include "core/Resources.h"
 
 const char* ReportDialogsResourceBlock() {

@@ -12,9 +12,9 @@
 #include "core/StrUtils.h"
 #include "app/StoredReports.h"
 #include "app/U_Data.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
 #include "report_legacy/FR_ClassPrepared.h"
 
 #include <gtest/gtest.h>

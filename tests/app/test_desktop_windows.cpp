@@ -14,7 +14,7 @@
 #include "gui/Edit.h"
 #include "gui/Shell.h"
 #include "gui/ToolBar.h"
-#include "report/frxClass.h"
+#include "report/model/frxClass.h"
 
 #include <QtGui/QCloseEvent>
 

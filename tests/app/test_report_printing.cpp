@@ -12,11 +12,11 @@
 #include "gui/ComboBox.h"
 #include "gui/Dialogs.h"
 #include "gui/StdCtrls.h"
-#include "report/frxClass.h"
-#include "report/frxPreview.h"
-#include "report/frxPreviewForm.h"
-#include "report/frxPrintDialog.h"
-#include "report/frxPrinter.h"
+#include "report/model/frxClass.h"
+#include "report/output/frxPreview.h"
+#include "report/output/frxPreviewForm.h"
+#include "report/output/frxPrintDialog.h"
+#include "report/common/frxPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // editor or hide a property from every later inspector.
 #include "core/Scope.h"
 #include "report/designer/frxDesgnEditors.h"
-#include "report/frxDsgnIntf.h"
+#include "report/designtime/frxDsgnIntf.h"
 
 class TDesignRegistriesKept {
 public:

@@ -8,12 +8,12 @@
 #include "gui/Screen.h"
 #include "gui/Timers.h"
 #include "report/designer/frxDesgnEditors.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxClassBases.h"
-#include "report/frxDBSet.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
 
 #include <gtest/gtest.h>
 

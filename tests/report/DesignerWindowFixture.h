@@ -3,8 +3,8 @@
 
 #include "gui/Application.h"
 #include "report/designer/frxDesignerForm.h"
-#include "report/frxClass.h"
-#include "report/frxPages.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxPages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "core/Streams.h"
 #include "gui/TreeView.h"
-#include "report/frxClass.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxPrinter.h"
+#include "report/model/frxClass.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/common/frxPrinter.h"
 
 #include "core/Scope.h"
 #include "../platform/print/PrintTestUtil.h"

@@ -1,7 +1,7 @@
 #include "TestViews.h"
 
 #include "core/ClassBuilder.h"
-#include "report/frxVariables.h"
+#include "report/model/frxVariables.h"
 
 KELM_PUBLISH(TTestView) { Published(b); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the text objects of reports: a view with bounds, font, alignment, a frame,
 // a list, a data-set reference and a text, published the way views publish them.
-#include "report/frxClass.h"
+#include "report/model/frxClass.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/StringList.h"
 #include "report/designer/frxCodeUtils.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "gui/StdCtrls.h"
 #include "gui/TreeView.h"
 #include "report/designer/frxDataTree.h"
-#include "report/frxClass.h"
-#include "report/frxClassBases.h"
-#include "report/frxDBSet.h"
-#include "report/frxVariables.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxClassBases.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxVariables.h"
 #include "script/fs_iscript.h"
 
 #include <gtest/gtest.h>

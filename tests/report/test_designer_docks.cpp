@@ -12,10 +12,10 @@
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxReportTree.h"
-#include "report/frxClass.h"
-#include "report/frxDock.h"
-#include "report/frxPages.h"
-#include "report/frxUtils.h"
+#include "report/model/frxClass.h"
+#include "report/designtime/frxDock.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxUtils.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>

@@ -10,7 +10,7 @@
 #include "gui/TreeView.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxEditExpr.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include "DesignerFixture.h"
 

@@ -16,11 +16,11 @@
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>

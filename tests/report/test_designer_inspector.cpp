@@ -21,9 +21,9 @@
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxEditFrame.h"
 #include "report/designer/frxInsp.h"
-#include "report/frxPropertyList.h"
-#include "report/frxRes.h"
-#include "report/frxShapes.h"
+#include "report/designtime/frxPropertyList.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxShapes.h"
 
 #include <gtest/gtest.h>
 

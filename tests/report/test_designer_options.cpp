@@ -15,9 +15,9 @@
 #include "report/designer/frxDesignerForm.h"
 #include "report/designer/frxEditOptions.h"
 #include "report/designer/frxSynMemo.h"
-#include "report/frxClass.h"
-#include "report/frxDMPClass.h"
-#include "report/frxPages.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDMPClass.h"
+#include "report/model/frxPages.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>

@@ -17,9 +17,9 @@
 #include "report/designer/frxEditReportData.h"
 #include "report/designer/frxEditTabOrder.h"
 #include "report/designer/frxNewItem.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
 
 #include "DesignerFixture.h"
 

@@ -8,11 +8,11 @@
 #include "gui/Forms.h"
 #include "report/designer/frxDesgnUnits.h"
 #include "report/designer/frxDesgnWorkspace.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxShapes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>

@@ -17,12 +17,12 @@
 #include "core/FormatSettings.h"
 #include "report/designer/frxCodeUtils.h"
 #include "report/designer/frxEditFormat.h"
-#include "report/frxShapes.h"
+#include "report/model/frxShapes.h"
 #include "report/designer/frxEditMemo.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxEditSysMemo.h"
 #include "report/designer/frxUnicodeCtrls.h"
-#include "report/frxRes.h"
+#include "report/common/frxRes.h"
 
 #include "DesignerFixture.h"
 

@@ -21,8 +21,8 @@
 #include "gui/Pictures.h"
 #include "gui/StdCtrls.h"
 #include "report/designer/frxDesgn.h"
-#include "report/frxRes.h"
-#include "report/frxVariables.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxVariables.h"
 
 #include "DesignerFixture.h"
 

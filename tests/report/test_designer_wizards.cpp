@@ -13,9 +13,9 @@
 #include "gui/StdCtrls.h"
 #include "report/designer/frxNewItem.h"
 #include "report/designer/frxStdWizard.h"
-#include "report/frxDMPClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxRes.h"
+#include "report/model/frxDMPClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/common/frxRes.h"
 
 #include "DesignerFixture.h"
 

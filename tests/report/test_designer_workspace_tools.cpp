@@ -17,15 +17,15 @@
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxDesignerForm.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxVariables.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxVariables.h"
 #include "report/designer/frxInsp.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxView.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxView.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "gui/Application.h"
 #include "gui/Screen.h"
 #include "gui/Window.h"
-#include "report/frxDock.h"
+#include "report/designtime/frxDock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/MessageBox.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
-#include "report/frxVariables.h"
-#include "report/frxXML.h"
-#include "report/frxXMLSerializer.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxVariables.h"
+#include "report/serialize/frxXML.h"
+#include "report/serialize/frxXMLSerializer.h"
 
 #include <gtest/gtest.h>
 

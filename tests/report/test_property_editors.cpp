@@ -10,13 +10,13 @@
 #include "core/StringList.h"
 #include "gui/Colors.h"
 #include "gui/Menus.h"
-#include "report/frxClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxRes.h"
-#include "report/frxBands.h"
-#include "report/frxShapes.h"
+#include "report/model/frxClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/common/frxRes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxShapes.h"
 
 #include <gtest/gtest.h>
 

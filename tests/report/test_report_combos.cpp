@@ -11,7 +11,7 @@
 #include "gui/SysColors.h"
 #include "gui/GdiDC.h"
 #include "gui/GdiText.h"
-#include "report/frxComboBoxes.h"
+#include "report/designtime/frxComboBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "core/Filer.h"
 #include "data/MemDataSet.h"
 #include "TempFolder.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
 #include "report/designer/frxDesgn.h"
 
 #include <gtest/gtest.h>

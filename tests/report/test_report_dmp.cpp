@@ -7,13 +7,13 @@
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "gui/Graphics.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDMPClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxPrinter.h"
-#include "report/frxXML.h"
-#include "report/frxXMLSerializer.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDMPClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/common/frxPrinter.h"
+#include "report/serialize/frxXML.h"
+#include "report/serialize/frxXMLSerializer.h"
 
 #include <gtest/gtest.h>
 

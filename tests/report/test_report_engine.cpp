@@ -15,18 +15,18 @@
 #include "core/SysUtils.h"
 #include "gui/MessageBox.h"
 #include "gui/StdCtrls.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
-#include "report/frxEngine.h"
-#include "report/frxEngine_p.h"
-#include "report/frxExpressionCache.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxShapes.h"
-#include "report/frxVariables.h"
-#include "report/frxXML.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/engine/frxEngine.h"
+#include "report/engine/frxEngine_p.h"
+#include "report/model/frxExpressionCache.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/model/frxShapes.h"
+#include "report/model/frxVariables.h"
+#include "report/serialize/frxXML.h"
 
 #include <gtest/gtest.h>
 
@@ -338,8 +338,8 @@ TEST(ReportEngineWiring, HeadersFootersGroupsAndDetailsAreLinkedByPosition) {
   // The groups sit above the master: move the master below them.
   master->SetTop(60);
   header->SetTop(0);
-  ASSERT_TRUE(f.Engine().PrepareRun()) << f.Errors();
-  f.Engine().FinishRun();
+  ASSERT_TRUE(TfrxEngineSeam::PrepareRun(f.Engine())) << f.Errors();
+  TfrxEngineSeam::FinishRun(f.Engine());
 
   EXPECT_EQ(master->LinkedHeader, header);  // the header above the groups
   EXPECT_EQ(master->LinkedGroup, g1);
@@ -358,8 +358,8 @@ TEST(ReportEngineWiring, HeadersFootersGroupsAndDetailsAreLinkedByPosition) {
   auto* h = g.AddBand<TfrxHeader>("Header1", -10, 20);
   auto* m = g.AddBand<TfrxMasterData>("MasterData1", -5, 20);
   m->SetDataSet(&g.Rows);
-  ASSERT_TRUE(g.Engine().PrepareRun()) << g.Errors();
-  g.Engine().FinishRun();
+  ASSERT_TRUE(TfrxEngineSeam::PrepareRun(g.Engine())) << g.Errors();
+  TfrxEngineSeam::FinishRun(g.Engine());
   EXPECT_EQ(m->LinkedHeader, h);
 }
 
@@ -431,13 +431,13 @@ TEST(ReportEngineStretch, AGrownObjectPushesTheObjectsBelowItByTheirShiftMode) {
   auto* dont = AddGrower(band, "Dont", 200, 25, 90, 10, smDontShift);
   auto* belowDont = AddGrower(band, "BelowDont", 200, 50, 90, 10, smAlways);
   auto* clear = AddGrower(band, "Clear", 100, 60, 90, 10, smWhenOverlapped);
-  f.Engine().PrepareBand(band);
+  TfrxEngineSeam::PrepareBand(f.Engine(), band);
   EXPECT_EQ(always->Top(), 45);
   EXPECT_EQ(overlapped->Top(), 40);  // just clears the grown bottom
   EXPECT_EQ(dont->Top(), 25);
   EXPECT_EQ(belowDont->Top(), 70);  // its parent stayed, but passed the growth on
   EXPECT_EQ(clear->Top(), 60);      // already clear of the object above it
-  f.Engine().FinishBand(band);
+  TfrxEngineSeam::FinishBand(f.Engine(), band);
   EXPECT_EQ(always->Top(), 25);  // design state back
 
   // Two growers side by side push the object below both down by both amounts.
@@ -447,9 +447,9 @@ TEST(ReportEngineStretch, AGrownObjectPushesTheObjectsBelowItByTheirShiftMode) {
   AddGrower(b2, "G1", 0, 0, 100, 20, smAlways, 30);   // +10
   AddGrower(b2, "G2", 100, 0, 100, 20, smAlways, 40);  // +20
   auto* below = AddGrower(b2, "Below", 0, 50, 200, 10, smAlways);
-  g.Engine().PrepareBand(b2);
+  TfrxEngineSeam::PrepareBand(g.Engine(), b2);
   EXPECT_EQ(below->Top(), 80);
-  g.Engine().FinishBand(b2);
+  TfrxEngineSeam::FinishBand(g.Engine(), b2);
 }
 
 TEST(ReportEngineStretch, AStretchedBandTakesItsLowestObjectsBottom) {
@@ -464,11 +464,11 @@ TEST(ReportEngineStretch, AStretchedBandTakesItsLowestObjectsBottom) {
   AddGrower(grow, "Tall", 0, 0, 100, 20, smAlways, 70);
   auto* maxed = AddGrower(grow, "Maxed", 100, 0, 100, 20);
   maxed->SetStretchMode(smMaxHeight);
-  f.Engine().PrepareBand(band);
+  TfrxEngineSeam::PrepareBand(f.Engine(), band);
   EXPECT_EQ(band->Height(), 30);
-  f.Engine().PrepareBand(empty);
+  TfrxEngineSeam::PrepareBand(f.Engine(), empty);
   EXPECT_EQ(empty->Height(), 0);
-  f.Engine().PrepareBand(grow);
+  TfrxEngineSeam::PrepareBand(f.Engine(), grow);
   EXPECT_EQ(grow->Height(), 70);
   EXPECT_EQ(maxed->Height(), 70);
 }
@@ -1214,8 +1214,8 @@ TEST(ReportEngineWiring, ViewsWithinAVerticalBandBecomeItsCells) {
   column->SetLeft(90);
   column->SetWidth(100);
   column->SetDataSet(&f.Rows);
-  ASSERT_TRUE(f.Engine().PrepareRun()) << f.Errors();
-  f.Engine().FinishRun();
+  ASSERT_TRUE(TfrxEngineSeam::PrepareRun(f.Engine())) << f.Errors();
+  TfrxEngineSeam::FinishRun(f.Engine());
   EXPECT_EQ(inside->Parent(), column);
   EXPECT_EQ(inside->OriginalBand, master);
   EXPECT_EQ(inside->Left(), 10);

@@ -5,15 +5,16 @@
 #include "core/Exceptions.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "report/frxAggregate.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDBSet.h"
-#include "report/frxEngine.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxVariables.h"
+#include "report/binding/frxAggregate.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/engine/frxEngine.h"
+#include "report/engine/frxEngine_p.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/model/frxVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -337,7 +338,7 @@ TEST(ReportTotals, TheCallsOfAFooterTextAreFoundWithTheirBandsAndFlags) {
   other->SetAllowExpressions(false);
   f.Page->SetName("Page1");
   ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
-  TfrxAggregateList* list = static_cast<TfrxEngine*>(f.Report.Engine())->Aggregates();
+  TfrxAggregateList* list = TfrxEngineSeam::Aggregates(*static_cast<TfrxEngine*>(f.Report.Engine()));
   ASSERT_EQ(list->Count(), 3);
   struct Want {
     int function;

@@ -8,9 +8,9 @@
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "gui/Graphics.h"
-#include "report/frxClass.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxShapes.h"
+#include "report/model/frxClass.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/model/frxShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include "gui/GdiDC.h"
 #include "gui/MeasuringDC.h"
 #include "print/Metafile.h"
-#include "report/frxBands.h"
-#include "report/frxDBSet.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxReport.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxReport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "ReportTestUtil.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxXML.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/serialize/frxXML.h"
 #include "script/fs_iscript.h"
 
 #include <gtest/gtest.h>

@@ -16,14 +16,14 @@
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
-#include "report/frxBands.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxPrintDialog.h"
-#include "report/frxPrinter.h"
-#include "report/frxReport.h"
-#include "report/frxRes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/output/frxPrintDialog.h"
+#include "report/common/frxPrinter.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
 
 #include <gtest/gtest.h>
 

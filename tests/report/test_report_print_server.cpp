@@ -7,12 +7,12 @@
 #include "core/StrUtils.h"
 #include "print/MediaSources.h"
 #include "print/Printers.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxPrinter.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/common/frxPrinter.h"
 
 #include <gtest/gtest.h>
 

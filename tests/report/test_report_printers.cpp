@@ -9,8 +9,8 @@
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 #include "print/RawJob.h"
-#include "report/frxPrinter.h"
-#include "report/frxRes.h"
+#include "report/common/frxPrinter.h"
+#include "report/common/frxRes.h"
 
 #include <gtest/gtest.h>
 

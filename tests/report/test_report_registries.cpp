@@ -3,12 +3,12 @@
 // hidden, events), and wizards.
 #include "DesignRegistriesKept.h"
 #include "core/ClassBuilder.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxDsgnIntf.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxShapes.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/designtime/frxDsgnIntf.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
-#include "report/frxBands.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxPreviewPages.h"
-#include "report/frxReport.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/store/frxPreviewPages.h"
+#include "report/model/frxReport.h"
 #include "script/fs_iinterpreter.h"
 
 #include <gtest/gtest.h>

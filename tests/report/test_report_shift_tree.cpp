@@ -1,12 +1,13 @@
 // The shift tree of a band: which objects each object pushes down when it grows. The engine's
 // lists are checked against the rule worked out the plain way, pair by pair with every object
 // in between, over a table of layouts and a few hundred random bands.
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxEngine.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxShiftTree.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/engine/frxEngine.h"
+#include "report/engine/frxEngine_p.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/engine/frxShiftTree.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,11 @@ struct TShiftBand {
   // show that the order of asking does not matter.
   TShiftLists EngineLists(TfrxBand* Of) {
     TShiftLists lists;
-    Engine().BuildShiftTree(Of);
+    TfrxEngineSeam::BuildShiftTree(Engine(), Of);
     lists[nullptr] = Of->ShiftList();
     for (int i = Of->ObjectCount(); i-- > 0;)
-      if (auto* o = dynamic_cast<TfrxReportComponent*>(Of->Objects(i))) lists[o] = Engine().ShiftChildren(o);
+      if (auto* o = dynamic_cast<TfrxReportComponent*>(Of->Objects(i)))
+        lists[o] = TfrxEngineSeam::ShiftChildren(Engine(), o);
     return lists;
   }
 
@@ -245,18 +247,18 @@ TEST(ReportShiftTree, AnObjectsListIsTheBandAsTheTreeWasBuiltEvenWhenAskedLater)
   auto* right = f.Add(200, 25, 100, 10);
   auto* below = f.Add(0, 50, 300, 10);
   TShiftLists want = PlainShiftLists(f.Band);
-  f.Engine().BuildShiftTree(f.Band);
+  TfrxEngineSeam::BuildShiftTree(f.Engine(), f.Band);
   grower->SetHeight(40);
   right->SetLeft(0);
   below->SetTop(0);
-  EXPECT_EQ(f.Engine().ShiftChildren(grower), (std::vector<TfrxReportComponent*>{left, right}));
-  EXPECT_EQ(f.Engine().ShiftChildren(right), want[right]);
-  EXPECT_EQ(f.Engine().ShiftChildren(below), want[below]);
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(f.Engine(), grower), (std::vector<TfrxReportComponent*>{left, right}));
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(f.Engine(), right), want[right]);
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(f.Engine(), below), want[below]);
   EXPECT_EQ(f.Band->ShiftList(), want[nullptr]);
 
   // Built once: a second build of the band keeps its lists.
-  f.Engine().BuildShiftTree(f.Band);
-  EXPECT_EQ(f.Engine().ShiftChildren(left), want[left]);
+  TfrxEngineSeam::BuildShiftTree(f.Engine(), f.Band);
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(f.Engine(), left), want[left]);
 
   // An object that another band takes into its tree gets that band's list, as the last tree
   // built decides; the first band's objects still list it.
@@ -265,19 +267,19 @@ TEST(ReportShiftTree, AnObjectsListIsTheBandAsTheTreeWasBuiltEvenWhenAskedLater)
   auto* moved = g.Add(0, 30, 100, 20);
   auto* under = g.Add(0, 60, 100, 20);
   TShiftLists first = PlainShiftLists(g.Band);
-  g.Engine().BuildShiftTree(g.Band);
+  TfrxEngineSeam::BuildShiftTree(g.Engine(), g.Band);
   auto* other = new TfrxMasterData(g.Page);
   other->SetBounds(0, 200, 400, 100);
   moved->SetParent(other);
   moved->SetTop(0);
   auto* otherBelow = g.Add(0, 20, 100, 10, other);
   TShiftLists second = PlainShiftLists(other);
-  g.Engine().BuildShiftTree(other);
-  EXPECT_EQ(g.Engine().ShiftChildren(top), first[top]);
+  TfrxEngineSeam::BuildShiftTree(g.Engine(), other);
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(g.Engine(), top), first[top]);
   EXPECT_EQ(first[top], std::vector<TfrxReportComponent*>{moved});
-  EXPECT_EQ(g.Engine().ShiftChildren(moved), second[moved]);
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(g.Engine(), moved), second[moved]);
   EXPECT_EQ(second[moved], std::vector<TfrxReportComponent*>{otherBelow});
-  EXPECT_EQ(g.Engine().ShiftChildren(under), first[under]);
+  EXPECT_EQ(TfrxEngineSeam::ShiftChildren(g.Engine(), under), first[under]);
 }
 
 TEST(ReportShiftTree, TheTreeTakesBoxesInAnyOrder) {

@@ -7,8 +7,8 @@
 #include "gui/MeasuringDC.h"
 #include "gui/Pictures.h"
 #include "print/Metafile.h"
-#include "report/frxGraphicUtils.h"
-#include "report/frxPrinter.h"
+#include "report/text/frxGraphicUtils.h"
+#include "report/common/frxPrinter.h"
 
 #include <gtest/gtest.h>
 

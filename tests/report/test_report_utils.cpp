@@ -13,9 +13,9 @@
 #include "gui/MessageBox.h"
 #include "gui/Messages.h"
 #include "TempFolder.h"
-#include "report/frxClass.h"
-#include "report/frxFormUtils.h"
-#include "report/frxUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxFormUtils.h"
+#include "report/common/frxUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
 #include "gui/WinScroll.h"
-#include "report/frxCtrls.h"
+#include "report/designtime/frxCtrls.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "core/Streams.h"
 #include "core/Writer.h"
 #include "TempFolder.h"
-#include "report/frxUnicodeUtils.h"
+#include "report/common/frxUnicodeUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/Streams.h"
 #include "core/Variant.h"
 #include "TempFolder.h"
-#include "report/frxXML.h"
+#include "report/serialize/frxXML.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "FrTestSupport.h"
 
 #include "report_legacy/FR_Utils.h"
-#include "report/frxBands.h"
-#include "report/frxClass.h"
-#include "report/frxMemoView.h"
-#include "report/frxPages.h"
-#include "report/frxShapes.h"
-#include "report/frxXML.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
+#include "report/serialize/frxXML.h"
 
 #include "core/StringList.h"
 #include "core/Streams.h"

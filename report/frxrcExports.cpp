@@ -1,8 +1,0 @@
-#include "report/frxrcExports.h"
-#include "core/Resources.h"
-
-// No window of the report library reads these; they ship with the table.
-const char* ExportResourceBlock() {
-  static const String text = LoadResourceString("texts/report-exports.txt");
-  return text.c_str();
-}

@@ -1,0 +1,337 @@
+#include "report/serialize/frxXML.h"
+
+#include "core/DateUtils.h"
+#include "core/Exceptions.h"
+#include "core/FileUtils.h"
+#include "core/FloatFormat.h"
+#include "core/Format.h"
+#include "core/Scope.h"
+#include "core/StackSpace.h"
+#include "core/StrUtils.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "core/Variant.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+// What marks an unloadable element in the attribute text the reader recognises.
+constexpr std::string_view kLoadMarker = " ld=\"0\"";
+
+[[noreturn]] void FormatError() { throw Exception("Invalid file format"); }
+
+// The marker ` ld="0"` in any letter case.
+std::size_t FindLoadMarker(const String& Text) {
+  for (std::size_t at = Text.find("=\"0\""); at != String::npos; at = Text.find("=\"0\"", at + 1)) {
+    if (at >= 3 && Text[at - 3] == ' ' && (Text[at - 2] | 0x20) == 'l' && (Text[at - 1] | 0x20) == 'd') return at - 3;
+  }
+  return String::npos;
+}
+
+// Reads an unloaded element's subtree back from From at its Offset; its name and attribute text
+// stay as they are in memory (the stored tag carries the marker in a form the reader does not
+// strip, and taking it over would add the marker again on every write).
+void ReadBack(TfrxXMLItem* Item, TStream* From) {
+  if (Item->Offset() >= From->Size()) FormatError();
+  String name = Item->Name(), text = Item->Text();
+  {
+    TfrxXMLReader reader(From);
+    reader.SetPosition(Item->Offset());
+    reader.ReadTree(Item, true);
+  }
+  Item->SetName(std::move(name));
+  Item->SetText(std::move(text));
+}
+
+// A swap record's bytes being read; any read past the end is a format error.
+struct TRecordCursor {
+  const char* P;
+  const char* End;
+
+  std::size_t Left() const { return static_cast<std::size_t>(End - P); }
+  unsigned char Byte() {
+    if (P == End) FormatError();
+    return static_cast<unsigned char>(*P++);
+  }
+  std::size_t Count() {
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      if (shift > 56) FormatError();
+      const unsigned char c = Byte();
+      value |= std::size_t(c & 0x7F) << shift;
+      if (!(c & 0x80)) return value;
+    }
+  }
+  String Text() {
+    const std::size_t n = Count();
+    if (n > Left()) FormatError();
+    String result(P, n);
+    P += n;
+    return result;
+  }
+};
+
+void AppendCount(String& Out, std::size_t Value) {
+  while (Value >= 0x80) {
+    Out += static_cast<char>((Value & 0x7F) | 0x80);
+    Value >>= 7;
+  }
+  Out += static_cast<char>(Value);
+}
+
+void AppendText(String& Out, const String& Text) {
+  AppendCount(Out, Text.size());
+  Out += Text;
+}
+
+// The record header: the length of the bytes behind it.
+constexpr std::size_t kRecordHeader = sizeof(Int64);
+// A record longer than this is checked against its file before room is made for it.
+constexpr Int64 kTrustedRecordLength = Int64(1) << 20;
+
+}  // namespace
+
+// ================================================================ the swap file
+
+// The swap file is read by nobody but its document, so it keeps subtrees in a form that is
+// written and read back without scanning text, and that gives them back exactly: attribute
+// text as it was (blanks, markers and all), the unloadable mark of every element. A record
+// holds one element's children: the length of what follows (8 bytes, this machine's order),
+// the child count and, for each child in document order, a flags byte (1: unloadable), its
+// name, its attribute text, then its own children in the same form. Counts and lengths are
+// 7-bit groups, low group first.
+class TfrxXMLSwapRecord {
+public:
+  // Item's children as one record. Unloaded descendants come back for this only.
+  static String Compose(TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+    String out;
+    out.reserve(kRecordHeader + SizeOfChildren(Item));
+    out.assign(kRecordHeader, '\0');
+    AppendChildren(out, Item, Swap, Source);
+    const Int64 length = static_cast<Int64>(out.size() - kRecordHeader);
+    std::memcpy(out.data(), &length, kRecordHeader);
+    return out;
+  }
+
+  // Reads an unloaded element's children back from where it was unloaded to: its record in
+  // Swap, or its XML in Source.
+  static void Bring(TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+    if (Item->FInSwapFile)
+      Read(Item, Swap);
+    else
+      ReadBack(Item, Source);
+  }
+
+private:
+  // About what the children take in a record with their loaded subtrees (a count takes five
+  // bytes at most), so that the record is allocated once.
+  static std::size_t SizeOfChildren(const TfrxXMLItem* Item) {
+    std::size_t size = 5;
+    for (int i = 0, n = Item->ChildCount(); i < n; ++i) {
+      const TfrxXMLItem* child = Item->ChildAt(i);
+      const String& text = child->Text();
+      size += 11 + child->Name().size() + text.size();
+      if (child->ChildCount() > 0) size += SizeOfChildren(child);
+    }
+    return size;
+  }
+
+  static void AppendChildren(String& Out, TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+    const int n = Item->ChildCount();
+    AppendCount(Out, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      TfrxXMLItem* child = Item->ChildAt(i);
+      const bool readBack = child->FUnloadable && !child->FLoaded && (child->FInSwapFile ? Swap : Source);
+      TScopeExit unload([&] { if (readBack) child->FreeChildren(); });
+      if (readBack) Bring(child, Swap, Source);
+      Out += static_cast<char>(child->FUnloadable ? 1 : 0);
+      AppendText(Out, child->Name());
+      AppendText(Out, child->Text());
+      AppendChildren(Out, child, Swap, Source);
+    }
+  }
+
+  static void Read(TfrxXMLItem* Item, TStream* From) {
+    const Int64 at = Item->Offset();
+    From->SetPosition(at);
+    Int64 length = 0;
+    if (From->Read(&length, kRecordHeader) != Int64(kRecordHeader) || length < 0 ||
+        (length > kTrustedRecordLength && length > From->Size() - at - Int64(kRecordHeader)))
+      FormatError();
+    // A block of its own for every record, not one kept for the next: asking for a block of
+    // this size has the allocator merge the small blocks that swapped-out pages left behind,
+    // so the elements read back are carved from contiguous memory instead of being picked one
+    // by one from free lists scattered over the heap (a third of the time of SwapIn).
+    String record(static_cast<std::size_t>(length), '\0');
+    if (From->Read(record.data(), length) != length) FormatError();
+    TRecordCursor cursor{record.data(), record.data() + record.size()};
+    try {
+      ReadChildren(Item, cursor, 0);
+      if (cursor.P != cursor.End) FormatError();
+    } catch (...) {
+      Item->FreeChildren();
+      throw;
+    }
+  }
+
+  static void ReadChildren(TfrxXMLItem* Item, TRecordCursor& Cursor, int Depth) {
+    if (Depth > MaxXmlDepth || (Depth % 8 == 0 && StackSpaceLeft() < 64 * 1024)) FormatError();
+    const std::size_t n = Cursor.Count();
+    if (n > Cursor.Left() / 4) FormatError();  // a child takes four bytes at least
+    Item->ReserveChildren(static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+      TfrxXMLItem* child = Item->AddChild();
+      child->FUnloadable = (Cursor.Byte() & 1) != 0;
+      child->SetName(Cursor.Text());
+      child->SetText(Cursor.Text());
+      ReadChildren(child, Cursor, Depth + 1);
+    }
+  }
+};
+
+// ================================================================ TfrxXMLItem
+
+TXmlItem* TfrxXMLItem::NewItem() const { return new TfrxXMLItem; }
+
+void TfrxXMLItem::SetOffset(Int64 Value) {
+  assert(Value >= 0 && Value <= MaxXMLOffset);
+  FHiOffset = static_cast<Byte>(Value >> 32);
+  FLoOffset = static_cast<std::uint32_t>(Value);
+}
+
+void TfrxXMLItem::FreeChildren() {
+  TXmlItem::FreeChildren();
+  if (FUnloadable) FLoaded = false;
+}
+
+// ================================================================ TfrxXMLReader
+
+bool TfrxXMLReader::ReadTree(TfrxXMLItem* Item, bool LoadAll) {
+  FLoadAll = LoadAll;
+  return TXmlReader::ReadTree(Item);
+}
+
+void TfrxXMLReader::ElementRead(TXmlItem* Element, Int64 TagStart) {
+  auto* item = static_cast<TfrxXMLItem*>(Element);
+  const std::size_t marker = FindLoadMarker(item->FText);
+  if (marker == String::npos) return;
+  item->FText.erase(marker, kLoadMarker.size());
+  if (FLoadAll) return;
+  item->FreeChildren();
+  item->SetOffset(TagStart);
+  item->FUnloadable = true;
+  item->FLoaded = false;
+  item->FInSwapFile = false;
+}
+
+// ================================================================ TfrxXMLWriter
+
+void TfrxXMLWriter::WriteItem(TXmlItem* Element, int Level) {
+  auto* item = static_cast<TfrxXMLItem*>(Element);
+  // An unloaded subtree comes back for its own writing only.
+  TStream* from = item->FInSwapFile ? FSwapFile : FSource;
+  const bool readBack = from && item->Unloadable() && !item->Loaded();
+  TScopeExit unload([&] { if (readBack) item->FreeChildren(); });
+  if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource);
+  WriteElement(item, Level, item->Unloadable() ? "ld=\"0\"" : "");
+}
+
+// ================================================================ TfrxXMLDocument
+
+TfrxXMLDocument::TfrxXMLDocument() : FRoot(std::make_unique<TfrxXMLItem>()) {}
+
+TfrxXMLDocument::~TfrxXMLDocument() { DeleteSwapFile(); }
+
+void TfrxXMLDocument::Clear() {
+  FRoot->FreeChildren();
+  DeleteSwapFile();
+}
+
+void TfrxXMLDocument::ReadFromStream(TStream* Stream, bool AllowPartialLoading) {
+  // Reading again from the stream this document already owns must not free it first.
+  std::unique_ptr<TStream> same(FSourceStream.get() == Stream ? FSourceStream.release() : nullptr);
+  DeleteSwapFile();
+  if (AllowPartialLoading) FSourceStream.reset(same ? same.release() : Stream);
+  TfrxXMLReader reader(Stream);
+  FRoot->FreeChildren();
+  FRoot->SetOffset(0);
+  reader.ReadHeader();
+  reader.ReadTree(FRoot.get(), !AllowPartialLoading);
+}
+
+void TfrxXMLDocument::WriteToStream(TStream* Stream) {
+  TfrxXMLWriter writer(Stream);
+  writer.SetAutoIndent(FAutoIndent);
+  writer.SetSwapStreams(FSwapStream.get(), FSourceStream.get());
+  writer.WriteHeader();
+  writer.WriteTree(FRoot.get());
+}
+
+void TfrxXMLDocument::CreateSwapFile() {
+  String name;
+  try {
+    name = CreateTempFileName("fr", Copy(FTempDir, 1, 64));
+  } catch (const EInOutError& e) {
+    throw EFCreateError(e.Message());
+  }
+  FSwapStream = std::make_unique<TFileStream>(name, fmOpenReadWrite);
+  FSwapFileName = name;
+}
+
+void TfrxXMLDocument::DeleteSwapFile() {
+  FSourceStream.reset();
+  if (FSwapStream) {
+    FSwapStream.reset();
+    DeleteFile(FSwapFileName);
+    FSwapFileName.clear();
+  }
+}
+
+TStream* TfrxXMLDocument::StreamOf(const TfrxXMLItem* Item) const {
+  return Item->FInSwapFile ? FSwapStream.get() : FSourceStream.get();
+}
+
+void TfrxXMLDocument::SwapOut(TfrxXMLItem* Item) {
+  if (!Item->Loaded() || !Item->Unloadable()) return;
+  if (!FSwapStream) CreateSwapFile();
+  // Composed whole before the file is touched: bringing back an unloaded descendant moves it.
+  const String record = TfrxXMLSwapRecord::Compose(Item, FSwapStream.get(), FSourceStream.get());
+  Int64 at = FSwapStream->Seek(0, soEnd);
+  if (at > MaxXMLOffset) throw EWriteError("Stream write error");
+  FSwapStream->WriteBuffer(record.data(), static_cast<Int64>(record.size()));
+  Item->SetOffset(at);
+  Item->FreeChildren();
+  Item->FInSwapFile = true;
+}
+
+void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
+  TStream* from = StreamOf(Item);
+  if (!from || !Item->Unloadable() || Item->Loaded()) return;
+  TfrxXMLSwapRecord::Bring(Item, FSwapStream.get(), FSourceStream.get());
+  Item->FLoaded = true;
+}
+
+// ================================================================ values
+
+String XMLEscapeText(const String& Value) { return XmlEscapeText(Value); }
+
+String XMLUnescapeText(std::string_view Value) { return XmlUnescapeText(Value, xneAll); }
+
+String VariantToXMLText(const Variant& Value) {
+  switch (VarType(Value)) {
+    case varSmallint:
+    case varInteger:
+    case varByte: return IntToStr(Value.AsInteger());
+    case varSingle:
+    case varDouble:
+    case varCurrency: return FloatToStr(Value.AsDouble());
+    case varDate: return DateToStr(Value.AsDateTime());
+    case varOleStr:
+    case varString:
+    case varVariant: return XMLEscapeText(Value.AsString());
+    case varBoolean: return Value.AsBoolean() ? "1" : "0";
+    default: return String();
+  }
+}

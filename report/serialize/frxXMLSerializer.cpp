@@ -1,0 +1,1273 @@
+#include "report/serialize/frxXMLSerializer.h"
+
+#include "core/ClassBuilder.h"
+#include "core/Filer.h"
+#include "core/Scope.h"
+#include "core/StrUtils.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "report/serialize/frxDrawnProperties.h"
+#include "report/model/frxFormUtils.h"
+#include "report/common/frxKind.h"
+#include "report/model/frxReport.h"
+#include "report/common/frxRes.h"
+#include "report/common/frxUnicodeUtils.h"
+#include "report/common/frxUtils.h"
+#include "report/serialize/frxXML.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// Floats are written with "." whatever the locale, so a file reads the same everywhere.
+const TFormatSettings& PointSettings() {
+  static const TFormatSettings fs = [] {
+    TFormatSettings f;
+    f.DecimalSeparator = '.';
+    return f;
+  }();
+  return fs;
+}
+
+// An attribute value as text: unescaped, UTF-8 when it is, else taken as GBK (older files).
+String AttrText(std::string_view Value) {
+  String u = XMLUnescapeText(Value);
+  return IsValidUtf8(u) ? u : GbkToUtf8(u);
+}
+
+// What the document writer gathers before it writes to the stream.
+constexpr std::size_t kWriteChunk = 32 * 1024;
+
+bool IsReportObjectClass(TClass Class) {
+  return Class && !Class->IsAbstract() && Class->InheritsFrom(TfrxComponent::StaticClass()) &&
+         !Class->InheritsFrom(TfrxReport::StaticClass());
+}
+
+}  // namespace
+
+// The text being written, appended to without the string's out-of-line calls: a report's
+// text is tens of thousands of short pieces. The string is kept as long as its capacity while
+// the writing goes on, the length written counted here, and it is cut to that length when the
+// writing ends.
+class TfrxTextOut {
+public:
+  explicit TfrxTextOut(String& Text) : FText(Text) {
+    const std::size_t length = Text.size();
+    Text.resize(std::max<std::size_t>(Text.capacity(), length + 64));
+    FBegin = Text.data();
+    FAt = FBegin + length;
+    FEnd = FBegin + Text.size();
+  }
+  ~TfrxTextOut() { FText.resize(Length()); }
+  TfrxTextOut(const TfrxTextOut&) = delete;
+  TfrxTextOut& operator=(const TfrxTextOut&) = delete;
+
+  const char* Data() const { return FBegin; }
+  std::size_t Length() const { return static_cast<std::size_t>(FAt - FBegin); }
+  void Clear() { FAt = FBegin; }
+
+  TfrxTextOut& operator+=(char C) {
+    if (FAt == FEnd) Grow(1);
+    *FAt++ = C;
+    return *this;
+  }
+  TfrxTextOut& operator+=(std::string_view S) {
+    if (static_cast<std::size_t>(FEnd - FAt) < S.size()) Grow(S.size());
+    std::memcpy(FAt, S.data(), S.size());
+    FAt += S.size();
+    return *this;
+  }
+  void AppendBlanks(std::size_t Count) {
+    if (static_cast<std::size_t>(FEnd - FAt) < Count) Grow(Count);
+    std::memset(FAt, ' ', Count);
+    FAt += Count;
+  }
+  void AppendInt(Int64 Value) {
+    if (FEnd - FAt < 24) Grow(24);
+    FAt = std::to_chars(FAt, FEnd, Value).ptr;
+  }
+  // Attribute values: LF, CR, '"', '&', '<' and '>' as &#N; (all six below 100: two digits).
+  void AppendEscaped(std::string_view S) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+      const char c = S[i];
+      if (c != '\n' && c != '\r' && c != '"' && c != '&' && c != '<' && c != '>') continue;
+      *this += S.substr(from, i - from);
+      if (FEnd - FAt < 5) Grow(5);
+      FAt[0] = '&';
+      FAt[1] = '#';
+      FAt[2] = static_cast<char>('0' + c / 10);
+      FAt[3] = static_cast<char>('0' + c % 10);
+      FAt[4] = ';';
+      FAt += 5;
+      from = i + 1;
+    }
+    *this += S.substr(from);
+  }
+
+private:
+  void Grow(std::size_t Need) {
+    const std::size_t length = Length();
+    FText.resize(std::max(FText.size() * 2, length + Need));
+    FBegin = FText.data();
+    FAt = FBegin + length;
+    FEnd = FBegin + FText.size();
+  }
+
+  String& FText;
+  char* FBegin;
+  char* FAt;
+  char* FEnd;
+};
+
+namespace {
+
+// ` PrefixName="`: the head of one attribute, its value and closing quote to follow.
+void OpenAttr(TfrxTextOut& Out, const String& Prefix, const String& Name) {
+  Out += ' ';
+  Out += Prefix;
+  Out += Name;
+  Out += "=\"";
+}
+
+// Whole numbers below 15 digits, which positions and sizes nearly always are, are written as
+// their plain digits: what FloatToStr writes for them. Such numbers are exact doubles, so the
+// test and the conversion run on the double, without the x87 rounding-mode switches that
+// truncating the long double costs.
+bool AsWholeNumber(Extended Value, Int64& Whole) {
+  const double d = static_cast<double>(Value);
+  if (static_cast<Extended>(d) != Value || !(std::fabs(d) < 1e15)) return false;
+  Whole = static_cast<Int64>(d);
+  return static_cast<double>(Whole) == d && !(Whole == 0 && std::signbit(d));
+}
+
+// A float as FloatToStr writes it with ".".
+void AppendFloat(TfrxTextOut& Out, Extended Value) {
+  Int64 whole;
+  if (AsWholeNumber(Value, whole)) Out.AppendInt(whole);
+  else Out += FloatToStr(Value, PointSettings());
+}
+
+void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const String& Value) {
+  OpenAttr(Out, Prefix, Name);
+  Out += Value;
+  Out += '"';
+}
+
+// The text of an object without its last line end, escaped.
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = "Text") {
+  std::string_view text(Text);
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
+  else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  OpenAttr(Out, Prefix, Name);
+  Out.AppendEscaped(text);
+  Out += '"';
+}
+
+// Text without the codes 0..32 at both ends, in place.
+std::string_view TrimView(std::string_view Text) {
+  while (!Text.empty() && static_cast<unsigned char>(Text.front()) <= 32) Text.remove_prefix(1);
+  while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= 32) Text.remove_suffix(1);
+  return Text;
+}
+
+// Calls Fn(name, value) for each name="value" of an attribute text, values still escaped. A
+// name without a value, or an empty name, ends the text. Name and value are views into Text: a
+// report's every attribute passes here, and copying each (most are longer than a string keeps
+// in place) cost more than applying many of them.
+template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
+  std::size_t pos = 0;
+  const std::size_t n = Text.size();
+  while (pos < n) {
+    std::size_t open = Text.find('"', pos);
+    if (open == String::npos) break;
+    std::string_view name = TrimView(std::string_view(Text).substr(pos, open - pos));
+    if (!name.empty() && name.back() == '=') name = TrimView(name.substr(0, name.size() - 1));
+    if (name.empty()) break;
+    std::size_t close = Text.find('"', open + 1);
+    const std::string_view value =
+        std::string_view(Text).substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+    Fn(name, value);
+    if (close == String::npos) break;
+    pos = close + 1;  // the next attribute may follow without a blank
+  }
+}
+
+}  // namespace
+
+// The stored properties of one class as the writer goes through them, in one array read at
+// every object of the class: the kind the writer switches on, the accessor, the stored
+// condition, the default, and the head ` Name="` of the attribute ready to append. Kinds that
+// are never written (handlers, arrays, records) are left out.
+class TfrxAttributePlan {
+public:
+  enum TStepKind : unsigned char { kOrd, kEnum, kFloat, kStr, kVariant, kReference, kObject };
+  enum TPlace : unsigned char { kNoPlace, kLeft, kTop };
+  struct TStep {
+    const TPropInfo* Prop;
+    const TPropAccessor* Access;
+    const std::function<bool(const TObject*)>* Stored;  // nullptr: always stored
+    Int64 OrdDefault;
+    std::uint32_t HeadAt;  // where ` Name="` starts in Heads
+    std::uint32_t HeadLength;
+    TStepKind Kind;
+    bool HasDefault;
+    TPlace Place;  // Left or Top, which PropsToAttributesAt gives
+  };
+
+  explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
+    for (const TPropInfo* p : Class->Properties()) {
+      TStep step{p, p->Access.get(), p->StoredFn ? &p->StoredFn : nullptr, p->OrdDefault, 0, 0, kOrd, p->HasDefault,
+                 kNoPlace};
+      switch (p->Kind) {
+        case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
+        case tkEnumeration: step.Kind = kEnum; break;
+        case tkFloat:
+          step.Kind = kFloat;
+          step.Place = p->Name == "Left" ? kLeft : p->Name == "Top" ? kTop : kNoPlace;
+          break;
+        case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
+        case tkVariant: step.Kind = kVariant; break;
+        case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
+        default: continue;  // handlers, arrays, records
+      }
+      step.HeadAt = static_cast<std::uint32_t>(FHeads.size());
+      FHeads += ' ';
+      FHeads += p->Name;
+      FHeads += "=\"";
+      step.HeadLength = static_cast<std::uint32_t>(FHeads.size()) - step.HeadAt;
+      FSteps.push_back(step);
+    }
+  }
+  TClass Class() const { return FClass; }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+  std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
+
+private:
+  TClass FClass;
+  std::vector<TStep> FSteps;
+  String FHeads;
+};
+
+namespace {
+
+// The plans of every class written so far. Classes live as long as the program, and so do
+// their plans.
+const TfrxAttributePlan& SharedPlanOf(TClass Class) {
+  static std::mutex lock;
+  static std::unordered_map<TClass, std::unique_ptr<TfrxAttributePlan>> plans;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<TfrxAttributePlan>& plan = plans[Class];
+  if (!plan) plan = std::make_unique<TfrxAttributePlan>(Class);
+  return *plan;
+}
+
+}  // namespace
+
+const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
+  // A slot by the class's address, spread by a multiplicative hash.
+  const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Class)) * 0x9E3779B97F4A7C15ull;
+  const TfrxAttributePlan*& slot = FPlans[hash >> (64 - kPlanSlotBits)];
+  if (!slot || slot->Class() != Class) slot = &SharedPlanOf(Class);
+  return *slot;
+}
+
+TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
+  FErrors->SetSorted(true);
+  FErrors->SetDuplicates(dupIgnore);
+}
+
+TfrxXMLSerializer::~TfrxXMLSerializer() = default;
+
+TStrings* TfrxXMLSerializer::Errors() const { return FErrors.get(); }
+
+TfrxReport* TfrxXMLSerializer::Report() const { return FOwner ? FOwner->FindParentReport() : nullptr; }
+
+String TfrxXMLSerializer::ObjectLabel(TPersistent* Object) const {
+  if (auto* c = dynamic_cast<TComponent*>(Object); c && !c->Name().empty()) return c->Name();
+  return Object->ClassName();
+}
+
+void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, const String& Message) {
+  if (!FCollectErrors) return;
+  FErrors->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
+}
+
+// ---------------------------------------------------------------- writing
+
+String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& Prefix) {
+  String out;
+  // Most objects' attributes fit; the text grows once instead of a string of regrowths.
+  out.reserve(256);
+  String prefix = Prefix;
+  {
+    TfrxTextOut text(out);
+    AppendAttributes(Object, prefix, text);
+  }
+  return out;
+}
+
+// Every object and sub-object of a report is written at each change the designer makes (its
+// undo snapshot): values go straight into Out, escaped there, without texts of their own.
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& out) {
+  // Kinds through the class table: failed dynamic_casts here cost more than the writing.
+  auto* component = KindOf<TfrxComponent>(Object);
+  bool wasWriting = component && component->IsWriting();
+  if (component) component->SetIsWriting(true);
+  TScopeExit clear([&] {
+    if (component) component->SetIsWriting(wasWriting);
+  });
+
+  const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
+  // The head of an attribute: the plan's ` Name="`, with the sub-object's path after the blank.
+  auto head = [&](const TfrxAttributePlan::TStep& step) {
+    std::string_view h = plan.Head(step);
+    if (Prefix.empty()) {
+      out += h;
+    } else {
+      out += ' ';
+      out += Prefix;
+      out += h.substr(1);
+    }
+  };
+  for (const TfrxAttributePlan::TStep& step : plan.Steps()) {
+    if (step.Stored && !(*step.Stored)(Object)) continue;
+    const TPropAccessor& a = *step.Access;
+    switch (step.Kind) {
+      case TfrxAttributePlan::kOrd: {
+        Int64 v = a.GetOrd(Object);
+        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+          head(step);
+          out.AppendInt(v);
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kEnum: {
+        Int64 v = a.GetOrd(Object);
+        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+          head(step);
+          out += step.Prop->Enum->NameOf(static_cast<int>(v));
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kFloat: {
+        Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
+                         ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
+                         : a.GetFloat(Object);
+        // A value no reader accepts is left out rather than written.
+        if (std::isfinite(static_cast<double>(v))) {
+          head(step);
+          AppendFloat(out, v);
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kStr: {
+        String v = a.GetStr(Object);
+        if (!v.empty() || FSaveDefaultValues) {
+          head(step);
+          out.AppendEscaped(v);
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kVariant: {
+        String v = VariantToXMLText(a.GetVariant(Object));
+        if (!v.empty()) {
+          head(step);
+          out += v;
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kReference: {
+        TObject* value = a.GetObj(Object);
+        if (!value) break;
+        String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
+        if (!name.empty()) {
+          head(step);
+          out += name;
+          out += '"';
+        }
+        break;
+      }
+      case TfrxAttributePlan::kObject: {
+        TObject* value = a.GetObj(Object);
+        if (!value) break;
+        const TPropInfo* p = step.Prop;
+        if (KindOf<TWideStrings>(value)) {
+          // never stored
+        } else if (auto* list = KindOf<TStrings>(value)) {
+          // The lines joined by CR LF, escaped as one text.
+          out += ' ';
+          out += Prefix;
+          out += p->Name;
+          out += ".Text=\"";
+          for (int i = 0; i < list->Count(); ++i) {
+            if (i > 0) out += "&#13;&#10;";
+            out.AppendEscaped(list->Strings(i));
+          }
+          out += '"';
+        } else if (auto* sub = KindOf<TPersistent>(value)) {
+          const std::size_t length = Prefix.size();
+          Prefix += p->Name;
+          Prefix += '.';
+          TScopeExit restore([&] { Prefix.resize(length); });
+          AppendAttributes(sub, Prefix, out);
+        }
+        break;
+      }
+    }
+  }
+  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
+  WritePropData(Object, Prefix, out);
+}
+
+void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
+  String hex = PropDataHex(Object);
+  if (!hex.empty()) Attr(Out, Prefix, "PropData", hex);
+}
+
+String TfrxXMLSerializer::PropDataHex(TPersistent* Object) {
+  // One stream for all objects of a save: most define nothing, and it stays empty. Taken out
+  // while in use, so a defined property that writes through this serializer gets its own.
+  std::unique_ptr<TMemoryStream> data = std::move(FPropData);
+  if (!data) data = std::make_unique<TMemoryStream>();
+  {
+    TWriter writer(data.get());
+    writer.SetRoot(FOwner);
+    writer.SetLookupRoot(FOwner);
+    Object->DefineProperties(&writer);
+  }
+  String hex;
+  if (data->Size() > 0) {
+    hex = StreamToHex(data.get());
+    data->Clear();
+  }
+  FPropData = std::move(data);
+  return hex;
+}
+
+void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
+  Item->SetName(Object->ClassName());
+  String text = PropsToAttributes(Object, String());
+  if (!IsRoot) text = "Name=\"" + Object->Name() + "\"" + text;
+  Item->SetText(text);
+  if (!SaveChildren) return;
+  for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
+}
+
+void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item) {
+  if (!FOwner) FOwner = Object;
+  if (Item) {
+    WriteObject(Object, Item, SaveChildren, true);
+    return;
+  }
+  // The text an auto-indented document of these elements writes, made straight from the
+  // objects: no element tree in between. It goes to the stream in pieces of a few pages, a
+  // buffer that stays in the processor's cache.
+  String text;
+  text.reserve(kWriteChunk + 4096);
+  String prefix;
+  {
+    TfrxTextOut out(text);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    WriteElementText(Object, SaveChildren, true, 0, prefix, out);
+    FStream->WriteBuffer(out.Data(), static_cast<Int64>(out.Length()));
+  }
+}
+
+void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
+                                         String& Prefix, TfrxTextOut& Out) {
+  const String& className = Object->ClassType()->Name();
+  Out.AppendBlanks(static_cast<std::size_t>(Level));
+  Out += '<';
+  Out += className;
+  if (!IsRoot) {
+    Out += " Name=\"";
+    Out += Object->Name();
+    Out += '"';
+  }
+  AppendAttributes(Object, Prefix, Out);
+  const bool children = SaveChildren && Object->ObjectCount() > 0;
+  Out += children ? ">\r\n" : "/>\r\n";
+  if (Out.Length() >= kWriteChunk) {
+    FStream->WriteBuffer(Out.Data(), static_cast<Int64>(Out.Length()));
+    Out.Clear();
+  }
+  if (!children) return;
+  for (int i = 0; i < Object->ObjectCount(); ++i) WriteElementText(Object->Objects(i), true, false, Level + 2, Prefix, Out);
+  Out.AppendBlanks(static_cast<std::size_t>(Level));
+  Out += "</";
+  Out += className;
+  Out += ">\r\n";
+}
+
+String FloatToXMLText(Extended Value) {
+  Int64 whole;
+  return AsWholeNumber(Value, whole) ? IntToStr(whole) : FloatToStr(Value, PointSettings());
+}
+
+String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {
+  return Object->ClassName() + PropsToAttributes(Object, String());
+}
+
+void TfrxXMLSerializer::WriteObjectTag(TfrxComponent* Object) {
+  String tag = "<" + ObjectToText(Object) + "/>";
+  FStream->WriteBuffer(tag.data(), static_cast<Int64>(tag.size()));
+}
+
+String TfrxXMLSerializer::PropsToAttributesAt(TfrxComponent* Object, Extended Left, Extended Top) {
+  FPlaced = Object;
+  FPlacedLeft = Left;
+  FPlacedTop = Top;
+  TScopeExit clear([this] { FPlaced = nullptr; });
+  return PropsToAttributes(Object, String());
+}
+
+// ---------------------------------------------------------------- the difference text
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::Append(const char* Path, const char* Attribute, TKind Kind,
+                                                         TDiffer Differs) {
+  TEntry e;
+  e.Path = Path;
+  e.Attribute = Attribute ? Attribute : Path;
+  e.Level = FLevel;
+  e.Kind = Kind;
+  e.Differs = Differs;
+  FEntries.push_back(std::move(e));
+  return FEntries.back();
+}
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddText(const char* Attribute) {
+  TEntry& e = Append("", Attribute, kText, nullptr);
+  e.Always = true;
+  return e;
+}
+
+TfrxDrawnProperties::TEntry& TfrxDrawnProperties::AddLead(const char* Path, const char* Attribute, TCondition When) {
+  TEntry& e = Append(Path, Attribute, kPropData, nullptr);
+  e.Lead = When;
+  return e;
+}
+
+TfrxDrawnProperties::TEntry* TfrxDrawnProperties::Find(const String& Attribute) {
+  for (TEntry& e : FEntries)
+    if (e.Attribute == Attribute) return &e;
+  return nullptr;
+}
+
+// The drawn properties of one class as the writer goes through them: the published
+// properties their conditions name looked up once, the head ` Name="` ready to append.
+class TfrxDiffPlan {
+public:
+  struct TStep {
+    TfrxDrawnProperties::TDiffer Differs;
+    TfrxDrawnProperties::TGroupDiffer Group;
+    TfrxDrawnProperties::TCondition Skip;
+    const TPropInfo* Unless;  // the published property of Unless, when the class has it
+    TClass Level;
+    std::uint32_t HeadAt;  // where ` Name="` starts in Heads
+    std::uint16_t HeadLength;
+    std::uint8_t GroupBit;
+    // At a group's first step: how many steps the group has, and those written whatever the
+    // reference holds, as bits in their order. The writer visits only the steps whose bits
+    // the group's comparison or these set.
+    std::uint8_t GroupSize;
+    std::uint64_t AlwaysBits;
+    TfrxDrawnProperties::TKind Kind;
+    bool NewLevel;  // the first of its level: the reference's class is tested here
+    bool Always;
+    bool Base;  // named by TfrxComponent itself
+  };
+  // A leading entry: the sub-object it writes, by the published property.
+  struct TLead {
+    const TPropInfo* Prop;
+    TfrxDrawnProperties::TCondition When;
+    String Head;  // `Name="`, without a blank
+  };
+
+  explicit TfrxDiffPlan(TfrxComponent* Object) : FClass(Object->ClassType()) {
+    TfrxDrawnProperties list;
+    Object->DrawnProperties(list);
+    TClass level = nullptr;
+    for (const TfrxDrawnProperties::TEntry& e : list.Entries()) {
+      if (e.Lead) {
+        FHasLead = true;
+        const TPropInfo* p = FClass->FindProperty(e.Path);
+        if (p && p->Kind == tkClass && !p->IsReference()) FLeads.push_back({p, e.Lead, e.Attribute + "=\""});
+        continue;
+      }
+      const TPropInfo* unless = e.Unless.empty() ? nullptr : FClass->FindProperty(e.Unless);
+      if (unless && !unless->IsOrdinal()) unless = nullptr;
+      const auto headAt = static_cast<std::uint32_t>(FHeads.size());
+      FHeads += ' ';
+      FHeads += e.Attribute;
+      FHeads += "=\"";
+      FSteps.push_back({e.Differs, e.Group, e.Skip, unless, e.Level, headAt,
+                        static_cast<std::uint16_t>(FHeads.size() - headAt), static_cast<std::uint8_t>(e.GroupBit), 0,
+                        0, e.Kind, e.Level != level, e.Always, e.Level == TfrxComponent::StaticClass()});
+      level = e.Level;
+    }
+    // A group's steps are one level's, one after the other.
+    for (std::size_t i = 0; i < FSteps.size(); ++i) {
+      if (!FSteps[i].Group || FSteps[i].GroupBit != 0) continue;
+      std::size_t end = i + 1;
+      while (end < FSteps.size() && FSteps[end].Group == FSteps[i].Group && FSteps[end].GroupBit != 0) ++end;
+      std::uint64_t always = 0;
+      for (std::size_t k = i; k < end; ++k)
+        if (FSteps[k].Always) always |= std::uint64_t(1) << (k - i);
+      FSteps[i].GroupSize = static_cast<std::uint8_t>(end - i);
+      FSteps[i].AlwaysBits = always;
+    }
+  }
+  TClass Class() const { return FClass; }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+  const std::vector<TLead>& Leads() const { return FLeads; }
+  bool HasLead() const { return FHasLead; }
+  std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
+  std::string_view Name(const TStep& Step) const { return Head(Step).substr(1, Step.HeadLength - 3); }
+
+private:
+  TClass FClass;
+  std::vector<TStep> FSteps;
+  std::vector<TLead> FLeads;
+  String FHeads;
+  bool FHasLead = false;
+};
+
+namespace {
+
+const TfrxDiffPlan& SharedDiffPlanOf(TfrxComponent* Object) {
+  static std::mutex lock;
+  static std::unordered_map<TClass, std::unique_ptr<TfrxDiffPlan>> plans;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<TfrxDiffPlan>& plan = plans[Object->ClassType()];
+  if (!plan) plan = std::make_unique<TfrxDiffPlan>(Object);
+  return *plan;
+}
+
+// The plan of the object's class: the last few classes are kept per thread in slots by the
+// class's address, so objects find theirs without the lock.
+const TfrxDiffPlan& DiffPlanOf(TfrxComponent* Object) {
+  constexpr int kSlotBits = 4;
+  thread_local const TfrxDiffPlan* slots[1 << kSlotBits] = {};
+  const TClass cls = Object->ClassType();
+  const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cls)) * 0x9E3779B97F4A7C15ull;
+  const TfrxDiffPlan*& slot = slots[hash >> (64 - kSlotBits)];
+  if (!slot || slot->Class() != cls) slot = &SharedDiffPlanOf(Object);
+  return *slot;
+}
+
+}  // namespace
+
+String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part) {
+  String text;
+  AppendDiffToAttributes(Object, Reference, Part, text);
+  return text;
+}
+
+void TfrxXMLSerializer::AppendDiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part,
+                                               String& Text) {
+  const TfrxDiffPlan& plan = DiffPlanOf(Object);
+  TfrxTextOut out(Text);
+  AppendDifferences(plan, Object, Reference, Part, out);
+}
+
+void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponent* Object, TfrxComponent* Reference,
+                                          TfrxDiffPart Part, TfrxTextOut& out) {
+  if (Part == TfrxDiffPart::All && plan.HasLead()) {
+    for (const TfrxDiffPlan::TLead& lead : plan.Leads()) {
+      if (!lead.When(Object)) continue;
+      auto* sub = KindOf<TPersistent>(lead.Prop->Access->GetObj(Object));
+      String hex = sub ? TfrxXMLSerializer(nullptr).PropDataHex(sub) : String();
+      if (hex.empty()) continue;
+      out += lead.Head;
+      out += hex;
+      out += '"';
+    }
+    out += ' ';
+  }
+  const TClass referenceClass = Reference->ClassType();
+  TfrxDrawnValue value;
+  auto write = [&](const TfrxDiffPlan::TStep& step) {
+    if (step.Unless && step.Unless->Access->GetOrd(Object) != 0) return;
+    if (step.Skip && step.Skip(Object)) return;
+    const bool differs = step.Differs(Object, Reference, true, value);
+    if (!differs && !step.Always) return;
+    out += plan.Head(step);
+    switch (step.Kind) {
+      case TfrxDrawnProperties::kOrd: out.AppendInt(value.Ord); break;
+      case TfrxDrawnProperties::kFloat: AppendFloat(out, value.Float); break;
+      default: out.AppendEscaped(value.Str); break;
+    }
+    out += '"';
+  };
+  const std::vector<TfrxDiffPlan::TStep>& steps = plan.Steps();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TfrxDiffPlan::TStep& step = steps[i];
+    // A group's steps share its first step's level: the level is asked about there.
+    if (Part == TfrxDiffPart::Base && !step.Base) break;
+    if (step.NewLevel && !referenceClass->InheritsFrom(step.Level)) break;
+    if (step.Kind == TfrxDrawnProperties::kText) {
+      AppendTextAttr(out, String(), Object->ObjectTextUtf8(), String(plan.Name(step)));
+      continue;
+    }
+    if (!step.Group) {
+      write(step);
+      continue;
+    }
+    // The steps of the group that differ, and those always written, in their order.
+    const TfrxDiffPlan::TStep* first = &step;
+    i += step.GroupSize - 1u;
+    for (std::uint64_t bits = step.Group(Object, Reference) | step.AlwaysBits; bits != 0; bits &= bits - 1)
+      write(first[std::countr_zero(bits)]);
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+void TfrxXMLSerializer::ReadTree(TfrxComponent* Object, TfrxXMLItem* Item) {
+  std::unique_ptr<TfrxXMLDocument> doc;
+  if (!Item) {
+    doc = std::make_unique<TfrxXMLDocument>();
+    doc->ReadFromStream(FStream, false);
+    Item = doc->Root();
+  }
+  if (!FOwner) FOwner = Object;
+  TClass rootClass = GetClass(Item->Name());
+  if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
+    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
+    return;
+  }
+  TryFinally([&] { ReadElement(Item, nullptr, Object); }, [&] { FinishRead(); });
+}
+
+void TfrxXMLSerializer::ReadChildren(TfrxXMLItem* Item, TfrxComponent* Parent) {
+  if (!FOwner) FOwner = Parent;
+  TryFinally(
+      [&] {
+        for (int i = 0; i < Item->ChildCount(); ++i) ReadElement(Item->ChildAt(i), Parent, nullptr);
+      },
+      [&] { FinishRead(); });
+}
+
+void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target) {
+  TfrxComponent* object = Target;
+  if (!object) {
+    // Only report objects come from a file: any other class, or a report below the root,
+    // counts as unknown, so a definition cannot make components of the program.
+    TClass cls = GetClass(Item->Name());
+    if (!IsReportObjectClass(cls)) {
+      FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
+      return;
+    }
+    object = static_cast<TfrxComponent*>(cls->Create(Parent));
+  }
+  object->SetIsLoading(true);
+  FRead.push_back(object);
+  ReadAttributes(Item->Text(), object);
+  for (int i = 0; i < Item->ChildCount(); ++i) ReadElement(Item->ChildAt(i), object, nullptr);
+}
+
+void TfrxXMLSerializer::FinishRead() {
+  std::vector<TfrxComponent*> read;
+  read.swap(FRead);
+  for (TfrxComponent* c : read) c->SetIsLoading(false);
+  ResolveFixups();
+  for (TfrxComponent* c : read)
+    if (!dynamic_cast<TfrxReport*>(c)) c->Loaded();
+}
+
+void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object) {
+  ForEachAttribute(Text, [&](std::string_view Name, std::string_view Value) {
+    try {
+      ApplyAttribute(Object, Name, Value);
+    } catch (const Exception& e) {
+      AddError(Object, String(Name), e.Message());
+    }
+  });
+}
+
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value) {
+  // The compact names of prepared pages (read for every object of every page shown: the kind
+  // test goes through the class table).
+  TfrxComponent* component = Name.size() == 1 ? KindOf<TfrxComponent>(Object) : nullptr;
+  if (component) {
+    switch (Name[0] | 0x20) {
+      case 'l': component->SetLeft(StrToFloatAnySep(XMLUnescapeText(Value))); return;
+      case 't': component->SetTop(StrToFloatAnySep(XMLUnescapeText(Value))); return;
+      case 'w': component->SetWidth(StrToFloatAnySep(XMLUnescapeText(Value))); return;
+      case 'h': component->SetHeight(StrToFloatAnySep(XMLUnescapeText(Value))); return;
+      case 'u':
+        if (component->IsTextObject()) component->SetObjectTextUtf8(XMLUnescapeText(Value));
+        return;
+      case 'x':
+        if (component->IsTextObject()) component->SetObjectTextUtf8(AttrText(Value));
+        return;
+      default: break;
+    }
+  }
+  // Dotted names walk owned sub-objects only, never references to other components.
+  TPersistent* target = Object;
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = Name.find('.', start)) != std::string_view::npos; start = dot + 1) {
+    const TPropInfo* p = target->ClassType()->FindProperty(Name.substr(start, dot - start));
+    if (!p || p->Kind != tkClass || p->IsReference()) return;
+    auto* sub = KindOf<TPersistent>(p->Access->GetObj(target));
+    if (!sub) return;
+    target = sub;
+  }
+  std::string_view last = Name.substr(start);
+  // Kind tests through the class table: read for every object of every page rebuilt.
+  if (SameText(last, "Text")) {
+    if (auto* wide = KindOf<TWideStrings>(target)) {
+      wide->SetText(AttrText(Value));
+      return;
+    }
+    if (auto* list = KindOf<TStrings>(target)) {
+      list->SetText(AttrText(Value));
+      return;
+    }
+    if (auto* c = KindOf<TfrxComponent>(target); c && c->IsTextObject()) {
+      c->SetObjectTextUtf8(XMLUnescapeText(Value));
+      return;
+    }
+  }
+  if (SameText(last, "PropData")) {
+    ReadPropData(target, String(Value));
+    return;
+  }
+  if (const TPropInfo* p = target->ClassType()->FindProperty(last)) SetProperty(target, p, Value);
+}
+
+void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, std::string_view Value) {
+  if (!Prop->Writable()) return;
+  const TPropAccessor& a = *Prop->Access;
+  switch (Prop->Kind) {
+    case tkEnumeration: {
+      String v = Trim(XMLUnescapeText(Value));
+      int ord;
+      if (!TryStrToInt(v, ord)) ord = Prop->Enum->ValueOf(v);
+      if (ord < Prop->Enum->MinValue() || ord > Prop->Enum->MaxValue())
+        throw EPropertyError("Invalid property value '" + v + "'");
+      a.SetOrd(Object, ord);
+      break;
+    }
+    case tkFloat: {
+      String v = XMLUnescapeText(Value);
+      Extended f = StrToFloatAnySep(v);
+      if (!std::isfinite(static_cast<double>(f))) throw EConvertError("'" + v + "' is not a valid floating point value");
+      a.SetFloat(Object, f);
+      break;
+    }
+    case tkString: case tkLString: case tkWString: a.SetStr(Object, AttrText(Value)); break;
+    case tkVariant: a.SetVariant(Object, Variant(AttrText(Value))); break;
+    case tkClass:
+      if (Prop->IsReference()) FFixups.push_back({Object, Prop, AttrText(Value)});
+      break;
+    case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
+      String v = XMLUnescapeText(Value);
+      Int64 i;
+      if (!TryStrToInt64(Trim(v), i)) throw EConvertError("'" + v + "' is not a valid integer value");
+      a.SetOrd(Object, i);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TfrxXMLSerializer::ReadPropData(TPersistent* Object, const String& Hex) {
+  TMemoryStream data;
+  HexToStream(Hex, &data);
+  if (data.Size() * 2 != static_cast<Int64>(Hex.size())) {
+    AddError(Object, "PropData", "not hexadecimal data");
+    return;
+  }
+  data.SetPosition(0);
+  TReader reader(&data);
+  reader.SetRoot(FOwner);
+  reader.SetOwner(FOwner);
+  try {
+    while (data.Position() < data.Size()) reader.ReadProperty(Object);
+  } catch (const Exception& e) {
+    // What was read stays; the damage is reported.
+    AddError(Object, "PropData", e.Message());
+  }
+}
+
+void TfrxXMLSerializer::ResolveFixups() {
+  std::vector<TFixup> fixups;
+  fixups.swap(FFixups);
+  for (const TFixup& f : fixups) {
+    TComponent* target = FOwner ? FOwner->FindObject(f.Name) : nullptr;
+    if (!target) {
+      try {
+        target = FindComponentByPath(FOwner, f.Name);
+      } catch (const Exception&) {
+        target = nullptr;
+      }
+    }
+    // A name nothing answers to stays unassigned, unreported: a band or data-set entry also
+    // names its data set by user name, which binds it when the component is out of reach.
+    if (!target) continue;
+    try {
+      f.Prop->Access->SetObj(f.Object, target);
+    } catch (const Exception& e) {
+      AddError(f.Object, f.Prop->Name, e.Message());
+    }
+  }
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const String& Text) {
+  String text = Trim(Text);
+  if (text.empty()) return nullptr;
+  std::size_t blank = text.find(' ');
+  String className = text.substr(0, blank);
+  String attributes = blank == String::npos ? String() : text.substr(blank + 1);
+  TClass cls = FindClass(className);
+  if (!IsReportObjectClass(cls)) throw EClassNotFound("Class " + className + " not found");
+  auto* object = static_cast<TfrxComponent*>(cls->Create(AOwner));
+  TfrxReport* report = object->FindParentReport();
+  FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
+  object->SetIsLoading(true);
+  TryFinally([&] { ReadAttributes(attributes, object); },
+             [&] {
+               ResolveFixups();
+               object->SetIsLoading(false);
+               object->Loaded();
+             });
+  return object;
+}
+
+// ---------------------------------------------------------------- attribute texts read once
+
+struct TfrxParsedAttributes::TEntry {
+  enum TKind {
+    kRead,        // through ApplyAttribute, as ReadAttributes does
+    kNone,        // the class has no such property: nothing happens
+    kReadOnly,    // a property without a setter: nothing happens
+    kOrd,
+    kFloat,
+    kStr,
+    kObjectText,  // the text of a text object
+  };
+  String Name;
+  String Value;  // as written, for the path through ApplyAttribute
+  // The owned sub-objects walked for a dotted name: the class each step expects and the
+  // property leading on.
+  std::vector<std::pair<TClass, const TPropInfo*>> Path;
+  TClass Target = nullptr;  // the class of the object the last name applies to
+  const TPropInfo* Prop = nullptr;
+  TKind Kind = kRead;
+  Int64 Ord = 0;
+  Extended Float = 0;
+  String Str;
+};
+
+TfrxParsedAttributes::TfrxParsedAttributes(TClass Class) : FClass(Class) {}
+TfrxParsedAttributes::~TfrxParsedAttributes() = default;
+
+namespace {
+
+using TEntry = TfrxParsedAttributes::TEntry;
+
+// The converted value of a plain property, or kRead when SetProperty would do more than set
+// it (or would fail, which it then reports itself).
+void PrepareValue(TEntry& E) {
+  const TPropInfo* p = E.Prop;
+  if (!p->Writable()) {
+    E.Kind = TEntry::kReadOnly;
+    return;
+  }
+  if (SameText(p->Name, "DataSetName")) return;  // looked up when set, as ReadAttributes does
+  switch (p->Kind) {
+    case tkEnumeration: {
+      String v = Trim(XMLUnescapeText(E.Value));
+      int ord;
+      if (!TryStrToInt(v, ord)) ord = p->Enum->ValueOf(v);
+      if (ord < p->Enum->MinValue() || ord > p->Enum->MaxValue()) return;
+      E.Kind = TEntry::kOrd;
+      E.Ord = ord;
+      return;
+    }
+    case tkFloat: {
+      Extended f;
+      try {
+        f = StrToFloatAnySep(XMLUnescapeText(E.Value));
+      } catch (const Exception&) {
+        return;
+      }
+      if (!std::isfinite(static_cast<double>(f))) return;
+      E.Kind = TEntry::kFloat;
+      E.Float = f;
+      return;
+    }
+    case tkString: case tkLString: case tkWString:
+      E.Kind = TEntry::kStr;
+      E.Str = AttrText(E.Value);
+      return;
+    case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
+      Int64 i;
+      if (!TryStrToInt64(Trim(XMLUnescapeText(E.Value)), i)) return;
+      E.Kind = TEntry::kOrd;
+      E.Ord = i;
+      return;
+    }
+    default: return;
+  }
+}
+
+// Resolves one name against Class the way ApplyAttribute does against an object of it.
+void PrepareEntry(TEntry& E, TClass Class) {
+  // The single-letter names of prepared pages have their own meaning on report objects.
+  if (E.Name.size() == 1) return;
+  TClass target = Class;
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = E.Name.find('.', start)) != String::npos; start = dot + 1) {
+    const TPropInfo* p = target->FindProperty(std::string_view(E.Name).substr(start, dot - start));
+    if (!p || p->Kind != tkClass || p->IsReference()) {
+      E.Kind = TEntry::kNone;
+      return;
+    }
+    TClass declared = p->PropClass();
+    if (!declared) return;
+    E.Path.emplace_back(target, p);
+    target = declared;
+  }
+  E.Target = target;
+  std::string_view last = std::string_view(E.Name).substr(start);
+  if (SameText(last, "Text")) {
+    // Lists take their text themselves; a text object's text is prepared.
+    if (target->InheritsFrom(TfrxComponent::StaticClass())) {
+      E.Kind = TEntry::kObjectText;
+      E.Str = XMLUnescapeText(E.Value);
+    }
+    return;
+  }
+  if (SameText(last, "PropData")) return;
+  E.Prop = target->FindProperty(last);
+  if (!E.Prop) {
+    E.Kind = TEntry::kNone;
+    return;
+  }
+  try {
+    PrepareValue(E);
+  } catch (const Exception&) {
+    E.Kind = TEntry::kRead;  // applying reports it
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& Text) {
+  String text = Trim(Text);
+  std::size_t blank = text.find(' ');
+  TClass cls = GetClass(text.substr(0, blank));
+  if (!IsReportObjectClass(cls)) return nullptr;
+  std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
+  if (blank == String::npos) return parsed;
+  ForEachAttribute(text.substr(blank + 1), [&](std::string_view Name, std::string_view Value) {
+    TEntry e;
+    e.Name = String(Name);
+    e.Value = String(Value);
+    PrepareEntry(e, cls);
+    parsed->FEntries.push_back(std::move(e));
+  });
+  return parsed;
+}
+
+bool AttributesSetObjectText(const String& Text) {
+  // The names as ForEachAttribute reads them, without copying names or values.
+  const std::string_view text(Text);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t open = text.find('"', pos);
+    if (open == std::string_view::npos) return false;
+    std::string_view name = TrimView(text.substr(pos, open - pos));
+    if (!name.empty() && name.back() == '=') name = TrimView(name.substr(0, name.size() - 1));
+    if (name.empty()) return false;
+    if (SameText(name, "u") || SameText(name, "x") || SameText(name, "Text")) return true;
+    std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) return false;
+    pos = close + 1;
+  }
+  return false;
+}
+
+void AttributeNames(const String& Text, String& Names) {
+  Names.clear();
+  ForEachAttribute(Text, [&](std::string_view Name, std::string_view) { Names.append(Name).push_back(' '); });
+}
+
+void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersistent* Object, bool SkipText) {
+  for (const TEntry& e : Parsed.FEntries) {
+    try {
+      TPersistent* target = Object;
+      bool prepared = e.Kind != TEntry::kRead;
+      for (const auto& [cls, prop] : e.Path) {
+        if (!prepared) break;
+        if (target->ClassType() != cls) {
+          prepared = false;
+          break;
+        }
+        target = KindOf<TPersistent>(prop->Access->GetObj(target));
+        // No sub-object: ApplyAttribute stops there too.
+        if (!target) break;
+      }
+      if (prepared && !target) continue;
+      if (prepared && target->ClassType() != e.Target) prepared = false;
+      if (!prepared) {
+        ApplyAttribute(Object, e.Name, e.Value);
+        continue;
+      }
+      const TPropAccessor* a = e.Prop ? e.Prop->Access.get() : nullptr;
+      switch (e.Kind) {
+        case TEntry::kNone: case TEntry::kReadOnly: case TEntry::kRead: break;
+        case TEntry::kOrd: a->SetOrd(target, e.Ord); break;
+        case TEntry::kFloat: a->SetFloat(target, e.Float); break;
+        case TEntry::kStr: a->SetStr(target, e.Str); break;
+        case TEntry::kObjectText: {
+          auto* c = static_cast<TfrxComponent*>(target);
+          if (!c->IsTextObject()) ApplyAttribute(Object, e.Name, e.Value);
+          else if (!SkipText) c->SetObjectTextUtf8(e.Str);
+          break;
+        }
+      }
+    } catch (const Exception& x) {
+      AddError(Object, e.Name, x.Message());
+    }
+  }
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
+                                                   const String& Attributes, bool SkipSourceText) {
+  auto* object = static_cast<TfrxComponent*>(Source.Class()->Create(AOwner));
+  TfrxReport* report = object->FindParentReport();
+  FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
+  object->SetIsLoading(true);
+  TryFinally(
+      [&] {
+        ApplyParsed(Source, object, SkipSourceText);
+        ReadAttributes(Attributes, object);
+      },
+      [&] {
+        ResolveFixups();
+        object->SetIsLoading(false);
+        object->Loaded();
+      });
+  return object;
+}
+
+void TfrxXMLSerializer::ReapplyAttributes(TfrxComponent* Object, const String& Attributes) {
+  TfrxReport* report = Object->FindParentReport();
+  FOwner = report ? static_cast<TfrxComponent*>(report) : Object->Parent();
+  Object->SetIsLoading(true);
+  TryFinally([&] { ReadAttributes(Attributes, Object); },
+             [&] {
+               ResolveFixups();
+               Object->SetIsLoading(false);
+               Object->Loaded();
+             });
+}
+
+void TfrxXMLSerializer::ReadCollectionItem(TfrxComponent* Root, TCollectionItem* Item, const String& Text) {
+  FOwner = Root;
+  ReadAttributes(Text, Item);
+  ResolveFixups();
+}
+
+// ---------------------------------------------------------------- collections of a report
+
+void WriteReportCollection(TCollection* Collection, TWriter* Writer, TfrxComponent* Owner) {
+  if (!Owner || !Owner->IsWriting()) {
+    Writer->WriteCollection(Collection);
+    return;
+  }
+  TfrxXMLSerializer serializer(nullptr);
+  TfrxReport* report = Owner->FindParentReport();
+  serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
+  Writer->WriteListBegin();
+  for (int i = 0; i < Collection->Count(); ++i) {
+    String text = serializer.PropsToAttributes(Collection->Items(i), String());
+    Writer->WriteListBegin();
+    Writer->WriteValue(vaLString);
+    auto n = static_cast<std::uint32_t>(text.size());
+    Byte len[4] = {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)};
+    Writer->Write(len, 4);
+    Writer->Write(text.data(), static_cast<Int64>(text.size()));
+    Writer->WriteListEnd();
+  }
+  Writer->WriteListEnd();
+}
+
+void ReadReportCollection(TCollection* Collection, TReader* Reader, TfrxComponent* Owner) {
+  if (Reader->NextValue() == vaCollection) {
+    Reader->ReadCollection(Collection);
+    DecodeItemStrings(Collection);
+    return;
+  }
+  TfrxReport* report = Owner ? Owner->FindParentReport() : nullptr;
+  TfrxXMLSerializer* running = report ? report->CurrentSerializer() : nullptr;
+  std::unique_ptr<TfrxXMLSerializer> own;
+  if (!running) {
+    own = std::make_unique<TfrxXMLSerializer>(nullptr);
+    own->SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
+  }
+  TScopeExit errors([&] {
+    if (own && report) report->Errors()->AddStrings(own->Errors());
+  });
+  Reader->ReadListBegin();
+  Collection->Clear();
+  while (!Reader->EndOfList()) {
+    Reader->ReadListBegin();
+    String text;
+    while (!Reader->EndOfList()) text += Reader->ReadString();
+    Reader->ReadListEnd();
+    TCollectionItem* item = Collection->Add();
+    if (running) {
+      running->ReadAttributes(text, item);
+    } else {
+      own->ReadAttributes(text, item);
+      own->ResolveFixups();
+    }
+  }
+  Reader->ReadListEnd();
+}
+
+String DecodeItemString(const String& Value) {
+  if (Value.find('\x01') == String::npos) return Value;
+  String out;
+  out.reserve(Value.size());
+  for (std::size_t i = 0; i < Value.size(); ++i) {
+    if (Value[i] == '\x01' && i + 1 < Value.size()) out += static_cast<char>(Byte(Value[++i]) + 128);
+    else out += Value[i];
+  }
+  return IsValidUtf8(out) ? out : GbkToUtf8(out);
+}
+
+void DecodeItemStrings(TCollection* Collection) {
+  for (int i = 0; i < Collection->Count(); ++i) {
+    TCollectionItem* item = Collection->Items(i);
+    for (const TPropInfo* p : item->ClassType()->Properties()) {
+      if (!p->Writable()) continue;
+      if (p->IsString()) {
+        String s = p->Access->GetStr(item);
+        if (String d = DecodeItemString(s); d != s) p->Access->SetStr(item, d);
+      } else if (p->Kind == tkVariant) {
+        Variant v = p->Access->GetVariant(item);
+        if (VarType(v) != varString && VarType(v) != varOleStr) continue;
+        String s = v.AsString();
+        if (String d = DecodeItemString(s); d != s) p->Access->SetVariant(item, Variant(d));
+      }
+    }
+  }
+}

@@ -1,0 +1,3 @@
+#include "layered/low/Low.h"
+
+int LowValue() { return 3; }
