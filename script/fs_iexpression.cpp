@@ -585,6 +585,12 @@ void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
   TfsTypeCode t = l;
   String tn = ln;
   if ((l == tcInteger && r == tcFloat) || (l == tcFloat && r == tcInteger)) t = tcFloat;
+  // An Integer beside a Variant makes a Variant: typed Integer, 2 * x would send x's 0.75 as
+  // 1.5 into a parent on the 32-bit path, which rounds it.
+  if (op->Left && op->Right && l == tcInteger && r == tcVariant) {
+    t = tcVariant;
+    tn = "Variant";
+  }
   if (l == tcInteger && r == tcInteger && c == opDivFloat) t = tcFloat;
   if (t == tcFloat && l != tcFloat) tn = "Extended";
   if (IsComparison(c)) {
