@@ -941,6 +941,7 @@ TfsDesignator* TfsILBuilder::Specialized(std::unique_ptr<TfsDesignator> D, TfsSc
 }
 
 void TfsILBuilder::MatchArguments(TfsDesignator* D) {
+  bool defaulted = false;
   for (int i = 0; i < D->Count(); ++i) {
     TfsDesignatorItem* item = D->Items(i);
     TfsCustomVariable* ref = item->Ref();
@@ -953,12 +954,16 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
       x->AddConstOperand(ref->Params(k)->DefaultValue());
       x->Finish();
       item->AddArg(x.release());
+      defaulted = true;
     }
     for (int k = 0; k < item->ArgCount(); ++k) {
       if (const TfsSourcePos& pos = item->Arg(k)->SourcePosValue(); !pos.Empty()) FParser->SetBuildErrorPos(pos);
       CheckAssignment(ref->Params(k), item->Arg(k));
     }
   }
+  // A call reads its arguments through what Finish found (a plain call's argument roots):
+  // found again with the defaults, or a left-out parameter would keep the previous call's value.
+  if (defaulted) D->Finish();
 }
 
 // ---------------------------------------------------------------- entry points

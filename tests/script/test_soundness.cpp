@@ -88,3 +88,31 @@ TEST(ScriptSoundness, IntegerBesideVariantComputesOnTheVariant) {
   });
 }
 
+// A call that leaves out b passes b's default each time, whatever an earlier call passed and
+// however deep the recursion. JScript declares no defaults.
+TEST(ScriptSoundness, LeftOutParameterTakesItsDefault) {
+  RunFourWays({
+      {"Add2(1), Add2(1, 2), Add2(1)",
+       {"function Add2(a: Integer; b: Integer = 10): Integer; begin Result := a + b end;\r\n"
+        "begin Emit(Add2(1)); Emit(Add2(1, 2)); Emit(Add2(1)) end.",
+        "int Add2(int a, int b = 10) { return a + b; }\r\n{ Emit(Add2(1)); Emit(Add2(1, 2)); Emit(Add2(1)); }",
+        "Function Add2(a As Integer, b As Integer = 10) As Integer\r\nReturn a + b\r\nEnd Function\r\n"
+        "Emit(Add2(1))\r\nEmit(Add2(1, 2))\r\nEmit(Add2(1))",
+        nullptr},
+       "11|3|11"},
+      {"recursion leaving the default out: R(2, 1) = R(1) + 1 = (R(0) + 5) + 5 + 1, R(2) = 15",
+       {"function R(n: Integer; d: Integer = 5): Integer; begin if n = 0 then Result := d else Result := R(n - 1) + d "
+        "end;\r\nbegin Emit(R(2, 1)); Emit(R(2)) end.",
+        "int R(int n, int d = 5) { if (n == 0) return d; return R(n - 1) + d; }\r\n{ Emit(R(2, 1)); Emit(R(2)); }",
+        "Function R(n As Integer, d As Integer = 5) As Integer\r\nIf n = 0 Then Return d\r\nReturn R(n - 1) + d\r\n"
+        "End Function\r\nEmit(R(2, 1))\r\nEmit(R(2))",
+        nullptr},
+       "11|15"},
+      {"a text default and a procedure",
+       {"procedure P(a: String; b: String = 'x'); begin Emit(a + b) end;\r\nbegin P('a', 'b'); P('c') end.",
+        "void P(string a, string b = \"x\") { Emit(a + b); }\r\n{ P(\"a\", \"b\"); P(\"c\"); }",
+        "Sub P(a As String, b As String = \"x\")\r\nEmit(a + b)\r\nEnd Sub\r\nP(\"a\", \"b\")\r\nP(\"c\")", nullptr},
+       "ab|cx"},
+  });
+}
+
