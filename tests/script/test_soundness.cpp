@@ -116,3 +116,41 @@ TEST(ScriptSoundness, LeftOutParameterTakesItsDefault) {
   });
 }
 
+namespace {
+
+// The platform's message for a number text that fits no integer.
+String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Text); }); }
+
+}  // namespace
+
+// A character code beyond the integer range is a compile error at the code, with the
+// conversion's message; codes within it give their low eight bits.
+TEST(ScriptSoundness, OverlongCharacterCodeIsACompileError) {
+  RunFourWays({
+      {"#2147483648",
+       {"begin Emit('a'#2147483648) end.", nullptr, nullptr, nullptr},
+       "error: " + NoIntegerMessage("2147483648") + " at 1:15"},
+      {"#99999999999999999999 after a text",
+       {"begin\r\n  Emit('ab' + 'c'#99999999999999999999)\r\nend.", nullptr, nullptr, nullptr},
+       "error: " + NoIntegerMessage("99999999999999999999") + " at 2:18"},
+      {"\\x123456789 in C++Script",
+       {nullptr, "{ Emit(\"a\\x123456789\"); }", nullptr, nullptr},
+       "error: " + NoIntegerMessage("$123456789") + " at 1:10"},
+      {"\\x123456789",
+       {nullptr, nullptr, "Emit(\"a\\x123456789\")", "Emit(\"a\\x123456789\");"},
+       "error: " + NoIntegerMessage("$123456789") + " at 1:8"},
+  });
+}
+
+TEST(ScriptSoundness, CharacterCodesWithinRangeGiveTheirLowBits) {
+  RunFourWays({
+      {"#65#321#2147483647",
+       {"begin Emit(#65#321#2147483647 = 'AA'#255) end.", nullptr, nullptr, nullptr},
+       // 321 mod 256 = 65, 2147483647 mod 256 = 255
+       "True"},
+      {"\\x41\\x141\\x7FFFFFFF",
+       {nullptr, "{ Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\"); }", "Emit(\"\\x41\\x141\\x7FFFFFFF\" = \"AA\\xFF\")",
+        "Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\");"},
+       "True"},
+  });
+}
