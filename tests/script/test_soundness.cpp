@@ -118,6 +118,53 @@ TEST(ScriptSoundness, LeftOutParameterTakesItsDefault) {
 
 namespace {
 
+// Count copies of Term joined by Op, in an Emit of the language.
+String LongChain(int Language, const String& Term, const String& Op, int Count) {
+  String chain;
+  chain.reserve(static_cast<std::size_t>(Count) * (Term.size() + Op.size() + 2));
+  for (int i = 0; i < Count; ++i) {
+    if (i > 0) chain += " " + Op + " ";
+    chain += Term;
+  }
+  switch (Language) {
+    case 0: return "begin Emit(" + chain + ") end.";
+    case 1: return "{ Emit(" + chain + "); }";
+    case 2: return "Emit(" + chain + ")";
+    default: return "Emit(" + chain + ");";
+  }
+}
+
+}  // namespace
+
+// 40,000 terms in one expression (160 KB, as a generated script may hold) compile and give
+// their value; the nesting of brackets stays guarded.
+TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
+  constexpr int kTerms = 40000;
+  const char* strings[4] = {"'a'", "\"a\"", "\"a\"", "\"a\""};
+  const char* joins[4] = {"+", "+", "&", "+"};
+  const char* trues[4] = {"True", "true", "True", "true"};
+  const char* ands[4] = {"and", "&&", "And", "&&"};
+  for (int l = 0; l < 4; ++l) {
+    SCOPED_TRACE(kLanguages[l].Name);
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "1", "+", kTerms)), IntToStr(kTerms));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "3", "-", kTerms)), IntToStr(3 - 3 * (kTerms - 1)));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "0.5", "+", kTerms)), IntToStr(kTerms / 2));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "2 * 1", "+", kTerms)), IntToStr(2 * kTerms));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, strings[l], joins[l], kTerms)), String(kTerms, 'a'));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, trues[l], ands[l], kTerms)), "True");
+  }
+  // A chain inside brackets, beside a Variant: (x + 1 + ... + 1) * 2 with x = 0.5.
+  String chain = "x";
+  for (int i = 1; i < kTerms; ++i) chain += " + 1";
+  EXPECT_EQ(RunScript("var x: Variant; begin x := 0.5; Emit((" + chain + ") * 2) end."), IntToStr(2 * kTerms - 1));
+  // Brackets nested beyond what the parser takes are still a compile error with a position.
+  String nested = String(20000, '(') + "1" + String(20000, ')');
+  const String r = RunScript("begin Emit(" + nested + ") end.");
+  EXPECT_TRUE(StartsStr("error: Stack overflow at 1:", r)) << r.substr(0, 80);
+}
+
+namespace {
+
 // The platform's message for a number text that fits no integer.
 String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Text); }); }
 
