@@ -165,6 +165,62 @@ TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
 
 namespace {
 
+// Runs Source in the language on this thread while another thread calls StopRun after
+// DelayMs; "stopped" when the run returned, else what it raised (a time limit catches a stop
+// that never arrives).
+String RunAndStopFromThread(const char* Language, const String& Source, int DelayMs) {
+  auto s = NewTestScript();
+  s->SetSyntaxType(Language);
+  s->Lines()->SetText(Source);
+  if (!s->CompileSource()) return "error: " + s->CompileError();
+  s->SetRunTimeLimit(5000);
+  std::atomic<bool> started{false};
+  std::thread stopper([&] {
+    while (!started.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs));
+    s->StopRun();
+  });
+  String result = "stopped";
+  try {
+    started = true;
+    s->RunProgram();
+  } catch (const Exception& e) {
+    result = e.Message();
+  }
+  stopper.join();
+  return result;
+}
+
+}  // namespace
+
+// An endless loop of each kind, in the main program and in a procedure, ends when another
+// thread asks the script to stop: every try, whenever the request lands.
+TEST(ScriptSoundness, StopRunFromAnotherThreadEndsEndlessLoops) {
+  struct TLoop {
+    const char* What;
+    const char* Source[4];
+  };
+  const TLoop loops[] = {
+      {"while true",
+       {"var i: Integer; begin i := 0; while True do i := i + 1 end.", "int i; { i = 0; while (true) i++; }",
+        "Dim i\r\ni = 0\r\nWhile True\r\ni = i + 1\r\nWend", "var i = 0; while (true) i++;"}},
+      {"an empty loop body with continue",
+       {"begin repeat continue until False end.", "{ for (;1 < 2;) continue; }", "Do\r\nLoop Until False",
+        "do { continue; } while (true);"}},
+      {"endless loop inside a procedure",
+       {"procedure P; begin while True do ; end;\r\nbegin P end.", "void P() { while (true) ; }\r\n{ P(); }",
+        "Sub P\r\nDo\r\nLoop Until False\r\nEnd Sub\r\nP", "function P() { while (true) {} }\r\nP();"}},
+  };
+  for (const TLoop& loop : loops)
+    for (int l = 0; l < 4; ++l)
+      for (int delay : {0, 1, 2, 5, 10}) {
+        EXPECT_EQ(RunAndStopFromThread(kLanguages[l].Name, loop.Source[l], delay), "stopped")
+            << loop.What << " in " << kLanguages[l].Name << " after " << delay << " ms";
+      }
+}
+
+namespace {
+
 // The platform's message for a number text that fits no integer.
 String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Text); }); }
 
