@@ -28,10 +28,17 @@ public:
 
   TfsScript* Script() const { return FScript; }
   String SourcePos() const { return FSourcePos.Text(); }
+  const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   const String& UnitName() const { return FUnitName.Text(); }
   int StatementCount() const { return ItemCount(); }
   TfsStatement* Statements(int Index) const { return static_cast<TfsStatement*>(Item(Index)); }
   void AddStatement(TfsStatement* Statement) { Add(Statement); }
+  // Puts Statement in place of the statements from Index on, Count of them, which it takes
+  // over (they are not freed).
+  void ReplaceStatements(int Index, int Count, TfsStatement* Statement) {
+    FItems.begin()[Index] = Statement;
+    for (int k = 1; k < Count; ++k) FItems.erase(FItems.begin() + Index + 1);
+  }
 
   // Scripts that have an OnRunLine handler, in every thread; while there are none,
   // statements skip the walk up the parents.
