@@ -337,12 +337,59 @@ void TfsDesignator::StoreString(const Variant& AValue) {
   FLinked->StoreValue(Variant(s));
 }
 
+bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
+  if (FIndexItem->ArgCount() != 1) {
+    V = AccessArray(false, Variant());
+    return false;
+  }
+  Integer i;
+  Variant index;
+  if (!FIndexItem->Arg(0)->Root()->FetchInt(i, index)) {
+    V = AccessArrayFrom(false, Variant(), index);
+    return false;
+  }
+  if (const Variant* e = FLinked->RawValue().ElementRef(i)) {
+    Int64 w;
+    if (e->VType() == varInteger && e->GetWholeInt(w)) {
+      I = static_cast<Integer>(w);
+      return true;
+    }
+    V = *e;
+    return false;
+  }
+  V = AccessArrayFrom(false, Variant(), Variant(i));
+  return false;
+}
+
+void TfsArrayDesignator::StoreValue(const Variant& AValue) {
+  if (FIndexItem->ArgCount() != 1) {
+    AccessArray(true, AValue);
+    return;
+  }
+  Integer i;
+  Variant index;
+  if (!FIndexItem->Arg(0)->Root()->FetchInt(i, index)) {
+    AccessArrayFrom(true, AValue, index);
+    return;
+  }
+  if (Variant* e = FLinked->RawValue().MutableElementRef(i)) {
+    *e = AValue;
+    return;
+  }
+  AccessArrayFrom(true, AValue, Variant(i));
+}
+
 Variant TfsDesignator::AccessArray(bool Write, const Variant& AValue) {
+  return AccessArrayFrom(Write, AValue, FIndexItem->ArgCount() > 0 ? FIndexItem->Arg(0)->FetchValue() : Variant());
+}
+
+Variant TfsDesignator::AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First) {
   int n = FIndexItem->ArgCount();
   Variant indexes[3];
   assert(n <= 3);
   // All indexes first: an index may itself use the same helper.
-  for (int k = 0; k < n && k < 3; ++k) indexes[k] = FIndexItem->Arg(k)->FetchValue();
+  if (n > 0) indexes[0] = First;
+  for (int k = 1; k < n && k < 3; ++k) indexes[k] = FIndexItem->Arg(k)->FetchValue();
   for (int k = 0; k < n && k < 3 && k < FHelper->ParamCount(); ++k) FHelper->Params(k)->StoreValue(indexes[k]);
   FHelper->SetPrecedingItem(FLinked);
   FHelper->SetCallerScript(FScript);

@@ -149,6 +149,8 @@ protected:
   Variant FetchString();
   void StoreString(const Variant& AValue);
   Variant AccessArray(bool Write, const Variant& AValue);
+  // AccessArray with the first of at most three indexes evaluated already.
+  Variant AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First);
 
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
@@ -199,15 +201,19 @@ public:
   }
 };
 
+// An element of a script array variable. With one index into a one-dimensional array of
+// variants, the element is read or written in place; anything else goes through the array
+// helper as the general chain would.
 class TfsArrayDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
-  Variant FetchValue() override { return AccessArray(false, Variant()); }
-  void StoreValue(const Variant& AValue) override { AccessArray(true, AValue); }
-  bool EvaluateInt(Integer&, Variant& V) override {
-    V = AccessArray(false, Variant());
-    return false;
+  Variant FetchValue() override {
+    Integer i;
+    Variant v;
+    return EvaluateInt(i, v) ? Variant(i) : v;
   }
+  void StoreValue(const Variant& AValue) override;
+  bool EvaluateInt(Integer& I, Variant& V) override;
 };
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the

@@ -135,7 +135,8 @@ template <class VarOp>
     const double x = ft ? t.AsDouble() : a, y = fv ? v.AsDouble() : b;
     const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
     if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
-      Target->StoreValue(Variant(r));
+      // A Double in the slot takes the result in place: what storing it would do there.
+      if (!(Slot && !Target->ReadOnly() && Target->Slot().Value.ReplaceDouble(r))) Target->StoreValue(Variant(r));
       return;
     }
   }
@@ -198,6 +199,22 @@ bool SlotInt64Op(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode
   return true;
 }
 
+// `x op= e` where x keeps its value in its slot and holds a Double there (a float accumulator):
+// x read, then e, and a Double result put in place of x's. False, nothing read, when the slot
+// holds anything else; true when the statement is done.
+template <class VarOp>
+bool SlotDoubleOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+  TfsSlot& t = Target->Slot();
+  if (t.IntHeld || t.Value.VType() != varDouble || Target->ReadOnly()) return false;
+  const double x = t.Value.AsDouble();
+  Integer b;
+  Variant v;
+  const bool sb = Source->FetchInt(b, v);
+  Variant tv(x);
+  CombineVariantOp(Target, true, false, 0, tv, sb, b, v, Op, Var);
+  return true;
+}
+
 template <class IntOp, class VarOp>
 void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, bool IntegerPath, TfsOpCode Op,
                      IntOp Int, VarOp Var) {
@@ -207,6 +224,7 @@ void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* So
                  static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
     return;
   }
+  if (Slot && SlotDoubleOp(Target, Source, Op, Var)) return;
   if (Slot && SlotInt64Op(Target, Source, Op, Var)) return;
   StoreVariantOp(Target, Slot, Source, Op, Var);
 }
@@ -312,9 +330,11 @@ void TfsAssignPlusStmt::Perform() {
 }
 
 void TfsAssignPlusStmt::PerformGeneral() {
-  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
+  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask; nor
+  // is a Double.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
-      !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false, FConstantSource))
+      !(FSlotTarget && (FTarget->SlotValue().VType() == varInt64 || FTarget->SlotValue().VType() == varDouble)) &&
+      AppendInPlace(FTarget, FSource, false, FConstantSource))
     return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
                   [](const Variant& a, const Variant& b) { return a + b; });
