@@ -339,6 +339,17 @@ class TDivFloatNode final : public TfsOperatorNode {
 public:
   TDivFloatNode() : TfsOperatorNode(opDivFloat, 2) { ValuesOnly = true; }
   Variant FetchValue() override {
+    Variant v;
+    Quotient(v);
+    return v;
+  }
+  bool EvaluateInt(Integer&, Variant& V) override {
+    Quotient(V);
+    return false;
+  }
+
+private:
+  void Quotient(Variant& V) {
     Integer a, b;
     Variant va, vb;
     const bool ia = LeftValue->FetchInt(a, va);
@@ -346,9 +357,12 @@ public:
     double x, y;
     if (AsPlainDouble(ia, a, va, x) && AsPlainDouble(ib, b, vb, y) && y != 0) {
       const double r = x / y;
-      if (std::isfinite(r)) return Variant(r);
+      if (std::isfinite(r)) {
+        if (!V.ReplaceDouble(r)) V = Variant(r);
+        return;
+      }
     }
-    return (ia ? Variant(a) : va) / (ib ? Variant(b) : vb);
+    V = (ia ? Variant(a) : va) / (ib ? Variant(b) : vb);
   }
 };
 

@@ -23,7 +23,7 @@ public:
     const std::size_t n = FItems.size();
     if (n > 1) TfsStatement::Perform();
     else if (n == 0) return;
-    else if (!(FFlow->load(std::memory_order_relaxed) & fbStop)) static_cast<TfsStatement*>(FItems[0])->Perform();
+    else if (!FStop->load(std::memory_order_relaxed)) static_cast<TfsStatement*>(FItems[0])->Perform();
   }
 
   TfsScript* Script() const { return FScript; }
@@ -55,8 +55,8 @@ private:
   static std::atomic<int> sRunLineHooks;
 
   TfsScript* FScript;
-  // The script's run flags (TfsScript::FlowWord), read without a call.
-  const std::atomic<std::uint32_t>* FFlow;
+  // The script's stop request (TfsScript::StopWord), read without a call.
+  const std::atomic<std::uint32_t>* FStop;
   TfsSourcePos FSourcePos;
   TfsSharedText FUnitName;
 };

@@ -648,7 +648,11 @@ Integer Variant::AsInteger() const {
   return static_cast<Integer>(i);
 }
 Int64 Variant::AsInt64() const { return ToInt64(*this, varInt64); }
-double Variant::AsDouble() const { return ToDouble(*this, varDouble); }
+double Variant::AsDouble() const {
+  // A Double as it is: float arithmetic of scripts reads one per operand.
+  if (FVType == varDouble) return FData.D;
+  return ToDouble(*this, varDouble);
+}
 Currency Variant::AsCurrency() const { return Currency::FromRaw(ToCurrencyRaw(*this)); }
 bool Variant::AsBoolean() const { return ToBool(*this); }
 String Variant::AsString() const { return ToStr(*this, varString); }
