@@ -350,6 +350,14 @@ public:
 
 private:
   void Quotient(Variant& V) {
+    // Two plain Integers held in their slots (a counter and a constant): read without effects.
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (l.IntHeld && r.IntHeld && r.Int != 0) {
+      const double q = static_cast<double>(l.Int) / r.Int;
+      if (!V.ReplaceDouble(q)) V = Variant(q);
+      return;
+    }
     Integer a, b;
     Variant va, vb;
     const bool ia = LeftValue->FetchInt(a, va);

@@ -210,6 +210,17 @@ bool SlotDoubleOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCod
   Integer b;
   Variant v;
   const bool sb = Source->FetchInt(b, v);
+  if (sb || v.VType() == varDouble) {
+    // The platform's float rule for a Double and a number; a result beyond the double range
+    // takes the general path, which raises the platform's overflow.
+    const double y = sb ? b : v.AsDouble();
+    const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
+    if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
+      // The source may have stored something else into the variable: then the store.
+      if (!Target->Slot().Value.ReplaceDouble(r) || Target->Slot().IntHeld) Target->StoreValue(Variant(r));
+      return true;
+    }
+  }
   Variant tv(x);
   CombineVariantOp(Target, true, false, 0, tv, sb, b, v, Op, Var);
   return true;
