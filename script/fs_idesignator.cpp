@@ -127,6 +127,9 @@ void TfsDesignator::Finish() {
     FReadOnly = false;
   }
   if (FPendingXML || FLateTail) return;
+  FTextIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
+               FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
+               typeid(*FSteps[1]->RefHelper) == typeid(TfsStringHelper) && FSteps[1]->ArgCount() == 1;
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
   if (FSingleCall) {
     FSingleProc = FSteps[0]->RefProc;
@@ -165,6 +168,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
+  FTextIndex = Other->FTextIndex;
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
@@ -581,7 +585,21 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
 
 }  // namespace
 
+bool TfsDesignator::FetchTextIndex(Variant& Value) {
+  const TfsSlot& held = FSteps[0]->Ref()->Slot();
+  if (held.IntHeld || !fsIsTextType(held.Value.VType())) return false;
+  // As the chain reads them: the text first (shared, not copied), then the index, converted
+  // to an Integer as the helper converts it.
+  const Variant text = held.Value;
+  Integer i;
+  Variant index;
+  if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
+  Value = TfsStringHelper::CharAt(VarStrRef(text), i);
+  return true;
+}
+
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
+  if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;

@@ -140,6 +140,8 @@ public:
   TfsDesignator* LateTail() const { return FLateTail.get(); }
 
 protected:
+  // The FTextIndex read: false, nothing evaluated, when the variable holds no text.
+  bool FetchTextIndex(Variant& Value);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
@@ -160,6 +162,9 @@ protected:
   // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk. The step's
   // procedure and argument roots are kept here too, so a call reaches them in one read.
   bool FSingleCall = false;
+  // Two steps, a plain script variable and one index through the string helper (a late-bound
+  // `s[i]` on a Variant): read from the variable's text without the chain while it holds one.
+  bool FTextIndex = false;
   // The shape the chain was last built for (late binding): the Variant kind and, for an
   // object, its class (FLateClass).
   bool FLateBuilt = false;
