@@ -322,3 +322,40 @@ TEST(ScriptSoundness, AppendThroughATemporaryStopsBetweenItsStatements) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.back(), "5:3");
 }
+
+// The short paths of loop bodies give what the general ones give: an element read and written
+// in place (a copy of the array keeps its own elements, an index outside the bounds raises), a
+// quotient and a float accumulator (a division by zero raises), a character of a Variant's
+// text read through an index that changes the text (the text read first is indexed).
+TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
+  RunFourWays({
+      {"a copy keeps its elements; elements hold any value",
+       {"var a, b: array[0..2] of Variant; begin a[0] := 1; a[1] := 'x'; b := a; b[0] := 5; a[2] := 2.5; "
+        "Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); Emit(a[2]) end.",
+        "Variant a[3], b[3]; { a[0] = 1; a[1] = \"x\"; b = a; b[0] = 5; a[2] = 2.5; Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); "
+        "Emit(a[2]); }",
+        "Dim a[3]\r\nDim b[3]\r\na[0] = 1\r\na[1] = \"x\"\r\nb = a\r\nb[0] = 5\r\na[2] = 2.5\r\nEmit(a[0])\r\nEmit(b[0])\r\n"
+        "Emit(a[1] & b[1])\r\nEmit(a[2])",
+        "var a[3], b; a[0] = 1; a[1] = \"x\"; b = a; b[0] = 5; a[2] = 2.5; Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); "
+        "Emit(a[2]);"},
+       "1|5|xx|2.5"},
+      {"an index past the end",
+       {"var a: array[0..2] of Integer; i: Integer; begin i := 3; a[i] := 1 end.", "int a[3], i; { i = 3; a[i] = 1; }",
+        "Dim a[3]\r\ni = 3\r\na[i] = 1", "var a[3], i = 3; a[i] = 1;"},
+       "raised: Variant or safe array index out of bounds"},
+      {"quotients and a float accumulator",
+       {"var s: Double; i: Integer; begin s := 0; for i := 1 to 4 do s := s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5) end.",
+        "float s; int i; { s = 0; for (i = 1; i <= 4; i++) s = s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5); }",
+        "Dim s As Double\r\ns = 0\r\nFor i = 1 To 4\r\ns = s + i / 8\r\nNext\r\nEmit(s)\r\nEmit(7 / 2)\r\nEmit(s / 0.5)",
+        "var s = 0; for (var i = 1; i <= 4; i++) s = s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5);"},
+       "1.25|3.5|2.5"},
+      {"a quotient by zero",
+       {"var i: Integer; begin i := 0; Emit(1 / i) end.", "int i; { i = 0; Emit(1 / i); }", "i = 0\r\nEmit(1 / i)",
+        "var i = 0; Emit(1 / i);"},
+       "raised: Floating point division by zero"},
+  });
+  // JScript's texts are Variants: an index that assigns the variable indexes the text read
+  // before it.
+  EXPECT_EQ(RunInLanguage("JScript", "var s = \"abc\"; function F() { s = \"xyz\"; return 2; } Emit(s[F()]); Emit(s[3]);"),
+            "b|z");
+}
