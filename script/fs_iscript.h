@@ -191,9 +191,9 @@ public:
   // The stop request alone (fbStop or 0), for statements that test it inline.
   const std::atomic<std::uint32_t>& StopWord() const { return FStop; }
   // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return Flow() != 0 || Stopping(); }
+  bool FlowInterrupted() const { return (Flow() | FStop.load(std::memory_order_relaxed)) != 0; }
   // Break or exit: a loop leaves.
-  bool LoopLeft() const { return (Flow() & (kBreak | kExit)) != 0 || Stopping(); }
+  bool LoopLeft() const { return ((Flow() & (kBreak | kExit)) | FStop.load(std::memory_order_relaxed)) != 0; }
   // Exit and stop cleared, as a run or a call starts and ends.
   void ClearExitAndStop() {
     SetFlow(kExit, false);

@@ -337,13 +337,13 @@ void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
   if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
-  // A float accumulator.
-  if (FSlotTarget && !FIntegerPath && SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }))
-    return;
   PerformGeneral();
 }
 
 void TfsAssignPlusStmt::PerformGeneral() {
+  // A float accumulator; out of line, so that the Integer steps above keep their short call.
+  if (FSlotTarget && !FIntegerPath && SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }))
+    return;
   // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask; nor
   // is a Double.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
