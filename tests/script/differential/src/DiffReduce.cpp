@@ -184,11 +184,38 @@ std::vector<Program> Candidates(const Program& Best) {
       if (c.Funcs[g].Parent == f) c.Funcs[g].Removed = true;
     out.push_back(std::move(c));
   }
-  // Statements: delete, or put a branch in place of an if, case or try.
+  // Statements: delete runs of them (halves, quarters, ...), then one at a time, or put a
+  // branch in place of an if, case or try.
   int lists = 0;
   {
     Program c = Best;
     EachList(c, [&](std::vector<Stmt>&) { ++lists; });
+  }
+  for (int l = 0; l < lists; ++l) {
+    std::size_t size = 0;
+    {
+      Program c = Best;
+      int k = 0;
+      EachList(c, [&](std::vector<Stmt>& B) {
+        if (k++ == l) size = B.size();
+      });
+    }
+    for (std::size_t chunk = size / 2; chunk >= 2; chunk /= 2) {
+      for (std::size_t from = 0; from + chunk <= size; from += chunk) {
+        Program c = Best;
+        int k = 0;
+        bool done = false;
+        EachList(c, [&](std::vector<Stmt>& B) {
+          if (k++ != l) return;
+          std::vector<Stmt> kept;
+          for (std::size_t i = 0; i < B.size(); ++i)
+            if (i < from || i >= from + chunk || B[i].Essential) kept.push_back(B[i]);
+          done = kept.size() < B.size();
+          B = std::move(kept);
+        });
+        if (done) out.push_back(std::move(c));
+      }
+    }
   }
   for (int l = 0; l < lists; ++l) {
     for (int i = 0;; ++i) {
@@ -269,6 +296,50 @@ std::vector<Program> Candidates(const Program& Best) {
   return out;
 }
 
+// Variables nothing names any more, with the statements that only set them.
+void DropUnused(Program& P) {
+  std::vector<bool> used(P.Vars.size(), false);
+  auto mark = [&](Expr& root) { EachNode(root, [&](Expr& n) { if (n.Var >= 0) used[n.Var] = true; }); };
+  EachExpr(P, mark);
+  std::function<void(std::vector<Stmt>&)> stmts = [&](std::vector<Stmt>& B) {
+    for (Stmt& s : B) {
+      if ((s.S == St::For || s.S == St::While || s.S == St::Repeat) && s.Var >= 0) used[s.Var] = true;
+      if (s.S == St::For) used[s.Limit] = true;
+      if ((s.S == St::Delete || s.S == St::Insert) && s.Var >= 0) used[s.Var] = true;
+      stmts(s.Body);
+      stmts(s.Else);
+      for (CaseArm& a : s.Arms) stmts(a.Body);
+    }
+  };
+  for (Func& f : P.Funcs)
+    if (!f.Removed) stmts(f.Body);
+  stmts(P.Main);
+  for (Func& f : P.Funcs)
+    for (int v : f.Params) used[v] = true;
+  // A variable only assigned is unused: its assignments go with it.
+  std::function<void(std::vector<Stmt>&)> drop = [&](std::vector<Stmt>& B) {
+    std::vector<Stmt> kept;
+    for (Stmt& s : B) {
+      if (s.S == St::Assign && !used[s.Var]) continue;
+      drop(s.Body);
+      drop(s.Else);
+      for (CaseArm& a : s.Arms) drop(a.Body);
+      kept.push_back(std::move(s));
+    }
+    B = std::move(kept);
+  };
+  for (Func& f : P.Funcs) drop(f.Body);
+  drop(P.Main);
+  auto keep = [&](std::vector<int>& L) {
+    std::vector<int> k;
+    for (int v : L)
+      if (used[v]) k.push_back(v);
+    L = std::move(k);
+  };
+  keep(P.Globals);
+  for (Func& f : P.Funcs) keep(f.Locals);
+}
+
 }  // namespace
 
 bool Valid(Program& P) {
@@ -284,6 +355,16 @@ Program Reduce(const Program& P, std::uint32_t Diverging, const std::string& Wor
   auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   Program best = P;
+  {
+    // Unused variables first: the rest of the search reads shorter programs.
+    Program c = P;
+    DropUnused(c);
+    std::vector<const Program*> one{&c};
+    if (Valid(c)) {
+      std::vector<Verdict> v = Check(one, WorkDir);
+      if (!v[0].Refused && (v[0].Diverging & Diverging) == Diverging) best = c;
+    }
+  }
   bool progress = true;
   while (progress && elapsed() < Seconds) {
     progress = false;
@@ -303,6 +384,13 @@ Program Reduce(const Program& P, std::uint32_t Diverging, const std::string& Wor
         }
       }
     }
+  }
+  Program tidy = best;
+  DropUnused(tidy);
+  if (Valid(tidy)) {
+    std::vector<const Program*> one{&tidy};
+    std::vector<Verdict> v = Check(one, WorkDir);
+    if (!v[0].Refused && (v[0].Diverging & Diverging) == Diverging) return tidy;
   }
   return best;
 }

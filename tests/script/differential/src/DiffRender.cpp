@@ -286,7 +286,10 @@ std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
     int cl = Level(c.O);
     // Comparisons beside comparisons are bracketed for the reader; the engine groups
     // equal levels from the left.
-    bool paren = cl > 0 && (cl > lv || (right && cl == lv) || (cl == 4 && lv == 4));
+    // And, or and xor rank below the comparisons in C++Script, BasicScript and JScript, above
+    // them in PascalScript: a logical operand of a comparison is bracketed in every language.
+    bool logical = c.O == Op::And || c.O == Op::Or || c.O == Op::Xor;
+    bool paren = cl > 0 && (cl > lv || (right && cl == lv) || (cl == 4 && lv == 4) || (lv == 4 && logical));
     if (paren) return "(" + EngineExpr(c, true) + ")";
     return EngineExpr(c, start);
   };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -109,7 +110,16 @@ int main(int argc, char** argv) {
     else if (a == "--out") o.Out = next();
     else if (a == "--batch") o.Batch = std::atoi(next().c_str());
     else if (a == "--reduce") o.ReduceSeconds = std::atof(next().c_str());
-    else if (a == "--show") {
+    else if (a == "--run") {
+      // --run TARGET FILE: what the engine emits for the file's text in one language (0..3).
+      int t = std::atoi(next().c_str());
+      std::ifstream f(next());
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      Outcome r = RunEngine(Target(t), text);
+      for (const std::string& v : r.Values) std::printf("%s\n", v.c_str());
+      std::printf("%s\n", r.End.c_str());
+      return 0;
+    } else if (a == "--show") {
       // --show SEED TARGET: the program's text in one target (0..5, as Target).
       Program p = Generate(std::strtoull(next().c_str(), nullptr, 10));
       int t = std::atoi(next().c_str());
