@@ -260,6 +260,9 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   const void* from = fsArenaMark();
   BuildProgramNode(E, proc->LocalProgram());
   proc->SetBodyMemory(from, fsArenaMark());
+  // The local program's list is settled now, not at the first call, which a StopRun from
+  // another thread may meet walking it.
+  proc->LocalItems();
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
   // the cache, a long program's tree is not walked cold a second time at the end.
   E->Clear();
@@ -941,6 +944,7 @@ TfsDesignator* TfsILBuilder::Specialized(std::unique_ptr<TfsDesignator> D, TfsSc
 }
 
 void TfsILBuilder::MatchArguments(TfsDesignator* D) {
+  bool defaulted = false;
   for (int i = 0; i < D->Count(); ++i) {
     TfsDesignatorItem* item = D->Items(i);
     TfsCustomVariable* ref = item->Ref();
@@ -953,12 +957,16 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
       x->AddConstOperand(ref->Params(k)->DefaultValue());
       x->Finish();
       item->AddArg(x.release());
+      defaulted = true;
     }
     for (int k = 0; k < item->ArgCount(); ++k) {
       if (const TfsSourcePos& pos = item->Arg(k)->SourcePosValue(); !pos.Empty()) FParser->SetBuildErrorPos(pos);
       CheckAssignment(ref->Params(k), item->Arg(k));
     }
   }
+  // A call reads its arguments through what Finish found (a plain call's argument roots):
+  // found again with the defaults, or a left-out parameter would keep the previous call's value.
+  if (defaulted) D->Finish();
 }
 
 // ---------------------------------------------------------------- entry points

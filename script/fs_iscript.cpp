@@ -496,13 +496,15 @@ void TfsScript::RunProgram() {
 }
 
 void TfsScript::StopRun() {
-  FFlow |= kExit | kStop;
-  Flush();
+  SetFlow(kExit | kStop, true);
   // Stopping walks every name the script knows (hundreds of library functions): the
-  // variable's kind bits find the procedures without a cast per entry.
-  for (const std::unique_ptr<TItem>& item : FItems)
-    if (item->Variable && (item->Variable->VariableKinds() & fsvkProc))
-      static_cast<TfsProcVariable*>(item->Variable)->LocalProgram()->StopRun();
+  // variable's kind bits find the procedures without a cast per entry. The lists are read as
+  // they are, not merged first: a stop from another thread changes nothing of them (the
+  // builder merges each routine's own list when it has built the routine).
+  for (const TItemRun* run : {&FItems, &FRecent})
+    for (const std::unique_ptr<TItem>& item : *run)
+      if (item->Variable && (item->Variable->VariableKinds() & fsvkProc))
+        static_cast<TfsProcVariable*>(item->Variable)->LocalProgram()->StopRun();
 }
 
 Variant TfsScript::InvokeFunction(const String& AName, const Variant& Params) {

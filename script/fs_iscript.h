@@ -166,7 +166,8 @@ public:
   void SetCompileError(const String& Error, const String& Pos, const String& UnitName);
   // Performs the main statement; the run flags are cleared however it ends.
   void RunProgram();
-  // Asks this script and the local programs of its procedures, recursively, to stop.
+  // Asks this script and the local programs of its procedures, recursively, to stop. Another
+  // thread may ask while the script runs: the flags are atomic, and loops read them every round.
   void StopRun();
   // Calls a procedure of this script (not of a parent) by name. Element i of an array
   // argument goes into parameter i, surplus elements are dropped, unsupplied parameters take
@@ -178,22 +179,22 @@ public:
   void NotifyRunLine(const String& AUnitName, const String& SourcePos);
 
   // ---- run flags
-  bool BreakRequested() const { return (FFlow & kBreak) != 0; }
+  bool BreakRequested() const { return (Flow() & kBreak) != 0; }
   void SetBreakRequested(bool Value) { SetFlow(kBreak, Value); }
-  bool ContinueRequested() const { return (FFlow & kContinue) != 0; }
+  bool ContinueRequested() const { return (Flow() & kContinue) != 0; }
   void SetContinueRequested(bool Value) { SetFlow(kContinue, Value); }
-  bool ExitRequested() const { return (FFlow & kExit) != 0; }
+  bool ExitRequested() const { return (Flow() & kExit) != 0; }
   void SetExitRequested(bool Value) { SetFlow(kExit, Value); }
-  bool StopRequested() const { return (FFlow & kStop) != 0; }
+  bool StopRequested() const { return (Flow() & kStop) != 0; }
   void SetStopRequested(bool Value) { SetFlow(kStop, Value); }
   // The four flags (TfsFlowBit), for statements that test the stop request inline.
-  const std::uint32_t& FlowWord() const { return FFlow; }
+  const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
   // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return FFlow != 0; }
+  bool FlowInterrupted() const { return Flow() != 0; }
   // Break or exit: a loop leaves.
-  bool LoopLeft() const { return (FFlow & (kBreak | kExit)) != 0; }
+  bool LoopLeft() const { return (Flow() & (kBreak | kExit)) != 0; }
   // Exit and stop cleared, as a run or a call starts and ends.
-  void ClearExitAndStop() { FFlow &= ~static_cast<std::uint32_t>(kExit | kStop); }
+  void ClearExitAndStop() { SetFlow(kExit | kStop, false); }
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -309,8 +310,17 @@ private:
   String FCompileErrorUnit;
   // Break, continue, exit and stop requested (TfsFlowBit).
   enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
-  void SetFlow(std::uint32_t Bit, bool Value) { FFlow = Value ? FFlow | Bit : FFlow & ~Bit; }
-  std::uint32_t FFlow = 0;
+  // The flags are one atomic word: StopRun may come from another thread, and a loop must see
+  // it at its next round (a plain word may be read once and kept in a register), and no
+  // write of the running thread may put back a word read before the stop. Reads are relaxed
+  // (plain loads); setting a bit is an atomic or, and clearing one an atomic and only where the
+  // bit is set, so the rounds of a loop that break and continue nothing write nothing.
+  std::uint32_t Flow() const { return FFlow.load(std::memory_order_relaxed); }
+  void SetFlow(std::uint32_t Bits, bool Value) {
+    if (Value) FFlow.fetch_or(Bits, std::memory_order_relaxed);
+    else if (Flow() & Bits) FFlow.fetch_and(~Bits, std::memory_order_relaxed);
+  }
+  std::atomic<std::uint32_t> FFlow{0};
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;

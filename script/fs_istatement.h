@@ -23,7 +23,7 @@ public:
     const std::size_t n = FItems.size();
     if (n > 1) TfsStatement::Perform();
     else if (n == 0) return;
-    else if (!(*FFlow & fbStop)) static_cast<TfsStatement*>(FItems[0])->Perform();
+    else if (!(FFlow->load(std::memory_order_relaxed) & fbStop)) static_cast<TfsStatement*>(FItems[0])->Perform();
   }
 
   TfsScript* Script() const { return FScript; }
@@ -49,7 +49,7 @@ private:
 
   TfsScript* FScript;
   // The script's run flags (TfsScript::FlowWord), read without a call.
-  const std::uint32_t* FFlow;
+  const std::atomic<std::uint32_t>* FFlow;
   TfsSourcePos FSourcePos;
   TfsSharedText FUnitName;
 };

@@ -600,7 +600,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   constexpr Integer edge = Up ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
-  const std::uint32_t& stepFlow = StepScript.FlowWord();
+  const std::atomic<std::uint32_t>& stepFlow = StepScript.FlowWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsSlot& slot = Counter.Slot();
@@ -612,7 +612,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     if (S.LoopLeft()) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !(stepFlow & fbStop) && slot.IntHeld && (a = slot.Int) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && !(stepFlow.load(std::memory_order_relaxed) & fbStop) && slot.IntHeld && (a = slot.Int) != edge) {
       a += Step;
       slot.Int = a;
     } else {

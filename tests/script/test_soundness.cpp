@@ -1,0 +1,259 @@
+// Faults found by running the same small programs through the engine and through the
+// interpreters of the languages the dialects come from: each table runs one program per
+// language (PascalScript, C++Script, BasicScript, JScript) and expects what the reference
+// interpreters print, worked out here from the arithmetic (Free Pascal and Duktape agree):
+// - integer-typed arithmetic meeting a Variant value computes on the Variant's value;
+// - a call leaving out an optional parameter passes the default, every time;
+// - a long flat expression compiles and runs (no recursion along the chain);
+// - StopRun from another thread ends an endless loop;
+// - a character code too long for an integer is a compile error at the literal.
+#include "ScriptTestUtil.h"
+#include "script/fs_iwatch.h"
+#include "core/StrUtils.h"
+#include "core/SysUtils.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// One program in each language and what it emits ("|" between values).
+struct TFourWays {
+  const char* What;
+  const char* Source[4];  // by kLanguages; nullptr where the language cannot say it
+  String Expect;
+};
+
+// In a script of the language with the test module, and a `Get` (what `<...>` calls) that
+// answers 0.75 for every name, as a data field holding that price would.
+String RunInLanguage(const char* Language, const String& Source) {
+  auto s = NewTestScript();
+  s->SetSyntaxType(Language);
+  s->RegisterFunction("function Get(Name: String): Variant",
+                      [](TObject*, TClass, const String&, TfsMethodHelper*) { return Variant(0.75); });
+  return RunScript(*s, Source);
+}
+
+void RunFourWays(std::initializer_list<TFourWays> Cases) {
+  for (const TFourWays& c : Cases)
+    for (int l = 0; l < 4; ++l) {
+      if (!c.Source[l]) continue;
+      EXPECT_EQ(RunInLanguage(kLanguages[l].Name, c.Source[l]), c.Expect) << c.What << " in " << kLanguages[l].Name;
+    }
+}
+
+}  // namespace
+
+// 2 * x + 1 with x = 0.75 is 2.5: the product is a Variant, not an Integer that the sum then
+// rounds. The same for every operator and operand order that puts an Integer constant beside
+// a Variant, for a Variant function result, and for a report-style data value (Get).
+TEST(ScriptSoundness, IntegerBesideVariantComputesOnTheVariant) {
+  RunFourWays({
+      {"2 * x + 1, x = 0.75",
+       {"var x: Variant; begin x := 0.75; Emit(2 * x + 1) end.", "Variant x; { x = 0.75; Emit(2 * x + 1); }",
+        "Dim x\r\nx = 0.75\r\nEmit(2 * x + 1)", "var x = 0.75; Emit(2 * x + 1);"},
+       "2.5"},
+      {"(1 - x) + 1, x = 0.5",
+       {"var x: Variant; begin x := 0.5; Emit((1 - x) + 1) end.", "Variant x; { x = 0.5; Emit((1 - x) + 1); }",
+        "Dim x\r\nx = 0.5\r\nEmit((1 - x) + 1)", "var x = 0.5; Emit((1 - x) + 1);"},
+       "1.5"},
+      {"(1 + x) * 2, x = 0.5",
+       {"var x: Variant; begin x := 0.5; Emit((1 + x) * 2) end.", "Variant x; { x = 0.5; Emit((1 + x) * 2); }",
+        "Dim x\r\nx = 0.5\r\nEmit((1 + x) * 2)", "var x = 0.5; Emit((1 + x) * 2);"},
+       "3"},
+      {"1 + (1 + F(0)), F answering 2.5",
+       {"function F(p: Variant): Variant; begin Result := 2.5 end; begin Emit(1 + (1 + F(0))) end.",
+        "Variant F(Variant p) { return 2.5; } { Emit(1 + (1 + F(0))); }",
+        "Function F(p)\r\nReturn 2.5\r\nEnd Function\r\nEmit(1 + (1 + F(0)))",
+        "function F(p) { return 2.5; } Emit(1 + (1 + F(0)));"},
+       "4.5"},
+      {"10 - x * 4 - 1, x = 1.25",
+       {"var x: Variant; begin x := 1.25; Emit(10 - x * 4 - 1) end.", "Variant x; { x = 1.25; Emit(10 - x * 4 - 1); }",
+        "Dim x\r\nx = 1.25\r\nEmit(10 - x * 4 - 1)", "var x = 1.25; Emit(10 - x * 4 - 1);"},
+       "4"},
+      {"x * 3 div 2 with x = 2.5: the product 7.5 goes into div as it is",
+       {"var x: Variant; begin x := 2.5; Emit(x * 3 div 2) end.", "Variant x; { x = 2.5; Emit(x * 3 div 2); }",
+        "Dim x\r\nx = 2.5\r\nEmit(x * 3 \\ 2)", "var x = 2.5; Emit(x * 3 div 2);"},
+       // 7.5 rounds half to even to 8 before the integer division: 4
+       "4"},
+      {"2 * <Price> + 1, the field holding 0.75",
+       {"begin Emit(2 * <Price> + 1) end.", "{ Emit(2 * <Price> + 1); }", "Emit(2 * <Price> + 1)", "Emit(2 * <Price> + 1);"},
+       "2.5"},
+      {"Integers alone keep the 32-bit path: 2147483647 + 1 wraps",
+       {"var i: Integer; begin i := 2147483647; Emit(i + 1 - 1 + 1) end.",
+        "int i; { i = 2147483647; Emit(i + 1 - 1 + 1); }",
+        "Dim i As Integer\r\ni = 2147483647\r\nEmit(i + 1 - 1 + 1)", nullptr},
+       "-2147483648"},
+  });
+}
+
+// A call that leaves out b passes b's default each time, whatever an earlier call passed and
+// however deep the recursion. JScript declares no defaults.
+TEST(ScriptSoundness, LeftOutParameterTakesItsDefault) {
+  RunFourWays({
+      {"Add2(1), Add2(1, 2), Add2(1)",
+       {"function Add2(a: Integer; b: Integer = 10): Integer; begin Result := a + b end;\r\n"
+        "begin Emit(Add2(1)); Emit(Add2(1, 2)); Emit(Add2(1)) end.",
+        "int Add2(int a, int b = 10) { return a + b; }\r\n{ Emit(Add2(1)); Emit(Add2(1, 2)); Emit(Add2(1)); }",
+        "Function Add2(a As Integer, b As Integer = 10) As Integer\r\nReturn a + b\r\nEnd Function\r\n"
+        "Emit(Add2(1))\r\nEmit(Add2(1, 2))\r\nEmit(Add2(1))",
+        nullptr},
+       "11|3|11"},
+      {"recursion leaving the default out: R(2, 1) = R(1) + 1 = (R(0) + 5) + 5 + 1, R(2) = 15",
+       {"function R(n: Integer; d: Integer = 5): Integer; begin if n = 0 then Result := d else Result := R(n - 1) + d "
+        "end;\r\nbegin Emit(R(2, 1)); Emit(R(2)) end.",
+        "int R(int n, int d = 5) { if (n == 0) return d; return R(n - 1) + d; }\r\n{ Emit(R(2, 1)); Emit(R(2)); }",
+        "Function R(n As Integer, d As Integer = 5) As Integer\r\nIf n = 0 Then Return d\r\nReturn R(n - 1) + d\r\n"
+        "End Function\r\nEmit(R(2, 1))\r\nEmit(R(2))",
+        nullptr},
+       "11|15"},
+      {"a text default and a procedure",
+       {"procedure P(a: String; b: String = 'x'); begin Emit(a + b) end;\r\nbegin P('a', 'b'); P('c') end.",
+        "void P(string a, string b = \"x\") { Emit(a + b); }\r\n{ P(\"a\", \"b\"); P(\"c\"); }",
+        "Sub P(a As String, b As String = \"x\")\r\nEmit(a + b)\r\nEnd Sub\r\nP(\"a\", \"b\")\r\nP(\"c\")", nullptr},
+       "ab|cx"},
+  });
+}
+
+namespace {
+
+// Count copies of Term joined by Op, in an Emit of the language.
+String LongChain(int Language, const String& Term, const String& Op, int Count) {
+  String chain;
+  chain.reserve(static_cast<std::size_t>(Count) * (Term.size() + Op.size() + 2));
+  for (int i = 0; i < Count; ++i) {
+    if (i > 0) chain += " " + Op + " ";
+    chain += Term;
+  }
+  switch (Language) {
+    case 0: return "begin Emit(" + chain + ") end.";
+    case 1: return "{ Emit(" + chain + "); }";
+    case 2: return "Emit(" + chain + ")";
+    default: return "Emit(" + chain + ");";
+  }
+}
+
+}  // namespace
+
+// 40,000 terms in one expression (160 KB, as a generated script may hold) compile and give
+// their value; the nesting of brackets stays guarded.
+TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
+  constexpr int kTerms = 40000;
+  const char* strings[4] = {"'a'", "\"a\"", "\"a\"", "\"a\""};
+  const char* joins[4] = {"+", "+", "&", "+"};
+  const char* trues[4] = {"True", "true", "True", "true"};
+  const char* ands[4] = {"and", "&&", "And", "&&"};
+  for (int l = 0; l < 4; ++l) {
+    SCOPED_TRACE(kLanguages[l].Name);
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "1", "+", kTerms)), IntToStr(kTerms));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "3", "-", kTerms)), IntToStr(3 - 3 * (kTerms - 1)));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "0.5", "+", kTerms)), IntToStr(kTerms / 2));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "2 * 1", "+", kTerms)), IntToStr(2 * kTerms));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, strings[l], joins[l], kTerms)), String(kTerms, 'a'));
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, trues[l], ands[l], kTerms)), "True");
+  }
+  // A chain inside brackets, beside a Variant: (x + 1 + ... + 1) * 2 with x = 0.5.
+  String chain = "x";
+  for (int i = 1; i < kTerms; ++i) chain += " + 1";
+  EXPECT_EQ(RunScript("var x: Variant; begin x := 0.5; Emit((" + chain + ") * 2) end."), IntToStr(2 * kTerms - 1));
+  // Brackets nested beyond what the parser takes are still a compile error with a position.
+  String nested = String(20000, '(') + "1" + String(20000, ')');
+  const String r = RunScript("begin Emit(" + nested + ") end.");
+  EXPECT_TRUE(StartsStr("error: Stack overflow at 1:", r)) << r.substr(0, 80);
+}
+
+namespace {
+
+// Runs Source in the language on this thread while another thread calls StopRun after
+// DelayMs; "stopped" when the run returned, else what it raised (a time limit catches a stop
+// that never arrives).
+String RunAndStopFromThread(const char* Language, const String& Source, int DelayMs) {
+  auto s = NewTestScript();
+  s->SetSyntaxType(Language);
+  s->Lines()->SetText(Source);
+  if (!s->CompileSource()) return "error: " + s->CompileError();
+  s->SetRunTimeLimit(5000);
+  std::atomic<bool> started{false};
+  std::thread stopper([&] {
+    while (!started.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs));
+    s->StopRun();
+  });
+  String result = "stopped";
+  try {
+    started = true;
+    s->RunProgram();
+  } catch (const Exception& e) {
+    result = e.Message();
+  }
+  stopper.join();
+  return result;
+}
+
+}  // namespace
+
+// An endless loop of each kind, in the main program and in a procedure, ends when another
+// thread asks the script to stop: every try, whenever the request lands.
+TEST(ScriptSoundness, StopRunFromAnotherThreadEndsEndlessLoops) {
+  struct TLoop {
+    const char* What;
+    const char* Source[4];
+  };
+  const TLoop loops[] = {
+      {"while true",
+       {"var i: Integer; begin i := 0; while True do i := i + 1 end.", "int i; { i = 0; while (true) i++; }",
+        "Dim i\r\ni = 0\r\nWhile True\r\ni = i + 1\r\nWend", "var i = 0; while (true) i++;"}},
+      {"an empty loop body with continue",
+       {"begin repeat continue until False end.", "{ for (;1 < 2;) continue; }", "Do\r\nLoop Until False",
+        "do { continue; } while (true);"}},
+      {"endless loop inside a procedure",
+       {"procedure P; begin while True do ; end;\r\nbegin P end.", "void P() { while (true) ; }\r\n{ P(); }",
+        "Sub P\r\nDo\r\nLoop Until False\r\nEnd Sub\r\nP", "function P() { while (true) {} }\r\nP();"}},
+  };
+  for (const TLoop& loop : loops)
+    for (int l = 0; l < 4; ++l)
+      for (int delay : {0, 1, 2, 5, 10}) {
+        EXPECT_EQ(RunAndStopFromThread(kLanguages[l].Name, loop.Source[l], delay), "stopped")
+            << loop.What << " in " << kLanguages[l].Name << " after " << delay << " ms";
+      }
+}
+
+namespace {
+
+// The platform's message for a number text that fits no integer.
+String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Text); }); }
+
+}  // namespace
+
+// A character code beyond the integer range is a compile error at the code, with the
+// conversion's message; codes within it give their low eight bits.
+TEST(ScriptSoundness, OverlongCharacterCodeIsACompileError) {
+  RunFourWays({
+      {"#2147483648",
+       {"begin Emit('a'#2147483648) end.", nullptr, nullptr, nullptr},
+       "error: " + NoIntegerMessage("2147483648") + " at 1:15"},
+      {"#99999999999999999999 after a text",
+       {"begin\r\n  Emit('ab' + 'c'#99999999999999999999)\r\nend.", nullptr, nullptr, nullptr},
+       "error: " + NoIntegerMessage("99999999999999999999") + " at 2:18"},
+      {"\\x123456789 in C++Script",
+       {nullptr, "{ Emit(\"a\\x123456789\"); }", nullptr, nullptr},
+       "error: " + NoIntegerMessage("$123456789") + " at 1:10"},
+      {"\\x123456789",
+       {nullptr, nullptr, "Emit(\"a\\x123456789\")", "Emit(\"a\\x123456789\");"},
+       "error: " + NoIntegerMessage("$123456789") + " at 1:8"},
+  });
+}
+
+TEST(ScriptSoundness, CharacterCodesWithinRangeGiveTheirLowBits) {
+  RunFourWays({
+      {"#65#321#2147483647",
+       {"begin Emit(#65#321#2147483647 = 'AA'#255) end.", nullptr, nullptr, nullptr},
+       // 321 mod 256 = 65, 2147483647 mod 256 = 255
+       "True"},
+      {"\\x41\\x141\\x7FFFFFFF",
+       {nullptr, "{ Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\"); }", "Emit(\"\\x41\\x141\\x7FFFFFFF\" = \"AA\\xFF\")",
+        "Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\");"},
+       "True"},
+  });
+}
