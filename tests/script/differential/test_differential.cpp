@@ -38,15 +38,18 @@ void CheckSeeds(std::uint64_t From, int Count) {
     EXPECT_EQ(v[i].Diverging, 0u) << Describe(progs[i], results[i], v[i]);
     agreed += v[i].Diverging == 0 && !v[i].Refused;
   }
-  // The programs say something: most emit values and run to their end.
+  // The programs say something: most run to their end and emit values on the way.
   int emitted = 0;
-  for (const Results& r : results) emitted += r.Of[int(Target::FreePascal)].Values.size() > 3;
-  EXPECT_GT(emitted, Count * 3 / 4);
+  for (const Results& r : results) {
+    const Outcome& o = r.Of[int(Target::FreePascal)];
+    emitted += o.End == "end" && o.Values.size() > 3;
+  }
+  EXPECT_GT(emitted, Count * 2 / 3);
   EXPECT_EQ(agreed, Count);
 }
 
 }  // namespace
 
-TEST(ScriptDifferential, SeedsOneToTwoHundredAgree) { CheckSeeds(1, 200); }
+TEST(ScriptDifferential, SeedsOneToTwoHundredFiftyAgree) { CheckSeeds(1, 250); }
 
-TEST(ScriptDifferential, SeedsFromAMillionAgree) { CheckSeeds(1000000, 200); }
+TEST(ScriptDifferential, SeedsFromAMillionAgree) { CheckSeeds(1000000, 250); }

@@ -61,6 +61,8 @@ private:
     bool NoTry = false;   // a recursive routine: its frames would not be restored
     double Mult = 1;      // rounds of the enclosing loops
     int Depth = 0;        // statement nesting
+    bool Finally = false; // in a finally handler, which no break, continue or exit leaves
+    int Tries = 0;        // enclosing try statements of the routine
   };
 
   TRng R;
@@ -557,7 +559,8 @@ Stmt TGen::Statement() {
       case 15: if (!C.Pure && !C.NoTry) return TryStmt(); break;
       case 16: case 17: return CallStmt();
       case 18:
-        if (!C.Pure) {
+        // Mostly where a try catches it, so that most programs run to their end.
+        if (!C.Pure && (C.Tries > 0 || R.Chance(20))) {
           Stmt s = Cond(St::If, Condition());
           Stmt r;
           r.S = St::Raise;
@@ -568,7 +571,7 @@ Stmt TGen::Statement() {
         }
         break;
       case 19:
-        if (C.Depth > 1) {
+        if (C.Depth > 1 && !C.Finally) {
           Stmt s = Cond(St::If, Condition());
           if (C.Fn >= 0 && P.Funcs[C.Fn].IsFunction) {
             Stmt r;
@@ -744,8 +747,17 @@ Stmt TGen::TryStmt() {
   Stmt s;
   s.S = St::Try;
   s.Finally = R.Chance(35);
+  ++C.Tries;
   s.Body = Block(R.Between(1, 3));
+  --C.Tries;
+  bool fin = C.Finally;
+  C.Finally = C.Finally || s.Finally;
+  // A loop inside the handler may break out of itself.
+  int loops = C.Loops;
+  if (s.Finally) C.Loops = 0;
   s.Else = Block(R.Between(1, 2));
+  C.Finally = fin;
+  C.Loops = loops;
   return s;
 }
 

@@ -483,7 +483,8 @@ void TRenderer::Statement(const Stmt& S) {
         return s;
       };
       if (PascalLike()) {
-        O.Line("case " + sel + " of");
+        // Free Pascal gives a constant selector the smallest type that holds it.
+        O.Line("case " + (T == Target::FreePascal ? "Int64(" + sel + ")" : sel) + " of");
         O.In();
         for (std::size_t i = 0; i < S.Arms.size(); ++i) {
           O.Line(labels(S.Arms[i]) + ": begin");

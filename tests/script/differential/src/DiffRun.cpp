@@ -168,7 +168,7 @@ double Hex64(const std::string& h) {
 std::vector<Outcome> RunFreePascal(const std::vector<const Program*>& Programs, const std::string& WorkDir) {
   std::vector<Outcome> out(Programs.size());
   std::vector<bool> refused(Programs.size(), false);
-  for (int round = 0; round < 4; ++round) {
+  for (std::size_t round = 0; round <= Programs.size(); ++round) {
     std::ostringstream src;
     src << FreePascalPrelude();
     std::vector<std::pair<int, int>> lines;  // first and last line of each program
