@@ -303,11 +303,11 @@ private:
       return Settled(Bin(Op::Mod, e, Lit(m[R.Below(7)])), Lit(1));
     }
     if (k == Kind::Float && !(std::fabs(e.FLo) <= kFloatBound && std::fabs(e.FHi) <= kFloatBound)) return Literal(k);
-    if (k == Kind::Str && e.Hi > 40) {
+    if (k == Kind::Str && e.Hi > kStrBound) {
       if (e.Effects) return Literal(k);
       Expr c;
       c.O = Op::Lib, c.L = Lib::Copy;
-      c.A = {e, Lit(R.Between(1, 3)), Lit(R.Between(5, 38))};
+      c.A = {e, Lit(R.Between(1, 3)), Lit(R.Between(5, kStrBound - 2))};
       return Settled(c, SLit("cut"));
     }
     return e;

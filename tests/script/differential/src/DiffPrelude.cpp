@@ -1,8 +1,30 @@
 // The reference languages' helpers: each operation and library function as the engine's rules
-// define it, written once in Free Pascal and once in JavaScript.
+// define it, written once in Free Pascal and once in JavaScript. A refused conversion says what
+// the platform says, in the program's language.
 #include "DiffProgram.h"
 
 namespace kdiff {
+
+namespace {
+
+// ILt .. INe, FLt .. FNe, SLt .. SNe: the six comparisons on each kind of operand.
+std::string Comparisons() {
+  struct TKind {
+    const char* Prefix;
+    const char* Params;
+    const char* Left;   // the comparison's left side; 0 on the right for the texts
+    const char* Right;
+  } kinds[] = {{"I", "a, b: Int64", "a", "b"}, {"F", "a, b: Double", "a", "b"}, {"S", "const a, b: AnsiString", "CompareStr(a, b)", "0"}};
+  const char* ops[][2] = {{"Lt", "<"}, {"Le", "<="}, {"Gt", ">"}, {"Ge", ">="}, {"Eq", "="}, {"Ne", "<>"}};
+  std::string out;
+  for (const TKind& k : kinds)
+    for (auto& o : ops)
+      out += std::string("function ") + k.Prefix + o[0] + "(" + k.Params + "): Boolean; begin Result := " + k.Left + " " + o[1] +
+             " " + k.Right + "; end;\n";
+  return out;
+}
+
+}  // namespace
 
 std::string FreePascalPrelude() {
   return R"PAS({$mode objfpc}{$H+}{$Q-}{$R-}{$B-}
@@ -48,25 +70,7 @@ function BXor(a, b: Boolean): Boolean; begin Result := a xor b; end;
 { and / or over Variants evaluate both sides. }
 function VAnd(a, b: Boolean): Boolean; begin Result := a and b; end;
 function VOr(a, b: Boolean): Boolean; begin Result := a or b; end;
-function ILt(a, b: Int64): Boolean; begin Result := a < b; end;
-function ILe(a, b: Int64): Boolean; begin Result := a <= b; end;
-function IGt(a, b: Int64): Boolean; begin Result := a > b; end;
-function IGe(a, b: Int64): Boolean; begin Result := a >= b; end;
-function IEq(a, b: Int64): Boolean; begin Result := a = b; end;
-function INe(a, b: Int64): Boolean; begin Result := a <> b; end;
-function FLt(a, b: Double): Boolean; begin Result := a < b; end;
-function FLe(a, b: Double): Boolean; begin Result := a <= b; end;
-function FGt(a, b: Double): Boolean; begin Result := a > b; end;
-function FGe(a, b: Double): Boolean; begin Result := a >= b; end;
-function FEq(a, b: Double): Boolean; begin Result := a = b; end;
-function FNe(a, b: Double): Boolean; begin Result := a <> b; end;
-function SLt(const a, b: AnsiString): Boolean; begin Result := CompareStr(a, b) < 0; end;
-function SLe(const a, b: AnsiString): Boolean; begin Result := CompareStr(a, b) <= 0; end;
-function SGt(const a, b: AnsiString): Boolean; begin Result := CompareStr(a, b) > 0; end;
-function SGe(const a, b: AnsiString): Boolean; begin Result := CompareStr(a, b) >= 0; end;
-function SEq(const a, b: AnsiString): Boolean; begin Result := a = b; end;
-function SNe(const a, b: AnsiString): Boolean; begin Result := a <> b; end;
-function BEq(a, b: Boolean): Boolean; begin Result := a = b; end;
+)PAS" + Comparisons() + R"PAS(function BEq(a, b: Boolean): Boolean; begin Result := a = b; end;
 function BNe(a, b: Boolean): Boolean; begin Result := a <> b; end;
 function SAdd(const a, b: AnsiString): AnsiString; begin Result := a + b; end;
 
@@ -86,10 +90,23 @@ function LUppercase(const s: AnsiString): AnsiString; begin Result := UpperCase(
 function LLowercase(const s: AnsiString): AnsiString; begin Result := LowerCase(s); end;
 function LTrim(const s: AnsiString): AnsiString; begin Result := Trim(s); end;
 function LIntToStr(v: Int64): AnsiString; begin Result := IntToStr(v); end;
-function LFloatToStr(v: Double): AnsiString; begin Result := FloatToStr(v); end;
+{ Below 1E-4 the text is scientific (the decimal exponent of the first digit below -4), as the
+  platform writes it; Free Pascal's own FloatToStr turns at another place. }
+function LFloatToStr(v: Double): AnsiString;
+var s, m: AnsiString; p, e: Integer;
+begin
+  s := FormatFloat('0.00000000000000E+0', v);
+  p := Pos('E', s);
+  m := Copy(s, 1, p - 1);
+  e := StrToInt(Copy(s, p + 1, 10));
+  if (v = 0) or (e >= -4) then Exit(FloatToStr(v));
+  while m[Length(m)] = '0' do Delete(m, Length(m), 1);
+  if m[Length(m)] = '.' then Delete(m, Length(m), 1);
+  Result := m + 'E' + IntToStr(e);
+end;
 function LStrToInt(const s: AnsiString): Int64;
 var i, n, d, base: Integer; neg: Boolean; v: Int64;
-  procedure Bad; begin raise EConvertError.Create('''' + s + ''' is not a valid integer value'); end;
+  procedure Bad; begin raise EConvertError.Create('''' + s + ''' 不是有效的整数值'); end;
 begin
   i := 1; n := Length(s);
   while (i <= n) and (s[i] = ' ') do Inc(i);
@@ -124,7 +141,7 @@ begin
   fs := DefaultFormatSettings;
   fs.DecimalSeparator := '.';
   if not TryStrToFloat(s, Result, fs) then
-    raise EConvertError.Create('''' + s + ''' is not a valid floating point value');
+    raise EConvertError.Create('''' + s + ''' 不是有效的数值');
 end;
 function LChr(i: Int64): AnsiString; begin Result := Chr(i and 255); end;
 function LOrd(const s: AnsiString): Int64; begin Result := Ord(s[1]); end;
@@ -205,8 +222,8 @@ function LTrim(s) {
   return s.substring(i, j);
 }
 function LIntToStr(v) { return v === 0 ? "0" : String(v); }
-/* 15 significant digits; fixed notation for decimal exponents from -5 to 14, else
-   scientific; trailing zeros and a trailing point dropped. */
+/* 15 significant digits; fixed notation for decimal exponents from -4 to 14, else
+   scientific (the platform's turn below 1E-4); trailing zeros and a trailing point dropped. */
 function LFloatToStr(v) {
   if (v === 0) return "0";
   var neg = v < 0, t = Math.abs(v).toExponential(14);
@@ -214,7 +231,7 @@ function LFloatToStr(v) {
   d = d.replace(/0+$/, "");
   if (d === "") d = "0";
   var s;
-  if (e < -5 || e > 14) {
+  if (e < -4 || e > 14) {
     s = d.charAt(0) + (d.length > 1 ? "." + d.substring(1) : "") + "E" + e;
   } else if (e < 0) {
     s = "0." + new Array(-e).join("0") + d;
@@ -226,7 +243,7 @@ function LFloatToStr(v) {
   return neg ? "-" + s : s;
 }
 function LStrToInt(s) {
-  function bad() { throw new Error("'" + s + "' is not a valid integer value"); }
+  function bad() { throw new Error("'" + s + "' 不是有效的整数值"); }
   var i = 0, n = s.length, neg = false, base = 10, v = 0;
   while (i < n && s.charAt(i) === " ") i++;
   if (i < n && (s.charAt(i) === "+" || s.charAt(i) === "-")) { neg = s.charAt(i) === "-"; i++; }
@@ -247,7 +264,7 @@ function LStrToInt(s) {
 }
 function LStrToFloat(s) {
   if (!/^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *$/.test(s))
-    throw new Error("'" + s + "' is not a valid floating point value");
+    throw new Error("'" + s + "' 不是有效的数值");
   return parseFloat(s);
 }
 function LChr(i) { return String.fromCharCode(i & 255); }

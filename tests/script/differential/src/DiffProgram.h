@@ -126,6 +126,8 @@ constexpr std::int64_t kMaxBound = std::int64_t(1) << 52;
 constexpr std::int64_t kVarBound = std::int64_t(1) << 24;
 constexpr std::int64_t kI32Max = 2147483647;
 constexpr double kFloatBound = 1e9;
+// The longest text a variable keeps.
+constexpr std::int64_t kStrBound = 40;
 
 // The engine's static type code of an expression in a world (integer paths, short circuits).
 Code EngineCode(const Program& P, const Expr& E, World W);

@@ -32,7 +32,7 @@ bool Fits(const Expr& E, Ty t) {
   }
   if (k != e) return false;
   if (k == Kind::Int) return Magnitude(E) <= kVarBound;
-  if (k == Kind::Str) return E.Hi <= 40;
+  if (k == Kind::Str) return E.Hi <= kStrBound;
   return true;
 }
 

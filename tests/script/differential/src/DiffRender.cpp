@@ -281,6 +281,8 @@ std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
   static const char* basic[] = {"+", "-", "*", "/", "\\", "Mod", "<", "<=", ">", ">=", "=", "<>", "And", "Or", "Xor"};
   int idx = int(E.O) - int(Op::Add);
   const char* word = T == Target::Pascal ? pascal[idx] : T == Target::Basic ? basic[idx] : clike[idx];
+  // BasicScript joins two texts with either operator.
+  if (T == Target::Basic && E.O == Op::Add && KindOf(E.T) == Kind::Str && (E.A[0].Hi + E.A[1].Hi) % 2) word = "&";
   int lv = Level(E.O);
   auto side = [&](const Expr& c, bool right, bool start) {
     int cl = Level(c.O);
@@ -406,9 +408,9 @@ void TRenderer::Exit() {
     case Target::Cpp: O.Line("exit;"); break;
     case Target::JScript: O.Line("return;"); break;
     case Target::Duktape:
-      if (FFunc < 0) O.Line("return;");
-      else if (ByRefFunc(FFunc)) O.Line("return " + ResultRefs(FFunc) + ";");
-      else O.Line("return Result;");
+      // The body runs in a function of its own (Func_), so that a finally handler that sets
+      // Result after the exit still sets what the routine answers.
+      O.Line("return;");
       break;
   }
 }
@@ -672,7 +674,7 @@ void TRenderer::Statement(const Stmt& S) {
         Expr one, len;
         one.O = len.O = Op::Lit;
         one.T = len.T = Ty::Int;
-        one.I = 1, len.I = 40;
+        one.I = 1, len.I = kStrBound;
         c.A = {v, one, len};
         Assign(s, Expr_(c, true));
       }
@@ -781,13 +783,22 @@ void TRenderer::Func_(int f) {
       break;
     }
     case Target::JScript: case Target::Duktape: {
+      bool dk = T == Target::Duktape;
       O.Line("function " + fn.Name + "(" + params + ") {");
       O.In();
-      if (T == Target::Duktape) O.Line("var Result;");
+      if (dk) O.Line("var Result;");
       for (int v : locals) O.Line(VarDeclText(v, true));
       for (int g : nested) Func_(g);
+      if (dk) {
+        O.Line("(function () {");
+        O.In();
+      }
       Block(fn.Body);
-      if (T == Target::Duktape) Exit();
+      if (dk) {
+        O.Out();
+        O.Line("})();");
+        O.Line(ByRefFunc(f) ? "return " + ResultRefs(f) + ";" : "return Result;");
+      }
       O.Out();
       O.Line("}");
       break;

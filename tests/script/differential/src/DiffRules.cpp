@@ -255,6 +255,16 @@ bool SettleLib(Expr& E) {
   return false;
 }
 
+// What a variable, an element or a result holds between statements.
+void StoredRange(Expr& E, Ty T) {
+  switch (KindOf(T)) {
+    case Kind::Int: E.Lo = -kVarBound, E.Hi = kVarBound; break;
+    case Kind::Float: E.FLo = -kFloatBound, E.FHi = kFloatBound; break;
+    case Kind::Str: E.Lo = 0, E.Hi = kStrBound; break;
+    case Kind::Bool: break;
+  }
+}
+
 }  // namespace
 
 std::int64_t Magnitude(const Expr& E) { return std::max(std::llabs(E.Lo), std::llabs(E.Hi)); }
@@ -311,12 +321,7 @@ bool Settle(const Program& P, Expr& E) {
       E.T = v.T;
       if (v.ArrayLen > 0) return false;
       if (v.LoopVar || v.Counter) return true;  // the loop gives the range
-      switch (KindOf(v.T)) {
-        case Kind::Int: E.Lo = -kVarBound, E.Hi = kVarBound; break;
-        case Kind::Float: E.FLo = -kFloatBound, E.FHi = kFloatBound; break;
-        case Kind::Str: E.Lo = 0, E.Hi = 40; break;
-        case Kind::Bool: break;
-      }
+      StoredRange(E, v.T);
       return true;
     }
     case Op::Elem: {
@@ -326,12 +331,7 @@ bool Settle(const Program& P, Expr& E) {
       std::int64_t lo, hi;
       Usable(E.A[0], lo, hi);
       if (lo < 0 || hi >= v.ArrayLen) return false;
-      switch (KindOf(v.T)) {
-        case Kind::Int: E.Lo = -kVarBound, E.Hi = kVarBound; break;
-        case Kind::Float: E.FLo = -kFloatBound, E.FHi = kFloatBound; break;
-        case Kind::Str: E.Lo = 0, E.Hi = 40; break;
-        case Kind::Bool: break;
-      }
+      StoredRange(E, v.T);
       return true;
     }
     case Op::Call: {
@@ -339,12 +339,7 @@ bool Settle(const Program& P, Expr& E) {
       if (f.Removed || !f.IsFunction) return false;
       E.T = f.Ret;
       E.Effects = E.Effects || !f.Pure;
-      switch (KindOf(f.Ret)) {
-        case Kind::Int: E.Lo = -kVarBound, E.Hi = kVarBound; break;
-        case Kind::Float: E.FLo = -kFloatBound, E.FHi = kFloatBound; break;
-        case Kind::Str: E.Lo = 0, E.Hi = 40; break;
-        case Kind::Bool: break;
-      }
+      StoredRange(E, f.Ret);
       return true;
     }
     case Op::Lib: return SettleLib(E);

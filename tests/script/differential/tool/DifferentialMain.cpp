@@ -89,7 +89,11 @@ void ReduceOne(std::uint64_t Seed, const TOptions& O) {
       Program small = Reduce(p, v[0].Diverging, work, O.ReduceSeconds);
       std::vector<const Program*> s{&small};
       std::vector<Verdict> sv = Check(s, work, &r);
-      Save(O.Out + "/seed-" + std::to_string(Seed) + "-reduced.txt", Describe(small, r[0], sv[0]));
+      std::string note;
+      // The reducer ran its candidates in batches: a program that diverged there and not alone
+      // depends on what ran before it in the process.
+      if (!sv[0].Diverging) note = "the reduced program diverged in a batch and not alone: it depends on what ran before\n";
+      Save(O.Out + "/seed-" + std::to_string(Seed) + "-reduced.txt", note + Describe(small, r[0], sv[0]));
     }
     std::string rm = "rm -rf " + work;
     (void)!std::system(rm.c_str());
