@@ -90,19 +90,40 @@ function LUppercase(const s: AnsiString): AnsiString; begin Result := UpperCase(
 function LLowercase(const s: AnsiString): AnsiString; begin Result := LowerCase(s); end;
 function LTrim(const s: AnsiString): AnsiString; begin Result := Trim(s); end;
 function LIntToStr(v: Int64): AnsiString; begin Result := IntToStr(v); end;
-{ Below 1E-4 the text is scientific (the decimal exponent of the first digit below -4), as the
-  platform writes it; Free Pascal's own FloatToStr turns at another place. }
+function c_snprintf(buf: PChar; n: PtrUInt; fmt: PChar): LongInt; cdecl; varargs; external 'c' name 'snprintf';
+{ The platform's general text: the value to 18 significant digits (exactly, by the C library),
+  then half away from zero to 15; fixed notation for decimal exponents from -4 to 14, else
+  scientific; trailing zeros dropped. Free Pascal's own FloatToStr rounds from fewer digits
+  and turns scientific at another place. }
 function LFloatToStr(v: Double): AnsiString;
-var s, m: AnsiString; p, e: Integer;
+var buf: array[0..63] of Char; s, d, m: AnsiString; p, e, i: Integer; neg: Boolean;
 begin
-  s := FormatFloat('0.00000000000000E+0', v);
-  p := Pos('E', s);
-  m := Copy(s, 1, p - 1);
+  if v = 0 then Exit('0');
+  neg := v < 0;
+  c_snprintf(@buf[0], 64, '%.17e', Abs(v));
+  s := StrPas(@buf[0]);
+  p := Pos('e', s);
+  d := Copy(s, 1, 1) + Copy(s, 3, p - 3);
   e := StrToInt(Copy(s, p + 1, 10));
-  if (v = 0) or (e >= -4) then Exit(FloatToStr(v));
-  while m[Length(m)] = '0' do Delete(m, Length(m), 1);
-  if m[Length(m)] = '.' then Delete(m, Length(m), 1);
-  Result := m + 'E' + IntToStr(e);
+  d := Copy(d, 1, 16);
+  if d[16] >= '5' then begin
+    i := 15;
+    while (i >= 1) and (d[i] = '9') do begin d[i] := '0'; Dec(i); end;
+    if i = 0 then begin d := '1' + d; Inc(e); end else d[i] := Chr(Ord(d[i]) + 1);
+  end;
+  d := Copy(d, 1, 15);
+  while (Length(d) > 1) and (d[Length(d)] = '0') do Delete(d, Length(d), 1);
+  if (e < -4) or (e > 14) then begin
+    m := d[1];
+    if Length(d) > 1 then m := m + '.' + Copy(d, 2, 99);
+    Result := m + 'E' + IntToStr(e);
+  end else if e < 0 then
+    Result := '0.' + StringOfChar('0', -e - 1) + d
+  else if Length(d) <= e + 1 then
+    Result := d + StringOfChar('0', e + 1 - Length(d))
+  else
+    Result := Copy(d, 1, e + 1) + '.' + Copy(d, e + 2, 99);
+  if neg then Result := '-' + Result;
 end;
 function LStrToInt(const s: AnsiString): Int64;
 var i, n, d, base: Integer; neg: Boolean; v: Int64;
@@ -222,13 +243,20 @@ function LTrim(s) {
   return s.substring(i, j);
 }
 function LIntToStr(v) { return v === 0 ? "0" : String(v); }
-/* 15 significant digits; fixed notation for decimal exponents from -4 to 14, else
-   scientific (the platform's turn below 1E-4); trailing zeros and a trailing point dropped. */
+/* The platform's general text: 18 significant digits (exact), then half away from zero to 15;
+   fixed notation for decimal exponents from -4 to 14, else scientific; trailing zeros and a
+   trailing point dropped. */
 function LFloatToStr(v) {
   if (v === 0) return "0";
-  var neg = v < 0, t = Math.abs(v).toExponential(14);
-  var m = t.split("e"), e = parseInt(m[1], 10), d = m[0].replace(".", "");
-  d = d.replace(/0+$/, "");
+  var neg = v < 0, t = Math.abs(v).toExponential(17);
+  var m = t.split("e"), e = parseInt(m[1], 10), d = m[0].replace(".", "").substring(0, 16);
+  var a = d.substring(0, 15).split("");
+  if (d.charCodeAt(15) >= 53) {
+    var i = 14;
+    while (i >= 0 && a[i] === "9") { a[i] = "0"; i--; }
+    if (i < 0) { a.unshift("1"); e++; } else a[i] = String.fromCharCode(a[i].charCodeAt(0) + 1);
+  }
+  d = a.join("").substring(0, 15).replace(/0+$/, "");
   if (d === "") d = "0";
   var s;
   if (e < -4 || e > 14) {
