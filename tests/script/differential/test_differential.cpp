@@ -31,7 +31,9 @@ void CheckSeeds(std::uint64_t From, int Count) {
   std::vector<const Program*> ptrs;
   for (Program& p : progs) ptrs.push_back(&p);
   std::vector<Results> results;
-  std::vector<Verdict> v = Check(ptrs, WorkDir(), &results);
+  std::string dir = WorkDir();
+  std::vector<Verdict> v = Check(ptrs, dir, &results);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
   int agreed = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
     EXPECT_FALSE(v[i].Refused) << Describe(progs[i], results[i], v[i]);
