@@ -39,6 +39,7 @@ begin
     if (Ord(s[i]) < 32) or (Ord(s[i]) >= 127) or (s[i] = '\') then Result := Result + '\x' + IntToHex(Ord(s[i]), 2)
     else Result := Result + s[i];
 end;
+function Sel(v: Int64): Int64; begin Result := v; end;
 procedure EmitI(v: Int64); begin WriteLn('i:', v); end;
 procedure EmitF(v: Double); begin WriteLn('f:', IntToHex(PInt64(@v)^, 16)); end;
 procedure EmitS(const v: AnsiString); begin WriteLn('s:', Esc(v)); end;

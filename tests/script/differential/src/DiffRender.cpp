@@ -485,8 +485,10 @@ void TRenderer::Statement(const Stmt& S) {
         return s;
       };
       if (PascalLike()) {
-        // Free Pascal gives a constant selector the smallest type that holds it.
-        O.Line("case " + (T == Target::FreePascal ? "Int64(" + sel + ")" : sel) + " of");
+        // Free Pascal gives a constant selector the smallest type that holds it, and a case
+        // over a constant it folds may leave a jump to a label it dropped: the selector goes
+        // through a function.
+        O.Line("case " + (T == Target::FreePascal ? "Sel(" + sel + ")" : sel) + " of");
         O.In();
         for (std::size_t i = 0; i < S.Arms.size(); ++i) {
           O.Line(labels(S.Arms[i]) + ": begin");

@@ -219,8 +219,14 @@ std::vector<Outcome> RunFreePascal(const std::vector<const Program*>& Programs, 
         }
       }
       if (!any) {
+        // No program's line: say what the compiler or the linker said.
+        std::string said;
+        std::istringstream all(output);
+        while (std::getline(all, m))
+          if (m.find("rror") != std::string::npos || m.find("Fatal") != std::string::npos) said += m + "\n";
+        if (said.empty()) said = output.size() > 600 ? output.substr(output.size() - 600) : output;
         for (std::size_t i = 0; i < Programs.size(); ++i)
-          if (!refused[i]) out[i].End = "refused:" + output.substr(0, 400);
+          if (!refused[i]) out[i].End = "refused:" + said;
         return out;
       }
       continue;
