@@ -10,6 +10,7 @@
 #include "core/SysUtils.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -313,7 +314,6 @@ KELM_CMP(TEqNode, opEq, ==)
 
 KELM_OP(TNoneNode, opNone, 7, return Left->FetchValue();)
 KELM_OP(TXorNode, opXor, 3, Variant l = Left->FetchValue(); return VarXor(l, Right->FetchValue());)
-KELM_OP(TDivFloatNode, opDivFloat, 2, Variant l = Left->FetchValue(); return l / Right->FetchValue();)
 KELM_OP(TShlNode, opShl, 2, Variant l = Left->FetchValue(); return VarShl(l, Right->FetchValue());)
 KELM_OP(TShrNode, opShr, 2, Variant l = Left->FetchValue(); return VarShr(l, Right->FetchValue());)
 KELM_OP(TLeftBracketNode, opLeftBracket, 6, return Left->FetchValue();)
@@ -321,6 +321,58 @@ KELM_OP(TRightBracketNode, opRightBracket, 5, return Left->FetchValue();)
 KELM_OP(TUnMinusNode, opUnMinus, 1, return VarNeg(Left->FetchValue());)
 
 #undef KELM_OP
+
+// The value of a number as a double: a plain Integer (Held) or a Double variant.
+inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
+  if (Held) {
+    D = I;
+    return true;
+  }
+  if (V.VType() != varDouble) return false;
+  D = V.AsDouble();
+  return true;
+}
+
+// "/": the platform's division, computed here for plain Integers and Doubles with a divisor
+// other than zero and a finite quotient (the platform raises for the others).
+class TDivFloatNode final : public TfsOperatorNode {
+public:
+  TDivFloatNode() : TfsOperatorNode(opDivFloat, 2) { ValuesOnly = true; }
+  Variant FetchValue() override {
+    Variant v;
+    Quotient(v);
+    return v;
+  }
+  bool EvaluateInt(Integer&, Variant& V) override {
+    Quotient(V);
+    return false;
+  }
+
+private:
+  void Quotient(Variant& V) {
+    // Two plain Integers held in their slots (a counter and a constant): read without effects.
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (l.IntHeld && r.IntHeld && r.Int != 0) {
+      const double q = static_cast<double>(l.Int) / r.Int;
+      if (!V.ReplaceDouble(q)) V = Variant(q);
+      return;
+    }
+    Integer a, b;
+    Variant va, vb;
+    const bool ia = LeftValue->FetchInt(a, va);
+    const bool ib = RightValue->FetchInt(b, vb);
+    double x, y;
+    if (AsPlainDouble(ia, a, va, x) && AsPlainDouble(ib, b, vb, y) && y != 0) {
+      const double r = x / y;
+      if (std::isfinite(r)) {
+        if (!V.ReplaceDouble(r)) V = Variant(r);
+        return;
+      }
+    }
+    V = (ia ? Variant(a) : va) / (ib ? Variant(b) : vb);
+  }
+};
 
 // Boolean operators short-circuit when both operands are Boolean-typed.
 class TOrNode final : public TfsOperatorNode {

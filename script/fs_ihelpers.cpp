@@ -236,9 +236,14 @@ std::pair<std::size_t, std::size_t> CharRange(const String& S, int Index) {
 }  // namespace
 
 Variant TfsStringHelper::FetchValue() {
-  String s = VarToStr(FPrecedingValue);
-  auto [start, end] = CharRange(s, Params(0)->FetchValue().AsInteger());
-  return Variant(s.substr(start, end - start));
+  const Integer index = Params(0)->FetchValue().AsInteger();
+  if (fsIsTextType(FPrecedingValue.VType())) return CharAt(VarStrRef(FPrecedingValue), index);
+  return CharAt(VarToStr(FPrecedingValue), index);
+}
+
+Variant TfsStringHelper::CharAt(const String& S, Integer Index) {
+  auto [start, end] = CharRange(S, Index);
+  return Variant(std::string_view(S).substr(start, end - start));
 }
 
 void TfsStringHelper::StoreValue(const Variant& AValue) {

@@ -173,6 +173,8 @@ public:
   explicit TfsStringHelper(const String& AName = "__StringHelper");
 
   Variant FetchValue() override;
+  // Character Index (from 1) of S as a text, as FetchValue answers it; ERangeError outside.
+  static Variant CharAt(const String& S, Integer Index);
   // Replaces the character and stores the whole new text into PrecedingItem.
   void StoreValue(const Variant& AValue) override;
 };

@@ -273,7 +273,10 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
 void TfsILBuilder::BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   // About a statement per element: the list grows once instead of doubling its way up.
   if (E->Count() > 1) List->ReserveMore(E->Count());
+  const int from = List->StatementCount();
   for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
+  // `t := s + e; s := t` appends to s in place.
+  TfsAppendThroughStmt::FusePairs(List, from);
 }
 
 namespace {
@@ -441,7 +444,13 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
   st->SetDesignator(d.release());
   st->SetExpression(expr.release());
   st->Prepare();
-  List->AddStatement(st.release());
+  TfsStatement* made = st.get();
+  // `x := x + e1 + e2 ...` appends in place while x holds a text.
+  if (typeid(*made) == typeid(TfsAssignmentStmt))
+    if (TfsAppendPieces pieces = TfsAppendPieces::Of(st->Source(), st->Target()); pieces.Sources.size() >= 2)
+      made = new TfsAssignAppendStmt(st.get(), std::move(pieces));
+  st.release();
+  List->AddStatement(made);
 }
 
 void TfsILBuilder::BuildFor(TfsXMLItem* E, TfsScript* S, TfsStatement* List, bool Vb) {

@@ -496,7 +496,7 @@ void TfsScript::RunProgram() {
 }
 
 void TfsScript::StopRun() {
-  SetFlow(kExit | kStop, true);
+  FStop.store(fbStop, std::memory_order_relaxed);
   // Stopping walks every name the script knows (hundreds of library functions): the
   // variable's kind bits find the procedures without a cast per entry. The lists are read as
   // they are, not merged first: a stop from another thread changes nothing of them (the

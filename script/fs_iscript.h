@@ -183,18 +183,22 @@ public:
   void SetBreakRequested(bool Value) { SetFlow(kBreak, Value); }
   bool ContinueRequested() const { return (Flow() & kContinue) != 0; }
   void SetContinueRequested(bool Value) { SetFlow(kContinue, Value); }
-  bool ExitRequested() const { return (Flow() & kExit) != 0; }
+  // A stop asks for an exit too.
+  bool ExitRequested() const { return (Flow() & kExit) != 0 || Stopping(); }
   void SetExitRequested(bool Value) { SetFlow(kExit, Value); }
-  bool StopRequested() const { return (Flow() & kStop) != 0; }
-  void SetStopRequested(bool Value) { SetFlow(kStop, Value); }
-  // The four flags (TfsFlowBit), for statements that test the stop request inline.
-  const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
+  bool StopRequested() const { return Stopping(); }
+  void SetStopRequested(bool Value) { FStop.store(Value ? static_cast<std::uint32_t>(fbStop) : 0u, std::memory_order_relaxed); }
+  // The stop request alone (fbStop or 0), for statements that test it inline.
+  const std::atomic<std::uint32_t>& StopWord() const { return FStop; }
   // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return Flow() != 0; }
+  bool FlowInterrupted() const { return Flow() != 0 || Stopping(); }
   // Break or exit: a loop leaves.
-  bool LoopLeft() const { return (Flow() & (kBreak | kExit)) != 0; }
+  bool LoopLeft() const { return (Flow() & (kBreak | kExit)) != 0 || Stopping(); }
   // Exit and stop cleared, as a run or a call starts and ends.
-  void ClearExitAndStop() { SetFlow(kExit | kStop, false); }
+  void ClearExitAndStop() {
+    SetFlow(kExit, false);
+    if (Stopping()) FStop.store(0, std::memory_order_relaxed);
+  }
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -310,17 +314,19 @@ private:
   String FCompileErrorUnit;
   // Break, continue, exit and stop requested (TfsFlowBit).
   enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
-  // The flags are one atomic word: StopRun may come from another thread, and a loop must see
-  // it at its next round (a plain word may be read once and kept in a register), and no
-  // write of the running thread may put back a word read before the stop. Reads are relaxed
-  // (plain loads); setting a bit is an atomic or, and clearing one an atomic and only where the
-  // bit is set, so the rounds of a loop that break and continue nothing write nothing.
+  // Break, continue and exit are set and cleared by the thread that runs the script alone;
+  // a stop may be asked for from another thread, so it has a word of its own that no write of
+  // the running thread's flags can put back. Both are atomic and read relaxed (plain loads,
+  // which a loop cannot keep in a register across its rounds), and written with plain stores.
   std::uint32_t Flow() const { return FFlow.load(std::memory_order_relaxed); }
+  bool Stopping() const { return FStop.load(std::memory_order_relaxed) != 0; }
   void SetFlow(std::uint32_t Bits, bool Value) {
-    if (Value) FFlow.fetch_or(Bits, std::memory_order_relaxed);
-    else if (Flow() & Bits) FFlow.fetch_and(~Bits, std::memory_order_relaxed);
+    const std::uint32_t flow = Flow();
+    const std::uint32_t next = Value ? flow | Bits : flow & ~Bits;
+    if (next != flow) FFlow.store(next, std::memory_order_relaxed);
   }
   std::atomic<std::uint32_t> FFlow{0};
+  std::atomic<std::uint32_t> FStop{0};
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;

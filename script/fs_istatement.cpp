@@ -4,7 +4,7 @@
 #include "script/fs_iscript.h"
 
 TfsStatement::TfsStatement(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
-    : FScript(AScript), FFlow(&AScript->FlowWord()), FSourcePos(ASourcePos), FUnitName(AUnitName) {}
+    : FScript(AScript), FStop(&AScript->StopWord()), FSourcePos(ASourcePos), FUnitName(AUnitName) {}
 
 std::atomic<int> TfsStatement::sRunLineHooks{0};
 

@@ -23,15 +23,22 @@ public:
     const std::size_t n = FItems.size();
     if (n > 1) TfsStatement::Perform();
     else if (n == 0) return;
-    else if (!(FFlow->load(std::memory_order_relaxed) & fbStop)) static_cast<TfsStatement*>(FItems[0])->Perform();
+    else if (!FStop->load(std::memory_order_relaxed)) static_cast<TfsStatement*>(FItems[0])->Perform();
   }
 
   TfsScript* Script() const { return FScript; }
   String SourcePos() const { return FSourcePos.Text(); }
+  const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   const String& UnitName() const { return FUnitName.Text(); }
   int StatementCount() const { return ItemCount(); }
   TfsStatement* Statements(int Index) const { return static_cast<TfsStatement*>(Item(Index)); }
   void AddStatement(TfsStatement* Statement) { Add(Statement); }
+  // Puts Statement in place of the statements from Index on, Count of them, which it takes
+  // over (they are not freed).
+  void ReplaceStatements(int Index, int Count, TfsStatement* Statement) {
+    FItems.begin()[Index] = Statement;
+    for (int k = 1; k < Count; ++k) FItems.erase(FItems.begin() + Index + 1);
+  }
 
   // Scripts that have an OnRunLine handler, in every thread; while there are none,
   // statements skip the walk up the parents.
@@ -48,8 +55,8 @@ private:
   static std::atomic<int> sRunLineHooks;
 
   TfsScript* FScript;
-  // The script's run flags (TfsScript::FlowWord), read without a call.
-  const std::atomic<std::uint32_t>* FFlow;
+  // The script's stop request (TfsScript::StopWord), read without a call.
+  const std::atomic<std::uint32_t>* FStop;
   TfsSourcePos FSourcePos;
   TfsSharedText FUnitName;
 };

@@ -135,7 +135,8 @@ template <class VarOp>
     const double x = ft ? t.AsDouble() : a, y = fv ? v.AsDouble() : b;
     const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
     if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
-      Target->StoreValue(Variant(r));
+      // A Double in the slot takes the result in place: what storing it would do there.
+      if (!(Slot && !Target->ReadOnly() && Target->Slot().Value.ReplaceDouble(r))) Target->StoreValue(Variant(r));
       return;
     }
   }
@@ -198,6 +199,33 @@ bool SlotInt64Op(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode
   return true;
 }
 
+// `x op= e` where x keeps its value in its slot and holds a Double there (a float accumulator):
+// x read, then e, and a Double result put in place of x's. False, nothing read, when the slot
+// holds anything else; true when the statement is done.
+template <class VarOp>
+bool SlotDoubleOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+  TfsSlot& t = Target->Slot();
+  if (t.IntHeld || t.Value.VType() != varDouble || Target->ReadOnly()) return false;
+  const double x = t.Value.AsDouble();
+  Integer b;
+  Variant v;
+  const bool sb = Source->FetchInt(b, v);
+  if (sb || v.VType() == varDouble) {
+    // The platform's float rule for a Double and a number; a result beyond the double range
+    // takes the general path, which raises the platform's overflow.
+    const double y = sb ? b : v.AsDouble();
+    const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
+    if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
+      // The source may have stored something else into the variable: then the store.
+      if (!Target->Slot().Value.ReplaceDouble(r) || Target->Slot().IntHeld) Target->StoreValue(Variant(r));
+      return true;
+    }
+  }
+  Variant tv(x);
+  CombineVariantOp(Target, true, false, 0, tv, sb, b, v, Op, Var);
+  return true;
+}
+
 template <class IntOp, class VarOp>
 void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, bool IntegerPath, TfsOpCode Op,
                      IntOp Int, VarOp Var) {
@@ -207,6 +235,7 @@ void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* So
                  static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
     return;
   }
+  if (Slot && SlotDoubleOp(Target, Source, Op, Var)) return;
   if (Slot && SlotInt64Op(Target, Source, Op, Var)) return;
   StoreVariantOp(Target, Slot, Source, Op, Var);
 }
@@ -308,13 +337,18 @@ void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Script()->StopRequested()) return;
   if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
+  // A float accumulator.
+  if (FSlotTarget && !FIntegerPath && SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }))
+    return;
   PerformGeneral();
 }
 
 void TfsAssignPlusStmt::PerformGeneral() {
-  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
+  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask; nor
+  // is a Double.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
-      !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false, FConstantSource))
+      !(FSlotTarget && (FTarget->SlotValue().VType() == varInt64 || FTarget->SlotValue().VType() == varDouble)) &&
+      AppendInPlace(FTarget, FSource, false, FConstantSource))
     return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
                   [](const Variant& a, const Variant& b) { return a + b; });
@@ -348,6 +382,174 @@ void TfsAssignJoinStmt::Perform() {
   if (AppendInPlace(FTarget, FSource, true, FConstantSource)) return;
   const Variant t = FTarget->FetchValue();
   FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
+}
+
+// ---------------------------------------------------------------- appends
+
+namespace {
+
+// Pieces an append takes in place; a longer chain computes as its expression does.
+constexpr std::size_t kMaxPieces = 8;
+
+// A variable that keeps its value in its slot and may hold a text of its own there: a script
+// variable (a text one included) or a parameter.
+bool PlainTextHolder(const TfsCustomVariable* V) {
+  if (!V || V->ReadOnly()) return false;
+  const std::type_info& t = typeid(*V);
+  return t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem);
+}
+
+// V followed by Piece as the expression's operator computes it: text concatenation (`&`) or
+// the Variant sum.
+Variant Combined(const Variant& V, const Variant& Piece, bool Join) {
+  return Join ? Variant(VarToStr(V) + VarToStr(Piece)) : V + Piece;
+}
+
+// Base followed by the pieces of P, the first Read of them with their values in Values, the
+// others read as they come.
+Variant CombinedAll(const TfsAppendPieces& P, Variant Base, const Variant* Values, std::size_t Read) {
+  for (std::size_t k = 0; k < P.Sources.size(); ++k)
+    Base = Combined(Base, k < Read ? Values[k] : P.Sources[k]->FetchValue(), P.Joins[k]);
+  return Base;
+}
+
+// Reads the pieces in order after Base, a text. True when every piece joins onto a text (a `+`
+// piece must be a text, a `&` piece may be anything): their values are in Values. Otherwise
+// false with Base and the pieces combined in Result, as the expression computes them.
+bool ReadPieces(const TfsAppendPieces& P, const Variant& Base, Variant* Values, Variant& Result) {
+  const std::size_t n = P.Sources.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    Values[k] = P.Sources[k]->FetchValue();
+    if (!P.Joins[k] && !fsIsTextType(Values[k].VType())) {
+      Result = CombinedAll(P, Base, Values, k + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the text slot still holds the text Before shares.
+bool Untouched(const Variant* Slot, const Variant& Before) {
+  return Slot && Slot->VType() == Before.VType() && &VarStrRef(*Slot) == &VarStrRef(Before);
+}
+
+// The pieces onto the end of the text in Slot, its buffer grown in place where nothing else
+// holds it.
+void AppendAll(Variant& Slot, const TfsAppendPieces& P, const Variant* Values) {
+  for (std::size_t k = 0; k < P.Sources.size(); ++k) {
+    if (P.Joins[k]) VarStrAppendText(Slot, Values[k]);
+    else VarStrAppend(Slot, Values[k]);
+  }
+}
+
+}  // namespace
+
+TfsAppendPieces TfsAppendPieces::Of(TfsCustomVariable* Root, TfsCustomVariable* Base) {
+  TfsAppendPieces r;
+  if (!PlainTextHolder(Base)) return r;
+  std::vector<TfsOperatorNode*> chain;
+  for (TfsCustomVariable* n = Root; n && n->IsKind(fsvkOperatorNode);) {
+    auto* op = static_cast<TfsOperatorNode*>(n);
+    // `+` and `&` share the code; the 32-bit sum is no text.
+    if (op->OpCode != opPlus || op->IntegerPath || !op->RightValue || chain.size() == kMaxPieces) return r;
+    chain.push_back(op);
+    if (op->LeftValue == Base) break;
+    n = op->Left;
+  }
+  if (chain.empty() || chain.back()->LeftValue != Base) return r;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    r.Sources.push_back((*it)->RightValue);
+    r.Joins.push_back((*it)->StrCat);
+  }
+  return r;
+}
+
+TfsAssignAppendStmt::TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces)
+    : TfsStatement(Plain->Script(), Plain->SourcePosValue(), Plain->UnitName()), FPlain(Plain), FPieces(std::move(Pieces)) {}
+TfsAssignAppendStmt::~TfsAssignAppendStmt() = default;
+
+void TfsAssignAppendStmt::Perform() {
+  ReportRunLine();
+  if (Script()->StopRequested()) return;
+  TfsCustomVariable* target = FPlain->Target();
+  Variant* slot = target->TextSlot();
+  if (!slot) {
+    target->StoreValue(CombinedAll(FPieces, target->FetchValue(), nullptr, 0));
+    return;
+  }
+  Variant before = *slot;  // shares the text
+  Variant values[kMaxPieces];
+  Variant result;
+  if (!ReadPieces(FPieces, before, values, result)) {
+    target->StoreValue(result);
+    return;
+  }
+  slot = target->TextSlot();
+  if (!Untouched(slot, before)) {
+    // A piece changed the variable: the expression's value, from the text read first.
+    target->StoreValue(CombinedAll(FPieces, before, values, FPieces.Sources.size()));
+    return;
+  }
+  // Once this copy lets go, the slot may be the text's only holder and grow where it is.
+  before = Variant();
+  AppendAll(*slot, FPieces, values);
+}
+
+TfsAppendThroughStmt::TfsAppendThroughStmt(TfsAssignmentStmt* First, TfsAssignmentStmt* Second, TfsAppendPieces Pieces)
+    : TfsStatement(First->Script(), First->SourcePosValue(), First->UnitName()),
+      FFirst(First),
+      FSecond(Second),
+      FPieces(std::move(Pieces)) {}
+TfsAppendThroughStmt::~TfsAppendThroughStmt() = default;
+
+void TfsAppendThroughStmt::FusePairs(TfsStatement* Block, int From) {
+  for (int i = std::max(From, 0); i + 1 < Block->StatementCount(); ++i) {
+    TfsStatement* a = Block->Statements(i);
+    TfsStatement* b = Block->Statements(i + 1);
+    if (typeid(*a) != typeid(TfsAssignmentStmt) || typeid(*b) != typeid(TfsAssignmentStmt)) continue;
+    auto* first = static_cast<TfsAssignmentStmt*>(a);
+    auto* second = static_cast<TfsAssignmentStmt*>(b);
+    TfsCustomVariable* temp = first->Target();
+    TfsCustomVariable* text = second->Target();
+    if (temp == text || second->Source() != temp || !PlainTextHolder(temp) || first->Script() != second->Script()) continue;
+    TfsAppendPieces pieces = TfsAppendPieces::Of(first->Source(), text);
+    if (pieces.Sources.empty()) continue;
+    Block->ReplaceStatements(i, 2, new TfsAppendThroughStmt(first, second, std::move(pieces)));
+  }
+}
+
+void TfsAppendThroughStmt::Perform() {
+  TfsScript* s = Script();
+  TfsCustomVariable* text = FSecond->Target();
+  Variant* slot = text->TextSlot();
+  // Watched, or no text to append to: the two statements as written.
+  if (TfsStatement::RunLineHooks().load(std::memory_order_relaxed) > 0 || !slot) {
+    FFirst->Perform();
+    if (!s->FlowInterrupted()) FSecond->Perform();
+    return;
+  }
+  if (s->StopRequested()) return;
+  TfsCustomVariable* temp = FFirst->Target();
+  Variant before = *slot;  // shares the text
+  Variant values[kMaxPieces];
+  Variant result;
+  const bool texts = ReadPieces(FPieces, before, values, result);
+  slot = text->TextSlot();
+  if (!texts || s->FlowInterrupted() || !Untouched(slot, before)) {
+    // The first statement's value, then the second unless the pieces asked to stop.
+    temp->StoreValue(texts ? CombinedAll(FPieces, before, values, FPieces.Sources.size()) : result);
+    if (!s->FlowInterrupted()) FSecond->Perform();
+    return;
+  }
+  before = Variant();
+  // The temporary takes the new text right after: it lets go of the old one first, so that
+  // the variable may hold its text alone and grow it in place.
+  if (Variant* held = temp->TextSlot()) {
+    static const Variant kNoText{String()};
+    *held = kNoText;
+  }
+  AppendAll(*slot, FPieces, values);
+  temp->StoreValue(*slot);
 }
 
 // ---------------------------------------------------------------- call
@@ -600,7 +802,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   constexpr Integer edge = Up ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
-  const std::atomic<std::uint32_t>& stepFlow = StepScript.FlowWord();
+  const std::atomic<std::uint32_t>& stepStop = StepScript.StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsSlot& slot = Counter.Slot();
@@ -612,7 +814,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
     if (S.LoopLeft()) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !(stepFlow.load(std::memory_order_relaxed) & fbStop) && slot.IntHeld && (a = slot.Int) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && !stepStop.load(std::memory_order_relaxed) && slot.IntHeld && (a = slot.Int) != edge) {
       a += Step;
       slot.Int = a;
     } else {

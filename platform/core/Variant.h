@@ -113,6 +113,12 @@ public:
     FData.I = Value;
     return true;
   }
+  // The same for a Double variant (a float accumulator).
+  bool ReplaceDouble(double Value) noexcept {
+    if (FVType != varDouble) return false;
+    FData.D = Value;
+    return true;
+  }
 
   // Conversions by the platform's rules. Null and objects raise EVariantTypeCastError, values
   // beyond the target's range EVariantOverflowError; floats become integers half to even.
@@ -133,6 +139,12 @@ public:
   void PutElement(std::initializer_list<int> indices, const Variant& value);
   void PutElement(const std::vector<int>& indices, const Variant& value);
   Variant operator[](int index) const;  // one-dimensional arrays; write with PutElement
+  // An element of a one-dimensional array of variants in place, for a reader or writer that
+  // would otherwise copy it out and back: nullptr when this is no such array or the index is
+  // outside its bounds (GetElement and PutElement then raise as they do). The writable one
+  // copies an array that another variant shares first, as PutElement does.
+  const Variant* ElementRef(int index) const noexcept;
+  Variant* MutableElementRef(int index);
 
 private:
   friend struct VariantAccess;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -256,4 +257,105 @@ TEST(ScriptSoundness, CharacterCodesWithinRangeGiveTheirLowBits) {
         "Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\");"},
        "True"},
   });
+}
+
+// Appends of several pieces and appends through a temporary grow the text in place; what they
+// give is the expressions' value whatever the pieces do (Free Pascal prints the same).
+TEST(ScriptSoundness, AppendsInPlaceGiveTheExpressionsValue) {
+  RunFourWays({
+      {"s := s + 'b' + 'c', then + 'd' & 'e'",
+       {"var s: String; begin s := 'a'; s := s + 'b' + 'c'; Emit(s) end.",
+        "string s; { s = \"a\"; s = s + \"b\" + \"c\"; Emit(s); }", "Dim s As String\r\ns = \"a\"\r\ns = s & \"b\" & \"c\"\r\nEmit(s)",
+        "var s = \"a\"; s = s + \"b\" + \"c\"; Emit(s);"},
+       "abc"},
+      {"a piece reading the text: s + 'x' + s",
+       {"var s: String; begin s := 'ab'; s := s + 'x' + s; Emit(s) end.",
+        "string s; { s = \"ab\"; s = s + \"x\" + s; Emit(s); }", "Dim s As String\r\ns = \"ab\"\r\ns = s & \"x\" & s\r\nEmit(s)",
+        "var s = \"ab\"; s = s + \"x\" + s; Emit(s);"},
+       "abxab"},
+      {"a piece changing the text: s + 'y' + F() where F sets s",
+       {"var s: String; function F: String; begin s := 'Q'; Result := 'z' end;\r\nbegin s := 'ab'; s := s + 'y' + F; Emit(s) end.",
+        "string s; string F() { s = \"Q\"; return \"z\"; }\r\n{ s = \"ab\"; s = s + \"y\" + F(); Emit(s); }",
+        "Dim s As String\r\nFunction F()\r\ns = \"Q\"\r\nReturn \"z\"\r\nEnd Function\r\ns = \"ab\"\r\ns = s & \"y\" & F()\r\nEmit(s)",
+        "var s = \"ab\"; function F() { s = \"Q\"; return \"z\"; } s = s + \"y\" + F(); Emit(s);"},
+       "abyz"},
+      {"a number piece: '1' + '2' + 3 adds",
+       {"var v: Variant; begin v := '1'; v := v + '2' + 3; Emit(v) end.", "Variant v; { v = \"1\"; v = v + \"2\" + 3; Emit(v); }",
+        "v = \"1\"\r\nv = v + \"2\" + 3\r\nEmit(v)", "var v = \"1\"; v = v + \"2\" + 3; Emit(v);"},
+       "15"},
+      {"through a temporary, three rounds",
+       {"var s, t: String; i: Integer; begin s := ''; for i := 1 to 3 do begin t := s + 'x'; s := t end; Emit(s); Emit(t) end.",
+        "string s, t; int i; { s = \"\"; for (i = 1; i <= 3; i++) { t = s + \"x\"; s = t; } Emit(s); Emit(t); }",
+        "Dim s As String\r\nDim t As String\r\ns = \"\"\r\nFor i = 1 To 3\r\nt = s & \"x\"\r\ns = t\r\nNext\r\nEmit(s)\r\nEmit(t)",
+        "var s = \"\", t; for (var i = 1; i <= 3; i++) { t = s + \"x\"; s = t; } Emit(s); Emit(t);"},
+       "xxx|xxx"},
+      {"through a temporary whose piece reads the temporary",
+       {"var s, t: String; i: Integer; begin s := 'a'; t := 'b'; for i := 1 to 2 do begin t := s + t; s := t end; "
+        "Emit(s); Emit(t) end.",
+        "string s, t; int i; { s = \"a\"; t = \"b\"; for (i = 1; i <= 2; i++) { t = s + t; s = t; } Emit(s); Emit(t); }",
+        "Dim s As String\r\nDim t As String\r\ns = \"a\"\r\nt = \"b\"\r\nFor i = 1 To 2\r\nt = s & t\r\ns = t\r\nNext\r\nEmit(s)\r\nEmit(t)",
+        "var s = \"a\", t = \"b\"; for (var i = 1; i <= 2; i++) { t = s + t; s = t; } Emit(s); Emit(t);"},
+       "abab|abab"},
+      {"through a temporary on numbers",
+       {"var s, t, i: Integer; begin s := 0; for i := 1 to 3 do begin t := s + 2; s := t end; Emit(s); Emit(t) end.",
+        "int s, t, i; { s = 0; for (i = 1; i <= 3; i++) { t = s + 2; s = t; } Emit(s); Emit(t); }",
+        "s = 0\r\nFor i = 1 To 3\r\nt = s + 2\r\ns = t\r\nNext\r\nEmit(s)\r\nEmit(t)",
+        "var s = 0, t; for (var i = 1; i <= 3; i++) { t = s + 2; s = t; } Emit(s); Emit(t);"},
+       "6|6"},
+  });
+}
+
+// Watched by a run-line hook, an append through a temporary runs as its two statements: each
+// reports its line, and a stop asked for at the second leaves the temporary assigned and the
+// text as it was.
+TEST(ScriptSoundness, AppendThroughATemporaryStopsBetweenItsStatements) {
+  auto s = NewTestScript();
+  std::vector<String> lines;
+  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript* Sender, const String&, const String& Pos) {
+    lines.push_back(Pos);
+    if (Pos == "5:3") Sender->StopRun();
+  }));
+  const String r = RunScript(*s, "var s, t: String;\r\nbegin\r\n  s := 'a'; t := '';\r\n  t := s + 'x';\r\n  s := t\r\nend.");
+  EXPECT_EQ(r, "");
+  EXPECT_EQ(VarToStr(s->LookupName("s")->FetchValue()), "a");
+  EXPECT_EQ(VarToStr(s->LookupName("t")->FetchValue()), "ax");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.back(), "5:3");
+}
+
+// The short paths of loop bodies give what the general ones give: an element read and written
+// in place (a copy of the array keeps its own elements, an index outside the bounds raises), a
+// quotient and a float accumulator (a division by zero raises), a character of a Variant's
+// text read through an index that changes the text (the text read first is indexed).
+TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
+  RunFourWays({
+      {"a copy keeps its elements; elements hold any value",
+       {"var a, b: array[0..2] of Variant; begin a[0] := 1; a[1] := 'x'; b := a; b[0] := 5; a[2] := 2.5; "
+        "Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); Emit(a[2]) end.",
+        "Variant a[3], b[3]; { a[0] = 1; a[1] = \"x\"; b = a; b[0] = 5; a[2] = 2.5; Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); "
+        "Emit(a[2]); }",
+        "Dim a[3]\r\nDim b[3]\r\na[0] = 1\r\na[1] = \"x\"\r\nb = a\r\nb[0] = 5\r\na[2] = 2.5\r\nEmit(a[0])\r\nEmit(b[0])\r\n"
+        "Emit(a[1] & b[1])\r\nEmit(a[2])",
+        "var a[3], b; a[0] = 1; a[1] = \"x\"; b = a; b[0] = 5; a[2] = 2.5; Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); "
+        "Emit(a[2]);"},
+       "1|5|xx|2.5"},
+      {"an index past the end",
+       {"var a: array[0..2] of Integer; i: Integer; begin i := 3; a[i] := 1 end.", "int a[3], i; { i = 3; a[i] = 1; }",
+        "Dim a[3]\r\ni = 3\r\na[i] = 1", "var a[3], i = 3; a[i] = 1;"},
+       "raised: Variant or safe array index out of bounds"},
+      {"quotients and a float accumulator",
+       {"var s: Double; i: Integer; begin s := 0; for i := 1 to 4 do s := s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5) end.",
+        "float s; int i; { s = 0; for (i = 1; i <= 4; i++) s = s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5); }",
+        "Dim s As Double\r\ns = 0\r\nFor i = 1 To 4\r\ns = s + i / 8\r\nNext\r\nEmit(s)\r\nEmit(7 / 2)\r\nEmit(s / 0.5)",
+        "var s = 0; for (var i = 1; i <= 4; i++) s = s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5);"},
+       "1.25|3.5|2.5"},
+      {"a quotient by zero",
+       {"var i: Integer; begin i := 0; Emit(1 / i) end.", "int i; { i = 0; Emit(1 / i); }", "i = 0\r\nEmit(1 / i)",
+        "var i = 0; Emit(1 / i);"},
+       "raised: Floating point division by zero"},
+  });
+  // JScript's texts are Variants: an index that assigns the variable indexes the text read
+  // before it.
+  EXPECT_EQ(RunInLanguage("JScript", "var s = \"abc\"; function F() { s = \"xyz\"; return 2; } Emit(s[F()]); Emit(s[3]);"),
+            "b|z");
 }

@@ -929,6 +929,27 @@ TEST(VariantArray, CopiesDoNotShareWrites) {
   EXPECT_EQ(self[1].AsInteger(), 2);
 }
 
+// Elements in place: only of one-dimensional arrays of variants and within the bounds; a write
+// through the writable place copies a shared array first.
+TEST(VariantArray, ElementsInPlace) {
+  Variant a = VarArrayCreate({5, 7}, varVariant);
+  a.PutElement({6}, 42);
+  ASSERT_NE(a.ElementRef(6), nullptr);
+  EXPECT_EQ(a.ElementRef(6)->AsInteger(), 42);
+  EXPECT_EQ(a.ElementRef(4), nullptr);
+  EXPECT_EQ(a.ElementRef(8), nullptr);
+  Variant b = a;
+  *b.MutableElementRef(5) = Variant("x");
+  EXPECT_TRUE(VarIsEmpty(a[5]));
+  EXPECT_EQ(VarToStr(b[5]), "x");
+  EXPECT_EQ(b.MutableElementRef(8), nullptr);
+  EXPECT_EQ(Variant(3).ElementRef(0), nullptr);
+  EXPECT_EQ(VarArrayCreate({0, 2, 0, 2}, varVariant).ElementRef(0), nullptr);
+  Variant typed = VarArrayCreate({0, 2}, varInteger);
+  EXPECT_EQ(typed.ElementRef(0), nullptr);
+  EXPECT_EQ(typed.MutableElementRef(0), nullptr);
+}
+
 TEST(VariantArray, RedimKeepsElements) {
   Variant a = VarArrayOf({1, 2, 3});
   VarArrayRedim(a, 4);
