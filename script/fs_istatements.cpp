@@ -945,10 +945,16 @@ void TfsTryStmt::Perform() {
   } catch (...) {
     error = std::current_exception();
   }
-  const bool exiting = s->ExitRequested();
+  // A pending exit, break or continue waits while the handler runs: a block stops after any
+  // statement that finds one set, which would leave the handler after its first statement.
+  const bool exiting = s->ExitRequested(), breaking = s->BreakRequested(), continuing = s->ContinueRequested();
   s->SetExitRequested(false);
+  s->SetBreakRequested(false);
+  s->SetContinueRequested(false);
   FExceptStmt->Perform();
   s->SetExitRequested(exiting);
+  s->SetBreakRequested(breaking);
+  s->SetContinueRequested(continuing);
   if (error) std::rethrow_exception(error);
 }
 
