@@ -3,6 +3,7 @@
 
 #include "script/fs_iscript.h"
 #include "script/fs_istatement.h"
+#include "core/Scope.h"
 #include "core/StackSpace.h"
 #include "script/fs_iwatch.h"
 
@@ -23,6 +24,8 @@ TfsProcVariable::TfsProcVariable(const String& AName, TfsTypeCode ATypeCode, con
       FLocalProgram(std::make_unique<TfsScript>(nullptr)) {
   FReadOnly = true;
   FLocalProgram->SetParentScript(AParent);
+  // A stop of the declaring script's run stops the procedure's statements too.
+  if (AParent) FLocalProgram->ShareStopWith(AParent);
   if (FIsFunction) {
     TfsVariable* result = ATypeCode == tcString || ATypeCode == tcChar
                               ? new TfsStringVariable("Result", ATypeCode, ATypeName)
@@ -115,7 +118,7 @@ public:
     if (Root) Root->SetActiveLocalProgram(Local);
   }
   [[gnu::always_inline]] ~TCallFrame() {
-    FLocal->ClearExitAndStop();
+    FLocal->ClearExit();
     FLocal->SetRunning(false);
     if (FRoot) FRoot->SetActiveLocalProgram(FSavedActive);
     if (!FFramed) FExecuting = FWasExecuting;
@@ -159,7 +162,8 @@ void TfsProcVariable::FindChain() {
   // A call in the items' own slots: no other call runs, so the list may be made afresh.
   if (!Framed) ResetLocals();
   TCallFrame frame(Top, FChainRoot, local, FExecuting, Framed);
-  local->ClearExitAndStop();
+  // The exit of an earlier call ends; a stop asked of the run goes on.
+  local->ClearExit();
   local->SetRunning(true);
   local->MainStatement()->PerformBlock();
 }
@@ -277,6 +281,9 @@ Integer TfsProcVariable::CallFramedAsInteger(TfsCustomVariable* const* Args, int
 // call below it compares against.
 void TfsProcVariable::RunOutermost(TfsScript* Top, bool Framed) {
   TfsRunScope run;
+  TfsScript* local = FLocalProgram.get();
+  local->BeginRun();
+  TScopeExit ended([local] { local->EndRun(); });
   char here = 0;
   const auto pos = reinterpret_cast<std::uintptr_t>(&here);
   const std::size_t left = StackSpaceLeft();

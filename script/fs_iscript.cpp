@@ -69,9 +69,10 @@ struct TfsCodeLineMarks {
   std::vector<TUnit> Units;
 };
 
-TfsScript::TfsScript(TComponent* AOwner)
-    : TComponent(AOwner),
-      FMainStatement(std::make_unique<TfsStatement>(this, String(), String())) {}
+TfsScript::TfsScript(TComponent* AOwner) : TComponent(AOwner) {
+  // Made once the members are: the statement reads where the stop request is.
+  FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
+}
 
 bool TfsScript::AnyRunLineHook() { return TfsStatement::RunLineHooks() > 0; }
 
@@ -483,11 +484,13 @@ Variant TfsScript::EvaluateExpression(const String& Text, String& Error) {
 }
 
 void TfsScript::RunProgram() {
-  ClearExitAndStop();
+  ClearExit();
+  BeginRun();
   FRunning = true;
   SetRunRoot(true);
   TScopeExit done([this] {
-    ClearExitAndStop();
+    ClearExit();
+    EndRun();
     FRunning = false;
   });
   TfsRunTimeScope limit(FRunTimeLimit);
@@ -495,16 +498,20 @@ void TfsScript::RunProgram() {
   RunGuarded([this] { FMainStatement->Perform(); });
 }
 
-void TfsScript::StopRun() {
-  FStop.store(fbStop, std::memory_order_relaxed);
-  // Stopping walks every name the script knows (hundreds of library functions): the
-  // variable's kind bits find the procedures without a cast per entry. The lists are read as
-  // they are, not merged first: a stop from another thread changes nothing of them (the
-  // builder merges each routine's own list when it has built the routine).
-  for (const TItemRun* run : {&FItems, &FRecent})
-    for (const std::unique_ptr<TItem>& item : *run)
-      if (item->Variable && (item->Variable->VariableKinds() & fsvkProc))
-        static_cast<TfsProcVariable*>(item->Variable)->LocalProgram()->StopRun();
+void TfsScript::StopRun() { FStopWord->store(fbStop, std::memory_order_relaxed); }
+
+void TfsScript::ShareStopWith(TfsScript* Declaring) {
+  FStopOwner = Declaring->FStopOwner;
+  FStopWord = &FStopOwner->FStop;
+  FMainStatement->ShareStopOf(this);
+}
+
+void TfsScript::BeginRun() {
+  if (FStopOwner->FRuns++ == 0) FStopWord->store(0, std::memory_order_relaxed);
+}
+
+void TfsScript::EndRun() {
+  if (--FStopOwner->FRuns == 0) FStopWord->store(0, std::memory_order_relaxed);
 }
 
 Variant TfsScript::InvokeFunction(const String& AName, const Variant& Params) {

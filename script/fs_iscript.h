@@ -166,8 +166,10 @@ public:
   void SetCompileError(const String& Error, const String& Pos, const String& UnitName);
   // Performs the main statement; the run flags are cleared however it ends.
   void RunProgram();
-  // Asks this script and the local programs of its procedures, recursively, to stop. Another
-  // thread may ask while the script runs: the flags are atomic, and loops read them every round.
+  // Asks the run of this script to stop: the script and the local programs of its procedures
+  // share one stop request, which StopRun sets and nothing but the end of the run clears (a
+  // procedure entered after it runs nothing). Another thread may ask while the script runs:
+  // the request is an atomic word, and StopRun touches nothing else.
   void StopRun();
   // Calls a procedure of this script (not of a parent) by name. Element i of an array
   // argument goes into parameter i, surplus elements are dropped, unsupplied parameters take
@@ -187,18 +189,25 @@ public:
   bool ExitRequested() const { return (Flow() & kExit) != 0 || Stopping(); }
   void SetExitRequested(bool Value) { SetFlow(kExit, Value); }
   bool StopRequested() const { return Stopping(); }
-  void SetStopRequested(bool Value) { FStop.store(Value ? static_cast<std::uint32_t>(fbStop) : 0u, std::memory_order_relaxed); }
-  // The stop request alone (fbStop or 0), for statements that test it inline.
-  const std::atomic<std::uint32_t>& StopWord() const { return FStop; }
+  void SetStopRequested(bool Value) { FStopWord->store(Value ? static_cast<std::uint32_t>(fbStop) : 0u, std::memory_order_relaxed); }
+  // The stop request (fbStop or 0), for statements that test it inline: the word of the
+  // script that declared this one's procedure, up to the one that declared them all.
+  const std::atomic<std::uint32_t>& StopWord() const { return *FStopWord; }
   // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return (Flow() | FStop.load(std::memory_order_relaxed)) != 0; }
+  bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
   // Break or exit: a loop leaves.
-  bool LoopLeft() const { return ((Flow() & (kBreak | kExit)) | FStop.load(std::memory_order_relaxed)) != 0; }
-  // Exit and stop cleared, as a run or a call starts and ends.
-  void ClearExitAndStop() {
-    SetFlow(kExit, false);
-    if (Stopping()) FStop.store(0, std::memory_order_relaxed);
-  }
+  bool LoopLeft() const { return ((Flow() & (kBreak | kExit)) | FStopWord->load(std::memory_order_relaxed)) != 0; }
+  // Exit cleared, as a call starts and ends; the stop request stays (it belongs to the run).
+  void ClearExit() { SetFlow(kExit, false); }
+  // Makes this script (a procedure's local program) share the stop request of Declaring, the
+  // script that declares the procedure; called before any statement of its own is built.
+  void ShareStopWith(TfsScript* Declaring);
+  // A run of this script or one of its procedures begins or ends (RunProgram, a call from
+  // outside any run): the first to begin and the last to end clear the stop request, so a
+  // stop asked for while nothing ran stops nothing later, and one asked for during the run
+  // lasts to its end, however many procedures it enters.
+  void BeginRun();
+  void EndRun();
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -314,12 +323,14 @@ private:
   String FCompileErrorUnit;
   // Break, continue, exit and stop requested (TfsFlowBit).
   enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
-  // Break, continue and exit are set and cleared by the thread that runs the script alone;
-  // a stop may be asked for from another thread, so it has a word of its own that no write of
-  // the running thread's flags can put back. Both are atomic and read relaxed (plain loads,
-  // which a loop cannot keep in a register across its rounds), and written with plain stores.
+  // Break, continue and exit are set and cleared by the thread that runs the script alone,
+  // each procedure's local program its own. The stop request may come from another thread: it
+  // is a word of its own, one for a script and all its procedures (FStopWord points at the
+  // declaring script's FStop), so no write of the running thread's flags can put it back and
+  // no procedure's entry clears it. Both are atomic and read relaxed (plain loads, which a
+  // loop cannot keep in a register across its rounds), and written with plain stores.
   std::uint32_t Flow() const { return FFlow.load(std::memory_order_relaxed); }
-  bool Stopping() const { return FStop.load(std::memory_order_relaxed) != 0; }
+  bool Stopping() const { return FStopWord->load(std::memory_order_relaxed) != 0; }
   void SetFlow(std::uint32_t Bits, bool Value) {
     const std::uint32_t flow = Flow();
     const std::uint32_t next = Value ? flow | Bits : flow & ~Bits;
@@ -327,6 +338,10 @@ private:
   }
   std::atomic<std::uint32_t> FFlow{0};
   std::atomic<std::uint32_t> FStop{0};
+  std::atomic<std::uint32_t>* FStopWord = &FStop;
+  // The script whose FStop is FStopWord; on it, the runs in progress (BeginRun, EndRun).
+  TfsScript* FStopOwner = this;
+  int FRuns = 0;
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;

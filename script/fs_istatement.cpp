@@ -10,9 +10,11 @@ std::atomic<int> TfsStatement::sRunLineHooks{0};
 
 void TfsStatement::NotifyRunLine() { FScript->NotifyRunLine(FUnitName.Text(), FSourcePos.Text()); }
 
+void TfsStatement::ShareStopOf(TfsScript* Script) { FStop = &Script->StopWord(); }
+
 void TfsStatement::Perform() {
   TfsScript* s = FScript;
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   // A stop asked for by a child ends the block as the others do.
   for (TObject* child : FItems) {
     static_cast<TfsStatement*>(child)->Perform();

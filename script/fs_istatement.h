@@ -27,6 +27,9 @@ public:
   }
 
   TfsScript* Script() const { return FScript; }
+  // Reads the stop request of Script, which now shares it with the script that declares its
+  // procedure (TfsScript::ShareStopWith).
+  void ShareStopOf(TfsScript* Script);
   String SourcePos() const { return FSourcePos.Text(); }
   const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   const String& UnitName() const { return FUnitName.Text(); }
@@ -45,6 +48,8 @@ public:
   static std::atomic<int>& RunLineHooks() { return sRunLineHooks; }
 
 protected:
+  // The script's stop request asked for (StopRequested), read without a call.
+  bool Stopped() const { return FStop->load(std::memory_order_relaxed) != 0; }
   // The run-line hook of the statement's script (TfsScript::NotifyRunLine).
   void ReportRunLine() {
     if (sRunLineHooks.load(std::memory_order_relaxed) > 0) NotifyRunLine();

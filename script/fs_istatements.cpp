@@ -70,7 +70,7 @@ inline void StoreIntInto(TfsCustomVariable* Target, bool Slot, Integer I) {
 
 void TfsAssignmentStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   // A plain Integer held in the source's slot needs no Variant.
   const TfsSlot& held = FSource->Slot();
   if (held.IntHeld) {
@@ -335,7 +335,7 @@ inline Integer WrappedPlus(Integer A, Integer B) {
 
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
   PerformGeneral();
 }
@@ -356,14 +356,14 @@ void TfsAssignPlusStmt::PerformGeneral() {
 
 void TfsAssignMinusStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMinus, [](std::uint32_t a, std::uint32_t b) { return a - b; },
                   [](const Variant& a, const Variant& b) { return a - b; });
 }
 
 void TfsAssignMulStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMul, [](std::uint32_t a, std::uint32_t b) { return a * b; },
                   [](const Variant& a, const Variant& b) { return a * b; });
 }
@@ -371,14 +371,14 @@ void TfsAssignMulStmt::Perform() {
 // Division gives a float: always the Variant operation.
 void TfsAssignDivStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   Variant t = FTarget->FetchValue();
   FTarget->StoreValue(t / FSource->FetchValue());
 }
 
 void TfsAssignJoinStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   if (AppendInPlace(FTarget, FSource, true, FConstantSource)) return;
   const Variant t = FTarget->FetchValue();
   FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
@@ -470,7 +470,7 @@ TfsAssignAppendStmt::~TfsAssignAppendStmt() = default;
 
 void TfsAssignAppendStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   TfsCustomVariable* target = FPlain->Target();
   Variant* slot = target->TextSlot();
   if (!slot) {
@@ -528,7 +528,7 @@ void TfsAppendThroughStmt::Perform() {
     if (!s->FlowInterrupted()) FSecond->Perform();
     return;
   }
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   TfsCustomVariable* temp = FFirst->Target();
   Variant before = *slot;  // shares the text
   Variant values[kMaxPieces];
@@ -559,7 +559,7 @@ void TfsCallStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value)
 
 void TfsCallStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   if (FModificator.empty()) {
     FDesignator->SetResultWanted(false);
     FDesignator->FetchValue();
@@ -596,7 +596,7 @@ void TfsIfStmt::SetCondition(TfsExpression* Value) {
 
 void TfsIfStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   // A comparison of two plain Integers held in their slots (a parameter against a constant)
   // answers here as its node would, without the call into the node.
   bool holds;
@@ -624,7 +624,7 @@ void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(V
 void TfsCaseStmt::Perform() {
   Variant value = FCondition->FetchValue();
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   for (int i = 0; i < StatementCount(); ++i) {
     auto* s = static_cast<TfsCaseSelector*>(Statements(i));
     if (s->Contains(value)) {
@@ -643,7 +643,7 @@ void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   for (;;) {
     PerformBlock();
     if (s->LoopLeft()) break;
@@ -660,7 +660,7 @@ void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(
 void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   while (FCondition->FetchBool()) {
     PerformBlock();
     if (s->LoopLeft()) break;
@@ -679,7 +679,7 @@ void TfsForStmt::Perform() {
   const Integer last = FEndValue->FetchValue().AsInteger();
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsCustomVariable& counter = *FVariable;
@@ -712,7 +712,7 @@ void TfsVbForStmt::Perform() {
   const bool down = step < Variant(0);
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   if (VarType(i) == varInteger && VarType(last) == varInteger && VarType(step) == varInteger) {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
@@ -864,9 +864,9 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
 void TfsCppForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   FFirstStmt->Perform();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   const TCounting c = Counting();
   // The step's Integer sum stays within the range; at its edge the Variant sum widens.
   const Integer edge = c.Step > 0 ? INT_MAX : INT_MIN;
@@ -923,7 +923,7 @@ TfsTryStmt::~TfsTryStmt() = default;
 void TfsTryStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   if (IsExcept) {
     bool failed = false;
     try {

@@ -222,6 +222,91 @@ TEST(ScriptSoundness, StopRunFromAnotherThreadEndsEndlessLoops) {
 
 namespace {
 
+// Runs Source in the language with a function Hold that lets another thread call StopRun and
+// then waits SpinNs before it answers 1 (with SpinNs < 0: until StopRun has returned), so the
+// stop lands while the procedure Hold is an argument of is being entered. "stopped" when the
+// run returned, else what it raised: a stop that the entry lost leaves the procedure's endless
+// loop to the time limit.
+String StopWhileEntering(const char* Language, const String& Source, long SpinNs) {
+  auto s = NewTestScript();
+  s->SetSyntaxType(Language);
+  std::atomic<bool> asked{false}, stopped{false};
+  s->RegisterFunction("function Hold: Integer", [&](TObject*, TClass, const String&, TfsMethodHelper*) {
+    asked = true;
+    const auto from = std::chrono::steady_clock::now();
+    if (SpinNs < 0)
+      while (!stopped.load()) std::this_thread::yield();
+    else
+      while (std::chrono::steady_clock::now() - from < std::chrono::nanoseconds(SpinNs)) {
+      }
+    return Variant(1);
+  });
+  s->Lines()->SetText(Source);
+  if (!s->CompileSource()) return "error: " + s->CompileError() + " at " + s->CompileErrorPos();
+  s->SetRunTimeLimit(1000);
+  std::thread stopper([&] {
+    while (!asked.load()) std::this_thread::yield();
+    s->StopRun();
+    stopped = true;
+  });
+  String result = "stopped";
+  try {
+    s->RunProgram();
+  } catch (const Exception& e) {
+    result = e.Message();
+  }
+  asked = true;  // a program that never asked lets the stopper go
+  stopper.join();
+  return result;
+}
+
+}  // namespace
+
+// A stop asked for from another thread while a procedure is being entered (its argument read,
+// the call set up) stops the procedure's endless loop: entering a procedure clears its own
+// exit, never the run's stop. Each program is stopped with the request landing before the
+// procedure's entry, then many times with the request landing anywhere around it.
+TEST(ScriptSoundness, AStopLandingAsAProcedureIsEnteredIsNeverLost) {
+  struct TEntry {
+    const char* What;
+    const char* Source[4];
+  };
+  const TEntry entries[] = {
+      {"a procedure called from the main program",
+       {"procedure P(n: Integer); begin while True do ; end;\r\nbegin P(Hold) end.",
+        "void P(int n) { while (true) ; }\r\n{ P(Hold()); }",
+        "Sub P(n)\r\nDo\r\nLoop Until False\r\nEnd Sub\r\nP(Hold())",
+        "function P(n) { while (true) {} }\r\nP(Hold());"}},
+      // Stopped before its first statement, the function answers Null, which the Variant sum takes.
+      {"a function called in an expression of a procedure",
+       {"function F(n: Integer): Variant; begin Result := 0; while True do Result := Result + n end;\r\n"
+        "procedure Q; var x: Variant; begin x := 1 + F(Hold) end;\r\nbegin Q end.",
+        "Variant F(int n) { Variant r = 0; while (true) r = r + n; return r; }\r\nvoid Q() { Variant x; x = 1 + F(Hold()); }\r\n"
+        "{ Q(); }",
+        "Function F(n)\r\nDim r\r\nr = 0\r\nDo\r\nr = r + n\r\nLoop Until False\r\nReturn r\r\nEnd Function\r\n"
+        "Sub Q\r\nDim x\r\nx = 1 + F(Hold())\r\nEnd Sub\r\nQ",
+        "function F(n) { var r = 0; while (true) r = r + n; return r; }\r\nfunction Q() { var x = 1 + F(Hold()); }\r\n"
+        "Q();"}},
+      {"a recursive call",
+       {"procedure R(n: Integer); begin if n = 0 then R(Hold) else while True do ; end;\r\nbegin R(0) end.",
+        "void R(int n) { if (n == 0) R(Hold()); else while (true) ; }\r\n{ R(0); }",
+        "Sub R(n)\r\nIf n = 0 Then\r\nR(Hold())\r\nElse\r\nDo\r\nLoop Until False\r\nEnd If\r\nEnd Sub\r\nR(0)",
+        "function R(n) { if (n == 0) R(Hold()); else while (true) {} }\r\nR(0);"}},
+  };
+  for (const TEntry& e : entries)
+    for (int l = 0; l < 4; ++l) {
+      EXPECT_EQ(StopWhileEntering(kLanguages[l].Name, e.Source[l], -1), "stopped") << e.What << " in " << kLanguages[l].Name;
+      // Spins of up to 95 microseconds land the request before, during and after the entry,
+      // however long it takes to arrive.
+      int lost = 0;
+      for (int round = 0; round < 40; ++round)
+        if (StopWhileEntering(kLanguages[l].Name, e.Source[l], (round % 20) * 5000) != "stopped") ++lost;
+      EXPECT_EQ(lost, 0) << e.What << " in " << kLanguages[l].Name;
+    }
+}
+
+namespace {
+
 // The platform's message for a number text that fits no integer.
 String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Text); }); }
 
