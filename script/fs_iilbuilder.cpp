@@ -260,9 +260,6 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   const void* from = fsArenaMark();
   BuildProgramNode(E, proc->LocalProgram());
   proc->SetBodyMemory(from, fsArenaMark());
-  // The local program's list is settled now, not at the first call, which a StopRun from
-  // another thread may meet walking it.
-  proc->LocalItems();
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
   // the cache, a long program's tree is not walked cold a second time at the end.
   E->Clear();

@@ -10,13 +10,6 @@
 #include <cstdint>
 #include <typeinfo>
 
-namespace {
-
-// Stack a call leaves for the host after the deepest script call.
-constexpr std::uintptr_t kStackReserve = 256 * 1024;
-
-}  // namespace
-
 TfsProcVariable::TfsProcVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName,
                                  TfsScript* AParent, bool AIsFunction)
     : TfsCustomVariable(AName, ATypeCode, ATypeName),
@@ -175,7 +168,7 @@ void TfsProcVariable::FindChain() {
   if (!FChainFound || FChainGeneration != TfsScript::ChainGeneration()) [[unlikely]]
     FindChain();
   TfsScript* const top = FChainTop;
-  if (top->CallDepth() == 0) [[unlikely]] {
+  if (!top->InOuterRun()) [[unlikely]] {
     RunOutermost(top, Framed);
     return;
   }
@@ -277,21 +270,21 @@ Integer TfsProcVariable::CallFramedAsInteger(TfsCustomVariable* const* Args, int
   return FIsFunction ? FLinked->FetchAsInteger() : fsNullValue.AsInteger();
 }
 
-// An outermost call is a run of its own (fs_iwatch.h), and finds the stack's floor that every
-// call below it compares against.
+// A call from outside any run is a run of its own (fs_iwatch.h), and finds the stack's floor
+// that every call below it compares against.
 void TfsProcVariable::RunOutermost(TfsScript* Top, bool Framed) {
   TfsRunScope run;
   TfsScript* local = FLocalProgram.get();
+  Top->BeginOuterRun();
   local->BeginRun();
-  TScopeExit ended([local] { local->EndRun(); });
+  TScopeExit ended([Top, local] {
+    local->EndRun();
+    Top->EndOuterRun();
+  });
   char here = 0;
-  const auto pos = reinterpret_cast<std::uintptr_t>(&here);
-  const std::size_t left = StackSpaceLeft();
-  Top->SetStackFloor(left == static_cast<std::size_t>(-1) ? 0 : pos - left + kStackReserve);
-  if (Top->MaxCallDepth() < 1 || pos < Top->StackFloor()) StackOverflow();
+  if (Top->MaxCallDepth() < 1 || reinterpret_cast<std::uintptr_t>(&here) < Top->StackFloor()) StackOverflow();
   RunBody(Top, Framed);
 }
-
 
 // A call that starts while another runs, from a caller that stored the arguments into the
 // parameters before the call had a frame: what it stored goes into the frame with it.

@@ -11,6 +11,7 @@
 #include "core/ClassBuilder.h"
 #include "core/ObjectHandles.h"
 #include "core/Scope.h"
+#include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -26,6 +27,9 @@
 KELM_PUBLISH(TfsScript) { Published(b); }
 
 namespace {
+
+// Stack a call leaves for the host after the deepest script call.
+constexpr std::uintptr_t kStackReserve = 256 * 1024;
 
 // The sort key of a name: its upper case under the user's locale. ASCII names, nearly all of
 // them, are folded into the caller's buffer without the general case mapping.
@@ -488,7 +492,11 @@ void TfsScript::RunProgram() {
   BeginRun();
   FRunning = true;
   SetRunRoot(true);
-  TScopeExit done([this] {
+  // With no script above, the program is the outermost run of the calls it makes.
+  const bool outer = !FParentScript;
+  if (outer) BeginOuterRun();
+  TScopeExit done([this, outer] {
+    if (outer) EndOuterRun();
     ClearExit();
     EndRun();
     FRunning = false;
@@ -496,6 +504,13 @@ void TfsScript::RunProgram() {
   TfsRunTimeScope limit(FRunTimeLimit);
   TfsRunScope run;
   RunGuarded([this] { FMainStatement->Perform(); });
+}
+
+void TfsScript::BeginOuterRun() {
+  if (FOuterRuns++ > 0) return;
+  char here = 0;
+  const std::size_t left = StackSpaceLeft();
+  FStackFloor = left == static_cast<std::size_t>(-1) ? 0 : reinterpret_cast<std::uintptr_t>(&here) - left + kStackReserve;
 }
 
 void TfsScript::StopRun() { FStopWord->store(fbStop, std::memory_order_relaxed); }

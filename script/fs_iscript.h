@@ -159,6 +159,12 @@ public:
   // outermost call.
   std::uintptr_t StackFloor() const { return FStackFloor; }
   void SetStackFloor(std::uintptr_t Value) { FStackFloor = Value; }
+  // Outermost runs in progress on this script: its program, when no script is above it, and
+  // the calls of procedures below it made from outside any run. The first finds the stack's
+  // floor; while one is in progress, a call below sets up nothing of its own.
+  void BeginOuterRun();
+  void EndOuterRun() { --FOuterRuns; }
+  bool InOuterRun() const { return FOuterRuns > 0; }
   TfsStatement* MainStatement() const { return FMainStatement.get(); }
   const String& CompileError() const { return FCompileError; }
   const String& CompileErrorPos() const { return FCompileErrorPos; }
@@ -356,6 +362,7 @@ private:
   int FRunTimeLimit = 0;
   int FCallDepth = 0;
   std::uintptr_t FStackFloor = 0;
+  int FOuterRuns = 0;
 };
 
 // ---------------------------------------------------------------- registration modules
