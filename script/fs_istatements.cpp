@@ -48,6 +48,7 @@ void TfsAssignmentStmt::Prepare() {
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
   FIntegerSource = op && op->Arithmetic && op->IntegerPath;
+  FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
@@ -340,7 +341,40 @@ void TfsAssignPlusStmt::Perform() {
   PerformGeneral();
 }
 
+namespace {
+
+// A slot's value as a double where it is a plain Integer or a Double.
+inline bool SlotNumber(const TfsSlot& S, double& D) {
+  if (S.IntHeld) {
+    D = S.Int;
+    return true;
+  }
+  return S.Value.GetDouble(D);
+}
+
+// `x := x op a / b` where x keeps a Double in its slot and a and b plain numbers in theirs
+// (b not 0): the quotient and the result computed on the slots, as the Variant operations
+// compute them, the result put in place of x's. Reading the slots changes nothing, so the order
+// of the reads does not matter. False, nothing done, for anything else, and where the platform
+// would raise its overflow (which the general path then does).
+inline bool QuotientOnSlots(TfsCustomVariable* Target, const TfsOperatorNode* Quotient, TfsOpCode Op) {
+  TfsSlot& t = Target->Slot();
+  double x, a, b;
+  if (t.IntHeld || !t.Value.GetDouble(x) || Target->ReadOnly() || !SlotNumber(Quotient->LeftValue->Slot(), a) ||
+      !SlotNumber(Quotient->RightValue->Slot(), b) || b == 0)
+    return false;
+  const double q = a / b;
+  const double r = Op == opPlus ? x + q : Op == opMinus ? x - q : x * q;
+  if (!std::isfinite(q) || (std::isinf(r) && std::isfinite(x))) return false;
+  t.Value.ReplaceDouble(r);
+  return true;
+}
+
+}  // namespace
+
 void TfsAssignPlusStmt::PerformGeneral() {
+  // A float accumulator taking a quotient of plain numbers: on the slots alone.
+  if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opPlus)) return;
   // A float accumulator; out of line, so that the Integer steps above keep their short call.
   if (FSlotTarget && !FIntegerPath && SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }))
     return;
@@ -357,6 +391,7 @@ void TfsAssignPlusStmt::PerformGeneral() {
 void TfsAssignMinusStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
+  if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opMinus)) return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMinus, [](std::uint32_t a, std::uint32_t b) { return a - b; },
                   [](const Variant& a, const Variant& b) { return a - b; });
 }
@@ -364,6 +399,7 @@ void TfsAssignMinusStmt::Perform() {
 void TfsAssignMulStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
+  if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opMul)) return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMul, [](std::uint32_t a, std::uint32_t b) { return a * b; },
                   [](const Variant& a, const Variant& b) { return a * b; });
 }

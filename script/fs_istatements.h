@@ -69,6 +69,9 @@ protected:
   // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,
   // read without a Variant.
   bool FIntegerSource = false;
+  // The source is a float division (`i / 2`): the compound forms compute it from its operands'
+  // slots while they hold plain numbers.
+  TfsOperatorNode* FQuotient = nullptr;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {

@@ -106,6 +106,13 @@ public:
     Out = FData.I;
     return true;
   }
+  // The value of a Double variant as it is, for float arithmetic without the conversion
+  // rules: false, Out untouched, for every other type.
+  bool GetDouble(double& Out) const noexcept {
+    if (FVType != varDouble) return false;
+    Out = FData.D;
+    return true;
+  }
   // An Int64 variant takes the value in place (an accumulator needs no new variant per step):
   // false, unchanged, for every other type.
   bool ReplaceInt64(Int64 Value) noexcept {

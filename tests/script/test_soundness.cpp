@@ -410,7 +410,8 @@ TEST(ScriptSoundness, AppendThroughATemporaryStopsBetweenItsStatements) {
 
 // The short paths of loop bodies give what the general ones give: an element read and written
 // in place (a copy of the array keeps its own elements, an index outside the bounds raises), a
-// quotient and a float accumulator (a division by zero raises), a character of a Variant's
+// quotient and a float accumulator (a division by zero and a result beyond the float range
+// raise as the platform's operations do), a character of a Variant's
 // text read through an index that changes the text (the text read first is indexed).
 TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
   RunFourWays({
@@ -438,6 +439,27 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
        {"var i: Integer; begin i := 0; Emit(1 / i) end.", "int i; { i = 0; Emit(1 / i); }", "i = 0\r\nEmit(1 / i)",
         "var i = 0; Emit(1 / i);"},
        "raised: Floating point division by zero"},
+      // 1.5 + 1/4 + 2/4 + 3/4 = 3; 3 - 3 / 0.5 = -3; -3 * (3 / 4) = -2.25.
+      {"a float accumulator adding, subtracting and multiplying by quotients",
+       {"var s, d: Double; i, k: Integer; begin s := 1.5; d := 0.5; k := 3; for i := 1 to 3 do s := s + i / 4; Emit(s); "
+        "s := s - k / d; Emit(s); s := s * (k / 4); Emit(s) end.",
+        "float s, d; int i, k; { s = 1.5; d = 0.5; k = 3; for (i = 1; i <= 3; i++) s = s + i / 4; Emit(s); s = s - k / d; "
+        "Emit(s); s = s * (k / 4); Emit(s); }",
+        "Dim s As Double\r\nDim d As Double\r\ns = 1.5\r\nd = 0.5\r\nk = 3\r\nFor i = 1 To 3\r\ns = s + i / 4\r\nNext\r\n"
+        "Emit(s)\r\ns = s - k / d\r\nEmit(s)\r\ns = s * (k / 4)\r\nEmit(s)",
+        "var s = 1.5, d = 0.5, k = 3; for (var i = 1; i <= 3; i++) s = s + i / 4; Emit(s); s = s - k / d; Emit(s); "
+        "s = s * (k / 4); Emit(s);"},
+       "3|-3|-2.25"},
+      {"a quotient beyond the float range",
+       {"var s, d: Double; begin s := 1; d := 1E308; s := s + d / 0.5 end.",
+        "float s, d; { s = 1; d = 1E308; s = s + d / 0.5; }", "Dim s As Double\r\ns = 1\r\nd = 1E308\r\ns = s + d / 0.5",
+        "var s = 1, d = 1E308; s = s + d / 0.5;"},
+       "raised: " + ErrorText([] { Variant(1E308) / Variant(0.5); })},
+      {"a sum beyond the float range",
+       {"var s, d: Double; begin s := 1.5E308; d := 1E308; s := s + d / 1 end.",
+        "float s, d; { s = 1.5E308; d = 1E308; s = s + d / 1; }",
+        "Dim s As Double\r\ns = 1.5E308\r\nd = 1E308\r\ns = s + d / 1", "var s = 1.5E308, d = 1E308; s = s + d / 1;"},
+       "raised: " + ErrorText([] { Variant(1.5E308) + Variant(1E308); })},
   });
   // JScript's texts are Variants: an index that assigns the variable indexes the text read
   // before it.
