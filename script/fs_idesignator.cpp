@@ -151,6 +151,7 @@ void TfsDesignator::Finish() {
     FLinked = first;
     FHelper = static_cast<TfsArrayHelper*>(first->Linked());
     FIndexItem = FSteps[1];
+    if (FIndexItem->ArgCount() == 1) FIndex = FIndexItem->Arg(0);
   }
 }
 
@@ -219,6 +220,14 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
 }  // namespace
 
 void TfsDesignator::ResolvePending() {
+  // The shape of the last build while the item still holds a value of that kind which is no
+  // ordinal (only an ordinal names an object, whose class decides the shape too): read from a
+  // script variable's slot, no call.
+  if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
+    const TfsSlot& s = FLateItem->Slot();
+    const TVarType t = s.IntHeld ? varInteger : s.Value.VType();
+    if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+  }
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
@@ -328,7 +337,7 @@ std::size_t CharIndex(const String& S, const Variant& I) {
 Variant TfsDesignator::FetchString() {
   Variant index = FIndex->FetchValue();
   const String& s = static_cast<TfsStringVariable*>(FLinked)->Str();
-  return Variant(String(1, s[CharIndex(s, index)]));
+  return fsByteText(s[CharIndex(s, index)]);
 }
 
 void TfsDesignator::StoreString(const Variant& AValue) {
@@ -342,13 +351,13 @@ void TfsDesignator::StoreString(const Variant& AValue) {
 }
 
 bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
-  if (FIndexItem->ArgCount() != 1) {
+  if (!FIndex) {
     V = AccessArray(false, Variant());
     return false;
   }
   Integer i;
   Variant index;
-  if (!FIndexItem->Arg(0)->Root()->FetchInt(i, index)) {
+  if (!FIndex->Root()->FetchInt(i, index)) {
     V = AccessArrayFrom(false, Variant(), index);
     return false;
   }
@@ -366,13 +375,13 @@ bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
 }
 
 void TfsArrayDesignator::StoreValue(const Variant& AValue) {
-  if (FIndexItem->ArgCount() != 1) {
+  if (!FIndex) {
     AccessArray(true, AValue);
     return;
   }
   Integer i;
   Variant index;
-  if (!FIndexItem->Arg(0)->Root()->FetchInt(i, index)) {
+  if (!FIndex->Root()->FetchInt(i, index)) {
     AccessArrayFrom(true, AValue, index);
     return;
   }
@@ -381,6 +390,21 @@ void TfsArrayDesignator::StoreValue(const Variant& AValue) {
     return;
   }
   AccessArrayFrom(true, AValue, Variant(i));
+}
+
+void TfsArrayDesignator::StoreInt(Integer I) {
+  Integer i;
+  Variant index;
+  if (FIndex && FIndex->Root()->FetchInt(i, index)) {
+    if (Variant* e = FLinked->RawValue().MutableElementRef(i)) {
+      e->AssignInteger(I);
+      return;
+    }
+    AccessArrayFrom(true, Variant(I), Variant(i));
+    return;
+  }
+  if (FIndex) AccessArrayFrom(true, Variant(I), index);
+  else AccessArray(true, Variant(I));
 }
 
 Variant TfsDesignator::AccessArray(bool Write, const Variant& AValue) {

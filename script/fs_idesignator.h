@@ -172,7 +172,8 @@ protected:
   int FSingleArgCount = 0;
   TfsProcVariable* FSingleProc = nullptr;
   TfsCustomVariable* const* FSingleArgs = nullptr;
-  TfsExpression* FIndex = nullptr;           // kind 2; the second item's first argument
+  // Kind 2, and kind 3 with one index: the second item's first argument.
+  TfsExpression* FIndex = nullptr;
   TfsArrayHelper* FHelper = nullptr;         // kind 3
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
@@ -219,6 +220,8 @@ public:
   }
   void StoreValue(const Variant& AValue) override;
   bool EvaluateInt(Integer& I, Variant& V) override;
+  // A plain Integer goes into the element as it is, without a Variant to copy in.
+  void StoreInt(Integer I) override;
 };
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 // ---------------------------------------------------------------- nodes
 
@@ -254,9 +255,53 @@ KELM_ARITH(TPlusNode, opPlus, 3, IntAdd, WideAdd, VarAdd)
 KELM_ARITH(TMinusNode, opMinus, 3, IntSub, WideSub, VarSub)
 KELM_ARITH(TMulNode, opMul, 2, IntMul, WideMul, VarMul)
 KELM_ARITH(TDivIntNode, opDivInt, 2, IntDiv, WideDiv, VarIntDiv)
-KELM_ARITH(TModNode, opMod, 2, IntMod, WideMod, VarMod)
 
 #undef KELM_ARITH
+
+// "mod" by a constant other than 0 (i mod 10): the remainder of two plain Integers by a
+// multiplication with the divisor's inverse, worked out once, where a division instruction
+// costs several times as much. The remainder takes the dividend's sign, as IntMod's does.
+class TModNode final : public TArithNode<IntMod, WideMod, VarMod> {
+public:
+  TModNode() : TArithNode(opMod, 2) {}
+  void LinkOperands() override {
+    TArithNode::LinkOperands();
+    FDivisor = 0;
+    if (!RightValue || typeid(*RightValue) != typeid(TfsOperandNode)) return;
+    const TfsSlot& r = RightValue->Slot();
+    if (!r.IntHeld || r.Int == 0) return;
+    FDivisor = r.Int;
+    FMagnitude = r.Int < 0 ? 0u - static_cast<std::uint32_t>(r.Int) : static_cast<std::uint32_t>(r.Int);
+    // ceil(2^64 / d): the low 64 bits of n times it, times d, have n mod d as their high bits,
+    // for every 32-bit n (d 1 wraps to 0, and every remainder by 1 is 0).
+    FInverse = UINT64_C(0xFFFFFFFFFFFFFFFF) / FMagnitude + 1;
+  }
+  bool EvaluateInt(Integer& I, Variant& V) override {
+    const TfsSlot& l = LeftValue->Slot();
+    if (FDivisor != 0 && l.IntHeld) {
+      I = Remainder(l.Int);
+      return true;
+    }
+    return TArithNode::EvaluateInt(I, V);
+  }
+  Integer EvaluateAsInteger() override {
+    const TfsSlot& l = LeftValue->Slot();
+    if (FDivisor != 0 && l.IntHeld) return Remainder(l.Int);
+    return TArithNode::EvaluateAsInteger();
+  }
+
+private:
+  Integer Remainder(Integer A) const {
+    const std::uint32_t n = A < 0 ? 0u - static_cast<std::uint32_t>(A) : static_cast<std::uint32_t>(A);
+    const std::uint64_t low = FInverse * n;
+    const auto r = static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * FMagnitude) >> 64);
+    return A < 0 ? -static_cast<Integer>(r) : static_cast<Integer>(r);
+  }
+
+  Integer FDivisor = 0;  // 0: no constant divisor
+  std::uint32_t FMagnitude = 0;
+  std::uint64_t FInverse = 0;
+};
 
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
 template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&)>

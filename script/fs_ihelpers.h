@@ -166,6 +166,10 @@ private:
   TClass FEventClass;
 };
 
+// A text of the one byte C, as a Variant made once per byte and then shared: a loop reading
+// characters builds no new string each time.
+const Variant& fsByteText(char C);
+
 // Character access of a string not held in a script string variable: one required integer
 // parameter, the 1-based character index. Outside the text: ERangeError "Range check error".
 class TfsStringHelper : public TfsCustomHelper {

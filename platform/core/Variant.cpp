@@ -74,11 +74,14 @@ struct VariantAccess {
     v.FVType = t;
     return *static_cast<String*>(v.FRef.get());
   }
-  // The array of v, copied first when another variant shares it.
-  static VarArrayData& MutableArr(Variant& v) {
-    if (v.FRef.use_count() > 1) v.FRef = std::make_shared<VarArrayData>(Arr(v));
+  // The array of v, copied first when another variant shares it: a writer in a loop finds it
+  // its own, without a call.
+  [[gnu::always_inline]] static VarArrayData& MutableArr(Variant& v) {
+    if (v.FRef.use_count() > 1) [[unlikely]]
+      Unshare(v);
     return *static_cast<VarArrayData*>(v.FRef.get());
   }
+  [[gnu::noinline]] static void Unshare(Variant& v) { v.FRef = std::make_shared<VarArrayData>(Arr(v)); }
   static void Clear(Variant& v) {
     v.FVType = varEmpty;
     v.FData.I = 0;

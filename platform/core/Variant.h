@@ -120,6 +120,13 @@ public:
     FData.I = Value;
     return true;
   }
+  // Becomes the Integer Value, as assigning Variant(Value) would, without building one (an
+  // element written in place).
+  void AssignInteger(Integer Value) noexcept {
+    FVType = varInteger;
+    FData.I = Value;
+    FRef.reset();
+  }
   // The same for a Double variant (a float accumulator).
   bool ReplaceDouble(double Value) noexcept {
     if (FVType != varDouble) return false;

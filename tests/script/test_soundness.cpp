@@ -411,7 +411,7 @@ TEST(ScriptSoundness, AppendThroughATemporaryStopsBetweenItsStatements) {
 // The short paths of loop bodies give what the general ones give: an element read and written
 // in place (a copy of the array keeps its own elements, an index outside the bounds raises), a
 // quotient and a float accumulator (a division by zero and a result beyond the float range
-// raise as the platform's operations do), a character of a Variant's
+// raise as the platform's operations do), a remainder by a constant, a character of a Variant's
 // text read through an index that changes the text (the text read first is indexed).
 TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
   RunFourWays({
@@ -425,6 +425,13 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
         "var a[3], b; a[0] = 1; a[1] = \"x\"; b = a; b[0] = 5; a[2] = 2.5; Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); "
         "Emit(a[2]);"},
        "1|5|xx|2.5"},
+      {"an Integer over a text element, in an array another shares",
+       {"var a, b: array[0..1] of Variant; begin a[0] := 'text'; a[1] := 2; b := a; a[0] := 7; Emit(a[0] + a[1]); "
+        "Emit(b[0]) end.",
+        "Variant a[2], b[2]; { a[0] = \"text\"; a[1] = 2; b = a; a[0] = 7; Emit(a[0] + a[1]); Emit(b[0]); }",
+        "Dim a[2]\r\nDim b[2]\r\na[0] = \"text\"\r\na[1] = 2\r\nb = a\r\na[0] = 7\r\nEmit(a[0] + a[1])\r\nEmit(b[0])",
+        "var a[2], b; a[0] = \"text\"; a[1] = 2; b = a; a[0] = 7; Emit(a[0] + a[1]); Emit(b[0]);"},
+       "9|text"},
       {"an index past the end",
        {"var a: array[0..2] of Integer; i: Integer; begin i := 3; a[i] := 1 end.", "int a[3], i; { i = 3; a[i] = 1; }",
         "Dim a[3]\r\ni = 3\r\na[i] = 1", "var a[3], i = 3; a[i] = 1;"},
@@ -455,6 +462,24 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
         "float s, d; { s = 1; d = 1E308; s = s + d / 0.5; }", "Dim s As Double\r\ns = 1\r\nd = 1E308\r\ns = s + d / 0.5",
         "var s = 1, d = 1E308; s = s + d / 0.5;"},
        "raised: " + ErrorText([] { Variant(1E308) / Variant(0.5); })},
+      // Worked out as truncated division's remainders (the dividend's sign), in Python.
+      {"remainders by constants, at the edges of the Integer range",
+       {"var v: array[0..4] of Integer; a, r, k: Integer;\r\nbegin\r\n"
+        "  v[0] := -2147483647 - 1; v[1] := 2147483647; v[2] := -7; v[3] := 0; v[4] := 123456789;\r\n"
+        "  for k := 0 to 4 do begin\r\n    a := v[k];\r\n"
+        "    r := a mod 10; Emit(r); r := a mod (-3); Emit(r); r := a mod 1; Emit(r);\r\n"
+        "    r := a mod 2147483647; Emit(r); r := a mod (-2147483647 - 1); Emit(r); r := a mod 7; Emit(r)\r\n"
+        "  end\r\nend.",
+        "int v[5], a, r, k; { v[0] = -2147483647 - 1; v[1] = 2147483647; v[2] = -7; v[3] = 0; v[4] = 123456789;\r\n"
+        "for (k = 0; k <= 4; k++) { a = v[k]; r = a % 10; Emit(r); r = a % (-3); Emit(r); r = a % 1; Emit(r);\r\n"
+        "r = a % 2147483647; Emit(r); r = a % (-2147483647 - 1); Emit(r); r = a % 7; Emit(r); } }",
+        "Dim v[5]\r\nv[0] = -2147483647 - 1\r\nv[1] = 2147483647\r\nv[2] = -7\r\nv[3] = 0\r\nv[4] = 123456789\r\n"
+        "For k = 0 To 4\r\na = v[k]\r\nr = a Mod 10\r\nEmit(r)\r\nr = a Mod (-3)\r\nEmit(r)\r\nr = a Mod 1\r\nEmit(r)\r\n"
+        "r = a Mod 2147483647\r\nEmit(r)\r\nr = a Mod (-2147483647 - 1)\r\nEmit(r)\r\nr = a Mod 7\r\nEmit(r)\r\nNext",
+        "var v[5], a, r, k; v[0] = -2147483647 - 1; v[1] = 2147483647; v[2] = -7; v[3] = 0; v[4] = 123456789;\r\n"
+        "for (k = 0; k <= 4; k++) { a = v[k]; r = a % 10; Emit(r); r = a % (-3); Emit(r); r = a % 1; Emit(r);\r\n"
+        "r = a % 2147483647; Emit(r); r = a % (-2147483647 - 1); Emit(r); r = a % 7; Emit(r); }"},
+       "-8|-2|0|-1|0|-2|7|1|0|0|2147483647|1|-7|-1|0|-7|-7|0|0|0|0|0|0|0|9|0|0|123456789|123456789|1"},
       {"a sum beyond the float range",
        {"var s, d: Double; begin s := 1.5E308; d := 1E308; s := s + d / 1 end.",
         "float s, d; { s = 1.5E308; d = 1E308; s = s + d / 1; }",
