@@ -186,7 +186,7 @@ namespace {
 // A value of an argument as a slot keeps it: a plain Integer in Int.
 [[gnu::noinline]] void KeepPlainInteger(TfsSlot& S) {
   S.Int = S.Value.AsInteger();
-  S.Value = fsNullValue;
+  S.Value.AssignNull();
   S.IntHeld = true;
 }
 

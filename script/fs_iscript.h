@@ -199,12 +199,16 @@ public:
   // The stop request (fbStop or 0), for statements that test it inline: the word of the
   // script that declared this one's procedure, up to the one that declared them all.
   const std::atomic<std::uint32_t>& StopWord() const { return *FStopWord; }
+  // Break, continue and exit (TfsFlowBit), for statements that test them inline.
+  const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
   // Break, continue, exit or stop: a block performs no further child.
   bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
   // Break or exit: a loop leaves.
   bool LoopLeft() const { return ((Flow() & (kBreak | kExit)) | FStopWord->load(std::memory_order_relaxed)) != 0; }
   // Exit cleared, as a call starts and ends; the stop request stays (it belongs to the run).
-  void ClearExit() { SetFlow(kExit, false); }
+  void ClearExit() { FFlow.store(Flow() & ~static_cast<std::uint32_t>(kExit), std::memory_order_relaxed); }
+  // SetExitRequested(true) without asking first (exit and return statements).
+  void RequestExit() { FFlow.store(Flow() | kExit, std::memory_order_relaxed); }
   // Makes this script (a procedure's local program) share the stop request of Declaring, the
   // script that declares the procedure; called before any statement of its own is built.
   void ShareStopWith(TfsScript* Declaring);

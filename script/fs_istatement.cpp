@@ -13,11 +13,12 @@ void TfsStatement::NotifyRunLine() { FScript->NotifyRunLine(FUnitName.Text(), FS
 void TfsStatement::ShareStopOf(TfsScript* Script) { FStop = &Script->StopWord(); }
 
 void TfsStatement::Perform() {
-  TfsScript* s = FScript;
-  if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = *FStop;
+  if (stop.load(std::memory_order_relaxed)) return;
+  const std::atomic<std::uint32_t>& flow = FScript->FlowWord();
   // A stop asked for by a child ends the block as the others do.
   for (TObject* child : FItems) {
     static_cast<TfsStatement*>(child)->Perform();
-    if (s->FlowInterrupted()) break;
+    if (Interrupted(flow, stop)) break;
   }
 }

@@ -682,7 +682,7 @@ void TfsRepeatStmt::Perform() {
   if (Stopped()) return;
   for (;;) {
     PerformBlock();
-    if (s->LoopLeft()) break;
+    if (Left(s->FlowWord(), StopWord())) break;
     s->SetContinueRequested(false);
     if (FCondition->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
@@ -699,7 +699,7 @@ void TfsWhileStmt::Perform() {
   if (Stopped()) return;
   while (FCondition->FetchBool()) {
     PerformBlock();
-    if (s->LoopLeft()) break;
+    if (Left(s->FlowWord(), StopWord())) break;
     s->SetContinueRequested(false);
     fsWatchPoint();
   }
@@ -726,7 +726,7 @@ void TfsForStmt::Perform() {
       if (!slot.IntHeld) counter.SetRawInt(static_cast<Integer>(i));
       else slot.Int = static_cast<Integer>(i);
       PerformBlock();
-      if (s->LoopLeft()) break;
+      if (Left(s->FlowWord(), StopWord())) break;
       s->SetContinueRequested(false);
       fsWatchPoint();
     }
@@ -760,7 +760,7 @@ void TfsVbForStmt::Perform() {
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
       PerformBlock();
-      if (s->LoopLeft()) break;
+      if (Left(s->FlowWord(), StopWord())) break;
       s->SetContinueRequested(false);
       fsWatchPoint();
     }
@@ -770,7 +770,7 @@ void TfsVbForStmt::Perform() {
   while (down ? !(i < last) : !(i > last)) {
     FVariable->RawValue() = i;
     PerformBlock();
-    if (s->LoopLeft()) break;
+    if (Left(s->FlowWord(), StopWord())) break;
     s->SetContinueRequested(false);
     i = i + step;
     fsWatchPoint();
@@ -847,7 +847,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   for (;;) {
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
-    if (S.LoopLeft()) return true;
+    if (TfsStatement::Left(S.FlowWord(), Loop.StopWord())) return true;
     S.SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
     if (hooks.load(std::memory_order_relaxed) == 0 && !stepStop.load(std::memory_order_relaxed) && slot.IntHeld && (a = slot.Int) != edge) {
@@ -934,7 +934,7 @@ void TfsCppForStmt::Perform() {
                                                                                 : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();
-    if (s->LoopLeft()) break;
+    if (Left(s->FlowWord(), StopWord())) break;
     s->SetContinueRequested(false);
     // What the step statement does when no run-line hook watches it and no stop is asked for.
     if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && !c.StepStmt->Script()->StopRequested() &&
@@ -998,7 +998,7 @@ void TfsTryStmt::Perform() {
 
 void TfsBreakStmt::Perform() { Script()->SetBreakRequested(true); }
 void TfsContinueStmt::Perform() { Script()->SetContinueRequested(true); }
-void TfsExitStmt::Perform() { Script()->SetExitRequested(true); }
+void TfsExitStmt::Perform() { Script()->RequestExit(); }
 
 void TfsReturnStmt::Prepare() {
   TfsStatement* assignment = StatementCount() == 1 ? Statements(0) : nullptr;
@@ -1009,7 +1009,7 @@ void TfsReturnStmt::Prepare() {
 void TfsReturnStmt::Perform() {
   if (FPlainAssignment) FPlainAssignment->TfsAssignmentStmt::Perform();
   else static_cast<TfsStatement*>(FItems[0])->Perform();
-  Script()->SetExitRequested(true);
+  Script()->RequestExit();
 }
 
 TfsWithStmt::~TfsWithStmt() = default;

@@ -127,6 +127,12 @@ public:
     FData.I = Value;
     FRef.reset();
   }
+  // Becomes Null, as assigning Null() would (a variable reset for the next call).
+  void AssignNull() noexcept {
+    FVType = varNull;
+    FData.I = 0;
+    FRef.reset();
+  }
   // The same for a Double variant (a float accumulator).
   bool ReplaceDouble(double Value) noexcept {
     if (FVType != varDouble) return false;
