@@ -203,8 +203,15 @@ public:
   const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
   // Break, continue, exit or stop: a block performs no further child.
   bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
-  // Break or exit: a loop leaves.
-  bool LoopLeft() const { return ((Flow() & (kBreak | kExit)) | FStopWord->load(std::memory_order_relaxed)) != 0; }
+  // The end of a loop's round, Stop being the loop's stop word (TfsStatement::StopWord): true
+  // when the loop leaves (break, exit or a stop), else a continue asked for in the round is
+  // over. Each word is read once.
+  bool RoundEnds(const std::atomic<std::uint32_t>& Stop) {
+    const std::uint32_t flow = Flow();
+    if (((flow & (kBreak | kExit)) | Stop.load(std::memory_order_relaxed)) != 0) return true;
+    if (flow & kContinue) FFlow.store(flow & ~static_cast<std::uint32_t>(kContinue), std::memory_order_relaxed);
+    return false;
+  }
   // Exit cleared, as a call starts and ends; the stop request stays (it belongs to the run).
   void ClearExit() { FFlow.store(Flow() & ~static_cast<std::uint32_t>(kExit), std::memory_order_relaxed); }
   // SetExitRequested(true) without asking first (exit and return statements).

@@ -28,13 +28,10 @@ public:
 
   TfsScript* Script() const { return FScript; }
   // The script's words of break, continue and exit (Flow) and of the stop request (Stop), read
-  // once each: a block performs no further child after any of them, a loop leaves on all but
-  // continue.
+  // once each: a block performs no further child after any of them (a loop's round ends with
+  // TfsScript::RoundEnds).
   static bool Interrupted(const std::atomic<std::uint32_t>& Flow, const std::atomic<std::uint32_t>& Stop) {
     return (Flow.load(std::memory_order_relaxed) | Stop.load(std::memory_order_relaxed)) != 0;
-  }
-  static bool Left(const std::atomic<std::uint32_t>& Flow, const std::atomic<std::uint32_t>& Stop) {
-    return ((Flow.load(std::memory_order_relaxed) & (fbBreak | fbExit)) | Stop.load(std::memory_order_relaxed)) != 0;
   }
   // The script's stop request.
   const std::atomic<std::uint32_t>& StopWord() const { return *FStop; }

@@ -680,10 +680,10 @@ void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   for (;;) {
     PerformBlock();
-    if (Left(s->FlowWord(), StopWord())) break;
-    s->SetContinueRequested(false);
+    if (s->RoundEnds(stop)) break;
     if (FCondition->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
   }
@@ -697,10 +697,10 @@ void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   while (FCondition->FetchBool()) {
     PerformBlock();
-    if (Left(s->FlowWord(), StopWord())) break;
-    s->SetContinueRequested(false);
+    if (s->RoundEnds(stop)) break;
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
@@ -716,6 +716,7 @@ void TfsForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsCustomVariable& counter = *FVariable;
@@ -726,8 +727,7 @@ void TfsForStmt::Perform() {
       if (!slot.IntHeld) counter.SetRawInt(static_cast<Integer>(i));
       else slot.Int = static_cast<Integer>(i);
       PerformBlock();
-      if (Left(s->FlowWord(), StopWord())) break;
-      s->SetContinueRequested(false);
+      if (s->RoundEnds(stop)) break;
       fsWatchPoint();
     }
   };
@@ -749,6 +749,7 @@ void TfsVbForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   if (VarType(i) == varInteger && VarType(last) == varInteger && VarType(step) == varInteger) {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
@@ -760,8 +761,7 @@ void TfsVbForStmt::Perform() {
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
       PerformBlock();
-      if (Left(s->FlowWord(), StopWord())) break;
-      s->SetContinueRequested(false);
+      if (s->RoundEnds(stop)) break;
       fsWatchPoint();
     }
     s->SetBreakRequested(false);
@@ -770,8 +770,7 @@ void TfsVbForStmt::Perform() {
   while (down ? !(i < last) : !(i > last)) {
     FVariable->RawValue() = i;
     PerformBlock();
-    if (Left(s->FlowWord(), StopWord())) break;
-    s->SetContinueRequested(false);
+    if (s->RoundEnds(stop)) break;
     i = i + step;
     fsWatchPoint();
   }
@@ -832,13 +831,13 @@ inline bool Holds(Integer A, Integer B) {
 // when a round left the variable holding something else, the general loop going on from the
 // condition with everything that round did done.
 template <TfsOpCode Op, bool Up>
-bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
                 TfsCustomVariable& Counter, Integer Bound) {
   constexpr int Step = Up ? 1 : -1;
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   constexpr Integer edge = Up ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
-  const std::atomic<std::uint32_t>& stepStop = StepScript.StopWord();
+  const std::atomic<std::uint32_t>& stop = Loop.StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsSlot& slot = Counter.Slot();
@@ -847,10 +846,10 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   for (;;) {
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
-    if (TfsStatement::Left(S.FlowWord(), Loop.StopWord())) return true;
-    S.SetContinueRequested(false);
-    // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !stepStop.load(std::memory_order_relaxed) && slot.IntHeld && (a = slot.Int) != edge) {
+    if (S.RoundEnds(stop)) return true;
+    // What the step statement does when no run-line hook watches it (the round's end has just
+    // found no stop asked for: one asked for now is seen at the next round's end).
+    if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (a = slot.Int) != edge) {
       a += Step;
       slot.Int = a;
     } else {
@@ -867,10 +866,10 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
 
 // CountByOne for the comparison and the direction of the step.
 template <TfsOpCode Op>
-bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
                    TfsCustomVariable& Counter, Integer Bound, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, StepScript, Counter, Bound)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, StepScript, Counter, Bound);
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound);
 }
 
 }  // namespace
@@ -901,6 +900,7 @@ void TfsCppForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   FFirstStmt->Perform();
   if (Stopped()) return;
   const TCounting c = Counting();
@@ -913,15 +913,14 @@ void TfsCppForStmt::Perform() {
   Variant v;
   Integer bound = 0;
   if (raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v)) {
-    TfsScript& stepScript = *c.StepStmt->Script();
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);
@@ -934,11 +933,10 @@ void TfsCppForStmt::Perform() {
                                                                                 : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();
-    if (Left(s->FlowWord(), StopWord())) break;
-    s->SetContinueRequested(false);
-    // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && !c.StepStmt->Script()->StopRequested() &&
-        c.Stepped->FetchInt(a, v) && a != edge) {
+    if (s->RoundEnds(stop)) break;
+    // What the step statement does when no run-line hook watches it (the round's end has just
+    // found no stop asked for).
+    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && a != edge) {
       if (raw) raw->SetRawInt(a + c.Step);
       else c.Stepped->StoreInt(a + c.Step);
     } else {
