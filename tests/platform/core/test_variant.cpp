@@ -144,6 +144,21 @@ TEST(VariantConstruct, AnInt64TakesANewValueInPlace) {
   EXPECT_EQ(seven.AsInteger(), 7);
 }
 
+// AssignNull leaves what assigning Null() leaves, from every kind, and lets go of a shared text
+// without touching the copy that still holds it.
+TEST(VariantConstruct, AssignNullIsAssigningNull) {
+  const Variant text = Variant(String(1000, 'x'));
+  for (const Variant& from : {Variant(7), I64(kInt64Min), Variant(7.5), text, Variant(true), Null(), Variant()}) {
+    Variant v = from;
+    v.AssignNull();
+    Variant expected = from;
+    expected = Null();
+    EXPECT_EQ(v.VType(), expected.VType()) << from.VType();
+    EXPECT_TRUE(VarIsNull(v)) << from.VType();
+  }
+  EXPECT_EQ(text.AsString(), String(1000, 'x'));
+}
+
 TEST(VariantPredicates, TypeTests) {
   auto obj = std::make_shared<TestObject>();
   struct Case { const char* Name; Variant V; bool Numeric, Ordinal, Float, Str, Clear, Null, Empty; };
