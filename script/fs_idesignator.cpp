@@ -127,6 +127,9 @@ void TfsDesignator::Finish() {
     FReadOnly = false;
   }
   if (FPendingXML || FLateTail) return;
+  FTextIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
+               FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
+               typeid(*FSteps[1]->RefHelper) == typeid(TfsStringHelper) && FSteps[1]->ArgCount() == 1;
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
   if (FSingleCall) {
     FSingleProc = FSteps[0]->RefProc;
@@ -148,6 +151,7 @@ void TfsDesignator::Finish() {
     FLinked = first;
     FHelper = static_cast<TfsArrayHelper*>(first->Linked());
     FIndexItem = FSteps[1];
+    if (FIndexItem->ArgCount() == 1) FIndex = FIndexItem->Arg(0);
   }
 }
 
@@ -165,6 +169,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
+  FTextIndex = Other->FTextIndex;
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
@@ -215,6 +220,14 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
 }  // namespace
 
 void TfsDesignator::ResolvePending() {
+  // The shape of the last build while the item still holds a value of that kind which is no
+  // ordinal (only an ordinal names an object, whose class decides the shape too): read from a
+  // script variable's slot, no call.
+  if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
+    const TfsSlot& s = FLateItem->Slot();
+    const TVarType t = s.IntHeld ? varInteger : s.Value.VType();
+    if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+  }
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
@@ -324,7 +337,7 @@ std::size_t CharIndex(const String& S, const Variant& I) {
 Variant TfsDesignator::FetchString() {
   Variant index = FIndex->FetchValue();
   const String& s = static_cast<TfsStringVariable*>(FLinked)->Str();
-  return Variant(String(1, s[CharIndex(s, index)]));
+  return fsByteText(s[CharIndex(s, index)]);
 }
 
 void TfsDesignator::StoreString(const Variant& AValue) {
@@ -337,12 +350,74 @@ void TfsDesignator::StoreString(const Variant& AValue) {
   FLinked->StoreValue(Variant(s));
 }
 
+bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
+  if (!FIndex) {
+    V = AccessArray(false, Variant());
+    return false;
+  }
+  Integer i;
+  Variant index;
+  if (!FIndex->Root()->FetchInt(i, index)) {
+    V = AccessArrayFrom(false, Variant(), index);
+    return false;
+  }
+  if (const Variant* e = FLinked->RawValue().ElementRef(i)) {
+    Int64 w;
+    if (e->VType() == varInteger && e->GetWholeInt(w)) {
+      I = static_cast<Integer>(w);
+      return true;
+    }
+    V = *e;
+    return false;
+  }
+  V = AccessArrayFrom(false, Variant(), Variant(i));
+  return false;
+}
+
+void TfsArrayDesignator::StoreValue(const Variant& AValue) {
+  if (!FIndex) {
+    AccessArray(true, AValue);
+    return;
+  }
+  Integer i;
+  Variant index;
+  if (!FIndex->Root()->FetchInt(i, index)) {
+    AccessArrayFrom(true, AValue, index);
+    return;
+  }
+  if (Variant* e = FLinked->RawValue().MutableElementRef(i)) {
+    *e = AValue;
+    return;
+  }
+  AccessArrayFrom(true, AValue, Variant(i));
+}
+
+void TfsArrayDesignator::StoreInt(Integer I) {
+  Integer i;
+  Variant index;
+  if (FIndex && FIndex->Root()->FetchInt(i, index)) {
+    if (Variant* e = FLinked->RawValue().MutableElementRef(i)) {
+      e->AssignInteger(I);
+      return;
+    }
+    AccessArrayFrom(true, Variant(I), Variant(i));
+    return;
+  }
+  if (FIndex) AccessArrayFrom(true, Variant(I), index);
+  else AccessArray(true, Variant(I));
+}
+
 Variant TfsDesignator::AccessArray(bool Write, const Variant& AValue) {
+  return AccessArrayFrom(Write, AValue, FIndexItem->ArgCount() > 0 ? FIndexItem->Arg(0)->FetchValue() : Variant());
+}
+
+Variant TfsDesignator::AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First) {
   int n = FIndexItem->ArgCount();
   Variant indexes[3];
   assert(n <= 3);
   // All indexes first: an index may itself use the same helper.
-  for (int k = 0; k < n && k < 3; ++k) indexes[k] = FIndexItem->Arg(k)->FetchValue();
+  if (n > 0) indexes[0] = First;
+  for (int k = 1; k < n && k < 3; ++k) indexes[k] = FIndexItem->Arg(k)->FetchValue();
   for (int k = 0; k < n && k < 3 && k < FHelper->ParamCount(); ++k) FHelper->Params(k)->StoreValue(indexes[k]);
   FHelper->SetPrecedingItem(FLinked);
   FHelper->SetCallerScript(FScript);
@@ -534,7 +609,21 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
 
 }  // namespace
 
+bool TfsDesignator::FetchTextIndex(Variant& Value) {
+  const TfsSlot& held = FSteps[0]->Ref()->Slot();
+  if (held.IntHeld || !fsIsTextType(held.Value.VType())) return false;
+  // As the chain reads them: the text first (shared, not copied), then the index, converted
+  // to an Integer as the helper converts it.
+  const Variant text = held.Value;
+  Integer i;
+  Variant index;
+  if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
+  Value = TfsStringHelper::CharAt(VarStrRef(text), i);
+  return true;
+}
+
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
+  if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;

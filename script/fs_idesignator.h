@@ -140,6 +140,8 @@ public:
   TfsDesignator* LateTail() const { return FLateTail.get(); }
 
 protected:
+  // The FTextIndex read: false, nothing evaluated, when the variable holds no text.
+  bool FetchTextIndex(Variant& Value);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
@@ -149,6 +151,8 @@ protected:
   Variant FetchString();
   void StoreString(const Variant& AValue);
   Variant AccessArray(bool Write, const Variant& AValue);
+  // AccessArray with the first of at most three indexes evaluated already.
+  Variant AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First);
 
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
@@ -158,6 +162,9 @@ protected:
   // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk. The step's
   // procedure and argument roots are kept here too, so a call reaches them in one read.
   bool FSingleCall = false;
+  // Two steps, a plain script variable and one index through the string helper (a late-bound
+  // `s[i]` on a Variant): read from the variable's text without the chain while it holds one.
+  bool FTextIndex = false;
   // The shape the chain was last built for (late binding): the Variant kind and, for an
   // object, its class (FLateClass).
   bool FLateBuilt = false;
@@ -165,7 +172,8 @@ protected:
   int FSingleArgCount = 0;
   TfsProcVariable* FSingleProc = nullptr;
   TfsCustomVariable* const* FSingleArgs = nullptr;
-  TfsExpression* FIndex = nullptr;           // kind 2; the second item's first argument
+  // Kind 2, and kind 3 with one index: the second item's first argument.
+  TfsExpression* FIndex = nullptr;
   TfsArrayHelper* FHelper = nullptr;         // kind 3
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
@@ -199,15 +207,21 @@ public:
   }
 };
 
+// An element of a script array variable. With one index into a one-dimensional array of
+// variants, the element is read or written in place; anything else goes through the array
+// helper as the general chain would.
 class TfsArrayDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
-  Variant FetchValue() override { return AccessArray(false, Variant()); }
-  void StoreValue(const Variant& AValue) override { AccessArray(true, AValue); }
-  bool EvaluateInt(Integer&, Variant& V) override {
-    V = AccessArray(false, Variant());
-    return false;
+  Variant FetchValue() override {
+    Integer i;
+    Variant v;
+    return EvaluateInt(i, v) ? Variant(i) : v;
   }
+  void StoreValue(const Variant& AValue) override;
+  bool EvaluateInt(Integer& I, Variant& V) override;
+  // A plain Integer goes into the element as it is, without a Variant to copy in.
+  void StoreInt(Integer I) override;
 };
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the

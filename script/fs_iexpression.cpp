@@ -10,17 +10,28 @@
 #include "core/SysUtils.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 // ---------------------------------------------------------------- nodes
 
 TfsExpressionNode::~TfsExpressionNode() {
-  // A discarded long program is cold: the right branch is asked for while the left one goes.
-  __builtin_prefetch(Right);
-  delete Left;
+  // A discarded long program is cold: the left branch is asked for while the right one goes.
+  TfsExpressionNode* left = Left;
+  __builtin_prefetch(left);
   delete Right;
+  // Down the left branch in a loop: a chain of one level (1 + 1 + ... + 1) is a branch as long
+  // as the chain, and a call per node would run out of stack on a long one. Right branches
+  // are as deep as brackets nest, which the parser bounds.
+  while (left) {
+    TfsExpressionNode* next = left->Left;
+    left->Left = nullptr;
+    delete left;
+    left = next;
+  }
 }
 
 void TfsExpressionNode::AddChild(TfsExpressionNode* Node) {
@@ -244,9 +255,53 @@ KELM_ARITH(TPlusNode, opPlus, 3, IntAdd, WideAdd, VarAdd)
 KELM_ARITH(TMinusNode, opMinus, 3, IntSub, WideSub, VarSub)
 KELM_ARITH(TMulNode, opMul, 2, IntMul, WideMul, VarMul)
 KELM_ARITH(TDivIntNode, opDivInt, 2, IntDiv, WideDiv, VarIntDiv)
-KELM_ARITH(TModNode, opMod, 2, IntMod, WideMod, VarMod)
 
 #undef KELM_ARITH
+
+// "mod" by a constant other than 0 (i mod 10): the remainder of two plain Integers by a
+// multiplication with the divisor's inverse, worked out once, where a division instruction
+// costs several times as much. The remainder takes the dividend's sign, as IntMod's does.
+class TModNode final : public TArithNode<IntMod, WideMod, VarMod> {
+public:
+  TModNode() : TArithNode(opMod, 2) {}
+  void LinkOperands() override {
+    TArithNode::LinkOperands();
+    FDivisor = 0;
+    if (!RightValue || typeid(*RightValue) != typeid(TfsOperandNode)) return;
+    const TfsSlot& r = RightValue->Slot();
+    if (!r.IntHeld || r.Int == 0) return;
+    FDivisor = r.Int;
+    FMagnitude = r.Int < 0 ? 0u - static_cast<std::uint32_t>(r.Int) : static_cast<std::uint32_t>(r.Int);
+    // ceil(2^64 / d): the low 64 bits of n times it, times d, have n mod d as their high bits,
+    // for every 32-bit n (d 1 wraps to 0, and every remainder by 1 is 0).
+    FInverse = UINT64_C(0xFFFFFFFFFFFFFFFF) / FMagnitude + 1;
+  }
+  bool EvaluateInt(Integer& I, Variant& V) override {
+    const TfsSlot& l = LeftValue->Slot();
+    if (FDivisor != 0 && l.IntHeld) {
+      I = Remainder(l.Int);
+      return true;
+    }
+    return TArithNode::EvaluateInt(I, V);
+  }
+  Integer EvaluateAsInteger() override {
+    const TfsSlot& l = LeftValue->Slot();
+    if (FDivisor != 0 && l.IntHeld) return Remainder(l.Int);
+    return TArithNode::EvaluateAsInteger();
+  }
+
+private:
+  Integer Remainder(Integer A) const {
+    const std::uint32_t n = A < 0 ? 0u - static_cast<std::uint32_t>(A) : static_cast<std::uint32_t>(A);
+    const std::uint64_t low = FInverse * n;
+    const auto r = static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * FMagnitude) >> 64);
+    return A < 0 ? -static_cast<Integer>(r) : static_cast<Integer>(r);
+  }
+
+  Integer FDivisor = 0;  // 0: no constant divisor
+  std::uint32_t FMagnitude = 0;
+  std::uint64_t FInverse = 0;
+};
 
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
 template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&)>
@@ -304,7 +359,6 @@ KELM_CMP(TEqNode, opEq, ==)
 
 KELM_OP(TNoneNode, opNone, 7, return Left->FetchValue();)
 KELM_OP(TXorNode, opXor, 3, Variant l = Left->FetchValue(); return VarXor(l, Right->FetchValue());)
-KELM_OP(TDivFloatNode, opDivFloat, 2, Variant l = Left->FetchValue(); return l / Right->FetchValue();)
 KELM_OP(TShlNode, opShl, 2, Variant l = Left->FetchValue(); return VarShl(l, Right->FetchValue());)
 KELM_OP(TShrNode, opShr, 2, Variant l = Left->FetchValue(); return VarShr(l, Right->FetchValue());)
 KELM_OP(TLeftBracketNode, opLeftBracket, 6, return Left->FetchValue();)
@@ -312,6 +366,58 @@ KELM_OP(TRightBracketNode, opRightBracket, 5, return Left->FetchValue();)
 KELM_OP(TUnMinusNode, opUnMinus, 1, return VarNeg(Left->FetchValue());)
 
 #undef KELM_OP
+
+// The value of a number as a double: a plain Integer (Held) or a Double variant.
+inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
+  if (Held) {
+    D = I;
+    return true;
+  }
+  if (V.VType() != varDouble) return false;
+  D = V.AsDouble();
+  return true;
+}
+
+// "/": the platform's division, computed here for plain Integers and Doubles with a divisor
+// other than zero and a finite quotient (the platform raises for the others).
+class TDivFloatNode final : public TfsOperatorNode {
+public:
+  TDivFloatNode() : TfsOperatorNode(opDivFloat, 2) { ValuesOnly = true; }
+  Variant FetchValue() override {
+    Variant v;
+    Quotient(v);
+    return v;
+  }
+  bool EvaluateInt(Integer&, Variant& V) override {
+    Quotient(V);
+    return false;
+  }
+
+private:
+  void Quotient(Variant& V) {
+    // Two plain Integers held in their slots (a counter and a constant): read without effects.
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    if (l.IntHeld && r.IntHeld && r.Int != 0) {
+      const double q = static_cast<double>(l.Int) / r.Int;
+      if (!V.ReplaceDouble(q)) V = Variant(q);
+      return;
+    }
+    Integer a, b;
+    Variant va, vb;
+    const bool ia = LeftValue->FetchInt(a, va);
+    const bool ib = RightValue->FetchInt(b, vb);
+    double x, y;
+    if (AsPlainDouble(ia, a, va, x) && AsPlainDouble(ib, b, vb, y) && y != 0) {
+      const double r = x / y;
+      if (std::isfinite(r)) {
+        if (!V.ReplaceDouble(r)) V = Variant(r);
+        return;
+      }
+    }
+    V = (ia ? Variant(a) : va) / (ib ? Variant(b) : vb);
+  }
+};
 
 // Boolean operators short-circuit when both operands are Boolean-typed.
 class TOrNode final : public TfsOperatorNode {
@@ -543,12 +649,44 @@ void TfsExpression::AddOperator(const String& Word) {
 
 namespace {
 
-// Types the subtree; Error receives the first offending operator's position.
+// The operator nodes down the left branch from a node (the node first), where operators of
+// one level chain: 1 + 2 + 3 is (1 + 2) + 3. Walks that go along it in a loop and recurse
+// only into right branches need no more stack than brackets nest, however long the chain.
+class TLeftSpine {
+public:
+  explicit TLeftSpine(TfsExpressionNode* Top) {
+    for (TfsExpressionNode* n = Top; n && n->IsKind(fsvkOperatorNode); n = n->Left) Push(static_cast<TfsOperatorNode*>(n));
+  }
+  int Count() const { return FCount; }
+  TfsOperatorNode* operator[](int Index) const { return Index < kInline ? FInline[Index] : FMore[Index - kInline]; }
+
+private:
+  static constexpr int kInline = 16;
+  void Push(TfsOperatorNode* Op) {
+    if (FCount < kInline) FInline[FCount] = Op;
+    else FMore.push_back(Op);
+    ++FCount;
+  }
+  TfsOperatorNode* FInline[kInline];
+  std::vector<TfsOperatorNode*> FMore;
+  int FCount = 0;
+};
+
+void TypeOperator(TfsOperatorNode* op, TfsScript* Script, String& Error);
+
+// Types the subtree; Error receives the first offending operator's position. Children are
+// typed before their parent, left before right.
 void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
-  auto* op = NodeAs<TfsOperatorNode>(Node, fsvkOperatorNode);
-  if (!op) return;
-  if (op->Left) InferNodeType(op->Left, Script, Error);
-  if (op->Right) InferNodeType(op->Right, Script, Error);
+  const TLeftSpine spine(Node);
+  for (int i = spine.Count() - 1; i >= 0; --i) {
+    TfsOperatorNode* op = spine[i];
+    if (op->Right) InferNodeType(op->Right, Script, Error);
+    TypeOperator(op, Script, Error);
+  }
+}
+
+// One operator whose operands are typed.
+void TypeOperator(TfsOperatorNode* op, TfsScript* Script, String& Error) {
   // Brackets relinked children without AddChild.
   op->LinkOperands();
   TfsTypeCode l = op->Left ? op->Left->TypeCode() : tcVariant;
@@ -585,6 +723,12 @@ void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
   TfsTypeCode t = l;
   String tn = ln;
   if ((l == tcInteger && r == tcFloat) || (l == tcFloat && r == tcInteger)) t = tcFloat;
+  // An Integer beside a Variant makes a Variant: typed Integer, 2 * x would send x's 0.75 as
+  // 1.5 into a parent on the 32-bit path, which rounds it.
+  if (op->Left && op->Right && l == tcInteger && r == tcVariant) {
+    t = tcVariant;
+    tn = "Variant";
+  }
   if (l == tcInteger && r == tcInteger && c == opDivFloat) t = tcFloat;
   if (t == tcFloat && l != tcFloat) tn = "Extended";
   if (IsComparison(c)) {
@@ -598,6 +742,114 @@ void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
 
 }  // namespace
 
+namespace {
+
+// A chain of operators of one level longer than this evaluates in a loop (TLoopedChain):
+// evaluated node by node, each node would nest a call into its left operand, and a long chain
+// would run out of stack. Short chains keep the direct calls.
+constexpr int kLoopedChain = 16;
+
+// Operators chained on their left operands, evaluated bottom up in a loop: the lowest node
+// as it is, then each node above it with its left operand read from a holder that takes the
+// value so far. Every operator kept here reads its left operand before evaluating its right
+// one (an `in` on a variable is no part of a chain), so a call in a right operand that
+// evaluates the same chain again finds the holder read already.
+class TLoopedChain final : public TfsExpressionNode {
+public:
+  // Nodes: the chain from the lowest node up; the lowest one keeps its left operand.
+  TLoopedChain(std::vector<TfsOperatorNode*> Nodes) : TfsExpressionNode(Nodes.back()->TypeCode()), FNodes(std::move(Nodes)) {
+    SetTypeNameOf(FNodes.back());
+    SetSourcePos(FNodes.back()->SourcePosValue());
+    FHolder = new TfsOperandNode(Null());
+    for (std::size_t k = 1; k < FNodes.size(); ++k) {
+      TfsOperatorNode* n = FNodes[k];
+      n->Left = FHolder;
+      n->Parent = nullptr;
+      n->LinkOperands();
+    }
+    FNodes[0]->Parent = nullptr;
+  }
+  ~TLoopedChain() override {
+    for (std::size_t k = 1; k < FNodes.size(); ++k) FNodes[k]->Left = nullptr;
+    for (TfsOperatorNode* n : FNodes) delete n;
+    delete FHolder;
+  }
+  int Precedence() const override { return 0; }
+  Variant FetchValue() override {
+    Integer i;
+    Variant v;
+    return EvaluateInt(i, v) ? Variant(i) : v;
+  }
+  bool EvaluateInt(Integer& I, Variant& V) override { return Through(FNodes.size())->FetchInt(I, V); }
+  bool FetchBool() override { return Through(FNodes.size())->FetchBool(); }
+  const std::vector<TfsOperatorNode*>& Nodes() const { return FNodes; }
+
+private:
+  // The holder filled with the value of the first Count - 1 nodes: the node at Count - 1
+  // answers the chain's value so far.
+  TfsOperatorNode* Through(std::size_t Count) {
+    Integer i = 0;
+    Variant v;
+    bool held = FNodes[0]->FetchInt(i, v);
+    for (std::size_t k = 1; k + 1 < Count; ++k) {
+      if (held) FHolder->SetRawInt(i);
+      else FHolder->SetRawValue(v);
+      held = FNodes[k]->FetchInt(i, v);
+    }
+    if (Count > 1) {
+      if (held) FHolder->SetRawInt(i);
+      else FHolder->SetRawValue(v);
+    }
+    return FNodes[Count - 1];
+  }
+
+  std::vector<TfsOperatorNode*> FNodes;
+  TfsOperandNode* FHolder;
+};
+
+// Whether the operator reads its right operand before its left one.
+bool RightFirst(const TfsOperatorNode* Op) { return Op->OpCode == opIn; }
+
+// The node at *Link, a chain of Count operators down its left operands, as a TLoopedChain.
+void LoopChain(TfsExpressionNode** Link, int Count) {
+  std::vector<TfsOperatorNode*> nodes(static_cast<std::size_t>(Count));
+  TfsExpressionNode* n = *Link;
+  TfsExpressionNode* parent = n->Parent;
+  for (int k = Count - 1; k >= 0; --k) {
+    nodes[static_cast<std::size_t>(k)] = static_cast<TfsOperatorNode*>(n);
+    n = n->Left;
+  }
+  auto* chain = new TLoopedChain(std::move(nodes));
+  chain->Parent = parent;
+  *Link = chain;
+  if (parent) parent->LinkOperands();
+}
+
+// Every chain longer than kLoopedChain in the tree at *Link becomes a TLoopedChain.
+void LoopLongChains(TfsExpressionNode** Link) {
+  TfsExpressionNode** top = Link;  // where the chain being walked begins
+  int length = 0;
+  for (TfsExpressionNode** at = Link; *at && (*at)->IsKind(fsvkOperatorNode);) {
+    auto* op = static_cast<TfsOperatorNode*>(*at);
+    if (op->Right) {
+      LoopLongChains(&op->Right);
+      op->Right->Parent = op;
+      op->LinkOperands();
+    }
+    if (RightFirst(op)) {
+      if (length > kLoopedChain) LoopChain(top, length);
+      top = &op->Left;
+      length = 0;
+    } else {
+      ++length;
+    }
+    at = &op->Left;
+  }
+  if (length > kLoopedChain) LoopChain(top, length);
+}
+
+}  // namespace
+
 String TfsExpression::Finish() {
   TfsExpressionNode* none = FRoot;
   FRoot = none->Left;
@@ -605,9 +857,10 @@ String TfsExpression::Finish() {
   delete none;
   if (!FRoot) FRoot = new TfsOperandNode(Null());
   FRoot->Parent = nullptr;
-  FCurrent = FRoot;
   String error;
   InferNodeType(FRoot, FScript, error);
+  if (error.empty()) LoopLongChains(&FRoot);
+  FCurrent = FRoot;
   FTypeCode = FRoot->TypeCode();
   SetTypeNameOf(FRoot);
   auto* d = NodeAs<TfsDesignatorNode>(FRoot, fsvkDesignatorNode);
@@ -619,19 +872,38 @@ namespace {
 
 // Frees the plain variables' nodes (no designator) below operators that read them through
 // their values alone, in the subtree of Node.
+void DropPlainLeaves(TfsExpressionNode* Node);
+
+// The child at *Child of an operator: freed when it is a plain variable's node that Op reads
+// through its value, else walked.
+void DropPlainChild(TfsOperatorNode* Op, TfsExpressionNode** Child) {
+  TfsExpressionNode* c = *Child;
+  if (!c) return;
+  auto* d = Op->ValuesOnly ? NodeAs<TfsDesignatorNode>(c, fsvkDesignatorNode) : nullptr;
+  if (d && !d->Designator()) {
+    *Child = nullptr;
+    delete d;
+  } else if (!c->IsKind(fsvkOperatorNode) || Child != &Op->Left) {
+    // The left operator is the next node of the caller's loop.
+    DropPlainLeaves(c);
+  }
+}
+
 void DropPlainLeaves(TfsExpressionNode* Node) {
-  auto* op = NodeAs<TfsOperatorNode>(Node, fsvkOperatorNode);
-  if (!op) return;
-  for (TfsExpressionNode** child : {&op->Left, &op->Right}) {
-    TfsExpressionNode* c = *child;
-    if (!c) continue;
-    auto* d = op->ValuesOnly ? NodeAs<TfsDesignatorNode>(c, fsvkDesignatorNode) : nullptr;
-    if (d && !d->Designator()) {
-      *child = nullptr;
-      delete d;
-    } else {
-      DropPlainLeaves(c);
+  if (auto* chain = dynamic_cast<TLoopedChain*>(Node)) {
+    for (std::size_t k = 0; k < chain->Nodes().size(); ++k) {
+      TfsOperatorNode* op = chain->Nodes()[k];
+      // Above the lowest node the left operand is the chain's holder.
+      if (k == 0) DropPlainLeaves(op);
+      else DropPlainChild(op, &op->Right);
     }
+    return;
+  }
+  const TLeftSpine spine(Node);
+  for (int i = 0; i < spine.Count(); ++i) {
+    TfsOperatorNode* op = spine[i];
+    DropPlainChild(op, &op->Left);
+    DropPlainChild(op, &op->Right);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
 
+#include <array>
 #include <cassert>
 #include <memory>
 
@@ -225,20 +226,43 @@ TfsStringHelper::TfsStringHelper(const String& AName) : TfsCustomHelper(AName, t
 
 namespace {
 
-// The byte range of character Index (1-based) of S; ERangeError outside the text.
+// The bytes of the character whose first byte is Lead.
+inline std::size_t SeqLen(char Lead) {
+  const auto c = static_cast<unsigned char>(Lead);
+  return c < 0x80 ? 1 : static_cast<std::size_t>(Utf8SeqLen(c));
+}
+
+// The byte range of character Index (1-based) of S; ERangeError outside the text. One walk
+// up to the character: a sequence cut short at the end of the text is its last character.
 std::pair<std::size_t, std::size_t> CharRange(const String& S, int Index) {
-  if (Index < 1 || Index > Length(S)) throw ERangeError("Range check error");
-  std::size_t start = CharToByteIndex(S, Index - 1);
-  std::size_t end = CharToByteIndex(S, Index);
-  return {start, end};
+  const std::size_t size = S.size();
+  std::size_t start = 0;
+  for (int i = 1; i < Index && start < size; ++i) start += SeqLen(S[start]);
+  if (Index < 1 || start >= size) throw ERangeError("Range check error");
+  return {start, std::min(size, start + SeqLen(S[start]))};
 }
 
 }  // namespace
 
 Variant TfsStringHelper::FetchValue() {
-  String s = VarToStr(FPrecedingValue);
-  auto [start, end] = CharRange(s, Params(0)->FetchValue().AsInteger());
-  return Variant(s.substr(start, end - start));
+  const Integer index = Params(0)->FetchValue().AsInteger();
+  if (fsIsTextType(FPrecedingValue.VType())) return CharAt(VarStrRef(FPrecedingValue), index);
+  return CharAt(VarToStr(FPrecedingValue), index);
+}
+
+const Variant& fsByteText(char C) {
+  static const std::array<Variant, 256> texts = [] {
+    std::array<Variant, 256> t;
+    for (int c = 0; c < 256; ++c) t[c] = Variant(String(1, static_cast<char>(c)));
+    return t;
+  }();
+  return texts[static_cast<unsigned char>(C)];
+}
+
+Variant TfsStringHelper::CharAt(const String& S, Integer Index) {
+  auto [start, end] = CharRange(S, Index);
+  if (end - start == 1) return fsByteText(S[start]);
+  return Variant(std::string_view(S).substr(start, end - start));
 }
 
 void TfsStringHelper::StoreValue(const Variant& AValue) {

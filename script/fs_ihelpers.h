@@ -166,6 +166,10 @@ private:
   TClass FEventClass;
 };
 
+// A text of the one byte C, as a Variant made once per byte and then shared: a loop reading
+// characters builds no new string each time.
+const Variant& fsByteText(char C);
+
 // Character access of a string not held in a script string variable: one required integer
 // parameter, the 1-based character index. Outside the text: ERangeError "Range check error".
 class TfsStringHelper : public TfsCustomHelper {
@@ -173,6 +177,8 @@ public:
   explicit TfsStringHelper(const String& AName = "__StringHelper");
 
   Variant FetchValue() override;
+  // Character Index (from 1) of S as a text, as FetchValue answers it; ERangeError outside.
+  static Variant CharAt(const String& S, Integer Index);
   // Replaces the character and stores the whole new text into PrecedingItem.
   void StoreValue(const Variant& AValue) override;
 };

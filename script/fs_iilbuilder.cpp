@@ -270,7 +270,10 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
 void TfsILBuilder::BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   // About a statement per element: the list grows once instead of doubling its way up.
   if (E->Count() > 1) List->ReserveMore(E->Count());
+  const int from = List->StatementCount();
   for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
+  // `t := s + e; s := t` appends to s in place.
+  TfsAppendThroughStmt::FusePairs(List, from);
 }
 
 namespace {
@@ -438,7 +441,13 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
   st->SetDesignator(d.release());
   st->SetExpression(expr.release());
   st->Prepare();
-  List->AddStatement(st.release());
+  TfsStatement* made = st.get();
+  // `x := x + e1 + e2 ...` appends in place while x holds a text.
+  if (typeid(*made) == typeid(TfsAssignmentStmt))
+    if (TfsAppendPieces pieces = TfsAppendPieces::Of(st->Source(), st->Target()); pieces.Sources.size() >= 2)
+      made = new TfsAssignAppendStmt(st.get(), std::move(pieces));
+  st.release();
+  List->AddStatement(made);
 }
 
 void TfsILBuilder::BuildFor(TfsXMLItem* E, TfsScript* S, TfsStatement* List, bool Vb) {
@@ -941,6 +950,7 @@ TfsDesignator* TfsILBuilder::Specialized(std::unique_ptr<TfsDesignator> D, TfsSc
 }
 
 void TfsILBuilder::MatchArguments(TfsDesignator* D) {
+  bool defaulted = false;
   for (int i = 0; i < D->Count(); ++i) {
     TfsDesignatorItem* item = D->Items(i);
     TfsCustomVariable* ref = item->Ref();
@@ -953,12 +963,16 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
       x->AddConstOperand(ref->Params(k)->DefaultValue());
       x->Finish();
       item->AddArg(x.release());
+      defaulted = true;
     }
     for (int k = 0; k < item->ArgCount(); ++k) {
       if (const TfsSourcePos& pos = item->Arg(k)->SourcePosValue(); !pos.Empty()) FParser->SetBuildErrorPos(pos);
       CheckAssignment(ref->Params(k), item->Arg(k));
     }
   }
+  // A call reads its arguments through what Finish found (a plain call's argument roots):
+  // found again with the defaults, or a left-out parameter would keep the previous call's value.
+  if (defaulted) D->Finish();
 }
 
 // ---------------------------------------------------------------- entry points

@@ -341,7 +341,12 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       }
       break;
     case K::Number: Token = FLexer.ReadNumberLiteral(); break;
-    case K::String: Token = FLexer.ReadStringLiteral(); break;
+    case K::String:
+      Token = FLexer.ReadStringLiteral();
+      // A code that fits no integer makes the literal no text at all: the compile ends there.
+      if (!FLexer.BadCode().Message.empty()) [[unlikely]]
+        throw TBadCode{};
+      break;
     default: assert(false);
   }
   // Where this token was looked for: a reader that found nothing stays there.

@@ -80,6 +80,9 @@ public:
   // Thrown when the matching has tried more items than any program of its source's size
   // needs: the grammar backtracks, and some damaged texts would take it exponentially long.
   struct TTooComplex {};
+  // Thrown when a string literal held a character code that fits no integer (the lexer's
+  // BadCode tells which and where).
+  struct TBadCode {};
 
   TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsILOutput& Output, TfsILErrorState& Error);
 

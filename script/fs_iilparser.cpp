@@ -167,6 +167,10 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
       result.Message = kProgramTooComplex;
       result.Pos = FLexer->PositionToLineCol(matcher.Furthest());
       return result;
+    } catch (const TfsILMatcher::TBadCode&) {
+      result.Message = FLexer->BadCode().Message;
+      result.Pos = FLexer->PositionToLineCol(FLexer->BadCode().Position);
+      return result;
     }
     if (!matched && !error.Pending()) error.Record(kSyntaxError, FLexer->PositionToLineCol(matcher.Furthest()), false);
     // What follows the program's match is part of no rule: it is an error, not dropped.

@@ -120,6 +120,7 @@ void TfsParser::LoadSource(const String& Source) {
   FText += '\0';
   FSize = static_cast<int>(Source.size());
   FPosition = FTokenStart = 1;
+  FBadCode = TBadCode();
   FLineStarts.assign(1, 0);
   const char* const begin = Source.data();
   const char* const end = begin + Source.size();

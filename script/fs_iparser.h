@@ -11,8 +11,9 @@
 // IdentChars holds them). Line:column texts count characters, not bytes.
 //
 // Readers never raise for bad input: one that finds nothing answers '' and leaves the position
-// where the caller can restore it. Only a `#` or `\x` code too long for an integer raises
-// EConvertError "'%s' is not a valid integer value".
+// where the caller can restore it. A `#` or `\x` code too long for an integer still reads (as
+// the character of its low eight bits), and the lexer keeps the first such code (BadCode) for
+// the compiler to report as an error at it.
 // Declares TfsCharSet and TfsParser.
 #include "core/System.h"
 
@@ -185,6 +186,15 @@ public:
   // After a consumed `<`: the text up to the balancing `>` (not consumed), nesting `<` and `[`.
   String ReadBracketedText();
 
+  // The first character code since LoadSource that did not fit an integer: the platform's
+  // conversion message ("'%s' is not a valid integer value") and the position of its `#` or
+  // `\`; an empty message when there was none.
+  struct TBadCode {
+    String Message;
+    int Position = 0;
+  };
+  const TBadCode& BadCode() const { return FBadCode; }
+
 private:
   static void DefineBlock(TfsCommentBlock& Block, const String& Definition);
   unsigned char At(int P) const { return static_cast<unsigned char>(FText[P - 1]); }
@@ -200,6 +210,8 @@ private:
   bool ReadFloat();
   bool ReadQuotedPart(String& Value);
   bool ReadCharCode(String& Value);
+  // The character of the code NumberText (decimal, or "$" and hex digits) written at Position.
+  char CodeChar(const String& NumberText, int Position);
   int LineOf(int APosition) const;  // 0-based index into FLineStarts
 
   TfsCommentBlock FCommentBlock1;
@@ -225,4 +237,5 @@ private:
   std::vector<int> FLineStarts{0};
   bool FAsciiText = true;
   bool FCaseSensitive = false;
+  TBadCode FBadCode;
 };

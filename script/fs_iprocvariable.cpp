@@ -3,18 +3,12 @@
 
 #include "script/fs_iscript.h"
 #include "script/fs_istatement.h"
+#include "core/Scope.h"
 #include "core/StackSpace.h"
 #include "script/fs_iwatch.h"
 
 #include <cstdint>
 #include <typeinfo>
-
-namespace {
-
-// Stack a call leaves for the host after the deepest script call.
-constexpr std::uintptr_t kStackReserve = 256 * 1024;
-
-}  // namespace
 
 TfsProcVariable::TfsProcVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName,
                                  TfsScript* AParent, bool AIsFunction)
@@ -23,6 +17,8 @@ TfsProcVariable::TfsProcVariable(const String& AName, TfsTypeCode ATypeCode, con
       FLocalProgram(std::make_unique<TfsScript>(nullptr)) {
   FReadOnly = true;
   FLocalProgram->SetParentScript(AParent);
+  // A stop of the declaring script's run stops the procedure's statements too.
+  if (AParent) FLocalProgram->ShareStopWith(AParent);
   if (FIsFunction) {
     TfsVariable* result = ATypeCode == tcString || ATypeCode == tcChar
                               ? new TfsStringVariable("Result", ATypeCode, ATypeName)
@@ -115,7 +111,7 @@ public:
     if (Root) Root->SetActiveLocalProgram(Local);
   }
   [[gnu::always_inline]] ~TCallFrame() {
-    FLocal->ClearExitAndStop();
+    FLocal->ClearExit();
     FLocal->SetRunning(false);
     if (FRoot) FRoot->SetActiveLocalProgram(FSavedActive);
     if (!FFramed) FExecuting = FWasExecuting;
@@ -159,7 +155,8 @@ void TfsProcVariable::FindChain() {
   // A call in the items' own slots: no other call runs, so the list may be made afresh.
   if (!Framed) ResetLocals();
   TCallFrame frame(Top, FChainRoot, local, FExecuting, Framed);
-  local->ClearExitAndStop();
+  // The exit of an earlier call ends; a stop asked of the run goes on.
+  local->ClearExit();
   local->SetRunning(true);
   local->MainStatement()->PerformBlock();
 }
@@ -171,7 +168,7 @@ void TfsProcVariable::FindChain() {
   if (!FChainFound || FChainGeneration != TfsScript::ChainGeneration()) [[unlikely]]
     FindChain();
   TfsScript* const top = FChainTop;
-  if (top->CallDepth() == 0) [[unlikely]] {
+  if (!top->InOuterRun()) [[unlikely]] {
     RunOutermost(top, Framed);
     return;
   }
@@ -189,7 +186,7 @@ namespace {
 // A value of an argument as a slot keeps it: a plain Integer in Int.
 [[gnu::noinline]] void KeepPlainInteger(TfsSlot& S) {
   S.Int = S.Value.AsInteger();
-  S.Value = fsNullValue;
+  S.Value.AssignNull();
   S.IntHeld = true;
 }
 
@@ -273,18 +270,21 @@ Integer TfsProcVariable::CallFramedAsInteger(TfsCustomVariable* const* Args, int
   return FIsFunction ? FLinked->FetchAsInteger() : fsNullValue.AsInteger();
 }
 
-// An outermost call is a run of its own (fs_iwatch.h), and finds the stack's floor that every
-// call below it compares against.
+// A call from outside any run is a run of its own (fs_iwatch.h), and finds the stack's floor
+// that every call below it compares against.
 void TfsProcVariable::RunOutermost(TfsScript* Top, bool Framed) {
   TfsRunScope run;
+  TfsScript* local = FLocalProgram.get();
+  Top->BeginOuterRun();
+  local->BeginRun();
+  TScopeExit ended([Top, local] {
+    local->EndRun();
+    Top->EndOuterRun();
+  });
   char here = 0;
-  const auto pos = reinterpret_cast<std::uintptr_t>(&here);
-  const std::size_t left = StackSpaceLeft();
-  Top->SetStackFloor(left == static_cast<std::size_t>(-1) ? 0 : pos - left + kStackReserve);
-  if (Top->MaxCallDepth() < 1 || pos < Top->StackFloor()) StackOverflow();
+  if (Top->MaxCallDepth() < 1 || reinterpret_cast<std::uintptr_t>(&here) < Top->StackFloor()) StackOverflow();
   RunBody(Top, Framed);
 }
-
 
 // A call that starts while another runs, from a caller that stored the arguments into the
 // parameters before the call had a frame: what it stored goes into the frame with it.

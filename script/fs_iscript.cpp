@@ -11,6 +11,7 @@
 #include "core/ClassBuilder.h"
 #include "core/ObjectHandles.h"
 #include "core/Scope.h"
+#include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -26,6 +27,9 @@
 KELM_PUBLISH(TfsScript) { Published(b); }
 
 namespace {
+
+// Stack a call leaves for the host after the deepest script call.
+constexpr std::uintptr_t kStackReserve = 256 * 1024;
 
 // The sort key of a name: its upper case under the user's locale. ASCII names, nearly all of
 // them, are folded into the caller's buffer without the general case mapping.
@@ -69,9 +73,10 @@ struct TfsCodeLineMarks {
   std::vector<TUnit> Units;
 };
 
-TfsScript::TfsScript(TComponent* AOwner)
-    : TComponent(AOwner),
-      FMainStatement(std::make_unique<TfsStatement>(this, String(), String())) {}
+TfsScript::TfsScript(TComponent* AOwner) : TComponent(AOwner) {
+  // Made once the members are: the statement reads where the stop request is.
+  FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
+}
 
 bool TfsScript::AnyRunLineHook() { return TfsStatement::RunLineHooks() > 0; }
 
@@ -483,11 +488,17 @@ Variant TfsScript::EvaluateExpression(const String& Text, String& Error) {
 }
 
 void TfsScript::RunProgram() {
-  ClearExitAndStop();
+  ClearExit();
+  BeginRun();
   FRunning = true;
   SetRunRoot(true);
-  TScopeExit done([this] {
-    ClearExitAndStop();
+  // With no script above, the program is the outermost run of the calls it makes.
+  const bool outer = !FParentScript;
+  if (outer) BeginOuterRun();
+  TScopeExit done([this, outer] {
+    if (outer) EndOuterRun();
+    ClearExit();
+    EndRun();
     FRunning = false;
   });
   TfsRunTimeScope limit(FRunTimeLimit);
@@ -495,14 +506,27 @@ void TfsScript::RunProgram() {
   RunGuarded([this] { FMainStatement->Perform(); });
 }
 
-void TfsScript::StopRun() {
-  FFlow |= kExit | kStop;
-  Flush();
-  // Stopping walks every name the script knows (hundreds of library functions): the
-  // variable's kind bits find the procedures without a cast per entry.
-  for (const std::unique_ptr<TItem>& item : FItems)
-    if (item->Variable && (item->Variable->VariableKinds() & fsvkProc))
-      static_cast<TfsProcVariable*>(item->Variable)->LocalProgram()->StopRun();
+void TfsScript::BeginOuterRun() {
+  if (FOuterRuns++ > 0) return;
+  char here = 0;
+  const std::size_t left = StackSpaceLeft();
+  FStackFloor = left == static_cast<std::size_t>(-1) ? 0 : reinterpret_cast<std::uintptr_t>(&here) - left + kStackReserve;
+}
+
+void TfsScript::StopRun() { FStopWord->store(fbStop, std::memory_order_relaxed); }
+
+void TfsScript::ShareStopWith(TfsScript* Declaring) {
+  FStopOwner = Declaring->FStopOwner;
+  FStopWord = &FStopOwner->FStop;
+  FMainStatement->ShareStopOf(this);
+}
+
+void TfsScript::BeginRun() {
+  if (FStopOwner->FRuns++ == 0) FStopWord->store(0, std::memory_order_relaxed);
+}
+
+void TfsScript::EndRun() {
+  if (--FStopOwner->FRuns == 0) FStopWord->store(0, std::memory_order_relaxed);
 }
 
 Variant TfsScript::InvokeFunction(const String& AName, const Variant& Params) {

@@ -159,6 +159,12 @@ public:
   // outermost call.
   std::uintptr_t StackFloor() const { return FStackFloor; }
   void SetStackFloor(std::uintptr_t Value) { FStackFloor = Value; }
+  // Outermost runs in progress on this script: its program, when no script is above it, and
+  // the calls of procedures below it made from outside any run. The first finds the stack's
+  // floor; while one is in progress, a call below sets up nothing of its own.
+  void BeginOuterRun();
+  void EndOuterRun() { --FOuterRuns; }
+  bool InOuterRun() const { return FOuterRuns > 0; }
   TfsStatement* MainStatement() const { return FMainStatement.get(); }
   const String& CompileError() const { return FCompileError; }
   const String& CompileErrorPos() const { return FCompileErrorPos; }
@@ -166,7 +172,10 @@ public:
   void SetCompileError(const String& Error, const String& Pos, const String& UnitName);
   // Performs the main statement; the run flags are cleared however it ends.
   void RunProgram();
-  // Asks this script and the local programs of its procedures, recursively, to stop.
+  // Asks the run of this script to stop: the script and the local programs of its procedures
+  // share one stop request, which StopRun sets and nothing but the end of the run clears (a
+  // procedure entered after it runs nothing). Another thread may ask while the script runs:
+  // the request is an atomic word, and StopRun touches nothing else.
   void StopRun();
   // Calls a procedure of this script (not of a parent) by name. Element i of an array
   // argument goes into parameter i, surplus elements are dropped, unsupplied parameters take
@@ -178,22 +187,44 @@ public:
   void NotifyRunLine(const String& AUnitName, const String& SourcePos);
 
   // ---- run flags
-  bool BreakRequested() const { return (FFlow & kBreak) != 0; }
+  bool BreakRequested() const { return (Flow() & kBreak) != 0; }
   void SetBreakRequested(bool Value) { SetFlow(kBreak, Value); }
-  bool ContinueRequested() const { return (FFlow & kContinue) != 0; }
+  bool ContinueRequested() const { return (Flow() & kContinue) != 0; }
   void SetContinueRequested(bool Value) { SetFlow(kContinue, Value); }
-  bool ExitRequested() const { return (FFlow & kExit) != 0; }
+  // A stop asks for an exit too.
+  bool ExitRequested() const { return (Flow() & kExit) != 0 || Stopping(); }
   void SetExitRequested(bool Value) { SetFlow(kExit, Value); }
-  bool StopRequested() const { return (FFlow & kStop) != 0; }
-  void SetStopRequested(bool Value) { SetFlow(kStop, Value); }
-  // The four flags (TfsFlowBit), for statements that test the stop request inline.
-  const std::uint32_t& FlowWord() const { return FFlow; }
+  bool StopRequested() const { return Stopping(); }
+  void SetStopRequested(bool Value) { FStopWord->store(Value ? static_cast<std::uint32_t>(fbStop) : 0u, std::memory_order_relaxed); }
+  // The stop request (fbStop or 0), for statements that test it inline: the word of the
+  // script that declared this one's procedure, up to the one that declared them all.
+  const std::atomic<std::uint32_t>& StopWord() const { return *FStopWord; }
+  // Break, continue and exit (TfsFlowBit), for statements that test them inline.
+  const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
   // Break, continue, exit or stop: a block performs no further child.
-  bool FlowInterrupted() const { return FFlow != 0; }
-  // Break or exit: a loop leaves.
-  bool LoopLeft() const { return (FFlow & (kBreak | kExit)) != 0; }
-  // Exit and stop cleared, as a run or a call starts and ends.
-  void ClearExitAndStop() { FFlow &= ~static_cast<std::uint32_t>(kExit | kStop); }
+  bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
+  // The end of a loop's round, Stop being the loop's stop word (TfsStatement::StopWord): true
+  // when the loop leaves (break, exit or a stop), else a continue asked for in the round is
+  // over. Each word is read once.
+  bool RoundEnds(const std::atomic<std::uint32_t>& Stop) {
+    const std::uint32_t flow = Flow();
+    if (((flow & (kBreak | kExit)) | Stop.load(std::memory_order_relaxed)) != 0) return true;
+    if (flow & kContinue) FFlow.store(flow & ~static_cast<std::uint32_t>(kContinue), std::memory_order_relaxed);
+    return false;
+  }
+  // Exit cleared, as a call starts and ends; the stop request stays (it belongs to the run).
+  void ClearExit() { FFlow.store(Flow() & ~static_cast<std::uint32_t>(kExit), std::memory_order_relaxed); }
+  // SetExitRequested(true) without asking first (exit and return statements).
+  void RequestExit() { FFlow.store(Flow() | kExit, std::memory_order_relaxed); }
+  // Makes this script (a procedure's local program) share the stop request of Declaring, the
+  // script that declares the procedure; called before any statement of its own is built.
+  void ShareStopWith(TfsScript* Declaring);
+  // A run of this script or one of its procedures begins or ends (RunProgram, a call from
+  // outside any run): the first to begin and the last to end clear the stop request, so a
+  // stop asked for while nothing ran stops nothing later, and one asked for during the run
+  // lasts to its end, however many procedures it enters.
+  void BeginRun();
+  void EndRun();
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
@@ -309,8 +340,25 @@ private:
   String FCompileErrorUnit;
   // Break, continue, exit and stop requested (TfsFlowBit).
   enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
-  void SetFlow(std::uint32_t Bit, bool Value) { FFlow = Value ? FFlow | Bit : FFlow & ~Bit; }
-  std::uint32_t FFlow = 0;
+  // Break, continue and exit are set and cleared by the thread that runs the script alone,
+  // each procedure's local program its own. The stop request may come from another thread: it
+  // is a word of its own, one for a script and all its procedures (FStopWord points at the
+  // declaring script's FStop), so no write of the running thread's flags can put it back and
+  // no procedure's entry clears it. Both are atomic and read relaxed (plain loads, which a
+  // loop cannot keep in a register across its rounds), and written with plain stores.
+  std::uint32_t Flow() const { return FFlow.load(std::memory_order_relaxed); }
+  bool Stopping() const { return FStopWord->load(std::memory_order_relaxed) != 0; }
+  void SetFlow(std::uint32_t Bits, bool Value) {
+    const std::uint32_t flow = Flow();
+    const std::uint32_t next = Value ? flow | Bits : flow & ~Bits;
+    if (next != flow) FFlow.store(next, std::memory_order_relaxed);
+  }
+  std::atomic<std::uint32_t> FFlow{0};
+  std::atomic<std::uint32_t> FStop{0};
+  std::atomic<std::uint32_t>* FStopWord = &FStop;
+  // The script whose FStop is FStopWord; on it, the runs in progress (BeginRun, EndRun).
+  TfsScript* FStopOwner = this;
+  int FRuns = 0;
   bool FRunning = false;
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;
@@ -325,6 +373,7 @@ private:
   int FRunTimeLimit = 0;
   int FCallDepth = 0;
   std::uintptr_t FStackFloor = 0;
+  int FOuterRuns = 0;
 };
 
 // ---------------------------------------------------------------- registration modules

@@ -23,21 +23,41 @@ public:
     const std::size_t n = FItems.size();
     if (n > 1) TfsStatement::Perform();
     else if (n == 0) return;
-    else if (!(*FFlow & fbStop)) static_cast<TfsStatement*>(FItems[0])->Perform();
+    else if (!FStop->load(std::memory_order_relaxed)) static_cast<TfsStatement*>(FItems[0])->Perform();
   }
 
   TfsScript* Script() const { return FScript; }
+  // The script's words of break, continue and exit (Flow) and of the stop request (Stop), read
+  // once each: a block performs no further child after any of them (a loop's round ends with
+  // TfsScript::RoundEnds).
+  static bool Interrupted(const std::atomic<std::uint32_t>& Flow, const std::atomic<std::uint32_t>& Stop) {
+    return (Flow.load(std::memory_order_relaxed) | Stop.load(std::memory_order_relaxed)) != 0;
+  }
+  // The script's stop request.
+  const std::atomic<std::uint32_t>& StopWord() const { return *FStop; }
+  // Reads the stop request of Script, which now shares it with the script that declares its
+  // procedure (TfsScript::ShareStopWith).
+  void ShareStopOf(TfsScript* Script);
   String SourcePos() const { return FSourcePos.Text(); }
+  const TfsSourcePos& SourcePosValue() const { return FSourcePos; }
   const String& UnitName() const { return FUnitName.Text(); }
   int StatementCount() const { return ItemCount(); }
   TfsStatement* Statements(int Index) const { return static_cast<TfsStatement*>(Item(Index)); }
   void AddStatement(TfsStatement* Statement) { Add(Statement); }
+  // Puts Statement in place of the statements from Index on, Count of them, which it takes
+  // over (they are not freed).
+  void ReplaceStatements(int Index, int Count, TfsStatement* Statement) {
+    FItems.begin()[Index] = Statement;
+    for (int k = 1; k < Count; ++k) FItems.erase(FItems.begin() + Index + 1);
+  }
 
   // Scripts that have an OnRunLine handler, in every thread; while there are none,
   // statements skip the walk up the parents.
   static std::atomic<int>& RunLineHooks() { return sRunLineHooks; }
 
 protected:
+  // The script's stop request asked for (StopRequested), read without a call.
+  bool Stopped() const { return FStop->load(std::memory_order_relaxed) != 0; }
   // The run-line hook of the statement's script (TfsScript::NotifyRunLine).
   void ReportRunLine() {
     if (sRunLineHooks.load(std::memory_order_relaxed) > 0) NotifyRunLine();
@@ -48,8 +68,8 @@ private:
   static std::atomic<int> sRunLineHooks;
 
   TfsScript* FScript;
-  // The script's run flags (TfsScript::FlowWord), read without a call.
-  const std::uint32_t* FFlow;
+  // The script's stop request (TfsScript::StopWord), read without a call.
+  const std::atomic<std::uint32_t>* FStop;
   TfsSourcePos FSourcePos;
   TfsSharedText FUnitName;
 };

@@ -48,6 +48,7 @@ void TfsAssignmentStmt::Prepare() {
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
   FIntegerSource = op && op->Arithmetic && op->IntegerPath;
+  FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
@@ -70,7 +71,7 @@ inline void StoreIntInto(TfsCustomVariable* Target, bool Slot, Integer I) {
 
 void TfsAssignmentStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   // A plain Integer held in the source's slot needs no Variant.
   const TfsSlot& held = FSource->Slot();
   if (held.IntHeld) {
@@ -135,7 +136,8 @@ template <class VarOp>
     const double x = ft ? t.AsDouble() : a, y = fv ? v.AsDouble() : b;
     const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
     if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
-      Target->StoreValue(Variant(r));
+      // A Double in the slot takes the result in place: what storing it would do there.
+      if (!(Slot && !Target->ReadOnly() && Target->Slot().Value.ReplaceDouble(r))) Target->StoreValue(Variant(r));
       return;
     }
   }
@@ -198,6 +200,33 @@ bool SlotInt64Op(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode
   return true;
 }
 
+// `x op= e` where x keeps its value in its slot and holds a Double there (a float accumulator):
+// x read, then e, and a Double result put in place of x's. False, nothing read, when the slot
+// holds anything else; true when the statement is done.
+template <class VarOp>
+bool SlotDoubleOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+  TfsSlot& t = Target->Slot();
+  if (t.IntHeld || t.Value.VType() != varDouble || Target->ReadOnly()) return false;
+  const double x = t.Value.AsDouble();
+  Integer b;
+  Variant v;
+  const bool sb = Source->FetchInt(b, v);
+  if (sb || v.VType() == varDouble) {
+    // The platform's float rule for a Double and a number; a result beyond the double range
+    // takes the general path, which raises the platform's overflow.
+    const double y = sb ? b : v.AsDouble();
+    const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
+    if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
+      // The source may have stored something else into the variable: then the store.
+      if (!Target->Slot().Value.ReplaceDouble(r) || Target->Slot().IntHeld) Target->StoreValue(Variant(r));
+      return true;
+    }
+  }
+  Variant tv(x);
+  CombineVariantOp(Target, true, false, 0, tv, sb, b, v, Op, Var);
+  return true;
+}
+
 template <class IntOp, class VarOp>
 void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* Source, bool IntegerPath, TfsOpCode Op,
                      IntOp Int, VarOp Var) {
@@ -207,6 +236,7 @@ void PerformCompound(TfsCustomVariable* Target, bool Slot, TfsCustomVariable* So
                  static_cast<Integer>(Int(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(Source->FetchAsInteger()))));
     return;
   }
+  if (Slot && SlotDoubleOp(Target, Source, Op, Var)) return;
   if (Slot && SlotInt64Op(Target, Source, Op, Var)) return;
   StoreVariantOp(Target, Slot, Source, Op, Var);
 }
@@ -306,15 +336,53 @@ inline Integer WrappedPlus(Integer A, Integer B) {
 
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
   PerformGeneral();
 }
 
+namespace {
+
+// A slot's value as a double where it is a plain Integer or a Double.
+inline bool SlotNumber(const TfsSlot& S, double& D) {
+  if (S.IntHeld) {
+    D = S.Int;
+    return true;
+  }
+  return S.Value.GetDouble(D);
+}
+
+// `x := x op a / b` where x keeps a Double in its slot and a and b plain numbers in theirs
+// (b not 0): the quotient and the result computed on the slots, as the Variant operations
+// compute them, the result put in place of x's. Reading the slots changes nothing, so the order
+// of the reads does not matter. False, nothing done, for anything else, and where the platform
+// would raise its overflow (which the general path then does).
+inline bool QuotientOnSlots(TfsCustomVariable* Target, const TfsOperatorNode* Quotient, TfsOpCode Op) {
+  TfsSlot& t = Target->Slot();
+  double x, a, b;
+  if (t.IntHeld || !t.Value.GetDouble(x) || Target->ReadOnly() || !SlotNumber(Quotient->LeftValue->Slot(), a) ||
+      !SlotNumber(Quotient->RightValue->Slot(), b) || b == 0)
+    return false;
+  const double q = a / b;
+  const double r = Op == opPlus ? x + q : Op == opMinus ? x - q : x * q;
+  if (!std::isfinite(q) || (std::isinf(r) && std::isfinite(x))) return false;
+  t.Value.ReplaceDouble(r);
+  return true;
+}
+
+}  // namespace
+
 void TfsAssignPlusStmt::PerformGeneral() {
-  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask.
+  // A float accumulator taking a quotient of plain numbers: on the slots alone.
+  if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opPlus)) return;
+  // A float accumulator; out of line, so that the Integer steps above keep their short call.
+  if (FSlotTarget && !FIntegerPath && SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }))
+    return;
+  // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask; nor
+  // is a Double.
   if (!FIntegerPath && FTarget->SlotKind() != TfsCustomVariable::skInt &&
-      !(FSlotTarget && FTarget->SlotValue().VType() == varInt64) && AppendInPlace(FTarget, FSource, false, FConstantSource))
+      !(FSlotTarget && (FTarget->SlotValue().VType() == varInt64 || FTarget->SlotValue().VType() == varDouble)) &&
+      AppendInPlace(FTarget, FSource, false, FConstantSource))
     return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opPlus, [](std::uint32_t a, std::uint32_t b) { return a + b; },
                   [](const Variant& a, const Variant& b) { return a + b; });
@@ -322,14 +390,16 @@ void TfsAssignPlusStmt::PerformGeneral() {
 
 void TfsAssignMinusStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
+  if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opMinus)) return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMinus, [](std::uint32_t a, std::uint32_t b) { return a - b; },
                   [](const Variant& a, const Variant& b) { return a - b; });
 }
 
 void TfsAssignMulStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
+  if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opMul)) return;
   PerformCompound(FTarget, FSlotTarget, FSource, FIntegerPath, opMul, [](std::uint32_t a, std::uint32_t b) { return a * b; },
                   [](const Variant& a, const Variant& b) { return a * b; });
 }
@@ -337,17 +407,185 @@ void TfsAssignMulStmt::Perform() {
 // Division gives a float: always the Variant operation.
 void TfsAssignDivStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   Variant t = FTarget->FetchValue();
   FTarget->StoreValue(t / FSource->FetchValue());
 }
 
 void TfsAssignJoinStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   if (AppendInPlace(FTarget, FSource, true, FConstantSource)) return;
   const Variant t = FTarget->FetchValue();
   FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
+}
+
+// ---------------------------------------------------------------- appends
+
+namespace {
+
+// Pieces an append takes in place; a longer chain computes as its expression does.
+constexpr std::size_t kMaxPieces = 8;
+
+// A variable that keeps its value in its slot and may hold a text of its own there: a script
+// variable (a text one included) or a parameter.
+bool PlainTextHolder(const TfsCustomVariable* V) {
+  if (!V || V->ReadOnly()) return false;
+  const std::type_info& t = typeid(*V);
+  return t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem);
+}
+
+// V followed by Piece as the expression's operator computes it: text concatenation (`&`) or
+// the Variant sum.
+Variant Combined(const Variant& V, const Variant& Piece, bool Join) {
+  return Join ? Variant(VarToStr(V) + VarToStr(Piece)) : V + Piece;
+}
+
+// Base followed by the pieces of P, the first Read of them with their values in Values, the
+// others read as they come.
+Variant CombinedAll(const TfsAppendPieces& P, Variant Base, const Variant* Values, std::size_t Read) {
+  for (std::size_t k = 0; k < P.Sources.size(); ++k)
+    Base = Combined(Base, k < Read ? Values[k] : P.Sources[k]->FetchValue(), P.Joins[k]);
+  return Base;
+}
+
+// Reads the pieces in order after Base, a text. True when every piece joins onto a text (a `+`
+// piece must be a text, a `&` piece may be anything): their values are in Values. Otherwise
+// false with Base and the pieces combined in Result, as the expression computes them.
+bool ReadPieces(const TfsAppendPieces& P, const Variant& Base, Variant* Values, Variant& Result) {
+  const std::size_t n = P.Sources.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    Values[k] = P.Sources[k]->FetchValue();
+    if (!P.Joins[k] && !fsIsTextType(Values[k].VType())) {
+      Result = CombinedAll(P, Base, Values, k + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the text slot still holds the text Before shares.
+bool Untouched(const Variant* Slot, const Variant& Before) {
+  return Slot && Slot->VType() == Before.VType() && &VarStrRef(*Slot) == &VarStrRef(Before);
+}
+
+// The pieces onto the end of the text in Slot, its buffer grown in place where nothing else
+// holds it.
+void AppendAll(Variant& Slot, const TfsAppendPieces& P, const Variant* Values) {
+  for (std::size_t k = 0; k < P.Sources.size(); ++k) {
+    if (P.Joins[k]) VarStrAppendText(Slot, Values[k]);
+    else VarStrAppend(Slot, Values[k]);
+  }
+}
+
+}  // namespace
+
+TfsAppendPieces TfsAppendPieces::Of(TfsCustomVariable* Root, TfsCustomVariable* Base) {
+  TfsAppendPieces r;
+  if (!PlainTextHolder(Base)) return r;
+  std::vector<TfsOperatorNode*> chain;
+  for (TfsCustomVariable* n = Root; n && n->IsKind(fsvkOperatorNode);) {
+    auto* op = static_cast<TfsOperatorNode*>(n);
+    // `+` and `&` share the code; the 32-bit sum is no text.
+    if (op->OpCode != opPlus || op->IntegerPath || !op->RightValue || chain.size() == kMaxPieces) return r;
+    chain.push_back(op);
+    if (op->LeftValue == Base) break;
+    n = op->Left;
+  }
+  if (chain.empty() || chain.back()->LeftValue != Base) return r;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    r.Sources.push_back((*it)->RightValue);
+    r.Joins.push_back((*it)->StrCat);
+  }
+  return r;
+}
+
+TfsAssignAppendStmt::TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces)
+    : TfsStatement(Plain->Script(), Plain->SourcePosValue(), Plain->UnitName()), FPlain(Plain), FPieces(std::move(Pieces)) {}
+TfsAssignAppendStmt::~TfsAssignAppendStmt() = default;
+
+void TfsAssignAppendStmt::Perform() {
+  ReportRunLine();
+  if (Stopped()) return;
+  TfsCustomVariable* target = FPlain->Target();
+  Variant* slot = target->TextSlot();
+  if (!slot) {
+    target->StoreValue(CombinedAll(FPieces, target->FetchValue(), nullptr, 0));
+    return;
+  }
+  Variant before = *slot;  // shares the text
+  Variant values[kMaxPieces];
+  Variant result;
+  if (!ReadPieces(FPieces, before, values, result)) {
+    target->StoreValue(result);
+    return;
+  }
+  slot = target->TextSlot();
+  if (!Untouched(slot, before)) {
+    // A piece changed the variable: the expression's value, from the text read first.
+    target->StoreValue(CombinedAll(FPieces, before, values, FPieces.Sources.size()));
+    return;
+  }
+  // Once this copy lets go, the slot may be the text's only holder and grow where it is.
+  before = Variant();
+  AppendAll(*slot, FPieces, values);
+}
+
+TfsAppendThroughStmt::TfsAppendThroughStmt(TfsAssignmentStmt* First, TfsAssignmentStmt* Second, TfsAppendPieces Pieces)
+    : TfsStatement(First->Script(), First->SourcePosValue(), First->UnitName()),
+      FFirst(First),
+      FSecond(Second),
+      FPieces(std::move(Pieces)) {}
+TfsAppendThroughStmt::~TfsAppendThroughStmt() = default;
+
+void TfsAppendThroughStmt::FusePairs(TfsStatement* Block, int From) {
+  for (int i = std::max(From, 0); i + 1 < Block->StatementCount(); ++i) {
+    TfsStatement* a = Block->Statements(i);
+    TfsStatement* b = Block->Statements(i + 1);
+    if (typeid(*a) != typeid(TfsAssignmentStmt) || typeid(*b) != typeid(TfsAssignmentStmt)) continue;
+    auto* first = static_cast<TfsAssignmentStmt*>(a);
+    auto* second = static_cast<TfsAssignmentStmt*>(b);
+    TfsCustomVariable* temp = first->Target();
+    TfsCustomVariable* text = second->Target();
+    if (temp == text || second->Source() != temp || !PlainTextHolder(temp) || first->Script() != second->Script()) continue;
+    TfsAppendPieces pieces = TfsAppendPieces::Of(first->Source(), text);
+    if (pieces.Sources.empty()) continue;
+    Block->ReplaceStatements(i, 2, new TfsAppendThroughStmt(first, second, std::move(pieces)));
+  }
+}
+
+void TfsAppendThroughStmt::Perform() {
+  TfsScript* s = Script();
+  TfsCustomVariable* text = FSecond->Target();
+  Variant* slot = text->TextSlot();
+  // Watched, or no text to append to: the two statements as written.
+  if (TfsStatement::RunLineHooks().load(std::memory_order_relaxed) > 0 || !slot) {
+    FFirst->Perform();
+    if (!s->FlowInterrupted()) FSecond->Perform();
+    return;
+  }
+  if (Stopped()) return;
+  TfsCustomVariable* temp = FFirst->Target();
+  Variant before = *slot;  // shares the text
+  Variant values[kMaxPieces];
+  Variant result;
+  const bool texts = ReadPieces(FPieces, before, values, result);
+  slot = text->TextSlot();
+  if (!texts || s->FlowInterrupted() || !Untouched(slot, before)) {
+    // The first statement's value, then the second unless the pieces asked to stop.
+    temp->StoreValue(texts ? CombinedAll(FPieces, before, values, FPieces.Sources.size()) : result);
+    if (!s->FlowInterrupted()) FSecond->Perform();
+    return;
+  }
+  before = Variant();
+  // The temporary takes the new text right after: it lets go of the old one first, so that
+  // the variable may hold its text alone and grow it in place.
+  if (Variant* held = temp->TextSlot()) {
+    static const Variant kNoText{String()};
+    *held = kNoText;
+  }
+  AppendAll(*slot, FPieces, values);
+  temp->StoreValue(*slot);
 }
 
 // ---------------------------------------------------------------- call
@@ -357,7 +595,7 @@ void TfsCallStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value)
 
 void TfsCallStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   if (FModificator.empty()) {
     FDesignator->SetResultWanted(false);
     FDesignator->FetchValue();
@@ -394,7 +632,7 @@ void TfsIfStmt::SetCondition(TfsExpression* Value) {
 
 void TfsIfStmt::Perform() {
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   // A comparison of two plain Integers held in their slots (a parameter against a constant)
   // answers here as its node would, without the call into the node.
   bool holds;
@@ -422,7 +660,7 @@ void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(V
 void TfsCaseStmt::Perform() {
   Variant value = FCondition->FetchValue();
   ReportRunLine();
-  if (Script()->StopRequested()) return;
+  if (Stopped()) return;
   for (int i = 0; i < StatementCount(); ++i) {
     auto* s = static_cast<TfsCaseSelector*>(Statements(i));
     if (s->Contains(value)) {
@@ -441,11 +679,11 @@ void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   for (;;) {
     PerformBlock();
-    if (s->LoopLeft()) break;
-    s->SetContinueRequested(false);
+    if (s->RoundEnds(stop)) break;
     if (FCondition->FetchBool() == !InverseCondition) break;
     fsWatchPoint();
   }
@@ -458,11 +696,11 @@ void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(
 void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   while (FCondition->FetchBool()) {
     PerformBlock();
-    if (s->LoopLeft()) break;
-    s->SetContinueRequested(false);
+    if (s->RoundEnds(stop)) break;
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
@@ -477,7 +715,8 @@ void TfsForStmt::Perform() {
   const Integer last = FEndValue->FetchValue().AsInteger();
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsCustomVariable& counter = *FVariable;
@@ -488,8 +727,7 @@ void TfsForStmt::Perform() {
       if (!slot.IntHeld) counter.SetRawInt(static_cast<Integer>(i));
       else slot.Int = static_cast<Integer>(i);
       PerformBlock();
-      if (s->LoopLeft()) break;
-      s->SetContinueRequested(false);
+      if (s->RoundEnds(stop)) break;
       fsWatchPoint();
     }
   };
@@ -510,7 +748,8 @@ void TfsVbForStmt::Perform() {
   const bool down = step < Variant(0);
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   if (VarType(i) == varInteger && VarType(last) == varInteger && VarType(step) == varInteger) {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
@@ -522,8 +761,7 @@ void TfsVbForStmt::Perform() {
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
       PerformBlock();
-      if (s->LoopLeft()) break;
-      s->SetContinueRequested(false);
+      if (s->RoundEnds(stop)) break;
       fsWatchPoint();
     }
     s->SetBreakRequested(false);
@@ -532,8 +770,7 @@ void TfsVbForStmt::Perform() {
   while (down ? !(i < last) : !(i > last)) {
     FVariable->RawValue() = i;
     PerformBlock();
-    if (s->LoopLeft()) break;
-    s->SetContinueRequested(false);
+    if (s->RoundEnds(stop)) break;
     i = i + step;
     fsWatchPoint();
   }
@@ -594,13 +831,13 @@ inline bool Holds(Integer A, Integer B) {
 // when a round left the variable holding something else, the general loop going on from the
 // condition with everything that round did done.
 template <TfsOpCode Op, bool Up>
-bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
                 TfsCustomVariable& Counter, Integer Bound) {
   constexpr int Step = Up ? 1 : -1;
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   constexpr Integer edge = Up ? INT_MAX : INT_MIN;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
-  const std::uint32_t& stepFlow = StepScript.FlowWord();
+  const std::atomic<std::uint32_t>& stop = Loop.StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
   TfsSlot& slot = Counter.Slot();
@@ -609,10 +846,10 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
   for (;;) {
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
-    if (S.LoopLeft()) return true;
-    S.SetContinueRequested(false);
-    // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (hooks.load(std::memory_order_relaxed) == 0 && !(stepFlow & fbStop) && slot.IntHeld && (a = slot.Int) != edge) {
+    if (S.RoundEnds(stop)) return true;
+    // What the step statement does when no run-line hook watches it (the round's end has just
+    // found no stop asked for: one asked for now is seen at the next round's end).
+    if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (a = slot.Int) != edge) {
       a += Step;
       slot.Int = a;
     } else {
@@ -629,10 +866,10 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const
 
 // CountByOne for the comparison and the direction of the step.
 template <TfsOpCode Op>
-bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S, const TfsScript& StepScript,
+bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
                    TfsCustomVariable& Counter, Integer Bound, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, StepScript, Counter, Bound)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, StepScript, Counter, Bound);
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound);
 }
 
 }  // namespace
@@ -662,9 +899,10 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
 void TfsCppForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
+  const std::atomic<std::uint32_t>& stop = StopWord();
   FFirstStmt->Perform();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   const TCounting c = Counting();
   // The step's Integer sum stays within the range; at its edge the Variant sum widens.
   const Integer edge = c.Step > 0 ? INT_MAX : INT_MIN;
@@ -675,15 +913,14 @@ void TfsCppForStmt::Perform() {
   Variant v;
   Integer bound = 0;
   if (raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v)) {
-    TfsScript& stepScript = *c.StepStmt->Script();
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, stepScript, *raw, bound, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);
@@ -696,11 +933,10 @@ void TfsCppForStmt::Perform() {
                                                                                 : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();
-    if (s->LoopLeft()) break;
-    s->SetContinueRequested(false);
-    // What the step statement does when no run-line hook watches it and no stop is asked for.
-    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && !c.StepStmt->Script()->StopRequested() &&
-        c.Stepped->FetchInt(a, v) && a != edge) {
+    if (s->RoundEnds(stop)) break;
+    // What the step statement does when no run-line hook watches it (the round's end has just
+    // found no stop asked for).
+    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && a != edge) {
       if (raw) raw->SetRawInt(a + c.Step);
       else c.Stepped->StoreInt(a + c.Step);
     } else {
@@ -721,7 +957,7 @@ TfsTryStmt::~TfsTryStmt() = default;
 void TfsTryStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
-  if (s->StopRequested()) return;
+  if (Stopped()) return;
   if (IsExcept) {
     bool failed = false;
     try {
@@ -743,10 +979,16 @@ void TfsTryStmt::Perform() {
   } catch (...) {
     error = std::current_exception();
   }
-  const bool exiting = s->ExitRequested();
+  // A pending exit, break or continue waits while the handler runs: a block stops after any
+  // statement that finds one set, which would leave the handler after its first statement.
+  const bool exiting = s->ExitRequested(), breaking = s->BreakRequested(), continuing = s->ContinueRequested();
   s->SetExitRequested(false);
+  s->SetBreakRequested(false);
+  s->SetContinueRequested(false);
   FExceptStmt->Perform();
   s->SetExitRequested(exiting);
+  s->SetBreakRequested(breaking);
+  s->SetContinueRequested(continuing);
   if (error) std::rethrow_exception(error);
 }
 
@@ -754,7 +996,7 @@ void TfsTryStmt::Perform() {
 
 void TfsBreakStmt::Perform() { Script()->SetBreakRequested(true); }
 void TfsContinueStmt::Perform() { Script()->SetContinueRequested(true); }
-void TfsExitStmt::Perform() { Script()->SetExitRequested(true); }
+void TfsExitStmt::Perform() { Script()->RequestExit(); }
 
 void TfsReturnStmt::Prepare() {
   TfsStatement* assignment = StatementCount() == 1 ? Statements(0) : nullptr;
@@ -765,7 +1007,7 @@ void TfsReturnStmt::Prepare() {
 void TfsReturnStmt::Perform() {
   if (FPlainAssignment) FPlainAssignment->TfsAssignmentStmt::Perform();
   else static_cast<TfsStatement*>(FItems[0])->Perform();
-  Script()->SetExitRequested(true);
+  Script()->RequestExit();
 }
 
 TfsWithStmt::~TfsWithStmt() = default;

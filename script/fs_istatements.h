@@ -20,6 +20,7 @@
 #include "script/fs_istatement.h"
 
 #include <memory>
+#include <vector>
 
 class TfsDesignator;
 class TfsExpression;
@@ -44,6 +45,9 @@ public:
   // (the single operand or the expression's tree); a plain variable's designator and the
   // expression around its tree go.
   void Prepare();
+  // Once prepared: what the statement writes and what it reads its value from.
+  TfsCustomVariable* Target() const { return FTarget; }
+  TfsCustomVariable* Source() const { return FSource; }
 
 protected:
   // Perform past the checks, for a source whose value is not held in its slot: the Variant
@@ -65,6 +69,9 @@ protected:
   // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,
   // read without a Variant.
   bool FIntegerSource = false;
+  // The source is a float division (`i / 2`): the compound forms compute it from its operands'
+  // slots while they hold plain numbers.
+  TfsOperatorNode* FQuotient = nullptr;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {
@@ -95,6 +102,52 @@ class TfsAssignJoinStmt final : public TfsAssignmentStmt {
 public:
   using TfsAssignmentStmt::TfsAssignmentStmt;
   void Perform() override;
+};
+
+// Texts joined onto the end of a variable's text: the pieces of `x + e1 + e2 ...` (`&` as
+// well) after x, each read through its item, and for each whether it is joined as text (`&`)
+// or added (`+`).
+struct TfsAppendPieces {
+  std::vector<TfsCustomVariable*> Sources;
+  std::vector<bool> Joins;
+  // The pieces when Root is a chain of `+` and `&` operators (no 32-bit ones) whose lowest
+  // left operand is Base, a variable that may hold a text of its own; empty otherwise.
+  static TfsAppendPieces Of(TfsCustomVariable* Root, TfsCustomVariable* Base);
+};
+
+// `x := x + e1 + e2 ...` (two pieces or more, `&` too) where x is a variable: while x holds a
+// text and every piece gives one, the pieces go onto the end of x's own buffer, where the
+// expression would copy x's text once per piece, which makes a loop of such appends
+// quadratic in the text's length. Anything else computes as the expression does.
+class TfsAssignAppendStmt final : public TfsStatement {
+public:
+  // Takes Plain (a prepared assignment whose source has the shape) and its pieces.
+  TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces);
+  ~TfsAssignAppendStmt() override;
+  void Perform() override;
+
+private:
+  std::unique_ptr<TfsAssignmentStmt> FPlain;
+  TfsAppendPieces FPieces;
+};
+
+// `t := s + e1 ...` right followed by `s := t` (an append through a temporary), s and t
+// variables: the pieces go onto the end of s's own buffer and t takes the text, where the pair
+// would copy s's text into t every time. Both statements are kept: with a run-line hook
+// watching they run as written, and a stop asked for while the pieces are read leaves t
+// assigned and s as it was, as the pair would.
+class TfsAppendThroughStmt final : public TfsStatement {
+public:
+  TfsAppendThroughStmt(TfsAssignmentStmt* First, TfsAssignmentStmt* Second, TfsAppendPieces Pieces);
+  ~TfsAppendThroughStmt() override;
+  void Perform() override;
+  // Replaces each such pair among the statements of Block from index From on.
+  static void FusePairs(TfsStatement* Block, int From);
+
+private:
+  std::unique_ptr<TfsAssignmentStmt> FFirst;
+  std::unique_ptr<TfsAssignmentStmt> FSecond;
+  TfsAppendPieces FPieces;
 };
 
 class TfsCallStmt final : public TfsStatement {

@@ -165,7 +165,7 @@ struct TfsSlot {
   // Null again, holding on to nothing: how a frame's slots wait for a call (TfsProcVariable).
   void Release() {
     IntHeld = false;
-    if (Value.VType() != varNull) Value = fsNullValue;
+    if (Value.VType() != varNull) Value.AssignNull();
   }
 };
 
@@ -290,7 +290,7 @@ public:
   void SetRawNull() {
     TfsSlot& s = *FSlot;
     if (s.IntHeld || s.Value.VType() != varNull) {
-      s.Value = fsNullValue;
+      s.Value.AssignNull();
       s.IntHeld = false;
     }
   }

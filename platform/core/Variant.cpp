@@ -74,11 +74,14 @@ struct VariantAccess {
     v.FVType = t;
     return *static_cast<String*>(v.FRef.get());
   }
-  // The array of v, copied first when another variant shares it.
-  static VarArrayData& MutableArr(Variant& v) {
-    if (v.FRef.use_count() > 1) v.FRef = std::make_shared<VarArrayData>(Arr(v));
+  // The array of v, copied first when another variant shares it: a writer in a loop finds it
+  // its own, without a call.
+  [[gnu::always_inline]] static VarArrayData& MutableArr(Variant& v) {
+    if (v.FRef.use_count() > 1) [[unlikely]]
+      Unshare(v);
     return *static_cast<VarArrayData*>(v.FRef.get());
   }
+  [[gnu::noinline]] static void Unshare(Variant& v) { v.FRef = std::make_shared<VarArrayData>(Arr(v)); }
   static void Clear(Variant& v) {
     v.FVType = varEmpty;
     v.FData.I = 0;
@@ -648,7 +651,11 @@ Integer Variant::AsInteger() const {
   return static_cast<Integer>(i);
 }
 Int64 Variant::AsInt64() const { return ToInt64(*this, varInt64); }
-double Variant::AsDouble() const { return ToDouble(*this, varDouble); }
+double Variant::AsDouble() const {
+  // A Double as it is: float arithmetic of scripts reads one per operand.
+  if (FVType == varDouble) return FData.D;
+  return ToDouble(*this, varDouble);
+}
 Currency Variant::AsCurrency() const { return Currency::FromRaw(ToCurrencyRaw(*this)); }
 bool Variant::AsBoolean() const { return ToBool(*this); }
 String Variant::AsString() const { return ToStr(*this, varString); }
@@ -696,6 +703,31 @@ void Variant::PutElement(const std::vector<int>& indices, const Variant& value) 
   PutAt(*this, indices.data(), indices.size(), value);
 }
 Variant Variant::operator[](int index) const { return GetAt(*this, &index, 1); }
+
+namespace {
+
+// The place of the element at Index of a one-dimensional array of variants; -1 when there is
+// none.
+std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index) {
+  if (Data.ElementType != varVariant || Data.Bounds.size() != 1) return -1;
+  const Int64 rel = Int64(Index) - Data.Bounds[0].LowBound;
+  return rel < 0 || rel >= Data.Bounds[0].ElementCount ? -1 : static_cast<std::ptrdiff_t>(rel);
+}
+
+}  // namespace
+
+const Variant* Variant::ElementRef(int index) const noexcept {
+  if ((FVType & varArray) == 0 || !FRef) return nullptr;
+  const VarArrayData& data = VA::Arr(*this);
+  const std::ptrdiff_t at = PlainElementAt(data, index);
+  return at < 0 ? nullptr : &data.Items[static_cast<std::size_t>(at)];
+}
+
+Variant* Variant::MutableElementRef(int index) {
+  if ((FVType & varArray) == 0 || !FRef) return nullptr;
+  const std::ptrdiff_t at = PlainElementAt(VA::Arr(*this), index);
+  return at < 0 ? nullptr : &VA::MutableArr(*this).Items[static_cast<std::size_t>(at)];
+}
 
 // ---------------------------------------------------------------------------------------
 // Free functions

@@ -106,11 +106,37 @@ public:
     Out = FData.I;
     return true;
   }
+  // The value of a Double variant as it is, for float arithmetic without the conversion
+  // rules: false, Out untouched, for every other type.
+  bool GetDouble(double& Out) const noexcept {
+    if (FVType != varDouble) return false;
+    Out = FData.D;
+    return true;
+  }
   // An Int64 variant takes the value in place (an accumulator needs no new variant per step):
   // false, unchanged, for every other type.
   bool ReplaceInt64(Int64 Value) noexcept {
     if (FVType != varInt64) return false;
     FData.I = Value;
+    return true;
+  }
+  // Becomes the Integer Value, as assigning Variant(Value) would, without building one (an
+  // element written in place).
+  void AssignInteger(Integer Value) noexcept {
+    FVType = varInteger;
+    FData.I = Value;
+    FRef.reset();
+  }
+  // Becomes Null, as assigning Null() would (a variable reset for the next call).
+  void AssignNull() noexcept {
+    FVType = varNull;
+    FData.I = 0;
+    FRef.reset();
+  }
+  // The same for a Double variant (a float accumulator).
+  bool ReplaceDouble(double Value) noexcept {
+    if (FVType != varDouble) return false;
+    FData.D = Value;
     return true;
   }
 
@@ -133,6 +159,12 @@ public:
   void PutElement(std::initializer_list<int> indices, const Variant& value);
   void PutElement(const std::vector<int>& indices, const Variant& value);
   Variant operator[](int index) const;  // one-dimensional arrays; write with PutElement
+  // An element of a one-dimensional array of variants in place, for a reader or writer that
+  // would otherwise copy it out and back: nullptr when this is no such array or the index is
+  // outside its bounds (GetElement and PutElement then raise as they do). The writable one
+  // copies an array that another variant shares first, as PutElement does.
+  const Variant* ElementRef(int index) const noexcept;
+  Variant* MutableElementRef(int index);
 
 private:
   friend struct VariantAccess;

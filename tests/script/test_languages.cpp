@@ -142,6 +142,28 @@ TEST(ScriptLanguages, SumsPastThirtyTwoBitsInEveryLanguage) {
   });
 }
 
+// A finally handler runs to its end whatever leaves its block: break and continue as well as
+// exit, then the loop goes on as they asked (Free Pascal and JavaScript run the same loops).
+TEST(ScriptLanguages, FinallyRunsWholeAfterBreakOrContinue) {
+  RunCases({
+      {"PascalScript", "var i: Integer; s: String; begin s := ''; for i := 1 to 3 do begin try if i = 2 then Continue; "
+                       "if i = 3 then Break; s := s + 'b' finally s := s + 'f'; s := s + IntToStr(i) end; s := s + '.' end; "
+                       "Emit(s) end.",
+       "bf1.f2f3"},
+      {"C++Script", "int i; String s;\r\n{\r\n  s = \"\";\r\n  for (i = 1; i <= 3; i++) {\r\n    try {\r\n"
+                    "      if (i == 2) continue;\r\n      if (i == 3) break;\r\n      s = s + \"b\";\r\n    } finally {\r\n"
+                    "      s = s + \"f\";\r\n      s = s + IntToStr(i);\r\n    }\r\n    s = s + \".\";\r\n  }\r\n  Emit(s);\r\n}",
+       "bf1.f2f3"},
+      {"BasicScript", "Dim s As String\r\ns = \"\"\r\nFor i = 1 To 3\r\n  Try\r\n    If i = 2 Then Continue\r\n"
+                      "    If i = 3 Then Break\r\n    s = s + \"b\"\r\n  Finally\r\n    s = s + \"f\"\r\n"
+                      "    s = s + IntToStr(i)\r\n  End Try\r\n  s = s + \".\"\r\nNext\r\nEmit(s)",
+       "bf1.f2f3"},
+      {"JScript", "var s = \"\"; var n = 0; while (n < 3) { n++; try { if (n == 2) continue; if (n == 3) break; s = s + \"b\"; } "
+                  "finally { s = s + \"f\"; s = s + IntToStr(n); } s = s + \".\"; } Emit(s);",
+       "bf1.f2f3"},
+  });
+}
+
 // Appends in each language, typed and untyped, with '+', '+=' and Basic's '&': the target's
 // text grows, and what shared it before keeps its own.
 TEST(ScriptLanguages, AppendsInEveryLanguageLeaveOtherHoldersAlone) {

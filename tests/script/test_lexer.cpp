@@ -1,6 +1,8 @@
 // The lexer: token readers under the grammars' settings, positions and line:column texts.
+#include "ScriptTestUtil.h"
 #include "script/fs_iparser.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -105,13 +107,27 @@ TEST(ScriptLexer, TokenReaders) {
   }
 }
 
-TEST(ScriptLexer, OverlongCodesRaiseTheConversionError) {
+// A code too long for an integer reads as the character of its low eight bits (99999999999 is
+// $174876E7FF), so a highlighter colours the token whole, and the lexer keeps the first such
+// code, with the conversion's message, for the compiler to report.
+TEST(ScriptLexer, OverlongCodesAreKeptForTheCompiler) {
   TfsParser p;
-  p.LoadSource("#99999999999");
-  EXPECT_THROW(p.ReadStringLiteral(), EConvertError);
+  p.LoadSource("'a' + #99999999999#66");
+  EXPECT_EQ(p.ReadStringLiteral(), "'a'");
+  EXPECT_TRUE(p.BadCode().Message.empty());
+  p.MoveTo(7);
+  EXPECT_EQ(p.ReadStringLiteral(), "'\xFF" "B'");
+  EXPECT_EQ(p.BadCode().Position, 7);
+  EXPECT_EQ(p.BadCode().Message, ErrorText([] { StrToInt("99999999999"); }));
   CStyle(p);
-  p.LoadSource("\"\\xFFFFFFFFFFFF\"");
-  EXPECT_THROW(p.ReadStringLiteral(), EConvertError);
+  p.LoadSource("\"x\\xFFFFFFFFFFFF\\x41\"");
+  EXPECT_EQ(p.ReadStringLiteral(), "'x\xFF" "A'");
+  EXPECT_EQ(p.BadCode().Position, 3);
+  EXPECT_EQ(p.BadCode().Message, ErrorText([] { StrToInt("$FFFFFFFFFFFF"); }));
+  // A new text starts without one.
+  p.LoadSource("\"\\x41\"");
+  EXPECT_EQ(p.ReadStringLiteral(), "'A'");
+  EXPECT_TRUE(p.BadCode().Message.empty());
 }
 
 TEST(ScriptLexer, LineEndsUnderBasicSettings) {

@@ -144,6 +144,21 @@ TEST(VariantConstruct, AnInt64TakesANewValueInPlace) {
   EXPECT_EQ(seven.AsInteger(), 7);
 }
 
+// AssignNull leaves what assigning Null() leaves, from every kind, and lets go of a shared text
+// without touching the copy that still holds it.
+TEST(VariantConstruct, AssignNullIsAssigningNull) {
+  const Variant text = Variant(String(1000, 'x'));
+  for (const Variant& from : {Variant(7), I64(kInt64Min), Variant(7.5), text, Variant(true), Null(), Variant()}) {
+    Variant v = from;
+    v.AssignNull();
+    Variant expected = from;
+    expected = Null();
+    EXPECT_EQ(v.VType(), expected.VType()) << from.VType();
+    EXPECT_TRUE(VarIsNull(v)) << from.VType();
+  }
+  EXPECT_EQ(text.AsString(), String(1000, 'x'));
+}
+
 TEST(VariantPredicates, TypeTests) {
   auto obj = std::make_shared<TestObject>();
   struct Case { const char* Name; Variant V; bool Numeric, Ordinal, Float, Str, Clear, Null, Empty; };
@@ -927,6 +942,27 @@ TEST(VariantArray, CopiesDoNotShareWrites) {
   EXPECT_TRUE(VarIsArray(self[0]));
   EXPECT_EQ(self[0][0].AsInteger(), 1);
   EXPECT_EQ(self[1].AsInteger(), 2);
+}
+
+// Elements in place: only of one-dimensional arrays of variants and within the bounds; a write
+// through the writable place copies a shared array first.
+TEST(VariantArray, ElementsInPlace) {
+  Variant a = VarArrayCreate({5, 7}, varVariant);
+  a.PutElement({6}, 42);
+  ASSERT_NE(a.ElementRef(6), nullptr);
+  EXPECT_EQ(a.ElementRef(6)->AsInteger(), 42);
+  EXPECT_EQ(a.ElementRef(4), nullptr);
+  EXPECT_EQ(a.ElementRef(8), nullptr);
+  Variant b = a;
+  *b.MutableElementRef(5) = Variant("x");
+  EXPECT_TRUE(VarIsEmpty(a[5]));
+  EXPECT_EQ(VarToStr(b[5]), "x");
+  EXPECT_EQ(b.MutableElementRef(8), nullptr);
+  EXPECT_EQ(Variant(3).ElementRef(0), nullptr);
+  EXPECT_EQ(VarArrayCreate({0, 2, 0, 2}, varVariant).ElementRef(0), nullptr);
+  Variant typed = VarArrayCreate({0, 2}, varInteger);
+  EXPECT_EQ(typed.ElementRef(0), nullptr);
+  EXPECT_EQ(typed.MutableElementRef(0), nullptr);
 }
 
 TEST(VariantArray, RedimKeepsElements) {

@@ -1,0 +1,974 @@
+// The random program: routines (nested, recursive, with default and var parameters), typed
+// and Variant variables, arrays, loops with break and continue, case, try/except/finally,
+// raise, and the system library's string and conversion functions. Every choice keeps the
+// rules of DiffRules.cpp, so each target computes the same values.
+#include "DiffProgram.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kdiff {
+namespace {
+
+class TRng {
+public:
+  explicit TRng(std::uint64_t Seed) : FState(Seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return n <= 1 ? 0 : int(Next() % std::uint64_t(n)); }
+  int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+private:
+  std::uint64_t FState;
+};
+
+Expr Lit(std::int64_t v) {
+  Expr e;
+  e.O = Op::Lit, e.T = Ty::Int, e.I = v, e.Lo = e.Hi = v;
+  return e;
+}
+Expr FLit(double v) {
+  Expr e;
+  e.O = Op::Lit, e.T = Ty::Float, e.F = v, e.FLo = e.FHi = v;
+  return e;
+}
+Expr SLit(std::string s) {
+  Expr e;
+  e.O = Op::Lit, e.T = Ty::Str, e.Lo = e.Hi = std::int64_t(s.size()), e.S = std::move(s);
+  return e;
+}
+Expr BLit(bool b) {
+  Expr e;
+  e.O = Op::Lit, e.T = Ty::Bool, e.B = b;
+  return e;
+}
+
+class TGen {
+public:
+  explicit TGen(std::uint64_t Seed) : R(Seed) { P.Seed = Seed; }
+  Program Run();
+
+private:
+  struct TCtx {
+    int Fn = -1;          // routine being written, -1 for the main program
+    int Loops = 0;        // enclosing loops within the routine
+    bool Pure = false;    // writes only its own variables, emits and raises nothing
+    bool NoTry = false;   // a recursive routine: its frames would not be restored
+    double Mult = 1;      // rounds of the enclosing loops
+    int Depth = 0;        // statement nesting
+    bool Finally = false; // in a finally handler, which no break, continue or exit leaves
+    int Tries = 0;        // enclosing try statements of the routine
+  };
+
+  TRng R;
+  Program P;
+  TCtx C;
+  int FNames = 0;
+  std::vector<double> FCost;  // per routine: statements one call performs, roughly
+  double FBudget = 0;         // what the routine being written has spent
+
+  // ---- names and declarations
+  std::string NewName(const char* prefix) { return prefix + std::to_string(++FNames); }
+  int AddVar(VarDecl v) {
+    P.Vars.push_back(std::move(v));
+    return int(P.Vars.size()) - 1;
+  }
+  Ty RandomType(bool variants) {
+    static const Ty all[] = {Ty::Int, Ty::Int, Ty::Float, Ty::Str, Ty::Bool, Ty::VInt, Ty::VFloat, Ty::VStr};
+    Ty t = all[R.Below(variants ? 8 : 5)];
+    return t;
+  }
+  Ty VariantOf(Kind k) { return k == Kind::Int ? Ty::VInt : k == Kind::Float ? Ty::VFloat : Ty::VStr; }
+
+  // ---- visibility
+  bool IsAncestor(int a, int f) const {
+    for (int p = P.Funcs[f].Parent; p >= 0; p = P.Funcs[p].Parent)
+      if (p == a) return true;
+    return false;
+  }
+  bool Visible(int v) const {
+    const VarDecl& d = P.Vars[v];
+    if (d.Owner < 0) return C.Fn < 0 || !d.MainOnly;
+    if (d.Owner == C.Fn) return true;
+    // Locals of an enclosing routine (not its parameters), when the routine is not recursive.
+    return C.Fn >= 0 && IsAncestor(d.Owner, C.Fn) && !d.Param && !d.LoopVar && !d.Counter &&
+           !P.Funcs[d.Owner].Recursive && d.ArrayLen == 0;
+  }
+  bool Writable(int v) const {
+    const VarDecl& d = P.Vars[v];
+    if (d.LoopVar || d.Counter) return false;
+    if (C.Pure) return d.Owner == C.Fn;
+    return true;
+  }
+  std::vector<int> Candidates(Kind k, bool arrays, bool forWrite) {
+    std::vector<int> out;
+    for (int v = 0; v < int(P.Vars.size()); ++v) {
+      const VarDecl& d = P.Vars[v];
+      if (!Visible(v) || KindOf(d.T) != k || (d.ArrayLen > 0) != arrays) continue;
+      if ((d.LoopVar || d.Counter) && !d.Param && !FLive[v]) continue;
+      if (forWrite && !Writable(v)) continue;
+      out.push_back(v);
+    }
+    return out;
+  }
+  std::vector<bool> FLive;  // loop variables whose loop is being written
+
+  std::vector<int> Callable(bool needFunction, Kind k) {
+    std::vector<int> out;
+    for (int f = 0; f < int(P.Funcs.size()); ++f) {
+      const Func& fn = P.Funcs[f];
+      if (fn.Body.empty() && f != C.Fn) continue;  // not written yet
+      if (needFunction && (!fn.IsFunction || KindOf(fn.Ret) != k)) continue;
+      bool byRef = false;
+      for (int p : fn.Params) byRef = byRef || P.Vars[p].ByRef;
+      if (needFunction && byRef) continue;
+      if (C.Pure && !fn.Pure) continue;
+      if (f == C.Fn) {
+        if (!fn.Recursive || C.Loops > 0 || FRecCalls >= 2) continue;
+      } else {
+        bool ok;
+        if (C.Fn < 0) ok = fn.Parent < 0;
+        else ok = (f < C.Fn && !IsAncestor(f, C.Fn) && (fn.Parent < 0 || fn.Parent == C.Fn || IsAncestor(fn.Parent, C.Fn))) ||
+                  fn.Parent == C.Fn;
+        if (!ok) continue;
+        if (fn.Recursive && FRecursiveCaller) continue;
+        if (FBudget + C.Mult * FCost[f] > Budget()) continue;
+      }
+      out.push_back(f);
+    }
+    return out;
+  }
+  int FRecCalls = 0;
+  bool FRecursiveCaller = false;
+  double Budget() const { return C.Fn < 0 ? 40000 : 3000; }
+
+  // ---- expressions
+  Expr Settled(Expr e, Expr fallback) {
+    if (Settle(P, e)) return e;
+    return fallback;
+  }
+  Expr Literal(Kind k) {
+    switch (k) {
+      case Kind::Int: {
+        static const std::int64_t big[] = {1000, 4096, 65535, 100000, 1000000, 16777215, 46341};
+        if (R.Chance(15)) return Lit(big[R.Below(7)] * (R.Chance(30) ? -1 : 1));
+        return Lit(R.Between(-3, 12));
+      }
+      case Kind::Float: {
+        static const double f[] = {0.5, 1.5, 2.25, 0.125, 3.75, 10.5, 0.1, 0.2, 0.3, 1e-3, 2.5e3, 7.0, 100.0, 1e6, 0.7, 1.1};
+        double v = f[R.Below(16)];
+        return FLit(R.Chance(25) ? -v : v);
+      }
+      case Kind::Str: return SLit(RandomText());
+      case Kind::Bool: return BLit(R.Chance(50));
+    }
+    return Lit(0);
+  }
+  std::string RandomText() {
+    static const char* words[] = {"", "a", "abc", "Hello", "x y", " pad ", "O'Neil", "say \"hi\"", "back\\slash",
+                                  "12", "-7", "3.5", "ABCdef", "tab\there", "zz", "mixed Case", "1e3", "$1F"};
+    if (R.Chance(70)) return words[R.Below(18)];
+    std::string s;
+    int n = R.Between(1, 6);
+    for (int i = 0; i < n; ++i) s += char(R.Between(32, 126));
+    return s;
+  }
+  // A text StrToInt reads, or (sometimes) one it refuses.
+  Expr NumberText(bool isFloat, int depth) {
+    static const char* ints[] = {"12", " 42", "-7", "+5", "$1F", "0x10", "x1a", "2147483647", "0", "-0"};
+    static const char* floats[] = {"1.5", "-2.25", "1e3", "0.1", "7", " 3.5", "-0.5"};
+    static const char* bad[] = {"12 ", "abc", "", "1.5.2", "--1", "9999999999"};
+    if (FRaisers == 0 && !C.Pure && R.Chance(15)) return SLit(bad[R.Below(6)]);
+    if (R.Chance(50)) return SLit(isFloat ? floats[R.Below(7)] : ints[R.Below(10)]);
+    Expr e;
+    e.O = Op::Lib;
+    e.L = isFloat ? Lib::FloatToStr : Lib::IntToStr;
+    e.A.push_back(isFloat ? Num(depth + 1, false) : Gen(Kind::Int, depth + 1));
+    return Settled(e, SLit("8"));
+  }
+  int FRaisers = 0;  // raising calls in the expression being written
+
+  Expr Num(int depth, bool preferFloat) {
+    return Gen(preferFloat || R.Chance(40) ? Kind::Float : Kind::Int, depth);
+  }
+  Expr VarRef(int v) {
+    Expr e;
+    e.O = Op::Var, e.Var = v, e.T = P.Vars[v].T;
+    if (P.Vars[v].LoopVar || P.Vars[v].Counter) {
+      e.Lo = FRange[v].first, e.Hi = FRange[v].second;
+      return e;
+    }
+    Settle(P, e);
+    return e;
+  }
+  std::vector<std::pair<std::int64_t, std::int64_t>> FRange;  // loop variables' ranges
+
+  Expr Index(int len, int depth) {
+    int c = R.Below(10);
+    if (c < 4) return Lit(R.Below(len));
+    if (c < 6) {
+      for (int v : Candidates(Kind::Int, false, false))
+        if (P.Vars[v].LoopVar && FRange[v].first >= 0 && FRange[v].second < len) return VarRef(v);
+    }
+    Expr e = Gen(Kind::Int, depth + 1);
+    if (e.Effects) e = Lit(1);
+    Expr m1 = Bin(Op::Mod, e, Lit(len));
+    Expr s = Bin(Op::Add, m1, Lit(len));
+    Expr m2 = Bin(Op::Mod, s, Lit(len));
+    return Settled(m2, Lit(0));
+  }
+  Expr Bin(Op o, Expr a, Expr b) {
+    Expr e;
+    e.O = o;
+    e.A.push_back(std::move(a));
+    e.A.push_back(std::move(b));
+    return e;
+  }
+  Expr Un(Op o, Expr a) {
+    Expr e;
+    e.O = o;
+    e.A.push_back(std::move(a));
+    return e;
+  }
+  // A divisor that is never zero.
+  Expr Divisor(Kind k, int depth, bool integral) {
+    if (R.Chance(40)) {
+      if (k == Kind::Int) {
+        std::int64_t v = R.Between(1, 9);
+        return Lit(R.Chance(20) ? -v : v);
+      }
+      static const double f[] = {2.0, 0.5, 4.0, 1.5, 3.0, 8.0};
+      return FLit(f[R.Below(6)]);
+    }
+    Expr e = Gen(k, depth + 1);
+    if (e.Effects) return k == Kind::Int ? Lit(3) : FLit(2.0);
+    Expr probe = e;
+    if (k == Kind::Int) {
+      std::int64_t K = R.Between(2, 9);
+      if (!(e.Lo > 0 || e.Hi < 0) || Magnitude(e) > kI32Max) e = Settled(Bin(Op::Add, Settled(Bin(Op::Mod, e, Lit(K)), Lit(1)), Lit(K)), Lit(K));
+      return e;
+    }
+    double lo = e.FLo, hi = e.FHi;
+    double need = integral ? 1.0 : 1e-3;
+    if (!(lo >= need || hi <= -need)) {
+      Expr a;
+      a.O = Op::Lib, a.L = Lib::Abs;
+      a.A.push_back(e);
+      a = Settled(a, FLit(1.0));
+      e = Settled(Bin(Op::Add, a, FLit(integral ? 1.5 : 0.5)), FLit(2.0));
+    }
+    return e;
+  }
+  Expr Call(int f, int depth) {
+    const Func& fn = P.Funcs[f];
+    Expr e;
+    e.O = Op::Call, e.Fn = f;
+    bool self = f == C.Fn;
+    for (std::size_t i = 0; i < fn.Params.size(); ++i) {
+      const VarDecl& p = P.Vars[fn.Params[i]];
+      if (p.HasDefault && R.Chance(50)) {
+        // Leave out this and every later defaulted parameter.
+        bool rest = true;
+        for (std::size_t j = i; j < fn.Params.size(); ++j) rest = rest && P.Vars[fn.Params[j]].HasDefault;
+        if (rest) break;
+      }
+      if (i == 0 && fn.Recursive) {
+        if (self) e.A.push_back(Settled(Bin(Op::Sub, VarRef(fn.Params[0]), Lit(1)), Lit(0)));
+        else e.A.push_back(Lit(R.Between(0, 3)));
+        continue;
+      }
+      e.A.push_back(Argument(p, depth));
+    }
+    if (self) ++FRecCalls;
+    FBudget += C.Mult * (self ? 10 : FCost[f]);
+    return e;
+  }
+  Expr Argument(const VarDecl& p, int depth) {
+    Kind k = KindOf(p.T);
+    Expr a = Gen(k, depth + 1);
+    if (a.Effects) a = Literal(k);
+    return FitStore(a, p.T);
+  }
+  // The value made fit for a variable of type T.
+  Expr FitStore(Expr e, Ty t) {
+    Kind k = KindOf(t);
+    if (k == Kind::Int && Magnitude(e) > kVarBound) {
+      if (e.Effects) return Literal(k);
+      static const std::int64_t m[] = {7, 10, 97, 1000, 65536, 1000003, 16777213};
+      return Settled(Bin(Op::Mod, e, Lit(m[R.Below(7)])), Lit(1));
+    }
+    if (k == Kind::Float && !(std::fabs(e.FLo) <= kFloatBound && std::fabs(e.FHi) <= kFloatBound)) return Literal(k);
+    if (k == Kind::Str && e.Hi > kStrBound) {
+      if (e.Effects) return Literal(k);
+      Expr c;
+      c.O = Op::Lib, c.L = Lib::Copy;
+      c.A = {e, Lit(R.Between(1, 3)), Lit(R.Between(5, kStrBound - 2))};
+      return Settled(c, SLit("cut"));
+    }
+    return e;
+  }
+
+  Expr Gen(Kind k, int depth);
+  Expr GenLib(Kind k, int depth);
+
+  // ---- statements
+  std::vector<Stmt> Block(int n);
+  Stmt Statement();
+  Stmt Assign();
+  Stmt EmitStmt();
+  Stmt IfStmt();
+  Stmt CaseStmt();
+  Stmt Loop();
+  Stmt TryStmt();
+  Stmt CallStmt();
+  Stmt StringProc();
+  Stmt Cond(St s, Expr c) {
+    Stmt st;
+    st.S = St::If;
+    st.X.push_back(std::move(c));
+    (void)s;
+    return st;
+  }
+  Expr Condition(int depth = 0) {
+    Expr e = Gen(Kind::Bool, depth);
+    if (e.Effects) return BLit(true);
+    return e;
+  }
+  std::vector<Stmt> Init(int v);
+  void MakeFunc(int parent, int depth);
+};
+
+Expr TGen::Gen(Kind k, int depth) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    int c = R.Below(depth >= 3 ? 4 : 12);
+    switch (c) {
+      case 0: return Literal(k);
+      case 1: case 2: {
+        auto vs = Candidates(k, false, false);
+        if (vs.empty()) continue;
+        return VarRef(vs[R.Below(int(vs.size()))]);
+      }
+      case 3: {
+        if (k == Kind::Bool) continue;
+        auto vs = Candidates(k, true, false);
+        if (vs.empty()) continue;
+        int v = vs[R.Below(int(vs.size()))];
+        Expr e;
+        e.O = Op::Elem, e.Var = v;
+        e.A.push_back(Index(P.Vars[v].ArrayLen, depth));
+        if (!Settle(P, e)) continue;
+        return e;
+      }
+      case 4: {
+        auto fs = Callable(true, k);
+        if (fs.empty() || depth >= 2) continue;
+        Expr e = Call(fs[R.Below(int(fs.size()))], depth);
+        if (!Settle(P, e)) continue;
+        if (e.Effects && depth > 0) continue;
+        return e;
+      }
+      case 5: case 6: {
+        Expr e = GenLib(k, depth);
+        if (e.O == Op::Lit && attempt < 5) continue;
+        return e;
+      }
+      default: break;
+    }
+    // Operators.
+    Expr e;
+    switch (k) {
+      case Kind::Int: {
+        static const Op ops[] = {Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod, Op::Add, Op::Neg};
+        Op o = ops[R.Below(7)];
+        if (o == Op::Neg) {
+          e = Un(Op::Neg, Gen(Kind::Int, depth + 1));
+        } else if (o == Op::IDiv || o == Op::Mod) {
+          // On floats, div and mod are typed float and no integer slot takes them.
+          bool onFloats = false;
+          e = Bin(o, Gen(onFloats ? Kind::Float : Kind::Int, depth + 1), Divisor(onFloats ? Kind::Float : Kind::Int, depth, true));
+        } else {
+          e = Bin(o, Gen(Kind::Int, depth + 1), Gen(Kind::Int, depth + 1));
+        }
+        break;
+      }
+      case Kind::Float: {
+        static const Op ops[] = {Op::Add, Op::Sub, Op::Mul, Op::FDiv, Op::Neg};
+        Op o = ops[R.Below(5)];
+        if (o == Op::Neg) {
+          e = Un(Op::Neg, Gen(Kind::Float, depth + 1));
+        } else if (o == Op::FDiv) {
+          bool fl = R.Chance(50);
+          e = Bin(o, Num(depth + 1, false), Divisor(fl ? Kind::Float : Kind::Int, depth, false));
+        } else if (R.Chance(50)) {
+          e = Bin(o, Gen(Kind::Float, depth + 1), Num(depth + 1, false));
+        } else {
+          e = Bin(o, Num(depth + 1, false), Gen(Kind::Float, depth + 1));
+        }
+        break;
+      }
+      case Kind::Str: e = Bin(Op::Add, Gen(Kind::Str, depth + 1), Gen(Kind::Str, depth + 1)); break;
+      case Kind::Bool: {
+        int c2 = R.Below(10);
+        if (c2 < 5) {
+          static const Op cmp[] = {Op::Lt, Op::Le, Op::Gt, Op::Ge, Op::Eq, Op::Ne};
+          Op o = cmp[R.Below(6)];
+          int which = R.Below(5);
+          if (which < 3) e = Bin(o, Num(depth + 1, false), Num(depth + 1, false));
+          else if (which < 4) e = Bin(o, Gen(Kind::Str, depth + 1), Gen(Kind::Str, depth + 1));
+          else e = Bin(R.Chance(50) ? Op::Eq : Op::Ne, Gen(Kind::Bool, depth + 1), Gen(Kind::Bool, depth + 1));
+        } else if (c2 < 9) {
+          static const Op lg[] = {Op::And, Op::Or, Op::Xor, Op::And, Op::Or};
+          e = Bin(lg[R.Below(5)], Gen(Kind::Bool, depth + 1), Gen(Kind::Bool, depth + 1));
+        } else {
+          e = Un(Op::Not, Gen(Kind::Bool, depth + 1));
+        }
+        break;
+      }
+    }
+    // Calls with effects stand alone; a raising call is the only one of its expression.
+    bool effects = false;
+    for (const Expr& a : e.A) effects = effects || a.Effects;
+    if (effects) continue;
+    if (Settle(P, e)) return e;
+  }
+  return Literal(k);
+}
+
+Expr TGen::GenLib(Kind k, int depth) {
+  Expr e;
+  e.O = Op::Lib;
+  auto str = [&] {
+    Expr s = Gen(Kind::Str, depth + 1);
+    return s.Effects ? SLit("s") : s;
+  };
+  auto small = [&](int lo, int hi) {
+    if (R.Chance(60)) return Lit(R.Between(lo, hi));
+    Expr x = Gen(Kind::Int, depth + 1);
+    if (x.Effects) return Lit(lo);
+    return Settled(Bin(Op::Mod, x, Lit(hi + 1)), Lit(lo));
+  };
+  switch (k) {
+    case Kind::Int: {
+      int c = R.Below(8);
+      if (c == 0) e.L = Lib::Length, e.A = {str()};
+      else if (c == 1) e.L = Lib::Pos, e.A = {str(), str()};
+      else if (c == 2) e.L = Lib::Ord, e.A = {Settled(Bin(Op::Add, str(), SLit("x")), SLit("x"))};
+      else if (c == 3) e.L = Lib::CompareText, e.A = {str(), str()};
+      else if (c == 4 || c == 5) {
+        e.L = c == 4 ? Lib::Round : Lib::Trunc;
+        Expr f = Gen(Kind::Float, depth + 1);
+        e.A = {f.Effects ? FLit(2.5) : f};
+      } else {
+        if (C.Pure || FRaisers > 0) return Literal(k);
+        ++FRaisers;
+        e.L = Lib::StrToInt, e.A = {NumberText(false, depth)};
+      }
+      break;
+    }
+    case Kind::Float: {
+      if (R.Chance(50) || C.Pure || FRaisers > 0) {
+        Expr n = Num(depth + 1, false);
+        e.L = Lib::Abs, e.A = {n.Effects ? FLit(-1.5) : n};
+      } else {
+        ++FRaisers;
+        e.L = Lib::StrToFloat, e.A = {NumberText(true, depth)};
+      }
+      break;
+    }
+    case Kind::Str: {
+      int c = R.Below(8);
+      if (c == 0) e.L = Lib::Copy, e.A = {str(), small(-1, 6), small(-1, 8)};
+      else if (c == 1) e.L = Lib::Uppercase, e.A = {str()};
+      else if (c == 2) e.L = Lib::Lowercase, e.A = {str()};
+      else if (c == 3) e.L = Lib::Trim, e.A = {str()};
+      else if (c == 4) {
+        Expr i = Gen(Kind::Int, depth + 1);
+        e.L = Lib::IntToStr, e.A = {i.Effects ? Lit(5) : i};
+      } else if (c == 5 || c == 6) {
+        Expr n = Num(depth + 1, true);
+        e.L = Lib::FloatToStr, e.A = {n.Effects ? FLit(0.5) : n};
+      } else {
+        Expr x = Gen(Kind::Int, depth + 1);
+        if (x.Effects) x = Lit(7);
+        // A printable character.
+        Expr code = Settled(Bin(Op::Add, Settled(Bin(Op::Mod, Settled(Bin(Op::Add, Settled(Bin(Op::Mod, x, Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(33)), Lit(65));
+        e.L = Lib::Chr, e.A = {code};
+      }
+      break;
+    }
+    case Kind::Bool: return Literal(k);
+  }
+  if (!Settle(P, e)) return Literal(k);
+  return e;
+}
+
+// ---- statements
+
+std::vector<Stmt> TGen::Init(int v) {
+  std::vector<Stmt> out;
+  const VarDecl& d = P.Vars[v];
+  Kind k = KindOf(d.T);
+  auto value = [&] {
+    if (k == Kind::Bool) return BLit(R.Chance(50));
+    Expr e = Literal(k);
+    return FitStore(e, d.T);
+  };
+  if (d.ArrayLen > 0) {
+    for (int i = 0; i < d.ArrayLen; ++i) {
+      Stmt s;
+      s.S = St::Assign, s.Var = v, s.Indexed = true, s.Essential = true;
+      s.X = {Lit(i), value()};
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+  if (d.HasDefault) return out;  // initialised by its declaration
+  Stmt s;
+  s.S = St::Assign, s.Var = v, s.Essential = true;
+  s.X = {value()};
+  out.push_back(std::move(s));
+  return out;
+}
+
+std::vector<Stmt> TGen::Block(int n) {
+  std::vector<Stmt> out;
+  ++C.Depth;
+  for (int i = 0; i < n; ++i) out.push_back(Statement());
+  --C.Depth;
+  return out;
+}
+
+Stmt TGen::Statement() {
+  FRaisers = 0;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int c = R.Below(C.Depth >= 3 ? 8 : 20);
+    switch (c) {
+      case 0: case 1: case 2: return Assign();
+      case 3: case 4: if (!C.Pure) return EmitStmt(); break;
+      case 5: if (C.Loops > 0) { Stmt s = Cond(St::If, Condition()); Stmt b; b.S = R.Chance(60) ? St::Break : St::Continue; s.Body.push_back(b); return s; } break;
+      case 6: if (C.Fn >= 0 && P.Funcs[C.Fn].IsFunction) { Stmt s; s.S = St::SetResult; Expr v = Gen(KindOf(P.Funcs[C.Fn].Ret), 0); s.X = {FitStore(v, P.Funcs[C.Fn].Ret)}; return s; } break;
+      case 7: return StringProc();
+      case 8: case 9: case 10: return IfStmt();
+      case 11: return CaseStmt();
+      case 12: case 13: case 14: return Loop();
+      case 15: if (!C.Pure && !C.NoTry) return TryStmt(); break;
+      case 16: case 17: return CallStmt();
+      case 18:
+        // Mostly where a try catches it, so that most programs run to their end.
+        if (!C.Pure && (C.Tries > 0 || R.Chance(20))) {
+          Stmt s = Cond(St::If, Condition());
+          Stmt r;
+          r.S = St::Raise;
+          static const char* msgs[] = {"boom", "bad value", "stop here", "E1"};
+          r.Msg = msgs[R.Below(4)];
+          s.Body.push_back(r);
+          return s;
+        }
+        break;
+      case 19:
+        if (C.Depth > 1 && !C.Finally) {
+          Stmt s = Cond(St::If, Condition());
+          if (C.Fn >= 0 && P.Funcs[C.Fn].IsFunction) {
+            Stmt r;
+            r.S = St::SetResult;
+            r.X = {FitStore(Gen(KindOf(P.Funcs[C.Fn].Ret), 1), P.Funcs[C.Fn].Ret)};
+            if (r.X[0].Effects) r.X[0] = Literal(KindOf(P.Funcs[C.Fn].Ret));
+            s.Body.push_back(r);
+          }
+          Stmt x;
+          x.S = St::Exit;
+          s.Body.push_back(x);
+          return s;
+        }
+        break;
+      default: return Assign();
+    }
+  }
+  return Assign();
+}
+
+Stmt TGen::Assign() {
+  Stmt s;
+  s.S = St::Assign;
+  static const Kind kinds[] = {Kind::Int, Kind::Int, Kind::Float, Kind::Str, Kind::Bool};
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Kind k = kinds[R.Below(5)];
+    bool arr = k != Kind::Bool && R.Chance(20);
+    auto vs = Candidates(k, arr, true);
+    if (vs.empty()) continue;
+    int v = vs[R.Below(int(vs.size()))];
+    s.Var = v;
+    if (arr) {
+      s.Indexed = true;
+      s.X.push_back(Index(P.Vars[v].ArrayLen, 0));
+    }
+    Expr e = Gen(k, 0);
+    if (e.Effects && (arr || C.Pure)) e = Literal(k);
+    // x := x op e, the shape the engine turns into an add (subtract, ...) assignment.
+    if (!arr && KindOf(P.Vars[v].T) != Kind::Bool && R.Chance(20) && !e.Effects) {
+      static const Op ops[] = {Op::Add, Op::Sub, Op::Mul, Op::Add};
+      Op o = k == Kind::Str ? Op::Add : ops[R.Below(4)];
+      Expr x = VarRef(v);
+      Expr r = R.Chance(75) ? Bin(o, x, e) : Bin(o, e, x);
+      if (Settle(P, r)) e = r;
+    }
+    s.X.push_back(FitStore(e, P.Vars[v].T));
+    return s;
+  }
+  return EmitStmt();
+}
+
+Stmt TGen::EmitStmt() {
+  Stmt s;
+  s.S = St::Emit;
+  static const Kind kinds[] = {Kind::Int, Kind::Float, Kind::Str, Kind::Bool, Kind::Int, Kind::Str};
+  if (C.Pure) {
+    // A pure function (pure routines are functions) sets its result instead.
+    s.S = St::SetResult;
+    s.X = {FitStore(Gen(KindOf(P.Funcs[C.Fn].Ret), 1), P.Funcs[C.Fn].Ret)};
+    if (s.X[0].Effects) s.X[0] = Literal(KindOf(P.Funcs[C.Fn].Ret));
+    return s;
+  }
+  s.X.push_back(Gen(kinds[R.Below(6)], 0));
+  return s;
+}
+
+Stmt TGen::IfStmt() {
+  Stmt s = Cond(St::If, Condition());
+  s.Body = Block(R.Between(1, 3));
+  if (R.Chance(50)) s.Else = Block(R.Between(1, 2));
+  return s;
+}
+
+Stmt TGen::CaseStmt() {
+  Stmt s;
+  s.S = St::Case;
+  Expr sel = Gen(Kind::Int, 1);
+  if (sel.Effects) sel = Lit(2);
+  if (R.Chance(60)) sel = Settled(Bin(Op::Mod, sel, Lit(R.Between(3, 8))), sel);
+  s.X.push_back(sel);
+  int next = R.Between(-3, 1);
+  int arms = R.Between(1, 4);
+  for (int i = 0; i < arms; ++i) {
+    CaseArm a;
+    int labels = R.Between(1, 2);
+    for (int j = 0; j < labels; ++j) {
+      int lo = next + R.Below(2);
+      int hi = R.Chance(30) ? lo + R.Between(1, 2) : lo;
+      a.Labels.push_back({lo, hi});
+      next = hi + 1;
+    }
+    a.Body = Block(R.Between(1, 2));
+    s.Arms.push_back(std::move(a));
+  }
+  if (R.Chance(60)) s.Else = Block(1);
+  return s;
+}
+
+Stmt TGen::Loop() {
+  if (C.Depth >= 3 || C.Loops >= 2 || C.Mult > 60) return Assign();
+  Stmt s;
+  int kind = R.Below(3);
+  int rounds = R.Between(1, 6);
+  int owner = C.Fn;
+  VarDecl v;
+  v.Name = NewName(kind == 2 ? "i" : "c");
+  v.T = Ty::Int;
+  v.Owner = owner;
+  if (C.Fn < 0) v.MainOnly = true;
+  if (kind == 2) {
+    v.LoopVar = true;
+    s.S = St::For;
+    s.Down = R.Chance(30);
+    std::int64_t from = R.Between(-2, 3), to = s.Down ? from - rounds + 1 : from + rounds - 1;
+    s.X.push_back(Lit(from));
+    s.X.push_back(Lit(to));
+    if (R.Chance(30)) {
+      // A bound computed at run time: the loop reads it once.
+      auto vs = Candidates(Kind::Int, false, false);
+      if (!vs.empty()) {
+        Expr m = Settled(Bin(Op::Mod, VarRef(vs[R.Below(int(vs.size()))]), Lit(3)), Lit(0));
+        Expr b = Settled(Bin(Op::Add, m, Lit(to)), Lit(to));
+        s.X[1] = b;
+      }
+    }
+    std::int64_t lo = std::min({s.X[0].Lo, s.X[1].Lo}), hi = std::max({s.X[0].Hi, s.X[1].Hi});
+    rounds = int(hi - lo + 1);
+    int id = AddVar(v);
+    FRange.resize(P.Vars.size());
+    FLive.resize(P.Vars.size());
+    FRange[id] = {lo, hi};
+    s.Var = id;
+    // The end bound's copy for the C-like targets, which test it each round.
+    VarDecl e;
+    e.Name = NewName("e");
+    e.T = Ty::Int;
+    e.Owner = owner;
+    e.Counter = true;
+    e.MainOnly = C.Fn < 0;
+    s.Limit = AddVar(e);
+    FRange.resize(P.Vars.size());
+    FLive.resize(P.Vars.size());
+    FRange[s.Limit] = {s.X[1].Lo, s.X[1].Hi};
+    if (owner >= 0) P.Funcs[owner].Locals.push_back(id), P.Funcs[owner].Locals.push_back(s.Limit);
+    else P.Globals.push_back(id), P.Globals.push_back(s.Limit);
+    FLive[id] = true;
+  } else {
+    v.Counter = true;
+    s.S = kind == 0 ? St::While : St::Repeat;
+    s.Limit = rounds;
+    int id = AddVar(v);
+    FRange.resize(P.Vars.size());
+    FLive.resize(P.Vars.size());
+    FRange[id] = {0, rounds};
+    s.Var = id;
+    if (owner >= 0) P.Funcs[owner].Locals.push_back(id);
+    else P.Globals.push_back(id);
+    FLive[id] = false;
+    s.X.push_back(R.Chance(50) ? BLit(kind == 0) : Condition(1));
+  }
+  FLive[s.Var] = true;
+  ++C.Loops;
+  double mult = C.Mult;
+  C.Mult *= rounds;
+  s.Body = Block(R.Between(1, 3));
+  C.Mult = mult;
+  --C.Loops;
+  FLive[s.Var] = false;
+  return s;
+}
+
+Stmt TGen::TryStmt() {
+  Stmt s;
+  s.S = St::Try;
+  s.Finally = R.Chance(35);
+  ++C.Tries;
+  s.Body = Block(R.Between(1, 3));
+  --C.Tries;
+  bool fin = C.Finally;
+  C.Finally = C.Finally || s.Finally;
+  // A loop inside the handler may break out of itself.
+  int loops = C.Loops;
+  if (s.Finally) C.Loops = 0;
+  s.Else = Block(R.Between(1, 2));
+  C.Finally = fin;
+  C.Loops = loops;
+  return s;
+}
+
+Stmt TGen::CallStmt() {
+  auto fs = Callable(false, Kind::Int);
+  if (fs.empty()) return Assign();
+  int f = fs[R.Below(int(fs.size()))];
+  const Func& fn = P.Funcs[f];
+  Stmt s;
+  s.S = St::Call;
+  s.Fn = f;
+  Expr call = Call(f, 0);
+  // Var parameters take variables of the caller that nothing else reaches.
+  for (std::size_t i = 0; i < call.A.size(); ++i) {
+    const VarDecl& p = P.Vars[fn.Params[i]];
+    if (!p.ByRef) continue;
+    std::vector<int> own;
+    for (int v : Candidates(KindOf(p.T), false, true)) {
+      const VarDecl& d = P.Vars[v];
+      bool taken = false;
+      for (const Expr& a : call.A) taken = taken || (a.O == Op::Var && a.Var == v);
+      bool mine = C.Fn < 0 ? d.MainOnly : (d.Owner == C.Fn && !d.SeenByNested);
+      if (d.T == p.T && mine && !taken) own.push_back(v);
+    }
+    if (own.empty()) return Assign();
+    call.A[i] = VarRef(own[R.Below(int(own.size()))]);
+  }
+  s.X = std::move(call.A);
+  return s;
+}
+
+Stmt TGen::StringProc() {
+  auto vs = Candidates(Kind::Str, false, true);
+  if (vs.empty()) return Assign();
+  Stmt s;
+  s.Var = vs[R.Below(int(vs.size()))];
+  if (R.Chance(50)) {
+    s.S = St::Delete;
+    s.X = {Lit(R.Between(-1, 6)), Lit(R.Between(-1, 5))};
+  } else {
+    s.S = St::Insert;
+    Expr t = Gen(Kind::Str, 1);
+    if (t.Effects || t.Hi > 20) t = SLit("ins");
+    s.X = {t, Lit(R.Between(-1, 8))};
+  }
+  return s;
+}
+
+void TGen::MakeFunc(int parent, int depth) {
+  Func f;
+  f.Name = NewName("F");
+  f.Parent = parent;
+  f.IsFunction = R.Chance(75);
+  f.Ret = RandomType(true);
+  if (!f.IsFunction) f.Ret = Ty::Int;
+  f.Pure = f.IsFunction && R.Chance(55);
+  f.Recursive = f.IsFunction && parent < 0 && R.Chance(30);
+  int id = int(P.Funcs.size());
+  P.Funcs.push_back(f);
+  FCost.push_back(0);
+  int nparams = R.Between(f.Recursive ? 1 : 0, 4);
+  bool defaults = false;
+  for (int i = 0; i < nparams; ++i) {
+    VarDecl p;
+    p.Name = NewName("p");
+    p.Owner = id;
+    p.Param = true;
+    if (i == 0 && P.Funcs[id].Recursive) {
+      p.T = Ty::Int;
+      p.Counter = true;
+    } else {
+      p.T = RandomType(true);
+      p.ByRef = !P.Funcs[id].Pure && !P.Funcs[id].Recursive && R.Chance(25);
+      if (!p.ByRef && (defaults || R.Chance(30))) {
+        defaults = true;
+        p.HasDefault = true;
+        p.Default = Literal(KindOf(p.T));
+        if (KindOf(p.T) == Kind::Int) p.Default = Lit(R.Between(-5, 20));
+      }
+    }
+    if (p.ByRef && defaults) p.ByRef = false;
+    int v = AddVar(p);
+    P.Funcs[id].Params.push_back(v);
+  }
+  // Defaults only at the end (a default before a plain parameter is no default).
+  {
+    bool tail = true;
+    for (int i = int(P.Funcs[id].Params.size()) - 1; i >= 0; --i) {
+      VarDecl& p = P.Vars[P.Funcs[id].Params[i]];
+      if (!p.HasDefault) tail = false;
+      if (!tail) p.HasDefault = false;
+    }
+  }
+  FRange.resize(P.Vars.size());
+  FLive.resize(P.Vars.size());
+  if (P.Funcs[id].Recursive) FRange[P.Funcs[id].Params[0]] = {0, 4};
+  int nlocals = R.Between(0, 3);
+  for (int i = 0; i < nlocals; ++i) {
+    VarDecl l;
+    l.Name = NewName("l");
+    l.Owner = id;
+    l.T = RandomType(true);
+    if (R.Chance(15) && KindOf(l.T) != Kind::Bool) l.ArrayLen = R.Between(2, 5);
+    if (l.ArrayLen == 0 && R.Chance(30)) {
+      l.HasDefault = true;
+      l.Default = FitStore(Literal(KindOf(l.T)), l.T);
+    }
+    int v = AddVar(l);
+    P.Funcs[id].Locals.push_back(v);
+  }
+  // Nested routines, written before the body that calls them.
+  if (depth < 1 && !P.Funcs[id].Recursive && R.Chance(35)) {
+    MakeFunc(id, depth + 1);
+    for (int v : P.Funcs[id].Locals) P.Vars[v].SeenByNested = true;
+  }
+
+  TCtx saved = C;
+  double savedBudget = FBudget;
+  int savedRec = FRecCalls;
+  bool savedRecCaller = FRecursiveCaller;
+  C = TCtx();
+  C.Fn = id;
+  C.Pure = P.Funcs[id].Pure;
+  C.NoTry = P.Funcs[id].Recursive;
+  FBudget = 0;
+  FRecCalls = 0;
+  FRecursiveCaller = P.Funcs[id].Recursive;
+  std::vector<Stmt> body;
+  if (P.Funcs[id].IsFunction) {
+    Stmt r;
+    r.S = St::SetResult, r.Essential = true;
+    r.X = {FitStore(Literal(KindOf(P.Funcs[id].Ret)), P.Funcs[id].Ret)};
+    body.push_back(r);
+  }
+  for (int v : P.Funcs[id].Locals)
+    for (Stmt& s : Init(v)) body.push_back(std::move(s));
+  if (P.Funcs[id].Recursive) {
+    Stmt s = Cond(St::If, Settled(Bin(Op::Le, VarRef(P.Funcs[id].Params[0]), Lit(0)), BLit(true)));
+    s.Essential = true;
+    Stmt x;
+    x.S = St::Exit;
+    s.Body.push_back(x);
+    body.push_back(std::move(s));
+  }
+  P.Funcs[id].Body.push_back(Stmt());  // marks it written for its own recursive calls
+  for (Stmt& s : Block(R.Between(2, 5))) body.push_back(std::move(s));
+  // Locals a nested routine reads stay out of var arguments.
+  P.Funcs[id].Body = std::move(body);
+  FCost[id] = (FBudget + 10) * (P.Funcs[id].Recursive ? 16 : 1);
+  C = saved;
+  FBudget = savedBudget;
+  FRecCalls = savedRec;
+  FRecursiveCaller = savedRecCaller;
+}
+
+Program TGen::Run() {
+  int nglobals = R.Between(3, 7);
+  for (int i = 0; i < nglobals; ++i) {
+    VarDecl g;
+    g.Name = NewName("g");
+    g.T = RandomType(true);
+    if (R.Chance(20) && KindOf(g.T) != Kind::Bool) g.ArrayLen = R.Between(2, 6);
+    if (g.ArrayLen == 0 && R.Chance(25)) {
+      g.HasDefault = true;
+      g.Default = FitStore(Literal(KindOf(g.T)), g.T);
+    }
+    P.Globals.push_back(AddVar(g));
+  }
+  int nmain = R.Between(1, 3);
+  for (int i = 0; i < nmain; ++i) {
+    VarDecl m;
+    m.Name = NewName("m");
+    m.T = RandomType(true);
+    m.MainOnly = true;
+    P.Globals.push_back(AddVar(m));
+  }
+  FRange.resize(P.Vars.size());
+  FLive.resize(P.Vars.size());
+  int nfuncs = R.Between(1, 4);
+  for (int i = 0; i < nfuncs; ++i) MakeFunc(-1, 0);
+  C = TCtx();
+  FBudget = 0;
+  std::vector<int> inits = P.Globals;
+  for (int v : inits)
+    for (Stmt& s : Init(v)) P.Main.push_back(std::move(s));
+  for (Stmt& s : Block(R.Between(4, 10))) P.Main.push_back(std::move(s));
+  // Every program ends by showing its globals, so a wrong value anywhere shows.
+  for (int v : P.Globals) {
+    const VarDecl& d = P.Vars[v];
+    if (d.LoopVar || d.Counter) continue;
+    Stmt s;
+    s.S = St::Emit;
+    if (d.ArrayLen > 0) {
+      for (int i = 0; i < d.ArrayLen; ++i) {
+        Expr e;
+        e.O = Op::Elem, e.Var = v;
+        e.A.push_back(Lit(i));
+        Settle(P, e);
+        s.X = {e};
+        P.Main.push_back(s);
+      }
+      continue;
+    }
+    s.X = {VarRef(v)};
+    P.Main.push_back(s);
+  }
+  return std::move(P);
+}
+
+}  // namespace
+
+Program Generate(std::uint64_t Seed) { return TGen(Seed).Run(); }
+
+}  // namespace kdiff

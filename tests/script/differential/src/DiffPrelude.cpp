@@ -1,0 +1,321 @@
+// The reference languages' helpers: each operation and library function as the engine's rules
+// define it, written once in Free Pascal and once in JavaScript. A refused conversion says what
+// the platform says, in the program's language.
+#include "DiffProgram.h"
+
+namespace kdiff {
+
+namespace {
+
+// ILt .. INe, FLt .. FNe, SLt .. SNe: the six comparisons on each kind of operand.
+std::string Comparisons() {
+  struct TKind {
+    const char* Prefix;
+    const char* Params;
+    const char* Left;   // the comparison's left side; 0 on the right for the texts
+    const char* Right;
+  } kinds[] = {{"I", "a, b: Int64", "a", "b"}, {"F", "a, b: Double", "a", "b"}, {"S", "const a, b: AnsiString", "CompareStr(a, b)", "0"}};
+  const char* ops[][2] = {{"Lt", "<"}, {"Le", "<="}, {"Gt", ">"}, {"Ge", ">="}, {"Eq", "="}, {"Ne", "<>"}};
+  std::string out;
+  for (const TKind& k : kinds)
+    for (auto& o : ops)
+      out += std::string("function ") + k.Prefix + o[0] + "(" + k.Params + "): Boolean; begin Result := " + k.Left + " " + o[1] +
+             " " + k.Right + "; end;\n";
+  return out;
+}
+
+}  // namespace
+
+std::string FreePascalPrelude() {
+  return R"PAS({$mode objfpc}{$H+}{$Q-}{$R-}{$B-}
+program DiffBatch;
+uses SysUtils, Math;
+
+function Esc(const s: AnsiString): AnsiString;
+var i: Integer;
+begin
+  Result := '';
+  for i := 1 to Length(s) do
+    if (Ord(s[i]) < 32) or (Ord(s[i]) >= 127) or (s[i] = '\') then Result := Result + '\x' + IntToHex(Ord(s[i]), 2)
+    else Result := Result + s[i];
+end;
+function Sel(v: Int64): Int64; begin Result := v; end;
+procedure EmitI(v: Int64); begin WriteLn('i:', v); end;
+procedure EmitF(v: Double); begin WriteLn('f:', IntToHex(PInt64(@v)^, 16)); end;
+procedure EmitS(const v: AnsiString); begin WriteLn('s:', Esc(v)); end;
+procedure EmitB(v: Boolean); begin if v then WriteLn('b:True') else WriteLn('b:False'); end;
+
+{ The engine's 32-bit path: both operands typed integer, the result wraps. }
+function I32Add(a, b: Longint): Longint; begin Result := Longint(Int64(a) + Int64(b)); end;
+function I32Sub(a, b: Longint): Longint; begin Result := Longint(Int64(a) - Int64(b)); end;
+function I32Mul(a, b: Longint): Longint; begin Result := Longint(Int64(a) * Int64(b)); end;
+function I32Div(a, b: Longint): Longint; begin Result := a div b; end;
+function I32Mod(a, b: Longint): Longint; begin Result := a mod b; end;
+{ Variant integers widen instead. }
+function VAdd(a, b: Int64): Int64; begin Result := a + b; end;
+function VSub(a, b: Int64): Int64; begin Result := a - b; end;
+function VMul(a, b: Int64): Int64; begin Result := a * b; end;
+function VDiv(a, b: Int64): Int64; begin Result := a div b; end;
+function VMod(a, b: Int64): Int64; begin Result := a mod b; end;
+{ div and mod of floats round both operands to integers, halves to even. }
+function RDiv(a, b: Double): Int64; begin Result := Round(a) div Round(b); end;
+function RMod(a, b: Double): Int64; begin Result := Round(a) mod Round(b); end;
+function FAdd(a, b: Double): Double; begin Result := a + b; end;
+function FSub(a, b: Double): Double; begin Result := a - b; end;
+function FMul(a, b: Double): Double; begin Result := a * b; end;
+function FDiv(a, b: Double): Double; begin Result := a / b; end;
+function INeg(a: Int64): Int64; begin Result := -a; end;
+function FNeg(a: Double): Double; begin Result := -a; end;
+function BNot(a: Boolean): Boolean; begin Result := not a; end;
+function BXor(a, b: Boolean): Boolean; begin Result := a xor b; end;
+{ and / or over Variants evaluate both sides. }
+function VAnd(a, b: Boolean): Boolean; begin Result := a and b; end;
+function VOr(a, b: Boolean): Boolean; begin Result := a or b; end;
+)PAS" + Comparisons() + R"PAS(function BEq(a, b: Boolean): Boolean; begin Result := a = b; end;
+function BNe(a, b: Boolean): Boolean; begin Result := a <> b; end;
+function SAdd(const a, b: AnsiString): AnsiString; begin Result := a + b; end;
+
+{ The system library. }
+function LLength(const s: AnsiString): Int64; begin Result := Length(s); end;
+function LCopy(const s: AnsiString; from, count: Int64): AnsiString;
+begin
+  if from < 1 then from := 1;
+  if (from > Length(s)) or (count < 1) then Exit('');
+  Result := Copy(s, from, count);
+end;
+function LPos(const sub, s: AnsiString): Int64;
+begin
+  if (sub = '') or (s = '') then Result := 0 else Result := Pos(sub, s);
+end;
+function LUppercase(const s: AnsiString): AnsiString; begin Result := UpperCase(s); end;
+function LLowercase(const s: AnsiString): AnsiString; begin Result := LowerCase(s); end;
+function LTrim(const s: AnsiString): AnsiString; begin Result := Trim(s); end;
+function LIntToStr(v: Int64): AnsiString; begin Result := IntToStr(v); end;
+function c_snprintf(buf: PChar; n: PtrUInt; fmt: PChar): LongInt; cdecl; varargs; external 'c' name 'snprintf';
+{ The platform's general text: the value to 18 significant digits (exactly, by the C library),
+  then half away from zero to 15; fixed notation for decimal exponents from -4 to 14, else
+  scientific; trailing zeros dropped. Free Pascal's own FloatToStr rounds from fewer digits
+  and turns scientific at another place. }
+function LFloatToStr(v: Double): AnsiString;
+var buf: array[0..63] of Char; s, d, m: AnsiString; p, e, i: Integer; neg: Boolean;
+begin
+  if v = 0 then Exit('0');
+  neg := v < 0;
+  c_snprintf(@buf[0], 64, '%.17e', Abs(v));
+  s := StrPas(@buf[0]);
+  p := Pos('e', s);
+  d := Copy(s, 1, 1) + Copy(s, 3, p - 3);
+  e := StrToInt(Copy(s, p + 1, 10));
+  d := Copy(d, 1, 16);
+  if d[16] >= '5' then begin
+    i := 15;
+    while (i >= 1) and (d[i] = '9') do begin d[i] := '0'; Dec(i); end;
+    if i = 0 then begin d := '1' + d; Inc(e); end else d[i] := Chr(Ord(d[i]) + 1);
+  end;
+  d := Copy(d, 1, 15);
+  while (Length(d) > 1) and (d[Length(d)] = '0') do Delete(d, Length(d), 1);
+  if (e < -4) or (e > 14) then begin
+    m := d[1];
+    if Length(d) > 1 then m := m + '.' + Copy(d, 2, 99);
+    Result := m + 'E' + IntToStr(e);
+  end else if e < 0 then
+    Result := '0.' + StringOfChar('0', -e - 1) + d
+  else if Length(d) <= e + 1 then
+    Result := d + StringOfChar('0', e + 1 - Length(d))
+  else
+    Result := Copy(d, 1, e + 1) + '.' + Copy(d, e + 2, 99);
+  if neg then Result := '-' + Result;
+end;
+function LStrToInt(const s: AnsiString): Int64;
+var i, n, d, base: Integer; neg: Boolean; v: Int64;
+  procedure Bad; begin raise EConvertError.Create('''' + s + ''' 不是有效的整数值'); end;
+begin
+  i := 1; n := Length(s);
+  while (i <= n) and (s[i] = ' ') do Inc(i);
+  neg := False;
+  if (i <= n) and ((s[i] = '+') or (s[i] = '-')) then begin neg := s[i] = '-'; Inc(i); end;
+  base := 10;
+  if (i <= n) and (s[i] = '$') then begin base := 16; Inc(i); end
+  else if (i <= n) and ((s[i] = 'x') or (s[i] = 'X')) then begin base := 16; Inc(i); end
+  else if (i < n) and (s[i] = '0') and ((s[i + 1] = 'x') or (s[i + 1] = 'X')) then begin base := 16; Inc(i, 2); end;
+  if i > n then Bad;
+  v := 0;
+  while i <= n do begin
+    case s[i] of
+      '0'..'9': d := Ord(s[i]) - 48;
+      'a'..'f': d := Ord(s[i]) - 87;
+      'A'..'F': d := Ord(s[i]) - 55;
+    else d := 99;
+    end;
+    if d >= base then Bad;
+    v := v * base + d;
+    if v > 4294967295 then Bad;
+    Inc(i);
+  end;
+  if neg then v := -v;
+  if base = 16 then v := Longint(v)
+  else if (v < -2147483648) or (v > 2147483647) then Bad;
+  Result := v;
+end;
+function LStrToFloat(const s: AnsiString): Double;
+var fs: TFormatSettings;
+begin
+  fs := DefaultFormatSettings;
+  fs.DecimalSeparator := '.';
+  if not TryStrToFloat(s, Result, fs) then
+    raise EConvertError.Create('''' + s + ''' 不是有效的数值');
+end;
+function LChr(i: Int64): AnsiString; begin Result := Chr(i and 255); end;
+function LOrd(const s: AnsiString): Int64; begin Result := Ord(s[1]); end;
+function LCompareText(const a, b: AnsiString): Int64; begin Result := Sign(CompareText(a, b)); end;
+function LRound(d: Double): Int64; begin Result := Round(d); end;
+function LTrunc(d: Double): Int64; begin Result := Trunc(d); end;
+function LAbs(d: Double): Double; begin Result := Abs(d); end;
+procedure LDelete(var s: AnsiString; from, count: Int64);
+begin
+  if (from < 1) or (from > Length(s)) or (count < 1) then Exit;
+  Delete(s, from, count);
+end;
+procedure LInsert(const s: AnsiString; var s2: AnsiString; p: Int64);
+begin
+  if s = '' then Exit;
+  if p < 1 then p := 1;
+  if p > Length(s2) then s2 := s2 + s else Insert(s, s2, p);
+end;
+
+)PAS";
+}
+
+std::string DuktapePrelude() {
+  return R"JS(
+function I32Add(a, b) { return (a + b) | 0; }
+function I32Sub(a, b) { return (a - b) | 0; }
+function I32Mul(a, b) {
+  var al = a & 0xffff, ah = (a >>> 16) & 0xffff, bl = b & 0xffff, bh = (b >>> 16) & 0xffff;
+  return ((al * bl) + ((((ah * bl + al * bh) & 0xffff) << 16) >>> 0)) | 0;
+}
+function I32Div(a, b) { return (a / b) | 0; }
+function I32Mod(a, b) { return a % b; }
+function VAdd(a, b) { return a + b; }
+function VSub(a, b) { return a - b; }
+function VMul(a, b) { return a * b; }
+function VDiv(a, b) { var r = a % b; return (a - r) / b; }
+function VMod(a, b) { return a % b; }
+function RoundEven(d) {
+  var f = Math.floor(d), diff = d - f;
+  if (diff > 0.5) return f + 1;
+  if (diff < 0.5) return f;
+  return f % 2 === 0 ? f : f + 1;
+}
+function RDiv(a, b) { return VDiv(RoundEven(a), RoundEven(b)); }
+function RMod(a, b) { return VMod(RoundEven(a), RoundEven(b)); }
+function FAdd(a, b) { return a + b; }
+function FSub(a, b) { return a - b; }
+function FMul(a, b) { return a * b; }
+function FDiv(a, b) { return a / b; }
+function INeg(a) { return -a; }
+function FNeg(a) { return -a; }
+function BNot(a) { return !a; }
+function BXor(a, b) { return a !== b; }
+function VAnd(a, b) { return a && b; }
+function VOr(a, b) { return a || b; }
+function ILt(a, b) { return a < b; }
+function ILe(a, b) { return a <= b; }
+function IGt(a, b) { return a > b; }
+function IGe(a, b) { return a >= b; }
+function IEq(a, b) { return a === b; }
+function INe(a, b) { return a !== b; }
+var FLt = ILt, FLe = ILe, FGt = IGt, FGe = IGe, FEq = IEq, FNe = INe;
+var SLt = ILt, SLe = ILe, SGt = IGt, SGe = IGe, SEq = IEq, SNe = INe, BEq = IEq, BNe = INe;
+function SAdd(a, b) { return a + b; }
+function LLength(s) { return s.length; }
+function LCopy(s, from, count) {
+  if (from < 1) from = 1;
+  if (from > s.length || count < 1) return "";
+  return s.substr(from - 1, count);
+}
+function LPos(sub, s) { if (sub === "" || s === "") return 0; return s.indexOf(sub) + 1; }
+function LUppercase(s) { return s.toUpperCase(); }
+function LLowercase(s) { return s.toLowerCase(); }
+function LTrim(s) {
+  var i = 0, j = s.length;
+  while (i < j && s.charCodeAt(i) <= 32) i++;
+  while (j > i && s.charCodeAt(j - 1) <= 32) j--;
+  return s.substring(i, j);
+}
+function LIntToStr(v) { return v === 0 ? "0" : String(v); }
+/* The platform's general text: 18 significant digits (exact), then half away from zero to 15;
+   fixed notation for decimal exponents from -4 to 14, else scientific; trailing zeros and a
+   trailing point dropped. */
+function LFloatToStr(v) {
+  if (v === 0) return "0";
+  var neg = v < 0, t = Math.abs(v).toExponential(17);
+  var m = t.split("e"), e = parseInt(m[1], 10), d = m[0].replace(".", "").substring(0, 16);
+  var a = d.substring(0, 15).split("");
+  if (d.charCodeAt(15) >= 53) {
+    var i = 14;
+    while (i >= 0 && a[i] === "9") { a[i] = "0"; i--; }
+    if (i < 0) { a.unshift("1"); e++; } else a[i] = String.fromCharCode(a[i].charCodeAt(0) + 1);
+  }
+  d = a.join("").substring(0, 15).replace(/0+$/, "");
+  if (d === "") d = "0";
+  var s;
+  if (e < -4 || e > 14) {
+    s = d.charAt(0) + (d.length > 1 ? "." + d.substring(1) : "") + "E" + e;
+  } else if (e < 0) {
+    s = "0." + new Array(-e).join("0") + d;
+  } else if (d.length <= e + 1) {
+    s = d + new Array(e + 2 - d.length).join("0");
+  } else {
+    s = d.substring(0, e + 1) + "." + d.substring(e + 1);
+  }
+  return neg ? "-" + s : s;
+}
+function LStrToInt(s) {
+  function bad() { throw new Error("'" + s + "' 不是有效的整数值"); }
+  var i = 0, n = s.length, neg = false, base = 10, v = 0;
+  while (i < n && s.charAt(i) === " ") i++;
+  if (i < n && (s.charAt(i) === "+" || s.charAt(i) === "-")) { neg = s.charAt(i) === "-"; i++; }
+  if (i < n && s.charAt(i) === "$") { base = 16; i++; }
+  else if (i < n && (s.charAt(i) === "x" || s.charAt(i) === "X")) { base = 16; i++; }
+  else if (i + 1 < n && s.charAt(i) === "0" && (s.charAt(i + 1) === "x" || s.charAt(i + 1) === "X")) { base = 16; i += 2; }
+  if (i >= n) bad();
+  for (; i < n; i++) {
+    var d = parseInt(s.charAt(i), 16);
+    if (isNaN(d) || d >= base) bad();
+    v = v * base + d;
+    if (v > 4294967295) bad();
+  }
+  if (neg) v = -v;
+  if (base === 16) v = v | 0;
+  else if (v < -2147483648 || v > 2147483647) bad();
+  return v;
+}
+function LStrToFloat(s) {
+  if (!/^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *$/.test(s))
+    throw new Error("'" + s + "' 不是有效的数值");
+  return parseFloat(s);
+}
+function LChr(i) { return String.fromCharCode(i & 255); }
+function LOrd(s) { return s.charCodeAt(0); }
+function LCompareText(a, b) {
+  a = a.toUpperCase(); b = b.toUpperCase();
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+function LRound(d) { return RoundEven(d); }
+function LTrunc(d) { return d < 0 ? Math.ceil(d) : Math.floor(d); }
+function LAbs(d) { return Math.abs(d); }
+function LDelete(s, from, count) {
+  if (from < 1 || from > s.length || count < 1) return s;
+  return s.substring(0, from - 1) + s.substring(from - 1 + count);
+}
+function LInsert(s, s2, p) {
+  if (s === "") return s2;
+  if (p < 1) p = 1;
+  if (p > s2.length) return s2 + s;
+  return s2.substring(0, p - 1) + s + s2.substring(p - 1);
+}
+)JS";
+}
+
+}  // namespace kdiff

@@ -1,0 +1,159 @@
+#pragma once
+// A random program in the abstract: typed variables, routines, statements and expressions that
+// every target can say (the four script languages, Free Pascal, Duktape), plus what the
+// generator knows about every value (its type, its kind, the largest magnitude it can reach).
+//
+// Two worlds share one program. In the typed world (PascalScript, C++Script, BasicScript and
+// Free Pascal) variables keep their declared types, so arithmetic on two integer-typed operands
+// takes the engine's 32-bit path and wraps. In the untyped world (JScript and Duktape) every
+// variable is a Variant: integers widen instead of wrapping, and only constants and comparisons
+// keep a static type. The generator keeps every value where both worlds are exact: integers
+// within 2^52 (so a JavaScript number holds them), floats far from overflow, divisors away from
+// zero, indexes within their arrays.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kdiff {
+
+// Static types. V* are Variant variables; the generator fixes the kind each one holds.
+enum class Ty : std::uint8_t { Int, Float, Str, Bool, VInt, VFloat, VStr };
+enum class Kind : std::uint8_t { Int, Float, Str, Bool };
+Kind KindOf(Ty t);
+bool IsVariant(Ty t);
+
+enum class World : std::uint8_t { Typed, Untyped };
+
+// The engine's compile-time type codes that decide its integer and short-circuit paths.
+enum class Code : std::uint8_t { Integer = 0, Boolean = 1, Float = 2, String = 4, Variant = 7 };
+
+enum class Op : std::uint8_t {
+  Lit, Var, Elem, Call, Lib,
+  Add, Sub, Mul, FDiv, IDiv, Mod,
+  Lt, Le, Gt, Ge, Eq, Ne,
+  And, Or, Xor,
+  Neg, Not,
+};
+
+// The system library's functions the programs call.
+enum class Lib : std::uint8_t {
+  Length, Copy, Pos, Uppercase, Lowercase, Trim, IntToStr, FloatToStr, StrToInt, StrToFloat,
+  Chr, Ord, CompareText, Round, Trunc, Abs,
+};
+
+struct Expr {
+  Op O = Op::Lit;
+  Ty T = Ty::Int;
+  std::int64_t I = 0;   // integer literal
+  double F = 0;         // float literal
+  std::string S;        // string literal
+  bool B = false;       // Boolean literal
+  int Var = -1;         // variable (Var, Elem)
+  int Fn = -1;          // routine (Call)
+  Lib L = Lib::Length;  // library function (Lib)
+  std::vector<Expr> A;  // operands, the index, the arguments
+  // What the value can be: integers lie within [Lo, Hi] as mathematical values (the typed
+  // world may wrap them at 32 bits, never beyond Max(|Lo|, |Hi|)); floats within [FLo, FHi].
+  std::int64_t Lo = 0, Hi = 0;
+  double FLo = 0, FHi = 0;
+  // Whether calls in it may write globals, emit, raise or take var arguments: such an
+  // expression stands alone (a whole right side, an Emit argument), never beside others.
+  bool Effects = false;
+};
+
+enum class St : std::uint8_t {
+  Assign, Emit, If, Case, While, Repeat, For, Break, Continue, Exit, Call, Try, Raise,
+  SetResult, Delete, Insert, Inc,
+};
+
+struct CaseArm {
+  std::vector<std::pair<int, int>> Labels;  // single values (a == b) and ranges
+  std::vector<struct Stmt> Body;
+};
+
+struct Stmt {
+  St S = St::Emit;
+  int Var = -1;           // target (Assign, Delete, Insert, Inc), loop variable or counter
+  bool Indexed = false;   // Assign to an element: X[0] is the index
+  std::vector<Expr> X;    // value, condition, selector, bounds, arguments (in that order)
+  std::vector<Stmt> Body, Else;
+  std::vector<CaseArm> Arms;
+  bool Down = false;      // For: downward; Try: finally instead of except
+  bool Finally = false;
+  int Limit = 0;          // While, Repeat: the most rounds
+  int Fn = -1;            // Call
+  std::string Msg;        // Raise
+  bool Essential = false; // an initialisation the reducer must keep
+};
+
+struct VarDecl {
+  std::string Name;
+  Ty T = Ty::Int;
+  int ArrayLen = 0;        // > 0: an array with indexes 0 .. ArrayLen - 1
+  int Owner = -1;          // routine, -1 for the program
+  bool Param = false, ByRef = false;
+  bool HasDefault = false;
+  Expr Default;            // a literal
+  bool LoopVar = false;    // a for loop's variable (read in its body only)
+  bool Counter = false;    // a while or repeat loop's round counter
+  bool MainOnly = false;   // a variable of the main program no routine sees
+  bool SeenByNested = false;
+};
+
+struct Func {
+  std::string Name;
+  int Parent = -1;         // the routine it is declared in
+  bool IsFunction = true;
+  Ty Ret = Ty::Int;
+  std::vector<int> Params, Locals;
+  std::vector<Stmt> Body;
+  bool Recursive = false;  // its first parameter is the depth, each self call passes depth - 1
+  bool Pure = true;        // no global writes, no Emit, no raise, no var parameters
+  bool Removed = false;    // dropped by the reducer
+};
+
+struct Program {
+  std::uint64_t Seed = 0;
+  std::vector<VarDecl> Vars;
+  std::vector<Func> Funcs;  // in declaration order; a nested routine follows its parent
+  std::vector<int> Globals; // program variables in declaration order
+  std::vector<Stmt> Main;
+};
+
+// The largest magnitude an integer may have anywhere (exact in a double).
+constexpr std::int64_t kMaxBound = std::int64_t(1) << 52;
+// The largest magnitude a variable keeps between statements.
+constexpr std::int64_t kVarBound = std::int64_t(1) << 24;
+constexpr std::int64_t kI32Max = 2147483647;
+constexpr double kFloatBound = 1e9;
+// The longest text a variable keeps.
+constexpr std::int64_t kStrBound = 40;
+
+// The engine's static type code of an expression in a world (integer paths, short circuits).
+Code EngineCode(const Program& P, const Expr& E, World W);
+// Whether the engine computes the operator node on its 32-bit integer path (both operands of
+// integer type) or its short-circuit path (both Boolean).
+bool IntegerPath(const Program& P, const Expr& E, World W);
+bool BooleanPath(const Program& P, const Expr& E, World W);
+// Max(|Lo|, |Hi|).
+std::int64_t Magnitude(const Expr& E);
+// Recomputes Lo/Hi, FLo/FHi, the type and Effects of E from its operands; false when the
+// operands break a rule (a divisor that may be zero, a bound too large, ...).
+bool Settle(const Program& P, Expr& E);
+// Whether every rule holds in the whole program (the reducer's check of a candidate).
+bool Valid(Program& P);
+
+Program Generate(std::uint64_t Seed);
+
+// The texts of the program in each target.
+enum class Target : std::uint8_t { Pascal, Cpp, Basic, JScript, FreePascal, Duktape };
+constexpr int kTargets = 6;
+const char* TargetName(Target T);
+std::string Render(const Program& P, Target T);
+// Free Pascal's shared helpers, put once before the programs of a batch; a program is a
+// procedure named by Name.
+std::string FreePascalPrelude();
+std::string RenderFreePascal(const Program& P, const std::string& Name);
+std::string DuktapePrelude();
+
+}  // namespace kdiff

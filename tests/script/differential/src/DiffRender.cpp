@@ -1,0 +1,878 @@
+// One program in six texts. The four script languages are written as a user writes them, within
+// each dialect (a unary minus only at the start of an expression, each language's string
+// escapes, its case, loop and try forms). Free Pascal and Duktape compute what the engine's
+// rules say: their helpers carry the rules where the reference language differs (32-bit
+// wrapping on the integer path, Variant arithmetic elsewhere, no short circuit over Variants,
+// the library's functions as the system library defines them).
+#include "DiffProgram.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace kdiff {
+
+const char* TargetName(Target T) {
+  switch (T) {
+    case Target::Pascal: return "PascalScript";
+    case Target::Cpp: return "C++Script";
+    case Target::Basic: return "BasicScript";
+    case Target::JScript: return "JScript";
+    case Target::FreePascal: return "FreePascal";
+    case Target::Duktape: return "Duktape";
+  }
+  return "";
+}
+
+namespace {
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::string Hex2(unsigned char c) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02X", c);
+  return b;
+}
+
+// 'It''s'#9'x'
+std::string PascalString(const std::string& s) {
+  std::string out;
+  bool open = false;
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c >= 127) {
+      if (open) out += '\'', open = false;
+      out += "#" + std::to_string(c);
+      continue;
+    }
+    if (!open) out += '\'', open = true;
+    out += ch == '\'' ? std::string("''") : std::string(1, ch);
+  }
+  if (open) out += '\'';
+  if (out.empty()) out = "''";
+  return out;
+}
+
+// The engine's C-style literal: a backslash escapes, "\x" takes every hex digit that follows,
+// so a code before a hex digit ends its part and the next part follows at once.
+std::string EngineCString(const std::string& s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 32 || c >= 127) {
+      out += "\\x" + Hex2(c);
+      if (i + 1 < s.size() && IsHex(s[i + 1])) out += "\"\"";
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += char(c);
+  }
+  return out + "\"";
+}
+
+std::string JsString(const std::string& s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c >= 127) out += "\\x" + Hex2(c);
+    else if (c == '"' || c == '\\') out += '\\', out += ch;
+    else out += ch;
+  }
+  return out + "\"";
+}
+
+std::string FloatText(double v) {
+  char b[40];
+  for (int prec = 1; prec <= 17; ++prec) {
+    std::snprintf(b, sizeof b, "%.*g", prec, v);
+    if (std::strtod(b, nullptr) == v) break;
+  }
+  std::string s = b;
+  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+  // "1e-03" is no literal of the languages' number reader when the exponent has a sign it
+  // cannot take; every reader takes "1e-3".
+  return s;
+}
+
+class TWriter {
+public:
+  void Line(const std::string& s) { FOut << std::string(FIndent * 2, ' ') << s << '\n'; }
+  void In() { ++FIndent; }
+  void Out() { --FIndent; }
+  std::string Text() const { return FOut.str(); }
+
+private:
+  std::ostringstream FOut;
+  int FIndent = 0;
+};
+
+// ---------------------------------------------------------------- expressions
+
+int Level(Op o) {
+  switch (o) {
+    case Op::Mul: case Op::FDiv: case Op::IDiv: case Op::Mod: case Op::And: return 2;
+    case Op::Add: case Op::Sub: case Op::Or: case Op::Xor: return 3;
+    case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: case Op::Eq: case Op::Ne: return 4;
+    default: return 0;
+  }
+}
+
+class TRenderer {
+public:
+  TRenderer(const Program& AP, Target AT) : P(AP), T(AT), W(AT == Target::JScript || AT == Target::Duktape ? World::Untyped : World::Typed) {}
+  std::string Program_(const std::string& Name);
+
+private:
+  const Program& P;
+  Target T;
+  World W;
+  TWriter O;
+  int FTemps = 0;
+  int FFunc = -1;
+
+  bool Engine() const { return T == Target::Pascal || T == Target::Cpp || T == Target::Basic || T == Target::JScript; }
+  bool PascalLike() const { return T == Target::Pascal || T == Target::FreePascal; }
+  bool CLike() const { return T == Target::Cpp || T == Target::JScript || T == Target::Duktape; }
+
+  std::string Name(int v) const { return P.Vars[v].Name; }
+  std::string Str(const std::string& s) const {
+    if (PascalLike()) return PascalString(s);
+    if (T == Target::Duktape) return JsString(s);
+    return EngineCString(s);
+  }
+  std::string Bool(bool b) const {
+    if (T == Target::Duktape) return b ? "true" : "false";
+    if (T == Target::Cpp || T == Target::JScript) return b ? "true" : "false";
+    return b ? "True" : "False";
+  }
+  std::string TypeName(Ty t) const;
+  std::string Expr_(const Expr& E, bool atStart);
+  std::string EngineExpr(const Expr& E, bool atStart);
+  std::string RefExpr(const Expr& E);
+  std::string LibName(Lib l) const;
+  std::string Args(const Expr& E) {
+    std::string s;
+    for (std::size_t i = 0; i < E.A.size(); ++i) s += (i ? ", " : "") + Expr_(E.A[i], true);
+    return s;
+  }
+  std::string CallText(int f, const std::vector<Expr>& args, bool fill);
+  std::string Cond(const Expr& E) { return Expr_(E, true); }
+
+  // ---- statements
+  void Block(const std::vector<Stmt>& B);
+  void Statement(const Stmt& S);
+  void Assign(const std::string& target, const std::string& value);
+  void OpenIf(const std::string& cond);
+  void ElseIf();
+  void CloseIf();
+  void Func_(int f);
+  std::string VarDeclText(int v, bool withInit);
+  std::string Default(const VarDecl& v);
+  bool Hoisted(int v) const { return T == Target::Cpp && P.Vars[v].SeenByNested && P.Vars[v].Owner >= 0; }
+  std::string ResultRefs(int f) const;
+  bool ByRefFunc(int f) const {
+    for (int p : P.Funcs[f].Params)
+      if (P.Vars[p].ByRef) return true;
+    return false;
+  }
+  void Exit();
+  std::string Temp() { return "t" + std::to_string(++FTemps) + "_"; }
+};
+
+std::string TRenderer::TypeName(Ty t) const {
+  switch (T) {
+    case Target::Pascal: case Target::Basic:
+      switch (t) {
+        case Ty::Int: return "Integer";
+        case Ty::Float: return "Double";
+        case Ty::Str: return "String";
+        case Ty::Bool: return "Boolean";
+        default: return "Variant";
+      }
+    case Target::Cpp:
+      switch (t) {
+        case Ty::Int: return "int";
+        case Ty::Float: return "double";
+        case Ty::Str: return "String";
+        case Ty::Bool: return "bool";
+        default: return "Variant";
+      }
+    case Target::FreePascal:
+      switch (t) {
+        case Ty::Int: return "Longint";
+        case Ty::Float: case Ty::VFloat: return "Double";
+        case Ty::Str: case Ty::VStr: return "AnsiString";
+        case Ty::Bool: return "Boolean";
+        case Ty::VInt: return "Int64";
+      }
+      break;
+    default: break;
+  }
+  return "";
+}
+
+std::string TRenderer::LibName(Lib l) const {
+  static const char* engine[] = {"Length", "Copy", "Pos", "Uppercase", "Lowercase", "Trim", "IntToStr", "FloatToStr",
+                                 "StrToInt", "StrToFloat", "Chr", "Ord", "CompareText", "Round", "Trunc", "Abs"};
+  std::string n = engine[int(l)];
+  if (T == Target::FreePascal || T == Target::Duktape) return "L" + n;
+  // The engine finds names without regard to case.
+  if (T == Target::JScript && l == Lib::Uppercase) return "UpperCase";
+  if (T == Target::Basic && l == Lib::Trim) return "TRIM";
+  return n;
+}
+
+std::string TRenderer::Expr_(const Expr& E, bool atStart) {
+  if (Engine()) return EngineExpr(E, atStart);
+  return RefExpr(E);
+}
+
+std::string TRenderer::CallText(int f, const std::vector<Expr>& args, bool fill) {
+  const Func& fn = P.Funcs[f];
+  std::string s = fn.Name + "(";
+  std::size_t n = args.size();
+  bool defaults = fill || T == Target::JScript;
+  std::size_t total = defaults ? fn.Params.size() : n;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (i) s += ", ";
+    if (i < n) s += Expr_(args[i], true);
+    else s += Expr_(P.Vars[fn.Params[i]].Default, true);
+  }
+  s += ")";
+  if (T == Target::Basic && total == 0) return fn.Name + "()";
+  if (T == Target::Pascal && total == 0) return fn.Name;
+  if (T == Target::FreePascal && total == 0) return fn.Name + "()";
+  return s;
+}
+
+std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
+  switch (E.O) {
+    case Op::Lit:
+      switch (KindOf(E.T)) {
+        case Kind::Int:
+          if (E.I < 0) return atStart ? "-" + std::to_string(-E.I) : "(-" + std::to_string(-E.I) + ")";
+          return std::to_string(E.I);
+        case Kind::Float:
+          if (std::signbit(E.F)) return atStart ? "-" + FloatText(-E.F) : "(-" + FloatText(-E.F) + ")";
+          return FloatText(E.F);
+        case Kind::Str: return Str(E.S);
+        case Kind::Bool: return Bool(E.B);
+      }
+      break;
+    case Op::Var: return Name(E.Var);
+    case Op::Elem: return Name(E.Var) + "[" + Expr_(E.A[0], true) + "]";
+    case Op::Call: return CallText(E.Fn, E.A, false);
+    case Op::Lib: return LibName(E.L) + "(" + Args(E) + ")";
+    case Op::Neg: {
+      std::string x = EngineExpr(E.A[0], false);
+      if (E.A[0].O > Op::Lib || x[0] == '-' || x[0] == '(') x = "(" + EngineExpr(E.A[0], true) + ")";
+      return atStart ? "-" + x : "(-" + x + ")";
+    }
+    case Op::Not: {
+      std::string x = EngineExpr(E.A[0], false);
+      bool factor = E.A[0].O <= Op::Lib || E.A[0].O == Op::Not;
+      if (!factor) x = "(" + EngineExpr(E.A[0], true) + ")";
+      return (T == Target::Cpp || T == Target::JScript ? "!" : "not ") + x;
+    }
+    default: break;
+  }
+  static const char* pascal[] = {"+", "-", "*", "/", "div", "mod", "<", "<=", ">", ">=", "=", "<>", "and", "or", "xor"};
+  static const char* clike[] = {"+", "-", "*", "/", "div", "%", "<", "<=", ">", ">=", "==", "!=", "&&", "||", "^"};
+  static const char* basic[] = {"+", "-", "*", "/", "\\", "Mod", "<", "<=", ">", ">=", "=", "<>", "And", "Or", "Xor"};
+  int idx = int(E.O) - int(Op::Add);
+  const char* word = T == Target::Pascal ? pascal[idx] : T == Target::Basic ? basic[idx] : clike[idx];
+  // BasicScript joins two texts with either operator.
+  if (T == Target::Basic && E.O == Op::Add && KindOf(E.T) == Kind::Str && (E.A[0].Hi + E.A[1].Hi) % 2) word = "&";
+  int lv = Level(E.O);
+  auto side = [&](const Expr& c, bool right, bool start) {
+    int cl = Level(c.O);
+    // Comparisons beside comparisons are bracketed for the reader; the engine groups
+    // equal levels from the left.
+    // And, or and xor rank below the comparisons in C++Script, BasicScript and JScript, above
+    // them in PascalScript: a logical operand of a comparison is bracketed in every language.
+    bool logical = c.O == Op::And || c.O == Op::Or || c.O == Op::Xor;
+    bool paren = cl > 0 && (cl > lv || (right && cl == lv) || (cl == 4 && lv == 4) || (lv == 4 && logical));
+    if (paren) return "(" + EngineExpr(c, true) + ")";
+    return EngineExpr(c, start);
+  };
+  std::string l = side(E.A[0], false, atStart);
+  // A comparison's right side starts an expression of its own (a minus may stand there).
+  std::string r = side(E.A[1], true, lv == 4);
+  return l + " " + word + " " + r;
+}
+
+// Free Pascal and Duktape: every operation through a helper of the rule it follows, so that
+// neither language's own precedence, promotion or evaluation order comes in.
+std::string TRenderer::RefExpr(const Expr& E) {
+  bool fp = T == Target::FreePascal;
+  auto call = [&](const std::string& f, const std::string& a) { return f + "(" + a + ")"; };
+  auto two = [&](const char* f) { return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1])); };
+  Kind k0 = E.A.empty() ? Kind::Int : KindOf(E.A[0].T);
+  Kind k1 = E.A.size() < 2 ? Kind::Int : KindOf(E.A[1].T);
+  bool flt = k0 == Kind::Float || k1 == Kind::Float;
+  switch (E.O) {
+    case Op::Lit:
+      switch (KindOf(E.T)) {
+        case Kind::Int: return E.I < 0 ? "(" + std::to_string(E.I) + ")" : std::to_string(E.I);
+        case Kind::Float: return std::signbit(E.F) ? "(-" + FloatText(-E.F) + ")" : FloatText(E.F);
+        case Kind::Str: return Str(E.S);
+        case Kind::Bool: return Bool(E.B);
+      }
+      break;
+    case Op::Var: return Name(E.Var);
+    case Op::Elem: return Name(E.Var) + "[" + RefExpr(E.A[0]) + "]";
+    case Op::Call: return CallText(E.Fn, E.A, true);
+    case Op::Lib: {
+      std::string a;
+      for (std::size_t i = 0; i < E.A.size(); ++i) a += (i ? ", " : "") + RefExpr(E.A[i]);
+      return call(LibName(E.L), a);
+    }
+    case Op::Neg: return call(k0 == Kind::Float ? "FNeg" : "INeg", RefExpr(E.A[0]));
+    case Op::Not: return call("BNot", RefExpr(E.A[0]));
+    case Op::Add:
+      if (k0 == Kind::Str) return two("SAdd");
+      [[fallthrough]];
+    case Op::Sub: case Op::Mul: {
+      const char* n = E.O == Op::Add ? "Add" : E.O == Op::Sub ? "Sub" : "Mul";
+      std::string f = flt ? std::string("F") + n : IntegerPath(P, E, W) ? std::string("I32") + n : std::string("V") + n;
+      return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1]));
+    }
+    case Op::FDiv: return two("FDiv");
+    case Op::IDiv: case Op::Mod: {
+      const char* n = E.O == Op::IDiv ? "Div" : "Mod";
+      std::string f = flt ? std::string("R") + n : IntegerPath(P, E, W) ? std::string("I32") + n : std::string("V") + n;
+      return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1]));
+    }
+    case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: case Op::Eq: case Op::Ne: {
+      static const char* n[] = {"Lt", "Le", "Gt", "Ge", "Eq", "Ne"};
+      std::string kind = k0 == Kind::Str ? "S" : k0 == Kind::Bool ? "B" : (flt ? "F" : "I");
+      return call(kind + n[int(E.O) - int(Op::Lt)], RefExpr(E.A[0]) + ", " + RefExpr(E.A[1]));
+    }
+    case Op::And: case Op::Or:
+      if (BooleanPath(P, E, W)) {
+        // Both sides Boolean: the engine stops after a deciding left side, as the reference
+        // language does.
+        const char* w = fp ? (E.O == Op::And ? " and " : " or ") : (E.O == Op::And ? " && " : " || ");
+        return "(" + RefExpr(E.A[0]) + w + RefExpr(E.A[1]) + ")";
+      }
+      return two(E.O == Op::And ? "VAnd" : "VOr");
+    case Op::Xor: return two("BXor");
+    default: break;
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- statements
+
+void TRenderer::Assign(const std::string& target, const std::string& value) {
+  if (PascalLike()) O.Line(target + " := " + value + ";");
+  else if (T == Target::Basic) O.Line(target + " = " + value);
+  else O.Line(target + " = " + value + ";");
+}
+
+void TRenderer::OpenIf(const std::string& cond) {
+  if (PascalLike()) O.Line("if " + cond + " then begin");
+  else if (T == Target::Basic) O.Line("If " + cond + " Then");
+  else O.Line("if (" + cond + ") {");
+  O.In();
+}
+void TRenderer::ElseIf() {
+  O.Out();
+  if (PascalLike()) O.Line("end else begin");
+  else if (T == Target::Basic) O.Line("Else");
+  else O.Line("} else {");
+  O.In();
+}
+void TRenderer::CloseIf() {
+  O.Out();
+  if (PascalLike()) O.Line("end;");
+  else if (T == Target::Basic) O.Line("End If");
+  else O.Line("}");
+}
+
+void TRenderer::Block(const std::vector<Stmt>& B) {
+  for (const Stmt& s : B) Statement(s);
+}
+
+std::string TRenderer::ResultRefs(int f) const {
+  std::string s = "[Result";
+  for (int p : P.Funcs[f].Params)
+    if (P.Vars[p].ByRef) s += ", " + P.Vars[p].Name;
+  return s + "]";
+}
+
+void TRenderer::Exit() {
+  switch (T) {
+    case Target::Pascal: case Target::FreePascal: O.Line("Exit;"); break;
+    case Target::Basic: O.Line("Exit"); break;
+    case Target::Cpp: O.Line("exit;"); break;
+    case Target::JScript: O.Line("return;"); break;
+    case Target::Duktape:
+      // The body runs in a function of its own (Func_), so that a finally handler that sets
+      // Result after the exit still sets what the routine answers.
+      O.Line("return;");
+      break;
+  }
+}
+
+void TRenderer::Statement(const Stmt& S) {
+  bool fp = T == Target::FreePascal, dk = T == Target::Duktape;
+  switch (S.S) {
+    case St::Assign: {
+      std::string target = Name(S.Var);
+      if (S.Indexed) target += "[" + Expr_(S.X[0], true) + "]";
+      Assign(target, Expr_(S.X.back(), true));
+      break;
+    }
+    case St::SetResult: Assign("Result", Expr_(S.X[0], true)); break;
+    case St::Emit: {
+      std::string v = Expr_(S.X[0], true);
+      if (fp) {
+        static const char* n[] = {"EmitI", "EmitF", "EmitS", "EmitB"};
+        O.Line(std::string(n[int(KindOf(S.X[0].T))]) + "(" + v + ");");
+      } else if (dk) {
+        O.Line("emit(" + v + ");");
+      } else if (T == Target::Basic) {
+        O.Line("Emit(" + v + ")");
+      } else {
+        O.Line("Emit(" + v + ");");
+      }
+      break;
+    }
+    case St::If:
+      OpenIf(Cond(S.X[0]));
+      Block(S.Body);
+      if (!S.Else.empty()) {
+        ElseIf();
+        Block(S.Else);
+      }
+      CloseIf();
+      break;
+    case St::Case: {
+      std::string sel = Expr_(S.X[0], true);
+      if (dk) {
+        std::string t = Temp();
+        O.Line("var " + t + " = " + sel + ";");
+        for (std::size_t i = 0; i < S.Arms.size(); ++i) {
+          std::string c;
+          for (auto [lo, hi] : S.Arms[i].Labels) {
+            if (!c.empty()) c += " || ";
+            if (lo == hi) c += "(" + t + " === " + std::to_string(lo) + ")";
+            else c += "(" + t + " >= " + std::to_string(lo) + " && " + t + " <= " + std::to_string(hi) + ")";
+          }
+          O.Line(std::string(i ? "} else if (" : "if (") + c + ") {");
+          O.In();
+          Block(S.Arms[i].Body);
+          O.Out();
+        }
+        if (!S.Else.empty()) {
+          O.Line("} else {");
+          O.In();
+          Block(S.Else);
+          O.Out();
+        }
+        O.Line("}");
+        break;
+      }
+      auto labels = [&](const CaseArm& a) {
+        std::string s;
+        for (auto [lo, hi] : a.Labels) {
+          if (!s.empty()) s += ", ";
+          std::string l = lo < 0 && !PascalLike() && T != Target::Basic ? std::to_string(lo) : std::to_string(lo);
+          s += l;
+          if (hi != lo) s += ".." + std::to_string(hi);
+        }
+        return s;
+      };
+      if (PascalLike()) {
+        // Free Pascal gives a constant selector the smallest type that holds it, and a case
+        // over a constant it folds may leave a jump to a label it dropped: the selector goes
+        // through a function.
+        O.Line("case " + (T == Target::FreePascal ? "Sel(" + sel + ")" : sel) + " of");
+        O.In();
+        for (std::size_t i = 0; i < S.Arms.size(); ++i) {
+          O.Line(labels(S.Arms[i]) + ": begin");
+          O.In();
+          Block(S.Arms[i].Body);
+          O.Out();
+          O.Line(i + 1 < S.Arms.size() ? "end;" : "end");
+        }
+        if (!S.Else.empty()) {
+          O.Line("else begin");
+          O.In();
+          Block(S.Else);
+          O.Out();
+          O.Line("end");
+        }
+        O.Out();
+        O.Line("end;");
+      } else if (T == Target::Basic) {
+        O.Line("Select Case " + sel);
+        O.In();
+        for (const CaseArm& a : S.Arms) {
+          O.Line("Case " + labels(a) + ":");
+          O.In();
+          Block(a.Body);
+          O.Out();
+        }
+        if (!S.Else.empty()) {
+          O.Line("Case Else:");
+          O.In();
+          Block(S.Else);
+          O.Out();
+        }
+        O.Out();
+        O.Line("End Select");
+      } else {
+        O.Line("switch (" + sel + ") {");
+        O.In();
+        for (const CaseArm& a : S.Arms) {
+          O.Line("case " + labels(a) + ": {");
+          O.In();
+          Block(a.Body);
+          O.Out();
+          O.Line("}");
+        }
+        if (!S.Else.empty()) {
+          O.Line("default: {");
+          O.In();
+          Block(S.Else);
+          O.Out();
+          O.Line("}");
+        }
+        O.Out();
+        O.Line("}");
+      }
+      break;
+    }
+    case St::While: case St::Repeat: {
+      std::string c = Name(S.Var);
+      std::string lim = std::to_string(S.Limit);
+      Assign(c, "0");
+      const Expr& cond = S.X[0];
+      bool shortCircuit = EngineCode(P, cond, W) == Code::Boolean;
+      std::string inc = PascalLike() ? c + " := " + c + " + 1;" : T == Target::Basic ? c + " = " + c + " + 1" : c + "++;";
+      if (T == Target::Pascal && S.Limit % 2) inc = "Inc(" + c + ");";
+      if (S.S == St::While) {
+        std::string test;
+        if (Engine()) {
+          std::string cc = Cond(cond);
+          if (T == Target::Pascal || T == Target::Basic) test = "(" + c + " < " + lim + ") " + (T == Target::Basic ? "And" : "and") + " (" + cc + ")";
+          else test = "(" + c + " < " + lim + ") && (" + cc + ")";
+        } else {
+          std::string a = (fp ? "ILt(" : "ILt(") + c + ", " + lim + ")";
+          if (shortCircuit) test = fp ? "(" + a + " and " + RefExpr(cond) + ")" : "(" + a + " && " + RefExpr(cond) + ")";
+          else test = "VAnd(" + a + ", " + RefExpr(cond) + ")";
+        }
+        if (PascalLike()) O.Line("while " + test + " do begin");
+        else if (T == Target::Basic) O.Line("While " + test);
+        else O.Line("while (" + test + ") {");
+        O.In();
+        O.Line(inc);
+        Block(S.Body);
+        O.Out();
+        O.Line(PascalLike() ? "end;" : T == Target::Basic ? "Wend" : "}");
+      } else {
+        std::string test;
+        if (Engine()) {
+          std::string cc = Cond(cond);
+          if (T == Target::Pascal || T == Target::Basic) test = "(" + c + " >= " + lim + ") " + (T == Target::Basic ? "Or" : "or") + " (" + cc + ")";
+          else test = "(" + c + " >= " + lim + ") || (" + cc + ")";
+        } else {
+          std::string a = "IGe(" + c + ", " + lim + ")";
+          if (shortCircuit) test = fp ? "(" + a + " or " + RefExpr(cond) + ")" : "(" + a + " || " + RefExpr(cond) + ")";
+          else test = "VOr(" + a + ", " + RefExpr(cond) + ")";
+        }
+        if (PascalLike()) O.Line("repeat");
+        else if (T == Target::Basic) O.Line("Do");
+        else O.Line("do {");
+        O.In();
+        O.Line(inc);
+        Block(S.Body);
+        O.Out();
+        if (PascalLike()) O.Line("until " + test + ";");
+        else if (T == Target::Basic) O.Line("Loop Until " + test);
+        else O.Line("} while (!(" + test + "));");
+      }
+      break;
+    }
+    case St::For: {
+      std::string i = Name(S.Var), e = Name(S.Limit);
+      std::string from = Expr_(S.X[0], true), to = Expr_(S.X[1], true);
+      if (fp) {
+        O.Line("for " + i + " := Longint(" + from + ") " + (S.Down ? "downto" : "to") + " Longint(" + to + ") do begin");
+      } else if (T == Target::Pascal) {
+        O.Line("for " + i + " := " + from + (S.Down ? " downto " : " to ") + to + " do begin");
+      } else if (T == Target::Basic) {
+        O.Line("For " + i + " = " + from + " To " + to + (S.Down ? " Step -1" : ""));
+      } else {
+        Assign(e, to);
+        O.Line("for (" + i + " = " + from + "; " + i + (S.Down ? " >= " : " <= ") + e + "; " + i + (S.Down ? "--" : "++") + ") {");
+      }
+      O.In();
+      Block(S.Body);
+      O.Out();
+      O.Line(PascalLike() ? "end;" : T == Target::Basic ? "Next" : "}");
+      break;
+    }
+    case St::Break: O.Line(PascalLike() ? "Break;" : T == Target::Basic ? "Break" : "break;"); break;
+    case St::Continue: O.Line(PascalLike() ? "Continue;" : T == Target::Basic ? "Continue" : "continue;"); break;
+    case St::Exit: Exit(); break;
+    case St::Call: {
+      const Func& fn = P.Funcs[S.Fn];
+      if (dk && ByRefFunc(S.Fn)) {
+        std::string t = Temp();
+        O.Line("var " + t + " = " + CallText(S.Fn, S.X, true) + ";");
+        int k = 1;
+        for (std::size_t j = 0; j < fn.Params.size(); ++j)
+          if (P.Vars[fn.Params[j]].ByRef) O.Line(Name(S.X[j].Var) + " = " + t + "[" + std::to_string(k++) + "];");
+        break;
+      }
+      std::string c = CallText(S.Fn, S.X, !Engine());
+      if (T == Target::Basic) O.Line(c);
+      else O.Line(c + ";");
+      break;
+    }
+    case St::Try: {
+      if (PascalLike()) O.Line("try");
+      else if (T == Target::Basic) O.Line("Try");
+      else O.Line("try {");
+      O.In();
+      Block(S.Body);
+      O.Out();
+      if (PascalLike()) O.Line(S.Finally ? "finally" : "except");
+      else if (T == Target::Basic) O.Line(S.Finally ? "Finally" : "Catch");
+      else if (dk) O.Line(S.Finally ? "} finally {" : "} catch (" + Temp() + ") {");
+      else O.Line(S.Finally ? "} finally {" : "} except {");
+      O.In();
+      Block(S.Else);
+      O.Out();
+      O.Line(PascalLike() ? "end;" : T == Target::Basic ? "End Try" : "}");
+      break;
+    }
+    case St::Raise:
+      if (fp) O.Line("raise Exception.Create(" + Str(S.Msg) + ");");
+      else if (dk) O.Line("throw new Error(" + Str(S.Msg) + ");");
+      else if (T == Target::Basic) O.Line("RaiseException(" + Str(S.Msg) + ")");
+      else O.Line("RaiseException(" + Str(S.Msg) + ");");
+      break;
+    case St::Delete: case St::Insert: {
+      std::string s = Name(S.Var);
+      std::string a = S.S == St::Delete ? s + ", " + Expr_(S.X[0], true) + ", " + Expr_(S.X[1], true)
+                                        : Expr_(S.X[0], true) + ", " + s + ", " + Expr_(S.X[1], true);
+      // Delete is a reserved word of BasicScript and JScript; DeleteStr is the same procedure.
+      const char* n = S.S == St::Delete ? (T == Target::Basic || T == Target::JScript ? "DeleteStr" : "Delete") : "Insert";
+      const char* ref = S.S == St::Delete ? "LDelete" : "LInsert";
+      if (dk) O.Line(s + " = " + ref + "(" + a + ");");
+      else if (fp) O.Line(std::string(ref) + "(" + a + ");");
+      else if (T == Target::Basic) O.Line(std::string(n) + "(" + a + ")");
+      else O.Line(std::string(n) + "(" + a + ");");
+      if (S.S == St::Insert) {
+        // Texts stay short: an insert is cut back.
+        Expr v;
+        v.O = Op::Var, v.Var = S.Var, v.T = P.Vars[S.Var].T;
+        Expr c;
+        c.O = Op::Lib, c.L = Lib::Copy, c.T = Ty::Str;
+        Expr one, len;
+        one.O = len.O = Op::Lit;
+        one.T = len.T = Ty::Int;
+        one.I = 1, len.I = kStrBound;
+        c.A = {v, one, len};
+        Assign(s, Expr_(c, true));
+      }
+      break;
+    }
+    case St::Inc: break;
+  }
+}
+
+std::string TRenderer::Default(const VarDecl& v) { return Expr_(v.Default, true); }
+
+std::string TRenderer::VarDeclText(int id, bool withInit) {
+  const VarDecl& v = P.Vars[id];
+  bool init = withInit && v.HasDefault;
+  std::string n = v.Name;
+  switch (T) {
+    case Target::Pascal: case Target::FreePascal: {
+      std::string t = TypeName(v.T);
+      if (v.ArrayLen > 0) t = "array[0.." + std::to_string(v.ArrayLen - 1) + "] of " + t;
+      return n + ": " + t + (init ? " = " + Default(v) : "") + ";";
+    }
+    case Target::Cpp:
+      return TypeName(v.T) + " " + n + (v.ArrayLen > 0 ? "[" + std::to_string(v.ArrayLen) + "]" : "") + (init ? " = " + Default(v) : "") + ";";
+    case Target::Basic:
+      return "Dim " + n + (v.ArrayLen > 0 ? "[" + std::to_string(v.ArrayLen) + "]" : "") + " As " + TypeName(v.T) + (init ? " = " + Default(v) : "");
+    case Target::JScript:
+      return "var " + n + (v.ArrayLen > 0 ? "[" + std::to_string(v.ArrayLen) + "]" : "") + (init ? " = " + Default(v) : "") + ";";
+    case Target::Duktape:
+      if (v.ArrayLen > 0) return "var " + n + " = new Array(" + std::to_string(v.ArrayLen) + ");";
+      return "var " + n + (init ? " = " + Default(v) : "") + ";";
+  }
+  return "";
+}
+
+void TRenderer::Func_(int f) {
+  const Func& fn = P.Funcs[f];
+  if (fn.Removed) return;
+  int saved = FFunc;
+  FFunc = f;
+  // Parameters.
+  std::string params;
+  for (std::size_t i = 0; i < fn.Params.size(); ++i) {
+    const VarDecl& p = P.Vars[fn.Params[i]];
+    std::string d = p.HasDefault ? Default(p) : "";
+    switch (T) {
+      case Target::Pascal: case Target::FreePascal:
+        params += (i ? "; " : "") + std::string(p.ByRef ? "var " : "") + p.Name + ": " + TypeName(p.T) + (p.HasDefault ? " = " + d : "");
+        break;
+      case Target::Cpp:
+        params += (i ? ", " : "") + TypeName(p.T) + (p.ByRef ? " &" : " ") + p.Name + (p.HasDefault ? " = " + d : "");
+        break;
+      case Target::Basic:
+        params += (i ? ", " : "") + std::string(p.ByRef ? "ByRef " : "") + p.Name + " As " + TypeName(p.T) + (p.HasDefault ? " = " + d : "");
+        break;
+      case Target::JScript: params += (i ? ", " : "") + std::string(p.ByRef ? "&" : "") + p.Name; break;
+      case Target::Duktape: params += (i ? ", " : "") + p.Name; break;
+    }
+  }
+  std::vector<int> nested;
+  for (int g = 0; g < int(P.Funcs.size()); ++g)
+    if (P.Funcs[g].Parent == f && !P.Funcs[g].Removed) nested.push_back(g);
+  std::vector<int> locals;
+  for (int v : fn.Locals)
+    if (!Hoisted(v)) locals.push_back(v);
+
+  switch (T) {
+    case Target::Pascal: case Target::FreePascal: {
+      std::string head = fn.IsFunction ? "function " : "procedure ";
+      head += fn.Name + (params.empty() ? "" : "(" + params + ")") + (fn.IsFunction ? ": " + TypeName(fn.Ret) : "") + ";";
+      O.Line(head);
+      if (!locals.empty()) {
+        O.Line("var");
+        O.In();
+        for (int v : locals) O.Line(VarDeclText(v, true));
+        O.Out();
+      }
+      O.In();
+      for (int g : nested) Func_(g);
+      O.Out();
+      O.Line("begin");
+      O.In();
+      Block(fn.Body);
+      O.Out();
+      O.Line("end;");
+      break;
+    }
+    case Target::Cpp: {
+      O.Line((fn.IsFunction ? TypeName(fn.Ret) : std::string("void")) + " " + fn.Name + "(" + params + ") {");
+      O.In();
+      for (int v : locals) O.Line(VarDeclText(v, true));
+      for (int v : fn.Locals)
+        if (Hoisted(v) && P.Vars[v].HasDefault) Assign(P.Vars[v].Name, Default(P.Vars[v]));
+      Block(fn.Body);
+      O.Out();
+      O.Line("}");
+      break;
+    }
+    case Target::Basic: {
+      O.Line(std::string(fn.IsFunction ? "Function " : "Sub ") + fn.Name + "(" + params + ")" + (fn.IsFunction ? " As " + TypeName(fn.Ret) : ""));
+      O.In();
+      for (int v : locals) O.Line(VarDeclText(v, true));
+      for (int g : nested) Func_(g);
+      Block(fn.Body);
+      O.Out();
+      O.Line(fn.IsFunction ? "End Function" : "End Sub");
+      break;
+    }
+    case Target::JScript: case Target::Duktape: {
+      bool dk = T == Target::Duktape;
+      O.Line("function " + fn.Name + "(" + params + ") {");
+      O.In();
+      if (dk) O.Line("var Result;");
+      for (int v : locals) O.Line(VarDeclText(v, true));
+      for (int g : nested) Func_(g);
+      if (dk) {
+        O.Line("(function () {");
+        O.In();
+      }
+      Block(fn.Body);
+      if (dk) {
+        O.Out();
+        O.Line("})();");
+        O.Line(ByRefFunc(f) ? "return " + ResultRefs(f) + ";" : "return Result;");
+      }
+      O.Out();
+      O.Line("}");
+      break;
+    }
+  }
+  FFunc = saved;
+}
+
+std::string TRenderer::Program_(const std::string& ProcName) {
+  std::vector<int> globals = P.Globals;
+  std::vector<int> hoisted;
+  for (int v = 0; v < int(P.Vars.size()); ++v)
+    if (Hoisted(v) && !P.Funcs[P.Vars[v].Owner].Removed) hoisted.push_back(v);
+  std::vector<int> top;
+  for (int f = 0; f < int(P.Funcs.size()); ++f)
+    if (P.Funcs[f].Parent < 0 || T == Target::Cpp) top.push_back(f);
+  switch (T) {
+    case Target::Pascal: case Target::FreePascal: {
+      bool fp = T == Target::FreePascal;
+      if (fp) O.Line("procedure " + ProcName + ";");
+      else O.Line("program Diff;");
+      if (!globals.empty()) {
+        O.Line("var");
+        O.In();
+        for (int v : globals) O.Line(VarDeclText(v, true));
+        O.Out();
+      }
+      if (fp) O.In();
+      for (int f : top) Func_(f);
+      if (fp) O.Out();
+      O.Line("begin");
+      O.In();
+      Block(P.Main);
+      O.Out();
+      O.Line(fp ? "end;" : "end.");
+      break;
+    }
+    case Target::Cpp:
+      for (int v : globals) O.Line(VarDeclText(v, true));
+      for (int v : hoisted) O.Line(VarDeclText(v, false));
+      for (int f : top) Func_(f);
+      O.Line("{");
+      O.In();
+      Block(P.Main);
+      O.Out();
+      O.Line("}");
+      break;
+    case Target::Basic: case Target::JScript:
+      for (int v : globals) O.Line(VarDeclText(v, true));
+      for (int f : top) Func_(f);
+      Block(P.Main);
+      break;
+    case Target::Duktape:
+      for (int v : globals) O.Line(VarDeclText(v, true));
+      for (int f : top) Func_(f);
+      O.Line("function main_() {");
+      O.In();
+      Block(P.Main);
+      O.Out();
+      O.Line("}");
+      O.Line("main_();");
+      break;
+  }
+  return O.Text();
+}
+
+}  // namespace
+
+std::string Render(const Program& P, Target T) { return TRenderer(P, T).Program_("Prog"); }
+
+std::string RenderFreePascal(const Program& P, const std::string& Name) {
+  return TRenderer(P, Target::FreePascal).Program_(Name);
+}
+
+}  // namespace kdiff

@@ -1,0 +1,48 @@
+#pragma once
+// Running the six texts of programs and comparing what they emit, value by value; shrinking a
+// program that diverges while it still diverges.
+#include "DiffProgram.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kdiff {
+
+// What one target printed: one line per emitted value ("n:<number>", "s:<text>", "b:True"),
+// then how the run ended ("end", "raised:<message>", "compile:<message>", "crash", ...).
+struct Outcome {
+  std::vector<std::string> Values;
+  std::string End;
+};
+
+Outcome RunEngine(Target T, const std::string& Source);
+Outcome RunDuktape(const std::string& Source);
+// Compiles the programs into one Free Pascal program in WorkDir and runs it; a program the
+// compiler refuses ends with "refused:<message>".
+std::vector<Outcome> RunFreePascal(const std::vector<const Program*>& Programs, const std::string& WorkDir);
+
+struct Verdict {
+  std::uint32_t Diverging = 0;  // bit per target (Target as index) that differs from its reference
+  std::string Report;           // the first difference of each diverging target
+  bool Refused = false;         // the reference could not run the program (a generator fault)
+};
+
+// The outcomes of one program, indexed by Target.
+struct Results {
+  Outcome Of[kTargets];
+};
+Verdict Compare(const Results& R);
+
+// Runs every target for the programs (Free Pascal batched) and compares.
+std::vector<Verdict> Check(const std::vector<const Program*>& Programs, const std::string& WorkDir,
+                           std::vector<Results>* Out = nullptr);
+
+// The smallest program found, by deleting statements and simplifying expressions, that still
+// makes the same targets diverge.
+Program Reduce(const Program& P, std::uint32_t Diverging, const std::string& WorkDir, double Seconds);
+
+// The six texts and the outcomes, for a report file.
+std::string Describe(const Program& P, const Results& R, const Verdict& V);
+
+}  // namespace kdiff
