@@ -8,6 +8,7 @@
 //   subreports-one-page.fr3 two sub-reports in a title that show one page of four rows; a page
 //                           holding a sub-report that shows that page itself, and one shown
 //                           from the title whose data band shows it again.
+#include "ReportTestUtil.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
@@ -19,7 +20,6 @@
 #include "report/model/frxMemoView.h"
 #include "report/model/frxPages.h"
 #include "report/store/frxPreviewPages.h"
-#include "report/common/frxPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A report loaded from fixtures/flow/, prepared, and printed to a PDF file of the fixture's
-// name; the printer the tests had selected comes back afterwards.
+// name.
 class FlowFile : public ::testing::Test {
 protected:
   void Run(const char* Name) {
@@ -47,17 +47,8 @@ protected:
         << Report.Errors()->Text();
     BeforePrepare();
     ASSERT_TRUE(Report.Prepare()) << Report.Errors()->Text();
-    TfrxPrinters* printers = ReportPrinters();
-    const int selected = printers->SelectedIndex();
-    printers->SelectPrinter(printers->IndexOfName("PDF"));
-    TfrxCustomPrinter* pdf = printers->CurrentPrinter();
     Pdf = Dir / (String(Name) + ".pdf");
-    pdf->OutputFileName = Pdf;
-    Report.PrintOptions()->SetShowDialog(false);
-    const bool printed = Store().Print();
-    pdf->OutputFileName.clear();
-    printers->SelectPrinter(selected);
-    ASSERT_TRUE(printed) << Report.Errors()->Text();
+    ASSERT_TRUE(PrintToPdf(Report, Pdf)) << Report.Errors()->Text();
     Pages = printtest::PdfPages(Pdf);
   }
 
