@@ -1,4 +1,5 @@
 #include "core/StrUtils.h"
+#include "core/Collation.h"
 #include "core/Exceptions.h"
 
 #include <iconv.h>
@@ -253,30 +254,25 @@ int CompareText(std::string_view a, std::string_view b) {
 
 bool SameStr(std::string_view a, std::string_view b) { return a == b; }
 
-// UTF-8 byte order equals code point order.
-int AnsiCompareStr(std::string_view a, std::string_view b) { return CompareStr(a, b); }
+int AnsiCompareStr(std::string_view a, std::string_view b) { return CollateCompare(a, b, TCollationCase::Sensitive); }
+int AnsiCompareText(std::string_view a, std::string_view b) { return CollateCompare(a, b, TCollationCase::Insensitive); }
 
-int AnsiCompareText(std::string_view a, std::string_view b) {
+// Equal but for case: each character folded by the simple case mapping.
+bool AnsiSameText(std::string_view a, std::string_view b) {
   std::size_t pa = 0, pb = 0;
   while (pa < a.size() && pb < b.size()) {
     // Two ASCII bytes fold by themselves; only a multi-byte character needs decoding.
     const unsigned char xa = static_cast<unsigned char>(a[pa]), xb = static_cast<unsigned char>(b[pb]);
     if ((xa | xb) < 0x80) {
-      const char ua = AsciiUpper(static_cast<char>(xa)), ub = AsciiUpper(static_cast<char>(xb));
-      if (ua != ub) return static_cast<unsigned char>(ua) < static_cast<unsigned char>(ub) ? -1 : 1;
+      if (AsciiUpper(static_cast<char>(xa)) != AsciiUpper(static_cast<char>(xb))) return false;
       ++pa;
       ++pb;
       continue;
     }
-    char32_t ca = FoldUpper(DecodeUtf8(a, pa));
-    char32_t cb = FoldUpper(DecodeUtf8(b, pb));
-    if (ca != cb) return ca < cb ? -1 : 1;
+    if (FoldUpper(DecodeUtf8(a, pa)) != FoldUpper(DecodeUtf8(b, pb))) return false;
   }
-  if (pa < a.size()) return 1;
-  if (pb < b.size()) return -1;
-  return 0;
+  return pa == a.size() && pb == b.size();
 }
-bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
 bool AnsiSameStr(std::string_view a, std::string_view b) { return a == b; }
 
 bool StartsStr(std::string_view sub, std::string_view s) { return s.substr(0, sub.size()) == sub; }

@@ -73,8 +73,8 @@ inline std::size_t TextHash(std::string_view s) noexcept {
   h *= 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
 }
-int AnsiCompareStr(std::string_view a, std::string_view b);   // by code point
-int AnsiCompareText(std::string_view a, std::string_view b);  // by folded code point
+int AnsiCompareStr(std::string_view a, std::string_view b);   // the program's collation: core/Collation.h
+int AnsiCompareText(std::string_view a, std::string_view b);  // the same without regard to case
 bool AnsiSameText(std::string_view a, std::string_view b);
 bool AnsiSameStr(std::string_view a, std::string_view b);
 int AnsiPos(std::string_view sub, std::string_view s);

@@ -4,6 +4,7 @@
 #include "core/Classes.h"
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"
+#include "core/Collation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -466,10 +467,24 @@ int TStringList::CompareStrings(const String& S1, const String& S2) const {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
+namespace {
+
+// The order CompareStrings gives, from one collation key per line: a sort compares bytes
+// instead of collating two lines in each of its comparisons.
+TStringListSortCompare KeyedComparison(const TStringList& List, std::vector<String>& Keys) {
+  const TCollationCase c = List.CaseSensitive() ? TCollationCase::Sensitive : TCollationCase::Insensitive;
+  Keys.clear();
+  Keys.reserve(static_cast<std::size_t>(List.Count()));
+  for (int i = 0; i < List.Count(); ++i) Keys.push_back(CollationKey(List.Strings(i), c));
+  return [&Keys](TStringList*, int a, int b) { return Keys[a].compare(Keys[b]); };
+}
+
+}  // namespace
+
 void TStringList::Sort() {
-  CustomSort([](TStringList* list, int a, int b) {
-    return list->CompareStrings(list->FList[a].FString, list->FList[b].FString);
-  });
+  if (FSorted || GetCount() <= 1) return;
+  std::vector<String> keys;
+  CustomSort(KeyedComparison(*this, keys));
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
@@ -502,9 +517,8 @@ void TStringList::SetCaseSensitive(bool Value) {
   FCaseSensitive = Value;
   if (FSorted && GetCount() > 1) {
     Changing();
-    SortItems([](TStringList* list, int a, int b) {
-      return list->CompareStrings(list->FList[a].FString, list->FList[b].FString);
-    });
+    std::vector<String> keys;
+    SortItems(KeyedComparison(*this, keys));
     Changed();
   }
 }

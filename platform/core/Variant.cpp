@@ -1,6 +1,7 @@
 #include "core/Variant.h"
 
 #include "core/StrUtils.h"
+#include "core/Collation.h"
 #include "core/SysUtils.h"
 
 #include <cassert>
@@ -530,7 +531,8 @@ TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
   if (special(ka) || special(kb)) return CompareIdentities(a, b, ordered);
   if (ka == Kind::Empty && kb == Kind::Empty) return vrEqual;
   bool sa = ka == Kind::Str, sb = kb == Kind::Str;
-  if ((sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) return RelOf(CompareStr(VA::Str(a), VA::Str(b)));
+  // Strings order as the 8-bit strings of the program's code page did (so '李' < '张').
+  if ((sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) return RelOf(CompareCodePageStr(VA::Str(a), VA::Str(b)));
   bool ba = ta == varBoolean, bb = tb == varBoolean;
   if ((ba || sa || ka == Kind::Empty) && (bb || sb || kb == Kind::Empty))
     return RelOf<int>(ToBool(a), ToBool(b));  // False orders before True

@@ -5,6 +5,7 @@
 #include "data/RowLayout_p.h"
 #include "data/RowMemory.h"
 #include "core/StrUtils.h"
+#include "core/Collation.h"
 
 #include <algorithm>
 #include <cassert>
@@ -1438,7 +1439,8 @@ void TDataSet::SetSort(const String& value) {
 }
 
 void TDataSet::SortIds(std::vector<int>& ids) {
-  // One comparable key per row and sort field: Null first, then numbers, then folded text.
+  // One comparable key per row and sort field: Null first, then numbers, then text by the
+  // program's collation (its sort keys compare as bytes).
   struct TKey {
     std::vector<Byte> Class;  // 0 Null, 1 number, 2 text
     std::vector<double> Number;
@@ -1462,7 +1464,7 @@ void TDataSet::SortIds(std::vector<int>& ids) {
           case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
           case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
           case TCellKind::Text:
-          case TCellKind::Blob: k.Class[i] = 2; k.Text[i] = AnsiLowerCase(c.Bytes); break;
+          case TCellKind::Blob: k.Class[i] = 2; k.Text[i] = CollationKey(c.Bytes, TCollationCase::Insensitive); break;
         }
       } else {
         TDataSetReadScope scope(this, ids[i], FState, nullptr);
@@ -1473,7 +1475,7 @@ void TDataSet::SortIds(std::vector<int>& ids) {
           k.Number[i] = v.AsDouble();
         } else {
           k.Class[i] = 2;
-          k.Text[i] = AnsiLowerCase(VarToStr(v));
+          k.Text[i] = CollationKey(VarToStr(v), TCollationCase::Insensitive);
         }
       }
     }

@@ -7,6 +7,7 @@
 #include "data/JetDdl_p.h"
 #include "data/JetTokens_p.h"
 #include "core/StrUtils.h"
+#include "core/Collation.h"
 
 #include <cassert>
 #include <charconv>
@@ -44,6 +45,8 @@ public:
     r.Kind = Classify(top, first, survey);
     if (r.Kind == TJetStatementKind::Ddl) {
       r.ChangesSchema = true;
+      // A view keeps no collation of the program's: stock SQLite must read the schema.
+      FCollateOrder = false;
       TranslateDdl(top, first, FStmt, [this](Level& l) { Rewrite(l); });
     } else {
       Rewrite(top);
@@ -70,6 +73,7 @@ private:
   TJetSchema* FSchema;
   std::vector<TableRef> FTables;
   bool FReadsDateText = false;
+  bool FCollateOrder = true;  // ORDER BY sorts text by the program's collation
 
   bool ReadDate(std::string_view text, TDateTime& v) {
     FReadsDateText = true;
@@ -232,6 +236,44 @@ private:
     if (concat) RewriteConcat(l);
     CaseInsensitiveLiterals(l);
     if (top) AppendLimit(l, *top);
+    if (FCollateOrder) CollateOrderBy(l);
+  }
+
+  // Each term of an ORDER BY sorts by the program's collation: Jet ordered text as the user's
+  // locale does, and SQLite's NOCASE would order Chinese by code point. A term with a COLLATE of
+  // its own keeps it; numbers are not text and sort as before.
+  void CollateOrderBy(Level& l) {
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (!IsKw(l[i], "order")) continue;
+      std::size_t by = NextSig(l, i + 1);
+      if (!At(l, by, "by")) continue;
+      std::vector<std::size_t> ends;  // the last node of each term to collate
+      std::size_t last = npos;
+      bool done = false;  // past the term's expression: at its ASC, DESC or own COLLATE
+      bool own = false;   // the term has a COLLATE of its own
+      auto endTerm = [&] {
+        if (last != npos && !own) ends.push_back(last);
+        last = npos;
+        done = own = false;
+      };
+      std::size_t k = by + 1;
+      for (; k < l.size(); ++k) {
+        const Node& n = l[k];
+        if (!n.T.Group && n.T.Kind == K::Blank) continue;
+        if (!n.T.Group && n.T.Kind == K::Semi) break;
+        if (IsKw(n, "limit") || IsKw(n, "offset")) break;
+        if (!n.T.Group && n.T.Kind == K::Comma) endTerm();
+        else if (IsKw(n, "collate")) done = own = true;
+        else if (IsKw(n, "asc") || IsKw(n, "desc")) done = true;
+        else if (!done) last = k;
+      }
+      endTerm();
+      for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+        Level collate = {Blank(), Raw("COLLATE"), Blank(), Raw(kCollationSqlName)};
+        l.insert(l.begin() + static_cast<std::ptrdiff_t>(*e + 1), collate.begin(), collate.end());
+      }
+      i = k;
+    }
   }
 
   void RewriteTokens(Level& l) {

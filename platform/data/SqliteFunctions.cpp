@@ -1,10 +1,12 @@
 // Functions the translated statements call: Jet's built-ins SQLite lacks (cdate, len, mid,
 // iif's isnull, …) and a LIKE that matches as Jet did (numbers by their shortest text, ASCII
-// letters without regard to case, NULL never). Dates are REAL day counts.
+// letters without regard to case, NULL never). Dates are REAL day counts. Also the program's
+// collation, by which ORDER BY sorts text.
 #include "data/SqliteFunctions_p.h"
 
 #include "data/SqliteDb_p.h"
 #include "core/StrUtils.h"
+#include "core/Collation.h"
 #include "core/SysUtils.h"
 
 #include <cmath>
@@ -352,4 +354,9 @@ void RegisterJetFunctions(sqlite3* db) {
     if (r.Deterministic && r.Fn != FnDateText && r.Fn != FnFormat) flags |= SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, r.Name, r.Args, flags, nullptr, r.Fn, nullptr, nullptr, nullptr);
   }
+  // The program's collation, which the translation applies in ORDER BY. It is never written into
+  // the schema, so the files stay readable by any SQLite.
+  sqlite3_create_collation_v2(
+      db, kCollationSqlName, SQLITE_UTF8, nullptr,
+      [](void*, int la, const void* a, int lb, const void* b) { return CollateSqlText(la, a, lb, b); }, nullptr);
 }

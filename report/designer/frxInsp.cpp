@@ -1,6 +1,7 @@
 #include "report/designer/frxInsp.h"
 
 #include "core/ClassBuilder.h"
+#include "core/Collation.h"
 #include "core/DateUtils.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
@@ -441,30 +442,20 @@ void TfrxObjectInspector::FillObjectList(const std::vector<TObject*>& Objects) {
   items->Clear();
   // The sorted list puts each entry after those that do not sort after it; handing them over
   // already in that order appends each one instead of shifting thousands of items per insert.
-  // The box's order (AnsiCompareText) is the byte order of the upper-cased texts: each code
-  // point is folded alike and UTF-8 keeps code-point order, so each text is folded once
-  // instead of in each of the sort's comparisons.
+  // The box's order (AnsiCompareText) is the byte order of the texts' collation keys: each
+  // text is keyed once instead of collated in each of the sort's comparisons.
   struct TKeyed {
     std::size_t At, Length;
     const TListedEntry* Entry;
   };
   String keys;
-  if (IsAscii(text)) {
-    keys = text;
-    for (char& c : keys)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
   std::vector<TKeyed> keyed;
   keyed.reserve(entries.size());
-  if (!keys.empty() || text.empty()) {
-    for (const TListedEntry& e : entries) keyed.push_back({e.At, e.Length, &e});
-  } else {
-    keys.reserve(text.size());
-    for (const TListedEntry& e : entries) {
-      const std::size_t at = keys.size();
-      keys += AnsiUpperCase(std::string_view(text).substr(e.At, e.Length));
-      keyed.push_back({at, keys.size() - at, &e});
-    }
+  keys.reserve(text.size() * 3);
+  for (const TListedEntry& e : entries) {
+    const std::size_t at = keys.size();
+    AppendCollationKey(keys, std::string_view(text).substr(e.At, e.Length), TCollationCase::Insensitive);
+    keyed.push_back({at, keys.size() - at, &e});
   }
   const std::string_view all(keys);
   std::stable_sort(keyed.begin(), keyed.end(), [all](const TKeyed& a, const TKeyed& b) {

@@ -1,6 +1,7 @@
 // The customer list and the customer dialog driven offscreen: opening, the search, Enter as
 // Tab, the contacts following the current customer, each grid sorting its own query, adding
 // and editing with contacts in one transaction, the refusals, and deleting with its questions.
+#include "ChineseNames.h"
 #include "PeopleFixture.h"
 #include "StdTestUtil.h"
 
@@ -10,6 +11,8 @@
 #include "grid/DBGridEh.h"
 #include "gui/ComCtrls.h"
 #include "gui/StdCtrls.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -172,6 +175,27 @@ TEST_F(CustomerTest, EachGridsTitleClicksSortItsOwnQuery) {
   guitest::Click(grid, {name.Left + 5, name.Top + 5});
   Application->ProcessMessages();
   EXPECT_EQ(Column(Cust(), "CustName"), (std::vector<String>{"Alpha", "Beta"}));
+}
+
+// The list a Chinese user sorts by clicking the name's title reads in pinyin order, as a
+// dictionary does, and backwards on the second click.
+TEST_F(CustomerTest, ClickingTheNamesTitleSortsChineseNamesInPinyinOrder) {
+  const std::vector<String>& names = ChineseNames();
+  for (std::size_t i = 0; i < names.size(); ++i) Customer("K" + IntToStr(static_cast<int>(i)), names[i]);
+  OpenList();
+  Frm_Custom->Show();
+  Frm_Custom->SetBounds(0, 0, 760, 520);
+  Application->ProcessMessages();
+  TDBGridEh* grid = Frm_Custom->dgCust;
+  TRect title = grid->CellRect(2, 0);  // 客户名称
+  guitest::Click(grid, {title.Left + 5, title.Top + 5});
+  Application->ProcessMessages();
+  EXPECT_EQ(Column(Cust(), "CustName"), ChineseNamesInPinyinOrder());
+  guitest::Click(grid, {title.Left + 5, title.Top + 5});
+  Application->ProcessMessages();
+  std::vector<String> backwards = ChineseNamesInPinyinOrder();
+  std::reverse(backwards.begin(), backwards.end());
+  EXPECT_EQ(Column(Cust(), "CustName"), backwards);
 }
 
 TEST_F(CustomerTest, RowCommandsDoNothingWhileTheListIsClosed) {

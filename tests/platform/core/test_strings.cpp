@@ -47,7 +47,7 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
   struct Case { const char* a; const char* b; int order; };
   const Case cases[] = {
       {"begin", "BEGIN", 0},           {"abc", "ABD", -1},            {"abd", "ABC", 1},
-      {"ab", "ABC", -1},               {"[x", "{x", -1},              {"Z", "\xC3\xA9", -1},
+      {"ab", "ABC", -1},               {"[x", "{x", -1},              {"Z", "\xC3\xA9", 1},  // é as e
       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},  {"x\xC3\xA9", "X\xC3\x89y", -1},
       {"\xC4\xB1", "I", 0},            {"a\xC4\xB1" "b", "AIB", 0},      {"合同a", "合同A", 0},
   };
@@ -259,15 +259,16 @@ TEST(TStringList, SortedAddFindAndInsertionIndex) {
   EXPECT_EQ(l.IndexOf("plum"), -1);
 }
 
-TEST(TStringList, OrderIsByCodePoint) {
+TEST(TStringList, OrderIsTheLocalesCollation) {
   TStringList l;
   Fill(l, {"中", "b", "_", "A", "a", "Z", "é"});
   l.Sort();
-  // Case folded, then by code point: '_' (0x5F) sorts after the letters folded to upper case.
-  EXPECT_EQ(Of(l), (Lines{"A", "a", "b", "Z", "_", "é", "中"}));
+  // Punctuation first, letters alphabetically whatever their case or marks (é as e), Chinese
+  // after the letters; texts equal but for case keep their order.
+  EXPECT_EQ(Of(l), (Lines{"_", "A", "a", "b", "é", "Z", "中"}));
   l.SetCaseSensitive(true);
   l.Sort();
-  EXPECT_EQ(Of(l), (Lines{"A", "Z", "_", "a", "b", "é", "中"}));
+  EXPECT_EQ(Of(l), (Lines{"_", "a", "A", "b", "é", "Z", "中"}));
 }
 
 TEST(TStringList, DuplicatesOnASortedList) {
@@ -386,7 +387,8 @@ TEST(TStringList, ChangingCaseSensitivityKeepsASortedListSearchable) {
     l.Add(s);
   }
   l.SetCaseSensitive(true);
-  EXPECT_EQ(Of(l), (Lines{"A", "B", "a", "b"}));
+  // By the locale's collation: a letter before the next, its lower case before its capital.
+  EXPECT_EQ(Of(l), (Lines{"a", "A", "b", "B"}));
   for (const char* s : {"A", "B", "a", "b"}) EXPECT_GE(l.IndexOf(s), 0) << s;
 }
 

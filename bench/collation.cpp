@@ -1,0 +1,158 @@
+// The program's collation where it sorts most: the dataset's Sort of 100,000 Chinese names
+// against the same sort by code point (the order the dataset had before: each name folded
+// once, then the folded texts compared as bytes), and an ORDER BY over 100,000 rows with the
+// collation against SQLite's BINARY. Goals: 2x for both.
+#include "BenchUtil.h"
+#include "core/Collation.h"
+#include "core/StrUtils.h"
+#include "data/ADODB.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <random>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+using bench::Clock;
+using bench::Seconds;
+
+// Names of two or three characters of GB2312's first level (the common characters), some with
+// a Latin letter or a digit after them, as a customer list holds.
+std::vector<String> ChineseNames() {
+  std::mt19937 rng(109);
+  std::vector<String> names;
+  names.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    String gb;
+    const int length = 2 + static_cast<int>(rng() % 2);
+    for (int c = 0; c < length; ++c) {
+      gb += static_cast<char>(0xB0 + rng() % 39);  // rows B0..D6 are level 1 whole
+      gb += static_cast<char>(0xA1 + rng() % 94);
+    }
+    String name = GbkToUtf8(gb);
+    if (rng() % 10 == 0) name += static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 26);
+    if (rng() % 10 == 0) name += static_cast<char>('0' + rng() % 10);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+class TNamesDb {
+public:
+  TNamesDb() {
+    FFile = bench::ProcessTempFile("kelm-bench-collation.db");
+    std::filesystem::remove(FFile);
+    CreateDatabaseFromScript(FFile, "CREATE TABLE names (id COUNTER, name TEXT(50))");
+    sqlite3* db = Open();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO names (name) VALUES (?)", -1, &s, nullptr);
+    for (const String& n : Names) {
+      sqlite3_bind_text(s, 1, n.data(), static_cast<int>(n.size()), SQLITE_STATIC);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  ~TNamesDb() { std::filesystem::remove(FFile); }
+  sqlite3* Open() const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(FFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    return db;
+  }
+  String ConnectionString() const { return "Data Source=" + FFile + ";"; }
+
+  const std::vector<String> Names = ChineseNames();
+
+private:
+  String FFile;
+};
+
+TNamesDb& Db() {
+  static TNamesDb db;
+  return db;
+}
+
+// Ours: the dataset's Sort by the name (read from its rows, keyed by the collation, sorted,
+// the order rebuilt). The peer: the same names sorted by code point as the dataset sorted
+// them before, from a list already read.
+void DatasetSort(benchmark::State& state) {
+  TNamesDb& db = Db();
+  TADOConnection conn(nullptr);
+  conn.SetConnectionString(db.ConnectionString());
+  TADOQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SQL()->SetText("select * from names");
+  q.Open();
+  bool right = true;
+  auto ours = [&] {
+    q.SetSort("");
+    auto t0 = Clock::now();
+    q.SetSort("name");
+    const double seconds = Seconds(t0, Clock::now());
+    q.First();
+    const String first = q.FieldByName("name")->AsString();
+    q.Last();
+    right = right && AnsiCompareText(first, q.FieldByName("name")->AsString()) <= 0;
+    return seconds;
+  };
+  auto byCodePoint = [&] {
+    auto t0 = Clock::now();
+    std::vector<String> keys;
+    keys.reserve(db.Names.size());
+    for (const String& n : db.Names) keys.push_back(AnsiLowerCase(n));
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    benchmark::DoNotOptimize(order.data());
+    return Seconds(t0, Clock::now());
+  };
+  bench::MeasurePair(state, ours, byCodePoint);
+  if (!right || q.RecordCount() != kRows) state.SkipWithError("wrong order");
+}
+
+// Every row of an ORDER BY stepped through and its text read, on a raw connection with the
+// program's collation registered, the statement's COLLATE the only difference.
+void OrderBy(benchmark::State& state) {
+  TNamesDb& db = Db();
+  sqlite3* raw = db.Open();
+  sqlite3_create_collation_v2(
+      raw, kCollationSqlName, SQLITE_UTF8, nullptr,
+      [](void*, int la, const void* a, int lb, const void* b) { return CollateSqlText(la, a, lb, b); }, nullptr);
+  auto run = [&](const char* collation) {
+    const String sql = String("select name from names order by name COLLATE ") + collation;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr);
+    auto t0 = Clock::now();
+    int n = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+      ++n;
+    }
+    const double seconds = Seconds(t0, Clock::now());
+    sqlite3_finalize(s);
+    return n == kRows ? seconds : -1.0;
+  };
+  bench::MeasurePair(state, [&] { return run(kCollationSqlName); }, [&] { return run("BINARY"); });
+  sqlite3_close(raw);
+}
+
+}  // namespace
+
+BENCHMARK(DatasetSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OrderBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+  return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
+    bench::PrintTimeRatio(r, "DatasetSort", "the dataset's Sort of 100,000 Chinese names by pinyin against by code point", 2.0);
+    bench::PrintTimeRatio(r, "OrderBy", "ORDER BY of 100,000 Chinese names by pinyin against BINARY", 2.0);
+  });
+}

@@ -1,0 +1,148 @@
+#include "core/Collation.h"
+
+#include "core/Exceptions.h"
+#include "core/StrUtils.h"
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+// The Chinese locale's pinyin collation, opened once. Its own script order puts Chinese before
+// the letters; the systems the program comes from put letters first, so the common order of
+// scripts is restored.
+const UCollator* Master() {
+  static const UCollator* master = [] {
+    UErrorCode e = U_ZERO_ERROR;
+    UCollator* c = ucol_open("zh@collation=pinyin", &e);
+    const int32_t none = UCOL_REORDER_CODE_NONE;
+    if (U_SUCCESS(e)) ucol_setReorderCodes(c, &none, 1, &e);
+    if (U_FAILURE(e)) throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+    return c;
+  }();
+  return master;
+}
+
+// This thread's copies, one per strength (a copy may be used by one thread at a time only).
+UCollator* ThreadCollator(TCollationCase c) {
+  struct TClose {
+    void operator()(UCollator* u) const { ucol_close(u); }
+  };
+  struct TCopies {
+    std::unique_ptr<UCollator, TClose> Of[2];
+  };
+  thread_local TCopies copies;
+  auto& slot = copies.Of[c == TCollationCase::Sensitive ? 0 : 1];
+  if (!slot) {
+    UErrorCode e = U_ZERO_ERROR;
+    slot.reset(ucol_clone(Master(), &e));
+    if (U_FAILURE(e)) throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+    // Tertiary tells case apart; secondary does not.
+    ucol_setStrength(slot.get(), c == TCollationCase::Sensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
+  }
+  return slot.get();
+}
+
+int IcuCompare(std::string_view a, std::string_view b, TCollationCase c) {
+  UErrorCode e = U_ZERO_ERROR;
+  UCollationResult r = ucol_strcollUTF8(ThreadCollator(c), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                        static_cast<int32_t>(b.size()), &e);
+  return U_FAILURE(e) ? 0 : static_cast<int>(r);
+}
+
+// What breaks ties between texts the collation finds equal: their code points, folded to upper
+// case when case does not count.
+String TieBreaker(std::string_view s, TCollationCase c) {
+  return c == TCollationCase::Sensitive ? String(s) : AnsiUpperCase(s);
+}
+
+}  // namespace
+
+int CollateCompare(std::string_view a, std::string_view b, TCollationCase c) {
+  // Equal texts are told at once, and equality stays what it is without the collation.
+  if (c == TCollationCase::Sensitive ? a == b : AnsiSameText(a, b)) return 0;
+  if (int r = IcuCompare(a, b, c)) return r;
+  return Sign(TieBreaker(a, c).compare(TieBreaker(b, c)));
+}
+
+void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
+  // The collator takes UTF-16; a malformed byte becomes U+FFFD, as in its comparisons.
+  UChar stack[256];
+  std::unique_ptr<UChar[]> heap;
+  UChar* text = stack;
+  int32_t length = 0;
+  UErrorCode e = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(text, 256, &length, s.data(), static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &e);
+  if (e == U_BUFFER_OVERFLOW_ERROR) {
+    heap.reset(new UChar[static_cast<std::size_t>(length) + 1]);
+    text = heap.get();
+    e = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(text, length + 1, &length, s.data(), static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &e);
+  }
+  const UCollator* coll = ThreadCollator(c);
+  const std::size_t at = out.size();
+  out.resize(at + 64);
+  int32_t n = ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(out.data() + at), 64);
+  if (n > 64) {
+    out.resize(at + static_cast<std::size_t>(n));
+    n = ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(out.data() + at), n);
+  }
+  // The key ends in its only zero byte: keys that differ differ at or before it, so what
+  // follows orders only texts the collation finds equal.
+  out.resize(at + static_cast<std::size_t>(n));
+  out += TieBreaker(s, c);
+}
+
+String CollationKey(std::string_view s, TCollationCase c) {
+  String key;
+  AppendCollationKey(key, s, c);
+  return key;
+}
+
+int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) {
+  return CollateCompare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
+                        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)),
+                        TCollationCase::Insensitive);
+}
+
+// ---------------------------------------------------------------- the code page's order
+
+namespace {
+
+bool IsContinuation(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
+
+// The GB18030 bytes of the character at pos, high byte first in a 32-bit number (a shorter
+// code in its high bytes): numbers order as the byte sequences do, since no code is the
+// start of another.
+std::uint32_t CodePageCode(std::string_view s, std::size_t pos) {
+  std::size_t end = pos;
+  DecodeUtf8(s, end);
+  String bytes;
+  AppendUtf8AsGb18030(bytes, s.substr(pos, end - pos));
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    code = code << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return code;
+}
+
+}  // namespace
+
+int CompareCodePageStr(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+  if (i == n) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+  const int bytes = x < y ? -1 : 1;
+  // ASCII orders as it is in both encodings.
+  if ((x | y) < 0x80) return bytes;
+  // Back to the start of the character the difference lies in (the same in both texts).
+  while (i > 0 && (IsContinuation(a[i]) || IsContinuation(b[i]))) --i;
+  const std::uint32_t ca = CodePageCode(a, i), cb = CodePageCode(b, i);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  return bytes;  // two malformed sequences, both '?': their bytes differ all the same
+}

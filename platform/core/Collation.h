@@ -1,0 +1,48 @@
+#pragma once
+// The program's one collation: the order in which it sorts and compares text for order.
+//
+// Chinese is ordered by its pinyin reading, as a Chinese dictionary orders it: 李 before 刘
+// before 王 before 张. That order is the program's whatever the machine's locale, since the
+// program was made for Chinese users on Chinese systems and its lists, reports and sorted
+// records must read the same on every machine. Digits come before letters and letters before
+// Chinese, as on those systems; other scripts keep the common order between them.
+//
+// Two strengths: with regard to case (AnsiCompareStr: a lower-case letter before its capital,
+// when nothing else differs) and without (AnsiCompareText). Where the collation finds two
+// different texts equal, code point order decides, so only identical texts are equal with
+// regard to case, and only texts equal but for case (AnsiSameText) without: sorting is a
+// total order, and a sorted list's Find agrees with equality.
+//
+// Sort keys: CollationKey gives bytes whose order (String's own <) is the comparison's
+// order, so a sort computes one key per item and then compares bytes.
+//
+// Threads: the collator is opened once; each thread collates with a copy of its own, since
+// one collator must not be used by two threads at a time.
+//
+// What does not order by it: equality (AnsiSameText folds case and nothing else), Locate and
+// incremental search, which match by their own rules, and the comparison operators on strings
+// in scripts and variants, which order as the 8-bit strings of the program's code page did
+// (CompareCodePageStr).
+#include "core/System.h"
+
+#include <string_view>
+
+enum class TCollationCase : unsigned char { Sensitive, Insensitive };
+
+// <0, 0 or >0 as a sorts before, with or after b.
+int CollateCompare(std::string_view a, std::string_view b, TCollationCase c);
+// The sort key of s: CollateCompare(a, b) has the sign of CollationKey(a).compare(CollationKey(b)).
+String CollationKey(std::string_view s, TCollationCase c);
+// CollationKey(s, c) added to the end of out.
+void AppendCollationKey(String& out, std::string_view s, TCollationCase c);
+
+// The name under which the data layer registers the collation (without regard to case) with
+// its database connections, and the comparison it registers.
+inline constexpr const char* kCollationSqlName = "CHINESE";
+int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b);
+
+// The order of the program's 8-bit strings: the bytes of code page 936 (GB18030, which holds
+// every character). A string compares as its GB18030 bytes would, though it is held as UTF-8:
+// the first differing character decides by its GB18030 code, so '李' < '张' and ASCII keeps its
+// byte order. Texts are equal only when their bytes are.
+int CompareCodePageStr(std::string_view a, std::string_view b);

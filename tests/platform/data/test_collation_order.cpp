@@ -1,0 +1,129 @@
+// Text ordered by the program's collation in the data layer: ORDER BY through the translation
+// and the dataset's Sort put Chinese names in pinyin order, while the files the program writes
+// keep no trace of the collation and open and sort in a stock sqlite3.
+#include "AdoTestDb.h"
+#include "ChineseNames.h"
+#include "RunCommand.h"
+#include "data/JetSql.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+class CollationOrder : public AdoFixture {
+protected:
+  void SetUp() override {
+    AdoFixture::SetUp();
+    Conn->Execute("create table names (name TEXT(50), n LONG)");
+    std::vector<String> names = ChineseNames();
+    std::shuffle(names.begin(), names.end(), std::mt19937(7));
+    auto q = Query("insert into names (name, n) values (:name, :n)");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      q->Parameters()->ParamByName("name")->SetValue(Variant(names[i]));
+      q->Parameters()->ParamByName("n")->SetValue(Variant(static_cast<int>(names.size() - i)));
+      q->ExecSQL();
+    }
+  }
+  std::vector<String> FirstColumn(const String& Sql) {
+    auto q = Query(Sql);
+    q->Open();
+    std::vector<String> out;
+    for (q->First(); !q->Eof(); q->Next()) out.push_back(q->Fields()->Fields(0)->AsString());
+    return out;
+  }
+  static std::vector<String> Reversed(std::vector<String> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST_F(CollationOrder, OrderByPutsNamesInPinyinOrderWhereverTheOrderStands) {
+  const std::vector<String>& expected = ChineseNamesInPinyinOrder();
+  struct Case { const char* Sql; bool Descending; };
+  const Case cases[] = {
+      {"select name from names order by name", false},
+      {"select name from names order by name desc", true},
+      {"select name from names order by [name] ASC, n", false},
+      {"select distinct name, n from names order by 1", false},
+      {"select name as who from names order by who desc", true},
+      {"select x.name from (select name from names) x order by x.name", false},
+      {"select top 100 name from names order by name", false},
+      {"select name from names where n > 0 union select name from names where n < 0 order by name", false},
+      {"select name from (select name from names order by name desc limit 1000) order by name", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(FirstColumn(c.Sql), c.Descending ? Reversed(expected) : expected);
+  }
+  // Numbers are no text: they sort by value still.
+  std::vector<String> numbers = Select("select n from names order by n desc");
+  ASSERT_EQ(numbers.size(), expected.size());
+  EXPECT_EQ(numbers.front(), IntToStr(static_cast<int>(expected.size())));
+  EXPECT_EQ(numbers.back(), "1");
+  // Equality still folds case, as NOCASE does.
+  EXPECT_EQ(Select("select name from names where name = 'ZHANG' order by name"), (std::vector<String>{"Zhang"}));
+}
+
+TEST_F(CollationOrder, TheDatasetSortPutsNamesInPinyinOrderAndBack) {
+  const std::vector<String>& expected = ChineseNamesInPinyinOrder();
+  auto q = Query("select * from names");
+  q->Open();
+  q->SetSort("name");
+  EXPECT_EQ(RowsOf(*q, "name"), expected);
+  q->SetSort(" name DESC , n");
+  EXPECT_EQ(RowsOf(*q, "name"), Reversed(expected));
+}
+
+TEST_F(CollationOrder, TheTranslationCollatesEachTermOfAnOrderButNeverInTheSchema) {
+  struct Case { const char* Jet; const char* Sqlite; };
+  const Case cases[] = {
+      {"select * from t order by a", "select * from t order by a COLLATE CHINESE"},
+      {"select * from t order by a desc, t.b, 2 asc", "select * from t order by a COLLATE CHINESE desc, t.b COLLATE CHINESE, 2 COLLATE CHINESE asc"},
+      {"select * from t order by a collate binary, b", "select * from t order by a collate binary, b COLLATE CHINESE"},
+      {"select * from t order by len(a) desc;", "select * from t order by len(a) COLLATE CHINESE desc;"},
+      {"select * from (select a from t order by a) order by a",
+       "select * from (select a from t order by a COLLATE CHINESE) order by a COLLATE CHINESE"},
+      {"select top 2 * from t order by a", "select  * from t order by a COLLATE CHINESE limit 2"},
+      {"select 'order by x' from t", "select 'order by x' from t"},
+      {"create view v as select a from t order by a", "CREATE VIEW v as select a from t order by a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Jet);
+    String sql = TranslateJetSql(c.Jet, nullptr).Sql;
+    if (StartsText("create", c.Jet)) EXPECT_EQ(sql.find("CHINESE"), String::npos) << sql;
+    else EXPECT_EQ(sql, c.Sqlite);
+  }
+}
+
+TEST_F(CollationOrder, AFileTheProgramWroteOpensAndSortsInAStockSqlite) {
+  // A view with an order, written through the program, and the table above; the program's
+  // own statements order the view's rows by the collation.
+  Conn->Execute("create view sorted_names as select name from names order by name");
+  EXPECT_EQ(Select("select name from sorted_names order by name", "name"), ChineseNamesInPinyinOrder());
+  Conn->Close();
+  TCommandRun schema = RunCommand("sqlite3 " + Quoted(File) + " 'select sql from sqlite_master'");
+  ASSERT_EQ(schema.ExitCode, 0) << schema.Output;
+  EXPECT_EQ(schema.Output.find("CHINESE"), String::npos) << schema.Output;
+  EXPECT_NE(schema.Output.find("sorted_names"), String::npos) << schema.Output;
+  // Stock sqlite3 sorts by the columns' NOCASE: ASCII letters folded, then the bytes.
+  std::vector<String> byNocase = ChineseNames();
+  auto folded = [](String s) {
+    for (char& ch : s)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return s;
+  };
+  std::sort(byNocase.begin(), byNocase.end(), [&](const String& a, const String& b) { return folded(a) < folded(b); });
+  String expected;
+  for (const String& n : byNocase) expected += n + "\n";
+  for (const char* sql : {"select name from names order by name", "select name from sorted_names order by 1"}) {
+    SCOPED_TRACE(sql);
+    TCommandRun run = RunCommand("sqlite3 " + Quoted(File) + " " + Quoted(sql));
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(run.Output, expected);
+  }
+  TCommandRun check = RunCommand("sqlite3 " + Quoted(File) + " 'pragma integrity_check'");
+  EXPECT_EQ(check.Output, "ok\n");
+}
