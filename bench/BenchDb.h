@@ -43,6 +43,7 @@ public:
   TBenchDb(const TBenchDb&) = delete;
   TBenchDb& operator=(const TBenchDb&) = delete;
   String ConnectionString() const { return "Data Source=" + FFile + ";"; }
+  const std::string& File() const { return FFile; }
 
 private:
   std::string FFolder, FFile;

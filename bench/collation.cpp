@@ -2,6 +2,7 @@
 // against the same sort by code point (the order the dataset had before: each name folded
 // once, then the folded texts compared as bytes), and an ORDER BY over 100,000 rows with the
 // collation against SQLite's BINARY. Goals: 2x for both.
+#include "BenchDb.h"
 #include "BenchUtil.h"
 #include "core/Collation.h"
 #include "core/StrUtils.h"
@@ -11,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
 #include <random>
 
@@ -43,41 +43,14 @@ std::vector<String> ChineseNames() {
   return names;
 }
 
-class TNamesDb {
-public:
-  TNamesDb() {
-    FFile = bench::ProcessTempFile("kelm-bench-collation.db");
-    std::filesystem::remove(FFile);
-    CreateDatabaseFromScript(FFile, "CREATE TABLE names (id COUNTER, name TEXT(50))");
-    sqlite3* db = Open();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO names (name) VALUES (?)", -1, &s, nullptr);
-    for (const String& n : Names) {
-      sqlite3_bind_text(s, 1, n.data(), static_cast<int>(n.size()), SQLITE_STATIC);
-      sqlite3_step(s);
-      sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-  }
-  ~TNamesDb() { std::filesystem::remove(FFile); }
-  sqlite3* Open() const {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(FFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    return db;
-  }
-  String ConnectionString() const { return "Data Source=" + FFile + ";"; }
+const std::vector<String>& Names() {
+  static const std::vector<String> names = ChineseNames();
+  return names;
+}
 
-  const std::vector<String> Names = ChineseNames();
-
-private:
-  String FFile;
-};
-
-TNamesDb& Db() {
-  static TNamesDb db;
+// Table pact with the names in its column name, in the order made.
+bench::TBenchDb& Db() {
+  static bench::TBenchDb db("kelm-bench-collation", "name", kRows, [](int i) { return Names()[static_cast<std::size_t>(i)]; });
   return db;
 }
 
@@ -85,12 +58,11 @@ TNamesDb& Db() {
 // the order rebuilt). The peer: the same names sorted by code point as the dataset sorted
 // them before, from a list already read.
 void DatasetSort(benchmark::State& state) {
-  TNamesDb& db = Db();
   TADOConnection conn(nullptr);
-  conn.SetConnectionString(db.ConnectionString());
+  conn.SetConnectionString(Db().ConnectionString());
   TADOQuery q(nullptr);
   q.SetConnection(&conn);
-  q.SQL()->SetText("select * from names");
+  q.SQL()->SetText("select * from pact");
   q.Open();
   bool right = true;
   auto ours = [&] {
@@ -107,8 +79,8 @@ void DatasetSort(benchmark::State& state) {
   auto byCodePoint = [&] {
     auto t0 = Clock::now();
     std::vector<String> keys;
-    keys.reserve(db.Names.size());
-    for (const String& n : db.Names) keys.push_back(AnsiLowerCase(n));
+    keys.reserve(Names().size());
+    for (const String& n : Names()) keys.push_back(AnsiLowerCase(n));
     std::vector<std::size_t> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
@@ -122,13 +94,13 @@ void DatasetSort(benchmark::State& state) {
 // Every row of an ORDER BY stepped through and its text read, on a raw connection with the
 // program's collation registered, the statement's COLLATE the only difference.
 void OrderBy(benchmark::State& state) {
-  TNamesDb& db = Db();
-  sqlite3* raw = db.Open();
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(Db().File().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_create_collation_v2(
       raw, kCollationSqlName, SQLITE_UTF8, nullptr,
       [](void*, int la, const void* a, int lb, const void* b) { return CollateSqlText(la, a, lb, b); }, nullptr);
   auto run = [&](const char* collation) {
-    const String sql = String("select name from names order by name COLLATE ") + collation;
+    const String sql = String("select name from pact order by name COLLATE ") + collation;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr);
     auto t0 = Clock::now();
