@@ -4,10 +4,14 @@
 #include "core/StrUtils.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
+#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,72 @@ UCollator* ThreadCollator(TCollationCase c) {
   return slot.get();
 }
 
+// The common ideographs (U+4E00 to U+9FFF) ranked by the collation's primary order, so that
+// two texts whose first characters are different ideographs compare by two look-ups: each maps
+// to one weight, and the first weight that differs decides at every strength. Ideographs that
+// begin a contraction or expand to more than one weight get no rank (0) and take the full path.
+constexpr char32_t kFirstRanked = 0x4E00, kLastRanked = 0x9FFF;
+
+const std::vector<std::uint16_t>& IdeographRanks() {
+  static const std::vector<std::uint16_t> ranks = [] {
+    const std::size_t count = kLastRanked - kFirstRanked + 1;
+    std::vector<std::uint16_t> rank(count, 0);
+    UErrorCode e = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, void (*)(UCollator*)> coll(ucol_clone(Master(), &e), ucol_close);
+    if (U_FAILURE(e)) return rank;
+    ucol_setStrength(coll.get(), UCOL_PRIMARY);
+    std::vector<bool> unsafe(count, false);
+    std::unique_ptr<USet, void (*)(USet*)> contractions(uset_openEmpty(), uset_close), expansions(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(coll.get(), contractions.get(), expansions.get(), true, &e);
+    if (U_FAILURE(e)) return rank;
+    for (USet* set : {contractions.get(), expansions.get()}) {
+      for (int32_t i = 0; i < uset_getItemCount(set); ++i) {
+        UChar32 start = 0, end = 0;
+        UChar text[64];
+        UErrorCode ie = U_ZERO_ERROR;
+        int32_t length = uset_getItem(set, i, &start, &end, text, 64, &ie);
+        if (length > 0) {  // a string: its first character starts it
+          UChar32 first = 0;
+          U16_GET(text, 0, 0, length, first);
+          start = end = first;
+        }
+        for (UChar32 cp = std::max<UChar32>(start, kFirstRanked); cp <= std::min<UChar32>(end, kLastRanked); ++cp)
+          unsafe[static_cast<std::size_t>(cp - kFirstRanked)] = true;
+      }
+    }
+    std::vector<std::pair<String, char32_t>> keyed;
+    keyed.reserve(count);
+    for (char32_t cp = kFirstRanked; cp <= kLastRanked; ++cp) {
+      if (unsafe[cp - kFirstRanked]) continue;
+      const UChar one = static_cast<UChar>(cp);
+      uint8_t key[32];
+      const int32_t n = ucol_getSortKey(coll.get(), &one, 1, key, sizeof key);
+      if (n <= 0 || n > static_cast<int32_t>(sizeof key)) continue;
+      keyed.emplace_back(String(reinterpret_cast<const char*>(key), static_cast<std::size_t>(n)), cp);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::uint16_t next = 0;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      if (i == 0 || keyed[i].first != keyed[i - 1].first) ++next;
+      rank[keyed[i].second - kFirstRanked] = next;
+    }
+    return rank;
+  }();
+  return ranks;
+}
+
+// The rank of the text's first character when it is a ranked ideograph, else 0.
+std::uint16_t FirstIdeographRank(std::string_view s) {
+  if (s.size() < 3) return 0;
+  const auto b0 = static_cast<unsigned char>(s[0]), b1 = static_cast<unsigned char>(s[1]),
+             b2 = static_cast<unsigned char>(s[2]);
+  // U+4E00 to U+9FFF are E4 B8 80 to E9 BF BF.
+  if (b0 < 0xE4 || b0 > 0xE9 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
+  const char32_t cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F));
+  if (cp < kFirstRanked) return 0;
+  return IdeographRanks()[cp - kFirstRanked];
+}
+
 int IcuCompare(std::string_view a, std::string_view b, TCollationCase c) {
   UErrorCode e = U_ZERO_ERROR;
   UCollationResult r = ucol_strcollUTF8(ThreadCollator(c), a.data(), static_cast<int32_t>(a.size()), b.data(),
@@ -64,6 +134,9 @@ String TieBreaker(std::string_view s, TCollationCase c) {
 }  // namespace
 
 int CollateCompare(std::string_view a, std::string_view b, TCollationCase c) {
+  // Chinese names mostly differ in their first character already.
+  const std::uint16_t ra = FirstIdeographRank(a), rb = FirstIdeographRank(b);
+  if (ra != rb && ra != 0 && rb != 0) return ra < rb ? -1 : 1;
   // Equal texts are told at once, and equality stays what it is without the collation.
   if (c == TCollationCase::Sensitive ? a == b : AnsiSameText(a, b)) return 0;
   if (int r = IcuCompare(a, b, c)) return r;
@@ -104,10 +177,15 @@ String CollationKey(std::string_view s, TCollationCase c) {
   return key;
 }
 
-int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) {
-  return CollateCompare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
-                        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)),
-                        TCollationCase::Insensitive);
+int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) noexcept {
+  const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(lengthA));
+  const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(lengthB));
+  // Nothing may be thrown through SQLite: without the collator (or memory), code point order.
+  try {
+    return CollateCompare(x, y, TCollationCase::Insensitive);
+  } catch (...) {
+    return Sign(x.compare(y));
+  }
 }
 
 // ---------------------------------------------------------------- the code page's order

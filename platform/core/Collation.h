@@ -37,9 +37,9 @@ String CollationKey(std::string_view s, TCollationCase c);
 void AppendCollationKey(String& out, std::string_view s, TCollationCase c);
 
 // The name under which the data layer registers the collation (without regard to case) with
-// its database connections, and the comparison it registers.
+// its database connections, and the comparison it registers (it throws nothing).
 inline constexpr const char* kCollationSqlName = "CHINESE";
-int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b);
+int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) noexcept;
 
 // The order of the program's 8-bit strings: the bytes of code page 936 (GB18030, which holds
 // every character). A string compares as its GB18030 bytes would, though it is held as UTF-8:

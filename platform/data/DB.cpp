@@ -1440,11 +1440,15 @@ void TDataSet::SetSort(const String& value) {
 
 void TDataSet::SortIds(std::vector<int>& ids) {
   // One comparable key per row and sort field: Null first, then numbers, then text by the
-  // program's collation (its sort keys compare as bytes).
+  // program's collation. Each text's collation key goes into one buffer; its first eight bytes,
+  // held as a number (high byte first, zeros after a shorter key), decide most comparisons
+  // without reaching the buffer.
   struct TKey {
     std::vector<Byte> Class;  // 0 Null, 1 number, 2 text
     std::vector<double> Number;
-    std::vector<String> Text;
+    String Keys;
+    std::vector<std::size_t> At, Length;
+    std::vector<std::uint64_t> Head;
     bool Descending;
   };
   std::size_t n = ids.size();
@@ -1454,7 +1458,15 @@ void TDataSet::SortIds(std::vector<int>& ids) {
     k.Descending = sk.Descending;
     k.Class.assign(n, 0);
     k.Number.assign(n, 0);
-    k.Text.resize(n);
+    k.At.assign(n, 0);
+    k.Length.assign(n, 0);
+    k.Head.assign(n, 0);
+    auto text = [&k](std::size_t i, std::string_view s) {
+      k.Class[i] = 2;
+      k.At[i] = k.Keys.size();
+      AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+      k.Length[i] = k.Keys.size() - k.At[i];
+    };
     for (std::size_t i = 0; i < n; ++i) {
       if (sk.Field->FFieldNo > 0) {
         TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
@@ -1464,7 +1476,7 @@ void TDataSet::SortIds(std::vector<int>& ids) {
           case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
           case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
           case TCellKind::Text:
-          case TCellKind::Blob: k.Class[i] = 2; k.Text[i] = CollationKey(c.Bytes, TCollationCase::Insensitive); break;
+          case TCellKind::Blob: text(i, c.Bytes); break;
         }
       } else {
         TDataSetReadScope scope(this, ids[i], FState, nullptr);
@@ -1474,11 +1486,13 @@ void TDataSet::SortIds(std::vector<int>& ids) {
           k.Class[i] = 1;
           k.Number[i] = v.AsDouble();
         } else {
-          k.Class[i] = 2;
-          k.Text[i] = CollationKey(VarToStr(v), TCollationCase::Insensitive);
+          text(i, VarToStr(v));
         }
       }
     }
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t b = 0; b < 8; ++b)
+        k.Head[i] = k.Head[i] << 8 | (b < k.Length[i] ? static_cast<unsigned char>(k.Keys[k.At[i] + b]) : 0u);
     keys.push_back(std::move(k));
   }
   std::vector<std::size_t> perm(n);
@@ -1488,7 +1502,8 @@ void TDataSet::SortIds(std::vector<int>& ids) {
       int c = 0;
       if (k.Class[a] != k.Class[b]) c = k.Class[a] < k.Class[b] ? -1 : 1;
       else if (k.Class[a] == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
-      else if (k.Class[a] == 2) c = k.Text[a].compare(k.Text[b]);
+      else if (k.Class[a] == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
+      else if (k.Class[a] == 2) c = std::string_view(k.Keys).substr(k.At[a], k.Length[a]).compare(std::string_view(k.Keys).substr(k.At[b], k.Length[b]));
       if (c != 0) return k.Descending ? c > 0 : c < 0;
     }
     return false;

@@ -108,6 +108,23 @@ TEST(Collation, KeysOrderAsTheComparisonForEveryPairAndStrength) {
   }
 }
 
+TEST(Collation, IdeographsAnywhereInTheirBlockCompareAsTheirKeysDo) {
+  // The comparison's quick way for texts that begin with different ideographs against the
+  // collator's own keys, over random texts of one to three ideographs of the whole block.
+  std::mt19937 rng(5);
+  auto text = [&rng] {
+    String s;
+    for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) AppendUtf8(s, static_cast<char32_t>(0x4E00 + rng() % 0x5200));
+    return s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const String a = text(), b = text();
+    for (TCollationCase c : {TCollationCase::Sensitive, TCollationCase::Insensitive})
+      ASSERT_EQ(CollationSign(CollateCompare(a, b, c)), CollationSign(CollationKey(a, c).compare(CollationKey(b, c))))
+          << a << " / " << b;
+  }
+}
+
 TEST(Collation, ThreadsSortAtTheSameTimeAlike) {
   const std::vector<String>& expected = ChineseNamesInPinyinOrder();
   std::vector<std::vector<String>> results(4);
