@@ -158,17 +158,19 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
     u_strFromUTF8WithSub(text, length + 1, &length, s.data(), static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &e);
   }
   const UCollator* coll = ThreadCollator(c);
-  const std::size_t at = out.size();
-  out.resize(at + 64);
-  int32_t n = ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(out.data() + at), 64);
-  if (n > 64) {
+  uint8_t key[128];
+  const int32_t n = ucol_getSortKey(coll, text, length, key, sizeof key);
+  if (n <= static_cast<int32_t>(sizeof key)) {
+    out.append(reinterpret_cast<const char*>(key), static_cast<std::size_t>(n));
+  } else {
+    const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(n));
-    n = ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(out.data() + at), n);
+    ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(out.data() + at), n);
   }
   // The key ends in its only zero byte: keys that differ differ at or before it, so what
   // follows orders only texts the collation finds equal.
-  out.resize(at + static_cast<std::size_t>(n));
-  out += TieBreaker(s, c);
+  if (c == TCollationCase::Sensitive) out.append(s);
+  else out += AnsiUpperCase(s);
 }
 
 String CollationKey(std::string_view s, TCollationCase c) {

@@ -1461,6 +1461,7 @@ void TDataSet::SortIds(std::vector<int>& ids) {
     k.At.assign(n, 0);
     k.Length.assign(n, 0);
     k.Head.assign(n, 0);
+    k.Keys.reserve(n * 32);
     auto text = [&k](std::size_t i, std::string_view s) {
       k.Class[i] = 2;
       k.At[i] = k.Keys.size();
