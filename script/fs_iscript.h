@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class TStrings;
@@ -146,7 +147,8 @@ public:
   Variant EvaluateExpression(const String& Text);
   Variant EvaluateExpression(const String& Text, String& Error);
   // Script procedure calls nested deeper than this raise "Stack overflow" (the outermost
-  // script's value counts).
+  // script's value counts). By default no count: the calls go as deep as the thread's stack
+  // holds, less a reserve for the host, and one more is refused with that error.
   int MaxCallDepth() const { return FMaxCallDepth; }
   void SetMaxCallDepth(int Value) { FMaxCallDepth = Value; }
   // Milliseconds a run started by this script may take (0: no limit); beyond it the run stops
@@ -369,7 +371,7 @@ private:
   // The lines a build is marking, not yet written into CodeLines (fs_iscript.cpp).
   mutable std::unique_ptr<TfsCodeLineMarks> FCodeLineMarks;
   void FlushCodeLineMarks() const;
-  int FMaxCallDepth = 1000;
+  int FMaxCallDepth = std::numeric_limits<int>::max();
   int FRunTimeLimit = 0;
   int FCallDepth = 0;
   std::uintptr_t FStackFloor = 0;

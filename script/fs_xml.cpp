@@ -2,6 +2,7 @@
 #include "script/fs_xml.h"
 
 #include "core/ClassBuilder.h"
+#include "core/Exceptions.h"
 #include "core/Streams.h"
 #include "core/ThreadData.h"
 
@@ -177,6 +178,10 @@ static_assert(sizeof(TfsXMLItem) == 128);
 
 TXmlItem* TfsXMLItem::NewItem() const { return new TfsXMLItem; }
 
+void TfsXMLItem::DocumentRootMoved() {
+  throw EInvalidOperation("A document's root cannot be put under another element");
+}
+
 TfsXMLItem* TfsXMLItem::Root() {
   TfsXMLItem* r = this;
   while (r->Parent()) r = r->Parent();
@@ -315,7 +320,7 @@ String TfsXMLItem::Prop(const String& AName) const {
 
 // ---------------------------------------------------------------- TfsXMLDocument
 
-TfsXMLDocument::TfsXMLDocument() : FRoot(std::make_unique<TfsXMLItem>()) {}
+TfsXMLDocument::TfsXMLDocument() : FRoot(std::make_unique<TfsXMLItem>()) { FRoot->FDocumentRoot = true; }
 
 TfsXMLDocument::~TfsXMLDocument() = default;
 

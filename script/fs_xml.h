@@ -83,9 +83,17 @@ public:
   // A new empty element appended as last child.
   TfsXMLItem* Add() { return static_cast<TfsXMLItem*>(AddChild()); }
   // Appends an existing element, taking it out of its former parent (or moving it to the end).
-  void AddItem(TfsXMLItem* Item) { AdoptChild(Item); }
+  // EInvalidOperation for this element or one of its ancestors (the tree would be a ring) and
+  // for a document's root (the document owns it: a tree taking it in would free it twice).
+  void AddItem(TfsXMLItem* Item) {
+    RefuseDocumentRoot(Item);
+    AdoptChild(Item);
+  }
   // As AddItem, then moves the element to position Index.
-  void InsertItem(int Index, TfsXMLItem* Item) { InsertChild(Index, Item); }
+  void InsertItem(int Index, TfsXMLItem* Item) {
+    RefuseDocumentRoot(Item);
+    InsertChild(Index, Item);
+  }
   // Index of the first child of that name, ignoring case; -1 when none.
   int Find(const String& AName) const { return IndexOfChildName(AName); }
   // The first child of that name; appended as a new child when missing, so never nullptr.
@@ -110,12 +118,18 @@ private:
   String ILProp(const String& AName) const;
 
   friend class TfsXMLArena;
+  friend class TfsXMLDocument;
   static void FreeBlock(void* Block);
+  static void RefuseDocumentRoot(const TfsXMLItem* Item) {
+    if (Item && Item->FDocumentRoot) DocumentRootMoved();
+  }
+  [[noreturn]] static void DocumentRootMoved();
 
   // Small, behind the tree's own fields: the element takes two whole cache lines. While
   // kTextDeferred is set, FText holds the unescaped `text` value and these the rest.
   bool FHasValue = false;
   bool FInArena = false;  // made by TfsXMLArena::NewItem
+  bool FDocumentRoot = false;  // a document's Root, owned by the document for its life
   Integer FData = 0;      // the caller's value
   TILPositions FPos;
 };

@@ -3,6 +3,7 @@
 #include "core/BasicAction.h"
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/Scope.h"
 #include "core/StrUtils.h"
 
 #include <algorithm>
@@ -18,6 +19,47 @@ bool IsValidIdent(const String& ident) {
     if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
   return true;
 }
+
+// ---------------------------------------------------------------- walks over owned components
+
+namespace {
+
+// Owners own owners: a script makes a chain of components as long as it likes, and freeing,
+// marking or notifying one component reaches all it owns. Walks that call the components'
+// own (virtual) code go down this many levels on the stack; the components of the level below
+// are queued instead, and the walk at this level serves the queue before it returns, so the
+// stack holds at most this many levels and every walk still ends before its caller goes on.
+constexpr int kLevelsOnStack = 64;
+
+// Components taken out of an owner that is being freed that deep, waiting to be freed.
+thread_local int ownerFreeLevel = 0;
+thread_local std::vector<TComponent*> ownedToFree;
+
+// Notifications for the components of a component that deep, waiting to be sent.
+struct TOwnedNotice {
+  TComponent* Target;
+  TComponent* Component;
+  TOperation Operation;
+};
+thread_local int ownerNoticeLevel = 0;
+thread_local std::vector<TOwnedNotice> ownedNotices;
+
+// Applies a change of state to a component and everything it owns, parents before what they
+// own, without recursion. A component for which Done answers true is left out with all it
+// owns (it was dealt with together with them).
+template <class Apply, class Done>
+void ForOwnedTree(TComponent* Root, Apply apply, Done done) {
+  std::vector<TComponent*> todo{Root};
+  while (!todo.empty()) {
+    TComponent* c = todo.back();
+    todo.pop_back();
+    if (done(c)) continue;
+    apply(c);
+    for (int i = c->ComponentCount() - 1; i >= 0; --i) todo.push_back(c->Components(i));
+  }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- TComponent
 
@@ -126,17 +168,31 @@ void TComponent::Remove(TComponent* c) {
 
 void TComponent::DestroyComponents() {
   // Last to first; a component may free others it owns indirectly while it goes.
+  TRestore<int> level(ownerFreeLevel, ownerFreeLevel + 1);
+  const std::size_t mark = ownedToFree.size();
   while (!FComponents.empty()) {
     TComponent* c = FComponents.back();
     Remove(c);
+    if (ownerFreeLevel > kLevelsOnStack) ownedToFree.push_back(c);  // out of its owner: freed one level up
+    else delete c;
+  }
+  if (ownerFreeLevel != kLevelsOnStack) return;
+  while (ownedToFree.size() > mark) {
+    TComponent* c = ownedToFree.back();
+    ownedToFree.pop_back();
     delete c;
   }
 }
 
 void TComponent::Destroying() {
   if (FState.Contains(csDestroying)) return;
-  FState.Include(csDestroying);
-  for (TComponent* c : FComponents) c->Destroying();
+  if (FComponents.empty()) {
+    FState.Include(csDestroying);
+    return;
+  }
+  ForOwnedTree(
+      this, [](TComponent* c) { c->FState.Include(csDestroying); },
+      [](TComponent* c) { return c->FState.Contains(csDestroying); });
 }
 
 void TComponent::FreeNotification(TComponent* other) {
@@ -161,7 +217,22 @@ void TComponent::RemoveNotification(TComponent* c) {
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveNotification(component);
+  if (FComponents.empty()) return;
+  TRestore<int> level(ownerNoticeLevel, ownerNoticeLevel + 1);
+  if (ownerNoticeLevel > kLevelsOnStack) {
+    // Sent one level up, first component first.
+    for (auto c = FComponents.rbegin(); c != FComponents.rend(); ++c) ownedNotices.push_back({*c, component, operation});
+    return;
+  }
+  const std::size_t mark = ownedNotices.size();
+  // A handler that raises ends the walk: what was queued below this level is not sent later.
+  TScopeExit dropQueued([mark] { ownedNotices.resize(mark); });
   for (TComponent* c : std::vector<TComponent*>(FComponents)) c->Notification(component, operation);
+  while (ownedNotices.size() > mark) {
+    const TOwnedNotice n = ownedNotices.back();
+    ownedNotices.pop_back();
+    n.Target->Notification(n.Component, n.Operation);
+  }
 }
 
 void TComponent::SetSubComponent(bool value) {
@@ -170,10 +241,12 @@ void TComponent::SetSubComponent(bool value) {
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren) {
-  if (value) FState.Include(csDesigning);
-  else FState.Exclude(csDesigning);
-  if (setChildren)
-    for (TComponent* c : FComponents) c->SetDesigning(value, true);
+  auto apply = [value](TComponent* c) {
+    if (value) c->FState.Include(csDesigning);
+    else c->FState.Exclude(csDesigning);
+  };
+  if (!setChildren) apply(this);
+  else ForOwnedTree(this, apply, [](TComponent*) { return false; });
 }
 
 void TComponent::SetLoading(bool value) {

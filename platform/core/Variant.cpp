@@ -14,6 +14,11 @@
 __extension__ typedef __int128 Int128;
 
 struct VarArrayData {
+  VarArrayData() = default;
+  VarArrayData(const VarArrayData&) = default;
+  // Arrays nested in this one go without recursion (see the definition).
+  ~VarArrayData();
+
   TVarType ElementType = varVariant;
   std::vector<TVarArrayBound> Bounds;  // one per dimension
   std::vector<Variant> Items;          // the first index varies fastest, so redim keeps them
@@ -83,6 +88,12 @@ struct VariantAccess {
     return *static_cast<VarArrayData*>(v.FRef.get());
   }
   [[gnu::noinline]] static void Unshare(Variant& v) { v.FRef = std::make_shared<VarArrayData>(Arr(v)); }
+  // The array v holds, taken out of it (v is left Empty); nullptr when it holds none.
+  static std::shared_ptr<void> TakeArray(Variant& v) {
+    if (!(v.FVType & varArray) || !v.FRef) return nullptr;
+    v.FVType = varEmpty;
+    return std::move(v.FRef);
+  }
   static void Clear(Variant& v) {
     v.FVType = varEmpty;
     v.FData.I = 0;
@@ -91,6 +102,26 @@ struct VariantAccess {
 };
 
 using VA = VariantAccess;
+
+// An array of variants may hold arrays that hold arrays, as deep as a script likes; freed the
+// plain way, each level would free the next from inside its own end. The arrays held here are
+// taken out first and freed from a list instead, each handing its own to the list before it
+// goes, so no end runs inside another's.
+VarArrayData::~VarArrayData() {
+  if (ElementType != varVariant) return;
+  std::vector<std::shared_ptr<void>> held;
+  auto takeArrays = [&held](std::vector<Variant>& Items) {
+    for (Variant& item : Items)
+      if (std::shared_ptr<void> array = VA::TakeArray(item)) held.push_back(std::move(array));
+  };
+  takeArrays(Items);
+  while (!held.empty()) {
+    std::shared_ptr<void> ref = std::move(held.back());
+    held.pop_back();
+    // Only the last holder frees it: only then are its arrays taken too.
+    if (ref.use_count() == 1) takeArrays(static_cast<VarArrayData*>(ref.get())->Items);
+  }
+}
 
 namespace {
 
@@ -487,18 +518,49 @@ template <class T> TVariantRelationship RelOf(T x, T y) {
 
 TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered);
 
+// Arrays of the same shape compare element by element, the first unequal pair deciding.
+// Arrays nested in arrays are walked from a list of the pairs being compared, not by
+// recursion: a script nests them deeper than the stack would hold.
+bool SameShape(const VarArrayData& x, const VarArrayData& y) {
+  if (x.Bounds.size() != y.Bounds.size()) return false;
+  for (std::size_t d = 0; d < x.Bounds.size(); ++d)
+    if (x.Bounds[d].LowBound != y.Bounds[d].LowBound || x.Bounds[d].ElementCount != y.Bounds[d].ElementCount)
+      return false;
+  return true;
+}
+
 TVariantRelationship CompareArrays(const Variant& a, const Variant& b, bool ordered) {
-  const VarArrayData& x = VA::Arr(a);
-  const VarArrayData& y = VA::Arr(b);
-  bool sameShape = x.Bounds.size() == y.Bounds.size();
-  for (std::size_t d = 0; sameShape && d < x.Bounds.size(); ++d)
-    sameShape = x.Bounds[d].LowBound == y.Bounds[d].LowBound && x.Bounds[d].ElementCount == y.Bounds[d].ElementCount;
-  if (!sameShape) {
-    if (ordered) VariantInvalidOp();
-    return vrNotEqual;
-  }
-  for (std::size_t i = 0; i < x.Items.size(); ++i) {
-    TVariantRelationship r = Compare(x.Items[i], y.Items[i], ordered);
+  struct TPair {
+    const VarArrayData* X;
+    const VarArrayData* Y;
+    std::size_t Next;
+  };
+  std::vector<TPair> open;
+  auto enter = [&](const Variant& p, const Variant& q) {
+    const VarArrayData& x = VA::Arr(p);
+    const VarArrayData& y = VA::Arr(q);
+    if (!SameShape(x, y)) {
+      if (ordered) VariantInvalidOp();
+      return false;
+    }
+    open.push_back({&x, &y, 0});
+    return true;
+  };
+  if (!enter(a, b)) return vrNotEqual;
+  while (!open.empty()) {
+    TPair& top = open.back();
+    if (top.Next == top.X->Items.size()) {
+      open.pop_back();
+      continue;
+    }
+    const Variant& p = top.X->Items[top.Next];
+    const Variant& q = top.Y->Items[top.Next];
+    ++top.Next;
+    if (KindOf(p.VType()) == Kind::Array && KindOf(q.VType()) == Kind::Array) {
+      if (!enter(p, q)) return vrNotEqual;
+      continue;
+    }
+    const TVariantRelationship r = Compare(p, q, ordered);
     if (r != vrEqual) return r;
   }
   return vrEqual;

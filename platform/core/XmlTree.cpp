@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Format.h"
+#include "core/Scope.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
@@ -12,6 +13,7 @@
 #include <cassert>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -106,12 +108,31 @@ void TXmlItem::Detach(TXmlItem* Child) {
 void TXmlItem::IndexError(int Index) { throw EListError(Format(SListIndexError, {Index})); }
 
 void TXmlItem::FreeChildList() {
-  // Each child is out of the tree before it goes: with no parent, its end touches nothing here.
-  for (TXmlItem* child : FItems) {
-    child->FParent = nullptr;
-    delete child;
+  // Without recursion, as a chain of any depth must go: the last child of the element being
+  // emptied is followed down to a leaf, which goes, and its parent is looked at again. Each
+  // element leaves its parent's list from the end before it goes, with no parent, so its own
+  // end touches nothing here.
+  TXmlItem* node = this;
+  for (;;) {
+    const std::uint32_t n = node->FItems.Size();
+    if (n > 0) {
+      node = node->FItems[n - 1];
+      continue;
+    }
+    if (node == this) break;
+    TXmlItem* parent = node->FParent;
+    parent->FItems.PopBack();
+    node->FParent = nullptr;
+    delete node;
+    node = parent;
   }
   FItems.Clear();
+}
+
+bool TXmlItem::IsAncestor(const TXmlItem* Item) const {
+  for (const TXmlItem* p = FParent; p; p = p->FParent)
+    if (p == Item) return true;
+  return false;
 }
 
 TXmlItem* TXmlItem::AddChild() {
@@ -121,8 +142,11 @@ TXmlItem* TXmlItem::AddChild() {
 }
 
 void TXmlItem::AdoptChild(TXmlItem* Item) {
-  assert(Item && Item != this);
+  assert(Item);
   assert(typeid(*Item) == typeid(*this));  // one kind per tree: the kinds cast their children
+  // Only an element with children can be an ancestor: a new one is taken without a look up.
+  if (Item == this || (Item->ChildCount() > 0 && IsAncestor(Item)))
+    throw EInvalidOperation("An element cannot be put under itself");
   if (Item->FParent) Item->FParent->Detach(Item);
   Append(Item);
 }
@@ -396,22 +420,46 @@ void TXmlWriter::OpenTag(const TXmlItem* Item, int Level, std::string_view Marke
   EndLine();
 }
 
-void TXmlWriter::WriteTree(TXmlItem* Item) {
-  WriteItem(Item, 0);
-  Flush();
-}
-
-void TXmlWriter::WriteItem(TXmlItem* Item, int Level) { WriteElement(Item, Level, {}); }
-
-void TXmlWriter::WriteElement(TXmlItem* Item, int Level, std::string_view Marker) {
-  if (!FAutoIndent) Level = 0;
-  OpenTag(Item, Level, Marker);
-  const int n = Item->ChildCount();
-  if (n == 0) return;
-  for (int i = 0; i < n; ++i) WriteItem(Item->ChildAt(i), Level + 2);
+void TXmlWriter::CloseTag(const TXmlItem* Item, int Level) {
   if (FAutoIndent) FBuffer.append(static_cast<std::size_t>(Level), ' ');
   FBuffer += "</";
   FBuffer += Item->Name();
   FBuffer += '>';
   EndLine();
+}
+
+std::string_view TXmlWriter::EnterItem(TXmlItem*) { return {}; }
+
+void TXmlWriter::LeaveItem(TXmlItem*) noexcept {}
+
+void TXmlWriter::WriteTree(TXmlItem* Item) {
+  // The open elements are kept here rather than on the stack, so that a tree of any depth is
+  // written; each knows which of its children comes next.
+  struct TOpen {
+    TXmlItem* Item;
+    int Next;
+  };
+  std::vector<TOpen> open;
+  TScopeExit left([&] {
+    for (auto at = open.rbegin(); at != open.rend(); ++at) LeaveItem(at->Item);
+  });
+  auto level = [&] { return FAutoIndent ? 2 * (static_cast<int>(open.size()) - 1) : 0; };
+  auto enter = [&](TXmlItem* Element) {
+    open.push_back({Element, 0});
+    const std::string_view marker = EnterItem(Element);
+    OpenTag(Element, level(), marker);
+  };
+  enter(Item);
+  while (!open.empty()) {
+    TOpen& top = open.back();
+    if (top.Next < top.Item->ChildCount()) {
+      enter(top.Item->ChildAt(top.Next++));
+      continue;
+    }
+    TXmlItem* done = top.Item;
+    if (done->ChildCount() > 0) CloseTag(done, level());
+    open.pop_back();
+    LeaveItem(done);
+  }
+  Flush();
 }

@@ -9,7 +9,8 @@
 // values escaped) and single values are looked up in it on demand.
 //
 // An element owns its children. Destroying one destroys its subtree, then takes it out of its
-// parent's list, so a child may be freed on its own. Every element of a tree is of one kind:
+// parent's list, so a child may be freed on its own. Freeing and writing walk the tree without
+// recursion: a script builds chains of elements far deeper than the stack would hold. Every element of a tree is of one kind:
 // AddChild and the reader make children through the parent (NewItem).
 //
 // Reading is a byte state machine (outside a tag, in a tag, in a comment) through a 4096-byte
@@ -65,7 +66,8 @@ public:
   // A new element of this one's kind, appended as last child.
   TXmlItem* AddChild();
   // Appends an element of this kind, taking it out of its former parent (a child of this
-  // element moves to the end).
+  // element moves to the end). EInvalidOperation when Item is this element or one of its
+  // ancestors: the tree would become a ring that no one could free.
   void AdoptChild(TXmlItem* Item);
   // As AdoptChild, then moves the element to position Index; a bad Index (EListError) leaves
   // both trees as they were.
@@ -125,6 +127,7 @@ private:
       if (FSize == FCapacity) Grow(FCapacity * 2);
       (FCapacity > kInline ? FHeap : FInline)[FSize++] = Item;
     }
+    void PopBack() { --FSize; }
     void EraseAt(std::uint32_t Index);
     // Moves the last entry to Index.
     void MoveLastTo(std::uint32_t Index);
@@ -151,6 +154,7 @@ private:
   }
   void Detach(TXmlItem* Child);
   void FreeChildList();
+  bool IsAncestor(const TXmlItem* Item) const;
   [[noreturn]] static void IndexError(int Index);
 
   // What a walk that looks for elements by name reads comes first: with the virtual table these
@@ -231,18 +235,21 @@ public:
   void WriteHeader(std::string_view Declaration) { WriteLine(Declaration); }
   // `<` + name + attributes + `>` or `/>`, as a line at Level.
   void WriteOpenTag(const TXmlItem* Item, int Level) { OpenTag(Item, Level, {}); }
-  // The element and its subtree, then a flush.
+  // The element and its subtree, then a flush: each element's open tag, its children at two
+  // blanks more, its closing tag.
   void WriteTree(TXmlItem* Item);
 
 protected:
-  // One element at Level (0 without AutoIndent) with its subtree.
-  virtual void WriteItem(TXmlItem* Item, int Level);
-  // The open tag with Marker right after the attribute text, each child through WriteItem at
-  // Level + 2, the closing tag.
-  void WriteElement(TXmlItem* Item, int Level, std::string_view Marker);
+  // Called before an element's open tag is written, so that a kind may make its children
+  // present for the writing; answers the marker written right after its attribute text.
+  virtual std::string_view EnterItem(TXmlItem* Item);
+  // Called once for every EnterItem, when the element's subtree has been written or the write
+  // fails inside it (then for the inner elements first).
+  virtual void LeaveItem(TXmlItem* Item) noexcept;
 
 private:
   void OpenTag(const TXmlItem* Item, int Level, std::string_view Marker);
+  void CloseTag(const TXmlItem* Item, int Level);
   void EndLine();
 
   TStream* FStream;

@@ -228,14 +228,20 @@ void TfrxXMLReader::ElementRead(TXmlItem* Element, Int64 TagStart) {
 
 // ================================================================ TfrxXMLWriter
 
-void TfrxXMLWriter::WriteItem(TXmlItem* Element, int Level) {
+std::string_view TfrxXMLWriter::EnterItem(TXmlItem* Element) {
   auto* item = static_cast<TfrxXMLItem*>(Element);
-  // An unloaded subtree comes back for its own writing only.
+  // An unloaded subtree comes back for its own writing only: LeaveItem frees it again.
   TStream* from = item->FInSwapFile ? FSwapFile : FSource;
   const bool readBack = from && item->Unloadable() && !item->Loaded();
-  TScopeExit unload([&] { if (readBack) item->FreeChildren(); });
+  FReadBack.push_back(readBack);
   if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource);
-  WriteElement(item, Level, item->Unloadable() ? "ld=\"0\"" : "");
+  return item->Unloadable() ? "ld=\"0\"" : "";
+}
+
+void TfrxXMLWriter::LeaveItem(TXmlItem* Element) noexcept {
+  const bool readBack = FReadBack.back();
+  FReadBack.pop_back();
+  if (readBack) static_cast<TfrxXMLItem*>(Element)->FreeChildren();
 }
 
 // ================================================================ TfrxXMLDocument

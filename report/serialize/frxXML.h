@@ -20,6 +20,8 @@
 // Exception "Invalid file format" (see there), and an Offset outside its stream does too.
 #include "core/XmlTree.h"
 
+#include <vector>
+
 class Variant;
 
 constexpr Int64 MaxXMLOffset = (Int64(1) << 40) - 1;
@@ -142,11 +144,13 @@ public:
   void WriteHeader() { TXmlWriter::WriteHeader("<?xml version=\"1.0\" encoding=\"utf-8\"?>"); }
 
 protected:
-  void WriteItem(TXmlItem* Item, int Level) override;
+  std::string_view EnterItem(TXmlItem* Item) override;
+  void LeaveItem(TXmlItem* Item) noexcept override;
 
 private:
   TStream* FSwapFile = nullptr;
   TStream* FSource = nullptr;
+  std::vector<bool> FReadBack;  // per element entered and not yet left: it was read back
 };
 
 // Attribute values: line feed, carriage return, '"', '&', '<' and '>' become &#N;.

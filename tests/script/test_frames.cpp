@@ -118,12 +118,12 @@ TEST(ScriptFrames, ErrorsHandTheFramesBack) {
   EXPECT_EQ(Proc(*s, "F")->FrameDepth(), 0);
 }
 
-// Recursion as deep as the depth guard lets it go keeps every call's locals; one call more is
-// refused (with the stack overflow error, ScriptProgram.RunawayRecursionAndEndlessLoops), and
-// the procedure runs as deep again afterwards.
+// Recursion as deep as a host's depth guard lets it go keeps every call's locals; one call
+// more is refused (with the stack overflow error, ScriptProgram.RunawayRecursionAndEndlessLoops),
+// and the procedure runs as deep again afterwards.
 TEST(ScriptFrames, RecursionUpToTheDepthGuard) {
   auto s = NewTestScript();
-  ASSERT_EQ(s->MaxCallDepth(), 1000);
+  s->SetMaxCallDepth(1000);
   const String source =
       "function D(n: Integer; s: String): Integer; var t: String; k: Integer;\r\n"
       "begin t := s + 'x'; k := n;\r\n"

@@ -1001,3 +1001,67 @@ TEST(VariantArray, RedimKeepsElements) {
 }
 
 }  // namespace
+
+// Arrays that hold arrays, each level holding the one before and its own number, as deep as a
+// script builds them: freed and compared without running into the end of the stack.
+namespace {
+
+Variant NestedArrays(int Depth, const Variant& Bottom) {
+  Variant v = Bottom;
+  for (int i = 1; i <= Depth; ++i) {
+    Variant w = VarArrayCreate({0, 1}, varVariant);
+    w.PutElement({0}, v);
+    w.PutElement({1}, i);
+    v = w;
+  }
+  return v;
+}
+
+// The number at each level from the top down, and the value at the bottom.
+std::pair<std::vector<int>, Variant> NestedLevels(Variant v) {
+  std::vector<int> levels;
+  while (VarIsArray(v)) {
+    levels.push_back(v.GetElement({1}).AsInteger());
+    v = v.GetElement({0});
+  }
+  return {levels, v};
+}
+
+constexpr int kNestedDepth = 300000;
+
+}  // namespace
+
+TEST(VariantArrays, ArraysNestedFarDeeperThanTheStackGoAndCompare) {
+  Variant a = NestedArrays(kNestedDepth, 0);
+  Variant b = NestedArrays(kNestedDepth, 0);
+  Variant c = NestedArrays(kNestedDepth, 1);  // differs at the very bottom only
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a != b);
+  EXPECT_TRUE(VariantsEqual(a, b));
+  EXPECT_FALSE(a == c);
+  EXPECT_EQ(VarCompareValue(a, c), vrLessThan);  // 0 against 1 at the bottom
+  EXPECT_EQ(VarCompareValue(c, a), vrGreaterThan);
+  EXPECT_TRUE(a < c);
+  // A level in the middle that another variant still holds outlives the arrays above it,
+  // whole down to its bottom.
+  Variant middle = a;
+  for (int i = 0; i < kNestedDepth / 2; ++i) middle = middle.GetElement({0});
+  a = 0;
+  b = Variant();
+  c = Null();
+  const auto [levels, bottom] = NestedLevels(middle);
+  ASSERT_EQ(levels.size(), static_cast<std::size_t>(kNestedDepth / 2));
+  EXPECT_EQ(levels.front(), kNestedDepth / 2);
+  EXPECT_EQ(levels.back(), 1);
+  EXPECT_EQ(bottom.AsInteger(), 0);
+}
+
+TEST(VariantArrays, NestedArraysOfOtherShapesAreUnequalAndUnordered) {
+  Variant a = NestedArrays(1000, 0);
+  Variant b = NestedArrays(1000, VarArrayOf({1, 2}));  // a two-element array where a holds 0
+  Variant d = NestedArrays(1000, VarArrayOf({1}));
+  EXPECT_THROW((void)(a == b), EVariantError);  // an array against a number
+  EXPECT_EQ(VarCompareValue(b, d), vrNotEqual);
+  EXPECT_THROW((void)(b < d), EVariantError);
+  EXPECT_TRUE(b == NestedArrays(1000, VarArrayOf({1, 2})));
+}

@@ -60,3 +60,116 @@ TEST(XmlTree, AMoveToABadIndexLeavesBothTreesAsTheyWere) {
   EXPECT_THROW(root.InsertChild(2, a), EListError);
   EXPECT_EQ(root.IndexOfChild(a), 1);
 }
+
+namespace {
+
+// Elements that count how many of them live.
+class TCountedItem final : public TXmlItem {
+public:
+  TCountedItem() { ++Alive; }
+  ~TCountedItem() override { --Alive; }
+  static inline int Alive = 0;
+
+protected:
+  TXmlItem* NewItem() const override { return new TCountedItem; }
+};
+
+// A writer that records the elements it enters and leaves, and can fail on entering one.
+class TTracingWriter final : public TXmlWriter {
+public:
+  using TXmlWriter::TXmlWriter;
+  String Trace;
+  String FailAt;
+
+protected:
+  std::string_view EnterItem(TXmlItem* Item) override {
+    Trace += "+" + Item->Name();
+    if (Item->Name() == FailAt) throw Exception("failed at " + FailAt);
+    return Item->Name() == "b" ? "m=\"1\"" : "";
+  }
+  void LeaveItem(TXmlItem* Item) noexcept override { Trace += "-" + Item->Name(); }
+};
+
+}  // namespace
+
+TEST(XmlTree, AChainDeeperThanTheStackIsFreedAndWritten) {
+  constexpr int kDepth = 300000;
+  {
+    TCountedItem root;
+    TXmlItem* at = &root;
+    for (int i = 0; i < kDepth; ++i) at = at->AddChild();
+    EXPECT_EQ(TCountedItem::Alive, kDepth + 1);
+    TStringStream out("");
+    TXmlWriter writer(&out);
+    writer.WriteTree(&root);
+    // kDepth + 1 empty names: "<>" opening each but the last, "</>" closing them, "</>" last.
+    const String& text = out.DataString();
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(kDepth) * 5 + 3);
+    EXPECT_EQ(text.substr(0, 4), "<><>");
+    EXPECT_EQ(text.substr(text.size() - 9), "</></></>");
+    root.FreeChildren();
+    EXPECT_EQ(TCountedItem::Alive, 1);
+    EXPECT_EQ(root.ChildCount(), 0);
+  }
+  EXPECT_EQ(TCountedItem::Alive, 0);
+  // A deep chain freed with its top element, and one freed from its middle.
+  auto* top = new TCountedItem;
+  TXmlItem* at = top;
+  TXmlItem* middle = nullptr;
+  for (int i = 0; i < kDepth; ++i) {
+    at = at->AddChild();
+    if (i == kDepth / 2) middle = at;
+  }
+  TXmlItem* above = middle->Parent();
+  delete middle;
+  EXPECT_EQ(TCountedItem::Alive, kDepth / 2 + 1);
+  EXPECT_EQ(above->ChildCount(), 0);
+  delete top;
+  EXPECT_EQ(TCountedItem::Alive, 0);
+}
+
+TEST(XmlTree, AWriterLeavesEveryElementItEnteredAlsoWhenItFails) {
+  TXmlItem root;
+  root.SetName("r");
+  TXmlItem* a = root.AddChild();
+  a->SetName("a");
+  TXmlItem* b = a->AddChild();
+  b->SetName("b");
+  b->SetText("x=\"2\"");
+  b->AddChild()->SetName("c");
+  root.AddChild()->SetName("d");
+  {
+    TStringStream out("");
+    TTracingWriter writer(&out);
+    writer.SetAutoIndent(true);
+    writer.WriteTree(&root);
+    EXPECT_EQ(writer.Trace, "+r+a+b+c-c-b-a+d-d-r");
+    EXPECT_EQ(out.DataString(),
+              "<r>\r\n  <a>\r\n    <b x=\"2\"m=\"1\">\r\n      <c/>\r\n    </b>\r\n  </a>\r\n  <d/>\r\n</r>\r\n");
+  }
+  TStringStream out("");
+  TTracingWriter writer(&out);
+  writer.FailAt = "c";
+  EXPECT_THROW(writer.WriteTree(&root), Exception);
+  EXPECT_EQ(writer.Trace, "+r+a+b+c-c-b-a-r");
+}
+
+TEST(XmlTree, AnElementIsNotPutUnderItselfOrItsDescendants) {
+  TXmlItem root;
+  TXmlItem* a = root.AddChild();
+  TXmlItem* b = a->AddChild();
+  TXmlItem* c = b->AddChild();
+  EXPECT_THROW(c->AdoptChild(a), EInvalidOperation);
+  EXPECT_THROW(b->AdoptChild(b), EInvalidOperation);
+  EXPECT_THROW(c->InsertChild(0, &root), EInvalidOperation);
+  EXPECT_EQ(a->Parent(), &root);
+  EXPECT_EQ(b->Parent(), a);
+  EXPECT_EQ(c->ChildCount(), 0);
+  // Down the tree or across it is a plain move.
+  root.AdoptChild(c);
+  EXPECT_EQ(c->Parent(), &root);
+  EXPECT_EQ(b->ChildCount(), 0);
+  c->AdoptChild(a);
+  EXPECT_EQ(root.ChildCount(), 1);
+  EXPECT_EQ(a->Parent(), c);
+}

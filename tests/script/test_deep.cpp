@@ -1,0 +1,444 @@
+// Structures a script nests far deeper than the native stack would hold if they were walked by
+// recursion (an element chain, an owner chain, arrays in arrays), freed, cleared, saved or
+// compared in each of the four languages: the run ends normally with what the script emits,
+// and a saved chain is the text the toolkit's own XML writer gives for the same tree. Then
+// script recursion: 10,000 calls deep runs in each language, and runaway recursion ends as the
+// script error "Stack overflow" that the script can catch.
+#include "ScriptTestUtil.h"
+#include "TempFolder.h"
+#include "core/StrUtils.h"
+
+#include <QString>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// The depths: each well beyond what a walk by recursion survives on an 8 MB stack.
+constexpr int kChainDepth = 200000;
+constexpr int kArrayDepth = 300000;
+
+struct TDeepCase {
+  const char* What;  // structure and operation
+  const char* Language;
+  const char* Source;  // %N% stands for the depth, %FILE% for the file saved to
+  int Depth;
+  const char* Expect;  // %N% and %N-1% stand for the depth and one less
+};
+
+String Fill(String Text, int Depth, const String& File) {
+  Text = StringReplace(Text, "%N-1%", IntToStr(Depth - 1), {rfReplaceAll});
+  Text = StringReplace(Text, "%N%", IntToStr(Depth), {rfReplaceAll});
+  return StringReplace(Text, "%FILE%", File, {rfReplaceAll});
+}
+
+// The programs. An element chain is built with Add from a lone element (free, clear) or from a
+// document's root (save); an owner chain with the component constructor, each owning the
+// next, then one more component under the root (its owned tree hears of it) before the root
+// goes; arrays of two elements each hold the array before them and their own number.
+const TDeepCase kDeepCases[] = {
+    // ---- element chain: free and clear
+    {"xml free", "PascalScript",
+     "var d, it: TfsXMLItem; i, k: Integer;\r\n"
+     "begin\r\n"
+     "  d := TfsXMLItem.Create; it := d;\r\n"
+     "  for i := 1 to %N% do it := it.Add;\r\n"
+     "  k := 0; it := d;\r\n"
+     "  while it.Count > 0 do begin it := it.Items[0]; k := k + 1 end;\r\n"
+     "  Emit(k); d.Free; Emit('freed')\r\n"
+     "end.",
+     kChainDepth, "%N%|freed"},
+    {"xml free", "C++Script",
+     "{ TfsXMLItem d, it; int i, k;\r\n"
+     "  d = new TfsXMLItem(); it = d;\r\n"
+     "  for (i = 1; i <= %N%; i++) it = it.Add();\r\n"
+     "  k = 0; it = d;\r\n"
+     "  while (it.Count > 0) { it = it.Items[0]; k++; }\r\n"
+     "  Emit(k); delete d; Emit(\"freed\"); }",
+     kChainDepth, "%N%|freed"},
+    {"xml free", "BasicScript",
+     "Dim d, it, i, k\r\n"
+     "d = New TfsXMLItem()\r\n"
+     "it = d\r\n"
+     "For i = 1 To %N%\r\n"
+     "  it = it.Add()\r\n"
+     "Next\r\n"
+     "k = 0\r\n"
+     "it = d\r\n"
+     "While it.Count > 0\r\n"
+     "  it = it.Items[0]\r\n"
+     "  k = k + 1\r\n"
+     "Wend\r\n"
+     "Emit(k)\r\n"
+     "Delete d\r\n"
+     "Emit(\"freed\")\r\n",
+     kChainDepth, "%N%|freed"},
+    {"xml free", "JScript",
+     "var d, it, i, k;\r\n"
+     "d = new TfsXMLItem(); it = d;\r\n"
+     "for (i = 1; i <= %N%; i++) it = it.Add();\r\n"
+     "k = 0; it = d;\r\n"
+     "while (it.Count > 0) { it = it.Items[0]; k++; }\r\n"
+     "Emit(k); delete d; Emit(\"freed\");\r\n",
+     kChainDepth, "%N%|freed"},
+    {"xml clear", "PascalScript",
+     "var d, it: TfsXMLItem; i: Integer;\r\n"
+     "begin\r\n"
+     "  d := TfsXMLItem.Create; it := d;\r\n"
+     "  for i := 1 to %N% do it := it.Add;\r\n"
+     "  d.Clear; Emit(d.Count); d.Free\r\n"
+     "end.",
+     kChainDepth, "0"},
+    {"xml clear", "C++Script",
+     "{ TfsXMLItem d, it; int i;\r\n"
+     "  d = new TfsXMLItem(); it = d;\r\n"
+     "  for (i = 1; i <= %N%; i++) it = it.Add();\r\n"
+     "  d.Clear(); Emit(d.Count); delete d; }",
+     kChainDepth, "0"},
+    {"xml clear", "BasicScript",
+     "Dim d, it, i\r\n"
+     "d = New TfsXMLItem()\r\n"
+     "it = d\r\n"
+     "For i = 1 To %N%\r\n"
+     "  it = it.Add()\r\n"
+     "Next\r\n"
+     "d.Clear()\r\n"
+     "Emit(d.Count)\r\n"
+     "Delete d\r\n",
+     kChainDepth, "0"},
+    {"xml clear", "JScript",
+     "var d, it, i;\r\n"
+     "d = new TfsXMLItem(); it = d;\r\n"
+     "for (i = 1; i <= %N%; i++) it = it.Add();\r\n"
+     "d.Clear(); Emit(d.Count); delete d;\r\n",
+     kChainDepth, "0"},
+    // ---- element chain: save
+    {"xml save", "PascalScript",
+     "var d: TfsXMLDocument; it: TfsXMLItem; i: Integer;\r\n"
+     "begin\r\n"
+     "  d := TfsXMLDocument.Create; it := d.Root; it.Name := 'root';\r\n"
+     "  for i := 1 to %N% do begin it := it.Add; it.Name := 'e'; it.Text := 'n=' + Chr(34) + IntToStr(i) + Chr(34) end;\r\n"
+     "  d.SaveToFile('%FILE%'); d.Free; Emit('saved')\r\n"
+     "end.",
+     kChainDepth, "saved"},
+    {"xml save", "C++Script",
+     "{ TfsXMLDocument d; TfsXMLItem it; int i;\r\n"
+     "  d = new TfsXMLDocument(); it = d.Root; it.Name = \"root\";\r\n"
+     "  for (i = 1; i <= %N%; i++) { it = it.Add(); it.Name = \"e\"; it.Text = \"n=\" + Chr(34) + IntToStr(i) + Chr(34); }\r\n"
+     "  d.SaveToFile(\"%FILE%\"); delete d; Emit(\"saved\"); }",
+     kChainDepth, "saved"},
+    {"xml save", "BasicScript",
+     "Dim d, it, i\r\n"
+     "d = New TfsXMLDocument()\r\n"
+     "it = d.Root\r\n"
+     "it.Name = \"root\"\r\n"
+     "For i = 1 To %N%\r\n"
+     "  it = it.Add()\r\n"
+     "  it.Name = \"e\"\r\n"
+     "  it.Text = \"n=\" & Chr(34) & IntToStr(i) & Chr(34)\r\n"
+     "Next\r\n"
+     "d.SaveToFile(\"%FILE%\")\r\n"
+     "Delete d\r\n"
+     "Emit(\"saved\")\r\n",
+     kChainDepth, "saved"},
+    {"xml save", "JScript",
+     "var d, it, i;\r\n"
+     "d = new TfsXMLDocument(); it = d.Root; it.Name = \"root\";\r\n"
+     "for (i = 1; i <= %N%; i++) { it = it.Add(); it.Name = \"e\"; it.Text = \"n=\" + Chr(34) + IntToStr(i) + Chr(34); }\r\n"
+     "d.SaveToFile(\"%FILE%\"); delete d; Emit(\"saved\");\r\n",
+     kChainDepth, "saved"},
+    // ---- owner chain: one more owned by the root, then free the root
+    {"component free", "PascalScript",
+     "var root, c: TComponent; i: Integer;\r\n"
+     "begin\r\n"
+     "  root := TComponent.Create(nil); c := root;\r\n"
+     "  for i := 1 to %N% do begin c := TComponent.Create(c); c.Tag := i end;\r\n"
+     "  Emit(c.Owner.Tag); c := TComponent.Create(root); root.Free; Emit('freed')\r\n"
+     "end.",
+     kChainDepth, "%N-1%|freed"},
+    {"component free", "C++Script",
+     "{ TComponent root, c; int i;\r\n"
+     "  root = new TComponent(nil); c = root;\r\n"
+     "  for (i = 1; i <= %N%; i++) { c = new TComponent(c); c.Tag = i; }\r\n"
+     "  Emit(c.Owner.Tag); c = new TComponent(root); delete root; Emit(\"freed\"); }",
+     kChainDepth, "%N-1%|freed"},
+    {"component free", "BasicScript",
+     "Dim root, c, i\r\n"
+     "root = New TComponent(Nil)\r\n"
+     "c = root\r\n"
+     "For i = 1 To %N%\r\n"
+     "  c = New TComponent(c)\r\n"
+     "  c.Tag = i\r\n"
+     "Next\r\n"
+     "Emit(c.Owner.Tag)\r\n"
+     "c = New TComponent(root)\r\n"
+     "Delete root\r\n"
+     "Emit(\"freed\")\r\n",
+     kChainDepth, "%N-1%|freed"},
+    {"component free", "JScript",
+     "var root, c, i;\r\n"
+     "root = new TComponent(nil); c = root;\r\n"
+     "for (i = 1; i <= %N%; i++) { c = new TComponent(c); c.Tag = i; }\r\n"
+     "Emit(c.Owner.Tag); c = new TComponent(root); delete root; Emit(\"freed\");\r\n",
+     kChainDepth, "%N-1%|freed"},
+    // ---- arrays in arrays: release
+    {"array release", "PascalScript",
+     "var v, w: Variant; i: Integer;\r\n"
+     "begin\r\n"
+     "  v := 0;\r\n"
+     "  for i := 1 to %N% do begin w := VarArrayCreate([0, 1], varVariant); w[0] := v; w[1] := i; v := w end;\r\n"
+     "  Emit(v[1]); w := v[0]; Emit(w[1]); w := 0; v := 0; Emit('released')\r\n"
+     "end.",
+     kArrayDepth, "%N%|%N-1%|released"},
+    {"array release", "C++Script",
+     "{ Variant v, w; int i;\r\n"
+     "  v = 0;\r\n"
+     "  for (i = 1; i <= %N%; i++) { w = VarArrayCreate([0, 1], varVariant); w[0] = v; w[1] = i; v = w; }\r\n"
+     "  Emit(v[1]); w = v[0]; Emit(w[1]); w = 0; v = 0; Emit(\"released\"); }",
+     kArrayDepth, "%N%|%N-1%|released"},
+    {"array release", "BasicScript",
+     "Dim v, w, i\r\n"
+     "v = 0\r\n"
+     "For i = 1 To %N%\r\n"
+     "  w = VarArrayCreate([0, 1], varVariant)\r\n"
+     "  w[0] = v\r\n"
+     "  w[1] = i\r\n"
+     "  v = w\r\n"
+     "Next\r\n"
+     "Emit(v[1])\r\n"
+     "w = v[0]\r\n"
+     "Emit(w[1])\r\n"
+     "w = 0\r\n"
+     "v = 0\r\n"
+     "Emit(\"released\")\r\n",
+     kArrayDepth, "%N%|%N-1%|released"},
+    {"array release", "JScript",
+     "var v, w, i;\r\n"
+     "v = 0;\r\n"
+     "for (i = 1; i <= %N%; i++) { w = VarArrayCreate([0, 1], varVariant); w[0] = v; w[1] = i; v = w; }\r\n"
+     "Emit(v[1]); w = v[0]; Emit(w[1]); w = 0; v = 0; Emit(\"released\");\r\n",
+     kArrayDepth, "%N%|%N-1%|released"},
+    // ---- arrays in arrays: compare two equal chains, then one that differs at the bottom
+    {"array compare", "PascalScript",
+     "function Chain(Bottom: Variant): Variant;\r\n"
+     "var w: Variant; i: Integer;\r\n"
+     "begin\r\n"
+     "  Result := Bottom;\r\n"
+     "  for i := 1 to %N% do begin w := VarArrayCreate([0, 1], varVariant); w[0] := Result; w[1] := i; Result := w end\r\n"
+     "end;\r\n"
+     "var a, b, c: Variant;\r\n"
+     "begin\r\n"
+     "  a := Chain(0); b := Chain(0); c := Chain(1);\r\n"
+     "  if a = b then Emit('equal') else Emit('differ');\r\n"
+     "  if a = c then Emit('equal') else Emit('differ')\r\n"
+     "end.",
+     kChainDepth, "equal|differ"},
+    {"array compare", "C++Script",
+     "Variant Chain(Variant Bottom) {\r\n"
+     "  Variant r, w; int i;\r\n"
+     "  r = Bottom;\r\n"
+     "  for (i = 1; i <= %N%; i++) { w = VarArrayCreate([0, 1], varVariant); w[0] = r; w[1] = i; r = w; }\r\n"
+     "  return r;\r\n"
+     "}\r\n"
+     "{ Variant a, b, c;\r\n"
+     "  a = Chain(0); b = Chain(0); c = Chain(1);\r\n"
+     "  if (a == b) Emit(\"equal\"); else Emit(\"differ\");\r\n"
+     "  if (a == c) Emit(\"equal\"); else Emit(\"differ\"); }",
+     kChainDepth, "equal|differ"},
+    {"array compare", "BasicScript",
+     "Function Chain(Bottom)\r\n"
+     "  Dim r, w, i\r\n"
+     "  r = Bottom\r\n"
+     "  For i = 1 To %N%\r\n"
+     "    w = VarArrayCreate([0, 1], varVariant)\r\n"
+     "    w[0] = r\r\n"
+     "    w[1] = i\r\n"
+     "    r = w\r\n"
+     "  Next\r\n"
+     "  Return r\r\n"
+     "End Function\r\n"
+     "Dim a, b, c\r\n"
+     "a = Chain(0)\r\n"
+     "b = Chain(0)\r\n"
+     "c = Chain(1)\r\n"
+     "If a = b Then\r\n"
+     "  Emit(\"equal\")\r\n"
+     "Else\r\n"
+     "  Emit(\"differ\")\r\n"
+     "End If\r\n"
+     "If a = c Then\r\n"
+     "  Emit(\"equal\")\r\n"
+     "Else\r\n"
+     "  Emit(\"differ\")\r\n"
+     "End If\r\n",
+     kChainDepth, "equal|differ"},
+    {"array compare", "JScript",
+     "function Chain(Bottom) {\r\n"
+     "  var r, w, i;\r\n"
+     "  r = Bottom;\r\n"
+     "  for (i = 1; i <= %N%; i++) { w = VarArrayCreate([0, 1], varVariant); w[0] = r; w[1] = i; r = w; }\r\n"
+     "  return r;\r\n"
+     "}\r\n"
+     "var a, b, c;\r\n"
+     "a = Chain(0); b = Chain(0); c = Chain(1);\r\n"
+     "if (a == b) Emit(\"equal\"); else Emit(\"differ\");\r\n"
+     "if (a == c) Emit(\"equal\"); else Emit(\"differ\");\r\n",
+     kChainDepth, "equal|differ"},
+};
+
+// What the toolkit's XML writer gives for the chain the save programs build: root, then
+// elements "e" with n="1" .. n="Depth", each inside the one before.
+String ChainWrittenByToolkit(int Depth) {
+  QString text;
+  QXmlStreamWriter writer(&text);
+  writer.writeStartDocument(QStringLiteral("1.0"));
+  writer.writeStartElement(QStringLiteral("root"));
+  for (int i = 1; i <= Depth; ++i) {
+    writer.writeStartElement(QStringLiteral("e"));
+    writer.writeAttribute(QStringLiteral("n"), QString::number(i));
+  }
+  writer.writeEndDocument();
+  // The toolkit ends a document with a line break; the script's document is one line.
+  String result = text.toStdString();
+  if (!result.empty() && result.back() == '\n') result.pop_back();
+  return result;
+}
+
+String RunDeepIn(const String& Language, const String& Source) {
+  auto s = NewTestScript();
+  s->SetSyntaxType(Language);
+  return RunScript(*s, Source);
+}
+
+// The table's cases of one language: each its own test, so that the languages run side by side.
+void RunDeepCases(const String& Language) {
+  TempFolder dir;
+  const String expectSaved = ChainWrittenByToolkit(kChainDepth);
+  for (const TDeepCase& c : kDeepCases) {
+    if (c.Language != Language) continue;
+    const String file = dir / "chain.xml";
+    EXPECT_EQ(RunDeepIn(c.Language, Fill(c.Source, c.Depth, file)), Fill(c.Expect, c.Depth, file))
+        << c.What << " in " << c.Language;
+    if (String(c.What) == "xml save") {
+      const String saved = dir.Read("chain.xml");
+      EXPECT_TRUE(saved == expectSaved) << "the saved chain in " << c.Language << " is " << saved.size()
+                                        << " bytes and begins " << saved.substr(0, 80);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ScriptDeepStructures, FreeClearSaveReleaseCompareInPascalScript) { RunDeepCases("PascalScript"); }
+TEST(ScriptDeepStructures, FreeClearSaveReleaseCompareInCppScript) { RunDeepCases("C++Script"); }
+TEST(ScriptDeepStructures, FreeClearSaveReleaseCompareInBasicScript) { RunDeepCases("BasicScript"); }
+TEST(ScriptDeepStructures, FreeClearSaveReleaseCompareInJScript) { RunDeepCases("JScript"); }
+
+// Loading stays guarded: the chain saved above is far deeper than the reader accepts, and the
+// script hears that as an error it can handle.
+TEST(ScriptDeepStructures, AChainTooDeepToLoadIsAScriptError) {
+  TempFolder dir;
+  dir.Write("deep.xml", ChainWrittenByToolkit(kChainDepth));
+  const String load = "d := TfsXMLDocument.Create; try d.LoadFromFile('" + dir / "deep.xml" + "') ";
+  EXPECT_EQ(RunScript("var d: TfsXMLDocument; begin " + load + "except Emit('refused') end; d.Free; Emit('on') end."),
+            "refused|on");
+  EXPECT_EQ(RunScript("var d: TfsXMLDocument; begin " + load + "finally d.Free end end."), "raised: Invalid file format");
+}
+
+// An element put under itself or under one of its own descendants would make a ring that no
+// walk ends, and a document's root put under another element would be freed twice; the
+// script hears of it instead, and the trees stay as they were.
+TEST(ScriptDeepStructures, AnElementCannotBePutUnderItself) {
+  EXPECT_EQ(RunScript("var a, b, c: TfsXMLItem;\r\n"
+                      "begin\r\n"
+                      "  a := TfsXMLItem.Create; b := a.Add; c := b.Add;\r\n"
+                      "  try c.AddItem(a) except Emit('refused') end;\r\n"
+                      "  try b.InsertItem(0, b) except Emit('refused') end;\r\n"
+                      "  Emit(a.Count); Emit(b.Count); Emit(c.Count); Emit(c.Root = a);\r\n"
+                      "  c.AddItem(TfsXMLItem.Create); a.AddItem(c); Emit(a.Count); Emit(b.Count);\r\n"
+                      "  a.Free\r\n"
+                      "end."),
+            "refused|refused|1|1|0|True|2|0");
+  EXPECT_EQ(RunScript("var a, b: TfsXMLItem; begin a := TfsXMLItem.Create; b := a.Add; b := b.Add;"
+                      " try b.AddItem(a) finally a.Free end end."),
+            "raised: An element cannot be put under itself");
+  // A document's root stays the document's: another tree taking it in would free it again.
+  EXPECT_EQ(RunScript("var d: TfsXMLDocument; x, c: TfsXMLItem;\r\n"
+                      "begin\r\n"
+                      "  d := TfsXMLDocument.Create; x := TfsXMLItem.Create; c := d.Root.Add;\r\n"
+                      "  try x.AddItem(d.Root) except Emit('refused') end;\r\n"
+                      "  try x.InsertItem(0, d.Root) except Emit('refused') end;\r\n"
+                      "  x.AddItem(c); Emit(d.Root.Count); Emit(x.Count); Emit(d.Root.Parent = nil);\r\n"
+                      "  x.Free; d.Free; Emit('freed')\r\n"
+                      "end."),
+            "refused|refused|0|1|True|freed");
+  EXPECT_EQ(RunScript("var d: TfsXMLDocument; x: TfsXMLItem; begin d := TfsXMLDocument.Create;"
+                      " x := TfsXMLItem.Create; try x.AddItem(d.Root) finally x.Free; d.Free end end."),
+            "raised: A document's root cannot be put under another element");
+}
+
+namespace {
+
+struct TRecursionCase {
+  const char* Language;
+  const char* Source;  // F(n) counts n calls down; Runaway never stops
+};
+
+const TRecursionCase kRecursionCases[] = {
+    {"PascalScript",
+     "function F(n: Integer): Integer;\r\n"
+     "begin if n = 0 then Result := 0 else Result := F(n - 1) + 1 end;\r\n"
+     "procedure Runaway(n: Integer); begin Runaway(n + 1) end;\r\n"
+     "begin\r\n"
+     "  Emit(F(10000));\r\n"
+     "  try Runaway(0) except Emit('caught') end;\r\n"
+     "  try Emit(F(10000000)) except Emit('caught') end;\r\n"
+     "  Emit(F(10000));\r\n"
+     "  Emit(F(10000000))\r\n"
+     "end."},
+    {"C++Script",
+     "int F(int n) { if (n == 0) return 0; return F(n - 1) + 1; }\r\n"
+     "void Runaway(int n) { Runaway(n + 1); }\r\n"
+     "{ Emit(F(10000));\r\n"
+     "  try { Runaway(0); } except { Emit(\"caught\"); }\r\n"
+     "  try { Emit(F(10000000)); } except { Emit(\"caught\"); }\r\n"
+     "  Emit(F(10000)); Emit(F(10000000)); }"},
+    {"BasicScript",
+     "Function F(n)\r\n"
+     "  If n = 0 Then Return 0\r\n"
+     "  Return F(n - 1) + 1\r\n"
+     "End Function\r\n"
+     "Sub Runaway(n)\r\n"
+     "  Runaway(n + 1)\r\n"
+     "End Sub\r\n"
+     "Emit(F(10000))\r\n"
+     "Try\r\n"
+     "  Runaway(0)\r\n"
+     "Catch\r\n"
+     "  Emit(\"caught\")\r\n"
+     "End Try\r\n"
+     "Try\r\n"
+     "  Emit(F(10000000))\r\n"
+     "Catch\r\n"
+     "  Emit(\"caught\")\r\n"
+     "End Try\r\n"
+     "Emit(F(10000))\r\n"
+     "Emit(F(10000000))\r\n"},
+    {"JScript",
+     "function F(n) { if (n == 0) return 0; return F(n - 1) + 1; }\r\n"
+     "function Runaway(n) { Runaway(n + 1); }\r\n"
+     "Emit(F(10000));\r\n"
+     "try { Runaway(0); } except { Emit(\"caught\"); }\r\n"
+     "try { Emit(F(10000000)); } except { Emit(\"caught\"); }\r\n"
+     "Emit(F(10000));\r\n"
+     "Emit(F(10000000));\r\n"},
+};
+
+}  // namespace
+
+// 10,000 nested calls run in each language; recursion without end, or deeper than the stack
+// holds, is the error "Stack overflow": the script catches it, calls as deep run again after,
+// and uncaught it ends the run with that message.
+TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryLanguage) {
+  for (const TRecursionCase& c : kRecursionCases)
+    EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: Stack overflow after 10000|caught|caught|10000") << c.Language;
+}
