@@ -27,7 +27,7 @@ constexpr std::string_view kAttributes[] = {
     "text-decoration", "writing-mode",    "white-space",     "xlink:href"};
 
 // A drawing nested deeper than this is no converter's (each level costs the renderer stack).
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = 1024;
 
 template <std::size_t N>
 bool Listed(const std::string_view (&List)[N], std::string_view Name) {

@@ -419,6 +419,8 @@ TMetafileSvg ConvertWmf(std::string_view File) {
   wmf_svg_t* device = WMF_SVG_GetData(w.Api);
   device->out = &out;
   device->Description = const_cast<char*>("");
+  // Bitmaps go into the drawing as data: the converter would otherwise leave them out.
+  device->flags |= WMF_SVG_INLINE_IMAGES;
   device->bbox = frame;
   device->width = unsigned(width);
   device->height = unsigned(height);
@@ -485,26 +487,54 @@ void MarkUtf16(std::string& d, std::size_t At, std::size_t Count, bool FaceName)
 }
 
 // The records with their text and face names marked; the bytes as they are when they hold no
-// records the converter could read.
+// records the converter could read. Text records of 8-bit characters become records of UTF-16
+// ones, a character each, so that one marking serves both: the converter draws a byte that is
+// no ASCII character as a blank, and so does the record it becomes.
 std::string MarkEmfText(std::string_view Data) {
-  constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kEof = 14;
-  std::string d(Data);
+  constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kEof = 14;
+  std::string d;
+  d.reserve(Data.size());
   std::size_t at = 0;
-  while (at + 8 <= d.size()) {
-    const std::uint32_t type = Le32(d, at), size = Le32(d, at + 4);
-    if (size < 8 || size % 4 != 0 || size > d.size() - at) break;
-    if (type == kExtTextOutW && size >= 76) {
-      const std::uint32_t count = Le32(d, at + 44), offset = Le32(d, at + 48);
-      if (offset <= size && count <= (size - offset) / 2) MarkUtf16(d, at + offset, count, false);
+  while (at + 8 <= Data.size()) {
+    const std::uint32_t type = Le32(Data, at), size = Le32(Data, at + 4);
+    if (size < 8 || size % 4 != 0 || size > Data.size() - at) break;
+    const std::size_t start = d.size();
+    d += Data.substr(at, size);
+    at += size;
+    if ((type == kExtTextOutW || type == kExtTextOutA) && size >= 76) {
+      const std::uint32_t count = Le32(d, start + 44), offset = Le32(d, start + 48);
+      const std::uint32_t unit = type == kExtTextOutW ? 2 : 1;
+      if (offset > size || count > (size - offset) / unit) continue;
+      if (type == kExtTextOutA) {
+        // The characters after the record, the record longer by them (kept to whole words).
+        for (std::uint32_t i = 0; i < count; ++i) {
+          const auto b = std::uint8_t(d[start + offset + i]);
+          d.append(2, '\0');
+          Put16At(d, d.size() - 2, b < 0x80 ? b : ' ');
+        }
+        d.append((4 - (d.size() - start) % 4) % 4, '\0');
+        const std::uint64_t grown = d.size() - start;
+        for (int i = 0; i < 4; ++i) {
+          d[start + std::size_t(i)] = char((kExtTextOutW >> (8 * i)) & 0xFF);
+          d[start + 4 + std::size_t(i)] = char((grown >> (8 * i)) & 0xFF);
+          d[start + 48 + std::size_t(i)] = char((std::uint64_t(size) >> (8 * i)) & 0xFF);
+        }
+        MarkUtf16(d, start + size, count, false);
+      } else {
+        MarkUtf16(d, start + offset, count, false);
+      }
     } else if (type == kExtCreateFontIndirectW && size >= 104) {
       // The face name: 32 characters at the end of the LOGFONT, to its first NUL.
       std::size_t n = 0;
-      while (n < 32 && Le16(d, at + 40 + 2 * n) != 0) ++n;
-      MarkUtf16(d, at + 40, n, true);
+      while (n < 32 && Le16(d, start + 40 + 2 * n) != 0) ++n;
+      MarkUtf16(d, start + 40, n, true);
     }
     if (type == kEof) break;
-    at += size;
   }
+  d += Data.substr(at);
+  // The header's size of the whole follows the records grown.
+  if (d.size() >= 56 && d.size() != Data.size())
+    for (int i = 0; i < 4; ++i) d[48 + std::size_t(i)] = char((std::uint64_t(d.size()) >> (8 * i)) & 0xFF);
   return d;
 }
 
