@@ -5,16 +5,23 @@
 //   4     the start of an answer from a player that then waits past its time;
 //   5     WMF text bytes (the next byte is the font's character set) as SVG character data,
 //         which must be well-formed XML;
-//   6     a WMF whose SAVEDC state is set again: the records it holds stay, in order.
+//   6     a WMF whose SAVEDC state is set again: the records it holds stay, in order;
+//   7     what a player answers, read and rebuilt by the program's side: a drawing taken is
+//         rebuilt as it is written (a second rebuilding changes nothing), refers to nothing
+//         outside itself, and renders.
 // The program's side of the player must survive every one; the player's own faults (the
 // libraries that play metafiles) end only the player.
 #include "FuzzSupport.h"
 
 #include "gui/MetafilePlayer_p.h"
 #include "gui/MetafileProcess_p.h"
+#include "gui/MetafileSvg.h"
 #include "gui/player/MetafileConvert.h"
 
 #include <QtCore/QXmlStreamReader>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
 
 #include <cstdlib>
 
@@ -55,6 +62,25 @@ void CheckSaveDc(std::string_view Bytes) {
   }
 }
 
+void CheckAnswer(std::string_view Answer) {
+  TMetafileSvg played;
+  if (!AcceptMetafileAnswer(Answer, played) || !played.Error.empty()) return;
+  String why;
+  if (RebuildMetafileSvg(played.Svg, why) != played.Svg || !why.empty()) std::abort();
+  // Every reference left is a fragment or an image's data.
+  QXmlStreamReader xml(QByteArray::fromStdString(played.Svg));
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement)
+      for (const QXmlStreamAttribute& a : xml.attributes())
+        if (a.name() == u"href" && !a.value().startsWith(u'#') && !a.value().startsWith(u"data:image/")) std::abort();
+  if (xml.hasError()) std::abort();
+  QSvgRenderer renderer(QByteArray::fromStdString(played.Svg));
+  QImage image(32, 24, QImage::Format_ARGB32_Premultiplied);
+  image.fill(0);
+  QPainter painter(&image);
+  renderer.render(&painter);
+}
+
 }  // namespace
 
 KELM_FUZZ_TARGET({
@@ -72,7 +98,7 @@ KELM_FUZZ_TARGET({
       if (!text.empty()) CheckText(text.substr(1), std::uint8_t(text[0]));
       break;
     case 6: CheckSaveDc(text); break;
-    default: break;
+    case 7: CheckAnswer(text); break;
   }
   return 0;
 })

@@ -76,13 +76,15 @@ TPlayedMetafiles& Played() {
 }  // namespace
 
 TMetafilePlayer::TMetafilePlayer(const TBytes& Data, bool Enhanced) : FPlayed(Played().Get(Data, Enhanced)) {
+  const String cannot = String(Enhanced ? "Enhanced metafile" : "Metafile") + " cannot be played: ";
   if (!FPlayed->Error.empty()) {
-    FError = String(Enhanced ? "Enhanced metafile" : "Metafile") + " cannot be played: " + FPlayed->Error;
+    FError = cannot + FPlayed->Error;
     return;
   }
   FSvg = QByteArray::fromRawData(FPlayed->Svg.data(), qsizetype(FPlayed->Svg.size()));
   if (FPlayed->Width > 0 && FPlayed->Height > 0) FNatural = QSize(FPlayed->Width, FPlayed->Height);
   Parse();
+  if (!FRenderer) FError = cannot + "its drawing cannot be rendered";
 }
 
 TMetafilePlayer::~TMetafilePlayer() = default;
@@ -92,7 +94,6 @@ void TMetafilePlayer::ForgetPlayed() { Played().Clear(); }
 void TMetafilePlayer::Parse() {
   FRenderer = std::make_unique<QSvgRenderer>(FSvg);
   if (!FRenderer->isValid()) {
-    FError = "Metafile cannot be played: its drawing cannot be rendered";
     FRenderer.reset();
     return;
   }

@@ -1,5 +1,7 @@
 #include "gui/MetafileProcess_p.h"
 
+#include "gui/MetafileSvg.h"
+
 #include "core/FileUtils.h"
 #include "core/Sanitizer.h"
 
@@ -175,7 +177,7 @@ TMetafileSvg PlayMetafileApart(const TBytes& Data, bool Enhanced) {
     r.Error = "its player stopped on signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && answer.empty()) {
     r.Error = "its player cannot be started (" + command.front() + ")";
-  } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || !ParseMetafileAnswer(answer, r) ||
+  } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || !AcceptMetafileAnswer(answer, r) ||
              (r.Error.empty() && r.Svg.empty())) {
     r = TMetafileSvg{};
     r.Error = "its player gave no drawing";

@@ -109,6 +109,10 @@ public:
   void UpdateDimensions();
   // Margins 10 mm, paper and orientation of the selected printer.
   virtual void TakePrinterDefaults();
+  // A prepared page stands apart from the report (no parent): the report whose pages it shows,
+  // which hears what its objects could not draw. nullptr for a report's own pages.
+  TfrxReport* PreparedIn() const { return FPreparedIn; }
+  void SetPreparedIn(TfrxReport* Value) { FPreparedIn = Value; }
 
   // ---- columns
   int Columns() const { return FColumns; }
@@ -180,6 +184,7 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  TfrxReport* FPreparedIn = nullptr;
   Extended PrintableWidth() const { return (FPaperWidth - FLeftMargin - FRightMargin) * fr01cm; }
   Extended PrintableHeight() const { return (FPaperHeight - FTopMargin - FBottomMargin) * fr01cm; }
 

@@ -121,6 +121,11 @@ void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, c
 
 // ---- content
 
+void TfrxReport::AddPlayError(const String& Line) {
+  FPlayErrors.insert(Line);
+  FErrors->Add(Line);
+}
+
 void TfrxReport::Clear() {
   DropTree();
   FDataSets->Clear();

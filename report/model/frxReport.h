@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -151,6 +152,9 @@ public:
   TStrings* StoredPages() const { return FStoredPages.get(); }
   // The errors of the last load or run (sorted, each once).
   TStrings* Errors() const { return FErrors.get(); }
+  // A picture that cannot be played: its line joins Errors, and a run whose only errors are
+  // such lines is still done (its pages show each such picture crossed).
+  void AddPlayError(const String& Line);
   // The file of the last successful LoadFromFile; '' before and after a failed one.
   const String& FileName() const { return FFileName; }
   // The designer names the file it is about to write.
@@ -340,6 +344,7 @@ private:
   std::unique_ptr<TStringList> FSystemVariables;
   std::unique_ptr<TStringList> FStoredPages;
   std::unique_ptr<TStringList> FErrors;
+  std::set<String> FPlayErrors;  // the lines of Errors that AddPlayError added
   String FFileName;
   String FCurrentObjectName;
   bool FModified = false;

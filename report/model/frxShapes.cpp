@@ -8,6 +8,7 @@
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
 #include "report/model/frxDBSet.h"
+#include "report/model/frxPages.h"
 #include "report/serialize/frxDrawnProperties.h"
 #include "report/common/frxKind.h"
 #include "report/model/frxReport.h"
@@ -179,6 +180,8 @@ void TfrxPictureView::ApplyAutoSize() {
 void TfrxPictureView::PictureChangedEvent(TObject*) {
   FPictureChanged = true;
   ApplyAutoSize();
+  // A report read from a file names its pictures that cannot be played as it loads.
+  ReportPlayError();
 }
 
 String TfrxPictureView::DisplayTypeName() const { return TypeName("obPicture", "Picture object"); }
@@ -231,18 +234,30 @@ int TfrxPictureView::LoadPictureFromStream(TStream* Stream) {
   return 0;
 }
 
-void TfrxPictureView::ReportPlayError() {
+String TfrxPictureView::PlayError() const {
   auto* metafile = dynamic_cast<TForeignMetafile*>(FPicture->Graphic());
-  String why = metafile ? metafile->PlayError() : FPicture->ReadError();
+  return metafile ? metafile->PlayError() : FPicture->ReadError();
+}
+
+void TfrxPictureView::ReportPlayError() {
+  const String why = PlayError();
   if (why.empty()) return;
-  if (TfrxReport* r = FindParentReport()) r->Errors()->Add(Name() + ": " + why);
+  // A prepared page's copy has no parent report: its page knows the report it was prepared in.
+  TfrxReport* r = FindParentReport();
+  if (!r)
+    if (auto* page = KindOf<TfrxReportPage>(Page())) r = page->PreparedIn();
+  if (r) r->AddPlayError(Name() + ": " + why);
 }
 
 void TfrxPictureView::LoadFromFile(const String& FileName) { FPicture->LoadFromFile(FileName); }
 
 void TfrxPictureView::FetchData() {
   TfrxView::FetchData();
-  if (!HasDataBinding() || !DataSet()->IsBlobField(DataField())) return;
+  if (!HasDataBinding() || !DataSet()->IsBlobField(DataField())) {
+    // The run names each picture it prints that cannot be played.
+    ReportPlayError();
+    return;
+  }
   TMemoryStream blob;
   DataSet()->CopyBlobTo(DataField(), &blob);
   LoadPictureFromStream(&blob);
@@ -295,8 +310,9 @@ void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended Sc
     r.Right = r.Left + w;
     r.Bottom = r.Top + h;
     DrawGraphicStretched(Canvas, r, g);
-  } else if (!FPicture->ReadError().empty()) {
-    // Picture data that is not a picture: drawn as a metafile that cannot be played is.
+  } else if (!PlayError().empty()) {
+    // Picture data that is not a picture, and a metafile that cannot be played and so has no
+    // size of its own: the box crossed, as a metafile that cannot be played is drawn.
     DrawCrossedFrame(Canvas, r);
   } else if (IsDesigning()) {
     Canvas->Font()->SetName("Tahoma");

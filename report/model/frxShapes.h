@@ -112,6 +112,8 @@ private:
   // A metafile whose records cannot be played, and picture data that is no picture, are drawn
   // crossed; the report's errors say why.
   void ReportPlayError();
+  // Why the picture cannot be drawn; '' when it can (or there is none).
+  String PlayError() const;
   bool FAutoSize = false;
   bool FCenter = false;
   bool FKeepAspectRatio = true;

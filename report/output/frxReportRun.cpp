@@ -79,6 +79,7 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   if (ClearLastReport)
     if (auto* store = dynamic_cast<TfrxPreviewPages*>(FPreviewPages.get())) store->Clear();
   FErrors->Clear();
+  FPlayErrors.clear();
   SetTerminated(false);
   FCancelled = false;
   FRunStart = NowMs();
@@ -135,8 +136,11 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   // The user's cancel ends the run early, whether it stopped a script or the engine between
   // bands: what was prepared stays, and the run answers as one whose Errors say it was
   // cancelled. That alone is no failure to show as one.
+  // Pictures that cannot be played are named, but print crossed: no failure of the run.
+  int failures = 0;
+  for (int i = 0; i < FErrors->Count(); ++i) failures += !FPlayErrors.count(FErrors->Strings(i));
   if (FCancelled) {
-    const bool only = FErrors->Count() == 0;
+    const bool only = failures == 0;
     const String cancelled = ReportResources()->TextOf("clRunCancelled");
     FErrors->Add(cancelled);
     if (only) {
@@ -144,7 +148,7 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       return false;
     }
   }
-  if (FErrors->Count() > 0) {
+  if (failures > 0) {
     result = false;
     ReportErrorByMode(this, ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
   }

@@ -692,6 +692,7 @@ TfrxReportPage* TfrxPreviewPages::GetPage(int Index) {
   TfrxXMLItem* item = PageItem(Index);
   FPageCache.emplace_front(Index, std::unique_ptr<TfrxReportPage>(BuildPage(item)));
   TfrxReportPage* result = FPageCache.front().second.get();
+  result->SetPreparedIn(Report());
   if (FPageCache.size() > kPageCacheSize) {
     int dropped = FPageCache.back().first;
     FPageCache.pop_back();

@@ -5,6 +5,7 @@
 #include "core/System.h"
 
 #include <cstdint>
+#include <string>
 
 namespace metafile_samples {
 
@@ -24,6 +25,27 @@ inline void WmfRecord(String& s, int Function, std::initializer_list<int> Words)
   for (int w : Words) Put16(s, w);
 }
 
+// The records (ending with the end record) as a placeable WMF of 200 × 100 pixels (bounding
+// box 0,0-200,100 at 96 units per inch), with the header's count of objects and its largest
+// record in words.
+inline String PlaceableWmf(const String& Records, int Objects, int LargestRecord) {
+  String header;
+  Put16(header, 1);
+  Put16(header, 9);
+  Put16(header, 0x0300);
+  Put32(header, (18 + std::int64_t(Records.size())) / 2);
+  Put16(header, Objects);
+  Put32(header, LargestRecord);
+  Put16(header, 0);
+  String placeable;
+  Put32(placeable, 0x9AC6CDD7);
+  for (int w : {0, 0, 0, 200, 100, 96, 0, 0}) Put16(placeable, w);
+  int sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= (unsigned char)placeable[i] | ((unsigned char)placeable[i + 1] << 8);
+  Put16(placeable, sum);
+  return placeable + header + Records;
+}
+
 // The drawing as a placeable WMF (bounding box 0,0-200,100 at 96 units per inch).
 inline String Wmf() {
   String records;
@@ -39,21 +61,7 @@ inline String Wmf() {
   WmfRecord(records, 0x012D, {2});
   WmfRecord(records, 0x0418, {100, 200, 0, 100});  // ellipse
   WmfRecord(records, 0x0000, {});                  // end
-  String header;
-  Put16(header, 1);
-  Put16(header, 9);
-  Put16(header, 0x0300);
-  Put32(header, (18 + std::int64_t(records.size())) / 2);
-  Put16(header, 3);   // objects
-  Put32(header, 8);   // largest record, words
-  Put16(header, 0);
-  String placeable;
-  Put32(placeable, 0x9AC6CDD7);
-  for (int w : {0, 0, 0, 200, 100, 96, 0, 0}) Put16(placeable, w);
-  int sum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) sum ^= (unsigned char)placeable[i] | ((unsigned char)placeable[i + 1] << 8);
-  Put16(placeable, sum);
-  return placeable + header + records;
+  return PlaceableWmf(records, 3, 8);
 }
 
 inline void EmfRecord(String& s, int Type, std::initializer_list<std::int64_t> Values) {
@@ -92,6 +100,105 @@ inline String Emf() {
   for (int v : {0, 0, 0}) Put32(header, v);                // pixel format, OpenGL
   for (int v : {508000, 285750}) Put32(header, v);        // micrometres
   return header + records;
+}
+
+// An EMF of 400 × 100 pixels holding one line of text, 40 pixels high, in the face given and
+// the colour given, from (10, 20): an EXTTEXTOUTW record of the UTF-16 text, or with Ansi an
+// EXTTEXTOUTA record of the bytes (each char of Text taken as one byte).
+inline String EmfText(const std::u16string& Text, const std::u16string& Face, std::uint32_t Colour = 0,
+                      bool Ansi = false) {
+  auto record = [](int Type, const String& Body) {
+    String r;
+    Put32(r, Type);
+    Put32(r, 8 + std::int64_t(Body.size()));
+    return r + Body;
+  };
+  String font;
+  Put32(font, 1);                                         // object 1
+  for (int v : {-40, 0, 0, 0, 400}) Put32(font, v);       // height, width, escapement, orientation, weight
+  font += String("\0\0\0\x01\0\0\0\0", 8);              // italic .. pitch; the DEFAULT character set
+  for (int i = 0; i < 32; ++i) Put16(font, i < int(Face.size()) ? Face[std::size_t(i)] : 0);
+  String text;
+  for (char16_t c : Text) Ansi ? void(text += char(c)) : Put16(text, c);
+  while (text.size() % 4) text += '\0';
+  const std::size_t count = Text.size();
+  String out;
+  for (int v : {0, 0, 399, 99}) Put32(out, v);            // bounds
+  Put32(out, 1);                                          // graphics mode
+  Put32(out, 0x3F800000);                                 // x scale 1.0
+  Put32(out, 0x3F800000);                                 // y scale 1.0
+  for (int v : {10, 20}) Put32(out, v);                   // reference point
+  Put32(out, std::int64_t(count));
+  Put32(out, 76);                                         // the string, after the fixed part
+  Put32(out, 0);                                          // options
+  for (int v : {0, 0, 399, 99}) Put32(out, v);            // rectangle
+  Put32(out, 76 + std::int64_t(text.size()));             // the advances, after the string
+  out += text;
+  for (std::size_t i = 0; i < count; ++i) Put32(out, 20);
+  String colour, select, end;
+  Put32(colour, Colour);
+  Put32(select, 1);
+  for (int v : {0, 16, 20}) Put32(end, v);
+  const String records = record(82, font) + record(37, select) + record(24, colour) +
+                         record(Ansi ? 83 : 84, out) + record(14, end);
+  const int headerSize = 108, recordCount = 6;
+  String header;
+  Put32(header, 1);
+  Put32(header, headerSize);
+  for (int v : {0, 0, 399, 99}) Put32(header, v);
+  for (int v : {0, 0, 10583, 2646}) Put32(header, v);     // 400 × 100 px at 96 dpi
+  Put32(header, 0x464D4520);
+  Put32(header, 0x10000);
+  Put32(header, headerSize + std::int64_t(records.size()));
+  Put32(header, recordCount);
+  Put16(header, 2);
+  Put16(header, 0);
+  for (int v : {0, 0, 0}) Put32(header, v);
+  for (int v : {1920, 1080, 508, 286}) Put32(header, v);
+  for (int v : {0, 0, 0}) Put32(header, v);
+  for (int v : {508000, 285750}) Put32(header, v);
+  return header + records;
+}
+
+inline String WmfWords(std::initializer_list<int> Values) {
+  String s;
+  for (int v : Values) Put16(s, v);
+  return s;
+}
+
+inline void WmfParams(String& Out, int Function, const String& Params) {
+  Put32(Out, 3 + std::int64_t(Params.size() + 1) / 2);
+  Put16(Out, Function);
+  Out += Params;
+  if (Params.size() % 2) Out += '\0';
+}
+
+// A placeable WMF of 200 × 100 pixels in colours no SVG colour name has: a #00A000 square on
+// the left, an outline round a square on the right drawn by a polyline 8 pixels wide in
+// #C00000 (white inside), and "Hi" in #C00000 in the green square, 40 pixels high from y = 50.
+inline String ColouredWmf() {
+  const std::uint32_t green = Rgb(0, 0xA0, 0), red = Rgb(0xC0, 0, 0);
+  auto lo = [](std::uint32_t c) { return int(c & 0xFFFF); };
+  auto hi = [](std::uint32_t c) { return int(c >> 16); };
+  String r;
+  WmfParams(r, 0x020B, WmfWords({0, 0}));
+  WmfParams(r, 0x020C, WmfWords({100, 200}));
+  WmfParams(r, 0x02FA, WmfWords({5, 0, 0, 0, 0}));                      // 0: null pen
+  WmfParams(r, 0x02FC, WmfWords({0, lo(green), hi(green), 0}));         // 1: green brush
+  WmfParams(r, 0x02FA, WmfWords({0, 8, 0, lo(red), hi(red)}));          // 2: red pen, 8 wide
+  String font = WmfWords({-40, 0, 0, 0, 700}) + String("\0\0\0\0\0\0\0\0", 8) + "Sans";
+  font.resize(18 + 32, '\0');
+  WmfParams(r, 0x02FB, font);                                        // 3: font
+  WmfParams(r, 0x012D, WmfWords({0}));
+  WmfParams(r, 0x012D, WmfWords({1}));
+  WmfParams(r, 0x041B, WmfWords({90, 90, 10, 10}));                     // the square
+  WmfParams(r, 0x012D, WmfWords({2}));
+  WmfParams(r, 0x0325, WmfWords({5, 110, 10, 190, 10, 190, 90, 110, 90, 110, 10}));  // the outline
+  WmfParams(r, 0x012D, WmfWords({3}));
+  WmfParams(r, 0x0209, WmfWords({lo(red), hi(red)}));
+  WmfParams(r, 0x0521, WmfWords({2}) + "Hi" + WmfWords({50, 20}));        // text at (20, 50)
+  WmfParams(r, 0x0000, "");
+  return PlaceableWmf(r, 4, 40);
 }
 
 }  // namespace metafile_samples

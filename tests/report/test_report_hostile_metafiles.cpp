@@ -1,5 +1,7 @@
 // A report holding a metafile that freezes or ends the libraries that play metafiles still
-// prints: the WMF that makes its library loop says why in the report's errors when it loads
+// prints (and one whose player answers a drawing that names the user's files prints none of
+// them); each picture that cannot be played is named in the report's errors after loading,
+// preparing and printing, and prints as the crossed frame: the WMF that makes its library loop says why in the report's errors when it loads
 // and prints as the crossed frame, the EMFs whose text ends a process that uses the font configuration draw their
 // text; the report's other objects print beside them.
 #include "TempFolder.h"
@@ -16,12 +18,17 @@
 #include "report/model/frxPages.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/model/frxShapes.h"
+#include "gui/MetafilePlayer_p.h"
+#include "gui/MetafileProcess_p.h"
 
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
+
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -57,6 +64,15 @@ public:
     for (std::size_t i = 0; i < Pictures.size(); ++i)
       Add(title, "Hostile" + std::to_string(i + 1), HostileBytes(Pictures[i]), 220 * double(i + 1), 40);
   }
+  // The sample and the pictures of the bytes given (name and bytes), in rows of three beside it.
+  struct TBytesGiven {};
+  HostileMetafileReport(TBytesGiven, const std::vector<std::pair<String, String>>& Pictures)
+      : HostileMetafileReport(std::vector<String>{}) {
+    auto* title = Report.FindObject("ReportTitle1");
+    title->SetHeight(400);
+    for (std::size_t i = 0; i < Pictures.size(); ++i)
+      Add(title, Pictures[i].first, Pictures[i].second, 220 * double(1 + i % 3), 40 + 160 * double(i / 3));
+  }
   void Add(TfrxComponent* Parent, const String& Name, const String& Bytes, double Left, double Top) {
     auto* p = new TfrxPictureView(Parent);
     p->SetName(Name);
@@ -68,8 +84,8 @@ public:
   TfrxReport Report{nullptr};
 };
 
-QImage PrintedPage(HostileMetafileReport& Run, const TempFolder& Dir) {
-  EXPECT_TRUE(PrintToPdf(Run.Report, Dir / "hostile.pdf"));
+QImage PrintedPage(TfrxReport& Report, const TempFolder& Dir) {
+  EXPECT_TRUE(PrintToPdf(Report, Dir / "hostile.pdf"));
   EXPECT_NE(printtest::PdfText(std::string(Dir / "hostile.pdf")).find("The other objects print"), std::string::npos);
   return QImage(QString::fromStdString(printtest::PdfFirstPagePng(std::string(Dir / "hostile.pdf"))));
 }
@@ -87,7 +103,7 @@ TEST(ReportHostileMetafiles, AReportHoldingAWmfThatMakesItsLibraryLoopPrintsTheR
   EXPECT_EQ(run.Report.Errors()->Text(),
             "Hostile1: Metafile cannot be played: its player did not finish in the time allowed\r\n");
   ASSERT_TRUE(run.Report.Prepare());
-  const QImage page = PrintedPage(run, dir);
+  const QImage page = PrintedPage(run.Report, dir);
   ASSERT_FALSE(page.isNull());
   // The page has no margins: at 96 dpi its pixels are the report's. The sample's red half and
   // blue ellipse print.
@@ -110,11 +126,136 @@ TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAl
   HostileMetafileReport run({"text.emf", "text-by-glyph-index-ends-a-process-using-fontconfig.emf"});
   EXPECT_EQ(run.Report.Errors()->Text(), "");
   ASSERT_TRUE(run.Report.Prepare());
-  const QImage page = PrintedPage(run, dir);
+  const QImage page = PrintedPage(run.Report, dir);
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
   // Each EMF's letters in its own place.
   for (int i = 1; i <= 2; ++i) EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 220 * i, 220 * i + 200), 50) << i;
+}
+
+// Pixels darker than the page's white in a box: the crossed frame's, or a drawing's.
+int InkIn(const QImage& Page, const QRect& Box) {
+  return pixel_areas::AreaWhere(Page, [](QRgb c) { return qGray(c) < 230; }, Box).Count;
+}
+
+String RawBytes(std::initializer_list<int> Values) {
+  String s;
+  for (int v : Values) s += char(v);
+  return s;
+}
+
+TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPrepareAndPrint) {
+  TMetafilePlayer::ForgetPlayed();
+  TempFolder dir;
+  // A placeable WMF that reads as 0 × 0 and holds no records, and an EMF whose records are
+  // nothing: neither can be played.
+  String emf(100, '\0');
+  emf.replace(40, 4, " EMF");
+  String layout;
+  {
+    HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, std::vector<std::pair<String, String>>{
+        {"Empty", RawBytes({0xD7, 0xCD, 0xC6, 0x9A}) + String(40, '\0')}, {"Nothing", emf}});
+    EXPECT_EQ(made.Report.Errors()->Count(), 2) << made.Report.Errors()->Text();
+    TMemoryStream out;
+    made.Report.SaveToStream(&out);
+    layout = StreamText(out);
+  }
+  const String expected = "Empty: Metafile cannot be played: its records are damaged\r\n"
+                          "Nothing: Enhanced metafile cannot be played: its records are damaged\r\n";
+  TfrxReport report(nullptr);
+  report.EngineOptions()->SetNewSilentMode(simSilent);
+  TStringStream in(layout);
+  in.SetPosition(0);
+  report.LoadFromStream(&in);
+  EXPECT_EQ(report.Errors()->Text(), expected);
+  // The run names them and is done: the pages show them crossed.
+  ASSERT_TRUE(report.Prepare());
+  EXPECT_EQ(report.Errors()->Text(), expected);
+  report.Errors()->Clear();
+  const QImage page = PrintedPage(report, dir);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(report.Errors()->Text(), expected);
+  // Each box crossed (the 0 × 0 one in its whole box); the sample drawn beside them.
+  for (int i = 1; i <= 2; ++i) EXPECT_GT(InkIn(page, QRect(220 * i, 40, 200, 100)), 300) << i;
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
+  // Pages kept in a file and printed by another report: their pictures are named all the same.
+  dynamic_cast<TfrxPreviewPages*>(report.PreviewPages())->SaveToFile(dir / "hostile.fp3");
+  TfrxReport other(nullptr);
+  other.EngineOptions()->SetNewSilentMode(simSilent);
+  ASSERT_TRUE(dynamic_cast<TfrxPreviewPages*>(other.PreviewPages())->LoadFromFile(dir / "hostile.fp3"));
+  EXPECT_FALSE(PrintedPage(other, dir).isNull());
+  EXPECT_EQ(other.Errors()->Text(), expected);
+}
+
+// A player whose answer is the picture's bytes after a placeable header: each picture of the
+// report answers the drawing it holds.
+class ForgedPlayer {
+public:
+  ForgedPlayer() : FSaved(MetafilePlayerProcess()) {
+    MetafilePlayerProcess().Command = {"sh", "-c", "tail -c +23"};
+    TMetafilePlayer::ForgetPlayed();
+  }
+  ~ForgedPlayer() {
+    MetafilePlayerProcess() = FSaved;
+    TMetafilePlayer::ForgetPlayed();
+  }
+  static String Picture(const String& Svg) {
+    String placeable = RawBytes({0xD7, 0xCD, 0xC6, 0x9A}) + String(18, '\0');
+    placeable[10] = char(200);  // 200 × 100 at 96 units per inch
+    placeable[12] = char(100);
+    placeable[14] = char(96);
+    return placeable + "KMP1 OK 200 100 " + std::to_string(Svg.size()) + "\n" + Svg;
+  }
+
+private:
+  TMetafilePlayerProcess FSaved;
+};
+
+TEST(ReportHostileMetafiles, PicturesWhoseDrawingsNameTheUsersFilesPrintNoneOfThem) {
+  ForgedPlayer player;
+  TempFolder dir;
+  QImage green(8, 8, QImage::Format_RGB32);
+  green.fill(qRgb(0, 200, 0));
+  ASSERT_TRUE(green.save(QString::fromStdString(dir / "green.png")));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  auto drawing = [](const String& Inside) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" "
+           "height=\"100\"><rect width=\"50\" height=\"50\" fill=\"#0000ff\"/>" + Inside + "</svg>";
+  };
+  auto image = [&](const String& Ref) {
+    return ForgedPlayer::Picture(drawing("<image width=\"200\" height=\"100\" xlink:href=\"" + Ref + "\"/>"));
+  };
+  const std::vector<std::pair<String, String>> pictures = {
+      {"Image", image(dir / "green.png")},
+      {"Stdin", image("/dev/stdin")},
+      {"Fifo", image(dir / "fifo")},
+      {"Address", image("http://127.0.0.1:9/green.png")},
+      {"Entity", ForgedPlayer::Picture("<!DOCTYPE svg [<!ENTITY e SYSTEM \"" + dir / "fifo" + "\">]>" +
+                                       drawing("<text>&e;</text>"))},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  HostileMetafileReport run(HostileMetafileReport::TBytesGiven{}, pictures);
+  // The sample answers a sound drawing of its own: red all over.
+  TStringStream sound(ForgedPlayer::Picture(drawing("<rect width=\"200\" height=\"100\" fill=\"#ff0000\"/>")));
+  sound.SetPosition(0);
+  static_cast<TfrxPictureView*>(run.Report.FindObject("Sample"))->LoadPictureFromStream(&sound);
+  ASSERT_TRUE(run.Report.Prepare());
+  const String outside = "\", outside the picture\r\n";
+  EXPECT_EQ(run.Report.Errors()->Text(),
+            "Address: Metafile cannot be played: its drawing refers to \"http://127.0.0.1:9/green.png" + outside +
+                "Entity: Metafile cannot be played: its drawing declares entities\r\n"
+                "Fifo: Metafile cannot be played: its drawing refers to \"" + dir / "fifo" + outside +
+                "Image: Metafile cannot be played: its drawing refers to \"" + dir / "green.png" + outside +
+                "Stdin: Metafile cannot be played: its drawing refers to \"/dev/stdin" + outside);
+  const QImage page = PrintedPage(run.Report, dir);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
+  // None of the user's green, none of the drawings' blue: each picture is the crossed frame.
+  EXPECT_EQ(pixel_areas::AreaOf(page, qRgb(0, 200, 0), 40).Count, 0);
+  EXPECT_EQ(Pixels(page, qRgb(0, 0, 255), 220, 900), 0);
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    EXPECT_GT(InkIn(page, QRect(220 * int(1 + i % 3), 40 + 160 * int(i / 3), 200, 100)), 300) << i;
 }
 
 }  // namespace

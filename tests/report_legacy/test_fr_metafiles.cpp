@@ -41,6 +41,23 @@ void ExpectTheDrawing(const QImage& Img, int W, int H) {
   EXPECT_NEAR(blue.Count, 3.14159 * W / 4 * H / 2, W * H / 20);  // the ellipse's area
 }
 
+// A page of the report with a title band holding a picture of the bytes, W × H at (100, 40).
+TfrPage* AddPicturePage(TfrReport& Report, const String& Bytes, int W, int H) {
+  TfrPage* page = Report.Pages()->Add();
+  auto* title = new TfrBandView;
+  title->Name = "ReportTitle1";
+  title->SetBandType(btReportTitle);
+  title->SetViewBounds(0, 20, 700, H + 140);
+  page->AddObject(title);
+  auto* picture = new TfrPictureView;
+  picture->Name = "Picture1";
+  picture->SetViewBounds(100, 40, W, H);
+  TBytesStream in(MetafileBytes(Bytes));
+  picture->Picture->LoadFromStream(&in);
+  page->AddObject(picture);
+  return page;
+}
+
 class FrMetafiles : public TEngineTest {
 protected:
   void SetUp() override {
@@ -87,18 +104,7 @@ TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawin
   TempFolder dir;
   {
     TfrReport report(nullptr);
-    TfrPage* page = report.Pages()->Add();
-    auto* title = new TfrBandView;
-    title->Name = "ReportTitle1";
-    title->SetBandType(btReportTitle);
-    title->SetViewBounds(0, 20, 700, 240);
-    page->AddObject(title);
-    auto* picture = new TfrPictureView;
-    picture->Name = "Picture1";
-    picture->SetViewBounds(100, 40, 200, 100);
-    TBytesStream wmf(MetafileBytes(metafile_samples::Wmf()));
-    picture->Picture->LoadFromStream(&wmf);
-    page->AddObject(picture);
+    TfrPage* page = AddPicturePage(report, metafile_samples::Wmf(), 200, 100);
     auto* memo = new TfrMemoView;
     memo->Name = "Memo1";
     memo->SetViewBounds(100, 160, 300, 20);
@@ -129,6 +135,40 @@ TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawin
   const TPixelArea red = AreaOf(page, qRgb(255, 0, 0));
   EXPECT_NEAR(red.Top, AreaOf(page, qRgb(0, 0, 255)).Top, 3);
   EXPECT_GT(red.Left, 100 * k - 3);
+}
+
+// A WMF in colours that have no SVG name prints in its own colours, its outline open.
+TEST_F(FrMetafiles, AWmfPrintsInItsOwnColours) {
+  TempFolder dir;
+  TfrReport report(nullptr);
+  AddPicturePage(report, metafile_samples::ColouredWmf(), 400, 200);
+  report.SetShowProgress(false);
+  ASSERT_TRUE(report.PrepareReport()) << frState().ErrorText;
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("PDF"));
+  Printer()->SetFileName(dir / "colours.pdf");
+  report.PrintPreparedReport("", 1, 0, true);
+  const QImage page1 = QImage(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / "colours.pdf"))))
+                           .convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page1.isNull());
+  // The square's green is #00A000 (not the named #008000), the outline #C00000 (not
+  // firebrick's #B22222), and white inside the outline.
+  const TPixelArea green = AreaOf(page1, qRgb(0, 0xA0, 0), 12), named = AreaOf(page1, qRgb(0, 0x80, 0), 12);
+  EXPECT_GT(green.Count, 6000);
+  EXPECT_EQ(named.Count, 0);
+  const TPixelArea red = AreaOf(page1, qRgb(0xC0, 0, 0), 12);
+  EXPECT_GT(red.Count, 3000);
+  long long sum = 0;
+  const TPixelArea reddish = pixel_areas::AreaWhere(page1, [&](QRgb c) {
+    const bool is = qRed(c) > 100 && qGreen(c) < 40 && qBlue(c) < 40;
+    if (is) sum += qRed(c);
+    return is;
+  });
+  EXPECT_NEAR(double(sum) / std::max(1, reddish.Count), 0xC0, 6);
+  // Inside the outline (from 114 to 186 across, 14 to 86 down, of the drawing's 200 × 100),
+  // placed by the green square (10 to 90): white.
+  const double k = (green.Right - green.Left) / 80.0;
+  const QRect inside(int(green.Left + (130 - 10) * k), int(green.Top + (30 - 10) * k), int(40 * k), int(40 * k));
+  EXPECT_EQ(pixel_areas::AreaWhere(page1, [](QRgb c) { return qGray(c) < 200; }, inside).Count, 0);
 }
 
 // Prepared pages of the older form held each page as a picture: the page shows the metafile.

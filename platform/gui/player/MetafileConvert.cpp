@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <iconv.h>
@@ -181,19 +183,137 @@ bool WmfFrame(std::string_view Data, wmfD_Rect& Frame, wmf_error_t& Error) {
   return true;
 }
 
-// The converter writes text records' bytes as they are; they are decoded on their way.
+// The converter's drawing functions, wrapped: what each writes is collected, and its colours set
+// right. The converter writes a colour as the name of the nearest of the SVG's named colours
+// (#00A000 comes out "green", #007F00), an outline as a <polyline> without a fill (which SVG
+// then fills black); the records' own colours are in the state each function is given. And it
+// writes text records' bytes as they are: they are decoded on their way.
 struct TSvgPlay {
-  void (*SvgDrawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
+  wmfFunctionReference Svg{};  // the converter's own functions
+  std::string Out;             // what they have written
 };
 
-void DrawDecodedText(wmfAPI* API, wmfDrawText_t* Text) {
+int PutSvg(char* Text, void* Context) {
+  static_cast<std::string*>(Context)->append(Text);
+  return 0;
+}
+int ResetSvg(void* Context) {
+  static_cast<std::string*>(Context)->clear();
+  return 0;
+}
+
+std::string HexColour(const wmfRGB& c) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s = "#";
+  for (unsigned char v : {c.r, c.g, c.b}) {
+    s += digits[v >> 4];
+    s += digits[v & 15];
+  }
+  return s;
+}
+
+// What a function fills with: the brush, a colour of its own (a pixel, a flood), the text's
+// colour (its background for what it draws behind the text), or nothing (outlines).
+enum class TFill { Brush, Own, Text, None };
+
+// The colours in a style attribute's declarations set to those given; an outline's style
+// without a fill gets "fill:none".
+std::string Recoloured(std::string_view Style, const std::string& Stroke, const std::string& Fill, bool Outline) {
+  std::string out;
+  bool filled = false;
+  for (bool first = true; !Style.empty(); first = false) {
+    const std::size_t end = std::min(Style.find(';'), Style.size());
+    const std::string_view declaration = Style.substr(0, end);
+    Style.remove_prefix(std::min(end + 1, Style.size()));
+    const std::size_t colon = declaration.find(':');
+    std::string_view name = declaration.substr(0, colon), value;
+    if (colon != std::string_view::npos) value = declaration.substr(colon + 1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (!first) out += ";";
+    if (name == "fill") filled = true;
+    if (name == "stroke" && value != "none" && !Stroke.empty()) out += " stroke:" + Stroke;
+    else if (name == "fill" && value != "none" && !Fill.empty()) out += " fill:" + Fill;
+    else out += declaration;
+  }
+  if (Outline && !filled) out = "fill:none;" + out;
+  return out;
+}
+
+// The elements written from Start on, recoloured.
+void Recolour(std::string& Out, std::size_t Start, const std::string& Stroke, const std::string& Fill,
+              const std::string& TextFill, bool Outline) {
+  std::size_t at = Start;
+  while ((at = Out.find('<', at)) != std::string::npos) {
+    const std::size_t close = Out.find('>', at);
+    if (close == std::string::npos) break;
+    const bool text = Out.compare(at, 5, "<text") == 0;
+    const std::size_t style = Out.find("style=\"", at);
+    if (style != std::string::npos && style < close) {
+      const std::size_t from = style + 7, to = Out.find('"', from);
+      if (to == std::string::npos || to > close) break;
+      const std::string value =
+          Recoloured(std::string_view(Out).substr(from, to - from), Stroke, text ? TextFill : Fill, Outline && !text);
+      Out.replace(from, to - from, value);
+      at = from + value.size();
+    } else {
+      at = close;
+    }
+  }
+}
+
+template <class T>
+using TDraw = void (*)(wmfAPI*, T*);
+
+template <class T, TDraw<T> wmfFunctionReference::*Slot, TFill Fill>
+void DrawRecoloured(wmfAPI* API, T* Draw) {
   auto* play = static_cast<TSvgPlay*>(API->user_data);
-  const int charset = Text->dc && Text->dc->font ? Text->dc->font->lfCharSet : 1;
-  std::string svg = WmfTextToSvg(Text->str ? std::string_view(Text->str) : std::string_view(), charset);
-  char* raw = Text->str;
-  Text->str = svg.data();
-  play->SvgDrawText(API, Text);
-  Text->str = raw;
+  const std::size_t start = play->Out.size();
+  if constexpr (std::is_same_v<T, wmfDrawText_t>) {
+    const int charset = Draw->dc && Draw->dc->font ? Draw->dc->font->lfCharSet : 1;
+    std::string svg = WmfTextToSvg(Draw->str ? std::string_view(Draw->str) : std::string_view(), charset);
+    char* raw = Draw->str;
+    Draw->str = svg.data();
+    (play->Svg.*Slot)(API, Draw);
+    Draw->str = raw;
+  } else {
+    (play->Svg.*Slot)(API, Draw);
+  }
+  const wmfDC* dc = Draw->dc;
+  if (!dc) return;
+  std::string stroke = dc->pen ? HexColour(dc->pen->lopnColor) : std::string(), fill, textFill;
+  if constexpr (Fill == TFill::Own) {
+    fill = HexColour(Draw->color);
+  } else if constexpr (Fill == TFill::Text) {
+    fill = HexColour(dc->bgcolor);
+    textFill = HexColour(dc->textcolor);
+  } else if constexpr (Fill == TFill::Brush) {
+    if (dc->brush) fill = HexColour(dc->brush->lbColor);
+  }
+  Recolour(play->Out, start, stroke, fill, textFill, Fill == TFill::None);
+}
+
+// The converter's functions for the bytes' API, wrapped.
+void WrapSvgFunctions(wmfAPI* API, TSvgPlay& Play) {
+  auto* f = static_cast<wmfFunctionReference*>(API->function_reference);
+  Play.Svg = *f;
+  using R = wmfFunctionReference;
+  f->flood_interior = DrawRecoloured<wmfFlood_t, &R::flood_interior, TFill::Own>;
+  f->flood_exterior = DrawRecoloured<wmfFlood_t, &R::flood_exterior, TFill::Own>;
+  f->draw_pixel = DrawRecoloured<wmfDrawPixel_t, &R::draw_pixel, TFill::Own>;
+  f->draw_pie = DrawRecoloured<wmfDrawArc_t, &R::draw_pie, TFill::Brush>;
+  f->draw_chord = DrawRecoloured<wmfDrawArc_t, &R::draw_chord, TFill::Brush>;
+  f->draw_arc = DrawRecoloured<wmfDrawArc_t, &R::draw_arc, TFill::None>;
+  f->draw_ellipse = DrawRecoloured<wmfDrawArc_t, &R::draw_ellipse, TFill::Brush>;
+  f->draw_line = DrawRecoloured<wmfDrawLine_t, &R::draw_line, TFill::None>;
+  f->poly_line = DrawRecoloured<wmfPolyLine_t, &R::poly_line, TFill::None>;
+  f->draw_polygon = DrawRecoloured<wmfPolyLine_t, &R::draw_polygon, TFill::Brush>;
+  f->draw_polypolygon = DrawRecoloured<wmfPolyPoly_t, &R::draw_polypolygon, TFill::Brush>;
+  f->draw_rectangle = DrawRecoloured<wmfDrawRectangle_t, &R::draw_rectangle, TFill::Brush>;
+  f->region_frame = DrawRecoloured<wmfPolyRectangle_t, &R::region_frame, TFill::Brush>;
+  f->region_paint = DrawRecoloured<wmfPolyRectangle_t, &R::region_paint, TFill::Brush>;
+  f->draw_text = DrawRecoloured<wmfDrawText_t, &R::draw_text, TFill::Text>;
 }
 
 }  // namespace
@@ -294,23 +414,18 @@ TMetafileSvg ConvertWmf(std::string_view File) {
     r.Error = WmfErrorText(e);
     return r;
   }
-  auto* functions = static_cast<wmfFunctionReference*>(w.Api->function_reference);
-  play.SvgDrawText = functions->draw_text;
-  functions->draw_text = DrawDecodedText;
+  WrapSvgFunctions(w.Api, play);
+  wmfStream out{&play.Out, PutSvg, ResetSvg};
   wmf_svg_t* device = WMF_SVG_GetData(w.Api);
-  device->out = wmf_stream_create(w.Api, nullptr);
+  device->out = &out;
   device->Description = const_cast<char*>("");
+  // Bitmaps go into the drawing as data: the converter would otherwise leave them out.
+  device->flags |= WMF_SVG_INLINE_IMAGES;
   device->bbox = frame;
   device->width = unsigned(width);
   device->height = unsigned(height);
   e = wmf_play(w.Api, 0, &w.Box);
-  char* svg = nullptr;
-  unsigned long length = 0;
-  wmf_stream_destroy(w.Api, device->out, &svg, &length);
-  if (svg) {
-    r.Svg.assign(svg, length);
-    wmf_free(w.Api, svg);
-  }
+  r.Svg = std::move(play.Out);
   if (e != wmf_E_None) r.Error = WmfErrorText(e);
   else if (r.Svg.empty()) r.Error = WmfErrorText(wmf_E_BadFormat);
   r.Width = int(width);
@@ -320,16 +435,145 @@ TMetafileSvg ConvertWmf(std::string_view File) {
 
 // ---------------------------------------------------------------- EMF
 
-TMetafileSvg ConvertEmf(std::string_view Data) {
+namespace {
+
+// The EMF converter copies a text record's characters into <![CDATA[ ... ]]> and a font's face
+// name into font-family="..." as they are: a "]]>" in the text, a quote, "&" or "<" in the face
+// name, a character XML forbids, would end them early (and whatever follows would be taken for
+// the drawing's own elements). So the records it reads hold, in those places, noncharacters
+// that no text draws, each standing for what is written in its place once it has converted.
+enum : std::uint16_t {
+  kDropped = 0xFDD0,     // a character XML forbids: left out
+  kCdataGt = 0xFDD1,     // the ">" of a "]]>" in text
+  kAmpersand = 0xFDD2,   // in a face name
+  kQuote = 0xFDD3,       // in a face name
+  kLessThan = 0xFDD4,    // in a face name
+};
+constexpr std::pair<std::uint16_t, std::string_view> kMarkWritten[] = {
+    {kDropped, ""}, {kCdataGt, "]]>&gt;<![CDATA["}, {kAmpersand, "&amp;"}, {kQuote, "&quot;"}, {kLessThan, "&lt;"}};
+
+std::uint16_t Le16(std::string_view d, std::size_t at) {
+  return std::uint16_t(std::uint8_t(d[at]) | std::uint8_t(d[at + 1]) << 8);
+}
+void Put16At(std::string& d, std::size_t at, std::uint16_t v) {
+  d[at] = char(v & 0xFF);
+  d[at + 1] = char(v >> 8);
+}
+
+// The UTF-16 characters at At (Count of them), marked. In text a "]]>" loses its ">", in a
+// face name the characters an attribute reserves are marked; in both, what XML forbids, and
+// the marks themselves, are dropped, and half a surrogate pair becomes U+FFFD.
+void MarkUtf16(std::string& d, std::size_t At, std::size_t Count, bool FaceName) {
+  std::uint16_t before[2] = {0, 0};
+  for (std::size_t i = 0; i < Count; ++i) {
+    const std::size_t at = At + 2 * i;
+    const std::uint16_t c = Le16(d, at);
+    std::uint16_t m = c;
+    const bool high = c >= 0xD800 && c < 0xDC00, low = c >= 0xDC00 && c < 0xE000;
+    const bool pairedHigh = high && i + 1 < Count && Le16(d, at + 2) >= 0xDC00 && Le16(d, at + 2) < 0xE000;
+    const bool pairedLow = low && i > 0 && before[1] >= 0xD800 && before[1] < 0xDC00;
+    if ((high && !pairedHigh) || (low && !pairedLow)) m = 0xFFFD;
+    else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF || (c >= 0xFDD0 && c <= 0xFDEF))
+      m = kDropped;
+    else if (FaceName && (c == '&' || c == '"' || c == '<' || c == '\t' || c == '\n' || c == '\r'))
+      m = c == '&' ? kAmpersand : c == '"' ? kQuote : c == '<' ? kLessThan : kDropped;
+    else if (!FaceName && c == '>' && before[0] == ']' && before[1] == ']')
+      m = kCdataGt;
+    Put16At(d, at, m);
+    before[0] = before[1];
+    before[1] = c;
+    // A "]]]>" still holds one "]]>": the brackets before the ">" are what counts.
+  }
+}
+
+// The records with their text and face names marked; the bytes as they are when they hold no
+// records the converter could read. Text records of 8-bit characters become records of UTF-16
+// ones, a character each, so that one marking serves both: the converter draws a byte that is
+// no ASCII character as a blank, and so does the record it becomes.
+std::string MarkEmfText(std::string_view Data) {
+  constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kEof = 14;
+  std::string d;
+  d.reserve(Data.size());
+  std::size_t at = 0;
+  while (at + 8 <= Data.size()) {
+    const std::uint32_t type = Le32(Data, at), size = Le32(Data, at + 4);
+    if (size < 8 || size % 4 != 0 || size > Data.size() - at) break;
+    const std::size_t start = d.size();
+    d += Data.substr(at, size);
+    at += size;
+    if ((type == kExtTextOutW || type == kExtTextOutA) && size >= 76) {
+      const std::uint32_t count = Le32(d, start + 44), offset = Le32(d, start + 48);
+      const std::uint32_t unit = type == kExtTextOutW ? 2 : 1;
+      if (offset > size || count > (size - offset) / unit) continue;
+      if (type == kExtTextOutA) {
+        // The characters after the record, the record longer by them (kept to whole words).
+        for (std::uint32_t i = 0; i < count; ++i) {
+          const auto b = std::uint8_t(d[start + offset + i]);
+          d.append(2, '\0');
+          Put16At(d, d.size() - 2, b < 0x80 ? b : ' ');
+        }
+        d.append((4 - (d.size() - start) % 4) % 4, '\0');
+        const std::uint64_t grown = d.size() - start;
+        for (int i = 0; i < 4; ++i) {
+          d[start + std::size_t(i)] = char((kExtTextOutW >> (8 * i)) & 0xFF);
+          d[start + 4 + std::size_t(i)] = char((grown >> (8 * i)) & 0xFF);
+          d[start + 48 + std::size_t(i)] = char((std::uint64_t(size) >> (8 * i)) & 0xFF);
+        }
+        MarkUtf16(d, start + size, count, false);
+      } else {
+        MarkUtf16(d, start + offset, count, false);
+      }
+    } else if (type == kExtCreateFontIndirectW && size >= 104) {
+      // The face name: 32 characters at the end of the LOGFONT, to its first NUL.
+      std::size_t n = 0;
+      while (n < 32 && Le16(d, start + 40 + 2 * n) != 0) ++n;
+      MarkUtf16(d, start + 40, n, true);
+    }
+    if (type == kEof) break;
+  }
+  d += Data.substr(at);
+  // The header's size of the whole follows the records grown.
+  if (d.size() >= 56 && d.size() != Data.size())
+    for (int i = 0; i < 4; ++i) d[48 + std::size_t(i)] = char((std::uint64_t(d.size()) >> (8 * i)) & 0xFF);
+  return d;
+}
+
+// The converter's drawing with each mark written as what it stands for.
+std::string WriteMarks(std::string Svg) {
+  std::string out;
+  out.reserve(Svg.size());
+  for (std::size_t i = 0; i < Svg.size(); ++i) {
+    // The marks are U+FDD0..U+FDD4: EF B7 90..94 in UTF-8.
+    if (std::uint8_t(Svg[i]) == 0xEF && i + 2 < Svg.size() && std::uint8_t(Svg[i + 1]) == 0xB7) {
+      const std::uint16_t c = std::uint16_t(0xFDC0 + (std::uint8_t(Svg[i + 2]) & 0x3F));
+      bool written = false;
+      for (const auto& [mark, text] : kMarkWritten)
+        if (c == mark && std::uint8_t(Svg[i + 2]) >= 0x80 && std::uint8_t(Svg[i + 2]) < 0xC0) {
+          out += text;
+          written = true;
+        }
+      if (written) {
+        i += 2;
+        continue;
+      }
+    }
+    out += Svg[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+TMetafileSvg ConvertEmf(std::string_view File) {
   TMetafileSvg r;
+  std::string marked = MarkEmfText(File);
   generatorOptions options{};
   options.nameSpace = const_cast<char*>("");
   options.svgDelimiter = true;
   char* svg = nullptr;
   size_t length = 0;
-  // The converter does not write the bytes it reads.
-  const int ok = emf2svg(const_cast<char*>(Data.data()), Data.size(), &svg, &length, &options);
-  if (svg) r.Svg.assign(svg, length);
+  const int ok = emf2svg(marked.data(), marked.size(), &svg, &length, &options);
+  if (svg) r.Svg = WriteMarks(std::string(svg, length));
   std::free(svg);
   if (ok != 1 || r.Svg.empty()) r.Error = "its records are damaged";
   return r;

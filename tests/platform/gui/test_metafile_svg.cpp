@@ -1,0 +1,284 @@
+// What the metafile player hands back is never trusted: its drawing is rebuilt from the
+// elements and attributes the converters write, and a drawing that names anything outside its
+// own bytes (a file, a device, a pipe, an address, an entity) is refused with the reason,
+// before anything it names is opened. The player itself writes what a metafile's text and face
+// names hold as text, whatever characters they are, and a WMF's colours as they are.
+#include "MetafileSamples.h"
+#include "TempFolder.h"
+
+#include "core/Streams.h"
+#include "gui/Graphics_p.h"
+#include "gui/MetafilePlayer_p.h"
+#include "gui/MetafileProcess_p.h"
+#include "gui/MetafileSvg.h"
+#include "gui/Pictures.h"
+
+#include <QtCore/QXmlStreamReader>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+
+namespace {
+
+std::unique_ptr<TPicture> Load(const String& Bytes) {
+  TBytesStream in(TBytes(Bytes.begin(), Bytes.end()));
+  auto pic = std::make_unique<TPicture>();
+  pic->LoadFromStream(&in);
+  return pic;
+}
+
+QImage Drawn(TGraphic* Graphic, int W, int H) {
+  TBitmap b;
+  b.SetSize(W, H);
+  b.Canvas()->StretchDraw(TRect{0, 0, W, H}, Graphic);
+  return ImageOf(b).convertToFormat(QImage::Format_RGB32);
+}
+
+int PixelsOf(const QImage& Img, QRgb Colour, int Tolerance = 0) {
+  int n = 0;
+  for (int y = 0; y < Img.height(); ++y)
+    for (int x = 0; x < Img.width(); ++x) {
+      const QRgb c = Img.pixel(x, y);
+      n += std::abs(qRed(c) - qRed(Colour)) <= Tolerance && std::abs(qGreen(c) - qGreen(Colour)) <= Tolerance &&
+           std::abs(qBlue(c) - qBlue(Colour)) <= Tolerance;
+    }
+  return n;
+}
+
+int PixelsApart(const QImage& A, const QImage& B) {
+  int n = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
+  return n;
+}
+
+// The drawing the program renders for a metafile (as played once for the process).
+QByteArray SvgOf(const TForeignMetafile* M) {
+  TMetafilePlayer player(M->Data(), M->Enhanced());
+  return QByteArray(player.Svg().constData(), player.Svg().size());
+}
+
+// The characters of a drawing's <text> elements, as an XML reader reads them.
+String TextOf(const QByteArray& Svg) {
+  QXmlStreamReader xml(Svg);
+  QString text;
+  int inText = 0;
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) inText += xml.name() == u"text";
+    else if (token == QXmlStreamReader::EndElement && xml.name() == u"text") --inText;
+    else if (token == QXmlStreamReader::Characters && inText) text += xml.text();
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return text.toStdString();
+}
+
+// The same player answering a drawing of our own.
+class ForgedAnswer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSaved = MetafilePlayerProcess();
+    TMetafilePlayer::ForgetPlayed();
+    // A green picture the user has on disk.
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString(Dir / "green.png")));
+  }
+  void TearDown() override {
+    MetafilePlayerProcess() = FSaved;
+    TMetafilePlayer::ForgetPlayed();
+  }
+  // The player's answer is the drawing given, 200 × 100.
+  void Answer(const String& Svg) {
+    Dir.Write("answer", "KMP1 OK 200 100 " + std::to_string(Svg.size()) + "\n" + Svg);
+    MetafilePlayerProcess().Command = {"sh", "-c", "cat '" + Dir / "answer" + "'"};
+    TMetafilePlayer::ForgetPlayed();
+  }
+  TempFolder Dir;
+
+private:
+  TMetafilePlayerProcess FSaved;
+};
+
+const String kSvgStart =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" "
+    "height=\"100\"><rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" fill=\"#ff0000\"/>";
+
+TEST_F(ForgedAnswer, ADrawingThatNamesAnythingOutsideItIsRefusedAndNothingItNamesIsRead) {
+  const String png = Dir / "green.png", fifo = Dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto image = [](const String& Ref) {
+    return "<image x=\"100\" y=\"0\" width=\"100\" height=\"100\" xlink:href=\"" + Ref + "\"/>";
+  };
+  struct Case {
+    const char* What;
+    String Svg;
+    String Why;
+  } cases[] = {
+      {"a local image", kSvgStart + image(png) + "</svg>", "its drawing refers to \"" + png + "\", outside the picture"},
+      {"a local image by URL", kSvgStart + image("file://" + png) + "</svg>",
+       "its drawing refers to \"file://" + png + "\", outside the picture"},
+      {"standard input", kSvgStart + image("/dev/stdin") + "</svg>",
+       "its drawing refers to \"/dev/stdin\", outside the picture"},
+      {"a FIFO", kSvgStart + image(fifo) + "</svg>", "its drawing refers to \"" + fifo + "\", outside the picture"},
+      {"an address", kSvgStart + image("http://127.0.0.1:9/x.png") + "</svg>",
+       "its drawing refers to \"http://127.0.0.1:9/x.png\", outside the picture"},
+      {"another drawing's fragment", kSvgStart + "<use xlink:href=\"" + png + "#a\"/></svg>",
+       "its drawing refers to \"" + png + "#a\", outside the picture"},
+      {"a paint from a file", kSvgStart + "<rect width=\"9\" height=\"9\" style=\"fill:url(" + png + "#p)\"/></svg>",
+       "its drawing refers to \"url(" + png + "#p)\", outside the picture"},
+      {"an external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM \"" + fifo + "\">]>" + kSvgStart +
+           "<text>&e;</text></svg>",
+       "its drawing declares entities"},
+      {"an internal entity", "<!DOCTYPE svg [<!ENTITY e \"x\">]>" + kSvgStart + "<text>&e;</text></svg>",
+       "its drawing declares entities"},
+      {"an entity never declared", kSvgStart + "<text>&e;</text></svg>", "its drawing cannot be rendered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Answer(c.Svg);
+    const auto start = std::chrono::steady_clock::now();
+    auto pic = Load(metafile_samples::Wmf());
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->PlayError(), "Metafile cannot be played: " + c.Why);
+    const QImage drawn = Drawn(m, 200, 100);
+    // Nothing blocked (a FIFO nobody writes would block its reader for good), and the user's
+    // picture is nowhere: the picture is the crossed frame.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(PixelsOf(drawn, qRgb(0, 200, 0), 40), 0);
+    EXPECT_EQ(PixelsOf(drawn, qRgb(255, 0, 0), 40), 0);
+  }
+}
+
+// What the converters write comes through; what they never write is left out, and the drawing
+// still renders.
+TEST_F(ForgedAnswer, WhatTheConvertersWriteIsKeptAndNothingElse) {
+  // A one-pixel blue PNG.
+  const String pngData =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC";
+  Answer("<?xml version=\"1.0\" standalone=\"no\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20001102//EN\"\n"
+         "\"http://www.w3.org/TR/2000/CR-SVG-20001102/DTD/svg-20001102.dtd\">\n" +
+         kSvgStart + "<?xml-stylesheet href=\"" + Dir / "x.css" + "\"?><style>@import url(" + Dir / "x.css" +
+         ");</style><script>alert(1)</script><foreignObject><image xlink:href=\"" + Dir / "green.png" +
+         "\"/></foreignObject><defs><clipPath id=\"c\"><rect x=\"100\" y=\"0\" width=\"100\" height=\"100\"/></clipPath>"
+         "</defs><g clip-path=\"url(#c)\"><image x=\"100\" y=\"0\" width=\"100\" height=\"100\" "
+         "preserveAspectRatio=\"none\" xlink:href=\"" + pngData + "\" onload=\"x()\"/></g>"
+         "<text x=\"0\" y=\"20\" font-family=\"M&amp;S &quot;Sans&quot;\"><![CDATA[a]]>&gt;b</text><!-- c --></svg>");
+  auto pic = Load(metafile_samples::Wmf());
+  auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->PlayError(), "");
+  const String svg = SvgOf(m).toStdString();
+  for (const char* gone : {"style>", "script", "foreignObject", "onload", "x.css", "green.png", "c -->", "DOCTYPE"})
+    EXPECT_EQ(svg.find(gone), String::npos) << gone << " in " << svg;
+  EXPECT_NE(svg.find(pngData), String::npos);
+  EXPECT_NE(svg.find("clip-path=\"url(#c)\""), String::npos);
+  EXPECT_NE(svg.find("font-family=\"M&amp;S &quot;Sans&quot;\""), String::npos);
+  EXPECT_EQ(TextOf(SvgOf(m)), "a>b");
+  const QImage drawn = Drawn(m, 200, 100);
+  EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(drawn.pixel(150, 50), qRgb(0, 0, 255));
+}
+
+// ---------------------------------------------------------------- the player's own escaping
+
+class MetafileText : public ::testing::Test {
+protected:
+  void SetUp() override { TMetafilePlayer::ForgetPlayed(); }
+  static std::unique_ptr<TPicture> Emf(const std::u16string& Text, const std::u16string& Face = u"Sans",
+                                      bool Ansi = false) {
+    return Load(metafile_samples::EmfText(Text, Face, 0, Ansi));
+  }
+};
+
+// A text record that closes the converter's character data and opens an <image> of the user's
+// file is text: it is drawn as such, and the file is not read.
+TEST_F(MetafileText, TextThatSpellsElementsIsDrawnAsText) {
+  TempFolder dir;
+  QImage green(8, 8, QImage::Format_RGB32);
+  green.fill(qRgb(0, 200, 0));
+  ASSERT_TRUE(green.save(QString::fromStdString(dir / "green.png")));
+  const std::string injected = "]]></text><image x=\"0\" y=\"0\" width=\"400\" height=\"100\" xlink:href=\"" +
+                               dir / "green.png" + "\"/><text><![CDATA[";
+  for (bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "8-bit" : "UTF-16");
+    auto pic = Emf(std::u16string(injected.begin(), injected.end()), u"Sans", ansi);
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->PlayError(), "");
+    EXPECT_EQ(TextOf(SvgOf(m)), injected);
+    const QImage drawn = Drawn(m, 400, 100);
+    EXPECT_EQ(PixelsOf(drawn, qRgb(0, 200, 0), 40), 0);
+    EXPECT_GT(PixelsOf(drawn, qRgb(0, 0, 0), 60), 100);  // the text, in black
+  }
+}
+
+// Texts and face names holding what XML reserves or forbids play, and are drawn as the same
+// drawing without those characters is.
+TEST_F(MetafileText, TextAndFaceNamesWithSpecialCharactersPlay) {
+  const std::u16string code = u"if (a[b[0]]>c) x = 1;";
+  for (bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "8-bit" : "UTF-16");
+    auto pic = Emf(code, u"Sans", ansi);
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_EQ(m->PlayError(), "");
+    EXPECT_EQ(TextOf(SvgOf(m)), "if (a[b[0]]>c) x = 1;");
+  }
+  struct Case {
+    const char* What;
+    std::u16string Text, Face, PlainText, PlainFace;
+    bool Ansi;
+  } cases[] = {
+      {"& in the face", u"ABC", u"M&S Sans", u"ABC", u"MS Sans", false},
+      {"a quote in the face", u"ABC", u"M\"S Sans", u"ABC", u"MS Sans", false},
+      {"< in the face", u"ABC", u"M<S Sans", u"ABC", u"MS Sans", false},
+      {"a control character in the face", u"ABC", u"M\x01S Sans", u"ABC", u"MS Sans", false},
+      {"a control character", u"AB\x01" u"CD", u"Sans", u"ABCD", u"Sans", false},
+      {"a NUL", std::u16string(u"AB\0CD", 5), u"Sans", u"ABCD", u"Sans", false},
+      {"a noncharacter", u"AB\xFFFF" u"CD", u"Sans", u"ABCD", u"Sans", false},
+      {"an 8-bit control character", u"AB\x02" u"CD", u"Sans", u"ABCD", u"Sans", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto special = Emf(c.Text, c.Face, c.Ansi), plain = Emf(c.PlainText, c.PlainFace, c.Ansi);
+    auto* s = dynamic_cast<TForeignMetafile*>(special->Graphic());
+    auto* p = dynamic_cast<TForeignMetafile*>(plain->Graphic());
+    ASSERT_EQ(s->PlayError(), "");
+    ASSERT_EQ(p->PlayError(), "");
+    EXPECT_EQ(TextOf(SvgOf(s)), TextOf(SvgOf(p)));
+    const QImage a = Drawn(s, 400, 100), b = Drawn(p, 400, 100);
+    EXPECT_GT(PixelsOf(b, qRgb(0, 0, 0), 60), 100);
+    EXPECT_EQ(PixelsApart(a, b), 0);
+  }
+}
+
+// ---------------------------------------------------------------- WMF colours
+
+TEST(MetafileColours, AWmfKeepsItsOwnColoursAndItsOutlinesStayOpen) {
+  TMetafilePlayer::ForgetPlayed();
+  auto pic = Load(metafile_samples::ColouredWmf());
+  auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->PlayError(), "");
+  const QImage drawn = Drawn(m, 200, 100);
+  EXPECT_EQ(drawn.pixel(50, 25), qRgb(0, 0xA0, 0));    // the square, above the text
+  EXPECT_EQ(drawn.pixel(150, 10), qRgb(0xC0, 0, 0));   // the outline's top side
+  EXPECT_EQ(drawn.pixel(190, 50), qRgb(0xC0, 0, 0));   // and its right side
+  EXPECT_EQ(drawn.pixel(150, 50), qRgb(255, 255, 255));  // inside it: white, not black
+  // No colour was taken for the nearest named one (green #008000, firebrick #B22222).
+  EXPECT_EQ(PixelsOf(drawn, qRgb(0, 0x80, 0), 8), 0);
+  EXPECT_EQ(PixelsOf(drawn, qRgb(0xB2, 0x22, 0x22), 8), 0);
+  // The text's own red, inside the square.
+  int red = 0;
+  for (int y = 10; y < 90; ++y)
+    for (int x = 10; x < 90; ++x) red += drawn.pixel(x, y) == qRgb(0xC0, 0, 0);
+  EXPECT_GT(red, 40);
+}
+
+}  // namespace
