@@ -323,9 +323,10 @@ TEST(GridStringHelpers, CompareAndMapCaseByCharacters) {
     int TextSign;
     int StrSign;
   } cases[] = {
-      {"abc中文", "ABC中文", 0, 1},
-      {"Äpfel", "äPFEL", 0, -1},
-      {"中", "丁", 1, 1},  // by code point: U+4E2D after U+4E01
+      // With regard to case, the first letter that differs in case alone decides: lower case first.
+      {"abc中文", "ABC中文", 0, -1},
+      {"Äpfel", "äPFEL", 0, 1},
+      {"中", "丁", 1, 1},  // by reading: zhong after ding
       {"a", "ab", -1, -1},
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };

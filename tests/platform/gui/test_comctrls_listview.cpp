@@ -160,7 +160,7 @@ TEST_F(ListViewFixture, SortingAndDeletion) {
   View->SetSortType(stText);
   std::string order;
   for (int i = 0; i < View->Items()->Count(); ++i) order += View->Items()->Item(i)->Caption() + " ";
-  EXPECT_EQ(order, "a B 丙 戊 甲 ");
+  EXPECT_EQ(order, "a B 丙 甲 戊 ");  // Chinese by reading: bing, jia, wu
   TListItem* added = View->Items()->Add();
   added->SetCaption("C");
   EXPECT_EQ(View->Items()->Item(2), added) << "a sorted view places new items";

@@ -328,9 +328,9 @@ TEST_F(TreeViewFixture, SortedTreesKeepEachLevelInTextOrder) {
   for (const char* s : {"丙", "甲", "乙", "B", "a"}) Tree->Items()->AddChild(root, s);
   std::string order;
   for (TTreeNode* c = root->getFirstChild(); c; c = c->getNextSibling()) order += c->Text() + " ";
-  EXPECT_EQ(order, "a B 丙 乙 甲 ") << "Latin without regard to case, then by code point";
+  EXPECT_EQ(order, "a B 丙 甲 乙 ") << "Latin without regard to case, then Chinese by reading";
   root->Item(0)->SetText("zz");
-  EXPECT_EQ(root->GetLastChild()->Text(), "甲");
+  EXPECT_EQ(root->GetLastChild()->Text(), "乙");
   EXPECT_EQ(root->Item(1)->Text(), "zz") << "a renamed node moves to its place";
 }
 

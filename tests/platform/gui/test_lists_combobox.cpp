@@ -97,7 +97,7 @@ TEST_F(ComboBoxFixture, ABatchOfItemsIsOneMessage) {
   Combo->Items()->AddStrings(&batch);
   EXPECT_EQ(log.Count(CB_ADDSTRINGS), 1);
   EXPECT_EQ(log.Count(CB_ADDSTRING) + log.Count(CB_SETITEMDATA), 0);
-  EXPECT_EQ(Combo->Items()->CommaText(), "Admin,Bob,张三,李四,赵六");
+  EXPECT_EQ(Combo->Items()->CommaText(), "Admin,Bob,李四,张三,赵六");  // Chinese by reading
   EXPECT_EQ(Combo->Items()->Objects(1), &second);
   EXPECT_EQ(Combo->Items()->Objects(4), &first);
   EXPECT_EQ(Combo->ListBox()->Items()->Objects(4), &first) << "the list holds the objects";

@@ -582,7 +582,7 @@ TEST(ListLayouts, ListBoxesComeFromALayoutWithTheirItemsAndHandlers) {
   ReadComponentFromText(f, text);
   ASSERT_NE(f->SrcList, nullptr);
   ASSERT_NE(f->CLB_Data, nullptr);
-  EXPECT_EQ(f->SrcList->Items()->CommaText(), "合同名称,合同编号") << "sorted by code point";
+  EXPECT_EQ(f->SrcList->Items()->CommaText(), "合同编号,合同名称") << "sorted by reading: bian before ming";
   EXPECT_TRUE(f->SrcList->MultiSelect());
   EXPECT_EQ(f->CLB_Data->ItemHeight(), 18);
   EXPECT_TRUE(f->CLB_Data->AllowGrayed());

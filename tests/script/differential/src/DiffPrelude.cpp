@@ -167,7 +167,28 @@ begin
 end;
 function LChr(i: Int64): AnsiString; begin Result := Chr(i and 255); end;
 function LOrd(const s: AnsiString): Int64; begin Result := Ord(s[1]); end;
-function LCompareText(const a, b: AnsiString): Int64; begin Result := Sign(CompareText(a, b)); end;
+{ CompareText orders by the program's collation. For the texts of the programs (tab and the
+  printable ASCII characters) it comes to this: each character weighs by its place in
+  CollationOrder, letters without regard to case (the order the collation gives these
+  characters one by one); texts of equal weights order by their upper case. }
+const CollationOrder = #9#10#11#12#13' _-,;:!?.''"()[]{}@*/\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz';
+function CollationWeights(const s: AnsiString): AnsiString;
+var i, w: Integer;
+begin
+  Result := '';
+  for i := 1 to Length(s) do begin
+    w := Pos(LowerCase(s[i]), CollationOrder);
+    if w > 0 then Result := Result + Chr(w);
+  end;
+end;
+function LCompareText(const a, b: AnsiString): Int64;
+var wa, wb: AnsiString;
+begin
+  if SameText(a, b) then Exit(0);
+  wa := CollationWeights(a); wb := CollationWeights(b);
+  if wa <> wb then begin if wa < wb then Exit(-1) else Exit(1); end;
+  Result := Sign(CompareStr(UpperCase(a), UpperCase(b)));
+end;
 function LRound(d: Double): Int64; begin Result := Round(d); end;
 function LTrunc(d: Double): Int64; begin Result := Trunc(d); end;
 function LAbs(d: Double): Double; begin Result := Abs(d); end;
@@ -298,9 +319,21 @@ function LStrToFloat(s) {
 }
 function LChr(i) { return String.fromCharCode(i & 255); }
 function LOrd(s) { return s.charCodeAt(0); }
+var CollationOrder = "\t\n\u000b\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz";
+function CollationWeights(s) {
+  var r = "";
+  for (var i = 0; i < s.length; i++) {
+    var w = CollationOrder.indexOf(s.charAt(i).toLowerCase());
+    if (w >= 0) r += String.fromCharCode(w + 1);
+  }
+  return r;
+}
 function LCompareText(a, b) {
-  a = a.toUpperCase(); b = b.toUpperCase();
-  return a < b ? -1 : a > b ? 1 : 0;
+  var ua = a.toUpperCase(), ub = b.toUpperCase();
+  if (ua === ub) return 0;
+  var wa = CollationWeights(a), wb = CollationWeights(b);
+  if (wa !== wb) return wa < wb ? -1 : 1;
+  return ua < ub ? -1 : 1;
 }
 function LRound(d) { return RoundEven(d); }
 function LTrunc(d) { return d < 0 ? Math.ceil(d) : Math.floor(d); }
