@@ -538,8 +538,13 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
     h->SetCallSiteData(&Item->HostData);
   }
   // The call site is this call's only: a later call from elsewhere (the host's own) has none.
+  // Nor does the chain's value outlast the step: a Variant array kept there would make the
+  // next write into the variable's array copy every element first.
   TScopeExit noSite([h] {
-    if (h) h->SetCallSiteData(nullptr);
+    if (h) {
+      h->SetCallSiteData(nullptr);
+      h->ReleasePrecedingValue();
+    }
   });
   bool intValue = false;
   if (Write && Last) {
@@ -574,7 +579,7 @@ public:
     for (int k = 0; k < Count; ++k) {
       TfsParamItem* p = Proc->Params(k);
       if (!((FHeld >> k) & 1u)) p->TfsParamItem::StoreInt(Int[k]);
-      else p->TfsCustomVariable::StoreValue(Value(k));
+      else p->StoreMoved(std::move(Value(k)));
     }
   }
 

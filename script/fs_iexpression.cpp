@@ -1,5 +1,6 @@
 // Expression trees: building by precedence, typing, and the operator nodes.
 #include "script/fs_iexpression.h"
+#include "core/TextOrder.h"
 
 #include "script/fs_iblocks.h"
 #include "script/fs_iclassvariable.h"
@@ -315,10 +316,29 @@ public:
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
     if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
+    // Two texts where variables, parameters or constants keep them: compared where they lie,
+    // by the one routine every string comparison takes, without a copy of either (a copy
+    // counts a share of the text, twice per comparison).
+    if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType()))
+      return IntCmp(VarCompareText(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
     return Compare();
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FSlotOperands = ReadsSlot(LeftValue) && ReadsSlot(RightValue);
   }
 
 private:
+  // Whether the item's value is what its slot holds, read without effects: a variable, a
+  // parameter or a constant.
+  static bool ReadsSlot(const TfsCustomVariable* Item) {
+    if (!Item) return false;
+    const unsigned kinds = Item->VariableKinds();
+    return (kinds & (fsvkVariable | fsvkParam)) != 0 || kinds == fsvkOperandNode;
+  }
+
+  bool FSlotOperands = false;
+
   [[gnu::noinline]] bool Compare() {
     Integer a, b;
     Variant va;

@@ -1,6 +1,7 @@
 #include "core/Variant.h"
 
 #include "core/StrUtils.h"
+#include "core/TextOrder.h"
 #include "core/SysUtils.h"
 
 #include <cassert>
@@ -530,7 +531,7 @@ TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
   if (special(ka) || special(kb)) return CompareIdentities(a, b, ordered);
   if (ka == Kind::Empty && kb == Kind::Empty) return vrEqual;
   bool sa = ka == Kind::Str, sb = kb == Kind::Str;
-  if ((sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) return RelOf(CompareStr(VA::Str(a), VA::Str(b)));
+  if ((sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) return RelOf(VarCompareText(VA::Str(a), VA::Str(b)));
   bool ba = ta == varBoolean, bb = tb == varBoolean;
   if ((ba || sa || ka == Kind::Empty) && (bb || sb || kb == Kind::Empty))
     return RelOf<int>(ToBool(a), ToBool(b));  // False orders before True
@@ -1043,4 +1044,9 @@ const TCustomVariantType* FindCustomVariantType(TVarType Code) {
   for (const TCustomVariantType* t : CustomTypes())
     if (t->VarType() == Code) return t;
   return nullptr;
+}
+
+int VarCompareText(std::string_view A, std::string_view B) {
+  const int c = A.compare(B);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
