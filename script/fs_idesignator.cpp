@@ -130,6 +130,13 @@ void TfsDesignator::Finish() {
   FTextIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
                FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
                typeid(*FSteps[1]->RefHelper) == typeid(TfsStringHelper) && FSteps[1]->ArgCount() == 1;
+  FVarIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
+              FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
+              typeid(*FSteps[1]->RefHelper) == typeid(TfsArrayHelper) && FSteps[1]->ArgCount() >= 1;
+  // The indexes after the first must be constants (the defaults of those left out), which
+  // reading changes nothing and which a one-dimensional array does not ask for.
+  for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
+    FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
   if (FSingleCall) {
     FSingleProc = FSteps[0]->RefProc;
@@ -170,6 +177,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
   FTextIndex = Other->FTextIndex;
+  FVarIndex = Other->FVarIndex;
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
@@ -627,8 +635,51 @@ bool TfsDesignator::FetchTextIndex(Variant& Value) {
   return true;
 }
 
+namespace {
+
+// A one-dimensional array of variants held in a slot: its elements are read and written in place.
+bool HoldsVariantVector(const TfsSlot& Held) {
+  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant) && VarArrayDimCount(Held.Value) == 1;
+}
+
+}  // namespace
+
+bool TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant& Value) {
+  TfsCustomVariable* var = FSteps[0]->Ref();
+  if (!HoldsVariantVector(var->Slot())) return false;
+  // As the chain: the index evaluated and converted to an Integer as the helper converts it,
+  // then the element of the array the variable holds by then.
+  Integer i;
+  Variant index;
+  if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
+  TfsSlot& held = var->Slot();
+  if (HoldsVariantVector(held)) {
+    if (!Write) {
+      if (const Variant* e = held.Value.ElementRef(i)) {
+        Value = *e;
+        return true;
+      }
+    } else if (Variant* e = held.Value.MutableElementRef(i)) {
+      *e = AValue;
+      return true;
+    }
+  }
+  // Outside the bounds, or no such array any longer: the helper answers with the index given,
+  // as the chain's last step would.
+  TfsDesignatorItem* step = FSteps[1];
+  TfsCustomHelper* h = step->RefHelper;
+  h->Params(0)->StoreInt(i);
+  for (int k = 1; k < step->ArgCount() && k < h->ParamCount(); ++k) h->Params(k)->StoreValue(step->Arg(k)->Root()->FetchValue());
+  h->SetPrecedingItem(var);
+  h->ReleasePrecedingValue();
+  if (Write) h->StoreValue(AValue);
+  else Value = h->FetchValue();
+  return true;
+}
+
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
   if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
+  if (FVarIndex && AccessVarElement(Write, AValue, Value)) return false;
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;
