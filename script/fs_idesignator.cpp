@@ -495,10 +495,13 @@ void WriteBackVarParams(TfsDesignatorItem* Item, TValueList& Values) {
     if (t->Params(k)->VarParam()) Item->Arg(k)->StoreValue(Values[k].Value);
 }
 
+// The values are the step's own, read by nothing after: a plain parameter takes its value over
+// (a text changes hands without counting a share and letting it go again).
 void StoreArgs(TfsCustomVariable* Target, TValueList& Args) {
   for (int k = 0; k < Args.Count(); ++k) {
     TfsParamItem* p = Target->Params(k);
     if (Args[k].IntHeld) p->StoreInt(Args[k].Int);
+    else if (typeid(*p) == typeid(TfsParamItem)) p->StoreMoved(std::move(Args[k].Value));
     else p->StoreValue(Args[k].Value);
   }
 }
