@@ -14,8 +14,9 @@
 //   exception every 100 rounds, nested 1000 x 1000 loops.
 // The peers run on their fast paths: Lua with locals, its chunk loaded once, building strings
 // the way Lua builds a long string (t[#t+1] = 'x' and one table.concat, whatever the body's
-// shape); Duktape with the program as the body of a function, compiled once, so its variables
-// are locals. Compiling stays outside the timing on every side.
+// shape; a short text made anew each round with .., string.format and s:sub, as Lua makes one);
+// Duktape with the program as the body of a function, compiled once, so its variables are
+// locals. Compiling stays outside the timing on every side.
 // Warm: one compiled program run over and over in this process. Fresh: this program starts
 // itself once per run, as a report script meets the heap in a new process, and reads the time
 // the run took (process start and compile not timed). Against Lua, each run of a language is
