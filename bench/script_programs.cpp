@@ -6,11 +6,17 @@
 // then a table of loop bodies, each the whole body of a counted loop:
 //   appends of two and three pieces (s := s + 'x' + 'y'), an append through a temporary
 //   (t := s + 'x'; s := t), Integer and float accumulation, an array read and an array write, a
-//   call of a script function, a character of a string.
+//   call of a script function, a character of a string;
+// and a second table of bodies a report script's writer writes: a string comparison (a < b and
+//   b = a), a call with a string parameter and a string result, a concatenation into another
+//   variable (t := s + 'a'), a two-dimensional array read and written, a case of single labels,
+//   lists and ranges, Copy, Pos and Length, Format, a Variant array, while with and and or, an
+//   exception every 100 rounds, nested 1000 x 1000 loops.
 // The peers run on their fast paths: Lua with locals, its chunk loaded once, building strings
 // the way Lua builds a long string (t[#t+1] = 'x' and one table.concat, whatever the body's
-// shape); Duktape with the program as the body of a function, compiled once, so its variables
-// are locals. Compiling stays outside the timing on every side.
+// shape; a short text made anew each round with .., string.format and s:sub, as Lua makes one);
+// Duktape with the program as the body of a function, compiled once, so its variables are
+// locals. Compiling stays outside the timing on every side.
 // Warm: one compiled program run over and over in this process. Fresh: this program starts
 // itself once per run, as a report script meets the heap in a new process, and reads the time
 // the run took (process start and compile not timed). Against Lua, each run of a language is
@@ -84,6 +90,56 @@ String ArrayWrites() { return "9999955"; }
 String CallRemainders() { return "1000000"; }
 // Every tenth character read is the first one.
 String FirstChars() { return "100000"; }
+
+// ---- the second table: bodies a report script writer writes, each worked out here in plain C++
+// Both comparisons of 'apple' and 'apricot' each round: only a < b holds.
+String StringComparisons() { return "1000000"; }
+String ThreeChars() { return "abc"; }
+String AbcA() { return "abca"; }
+// a[i mod 10, i mod 7] := a[i mod 7, i mod 10] + 1, then two elements read back.
+String TwoDimensions() {
+  int a[10][10] = {};
+  for (int i = 1; i <= 1000000; ++i) a[i % 10][i % 7] = a[i % 7][i % 10] + 1;
+  return std::to_string(a[3][4] + a[4][3]);
+}
+// 0: 1; 1, 2: 2; 3..5: 3; else 4, by the remainder by ten: 30 per ten rounds.
+String CaseSums() { return "3000000"; }
+// Three characters of 'abcdefgh' from the remainder by five plus one, and where 'e' is in them.
+String CopyPosLength() {
+  const std::string s = "abcdefgh";
+  long long n = 0;
+  for (int i = 1; i <= 300000; ++i) {
+    const std::string t = s.substr(i % 5, 3);
+    const auto e = t.find('e');
+    n += (e == std::string::npos ? 0 : static_cast<long long>(e) + 1) + static_cast<long long>(t.size());
+  }
+  return std::to_string(n);
+}
+String LastFormat() { return "300000-ab"; }
+// v[i mod 10] := i, then the element five further on added.
+String VariantArraySums() {
+  long long v[10] = {}, n = 0;
+  for (int i = 1; i <= 1000000; ++i) {
+    v[i % 10] = i % 100;
+    n += v[(i + 5) % 10];
+  }
+  return std::to_string(n);
+}
+// i mod 3 added while i < 1,000,000 (the other conditions always hold).
+String WhileSums() {
+  long long n = 0;
+  for (int i = 1; i <= 1000000; ++i) n += i % 3;
+  return std::to_string(n);
+}
+// 1 for a round without an exception, 2 for each of the 10,000 with one.
+String ExceptionCounts() { return "1010000"; }
+// (i + j) mod 7 over both loops.
+String NestedSums() {
+  long long n = 0;
+  for (int i = 1; i <= 1000; ++i)
+    for (int j = 1; j <= 1000; ++j) n += (i + j) % 7;
+  return std::to_string(n);
+}
 
 // Typed where the language declares types and the value fits them; the sum's accumulator is a
 // Variant everywhere, as no 32-bit type holds the total.
@@ -185,6 +241,130 @@ const TProgram kPrograms[] = {
      "local s = 'abcdefghij' local n = 0 for i = 1, 1000000 do if s:byte(i % 10 + 1) == 97 then n = n + 1 end end "
      "return n",
      nullptr, FirstChars, "n"},
+    // ---- the second table
+    {"a string comparison",
+     {"var a, b: String; n, i: Integer;\r\nbegin\r\n  a := 'apple';\r\n  b := 'apricot';\r\n  n := 0;\r\n"
+      "  for i := 1 to 1000000 do\r\n  begin\r\n    if a < b then n := n + 1;\r\n    if b = a then n := n + 2\r\n  end\r\nend.",
+      "string a, b; int n, i;\r\n{\r\n  a = \"apple\";\r\n  b = \"apricot\";\r\n  n = 0;\r\n"
+      "  for (i = 1; i <= 1000000; i++) {\r\n    if (a < b) n = n + 1;\r\n    if (b == a) n = n + 2;\r\n  }\r\n}",
+      "Dim a As String\r\nDim b As String\r\nDim n As Integer\r\nDim i As Integer\r\na = \"apple\"\r\nb = \"apricot\"\r\n"
+      "n = 0\r\nFor i = 1 To 1000000\r\n  If a < b Then n = n + 1\r\n  If b = a Then n = n + 2\r\nNext",
+      "var a = \"apple\", b = \"apricot\", n = 0;\r\nfor (var i = 1; i <= 1000000; i++) {\r\n  if (a < b) n = n + 1;\r\n"
+      "  if (b == a) n = n + 2;\r\n}"},
+     "local a, b, n = 'apple', 'apricot', 0 for i = 1, 1000000 do if a < b then n = n + 1 end "
+     "if b == a then n = n + 2 end end return n",
+     nullptr, StringComparisons, "n"},
+    {"a call with a string parameter and result",
+     {"var s, t: String; i: Integer;\r\nfunction Same(x: String): String;\r\nbegin\r\n  Result := x\r\nend;\r\n"
+      "begin\r\n  s := 'abc';\r\n  for i := 1 to 1000000 do t := Same(s)\r\nend.",
+      "string s, t; int i;\r\nstring Same(string x) {\r\n  return x;\r\n}\r\n{\r\n  s = \"abc\";\r\n"
+      "  for (i = 1; i <= 1000000; i++) t = Same(s);\r\n}",
+      "Function Same(x As String) As String\r\n  Return x\r\nEnd Function\r\nDim s As String\r\nDim t As String\r\n"
+      "Dim i As Integer\r\ns = \"abc\"\r\nFor i = 1 To 1000000\r\n  t = Same(s)\r\nNext",
+      "function Same(x) {\r\n  return x;\r\n}\r\nvar s = \"abc\", t;\r\nfor (var i = 1; i <= 1000000; i++) t = Same(s);"},
+     "local function Same(x) return x end local s, t = 'abc' for i = 1, 1000000 do t = Same(s) end return t", nullptr,
+     ThreeChars, "t"},
+    {"a concatenation into another variable",
+     {"var s, t: String; i: Integer;\r\nbegin\r\n  s := 'abc';\r\n  for i := 1 to 1000000 do t := s + 'a'\r\nend.",
+      "string s, t; int i;\r\n{\r\n  s = \"abc\";\r\n  for (i = 1; i <= 1000000; i++) t = s + \"a\";\r\n}",
+      "Dim s As String\r\nDim t As String\r\nDim i As Integer\r\ns = \"abc\"\r\nFor i = 1 To 1000000\r\n  t = s & \"a\"\r\nNext",
+      "var s = \"abc\", t;\r\nfor (var i = 1; i <= 1000000; i++) t = s + \"a\";"},
+     "local s, t = 'abc' for i = 1, 1000000 do t = s .. 'a' end return t", nullptr, AbcA, "t"},
+    {"a two-dimensional array read and write",
+     {"var a: array[0..9, 0..9] of Integer; s, i: Integer;\r\nbegin\r\n"
+      "  for i := 0 to 9 do for s := 0 to 9 do a[i, s] := 0;\r\n"
+      "  for i := 1 to 1000000 do a[i mod 10, i mod 7] := a[i mod 7, i mod 10] + 1;\r\n  s := a[3, 4] + a[4, 3]\r\nend.",
+      "int a[10, 10]; int s, i;\r\n{\r\n  for (i = 0; i < 10; i++) for (s = 0; s < 10; s++) a[i, s] = 0;\r\n"
+      "  for (i = 1; i <= 1000000; i++) a[i % 10, i % 7] = a[i % 7, i % 10] + 1;\r\n  s = a[3, 4] + a[4, 3];\r\n}",
+      "Dim a[10, 10]\r\nDim s As Integer\r\nDim i As Integer\r\nFor i = 0 To 9\r\n  For s = 0 To 9\r\n    a[i, s] = 0\r\n"
+      "  Next\r\nNext\r\nFor i = 1 To 1000000\r\n  a[i Mod 10, i Mod 7] = a[i Mod 7, i Mod 10] + 1\r\nNext\r\n"
+      "s = a[3, 4] + a[4, 3]",
+      "var a[10, 10], s, i;\r\nfor (i = 0; i < 10; i++) for (s = 0; s < 10; s++) a[i, s] = 0;\r\n"
+      "for (i = 1; i <= 1000000; i++) a[i % 10, i % 7] = a[i % 7, i % 10] + 1;\r\ns = a[3, 4] + a[4, 3];"},
+     "local a = {} for i = 0, 9 do local r = {} for j = 0, 9 do r[j] = 0 end a[i] = r end "
+     "for i = 1, 1000000 do a[i % 10][i % 7] = a[i % 7][i % 10] + 1 end return a[3][4] + a[4][3]",
+     nullptr, TwoDimensions},
+    {"a case of labels, lists and ranges",
+     {"var n, i: Integer;\r\nbegin\r\n  n := 0;\r\n  for i := 1 to 1000000 do\r\n    case i mod 10 of\r\n"
+      "      0: n := n + 1;\r\n      1, 2: n := n + 2;\r\n      3..5: n := n + 3\r\n    else\r\n      n := n + 4\r\n"
+      "    end\r\nend.",
+      "int n, i;\r\n{\r\n  n = 0;\r\n  for (i = 1; i <= 1000000; i++)\r\n    switch (i % 10) {\r\n"
+      "      case 0: n = n + 1;\r\n      case 1, 2: n = n + 2;\r\n      case 3..5: n = n + 3;\r\n"
+      "      default: n = n + 4;\r\n    }\r\n}",
+      "Dim n As Integer\r\nDim i As Integer\r\nn = 0\r\nFor i = 1 To 1000000\r\n  Select Case i Mod 10\r\n"
+      "  Case 0:\r\n    n = n + 1\r\n  Case 1, 2:\r\n    n = n + 2\r\n  Case 3..5:\r\n    n = n + 3\r\n  Case Else:\r\n"
+      "    n = n + 4\r\n  End Select\r\nNext",
+      "var n = 0;\r\nfor (var i = 1; i <= 1000000; i++)\r\n  switch (i % 10) {\r\n    case 0: n = n + 1;\r\n"
+      "    case 1, 2: n = n + 2;\r\n    case 3..5: n = n + 3;\r\n    default: n = n + 4;\r\n  }"},
+     "local n = 0 for i = 1, 1000000 do local k = i % 10 if k == 0 then n = n + 1 elseif k == 1 or k == 2 then "
+     "n = n + 2 elseif k >= 3 and k <= 5 then n = n + 3 else n = n + 4 end end return n",
+     nullptr, CaseSums, "n"},
+    {"Copy, Pos and Length",
+     {"var s, t: String; n, i: Integer;\r\nbegin\r\n  s := 'abcdefgh';\r\n  n := 0;\r\n"
+      "  for i := 1 to 300000 do\r\n  begin\r\n    t := Copy(s, i mod 5 + 1, 3);\r\n    n := n + Pos('e', t) + Length(t)\r\n"
+      "  end\r\nend.",
+      "string s, t; int n, i;\r\n{\r\n  s = \"abcdefgh\";\r\n  n = 0;\r\n  for (i = 1; i <= 300000; i++) {\r\n"
+      "    t = Copy(s, i % 5 + 1, 3);\r\n    n = n + Pos(\"e\", t) + Length(t);\r\n  }\r\n}",
+      "Dim s As String\r\nDim t As String\r\nDim n As Integer\r\nDim i As Integer\r\ns = \"abcdefgh\"\r\nn = 0\r\n"
+      "For i = 1 To 300000\r\n  t = Copy(s, i Mod 5 + 1, 3)\r\n  n = n + Pos(\"e\", t) + Length(t)\r\nNext",
+      "var s = \"abcdefgh\", t, n = 0;\r\nfor (var i = 1; i <= 300000; i++) {\r\n  t = Copy(s, i % 5 + 1, 3);\r\n"
+      "  n = n + Pos(\"e\", t) + Length(t);\r\n}"},
+     "local s, n = 'abcdefgh', 0 for i = 1, 300000 do local k = i % 5 + 1 local t = s:sub(k, k + 2) "
+     "n = n + (t:find('e', 1, true) or 0) + #t end return n",
+     nullptr, CopyPosLength, "n"},
+    {"Format",
+     {"var s, t: String; i: Integer;\r\nbegin\r\n  s := 'ab';\r\n  for i := 1 to 300000 do t := Format('%d-%s', [i, s])\r\nend.",
+      "string s, t; int i;\r\n{\r\n  s = \"ab\";\r\n  for (i = 1; i <= 300000; i++) t = Format(\"%d-%s\", [i, s]);\r\n}",
+      "Dim s As String\r\nDim t As String\r\nDim i As Integer\r\ns = \"ab\"\r\nFor i = 1 To 300000\r\n"
+      "  t = Format(\"%d-%s\", [i, s])\r\nNext",
+      "var s = \"ab\", t;\r\nfor (var i = 1; i <= 300000; i++) t = Format(\"%d-%s\", [i, s]);"},
+     "local s, t = 'ab' for i = 1, 300000 do t = string.format('%d-%s', i, s) end return t", nullptr, LastFormat, "t"},
+    {"a Variant array",
+     {"var v: Variant; n, i: Integer;\r\nbegin\r\n  v := VarArrayCreate([0, 9], varVariant);\r\n"
+      "  for i := 0 to 9 do v[i] := 0;\r\n  n := 0;\r\n  for i := 1 to 1000000 do\r\n  begin\r\n"
+      "    v[i mod 10] := i mod 100;\r\n    n := n + v[(i + 5) mod 10]\r\n  end\r\nend.",
+      "Variant v; int n, i;\r\n{\r\n  v = VarArrayCreate([0, 9], varVariant);\r\n  for (i = 0; i < 10; i++) v[i] = 0;\r\n"
+      "  n = 0;\r\n  for (i = 1; i <= 1000000; i++) {\r\n    v[i % 10] = i % 100;\r\n    n = n + v[(i + 5) % 10];\r\n  }\r\n}",
+      "Dim v\r\nDim n As Integer\r\nDim i As Integer\r\nv = VarArrayCreate([0, 9], varVariant)\r\nFor i = 0 To 9\r\n"
+      "  v[i] = 0\r\nNext\r\nn = 0\r\nFor i = 1 To 1000000\r\n  v[i Mod 10] = i Mod 100\r\n  n = n + v[(i + 5) Mod 10]\r\nNext",
+      "var v = VarArrayCreate([0, 9], varVariant), n = 0, i;\r\nfor (i = 0; i < 10; i++) v[i] = 0;\r\n"
+      "for (i = 1; i <= 1000000; i++) {\r\n  v[i % 10] = i % 100;\r\n  n = n + v[(i + 5) % 10];\r\n}"},
+     "local v, n = {}, 0 for i = 0, 9 do v[i] = 0 end for i = 1, 1000000 do v[i % 10] = i % 100 n = n + v[(i + 5) % 10] end "
+     "return n",
+     nullptr, VariantArraySums, "n"},
+    {"while with and and or",
+     {"var n, i: Integer;\r\nbegin\r\n  n := 0;\r\n  i := 0;\r\n"
+      "  while (i < 1000000) and ((n >= 0) or (i < 0)) do\r\n  begin\r\n    i := i + 1;\r\n    n := n + i mod 3\r\n"
+      "  end\r\nend.",
+      "int n, i;\r\n{\r\n  n = 0;\r\n  i = 0;\r\n  while ((i < 1000000) && ((n >= 0) || (i < 0))) {\r\n    i = i + 1;\r\n"
+      "    n = n + i % 3;\r\n  }\r\n}",
+      "Dim n As Integer\r\nDim i As Integer\r\nn = 0\r\ni = 0\r\nWhile (i < 1000000) And ((n >= 0) Or (i < 0))\r\n"
+      "  i = i + 1\r\n  n = n + i Mod 3\r\nWend",
+      "var n = 0, i = 0;\r\nwhile ((i < 1000000) && ((n >= 0) || (i < 0))) {\r\n  i = i + 1;\r\n  n = n + i % 3;\r\n}"},
+     "local n, i = 0, 0 while i < 1000000 and (n >= 0 or i < 0) do i = i + 1 n = n + i % 3 end return n", nullptr,
+     WhileSums, "n"},
+    {"an exception every 100 rounds",
+     {"var n, i: Integer;\r\nbegin\r\n  n := 0;\r\n  for i := 1 to 1000000 do\r\n    try\r\n"
+      "      if i mod 100 = 0 then RaiseException('x');\r\n      n := n + 1\r\n    except\r\n      n := n + 2\r\n"
+      "    end\r\nend.",
+      "int n, i;\r\n{\r\n  n = 0;\r\n  for (i = 1; i <= 1000000; i++)\r\n    try {\r\n"
+      "      if (i % 100 == 0) RaiseException(\"x\");\r\n      n = n + 1;\r\n    } except {\r\n      n = n + 2;\r\n"
+      "    }\r\n}",
+      "Dim n As Integer\r\nDim i As Integer\r\nn = 0\r\nFor i = 1 To 1000000\r\n  Try\r\n"
+      "    If i Mod 100 = 0 Then RaiseException(\"x\")\r\n    n = n + 1\r\n  Catch\r\n    n = n + 2\r\n  End Try\r\nNext",
+      "var n = 0;\r\nfor (var i = 1; i <= 1000000; i++)\r\n  try {\r\n    if (i % 100 == 0) RaiseException(\"x\");\r\n"
+      "    n = n + 1;\r\n  } except {\r\n    n = n + 2;\r\n  }"},
+     "local function step(i) if i % 100 == 0 then error('x') end end local n = 0 for i = 1, 1000000 do "
+     "if pcall(step, i) then n = n + 1 else n = n + 2 end end return n",
+     nullptr, ExceptionCounts, "n"},
+    {"nested 1000 x 1000 loops",
+     {"var n, i, j: Integer;\r\nbegin\r\n  n := 0;\r\n  for i := 1 to 1000 do\r\n    for j := 1 to 1000 do n := n + (i + j) mod 7\r\n"
+      "end.",
+      "int n, i, j;\r\n{\r\n  n = 0;\r\n  for (i = 1; i <= 1000; i++)\r\n    for (j = 1; j <= 1000; j++) n = n + (i + j) % 7;\r\n}",
+      "Dim n As Integer\r\nDim i As Integer\r\nDim j As Integer\r\nn = 0\r\nFor i = 1 To 1000\r\n  For j = 1 To 1000\r\n"
+      "    n = n + (i + j) Mod 7\r\n  Next\r\nNext",
+      "var n = 0, i, j;\r\nfor (i = 1; i <= 1000; i++)\r\n  for (j = 1; j <= 1000; j++) n = n + (i + j) % 7;"},
+     "local n = 0 for i = 1, 1000 do for j = 1, 1000 do n = n + (i + j) % 7 end end return n", nullptr, NestedSums, "n"},
 };
 constexpr int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 

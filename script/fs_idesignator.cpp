@@ -130,6 +130,13 @@ void TfsDesignator::Finish() {
   FTextIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
                FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
                typeid(*FSteps[1]->RefHelper) == typeid(TfsStringHelper) && FSteps[1]->ArgCount() == 1;
+  FVarIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
+              FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
+              typeid(*FSteps[1]->RefHelper) == typeid(TfsArrayHelper) && FSteps[1]->ArgCount() >= 1;
+  // The indexes after the first must be constants (the defaults of those left out), which
+  // reading changes nothing and which a one-dimensional array does not ask for.
+  for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
+    FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
   if (FSingleCall) {
     FSingleProc = FSteps[0]->RefProc;
@@ -170,6 +177,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
   FTextIndex = Other->FTextIndex;
+  FVarIndex = Other->FVarIndex;
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
@@ -487,10 +495,13 @@ void WriteBackVarParams(TfsDesignatorItem* Item, TValueList& Values) {
     if (t->Params(k)->VarParam()) Item->Arg(k)->StoreValue(Values[k].Value);
 }
 
+// The values are the step's own, read by nothing after: a plain parameter takes its value over
+// (a text changes hands without counting a share and letting it go again).
 void StoreArgs(TfsCustomVariable* Target, TValueList& Args) {
   for (int k = 0; k < Args.Count(); ++k) {
     TfsParamItem* p = Target->Params(k);
     if (Args[k].IntHeld) p->StoreInt(Args[k].Int);
+    else if (typeid(*p) == typeid(TfsParamItem)) p->StoreMoved(std::move(Args[k].Value));
     else p->StoreValue(Args[k].Value);
   }
 }
@@ -538,8 +549,13 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
     h->SetCallSiteData(&Item->HostData);
   }
   // The call site is this call's only: a later call from elsewhere (the host's own) has none.
+  // Nor does the chain's value outlast the step: a Variant array kept there would make the
+  // next write into the variable's array copy every element first.
   TScopeExit noSite([h] {
-    if (h) h->SetCallSiteData(nullptr);
+    if (h) {
+      h->SetCallSiteData(nullptr);
+      h->ReleasePrecedingValue();
+    }
   });
   bool intValue = false;
   if (Write && Last) {
@@ -574,7 +590,7 @@ public:
     for (int k = 0; k < Count; ++k) {
       TfsParamItem* p = Proc->Params(k);
       if (!((FHeld >> k) & 1u)) p->TfsParamItem::StoreInt(Int[k]);
-      else p->TfsCustomVariable::StoreValue(Value(k));
+      else p->StoreMoved(std::move(Value(k)));
     }
   }
 
@@ -622,8 +638,51 @@ bool TfsDesignator::FetchTextIndex(Variant& Value) {
   return true;
 }
 
+namespace {
+
+// A one-dimensional array of variants held in a slot: its elements are read and written in place.
+bool HoldsVariantVector(const TfsSlot& Held) {
+  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant) && VarArrayDimCount(Held.Value) == 1;
+}
+
+}  // namespace
+
+bool TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant& Value) {
+  TfsCustomVariable* var = FSteps[0]->Ref();
+  if (!HoldsVariantVector(var->Slot())) return false;
+  // As the chain: the index evaluated and converted to an Integer as the helper converts it,
+  // then the element of the array the variable holds by then.
+  Integer i;
+  Variant index;
+  if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
+  TfsSlot& held = var->Slot();
+  if (HoldsVariantVector(held)) {
+    if (!Write) {
+      if (const Variant* e = held.Value.ElementRef(i)) {
+        Value = *e;
+        return true;
+      }
+    } else if (Variant* e = held.Value.MutableElementRef(i)) {
+      *e = AValue;
+      return true;
+    }
+  }
+  // Outside the bounds, or no such array any longer: the helper answers with the index given,
+  // as the chain's last step would.
+  TfsDesignatorItem* step = FSteps[1];
+  TfsCustomHelper* h = step->RefHelper;
+  h->Params(0)->StoreInt(i);
+  for (int k = 1; k < step->ArgCount() && k < h->ParamCount(); ++k) h->Params(k)->StoreValue(step->Arg(k)->Root()->FetchValue());
+  h->SetPrecedingItem(var);
+  h->ReleasePrecedingValue();
+  if (Write) h->StoreValue(AValue);
+  else Value = h->FetchValue();
+  return true;
+}
+
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
   if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
+  if (FVarIndex && AccessVarElement(Write, AValue, Value)) return false;
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;

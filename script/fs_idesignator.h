@@ -142,6 +142,9 @@ public:
 protected:
   // The FTextIndex read: false, nothing evaluated, when the variable holds no text.
   bool FetchTextIndex(Variant& Value);
+  // The FVarIndex read or write: false, nothing evaluated, when the variable holds no
+  // one-dimensional array of variants.
+  bool AccessVarElement(bool Write, const Variant& AValue, Variant& Value);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
@@ -165,6 +168,10 @@ protected:
   // Two steps, a plain script variable and one index through the string helper (a late-bound
   // `s[i]` on a Variant): read from the variable's text without the chain while it holds one.
   bool FTextIndex = false;
+  // Two steps, a plain script variable and one index through the array helper (a late-bound
+  // `v[i]` on a Variant): the element read or written in place while it holds a
+  // one-dimensional array of variants.
+  bool FVarIndex = false;
   // The shape the chain was last built for (late binding): the Variant kind and, for an
   // object, its class (FLateClass).
   bool FLateBuilt = false;

@@ -1,5 +1,6 @@
 // Expression trees: building by precedence, typing, and the operator nodes.
 #include "script/fs_iexpression.h"
+#include "core/TextOrder.h"
 
 #include "script/fs_iblocks.h"
 #include "script/fs_iclassvariable.h"
@@ -168,6 +169,33 @@ inline long long WideMod(Integer A, Integer B) {
 // An arithmetic operator: on the 32-bit path both operands are fetched as Integers (left
 // first) and the result is a plain Integer; else the platform's Variant operation, computed
 // here when both values are plain Integers.
+// Whether the item's value is what its slot holds, read without effects: a variable, a
+// parameter or a constant.
+bool ReadsSlot(const TfsCustomVariable* Item) {
+  if (!Item) return false;
+  const unsigned kinds = Item->VariableKinds();
+  return (kinds & (fsvkVariable | fsvkParam)) != 0 || kinds == fsvkOperandNode;
+}
+
+// Two 8-bit strings where variables, parameters or constants keep them, joined as the Variant
+// "+" joins them: read where they lie, without a copy of either to count a share of. False,
+// nothing read, for any other values.
+// AnyText: text concatenation, which takes wide strings as well and always gives an 8-bit one.
+bool JoinSlotTexts(const TfsCustomVariable* Left, const TfsCustomVariable* Right, Variant& V, bool AnyText = false) {
+  const Variant& l = Left->Slot().Value;
+  const Variant& r = Right->Slot().Value;
+  if (Left->Slot().IntHeld || Right->Slot().IntHeld) return false;
+  if (AnyText ? !fsIsTextType(l.VType()) || !fsIsTextType(r.VType()) : l.VType() != varString || r.VType() != varString)
+    return false;
+  const String& a = VarStrRef(l);
+  const String& b = VarStrRef(r);
+  String joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a).append(b);
+  V = Variant(std::move(joined));
+  return true;
+}
+
 template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integer),
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
@@ -180,7 +208,12 @@ public:
     if (IntegerPath) return Variant(Compute());
     Integer i;
     Variant v;
+    if (FSlotTexts && JoinSlotTexts(LeftValue, RightValue, v)) return v;
     return FetchVariant(i, v) ? Variant(i) : v;
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FSlotTexts = OpCode == opPlus && ReadsSlot(LeftValue) && ReadsSlot(RightValue);
   }
   // Two plain Integers held in their slots (reading them has no effects), as a parameter and a
   // constant are: the operation without the frame the general path sets up.
@@ -209,6 +242,7 @@ public:
 
 private:
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
+    if (FSlotTexts && !IntegerPath && JoinSlotTexts(LeftValue, RightValue, V)) return false;
     if (!IntegerPath) return FetchVariant(I, V);
     I = Compute();
     return true;
@@ -218,6 +252,8 @@ private:
     Integer l = LeftValue->FetchAsInteger();
     return IntOp(l, RightValue->FetchAsInteger());
   }
+  // "+" of two operands read from their slots: two texts there are joined in place.
+  bool FSlotTexts = false;
   // The Variant operation: true with a plain Integer result in I, else the result in V.
   [[gnu::always_inline]] bool FetchVariant(Integer& I, Variant& V) {
     Integer a, b;
@@ -315,10 +351,21 @@ public:
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
     if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
+    // Two texts where variables, parameters or constants keep them: compared where they lie,
+    // by the one routine every string comparison takes, without a copy of either (a copy
+    // counts a share of the text, twice per comparison).
+    if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType()))
+      return IntCmp(VarCompareText(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
     return Compare();
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FSlotOperands = ReadsSlot(LeftValue) && ReadsSlot(RightValue);
   }
 
 private:
+  bool FSlotOperands = false;
+
   [[gnu::noinline]] bool Compare() {
     Integer a, b;
     Variant va;
@@ -459,9 +506,18 @@ class TStrCatNode final : public TfsOperatorNode {
 public:
   TStrCatNode() : TfsOperatorNode(opPlus, 3) { StrCat = true; }
   Variant FetchValue() override {
-    Variant l = Left->FetchValue();
+    Variant l;
+    if (FSlotTexts && JoinSlotTexts(LeftValue, RightValue, l, true)) return l;
+    l = Left->FetchValue();
     return Variant(VarToStr(l) + VarToStr(Right->FetchValue()));
   }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FSlotTexts = ReadsSlot(LeftValue) && ReadsSlot(RightValue);
+  }
+
+private:
+  bool FSlotTexts = false;
 };
 
 // Whether V is among the elements of a one-dimensional array, a Null element marking a range

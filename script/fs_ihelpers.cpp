@@ -304,6 +304,9 @@ Variant TfsArrayHelper::FetchValue() {
 void TfsArrayHelper::StoreValue(const Variant& AValue) {
   int dims = 0, index[3] = {};
   if (!Indexes(dims, index)) return;
+  // The chain's copy of the array would make the write copy every element first, once per
+  // write: the element is written into the variable's array, which that copy only shares.
+  FPrecedingValue.AssignNull();
   Variant& a = FPrecedingItem->RawValue();
   if (dims == 1) a.PutElement({index[0]}, AValue);
   else if (dims == 2) a.PutElement({index[0], index[1]}, AValue);

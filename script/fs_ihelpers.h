@@ -51,6 +51,10 @@ public:
   const Variant& PrecedingValue() const { return FPrecedingValue; }
   void SetPrecedingValue(const Variant& Value) { FPrecedingValue = Value; }
   void SetPrecedingValue(Variant&& Value) { FPrecedingValue = std::move(Value); }
+  // Null again, sharing nothing with the chain any longer.
+  void ReleasePrecedingValue() {
+    if (FPrecedingValue.VType() != varNull) FPrecedingValue.AssignNull();
+  }
   TfsScript* CallerScript() const { return FCallerScript; }
   void SetCallerScript(TfsScript* Value) { FCallerScript = Value; }
   // The data the host keeps for the place in the source that makes this call; nullptr when

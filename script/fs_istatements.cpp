@@ -45,6 +45,7 @@ void TfsAssignmentStmt::Prepare() {
   if (!FSource) FSource = FExpression->Root();
   FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
+  FTextTarget = typeid(*FTarget) == typeid(TfsStringVariable);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
   FIntegerSource = op && op->Arithmetic && op->IntegerPath;
@@ -88,7 +89,10 @@ void TfsAssignmentStmt::PerformEvaluated() {
   } else {
     Variant v;
     if (!FSource->FetchInt(i, v)) {
-      FTarget->StoreValue(v);
+      // The value is the statement's own: handed over to a target that keeps it in its slot.
+      if (FSlotTarget) FTarget->StoreMoved(std::move(v));
+      else if (FTextTarget && v.VType() == varString) FTarget->Slot().Value = std::move(v);
+      else FTarget->StoreValue(v);
       return;
     }
   }

@@ -64,6 +64,8 @@ protected:
   // The target is a script variable or parameter that keeps its value in its slot (no
   // override of the value protocol): compound forms read and write the slot directly.
   bool FSlotTarget = false;
+  // The target is a string variable: an 8-bit string goes into its slot as it is.
+  bool FTextTarget = false;
   // The source is a constant: reading it changes nothing.
   bool FConstantSource = false;
   // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,

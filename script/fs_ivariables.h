@@ -233,6 +233,19 @@ public:
   }
   // Sets the stored value, ReadOnly or not.
   void SetRawValue(const Variant& AValue);
+  // What TfsCustomVariable::StoreValue does with a value the caller gives up: taken over, not
+  // copied, so a text changes hands without counting a share and letting it go again. Only for
+  // an item that keeps its value the plain way (a TfsVariable or TfsParamItem as it is).
+  void StoreMoved(Variant&& AValue) {
+    if (FReadOnly) return;
+    const TVarType t = AValue.VType();
+    if (t == varInteger || (FTypeCode == tcEnum && (t & varArray))) {
+      TfsCustomVariable::StoreValue(AValue);
+      return;
+    }
+    FSlot->Value = std::move(AValue);
+    FSlot->IntHeld = false;
+  }
   // Sets the stored value to a plain Integer, ReadOnly or not (loop counters).
   void SetRawInt(Integer I) {
     TfsSlot& s = *FSlot;

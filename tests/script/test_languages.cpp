@@ -582,3 +582,19 @@ TEST(ScriptLanguages, TheRegistryServesTheCodeEditor) {
   EXPECT_EQ(EditorTokens(js, "var s = \"a\\x41\\\"\";"), "k:var w:s c:= s:'aA\"' c:;");
   EXPECT_EQ(EditorTokens(basic, "s = \"C:\\temp\""), "w:s c:= s:'C:temp'");
 }
+
+// Two texts joined into another variable leave both operands as they were, in every language;
+// "+" joins only texts, "&" the text of anything.
+TEST(ScriptLanguages, JoiningTwoTextsIntoAThirdLeavesBoth) {
+  RunCases({
+      {"PascalScript", "var s, t: String; begin s := 'ab'; t := s + 'c'; t := t + 'd'; Emit(s); Emit(t) end.",
+       "ab|abcd"},
+      {"PascalScript", "var a, b: Variant; begin a := 'p'; b := 'q'; Emit(a + b); a := 1; b := '2'; Emit(a + b) end.",
+       "pq|3"},
+      {"C++Script", "{ string s = \"ab\", t; t = s + \"c\"; t = t + \"d\"; Emit(s); Emit(t); }", "ab|abcd"},
+      {"BasicScript", "Dim s As String\r\nDim t As String\r\ns = \"ab\"\r\nt = s & \"c\"\r\nt = t & 5\r\nEmit(s)\r\nEmit(t)",
+       "ab|abc5"},
+      {"BasicScript", "Dim v\r\nv = 7\r\nEmit(v & \"x\")", "7x"},
+      {"JScript", "var s = \"ab\", t; t = s + \"c\"; t = t + \"d\"; Emit(s); Emit(t);", "ab|abcd"},
+  });
+}

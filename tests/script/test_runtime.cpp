@@ -632,3 +632,84 @@ TEST(ScriptProgram, NewDeleteAndUnitsFromTheHost) {
   s->RunProgram();
   EXPECT_EQ(Joined(" "), "5");
 }
+
+// Texts compare byte by byte, case-sensitively, wherever they lie: in variables, parameters,
+// Variants and constants, and against values that are no texts (then by the Variant rules).
+// Each row: the operands' declarations and values, then what < = > <= >= <> answer.
+TEST(ScriptProgram, TextComparisonsOrderBytes) {
+  const char* prog =
+      "%s begin %s Emit(a < b); Emit(a = b); Emit(a > b); Emit(a <= b); Emit(a >= b); Emit(a <> b) end.";
+  struct TRow {
+    const char* Decl;
+    const char* Values;
+    const char* Expect;
+  };
+  const TRow rows[] = {
+      {"var a, b: String;", "a := 'apple'; b := 'apricot';", "True False False True False True"},
+      {"var a, b: String;", "a := 'abc'; b := 'ab';", "False False True False True True"},
+      {"var a, b: String;", "a := ''; b := 'a';", "True False False True False True"},
+      {"var a, b: String;", "a := 'B'; b := 'a';", "True False False True False True"},
+      {"var a, b: String;", "a := 'same'; b := 'sa' + 'me';", "False True False True True False"},
+      {"var a, b: String;", "a := 'z'; b := '中';", "True False False True False True"},
+      {"var a: String; b: Variant;", "a := '9'; b := '10';", "False False True False True True"},
+      {"var a: Variant; b: String;", "a := 10; b := '9';", "False False True False True True"},
+      {"var a: Variant; b: Variant;", "a := Null; b := '';", "True False False True False True"},
+      {"const b = 'm'; var a: String;", "a := 'k';", "True False False True False True"},
+  };
+  for (const TRow& r : rows) {
+    const String source = Format(prog, {r.Decl, r.Values});
+    EXPECT_EQ(RunSpaced(source), r.Expect) << source;
+  }
+  // A parameter against a constant, and a function's result against a variable.
+  RunSpacedTable({
+      {"function Low(x: String): Boolean; begin Result := x < 'm' end; begin Emit(Low('a')); Emit(Low('z')) end.",
+       "True False"},
+      {"var s: String; function F: String; begin Result := 'b' end; begin s := 'a'; Emit(F > s); Emit(s = F) end.",
+       "True False"},
+  });
+}
+
+// A Variant holding an array shares it until a write: the write copies for the variable that
+// writes, never for another; an index is evaluated once, and the element written is that of the
+// array the variable holds once the index is known.
+TEST(ScriptProgram, ElementsOfAVariantArray) {
+  RunSpacedTable({
+      {"var v, w: Variant; begin v := VarArrayCreate([0, 2], varVariant); v[0] := 1; w := v; v[0] := 5; "
+       "Emit(w[0]); Emit(v[0]) end.",
+       "1 5"},
+      {"var v, w: Variant; begin v := VarArrayCreate([0, 2], varVariant); v[1] := 'a'; w := v; w[1] := 'b'; "
+       "Emit(v[1]); Emit(w[1]) end.",
+       "a b"},
+      {"var v: Variant; i: Integer; begin v := VarArrayCreate([0, 9], varVariant); for i := 0 to 9 do v[i] := i * i; "
+       "Emit(v[3] + v[9]) end.",
+       "90"},
+      {"var v: Variant; n: Integer; function Next: Integer; begin n := n + 1; Result := n end; "
+       "begin n := 0; v := VarArrayCreate([0, 3], varVariant); v[Next] := 'x'; Emit(n); Emit(v[1]) end.",
+       "1 x"},
+      {"var v: Variant; function Swap: Integer; begin v := VarArrayCreate([0, 5], varVariant); Result := 4 end; "
+       "begin v := VarArrayCreate([0, 1], varVariant); v[Swap] := 'z'; Emit(v[4]) end.",
+       "z"},
+      {"var v: Variant; begin v := VarArrayCreate([0, 1], varInteger); v[0] := '7'; Emit(v[0] + 1) end.", "8"},
+      {"var v: Variant; begin v := VarArrayCreate([0, 1, 0, 1], varVariant); v[1, 0] := 3; Emit(v[1, 0]) end.", "3"},
+      {"var v: Variant; begin v := VarArrayCreate([0, 2], varVariant); Emit(v[3]) end.",
+       "raised: Variant or safe array index out of bounds"},
+      {"var v: Variant; begin v := VarArrayCreate([0, 2], varVariant); v[-1] := 1 end.",
+       "raised: Variant or safe array index out of bounds"},
+      {"var v: Variant; begin v := 'abc'; v[2] := 'x'; Emit(v) end.", "axc"},
+  });
+}
+
+// A text handed to a parameter, a function's Result or another variable is shared, never
+// changed for the variable it came from.
+TEST(ScriptProgram, TextsHandedOnStayTheirOwners) {
+  RunSpacedTable({
+      {"var u, t: String; function F(s: String): String; begin s := s + '!'; Result := s end; "
+       "begin u := 'a'; t := F(u); Emit(u); Emit(t) end.",
+       "a a!"},
+      {"var u, t: String; function F(s: String): String; begin Result := s; Result := Result + '?' end; "
+       "begin u := 'b'; t := F(u); t := t + '.'; Emit(u); Emit(t) end.",
+       "b b?."},
+      {"var u: String; v: Variant; begin u := 'c'; v := u; v := v + 'd'; Emit(u); Emit(v) end.", "c cd"},
+      {"var t: String; v: Variant; begin v := 5; t := v; t := t + '0'; Emit(t); Emit(v + 1) end.", "50 6"},
+  });
+}
