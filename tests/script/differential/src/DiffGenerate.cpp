@@ -67,6 +67,7 @@ private:
     bool Finally = false; // in a finally handler, which no break, continue or exit leaves
     int Tries = 0;        // enclosing try statements of the routine
     int InTry = 0;        // enclosing try statements, body or handler
+    int Catches = 0;      // enclosing try bodies of the routine with an except handler
   };
 
   TRng R;
@@ -573,8 +574,8 @@ Stmt TGen::Statement() {
       case 16: case 17: return CallStmt();
       case 18:
         // Mostly where a try catches it, so that most programs run to their end.
-        // In a shape, only where a try of the same routine catches it.
-        if (!C.Pure && (C.Tries > 0 || (!P.Shape && R.Chance(20)))) {
+        // In a shape, only where an except handler of the same routine catches it.
+        if (!C.Pure && (P.Shape ? C.Catches > 0 : C.Tries > 0 || R.Chance(20))) {
           Stmt s = Cond(St::If, Condition());
           Stmt r;
           r.S = St::Raise;
@@ -644,6 +645,10 @@ Stmt TGen::EmitStmt() {
   Stmt s;
   s.S = St::Emit;
   static const Kind kinds[] = {Kind::Int, Kind::Float, Kind::Str, Kind::Bool, Kind::Int, Kind::Str};
+  if (P.Shape && !C.Pure) {
+    // A shape reaches the host only at its end: a test of a condition instead.
+    return Cond(St::If, Condition());
+  }
   if (C.Pure) {
     // A pure function (pure routines are functions) sets its result instead.
     s.S = St::SetResult;
@@ -769,7 +774,9 @@ Stmt TGen::TryStmt() {
   if (P.Shape) C.Loops = 0;
   ++C.InTry;
   ++C.Tries;
+  if (!s.Finally) ++C.Catches;
   s.Body = Block(R.Between(1, 3));
+  if (!s.Finally) --C.Catches;
   --C.Tries;
   bool fin = C.Finally;
   C.Finally = C.Finally || s.Finally;
