@@ -12,7 +12,9 @@
 //
 //   bench_script_shapes --search=SECONDS [--from=SEED] [--keep=N] [--out=DIR]
 // instead tries new seeds for SECONDS, a few quick paired runs each, and keeps the N slowest
-// shapes (their text in the language and in Lua, with the ratio) in DIR (tools/shapes.sh).
+// shapes (their text in the language and in Lua, with the ratio) in DIR (tools/shapes.sh);
+//   bench_script_shapes --seed=SEED
+// times one seed's shape in each language (its text on standard error).
 #include "BenchUtil.h"
 #include "DiffProgram.h"
 #include "DiffRun.h"
@@ -136,10 +138,10 @@ struct TFound {
   int Language;
 };
 
-// A few paired blocks of runs, in turns; the median of their ratios.
-double QuickRatio(TShapePair& Pair) {
+// Rounds paired blocks of runs, in turns; the median of their ratios.
+double QuickRatio(TShapePair& Pair, int Rounds = 5) {
   std::vector<double> ratios;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < Rounds; ++round) {
     double t[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
       const bool ours = (k == 0) == (round % 2 == 0);
@@ -229,6 +231,25 @@ int Search(double Seconds, std::uint64_t From, int Keep, const std::filesystem::
   return disagreed ? 1 : 0;
 }
 
+// One seed's shape in each language, more paired blocks than the search takes; the text of the
+// shape goes to standard error.
+int OneSeed(std::uint64_t Seed) {
+  int status = 0;
+  for (int l = 0; l < kLanguageCount; ++l) {
+    TShapePair pair(Seed, l);
+    if (!pair.Problem.empty()) {
+      std::printf("seed %llu in %s: %s\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
+                  pair.Problem.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("seed %llu in %s: %.2f x Lua 5.4\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
+                QuickRatio(pair, 21));
+  }
+  std::fprintf(stderr, "%s", ShapeReport({0, Seed, 0}).c_str());
+  return status;
+}
+
 const char* Option(int argc, char** argv, const char* Name) {
   const std::size_t n = std::strlen(Name);
   for (int i = 1; i < argc; ++i)
@@ -239,6 +260,7 @@ const char* Option(int argc, char** argv, const char* Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* seed = Option(argc, argv, "--seed=")) return OneSeed(std::strtoull(seed, nullptr, 10));
   if (const char* seconds = Option(argc, argv, "--search=")) {
     const char* from = Option(argc, argv, "--from=");
     const char* keep = Option(argc, argv, "--keep=");

@@ -21,26 +21,33 @@ std::string WorkDir() {
   return dir;
 }
 
-// Seeds [From, From + Count): every program valid by the generator's own rules, and every
-// target's values equal to its reference's.
-void CheckSeeds(std::uint64_t From, int Count) {
-  std::vector<Program> progs;
+// Seeds [From, From + Count) of Make (Generate or GenerateShape): every program valid by the
+// generator's own rules, and every target's values equal to its reference's. The programs and
+// their outcomes, for more checks.
+void CheckPrograms(std::uint64_t From, int Count, Program (*Make)(std::uint64_t), std::vector<Program>& Progs,
+                   std::vector<Results>& Out) {
   for (int i = 0; i < Count; ++i) {
-    progs.push_back(Generate(From + std::uint64_t(i)));
-    ASSERT_TRUE(Valid(progs.back())) << "seed " << From + std::uint64_t(i);
+    Progs.push_back(Make(From + std::uint64_t(i)));
+    ASSERT_TRUE(Valid(Progs.back())) << "seed " << From + std::uint64_t(i);
   }
   std::vector<const Program*> ptrs;
-  for (Program& p : progs) ptrs.push_back(&p);
-  std::vector<Results> results;
+  for (Program& p : Progs) ptrs.push_back(&p);
   std::string dir = WorkDir();
-  std::vector<Verdict> v = Check(ptrs, dir, &results);
+  std::vector<Verdict> v = Check(ptrs, dir, &Out);
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
   int agreed = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    EXPECT_FALSE(v[i].Refused) << Describe(progs[i], results[i], v[i]);
-    EXPECT_EQ(v[i].Diverging, 0u) << Describe(progs[i], results[i], v[i]);
+    EXPECT_FALSE(v[i].Refused) << Describe(Progs[i], Out[i], v[i]);
+    EXPECT_EQ(v[i].Diverging, 0u) << Describe(Progs[i], Out[i], v[i]);
     agreed += v[i].Diverging == 0 && !v[i].Refused;
   }
+  EXPECT_EQ(agreed, Count);
+}
+
+void CheckSeeds(std::uint64_t From, int Count) {
+  std::vector<Program> progs;
+  std::vector<Results> results;
+  CheckPrograms(From, Count, Generate, progs, results);
   // The programs say something: most run to their end and emit values on the way.
   int emitted = 0;
   for (const Results& r : results) {
@@ -48,14 +55,7 @@ void CheckSeeds(std::uint64_t From, int Count) {
     emitted += o.End == "end" && o.Values.size() > 3;
   }
   EXPECT_GT(emitted, Count * 2 / 3);
-  EXPECT_EQ(agreed, Count);
 }
-
-}  // namespace
-
-TEST(ScriptDifferential, SeedsOneToTwoHundredFiftyAgree) { CheckSeeds(1, 250); }
-
-TEST(ScriptDifferential, SeedsFromAMillionAgree) { CheckSeeds(1000000, 250); }
 
 // Whether the statements hold one of kind S, or (Dims > 0) an indexed assignment of that many
 // dimensions.
@@ -69,29 +69,26 @@ bool Holds(const Program& P, const std::vector<Stmt>& B, St S, int Dims = 0) {
   return false;
 }
 
+}  // namespace
+
+TEST(ScriptDifferential, SeedsOneToTwoHundredFiftyAgree) { CheckSeeds(1, 250); }
+
+TEST(ScriptDifferential, SeedsFromAMillionAgree) { CheckSeeds(1000000, 250); }
+
 // The benchmark's fixed seeds (1 to 20) and more: every shape valid by the generator's rules, its
 // four texts equal to their references, its Lua text equal to Free Pascal, run to the end; and
 // the grammar's shapes reach two-dimensional arrays, case, try and while loops in the body.
 TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
   const int count = 60;
   std::vector<Program> progs;
-  for (int i = 1; i <= count; ++i) {
-    progs.push_back(GenerateShape(std::uint64_t(i)));
-    ASSERT_TRUE(Valid(progs.back())) << "seed " << i;
-  }
-  std::vector<const Program*> ptrs;
-  for (Program& p : progs) ptrs.push_back(&p);
   std::vector<Results> results;
-  std::string dir = WorkDir();
-  std::vector<Verdict> v = Check(ptrs, dir, &results);
-  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+  CheckPrograms(1, count, GenerateShape, progs, results);
+  ASSERT_EQ(results.size(), progs.size());
   int twoDims = 0, cases = 0, tries = 0, whiles = 0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
+  for (std::size_t i = 0; i < progs.size(); ++i) {
     const Program& p = progs[i];
-    EXPECT_FALSE(v[i].Refused) << Describe(p, results[i], v[i]);
-    EXPECT_EQ(v[i].Diverging, 0u) << Describe(p, results[i], v[i]);
     const Outcome& fp = results[i].Of[int(Target::FreePascal)];
-    EXPECT_EQ(fp.End, "end") << Describe(p, results[i], v[i]);
+    EXPECT_EQ(fp.End, "end") << "seed " << p.Seed << "\n" << RenderFreePascal(p, "Prog");
     const std::string lua = Render(p, Target::Lua);
     TLuaProgram l(lua);
     Outcome o = l.Run();

@@ -153,6 +153,7 @@ private:
   std::string EngineExpr(const Expr& E, bool atStart);
   std::string RefExpr(const Expr& E);
   std::string LuaExpr(const Expr& E);
+  std::string RefTerm(const Expr& E);
   // [i, j] or [i][j], as the target writes an element's indexes.
   std::string Indexes(const std::vector<Expr>& X, std::size_t Count);
   std::string LibName(Lib l) const;
@@ -322,15 +323,9 @@ std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
   return l + " " + word + " " + r;
 }
 
-// Free Pascal and Duktape: every operation through a helper of the rule it follows, so that
-// neither language's own precedence, promotion or evaluation order comes in.
-std::string TRenderer::RefExpr(const Expr& E) {
-  bool fp = T == Target::FreePascal;
-  auto call = [&](const std::string& f, const std::string& a) { return f + "(" + a + ")"; };
-  auto two = [&](const char* f) { return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1])); };
-  Kind k0 = E.A.empty() ? Kind::Int : KindOf(E.A[0].T);
-  Kind k1 = E.A.size() < 2 ? Kind::Int : KindOf(E.A[1].T);
-  bool flt = k0 == Kind::Float || k1 == Kind::Float;
+// A literal, a variable, an element or a call as Free Pascal, Duktape and Lua write it: a
+// negative number bracketed, every parameter passed.
+std::string TRenderer::RefTerm(const Expr& E) {
   switch (E.O) {
     case Op::Lit:
       switch (KindOf(E.T)) {
@@ -343,6 +338,22 @@ std::string TRenderer::RefExpr(const Expr& E) {
     case Op::Var: return Name(E.Var);
     case Op::Elem: return Name(E.Var) + Indexes(E.A, E.A.size());
     case Op::Call: return CallText(E.Fn, E.A, true);
+    default: break;
+  }
+  return "";
+}
+
+// Free Pascal and Duktape: every operation through a helper of the rule it follows, so that
+// neither language's own precedence, promotion or evaluation order comes in.
+std::string TRenderer::RefExpr(const Expr& E) {
+  bool fp = T == Target::FreePascal;
+  auto call = [&](const std::string& f, const std::string& a) { return f + "(" + a + ")"; };
+  auto two = [&](const char* f) { return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1])); };
+  Kind k0 = E.A.empty() ? Kind::Int : KindOf(E.A[0].T);
+  Kind k1 = E.A.size() < 2 ? Kind::Int : KindOf(E.A[1].T);
+  bool flt = k0 == Kind::Float || k1 == Kind::Float;
+  switch (E.O) {
+    case Op::Lit: case Op::Var: case Op::Elem: case Op::Call: return RefTerm(E);
     case Op::Lib: {
       std::string a;
       for (std::size_t i = 0; i < E.A.size(); ++i) a += (i ? ", " : "") + RefExpr(E.A[i]);
@@ -954,17 +965,7 @@ std::string TRenderer::LuaExpr(const Expr& E) {
     return a;
   };
   switch (E.O) {
-    case Op::Lit:
-      switch (KindOf(E.T)) {
-        case Kind::Int: return E.I < 0 ? "(" + std::to_string(E.I) + ")" : std::to_string(E.I);
-        case Kind::Float: return std::signbit(E.F) ? "(-" + FloatText(-E.F) + ")" : FloatText(E.F);
-        case Kind::Str: return Str(E.S);
-        case Kind::Bool: return Bool(E.B);
-      }
-      break;
-    case Op::Var: return Name(E.Var);
-    case Op::Elem: return Name(E.Var) + Indexes(E.A, E.A.size());
-    case Op::Call: return CallText(E.Fn, E.A, true);
+    case Op::Lit: case Op::Var: case Op::Elem: case Op::Call: return RefTerm(E);
     case Op::Lib:
       switch (E.L) {
         case Lib::Length: return "#" + sub(E.A[0]);
