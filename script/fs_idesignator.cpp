@@ -87,6 +87,7 @@ void TfsDesignator::Finish() {
   FSingleArgCount = 0;
   FLinked = nullptr;
   FIndex = nullptr;
+  FIndex2 = nullptr;
   FHelper = nullptr;
   FIndexItem = nullptr;
   for (TfsDesignatorItem* item : FSteps) {
@@ -159,6 +160,7 @@ void TfsDesignator::Finish() {
     FHelper = static_cast<TfsArrayHelper*>(first->Linked());
     FIndexItem = FSteps[1];
     if (FIndexItem->ArgCount() == 1) FIndex = FIndexItem->Arg(0);
+    if (FIndexItem->ArgCount() == 2) FIndex2 = FIndexItem->Arg(1);
   }
 }
 
@@ -173,6 +175,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FKind = Other->FKind;
   FLinked = Other->FLinked;
   FIndex = Other->FIndex;
+  FIndex2 = Other->FIndex2;
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
@@ -358,7 +361,43 @@ void TfsDesignator::StoreString(const Variant& AValue) {
   FLinked->StoreValue(Variant(s));
 }
 
+namespace {
+
+// An element read in place, as EvaluateInt answers: a plain Integer in I (true), else its copy
+// in V.
+bool ElementInt(const Variant& E, Integer& I, Variant& V) {
+  Int64 w;
+  if (E.VType() == varInteger && E.GetWholeInt(w)) {
+    I = static_cast<Integer>(w);
+    return true;
+  }
+  V = E;
+  return false;
+}
+
+}  // namespace
+
+bool TfsArrayDesignator::TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]) {
+  const bool first = FIndexItem->Arg(0)->Root()->FetchInt(I, Indexes[0]);
+  const bool second = FIndex2->Root()->FetchInt(J, Indexes[1]);
+  if (first && second) return true;
+  if (first) Indexes[0] = Variant(I);
+  if (second) Indexes[1] = Variant(J);
+  return false;
+}
+
 bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
+  if (FIndex2) {
+    Integer i, j;
+    Variant indexes[2];
+    if (TwoIndexes(i, j, indexes)) {
+      if (const Variant* e = FLinked->RawValue().ElementRef(i, j)) return ElementInt(*e, I, V);
+      indexes[0] = Variant(i);
+      indexes[1] = Variant(j);
+    }
+    V = AccessArrayWith(false, Variant(), indexes, 2);
+    return false;
+  }
   if (!FIndex) {
     V = AccessArray(false, Variant());
     return false;
@@ -369,20 +408,26 @@ bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
     V = AccessArrayFrom(false, Variant(), index);
     return false;
   }
-  if (const Variant* e = FLinked->RawValue().ElementRef(i)) {
-    Int64 w;
-    if (e->VType() == varInteger && e->GetWholeInt(w)) {
-      I = static_cast<Integer>(w);
-      return true;
-    }
-    V = *e;
-    return false;
-  }
+  if (const Variant* e = FLinked->RawValue().ElementRef(i)) return ElementInt(*e, I, V);
   V = AccessArrayFrom(false, Variant(), Variant(i));
   return false;
 }
 
 void TfsArrayDesignator::StoreValue(const Variant& AValue) {
+  if (FIndex2) {
+    Integer i, j;
+    Variant indexes[2];
+    if (TwoIndexes(i, j, indexes)) {
+      if (Variant* e = FLinked->RawValue().MutableElementRef(i, j)) {
+        *e = AValue;
+        return;
+      }
+      indexes[0] = Variant(i);
+      indexes[1] = Variant(j);
+    }
+    AccessArrayWith(true, AValue, indexes, 2);
+    return;
+  }
   if (!FIndex) {
     AccessArray(true, AValue);
     return;
@@ -401,6 +446,20 @@ void TfsArrayDesignator::StoreValue(const Variant& AValue) {
 }
 
 void TfsArrayDesignator::StoreInt(Integer I) {
+  if (FIndex2) {
+    Integer i, j;
+    Variant indexes[2];
+    if (TwoIndexes(i, j, indexes)) {
+      if (Variant* e = FLinked->RawValue().MutableElementRef(i, j)) {
+        e->AssignInteger(I);
+        return;
+      }
+      indexes[0] = Variant(i);
+      indexes[1] = Variant(j);
+    }
+    AccessArrayWith(true, Variant(I), indexes, 2);
+    return;
+  }
   Integer i;
   Variant index;
   if (FIndex && FIndex->Root()->FetchInt(i, index)) {
@@ -426,7 +485,11 @@ Variant TfsDesignator::AccessArrayFrom(bool Write, const Variant& AValue, const 
   // All indexes first: an index may itself use the same helper.
   if (n > 0) indexes[0] = First;
   for (int k = 1; k < n && k < 3; ++k) indexes[k] = FIndexItem->Arg(k)->FetchValue();
-  for (int k = 0; k < n && k < 3 && k < FHelper->ParamCount(); ++k) FHelper->Params(k)->StoreValue(indexes[k]);
+  return AccessArrayWith(Write, AValue, indexes, std::min(n, 3));
+}
+
+Variant TfsDesignator::AccessArrayWith(bool Write, const Variant& AValue, const Variant* Indexes, int Count) {
+  for (int k = 0; k < Count && k < FHelper->ParamCount(); ++k) FHelper->Params(k)->StoreValue(Indexes[k]);
   FHelper->SetPrecedingItem(FLinked);
   FHelper->SetCallerScript(FScript);
   if (Write) {

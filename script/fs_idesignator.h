@@ -156,6 +156,8 @@ protected:
   Variant AccessArray(bool Write, const Variant& AValue);
   // AccessArray with the first of at most three indexes evaluated already.
   Variant AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First);
+  // AccessArray with all Count indexes evaluated already.
+  Variant AccessArrayWith(bool Write, const Variant& AValue, const Variant* Indexes, int Count);
 
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
@@ -181,6 +183,8 @@ protected:
   TfsCustomVariable* const* FSingleArgs = nullptr;
   // Kind 2, and kind 3 with one index: the second item's first argument.
   TfsExpression* FIndex = nullptr;
+  // Kind 3 with two indexes: the second (the first is FIndexItem's first argument).
+  TfsExpression* FIndex2 = nullptr;
   TfsArrayHelper* FHelper = nullptr;         // kind 3
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
@@ -229,6 +233,11 @@ public:
   bool EvaluateInt(Integer& I, Variant& V) override;
   // A plain Integer goes into the element as it is, without a Variant to copy in.
   void StoreInt(Integer I) override;
+
+private:
+  // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
+  // else as Variants in Indexes.
+  bool TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]);
 };
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the

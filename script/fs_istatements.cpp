@@ -7,6 +7,7 @@
 #include "script/fs_iwatch.h"
 #include "core/Scope.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -661,10 +662,106 @@ TfsCaseStmt::TfsCaseStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, con
 TfsCaseStmt::~TfsCaseStmt() = default;
 void TfsCaseStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
 
+namespace {
+
+// A selector's value as a whole number, when it is one of the integer types.
+bool WholeValue(const Variant& V, long long& Out) {
+  switch (VarType(V)) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
+      Out = V.AsInt64();
+      return true;
+    default: return false;
+  }
+}
+
+// A label's value when it is an Integer literal (a negative one is a minus before a literal).
+bool IntegerLabel(TfsCustomVariable* Label, long long& Out) {
+  auto* e = dynamic_cast<TfsExpression*>(Label);
+  const TfsExpressionNode* root = e ? e->Root() : nullptr;
+  if (!root) return false;
+  const TfsExpressionNode* literal = root;
+  if (root->IsKind(fsvkOperatorNode)) {
+    const auto* op = static_cast<const TfsOperatorNode*>(root);
+    if (op->OpCode != opUnMinus || op->Right) return false;
+    literal = op->Left;
+  }
+  // Exactly an operand node: a designator or a set node adds a kind of its own.
+  if (!literal || literal->VariableKinds() != fsvkOperandNode) return false;
+  Variant v;
+  try {
+    v = e->FetchValue();
+  } catch (const Exception&) {
+    return false;
+  }
+  return WholeValue(v, Out);
+}
+
+}  // namespace
+
+void TfsCaseStmt::BuildTable() {
+  FTable = TTable::None;
+  std::vector<TLabelRange> ranges;
+  for (int b = 0; b < StatementCount(); ++b) {
+    TfsSetExpression* set = static_cast<TfsCaseSelector*>(Statements(b))->SetExpression();
+    const int n = set ? set->ItemCount() : 0;
+    // The entries as SetContains reads them: a value, or a low bound, a range mark, a high bound.
+    for (int i = 0; i < n; ++i) {
+      TfsCustomVariable* e = set->Entry(i);
+      if (!e) continue;
+      long long low, high;
+      if (!IntegerLabel(e, low)) return;
+      if (i + 2 < n && !set->Entry(i + 1) && set->Entry(i + 2)) {
+        if (!IntegerLabel(set->Entry(i + 2), high)) return;
+        i += 2;
+      } else {
+        high = low;
+      }
+      if (low <= high) ranges.push_back({low, high, b});
+    }
+  }
+  // Labels close together: one entry per value; else the ranges in order.
+  constexpr long long kDenseSpan = 1024;
+  if (!ranges.empty()) {
+    long long lo = ranges[0].Low, hi = ranges[0].High;
+    for (const TLabelRange& r : ranges) lo = std::min(lo, r.Low), hi = std::max(hi, r.High);
+    if (hi - lo < kDenseSpan) {
+      FDenseLow = lo;
+      FDense.assign(static_cast<std::size_t>(hi - lo + 1), -1);
+      for (const TLabelRange& r : ranges)
+        for (long long v = r.Low; v <= r.High; ++v)
+          if (FDense[static_cast<std::size_t>(v - lo)] < 0) FDense[static_cast<std::size_t>(v - lo)] = r.Branch;
+    } else {
+      FRanges = std::move(ranges);
+    }
+  }
+  FTable = TTable::Built;
+}
+
+int TfsCaseStmt::Branch(long long V) const {
+  if (!FDense.empty()) {
+    const unsigned long long at = static_cast<unsigned long long>(V - FDenseLow);
+    return V >= FDenseLow && at < FDense.size() ? FDense[at] : -1;
+  }
+  for (const TLabelRange& r : FRanges)
+    if (V >= r.Low && V <= r.High) return r.Branch;
+  return -1;
+}
+
 void TfsCaseStmt::Perform() {
-  Variant value = FCondition->FetchValue();
+  Integer n = 0;
+  Variant value;
+  const bool isInt = FCondition->FetchInt(n, value);
   ReportRunLine();
   if (Stopped()) return;
+  if (FTable == TTable::Unbuilt) BuildTable();
+  long long whole = n;
+  if (FTable == TTable::Built && (isInt || WholeValue(value, whole))) {
+    const int b = Branch(whole);
+    if (b >= 0) Statements(b)->Perform();
+    else FElseStmt->Perform();
+    return;
+  }
+  if (isInt) value = Variant(n);
   for (int i = 0; i < StatementCount(); ++i) {
     auto* s = static_cast<TfsCaseSelector*>(Statements(i));
     if (s->Contains(value)) {

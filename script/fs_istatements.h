@@ -19,6 +19,7 @@
 // TfsWithStmt.
 #include "script/fs_istatement.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -199,6 +200,7 @@ public:
   ~TfsCaseSelector() override;
   void SetSetExpression(TfsSetExpression* Value);
   bool Contains(const Variant& Value) const;
+  TfsSetExpression* SetExpression() const { return FSetExpression.get(); }
 
 private:
   std::unique_ptr<TfsSetExpression> FSetExpression;
@@ -213,8 +215,24 @@ public:
   TfsStatement* ElseStmt() const { return FElseStmt.get(); }
 
 private:
+  // Where every label is an Integer literal (the usual case), the labels are read once, at the
+  // first run, into a table from value to branch, and an Integer selector finds its branch
+  // there instead of comparing with each label in turn.
+  void BuildTable();
+  // The branch (selector index) of V in the table, -1 for the else branch.
+  int Branch(long long V) const;
+
+  struct TLabelRange {
+    long long Low, High;
+    int Branch;
+  };
+  enum class TTable : std::uint8_t { Unbuilt, Built, None };
   std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FElseStmt;
+  TTable FTable = TTable::Unbuilt;
+  long long FDenseLow = 0;
+  std::vector<int> FDense;            // branch per value from FDenseLow (labels close together)
+  std::vector<TLabelRange> FRanges;   // else: the labels in order, the first holding V wins
 };
 
 class TfsRepeatStmt final : public TfsStatement {

@@ -778,7 +778,29 @@ std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index) {
   return rel < 0 || rel >= Data.Bounds[0].ElementCount ? -1 : static_cast<std::ptrdiff_t>(rel);
 }
 
+// The place of the element at (Index, Index2) of a two-dimensional array of variants (the first
+// index varies fastest); -1 when there is none.
+std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index, int Index2) {
+  if (Data.ElementType != varVariant || Data.Bounds.size() != 2) return -1;
+  const Int64 rel = Int64(Index) - Data.Bounds[0].LowBound, rel2 = Int64(Index2) - Data.Bounds[1].LowBound;
+  if (rel < 0 || rel >= Data.Bounds[0].ElementCount || rel2 < 0 || rel2 >= Data.Bounds[1].ElementCount) return -1;
+  return static_cast<std::ptrdiff_t>(rel + rel2 * Data.Bounds[0].ElementCount);
+}
+
 }  // namespace
+
+const Variant* Variant::ElementRef(int index, int index2) const noexcept {
+  if ((FVType & varArray) == 0 || !FRef) return nullptr;
+  const VarArrayData& data = VA::Arr(*this);
+  const std::ptrdiff_t at = PlainElementAt(data, index, index2);
+  return at < 0 ? nullptr : &data.Items[static_cast<std::size_t>(at)];
+}
+
+Variant* Variant::MutableElementRef(int index, int index2) {
+  if ((FVType & varArray) == 0 || !FRef) return nullptr;
+  const std::ptrdiff_t at = PlainElementAt(VA::Arr(*this), index, index2);
+  return at < 0 ? nullptr : &VA::MutableArr(*this).Items[static_cast<std::size_t>(at)];
+}
 
 const Variant* Variant::ElementRef(int index) const noexcept {
   if ((FVType & varArray) == 0 || !FRef) return nullptr;

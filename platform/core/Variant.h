@@ -165,6 +165,9 @@ public:
   // copies an array that another variant shares first, as PutElement does.
   const Variant* ElementRef(int index) const noexcept;
   Variant* MutableElementRef(int index);
+  // The same for an element of a two-dimensional array of variants (a script's a[i, j]).
+  const Variant* ElementRef(int index, int index2) const noexcept;
+  Variant* MutableElementRef(int index, int index2);
 
 private:
   friend struct VariantAccess;

@@ -965,6 +965,33 @@ TEST(VariantArray, ElementsInPlace) {
   EXPECT_EQ(typed.MutableElementRef(0), nullptr);
 }
 
+// Two-dimensional elements in place: the same element GetElement and PutElement reach, within
+// both bounds; a write through the writable place copies a shared array first.
+TEST(VariantArray, TwoDimensionalElementsInPlace) {
+  Variant a = VarArrayCreate({1, 3, -1, 0}, varVariant);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = -1; j <= 0; ++j) a.PutElement({i, j}, i * 10 + j);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = -1; j <= 0; ++j) {
+      ASSERT_NE(a.ElementRef(i, j), nullptr) << i << "," << j;
+      EXPECT_EQ(a.ElementRef(i, j)->AsInteger(), i * 10 + j);
+    }
+  const struct {
+    int I, J;
+  } outside[] = {{0, 0}, {4, 0}, {1, -2}, {1, 1}, {3, 1}};
+  for (const auto& o : outside) {
+    EXPECT_EQ(a.ElementRef(o.I, o.J), nullptr) << o.I << "," << o.J;
+    EXPECT_EQ(a.MutableElementRef(o.I, o.J), nullptr) << o.I << "," << o.J;
+  }
+  Variant b = a;
+  *b.MutableElementRef(2, 0) = Variant("x");
+  EXPECT_EQ(a.GetElement({2, 0}).AsInteger(), 20);
+  EXPECT_EQ(VarToStr(b.GetElement({2, 0})), "x");
+  EXPECT_EQ(VarArrayOf({1, 2}).ElementRef(0, 0), nullptr);
+  EXPECT_EQ(Variant(3).ElementRef(0, 0), nullptr);
+  EXPECT_EQ(VarArrayCreate({0, 1, 0, 1}, varInteger).ElementRef(0, 0), nullptr);
+}
+
 TEST(VariantArray, RedimKeepsElements) {
   Variant a = VarArrayOf({1, 2, 3});
   VarArrayRedim(a, 4);

@@ -50,7 +50,10 @@ Expr BLit(bool b) {
 
 class TGen {
 public:
-  explicit TGen(std::uint64_t Seed) : R(Seed) { P.Seed = Seed; }
+  TGen(std::uint64_t Seed, bool Shape) : R(Seed) {
+    P.Seed = Seed;
+    P.Shape = Shape;
+  }
   Program Run();
 
 private:
@@ -63,6 +66,8 @@ private:
     int Depth = 0;        // statement nesting
     bool Finally = false; // in a finally handler, which no break, continue or exit leaves
     int Tries = 0;        // enclosing try statements of the routine
+    int InTry = 0;        // enclosing try statements, body or handler
+    int Catches = 0;      // enclosing try bodies of the routine with an except handler
   };
 
   TRng R;
@@ -145,7 +150,8 @@ private:
   }
   int FRecCalls = 0;
   bool FRecursiveCaller = false;
-  double Budget() const { return C.Fn < 0 ? 40000 : 3000; }
+  // A shape's body is run many times: a round of it stays small.
+  double Budget() const { return C.Fn < 0 ? (P.Shape ? 300 : 40000) : 3000; }
 
   // ---- expressions
   Expr Settled(Expr e, Expr fallback) {
@@ -183,7 +189,9 @@ private:
     static const char* ints[] = {"12", " 42", "-7", "+5", "$1F", "0x10", "x1a", "2147483647", "0", "-0"};
     static const char* floats[] = {"1.5", "-2.25", "1e3", "0.1", "7", " 3.5", "-0.5"};
     static const char* bad[] = {"12 ", "abc", "", "1.5.2", "--1", "9999999999"};
-    if (FRaisers == 0 && !C.Pure && R.Chance(15)) return SLit(bad[R.Below(6)]);
+    // Not in a shape: the typed world stops at a deciding left side of and/or where the
+    // untyped world reads both, so whether a refused text raises differs between them.
+    if (FRaisers == 0 && !C.Pure && !P.Shape && R.Chance(15)) return SLit(bad[R.Below(6)]);
     if (R.Chance(50)) return SLit(isFloat ? floats[R.Below(7)] : ints[R.Below(10)]);
     Expr e;
     e.O = Op::Lib;
@@ -341,6 +349,7 @@ private:
   }
   std::vector<Stmt> Init(int v);
   void MakeFunc(int parent, int depth);
+  Stmt ShapeLoop();
 };
 
 Expr TGen::Gen(Kind k, int depth) {
@@ -361,6 +370,7 @@ Expr TGen::Gen(Kind k, int depth) {
         Expr e;
         e.O = Op::Elem, e.Var = v;
         e.A.push_back(Index(P.Vars[v].ArrayLen, depth));
+        if (P.Vars[v].ArrayLen2 > 0) e.A.push_back(Index(P.Vars[v].ArrayLen2, depth));
         if (!Settle(P, e)) continue;
         return e;
       }
@@ -519,12 +529,15 @@ std::vector<Stmt> TGen::Init(int v) {
     return FitStore(e, d.T);
   };
   if (d.ArrayLen > 0) {
-    for (int i = 0; i < d.ArrayLen; ++i) {
-      Stmt s;
-      s.S = St::Assign, s.Var = v, s.Indexed = true, s.Essential = true;
-      s.X = {Lit(i), value()};
-      out.push_back(std::move(s));
-    }
+    for (int i = 0; i < d.ArrayLen; ++i)
+      for (int j = 0; j < std::max(d.ArrayLen2, 1); ++j) {
+        Stmt s;
+        s.S = St::Assign, s.Var = v, s.Indexed = true, s.Essential = true;
+        s.X = {Lit(i)};
+        if (d.ArrayLen2 > 0) s.X.push_back(Lit(j));
+        s.X.push_back(value());
+        out.push_back(std::move(s));
+      }
     return out;
   }
   if (d.HasDefault) return out;  // initialised by its declaration
@@ -549,7 +562,8 @@ Stmt TGen::Statement() {
     int c = R.Below(C.Depth >= 3 ? 8 : 20);
     switch (c) {
       case 0: case 1: case 2: return Assign();
-      case 3: case 4: if (!C.Pure) return EmitStmt(); break;
+      // A shape reaches the host only at its end.
+      case 3: case 4: if (P.Shape) return Assign(); if (!C.Pure) return EmitStmt(); break;
       case 5: if (C.Loops > 0) { Stmt s = Cond(St::If, Condition()); Stmt b; b.S = R.Chance(60) ? St::Break : St::Continue; s.Body.push_back(b); return s; } break;
       case 6: if (C.Fn >= 0 && P.Funcs[C.Fn].IsFunction) { Stmt s; s.S = St::SetResult; Expr v = Gen(KindOf(P.Funcs[C.Fn].Ret), 0); s.X = {FitStore(v, P.Funcs[C.Fn].Ret)}; return s; } break;
       case 7: return StringProc();
@@ -560,7 +574,8 @@ Stmt TGen::Statement() {
       case 16: case 17: return CallStmt();
       case 18:
         // Mostly where a try catches it, so that most programs run to their end.
-        if (!C.Pure && (C.Tries > 0 || R.Chance(20))) {
+        // In a shape, only where an except handler of the same routine catches it.
+        if (!C.Pure && (P.Shape ? C.Catches > 0 : C.Tries > 0 || R.Chance(20))) {
           Stmt s = Cond(St::If, Condition());
           Stmt r;
           r.S = St::Raise;
@@ -571,7 +586,9 @@ Stmt TGen::Statement() {
         }
         break;
       case 19:
-        if (C.Depth > 1 && !C.Finally) {
+        // A shape's main program runs to its end; Lua's try is a function an exit would
+        // leave alone.
+        if (C.Depth > 1 && !C.Finally && !(P.Shape && (C.Fn < 0 || C.InTry > 0))) {
           Stmt s = Cond(St::If, Condition());
           if (C.Fn >= 0 && P.Funcs[C.Fn].IsFunction) {
             Stmt r;
@@ -606,6 +623,7 @@ Stmt TGen::Assign() {
     if (arr) {
       s.Indexed = true;
       s.X.push_back(Index(P.Vars[v].ArrayLen, 0));
+      if (P.Vars[v].ArrayLen2 > 0) s.X.push_back(Index(P.Vars[v].ArrayLen2, 0));
     }
     Expr e = Gen(k, 0);
     if (e.Effects && (arr || C.Pure)) e = Literal(k);
@@ -627,6 +645,10 @@ Stmt TGen::EmitStmt() {
   Stmt s;
   s.S = St::Emit;
   static const Kind kinds[] = {Kind::Int, Kind::Float, Kind::Str, Kind::Bool, Kind::Int, Kind::Str};
+  if (P.Shape && !C.Pure) {
+    // A shape reaches the host only at its end: a test of a condition instead.
+    return Cond(St::If, Condition());
+  }
   if (C.Pure) {
     // A pure function (pure routines are functions) sets its result instead.
     s.S = St::SetResult;
@@ -747,8 +769,14 @@ Stmt TGen::TryStmt() {
   Stmt s;
   s.S = St::Try;
   s.Finally = R.Chance(35);
+  // Lua's try is a function: no break or continue crosses it.
+  int outerLoops = C.Loops;
+  if (P.Shape) C.Loops = 0;
+  ++C.InTry;
   ++C.Tries;
+  if (!s.Finally) ++C.Catches;
   s.Body = Block(R.Between(1, 3));
+  if (!s.Finally) --C.Catches;
   --C.Tries;
   bool fin = C.Finally;
   C.Finally = C.Finally || s.Finally;
@@ -758,6 +786,8 @@ Stmt TGen::TryStmt() {
   s.Else = Block(R.Between(1, 2));
   C.Finally = fin;
   C.Loops = loops;
+  --C.InTry;
+  C.Loops = outerLoops;
   return s;
 }
 
@@ -830,7 +860,7 @@ void TGen::MakeFunc(int parent, int depth) {
       p.Counter = true;
     } else {
       p.T = RandomType(true);
-      p.ByRef = !P.Funcs[id].Pure && !P.Funcs[id].Recursive && R.Chance(25);
+      p.ByRef = !P.Shape && !P.Funcs[id].Pure && !P.Funcs[id].Recursive && R.Chance(25);
       if (!p.ByRef && (defaults || R.Chance(30))) {
         defaults = true;
         p.HasDefault = true;
@@ -861,6 +891,7 @@ void TGen::MakeFunc(int parent, int depth) {
     l.Owner = id;
     l.T = RandomType(true);
     if (R.Chance(15) && KindOf(l.T) != Kind::Bool) l.ArrayLen = R.Between(2, 5);
+    if (l.ArrayLen > 0 && P.Shape && R.Chance(50)) l.ArrayLen2 = R.Between(2, 4);
     if (l.ArrayLen == 0 && R.Chance(30)) {
       l.HasDefault = true;
       l.Default = FitStore(Literal(KindOf(l.T)), l.T);
@@ -913,13 +944,42 @@ void TGen::MakeFunc(int parent, int depth) {
   FRecursiveCaller = savedRecCaller;
 }
 
+// The shape's counted loop: its variable runs from 1 to kShapeRounds and the body may read
+// it; a break or continue of the body's own loops never leaves this one.
+Stmt TGen::ShapeLoop() {
+  Stmt s;
+  s.S = St::For;
+  VarDecl v;
+  v.Name = NewName("r");
+  v.T = Ty::Int;
+  v.LoopVar = v.MainOnly = true;
+  s.Var = AddVar(v);
+  VarDecl e;
+  e.Name = NewName("e");
+  e.T = Ty::Int;
+  e.Counter = e.MainOnly = true;
+  s.Limit = AddVar(e);
+  P.Globals.push_back(s.Var);
+  P.Globals.push_back(s.Limit);
+  FRange.resize(P.Vars.size());
+  FLive.resize(P.Vars.size());
+  FRange[s.Var] = {1, kShapeRounds};
+  FRange[s.Limit] = {kShapeRounds, kShapeRounds};
+  s.X = {Lit(1), Lit(kShapeRounds)};
+  FLive[s.Var] = true;
+  s.Body = Block(R.Between(2, 5));
+  FLive[s.Var] = false;
+  return s;
+}
+
 Program TGen::Run() {
   int nglobals = R.Between(3, 7);
   for (int i = 0; i < nglobals; ++i) {
     VarDecl g;
     g.Name = NewName("g");
     g.T = RandomType(true);
-    if (R.Chance(20) && KindOf(g.T) != Kind::Bool) g.ArrayLen = R.Between(2, 6);
+    if (R.Chance(P.Shape ? 35 : 20) && KindOf(g.T) != Kind::Bool) g.ArrayLen = R.Between(2, 6);
+    if (g.ArrayLen > 0 && P.Shape && R.Chance(50)) g.ArrayLen2 = R.Between(2, 5);
     if (g.ArrayLen == 0 && R.Chance(25)) {
       g.HasDefault = true;
       g.Default = FitStore(Literal(KindOf(g.T)), g.T);
@@ -943,7 +1003,9 @@ Program TGen::Run() {
   std::vector<int> inits = P.Globals;
   for (int v : inits)
     for (Stmt& s : Init(v)) P.Main.push_back(std::move(s));
-  for (Stmt& s : Block(R.Between(4, 10))) P.Main.push_back(std::move(s));
+  if (P.Shape) P.Main.push_back(ShapeLoop());
+  else
+    for (Stmt& s : Block(R.Between(4, 10))) P.Main.push_back(std::move(s));
   // Every program ends by showing its globals, so a wrong value anywhere shows.
   for (int v : P.Globals) {
     const VarDecl& d = P.Vars[v];
@@ -951,14 +1013,16 @@ Program TGen::Run() {
     Stmt s;
     s.S = St::Emit;
     if (d.ArrayLen > 0) {
-      for (int i = 0; i < d.ArrayLen; ++i) {
-        Expr e;
-        e.O = Op::Elem, e.Var = v;
-        e.A.push_back(Lit(i));
-        Settle(P, e);
-        s.X = {e};
-        P.Main.push_back(s);
-      }
+      for (int i = 0; i < d.ArrayLen; ++i)
+        for (int j = 0; j < std::max(d.ArrayLen2, 1); ++j) {
+          Expr e;
+          e.O = Op::Elem, e.Var = v;
+          e.A.push_back(Lit(i));
+          if (d.ArrayLen2 > 0) e.A.push_back(Lit(j));
+          Settle(P, e);
+          s.X = {e};
+          P.Main.push_back(s);
+        }
       continue;
     }
     s.X = {VarRef(v)};
@@ -969,6 +1033,8 @@ Program TGen::Run() {
 
 }  // namespace
 
-Program Generate(std::uint64_t Seed) { return TGen(Seed).Run(); }
+Program Generate(std::uint64_t Seed) { return TGen(Seed, false).Run(); }
+
+Program GenerateShape(std::uint64_t Seed) { return TGen(Seed, true).Run(); }
 
 }  // namespace kdiff

@@ -351,4 +351,122 @@ function LInsert(s, s2, p) {
 )JS";
 }
 
+
+std::string LuaPrelude() {
+  return R"LUA(
+local floor, ceil, abs, fmod = math.floor, math.ceil, math.abs, math.fmod
+local sub, find, upper, lower, byte, char, format, rep = string.sub, string.find, string.upper, string.lower, string.byte, string.char, string.format, string.rep
+local unpack = table.unpack
+local emit = emit
+-- Integer division truncates, as the engine's does (// floors).
+local function idiv(a, b)
+  local q = a // b
+  if q < 0 and q * b ~= a then q = q + 1 end
+  return q
+end
+local function LCopy(s, from, count)
+  if from < 1 then from = 1 end
+  if count < 1 then return "" end
+  return sub(s, from, from + count - 1)
+end
+local function LPos(p, s)
+  if p == "" then return 0 end
+  return find(s, p, 1, true) or 0
+end
+local function LTrim(s)
+  local i, j = 1, #s
+  while i <= j and byte(s, i) <= 32 do i = i + 1 end
+  while j >= i and byte(s, j) <= 32 do j = j - 1 end
+  return sub(s, i, j)
+end
+-- The platform's general text: 18 significant digits (exact), then half away from zero to 15;
+-- fixed notation for decimal exponents from -4 to 14, else scientific; trailing zeros and a
+-- trailing point dropped.
+local function LFloatToStr(v)
+  if v == 0 then return "0" end
+  local neg = v < 0
+  if neg then v = -v end
+  local mant, ex = format("%.17e", v):match("^(%d%.%d+)e([-+]%d+)$")
+  local e = tonumber(ex)
+  local d = mant:gsub("%.", "")
+  local digits = {byte(d, 1, 15)}
+  if byte(d, 16) >= 53 then
+    local i = 15
+    while i >= 1 and digits[i] == 57 do digits[i] = 48; i = i - 1 end
+    if i < 1 then table.insert(digits, 1, 49); e = e + 1 else digits[i] = digits[i] + 1 end
+  end
+  d = char(unpack(digits, 1, 15)):gsub("0+$", "")
+  if d == "" then d = "0" end
+  local s
+  if e < -4 or e > 14 then
+    s = sub(d, 1, 1) .. (#d > 1 and ("." .. sub(d, 2)) or "") .. "E" .. e
+  elseif e < 0 then
+    s = "0." .. rep("0", -e - 1) .. d
+  elseif #d <= e + 1 then
+    s = d .. rep("0", e + 1 - #d)
+  else
+    s = sub(d, 1, e + 1) .. "." .. sub(d, e + 2)
+  end
+  if neg then s = "-" .. s end
+  return s
+end
+local function LStrToInt(s)
+  local function bad() error("'" .. s .. "' 不是有效的整数值", 0) end
+  local i, n, neg, base, v = 1, #s, false, 10, 0
+  while i <= n and sub(s, i, i) == " " do i = i + 1 end
+  local c = sub(s, i, i)
+  if c == "+" or c == "-" then neg = c == "-"; i = i + 1 end
+  c = sub(s, i, i)
+  local c2 = sub(s, i + 1, i + 1)
+  if c == "$" or c == "x" or c == "X" then base = 16; i = i + 1
+  elseif c == "0" and (c2 == "x" or c2 == "X") then base = 16; i = i + 2 end
+  if i > n then bad() end
+  for k = i, n do
+    local d = tonumber(sub(s, k, k), 16)
+    if d == nil or d >= base then bad() end
+    v = v * base + d
+    if v > 4294967295 then bad() end
+  end
+  if neg then v = -v end
+  if base == 16 then v = ((v + 2147483648) & 0xFFFFFFFF) - 2147483648
+  elseif v < -2147483648 or v > 2147483647 then bad() end
+  return v
+end
+local function LStrToFloat(s)
+  local body = s:match("^ *(.-) *$")
+  local m, ex = body:match("^[+-]?([%d%.]+)(.*)$")
+  if not (m and (m:match("^%d+%.?%d*$") or m:match("^%.%d+$")) and (ex == "" or ex:match("^[eE][+-]?%d+$"))) then
+    error("'" .. s .. "' 不是有效的数值", 0)
+  end
+  return tonumber(body) + 0.0
+end
+local function LCompareText(a, b)
+  a, b = upper(a), upper(b)
+  if a < b then return -1 elseif a > b then return 1 end
+  return 0
+end
+-- Half to even.
+local function LRound(d)
+  local f = floor(d)
+  local diff = d - f
+  if diff > 0.5 or (diff == 0.5 and f % 2 ~= 0) then f = f + 1 end
+  return f
+end
+local function LTrunc(d)
+  if d < 0 then return ceil(d) end
+  return floor(d)
+end
+local function LDelete(s, from, count)
+  if from < 1 or from > #s or count < 1 then return s end
+  return sub(s, 1, from - 1) .. sub(s, from + count)
+end
+local function LInsert(t, s, p)
+  if t == "" then return s end
+  if p < 1 then p = 1 end
+  if p > #s then return s .. t end
+  return sub(s, 1, p - 1) .. t .. sub(s, p)
+end
+)LUA";
+}
+
 }  // namespace kdiff

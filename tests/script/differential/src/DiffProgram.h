@@ -74,7 +74,8 @@ struct CaseArm {
 struct Stmt {
   St S = St::Emit;
   int Var = -1;           // target (Assign, Delete, Insert, Inc), loop variable or counter
-  bool Indexed = false;   // Assign to an element: X[0] is the index
+  bool Indexed = false;   // Assign to an element: X[0] is the index, X[1] the second one
+                          // of a two-dimensional array
   std::vector<Expr> X;    // value, condition, selector, bounds, arguments (in that order)
   std::vector<Stmt> Body, Else;
   std::vector<CaseArm> Arms;
@@ -90,6 +91,7 @@ struct VarDecl {
   std::string Name;
   Ty T = Ty::Int;
   int ArrayLen = 0;        // > 0: an array with indexes 0 .. ArrayLen - 1
+  int ArrayLen2 = 0;       // > 0: two-dimensional, second indexes 0 .. ArrayLen2 - 1
   int Owner = -1;          // routine, -1 for the program
   bool Param = false, ByRef = false;
   bool HasDefault = false;
@@ -114,6 +116,9 @@ struct Func {
 
 struct Program {
   std::uint64_t Seed = 0;
+  // A loop body for the shape benchmark (GenerateShape): every integer within 32 bits, so that
+  // the typed world, the untyped world and Lua compute the same values.
+  bool Shape = false;
   std::vector<VarDecl> Vars;
   std::vector<Func> Funcs;  // in declaration order; a nested routine follows its parent
   std::vector<int> Globals; // program variables in declaration order
@@ -144,9 +149,20 @@ bool Settle(const Program& P, Expr& E);
 bool Valid(Program& P);
 
 Program Generate(std::uint64_t Seed);
+// A loop body of the same grammar for the shape benchmark: globals (arrays of one and two
+// dimensions among them) and routines as Generate makes them, then the body run kShapeRounds
+// times by a counted loop, then the globals emitted (the checksum every side must agree on).
+// Nothing in it leaves a routine by an exception or reaches the host before the end; no var
+// parameters, no break, continue or exit across a try (which Lua writes as a function).
+constexpr int kShapeRounds = 200;
+Program GenerateShape(std::uint64_t Seed);
+// The number of dimensions an element or an indexed assignment of variable V takes.
+inline int Dims(const VarDecl& V) { return V.ArrayLen2 > 0 ? 2 : V.ArrayLen > 0 ? 1 : 0; }
 
 // The texts of the program in each target.
-enum class Target : std::uint8_t { Pascal, Cpp, Basic, JScript, FreePascal, Duktape };
+// Lua 5.4 renders shapes only (the benchmark's peer), written as Lua is written; it is no
+// target of the differential run (kTargets).
+enum class Target : std::uint8_t { Pascal, Cpp, Basic, JScript, FreePascal, Duktape, Lua };
 constexpr int kTargets = 6;
 const char* TargetName(Target T);
 std::string Render(const Program& P, Target T);
@@ -155,5 +171,8 @@ std::string Render(const Program& P, Target T);
 std::string FreePascalPrelude();
 std::string RenderFreePascal(const Program& P, const std::string& Name);
 std::string DuktapePrelude();
+// The Lua helpers a shape's Lua text starts with (locals of the chunk); the chunk calls
+// emit(v), which the host provides as the global emit.
+std::string LuaPrelude();
 
 }  // namespace kdiff

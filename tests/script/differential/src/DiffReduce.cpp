@@ -49,10 +49,11 @@ bool ValidStmt(Program& P, Stmt& S, int fn) {
   switch (S.S) {
     case St::Assign: {
       const VarDecl& v = P.Vars[S.Var];
-      if (S.Indexed && (!expr(S.X[0], false) || KindOf(S.X[0].T) != Kind::Int)) return false;
-      if (S.Indexed) {
-        std::int64_t lo = S.X[0].Lo, hi = S.X[0].Hi;
-        if (Magnitude(S.X[0]) > kI32Max || lo < 0 || hi >= v.ArrayLen) return false;
+      if (S.Indexed && int(S.X.size()) != Dims(v) + 1) return false;
+      for (int d = 0; S.Indexed && d < Dims(v); ++d) {
+        if (!expr(S.X[d], false) || KindOf(S.X[d].T) != Kind::Int) return false;
+        std::int64_t lo = S.X[d].Lo, hi = S.X[d].Hi;
+        if (Magnitude(S.X[d]) > kI32Max || lo < 0 || hi >= (d == 0 ? v.ArrayLen : v.ArrayLen2)) return false;
       }
       if (!expr(S.X.back(), !S.Indexed) || !Fits(S.X.back(), v.T)) return false;
       break;

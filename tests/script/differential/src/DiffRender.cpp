@@ -20,6 +20,7 @@ const char* TargetName(Target T) {
     case Target::JScript: return "JScript";
     case Target::FreePascal: return "FreePascal";
     case Target::Duktape: return "Duktape";
+    case Target::Lua: return "Lua";
   }
   return "";
 }
@@ -119,8 +120,10 @@ int Level(Op o) {
 
 class TRenderer {
 public:
-  TRenderer(const Program& AP, Target AT) : P(AP), T(AT), W(AT == Target::JScript || AT == Target::Duktape ? World::Untyped : World::Typed) {}
+  TRenderer(const Program& AP, Target AT)
+      : P(AP), T(AT), W(AT == Target::JScript || AT == Target::Duktape || AT == Target::Lua ? World::Untyped : World::Typed) {}
   std::string Program_(const std::string& Name);
+  std::string LuaProgramText() { return LuaProgram(); }
 
 private:
   const Program& P;
@@ -137,11 +140,11 @@ private:
   std::string Name(int v) const { return P.Vars[v].Name; }
   std::string Str(const std::string& s) const {
     if (PascalLike()) return PascalString(s);
-    if (T == Target::Duktape) return JsString(s);
+    if (T == Target::Duktape || T == Target::Lua) return JsString(s);
     return EngineCString(s);
   }
   std::string Bool(bool b) const {
-    if (T == Target::Duktape) return b ? "true" : "false";
+    if (T == Target::Duktape || T == Target::Lua) return b ? "true" : "false";
     if (T == Target::Cpp || T == Target::JScript) return b ? "true" : "false";
     return b ? "True" : "False";
   }
@@ -149,6 +152,10 @@ private:
   std::string Expr_(const Expr& E, bool atStart);
   std::string EngineExpr(const Expr& E, bool atStart);
   std::string RefExpr(const Expr& E);
+  std::string LuaExpr(const Expr& E);
+  std::string RefTerm(const Expr& E);
+  // [i, j] or [i][j], as the target writes an element's indexes.
+  std::string Indexes(const std::vector<Expr>& X, std::size_t Count);
   std::string LibName(Lib l) const;
   std::string Args(const Expr& E) {
     std::string s;
@@ -177,6 +184,13 @@ private:
   }
   void Exit();
   std::string Temp() { return "t" + std::to_string(++FTemps) + "_"; }
+
+  // ---- Lua
+  void LuaBlock(const std::vector<Stmt>& B);
+  void LuaStatement(const Stmt& S);
+  void LuaFunc(int f);
+  std::string LuaProgram();
+  std::vector<std::string> FContinue;  // the continue label of each enclosing loop ("" none)
 };
 
 std::string TRenderer::TypeName(Ty t) const {
@@ -224,7 +238,15 @@ std::string TRenderer::LibName(Lib l) const {
 
 std::string TRenderer::Expr_(const Expr& E, bool atStart) {
   if (Engine()) return EngineExpr(E, atStart);
+  if (T == Target::Lua) return LuaExpr(E);
   return RefExpr(E);
+}
+
+std::string TRenderer::Indexes(const std::vector<Expr>& X, std::size_t Count) {
+  bool apart = T == Target::Cpp || T == Target::Duktape || T == Target::Lua;
+  std::string s = "[";
+  for (std::size_t i = 0; i < Count; ++i) s += (i == 0 ? "" : apart ? "][" : ", ") + Expr_(X[i], true);
+  return s + "]";
 }
 
 std::string TRenderer::CallText(int f, const std::vector<Expr>& args, bool fill) {
@@ -260,7 +282,7 @@ std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
       }
       break;
     case Op::Var: return Name(E.Var);
-    case Op::Elem: return Name(E.Var) + "[" + Expr_(E.A[0], true) + "]";
+    case Op::Elem: return Name(E.Var) + Indexes(E.A, E.A.size());
     case Op::Call: return CallText(E.Fn, E.A, false);
     case Op::Lib: return LibName(E.L) + "(" + Args(E) + ")";
     case Op::Neg: {
@@ -301,15 +323,9 @@ std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
   return l + " " + word + " " + r;
 }
 
-// Free Pascal and Duktape: every operation through a helper of the rule it follows, so that
-// neither language's own precedence, promotion or evaluation order comes in.
-std::string TRenderer::RefExpr(const Expr& E) {
-  bool fp = T == Target::FreePascal;
-  auto call = [&](const std::string& f, const std::string& a) { return f + "(" + a + ")"; };
-  auto two = [&](const char* f) { return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1])); };
-  Kind k0 = E.A.empty() ? Kind::Int : KindOf(E.A[0].T);
-  Kind k1 = E.A.size() < 2 ? Kind::Int : KindOf(E.A[1].T);
-  bool flt = k0 == Kind::Float || k1 == Kind::Float;
+// A literal, a variable, an element or a call as Free Pascal, Duktape and Lua write it: a
+// negative number bracketed, every parameter passed.
+std::string TRenderer::RefTerm(const Expr& E) {
   switch (E.O) {
     case Op::Lit:
       switch (KindOf(E.T)) {
@@ -320,8 +336,24 @@ std::string TRenderer::RefExpr(const Expr& E) {
       }
       break;
     case Op::Var: return Name(E.Var);
-    case Op::Elem: return Name(E.Var) + "[" + RefExpr(E.A[0]) + "]";
+    case Op::Elem: return Name(E.Var) + Indexes(E.A, E.A.size());
     case Op::Call: return CallText(E.Fn, E.A, true);
+    default: break;
+  }
+  return "";
+}
+
+// Free Pascal and Duktape: every operation through a helper of the rule it follows, so that
+// neither language's own precedence, promotion or evaluation order comes in.
+std::string TRenderer::RefExpr(const Expr& E) {
+  bool fp = T == Target::FreePascal;
+  auto call = [&](const std::string& f, const std::string& a) { return f + "(" + a + ")"; };
+  auto two = [&](const char* f) { return call(f, RefExpr(E.A[0]) + ", " + RefExpr(E.A[1])); };
+  Kind k0 = E.A.empty() ? Kind::Int : KindOf(E.A[0].T);
+  Kind k1 = E.A.size() < 2 ? Kind::Int : KindOf(E.A[1].T);
+  bool flt = k0 == Kind::Float || k1 == Kind::Float;
+  switch (E.O) {
+    case Op::Lit: case Op::Var: case Op::Elem: case Op::Call: return RefTerm(E);
     case Op::Lib: {
       std::string a;
       for (std::size_t i = 0; i < E.A.size(); ++i) a += (i ? ", " : "") + RefExpr(E.A[i]);
@@ -412,6 +444,7 @@ void TRenderer::Exit() {
       // Result after the exit still sets what the routine answers.
       O.Line("return;");
       break;
+    case Target::Lua: break;  // LuaStatement, LuaFunc, LuaProgram
   }
 }
 
@@ -420,7 +453,7 @@ void TRenderer::Statement(const Stmt& S) {
   switch (S.S) {
     case St::Assign: {
       std::string target = Name(S.Var);
-      if (S.Indexed) target += "[" + Expr_(S.X[0], true) + "]";
+      if (S.Indexed) target += Indexes(S.X, S.X.size() - 1);
       Assign(target, Expr_(S.X.back(), true));
       break;
     }
@@ -692,21 +725,44 @@ std::string TRenderer::VarDeclText(int id, bool withInit) {
   const VarDecl& v = P.Vars[id];
   bool init = withInit && v.HasDefault;
   std::string n = v.Name;
+  // [3] or [3][4] / [3, 4]: the element counts of each dimension.
+  auto Bounds = [&v](const char* open, const char* between) {
+    if (v.ArrayLen <= 0) return std::string();
+    std::string b = open + std::to_string(v.ArrayLen);
+    if (v.ArrayLen2 > 0) b += between + std::to_string(v.ArrayLen2);
+    return b + "]";
+  };
   switch (T) {
     case Target::Pascal: case Target::FreePascal: {
       std::string t = TypeName(v.T);
-      if (v.ArrayLen > 0) t = "array[0.." + std::to_string(v.ArrayLen - 1) + "] of " + t;
+      if (v.ArrayLen > 0)
+        t = "array[0.." + std::to_string(v.ArrayLen - 1) +
+            (v.ArrayLen2 > 0 ? ", 0.." + std::to_string(v.ArrayLen2 - 1) : std::string()) + "] of " + t;
       return n + ": " + t + (init ? " = " + Default(v) : "") + ";";
     }
     case Target::Cpp:
-      return TypeName(v.T) + " " + n + (v.ArrayLen > 0 ? "[" + std::to_string(v.ArrayLen) + "]" : "") + (init ? " = " + Default(v) : "") + ";";
+      return TypeName(v.T) + " " + n + Bounds("[", "][") + (init ? " = " + Default(v) : "") + ";";
     case Target::Basic:
-      return "Dim " + n + (v.ArrayLen > 0 ? "[" + std::to_string(v.ArrayLen) + "]" : "") + " As " + TypeName(v.T) + (init ? " = " + Default(v) : "");
+      return "Dim " + n + Bounds("[", ", ") + " As " + TypeName(v.T) + (init ? " = " + Default(v) : "");
     case Target::JScript:
-      return "var " + n + (v.ArrayLen > 0 ? "[" + std::to_string(v.ArrayLen) + "]" : "") + (init ? " = " + Default(v) : "") + ";";
+      return "var " + n + Bounds("[", ", ") + (init ? " = " + Default(v) : "") + ";";
     case Target::Duktape:
+      if (v.ArrayLen2 > 0) {
+        std::string rows;
+        for (int i = 0; i < v.ArrayLen; ++i) rows += (i ? ", " : "") + std::string("new Array(") + std::to_string(v.ArrayLen2) + ")";
+        return "var " + n + " = [" + rows + "];";
+      }
       if (v.ArrayLen > 0) return "var " + n + " = new Array(" + std::to_string(v.ArrayLen) + ");";
       return "var " + n + (init ? " = " + Default(v) : "") + ";";
+    case Target::Lua: {
+      if (v.ArrayLen2 > 0) {
+        std::string rows;
+        for (int i = 0; i < v.ArrayLen; ++i) rows += (i ? ", " : "") + std::string("[") + std::to_string(i) + "] = {}";
+        return "local " + n + " = {" + rows + "}";
+      }
+      if (v.ArrayLen > 0) return "local " + n + " = {}";
+      return "local " + n + (init ? " = " + Default(v) : "");
+    }
   }
   return "";
 }
@@ -733,6 +789,7 @@ void TRenderer::Func_(int f) {
         break;
       case Target::JScript: params += (i ? ", " : "") + std::string(p.ByRef ? "&" : "") + p.Name; break;
       case Target::Duktape: params += (i ? ", " : "") + p.Name; break;
+      case Target::Lua: break;  // LuaStatement, LuaFunc, LuaProgram
     }
   }
   std::vector<int> nested;
@@ -805,6 +862,7 @@ void TRenderer::Func_(int f) {
       O.Line("}");
       break;
     }
+    case Target::Lua: break;  // LuaStatement, LuaFunc, LuaProgram
   }
   FFunc = saved;
 }
@@ -863,13 +921,269 @@ std::string TRenderer::Program_(const std::string& ProcName) {
       O.Line("}");
       O.Line("main_();");
       break;
+    case Target::Lua: break;  // LuaStatement, LuaFunc, LuaProgram
   }
+  return O.Text();
+}
+
+
+// ---------------------------------------------------------------- Lua
+// Written as Lua is written: the operators of the language (integer division and remainder
+// through idiv and fmod only where an operand may be negative, as the engine truncates and Lua
+// floors), the globals as locals of the chunk, the library's functions through small helpers
+// where Lua's own differ (LuaPrelude).
+
+namespace {
+
+// Whether a continue of this loop's body (not of a loop inside it) is in B.
+bool HasContinue(const std::vector<Stmt>& B) {
+  for (const Stmt& s : B) {
+    if (s.S == St::Continue) return true;
+    if (s.S == St::While || s.S == St::Repeat || s.S == St::For) continue;
+    if (HasContinue(s.Body) || HasContinue(s.Else)) return true;
+    for (const CaseArm& a : s.Arms)
+      if (HasContinue(a.Body)) return true;
+  }
+  return false;
+}
+
+bool Negative(const Expr& E) {
+  return E.O == Op::Lit && ((KindOf(E.T) == Kind::Int && E.I < 0) || (KindOf(E.T) == Kind::Float && std::signbit(E.F)));
+}
+
+}  // namespace
+
+std::string TRenderer::LuaExpr(const Expr& E) {
+  // An operand: a single term as it is, anything else bracketed (no precedence to mind).
+  auto sub = [&](const Expr& c) {
+    std::string x = LuaExpr(c);
+    return c.O <= Op::Lib || Negative(c) ? x : "(" + x + ")";
+  };
+  auto args = [&] {
+    std::string a;
+    for (std::size_t i = 0; i < E.A.size(); ++i) a += (i ? ", " : "") + LuaExpr(E.A[i]);
+    return a;
+  };
+  switch (E.O) {
+    case Op::Lit: case Op::Var: case Op::Elem: case Op::Call: return RefTerm(E);
+    case Op::Lib:
+      switch (E.L) {
+        case Lib::Length: return "#" + sub(E.A[0]);
+        case Lib::Uppercase: return "upper(" + args() + ")";
+        case Lib::Lowercase: return "lower(" + args() + ")";
+        case Lib::IntToStr: return "tostring(" + args() + ")";
+        case Lib::Chr: return "char(" + args() + ")";
+        case Lib::Ord: return "byte(" + args() + ")";
+        case Lib::Abs: return "abs(" + args() + ")";
+        default: return "L" + LibName(E.L) + "(" + args() + ")";
+      }
+    case Op::Neg: return "-" + sub(E.A[0]);
+    case Op::Not: return "not " + sub(E.A[0]);
+    default: break;
+  }
+  const Expr& a = E.A[0];
+  const Expr& b = E.A[1];
+  bool natural = a.Lo >= 0 && b.Lo > 0;  // no sign for truncation and flooring to differ on
+  const char* op = "";
+  switch (E.O) {
+    case Op::Add: op = KindOf(a.T) == Kind::Str ? " .. " : " + "; break;
+    case Op::Sub: op = " - "; break;
+    case Op::Mul: op = " * "; break;
+    case Op::FDiv: op = " / "; break;
+    case Op::IDiv:
+      if (!natural) return "idiv(" + LuaExpr(a) + ", " + LuaExpr(b) + ")";
+      op = " // ";
+      break;
+    case Op::Mod:
+      if (!natural) return "fmod(" + LuaExpr(a) + ", " + LuaExpr(b) + ")";
+      op = " % ";
+      break;
+    case Op::Lt: op = " < "; break;
+    case Op::Le: op = " <= "; break;
+    case Op::Gt: op = " > "; break;
+    case Op::Ge: op = " >= "; break;
+    case Op::Eq: op = " == "; break;
+    case Op::Ne: case Op::Xor: op = " ~= "; break;
+    case Op::And: op = " and "; break;
+    case Op::Or: op = " or "; break;
+    default: break;
+  }
+  return sub(a) + op + sub(b);
+}
+
+void TRenderer::LuaBlock(const std::vector<Stmt>& B) {
+  for (const Stmt& s : B) LuaStatement(s);
+}
+
+void TRenderer::LuaStatement(const Stmt& S) {
+  // A loop's body in a block of its own, so that a continue's goto to the label after it
+  // enters no local's scope.
+  auto loopBody = [&](const std::vector<Stmt>& Body, const std::string& Counter) {
+    O.In();
+    if (!Counter.empty()) O.Line(Counter + " = " + Counter + " + 1");
+    std::string label = HasContinue(Body) ? "continue" + Temp() : std::string();
+    FContinue.push_back(label);
+    if (!label.empty()) {
+      O.Line("do");
+      O.In();
+    }
+    LuaBlock(Body);
+    if (!label.empty()) {
+      O.Out();
+      O.Line("end");
+      O.Line("::" + label + "::");
+    }
+    FContinue.pop_back();
+    O.Out();
+  };
+  switch (S.S) {
+    case St::Assign: {
+      std::string target = Name(S.Var);
+      if (S.Indexed) target += Indexes(S.X, S.X.size() - 1);
+      O.Line(target + " = " + LuaExpr(S.X.back()));
+      break;
+    }
+    case St::SetResult: O.Line("Result = " + LuaExpr(S.X[0])); break;
+    case St::Emit: O.Line("emit(" + LuaExpr(S.X[0]) + ")"); break;
+    case St::If:
+      O.Line("if " + LuaExpr(S.X[0]) + " then");
+      O.In();
+      LuaBlock(S.Body);
+      O.Out();
+      if (!S.Else.empty()) {
+        O.Line("else");
+        O.In();
+        LuaBlock(S.Else);
+        O.Out();
+      }
+      O.Line("end");
+      break;
+    case St::Case: {
+      O.Line("do");
+      O.In();
+      std::string t = Temp();
+      O.Line("local " + t + " = " + LuaExpr(S.X[0]));
+      for (std::size_t i = 0; i < S.Arms.size(); ++i) {
+        std::string c;
+        for (auto [lo, hi] : S.Arms[i].Labels) {
+          if (!c.empty()) c += " or ";
+          if (lo == hi) c += t + " == " + std::to_string(lo);
+          else c += "(" + t + " >= " + std::to_string(lo) + " and " + t + " <= " + std::to_string(hi) + ")";
+        }
+        O.Line(std::string(i ? "elseif " : "if ") + c + " then");
+        O.In();
+        LuaBlock(S.Arms[i].Body);
+        O.Out();
+      }
+      if (!S.Else.empty()) {
+        O.Line(S.Arms.empty() ? "do" : "else");
+        O.In();
+        LuaBlock(S.Else);
+        O.Out();
+      }
+      if (!S.Arms.empty() || !S.Else.empty()) O.Line("end");
+      O.Out();
+      O.Line("end");
+      break;
+    }
+    case St::While: case St::Repeat: {
+      std::string c = Name(S.Var), lim = std::to_string(S.Limit);
+      O.Line(c + " = 0");
+      std::string cond = "(" + LuaExpr(S.X[0]) + ")";
+      if (S.S == St::While) {
+        O.Line("while (" + c + " < " + lim + ") and " + cond + " do");
+        loopBody(S.Body, c);
+        O.Line("end");
+      } else {
+        O.Line("repeat");
+        loopBody(S.Body, c);
+        O.Line("until (" + c + " >= " + lim + ") or " + cond);
+      }
+      break;
+    }
+    case St::For:
+      O.Line("for " + Name(S.Var) + " = " + LuaExpr(S.X[0]) + ", " + LuaExpr(S.X[1]) + (S.Down ? ", -1" : "") + " do");
+      loopBody(S.Body, "");
+      O.Line("end");
+      break;
+    case St::Break: O.Line("break"); break;
+    case St::Continue: O.Line("goto " + FContinue.back()); break;
+    case St::Exit:
+      O.Line(FFunc >= 0 && P.Funcs[FFunc].IsFunction ? "do return Result end" : "do return end");
+      break;
+    case St::Call: O.Line(CallText(S.Fn, S.X, true)); break;
+    case St::Try: {
+      std::string ok = Temp(), err = Temp();
+      O.Line("do");
+      O.In();
+      O.Line("local " + ok + ", " + err + " = pcall(function()");
+      O.In();
+      LuaBlock(S.Body);
+      O.Out();
+      O.Line("end)");
+      if (S.Finally) {
+        LuaBlock(S.Else);
+        O.Line("if not " + ok + " then error(" + err + ", 0) end");
+      } else {
+        O.Line("if not " + ok + " then");
+        O.In();
+        LuaBlock(S.Else);
+        O.Out();
+        O.Line("end");
+      }
+      O.Out();
+      O.Line("end");
+      break;
+    }
+    case St::Raise: O.Line("error(" + Str(S.Msg) + ", 0)"); break;
+    case St::Delete: case St::Insert: {
+      std::string s = Name(S.Var);
+      if (S.S == St::Delete) {
+        O.Line(s + " = LDelete(" + s + ", " + LuaExpr(S.X[0]) + ", " + LuaExpr(S.X[1]) + ")");
+      } else {
+        O.Line(s + " = LInsert(" + LuaExpr(S.X[0]) + ", " + s + ", " + LuaExpr(S.X[1]) + ")");
+        O.Line(s + " = LCopy(" + s + ", 1, " + std::to_string(kStrBound) + ")");
+      }
+      break;
+    }
+    case St::Inc: break;
+  }
+}
+
+void TRenderer::LuaFunc(int f) {
+  const Func& fn = P.Funcs[f];
+  if (fn.Removed) return;
+  int saved = FFunc;
+  FFunc = f;
+  std::string params;
+  for (std::size_t i = 0; i < fn.Params.size(); ++i) params += (i ? ", " : "") + P.Vars[fn.Params[i]].Name;
+  O.Line("local function " + fn.Name + "(" + params + ")");
+  O.In();
+  if (fn.IsFunction) O.Line("local Result");
+  for (int v : fn.Locals) O.Line(VarDeclText(v, true));
+  for (int g = 0; g < int(P.Funcs.size()); ++g)
+    if (P.Funcs[g].Parent == f) LuaFunc(g);
+  LuaBlock(fn.Body);
+  if (fn.IsFunction) O.Line("return Result");
+  O.Out();
+  O.Line("end");
+  FFunc = saved;
+}
+
+std::string TRenderer::LuaProgram() {
+  for (int v : P.Globals) O.Line(VarDeclText(v, true));
+  for (int f = 0; f < int(P.Funcs.size()); ++f)
+    if (P.Funcs[f].Parent < 0) LuaFunc(f);
+  LuaBlock(P.Main);
   return O.Text();
 }
 
 }  // namespace
 
-std::string Render(const Program& P, Target T) { return TRenderer(P, T).Program_("Prog"); }
+std::string Render(const Program& P, Target T) {
+  if (T == Target::Lua) return TRenderer(P, T).LuaProgramText();
+  return TRenderer(P, T).Program_("Prog");
+}
 
 std::string RenderFreePascal(const Program& P, const std::string& Name) {
   return TRenderer(P, Target::FreePascal).Program_(Name);

@@ -304,7 +304,20 @@ bool BooleanPath(const Program& P, const Expr& E, World W) {
   return EngineCode(P, E.A[0], W) == Code::Boolean && EngineCode(P, E.A[1], W) == Code::Boolean;
 }
 
+namespace {
+bool SettleNode(const Program& P, Expr& E);
+}
+
 bool Settle(const Program& P, Expr& E) {
+  if (!SettleNode(P, E)) return false;
+  // A shape keeps every integer within 32 bits: the typed world wraps beyond them, the untyped
+  // world and Lua do not.
+  return !P.Shape || KindOf(E.T) != Kind::Int || Magnitude(E) <= kI32Max;
+}
+
+namespace {
+
+bool SettleNode(const Program& P, Expr& E) {
   E.Effects = false;
   for (const Expr& a : E.A) E.Effects = E.Effects || a.Effects;
   switch (E.O) {
@@ -327,10 +340,13 @@ bool Settle(const Program& P, Expr& E) {
     case Op::Elem: {
       const VarDecl& v = P.Vars[E.Var];
       E.T = v.T;
-      if (v.ArrayLen <= 0 || E.A.size() != 1 || KindOf(E.A[0].T) != Kind::Int) return false;
-      std::int64_t lo, hi;
-      Usable(E.A[0], lo, hi);
-      if (lo < 0 || hi >= v.ArrayLen) return false;
+      if (v.ArrayLen <= 0 || int(E.A.size()) != Dims(v)) return false;
+      for (std::size_t i = 0; i < E.A.size(); ++i) {
+        if (KindOf(E.A[i].T) != Kind::Int) return false;
+        std::int64_t lo, hi;
+        Usable(E.A[i], lo, hi);
+        if (lo < 0 || hi >= (i == 0 ? v.ArrayLen : v.ArrayLen2)) return false;
+      }
       StoredRange(E, v.T);
       return true;
     }
@@ -381,5 +397,7 @@ bool Settle(const Program& P, Expr& E) {
   }
   return SettleArith(E);
 }
+
+}  // namespace
 
 }  // namespace kdiff

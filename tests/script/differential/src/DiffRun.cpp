@@ -59,32 +59,53 @@ std::vector<std::string>* GEmitted = nullptr;
 
 }  // namespace
 
-Outcome RunEngine(Target T, const std::string& Source) {
-  Outcome out;
-  TfsScript script(nullptr);
+struct TEngineProgram::TImpl {
+  TfsScript Script{nullptr};
+  std::vector<std::string> Values;
+  std::string Error;
+};
+
+TEngineProgram::TEngineProgram(Target T, const std::string& Source) : F(std::make_unique<TImpl>()) {
+  TfsScript& script = F->Script;
   script.InstallModules();
   script.SetSyntaxType(TargetName(T));
-  std::vector<std::string> values;
+  std::vector<std::string>* values = &F->Values;
   script.RegisterFunction("procedure Emit(v: Variant)",
-                          [&values](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
-                            values.push_back(Canonical(Caller->ParamValue(0)));
+                          [values](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
+                            values->push_back(Canonical(Caller->ParamValue(0)));
                             return Null();
                           },
                           "ctOther");
   script.Lines()->SetText(Source);
-  if (!script.CompileSource()) {
-    out.End = "compile:" + script.CompileError() + " at " + script.CompileErrorPos();
+  if (!script.CompileSource()) F->Error = "compile:" + script.CompileError() + " at " + script.CompileErrorPos();
+}
+
+TEngineProgram::~TEngineProgram() = default;
+
+const std::string& TEngineProgram::Error() const { return F->Error; }
+
+Outcome TEngineProgram::Run() {
+  Outcome out;
+  if (!F->Error.empty()) {
+    out.End = F->Error;
     return out;
   }
+  F->Values.clear();
   try {
-    script.RunProgram();
+    F->Script.RunProgram();
     out.End = "end";
   } catch (const Exception& e) {
     out.End = "raised:" + Escape(e.Message());
   }
-  out.Values = std::move(values);
+  out.Values = std::move(F->Values);
+  F->Values.clear();
   return out;
 }
+
+Outcome RunEngine(Target T, const std::string& Source) { return TEngineProgram(T, Source).Run(); }
+
+std::string EmittedNumber(double V) { return Number(V); }
+std::string EmittedText(const std::string& S) { return "s:" + Escape(S); }
 
 // ---------------------------------------------------------------- Duktape
 

@@ -4,6 +4,7 @@
 #include "DiffProgram.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,44 @@ struct Outcome {
 };
 
 Outcome RunEngine(Target T, const std::string& Source);
+
+// A program compiled once by the engine and run as often as asked (the shape benchmark's
+// warm runs); RunEngine is one of them run once.
+class TEngineProgram {
+public:
+  TEngineProgram(Target T, const std::string& Source);
+  ~TEngineProgram();
+  TEngineProgram(const TEngineProgram&) = delete;
+  TEngineProgram& operator=(const TEngineProgram&) = delete;
+  // "compile:<message>" when the engine refused the text, else empty.
+  const std::string& Error() const;
+  Outcome Run();
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+};
+
+// Lua 5.4 running a shape's Lua text (Render(P, Target::Lua)) after LuaPrelude, compiled once.
+class TLuaProgram {
+public:
+  explicit TLuaProgram(const std::string& Source);
+  ~TLuaProgram();
+  TLuaProgram(const TLuaProgram&) = delete;
+  TLuaProgram& operator=(const TLuaProgram&) = delete;
+  // "compile:<message>" when Lua refused the text, else empty.
+  const std::string& Error() const;
+  Outcome Run();
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+};
+
+// An emitted number ("n:<shortest exact text>") and an emitted text ("s:<text>", bytes outside
+// printable ASCII and the backslash as \xNN), as every runner writes them.
+std::string EmittedNumber(double V);
+std::string EmittedText(const std::string& S);
 Outcome RunDuktape(const std::string& Source);
 // Compiles the programs into one Free Pascal program in WorkDir and runs it; a program the
 // compiler refuses ends with "refused:<message>".

@@ -1,0 +1,292 @@
+// Generated loop bodies in each of the four script languages against Lua 5.4: the differential
+// generator's grammar (strings and their functions, arrays of one and two dimensions, calls with
+// string and Variant parameters and results, case, while and repeat with compound conditions,
+// try with raise) makes each body, kdiff::GenerateShape runs it kShapeRounds times in a counted
+// loop and emits the globals at the end; the same program is rendered in Lua as Lua is written
+// (locals, its own operators, small helpers where its library differs). Every side's emitted
+// values must agree, value by value, before anything is timed.
+//
+// Warm: each side compiled once (untimed), then run over and over, a language's runs paired with
+// Lua's in every iteration (bench::MeasurePair, processor time). For each language the median
+// and the worst ratio over the fixed seeds are printed: goals 1.5 x and 2 x.
+//
+//   bench_script_shapes --search=SECONDS [--from=SEED] [--keep=N] [--out=DIR]
+// instead tries new seeds for SECONDS, a few quick paired runs each, and keeps the N slowest
+// shapes (their text in the language and in Lua, with the ratio) in DIR (tools/shapes.sh);
+//   bench_script_shapes --seed=SEED
+// times one seed's shape in each language (its text on standard error).
+#include "BenchUtil.h"
+#include "DiffProgram.h"
+#include "DiffRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kdiff::Outcome;
+using kdiff::Target;
+
+constexpr int kLanguageCount = 4;  // Target 0 .. 3
+// The fixed set: seeds whose shapes every side runs to the end with the same values.
+constexpr std::uint64_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr int kSeedCount = sizeof kSeeds / sizeof kSeeds[0];
+constexpr int kRepetitions = 3;
+constexpr double kMedianGoal = 1.5, kWorstGoal = 2.0;
+// A timed block of runs lasts at least this long on Lua's side.
+constexpr double kBlockSeconds = 0.002;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Why two outcomes differ, or empty when they agree and both ran to their end.
+std::string Disagreement(const Outcome& Ours, const Outcome& Lua) {
+  if (Ours.End != "end") return "the script ends " + Ours.End;
+  if (Lua.End != "end") return "Lua ends " + Lua.End;
+  const std::size_t n = std::min(Ours.Values.size(), Lua.Values.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (Ours.Values[i] != Lua.Values[i])
+      return "value " + std::to_string(i + 1) + ": " + Ours.Values[i] + " where Lua has " + Lua.Values[i];
+  if (Ours.Values.size() != Lua.Values.size())
+    return std::to_string(Ours.Values.size()) + " values where Lua has " + std::to_string(Lua.Values.size());
+  return std::string();
+}
+
+// One shape in one language with its Lua peer, both compiled, their first runs compared.
+struct TShapePair {
+  TShapePair(std::uint64_t Seed, int Language)
+      : Program(kdiff::GenerateShape(Seed)),
+        Text(kdiff::Render(Program, Target(Language))),
+        LuaText(kdiff::Render(Program, Target::Lua)),
+        Ours(Target(Language), Text),
+        Lua(LuaText) {
+    Problem = Disagreement(Ours.Run(), Lua.Run());
+    if (!Problem.empty()) return;
+    // Runs per block: Lua's block lasts kBlockSeconds at least.
+    const double start = CpuSeconds();
+    int n = 0;
+    do {
+      Lua.Run();
+      ++n;
+    } while (CpuSeconds() - start < kBlockSeconds / 4);
+    const double each = (CpuSeconds() - start) / n;
+    Block = std::max(1, static_cast<int>(std::ceil(kBlockSeconds / std::max(each, 1e-7))));
+  }
+
+  kdiff::Program Program;
+  std::string Text, LuaText;
+  kdiff::TEngineProgram Ours;
+  kdiff::TLuaProgram Lua;
+  std::string Problem;  // why the sides disagree, or empty
+  int Block = 1;
+};
+
+// range(0): the seed's index in kSeeds; range(1): the language.
+void BM_Shape(benchmark::State& state) {
+  const std::uint64_t seed = kSeeds[state.range(0)];
+  const int language = static_cast<int>(state.range(1));
+  state.SetLabel("seed " + std::to_string(seed) + " " + kdiff::TargetName(Target(language)));
+  TShapePair pair(seed, language);
+  if (!pair.Problem.empty()) {
+    state.SkipWithError(("seed " + std::to_string(seed) + ": " + pair.Problem).c_str());
+    return;
+  }
+  bench::MeasurePair(
+      state, [&pair] { return pair.Ours.Run().End == "end"; }, [&pair] { return pair.Lua.Run().End == "end"; },
+      {.Block = pair.Block, .WarmUp = true, .CpuTime = true});
+}
+
+void EveryShape(benchmark::internal::Benchmark* B) {
+  for (int s = 0; s < kSeedCount; ++s)
+    for (int l = 0; l < kLanguageCount; ++l) B->Args({s, l});
+}
+
+BENCHMARK(BM_Shape)
+    ->Apply(EveryShape)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> V) {
+  if (V.empty()) return 0;
+  std::sort(V.begin(), V.end());
+  const std::size_t n = V.size();
+  return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
+
+// ---- the search for slow shapes
+
+struct TFound {
+  double Ratio;
+  std::uint64_t Seed;
+  int Language;
+};
+
+// Rounds paired blocks of runs, in turns; the median of their ratios.
+double QuickRatio(TShapePair& Pair, int Rounds = 5) {
+  std::vector<double> ratios;
+  for (int round = 0; round < Rounds; ++round) {
+    double t[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const bool ours = (k == 0) == (round % 2 == 0);
+      if (ours) Pair.Ours.Run();
+      else Pair.Lua.Run();
+      const double start = CpuSeconds();
+      for (int i = 0; i < Pair.Block; ++i)
+        if (ours) Pair.Ours.Run();
+        else Pair.Lua.Run();
+      t[ours ? 0 : 1] = CpuSeconds() - start;
+    }
+    if (t[1] > 0) ratios.push_back(t[0] / t[1]);
+  }
+  return Median(ratios);
+}
+
+void WriteFile(const std::filesystem::path& Path, const std::string& Text) {
+  std::ofstream f(Path);
+  f << Text;
+}
+
+std::string ShapeReport(const TFound& F) {
+  const kdiff::Program p = kdiff::GenerateShape(F.Seed);
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.2f", F.Ratio);
+  return "seed " + std::to_string(F.Seed) + " in " + kdiff::TargetName(Target(F.Language)) + ": " + ratio +
+         " x Lua 5.4\n==== " + kdiff::TargetName(Target(F.Language)) + "\n" + kdiff::Render(p, Target(F.Language)) +
+         "==== Lua 5.4\n" + kdiff::Render(p, Target::Lua);
+}
+
+// Keeps the Keep slowest shapes in Out: slowest.txt lists them (ratio, seed, language), one
+// file each holds the texts; per language, the median and worst ratio of all seeds tried.
+void WriteFindings(const std::filesystem::path& Out, std::vector<TFound> All, int Keep, int Disagreed) {
+  std::string summary;
+  for (int l = 0; l < kLanguageCount; ++l) {
+    std::vector<double> r;
+    for (const TFound& f : All)
+      if (f.Language == l) r.push_back(f.Ratio);
+    if (r.empty()) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: %zu shapes, median %.2f x, worst %.2f x\n", kdiff::TargetName(Target(l)),
+                  r.size(), Median(r), *std::max_element(r.begin(), r.end()));
+    summary += line;
+  }
+  summary += std::to_string(Disagreed) + " shapes whose sides disagree (disagree-*.txt)\n\nslowest:\n";
+  std::sort(All.begin(), All.end(), [](const TFound& a, const TFound& b) { return a.Ratio > b.Ratio; });
+  if (static_cast<int>(All.size()) > Keep) All.resize(Keep);
+  for (const auto& entry : std::filesystem::directory_iterator(Out))
+    if (entry.path().filename().string().rfind("shape-", 0) == 0) std::filesystem::remove(entry.path());
+  for (const TFound& f : All) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%.2f x  seed %llu  %s\n", f.Ratio, static_cast<unsigned long long>(f.Seed),
+                  kdiff::TargetName(Target(f.Language)));
+    summary += line;
+    WriteFile(Out / ("shape-" + std::to_string(f.Seed) + "-" + std::to_string(f.Language) + ".txt"), ShapeReport(f));
+  }
+  WriteFile(Out / "slowest.txt", summary);
+}
+
+int Search(double Seconds, std::uint64_t From, int Keep, const std::filesystem::path& Out) {
+  std::filesystem::create_directories(Out);
+  std::vector<TFound> all;
+  int disagreed = 0;
+  const auto start = bench::Clock::now();
+  auto last = start;
+  for (std::uint64_t seed = From; bench::Seconds(start, bench::Clock::now()) < Seconds; ++seed) {
+    for (int l = 0; l < kLanguageCount; ++l) {
+      TShapePair pair(seed, l);
+      if (!pair.Problem.empty()) {
+        ++disagreed;
+        WriteFile(Out / ("disagree-" + std::to_string(seed) + "-" + std::to_string(l) + ".txt"),
+                  pair.Problem + "\n" + ShapeReport({0, seed, l}));
+        continue;
+      }
+      all.push_back({QuickRatio(pair), seed, l});
+    }
+    if (bench::Seconds(last, bench::Clock::now()) > 30) {
+      WriteFindings(Out, all, Keep, disagreed);
+      last = bench::Clock::now();
+    }
+  }
+  WriteFindings(Out, all, Keep, disagreed);
+  std::printf("%s", [&] {
+    std::ifstream f(Out / "slowest.txt");
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }().c_str());
+  return disagreed ? 1 : 0;
+}
+
+// One seed's shape in each language, more paired blocks than the search takes; the text of the
+// shape goes to standard error.
+int OneSeed(std::uint64_t Seed) {
+  int status = 0;
+  for (int l = 0; l < kLanguageCount; ++l) {
+    TShapePair pair(Seed, l);
+    if (!pair.Problem.empty()) {
+      std::printf("seed %llu in %s: %s\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
+                  pair.Problem.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("seed %llu in %s: %.2f x Lua 5.4\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
+                QuickRatio(pair, 21));
+  }
+  std::fprintf(stderr, "%s", ShapeReport({0, Seed, 0}).c_str());
+  return status;
+}
+
+const char* Option(int argc, char** argv, const char* Name) {
+  const std::size_t n = std::strlen(Name);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], Name, n) == 0) return argv[i] + n;
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* seed = Option(argc, argv, "--seed=")) return OneSeed(std::strtoull(seed, nullptr, 10));
+  if (const char* seconds = Option(argc, argv, "--search=")) {
+    const char* from = Option(argc, argv, "--from=");
+    const char* keep = Option(argc, argv, "--keep=");
+    const char* out = Option(argc, argv, "--out=");
+    return Search(std::atof(seconds), from ? std::strtoull(from, nullptr, 10) : 1000, keep ? std::atoi(keep) : 20,
+                  out ? out : "shapes");
+  }
+  return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
+    std::printf("\n");
+    const std::string suffix = "/min_time:0.100/repeats:" + std::to_string(kRepetitions) + "/manual_time";
+    for (int l = 0; l < kLanguageCount; ++l) {
+      std::vector<double> ratios;
+      int missing = 0;
+      for (int s = 0; s < kSeedCount; ++s) {
+        const std::string name = "BM_Shape/" + std::to_string(s) + "/" + std::to_string(l) + suffix;
+        const double r = times.Counter(name, "time_ratio");
+        if (r > 0) ratios.push_back(r);
+        else ++missing;
+      }
+      const std::string what = std::string("generated shapes in ") + kdiff::TargetName(Target(l));
+      if (missing) std::printf("%s: %d of %d seeds did not run or disagreed\n", what.c_str(), missing, kSeedCount);
+      if (ratios.empty()) continue;
+      bench::PrintRatio(what + ", median of " + std::to_string(ratios.size()) + " seeds, against Lua 5.4",
+                        Median(ratios), kMedianGoal);
+      bench::PrintRatio(what + ", worst of " + std::to_string(ratios.size()) + " seeds, against Lua 5.4",
+                        *std::max_element(ratios.begin(), ratios.end()), kWorstGoal);
+    }
+  });
+}
