@@ -1,6 +1,6 @@
 // Expression trees: building by precedence, typing, and the operator nodes.
 #include "script/fs_iexpression.h"
-#include "core/TextOrder.h"
+#include "core/Collation.h"
 
 #include "script/fs_iblocks.h"
 #include "script/fs_iclassvariable.h"
@@ -355,7 +355,7 @@ public:
     // by the one routine every string comparison takes, without a copy of either (a copy
     // counts a share of the text, twice per comparison).
     if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType()))
-      return IntCmp(VarCompareText(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
+      return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
     return Compare();
   }
   void LinkOperands() override {

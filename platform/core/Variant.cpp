@@ -2,7 +2,6 @@
 
 #include "core/StrUtils.h"
 #include "core/Collation.h"
-#include "core/TextOrder.h"
 #include "core/SysUtils.h"
 
 #include <cassert>
@@ -594,7 +593,9 @@ TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
   if (special(ka) || special(kb)) return CompareIdentities(a, b, ordered);
   if (ka == Kind::Empty && kb == Kind::Empty) return vrEqual;
   bool sa = ka == Kind::Str, sb = kb == Kind::Str;
-  if ((sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) return RelOf(VarCompareText(VA::Str(a), VA::Str(b)));
+  // Strings order as the 8-bit strings of the program's code page did (so '李' < '张'): the one
+  // routine the script's comparison operators use too.
+  if ((sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) return RelOf(CompareCodePageStr(VA::Str(a), VA::Str(b)));
   bool ba = ta == varBoolean, bb = tb == varBoolean;
   if ((ba || sa || ka == Kind::Empty) && (bb || sb || kb == Kind::Empty))
     return RelOf<int>(ToBool(a), ToBool(b));  // False orders before True
@@ -1131,5 +1132,3 @@ const TCustomVariantType* FindCustomVariantType(TVarType Code) {
   return nullptr;
 }
 
-// Strings order as the 8-bit strings of the program's code page did (so '李' < '张').
-int VarCompareText(std::string_view A, std::string_view B) { return CompareCodePageStr(A, B); }
