@@ -555,6 +555,7 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   }
   FData = std::move(data);
   FPlayer.reset();
+  Player();  // it starts playing now, beside the other pictures being loaded
   if (FWidth <= 0 || FHeight <= 0) {
     // A metafile without a header size takes its drawing's; one that cannot be played has none.
     QSize natural = Player()->NaturalSize();
@@ -579,8 +580,18 @@ void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || IsRectEmpty(Rect) || FData.empty()) return;
   HDC dc = Canvas->Handle();
   if (Player()->Playable()) {
-    // Rendered at the size the rectangle has on the device, so paper and PDF get its detail.
     QRect device = dc->ToDevice(Rect);
+    QPainter* p = dc->P();
+    if (dc->Vector && p) {
+      // Paper, PDF and recorded pages take its paths and text: sharp at any size, its text
+      // searchable.
+      dc->ApplyClip();
+      Player()->Render(*p, QRectF(device));
+      dc->PainterFont = 0;
+      dc->ClipChanged();
+      return;
+    }
+    // Rendered at the size the rectangle has on the device.
     DrawQImage(dc, Rect, Player()->Image(device.size()), true);
     return;
   }
