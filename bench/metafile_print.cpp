@@ -6,6 +6,7 @@
 // toolkit's SVG renderer onto a QPdfWriter at the same places (goal 1.5 x). Before timing, both
 // PDFs are read back by pdftotext and pdfimages, and the program says whether each holds the
 // 200 texts and no image.
+#include "BenchPdf.h"
 #include "BenchUtil.h"
 #include "MetafileSamples.h"
 
@@ -72,14 +73,7 @@ std::filesystem::path OutputFolder() {
   return folder;
 }
 
-class TPdfOnly : public TPrinterSource {
-public:
-  std::vector<std::unique_ptr<TPrintDevice>> Devices() override {
-    std::vector<std::unique_ptr<TPrintDevice>> out;
-    out.push_back(CreatePdfPrintDevice());
-    return out;
-  }
-};
+using bench::TPdfOnly;
 
 // Ours: the report made, its pictures put in, prepared and printed to File.
 bool PrintReport(const std::filesystem::path& File) {

@@ -294,11 +294,16 @@ const QImage& TMetafilePlayer::Image(QSize Size) {
 
 bool TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) {
   if (!Playable() || !FRenderer || Target.isEmpty()) return false;
+  static_cast<const TMetafilePlayer&>(*this).Render(Painter, Target);
+  return true;
+}
+
+void TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) const {
+  if (!FSettled || !FRenderer || Target.isEmpty()) return;
   Painter.save();
   // The drawing stays in its rectangle whatever its records reach.
   Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   Painter.setRenderHint(QPainter::Antialiasing);
   FRenderer->render(&Painter, Target);
   Painter.restore();
-  return true;
 }

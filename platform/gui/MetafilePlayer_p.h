@@ -10,6 +10,7 @@
 // is kept), or drawn as the painter's own vectors on a printer, a PDF or a recorded page. A
 // file whose records cannot be played keeps the reason.
 #include "core/System.h"
+#include "gui/KeptDrawing_p.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
@@ -23,10 +24,10 @@ class QSvgRenderer;
 struct TMetafileSvg;
 struct TMetafilePlay;
 
-class TMetafilePlayer {
+class TMetafilePlayer : public TKeptDrawing {
 public:
   TMetafilePlayer(const TBytes& Data, bool Enhanced);
-  ~TMetafilePlayer();
+  ~TMetafilePlayer() override;
   TMetafilePlayer(const TMetafilePlayer&) = delete;
   TMetafilePlayer& operator=(const TMetafilePlayer&) = delete;
 
@@ -45,6 +46,8 @@ public:
   // Draws the picture stretched into Target in the painter's coordinates as the painter's own
   // paths and text; false when it cannot be played.
   bool Render(QPainter& Painter, const QRectF& Target);
+  // The same, once it has played (a page that kept it replayed).
+  void Render(QPainter& Painter, const QRectF& Target) const override;
 
   // Forgets what played (tests that change the player).
   static void ForgetPlayed();

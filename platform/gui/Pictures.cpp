@@ -2,6 +2,7 @@
 // foreign metafiles played, and TPicture choosing the class by extension or content.
 #include "gui/Pictures.h"
 #include "gui/MetafilePlayer_p.h"
+#include "gui/KeptDrawing_p.h"
 #include "gui/DibLayout_p.h"
 
 #include "core/UserTexts.h"
@@ -15,6 +16,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include <QBuffer>
+#include <QPaintEngine>
 #include <algorithm>
 #include <cstring>
 
@@ -584,8 +586,13 @@ void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
     QPainter* p = dc->P();
     if (dc->Vector && p) {
       // Paper, PDF and recorded pages take its paths and text: sharp at any size, its text
-      // searchable.
+      // searchable. A recorded page keeps it whole, for the device it is replayed on.
       dc->ApplyClip();
+      if (auto* keeper = dynamic_cast<TDrawingKeeper*>(p->paintEngine())) {
+        keeper->KeepDrawing(FPlayer, QRectF(device), p->transform(), p->hasClipping(),
+                            p->hasClipping() ? p->transform().map(p->clipPath()) : QPainterPath());
+        return;
+      }
       Player()->Render(*p, QRectF(device));
       dc->PainterFont = 0;
       dc->ClipChanged();
