@@ -94,6 +94,14 @@ struct TPlayer {
   int Served = 0;
 
   ~TPlayer() { End(); }
+  // Whether it has ended by itself (it is then reaped).
+  bool Ended() {
+    int status = 0;
+    if (Pid <= 0 || ::waitpid(Pid, &status, WNOHANG) != Pid) return Pid <= 0;
+    Pid = -1;
+    Socket.Close();
+    return true;
+  }
   // Stops the player and waits for it; Status receives how it ended.
   void End(int* Status = nullptr) {
     if (Pid <= 0) return;
@@ -177,13 +185,13 @@ std::unique_ptr<TPlayer> Start(const std::vector<String>& Command, const TMetafi
 // The players not playing now, kept for the next pictures.
 class TIdlePlayers {
 public:
-  ~TIdlePlayers() { Stop(); }
+  // One for Command, if one is kept; those of other commands, and those that have ended, go.
   std::unique_ptr<TPlayer> Take(const std::vector<String>& Command) {
     std::lock_guard lock(FMutex);
     while (!FIdle.empty()) {
       std::unique_ptr<TPlayer> p = std::move(FIdle.back());
       FIdle.pop_back();
-      if (p->Command == Command) return p;
+      if (p->Command == Command && !p->Ended()) return p;
     }
     return nullptr;
   }
@@ -216,9 +224,11 @@ private:
   std::vector<std::unique_ptr<TPlayer>> FIdle;
 };
 
+// Never ended: the threads that play pictures may still use it while the program ends, and
+// the players it keeps end by themselves once the program's end closes their requests.
 TIdlePlayers& IdlePlayers() {
-  static TIdlePlayers players;
-  return players;
+  static auto* players = new TIdlePlayers;
+  return *players;
 }
 
 // How one request ended.
@@ -321,8 +331,8 @@ TMetafileSvg PlayOn(std::unique_ptr<TPlayer>& Player, const String& Request, std
 }  // namespace
 
 TMetafilePlayerProcess& MetafilePlayerProcess() {
-  static TMetafilePlayerProcess how;
-  return how;
+  static auto* how = new TMetafilePlayerProcess;  // read by the play threads until the end
+  return *how;
 }
 
 String MetafilePlayerProgram() {
