@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 
@@ -271,6 +272,7 @@ void TMetafilePlayer::Parse() {
     return;
   }
   if (FNatural.isEmpty()) FNatural = FRenderer->defaultSize();
+  FTexts = SvgTexts(FSvg);
 }
 
 const QImage& TMetafilePlayer::Image(QSize Size) {
@@ -305,5 +307,7 @@ void TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) const {
   Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   Painter.setRenderHint(QPainter::Antialiasing);
   FRenderer->render(&Painter, Target);
+  if (Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf)
+    DrawSvgTextLayer(Painter, FTexts, FRenderer->viewBoxF(), Target);
   Painter.restore();
 }

@@ -7,10 +7,12 @@
 // pictures drawn together). What played is kept for the process (by the bytes), so the same
 // metafile is played once however many pictures hold it. The toolkit's SVG renderer parses
 // the result; the picture is rendered from it at the size each draw asks for (the last size
-// is kept), or drawn as the painter's own vectors on a printer, a PDF or a recorded page. A
-// file whose records cannot be played keeps the reason.
+// is kept), or drawn as the painter's own vectors on a printer, a PDF or a recorded page (with
+// its texts as text beneath their outlines on a printer or a PDF). A file whose records cannot
+// be played keeps the reason.
 #include "core/System.h"
 #include "gui/KeptDrawing_p.h"
+#include "gui/SvgTextLayer_p.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
@@ -65,5 +67,6 @@ private:
   QByteArray FSvg;  // over FPlayed's text
   QSize FNatural;
   std::unique_ptr<QSvgRenderer> FRenderer;
+  std::vector<TSvgText> FTexts;  // for the text layer on printers and PDF
   QImage FImage;  // the last size drawn
 };

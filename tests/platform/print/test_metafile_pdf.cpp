@@ -1,7 +1,7 @@
 // A metafile from outside printed to PDF is its drawing on paper, not a placeholder, and in
 // vectors, not a picture of it: the page as the PDF renderer draws it shows the red and blue
 // halves where the picture was put, in their exact colours, and its text; the PDF holds no
-// image.
+// image, and its reader finds the metafile's text.
 #include "MetafileSamples.h"
 #include "PrintTestUtil.h"
 
@@ -55,6 +55,8 @@ TEST_F(MetafilePdf, PrintedPicturesAreTheirDrawingsInVectors) {
       // No image: the list has its two heading lines only.
       const String images = Shell("pdfimages -list '" + file.string() + "'");
       EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
+      // Its reader finds the metafile's text.
+      if (name == "emf-text") EXPECT_NE(Shell("pdftotext '" + file.string() + "' -").find("Picture text 合同"), String::npos);
       Shell("pdftoppm -r 60 -png -singlefile '" + file.string() + "' '" + (dir / name).string() + "'");
       QImage page((dir / (name + ".png")).string().c_str());
       ASSERT_FALSE(page.isNull());
