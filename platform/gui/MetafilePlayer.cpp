@@ -1,7 +1,6 @@
 #include "gui/MetafilePlayer_p.h"
 
 #include "gui/MetafileProcess_p.h"
-#include "gui/PictureWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
@@ -153,9 +152,6 @@ TPlayedMetafiles& Played() {
   return *played;
 }
 
-// The end of the wait for pictures in force on this thread; none by default.
-thread_local TClock::time_point tWaitUntil = TClock::time_point::max();
-
 bool OnGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
@@ -191,11 +187,12 @@ private:
 bool WaitFor(TMetafilePlay& Play) {
   const bool gui = OnGuiThread();
   std::optional<THeldRepaints> held;
+  const TClock::time_point waitUntil = PictureWaitUntil();
   std::unique_lock lock(Play.Mutex);
   while (!Play.Played) {
     const TClock::time_point now = TClock::now();
-    if (now >= tWaitUntil) return false;
-    const TClock::time_point until = gui ? std::min(tWaitUntil, now + std::chrono::milliseconds(10)) : tWaitUntil;
+    if (now >= waitUntil) return false;
+    const TClock::time_point until = gui ? std::min(waitUntil, now + std::chrono::milliseconds(10)) : waitUntil;
     Play.Over.wait_until(lock, until);
     if (gui && !Play.Played) {
       lock.unlock();
@@ -208,14 +205,6 @@ bool WaitFor(TMetafilePlay& Play) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- the wait limit
-
-TPictureWaitLimit::TPictureWaitLimit(int Milliseconds) : FOuter(tWaitUntil.time_since_epoch().count()) {
-  tWaitUntil = std::min(tWaitUntil, TClock::now() + std::chrono::milliseconds(Milliseconds));
-}
-
-TPictureWaitLimit::~TPictureWaitLimit() { tWaitUntil = TClock::time_point(TClock::duration(FOuter)); }
 
 // ---------------------------------------------------------------- TMetafilePlayer
 

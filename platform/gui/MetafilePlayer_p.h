@@ -18,6 +18,7 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
+#include <chrono>
 #include <memory>
 
 class QPainter;
@@ -70,3 +71,7 @@ private:
   std::vector<TSvgText> FTexts;  // for the text layer on printers and PDF
   QImage FImage;  // the last size drawn
 };
+
+// The end of the wait for pictures in force on this thread (TPictureWaitLimit); the latest
+// time there is when none is.
+std::chrono::steady_clock::time_point PictureWaitUntil();

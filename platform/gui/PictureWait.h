@@ -1,6 +1,6 @@
 #pragma once
-// How long a thread waits for the metafiles it draws that are still playing (Pictures.h:
-// TForeignMetafile starts playing a metafile when it is loaded).
+// TPictureWaitLimit: how long a thread waits for the metafiles it draws that are still
+// playing (Pictures.h: TForeignMetafile starts playing a metafile when it is loaded).
 
 // While one is held, the metafiles this thread draws or asks about that are still playing
 // are waited for only until its end, all of them together (a page's or a report's pictures):
