@@ -23,15 +23,15 @@
 
 namespace {
 
-enum class TClass { Button, ComboBox, Edit, Header, Progress, ScrollBar, Spin, Tab, ToolBar };
+enum class TThemeClass { Button, ComboBox, Edit, Header, Progress, ScrollBar, Spin, Tab, ToolBar };
 
 const struct {
   const char* Name;
-  TClass Class;
+  TThemeClass Class;
 } kClasses[] = {
-    {"BUTTON", TClass::Button},       {"COMBOBOX", TClass::ComboBox}, {"EDIT", TClass::Edit},
-    {"HEADER", TClass::Header},       {"PROGRESS", TClass::Progress}, {"SCROLLBAR", TClass::ScrollBar},
-    {"SPIN", TClass::Spin},           {"TAB", TClass::Tab},           {"TOOLBAR", TClass::ToolBar},
+    {"BUTTON", TThemeClass::Button},       {"COMBOBOX", TThemeClass::ComboBox}, {"EDIT", TThemeClass::Edit},
+    {"HEADER", TThemeClass::Header},       {"PROGRESS", TThemeClass::Progress}, {"SCROLLBAR", TThemeClass::ScrollBar},
+    {"SPIN", TThemeClass::Spin},           {"TAB", TThemeClass::Tab},           {"TOOLBAR", TThemeClass::ToolBar},
 };
 
 QStyle* Style() { return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr; }
@@ -245,17 +245,17 @@ bool PaintToolBar(int Part, int State, QPainter& P, const QRect& R) {
   return true;
 }
 
-bool PaintPart(TClass Class, int Part, int State, QPainter& P, const QRect& R) {
+bool PaintPart(TThemeClass Class, int Part, int State, QPainter& P, const QRect& R) {
   switch (Class) {
-    case TClass::Button: return PaintButton(Part, State, P, R);
-    case TClass::ComboBox: return PaintComboBox(Part, State, P, R);
-    case TClass::Edit: return PaintEdit(Part, State, P, R);
-    case TClass::Header: return PaintHeader(Part, State, P, R);
-    case TClass::Progress: return PaintProgress(Part, State, P, R);
-    case TClass::ScrollBar: return PaintScrollBar(Part, State, P, R);
-    case TClass::Spin: return PaintSpin(Part, State, P, R);
-    case TClass::Tab: return PaintTab(Part, State, P, R);
-    case TClass::ToolBar: return PaintToolBar(Part, State, P, R);
+    case TThemeClass::Button: return PaintButton(Part, State, P, R);
+    case TThemeClass::ComboBox: return PaintComboBox(Part, State, P, R);
+    case TThemeClass::Edit: return PaintEdit(Part, State, P, R);
+    case TThemeClass::Header: return PaintHeader(Part, State, P, R);
+    case TThemeClass::Progress: return PaintProgress(Part, State, P, R);
+    case TThemeClass::ScrollBar: return PaintScrollBar(Part, State, P, R);
+    case TThemeClass::Spin: return PaintSpin(Part, State, P, R);
+    case TThemeClass::Tab: return PaintTab(Part, State, P, R);
+    case TThemeClass::ToolBar: return PaintToolBar(Part, State, P, R);
   }
   return false;
 }
@@ -280,14 +280,14 @@ HRESULT DrawThrough(HDC DC, const TRect& Rect, const TRect* Clip, const TPainter
   return S_OK;
 }
 
-QColor TextColour(TClass Class, int Part, int State) {
+QColor TextColour(TThemeClass Class, int Part, int State) {
   const QPalette palette = QApplication::palette();
-  const bool disabled = (Class == TClass::Button && Part >= 2 && (State - 1) % 4 == 3) ||
-                        (!(Class == TClass::Button && Part >= 2) && State == 4);
+  const bool disabled = (Class == TThemeClass::Button && Part >= 2 && (State - 1) % 4 == 3) ||
+                        (!(Class == TThemeClass::Button && Part >= 2) && State == 4);
   const QPalette::ColorGroup group = disabled ? QPalette::Disabled : QPalette::Active;
   switch (Class) {
-    case TClass::Edit: return palette.color(group, QPalette::Text);
-    case TClass::Tab: return palette.color(group, QPalette::WindowText);
+    case TThemeClass::Edit: return palette.color(group, QPalette::Text);
+    case TThemeClass::Tab: return palette.color(group, QPalette::WindowText);
     default: return palette.color(group, QPalette::ButtonText);
   }
 }
@@ -329,7 +329,7 @@ public:
   }
 
   HRESULT DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const TRect& Rect, const TRect* Clip) override {
-    const TClass* c = ClassOf(Theme);
+    const TThemeClass* c = ClassOf(Theme);
     if (!c) return E_INVALIDARG;
     bool known = true;
     HRESULT r = DrawThrough(DC, Rect, Clip, [&](QPainter& p, const QRect& rc) { known = PaintPart(*c, Part, State, p, rc); });
@@ -338,7 +338,7 @@ public:
 
   HRESULT DrawThemeText(HTHEME Theme, HDC DC, int Part, int State, const String& Text, int Count, DWORD Flags,
                         DWORD, const TRect& Rect) override {
-    const TClass* c = ClassOf(Theme);
+    const TThemeClass* c = ClassOf(Theme);
     if (!c || !DC) return E_INVALIDARG;
     const int saved = SaveDC(DC);
     SetBkMode(DC, TRANSPARENT);
@@ -367,7 +367,7 @@ public:
 
   HRESULT GetThemeBackgroundContentRect(HTHEME Theme, HDC, int Part, int State, const TRect& Bounds,
                                         TRect& Content) override {
-    const TClass* c = ClassOf(Theme);
+    const TThemeClass* c = ClassOf(Theme);
     if (!c) return E_INVALIDARG;
     const int inset = ContentInset(*c, Part, State);
     Content = Bounds;
@@ -382,17 +382,17 @@ public:
   }
 
   HRESULT GetThemePartSize(HTHEME Theme, HDC, int Part, int, const TRect* Rect, THEMESIZE, TSize& Result) override {
-    const TClass* c = ClassOf(Theme);
+    const TThemeClass* c = ClassOf(Theme);
     QStyle* style = Style();
     if (!c || !style) return E_INVALIDARG;
     auto metric = [&](QStyle::PixelMetric m) { return style->pixelMetric(m, nullptr, nullptr); };
     switch (*c) {
-      case TClass::Button:
+      case TThemeClass::Button:
         if (Part == 2) Result = {metric(QStyle::PM_ExclusiveIndicatorWidth), metric(QStyle::PM_ExclusiveIndicatorHeight)};
         else if (Part == 3) Result = {metric(QStyle::PM_IndicatorWidth), metric(QStyle::PM_IndicatorHeight)};
         else return SizeOf(Rect, Result);
         return S_OK;
-      case TClass::ScrollBar:
+      case TThemeClass::ScrollBar:
         Result = {metric(QStyle::PM_ScrollBarExtent), metric(QStyle::PM_ScrollBarExtent)};
         return S_OK;
       default: return SizeOf(Rect, Result);
@@ -400,13 +400,13 @@ public:
   }
 
   bool IsThemeBackgroundPartiallyTransparent(HTHEME Theme, int Part, int) override {
-    const TClass* c = ClassOf(Theme);
+    const TThemeClass* c = ClassOf(Theme);
     // Check and radio marks and rounded buttons leave their corners to what lies below.
-    return c && *c == TClass::Button;
+    return c && *c == TThemeClass::Button;
   }
 
   HRESULT GetThemeColor(HTHEME Theme, int Part, int State, int PropId, COLORREF& Color) override {
-    const TClass* c = ClassOf(Theme);
+    const TThemeClass* c = ClassOf(Theme);
     if (!c) return E_INVALIDARG;
     const QPalette palette = QApplication::palette();
     switch (PropId) {
@@ -418,7 +418,7 @@ public:
   }
 
 private:
-  const TClass* ClassOf(HTHEME Theme) const {
+  const TThemeClass* ClassOf(HTHEME Theme) const {
     auto it = FOpen.find(Theme);
     return it == FOpen.end() ? nullptr : &it->second;
   }
@@ -427,21 +427,21 @@ private:
     Result = {Rect->Width(), Rect->Height()};
     return S_OK;
   }
-  static int ContentInset(TClass Class, int Part, int State) {
+  static int ContentInset(TThemeClass Class, int Part, int State) {
     QStyle* style = Style();
     if (!style) return 0;
     switch (Class) {
-      case TClass::Button:
+      case TThemeClass::Button:
         if (Part != 1) return 0;
         return style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, nullptr) + 1;
-      case TClass::Edit:
-      case TClass::Tab:
-      case TClass::Header: return style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, nullptr);
+      case TThemeClass::Edit:
+      case TThemeClass::Tab:
+      case TThemeClass::Header: return style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, nullptr);
       default: return 1;
     }
   }
 
-  std::map<HTHEME, TClass> FOpen;
+  std::map<HTHEME, TThemeClass> FOpen;
   HTHEME FNext = 0x2000;
 };
 
