@@ -3,6 +3,7 @@
 // cells and lines drawn with bare QPainter onto a PDF writer. Aim: within 2 to 3 times the bare
 // drawing, and under 100 KB of recorded page per page.
 #include "BenchText.h"
+#include "BenchPdf.h"
 #include "BenchUtil.h"
 #include "core/Classes.h"
 #include "data/MemDataSet.h"
@@ -42,14 +43,7 @@ String CellText(int r, int c) {
   }
 }
 
-class TPdfOnly : public TPrinterSource {
-public:
-  std::vector<std::unique_ptr<TPrintDevice>> Devices() override {
-    std::vector<std::unique_ptr<TPrintDevice>> out;
-    out.push_back(CreatePdfPrintDevice());
-    return out;
-  }
-};
+using bench::TPdfOnly;
 
 // A grid of ten text columns over kRows rows, rows 30 pixels high, and its printer.
 struct TGridSetup {

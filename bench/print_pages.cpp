@@ -3,6 +3,7 @@
 // PDF writer. The ratio of the two is printed at the end; recording should stay within 2 times
 // the bare drawing.
 #include "BenchText.h"
+#include "BenchPdf.h"
 #include "BenchUtil.h"
 #include "print/Printers.h"
 #include <QApplication>
@@ -30,14 +31,7 @@ String CellText(int page, int r, int c) {
   }
 }
 
-class TPdfOnly : public TPrinterSource {
-public:
-  std::vector<std::unique_ptr<TPrintDevice>> Devices() override {
-    std::vector<std::unique_ptr<TPrintDevice>> out;
-    out.push_back(CreatePdfPrintDevice());
-    return out;
-  }
-};
+using bench::TPdfOnly;
 
 void PrintWithLayer(TPrinter& p) {
   p.SetTitle("项目合同打印");

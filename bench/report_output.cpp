@@ -13,6 +13,7 @@
 // Each of ours is timed with its peer in the same iterations (bench::MeasurePair), so both
 // meet the same load of the machine; the peers also run alone for reference.
 #include "BenchText.h"
+#include "BenchPdf.h"
 #include "BenchUtil.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
@@ -95,14 +96,7 @@ std::filesystem::path OutputFolder() {
 int RowsPerPage() { return int(((297 - 2 * kMarginMm) * fr01cm) / kRowHeight); }
 int PageCount() { return (kRows + RowsPerPage() - 1) / RowsPerPage(); }
 
-class TPdfOnly : public TPrinterSource {
-public:
-  std::vector<std::unique_ptr<TPrintDevice>> Devices() override {
-    std::vector<std::unique_ptr<TPrintDevice>> out;
-    out.push_back(CreatePdfPrintDevice());
-    return out;
-  }
-};
+using bench::TPdfOnly;
 
 // The list, prepared page by page into the report's store.
 class TListReport {

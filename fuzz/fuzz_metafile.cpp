@@ -1,6 +1,7 @@
 // The metafile players on their own. The first byte chooses what the rest is:
 //   0, 1  a WMF, an EMF, played by the player process and rendered by the toolkit at two sizes;
-//   2     what a player answers (a player that echoes its input), read and rendered;
+//   2     what a player answers (a player that echoes the metafile it is asked to play), read
+//         and rendered;
 //   3     the same answer from a player that then dies;
 //   4     the start of an answer from a player that then waits past its time;
 //   5     WMF text bytes (the next byte is the font's character set) as SVG character data,
@@ -26,6 +27,9 @@
 #include <cstdlib>
 
 namespace {
+
+// A player's start that reads the request's line, leaving the metafile's length in $n.
+const String kEcho = "read -r kmp play kind n; ";
 
 void Play(const TBytes& Bytes, bool Enhanced) {
   TMetafilePlayer player(Bytes, Enhanced);
@@ -91,9 +95,9 @@ KELM_FUZZ_TARGET({
   switch (mode % 8) {
     case 0: Play(rest, false); break;
     case 1: Play(rest, true); break;
-    case 2: PlayWith(rest, {"sh", "-c", "cat"}, 3000); break;
-    case 3: PlayWith(rest, {"sh", "-c", "cat; kill -KILL $$"}, 3000); break;
-    case 4: PlayWith(rest, {"sh", "-c", "head -c 32; exec sleep 5"}, 100); break;
+    case 2: PlayWith(rest, {"sh", "-c", kEcho + "head -c \"$n\""}, 3000); break;
+    case 3: PlayWith(rest, {"sh", "-c", kEcho + "head -c \"$n\"; kill -KILL $$"}, 3000); break;
+    case 4: PlayWith(rest, {"sh", "-c", kEcho + "head -c 32; exec sleep 5"}, 100); break;
     case 5:
       if (!text.empty()) CheckText(text.substr(1), std::uint8_t(text[0]));
       break;

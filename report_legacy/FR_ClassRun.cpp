@@ -13,6 +13,7 @@
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/MessageBox.h"
+#include "gui/PictureWait.h"
 #include "print/Printers.h"
 
 #include <cassert>
@@ -32,6 +33,7 @@ bool& Busy() {
 bool TfrReport::PrepareReport() {
   if (Busy()) return false;
   TRestore<bool> busy(Busy(), true);
+  TPictureWaitLimit pictures(kDocumentPictureWait);
   TfrEngineState& s = frState();
   SetPrinterTo(PrinterName);
   s.EngineMode = 1;

@@ -2,50 +2,107 @@
 
 #include "gui/MetafileProcess_p.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <thread>
+
+using TClock = std::chrono::steady_clock;
+
+// One metafile being played or played: the outcome once the player is done.
+struct TMetafilePlay {
+  std::mutex Mutex;
+  std::condition_variable Over;
+  std::shared_ptr<const TMetafileSvg> Played;  // null while playing
+};
 
 namespace {
 
 // A rendered picture larger than this many pixels is rendered smaller and stretched.
 constexpr qint64 kMaxPixels = qint64(4096) * 4096;
 
-// What played, by the bytes' digest and kind: every outcome is kept (a metafile that made the
-// player hang would otherwise cost its time at every draw), the least recently used going
-// first once the drawings kept pass their budget.
+// Threads that play metafiles, each through a player process of its own: as many as the
+// machine has processors, at most 8 (a player is one process working on one processor).
+class TPlayThreads {
+public:
+  void Add(std::function<void()> Job) {
+    std::lock_guard lock(FMutex);
+    FJobs.push_back(std::move(Job));
+    if (FIdle == 0 && int(FThreads) < Count()) {
+      ++FThreads;
+      std::thread([this] { Run(); }).detach();  // lives as long as the program
+    } else {
+      FWork.notify_one();
+    }
+  }
+
+private:
+  static int Count() { return int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)); }
+  void Run() {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      ++FIdle;
+      FWork.wait(lock, [this] { return !FJobs.empty(); });
+      --FIdle;
+      std::function<void()> job = std::move(FJobs.front());
+      FJobs.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+  std::mutex FMutex;
+  std::condition_variable FWork;
+  std::deque<std::function<void()>> FJobs;
+  unsigned FThreads = 0;
+  int FIdle = 0;
+};
+
+// What played or is playing, by the bytes' digest and kind: every outcome is kept (a metafile
+// that made the player hang would otherwise cost its time at every draw), the least recently
+// used going first once the drawings kept pass their budget.
 class TPlayedMetafiles {
 public:
-  std::shared_ptr<const TMetafileSvg> Get(const TBytes& Data, bool Enhanced) {
+  std::shared_ptr<TMetafilePlay> Get(const TBytes& Data, bool Enhanced) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size())));
     hash.addData(QByteArrayView(Enhanced ? "E" : "W", 1));
     const QByteArray key = hash.result();
-    {
-      std::lock_guard lock(FMutex);
-      if (auto it = FItems.find(key); it != FItems.end()) {
-        FOrder.splice(FOrder.begin(), FOrder, it->second.Place);
-        return it->second.Played;
-      }
-    }
-    auto played = std::make_shared<const TMetafileSvg>(PlayMetafileApart(Data, Enhanced));
     std::lock_guard lock(FMutex);
-    if (FItems.count(key)) return played;
-    FOrder.push_front(key);
-    FItems[key] = {played, FOrder.begin()};
-    FBytes += Cost(*played);
-    while ((FBytes > kBudget || FItems.size() > kMaxItems) && FOrder.size() > 1) {
-      auto last = FItems.find(FOrder.back());
-      FBytes -= Cost(*last->second.Played);
-      FItems.erase(last);
-      FOrder.pop_back();
+    if (auto it = FItems.find(key); it != FItems.end()) {
+      FOrder.splice(FOrder.begin(), FOrder, it->second.Place);
+      return it->second.Play;
     }
-    return played;
+    auto play = std::make_shared<TMetafilePlay>();
+    FOrder.push_front(key);
+    FItems[key] = {play, FOrder.begin(), 0};
+    Threads().Add([this, play, key, Data, Enhanced] {
+      auto played = std::make_shared<const TMetafileSvg>(PlayMetafileApart(Data, Enhanced));
+      {
+        std::lock_guard done(play->Mutex);
+        play->Played = played;
+      }
+      play->Over.notify_all();
+      Kept(key, play, Cost(*played));
+    });
+    return play;
   }
   void Clear() {
     std::lock_guard lock(FMutex);
@@ -58,9 +115,31 @@ private:
   static constexpr std::size_t kBudget = std::size_t(64) << 20;
   static constexpr std::size_t kMaxItems = 4096;
   static std::size_t Cost(const TMetafileSvg& p) { return p.Svg.size() + p.Error.size() + 64; }
+  static TPlayThreads& Threads() {
+    static auto* threads = new TPlayThreads;  // never ended: its threads may be playing at exit
+    return *threads;
+  }
+  // A play is over: its drawing counts against the budget, and the least recently used that
+  // are over go while the budget is passed.
+  void Kept(const QByteArray& Key, const std::shared_ptr<TMetafilePlay>& Play, std::size_t Bytes) {
+    std::lock_guard lock(FMutex);
+    auto it = FItems.find(Key);
+    if (it == FItems.end() || it->second.Play != Play) return;  // forgotten meanwhile
+    it->second.Bytes = Bytes;
+    FBytes += Bytes;
+    for (auto at = FOrder.end(); (FBytes > kBudget || FItems.size() > kMaxItems) && at != FOrder.begin();) {
+      --at;
+      auto item = FItems.find(*at);
+      if (item->second.Bytes == 0 || *at == Key) continue;  // still playing, or the newest
+      FBytes -= item->second.Bytes;
+      FItems.erase(item);
+      at = FOrder.erase(at);
+    }
+  }
   struct TItem {
-    std::shared_ptr<const TMetafileSvg> Played;
+    std::shared_ptr<TMetafilePlay> Play;
     std::list<QByteArray>::iterator Place;
+    std::size_t Bytes = 0;  // 0 while playing
   };
   std::mutex FMutex;
   std::map<QByteArray, TItem> FItems;
@@ -69,27 +148,111 @@ private:
 };
 
 TPlayedMetafiles& Played() {
-  static TPlayedMetafiles played;
-  return played;
+  static auto* played = new TPlayedMetafiles;  // the play threads report to it until the end
+  return *played;
+}
+
+bool OnGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+// While the program's thread waits for pictures in the middle of drawing, windows are not
+// drawn again (their drawing may be the one waiting): requests to draw are held and made
+// again once the wait is over.
+class THeldRepaints : public QObject {
+public:
+  THeldRepaints() { QCoreApplication::instance()->installEventFilter(this); }
+  ~THeldRepaints() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (const QPointer<QObject>& o : FHeld) {
+      if (auto* w = qobject_cast<QWidget*>(o.data())) w->update();
+      else if (auto* window = qobject_cast<QWindow*>(o.data())) window->requestUpdate();
+    }
+  }
+  bool eventFilter(QObject* Receiver, QEvent* Event) override {
+    const QEvent::Type t = Event->type();
+    if (t != QEvent::UpdateRequest && t != QEvent::UpdateLater && t != QEvent::Paint) return false;
+    if (std::find(FHeld.begin(), FHeld.end(), Receiver) == FHeld.end()) FHeld.push_back(Receiver);
+    return true;
+  }
+
+private:
+  std::vector<QPointer<QObject>> FHeld;
+};
+
+// Waits for a play to be over, until the wait limit in force. The program's own thread goes
+// on handling its events (all but the user's input and drawing) meanwhile, so its windows
+// answer: their timers and messages go on.
+bool WaitFor(TMetafilePlay& Play) {
+  const bool gui = OnGuiThread();
+  std::optional<THeldRepaints> held;
+  const TClock::time_point waitUntil = PictureWaitUntil();
+  std::unique_lock lock(Play.Mutex);
+  while (!Play.Played) {
+    const TClock::time_point now = TClock::now();
+    if (now >= waitUntil) return false;
+    const TClock::time_point until = gui ? std::min(waitUntil, now + std::chrono::milliseconds(10)) : waitUntil;
+    Play.Over.wait_until(lock, until);
+    if (gui && !Play.Played) {
+      lock.unlock();
+      if (!held) held.emplace();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      lock.lock();
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-TMetafilePlayer::TMetafilePlayer(const TBytes& Data, bool Enhanced) : FPlayed(Played().Get(Data, Enhanced)) {
-  const String cannot = String(Enhanced ? "Enhanced metafile" : "Metafile") + " cannot be played: ";
+// ---------------------------------------------------------------- TMetafilePlayer
+
+TMetafilePlayer::TMetafilePlayer(const TBytes& Data, bool Enhanced)
+    : FPlay(Played().Get(Data, Enhanced)), FEnhanced(Enhanced) {}
+
+TMetafilePlayer::~TMetafilePlayer() = default;
+
+void TMetafilePlayer::ForgetPlayed() { Played().Clear(); }
+
+bool TMetafilePlayer::Settle() {
+  if (FSettled) return true;
+  const String cannot = String(FEnhanced ? "Enhanced metafile" : "Metafile") + " cannot be played: ";
+  if (!WaitFor(*FPlay)) {
+    FError = cannot + "its player had not finished when the time allowed for the pictures drawn with it ran out";
+    return false;
+  }
+  FSettled = true;
+  FError.clear();
+  {
+    std::lock_guard lock(FPlay->Mutex);
+    FPlayed = FPlay->Played;
+  }
   if (!FPlayed->Error.empty()) {
     FError = cannot + FPlayed->Error;
-    return;
+    return true;
   }
   FSvg = QByteArray::fromRawData(FPlayed->Svg.data(), qsizetype(FPlayed->Svg.size()));
   if (FPlayed->Width > 0 && FPlayed->Height > 0) FNatural = QSize(FPlayed->Width, FPlayed->Height);
   Parse();
   if (!FRenderer) FError = cannot + "its drawing cannot be rendered";
+  return true;
 }
 
-TMetafilePlayer::~TMetafilePlayer() = default;
+const String& TMetafilePlayer::Error() {
+  Settle();
+  return FError;
+}
 
-void TMetafilePlayer::ForgetPlayed() { Played().Clear(); }
+const QByteArray& TMetafilePlayer::Svg() {
+  Settle();
+  return FSvg;
+}
+
+QSize TMetafilePlayer::NaturalSize() {
+  Settle();
+  return FNatural;
+}
 
 void TMetafilePlayer::Parse() {
   FRenderer = std::make_unique<QSvgRenderer>(FSvg);
@@ -98,10 +261,11 @@ void TMetafilePlayer::Parse() {
     return;
   }
   if (FNatural.isEmpty()) FNatural = FRenderer->defaultSize();
+  FTexts = SvgTexts(FSvg);
 }
 
 const QImage& TMetafilePlayer::Image(QSize Size) {
-  if (!FRenderer || Size.isEmpty()) {
+  if (!Playable() || !FRenderer || Size.isEmpty()) {
     FImage = QImage();
     return FImage;
   }
@@ -117,4 +281,22 @@ const QImage& TMetafilePlayer::Image(QSize Size) {
   p.setRenderHint(QPainter::Antialiasing);
   FRenderer->render(&p, QRectF(0, 0, Size.width(), Size.height()));
   return FImage;
+}
+
+bool TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) {
+  if (!Playable() || !FRenderer || Target.isEmpty()) return false;
+  static_cast<const TMetafilePlayer&>(*this).Render(Painter, Target);
+  return true;
+}
+
+void TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) const {
+  if (!FSettled || !FRenderer || Target.isEmpty()) return;
+  Painter.save();
+  // The drawing stays in its rectangle whatever its records reach.
+  Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  FRenderer->render(&Painter, Target);
+  if (Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf)
+    DrawSvgTextLayer(Painter, FTexts, FRenderer->viewBoxF(), Target);
+  Painter.restore();
 }

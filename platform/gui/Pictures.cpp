@@ -2,6 +2,7 @@
 // foreign metafiles played, and TPicture choosing the class by extension or content.
 #include "gui/Pictures.h"
 #include "gui/MetafilePlayer_p.h"
+#include "gui/KeptDrawing_p.h"
 #include "gui/DibLayout_p.h"
 
 #include "core/UserTexts.h"
@@ -15,6 +16,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include <QBuffer>
+#include <QPaintEngine>
 #include <algorithm>
 #include <cstring>
 
@@ -555,6 +557,7 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   }
   FData = std::move(data);
   FPlayer.reset();
+  Player();  // it starts playing now, beside the other pictures being loaded
   if (FWidth <= 0 || FHeight <= 0) {
     // A metafile without a header size takes its drawing's; one that cannot be played has none.
     QSize natural = Player()->NaturalSize();
@@ -579,8 +582,23 @@ void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || IsRectEmpty(Rect) || FData.empty()) return;
   HDC dc = Canvas->Handle();
   if (Player()->Playable()) {
-    // Rendered at the size the rectangle has on the device, so paper and PDF get its detail.
     QRect device = dc->ToDevice(Rect);
+    QPainter* p = dc->P();
+    if (dc->Vector && p) {
+      // Paper, PDF and recorded pages take its paths and text: sharp at any size, its text
+      // searchable. A recorded page keeps it whole, for the device it is replayed on.
+      dc->ApplyClip();
+      if (auto* keeper = dynamic_cast<TDrawingKeeper*>(p->paintEngine())) {
+        keeper->KeepDrawing(FPlayer, QRectF(device), p->transform(), p->hasClipping(),
+                            p->hasClipping() ? p->transform().map(p->clipPath()) : QPainterPath());
+        return;
+      }
+      Player()->Render(*p, QRectF(device));
+      dc->PainterFont = 0;
+      dc->ClipChanged();
+      return;
+    }
+    // Rendered at the size the rectangle has on the device.
     DrawQImage(dc, Rect, Player()->Image(device.size()), true);
     return;
   }

@@ -21,7 +21,7 @@ static_assert(sizeof(TRecord) <= 80);
 
 namespace {
 
-class TRecordingEngine : public QPaintEngine {
+class TRecordingEngine : public QPaintEngine, public TDrawingKeeper {
 public:
   TRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
   TMetafileData* Target = nullptr;
@@ -125,6 +125,10 @@ public:
     }
     Add(RText{QPointF(RunStart.x() + before, p.y()), text, ti.font(), width, float(ti.ascent()),
               float(ti.descent()), first});
+  }
+  void KeepDrawing(std::shared_ptr<const TKeptDrawing> Drawing, const QRectF& Target, const QTransform& Transform,
+                   bool HasClip, const QPainterPath& Clip) override {
+    Add(RDrawing{std::make_shared<const TDrawingDraw>(TDrawingDraw{std::move(Drawing), Target, Transform, HasClip, Clip})});
   }
   HDC Dc = nullptr;
 
@@ -283,6 +287,21 @@ public:
   void operator()(const RPath& r) { P.drawPath(r.Path); }
   void operator()(const REllipse& r) { P.drawEllipse(r.Rect); }
   void operator()(const RImage& r) { P.drawImage(r.Draw->Target, r.Draw->Image, r.Draw->Source); }
+  void operator()(const RDrawing& r) {
+    const TDrawingDraw& d = *r.Draw;
+    P.save();
+    P.setTransform(QTransform());
+    if (HasBaseClip) P.setClipPath(BaseClip);
+    else P.setClipping(false);
+    if (d.HasClip) {
+      P.setTransform(Map);
+      P.setClipPath(d.Clip, HasBaseClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    P.setTransform(d.Transform * Map);
+    d.Drawing->Render(P, d.Target);
+    P.restore();
+    HasFont = false;  // the drawing set fonts of its own
+  }
   void operator()(const RText& r) {
     // Lines under or through the text were recorded as fills of their own. Runs in one font
     // follow each other: the painter takes a font only when it changes.
@@ -407,6 +426,7 @@ struct TKindOf {
   TMetaRecordKind operator()(const RPath&) const { return mrPath; }
   TMetaRecordKind operator()(const REllipse&) const { return mrEllipse; }
   TMetaRecordKind operator()(const RImage&) const { return mrImage; }
+  TMetaRecordKind operator()(const RDrawing&) const { return mrImage; }
   TMetaRecordKind operator()(const RText&) const { return mrText; }
   template <class T> TMetaRecordKind operator()(const T&) const { return mrState; }
 };

@@ -3,6 +3,7 @@
 // from a device context's painting, and replay onto a painter.
 #include "print/Metafile.h"
 #include "gui/QtBridge_p.h"
+#include "gui/KeptDrawing_p.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -29,13 +30,23 @@ struct RPath { QPainterPath Path; };
 struct REllipse { QRectF Rect; };
 struct TImageDraw { QRectF Target; QImage Image; QRectF Source; };
 struct RImage { std::shared_ptr<const TImageDraw> Draw; };  // shared: keeps every record small
+// A drawing kept whole (a played metafile), rendered on the device at replay: its target and
+// its own transform and clip, which stand in for the state records around it.
+struct TDrawingDraw {
+  std::shared_ptr<const TKeptDrawing> Drawing;
+  QRectF Target;
+  QTransform Transform;
+  bool HasClip;
+  QPainterPath Clip;  // in the recording device's pixels
+};
+struct RDrawing { std::shared_ptr<const TDrawingDraw> Draw; };
 // Text by its baseline start, laid out with its font as the recording device measured it.
 // Advances, when given (0 or more), place the characters: one per UTF-16 unit (0 for a pair's
 // second) from that index of the metafile's advances.
 struct RText { QPointF Pos; QString Text; QFont Font; float Width, Ascent, Descent; int Advances = -1; };
 
 using TRecord = std::variant<RPen, RBrush, RBrushOrigin, RBackground, RComposition, RHints, RTransform, RClip, RRects,
-                             RLines, RPolygon, RPath, REllipse, RImage, RText>;
+                             RLines, RPolygon, RPath, REllipse, RImage, RText, RDrawing>;
 
 }  // namespace meta
 

@@ -70,6 +70,29 @@ inline void EmfRecord(String& s, int Type, std::initializer_list<std::int64_t> V
   for (std::int64_t v : Values) Put32(s, v);
 }
 
+// An EMF of Records (Count of them, the end record among them) framed Width × Height pixels
+// on a reference device of 96 pixels per inch.
+inline String EmfOf(const String& Records, int Count, int Width, int Height) {
+  const int headerSize = 108;
+  String header;
+  Put32(header, 1);
+  Put32(header, headerSize);
+  for (int v : {0, 0, Width - 1, Height - 1}) Put32(header, v);  // bounds, device pixels
+  for (std::int64_t v : {std::int64_t(0), std::int64_t(0), std::int64_t(Width) * 2646 / 100, std::int64_t(Height) * 2646 / 100})
+    Put32(header, v);                                            // frame, 0.01 mm
+  Put32(header, 0x464D4520);                                     // " EMF"
+  Put32(header, 0x10000);
+  Put32(header, headerSize + std::int64_t(Records.size()));
+  Put32(header, Count + 1);
+  Put16(header, 4);  // handles
+  Put16(header, 0);
+  for (int v : {0, 0, 0}) Put32(header, v);                // description, palette
+  for (int v : {1920, 1080, 508, 286}) Put32(header, v);  // device pixels and millimetres: 96 dpi
+  for (int v : {0, 0, 0}) Put32(header, v);                // pixel format, OpenGL
+  for (int v : {508000, 285750}) Put32(header, v);        // micrometres
+  return header + Records;
+}
+
 // The drawing as an EMF on a reference device of 96 pixels per inch.
 inline String Emf() {
   String records;
@@ -83,23 +106,109 @@ inline String Emf() {
   EmfRecord(records, 37, {3});
   EmfRecord(records, 42, {100, 0, 199, 99});  // ellipse
   EmfRecord(records, 14, {0, 16, 20});        // end
-  const int headerSize = 108, count = 10;
-  String header;
-  Put32(header, 1);
-  Put32(header, headerSize);
-  for (int v : {0, 0, 199, 99}) Put32(header, v);          // bounds, device pixels
-  for (int v : {0, 0, 5292, 2646}) Put32(header, v);       // frame, 0.01 mm (200 × 100 px at 96 dpi)
-  Put32(header, 0x464D4520);                               // " EMF"
-  Put32(header, 0x10000);
-  Put32(header, headerSize + std::int64_t(records.size()));
-  Put32(header, count);
-  Put16(header, 4);  // handles
-  Put16(header, 0);
-  for (int v : {0, 0, 0}) Put32(header, v);                // description, palette
-  for (int v : {1920, 1080, 508, 286}) Put32(header, v);  // device pixels and millimetres: 96 dpi
-  for (int v : {0, 0, 0}) Put32(header, v);                // pixel format, OpenGL
-  for (int v : {508000, 285750}) Put32(header, v);        // micrometres
-  return header + records;
+  return EmfOf(records, 9, 200, 100);
+}
+
+// A line of text drawn at (X, Y) in an EMF (EXTTEXTOUTW), its characters in UTF-16.
+inline void EmfText(String& Records, int X, int Y, const std::u16string& Text) {
+  const std::int64_t chars = std::int64_t(Text.size());
+  const std::int64_t textBytes = (chars * 2 + 3) / 4 * 4;
+  Put32(Records, 84);
+  Put32(Records, 76 + textBytes);
+  for (int v : {0, 0, -1, -1}) Put32(Records, v);  // bounds: none
+  Put32(Records, 1);                                // GM_COMPATIBLE
+  Put32(Records, 0);                                // x and y scale
+  Put32(Records, 0);
+  Put32(Records, X);
+  Put32(Records, Y);
+  Put32(Records, chars);
+  Put32(Records, 76);                               // where the characters start
+  Put32(Records, 0);                                // options
+  for (int v : {0, 0, -1, -1}) Put32(Records, v);   // rectangle
+  Put32(Records, 0);                                // no advances
+  for (char16_t c : Text) Put16(Records, int(c));
+  for (std::int64_t i = chars * 2; i < textBytes; ++i) Records += '\0';
+}
+
+// The drawing as an EMF with its colours given (the rectangle's, the ellipse's) and a line of
+// text across it, in black Arial 20 pixels high.
+inline String EmfWithText(const std::u16string& Text, std::uint32_t Left = Rgb(255, 0, 0),
+                          std::uint32_t Right = Rgb(0, 0, 255)) {
+  String records;
+  EmfRecord(records, 38, {1, 5, 0, 0, 0});
+  EmfRecord(records, 39, {2, 0, Left, 0});
+  EmfRecord(records, 39, {3, 0, Right, 0});
+  EmfRecord(records, 37, {1});
+  EmfRecord(records, 37, {2});
+  EmfRecord(records, 43, {0, 0, 99, 99});
+  EmfRecord(records, 37, {3});
+  EmfRecord(records, 42, {100, 0, 199, 99});
+  // Font 4: 20 pixels high, Arial, the default character set.
+  Put32(records, 82);
+  Put32(records, 104);
+  Put32(records, 4);
+  for (int v : {-20, 0, 0, 0, 400}) Put32(records, v);
+  for (int v : {0, 0, 0, 1, 0, 0, 0, 0}) records += char(v);
+  const std::u16string face = u"Arial";
+  for (int i = 0; i < 32; ++i) Put16(records, i < int(face.size()) ? int(face[std::size_t(i)]) : 0);
+  EmfRecord(records, 37, {4});
+  EmfText(records, 10, 40, Text);
+  EmfRecord(records, 14, {0, 16, 20});
+  return EmfOf(records, 12, 200, 100);
+}
+
+// An EMF holding one bitmap of Width × Height pixels at Bits per pixel (1 or 24), stretched
+// over the whole frame: a scan or a photo. Its pixels are a pattern that does not compress
+// to nothing (Seed varies it).
+inline String EmfWithBitmap(int Width, int Height, int Bits, unsigned Seed = 1) {
+  const std::int64_t stride = ((std::int64_t(Width) * Bits + 31) / 32) * 4;
+  const int palette = Bits == 1 ? 8 : 0;
+  const std::int64_t bmi = 40 + palette, bits = stride * Height;
+  String r;
+  Put32(r, 81);  // STRETCHDIBITS
+  Put32(r, 80 + bmi + bits);
+  for (int v : {0, 0, Width - 1, Height - 1}) Put32(r, v);   // bounds
+  for (int v : {0, 0, 0, 0, Width, Height}) Put32(r, v);     // destination, source x y cx cy
+  Put32(r, 80);                                              // the bitmap's header
+  Put32(r, bmi);
+  Put32(r, 80 + bmi);                                        // its bits
+  Put32(r, bits);
+  Put32(r, 0);                                               // RGB colours
+  Put32(r, 0x00CC0020);                                      // SRCCOPY
+  Put32(r, Width);
+  Put32(r, Height);
+  Put32(r, 40);
+  Put32(r, Width);
+  Put32(r, Height);
+  Put16(r, 1);
+  Put16(r, Bits);
+  for (int v : {0, 0, 0, 0, 0, 0}) Put32(r, v);
+  if (Bits == 1) {
+    Put32(r, 0x000000);
+    Put32(r, 0xFFFFFF);
+  }
+  String pixels(std::size_t(bits), '\0');
+  unsigned x = Seed * 2654435761u + 1;
+  for (char& c : pixels) {
+    x = x * 1103515245u + 12345u;
+    c = char(x >> 24);
+  }
+  r += pixels;
+  EmfRecord(r, 14, {0, 16, 20});
+  return EmfOf(r, 2, Width, Height);
+}
+
+// An EMF of Count small rectangles in rows over a frame of 1000 × 1000 pixels.
+inline String EmfWithRectangles(int Count) {
+  String r;
+  EmfRecord(r, 39, {1, 0, Rgb(0, 128, 0), 0});
+  EmfRecord(r, 37, {1});
+  for (int i = 0; i < Count; ++i) {
+    const int x = (i % 250) * 4, y = (i / 250) % 250 * 4;
+    EmfRecord(r, 43, {x, y, x + 3, y + 3});
+  }
+  EmfRecord(r, 14, {0, 16, 20});
+  return EmfOf(r, Count + 3, 1000, 1000);
 }
 
 // An EMF of 400 × 100 pixels holding one line of text, 40 pixels high, in the face given and

@@ -20,6 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +48,7 @@ protected:
     TMetafilePlayer::ForgetPlayed();
   }
   void TearDown() override {
+    StopMetafilePlayers();
     MetafilePlayerProcess() = FSaved;
     TMetafilePlayer::ForgetPlayed();
   }
@@ -80,9 +88,10 @@ TEST_F(MetafilePlayerProcessTest, WhatEverThePlayerDoesTheProgramGetsADrawingOrT
       {"faults", {"sh", "-c", "kill -SEGV $$"}, "its player stopped on signal 11 (Segmentation fault)"},
       {"answers its input", {"sh", "-c", "cat"}, "its player gave no drawing"},
       {"answers a cut drawing", {"sh", "-c", "printf 'KMP1 OK 10 10 100\\n<svg/>'"}, "its player gave no drawing"},
-      {"answers a drawing and fails", {"sh", "-c", "printf 'KMP1 OK 10 10 6\\n<svg/>'; exit 3"}, "its player gave no drawing"},
+      {"answers a drawing and more", {"sh", "-c", "printf 'KMP1 OK 10 10 6\\n<svg/>more'"}, "its player gave no drawing"},
       {"answers a drawing nobody can read", {"sh", "-c", "printf 'KMP1 OK 10 10 5\\nhello'"}, "its drawing cannot be rendered"},
-      {"answers too much", {"sh", "-c", "cat /dev/zero"}, "its drawing is too large"},
+      {"answers too much", {"sh", "-c", "printf 'KMP1 OK 10 10 99999999\\n'; cat /dev/zero"}, "its drawing is too large"},
+      {"answers garbage without end", {"sh", "-c", "cat /dev/zero"}, "its player gave no drawing"},
       {"says why", {"sh", "-c", "printf 'KMP1 ERR its records are odd\\n'"}, "its records are odd"},
       {"is missing", {"/nonexistent/kelm-metafile-player"}, "its player cannot be started (/nonexistent/kelm-metafile-player)"},
   };
@@ -114,33 +123,142 @@ TEST_F(MetafilePlayerProcessTest, WhatEverThePlayerDoesTheProgramGetsADrawingOrT
   }
 }
 
-// The player runs with a second of processor time and a gigabyte of memory (none under the
-// address sanitizer, which reserves its shadow memory as address space), as the shell it
-// starts reports them.
+// The player runs with a gigabyte of memory (none under the address sanitizer, which reserves
+// its shadow memory as address space) and, behind the program's own bound on each picture's
+// processor time, the kernel's a second later: a second for a small picture and four more for
+// each megabyte, as the shell it starts reports them once it has read its request.
 TEST_F(MetafilePlayerProcessTest, ThePlayerRunsWithinItsBounds) {
-  MetafilePlayerProcess().Command = {"sh", "-c", "printf 'KMP1 ERR %s %s\\n' \"$(ulimit -t)\" \"$(ulimit -v)\""};
-  TMetafileSvg played = PlayMetafileApart(TBytes{1, 2, 3}, false);
+  MetafilePlayerProcess().Command = {"sh", "-c", "read -r line; printf 'KMP1 ERR %s %s\\n' \"$(ulimit -t)\" \"$(ulimit -v)\""};
+  struct Case {
+    std::size_t Bytes;
+    const char* Seconds;
+  } cases[] = {{3, "2"}, {std::size_t(3) << 20, "14"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    TMetafileSvg played = PlayMetafileApart(TBytes(c.Bytes, 1), false);
 #ifdef KELM_ADDRESS_SANITIZER
-  EXPECT_EQ(played.Error, "1 unlimited");
+    EXPECT_EQ(played.Error, String(c.Seconds) + " unlimited");
 #else
-  EXPECT_EQ(played.Error, "1 1048576");
+    EXPECT_EQ(played.Error, String(c.Seconds) + " 1048576");
 #endif
+  }
 }
 
-// The same bytes play once, whichever picture holds them; other bytes play again.
+// The same bytes play once, whichever picture holds them; other bytes play again, on the same
+// player.
 TEST_F(MetafilePlayerProcessTest, AMetafilePlaysOnce) {
   TempFolder dir;
-  const String log = dir / "runs";
-  MetafilePlayerProcess().Command = {"sh", "-c", "echo run >> '" + log + "'; exec '" + MetafilePlayerProgram() + "' \"$0\""};
+  const String requests = dir / "requests", starts = dir / "starts";
+  MetafilePlayerProcess().Command = {"sh", "-c", "echo run >> '" + starts + "'; tee -a '" + requests + "' | exec '" +
+                                                     MetafilePlayerProgram() + "' \"$0\""};
+  auto played = [&] {
+    const String log = FileBytes(requests);
+    int n = 0;
+    for (std::size_t at = 0; (at = log.find("KMP1 PLAY emf ", at)) != String::npos; ++at) ++n;
+    return n;
+  };
   std::vector<std::unique_ptr<TPicture>> pictures;
   for (int i = 0; i < 3; ++i) pictures.push_back(Load(metafile_samples::Emf()));
   for (auto& p : pictures) EXPECT_EQ(Drawn(p->Graphic()).pixel(50, 50) & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(FileBytes(log), "run\n");
+  EXPECT_EQ(played(), 1);
   String other = metafile_samples::Emf();
-  other[108 + 28 + 16] = char(0x80);  // the first brush's blue
+  other[108 + 28 + 16] = char(0x80);  // the first brush's red
   auto changed = Load(other);
-  Drawn(changed->Graphic());
-  EXPECT_EQ(FileBytes(log), "run\nrun\n");
+  EXPECT_EQ(Drawn(changed->Graphic()).pixel(50, 50) & 0xFFFFFF, 0x800000u);
+  EXPECT_EQ(played(), 2);
+  EXPECT_EQ(FileBytes(starts), "run\n");
+}
+
+// The children this process has (its threads' children), ended or not.
+std::vector<String> Children() {
+  std::vector<String> out;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::istringstream pids(FileBytes(task.path().string() + "/children"));
+    for (String pid; pids >> pid;) out.push_back(pid);
+  }
+  return out;
+}
+
+int OpenDescriptors() {
+  return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// One player plays picture after picture; one that is killed between them is started again
+// for the next, which plays. Once the players are ended, none is left running or unreaped,
+// and no descriptor of theirs stays open.
+TEST_F(MetafilePlayerProcessTest, OnePlayerPlaysManyPicturesAndIsStartedAgainWhenItDies) {
+  StopMetafilePlayers();
+  const int descriptors = OpenDescriptors();
+  int kills = 0;
+  for (int i = 0; i < 1002; ++i) {
+    String emf = metafile_samples::Emf();
+    emf[108 + 28 + 17] = char(i & 0xFF);  // the first brush's green and blue
+    emf[108 + 28 + 18] = char(i >> 8);
+    const TMetafileSvg played = PlayMetafileApart(TBytes(emf.begin(), emf.end()), true);
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#FF%02X%02X", i & 0xFF, i >> 8);
+    ASSERT_EQ(played.Error, "") << i;
+    ASSERT_NE(QString::fromStdString(played.Svg).toUpper().toStdString().find(colour), String::npos) << i << played.Svg;
+    const std::vector<int> running = RunningMetafilePlayers();
+    ASSERT_EQ(running.size(), 1u) << i;
+    if (i % 97 == 50) {
+      ::kill(running.front(), SIGKILL);
+      ++kills;
+    }
+  }
+  EXPECT_GT(kills, 9);
+  StopMetafilePlayers();
+  EXPECT_EQ(Children(), std::vector<String>{});
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+// Busy processes, one for each processor, for as long as the object lives.
+class TBusyMachine {
+public:
+  TBusyMachine() {
+    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        for (volatile unsigned long k = 0;; ++k) {
+        }
+      }
+      if (pid > 0) FPids.push_back(pid);
+    }
+  }
+  ~TBusyMachine() {
+    for (pid_t p : FPids) ::kill(p, SIGKILL);
+    for (pid_t p : FPids) ::waitpid(p, nullptr, 0);
+  }
+
+private:
+  std::vector<pid_t> FPids;
+};
+
+// Sound pictures that cost the player seconds — a photo, a one-bit scan, a hundred thousand
+// rectangles — play while every processor of the machine is busy: their time grows with their
+// bytes. A picture that makes the player loop is still stopped, in its own time.
+TEST_F(MetafilePlayerProcessTest, LargeSoundPicturesPlayOnABusyMachineAndALoopIsStillStopped) {
+  struct Case {
+    const char* What;
+    String Bytes;
+  } cases[] = {
+      {"a photo of 1600 x 1200", metafile_samples::EmfWithBitmap(1600, 1200, 24)},
+      {"a one-bit scan of 2400 x 1800", metafile_samples::EmfWithBitmap(2400, 1800, 1)},
+      {"100,000 rectangles", metafile_samples::EmfWithRectangles(100000)},
+  };
+  TBusyMachine busy;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TMetafileSvg played = PlayMetafileApart(TBytes(c.Bytes.begin(), c.Bytes.end()), true);
+    EXPECT_EQ(played.Error, "");
+    EXPECT_GT(played.Svg.size(), c.Bytes.size() / 4);  // its pixels or rectangles are in the drawing
+  }
+  const String loops = FileBytes(kHostile + "loops-the-players-bitmap-reader.wmf");
+  const auto start = std::chrono::steady_clock::now();
+  const TMetafileSvg stopped = PlayMetafileApart(TBytes(loops.begin(), loops.end()), false);
+  EXPECT_EQ(stopped.Error, "its player did not finish in the time allowed");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 // A WMF whose bitmap header makes the player's library loop, and an EMF whose text names its
