@@ -192,7 +192,9 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
 class ForgedPlayer {
 public:
   ForgedPlayer() : FSaved(MetafilePlayerProcess()) {
-    MetafilePlayerProcess().Command = {"sh", "-c", "tail -c +23"};
+    // Each request's metafile, less its 22-byte placeable header, is the answer.
+    MetafilePlayerProcess().Command = {
+        "sh", "-c", "while read -r magic verb kind n; do head -c 22 >/dev/null; head -c $((n - 22)); done"};
     TMetafilePlayer::ForgetPlayed();
   }
   ~ForgedPlayer() {
