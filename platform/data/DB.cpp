@@ -1462,32 +1462,41 @@ void TDataSet::SortIds(std::vector<int>& ids) {
     k.Length.assign(n, 0);
     k.Head.assign(n, 0);
     k.Keys.reserve(n * 32);
-    auto text = [&k](std::size_t i, std::string_view s) {
+    // Quick keys while every text has one; else the collation's keys for all (a second pass).
+    bool quick = true;
+    auto text = [&k, &quick](std::size_t i, std::string_view s) {
       k.Class[i] = 2;
       k.At[i] = k.Keys.size();
-      AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+      if (quick && !AppendQuickCollationKey(k.Keys, s)) quick = false;
+      else if (!quick) AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
       k.Length[i] = k.Keys.size() - k.At[i];
+      return quick;
     };
-    for (std::size_t i = 0; i < n; ++i) {
-      if (sk.Field->FFieldNo > 0) {
-        TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
-        switch (c.Kind) {
-          case TCellKind::Null: break;
-          case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
-          case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
-          case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
-          case TCellKind::Text:
-          case TCellKind::Blob: text(i, c.Bytes); break;
-        }
-      } else {
-        TDataSetReadScope scope(this, ids[i], FState, nullptr);
-        Variant v = sk.Field->AsVariant();
-        if (VarIsNull(v) || VarIsEmpty(v)) continue;
-        if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
-          k.Class[i] = 1;
-          k.Number[i] = v.AsDouble();
+    for (bool again = true; again;) {
+      again = false;
+      const bool wasQuick = quick;
+      k.Keys.clear();
+      for (std::size_t i = 0; i < n && !again; ++i) {
+        if (sk.Field->FFieldNo > 0) {
+          TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
+          switch (c.Kind) {
+            case TCellKind::Null: break;
+            case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
+            case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
+            case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
+            case TCellKind::Text:
+            case TCellKind::Blob: again = text(i, c.Bytes) != wasQuick; break;
+          }
         } else {
-          text(i, VarToStr(v));
+          TDataSetReadScope scope(this, ids[i], FState, nullptr);
+          Variant v = sk.Field->AsVariant();
+          if (VarIsNull(v) || VarIsEmpty(v)) continue;
+          if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
+            k.Class[i] = 1;
+            k.Number[i] = v.AsDouble();
+          } else {
+            again = text(i, VarToStr(v)) != wasQuick;
+          }
         }
       }
     }
