@@ -250,6 +250,14 @@ bool AppendQuickCollationKey(String& out, std::string_view s) {
   return true;
 }
 
+String CollationKeyOfQuickKey(std::string_view quick) {
+  // The quick key ends in its text in upper case, which keys as the text does without regard
+  // to case (its letters are ASCII ones).
+  std::size_t at = 0;
+  while (at + 1 < quick.size() && (quick[at] != 0 || quick[at + 1] != 0)) at += 2;
+  return CollationKey(quick.substr(std::min(at + 2, quick.size())), TCollationCase::Insensitive);
+}
+
 String CollationKey(std::string_view s, TCollationCase c) {
   String key;
   AppendCollationKey(key, s, c);

@@ -1440,16 +1440,20 @@ void TDataSet::SetSort(const String& value) {
 
 void TDataSet::SortIds(std::vector<int>& ids) {
   // One comparable key per row and sort field: Null first, then numbers, then text by the
-  // program's collation. Each text's collation key goes into one buffer; its first eight bytes,
-  // held as a number (high byte first, zeros after a shorter key), decide most comparisons
-  // without reaching the buffer.
+  // program's collation. Each text's key goes into one buffer: a quick key when the text has one
+  // (nearly every text does), else the collation's own. Its first eight bytes, held as a number
+  // (high byte first, zeros after a shorter key), decide most comparisons between keys of one
+  // kind without reaching the buffer; a quick key meets the other kind as the collation's key
+  // of its text, made when first needed.
   struct TKey {
-    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text
+    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text with a quick key, 3 text without
     std::vector<double> Number;
     String Keys;
     std::vector<std::size_t> At, Length;
     std::vector<std::uint64_t> Head;
+    std::vector<String> Full;  // the collation's key of a text with a quick key, once needed
     bool Descending;
+    std::string_view Key(std::size_t i) const { return std::string_view(Keys).substr(At[i], Length[i]); }
   };
   std::size_t n = ids.size();
   std::vector<TKey> keys;
@@ -1461,65 +1465,83 @@ void TDataSet::SortIds(std::vector<int>& ids) {
     k.At.assign(n, 0);
     k.Length.assign(n, 0);
     k.Head.assign(n, 0);
-    k.Keys.reserve(n * 32);
-    // Quick keys while every text has one; else the collation's keys for all (a second pass).
-    bool quick = true;
-    auto text = [&k, &quick](std::size_t i, std::string_view s) {
-      k.Class[i] = 2;
+    k.Keys.reserve(n * 24);
+    bool slow = false;
+    auto text = [&k, &slow](std::size_t i, std::string_view s) {
       k.At[i] = k.Keys.size();
-      if (quick && !AppendQuickCollationKey(k.Keys, s)) quick = false;
-      else if (!quick) AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+      k.Class[i] = 2;
+      if (!AppendQuickCollationKey(k.Keys, s)) {
+        k.Class[i] = 3;
+        slow = true;
+        AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+      }
       k.Length[i] = k.Keys.size() - k.At[i];
-      return quick;
     };
-    for (bool again = true; again;) {
-      again = false;
-      const bool wasQuick = quick;
-      k.Keys.clear();
-      for (std::size_t i = 0; i < n && !again; ++i) {
-        if (sk.Field->FFieldNo > 0) {
-          TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
-          switch (c.Kind) {
-            case TCellKind::Null: break;
-            case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
-            case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
-            case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
-            case TCellKind::Text:
-            case TCellKind::Blob: again = text(i, c.Bytes) != wasQuick; break;
-          }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (sk.Field->FFieldNo > 0) {
+        TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
+        switch (c.Kind) {
+          case TCellKind::Null: break;
+          case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
+          case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
+          case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
+          case TCellKind::Text:
+          case TCellKind::Blob: text(i, c.Bytes); break;
+        }
+      } else {
+        TDataSetReadScope scope(this, ids[i], FState, nullptr);
+        Variant v = sk.Field->AsVariant();
+        if (VarIsNull(v) || VarIsEmpty(v)) continue;
+        if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
+          k.Class[i] = 1;
+          k.Number[i] = v.AsDouble();
         } else {
-          TDataSetReadScope scope(this, ids[i], FState, nullptr);
-          Variant v = sk.Field->AsVariant();
-          if (VarIsNull(v) || VarIsEmpty(v)) continue;
-          if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
-            k.Class[i] = 1;
-            k.Number[i] = v.AsDouble();
-          } else {
-            again = text(i, VarToStr(v)) != wasQuick;
-          }
+          text(i, VarToStr(v));
         }
       }
     }
+    if (slow) k.Full.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t b = 0; b < 8; ++b)
         k.Head[i] = k.Head[i] << 8 | (b < k.Length[i] ? static_cast<unsigned char>(k.Keys[k.At[i] + b]) : 0u);
     keys.push_back(std::move(k));
   }
-  std::vector<std::size_t> perm(n);
-  std::iota(perm.begin(), perm.end(), 0);
-  std::stable_sort(perm.begin(), perm.end(), [&](std::size_t a, std::size_t b) {
-    for (const TKey& k : keys) {
+  // The collation's key of a text, for comparing it with a text without a quick key.
+  auto full = [](TKey& k, std::size_t i) -> std::string_view {
+    if (k.Class[i] == 3) return k.Key(i);
+    if (k.Full[i].empty()) k.Full[i] = CollationKeyOfQuickKey(k.Key(i));
+    return k.Full[i];
+  };
+  auto compare = [&](std::size_t a, std::size_t b) {
+    for (TKey& k : keys) {
       int c = 0;
-      if (k.Class[a] != k.Class[b]) c = k.Class[a] < k.Class[b] ? -1 : 1;
-      else if (k.Class[a] == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
-      else if (k.Class[a] == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
-      else if (k.Class[a] == 2) c = std::string_view(k.Keys).substr(k.At[a], k.Length[a]).compare(std::string_view(k.Keys).substr(k.At[b], k.Length[b]));
+      const Byte ca = k.Class[a] == 3 ? 2 : k.Class[a], cb = k.Class[b] == 3 ? 2 : k.Class[b];
+      if (ca != cb) c = ca < cb ? -1 : 1;
+      else if (ca == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
+      else if (ca == 2 && k.Class[a] != k.Class[b]) c = full(k, a).compare(full(k, b));
+      else if (ca == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
+      else if (ca == 2) c = k.Key(a).compare(k.Key(b));
       if (c != 0) return k.Descending ? c > 0 : c < 0;
     }
     return false;
+  };
+  // The items sorted carry the first key's head and kind, so that most comparisons read
+  // nothing but the two items.
+  struct TItem {
+    std::uint64_t Head;
+    std::size_t Index;
+    Byte Class;
+  };
+  std::vector<TItem> items(n);
+  for (std::size_t i = 0; i < n; ++i)
+    items[i] = {keys.empty() ? 0 : keys[0].Head[i], i, keys.empty() ? Byte(0) : keys[0].Class[i]};
+  const bool firstDescending = !keys.empty() && keys[0].Descending;
+  std::stable_sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+    if (a.Class == b.Class && a.Class >= 2 && a.Head != b.Head) return firstDescending ? a.Head > b.Head : a.Head < b.Head;
+    return compare(a.Index, b.Index);
   });
   std::vector<int> sorted(n);
-  for (std::size_t i = 0; i < n; ++i) sorted[i] = ids[perm[i]];
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = ids[items[i].Index];
   ids = std::move(sorted);
 }
 

@@ -154,6 +154,8 @@ TEST(Collation, RanksAgreeWithTheCollatorsKeysOnRandomTexts) {
       ++quick;
       const String ia = CollationKey(a, TCollationCase::Insensitive), ib = CollationKey(b, TCollationCase::Insensitive);
       ASSERT_EQ(CollationSign(ka.compare(kb)), CollationSign(ia.compare(ib))) << a << " / " << b;
+      // A quick key meets the other kind as its text's own key.
+      ASSERT_EQ(CollationKeyOfQuickKey(ka), ia) << a;
     } else {
       EXPECT_TRUE(ka.empty() || kb.empty());
     }
