@@ -160,7 +160,7 @@ int CompareByRanks(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
   if (i == n) return 0;
-  const std::uint16_t* table = CharacterRanks().data();
+  static const std::uint16_t* const table = CharacterRanks().data();
   std::size_t at = 0, length = 0;
   for (;;) {
     const std::uint16_t x = EntryAt(table, a, at, length);
@@ -231,7 +231,7 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
 }
 
 bool AppendQuickCollationKey(String& out, std::string_view s) {
-  const std::uint16_t* table = CharacterRanks().data();
+  static const std::uint16_t* const table = CharacterRanks().data();
   const std::size_t start = out.size();
   out.reserve(start + s.size() * 2 + 2 + s.size());
   for (std::size_t at = 0, length = 0; at < s.size(); at += length) {
