@@ -250,12 +250,18 @@ bool AppendQuickCollationKey(String& out, std::string_view s) {
   return true;
 }
 
-String CollationKeyOfQuickKey(std::string_view quick) {
-  // The quick key ends in its text in upper case, which keys as the text does without regard
-  // to case (its letters are ASCII ones).
+std::string_view CollationKeyText(std::string_view key, bool quick) {
+  // A quick key's ranks end in a pair of zeros at an even place; the collator's key in its only
+  // zero byte. The text in upper case follows either.
   std::size_t at = 0;
-  while (at + 1 < quick.size() && (quick[at] != 0 || quick[at + 1] != 0)) at += 2;
-  return CollationKey(quick.substr(std::min(at + 2, quick.size())), TCollationCase::Insensitive);
+  if (quick) {
+    while (at + 1 < key.size() && (key[at] != 0 || key[at + 1] != 0)) at += 2;
+    at += 2;
+  } else {
+    at = key.find('\0');
+    at = at == std::string_view::npos ? key.size() : at + 1;
+  }
+  return key.substr(std::min(at, key.size()));
 }
 
 String CollationKey(std::string_view s, TCollationCase c) {

@@ -1443,15 +1443,14 @@ void TDataSet::SortIds(std::vector<int>& ids) {
   // program's collation. Each text's key goes into one buffer: a quick key when the text has one
   // (nearly every text does), else the collation's own. Its first eight bytes, held as a number
   // (high byte first, zeros after a shorter key), decide most comparisons between keys of one
-  // kind without reaching the buffer; a quick key meets the other kind as the collation's key
-  // of its text, made when first needed.
+  // kind without reaching the buffer; a quick key meets the other kind by the texts the keys
+  // hold (most such comparisons the collation settles by the ranks of the characters).
   struct TKey {
     std::vector<Byte> Class;  // 0 Null, 1 number, 2 text with a quick key, 3 text without
     std::vector<double> Number;
     String Keys;
     std::vector<std::size_t> At, Length;
     std::vector<std::uint64_t> Head;
-    std::vector<String> Full;  // the collation's key of a text with a quick key, once needed
     bool Descending;
     std::string_view Key(std::size_t i) const { return std::string_view(Keys).substr(At[i], Length[i]); }
   };
@@ -1466,13 +1465,11 @@ void TDataSet::SortIds(std::vector<int>& ids) {
     k.Length.assign(n, 0);
     k.Head.assign(n, 0);
     k.Keys.reserve(n * 24);
-    bool slow = false;
-    auto text = [&k, &slow](std::size_t i, std::string_view s) {
+    auto text = [&k](std::size_t i, std::string_view s) {
       k.At[i] = k.Keys.size();
       k.Class[i] = 2;
       if (!AppendQuickCollationKey(k.Keys, s)) {
         k.Class[i] = 3;
-        slow = true;
         AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
       }
       k.Length[i] = k.Keys.size() - k.At[i];
@@ -1500,25 +1497,20 @@ void TDataSet::SortIds(std::vector<int>& ids) {
         }
       }
     }
-    if (slow) k.Full.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t b = 0; b < 8; ++b)
         k.Head[i] = k.Head[i] << 8 | (b < k.Length[i] ? static_cast<unsigned char>(k.Keys[k.At[i] + b]) : 0u);
     keys.push_back(std::move(k));
   }
-  // The collation's key of a text, for comparing it with a text without a quick key.
-  auto full = [](TKey& k, std::size_t i) -> std::string_view {
-    if (k.Class[i] == 3) return k.Key(i);
-    if (k.Full[i].empty()) k.Full[i] = CollationKeyOfQuickKey(k.Key(i));
-    return k.Full[i];
-  };
   auto compare = [&](std::size_t a, std::size_t b) {
-    for (TKey& k : keys) {
+    for (const TKey& k : keys) {
       int c = 0;
       const Byte ca = k.Class[a] == 3 ? 2 : k.Class[a], cb = k.Class[b] == 3 ? 2 : k.Class[b];
       if (ca != cb) c = ca < cb ? -1 : 1;
       else if (ca == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
-      else if (ca == 2 && k.Class[a] != k.Class[b]) c = full(k, a).compare(full(k, b));
+      else if (ca == 2 && k.Class[a] != k.Class[b])
+        c = CollateCompare(CollationKeyText(k.Key(a), k.Class[a] == 2), CollationKeyText(k.Key(b), k.Class[b] == 2),
+                           TCollationCase::Insensitive);
       else if (ca == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
       else if (ca == 2) c = k.Key(a).compare(k.Key(b));
       if (c != 0) return k.Descending ? c > 0 : c < 0;
