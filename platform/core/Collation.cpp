@@ -54,8 +54,9 @@ UCollator* ThreadCollator(TCollationCase c) {
 
 // Characters the collation weighs one by one: ASCII and the common ideographs (U+4E00 to
 // U+9FFF), each ranked by its primary weight. A character that is part of a contraction (or of
-// a prefix context) or expands to more than one weight has no rank (0), nor has one the
-// collation ignores; any other character maps to exactly one weight wherever it stands. Beside
+// a prefix context) made of table characters only, or expands to more than one weight, has no
+// rank (0), nor has one the collation ignores; any other character maps to exactly one weight
+// wherever it stands among table characters. Beside
 // its rank (the low 15 bits), a character whose secondary weight is the common one is marked
 // plain (the high bit): texts made only of plain characters that are equal at the primary
 // level are equal without regard to case.
@@ -87,8 +88,18 @@ const std::vector<std::uint16_t>& CharacterRanks() {
         UChar text[64];
         UErrorCode ie = U_ZERO_ERROR;
         const int32_t length = uset_getItem(set, i, &start, &end, text, 64, &ie);
-        if (length > 0) {  // a string: every character of it takes part in it
-          for (int32_t at = 0; at < length;) {
+        if (length > 0) {
+          // A string: when all its characters are ones the table holds, each of them takes part
+          // in it. Strings with others never form in a text of table characters alone, and where
+          // a text has others the quick ways stop short of them.
+          bool all = true;
+          for (int32_t at = 0; at < length && all;) {
+            UChar32 cp = 0;
+            U16_NEXT(text, at, length, cp);
+            all = (cp > 0 && cp < static_cast<UChar32>(kAsciiSlots)) ||
+                  (cp >= static_cast<UChar32>(kFirstRanked) && cp <= static_cast<UChar32>(kLastRanked));
+          }
+          for (int32_t at = 0; at < length && (all || length == 1);) {
             UChar32 cp = 0;
             U16_NEXT(text, at, length, cp);
             mark(cp);
@@ -166,9 +177,13 @@ int CompareByRanks(std::string_view a, std::string_view b) {
     const std::uint16_t x = EntryAt(table, a, at, length);
     if (x == 0) return 0;
     if (at + length > i) {  // the first difference lies in this character
-      std::size_t other = 0;
+      std::size_t other = 0, next = 0;
       const std::uint16_t y = EntryAt(table, b, at, other);
       if (y == 0) return 0;
+      // What follows either must be a table character too (or nothing), so that neither forms
+      // a contraction with a character the table does not hold.
+      if (at + length < a.size() && EntryAt(table, a, at + length, next) == 0) return 0;
+      if (at + other < b.size() && EntryAt(table, b, at + other, next) == 0) return 0;
       const std::uint16_t rx = x & kRankBits, ry = y & kRankBits;
       return rx == ry ? 0 : (rx < ry ? -1 : 1);
     }
