@@ -52,21 +52,33 @@ UCollator* ThreadCollator(TCollationCase c) {
   return slot.get();
 }
 
-// The common ideographs (U+4E00 to U+9FFF) ranked by the collation's primary order, so that
-// two texts whose first characters are different ideographs compare by two look-ups: each maps
-// to one weight, and the first weight that differs decides at every strength. Ideographs that
-// begin a contraction or expand to more than one weight get no rank (0) and take the full path.
+// Characters the collation weighs one by one: ASCII and the common ideographs (U+4E00 to
+// U+9FFF), each ranked by its primary weight. A character that is part of a contraction (or of
+// a prefix context) made of table characters only, or expands to more than one weight, has no
+// rank (0), nor has one the collation ignores; any other character maps to exactly one weight
+// wherever it stands among table characters. Beside
+// its rank (the low 15 bits), a character whose secondary weight is the common one is marked
+// plain (the high bit): texts made only of plain characters that are equal at the primary
+// level are equal without regard to case.
 constexpr char32_t kFirstRanked = 0x4E00, kLastRanked = 0x9FFF;
+constexpr std::size_t kAsciiSlots = 0x80;
+constexpr std::uint16_t kPlain = 0x8000, kRankBits = 0x7FFF;
 
-const std::vector<std::uint16_t>& IdeographRanks() {
+std::size_t SlotOf(char32_t cp) { return cp < kAsciiSlots ? cp : kAsciiSlots + (cp - kFirstRanked); }
+
+const std::vector<std::uint16_t>& CharacterRanks() {
   static const std::vector<std::uint16_t> ranks = [] {
-    const std::size_t count = kLastRanked - kFirstRanked + 1;
+    const std::size_t count = kAsciiSlots + (kLastRanked - kFirstRanked + 1);
     std::vector<std::uint16_t> rank(count, 0);
     UErrorCode e = U_ZERO_ERROR;
     std::unique_ptr<UCollator, void (*)(UCollator*)> coll(ucol_clone(Master(), &e), ucol_close);
     if (U_FAILURE(e)) return rank;
-    ucol_setStrength(coll.get(), UCOL_PRIMARY);
+    ucol_setStrength(coll.get(), UCOL_SECONDARY);
     std::vector<bool> unsafe(count, false);
+    auto mark = [&](UChar32 cp) {
+      if ((cp > 0 && cp < static_cast<UChar32>(kAsciiSlots)) || (cp >= static_cast<UChar32>(kFirstRanked) && cp <= static_cast<UChar32>(kLastRanked)))
+        unsafe[SlotOf(static_cast<char32_t>(cp))] = true;
+    };
     std::unique_ptr<USet, void (*)(USet*)> contractions(uset_openEmpty(), uset_close), expansions(uset_openEmpty(), uset_close);
     ucol_getContractionsAndExpansions(coll.get(), contractions.get(), expansions.get(), true, &e);
     if (U_FAILURE(e)) return rank;
@@ -75,47 +87,108 @@ const std::vector<std::uint16_t>& IdeographRanks() {
         UChar32 start = 0, end = 0;
         UChar text[64];
         UErrorCode ie = U_ZERO_ERROR;
-        int32_t length = uset_getItem(set, i, &start, &end, text, 64, &ie);
-        if (length > 0) {  // a string: its first character starts it
-          UChar32 first = 0;
-          U16_GET(text, 0, 0, length, first);
-          start = end = first;
+        const int32_t length = uset_getItem(set, i, &start, &end, text, 64, &ie);
+        if (length > 0) {
+          // A string: when all its characters are ones the table holds, each of them takes part
+          // in it. Strings with others never form in a text of table characters alone, and where
+          // a text has others the quick ways stop short of them.
+          bool all = true;
+          for (int32_t at = 0; at < length && all;) {
+            UChar32 cp = 0;
+            U16_NEXT(text, at, length, cp);
+            all = (cp > 0 && cp < static_cast<UChar32>(kAsciiSlots)) ||
+                  (cp >= static_cast<UChar32>(kFirstRanked) && cp <= static_cast<UChar32>(kLastRanked));
+          }
+          for (int32_t at = 0; at < length && (all || length == 1);) {
+            UChar32 cp = 0;
+            U16_NEXT(text, at, length, cp);
+            mark(cp);
+          }
+        } else {
+          for (UChar32 cp = start; cp <= end && cp <= static_cast<UChar32>(kLastRanked); ++cp) mark(cp);
         }
-        for (UChar32 cp = std::max<UChar32>(start, kFirstRanked); cp <= std::min<UChar32>(end, kLastRanked); ++cp)
-          unsafe[static_cast<std::size_t>(cp - kFirstRanked)] = true;
       }
     }
+    // A character's key at secondary strength: its primary weight, 01, its secondary weight.
+    auto keyOf = [&](char32_t cp, String& key) {
+      const UChar one = static_cast<UChar>(cp);
+      uint8_t bytes[32];
+      const int32_t n = ucol_getSortKey(coll.get(), &one, 1, bytes, sizeof bytes);
+      if (n <= 0 || n > static_cast<int32_t>(sizeof bytes)) return false;
+      key.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+      return true;
+    };
+    String plainSecondary;  // a letter's: the common secondary weight
+    if (!keyOf(U'a', plainSecondary) || plainSecondary.find('\x01') == String::npos) return rank;
+    plainSecondary.erase(0, plainSecondary.find('\x01'));
     std::vector<std::pair<String, char32_t>> keyed;
     keyed.reserve(count);
-    for (char32_t cp = kFirstRanked; cp <= kLastRanked; ++cp) {
-      if (unsafe[cp - kFirstRanked]) continue;
-      const UChar one = static_cast<UChar>(cp);
-      uint8_t key[32];
-      const int32_t n = ucol_getSortKey(coll.get(), &one, 1, key, sizeof key);
-      if (n <= 0 || n > static_cast<int32_t>(sizeof key)) continue;
-      keyed.emplace_back(String(reinterpret_cast<const char*>(key), static_cast<std::size_t>(n)), cp);
-    }
+    std::vector<bool> plain(count, false);
+    auto consider = [&](char32_t cp) {
+      String key;
+      if (unsafe[SlotOf(cp)] || !keyOf(cp, key)) return;
+      const std::size_t level = key.find('\x01');
+      if (level == String::npos || level == 0) return;  // ignored at the primary level
+      plain[SlotOf(cp)] = key.compare(level, String::npos, plainSecondary) == 0;
+      key.resize(level);
+      keyed.emplace_back(std::move(key), cp);
+    };
+    for (char32_t cp = 1; cp < kAsciiSlots; ++cp) consider(cp);
+    for (char32_t cp = kFirstRanked; cp <= kLastRanked; ++cp) consider(cp);
     std::sort(keyed.begin(), keyed.end());
     std::uint16_t next = 0;
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
+    for (std::size_t i = 0; i < keyed.size() && next < kRankBits; ++i) {
       if (i == 0 || keyed[i].first != keyed[i - 1].first) ++next;
-      rank[keyed[i].second - kFirstRanked] = next;
+      const std::size_t slot = SlotOf(keyed[i].second);
+      rank[slot] = static_cast<std::uint16_t>(next | (plain[slot] ? kPlain : 0));
     }
     return rank;
   }();
   return ranks;
 }
 
-// The rank of the text's first character when it is a ranked ideograph, else 0.
-std::uint16_t FirstIdeographRank(std::string_view s) {
-  if (s.size() < 3) return 0;
-  const auto b0 = static_cast<unsigned char>(s[0]), b1 = static_cast<unsigned char>(s[1]),
-             b2 = static_cast<unsigned char>(s[2]);
+// The table entry of the character at s[pos] (0 when it has none), and its length in bytes.
+inline std::uint16_t EntryAt(const std::uint16_t* table, std::string_view s, std::size_t pos, std::size_t& length) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    length = 1;
+    return table[b0];
+  }
   // U+4E00 to U+9FFF are E4 B8 80 to E9 BF BF.
-  if (b0 < 0xE4 || b0 > 0xE9 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
+  if (b0 < 0xE4 || b0 > 0xE9 || pos + 3 > s.size()) return 0;
+  const auto b1 = static_cast<unsigned char>(s[pos + 1]), b2 = static_cast<unsigned char>(s[pos + 2]);
+  if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
   const char32_t cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F));
   if (cp < kFirstRanked) return 0;
-  return IdeographRanks()[cp - kFirstRanked];
+  length = 3;
+  return table[kAsciiSlots + (cp - kFirstRanked)];
+}
+
+// The sign of the comparison when the collation's primary weights decide it at the texts' first
+// difference: every character before it weighed one by one, and the two characters at it ranked
+// differently. 0 when that does not settle it.
+int CompareByRanks(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+  if (i == n) return 0;
+  static const std::uint16_t* const table = CharacterRanks().data();
+  std::size_t at = 0, length = 0;
+  for (;;) {
+    const std::uint16_t x = EntryAt(table, a, at, length);
+    if (x == 0) return 0;
+    if (at + length > i) {  // the first difference lies in this character
+      std::size_t other = 0, next = 0;
+      const std::uint16_t y = EntryAt(table, b, at, other);
+      if (y == 0) return 0;
+      // What follows either must be a table character too (or nothing), so that neither forms
+      // a contraction with a character the table does not hold.
+      if (at + length < a.size() && EntryAt(table, a, at + length, next) == 0) return 0;
+      if (at + other < b.size() && EntryAt(table, b, at + other, next) == 0) return 0;
+      const std::uint16_t rx = x & kRankBits, ry = y & kRankBits;
+      return rx == ry ? 0 : (rx < ry ? -1 : 1);
+    }
+    at += length;
+  }
 }
 
 int IcuCompare(std::string_view a, std::string_view b, TCollationCase c) {
@@ -134,9 +207,8 @@ String TieBreaker(std::string_view s, TCollationCase c) {
 }  // namespace
 
 int CollateCompare(std::string_view a, std::string_view b, TCollationCase c) {
-  // Chinese names mostly differ in their first character already.
-  const std::uint16_t ra = FirstIdeographRank(a), rb = FirstIdeographRank(b);
-  if (ra != rb && ra != 0 && rb != 0) return ra < rb ? -1 : 1;
+  // Texts mostly differ at a character weighed one by one, after others that are.
+  if (int r = CompareByRanks(a, b)) return r;
   // Equal texts are told at once, and equality stays what it is without the collation.
   if (c == TCollationCase::Sensitive ? a == b : AnsiSameText(a, b)) return 0;
   if (int r = IcuCompare(a, b, c)) return r;
@@ -171,6 +243,40 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
   // follows orders only texts the collation finds equal.
   if (c == TCollationCase::Sensitive) out.append(s);
   else out += AnsiUpperCase(s);
+}
+
+bool AppendQuickCollationKey(String& out, std::string_view s) {
+  static const std::uint16_t* const table = CharacterRanks().data();
+  const std::size_t start = out.size();
+  out.reserve(start + s.size() * 2 + 2 + s.size());
+  for (std::size_t at = 0, length = 0; at < s.size(); at += length) {
+    const std::uint16_t e = EntryAt(table, s, at, length);
+    if ((e & kPlain) == 0) {
+      out.resize(start);
+      return false;
+    }
+    out += static_cast<char>((e & kRankBits) >> 8);
+    out += static_cast<char>(e & 0xFF);
+  }
+  // Ranks are never 0: the end sorts a text before those it begins. Then what the collation's
+  // keys end in too: the text in upper case (these texts hold no letters but ASCII ones).
+  out.append(2, '\0');
+  for (char ch : s) out += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  return true;
+}
+
+std::string_view CollationKeyText(std::string_view key, bool quick) {
+  // A quick key's ranks end in a pair of zeros at an even place; the collator's key in its only
+  // zero byte. The text in upper case follows either.
+  std::size_t at = 0;
+  if (quick) {
+    while (at + 1 < key.size() && (key[at] != 0 || key[at + 1] != 0)) at += 2;
+    at += 2;
+  } else {
+    at = key.find('\0');
+    at = at == std::string_view::npos ? key.size() : at + 1;
+  }
+  return key.substr(std::min(at, key.size()));
 }
 
 String CollationKey(std::string_view s, TCollationCase c) {

@@ -35,6 +35,15 @@ int CollateCompare(std::string_view a, std::string_view b, TCollationCase c);
 String CollationKey(std::string_view s, TCollationCase c);
 // CollationKey(s, c) added to the end of out.
 void AppendCollationKey(String& out, std::string_view s, TCollationCase c);
+// A cheaper key without regard to case, for texts made only of characters the collation weighs
+// one by one (ASCII and the common ideographs, but for the few it treats otherwise): their
+// ranks in the collation, two bytes each. Such keys order among themselves as
+// CollationKey(s, TCollationCase::Insensitive) does, but not with those: a quick key meets the
+// other kind by the texts of both (CollationKeyText). False (out unchanged) for any other text.
+bool AppendQuickCollationKey(String& out, std::string_view s);
+// The text a key without regard to case was made of (quick: by AppendQuickCollationKey, else
+// by CollationKey), in upper case: it compares without regard to case as the text does.
+std::string_view CollationKeyText(std::string_view key, bool quick);
 
 // The name under which the data layer registers the collation (without regard to case) with
 // its database connections, and the comparison it registers (it throws nothing).

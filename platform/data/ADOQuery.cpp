@@ -468,17 +468,16 @@ struct TADOQuery::TResultColumn {
   TValueKinds Seen;           // the kinds of value an expression column held
 };
 
-// The columns of a prepared select (after the rowid when First is 1): their declared types,
-// the base columns they show, and names made unique.
-std::vector<TADOQuery::TResultColumn> TADOQuery::DescribeColumns(sqlite3_stmt* s, int first,
+// The columns of a prepared select (before the rowid, the last column, when updatable): their
+// declared types, the base columns they show, and names made unique.
+std::vector<TADOQuery::TResultColumn> TADOQuery::DescribeColumns(sqlite3_stmt* s, bool updatable,
                                                                  const TJetTranslation& t) {
   TSqliteDb& db = Db();
-  const bool updatable = first > 0;
-  const int n = sqlite3_column_count(s) - first;
+  const int n = sqlite3_column_count(s) - (updatable ? 1 : 0);
   std::vector<TResultColumn> columns(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     TResultColumn& rc = columns[static_cast<std::size_t>(i)];
-    int c = i + first;
+    const int c = i;
     const char* decl = sqlite3_column_decltype(s, c);
     TJetColumnType type = ClassifyDeclaredType(decl ? decl : "");
     const char* table = sqlite3_column_table_name(s, c);
@@ -565,7 +564,7 @@ inline void AppendColumn(TRowAppender& row, int at, sqlite3_stmt* s, int col, TR
 // Steps through the result, one stored row per result row (up to MaxRecords), and keeps each
 // row's rowid when the result is updatable. Each value goes from the statement straight into
 // its place in the dataset's rows.
-void TADOQuery::ReadRows(sqlite3_stmt* s, int first, std::vector<TResultColumn>& columns, const String& shown) {
+void TADOQuery::ReadRows(sqlite3_stmt* s, bool updatable, std::vector<TResultColumn>& columns, const String& shown) {
   TSqliteDb& db = Db();
   const int n = static_cast<int>(columns.size());
   std::vector<int> expressions;
@@ -580,13 +579,13 @@ void TADOQuery::ReadRows(sqlite3_stmt* s, int first, std::vector<TResultColumn>&
   int count = 0;
   while ((FMaxRecords <= 0 || count < FMaxRecords) && db.Step(s, shown)) {
     row.BeginRow();
-    for (int i = 0; i < n; ++i) AppendColumn(row, i, s, i + first, readAs[static_cast<std::size_t>(i)]);
-    for (int i : expressions) NoteKind(s, i + first, columns[static_cast<std::size_t>(i)].Seen);
+    for (int i = 0; i < n; ++i) AppendColumn(row, i, s, i, readAs[static_cast<std::size_t>(i)]);
+    for (int i : expressions) NoteKind(s, i, columns[static_cast<std::size_t>(i)].Seen);
     int id = row.EndRow();
-    if (first > 0) {
+    if (updatable) {
       // Ids are handed out in order from 0 after ClearRows.
       assert(id == static_cast<int>(FRowIds.size()));
-      FRowIds.push_back(sqlite3_column_int64(s, 0));
+      FRowIds.push_back(sqlite3_column_int64(s, n));
     }
     ++count;
   }
@@ -613,13 +612,12 @@ void TADOQuery::Fetch(bool defineFields) {
   TSqliteStatement stmt = db.Prepare(updatable ? t->RowIdSql : t->Sql, jet);
   sqlite3_stmt* s = stmt.Get();
   BindParameters(s, *t, jet);
-  const int first = updatable ? 1 : 0;
 
-  std::vector<TResultColumn> columns = DescribeColumns(s, first, *t);
+  std::vector<TResultColumn> columns = DescribeColumns(s, updatable, *t);
   if (defineFields) DefineFields(columns);
   else if (FieldDefs()->Count() != static_cast<int>(columns.size()))
     throw EADOError("The statement's columns changed since the query was opened", 0, jet);
-  ReadRows(s, first, columns, jet);
+  ReadRows(s, updatable, columns, jet);
   if (defineFields) TypeExpressionFields(columns);
 
   FColumns.clear();

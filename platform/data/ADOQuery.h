@@ -169,9 +169,9 @@ private:
   // then the types of expression columns from their values.
   struct TResultColumn;
   void Fetch(bool defineFields);
-  std::vector<TResultColumn> DescribeColumns(sqlite3_stmt* stmt, int first, const TJetTranslation& t);
+  std::vector<TResultColumn> DescribeColumns(sqlite3_stmt* stmt, bool updatable, const TJetTranslation& t);
   void DefineFields(const std::vector<TResultColumn>& columns);
-  void ReadRows(sqlite3_stmt* stmt, int first, std::vector<TResultColumn>& columns, const String& shown);
+  void ReadRows(sqlite3_stmt* stmt, bool updatable, std::vector<TResultColumn>& columns, const String& shown);
   void TypeExpressionFields(const std::vector<TResultColumn>& columns);
   struct TCachedStatement {
     sqlite3_stmt* Stmt;

@@ -1440,16 +1440,19 @@ void TDataSet::SetSort(const String& value) {
 
 void TDataSet::SortIds(std::vector<int>& ids) {
   // One comparable key per row and sort field: Null first, then numbers, then text by the
-  // program's collation. Each text's collation key goes into one buffer; its first eight bytes,
-  // held as a number (high byte first, zeros after a shorter key), decide most comparisons
-  // without reaching the buffer.
+  // program's collation. Each text's key goes into one buffer: a quick key when the text has one
+  // (nearly every text does), else the collation's own. Its first eight bytes, held as a number
+  // (high byte first, zeros after a shorter key), decide most comparisons between keys of one
+  // kind without reaching the buffer; a quick key meets the other kind by the texts the keys
+  // hold (most such comparisons the collation settles by the ranks of the characters).
   struct TKey {
-    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text
+    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text with a quick key, 3 text without
     std::vector<double> Number;
     String Keys;
     std::vector<std::size_t> At, Length;
     std::vector<std::uint64_t> Head;
     bool Descending;
+    std::string_view Key(std::size_t i) const { return std::string_view(Keys).substr(At[i], Length[i]); }
   };
   std::size_t n = ids.size();
   std::vector<TKey> keys;
@@ -1461,11 +1464,14 @@ void TDataSet::SortIds(std::vector<int>& ids) {
     k.At.assign(n, 0);
     k.Length.assign(n, 0);
     k.Head.assign(n, 0);
-    k.Keys.reserve(n * 32);
+    k.Keys.reserve(n * 24);
     auto text = [&k](std::size_t i, std::string_view s) {
-      k.Class[i] = 2;
       k.At[i] = k.Keys.size();
-      AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+      k.Class[i] = 2;
+      if (!AppendQuickCollationKey(k.Keys, s)) {
+        k.Class[i] = 3;
+        AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+      }
       k.Length[i] = k.Keys.size() - k.At[i];
     };
     for (std::size_t i = 0; i < n; ++i) {
@@ -1496,21 +1502,38 @@ void TDataSet::SortIds(std::vector<int>& ids) {
         k.Head[i] = k.Head[i] << 8 | (b < k.Length[i] ? static_cast<unsigned char>(k.Keys[k.At[i] + b]) : 0u);
     keys.push_back(std::move(k));
   }
-  std::vector<std::size_t> perm(n);
-  std::iota(perm.begin(), perm.end(), 0);
-  std::stable_sort(perm.begin(), perm.end(), [&](std::size_t a, std::size_t b) {
+  auto compare = [&](std::size_t a, std::size_t b) {
     for (const TKey& k : keys) {
       int c = 0;
-      if (k.Class[a] != k.Class[b]) c = k.Class[a] < k.Class[b] ? -1 : 1;
-      else if (k.Class[a] == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
-      else if (k.Class[a] == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
-      else if (k.Class[a] == 2) c = std::string_view(k.Keys).substr(k.At[a], k.Length[a]).compare(std::string_view(k.Keys).substr(k.At[b], k.Length[b]));
+      const Byte ca = k.Class[a] == 3 ? 2 : k.Class[a], cb = k.Class[b] == 3 ? 2 : k.Class[b];
+      if (ca != cb) c = ca < cb ? -1 : 1;
+      else if (ca == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
+      else if (ca == 2 && k.Class[a] != k.Class[b])
+        c = CollateCompare(CollationKeyText(k.Key(a), k.Class[a] == 2), CollationKeyText(k.Key(b), k.Class[b] == 2),
+                           TCollationCase::Insensitive);
+      else if (ca == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
+      else if (ca == 2) c = k.Key(a).compare(k.Key(b));
       if (c != 0) return k.Descending ? c > 0 : c < 0;
     }
     return false;
+  };
+  // The items sorted carry the first key's head and kind, so that most comparisons read
+  // nothing but the two items.
+  struct TItem {
+    std::uint64_t Head;
+    std::size_t Index;
+    Byte Class;
+  };
+  std::vector<TItem> items(n);
+  for (std::size_t i = 0; i < n; ++i)
+    items[i] = {keys.empty() ? 0 : keys[0].Head[i], i, keys.empty() ? Byte(0) : keys[0].Class[i]};
+  const bool firstDescending = !keys.empty() && keys[0].Descending;
+  std::stable_sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+    if (a.Class == b.Class && a.Class >= 2 && a.Head != b.Head) return firstDescending ? a.Head > b.Head : a.Head < b.Head;
+    return compare(a.Index, b.Index);
   });
   std::vector<int> sorted(n);
-  for (std::size_t i = 0; i < n; ++i) sorted[i] = ids[perm[i]];
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = ids[items[i].Index];
   ids = std::move(sorted);
 }
 

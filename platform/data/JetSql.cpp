@@ -37,6 +37,7 @@ public:
     TJetTranslation r;
     std::size_t first = NextSig(top, 0);
     if (first == npos) Fail(FStmt, "Empty statement");
+    std::size_t from = npos;  // an updatable select's FROM
     // One walk of the top level finds its tables and notes what the checks below need: a
     // long statement is walked as few times as can be.
     TopSurvey survey;
@@ -51,19 +52,20 @@ public:
     } else {
       Rewrite(top);
       if (r.Kind == TJetStatementKind::Insert) ConvertInsertDates(top, first);
-      if (r.Kind == TJetStatementKind::Select) r.UpdatableTable = UpdatableTable(top, first, survey);
+      if (r.Kind == TJetStatementKind::Select) r.UpdatableTable = UpdatableTable(top, first, survey, from);
     }
     r.ReadsDateText = FReadsDateText;
     r.Sql.reserve(FStmt.size() + FStmt.size() / 4);
     EmitAndCollectParams(top, r);
     if (!r.UpdatableTable.empty()) {
-      // The same statement with the row id selected first: the text up to its SELECT, then the
-      // rest as the statement has it (nothing written after "select" or "rowid," is spaced
-      // differently), without walking the tree again.
+      // The same statement with the row id selected last, so that an ORDER BY by column number
+      // still counts the statement's own columns: the text up to its FROM, then the rest as the
+      // statement has it (nothing from the FROM on is spaced differently), without walking the
+      // tree again.
       String head;
-      EmitRange(top, 0, first + 1, head);
+      EmitRange(top, 0, from, head);
       r.RowIdSql.reserve(r.Sql.size() + 8);
-      r.RowIdSql.append(head).append(" rowid,").append(r.Sql, head.size(), String::npos);
+      r.RowIdSql.append(head).append(", rowid ").append(r.Sql, head.size(), String::npos);
     }
     return r;
   }
@@ -815,11 +817,12 @@ private:
 
   // ---- updatability of a select
 
-  String UpdatableTable(const Level& top, std::size_t first, const TopSurvey& survey) {
+  // The table a select reads and may write back to, and at from the top level's FROM; or "".
+  String UpdatableTable(const Level& top, std::size_t first, const TopSurvey& survey, std::size_t& from) {
     if (!At(top, first, "select")) return "";
     std::size_t i = NextSig(top, first + 1);
     if (At(top, i, "distinct")) return "";
-    std::size_t from = npos;
+    from = npos;
     for (std::size_t k = i; k != npos; k = NextSig(top, k + 1)) {
       if (At(top, k, "from")) {
         from = k;

@@ -54,7 +54,7 @@ struct TJetTranslation {
   // For "select … from T [where …] [order by …]" over one table (no join, grouping,
   // aggregate, distinct, union or derived table): T as written, else ''.
   String UpdatableTable;
-  // With an updatable table: Sql with SQLite's rowid as an extra first column, so edits can
+  // With an updatable table: Sql with SQLite's rowid as an extra last column, so edits can
   // find their row again.
   String RowIdSql;
   std::vector<String> ParamNames;  // ":name" parameters in order of appearance, without ':'

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <thread>
 
@@ -123,6 +124,49 @@ TEST(Collation, IdeographsAnywhereInTheirBlockCompareAsTheirKeysDo) {
       ASSERT_EQ(CollationSign(CollateCompare(a, b, c)), CollationSign(CollationKey(a, c).compare(CollationKey(b, c))))
           << a << " / " << b;
   }
+}
+
+TEST(Collation, RanksAgreeWithTheCollatorsKeysOnRandomTexts) {
+  // The comparison's quick way by the ranks of the first differing characters, and the quick
+  // keys, against the collator's own keys: random texts of ASCII (any printable character,
+  // either case), ideographs of the whole block and now and then a character beyond both,
+  // pairs sharing a beginning so that they differ anywhere.
+  std::mt19937 rng(109);
+  auto character = [&rng](String& s) {
+    const unsigned kind = rng() % 20;
+    if (kind < 9) AppendUtf8(s, static_cast<char32_t>(0x4E00 + rng() % 0x5200));
+    else if (kind < 19) s += static_cast<char>(0x20 + rng() % 95);
+    else AppendUtf8(s, std::array<char32_t, 4>{U'é', U'ａ', 0x3400, 0x0301}[rng() % 4]);
+  };
+  auto text = [&](unsigned most) {
+    String s;
+    for (unsigned i = 0, n = rng() % (most + 1); i < n; ++i) character(s);
+    return s;
+  };
+  int quick = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const String head = text(2), a = head + text(3), b = head + text(3);
+    for (TCollationCase c : {TCollationCase::Sensitive, TCollationCase::Insensitive})
+      ASSERT_EQ(CollationSign(CollateCompare(a, b, c)), CollationSign(CollationKey(a, c).compare(CollationKey(b, c))))
+          << a << " / " << b;
+    String ka, kb;
+    if (AppendQuickCollationKey(ka, a) && AppendQuickCollationKey(kb, b)) {
+      ++quick;
+      const String ia = CollationKey(a, TCollationCase::Insensitive), ib = CollationKey(b, TCollationCase::Insensitive);
+      ASSERT_EQ(CollationSign(ka.compare(kb)), CollationSign(ia.compare(ib))) << a << " / " << b;
+      // A quick key meets the other kind by the texts the keys hold.
+      ASSERT_EQ(CollationKeyText(ka, true), AnsiUpperCase(a));
+      ASSERT_EQ(CollationKeyText(ia, false), AnsiUpperCase(a));
+      ASSERT_EQ(CollationSign(CollateCompare(CollationKeyText(ka, true), CollationKeyText(CollationKey(b, TCollationCase::Insensitive), false),
+                                             TCollationCase::Insensitive)),
+                CollationSign(ia.compare(ib)))
+          << a << " / " << b;
+    } else {
+      EXPECT_TRUE(ka.empty() || kb.empty());
+    }
+  }
+  // Most pairs are of characters weighed one by one (the sweep is no empty one).
+  EXPECT_GT(quick, 5000);
 }
 
 TEST(Collation, ThreadsSortAtTheSameTimeAlike) {

@@ -4,6 +4,8 @@
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
 
+#include <algorithm>
+
 using Rows = std::vector<String>;
 
 class AdoWrites : public AdoFixture {
@@ -81,6 +83,46 @@ TEST_F(AdoWrites, TheRowIdIsNoFieldAndPostWithoutChangesWritesNothing) {
   users->Edit();
   users->Post();  // nothing changed: no write over the other change
   EXPECT_EQ(Scalar("select UserName from tUser where userid=1"), "renamed elsewhere");
+}
+
+// A column number in the ORDER BY of an updatable select counts the statement's own columns
+// (the row id kept for writing back is none of them), and the rows so ordered still write back
+// to their own rows. The rows go in in an order that is neither of their columns' orders.
+TEST_F(AdoWrites, ColumnNumbersInOrderByCountTheSelectedColumnsOfAnUpdatableSelect) {
+  struct Row { int Code; String Name; };
+  const std::vector<Row> data = {{20, "d"}, {40, "a"}, {10, "c"}, {30, "b"}};
+  Conn->Execute("create table ord (code LONG, name TEXT(10))");
+  for (const Row& r : data) Conn->Execute("insert into ord values (" + IntToStr(r.Code) + ", '" + r.Name + "')");
+  auto byCode = [](const Row& a, const Row& b) { return a.Code < b.Code; };
+  auto byName = [](const Row& a, const Row& b) { return a.Name < b.Name; };
+  struct Case { const char* Sql; bool (*Less)(const Row&, const Row&); bool Descending; };
+  const Case cases[] = {
+      {"select code, name from ord order by 1", byCode, false},
+      {"select name, code from ord order by 1 desc", byName, true},
+      {"select * from ord order by 2", byName, false},
+      {"select name, code from ord where code > 0 order by 2 desc, 1", byCode, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    std::vector<Row> sorted = data;
+    std::sort(sorted.begin(), sorted.end(), c.Less);
+    if (c.Descending) std::reverse(sorted.begin(), sorted.end());
+    Rows expected;
+    for (const Row& r : sorted) expected.push_back(IntToStr(r.Code) + "|" + r.Name);
+    auto q = Query(c.Sql);
+    q->Open();
+    EXPECT_EQ(q->UpdateTable(), "ord");
+    EXPECT_EQ(RowsOf(*q, "code,name"), expected);
+  }
+  // The second row by code is written back to itself.
+  auto q = Query("select code, name from ord order by 1");
+  q->Open();
+  q->Next();
+  q->Edit();
+  q->FieldByName("name")->SetAsString("x");
+  q->Post();
+  EXPECT_EQ(Select("select name from ord where code = 20"), Rows{"x"});
+  EXPECT_EQ(Select("select count(*) from ord where name = 'x'"), Rows{"1"});
 }
 
 TEST_F(AdoWrites, InsertsComeBackWithAutonumbersAndDefaults) {

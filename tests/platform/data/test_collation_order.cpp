@@ -5,6 +5,7 @@
 #include "ChineseNames.h"
 #include "RunCommand.h"
 #include "data/JetSql.h"
+#include "core/Collation.h"
 
 #include <algorithm>
 #include <random>
@@ -75,6 +76,26 @@ TEST_F(CollationOrder, TheDatasetSortPutsNamesInPinyinOrderAndBack) {
   EXPECT_EQ(RowsOf(*q, "name"), expected);
   q->SetSort(" name DESC , n");
   EXPECT_EQ(RowsOf(*q, "name"), Reversed(expected));
+}
+
+// Texts with characters the quick keys do not cover (a letter with an accent, a full-width
+// letter, a rarer ideograph, ideographs read otherwise in a word) sort among the others as the
+// collator's own keys order them; without them the quick keys give that order too.
+TEST_F(CollationOrder, TheDatasetSortOrdersAsTheCollatorsKeysWithOrWithoutUncommonCharacters) {
+  for (bool uncommon : {false, true}) {
+    SCOPED_TRACE(uncommon);
+    if (uncommon)
+      for (const char* extra : {"\xC3\x89mile", "\xEF\xBD\x9A\xE5\x85\xA8", "\xE3\x90\x80\xE5\xB1\xB1", "emile", "重庆", "沈阳", "重量"})
+        Conn->Execute(String("insert into names (name, n) values ('") + extra + "', 0)");
+    std::vector<String> expected = FirstColumn("select name from names");
+    std::stable_sort(expected.begin(), expected.end(), [](const String& a, const String& b) {
+      return CollationKey(a, TCollationCase::Insensitive) < CollationKey(b, TCollationCase::Insensitive);
+    });
+    auto q = Query("select * from names");
+    q->Open();
+    q->SetSort("name");
+    EXPECT_EQ(RowsOf(*q, "name"), expected);
+  }
 }
 
 TEST_F(CollationOrder, TheTranslationCollatesEachTermOfAnOrderButNeverInTheSchema) {

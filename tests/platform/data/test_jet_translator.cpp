@@ -164,18 +164,22 @@ TEST(JetTranslator, ReportsTheSingleTableOfAnUpdatableSelect) {
   }
 }
 
-// The row id goes right after SELECT; the rest of the statement is written as it is without it.
-TEST(JetTranslator, SelectsTheRowIdFirstInTheStatementOfAnUpdatableSelect) {
+// The row id goes last in the select list, so that column numbers in an ORDER BY still count
+// the statement's own columns; the rest of the statement is written as it is without it.
+TEST(JetTranslator, SelectsTheRowIdLastInTheStatementOfAnUpdatableSelect) {
   TFakeSchema schema;
   schema.Tables["T_Custom"] = {{"CustID", "INTEGER"}, {"CustName", "TEXT(50)"}};
   struct Case { const char* Sql; const char* Expected; const char* RowIdExpected; };
   const Case cases[] = {
-      {"select * from T_Custom", "select * from T_Custom", "select rowid, * from T_Custom"},
-      {"  SELECT\t*  from T_Custom;", "  SELECT\t*  from T_Custom;", "  SELECT rowid,\t*  from T_Custom;"},
-      {"select-CustID as n from T_Custom", "select-CustID as n from T_Custom", "select rowid,-CustID as n from T_Custom"},
+      {"select * from T_Custom", "select * from T_Custom", "select * , rowid from T_Custom"},
+      {"  SELECT\t*  from T_Custom;", "  SELECT\t*  from T_Custom;", "  SELECT\t*  , rowid from T_Custom;"},
+      {"select-CustID as n from T_Custom", "select-CustID as n from T_Custom", "select-CustID as n , rowid from T_Custom"},
       {"select top 2 CustName from T_Custom where CustName='a'",
        "select  CustName from T_Custom where CustName='a' COLLATE NOCASE limit 2",
-       "select rowid,  CustName from T_Custom where CustName='a' COLLATE NOCASE limit 2"},
+       "select  CustName , rowid from T_Custom where CustName='a' COLLATE NOCASE limit 2"},
+      {"select CustName, CustID from T_Custom order by 1 desc",
+       "select CustName, CustID from T_Custom order by 1 COLLATE CHINESE desc",
+       "select CustName, CustID , rowid from T_Custom order by 1 COLLATE CHINESE desc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Sql);
