@@ -115,6 +115,35 @@ TEST(WindowManager, AModalDialogIsTransientForTheWindowItWasShownOverAndStaysAbo
   }
 }
 
+// A sizeable form shown with an owner (PopupParent) belongs to it for the window manager: it
+// is transient for the owner and stays above it when the owner's frame is clicked; without the
+// owner it stands on its own again.
+TEST(WindowManager, AFormWithAnOwnerIsTransientForItAndStaysAboveIt) {
+  TMainWindow main;
+  ASSERT_TRUE(Managed(main.Form));
+  TForm owned(nullptr);
+  owned.SetBorderStyle(bsSizeable);
+  owned.SetCaption("属于主窗口");
+  owned.SetBounds(120, 120, 300, 200);
+  owned.SetPopupParent(main.Form);
+  owned.Show();
+  ASSERT_TRUE(Managed(&owned));
+  Settle(200);
+  EXPECT_EQ(xdesktop::Property32(XOf(&owned), "WM_TRANSIENT_FOR"), (std::vector<std::uint32_t>{XOf(main.Form)}));
+  xdesktop::RequestActivate(XOf(main.Form));
+  Settle(300);
+  auto stack = xdesktop::Stacking();
+  auto top = std::find_if(stack.rbegin(), stack.rend(), [&](XWindow w) { return w == XOf(main.Form) || w == XOf(&owned); });
+  ASSERT_NE(top, stack.rend());
+  EXPECT_EQ(*top, XOf(&owned)) << "the owner's click leaves the owned form above it";
+  owned.Hide();
+  owned.SetPopupParent(nullptr);
+  owned.Show();
+  ASSERT_TRUE(Managed(&owned));
+  Settle(200);
+  EXPECT_TRUE(xdesktop::Property32(XOf(&owned), "WM_TRANSIENT_FOR").empty()) << "without an owner it stands alone";
+}
+
 TEST(WindowManager, AFixedBorderGivesAFixedSizeAndNoMaximise) {
   struct Case {
     TFormBorderStyle Style;
