@@ -2,9 +2,7 @@
 // window manager sees every click): the page's form is owned by the designer and stays above
 // it whatever is clicked in the designer, goes with its page, and a control chosen on the
 // palette lands where it is clicked or dropped on the form, and is saved there.
-#include "XDesktop.h"
-
-#include "GuiTestUtil.h"
+#include "DesktopTestUtil.h"
 #include "TempFolder.h"
 
 #include "gui/ComCtrls.h"
@@ -30,30 +28,10 @@
 #include <regex>
 
 using namespace guitest;
+using namespace desktoptest;
 using xdesktop::XWindow;
 
 namespace {
-
-XWindow XOf(TWinControl* Form) { return xdesktop::WindowOf(WidgetOf(Form)); }
-
-// Lets the server, the manager and the program answer what was done.
-void Settle(int Ms = 150) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < Ms) {
-    Application->ProcessMessages();
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  }
-}
-
-bool Managed(TWinControl* Form) {
-  return WaitFor(
-      [&] {
-        auto list = xdesktop::Stacking();
-        return std::find(list.begin(), list.end(), XOf(Form)) != list.end();
-      },
-      10000);
-}
 
 // Where a window lies in the manager's stacking, bottom first; -1 when it is not managed.
 int StackIndex(XWindow W) {

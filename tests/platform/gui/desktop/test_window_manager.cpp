@@ -1,8 +1,6 @@
 // Windows as the window manager sees them, on a real X server: who owns a dialog, what a
 // fixed border allows, which window stays above which, the icon each window shows.
-#include "XDesktop.h"
-
-#include "GuiTestUtil.h"
+#include "DesktopTestUtil.h"
 
 #include "core/Classes.h"
 #include "core/Resources.h"
@@ -24,31 +22,10 @@
 #include <vector>
 
 using namespace guitest;
+using namespace desktoptest;
 using xdesktop::XWindow;
 
 namespace {
-
-XWindow XOf(TWinControl* Form) { return xdesktop::WindowOf(WidgetOf(Form)); }
-
-// Waits until the window manager has taken the window in (it lists the clients it manages).
-bool Managed(TWinControl* Form) {
-  return WaitFor(
-      [&] {
-        auto list = xdesktop::Stacking();
-        return std::find(list.begin(), list.end(), XOf(Form)) != list.end();
-      },
-      10000);
-}
-
-// Lets the server and the manager answer what was asked of them.
-void Settle(int Ms = 150) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < Ms) {
-    Application->ProcessMessages();
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  }
-}
 
 // A main window shown as the program shows it.
 struct TMainWindow {
