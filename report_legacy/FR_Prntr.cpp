@@ -160,8 +160,11 @@ void TfrPrinter::ShowProperties() {
 }
 
 bool TfrPrinter::SameSettings(int ASize, int AWidth, int AHeight, int ABin, int AOrientation) const {
+  // Within a tenth of a millimetre; the difference is taken in 64 bits, as sizes left by a
+  // damaged file may lie anywhere in int's range and their difference outside it.
+  auto near = [](int a, int b) { return std::abs(static_cast<long long>(a) - b) <= 1; };
   if (ASize == frCustomPaper && PaperSize == frCustomPaper)
-    return std::abs(PaperWidth - AWidth) <= 1 && std::abs(PaperHeight - AHeight) <= 1 && Orientation == AOrientation;
+    return near(PaperWidth, AWidth) && near(PaperHeight, AHeight) && Orientation == AOrientation;
   // 0xFFFF, as a page stores it, is the default bin as -1 is.
   auto bin = [](int b) { return (b & 0xFFFF) == 0xFFFF ? -1 : b; };
   return PaperSize == ASize && Orientation == AOrientation && (bin(Bin) == bin(ABin) || bin(ABin) == -1);

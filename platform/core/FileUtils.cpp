@@ -279,9 +279,11 @@ namespace {
 // Copies src over dst (both as the system takes them) through a file of our naming beside dst.
 bool CopyResolved(const String& src, const String& dst, bool FailIfExists) {
   struct stat sst, dstSt;
-  if (::stat(src.c_str(), &sst) != 0 || S_ISDIR(sst.st_mode)) return false;
+  // Only regular files: a FIFO as the source blocks the open, and one as the target (or a
+  // device) would be replaced by a plain file.
+  if (::stat(src.c_str(), &sst) != 0 || !S_ISREG(sst.st_mode)) return false;
   if (::stat(dst.c_str(), &dstSt) == 0) {
-    if (FailIfExists || S_ISDIR(dstSt.st_mode)) return false;
+    if (FailIfExists || !S_ISREG(dstSt.st_mode)) return false;
     if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) return false;  // onto itself
   }
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);

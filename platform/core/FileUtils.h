@@ -64,7 +64,8 @@ Int64 FileSize(const String& FileName);  // -1 when missing
 bool ReadFileToString(const String& FileName, String& Data);
 // Replaces a file's content so that a crash leaves either the old or the new content: the data
 // goes to a new file beside it, is flushed to disk and renamed over the old one (a symbolic link
-// is followed; an existing file's permissions are kept). Raises EFCreateError on failure.
+// is followed; an existing file's permissions are kept). A target that is not a regular file
+// (a folder, a FIFO, a device) is refused. Raises EFCreateError on failure.
 void WriteFileAtomic(const String& FileName, const String& Data);
 
 // Files written beside a target and renamed over it (working files) are named a stem, ".tmp",

@@ -314,6 +314,10 @@ TBufferedFileStream::TBufferedFileStream(const String& AFileName, int BufferSize
     FExisted = ::stat(FTarget.c_str(), &st) == 0;
   }
   if (FExisted && S_ISDIR(st.st_mode)) Fail(EISDIR);
+  // A FIFO, a device or a socket is no content to replace: renaming a file over it would turn
+  // it into a plain file (a device under /dev gone), and writing into it may block forever.
+  if (FExisted && !S_ISREG(st.st_mode))
+    throw EFCreateError("Cannot create file \"" + FFileName + "\". Not a regular file");
   // A file marked read-only (no write permission for anyone) or one the user may not write is
   // refused, though its folder would take the new one; the mark binds the superuser too.
   if (FExisted && (st.st_mode & 0222) == 0) Fail(EACCES);

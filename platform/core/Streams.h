@@ -156,9 +156,10 @@ private:
 // its place by Commit, so the file holds either its old content or the whole new one. Freed
 // without Commit (a failed export), the temporary file is removed and the old file is left
 // as it was. The rules are WriteFileAtomic's: a symbolic link is followed, an existing file's
-// permissions are kept, the data and the rename are flushed to disk. A folder, a file that
-// cannot be written or a folder that takes no new file raise EFCreateError
-// 'Cannot create file "<name>". <reason>' before anything is written; so do write failures.
+// permissions are kept, the data and the rename are flushed to disk. A folder, anything else
+// that is not a regular file (a FIFO, a device), a file that cannot be written or a folder that
+// takes no new file raise EFCreateError 'Cannot create file "<name>". <reason>' before anything
+// is written; so do write failures.
 class TBufferedFileStream : public TStream {
   KELM_CLASS(TBufferedFileStream, TStream)
 public:

@@ -701,9 +701,16 @@ void TCustomComboBox::WMLButtonDown(TMessage& M) {
   else if (reopen) ShowDropDown(true);
 }
 
+// The whole text selected back from its end, the caret at its start: the field shows the start
+// of a text longer than it ("Tahoma", not "homa").
+static void SelectAllFromStart(QLineEdit* Edit) {
+  const int units = static_cast<int>(Edit->text().size());
+  Edit->setSelection(units, -units);
+}
+
 void TCustomComboBox::WMSetFocus(TMessage& M) {
   TWinControl::DefaultHandler(M);
-  if (FEdit) FEdit->selectAll();
+  if (FEdit) SelectAllFromStart(FEdit);
   Invalidate();
   Notify(CBN_SETFOCUS);
 }
@@ -773,7 +780,8 @@ String TCustomComboBox::EditText() const {
 void TCustomComboBox::SetEditText(const String& S) {
   if (!FEdit) return;
   FEdit->setText(ToQString(InCase(S, FCharCase)));
-  if (GetFocus() == Handle()) FEdit->selectAll();
+  if (GetFocus() == Handle()) SelectAllFromStart(FEdit);
+  else FEdit->setCursorPosition(0);
   Invalidate();
 }
 
@@ -866,7 +874,7 @@ void TCustomComboBox::ChooseFromList(int Index) {
   }
   bool changed = before == -2 || Index != before || (FEdit && EditText() != FList->Items()->Strings(Index));
   SelectIndex(Index, false);
-  if (FEdit && GetFocus() == Handle()) FEdit->selectAll();
+  if (FEdit && GetFocus() == Handle()) SelectAllFromStart(FEdit);
   if (changed) Notify(CBN_SELCHANGE);
   if (FDropped) CloseDropDown(true);
 }

@@ -65,8 +65,14 @@ void TCustomEdit::CreateParams(TCreateParams& P) {
   P.Style |= ES_AUTOVSCROLL;
   if (!IsMultiLine() || !FWordWrap) P.Style |= ES_AUTOHSCROLL;
   if (FMultiLine) P.Style |= ES_MULTILINE;
-  if (FAlignment == taRightJustify) P.Style |= ES_RIGHT;
-  else if (FAlignment == taCenter) P.Style |= ES_CENTER;
+  // Read right to left (BiDiMode bdRightToLeft), a line starts at the right: left and right
+  // justification trade places. The layer takes the reading order whatever the system
+  // locale, so a figure box marked so stands its figure at the right.
+  TAlignment align = FAlignment;
+  if (BiDiMode() == bdRightToLeft && align != taCenter)
+    align = align == taLeftJustify ? taRightJustify : taLeftJustify;
+  if (align == taRightJustify) P.Style |= ES_RIGHT;
+  else if (align == taCenter) P.Style |= ES_CENTER;
   if (FReadOnly) P.Style |= ES_READONLY;
   if (FPasswordChar != 0) P.Style |= ES_PASSWORD;
   if (FCharCase == ecUpperCase) P.Style |= ES_UPPERCASE;
@@ -704,6 +710,7 @@ void TCustomEdit::Dispatch(TMessage& M) {
       if (AutoSize()) AdjustSize();
       return;
     case CM_CTL3DCHANGED:
+    case CM_BIDIMODECHANGED:
       TWinControl::Dispatch(M);
       RecreateForStyle();
       if (AutoSize()) AdjustSize();

@@ -397,6 +397,7 @@ void TCustomForm::SetPopupParent(TCustomForm* v) {
   if (FPopupParent) FPopupParent->RemoveFreeNotification(this);
   FPopupParent = v;
   if (v) v->FreeNotification(this);
+  ApplyWindowFlags();
   if (Showing() && !FFormState.Contains(fsModal)) SetWindowOwner(v);
 }
 
@@ -433,9 +434,12 @@ void TCustomForm::ApplyWindowFlags() {
     case bsSizeToolWin: f = Qt::Tool; break;
     default: break;
   }
-  // A modal form is a dialog to the window manager whatever its border: a window it keeps
-  // above the one the form was shown over.
-  if (FFormState.Contains(fsModal) && (f & Qt::WindowType_Mask) == Qt::Window) f = (f & ~Qt::WindowType_Mask) | Qt::Dialog;
+  // A modal form, or one with an owner (PopupParent), is a dialog to the window manager
+  // whatever its border: a window it keeps above the one the form was shown over or belongs
+  // to. The toolkit tells the manager a window's owner (WM_TRANSIENT_FOR) only for dialogs
+  // and tool windows: a plain window with an owner would go behind it at the owner's next click.
+  if ((FFormState.Contains(fsModal) || FPopupParent) && (f & Qt::WindowType_Mask) == Qt::Window)
+    f = (f & ~Qt::WindowType_Mask) | Qt::Dialog;
   if (FBorderStyle != bsNone) {
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (FBorderIcons.Contains(biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -1169,6 +1169,21 @@ bool IsBreakingChar(QChar c) {
 
 bool IsBlank(QChar c) { return c == ' ' || c == '\t'; }
 
+// Where text runs on without a blank, a line neither begins with closing punctuation or a
+// separator (the ":" of "例如:1,3" stays with 例如) nor ends with an opening bracket.
+bool MayNotBeginLine(QChar c) {
+  static const QString set = QStringLiteral("!),.:;?]}%、。，．：；？！）］｝」』】〕〉》’”");
+  return set.contains(c);
+}
+bool MayNotEndLine(QChar c) {
+  static const QString set = QStringLiteral("([{（［｛「『【〔〈《‘“");
+  return set.contains(c);
+}
+// Whether a line may end before s[i] where no blank stands between s[i - 1] and s[i].
+bool MayBreakBefore(const QString& s, qsizetype i) {
+  return i > 0 && i < s.size() && !MayNotBeginLine(s[i]) && !MayNotEndLine(s[i - 1]);
+}
+
 class TTextLayout {
 public:
   TTextLayout(HDC dc, UINT format, const DRAWTEXTPARAMS* params)
@@ -1242,7 +1257,7 @@ public:
         }
         qsizetype tokEnd = i + 1;
         if (IsBreakingChar(s[i])) {
-          if (i > start) breakEnd = breakNext = i;
+          if (i > start && MayBreakBefore(s, i)) breakEnd = breakNext = i;
         } else {
           while (tokEnd < n && !IsBlank(s[tokEnd]) && !IsBreakingChar(s[tokEnd])) ++tokEnd;
         }
@@ -1263,7 +1278,7 @@ public:
           break;
         }
         i = tokEnd;
-        if (IsBreakingChar(s[tokEnd - 1])) breakEnd = breakNext = tokEnd;
+        if (IsBreakingChar(s[tokEnd - 1]) && (tokEnd == n || MayBreakBefore(s, tokEnd))) breakEnd = breakNext = tokEnd;
       }
       if (!broke) end = next = n;
       TTextLine line;

@@ -700,7 +700,8 @@ bool HandleWheel(QWidget* w, QWheelEvent* e) {
   gui_glue::SetTrackedCursorPos({gp.x(), gp.y()});
   SyncModifiers(e->modifiers());
   HWND h = GetFocus();
-  if (!h) h = ctl->Handle();
+  TWinControl* focused = h ? FindControl(h) : nullptr;
+  if (!h || (focused && gui_glue::WheelTarget(ctl, focused) == ctl)) h = ctl->Handle();
   TWinControl* target = FindControl(h);
   bool native = target == ctl && gui_glue::TAccess::Widget(ctl) != w;
   TMsg msg;

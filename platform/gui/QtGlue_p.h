@@ -115,6 +115,13 @@ void SetKeyDown(int VirtKey, bool Down);
 // The windows made by AllocateHWnd that still exist, oldest first.
 std::vector<HWND> MessageWindows();
 
+// ---- the wheel (WinControl.cpp)
+// Who sees a wheel turned over the control Over while Focused has the focus: the focused
+// control when it lies in the form that holds Over (the innermost one: a docked tool window
+// is a form of its own) or when Over lies in no form (a drop-down list); otherwise Over, so
+// that a tool window scrolls under the mouse without first taking the focus.
+TWinControl* WheelTarget(TWinControl* Over, TWinControl* Focused);
+
 // ---- application (Application.cpp)
 // Components released while a message was handled are freed after it.
 void DeferDelete(TComponent* Component);

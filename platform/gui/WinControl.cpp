@@ -492,13 +492,23 @@ bool TWinControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   return handled;
 }
 
+TWinControl* gui_glue::WheelTarget(TWinControl* Over, TWinControl* Focused) {
+  if (!Over || !Focused) return Focused ? Focused : Over;
+  TControl* c = Over;
+  while (c && !KindCast<TCustomForm>(c)) c = c->Parent();
+  auto* form = static_cast<TCustomForm*>(c);
+  if (!form || form == Focused || form->ContainsControl(Focused)) return Focused;
+  return Over;
+}
+
 void TWinControl::WMMouseWheel(TMessage& M) {
-  // The focused control of the form sees the wheel first, then its parents.
+  // The focused control of the form sees the wheel first, then its parents; a form docked
+  // in it that holds no focus takes the wheel where the mouse is (gui_glue::WheelTarget).
   TShiftState shift = KeysToShiftState(LoWord(M.WParam));
   WPARAM wp = (M.WParam & 0xFFFF0000u) | static_cast<WPARAM>(shift.Bits() & 0xFF);
   TWinControl* target = this;
   if (TCustomForm* form = GetParentForm(this)) {
-    if (form->FFocusedControl) target = form->FFocusedControl;
+    if (form->FFocusedControl) target = gui_glue::WheelTarget(this, form->FFocusedControl);
   }
   M.Result = target->Perform(CM_MOUSEWHEEL, wp, M.LParam);
   if (M.Result == 0) DefaultHandler(M);

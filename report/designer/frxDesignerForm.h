@@ -311,6 +311,9 @@ public:
   // A registered object: a non-visual one is made at once, any other arms the workspace; a
   // category offers its objects in a menu.
   void ObjectsButtonClick(TObject* Sender);
+  // An object button pressed and released over the page (dragged from the palette): the
+  // object is armed and put where the button was let go, as a click there would put it.
+  void ObjectsButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   // Creates the armed object in the rectangle the workspace reports.
   void InsertPendingObject(TObject* Sender);
   void InsertBandBClick(TObject* Sender);

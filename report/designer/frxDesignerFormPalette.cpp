@@ -121,7 +121,9 @@ void TfrxDesignerForm::BuildPalette() {
       bool category = item.ObjectClass == nullptr;
       if (pass == 0 && (category || !item.Category.empty())) continue;
       if (pass == 1 && (!category || !FirstClassOf(item.Category))) continue;
-      FPaletteButtons.push_back(addButton(item.ImageIndex, i, EntryHint(item), click));
+      TToolButton* b = addButton(item.ImageIndex, i, EntryHint(item), click);
+      if (!category) b->OnMouseUp = MakeEvent(this, &TfrxDesignerForm::ObjectsButtonMouseUp);
+      FPaletteButtons.push_back(b);
     }
 }
 
@@ -265,6 +267,23 @@ void TfrxDesignerForm::ObjectsButtonClick(TObject* Sender) {
   ApplyPaletteTool();
   if (auto* b = dynamic_cast<TToolButton*>(Sender)) b->SetDown(true);
   FWorkspace->StartInsertion(item.ObjectClass, item.VariantFlags, w, h);
+}
+
+void TfrxDesignerForm::ObjectsButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+  auto* b = dynamic_cast<TToolButton*>(Sender);
+  if (!b || Button != mbLeft || !Page() || PtInRect(b->ClientRect(), {X, Y})) return;
+  // Only a release over the page: the workspace or, on a dialog page, a control of the form
+  // (whose mouse input goes to the workspace all the same).
+  TPoint screen = b->ClientToScreen({X, Y});
+  TControl* target = FWorkspace->Showing() ? FindDragTarget(screen, true) : nullptr;
+  TWinControl* holder = FDesignedDialogForm ? static_cast<TWinControl*>(FDesignedDialogForm) : FWorkspace;
+  if (!target || !(target == holder || holder->ContainsControl(target))) return;
+  ObjectsButtonClick(Sender);
+  if (!FWorkspace->Insertion().ComponentClass) return;  // made at once (a non-visual component)
+  const LPARAM at = PointToLParam(FWorkspace->ScreenToClient(screen));
+  FWorkspace->Perform(WM_MOUSEMOVE, 0, at);
+  FWorkspace->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  FWorkspace->Perform(WM_LBUTTONUP, 0, at);
 }
 
 void TfrxDesignerForm::InsertPendingObject(TObject*) {

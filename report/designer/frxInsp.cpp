@@ -584,7 +584,7 @@ void TfrxObjectInspector::PlaceEditor() {
     Edit1->SetText(ed->ValueText());
     Edit1->SetModified(false);
     Edit1->SetBounds(FNameColumnWidth + 2, top + 1, width, FRowHeight - 2);
-    Edit1->SelectAll();
+    SelectValueText();
     TControlScrollBar* bar = Box->VertScrollBar();
     int bottom = top + FRowHeight;
     if (bottom > bar->Position() + Box->ClientHeight())
@@ -593,6 +593,12 @@ void TfrxObjectInspector::PlaceEditor() {
       bar->SetPosition(top);
   }
   PB->Invalidate();
+}
+
+// The whole value selected, as typing replaces it, with the caret at its start: the box shows
+// the start of a value longer than it ("(not assigned)", not "t assigned)").
+void TfrxObjectInspector::SelectValueText() {
+  Edit1->Perform(EM_SETSEL, static_cast<WPARAM>(Length(Edit1->Text())), 0);
 }
 
 // ---------------------------------------------------------------- writing values
@@ -909,7 +915,11 @@ void TfrxObjectInspector::GridMouseDown(TObject*, TMouseButton Button, TShiftSta
     return;
   }
   SelectRow(row);
-  if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+  if (Edit1->Visible() && Edit1->CanFocus()) {
+    // Focused by the grid, the box selects its whole text from the end: shown from the start.
+    Edit1->SetFocus();
+    SelectValueText();
+  }
   FLastPressTick = GetTickCount();
   int level = RowLevel(row);
   TfrxPropertyItem* item = RowItem(row);
@@ -990,7 +1000,7 @@ void TfrxObjectInspector::EditKeyDown(TObject*, Word& Key, TShiftState) {
       // Drops the typing: the row's value as it stands comes back.
       if (Edit1->Modified() && RowEditor(FRowIndex)) {
         Edit1->SetText(RowEditor(FRowIndex)->ValueText());
-        Edit1->SelectAll();
+        SelectValueText();
       }
       Edit1->SetModified(false);
       break;
@@ -1017,7 +1027,7 @@ void TfrxObjectInspector::EditKeyDown(TObject*, Word& Key, TShiftState) {
       else if (Edit1->Modified())
         CommitValueText(FRowIndex, Edit1->Text());
       Edit1->SetModified(false);
-      Edit1->SelectAll();
+      SelectValueText();
       Key = 0;
       break;
     }
@@ -1111,7 +1121,7 @@ void TfrxObjectInspector::PopupListClick(TObject*) {
   popup->Hide();
   popup->Release();
   if (Edit1->CanFocus()) Edit1->SetFocus();
-  Edit1->SelectAll();
+  SelectValueText();
   CommitValueText(FRowIndex, text);
 }
 
@@ -1125,7 +1135,10 @@ void TfrxObjectInspector::ObjectsCBChange(TObject*) {
   FSelection->clear();
   FSelection->push_back(o);
   InspectSelection(FSelection);
-  if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+  if (Edit1->Visible() && Edit1->CanFocus()) {
+    Edit1->SetFocus();
+    SelectValueText();
+  }
   OnObjectChosen(this);
 }
 

@@ -122,6 +122,7 @@ private:
   // The rows and the sizes of the controls that carry them, the editor left where it is.
   void LayoutRows();
   void PlaceEditor();
+  void SelectValueText();
   void NotifyModified();
   void RunEditor();
   void PaintGrid(TObject* Sender);

@@ -222,6 +222,25 @@ TEST_F(CustomerTest, TheDialogOrdersItsTabStopsByPosition) {
   EXPECT_LT(d->PageControl1->TabOrder(), d->btnPost->TabOrder());
 }
 
+// The registered capital is read right to left: its figure stands at the right of its box,
+// beside "元（人民币）", while the code box beside it starts at the left.
+TEST_F(CustomerTest, TheRegisteredCapitalStandsAtTheRightOfItsBox) {
+  OpenList();
+  WithDialog(Frm_Main->AddCust, [&](TFrm_AddCust* d) {
+    d->edtZZmoney->SetText("5000");
+    d->edtCustCode->SetText("5000");
+    Application->ProcessMessages();
+    TRect money, code;
+    d->edtZZmoney->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&money));
+    d->edtCustCode->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&code));
+    int last = GetXLParam(d->edtZZmoney->Perform(EM_POSFROMCHAR, 3));
+    int first = GetXLParam(d->edtZZmoney->Perform(EM_POSFROMCHAR, 0));
+    EXPECT_GT(first, money.Left + money.Width() / 2) << "the figure lies in the right half";
+    EXPECT_NEAR(last + (last - first) / 3, money.Right, 3) << "its last digit ends at the right edge";
+    EXPECT_EQ(GetXLParam(d->edtCustCode->Perform(EM_POSFROMCHAR, 0)), code.Left);
+  });
+}
+
 TEST_F(CustomerTest, TwoCustomersAddedInOneShowingKeepTheirOwnContactsAndTheOperator) {
   OpenList();
   WithDialog(Frm_Main->AddCust, [&](TFrm_AddCust* d) {

@@ -14,6 +14,8 @@
 #include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GraphicsObjects.h"
+#include "gui/Canvas.h"
+#include "gui/Pictures.h"
 #include "gui/ListCtrls.h"
 #include "gui/StdCtrls.h"
 #include "gui/Clipbrd.h"
@@ -520,6 +522,37 @@ TEST_F(InspectorTest, TheDialogButtonRunsTheEditorAndShowsTheNewValue) {
   EXPECT_EQ(Memo->Frame()->Typ(), (TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom}));
   EXPECT_EQ(Modified, 1);
   EXPECT_EQ(Insp->RowIndex(), frame);
+}
+
+// A value longer than its box (measured apart, in the box's font) shows its start when the row
+// is picked: all of it selected, the caret and the view at its start.
+TEST_F(InspectorTest, AValueLongerThanItsBoxShowsItsStart) {
+  Insp->SetWidth(150);
+  Application->ProcessMessages();
+  Memo->SetName("ATextWithALongName");
+  Inspect({Memo});
+  TEdit* e = Insp->Edit1;
+  TBitmap measure;
+  int checked = 0;
+  for (const char* name : {"Frame", "Font", "Name"}) {
+    SCOPED_TRACE(name);
+    int row = RowOf(name);
+    ASSERT_GE(row, 0);
+    ClickName(row);
+    measure.Canvas()->Font()->Assign(e->Font());
+    const String text = e->Text();
+    TRect fr;
+    e->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+    if (measure.Canvas()->TextWidth(text) <= fr.Width()) continue;  // fits: nothing to show
+    ++checked;
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), Length(text));
+    EXPECT_EQ(e->CaretPos(), 0);
+    EXPECT_EQ(GetXLParam(e->Perform(EM_POSFROMCHAR, 0)), fr.Left) << "the first character in view";
+    QDir().mkpath("screens");
+    WidgetOf(Insp)->grab().toImage().save(QString("screens/inspector_long_value_%1.png").arg(name));
+  }
+  EXPECT_GE(checked, 2) << "the box is narrower than most of these values";
 }
 
 TEST_F(InspectorTest, APendingTextIsCommittedWhenTheDesignerReselectsTheRow) {

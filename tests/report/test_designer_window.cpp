@@ -23,6 +23,9 @@
 #include "report/designer/frxStdWizard.h"
 #include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include "report/model/frxDCtrl.h"
 #include "report/designtime/frxDsgnIntf.h"
 #include "report/designtime/frxPropertyEditor.h"
@@ -678,6 +681,54 @@ TEST_F(DesignerWindowTest, ANewDialogPageIsDesignedAsAFormWithItsControls) {
   EXPECT_TRUE(found) << "the tab order in the surface's menu";
   EXPECT_TRUE(order.Done());
   EXPECT_EQ(listed, (std::vector<String>{"Button1: Button", "Edit1: Edit"}));
+}
+
+// The font box shows the start of the font's name: on a dialog page the page's Tahoma, whole,
+// the caret at its start; a name longer than the box keeps its start in view.
+TEST_F(DesignerWindowTest, TheFontBoxShowsTheStartOfTheFontsName) {
+  AddPage("Page1");
+  Open();
+  W->NewDialogCmd->Execute();
+  Application->ProcessMessages();
+  ASSERT_NE(W->DesignedDialogForm(), nullptr);
+  auto* line = WidgetOf(W->FontNameCB)->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(W->FontNameCB->Text(), "Tahoma");
+  EXPECT_GT(line->width(), line->fontMetrics().horizontalAdvance("Tahoma") + 4) << "the box holds the name whole";
+  QDir().mkpath("screens");
+  WidgetOf(W->TextTB1)->grab().toImage().save("screens/designer_font_box_dialog_page.png");
+  const String longName = "Microsoft Sans Serif Condensed Long Name";
+  W->FontNameCB->SetText(longName);
+  EXPECT_EQ(line->cursorPosition(), 0);
+  EXPECT_LT(line->width(), line->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+  QImage shot = WidgetOf(W->FontNameCB)->grab().toImage();
+  shot.save("screens/designer_font_box_long_name.png");
+}
+
+// The wheel over the docked inspector scrolls it by a row while the focus is on the page: the
+// inspector need not take the focus first.
+TEST_F(DesignerWindowTest, TheWheelOverTheInspectorScrollsItWithoutTheFocus) {
+  auto* page = AddPage("Page1");
+  auto* band = Add<TfrxMasterData>(page, "MasterData1", 0, 40, 700, 60);
+  Add<TfrxMemoView>(band, "Memo1", 10, 0, 200, 20);
+  Open();
+  W->SetBounds(0, 0, 1000, 500);
+  Application->ProcessMessages();
+  TfrxObjectInspector* insp = W->InspectorForm();
+  ASSERT_GT(insp->RowCount() * insp->RowHeight(), insp->Box->ClientHeight()) << "more rows than the box shows";
+  W->ScrollBox->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(insp->ContainsControl(FindControl(GetFocus())));
+  const int before = insp->Box->VertScrollBar()->Position();
+  const int pageBefore = W->ScrollBox->VertScrollBar()->Position();
+  TPoint s = insp->PB->ClientToScreen({40, 40});
+  QWheelEvent wheel(QPointF(40, 40), QPointF(s.X, s.Y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(WidgetOf(insp->InnerPanel), &wheel);
+  Application->ProcessMessages();
+  EXPECT_EQ(insp->Box->VertScrollBar()->Position(), before + insp->RowHeight()) << "one row down";
+  EXPECT_EQ(W->ScrollBox->VertScrollBar()->Position(), pageBefore) << "the page stays";
+  EXPECT_FALSE(insp->ContainsControl(FindControl(GetFocus()))) << "the focus stays on the page";
 }
 
 // The report wizard is modal over the designer: while it is up the designer's close box does

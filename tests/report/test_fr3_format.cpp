@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +154,27 @@ TEST(Fr3Format, TheSavedTextIsTheElementTreesTextByteForByte) {
     const String again = SaveText(*back, c.SaveDefaultValues);
     EXPECT_TRUE(again == saved) << AroundFirstDifference(saved, again);
   }
+}
+
+// A report saved onto a FIFO (or anything else that is no regular file) is refused with the
+// name in the message; the FIFO stays a FIFO and nothing is left beside it.
+TEST(Fr3Format, ASaveOntoAFifoIsRefusedAndLeavesItAFifo) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "report.fr3").c_str(), 0666), 0);
+  TfrxReport r(nullptr);
+  String message;
+  try {
+    r.SaveToFile(dir / "report.fr3");
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, "Cannot create file \"" + dir / "report.fr3" + "\". Not a regular file");
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "report.fr3").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) entries += e.exists() ? 1 : 0;
+  EXPECT_EQ(entries, 1);
 }
 
 TEST(Fr3Format, ANewReportIsOneElementWithItsStatedOptionsAndThreeEmptyCollections) {

@@ -14,6 +14,9 @@
 #include "gui/ComCtrls.h"
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
+#include "gui/GdiText.h"
+#include "gui/Canvas.h"
+#include "gui/Pictures.h"
 #include "gui/ExtCtrls.h"
 #include "gui/ImgList.h"
 #include "gui/ListCtrls.h"
@@ -343,6 +346,16 @@ TEST_F(ReportWindowTextsTest, ThePrintDialogSaysWhatEachControlDoes) {
         {d->CancelB, "取消"},
     };
     for (const TCase& c : cases) EXPECT_EQ(c.Control->Caption(), c.Caption) << c.Control->Name();
+    {
+      // The page-numbers hint, wrapped as a reader wraps it (":1,3,5-12)" stays with 例如),
+      // still fits the label's two lines.
+      TBitmap measure;
+      measure.Canvas()->Font()->Assign(d->DescrL->Font());
+      TRect r = Rect(0, 0, d->DescrL->Width(), 0);
+      DrawText(measure.Canvas()->Handle(), d->DescrL->Caption(), -1, &r, DT_CALCRECT | DT_WORDBREAK);
+      EXPECT_LE(r.Height(), d->DescrL->Height());
+      EXPECT_EQ(r.Height(), 2 * measure.Canvas()->TextHeight("如"));
+    }
     EXPECT_EQ(d->PrintPagesCB->Items()->CommaText(), "全部页,奇数页,偶数页");
     EXPECT_EQ(Joined(Unresolved(d)), "");
     Application->ProcessMessages();

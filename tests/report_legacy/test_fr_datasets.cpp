@@ -9,6 +9,9 @@
 #include "data/MemDataSet.h"
 #include "gui/DataModule.h"
 
+#include <limits>
+#include <string>
+
 namespace {
 
 using frtest::TEngineTest;
@@ -263,6 +266,22 @@ TEST_F(FrPrinter, TheVirtualPrinterKnowsItsPapersAndPageGeometry) {
   EXPECT_TRUE(prn->SameSettings(256, 2101, 2969, 7, 0));
   EXPECT_FALSE(prn->SameSettings(256, 2102, 2970, 3, 0));
   EXPECT_FALSE(prn->SameSettings(256, 2100, 2970, 3, 1));
+  // Sizes from a damaged file anywhere in int's range: only neighbours are the same paper.
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  struct Extreme {
+    int kept, asked;
+    bool same;
+  } extremes[] = {{lo, hi, false}, {hi, lo, false}, {lo, 0, false}, {0, lo, false},
+                  {lo, lo + 1, true}, {hi, hi - 1, true}, {hi - 2, hi, false}, {lo, 1, false}};
+  for (const Extreme& e : extremes) {
+    SCOPED_TRACE(std::to_string(e.kept) + " against " + std::to_string(e.asked));
+    prn->PaperWidth = e.kept;
+    prn->PaperHeight = 2970;
+    EXPECT_EQ(prn->SameSettings(256, e.asked, 2970, 3, 0), e.same);
+    prn->PaperWidth = 2100;
+    prn->PaperHeight = e.kept;
+    EXPECT_EQ(prn->SameSettings(256, 2100, e.asked, 3, 0), e.same);
+  }
   prn->SetPaper(11, 0, 0, 2, 0);
   EXPECT_TRUE(prn->SameSettings(11, 0, 0, -1, 0));
   EXPECT_FALSE(prn->SameSettings(11, 0, 0, 4, 0));

@@ -131,6 +131,37 @@ TEST(Files, CopyFile) {
   EXPECT_EQ(entries, 2);
 }
 
+// A FIFO is no file's content: a save onto it, directly or through a link, is refused with the
+// name in the message, before anything opens it (which would block without a reader), and the
+// FIFO stays a FIFO. A copy neither replaces one nor reads from one.
+TEST(Files, WritesAndCopiesRefuseAFifo) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.fr3").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink((dir / "pipe.fr3").c_str(), (dir / "link.fr3").c_str()), 0);
+  dir.Write("src.fr3", "content");
+  for (const char* name : {"pipe.fr3", "link.fr3"}) {
+    SCOPED_TRACE(name);
+    String message;
+    try {
+      WriteFileAtomic(dir / name, "<TfrxReport/>");
+    } catch (const EFCreateError& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, "Cannot create file \"" + dir / name + "\". Not a regular file");
+    EXPECT_FALSE(CopyFile(dir / "src.fr3", dir / name, false));
+  }
+  EXPECT_FALSE(CopyFile(dir / "pipe.fr3", dir / "copy.fr3", false));
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "pipe.fr3").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat((dir / "link.fr3").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::vector<String> left;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<String>{"link.fr3", "pipe.fr3", "src.fr3"})) << "no working file left beside them";
+}
+
 TEST(Files, RenameFileRefusesAnExistingTarget) {
   TempFolder dir;
   dir.Write("a.txt", "a");

@@ -381,6 +381,31 @@ TEST_F(CanvasText, CalcRectMeasuresLinesAndBreaksBetweenWords) {
   EXPECT_LE(edit.Right, 30);
 }
 
+// Where no blank parts them, a line begins with no closing punctuation or separator and ends
+// with no opening bracket: the break moves back to the character before (a reader's wrap).
+TEST_F(CanvasText, WrappedLinesNeitherBeginWithClosingPunctuationNorEndWithAnOpening) {
+  struct Row {
+    const char* Text;
+    const char* Room;  // the rectangle is as wide as this, and a pixel more
+    std::vector<String> Lines;
+  };
+  const Row rows[] = {
+      {"分隔(例如:1,3,5-12)", "分隔(例如", {"分隔(例", "如:1,3,5-12)"}},
+      {"分隔(例如", "分隔(", {"分隔", "(例如"}},
+      {"合同。管理", "合同", {"合", "同。", "管理"}},
+      {"合同「管理」", "合同「", {"合同", "「管", "理」"}},
+      {"合同管理", "合同", {"合同", "管理"}},  // no punctuation: as before
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Text);
+    TRect calc = Calc(r.Text, Width(r.Room) + 1, DT_WORDBREAK);
+    int widest = 0;
+    for (const String& line : r.Lines) widest = std::max(widest, Width(line));
+    EXPECT_EQ(calc.Height(), static_cast<int>(r.Lines.size()) * LineHeight());
+    EXPECT_EQ(calc.Right, widest);
+  }
+}
+
 TEST_F(CanvasText, PrefixesTabsAndMargins) {
   EXPECT_EQ(Calc("&Save", 1000, DT_SINGLELINE).Right, Width("Save"));
   EXPECT_EQ(Calc("&Save", 1000, DT_SINGLELINE | DT_NOPREFIX).Right, Width("&Save"));

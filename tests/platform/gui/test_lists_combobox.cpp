@@ -11,6 +11,8 @@
 #include "gui/ListCtrls.h"
 #include "core/SysUtils.h"
 
+#include <QtWidgets/QLineEdit>
+
 using namespace guitest;
 using namespace stdtest;
 using namespace liststest;
@@ -86,6 +88,25 @@ TEST_F(ComboBoxFixture, ItemsAndSelectionAreTheCbMessagesOverTheList) {
 }
 
 // A combo box hands a batch to its list in one message, each item with its object in place.
+// A text longer than the field shows its start: set while the box has no focus, the caret
+// stands at the start; taking the focus, or set while focused, the whole text is selected with
+// the caret at its start, so the field does not scroll to the end.
+TEST_F(ComboBoxFixture, AFieldShowsTheStartOfATextLongerThanIt) {
+  auto* line = WidgetOf(Combo)->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  const String text = "A name much longer than the field of this combo box";
+  ASSERT_LT(line->width(), line->fontMetrics().horizontalAdvance(QString::fromStdString(text)));
+  Combo->SetText(text);
+  EXPECT_EQ(line->cursorPosition(), 0);
+  Focus();
+  EXPECT_EQ(line->cursorPosition(), 0);
+  EXPECT_EQ(line->selectedText().toStdString(), text);
+  Combo->SetText("Another long text that the narrow field cannot hold");
+  EXPECT_EQ(line->cursorPosition(), 0);
+  EXPECT_EQ(line->selectionStart(), 0);
+  EXPECT_EQ(line->selectedText().size(), line->text().size());
+}
+
 TEST_F(ComboBoxFixture, ABatchOfItemsIsOneMessage) {
   TMsgLog log;
   log.Attach(Combo, {CB_ADDSTRING, CB_ADDSTRINGS, CB_SETITEMDATA});

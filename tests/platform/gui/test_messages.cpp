@@ -293,6 +293,52 @@ TEST_F(KeyFixture, WheelGoesToTheFocusedControlThenItsParents) {
   EXPECT_EQ(seen, (std::vector<std::string>{"A -120", "form -120"}));
 }
 
+// A form docked in the window (a tool window) is a form of its own: turned over it while the
+// focus is in the window around it, the wheel reaches the control under the mouse and its
+// parents up to the docked form; once the focus is in the docked form, its focused control
+// sees the wheel wherever in that form it turns. Over the window around, the focus keeps it.
+TEST_F(KeyFixture, WheelOverADockedFormWithoutTheFocusGoesToTheControlUnderTheMouse) {
+  auto* tool = new TForm(Form);
+  tool->SetBorderStyle(bsNone);
+  static_cast<TControl*>(tool)->SetParent(Form);  // docked, as a tool window is
+  tool->SetBounds(150, 10, 120, 150);
+  auto* inner = new TProbe(tool, &Log, "inner");
+  inner->SetBounds(5, 5, 100, 40);
+  inner->SetParent(tool);
+  auto* other = new TProbe(tool, &Log, "other");
+  other->SetBounds(5, 60, 100, 40);
+  other->SetParent(tool);
+  tool->Show();
+  Application->ProcessMessages();
+  std::vector<std::string> seen;
+  auto watch = [&](TWinControl* c, const std::string& name, bool handles) {
+    c->OnMouseWheel = TMouseWheelEvent::Lambda([&seen, name, handles](TObject*, TShiftState, int d, TPoint, bool& h) {
+      seen.push_back(name + " " + std::to_string(d));
+      h = handles;
+    });
+  };
+  watch(A, "A", false);
+  watch(inner, "inner", false);
+  watch(other, "other", false);
+  watch(tool, "tool", true);
+  watch(Form, "form", true);
+  auto turn = [&](TWinControl* over) {
+    seen.clear();
+    TPoint s = over->ClientToScreen({5, 5});
+    QWheelEvent e(QPointF(5, 5), QPointF(s.X, s.Y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(WidgetOf(over), &e);
+    Application->ProcessMessages();
+    return seen;
+  };
+  ASSERT_TRUE(A->Focused());
+  EXPECT_EQ(turn(inner), (std::vector<std::string>{"inner -120", "tool -120"}));
+  EXPECT_EQ(turn(B), (std::vector<std::string>{"A -120", "form -120"}));
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(turn(inner), (std::vector<std::string>{"other -120", "tool -120"}));
+}
+
 TEST_F(KeyFixture, SetCursorComesBeforeEachMove) {
   std::vector<UINT> msgs;
   A->WindowProc = [&](TMessage& m) {

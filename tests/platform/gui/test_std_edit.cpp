@@ -9,6 +9,8 @@
 #include "gui/ComboBox.h"
 #include "gui/Edit.h"
 #include "gui/Memo.h"
+#include "gui/Canvas.h"
+#include "gui/Pictures.h"
 #include "gui/StdCtrls.h"
 
 #include <functional>
@@ -400,6 +402,35 @@ TEST_F(EditFixture, PositionsAndCharactersConvertBothWays) {
   TRect back;
   Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&back));
   EXPECT_EQ(back, fr);
+}
+
+// Read right to left, a line starts at the right: its last character ends at the formatting
+// rectangle's right edge (the text's width measured apart, on a bitmap in the edit's font).
+// Only bdRightToLeft moves it; a right-justified edit read right to left starts at the left.
+TEST_F(EditFixture, ALineReadRightToLeftStandsAtTheRight) {
+  Fill("12345.67", 0);
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(Edit->Font());
+  const int width = measure.Canvas()->TextWidth("12345.67");
+  TRect fr;
+  Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+  struct Case {
+    TBiDiMode mode;
+    TAlignment alignment;
+    bool atRight;
+  } cases[] = {{bdLeftToRight, taLeftJustify, false},      {bdRightToLeft, taLeftJustify, true},
+               {bdRightToLeftNoAlign, taLeftJustify, false}, {bdRightToLeftReadingOnly, taLeftJustify, false},
+               {bdRightToLeft, taRightJustify, false},      {bdLeftToRight, taRightJustify, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + "/" + std::to_string(static_cast<int>(c.alignment)));
+    Edit->SetAlignment(c.alignment);
+    Edit->SetBiDiMode(c.mode);
+    Application->ProcessMessages();
+    int first = GetXLParam(Edit->Perform(EM_POSFROMCHAR, 0));
+    if (c.atRight) EXPECT_NEAR(first + width, fr.Right, 2) << "the figure ends at the right edge";
+    else EXPECT_EQ(first, fr.Left);
+  }
+  EXPECT_EQ(Edit->Text(), "12345.67") << "the window made again keeps the text";
 }
 
 TEST_F(EditFixture, LongTextScrollsToKeepTheCaretInView) {

@@ -5,6 +5,7 @@
 #include <QtWidgets/QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -248,6 +249,26 @@ void RequestMaximize(XWindow Window) {
 }
 
 void RequestClose(XWindow Window) { SendToRoot(Window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, 2); }
+
+namespace {
+void FakeInput(std::uint8_t Type, std::uint8_t Detail, int X = 0, int Y = 0) {
+  xcb_test_fake_input(Conn(), Type, Detail, XCB_CURRENT_TIME, Type == XCB_MOTION_NOTIFY ? Root() : XCB_NONE,
+                      static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y), 0);
+  // Answered only once the server has taken the input: what follows sees its effect.
+  std::free(xcb_get_input_focus_reply(Conn(), xcb_get_input_focus(Conn()), nullptr));
+}
+}  // namespace
+
+void MovePointer(int X, int Y) { FakeInput(XCB_MOTION_NOTIFY, 0, X, Y); }
+void PressButton(int Button) { FakeInput(XCB_BUTTON_PRESS, static_cast<std::uint8_t>(Button)); }
+void ReleaseButton(int Button) { FakeInput(XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(Button)); }
+
+void PointerAt(int& X, int& Y) {
+  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(Conn(), xcb_query_pointer(Conn(), Root()), nullptr);
+  X = r ? r->root_x : 0;
+  Y = r ? r->root_y : 0;
+  std::free(r);
+}
 
 QImage Screenshot() {
   const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(Conn())).data;

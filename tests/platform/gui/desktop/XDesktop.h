@@ -44,6 +44,14 @@ void RequestActivate(XWindow Window);
 void RequestMaximize(XWindow Window);
 // Asks the manager to close a window, as its close button does.
 void RequestClose(XWindow Window);
+// The mouse as the user moves it, through the X server's input (the window manager sees it
+// as it sees a real mouse): the pointer to a point of the screen, a button pressed or released
+// where the pointer is (1 left, 2 middle, 3 right).
+void MovePointer(int X, int Y);
+void PressButton(int Button);
+void ReleaseButton(int Button);
+// Where the pointer is on the screen.
+void PointerAt(int& X, int& Y);
 // The screen as the user sees it.
 QImage Screenshot();
 // Saves a screenshot into $KELM_SCREENSHOT_DIR/<Name>.png when that variable is set.

@@ -1,8 +1,6 @@
 // Windows as the window manager sees them, on a real X server: who owns a dialog, what a
 // fixed border allows, which window stays above which, the icon each window shows.
-#include "XDesktop.h"
-
-#include "GuiTestUtil.h"
+#include "DesktopTestUtil.h"
 
 #include "core/Classes.h"
 #include "core/Resources.h"
@@ -24,31 +22,10 @@
 #include <vector>
 
 using namespace guitest;
+using namespace desktoptest;
 using xdesktop::XWindow;
 
 namespace {
-
-XWindow XOf(TWinControl* Form) { return xdesktop::WindowOf(WidgetOf(Form)); }
-
-// Waits until the window manager has taken the window in (it lists the clients it manages).
-bool Managed(TWinControl* Form) {
-  return WaitFor(
-      [&] {
-        auto list = xdesktop::Stacking();
-        return std::find(list.begin(), list.end(), XOf(Form)) != list.end();
-      },
-      10000);
-}
-
-// Lets the server and the manager answer what was asked of them.
-void Settle(int Ms = 150) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < Ms) {
-    Application->ProcessMessages();
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  }
-}
 
 // A main window shown as the program shows it.
 struct TMainWindow {
@@ -113,6 +90,35 @@ TEST(WindowManager, AModalDialogIsTransientForTheWindowItWasShownOverAndStaysAbo
     EXPECT_EQ(frontAfterRaise, XOf(&dialog));
     EXPECT_EQ(active, XOf(&dialog));
   }
+}
+
+// A sizeable form shown with an owner (PopupParent) belongs to it for the window manager: it
+// is transient for the owner and stays above it when the owner's frame is clicked; without the
+// owner it stands on its own again.
+TEST(WindowManager, AFormWithAnOwnerIsTransientForItAndStaysAboveIt) {
+  TMainWindow main;
+  ASSERT_TRUE(Managed(main.Form));
+  TForm owned(nullptr);
+  owned.SetBorderStyle(bsSizeable);
+  owned.SetCaption("属于主窗口");
+  owned.SetBounds(120, 120, 300, 200);
+  owned.SetPopupParent(main.Form);
+  owned.Show();
+  ASSERT_TRUE(Managed(&owned));
+  Settle(200);
+  EXPECT_EQ(xdesktop::Property32(XOf(&owned), "WM_TRANSIENT_FOR"), (std::vector<std::uint32_t>{XOf(main.Form)}));
+  xdesktop::RequestActivate(XOf(main.Form));
+  Settle(300);
+  auto stack = xdesktop::Stacking();
+  auto top = std::find_if(stack.rbegin(), stack.rend(), [&](XWindow w) { return w == XOf(main.Form) || w == XOf(&owned); });
+  ASSERT_NE(top, stack.rend());
+  EXPECT_EQ(*top, XOf(&owned)) << "the owner's click leaves the owned form above it";
+  owned.Hide();
+  owned.SetPopupParent(nullptr);
+  owned.Show();
+  ASSERT_TRUE(Managed(&owned));
+  Settle(200);
+  EXPECT_TRUE(xdesktop::Property32(XOf(&owned), "WM_TRANSIENT_FOR").empty()) << "without an owner it stands alone";
 }
 
 TEST(WindowManager, AFixedBorderGivesAFixedSizeAndNoMaximise) {
