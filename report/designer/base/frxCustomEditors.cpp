@@ -1,4 +1,4 @@
-#include "report/designer/frxCustomEditors.h"
+#include "report/designer/base/frxCustomEditors.h"
 
 #include "core/TypInfo.h"
 #include "gui/Menus.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxDesgn.h"
+#include "report/designer/base/frxDesgn.h"
 
 #include "core/ClassBuilder.h"
 

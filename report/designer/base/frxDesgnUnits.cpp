@@ -1,4 +1,4 @@
-#include "report/designer/frxDesgnUnits.h"
+#include "report/designer/base/frxDesgnUnits.h"
 
 #include "core/SysUtils.h"
 

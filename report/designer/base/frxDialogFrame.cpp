@@ -1,4 +1,4 @@
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 
 #include "core/IniFiles.h"
 #include "gui/Forms.h"

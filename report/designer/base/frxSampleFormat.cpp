@@ -1,6 +1,6 @@
-#include "report/designer/frxSampleFormat.h"
+#include "report/designer/base/frxSampleFormat.h"
 
-#include "report/designer/frxDesgn.h"
+#include "report/designer/base/frxDesgn.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxMemoView.h"
 

@@ -1,4 +1,4 @@
-#include "report/designer/frxUnicodeCtrls.h"
+#include "report/designer/base/frxUnicodeCtrls.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"

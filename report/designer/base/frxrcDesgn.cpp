@@ -1,4 +1,4 @@
-#include "report/designer/frxrcDesgn.h"
+#include "report/designer/base/frxrcDesgn.h"
 
 #include "report/common/frxRes.h"
 #include "core/Resources.h"

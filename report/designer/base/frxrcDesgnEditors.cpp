@@ -1,4 +1,4 @@
-#include "report/designer/frxrcDesgnEditors.h"
+#include "report/designer/base/frxrcDesgnEditors.h"
 
 #include "report/common/frxRes.h"
 #include "core/Resources.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 
 #include "report/common/frxRes.h"
 #include "core/Resources.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxCodeUtils.h"
+#include "report/designer/code/frxCodeUtils.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"

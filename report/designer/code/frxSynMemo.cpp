@@ -1,7 +1,7 @@
 // The code editor's text model: lines, caret, selection, undo, replacing text, clipboard,
 // block indent and find. Keys and mouse are in frxSynMemoKeys.cpp, colouring and painting in
 // frxSynMemoPaint.cpp.
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/code/frxSynMemo.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"

@@ -1,7 +1,7 @@
 // The code editor's keys and mouse: the key table, the characters typed, Backspace with
 // unindent, Del, Enter with indent, page and word moves, bookmarks, selecting with the mouse
 // and the wheel.
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/code/frxSynMemo.h"
 
 #include "core/StrUtils.h"
 

@@ -1,7 +1,7 @@
 // The code editor's colouring and painting: the lexer set up from the language's grammar (or
 // the built-in SQL set), the token kind of every character, and the drawing of the text, the
 // selection, the debugger's line, the gutter with its marks and the error bar.
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/code/frxSynMemo.h"
 
 #include "core/Exceptions.h"
 #include "core/Scope.h"
@@ -13,7 +13,7 @@
 #include "gui/Colors.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
-#include "report/designer/frxCodeUtils.h"
+#include "report/designer/code/frxCodeUtils.h"
 #include "script/fs_iparser.h"
 
 #include <algorithm>

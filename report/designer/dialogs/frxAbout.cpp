@@ -1,10 +1,10 @@
-#include "report/designer/frxAbout.h"
+#include "report/designer/dialogs/frxAbout.h"
 
 #include "core/ClassBuilder.h"
 #include "gui/Messages.h"
 #include "gui/Shell.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/common/frxRes.h"
 
 KELM_PUBLISH(TfrxAboutForm) {

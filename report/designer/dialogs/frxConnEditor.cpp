@@ -1,4 +1,4 @@
-#include "report/designer/frxConnEditor.h"
+#include "report/designer/dialogs/frxConnEditor.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Registry.h"
@@ -8,8 +8,8 @@
 #include "gui/ExtCtrls.h"
 #include "gui/ListView.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDialogFrame.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxDialogFrame.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/model/frxReport.h"
 #include "report/common/frxRes.h"
 

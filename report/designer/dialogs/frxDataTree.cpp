@@ -1,4 +1,4 @@
-#include "report/designer/frxDataTree.h"
+#include "report/designer/dialogs/frxDataTree.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StringList.h"

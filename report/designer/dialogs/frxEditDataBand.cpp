@@ -1,4 +1,4 @@
-#include "report/designer/frxEditDataBand.h"
+#include "report/designer/dialogs/frxEditDataBand.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Format.h"
@@ -9,7 +9,7 @@
 #include "gui/Edit.h"
 #include "gui/ListCtrls.h"
 #include "gui/Pictures.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxDBSet.h"
 #include "report/model/frxReport.h"

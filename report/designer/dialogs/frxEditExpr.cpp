@@ -1,4 +1,4 @@
-#include "report/designer/frxEditExpr.h"
+#include "report/designer/dialogs/frxEditExpr.h"
 
 #include "core/ClassBuilder.h"
 #include "core/IniFiles.h"
@@ -7,8 +7,8 @@
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
 #include "gui/TreeView.h"
-#include "report/designer/frxDataTree.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/dialogs/frxDataTree.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/model/frxClassBases.h"
 #include "report/common/frxRes.h"
 

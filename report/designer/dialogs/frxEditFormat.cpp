@@ -1,4 +1,4 @@
-#include "report/designer/frxEditFormat.h"
+#include "report/designer/dialogs/frxEditFormat.h"
 
 #include "core/ClassBuilder.h"
 #include "core/FormatSettings.h"
@@ -8,8 +8,8 @@
 #include "gui/ListCtrls.h"
 #include "gui/Messages.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxCustomEditors.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxCustomEditors.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/common/frxRes.h"
 #include "report/model/frxView.h"
 

@@ -1,10 +1,10 @@
-#include "report/designer/frxEditFrame.h"
+#include "report/designer/dialogs/frxEditFrame.h"
 
 #include "core/ClassBuilder.h"
 #include "core/FloatFormat.h"
 #include "gui/ComboBox.h"
-#include "report/designer/frxDesgnCtrls.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/common/frxRes.h"
 #include "report/model/frxStyles.h"
 #include "report/common/frxUtils.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxEditGroup.h"
+#include "report/designer/dialogs/frxEditGroup.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"
@@ -6,7 +6,7 @@
 #include "gui/ComboBox.h"
 #include "gui/Edit.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxDBSet.h"

@@ -1,7 +1,7 @@
-#include "report/designer/frxEditHighlight.h"
+#include "report/designer/dialogs/frxEditHighlight.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "gui/Buttons.h"
 #include "gui/Canvas.h"
 #include "gui/Colors.h"

@@ -1,7 +1,7 @@
-#include "report/designer/frxEditPage.h"
+#include "report/designer/dialogs/frxEditPage.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"

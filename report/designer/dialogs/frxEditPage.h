@@ -6,7 +6,7 @@
 #include "report/designer/forms/TfrxPageEditorForm.h"
 #include "gui/ComCtrlsBasic.h"
 #include "gui/Forms.h"
-#include "report/designer/frxDesgnUnits.h"
+#include "report/designer/base/frxDesgnUnits.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "report/designer/frxEditPicture.h"
+#include "report/designer/dialogs/frxEditPicture.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "core/Format.h"
 #include "gui/Clipbrd.h"
 #include "gui/ComCtrls.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxEditReport.h"
+#include "report/designer/dialogs/frxEditReport.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
@@ -15,9 +15,9 @@
 #include "gui/Pictures.h"
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDialogFrame.h"
-#include "report/designer/frxEditPicture.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxDialogFrame.h"
+#include "report/designer/dialogs/frxEditPicture.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/model/frxClassBases.h"
 #include "report/common/frxPrinter.h"
 #include "report/model/frxReport.h"

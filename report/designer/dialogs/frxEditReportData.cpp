@@ -1,4 +1,4 @@
-#include "report/designer/frxEditReportData.h"
+#include "report/designer/dialogs/frxEditReportData.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Registry.h"
@@ -6,9 +6,9 @@
 #include "core/StringList.h"
 #include "gui/ListCtrls.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDesgn.h"
-#include "report/designer/frxDialogFrame.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxDesgn.h"
+#include "report/designer/base/frxDialogFrame.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/model/frxDBSet.h"
 #include "report/model/frxReport.h"
 #include "report/common/frxRes.h"

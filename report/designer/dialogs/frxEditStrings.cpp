@@ -1,7 +1,7 @@
-#include "report/designer/frxEditStrings.h"
+#include "report/designer/dialogs/frxEditStrings.h"
 
 #include "core/ClassBuilder.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "gui/Memo.h"
 #include "gui/Messages.h"
 #include "gui/ToolBar.h"

@@ -1,11 +1,11 @@
-#include "report/designer/frxEditSysMemo.h"
+#include "report/designer/dialogs/frxEditSysMemo.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StringList.h"
 #include "gui/ComboBox.h"
 #include "gui/Edit.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxDBSet.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxEvaluateForm.h"
+#include "report/designer/dialogs/frxEvaluateForm.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Variant.h"
@@ -6,8 +6,8 @@
 #include "gui/Memo.h"
 #include "gui/Messages.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDialogFrame.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxDialogFrame.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/common/frxRes.h"
 #include "script/fs_iscript.h"
 

@@ -1,4 +1,4 @@
-#include "report/designer/frxNewItem.h"
+#include "report/designer/dialogs/frxNewItem.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StringList.h"
@@ -7,8 +7,8 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/ListCtrls.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDialogFrame.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/base/frxDialogFrame.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/model/frxClassBases.h"
 #include "report/designtime/frxDsgnIntf.h"
 #include "report/common/frxRes.h"

@@ -6,8 +6,8 @@
 //
 // Context-menu entries are tables of (caption key, tag, Boolean property); a chosen entry sets
 // the property of the first selected object unless that object is restricted (rfDontModify).
-#include "report/designer/frxCustomEditors.h"
-#include "report/designer/frxDesgnUnits.h"
+#include "report/designer/base/frxCustomEditors.h"
+#include "report/designer/base/frxDesgnUnits.h"
 #include "report/designtime/frxDsgnIntf.h"
 
 // The designer's measuring units; the designer window answers it (centimetres until then).

@@ -1,4 +1,4 @@
-#include "report/designer/frxInsp.h"
+#include "report/designer/inspector/frxInsp.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
@@ -18,8 +18,8 @@
 #include "gui/StdCtrls.h"
 #include "gui/Window.h"
 #include "gui/WinUser.h"
-#include "report/designer/frxDesgnCtrls.h"
-#include "report/designer/frxDesgnEditors.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/inspector/frxDesgnEditors.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxFormUtils.h"
 #include "report/designtime/frxPropertyList.h"

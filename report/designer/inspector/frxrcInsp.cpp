@@ -1,4 +1,4 @@
-#include "report/designer/frxInsp.h"
+#include "report/designer/inspector/frxInsp.h"
 
 #include "report/common/frxRes.h"
 #include "core/Resources.h"

@@ -1,4 +1,4 @@
-#include "report/designer/frxDesgnCtrls.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"

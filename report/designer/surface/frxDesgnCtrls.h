@@ -3,7 +3,7 @@
 // the drop-down form the pickers live in, and the colour and line-style pickers.
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
-#include "report/designer/frxDesgnUnits.h"
+#include "report/designer/base/frxDesgnUnits.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
 
 #include "report/model/frxBands.h"
 #include "report/model/frxDMPClass.h"

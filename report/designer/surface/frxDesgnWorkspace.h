@@ -3,8 +3,8 @@
 // holds the page's objects and the selection (lists the designer window owns) and raises
 // events the window turns into inspector updates, status texts and undo snapshots.
 #include "gui/ExtCtrls.h"
-#include "report/designer/frxDesgnUnits.h"
-#include "report/designer/frxUnicodeCtrls.h"
+#include "report/designer/base/frxDesgnUnits.h"
+#include "report/designer/base/frxUnicodeCtrls.h"
 #include "report/common/frxUtils.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // Painting of the design surface: background and grid, the objects with their band frames,
 // caption strips, corner and event marks, and the selection marks.
-#include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
 
 #include "report/model/frxBands.h"
 #include "report/model/frxPages.h"

@@ -1,11 +1,11 @@
 // The report-aware design surface: tools, guides, field drops and drop-downs, pasted objects
 // following the mouse.
-#include "report/designer/frxDesgnWorkspace1.h"
+#include "report/designer/window/frxDesgnWorkspace1.h"
 
-#include "report/designer/frxDataTree.h"
-#include "report/designer/frxDesgnCtrls.h"
-#include "report/designer/frxDesignerForm.h"
-#include "report/designer/frxSampleFormat.h"
+#include "report/designer/dialogs/frxDataTree.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/window/frxDesignerForm.h"
+#include "report/designer/base/frxSampleFormat.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxDBSet.h"
 #include "report/model/frxDMPClass.h"

@@ -5,7 +5,7 @@
 // the drop-down list of data fields on text objects of data bands, and pasted objects that
 // follow the mouse until a click places them.
 #include "gui/ListCtrls.h"
-#include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
 
 class TfrxDesignerForm;
 class TfrxPopupForm;

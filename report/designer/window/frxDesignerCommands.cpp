@@ -1,5 +1,5 @@
 // The designer window's command table and the rules that enable its rows.
-#include "report/designer/frxDesignerCommands.h"
+#include "report/designer/window/frxDesignerCommands.h"
 
 #include "report/model/frxDMPClass.h"
 

@@ -6,7 +6,7 @@
 // the rows the designer's restrictions decide once; ToolButtonClick finds its sender's row and
 // runs the formatting command the row names on every selected object.
 // Declares TfrxCommandFacts, TfrxDesignerCommand and the table.
-#include "report/designer/frxDesgn.h"
+#include "report/designer/base/frxDesgn.h"
 
 #include <span>
 

@@ -10,8 +10,8 @@
 // absent its calls do nothing.
 #include "report/model/frxClassBases.h"
 #include "report/model/frxStyles.h"
-#include "report/designer/frxDesgn.h"
-#include "report/designer/frxDesgnUnits.h"
+#include "report/designer/base/frxDesgn.h"
+#include "report/designer/base/frxDesgnUnits.h"
 
 #include "report/designer/forms/TfrxDesignerForm.h"
 

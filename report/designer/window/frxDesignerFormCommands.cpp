@@ -1,11 +1,11 @@
 // The designer window's commands: selection and z-order, object editors and the page menu's
 // editor entries, adding and deleting pages, the preview run, view toggles, find and replace,
 // and the keys the window sees before its controls.
-#include "report/designer/frxDesignerForm.h"
-#include "report/designer/frxDesignerCommands.h"
+#include "report/designer/window/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerCommands.h"
 
-#include "report/designer/frxDesgnWorkspace.h"
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
+#include "report/designer/code/frxSynMemo.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxDMPClass.h"
 #include "report/designtime/frxDsgnIntf.h"

@@ -1,11 +1,11 @@
 // The designer window's code tab: the script language, script files, and the debugger that
 // runs the report through the preview and stops at script lines.
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
-#include "report/designer/frxCodeUtils.h"
-#include "report/designer/frxDataTree.h"
-#include "report/designer/frxEvaluateForm.h"
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/code/frxCodeUtils.h"
+#include "report/designer/dialogs/frxDataTree.h"
+#include "report/designer/dialogs/frxEvaluateForm.h"
+#include "report/designer/code/frxSynMemo.h"
 #include "report/model/frxFormUtils.h"
 #include "report/common/frxRes.h"
 

@@ -1,13 +1,13 @@
 // The designer window's edit commands on a page (undo, redo, cut, copy, paste) and the two
 // tool windows it feeds (the object inspector and the data tree).
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
-#include "report/designer/frxDataTree.h"
-#include "report/designer/frxDesgnCtrls.h"
-#include "report/designer/frxDesgnWorkspace1.h"
-#include "report/designer/frxInsp.h"
-#include "report/designer/frxReportTree.h"
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/dialogs/frxDataTree.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/window/frxDesgnWorkspace1.h"
+#include "report/designer/inspector/frxInsp.h"
+#include "report/designer/window/frxReportTree.h"
+#include "report/designer/code/frxSynMemo.h"
 #include "report/common/frxRes.h"
 
 #include "core/Exceptions.h"

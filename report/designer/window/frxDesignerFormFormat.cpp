@@ -1,12 +1,12 @@
 // The designer window's formatting commands (fonts, text alignment, frames, colours, rotation,
 // dot-matrix styles, fit to grid) and the alignment palette.
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
-#include "report/designer/frxDesgnCtrls.h"
-#include "report/designer/frxDesignerCommands.h"
-#include "report/designer/frxDesgnWorkspace.h"
-#include "report/designer/frxEditHighlight.h"
-#include "report/designer/frxSampleFormat.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/window/frxDesignerCommands.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
+#include "report/designer/dialogs/frxEditHighlight.h"
+#include "report/designer/base/frxSampleFormat.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxMemoView.h"

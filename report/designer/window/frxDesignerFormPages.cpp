@@ -1,9 +1,9 @@
 // The designer window's pages: the tabs, changing and reordering pages, dialog pages edited
 // inside their own form, the objects lists and the list of a dialog's non-visual components.
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
-#include "report/designer/frxDesgnWorkspace.h"
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
+#include "report/designer/code/frxSynMemo.h"
 #include "report/model/frxDMPClass.h"
 #include "report/designtime/frxDsgnIntf.h"
 #include "report/model/frxPages.h"

@@ -1,11 +1,11 @@
 // The designer window's object palette: the tool buttons and one button per registered object
 // or category, filtered for the page shown; arming the workspace, creating the object the user
 // drew, and adding bands from the band menu.
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
-#include "report/designer/frxDesgnUnits.h"
-#include "report/designer/frxDesgnWorkspace.h"
-#include "report/designer/frxDesgnWorkspace1.h"
+#include "report/designer/base/frxDesgnUnits.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
+#include "report/designer/window/frxDesgnWorkspace1.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxDMPClass.h"

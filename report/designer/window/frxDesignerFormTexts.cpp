@@ -1,6 +1,6 @@
 // The designer window's captions and hints from the text table: runs of consecutive keys,
 // each run naming its controls in key order and saying what the text becomes.
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
 #include "report/common/frxRes.h"
 

@@ -1,8 +1,8 @@
 // The designer window's view: zoom, units and grid, the status bar's position display, the
 // rulers following the workspace and the mouse wheel.
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 
-#include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
 #include "report/common/frxRes.h"
 
 #include "core/Format.h"

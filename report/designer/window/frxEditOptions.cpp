@@ -1,4 +1,4 @@
-#include "report/designer/frxEditOptions.h"
+#include "report/designer/window/frxEditOptions.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
@@ -15,11 +15,11 @@
 #include "gui/Menus.h"
 #include "gui/Screen.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDesgnWorkspace.h"
-#include "report/designer/frxDesignerForm.h"
-#include "report/designer/frxDialogFrame.h"
-#include "report/designer/frxSynMemo.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
+#include "report/designer/window/frxDesignerForm.h"
+#include "report/designer/base/frxDialogFrame.h"
+#include "report/designer/code/frxSynMemo.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "report/common/frxRes.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "report/designer/frxStdWizard.h"
+#include "report/designer/window/frxStdWizard.h"
 
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
@@ -13,8 +13,8 @@
 #include "gui/MessageBox.h"
 #include "gui/Pictures.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDesignerForm.h"
-#include "report/designer/frxDialogFrame.h"
+#include "report/designer/window/frxDesignerForm.h"
+#include "report/designer/base/frxDialogFrame.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxDBSet.h"
 #include "report/model/frxDMPClass.h"
