@@ -13,7 +13,7 @@
 #include "gui/Canvas.h"
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/code/frxSynMemo.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -9,7 +9,7 @@
 #include "core/SysUtils.h"
 #include "gui/ActnList.h"
 #include "gui/Application.h"
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"

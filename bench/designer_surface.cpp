@@ -11,7 +11,7 @@
 #include "gui/Canvas.h"
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
-#include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/surface/frxDesgnWorkspace.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"

@@ -4,7 +4,7 @@
 # grid including the program, the data layer including the GUI) stops the build with the file
 # and line, and the layering is kept by the build rather than by review.
 #
-# An include names its library folder ("core/SysUtils.h", "report/designer/frxDesgn.h"); an
+# An include names its library folder ("core/SysUtils.h", "report/designer/base/frxDesgn.h"); an
 # include without a folder is a header beside the file. Angle-bracket includes are outside
 # libraries (the standard library, SQLite) and are not looked at: Qt is kept out of the upper
 # libraries by their link lines. A header named ...Impl.h or ..._p.h holds a class's private

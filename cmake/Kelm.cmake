@@ -33,7 +33,9 @@ endfunction()
 # its own headers and those of the folders on its level and below; BRANCH <folder> <on> <under>
 # adds a folder beside the order that stands on <on> (and what <on> may include) and that the
 # folders from <under> up may include. The sources are the .cpp files of these folders. The
-# layering check stops the build at an include against the order (kelm_folder_rules).
+# layering check stops the build at an include against the order (kelm_folder_rules), and
+# configuring stops at a folder of the library that holds sources and is in neither the order
+# nor a branch, nor a library of its own (kelm_refuse_forgotten_folders).
 # PRIVATE_OF: the folders of linked libraries whose private headers (...Impl.h, ..._p.h) the
 # library may include, being built on their insides.
 function(kelm_library name)
@@ -263,10 +265,40 @@ function(kelm_library_files var source_dir)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
+# A library kept in folders by concern builds only the files of the folders its ORDER and
+# BRANCH name, and orders only their includes: a folder they forget, that holds sources and is
+# no library of its own, would be left out of the build while its headers stood outside the
+# order. Configuring stops, naming every such folder.
+function(kelm_refuse_forgotten_folders name folder files)
+  get_target_property(ordered ${name} KELM_INCLUDE_SUBFOLDERS)
+  if(NOT ordered)
+    return()
+  endif()
+  set(forgotten "")
+  foreach(file IN LISTS files)
+    get_filename_component(dir ${file} DIRECTORY)
+    file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
+    string(REGEX REPLACE "^platform/" "" dir "${dir}")
+    if(dir STREQUAL folder)
+      continue()
+    endif()
+    string(REGEX REPLACE "^(${folder}/[^/]+).*$" "\\1" top "${dir}")
+    if(NOT top IN_LIST ordered AND NOT top IN_LIST forgotten)
+      list(APPEND forgotten ${top})
+    endif()
+  endforeach()
+  if(forgotten)
+    list(JOIN forgotten ", " named)
+    message(FATAL_ERROR "${name}: ${named} holds sources but is in neither the ORDER nor a BRANCH of "
+                        "the library, nor a library of its own: name it in the order, or make it a library")
+  endif()
+endfunction()
+
 function(kelm_add_layering_check name source_dir binary_dir files)
   get_target_property(folder ${name} KELM_INCLUDE_FOLDER)
   if(NOT files)
     kelm_library_files(files ${source_dir})
+    kelm_refuse_forgotten_folders(${name} "${folder}" "${files}")
   endif()
   set(allowed ${folder})
   # The library's own subfolders.

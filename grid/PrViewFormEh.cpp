@@ -62,7 +62,6 @@ const int kRepeatDelay = 400, kRepeatInterval = 100;
 }  // namespace
 
 void TPreviewFormEh::FormCreate(TObject*) {
-  SetCaption("打印预览");
   for (int i = 0; i < pmnScale->Items()->Count(); ++i) pmnScale->Items()->Items(i)->SetTag(i);
   for (int i = 0; i < tbrMain->ButtonCount(); ++i) {
     TToolButton* b = tbrMain->Buttons(i);

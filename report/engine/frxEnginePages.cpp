@@ -264,7 +264,6 @@ bool NotBelow(Extended Limit, Extended Value) {
 }  // namespace
 
 void TfrxEngine::CheckBandPlaced(Extended Below, Extended Limit, bool Fitted, bool Broke, int BreaksBefore) {
-  if (FRun->BandPlacedSeam) FRun->BandPlacedSeam(*this);
   // What passed the free-space test stays within the page's free space: the footers below
   // it keep their room.
   assert(!Fitted || NotBelow(Limit, CurY() + Below));

@@ -96,10 +96,6 @@ struct TfrxEngine::TRunState {
   bool DataSetsInUse = false;
   // New columns and pages begun in this run: a band that did not fit is placed after one.
   int Breaks = 0;
-
-  // A test's hand between a band's placement and the check of the cursor that follows it:
-  // it breaks the cursor on purpose, to show that the check stops the run.
-  void (*BandPlacedSeam)(TfrxEngine& Engine) = nullptr;
 };
 
 // What tests reach of the run state, and the steps of a run they drive one at a time.
@@ -110,6 +106,10 @@ struct TfrxEngineSeam {
   static void PrepareBand(TfrxEngine& Engine, TfrxBand* Band) { Engine.PrepareBand(Band); }
   static void FinishBand(TfrxEngine& Engine, TfrxBand* Band) { Engine.FinishBand(Band); }
   static void BuildShiftTree(TfrxEngine& Engine, TfrxBand* Band) { Engine.BuildShiftTree(Band); }
+  static void CheckBandPlaced(TfrxEngine& Engine, Extended Below, Extended Limit, bool Fitted, bool Broke,
+                              int BreaksBefore) {
+    Engine.CheckBandPlaced(Below, Limit, Fitted, Broke, BreaksBefore);
+  }
   static std::vector<TfrxReportComponent*>& ShiftChildren(TfrxEngine& Engine, TfrxReportComponent* Parent) {
     return Engine.ShiftChildren(Parent);
   }

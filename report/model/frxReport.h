@@ -206,7 +206,7 @@ public:
   // nullptr empties Styles; otherwise Styles becomes a copy and applies to the objects.
   void AssignStyles(TfrxStyles* AStyles);
 
-  // ---- running
+  // ---- running: in output/ (frxReportRun.cpp), as are CancelRun, RunTurn and the run's watch
   // Turns the definition and its data into prepared pages; false, with every error reported
   // once by the engine options' silent mode, when it did not succeed.
   bool Prepare(bool ClearLastReport = true);
@@ -240,7 +240,7 @@ public:
   virtual void ProgressStep(TfrxProgressType ProgressType, int Progress);
   virtual void ProgressEnd(TfrxProgressType ProgressType);
 
-  // ---- the script
+  // ---- the script: in binding/ (frxReportScript.cpp), as are SetTerminated and bound expressions
   // The report's script: the registration modules installed, HighByteIdentChars set.
   TfsScript* Script() const { return FScript.get(); }
   TfrxExpressionCache* ExpressionCache() const { return FExpressionCache.get(); }
@@ -357,7 +357,7 @@ private:
   std::uintptr_t FPrepareWindow = 0;  // the window (HWND) that takes the message starting a pending run
   TfrxProgress* FProgress = nullptr;
   bool FBusy = false;
-  // While a script of a run is running: once the run has gone on for a while, lets the
+  // The run's watch (output/): while a script of a run runs, once it has gone on a while, lets the
   // windows take their input so that a cancel reaches the report, offering one first when the
   // run has none yet; whether the user cancelled.
   bool WatchRun(long long RunMs);

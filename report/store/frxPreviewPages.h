@@ -174,7 +174,7 @@ public:
   TfrxXMLItem* PagesItem();
   TfrxXMLItem* PageItem(int Index);
 
-  // ---- output: drawing, printing, export, links and page editing
+  // ---- output: drawing, printing, export, links, page editing; in output/frxPreviewPagesOutput.cpp
   // The page the preview shows (1-based); the current page of printing and export.
   int CurPreviewPage() const { return FCurPreviewPage; }
   void SetCurPreviewPage(int Value) { FCurPreviewPage = Value; }

@@ -3,7 +3,7 @@
 #include "GuiTestUtil.h"
 #include "core/StringList.h"
 #include "gui/Forms.h"
-#include "report/designer/frxSynMemo.h"
+#include "report/designer/code/frxSynMemo.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // window of the program an extra palette button, hand a later test's object to this test's
 // editor or hide a property from every later inspector.
 #include "core/Scope.h"
-#include "report/designer/frxDesgnEditors.h"
+#include "report/designer/inspector/frxDesgnEditors.h"
 #include "report/designtime/frxDsgnIntf.h"
 
 class TDesignRegistriesKept {

@@ -7,7 +7,7 @@
 #include "gui/Menus.h"
 #include "gui/Screen.h"
 #include "gui/Timers.h"
-#include "report/designer/frxDesgnEditors.h"
+#include "report/designer/inspector/frxDesgnEditors.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClassBases.h"

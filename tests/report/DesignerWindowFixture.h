@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gui/Application.h"
-#include "report/designer/frxDesignerForm.h"
+#include "report/designer/window/frxDesignerForm.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxPages.h"
 

@@ -2,7 +2,7 @@
 // search for the main block, and empty scripts, per script language.
 #include "core/Exceptions.h"
 #include "core/StringList.h"
-#include "report/designer/frxCodeUtils.h"
+#include "report/designer/code/frxCodeUtils.h"
 #include "report/common/frxRes.h"
 
 #include <gtest/gtest.h>

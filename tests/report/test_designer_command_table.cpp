@@ -9,7 +9,7 @@
 #include "gui/ActnList.h"
 #include "gui/Menus.h"
 #include "gui/ToolBar.h"
-#include "report/designer/frxDesignerCommands.h"
+#include "report/designer/window/frxDesignerCommands.h"
 
 #include <gtest/gtest.h>
 

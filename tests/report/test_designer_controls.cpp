@@ -6,8 +6,8 @@
 #include "gui/Dialogs.h"
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
-#include "report/designer/frxDesgnCtrls.h"
-#include "report/designer/frxUnicodeCtrls.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/base/frxUnicodeCtrls.h"
 
 #include <gtest/gtest.h>
 

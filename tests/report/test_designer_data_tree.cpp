@@ -9,7 +9,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 #include "gui/TreeView.h"
-#include "report/designer/frxDataTree.h"
+#include "report/designer/dialogs/frxDataTree.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxDBSet.h"

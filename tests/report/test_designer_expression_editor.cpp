@@ -8,8 +8,8 @@
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
 #include "gui/TreeView.h"
-#include "report/designer/frxDataTree.h"
-#include "report/designer/frxEditExpr.h"
+#include "report/designer/dialogs/frxDataTree.h"
+#include "report/designer/dialogs/frxEditExpr.h"
 #include "report/common/frxRes.h"
 
 #include "DesignerFixture.h"

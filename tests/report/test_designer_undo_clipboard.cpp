@@ -7,7 +7,7 @@
 #include "gui/Application.h"
 #include "gui/Clipbrd.h"
 #include "gui/Forms.h"
-#include "report/designer/frxDesgnCtrls.h"
+#include "report/designer/surface/frxDesgnCtrls.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClassBases.h"

@@ -7,7 +7,7 @@
 #include "TempFolder.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"
-#include "report/designer/frxDesgn.h"
+#include "report/designer/base/frxDesgn.h"
 
 #include <gtest/gtest.h>
 

@@ -1225,18 +1225,28 @@ TEST(ReportEngineWiring, ViewsWithinAVerticalBandBecomeItsCells) {
 }
 
 // The cursor's checks are asserted in every build: a band placed past the page's free space
-// after it passed the free-space test stops the process. The test seam moves the cursor there
-// between the placement and its check, as a faulty engine would.
+// after it passed the free-space test stops the process, and so does one that failed the test
+// but went out without a new column or page. The check is driven inside a run with the cursor
+// where a faulty engine would leave it; a cursor within the free space, or a break taken,
+// passes.
 TEST(ReportEngineInvariants, ACursorPastTheFreeSpaceAfterABandThatFitStopsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ReportFixture f(3);
   f.BuildList();
-  TfrxEngineSeam::State(f.Engine()).BandPlacedSeam = [](TfrxEngine& E) {
-    if (E.CurY() > 50) E.SetCurY(E.PageHeight() + 1);
-  };
-  EXPECT_DEATH(f.Report.Prepare(), "Fitted");
-  // Without the seam the same report runs through every check.
-  TfrxEngineSeam::State(f.Engine()).BandPlacedSeam = nullptr;
+  TfrxEngine& e = f.Engine();
+  ASSERT_TRUE(TfrxEngineSeam::PrepareRun(e)) << f.Errors();
+  const Extended limit = 500;
+  const int breaks = TfrxEngineSeam::State(e).Breaks;
+  e.SetCurY(limit - 20);
+  TfrxEngineSeam::CheckBandPlaced(e, 20, limit, true, false, breaks);
+  EXPECT_DEATH(TfrxEngineSeam::CheckBandPlaced(e, 21, limit, true, false, breaks), "Fitted");
+  e.SetCurY(limit + 1);
+  EXPECT_DEATH(TfrxEngineSeam::CheckBandPlaced(e, 0, limit, true, false, breaks), "Fitted");
+  EXPECT_DEATH(TfrxEngineSeam::CheckBandPlaced(e, 0, limit, false, true, breaks), "Broke");
+  TfrxEngineSeam::State(e).Breaks = breaks + 1;
+  TfrxEngineSeam::CheckBandPlaced(e, 0, limit, false, true, breaks);
+  TfrxEngineSeam::FinishRun(e);
+  // A whole run of the report goes through every check.
   EXPECT_TRUE(f.Report.Prepare()) << f.Errors();
 }
 

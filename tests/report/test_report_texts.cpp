@@ -13,12 +13,12 @@
 #include "report/common/frxRes.h"
 #include "report/common/frxrcClass.h"
 #include "report/common/frxrcExports.h"
-#include "report/designer/frxDataTree.h"
-#include "report/designer/frxInsp.h"
-#include "report/designer/frxStdWizard.h"
-#include "report/designer/frxrcDesgn.h"
-#include "report/designer/frxrcDesgnEditors.h"
-#include "report/designer/frxrcReportDialogs.h"
+#include "report/designer/dialogs/frxDataTree.h"
+#include "report/designer/inspector/frxInsp.h"
+#include "report/designer/window/frxStdWizard.h"
+#include "report/designer/base/frxrcDesgn.h"
+#include "report/designer/base/frxrcDesgnEditors.h"
+#include "report/designer/base/frxrcReportDialogs.h"
 #include "script/fs_iconst.h"
 
 #include <gtest/gtest.h>

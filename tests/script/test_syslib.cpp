@@ -11,7 +11,9 @@
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -287,25 +289,35 @@ TEST(ScriptSysLib, CreateOleObjectUsesTheAutomationRegistry) {
 }
 
 TEST(ScriptSysLib, DictionaryListsTheFunctionsBySixCategories) {
+  // The library's functions by category: a function added to the library is added to its
+  // list here, and each row of the dictionary is checked against the list of the category it
+  // stands under. The dictionary lists a category's functions by name.
+  std::map<String, std::vector<String>> categories{
+      {"ctConv", {"IntToStr", "FloatToStr", "DateToStr", "TimeToStr", "DateTimeToStr", "VarToStr", "StrToInt",
+                  "StrToInt64", "StrToFloat", "StrToDate", "StrToTime", "StrToDateTime"}},
+      {"ctFormat", {"Format", "FormatFloat", "FormatDateTime", "FormatMaskText"}},
+      {"ctDate", {"EncodeDate", "DecodeDate", "EncodeTime", "DecodeTime", "Date", "Time", "Now", "DayOfWeek",
+                  "IsLeapYear", "DaysInMonth"}},
+      {"ctString", {"Length", "Copy", "Pos", "Delete", "DeleteStr", "Insert", "Uppercase", "Lowercase", "Trim",
+                    "NameCase", "CompareText", "Chr", "Ord", "SetLength"}},
+      {"ctMath", {"Round", "Trunc", "Int", "Frac", "Sqrt", "Abs", "Sin", "Cos", "ArcTan", "Tan", "Exp", "Ln", "Pi"}},
+      {"ctOther", {"Inc", "Dec", "RaiseException", "ShowMessage", "Randomize", "Random", "ValidInt", "ValidFloat",
+                   "ValidDate", "CreateOleObject", "VarArrayCreate", "VarType"}},
+  };
+  for (auto& [category, names] : categories) std::sort(names.begin(), names.end());
   // The system library alone: the other modules add functions of their own.
   TfsScript s(nullptr);
   s.PutItem(String(), new TfsSysFunctions(&s));
   TfsXMLDocument doc;
   FillDictionaryXML(&s, doc.Root(), true);
   TfsXMLItem* functions = doc.Root()->FindItem("Functions");
-  std::map<String, int> counts;
-  int total = 0;
+  std::map<String, std::vector<String>> listed;
   for (int c = 0; c < functions->Count(); ++c) {
     TfsXMLItem* category = functions->Items(c);
-    for (int i = 0; i < category->Count(); ++i) {
-      ++counts[category->Name()];
-      ++total;
-    }
+    std::vector<String>& rows = listed[category->Name()];
+    for (int i = 0; i < category->Count(); ++i) rows.push_back(category->Items(i)->Prop("description"));
   }
-  EXPECT_EQ(total, 65);
-  std::map<String, int> expect{{"ctConv", 12}, {"ctFormat", 4}, {"ctDate", 10},
-                               {"ctString", 14}, {"ctMath", 13}, {"ctOther", 12}};
-  EXPECT_EQ(counts, expect);
+  EXPECT_EQ(listed, categories);
   // The item is the signature, its description the function's name.
   TfsXMLItem* math = functions->FindItem("ctMath");
   bool found = false;

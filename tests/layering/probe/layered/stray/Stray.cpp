@@ -1,0 +1,3 @@
+#include "layered/stray/Stray.h"
+
+int StrayValue() { return 5; }
