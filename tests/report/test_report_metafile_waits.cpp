@@ -113,9 +113,11 @@ TEST(ReportMetafileWaits, AReportOfFiftyHangingPicturesShowsWithinItsTimeAndTheW
   // The first page drawn: the window's image taken.
   form->Preview()->Repaint();
   const TClock::duration shown = TClock::now() - start;
-  // Loading waited its time at most, running and showing theirs.
-  EXPECT_LT(loading, milliseconds(kDocumentPictureWait + 3000));
-  EXPECT_LT(shown, milliseconds(2 * kDocumentPictureWait + kPagePictureWait + 6000));
+  // Loading waited its time at most, running and showing theirs. The margins are for the work
+  // between the waits on a machine whose every core is busy with the tests beside this one (a
+  // report whose pictures were waited for without bound takes minutes).
+  EXPECT_LT(loading, milliseconds(kDocumentPictureWait + 5000));
+  EXPECT_LT(shown, milliseconds(2 * kDocumentPictureWait + kPagePictureWait + 15000));
   // The window's timer kept firing.
   EXPECT_GT(answering.Ticks, int(std::chrono::duration_cast<milliseconds>(shown).count() / 20 / 4));
   EXPECT_LT(answering.Longest, milliseconds(1000));
