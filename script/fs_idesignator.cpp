@@ -22,8 +22,10 @@ namespace {
 // Arguments of a plain call held on the stack.
 constexpr int kMaxPlainArgs = 8;
 
-// A call of a script procedure whose parameters are plain (TfsDesignatorItem::PlainCall).
-bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
+// A call of a script procedure whose parameters are plain (TfsDesignatorItem::PlainCall). Out
+// of line, as the chain's other steps: a recursion through a chain keeps only the frames of
+// the steps it takes.
+[[gnu::noinline]] bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
 
 }  // namespace
 
@@ -257,6 +259,18 @@ void TfsDesignator::ResolvePending() {
 }
 
 Variant TfsDesignator::FetchValue() {
+  // A recursive call goes straight on into its frame, as in EvaluateInt: a function recursing
+  // through a condition nests as deep as one in a sum.
+  if (FSingleCall && FSingleProc->Executing()) [[likely]] {
+    Integer i;
+    Variant v;
+    if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
+    return v;
+  }
+  return FetchValueGeneral();
+}
+
+Variant TfsDesignator::FetchValueGeneral() {
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     FillLateHolder();
@@ -302,6 +316,25 @@ Integer TfsDesignator::EvaluateAsInteger() {
   if (FSingleCall && FSingleProc->Executing())
     return FSingleProc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
   return EvaluateAsIntegerGeneral();
+}
+
+void TfsDesignator::PerformCall() {
+  // A recursive call goes straight on into its frame, both ways a tail call: a procedure
+  // recursing through its statements keeps no stack here and nests as deep as a function
+  // called in an expression.
+  if (FSingleCall && FSingleProc->Executing()) return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount);
+  PerformCallGeneral();
+}
+
+void TfsDesignator::PerformCallGeneral() {
+  SetResultWanted(false);
+  // A chain of steps walks them here, without the frames of fetching its value.
+  if (FKind != dkGeneral || FPendingXML || FLateTail) {
+    FetchValue();
+    return;
+  }
+  Variant v;
+  Evaluate(false, Variant(), v, nullptr);
 }
 
 Integer TfsDesignator::EvaluateAsIntegerGeneral() {
@@ -501,7 +534,7 @@ Variant TfsDesignator::AccessArrayWith(bool Write, const Variant& AValue, const 
 
 namespace {
 
-constexpr int kInline = 8;
+constexpr int kInline = 4;
 
 // The value before a chain's first step.
 const Variant kNullValue = Null();
@@ -541,18 +574,19 @@ private:
 };
 
 // Var parameters' values after a call, for writing back through the arguments: read while the
-// call's frame is still there.
-void TakeVarParams(TfsDesignatorItem* Item, int Args, TValueList& Out) {
+// call's frame is still there, into the entries that held the arguments (stored by then).
+[[gnu::noinline]] void TakeVarParams(TfsDesignatorItem* Item, TValueList& Args) {
   TfsCustomVariable* t = Item->Ref();
-  for (int k = 0; k < Args; ++k) {
-    TfsSlot& a = Out.Add();
-    if (t->Params(k)->VarParam()) a.Value = t->Params(k)->FetchValue();
-  }
+  for (int k = 0; k < Args.Count(); ++k)
+    if (t->Params(k)->VarParam()) {
+      Args[k].IntHeld = false;
+      Args[k].Value = t->Params(k)->FetchValue();
+    }
 }
 
 // Once the call's frame has gone, so that a var argument naming a local of the calling
 // procedure writes into the call that goes on.
-void WriteBackVarParams(TfsDesignatorItem* Item, TValueList& Values) {
+[[gnu::noinline]] void WriteBackVarParams(TfsDesignatorItem* Item, TValueList& Values) {
   TfsCustomVariable* t = Item->Ref();
   for (int k = 0; k < Values.Count(); ++k)
     if (t->Params(k)->VarParam()) Item->Arg(k)->StoreValue(Values[k].Value);
@@ -569,39 +603,58 @@ void StoreArgs(TfsCustomVariable* Target, TValueList& Args) {
   }
 }
 
-// One step of a chain: the arguments evaluated, then stored, then the target fetched or
-// stored (Write); var parameters' values go to VarOut when given.
-bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item, bool Last, bool Write,
-                  const Variant& AValue, TfsCustomVariable* Preceding, Variant& Value, Integer* Int,
-                  TValueList* VarOut) {
-  TfsCustomVariable* t = Item->Ref();
-  const int args = std::min(t->ParamCount(), Item->ArgCount());
-  // Every argument is evaluated before any is stored: an argument may call the target.
-  TValueList list(args);
-  if (args > 0) {
-    const bool macro = t->Macro();
-    for (int k = 0; k < args; ++k) {
-      TfsSlot& a = list.Add();
-      if (macro) a.Value = Variant(String(Item->Arg(k)->Source()));
-      else a.IntHeld = Item->Arg(k)->Root()->FetchInt(a.Int, a.Value);
-    }
+// A macro's argument: its source text.
+[[gnu::noinline]] void MacroArgs(TfsDesignatorItem* Item, int Count, TValueList& List) {
+  for (int k = 0; k < Count; ++k) List.Add().Value = Variant(String(Item->Arg(k)->Source()));
+}
+
+// A step's arguments, every one evaluated before any is stored: an argument may call the target.
+inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueList& List) {
+  const int args = std::min(Target->ParamCount(), Item->ArgCount());
+  if (args > 0 && Target->Macro()) [[unlikely]] {
+    MacroArgs(Item, args, List);
+    return args;
   }
-  const bool wanted = !(Last && !ResultWanted);
-  if (TfsProcVariable* proc = Item->RefProc) {
+  for (int k = 0; k < args; ++k) {
+    TfsSlot& a = List.Add();
+    a.IntHeld = Item->Arg(k)->Root()->FetchInt(a.Int, a.Value);
+  }
+  return args;
+}
+
+// One step of a chain that calls a script procedure: the arguments evaluated, then stored in
+// the call's frame, then the procedure called (or its value stored, Write); var parameters'
+// values are written back through their arguments after. A step of its own, as small as it
+// can be: a recursion through a chain keeps one of these per level.
+[[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
+                                        const Variant& AValue, Variant& Value, Integer* Int) {
+  TValueList list(Item->ArgCount());
+  StepArgs(Proc, Item, list);
+  bool intValue = false;
+  {
     // The call's frame comes after the arguments, which read the calling call's locals.
-    TfsProcFrame frame(proc);
-    StoreArgs(t, list);
-    bool intValue = false;
-    if (Write && Last) {
-      t->StoreValue(AValue);
+    TfsProcFrame frame(Proc);
+    StoreArgs(Proc, list);
+    if (Write) {
+      Proc->StoreValue(AValue);
     } else {
-      t->SetResultWanted(wanted);
-      if (Int) intValue = proc->CallInt(*Int, Value, frame.Pushed());
-      else Value = proc->CallValue(frame.Pushed());
+      Proc->SetResultWanted(Wanted);
+      if (Int) intValue = Proc->CallInt(*Int, Value, frame.Pushed());
+      else Value = Proc->CallValue(frame.Pushed());
     }
-    if (VarOut) TakeVarParams(Item, args, *VarOut);
-    return intValue;
+    if (Item->HasVarParams) TakeVarParams(Item, list);
   }
+  if (Item->HasVarParams) WriteBackVarParams(Item, list);
+  return intValue;
+}
+
+// Any other step: the arguments evaluated, then stored, then the target fetched or stored
+// (Write); var parameters' values are written back through their arguments after.
+[[gnu::noinline]] bool EvaluateStep(TfsScript* Script, bool Wanted, TfsDesignatorItem* Item, bool Write,
+                                    const Variant& AValue, TfsCustomVariable* Preceding, Variant& Value, Integer* Int) {
+  TfsCustomVariable* t = Item->Ref();
+  TValueList list(Item->ArgCount());
+  StepArgs(t, Item, list);
   StoreArgs(t, list);
   TfsCustomHelper* h = Item->RefHelper;
   if (h) {
@@ -611,24 +664,27 @@ bool EvaluateStep(TfsScript* Script, bool ResultWanted, TfsDesignatorItem* Item,
     h->SetCallerScript(Script);
     h->SetCallSiteData(&Item->HostData);
   }
-  // The call site is this call's only: a later call from elsewhere (the host's own) has none.
-  // Nor does the chain's value outlast the step: a Variant array kept there would make the
-  // next write into the variable's array copy every element first.
-  TScopeExit noSite([h] {
-    if (h) {
-      h->SetCallSiteData(nullptr);
-      h->ReleasePrecedingValue();
-    }
-  });
   bool intValue = false;
-  if (Write && Last) {
-    t->StoreValue(AValue);
-  } else {
-    t->SetResultWanted(wanted);
-    if (Int) intValue = t->FetchInt(*Int, Value);
-    else Value = t->FetchValue();
+  {
+    // The call site is this call's only: a later call from elsewhere (the host's own) has
+    // none. Nor does the chain's value outlast the step: a Variant array kept there would make
+    // the next write into the variable's array copy every element first.
+    TScopeExit noSite([h] {
+      if (h) {
+        h->SetCallSiteData(nullptr);
+        h->ReleasePrecedingValue();
+      }
+    });
+    if (Write) {
+      t->StoreValue(AValue);
+    } else {
+      t->SetResultWanted(Wanted);
+      if (Int) intValue = t->FetchInt(*Int, Value);
+      else Value = t->FetchValue();
+    }
+    if (Item->HasVarParams) TakeVarParams(Item, list);
   }
-  if (VarOut) TakeVarParams(Item, args, *VarOut);
+  if (Item->HasVarParams) WriteBackVarParams(Item, list);
   return intValue;
 }
 
@@ -765,13 +821,11 @@ bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, 
       preceding = item->RefProc;
       continue;
     }
-    if (item->HasVarParams) {
-      TValueList varOut(item->ArgCount());
-      intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, &varOut);
-      WriteBackVarParams(item, varOut);
-    } else {
-      intValue = EvaluateStep(FScript, FResultWanted, item, last, Write, AValue, preceding, Value, want, nullptr);
-    }
+    const bool wanted = !(last && !FResultWanted);
+    if (TfsProcVariable* proc = item->RefProc)
+      intValue = EvaluateProcStep(proc, wanted, item, Write && last, AValue, Value, want);
+    else
+      intValue = EvaluateStep(FScript, wanted, item, Write && last, AValue, preceding, Value, want);
     preceding = item->Ref();
   }
   return intValue;

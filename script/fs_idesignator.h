@@ -110,6 +110,8 @@ public:
   bool EvaluateInt(Integer& I, Variant& V) override;
   Integer EvaluateAsInteger() override;
   void StoreInt(Integer I) override;
+  // The chain run as a statement, its value not wanted (a procedure called on its own line).
+  void PerformCall();
 
   TfsScript* Script() const { return FScript; }
   int Count() const { return static_cast<int>(FSteps.size()); }
@@ -151,6 +153,8 @@ protected:
   // EvaluateInt for everything but a call of a procedure running already.
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V);
   [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
+  [[gnu::noinline]] void PerformCallGeneral();
+  [[gnu::noinline]] Variant FetchValueGeneral();
   Variant FetchString();
   void StoreString(const Variant& AValue);
   Variant AccessArray(bool Write, const Variant& AValue);

@@ -270,6 +270,12 @@ Integer TfsProcVariable::CallFramedAsInteger(TfsCustomVariable* const* Args, int
   return FIsFunction ? FLinked->FetchAsInteger() : fsNullValue.AsInteger();
 }
 
+void TfsProcVariable::CallFramedStatement(TfsCustomVariable* const* Args, int Count) {
+  TFramedCall call(this);
+  call.Enter(Args, Count, false);
+  call.Run();
+}
+
 // A call from outside any run is a run of its own (fs_iwatch.h), and finds the stack's floor
 // that every call below it compares against.
 void TfsProcVariable::RunOutermost(TfsScript* Top, bool Framed) {

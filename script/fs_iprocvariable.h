@@ -77,6 +77,8 @@ public:
   bool CallFramed(TfsCustomVariable* const* Args, int Count, bool WantResult, Integer& I, Variant& V);
   // The same answering the value as an Integer (FetchAsInteger).
   Integer CallFramedAsInteger(TfsCustomVariable* const* Args, int Count, bool WantResult);
+  // The same for a call made as a statement: no value wanted, none read.
+  void CallFramedStatement(TfsCustomVariable* const* Args, int Count);
   // A frame for a call about to start while another runs: waiting slots, the VariableCount
   // variables first, then one per parameter in parameter order. GiveFrame hands it back, the
   // last taken first, however the call ended.

@@ -602,8 +602,7 @@ void TfsCallStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
   if (FModificator.empty()) {
-    FDesignator->SetResultWanted(false);
-    FDesignator->FetchValue();
+    FDesignator->PerformCall();
   } else {
     StoreStep(FDesignator.get(), FStep > 0 ? opPlus : opMinus);
   }

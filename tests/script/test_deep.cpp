@@ -442,3 +442,69 @@ TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryLanguage) {
   for (const TRecursionCase& c : kRecursionCases)
     EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: Stack overflow after 10000|caught|caught|10000") << c.Language;
 }
+
+namespace {
+
+// Each shape recursing N levels deep adds up N + (N - 1) + ... + 1 (50005000 for 10,000) and
+// emits it: a procedure called as a statement, with a var parameter carrying the sum, and a
+// function recursing through a condition. %N% stands for the depth.
+struct TShapeCase {
+  const char* Shape;
+  const char* Language;
+  const char* Source;
+};
+
+const TShapeCase kShapeCases[] = {
+    {"procedure statement", "PascalScript",
+     "var s: Integer;\r\n"
+     "procedure P(n: Integer); begin if n > 0 then begin s := s + n; P(n - 1) end end;\r\n"
+     "begin s := 0; P(%N%); Emit(s) end."},
+    {"procedure statement", "C++Script",
+     "int s;\r\nvoid P(int n) { if (n > 0) { s = s + n; P(n - 1); } }\r\n{ s = 0; P(%N%); Emit(s); }"},
+    {"procedure statement", "BasicScript",
+     "Dim s\r\nSub P(n)\r\n  If n > 0 Then\r\n    s = s + n\r\n    P(n - 1)\r\n  End If\r\nEnd Sub\r\n"
+     "s = 0\r\nP(%N%)\r\nEmit(s)\r\n"},
+    {"procedure statement", "JScript",
+     "var s;\r\nfunction P(n) { if (n > 0) { s = s + n; P(n - 1); } }\r\ns = 0; P(%N%); Emit(s);\r\n"},
+    {"var parameter", "PascalScript",
+     "var s: Integer;\r\n"
+     "procedure P(var acc: Integer; n: Integer); begin if n > 0 then begin acc := acc + n; P(acc, n - 1) end end;\r\n"
+     "begin s := 0; P(s, %N%); Emit(s) end."},
+    {"var parameter", "C++Script",
+     "int s;\r\nvoid P(int &acc, int n) { if (n > 0) { acc = acc + n; P(acc, n - 1); } }\r\n"
+     "{ s = 0; P(s, %N%); Emit(s); }"},
+    {"var parameter", "BasicScript",
+     "Dim s\r\nSub P(ByRef acc, n)\r\n  If n > 0 Then\r\n    acc = acc + n\r\n    P(acc, n - 1)\r\n  End If\r\n"
+     "End Sub\r\ns = 0\r\nP(s, %N%)\r\nEmit(s)\r\n"},
+    {"var parameter", "JScript",
+     "var s;\r\nfunction P(&acc, n) { if (n > 0) { acc = acc + n; P(acc, n - 1); } }\r\n"
+     "s = 0; P(s, %N%); Emit(s);\r\n"},
+    {"function in a condition", "PascalScript",
+     "var s: Integer;\r\n"
+     "function F(n: Integer): Boolean;\r\n"
+     "begin s := s + n; if n = 0 then Result := True else if F(n - 1) then Result := True else Result := False end;\r\n"
+     "begin s := 0; if F(%N%) then Emit(s) end."},
+    {"function in a condition", "C++Script",
+     "int s;\r\nbool F(int n) { s = s + n; if (n == 0) return true; if (F(n - 1)) return true; return false; }\r\n"
+     "{ s = 0; if (F(%N%)) Emit(s); }"},
+    {"function in a condition", "BasicScript",
+     "Dim s\r\nFunction F(n)\r\n  s = s + n\r\n  If n = 0 Then Return True\r\n  If F(n - 1) Then Return True\r\n"
+     "  Return False\r\nEnd Function\r\ns = 0\r\nIf F(%N%) Then Emit(s)\r\n"},
+    {"function in a condition", "JScript",
+     "var s;\r\nfunction F(n) { s = s + n; if (n == 0) return true; if (F(n - 1)) return true; return false; }\r\n"
+     "s = 0; if (F(%N%)) Emit(s);\r\n"},
+};
+
+}  // namespace
+
+// Recursion 10,000 deep in every shape a script recurses in: each adds up 1..10000. The same
+// shapes recursing 10,000,000 deep end as the script error "Stack overflow", never as a crash,
+// and the script catches it.
+TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryShape) {
+  for (const TShapeCase& c : kShapeCases) {
+    const String source = StringReplace(c.Source, "%N%", "10000", {rfReplaceAll});
+    EXPECT_EQ(RunDeepIn(c.Language, source), "50005000") << c.Shape << " in " << c.Language;
+    const String runaway = StringReplace(c.Source, "%N%", "10000000", {rfReplaceAll});
+    EXPECT_EQ(RunDeepIn(c.Language, runaway), "raised: Stack overflow") << c.Shape << " in " << c.Language;
+  }
+}
