@@ -136,8 +136,13 @@ void TfsDesignator::Finish() {
   FVarIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
               FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
               typeid(*FSteps[1]->RefHelper) == typeid(TfsArrayHelper) && FSteps[1]->ArgCount() >= 1;
-  // The indexes after the first must be constants (the defaults of those left out), which
-  // reading changes nothing and which a one-dimensional array does not ask for.
+  // One index written, the others the constant defaults of those left out, which reading
+  // changes nothing and which a one-dimensional array does not ask for (a second index written
+  // applies to the element).
+  if (FVarIndex) {
+    const TfsDesignatorItem* step = FSteps[1];
+    FVarIndex = (step->GivenIndexes ? step->GivenIndexes : step->ArgCount()) == 1;
+  }
   for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
     FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
@@ -523,6 +528,7 @@ Variant TfsDesignator::AccessArrayFrom(bool Write, const Variant& AValue, const 
 
 Variant TfsDesignator::AccessArrayWith(bool Write, const Variant& AValue, const Variant* Indexes, int Count) {
   for (int k = 0; k < Count && k < FHelper->ParamCount(); ++k) FHelper->Params(k)->StoreValue(Indexes[k]);
+  FHelper->SetGivenIndexes(Count);
   FHelper->SetPrecedingItem(FLinked);
   FHelper->SetCallerScript(FScript);
   if (Write) {
@@ -663,6 +669,7 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
     h->SetPrecedingValue(std::move(Value));
     h->SetCallerScript(Script);
     h->SetCallSiteData(&Item->HostData);
+    if (const int given = Item->GivenIndexes) static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(given);
   }
   bool intValue = false;
   {
@@ -794,6 +801,7 @@ bool TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant&
   for (int k = 1; k < step->ArgCount() && k < h->ParamCount(); ++k) h->Params(k)->StoreValue(step->Arg(k)->Root()->FetchValue());
   h->SetPrecedingItem(var);
   h->ReleasePrecedingValue();
+  static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(1);
   if (Write) h->StoreValue(AValue);
   else Value = h->FetchValue();
   return true;

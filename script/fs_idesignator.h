@@ -48,6 +48,9 @@ public:
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
+  // An index step into an array (its helper takes the indexes): how many indexes the source
+  // wrote, before the defaults of those left out were added; 0 for any other step.
+  Byte GivenIndexes = 0;
   // How many of a plain call's argument roots (ArgRoots) reach a parameter.
   int PlainArgCount = 0;
   // What the target is, found once by TfsDesignator::Finish so that evaluating casts nothing.

@@ -13,9 +13,11 @@
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -265,12 +267,16 @@ Variant TfsStringHelper::CharAt(const String& S, Integer Index) {
   return Variant(std::string_view(S).substr(start, end - start));
 }
 
-void TfsStringHelper::StoreValue(const Variant& AValue) {
-  String s = VarToStr(FPrecedingValue);
-  auto [start, end] = CharRange(s, Params(0)->FetchValue().AsInteger());
+void TfsStringHelper::PutCharAt(String& S, Integer Index, const Variant& AValue) {
+  auto [start, end] = CharRange(S, Index);
   String ch = VarToStr(AValue);
   ch = ch.empty() ? String() : ch.substr(0, CharToByteIndex(ch, 1));
-  s.replace(start, end - start, ch);
+  S.replace(start, end - start, ch);
+}
+
+void TfsStringHelper::StoreValue(const Variant& AValue) {
+  String s = VarToStr(FPrecedingValue);
+  PutCharAt(s, Params(0)->FetchValue().AsInteger(), AValue);
   if (FPrecedingItem) FPrecedingItem->StoreValue(Variant(s));
 }
 
@@ -284,31 +290,84 @@ TfsArrayHelper::TfsArrayHelper(const String& AName, int IndexCount, int Required
     AddParam(new TfsParamItem("Index" + IntToStr(i), tcInteger, "Integer", i >= RequiredCount, false));
 }
 
-bool TfsArrayHelper::Indexes(int& Dims, int (&Index)[3]) const {
+bool TfsArrayHelper::Indexes(int& Dims, int& Count, int (&Index)[3]) const {
   if (!FPrecedingItem) return false;
   Dims = VarArrayDimCount(FPrecedingItem->RawValue());
   if (Dims < 1 || Dims > 3 || Dims > ParamCount()) return false;
-  for (int i = 0; i < Dims; ++i) Index[i] = Params(i)->FetchValue().AsInteger();
+  // Unless a designator said how many were written, the array's own dimensions are indexed.
+  const int given = std::min(FGiven, ParamCount());
+  Count = std::max(Dims, given);
+  for (int i = 0; i < Count; ++i) Index[i] = Params(i)->FetchValue().AsInteger();
   return true;
 }
 
+namespace {
+
+// The indexes of an array of Dims dimensions: Count given, the rest 0.
+std::vector<int> FullIndexes(const int* Index, int Count, int Dims) {
+  std::vector<int> all(Index, Index + std::min(Count, Dims));
+  all.resize(Dims, 0);
+  return all;
+}
+
+// Element Index (Count indexes) of E, an array's element: the first of them into E's own
+// dimensions, any beyond into its element in turn; a text's character for one index. Anything
+// else raises as indexing it does.
+Variant IndexedElement(const Variant& E, const int* Index, int Count) {
+  const int dims = VarArrayDimCount(E);
+  if (dims == 0 && VarIsStr(E) && Count == 1) return TfsStringHelper::CharAt(VarToStr(E), Index[0]);
+  const Variant inner = E.GetElement(FullIndexes(Index, Count, std::max(dims, 1)));
+  if (dims == 0 || Count <= dims) return inner;
+  return IndexedElement(inner, Index + dims, Count - dims);
+}
+
+// Writes Value at Index (Count indexes) of E, where E lies: as IndexedElement reads it.
+void PutIndexedElement(Variant& E, const int* Index, int Count, const Variant& Value) {
+  const int dims = VarArrayDimCount(E);
+  if (dims == 0 && VarIsStr(E) && Count == 1) {
+    String s = VarToStr(E);
+    TfsStringHelper::PutCharAt(s, Index[0], Value);
+    E = Variant(s);
+    return;
+  }
+  if (dims == 0 || Count <= dims) {
+    E.PutElement(FullIndexes(Index, Count, std::max(dims, 1)), Value);
+    return;
+  }
+  Variant* inner = dims == 1 ? E.MutableElementRef(Index[0]) : dims == 2 ? E.MutableElementRef(Index[0], Index[1]) : nullptr;
+  if (inner) {
+    PutIndexedElement(*inner, Index + dims, Count - dims, Value);
+    return;
+  }
+  // An array of elements that are no Variants (or an index outside the bounds, which reading
+  // raises): the element changed as a copy and put back.
+  const std::vector<int> at = FullIndexes(Index, dims, dims);
+  Variant element = E.GetElement(at);
+  PutIndexedElement(element, Index + dims, Count - dims, Value);
+  E.PutElement(at, element);
+}
+
+}  // namespace
+
 Variant TfsArrayHelper::FetchValue() {
-  int dims = 0, index[3] = {};
-  if (!Indexes(dims, index)) return Null();
+  int dims = 0, count = 0, index[3] = {};
+  if (!Indexes(dims, count, index)) return Null();
   const Variant& a = FPrecedingItem->RawValue();
+  if (count > dims) return IndexedElement(a, index, count);
   if (dims == 1) return a.GetElement({index[0]});
   if (dims == 2) return a.GetElement({index[0], index[1]});
   return a.GetElement({index[0], index[1], index[2]});
 }
 
 void TfsArrayHelper::StoreValue(const Variant& AValue) {
-  int dims = 0, index[3] = {};
-  if (!Indexes(dims, index)) return;
+  int dims = 0, count = 0, index[3] = {};
+  if (!Indexes(dims, count, index)) return;
   // The chain's copy of the array would make the write copy every element first, once per
   // write: the element is written into the variable's array, which that copy only shares.
   FPrecedingValue.AssignNull();
   Variant& a = FPrecedingItem->RawValue();
-  if (dims == 1) a.PutElement({index[0]}, AValue);
+  if (count > dims) PutIndexedElement(a, index, count, AValue);
+  else if (dims == 1) a.PutElement({index[0]}, AValue);
   else if (dims == 2) a.PutElement({index[0], index[1]}, AValue);
   else a.PutElement({index[0], index[1], index[2]}, AValue);
 }

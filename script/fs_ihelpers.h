@@ -185,16 +185,27 @@ public:
   static Variant CharAt(const String& S, Integer Index);
   // Replaces the character and stores the whole new text into PrecedingItem.
   void StoreValue(const Variant& AValue) override;
+  // Character Index (from 1) of S replaced by the first character of AValue's text (removed
+  // when that is empty); ERangeError outside.
+  static void PutCharAt(String& S, Integer Index, const Variant& AValue);
 };
 
 // Element access of Variant arrays of one to three dimensions, indexed in the array the
 // preceding item holds (its raw value). The general helper takes three indexes of which the
 // first is required; a declared array's helper takes one required index per dimension.
+// Indexes written beyond the array's dimensions apply to the element (v[0][1] is index 1 of
+// the array v[0] holds, or its character 1 when it holds a text): read, and written into the
+// element where it lies. Indexes left out of an array's dimensions are 0.
 class TfsArrayHelper : public TfsCustomHelper {
 public:
   TfsArrayHelper(const String& AName, int IndexCount, int RequiredCount, TfsTypeCode ATypeCode,
                  const String& ATypeName);
   unsigned VariableKinds() const override { return TfsCustomHelper::VariableKinds() | fsvkArrayHelper; }
+
+  // How many indexes the use about to come wrote (the rest of the parameters hold the
+  // defaults of those left out); set by the designator before each use. 0: as many as the
+  // array has dimensions.
+  void SetGivenIndexes(int Count) { FGiven = Count; }
 
   // Null unless the array has one to three dimensions; an index outside the bounds raises
   // EVariantBadIndexError.
@@ -202,7 +213,9 @@ public:
   void StoreValue(const Variant& AValue) override;
 
 private:
-  bool Indexes(int& Dims, int (&Index)[3]) const;
+  // The array's dimensions and the indexes to read: Count of them, the array's own first.
+  bool Indexes(int& Dims, int& Count, int (&Index)[3]) const;
+  int FGiven = 0;
 };
 
 // A member of a late-bound automation object, resolved by name at the call; its parameters are

@@ -827,6 +827,14 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     }
     TfsDesignatorItem* p = d->LastItem();
     TfsCustomVariable* r = p->Ref();
+    // v[i][j] on an array of Variants: the indexes go to the one step while its helper takes
+    // them, which applies those beyond the array's dimensions to its element, read or written
+    // where it lies (a later step would write into a copy of the element).
+    if (t == fsil::NodeIndex && r && r->IsKind(fsvkArrayHelper)) {
+      int more = 0;
+      for (int k = ci + 1; k < Xml->Count() && Is(Xml->Items(k), fsil::Expr); ++k) ++more;
+      if (more > 0 && p->ArgCount() + more <= r->ParamCount()) continue;
+    }
     if (auto* m = dynamic_cast<TfsMethodHelper*>(r); m && m->IndexMethod() && !p->Indexed) {
       p->Indexed = true;
       FParser->SetBuildErrorPos(p->SourcePos());
@@ -958,6 +966,9 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
     FParser->SetBuildErrorPos(item->SourcePosValue());
     if (item->ArgCount() < RequiredParamCount(ref)) Fail(fsNotEnoughParams);
     if (item->ArgCount() > ref->ParamCount()) Fail(fsTooManyParams);
+    // The array's helper learns at each use how many of its indexes were written: those
+    // beyond the array's dimensions apply to its element, defaults do not.
+    if (ref->IsKind(fsvkArrayHelper)) item->GivenIndexes = static_cast<Byte>(item->ArgCount());
     for (int k = item->ArgCount(); k < ref->ParamCount(); ++k) {
       auto x = std::make_unique<TfsExpression>(D->Script());
       x->AddConstOperand(ref->Params(k)->DefaultValue());

@@ -713,3 +713,84 @@ TEST(ScriptProgram, TextsHandedOnStayTheirOwners) {
       {"var t: String; v: Variant; begin v := 5; t := v; t := t + '0'; Emit(t); Emit(v + 1) end.", "50 6"},
   });
 }
+
+namespace {
+
+struct TNestedArrayCase {
+  const char* Language;
+  const char* Source;
+  const char* Expect;
+};
+
+// w = [7, 8] held in v[0]: v[0][1] is 8 and v[0][0] an Integer (VarType 3); writing v[0][1]
+// changes the array v holds, not w, whose value v[0] took (a Variant array is a value). A text
+// held in an element gives its characters; a two-dimensional array keeps a[i][j] as a[i, j].
+const TNestedArrayCase kNestedArrayCases[] = {
+    {"PascalScript",
+     "var v, w, a: Variant;\r\n"
+     "begin\r\n"
+     "  w := VarArrayCreate([0, 1], 12); w[0] := 7; w[1] := 8;\r\n"
+     "  v := VarArrayCreate([0, 0], 12); v[0] := w;\r\n"
+     "  Emit(v[0][1]); Emit(VarType(v[0][0]));\r\n"
+     "  v[0][1] := 5; Emit(v[0][1]); Emit(w[1]);\r\n"
+     "  v[0] := 'abc'; Emit(v[0][2]); v[0][2] := 'x'; Emit(v[0]);\r\n"
+     "  a := VarArrayCreate([0, 1, 0, 2], 12); a[1][2] := 9; a[1, 1] := 4; Emit(a[1, 2]); Emit(a[1][1])\r\n"
+     "end.",
+     "8|3|5|8|b|axc|9|4"},
+    {"C++Script",
+     "{ Variant v, w, a;\r\n"
+     "  w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+     "  v = VarArrayCreate([0, 0], 12); v[0] = w;\r\n"
+     "  Emit(v[0][1]); Emit(VarType(v[0][0]));\r\n"
+     "  v[0][1] = 5; Emit(v[0][1]); Emit(w[1]);\r\n"
+     "  v[0] = \"abc\"; Emit(v[0][2]); v[0][2] = \"x\"; Emit(v[0]);\r\n"
+     "  a = VarArrayCreate([0, 1, 0, 2], 12); a[1][2] = 9; a[1, 1] = 4; Emit(a[1, 2]); Emit(a[1][1]); }",
+     "8|3|5|8|b|axc|9|4"},
+    {"BasicScript",
+     "Dim v, w, a\r\n"
+     "w = VarArrayCreate([0, 1], 12)\r\nw[0] = 7\r\nw[1] = 8\r\n"
+     "v = VarArrayCreate([0, 0], 12)\r\nv[0] = w\r\n"
+     "Emit(v[0][1])\r\nEmit(VarType(v[0][0]))\r\n"
+     "v[0][1] = 5\r\nEmit(v[0][1])\r\nEmit(w[1])\r\n"
+     "v[0] = \"abc\"\r\nEmit(v[0][2])\r\nv[0][2] = \"x\"\r\nEmit(v[0])\r\n"
+     "a = VarArrayCreate([0, 1, 0, 2], 12)\r\na[1][2] = 9\r\na[1, 1] = 4\r\nEmit(a[1, 2])\r\nEmit(a[1][1])\r\n",
+     "8|3|5|8|b|axc|9|4"},
+    {"JScript",
+     "var v, w, a;\r\n"
+     "w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+     "v = VarArrayCreate([0, 0], 12); v[0] = w;\r\n"
+     "Emit(v[0][1]); Emit(VarType(v[0][0]));\r\n"
+     "v[0][1] = 5; Emit(v[0][1]); Emit(w[1]);\r\n"
+     "v[0] = \"abc\"; Emit(v[0][2]); v[0][2] = \"x\"; Emit(v[0]);\r\n"
+     "a = VarArrayCreate([0, 1, 0, 2], 12); a[1][2] = 9; a[1, 1] = 4; Emit(a[1, 2]); Emit(a[1][1]);\r\n",
+     "8|3|5|8|b|axc|9|4"},
+};
+
+}  // namespace
+
+// An index written beyond an array's dimensions indexes the element, read and written where it
+// lies, in every language; an element that holds no array says so, and three levels go too.
+TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
+  for (const TNestedArrayCase& c : kNestedArrayCases) {
+    auto s = NewTestScript();
+    s->SetSyntaxType(c.Language);
+    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
+  }
+  auto cpp = [](const String& Source) {
+    auto s = NewTestScript();
+    s->SetSyntaxType("C++Script");
+    return RunScript(*s, Source);
+  };
+  EXPECT_EQ(cpp("{ Variant v; v = VarArrayCreate([0, 0], 12); v[0] = 5; Emit(v[0][1]); }"),
+            "raised: Variant is not an array");
+  EXPECT_EQ(cpp("{ Variant v, w; w = VarArrayCreate([0, 1], 12); v = VarArrayCreate([0, 0], 12);"
+                          " v[0] = w; v[0][5] = 1; }"),
+            "raised: Variant or safe array index out of bounds");
+  EXPECT_EQ(cpp("{ Variant v, w, u; u = VarArrayCreate([0, 1], 12); u[1] = 6;"
+                          " w = VarArrayCreate([0, 1], 12); w[1] = u; v = VarArrayCreate([0, 0], 12); v[0] = w;"
+                          " v[0][1][1] = 7; Emit(v[0][1][1]); Emit(u[1]); Emit(w[1][1]); }"),
+            "7|6|6");
+  // Texts in an array of texts (elements that are no Variants) change as copies put back.
+  EXPECT_EQ(cpp("{ Variant v; v = VarArrayCreate([0, 1], varOleStr); v[0] = \"abc\"; v[0][2] = \"x\"; Emit(v[0]); }"),
+            "axc");
+}
