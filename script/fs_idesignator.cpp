@@ -212,6 +212,44 @@ void TfsDesignator::FillLateHolder() {
   FLateHolder->StoreValue(v);
 }
 
+void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
+  // v[i] of an array a variable holds, its element indexed further by the tail: the indexes
+  // are evaluated once, the element read into the holder, written there by the tail, and put
+  // back where it lies. Any other chain writes into what its value is.
+  TfsCustomVariable* owner = FSteps[0]->Ref();
+  TfsDesignatorItem* step = Count() == 2 ? FSteps[1] : nullptr;
+  auto* array = step && step->RefHelper && step->RefHelper->IsKind(fsvkArrayHelper)
+                    ? static_cast<TfsArrayHelper*>(step->RefHelper)
+                    : nullptr;
+  if (!array || !owner || !owner->IsKind(fsvkVariable) || FSteps[0]->ArgCount() > 0) {
+    FillLateHolder();
+    FLateTail->StoreValue(AValue);
+    return;
+  }
+  Variant indexes[3];
+  const int count = std::min({3, step->ArgCount(), array->ParamCount()});
+  for (int k = 0; k < count; ++k) indexes[k] = step->Arg(k)->FetchValue();
+  auto aim = [&] {
+    for (int k = 0; k < count; ++k) array->Params(k)->StoreValue(indexes[k]);
+    array->SetPrecedingItem(owner);
+    array->ReleasePrecedingValue();
+    array->SetCallerScript(FScript);
+    array->SetGivenIndexes(step->GivenIndexes);
+  };
+  aim();
+  FLateHolder->StoreValue(array->FetchValue());
+  FLateTail->StoreValue(AValue);
+  // The tail indexed the element (an element of the array it holds, a character of its text):
+  // the holder's copy changed, and goes back.
+  const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
+  TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
+  if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return;
+  Variant element = FLateHolder->FetchValue();
+  FLateHolder->StoreValue(Null());
+  aim();
+  array->StoreValue(element);
+}
+
 void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem) {
   FPendingXML = std::make_unique<TfsXMLItem>();
   FPendingXML->CopyFrom(Xml);
@@ -351,8 +389,7 @@ Integer TfsDesignator::EvaluateAsIntegerGeneral() {
 void TfsDesignator::StoreValue(const Variant& AValue) {
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
-    FillLateHolder();
-    FLateTail->StoreValue(AValue);
+    StoreThroughLateTail(AValue);
     return;
   }
   switch (FKind) {

@@ -196,6 +196,9 @@ protected:
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
+  // A write through the late tail; one that indexed the holder's element (v[i][j] := x, the
+  // element v[i] known only at run time) puts the element back where it lies in the array.
+  void StoreThroughLateTail(const Variant& AValue);
 
   std::unique_ptr<TfsXMLItem> FPendingXML;
   std::unique_ptr<TfsDesignator> FLateTail;

@@ -827,14 +827,6 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     }
     TfsDesignatorItem* p = d->LastItem();
     TfsCustomVariable* r = p->Ref();
-    // v[i][j] on an array of Variants: the indexes go to the one step while its helper takes
-    // them, which applies those beyond the array's dimensions to its element, read or written
-    // where it lies (a later step would write into a copy of the element).
-    if (t == fsil::NodeIndex && r && r->IsKind(fsvkArrayHelper)) {
-      int more = 0;
-      for (int k = ci + 1; k < Xml->Count() && Is(Xml->Items(k), fsil::Expr); ++k) ++more;
-      if (more > 0 && p->ArgCount() + more <= r->ParamCount()) continue;
-    }
     if (auto* m = dynamic_cast<TfsMethodHelper*>(r); m && m->IndexMethod() && !p->Indexed) {
       p->Indexed = true;
       FParser->SetBuildErrorPos(p->SourcePos());

@@ -724,7 +724,8 @@ struct TNestedArrayCase {
 
 // w = [7, 8] held in v[0]: v[0][1] is 8 and v[0][0] an Integer (VarType 3); writing v[0][1]
 // changes the array v holds, not w, whose value v[0] took (a Variant array is a value). A text
-// held in an element gives its characters; a two-dimensional array keeps a[i][j] as a[i, j].
+// held in an element gives its characters; a two-dimensional array keeps its element [1, 2]
+// (written a[1][2] in C++Script, whose brackets make one index list).
 const TNestedArrayCase kNestedArrayCases[] = {
     {"PascalScript",
      "var v, w, a: Variant;\r\n"
@@ -734,7 +735,7 @@ const TNestedArrayCase kNestedArrayCases[] = {
      "  Emit(v[0][1]); Emit(VarType(v[0][0]));\r\n"
      "  v[0][1] := 5; Emit(v[0][1]); Emit(w[1]);\r\n"
      "  v[0] := 'abc'; Emit(v[0][2]); v[0][2] := 'x'; Emit(v[0]);\r\n"
-     "  a := VarArrayCreate([0, 1, 0, 2], 12); a[1][2] := 9; a[1, 1] := 4; Emit(a[1, 2]); Emit(a[1][1])\r\n"
+     "  a := VarArrayCreate([0, 1, 0, 2], 12); a[1, 2] := 9; a[1, 1] := 4; Emit(a[1, 2]); Emit(a[1, 1])\r\n"
      "end.",
      "8|3|5|8|b|axc|9|4"},
     {"C++Script",
@@ -753,7 +754,7 @@ const TNestedArrayCase kNestedArrayCases[] = {
      "Emit(v[0][1])\r\nEmit(VarType(v[0][0]))\r\n"
      "v[0][1] = 5\r\nEmit(v[0][1])\r\nEmit(w[1])\r\n"
      "v[0] = \"abc\"\r\nEmit(v[0][2])\r\nv[0][2] = \"x\"\r\nEmit(v[0])\r\n"
-     "a = VarArrayCreate([0, 1, 0, 2], 12)\r\na[1][2] = 9\r\na[1, 1] = 4\r\nEmit(a[1, 2])\r\nEmit(a[1][1])\r\n",
+     "a = VarArrayCreate([0, 1, 0, 2], 12)\r\na[1, 2] = 9\r\na[1, 1] = 4\r\nEmit(a[1, 2])\r\nEmit(a[1, 1])\r\n",
      "8|3|5|8|b|axc|9|4"},
     {"JScript",
      "var v, w, a;\r\n"
@@ -762,7 +763,7 @@ const TNestedArrayCase kNestedArrayCases[] = {
      "Emit(v[0][1]); Emit(VarType(v[0][0]));\r\n"
      "v[0][1] = 5; Emit(v[0][1]); Emit(w[1]);\r\n"
      "v[0] = \"abc\"; Emit(v[0][2]); v[0][2] = \"x\"; Emit(v[0]);\r\n"
-     "a = VarArrayCreate([0, 1, 0, 2], 12); a[1][2] = 9; a[1, 1] = 4; Emit(a[1, 2]); Emit(a[1][1]);\r\n",
+     "a = VarArrayCreate([0, 1, 0, 2], 12); a[1, 2] = 9; a[1, 1] = 4; Emit(a[1, 2]); Emit(a[1, 1]);\r\n",
      "8|3|5|8|b|axc|9|4"},
 };
 
@@ -790,6 +791,23 @@ TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
                           " w = VarArrayCreate([0, 1], 12); w[1] = u; v = VarArrayCreate([0, 0], 12); v[0] = w;"
                           " v[0][1][1] = 7; Emit(v[0][1][1]); Emit(u[1]); Emit(w[1][1]); }"),
             "7|6|6");
+  // Four levels in a language whose brackets each index the value before: read and written.
+  auto s = NewTestScript();
+  s->SetSyntaxType("JScript");
+  EXPECT_EQ(RunScript(*s, "var a, b, c, d; d = VarArrayCreate([0, 1], 12); d[1] = 6; c = VarArrayCreate([0, 1], 12);"
+                          " c[1] = d; b = VarArrayCreate([0, 1], 12); b[1] = c; a = VarArrayCreate([0, 1], 12);"
+                          " a[1] = b; Emit(a[1][1][1][1]); a[1][1][1][1] = 8; Emit(a[1][1][1][1]); Emit(d[1]);"),
+            "6|8|6");
+  // The element's indexes are evaluated once for a write; an object held in an element is
+  // indexed by its default property, which the write reaches.
+  s = NewTestScript();
+  s->SetSyntaxType("JScript");
+  EXPECT_EQ(RunScript(*s, "var v, w, i, l; function N() { i = i + 1; return 0; }"
+                          " w = VarArrayCreate([0, 1], 12); w[1] = 8; v = VarArrayCreate([0, 1], 12); v[0] = w; v[1] = w;"
+                          " i = 0; v[N()][1] = 5; Emit(i); Emit(v[0][1]); Emit(v[1][1]);"
+                          " l = new TStringList(); l.Add(\"a\"); l.Add(\"b\"); v[0] = l; Emit(v[0][1]);"
+                          " v[0][1] = \"c\"; Emit(l[1]); l.Free();"),
+            "1|5|8|b|c");
   // Texts in an array of texts (elements that are no Variants) change as copies put back.
   EXPECT_EQ(cpp("{ Variant v; v = VarArrayCreate([0, 1], varOleStr); v[0] = \"abc\"; v[0][2] = \"x\"; Emit(v[0]); }"),
             "axc");
