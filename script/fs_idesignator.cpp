@@ -22,10 +22,16 @@ namespace {
 // Arguments of a plain call held on the stack.
 constexpr int kMaxPlainArgs = 8;
 
+// The value before a chain's first step.
+const Variant kNullValue = Null();
+
 // A call of a script procedure whose parameters are plain (TfsDesignatorItem::PlainCall). Out
 // of line, as the chain's other steps: a recursion through a chain keeps only the frames of
 // the steps it takes.
 [[gnu::noinline]] bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
+// A step that calls a script procedure, with var parameters or not plain otherwise.
+[[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
+                                        const Variant& AValue, Variant& Value, Integer* Int);
 
 }  // namespace
 
@@ -377,6 +383,12 @@ void TfsDesignator::PerformCallGeneral() {
     return;
   }
   Variant v;
+  // A call with var parameters, alone in its chain, goes straight to its step.
+  TfsDesignatorItem* first = FSteps[0];
+  if (Count() == 1 && first->RefProc && !first->PlainCall) {
+    EvaluateProcStep(first->RefProc, false, first, false, kNullValue, v, nullptr);
+    return;
+  }
   Evaluate(false, Variant(), v, nullptr);
 }
 
@@ -579,8 +591,6 @@ namespace {
 
 constexpr int kInline = 4;
 
-// The value before a chain's first step.
-const Variant kNullValue = Null();
 
 // Values kept on the stack for up to kInline entries, on the heap beyond; only the entries in
 // use are constructed.
