@@ -92,15 +92,18 @@ protected:
     MetafilePlayerProcess() = FSaved;
     TMetafilePlayer::ForgetPlayed();
   }
-  // The player's answer is the drawing given, 200 × 100.
+  // The player's answer is the drawing given, 200 × 100. Each answer is a file of its own: a
+  // player of an earlier answer may still be reading its file when the next one is written.
   void Answer(const String& Svg) {
-    Dir.Write("answer", "KMP1 OK 200 100 " + std::to_string(Svg.size()) + "\n" + Svg);
-    MetafilePlayerProcess().Command = {"sh", "-c", "cat '" + Dir / "answer" + "'"};
+    const String name = "answer" + std::to_string(++FAnswers);
+    Dir.Write(name, "KMP1 OK 200 100 " + std::to_string(Svg.size()) + "\n" + Svg);
+    MetafilePlayerProcess().Command = {"sh", "-c", "cat '" + Dir / name + "'"};
     TMetafilePlayer::ForgetPlayed();
   }
   TempFolder Dir;
 
 private:
+  int FAnswers = 0;
   TMetafilePlayerProcess FSaved;
 };
 
