@@ -387,6 +387,41 @@ TEST(ScriptProgram, RunLinesAndStop) {
   EXPECT_FALSE(s->Running());
 }
 
+// A raise that a try/except of its routine catches reports its line as the call did, and a stop
+// asked for at that line keeps it from raising: the handler does not run and nothing after it.
+TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
+  const char* prog =
+      "var i: Integer;\n"
+      "begin\n"
+      "  for i := 1 to 2 do\n"
+      "    try\n"
+      "      if i = 2 then\n"
+      "        RaiseException('x');\n"
+      "      Emit(i)\n"
+      "    except\n"
+      "      Emit('e')\n"
+      "    end;\n"
+      "  Emit('end')\n"
+      "end.";
+  auto s = NewTestScript();
+  std::vector<String> lines;
+  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript*, const String&, const String& Pos) { lines.push_back(Pos); }));
+  EXPECT_EQ(RunSpaced(*s, prog), "1 e end");
+  // for; round 1: try, if, Emit; round 2: try, if, the raise, the handler's Emit; then Emit.
+  EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9 9:7 11:3");
+
+  lines.clear();
+  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript* Sender, const String&, const String& Pos) {
+    lines.push_back(Pos);
+    if (Pos == "6:9") Sender->StopRun();
+  }));
+  s->DiscardProgram();
+  EXPECT_EQ(RunSpaced(*s, prog), "1");
+  EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9");
+  EXPECT_FALSE(s->Running());
+  s->SetOnRunLine(nullptr);
+}
+
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
   EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: Stack overflow");
   EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin try P except Emit('caught') end; Emit('on') end."),
@@ -426,6 +461,8 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
       {"finally runs", "begin try while true do ; finally Emit('finally') end; Emit('after') end.",
        "raised: Script stopped after finally"},
       {"a loop in a function", "function F: Integer; begin while true do ; end; begin Emit(F) end.",
+       "raised: Script stopped"},
+      {"raising and catching for ever", "begin while true do try while true do RaiseException('x') except end end.",
        "raised: Script stopped"},
   };
   for (const TCase& c : cases) {
