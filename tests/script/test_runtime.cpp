@@ -361,10 +361,23 @@ TEST(ScriptProgram, ASecondVariantStepBindsLateAgain) {
             "raised: Class type required");
 }
 
+namespace {
+
+// Keeps each position the run-line hook reports in Lines; at StopAt (when given) asks the run to
+// stop.
+void RecordRunLines(TfsScript& S, std::vector<String>& Lines, const char* StopAt = nullptr) {
+  S.SetOnRunLine(TfsRunLineEvent::Lambda([&Lines, StopAt](TfsScript* Sender, const String&, const String& Pos) {
+    Lines.push_back(Pos);
+    if (StopAt && Pos == StopAt) Sender->StopRun();
+  }));
+}
+
+}  // namespace
+
 TEST(ScriptProgram, RunLinesAndStop) {
   auto s = NewTestScript();
   std::vector<String> lines;
-  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript*, const String&, const String& Pos) { lines.push_back(Pos); }));
+  RecordRunLines(*s, lines);
   EXPECT_EQ(RunSpaced(*s, "var i: Integer;\nbegin\n  for i := 1 to 2 do\n  begin\n    if i = 2 then\n      break;\n"
                           "    Emit(i)\n  end\nend."),
             "1");
@@ -372,10 +385,7 @@ TEST(ScriptProgram, RunLinesAndStop) {
   EXPECT_EQ(Join(lines, " "), "3:3 5:5 7:5 5:5");
 
   lines.clear();
-  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript* Sender, const String&, const String& Pos) {
-    lines.push_back(Pos);
-    if (Pos == "3:3") Sender->StopRun();
-  }));
+  RecordRunLines(*s, lines, "3:3");
   s->DiscardProgram();
   EXPECT_EQ(RunSpaced(*s, "begin\n  Emit(1);\n  Emit(2);\n  Emit(3)\nend."), "1");
   EXPECT_EQ(Join(lines, " "), "2:3 3:3");
@@ -405,16 +415,13 @@ TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
       "end.";
   auto s = NewTestScript();
   std::vector<String> lines;
-  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript*, const String&, const String& Pos) { lines.push_back(Pos); }));
+  RecordRunLines(*s, lines);
   EXPECT_EQ(RunSpaced(*s, prog), "1 e end");
   // for; round 1: try, if, Emit; round 2: try, if, the raise, the handler's Emit; then Emit.
   EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9 9:7 11:3");
 
   lines.clear();
-  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript* Sender, const String&, const String& Pos) {
-    lines.push_back(Pos);
-    if (Pos == "6:9") Sender->StopRun();
-  }));
+  RecordRunLines(*s, lines, "6:9");
   s->DiscardProgram();
   EXPECT_EQ(RunSpaced(*s, prog), "1");
   EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9");

@@ -17,12 +17,6 @@ namespace {
 
 // ---- a small hand for writing programs
 
-Expr IntLit(std::int64_t V) {
-  Expr e;
-  e.O = Op::Lit, e.T = Ty::Int, e.I = V, e.Lo = e.Hi = V;
-  return e;
-}
-
 Expr VarOf(int V) {
   Expr e;
   e.O = Op::Var, e.Var = V;
@@ -40,7 +34,7 @@ Stmt EmitOf(Expr E) {
   s.S = St::Emit, s.X = {std::move(E)};
   return s;
 }
-Stmt EmitInt(std::int64_t V) { return EmitOf(IntLit(V)); }
+Stmt EmitInt(std::int64_t V) { return EmitOf(Lit(V)); }
 
 Stmt RaiseOf(const char* Msg) {
   Stmt s;
@@ -102,7 +96,7 @@ struct TWriter {
       else P.Funcs[Owner].Locals.push_back(k);
     }
     Stmt s;
-    s.S = St::For, s.Var = id, s.Limit = end, s.X = {IntLit(From), IntLit(To)};
+    s.S = St::For, s.Var = id, s.Limit = end, s.X = {Lit(From), Lit(To)};
     s.Body = Body(id);
     return s;
   }
@@ -138,7 +132,7 @@ std::vector<TCase> Cases() {
         return std::vector<Stmt>{IfThen(Binary(Op::Eq, VarOf(j), VarOf(i)), {RaiseOf("boom")}), EmitOf(VarOf(j))};
       })};
       inner.push_back(EmitInt(100));
-      return std::vector<Stmt>{TryOf(inner, {EmitOf(Binary(Op::Sub, IntLit(0), VarOf(i)))}, false), EmitOf(VarOf(i))};
+      return std::vector<Stmt>{TryOf(inner, {EmitOf(Binary(Op::Sub, Lit(0), VarOf(i)))}, false), EmitOf(VarOf(i))};
     }));
     cases.push_back({"loops leave", w.P, Numbers({-1, 1, 1, -2, 2, 1, 2, -3, 3, 1, 2, 3, 100, 4}), "end"});
   }
@@ -179,17 +173,17 @@ std::vector<TCase> Cases() {
     TWriter w;
     w.P.Main = {TryOf({w.For("i", 1, 3, -1,
                              [&](int i) {
-                               return std::vector<Stmt>{TryOf({IfThen(Binary(Op::Eq, VarOf(i), IntLit(2)), {RaiseOf("x")}),
+                               return std::vector<Stmt>{TryOf({IfThen(Binary(Op::Eq, VarOf(i), Lit(2)), {RaiseOf("x")}),
                                                                EmitOf(VarOf(i))},
-                                                              {EmitOf(Binary(Op::Mul, VarOf(i), IntLit(10)))}, true)};
+                                                              {EmitOf(Binary(Op::Mul, VarOf(i), Lit(10)))}, true)};
                              }),
                        EmitInt(99)},
                       {EmitInt(-1)}, false),
                 w.For("k", 1, 3, -1,
                       [&](int k) {
                         return std::vector<Stmt>{
-                            TryOf({IfThen(Binary(Op::Eq, VarOf(k), IntLit(2)), {Plain(St::Break)}), EmitOf(VarOf(k))},
-                                  {EmitOf(Binary(Op::Add, VarOf(k), IntLit(50)))}, true)};
+                            TryOf({IfThen(Binary(Op::Eq, VarOf(k), Lit(2)), {Plain(St::Break)}), EmitOf(VarOf(k))},
+                                  {EmitOf(Binary(Op::Add, VarOf(k), Lit(50)))}, true)};
                       }),
                 EmitInt(7)};
     cases.push_back({"finally in loops", w.P, Numbers({1, 10, 20, -1, 1, 51, 52, 7}), "end"});
@@ -201,13 +195,13 @@ std::vector<TCase> Cases() {
     TWriter w;
     const int q = w.Procedure("Q");
     const int d = w.Var("d", q, true);
-    w.P.Funcs[q].Body = {TryOf({IfThen(Binary(Op::Gt, VarOf(d), IntLit(0)), {CallOf(q, {Binary(Op::IDiv, VarOf(d), IntLit(2))})}),
-                                IfThen(Binary(Op::Eq, VarOf(d), IntLit(2)), {RaiseOf("deep")}), EmitOf(VarOf(d))},
-                               {EmitOf(Binary(Op::Sub, IntLit(0), VarOf(d)))}, false)};
+    w.P.Funcs[q].Body = {TryOf({IfThen(Binary(Op::Gt, VarOf(d), Lit(0)), {CallOf(q, {Binary(Op::IDiv, VarOf(d), Lit(2))})}),
+                                IfThen(Binary(Op::Eq, VarOf(d), Lit(2)), {RaiseOf("deep")}), EmitOf(VarOf(d))},
+                               {EmitOf(Binary(Op::Sub, Lit(0), VarOf(d)))}, false)};
     const int p = w.Procedure("P");
     const int n = w.Var("n", p, true);
-    w.P.Funcs[p].Body = {IfThen(Binary(Op::Gt, VarOf(n), IntLit(1)), {RaiseOf("up")}), EmitOf(VarOf(n))};
-    w.P.Main = {CallOf(q, {IntLit(4)}),
+    w.P.Funcs[p].Body = {IfThen(Binary(Op::Gt, VarOf(n), Lit(1)), {RaiseOf("up")}), EmitOf(VarOf(n))};
+    w.P.Main = {CallOf(q, {Lit(4)}),
                 w.For("i", 1, 3, -1,
                       [&](int i) {
                         return std::vector<Stmt>{TryOf({CallOf(p, {VarOf(i)}), EmitInt(10)}, {EmitInt(-10)}, false)};
