@@ -522,6 +522,9 @@ void TfsILBuilder::BuildWith(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
 }
 
 void TfsILBuilder::BuildUses(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
+  // A unit's statements stand wherever the unit's program puts them: no try of the text that
+  // names the unit encloses them.
+  TRestore<int> catching(FCatching, 0);
   TRestore<String> unit(const_cast<String&>(FParser->CurrentUnit()));
   FParser->SetCurrentUnit(E->Prop(String(fsil::AttrUnit)));
   String text;
