@@ -201,12 +201,12 @@ public:
   // The stop request (fbStop or 0), for statements that test it inline: the word of the
   // script that declared this one's procedure, up to the one that declared them all.
   const std::atomic<std::uint32_t>& StopWord() const { return *FStopWord; }
-  // Break, continue and exit (TfsFlowBit), for statements that test them inline.
+  // Break, continue, exit and raise (TfsFlowBit), for statements that test them inline.
   const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
-  // Break, continue, exit or stop: a block performs no further child.
+  // Break, continue, exit, raise or stop: a block performs no further child.
   bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
   // The end of a loop's round, Stop being the loop's stop word (TfsStatement::StopWord): true
-  // when the loop leaves (break, exit or a stop), else a continue asked for in the round is
+  // when the loop leaves (break, exit, raise or a stop), else a continue asked for in the round is
   // over. Each word is read once.
   bool RoundEnds(const std::atomic<std::uint32_t>& Stop) {
     const std::uint32_t flow = Flow();

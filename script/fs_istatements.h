@@ -8,15 +8,17 @@
 // the rest at once.
 //
 // Break and continue travel up through blocks to the nearest loop, which clears them; exit
-// leaves every block and loop of the procedure (a finally handler still runs to its end);
-// a stop request ends every block before its next child.
+// leaves every block and loop of the procedure (a finally handler still runs to its end); a
+// raise that a try/except of the procedure catches (TfsRaiseStmt) leaves every block and loop
+// up to that try statement, finally handlers running on the way; a stop request ends every
+// block before its next child.
 //
 // Loops look in with the run's watch on every round (fs_iwatch.h), so a run with a time limit
 // (TfsScript::RunTimeLimit) or a host watching it ends with an error instead of hanging.
 // Declares TfsAssignmentStmt and its five compound forms, TfsCallStmt, TfsIfStmt,
 // TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
-// TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt, TfsReturnStmt and
-// TfsWithStmt.
+// TfsCppForStmt, TfsTryStmt, TfsRaiseStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt,
+// TfsReturnStmt and TfsWithStmt.
 #include "script/fs_istatement.h"
 
 #include <cstdint>
