@@ -148,6 +148,19 @@ TEST(ScriptProgram, TryAndErrors) {
   });
 }
 
+// A minus before a constant is worked out once, when the program is built; it gives what the
+// minus gives at run time, its type included.
+TEST(ScriptProgram, MinusBeforeAConstant) {
+  RunSpacedTable({
+      {"var x: Integer; begin x := 5; Emit(x * (-2)); Emit(-(3) + 1); Emit(-(-4)); Emit(VarType(-7)) end.",
+       "-10 -2 4 3"},
+      {"var d: Double; begin d := -2.25; Emit(d); Emit(VarType(-2.25)); Emit((1.5 + 1) / (-2)); "
+       "Emit(-0.5 < 0) end.",
+       "-2.25 5 -1.25 True"},
+      {"var v: Variant; begin v := -2147483647; Emit(v - 1); Emit(VarType(v - 1)) end.", "-2147483648 3"},
+  });
+}
+
 // `x := x op e` on a variable or parameter whose value has left 32 bits is computed in place;
 // it must give what the Variant rules give `c := a op b`: Int64 while either side is one (also
 // back within 32 bits), a float past 64 bits or with a float or text on either side, and the
