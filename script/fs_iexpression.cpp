@@ -730,14 +730,41 @@ private:
 
 void TypeOperator(TfsOperatorNode* op, TfsScript* Script, String& Error);
 
+// A typed minus before a constant (`-2.25`, `(-2)`, `- -1`): the constant it makes, computed
+// once as the minus would compute it at every evaluation, with the minus's type, in its place
+// under its parent; the minus goes. Anything else, and a constant the minus refuses (a text
+// that is no number, which the run then raises at), stays as it is.
+TfsExpressionNode* FoldedMinus(TfsOperatorNode* Op) {
+  if (Op->OpCode != opUnMinus || Op->Right || !Op->Left || typeid(*Op->Left) != typeid(TfsOperandNode)) return Op;
+  Variant v;
+  try {
+    v = VarNeg(Op->Left->FetchValue());
+  } catch (...) {
+    return Op;
+  }
+  auto* c = new TfsOperandNode(v);
+  c->SetTypeCode(Op->TypeCode());
+  c->SetTypeNameOf(Op);
+  c->SetSourcePos(Op->SourcePosValue());
+  if (TfsExpressionNode* p = Op->Parent) {
+    if (p->Left == Op) p->Left = c;
+    else p->Right = c;
+    c->Parent = p;
+  }
+  delete Op;
+  return c;
+}
+
 // Types the subtree; Error receives the first offending operator's position. Children are
-// typed before their parent, left before right.
+// typed before their parent, left before right. A minus before a constant below the subtree's
+// top becomes the constant (FoldedMinus); the parent, typed after, reads that.
 void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
   const TLeftSpine spine(Node);
   for (int i = spine.Count() - 1; i >= 0; --i) {
     TfsOperatorNode* op = spine[i];
     if (op->Right) InferNodeType(op->Right, Script, Error);
     TypeOperator(op, Script, Error);
+    if (op->Parent) FoldedMinus(op);
   }
 }
 
@@ -915,6 +942,7 @@ String TfsExpression::Finish() {
   FRoot->Parent = nullptr;
   String error;
   InferNodeType(FRoot, FScript, error);
+  if (FRoot->IsKind(fsvkOperatorNode)) FRoot = FoldedMinus(static_cast<TfsOperatorNode*>(FRoot));
   if (error.empty()) LoopLongChains(&FRoot);
   FCurrent = FRoot;
   FTypeCode = FRoot->TypeCode();

@@ -103,6 +103,12 @@ public:
   void SetOnCall(TfsCallMethod Value) { FOnCall = std::move(Value); }
   void SetOnCallArray(TfsCallMethodArray Value) { FOnCallArray = std::move(Value); }
   bool HasCallBack() const { return FOnCall || FOnCallArray; }
+  // The function raises its one parameter's text as an error and does nothing else (the system
+  // library's RaiseException): a call of it may be built as a raise statement (TfsRaiseStmt).
+  bool RaisesText() const { return FRaisesText; }
+  void SetRaisesText(bool Value) { FRaisesText = Value; }
+  // The text such a call raises: its parameter's value as text.
+  String RaisedText() const { return VarToStr(ParamValue(0)); }
 
 private:
   // The instance of a call and whether the call-back runs at all (Free on nil does not).
@@ -114,6 +120,7 @@ private:
   String FDescription;
   TClass FClassRef = nullptr;
   bool FIndexMethod = false;
+  bool FRaisesText = false;
   Variant FAssignedValue = Null();
   Variant FParamArray;   // one element per parameter
   Variant FStoreArray;   // the parameters and the assigned value

@@ -258,6 +258,8 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   auto* proc = dynamic_cast<TfsProcVariable*>(S->LookupName(name));
   if (!proc) Fail(fsIdUndeclared, name);
   const void* from = fsArenaMark();
+  // The routine's body is caught by its own try statements alone.
+  TRestore<int> catching(FCatching, 0);
   BuildProgramNode(E, proc->LocalProgram());
   proc->SetBodyMemory(from, fsArenaMark());
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
@@ -298,10 +300,16 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
       mod = TextOf(E->Items(1));
       if (d->ReadOnly()) Fail(fsLeftCantAssigned);
     }
-    auto* st = NewStatement<TfsCallStmt>(FParser, E, S);
-    st->SetDesignator(d.release());
-    st->SetModificator(mod);
-    List->AddStatement(st);
+    if (FCatching > 0 && mod.empty() && TfsRaiseStmt::IsRaiseCall(d.get())) {
+      auto* st = NewStatement<TfsRaiseStmt>(FParser, E, S);
+      st->SetDesignator(d.release());
+      List->AddStatement(st);
+    } else {
+      auto* st = NewStatement<TfsCallStmt>(FParser, E, S);
+      st->SetDesignator(d.release());
+      st->SetModificator(mod);
+      List->AddStatement(st);
+    }
   } else if (Is(E, fsil::IfStmt)) {
     auto st = std::unique_ptr<TfsIfStmt>(NewStatement<TfsIfStmt>(FParser, E, S));
     st->SetCondition(BuildExpression(E->Items(0), S));
@@ -335,9 +343,12 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
   } else if (Is(E, fsil::CppForStmt)) {
     auto st = std::unique_ptr<TfsCppForStmt>(NewStatement<TfsCppForStmt>(FParser, E, S));
     if (E->Count() < 3) throw EListError(Format("List index out of bounds (%d)", {E->Count()}));
-    BuildStatement(E->Items(0), S, st->FirstStmt());
-    st->SetCondition(BuildExpression(E->Items(1), S));
-    BuildStatement(E->Items(2), S, st->SecondStmt());
+    {
+      TRestore<int> loose(FCatching, 0);
+      BuildStatement(E->Items(0), S, st->FirstStmt());
+      st->SetCondition(BuildExpression(E->Items(1), S));
+      BuildStatement(E->Items(2), S, st->SecondStmt());
+    }
     // A loop written without a body gets an empty one.
     if (E->Count() > 3) BuildStatement(E->Items(3), S, st.get());
     List->AddStatement(st.release());
@@ -359,6 +370,8 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
     List->AddStatement(st.release());
   } else if (Is(E, fsil::TryStmt)) {
     auto st = std::unique_ptr<TfsTryStmt>(NewStatement<TfsTryStmt>(FParser, E, S));
+    bool catches = false;
+    for (int i = 0; i < E->Count(); ++i) catches = catches || Is(E->Items(i), fsil::ExceptStmt);
     for (int i = 0; i < E->Count(); ++i) {
       TfsXMLItem* c = E->Items(i);
       if (Is(c, fsil::ExceptStmt)) {
@@ -367,6 +380,7 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
       } else if (Is(c, fsil::FinallyStmt)) {
         BuildStatementList(c, S, st->ExceptStmt());
       } else {
+        TRestore<int> catching(FCatching, FCatching + (catches ? 1 : 0));
         BuildStatement(c, S, st.get());
       }
     }
@@ -508,6 +522,9 @@ void TfsILBuilder::BuildWith(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
 }
 
 void TfsILBuilder::BuildUses(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
+  // A unit's statements stand wherever the unit's program puts them: no try of the text that
+  // names the unit encloses them.
+  TRestore<int> catching(FCatching, 0);
   TRestore<String> unit(const_cast<String&>(FParser->CurrentUnit()));
   FParser->SetCurrentUnit(E->Prop(String(fsil::AttrUnit)));
   String text;

@@ -73,4 +73,9 @@ private:
 
   TfsILParser* FParser;
   TfsScript* FRoot;
+  // The try/except statements of the routine being built whose protected block is being built:
+  // a raise there travels to them as a flag (TfsRaiseStmt). 0 in a routine's body, in a unit's
+  // statements and in the first and step statements of a C-style for, whose loops go on after
+  // them.
+  int FCatching = 0;
 };

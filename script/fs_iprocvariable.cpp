@@ -159,6 +159,7 @@ void TfsProcVariable::FindChain() {
   local->ClearExit();
   local->SetRunning(true);
   local->MainStatement()->PerformBlock();
+  local->EndRaise();
 }
 
 [[gnu::always_inline]] inline void TfsProcVariable::RunHere(bool Framed) {

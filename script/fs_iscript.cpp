@@ -21,6 +21,7 @@
 #include <cstring>
 #include <cassert>
 #include <new>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -503,7 +504,15 @@ void TfsScript::RunProgram() {
   });
   TfsRunTimeScope limit(FRunTimeLimit);
   TfsRunScope run;
-  RunGuarded([this] { FMainStatement->Perform(); });
+  RunGuarded([this] {
+    FMainStatement->Perform();
+    EndRaise();
+  });
+}
+
+void TfsScript::ThrowRaised() {
+  TakeRaise();
+  throw Exception(std::exchange(FRaisedMessage, String()));
 }
 
 void TfsScript::BeginOuterRun() {

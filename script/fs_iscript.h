@@ -201,18 +201,39 @@ public:
   // The stop request (fbStop or 0), for statements that test it inline: the word of the
   // script that declared this one's procedure, up to the one that declared them all.
   const std::atomic<std::uint32_t>& StopWord() const { return *FStopWord; }
-  // Break, continue and exit (TfsFlowBit), for statements that test them inline.
+  // Break, continue, exit and raise (TfsFlowBit), for statements that test them inline.
   const std::atomic<std::uint32_t>& FlowWord() const { return FFlow; }
-  // Break, continue, exit or stop: a block performs no further child.
+  // Break, continue, exit, raise or stop: a block performs no further child.
   bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
   // The end of a loop's round, Stop being the loop's stop word (TfsStatement::StopWord): true
-  // when the loop leaves (break, exit or a stop), else a continue asked for in the round is
+  // when the loop leaves (break, exit, raise or a stop), else a continue asked for in the round is
   // over. Each word is read once.
   bool RoundEnds(const std::atomic<std::uint32_t>& Stop) {
     const std::uint32_t flow = Flow();
-    if (((flow & (kBreak | kExit)) | Stop.load(std::memory_order_relaxed)) != 0) return true;
+    if (((flow & (kBreak | kExit | kRaise)) | Stop.load(std::memory_order_relaxed)) != 0) return true;
     if (flow & kContinue) FFlow.store(flow & ~static_cast<std::uint32_t>(kContinue), std::memory_order_relaxed);
     return false;
+  }
+  // An error raised as a flag (fbRaise): every block stops and every loop leaves, as for an
+  // exit, up to the try statement that runs its handler. Message: the error's text.
+  bool RaiseRequested() const { return (Flow() & kRaise) != 0; }
+  void RequestRaise(String Message) {
+    FRaisedMessage = std::move(Message);
+    FFlow.store(Flow() | kRaise, std::memory_order_relaxed);
+  }
+  // Clears the flag; whether it was set (a try/except catches the error).
+  bool TakeRaise() {
+    const std::uint32_t flow = Flow();
+    if (!(flow & kRaise)) return false;
+    FFlow.store(flow & ~static_cast<std::uint32_t>(kRaise), std::memory_order_relaxed);
+    return true;
+  }
+  const String& RaisedMessage() const { return FRaisedMessage; }
+  // A raised flag that reaches the end of its routine's run (none should: only a raise that a
+  // try/except of the routine encloses travels as one) goes on as the error it stands for.
+  void EndRaise() {
+    if (RaiseRequested()) [[unlikely]]
+      ThrowRaised();
   }
   // Exit cleared, as a call starts and ends; the stop request stays (it belongs to the run).
   void ClearExit() { FFlow.store(Flow() & ~static_cast<std::uint32_t>(kExit), std::memory_order_relaxed); }
@@ -340,8 +361,11 @@ private:
   String FCompileError;
   String FCompileErrorPos;
   String FCompileErrorUnit;
-  // Break, continue, exit and stop requested (TfsFlowBit).
-  enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop };
+  // Break, continue, exit, stop and a raise requested (TfsFlowBit).
+  enum : std::uint32_t { kBreak = fbBreak, kContinue = fbContinue, kExit = fbExit, kStop = fbStop, kRaise = fbRaise };
+  // Clears the raise flag and throws its error.
+  [[noreturn, gnu::noinline]] void ThrowRaised();
+  String FRaisedMessage;
   // Break, continue and exit are set and cleared by the thread that runs the script alone,
   // each procedure's local program its own. The stop request may come from another thread: it
   // is a word of its own, one for a script and all its procedures (FStopWord points at the

@@ -1,8 +1,8 @@
 #pragma once
 // TfsStatement: a block of statements and the base of every statement. A block performs its
 // children in order and stops when the script is asked to stop, or when a child asks to break,
-// continue or exit. A block reports no line of its own; statements report theirs through
-// ReportRunLine before they act.
+// continue or exit, or raises an error as a flag (fs_iflow.h). A block reports no line of its
+// own; statements report theirs through ReportRunLine before they act.
 // Declares TfsStatement.
 #include "script/fs_iflow.h"
 #include "script/fs_isourcepos.h"
@@ -27,9 +27,9 @@ public:
   }
 
   TfsScript* Script() const { return FScript; }
-  // The script's words of break, continue and exit (Flow) and of the stop request (Stop), read
-  // once each: a block performs no further child after any of them (a loop's round ends with
-  // TfsScript::RoundEnds).
+  // The script's words of break, continue, exit and raise (Flow) and of the stop request
+  // (Stop), read once each: a block performs no further child after any of them (a loop's round
+  // ends with TfsScript::RoundEnds).
   static bool Interrupted(const std::atomic<std::uint32_t>& Flow, const std::atomic<std::uint32_t>& Stop) {
     return (Flow.load(std::memory_order_relaxed) | Stop.load(std::memory_order_relaxed)) != 0;
   }

@@ -1062,6 +1062,7 @@ void TfsTryStmt::Perform() {
     bool failed = false;
     try {
       TfsStatement::Perform();
+      failed = s->TakeRaise();
     } catch (const EfsRunStopped&) {
       // A stopped run ends: a handler that went on would loop on past the stop.
       throw;
@@ -1079,17 +1080,48 @@ void TfsTryStmt::Perform() {
   } catch (...) {
     error = std::current_exception();
   }
-  // A pending exit, break or continue waits while the handler runs: a block stops after any
-  // statement that finds one set, which would leave the handler after its first statement.
+  // A pending exit, break, continue or raise waits while the handler runs: a block stops after
+  // any statement that finds one set, which would leave the handler after its first statement.
   const bool exiting = s->ExitRequested(), breaking = s->BreakRequested(), continuing = s->ContinueRequested();
+  const bool raised = s->TakeRaise();
+  // The handler may raise and catch errors of its own.
+  String message = raised ? s->RaisedMessage() : String();
   s->SetExitRequested(false);
   s->SetBreakRequested(false);
   s->SetContinueRequested(false);
   FExceptStmt->Perform();
+  // An error the handler raised goes on in place of the block's, as a thrown one would.
+  if (s->RaiseRequested()) return;
   s->SetExitRequested(exiting);
   s->SetBreakRequested(breaking);
   s->SetContinueRequested(continuing);
+  if (raised) s->RequestRaise(std::move(message));
   if (error) std::rethrow_exception(error);
+}
+
+// ---------------------------------------------------------------- raise
+
+TfsRaiseStmt::~TfsRaiseStmt() = default;
+void TfsRaiseStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }
+
+bool TfsRaiseStmt::IsRaiseCall(const TfsDesignator* D) {
+  if (!D || D->Count() != 1 || D->Pending() || D->LateTail()) return false;
+  const TfsDesignatorItem* step = D->Items(0);
+  const auto* f = dynamic_cast<const TfsMethodHelper*>(step->RefHelper);
+  return f && f->RaisesText() && step->Ref() == f && f->ParamCount() == 1 && step->ArgCount() == 1 && !f->Macro();
+}
+
+void TfsRaiseStmt::Perform() {
+  ReportRunLine();
+  if (Stopped()) return;
+  // As the call's step hands the argument over (its text is what the function raises).
+  TfsDesignatorItem* step = FDesignator->Items(0);
+  TfsParamItem* p = step->Ref()->Params(0);
+  Integer i;
+  Variant v;
+  if (step->Arg(0)->Root()->FetchInt(i, v)) p->StoreInt(i);
+  else p->StoreValue(v);
+  Script()->RequestRaise(static_cast<TfsMethodHelper*>(step->RefHelper)->RaisedText());
 }
 
 // ---------------------------------------------------------------- flags and with

@@ -8,15 +8,17 @@
 // the rest at once.
 //
 // Break and continue travel up through blocks to the nearest loop, which clears them; exit
-// leaves every block and loop of the procedure (a finally handler still runs to its end);
-// a stop request ends every block before its next child.
+// leaves every block and loop of the procedure (a finally handler still runs to its end); a
+// raise that a try/except of the procedure catches (TfsRaiseStmt) leaves every block and loop
+// up to that try statement, finally handlers running on the way; a stop request ends every
+// block before its next child.
 //
 // Loops look in with the run's watch on every round (fs_iwatch.h), so a run with a time limit
 // (TfsScript::RunTimeLimit) or a host watching it ends with an error instead of hanging.
 // Declares TfsAssignmentStmt and its five compound forms, TfsCallStmt, TfsIfStmt,
 // TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
-// TfsCppForStmt, TfsTryStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt, TfsReturnStmt and
-// TfsWithStmt.
+// TfsCppForStmt, TfsTryStmt, TfsRaiseStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt,
+// TfsReturnStmt and TfsWithStmt.
 #include "script/fs_istatement.h"
 
 #include <cstdint>
@@ -321,7 +323,9 @@ private:
   std::unique_ptr<TfsStatement> FSecondStmt;
 };
 
-// The protected block is the statement's own; the handler is ExceptStmt.
+// The protected block is the statement's own; the handler is ExceptStmt. An error comes out of
+// the block as a C++ exception or, from a raise statement (TfsRaiseStmt), as a flag; either
+// runs a try/except's handler, and a try/finally's handler lets either go on as it came.
 class TfsTryStmt final : public TfsStatement {
 public:
   TfsTryStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
@@ -333,6 +337,25 @@ public:
 
 private:
   std::unique_ptr<TfsStatement> FExceptStmt;
+};
+
+// A call of the system library's raise function (TfsMethodHelper::RaisesText) inside the
+// protected block of a try/except of the same routine; the builder makes one nowhere else. The
+// argument is read and handed to the function's parameter as the call would hand it, and the
+// parameter's text is raised as a flag (fbRaise): every block stops and every loop leaves on
+// the way out, a finally handler runs, and the try/except runs its handler, as for the thrown
+// error, which would cost a C++ throw and unwind where the flag costs a write.
+class TfsRaiseStmt final : public TfsStatement {
+public:
+  using TfsStatement::TfsStatement;
+  ~TfsRaiseStmt() override;
+  void Perform() override;
+  // A call statement's designator that is such a call: one step, the function, one argument.
+  static bool IsRaiseCall(const TfsDesignator* D);
+  void SetDesignator(TfsDesignator* Value);
+
+private:
+  std::unique_ptr<TfsDesignator> FDesignator;
 };
 
 class TfsBreakStmt final : public TfsStatement {

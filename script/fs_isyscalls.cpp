@@ -246,7 +246,7 @@ Variant TfsSysFunctions::CallOther(TFunc Func, TfsMethodHelper* C) {
     case sfVarToStr: return Variant(VarToStr(C->ParamValue(0)));
     case sfInc: C->SetParamValue(0, C->ParamValue(0) + C->ParamValue(1)); return Null();
     case sfDec: C->SetParamValue(0, C->ParamValue(0) - C->ParamValue(1)); return Null();
-    case sfRaiseException: throw Exception(Text(C, 0));
+    case sfRaiseException: throw Exception(C->RaisedText());
     case sfShowMessage:
       if (gMessageBox) gMessageBox(Text(C, 0));
       return Null();

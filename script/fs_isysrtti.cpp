@@ -150,9 +150,10 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
   for (const TFunction& f : kFunctions) {
     TGroupCall call = f.Call;
     TFunc func = f.Func;
-    s->RegisterFunction(
+    TfsMethodHelper* m = s->RegisterFunction(
         f.Signature, [call, func](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return call(func, Caller); },
         *categories[f.Category]);
+    if (func == S::sfRaiseException) m->SetRaisesText(true);
   }
 
   for (const TVarCode& c : kVarCodes) s->RegisterConst(c.Name, "Integer", Variant(static_cast<int>(c.Code)));

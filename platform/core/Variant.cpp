@@ -428,7 +428,21 @@ Variant CurrArith(ArithOp op, const Variant& a, const Variant& b) {
   return Variant(Currency::FromRaw(static_cast<Int64>(r)));
 }
 
+// A Double or an Integer as a double; whether the value is one of the two.
+inline bool PlainNumber(const Variant& v, double& d) {
+  const TVarType t = v.VType();
+  if (t == varDouble) d = VA::D(v);
+  else if (t == varInteger) d = static_cast<double>(VA::I(v));
+  else return false;
+  return true;
+}
+
 Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
+  // A Double with a Double or an Integer (two Integers divided), the float operands scripts
+  // and reports meet most: the float rule at once, without asking each operand's kind.
+  if (double x, y; PlainNumber(a, x) && PlainNumber(b, y) &&
+                   (a.VType() == varDouble || b.VType() == varDouble || op == ArithOp::Div))
+    return Variant(FloatArith(op, x, y));
   if (KindOf(a.VType()) == Kind::Custom || KindOf(b.VType()) == Kind::Custom) return Arith(op, Plain(a), Plain(b));
   CheckOperand(a, varDouble);
   CheckOperand(b, varDouble);
@@ -577,6 +591,9 @@ TVariantRelationship CompareIdentities(const Variant& a, const Variant& b, bool 
 }
 
 TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
+  // A Double against a Double or an Integer: as floats, as below, without the walk of kinds.
+  if (double x, y; PlainNumber(a, x) && PlainNumber(b, y) && (a.VType() == varDouble || b.VType() == varDouble))
+    return RelOf<long double>(x, y);
   TVarType ta = a.VType(), tb = b.VType();
   Kind ka = KindOf(ta), kb = KindOf(tb);
   if (ka == Kind::Array || kb == Kind::Array) {
@@ -1031,6 +1048,7 @@ Variant VarNot(const Variant& a) {
 }
 
 Variant VarNeg(const Variant& a) {
+  if (a.VType() == varDouble) return Variant(-VA::D(a));
   if (KindOf(a.VType()) == Kind::Custom) return VarNeg(Plain(a));
   CheckOperand(a, varDouble);
   TVarType t = a.VType();

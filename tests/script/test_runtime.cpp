@@ -148,6 +148,19 @@ TEST(ScriptProgram, TryAndErrors) {
   });
 }
 
+// A minus before a constant is worked out once, when the program is built; it gives what the
+// minus gives at run time, its type included.
+TEST(ScriptProgram, MinusBeforeAConstant) {
+  RunSpacedTable({
+      {"var x: Integer; begin x := 5; Emit(x * (-2)); Emit(-(3) + 1); Emit(-(-4)); Emit(VarType(-7)) end.",
+       "-10 -2 4 3"},
+      {"var d: Double; begin d := -2.25; Emit(d); Emit(VarType(-2.25)); Emit((1.5 + 1) / (-2)); "
+       "Emit(-0.5 < 0) end.",
+       "-2.25 5 -1.25 True"},
+      {"var v: Variant; begin v := -2147483647; Emit(v - 1); Emit(VarType(v - 1)) end.", "-2147483648 3"},
+  });
+}
+
 // `x := x op e` on a variable or parameter whose value has left 32 bits is computed in place;
 // it must give what the Variant rules give `c := a op b`: Int64 while either side is one (also
 // back within 32 bits), a float past 64 bits or with a float or text on either side, and the
@@ -361,10 +374,23 @@ TEST(ScriptProgram, ASecondVariantStepBindsLateAgain) {
             "raised: Class type required");
 }
 
+namespace {
+
+// Keeps each position the run-line hook reports in Lines; at StopAt (when given) asks the run to
+// stop.
+void RecordRunLines(TfsScript& S, std::vector<String>& Lines, const char* StopAt = nullptr) {
+  S.SetOnRunLine(TfsRunLineEvent::Lambda([&Lines, StopAt](TfsScript* Sender, const String&, const String& Pos) {
+    Lines.push_back(Pos);
+    if (StopAt && Pos == StopAt) Sender->StopRun();
+  }));
+}
+
+}  // namespace
+
 TEST(ScriptProgram, RunLinesAndStop) {
   auto s = NewTestScript();
   std::vector<String> lines;
-  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript*, const String&, const String& Pos) { lines.push_back(Pos); }));
+  RecordRunLines(*s, lines);
   EXPECT_EQ(RunSpaced(*s, "var i: Integer;\nbegin\n  for i := 1 to 2 do\n  begin\n    if i = 2 then\n      break;\n"
                           "    Emit(i)\n  end\nend."),
             "1");
@@ -372,10 +398,7 @@ TEST(ScriptProgram, RunLinesAndStop) {
   EXPECT_EQ(Join(lines, " "), "3:3 5:5 7:5 5:5");
 
   lines.clear();
-  s->SetOnRunLine(TfsRunLineEvent::Lambda([&](TfsScript* Sender, const String&, const String& Pos) {
-    lines.push_back(Pos);
-    if (Pos == "3:3") Sender->StopRun();
-  }));
+  RecordRunLines(*s, lines, "3:3");
   s->DiscardProgram();
   EXPECT_EQ(RunSpaced(*s, "begin\n  Emit(1);\n  Emit(2);\n  Emit(3)\nend."), "1");
   EXPECT_EQ(Join(lines, " "), "2:3 3:3");
@@ -385,6 +408,38 @@ TEST(ScriptProgram, RunLinesAndStop) {
   s->DiscardProgram();
   EXPECT_EQ(RunSpaced(*s, "var z: Integer; begin z := 0; Emit(1 div z) end."), "raised: Division by zero");
   EXPECT_FALSE(s->Running());
+}
+
+// A raise that a try/except of its routine catches reports its line as the call did, and a stop
+// asked for at that line keeps it from raising: the handler does not run and nothing after it.
+TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
+  const char* prog =
+      "var i: Integer;\n"
+      "begin\n"
+      "  for i := 1 to 2 do\n"
+      "    try\n"
+      "      if i = 2 then\n"
+      "        RaiseException('x');\n"
+      "      Emit(i)\n"
+      "    except\n"
+      "      Emit('e')\n"
+      "    end;\n"
+      "  Emit('end')\n"
+      "end.";
+  auto s = NewTestScript();
+  std::vector<String> lines;
+  RecordRunLines(*s, lines);
+  EXPECT_EQ(RunSpaced(*s, prog), "1 e end");
+  // for; round 1: try, if, Emit; round 2: try, if, the raise, the handler's Emit; then Emit.
+  EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9 9:7 11:3");
+
+  lines.clear();
+  RecordRunLines(*s, lines, "6:9");
+  s->DiscardProgram();
+  EXPECT_EQ(RunSpaced(*s, prog), "1");
+  EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9");
+  EXPECT_FALSE(s->Running());
+  s->SetOnRunLine(nullptr);
 }
 
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
@@ -426,6 +481,8 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
       {"finally runs", "begin try while true do ; finally Emit('finally') end; Emit('after') end.",
        "raised: Script stopped after finally"},
       {"a loop in a function", "function F: Integer; begin while true do ; end; begin Emit(F) end.",
+       "raised: Script stopped"},
+      {"raising and catching for ever", "begin while true do try while true do RaiseException('x') except end end.",
        "raised: Script stopped"},
   };
   for (const TCase& c : cases) {

@@ -263,6 +263,9 @@ TEST(VariantArithmetic, ResultTypesAndValues) {
       {"LongWord counts as wide", Variant(Cardinal(1)), '+', 1, varInt64, I64(2)},
       {"Int64 overflow goes on as float", I64(kInt64Max), '+', 1, varDouble, 9223372036854775808.0},
       {"float + int", 1.5, '+', 2, varDouble, 3.5},
+      {"float - float", 2.5, '-', 0.75, varDouble, 1.75},
+      {"int * float", 3, '*', 0.5, varDouble, 1.5},
+      {"float / int", 7.5, '/', 2, varDouble, 3.75},
       {"single + int", 1.5f, '+', 1, varDouble, 2.5},
       {"numeric string + int", "1.5", '+', 2, varDouble, 3.5},
       {"int - numeric string", 2, '-', "0.5", varDouble, 1.5},
@@ -428,6 +431,7 @@ TEST(VariantArithmetic, NotAndNegation) {
       {"-True", -Variant(true), varInteger, 1},
       {"-Single", -Variant(1.5f), varSingle, Variant(-1.5f)},
       {"-Double", VarNeg(2.5), varDouble, -2.5},
+      {"-negative Double", -Variant(-0.5), varDouble, 0.5},
       {"-Currency", -Curr(1.25), varCurrency, Curr(-1.25)},
       {"-Date", -Variant::FromDate(3), varDate, Variant::FromDate(-3)},
       {"-string", -Variant("2.5"), varDouble, -2.5},
@@ -441,6 +445,8 @@ TEST(VariantArithmetic, DivisionByZeroAndOverflow) {
   ExpectThrowText<EDivByZero>([] { VarMod(1, Variant()); }, "Division by zero", "mod Empty");
   ExpectThrowText<EZeroDivide>([] { Variant(1) / Variant(0); }, "Floating point division by zero", "int / 0");
   ExpectThrowText<EZeroDivide>([] { Variant(1.5) / Variant(0.0); }, "Floating point division by zero", "float / 0");
+  ExpectThrowText<EZeroDivide>([] { Variant(1.5) / Variant(0); }, "Floating point division by zero", "float / int 0");
+  ExpectThrowText<EInvalidOp>([] { Variant(0.0) / Variant(0); }, "Invalid floating point operation", "0.0 / 0");
   ExpectThrowText<EZeroDivide>([] { Curr(1) / Curr(0); }, "Floating point division by zero", "Currency / 0");
   ExpectThrowText<EZeroDivide>([] { Variant(1) / Variant(); }, "Floating point division by zero", "int / Empty");
   ExpectThrowText<EInvalidOp>([] { Variant(0) / Variant(0); }, "Invalid floating point operation", "0 / 0");
@@ -476,6 +482,10 @@ TEST(VariantCompare, Relationships) {
   const Case cases[] = {
       {"int < int", 1, 2, vrLessThan},
       {"int = float", 2, 2.0, vrEqual},
+      {"float < int", 1.5, 2, vrLessThan},
+      {"int > float", 2, 1.5, vrGreaterThan},
+      {"float = float", 0.25, 0.25, vrEqual},
+      {"float > float", -0.25, -0.5, vrGreaterThan},
       {"Single = Double", 0.5f, 0.5, vrEqual},
       {"numeric string against int compares as float", "10", 9, vrGreaterThan},
       {"int against numeric string", 9, "10", vrLessThan},
@@ -509,6 +519,7 @@ TEST(VariantCompare, Relationships) {
       {"Date against number", Variant::FromDate(45292), 45292, vrEqual},
       {"Date against date text", Variant::FromDate(45292), "2024-01-02", vrLessThan},
       {"NaN is unordered", std::nan(""), 1, vrNotEqual},
+      {"NaN against a float", 1.5, std::nan(""), vrNotEqual},
       {"same object", Variant::FromDispatch(obj1), Variant::FromDispatch(obj1), vrEqual},
       {"object as Unknown", Variant::FromDispatch(obj1), Variant::FromUnknown(obj1), vrEqual},
       {"different objects", Variant::FromDispatch(obj1), Variant::FromDispatch(obj2), vrNotEqual},

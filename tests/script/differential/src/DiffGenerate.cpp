@@ -8,6 +8,13 @@
 #include <cmath>
 
 namespace kdiff {
+
+Expr Lit(std::int64_t v) {
+  Expr e;
+  e.O = Op::Lit, e.T = Ty::Int, e.I = v, e.Lo = e.Hi = v;
+  return e;
+}
+
 namespace {
 
 class TRng {
@@ -27,11 +34,6 @@ private:
   std::uint64_t FState;
 };
 
-Expr Lit(std::int64_t v) {
-  Expr e;
-  e.O = Op::Lit, e.T = Ty::Int, e.I = v, e.Lo = e.Hi = v;
-  return e;
-}
 Expr FLit(double v) {
   Expr e;
   e.O = Op::Lit, e.T = Ty::Float, e.F = v, e.FLo = e.FHi = v;

@@ -134,6 +134,9 @@ constexpr double kFloatBound = 1e9;
 // The longest text a variable keeps.
 constexpr std::int64_t kStrBound = 40;
 
+// An integer literal, its range the value.
+Expr Lit(std::int64_t v);
+
 // The engine's static type code of an expression in a world (integer paths, short circuits).
 Code EngineCode(const Program& P, const Expr& E, World W);
 // Whether the engine computes the operator node on its 32-bit integer path (both operands of
