@@ -7,8 +7,10 @@
 #include "PrintTestUtil.h"
 
 #include "core/Streams.h"
+#include "gui/GdiDC.h"
 #include "gui/MetafilePlayer_p.h"
 #include "gui/Pictures.h"
+#include "print/Metafile.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
@@ -172,6 +174,43 @@ TEST_F(MetafilePdf, PicturesOfOneMetafileAreWrittenOnce) {
   EXPECT_GT(ink, 20 * 100 * 50 / 2);  // the pictures are there to compare
   EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
   fs::remove_all(dir);
+}
+
+// A recorded page keeps a metafile picture whole; walking the page's text finds the picture's
+// text where the picture draws it. The EMF draws its line 20 pixels high from (10, 40) of its
+// 200 × 100; the picture is stretched twice as wide and three times as high at (300, 200), so
+// its text's cell starts at (320, 320) and is three times the font's ascent and descent high
+// (0.905 and 0.212 of the 20 pixels for Arial's metrics). A picture clipped away on its
+// right is reported clipped, within the clip.
+TEST(MetafileText, APagesWalkFindsAPicturesTextWhereItIsDrawn) {
+  const String bytes = metafile_samples::EmfWithText(u"Picture text 合同");
+  TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+  TPicture pic;
+  pic.LoadFromStream(&in);
+  for (bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped);
+    TMetafile page;
+    page.SetWidth(1000);
+    page.SetHeight(1000);
+    {
+      TMetafileCanvas canvas(&page, nullptr);
+      canvas.TextOut(10, 10, "页眉");
+      if (clipped) IntersectClipRect(canvas.Handle(), 0, 0, 400, 1000);
+      canvas.StretchDraw(TRect{300, 200, 700, 500}, pic.Graphic());
+    }
+    std::vector<TMetaTextRun> runs;
+    page.WalkText([&](const TMetaTextRun& r) { runs.push_back(r); });
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Text, "页眉");
+    const TMetaTextRun& t = runs[1];
+    EXPECT_EQ(t.Text, "Picture text 合同");
+    EXPECT_NEAR(t.Bounds.Left, 320, 2);
+    EXPECT_NEAR(t.Bounds.Top, 320, 6);
+    EXPECT_NEAR(t.Bounds.Bottom, 320 + 3 * 20 * (0.905 + 0.212), 4);
+    EXPECT_EQ(t.Clipped, clipped);
+    if (clipped) EXPECT_EQ(t.Bounds.Right, 400);
+    else EXPECT_GT(t.Bounds.Right, 320 + 2 * 100);  // the line is over a hundred of the drawing's pixels long
+  }
 }
 
 }  // namespace
