@@ -110,6 +110,20 @@ protected:
     return guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Store().Count() > 0; });
   }
 
+  // The preview's find, its dialog answered: Text from the first page.
+  void FindFromTheTop(const String& Text) {
+    TDialogScript none;
+    TModalAnswer answer([&](TCustomForm* f) {
+      auto* d = dynamic_cast<TfrxSearchDialog*>(f);
+      ASSERT_NE(d, nullptr);
+      d->TextE->SetText(Text);
+      d->TopCB->SetChecked(true);
+      d->OkB->Click();
+    });
+    Preview()->Find();
+    EXPECT_TRUE(answer.Done());
+  }
+
   void CloseWindows() {
     if (TfrxPreviewForm* w = Window()) {
       w->Close();
@@ -400,18 +414,7 @@ TEST_F(PreviewTest, FindFramesTheHitContinuesOnThatPageAndLeavesTheViewWithoutOn
   ASSERT_GT(rowsPerPage, 1);
   // Row numbers of page 3 start after two full pages; "Row 2n+1" is found only there.
   String wanted = "Row " + IntToStr(2 * rowsPerPage + 1);
-  {
-    TDialogScript none;
-    TModalAnswer answer([&](TCustomForm* f) {
-      auto* d = dynamic_cast<TfrxSearchDialog*>(f);
-      ASSERT_NE(d, nullptr);
-      d->TextE->SetText(wanted);
-      d->TopCB->SetChecked(true);
-      d->OkB->Click();
-    });
-    Preview()->Find();
-    EXPECT_TRUE(answer.Done());
-  }
+  FindFromTheTop(wanted);
   EXPECT_TRUE(PreviewSearch().TextFound);
   EXPECT_EQ(Preview()->Workspace()->SearchPage(), 2);
   int firstRecord = PreviewSearch().LastFoundRecord;
@@ -473,18 +476,7 @@ TEST_F(PreviewTest, FindSeesTheTextOfAMetafilePicture) {
   };
   const QImage plain = Shot();
   const TPoint plainAt = PageOrigin();
-  {
-    TDialogScript none;
-    TModalAnswer answer([&](TCustomForm* f) {
-      auto* d = dynamic_cast<TfrxSearchDialog*>(f);
-      ASSERT_NE(d, nullptr);
-      d->TextE->SetText("text 合同");
-      d->TopCB->SetChecked(true);
-      d->OkB->Click();
-    });
-    Preview()->Find();
-    EXPECT_TRUE(answer.Done());
-  }
+  FindFromTheTop("text 合同");
   ASSERT_TRUE(PreviewSearch().TextFound);
   EXPECT_EQ(Preview()->Workspace()->SearchPage(), 0);
   const TRect& f = PreviewSearch().FoundRect;
