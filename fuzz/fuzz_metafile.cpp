@@ -11,7 +11,9 @@
 //         rebuilt as it is written (a second rebuilding changes nothing), refers to nothing
 //         outside itself, and renders.
 // The program's side of the player must survive every one; the player's own faults (the
-// libraries that play metafiles) end only the player.
+// libraries that play metafiles) end only the player. KELM_FUZZ_METAFILE_MODE=<n> in the
+// environment reads every input as mode n (its first byte then chooses nothing), so one mode
+// gets all the runs.
 #include "FuzzSupport.h"
 
 #include "gui/MetafilePlayer_p.h"
@@ -88,8 +90,12 @@ void CheckAnswer(std::string_view Answer) {
 }  // namespace
 
 KELM_FUZZ_TARGET({
+  static const int forced = [] {
+    const char* m = std::getenv("KELM_FUZZ_METAFILE_MODE");
+    return m && *m ? std::atoi(m) : -1;
+  }();
   if (Size < 1) return 0;
-  const std::uint8_t mode = Data[0];
+  const std::uint8_t mode = forced >= 0 ? std::uint8_t(forced) : Data[0];
   const TBytes rest(Data + 1, Data + Size);
   const std::string_view text(reinterpret_cast<const char*>(Data + 1), Size - 1);
   switch (mode % 8) {

@@ -294,9 +294,25 @@ void TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) const {
   Painter.save();
   // The drawing stays in its rectangle whatever its records reach.
   Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-  Painter.setRenderHint(QPainter::Antialiasing);
-  FRenderer->render(&Painter, Target);
-  if (Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf)
-    DrawSvgTextLayer(Painter, FTexts, FRenderer->viewBoxF(), Target);
+  const bool pdf = Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf;
+  // Drawn with its texts as text on a PDF; a document that shares its drawings holds it once,
+  // drawn the first time (the played drawing names it: the same bytes play into the same one).
+  auto draw = [this, pdf](QPainter& On, const QRectF& Into) {
+    On.setRenderHint(QPainter::Antialiasing);
+    FRenderer->render(&On, Into);
+    if (pdf) DrawSvgTextLayer(On, FTexts, FRenderer->viewBoxF(), Into);
+  };
+  if (TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr)
+    sharer->Draw(Painter, Target, FPlayed, FRenderer->viewBoxF().size(), draw);
+  else
+    draw(Painter, Target);
   Painter.restore();
+}
+
+std::vector<TKeptText> TMetafilePlayer::Texts(const QRectF& Target) const {
+  std::vector<TKeptText> out;
+  if (!FSettled || !FRenderer) return out;
+  const std::vector<QRectF> bounds = SvgTextBounds(FTexts, FRenderer->viewBoxF(), Target);
+  for (std::size_t i = 0; i < bounds.size(); ++i) out.push_back({FTexts[i].Text, FTexts[i].Family, bounds[i]});
+  return out;
 }

@@ -51,6 +51,8 @@ public:
   bool Render(QPainter& Painter, const QRectF& Target);
   // The same, once it has played (a page that kept it replayed).
   void Render(QPainter& Painter, const QRectF& Target) const override;
+  // The drawing's texts stretched into Target, once it has played; none before.
+  std::vector<TKeptText> Texts(const QRectF& Target) const override;
 
   // Forgets what played (tests that change the player).
   static void ForgetPlayed();

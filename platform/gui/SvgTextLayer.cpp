@@ -79,28 +79,65 @@ std::vector<TSvgText> SvgTexts(const QByteArray& Svg) {
   return out;
 }
 
+namespace {
+
+// Fonts are sized in whole pixels: each text is laid out this many times larger and scaled
+// back, so a size of 7.5 units stays 7.5.
+constexpr double kFine = 16;
+
+// A text laid out as the layer draws it: its font, where its baseline starts in the font's
+// space, its advance, and the mapping from that space to the target's.
+struct TSvgTextPlace {
+  QFont Font;
+  QPointF At;
+  double Width = 0;
+  QTransform ToTarget;
+};
+
+// The renderer's mapping: the view box stretched into the target.
+QTransform ViewBoxToTarget(const QRectF& ViewBox, const QRectF& Target) {
+  return QTransform::fromTranslate(-ViewBox.x(), -ViewBox.y()) *
+         QTransform::fromScale(Target.width() / ViewBox.width(), Target.height() / ViewBox.height()) *
+         QTransform::fromTranslate(Target.x(), Target.y());
+}
+
+TSvgTextPlace PlaceSvgText(const TSvgText& T, const QTransform& ToTarget) {
+  TSvgTextPlace p;
+  p.Font = QFont(T.Family.isEmpty() ? QStringLiteral("sans-serif") : T.Family);
+  p.Font.setPixelSize(std::max(1, int(std::lround(T.Size * kFine))));
+  p.Font.setWeight(QFont::Weight(std::clamp(T.Weight, 1, 1000)));
+  p.Font.setItalic(T.Italic);
+  p.Width = QFontMetricsF(p.Font).horizontalAdvance(T.Text);
+  p.At = QPointF(T.At.x() * kFine - (T.Anchor == 1 ? p.Width / 2 : T.Anchor == 2 ? p.Width : 0), T.At.y() * kFine);
+  p.ToTarget = QTransform::fromScale(1 / kFine, 1 / kFine) * T.Transform * ToTarget;
+  return p;
+}
+
+}  // namespace
+
 void DrawSvgTextLayer(QPainter& Painter, const std::vector<TSvgText>& Texts, const QRectF& ViewBox, const QRectF& Target) {
   if (Texts.empty() || ViewBox.isEmpty() || Target.isEmpty()) return;
-  // The renderer's mapping: the view box stretched into the target.
-  const QTransform toTarget = QTransform::fromTranslate(-ViewBox.x(), -ViewBox.y()) *
-                              QTransform::fromScale(Target.width() / ViewBox.width(), Target.height() / ViewBox.height()) *
-                              QTransform::fromTranslate(Target.x(), Target.y());
-  // Fonts are sized in whole pixels: each text is laid out this many times larger and scaled
-  // back, so a size of 7.5 units stays 7.5.
-  constexpr double kFine = 16;
+  const QTransform toTarget = ViewBoxToTarget(ViewBox, Target);
   Painter.save();
   const QTransform base = Painter.transform();
   Painter.setPen(QColor(0, 0, 0, 0));
   for (const TSvgText& t : Texts) {
-    QFont font(t.Family.isEmpty() ? QStringLiteral("sans-serif") : t.Family);
-    font.setPixelSize(std::max(1, int(std::lround(t.Size * kFine))));
-    font.setWeight(QFont::Weight(std::clamp(t.Weight, 1, 1000)));
-    font.setItalic(t.Italic);
-    const double width = QFontMetricsF(font).horizontalAdvance(t.Text);
-    const double x = t.At.x() * kFine - (t.Anchor == 1 ? width / 2 : t.Anchor == 2 ? width : 0);
-    Painter.setTransform(QTransform::fromScale(1 / kFine, 1 / kFine) * t.Transform * toTarget * base);
-    Painter.setFont(font);
-    Painter.drawText(QPointF(x, t.At.y() * kFine), t.Text);
+    const TSvgTextPlace p = PlaceSvgText(t, toTarget);
+    Painter.setTransform(p.ToTarget * base);
+    Painter.setFont(p.Font);
+    Painter.drawText(p.At, t.Text);
   }
   Painter.restore();
+}
+
+std::vector<QRectF> SvgTextBounds(const std::vector<TSvgText>& Texts, const QRectF& ViewBox, const QRectF& Target) {
+  std::vector<QRectF> out;
+  if (ViewBox.isEmpty() || Target.isEmpty()) return out;
+  const QTransform toTarget = ViewBoxToTarget(ViewBox, Target);
+  for (const TSvgText& t : Texts) {
+    const TSvgTextPlace p = PlaceSvgText(t, toTarget);
+    const QFontMetricsF metrics(p.Font);
+    out.push_back(p.ToTarget.mapRect(QRectF(p.At.x(), p.At.y() - metrics.ascent(), p.Width, metrics.height())));
+  }
+  return out;
 }

@@ -29,3 +29,7 @@ std::vector<TSvgText> SvgTexts(const QByteArray& Svg);
 
 // Draws Texts without a mark, the drawing's ViewBox stretched into Target.
 void DrawSvgTextLayer(QPainter& Painter, const std::vector<TSvgText>& Texts, const QRectF& ViewBox, const QRectF& Target);
+
+// Where each of Texts is when the drawing's ViewBox is stretched into Target: the box of its
+// letters' cells (ascent to descent, its advance wide), in Target's coordinates.
+std::vector<QRectF> SvgTextBounds(const std::vector<TSvgText>& Texts, const QRectF& ViewBox, const QRectF& Target);

@@ -473,6 +473,24 @@ TMetaTextRun MakeRun(const RText& t, const TMetafileData& data, const QTransform
   return run;
 }
 
+// A drawing's text (a played metafile's) as a run: where the drawing put it on the page, its
+// font's height that of the box; the drawing gives no advances of its own.
+TMetaTextRun MakeRun(const TKeptText& t, const TDrawingDraw& d) {
+  TMetaTextRun run;
+  run.Text = FromQString(t.Text);
+  QRectF bounds = d.Transform.mapRect(t.Bounds);
+  run.Origin = {int(std::lround(bounds.left())), int(std::lround(bounds.top()))};
+  run.FontHeight = int(std::lround(bounds.height()));
+  if (d.HasClip) {
+    bounds = bounds.intersected(d.Clip.boundingRect());
+    run.Clipped = true;
+  }
+  run.Bounds = {int(std::floor(bounds.left())), int(std::floor(bounds.top())), int(std::ceil(bounds.right())),
+                int(std::ceil(bounds.bottom()))};
+  run.FontName = FromQString(t.Family);
+  return run;
+}
+
 }  // namespace
 
 void TMetafile::WalkText(const std::function<void(const TMetaTextRun& Run)>& Visit) const {
@@ -482,6 +500,8 @@ void TMetafile::WalkText(const std::function<void(const TMetaTextRun& Run)>& Vis
     if (auto* t = std::get_if<RTransform>(&r)) current = t->Transform ? *t->Transform : QTransform();
     else if (auto* c = std::get_if<RClip>(&r)) clip = c->Path;
     else if (auto* x = std::get_if<RText>(&r)) Visit(MakeRun(*x, *FData, current, clip.get()));
+    else if (auto* k = std::get_if<RDrawing>(&r))
+      for (const TKeptText& t : k->Draw->Drawing->Texts(k->Draw->Target)) Visit(MakeRun(t, *k->Draw));
   }
 }
 

@@ -55,6 +55,7 @@ public:
 
   int RecordCount() const;
   std::vector<TMetaRecordKind> RecordKinds() const;
+  // The page's texts in drawing order, a played metafile's drawn on it among them.
   void WalkText(const std::function<void(const TMetaTextRun& Run)>& Visit) const;
   // All the text, runs in recording order, separated by line breaks.
   String Text() const;

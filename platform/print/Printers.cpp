@@ -5,6 +5,7 @@
 #include "print/Printers_p.h"
 #include "core/UserTexts.h"
 #include "print/Metafile_p.h"
+#include "print/PdfDrawings_p.h"
 #include "print/MediaSources.h"
 #include "core/Exceptions.h"
 #include "core/Streams.h"
@@ -158,6 +159,9 @@ public:
     FWriter->setTitle(ToQString(Job.Title));
     FWriter->setCreator(QStringLiteral("kelm"));
     FWriter->setPageLayout(QPageLayout(PageSizeOf(Job.Mode), OrientationOf(Job.Mode), QMarginsF()));
+    // A drawing drawn many times (a picture in every row) is written once.
+    FDrawings = std::make_unique<TPdfDrawings>();
+    TDrawingSharer::Set(FWriter.get(), FDrawings.get());
     if (!FPainter.begin(FWriter.get())) {
       Discard();
       throw EPrinter(Format(SCannotWritePdf, {Job.FileName, String()}));
@@ -185,11 +189,18 @@ public:
     FSet.clear();
     FSetCopies = 1;
     FPainter.end();
+    TDrawingSharer::Set(FWriter.get(), nullptr);
     FWriter.reset();
     FPdf.close();
     std::unique_ptr<TBufferedFileStream> file = std::move(FFile);
-    const QByteArray data = FPdf.buffer();
+    std::unique_ptr<TPdfDrawings> drawings = std::move(FDrawings);
+    QByteArray data = FPdf.buffer();
     FPdf.setData(QByteArray());
+    try {
+      data = drawings->Finish(data);
+    } catch (const std::exception& e) {
+      throw EPrinter(Format(SCannotWritePdf, {file->FileName(), String(e.what())}));
+    }
     try {
       file->WriteBuffer(data.constData(), data.size());
       file->Commit();
@@ -236,7 +247,9 @@ private:
     FSet.clear();
     FSetCopies = 1;
     if (FPainter.isActive()) FPainter.end();
+    if (FWriter) TDrawingSharer::Set(FWriter.get(), nullptr);
     FWriter.reset();
+    FDrawings.reset();
     FPdf.close();
     FPdf.setData(QByteArray());
     FFile.reset();
@@ -244,6 +257,7 @@ private:
   std::unique_ptr<TBufferedFileStream> FFile;
   QBuffer FPdf;
   std::unique_ptr<QPdfWriter> FWriter;
+  std::unique_ptr<TPdfDrawings> FDrawings;
   TDevicePage FPainter;
   int FPages = 0;
   DEVMODE FJobMode;

@@ -3,11 +3,13 @@
 // page in a designer, the progress window and the password prompt; all driven offscreen
 // through real windows, keys and mouse.
 #include "GuiTestUtil.h"
+#include "MetafileSamples.h"
 #include "TempFolder.h"
 
 #include "core/FileUtils.h"
 #include "core/IniFiles.h"
 #include "core/Scope.h"
+#include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gui/Buttons.h"
@@ -31,6 +33,7 @@
 #include "report/model/frxDBSet.h"
 #include "report/model/frxMemoView.h"
 #include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
 #include "report/output/frxPreview.h"
 #include "report/output/frxPreviewDialogs.h"
 #include "report/output/frxPreviewForm.h"
@@ -105,6 +108,20 @@ protected:
     Report.PreviewOptions()->SetMaximized(false);
     Report.ShowReport();
     return guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Store().Count() > 0; });
+  }
+
+  // The preview's find, its dialog answered: Text from the first page.
+  void FindFromTheTop(const String& Text) {
+    TDialogScript none;
+    TModalAnswer answer([&](TCustomForm* f) {
+      auto* d = dynamic_cast<TfrxSearchDialog*>(f);
+      ASSERT_NE(d, nullptr);
+      d->TextE->SetText(Text);
+      d->TopCB->SetChecked(true);
+      d->OkB->Click();
+    });
+    Preview()->Find();
+    EXPECT_TRUE(answer.Done());
   }
 
   void CloseWindows() {
@@ -397,18 +414,7 @@ TEST_F(PreviewTest, FindFramesTheHitContinuesOnThatPageAndLeavesTheViewWithoutOn
   ASSERT_GT(rowsPerPage, 1);
   // Row numbers of page 3 start after two full pages; "Row 2n+1" is found only there.
   String wanted = "Row " + IntToStr(2 * rowsPerPage + 1);
-  {
-    TDialogScript none;
-    TModalAnswer answer([&](TCustomForm* f) {
-      auto* d = dynamic_cast<TfrxSearchDialog*>(f);
-      ASSERT_NE(d, nullptr);
-      d->TextE->SetText(wanted);
-      d->TopCB->SetChecked(true);
-      d->OkB->Click();
-    });
-    Preview()->Find();
-    EXPECT_TRUE(answer.Done());
-  }
+  FindFromTheTop(wanted);
   EXPECT_TRUE(PreviewSearch().TextFound);
   EXPECT_EQ(Preview()->Workspace()->SearchPage(), 2);
   int firstRecord = PreviewSearch().LastFoundRecord;
@@ -441,6 +447,56 @@ TEST_F(PreviewTest, FindFramesTheHitContinuesOnThatPageAndLeavesTheViewWithoutOn
   Preview()->FindNext();
   EXPECT_FALSE(PreviewSearch().TextFound);
   EXPECT_EQ(Preview()->Workspace()->VertPosition(), pos);
+}
+
+// A metafile picture's text is found as the page's own is: the find frames it where the
+// picture draws it. The EMF draws "Picture text 合同" 20 pixels high from (10, 40) of its 200 ×
+// 100; the picture shows it at its own size 400 pixels in, at the top of the first page, whose
+// margins are 10 mm (37.8 pixels).
+TEST_F(PreviewTest, FindSeesTheTextOfAMetafilePicture) {
+  auto* title = new TfrxReportTitle(Page);
+  title->SetName("ReportTitle1");
+  title->SetHeight(110);
+  auto* picture = new TfrxPictureView(title);
+  picture->SetName("Picture1");
+  picture->SetBounds(400, 0, 200, 100);
+  TStringStream bytes(metafile_samples::EmfWithText(u"Picture text 合同"));
+  bytes.SetPosition(0);
+  picture->LoadPictureFromStream(&bytes);
+  ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  Preview()->SetZoom(1);
+  // The view as it is, and where the first page's corner is in it.
+  auto Shot = [&] {
+    Preview()->Workspace()->Repaint();
+    return guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+  };
+  auto PageOrigin = [&] {
+    const TRect r = Preview()->Workspace()->PageList().PageBounds(0, Preview()->Workspace()->ClientWidth(), 1);
+    return TPoint{r.Left - Preview()->Workspace()->HorzPosition(), r.Top - Preview()->Workspace()->VertPosition()};
+  };
+  const QImage plain = Shot();
+  const TPoint plainAt = PageOrigin();
+  FindFromTheTop("text 合同");
+  ASSERT_TRUE(PreviewSearch().TextFound);
+  EXPECT_EQ(Preview()->Workspace()->SearchPage(), 0);
+  const TRect& f = PreviewSearch().FoundRect;
+  EXPECT_NEAR(f.Left, 37.8 + 400 + 10, 3);
+  EXPECT_NEAR(f.Top, 37.8 + 40, 5);
+  EXPECT_NEAR(f.Bottom, 37.8 + 60, 5);
+  EXPECT_GT(f.Right, f.Left + 100);  // the whole line, not a letter
+  EXPECT_LE(f.Right, 37.8 + 600);
+  // Framed: where the text is, the page is drawn inverted, each pixel the opposite of what it
+  // was before the find.
+  const QImage framed = Shot();
+  const TPoint at = PageOrigin();
+  int inverted = 0, all = 0;
+  for (int y = f.Top + 2; y < f.Bottom - 2; ++y)
+    for (int x = f.Left; x < f.Right; ++x, ++all) {
+      const QColor a = plain.pixelColor(plainAt.X + x, plainAt.Y + y), b = framed.pixelColor(at.X + x, at.Y + y);
+      inverted += std::abs(a.red() + b.red() - 255) < 40 && std::abs(a.green() + b.green() - 255) < 40 &&
+                  std::abs(a.blue() + b.blue() - 255) < 40;
+    }
+  EXPECT_GT(inverted * 10, all * 9) << inverted << " of " << all;
 }
 
 // ---------------------------------------------------------------- files and pages

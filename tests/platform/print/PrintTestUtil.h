@@ -116,6 +116,13 @@ private:
   TPrinter* FOld = nullptr;
 };
 
+// How many times What begins in Text (overlapping ones too).
+inline int Count(const std::string& Text, const std::string& What) {
+  int n = 0;
+  for (std::size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++n;
+  return n;
+}
+
 // A fresh folder for a test's files.
 inline std::filesystem::path PrintTempFolder(const std::string& Name) {
   auto dir = std::filesystem::temp_directory_path() / ("kelm_print_" + Name + "_" + std::to_string(::getpid()));

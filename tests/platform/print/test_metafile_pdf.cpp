@@ -1,14 +1,22 @@
 // A metafile from outside printed to PDF is its drawing on paper, not a placeholder, and in
 // vectors, not a picture of it: the page as the PDF renderer draws it shows the red and blue
 // halves where the picture was put, in their exact colours, and its text; the PDF holds no
-// image, and its reader finds the metafile's text.
+// image, and its reader finds the metafile's text. Many pictures of one metafile are one
+// drawing in the file, drawn where each picture is as it would be drawn on its own.
 #include "MetafileSamples.h"
 #include "PrintTestUtil.h"
 
 #include "core/Streams.h"
+#include "gui/GdiDC.h"
+#include "gui/MetafilePlayer_p.h"
 #include "gui/Pictures.h"
+#include "print/Metafile.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +86,131 @@ TEST_F(MetafilePdf, PrintedPicturesAreTheirDrawingsInVectors) {
       else EXPECT_EQ(ink, 0);
     }
   fs::remove_all(dir);
+}
+
+using printtest::Count;
+
+// Where picture I of a page goes, at 600 dpi: four columns of five, an inch by half an inch
+// less a little, all different places on the sheet.
+TRect SharedBox(int I) {
+  const int x = 300 + (I % 4) * 1100, y = 300 + (I / 4) * 1300;
+  return {x, y, x + 1000 + 10 * I, y + 500};
+}
+
+// 200 pictures of one metafile, 20 a page, printed to PDF, are one drawing in the file: the
+// file holds one form (qpdf lists its objects), no image, and 200 times the picture's text; it
+// is larger than the file of one picture by little more than the pages and references; and a
+// page draws as the same pictures drawn each on its own onto a PDF writer do. Two copies (the
+// pages recorded and replayed) still hold the drawing once.
+TEST_F(MetafilePdf, PicturesOfOneMetafileAreWrittenOnce) {
+  Use({});
+  fs::path dir = printtest::PrintTempFolder("shared");
+  const String bytes = metafile_samples::EmfWithText(u"Picture text 合同");
+  TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+  TPicture pic;
+  pic.LoadFromStream(&in);
+  auto print = [&](const fs::path& File, int Pictures, int Copies) {
+    P()->SetPrinterIndex(P()->Printers()->IndexOf("PDF"));
+    P()->SetFileName(File.string());
+    P()->SetCopies(Copies);
+    P()->BeginDoc();
+    for (int i = 0; i < Pictures; ++i) {
+      if (i > 0 && i % 20 == 0) P()->NewPage();
+      P()->Canvas()->StretchDraw(SharedBox(i % 20), pic.Graphic());
+    }
+    P()->EndDoc();
+  };
+  const fs::path one = dir / "one.pdf", blank = dir / "blank.pdf";
+  print(one, 1, 1);
+  print(blank, 0, 1);
+  // What the drawing itself costs in the file, over a blank page's file.
+  const auto drawing = std::intmax_t(fs::file_size(one)) - std::intmax_t(fs::file_size(blank));
+  ASSERT_GT(drawing, 2000);
+  for (int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    const fs::path many = dir / ("many" + std::to_string(copies) + ".pdf");
+    print(many, 200, copies);
+    EXPECT_EQ(Shell("qpdf --show-npages '" + many.string() + "'"), std::to_string(10 * copies) + "\n");
+    EXPECT_EQ(Shell("qpdf --check '" + many.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+    const fs::path open = dir / "open.pdf";
+    Shell("qpdf --qdf --object-streams=disable '" + many.string() + "' '" + open.string() + "'");
+    const String objects = Shell("cat '" + open.string() + "'");
+    EXPECT_EQ(Count(objects, "/Subtype /Form"), 1);
+    EXPECT_EQ(Count(objects, "/Subtype /Image"), 0);
+    const String images = Shell("pdfimages -list '" + many.string() + "'");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
+    EXPECT_EQ(Count(Shell("pdftotext '" + many.string() + "' -"), "Picture text 合同"), 200 * copies);
+    // Each further picture costs its place on the page, not its drawing again: 200 drawings
+    // would be 200 times the one.
+    const auto extra = std::intmax_t(fs::file_size(many)) - std::intmax_t(fs::file_size(one));
+    EXPECT_LT(extra, 10 * copies * 2000 + 200 * copies * 150) << "one drawing: " << drawing << " bytes";
+  }
+  // The same page drawn by hand, each picture rendered on its own onto a PDF writer of the
+  // printer's resolution and sheet: the pages match pixel for pixel but for the edges' shading.
+  const fs::path alone = dir / "alone.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(alone.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    TMetafilePlayer player(TBytes(bytes.begin(), bytes.end()), true);
+    for (int i = 0; i < 20; ++i) {
+      const TRect r = SharedBox(i);
+      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
+    }
+  }
+  Shell("pdftoppm -r 100 -f 3 -l 3 -png -singlefile '" + (dir / "many1.pdf").string() + "' '" + (dir / "many1").string() + "'");
+  Shell("pdftoppm -r 100 -png -singlefile '" + alone.string() + "' '" + (dir / "alone").string() + "'");
+  const QImage shared((dir / "many1.png").string().c_str()), own((dir / "alone.png").string().c_str());
+  ASSERT_FALSE(shared.isNull());
+  ASSERT_EQ(shared.size(), own.size());
+  int differing = 0, ink = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) {
+      const QRgb a = shared.pixel(x, y), b = own.pixel(x, y);
+      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+      ink += (b & 0xFFFFFF) != 0xFFFFFF;
+    }
+  EXPECT_GT(ink, 20 * 100 * 50 / 2);  // the pictures are there to compare
+  EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
+  fs::remove_all(dir);
+}
+
+// A recorded page keeps a metafile picture whole; walking the page's text finds the picture's
+// text where the picture draws it. The EMF draws its line 20 pixels high from (10, 40) of its
+// 200 × 100; the picture is stretched twice as wide and three times as high at (300, 200), so
+// its text's cell starts at (320, 320) and is three times the font's ascent and descent high
+// (0.905 and 0.212 of the 20 pixels for Arial's metrics). A picture clipped away on its
+// right is reported clipped, within the clip.
+TEST(MetafileText, APagesWalkFindsAPicturesTextWhereItIsDrawn) {
+  const String bytes = metafile_samples::EmfWithText(u"Picture text 合同");
+  TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+  TPicture pic;
+  pic.LoadFromStream(&in);
+  for (bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped);
+    TMetafile page;
+    page.SetWidth(1000);
+    page.SetHeight(1000);
+    {
+      TMetafileCanvas canvas(&page, nullptr);
+      canvas.TextOut(10, 10, "页眉");
+      if (clipped) IntersectClipRect(canvas.Handle(), 0, 0, 400, 1000);
+      canvas.StretchDraw(TRect{300, 200, 700, 500}, pic.Graphic());
+    }
+    std::vector<TMetaTextRun> runs;
+    page.WalkText([&](const TMetaTextRun& r) { runs.push_back(r); });
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Text, "页眉");
+    const TMetaTextRun& t = runs[1];
+    EXPECT_EQ(t.Text, "Picture text 合同");
+    EXPECT_NEAR(t.Bounds.Left, 320, 2);
+    EXPECT_NEAR(t.Bounds.Top, 320, 6);
+    EXPECT_NEAR(t.Bounds.Bottom, 320 + 3 * 20 * (0.905 + 0.212), 4);
+    EXPECT_EQ(t.Clipped, clipped);
+    if (clipped) EXPECT_EQ(t.Bounds.Right, 400);
+    else EXPECT_GT(t.Bounds.Right, 320 + 2 * 100);  // the line is over a hundred of the drawing's pixels long
+  }
 }
 
 }  // namespace

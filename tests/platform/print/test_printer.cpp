@@ -475,11 +475,7 @@ std::string PdfWords(const fs::path& File) {
   return words;
 }
 
-int Count(const std::string& Text, const std::string& What) {
-  int n = 0;
-  for (std::size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++n;
-  return n;
-}
+using printtest::Count;
 
 }  // namespace
 

@@ -1,0 +1,49 @@
+#pragma once
+// Private to platform/print: the drawings of a PDF document held once, however often they are
+// drawn (200 pictures of one metafile are one drawing and 200 references to it). The PDF
+// writer of the toolkit has no shared drawings: each drawing is rendered once onto a page of a
+// document of its own, each draw of it puts a small marker image where it goes, and when the
+// document is finished each marker becomes that page as a form XObject, placed by the
+// marker's own mapping and within its clip. Nothing but markers is changed.
+#include "gui/KeptDrawing_p.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QPdfWriter;
+
+class TPdfDrawings : public TDrawingSharer {
+public:
+  TPdfDrawings();
+  ~TPdfDrawings() override;
+  void Draw(QPainter& Painter, const QRectF& Target, const std::shared_ptr<const void>& Key, const QSizeF& Size,
+            const std::function<void(QPainter&, const QRectF&)>& Render) override;
+
+  // How many distinct drawings were drawn.
+  std::size_t Count() const { return FKept.size(); }
+  // The finished document Pdf with each marker made its drawing; Pdf as it is when nothing was
+  // drawn. Throws std::exception (the reason) when the document cannot be read or written.
+  QByteArray Finish(const QByteArray& Pdf);
+
+  // The marker image of drawing Id, and the Id a marker's size and 1-bit rows (from the top,
+  // each padded to a whole byte, a set bit white) stand for; -1 when they are no marker.
+  static QImage Marker(std::size_t Id);
+  static long long MarkerId(int Width, int Height, const unsigned char* Bits, std::size_t Size);
+
+private:
+  struct TKept {
+    std::shared_ptr<const void> Key;
+    QImage Marker;
+  };
+  std::vector<TKept> FKept;
+  std::map<const void*, std::size_t> FIds;
+  QBuffer FPages;  // the drawings' own document, a page each
+  std::unique_ptr<QPdfWriter> FWriter;
+  QPainter FPainter;
+};
