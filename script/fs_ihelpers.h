@@ -170,8 +170,9 @@ private:
   TClass FEventClass;
 };
 
-// A text of the one byte C, as a Variant made once per byte and then shared: a loop reading
-// characters builds no new string each time.
+// A text of the one byte C, as a Variant made once per byte and thread and then shared: a loop
+// reading characters builds no new string each time (per thread, as variants count their
+// shares without atomics).
 const Variant& fsByteText(char C);
 
 // Character access of a string not held in a script string variable: one required integer

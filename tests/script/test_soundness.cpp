@@ -491,3 +491,36 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
   EXPECT_EQ(RunInLanguage("JScript", "var s = \"abc\"; function F() { s = \"xyz\"; return 2; } Emit(s[F()]); Emit(s[3]);"),
             "b|z");
 }
+
+// Scripts on several threads at once, each reading characters of its text round after round:
+// the one-character texts a read hands out are kept per thread, so the threads never count
+// shares of one text together (the counts are plain integers), and every run answers whole.
+TEST(ScriptSoundness, ScriptsOnSeveralThreadsReadCharactersAtOnce) {
+  constexpr int kThreads = 4;
+  const String source =
+      "var s, t: String; i, n: Integer;\r\nbegin\r\n  s := 'abcdefghij';\r\n  n := 0;\r\n"
+      "  for i := 1 to 200000 do\r\n  begin\r\n    t := s[i mod 10 + 1];\r\n    if t = 'a' then n := n + 1\r\n"
+      "  end\r\nend.";
+  std::vector<String> results(kThreads);
+  std::vector<std::thread> threads;
+  // Read from the script's own variable: the test module's list of emitted values is one for
+  // the process.
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&results, &source, k] {
+      auto s = NewTestScript();
+      s->Lines()->SetText(source);
+      if (!s->CompileSource()) {
+        results[k] = "error: " + s->CompileError();
+        return;
+      }
+      try {
+        s->RunProgram();
+        results[k] = VarToStr(s->LookupName("n")->FetchValue());
+      } catch (const Exception& e) {
+        results[k] = "raised: " + e.Message();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  // Every tenth round reads the 'a'.
+  for (const String& r : results) EXPECT_EQ(r, "20000");
+}
