@@ -139,6 +139,18 @@ void TfsDesignator::Finish() {
   for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
     FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
+  // A global function with a direct way in, given all its arguments: they go straight to it.
+  FDirect = nullptr;
+  if (Count() == 1 && FSteps[0]->RefHelper && typeid(*FSteps[0]->RefHelper) == typeid(TfsMethodHelper) &&
+      !FSteps[0]->RefHelper->Macro() && FSteps[0]->ArgCount() == FSteps[0]->RefHelper->ParamCount()) {
+    auto* m = static_cast<TfsMethodHelper*>(FSteps[0]->RefHelper);
+    if (m->DirectCall()) {
+      FDirect = m;
+      TfsDesignatorItem* item = FSteps[0];
+      item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
+      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+    }
+  }
   if (FSingleCall) {
     FSingleProc = FSteps[0]->RefProc;
     FSingleArgs = FSteps[0]->ArgRoots.get();
@@ -184,6 +196,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
+  FDirect = Other->FDirect;
   FTypeCode = Other->FTypeCode;
   FTypeName = Other->FTypeName;
   FReadOnly = Other->FReadOnly;
@@ -744,6 +757,9 @@ bool TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant&
 }
 
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
+  // Asked of the helper each time: a host may have given the function another call-back since.
+  if (FDirect && !Write)
+    if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), Int, Value);
   if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
   if (FVarIndex && AccessVarElement(Write, AValue, Value)) return false;
   Value = kNullValue;

@@ -22,6 +22,7 @@
 class TfsArrayHelper;
 class TfsDesignator;
 class TfsCustomHelper;
+class TfsMethodHelper;
 class TfsProcVariable;
 class TfsExpression;
 class TfsXMLItem;
@@ -181,6 +182,8 @@ protected:
   int FSingleArgCount = 0;
   TfsProcVariable* FSingleProc = nullptr;
   TfsCustomVariable* const* FSingleArgs = nullptr;
+  // A call of a global function with a direct way in (TfsDirectCall): its helper.
+  TfsMethodHelper* FDirect = nullptr;
   // Kind 2, and kind 3 with one index: the second item's first argument.
   TfsExpression* FIndex = nullptr;
   // Kind 3 with two indexes: the second (the first is FIndexItem's first argument).
