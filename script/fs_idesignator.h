@@ -145,7 +145,12 @@ protected:
   bool FetchTextIndex(Variant& Value);
   // The FVarIndex read or write: false, nothing evaluated, when the variable holds no
   // one-dimensional array of variants.
-  bool AccessVarElement(bool Write, const Variant& AValue, Variant& Value);
+  // eaNone: the variable holds no such array, nothing evaluated; eaInt: the element read as a
+  // plain Integer into *Int (given when one is wanted); eaValue: read into Value, or written
+  // (WriteInt: the Integer written in place of AValue).
+  enum TElementAccess { eaNone, eaValue, eaInt };
+  TElementAccess AccessVarElement(bool Write, const Variant& AValue, Variant& Value, Integer* Int,
+                                  const Integer* WriteInt);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);

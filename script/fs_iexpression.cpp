@@ -314,19 +314,42 @@ public:
   }
   bool EvaluateInt(Integer& I, Variant& V) override {
     const TfsSlot& l = LeftValue->Slot();
-    if (FDivisor != 0 && l.IntHeld) {
-      I = Remainder(l.Int);
-      return true;
+    if (FDivisor != 0) {
+      if (l.IntHeld) {
+        I = Remainder(l.Int);
+        return true;
+      }
+      return ByConstant(I, V);
     }
     return TArithNode::EvaluateInt(I, V);
   }
   Integer EvaluateAsInteger() override {
     const TfsSlot& l = LeftValue->Slot();
-    if (FDivisor != 0 && l.IntHeld) return Remainder(l.Int);
+    if (FDivisor != 0) {
+      if (l.IntHeld) return Remainder(l.Int);
+      Integer i;
+      Variant v;
+      return ByConstant(i, v) ? i : v.AsInteger();
+    }
     return TArithNode::EvaluateAsInteger();
   }
 
 private:
+  // A dividend that is no slot's plain Integer ((i + 5) mod 10): evaluated once, then as the
+  // general path goes on with it, the divisor being a constant that reading changes nothing of.
+  bool ByConstant(Integer& I, Variant& V) {
+    Integer a;
+    if (LeftValue->FetchInt(a, V)) {
+      I = Remainder(a);
+      return true;
+    }
+    if (IntegerPath) {
+      I = Remainder(V.AsInteger());
+      return true;
+    }
+    V = VarMod(V, Variant(FDivisor));
+    return false;
+  }
   Integer Remainder(Integer A) const {
     const std::uint32_t n = A < 0 ? 0u - static_cast<std::uint32_t>(A) : static_cast<std::uint32_t>(A);
     const std::uint64_t low = FInverse * n;
