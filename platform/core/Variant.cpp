@@ -13,13 +13,6 @@
 
 __extension__ typedef __int128 Int128;
 
-// A variant's text.
-struct VarText final : TVarBlock {
-  VarText() = default;
-  explicit VarText(String Value) : Text(std::move(Value)) {}
-  String Text;
-};
-
 // A variant's object (an automation object, a custom type's value): the object is shared by the
 // atomic count of its own pointer, the box by the variants' plain count.
 struct VarObject final : TVarBlock {
@@ -55,7 +48,7 @@ struct VariantAccess {
   static Variant MakeStr(TVarType t, String s) {
     Variant v;
     v.FVType = t;
-    if (!s.empty()) v.FRef = TVarRef(new VarText(std::move(s)));
+    if (!s.empty()) v.FRef = TVarRef(new TVarText(std::move(s)));
     return v;
   }
   // A variant of type t sharing the block ref (a text given another string type).
@@ -83,7 +76,7 @@ struct VariantAccess {
   static float S(const Variant& v) { return v.FData.S; }
   static const String& Str(const Variant& v) {
     static const String empty;
-    return v.FRef ? static_cast<const VarText*>(v.FRef.get())->Text : empty;
+    return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : empty;
   }
   static const TVarRef& Ref(const Variant& v) { return v.FRef; }
   // The object a variant of an object or custom type holds; nullptr for none.
@@ -94,10 +87,10 @@ struct VariantAccess {
   static const VarArrayData& Arr(const Variant& v) { return *static_cast<const VarArrayData*>(v.FRef.get()); }
   // The string of v, copied first when another variant shares it; v then has type t.
   static String& MutableStr(Variant& v, TVarType t) {
-    if (!v.FRef) v.FRef = TVarRef(new VarText);
-    else if (v.FRef.use_count() > 1) v.FRef = TVarRef(new VarText(Str(v)));
+    if (!v.FRef) v.FRef = TVarRef(new TVarText);
+    else if (v.FRef.use_count() > 1) v.FRef = TVarRef(new TVarText(Str(v)));
     v.FVType = t;
-    return static_cast<VarText*>(v.FRef.get())->Text;
+    return static_cast<TVarText*>(v.FRef.get())->Text;
   }
   // MutableStr where v alone holds a text already, as an append into a growing text finds it
   // each time: no call.
@@ -105,7 +98,7 @@ struct VariantAccess {
     if (!v.FRef || v.FRef.use_count() != 1) [[unlikely]]
       return MutableStr(v, t);
     v.FVType = t;
-    return static_cast<VarText*>(v.FRef.get())->Text;
+    return static_cast<TVarText*>(v.FRef.get())->Text;
   }
   // The array of v, copied first when another variant shares it: a writer in a loop finds it
   // its own, without a call.
@@ -726,7 +719,7 @@ Variant::Variant(unsigned long long v) noexcept {
 
 Variant::Variant(const String& s) : Variant(String(s)) {}
 Variant::Variant(String&& s) : FVType(varString) {
-  if (!s.empty()) FRef = TVarRef(new VarText(std::move(s)));
+  if (!s.empty()) FRef = TVarRef(new TVarText(std::move(s)));
 }
 Variant::Variant(std::string_view s) : Variant(String(s)) {}
 Variant::Variant(const char* s) : Variant(String(s ? s : "")) {}
@@ -905,10 +898,6 @@ String VarTypeAsText(TVarType t) {
 
 String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
 
-const String& VarStrRef(const Variant& v) {
-  assert(VarIsStr(v));
-  return VA::Str(v);
-}
 
 namespace {
 
@@ -916,7 +905,7 @@ namespace {
 // nothing. Target's own text may be the one added (a string appended to itself): the append
 // reads it as it goes.
 [[gnu::always_inline]] inline void AppendStrOf(String& Target, const Variant& Suffix) {
-  if (const TVarBlock* text = VA::Ref(Suffix).get()) Target += static_cast<const VarText*>(text)->Text;
+  if (const TVarBlock* text = VA::Ref(Suffix).get()) Target += static_cast<const TVarText*>(text)->Text;
 }
 
 }  // namespace
@@ -948,7 +937,7 @@ void OwnBlock(Variant& v, std::vector<VarArrayData*>& Arrays) {
     VA::SetRef(v, TVarRef(copy));
     Arrays.push_back(copy);
   } else if (IsStrType(v.VType())) {
-    VA::SetRef(v, TVarRef(new VarText(VA::Str(v))));
+    VA::SetRef(v, TVarRef(new TVarText(VA::Str(v))));
   } else {
     VA::SetRef(v, TVarRef(new VarObject(VA::Object(v))));
   }

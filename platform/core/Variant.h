@@ -11,10 +11,11 @@
 // is handed as VarDetached's copy (which shares nothing with the original) or moved away whole
 // by a thread that keeps no other share of it. Values held for the whole process and read by
 // every thread (tables of constant texts) are kept per thread.
-// Declares TVarArrayBound, TVarBlock, TVarRef and TCustomVariantType.
+// Declares TVarArrayBound, TVarBlock, TVarText, TVarRef and TCustomVariantType.
 #include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/System.h"
+#include <cassert>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -80,6 +81,13 @@ public:
   TVarBlock& operator=(const TVarBlock&) = delete;
   virtual ~TVarBlock() = default;
   std::size_t Refs = 1;
+};
+
+// A string variant's text.
+struct TVarText final : TVarBlock {
+  TVarText() = default;
+  explicit TVarText(String Value) : Text(std::move(Value)) {}
+  String Text;
 };
 
 // One share of a block: copying it counts a share, the last share's end frees the block.
@@ -231,6 +239,7 @@ public:
 
 private:
   friend struct VariantAccess;
+  friend const String& VarStrRef(const Variant& v);
   union Scalar {
     Int64 I;  // every ordinal (Boolean as -1/0), currency ten-thousandths, error codes
     double D; // Double, Date
@@ -303,7 +312,12 @@ void VarClear(Variant& v);
 
 // The text a string variant holds, without a copy: valid while the variant lives and is not
 // changed. Only for a string (VarIsStr).
-const String& VarStrRef(const Variant& v);
+// Inline: scripts read texts where variables keep them in their innermost loops.
+inline const String& VarStrRef(const Variant& v) {
+  static const String kNoText;
+  assert(v.FVType == varString || v.FVType == varOleStr);
+  return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kNoText;
+}
 // Appending to a text kept in a variant: Target becomes what string addition (+) or text
 // concatenation would give, built in Target's own buffer when no other variant shares it, so
 // an append costs the suffix rather than the whole text. A shared text is copied first: no
