@@ -107,10 +107,14 @@ public:
     return *this;
   }
   TVarRef& operator=(TVarRef&& Other) noexcept {
-    TVarBlock* old = FP;
-    FP = Other.FP;
-    Other.FP = nullptr;
-    if (old != FP) Release(old);
+    // Other's share replaces this one's, even of the same block: that block then has one
+    // holder fewer.
+    if (this != &Other) {
+      TVarBlock* old = FP;
+      FP = Other.FP;
+      Other.FP = nullptr;
+      Release(old);
+    }
     return *this;
   }
   ~TVarRef() { Release(FP); }

@@ -1127,6 +1127,27 @@ TEST(VariantThreads, DetachedCopiesShareNothing) {
   EXPECT_TRUE(VarIsClear(VarDetached(Variant::FromDispatch(nullptr))));
 }
 
+// A share moved onto a variant sharing the same value leaves one holder fewer: the value goes
+// with its last holder, whatever the order of copies, moves and assignments.
+TEST(VariantThreads, SharesOfOneValueEndWithTheirLastHolder) {
+  struct TThing : IDispatchObject {};
+  auto thing = std::make_shared<TThing>();
+  const std::weak_ptr<TThing> watch = thing;
+  {
+    Variant a = Variant::FromDispatch(thing);
+    thing.reset();
+    Variant b = a;
+    Variant c = b;
+    a = std::move(b);  // the same value moved onto itself through another holder
+    c = a;             // copied onto a holder of the same value
+    Variant& self = a;
+    a = std::move(self);
+    EXPECT_FALSE(watch.expired());
+    EXPECT_FALSE(VarIsClear(c));
+  }
+  EXPECT_TRUE(watch.expired());
+}
+
 // Arrays nested far deeper than the stack would allow a recursive copy are detached level by
 // level, and the copy holds every level down to its bottom.
 TEST(VariantThreads, DeeplyNestedArraysDetach) {
