@@ -152,6 +152,18 @@ void TfsDesignator::Finish() {
   for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
     FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
+  // A global function with a direct way in, given all its arguments: they go straight to it.
+  FDirect = nullptr;
+  if (Count() == 1 && FSteps[0]->RefHelper && typeid(*FSteps[0]->RefHelper) == typeid(TfsMethodHelper) &&
+      !FSteps[0]->RefHelper->Macro() && FSteps[0]->ArgCount() == FSteps[0]->RefHelper->ParamCount()) {
+    auto* m = static_cast<TfsMethodHelper*>(FSteps[0]->RefHelper);
+    if (m->DirectCall()) {
+      FDirect = m;
+      TfsDesignatorItem* item = FSteps[0];
+      item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
+      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+    }
+  }
   if (FSingleCall) {
     FSingleProc = FSteps[0]->RefProc;
     FSingleArgs = FSteps[0]->ArgRoots.get();
@@ -197,6 +209,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
+  FDirect = Other->FDirect;
   FTypeCode = Other->FTypeCode;
   FTypeName = Other->FTypeName;
   FReadOnly = Other->FReadOnly;
@@ -418,7 +431,11 @@ void TfsDesignator::StoreValue(const Variant& AValue) {
 void TfsDesignator::StoreInt(Integer I) {
   if (FPendingXML) ResolvePending();
   if (FKind == dkVariable && !FLateTail) FLinked->StoreInt(I);
-  else StoreValue(Variant(I));
+  else if (FKind == dkGeneral && FVarIndex && !FLateTail) {
+    // An element of a Variant array takes the Integer in place.
+    Variant none;
+    if (AccessVarElement(true, none, none, nullptr, &I) == eaNone) StoreValue(Variant(I));
+  } else StoreValue(Variant(I));
 }
 
 namespace {
@@ -820,24 +837,34 @@ bool HoldsVariantVector(const TfsSlot& Held) {
 
 }  // namespace
 
-bool TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant& Value) {
+TfsDesignator::TElementAccess TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant& Value,
+                                                             Integer* Int, const Integer* WriteInt) {
   TfsCustomVariable* var = FSteps[0]->Ref();
-  if (!HoldsVariantVector(var->Slot())) return false;
+  if (!HoldsVariantVector(var->Slot())) return eaNone;
   // As the chain: the index evaluated and converted to an Integer as the helper converts it,
   // then the element of the array the variable holds by then.
   Integer i;
   Variant index;
   if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
   TfsSlot& held = var->Slot();
-  if (HoldsVariantVector(held)) {
+  // Still an array of variants: ElementRef finds no element of any other shape, nor outside
+  // the bounds.
+  if (!held.IntHeld && held.Value.VType() == (varArray | varVariant)) {
     if (!Write) {
       if (const Variant* e = held.Value.ElementRef(i)) {
+        // An Integer element as a plain Integer where one is wanted: no Variant copied out.
+        Int64 whole;
+        if (Int && e->VType() == varInteger && e->GetWholeInt(whole)) {
+          *Int = static_cast<Integer>(whole);
+          return eaInt;
+        }
         Value = *e;
-        return true;
+        return eaValue;
       }
     } else if (Variant* e = held.Value.MutableElementRef(i)) {
-      *e = AValue;
-      return true;
+      if (WriteInt) e->AssignInteger(*WriteInt);
+      else *e = AValue;
+      return eaValue;
     }
   }
   // Outside the bounds, or no such array any longer: the helper answers with the index given,
@@ -849,14 +876,18 @@ bool TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant&
   h->SetPrecedingItem(var);
   h->ReleasePrecedingValue();
   static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(1);
-  if (Write) h->StoreValue(AValue);
+  if (Write) h->StoreValue(WriteInt ? Variant(*WriteInt) : AValue);
   else Value = h->FetchValue();
-  return true;
+  return eaValue;
 }
 
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
+  // Asked of the helper each time: a host may have given the function another call-back since.
+  if (FDirect && !Write)
+    if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), Int, Value);
   if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
-  if (FVarIndex && AccessVarElement(Write, AValue, Value)) return false;
+  if (FVarIndex)
+    if (const TElementAccess a = AccessVarElement(Write, AValue, Value, Int, nullptr); a != eaNone) return a == eaInt;
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;

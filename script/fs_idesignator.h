@@ -22,6 +22,7 @@
 class TfsArrayHelper;
 class TfsDesignator;
 class TfsCustomHelper;
+class TfsMethodHelper;
 class TfsProcVariable;
 class TfsExpression;
 class TfsXMLItem;
@@ -149,7 +150,12 @@ protected:
   bool FetchTextIndex(Variant& Value);
   // The FVarIndex read or write: false, nothing evaluated, when the variable holds no
   // one-dimensional array of variants.
-  bool AccessVarElement(bool Write, const Variant& AValue, Variant& Value);
+  // eaNone: the variable holds no such array, nothing evaluated; eaInt: the element read as a
+  // plain Integer into *Int (given when one is wanted); eaValue: read into Value, or written
+  // (WriteInt: the Integer written in place of AValue).
+  enum TElementAccess { eaNone, eaValue, eaInt };
+  TElementAccess AccessVarElement(bool Write, const Variant& AValue, Variant& Value, Integer* Int,
+                                  const Integer* WriteInt);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
@@ -188,6 +194,8 @@ protected:
   int FSingleArgCount = 0;
   TfsProcVariable* FSingleProc = nullptr;
   TfsCustomVariable* const* FSingleArgs = nullptr;
+  // A call of a global function with a direct way in (TfsDirectCall): its helper.
+  TfsMethodHelper* FDirect = nullptr;
   // Kind 2, and kind 3 with one index: the second item's first argument.
   TfsExpression* FIndex = nullptr;
   // Kind 3 with two indexes: the second (the first is FIndexItem's first argument).

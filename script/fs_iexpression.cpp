@@ -314,19 +314,42 @@ public:
   }
   bool EvaluateInt(Integer& I, Variant& V) override {
     const TfsSlot& l = LeftValue->Slot();
-    if (FDivisor != 0 && l.IntHeld) {
-      I = Remainder(l.Int);
-      return true;
+    if (FDivisor != 0) {
+      if (l.IntHeld) {
+        I = Remainder(l.Int);
+        return true;
+      }
+      return ByConstant(I, V);
     }
     return TArithNode::EvaluateInt(I, V);
   }
   Integer EvaluateAsInteger() override {
     const TfsSlot& l = LeftValue->Slot();
-    if (FDivisor != 0 && l.IntHeld) return Remainder(l.Int);
+    if (FDivisor != 0) {
+      if (l.IntHeld) return Remainder(l.Int);
+      Integer i;
+      Variant v;
+      return ByConstant(i, v) ? i : v.AsInteger();
+    }
     return TArithNode::EvaluateAsInteger();
   }
 
 private:
+  // A dividend that is no slot's plain Integer ((i + 5) mod 10): evaluated once, then as the
+  // general path goes on with it, the divisor being a constant that reading changes nothing of.
+  bool ByConstant(Integer& I, Variant& V) {
+    Integer a;
+    if (LeftValue->FetchInt(a, V)) {
+      I = Remainder(a);
+      return true;
+    }
+    if (IntegerPath) {
+      I = Remainder(V.AsInteger());
+      return true;
+    }
+    V = VarMod(V, Variant(FDivisor));
+    return false;
+  }
   Integer Remainder(Integer A) const {
     const std::uint32_t n = A < 0 ? 0u - static_cast<std::uint32_t>(A) : static_cast<std::uint32_t>(A);
     const std::uint64_t low = FInverse * n;
@@ -340,7 +363,8 @@ private:
 };
 
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
-template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&)>
+// Equality: = or <>, which two texts answer by their bytes alone.
+template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&), bool Equality>
 class TCompareNode : public TfsOperatorNode {
 public:
   TCompareNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) { ValuesOnly = true; }
@@ -354,8 +378,10 @@ public:
     // Two texts where variables, parameters or constants keep them: compared where they lie,
     // by the one routine every string comparison takes, without a copy of either (a copy
     // counts a share of the text, twice per comparison).
-    if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType()))
+    if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) {
+      if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
       return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
+    }
     return Compare();
   }
   void LinkOperands() override {
@@ -380,20 +406,20 @@ private:
   }
 };
 
-#define KELM_CMP(Class, Code, Op)                                                              \
+#define KELM_CMP(Class, Code, Op, Equality)                                                    \
   inline bool Class##Int(Integer A, Integer B) { return A Op B; }                              \
   inline bool Class##Var(const Variant& A, const Variant& B) { return A Op B; }                \
-  class Class final : public TCompareNode<Class##Int, Class##Var> {                            \
+  class Class final : public TCompareNode<Class##Int, Class##Var, Equality> {                  \
   public:                                                                                      \
     Class() : TCompareNode(Code, 4) {}                                                         \
   };
 
-KELM_CMP(TGreatNode, opGreat, >)
-KELM_CMP(TLessNode, opLess, <)
-KELM_CMP(TLessEqNode, opLessEq, <=)
-KELM_CMP(TGreatEqNode, opGreatEq, >=)
-KELM_CMP(TNonEqNode, opNonEq, !=)
-KELM_CMP(TEqNode, opEq, ==)
+KELM_CMP(TGreatNode, opGreat, >, false)
+KELM_CMP(TLessNode, opLess, <, false)
+KELM_CMP(TLessEqNode, opLessEq, <=, false)
+KELM_CMP(TGreatEqNode, opGreatEq, >=, false)
+KELM_CMP(TNonEqNode, opNonEq, !=, true)
+KELM_CMP(TEqNode, opEq, ==, true)
 
 #undef KELM_CMP
 

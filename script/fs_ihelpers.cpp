@@ -253,7 +253,8 @@ Variant TfsStringHelper::FetchValue() {
 }
 
 const Variant& fsByteText(char C) {
-  static const std::array<Variant, 256> texts = [] {
+  // Per thread: variants count their shares without atomics, and scripts run on several threads.
+  thread_local const std::array<Variant, 256> texts = [] {
     std::array<Variant, 256> t;
     for (int c = 0; c < 256; ++c) t[c] = Variant(String(1, static_cast<char>(c)));
     return t;

@@ -38,6 +38,12 @@ using TfsCallMethodArray =
 using TfsGetValue = std::function<Variant(TObject* Instance, TClass ClassType, const String& PropName)>;
 using TfsSetValue =
     std::function<void(TObject* Instance, TClass ClassType, const String& PropName, const Variant& Value)>;
+// A global function's own way in beside its call-back, for a function that reads nothing but
+// its arguments and changes nothing (the system library's Copy, Pos, Length): it evaluates the
+// argument expressions Args itself, left to right, and answers as the call-back would, an
+// Integer result in *I when I is given (then true), any other in V. A designator calling the
+// function with all its arguments takes it, without the parameter items and call-back between.
+using TfsDirectCall = bool (*)(TfsCustomVariable* const* Args, Integer* I, Variant& V);
 
 class TfsCustomHelper : public TfsCustomVariable {
 public:
@@ -100,8 +106,17 @@ public:
   bool IndexMethod() const { return FIndexMethod; }
   void SetIndexMethod(bool Value);
   const Variant& AssignedValue() const { return FAssignedValue; }
-  void SetOnCall(TfsCallMethod Value) { FOnCall = std::move(Value); }
-  void SetOnCallArray(TfsCallMethodArray Value) { FOnCallArray = std::move(Value); }
+  // A new call-back drops the direct way in, which answered as the old one did.
+  void SetOnCall(TfsCallMethod Value) {
+    FOnCall = std::move(Value);
+    FDirectCall = nullptr;
+  }
+  void SetOnCallArray(TfsCallMethodArray Value) {
+    FOnCallArray = std::move(Value);
+    FDirectCall = nullptr;
+  }
+  TfsDirectCall DirectCall() const { return FDirectCall; }
+  void SetDirectCall(TfsDirectCall Value) { FDirectCall = Value; }
   bool HasCallBack() const { return FOnCall || FOnCallArray; }
   // The function raises its one parameter's text as an error and does nothing else (the system
   // library's RaiseException): a call of it may be built as a raise statement (TfsRaiseStmt).
@@ -128,6 +143,7 @@ private:
   String FSetName;       // UpperName + ".SET", for an index method
   TfsCallMethod FOnCall;
   TfsCallMethodArray FOnCallArray;
+  TfsDirectCall FDirectCall = nullptr;
 };
 
 // A property: published ones are read and written through the class information by their
@@ -177,8 +193,9 @@ private:
   TClass FEventClass;
 };
 
-// A text of the one byte C, as a Variant made once per byte and then shared: a loop reading
-// characters builds no new string each time.
+// A text of the one byte C, as a Variant made once per byte and thread and then shared: a loop
+// reading characters builds no new string each time (per thread, as variants count their
+// shares without atomics).
 const Variant& fsByteText(char C);
 
 // Character access of a string not held in a script string variable: one required integer

@@ -281,3 +281,77 @@ Variant TfsSysFunctions::CallOther(TFunc Func, TfsMethodHelper* C) {
 }
 
 void SetScriptMessageBox(TfsMessageBoxProc Proc) { gMessageBox = Proc; }
+
+// ---- direct ways in: the arguments read from their expressions, left to right, and converted
+// as the call-back's parameters would convert them, texts read where they lie
+
+namespace {
+
+// One argument's value: a plain Integer in I, anything else in V.
+struct TDirectArg {
+  explicit TDirectArg(TfsCustomVariable* Root) { Int = Root->FetchInt(I, V); }
+  Integer AsInteger() const { return Int ? I : V.AsInteger(); }
+  // Its text as VarToStr gives it: a text where the value keeps it, any other made in Room.
+  std::string_view Text(String& Room) const {
+    if (!Int && fsIsTextType(V.VType())) return VarStrRef(V);
+    Room = Int ? IntToStr(I) : VarToStr(V);
+    return Room;
+  }
+
+  Integer I = 0;
+  Variant V;
+  bool Int = false;
+};
+
+bool IntegerAnswer(Integer N, Integer* I, Variant& V) {
+  if (I) {
+    *I = N;
+    return true;
+  }
+  V = Variant(N);
+  return false;
+}
+
+// A function of one text giving a text.
+template <String (*Fn)(std::string_view)>
+bool TextOfText(TfsCustomVariable* const* Args, Variant& V) {
+  const TDirectArg s(Args[0]);
+  String room;
+  V = Variant(Fn(s.Text(room)));
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectLength(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  const TDirectArg s(Args[0]);
+  if (!s.Int && VarIsArray(s.V)) return IntegerAnswer(VarArrayHighBound(s.V, 1) - VarArrayLowBound(s.V, 1) + 1, I, V);
+  String room;
+  return IntegerAnswer(Length(s.Text(room)), I, V);
+}
+
+bool TfsSysFunctions::DirectCopy(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg s(Args[0]), from(Args[1]), count(Args[2]);
+  String room;
+  const std::string_view text = s.Text(room);
+  const Integer f = from.AsInteger();
+  V = Variant(Copy(text, f, count.AsInteger()));
+  return false;
+}
+
+bool TfsSysFunctions::DirectPos(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  const TDirectArg sub(Args[0]), s(Args[1]);
+  String subRoom, room;
+  const std::string_view subText = sub.Text(subRoom);
+  return IntegerAnswer(Pos(subText, s.Text(room)), I, V);
+}
+
+bool TfsSysFunctions::DirectUppercase(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return TextOfText<AnsiUpperCase>(Args, V);
+}
+bool TfsSysFunctions::DirectLowercase(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return TextOfText<AnsiLowerCase>(Args, V);
+}
+bool TfsSysFunctions::DirectTrim(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return TextOfText<Trim>(Args, V);
+}

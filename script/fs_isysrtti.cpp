@@ -30,6 +30,7 @@ struct TFunction {
   TCategory Category;
   TGroupCall Call;
   TFunc Func;
+  TfsDirectCall Direct = nullptr;  // the same answer without the call-back's machinery
 };
 
 using S = TfsSysFunctions;
@@ -69,15 +70,15 @@ const TFunction kFunctions[] = {
     {"function IsLeapYear(Year: Word): Boolean", catDate, S::CallDateTime, S::sfIsLeapYear},
     {"function DaysInMonth(nYear, nMonth: Integer): Integer", catDate, S::CallDateTime, S::sfDaysInMonth},
 
-    {"function Length(s: Variant): Integer", catString, S::CallString, S::sfLength},
-    {"function Copy(s: String; from, count: Integer): String", catString, S::CallString, S::sfCopy},
-    {"function Pos(substr, s: String): Integer", catString, S::CallString, S::sfPos},
+    {"function Length(s: Variant): Integer", catString, S::CallString, S::sfLength, S::DirectLength},
+    {"function Copy(s: String; from, count: Integer): String", catString, S::CallString, S::sfCopy, S::DirectCopy},
+    {"function Pos(substr, s: String): Integer", catString, S::CallString, S::sfPos, S::DirectPos},
     {"procedure Delete(var s: String; from, count: Integer)", catString, S::CallString, S::sfDelete},
     {"procedure DeleteStr(var s: String; from, count: Integer)", catString, S::CallString, S::sfDelete},
     {"procedure Insert(s: String; var s2: String; pos: Integer)", catString, S::CallString, S::sfInsert},
-    {"function Uppercase(s: String): String", catString, S::CallString, S::sfUppercase},
-    {"function Lowercase(s: String): String", catString, S::CallString, S::sfLowercase},
-    {"function Trim(s: String): String", catString, S::CallString, S::sfTrim},
+    {"function Uppercase(s: String): String", catString, S::CallString, S::sfUppercase, S::DirectUppercase},
+    {"function Lowercase(s: String): String", catString, S::CallString, S::sfLowercase, S::DirectLowercase},
+    {"function Trim(s: String): String", catString, S::CallString, S::sfTrim, S::DirectTrim},
     {"function NameCase(s: String): String", catString, S::CallString, S::sfNameCase},
     {"function CompareText(s, s1: String): Integer", catString, S::CallString, S::sfCompareText},
     {"function Chr(i: Integer): Char", catString, S::CallString, S::sfChr},
@@ -154,6 +155,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
         f.Signature, [call, func](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return call(func, Caller); },
         *categories[f.Category]);
     if (func == S::sfRaiseException) m->SetRaisesText(true);
+    m->SetDirectCall(f.Direct);
   }
 
   for (const TVarCode& c : kVarCodes) s->RegisterConst(c.Name, "Integer", Variant(static_cast<int>(c.Code)));

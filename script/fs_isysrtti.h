@@ -63,6 +63,13 @@ public:
   static Variant CallString(TFunc Func, TfsMethodHelper* Caller);
   static Variant CallMath(TFunc Func, TfsMethodHelper* Caller);
   static Variant CallOther(TFunc Func, TfsMethodHelper* Caller);
+  // The direct ways in (TfsDirectCall) of string functions that only read their arguments.
+  static bool DirectLength(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectCopy(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectPos(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectUppercase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectLowercase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectTrim(TfsCustomVariable* const* Args, Integer* I, Variant& V);
 
 private:
   String FCatConv = "ctConv";

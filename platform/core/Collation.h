@@ -55,3 +55,6 @@ int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) noexc
 // the first differing character decides by its GB18030 code, so '李' < '张' and ASCII keeps its
 // byte order. Texts are equal only when their bytes are.
 int CompareCodePageStr(std::string_view a, std::string_view b);
+// CompareCodePageStr(a, b) == 0 without the order: texts are equal exactly when their bytes are,
+// so equality asks no more than that (their lengths first).
+inline bool SameCodePageStr(std::string_view a, std::string_view b) { return a == b; }

@@ -13,7 +13,14 @@
 
 __extension__ typedef __int128 Int128;
 
-struct VarArrayData {
+// A variant's object (an automation object, a custom type's value): the object is shared by the
+// atomic count of its own pointer, the box by the variants' plain count.
+struct VarObject final : TVarBlock {
+  explicit VarObject(std::shared_ptr<void> Value) : Object(std::move(Value)) {}
+  std::shared_ptr<void> Object;
+};
+
+struct VarArrayData final : TVarBlock {
   VarArrayData() = default;
   VarArrayData(const VarArrayData&) = default;
   // Arrays nested in this one go without recursion (see the definition).
@@ -41,19 +48,27 @@ struct VariantAccess {
   static Variant MakeStr(TVarType t, String s) {
     Variant v;
     v.FVType = t;
-    if (!s.empty()) v.FRef = std::make_shared<String>(std::move(s));
+    if (!s.empty()) v.FRef = TVarRef(new TVarText(std::move(s)));
     return v;
   }
-  static Variant MakeRef(TVarType t, std::shared_ptr<void> ref) {
+  // A variant of type t sharing the block ref (a text given another string type).
+  static Variant Share(TVarType t, const TVarRef& ref) {
     Variant v;
     v.FVType = t;
-    v.FRef = std::move(ref);
+    v.FRef = ref;
     return v;
   }
-  static Variant MakeArray(std::shared_ptr<VarArrayData> data) {
+  // A variant of type t holding the object (none for nullptr).
+  static Variant MakeObject(TVarType t, std::shared_ptr<void> object) {
+    Variant v;
+    v.FVType = t;
+    if (object) v.FRef = TVarRef(new VarObject(std::move(object)));
+    return v;
+  }
+  static Variant MakeArray(VarArrayData* data) {
     Variant v;
     v.FVType = varArray | data->ElementType;
-    v.FRef = std::move(data);
+    v.FRef = TVarRef(data);
     return v;
   }
   static Int64 I(const Variant& v) { return v.FData.I; }
@@ -61,16 +76,21 @@ struct VariantAccess {
   static float S(const Variant& v) { return v.FData.S; }
   static const String& Str(const Variant& v) {
     static const String empty;
-    return v.FRef ? *static_cast<const String*>(v.FRef.get()) : empty;
+    return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : empty;
   }
-  static const std::shared_ptr<void>& Ref(const Variant& v) { return v.FRef; }
+  static const TVarRef& Ref(const Variant& v) { return v.FRef; }
+  // The object a variant of an object or custom type holds; nullptr for none.
+  static const std::shared_ptr<void>& Object(const Variant& v) {
+    static const std::shared_ptr<void> none;
+    return v.FRef ? static_cast<const VarObject*>(v.FRef.get())->Object : none;
+  }
   static const VarArrayData& Arr(const Variant& v) { return *static_cast<const VarArrayData*>(v.FRef.get()); }
   // The string of v, copied first when another variant shares it; v then has type t.
   static String& MutableStr(Variant& v, TVarType t) {
-    if (!v.FRef) v.FRef = std::make_shared<String>();
-    else if (v.FRef.use_count() > 1) v.FRef = std::make_shared<String>(Str(v));
+    if (!v.FRef) v.FRef = TVarRef(new TVarText);
+    else if (v.FRef.use_count() > 1) v.FRef = TVarRef(new TVarText(Str(v)));
     v.FVType = t;
-    return *static_cast<String*>(v.FRef.get());
+    return static_cast<TVarText*>(v.FRef.get())->Text;
   }
   // MutableStr where v alone holds a text already, as an append into a growing text finds it
   // each time: no call.
@@ -78,7 +98,7 @@ struct VariantAccess {
     if (!v.FRef || v.FRef.use_count() != 1) [[unlikely]]
       return MutableStr(v, t);
     v.FVType = t;
-    return *static_cast<String*>(v.FRef.get());
+    return static_cast<TVarText*>(v.FRef.get())->Text;
   }
   // The array of v, copied first when another variant shares it: a writer in a loop finds it
   // its own, without a call.
@@ -87,13 +107,14 @@ struct VariantAccess {
       Unshare(v);
     return *static_cast<VarArrayData*>(v.FRef.get());
   }
-  [[gnu::noinline]] static void Unshare(Variant& v) { v.FRef = std::make_shared<VarArrayData>(Arr(v)); }
-  // The array v holds, taken out of it (v is left Empty); nullptr when it holds none.
-  static std::shared_ptr<void> TakeArray(Variant& v) {
-    if (!(v.FVType & varArray) || !v.FRef) return nullptr;
+  [[gnu::noinline]] static void Unshare(Variant& v) { v.FRef = TVarRef(new VarArrayData(Arr(v))); }
+  // The array v holds, taken out of it (v is left Empty); no block when it holds none.
+  static TVarRef TakeArray(Variant& v) {
+    if (!(v.FVType & varArray) || !v.FRef) return TVarRef();
     v.FVType = varEmpty;
     return std::move(v.FRef);
   }
+  static void SetRef(Variant& v, TVarRef ref) { v.FRef = std::move(ref); }
   static void Clear(Variant& v) {
     v.FVType = varEmpty;
     v.FData.I = 0;
@@ -103,20 +124,22 @@ struct VariantAccess {
 
 using VA = VariantAccess;
 
+void TVarRef::Free(TVarBlock* P) noexcept { delete P; }
+
 // An array of variants may hold arrays that hold arrays, as deep as a script likes; freed the
 // plain way, each level would free the next from inside its own end. The arrays held here are
 // taken out first and freed from a list instead, each handing its own to the list before it
 // goes, so no end runs inside another's.
 VarArrayData::~VarArrayData() {
   if (ElementType != varVariant) return;
-  std::vector<std::shared_ptr<void>> held;
+  std::vector<TVarRef> held;
   auto takeArrays = [&held](std::vector<Variant>& Items) {
     for (Variant& item : Items)
-      if (std::shared_ptr<void> array = VA::TakeArray(item)) held.push_back(std::move(array));
+      if (TVarRef array = VA::TakeArray(item)) held.push_back(std::move(array));
   };
   takeArrays(Items);
   while (!held.empty()) {
-    std::shared_ptr<void> ref = std::move(held.back());
+    TVarRef ref = std::move(held.back());
     held.pop_back();
     // Only the last holder frees it: only then are its arrays taken too.
     if (ref.use_count() == 1) takeArrays(static_cast<VarArrayData*>(ref.get())->Items);
@@ -452,8 +475,8 @@ Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
   bool sa = ka == Kind::Str, sb = kb == Kind::Str;
   if (op == ArithOp::Add && (sa || sb) && (sa || ka == Kind::Empty) && (sb || kb == Kind::Empty)) {
     TVarType rt = (ta == varString || tb == varString) ? varString : varOleStr;
-    if (ka == Kind::Empty) return VA::MakeRef(rt, VA::Ref(b));
-    if (kb == Kind::Empty) return VA::MakeRef(rt, VA::Ref(a));
+    if (ka == Kind::Empty) return VA::Share(rt, VA::Ref(b));
+    if (kb == Kind::Empty) return VA::Share(rt, VA::Ref(a));
     return VA::MakeStr(rt, VA::Str(a) + VA::Str(b));
   }
   if (sa || sb) return FloatResult(op, a, b);
@@ -676,13 +699,14 @@ void PutAt(Variant& v, const int* idx, std::size_t n, const Variant& value) {
 
 Variant ConvertArray(const Variant& v, TVarType elementType) {
   const VarArrayData& src = VA::Arr(v);
-  auto data = std::make_shared<VarArrayData>();
+  auto* data = new VarArrayData;
   data->ElementType = elementType;
+  Variant result = VA::MakeArray(data);  // owns it from here on
   data->Bounds = src.Bounds;
   data->Items.reserve(src.Items.size());
   for (const Variant& item : src.Items)
     data->Items.push_back(elementType == varVariant ? item : VarAsType(item, elementType));
-  return VA::MakeArray(std::move(data));
+  return result;
 }
 
 Variant RangeChecked(const Variant& v, TVarType t, Int64 lo, Int64 hi) {
@@ -712,7 +736,7 @@ Variant::Variant(unsigned long long v) noexcept {
 
 Variant::Variant(const String& s) : Variant(String(s)) {}
 Variant::Variant(String&& s) : FVType(varString) {
-  if (!s.empty()) FRef = std::make_shared<String>(std::move(s));
+  if (!s.empty()) FRef = TVarRef(new TVarText(std::move(s)));
 }
 Variant::Variant(std::string_view s) : Variant(String(s)) {}
 Variant::Variant(const char* s) : Variant(String(s ? s : "")) {}
@@ -720,11 +744,11 @@ Variant::Variant(const char* s) : Variant(String(s ? s : "")) {}
 Variant Variant::FromDate(TDateTime v) noexcept { return VA::MakeDouble(varDate, v); }
 Variant Variant::FromOleStr(String s) { return VA::MakeStr(varOleStr, std::move(s)); }
 Variant Variant::FromError(int code) noexcept { return VA::Make(varError, code); }
-Variant Variant::FromDispatch(std::shared_ptr<IDispatchObject> obj) noexcept {
-  return VA::MakeRef(varDispatch, std::move(obj));
+Variant Variant::FromDispatch(std::shared_ptr<IDispatchObject> obj) {
+  return VA::MakeObject(varDispatch, std::move(obj));
 }
-Variant Variant::FromUnknown(std::shared_ptr<IUnknownObject> obj) noexcept {
-  return VA::MakeRef(varUnknown, std::move(obj));
+Variant Variant::FromUnknown(std::shared_ptr<IUnknownObject> obj) {
+  return VA::MakeObject(varUnknown, std::move(obj));
 }
 
 Integer Variant::AsInteger() const {
@@ -746,9 +770,9 @@ TDateTime Variant::AsDateTime() const { return ToDate(*this); }
 std::shared_ptr<IDispatchObject> Variant::AsDispatch() const {
   switch (FVType) {
     case varEmpty: return nullptr;
-    case varDispatch: return std::static_pointer_cast<IDispatchObject>(FRef);
+    case varDispatch: return std::static_pointer_cast<IDispatchObject>(VA::Object(*this));
     case varUnknown: {
-      auto obj = std::static_pointer_cast<IUnknownObject>(FRef);
+      auto obj = std::static_pointer_cast<IUnknownObject>(VA::Object(*this));
       if (!obj) return nullptr;
       if (auto disp = std::dynamic_pointer_cast<IDispatchObject>(obj)) return disp;
       break;
@@ -761,8 +785,8 @@ std::shared_ptr<IDispatchObject> Variant::AsDispatch() const {
 std::shared_ptr<IUnknownObject> Variant::AsUnknown() const {
   switch (FVType) {
     case varEmpty: return nullptr;
-    case varDispatch: return std::static_pointer_cast<IDispatchObject>(FRef);
-    case varUnknown: return std::static_pointer_cast<IUnknownObject>(FRef);
+    case varDispatch: return std::static_pointer_cast<IDispatchObject>(VA::Object(*this));
+    case varUnknown: return std::static_pointer_cast<IUnknownObject>(VA::Object(*this));
     default: CastError(FVType, varUnknown);
   }
 }
@@ -891,10 +915,6 @@ String VarTypeAsText(TVarType t) {
 
 String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
 
-const String& VarStrRef(const Variant& v) {
-  assert(VarIsStr(v));
-  return VA::Str(v);
-}
 
 namespace {
 
@@ -902,7 +922,7 @@ namespace {
 // nothing. Target's own text may be the one added (a string appended to itself): the append
 // reads it as it goes.
 [[gnu::always_inline]] inline void AppendStrOf(String& Target, const Variant& Suffix) {
-  if (const void* text = VA::Ref(Suffix).get()) Target += *static_cast<const String*>(text);
+  if (const TVarBlock* text = VA::Ref(Suffix).get()) Target += static_cast<const TVarText*>(text)->Text;
 }
 
 }  // namespace
@@ -921,6 +941,39 @@ bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
   if (IsStrType(Suffix.VType())) AppendStrOf(VA::OwnStr(Target, varString), Suffix);
   else VA::MutableStr(Target, varString) += VarToStr(Suffix);
   return true;
+}
+
+namespace {
+
+// v's block replaced by a copy of its own; an array's copy is listed, its elements still
+// sharing the original's.
+void OwnBlock(Variant& v, std::vector<VarArrayData*>& Arrays) {
+  if (!VA::Ref(v)) return;
+  if (v.VType() & varArray) {
+    auto* copy = new VarArrayData(VA::Arr(v));
+    VA::SetRef(v, TVarRef(copy));
+    Arrays.push_back(copy);
+  } else if (IsStrType(v.VType())) {
+    VA::SetRef(v, TVarRef(new TVarText(VA::Str(v))));
+  } else {
+    VA::SetRef(v, TVarRef(new VarObject(VA::Object(v))));
+  }
+}
+
+}  // namespace
+
+Variant VarDetached(const Variant& v) {
+  Variant copy = v;
+  // Arrays nested in arrays, as deep as a script builds them, from a list rather than by
+  // recursion.
+  std::vector<VarArrayData*> arrays;
+  OwnBlock(copy, arrays);
+  while (!arrays.empty()) {
+    VarArrayData* array = arrays.back();
+    arrays.pop_back();
+    for (Variant& item : array->Items) OwnBlock(item, arrays);
+  }
+  return copy;
 }
 
 String VarToStrDef(const Variant& v, const String& def) {
@@ -962,7 +1015,7 @@ Variant VarAsType(const Variant& v, TVarType t) {
     case varBoolean: return Variant(v.AsBoolean());
     case varOleStr:
     case varString:
-      if (VarIsStr(v)) return VA::MakeRef(t, VA::Ref(v));
+      if (VarIsStr(v)) return VA::Share(t, VA::Ref(v));
       return VA::MakeStr(t, ToStr(v, t));
     case varDispatch: return Variant::FromDispatch(v.AsDispatch());
     case varUnknown: return Variant::FromUnknown(v.AsUnknown());
@@ -1071,8 +1124,9 @@ Variant VarNeg(const Variant& a) {
 
 Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType) {
   if (bounds.empty() || bounds.size() % 2 != 0 || !IsElementType(elementType)) ArrayCreateError();
-  auto data = std::make_shared<VarArrayData>();
+  auto* data = new VarArrayData;
   data->ElementType = elementType;
+  Variant result = VA::MakeArray(data);  // owns it from here on
   Int64 total = 1;
   for (std::size_t i = 0; i < bounds.size(); i += 2) {
     Int64 count = Int64(bounds[i + 1]) - bounds[i] + 1;
@@ -1082,14 +1136,15 @@ Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType) {
     total *= count;
   }
   ResizeItems(*data, total);
-  return VA::MakeArray(std::move(data));
+  return result;
 }
 
 Variant VarArrayOf(const std::vector<Variant>& values) {
-  auto data = std::make_shared<VarArrayData>();
+  auto* data = new VarArrayData;
+  Variant result = VA::MakeArray(data);  // owns it from here on
   data->Bounds.push_back({0, static_cast<int>(values.size())});
   data->Items = values;
-  return VA::MakeArray(std::move(data));
+  return result;
 }
 
 Variant VarArrayOf(std::initializer_list<Variant> values) { return VarArrayOf(std::vector<Variant>(values)); }
@@ -1138,10 +1193,10 @@ Variant TCustomVariantType::CastTo(const Variant& Source, TVarType Target) const
 }
 
 Variant TCustomVariantType::Make(std::shared_ptr<const void> Data) const {
-  return VA::MakeRef(FCode, std::const_pointer_cast<void>(std::move(Data)));
+  return VA::MakeObject(FCode, std::const_pointer_cast<void>(std::move(Data)));
 }
 
-const void* TCustomVariantType::DataOf(const Variant& V) { return VA::Ref(V).get(); }
+const void* TCustomVariantType::DataOf(const Variant& V) { return VA::Object(V).get(); }
 
 const TCustomVariantType* FindCustomVariantType(TVarType Code) {
   if (Code < varFirstCustom) return nullptr;

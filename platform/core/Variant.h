@@ -3,10 +3,19 @@
 // floats, currency, dates, Booleans, strings, automation objects, error codes and arrays
 // with bounds per dimension. Scalars are copied by value; strings are shared and never
 // changed in place; arrays are shared until one copy writes an element (copy on write).
-// Declares TVarArrayBound and TCustomVariantType.
+//
+// Threads: the variants sharing a text, an array or an object count their shares in a plain
+// integer, not an atomic one, so copying and releasing a variant costs no locked instruction.
+// The rule that keeps this sound: a variant belongs to one thread at a time. Two threads never
+// copy, assign or release variants sharing one value at once; a value handed to another thread
+// is handed as VarDetached's copy (which shares nothing with the original) or moved away whole
+// by a thread that keeps no other share of it. Values held for the whole process and read by
+// every thread (tables of constant texts) are kept per thread.
+// Declares TVarArrayBound, TVarBlock, TVarText, TVarRef and TCustomVariantType.
 #include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/System.h"
+#include <cassert>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -63,6 +72,69 @@ struct TVarArrayBound {
 
 enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
 
+// The block a variant's text, array or object lies in, with the number of variants sharing it
+// (a plain count: see the threads rule above).
+class TVarBlock {
+public:
+  TVarBlock() = default;
+  TVarBlock(const TVarBlock&) noexcept {}  // a copy is a block of its own
+  TVarBlock& operator=(const TVarBlock&) = delete;
+  virtual ~TVarBlock() = default;
+  std::size_t Refs = 1;
+};
+
+// A string variant's text.
+struct TVarText final : TVarBlock {
+  TVarText() = default;
+  explicit TVarText(String Value) : Text(std::move(Value)) {}
+  String Text;
+};
+
+// One share of a block: copying it counts a share, the last share's end frees the block.
+class TVarRef {
+public:
+  TVarRef() noexcept = default;
+  explicit TVarRef(TVarBlock* Adopted) noexcept : FP(Adopted) {}  // takes over its one share
+  TVarRef(const TVarRef& Other) noexcept : FP(Other.FP) {
+    if (FP) ++FP->Refs;
+  }
+  TVarRef(TVarRef&& Other) noexcept : FP(Other.FP) { Other.FP = nullptr; }
+  TVarRef& operator=(const TVarRef& Other) noexcept {
+    TVarBlock* p = Other.FP;
+    if (p) ++p->Refs;  // before the release: Other may live in the block released
+    Release(FP);
+    FP = p;
+    return *this;
+  }
+  TVarRef& operator=(TVarRef&& Other) noexcept {
+    // Other's share replaces this one's, even of the same block: that block then has one
+    // holder fewer.
+    if (this != &Other) {
+      TVarBlock* old = FP;
+      FP = Other.FP;
+      Other.FP = nullptr;
+      Release(old);
+    }
+    return *this;
+  }
+  ~TVarRef() { Release(FP); }
+  void reset() noexcept {
+    TVarBlock* old = FP;
+    FP = nullptr;
+    Release(old);
+  }
+  TVarBlock* get() const noexcept { return FP; }
+  explicit operator bool() const noexcept { return FP != nullptr; }
+  std::size_t use_count() const noexcept { return FP ? FP->Refs : 0; }
+
+private:
+  static void Release(TVarBlock* P) noexcept {
+    if (P && --P->Refs == 0) Free(P);
+  }
+  static void Free(TVarBlock* P) noexcept;  // out of line: an end is rare beside a copy
+  TVarBlock* FP = nullptr;
+};
+
 class Variant {
 public:
   Variant() noexcept = default;
@@ -94,8 +166,8 @@ public:
   static Variant FromDate(TDateTime v) noexcept;
   static Variant FromOleStr(String s);
   static Variant FromError(int code) noexcept;
-  static Variant FromDispatch(std::shared_ptr<IDispatchObject> obj) noexcept;
-  static Variant FromUnknown(std::shared_ptr<IUnknownObject> obj) noexcept;
+  static Variant FromDispatch(std::shared_ptr<IDispatchObject> obj);
+  static Variant FromUnknown(std::shared_ptr<IUnknownObject> obj);
 
   // The type code; arrays answer varArray | element type.
   TVarType VType() const { return FVType; }
@@ -171,6 +243,7 @@ public:
 
 private:
   friend struct VariantAccess;
+  friend const String& VarStrRef(const Variant& v);
   union Scalar {
     Int64 I;  // every ordinal (Boolean as -1/0), currency ten-thousandths, error codes
     double D; // Double, Date
@@ -178,7 +251,7 @@ private:
   };
   TVarType FVType = varEmpty;
   Scalar FData{0};
-  std::shared_ptr<void> FRef;  // the string, the array or the object
+  TVarRef FRef;  // the string, the array or the object
 };
 
 // A kind of value the platform's variants carry beside their own (decimal numbers, SQL time
@@ -243,7 +316,12 @@ void VarClear(Variant& v);
 
 // The text a string variant holds, without a copy: valid while the variant lives and is not
 // changed. Only for a string (VarIsStr).
-const String& VarStrRef(const Variant& v);
+// Inline: scripts read texts where variables keep them in their innermost loops.
+inline const String& VarStrRef(const Variant& v) {
+  static const String kNoText;
+  assert(v.FVType == varString || v.FVType == varOleStr);
+  return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kNoText;
+}
 // Appending to a text kept in a variant: Target becomes what string addition (+) or text
 // concatenation would give, built in Target's own buffer when no other variant shares it, so
 // an append costs the suffix rather than the whole text. A shared text is copied first: no
@@ -253,6 +331,11 @@ const String& VarStrRef(const Variant& v);
 // Both answer false, Target unchanged, when Target (or, for VarStrAppend, Suffix) is no string.
 bool VarStrAppend(Variant& Target, const Variant& Suffix);
 bool VarStrAppendText(Variant& Target, const Variant& Suffix);
+
+// A copy of v sharing nothing with it: its text, its array with every array nested in it, and
+// the box of its object are blocks of its own (the object itself is the same one, shared by an
+// atomic count). What one thread hands to another (see the threads rule above).
+Variant VarDetached(const Variant& v);
 
 // Text of a value for display: Null and Empty give ''.
 String VarToStr(const Variant& v);

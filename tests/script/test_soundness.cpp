@@ -415,6 +415,31 @@ TEST(ScriptSoundness, AppendThroughATemporaryStopsBetweenItsStatements) {
 // text read through an index that changes the text (the text read first is indexed).
 TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
   RunFourWays({
+      // n is 6, v[2] 6 mod 4; w keeps the 5 it shared before v's element changed.
+      {"a Variant array's Integer elements read and written in place",
+       {"var v, w: Variant; n: Integer; begin v := VarArrayCreate([0, 2], varVariant); v[0] := 5; v[1] := 'x';"
+        " n := v[0] + 1; v[2] := n mod 4; w := v; v[0] := 9; Emit(n); Emit(v[2]); Emit(w[0]); Emit(v[0]); Emit(v[1]);"
+        " v[3] := 1 end.",
+        "Variant v, w; int n; { v = VarArrayCreate([0, 2], varVariant); v[0] = 5; v[1] = \"x\"; n = v[0] + 1;"
+        " v[2] = n % 4; w = v; v[0] = 9; Emit(n); Emit(v[2]); Emit(w[0]); Emit(v[0]); Emit(v[1]); v[3] = 1; }",
+        "Dim v\r\nDim w\r\nDim n As Integer\r\nv = VarArrayCreate([0, 2], varVariant)\r\nv[0] = 5\r\nv[1] = \"x\"\r\n"
+        "n = v[0] + 1\r\nv[2] = n Mod 4\r\nw = v\r\nv[0] = 9\r\nEmit(n)\r\nEmit(v[2])\r\nEmit(w[0])\r\nEmit(v[0])\r\n"
+        "Emit(v[1])\r\nv[3] = 1",
+        "var v = VarArrayCreate([0, 2], varVariant), w, n; v[0] = 5; v[1] = \"x\"; n = v[0] + 1; v[2] = n % 4; w = v;"
+        " v[0] = 9; Emit(n); Emit(v[2]); Emit(w[0]); Emit(v[0]); Emit(v[1]); v[3] = 1;"},
+       "raised: Variant or safe array index out of bounds after 6|2|5|9|x"},
+      // Truncated remainders (the dividend's sign): (-7 + 5) mod 10 = -2; '17' + 0 is 17.0 and
+      // 7.5 + 0 rounds half to even to 8 before the Integer remainder; 49 + 3 = 52.
+      {"remainders by a constant of values no variable holds as an Integer",
+       {"var i: Integer; v, x: Variant; begin i := -7; v := '17'; x := 7.5; Emit((i + 5) mod 10); Emit((v + 0) mod 10);"
+        " Emit((x + 0) mod 10); Emit((i * i + 3) mod 10) end.",
+        "int i; Variant v, x; { i = -7; v = \"17\"; x = 7.5; Emit((i + 5) % 10); Emit((v + 0) % 10); Emit((x + 0) % 10);"
+        " Emit((i * i + 3) % 10); }",
+        "Dim i As Integer\r\nDim v\r\nDim x\r\ni = -7\r\nv = \"17\"\r\nx = 7.5\r\nEmit((i + 5) Mod 10)\r\n"
+        "Emit((v + 0) Mod 10)\r\nEmit((x + 0) Mod 10)\r\nEmit((i * i + 3) Mod 10)",
+        "var i = -7, v = \"17\", x = 7.5; Emit((i + 5) % 10); Emit((v + 0) % 10); Emit((x + 0) % 10);"
+        " Emit((i * i + 3) % 10);"},
+       "-2|7|8|2"},
       {"a copy keeps its elements; elements hold any value",
        {"var a, b: array[0..2] of Variant; begin a[0] := 1; a[1] := 'x'; b := a; b[0] := 5; a[2] := 2.5; "
         "Emit(a[0]); Emit(b[0]); Emit(a[1] + b[1]); Emit(a[2]) end.",
@@ -490,4 +515,37 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
   // before it.
   EXPECT_EQ(RunInLanguage("JScript", "var s = \"abc\"; function F() { s = \"xyz\"; return 2; } Emit(s[F()]); Emit(s[3]);"),
             "b|z");
+}
+
+// Scripts on several threads at once, each reading characters of its text round after round:
+// the one-character texts a read hands out are kept per thread, so the threads never count
+// shares of one text together (the counts are plain integers), and every run answers whole.
+TEST(ScriptSoundness, ScriptsOnSeveralThreadsReadCharactersAtOnce) {
+  constexpr int kThreads = 4;
+  const String source =
+      "var s, t: String; i, n: Integer;\r\nbegin\r\n  s := 'abcdefghij';\r\n  n := 0;\r\n"
+      "  for i := 1 to 200000 do\r\n  begin\r\n    t := s[i mod 10 + 1];\r\n    if t = 'a' then n := n + 1\r\n"
+      "  end\r\nend.";
+  std::vector<String> results(kThreads);
+  std::vector<std::thread> threads;
+  // Read from the script's own variable: the test module's list of emitted values is one for
+  // the process.
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&results, &source, k] {
+      auto s = NewTestScript();
+      s->Lines()->SetText(source);
+      if (!s->CompileSource()) {
+        results[k] = "error: " + s->CompileError();
+        return;
+      }
+      try {
+        s->RunProgram();
+        results[k] = VarToStr(s->LookupName("n")->FetchValue());
+      } catch (const Exception& e) {
+        results[k] = "raised: " + e.Message();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  // Every tenth round reads the 'a'.
+  for (const String& r : results) EXPECT_EQ(r, "20000");
 }

@@ -148,6 +148,53 @@ TEST(ScriptSysLib, StringPositionsAndEdits) {
   });
 }
 
+// The string functions that read only their arguments are called straight from the call's
+// arguments, without the parameter items: they take every kind of argument as the parameters
+// would have handed it on (numbers as their text, Null as no text, texts as numbers), read the
+// arguments left to right before converting any, answer Integers where an Integer is wanted,
+// and raise what the conversions raise.
+TEST(ScriptSysLib, StringFunctionsTakeArgumentsOfEveryKind) {
+  RunSysTable({
+      {"var v, w: Variant; begin v := 12345; w := 3; Emit(Copy(v, 2, 3)); Emit(Pos(w, v)); Emit(Length(v));"
+       " Emit(Trim(v)) end.",
+       "234|3|5|12345", "256 3 3 256"},
+      {"var v: Variant; begin v := Null; Emit(Length(v)); Emit(Copy(v, 1, 1)); Emit(Pos('a', v));"
+       " Emit(Uppercase(v)) end.",
+       "0||0|", "3 256 3 256"},
+      {"var v: Variant; begin v := VarArrayCreate([2, 5], varVariant); Emit(Length(v)) end.", "4", "3"},
+      {"var v, w, x: Variant; begin v := '2'; w := 2.0; x := 2.5; Emit(Copy('abcdef', v, w)); Emit(Copy('abcdef', x, 3))"
+       " end.",
+       "bc|bcd"},  // 2.5 rounds half to even
+      {"var s: String; n: Integer; begin s := '合同编号'; n := Pos('编', s) + Length(s) * 10;"
+       " Emit(n); Emit(Lowercase(Copy(s + 'AB', 4, 3))) end.",
+       "43|号ab", "3 256"},
+      {"function A: String; begin Emit('a'); Result := 'xyz' end;\r\n"
+       "function B: Integer; begin Emit('b'); Result := 2 end;\r\n"
+       "begin Emit(Copy(A, B, B)); Emit(Pos(A, A)) end.",
+       "a|b|b|yz|a|a|1"},
+      {"var v: Variant; begin v := 'x'; Emit(Copy('abc', v, 1)) end.",
+       "raised: Could not convert variant of type (String) into type (Integer)"},
+      {"begin Emit(Length(Copy('abc', 1, 2) + Uppercase('é'))) end.", "3", "3"},
+  });
+}
+
+// A host that gives such a function a call-back of its own after the program is compiled has
+// its call-back called from then on.
+TEST(ScriptSysLib, AHostsNewCallBackReplacesTheStraightCall) {
+  auto s = NewTestScript();
+  auto* copy = dynamic_cast<TfsMethodHelper*>(s->LookupName("Copy"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(RunSysLib(*s, "begin Emit(Copy('abc', 2, 1)) end.").Values, "b");
+  copy->SetOnCall([](TObject*, TClass, const String&, TfsMethodHelper* C) {
+    return Variant("host " + VarToStr(C->ParamValue(0)));
+  });
+  // The program as compiled, run again.
+  ScriptTestEmitted().clear();
+  s->RunProgram();
+  ASSERT_EQ(ScriptTestEmitted().size(), 1u);
+  EXPECT_EQ(VarToStr(ScriptTestEmitted()[0]), "host abc");
+}
+
 TEST(ScriptSysLib, StringCharactersAndCase) {
   RunSysTable({
       {"begin Emit(Copy('合同编号', 2, 2)); Emit(Length('中文')); Emit(Uppercase('é')); Emit(Lowercase('ÀB'));"

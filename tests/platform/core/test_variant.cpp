@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -1102,4 +1105,92 @@ TEST(VariantArrays, NestedArraysOfOtherShapesAreUnequalAndUnordered) {
   EXPECT_EQ(VarCompareValue(b, d), vrNotEqual);
   EXPECT_THROW((void)(b < d), EVariantError);
   EXPECT_TRUE(b == NestedArrays(1000, VarArrayOf({1, 2})));
+}
+
+// A detached copy is what one thread hands another: equal to the original, sharing no text,
+// array or nested array with it, so neither side's counts are touched by the other's use.
+TEST(VariantThreads, DetachedCopiesShareNothing) {
+  const Variant text("a text long enough to need a buffer of its own");
+  const Variant copy = VarDetached(text);
+  EXPECT_TRUE(VarSameValue(copy, text));
+  EXPECT_NE(&VarStrRef(copy), &VarStrRef(text));
+  EXPECT_EQ(VarType(VarDetached(Variant::FromOleStr("ole"))), varOleStr);
+
+  Variant inner = VarArrayOf({Variant("inner text"), Variant(7)});
+  Variant outer = VarArrayOf({Variant("outer text"), inner, Null()});
+  const Variant detached = VarDetached(outer);
+  EXPECT_TRUE(VariantsEqual(detached, outer));
+  EXPECT_NE(detached.ElementRef(0), outer.ElementRef(0));
+  EXPECT_NE(&VarStrRef(*detached.ElementRef(0)), &VarStrRef(*outer.ElementRef(0)));
+  const Variant* innerCopy = detached.ElementRef(1);
+  ASSERT_NE(innerCopy, nullptr);
+  EXPECT_NE(innerCopy->ElementRef(0), inner.ElementRef(0));
+  EXPECT_NE(&VarStrRef(*innerCopy->ElementRef(0)), &VarStrRef(*inner.ElementRef(0)));
+  // Writing into the original leaves the copy as it was.
+  outer.PutElement({2}, Variant("changed"));
+  EXPECT_TRUE(VarIsNull(*detached.ElementRef(2)));
+
+  // An object keeps its identity; only the variant's box is new.
+  struct TThing : IDispatchObject {};
+  auto thing = std::make_shared<TThing>();
+  const Variant object = Variant::FromDispatch(thing);
+  EXPECT_EQ(VarDetached(object).AsDispatch(), thing);
+  EXPECT_TRUE(VarIsClear(VarDetached(Variant::FromDispatch(nullptr))));
+}
+
+// A share moved onto a variant sharing the same value leaves one holder fewer: the value goes
+// with its last holder, whatever the order of copies, moves and assignments.
+TEST(VariantThreads, SharesOfOneValueEndWithTheirLastHolder) {
+  struct TThing : IDispatchObject {};
+  auto thing = std::make_shared<TThing>();
+  const std::weak_ptr<TThing> watch = thing;
+  {
+    Variant a = Variant::FromDispatch(thing);
+    thing.reset();
+    Variant b = a;
+    Variant c = b;
+    a = std::move(b);  // the same value moved onto itself through another holder
+    c = a;             // copied onto a holder of the same value
+    Variant& self = a;
+    a = std::move(self);
+    EXPECT_FALSE(watch.expired());
+    EXPECT_FALSE(VarIsClear(c));
+  }
+  EXPECT_TRUE(watch.expired());
+}
+
+// Arrays nested far deeper than the stack would allow a recursive copy are detached level by
+// level, and the copy holds every level down to its bottom.
+TEST(VariantThreads, DeeplyNestedArraysDetach) {
+  const Variant a = NestedArrays(kNestedDepth, 5);
+  const Variant copy = VarDetached(a);
+  EXPECT_NE(copy.ElementRef(0), a.ElementRef(0));
+  const auto [levels, bottom] = NestedLevels(copy);
+  ASSERT_EQ(levels.size(), static_cast<std::size_t>(kNestedDepth));
+  EXPECT_EQ(bottom.AsInteger(), 5);
+}
+
+// Detached copies used on many threads at once, each copied and released over and over there
+// while the original stays with this thread: every copy keeps its text.
+TEST(VariantThreads, DetachedCopiesLiveOnTheirOwnThreads) {
+  const Variant original = VarArrayOf({Variant("shared by nothing"), VarArrayOf({Variant("deeper")})});
+  constexpr int kThreads = 4, kRounds = 200000;
+  std::vector<Variant> handed;
+  for (int t = 0; t < kThreads; ++t) handed.push_back(VarDetached(original));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&wrong, v = std::move(handed[t])] {
+      for (int r = 0; r < kRounds; ++r) {
+        const Variant copy = v;
+        const Variant text = *copy.ElementRef(0);
+        if (VarStrRef(text) != "shared by nothing") ++wrong;
+      }
+    });
+  for (int r = 0; r < kRounds; ++r) {
+    const Variant copy = original;
+    if (VarStrRef(*copy.ElementRef(0)) != "shared by nothing") ++wrong;
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
