@@ -237,9 +237,12 @@ template <class F> int RunBenchmarks(int argc, char** argv, F PrintRatios) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
+  // A PrintRatios that answers false found the runs unfit to compare: the program fails.
+  int status = 0;
+  if constexpr (std::is_void_v<std::invoke_result_t<F&, const TTimesReporter&>>) PrintRatios(reporter);
+  else status = PrintRatios(reporter) ? 0 : 1;
   benchmark::Shutdown();
-  return 0;
+  return status;
 }
 
 }  // namespace bench

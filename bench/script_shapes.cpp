@@ -172,6 +172,11 @@ std::string ShapeReport(const TFound& F) {
          "==== Lua 5.4\n" + kdiff::Render(p, Target::Lua);
 }
 
+std::string WhoIsWrong(std::uint64_t Seed) {
+  return "(tests/kelm-differential --shapes " + std::to_string(Seed) +
+         " 1 runs the shape in Free Pascal and Duktape too and says which side is wrong)\n";
+}
+
 // Keeps the Keep slowest shapes in Out: slowest.txt lists them (ratio, seed, language), one
 // file each holds the texts; per language, the median and worst ratio of all seeds tried.
 void WriteFindings(const std::filesystem::path& Out, std::vector<TFound> All, int Keep, int Disagreed) {
@@ -212,8 +217,10 @@ int Search(double Seconds, std::uint64_t From, int Keep, const std::filesystem::
       TShapePair pair(seed, l);
       if (!pair.Problem.empty()) {
         ++disagreed;
+        std::fprintf(stderr, "seed %llu in %s disagrees with Lua: %s\n", static_cast<unsigned long long>(seed),
+                     kdiff::TargetName(Target(l)), pair.Problem.c_str());
         WriteFile(Out / ("disagree-" + std::to_string(seed) + "-" + std::to_string(l) + ".txt"),
-                  pair.Problem + "\n" + ShapeReport({0, seed, l}));
+                  pair.Problem + "\n" + WhoIsWrong(seed) + ShapeReport({0, seed, l}));
         continue;
       }
       all.push_back({QuickRatio(pair), seed, l});
@@ -238,8 +245,9 @@ int OneSeed(std::uint64_t Seed) {
   for (int l = 0; l < kLanguageCount; ++l) {
     TShapePair pair(Seed, l);
     if (!pair.Problem.empty()) {
-      std::printf("seed %llu in %s: %s\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
-                  pair.Problem.c_str());
+      std::printf("seed %llu in %s disagrees with Lua: %s\n", static_cast<unsigned long long>(Seed),
+                  kdiff::TargetName(Target(l)), pair.Problem.c_str());
+      if (!status) std::printf("%s", WhoIsWrong(Seed).c_str());
       status = 1;
       continue;
     }
@@ -270,6 +278,7 @@ int main(int argc, char** argv) {
   }
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
+    bool whole = true;
     const std::string suffix = "/min_time:0.100/repeats:" + std::to_string(kRepetitions) + "/manual_time";
     for (int l = 0; l < kLanguageCount; ++l) {
       std::vector<double> ratios;
@@ -281,12 +290,19 @@ int main(int argc, char** argv) {
         else ++missing;
       }
       const std::string what = std::string("generated shapes in ") + kdiff::TargetName(Target(l));
-      if (missing) std::printf("%s: %d of %d seeds did not run or disagreed\n", what.c_str(), missing, kSeedCount);
-      if (ratios.empty()) continue;
+      // A median over the seeds that happened to agree would be a figure over another set: a
+      // seed that disagrees or did not run leaves its language without one.
+      if (missing) {
+        std::printf("%s: %d of %d seeds disagreed with Lua or did not run (their errors above): no ratio\n",
+                    what.c_str(), missing, kSeedCount);
+        whole = false;
+        continue;
+      }
       bench::PrintRatio(what + ", median of " + std::to_string(ratios.size()) + " seeds, against Lua 5.4",
                         Median(ratios), kMedianGoal);
       bench::PrintRatio(what + ", worst of " + std::to_string(ratios.size()) + " seeds, against Lua 5.4",
                         *std::max_element(ratios.begin(), ratios.end()), kWorstGoal);
     }
+    return whole;
   });
 }

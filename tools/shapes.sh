@@ -8,7 +8,8 @@
 # median and worst ratio of all seeds tried, then the slowest shapes by ratio), shape-<seed>-<n>.txt
 # (the shape in language n, 0 PascalScript, 1 C++Script, 2 BasicScript, 3 JScript, and in Lua)
 # and disagree-<seed>-<n>.txt for any shape whose sides emitted different values, which fails
-# the script. JOBS limits the build (3).
+# the script (build/tests/kelm-differential --shapes SEED 1 then says which side is wrong, by
+# Free Pascal and Duktape). JOBS limits the build (3).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-600}

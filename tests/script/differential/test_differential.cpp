@@ -24,11 +24,12 @@ std::string WorkDir() {
 // Seeds [From, From + Count) of Make (Generate or GenerateShape): every program valid by the
 // generator's own rules, and every target's values equal to its reference's. The programs and
 // their outcomes, for more checks.
-void CheckPrograms(std::uint64_t From, int Count, Program (*Make)(std::uint64_t), std::vector<Program>& Progs,
+void CheckPrograms(const std::vector<std::uint64_t>& Seeds, Program (*Make)(std::uint64_t), std::vector<Program>& Progs,
                    std::vector<Results>& Out) {
-  for (int i = 0; i < Count; ++i) {
-    Progs.push_back(Make(From + std::uint64_t(i)));
-    ASSERT_TRUE(Valid(Progs.back())) << "seed " << From + std::uint64_t(i);
+  const int Count = int(Seeds.size());
+  for (std::uint64_t seed : Seeds) {
+    Progs.push_back(Make(seed));
+    ASSERT_TRUE(Valid(Progs.back())) << "seed " << seed;
   }
   std::vector<const Program*> ptrs;
   for (Program& p : Progs) ptrs.push_back(&p);
@@ -44,10 +45,16 @@ void CheckPrograms(std::uint64_t From, int Count, Program (*Make)(std::uint64_t)
   EXPECT_EQ(agreed, Count);
 }
 
+std::vector<std::uint64_t> SeedRange(std::uint64_t From, int Count) {
+  std::vector<std::uint64_t> seeds;
+  for (int i = 0; i < Count; ++i) seeds.push_back(From + std::uint64_t(i));
+  return seeds;
+}
+
 void CheckSeeds(std::uint64_t From, int Count) {
   std::vector<Program> progs;
   std::vector<Results> results;
-  CheckPrograms(From, Count, Generate, progs, results);
+  CheckPrograms(SeedRange(From, Count), Generate, progs, results);
   // The programs say something: most run to their end and emit values on the way.
   int emitted = 0;
   for (const Results& r : results) {
@@ -69,6 +76,21 @@ bool Holds(const Program& P, const std::vector<Stmt>& B, St S, int Dims = 0) {
   return false;
 }
 
+// The shapes' Lua texts (the benchmark's peer) run to their end with Free Pascal's values.
+void CheckLuaAgrees(const std::vector<Program>& Progs, const std::vector<Results>& Results) {
+  ASSERT_EQ(Results.size(), Progs.size());
+  for (std::size_t i = 0; i < Progs.size(); ++i) {
+    const Program& p = Progs[i];
+    const Outcome& fp = Results[i].Of[int(Target::FreePascal)];
+    EXPECT_EQ(fp.End, "end") << "seed " << p.Seed << "\n" << RenderFreePascal(p, "Prog");
+    const std::string lua = Render(p, Target::Lua);
+    TLuaProgram l(lua);
+    Outcome o = l.Run();
+    EXPECT_EQ(o.End, "end") << "seed " << p.Seed << "\n" << lua;
+    EXPECT_EQ(o.Values, fp.Values) << "seed " << p.Seed << "\n" << lua;
+  }
+}
+
 }  // namespace
 
 TEST(ScriptDifferential, SeedsOneToTwoHundredFiftyAgree) { CheckSeeds(1, 250); }
@@ -82,18 +104,11 @@ TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
   const int count = 60;
   std::vector<Program> progs;
   std::vector<Results> results;
-  CheckPrograms(1, count, GenerateShape, progs, results);
-  ASSERT_EQ(results.size(), progs.size());
+  CheckPrograms(SeedRange(1, count), GenerateShape, progs, results);
+  CheckLuaAgrees(progs, results);
   int twoDims = 0, cases = 0, tries = 0, whiles = 0;
   for (std::size_t i = 0; i < progs.size(); ++i) {
     const Program& p = progs[i];
-    const Outcome& fp = results[i].Of[int(Target::FreePascal)];
-    EXPECT_EQ(fp.End, "end") << "seed " << p.Seed << "\n" << RenderFreePascal(p, "Prog");
-    const std::string lua = Render(p, Target::Lua);
-    TLuaProgram l(lua);
-    Outcome o = l.Run();
-    EXPECT_EQ(o.End, "end") << "seed " << p.Seed << "\n" << lua;
-    EXPECT_EQ(o.Values, fp.Values) << "seed " << p.Seed << "\n" << lua;
     // The body: the counted loop among the main program's statements.
     std::vector<Stmt> body;
     for (const Stmt& s : p.Main)
@@ -108,4 +123,14 @@ TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
   EXPECT_GT(cases, count / 10);
   EXPECT_GT(tries, count / 10);
   EXPECT_GT(whiles, count / 10);
+}
+
+// Shapes whose CompareText meets texts that the collation orders otherwise than their bytes
+// (punctuation and digits before letters, a backslash before a tilde): the script's value is
+// Free Pascal's, and Lua's text must order them the same way.
+TEST(ScriptDifferential, ShapesComparingTextsByCollationAgreeInLua) {
+  std::vector<Program> progs;
+  std::vector<Results> results;
+  CheckPrograms({7054, 7060, 7153, 7156, 7177, 7223, 7256}, GenerateShape, progs, results);
+  CheckLuaAgrees(progs, results);
 }

@@ -440,10 +440,26 @@ local function LStrToFloat(s)
   end
   return tonumber(body) + 0.0
 end
+-- CompareText orders by the program's collation: for the programs' texts (tab and printable
+-- ASCII) each character weighs by its place in this order, letters without regard to case,
+-- other characters not at all; texts of equal weights order by their upper case.
+local collation = {}
+do
+  local order = "\t\n\v\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz"
+  for c = 0, 255 do collation[char(c)] = "" end
+  for i = 1, #order do
+    local c = sub(order, i, i)
+    collation[c] = char(i)
+    collation[upper(c)] = char(i)
+  end
+end
+local gsub = string.gsub
 local function LCompareText(a, b)
-  a, b = upper(a), upper(b)
-  if a < b then return -1 elseif a > b then return 1 end
-  return 0
+  local ua, ub = upper(a), upper(b)
+  if ua == ub then return 0 end
+  local wa, wb = gsub(a, ".", collation), gsub(b, ".", collation)
+  if wa ~= wb then return wa < wb and -1 or 1 end
+  return ua < ub and -1 or 1
 end
 -- Half to even.
 local function LRound(d)

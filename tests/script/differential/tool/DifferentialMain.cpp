@@ -1,4 +1,5 @@
 // kelm-differential [seconds] [--seed N] [--out DIR] [--batch N] [--reduce SECONDS]
+// kelm-differential --shapes FROM COUNT [--out DIR]
 // Runs new random programs in the four script languages, Free Pascal and Duktape until the
 // time is up. Every divergence is kept in DIR as seed-<N>.txt, with the smallest program that
 // still diverges beside it (seed-<N>-reduced.txt). Each batch runs in a child process, so a
@@ -6,6 +7,7 @@
 // diverged.
 #include "DiffRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,46 @@ void ReduceOne(std::uint64_t Seed, const TOptions& O) {
   waitpid(pid, &status, 0);
 }
 
+// The first difference between Lua's outcome and the reference's, or empty.
+std::string LuaDifference(const Outcome& Lua, const Outcome& Ref) {
+  if (Lua.End != Ref.End) return "Lua ends " + Lua.End + " where the reference ends " + Ref.End;
+  for (std::size_t i = 0; i < std::min(Lua.Values.size(), Ref.Values.size()); ++i)
+    if (Lua.Values[i] != Ref.Values[i])
+      return "value " + std::to_string(i + 1) + ": Lua " + Lua.Values[i] + " where the reference has " + Ref.Values[i];
+  if (Lua.Values.size() != Ref.Values.size()) return "Lua emits a different number of values";
+  return std::string();
+}
+
+int CheckShapes(std::uint64_t From, int Count, const TOptions& O) {
+  mkdir(O.Out.c_str(), 0755);
+  std::vector<Program> progs;
+  for (int i = 0; i < Count; ++i) progs.push_back(GenerateShape(From + std::uint64_t(i)));
+  std::vector<const Program*> ptrs;
+  for (Program& p : progs) ptrs.push_back(&p);
+  const std::string work = O.Out + "/.work-" + std::to_string(getpid());
+  mkdir(work.c_str(), 0755);
+  std::vector<Results> results;
+  const std::vector<Verdict> v = Check(ptrs, work, &results);
+  int engine = 0, lua = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const Program& p = progs[i];
+    TLuaProgram l(Render(p, Target::Lua));
+    const std::string ld = LuaDifference(l.Run(), results[i].Of[int(Target::FreePascal)]);
+    if (!v[i].Diverging && !v[i].Refused && ld.empty()) continue;
+    std::string report = "shape seed " + std::to_string(p.Seed) + "\n";
+    if (v[i].Diverging || v[i].Refused) ++engine, report += Describe(p, results[i], v[i]);
+    if (!ld.empty()) ++lua, report += ld + "\n==== Lua\n" + Render(p, Target::Lua);
+    Save(O.Out + "/shape-" + std::to_string(p.Seed) + ".txt", report);
+    std::printf("shape seed %llu:%s%s%s\n", (unsigned long long)p.Seed,
+                v[i].Refused ? " the reference refused it;" : "", v[i].Diverging ? " the engine diverges;" : "",
+                ld.empty() ? "" : (" " + ld).c_str());
+  }
+  std::printf("%d shapes: %d where the engine diverges from the references, %d where Lua does\n", Count, engine, lua);
+  std::string rm = "rm -rf " + work;
+  (void)!std::system(rm.c_str());
+  return engine || lua ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +165,13 @@ int main(int argc, char** argv) {
       for (const std::string& v : r.Values) std::printf("%s\n", v.c_str());
       std::printf("%s\n", r.End.c_str());
       return 0;
+    } else if (a == "--shapes") {
+      // --shapes FROM COUNT: the shape benchmark's programs of those seeds against Free Pascal
+      // and Duktape, and their Lua text against the same references, so that a shape whose
+      // sides disagree shows which side is wrong.
+      const std::uint64_t from = std::strtoull(next().c_str(), nullptr, 10);
+      const int count = std::atoi(next().c_str());
+      return CheckShapes(from, count, o);
     } else if (a == "--show") {
       // --show SEED TARGET: the program's text in one target (0..5, as Target).
       Program p = Generate(std::strtoull(next().c_str(), nullptr, 10));
