@@ -30,6 +30,10 @@ namespace {
 
 constexpr Extended Far = 1e10;
 
+// An object placed on a band (what a selection rectangle or a neighbour search looks at),
+// not a band itself.
+bool IsBandObject(TfrxComponent* C) { return dynamic_cast<TfrxReportComponent*>(C) && !dynamic_cast<TfrxBand*>(C); }
+
 TfrxRect AbsRect(TfrxComponent* C) {
   Extended l = C->AbsLeft(), t = C->AbsTop();
   TfrxRect r{l, t, l + C->Width(), t + C->Height()};
@@ -1039,7 +1043,7 @@ void TfrxDesignerWorkspace::SelectRect(TShiftState) {
   TObjectList& s = *FSelected;
   s.clear();
   for (TfrxComponent* c : *FObjects) {
-    if (!dynamic_cast<TfrxReportComponent*>(c) || dynamic_cast<TfrxBand*>(c) || !Meets(AbsRect(c), r)) continue;
+    if (!IsBandObject(c) || !Meets(AbsRect(c), r)) continue;
     if (IsDiagonal(c)) {
       // Taken only when the line separates the frame's corners.
       Extended x0 = c->AbsLeft(), y0 = c->AbsTop(), x1 = x0 + c->Width(), y1 = y0 + c->Height();
@@ -1379,7 +1383,7 @@ void TfrxDesignerWorkspace::SelectNeighbour(int DX, int DY) {
   TfrxComponent* best = nullptr;
   Extended bestScore = Far;
   for (TfrxComponent* c : *FObjects) {
-    if (c == sel || !dynamic_cast<TfrxReportComponent*>(c) || dynamic_cast<TfrxBand*>(c)) continue;
+    if (c == sel || !IsBandObject(c)) continue;
     TNeighbourScore n = Score(S, AbsRect(c), DX, DY);
     Extended score;
     if (n.InStrip) {
@@ -1422,7 +1426,7 @@ void TfrxDesignerWorkspace::SnapToNeighbour(int DX, int DY) {
   TfrxComponent* best = nullptr;
   Extended bestScore = Far;
   for (TfrxComponent* c : *FObjects) {
-    if (c == sel || !dynamic_cast<TfrxReportComponent*>(c) || dynamic_cast<TfrxBand*>(c)) continue;
+    if (c == sel || !IsBandObject(c)) continue;
     TNeighbourScore n = Score(S, AbsRect(c), DX, DY);
     if (n.InStrip && n.P < bestScore) {
       bestScore = n.P;
