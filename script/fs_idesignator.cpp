@@ -89,6 +89,7 @@ void TfsDesignator::DropLastItem() {
 
 void TfsDesignator::Finish() {
   FKind = dkGeneral;
+  FHeldElement = false;
   FSingleCall = false;
   FSingleProc = nullptr;
   FSingleArgs = nullptr;
@@ -151,6 +152,7 @@ void TfsDesignator::Finish() {
   }
   for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
     FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
+  FHeldElement = FVarIndex;
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
   // A global function with a direct way in, given all its arguments: they go straight to it.
   FDirect = nullptr;
@@ -206,6 +208,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FSingleCall = Other->FSingleCall;
   FTextIndex = Other->FTextIndex;
   FVarIndex = Other->FVarIndex;
+  FHeldElement = Other->FHeldElement;
   FSingleProc = Other->FSingleProc;
   FSingleArgs = Other->FSingleArgs;
   FSingleArgCount = Other->FSingleArgCount;
@@ -231,42 +234,77 @@ void TfsDesignator::FillLateHolder() {
   FLateHolder->StoreValue(v);
 }
 
+namespace {
+
+// A chain's last step that a value read through it can be written back through: an element of
+// an array, a property, an index property.
+bool WritesBack(const TfsDesignatorItem* Step) {
+  const TfsCustomHelper* h = Step->RefHelper;
+  if (!h) return false;
+  if (h->IsKind(fsvkArrayHelper) || typeid(*h) == typeid(TfsPropertyHelper)) return true;
+  return typeid(*h) == typeid(TfsMethodHelper) && static_cast<const TfsMethodHelper*>(h)->IndexMethod() &&
+         Step->Indexed;
+}
+
+// The helper's arguments, at most this many kept for a write back.
+constexpr int kMaxKeptArgs = 8;
+
+}  // namespace
+
 void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
-  // v[i] of an array a variable holds, its element indexed further by the tail: the indexes
-  // are evaluated once, the element read into the holder, written there by the tail, and put
-  // back where it lies. Any other chain writes into what its value is.
-  TfsCustomVariable* owner = FSteps[0]->Ref();
-  TfsDesignatorItem* step = Count() == 2 ? FSteps[1] : nullptr;
-  auto* array = step && step->RefHelper && step->RefHelper->IsKind(fsvkArrayHelper)
-                    ? static_cast<TfsArrayHelper*>(step->RefHelper)
-                    : nullptr;
-  if (!array || !owner || !owner->IsKind(fsvkVariable) || FSteps[0]->ArgCount() > 0) {
+  // A value the chain reads through an element, a property or an index property (v[i], o.Prop,
+  // o.Items[i]), indexed further by the tail (v[i][j] := x, o.Prop[j] := x): the chain runs
+  // once, its last step's arguments are evaluated once, the value read into the holder, written
+  // there by the tail, and written back where it was read. Any other chain writes into what its
+  // value is (an object's member, a function's result).
+  TfsDesignatorItem* last = FSteps.back();
+  TfsCustomHelper* h = last->RefHelper;
+  const int count = std::min(h ? h->ParamCount() : 0, last->ArgCount());
+  if (!WritesBack(last) || count > kMaxKeptArgs) {
     FillLateHolder();
     FLateTail->StoreValue(AValue);
     return;
   }
-  Variant indexes[3];
-  const int count = std::min({3, step->ArgCount(), array->ParamCount()});
-  for (int k = 0; k < count; ++k) indexes[k] = step->Arg(k)->FetchValue();
-  auto aim = [&] {
-    for (int k = 0; k < count; ++k) array->Params(k)->StoreValue(indexes[k]);
-    array->SetPrecedingItem(owner);
-    array->ReleasePrecedingValue();
-    array->SetCallerScript(FScript);
-    array->SetGivenIndexes(step->GivenIndexes);
+  // The steps before the last give the value it reads from, always delivered.
+  Variant preceding;
+  {
+    TRestore<bool> wanted(FResultWanted, true);
+    // The shortcuts read the whole chain: the shorter one walks its steps.
+    TRestore<bool> noText(FTextIndex, false), noElement(FVarIndex, false);
+    TRestore<TfsMethodHelper*> noDirect(FDirect, nullptr);
+    FSteps.pop_back();
+    TScopeExit back([this, last] { FSteps.push_back(last); });
+    Evaluate(false, Variant(), preceding, nullptr);
+  }
+  TfsCustomVariable* precedingItem = Count() > 1 ? FSteps[Count() - 2]->Ref() : nullptr;
+  Variant args[kMaxKeptArgs];
+  for (int k = 0; k < count; ++k) args[k] = last->Arg(k)->FetchValue();
+  // Each use of the helper as the chain's step uses it: its arguments, what precedes it, the
+  // call site; the chain's value is not kept past it.
+  auto through = [&](auto Use) {
+    for (int k = 0; k < count; ++k) h->Params(k)->StoreValue(args[k]);
+    h->SetPrecedingItem(precedingItem);
+    h->SetPrecedingValue(preceding);
+    h->SetCallerScript(FScript);
+    h->SetCallSiteData(&last->HostData);
+    if (last->GivenIndexes) static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(last->GivenIndexes);
+    TScopeExit done([h] {
+      h->SetCallSiteData(nullptr);
+      h->ReleasePrecedingValue();
+    });
+    Use();
   };
-  aim();
-  FLateHolder->StoreValue(array->FetchValue());
+  through([&] { FLateHolder->StoreValue(h->FetchValue()); });
   FLateTail->StoreValue(AValue);
-  // The tail indexed the element (an element of the array it holds, a character of its text):
-  // the holder's copy changed, and goes back.
+  // The tail indexed the value (an element of the array it is, a character of its text): the
+  // holder's copy changed, and goes back.
   const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
   TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
   if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return;
-  Variant element = FLateHolder->FetchValue();
+  Variant value = FLateHolder->FetchValue();
+  // The holder shares the value no longer: the write back takes it over without a copy.
   FLateHolder->StoreValue(Null());
-  aim();
-  array->StoreValue(element);
+  through([&] { h->StoreValue(value); });
 }
 
 void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem) {
@@ -315,6 +353,9 @@ void TfsDesignator::ResolvePending() {
   std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.get()));
   if (built->Pending()) throw Exception(fsMessage(fsClassRequired));
   TakeOver(built.get());
+  // The element read straight while the item that decides the shape holds an array: the
+  // variable indexed is that item.
+  FHeldElement = FHeldElement && FSteps[0]->Ref() == FLateItem;
   FLateBuilt = true;
   FLateType = type;
   FLateClass = cls;
@@ -328,6 +369,10 @@ Variant TfsDesignator::FetchValue() {
     Variant v;
     if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
     return v;
+  }
+  if (FHeldElement) {
+    Variant v;
+    if (AccessVarElement(false, kNullValue, v, nullptr, nullptr) != eaNone) return v;
   }
   return FetchValueGeneral();
 }
@@ -355,6 +400,8 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
   // A recursive call goes straight on into its frame: no stack of this call's own.
   if (FSingleCall && FSingleProc->Executing())
     return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+  if (FHeldElement)
+    if (const TElementAccess a = AccessVarElement(false, kNullValue, V, &I, nullptr); a != eaNone) return a == eaInt;
   return EvaluateIntGeneral(I, V);
 }
 
@@ -412,6 +459,10 @@ Integer TfsDesignator::EvaluateAsIntegerGeneral() {
 }
 
 void TfsDesignator::StoreValue(const Variant& AValue) {
+  if (FHeldElement) {
+    Variant none;
+    if (AccessVarElement(true, AValue, none, nullptr, nullptr) != eaNone) return;
+  }
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     StoreThroughLateTail(AValue);
@@ -429,13 +480,14 @@ void TfsDesignator::StoreValue(const Variant& AValue) {
 }
 
 void TfsDesignator::StoreInt(Integer I) {
+  // An element of a Variant array takes the Integer in place.
+  if (FHeldElement) {
+    Variant none;
+    if (AccessVarElement(true, none, none, nullptr, &I) != eaNone) return;
+  }
   if (FPendingXML) ResolvePending();
   if (FKind == dkVariable && !FLateTail) FLinked->StoreInt(I);
-  else if (FKind == dkGeneral && FVarIndex && !FLateTail) {
-    // An element of a Variant array takes the Integer in place.
-    Variant none;
-    if (AccessVarElement(true, none, none, nullptr, &I) == eaNone) StoreValue(Variant(I));
-  } else StoreValue(Variant(I));
+  else StoreValue(Variant(I));
 }
 
 namespace {
@@ -830,9 +882,10 @@ bool TfsDesignator::FetchTextIndex(Variant& Value) {
 
 namespace {
 
-// A one-dimensional array of variants held in a slot: its elements are read and written in place.
-bool HoldsVariantVector(const TfsSlot& Held) {
-  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant) && VarArrayDimCount(Held.Value) == 1;
+// An array of variants held in a slot: the element of a one-dimensional one is read and written
+// in place (Variant::ElementRef finds no other), that of any other through the array helper.
+inline bool HoldsVariantArray(const TfsSlot& Held) {
+  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant);
 }
 
 }  // namespace
@@ -840,7 +893,7 @@ bool HoldsVariantVector(const TfsSlot& Held) {
 TfsDesignator::TElementAccess TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant& Value,
                                                              Integer* Int, const Integer* WriteInt) {
   TfsCustomVariable* var = FSteps[0]->Ref();
-  if (!HoldsVariantVector(var->Slot())) return eaNone;
+  if (!HoldsVariantArray(var->Slot())) return eaNone;
   // As the chain: the index evaluated and converted to an Integer as the helper converts it,
   // then the element of the array the variable holds by then.
   Integer i;
@@ -849,7 +902,7 @@ TfsDesignator::TElementAccess TfsDesignator::AccessVarElement(bool Write, const 
   TfsSlot& held = var->Slot();
   // Still an array of variants: ElementRef finds no element of any other shape, nor outside
   // the bounds.
-  if (!held.IntHeld && held.Value.VType() == (varArray | varVariant)) {
+  if (HoldsVariantArray(held)) {
     if (!Write) {
       if (const Variant* e = held.Value.ElementRef(i)) {
         // An Integer element as a plain Integer where one is wanted: no Variant copied out.

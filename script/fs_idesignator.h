@@ -148,9 +148,9 @@ public:
 protected:
   // The FTextIndex read: false, nothing evaluated, when the variable holds no text.
   bool FetchTextIndex(Variant& Value);
-  // The FVarIndex read or write: false, nothing evaluated, when the variable holds no
-  // one-dimensional array of variants.
-  // eaNone: the variable holds no such array, nothing evaluated; eaInt: the element read as a
+  // The FVarIndex read or write: the element of a one-dimensional array of variants where it
+  // lies, of any other array of variants through the array helper.
+  // eaNone: the variable holds no array of variants, nothing evaluated; eaInt: the element read as a
   // plain Integer into *Int (given when one is wanted); eaValue: read into Value, or written
   // (WriteInt: the Integer written in place of AValue).
   enum TElementAccess { eaNone, eaValue, eaInt };
@@ -187,6 +187,10 @@ protected:
   // `v[i]` on a Variant): the element read or written in place while it holds a
   // one-dimensional array of variants.
   bool FVarIndex = false;
+  // FVarIndex with nothing after it: the element is read and written from the entry points
+  // while the variable holds an array of variants, without the late-bound shape resolved
+  // (that value gives it the shape it was built for) nor the chain walked.
+  bool FHeldElement = false;
   // The shape the chain was last built for (late binding): the Variant kind and, for an
   // object, its class (FLateClass).
   bool FLateBuilt = false;

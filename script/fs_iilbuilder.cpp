@@ -821,13 +821,22 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
       d->AddItem(new TfsDesignatorItem(name, FParser->BuildErrorSourcePos()));
       break;
     }
+    // An index beyond a declared array's dimensions (C++Script writes a[i][j] as one list of
+    // indexes) indexes its element, as a bracket of its own before it would.
+    bool elementIndex = false;
     if (Is(c, fsil::Expr)) {
-      if (d->LastItem()) d->LastItem()->AddArg(BuildExpression(c, S));
+      TfsDesignatorItem* p = d->LastItem();
+      const TfsCustomVariable* r = p ? p->Ref() : nullptr;
+      elementIndex = r && r->IsKind(fsvkArrayHelper) && p->ArgCount() == r->ParamCount();
+      if (!elementIndex) {
+        if (p) p->AddArg(BuildExpression(c, S));
+        continue;
+      }
+    } else if (!Is(c, fsil::Node)) {
       continue;
     }
-    if (!Is(c, fsil::Node)) continue;
     SetPos(c);
-    const String t = TextOf(c);
+    const String t = elementIndex ? String(fsil::NodeIndex) : TextOf(c);
     if (!d->LastItem()) {
       d->AddItem(new TfsDesignatorItem(nullptr, FParser->BuildErrorSourcePos()));
       bool late = false;
@@ -897,6 +906,11 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
         TfsXMLItem* first = tailXml.Add();
         first->SetName(String(fsil::Node));
         first->SetText("text=\"" + EscapeAttrText(holderName) + "\" pos=\"" + pos + "\"");
+        if (elementIndex) {
+          TfsXMLItem* bracket = tailXml.Add();
+          bracket->SetName(String(fsil::Node));
+          bracket->SetText("text=\"" + String(fsil::NodeIndex) + "\" pos=\"" + pos + "\"");
+        }
         for (int j = ci; j < Xml->Count(); ++j) tailXml.Add()->CopyFrom(Xml->Items(j));
         auto tail = std::make_unique<TfsDesignator>(S);
         tail->AddItem(new TfsDesignatorItem(holder, pos));
@@ -931,6 +945,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     // `obj[i]` on a default property: the index that follows is the property's argument.
     if (code == tcClass && t == fsil::NodeIndex) item->Indexed = true;
     d->AddItem(item);
+    if (elementIndex) item->AddArg(BuildExpression(c, S));
   }
   if (!d->LastItem()) Fail(fsVarRequired);
   if (Mode == dmDelete) {

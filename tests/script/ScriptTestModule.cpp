@@ -63,6 +63,9 @@ public:
     test->RegisterDefaultProperty("Items", "Integer", "String", CallMethod);
     // Hidden by the published Flag, which was imported first.
     test->RegisterProperty("Flag", "Integer", [](TObject*, TClass, const String&) { return Variant(-7); });
+    test->RegisterProperty(
+        "Data", "Variant", [](TObject* o, TClass, const String&) { return static_cast<TTestObj*>(o)->Data; },
+        [](TObject* o, TClass, const String&, const Variant& v) { static_cast<TTestObj*>(o)->Data = v; });
     s->RegisterScriptClass(TTestChild::StaticClass(), "TTestObj");
   }
 };

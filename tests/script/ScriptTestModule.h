@@ -7,7 +7,7 @@
 //     `constructor Create(AOwner: TComponent)` and `procedure Free`, recorded; registered method
 //     `function Twice(x: Integer): Integer`, default index property `Items[i: Integer]: String`
 //     (read and written through ".GET"/".SET"), a registered property `Flag` that the
-//     published one hides.
+//     published one hides, a registered Variant property `Data` (kept in Data).
 //   TTestChild (TTestObj): published Extra; nothing registered of its own.
 #include "core/Component.h"
 #include "core/Variant.h"
@@ -29,6 +29,8 @@ public:
   void SetFlag(bool Value) { FFlag = Value; }
   // The default index property's storage.
   std::map<int, String> Items;
+  // The registered Variant property's storage.
+  Variant Data;
 
 private:
   String FCaption;

@@ -824,7 +824,83 @@ const TNestedArrayCase kNestedArrayCases[] = {
      "8|3|5|8|b|axc|9|4"},
 };
 
+// Where an array of arrays is held: a Variant variable, a declared array of Variants, an object's
+// Variant property. Each program gives the holder H the array [[7, 8], 0] (a copy of v, whose
+// element is a copy of w), reads H[0][1], writes it and reads it back, writes H[1], and adds
+// H[0][1] into H[0][0]: 8, 5, then w[1] and v[0][1] still 8 (a Variant array is a value, and the
+// holder's own copy is the one written), 3, 7 + 5 = 12.
+struct THeldArrayLanguage {
+  const char* Language;
+  // $H the holder, $SET the statements giving it its array, $END those after.
+  const char* Program;
+  const char* Holders[3][3];  // {H, $SET, $END}
+};
+
+const THeldArrayLanguage kHeldArrayLanguages[] = {
+    {"PascalScript",
+     "var v, w, h: Variant; a: array[0..1] of Variant; o: TTestObj;\r\n"
+     "begin\r\n"
+     "  w := VarArrayCreate([0, 1], 12); w[0] := 7; w[1] := 8;\r\n"
+     "  v := VarArrayCreate([0, 1], 12); v[0] := w; v[1] := 0;\r\n"
+     "  $SET;\r\n"
+     "  Emit($H[0][1]); $H[0][1] := 5; Emit($H[0][1]); Emit(w[1]); Emit(v[0][1]);\r\n"
+     "  $H[1] := 3; Emit($H[1]); $H[0][0] := $H[0][0] + $H[0][1]; Emit($H[0][0]);\r\n"
+     "  $END\r\n"
+     "end.",
+     {{"h", "h := v", ""}, {"a", "a[0] := w; a[1] := 0", ""},
+      {"o.Data", "o := TTestObj.Create(nil); o.Data := v", "o.Free"}}},
+    {"C++Script",
+     "{ Variant v, w, h; Variant a[2]; TTestObj o;\r\n"
+     "  w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+     "  v = VarArrayCreate([0, 1], 12); v[0] = w; v[1] = 0;\r\n"
+     "  $SET;\r\n"
+     "  Emit($H[0][1]); $H[0][1] = 5; Emit($H[0][1]); Emit(w[1]); Emit(v[0][1]);\r\n"
+     "  $H[1] = 3; Emit($H[1]); $H[0][0] = $H[0][0] + $H[0][1]; Emit($H[0][0]);\r\n"
+     "  $END; }",
+     {{"h", "h = v", ""}, {"a", "a[0] = w; a[1] = 0", ""},
+      {"o.Data", "o = new TTestObj(nil); o.Data = v", "delete o"}}},
+    {"BasicScript",
+     "Dim v, w, h, o\r\nDim a[2]\r\n"
+     "w = VarArrayCreate([0, 1], 12)\r\nw[0] = 7\r\nw[1] = 8\r\n"
+     "v = VarArrayCreate([0, 1], 12)\r\nv[0] = w\r\nv[1] = 0\r\n"
+     "$SET\r\n"
+     "Emit($H[0][1])\r\n$H[0][1] = 5\r\nEmit($H[0][1])\r\nEmit(w[1])\r\nEmit(v[0][1])\r\n"
+     "$H[1] = 3\r\nEmit($H[1])\r\n$H[0][0] = $H[0][0] + $H[0][1]\r\nEmit($H[0][0])\r\n"
+     "$END\r\n",
+     {{"h", "h = v", ""}, {"a", "a[0] = w\r\na[1] = 0", ""},
+      {"o.Data", "o = New TTestObj(Nil)\r\no.Data = v", "Delete o"}}},
+    {"JScript",
+     "var v, w, h, o; var a[2];\r\n"
+     "w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+     "v = VarArrayCreate([0, 1], 12); v[0] = w; v[1] = 0;\r\n"
+     "$SET;\r\n"
+     "Emit($H[0][1]); $H[0][1] = 5; Emit($H[0][1]); Emit(w[1]); Emit(v[0][1]);\r\n"
+     "$H[1] = 3; Emit($H[1]); $H[0][0] = $H[0][0] + $H[0][1]; Emit($H[0][0]);\r\n"
+     "$END;\r\n",
+     {{"h", "h = v", ""}, {"a", "a[0] = w; a[1] = 0", ""},
+      {"o.Data", "o = new TTestObj(nil); o.Data = v", "delete o"}}},
+};
+
+String Substituted(String Text, const String& Name, const String& Value) {
+  for (std::size_t at = Text.find(Name); at != String::npos; at = Text.find(Name, at + Value.size()))
+    Text.replace(at, Name.size(), Value);
+  return Text;
+}
+
 }  // namespace
+
+// An element of an array of arrays is read and written where the array is held, whatever holds
+// it, in every language.
+TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
+  for (const THeldArrayLanguage& l : kHeldArrayLanguages)
+    for (const auto& h : l.Holders) {
+      String source = Substituted(Substituted(Substituted(l.Program, "$SET", h[1]), "$END", h[2]), "$H", h[0]);
+      // An empty tail leaves a lone separator, which every language takes as nothing.
+      auto s = NewTestScript();
+      s->SetSyntaxType(l.Language);
+      EXPECT_EQ(RunScript(*s, source), "8|5|8|8|3|12") << l.Language << " " << h[0] << "\n" << source;
+    }
+}
 
 // An index written beyond an array's dimensions indexes the element, read and written where it
 // lies, in every language; an element that holds no array says so, and three levels go too.
