@@ -152,7 +152,6 @@ void TfsDesignator::Finish() {
   }
   for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
     FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
-  FHeldElement = FVarIndex;
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
   // A global function with a direct way in, given all its arguments: they go straight to it.
   FDirect = nullptr;
@@ -188,6 +187,12 @@ void TfsDesignator::Finish() {
     FIndexItem = FSteps[1];
     if (FIndexItem->ArgCount() == 1) FIndex = FIndexItem->Arg(0);
     if (FIndexItem->ArgCount() == 2) FIndex2 = FIndexItem->Arg(1);
+  }
+  // A declared array's element has its own class (TfsArrayDesignator).
+  FHeldElement = FVarIndex && FKind == dkGeneral;
+  if (FHeldElement) {
+    FLateItem = FSteps[0]->Ref();
+    FIndex = FSteps[1]->Arg(0);
   }
 }
 
@@ -372,7 +377,7 @@ Variant TfsDesignator::FetchValue() {
   }
   if (FHeldElement) {
     Variant v;
-    if (AccessVarElement(false, kNullValue, v, nullptr, nullptr) != eaNone) return v;
+    if (ReadVarElement(FLateItem, FIndex->Root(), v, nullptr) != eaNone) return v;
   }
   return FetchValueGeneral();
 }
@@ -401,7 +406,7 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
   if (FSingleCall && FSingleProc->Executing())
     return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
   if (FHeldElement)
-    if (const TElementAccess a = AccessVarElement(false, kNullValue, V, &I, nullptr); a != eaNone) return a == eaInt;
+    if (const TElementAccess a = ReadVarElement(FLateItem, FIndex->Root(), V, &I); a != eaNone) return a == eaInt;
   return EvaluateIntGeneral(I, V);
 }
 
@@ -459,10 +464,7 @@ Integer TfsDesignator::EvaluateAsIntegerGeneral() {
 }
 
 void TfsDesignator::StoreValue(const Variant& AValue) {
-  if (FHeldElement) {
-    Variant none;
-    if (AccessVarElement(true, AValue, none, nullptr, nullptr) != eaNone) return;
-  }
+  if (FHeldElement && WriteVarElement(FLateItem, FIndex->Root(), &AValue, 0)) return;
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     StoreThroughLateTail(AValue);
@@ -481,10 +483,7 @@ void TfsDesignator::StoreValue(const Variant& AValue) {
 
 void TfsDesignator::StoreInt(Integer I) {
   // An element of a Variant array takes the Integer in place.
-  if (FHeldElement) {
-    Variant none;
-    if (AccessVarElement(true, none, none, nullptr, &I) != eaNone) return;
-  }
+  if (FHeldElement && WriteVarElement(FLateItem, FIndex->Root(), nullptr, I)) return;
   if (FPendingXML) ResolvePending();
   if (FKind == dkVariable && !FLateTail) FLinked->StoreInt(I);
   else StoreValue(Variant(I));
@@ -890,48 +889,62 @@ inline bool HoldsVariantArray(const TfsSlot& Held) {
 
 }  // namespace
 
-TfsDesignator::TElementAccess TfsDesignator::AccessVarElement(bool Write, const Variant& AValue, Variant& Value,
-                                                             Integer* Int, const Integer* WriteInt) {
-  TfsCustomVariable* var = FSteps[0]->Ref();
-  if (!HoldsVariantArray(var->Slot())) return eaNone;
-  // As the chain: the index evaluated and converted to an Integer as the helper converts it,
-  // then the element of the array the variable holds by then.
+TfsDesignator::TElementAccess TfsDesignator::ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
+                                                           Variant& Value, Integer* Int) {
+  const TfsSlot& held = Var->Slot();
+  if (!HoldsVariantArray(held)) return eaNone;
+  // As the chain: the index evaluated and converted to an Integer as the helper converts it
+  // (Value holds it meanwhile), then the element of the array the variable holds by then.
   Integer i;
-  Variant index;
-  if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
-  TfsSlot& held = var->Slot();
+  if (!Index->FetchInt(i, Value)) i = Value.AsInteger();
   // Still an array of variants: ElementRef finds no element of any other shape, nor outside
   // the bounds.
-  if (HoldsVariantArray(held)) {
-    if (!Write) {
-      if (const Variant* e = held.Value.ElementRef(i)) {
-        // An Integer element as a plain Integer where one is wanted: no Variant copied out.
-        Int64 whole;
-        if (Int && e->VType() == varInteger && e->GetWholeInt(whole)) {
-          *Int = static_cast<Integer>(whole);
-          return eaInt;
-        }
-        Value = *e;
-        return eaValue;
+  if (HoldsVariantArray(held))
+    if (const Variant* e = held.Value.ElementRef(i)) {
+      // An Integer element as a plain Integer where one is wanted: no Variant copied out.
+      Int64 whole;
+      if (Int && e->VType() == varInteger && e->GetWholeInt(whole)) {
+        *Int = static_cast<Integer>(whole);
+        return eaInt;
       }
-    } else if (Variant* e = held.Value.MutableElementRef(i)) {
-      if (WriteInt) e->AssignInteger(*WriteInt);
-      else *e = AValue;
+      Value = *e;
       return eaValue;
     }
-  }
-  // Outside the bounds, or no such array any longer: the helper answers with the index given,
-  // as the chain's last step would.
+  ElementThroughHelper(Var, i, false, kNullValue, Value);
+  return eaValue;
+}
+
+bool TfsDesignator::WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, const Variant* AValue,
+                                    Integer WriteInt) {
+  TfsSlot& held = Var->Slot();
+  if (!HoldsVariantArray(held)) return false;
+  Integer i;
+  Variant index;
+  if (!Index->FetchInt(i, index)) i = index.AsInteger();
+  // Written where it lies: the array is copied first only while another variant shares it.
+  if (HoldsVariantArray(held))
+    if (Variant* e = held.Value.MutableElementRef(i)) {
+      if (AValue) *e = *AValue;
+      else e->AssignInteger(WriteInt);
+      return true;
+    }
+  ElementThroughHelper(Var, i, true, AValue ? *AValue : Variant(WriteInt), index);
+  return true;
+}
+
+void TfsDesignator::ElementThroughHelper(TfsCustomVariable* Var, Integer Index, bool Write, const Variant& AValue,
+                                         Variant& Value) {
+  // Outside the bounds, an array of more dimensions, or no such array any longer: the helper
+  // answers with the index given, as the chain's last step would.
   TfsDesignatorItem* step = FSteps[1];
   TfsCustomHelper* h = step->RefHelper;
-  h->Params(0)->StoreInt(i);
+  h->Params(0)->StoreInt(Index);
   for (int k = 1; k < step->ArgCount() && k < h->ParamCount(); ++k) h->Params(k)->StoreValue(step->Arg(k)->Root()->FetchValue());
-  h->SetPrecedingItem(var);
+  h->SetPrecedingItem(Var);
   h->ReleasePrecedingValue();
   static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(1);
-  if (Write) h->StoreValue(WriteInt ? Variant(*WriteInt) : AValue);
+  if (Write) h->StoreValue(AValue);
   else Value = h->FetchValue();
-  return eaValue;
 }
 
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
@@ -939,8 +952,15 @@ bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, 
   if (FDirect && !Write)
     if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), Int, Value);
   if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
-  if (FVarIndex)
-    if (const TElementAccess a = AccessVarElement(Write, AValue, Value, Int, nullptr); a != eaNone) return a == eaInt;
+  if (FVarIndex) {
+    TfsCustomVariable* var = FSteps[0]->Ref();
+    TfsCustomVariable* index = FSteps[1]->Arg(0)->Root();
+    if (Write) {
+      if (WriteVarElement(var, index, &AValue, 0)) return false;
+    } else if (const TElementAccess a = ReadVarElement(var, index, Value, Int); a != eaNone) {
+      return a == eaInt;
+    }
+  }
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;

@@ -148,14 +148,16 @@ public:
 protected:
   // The FTextIndex read: false, nothing evaluated, when the variable holds no text.
   bool FetchTextIndex(Variant& Value);
-  // The FVarIndex read or write: the element of a one-dimensional array of variants where it
-  // lies, of any other array of variants through the array helper.
-  // eaNone: the variable holds no array of variants, nothing evaluated; eaInt: the element read as a
-  // plain Integer into *Int (given when one is wanted); eaValue: read into Value, or written
-  // (WriteInt: the Integer written in place of AValue).
+  // The element FVarIndex reads or writes: Var's, at the value of the index expression Index.
+  // In place in a one-dimensional array of variants, through the array helper in any other
+  // array of variants; nothing evaluated (eaNone, false) while Var holds no array of variants.
+  // A read answers eaInt with a plain Integer in *Int (given when one is wanted), else eaValue
+  // with the value in Value; a write stores *AValue, or WriteInt when AValue is nullptr.
   enum TElementAccess { eaNone, eaValue, eaInt };
-  TElementAccess AccessVarElement(bool Write, const Variant& AValue, Variant& Value, Integer* Int,
-                                  const Integer* WriteInt);
+  TElementAccess ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, Variant& Value, Integer* Int);
+  bool WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void ElementThroughHelper(TfsCustomVariable* Var, Integer Index, bool Write, const Variant& AValue,
+                                              Variant& Value);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
@@ -200,7 +202,8 @@ protected:
   TfsCustomVariable* const* FSingleArgs = nullptr;
   // A call of a global function with a direct way in (TfsDirectCall): its helper.
   TfsMethodHelper* FDirect = nullptr;
-  // Kind 2, and kind 3 with one index: the second item's first argument.
+  // Kind 2, kind 3 with one index, and a held element (FHeldElement): the second item's first
+  // argument.
   TfsExpression* FIndex = nullptr;
   // Kind 3 with two indexes: the second (the first is FIndexItem's first argument).
   TfsExpression* FIndex2 = nullptr;
@@ -215,6 +218,8 @@ protected:
   std::unique_ptr<TfsXMLItem> FPendingXML;
   std::unique_ptr<TfsDesignator> FLateTail;
   TfsCustomVariable* FLateHolder = nullptr;
+  // The item whose value decides the shape (late binding); the variable a held element's array
+  // lies in (FHeldElement).
   TfsCustomVariable* FLateItem = nullptr;
   const void* FLateClass = nullptr;
 };
