@@ -375,14 +375,14 @@ Variant TfsDesignator::FetchValue() {
     if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
     return v;
   }
-  if (FHeldElement) {
-    Variant v;
-    if (ReadVarElement(FLateItem, FIndex->Root(), v, nullptr) != eaNone) return v;
-  }
   return FetchValueGeneral();
 }
 
 Variant TfsDesignator::FetchValueGeneral() {
+  if (FHeldElement) {
+    Variant v;
+    if (ReadVarElement(FLateItem, FIndex->Root(), v, nullptr) != eaNone) return v;
+  }
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     FillLateHolder();
@@ -405,12 +405,12 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
   // A recursive call goes straight on into its frame: no stack of this call's own.
   if (FSingleCall && FSingleProc->Executing())
     return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
-  if (FHeldElement)
-    if (const TElementAccess a = ReadVarElement(FLateItem, FIndex->Root(), V, &I); a != eaNone) return a == eaInt;
   return EvaluateIntGeneral(I, V);
 }
 
 bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
+  if (FHeldElement)
+    if (const TElementAccess a = ReadVarElement(FLateItem, FIndex->Root(), V, &I); a != eaNone) return a == eaInt;
   if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
