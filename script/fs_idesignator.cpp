@@ -366,6 +366,59 @@ void TfsDesignator::ResolvePending() {
   FLateClass = cls;
 }
 
+namespace {
+
+// An array of variants held in a slot: the element of a one-dimensional one is read and written
+// in place (Variant::ElementRef finds no other), that of any other through the array helper.
+inline bool HoldsVariantArray(const TfsSlot& Held) {
+  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant);
+}
+
+}  // namespace
+
+TfsDesignator::TElementAccess TfsDesignator::ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
+                                                           Variant& Value, Integer* Int) {
+  const TfsSlot& held = Var->Slot();
+  if (!HoldsVariantArray(held)) return eaNone;
+  // As the chain: the index evaluated and converted to an Integer as the helper converts it
+  // (Value holds it meanwhile), then the element of the array the variable holds by then.
+  Integer i;
+  if (!Index->FetchInt(i, Value)) i = Value.AsInteger();
+  // Still an array of variants: ElementRef finds no element of any other shape, nor outside
+  // the bounds.
+  if (HoldsVariantArray(held))
+    if (const Variant* e = held.Value.ElementRef(i)) {
+      // An Integer element as a plain Integer where one is wanted: no Variant copied out.
+      Int64 whole;
+      if (Int && e->VType() == varInteger && e->GetWholeInt(whole)) {
+        *Int = static_cast<Integer>(whole);
+        return eaInt;
+      }
+      Value = *e;
+      return eaValue;
+    }
+  ElementThroughHelper(Var, i, false, kNullValue, Value);
+  return eaValue;
+}
+
+bool TfsDesignator::WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, const Variant* AValue,
+                                    Integer WriteInt) {
+  TfsSlot& held = Var->Slot();
+  if (!HoldsVariantArray(held)) return false;
+  Integer i;
+  Variant index;
+  if (!Index->FetchInt(i, index)) i = index.AsInteger();
+  // Written where it lies: the array is copied first only while another variant shares it.
+  if (HoldsVariantArray(held))
+    if (Variant* e = held.Value.MutableElementRef(i)) {
+      if (AValue) *e = *AValue;
+      else e->AssignInteger(WriteInt);
+      return true;
+    }
+  ElementThroughHelper(Var, i, true, AValue ? *AValue : Variant(WriteInt), index);
+  return true;
+}
+
 Variant TfsDesignator::FetchValue() {
   // A recursive call goes straight on into its frame, as in EvaluateInt: a function recursing
   // through a condition nests as deep as one in a sum.
@@ -876,59 +929,6 @@ bool TfsDesignator::FetchTextIndex(Variant& Value) {
   Variant index;
   if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
   Value = TfsStringHelper::CharAt(VarStrRef(text), i);
-  return true;
-}
-
-namespace {
-
-// An array of variants held in a slot: the element of a one-dimensional one is read and written
-// in place (Variant::ElementRef finds no other), that of any other through the array helper.
-inline bool HoldsVariantArray(const TfsSlot& Held) {
-  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant);
-}
-
-}  // namespace
-
-TfsDesignator::TElementAccess TfsDesignator::ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
-                                                           Variant& Value, Integer* Int) {
-  const TfsSlot& held = Var->Slot();
-  if (!HoldsVariantArray(held)) return eaNone;
-  // As the chain: the index evaluated and converted to an Integer as the helper converts it
-  // (Value holds it meanwhile), then the element of the array the variable holds by then.
-  Integer i;
-  if (!Index->FetchInt(i, Value)) i = Value.AsInteger();
-  // Still an array of variants: ElementRef finds no element of any other shape, nor outside
-  // the bounds.
-  if (HoldsVariantArray(held))
-    if (const Variant* e = held.Value.ElementRef(i)) {
-      // An Integer element as a plain Integer where one is wanted: no Variant copied out.
-      Int64 whole;
-      if (Int && e->VType() == varInteger && e->GetWholeInt(whole)) {
-        *Int = static_cast<Integer>(whole);
-        return eaInt;
-      }
-      Value = *e;
-      return eaValue;
-    }
-  ElementThroughHelper(Var, i, false, kNullValue, Value);
-  return eaValue;
-}
-
-bool TfsDesignator::WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, const Variant* AValue,
-                                    Integer WriteInt) {
-  TfsSlot& held = Var->Slot();
-  if (!HoldsVariantArray(held)) return false;
-  Integer i;
-  Variant index;
-  if (!Index->FetchInt(i, index)) i = index.AsInteger();
-  // Written where it lies: the array is copied first only while another variant shares it.
-  if (HoldsVariantArray(held))
-    if (Variant* e = held.Value.MutableElementRef(i)) {
-      if (AValue) *e = *AValue;
-      else e->AssignInteger(WriteInt);
-      return true;
-    }
-  ElementThroughHelper(Var, i, true, AValue ? *AValue : Variant(WriteInt), index);
   return true;
 }
 

@@ -154,8 +154,10 @@ protected:
   // A read answers eaInt with a plain Integer in *Int (given when one is wanted), else eaValue
   // with the value in Value; a write stores *AValue, or WriteInt when AValue is nullptr.
   enum TElementAccess { eaNone, eaValue, eaInt };
-  TElementAccess ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, Variant& Value, Integer* Int);
-  bool WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, const Variant* AValue, Integer WriteInt);
+  [[gnu::always_inline]] inline TElementAccess ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
+                                                              Variant& Value, Integer* Int);
+  [[gnu::always_inline]] inline bool WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
+                                                     const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void ElementThroughHelper(TfsCustomVariable* Var, Integer Index, bool Write, const Variant& AValue,
                                               Variant& Value);
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
