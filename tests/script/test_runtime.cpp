@@ -881,6 +881,33 @@ const THeldArrayLanguage kHeldArrayLanguages[] = {
       {"o.Data", "o = new TTestObj(nil); o.Data = v", "delete o"}}},
 };
 
+// A parameter holding an array of arrays: P's own copy is written (v keeps 8), Q's var parameter
+// writes v's array (6); w, whose value v[0] took, keeps 8 throughout.
+const TNestedArrayCase kHeldByParameterCases[] = {
+    {"PascalScript",
+     "procedure P(a: Variant); begin Emit(a[0][1]); a[0][1] := 5; Emit(a[0][1]) end;\r\n"
+     "procedure Q(var a: Variant); begin a[0][1] := 6 end;\r\n"
+     "var v, w: Variant;\r\n"
+     "begin\r\n"
+     "  w := VarArrayCreate([0, 1], 12); w[1] := 8; v := VarArrayCreate([0, 0], 12); v[0] := w;\r\n"
+     "  P(v); Emit(v[0][1]); Q(v); Emit(v[0][1]); Emit(w[1])\r\n"
+     "end.",
+     "8|5|8|6|8"},
+    {"C++Script",
+     "void P(Variant a) { Emit(a[0][1]); a[0][1] = 5; Emit(a[0][1]); }\r\n"
+     "void Q(Variant &a) { a[0][1] = 6; }\r\n"
+     "{ Variant v, w;\r\n"
+     "  w = VarArrayCreate([0, 1], 12); w[1] = 8; v = VarArrayCreate([0, 0], 12); v[0] = w;\r\n"
+     "  P(v); Emit(v[0][1]); Q(v); Emit(v[0][1]); Emit(w[1]); }",
+     "8|5|8|6|8"},
+    {"BasicScript",
+     "Sub P(a)\r\n  Emit(a[0][1])\r\n  a[0][1] = 5\r\n  Emit(a[0][1])\r\nEnd Sub\r\n"
+     "Sub Q(ByRef a)\r\n  a[0][1] = 6\r\nEnd Sub\r\n"
+     "Dim v, w\r\nw = VarArrayCreate([0, 1], 12)\r\nw[1] = 8\r\nv = VarArrayCreate([0, 0], 12)\r\nv[0] = w\r\n"
+     "P(v)\r\nEmit(v[0][1])\r\nQ(v)\r\nEmit(v[0][1])\r\nEmit(w[1])\r\n",
+     "8|5|8|6|8"},
+};
+
 String Substituted(String Text, const String& Name, const String& Value) {
   for (std::size_t at = Text.find(Name); at != String::npos; at = Text.find(Name, at + Value.size()))
     Text.replace(at, Name.size(), Value);
@@ -900,6 +927,32 @@ TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
       s->SetSyntaxType(l.Language);
       EXPECT_EQ(RunScript(*s, source), "8|5|8|8|3|12") << l.Language << " " << h[0] << "\n" << source;
     }
+  for (const TNestedArrayCase& c : kHeldByParameterCases) {
+    auto s = NewTestScript();
+    s->SetSyntaxType(c.Language);
+    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
+  }
+  // Three levels below a property, and the property named inside a with-statement.
+  auto s = NewTestScript();
+  EXPECT_EQ(RunScript(*s, "var o: TTestObj; v, u, w: Variant;\r\n"
+                          "begin\r\n"
+                          "  u := VarArrayCreate([0, 1], 12); w := VarArrayCreate([0, 1], 12); w[1] := u;\r\n"
+                          "  v := VarArrayCreate([0, 0], 12); v[0] := w; o := TTestObj.Create(nil); o.Data := v;\r\n"
+                          "  o.Data[0][1][1] := 6; Emit(o.Data[0][1][1]);\r\n"
+                          "  with o do begin Data[0][1][0] := 4; Emit(Data[0][1][0]) end; Emit(o.Data[0][1][0]);\r\n"
+                          "  Emit(VarType(u[1])); o.Free\r\n"
+                          "end."),
+            "6|4|4|0");
+  // An index beyond a declared array's dimensions applies to its element: a Variant's is
+  // indexed, an Integer is no array.
+  s = NewTestScript();
+  s->SetSyntaxType("C++Script");
+  EXPECT_EQ(RunScript(*s, "{ Variant a[2], w; w = VarArrayCreate([0, 1], 12); w[1] = 8; a[0] = w; a[0][1] += 2;"
+                          " Emit(a[0][1]); Emit(a[0, 1]); }"),
+            "10|10");
+  s = NewTestScript();
+  s->SetSyntaxType("C++Script");
+  EXPECT_EQ(RunScript(*s, "{ int a[2]; a[0][1] = 3; }"), "error: Array type required at 1:18");
 }
 
 // An index written beyond an array's dimensions indexes the element, read and written where it
