@@ -462,9 +462,9 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
 }
 
 bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
+  if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
   if (FHeldElement)
     if (const TElementAccess a = ReadVarElement(FLateItem, FIndex->Root(), V, &I); a != eaNone) return a == eaInt;
-  if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
   if (FPendingXML) ResolvePending();
   if (FLateTail) {
     V = FetchValue();
