@@ -15,7 +15,7 @@
 #include <bit>
 #include <cassert>
 #include <new>
-#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -256,32 +256,26 @@ constexpr int kMaxKeptArgs = 8;
 
 }  // namespace
 
-void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
-  // A value the chain reads through an element, a property or an index property (v[i], o.Prop,
-  // o.Items[i]), indexed further by the tail (v[i][j] := x, o.Prop[j] := x): the chain runs
-  // once, its last step's arguments are evaluated once, the value read into the holder, written
-  // there by the tail, and written back where it was read. Any other chain writes into what its
-  // value is (an object's member, a function's result).
-  TfsDesignatorItem* last = FSteps.back();
+template <class F> bool TfsDesignator::ChangeThrough(int Steps, F Change) {
+  TfsDesignatorItem* last = FSteps[Steps - 1];
   TfsCustomHelper* h = last->RefHelper;
   const int count = std::min(h ? h->ParamCount() : 0, last->ArgCount());
-  if (!WritesBack(last) || count > kMaxKeptArgs) {
-    FillLateHolder();
-    FLateTail->StoreValue(AValue);
-    return;
-  }
-  // The steps before the last give the value it reads from, always delivered.
+  if (!WritesBack(last) || count > kMaxKeptArgs) return false;
+  // The steps before it give the value it reads from, always delivered.
   Variant preceding;
   {
     TRestore<bool> wanted(FResultWanted, true);
     // The shortcuts read the whole chain: the shorter one walks its steps.
     TRestore<bool> noText(FTextIndex, false), noElement(FVarIndex, false);
     TRestore<TfsMethodHelper*> noDirect(FDirect, nullptr);
-    FSteps.pop_back();
-    TScopeExit back([this, last] { FSteps.push_back(last); });
+    std::vector<TfsDesignatorItem*> after(FSteps.begin() + (Steps - 1), FSteps.end());
+    for (std::size_t k = 0; k < after.size(); ++k) FSteps.pop_back();
+    TScopeExit back([this, &after] {
+      for (TfsDesignatorItem* item : after) FSteps.push_back(item);
+    });
     Evaluate(false, Variant(), preceding, nullptr);
   }
-  TfsCustomVariable* precedingItem = Count() > 1 ? FSteps[Count() - 2]->Ref() : nullptr;
+  TfsCustomVariable* precedingItem = Steps > 1 ? FSteps[Steps - 2]->Ref() : nullptr;
   Variant args[kMaxKeptArgs];
   for (int k = 0; k < count; ++k) args[k] = last->Arg(k)->FetchValue();
   // Each use of the helper as the chain's step uses it: its arguments, what precedes it, the
@@ -299,17 +293,47 @@ void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
     });
     Use();
   };
-  through([&] { FLateHolder->StoreValue(h->FetchValue()); });
+  Variant value;
+  through([&] { value = h->FetchValue(); });
+  if (Change(value)) through([&] { h->StoreValue(value); });
+  return true;
+}
+
+void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
+  // A value the chain reads through an element, a property or an index property (v[i], o.Prop,
+  // o.Items[i]), indexed further by the tail (v[i][j] := x, o.Prop[j] := x): read into the
+  // holder, written there by the tail, and written back where it was read. Any other chain
+  // writes into what its value is (an object's member, a function's result).
+  const bool through = ChangeThrough(Count(), [&](Variant& Value) {
+    FLateHolder->StoreValue(Value);
+    Value.AssignNull();
+    FLateTail->StoreValue(AValue);
+    // Only a tail that indexed the value (an element of the array it is, a character of its
+    // text) changed the holder's copy, which goes back.
+    const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
+    TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
+    if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return false;
+    Value = FLateHolder->FetchValue();
+    // The holder shares the value no longer: the write back takes it over without a copy.
+    FLateHolder->StoreValue(Null());
+    return true;
+  });
+  if (through) return;
+  FillLateHolder();
   FLateTail->StoreValue(AValue);
-  // The tail indexed the value (an element of the array it is, a character of its text): the
-  // holder's copy changed, and goes back.
-  const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
-  TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
-  if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return;
-  Variant value = FLateHolder->FetchValue();
-  // The holder shares the value no longer: the write back takes it over without a copy.
-  FLateHolder->StoreValue(Null());
-  through([&] { h->StoreValue(value); });
+}
+
+bool TfsDesignator::StoreCharThrough(const Variant& AValue) {
+  // A character of a text read through a property or an element (o.Caption[2] := 'x'): the
+  // text changed and written back there.
+  TfsDesignatorItem* last = FSteps.back();
+  if (Count() < 2 || !last->RefHelper || typeid(*last->RefHelper) != typeid(TfsStringHelper)) return false;
+  return ChangeThrough(Count() - 1, [&](Variant& Value) {
+    String text = VarToStr(Value);
+    TfsStringHelper::PutCharAt(text, last->Arg(0)->FetchValue().AsInteger(), AValue);
+    Value = Variant(std::move(text));
+    return true;
+  });
 }
 
 void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem) {
@@ -528,6 +552,7 @@ void TfsDesignator::StoreValue(const Variant& AValue) {
     case dkString: StoreString(AValue); break;
     case dkArray: AccessArray(true, AValue); break;
     default: {
+      if (StoreCharThrough(AValue)) return;
       Variant v;
       Evaluate(true, AValue, v, nullptr);
     }

@@ -213,9 +213,18 @@ protected:
   TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
-  // A write through the late tail; one that indexed the holder's element (v[i][j] := x, the
-  // element v[i] known only at run time) puts the element back where it lies in the array.
+  // A write through the late tail; one that indexed the holder's value (v[i][j] := x, the
+  // element v[i] known only at run time; o.Prop[j] := x) writes the value back where it was read.
   void StoreThroughLateTail(const Variant& AValue);
+  // The value of the chain's first Steps steps, the last of them an element, a property or an
+  // index property, read with everything before it run once and its arguments evaluated once,
+  // handed to Change, and written back through that step when Change answers true. False,
+  // nothing run, for any other last step.
+  // Defined where it is used.
+  template <class F> bool ChangeThrough(int Steps, F Change);
+  // A write of a character of a text that a property or an element holds: false, nothing run,
+  // for any other chain.
+  bool StoreCharThrough(const Variant& AValue);
 
   std::unique_ptr<TfsXMLItem> FPendingXML;
   std::unique_ptr<TfsDesignator> FLateTail;

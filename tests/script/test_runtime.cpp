@@ -955,6 +955,33 @@ TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
   EXPECT_EQ(RunScript(*s, "{ int a[2]; a[0][1] = 3; }"), "error: Array type required at 1:18");
 }
 
+// A character of a text a property or an index property holds is written there: "abc" becomes
+// "axc", "def" "dey" (C++Script's brackets make one index list, which Items does not take).
+TEST(ScriptRuntime, CharactersOfAPropertysTextAreWrittenThere) {
+  const TNestedArrayCase cases[] = {
+      {"PascalScript",
+       "var o: TTestObj; begin o := TTestObj.Create(nil); o.Caption := 'abc'; o.Caption[2] := 'x'; Emit(o.Caption);"
+       " o.Items[1] := 'def'; o.Items[1][3] := 'y'; Emit(o.Items[1]); o.Free end.",
+       "axc|dey"},
+      {"C++Script",
+       "{ TTestObj o = new TTestObj(nil); o.Caption = \"abc\"; o.Caption[2] = \"x\"; Emit(o.Caption); delete o; }",
+       "axc"},
+      {"BasicScript",
+       "o = New TTestObj(Nil)\r\no.Caption = \"abc\"\r\no.Caption[2] = \"x\"\r\nEmit(o.Caption)\r\n"
+       "o.Items[1] = \"def\"\r\no.Items[1][3] = \"y\"\r\nEmit(o.Items[1])\r\nDelete o",
+       "axc|dey"},
+      {"JScript",
+       "var o = new TTestObj(nil); o.Caption = \"abc\"; o.Caption[2] = \"x\"; Emit(o.Caption);"
+       " o.Items[1] = \"def\"; o.Items[1][3] = \"y\"; Emit(o.Items[1]); delete o;",
+       "axc|dey"},
+  };
+  for (const TNestedArrayCase& c : cases) {
+    auto s = NewTestScript();
+    s->SetSyntaxType(c.Language);
+    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
+  }
+}
+
 // An index written beyond an array's dimensions indexes the element, read and written where it
 // lies, in every language; an element that holds no array says so, and three levels go too.
 TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
