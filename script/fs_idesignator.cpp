@@ -15,7 +15,6 @@
 #include <bit>
 #include <cassert>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -268,10 +267,16 @@ template <class F> bool TfsDesignator::ChangeThrough(int Steps, F Change) {
     // The shortcuts read the whole chain: the shorter one walks its steps.
     TRestore<bool> noText(FTextIndex, false), noElement(FVarIndex, false);
     TRestore<TfsMethodHelper*> noDirect(FDirect, nullptr);
-    std::vector<TfsDesignatorItem*> after(FSteps.begin() + (Steps - 1), FSteps.end());
-    for (std::size_t k = 0; k < after.size(); ++k) FSteps.pop_back();
-    TScopeExit back([this, &after] {
-      for (TfsDesignatorItem* item : after) FSteps.push_back(item);
+    // The step itself, and a character's after it.
+    const int dropped = Count() - Steps + 1;
+    assert(dropped >= 1 && dropped <= 2);
+    TfsDesignatorItem* after[2] = {};
+    for (int k = dropped - 1; k >= 0; --k) {
+      after[k] = FSteps.back();
+      FSteps.pop_back();
+    }
+    TScopeExit back([this, &after, dropped] {
+      for (int k = 0; k < dropped; ++k) FSteps.push_back(after[k]);
     });
     Evaluate(false, Variant(), preceding, nullptr);
   }
