@@ -33,6 +33,17 @@ const Variant kNullValue = Null();
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int);
 
+// What a plain call reads an argument from: a lone variable or parameter that keeps its value
+// in its slot itself rather than the node that names it, one call less per argument.
+TfsCustomVariable* PlainArgRoot(TfsExpressionNode* Root) {
+  if (!Root->IsKind(fsvkDesignatorNode)) return Root;
+  auto* node = static_cast<TfsDesignatorNode*>(Root);
+  if (node->Designator()) return Root;
+  TfsCustomVariable* v = node->Target();
+  const std::type_info& t = typeid(*v);
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsStringVariable) ? v : Root;
+}
+
 }  // namespace
 
 void TfsDesignatorSteps::Grow() {
@@ -117,7 +128,7 @@ void TfsDesignator::Finish() {
     item->PlainArgCount = ref ? std::min(ref->ParamCount(), item->ArgCount()) : 0;
     if (item->PlainCall) {
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
-      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = PlainArgRoot(item->Arg(k)->Root());
     }
   }
   TfsDesignatorItem* last = LastItem();
@@ -804,8 +815,9 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
   // call stores anything.
   TPlainArgs args;
   Variant v;
+  TfsCustomVariable* const* roots = Item->ArgRoots.get();
   for (int k = 0; k < count; ++k)
-    if (!Item->Arg(k)->Root()->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
+    if (!roots[k]->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
   Proc->SetResultWanted(WantResult);
   args.StoreInto(Proc, count);
   if (Int) return Proc->CallInt(*Int, Value, false);

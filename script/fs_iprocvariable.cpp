@@ -259,7 +259,8 @@ bool TfsProcVariable::CallFramed(TfsCustomVariable* const* Args, int Count, bool
   TFramedCall call(this);
   call.Enter(Args, Count, WantResult);
   call.Run();
-  if (FIsFunction) return FLinked->FetchInt(I, V);
+  // The frame lets go of its values next: the result is handed over, not shared.
+  if (FIsFunction) return FLinked->TakeSlot(I, V);
   V = fsNullValue;
   return false;
 }

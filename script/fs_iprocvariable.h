@@ -36,15 +36,19 @@ public:
   // FetchInt and FetchValue for a caller that holds the call's TfsProcFrame and has stored the
   // arguments: the call without a virtual one. Framed: the call has a frame of its own, its
   // variables set up already.
+  // The value is read where the Result variable keeps it: a variable made here, whose value
+  // is what its slot holds.
   bool CallInt(Integer& I, Variant& V, bool Framed) {
     Run(Framed);
-    if (FIsFunction) return FLinked->FetchInt(I, V);
+    if (FIsFunction) return FLinked->ReadSlot(I, V);
     V = fsNullValue;
     return false;
   }
   Variant CallValue(bool Framed) {
     Run(Framed);
-    return FIsFunction ? FLinked->FetchValue() : fsNullValue;
+    if (!FIsFunction) return fsNullValue;
+    const TfsSlot& s = FLinked->Slot();
+    return s.IntHeld ? Variant(s.Int) : s.Value;
   }
 
   bool IsFunction() const { return FIsFunction; }

@@ -48,6 +48,8 @@ void TfsAssignmentStmt::Prepare() {
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
   FTextTarget = typeid(*FTarget) == typeid(TfsStringVariable);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
+  FSlotSource = typeid(*FSource) == typeid(TfsVariable) || typeid(*FSource) == typeid(TfsParamItem) ||
+                typeid(*FSource) == typeid(TfsStringVariable);
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
   FIntegerSource = op && op->Arithmetic && op->IntegerPath;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
@@ -84,6 +86,19 @@ void TfsAssignmentStmt::Perform() {
 }
 
 void TfsAssignmentStmt::PerformEvaluated() {
+  if (FSlotSource) {
+    // Read where it lies and shared by the target that keeps it in its slot: no value of the
+    // statement's own between them.
+    const Variant& held = FSource->Slot().Value;
+    if (FSlotTarget) {
+      FTarget->StoreCopied(held);
+      return;
+    }
+    if (FTextTarget && held.VType() == varString) {
+      FTarget->Slot().Value = held;
+      return;
+    }
+  }
   Integer i;
   if (FIntegerSource) {
     i = FSource->FetchAsInteger();

@@ -71,6 +71,9 @@ protected:
   bool FTextTarget = false;
   // The source is a constant: reading it changes nothing.
   bool FConstantSource = false;
+  // The source is a script variable or parameter whose value is what its slot holds: a text
+  // or any other value goes from slot to slot, shared.
+  bool FSlotSource = false;
   // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,
   // read without a Variant.
   bool FIntegerSource = false;
