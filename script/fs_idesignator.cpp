@@ -33,6 +33,14 @@ const Variant kNullValue = Null();
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int);
 
+// An item whose value is what its slot holds, read without effects: a script variable or
+// parameter, a constant.
+bool ReadsFromSlot(const TfsCustomVariable* Item) {
+  const std::type_info& t = typeid(*Item);
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsStringVariable) ||
+         t == typeid(TfsOperandNode);
+}
+
 // What a plain call reads an argument from: a lone variable or parameter that keeps its value
 // in its slot itself rather than the node that names it, one call less per argument.
 TfsCustomVariable* PlainArgRoot(TfsExpressionNode* Root) {
@@ -40,8 +48,7 @@ TfsCustomVariable* PlainArgRoot(TfsExpressionNode* Root) {
   auto* node = static_cast<TfsDesignatorNode*>(Root);
   if (node->Designator()) return Root;
   TfsCustomVariable* v = node->Target();
-  const std::type_info& t = typeid(*v);
-  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsStringVariable) ? v : Root;
+  return typeid(*v) != typeid(TfsOperandNode) && ReadsFromSlot(v) ? v : Root;
 }
 
 }  // namespace
@@ -129,6 +136,9 @@ void TfsDesignator::Finish() {
     if (item->PlainCall) {
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
       for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = PlainArgRoot(item->Arg(k)->Root());
+      item->SlotArgs = std::all_of(item->ArgRoots.get(), item->ArgRoots.get() + item->PlainArgCount, ReadsFromSlot);
+    } else {
+      item->SlotArgs = false;
     }
   }
   TfsDesignatorItem* last = LastItem();
@@ -363,9 +373,12 @@ Variant TfsDesignator::FetchValueGeneral() {
 }
 
 bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
-  // A recursive call goes straight on into its frame: no stack of this call's own.
-  if (FSingleCall && FSingleProc->Executing())
-    return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+  // A recursive call goes straight on into its frame: no stack of this call's own; any other
+  // call of a script function straight to its call.
+  if (FSingleCall) {
+    if (FSingleProc->Executing()) return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+    return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
+  }
   return EvaluateIntGeneral(I, V);
 }
 
@@ -802,6 +815,12 @@ private:
   alignas(Variant) unsigned char FRoom[kMaxPlainArgs][sizeof(Variant)];
 };
 
+// A plain parameter takes what a slot holds, as StoreInt or StoreValue would store it.
+inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
+  if (Held.IntHeld) Param->TfsParamItem::StoreInt(Held.Int);
+  else Param->StoreCopied(Held.Value);
+}
+
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
   const int count = Item->PlainArgCount;
   if (Proc->Executing()) {
@@ -812,14 +831,20 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
   }
   // The call runs in the locals' own slots. Every argument is evaluated before any is stored:
   // an argument may call the procedure, which then runs there too and is over before this
-  // call stores anything.
-  TPlainArgs args;
-  Variant v;
+  // call stores anything. Arguments read from slots do nothing else: each is shared from its
+  // slot into its parameter's, none held between.
   TfsCustomVariable* const* roots = Item->ArgRoots.get();
-  for (int k = 0; k < count; ++k)
-    if (!roots[k]->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
-  Proc->SetResultWanted(WantResult);
-  args.StoreInto(Proc, count);
+  if (Item->SlotArgs) {
+    for (int k = 0; k < count; ++k) StoreFromSlot(Proc->Params(k), roots[k]->Slot());
+    Proc->SetResultWanted(WantResult);
+  } else {
+    TPlainArgs args;
+    Variant v;
+    for (int k = 0; k < count; ++k)
+      if (!roots[k]->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
+    Proc->SetResultWanted(WantResult);
+    args.StoreInto(Proc, count);
+  }
   if (Int) return Proc->CallInt(*Int, Value, false);
   Value = Proc->CallValue(false);
   return false;

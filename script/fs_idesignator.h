@@ -49,6 +49,9 @@ public:
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
+  // A plain call whose arguments are all read from slots (variables, parameters, constants):
+  // reading them does nothing else, so each goes from its slot into its parameter's at once.
+  bool SlotArgs = false;
   // An index step into an array (its helper takes the indexes): how many indexes the source
   // wrote, before the defaults of those left out were added; 0 for any other step.
   Byte GivenIndexes = 0;
@@ -58,7 +61,8 @@ public:
   TfsDesignator* RefDesignator = nullptr;
   TfsProcVariable* RefProc = nullptr;
   TfsCustomHelper* RefHelper = nullptr;
-  // A plain call's argument expressions' roots, in order.
+  // A plain call's argument expressions' roots, in order; for a lone variable or parameter
+  // that keeps its value in its slot, the variable itself.
   std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
   // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
   std::unique_ptr<TfsCallSiteData> HostData;

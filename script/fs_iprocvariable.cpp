@@ -89,7 +89,7 @@ void TfsProcVariable::Deactivate(TfsSlot* Previous) {
   PointLocals(Previous);
 }
 
-void TfsProcVariable::ResetLocals() {
+[[gnu::always_inline]] inline void TfsProcVariable::ResetLocals() {
   LocalItems();
   TfsCustomVariable* const* items = FLocalItems.data();
   for (int i = 0; i < FVariableCount; ++i) static_cast<TfsVariable*>(items[i])->Reset();
