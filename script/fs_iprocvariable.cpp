@@ -181,6 +181,7 @@ void TfsProcVariable::FindChain() {
 }
 
 void TfsProcVariable::Run(bool Framed) { RunHere(Framed); }
+void TfsProcVariable::RunOwn() { RunHere(false); }
 
 namespace {
 

@@ -39,13 +39,15 @@ public:
   // The value is read where the Result variable keeps it: a variable made here, whose value
   // is what its slot holds.
   bool CallInt(Integer& I, Variant& V, bool Framed) {
-    Run(Framed);
+    if (Framed) Run(true);
+    else RunOwn();
     if (FIsFunction) return FLinked->ReadSlot(I, V);
     V = fsNullValue;
     return false;
   }
   Variant CallValue(bool Framed) {
-    Run(Framed);
+    if (Framed) Run(true);
+    else RunOwn();
     if (!FIsFunction) return fsNullValue;
     const TfsSlot& s = FLinked->Slot();
     return s.IntHeld ? Variant(s.Int) : s.Value;
@@ -112,6 +114,8 @@ private:
   void PointLocals(TfsSlot* Frame);
   // One call: the body performed, the variables reset first unless Framed.
   void Run(bool Framed);
+  // Run(false): the call in the items' own slots, the way most calls go, on its own path.
+  void RunOwn();
   void RunHere(bool Framed);
   void RunOutermost(TfsScript* Top, bool Framed);
   void RunBody(TfsScript* Top, bool Framed);
