@@ -108,8 +108,10 @@ void TfsDesignator::DropLastItem() {
 void TfsDesignator::Finish() {
   FKind = dkGeneral;
   FSingleCall = false;
+  FVarCall = false;
   FSingleProc = nullptr;
   FSingleArgs = nullptr;
+  FVarTargets = nullptr;
   FSingleArgCount = 0;
   FLinked = nullptr;
   FIndex = nullptr;
@@ -131,14 +133,22 @@ void TfsDesignator::Finish() {
     }
     item->PlainCall = item->RefProc && plainParams && !item->HasVarParams && !ref->Macro() &&
                       item->ArgCount() <= kMaxPlainArgs;
+    item->VarCall = item->RefProc && plainParams && item->HasVarParams && !ref->Macro() &&
+                    item->ArgCount() <= kMaxPlainArgs;
     item->ArgRoots.reset();
+    item->VarTargets.reset();
     item->PlainArgCount = ref ? std::min(ref->ParamCount(), item->ArgCount()) : 0;
-    if (item->PlainCall) {
+    item->SlotArgs = false;
+    if (item->PlainCall || item->VarCall) {
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
       for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = PlainArgRoot(item->Arg(k)->Root());
+    }
+    if (item->PlainCall)
       item->SlotArgs = std::all_of(item->ArgRoots.get(), item->ArgRoots.get() + item->PlainArgCount, ReadsFromSlot);
-    } else {
-      item->SlotArgs = false;
+    if (item->VarCall) {
+      item->VarTargets = std::make_unique<TfsCustomVariable*[]>(std::max(item->PlainArgCount, 1));
+      for (int k = 0; k < item->PlainArgCount; ++k)
+        item->VarTargets[k] = ref->Params(k)->VarParam() ? item->Arg(k) : nullptr;
     }
   }
   TfsDesignatorItem* last = LastItem();
@@ -185,10 +195,12 @@ void TfsDesignator::Finish() {
       for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
     }
   }
-  if (FSingleCall) {
+  FVarCall = Count() == 1 && FSteps[0]->VarCall;
+  if (FSingleCall || FVarCall) {
     FSingleProc = FSteps[0]->RefProc;
     FSingleArgs = FSteps[0]->ArgRoots.get();
     FSingleArgCount = FSteps[0]->PlainArgCount;
+    FVarTargets = FSteps[0]->VarTargets.get();
   }
   TfsCustomVariable* first = FSteps[0]->Ref();
   const unsigned kinds = first ? first->VariableKinds() : 0;
@@ -225,6 +237,8 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
+  FVarCall = Other->FVarCall;
+  FVarTargets = Other->FVarTargets;
   FTextIndex = Other->FTextIndex;
   FVarIndex = Other->FVarIndex;
   FSingleProc = Other->FSingleProc;
@@ -409,6 +423,9 @@ void TfsDesignator::PerformCall() {
   // recursing through its statements keeps no stack here and nests as deep as a function
   // called in an expression.
   if (FSingleCall && FSingleProc->Executing()) return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount);
+  // With var parameters too: their values are written back from the frame.
+  if (FVarCall && FSingleProc->Executing())
+    return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount, FVarTargets);
   PerformCallGeneral();
 }
 

@@ -224,6 +224,22 @@ public:
     FActive = true;
   }
   [[gnu::always_inline]] void Run() { FProc->RunHere(true); }
+  // After Run: the value of each parameter k that To[k] names written through To[k] (a var
+  // parameter's argument), the locals pointing back at the calling call first, so that an
+  // argument naming one of its locals writes there. The frame stays taken meanwhile: a call
+  // that a write makes takes the next one.
+  void WriteBack(TfsCustomVariable* const* To, int Count) {
+    TfsProcVariable* const proc = FProc;
+    proc->FActiveFrame = FPrevious;
+    proc->PointLocals(FPrevious);
+    FActive = false;
+    const TfsSlot* const params = FFrame + proc->FVariableCount;
+    for (int k = 0; k < Count; ++k)
+      if (TfsCustomVariable* to = To[k]) {
+        const TfsSlot& held = params[k];
+        to->StoreValue(held.IntHeld ? Variant(held.Int) : held.Value);
+      }
+  }
   // The locals point back at the call that goes on, however this one ended, and the frame
   // lets go of what it held.
   [[gnu::always_inline]] ~TFramedCall() {
@@ -277,6 +293,13 @@ void TfsProcVariable::CallFramedStatement(TfsCustomVariable* const* Args, int Co
   TFramedCall call(this);
   call.Enter(Args, Count, false);
   call.Run();
+}
+
+void TfsProcVariable::CallFramedStatement(TfsCustomVariable* const* Args, int Count, TfsCustomVariable* const* WriteTo) {
+  TFramedCall call(this);
+  call.Enter(Args, Count, false);
+  call.Run();
+  call.WriteBack(WriteTo, Count);
 }
 
 // A call from outside any run is a run of its own (fs_iwatch.h), and finds the stack's floor

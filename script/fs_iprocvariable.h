@@ -85,6 +85,10 @@ public:
   Integer CallFramedAsInteger(TfsCustomVariable* const* Args, int Count, bool WantResult);
   // The same for a call made as a statement: no value wanted, none read.
   void CallFramedStatement(TfsCustomVariable* const* Args, int Count);
+  // The same with var parameters: once the body ran, the value of each parameter k with a
+  // WriteTo[k] (its argument) is stored into it, the frame still taken, the calling call's
+  // locals in place again. A recursion through it keeps no list of values per level.
+  void CallFramedStatement(TfsCustomVariable* const* Args, int Count, TfsCustomVariable* const* WriteTo);
   // A frame for a call about to start while another runs: waiting slots, the VariableCount
   // variables first, then one per parameter in parameter order. GiveFrame hands it back, the
   // last taken first, however the call ended.
