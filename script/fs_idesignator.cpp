@@ -32,6 +32,24 @@ const Variant kNullValue = Null();
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int);
 
+// An item whose value is what its slot holds, read without effects: a script variable or
+// parameter, a constant.
+bool ReadsFromSlot(const TfsCustomVariable* Item) {
+  const std::type_info& t = typeid(*Item);
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsStringVariable) ||
+         t == typeid(TfsOperandNode);
+}
+
+// What a plain call reads an argument from: a lone variable or parameter that keeps its value
+// in its slot itself rather than the node that names it, one call less per argument.
+TfsCustomVariable* PlainArgRoot(TfsExpressionNode* Root) {
+  if (!Root->IsKind(fsvkDesignatorNode)) return Root;
+  auto* node = static_cast<TfsDesignatorNode*>(Root);
+  if (node->Designator()) return Root;
+  TfsCustomVariable* v = node->Target();
+  return typeid(*v) != typeid(TfsOperandNode) && ReadsFromSlot(v) ? v : Root;
+}
+
 }  // namespace
 
 void TfsDesignatorSteps::Grow() {
@@ -90,8 +108,10 @@ void TfsDesignator::Finish() {
   FKind = dkGeneral;
   FHeldElement = false;
   FSingleCall = false;
+  FVarCall = false;
   FSingleProc = nullptr;
   FSingleArgs = nullptr;
+  FVarTargets = nullptr;
   FSingleArgCount = 0;
   FLinked = nullptr;
   FIndex = nullptr;
@@ -113,11 +133,22 @@ void TfsDesignator::Finish() {
     }
     item->PlainCall = item->RefProc && plainParams && !item->HasVarParams && !ref->Macro() &&
                       item->ArgCount() <= kMaxPlainArgs;
+    item->VarCall = item->RefProc && plainParams && item->HasVarParams && !ref->Macro() &&
+                    item->ArgCount() <= kMaxPlainArgs;
     item->ArgRoots.reset();
+    item->VarTargets.reset();
     item->PlainArgCount = ref ? std::min(ref->ParamCount(), item->ArgCount()) : 0;
-    if (item->PlainCall) {
+    item->SlotArgs = false;
+    if (item->PlainCall || item->VarCall) {
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
-      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = PlainArgRoot(item->Arg(k)->Root());
+    }
+    if (item->PlainCall)
+      item->SlotArgs = std::all_of(item->ArgRoots.get(), item->ArgRoots.get() + item->PlainArgCount, ReadsFromSlot);
+    if (item->VarCall) {
+      item->VarTargets = std::make_unique<TfsCustomVariable*[]>(std::max(item->PlainArgCount, 1));
+      for (int k = 0; k < item->PlainArgCount; ++k)
+        item->VarTargets[k] = ref->Params(k)->VarParam() ? item->Arg(k) : nullptr;
     }
   }
   TfsDesignatorItem* last = LastItem();
@@ -164,10 +195,12 @@ void TfsDesignator::Finish() {
       for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
     }
   }
-  if (FSingleCall) {
+  FVarCall = Count() == 1 && FSteps[0]->VarCall;
+  if (FSingleCall || FVarCall) {
     FSingleProc = FSteps[0]->RefProc;
     FSingleArgs = FSteps[0]->ArgRoots.get();
     FSingleArgCount = FSteps[0]->PlainArgCount;
+    FVarTargets = FSteps[0]->VarTargets.get();
   }
   TfsCustomVariable* first = FSteps[0]->Ref();
   const unsigned kinds = first ? first->VariableKinds() : 0;
@@ -210,6 +243,8 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FHelper = Other->FHelper;
   FIndexItem = Other->FIndexItem;
   FSingleCall = Other->FSingleCall;
+  FVarCall = Other->FVarCall;
+  FVarTargets = Other->FVarTargets;
   FTextIndex = Other->FTextIndex;
   FVarIndex = Other->FVarIndex;
   FHeldElement = Other->FHeldElement;
@@ -484,9 +519,12 @@ Variant TfsDesignator::FetchValueGeneral() {
 }
 
 bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
-  // A recursive call goes straight on into its frame: no stack of this call's own.
-  if (FSingleCall && FSingleProc->Executing())
-    return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+  // A recursive call goes straight on into its frame: no stack of this call's own; any other
+  // call of a script function straight to its call.
+  if (FSingleCall) {
+    if (FSingleProc->Executing()) return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+    return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
+  }
   return EvaluateIntGeneral(I, V);
 }
 
@@ -519,6 +557,9 @@ void TfsDesignator::PerformCall() {
   // recursing through its statements keeps no stack here and nests as deep as a function
   // called in an expression.
   if (FSingleCall && FSingleProc->Executing()) return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount);
+  // With var parameters too: their values are written back from the frame.
+  if (FVarCall && FSingleProc->Executing())
+    return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount, FVarTargets);
   PerformCallGeneral();
 }
 
@@ -925,6 +966,12 @@ private:
   alignas(Variant) unsigned char FRoom[kMaxPlainArgs][sizeof(Variant)];
 };
 
+// A plain parameter takes what a slot holds, as StoreInt or StoreValue would store it.
+inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
+  if (Held.IntHeld) Param->TfsParamItem::StoreInt(Held.Int);
+  else Param->StoreCopied(Held.Value);
+}
+
 bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
   const int count = Item->PlainArgCount;
   if (Proc->Executing()) {
@@ -935,13 +982,20 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
   }
   // The call runs in the locals' own slots. Every argument is evaluated before any is stored:
   // an argument may call the procedure, which then runs there too and is over before this
-  // call stores anything.
-  TPlainArgs args;
-  Variant v;
-  for (int k = 0; k < count; ++k)
-    if (!Item->Arg(k)->Root()->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
-  Proc->SetResultWanted(WantResult);
-  args.StoreInto(Proc, count);
+  // call stores anything. Arguments read from slots do nothing else: each is shared from its
+  // slot into its parameter's, none held between.
+  TfsCustomVariable* const* roots = Item->ArgRoots.get();
+  if (Item->SlotArgs) {
+    for (int k = 0; k < count; ++k) StoreFromSlot(Proc->Params(k), roots[k]->Slot());
+    Proc->SetResultWanted(WantResult);
+  } else {
+    TPlainArgs args;
+    Variant v;
+    for (int k = 0; k < count; ++k)
+      if (!roots[k]->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
+    Proc->SetResultWanted(WantResult);
+    args.StoreInto(Proc, count);
+  }
   if (Int) return Proc->CallInt(*Int, Value, false);
   Value = Proc->CallValue(false);
   return false;

@@ -49,6 +49,12 @@ public:
   // A script procedure with plain parameters, no var ones, at most a few arguments: called
   // without building Variants for plain Integers.
   bool PlainCall = false;
+  // A script procedure with plain parameters, some of them var ones, no macro, at most a few
+  // arguments: a recursive call of it as a statement goes into its frame as a plain call does.
+  bool VarCall = false;
+  // A plain call whose arguments are all read from slots (variables, parameters, constants):
+  // reading them does nothing else, so each goes from its slot into its parameter's at once.
+  bool SlotArgs = false;
   // An index step into an array (its helper takes the indexes): how many indexes the source
   // wrote, before the defaults of those left out were added; 0 for any other step.
   Byte GivenIndexes = 0;
@@ -58,8 +64,12 @@ public:
   TfsDesignator* RefDesignator = nullptr;
   TfsProcVariable* RefProc = nullptr;
   TfsCustomHelper* RefHelper = nullptr;
-  // A plain call's argument expressions' roots, in order.
+  // A plain call's argument expressions' roots, in order; for a lone variable or parameter
+  // that keeps its value in its slot, the variable itself.
   std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
+  // A VarCall's argument expressions of its var parameters, nullptr for the others: what the
+  // parameters' values are written back through.
+  std::unique_ptr<TfsCustomVariable*[]> VarTargets;
   // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
   std::unique_ptr<TfsCallSiteData> HostData;
 
@@ -199,9 +209,12 @@ protected:
   // object, its class (FLateClass).
   bool FLateBuilt = false;
   TVarType FLateType = varEmpty;
+  // One step, a VarCall: its procedure and argument roots in FSingleProc and FSingleArgs too.
+  bool FVarCall = false;
   int FSingleArgCount = 0;
   TfsProcVariable* FSingleProc = nullptr;
   TfsCustomVariable* const* FSingleArgs = nullptr;
+  TfsCustomVariable* const* FVarTargets = nullptr;
   // A call of a global function with a direct way in (TfsDirectCall): its helper.
   TfsMethodHelper* FDirect = nullptr;
   // Kind 2, kind 3 with one index, and a held element (FHeldElement): the second item's first

@@ -89,7 +89,7 @@ void TfsProcVariable::Deactivate(TfsSlot* Previous) {
   PointLocals(Previous);
 }
 
-void TfsProcVariable::ResetLocals() {
+[[gnu::always_inline]] inline void TfsProcVariable::ResetLocals() {
   LocalItems();
   TfsCustomVariable* const* items = FLocalItems.data();
   for (int i = 0; i < FVariableCount; ++i) static_cast<TfsVariable*>(items[i])->Reset();
@@ -181,6 +181,7 @@ void TfsProcVariable::FindChain() {
 }
 
 void TfsProcVariable::Run(bool Framed) { RunHere(Framed); }
+void TfsProcVariable::RunOwn() { RunHere(false); }
 
 namespace {
 
@@ -223,6 +224,22 @@ public:
     FActive = true;
   }
   [[gnu::always_inline]] void Run() { FProc->RunHere(true); }
+  // After Run: the value of each parameter k that To[k] names written through To[k] (a var
+  // parameter's argument), the locals pointing back at the calling call first, so that an
+  // argument naming one of its locals writes there. The frame stays taken meanwhile: a call
+  // that a write makes takes the next one.
+  void WriteBack(TfsCustomVariable* const* To, int Count) {
+    TfsProcVariable* const proc = FProc;
+    proc->FActiveFrame = FPrevious;
+    proc->PointLocals(FPrevious);
+    FActive = false;
+    const TfsSlot* const params = FFrame + proc->FVariableCount;
+    for (int k = 0; k < Count; ++k)
+      if (TfsCustomVariable* to = To[k]) {
+        const TfsSlot& held = params[k];
+        to->StoreValue(held.IntHeld ? Variant(held.Int) : held.Value);
+      }
+  }
   // The locals point back at the call that goes on, however this one ended, and the frame
   // lets go of what it held.
   [[gnu::always_inline]] ~TFramedCall() {
@@ -259,7 +276,8 @@ bool TfsProcVariable::CallFramed(TfsCustomVariable* const* Args, int Count, bool
   TFramedCall call(this);
   call.Enter(Args, Count, WantResult);
   call.Run();
-  if (FIsFunction) return FLinked->FetchInt(I, V);
+  // The frame lets go of its values next: the result is handed over, not shared.
+  if (FIsFunction) return FLinked->TakeSlot(I, V);
   V = fsNullValue;
   return false;
 }
@@ -275,6 +293,13 @@ void TfsProcVariable::CallFramedStatement(TfsCustomVariable* const* Args, int Co
   TFramedCall call(this);
   call.Enter(Args, Count, false);
   call.Run();
+}
+
+void TfsProcVariable::CallFramedStatement(TfsCustomVariable* const* Args, int Count, TfsCustomVariable* const* WriteTo) {
+  TFramedCall call(this);
+  call.Enter(Args, Count, false);
+  call.Run();
+  call.WriteBack(WriteTo, Count);
 }
 
 // A call from outside any run is a run of its own (fs_iwatch.h), and finds the stack's floor

@@ -36,15 +36,21 @@ public:
   // FetchInt and FetchValue for a caller that holds the call's TfsProcFrame and has stored the
   // arguments: the call without a virtual one. Framed: the call has a frame of its own, its
   // variables set up already.
+  // The value is read where the Result variable keeps it: a variable made here, whose value
+  // is what its slot holds.
   bool CallInt(Integer& I, Variant& V, bool Framed) {
-    Run(Framed);
-    if (FIsFunction) return FLinked->FetchInt(I, V);
+    if (Framed) Run(true);
+    else RunOwn();
+    if (FIsFunction) return FLinked->ReadSlot(I, V);
     V = fsNullValue;
     return false;
   }
   Variant CallValue(bool Framed) {
-    Run(Framed);
-    return FIsFunction ? FLinked->FetchValue() : fsNullValue;
+    if (Framed) Run(true);
+    else RunOwn();
+    if (!FIsFunction) return fsNullValue;
+    const TfsSlot& s = FLinked->Slot();
+    return s.IntHeld ? Variant(s.Int) : s.Value;
   }
 
   bool IsFunction() const { return FIsFunction; }
@@ -79,6 +85,10 @@ public:
   Integer CallFramedAsInteger(TfsCustomVariable* const* Args, int Count, bool WantResult);
   // The same for a call made as a statement: no value wanted, none read.
   void CallFramedStatement(TfsCustomVariable* const* Args, int Count);
+  // The same with var parameters: once the body ran, the value of each parameter k with a
+  // WriteTo[k] (its argument) is stored into it, the frame still taken, the calling call's
+  // locals in place again. A recursion through it keeps no list of values per level.
+  void CallFramedStatement(TfsCustomVariable* const* Args, int Count, TfsCustomVariable* const* WriteTo);
   // A frame for a call about to start while another runs: waiting slots, the VariableCount
   // variables first, then one per parameter in parameter order. GiveFrame hands it back, the
   // last taken first, however the call ended.
@@ -108,6 +118,8 @@ private:
   void PointLocals(TfsSlot* Frame);
   // One call: the body performed, the variables reset first unless Framed.
   void Run(bool Framed);
+  // Run(false): the call in the items' own slots, the way most calls go, on its own path.
+  void RunOwn();
   void RunHere(bool Framed);
   void RunOutermost(TfsScript* Top, bool Framed);
   void RunBody(TfsScript* Top, bool Framed);

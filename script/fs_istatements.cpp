@@ -49,7 +49,11 @@ void TfsAssignmentStmt::Prepare() {
   FTextTarget = typeid(*FTarget) == typeid(TfsStringVariable);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
-  FIntegerSource = op && op->Arithmetic && op->IntegerPath;
+  const std::type_info& source = typeid(*FSource);
+  FSourceRead = op && op->Arithmetic && op->IntegerPath ? srInteger
+                : source == typeid(TfsVariable) || source == typeid(TfsParamItem) || source == typeid(TfsStringVariable)
+                    ? srSlot
+                    : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
@@ -85,9 +89,22 @@ void TfsAssignmentStmt::Perform() {
 
 void TfsAssignmentStmt::PerformEvaluated() {
   Integer i;
-  if (FIntegerSource) {
+  if (FSourceRead == srInteger) {
     i = FSource->FetchAsInteger();
   } else {
+    if (FSourceRead == srSlot) {
+      // Read where it lies and shared by a target that keeps it in its slot: no value of the
+      // statement's own between them.
+      const Variant& held = FSource->Slot().Value;
+      if (FSlotTarget) {
+        FTarget->StoreCopied(held);
+        return;
+      }
+      if (FTextTarget && held.VType() == varString) {
+        FTarget->Slot().Value = held;
+        return;
+      }
+    }
     Variant v;
     if (!FSource->FetchInt(i, v)) {
       // The value is the statement's own: handed over to a target that keeps it in its slot.

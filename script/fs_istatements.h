@@ -71,9 +71,12 @@ protected:
   bool FTextTarget = false;
   // The source is a constant: reading it changes nothing.
   bool FConstantSource = false;
-  // The source is an arithmetic operator on the 32-bit path: its value is a plain Integer,
-  // read without a Variant.
-  bool FIntegerSource = false;
+  // How the source is read when its slot holds no plain Integer: evaluated into a Variant; an
+  // arithmetic operator on the 32-bit path, its value a plain Integer read without a Variant;
+  // a script variable or parameter whose value is what its slot holds, a text or any other
+  // value going from slot to slot, shared. One byte, so the general way asks one question.
+  enum TSourceRead : Byte { srEvaluated, srInteger, srSlot };
+  TSourceRead FSourceRead = srEvaluated;
   // The source is a float division (`i / 2`): the compound forms compute it from its operands'
   // slots while they hold plain numbers.
   TfsOperatorNode* FQuotient = nullptr;

@@ -206,6 +206,28 @@ public:
     const TfsSlot& s = *FSlot;
     return s.IntHeld ? s.Int : EvaluateAsInteger();
   }
+  // FetchInt of an item whose value is what its slot holds (a variable, a parameter): read
+  // there, without asking FetchValue for a copy to copy again.
+  bool ReadSlot(Integer& I, Variant& V) const {
+    const TfsSlot& s = *FSlot;
+    if (s.IntHeld) {
+      I = s.Int;
+      return true;
+    }
+    V = s.Value;
+    return false;
+  }
+  // The same handing the value over: the slot is left Null (a call's frame about to be let go).
+  bool TakeSlot(Integer& I, Variant& V) {
+    TfsSlot& s = *FSlot;
+    if (s.IntHeld) {
+      I = s.Int;
+      return true;
+    }
+    V = std::move(s.Value);
+    s.Value.AssignNull();
+    return false;
+  }
   // The value itself where it is a text that a store may replace by a longer one in place:
   // the slot of a writable variable or parameter holding a string. nullptr for items that
   // fetch or store in their own ways, read-only ones, and any other value.
@@ -244,6 +266,18 @@ public:
       return;
     }
     FSlot->Value = std::move(AValue);
+    FSlot->IntHeld = false;
+  }
+  // The same for a value the caller keeps (a variable's value assigned to another): shared,
+  // as StoreValue shares it, without the virtual call.
+  void StoreCopied(const Variant& AValue) {
+    if (FReadOnly) return;
+    const TVarType t = AValue.VType();
+    if (t == varInteger || (FTypeCode == tcEnum && (t & varArray))) {
+      TfsCustomVariable::StoreValue(AValue);
+      return;
+    }
+    FSlot->Value = AValue;
     FSlot->IntHeld = false;
   }
   // Sets the stored value to a plain Integer, ReadOnly or not (loop counters).
@@ -318,6 +352,7 @@ protected:
   virtual bool EvaluateInt(Integer& I, Variant& V);
   // FetchAsInteger for a value not held in the slot.
   virtual Integer EvaluateAsInteger();
+
   // Moves a plain Integer held in the slot's Int into its Value.
   void Unpack() const {
     TfsSlot& s = *FSlot;
@@ -380,11 +415,17 @@ public:
   const Variant& InitialValue() const { return FInitialValue; }
   // Sets the value and remembers it as the initial one.
   void SetInitialValue(const Variant& Value);
-  // Back to the initial value (Null unless set; an empty text for a string variable).
+  // Back to the initial value (Null unless set; an empty text for a string variable). Every
+  // call of a procedure resets its variables: inline, what SetRawValue does with a value that
+  // is no plain Integer.
   void Reset() {
     if (FInitialInt) SetRawInt(FInitialIntValue);
     else if (FInitialNull) SetRawNull();
-    else SetRawValue(FInitialValue);
+    else {
+      TfsSlot& s = *FSlot;
+      s.Value = FInitialValue;
+      s.IntHeld = false;
+    }
   }
   // The initial value into a waiting slot (Null, TfsSlot::Release), ready for a call.
   void InitSlot(TfsSlot& S) const {
@@ -397,6 +438,8 @@ public:
   }
 
 protected:
+  bool EvaluateInt(Integer& I, Variant& V) override { return ReadSlot(I, V); }
+
   // A string variable's initial value is a text too.
   bool FKeepsText = false;
   Variant FInitialValue = Null();
@@ -449,6 +492,9 @@ public:
   bool Optional() const { return FOptional; }
   void SetOptional(bool Value) { FOptional = Value; }
   bool VarParam() const { return FVarParam; }
+
+protected:
+  bool EvaluateInt(Integer& I, Variant& V) override { return ReadSlot(I, V); }
 
 private:
   Variant FDefaultValue = Null();

@@ -508,3 +508,13 @@ TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryShape) {
     EXPECT_EQ(RunDeepIn(c.Language, runaway), "raised: Stack overflow") << c.Shape << " in " << c.Language;
   }
 }
+// A procedure with var parameters recursing as a statement keeps as small a frame per level as
+// one without: 25,000 levels (1 + ... + 25000 = 312512500) on the stack that holds the others,
+// where a list of argument values per level ran out near 14,000.
+TEST(ScriptDeepStructures, VarParameterRecursionTwentyFiveThousandDeep) {
+  for (const TShapeCase& c : kShapeCases) {
+    if (String(c.Shape) != "var parameter") continue;
+    EXPECT_EQ(RunDeepIn(c.Language, StringReplace(c.Source, "%N%", "25000", {rfReplaceAll})), "312512500")
+        << c.Language;
+  }
+}
