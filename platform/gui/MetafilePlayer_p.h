@@ -53,6 +53,8 @@ public:
   void Render(QPainter& Painter, const QRectF& Target) const override;
   // The drawing's texts stretched into Target, once it has played; none before.
   std::vector<TKeptText> Texts(const QRectF& Target) const override;
+  // The played drawing, which the players of the same bytes share; null before it played.
+  const void* SharedKey() const override { return FSettled && FRenderer ? FPlayed.get() : nullptr; }
 
   // Forgets what played (tests that change the player).
   static void ForgetPlayed();
