@@ -16,20 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
 
-String Shell(const String& Command) {
-  String out;
-  if (std::FILE* f = ::popen(Command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    EXPECT_EQ(::pclose(f), 0) << Command << "\n" << out;
-  }
-  return out;
-}
+using printtest::Shell;
 
 // Three pages: Alpha and Beta on the first, Alpha on the second, Gamma and a text on the third.
 // The file holds one form (Alpha's), no image, and each text as often as it is shown.

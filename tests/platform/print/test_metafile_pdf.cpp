@@ -32,15 +32,7 @@ namespace {
 
 using MetafilePdf = printtest::PrinterFixture;
 
-String Shell(const String& Command) {
-  String out;
-  if (std::FILE* f = ::popen(Command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    EXPECT_EQ(::pclose(f), 0) << Command << "\n" << out;
-  }
-  return out;
-}
+using printtest::Shell;
 
 // What qpdf finds in a PDF with its objects laid open: its forms and its images.
 struct TPdfObjects {
@@ -124,6 +116,39 @@ TRect SharedBox(int I) {
   return {x, y, x + 1000 + 10 * I, y + 500};
 }
 
+// Page Page (from 1) of File against the same page drawn by hand, picture I (the metafile
+// Bytes[I]) rendered on its own into SharedBox(I) of a PDF writer of the printer's resolution
+// and sheet: the pages match pixel for pixel but for the edges' shading.
+void ExpectDrawnAsAlone(const fs::path& File, int Page, const std::vector<String>& Bytes) {
+  const fs::path alone = File.string() + ".alone.pdf", printedPng = File.string() + ".page", alonePng = File.string() + ".alone";
+  {
+    QPdfWriter writer(QString::fromStdString(alone.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+      TMetafilePlayer player(TBytes(Bytes[i].begin(), Bytes[i].end()), true);
+      const TRect r = SharedBox(int(i));
+      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
+    }
+  }
+  const String page = std::to_string(Page);
+  Shell("pdftoppm -r 100 -f " + page + " -l " + page + " -png -singlefile '" + File.string() + "' '" + printedPng.string() + "'");
+  Shell("pdftoppm -r 100 -png -singlefile '" + alone.string() + "' '" + alonePng.string() + "'");
+  const QImage printed((printedPng.string() + ".png").c_str()), own((alonePng.string() + ".png").c_str());
+  ASSERT_FALSE(printed.isNull());
+  ASSERT_EQ(printed.size(), own.size());
+  int differing = 0, ink = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) {
+      const QRgb a = printed.pixel(x, y), b = own.pixel(x, y);
+      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+      ink += (b & 0xFFFFFF) != 0xFFFFFF;
+    }
+  EXPECT_GT(ink, int(Bytes.size()) * 100 * 50 / 2);  // the pictures are there to compare
+  EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
+}
+
 // 200 pictures of one metafile, 20 a page, printed to PDF, are one drawing in the file: the
 // file holds one form (qpdf lists its objects), no image, and 200 times the picture's text; it
 // is larger than the file of one picture by little more than the pages and references; and a
@@ -170,34 +195,7 @@ TEST_F(MetafilePdf, PicturesOfOneMetafileAreWrittenOnce) {
     const auto extra = std::intmax_t(fs::file_size(many)) - std::intmax_t(fs::file_size(one));
     EXPECT_LT(extra, 10 * copies * 2000 + 200 * copies * 150) << "one drawing: " << drawing << " bytes";
   }
-  // The same page drawn by hand, each picture rendered on its own onto a PDF writer of the
-  // printer's resolution and sheet: the pages match pixel for pixel but for the edges' shading.
-  const fs::path alone = dir / "alone.pdf";
-  {
-    QPdfWriter writer(QString::fromStdString(alone.string()));
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter(&writer);
-    TMetafilePlayer player(TBytes(bytes.begin(), bytes.end()), true);
-    for (int i = 0; i < 20; ++i) {
-      const TRect r = SharedBox(i);
-      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
-    }
-  }
-  Shell("pdftoppm -r 100 -f 3 -l 3 -png -singlefile '" + (dir / "many1.pdf").string() + "' '" + (dir / "many1").string() + "'");
-  Shell("pdftoppm -r 100 -png -singlefile '" + alone.string() + "' '" + (dir / "alone").string() + "'");
-  const QImage shared((dir / "many1.png").string().c_str()), own((dir / "alone.png").string().c_str());
-  ASSERT_FALSE(shared.isNull());
-  ASSERT_EQ(shared.size(), own.size());
-  int differing = 0, ink = 0;
-  for (int y = 0; y < own.height(); ++y)
-    for (int x = 0; x < own.width(); ++x) {
-      const QRgb a = shared.pixel(x, y), b = own.pixel(x, y);
-      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
-      ink += (b & 0xFFFFFF) != 0xFFFFFF;
-    }
-  EXPECT_GT(ink, 20 * 100 * 50 / 2);  // the pictures are there to compare
-  EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
+  ExpectDrawnAsAlone(dir / "many1.pdf", 3, std::vector<String>(20, bytes));
   fs::remove_all(dir);
 }
 
@@ -233,33 +231,8 @@ TEST_F(MetafilePdf, APictureDrawnOnceGoesStraightOntoItsPageAndOneDrawnAgainIsSh
     EXPECT_EQ(Count(text, "Beta 乙"), 2 * copies);
     EXPECT_EQ(Count(text, "Gamma 丙"), copies);
   }
-  const fs::path alone = dir / "alone.pdf";
-  {
-    QPdfWriter writer(QString::fromStdString(alone.string()));
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter(&writer);
-    for (int i = 0; i < 2; ++i) {
-      const String bytes = metafile_samples::EmfWithText(pages[1][std::size_t(i)]);
-      TMetafilePlayer player(TBytes(bytes.begin(), bytes.end()), true);
-      const TRect r = SharedBox(i);
-      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
-    }
-  }
-  Shell("pdftoppm -r 100 -f 2 -l 2 -png -singlefile '" + (dir / "pages1.pdf").string() + "' '" + (dir / "printed").string() + "'");
-  Shell("pdftoppm -r 100 -png -singlefile '" + alone.string() + "' '" + (dir / "alone").string() + "'");
-  const QImage printed((dir / "printed.png").string().c_str()), own((dir / "alone.png").string().c_str());
-  ASSERT_FALSE(printed.isNull());
-  ASSERT_EQ(printed.size(), own.size());
-  int differing = 0, ink = 0;
-  for (int y = 0; y < own.height(); ++y)
-    for (int x = 0; x < own.width(); ++x) {
-      const QRgb a = printed.pixel(x, y), b = own.pixel(x, y);
-      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
-      ink += (b & 0xFFFFFF) != 0xFFFFFF;
-    }
-  EXPECT_GT(ink, 2 * 100 * 50 / 2);  // the pictures are there to compare
-  EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
+  ExpectDrawnAsAlone(dir / "pages1.pdf", 2,
+                     {metafile_samples::EmfWithText(pages[1][0]), metafile_samples::EmfWithText(pages[1][1])});
   fs::remove_all(dir);
 }
 
