@@ -32,6 +32,9 @@ public:
   // Its texts, in the order they are drawn, where they are when it is stretched into Target
   // (so a page's texts can be searched).
   virtual std::vector<TKeptText> Texts(const QRectF& Target) const = 0;
+  // What a sharer knows its drawing by (TDrawingSharer::Draw's Key): the same for every
+  // drawing of the same bytes; null when it draws nothing.
+  virtual const void* SharedKey() const = 0;
 };
 
 // A paint engine that keeps drawings whole.
@@ -53,7 +56,8 @@ public:
   // Draws the drawing Key stands for stretched into Target, in the painter's coordinates and
   // within its clip. The first draw of a key renders the drawing once, through Render, into a
   // rectangle of a painter of the sharer's own (of the proportions of Size); Key is kept as
-  // long as the sharer, so it names the same drawing throughout.
+  // long as the sharer, so it names the same drawing throughout. A drawing the sharer was told
+  // to draw straight (a device that knows it is drawn once) is rendered where it is drawn.
   virtual void Draw(QPainter& Painter, const QRectF& Target, const std::shared_ptr<const void>& Key, const QSizeF& Size,
                     const std::function<void(QPainter&, const QRectF&)>& Render) = 0;
 

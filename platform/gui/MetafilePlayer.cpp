@@ -31,6 +31,12 @@ struct TMetafilePlay {
   std::mutex Mutex;
   std::condition_variable Over;
   std::shared_ptr<const TMetafileSvg> Played;  // null while playing
+  // The drawing as parsed on one thread, while a player holds it: the players of the same
+  // bytes on that thread (a picture, its prepared copies, its pages' copies) parse it once. A
+  // renderer is used on the thread that made it only.
+  std::weak_ptr<QSvgRenderer> Renderer;
+  std::weak_ptr<const std::vector<TSvgText>> Texts;
+  std::thread::id ParsedOn;
 };
 
 namespace {
@@ -255,13 +261,28 @@ QSize TMetafilePlayer::NaturalSize() {
 }
 
 void TMetafilePlayer::Parse() {
-  FRenderer = std::make_unique<QSvgRenderer>(FSvg);
-  if (!FRenderer->isValid()) {
-    FRenderer.reset();
-    return;
+  const std::thread::id thread = std::this_thread::get_id();
+  {
+    std::lock_guard lock(FPlay->Mutex);
+    if (FPlay->ParsedOn == thread) {
+      FRenderer = FPlay->Renderer.lock();
+      FTexts = FPlay->Texts.lock();
+    }
+  }
+  if (!FRenderer || !FTexts) {
+    FRenderer = std::make_shared<QSvgRenderer>(FSvg);
+    if (!FRenderer->isValid()) {
+      FRenderer.reset();
+      FTexts.reset();
+      return;
+    }
+    FTexts = std::make_shared<const std::vector<TSvgText>>(SvgTexts(FSvg));
+    std::lock_guard lock(FPlay->Mutex);
+    FPlay->Renderer = FRenderer;
+    FPlay->Texts = FTexts;
+    FPlay->ParsedOn = thread;
   }
   if (FNatural.isEmpty()) FNatural = FRenderer->defaultSize();
-  FTexts = SvgTexts(FSvg);
 }
 
 const QImage& TMetafilePlayer::Image(QSize Size) {
@@ -300,7 +321,7 @@ void TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) const {
   auto draw = [this, pdf](QPainter& On, const QRectF& Into) {
     On.setRenderHint(QPainter::Antialiasing);
     FRenderer->render(&On, Into);
-    if (pdf) DrawSvgTextLayer(On, FTexts, FRenderer->viewBoxF(), Into);
+    if (pdf) DrawSvgTextLayer(On, *FTexts, FRenderer->viewBoxF(), Into);
   };
   if (TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr)
     sharer->Draw(Painter, Target, FPlayed, FRenderer->viewBoxF().size(), draw);
@@ -312,7 +333,8 @@ void TMetafilePlayer::Render(QPainter& Painter, const QRectF& Target) const {
 std::vector<TKeptText> TMetafilePlayer::Texts(const QRectF& Target) const {
   std::vector<TKeptText> out;
   if (!FSettled || !FRenderer) return out;
-  const std::vector<QRectF> bounds = SvgTextBounds(FTexts, FRenderer->viewBoxF(), Target);
-  for (std::size_t i = 0; i < bounds.size(); ++i) out.push_back({FTexts[i].Text, FTexts[i].Family, bounds[i]});
+  const std::vector<TSvgText>& texts = *FTexts;
+  const std::vector<QRectF> bounds = SvgTextBounds(texts, FRenderer->viewBoxF(), Target);
+  for (std::size_t i = 0; i < bounds.size(); ++i) out.push_back({texts[i].Text, texts[i].Family, bounds[i]});
   return out;
 }

@@ -6,7 +6,7 @@
 // the program's window answering meanwhile (TPictureWaitLimit bounds the wait of the
 // pictures drawn together). What played is kept for the process (by the bytes), so the same
 // metafile is played once however many pictures hold it. The toolkit's SVG renderer parses
-// the result; the picture is rendered from it at the size each draw asks for (the last size
+// the result (once for the players of the same bytes on a thread); the picture is rendered from it at the size each draw asks for (the last size
 // is kept), or drawn as the painter's own vectors on a printer, a PDF or a recorded page (with
 // its texts as text beneath their outlines on a printer or a PDF). A file whose records cannot
 // be played keeps the reason.
@@ -53,6 +53,8 @@ public:
   void Render(QPainter& Painter, const QRectF& Target) const override;
   // The drawing's texts stretched into Target, once it has played; none before.
   std::vector<TKeptText> Texts(const QRectF& Target) const override;
+  // The played drawing, which the players of the same bytes share; null before it played.
+  const void* SharedKey() const override { return FSettled && FRenderer ? FPlayed.get() : nullptr; }
 
   // Forgets what played (tests that change the player).
   static void ForgetPlayed();
@@ -69,8 +71,9 @@ private:
   String FError;
   QByteArray FSvg;  // over FPlayed's text
   QSize FNatural;
-  std::unique_ptr<QSvgRenderer> FRenderer;
-  std::vector<TSvgText> FTexts;  // for the text layer on printers and PDF
+  // The parsed drawing, shared with the players of the same bytes on this thread.
+  std::shared_ptr<QSvgRenderer> FRenderer;
+  std::shared_ptr<const std::vector<TSvgText>> FTexts;  // for the text layer on printers and PDF
   QImage FImage;  // the last size drawn
 };
 

@@ -1,3 +1,5 @@
+// The library's pointers are the standard shared pointers here.
+#define POINTERHOLDER_TRANSITION 4
 #include "print/PdfDrawings_p.h"
 
 #include <QtGui/QPageLayout>
@@ -5,6 +7,7 @@
 #include <QtGui/QPdfWriter>
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -50,6 +54,31 @@ QPDFObjectHandle FormOf(QPDFPageObjectHelper& Page) {
   return contents[0];
 }
 
+// The finished document's bytes handed on as they are written, gathered into blocks (the
+// writer writes a token at a time).
+class TWritePipeline : public Pipeline {
+public:
+  explicit TWritePipeline(const std::function<void(const char*, std::size_t)>& Write)
+      : Pipeline("document", nullptr), FWrite(Write) {
+    FBlock.reserve(kBlock);
+  }
+  void write(unsigned char const* Data, std::size_t Length) override {
+    if (FBlock.size() + Length > kBlock) Flush();
+    if (Length >= kBlock) FWrite(reinterpret_cast<const char*>(Data), Length);
+    else FBlock.append(reinterpret_cast<const char*>(Data), Length);
+  }
+  void finish() override { Flush(); }
+
+private:
+  static constexpr std::size_t kBlock = 256 * 1024;
+  void Flush() {
+    if (!FBlock.empty()) FWrite(FBlock.data(), FBlock.size());
+    FBlock.clear();
+  }
+  const std::function<void(const char*, std::size_t)>& FWrite;
+  std::string FBlock;
+};
+
 }  // namespace
 
 TPdfDrawings::TPdfDrawings() = default;
@@ -81,6 +110,10 @@ long long TPdfDrawings::MarkerId(int Width, int Height, const unsigned char* Bit
 
 void TPdfDrawings::Draw(QPainter& Painter, const QRectF& Target, const std::shared_ptr<const void>& Key,
                         const QSizeF& Size, const std::function<void(QPainter&, const QRectF&)>& Render) {
+  if (FStraight.count(Key.get())) {
+    Render(Painter, Target);
+    return;
+  }
   auto it = FIds.find(Key.get());
   if (it == FIds.end()) {
     // Its page has the drawing's proportions (a point at least each way).
@@ -110,8 +143,15 @@ void TPdfDrawings::Draw(QPainter& Painter, const QRectF& Target, const std::shar
   Painter.drawImage(Target, FKept[it->second].Marker);
 }
 
-QByteArray TPdfDrawings::Finish(const QByteArray& Pdf) {
-  if (FKept.empty()) return Pdf;
+void TPdfDrawings::DrawStraight(const void* Key) {
+  if (!Shares(Key)) FStraight.insert(Key);
+}
+
+void TPdfDrawings::Finish(const QByteArray& Pdf, const std::function<void(const char*, std::size_t)>& Write) {
+  if (FKept.empty()) {
+    Write(Pdf.constData(), std::size_t(Pdf.size()));
+    return;
+  }
   FPainter.end();
   FWriter.reset();
   const QByteArray pages = FPages.data();
@@ -169,11 +209,12 @@ QByteArray TPdfDrawings::Finish(const QByteArray& Pdf) {
   }
   // A drawing whose every draw fell outside its clip has no marker left: it is not written.
   QPDFWriter writer(doc);
-  writer.setOutputMemory();
+  // Written straight through, not gathered in memory first.
+  TWritePipeline out(Write);
+  writer.setOutputPipeline(&out);
   // The writer's streams go as they are, compressed once.
   writer.setDecodeLevel(qpdf_dl_none);
   writer.setDeterministicID(true);
   writer.write();
-  std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-  return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+  out.finish();  // the rest, should the writer not have finished its output
 }

@@ -12,8 +12,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QPdfWriter;
@@ -27,9 +29,15 @@ public:
 
   // How many distinct drawings were drawn.
   std::size_t Count() const { return FKept.size(); }
-  // The finished document Pdf with each marker made its drawing; Pdf as it is when nothing was
-  // drawn. Throws std::exception (the reason) when the document cannot be read or written.
-  QByteArray Finish(const QByteArray& Pdf);
+  // Whether the drawing Key stands for is written once for all its draws.
+  bool Shares(const void* Key) const { return FIds.count(Key) > 0; }
+  // The drawing Key stands for is drawn where it is drawn from now on, as it would be without
+  // a sharer (its device draws it once); not for a drawing shared already.
+  void DrawStraight(const void* Key);
+  // Writes the finished document through Write: Pdf with each marker made its drawing; Pdf as
+  // it is when nothing was shared. Throws std::exception (the reason) when the document cannot
+  // be read or written.
+  void Finish(const QByteArray& Pdf, const std::function<void(const char*, std::size_t)>& Write);
 
   // The marker image of drawing Id, and the Id a marker's size and 1-bit rows (from the top,
   // each padded to a whole byte, a set bit white) stand for; -1 when they are no marker.
@@ -43,6 +51,7 @@ private:
   };
   std::vector<TKept> FKept;
   std::map<const void*, std::size_t> FIds;
+  std::set<const void*> FStraight;
   QBuffer FPages;  // the drawings' own document, a page each
   std::unique_ptr<QPdfWriter> FWriter;
   QPainter FPainter;

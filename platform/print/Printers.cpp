@@ -20,6 +20,8 @@
 #include <QBuffer>
 #include <cassert>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -179,10 +181,16 @@ public:
   void AddSheet(const TMetafile& Page, const DEVMODE& Mode) override { AddCopies(Page, &Mode); }
 
   // A sheet drawn directly is the same page a recorded one becomes; it keeps the document
-  // from holding every text and line twice, and from drawing them twice.
-  TDevicePage* DirectSheet(const DEVMODE& Mode) override { return CopiesOf(Mode) > 1 ? nullptr : NextPage(&Mode); }
+  // from holding every text and line twice, and from drawing them twice. Once the job has
+  // drawn a drawing kept whole (a metafile picture), its sheets are recorded: a drawing drawn
+  // once in the job then goes onto its page as it is, not through a shared copy.
+  TDevicePage* DirectSheet(const DEVMODE& Mode) override {
+    if (CopiesOf(Mode) > 1 || !FHeld.empty() || FDrawings->Count() > 0) return nullptr;
+    return NextPage(&Mode);
+  }
 
   void EndJob() override {
+    DrawHeld(true);
     for (int copy = 2; copy <= FSetCopies; ++copy)
       for (const TKeptSheet& s : FSet)
         if (s.Copies >= copy) ReplayMetafile(*s.Sheet, *NextPage(s.Mode ? &*s.Mode : nullptr), QTransform());
@@ -194,18 +202,15 @@ public:
     FPdf.close();
     std::unique_ptr<TBufferedFileStream> file = std::move(FFile);
     std::unique_ptr<TPdfDrawings> drawings = std::move(FDrawings);
-    QByteArray data = FPdf.buffer();
+    const QByteArray data = FPdf.buffer();
     FPdf.setData(QByteArray());
     try {
-      data = drawings->Finish(data);
-    } catch (const std::exception& e) {
-      throw EPrinter(Format(SCannotWritePdf, {file->FileName(), String(e.what())}));
-    }
-    try {
-      file->WriteBuffer(data.constData(), data.size());
+      drawings->Finish(data, [&file](const char* Bytes, std::size_t Count) { file->WriteBuffer(Bytes, Int64(Count)); });
       file->Commit();
     } catch (const EStreamError& e) {
       throw EPrinter(Format(SCannotWritePdf, {file->FileName(), FileErrorReason(e)}));
+    } catch (const std::exception& e) {
+      throw EPrinter(Format(SCannotWritePdf, {file->FileName(), String(e.what())}));
     }
   }
 
@@ -213,10 +218,12 @@ public:
 
 private:
   static constexpr int kDpi = 600;
+  // Sheets held at most, waiting to learn which of their drawings are drawn once in the job.
+  static constexpr std::size_t kMaxHeld = 64;
   struct TKeptSheet {
-    std::unique_ptr<TMetafile> Sheet;
+    std::shared_ptr<const TMetafile> Sheet;
     std::optional<DEVMODE> Mode;
-    int Copies;
+    int Copies;  // held: the times it is drawn in a row; of the set: the copies of it in all
   };
   int CopiesOf(const DEVMODE& Mode) const { return std::max<int>(1, Mode.dmCopies); }
 
@@ -230,20 +237,59 @@ private:
     return &FPainter;
   }
 
+  // A sheet with drawings kept whole is held, and so is every sheet after it while any is
+  // held (the pages keep their order), until the job ends or too many are held.
   void AddCopies(const TMetafile& Page, const DEVMODE* Mode) {
     const DEVMODE& m = Mode ? *Mode : FJobMode;
     const int copies = CopiesOf(m);
     const bool collated = m.dmCollate == DMCOLLATE_TRUE;
-    for (int i = 0; i < (collated ? 1 : copies); ++i) ReplayMetafile(Page, *NextPage(Mode), QTransform());
-    if (collated && copies > 1) {
-      auto kept = std::make_unique<TMetafile>();
+    const int inRow = collated ? 1 : copies;
+    bool drawings = false;
+    ForEachDrawing(Page, [&drawings](const void*) { drawings = true; });
+    const bool hold = drawings || !FHeld.empty();
+    std::shared_ptr<TMetafile> kept;
+    if (hold || (collated && copies > 1)) {
+      kept = std::make_shared<TMetafile>();
       kept->Assign(const_cast<TMetafile*>(&Page));
-      FSet.push_back({std::move(kept), Mode ? std::optional<DEVMODE>(*Mode) : std::nullopt, copies});
+    }
+    const std::optional<DEVMODE> mode = Mode ? std::optional<DEVMODE>(*Mode) : std::nullopt;
+    if (hold) FHeld.push_back({kept, mode, inRow});
+    else
+      for (int i = 0; i < inRow; ++i) ReplayMetafile(Page, *NextPage(Mode), QTransform());
+    if (collated && copies > 1) {
+      FSet.push_back({kept, mode, copies});
       FSetCopies = std::max(FSetCopies, copies);
     }
+    if (FHeld.size() >= kMaxHeld) DrawHeld(false);
+  }
+
+  // The drawings kept whole on Sheet, each by what the sharer knows it by.
+  static void ForEachDrawing(const TMetafile& Sheet, const std::function<void(const void*)>& Visit) {
+    for (const meta::TRecord& r : Sheet.Data().Records)
+      if (auto* d = std::get_if<meta::RDrawing>(&r)) Visit(d->Draw->Drawing->SharedKey());
+  }
+
+  // Draws the held sheets. At the job's end every draw of a drawing is known: one drawn once
+  // in all (held sheets, each as often as it is drawn in a row, and the further copies of the
+  // set) and not shared already goes onto its page as it is. Before the end a drawing may come
+  // again, so each is shared.
+  void DrawHeld(bool JobEnds) {
+    if (FHeld.empty()) return;
+    if (JobEnds) {
+      std::map<const void*, int> draws;
+      for (const TKeptSheet& h : FHeld) ForEachDrawing(*h.Sheet, [&](const void* Key) { draws[Key] += h.Copies; });
+      for (const TKeptSheet& s : FSet) ForEachDrawing(*s.Sheet, [&](const void* Key) { draws[Key] += s.Copies - 1; });
+      for (const auto& [key, times] : draws)
+        if (key && times == 1) FDrawings->DrawStraight(key);
+    }
+    std::vector<TKeptSheet> held = std::move(FHeld);
+    FHeld.clear();
+    for (const TKeptSheet& h : held)
+      for (int i = 0; i < h.Copies; ++i) ReplayMetafile(*h.Sheet, *NextPage(h.Mode ? &*h.Mode : nullptr), QTransform());
   }
 
   void Discard() {
+    FHeld.clear();
     FSet.clear();
     FSetCopies = 1;
     if (FPainter.isActive()) FPainter.end();
@@ -262,6 +308,7 @@ private:
   int FPages = 0;
   DEVMODE FJobMode;
   std::vector<TKeptSheet> FSet;  // the sheets of collated copies, for the copies after the first
+  std::vector<TKeptSheet> FHeld;  // sheets not drawn yet, in their order
   int FSetCopies = 1;
 };
 

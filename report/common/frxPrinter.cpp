@@ -290,10 +290,11 @@ void TfrxPrinter::StartJob() {
 }
 
 // A device that takes sheets as they are drawn (the PDF printer) gets each page drawn once,
-// straight onto it; any other gets the sheet recorded and handed over when it is finished.
+// straight onto it, but for a sheet with metafile pictures; any other gets the sheet recorded
+// and handed over when it is finished.
 void TfrxPrinter::StartSheet() {
   RecreateContext();
-  if (FJobDevice) FContext->BeginSheet(*FJobDevice, FMode);
+  if (FJobDevice && !SheetKeepsDrawings) FContext->BeginSheet(*FJobDevice, FMode);
   else FContext->BeginSheet();
   Canvas()->Refresh();
 }

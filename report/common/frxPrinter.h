@@ -98,6 +98,11 @@ public:
   TPrinterOrientation ActiveOrientation = poPortrait;
   bool JobRunning = false;
   String DocumentTitle;
+  // Set by whoever starts a sheet: it draws metafile pictures. A PDF writes such a picture once
+  // however often it is drawn; the sheet is recorded rather than drawn straight onto the PDF,
+  // so that by the job's end the PDF knows which pictures are drawn once and draws those as
+  // they are.
+  bool SheetKeepsDrawings = false;
 
 protected:
   // Appends (name, number) to a list.

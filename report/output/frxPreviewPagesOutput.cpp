@@ -12,6 +12,7 @@
 #include "gui/Application.h"
 #include "gui/GdiDC.h"
 #include "gui/Graphics.h"
+#include "gui/Pictures.h"
 #include "gui/Shell.h"
 #include "print/Metafile.h"
 #include "report/model/frxBands.h"
@@ -220,6 +221,15 @@ private:
     }
   }
 
+  // Whether the page shows a metafile picture (or one as its background).
+  static bool DrawsMetafiles(TfrxReportPage& Page) {
+    auto metafile = [](TPicture* p) { return p && dynamic_cast<TForeignMetafile*>(p->Graphic()); };
+    if (metafile(Page.BackPicture())) return true;
+    for (TfrxComponent* c : Page.AllObjects())
+      if (auto* v = dynamic_cast<TfrxPictureView*>(c); v && metafile(v->Picture())) return true;
+    return false;
+  }
+
   using TSheetSettings = std::tuple<int, long, long, int, TPrinterOrientation, TfrxDuplexMode>;
 
   bool PrintPage(int Index, int CopyNo, TProgress& Progress) {
@@ -241,12 +251,14 @@ private:
                                    int(page->Duplex()) + 1, FSettings.Collate ? 1 : FSettings.Copies);
     if (!FStarted) FPrinter->StartJob();
     FStarted = true;
+    FPrinter->SheetKeepsDrawings = DrawsMetafiles(*page);
     FPrinter->StartSheet();
     const TPoint dpi = FPrinter->Resolution;
     FStore->DrawPage(Index, FPrinter->Canvas(), dpi.X / 96.0L, dpi.Y / 96.0L,
                      -FPrinter->UnprintableLeft * dpi.X / 25.4L, -FPrinter->UnprintableTop * dpi.Y / 25.4L);
     Progress.Step(n);
     FPrinter->FinishSheet();
+    FPrinter->SheetKeepsDrawings = false;
     ProcessMessagesWhenDue();
     ++FPrinted;
     ++FPrintedThisCopy;

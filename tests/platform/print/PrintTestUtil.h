@@ -131,18 +131,24 @@ inline std::filesystem::path PrintTempFolder(const std::string& Name) {
   return dir;
 }
 
-// The text of a PDF as pdftotext reads it (pages separated by form feeds); pdftotext comes
-// with the build's dependencies, so its absence fails the test.
-inline std::string PdfText(const std::filesystem::path& File) {
-  std::string cmd = "pdftotext -enc UTF-8 '" + File.string() + "' - 2>&1";
-  std::FILE* f = ::popen(cmd.c_str(), "r");
-  if (!f) return "<pdftotext did not start>";
+// What a shell command writes; a command that fails fails the test.
+inline std::string Shell(const std::string& Command) {
+  std::FILE* f = ::popen(Command.c_str(), "r");
+  if (!f) {
+    ADD_FAILURE() << Command << " did not start";
+    return "<" + Command + " did not start>";
+  }
   std::string out;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  int rc = ::pclose(f);
-  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(::pclose(f), 0) << Command << "\n" << out;
   return out;
+}
+
+// The text of a PDF as pdftotext reads it (pages separated by form feeds); pdftotext comes
+// with the build's dependencies, so its absence fails the test.
+inline std::string PdfText(const std::filesystem::path& File) {
+  return Shell("pdftotext -enc UTF-8 '" + File.string() + "' - 2>&1");
 }
 
 // The first page of a PDF as pdftoppm draws it at 96 dpi (so a report's pixels are the

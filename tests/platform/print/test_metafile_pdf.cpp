@@ -11,6 +11,7 @@
 #include "gui/MetafilePlayer_p.h"
 #include "gui/Pictures.h"
 #include "print/Metafile.h"
+#include "print/SheetRecorder.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -29,14 +32,30 @@ namespace {
 
 using MetafilePdf = printtest::PrinterFixture;
 
-String Shell(const String& Command) {
-  String out;
-  if (std::FILE* f = ::popen(Command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    EXPECT_EQ(::pclose(f), 0) << Command << "\n" << out;
+using printtest::Shell;
+
+// What qpdf finds in a PDF with its objects laid open: its forms and its images.
+struct TPdfObjects {
+  int Forms = 0, Images = 0;
+};
+TPdfObjects ObjectsOf(const fs::path& File) {
+  const fs::path open = File.string() + ".open";
+  Shell("qpdf --qdf --object-streams=disable '" + File.string() + "' '" + open.string() + "'");
+  const String objects = Shell("cat '" + open.string() + "'");
+  fs::remove(open);
+  return {printtest::Count(objects, "/Subtype /Form"), printtest::Count(objects, "/Subtype /Image")};
+}
+
+// A metafile picture of its own: the sample drawing with Text.
+TPicture& PictureOf(std::map<String, std::unique_ptr<TPicture>>& Pictures, const std::u16string& Text) {
+  const String bytes = metafile_samples::EmfWithText(Text);
+  std::unique_ptr<TPicture>& pic = Pictures[bytes];
+  if (!pic) {
+    TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+    pic = std::make_unique<TPicture>();
+    pic->LoadFromStream(&in);
   }
-  return out;
+  return *pic;
 }
 
 // Drawn on the page directly (one copy) and from the recorded page (two copies: the page is
@@ -97,6 +116,39 @@ TRect SharedBox(int I) {
   return {x, y, x + 1000 + 10 * I, y + 500};
 }
 
+// Page Page (from 1) of File against the same page drawn by hand, picture I (the metafile
+// Bytes[I]) rendered on its own into SharedBox(I) of a PDF writer of the printer's resolution
+// and sheet: the pages match pixel for pixel but for the edges' shading.
+void ExpectDrawnAsAlone(const fs::path& File, int Page, const std::vector<String>& Bytes) {
+  const fs::path alone = File.string() + ".alone.pdf", printedPng = File.string() + ".page", alonePng = File.string() + ".alone";
+  {
+    QPdfWriter writer(QString::fromStdString(alone.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+      TMetafilePlayer player(TBytes(Bytes[i].begin(), Bytes[i].end()), true);
+      const TRect r = SharedBox(int(i));
+      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
+    }
+  }
+  const String page = std::to_string(Page);
+  Shell("pdftoppm -r 100 -f " + page + " -l " + page + " -png -singlefile '" + File.string() + "' '" + printedPng.string() + "'");
+  Shell("pdftoppm -r 100 -png -singlefile '" + alone.string() + "' '" + alonePng.string() + "'");
+  const QImage printed((printedPng.string() + ".png").c_str()), own((alonePng.string() + ".png").c_str());
+  ASSERT_FALSE(printed.isNull());
+  ASSERT_EQ(printed.size(), own.size());
+  int differing = 0, ink = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) {
+      const QRgb a = printed.pixel(x, y), b = own.pixel(x, y);
+      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+      ink += (b & 0xFFFFFF) != 0xFFFFFF;
+    }
+  EXPECT_GT(ink, int(Bytes.size()) * 100 * 50 / 2);  // the pictures are there to compare
+  EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
+}
+
 // 200 pictures of one metafile, 20 a page, printed to PDF, are one drawing in the file: the
 // file holds one form (qpdf lists its objects), no image, and 200 times the picture's text; it
 // is larger than the file of one picture by little more than the pages and references; and a
@@ -132,11 +184,9 @@ TEST_F(MetafilePdf, PicturesOfOneMetafileAreWrittenOnce) {
     print(many, 200, copies);
     EXPECT_EQ(Shell("qpdf --show-npages '" + many.string() + "'"), std::to_string(10 * copies) + "\n");
     EXPECT_EQ(Shell("qpdf --check '" + many.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
-    const fs::path open = dir / "open.pdf";
-    Shell("qpdf --qdf --object-streams=disable '" + many.string() + "' '" + open.string() + "'");
-    const String objects = Shell("cat '" + open.string() + "'");
-    EXPECT_EQ(Count(objects, "/Subtype /Form"), 1);
-    EXPECT_EQ(Count(objects, "/Subtype /Image"), 0);
+    const TPdfObjects objects = ObjectsOf(many);
+    EXPECT_EQ(objects.Forms, 1);
+    EXPECT_EQ(objects.Images, 0);
     const String images = Shell("pdfimages -list '" + many.string() + "'");
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
     EXPECT_EQ(Count(Shell("pdftotext '" + many.string() + "' -"), "Picture text 合同"), 200 * copies);
@@ -145,34 +195,113 @@ TEST_F(MetafilePdf, PicturesOfOneMetafileAreWrittenOnce) {
     const auto extra = std::intmax_t(fs::file_size(many)) - std::intmax_t(fs::file_size(one));
     EXPECT_LT(extra, 10 * copies * 2000 + 200 * copies * 150) << "one drawing: " << drawing << " bytes";
   }
-  // The same page drawn by hand, each picture rendered on its own onto a PDF writer of the
-  // printer's resolution and sheet: the pages match pixel for pixel but for the edges' shading.
-  const fs::path alone = dir / "alone.pdf";
+  ExpectDrawnAsAlone(dir / "many1.pdf", 3, std::vector<String>(20, bytes));
+  fs::remove_all(dir);
+}
+
+// A picture drawn once in a job goes onto its page as it is; one drawn more than once is one
+// drawing in the file. Alpha is on the first page, Beta on both, Gamma on the second: the
+// file holds one form (Beta's) and no image, and pdftotext finds each text as often as it is
+// drawn. Two copies draw every picture twice: three forms. The second page draws as the same
+// pictures drawn each on its own onto a PDF writer do.
+TEST_F(MetafilePdf, APictureDrawnOnceGoesStraightOntoItsPageAndOneDrawnAgainIsShared) {
+  Use({});
+  fs::path dir = printtest::PrintTempFolder("straight");
+  std::map<String, std::unique_ptr<TPicture>> pictures;
+  const std::vector<std::vector<std::u16string>> pages = {{u"Alpha 甲", u"Beta 乙"}, {u"Beta 乙", u"Gamma 丙"}};
+  for (int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    const fs::path file = dir / ("pages" + std::to_string(copies) + ".pdf");
+    P()->SetPrinterIndex(P()->Printers()->IndexOf("PDF"));
+    P()->SetFileName(file.string());
+    P()->SetCopies(copies);
+    P()->BeginDoc();
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+      if (page > 0) P()->NewPage();
+      for (std::size_t i = 0; i < pages[page].size(); ++i)
+        P()->Canvas()->StretchDraw(SharedBox(int(i)), PictureOf(pictures, pages[page][i]).Graphic());
+    }
+    P()->EndDoc();
+    EXPECT_EQ(Shell("qpdf --check '" + file.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+    const TPdfObjects objects = ObjectsOf(file);
+    EXPECT_EQ(objects.Forms, copies == 1 ? 1 : 3);
+    EXPECT_EQ(objects.Images, 0);
+    const String text = Shell("pdftotext '" + file.string() + "' -");
+    EXPECT_EQ(Count(text, "Alpha 甲"), copies);
+    EXPECT_EQ(Count(text, "Beta 乙"), 2 * copies);
+    EXPECT_EQ(Count(text, "Gamma 丙"), copies);
+  }
+  ExpectDrawnAsAlone(dir / "pages1.pdf", 2,
+                     {metafile_samples::EmfWithText(pages[1][0]), metafile_samples::EmfWithText(pages[1][1])});
+  fs::remove_all(dir);
+}
+
+// Sheets drawn straight onto the PDF printer until one holds a picture: the sheets after it
+// are recorded (the printer takes none straight while it holds one), so a picture on the
+// second and third sheets is written once and one on the fourth only goes onto its page.
+// A job of many sheets holds 64 at most: the pictures of those are shared when the 64th
+// comes (any may come again), those after go straight; one on the first and on the last
+// sheet is still written once.
+TEST(PdfSheets, SheetsAfterAPictureAreHeldUntilThePicturesDrawnOnceAreKnown) {
+  fs::path dir = printtest::PrintTempFolder("held");
+  std::map<String, std::unique_ptr<TPicture>> pictures;
+  // Sheet I (from 0) shows the pictures Pictures(I) gives, and says whether it went straight.
+  auto print = [&](const fs::path& File, int Sheets, const std::function<std::vector<std::u16string>(int)>& Pictures) {
+    std::vector<bool> direct;
+    std::unique_ptr<TPrintDevice> pdf = CreatePdfPrintDevice();
+    DEVMODE mode = pdf->DefaultMode();
+    pdf->BeginJob(TPrintJob{"held", mode, File.string(), pdf->Caps(mode)});
+    TSheetRecorder rec(pdf->Caps(mode));
+    TCanvas canvas;
+    for (int sheet = 0; sheet < Sheets; ++sheet) {
+      rec.BeginSheet(*pdf, mode);
+      direct.push_back(rec.SheetDirect());
+      canvas.SetHandle(rec.DC());
+      const std::vector<std::u16string> shown = Pictures(sheet);
+      for (std::size_t i = 0; i < shown.size(); ++i) canvas.StretchDraw(SharedBox(int(i)), PictureOf(pictures, shown[i]).Graphic());
+      canvas.SetHandle(nullptr);
+      if (std::unique_ptr<TMetafile> recorded = rec.EndSheet()) pdf->AddSheet(*recorded, mode);
+    }
+    pdf->EndJob();
+    EXPECT_EQ(Shell("qpdf --check '" + File.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(Shell("qpdf --show-npages '" + File.string() + "'"), std::to_string(Sheets) + "\n");
+    return direct;
+  };
   {
-    QPdfWriter writer(QString::fromStdString(alone.string()));
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter(&writer);
-    TMetafilePlayer player(TBytes(bytes.begin(), bytes.end()), true);
-    for (int i = 0; i < 20; ++i) {
-      const TRect r = SharedBox(i);
-      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
+    const fs::path file = dir / "four.pdf";
+    const std::vector<bool> direct = print(file, 4, [](int Sheet) {
+      return Sheet == 0 ? std::vector<std::u16string>{} : Sheet < 3 ? std::vector<std::u16string>{u"Delta 丁"}
+                                                                     : std::vector<std::u16string>{u"Omega 戊"};
+    });
+    EXPECT_EQ(direct, (std::vector<bool>{true, true, false, false}));
+    const TPdfObjects objects = ObjectsOf(file);
+    EXPECT_EQ(objects.Forms, 1);
+    EXPECT_EQ(objects.Images, 0);
+    const String text = Shell("pdftotext '" + file.string() + "' -");
+    EXPECT_EQ(Count(text, "Delta 丁"), 2);
+    EXPECT_EQ(Count(text, "Omega 戊"), 1);
+  }
+  {
+    const fs::path file = dir / "many.pdf";
+    const int sheets = 70;
+    auto own = [](int Sheet) { return u"Sheet " + std::u16string(1, char16_t(u'A' + Sheet % 26)) + u"-" +
+                                      std::u16string(1, char16_t(u'a' + Sheet / 26)); };
+    print(file, sheets, [&](int Sheet) {
+      std::vector<std::u16string> shown{own(Sheet)};
+      if (Sheet == 0 || Sheet == sheets - 1) shown.push_back(u"Both ends 己");
+      return shown;
+    });
+    const TPdfObjects objects = ObjectsOf(file);
+    // The first sheet went straight onto the printer: the first held are sheets 2 to 65.
+    EXPECT_EQ(objects.Forms, 1 + 1 + 64);
+    EXPECT_EQ(objects.Images, 0);
+    const String text = Shell("pdftotext '" + file.string() + "' -");
+    EXPECT_EQ(Count(text, "Both ends 己"), 2);
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+      const std::u16string t = own(sheet);
+      EXPECT_EQ(Count(text, String(t.begin(), t.end())), 1) << sheet;
     }
   }
-  Shell("pdftoppm -r 100 -f 3 -l 3 -png -singlefile '" + (dir / "many1.pdf").string() + "' '" + (dir / "many1").string() + "'");
-  Shell("pdftoppm -r 100 -png -singlefile '" + alone.string() + "' '" + (dir / "alone").string() + "'");
-  const QImage shared((dir / "many1.png").string().c_str()), own((dir / "alone.png").string().c_str());
-  ASSERT_FALSE(shared.isNull());
-  ASSERT_EQ(shared.size(), own.size());
-  int differing = 0, ink = 0;
-  for (int y = 0; y < own.height(); ++y)
-    for (int x = 0; x < own.width(); ++x) {
-      const QRgb a = shared.pixel(x, y), b = own.pixel(x, y);
-      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
-      ink += (b & 0xFFFFFF) != 0xFFFFFF;
-    }
-  EXPECT_GT(ink, 20 * 100 * 50 / 2);  // the pictures are there to compare
-  EXPECT_LT(differing, ink / 200) << "of " << ink << " inked pixels";
   fs::remove_all(dir);
 }
 
