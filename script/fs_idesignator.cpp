@@ -25,6 +25,14 @@ constexpr int kMaxPlainArgs = 8;
 // The value before a chain's first step.
 const Variant kNullValue = Null();
 
+// The variable or parameter an argument names alone, writable where it lies; nullptr for any
+// other argument.
+TfsCustomVariable* VarArgument(TfsCustomVariable* Root) {
+  if (!Root || !Root->IsKind(fsvkDesignatorNode)) return nullptr;
+  TfsCustomVariable* v = static_cast<TfsDesignatorNode*>(Root)->PlainVariable();
+  return v && !v->ReadOnly() && v->IsKind(fsvkVariable | fsvkParam) ? v : nullptr;
+}
+
 // A call of a script procedure whose parameters are plain (TfsDesignatorItem::PlainCall). Out
 // of line, as the chain's other steps: a recursion through a chain keeps only the frames of
 // the steps it takes.
@@ -157,11 +165,17 @@ void TfsDesignator::Finish() {
   if (Count() == 1 && FSteps[0]->RefHelper && typeid(*FSteps[0]->RefHelper) == typeid(TfsMethodHelper) &&
       !FSteps[0]->RefHelper->Macro() && FSteps[0]->ArgCount() == FSteps[0]->RefHelper->ParamCount()) {
     auto* m = static_cast<TfsMethodHelper*>(FSteps[0]->RefHelper);
-    if (m->DirectCall()) {
+    TfsDesignatorItem* item = FSteps[0];
+    // A var parameter's argument goes in as the plain variable it names, which the straight
+    // call writes; any other argument there leaves the call to its call-back.
+    bool direct = m->DirectCall() != nullptr;
+    for (int k = 0; direct && k < item->ArgCount(); ++k)
+      if (m->Params(k)->VarParam()) direct = !item->Arg(k)->ReadOnly() && VarArgument(item->Arg(k)->Root());
+    if (direct) {
       FDirect = m;
-      TfsDesignatorItem* item = FSteps[0];
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
-      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+      for (int k = 0; k < item->ArgCount(); ++k)
+        item->ArgRoots[k] = m->Params(k)->VarParam() ? VarArgument(item->Arg(k)->Root()) : item->Arg(k)->Root();
     }
   }
   if (FSingleCall) {

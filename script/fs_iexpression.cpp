@@ -272,6 +272,9 @@ private:
     }
     Variant r;
     if (RightValue->FetchInt(b, r)) r = Variant(b);
+    // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
+    // its end where it lies: a chain of joins costs each piece once.
+    if (OpCode == opPlus && VarStrAppend(V, r)) return false;
     V = VarOp(V, r);
     return false;
   }
@@ -535,7 +538,10 @@ public:
     Variant l;
     if (FSlotTexts && JoinSlotTexts(LeftValue, RightValue, l, true)) return l;
     l = Left->FetchValue();
-    return Variant(VarToStr(l) + VarToStr(Right->FetchValue()));
+    const Variant r = Right->FetchValue();
+    // A text the left operand made for this join alone takes the right one onto its end.
+    if (VarStrAppendText(l, r)) return l;
+    return Variant(VarToStr(l) + VarToStr(r));
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();

@@ -355,3 +355,51 @@ bool TfsSysFunctions::DirectLowercase(TfsCustomVariable* const* Args, Integer*, 
 bool TfsSysFunctions::DirectTrim(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   return TextOfText<Trim>(Args, V);
 }
+
+namespace {
+
+// A var argument's text changed by Edit, after Rest has read the arguments that follow it:
+// where the text lies when no other value shares it and Rest left the variable alone, else on
+// the value read first, stored back as the call-back's write-back stores it.
+template <class Rest, class Edit> void EditVarText(TfsCustomVariable* Target, Rest ReadRest, Edit EditText) {
+  Variant before;
+  if (const Variant* slot = Target->TextSlot()) before = *slot;  // shares the text
+  else if (Integer i; Target->FetchInt(i, before)) before = Variant(i);
+  ReadRest();
+  Variant* slot = Target->TextSlot();
+  if (slot && fsIsTextType(before.VType()) && slot->VType() == before.VType() && &VarStrRef(*slot) == &VarStrRef(before)) {
+    // Untouched while the rest was read: once this copy lets go, the slot may be the text's
+    // only holder and change where it is.
+    before = Variant();
+    EditText(VarStrOwn(*slot));
+    return;
+  }
+  String text = VarToStr(before);
+  EditText(text);
+  Target->StoreValue(Variant(std::move(text)));
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectDelete(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  Integer from = 0, count = 0;
+  EditVarText(
+      Args[0],
+      [&] {
+        from = TDirectArg(Args[1]).AsInteger();
+        count = TDirectArg(Args[2]).AsInteger();
+      },
+      [&](String& S) { Delete(S, from, count); });
+  V.AssignNull();
+  return false;
+}
+
+bool TfsSysFunctions::DirectInsert(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg source(Args[0]);
+  String room;
+  const std::string_view text = source.Text(room);
+  Integer pos = 0;
+  EditVarText(Args[1], [&] { pos = TDirectArg(Args[2]).AsInteger(); }, [&](String& S) { Insert(text, S, pos); });
+  V.AssignNull();
+  return false;
+}

@@ -70,6 +70,10 @@ public:
   static bool DirectUppercase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectLowercase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectTrim(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  // Delete and Insert: their var argument comes as the variable itself (TfsDesignator), its
+  // text changed where it lies when no other value shares it.
+  static bool DirectDelete(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectInsert(TfsCustomVariable* const* Args, Integer* I, Variant& V);
 
 private:
   String FCatConv = "ctConv";

@@ -74,10 +74,8 @@ struct VariantAccess {
   static Int64 I(const Variant& v) { return v.FData.I; }
   static double D(const Variant& v) { return v.FData.D; }
   static float S(const Variant& v) { return v.FData.S; }
-  static const String& Str(const Variant& v) {
-    static const String empty;
-    return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : empty;
-  }
+  static const String& Str(const Variant& v) { return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kEmpty; }
+  static inline const String kEmpty;
   static const TVarRef& Ref(const Variant& v) { return v.FRef; }
   // The object a variant of an object or custom type holds; nullptr for none.
   static const std::shared_ptr<void>& Object(const Variant& v) {
@@ -159,23 +157,22 @@ std::vector<const TCustomVariantType*>& CustomTypes() {
 
 inline bool IsStrType(TVarType t) { return t == varString || t == varOleStr; }
 
-Kind KindOf(TVarType t) {
+// The kinds of the built-in type codes below varInt64's, read from a table: every operator
+// asks this of both operands, often more than once.
+constexpr Kind kKindOfCode[] = {
+    Kind::Empty,   Kind::Null,    Kind::Ordinal, Kind::Ordinal, Kind::Float,   Kind::Float,
+    Kind::Curr,    Kind::Date,    Kind::Str,     Kind::Object,  Kind::Error,   Kind::Ordinal,
+    Kind::Bad,     Kind::Object,  Kind::Bad,     Kind::Bad,     Kind::Ordinal, Kind::Ordinal,
+    Kind::Ordinal, Kind::Ordinal, Kind::Ordinal};
+static_assert(sizeof kKindOfCode / sizeof kKindOfCode[0] == varInt64 + 1);
+
+[[gnu::noinline]] Kind KindOfOther(TVarType t) {
   if (t & varArray) return Kind::Array;
-  switch (t) {
-    case varEmpty: return Kind::Empty;
-    case varNull: return Kind::Null;
-    case varSmallint: case varInteger: case varBoolean: case varShortInt:
-    case varByte: case varWord: case varLongWord: case varInt64:
-      return Kind::Ordinal;
-    case varSingle: case varDouble: return Kind::Float;
-    case varCurrency: return Kind::Curr;
-    case varDate: return Kind::Date;
-    case varOleStr: case varString: return Kind::Str;
-    case varDispatch: case varUnknown: return Kind::Object;
-    case varError: return Kind::Error;
-    default: return FindCustomVariantType(t) ? Kind::Custom : Kind::Bad;
-  }
+  if (t == varString) return Kind::Str;
+  return FindCustomVariantType(t) ? Kind::Custom : Kind::Bad;
 }
+
+inline Kind KindOf(TVarType t) { return t <= varInt64 ? kKindOfCode[t] : KindOfOther(t); }
 
 const TCustomVariantType& CustomOf(const Variant& v) {
   const TCustomVariantType* type = FindCustomVariantType(v.VType());
@@ -763,7 +760,7 @@ double Variant::AsDouble() const {
   return ToDouble(*this, varDouble);
 }
 Currency Variant::AsCurrency() const { return Currency::FromRaw(ToCurrencyRaw(*this)); }
-bool Variant::AsBoolean() const { return ToBool(*this); }
+bool Variant::AsBooleanOther() const { return ToBool(*this); }
 String Variant::AsString() const { return ToStr(*this, varString); }
 TDateTime Variant::AsDateTime() const { return ToDate(*this); }
 
@@ -930,10 +927,24 @@ namespace {
 bool VarStrAppend(Variant& Target, const Variant& Suffix) {
   if (!IsStrType(Target.VType()) || !IsStrType(Suffix.VType())) return false;
   const TVarType t = Target.VType() == varString || Suffix.VType() == varString ? varString : varOleStr;
-  // A suffix sharing the target's text keeps it alive, so the target is copied before the
-  // append; a string appended to itself is read by the append as it goes.
+  // A text another variant shares is joined into a new one, sized once for both (the suffix
+  // may be that very text); a string appended to itself is read by the append as it goes.
+  if (VA::Ref(Target).use_count() > 1) {
+    const String& a = VA::Str(Target);
+    const String& b = VA::Str(Suffix);
+    String joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    Target = VA::MakeStr(t, std::move(joined));
+    return true;
+  }
   AppendStrOf(VA::OwnStr(Target, t), Suffix);
   return true;
+}
+
+String& VarStrOwn(Variant& Target) {
+  assert(IsStrType(Target.VType()));
+  return VA::OwnStr(Target, varString);
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
@@ -1080,13 +1091,25 @@ Variant operator-(const Variant& a) { return VarNeg(a); }
 
 Variant VarIntDiv(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Div, a, b); }
 Variant VarMod(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Mod, a, b); }
-Variant VarAnd(const Variant& a, const Variant& b) { return IntegerOp(IntOp::And, a, b); }
-Variant VarOr(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Or, a, b); }
-Variant VarXor(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Xor, a, b); }
+// Two Booleans, the operands of nearly every condition an untyped script writes, straight to
+// the logical answer the general rules would reach after classifying both.
+inline bool BothBoolean(const Variant& a, const Variant& b) {
+  return a.VType() == varBoolean && b.VType() == varBoolean;
+}
+Variant VarAnd(const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? Variant(VA::I(a) != 0 && VA::I(b) != 0) : IntegerOp(IntOp::And, a, b);
+}
+Variant VarOr(const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? Variant(VA::I(a) != 0 || VA::I(b) != 0) : IntegerOp(IntOp::Or, a, b);
+}
+Variant VarXor(const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? Variant((VA::I(a) != 0) != (VA::I(b) != 0)) : IntegerOp(IntOp::Xor, a, b);
+}
 Variant VarShl(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shl, a, b); }
 Variant VarShr(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shr, a, b); }
 
 Variant VarNot(const Variant& a) {
+  if (a.VType() == varBoolean) return Variant(VA::I(a) == 0);
   if (KindOf(a.VType()) == Kind::Custom) return VarNot(Plain(a));
   CheckOperand(a, varInteger);
   TVarType t = a.VType();

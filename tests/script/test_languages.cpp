@@ -194,6 +194,11 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   ASSERT_TRUE(Registered({"RaiseException", "Chr"})) << "the system library must register RaiseException and Chr";
   RunChecks({
       {"exceptions", "caught|finally"},
+      // Texts changed where they lie: appends and chains of joins, Delete and Insert on
+      // variables, var and value parameters whose text another variable or Variant shares, a
+      // text inserted into itself, a number deleted from; Boolean operators on Variants.
+      {"textedits", "abcx/abc|ac/abcZ/abcx|c/<abcZ/abcZ|c#Z|abcZ|ppqq|ppqqppqq/ppqq|ppqq!ppqq|ppqq|145x|True|False|True|"
+                    "True"},
   });
   // A Basic string has no escapes: a quote inside one is Chr(34) (or a doubled quote).
   RunCases({

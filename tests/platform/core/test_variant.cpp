@@ -355,6 +355,12 @@ TEST(VariantArithmetic, AppendingToATextGivesWhatTheOperatorsGive) {
   ASSERT_TRUE(VarStrAppendText(shared, shared));
   EXPECT_EQ(VarToStr(shared), "cdcd");
   EXPECT_EQ(VarToStr(holder), "cd");
+  // Added to itself while another variant shares it: the holder keeps its text.
+  Variant twice("ef");
+  const Variant twiceHolder = twice;
+  ASSERT_TRUE(VarStrAppend(twice, twice));
+  EXPECT_EQ(VarToStr(twice), "efef");
+  EXPECT_EQ(VarToStr(twiceHolder), "ef");
   Variant empty(""), emptyOle = Variant::FromOleStr("");
   ASSERT_TRUE(VarStrAppendText(empty, empty));
   ASSERT_TRUE(VarStrAppend(emptyOle, emptyOle));
@@ -362,6 +368,32 @@ TEST(VariantArithmetic, AppendingToATextGivesWhatTheOperatorsGive) {
   EXPECT_EQ(empty.VType(), varString);
   EXPECT_EQ(VarToStr(emptyOle), "");
   EXPECT_EQ(emptyOle.VType(), varOleStr);
+}
+
+// A text changed where it lies: the variant's own text is the one changed, a text another
+// variant shares is copied first and the other keeps its own; the variant is an 8-bit string.
+TEST(VariantArithmetic, ATextIsChangedWhereItLiesOnlyWhenItsOwn) {
+  Variant own(String(40, 'a'));
+  const String* where = &VarStrRef(own);
+  VarStrOwn(own).erase(0, 38);
+  EXPECT_EQ(&VarStrRef(own), where);
+  EXPECT_EQ(VarToStr(own), "aa");
+  Variant shared("text");
+  const Variant holder = shared;
+  VarStrOwn(shared).insert(0, ">");
+  EXPECT_EQ(VarToStr(shared), ">text");
+  EXPECT_EQ(VarToStr(holder), "text");
+  EXPECT_NE(&VarStrRef(shared), &VarStrRef(holder));
+  Variant wide = Variant::FromOleStr("w");
+  const Variant wideHolder = wide;
+  VarStrOwn(wide) += "!";
+  EXPECT_EQ(wide.VType(), varString);
+  EXPECT_EQ(VarToStr(wide), "w!");
+  EXPECT_EQ(wideHolder.VType(), varOleStr);
+  EXPECT_EQ(VarToStr(wideHolder), "w");
+  Variant empty("");
+  VarStrOwn(empty) = "filled";
+  EXPECT_EQ(VarToStr(empty), "filled");
 }
 
 TEST(VariantArithmetic, IntegerOperators) {
@@ -380,9 +412,20 @@ TEST(VariantArithmetic, IntegerOperators) {
       {"and", 12, '&', 10, varInteger, 8},
       {"or", 12, '|', 3, varInteger, 15},
       {"xor", 12, '^', 10, varInteger, 6},
+      // Two Booleans, every pair: the logical answer, a Boolean.
       {"Boolean and", true, '&', false, varBoolean, false},
+      {"True and True", true, '&', true, varBoolean, true},
+      {"False and True", false, '&', true, varBoolean, false},
+      {"False and False", false, '&', false, varBoolean, false},
       {"Boolean or", false, '|', true, varBoolean, true},
+      {"True or False", true, '|', false, varBoolean, true},
+      {"True or True", true, '|', true, varBoolean, true},
+      {"False or False", false, '|', false, varBoolean, false},
       {"Boolean xor", true, '^', true, varBoolean, false},
+      {"True xor False", true, '^', false, varBoolean, true},
+      {"False xor True", false, '^', true, varBoolean, true},
+      {"False xor False", false, '^', false, varBoolean, false},
+      {"Boolean with Int64 is bitwise", false, '|', I64(4), varInt64, I64(4)},
       {"Empty with Boolean is False", Variant(), '|', true, varBoolean, true},
       {"Boolean with integer is bitwise", true, '&', 3, varInteger, 3},
       {"shl", 1, '<', 4, varInteger, 16},
