@@ -403,3 +403,36 @@ bool TfsSysFunctions::DirectInsert(TfsCustomVariable* const* Args, Integer*, Var
   V.AssignNull();
   return false;
 }
+
+namespace {
+
+// Inc (Up) and Dec: the variable read, then the step (1 when left out), and their Variant sum
+// or difference stored back as the call-back's write-back stores it.
+template <bool Up> bool StepVariable(TfsCustomVariable* const* Args, Variant& V) {
+  TfsCustomVariable* target = Args[0];
+  Integer a = 0, b = 1;
+  Variant value, step;
+  const bool whole = target->FetchInt(a, value);
+  const bool wholeStep = !Args[1] || Args[1]->FetchInt(b, step);
+  if (whole && wholeStep) {
+    const long long r = Up ? static_cast<long long>(a) + b : static_cast<long long>(a) - b;
+    if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max())
+      target->StoreInt(static_cast<Integer>(r));
+    else
+      target->StoreValue(Variant(r));
+  } else {
+    const Variant x = whole ? Variant(a) : value, y = wholeStep ? Variant(b) : step;
+    target->StoreValue(Up ? x + y : x - y);
+  }
+  V.AssignNull();
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectInc(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return StepVariable<true>(Args, V);
+}
+bool TfsSysFunctions::DirectDec(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return StepVariable<false>(Args, V);
+}

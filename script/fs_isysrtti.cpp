@@ -99,8 +99,8 @@ const TFunction kFunctions[] = {
     {"function Ln(X: Extended): Extended", catMath, S::CallMath, S::sfLn},
     {"function Pi: Extended", catMath, S::CallMath, S::sfPi},
 
-    {"procedure Inc(var i: Integer; incr: Integer = 1)", catOther, S::CallOther, S::sfInc},
-    {"procedure Dec(var i: Integer; decr: Integer = 1)", catOther, S::CallOther, S::sfDec},
+    {"procedure Inc(var i: Integer; incr: Integer = 1)", catOther, S::CallOther, S::sfInc, S::DirectInc},
+    {"procedure Dec(var i: Integer; decr: Integer = 1)", catOther, S::CallOther, S::sfDec, S::DirectDec},
     {"procedure RaiseException(Param: String)", catOther, S::CallOther, S::sfRaiseException},
     {"procedure ShowMessage(Msg: Variant)", catOther, S::CallOther, S::sfShowMessage},
     {"procedure Randomize", catOther, S::CallOther, S::sfRandomize},

@@ -74,6 +74,9 @@ public:
   // text changed where it lies when no other value shares it.
   static bool DirectDelete(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectInsert(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  // Inc and Dec: the variable itself, and the step or nullptr for the default 1.
+  static bool DirectInc(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectDec(TfsCustomVariable* const* Args, Integer* I, Variant& V);
 
 private:
   String FCatConv = "ctConv";

@@ -208,6 +208,35 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   });
 }
 
+// Inc and Dec on Integers, past 32 bits, on a Variant holding a Double, through a var
+// parameter, with the step given and left out: the Variant sum or difference, in every
+// language.
+TEST(ScriptLanguages, IncAndDecStepAVariableInEveryLanguage) {
+  RunCases({
+      {"PascalScript",
+       "var i: Integer; v, d: Variant;\r\n"
+       "procedure Bump(var n: Integer); begin Inc(n, 2) end;\r\n"
+       "begin i := 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v := 2147483647; Inc(v); "
+       "d := 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d) end.",
+       "14|2147483648|2.5"},
+      {"C++Script",
+       "int i; Variant v, d;\r\nvoid Bump(int &n) { Inc(n, 2); }\r\n"
+       "{ i = 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v = 2147483647; Inc(v); "
+       "d = 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d); }",
+       "14|2147483648|2.5"},
+      {"BasicScript",
+       "Dim i, v, d\r\nSub Bump(ByRef n)\r\n  Inc(n, 2)\r\nEnd Sub\r\n"
+       "i = 5\r\nInc(i)\r\nInc(i, 10)\r\nDec(i, 3)\r\nDec(i)\r\nBump(i)\r\nv = 2147483647\r\nInc(v)\r\n"
+       "d = 1.5\r\nInc(d, 2)\r\nDec(d)\r\nEmit(i)\r\nEmit(v)\r\nEmit(d)",
+       "14|2147483648|2.5"},
+      {"JScript",
+       "var i, v, d; function Bump(&n) { Inc(n, 2); }\r\n"
+       "i = 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v = 2147483647; Inc(v); "
+       "d = 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d);",
+       "14|2147483648|2.5"},
+  });
+}
+
 // ---------------------------------------------------------------- C++Script
 
 TEST(ScriptLanguages, CppScriptSyntaxAndMessages) {
