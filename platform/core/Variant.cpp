@@ -457,6 +457,13 @@ inline bool PlainNumber(const Variant& v, double& d) {
   return true;
 }
 
+// Integers and Int64s, the operands of nearly every sum a script computes, straight to the
+// integer arithmetic the general rules would reach after classifying both.
+inline bool BothWhole(const Variant& a, const Variant& b) {
+  const TVarType ta = a.VType(), tb = b.VType();
+  return (ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64);
+}
+
 Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
   // A Double with a Double or an Integer (two Integers divided), the float operands scripts
   // and reports meet most: the float rule at once, without asking each operand's kind.
@@ -493,7 +500,10 @@ Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
 
 enum class IntOp { Div, Mod, And, Or, Xor, Shl, Shr };
 
+Variant WholeOp(IntOp op, Int64 x, Int64 y, bool wide);
+
 Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
+  if (BothWhole(a, b)) return WholeOp(op, VA::I(a), VA::I(b), IsWide(a.VType()) || IsWide(b.VType()));
   if (KindOf(a.VType()) == Kind::Custom || KindOf(b.VType()) == Kind::Custom) return IntegerOp(op, Plain(a), Plain(b));
   CheckOperand(a, varInteger);
   CheckOperand(b, varInteger);
@@ -513,8 +523,11 @@ Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
     bool x = VA::I(a) != 0, y = VA::I(b) != 0;
     return Variant(op == IntOp::And ? (x && y) : op == IntOp::Or ? (x || y) : (x != y));
   }
-  Int64 x = ToInt64(a, varInteger), y = ToInt64(b, varInteger);
-  bool wide = IsWide(ta) || IsWide(tb);
+  return WholeOp(op, ToInt64(a, varInteger), ToInt64(b, varInteger), IsWide(ta) || IsWide(tb));
+}
+
+// The integer operations on two whole numbers; wide: the result is an Int64 whatever it is.
+Variant WholeOp(IntOp op, Int64 x, Int64 y, bool wide) {
   switch (op) {
     case IntOp::Div:
     case IntOp::Mod:
@@ -611,6 +624,9 @@ TVariantRelationship CompareIdentities(const Variant& a, const Variant& b, bool 
 }
 
 TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
+  // Two whole numbers, or two Booleans (False before True): as below, without the walk of kinds.
+  if (BothWhole(a, b)) return RelOf(VA::I(a), VA::I(b));
+  if (a.VType() == varBoolean && b.VType() == varBoolean) return RelOf<int>(VA::I(a) != 0, VA::I(b) != 0);
   // A Double against a Double or an Integer: as floats, as below, without the walk of kinds.
   if (double x, y; PlainNumber(a, x) && PlainNumber(b, y) && (a.VType() == varDouble || b.VType() == varDouble))
     return RelOf<long double>(x, y);
@@ -1068,12 +1084,6 @@ bool operator>=(const Variant& a, const Variant& b) {
 
 namespace {
 
-// Integers and Int64s, the operands of nearly every sum a script computes, straight to the
-// integer arithmetic the general rules would reach after classifying both.
-inline bool BothWhole(const Variant& a, const Variant& b) {
-  const TVarType ta = a.VType(), tb = b.VType();
-  return (ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64);
-}
 
 }  // namespace
 
