@@ -439,9 +439,32 @@ KELM_OP(TShlNode, opShl, 2, Variant l = Left->FetchValue(); return VarShl(l, Rig
 KELM_OP(TShrNode, opShr, 2, Variant l = Left->FetchValue(); return VarShr(l, Right->FetchValue());)
 KELM_OP(TLeftBracketNode, opLeftBracket, 6, return Left->FetchValue();)
 KELM_OP(TRightBracketNode, opRightBracket, 5, return Left->FetchValue();)
-KELM_OP(TUnMinusNode, opUnMinus, 1, return VarNeg(Left->FetchValue());)
 
 #undef KELM_OP
+
+// A minus before an operand: a plain Integer's negation stays a plain Integer, as the
+// platform's negation gives it (all but the lowest Integer, whose negation widens).
+class TUnMinusNode final : public TfsOperatorNode {
+public:
+  TUnMinusNode() : TfsOperatorNode(opUnMinus, 1) {}
+  Variant FetchValue() override {
+    Integer i;
+    Variant v;
+    return EvaluateInt(i, v) ? Variant(i) : v;
+  }
+  bool EvaluateInt(Integer& I, Variant& V) override {
+    Integer a;
+    if (Left->FetchInt(a, V)) {
+      if (a != std::numeric_limits<Integer>::min()) {
+        I = -a;
+        return true;
+      }
+      V = Variant(a);
+    }
+    V = VarNeg(V);
+    return false;
+  }
+};
 
 // The value of a number as a double: a plain Integer (Held) or a Double variant.
 inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {

@@ -237,6 +237,30 @@ TEST(ScriptLanguages, IncAndDecStepAVariableInEveryLanguage) {
   });
 }
 
+// A minus before an Integer, a sum, the lowest Integer (whose negation widens past 32 bits), a
+// Double and a numeric text, in every language.
+TEST(ScriptLanguages, NegationKeepsTheVariantRulesInEveryLanguage) {
+  const char* expect = "-5|-6|2147483648|-1.5|-7|5";
+  RunCases({
+      {"PascalScript",
+       "var i: Integer; v, d, t: Variant; begin i := 5; v := -2147483647 - 1; d := 1.5; t := '7'; "
+       "Emit(-i); Emit(-(i + 1)); Emit(-v); Emit(-d); Emit(-t); Emit(-(-i)) end.",
+       expect},
+      {"C++Script",
+       "int i; Variant v, d, t; { i = 5; v = -2147483647 - 1; d = 1.5; t = \"7\"; "
+       "Emit(-i); Emit(-(i + 1)); Emit(-v); Emit(-d); Emit(-t); Emit(-(-i)); }",
+       expect},
+      {"BasicScript",
+       "Dim i, v, d, t\r\ni = 5\r\nv = -2147483647 - 1\r\nd = 1.5\r\nt = \"7\"\r\n"
+       "Emit(-i)\r\nEmit(-(i + 1))\r\nEmit(-v)\r\nEmit(-d)\r\nEmit(-t)\r\nEmit(-(-i))",
+       expect},
+      {"JScript",
+       "var i, v, d, t; i = 5; v = -2147483647 - 1; d = 1.5; t = \"7\"; "
+       "Emit(-i); Emit(-(i + 1)); Emit(-v); Emit(-d); Emit(-t); Emit(-(-i));",
+       expect},
+  });
+}
+
 // ---------------------------------------------------------------- C++Script
 
 TEST(ScriptLanguages, CppScriptSyntaxAndMessages) {
