@@ -436,3 +436,59 @@ bool TfsSysFunctions::DirectInc(TfsCustomVariable* const* Args, Integer*, Varian
 bool TfsSysFunctions::DirectDec(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   return StepVariable<false>(Args, V);
 }
+
+// ---- the conversions and sums a loop body asks for most, read straight from their arguments
+// as the call-backs read their parameters
+
+namespace {
+
+// The argument as Float reads its parameter.
+long double FloatOf(const TDirectArg& A) { return A.Int ? static_cast<double>(A.I) : A.V.AsDouble(); }
+
+// An integer answer that keeps its whole value, as IntegerResult gives it.
+bool WholeAnswer(Int64 N, Integer* I, Variant& V) {
+  if (N >= std::numeric_limits<Integer>::min() && N <= std::numeric_limits<Integer>::max())
+    return IntegerAnswer(static_cast<Integer>(N), I, V);
+  V = Variant(static_cast<long long>(N));
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectAbs(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  V = FloatResult(std::fabs(FloatOf(TDirectArg(Args[0]))));
+  return false;
+}
+bool TfsSysFunctions::DirectRound(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  return WholeAnswer(Round(FloatOf(TDirectArg(Args[0]))), I, V);
+}
+bool TfsSysFunctions::DirectTrunc(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  return WholeAnswer(Trunc(FloatOf(TDirectArg(Args[0]))), I, V);
+}
+bool TfsSysFunctions::DirectIntToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg a(Args[0]);
+  V = Variant(IntToStr(a.Int ? static_cast<Int64>(a.I) : a.V.AsInt64()));
+  return false;
+}
+bool TfsSysFunctions::DirectFloatToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  V = Variant(FloatToStr(FloatOf(TDirectArg(Args[0]))));
+  return false;
+}
+bool TfsSysFunctions::DirectCompareText(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  const TDirectArg a(Args[0]), b(Args[1]);
+  String roomA, roomB;
+  const std::string_view textA = a.Text(roomA);
+  const int r = AnsiCompareText(textA, b.Text(roomB));
+  return IntegerAnswer(r < 0 ? -1 : r > 0 ? 1 : 0, I, V);
+}
+bool TfsSysFunctions::DirectOrd(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg a(Args[0]);
+  String room;
+  const int code = Ord(a.Text(room));
+  V = code <= 255 ? Variant(static_cast<unsigned char>(code)) : Variant(code);
+  return false;
+}
+bool TfsSysFunctions::DirectChr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  V = Variant(Chr(TDirectArg(Args[0]).AsInteger()));
+  return false;
+}
