@@ -547,10 +547,29 @@ public:
   }
 };
 
+// "not": of a comparison, which answers a Boolean, its answer turned over without a Variant;
+// of a Boolean value the same; of anything else the platform's not (bitwise for numbers).
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
-  Variant FetchValue() override { return VarNot(Left->FetchValue()); }
+  Variant FetchValue() override {
+    if (FOfComparison) return Variant(!Left->FetchBool());
+    const Variant v = Left->FetchValue();
+    return v.VType() == varBoolean ? Variant(!v.AsBoolean()) : VarNot(v);
+  }
+  bool FetchBool() override {
+    if (FOfComparison) return !Left->FetchBool();
+    const Variant v = Left->FetchValue();
+    return v.VType() == varBoolean ? !v.AsBoolean() : VarNot(v).AsBoolean();
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    const auto* op = Left && Left->IsKind(fsvkOperatorNode) ? static_cast<const TfsOperatorNode*>(Left) : nullptr;
+    FOfComparison = op && op->OpCode >= opGreat && op->OpCode <= opEq && op->Left && op->Right;
+  }
+
+private:
+  bool FOfComparison = false;
 };
 
 // Text concatenation: any operands, joined as text.

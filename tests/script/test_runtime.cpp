@@ -178,6 +178,17 @@ TEST(ScriptProgram, OperatorsOverConstants) {
   });
 }
 
+// "not" before a comparison turns its answer over; before a Boolean value it is logical, before
+// an Integer bitwise, before Null it is Null.
+TEST(ScriptProgram, NotOfComparisonsBooleansAndNumbers) {
+  RunSpacedTable({
+      {"var a, b: Integer; v, n: Variant; f: Boolean; begin a := 1; b := 2; v := 5; n := Null; f := False; "
+       "Emit(not (a < b)); Emit(not (a = b)); Emit(not v); Emit(not (v > a) or f); Emit(not f); "
+       "Emit(VarType(not n)); Emit(not (n = n)) end.",
+       "False True -6 False True 1 False"},
+  });
+}
+
 // `x := x op e` on a variable or parameter whose value has left 32 bits is computed in place;
 // it must give what the Variant rules give `c := a op b`: Int64 while either side is one (also
 // back within 32 bits), a float past 64 bits or with a float or text on either side, and the
