@@ -24,6 +24,14 @@ constexpr int kMaxPlainArgs = 8;
 // The value before a chain's first step.
 const Variant kNullValue = Null();
 
+// The variable or parameter an argument names alone, writable where it lies; nullptr for any
+// other argument.
+TfsCustomVariable* VarArgument(TfsCustomVariable* Root) {
+  if (!Root || !Root->IsKind(fsvkDesignatorNode)) return nullptr;
+  TfsCustomVariable* v = static_cast<TfsDesignatorNode*>(Root)->PlainVariable();
+  return v && !v->ReadOnly() && v->IsKind(fsvkVariable | fsvkParam) ? v : nullptr;
+}
+
 // A call of a script procedure whose parameters are plain (TfsDesignatorItem::PlainCall). Out
 // of line, as the chain's other steps: a recursion through a chain keeps only the frames of
 // the steps it takes.
@@ -183,16 +191,27 @@ void TfsDesignator::Finish() {
   for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
     FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
   FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
-  // A global function with a direct way in, given all its arguments: they go straight to it.
+  // A global function with a direct way in, given all its arguments but optional ones left
+  // out (nullptr in their place, the function knowing their defaults): they go straight to it.
   FDirect = nullptr;
   if (Count() == 1 && FSteps[0]->RefHelper && typeid(*FSteps[0]->RefHelper) == typeid(TfsMethodHelper) &&
-      !FSteps[0]->RefHelper->Macro() && FSteps[0]->ArgCount() == FSteps[0]->RefHelper->ParamCount()) {
+      !FSteps[0]->RefHelper->Macro() && FSteps[0]->ArgCount() <= FSteps[0]->RefHelper->ParamCount()) {
     auto* m = static_cast<TfsMethodHelper*>(FSteps[0]->RefHelper);
-    if (m->DirectCall()) {
+    TfsDesignatorItem* item = FSteps[0];
+    // A var parameter's argument goes in as the plain variable it names, which the straight
+    // call writes; any other argument there leaves the call to its call-back.
+    bool direct = m->DirectCall() != nullptr;
+    for (int k = 0; direct && k < m->ParamCount(); ++k) {
+      if (k >= item->ArgCount()) direct = m->Params(k)->Optional();
+      else if (m->Params(k)->VarParam()) direct = !item->Arg(k)->ReadOnly() && VarArgument(item->Arg(k)->Root());
+    }
+    if (direct) {
       FDirect = m;
-      TfsDesignatorItem* item = FSteps[0];
-      item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
-      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = item->Arg(k)->Root();
+      item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(m->ParamCount(), 1));
+      for (int k = 0; k < m->ParamCount(); ++k)
+        item->ArgRoots[k] = k >= item->ArgCount()       ? nullptr
+                            : m->Params(k)->VarParam() ? VarArgument(item->Arg(k)->Root())
+                                                       : item->Arg(k)->Root();
     }
   }
   FVarCall = Count() == 1 && FSteps[0]->VarCall;

@@ -272,6 +272,9 @@ private:
     }
     Variant r;
     if (RightValue->FetchInt(b, r)) r = Variant(b);
+    // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
+    // its end where it lies: a chain of joins costs each piece once.
+    if (OpCode == opPlus && VarStrAppend(V, r)) return false;
     V = VarOp(V, r);
     return false;
   }
@@ -436,9 +439,32 @@ KELM_OP(TShlNode, opShl, 2, Variant l = Left->FetchValue(); return VarShl(l, Rig
 KELM_OP(TShrNode, opShr, 2, Variant l = Left->FetchValue(); return VarShr(l, Right->FetchValue());)
 KELM_OP(TLeftBracketNode, opLeftBracket, 6, return Left->FetchValue();)
 KELM_OP(TRightBracketNode, opRightBracket, 5, return Left->FetchValue();)
-KELM_OP(TUnMinusNode, opUnMinus, 1, return VarNeg(Left->FetchValue());)
 
 #undef KELM_OP
+
+// A minus before an operand: a plain Integer's negation stays a plain Integer, as the
+// platform's negation gives it (all but the lowest Integer, whose negation widens).
+class TUnMinusNode final : public TfsOperatorNode {
+public:
+  TUnMinusNode() : TfsOperatorNode(opUnMinus, 1) {}
+  Variant FetchValue() override {
+    Integer i;
+    Variant v;
+    return EvaluateInt(i, v) ? Variant(i) : v;
+  }
+  bool EvaluateInt(Integer& I, Variant& V) override {
+    Integer a;
+    if (Left->FetchInt(a, V)) {
+      if (a != std::numeric_limits<Integer>::min()) {
+        I = -a;
+        return true;
+      }
+      V = Variant(a);
+    }
+    V = VarNeg(V);
+    return false;
+  }
+};
 
 // The value of a number as a double: a plain Integer (Held) or a Double variant.
 inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
@@ -521,10 +547,29 @@ public:
   }
 };
 
+// "not": of a comparison, which answers a Boolean, its answer turned over without a Variant;
+// of a Boolean value the same; of anything else the platform's not (bitwise for numbers).
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
-  Variant FetchValue() override { return VarNot(Left->FetchValue()); }
+  Variant FetchValue() override {
+    if (FOfComparison) return Variant(!Left->FetchBool());
+    const Variant v = Left->FetchValue();
+    return v.VType() == varBoolean ? Variant(!v.AsBoolean()) : VarNot(v);
+  }
+  bool FetchBool() override {
+    if (FOfComparison) return !Left->FetchBool();
+    const Variant v = Left->FetchValue();
+    return v.VType() == varBoolean ? !v.AsBoolean() : VarNot(v).AsBoolean();
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    const auto* op = Left && Left->IsKind(fsvkOperatorNode) ? static_cast<const TfsOperatorNode*>(Left) : nullptr;
+    FOfComparison = op && op->OpCode >= opGreat && op->OpCode <= opEq && op->Left && op->Right;
+  }
+
+private:
+  bool FOfComparison = false;
 };
 
 // Text concatenation: any operands, joined as text.
@@ -535,7 +580,10 @@ public:
     Variant l;
     if (FSlotTexts && JoinSlotTexts(LeftValue, RightValue, l, true)) return l;
     l = Left->FetchValue();
-    return Variant(VarToStr(l) + VarToStr(Right->FetchValue()));
+    const Variant r = Right->FetchValue();
+    // A text the left operand made for this join alone takes the right one onto its end.
+    if (VarStrAppendText(l, r)) return l;
+    return Variant(VarToStr(l) + VarToStr(r));
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
@@ -756,15 +804,45 @@ private:
 
 void TypeOperator(TfsOperatorNode* op, TfsScript* Script, String& Error);
 
-// A typed minus before a constant (`-2.25`, `(-2)`, `- -1`): the constant it makes, computed
-// once as the minus would compute it at every evaluation, with the minus's type, in its place
-// under its parent; the minus goes. Anything else, and a constant the minus refuses (a text
-// that is no number, which the run then raises at), stays as it is.
-TfsExpressionNode* FoldedMinus(TfsOperatorNode* Op) {
-  if (Op->OpCode != opUnMinus || Op->Right || !Op->Left || typeid(*Op->Left) != typeid(TfsOperandNode)) return Op;
+// Whether the constant's value reads alike whatever the run's settings: a number or a
+// Boolean (a text read as a number, or a number written as a text, follows the decimal
+// separator the host may set before the run).
+bool SettledOperand(const TfsExpressionNode* Node) {
+  return Node->Slot().IntHeld || VarIsNumeric(Node->SlotValue());
+}
+
+bool IsConstant(const TfsExpressionNode* Node) { return Node && typeid(*Node) == typeid(TfsOperandNode); }
+
+// Whether an operator over constants gives the same value at every evaluation, so that it may
+// be worked out once: a minus before any constant (its text, if any, read as the minus reads
+// it), and the arithmetic, logical and comparing operators over numbers and Booleans, or "+"
+// over two texts.
+bool FoldsOnce(const TfsOperatorNode* Op) {
+  if (!IsConstant(Op->Left)) return false;
+  if (Op->OpCode == opUnMinus) return !Op->Right;
+  if (Op->OpCode == opNot) return !Op->Right && SettledOperand(Op->Left);
+  if (!IsConstant(Op->Right)) return false;
+  if (Op->OpCode == opPlus && !Op->StrCat && fsIsTextType(VarType(Op->Left->SlotValue())) &&
+      fsIsTextType(VarType(Op->Right->SlotValue())))
+    return true;
+  switch (Op->OpCode) {
+    case opGreat: case opLess: case opLessEq: case opGreatEq: case opNonEq: case opEq: case opPlus: case opMinus:
+    case opOr: case opXor: case opMul: case opDivFloat: case opDivInt: case opMod: case opAnd: case opShl: case opShr:
+      return !Op->StrCat && SettledOperand(Op->Left) && SettledOperand(Op->Right);
+    default: return false;
+  }
+}
+
+// A typed operator over constants (`-2.25`, `(-2)`, `- -1`, `1e2 * 2.25`, `7 mod 3 + 3`): the
+// constant it makes, computed once as the operator would compute it at every evaluation, with
+// the operator's type, in its place under its parent; the operator goes. Anything else, and
+// constants the operator refuses (a division by zero, a text that is no number), which the run
+// then raises at, stays as it is.
+TfsExpressionNode* FoldedConstant(TfsOperatorNode* Op) {
+  if (!FoldsOnce(Op)) return Op;
   Variant v;
   try {
-    v = VarNeg(Op->Left->FetchValue());
+    v = Op->FetchValue();
   } catch (...) {
     return Op;
   }
@@ -782,15 +860,16 @@ TfsExpressionNode* FoldedMinus(TfsOperatorNode* Op) {
 }
 
 // Types the subtree; Error receives the first offending operator's position. Children are
-// typed before their parent, left before right. A minus before a constant below the subtree's
-// top becomes the constant (FoldedMinus); the parent, typed after, reads that.
+// typed before their parent, left before right. An operator over constants below the
+// subtree's top becomes the constant it makes (FoldedConstant); the parent, typed after, reads
+// that.
 void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
   const TLeftSpine spine(Node);
   for (int i = spine.Count() - 1; i >= 0; --i) {
     TfsOperatorNode* op = spine[i];
     if (op->Right) InferNodeType(op->Right, Script, Error);
     TypeOperator(op, Script, Error);
-    if (op->Parent) FoldedMinus(op);
+    if (op->Parent && Error.empty()) FoldedConstant(op);
   }
 }
 
@@ -968,7 +1047,7 @@ String TfsExpression::Finish() {
   FRoot->Parent = nullptr;
   String error;
   InferNodeType(FRoot, FScript, error);
-  if (FRoot->IsKind(fsvkOperatorNode)) FRoot = FoldedMinus(static_cast<TfsOperatorNode*>(FRoot));
+  if (FRoot->IsKind(fsvkOperatorNode) && error.empty()) FRoot = FoldedConstant(static_cast<TfsOperatorNode*>(FRoot));
   if (error.empty()) LoopLongChains(&FRoot);
   FCurrent = FRoot;
   FTypeCode = FRoot->TypeCode();

@@ -899,7 +899,10 @@ TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos,
       FFirstStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)),
       FSecondStmt(std::make_unique<TfsStatement>(AScript, ASourcePos, AUnitName)) {}
 TfsCppForStmt::~TfsCppForStmt() = default;
-void TfsCppForStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
+void TfsCppForStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(TreeOf(Value));
+  FCounted = false;
+}
 
 namespace {
 
@@ -1020,7 +1023,11 @@ void TfsCppForStmt::Perform() {
   const std::atomic<std::uint32_t>& stop = StopWord();
   FFirstStmt->Perform();
   if (Stopped()) return;
-  const TCounting c = Counting();
+  if (!FCounted) {
+    FCounting = Counting();
+    FCounted = true;
+  }
+  const TCounting& c = FCounting;
   // The step's Integer sum stays within the range; at its edge the Variant sum widens.
   const Integer edge = c.Step > 0 ? INT_MAX : INT_MIN;
   // A script variable stores an Integer straight into its slot.

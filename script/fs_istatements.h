@@ -324,6 +324,10 @@ private:
   std::unique_ptr<TfsStatement> FFirstStmt;
   std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FSecondStmt;
+  // Counting() as the first run found it: the statements and their items stay as built, and
+  // an inner loop is entered anew every round of the outer one.
+  TCounting FCounting;
+  bool FCounted = false;
 };
 
 // The protected block is the statement's own; the handler is ExceptStmt. An error comes out of

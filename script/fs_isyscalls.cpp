@@ -355,3 +355,140 @@ bool TfsSysFunctions::DirectLowercase(TfsCustomVariable* const* Args, Integer*, 
 bool TfsSysFunctions::DirectTrim(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   return TextOfText<Trim>(Args, V);
 }
+
+namespace {
+
+// A var argument's text changed by Edit, after Rest has read the arguments that follow it:
+// where the text lies when no other value shares it and Rest left the variable alone, else on
+// the value read first, stored back as the call-back's write-back stores it.
+template <class Rest, class Edit> void EditVarText(TfsCustomVariable* Target, Rest ReadRest, Edit EditText) {
+  Variant before;
+  if (const Variant* slot = Target->TextSlot()) before = *slot;  // shares the text
+  else if (Integer i; Target->FetchInt(i, before)) before = Variant(i);
+  ReadRest();
+  Variant* slot = Target->TextSlot();
+  if (slot && fsIsTextType(before.VType()) && slot->VType() == before.VType() && &VarStrRef(*slot) == &VarStrRef(before)) {
+    // Untouched while the rest was read: once this copy lets go, the slot may be the text's
+    // only holder and change where it is.
+    before = Variant();
+    EditText(VarStrOwn(*slot));
+    return;
+  }
+  String text = VarToStr(before);
+  EditText(text);
+  Target->StoreValue(Variant(std::move(text)));
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectDelete(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  Integer from = 0, count = 0;
+  EditVarText(
+      Args[0],
+      [&] {
+        from = TDirectArg(Args[1]).AsInteger();
+        count = TDirectArg(Args[2]).AsInteger();
+      },
+      [&](String& S) { Delete(S, from, count); });
+  V.AssignNull();
+  return false;
+}
+
+bool TfsSysFunctions::DirectInsert(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg source(Args[0]);
+  String room;
+  const std::string_view text = source.Text(room);
+  Integer pos = 0;
+  EditVarText(Args[1], [&] { pos = TDirectArg(Args[2]).AsInteger(); }, [&](String& S) { Insert(text, S, pos); });
+  V.AssignNull();
+  return false;
+}
+
+namespace {
+
+// Inc (Up) and Dec: the variable read, then the step (1 when left out), and their Variant sum
+// or difference stored back as the call-back's write-back stores it.
+template <bool Up> bool StepVariable(TfsCustomVariable* const* Args, Variant& V) {
+  TfsCustomVariable* target = Args[0];
+  Integer a = 0, b = 1;
+  Variant value, step;
+  const bool whole = target->FetchInt(a, value);
+  const bool wholeStep = !Args[1] || Args[1]->FetchInt(b, step);
+  if (whole && wholeStep) {
+    const long long r = Up ? static_cast<long long>(a) + b : static_cast<long long>(a) - b;
+    if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max())
+      target->StoreInt(static_cast<Integer>(r));
+    else
+      target->StoreValue(Variant(r));
+  } else {
+    const Variant x = whole ? Variant(a) : value, y = wholeStep ? Variant(b) : step;
+    target->StoreValue(Up ? x + y : x - y);
+  }
+  V.AssignNull();
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectInc(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return StepVariable<true>(Args, V);
+}
+bool TfsSysFunctions::DirectDec(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return StepVariable<false>(Args, V);
+}
+
+// ---- the conversions and sums a loop body asks for most, read straight from their arguments
+// as the call-backs read their parameters
+
+namespace {
+
+// The argument as Float reads its parameter.
+long double FloatOf(const TDirectArg& A) { return A.Int ? static_cast<double>(A.I) : A.V.AsDouble(); }
+
+// An integer answer that keeps its whole value, as IntegerResult gives it.
+bool WholeAnswer(Int64 N, Integer* I, Variant& V) {
+  if (N >= std::numeric_limits<Integer>::min() && N <= std::numeric_limits<Integer>::max())
+    return IntegerAnswer(static_cast<Integer>(N), I, V);
+  V = Variant(static_cast<long long>(N));
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectAbs(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  V = FloatResult(std::fabs(FloatOf(TDirectArg(Args[0]))));
+  return false;
+}
+bool TfsSysFunctions::DirectRound(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  return WholeAnswer(Round(FloatOf(TDirectArg(Args[0]))), I, V);
+}
+bool TfsSysFunctions::DirectTrunc(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  return WholeAnswer(Trunc(FloatOf(TDirectArg(Args[0]))), I, V);
+}
+bool TfsSysFunctions::DirectIntToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg a(Args[0]);
+  V = Variant(IntToStr(a.Int ? static_cast<Int64>(a.I) : a.V.AsInt64()));
+  return false;
+}
+bool TfsSysFunctions::DirectFloatToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  V = Variant(FloatToStr(FloatOf(TDirectArg(Args[0]))));
+  return false;
+}
+bool TfsSysFunctions::DirectCompareText(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  const TDirectArg a(Args[0]), b(Args[1]);
+  String roomA, roomB;
+  const std::string_view textA = a.Text(roomA);
+  const int r = AnsiCompareText(textA, b.Text(roomB));
+  return IntegerAnswer(r < 0 ? -1 : r > 0 ? 1 : 0, I, V);
+}
+bool TfsSysFunctions::DirectOrd(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg a(Args[0]);
+  String room;
+  const int code = Ord(a.Text(room));
+  V = code <= 255 ? Variant(static_cast<unsigned char>(code)) : Variant(code);
+  return false;
+}
+bool TfsSysFunctions::DirectChr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  V = Variant(Chr(TDirectArg(Args[0]).AsInteger()));
+  return false;
+}

@@ -70,6 +70,22 @@ public:
   static bool DirectUppercase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectLowercase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectTrim(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  // Delete and Insert: their var argument comes as the variable itself (TfsDesignator), its
+  // text changed where it lies when no other value shares it.
+  static bool DirectDelete(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectInsert(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  // Inc and Dec: the variable itself, and the step or nullptr for the default 1.
+  static bool DirectInc(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectDec(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  // Conversions and sums of one or two arguments, as their call-backs give them.
+  static bool DirectAbs(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectRound(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectTrunc(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectIntToStr(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectFloatToStr(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectCompareText(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectOrd(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectChr(TfsCustomVariable* const* Args, Integer* I, Variant& V);
 
 private:
   String FCatConv = "ctConv";

@@ -74,10 +74,8 @@ struct VariantAccess {
   static Int64 I(const Variant& v) { return v.FData.I; }
   static double D(const Variant& v) { return v.FData.D; }
   static float S(const Variant& v) { return v.FData.S; }
-  static const String& Str(const Variant& v) {
-    static const String empty;
-    return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : empty;
-  }
+  static const String& Str(const Variant& v) { return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kEmpty; }
+  static inline const String kEmpty;
   static const TVarRef& Ref(const Variant& v) { return v.FRef; }
   // The object a variant of an object or custom type holds; nullptr for none.
   static const std::shared_ptr<void>& Object(const Variant& v) {
@@ -159,23 +157,22 @@ std::vector<const TCustomVariantType*>& CustomTypes() {
 
 inline bool IsStrType(TVarType t) { return t == varString || t == varOleStr; }
 
-Kind KindOf(TVarType t) {
+// The kinds of the built-in type codes below varInt64's, read from a table: every operator
+// asks this of both operands, often more than once.
+constexpr Kind kKindOfCode[] = {
+    Kind::Empty,   Kind::Null,    Kind::Ordinal, Kind::Ordinal, Kind::Float,   Kind::Float,
+    Kind::Curr,    Kind::Date,    Kind::Str,     Kind::Object,  Kind::Error,   Kind::Ordinal,
+    Kind::Bad,     Kind::Object,  Kind::Bad,     Kind::Bad,     Kind::Ordinal, Kind::Ordinal,
+    Kind::Ordinal, Kind::Ordinal, Kind::Ordinal};
+static_assert(sizeof kKindOfCode / sizeof kKindOfCode[0] == varInt64 + 1);
+
+[[gnu::noinline]] Kind KindOfOther(TVarType t) {
   if (t & varArray) return Kind::Array;
-  switch (t) {
-    case varEmpty: return Kind::Empty;
-    case varNull: return Kind::Null;
-    case varSmallint: case varInteger: case varBoolean: case varShortInt:
-    case varByte: case varWord: case varLongWord: case varInt64:
-      return Kind::Ordinal;
-    case varSingle: case varDouble: return Kind::Float;
-    case varCurrency: return Kind::Curr;
-    case varDate: return Kind::Date;
-    case varOleStr: case varString: return Kind::Str;
-    case varDispatch: case varUnknown: return Kind::Object;
-    case varError: return Kind::Error;
-    default: return FindCustomVariantType(t) ? Kind::Custom : Kind::Bad;
-  }
+  if (t == varString) return Kind::Str;
+  return FindCustomVariantType(t) ? Kind::Custom : Kind::Bad;
 }
+
+inline Kind KindOf(TVarType t) { return t <= varInt64 ? kKindOfCode[t] : KindOfOther(t); }
 
 const TCustomVariantType& CustomOf(const Variant& v) {
   const TCustomVariantType* type = FindCustomVariantType(v.VType());
@@ -460,6 +457,13 @@ inline bool PlainNumber(const Variant& v, double& d) {
   return true;
 }
 
+// Integers and Int64s, the operands of nearly every sum a script computes, straight to the
+// integer arithmetic the general rules would reach after classifying both.
+inline bool BothWhole(const Variant& a, const Variant& b) {
+  const TVarType ta = a.VType(), tb = b.VType();
+  return (ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64);
+}
+
 Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
   // A Double with a Double or an Integer (two Integers divided), the float operands scripts
   // and reports meet most: the float rule at once, without asking each operand's kind.
@@ -496,7 +500,10 @@ Variant Arith(ArithOp op, const Variant& a, const Variant& b) {
 
 enum class IntOp { Div, Mod, And, Or, Xor, Shl, Shr };
 
+Variant WholeOp(IntOp op, Int64 x, Int64 y, bool wide);
+
 Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
+  if (BothWhole(a, b)) return WholeOp(op, VA::I(a), VA::I(b), IsWide(a.VType()) || IsWide(b.VType()));
   if (KindOf(a.VType()) == Kind::Custom || KindOf(b.VType()) == Kind::Custom) return IntegerOp(op, Plain(a), Plain(b));
   CheckOperand(a, varInteger);
   CheckOperand(b, varInteger);
@@ -516,8 +523,11 @@ Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
     bool x = VA::I(a) != 0, y = VA::I(b) != 0;
     return Variant(op == IntOp::And ? (x && y) : op == IntOp::Or ? (x || y) : (x != y));
   }
-  Int64 x = ToInt64(a, varInteger), y = ToInt64(b, varInteger);
-  bool wide = IsWide(ta) || IsWide(tb);
+  return WholeOp(op, ToInt64(a, varInteger), ToInt64(b, varInteger), IsWide(ta) || IsWide(tb));
+}
+
+// The integer operations on two whole numbers; wide: the result is an Int64 whatever it is.
+Variant WholeOp(IntOp op, Int64 x, Int64 y, bool wide) {
   switch (op) {
     case IntOp::Div:
     case IntOp::Mod:
@@ -614,6 +624,9 @@ TVariantRelationship CompareIdentities(const Variant& a, const Variant& b, bool 
 }
 
 TVariantRelationship Compare(const Variant& a, const Variant& b, bool ordered) {
+  // Two whole numbers, or two Booleans (False before True): as below, without the walk of kinds.
+  if (BothWhole(a, b)) return RelOf(VA::I(a), VA::I(b));
+  if (a.VType() == varBoolean && b.VType() == varBoolean) return RelOf<int>(VA::I(a) != 0, VA::I(b) != 0);
   // A Double against a Double or an Integer: as floats, as below, without the walk of kinds.
   if (double x, y; PlainNumber(a, x) && PlainNumber(b, y) && (a.VType() == varDouble || b.VType() == varDouble))
     return RelOf<long double>(x, y);
@@ -763,7 +776,7 @@ double Variant::AsDouble() const {
   return ToDouble(*this, varDouble);
 }
 Currency Variant::AsCurrency() const { return Currency::FromRaw(ToCurrencyRaw(*this)); }
-bool Variant::AsBoolean() const { return ToBool(*this); }
+bool Variant::AsBooleanOther() const { return ToBool(*this); }
 String Variant::AsString() const { return ToStr(*this, varString); }
 TDateTime Variant::AsDateTime() const { return ToDate(*this); }
 
@@ -930,10 +943,24 @@ namespace {
 bool VarStrAppend(Variant& Target, const Variant& Suffix) {
   if (!IsStrType(Target.VType()) || !IsStrType(Suffix.VType())) return false;
   const TVarType t = Target.VType() == varString || Suffix.VType() == varString ? varString : varOleStr;
-  // A suffix sharing the target's text keeps it alive, so the target is copied before the
-  // append; a string appended to itself is read by the append as it goes.
+  // A text another variant shares is joined into a new one, sized once for both (the suffix
+  // may be that very text); a string appended to itself is read by the append as it goes.
+  if (VA::Ref(Target).use_count() > 1) {
+    const String& a = VA::Str(Target);
+    const String& b = VA::Str(Suffix);
+    String joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    Target = VA::MakeStr(t, std::move(joined));
+    return true;
+  }
   AppendStrOf(VA::OwnStr(Target, t), Suffix);
   return true;
+}
+
+String& VarStrOwn(Variant& Target) {
+  assert(IsStrType(Target.VType()));
+  return VA::OwnStr(Target, varString);
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
@@ -1057,12 +1084,6 @@ bool operator>=(const Variant& a, const Variant& b) {
 
 namespace {
 
-// Integers and Int64s, the operands of nearly every sum a script computes, straight to the
-// integer arithmetic the general rules would reach after classifying both.
-inline bool BothWhole(const Variant& a, const Variant& b) {
-  const TVarType ta = a.VType(), tb = b.VType();
-  return (ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64);
-}
 
 }  // namespace
 
@@ -1080,13 +1101,25 @@ Variant operator-(const Variant& a) { return VarNeg(a); }
 
 Variant VarIntDiv(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Div, a, b); }
 Variant VarMod(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Mod, a, b); }
-Variant VarAnd(const Variant& a, const Variant& b) { return IntegerOp(IntOp::And, a, b); }
-Variant VarOr(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Or, a, b); }
-Variant VarXor(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Xor, a, b); }
+// Two Booleans, the operands of nearly every condition an untyped script writes, straight to
+// the logical answer the general rules would reach after classifying both.
+inline bool BothBoolean(const Variant& a, const Variant& b) {
+  return a.VType() == varBoolean && b.VType() == varBoolean;
+}
+Variant VarAnd(const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? Variant(VA::I(a) != 0 && VA::I(b) != 0) : IntegerOp(IntOp::And, a, b);
+}
+Variant VarOr(const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? Variant(VA::I(a) != 0 || VA::I(b) != 0) : IntegerOp(IntOp::Or, a, b);
+}
+Variant VarXor(const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? Variant((VA::I(a) != 0) != (VA::I(b) != 0)) : IntegerOp(IntOp::Xor, a, b);
+}
 Variant VarShl(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shl, a, b); }
 Variant VarShr(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shr, a, b); }
 
 Variant VarNot(const Variant& a) {
+  if (a.VType() == varBoolean) return Variant(VA::I(a) == 0);
   if (KindOf(a.VType()) == Kind::Custom) return VarNot(Plain(a));
   CheckOperand(a, varInteger);
   TVarType t = a.VType();

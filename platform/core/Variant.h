@@ -218,7 +218,8 @@ public:
   Int64 AsInt64() const;
   double AsDouble() const;
   Currency AsCurrency() const;
-  bool AsBoolean() const;
+  // A Boolean answers where it lies: conditions ask this of nearly every value they test.
+  bool AsBoolean() const { return FVType == varBoolean ? FData.I != 0 : AsBooleanOther(); }
   String AsString() const;
   TDateTime AsDateTime() const;
   std::shared_ptr<IDispatchObject> AsDispatch() const;  // nullptr for Empty
@@ -242,6 +243,7 @@ public:
   Variant* MutableElementRef(int index, int index2);
 
 private:
+  bool AsBooleanOther() const;
   friend struct VariantAccess;
   friend const String& VarStrRef(const Variant& v);
   union Scalar {
@@ -331,6 +333,10 @@ inline const String& VarStrRef(const Variant& v) {
 // Both answer false, Target unchanged, when Target (or, for VarStrAppend, Suffix) is no string.
 bool VarStrAppend(Variant& Target, const Variant& Suffix);
 bool VarStrAppendText(Variant& Target, const Variant& Suffix);
+// The text of a string variant, to change where it lies (Delete and Insert on a variable):
+// copied first when another variant shares it, so no other variant ever sees the change; the
+// variant is an 8-bit string from then on. Only for a string (VarIsStr).
+String& VarStrOwn(Variant& Target);
 
 // A copy of v sharing nothing with it: its text, its array with every array nested in it, and
 // the box of its object are blocks of its own (the object itself is the same one, shared by an

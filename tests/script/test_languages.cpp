@@ -199,12 +199,70 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   ASSERT_TRUE(Registered({"RaiseException", "Chr"})) << "the system library must register RaiseException and Chr";
   RunChecks({
       {"exceptions", "caught|finally"},
+      // Texts changed where they lie: appends and chains of joins, Delete and Insert on
+      // variables, var and value parameters whose text another variable or Variant shares, a
+      // text inserted into itself, a number deleted from; Boolean operators on Variants.
+      {"textedits", "abcx/abc|ac/abcZ/abcx|c/<abcZ/abcZ|c#Z|abcZ|ppqq|ppqqppqq/ppqq|ppqq!ppqq|ppqq|145x|True|False|True|"
+                    "True"},
   });
   // A Basic string has no escapes: a quote inside one is Chr(34) (or a doubled quote).
   RunCases({
       {"BasicScript", "Emit(\"say \" & Chr(34) & \"hi\" & Chr(34))", "say \"hi\""},
       {"BasicScript", "Try\r\n  RaiseException(\"no\")\r\nCatch\r\nEnd Try\r\nEmit(1)", "1"},
       {"BasicScript", "Try\r\n  RaiseException(\"no\")\r\nCatch End Try\r\nEmit(2)", "2"},
+  });
+}
+
+// Inc and Dec on Integers, past 32 bits, on a Variant holding a Double, through a var
+// parameter, with the step given and left out: the Variant sum or difference, in every
+// language.
+TEST(ScriptLanguages, IncAndDecStepAVariableInEveryLanguage) {
+  RunCases({
+      {"PascalScript",
+       "var i: Integer; v, d: Variant;\r\n"
+       "procedure Bump(var n: Integer); begin Inc(n, 2) end;\r\n"
+       "begin i := 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v := 2147483647; Inc(v); "
+       "d := 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d) end.",
+       "14|2147483648|2.5"},
+      {"C++Script",
+       "int i; Variant v, d;\r\nvoid Bump(int &n) { Inc(n, 2); }\r\n"
+       "{ i = 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v = 2147483647; Inc(v); "
+       "d = 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d); }",
+       "14|2147483648|2.5"},
+      {"BasicScript",
+       "Dim i, v, d\r\nSub Bump(ByRef n)\r\n  Inc(n, 2)\r\nEnd Sub\r\n"
+       "i = 5\r\nInc(i)\r\nInc(i, 10)\r\nDec(i, 3)\r\nDec(i)\r\nBump(i)\r\nv = 2147483647\r\nInc(v)\r\n"
+       "d = 1.5\r\nInc(d, 2)\r\nDec(d)\r\nEmit(i)\r\nEmit(v)\r\nEmit(d)",
+       "14|2147483648|2.5"},
+      {"JScript",
+       "var i, v, d; function Bump(&n) { Inc(n, 2); }\r\n"
+       "i = 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v = 2147483647; Inc(v); "
+       "d = 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d);",
+       "14|2147483648|2.5"},
+  });
+}
+
+// A minus before an Integer, a sum, the lowest Integer (whose negation widens past 32 bits), a
+// Double and a numeric text, in every language.
+TEST(ScriptLanguages, NegationKeepsTheVariantRulesInEveryLanguage) {
+  const char* expect = "-5|-6|2147483648|-1.5|-7|5";
+  RunCases({
+      {"PascalScript",
+       "var i: Integer; v, d, t: Variant; begin i := 5; v := -2147483647 - 1; d := 1.5; t := '7'; "
+       "Emit(-i); Emit(-(i + 1)); Emit(-v); Emit(-d); Emit(-t); Emit(-(-i)) end.",
+       expect},
+      {"C++Script",
+       "int i; Variant v, d, t; { i = 5; v = -2147483647 - 1; d = 1.5; t = \"7\"; "
+       "Emit(-i); Emit(-(i + 1)); Emit(-v); Emit(-d); Emit(-t); Emit(-(-i)); }",
+       expect},
+      {"BasicScript",
+       "Dim i, v, d, t\r\ni = 5\r\nv = -2147483647 - 1\r\nd = 1.5\r\nt = \"7\"\r\n"
+       "Emit(-i)\r\nEmit(-(i + 1))\r\nEmit(-v)\r\nEmit(-d)\r\nEmit(-t)\r\nEmit(-(-i))",
+       expect},
+      {"JScript",
+       "var i, v, d, t; i = 5; v = -2147483647 - 1; d = 1.5; t = \"7\"; "
+       "Emit(-i); Emit(-(i + 1)); Emit(-v); Emit(-d); Emit(-t); Emit(-(-i));",
+       expect},
   });
 }
 

@@ -161,6 +161,34 @@ TEST(ScriptProgram, MinusBeforeAConstant) {
   });
 }
 
+// An operator over constants is worked out once, when the program is built: it gives what the
+// operator gives at run time, its type included; constants the operator refuses still raise
+// when, and only when, the run reaches them.
+TEST(ScriptProgram, OperatorsOverConstants) {
+  RunSpacedTable({
+      {"begin Emit(-(-1e+02 * 2.25)); Emit(-0.001 - 0.2 + (-0.125)); Emit(7 mod 3 + 3); Emit(VarType(7 div 2)) end.",
+       "225 -0.326 4 3"},
+      {"begin Emit(2147483647 + 1); Emit(VarType(2147483647 + 1)); Emit(6 / 4); Emit(VarType(6 / 3)) end.",
+       "-2147483648 3 1.5 5"},
+      {"begin Emit(1 < 2); Emit(2.5 = 2.5); Emit((1 < 2) and not (3 < 2)); Emit(True xor True); Emit(5 and 3) end.",
+       "True True True False 1"},
+      {"begin Emit('ab' + 'cd'); Emit(1 shl 40); Emit(-7 mod 3) end.", "abcd 1099511627776 -1"},
+      {"var x: Integer; begin x := 0; if x > 0 then Emit(1 div 0); Emit('reached') end.", "reached"},
+      {"begin Emit('before'); Emit(1 div 0) end.", "raised: Division by zero after before"},
+  });
+}
+
+// "not" before a comparison turns its answer over; before a Boolean value it is logical, before
+// an Integer bitwise, before Null it is Null.
+TEST(ScriptProgram, NotOfComparisonsBooleansAndNumbers) {
+  RunSpacedTable({
+      {"var a, b: Integer; v, n: Variant; f: Boolean; begin a := 1; b := 2; v := 5; n := Null; f := False; "
+       "Emit(not (a < b)); Emit(not (a = b)); Emit(not v); Emit(not (v > a) or f); Emit(not f); "
+       "Emit(VarType(not n)); Emit(not (n = n)) end.",
+       "False True -6 False True 1 False"},
+  });
+}
+
 // `x := x op e` on a variable or parameter whose value has left 32 bits is computed in place;
 // it must give what the Variant rules give `c := a op b`: Int64 while either side is one (also
 // back within 32 bits), a float past 64 bits or with a float or text on either side, and the

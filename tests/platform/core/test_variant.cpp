@@ -355,6 +355,12 @@ TEST(VariantArithmetic, AppendingToATextGivesWhatTheOperatorsGive) {
   ASSERT_TRUE(VarStrAppendText(shared, shared));
   EXPECT_EQ(VarToStr(shared), "cdcd");
   EXPECT_EQ(VarToStr(holder), "cd");
+  // Added to itself while another variant shares it: the holder keeps its text.
+  Variant twice("ef");
+  const Variant twiceHolder = twice;
+  ASSERT_TRUE(VarStrAppend(twice, twice));
+  EXPECT_EQ(VarToStr(twice), "efef");
+  EXPECT_EQ(VarToStr(twiceHolder), "ef");
   Variant empty(""), emptyOle = Variant::FromOleStr("");
   ASSERT_TRUE(VarStrAppendText(empty, empty));
   ASSERT_TRUE(VarStrAppend(emptyOle, emptyOle));
@@ -362,6 +368,32 @@ TEST(VariantArithmetic, AppendingToATextGivesWhatTheOperatorsGive) {
   EXPECT_EQ(empty.VType(), varString);
   EXPECT_EQ(VarToStr(emptyOle), "");
   EXPECT_EQ(emptyOle.VType(), varOleStr);
+}
+
+// A text changed where it lies: the variant's own text is the one changed, a text another
+// variant shares is copied first and the other keeps its own; the variant is an 8-bit string.
+TEST(VariantArithmetic, ATextIsChangedWhereItLiesOnlyWhenItsOwn) {
+  Variant own(String(40, 'a'));
+  const String* where = &VarStrRef(own);
+  VarStrOwn(own).erase(0, 38);
+  EXPECT_EQ(&VarStrRef(own), where);
+  EXPECT_EQ(VarToStr(own), "aa");
+  Variant shared("text");
+  const Variant holder = shared;
+  VarStrOwn(shared).insert(0, ">");
+  EXPECT_EQ(VarToStr(shared), ">text");
+  EXPECT_EQ(VarToStr(holder), "text");
+  EXPECT_NE(&VarStrRef(shared), &VarStrRef(holder));
+  Variant wide = Variant::FromOleStr("w");
+  const Variant wideHolder = wide;
+  VarStrOwn(wide) += "!";
+  EXPECT_EQ(wide.VType(), varString);
+  EXPECT_EQ(VarToStr(wide), "w!");
+  EXPECT_EQ(wideHolder.VType(), varOleStr);
+  EXPECT_EQ(VarToStr(wideHolder), "w");
+  Variant empty("");
+  VarStrOwn(empty) = "filled";
+  EXPECT_EQ(VarToStr(empty), "filled");
 }
 
 TEST(VariantArithmetic, IntegerOperators) {
@@ -377,12 +409,29 @@ TEST(VariantArithmetic, IntegerOperators) {
       {"string operands", "9", 'm', "4", varInteger, 1},
       {"Currency operand", Curr(2.5), 'd', 1, varInteger, 2},
       {"Int64 div", I64(Int64(1) << 40), 'd', 2, varInt64, I64(Int64(1) << 39)},
+      {"mod of a negative dividend", -7, 'm', 3, varInteger, -1},
+      {"mod by a negative divisor", 7, 'm', -3, varInteger, 1},
+      {"mod by -1", -2147483647 - 1, 'm', -1, varInteger, 0},
+      {"div by -1 past 32 bits", -2147483647 - 1, 'd', -1, varInt64, I64(2147483648LL)},
+      {"Integer mod Int64 is Int64", 7, 'm', I64(4), varInt64, I64(3)},
+      {"Int64 and Integer is Int64", I64(12), '&', 10, varInt64, I64(8)},
       {"and", 12, '&', 10, varInteger, 8},
       {"or", 12, '|', 3, varInteger, 15},
       {"xor", 12, '^', 10, varInteger, 6},
+      // Two Booleans, every pair: the logical answer, a Boolean.
       {"Boolean and", true, '&', false, varBoolean, false},
+      {"True and True", true, '&', true, varBoolean, true},
+      {"False and True", false, '&', true, varBoolean, false},
+      {"False and False", false, '&', false, varBoolean, false},
       {"Boolean or", false, '|', true, varBoolean, true},
+      {"True or False", true, '|', false, varBoolean, true},
+      {"True or True", true, '|', true, varBoolean, true},
+      {"False or False", false, '|', false, varBoolean, false},
       {"Boolean xor", true, '^', true, varBoolean, false},
+      {"True xor False", true, '^', false, varBoolean, true},
+      {"False xor True", false, '^', true, varBoolean, true},
+      {"False xor False", false, '^', false, varBoolean, false},
+      {"Boolean with Int64 is bitwise", false, '|', I64(4), varInt64, I64(4)},
       {"Empty with Boolean is False", Variant(), '|', true, varBoolean, true},
       {"Boolean with integer is bitwise", true, '&', 3, varInteger, 3},
       {"shl", 1, '<', 4, varInteger, 16},
@@ -512,6 +561,12 @@ TEST(VariantCompare, Relationships) {
       {"True = -1", true, -1, vrEqual},
       {"False = 0", false, 0, vrEqual},
       {"False < True", false, true, vrLessThan},
+      {"True > False", true, false, vrGreaterThan},
+      {"True = True", true, true, vrEqual},
+      {"False = False", false, false, vrEqual},
+      {"int = Int64", 5, I64(5), vrEqual},
+      {"negative int < Int64", -3, I64(2), vrLessThan},
+      {"Int64 beyond 32 bits > int", I64(Int64(1) << 40), 2147483647, vrGreaterThan},
       {"True = 'True'", true, "True", vrEqual},
       {"False < 'true'", false, "true", vrLessThan},
       {"Currency = float", Curr(1.5), 1.5, vrEqual},
