@@ -548,19 +548,17 @@ public:
 };
 
 // "not": of a comparison, which answers a Boolean, its answer turned over without a Variant;
-// of a Boolean value the same; of anything else the platform's not (bitwise for numbers).
+// of anything else the platform's not (a Boolean's at once, bitwise for numbers).
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
   Variant FetchValue() override {
     if (FOfComparison) return Variant(!Left->FetchBool());
-    const Variant v = Left->FetchValue();
-    return v.VType() == varBoolean ? Variant(!v.AsBoolean()) : VarNot(v);
+    return VarNot(Left->FetchValue());
   }
   bool FetchBool() override {
     if (FOfComparison) return !Left->FetchBool();
-    const Variant v = Left->FetchValue();
-    return v.VType() == varBoolean ? !v.AsBoolean() : VarNot(v).AsBoolean();
+    return VarNot(Left->FetchValue()).AsBoolean();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();

@@ -34,11 +34,20 @@ TDateTime DateArg(TfsMethodHelper* C, int i) { return C->ParamValue(i).AsDateTim
 // ---- results
 Variant WordResult(int v) { return Variant(static_cast<unsigned short>(v)); }
 
+// Whether a whole number fits a plain Integer.
+bool FitsInteger(Int64 v) { return v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max(); }
+
 // An integer that keeps its whole value: 32 bits when it fits, else 64.
 Variant IntegerResult(Int64 v) {
-  if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(static_cast<int>(v));
+  if (FitsInteger(v)) return Variant(static_cast<Integer>(v));
   return Variant(static_cast<long long>(v));
 }
+
+// CompareText's answer: the comparison's sign.
+int Sign(int r) { return r < 0 ? -1 : r > 0 ? 1 : 0; }
+
+// Ord's answer: a Byte for a one-byte code.
+Variant OrdResult(int code) { return code <= 255 ? Variant(static_cast<unsigned char>(code)) : Variant(code); }
 
 [[noreturn]] void InvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
 
@@ -177,15 +186,9 @@ Variant TfsSysFunctions::CallString(TFunc Func, TfsMethodHelper* C) {
     case sfLowercase: return Variant(AnsiLowerCase(Text(C, 0)));
     case sfTrim: return Variant(Trim(Text(C, 0)));
     case sfNameCase: return Variant(NameCase(Text(C, 0)));
-    case sfCompareText: {
-      int r = AnsiCompareText(Text(C, 0), Text(C, 1));
-      return Variant(r < 0 ? -1 : r > 0 ? 1 : 0);
-    }
+    case sfCompareText: return Variant(Sign(AnsiCompareText(Text(C, 0), Text(C, 1))));
     case sfChr: return Variant(Chr(Int(C, 0)));
-    case sfOrd: {
-      int code = Ord(Text(C, 0));
-      return code <= 255 ? Variant(static_cast<unsigned char>(code)) : Variant(code);
-    }
+    case sfOrd: return OrdResult(Ord(Text(C, 0)));
     case sfSetLength: {
       Variant v = C->ParamValue(0);
       TVarType t = VarType(v);
@@ -416,7 +419,7 @@ template <bool Up> bool StepVariable(TfsCustomVariable* const* Args, Variant& V)
   const bool wholeStep = !Args[1] || Args[1]->FetchInt(b, step);
   if (whole && wholeStep) {
     const long long r = Up ? static_cast<long long>(a) + b : static_cast<long long>(a) - b;
-    if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max())
+    if (FitsInteger(r))
       target->StoreInt(static_cast<Integer>(r));
     else
       target->StoreValue(Variant(r));
@@ -447,7 +450,7 @@ long double FloatOf(const TDirectArg& A) { return A.Int ? static_cast<double>(A.
 
 // An integer answer that keeps its whole value, as IntegerResult gives it.
 bool WholeAnswer(Int64 N, Integer* I, Variant& V) {
-  if (N >= std::numeric_limits<Integer>::min() && N <= std::numeric_limits<Integer>::max())
+  if (FitsInteger(N))
     return IntegerAnswer(static_cast<Integer>(N), I, V);
   V = Variant(static_cast<long long>(N));
   return false;
@@ -478,14 +481,12 @@ bool TfsSysFunctions::DirectCompareText(TfsCustomVariable* const* Args, Integer*
   const TDirectArg a(Args[0]), b(Args[1]);
   String roomA, roomB;
   const std::string_view textA = a.Text(roomA);
-  const int r = AnsiCompareText(textA, b.Text(roomB));
-  return IntegerAnswer(r < 0 ? -1 : r > 0 ? 1 : 0, I, V);
+  return IntegerAnswer(Sign(AnsiCompareText(textA, b.Text(roomB))), I, V);
 }
 bool TfsSysFunctions::DirectOrd(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   const TDirectArg a(Args[0]);
   String room;
-  const int code = Ord(a.Text(room));
-  V = code <= 255 ? Variant(static_cast<unsigned char>(code)) : Variant(code);
+  V = OrdResult(Ord(a.Text(room)));
   return false;
 }
 bool TfsSysFunctions::DirectChr(TfsCustomVariable* const* Args, Integer*, Variant& V) {

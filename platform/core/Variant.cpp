@@ -502,6 +502,11 @@ enum class IntOp { Div, Mod, And, Or, Xor, Shl, Shr };
 
 Variant WholeOp(IntOp op, Int64 x, Int64 y, bool wide);
 
+// And, or and xor of two truths.
+Variant LogicalOp(IntOp op, bool x, bool y) {
+  return Variant(op == IntOp::And ? (x && y) : op == IntOp::Or ? (x || y) : (x != y));
+}
+
 Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
   if (BothWhole(a, b)) return WholeOp(op, VA::I(a), VA::I(b), IsWide(a.VType()) || IsWide(b.VType()));
   if (KindOf(a.VType()) == Kind::Custom || KindOf(b.VType()) == Kind::Custom) return IntegerOp(op, Plain(a), Plain(b));
@@ -519,10 +524,7 @@ Variant IntegerOp(IntOp op, const Variant& a, const Variant& b) {
   }
   bool logical = op == IntOp::And || op == IntOp::Or || op == IntOp::Xor;
   bool boolA = ta == varBoolean || ta == varEmpty, boolB = tb == varBoolean || tb == varEmpty;
-  if (logical && boolA && boolB && (ta == varBoolean || tb == varBoolean)) {
-    bool x = VA::I(a) != 0, y = VA::I(b) != 0;
-    return Variant(op == IntOp::And ? (x && y) : op == IntOp::Or ? (x || y) : (x != y));
-  }
+  if (logical && boolA && boolB && (ta == varBoolean || tb == varBoolean)) return LogicalOp(op, VA::I(a) != 0, VA::I(b) != 0);
   return WholeOp(op, ToInt64(a, varInteger), ToInt64(b, varInteger), IsWide(ta) || IsWide(tb));
 }
 
@@ -1082,11 +1084,6 @@ bool operator>=(const Variant& a, const Variant& b) {
   return r == vrGreaterThan || r == vrEqual;
 }
 
-namespace {
-
-
-}  // namespace
-
 Variant operator+(const Variant& a, const Variant& b) {
   return BothWhole(a, b) ? IntArith(ArithOp::Add, a, b) : Arith(ArithOp::Add, a, b);
 }
@@ -1103,18 +1100,15 @@ Variant VarIntDiv(const Variant& a, const Variant& b) { return IntegerOp(IntOp::
 Variant VarMod(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Mod, a, b); }
 // Two Booleans, the operands of nearly every condition an untyped script writes, straight to
 // the logical answer the general rules would reach after classifying both.
-inline bool BothBoolean(const Variant& a, const Variant& b) {
+static inline bool BothBoolean(const Variant& a, const Variant& b) {
   return a.VType() == varBoolean && b.VType() == varBoolean;
 }
-Variant VarAnd(const Variant& a, const Variant& b) {
-  return BothBoolean(a, b) ? Variant(VA::I(a) != 0 && VA::I(b) != 0) : IntegerOp(IntOp::And, a, b);
+static inline Variant Logical(IntOp op, const Variant& a, const Variant& b) {
+  return BothBoolean(a, b) ? LogicalOp(op, VA::I(a) != 0, VA::I(b) != 0) : IntegerOp(op, a, b);
 }
-Variant VarOr(const Variant& a, const Variant& b) {
-  return BothBoolean(a, b) ? Variant(VA::I(a) != 0 || VA::I(b) != 0) : IntegerOp(IntOp::Or, a, b);
-}
-Variant VarXor(const Variant& a, const Variant& b) {
-  return BothBoolean(a, b) ? Variant((VA::I(a) != 0) != (VA::I(b) != 0)) : IntegerOp(IntOp::Xor, a, b);
-}
+Variant VarAnd(const Variant& a, const Variant& b) { return Logical(IntOp::And, a, b); }
+Variant VarOr(const Variant& a, const Variant& b) { return Logical(IntOp::Or, a, b); }
+Variant VarXor(const Variant& a, const Variant& b) { return Logical(IntOp::Xor, a, b); }
 Variant VarShl(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shl, a, b); }
 Variant VarShr(const Variant& a, const Variant& b) { return IntegerOp(IntOp::Shr, a, b); }
 
