@@ -38,6 +38,16 @@ String TextOf(const TfsXMLItem* E) { return E->TextProp(); }
 
 String Quoted(const String& Name) { return "'" + Name + "'"; }
 
+// How many indexes a step takes: an array's dimensions, an index property's parameters, one
+// for a text's character; 0 for any other step.
+int IndexesTaken(const TfsDesignatorItem* P) {
+  const TfsCustomVariable* r = P->Ref();
+  if (!r) return 0;
+  if (r->IsKind(fsvkArrayHelper) || typeid(*r) == typeid(TfsStringHelper)) return r->ParamCount();
+  if (auto* m = dynamic_cast<const TfsMethodHelper*>(r); m && m->IndexMethod()) return m->ParamCount();
+  return 0;
+}
+
 [[noreturn]] void Fail(TfsMessage M) { throw Exception(fsMessage(M)); }
 [[noreturn]] void Fail(TfsMessage M, const String& Name) { throw Exception(fsMessage(M) + Quoted(Name)); }
 
@@ -821,19 +831,25 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
       d->AddItem(new TfsDesignatorItem(name, FParser->BuildErrorSourcePos()));
       break;
     }
-    // An index beyond a declared array's dimensions (C++Script writes a[i][j] as one list of
-    // indexes) indexes its element, as a bracket of its own before it would.
+    // The indexes written after a step that takes indexes (an array's, an index property's,
+    // a text's character) are one run, in one list or in brackets of their own (C++Script's
+    // grammar joins a[i][j] into one list): the step takes as many as it declares, and an index
+    // beyond those indexes its value, as a bracket of its own would. A Variant's array, whose
+    // dimensions only its value tells, takes what its own bracket holds.
     bool elementIndex = false;
     if (Is(c, fsil::Expr)) {
       TfsDesignatorItem* p = d->LastItem();
-      const TfsCustomVariable* r = p ? p->Ref() : nullptr;
-      elementIndex = r && r->IsKind(fsvkArrayHelper) && p->ArgCount() == r->ParamCount();
+      const int takes = p ? IndexesTaken(p) : 0;
+      elementIndex = takes && p->ArgCount() == takes;
       if (!elementIndex) {
         if (p) p->AddArg(BuildExpression(c, S));
         continue;
       }
     } else if (!Is(c, fsil::Node)) {
       continue;
+    } else if (TfsDesignatorItem* p = d->LastItem(); p && p->ArgCount() && TextOf(c) == fsil::NodeIndex &&
+                                                     IndexesTaken(p) && p->ArgCount() < RequiredParamCount(p->Ref())) {
+      continue;  // a bracket going on with the indexes its step still takes
     }
     SetPos(c);
     const String t = elementIndex ? String(fsil::NodeIndex) : TextOf(c);
@@ -853,7 +869,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     }
     TfsDesignatorItem* p = d->LastItem();
     TfsCustomVariable* r = p->Ref();
-    if (auto* m = dynamic_cast<TfsMethodHelper*>(r); m && m->IndexMethod() && !p->Indexed) {
+    if (auto* m = dynamic_cast<TfsMethodHelper*>(r); m && m->IndexMethod() && !p->Indexed && !elementIndex) {
       p->Indexed = true;
       FParser->SetBuildErrorPos(p->SourcePos());
       if (t != fsil::NodeIndex) Fail(fsIndexRequired);
