@@ -59,6 +59,9 @@ void RegisterListProperties(TfsScript& S) {
         return row;
       },
       true);
+  c->RegisterMethod("function Word(i: Integer): String", [](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
+    return Variant("w" + IntToStr(Caller->ParamValue(0).AsInteger()) + "x");
+  });
   c->RegisterProperty(
       "Data", "Variant", [](TObject* o, TClass, const String&) { return States()[o].Data; },
       [](TObject* o, TClass, const String&, const Variant& v) { States()[o].Data = v; });
@@ -203,6 +206,8 @@ const std::vector<TChainCase>& ChainCases() {
       {{"E sl.Row[1][0]", "E sl.Row[1][0][2]", "E sl.Row[1, 1]", "E sl.Row[2, 1, 3]"}, "r1a|1|r1b|b", false, false},
       {{"E sl.Data[2][3]", "E sl.Data[0, 1]"}, "o|z", false, false},
       {{"E F(7)[2]"}, "u", true, false},
+      {{"E sl.Word(3)[3]", "E sl.Word(4)[2]"}, "x|4", false, false},
+      {{"E sl[StrToInt(sl.Cells[0, 2][4])][1]", "E v[Length(sl.Strings[1][2])][StrToInt(sl.Cells[0, 1, 4])]"}, "g|o", false, false},
       {{"E Copy(s, 2, 3)[1]"}, "e", true, false},
       {{"E G(0)[1][2]", "E G(0)[2, 3]"}, "n|o", false, false},
       {{"E v[1][2]", "E v[2, 1]"}, "n|t", false, false},
@@ -304,4 +309,14 @@ TEST(ScriptChainedIndexes, AVariantsArrayTakesWhatItsOwnBracketHolds) {
     EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain({"E m[1][1]"}, l)).rfind("raised: ", 0), 0u) << kLanguageNames[l];
     EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain({"m[0][1] := 'x'"}, l)).rfind("raised: ", 0), 0u) << kLanguageNames[l];
   }
+}
+
+// A step named by a with-statement takes its indexes as a named one does.
+TEST(ScriptChainedIndexes, WithStatementsNameTheIndexedStep) {
+  std::string pascal = RenderChain({}, lPascal);
+  pascal.replace(pascal.rfind("end."), 4,
+                 "  with sl do begin Emit(Strings[1][3]); Emit(Cells[1, 2, 4]); Strings[0, 1] := 'A'; Emit(Strings[0]) end\nend.");
+  EXPECT_EQ(RunChain("PascalScript", pascal), "t|2|Alpha");
+  EXPECT_EQ(RunChain("BasicScript", RenderChain({}, lBasic) + "With sl\n  Emit(Strings[1][3])\n  Emit(Cells[1, 2, 4])\nEnd With\n"),
+            "t|2");
 }
