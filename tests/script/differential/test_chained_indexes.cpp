@@ -301,14 +301,29 @@ TEST(ScriptChainedIndexes, FreePascalEmitsWhatTheTableExpects) {
 }
 
 // A Variant's two-dimensional array indexed by one bracket and then another: C++Script's
-// grammar joins the brackets into one list, which indexes both dimensions; in the other
-// languages the first bracket leaves a dimension out, which raises.
+// grammar joins the brackets into one list, which indexes both dimensions (a[i][j], as C++
+// writes it); in the other languages the first bracket leaves a dimension out, which raises.
+// The same indexes in one list reach the element in every language.
 TEST(ScriptChainedIndexes, AVariantsArrayTakesWhatItsOwnBracketHolds) {
   EXPECT_EQ(RunChain("C++Script", RenderChain({"E m[1][1]", "m[0][1] := 'x'", "E m[0, 1]", "E m[0, 0]"}, lCpp)), "gh|x|ab");
-  for (TLang l : {lPascal, lBasic, lJScript}) {
+  for (TLang l : {lPascal, lCpp, lBasic, lJScript}) {
+    EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain({"E m[1, 1]", "m[0, 1] := 'x'", "E m[0, 1]", "E m[0, 0]"}, l)), "gh|x|ab")
+        << kLanguageNames[l];
+    if (l == lCpp) continue;
     EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain({"E m[1][1]"}, l)).rfind("raised: ", 0), 0u) << kLanguageNames[l];
     EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain({"m[0][1] := 'x'"}, l)).rfind("raised: ", 0), 0u) << kLanguageNames[l];
   }
+}
+
+// A list held in a Variant array's element, indexed by the bracket after the element's: its
+// default property takes the index, and what is left indexes the line. C++Script's grammar joins
+// the brackets into the array's one list, which reaches no object: there it raises.
+TEST(ScriptChainedIndexes, AnObjectInAnElementTakesTheNextBracket) {
+  const std::vector<std::string> statements = {"m[1, 1] := sl",  "E m[1, 1][2]", "E m[1, 1][2][1]", "E m[1, 1][0, 2]",
+                                               "v[0] := sl",      "E v[0][3]",    "E v[0][3, 2]"};
+  for (TLang l : {lPascal, lBasic, lJScript})
+    EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain(statements, l)), "gamma|g|l|key=word|e") << kLanguageNames[l];
+  EXPECT_EQ(RunChain("C++Script", RenderChain(statements, lCpp)), "raised: Variant is not an array");
 }
 
 // A step named by a with-statement takes its indexes as a named one does.
