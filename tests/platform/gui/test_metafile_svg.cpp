@@ -14,6 +14,7 @@
 #include "gui/Pictures.h"
 
 #include <QtCore/QXmlStreamReader>
+#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ protected:
     MetafilePlayerProcess().Command = {"sh", "-c", "cat '" + Dir / name + "'"};
     TMetafilePlayer::ForgetPlayed();
   }
+  // The player the program starts, not the forged one.
+  const TMetafilePlayerProcess& FSavedPlayer() const { return FSaved; }
   TempFolder Dir;
 
 private:
@@ -187,6 +190,83 @@ TEST_F(ForgedAnswer, WhatTheConvertersWriteIsKeptAndNothingElse) {
   const QImage drawn = Drawn(m, 200, 100);
   EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));
   EXPECT_EQ(drawn.pixel(150, 50), qRgb(0, 0, 255));
+}
+
+// An image given as data is read by its bytes, not by the kind its address names: bytes that are
+// a drawing of their own (which the renderer would take for one, reading whatever it names)
+// are no PNG or JPEG, and such an image is left out while the rest of the picture is drawn. A
+// crafted EMF reaches the same through a bitmap record holding a "PNG" or "JPEG" file.
+TEST_F(ForgedAnswer, AnImageWhoseBytesAreNotThatKindOfImageIsLeftOut) {
+  const String png = Dir / "green.png", fifo = Dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto drawingNaming = [](const String& Ref) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+           "height=\"100\"><image width=\"100\" height=\"100\" preserveAspectRatio=\"none\" xlink:href=\"" +
+           Ref + "\"/></svg>";
+  };
+  auto base64 = [](const String& Bytes) {
+    return QByteArray(Bytes.data(), qsizetype(Bytes.size())).toBase64().toStdString();
+  };
+  auto image = [&](const char* Kind, const String& Bytes) {
+    return kSvgStart + "<image x=\"100\" y=\"0\" width=\"100\" height=\"100\" preserveAspectRatio=\"none\" "
+                       "xlink:href=\"data:image/" + Kind + ";base64," + base64(Bytes) + "\"/></svg>";
+  };
+  const String jpegStart("\xFF\xD8\xFF", 3);
+  struct Case {
+    const char* What;
+    String Svg;   // the player's answer, or
+    String Emf;   // a metafile played by the player itself
+  } cases[] = {
+      {"a PNG that is a drawing", image("png", drawingNaming(png)), ""},
+      {"a JPEG that is a drawing", image("jpeg", drawingNaming(png)), ""},
+      {"a JPEG's first bytes before a drawing", image("jpeg", jpegStart + drawingNaming(png)), ""},
+      {"a PNG that is a drawing naming a FIFO", image("png", drawingNaming(fifo)), ""},
+      {"an EMF's PNG that is a drawing", "", metafile_samples::EmfWithImage(5, drawingNaming(png), 100, 100)},
+      {"an EMF's JPEG that is a drawing", "", metafile_samples::EmfWithImage(4, drawingNaming(png), 100, 100)},
+      {"an EMF's JPEG that is a drawing naming a FIFO", "",
+       metafile_samples::EmfWithImage(4, jpegStart + drawingNaming(fifo), 100, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.Emf.empty()) Answer(c.Svg);
+    else {
+      MetafilePlayerProcess() = FSavedPlayer();
+      TMetafilePlayer::ForgetPlayed();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto pic = Load(c.Emf.empty() ? metafile_samples::Wmf() : c.Emf);
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->PlayError(), "");
+    const QImage drawn = Drawn(m, 200, 100);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(PixelsOf(drawn, qRgb(0, 200, 0), 40), 0);  // the user's picture is nowhere
+    EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));     // the rest is drawn
+  }
+}
+
+// A sound PNG or JPEG in an EMF's bitmap record is drawn where the record puts it.
+TEST(MetafileImages, PngAndJpegBitmapsOfAnEmfAreDrawn) {
+  QImage blue(20, 20, QImage::Format_RGB32);
+  blue.fill(qRgb(0, 0, 255));
+  for (const char* kind : {"PNG", "JPEG"}) {
+    SCOPED_TRACE(kind);
+    TMetafilePlayer::ForgetPlayed();
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(blue.save(&buffer, kind));
+    auto pic = Load(metafile_samples::EmfWithImage(String(kind) == "PNG" ? 5 : 4,
+                                                   String(file.constData(), std::size_t(file.size())), 20, 20));
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->PlayError(), "");
+    const QImage drawn = Drawn(m, 200, 100);
+    EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));
+    // The right half is the image's blue, to within the edge the frame's rounding takes.
+    EXPECT_GE(PixelsOf(drawn, qRgb(0, 0, 255), 24), 99 * 100);
+    EXPECT_EQ(PixelsOf(drawn.copy(101, 1, 98, 98), qRgb(0, 0, 255), 24), 98 * 98);
+  }
 }
 
 // ---------------------------------------------------------------- the player's own escaping
