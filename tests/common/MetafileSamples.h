@@ -250,9 +250,10 @@ inline String EmfWithRectangles(int Count) {
 
 // An EMF of 400 × 100 pixels holding one line of text, 40 pixels high, in the face given and
 // the colour given, from (10, 20): an EXTTEXTOUTW record of the UTF-16 text, or with Ansi an
-// EXTTEXTOUTA record of the bytes (each char of Text taken as one byte).
+// EXTTEXTOUTA record of the bytes (each char of Text taken as one byte). The font is of the
+// character set given (1: the default one).
 inline String EmfText(const std::u16string& Text, const std::u16string& Face, std::uint32_t Colour = 0,
-                      bool Ansi = false) {
+                      bool Ansi = false, int Charset = 1) {
   auto record = [](int Type, const String& Body) {
     String r;
     Put32(r, Type);
@@ -262,7 +263,7 @@ inline String EmfText(const std::u16string& Text, const std::u16string& Face, st
   String font;
   Put32(font, 1);                                         // object 1
   for (int v : {-40, 0, 0, 0, 400}) Put32(font, v);       // height, width, escapement, orientation, weight
-  font += String("\0\0\0\x01\0\0\0\0", 8);              // italic .. pitch; the DEFAULT character set
+  font += String("\0\0\0", 3) + char(Charset) + String(4, '\0');  // italic .. pitch; the character set
   for (int i = 0; i < 32; ++i) Put16(font, i < int(Face.size()) ? Face[std::size_t(i)] : 0);
   String text;
   for (char16_t c : Text) Ansi ? void(text += char(c)) : Put16(text, c);

@@ -341,6 +341,41 @@ TEST_F(MetafileText, TextAndFaceNamesWithSpecialCharactersPlay) {
   }
 }
 
+// 8-bit text is read in the character set of the font it is drawn in (the default and ANSI
+// sets standing for GBK, as the program's users' systems write it), and drawn as the same
+// characters given in UTF-16 are: Chinese is not drawn as blanks.
+TEST_F(MetafileText, EightBitTextIsReadInItsFontsCharacterSet) {
+  struct Case {
+    const char* What;
+    String Bytes;
+    int Charset;
+    std::u16string Wide;
+  } cases[] = {
+      {"ASCII", "ABCD", 1, u"ABCD"},
+      {"GBK, the default set", "\xD6\xD0\xCE\xC4\xBA\xCF\xCD\xAC", 1, u"中文合同"},
+      {"GBK, the ANSI set", "\xD6\xD0\xCE\xC4\xBA\xCF\xCD\xAC", 0, u"中文合同"},
+      {"GBK, set 134, among ASCII", "No.\xBA\xCF\xCD\xAC 7", 134, u"No.合同 7"},
+      {"Cyrillic, set 204", "\xC4\xEE\xE3", 204, u"Дог"},
+      {"a byte GBK cannot read", "A\xFF" "B", 134, u"A\uFFFDB"},
+      {"half a character at the end", "A\xBA", 134, u"A\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMetafilePlayer::ForgetPlayed();
+    auto narrow = Load(metafile_samples::EmfText(std::u16string(c.Bytes.begin(), c.Bytes.end()), u"Sans", 0, true,
+                                                 c.Charset));
+    auto wide = Load(metafile_samples::EmfText(c.Wide, u"Sans", 0, false, c.Charset));
+    auto* n = dynamic_cast<TForeignMetafile*>(narrow->Graphic());
+    auto* w = dynamic_cast<TForeignMetafile*>(wide->Graphic());
+    ASSERT_EQ(n->PlayError(), "");
+    ASSERT_EQ(w->PlayError(), "");
+    EXPECT_EQ(TextOf(SvgOf(n)), QString::fromStdU16String(c.Wide).toStdString());
+    const QImage a = Drawn(n, 400, 100), b = Drawn(w, 400, 100);
+    EXPECT_GT(PixelsOf(b, qRgb(0, 0, 0), 60), 100);
+    EXPECT_EQ(PixelsApart(a, b), 0);
+  }
+}
+
 // ---------------------------------------------------------------- WMF colours
 
 TEST(MetafileColours, AWmfKeepsItsOwnColoursAndItsOutlinesStayOpen) {
