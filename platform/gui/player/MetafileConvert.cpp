@@ -534,10 +534,13 @@ void MarkUtf16(std::string& d, std::size_t At, std::size_t Count, bool FaceName)
 // The records with their text and face names marked; the bytes as they are when they hold no
 // records the converter could read. Text records of 8-bit characters become records of UTF-16
 // ones, read in the character set of the font selected (the converter would draw a byte that
-// is no ASCII character as a blank), so that one marking serves both.
-std::string MarkEmfText(std::string_view Data) {
+// is no ASCII character as a blank), so that one marking serves both. Winding is set when the
+// records fill by the winding rule anywhere.
+std::string MarkEmfText(std::string_view Data, bool& Winding) {
   constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kEof = 14,
-                          kSelectObject = 37, kDeleteObject = 40, kSaveDc = 33, kRestoreDc = 34;
+                          kSelectObject = 37, kDeleteObject = 40, kSaveDc = 33, kRestoreDc = 34,
+                          kSetPolyFillMode = 19;
+  Winding = false;
   constexpr std::uint32_t kPdy = 0x2000;  // the advances are pairs, across and down
   std::string d;
   d.reserve(Data.size());
@@ -553,7 +556,9 @@ std::string MarkEmfText(std::string_view Data) {
     const std::size_t start = d.size();
     d += Data.substr(at, size);
     at += size;
-    if (type == kSelectObject && size >= 12) {
+    if (type == kSetPolyFillMode && size >= 12) {
+      Winding = Winding || Le32(d, start + 8) == 2;
+    } else if (type == kSelectObject && size >= 12) {
       const std::uint32_t object = Le32(d, start + 8);
       if (object & 0x80000000u) {
         // Stock objects 10 to 17 are fonts, all in the default set.
@@ -665,7 +670,8 @@ std::string WriteMarks(std::string Svg) {
 
 TMetafileSvg ConvertEmf(std::string_view File) {
   TMetafileSvg r;
-  std::string marked = MarkEmfText(File);
+  bool winding = false;
+  std::string marked = MarkEmfText(File, winding);
   generatorOptions options{};
   options.nameSpace = const_cast<char*>("");
   options.svgDelimiter = true;
@@ -674,6 +680,14 @@ TMetafileSvg ConvertEmf(std::string_view File) {
   const int ok = emf2svg(marked.data(), marked.size(), &svg, &length, &options);
   if (svg) r.Svg = WriteMarks(std::string(svg, length));
   std::free(svg);
+  // An EMF fills shapes of more than one outline (and paths) by the alternate rule unless its
+  // records choose the winding one, but the converter writes no rule and a drawing's own is the
+  // winding one: the hole in a ring, a letter's counter, would be filled. The rule is the
+  // alternate one for the whole drawing when the records never choose the other. (A file that
+  // does keeps the converter's rule throughout.)
+  if (!winding)
+    if (const std::size_t root = r.Svg.find("<svg "); root != std::string::npos)
+      r.Svg.insert(root + 5, "fill-rule=\"evenodd\" ");
   if (ok != 1 || r.Svg.empty()) r.Error = "its records are damaged";
   return r;
 }

@@ -399,4 +399,86 @@ TEST(MetafileColours, AWmfKeepsItsOwnColoursAndItsOutlinesStayOpen) {
   EXPECT_GT(red, 40);
 }
 
+// ---------------------------------------------------------------- EMF fill rules
+
+// A shape of two outlines, one inside the other and drawn the same way round (a green ring
+// 10..90 with its hole 30..70), is filled as the EMF's fill mode says: the alternate rule, an
+// EMF's own unless its records choose the other, leaves the hole; the winding rule fills it.
+// A POLYPOLYGON16 record and a path filled by FILLPATH alike.
+TEST(MetafileFill, ShapesOfSeveralOutlinesFollowTheFillMode) {
+  using namespace metafile_samples;
+  auto outlines = [](int Type, bool Path) {
+    const int square[2][4][2] = {{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, {{30, 30}, {70, 30}, {70, 70}, {30, 70}}};
+    String r;
+    auto points = [&](int i) {
+      String p;
+      for (const auto& xy : square[i]) {
+        Put16(p, xy[0]);
+        Put16(p, xy[1]);
+      }
+      return p;
+    };
+    if (!Path) {
+      String body;
+      for (int v : {0, 0, 99, 99}) Put32(body, v);
+      Put32(body, 2);
+      Put32(body, 8);
+      Put32(body, 4);
+      Put32(body, 4);
+      body += points(0) + points(1);
+      Put32(r, Type);
+      Put32(r, 8 + std::int64_t(body.size()));
+      return r + body;
+    }
+    EmfRecord(r, 59, {});  // BEGINPATH
+    for (int i = 0; i < 2; ++i) {
+      String body;
+      for (int v : {0, 0, 99, 99}) Put32(body, v);
+      Put32(body, 4);
+      body += points(i);
+      Put32(r, 86);  // POLYGON16
+      Put32(r, 8 + std::int64_t(body.size()));
+      r += body;
+    }
+    EmfRecord(r, 60, {});                 // ENDPATH
+    EmfRecord(r, 62, {0, 0, 99, 99});     // FILLPATH
+    return r;
+  };
+  struct Case {
+    const char* What;
+    int Mode;  // SETPOLYFILLMODE's, 0: none
+    bool Path;
+    bool HoleFilled;
+  } cases[] = {
+      {"shapes, the EMF's own mode", 0, false, false}, {"shapes, alternate", 1, false, false},
+      {"shapes, winding", 2, false, true},             {"a path, the EMF's own mode", 0, true, false},
+      {"a path, alternate", 1, true, false},           {"a path, winding", 2, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMetafilePlayer::ForgetPlayed();
+    String r;
+    EmfRecord(r, 38, {1, 5, 0, 0, 0});  // a null pen
+    EmfRecord(r, 39, {2, 0, metafile_samples::Rgb(0, 160, 0), 0});
+    EmfRecord(r, 37, {1});
+    EmfRecord(r, 37, {2});
+    int count = 4;
+    if (c.Mode) {
+      EmfRecord(r, 19, {c.Mode});
+      ++count;
+    }
+    r += outlines(91, c.Path);
+    count += c.Path ? 5 : 1;
+    EmfRecord(r, 14, {0, 16, 20});
+    auto pic = Load(EmfOf(r, count + 1, 100, 100));
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->PlayError(), "");
+    const QImage drawn = Drawn(m, 100, 100);
+    EXPECT_EQ(drawn.pixel(20, 50), qRgb(0, 160, 0));  // the ring
+    EXPECT_EQ(drawn.pixel(50, 50), c.HoleFilled ? qRgb(0, 160, 0) : qRgb(255, 255, 255));
+    EXPECT_EQ(drawn.pixel(95, 95), qRgb(255, 255, 255));  // outside
+  }
+}
+
 }  // namespace
