@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,11 @@ bool IsBase64(std::string_view S) {
   });
 }
 
-// The base64 text of an image given as data, PNG or JPEG by its address; empty when it is not.
-std::string_view ImageData(std::string_view Ref) {
+// The base64 text of an image given as data, PNG or JPEG by its address; none when it is not.
+std::optional<std::string_view> ImageData(std::string_view Ref) {
   for (std::string_view kind : {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/jpg;base64,"})
-    if (Ref.substr(0, kind.size()) == kind && Ref.size() > kind.size() && IsBase64(Ref.substr(kind.size())))
-      return Ref.substr(kind.size());
-  return {};
+    if (Ref.substr(0, kind.size()) == kind && IsBase64(Ref.substr(kind.size()))) return Ref.substr(kind.size());
+  return std::nullopt;
 }
 
 // The renderer reads an image's data by its bytes, whatever kind its address names; bytes that
@@ -234,7 +234,7 @@ private:
   // A reference stays when it is a fragment, or an image's data; any other is refused.
   static bool Reference(const std::string& Element, std::string_view Ref, std::string& Why) {
     if (!Ref.empty() && Ref.front() == '#' && Element != "image") return true;
-    if (Element == "image" && !ImageData(Ref).empty()) return true;
+    if (Element == "image" && ImageData(Ref)) return true;
     Why = OutsideReference(Ref);
     return false;
   }
@@ -245,11 +245,11 @@ private:
     for (const QXmlStreamAttribute& a : FXml.attributes()) {
       if (a.name() != u"href" && !a.qualifiedName().endsWith(u":href")) continue;
       const std::string value = Utf8(a.value());
-      const std::string_view data = ImageData(value);
-      if (data.empty()) continue;
+      const std::optional<std::string_view> data = ImageData(value);
+      if (!data) continue;
       // Its first bytes are enough: 64 of them, from 88 characters of base64.
       QByteArray head;
-      for (char c : data) {
+      for (char c : *data) {
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t') head += c;
         if (head.size() == 88) break;
       }

@@ -221,6 +221,7 @@ TEST_F(ForgedAnswer, AnImageWhoseBytesAreNotThatKindOfImageIsLeftOut) {
       {"a JPEG that is a drawing", image("jpeg", drawingNaming(png)), ""},
       {"a JPEG's first bytes before a drawing", image("jpeg", jpegStart + drawingNaming(png)), ""},
       {"a PNG that is a drawing naming a FIFO", image("png", drawingNaming(fifo)), ""},
+      {"an image of no bytes", image("png", ""), ""},
       {"an EMF's PNG that is a drawing", "", metafile_samples::EmfWithImage(5, drawingNaming(png), 100, 100)},
       {"an EMF's JPEG that is a drawing", "", metafile_samples::EmfWithImage(4, drawingNaming(png), 100, 100)},
       {"an EMF's JPEG that is a drawing naming a FIFO", "",
