@@ -3,6 +3,8 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,25 @@ bool IsBase64(std::string_view S) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
            c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
   });
+}
+
+// The base64 text of an image given as data, PNG or JPEG by its address; none when it is not.
+std::optional<std::string_view> ImageData(std::string_view Ref) {
+  for (std::string_view kind : {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/jpg;base64,"})
+    if (Ref.substr(0, kind.size()) == kind && IsBase64(Ref.substr(kind.size()))) return Ref.substr(kind.size());
+  return std::nullopt;
+}
+
+// The renderer reads an image's data by its bytes, whatever kind its address names; bytes that
+// begin as markup would be read as a drawing of their own, and it would read whatever that
+// names. So the bytes must begin as a PNG does (signature and header chunk) or as a JPEG does,
+// with no markup among the first bytes a reader of images looks at.
+bool IsPngOrJpeg(const QByteArray& Bytes) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+  if (Bytes.size() >= 16 && std::memcmp(Bytes.constData(), kPng, 16) == 0) return true;
+  if (!Bytes.startsWith("\xFF\xD8\xFF")) return false;
+  const QByteArray head = Bytes.left(64);
+  return !head.contains("<?xml") && !head.contains("<svg") && !head.contains("<!--") && !head.contains("<!DOCTYPE");
 }
 
 // A url(...) in a value names a fragment of the drawing, or the value is refused.
@@ -153,6 +174,10 @@ public:
             skipping = depth;
             break;
           }
+          if (name == "image" && HoldsUnsoundImage()) {
+            skipping = depth;
+            break;
+          }
           rooted = true;
           Out += "<" + name;
           if (root) Out += " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
@@ -209,10 +234,27 @@ private:
   // A reference stays when it is a fragment, or an image's data; any other is refused.
   static bool Reference(const std::string& Element, std::string_view Ref, std::string& Why) {
     if (!Ref.empty() && Ref.front() == '#' && Element != "image") return true;
-    if (Element == "image")
-      for (std::string_view kind : {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/jpg;base64,"})
-        if (Ref.substr(0, kind.size()) == kind && IsBase64(Ref.substr(kind.size()))) return true;
+    if (Element == "image" && ImageData(Ref)) return true;
     Why = OutsideReference(Ref);
+    return false;
+  }
+
+  // Whether the <image> just read holds data that is no PNG or JPEG. Its other references are
+  // judged by Attributes.
+  bool HoldsUnsoundImage() const {
+    for (const QXmlStreamAttribute& a : FXml.attributes()) {
+      if (a.name() != u"href" && !a.qualifiedName().endsWith(u":href")) continue;
+      const std::string value = Utf8(a.value());
+      const std::optional<std::string_view> data = ImageData(value);
+      if (!data) continue;
+      // Its first bytes are enough: 64 of them, from 88 characters of base64.
+      QByteArray head;
+      for (char c : *data) {
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') head += c;
+        if (head.size() == 88) break;
+      }
+      if (!IsPngOrJpeg(QByteArray::fromBase64(head))) return true;
+    }
     return false;
   }
 

@@ -198,6 +198,43 @@ inline String EmfWithBitmap(int Width, int Height, int Bits, unsigned Seed = 1) 
   return EmfOf(r, 2, Width, Height);
 }
 
+// An EMF of 200 × 100 pixels: a red rectangle filling the left half, and over the right half
+// a bitmap of Width × Height pixels whose bits are Bytes, compressed as Compression says
+// (4: a JPEG file, 5: a PNG file).
+inline String EmfWithImage(int Compression, const String& Bytes, int Width, int Height) {
+  String r;
+  EmfRecord(r, 38, {1, 5, 0, 0, 0});     // pen 1: null
+  EmfRecord(r, 39, {2, 0, Rgb(255, 0, 0), 0});
+  EmfRecord(r, 37, {1});
+  EmfRecord(r, 37, {2});
+  EmfRecord(r, 43, {0, 0, 99, 99});
+  const std::int64_t bits = (std::int64_t(Bytes.size()) + 3) / 4 * 4;
+  Put32(r, 81);  // STRETCHDIBITS
+  Put32(r, 80 + 40 + bits);
+  for (int v : {100, 0, 199, 99}) Put32(r, v);               // bounds
+  for (int v : {100, 0, 0, 0, Width, Height}) Put32(r, v);   // destination, source x y cx cy
+  Put32(r, 80);                                              // the bitmap's header
+  Put32(r, 40);
+  Put32(r, 120);                                             // its bits
+  Put32(r, std::int64_t(Bytes.size()));
+  Put32(r, 0);                                               // RGB colours
+  Put32(r, 0x00CC0020);                                      // SRCCOPY
+  Put32(r, 100);                                             // destination width and height
+  Put32(r, 100);
+  Put32(r, 40);
+  Put32(r, Width);
+  Put32(r, Height);
+  Put16(r, 1);
+  Put16(r, 0);                                               // bits per pixel: the file's own
+  Put32(r, Compression);
+  Put32(r, std::int64_t(Bytes.size()));
+  for (int v : {0, 0, 0, 0}) Put32(r, v);
+  r += Bytes;
+  r.append(std::size_t(bits) - Bytes.size(), '\0');
+  EmfRecord(r, 14, {0, 16, 20});
+  return EmfOf(r, 7, 200, 100);
+}
+
 // An EMF of Count small rectangles in rows over a frame of 1000 × 1000 pixels.
 inline String EmfWithRectangles(int Count) {
   String r;
@@ -213,9 +250,10 @@ inline String EmfWithRectangles(int Count) {
 
 // An EMF of 400 × 100 pixels holding one line of text, 40 pixels high, in the face given and
 // the colour given, from (10, 20): an EXTTEXTOUTW record of the UTF-16 text, or with Ansi an
-// EXTTEXTOUTA record of the bytes (each char of Text taken as one byte).
+// EXTTEXTOUTA record of the bytes (each char of Text taken as one byte). The font is of the
+// character set given (1: the default one).
 inline String EmfText(const std::u16string& Text, const std::u16string& Face, std::uint32_t Colour = 0,
-                      bool Ansi = false) {
+                      bool Ansi = false, int Charset = 1) {
   auto record = [](int Type, const String& Body) {
     String r;
     Put32(r, Type);
@@ -225,7 +263,7 @@ inline String EmfText(const std::u16string& Text, const std::u16string& Face, st
   String font;
   Put32(font, 1);                                         // object 1
   for (int v : {-40, 0, 0, 0, 400}) Put32(font, v);       // height, width, escapement, orientation, weight
-  font += String("\0\0\0\x01\0\0\0\0", 8);              // italic .. pitch; the DEFAULT character set
+  font += String("\0\0\0", 3) + char(Charset) + String(4, '\0');  // italic .. pitch; the character set
   for (int i = 0; i < 32; ++i) Put16(font, i < int(Face.size()) ? Face[std::size_t(i)] : 0);
   String text;
   for (char16_t c : Text) Ansi ? void(text += char(c)) : Put16(text, c);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <cstdlib>
 #include <type_traits>
 #include <utility>
@@ -61,10 +62,54 @@ std::string ToUtf8(std::string_view Bytes, const char* Encoding) {
   return out;
 }
 
-std::string DecodeCharset(std::string_view Bytes, int Charset) {
+const char* EncodingOf(int Charset) {
   for (const auto& c : kCharsetCodePages)
-    if (c.Charset == Charset) return ToUtf8(Bytes, c.Encoding);
-  return ToUtf8(Bytes, "GBK");
+    if (c.Charset == Charset) return c.Encoding;
+  return "GBK";
+}
+
+std::string DecodeCharset(std::string_view Bytes, int Charset) { return ToUtf8(Bytes, EncodingOf(Charset)); }
+
+// One character of 8-bit text read as UTF-16: its code units and how many bytes it took.
+struct TWideChar {
+  char16_t Units[2];
+  int UnitCount;
+  int Bytes;
+};
+
+// Bytes in a font's character set as UTF-16, character by character (so that what was given
+// for each byte, such as its advance, can be given for the character it is part of). A byte
+// the code page cannot read becomes U+FFFD.
+std::vector<TWideChar> DecodeCharsetUtf16(std::string_view Bytes, int Charset) {
+  std::vector<TWideChar> out;
+  iconv_t cd = iconv_open("UTF-16LE", EncodingOf(Charset));
+  for (std::size_t at = 0; at < Bytes.size();) {
+    TWideChar c{{0xFFFD, 0}, 1, 1};
+    // The shortest run of bytes that reads as a character.
+    for (std::size_t take = 1; cd != iconv_t(-1) && take <= 4 && at + take <= Bytes.size(); ++take) {
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      char* in = const_cast<char*>(Bytes.data() + at);
+      std::size_t inLeft = take;
+      char buf[8];
+      char* o = buf;
+      std::size_t oLeft = sizeof buf;
+      if (iconv(cd, &in, &inLeft, &o, &oLeft) != std::size_t(-1) && inLeft == 0) {
+        const std::size_t units = (sizeof buf - oLeft) / 2;
+        if (units >= 1 && units <= 2) {
+          c.UnitCount = int(units);
+          for (std::size_t u = 0; u < units; ++u)
+            c.Units[u] = char16_t(std::uint8_t(buf[2 * u]) | std::uint8_t(buf[2 * u + 1]) << 8);
+          c.Bytes = int(take);
+        }
+        break;
+      }
+      if (errno != EINVAL) break;  // not the start of a character: U+FFFD for its first byte
+    }
+    out.push_back(c);
+    at += std::size_t(c.Bytes);
+  }
+  if (cd != iconv_t(-1)) iconv_close(cd);
+  return out;
 }
 
 // ---------------------------------------------------------------- WMF
@@ -488,12 +533,22 @@ void MarkUtf16(std::string& d, std::size_t At, std::size_t Count, bool FaceName)
 
 // The records with their text and face names marked; the bytes as they are when they hold no
 // records the converter could read. Text records of 8-bit characters become records of UTF-16
-// ones, a character each, so that one marking serves both: the converter draws a byte that is
-// no ASCII character as a blank, and so does the record it becomes.
-std::string MarkEmfText(std::string_view Data) {
-  constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kEof = 14;
+// ones, read in the character set of the font selected (the converter would draw a byte that
+// is no ASCII character as a blank), so that one marking serves both. Winding is set when the
+// records fill by the winding rule anywhere.
+std::string MarkEmfText(std::string_view Data, bool& Winding) {
+  constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kEof = 14,
+                          kSelectObject = 37, kDeleteObject = 40, kSaveDc = 33, kRestoreDc = 34,
+                          kSetPolyFillMode = 19;
+  Winding = false;
+  constexpr std::uint32_t kPdy = 0x2000;  // the advances are pairs, across and down
   std::string d;
   d.reserve(Data.size());
+  // The character set of each font made, and of the font selected (a stock font's: the default
+  // set), kept across SaveDC and RestoreDC.
+  std::map<std::uint32_t, int> fontCharsets;
+  int charset = 1;
+  std::vector<int> saved;
   std::size_t at = 0;
   while (at + 8 <= Data.size()) {
     const std::uint32_t type = Le32(Data, at), size = Le32(Data, at + 4);
@@ -501,29 +556,78 @@ std::string MarkEmfText(std::string_view Data) {
     const std::size_t start = d.size();
     d += Data.substr(at, size);
     at += size;
+    if (type == kSetPolyFillMode && size >= 12) {
+      Winding = Winding || Le32(d, start + 8) == 2;
+    } else if (type == kSelectObject && size >= 12) {
+      const std::uint32_t object = Le32(d, start + 8);
+      if (object & 0x80000000u) {
+        // Stock objects 10 to 17 are fonts, all in the default set.
+        if ((object & 0x7FFFFFFFu) >= 10 && (object & 0x7FFFFFFFu) <= 17) charset = 1;
+      } else if (auto f = fontCharsets.find(object); f != fontCharsets.end()) {
+        charset = f->second;
+      }
+    } else if (type == kDeleteObject && size >= 12) {
+      fontCharsets.erase(Le32(d, start + 8));
+    } else if (type == kSaveDc) {
+      if (saved.size() < 4096) saved.push_back(charset);
+    } else if (type == kRestoreDc && size >= 12) {
+      // A negative count goes back that many saves; any other restores nothing.
+      const auto back = std::int32_t(Le32(d, start + 8));
+      if (back < 0 && std::size_t(-std::int64_t(back)) <= saved.size()) {
+        saved.resize(saved.size() - std::size_t(-std::int64_t(back)) + 1);
+        charset = saved.back();
+        saved.pop_back();
+      }
+    }
     if ((type == kExtTextOutW || type == kExtTextOutA) && size >= 76) {
       const std::uint32_t count = Le32(d, start + 44), offset = Le32(d, start + 48);
       const std::uint32_t unit = type == kExtTextOutW ? 2 : 1;
       if (offset > size || count > (size - offset) / unit) continue;
       if (type == kExtTextOutA) {
-        // The characters after the record, the record longer by them (kept to whole words).
-        for (std::uint32_t i = 0; i < count; ++i) {
-          const auto b = std::uint8_t(d[start + offset + i]);
-          d.append(2, '\0');
-          Put16At(d, d.size() - 2, b < 0x80 ? b : ' ');
+        // The characters after the record, then their advances (each the sum of its bytes'),
+        // the record longer by them (kept to whole words).
+        const std::vector<TWideChar> chars = DecodeCharsetUtf16(d.substr(start + offset, count), charset);
+        std::uint32_t units = 0;
+        for (const TWideChar& c : chars) {
+          for (int u = 0; u < c.UnitCount; ++u) {
+            d.append(2, '\0');
+            Put16At(d, d.size() - 2, c.Units[u]);
+          }
+          units += std::uint32_t(c.UnitCount);
         }
         d.append((4 - (d.size() - start) % 4) % 4, '\0');
-        const std::uint64_t grown = d.size() - start;
-        for (int i = 0; i < 4; ++i) {
-          d[start + std::size_t(i)] = char((kExtTextOutW >> (8 * i)) & 0xFF);
-          d[start + 4 + std::size_t(i)] = char((grown >> (8 * i)) & 0xFF);
-          d[start + 48 + std::size_t(i)] = char((std::uint64_t(size) >> (8 * i)) & 0xFF);
+        const std::uint32_t options = Le32(d, start + 52), advances = Le32(d, start + 72);
+        const std::uint32_t perByte = options & kPdy ? 2 : 1;
+        std::uint32_t newAdvances = 0;
+        if (advances >= 76 && advances <= size && count <= (size - advances) / (4 * perByte)) {
+          newAdvances = std::uint32_t(d.size() - start);
+          std::size_t byte = 0;
+          for (const TWideChar& c : chars) {
+            for (int u = 0; u < c.UnitCount; ++u)
+              for (std::uint32_t k = 0; k < perByte; ++k) {
+                std::uint32_t sum = 0;
+                if (u == 0)
+                  for (int b = 0; b < c.Bytes; ++b) sum += Le32(d, start + advances + 4 * ((byte + std::size_t(b)) * perByte + k));
+                d.append(4, '\0');
+                for (int i = 0; i < 4; ++i) d[d.size() - 4 + std::size_t(i)] = char((sum >> (8 * i)) & 0xFF);
+              }
+            byte += std::size_t(c.Bytes);
+          }
         }
-        MarkUtf16(d, start + size, count, false);
+        auto put32 = [&](std::size_t At, std::uint64_t V) {
+          for (int i = 0; i < 4; ++i) d[At + std::size_t(i)] = char((V >> (8 * i)) & 0xFF);
+        };
+        put32(start, kExtTextOutW);
+        put32(start + 4, d.size() - start);
+        put32(start + 44, units);
+        put32(start + 48, size);
+        put32(start + 72, newAdvances);
+        MarkUtf16(d, start + size, units, false);
       } else {
         MarkUtf16(d, start + offset, count, false);
       }
     } else if (type == kExtCreateFontIndirectW && size >= 104) {
+      fontCharsets[Le32(d, start + 8)] = std::uint8_t(d[start + 12 + 23]);
       // The face name: 32 characters at the end of the LOGFONT, to its first NUL.
       std::size_t n = 0;
       while (n < 32 && Le16(d, start + 40 + 2 * n) != 0) ++n;
@@ -566,7 +670,8 @@ std::string WriteMarks(std::string Svg) {
 
 TMetafileSvg ConvertEmf(std::string_view File) {
   TMetafileSvg r;
-  std::string marked = MarkEmfText(File);
+  bool winding = false;
+  std::string marked = MarkEmfText(File, winding);
   generatorOptions options{};
   options.nameSpace = const_cast<char*>("");
   options.svgDelimiter = true;
@@ -575,6 +680,14 @@ TMetafileSvg ConvertEmf(std::string_view File) {
   const int ok = emf2svg(marked.data(), marked.size(), &svg, &length, &options);
   if (svg) r.Svg = WriteMarks(std::string(svg, length));
   std::free(svg);
+  // An EMF fills shapes of more than one outline (and paths) by the alternate rule unless its
+  // records choose the winding one, but the converter writes no rule and a drawing's own is the
+  // winding one: the hole in a ring, a letter's counter, would be filled. The rule is the
+  // alternate one for the whole drawing when the records never choose the other. (A file that
+  // does keeps the converter's rule throughout.)
+  if (!winding)
+    if (const std::size_t root = r.Svg.find("<svg "); root != std::string::npos)
+      r.Svg.insert(root + 5, "fill-rule=\"evenodd\" ");
   if (ok != 1 || r.Svg.empty()) r.Error = "its records are damaged";
   return r;
 }

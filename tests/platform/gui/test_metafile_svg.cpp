@@ -14,6 +14,7 @@
 #include "gui/Pictures.h"
 
 #include <QtCore/QXmlStreamReader>
+#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ protected:
     MetafilePlayerProcess().Command = {"sh", "-c", "cat '" + Dir / name + "'"};
     TMetafilePlayer::ForgetPlayed();
   }
+  // The player the program starts, not the forged one.
+  const TMetafilePlayerProcess& FSavedPlayer() const { return FSaved; }
   TempFolder Dir;
 
 private:
@@ -189,6 +192,84 @@ TEST_F(ForgedAnswer, WhatTheConvertersWriteIsKeptAndNothingElse) {
   EXPECT_EQ(drawn.pixel(150, 50), qRgb(0, 0, 255));
 }
 
+// An image given as data is read by its bytes, not by the kind its address names: bytes that are
+// a drawing of their own (which the renderer would take for one, reading whatever it names)
+// are no PNG or JPEG, and such an image is left out while the rest of the picture is drawn. A
+// crafted EMF reaches the same through a bitmap record holding a "PNG" or "JPEG" file.
+TEST_F(ForgedAnswer, AnImageWhoseBytesAreNotThatKindOfImageIsLeftOut) {
+  const String png = Dir / "green.png", fifo = Dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto drawingNaming = [](const String& Ref) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+           "height=\"100\"><image width=\"100\" height=\"100\" preserveAspectRatio=\"none\" xlink:href=\"" +
+           Ref + "\"/></svg>";
+  };
+  auto base64 = [](const String& Bytes) {
+    return QByteArray(Bytes.data(), qsizetype(Bytes.size())).toBase64().toStdString();
+  };
+  auto image = [&](const char* Kind, const String& Bytes) {
+    return kSvgStart + "<image x=\"100\" y=\"0\" width=\"100\" height=\"100\" preserveAspectRatio=\"none\" "
+                       "xlink:href=\"data:image/" + Kind + ";base64," + base64(Bytes) + "\"/></svg>";
+  };
+  const String jpegStart("\xFF\xD8\xFF", 3);
+  struct Case {
+    const char* What;
+    String Svg;   // the player's answer, or
+    String Emf;   // a metafile played by the player itself
+  } cases[] = {
+      {"a PNG that is a drawing", image("png", drawingNaming(png)), ""},
+      {"a JPEG that is a drawing", image("jpeg", drawingNaming(png)), ""},
+      {"a JPEG's first bytes before a drawing", image("jpeg", jpegStart + drawingNaming(png)), ""},
+      {"a PNG that is a drawing naming a FIFO", image("png", drawingNaming(fifo)), ""},
+      {"an image of no bytes", image("png", ""), ""},
+      {"an EMF's PNG that is a drawing", "", metafile_samples::EmfWithImage(5, drawingNaming(png), 100, 100)},
+      {"an EMF's JPEG that is a drawing", "", metafile_samples::EmfWithImage(4, drawingNaming(png), 100, 100)},
+      {"an EMF's JPEG that is a drawing naming a FIFO", "",
+       metafile_samples::EmfWithImage(4, jpegStart + drawingNaming(fifo), 100, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.Emf.empty()) Answer(c.Svg);
+    else {
+      MetafilePlayerProcess() = FSavedPlayer();
+      TMetafilePlayer::ForgetPlayed();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto pic = Load(c.Emf.empty() ? metafile_samples::Wmf() : c.Emf);
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->PlayError(), "");
+    const QImage drawn = Drawn(m, 200, 100);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(PixelsOf(drawn, qRgb(0, 200, 0), 40), 0);  // the user's picture is nowhere
+    EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));     // the rest is drawn
+  }
+}
+
+// A sound PNG or JPEG in an EMF's bitmap record is drawn where the record puts it.
+TEST(MetafileImages, PngAndJpegBitmapsOfAnEmfAreDrawn) {
+  QImage blue(20, 20, QImage::Format_RGB32);
+  blue.fill(qRgb(0, 0, 255));
+  for (const char* kind : {"PNG", "JPEG"}) {
+    SCOPED_TRACE(kind);
+    TMetafilePlayer::ForgetPlayed();
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(blue.save(&buffer, kind));
+    auto pic = Load(metafile_samples::EmfWithImage(String(kind) == "PNG" ? 5 : 4,
+                                                   String(file.constData(), std::size_t(file.size())), 20, 20));
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->PlayError(), "");
+    const QImage drawn = Drawn(m, 200, 100);
+    EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));
+    // The right half is the image's blue, to within the edge the frame's rounding takes.
+    EXPECT_GE(PixelsOf(drawn, qRgb(0, 0, 255), 24), 99 * 100);
+    EXPECT_EQ(PixelsOf(drawn.copy(101, 1, 98, 98), qRgb(0, 0, 255), 24), 98 * 98);
+  }
+}
+
 // ---------------------------------------------------------------- the player's own escaping
 
 class MetafileText : public ::testing::Test {
@@ -261,6 +342,41 @@ TEST_F(MetafileText, TextAndFaceNamesWithSpecialCharactersPlay) {
   }
 }
 
+// 8-bit text is read in the character set of the font it is drawn in (the default and ANSI
+// sets standing for GBK, as the program's users' systems write it), and drawn as the same
+// characters given in UTF-16 are: Chinese is not drawn as blanks.
+TEST_F(MetafileText, EightBitTextIsReadInItsFontsCharacterSet) {
+  struct Case {
+    const char* What;
+    String Bytes;
+    int Charset;
+    std::u16string Wide;
+  } cases[] = {
+      {"ASCII", "ABCD", 1, u"ABCD"},
+      {"GBK, the default set", "\xD6\xD0\xCE\xC4\xBA\xCF\xCD\xAC", 1, u"中文合同"},
+      {"GBK, the ANSI set", "\xD6\xD0\xCE\xC4\xBA\xCF\xCD\xAC", 0, u"中文合同"},
+      {"GBK, set 134, among ASCII", "No.\xBA\xCF\xCD\xAC 7", 134, u"No.合同 7"},
+      {"Cyrillic, set 204", "\xC4\xEE\xE3", 204, u"Дог"},
+      {"a byte GBK cannot read", "A\xFF" "B", 134, u"A\uFFFDB"},
+      {"half a character at the end", "A\xBA", 134, u"A\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMetafilePlayer::ForgetPlayed();
+    auto narrow = Load(metafile_samples::EmfText(std::u16string(c.Bytes.begin(), c.Bytes.end()), u"Sans", 0, true,
+                                                 c.Charset));
+    auto wide = Load(metafile_samples::EmfText(c.Wide, u"Sans", 0, false, c.Charset));
+    auto* n = dynamic_cast<TForeignMetafile*>(narrow->Graphic());
+    auto* w = dynamic_cast<TForeignMetafile*>(wide->Graphic());
+    ASSERT_EQ(n->PlayError(), "");
+    ASSERT_EQ(w->PlayError(), "");
+    EXPECT_EQ(TextOf(SvgOf(n)), QString::fromStdU16String(c.Wide).toStdString());
+    const QImage a = Drawn(n, 400, 100), b = Drawn(w, 400, 100);
+    EXPECT_GT(PixelsOf(b, qRgb(0, 0, 0), 60), 100);
+    EXPECT_EQ(PixelsApart(a, b), 0);
+  }
+}
+
 // ---------------------------------------------------------------- WMF colours
 
 TEST(MetafileColours, AWmfKeepsItsOwnColoursAndItsOutlinesStayOpen) {
@@ -282,6 +398,88 @@ TEST(MetafileColours, AWmfKeepsItsOwnColoursAndItsOutlinesStayOpen) {
   for (int y = 10; y < 90; ++y)
     for (int x = 10; x < 90; ++x) red += drawn.pixel(x, y) == qRgb(0xC0, 0, 0);
   EXPECT_GT(red, 40);
+}
+
+// ---------------------------------------------------------------- EMF fill rules
+
+// A shape of two outlines, one inside the other and drawn the same way round (a green ring
+// 10..90 with its hole 30..70), is filled as the EMF's fill mode says: the alternate rule, an
+// EMF's own unless its records choose the other, leaves the hole; the winding rule fills it.
+// A POLYPOLYGON16 record and a path filled by FILLPATH alike.
+TEST(MetafileFill, ShapesOfSeveralOutlinesFollowTheFillMode) {
+  using namespace metafile_samples;
+  auto outlines = [](int Type, bool Path) {
+    const int square[2][4][2] = {{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, {{30, 30}, {70, 30}, {70, 70}, {30, 70}}};
+    String r;
+    auto points = [&](int i) {
+      String p;
+      for (const auto& xy : square[i]) {
+        Put16(p, xy[0]);
+        Put16(p, xy[1]);
+      }
+      return p;
+    };
+    if (!Path) {
+      String body;
+      for (int v : {0, 0, 99, 99}) Put32(body, v);
+      Put32(body, 2);
+      Put32(body, 8);
+      Put32(body, 4);
+      Put32(body, 4);
+      body += points(0) + points(1);
+      Put32(r, Type);
+      Put32(r, 8 + std::int64_t(body.size()));
+      return r + body;
+    }
+    EmfRecord(r, 59, {});  // BEGINPATH
+    for (int i = 0; i < 2; ++i) {
+      String body;
+      for (int v : {0, 0, 99, 99}) Put32(body, v);
+      Put32(body, 4);
+      body += points(i);
+      Put32(r, 86);  // POLYGON16
+      Put32(r, 8 + std::int64_t(body.size()));
+      r += body;
+    }
+    EmfRecord(r, 60, {});                 // ENDPATH
+    EmfRecord(r, 62, {0, 0, 99, 99});     // FILLPATH
+    return r;
+  };
+  struct Case {
+    const char* What;
+    int Mode;  // SETPOLYFILLMODE's, 0: none
+    bool Path;
+    bool HoleFilled;
+  } cases[] = {
+      {"shapes, the EMF's own mode", 0, false, false}, {"shapes, alternate", 1, false, false},
+      {"shapes, winding", 2, false, true},             {"a path, the EMF's own mode", 0, true, false},
+      {"a path, alternate", 1, true, false},           {"a path, winding", 2, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMetafilePlayer::ForgetPlayed();
+    String r;
+    EmfRecord(r, 38, {1, 5, 0, 0, 0});  // a null pen
+    EmfRecord(r, 39, {2, 0, metafile_samples::Rgb(0, 160, 0), 0});
+    EmfRecord(r, 37, {1});
+    EmfRecord(r, 37, {2});
+    int count = 4;
+    if (c.Mode) {
+      EmfRecord(r, 19, {c.Mode});
+      ++count;
+    }
+    r += outlines(91, c.Path);
+    count += c.Path ? 5 : 1;
+    EmfRecord(r, 14, {0, 16, 20});
+    auto pic = Load(EmfOf(r, count + 1, 100, 100));
+    auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->PlayError(), "");
+    const QImage drawn = Drawn(m, 100, 100);
+    EXPECT_EQ(drawn.pixel(20, 50), qRgb(0, 160, 0));  // the ring
+    EXPECT_EQ(drawn.pixel(50, 50), c.HoleFilled ? qRgb(0, 160, 0) : qRgb(255, 255, 255));
+    EXPECT_EQ(drawn.pixel(95, 95), qRgb(255, 255, 255));  // outside
+  }
 }
 
 }  // namespace
