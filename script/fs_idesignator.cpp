@@ -36,6 +36,8 @@ TfsCustomVariable* VarArgument(TfsCustomVariable* Root) {
 // of line, as the chain's other steps: a recursion through a chain keeps only the frames of
 // the steps it takes.
 [[gnu::noinline]] bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
+// The arguments of a plain call that runs in the locals' own slots, into its parameters.
+inline void StorePlainArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult);
 // A step that calls a script procedure, with var parameters or not plain otherwise.
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int);
@@ -547,6 +549,13 @@ bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
   return EvaluateIntGeneral(I, V);
 }
 
+const TfsSlot* TfsDesignator::CallInPlace() {
+  TfsProcVariable* const proc = FSingleProc;
+  if (!FSingleCall || proc->Executing() || !proc->IsFunction()) return nullptr;
+  StorePlainArgs(proc, FSteps[0], FResultWanted);
+  return &proc->CallToResultSlot();
+}
+
 bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
   if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
   if (FHeldElement)
@@ -991,18 +1000,12 @@ inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
   else Param->StoreCopied(Held.Value);
 }
 
-bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
+// The arguments of a plain call that runs in the locals' own slots, into its parameters.
+// Every argument is evaluated before any is stored: an argument may call the procedure, which
+// then runs there too and is over before this call stores anything. Arguments read from
+// slots do nothing else: each is shared from its slot into its parameter's, none held between.
+[[gnu::always_inline]] inline void StorePlainArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult) {
   const int count = Item->PlainArgCount;
-  if (Proc->Executing()) {
-    if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
-    Integer i;
-    if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
-    return false;
-  }
-  // The call runs in the locals' own slots. Every argument is evaluated before any is stored:
-  // an argument may call the procedure, which then runs there too and is over before this
-  // call stores anything. Arguments read from slots do nothing else: each is shared from its
-  // slot into its parameter's, none held between.
   TfsCustomVariable* const* roots = Item->ArgRoots.get();
   if (Item->SlotArgs) {
     for (int k = 0; k < count; ++k) StoreFromSlot(Proc->Params(k), roots[k]->Slot());
@@ -1015,6 +1018,17 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
     Proc->SetResultWanted(WantResult);
     args.StoreInto(Proc, count);
   }
+}
+
+bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
+  const int count = Item->PlainArgCount;
+  if (Proc->Executing()) {
+    if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
+    Integer i;
+    if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
+    return false;
+  }
+  StorePlainArgs(Proc, Item, WantResult);
   if (Int) return Proc->CallInt(*Int, Value, false);
   Value = Proc->CallValue(false);
   return false;

@@ -126,6 +126,12 @@ public:
   void StoreInt(Integer I) override;
   // The chain run as a statement, its value not wanted (a procedure called on its own line).
   void PerformCall();
+  // A plain call of a script function that runs in its locals' own slots: made, and the slot
+  // its Result keeps the value in answered, to be read where it lies until the function is
+  // called again (a host reads it there after the call too). nullptr, nothing run, for any
+  // other chain and while the function runs already (a call in a frame of its own hands its
+  // value over as the frame goes).
+  const TfsSlot* CallInPlace();
 
   TfsScript* Script() const { return FScript; }
   int Count() const { return static_cast<int>(FSteps.size()); }
@@ -135,6 +141,8 @@ public:
   // Takes the last item out and frees it.
   void DropLastItem();
   TfsDesignatorKind DesignatorKind() const { return FKind; }
+  // One step, a plain call of a script procedure (CallInPlace's chain when it is a function).
+  bool SingleCall() const { return FSingleCall; }
 
   // Type, read-only flag and kind from the items.
   void Finish();

@@ -53,6 +53,13 @@ public:
     return s.IntHeld ? Variant(s.Int) : s.Value;
   }
 
+  // CallValue for a caller that reads the value where the Result variable keeps it: a call in
+  // the items' own slots, of a function.
+  const TfsSlot& CallToResultSlot() {
+    RunOwn();
+    return FLinked->Slot();
+  }
+
   bool IsFunction() const { return FIsFunction; }
   TfsScript* LocalProgram() const { return FLocalProgram.get(); }
   // True from the start to the end of each call, nested calls included.

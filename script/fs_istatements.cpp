@@ -53,6 +53,8 @@ void TfsAssignmentStmt::Prepare() {
   FSourceRead = op && op->Arithmetic && op->IntegerPath ? srInteger
                 : source == typeid(TfsVariable) || source == typeid(TfsParamItem) || source == typeid(TfsStringVariable)
                     ? srSlot
+                : FSource->IsKind(fsvkDesignator) && static_cast<TfsDesignator*>(FSource)->SingleCall()
+                    ? srCall
                     : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
@@ -102,6 +104,27 @@ void TfsAssignmentStmt::PerformEvaluated() {
       }
       if (FTextTarget && held.VType() == varString) {
         FTarget->Slot().Value = held;
+        return;
+      }
+    } else if (FSourceRead == srCall && (FSlotTarget || FTextTarget)) {
+      // The function's value shared from its Result's slot as from a variable's: a target that
+      // holds the text already (t := Same(s), round after round) counts no share, and the
+      // value is never copied out and handed on. Only a target that keeps its value in its
+      // slot: storing runs nothing that could call the function again meanwhile.
+      if (const TfsSlot* result = static_cast<TfsDesignator*>(FSource)->CallInPlace()) {
+        if (result->IntHeld) {
+          i = result->Int;
+        } else if (FSlotTarget) {
+          FTarget->StoreCopied(result->Value);
+          return;
+        } else if (result->Value.VType() == varString) {
+          FTarget->Slot().Value = result->Value;
+          return;
+        } else {
+          FTarget->StoreValue(result->Value);
+          return;
+        }
+        StoreIntInto(FTarget, FSlotTarget, i);
         return;
       }
     }

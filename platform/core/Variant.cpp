@@ -124,6 +124,8 @@ using VA = VariantAccess;
 
 void TVarRef::Free(TVarBlock* P) noexcept { delete P; }
 
+constinit const String kVarNoText;
+
 // An array of variants may hold arrays that hold arrays, as deep as a script likes; freed the
 // plain way, each level would free the next from inside its own end. The arrays held here are
 // taken out first and freed from a list instead, each handing its own to the list before it

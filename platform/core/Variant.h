@@ -101,6 +101,10 @@ public:
   TVarRef(TVarRef&& Other) noexcept : FP(Other.FP) { Other.FP = nullptr; }
   TVarRef& operator=(const TVarRef& Other) noexcept {
     TVarBlock* p = Other.FP;
+    // A share of the block held already (a parameter passed the text it had last time, a
+    // variable assigned the value it holds): nothing to count. Counting it up and down again
+    // would chain two writes of one counter onto every such assignment.
+    if (p == FP) return *this;
     if (p) ++p->Refs;  // before the release: Other may live in the block released
     Release(FP);
     FP = p;
@@ -319,10 +323,13 @@ void VarClear(Variant& v);
 // The text a string variant holds, without a copy: valid while the variant lives and is not
 // changed. Only for a string (VarIsStr).
 // Inline: scripts read texts where variables keep them in their innermost loops.
+// The text of an empty string variant, which holds no block. Defined once for the process
+// (constant, initialised before anything runs) rather than as a local static, whose guard
+// every read of a text would test, and which kept the reads from being inlined.
+extern const String kVarNoText;
 inline const String& VarStrRef(const Variant& v) {
-  static const String kNoText;
   assert(v.FVType == varString || v.FVType == varOleStr);
-  return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kNoText;
+  return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kVarNoText;
 }
 // Appending to a text kept in a variant: Target becomes what string addition (+) or text
 // concatenation would give, built in Target's own buffer when no other variant shares it, so

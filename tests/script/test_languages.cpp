@@ -88,8 +88,11 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguages) {
       // Texts in and out of calls: a result used twice, a parameter changed by its callee
       // (the caller's text and the result stay), var parameters (one the caller's own text
       // passed twice), texts built by recursion, errors leaving a half-built result (the next
-      // call starts afresh), an Integer result used twice, an array parameter written.
-      {"calls", "abab|ab|ab/ab!|ab/abz|ab/abab|abababab|edcba|xxxxxxxx|before/caught|partdone|caught kept|zyx|ab...|20|5|1"},
+      // call starts afresh), an Integer result used twice, an array parameter written; results
+      // assigned straight to variables, kept when the function runs again, stored after a
+      // callee changed the target.
+      {"calls", "abab|ab|ab/ab!|ab/abz|ab/abab|abababab|edcba|xxxxxxxx|before/caught|partdone|caught kept|zyx|ab...|20|5|1|"
+                "first/second|outer|30"},
       {"recursion", "s0/0/0.5|s1/10/1.5|s2/20/2.5|30|4|b0a1b2a3|106|f0|f1|f2|caught"},
       {"arrays", "6"},
       // Labels single, listed and ranged, overlapping (the first branch holding the value

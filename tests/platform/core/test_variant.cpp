@@ -1249,3 +1249,60 @@ TEST(VariantThreads, DetachedCopiesLiveOnTheirOwnThreads) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(wrong.load(), 0);
 }
+
+namespace {
+
+// A block that counts its ends: a share counted wrong shows as a block freed early (a holder
+// left with a freed text) or never.
+struct CountedBlock final : TVarBlock {
+  explicit CountedBlock(int& Ends) : FEnds(Ends) {}
+  ~CountedBlock() override { ++FEnds; }
+  int& FEnds;
+};
+
+}  // namespace
+
+// Assigning a share of the block a holder has already (a parameter given the text it had last
+// time, a variable given its own value, a holder assigned to itself) leaves the count as it
+// was: the block goes with its last holder, once.
+TEST(VariantShares, AssigningTheBlockHeldAlreadyKeepsTheCount) {
+  int ends = 0;
+  {
+    TVarRef a(new CountedBlock(ends));
+    TVarRef b = a;
+    const TVarRef& same = b;
+    struct Step {
+      const char* What;
+      std::function<void()> Do;
+      std::size_t Shares;
+    } steps[] = {
+        {"a share of the block held", [&] { b = a; }, 2},
+        {"the holder to itself", [&] { b = same; }, 2},
+        {"back the other way", [&] { a = b; }, 2},
+        {"a third holder", [&] { TVarRef c; c = a; c = b; }, 2},
+        {"one holder lets go", [&] { b.reset(); }, 1},
+        {"it takes a share again", [&] { b = a; }, 2},
+    };
+    for (const Step& s : steps) {
+      s.Do();
+      EXPECT_EQ(a.use_count(), s.Shares) << s.What;
+      EXPECT_EQ(ends, 0) << s.What;
+    }
+    b = TVarRef(new CountedBlock(ends));
+    EXPECT_EQ(a.use_count(), 1u);
+    EXPECT_EQ(ends, 0);
+  }
+  EXPECT_EQ(ends, 2);
+
+  // Through variants: a text assigned again and again to the holder that has it stays whole
+  // after every other holder has let go.
+  Variant s("shared text");
+  Variant t = s;
+  for (int i = 0; i < 3; ++i) t = s;
+  s = Variant(5);
+  EXPECT_EQ(VarToStr(t), "shared text");
+  Variant u = t;
+  t = u;
+  u = Null();
+  EXPECT_EQ(VarToStr(t), "shared text");
+}

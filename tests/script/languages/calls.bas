@@ -1,3 +1,5 @@
+Dim w As String
+
 Function Same(x As String) As String
   Return x
 End Function
@@ -53,6 +55,12 @@ End Function
 Function Dots(x As String, k As Integer) As String
   If k = 0 Then Return x
   Return Dots(x, k - 1) & "."
+End Function
+
+' The caller's target changed by the callee: the call's value is stored after it.
+Function Sets() As String
+  w = "inner"
+  Return "outer"
 End Function
 
 Function Twice(k As Integer) As Integer
@@ -112,3 +120,12 @@ v[0] = 1
 v[1] = 2
 SetFirst(v)
 Emit(v[0])
+' Results assigned straight to variables, each kept when the function runs again.
+t = Same("first")
+u = Same("second")
+Emit(t & "/" & u)
+w = Sets()
+Emit(w)
+n = Twice(n)
+n = Twice(n) + n
+Emit(n)

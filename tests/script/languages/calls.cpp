@@ -1,3 +1,5 @@
+string w;
+
 string Same(string x) {
   return x;
 }
@@ -50,6 +52,12 @@ string Deep(int k) {
 string Dots(string x, int k) {
   if (k == 0) return x;
   return Dots(x, k - 1) + ".";
+}
+
+// The caller's target changed by the callee: the call's value is stored after it.
+string Sets() {
+  w = "inner";
+  return "outer";
 }
 
 int Twice(int k) {
@@ -107,4 +115,13 @@ void SetFirst(Variant a) {
   v[1] = 2;
   SetFirst(v);
   Emit(v[0]);
+  // Results assigned straight to variables, each kept when the function runs again.
+  t = Same("first");
+  u = Same("second");
+  Emit(t + "/" + u);
+  w = Sets();
+  Emit(w);
+  n = Twice(n);
+  n = Twice(n) + n;
+  Emit(n);
 }

@@ -1,3 +1,5 @@
+var w;
+
 function Same(x) {
   return x;
 }
@@ -52,6 +54,12 @@ function Dots(x, k) {
   return Dots(x, k - 1) + ".";
 }
 
+// The caller's target changed by the callee: the call's value is stored after it.
+function Sets() {
+  w = "inner";
+  return "outer";
+}
+
 function Twice(k) {
   return k * 2;
 }
@@ -104,3 +112,12 @@ v[0] = 1;
 v[1] = 2;
 SetFirst(v);
 Emit(v[0]);
+// Results assigned straight to variables, each kept when the function runs again.
+t = Same("first");
+u = Same("second");
+Emit(t + "/" + u);
+w = Sets();
+Emit(w);
+n = Twice(n);
+n = Twice(n) + n;
+Emit(n);

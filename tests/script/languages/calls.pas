@@ -1,4 +1,4 @@
-var s, t, u: String;
+var s, t, u, w: String;
     n: Integer;
     v: Variant;
 
@@ -65,6 +65,13 @@ begin
   if k = 0 then Result := x else Result := Dots(x, k - 1) + '.'
 end;
 
+// The caller's target changed by the callee: the call's value is stored after it.
+function Sets: String;
+begin
+  w := 'inner';
+  Result := 'outer'
+end;
+
 function Twice(k: Integer): Integer;
 begin
   Result := k * 2
@@ -120,5 +127,14 @@ begin
   v[0] := 1;
   v[1] := 2;
   SetFirst(v);
-  Emit(v[0])
+  Emit(v[0]);
+  // Results assigned straight to variables, each kept when the function runs again.
+  t := Same('first');
+  u := Same('second');
+  Emit(t + '/' + u);
+  w := Sets;
+  Emit(w);
+  n := Twice(n);
+  n := Twice(n) + n;
+  Emit(n)
 end.
