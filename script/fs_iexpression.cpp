@@ -365,6 +365,40 @@ private:
   std::uint64_t FInverse = 0;
 };
 
+// The value of a number as a double: a plain Integer (Held) or a Double variant.
+inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
+  if (Held) {
+    D = I;
+    return true;
+  }
+  return V.GetDouble(D);
+}
+
+// The value of a slot as a double when it is a plain number: a plain Integer or a Double.
+inline bool SlotNumber(const TfsSlot& S, double& D) {
+  if (S.IntHeld) {
+    D = S.Int;
+    return true;
+  }
+  return S.Value.GetDouble(D);
+}
+
+// Whether an operand answers a Boolean whatever it reads: a comparison, a Boolean constant,
+// and "not", "and", "or" and "xor" over such operands. A variable typed Boolean may hold another kind (a Variant assigned to it),
+// so it is asked at run time instead.
+bool AnswersTruth(const TfsExpressionNode* Node) {
+  if (!Node) return false;
+  if (Node->IsKind(fsvkOperatorNode)) {
+    const auto* op = static_cast<const TfsOperatorNode*>(Node);
+    if (op->OpCode >= opGreat && op->OpCode <= opEq) return op->Left && op->Right;
+    if (op->OpCode == opNot) return !op->Right && AnswersTruth(op->Left);
+    // "and", "or" and "xor" of two truths answer one of them, or their logical combination.
+    return (op->OpCode == opAnd || op->OpCode == opOr || op->OpCode == opXor) && AnswersTruth(op->Left) &&
+           AnswersTruth(op->Right);
+  }
+  return typeid(*Node) == typeid(TfsOperandNode) && !Node->Slot().IntHeld && Node->SlotValue().VType() == varBoolean;
+}
+
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
 // Equality: = or <>, which two texts answer by their bytes alone.
 template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&), bool Equality>
@@ -378,34 +412,78 @@ public:
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
     if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
-    // Two texts where variables, parameters or constants keep them: compared where they lie,
-    // by the one routine every string comparison takes, without a copy of either (a copy
-    // counts a share of the text, twice per comparison).
-    if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) {
-      if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
-      return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
+    if (FSlotOperands) {
+      // Two texts where variables, parameters or constants keep them: compared where they
+      // lie, by the one routine every string comparison takes, without a copy of either (a
+      // copy counts a share of the text, twice per comparison).
+      if (fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) {
+        if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
+        return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
+      }
+      // Two numbers there, a Double among them: as floats, as the platform compares them.
+      if (double x, y; SlotNumber(l, x) && SlotNumber(r, y)) return NumberCmp(x, y);
     }
     return Compare();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
     FSlotOperands = ReadsSlot(LeftValue) && ReadsSlot(RightValue);
+    FLeftTruth = AnswersTruth(Left);
+    FRightTruth = AnswersTruth(Right);
   }
 
 private:
   bool FSlotOperands = false;
+  // The operand answers a Boolean (AnswersTruth): asked for it without a Variant.
+  bool FLeftTruth = false, FRightTruth = false;
+
+  // x op y for two doubles, as the platform orders two numbers (a NaN equal to nothing and
+  // ordered before or after nothing), which is how the operators on doubles answer.
+  static bool NumberCmp(double X, double Y) {
+    if constexpr (Equality) return IntCmp(X == Y ? 0 : 1, 0);
+    if (X < Y) return IntCmp(0, 1);
+    if (X > Y) return IntCmp(1, 0);
+    if (X == Y) return IntCmp(0, 0);
+    return false;
+  }
+
+  // An operand read once, left before right: true with its truth in B where it is a Boolean,
+  // else false with its value in V.
+  static bool Truth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V) {
+    if (Known) {
+      B = Node->FetchBool();
+      return true;
+    }
+    Integer i;
+    if (Node->FetchInt(i, V)) {
+      V = Variant(i);
+      return false;
+    }
+    if (V.VType() != varBoolean) return false;
+    B = V.AsBoolean();
+    return true;
+  }
 
   [[gnu::noinline]] bool Compare() {
     Integer a, b;
-    Variant va;
-    if (LeftValue->FetchInt(a, va)) {
-      // One Variant is enough while the left value is a plain Integer.
-      if (RightValue->FetchInt(b, va)) return IntCmp(a, b);
-      return VarCmp(Variant(a), va);
+    Variant va, vb;
+    if (FLeftTruth || FRightTruth) {
+      // False orders before True, as the platform orders two Booleans.
+      bool x, y;
+      const bool tx = Truth(LeftValue, FLeftTruth, x, va);
+      const bool ty = Truth(RightValue, FRightTruth, y, vb);
+      if (tx && ty) return IntCmp(x, y);
+      if (tx) va = Variant(x);
+      if (ty) vb = Variant(y);
+      return VarCmp(va, vb);
     }
-    Variant vb;
-    if (RightValue->FetchInt(b, vb)) vb = Variant(b);
-    return VarCmp(va, vb);
+    const bool ia = LeftValue->FetchInt(a, va);
+    const bool ib = RightValue->FetchInt(b, vb);
+    if (ia && ib) return IntCmp(a, b);
+    // Plain numbers, a Double among them: as floats, without the platform's walk of kinds.
+    double x, y;
+    if (AsPlainDouble(ia, a, va, x) && AsPlainDouble(ib, b, vb, y)) return NumberCmp(x, y);
+    return VarCmp(ia ? Variant(a) : va, ib ? Variant(b) : vb);
   }
 };
 
@@ -460,22 +538,15 @@ public:
         return true;
       }
       V = Variant(a);
+    } else if (double d; V.GetDouble(d)) {
+      // A Double the operand made for this minus alone: turned over where it lies.
+      V.ReplaceDouble(-d);
+      return false;
     }
     V = VarNeg(V);
     return false;
   }
 };
-
-// The value of a number as a double: a plain Integer (Held) or a Double variant.
-inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
-  if (Held) {
-    D = I;
-    return true;
-  }
-  if (V.VType() != varDouble) return false;
-  D = V.AsDouble();
-  return true;
-}
 
 // "/": the platform's division, computed here for plain Integers and Doubles with a divisor
 // other than zero and a finite quotient (the platform raises for the others).
@@ -547,27 +618,27 @@ public:
   }
 };
 
-// "not": of a comparison, which answers a Boolean, its answer turned over without a Variant;
+// "not": of an operand that answers a Boolean (a comparison, "or" of two), its answer turned
+// over without a Variant;
 // of anything else the platform's not (a Boolean's at once, bitwise for numbers).
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
   Variant FetchValue() override {
-    if (FOfComparison) return Variant(!Left->FetchBool());
+    if (FOfTruth) return Variant(!Left->FetchBool());
     return VarNot(Left->FetchValue());
   }
   bool FetchBool() override {
-    if (FOfComparison) return !Left->FetchBool();
+    if (FOfTruth) return !Left->FetchBool();
     return VarNot(Left->FetchValue()).AsBoolean();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
-    const auto* op = Left && Left->IsKind(fsvkOperatorNode) ? static_cast<const TfsOperatorNode*>(Left) : nullptr;
-    FOfComparison = op && op->OpCode >= opGreat && op->OpCode <= opEq && op->Left && op->Right;
+    FOfTruth = AnswersTruth(Left);
   }
 
 private:
-  bool FOfComparison = false;
+  bool FOfTruth = false;
 };
 
 // Text concatenation: any operands, joined as text.
