@@ -196,6 +196,15 @@ bool JoinSlotTexts(const TfsCustomVariable* Left, const TfsCustomVariable* Right
   return true;
 }
 
+// The value of a number as a double: a plain Integer (Held) or a Double variant.
+inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
+  if (Held) {
+    D = I;
+    return true;
+  }
+  return V.GetDouble(D);
+}
+
 template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integer),
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
@@ -254,6 +263,20 @@ private:
   }
   // "+" of two operands read from their slots: two texts there are joined in place.
   bool FSlotTexts = false;
+  // X op Y for +, - and * of two numbers, a Double among them, into V, which holds one of the
+  // two Doubles already: the platform's float rule without its walk of kinds. False, V as it
+  // was, for the other operators and for a result the platform refuses (an overflow).
+  bool FloatInPlace(double X, double Y, Variant& V) const {
+    double r;
+    switch (OpCode) {
+      case opPlus: r = X + Y; break;
+      case opMinus: r = X - Y; break;
+      case opMul: r = X * Y; break;
+      default: return false;
+    }
+    if (std::isinf(r) && std::isfinite(X) && std::isfinite(Y)) return false;
+    return V.ReplaceDouble(r);
+  }
   // The Variant operation: true with a plain Integer result in I, else the result in V.
   [[gnu::always_inline]] bool FetchVariant(Integer& I, Variant& V) {
     Integer a, b;
@@ -267,11 +290,14 @@ private:
         V = Variant(r);
         return false;
       }
+      if (double y; V.GetDouble(y) && FloatInPlace(a, y, V)) return false;
       V = VarOp(Variant(a), V);
       return false;
     }
     Variant r;
-    if (RightValue->FetchInt(b, r)) r = Variant(b);
+    const bool whole = RightValue->FetchInt(b, r);
+    if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;
+    if (whole) r = Variant(b);
     // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
     // its end where it lies: a chain of joins costs each piece once.
     if (OpCode == opPlus && VarStrAppend(V, r)) return false;
@@ -365,14 +391,6 @@ private:
   std::uint64_t FInverse = 0;
 };
 
-// The value of a number as a double: a plain Integer (Held) or a Double variant.
-inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
-  if (Held) {
-    D = I;
-    return true;
-  }
-  return V.GetDouble(D);
-}
 
 // The value of a slot as a double when it is a plain number: a plain Integer or a Double.
 inline bool SlotNumber(const TfsSlot& S, double& D) {
