@@ -417,6 +417,45 @@ bool AnswersTruth(const TfsExpressionNode* Node) {
   return typeid(*Node) == typeid(TfsOperandNode) && !Node->Slot().IntHeld && Node->SlotValue().VType() == varBoolean;
 }
 
+// An operand read once (left before right): true with its truth in B where it is a Boolean,
+// else false with its value in V. Known: the operand answers a Boolean (AnswersTruth).
+bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V) {
+  if (Known) {
+    B = Node->FetchBool();
+    return true;
+  }
+  Integer i;
+  if (Node->FetchInt(i, V)) {
+    V = Variant(i);
+    return false;
+  }
+  if (V.VType() != varBoolean) return false;
+  B = V.AsBoolean();
+  return true;
+}
+
+// Both operands of "and", "or" or "xor" over values of any kind, left first, each once: the
+// platform's operator is logical on two Booleans, which are answered here without it.
+class TLogicOperands {
+public:
+  void Link(const TfsOperatorNode* Op) {
+    FLeftTruth = AnswersTruth(Op->Left);
+    FRightTruth = AnswersTruth(Op->Right);
+  }
+  // True with both truths in A and B, else false with both values in VA and VB.
+  bool Fetch(const TfsOperatorNode* Op, bool& A, bool& B, Variant& VA, Variant& VB) const {
+    const bool ta = OperandTruth(Op->LeftValue, FLeftTruth, A, VA);
+    const bool tb = OperandTruth(Op->RightValue, FRightTruth, B, VB);
+    if (ta && tb) return true;
+    if (ta) VA = Variant(A);
+    if (tb) VB = Variant(B);
+    return false;
+  }
+
+private:
+  bool FLeftTruth = false, FRightTruth = false;
+};
+
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
 // Equality: = or <>, which two texts answer by their bytes alone.
 template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&), bool Equality>
@@ -440,6 +479,9 @@ public:
       }
       // Two numbers there, a Double among them: as floats, as the platform compares them.
       if (double x, y; SlotNumber(l, x) && SlotNumber(r, y)) return NumberCmp(x, y);
+      // Two Booleans there: False before True.
+      if (l.Value.VType() == varBoolean && r.Value.VType() == varBoolean)
+        return IntCmp(l.Value.AsBoolean(), r.Value.AsBoolean());
     }
     return Compare();
   }
@@ -465,31 +507,14 @@ private:
     return false;
   }
 
-  // An operand read once, left before right: true with its truth in B where it is a Boolean,
-  // else false with its value in V.
-  static bool Truth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V) {
-    if (Known) {
-      B = Node->FetchBool();
-      return true;
-    }
-    Integer i;
-    if (Node->FetchInt(i, V)) {
-      V = Variant(i);
-      return false;
-    }
-    if (V.VType() != varBoolean) return false;
-    B = V.AsBoolean();
-    return true;
-  }
-
   [[gnu::noinline]] bool Compare() {
     Integer a, b;
     Variant va, vb;
     if (FLeftTruth || FRightTruth) {
       // False orders before True, as the platform orders two Booleans.
       bool x, y;
-      const bool tx = Truth(LeftValue, FLeftTruth, x, va);
-      const bool ty = Truth(RightValue, FRightTruth, y, vb);
+      const bool tx = OperandTruth(LeftValue, FLeftTruth, x, va);
+      const bool ty = OperandTruth(RightValue, FRightTruth, y, vb);
       if (tx && ty) return IntCmp(x, y);
       if (tx) va = Variant(x);
       if (ty) vb = Variant(y);
@@ -530,7 +555,6 @@ KELM_CMP(TEqNode, opEq, ==, true)
   };
 
 KELM_OP(TNoneNode, opNone, 7, return Left->FetchValue();)
-KELM_OP(TXorNode, opXor, 3, Variant l = Left->FetchValue(); return VarXor(l, Right->FetchValue());)
 KELM_OP(TShlNode, opShl, 2, Variant l = Left->FetchValue(); return VarShl(l, Right->FetchValue());)
 KELM_OP(TShrNode, opShr, 2, Variant l = Left->FetchValue(); return VarShr(l, Right->FetchValue());)
 KELM_OP(TLeftBracketNode, opLeftBracket, 6, return Left->FetchValue();)
@@ -607,33 +631,89 @@ private:
   }
 };
 
-// Boolean operators short-circuit when both operands are Boolean-typed.
+// Boolean operators short-circuit when both operands are Boolean-typed; over other operands
+// both are evaluated, and two Booleans combine logically as the platform's operator combines
+// them.
 class TOrNode final : public TfsOperatorNode {
 public:
   TOrNode() : TfsOperatorNode(opOr, 3) {}
   Variant FetchValue() override {
-    Variant l = Left->FetchValue();
-    if (BooleanPath) return l.AsBoolean() ? l : Right->FetchValue();
-    return VarOr(l, Right->FetchValue());
+    if (BooleanPath) {
+      Variant l = Left->FetchValue();
+      return l.AsBoolean() ? l : Right->FetchValue();
+    }
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a || b);
+    return VarOr(va, vb);
   }
   bool FetchBool() override {
     if (BooleanPath) return Left->FetchBool() || Right->FetchBool();
-    return FetchValue().AsBoolean();
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a || b;
+    return VarOr(va, vb).AsBoolean();
   }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FOperands.Link(this);
+  }
+
+private:
+  TLogicOperands FOperands;
 };
 
 class TAndNode final : public TfsOperatorNode {
 public:
   TAndNode() : TfsOperatorNode(opAnd, 2) {}
   Variant FetchValue() override {
-    Variant l = Left->FetchValue();
-    if (BooleanPath) return l.AsBoolean() ? Right->FetchValue() : l;
-    return VarAnd(l, Right->FetchValue());
+    if (BooleanPath) {
+      Variant l = Left->FetchValue();
+      return l.AsBoolean() ? Right->FetchValue() : l;
+    }
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a && b);
+    return VarAnd(va, vb);
   }
   bool FetchBool() override {
     if (BooleanPath) return Left->FetchBool() && Right->FetchBool();
-    return FetchValue().AsBoolean();
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a && b;
+    return VarAnd(va, vb).AsBoolean();
   }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FOperands.Link(this);
+  }
+
+private:
+  TLogicOperands FOperands;
+};
+
+class TXorNode final : public TfsOperatorNode {
+public:
+  TXorNode() : TfsOperatorNode(opXor, 3) {}
+  Variant FetchValue() override {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a != b);
+    return VarXor(va, vb);
+  }
+  bool FetchBool() override {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a != b;
+    return VarXor(va, vb).AsBoolean();
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FOperands.Link(this);
+  }
+
+private:
+  TLogicOperands FOperands;
 };
 
 // "not": of an operand that answers a Boolean (a comparison, "or" of two), its answer turned

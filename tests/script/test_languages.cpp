@@ -83,12 +83,13 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguages) {
       {"arithmetic", "14|3|3.5|3|-1"},
       {"logic", "True|False"},
       // Numbers of mixed kinds, Booleans that comparisons answer beside Booleans, Integers and
-      // Null held in Variants, and sums past the double range or 32 bits: True is -1 as a
-      // number, False orders before True, Null below every value, a text against a number
-      // compares as floats.
+      // Null held in Variants, sums past the double range or 32 bits, and and/or/xor of a
+      // comparison with a Boolean, an Integer or Null in a Variant: True is -1 as a number (5
+      // and True is 5, 5 xor True -6), False orders before True, Null below every value (Null
+      // or True is True, Null and False False), a text against a number compares as floats.
       {"mixedkinds",
        "True|True|False|False|True|True|-0.5|5.5|6.25|True|True|True|False|False|True|True|False|True|True|"
-       "overflow|2147483649.5"},
+       "overflow|2147483649.5|True|5|True|False|False|-6|True|False"},
       {"branches", "b|in"},
       {"nested", "11|21|31"},
       {"routines", "3|1|55"},

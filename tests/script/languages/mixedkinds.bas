@@ -28,3 +28,12 @@ k = 2147483647
 v = k
 v = v + e
 Emit(v)
+v = True : w = 5
+Emit(v And (i < j))
+Emit(w And (i < j))
+Emit(n Or (i < j))
+Emit(n And (i > j))
+Emit(v Xor (i < j))
+Emit(w Xor (i < j))
+Emit(v = b)
+Emit(v <> b)

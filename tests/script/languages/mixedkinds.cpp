@@ -29,4 +29,13 @@
   v = k;
   v = v + e;
   Emit(v);
+  v = true; w = 5;
+  Emit(v && (i < j));
+  Emit(w && (i < j));
+  Emit(n || (i < j));
+  Emit(n && (i > j));
+  Emit(v ^ (i < j));
+  Emit(w ^ (i < j));
+  Emit(v == b);
+  Emit(v != b);
 }

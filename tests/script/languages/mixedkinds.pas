@@ -28,5 +28,14 @@ begin
   k := 2147483647;
   v := k;
   v := v + e;
-  Emit(v)
+  Emit(v);
+  v := True; w := 5;
+  Emit(v and (i < j));
+  Emit(w and (i < j));
+  Emit(n or (i < j));
+  Emit(n and (i > j));
+  Emit(v xor (i < j));
+  Emit(w xor (i < j));
+  Emit(v = b);
+  Emit(v <> b)
 end.
