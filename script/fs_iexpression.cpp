@@ -477,11 +477,7 @@ public:
         if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
         return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
       }
-      // Two numbers there, a Double among them: as floats, as the platform compares them.
-      if (double x, y; SlotNumber(l, x) && SlotNumber(r, y)) return NumberCmp(x, y);
-      // Two Booleans there: False before True.
-      if (l.Value.VType() == varBoolean && r.Value.VType() == varBoolean)
-        return IntCmp(l.Value.AsBoolean(), r.Value.AsBoolean());
+      return SlotCompare(l, r);
     }
     return Compare();
   }
@@ -505,6 +501,17 @@ private:
     if (X > Y) return IntCmp(1, 0);
     if (X == Y) return IntCmp(0, 0);
     return false;
+  }
+
+  // Operands read from their slots that are not two texts: apart from the texts' path, which
+  // string comparisons take and which stays short.
+  [[gnu::noinline]] bool SlotCompare(const TfsSlot& L, const TfsSlot& R) {
+    // Two numbers there, a Double among them: as floats, as the platform compares them.
+    if (double x, y; SlotNumber(L, x) && SlotNumber(R, y)) return NumberCmp(x, y);
+    // Two Booleans there: False before True.
+    if (L.Value.VType() == varBoolean && R.Value.VType() == varBoolean)
+      return IntCmp(L.Value.AsBoolean(), R.Value.AsBoolean());
+    return Compare();
   }
 
   [[gnu::noinline]] bool Compare() {
