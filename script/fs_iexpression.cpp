@@ -418,11 +418,19 @@ bool AnswersTruth(const TfsExpressionNode* Node) {
 }
 
 // An operand read once (left before right): true with its truth in B where it is a Boolean,
-// else false with its value in V. Known: the operand answers a Boolean (AnswersTruth).
-bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V) {
+// else false with its value in V. Known: the operand answers a Boolean (AnswersTruth); Slot:
+// it is a variable, parameter or constant (ReadsSlot), whose Boolean is read where it lies.
+bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V, bool Slot = false) {
   if (Known) {
     B = Node->FetchBool();
     return true;
+  }
+  if (Slot) {
+    const TfsSlot& s = Node->Slot();
+    if (!s.IntHeld && s.Value.VType() == varBoolean) {
+      B = s.Value.AsBoolean();
+      return true;
+    }
   }
   Integer i;
   if (Node->FetchInt(i, V)) {
@@ -441,11 +449,13 @@ public:
   void Link(const TfsOperatorNode* Op) {
     FLeftTruth = AnswersTruth(Op->Left);
     FRightTruth = AnswersTruth(Op->Right);
+    FLeftSlot = ReadsSlot(Op->LeftValue);
+    FRightSlot = ReadsSlot(Op->RightValue);
   }
   // True with both truths in A and B, else false with both values in VA and VB.
   bool Fetch(const TfsOperatorNode* Op, bool& A, bool& B, Variant& VA, Variant& VB) const {
-    const bool ta = OperandTruth(Op->LeftValue, FLeftTruth, A, VA);
-    const bool tb = OperandTruth(Op->RightValue, FRightTruth, B, VB);
+    const bool ta = OperandTruth(Op->LeftValue, FLeftTruth, A, VA, FLeftSlot);
+    const bool tb = OperandTruth(Op->RightValue, FRightTruth, B, VB, FRightSlot);
     if (ta && tb) return true;
     if (ta) VA = Variant(A);
     if (tb) VB = Variant(B);
@@ -454,6 +464,7 @@ public:
 
 private:
   bool FLeftTruth = false, FRightTruth = false;
+  bool FLeftSlot = false, FRightSlot = false;
 };
 
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
