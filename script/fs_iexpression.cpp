@@ -667,10 +667,7 @@ public:
   }
   bool FetchBool() override {
     if (BooleanPath) return Left->FetchBool() || Right->FetchBool();
-    bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return a || b;
-    return VarOr(va, vb).AsBoolean();
+    return AnyBool();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
@@ -678,6 +675,13 @@ public:
   }
 
 private:
+  // Over operands of any kind: apart, so that the Boolean path above keeps its short frame.
+  [[gnu::noinline]] bool AnyBool() {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a || b;
+    return VarOr(va, vb).AsBoolean();
+  }
   TLogicOperands FOperands;
 };
 
@@ -696,10 +700,7 @@ public:
   }
   bool FetchBool() override {
     if (BooleanPath) return Left->FetchBool() && Right->FetchBool();
-    bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return a && b;
-    return VarAnd(va, vb).AsBoolean();
+    return AnyBool();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
@@ -707,6 +708,13 @@ public:
   }
 
 private:
+  // Over operands of any kind: apart, so that the Boolean path above keeps its short frame.
+  [[gnu::noinline]] bool AnyBool() {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a && b;
+    return VarAnd(va, vb).AsBoolean();
+  }
   TLogicOperands FOperands;
 };
 
