@@ -14,7 +14,9 @@
 // instead tries new seeds for SECONDS, a few quick paired runs each, and keeps the N slowest
 // shapes (their text in the language and in Lua, with the ratio) in DIR (tools/shapes.sh);
 //   bench_script_shapes --seed=SEED
-// times one seed's shape in each language (its text on standard error).
+// times one seed's shape in each language (its text on standard error);
+//   bench_script_shapes --seed=SEED --language=N --runs=R
+// runs the shape R times in language N only (0 PascalScript .. 3 JScript), for a profiler.
 #include "BenchUtil.h"
 #include "DiffProgram.h"
 #include "DiffRun.h"
@@ -240,15 +242,20 @@ int Search(double Seconds, std::uint64_t From, int Keep, const std::filesystem::
 
 // One seed's shape in each language, more paired blocks than the search takes; the text of the
 // shape goes to standard error.
-int OneSeed(std::uint64_t Seed) {
+int OneSeed(std::uint64_t Seed, int Language, long Runs) {
   int status = 0;
   for (int l = 0; l < kLanguageCount; ++l) {
+    if (Language >= 0 && l != Language) continue;
     TShapePair pair(Seed, l);
     if (!pair.Problem.empty()) {
       std::printf("seed %llu in %s disagrees with Lua: %s\n", static_cast<unsigned long long>(Seed),
                   kdiff::TargetName(Target(l)), pair.Problem.c_str());
       if (!status) std::printf("%s", WhoIsWrong(Seed).c_str());
       status = 1;
+      continue;
+    }
+    if (Runs > 0) {
+      for (long i = 0; i < Runs; ++i) pair.Ours.Run();
       continue;
     }
     std::printf("seed %llu in %s: %.2f x Lua 5.4\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
@@ -268,7 +275,12 @@ const char* Option(int argc, char** argv, const char* Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* seed = Option(argc, argv, "--seed=")) return OneSeed(std::strtoull(seed, nullptr, 10));
+  if (const char* seed = Option(argc, argv, "--seed=")) {
+    const char* language = Option(argc, argv, "--language=");
+    const char* runs = Option(argc, argv, "--runs=");
+    return OneSeed(std::strtoull(seed, nullptr, 10), language ? std::atoi(language) : -1,
+                   runs ? std::atol(runs) : 0);
+  }
   if (const char* seconds = Option(argc, argv, "--search=")) {
     const char* from = Option(argc, argv, "--from=");
     const char* keep = Option(argc, argv, "--keep=");

@@ -196,6 +196,15 @@ bool JoinSlotTexts(const TfsCustomVariable* Left, const TfsCustomVariable* Right
   return true;
 }
 
+// The value of a number as a double: a plain Integer (Held) or a Double variant.
+inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
+  if (Held) {
+    D = I;
+    return true;
+  }
+  return V.GetDouble(D);
+}
+
 template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integer),
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
@@ -254,6 +263,20 @@ private:
   }
   // "+" of two operands read from their slots: two texts there are joined in place.
   bool FSlotTexts = false;
+  // X op Y for +, - and * of two numbers, a Double among them, into V, which holds one of the
+  // two Doubles already: the platform's float rule without its walk of kinds. False, V as it
+  // was, for the other operators and for a result the platform refuses (an overflow).
+  bool FloatInPlace(double X, double Y, Variant& V) const {
+    double r;
+    switch (OpCode) {
+      case opPlus: r = X + Y; break;
+      case opMinus: r = X - Y; break;
+      case opMul: r = X * Y; break;
+      default: return false;
+    }
+    if (std::isinf(r) && std::isfinite(X) && std::isfinite(Y)) return false;
+    return V.ReplaceDouble(r);
+  }
   // The Variant operation: true with a plain Integer result in I, else the result in V.
   [[gnu::always_inline]] bool FetchVariant(Integer& I, Variant& V) {
     Integer a, b;
@@ -267,11 +290,14 @@ private:
         V = Variant(r);
         return false;
       }
+      if (double y; V.GetDouble(y) && FloatInPlace(a, y, V)) return false;
       V = VarOp(Variant(a), V);
       return false;
     }
     Variant r;
-    if (RightValue->FetchInt(b, r)) r = Variant(b);
+    const bool whole = RightValue->FetchInt(b, r);
+    if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;
+    if (whole) r = Variant(b);
     // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
     // its end where it lies: a chain of joins costs each piece once.
     if (OpCode == opPlus && VarStrAppend(V, r)) return false;
@@ -365,6 +391,82 @@ private:
   std::uint64_t FInverse = 0;
 };
 
+
+// The value of a slot as a double when it is a plain number: a plain Integer or a Double.
+inline bool SlotNumber(const TfsSlot& S, double& D) {
+  if (S.IntHeld) {
+    D = S.Int;
+    return true;
+  }
+  return S.Value.GetDouble(D);
+}
+
+// Whether an operand answers a Boolean whatever it reads: a comparison, a Boolean constant,
+// and "not", "and", "or" and "xor" over such operands. A variable typed Boolean may hold another kind (a Variant assigned to it),
+// so it is asked at run time instead.
+bool AnswersTruth(const TfsExpressionNode* Node) {
+  if (!Node) return false;
+  if (Node->IsKind(fsvkOperatorNode)) {
+    const auto* op = static_cast<const TfsOperatorNode*>(Node);
+    if (op->OpCode >= opGreat && op->OpCode <= opEq) return op->Left && op->Right;
+    if (op->OpCode == opNot) return !op->Right && AnswersTruth(op->Left);
+    // "and", "or" and "xor" of two truths answer one of them, or their logical combination.
+    return (op->OpCode == opAnd || op->OpCode == opOr || op->OpCode == opXor) && AnswersTruth(op->Left) &&
+           AnswersTruth(op->Right);
+  }
+  return typeid(*Node) == typeid(TfsOperandNode) && !Node->Slot().IntHeld && Node->SlotValue().VType() == varBoolean;
+}
+
+// An operand read once (left before right): true with its truth in B where it is a Boolean,
+// else false with its value in V. Known: the operand answers a Boolean (AnswersTruth); Slot:
+// it is a variable, parameter or constant (ReadsSlot), whose Boolean is read where it lies.
+bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V, bool Slot = false) {
+  if (Known) {
+    B = Node->FetchBool();
+    return true;
+  }
+  if (Slot) {
+    const TfsSlot& s = Node->Slot();
+    if (!s.IntHeld && s.Value.VType() == varBoolean) {
+      B = s.Value.AsBoolean();
+      return true;
+    }
+  }
+  Integer i;
+  if (Node->FetchInt(i, V)) {
+    V = Variant(i);
+    return false;
+  }
+  if (V.VType() != varBoolean) return false;
+  B = V.AsBoolean();
+  return true;
+}
+
+// Both operands of "and", "or" or "xor" over values of any kind, left first, each once: the
+// platform's operator is logical on two Booleans, which are answered here without it.
+class TLogicOperands {
+public:
+  void Link(const TfsOperatorNode* Op) {
+    FLeftTruth = AnswersTruth(Op->Left);
+    FRightTruth = AnswersTruth(Op->Right);
+    FLeftSlot = ReadsSlot(Op->LeftValue);
+    FRightSlot = ReadsSlot(Op->RightValue);
+  }
+  // True with both truths in A and B, else false with both values in VA and VB.
+  bool Fetch(const TfsOperatorNode* Op, bool& A, bool& B, Variant& VA, Variant& VB) const {
+    const bool ta = OperandTruth(Op->LeftValue, FLeftTruth, A, VA, FLeftSlot);
+    const bool tb = OperandTruth(Op->RightValue, FRightTruth, B, VB, FRightSlot);
+    if (ta && tb) return true;
+    if (ta) VA = Variant(A);
+    if (tb) VB = Variant(B);
+    return false;
+  }
+
+private:
+  bool FLeftTruth = false, FRightTruth = false;
+  bool FLeftSlot = false, FRightSlot = false;
+};
+
 // A comparison: two plain Integers compare as such, anything else by the platform's rules.
 // Equality: = or <>, which two texts answer by their bytes alone.
 template <bool (*IntCmp)(Integer, Integer), bool (*VarCmp)(const Variant&, const Variant&), bool Equality>
@@ -378,34 +480,71 @@ public:
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
     if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
-    // Two texts where variables, parameters or constants keep them: compared where they lie,
-    // by the one routine every string comparison takes, without a copy of either (a copy
-    // counts a share of the text, twice per comparison).
-    if (FSlotOperands && fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) {
-      if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
-      return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
+    if (FSlotOperands) {
+      // Two texts where variables, parameters or constants keep them: compared where they
+      // lie, by the one routine every string comparison takes, without a copy of either (a
+      // copy counts a share of the text, twice per comparison).
+      if (fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) {
+        if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
+        return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
+      }
+      return SlotCompare(l, r);
     }
     return Compare();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
     FSlotOperands = ReadsSlot(LeftValue) && ReadsSlot(RightValue);
+    FLeftTruth = AnswersTruth(Left);
+    FRightTruth = AnswersTruth(Right);
   }
 
 private:
   bool FSlotOperands = false;
+  // The operand answers a Boolean (AnswersTruth): asked for it without a Variant.
+  bool FLeftTruth = false, FRightTruth = false;
+
+  // x op y for two doubles, as the platform orders two numbers (a NaN equal to nothing and
+  // ordered before or after nothing), which is how the operators on doubles answer.
+  static bool NumberCmp(double X, double Y) {
+    if constexpr (Equality) return IntCmp(X == Y ? 0 : 1, 0);
+    if (X < Y) return IntCmp(0, 1);
+    if (X > Y) return IntCmp(1, 0);
+    if (X == Y) return IntCmp(0, 0);
+    return false;
+  }
+
+  // Operands read from their slots that are not two texts: apart from the texts' path, which
+  // string comparisons take and which stays short.
+  [[gnu::noinline]] bool SlotCompare(const TfsSlot& L, const TfsSlot& R) {
+    // Two numbers there, a Double among them: as floats, as the platform compares them.
+    if (double x, y; SlotNumber(L, x) && SlotNumber(R, y)) return NumberCmp(x, y);
+    // Two Booleans there: False before True.
+    if (L.Value.VType() == varBoolean && R.Value.VType() == varBoolean)
+      return IntCmp(L.Value.AsBoolean(), R.Value.AsBoolean());
+    return Compare();
+  }
 
   [[gnu::noinline]] bool Compare() {
     Integer a, b;
-    Variant va;
-    if (LeftValue->FetchInt(a, va)) {
-      // One Variant is enough while the left value is a plain Integer.
-      if (RightValue->FetchInt(b, va)) return IntCmp(a, b);
-      return VarCmp(Variant(a), va);
+    Variant va, vb;
+    if (FLeftTruth || FRightTruth) {
+      // False orders before True, as the platform orders two Booleans.
+      bool x, y;
+      const bool tx = OperandTruth(LeftValue, FLeftTruth, x, va);
+      const bool ty = OperandTruth(RightValue, FRightTruth, y, vb);
+      if (tx && ty) return IntCmp(x, y);
+      if (tx) va = Variant(x);
+      if (ty) vb = Variant(y);
+      return VarCmp(va, vb);
     }
-    Variant vb;
-    if (RightValue->FetchInt(b, vb)) vb = Variant(b);
-    return VarCmp(va, vb);
+    const bool ia = LeftValue->FetchInt(a, va);
+    const bool ib = RightValue->FetchInt(b, vb);
+    if (ia && ib) return IntCmp(a, b);
+    // Plain numbers, a Double among them: as floats, without the platform's walk of kinds.
+    double x, y;
+    if (AsPlainDouble(ia, a, va, x) && AsPlainDouble(ib, b, vb, y)) return NumberCmp(x, y);
+    return VarCmp(ia ? Variant(a) : va, ib ? Variant(b) : vb);
   }
 };
 
@@ -434,7 +573,6 @@ KELM_CMP(TEqNode, opEq, ==, true)
   };
 
 KELM_OP(TNoneNode, opNone, 7, return Left->FetchValue();)
-KELM_OP(TXorNode, opXor, 3, Variant l = Left->FetchValue(); return VarXor(l, Right->FetchValue());)
 KELM_OP(TShlNode, opShl, 2, Variant l = Left->FetchValue(); return VarShl(l, Right->FetchValue());)
 KELM_OP(TShrNode, opShr, 2, Variant l = Left->FetchValue(); return VarShr(l, Right->FetchValue());)
 KELM_OP(TLeftBracketNode, opLeftBracket, 6, return Left->FetchValue();)
@@ -460,22 +598,15 @@ public:
         return true;
       }
       V = Variant(a);
+    } else if (double d; V.GetDouble(d)) {
+      // A Double the operand made for this minus alone: turned over where it lies.
+      V.ReplaceDouble(-d);
+      return false;
     }
     V = VarNeg(V);
     return false;
   }
 };
-
-// The value of a number as a double: a plain Integer (Held) or a Double variant.
-inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
-  if (Held) {
-    D = I;
-    return true;
-  }
-  if (V.VType() != varDouble) return false;
-  D = V.AsDouble();
-  return true;
-}
 
 // "/": the platform's division, computed here for plain Integers and Doubles with a divisor
 // other than zero and a finite quotient (the platform raises for the others).
@@ -518,56 +649,120 @@ private:
   }
 };
 
-// Boolean operators short-circuit when both operands are Boolean-typed.
+// Boolean operators short-circuit when both operands are Boolean-typed; over other operands
+// both are evaluated, and two Booleans combine logically as the platform's operator combines
+// them.
 class TOrNode final : public TfsOperatorNode {
 public:
   TOrNode() : TfsOperatorNode(opOr, 3) {}
   Variant FetchValue() override {
-    Variant l = Left->FetchValue();
-    if (BooleanPath) return l.AsBoolean() ? l : Right->FetchValue();
-    return VarOr(l, Right->FetchValue());
+    if (BooleanPath) {
+      Variant l = Left->FetchValue();
+      return l.AsBoolean() ? l : Right->FetchValue();
+    }
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a || b);
+    return VarOr(va, vb);
   }
   bool FetchBool() override {
     if (BooleanPath) return Left->FetchBool() || Right->FetchBool();
-    return FetchValue().AsBoolean();
+    return AnyBool();
   }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FOperands.Link(this);
+  }
+
+private:
+  // Over operands of any kind: apart, so that the Boolean path above keeps its short frame.
+  [[gnu::noinline]] bool AnyBool() {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a || b;
+    return VarOr(va, vb).AsBoolean();
+  }
+  TLogicOperands FOperands;
 };
 
 class TAndNode final : public TfsOperatorNode {
 public:
   TAndNode() : TfsOperatorNode(opAnd, 2) {}
   Variant FetchValue() override {
-    Variant l = Left->FetchValue();
-    if (BooleanPath) return l.AsBoolean() ? Right->FetchValue() : l;
-    return VarAnd(l, Right->FetchValue());
+    if (BooleanPath) {
+      Variant l = Left->FetchValue();
+      return l.AsBoolean() ? Right->FetchValue() : l;
+    }
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a && b);
+    return VarAnd(va, vb);
   }
   bool FetchBool() override {
     if (BooleanPath) return Left->FetchBool() && Right->FetchBool();
-    return FetchValue().AsBoolean();
+    return AnyBool();
   }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FOperands.Link(this);
+  }
+
+private:
+  // Over operands of any kind: apart, so that the Boolean path above keeps its short frame.
+  [[gnu::noinline]] bool AnyBool() {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a && b;
+    return VarAnd(va, vb).AsBoolean();
+  }
+  TLogicOperands FOperands;
 };
 
-// "not": of a comparison, which answers a Boolean, its answer turned over without a Variant;
+class TXorNode final : public TfsOperatorNode {
+public:
+  TXorNode() : TfsOperatorNode(opXor, 3) {}
+  Variant FetchValue() override {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a != b);
+    return VarXor(va, vb);
+  }
+  bool FetchBool() override {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) return a != b;
+    return VarXor(va, vb).AsBoolean();
+  }
+  void LinkOperands() override {
+    TfsOperatorNode::LinkOperands();
+    FOperands.Link(this);
+  }
+
+private:
+  TLogicOperands FOperands;
+};
+
+// "not": of an operand that answers a Boolean (a comparison, "or" of two), its answer turned
+// over without a Variant;
 // of anything else the platform's not (a Boolean's at once, bitwise for numbers).
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
   Variant FetchValue() override {
-    if (FOfComparison) return Variant(!Left->FetchBool());
+    if (FOfTruth) return Variant(!Left->FetchBool());
     return VarNot(Left->FetchValue());
   }
   bool FetchBool() override {
-    if (FOfComparison) return !Left->FetchBool();
+    if (FOfTruth) return !Left->FetchBool();
     return VarNot(Left->FetchValue()).AsBoolean();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
-    const auto* op = Left && Left->IsKind(fsvkOperatorNode) ? static_cast<const TfsOperatorNode*>(Left) : nullptr;
-    FOfComparison = op && op->OpCode >= opGreat && op->OpCode <= opEq && op->Left && op->Right;
+    FOfTruth = AnswersTruth(Left);
   }
 
 private:
-  bool FOfComparison = false;
+  bool FOfTruth = false;
 };
 
 // Text concatenation: any operands, joined as text.

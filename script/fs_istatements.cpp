@@ -641,11 +641,23 @@ void TfsCallStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value)
 void TfsCallStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
-  if (FModificator.empty()) {
+  if (FStep == 0) {
     FDesignator->PerformCall();
-  } else {
-    StoreStep(FDesignator.get(), FStep > 0 ? opPlus : opMinus);
+    return;
   }
+  if (!FStepTarget) {
+    FStepTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
+    FSlotStep = typeid(*FStepTarget) == typeid(TfsVariable) || typeid(*FStepTarget) == typeid(TfsParamItem);
+  }
+  // A counter's plain Integer steps where its slot keeps it, while the step stays in 32 bits.
+  if (FSlotStep && !FStepTarget->ReadOnly()) {
+    TfsSlot& s = FStepTarget->Slot();
+    if (Integer r; s.IntHeld && !__builtin_add_overflow(s.Int, FStep, &r)) {
+      s.Int = r;
+      return;
+    }
+  }
+  StoreStep(FStepTarget, FStep > 0 ? opPlus : opMinus);
 }
 
 // ---------------------------------------------------------------- if, case

@@ -180,6 +180,10 @@ private:
   std::unique_ptr<TfsDesignator> FDesignator;
   String FModificator;
   int FStep = 0;
+  // What x++ and x-- step, found at their first run: a plain variable's designator gives its
+  // variable, which FSlotStep says keeps its value in its slot.
+  TfsCustomVariable* FStepTarget = nullptr;
+  bool FSlotStep = false;
 };
 
 // The then branch is the statement's own block.

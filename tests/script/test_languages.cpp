@@ -82,6 +82,14 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguages) {
       {"loops", "55|3|3"},
       {"arithmetic", "14|3|3.5|3|-1"},
       {"logic", "True|False"},
+      // Numbers of mixed kinds, Booleans that comparisons answer beside Booleans, Integers and
+      // Null held in Variants, sums past the double range or 32 bits, and and/or/xor of a
+      // comparison with a Boolean, an Integer or Null in a Variant: True is -1 as a number (5
+      // and True is 5, 5 xor True -6), False orders before True, Null below every value (Null
+      // or True is True, Null and False False), a text against a number compares as floats.
+      {"mixedkinds",
+       "True|True|False|False|True|True|-0.5|5.5|6.25|True|True|True|False|False|True|True|False|True|True|"
+       "overflow|2147483649.5|True|5|True|False|False|-6|True|False"},
       {"branches", "b|in"},
       {"nested", "11|21|31"},
       {"routines", "3|1|55"},
@@ -242,6 +250,24 @@ TEST(ScriptLanguages, IncAndDecStepAVariableInEveryLanguage) {
        "i = 5; Inc(i); Inc(i, 10); Dec(i, 3); Dec(i); Bump(i); v = 2147483647; Inc(v); "
        "d = 1.5; Inc(d, 2); Dec(d); Emit(i); Emit(v); Emit(d);",
        "14|2147483648|2.5"},
+  });
+}
+
+// x++ and x-- in the C-like languages: an Integer steps past 32 bits into an Int64 as the
+// Variant sum does, a Double by one, a var parameter in its caller, a loop counter as it runs.
+TEST(ScriptLanguages, StepsKeepTheVariantRulesInTheCLikeLanguages) {
+  const char* expect = "2147483647|2147483648|-2147483649|2.5|4|7|10";
+  RunCases({
+      {"C++Script",
+       "int i, c; Variant v, d;\r\nvoid Bump(int &n) { n++; n++; }\r\n"
+       "{ i = 2147483646; i++; Emit(i); i++; Emit(i); v = -2147483647 - 1; v--; Emit(v); d = 1.5; d++; Emit(d); "
+       "i = 5; i--; Emit(i); c = 5; Bump(c); Emit(c); c = 0; while (c < 10) c++; Emit(c); }",
+       expect},
+      {"JScript",
+       "var i, c, v, d; function Bump(&n) { n++; n++; }\r\n"
+       "i = 2147483646; i++; Emit(i); i++; Emit(i); v = -2147483647 - 1; v--; Emit(v); d = 1.5; d++; Emit(d); "
+       "i = 5; i--; Emit(i); c = 5; Bump(c); Emit(c); c = 0; while (c < 10) c++; Emit(c);",
+       expect},
   });
 }
 
