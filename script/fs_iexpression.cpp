@@ -651,22 +651,26 @@ private:
 
 // Boolean operators short-circuit when both operands are Boolean-typed; over other operands
 // both are evaluated, and two Booleans combine logically as the platform's operator combines
-// them.
-class TOrNode final : public TfsOperatorNode {
+// them. "or" and "and" differ only in which truth of the left operand settles the answer.
+template <bool IsOr>
+class TShortCircuitNode final : public TfsOperatorNode {
 public:
-  TOrNode() : TfsOperatorNode(opOr, 3) {}
+  TShortCircuitNode() : TfsOperatorNode(IsOr ? opOr : opAnd, IsOr ? 3 : 2) {}
   Variant FetchValue() override {
     if (BooleanPath) {
       Variant l = Left->FetchValue();
-      return l.AsBoolean() ? l : Right->FetchValue();
+      return l.AsBoolean() == IsOr ? l : Right->FetchValue();
     }
     bool a, b;
     Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a || b);
-    return VarOr(va, vb);
+    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(Combine(a, b));
+    return Platform(va, vb);
   }
   bool FetchBool() override {
-    if (BooleanPath) return Left->FetchBool() || Right->FetchBool();
+    if (BooleanPath) {
+      const bool l = Left->FetchBool();
+      return l == IsOr ? l : Right->FetchBool();
+    }
     return AnyBool();
   }
   void LinkOperands() override {
@@ -675,48 +679,19 @@ public:
   }
 
 private:
+  static bool Combine(bool a, bool b) { return IsOr ? (a || b) : (a && b); }
+  static Variant Platform(const Variant& a, const Variant& b) { return IsOr ? VarOr(a, b) : VarAnd(a, b); }
   // Over operands of any kind: apart, so that the Boolean path above keeps its short frame.
   [[gnu::noinline]] bool AnyBool() {
     bool a, b;
     Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return a || b;
-    return VarOr(va, vb).AsBoolean();
+    if (FOperands.Fetch(this, a, b, va, vb)) return Combine(a, b);
+    return Platform(va, vb).AsBoolean();
   }
   TLogicOperands FOperands;
 };
-
-class TAndNode final : public TfsOperatorNode {
-public:
-  TAndNode() : TfsOperatorNode(opAnd, 2) {}
-  Variant FetchValue() override {
-    if (BooleanPath) {
-      Variant l = Left->FetchValue();
-      return l.AsBoolean() ? Right->FetchValue() : l;
-    }
-    bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a && b);
-    return VarAnd(va, vb);
-  }
-  bool FetchBool() override {
-    if (BooleanPath) return Left->FetchBool() && Right->FetchBool();
-    return AnyBool();
-  }
-  void LinkOperands() override {
-    TfsOperatorNode::LinkOperands();
-    FOperands.Link(this);
-  }
-
-private:
-  // Over operands of any kind: apart, so that the Boolean path above keeps its short frame.
-  [[gnu::noinline]] bool AnyBool() {
-    bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return a && b;
-    return VarAnd(va, vb).AsBoolean();
-  }
-  TLogicOperands FOperands;
-};
+using TOrNode = TShortCircuitNode<true>;
+using TAndNode = TShortCircuitNode<false>;
 
 class TXorNode final : public TfsOperatorNode {
 public:
