@@ -391,15 +391,8 @@ private:
   std::uint64_t FInverse = 0;
 };
 
-
 // The value of a slot as a double when it is a plain number: a plain Integer or a Double.
-inline bool SlotNumber(const TfsSlot& S, double& D) {
-  if (S.IntHeld) {
-    D = S.Int;
-    return true;
-  }
-  return S.Value.GetDouble(D);
-}
+inline bool SlotNumber(const TfsSlot& S, double& D) { return AsPlainDouble(S.IntHeld, S.Int, S.Value, D); }
 
 // Whether an operand answers a Boolean whatever it reads: a comparison, a Boolean constant,
 // and "not", "and", "or" and "xor" over such operands. A variable typed Boolean may hold another kind (a Variant assigned to it),

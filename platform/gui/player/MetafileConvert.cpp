@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -126,6 +126,9 @@ const char* WmfErrorText(wmf_error_t e) {
 std::uint32_t Le32(std::string_view d, std::size_t at) {
   return std::uint32_t(std::uint8_t(d[at])) | std::uint32_t(std::uint8_t(d[at + 1])) << 8 |
          std::uint32_t(std::uint8_t(d[at + 2])) << 16 | std::uint32_t(std::uint8_t(d[at + 3])) << 24;
+}
+void Put32At(std::string& d, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) d[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
 }
 
 // The library sizes its buffer for one record by the header's largest record (in 16-bit
@@ -409,7 +412,7 @@ std::string WithStateAfterSaveDc(std::string_view Data) {
   // The header's size in words follows the records (the records added repeat ones it holds, so
   // its largest record stays).
   const std::uint64_t total = (out.size() - start) / 2;
-  for (int i = 0; i < 4; ++i) out[start + 6 + std::size_t(i)] = char((total >> (8 * i)) & 0xFF);
+  Put32At(out, start + 6, std::uint32_t(total));
   return out;
 }
 
@@ -609,19 +612,16 @@ std::string MarkEmfText(std::string_view Data, bool& Winding) {
                 if (u == 0)
                   for (int b = 0; b < c.Bytes; ++b) sum += Le32(d, start + advances + 4 * ((byte + std::size_t(b)) * perByte + k));
                 d.append(4, '\0');
-                for (int i = 0; i < 4; ++i) d[d.size() - 4 + std::size_t(i)] = char((sum >> (8 * i)) & 0xFF);
+                Put32At(d, d.size() - 4, sum);
               }
             byte += std::size_t(c.Bytes);
           }
         }
-        auto put32 = [&](std::size_t At, std::uint64_t V) {
-          for (int i = 0; i < 4; ++i) d[At + std::size_t(i)] = char((V >> (8 * i)) & 0xFF);
-        };
-        put32(start, kExtTextOutW);
-        put32(start + 4, d.size() - start);
-        put32(start + 44, units);
-        put32(start + 48, size);
-        put32(start + 72, newAdvances);
+        Put32At(d, start, kExtTextOutW);
+        Put32At(d, start + 4, std::uint32_t(d.size() - start));
+        Put32At(d, start + 44, units);
+        Put32At(d, start + 48, size);
+        Put32At(d, start + 72, newAdvances);
         MarkUtf16(d, start + size, units, false);
       } else {
         MarkUtf16(d, start + offset, count, false);
@@ -638,7 +638,7 @@ std::string MarkEmfText(std::string_view Data, bool& Winding) {
   d += Data.substr(at);
   // The header's size of the whole follows the records grown.
   if (d.size() >= 56 && d.size() != Data.size())
-    for (int i = 0; i < 4; ++i) d[48 + std::size_t(i)] = char((std::uint64_t(d.size()) >> (8 * i)) & 0xFF);
+    Put32At(d, 48, std::uint32_t(d.size()));
   return d;
 }
 
