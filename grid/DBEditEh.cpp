@@ -7,6 +7,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
+#include "gui/DBCtrls.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/Screen.h"
@@ -77,6 +78,15 @@ void TFieldDataLinkEh::ResolveField() {
   }
   UpdateEditing();
   RecordChanged(nullptr);
+  UpdateRightToLeft();
+}
+
+void TFieldDataLinkEh::UpdateRightToLeft() {
+  auto* control = dynamic_cast<TWinControl*>(FControl);
+  // A window not made yet takes its alignment from the field when it is.
+  if (!control || !control->IsRightToLeft() || !control->HandleAllocated()) return;
+  const bool rightAligned = (control->WindowExStyle() & WS_EX_RIGHT) != 0;
+  if (rightAligned != DBUseRightToLeftAlignment(control, Field())) control->Perform(CM_RECREATEWND, 0, 0);
 }
 
 void TFieldDataLinkEh::UpdateEditing() {
@@ -849,6 +859,14 @@ void TCustomDBEditEh::RefreshImageIndex() {
 }
 
 // ---------------------------------------------------------------- window and areas
+
+void TCustomDBEditEh::CreateParams(TCreateParams& Params) {
+  TCustomMaskEdit::CreateParams(Params);
+  // Right-aligned as the field read right to left calls for; the link makes the window again
+  // when the field it resolves calls for the other.
+  if (DBUseRightToLeftAlignment(this, Field())) Params.ExStyle |= WS_EX_RIGHT;
+  else Params.ExStyle &= ~DWORD(WS_EX_RIGHT);
+}
 
 void TCustomDBEditEh::CreateWnd() {
   TCustomMaskEdit::CreateWnd();

@@ -82,6 +82,9 @@ protected:
 private:
   void UpdateUnbound();
   void ResolveField();
+  // A window read right to left is made again when its right alignment disagrees with what
+  // the resolved field calls for (DBUseRightToLeftAlignment).
+  void UpdateRightToLeft();
   void UpdateEditing();
   TComponent* FControl = nullptr;
   String FFieldName;
@@ -291,6 +294,7 @@ protected:
   void PostGuarded(const std::function<void()>& Put);
 
   void Change() override;
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DoEnter() override;
   void KeyDown(Word& Key, TShiftState Shift) override;

@@ -2,8 +2,10 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ushape.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cassert>
@@ -83,6 +85,22 @@ bool HasRightToLeft(std::u16string_view Text) {
     if (c < kFirstRightToLeft) continue;
     if (U16_IS_LEAD(c) && i + 1 < Text.size() && U16_IS_TRAIL(Text[i + 1])) c = U16_GET_SUPPLEMENTARY(c, Text[++i]);
     if (ReadsRightToLeft(c)) return true;
+  }
+  return false;
+}
+
+bool HasRightToLeft(std::string_view Utf8) {
+  // Lead bytes below 0xD6 start characters below the Hebrew block.
+  const auto* s = reinterpret_cast<const std::uint8_t*>(Utf8.data());
+  const int32_t n = int32_t(Utf8.size());
+  for (int32_t i = 0; i < n;) {
+    if (s[i] < 0xD6) {
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c >= 0 && ReadsRightToLeft(char32_t(c))) return true;
   }
   return false;
 }
@@ -177,5 +195,28 @@ std::u32string ShapeJoiningLetters(std::u32string_view Text) {
   std::u32string out(Text);
   for (std::size_t k = 0; k < Text.size(); ++k)
     if (Text[k] < 0x10000) out[k] = shaped[k];
+  return out;
+}
+
+bool IsJoinedForm(char32_t C) { return (C >= 0xFB50 && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFF); }
+
+std::u16string LettersOfJoinedForms(std::u16string_view Text) {
+  UErrorCode err = U_ZERO_ERROR;
+  const UNormalizer2* nfkc = unorm2_getNFKCInstance(&err);
+  if (U_FAILURE(err)) return std::u16string(Text);
+  std::u16string out;
+  out.reserve(Text.size());
+  for (char16_t c : Text) {
+    if (!IsJoinedForm(c) || c == 0xFEFF) {
+      out.push_back(c);
+      continue;
+    }
+    UChar letters[8];
+    err = U_ZERO_ERROR;
+    const UChar form = c;
+    const int32_t n = unorm2_normalize(nfkc, &form, 1, letters, 8, &err);
+    if (U_FAILURE(err) || n <= 0) out.push_back(c);
+    else out.append(reinterpret_cast<const char16_t*>(letters), std::size_t(n));
+  }
   return out;
 }

@@ -25,6 +25,7 @@
 // paragraph) the visual order is the logical one.
 bool HasRightToLeft(std::u32string_view Text);
 bool HasRightToLeft(std::u16string_view Text);
+bool HasRightToLeft(std::string_view Utf8);
 
 // The resolved embedding level of each character of a paragraph; the paragraph's level is 1
 // with RightToLeft, else 0.
@@ -55,3 +56,7 @@ bool HasJoiningLetters(std::u16string_view Text);
 // Text itself when it has none.
 std::u32string ShapeJoiningLetters(std::u32string_view Text);
 std::u16string ShapeJoiningLetters(std::u16string_view Text);
+// Whether C is a joined form (an Arabic presentation form), and Text with each joined form
+// read as the letter, or the letters of a ligature, it stands for.
+bool IsJoinedForm(char32_t C);
+std::u16string LettersOfJoinedForms(std::u16string_view Text);

@@ -637,6 +637,7 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
 
 bool TControl::UseRightToLeftAlignment() const { return SysLocale().MiddleEast && FBiDiMode == bdRightToLeft; }
+bool TControl::IsRightToLeft() const { return SysLocale().MiddleEast && FBiDiMode != bdLeftToRight; }
 
 TSysLocale& SysLocale() {
   static TSysLocale locale;

@@ -461,6 +461,9 @@ public:
   // The control lays itself out right to left: BiDiMode bdRightToLeft under a Middle-East
   // system locale.
   bool UseRightToLeftAlignment() const;
+  // The control reads right to left (any BiDiMode but bdLeftToRight, under a Middle-East
+  // system locale).
+  bool IsRightToLeft() const;
   void SetMouseCapture(bool v);
 
   // ---- messages

@@ -6,6 +6,7 @@
 #include "gui/CtrlUtils_p.h"
 #include "gui/MessageBox.h"
 #include "gui/WinGDI.h"
+#include "gui/Window.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -457,4 +458,16 @@ void TDBNavigator::Dispatch(TMessage& M) {
 void TDBNavigator::Paint() {
   HDC dc = Canvas()->Handle();
   Fill(dc, ClientRect(), ColorToRGB(Color()));
+}
+
+bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field) {
+  if (!Control || !SysLocale().MiddleEast || Control->BiDiMode() != bdRightToLeft) return false;
+  if (!Field) return true;
+  switch (Field->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftDate:
+    case ftTime: case ftDateTime: case ftAutoInc: case ftLargeint: case ftTimeStamp: case ftFMTBcd:
+      return false;  // figures and dates stand as they are read, whatever the reading order
+    default:
+      return true;
+  }
 }

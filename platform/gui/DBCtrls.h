@@ -13,6 +13,12 @@
 
 #include <memory>
 
+// Whether Control lays Field's value out from the right: under a Middle-East locale a control
+// read right to left (BiDiMode bdRightToLeft) turns a field of text round, while numbers,
+// dates and times keep their own alignment. A data-aware edit's window is right-aligned
+// (WS_EX_RIGHT) exactly when this holds.
+bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field);
+
 class TDBEdit : public TCustomMaskEdit {
   KELM_CLASS(TDBEdit, TCustomMaskEdit)
   template <class B> static void Published(B& b) {

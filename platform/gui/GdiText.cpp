@@ -4,6 +4,7 @@
 #include "gui/GdiText.h"
 
 #include "gui/QtBridge_p.h"
+#include "core/Bidi.h"
 #include "core/Coord.h"
 #include "core/StrUtils.h"
 #include <QFontDatabase>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -110,8 +113,28 @@ const QRawFont& TFontFace::Raw() const {
   return *FRaw;
 }
 
+namespace {
+
+std::mutex gJoinedFormsLock;
+std::set<const QPaintDevice*> gJoinedForms;  // PDF writers that were given joined forms
+
+void MarkJoinedForms(QPainter& P, const QString& Text) {
+  if (!P.paintEngine() || P.paintEngine()->type() != QPaintEngine::Pdf) return;
+  if (std::none_of(Text.begin(), Text.end(), [](QChar c) { return IsJoinedForm(c.unicode()); })) return;
+  std::lock_guard<std::mutex> hold(gJoinedFormsLock);
+  gJoinedForms.insert(P.device());
+}
+
+}  // namespace
+
+bool TakeJoinedFormsMark(const QPaintDevice* Device) {
+  std::lock_guard<std::mutex> hold(gJoinedFormsLock);
+  return gJoinedForms.erase(Device) > 0;
+}
+
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
                       const QFont* Decorations) {
+  MarkJoinedForms(P, Text);
   const qsizetype n = Text.size();
   // On the stack for the short texts most are: every text of a printed page passes here.
   QVarLengthArray<quint32, 128> glyphs(n);
@@ -160,6 +183,8 @@ std::uint32_t gAdvancesGeneration = 0;
 
 int TFontFace::CharAdvance(QChar c) const {
   const char16_t code = c.unicode();
+  // The place of a letter joined into the one before it (a lam-alef ligature's alef).
+  if (code == char16_t(kJoinedAway)) return 0;
   if (FAdvancesGeneration != gAdvancesGeneration) {
     FLatinAdvances.clear();
     FOtherAdvances.clear();
@@ -295,6 +320,10 @@ int TextAdvance(const TFontFace& face, const QString& s) {
   return w;
 }
 
+std::u16string_view Units(const QString& s) {
+  return {reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())};
+}
+
 // Device widths for one context: character extra and justification included.
 struct TMeasure {
   HDC DC;
@@ -311,8 +340,10 @@ struct TMeasure {
   int Width(const QString& s) const {
     if (s.isEmpty()) return 0;
     // Unhinted advances are fractional: above the screen's resolution a text is as wide as its
-    // characters' whole-pixel extents together, as the cumulative extents report.
-    if (DC->Dpi > 96) return ClampCoord<Int64>(Int64(Cumulative(s).back()) + Justification(s));
+    // characters' whole-pixel extents together, as the cumulative extents report. Arabic is
+    // as wide as its letters in the joined forms it is drawn in.
+    if (DC->Dpi > 96 || HasJoiningLetters(Units(s)))
+      return ClampCoord<Int64>(Int64(Cumulative(s).back()) + Justification(s));
     return ClampCoord<Int64>(Int64(TextAdvance(Face, s)) + Int64(Extra) * CharCount(s) + Justification(s));
   }
   // Widths of the first 0, 1, ... units of s (entries for low surrogates repeat the pair's).
@@ -323,6 +354,8 @@ struct TMeasure {
   }
   void Cumulative(const QString& s, std::vector<int>& c) const {
     c.assign(std::size_t(s.size()) + 1, 0);
+    // Arabic letters are measured in the joined forms they are drawn in, one for one.
+    const std::u16string shaped = HasJoiningLetters(Units(s)) ? ShapeJoiningLetters(Units(s)) : std::u16string();
     Int64 x = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
       if (s[i].isHighSurrogate() && i + 1 < s.size()) {
@@ -330,7 +363,7 @@ struct TMeasure {
         c[std::size_t(i) + 1] = c[std::size_t(i)];
         ++i;
       } else {
-        x += Int64(Face.CharAdvance(s[i])) + Extra;
+        x += Int64(Face.CharAdvance(shaped.empty() ? s[i] : QChar(shaped[std::size_t(i)]))) + Extra;
       }
       x = ClampCoord(x);
       c[std::size_t(i) + 1] = int(x);
@@ -669,6 +702,100 @@ void DrawTextLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const QStr
     x += dc->ScaleX(dx[k++]);
     i += len - 1;
   }
+}
+
+// ---------------------------------------------------------------- text in both directions
+
+// A line in visual order: its characters from left to right as they are drawn (right-to-left
+// runs reversed, their paired punctuation mirrored, Arabic letters joined), each with its
+// advance in device pixels. A letter joined into another draws nothing: its advance goes to
+// the character drawn before it, or before the line (Lead).
+struct TVisualLine {
+  QString Text;
+  std::vector<float> Advances;  // one per UTF-16 unit, the second of a pair 0
+  float Lead = 0;
+};
+
+// Advances in logical order, one per character: the caller's, else as measured (character
+// extra and justification included).
+std::vector<float> LogicalAdvances(HDC dc, const TMeasure& m, const QString& s, const std::vector<qsizetype>& at,
+                                   const int* dx) {
+  const std::size_t n = at.size();
+  std::vector<float> out(n);
+  if (dx) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = float(dc->ScaleX(dx[k]));
+    return out;
+  }
+  const std::vector<int> c = m.Cumulative(s);
+  for (std::size_t k = 0; k < n; ++k) out[k] = float(c[std::size_t(k + 1 < n ? at[k + 1] : s.size())] - c[std::size_t(at[k])]);
+  const int blanks = int(s.count(QChar(' ')));
+  if (dc->S.JustBreaks > 0 && blanks > 0) {
+    const int total = dc->ScaleX(dc->S.JustExtra);
+    int seen = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (s[at[k]] == QChar(' ')) out[k] += float(total / blanks + (seen++ < total % blanks ? 1 : 0));
+  }
+  return out;
+}
+
+TVisualLine VisualLine(HDC dc, const TMeasure& m, const QString& s, const int* dx, bool rtl) {
+  std::u32string chars;
+  std::vector<qsizetype> at;  // each character's first unit
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    at.push_back(i);
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+      chars.push_back(QChar::surrogateToUcs4(s[i], s[i + 1]));
+      ++i;
+    } else {
+      chars.push_back(s[i].unicode());
+    }
+  }
+  const std::vector<float> advances = LogicalAdvances(dc, m, s, at, dx);
+  const std::vector<std::uint8_t> levels = BidiLevels(chars, rtl);
+  const std::vector<std::uint8_t> line = BidiLineLevels(chars, levels, rtl);
+  const std::u32string shaped = ShapeJoiningLetters(chars);
+  TVisualLine out;
+  out.Text.reserve(s.size());
+  out.Advances.reserve(std::size_t(s.size()));
+  for (int k : BidiVisualOrder(chars, levels, rtl)) {
+    const std::size_t i = std::size_t(k);
+    const float a = advances[i];
+    if (shaped[i] == kJoinedAway) {
+      if (out.Advances.empty()) out.Lead += a;
+      else out.Advances.back() += a;
+      continue;
+    }
+    const char32_t c = (line[i] & 1) && BidiMirror(chars[i]) != chars[i] ? BidiMirror(chars[i]) : shaped[i];
+    const qsizetype before = out.Text.size();
+    out.Text += QString::fromUcs4(&c, 1);
+    out.Advances.push_back(a);
+    if (out.Text.size() - before == 2) out.Advances.push_back(0);
+  }
+  return out;
+}
+
+// Draws a line in visual order whose cell's top-left is at `at` (device pixels).
+void DrawVisualLine(HDC dc, QPainter* p, const TMeasure& m, QPointF at, const TVisualLine& line) {
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  SetTextPen(p, dc->S.TextColor);
+  UseFont(dc, p, m.Face, 0);
+  const QPointF origin(at.x() + line.Lead, at.y() + m.Face.Tm.tmAscent);
+  if (!dc->KeepsRuns) {
+    DrawPlacedGlyphs(*p, m.Face.Raw(), origin, line.Text, line.Advances.data(), &m.Face.Font);
+    return;
+  }
+  // A recording takes text with the advances it comes with, in the painter's order: one
+  // character at a time, no painter reorders or joins it again.
+  double x = origin.x();
+  for (qsizetype i = 0; i < line.Text.size();) {
+    const qsizetype len = line.Text[i].isHighSurrogate() && i + 1 < line.Text.size() ? 2 : 1;
+    dc->RunAdvances.assign(line.Advances.begin() + i, line.Advances.begin() + i + len);
+    ++dc->RunSerial;
+    p->drawText(QPointF(x, origin.y()), line.Text.mid(i, len));
+    for (qsizetype k = i; k < i + len; ++k) x += line.Advances[std::size_t(k)];
+    i += len;
+  }
+  dc->RunAdvances.clear();
 }
 
 // ---------------------------------------------------------------- kept text cells
@@ -1098,11 +1225,14 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   if (Rect) box = DC->ToDevice(*Rect);
   int escapement = DC->S.Font->Lf.lfEscapement;
   bool rtl = (Options & ETO_RTLREADING) || (align & TA_RTLREADING);
+  // Right-to-left reading, or right-to-left letters in a left-to-right line, lay the text out by
+  // the bidirectional algorithm.
+  const bool bidi = rtl || HasRightToLeft(std::string_view(Text));
   // The cell relative to the reference point, along the (possibly rotated) baseline.
   int dx = (align & TA_CENTER) == TA_CENTER ? -width / 2 : (align & TA_CENTER) == TA_RIGHT ? -width : 0;
   int dy = (align & TA_BASELINE) == TA_BASELINE ? -m.Face.Tm.tmAscent
            : (align & TA_BASELINE) == TA_BOTTOM ? -m.Face.Tm.tmHeight : 0;
-  if (boxFilled && !Dx && !rtl && escapement % 3600 == 0 &&
+  if (boxFilled && !Dx && !bidi && escapement % 3600 == 0 &&
       DrawKeptCell(DC, p, m, box, QPoint(dref.x() + dx, dref.y() + dy), Text))
     return 1;
   if ((Options & ETO_OPAQUE) && Rect) {
@@ -1111,7 +1241,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   }
   bool clipped = (Options & ETO_CLIPPED) && Rect;
   bool cellFilled = DC->S.BkMode == OPAQUE && !boxFilled;
-  if (!rtl && escapement % 3600 == 0) {
+  if (!bidi && escapement % 3600 == 0) {
     QRect cell(dref.x() + dx, dref.y() + dy, width, m.Face.Tm.tmHeight);
     if (DrawKeptText(DC, p, m, cell.topLeft(), Text, Dx, clipped ? &box : nullptr, cellFilled ? &cell : nullptr))
       return 1;
@@ -1120,7 +1250,7 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
   // Upright text whose cell (its advances by the cell height) lies inside the rectangle has
   // nothing to cut: it goes without a clip of its own, which on a recording or PDF device is
   // a clip path set and reset for every text.
-  if (clipped && Dx && escapement % 3600 == 0 && !rtl &&
+  if (clipped && Dx && escapement % 3600 == 0 && !bidi &&
       box.contains(QRect(dref.x() + dx, dref.y() + dy, std::max(1, width), m.Face.Tm.tmHeight)))
     clipped = false;
   if (clipped) p->setClipRect(box, DC->Clipped() ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -1136,13 +1266,16 @@ BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const Str
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(cell, ToQColor(DC->S.BkColor));
   }
-  if (!escapement && !rtl && !CellReachable(DC, m, cell, Dx)) {
+  if (!escapement && !bidi && !CellReachable(DC, m, cell, Dx)) {
     if (clipped) DC->ClipChanged();
     return 1;
   }
-  if (rtl) SetRtl(p, true);
-  UnderClip(DC, p, clipped ? &box : nullptr, [&] { DrawTextLine(DC, p, m, cell.topLeft(), q, Dx); });
-  if (rtl) SetRtl(p, false);
+  if (bidi) {
+    const TVisualLine line = VisualLine(DC, m, q, Dx, rtl);
+    UnderClip(DC, p, clipped ? &box : nullptr, [&] { DrawVisualLine(DC, p, m, cell.topLeft(), line); });
+  } else {
+    UnderClip(DC, p, clipped ? &box : nullptr, [&] { DrawTextLine(DC, p, m, cell.topLeft(), q, Dx); });
+  }
   if (escapement % 3600) p->setTransform(DC->Base);
   if (clipped) DC->ClipChanged();
   return 1;

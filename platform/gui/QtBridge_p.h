@@ -267,6 +267,10 @@ void SetDCPainter(HDC DC, QPainter* Painter);
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
                       const QFont* Decorations);
 
+// A PDF writer on which text in Arabic joined forms was drawn (DrawPlacedGlyphs marks it):
+// its document's fonts must read those forms as letters. Taking the mark clears it.
+bool TakeJoinedFormsMark(const QPaintDevice* Device);
+
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);
 QBrush MakeQBrush(HDC DC, TGdiBrush* Brush);

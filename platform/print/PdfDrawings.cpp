@@ -1,6 +1,7 @@
 // The library's pointers are the standard shared pointers here.
 #define POINTERHOLDER_TRANSITION 4
 #include "print/PdfDrawings_p.h"
+#include "print/PdfText_p.h"
 
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
@@ -147,11 +148,29 @@ void TPdfDrawings::DrawStraight(const void* Key) {
   if (!Shares(Key)) FStraight.insert(Key);
 }
 
-void TPdfDrawings::Finish(const QByteArray& Pdf, const std::function<void(const char*, std::size_t)>& Write) {
-  if (FKept.empty()) {
+void TPdfDrawings::Finish(const QByteArray& Pdf, bool JoinedForms, const std::function<void(const char*, std::size_t)>& Write) {
+  if (FKept.empty() && !JoinedForms) {
     Write(Pdf.constData(), std::size_t(Pdf.size()));
     return;
   }
+  QPDF doc;
+  doc.setSuppressWarnings(true);
+  doc.processMemoryFile("document", Pdf.constData(), std::size_t(Pdf.size()));
+  if (JoinedForms) ReadJoinedFormsAsLetters(doc);
+  if (!FKept.empty()) PlaceDrawings(doc);
+  // A drawing whose every draw fell outside its clip has no marker left: it is not written.
+  QPDFWriter writer(doc);
+  // Written straight through, not gathered in memory first.
+  TWritePipeline out(Write);
+  writer.setOutputPipeline(&out);
+  // The writer's streams go as they are, compressed once.
+  writer.setDecodeLevel(qpdf_dl_none);
+  writer.setDeterministicID(true);
+  writer.write();
+  out.finish();  // the rest, should the writer not have finished its output
+}
+
+void TPdfDrawings::PlaceDrawings(QPDF& doc) {
   FPainter.end();
   FWriter.reset();
   const QByteArray pages = FPages.data();
@@ -161,9 +180,6 @@ void TPdfDrawings::Finish(const QByteArray& Pdf, const std::function<void(const 
   std::vector<QPDFPageObjectHelper> drawingPages = QPDFPageDocumentHelper(drawings).getAllPages();
   if (drawingPages.size() != FKept.size()) throw std::runtime_error("the drawings' document lacks pages");
 
-  QPDF doc;
-  doc.setSuppressWarnings(true);
-  doc.processMemoryFile("document", Pdf.constData(), std::size_t(Pdf.size()));
   std::vector<QPDFObjectHandle> forms(FKept.size());
   // Drawing Id as a form XObject of the document, its page's box mapped onto the unit square
   // the marker image filled.
@@ -207,14 +223,17 @@ void TPdfDrawings::Finish(const QByteArray& Pdf, const std::function<void(const 
       xobjects.replaceKey(name, form(std::size_t(id)));
     }
   }
-  // A drawing whose every draw fell outside its clip has no marker left: it is not written.
-  QPDFWriter writer(doc);
-  // Written straight through, not gathered in memory first.
-  TWritePipeline out(Write);
-  writer.setOutputPipeline(&out);
-  // The writer's streams go as they are, compressed once.
-  writer.setDecodeLevel(qpdf_dl_none);
-  writer.setDeterministicID(true);
-  writer.write();
-  out.finish();  // the rest, should the writer not have finished its output
+}
+
+void TPdfDrawings::ReadJoinedFormsAsLetters(QPDF& doc) {
+  for (QPDFObjectHandle object : doc.getAllObjects()) {
+    if (!object.isDictionary() || !object.hasKey("/ToUnicode")) continue;
+    QPDFObjectHandle map = object.getKey("/ToUnicode");
+    if (!map.isStream()) continue;
+    std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+    bool changed = false;
+    const std::string text =
+        ToUnicodeAsLetters(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), changed);
+    if (changed) map.replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QPdfWriter;
+class QPDF;
 
 class TPdfDrawings : public TDrawingSharer {
 public:
@@ -34,10 +35,11 @@ public:
   // The drawing Key stands for is drawn where it is drawn from now on, as it would be without
   // a sharer (its device draws it once); not for a drawing shared already.
   void DrawStraight(const void* Key);
-  // Writes the finished document through Write: Pdf with each marker made its drawing; Pdf as
-  // it is when nothing was shared. Throws std::exception (the reason) when the document cannot
-  // be read or written.
-  void Finish(const QByteArray& Pdf, const std::function<void(const char*, std::size_t)>& Write);
+  // Writes the finished document through Write: Pdf with each marker made its drawing and,
+  // with JoinedForms (text in Arabic joined forms was drawn), its fonts reading those forms as
+  // letters; Pdf as it is when there is nothing to do. Throws std::exception (the reason) when
+  // the document cannot be read or written.
+  void Finish(const QByteArray& Pdf, bool JoinedForms, const std::function<void(const char*, std::size_t)>& Write);
 
   // The marker image of drawing Id, and the Id a marker's size and 1-bit rows (from the top,
   // each padded to a whole byte, a set bit white) stand for; -1 when they are no marker.
@@ -45,6 +47,10 @@ public:
   static long long MarkerId(int Width, int Height, const unsigned char* Bits, std::size_t Size);
 
 private:
+  // Each marker of the document made its drawing.
+  void PlaceDrawings(QPDF& Doc);
+  // Every font's ToUnicode map reading joined forms as letters (PdfText_p.h).
+  static void ReadJoinedFormsAsLetters(QPDF& Doc);
   struct TKept {
     std::shared_ptr<const void> Key;
     QImage Marker;

@@ -198,6 +198,7 @@ public:
     FSetCopies = 1;
     FPainter.end();
     TDrawingSharer::Set(FWriter.get(), nullptr);
+    const bool joinedForms = TakeJoinedFormsMark(FWriter.get());
     FWriter.reset();
     FPdf.close();
     std::unique_ptr<TBufferedFileStream> file = std::move(FFile);
@@ -205,7 +206,7 @@ public:
     const QByteArray data = FPdf.buffer();
     FPdf.setData(QByteArray());
     try {
-      drawings->Finish(data, [&file](const char* Bytes, std::size_t Count) { file->WriteBuffer(Bytes, Int64(Count)); });
+      drawings->Finish(data, joinedForms, [&file](const char* Bytes, std::size_t Count) { file->WriteBuffer(Bytes, Int64(Count)); });
       file->Commit();
     } catch (const EStreamError& e) {
       throw EPrinter(Format(SCannotWritePdf, {file->FileName(), FileErrorReason(e)}));
@@ -293,7 +294,10 @@ private:
     FSet.clear();
     FSetCopies = 1;
     if (FPainter.isActive()) FPainter.end();
-    if (FWriter) TDrawingSharer::Set(FWriter.get(), nullptr);
+    if (FWriter) {
+      TDrawingSharer::Set(FWriter.get(), nullptr);
+      TakeJoinedFormsMark(FWriter.get());
+    }
     FWriter.reset();
     FDrawings.reset();
     FPdf.close();

@@ -1,5 +1,6 @@
 #include "report/text/frxGraphicUtils.h"
 
+#include "core/Bidi.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
@@ -330,19 +331,41 @@ template <class F> void TfrxDrawText::LayoutLines(int Count, F Line) {
   f->SetStyle(style);
 }
 
+void TfrxDrawText::AddLine(std::u32string Text, int Start) {
+  TLine& line = FLines.emplace_back();
+  line.Text = std::move(Text);
+  if (FParagraphLevels.empty()) return;
+  // The line's characters keep their levels in the paragraph; a hyphen added at a syllable
+  // break takes the level of the letter before it.
+  line.Levels.resize(line.Text.size());
+  std::uint8_t level = FRightToLeft ? 1 : 0;
+  for (std::size_t j = 0; j < line.Text.size(); ++j) {
+    const std::size_t at = std::size_t(Start) + j;
+    if (at < FParagraph.size() && FParagraph[at] == line.Text[j]) level = FParagraphLevels[at];
+    line.Levels[j] = level;
+  }
+}
+
 void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth) {
   if (!FLines.empty()) FTags->NewLine();
   FTags->ParseLine(Text);
   FTags->AdvancePosition(2);
+  // The paragraph is resolved whole; each of its lines is put in visual order when drawn.
+  FParagraphLevels.clear();
+  FParagraph.clear();
+  if (FRightToLeft || HasRightToLeft(Text)) {
+    FParagraph = Text;
+    FParagraphLevels = BidiLevels(Text, FRightToLeft);
+  }
   int n = int(Text.size());
-  if (n <= 1 || !FWordWrap) return AddLine(std::move(Text));
+  if (n <= 1 || !FWordWrap) return AddLine(std::move(Text), 0);
   int index = FTags->Count() - 1;
   MeasureLineWidths(index, Text, true, CharSpacing, FCanvas.get());
   std::vector<int>& cum = FCumulative;  // 1-based: cum[i] = width through character i
   cum.assign(std::size_t(n) + 1, 0);
   std::copy(FWidths.begin(), FWidths.end(), cum.begin() + 1);
   if (cum[std::size_t(n)] < FirstWidth) {
-    AddLine(std::move(Text));
+    AddLine(std::move(Text), 0);
     if (FMeasuredOneLook) {
       TLine& line = FLines.back();
       line.RefWidths.resize(std::size_t(n));
@@ -390,14 +413,14 @@ void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpac
         b = i - 1;
       }
     }
-    AddLine(std::move(line));
+    AddLine(std::move(line), s - 1);
     s = b + 1;
     base = cum[std::size_t(b)];
     i = s;
     b = s;
     limit = MaxWidth;
   }
-  if (s <= n) AddLine(sub(s, n));
+  if (s <= n) AddLine(sub(s, n), s - 1);
 }
 
 std::u32string TfrxDrawText::BreakWordAtSyllable(const std::u32string& Text, int W, int I, int E) {
@@ -784,11 +807,15 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
     DistributeIncrements(FWidths, 0, n - 1, sign, a % n);
   }
 
-  // Runs of characters of one look.
   TfrxHTMLTags& tags = FTags->Items(Index);
   auto rec = [&](int k) -> TfrxHTMLTag* { return k < tags.Count() ? &tags.Items(k) : nullptr; };
+  if (!FLines[std::size_t(Index)].Levels.empty()) {
+    OutputVisualLine(Canvas, FLines[std::size_t(Index)], X, Y, Index);
+    n = 0;  // drawn: only the records after its characters are left
+  }
+  // Runs of characters of one look.
   auto shiftOf = [&](const TfrxHTMLTag* r) { return r ? Rnd(r->ShiftDown * r->FontSize * FScaleY) : 0; };
-  int shift = shiftOf(rec(0));
+  int shift = n > 0 ? shiftOf(rec(0)) : 0;
   for (int start = 0; start < n;) {
     int end = start + 1;
     while (end < n && !(rec(end) && !rec(end)->SameAsPrevious)) ++end;
@@ -822,7 +849,7 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
   }
   // A line broken at a blank keeps the blank's record after its characters: where the look
   // changes there, the next line starts in it.
-  for (int k = n; k < tags.Count(); ++k) {
+  for (int k = int(Text.size()); k < tags.Count(); ++k) {
     TfrxHTMLTag* r = rec(k);
     if (r->SameAsPrevious) continue;
     r->SameAsPrevious = true;
@@ -830,4 +857,55 @@ void TfrxDrawText::OutputLine(TCanvas* Canvas, const std::u32string& Text, int X
     cf->SetStyle(r->FontStyle);
     cf->SetColor(r->FontColor);
   }
+}
+
+void TfrxDrawText::OutputVisualLine(TCanvas* Canvas, const TLine& Line, int X, int Y, int Index) {
+  const std::u32string& text = Line.Text;
+  const int n = int(text.size());
+  TfrxHTMLTags& tags = FTags->Items(Index);
+  auto rec = [&](int k) -> TfrxHTMLTag* { return k < tags.Count() ? &tags.Items(k) : nullptr; };
+  auto newLook = [&](int k) { return k > 0 && rec(k) && !rec(k)->SameAsPrevious; };
+  TFont* cf = Canvas->Font();
+  // Pieces are drawn out of their logical order: each takes its own look from its records,
+  // which hold it whole, rather than from the changes between them.
+  auto takeLook = [&](const TfrxHTMLTag* r) {
+    if (!r) return;
+    SetCanvasFontHeight(Canvas, r->FontSize);
+    cf->SetStyle(r->FontStyle);
+    cf->SetColor(r->FontColor);
+    if (FRotation != 0) SelectRotatedFont(Canvas);
+  };
+  const std::vector<std::uint8_t> levels = BidiLineLevels(text, Line.Levels, FRightToLeft);
+  const std::vector<int> order = BidiVisualOrder(text, Line.Levels, FRightToLeft);
+  const double rad = FRotation * std::numbers::pi / 180;
+  const double cosr = FRotation ? std::cos(rad) : 1, sinr = FRotation ? std::sin(rad) : 0;
+  double offset = 0;  // along the line from its start, target pixels
+  for (int v = 0; v < n;) {
+    // A piece: characters next to each other both in logical and in visual order, of one
+    // level and one look. A right-to-left piece runs backwards through the text.
+    const int first = order[std::size_t(v)];
+    const bool odd = levels[std::size_t(first)] & 1;
+    int lo = first, hi = first, end = v + 1;
+    for (; end < n; ++end) {
+      const int next = order[std::size_t(end)];
+      if (levels[std::size_t(next)] != levels[std::size_t(first)] || next != (odd ? lo - 1 : hi + 1)) break;
+      if (newLook(odd ? lo : next)) break;
+      (odd ? lo : hi) = next;
+    }
+    const TfrxHTMLTag* r = rec(lo);
+    takeLook(r);
+    const int shift = r ? Rnd(r->ShiftDown * r->FontSize * FScaleY) : 0;
+    HDC dc = Canvas->Handle();
+    SetBkMode(dc, TRANSPARENT);
+    const UINT options = UINT(FOptions & ~int(ETO_RTLREADING)) | (odd ? UINT(ETO_RTLREADING) : 0u);
+    ExtTextOut(dc, X + Rnd(offset * cosr) + Rnd(shift * sinr), Y - Rnd(offset * sinr) + Rnd(shift * cosr), options,
+               &FClipRect, Utf32ToUtf8(text.substr(std::size_t(lo), std::size_t(hi - lo + 1))), FWidths.data() + lo);
+    for (int k = lo; k <= hi; ++k) offset += FWidths[std::size_t(k)];
+    v = end;
+  }
+  // As after drawing in logical order: every record passed, the font in the look of the last
+  // character.
+  for (int k = 0; k < n; ++k)
+    if (TfrxHTMLTag* t = rec(k)) t->SameAsPrevious = true;
+  if (n > 0) takeLook(rec(n - 1));
 }

@@ -9,6 +9,7 @@
 #include "gui/GdiTypes.h"
 #include "gui/GraphicsObjects.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,9 @@ private:
   struct TLine {
     std::u32string Text;
     int Marks = 0;
+    // The levels the bidirectional algorithm gave its characters in their paragraph; empty
+    // for a line that reads left to right as it is held.
+    std::vector<std::uint8_t> Levels;
     // The widths of its characters on the reference canvas, kept when its paragraph was
     // measured whole in one look and fitted: drawing the line needs them again. Kept for the
     // font style, height and name they were measured in.
@@ -169,10 +173,11 @@ private:
   bool TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum);
   template <class F> void LayoutLines(int Count, F Line);
   void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth);
-  void AddLine(std::u32string Text) {
-    TLine& line = FLines.emplace_back();
-    line.Text = std::move(Text);
-  }
+  // Adds a line of the paragraph being wrapped that starts at its character Start (0-based).
+  void AddLine(std::u32string Text, int Start);
+  // Draws a line that holds text of both directions: its pieces of one direction and one look
+  // from left to right, each where the widths of the pieces left of it end.
+  void OutputVisualLine(TCanvas* Canvas, const TLine& Line, int X, int Y, int Index);
   void OutputLine(TCanvas* Canvas, const std::u32string& Text, int X, int Y, int Length, int Index,
                   TfrxHAlign Align);
   // Whether the target canvas measures a line as the reference canvas does (a printer at the
@@ -193,6 +198,9 @@ private:
   TFontStyles FMeasuredStyle;
   String FPart;
   std::vector<TLine> FLines;
+  // The paragraph being wrapped and its levels, while it holds text of both directions.
+  std::u32string FParagraph;
+  std::vector<std::uint8_t> FParagraphLevels;
   std::u32string FSourceText;
   int FFontSize = 10;
   int FFontHeightRef = 0;  // the measuring font's height, reference pixels (positive)

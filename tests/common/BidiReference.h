@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <vector>
 
 struct TBidiLine {
@@ -56,4 +61,67 @@ inline std::vector<String> VisualWords(const String& Visual) {
     from = end + 1;
   }
   return words;
+}
+
+// A word of a printed page as pdftotext reads it: its text (a right-to-left word's letters as
+// they stand from the left) and its box in points.
+struct TPrintedWord {
+  String Text;
+  double Left, Right, Top, Bottom;
+  double Middle() const { return (Left + Right) / 2; }
+};
+
+// The printed lines of a PDF file's first page, top to bottom, each its words from left to
+// right, as pdftotext -bbox finds them.
+inline std::vector<std::vector<TPrintedWord>> PrintedLines(const String& PdfFile) {
+  const String boxes = PdfFile + ".boxes.html";
+  TCommandRun run = RunCommand("pdftotext -f 1 -l 1 -bbox " + Quoted(PdfFile) + " " + Quoted(boxes));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::ifstream in(boxes, std::ios::binary);
+  const String xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto unescape = [](String s) {
+    for (auto [from, to] : {std::pair<const char*, const char*>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (std::size_t at; (at = s.find(from)) != String::npos;) s.replace(at, std::strlen(from), to);
+    return s;
+  };
+  static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<TPrintedWord> words;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), word), end; it != end; ++it)
+    words.push_back({unescape((*it)[5]), std::stod((*it)[1]), std::stod((*it)[3]), std::stod((*it)[2]), std::stod((*it)[4])});
+  std::sort(words.begin(), words.end(), [](const TPrintedWord& a, const TPrintedWord& b) { return a.Top < b.Top; });
+  std::vector<std::vector<TPrintedWord>> lines;
+  for (const TPrintedWord& w : words) {
+    if (lines.empty() || w.Top > lines.back().front().Bottom - 2) lines.emplace_back();
+    lines.back().push_back(w);
+  }
+  for (auto& l : lines)
+    std::sort(l.begin(), l.end(), [](const TPrintedWord& a, const TPrintedWord& b) { return a.Left < b.Left; });
+  return lines;
+}
+
+inline std::vector<String> TextsOf(const std::vector<TPrintedWord>& Line) {
+  std::vector<String> out;
+  for (const TPrintedWord& w : Line) out.push_back(w.Text);
+  return out;
+}
+
+// The words each printed line should show from left to right: the paragraph's words in
+// logical order are shared out among the lines in order, as many to each as it shows, and
+// each line's share is read by the reference as a paragraph of its own. (For the paragraphs
+// tested a line reads alone as it reads within its paragraph: no number or neutral mark at a
+// break takes its direction from across it.)
+inline std::vector<std::vector<String>> ExpectedPrintedLines(const String& Paragraph, bool RightToLeft,
+                                                             const std::vector<std::vector<TPrintedWord>>& Printed) {
+  const std::vector<String> logical = VisualWords(Paragraph);  // split at blanks, in logical order
+  std::vector<TBidiLine> lines;
+  std::size_t next = 0;
+  for (const auto& l : Printed) {
+    String text;
+    for (std::size_t k = 0; k < l.size() && next < logical.size(); ++k) text += (k ? " " : "") + logical[next++];
+    lines.push_back({text, RightToLeft});
+  }
+  EXPECT_EQ(next, logical.size()) << "the printed lines hold another number of words than the paragraph";
+  std::vector<std::vector<String>> out;
+  for (const String& v : BidiReferenceDisplay(lines)) out.push_back(VisualWords(v));
+  return out;
 }

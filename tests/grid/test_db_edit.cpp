@@ -132,6 +132,56 @@ TEST_F(EditForm, AnUnknownFieldNameNamesTheEditAndHeldControlsDropTheField) {
   EXPECT_EQ(ed->Text(), "A1");
 }
 
+TEST_F(EditForm, AWindowReadRightToLeftIsMadeAgainWhenTheResolvedFieldCallsForTheOtherAlignment) {
+  // Under a Middle-East locale an edit read right to left stands text from the right, while
+  // figures and dates keep their own alignment: resolving a field whose alignment the window
+  // does not have makes the window again, with it; one it has already changes nothing.
+  SysLocale().MiddleEast = true;
+  TScopeExit back([] { SysLocale().MiddleEast = false; });
+  auto* ed = Make<TDBEditEh>();
+  ed->SetBiDiMode(bdRightToLeft);
+  auto* plain = Make<TDBEditEh>(40);
+  int remade = 0, plainRemade = 0;
+  for (auto [edit, count] : {std::pair{ed, &remade}, std::pair{plain, &plainRemade}}) {
+    TWndMethod old = edit->WindowProc;
+    edit->WindowProc = [old, count = count](TMessage& M) {
+      if (M.Msg == CM_RECREATEWND) ++*count;
+      old(M);
+    };
+  }
+  Show(Other);
+  auto rightAligned = [](TDBEditEh* e) { return (e->WindowExStyle() & WS_EX_RIGHT) != 0; };
+  EXPECT_TRUE(rightAligned(ed)) << "no field yet: text, from the right";
+  EXPECT_FALSE(rightAligned(plain));
+  ed->SetDataSource(Source);
+  plain->SetDataSource(Source);
+  struct TStep {
+    const char* Field;
+    bool Right;
+    int Remade;
+  };
+  const TStep steps[] = {
+      {"Code", true, 0},    // text: the window is right-aligned already
+      {"Qty", false, 1},    // an integer keeps its alignment: made again without it
+      {"Amount", false, 1}, // a float: as the window is
+      {"Flag", true, 2},    // text again: made again right-aligned
+      {"Done", true, 2},    // a Boolean reads as text
+  };
+  for (const TStep& s : steps) {
+    ed->SetDataField(s.Field);
+    plain->SetDataField(s.Field);
+    EXPECT_EQ(rightAligned(ed), s.Right) << s.Field;
+    EXPECT_EQ(remade, s.Remade) << s.Field;
+    EXPECT_FALSE(rightAligned(plain)) << s.Field;
+  }
+  EXPECT_EQ(plainRemade, 0) << "an edit read left to right is never made again for its field";
+  EXPECT_EQ(ed->Text(), DS->FieldByName("Done")->DisplayText()) << "the window made again shows the field";
+  // Outside a Middle-East locale nothing is read right to left.
+  SysLocale().MiddleEast = false;
+  ed->SetDataField("Qty");
+  EXPECT_EQ(remade, 2);
+}
+
 // ================================================================ the edit
 
 TEST_F(EditForm, ABoundEditShowsDisplayTextUnfocusedAndEditTextFocused) {
