@@ -155,8 +155,8 @@ TEST(ReportBidi, ThePreviewBreaksAndPlacesLinesAsThePaperDoes) {
     const Byte* p = bitmap.ScanLine(y) + 4 * x;
     return p[0] < 128 && p[1] < 128 && p[2] < 128;
   };
-  // Rows with ink make lines; within a line, columns with ink separated by more than a third
-  // of the font's size make words.
+  // Rows with ink make lines; within a line, columns with ink separated by more than a sixth
+  // of the font's size (a blank is a quarter of it, letters stand closer) make words.
   std::vector<std::pair<int, int>> rows;
   for (int y = 0; y < bitmap.Height(); ++y) {
     bool any = false;
@@ -165,7 +165,7 @@ TEST(ReportBidi, ThePreviewBreaksAndPlacesLinesAsThePaperDoes) {
     else if (any) rows.back().second = y;
   }
   ASSERT_EQ(rows.size(), printed.size());
-  const int gap = int(memo.FontSize * zoom * 96 / 72 / 3);
+  const int gap = int(memo.FontSize * zoom * 96 / 72 / 6);
   // The printed box's left edge on paper: the page's left margin (the memo stands at 0).
   const double paperLeft = 10 / 25.4 * 72, paperScale = 72.0 / 96;
   for (std::size_t l = 0; l < rows.size(); ++l) {

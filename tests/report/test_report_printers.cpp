@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
+#include "core/FileUtils.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
