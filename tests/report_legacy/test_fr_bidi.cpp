@@ -2,10 +2,9 @@
 // and read back with pdftotext: each printed line shows its words where a second
 // implementation of the bidirectional algorithm (python3-bidi) puts them, the reading order
 // flag setting the paragraph's direction.
-#include "FrTestSupport.h"
+#include "FrPdfTest.h"
 #include "TempFolder.h"
 #include "../common/BidiReference.h"
-#include "../platform/print/PrintTestUtil.h"
 #include "report_legacy/FR_ClassPrepared.h"
 #include "core/StrUtils.h"
 
@@ -13,21 +12,8 @@
 
 namespace {
 
-using frtest::TEngineTest;
-
-class FrBidi : public TEngineTest {
+class FrBidi : public frtest::TPdfPrintTest {
 protected:
-  void SetUp() override {
-    TEngineTest::SetUp();
-    FOld = SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, std::make_shared<printtest::TJobLog>(), true));
-    FreeGlobalPrinter();
-    Printer()->Refresh();
-  }
-  void TearDown() override {
-    SetPrinterSource(std::move(FOld));
-    FreeGlobalPrinter();
-    TEngineTest::TearDown();
-  }
   // The lines of a report of one text object, printed.
   std::vector<std::vector<TPrintedWord>> PrintMemo(const String& Text, bool RightToLeft, int Width, int Align,
                                                    const String& Name) {
@@ -56,9 +42,6 @@ protected:
     return PrintedLines(file);
   }
   TempFolder Dir;
-
-private:
-  std::unique_ptr<TPrinterSource> FOld;
 };
 
 }  // namespace

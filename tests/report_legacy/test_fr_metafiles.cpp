@@ -3,7 +3,7 @@
 // one, and its report, saved, reloaded, prepared and printed to PDF, shows the drawing where
 // the object stands; prepared pages of the older form, which held each page as a metafile,
 // show their page.
-#include "FrTestSupport.h"
+#include "FrPdfTest.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
 #include "TempFolder.h"
@@ -58,25 +58,7 @@ TfrPage* AddPicturePage(TfrReport& Report, const String& Bytes, int W, int H) {
   return page;
 }
 
-class FrMetafiles : public TEngineTest {
-protected:
-  void SetUp() override {
-    TEngineTest::SetUp();
-    Log = std::make_shared<printtest::TJobLog>();
-    FOld = SetPrinterSource(std::make_unique<printtest::TTestSource>(std::vector<String>{}, Log, true));
-    FreeGlobalPrinter();
-    Printer()->Refresh();
-  }
-  void TearDown() override {
-    SetPrinterSource(std::move(FOld));
-    FreeGlobalPrinter();
-    TEngineTest::TearDown();
-  }
-  std::shared_ptr<printtest::TJobLog> Log;
-
-private:
-  std::unique_ptr<TPrinterSource> FOld;
-};
+class FrMetafiles : public frtest::TPdfPrintTest {};
 
 TEST_F(FrMetafiles, APictureRecordHoldsAMetafileAsOne) {
   TfrPictureView view;
