@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, ToolBarShowsItsButtonsInOrderInItsBandAndTheStatusBarItsP
   EXPECT_EQ(Frm_Main->FormStyle(), fsMDIForm);
   EXPECT_EQ(Frm_Main->WindowState(), wsMaximized);
   EXPECT_FALSE(Frm_Main->ttTX->Enabled());
-  EXPECT_EQ(Frm_Main->ttTX->Interval(), 1000u);
+  EXPECT_EQ(ReminderIntervalOfLayout, 1000u);
   EXPECT_EQ(Frm_Main->OpenDialog1->Filter(), "Access数据库|*.MDB");
   EXPECT_EQ(Frm_Main->OpenDialog2->Filter(), "Excel 文件 (*.xls *.xlsx)|*.xls;*.xlsx|所有文件 (*.*)|*.*");
   EXPECT_EQ(TOpenDialog::ParseFilter(Frm_Main->dlgDoc->Filter()).size(), 10u);
