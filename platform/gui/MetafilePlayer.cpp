@@ -24,6 +24,8 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
+
 using TClock = std::chrono::steady_clock;
 
 // One metafile being played or played: the outcome once the player is done.
@@ -45,26 +47,31 @@ namespace {
 constexpr qint64 kMaxPixels = qint64(4096) * 4096;
 
 // Threads that play metafiles, each through a player process of its own: as many as the
-// machine has processors, at most 8 (a player is one process working on one processor).
+// process may run on processors, at most 8 (a player is one process working on one processor).
 class TPlayThreads {
 public:
   void Add(std::function<void()> Job) {
     std::lock_guard lock(FMutex);
     FJobs.push_back(std::move(Job));
-    if (FIdle == 0 && int(FThreads) < Count()) {
+    if (FIdle == 0 && FThreads < MetafilePlayThreadCount()) {
       ++FThreads;
       std::thread([this] { Run(); }).detach();  // lives as long as the program
     } else {
       FWork.notify_one();
     }
   }
+  // Waits until no job is queued or running.
+  void WaitIdle() {
+    std::unique_lock lock(FMutex);
+    FIdleChanged.wait(lock, [this] { return FJobs.empty() && FIdle == FThreads; });
+  }
 
 private:
-  static int Count() { return int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)); }
   void Run() {
     std::unique_lock lock(FMutex);
     for (;;) {
       ++FIdle;
+      FIdleChanged.notify_all();
       FWork.wait(lock, [this] { return !FJobs.empty(); });
       --FIdle;
       std::function<void()> job = std::move(FJobs.front());
@@ -76,14 +83,17 @@ private:
   }
   std::mutex FMutex;
   std::condition_variable FWork;
+  std::condition_variable FIdleChanged;
   std::deque<std::function<void()>> FJobs;
-  unsigned FThreads = 0;
+  int FThreads = 0;
   int FIdle = 0;
 };
 
 // What played or is playing, by the bytes' digest and kind: every outcome is kept (a metafile
 // that made the player hang would otherwise cost its time at every draw), the least recently
-// used going first once the drawings kept pass their budget.
+// used going first once the drawings kept pass their budget. A play still queued or running is
+// kept only while a picture holds it: one nobody holds any more (a closed report's) is dropped
+// from the queue, or stopped, so later pictures do not wait behind it.
 class TPlayedMetafiles {
 public:
   std::shared_ptr<TMetafilePlay> Get(const TBytes& Data, bool Enhanced) {
@@ -93,14 +103,23 @@ public:
     const QByteArray key = hash.result();
     std::lock_guard lock(FMutex);
     if (auto it = FItems.find(key); it != FItems.end()) {
-      FOrder.splice(FOrder.begin(), FOrder, it->second.Place);
-      return it->second.Play;
+      if (std::shared_ptr<TMetafilePlay> held = it->second.Held()) {
+        FOrder.splice(FOrder.begin(), FOrder, it->second.Place);
+        return held;
+      }
+      FOrder.erase(it->second.Place);  // abandoned before it was over: played again
+      FItems.erase(it);
     }
     auto play = std::make_shared<TMetafilePlay>();
     FOrder.push_front(key);
-    FItems[key] = {play, FOrder.begin(), 0};
-    Threads().Add([this, play, key, Data, Enhanced] {
-      auto played = std::make_shared<const TMetafileSvg>(PlayMetafileApart(Data, Enhanced));
+    FItems[key] = {play, nullptr, FOrder.begin(), 0};
+    std::weak_ptr<TMetafilePlay> wanted = play;
+    Threads().Add([this, wanted, key, Data, Enhanced] {
+      if (wanted.expired()) return Forget(key);
+      auto played = std::make_shared<const TMetafileSvg>(
+          PlayMetafileApart(Data, Enhanced, [&wanted] { return !wanted.expired(); }));
+      std::shared_ptr<TMetafilePlay> play = wanted.lock();
+      if (!play) return Forget(key);
       {
         std::lock_guard done(play->Mutex);
         play->Played = played;
@@ -116,21 +135,30 @@ public:
     FOrder.clear();
     FBytes = 0;
   }
+  static TPlayThreads& Threads() {
+    static auto* threads = new TPlayThreads;  // never ended: its threads may be playing at exit
+    return *threads;
+  }
 
 private:
   static constexpr std::size_t kBudget = std::size_t(64) << 20;
   static constexpr std::size_t kMaxItems = 4096;
   static std::size_t Cost(const TMetafileSvg& p) { return p.Svg.size() + p.Error.size() + 64; }
-  static TPlayThreads& Threads() {
-    static auto* threads = new TPlayThreads;  // never ended: its threads may be playing at exit
-    return *threads;
+  // A play nobody held any more is over: its entry goes, unless a new play took its place.
+  void Forget(const QByteArray& Key) {
+    std::lock_guard lock(FMutex);
+    auto it = FItems.find(Key);
+    if (it == FItems.end() || it->second.Kept || !it->second.Playing.expired()) return;
+    FOrder.erase(it->second.Place);
+    FItems.erase(it);
   }
-  // A play is over: its drawing counts against the budget, and the least recently used that
-  // are over go while the budget is passed.
+  // A play is over: its drawing is kept and counts against the budget, and the least recently
+  // used that are over go while the budget is passed.
   void Kept(const QByteArray& Key, const std::shared_ptr<TMetafilePlay>& Play, std::size_t Bytes) {
     std::lock_guard lock(FMutex);
     auto it = FItems.find(Key);
-    if (it == FItems.end() || it->second.Play != Play) return;  // forgotten meanwhile
+    if (it == FItems.end() || it->second.Playing.lock() != Play) return;  // forgotten meanwhile
+    it->second.Kept = Play;
     it->second.Bytes = Bytes;
     FBytes += Bytes;
     for (auto at = FOrder.end(); (FBytes > kBudget || FItems.size() > kMaxItems) && at != FOrder.begin();) {
@@ -143,9 +171,11 @@ private:
     }
   }
   struct TItem {
-    std::shared_ptr<TMetafilePlay> Play;
+    std::weak_ptr<TMetafilePlay> Playing;  // the pictures hold it
+    std::shared_ptr<TMetafilePlay> Kept;   // once it is over
     std::list<QByteArray>::iterator Place;
     std::size_t Bytes = 0;  // 0 while playing
+    std::shared_ptr<TMetafilePlay> Held() const { return Kept ? Kept : Playing.lock(); }
   };
   std::mutex FMutex;
   std::map<QByteArray, TItem> FItems;
@@ -220,6 +250,15 @@ TMetafilePlayer::TMetafilePlayer(const TBytes& Data, bool Enhanced)
 TMetafilePlayer::~TMetafilePlayer() = default;
 
 void TMetafilePlayer::ForgetPlayed() { Played().Clear(); }
+
+void TMetafilePlayer::WaitForPlays() { TPlayedMetafiles::Threads().WaitIdle(); }
+
+int MetafilePlayThreadCount() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+  return std::clamp(usable, 2, 8);
+}
 
 bool TMetafilePlayer::Settle() {
   if (FSettled) return true;

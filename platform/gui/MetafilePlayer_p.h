@@ -58,6 +58,8 @@ public:
 
   // Forgets what played (tests that change the player).
   static void ForgetPlayed();
+  // Waits until no picture is playing or waiting to (tests that start the next part clean).
+  static void WaitForPlays();
 
 private:
   // Takes the play's outcome once it is over; false while it is still playing.
@@ -76,6 +78,10 @@ private:
   std::shared_ptr<const std::vector<TSvgText>> FTexts;  // for the text layer on printers and PDF
   QImage FImage;  // the last size drawn
 };
+
+// How many pictures play side by side: the processors this process may run on (a player is
+// one process working on one of them), at least 2 and at most 8.
+int MetafilePlayThreadCount();
 
 // The end of the wait for pictures in force on this thread (TPictureWaitLimit); the latest
 // time there is when none is.

@@ -234,13 +234,13 @@ TIdlePlayers& IdlePlayers() {
 }
 
 // How one request ended.
-enum class TEnd { Answered, Broken, TimedOut, TooLong, Closed };
+enum class TEnd { Answered, Broken, TimedOut, TooLong, Closed, Unwanted };
 
 // Hands the request to the player and reads its answer, within the picture's bounds: its
 // processor time, a time without working, and the clock for a player that keeps working on a
 // busy machine.
 TEnd Exchange(TPlayer& Player, const String& Request, const TMetafilePlayerProcess& How, Int64 CpuAllowance,
-              String& Answer) {
+              const std::function<bool()>& Wanted, String& Answer) {
   const TClock::time_point start = TClock::now();
   const TClock::time_point cap = start + milliseconds(How.WallMilliseconds + kLoadFactor * CpuAllowance);
   const Int64 cpuAtStart = std::max<Int64>(0, CpuMilliseconds(Player.Pid));
@@ -260,6 +260,7 @@ TEnd Exchange(TPlayer& Player, const String& Request, const TMetafilePlayerProce
     }
     if (cpuSeen - cpuAtStart > CpuAllowance || now - working > milliseconds(How.WallMilliseconds) || now > cap)
       return TEnd::TimedOut;
+    if (Wanted && !Wanted()) return TEnd::Unwanted;
     pollfd p{Player.Socket.Fd, short(POLLIN | (sent < Request.size() ? POLLOUT : 0)), 0};
     const int ready = ::poll(&p, 1, kTickMilliseconds);
     if (ready < 0 && errno != EINTR) return TEnd::Closed;
@@ -302,11 +303,11 @@ String WhyNoAnswer(int Status, bool Ended, const String& Answer, const std::vect
 // One picture on one player. Retry is set when the player ended before answering after
 // serving others: what broke may be what they left, so the picture deserves a fresh player.
 TMetafileSvg PlayOn(std::unique_ptr<TPlayer>& Player, const String& Request, std::size_t Bytes,
-                    const TMetafilePlayerProcess& How, bool& Retry) {
+                    const TMetafilePlayerProcess& How, const std::function<bool()>& Wanted, bool& Retry) {
   TMetafileSvg r;
   String answer;
   Retry = false;
-  const TEnd end = Exchange(*Player, Request, How, MetafileCpuAllowance(How, Bytes), answer);
+  const TEnd end = Exchange(*Player, Request, How, MetafileCpuAllowance(How, Bytes), Wanted, answer);
   if (end == TEnd::Answered) {
     if (!AcceptMetafileAnswer(answer, r) || (r.Error.empty() && r.Svg.empty())) {
       r = TMetafileSvg{};
@@ -324,6 +325,7 @@ TMetafileSvg PlayOn(std::unique_ptr<TPlayer>& Player, const String& Request, std
   if (end == TEnd::TooLong) r.Error = "its drawing is too large";
   else if (end == TEnd::TimedOut) r.Error = "its player did not finish in the time allowed";
   else if (end == TEnd::Broken) r.Error = "its player gave no drawing";
+  else if (end == TEnd::Unwanted) r.Error = "no picture holds it any more";
   else r.Error = WhyNoAnswer(status, ended, answer, Player->Command);
   Retry = end == TEnd::Closed && ended && Player->Served > 0;
   Player.reset();
@@ -352,7 +354,7 @@ Int64 MetafileCpuAllowance(const TMetafilePlayerProcess& How, std::size_t Bytes)
   return Int64(How.CpuSeconds) * 1000 + Int64(Bytes) * How.CpuMillisecondsPerMegabyte / (Int64(1) << 20);
 }
 
-TMetafileSvg PlayMetafileApart(const TBytes& Data, bool Enhanced) {
+TMetafileSvg PlayMetafileApart(const TBytes& Data, bool Enhanced, const std::function<bool()>& Wanted) {
   const TMetafilePlayerProcess how = MetafilePlayerProcess();
   std::vector<String> command = how.Command.empty() ? std::vector<String>{MetafilePlayerProgram()} : how.Command;
   command.push_back("serve");
@@ -366,7 +368,7 @@ TMetafileSvg PlayMetafileApart(const TBytes& Data, bool Enhanced) {
       if (!player) return r;
     }
     bool retry = false;
-    TMetafileSvg r = PlayOn(player, request, Data.size(), how, retry);
+    TMetafileSvg r = PlayOn(player, request, Data.size(), how, Wanted, retry);
     if (player) IdlePlayers().Keep(std::move(player));
     if (!retry || attempt > 0) return r;
   }

@@ -8,6 +8,7 @@
 #include "core/System.h"
 #include "gui/player/MetafileAnswer.h"
 
+#include <functional>
 #include <vector>
 
 // How the player is run. Tests and the fuzz target put other programs in its place.
@@ -33,8 +34,10 @@ String MetafilePlayerProgram();
 Int64 MetafileCpuAllowance(const TMetafilePlayerProcess& How, std::size_t Bytes);
 
 // The drawing of the bytes, or in Error why there is none (without the "cannot be played"
-// lead-in). Callable from any thread; each call has a player of its own meanwhile.
-TMetafileSvg PlayMetafileApart(const TBytes& Data, bool Enhanced);
+// lead-in). Callable from any thread; each call has a player of its own meanwhile. Wanted,
+// when given, is asked while the player works: once it answers false the player is stopped
+// and the call returns at once.
+TMetafileSvg PlayMetafileApart(const TBytes& Data, bool Enhanced, const std::function<bool()>& Wanted = {});
 
 // Ends the players kept for later pictures and waits for them (tests; the program's end).
 void StopMetafilePlayers();

@@ -150,10 +150,18 @@ class AppWindowsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Application->CreateForm<TFrm_Main>(&Frm_Main);
+    // The reminder ticks a second after the main window shows. A test that has rows falling
+    // due, or a bad setting, would meet its window or message wherever it is running its loop
+    // by then, which on a slow machine is anywhere: the reminder's own tests set the interval
+    // they want, every other test has it held back.
+    ReminderIntervalOfLayout = Frm_Main->ttTX->Interval();
+    Frm_Main->ttTX->SetInterval(kReminderHeldBackMs);
     Application->CreateForm<TFrm_Data>(&Frm_Data);
     Application->CreateForm<TFrm_Login>(&Frm_Login);
     ASSERT_EQ(Frm_Data->DBConnected(), 1);
   }
+  static constexpr Cardinal kReminderHeldBackMs = 24 * 60 * 60 * 1000;
+  Cardinal ReminderIntervalOfLayout = 0;
   void TearDown() override { RenewApplication(); }
 
   int Exec(const String& sql) { return Frm_Data->ADOConnection1->Execute(sql); }

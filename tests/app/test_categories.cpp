@@ -413,7 +413,7 @@ TEST_F(CategoryWindowTest, AUserAddsASiblingWithTheMouseAndTheKeyboard) {
   });
   watch.start();
   guitest::Click(W->TB_Add, {W->TB_Add->Width() - 4, W->TB_Add->Height() / 2});
-  ASSERT_TRUE(guitest::WaitFor([&] { return Editing(); }, 2000));
+  ASSERT_TRUE(guitest::WaitFor([&] { return Editing(); }));
   EXPECT_EQ(entries, (QStringList{"新增同级节点", "新增下级节点"}));
   EXPECT_EQ(W->edtCode->Text(), "0104");
   EXPECT_TRUE(W->edtName->Focused());

@@ -2,6 +2,7 @@
 // the always-present PDF printer chosen in it and a file named without an extension. What
 // lands on disk is a PDF file under that name with ".pdf" added, holding every row.
 #include "AppWindows.h"
+#include "GuiTestUtil.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 
@@ -27,14 +28,7 @@ namespace {
 
 using ReportPrintingTest = AppWindowsTest;
 
-bool WaitForPrinting(const std::function<bool()>& Done) {
-  for (int i = 0; i < 1500; ++i) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+bool WaitForPrinting(const std::function<bool()>& Done) { return guitest::WaitFor(Done); }
 
 TEST_F(ReportPrintingTest, TheGoodsListPrintedToThePdfPrinterIsAPdfFileWithEveryRow) {
   ASSERT_EQ(WriteStoredReports(Folder.Path()).size(), 3u);

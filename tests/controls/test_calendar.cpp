@@ -207,7 +207,7 @@ namespace {
 // Runs the date dialog while Steps drive it.
 bool RunDialog(TDateTime& D, std::function<void()> Steps) {
   QTimer::singleShot(0, [Steps] {
-    WaitFor([] { return Screen->ActiveCustomForm() && dynamic_cast<TSelectDateDlg*>(Screen->ActiveCustomForm()); }, 2000);
+    WaitFor([] { return Screen->ActiveCustomForm() && dynamic_cast<TSelectDateDlg*>(Screen->ActiveCustomForm()); });
     Application->ProcessMessages();
     Steps();
   });

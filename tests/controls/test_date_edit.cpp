@@ -166,7 +166,7 @@ TEST_F(DateEditFixture, TheDialogStyleRunsTheDialog) {
   for (bool r : {true, false}) {
     refuse = r;
     QTimer::singleShot(0, [] {
-      WaitFor([] { return dynamic_cast<TSelectDateDlg*>(Screen->ActiveCustomForm()) != nullptr; }, 2000);
+      WaitFor([] { return dynamic_cast<TSelectDateDlg*>(Screen->ActiveCustomForm()) != nullptr; });
       Key(Qt::Key_PageDown);
       Key(Qt::Key_Return);
     });
@@ -242,7 +242,7 @@ TEST_F(DateEditFixture, CheckOnExitRefusesABadDateAndKeepsTheFocus) {
   Application->ProcessMessages();
   ASSERT_EQ(boxes.Calls.size(), 1u);
   EXPECT_EQ(boxes.Calls[0].Text, "''2023-02-29'' is not a valid date.");
-  EXPECT_TRUE(WaitFor([&] { return Edit->Focused(); }, 2000)) << "the focus comes back";
+  EXPECT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "the focus comes back";
   Edit->SelectAll();
   stdtest::Type("20240229");
   other->SetFocus();

@@ -187,7 +187,7 @@ TEST_F(SpeedButtonFixture, HeldButtonsRepeatTheirClick) {
   b->SetRepeatInterval(10);
   Press(b, {5, 5});
   ASSERT_NE(b->RepeatTimer(), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return Clicks >= 3; }, 3000)) << "clicks while held";
+  EXPECT_TRUE(WaitFor([&] { return Clicks >= 3; })) << "clicks while held";
   EXPECT_EQ(b->RepeatTimer()->Interval(), 10u) << "the first pause, then the repeat interval";
   Release(b, {5, 5});
   const int held = Clicks;

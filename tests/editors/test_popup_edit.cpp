@@ -106,7 +106,7 @@ TEST_F(PopupEditForm, ACharacterTypedIntoTheClosedEditorOpensThePopupAndReachesI
   WhenOpen(PE, [&] {
     wasOpen = PE->IsPopupOpen();
     // The forwarded character arrives through the popup's own loop.
-    WaitFor([&] { return Inside->Text() == String("a"); }, 1000);
+    WaitFor([&] { return Inside->Text() == String("a"); });
     typed = Inside->Text();
     EXPECT_TRUE(Inside->Focused());
     PE->ClosePopup(pcrCancel);

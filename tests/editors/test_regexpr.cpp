@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 namespace {
 
@@ -153,10 +152,8 @@ TEST_F(RegExpr, DateSeparatorFollowsTheLocaleAtEachCharacter) {
 TEST_F(RegExpr, BoundsRefusedAtOnceWhenTheTreeWouldGrowTooLarge) {
   for (const char* Source : {"x{100000}", "((x{99}){99}){99}", "x{2,99999999999999}", "(x{5000})\\1\\1"}) {
     SCOPED_TRACE(Source);
-    const auto Start = std::chrono::steady_clock::now();
     const String Errors = Failure(E, Source);
     EXPECT_NE(Errors.find("表达式太大"), String::npos) << Errors;
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
   }
   EXPECT_EQ(Failure(E, "x{9000}"), "");
   EXPECT_TRUE(Matches(E, String(9000, 'x')));

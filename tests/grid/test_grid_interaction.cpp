@@ -282,7 +282,7 @@ TEST_F(GridInteraction, TypedTextFindsARecordAndAMissKeepsTextAndRecord) {
   TypeKey(Qt::Key_Backspace);
   EXPECT_EQ(Grid->IncSearchText(), "合");
   // A typed search ends by itself.
-  EXPECT_TRUE(WaitFor([&] { return !Grid->IncSearchActive(); }, 4000));
+  EXPECT_TRUE(WaitFor([&] { return !Grid->IncSearchActive(); }));
   EXPECT_EQ(Grid->IncSearchText(), "");
 }
 

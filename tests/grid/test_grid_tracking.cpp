@@ -522,7 +522,7 @@ TEST_F(GridTracking, ACutTextShowsItsToolTipUnlessCtrlIsHeldAndATitleHintShowsIt
   Query->First();
   auto shown = [] { return Application->HintWindow() && Application->HintWindow()->Visible(); };
   Move(Grid, DataCell(0, 2));
-  ASSERT_TRUE(WaitFor(shown, 2000));
+  ASSERT_TRUE(WaitFor(shown));
   EXPECT_EQ(Application->HintWindow()->Caption(), "协议03");
   EXPECT_EQ(Application->HintWindow()->ClassType(), TToolTipsWindow::StaticClass());
   EXPECT_EQ(RecNo(), 1) << "reading the row leaves the current record";
@@ -537,7 +537,7 @@ TEST_F(GridTracking, ACutTextShowsItsToolTipUnlessCtrlIsHeldAndATitleHintShowsIt
   Application->CancelHint();
   Application->SetHintPause(10);
   Move(Grid, CellCentre(Grid->DataToRawColumn(0), 0));
-  ASSERT_TRUE(WaitFor(shown, 2000));
+  ASSERT_TRUE(WaitFor(shown));
   EXPECT_EQ(Application->HintWindow()->Caption(), "短") << "the title's hint, its part before the bar";
   Application->SetHintPause(500);
 }

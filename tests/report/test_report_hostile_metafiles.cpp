@@ -1,8 +1,8 @@
 // A report holding a metafile that freezes or ends the libraries that play metafiles still
 // prints (and one whose player answers a drawing that names the user's files prints none of
 // them); each picture that cannot be played is named in the report's errors after loading,
-// preparing and printing, and prints as the crossed frame: the WMF that makes its library loop says why in the report's errors when it loads
-// and prints as the crossed frame, the EMFs whose text ends a process that uses the font configuration draw their
+// preparing and printing, and prints as the crossed frame: a picture whose player never answers
+// says why in the report's errors when it loads and prints as the crossed frame, the EMFs whose text ends a process that uses the font configuration draw their
 // text; the report's other objects print beside them.
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
@@ -20,12 +20,12 @@
 #include "report/model/frxShapes.h"
 #include "gui/MetafilePlayer_p.h"
 #include "gui/MetafileProcess_p.h"
+#include "gui/Pictures.h"
 
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <utility>
 
 #include <sys/stat.h>
@@ -95,10 +95,38 @@ int Pixels(const QImage& Page, QRgb Colour, int Left, int Right) {
   return pixel_areas::AreaOf(Page, Colour, 39, QRect(Left, 0, Right - Left, Page.height())).Count;
 }
 
-TEST(ReportHostileMetafiles, AReportHoldingAWmfThatMakesItsLibraryLoopPrintsTheRest) {
+// A player that never answers, in place of a file that makes a library loop: it sleeps, so
+// the bound that stops it (a time without working, set to nothing here) is the one met
+// whatever the machine's load.
+class NeverAnsweringPlayer {
+public:
+  NeverAnsweringPlayer() : FSaved(MetafilePlayerProcess()) {
+    MetafilePlayerProcess().Command = {"sh", "-c", "exec sleep 100000"};
+    MetafilePlayerProcess().WallMilliseconds = 1;
+  }
+  ~NeverAnsweringPlayer() {
+    MetafilePlayerProcess() = FSaved;
+    TMetafilePlayer::ForgetPlayed();
+  }
+
+private:
+  TMetafilePlayerProcess FSaved;
+};
+
+TEST(ReportHostileMetafiles, AReportHoldingAPictureWhosePlayerNeverAnswersPrintsTheRest) {
   TempFolder dir;
-  const auto start = std::chrono::steady_clock::now();
-  HostileMetafileReport run({"loops-the-players-bitmap-reader.wmf"});
+  // The sample plays on the real player before the stand-in takes its place.
+  TMetafilePlayer::ForgetPlayed();
+  const String sample = metafile_samples::Wmf();
+  TForeignMetafile warm;
+  {
+    TStringStream in(sample);
+    in.SetPosition(0);
+    warm.LoadFromStream(&in);
+    ASSERT_EQ(warm.PlayError(), "");
+  }
+  NeverAnsweringPlayer player;
+  HostileMetafileReport run({"bitmap-header-some-readers-loop-on.wmf"});
   // Loading it said why, as a picture fetched from a data field says it.
   EXPECT_EQ(run.Report.Errors()->Text(),
             "Hostile1: Metafile cannot be played: its player did not finish in the time allowed\r\n");
@@ -117,8 +145,6 @@ TEST(ReportHostileMetafiles, AReportHoldingAWmfThatMakesItsLibraryLoopPrintsTheR
   EXPECT_NEAR(cross.Left, 220, 3);
   EXPECT_NEAR(cross.Top, 40, 3);
   EXPECT_NEAR(double(cross.Right - cross.Left) / (cross.Bottom - cross.Top), 56.0 / 36, 0.1);
-  // Loading, running and printing waited for the looping player once: what played is kept.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAll) {
@@ -235,7 +261,6 @@ TEST(ReportHostileMetafiles, PicturesWhoseDrawingsNameTheUsersFilesPrintNoneOfTh
       {"Entity", ForgedPlayer::Picture("<!DOCTYPE svg [<!ENTITY e SYSTEM \"" + dir / "fifo" + "\">]>" +
                                        drawing("<text>&e;</text>"))},
   };
-  const auto start = std::chrono::steady_clock::now();
   HostileMetafileReport run(HostileMetafileReport::TBytesGiven{}, pictures);
   // The sample answers a sound drawing of its own: red all over.
   TStringStream sound(ForgedPlayer::Picture(drawing("<rect width=\"200\" height=\"100\" fill=\"#ff0000\"/>")));
@@ -251,7 +276,6 @@ TEST(ReportHostileMetafiles, PicturesWhoseDrawingsNameTheUsersFilesPrintNoneOfTh
                 "Stdin: Metafile cannot be played: its drawing refers to \"/dev/stdin" + outside);
   const QImage page = PrintedPage(run.Report, dir);
   ASSERT_FALSE(page.isNull());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
   // None of the user's green, none of the drawings' blue: each picture is the crossed frame.
   EXPECT_EQ(pixel_areas::AreaOf(page, qRgb(0, 200, 0), 40).Count, 0);

@@ -222,7 +222,7 @@ TEST_F(FrPreview, KeysMoveBetweenPagesAndEscCloses) {
 
   // Only the press: the window that would get the release is gone by then.
   SendKey(QEvent::KeyPress, Qt::Key_Escape);
-  WaitFor([&] { return Watch->Gone; }, 1000);
+  WaitFor([&] { return Watch->Gone; });
   EXPECT_TRUE(Watch->Gone) << "Esc closes the window";
 }
 
@@ -499,7 +499,7 @@ TEST_F(FrPreview, ActiveWindowNamesItsHelpFileAndKeepsHelpDisabled) {
   Build(1);
   Application->SetHelpFile("own.hlp");
   Open(600, 400);
-  ASSERT_TRUE(WaitFor([&] { return Screen->ActiveCustomForm() == Form; }, 1000));
+  ASSERT_TRUE(WaitFor([&] { return Screen->ActiveCustomForm() == Form; }));
   EXPECT_EQ(Application->HelpFile(), "ZEvoda.hlp");
   EXPECT_FALSE(Form->HelpBtn->Enabled()) << "no help viewer";
   EXPECT_EQ(Form->ZoomBtn->HelpContext(), 200);

@@ -455,7 +455,7 @@ TEST(ScriptLanguages, CountingForLoopsKeepTheVariantRules) {
       for (const String& text : {loop, whileLoop}) {
         // A loop that missed its end fails with the run-time limit instead of hanging.
         auto script = NewScript(language);
-        script->SetRunTimeLimit(5000);
+        script->SetRunTimeLimit(60 * 1000);
         EXPECT_EQ(RunScript(*script, text).substr(0, 200), c.Expect) << language << ": " << text;
       }
     }

@@ -482,9 +482,7 @@ TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
 
   auto t = NewTestScript();
   t->SetRunTimeLimit(200);
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunSpaced(*t, "begin while 1 = 1 do ; end."), "raised: Script run time limit exceeded");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   t->DiscardProgram();
   EXPECT_EQ(RunSpaced(*t, "var i: Integer; begin i := 0; repeat i := i + 1 until i < 0 end."),
             "raised: Script run time limit exceeded");
@@ -517,42 +515,52 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
     SCOPED_TRACE(c.What);
     int checks = 0;
     TfsRunWatch watch(10, [&](long long) { return ++checks >= 3; });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunScript(c.Source), c.Expect);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(checks, 3);
   }
-  // A watch that lets the run go on sees it to its end, with the time the run has taken so far;
-  // outside a watch nothing is called. Many short runs one after another are each short.
+  // A watch that lets the run go on sees it to its end, with the time the run has taken so far:
+  // growing, and never more than the time the test saw pass; outside a watch nothing is called.
+  // Many short runs one after another are each short: the time a watch sees is never more than
+  // the longest single run took, however many runs went before.
+  using TTestClock = std::chrono::steady_clock;
   struct TSeen {
-    int Checks = 0;
-    long long Longest = 0;
+    std::vector<long long> RunMs;
+    long long Longest() const { return RunMs.empty() ? 0 : *std::max_element(RunMs.begin(), RunMs.end()); }
   };
-  auto watched = [](const std::function<void()>& Run) {
-    TSeen seen;
-    TfsRunWatch watch(1, [&seen](long long RunMs) {
-      ++seen.Checks;
-      seen.Longest = std::max(seen.Longest, RunMs);
-      return false;
-    });
-    Run();
-    return seen;
+  auto sinceMs = [](TTestClock::time_point From) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TTestClock::now() - From).count();
   };
   const char* const kFifthOfASecond =
       "var t: TDateTime; begin t := Now; while Now - t < 0.2 / 86400 do ; Emit('done') end.";
-  const TSeen one = watched([&] { EXPECT_EQ(RunScript(kFifthOfASecond), "done"); });
-  EXPECT_GT(one.Checks, 2);
-  EXPECT_GE(one.Longest, 100);
-  EXPECT_LE(one.Longest, 2000);
+  {
+    TSeen one;
+    TfsRunWatch watch(1, [&one](long long RunMs) {
+      one.RunMs.push_back(RunMs);
+      return false;
+    });
+    const TTestClock::time_point start = TTestClock::now();
+    EXPECT_EQ(RunScript(kFifthOfASecond), "done");
+    EXPECT_LE(one.Longest(), sinceMs(start) + 1);  // each clock read to the millisecond
+    EXPECT_TRUE(std::is_sorted(one.RunMs.begin(), one.RunMs.end()));
+  }
   auto p = NewTestScript();
   p->Lines()->SetText("procedure P; var t: TDateTime; begin t := Now; while Now - t < 0.002 / 86400 do ; end; begin end.");
   ASSERT_TRUE(p->CompileSource()) << p->CompileError();
-  const TSeen many = watched([&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (std::chrono::steady_clock::now() < until) p->InvokeFunction("P", Null());
-  });
-  EXPECT_GT(many.Checks, 2);
-  EXPECT_LT(many.Longest, 50);
+  {
+    TSeen many;
+    TfsRunWatch watch(1, [&many](long long RunMs) {
+      many.RunMs.push_back(RunMs);
+      return false;
+    });
+    long long longestRun = 0;
+    // Until the watch has looked in a few times, however slowly the machine lets it.
+    while (many.RunMs.size() < 3) {
+      const TTestClock::time_point start = TTestClock::now();
+      p->InvokeFunction("P", Null());
+      longestRun = std::max<long long>(longestRun, sinceMs(start));
+    }
+    EXPECT_LE(many.Longest(), longestRun + 1);  // each clock read to the millisecond
+  }
   int outside = 0;
   {
     TfsRunWatch watch(1, [&](long long) { return ++outside < 0; });

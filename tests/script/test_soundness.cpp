@@ -174,7 +174,7 @@ String RunAndStopFromThread(const char* Language, const String& Source, int Dela
   s->SetSyntaxType(Language);
   s->Lines()->SetText(Source);
   if (!s->CompileSource()) return "error: " + s->CompileError();
-  s->SetRunTimeLimit(5000);
+  s->SetRunTimeLimit(60 * 1000);  // a guard against a lost stop, not a measure
   std::atomic<bool> started{false};
   std::thread stopper([&] {
     while (!started.load()) std::this_thread::yield();
@@ -243,7 +243,7 @@ String StopWhileEntering(const char* Language, const String& Source, long SpinNs
   });
   s->Lines()->SetText(Source);
   if (!s->CompileSource()) return "error: " + s->CompileError() + " at " + s->CompileErrorPos();
-  s->SetRunTimeLimit(1000);
+  s->SetRunTimeLimit(60 * 1000);  // a guard against a lost stop, not a measure
   std::thread stopper([&] {
     while (!asked.load()) std::this_thread::yield();
     s->StopRun();

@@ -76,9 +76,12 @@ inline void TypeKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const 
   Application->ProcessMessages();
 }
 
-// Runs the loop until the condition holds or the time is up (a guard against hanging, not
-// a measurement).
-inline bool WaitFor(const std::function<bool()>& cond, int maxMs = 3000) {
+// Runs the loop until the condition holds or the time is up. The time is a guard against a
+// test that would hang, not a measurement: it is long enough for any machine however loaded,
+// so a wait for what must happen passes no limit of its own. Only a wait that checks that
+// something does NOT happen gives a short one.
+constexpr int kWaitGuardMs = 120 * 1000;
+inline bool WaitFor(const std::function<bool()>& cond, int maxMs = kWaitGuardMs) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {

@@ -353,7 +353,7 @@ TEST_F(ToolBarFixture, DropDownButtonsShowTheirMenuFromTheArrow) {
   });
   Click(dd, {dd->Width() - 4, dd->Height() / 2});
   Application->ProcessMessages();
-  WaitFor([&] { return log.size() >= 2; }, 2000);
+  WaitFor([&] { return log.size() >= 2; });
   EXPECT_EQ(entries, (QStringList{"新增同级节点", "新增下级节点"}));
   EXPECT_EQ(menu->PopupComponent(), dd);
   TPoint below = dd->ClientToScreen({0, dd->Height()});

@@ -733,7 +733,7 @@ TEST_F(TreeFixture, HintsFollowTheCursorRectangleInTheWindowClassTheControlNames
   Application->SetHintPause(5000);  // the control's own pause stands
   Form->Show();
   Move(c, {10, 10});
-  ASSERT_TRUE(WaitFor([] { return Application->HintWindow() && Application->HintWindow()->Visible(); }, 2000));
+  ASSERT_TRUE(WaitFor([] { return Application->HintWindow() && Application->HintWindow()->Visible(); }));
   EXPECT_EQ(Application->HintWindow()->Caption(), "格0");
   EXPECT_EQ(Application->HintWindow()->ClassType(), TOwnHintWindow::StaticClass());
   ASSERT_EQ(c->Asked.size(), 1u);
@@ -741,13 +741,13 @@ TEST_F(TreeFixture, HintsFollowTheCursorRectangleInTheWindowClassTheControlNames
   Application->ProcessMessages();
   EXPECT_EQ(c->Asked.size(), 1u) << "still in the cursor rectangle";
   Move(c, {60, 20});  // the empty cell
-  ASSERT_TRUE(WaitFor([&] { return c->Asked.size() == 2; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return c->Asked.size() == 2; }));
   EXPECT_FALSE(Application->HintWindow()->Visible());
   Move(c, {70, 20});
   Application->ProcessMessages();
   EXPECT_EQ(c->Asked.size(), 2u) << "an empty answer also stands for its rectangle";
   Move(c, {120, 20});
-  ASSERT_TRUE(WaitFor([] { return Application->HintWindow()->Visible(); }, 2000));
+  ASSERT_TRUE(WaitFor([] { return Application->HintWindow()->Visible(); }));
   EXPECT_EQ(Application->HintWindow()->Caption(), "格2");
   Application->CancelHint();
   Application->SetHintPause(500);

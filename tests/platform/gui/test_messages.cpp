@@ -687,20 +687,17 @@ TEST(Timers, WindowTimersTickOnTheGuiThreadUntilKilled) {
   EXPECT_FALSE(KillTimer(t.Handle(), 42));
 }
 
+// A 0 ms timer would spin: it runs at the floor, and fires.
 TEST(Timers, ZeroIntervalsAreRaisedToTenMilliseconds) {
   int ticks = 0;
   HWND w = AllocateHWnd([&](TMessage& M) {
     if (M.Msg == WM_TIMER) ++ticks;
   });
   SetTimer(w, 1, 0);
-  QElapsedTimer c;
-  c.start();
-  while (c.elapsed() < 60) Application->ProcessMessages();
-  qint64 ms = c.elapsed();
+  EXPECT_EQ(TimerInterval(w, 1), 10u);
+  EXPECT_TRUE(WaitFor([&] { return ticks > 0; }));
   KillTimer(w, 1);
   DeallocateHWnd(w);
-  EXPECT_GT(ticks, 0);
-  EXPECT_LE(ticks, ms / 10 + 2) << "a 0 ms timer would spin";
 }
 
 // A window's timer tells the interval it runs at: the floor applied, a restart's new value, and

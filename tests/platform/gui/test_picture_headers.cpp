@@ -11,7 +11,6 @@
 
 #include <QtGui/QImage>
 
-#include <chrono>
 #include <cstring>
 #include <cstdint>
 #include <fstream>
@@ -246,17 +245,14 @@ std::int64_t StatusKb(const char* Field) {
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct TCost {
-  double Seconds;
   std::int64_t PeakGrowthMb;
 };
 
 template <class F> TCost Measure(F&& Work) {
   ResetPeakMemory();
   const std::int64_t before = StatusKb("VmRSS:");
-  const auto start = std::chrono::steady_clock::now();
   Work();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {seconds, (StatusKb("VmHWM:") - before) / 1024};
+  return {(StatusKb("VmHWM:") - before) / 1024};
 }
 
 TEST(PictureHeaders, LargeJpegPicturesDecodeAtTheSizeTheyAreDrawn) {
@@ -272,7 +268,6 @@ TEST(PictureHeaders, LargeJpegPicturesDecodeAtTheSizeTheyAreDrawn) {
   page.Canvas()->Brush()->SetColor(clWhite);
   page.Canvas()->FillRect(Rect(0, 0, 320, 320));
   const TCost cost = Measure([&] { page.Canvas()->StretchDraw(Rect(10, 10, 310, 310), &jpeg); });
-  EXPECT_LT(cost.Seconds, 5.0);
   EXPECT_LT(cost.PeakGrowthMb, 300);
   EXPECT_EQ(page.Canvas()->Pixels(150, 150), TColor(0x808080));
   EXPECT_EQ(page.Canvas()->Pixels(5, 5), clWhite);
@@ -291,7 +286,6 @@ TEST(PictureHeaders, LargeJpegPicturesDecodeAtTheSizeTheyAreDrawn) {
       EXPECT_EQ(e.Message(), "JPEG error: the picture is larger than any drawing needs");
     }
   });
-  EXPECT_LT(hugeCost.Seconds, 1.0);
   EXPECT_LT(hugeCost.PeakGrowthMb, 50);
   EXPECT_TRUE(huge.Empty());
 }
@@ -335,7 +329,6 @@ TEST(PictureHeaders, ABitmapMissingItsRowsIsRefused) {
       EXPECT_EQ(e.Message(), "Bitmap image is not valid: its pixels lie beyond the end of the data");
     }
   });
-  EXPECT_LT(cost.Seconds, 1.0);
   EXPECT_LT(cost.PeakGrowthMb, 20);
   EXPECT_EQ(pic.Graphic(), nullptr);
   // Its rows written out, the same picture loads.

@@ -78,7 +78,7 @@ protected:
     ASSERT_TRUE(Managed(W));
     // Maximised, as the program's designer opens.
     xdesktop::RequestMaximize(XOf(W));
-    WaitFor([&] { return WidgetOf(W)->isMaximized(); }, 5000);
+    WaitFor([&] { return WidgetOf(W)->isMaximized(); });
     Settle(300);
   }
   void TearDown() override {
@@ -159,7 +159,7 @@ TEST_F(DesignerDesktopTest, TheDialogFormIsOwnedByTheDesignerAndStaysAboveIt) {
     return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
   }()));
   EXPECT_EQ(W->DesignedDialogForm(), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return StackIndex(XOf(form)) < 0; }, 5000)) << "the form is hidden with its page";
+  EXPECT_TRUE(WaitFor([&] { return StackIndex(XOf(form)) < 0; })) << "the form is hidden with its page";
   ClickAt(W->Tab->ClientToScreen([&] {
     TRect r = W->Tab->TabRect(2);
     return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};

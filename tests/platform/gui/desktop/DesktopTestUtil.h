@@ -20,8 +20,7 @@ inline bool Managed(TWinControl* Form) {
       [&] {
         auto list = xdesktop::Stacking();
         return std::find(list.begin(), list.end(), XOf(Form)) != list.end();
-      },
-      10000);
+      });
 }
 
 // Lets the server and the manager answer what was asked of them.

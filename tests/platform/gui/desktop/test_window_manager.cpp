@@ -76,7 +76,7 @@ TEST(WindowManager, AModalDialogIsTransientForTheWindowItWasShownOverAndStaysAbo
       // The user clicks the main window's frame: the dialog must not go behind it.
       xdesktop::RequestActivate(XOf(main.Form));
       Settle(300);
-      WaitFor([&] { return xdesktop::ActiveWindow() == XOf(&dialog); }, 5000);
+      WaitFor([&] { return xdesktop::ActiveWindow() == XOf(&dialog); });
       auto stack = xdesktop::Stacking();
       auto top = std::find_if(stack.rbegin(), stack.rend(), [&](XWindow w) {
         return w == XOf(main.Form) || w == XOf(&dialog);
