@@ -5,13 +5,18 @@
 // the first level laid into it, as PyICU has it.
 #include "core/Classes.h"
 #include "core/Collation.h"
+#include "core/Resources.h"
 #include "core/StrUtils.h"
+#include "core/collation/CollationRules.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucol.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -315,4 +320,44 @@ TEST(CollationTotalOrder, NamesOfAnyCharactersSortAsIcusPinyinWithTheFirstLevelL
     return CollationKey(a, TCollationCase::Insensitive) < CollationKey(b, TCollationCase::Insensitive);
   });
   EXPECT_EQ(byKey, expected);
+}
+
+// On another ICU than the build's the program builds its collator at start from the rules
+// (CollationRules.h): that collator orders every text as the one the build made does.
+TEST(CollationTotalOrder, TheCollatorBuiltAtStartOrdersAsTheBuildsOwn) {
+  const TResourceView* file = FindResourceData("collation/program.bin");
+  ASSERT_NE(file, nullptr);
+  TBuiltCollation built;
+  ASSERT_TRUE(ReadBuiltCollation(file->Text(), built));
+  ASSERT_EQ(built.LevelOne.size(), 3755u);
+  std::vector<std::uint64_t> aligned((built.Binary.size() + 7) / 8);
+  std::memcpy(aligned.data(), built.Binary.data(), built.Binary.size());
+  UErrorCode e = U_ZERO_ERROR;
+  std::unique_ptr<UCollator, void (*)(UCollator*)> root(ucol_open("", &e), ucol_close);
+  std::unique_ptr<UCollator, void (*)(UCollator*)> fromBuild(
+      ucol_openBinary(reinterpret_cast<const uint8_t*>(aligned.data()), static_cast<int32_t>(built.Binary.size()), root.get(), &e),
+      ucol_close);
+  std::unique_ptr<UCollator, void (*)(UCollator*)> pinyin(ucol_open("zh@collation=pinyin", &e), ucol_close);
+  ASSERT_TRUE(U_SUCCESS(e)) << u_errorName(e);
+  const std::u16string rules = ProgramCollationRules(pinyin.get(), built.LevelOne);
+  UParseError where{};
+  std::unique_ptr<UCollator, void (*)(UCollator*)> fromRules(
+      ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), static_cast<int32_t>(rules.size()), UCOL_DEFAULT,
+                     UCOL_DEFAULT, &where, &e),
+      ucol_close);
+  ASSERT_TRUE(U_SUCCESS(e)) << u_errorName(e);
+  // Every character of the common block and some beyond, alone and after another: the same keys.
+  std::mt19937 rng(41);
+  for (UChar32 cp = 0x3400; cp < 0xA000; ++cp) {
+    UChar text[2] = {static_cast<UChar>(0x4E00 + rng() % 0x5200), static_cast<UChar>(cp)};
+    for (int32_t length : {1, 2}) {
+      const UChar* start = length == 1 ? text + 1 : text;
+      uint8_t a[64], b[64];
+      const int32_t na = ucol_getSortKey(fromBuild.get(), start, length, a, sizeof a);
+      const int32_t nb = ucol_getSortKey(fromRules.get(), start, length, b, sizeof b);
+      ASSERT_EQ(std::string(reinterpret_cast<char*>(a), static_cast<std::size_t>(na)),
+                std::string(reinterpret_cast<char*>(b), static_cast<std::size_t>(nb)))
+          << std::hex << cp;
+    }
+  }
 }
