@@ -234,9 +234,9 @@ function(kelm_check_layering name)
   endif()
   kelm_library_folder(folder)
   set_target_properties(${name} PROPERTIES KELM_INCLUDE_FOLDER "${folder}")
-  # A folder of targets named by their files (gui/player/) is a library of its own too: the
-  # library of the folder above neither checks nor compiles its files.
-  set_property(GLOBAL APPEND PROPERTY KELM_LIBRARY_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT K_FILES)
+    set_property(GLOBAL APPEND PROPERTY KELM_LIBRARY_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   list(TRANSFORM K_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   # A deferred call reads its arguments when it runs: the values go in as text now.
   cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL kelm_add_layering_check
@@ -271,18 +271,43 @@ function(kelm_library_files var source_dir)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
+# The source files some target of the project compiles, as full paths; gathered once, when
+# every target exists.
+function(kelm_compiled_sources var)
+  get_property(known GLOBAL PROPERTY KELM_COMPILED_SOURCES SET)
+  if(NOT known)
+    set(all "")
+    set(dirs ${CMAKE_SOURCE_DIR})
+    while(dirs)
+      list(POP_FRONT dirs dir)
+      get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+      list(APPEND dirs ${subdirs})
+      get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        if(sources)
+          list(TRANSFORM sources PREPEND ${dir}/ REGEX "^[^/]")
+          list(APPEND all ${sources})
+        endif()
+      endforeach()
+    endwhile()
+    set_property(GLOBAL PROPERTY KELM_COMPILED_SOURCES "${all}")
+  endif()
+  get_property(all GLOBAL PROPERTY KELM_COMPILED_SOURCES)
+  set(${var} "${all}" PARENT_SCOPE)
+endfunction()
+
 # A library builds only the files it names: a library kept in folders by concern those of the
 # folders its ORDER and BRANCH name (not of folders nested in them), a flat library those of its
 # own folder (and the subfolders it globs itself, as the program does legacy/). A folder
 # forgotten so, that holds sources and is no library of its own, would be left out of the build,
 # and its headers would stand outside the order. Configuring stops, naming every such folder:
 # for a library kept in folders, any file in a folder that is not its own folder nor one of its
-# order; for a flat library, a source file in a subfolder that the library does not compile.
+# order; for a flat library, a source file in a subfolder that no target compiles (a program
+# of its own, gui/player/, compiles its folder's files).
 function(kelm_refuse_forgotten_folders name folder files)
   get_target_property(ordered ${name} KELM_INCLUDE_SUBFOLDERS)
-  get_target_property(compiled ${name} SOURCES)
-  get_target_property(source_dir ${name} SOURCE_DIR)
-  list(TRANSFORM compiled PREPEND ${source_dir}/ REGEX "^[^/]")
+  kelm_compiled_sources(compiled)
   set(forgotten "")
   foreach(file IN LISTS files)
     get_filename_component(dir ${file} DIRECTORY)
