@@ -29,10 +29,11 @@ endfunction()
 # folders whose files still share file-local names).
 #
 # ORDER: a library kept in folders by concern lists them in the order they build on one
-# another, lowest first; folders joined by "+" stand on one level. A folder's files may include
-# its own headers and those of the folders on its level and below; BRANCH <folder> <on> <under>
-# adds a folder beside the order that stands on <on> (and what <on> may include) and that the
-# folders from <under> up may include. The sources are the .cpp files of these folders. The
+# another, lowest first; folders joined by "+" stand on one level and may use each other, those
+# joined by "|" stand on one level apart, neither using the other. A folder's files may include
+# its own headers and those of the folders below its level (and on it, when joined by "+");
+# BRANCH <folder> <on> <under> adds a folder beside the order that stands on <on> (and what
+# <on> may include) and that the folders from <under> up may include. The sources are the .cpp files of these folders. The
 # layering check stops the build at an include against the order (kelm_folder_rules), and
 # configuring stops at a folder of the library that holds sources and is in neither the order
 # nor a branch, nor a library of its own (kelm_refuse_forgotten_folders).
@@ -75,13 +76,18 @@ function(kelm_folder_rules rules_var folders_var prefix order branch)
   set(folders "")
   set(below "")
   foreach(level IN LISTS order)
-    string(REPLACE "+" ";" members "${level}")
+    string(REGEX REPLACE "[+|]" ";" members "${level}")
+    set(under ${below})
     foreach(m IN LISTS members)
       list(APPEND below ${prefix}/${m})
       list(APPEND folders ${prefix}/${m})
     endforeach()
     foreach(m IN LISTS members)
-      set(may_${m} ${below})
+      if(level MATCHES "\\|")
+        set(may_${m} ${under} ${prefix}/${m})
+      else()
+        set(may_${m} ${below})
+      endif()
     endforeach()
   endforeach()
   if(branch)
@@ -95,7 +101,7 @@ function(kelm_folder_rules rules_var folders_var prefix order branch)
     list(APPEND folders ${prefix}/${side})
     set(above FALSE)
     foreach(level IN LISTS order)
-      string(REPLACE "+" ";" members "${level}")
+      string(REGEX REPLACE "[+|]" ";" members "${level}")
       if(under IN_LIST members)
         set(above TRUE)
       endif()
@@ -265,32 +271,67 @@ function(kelm_library_files var source_dir)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
-# A library kept in folders by concern builds only the files of the folders its ORDER and
-# BRANCH name, and orders only their includes: a folder they forget, that holds sources and is
-# no library of its own, would be left out of the build while its headers stood outside the
-# order. Configuring stops, naming every such folder.
+# The source files some target of the project compiles, as full paths; gathered once, when
+# every target exists.
+function(kelm_compiled_sources var)
+  get_property(known GLOBAL PROPERTY KELM_COMPILED_SOURCES SET)
+  if(NOT known)
+    set(all "")
+    set(dirs ${CMAKE_SOURCE_DIR})
+    while(dirs)
+      list(POP_FRONT dirs dir)
+      get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+      list(APPEND dirs ${subdirs})
+      get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        if(sources)
+          list(TRANSFORM sources PREPEND ${dir}/ REGEX "^[^/]")
+          list(APPEND all ${sources})
+        endif()
+      endforeach()
+    endwhile()
+    set_property(GLOBAL PROPERTY KELM_COMPILED_SOURCES "${all}")
+  endif()
+  get_property(all GLOBAL PROPERTY KELM_COMPILED_SOURCES)
+  set(${var} "${all}" PARENT_SCOPE)
+endfunction()
+
+# A library builds only the files it names: a library kept in folders by concern those of the
+# folders its ORDER and BRANCH name (not of folders nested in them), a flat library those of its
+# own folder (and the subfolders it globs itself, as the program does legacy/). A folder
+# forgotten so, that holds sources and is no library of its own, would be left out of the build,
+# and its headers would stand outside the order. Configuring stops, naming every such folder:
+# for a library kept in folders, any file in a folder that is not its own folder nor one of its
+# order; for a flat library, a source file in a subfolder that no target compiles (a program
+# of its own, gui/player/, compiles its folder's files).
 function(kelm_refuse_forgotten_folders name folder files)
   get_target_property(ordered ${name} KELM_INCLUDE_SUBFOLDERS)
-  if(NOT ordered)
-    return()
-  endif()
+  kelm_compiled_sources(compiled)
   set(forgotten "")
   foreach(file IN LISTS files)
     get_filename_component(dir ${file} DIRECTORY)
     file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
     string(REGEX REPLACE "^platform/" "" dir "${dir}")
-    if(dir STREQUAL folder)
+    if(dir STREQUAL folder OR dir IN_LIST forgotten)
       continue()
     endif()
-    string(REGEX REPLACE "^(${folder}/[^/]+).*$" "\\1" top "${dir}")
-    if(NOT top IN_LIST ordered AND NOT top IN_LIST forgotten)
-      list(APPEND forgotten ${top})
+    if(ordered)
+      if(NOT dir IN_LIST ordered)
+        list(APPEND forgotten ${dir})
+      endif()
+    elseif(file MATCHES "\\.cpp$" AND NOT file IN_LIST compiled)
+      list(APPEND forgotten ${dir})
     endif()
   endforeach()
   if(forgotten)
     list(JOIN forgotten ", " named)
-    message(FATAL_ERROR "${name}: ${named} holds sources but is in neither the ORDER nor a BRANCH of "
-                        "the library, nor a library of its own: name it in the order, or make it a library")
+    if(ordered)
+      message(FATAL_ERROR "${name}: ${named} holds sources but is in neither the ORDER nor a BRANCH of "
+                          "the library, nor a library of its own: name it in the order, or make it a library")
+    endif()
+    message(FATAL_ERROR "${name}: ${named} holds sources the library does not compile, and is no library of "
+                        "its own: compile them with the library, or make the folder a library")
   endif()
 endfunction()
 

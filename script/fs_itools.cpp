@@ -103,7 +103,7 @@ Variant ParseConstantText(const String& Text) {
   fs.DecimalSeparator = '.';
   fs.ThousandSeparator = ',';
   Extended f = 0;
-  if (!TryStrToFloat(Text, f, fs)) throw EConvertError("'" + Text + "' is not a valid floating point value");
+  if (!TryStrToFloat(Text, f, fs)) throw EConvertError(Format(SInvalidFloat, {Text}));
   return Variant(static_cast<double>(f));
 }
 

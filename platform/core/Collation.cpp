@@ -1,15 +1,19 @@
 #include "core/Collation.h"
 
 #include "core/Exceptions.h"
+#include "core/Resources.h"
 #include "core/StrUtils.h"
+#include "core/collation/CollationRules.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 #include <unicode/utf16.h>
 #include <unicode/ustring.h>
+#include <unicode/uversion.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,16 +21,53 @@ namespace {
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-// The Chinese locale's pinyin collation, opened once. Its own script order puts Chinese before
-// the letters; the systems the program comes from put letters first, so the common order of
-// scripts is restored.
+[[noreturn]] void Unavailable(UErrorCode e) {
+  throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+}
+
+// The collation the build made (CollationRules.h), opened over ICU's root; nullptr when the
+// program runs on another ICU than the build's, or the file is not there. Level receives the
+// first level's characters the file holds.
+UCollator* OpenBuiltCollation(std::u16string& Level) {
+  const TResourceView* file = FindResourceData("collation/program.bin");
+  TBuiltCollation built;
+  if (!file || !ReadBuiltCollation(file->Text(), built)) return nullptr;
+  Level = built.LevelOne;
+  UVersionInfo version;
+  char running[U_MAX_VERSION_STRING_LENGTH];
+  u_getVersion(version);
+  u_versionToString(version, running);
+  if (built.IcuVersion != running) return nullptr;
+  // ICU reads the collator where it lies, aligned, for as long as the collator lives.
+  static std::vector<std::uint64_t> aligned;
+  aligned.assign((built.Binary.size() + 7) / 8, 0);
+  std::memcpy(aligned.data(), built.Binary.data(), built.Binary.size());
+  UErrorCode e = U_ZERO_ERROR;
+  const UCollator* root = ucol_open("", &e);
+  UCollator* c = ucol_openBinary(reinterpret_cast<const uint8_t*>(aligned.data()), static_cast<int32_t>(built.Binary.size()), root, &e);
+  return U_SUCCESS(e) ? c : nullptr;
+}
+
+// The program's collation, opened once: what the build made, else built from its rules (ICU's
+// pinyin with GB2312's first level in its code order). The pinyin collation's own script order
+// puts Chinese before the letters; the systems the program comes from put letters first, so
+// the common order of scripts is restored.
 const UCollator* Master() {
   static const UCollator* master = [] {
+    std::u16string level;
+    UCollator* c = OpenBuiltCollation(level);
     UErrorCode e = U_ZERO_ERROR;
-    UCollator* c = ucol_open("zh@collation=pinyin", &e);
+    if (!c) {
+      std::unique_ptr<UCollator, void (*)(UCollator*)> pinyin(ucol_open("zh@collation=pinyin", &e), ucol_close);
+      if (U_FAILURE(e) || level.empty()) Unavailable(U_FAILURE(e) ? e : U_MISSING_RESOURCE_ERROR);
+      const std::u16string rules = ProgramCollationRules(pinyin.get(), level);
+      UParseError where{};
+      c = ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), static_cast<int32_t>(rules.size()), UCOL_DEFAULT,
+                         UCOL_DEFAULT, &where, &e);
+    }
     const int32_t none = UCOL_REORDER_CODE_NONE;
     if (U_SUCCESS(e)) ucol_setReorderCodes(c, &none, 1, &e);
-    if (U_FAILURE(e)) throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+    if (U_FAILURE(e)) Unavailable(e);
     return c;
   }();
   return master;
@@ -45,7 +86,7 @@ UCollator* ThreadCollator(TCollationCase c) {
   if (!slot) {
     UErrorCode e = U_ZERO_ERROR;
     slot.reset(ucol_clone(Master(), &e));
-    if (U_FAILURE(e)) throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+    if (U_FAILURE(e)) Unavailable(e);
     // Tertiary tells case apart; secondary does not.
     ucol_setStrength(slot.get(), c == TCollationCase::Sensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
   }
@@ -198,10 +239,35 @@ int IcuCompare(std::string_view a, std::string_view b, TCollationCase c) {
   return U_FAILURE(e) ? 0 : static_cast<int>(r);
 }
 
-// What breaks ties between texts the collation finds equal: their code points, folded to upper
-// case when case does not count.
-String TieBreaker(std::string_view s, TCollationCase c) {
-  return c == TCollationCase::Sensitive ? String(s) : AnsiUpperCase(s);
+// What orders texts the collator finds equal, bytes to compare: the text itself when case
+// counts; else, character by character, its upper and its lower case (UTF-8; a malformed byte
+// as F8 and itself, as no character begins). Two texts give the same bytes exactly when they
+// are equal but for case (AnsiSameText): the same characters but for letter case, the same
+// malformed bytes where they stand. So ı and i, ſ and s differ (their lower cases do), and
+// malformed bytes are told apart by their values, though the collator reads each as U+FFFD.
+void AppendTieBreaker(String& out, std::string_view s, TCollationCase c) {
+  if (c == TCollationCase::Sensitive) {
+    out.append(s);
+    return;
+  }
+  for (std::size_t at = 0; at < s.size();) {
+    char32_t cp = 0;
+    if (!NextUtf8Char(s, at, cp)) {
+      out += '\xF8';
+      out += s[at - 1];
+      continue;
+    }
+    AppendUtf8(out, AnsiUpperChar(cp));
+    AppendUtf8(out, AnsiLowerChar(cp));
+  }
+}
+
+int CompareTieBreakers(std::string_view a, std::string_view b, TCollationCase c) {
+  if (c == TCollationCase::Sensitive) return Sign(a.compare(b));
+  String x, y;
+  AppendTieBreaker(x, a, c);
+  AppendTieBreaker(y, b, c);
+  return Sign(x.compare(y));
 }
 
 }  // namespace
@@ -209,14 +275,14 @@ String TieBreaker(std::string_view s, TCollationCase c) {
 int CollateCompare(std::string_view a, std::string_view b, TCollationCase c) {
   // Texts mostly differ at a character weighed one by one, after others that are.
   if (int r = CompareByRanks(a, b)) return r;
-  // Equal texts are told at once, and equality stays what it is without the collation.
+  // Equal texts are told at once: they are equal whatever the collator says.
   if (c == TCollationCase::Sensitive ? a == b : AnsiSameText(a, b)) return 0;
   if (int r = IcuCompare(a, b, c)) return r;
-  return Sign(TieBreaker(a, c).compare(TieBreaker(b, c)));
+  return CompareTieBreakers(a, b, c);
 }
 
 void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
-  // The collator takes UTF-16; a malformed byte becomes U+FFFD, as in its comparisons.
+  // The collator takes UTF-16; a malformed sequence becomes U+FFFD, as in its comparisons.
   UChar stack[256];
   std::unique_ptr<UChar[]> heap;
   UChar* text = stack;
@@ -240,9 +306,8 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
     ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(out.data() + at), n);
   }
   // The key ends in its only zero byte: keys that differ differ at or before it, so what
-  // follows orders only texts the collation finds equal.
-  if (c == TCollationCase::Sensitive) out.append(s);
-  else out += AnsiUpperCase(s);
+  // follows orders only texts the collator finds equal.
+  AppendTieBreaker(out, s, c);
 }
 
 bool AppendQuickCollationKey(String& out, std::string_view s) {
@@ -258,25 +323,12 @@ bool AppendQuickCollationKey(String& out, std::string_view s) {
     out += static_cast<char>((e & kRankBits) >> 8);
     out += static_cast<char>(e & 0xFF);
   }
-  // Ranks are never 0: the end sorts a text before those it begins. Then what the collation's
-  // keys end in too: the text in upper case (these texts hold no letters but ASCII ones).
+  // Ranks are never 0: the end sorts a text before those it begins. Texts of the same ranks
+  // differ at most in the case of ASCII letters, and are equal without regard to case; the
+  // text in upper case follows all the same, so that such keys are equal as their texts are.
   out.append(2, '\0');
   for (char ch : s) out += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
   return true;
-}
-
-std::string_view CollationKeyText(std::string_view key, bool quick) {
-  // A quick key's ranks end in a pair of zeros at an even place; the collator's key in its only
-  // zero byte. The text in upper case follows either.
-  std::size_t at = 0;
-  if (quick) {
-    while (at + 1 < key.size() && (key[at] != 0 || key[at + 1] != 0)) at += 2;
-    at += 2;
-  } else {
-    at = key.find('\0');
-    at = at == std::string_view::npos ? key.size() : at + 1;
-  }
-  return key.substr(std::min(at, key.size()));
 }
 
 String CollationKey(std::string_view s, TCollationCase c) {

@@ -4,14 +4,19 @@
 // Chinese is ordered by its pinyin reading, as a Chinese dictionary orders it: 李 before 刘
 // before 王 before 张. That order is the program's whatever the machine's locale, since the
 // program was made for Chinese users on Chinese systems and its lists, reports and sorted
-// records must read the same on every machine. Digits come before letters and letters before
+// records must read the same on every machine. The common characters (GB2312's first level)
+// lie in GB2312's code order, as those systems sorted them: under the readings a Chinese user
+// expects of names (长沙 as chang, 曾 as zeng); every other character where ICU's pinyin order
+// puts it (core/collation/CollationRules.h). Digits come before letters and letters before
 // Chinese, as on those systems; other scripts keep the common order between them.
 //
 // Two strengths: with regard to case (AnsiCompareStr: a lower-case letter before its capital,
 // when nothing else differs) and without (AnsiCompareText). Where the collation finds two
-// different texts equal, code point order decides, so only identical texts are equal with
-// regard to case, and only texts equal but for case (AnsiSameText) without: sorting is a
-// total order, and a sorted list's Find agrees with equality.
+// different texts equal, their bytes decide (without regard to case: their characters' upper
+// and lower cases, malformed bytes as they are), so only identical texts are equal with regard
+// to case, and only texts equal but for case (AnsiSameText: ı is no i, ſ no s, each malformed
+// byte only itself) without: sorting is a total order, and a sorted list's Find agrees with
+// equality.
 //
 // Sort keys: CollationKey gives bytes whose order (String's own <) is the comparison's
 // order, so a sort computes one key per item and then compares bytes.
@@ -38,12 +43,9 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c);
 // A cheaper key without regard to case, for texts made only of characters the collation weighs
 // one by one (ASCII and the common ideographs, but for the few it treats otherwise): their
 // ranks in the collation, two bytes each. Such keys order among themselves as
-// CollationKey(s, TCollationCase::Insensitive) does, but not with those: a quick key meets the
-// other kind by the texts of both (CollationKeyText). False (out unchanged) for any other text.
+// CollationKey(s, TCollationCase::Insensitive) does, but not with those: a sort whose texts do
+// not all have one keys them all by CollationKey. False (out unchanged) for any other text.
 bool AppendQuickCollationKey(String& out, std::string_view s);
-// The text a key without regard to case was made of (quick: by AppendQuickCollationKey, else
-// by CollationKey), in upper case: it compares without regard to case as the text does.
-std::string_view CollationKeyText(std::string_view key, bool quick);
 
 // The name under which the data layer registers the collation (without regard to case) with
 // its database connections, and the comparison it registers (it throws nothing).

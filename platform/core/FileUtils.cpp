@@ -277,7 +277,10 @@ bool RemoveDir(const String& Dir) { return !Dir.empty() && ::rmdir(ResolvePath(D
 namespace {
 
 // Copies src over dst (both as the system takes them) through a file of our naming beside dst.
-bool CopyResolved(const String& src, const String& dst, bool FailIfExists) {
+bool CopyResolved(const String& src, const String& named, bool FailIfExists) {
+  // A link as the target is written through, to where it leads.
+  String dst;
+  if (SaveTargetOf(named, dst) != 0) return false;
   struct stat sst, dstSt;
   // Only regular files: a FIFO as the source blocks the open, and one as the target (or a
   // device) would be replaced by a plain file.
@@ -519,6 +522,26 @@ bool ReadFileToString(const String& FileName, String& Data) {
   ::close(fd);
   Data.swap(all);
   return true;
+}
+
+int SaveTargetOf(const String& Path, String& Target) {
+  String at = Path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      Target = at;
+      // A link into a folder that is not there: nothing to make the file in.
+      const String folder = ExtractFilePath(at);
+      if (hops > 0 && !folder.empty() && !DirectoryExists(folder)) return ENOENT;
+      return 0;
+    }
+    char to[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
+    if (n < 0 || n == static_cast<ssize_t>(sizeof to)) return n < 0 ? errno : ENAMETOOLONG;
+    String next(to, static_cast<std::size_t>(n));
+    at = next.front() == '/' ? next : ExtractFilePath(at) + next;
+  }
+  return ELOOP;
 }
 
 void WriteFileAtomic(const String& FileName, const String& Data) {

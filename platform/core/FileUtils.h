@@ -67,6 +67,11 @@ bool ReadFileToString(const String& FileName, String& Data);
 // is followed; an existing file's permissions are kept). A target that is not a regular file
 // (a folder, a FIFO, a device) is refused. Raises EFCreateError on failure.
 void WriteFileAtomic(const String& FileName, const String& Data);
+// Where a save that replaces Path (as the system takes it) puts the new file: Path itself, or
+// where its symbolic links lead, a link to a missing file included (the file is made there, so
+// the link stays a link). 0, or why there is no such place: ELOOP for links without end, ENOENT
+// when a link leads into a folder that does not exist (Target then names where it leads).
+int SaveTargetOf(const String& Path, String& Target);
 
 // Files written beside a target and renamed over it (working files) are named a stem, ".tmp",
 // the number of the process that writes them, "_" and a serial of that process: short whatever

@@ -55,6 +55,50 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
   return cp;
 }
 
+bool NextUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp) {
+  const unsigned char b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    cp = b0;
+    ++pos;
+    return true;
+  }
+  // The lead byte gives the length and the range the second byte must lie in (Unicode's table
+  // of well-formed sequences): no overlong form, no surrogate, nothing past U+10FFFF.
+  int length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
+  else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || pos + static_cast<std::size_t>(length) > s.size()) {
+    ++pos;
+    return false;
+  }
+  const unsigned char b1 = static_cast<unsigned char>(s[pos + 1]);
+  if (b1 < low || b1 > high) {
+    ++pos;
+    return false;
+  }
+  char32_t value = static_cast<char32_t>(b0 & (0x7F >> length)) << 6 | (b1 & 0x3F);
+  for (int i = 2; i < length; ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return false;
+    }
+    value = value << 6 | (b & 0x3F);
+  }
+  cp = value;
+  pos += static_cast<std::size_t>(length);
+  return true;
+}
+
 void AppendUtf8(String& out, char32_t cp) {
   if (cp < 0x80) out += static_cast<char>(cp);
   else if (cp < 0x800) {
@@ -209,6 +253,7 @@ int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
 char32_t AnsiUpperChar(char32_t c) { return FoldUpper(c); }
+char32_t AnsiLowerChar(char32_t c) { return FoldLower(c); }
 
 bool IsLetterOrDigitChar(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
@@ -225,20 +270,24 @@ String LowerCase(std::string_view s) {
   for (char& c : r) c = AsciiLower(c);
   return r;
 }
-String AnsiUpperCase(std::string_view s) {
-  if (IsAscii(s)) return UpperCase(s);
+namespace {
+
+// s with each character mapped by Fold; a malformed byte is kept.
+String MapCase(std::string_view s, char32_t (*Fold)(char32_t)) {
   String r;
   r.reserve(s.size());
-  for (std::size_t p = 0; p < s.size();) AppendUtf8(r, FoldUpper(DecodeUtf8(s, p)));
+  for (std::size_t p = 0; p < s.size();) {
+    char32_t c = 0;
+    if (NextUtf8Char(s, p, c)) AppendUtf8(r, Fold(c));
+    else r += s[p - 1];
+  }
   return r;
 }
-String AnsiLowerCase(std::string_view s) {
-  if (IsAscii(s)) return LowerCase(s);
-  String r;
-  r.reserve(s.size());
-  for (std::size_t p = 0; p < s.size();) AppendUtf8(r, FoldLower(DecodeUtf8(s, p)));
-  return r;
-}
+
+}  // namespace
+
+String AnsiUpperCase(std::string_view s) { return IsAscii(s) ? UpperCase(s) : MapCase(s, FoldUpper); }
+String AnsiLowerCase(std::string_view s) { return IsAscii(s) ? LowerCase(s) : MapCase(s, FoldLower); }
 
 int CompareStr(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }
 
@@ -257,7 +306,6 @@ bool SameStr(std::string_view a, std::string_view b) { return a == b; }
 int AnsiCompareStr(std::string_view a, std::string_view b) { return CollateCompare(a, b, TCollationCase::Sensitive); }
 int AnsiCompareText(std::string_view a, std::string_view b) { return CollateCompare(a, b, TCollationCase::Insensitive); }
 
-// Equal but for case: each character folded by the simple case mapping.
 bool AnsiSameText(std::string_view a, std::string_view b) {
   std::size_t pa = 0, pb = 0;
   while (pa < a.size() && pb < b.size()) {
@@ -269,7 +317,14 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
       ++pb;
       continue;
     }
-    if (FoldUpper(DecodeUtf8(a, pa)) != FoldUpper(DecodeUtf8(b, pb))) return false;
+    char32_t ca = 0, cb = 0;
+    const bool wa = NextUtf8Char(a, pa, ca), wb = NextUtf8Char(b, pb, cb);
+    if (wa != wb) return false;
+    if (!wa) {
+      if (xa != xb) return false;
+      continue;
+    }
+    if (ca != cb && (FoldUpper(ca) != FoldUpper(cb) || FoldLower(ca) != FoldLower(cb))) return false;
   }
   return pa == a.size() && pb == b.size();
 }

@@ -12,6 +12,9 @@ int Utf8SeqLen(unsigned char lead);                       // 1..4 (invalid lead 
 std::size_t CharToByteIndex(std::string_view s, int charIndex0);  // byte offset of 0-based char
 int ByteToCharIndex(std::string_view s, std::size_t byteIndex);    // chars before a byte offset
 char32_t DecodeUtf8(std::string_view s, std::size_t& pos);         // reads one code point, advances pos
+// One character by UTF-8's own rules (no overlong form, no surrogate, nothing past U+10FFFF):
+// true with its code point and pos after it; false for a malformed byte, pos after that byte.
+bool NextUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp);
 void AppendUtf8(String& out, char32_t cp);
 std::u32string Utf8ToUtf32(std::string_view s);
 String Utf32ToUtf8(std::u32string_view s);
@@ -38,10 +41,12 @@ String ReverseString(std::string_view s);
 // --- case and comparison ---
 String UpperCase(std::string_view s);   // ASCII only
 String LowerCase(std::string_view s);
-String AnsiUpperCase(std::string_view s);  // Unicode simple case mapping
+// Unicode simple case mapping; a malformed byte stays as it is.
+String AnsiUpperCase(std::string_view s);
 String AnsiLowerCase(std::string_view s);
-// One character with the same Unicode simple case mapping as AnsiUpperCase.
+// One character with the same Unicode simple case mapping as AnsiUpperCase, AnsiLowerCase.
 char32_t AnsiUpperChar(char32_t c);
+char32_t AnsiLowerChar(char32_t c);
 // A letter or digit of any script (what word-wise editing treats as part of a word).
 bool IsLetterOrDigitChar(char32_t c);
 // '0' to '9' alone, whatever the locale: what numbers in files and masks are written with.
@@ -75,6 +80,9 @@ inline std::size_t TextHash(std::string_view s) noexcept {
 }
 int AnsiCompareStr(std::string_view a, std::string_view b);   // the program's collation: core/Collation.h
 int AnsiCompareText(std::string_view a, std::string_view b);  // the same without regard to case
+// Equal but for case: character by character the same upper case and the same lower case (so
+// 'A' is 'a', but ı is no i and ſ no s: their lower cases differ), a malformed byte the same
+// byte. Exactly the texts AnsiCompareText finds equal.
 bool AnsiSameText(std::string_view a, std::string_view b);
 bool AnsiSameStr(std::string_view a, std::string_view b);
 int AnsiPos(std::string_view sub, std::string_view s);

@@ -4,7 +4,9 @@
 #include "core/ClassBuilder.h"
 #include "core/Classes.h"
 #include "core/FileUtils.h"
+#include "core/Format.h"
 #include "core/SysUtils_p.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -278,7 +280,7 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1)
   String path = ResolvePath(AFileName);
   if ((Mode & 0xFF00) == 0xFF00) {
     FHandle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + AFileName + "\". " + OSErrorText(errno));
+    if (FHandle < 0) throw EFCreateError(Format(SCannotCreateFile, {AFileName, UserOSErrorText(errno)}));
     return;
   }
   int access = Mode & 3;
@@ -294,7 +296,7 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1)
       err = EISDIR;
     }
   }
-  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + AFileName + "\". " + OSErrorText(err));
+  if (FHandle < 0) throw EFOpenError(Format(SCannotOpenFile, {AFileName, UserOSErrorText(err)}));
 }
 
 TFileStream::~TFileStream() {
@@ -306,18 +308,20 @@ TFileStream::~TFileStream() {
 TBufferedFileStream::TBufferedFileStream(const String& AFileName, int BufferSize)
     : FFileName(AFileName), FTarget(ResolvePath(AFileName)) {
   assert(BufferSize > 0);
-  struct stat st;
-  FExisted = ::lstat(FTarget.c_str(), &st) == 0;
-  if (FExisted && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (::realpath(FTarget.c_str(), real)) FTarget = real;
-    FExisted = ::stat(FTarget.c_str(), &st) == 0;
+  // A symbolic link is written through: the file it leads to is replaced, or made when missing.
+  String target;
+  if (int err = SaveTargetOf(FTarget, target)) {
+    if (err != ENOENT) Fail(err);
+    throw EFCreateError(Format(SCannotCreateFile, {FFileName, Format(SErrLinkIntoMissingFolder, {ExtractFilePath(target)})}));
   }
+  FTarget = target;
+  struct stat st;
+  FExisted = ::stat(FTarget.c_str(), &st) == 0;
   if (FExisted && S_ISDIR(st.st_mode)) Fail(EISDIR);
   // A FIFO, a device or a socket is no content to replace: renaming a file over it would turn
   // it into a plain file (a device under /dev gone), and writing into it may block forever.
   if (FExisted && !S_ISREG(st.st_mode))
-    throw EFCreateError("Cannot create file \"" + FFileName + "\". Not a regular file");
+    throw EFCreateError(Format(SCannotCreateFile, {FFileName, SErrNotRegularFile}));
   // A file marked read-only (no write permission for anyone) or one the user may not write is
   // refused, though its folder would take the new one; the mark binds the superuser too.
   if (FExisted && (st.st_mode & 0222) == 0) Fail(EACCES);
@@ -335,7 +339,7 @@ TBufferedFileStream::TBufferedFileStream(const String& AFileName, int BufferSize
 TBufferedFileStream::~TBufferedFileStream() { Discard(); }
 
 void TBufferedFileStream::Fail(int Err) {
-  throw EFCreateError("Cannot create file \"" + FFileName + "\". " + OSErrorText(Err));
+  throw EFCreateError(Format(SCannotCreateFile, {FFileName, UserOSErrorText(Err)}));
 }
 
 void TBufferedFileStream::Discard() {

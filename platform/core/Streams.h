@@ -140,7 +140,8 @@ protected:
 };
 
 // A file opened by name ('\' or '/' separators, found regardless of case). Failures raise
-// EFCreateError 'Cannot create file "<name>". <reason>' or EFOpenError 'Cannot open file ...'.
+// EFCreateError SCannotCreateFile (无法创建文件“<name>”。<reason>) or EFOpenError SCannotOpenFile,
+// the system's reason in the user's words (core/UserTexts.h).
 class TFileStream : public THandleStream {
   KELM_CLASS(TFileStream, THandleStream)
 public:
@@ -155,11 +156,12 @@ private:
 // A new content for a file, written through a buffer to a temporary file beside it and put in
 // its place by Commit, so the file holds either its old content or the whole new one. Freed
 // without Commit (a failed export), the temporary file is removed and the old file is left
-// as it was. The rules are WriteFileAtomic's: a symbolic link is followed, an existing file's
-// permissions are kept, the data and the rename are flushed to disk. A folder, anything else
-// that is not a regular file (a FIFO, a device), a file that cannot be written or a folder that
-// takes no new file raise EFCreateError 'Cannot create file "<name>". <reason>' before anything
-// is written; so do write failures.
+// as it was. The rules are WriteFileAtomic's: a symbolic link is written through (SaveTargetOf:
+// to the file it leads to, made when missing), an existing file's permissions are kept, the
+// data and the rename are flushed to disk. A folder, anything else that is not a regular file
+// (a FIFO, a device), a file that cannot be written, a folder that takes no new file or a link
+// into a missing folder raise EFCreateError SCannotCreateFile (无法创建文件“<name>”。<reason>)
+// before anything is written; so do write failures.
 class TBufferedFileStream : public TStream {
   KELM_CLASS(TBufferedFileStream, TStream)
 public:

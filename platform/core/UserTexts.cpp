@@ -43,12 +43,9 @@ String UserOSErrorText(int Err) {
 }
 
 String FileErrorReason(const EStreamError& E) {
+  // SCannotOpenFile and SCannotCreateFile end in the name, "”。" and the reason.
+  static const String tail = "”。";
   const String& m = E.Message();
-  const std::size_t at = m.rfind("\". ");
-  if (at == String::npos) return String();
-  // The stream words the reason as the system does (OSErrorText): it is found again by that.
-  const String reason = m.substr(at + 3);
-  for (const TErrorText& e : kErrorTexts)
-    if (OSErrorText(e.Err) == reason) return e.Text;
-  return reason;
+  const std::size_t at = m.rfind(tail);
+  return at == String::npos ? String() : m.substr(at + tail.size());
 }

@@ -7,6 +7,8 @@
 #include "data/RowAppender_p.h"
 #include "data/SqliteDb_p.h"
 #include "core/StrUtils.h"
+#include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 #include <map>
@@ -129,7 +131,7 @@ void BindCell(TSqliteDb& db, sqlite3_stmt* s, int index, const TCellView& c, TJe
         // Date text kept by a field that stores text: stored as the day count it names.
         TDateTime d;
         if (!JetTryParseDate(Trim(String(c.Bytes)), d))
-          throw EADOError("'" + String(c.Bytes) + "' is not a valid date", SQLITE_MISMATCH, shown);
+          throw EADOError(Format(SInvalidDate, {String(c.Bytes)}), SQLITE_MISMATCH, shown);
         rc = sqlite3_bind_double(s, index, d);
         break;
       }
@@ -423,7 +425,7 @@ void TADOQuery::BindParameters(void* stmtPtr, const TJetTranslation& t, const St
     if (date && VarIsStr(v)) {
       TDateTime d;
       if (!JetTryParseDate(Trim(v.AsString()), d))
-        throw EADOError("'" + v.AsString() + "' is not a valid date for parameter '" + name + "'", SQLITE_MISMATCH, shown);
+        throw EADOError(Format(SInvalidParamDate, {v.AsString(), name}), SQLITE_MISMATCH, shown);
       v = Variant::FromDate(d);
     }
     db.Bind(stmt, i, v, shown);

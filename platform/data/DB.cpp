@@ -1440,13 +1440,12 @@ void TDataSet::SetSort(const String& value) {
 
 void TDataSet::SortIds(std::vector<int>& ids) {
   // One comparable key per row and sort field: Null first, then numbers, then text by the
-  // program's collation. Each text's key goes into one buffer: a quick key when the text has one
-  // (nearly every text does), else the collation's own. Its first eight bytes, held as a number
-  // (high byte first, zeros after a shorter key), decide most comparisons between keys of one
-  // kind without reaching the buffer; a quick key meets the other kind by the texts the keys
-  // hold (most such comparisons the collation settles by the ranks of the characters).
+  // program's collation. Each text's key goes into one buffer: quick keys when every text of
+  // the field has one (nearly every text does), else the collation's own for all, since the two
+  // kinds do not compare with each other. Its first eight bytes, held as a number (high byte
+  // first, zeros after a shorter key), decide most comparisons without reaching the buffer.
   struct TKey {
-    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text with a quick key, 3 text without
+    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text
     std::vector<double> Number;
     String Keys;
     std::vector<std::size_t> At, Length;
@@ -1459,44 +1458,51 @@ void TDataSet::SortIds(std::vector<int>& ids) {
   for (const TSortKey& sk : FSortKeys) {
     TKey k;
     k.Descending = sk.Descending;
-    k.Class.assign(n, 0);
-    k.Number.assign(n, 0);
-    k.At.assign(n, 0);
-    k.Length.assign(n, 0);
-    k.Head.assign(n, 0);
-    k.Keys.reserve(n * 24);
-    auto text = [&k](std::size_t i, std::string_view s) {
-      k.At[i] = k.Keys.size();
-      k.Class[i] = 2;
-      if (!AppendQuickCollationKey(k.Keys, s)) {
-        k.Class[i] = 3;
-        AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
-      }
-      k.Length[i] = k.Keys.size() - k.At[i];
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      if (sk.Field->FFieldNo > 0) {
-        TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
-        switch (c.Kind) {
-          case TCellKind::Null: break;
-          case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
-          case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
-          case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
-          case TCellKind::Text:
-          case TCellKind::Blob: text(i, c.Bytes); break;
-        }
-      } else {
-        TDataSetReadScope scope(this, ids[i], FState, nullptr);
-        Variant v = sk.Field->AsVariant();
-        if (VarIsNull(v) || VarIsEmpty(v)) continue;
-        if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
-          k.Class[i] = 1;
-          k.Number[i] = v.AsDouble();
+    // False when a text has no quick key: the field is keyed again, by the collation's keys.
+    auto build = [&](bool quick) {
+      k.Class.assign(n, 0);
+      k.Number.assign(n, 0);
+      k.At.assign(n, 0);
+      k.Length.assign(n, 0);
+      k.Keys.clear();
+      k.Keys.reserve(n * 24);
+      auto text = [&k, quick](std::size_t i, std::string_view s) {
+        k.At[i] = k.Keys.size();
+        k.Class[i] = 2;
+        if (!quick) AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
+        else if (!AppendQuickCollationKey(k.Keys, s)) return false;
+        k.Length[i] = k.Keys.size() - k.At[i];
+        return true;
+      };
+      for (std::size_t i = 0; i < n; ++i) {
+        if (sk.Field->FFieldNo > 0) {
+          TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
+          switch (c.Kind) {
+            case TCellKind::Null: break;
+            case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
+            case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
+            case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
+            case TCellKind::Text:
+            case TCellKind::Blob:
+              if (!text(i, c.Bytes)) return false;
+              break;
+          }
         } else {
-          text(i, VarToStr(v));
+          TDataSetReadScope scope(this, ids[i], FState, nullptr);
+          Variant v = sk.Field->AsVariant();
+          if (VarIsNull(v) || VarIsEmpty(v)) continue;
+          if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
+            k.Class[i] = 1;
+            k.Number[i] = v.AsDouble();
+          } else if (!text(i, VarToStr(v))) {
+            return false;
+          }
         }
       }
-    }
+      return true;
+    };
+    if (!build(true)) build(false);
+    k.Head.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t b = 0; b < 8; ++b)
         k.Head[i] = k.Head[i] << 8 | (b < k.Length[i] ? static_cast<unsigned char>(k.Keys[k.At[i] + b]) : 0u);
@@ -1505,12 +1511,9 @@ void TDataSet::SortIds(std::vector<int>& ids) {
   auto compare = [&](std::size_t a, std::size_t b) {
     for (const TKey& k : keys) {
       int c = 0;
-      const Byte ca = k.Class[a] == 3 ? 2 : k.Class[a], cb = k.Class[b] == 3 ? 2 : k.Class[b];
+      const Byte ca = k.Class[a], cb = k.Class[b];
       if (ca != cb) c = ca < cb ? -1 : 1;
       else if (ca == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
-      else if (ca == 2 && k.Class[a] != k.Class[b])
-        c = CollateCompare(CollationKeyText(k.Key(a), k.Class[a] == 2), CollationKeyText(k.Key(b), k.Class[b] == 2),
-                           TCollationCase::Insensitive);
       else if (ca == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
       else if (ca == 2) c = k.Key(a).compare(k.Key(b));
       if (c != 0) return k.Descending ? c > 0 : c < 0;

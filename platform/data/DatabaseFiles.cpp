@@ -32,6 +32,14 @@ void Step(TDbFileStep step) {
 
 [[noreturn]] void Fail(const String& what, const String& why) { throw EInOutError(what + ": " + why); }
 
+// The file a copy put in place of Path replaces: where Path's symbolic links lead, so that a
+// link stays a link (SaveTargetOf).
+String SaveTarget(const String& what, const String& Path) {
+  String target;
+  if (int err = SaveTargetOf(Path, target)) Fail(what, err == ENOENT ? "its link leads into a missing folder" : OSErrorText(err));
+  return target;
+}
+
 // An SQLite handle of this unit's own, closed when it goes.
 class TRawDb {
 public:
@@ -365,7 +373,7 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
   TSqliteDb& db = Connection.Db();
   // The connection's own open transaction would be copied with its uncommitted rows.
   if (db.InTransaction()) Fail("Cannot back up the database", "a transaction is open");
-  String target = ResolvePath(Target);
+  String target = SaveTarget("Cannot back up the database to \"" + Target + "\"", ResolvePath(Target));
   if (DirectoryExists(target)) Fail("Cannot back up the database to \"" + Target + "\"", "it is a folder");
   RemoveLeftoversBeside(target);
   TTempFile tmp(MakeTempBeside(target));
@@ -388,8 +396,8 @@ String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
 }
 
 void ReplaceDatabaseFile(const String& Source, const String& Target) {
-  String source = ResolvePath(Source), target = ResolvePath(Target);
   const String what = "Cannot put \"" + Source + "\" in place of \"" + Target + "\"";
+  String source = ResolvePath(Source), target = SaveTarget(what, ResolvePath(Target));
   if (!FileExists(source)) Fail(what, "there is no such file");
   if (SameFile(source, target)) return;
   RemoveLeftoversBeside(target);

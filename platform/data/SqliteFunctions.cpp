@@ -47,7 +47,7 @@ TDateTime DateOfValue(sqlite3_value* v) {
   if (IsNumber(v)) return sqlite3_value_double(v);
   String s = Trim(TextOf(v));
   TDateTime d;
-  if (!JetTryParseDate(s, d)) Raise("'" + s + "' is not a valid date");
+  if (!JetTryParseDate(s, d)) Raise(Format(SInvalidDate, {s}));
   return d;
 }
 

@@ -5,7 +5,6 @@
 #include "gui/KeptDrawing_p.h"
 #include "gui/DibLayout_p.h"
 
-#include "core/UserTexts.h"
 #include "core/ClassBuilder.h"
 #include "core/Coord.h"
 #include "gui/Graphics_p.h"
@@ -15,6 +14,7 @@
 #include "core/Resources.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 #include <QBuffer>
 #include <QPaintEngine>
 #include <algorithm>
@@ -405,7 +405,7 @@ void SavePngFile(const QImage& Image, const String& FileName) {
   QByteArray png;
   QBuffer buffer(&png);
   if (!buffer.open(QIODevice::WriteOnly) || !Image.save(&buffer, "PNG"))
-    throw EFCreateError("Cannot create file \"" + FileName + "\".");
+    throw EFCreateError(Format(SCannotCreateFile, {FileName, SUnknownPictureFormat}));
   WriteFileAtomic(FileName, String(png.constData(), static_cast<std::size_t>(png.size())));
 }
 

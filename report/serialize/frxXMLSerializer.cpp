@@ -865,7 +865,7 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
     case tkFloat: {
       String v = XMLUnescapeText(Value);
       Extended f = StrToFloatAnySep(v);
-      if (!std::isfinite(static_cast<double>(f))) throw EConvertError("'" + v + "' is not a valid floating point value");
+      if (!std::isfinite(static_cast<double>(f))) throw EConvertError(Format(SInvalidFloat, {v}));
       a.SetFloat(Object, f);
       break;
     }
@@ -877,7 +877,7 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
     case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
       String v = XMLUnescapeText(Value);
       Int64 i;
-      if (!TryStrToInt64(Trim(v), i)) throw EConvertError("'" + v + "' is not a valid integer value");
+      if (!TryStrToInt64(Trim(v), i)) throw EConvertError(Format(SInvalidInteger, {v}));
       a.SetOrd(Object, i);
       break;
     }

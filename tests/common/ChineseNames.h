@@ -1,10 +1,10 @@
 #pragma once
 // Names a Chinese user sorts (single- and multi-character, mixed with Latin letters of both
 // cases and digits), and the order a Chinese reader expects of them, worked out outside the
-// program: every Chinese character here is a GB2312 level-1 character, and no two of them
-// that can meet at the same place share a reading, so GB2312's own code order is their pinyin
-// order. Python sorts them by their GB2312 bytes, ASCII letters folded to lower case (the
-// orders tested do not regard case; no two names differ in case alone).
+// program: every Chinese character here is a GB2312 level-1 character, which the program's
+// collation orders as GB2312's codes do (pinyin order under the readings of names). Python
+// sorts them by their GB2312 bytes, ASCII letters folded to lower case (the orders tested do
+// not regard case; no two names differ in case alone).
 #include "RunCommand.h"
 #include "TempFolder.h"
 

@@ -441,9 +441,9 @@ TEST_F(ExportFixture, AFailedExportLeavesTheOldFileWholeAndNoTemporaryFile) {
   struct Case {
     String File, Error;
   } cases[] = {
-      {Dir / "missing/list.xls", "Cannot create file \"" + Dir / "missing/list.xls" + "\". No such file or directory"},
-      {Dir / "ro.xls", "Cannot create file \"" + Dir / "ro.xls" + "\". Permission denied"},
-      {Dir / "folder", "Cannot create file \"" + Dir / "folder" + "\". Is a directory"},
+      {Dir / "missing/list.xls", "无法创建文件“" + Dir / "missing/list.xls" + "”。文件或文件夹不存在"},
+      {Dir / "ro.xls", "无法创建文件“" + Dir / "ro.xls" + "”。没有访问权限"},
+      {Dir / "folder", "无法创建文件“" + Dir / "folder" + "”。这是一个文件夹"},
   };
   for (const auto& c : cases) {
     try {

@@ -168,7 +168,7 @@ TEST(Fr3Format, ASaveOntoAFifoIsRefusedAndLeavesItAFifo) {
   } catch (const Exception& e) {
     message = e.Message();
   }
-  EXPECT_EQ(message, "Cannot create file \"" + dir / "report.fr3" + "\". Not a regular file");
+  EXPECT_EQ(message, "无法创建文件“" + dir / "report.fr3" + "”。这不是普通文件");
   struct stat st;
   ASSERT_EQ(::lstat((dir / "report.fr3").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -136,7 +136,7 @@ TEST(ScriptClasses, FileStreams) {
   });
   String missing = RunScript("var f: TFileStream; begin f := TFileStream.Create('" + dir.File("none.bin") +
                              "', fmOpenRead) end.");
-  EXPECT_TRUE(StartsStr("raised: Cannot open file \"" + dir.File("none.bin") + "\".", missing)) << missing;
+  EXPECT_TRUE(StartsStr("raised: 无法打开文件“" + dir.File("none.bin") + "”。", missing)) << missing;
 }
 
 TEST(ScriptClasses, ComponentsAndXml) {

@@ -425,5 +425,5 @@ TEST(ScriptFrontEnd, UnitFiles) {
   std::remove(name.c_str());
   EXPECT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Program, "uses@" + name + "[program[const[ident:k expr[number:1]] compoundstmt]] compoundstmt");
-  EXPECT_TRUE(StartsStr("Cannot open file", ErrorText([] { Compile("uses 'kelm_no_such_unit.pas'; begin end."); })));
+  EXPECT_TRUE(StartsStr("无法打开文件", ErrorText([] { Compile("uses 'kelm_no_such_unit.pas'; begin end."); })));
 }

@@ -549,7 +549,7 @@ TEST(ScriptLanguages, JScriptStatements) {
 
 TEST(ScriptLanguages, UnitsThroughIncludeImportsAndImport) {
   EXPECT_EQ(ErrorText([] { RunIn("JScript", "import \"kelm_no_such_unit.js\"; x = 1;"); }),
-            "Cannot open file \"kelm_no_such_unit.js\". No such file or directory");
+            "无法打开文件“kelm_no_such_unit.js”。文件或文件夹不存在");
   std::map<String, String> units = {
       {"u.cpp", "#define K 7\r\nint Twice(int a) { return 2 * a; }\r\n{}"},
       {"u.bas", "Function Twice(a)\r\n  Return 2 * a\r\nEnd Function\r\nK = 7"},

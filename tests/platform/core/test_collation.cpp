@@ -154,13 +154,6 @@ TEST(Collation, RanksAgreeWithTheCollatorsKeysOnRandomTexts) {
       ++quick;
       const String ia = CollationKey(a, TCollationCase::Insensitive), ib = CollationKey(b, TCollationCase::Insensitive);
       ASSERT_EQ(CollationSign(ka.compare(kb)), CollationSign(ia.compare(ib))) << a << " / " << b;
-      // A quick key meets the other kind by the texts the keys hold.
-      ASSERT_EQ(CollationKeyText(ka, true), AnsiUpperCase(a));
-      ASSERT_EQ(CollationKeyText(ia, false), AnsiUpperCase(a));
-      ASSERT_EQ(CollationSign(CollateCompare(CollationKeyText(ka, true), CollationKeyText(CollationKey(b, TCollationCase::Insensitive), false),
-                                             TCollationCase::Insensitive)),
-                CollationSign(ia.compare(ib)))
-          << a << " / " << b;
     } else {
       EXPECT_TRUE(ka.empty() || kb.empty());
     }

@@ -2,6 +2,7 @@
 #include "core/Exceptions.h"
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
+#include "core/Streams.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ TEST(Files, WritesAndCopiesRefuseAFifo) {
     } catch (const EFCreateError& e) {
       message = e.Message();
     }
-    EXPECT_EQ(message, "Cannot create file \"" + dir / name + "\". Not a regular file");
+    EXPECT_EQ(message, "无法创建文件“" + dir / name + "”。这不是普通文件");
     EXPECT_FALSE(CopyFile(dir / "src.fr3", dir / name, false));
   }
   EXPECT_FALSE(CopyFile(dir / "pipe.fr3", dir / "copy.fr3", false));
@@ -160,6 +161,66 @@ TEST(Files, WritesAndCopiesRefuseAFifo) {
   for (auto& e : std::filesystem::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<String>{"link.fr3", "pipe.fr3", "src.fr3"})) << "no working file left beside them";
+}
+
+// A save onto a symbolic link writes through it: to the file it leads to, made in its folder
+// when missing (a dangling link, absolute or relative, or a chain of links), and the links stay
+// links. A link that leads into a missing folder, or round in a circle, is refused by name and
+// reason, and nothing is left behind. Every save that replaces a file takes that road: a
+// stream's, WriteFileAtomic and CopyFile.
+TEST(Files, ASaveThroughALinkWritesWhereItLeads) {
+  TempFolder dir;
+  ::mkdir((dir / "data").c_str(), 0777);
+  dir.Write("src.txt", "copied");
+  struct Case {
+    const char* What;
+    std::vector<std::pair<String, String>> Links;  // link, where it leads
+    String Target;                                  // the file written, "" when refused
+  };
+  const Case cases[] = {
+      {"a dangling absolute link", {{"abs.txt", dir / "data/abs-target.txt"}}, dir / "data/abs-target.txt"},
+      {"a dangling relative link", {{"rel.txt", "data/rel-target.txt"}}, dir / "data/rel-target.txt"},
+      {"a chain ending nowhere", {{"first.txt", "second.txt"}, {"second.txt", "data/chain-target.txt"}}, dir / "data/chain-target.txt"},
+      {"a link to a file", {{"full.txt", "data/full-target.txt"}}, dir / "data/full-target.txt"},
+      {"a link into a missing folder", {{"lost.txt", "gone/target.txt"}}, ""},
+      {"a circle", {{"round.txt", "about.txt"}, {"about.txt", "round.txt"}}, ""},
+  };
+  dir.Write("data/full-target.txt", "old");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const auto& [link, to] : c.Links) ASSERT_EQ(::symlink(to.c_str(), (dir / link).c_str()), 0);
+    const String named = dir / c.Links.front().first;
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      bool done = false;
+      String message;
+      try {
+        if (way == 0) WriteFileAtomic(named, "saved");
+        if (way == 1) {
+          TBufferedFileStream s(named);
+          s.WriteBuffer("saved", 5);
+          s.Commit();
+        }
+        if (way == 2) done = CopyFile(dir / "src.txt", named, false);
+        else done = true;
+      } catch (const EFCreateError& e) {
+        message = e.Message();
+      }
+      EXPECT_EQ(done, !c.Target.empty()) << message;
+      if (done) EXPECT_EQ(dir.Read(c.Target.substr(dir.Path().size())), way == 2 ? "copied" : "saved");
+      if (!done && way < 2) EXPECT_TRUE(StartsStr("无法创建文件“" + named + "”。", message)) << message;
+      for (const auto& [link, to] : c.Links) {
+        struct stat st;
+        ASSERT_EQ(::lstat((dir / link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " is a link still";
+      }
+    }
+  }
+  EXPECT_FALSE(DirectoryExists(dir / "gone"));
+  std::vector<String> left;
+  for (auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<String>{"abs-target.txt", "chain-target.txt", "full-target.txt", "rel-target.txt"}));
 }
 
 TEST(Files, RenameFileRefusesAnExistingTarget) {

@@ -225,11 +225,11 @@ TEST(TFileStream, ErrorsNameTheFileAndTheReason) {
     Word mode;
     String expected;
   } cases[] = {
-      {dir / "missing.txt", fmOpenRead, "EFOpenError: Cannot open file \"" + dir / "missing.txt" + "\". No such file or directory"},
+      {dir / "missing.txt", fmOpenRead, "EFOpenError: 无法打开文件“" + dir / "missing.txt" + "”。文件或文件夹不存在"},
       {dir / "no/such/dir/x.txt", fmCreate,
-       "EFCreateError: Cannot create file \"" + dir / "no/such/dir/x.txt" + "\". No such file or directory"},
-      {dir / "folder", fmOpenRead, "EFOpenError: Cannot open file \"" + dir / "folder" + "\". Is a directory"},
-      {dir / "folder", fmCreate, "EFCreateError: Cannot create file \"" + dir / "folder" + "\". Is a directory"},
+       "EFCreateError: 无法创建文件“" + dir / "no/such/dir/x.txt" + "”。文件或文件夹不存在"},
+      {dir / "folder", fmOpenRead, "EFOpenError: 无法打开文件“" + dir / "folder" + "”。这是一个文件夹"},
+      {dir / "folder", fmCreate, "EFCreateError: 无法创建文件“" + dir / "folder" + "”。这是一个文件夹"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { TFileStream f(c.name, c.mode); }), c.expected);
 }
@@ -332,10 +332,10 @@ TEST(TBufferedFileStream, RefusesBeforeWriting) {
   struct Case {
     String name, expected;
   } cases[] = {
-      {dir / "folder", "EFCreateError: Cannot create file \"" + dir / "folder" + "\". Is a directory"},
-      {dir / "no/such/x.xls", "EFCreateError: Cannot create file \"" + dir / "no/such/x.xls" + "\". No such file or directory"},
-      {dir / "ro.xls", "EFCreateError: Cannot create file \"" + dir / "ro.xls" + "\". Permission denied"},
-      {dir / "locked/x.xls", "EFCreateError: Cannot create file \"" + dir / "locked/x.xls" + "\". Permission denied"},
+      {dir / "folder", "EFCreateError: 无法创建文件“" + dir / "folder" + "”。这是一个文件夹"},
+      {dir / "no/such/x.xls", "EFCreateError: 无法创建文件“" + dir / "no/such/x.xls" + "”。文件或文件夹不存在"},
+      {dir / "ro.xls", "EFCreateError: 无法创建文件“" + dir / "ro.xls" + "”。没有访问权限"},
+      {dir / "locked/x.xls", "EFCreateError: 无法创建文件“" + dir / "locked/x.xls" + "”。没有访问权限"},
   };
   for (const auto& c : cases) {
     // A folder's permissions do not bind the superuser; a read-only file's mark does.

@@ -43,13 +43,14 @@ TEST(CaseInsensitiveNames, SameTextFoldsOnlyAsciiLettersAndTextHashAgrees) {
 }
 
 TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) {
-  // ASCII bytes fold by themselves, other characters by the locale, in any mix.
+  // ASCII bytes fold by themselves, other characters by the locale, in any mix. The dotless ı
+  // shares its capital with i but is no i: it sorts after every i.
   struct Case { const char* a; const char* b; int order; };
   const Case cases[] = {
       {"begin", "BEGIN", 0},           {"abc", "ABD", -1},            {"abd", "ABC", 1},
       {"ab", "ABC", -1},               {"[x", "{x", -1},              {"Z", "\xC3\xA9", 1},  // é as e
       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},  {"x\xC3\xA9", "X\xC3\x89y", -1},
-      {"\xC4\xB1", "I", 0},            {"a\xC4\xB1" "b", "AIB", 0},      {"合同a", "合同A", 0},
+      {"\xC4\xB1", "I", 1},            {"a\xC4\xB1" "b", "AIB", 1},      {"合同a", "合同A", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.a) + " / " + c.b);

@@ -4,10 +4,14 @@
 #include "TempFolder.h"
 #include "core/FileUtils.h"
 #include "core/Streams.h"
+#include "core/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <regex>
 #include <set>
 #include <string>
@@ -75,6 +79,52 @@ TEST(UserTexts, TheSystemsReasonForAFailedFileIsToldInChinese) {
   }
   EXPECT_EQ(UserOSErrorText(EACCES), "没有访问权限");
   EXPECT_EQ(UserOSErrorText(EXDEV), OSErrorText(EXDEV)) << "a reason the table lacks";
-  EXPECT_EQ(FileErrorReason(EFCreateError("Cannot create file \"a\". " + OSErrorText(EXDEV))), OSErrorText(EXDEV));
+  EXPECT_EQ(FileErrorReason(EFCreateError(Format(SCannotCreateFile, {"a”。b", OSErrorText(EXDEV)}))), OSErrorText(EXDEV));
   EXPECT_EQ(FileErrorReason(EStreamError("Stream write error")), "");
+}
+
+// What a user meets of the platform's own errors, one language: conversions, files that do not
+// open or cannot be made (the FIFO, the folder, the link into a missing folder), and the
+// system's reasons. Each message in full, as the user reads it.
+TEST(UserTexts, ConversionFileAndSystemErrorsSpeakChinese) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0644), 0);
+  ::mkdir((dir / "folder").c_str(), 0777);
+  ASSERT_EQ(::symlink((dir / "gone/x.txt").c_str(), (dir / "dangling.txt").c_str()), 0);
+  struct Case {
+    const char* What;
+    std::function<void()> Run;
+    String Expected;
+  };
+  const Case cases[] = {
+      {"an integer", [] { StrToInt("12a"); }, "'12a' 不是有效的整数值"},
+      {"a float", [] { StrToFloat("1,5x"); }, "'1,5x' 不是有效的数值"},
+      {"money", [] { StrToCurr("abc"); }, "'abc' 不是有效的数值"},
+      {"a date", [] { StrToDate("2024-13-45"); }, "'2024-13-45' 不是有效的日期"},
+      {"a time", [] { StrToTime("25:61"); }, "'25:61' 不是有效的时间"},
+      {"a missing file", [&] { TFileStream f(dir / "missing.txt", fmOpenRead); }, "无法打开文件“" + dir / "missing.txt" + "”。文件或文件夹不存在"},
+      {"a folder opened", [&] { TFileStream f(dir / "folder", fmOpenRead); }, "无法打开文件“" + dir / "folder" + "”。这是一个文件夹"},
+      {"a file in a missing folder", [&] { TFileStream f(dir / "no/x.txt", fmCreate); },
+       "无法创建文件“" + dir / "no/x.txt" + "”。文件或文件夹不存在"},
+      {"a save onto a FIFO", [&] { WriteFileAtomic(dir / "pipe.txt", "x"); }, "无法创建文件“" + dir / "pipe.txt" + "”。这不是普通文件"},
+      {"a save onto a folder", [&] { WriteFileAtomic(dir / "folder", "x"); }, "无法创建文件“" + dir / "folder" + "”。这是一个文件夹"},
+      {"a save through a link into a missing folder", [&] { WriteFileAtomic(dir / "dangling.txt", "x"); },
+       "无法创建文件“" + dir / "dangling.txt" + "”。它是符号链接，指向的文件夹“" + dir / "gone/" + "”不存在"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    String message = "(nothing raised)";
+    try {
+      c.Run();
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.Expected);
+  }
+  // The system's reasons, by error number, in the user's words.
+  const std::pair<int, const char*> reasons[] = {
+      {ENOENT, "文件或文件夹不存在"}, {EACCES, "没有访问权限"}, {ENOSPC, "磁盘空间不足"}, {EROFS, "磁盘是只读的"},
+      {EISDIR, "这是一个文件夹"},     {ELOOP, "符号链接的层数太多"}, {EEXIST, "文件已存在"},
+  };
+  for (const auto& [err, text] : reasons) EXPECT_EQ(UserOSErrorText(err), text) << err;
 }

@@ -185,7 +185,7 @@ TEST_F(AdoDialect, DateTextComparedWithADateColumnIsConvertedWhereverTheColumnIs
       {"select PactCode from t_pact where :d <= PactDate order by PactCode", "2024-03-31", {"HT003", "HT004"}, nullptr},
       {"select PactCode from t_pact where PactDate = iif(:d is null, PactDate, :d)", "2024-03-15", {"HT002"}, nullptr},
       {"select PactCode from t_pact where PactCode = :d", "ht004", {"HT004"}, nullptr},
-      {"select PactCode from t_pact where PactDate = :d", "soon", {}, "'soon' is not a valid date for parameter 'd'"},
+      {"select PactCode from t_pact where PactDate = :d", "soon", {}, "'soon' 不是参数“d”的有效日期"},
       // what cannot be converted is refused, naming it
       {"select PactCode from t_pact where PactDate = 'soon'", nullptr, {}, "Text 'soon' is not a date for 'PactDate'"},
       {"select PactCode from t_pact where PactDate = '2024-01' & '-05'", nullptr, {},

@@ -148,3 +148,36 @@ TEST_F(CollationOrder, AFileTheProgramWroteOpensAndSortsInAStockSqlite) {
   TCommandRun check = RunCommand("sqlite3 " + Quoted(File) + " 'pragma integrity_check'");
   EXPECT_EQ(check.Output, "ok\n");
 }
+
+// Texts the collation once found equal (malformed bytes, letters whose upper cases meet) and
+// others beside them: ORDER BY, the dataset's Sort and the collation's keys put them in one
+// order; '碧\xC0\x80' after '碧鲁' on every path.
+TEST_F(CollationOrder, OrderByAndTheDatasetSortAgreeWithTheKeysOnMalformedBytesAndSpecialLetters) {
+  Conn->Execute("create table odd (name TEXT(50))");
+  std::vector<String> texts = {"碧\xC0\x80", "碧鲁", "i", "\xC4\xB1", "ia", "\xFF", "\xFE", "\xC5\xBF", "s", "SS",
+                               "\xE2\x84\xAA", "k", "群\xC0\x80", "群", "长沙", "张三", "\xE4\xB8", "\xE4\xB8x", "\xC3\xA9", "e\xCC\x81"};
+  const char* pieces[] = {"a", "B", "\xC4\xB1", "\xC5\xBF", "\xFF", "\xC0\x80", "碧", "鲁", "长", "\xE4\xB8", "1"};
+  std::mt19937 rng(23);
+  while (texts.size() < 300) {
+    String t;
+    for (unsigned n = 1 + rng() % 4; n > 0; --n) t += pieces[rng() % std::size(pieces)];
+    // One text of each class of texts equal but for case, so that the order is one order.
+    if (std::none_of(texts.begin(), texts.end(), [&](const String& o) { return AnsiSameText(o, t); })) texts.push_back(t);
+  }
+  auto q = Query("insert into odd (name) values (:name)");
+  for (const String& t : texts) {
+    q->Parameters()->ParamByName("name")->SetValue(Variant(t));
+    q->ExecSQL();
+  }
+  std::vector<String> expected = texts;
+  std::sort(expected.begin(), expected.end(), [](const String& a, const String& b) {
+    return CollationKey(a, TCollationCase::Insensitive) < CollationKey(b, TCollationCase::Insensitive);
+  });
+  const auto at = [&](const String& t) { return std::find(expected.begin(), expected.end(), t) - expected.begin(); };
+  EXPECT_LT(at("碧鲁"), at("碧\xC0\x80"));
+  EXPECT_EQ(FirstColumn("select name from odd order by name"), expected);
+  auto sorted = Query("select * from odd");
+  sorted->Open();
+  sorted->SetSort("name");
+  EXPECT_EQ(RowsOf(*sorted, "name"), expected);
+}

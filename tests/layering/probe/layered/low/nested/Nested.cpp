@@ -1,0 +1,3 @@
+#include "layered/low/nested/Nested.h"
+
+int NestedValue() { return 7; }

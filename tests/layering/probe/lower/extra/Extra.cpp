@@ -1,0 +1,3 @@
+#include "lower/extra/Extra.h"
+
+int ExtraValue() { return 11; }
