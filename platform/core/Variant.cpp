@@ -4,10 +4,14 @@
 #include "core/Collation.h"
 #include "core/SysUtils.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -964,7 +968,58 @@ bool VarStrAppend(Variant& Target, const Variant& Suffix) {
 
 String& VarStrOwn(Variant& Target) {
   assert(IsStrType(Target.VType()));
-  return VA::OwnStr(Target, varString);
+  String& text = VA::OwnStr(Target, varString);
+  // The caller may change the text anywhere.
+  static_cast<const TVarText*>(VA::Ref(Target).get())->ForgetMarks();
+  return text;
+}
+
+namespace {
+
+// Where character Index (from 0) of T starts, T's marks moved there: below the one-byte
+// characters at once, else walked from the mark or from the end of the one-byte characters.
+// SIZE_MAX outside the text.
+std::size_t LocateChar(const TVarText& T, std::size_t Index) {
+  if (Index < T.OneByteChars) return Index < T.Text.size() ? Index : SIZE_MAX;
+  const bool fromMark = Index >= T.MarkChar;
+  const std::size_t fromChar = fromMark ? T.MarkChar : T.OneByteChars;
+  const std::size_t fromByte = fromMark ? T.MarkByte : T.OneByteChars;
+  assert(fromByte <= T.Text.size());
+  const std::size_t at = Utf8Advance(T.Text, fromByte, static_cast<int>(std::min<std::size_t>(Index - fromChar, INT_MAX)));
+  if (at >= T.Text.size()) return SIZE_MAX;
+  T.MarkChar = Index;
+  T.MarkByte = at;
+  // As many bytes as characters before it: every one of them is one byte.
+  if (at == Index) T.OneByteChars = Index;
+  return at;
+}
+
+}  // namespace
+
+bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_t& End) {
+  if (!IsStrType(V.VType()) || Index < 1) return false;
+  const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
+  if (!text) return false;
+  const std::size_t at = LocateChar(*text, static_cast<std::size_t>(Index) - 1);
+  if (at == SIZE_MAX) return false;
+  Start = at;
+  End = Utf8Advance(text->Text, at, 1);
+  return true;
+}
+
+bool VarStrPutChar(Variant& V, int Index, std::string_view Char) {
+  std::size_t start, end;
+  if (!VarStrCharRange(V, Index, start, end)) return false;
+  // The marks stand before the character, which the change leaves where it was; a copy made
+  // for this variant alone starts with none.
+  String& s = VA::OwnStr(V, V.VType());
+  const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
+  const bool oneByte = Char.size() == 1 && Utf8SeqLen(static_cast<unsigned char>(Char[0])) == 1;
+  if (Char.size() == end - start) std::memcpy(s.data() + start, Char.data(), Char.size());
+  else s.replace(start, end - start, Char);
+  const std::size_t index = static_cast<std::size_t>(Index) - 1;
+  if (!(oneByte && end - start == 1) && text->OneByteChars > index) text->OneByteChars = index;
+  return true;
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
