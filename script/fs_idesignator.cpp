@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <typeinfo>
-#include <bit>
 #include <cassert>
 #include <new>
 
@@ -135,11 +134,12 @@ bool CopyElementOut(const Variant& E, Variant& Value, Integer* Int) {
 }
 
 // An index's value as the array helper converts it.
-inline Integer IndexValue(TfsExpression* Index) {
+inline Integer IndexValue(TfsCustomVariable* Root) {
   Integer i;
   Variant v;
-  return Index->Root()->FetchInt(i, v) ? i : v.AsInteger();
+  return Root->FetchInt(i, v) ? i : v.AsInteger();
 }
+inline Integer IndexValue(TfsExpression* Index) { return IndexValue(Index->Root()); }
 
 }  // namespace
 
@@ -242,6 +242,7 @@ void TfsDesignator::Finish() {
   FShape = dsChain;
   FBuilt = dsChain;
   FHeadShape = dsChain;
+  FHeadIndex = nullptr;
   FSingleProc = nullptr;
   FSingleArgs = nullptr;
   FVarTargets = nullptr;
@@ -268,6 +269,8 @@ void TfsDesignator::Finish() {
     FReadOnly = false;
   }
   FShape = Classify();
+  // The first index of the place the head names, read without walking to it.
+  FHeadIndex = FHeadShape == dsHeldElement || FHeadShape == dsArrayElement ? FSteps[1]->Arg(0)->Root() : nullptr;
   CheckShape();
 }
 
@@ -321,14 +324,14 @@ TfsDesignatorShape TfsDesignator::Classify() {
     // writes; any other argument there leaves the call to its call-back.
     TfsCustomHelper* h = first->RefHelper;
     if (!h || typeid(*h) != typeid(TfsMethodHelper) || h->Macro() || first->ArgCount() > h->ParamCount())
-      return dsChain;
+      return first->Step == skMember ? dsMember : dsChain;
     auto* m = static_cast<TfsMethodHelper*>(h);
     bool direct = m->DirectCall() != nullptr;
     for (int k = 0; direct && k < m->ParamCount(); ++k) {
       if (k >= first->ArgCount()) direct = m->Params(k)->Optional();
       else if (m->Params(k)->VarParam()) direct = !first->Arg(k)->ReadOnly() && VarArgument(first->Arg(k)->Root());
     }
-    if (!direct) return dsChain;
+    if (!direct) return dsMember;
     FDirect = m;
     first->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(m->ParamCount(), 1));
     for (int k = 0; k < m->ParamCount(); ++k)
@@ -380,6 +383,7 @@ void TfsDesignator::CheckShape() const {
       assert((FShape == dsCall) == (FVarTargets == nullptr));
       break;
     case dsDirect: assert(Count() == 1 && FDirect == FSteps[0]->RefHelper && FSteps[0]->ArgRoots); break;
+    case dsMember: assert(Count() == 1 && FSteps[0]->Step == skMember); break;
     case dsTextChar: assert(Count() == 2 && FLinked->IsKind(fsvkString) && FIndex); break;
     case dsArrayElement: assert(Count() == 2 && FHelper && FIndexItem == FSteps[1] && FLinked == FSteps[0]->Ref()); break;
     case dsHeldElement:
@@ -414,6 +418,7 @@ void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FShape = Other->FShape;
   FBuilt = Other->FBuilt;
   FHeadShape = Other->FHeadShape;
+  FHeadIndex = Other->FHeadIndex;
   FLinked = Other->FLinked;
   FIndex = Other->FIndex;
   FIndex2 = Other->FIndex2;
@@ -441,46 +446,21 @@ void TfsDesignator::SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder) 
 
 Variant TfsDesignator::FetchValue() { return FetchAs(FShape); }
 
+// The switches hand each shape on as their last act (a tail call, no frame of their own): a
+// recursion through a call inside an argument list keeps only the frames of the ways it takes.
 Variant TfsDesignator::FetchAs(TfsDesignatorShape Shape) {
   switch (Shape) {
     case dsVariable: return FLinked->FetchValue();
-    case dsCall:
-      // A recursive call goes straight on into its frame, as in EvaluateInt: a function
-      // recursing through a condition nests as deep as one in a sum.
-      if (FSingleProc->Executing()) [[likely]] {
-        Integer i;
-        Variant v;
-        if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
-        return v;
-      }
-      return FetchChain();
-    case dsDirect:
-      // Asked of the helper each time: a host may have given the function another call-back since.
-      if (TfsDirectCall call = FDirect->DirectCall()) {
-        Variant v;
-        call(FSteps[0]->ArgRoots.get(), nullptr, v);
-        return v;
-      }
-      return FetchChain();
+    case dsCall: return FetchCall();
+    case dsDirect: return FetchDirect();
     case dsTextChar:
     case dsHeldChar:
     case dsPlaceChar: return FetchChar(Shape);
-    case dsArrayElement: {
-      Integer i;
-      Variant v;
-      return FetchElement(i, v) ? Variant(i) : v;
-    }
-    case dsHeldElement: {
-      Variant v;
-      if (ReadHeldElement(v, nullptr) != eaNone) return v;
-      return FetchAs(Fallback(Shape));
-    }
-    case dsLateTail: {
-      Variant v;
-      FetchLate(v, nullptr);
-      return v;
-    }
-    case dsPending: ResolvePending(); return FetchAs(FBuilt);
+    case dsMember:
+    case dsArrayElement:
+    case dsHeldElement:
+    case dsLateTail: return FetchOther(Shape);
+    case dsPending: return FetchPending();
     case dsChain:
     case dsVarCall: break;
   }
@@ -498,8 +478,61 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       if (FSingleProc->Executing()) return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
       return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
     case dsDirect:
+      // Asked of the helper each time: a host may have given the function another call-back since.
       if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), &I, V);
       break;
+    case dsMember: return EvaluateMember(&I, V);
+    case dsLateTail: return FetchLate(V, &I);
+    case dsTextChar:
+    case dsHeldChar:
+    case dsPlaceChar:
+    case dsArrayElement:
+    case dsHeldElement:
+    case dsPending: return EvaluateIntOther(Shape, I, V);
+    case dsChain:
+    case dsVarCall: break;
+  }
+  return EvaluateIntChain(I, V);
+}
+
+Variant TfsDesignator::FetchCall() {
+  // A recursive call goes straight on into its frame, as in EvaluateInt: a function recursing
+  // through a condition nests as deep as one in a sum.
+  if (!FSingleProc->Executing()) return FetchChain();
+  Integer i;
+  Variant v;
+  if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
+  return v;
+}
+
+Variant TfsDesignator::FetchDirect() {
+  TfsDirectCall call = FDirect->DirectCall();
+  if (!call) return FetchChain();
+  Variant v;
+  call(FSteps[0]->ArgRoots.get(), nullptr, v);
+  return v;
+}
+
+Variant TfsDesignator::FetchPending() {
+  ResolvePending();
+  return FetchAs(FBuilt);
+}
+
+Variant TfsDesignator::FetchOther(TfsDesignatorShape Shape) {
+  Integer i;
+  Variant v;
+  return EvaluateIntOther(Shape, i, v) ? Variant(i) : v;
+}
+
+bool TfsDesignator::EvaluateMember(Integer* I, Variant& V) {
+  // The general chain's one step, without the walk.
+  V = kNullValue;
+  return EvaluateStep(FScript, FResultWanted, FSteps[0], false, kNullValue, nullptr, V, I);
+}
+
+bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V) {
+  switch (Shape) {
+    case dsMember: return EvaluateMember(&I, V);
     case dsTextChar:
     case dsHeldChar:
     case dsPlaceChar: V = FetchChar(Shape); return false;
@@ -509,10 +542,8 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       return EvaluateIntAs(Fallback(Shape), I, V);
     case dsLateTail: return FetchLate(V, &I);
     case dsPending: ResolvePending(); return EvaluateIntAs(FBuilt, I, V);
-    case dsChain:
-    case dsVarCall: break;
+    default: return EvaluateIntAs(Shape, I, V);
   }
-  return EvaluateIntChain(I, V);
 }
 
 Integer TfsDesignator::EvaluateAsInteger() {
@@ -592,13 +623,15 @@ void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant& AValue) {
     case dsLateTail:
       // The element (or character) named through every step, written where it lies.
       if (Variant* base = HeadAt<true>(); base && FLateTail->StoreIn(*base, AValue)) return;
+      if (const TfsDesignatorShape built = Fallback(Shape); built != dsChain) return StoreAs(built, AValue);
       StoreThroughLateTail(AValue);
       return;
     case dsPending: ResolvePending(); StoreAs(FBuilt, AValue); return;
     case dsChain:
     case dsCall:
     case dsVarCall:
-    case dsDirect: break;
+    case dsDirect:
+    case dsMember: break;
   }
   StoreChain(AValue);
 }
@@ -669,14 +702,14 @@ template <bool Write> auto TfsDesignator::HeadAt() -> std::conditional_t<Write, 
     case dsHeldElement: {
       // The index first (it reads without effects), then the element of the array the
       // variable holds.
-      const Integer i = IndexValue(FSteps[1]->Arg(0));
+      const Integer i = IndexValue(FHeadIndex);
       TfsSlot& s = FSteps[0]->Ref()->Slot();
       if (s.IntHeld) return nullptr;
       return ElementAt(static_cast<TBase>(s.Value), i);
     }
     case dsArrayElement: {
       const TfsDesignatorItem* step = FSteps[1];
-      const Integer i = IndexValue(step->Arg(0));
+      const Integer i = IndexValue(FHeadIndex);
       Variant& a = FSteps[0]->Ref()->RawValue();
       if (step->ArgCount() == 1) return ElementAt(static_cast<TBase>(a), i);
       const Integer j = IndexValue(step->Arg(1));
@@ -695,7 +728,7 @@ TfsDesignator::TElementAccess TfsDesignator::FetchIn(const Variant& Base, Varian
     case dsHeldElement:
     case dsLateTail: {
       if (FHeadShape != dsHeldElement) return eaNone;
-      const Variant* e = ElementAt(Base, IndexValue(FSteps[1]->Arg(0)));
+      const Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
       if (!e) return eaNone;
       if (FBuilt == dsLateTail) return FLateTail->FetchIn(*e, Value, Int);
       return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
@@ -713,7 +746,7 @@ bool TfsDesignator::StoreIn(Variant& Base, const Variant& AValue) {
     case dsHeldElement:
     case dsLateTail: {
       if (FHeadShape != dsHeldElement) return false;
-      Variant* e = ElementAt(Base, IndexValue(FSteps[1]->Arg(0)));
+      Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
       if (!e) return false;
       if (FBuilt == dsLateTail) return FLateTail->StoreIn(*e, AValue);
       *e = AValue;
@@ -734,6 +767,15 @@ bool TfsDesignator::StoreIn(Variant& Base, const Variant& AValue) {
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
   if (const Variant* base = HeadAt<false>())
     if (const TElementAccess a = FLateTail->FetchIn(*base, V, Int); a != eaNone) return a == eaInt;
+  // Guarded by its head while its late item holds an array: the shape may have to be built
+  // anew first.
+  if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) {
+    Integer i;
+    if (!EvaluateIntAs(built, Int ? *Int : i, V)) return false;
+    if (Int) return true;
+    V = Variant(i);
+    return false;
+  }
   FillLateHolder();
   FLateTail->SetResultWanted(FResultWanted);
   V = FLateTail->FetchValue();
@@ -821,12 +863,10 @@ namespace {
 // for any other shape and outside the bounds.
 template <class TArray> auto HeldElementAt(TArray& A, bool Two, Integer I, Integer J) -> decltype(ElementAt(A, I)) {
   if (!Two) return ElementAt(A, I);
-  if (VarArrayDimCount(A) == 2) {
-    if constexpr (std::is_const_v<TArray>) return A.ElementRef(I, J);
-    else return A.MutableElementRef(I, J);
-  }
-  auto* row = ElementAt(A, I);
-  return row ? ElementAt(*row, J) : nullptr;
+  // A one-dimensional array's element first (ElementRef finds none in an array of two).
+  if (auto* row = ElementAt(A, I)) return ElementAt(*row, J);
+  if constexpr (std::is_const_v<TArray>) return A.ElementRef(I, J);
+  else return A.MutableElementRef(I, J);
 }
 
 }  // namespace
@@ -977,42 +1017,56 @@ Variant TfsDesignator::AccessArrayWith(bool Write, const Variant& AValue, const 
 
 namespace {
 
-constexpr int kInline = 4;
-
-
-// Values kept on the stack for up to kInline entries, on the heap beyond; only the entries in
-// use are constructed.
+// Values kept on the stack for up to Inline entries (kept small: a call's frame stays on the
+// stack while its arguments are evaluated, which may recurse), in a block beyond; only the
+// entries in use are constructed.
 class TValueList {
 public:
-  explicit TValueList(int Count) : FValues(reinterpret_cast<TfsSlot*>(FRoom)) {
-    if (Count > kInline) Grow(Count);
-  }
-  ~TValueList() {
-    if (!FMore)
-      for (int k = 0; k < FMade; ++k) FValues[k].~TfsSlot();
-  }
   TValueList(const TValueList&) = delete;
   TValueList& operator=(const TValueList&) = delete;
   // The next entry, empty.
   TfsSlot& Add() {
-    TfsSlot* v = FMore ? &FValues[FMade] : new (&FValues[FMade]) TfsSlot();
+    assert(FMade < FCapacity);
+    TfsSlot* v = new (&FValues[FMade]) TfsSlot();
     ++FMade;
     return *v;
   }
   int Count() const { return FMade; }
   TfsSlot& operator[](int Index) { return FValues[Index]; }
 
-private:
-  void Grow(int Count) {
-    FMore = std::make_unique<TfsSlot[]>(Count);
-    FValues = FMore.get();
+protected:
+  TValueList(TfsSlot* Room, int Inline, int Count) : FValues(Room), FCapacity(Inline) {
+    if (Count > Inline) {
+      FValues = static_cast<TfsSlot*>(fsTakeBlock(static_cast<std::size_t>(Count) * sizeof(TfsSlot)));
+      FCapacity = Count;
+      FBlock = true;
+    }
+  }
+  ~TValueList() {
+    for (int k = 0; k < FMade; ++k) FValues[k].~TfsSlot();
+    if (FBlock) fsGiveBlock(FValues, static_cast<std::size_t>(FCapacity) * sizeof(TfsSlot));
   }
 
-  alignas(TfsSlot) unsigned char FRoom[kInline * sizeof(TfsSlot)];
+private:
   TfsSlot* FValues;
-  std::unique_ptr<TfsSlot[]> FMore;
+  int FCapacity;
   int FMade = 0;
+  bool FBlock = false;
 };
+
+template <int Inline> class TValueRoom final : public TValueList {
+public:
+  explicit TValueRoom(int Count) : TValueList(reinterpret_cast<TfsSlot*>(FRoom), Inline, Count) {}
+
+private:
+  alignas(TfsSlot) unsigned char FRoom[Inline * sizeof(TfsSlot)];
+};
+
+// A step's arguments: one in its frame, the common case (a property's index, a method's one
+// argument).
+using TStepArgs = TValueRoom<1>;
+// A plain call's arguments not all read from slots: two in its frame.
+using TPlainArgs = TValueRoom<2>;
 
 // Var parameters' values after a call, for writing back through the arguments: read while the
 // call's frame is still there, into the entries that held the arguments (stored by then).
@@ -1069,7 +1123,7 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
 // can be: a recursion through a chain keeps one of these per level.
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int) {
-  TValueList list(Item->ArgCount());
+  TStepArgs list(Item->ArgCount());
   StepArgs(Proc, Item, list);
   bool intValue = false;
   {
@@ -1094,7 +1148,7 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
 [[gnu::noinline]] bool EvaluateStep(TfsScript* Script, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                     const Variant& AValue, TfsCustomVariable* Preceding, Variant& Value, Integer* Int) {
   TfsCustomVariable* t = Item->Ref();
-  TValueList list(Item->ArgCount());
+  TStepArgs list(Item->ArgCount());
   StepArgs(t, Item, list);
   StoreArgs(t, list);
   TfsCustomHelper* h = Item->RefHelper;
@@ -1130,37 +1184,17 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
   return intValue;
 }
 
-// The arguments of a plain call: plain Integers as such, a Variant built only for any other
-// value (a bit per argument in FHeld); the Variants are destroyed however the call ends.
-class TPlainArgs {
-public:
-  TPlainArgs() = default;
-  ~TPlainArgs() {
-    for (unsigned m = FHeld; m; m &= m - 1) Value(std::countr_zero(m)).~Variant();
-  }
-  TPlainArgs(const TPlainArgs&) = delete;
-  TPlainArgs& operator=(const TPlainArgs&) = delete;
+[[gnu::noinline]] void StoreEvaluatedArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult);
 
-  Integer Int[kMaxPlainArgs];
-  void Hold(int Index, Variant&& V) {
-    new (FRoom[Index]) Variant(std::move(V));
-    FHeld |= 1u << Index;
-  }
-  // Into the procedure's first Count parameters; plain ones, so no store needs a virtual call.
-  void StoreInto(TfsProcVariable* Proc, int Count) {
-    for (int k = 0; k < Count; ++k) {
-      TfsParamItem* p = Proc->Params(k);
-      if (!((FHeld >> k) & 1u)) p->TfsParamItem::StoreInt(Int[k]);
-      else p->StoreMoved(std::move(Value(k)));
-    }
-  }
-
-private:
-  Variant& Value(int Index) { return *std::launder(reinterpret_cast<Variant*>(FRoom[Index])); }
-
-  unsigned FHeld = 0;
-  alignas(Variant) unsigned char FRoom[kMaxPlainArgs][sizeof(Variant)];
-};
+// The one argument of such a call (Id(F(n - 1))): its value in this frame alone.
+[[gnu::noinline]] void StoreEvaluatedArg(TfsProcVariable* Proc, TfsCustomVariable* Root, bool WantResult) {
+  TfsSlot a;
+  a.IntHeld = Root->FetchInt(a.Int, a.Value);
+  Proc->SetResultWanted(WantResult);
+  TfsParamItem* p = Proc->Params(0);
+  if (a.IntHeld) p->TfsParamItem::StoreInt(a.Int);
+  else p->StoreMoved(std::move(a.Value));
+}
 
 // A plain parameter takes what a slot holds, as StoreInt or StoreValue would store it.
 inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
@@ -1168,38 +1202,66 @@ inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
   else Param->StoreCopied(Held.Value);
 }
 
-// The arguments of a plain call that runs in the locals' own slots, into its parameters.
+// Arguments read from slots, each shared from its slot into its parameter's at once.
+[[gnu::noinline]] void StoreSlotArgs(TfsProcVariable* Proc, TfsCustomVariable* const* Roots, int Count, bool WantResult) {
+  for (int k = 0; k < Count; ++k) StoreFromSlot(Proc->Params(k), Roots[k]->Slot());
+  Proc->SetResultWanted(WantResult);
+}
+
+// The arguments of a plain call that runs in the locals' own slots, into its parameters, each
+// way out of line (the call's frame stays small).
 // Every argument is evaluated before any is stored: an argument may call the procedure, which
 // then runs there too and is over before this call stores anything. Arguments read from
 // slots do nothing else: each is shared from its slot into its parameter's, none held between.
 [[gnu::always_inline]] inline void StorePlainArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult) {
   const int count = Item->PlainArgCount;
   TfsCustomVariable* const* roots = Item->ArgRoots.get();
-  if (Item->SlotArgs) {
-    for (int k = 0; k < count; ++k) StoreFromSlot(Proc->Params(k), roots[k]->Slot());
-    Proc->SetResultWanted(WantResult);
-  } else {
-    TPlainArgs args;
-    Variant v;
-    for (int k = 0; k < count; ++k)
-      if (!roots[k]->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
-    Proc->SetResultWanted(WantResult);
-    args.StoreInto(Proc, count);
+  if (Item->SlotArgs) StoreSlotArgs(Proc, roots, count, WantResult);
+  else StoreEvaluatedArgs(Proc, Item, WantResult);
+}
+
+// The arguments of a plain call that are not all read from slots: evaluated into a list of
+// their own first, out of line, so that the call runs without the list's frame.
+void StoreEvaluatedArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult) {
+  const int count = Item->PlainArgCount;
+  TfsCustomVariable* const* roots = Item->ArgRoots.get();
+  if (count == 1) return StoreEvaluatedArg(Proc, roots[0], WantResult);
+  TPlainArgs args(count);
+  for (int k = 0; k < count; ++k) {
+    TfsSlot& a = args.Add();
+    a.IntHeld = roots[k]->FetchInt(a.Int, a.Value);
+  }
+  Proc->SetResultWanted(WantResult);
+  // Into the procedure's plain parameters, so no store needs a virtual call.
+  for (int k = 0; k < count; ++k) {
+    TfsParamItem* p = Proc->Params(k);
+    if (args[k].IntHeld) p->TfsParamItem::StoreInt(args[k].Int);
+    else p->StoreMoved(std::move(args[k].Value));
   }
 }
 
-bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
+// A plain call of a procedure that runs already: into a frame of its own.
+[[gnu::noinline]] bool CallPlainFramed(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value,
+                                       Integer* Int) {
   const int count = Item->PlainArgCount;
-  if (Proc->Executing()) {
-    if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
-    Integer i;
-    if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
-    return false;
-  }
-  StorePlainArgs(Proc, Item, WantResult);
-  if (Int) return Proc->CallInt(*Int, Value, false);
+  if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
+  Integer i;
+  if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
+  return false;
+}
+
+[[gnu::noinline]] bool CallPlainValue(TfsProcVariable* Proc, Variant& Value) {
   Value = Proc->CallValue(false);
   return false;
+}
+
+// Small, each way out of line: a recursion through the arguments of nested calls (F(F(G(n))))
+// keeps this frame once per call.
+bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
+  if (Proc->Executing()) return CallPlainFramed(Proc, Item, WantResult, Value, Int);
+  StorePlainArgs(Proc, Item, WantResult);
+  if (Int) return Proc->CallInt(*Int, Value, false);
+  return CallPlainValue(Proc, Value);
 }
 
 }  // namespace
@@ -1398,7 +1460,9 @@ void TfsDesignator::ResolvePending() {
   // comes here first each time.
   FBuilt = FShape;
   assert(FBuilt != dsPending);
-  const bool guarded = (FShape == dsHeldElement || FShape == dsHeldChar) && FSteps[0]->Ref() == FLateItem;
+  const bool guarded = (FShape == dsHeldElement || FShape == dsHeldChar ||
+                        (FShape == dsLateTail && FHeadShape == dsHeldElement)) &&
+                       FSteps[0]->Ref() == FLateItem;
   if (!guarded) FShape = dsPending;
   FLateBuilt = true;
   FLateType = type;

@@ -27,6 +27,8 @@
 // |                | and at most 8 arguments, alone            | in a frame of its own          | recursion's own frames                 | with five parameters of mixed kinds  |
 // | dsVarCall      | the same with var parameters, alone       | the procedure runs already     | a list of values per level             | (deep recursion tests)               |
 // | dsDirect       | a host function with a direct way in      | the helper has one still       | parameters, the call-back's array      | Copy, Pos and Length; a Pos/Copy scan|
+// | dsMember       | a host function or member alone, no direct | -                              | the walk's frame (a recursion through  | (deep recursion tests)               |
+// |                | way in                                    |                                | its argument nests deeper)             |                                      |
 // | dsTextChar     | s[i], s a script string variable (kind 2)  | i within the text              | the chain; a copy of the text per write| a character of a string; a text built|
 // |                |                                           |                                |                                        | character by character               |
 // | dsArrayElement | a[i], a[i, j], a a declared array (kind 3) | the array holds Variants       | the helper                             | an array read, an array write, a     |
@@ -67,6 +69,7 @@ enum TfsDesignatorShape : Byte {
   dsCall,
   dsVarCall,
   dsDirect,
+  dsMember,
   dsTextChar,
   dsArrayElement,
   dsHeldElement,
@@ -230,8 +233,14 @@ protected:
   // when the chain binds late, then the shape it gave unless that is Shape again (its guard
   // failed already), else the general chain.
   TfsDesignatorShape Fallback(TfsDesignatorShape Shape);
-  // Cold paths, out of line: an evaluation inside an argument list keeps only the frames of the
-  // shapes it takes.
+  // The ways the switches hand a shape on to, out of line: an evaluation inside an argument list
+  // keeps only the frames of the ways it takes.
+  [[gnu::noinline]] Variant FetchCall();
+  [[gnu::noinline]] Variant FetchDirect();
+  [[gnu::noinline]] Variant FetchPending();
+  [[gnu::noinline]] Variant FetchOther(TfsDesignatorShape Shape);
+  [[gnu::noinline]] bool EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  [[gnu::noinline]] bool EvaluateMember(Integer* I, Variant& V);
   [[gnu::noinline]] Variant FetchChain();
   [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreChain(const Variant& AValue);
@@ -313,6 +322,8 @@ protected:
   // one index; dsArrayElement's second with two.
   TfsExpression* FIndex = nullptr;
   TfsExpression* FIndex2 = nullptr;
+  // A dsHeldElement or dsArrayElement head (FHeadShape): the root of the place's first index.
+  TfsCustomVariable* FHeadIndex = nullptr;
   TfsArrayHelper* FHelper = nullptr;         // dsArrayElement
   TfsDesignatorItem* FIndexItem = nullptr;   // dsArrayElement: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
