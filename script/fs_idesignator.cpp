@@ -239,20 +239,8 @@ void TfsDesignator::FinishSteps() {
 
 void TfsDesignator::Finish() {
   FinishSteps();
-  FShape = dsChain;
-  FBuilt = dsChain;
-  FHeadShape = dsChain;
-  FHeadIndex = nullptr;
-  FSingleProc = nullptr;
-  FSingleArgs = nullptr;
-  FVarTargets = nullptr;
-  FSingleArgCount = 0;
-  FDirect = nullptr;
+  static_cast<TfsDesignatorShapeData&>(*this) = TfsDesignatorShapeData();
   FLinked = nullptr;
-  FIndex = nullptr;
-  FIndex2 = nullptr;
-  FHelper = nullptr;
-  FIndexItem = nullptr;
   TfsDesignatorItem* last = LastItem();
   if (!last) return;
   TfsCustomVariable* ref = last->Ref();
@@ -415,20 +403,8 @@ TfsDesignatorKind TfsDesignator::DesignatorKind() const {
 
 void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FSteps.swap(Other->FSteps);
-  FShape = Other->FShape;
-  FBuilt = Other->FBuilt;
-  FHeadShape = Other->FHeadShape;
-  FHeadIndex = Other->FHeadIndex;
+  static_cast<TfsDesignatorShapeData&>(*this) = static_cast<const TfsDesignatorShapeData&>(*Other);
   FLinked = Other->FLinked;
-  FIndex = Other->FIndex;
-  FIndex2 = Other->FIndex2;
-  FHelper = Other->FHelper;
-  FIndexItem = Other->FIndexItem;
-  FVarTargets = Other->FVarTargets;
-  FSingleProc = Other->FSingleProc;
-  FSingleArgs = Other->FSingleArgs;
-  FSingleArgCount = Other->FSingleArgCount;
-  FDirect = Other->FDirect;
   FTypeCode = Other->FTypeCode;
   FTypeName = Other->FTypeName;
   FReadOnly = Other->FReadOnly;

@@ -45,7 +45,8 @@
 // Late binding: a chain whose shape depends on a Variant's value at run time keeps its
 // intermediate XML and is (re)built whenever the Variant's kind or class differs from the
 // one it was last built for (dsPending, or a self-guarded shape built from it).
-// Declares TfsDesignatorKind, TfsDesignatorShape, TfsDesignatorItem, TfsDesignator,
+// Declares TfsDesignatorKind, TfsDesignatorShape, TfsStepKind, TfsDesignatorItem,
+// TfsDesignatorSteps, TfsDesignatorShapeData, TfsDesignator,
 // TfsVariableDesignator, TfsStringDesignator and TfsArrayDesignator.
 #include "script/fs_ivariables.h"
 
@@ -163,7 +164,34 @@ private:
   TfsDesignatorItem* FInline[kInline] = {};
 };
 
-class TfsDesignator : public TfsCustomVariable {
+// What the classifier decides for a chain: reset by Finish, taken over with the items
+// (TakeOver). The small fields side by side, in one word: a long program has a designator for
+// nearly every name it uses.
+struct TfsDesignatorShapeData {
+  TfsDesignatorShape FShape = dsChain;
+  // dsPending: the shape the chain was last built for; dsLateTail and dsPlaceChar (and the
+  // element shapes): the shape of the place the steps before the tail (or the character) name
+  // (TfsDesignator::PlaceShape).
+  TfsDesignatorShape FBuilt = dsChain;
+  TfsDesignatorShape FHeadShape = dsChain;
+  // dsCall and dsVarCall: the step's procedure and argument roots, reached in one read.
+  int FSingleArgCount = 0;
+  TfsProcVariable* FSingleProc = nullptr;
+  TfsCustomVariable* const* FSingleArgs = nullptr;
+  TfsCustomVariable* const* FVarTargets = nullptr;
+  // dsDirect: the host function's helper.
+  TfsMethodHelper* FDirect = nullptr;
+  // The index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and dsArrayElement with
+  // one index; the second of dsArrayElement with two, and of dsHeldElement with two written.
+  TfsExpression* FIndex = nullptr;
+  TfsExpression* FIndex2 = nullptr;
+  // A dsHeldElement or dsArrayElement head (FHeadShape): the root of the place's first index.
+  TfsCustomVariable* FHeadIndex = nullptr;
+  TfsArrayHelper* FHelper = nullptr;        // dsArrayElement
+  TfsDesignatorItem* FIndexItem = nullptr;  // dsArrayElement: the item holding the indexes
+};
+
+class TfsDesignator : public TfsCustomVariable, protected TfsDesignatorShapeData {
 public:
   explicit TfsDesignator(TfsScript* AScript);
   ~TfsDesignator() override;
@@ -300,32 +328,10 @@ protected:
 
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
-  // The small fields side by side, in one word: a long program has a designator for nearly
-  // every name it uses.
-  TfsDesignatorShape FShape = dsChain;
-  // dsPending: the shape the chain was last built for; dsLateTail and dsPlaceChar: the shape of
-  // the place the steps before the tail (or the character) name (PlaceShape).
-  TfsDesignatorShape FBuilt = dsChain;
-  TfsDesignatorShape FHeadShape = dsChain;
   // The shape the chain was last built for (late binding): the Variant kind and, for an
   // object, its class (FLateClass).
   bool FLateBuilt = false;
   TVarType FLateType = varEmpty;
-  // dsCall and dsVarCall: the step's procedure and argument roots, reached in one read.
-  int FSingleArgCount = 0;
-  TfsProcVariable* FSingleProc = nullptr;
-  TfsCustomVariable* const* FSingleArgs = nullptr;
-  TfsCustomVariable* const* FVarTargets = nullptr;
-  // dsDirect: the host function's helper.
-  TfsMethodHelper* FDirect = nullptr;
-  // The index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and dsArrayElement with
-  // one index; dsArrayElement's second with two.
-  TfsExpression* FIndex = nullptr;
-  TfsExpression* FIndex2 = nullptr;
-  // A dsHeldElement or dsArrayElement head (FHeadShape): the root of the place's first index.
-  TfsCustomVariable* FHeadIndex = nullptr;
-  TfsArrayHelper* FHelper = nullptr;         // dsArrayElement
-  TfsDesignatorItem* FIndexItem = nullptr;   // dsArrayElement: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
   // A write through the late tail; one that indexed the holder's value (v[i][j] := x, the

@@ -1010,15 +1010,22 @@ bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_
 bool VarStrPutChar(Variant& V, int Index, std::string_view Char) {
   std::size_t start, end;
   if (!VarStrCharRange(V, Index, start, end)) return false;
-  // The marks stand before the character, which the change leaves where it was; a copy made
-  // for this variant alone starts with none.
+  // A copy made for this variant alone starts with no marks.
   String& s = VA::OwnStr(V, V.VType());
   const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
-  const bool oneByte = Char.size() == 1 && Utf8SeqLen(static_cast<unsigned char>(Char[0])) == 1;
-  if (Char.size() == end - start) std::memcpy(s.data() + start, Char.data(), Char.size());
+  // Bytes that the walk takes for one character of their own length leave every other
+  // character where it was when they are as many as the old one's.
+  const bool whole = !Char.empty() && static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(Char[0]))) == Char.size();
+  const bool sameSize = Char.size() == end - start;
+  if (sameSize) std::memcpy(s.data() + start, Char.data(), Char.size());
   else s.replace(start, end - start, Char);
+  // The characters up to this one stay where they were, this one starting where the old did.
   const std::size_t index = static_cast<std::size_t>(Index) - 1;
-  if (!(oneByte && end - start == 1) && text->OneByteChars > index) text->OneByteChars = index;
+  if ((!whole || !sameSize) && text->MarkChar > index) {
+    text->MarkChar = index;
+    text->MarkByte = start;
+  }
+  if (!(whole && Char.size() == 1) && text->OneByteChars > index) text->OneByteChars = index;
   return true;
 }
 

@@ -3,11 +3,10 @@
 // writes a whole one; a write lands where the element or character lies, through every step of
 // a chain. The Pascal texts run in Free Pascal too, on UnicodeString, whose characters are the
 // engine's for every text of the Basic Multilingual Plane.
+#include "DiffRun.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
 
-#include "script/fs_iscript.h"
-#include "core/StrUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +17,7 @@ namespace {
 
 const char* const kCharLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
 
-// Runs Source in the language: the values emitted joined by "|", then "raised: <message>" or
-// "compile: <message>" when it ended so.
-std::string RunCharProgram(const char* Language, const std::string& Source) {
-  TfsScript script(nullptr);
-  script.InstallModules();
-  script.SetSyntaxType(Language);
-  std::vector<std::string> out;
-  script.RegisterFunction("procedure Emit(v: Variant)",
-                          [&out](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
-                            out.push_back(VarToStr(Caller->ParamValue(0)));
-                            return Null();
-                          },
-                          "ctOther");
-  script.Lines()->SetText(Source);
-  if (!script.CompileSource()) return "compile: " + script.CompileError() + " at " + script.CompileErrorPos();
-  std::string end;
-  try {
-    script.RunProgram();
-  } catch (const Exception& e) {
-    end = "raised: " + e.Message();
-  }
-  std::string joined;
-  for (const std::string& v : out) joined += (joined.empty() ? "" : "|") + v;
-  if (!end.empty()) joined += (joined.empty() ? "" : "|") + end;
-  return joined;
-}
+std::string RunCharProgram(const char* Language, const std::string& Source) { return kdiff::RunJoined(Language, Source); }
 
 std::string Replaced(std::string Text, const std::string& What, const std::string& By) {
   for (std::size_t at = 0; (at = Text.find(What, at)) != std::string::npos; at += By.size()) Text.replace(at, What.size(), By);
