@@ -192,7 +192,7 @@ TEST(ScriptCharacters, WritesThroughChainsLandInPlace) {
       " r[k][2] := 'w' + IntToStr(k) end;\n"
       "  keep := r[2];\n"
       "  for n := 1 to 5 do r[2][1] := r[2][1] + r[2][0];\n"
-      "  Emit(r[2][1]); Emit(keep[1]);\n"
+      "  Emit(r[2][1]); Emit(keep[1]); keep[2] := keep[2] + '!'; Emit(keep[2]); Emit(r[2][2]);\n"
       "  r[3][1] := VarArrayCreate([0, 1], varVariant); r[3][1][0] := 7; r[3][1][1] := 8;\n"
       "  r[3][1][1] := r[3][1][1] * 10; Emit(r[3][1][0] + r[3][1][1]);\n"
       "  r[1][2][2] := '中'; Emit(r[1][2]); Emit(r[1][0]);\n"
@@ -207,7 +207,7 @@ TEST(ScriptCharacters, WritesThroughChainsLandInPlace) {
       " r[k][2] = \"w\" + IntToStr(k); }\n"
       "  keep = r[2];\n"
       "  for (n = 1; n <= 5; n++) r[2][1] = r[2][1] + r[2][0];\n"
-      "  Emit(r[2][1]); Emit(keep[1]);\n"
+      "  Emit(r[2][1]); Emit(keep[1]); keep[2] = keep[2] + \"!\"; Emit(keep[2]); Emit(r[2][2]);\n"
       "  r[3][1] = VarArrayCreate([0, 1], varVariant); r[3][1][0] = 7; r[3][1][1] = 8;\n"
       "  r[3][1][1] = r[3][1][1] * 10; Emit(r[3][1][0] + r[3][1][1]);\n"
       "  r[1][2][2] = \"中\"; Emit(r[1][2]); Emit(r[1][0]);\n"
@@ -221,7 +221,7 @@ TEST(ScriptCharacters, WritesThroughChainsLandInPlace) {
       "  r[k][2] = \"w\" & IntToStr(k)\nNext\n"
       "keep = r[2]\n"
       "For n = 1 To 5\n  r[2][1] = r[2][1] + r[2][0]\nNext\n"
-      "Emit(r[2][1])\nEmit(keep[1])\n"
+      "Emit(r[2][1])\nEmit(keep[1])\nkeep[2] = keep[2] & \"!\"\nEmit(keep[2])\nEmit(r[2][2])\n"
       "r[3][1] = VarArrayCreate([0, 1], varVariant)\nr[3][1][0] = 7\nr[3][1][1] = 8\n"
       "r[3][1][1] = r[3][1][1] * 10\nEmit(r[3][1][0] + r[3][1][1])\n"
       "r[1][2][2] = \"中\"\nEmit(r[1][2])\nEmit(r[1][0])\n"
@@ -234,16 +234,17 @@ TEST(ScriptCharacters, WritesThroughChainsLandInPlace) {
       " r[k][2] = \"w\" + IntToStr(k); }\n"
       "keep = r[2];\n"
       "for (n = 1; n <= 5; n++) r[2][1] = r[2][1] + r[2][0];\n"
-      "Emit(r[2][1]); Emit(keep[1]);\n"
+      "Emit(r[2][1]); Emit(keep[1]); keep[2] = keep[2] + \"!\"; Emit(keep[2]); Emit(r[2][2]);\n"
       "r[3][1] = VarArrayCreate([0, 1], varVariant); r[3][1][0] = 7; r[3][1][1] = 8;\n"
       "r[3][1][1] = r[3][1][1] * 10; Emit(r[3][1][0] + r[3][1][1]);\n"
       "r[1][2][2] = \"中\"; Emit(r[1][2]); Emit(r[1][0]);\n"
       "a[1] = \"中文\"; a[1][2] = \"x\"; Emit(a[1]); Emit(Length(a[1]));\n"
       "P(\"天地\"); sl = new TStringList(); sl.Add(\"ab\"); sl[0][1] = \"张\"; Emit(sl[0]); sl.Free;\n",
   };
-  // r[2][1] = 20 + 5 * 2; keep shares r[2] as it was; 7 + 80; 'w1' with '中' for its '1'.
+  // r[2][1] = 20 + 5 * 2; keep shares r[2] as it was, and its text appended to stays its own;
+  // 7 + 80; 'w1' with '中' for its '1'.
   for (int l = 0; l < 4; ++l)
-    EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]), "30|20|87|w中|1|中x|2|天Z|张b") << kCharLanguages[l];
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]), "30|20|w2!|w2|87|w中|1|中x|2|天Z|张b") << kCharLanguages[l];
 }
 
 // A text written character by character after SetLength stays as long as it was, each write
