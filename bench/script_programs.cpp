@@ -285,7 +285,7 @@ const TProgram kPrograms[] = {
       "for (i = 1; i <= 1000000; i++) {\r\n  k = i % 10;\r\n  r[k][2] = r[k][1] + 1;\r\n}\r\n"
       "s = 0;\r\nfor (k = 0; k < 10; k++) s = s + r[k][2];"},
      "local r = {} for k = 0, 9 do r[k] = {[0] = 0, k, 0} end "
-     "for i = 1, 1000000 do local k = i % 10 local e = r[k] e[2] = e[1] + 1 end "
+     "for i = 1, 1000000 do local k = i % 10 r[k][2] = r[k][1] + 1 end "
      "local s = 0 for k = 0, 9 do s = s + r[k][2] end return s",
      nullptr, ChainedWrites},
     {"a text built character by character",

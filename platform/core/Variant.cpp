@@ -31,8 +31,18 @@ struct VarArrayData final : TVarBlock {
   ~VarArrayData();
 
   TVarType ElementType = varVariant;
+  // A one-dimensional array of variants: its bounds where an element's lookup reads them in the
+  // block's own line, not behind Bounds' pointer (-1 for any other array). PlainBoundsChanged
+  // sets them whenever the bounds or the element type change.
+  int PlainLow = 0;
+  int PlainCount = -1;
   std::vector<TVarArrayBound> Bounds;  // one per dimension
   std::vector<Variant> Items;          // the first index varies fastest, so redim keeps them
+  void PlainBoundsChanged() {
+    const bool plain = ElementType == varVariant && Bounds.size() == 1;
+    PlainLow = plain ? Bounds[0].LowBound : 0;
+    PlainCount = plain ? Bounds[0].ElementCount : -1;
+  }
 };
 
 // Private access for the free functions of this file.
@@ -724,6 +734,7 @@ Variant ConvertArray(const Variant& v, TVarType elementType) {
   data->ElementType = elementType;
   Variant result = VA::MakeArray(data);  // owns it from here on
   data->Bounds = src.Bounds;
+  data->PlainBoundsChanged();
   data->Items.reserve(src.Items.size());
   for (const Variant& item : src.Items)
     data->Items.push_back(elementType == varVariant ? item : VarAsType(item, elementType));
@@ -836,9 +847,8 @@ namespace {
 // The place of the element at Index of a one-dimensional array of variants; -1 when there is
 // none.
 std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index) {
-  if (Data.ElementType != varVariant || Data.Bounds.size() != 1) return -1;
-  const Int64 rel = Int64(Index) - Data.Bounds[0].LowBound;
-  return rel < 0 || rel >= Data.Bounds[0].ElementCount ? -1 : static_cast<std::ptrdiff_t>(rel);
+  const Int64 rel = Int64(Index) - Data.PlainLow;
+  return rel < 0 || rel >= Data.PlainCount ? -1 : static_cast<std::ptrdiff_t>(rel);
 }
 
 // The place of the element at (Index, Index2) of a two-dimensional array of variants (the first
@@ -1226,6 +1236,7 @@ Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType) {
     if (count != 0 && total > std::numeric_limits<int>::max() / count) ArrayCreateError();
     total *= count;
   }
+  data->PlainBoundsChanged();
   ResizeItems(*data, total);
   return result;
 }
@@ -1234,6 +1245,7 @@ Variant VarArrayOf(const std::vector<Variant>& values) {
   auto* data = new VarArrayData;
   Variant result = VA::MakeArray(data);  // owns it from here on
   data->Bounds.push_back({0, static_cast<int>(values.size())});
+  data->PlainBoundsChanged();
   data->Items = values;
   return result;
 }
@@ -1267,6 +1279,7 @@ void VarArrayRedim(Variant& v, int highBound) {
   VarArrayData& data = VA::MutableArr(v);
   ResizeItems(data, slice * count);
   data.Bounds.back().ElementCount = static_cast<int>(count);
+  data.PlainBoundsChanged();
 }
 
 // ---------------------------------------------------------------------------------------
