@@ -459,10 +459,10 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       break;
     case dsMember: return EvaluateMember(&I, V);
     case dsLateTail: return FetchLate(V, &I);
+    case dsArrayElement: return FetchElement(I, V);
     case dsTextChar:
     case dsHeldChar:
     case dsPlaceChar:
-    case dsArrayElement:
     case dsHeldElement:
     case dsPending: return EvaluateIntOther(Shape, I, V);
     case dsChain:
@@ -666,7 +666,7 @@ void TfsDesignator::StoreChain(const Variant& AValue) {
 
 // ---------------------------------------------------------------- places
 
-template <bool Write> auto TfsDesignator::HeadAt() -> std::conditional_t<Write, Variant*, const Variant*> {
+template <bool Write> inline auto TfsDesignator::HeadAt() -> std::conditional_t<Write, Variant*, const Variant*> {
   using TBase = std::conditional_t<Write, Variant&, const Variant&>;
   switch (FHeadShape) {
     case dsVariable: {

@@ -283,7 +283,7 @@ protected:
   // read, writable for a write, an array shared with another variant copied first)
   // The element or variable the steps before the tail or the character name (FHeadShape):
   // nullptr while its guard fails. Its indexes are read without effects.
-  template <bool Write> auto HeadAt() -> std::conditional_t<Write, Variant*, const Variant*>;
+  template <bool Write> [[gnu::always_inline]] inline auto HeadAt() -> std::conditional_t<Write, Variant*, const Variant*>;
   // A late tail's value or write within Base, the value its holder would be handed: found in
   // place while the tail was built for a value of Base's kind (and its indexes read without
   // effects); eaNone or false, nothing changed, else.
@@ -307,7 +307,7 @@ protected:
                                               Variant& Value);
   // dsArrayElement: the element of the declared array, in place while the array holds
   // Variants, else through its helper.
-  bool FetchElement(Integer& I, Variant& V);
+  [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
   void StoreElement(const Variant* AValue, Integer WriteInt);
   // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
   // else as Variants in Indexes.
