@@ -19,28 +19,29 @@
 // every step of a chain (Variant arrays of arrays, declared arrays, texts); an index property's
 // value is read once, changed as its only holder and written back.
 //
-// | shape          | pattern                                   | guard at run time              | skips                                  | measured by (bench_script_programs)  |
-// |----------------|-------------------------------------------|--------------------------------|----------------------------------------|--------------------------------------|
-// | dsChain        | anything else                             | -                              | -                                      | -                                    |
-// | dsVariable     | a variable or parameter alone (kind 1)     | -                              | the chain: its variable read, written  | every body                           |
-// | dsCall         | a script procedure with plain parameters  | none; a running one is called  | Variants for plain Integers; a         | fib(27), a call per round, a call    |
-// |                | and at most 8 arguments, alone            | in a frame of its own          | recursion's own frames                 | with five parameters of mixed kinds  |
-// | dsVarCall      | the same with var parameters, alone       | the procedure runs already     | a list of values per level             | (deep recursion tests)               |
-// | dsDirect       | a host function with a direct way in      | the helper has one still       | parameters, the call-back's array      | Copy, Pos and Length; a Pos/Copy scan|
-// | dsMember       | a host function or member alone, no direct | -                              | the walk's frame (a recursion through  | (deep recursion tests)               |
-// |                | way in                                    |                                | its argument nests deeper)             |                                      |
-// | dsTextChar     | s[i], s a script string variable (kind 2)  | i within the text              | the chain; a copy of the text per write| a character of a string; a text built|
-// |                |                                           |                                |                                        | character by character               |
-// | dsArrayElement | a[i], a[i, j], a a declared array (kind 3) | the array holds Variants       | the helper                             | an array read, an array write, a     |
-// |                |                                           |                                |                                        | two-dimensional array read and write |
-// | dsHeldElement  | v[i], v a Variant (late bound, one index)  | v holds a Variant array        | the late build's check; the helper     | a Variant array                      |
-// | dsHeldChar     | v[i], v a Variant holding a text           | v holds a text                 | the late build's check; the chain      | a text built character by character  |
-// | dsPlaceChar    | e[i], e an element or variable: a[k][i],   | the element holds a text       | a copy of the text and its write back  | (chained character writes)           |
-// |                | v[k][i] as one chain                      |                                |                                        |                                      |
-// | dsLateTail     | a chain whose later steps bind late:       | the tail was built for the     | the holder, the tail's rebuild check,  | a chained write r[k][2] := r[k][1]+1 |
-// |                | r[k][2], r[k][2][1]                       | element's kind; indexes read   | a copy of the element and its write    |                                      |
-// |                |                                           | without effects                | back                                   |                                      |
-// | dsPending      | a late-bound chain built for another shape | -                              | -                                      | -                                    |
+// | shape          | pattern                                     | guard at run time              | skips                               | measured by (bench_script_programs)  |
+// |----------------|---------------------------------------------|--------------------------------|-------------------------------------|--------------------------------------|
+// | dsChain        | anything else                               | -                              | -                                   | -                                    |
+// | dsVariable     | a variable or parameter alone (kind 1)      | -                              | the chain: the variable read and    | every body                           |
+// |                |                                             |                                | written where it is                 |                                      |
+// | dsCall         | a script procedure alone, plain parameters, | none; one running already is   | Variants for plain Integers; a      | fib(27), a call per round, a call    |
+// |                | at most 8 arguments                         | called in a frame of its own   | recursion's own frames              | with five parameters of mixed kinds  |
+// | dsVarCall      | the same with var parameters, a statement   | the procedure runs already     | a list of values per level          | (deep recursion tests)               |
+// | dsDirect       | a host function with a direct way in, alone | the helper has it still        | the parameters, the call-back       | Copy, Pos and Length; Pos/Copy scan  |
+// | dsMember       | any other host function or member, alone    | -                              | the walk's frame                    | (recursion through an argument)      |
+// | dsTextChar     | s[i], s a script string variable (kind 2)   | i within the text              | the chain; a copy of the text       | a character of a string; a text      |
+// |                |                                             |                                | per write                           | built character by character         |
+// | dsArrayElement | a[i], a[i, j], a a declared array (kind 3)  | the array holds Variants       | the helper                          | an array read, an array write        |
+// | dsHeldElement  | v[i], v[i, j], v a Variant variable         | v holds an array of Variants   | the rebuild's check; the helper     | a Variant array; C++Script's         |
+// |                |                                             |                                |                                     | chained write (r[k][2] is r[k, 2])   |
+// | dsHeldChar     | v[i], v a Variant variable, i read without  | v holds a text                 | the rebuild's check; the chain;     | a text built character by            |
+// |                | effects                                     |                                | a copy of the text per write        | character (JScript)                  |
+// | dsPlaceChar    | p[i] on a place: a[k][i], a parameter's     | the place holds a text         | a copy of the text, its write back  | (the chained writes' tests)          |
+// |                | s[i]; indexes read without effects          |                                |                                     |                                      |
+// | dsLateTail     | a chain whose later steps bind late         | the head's element exists; the | the holder, the tail's rebuild      | a chained write on a Variant         |
+// |                | (r[k][2], r[k][2][1], a[k][j])              | tail was built for its kind;   | check, a copy of the element and    | array of arrays                      |
+// |                |                                             | indexes read without effects   | its write back                      |                                      |
+// | dsPending      | a late-bound chain of any other shape       | -                              | -                                   | -                                    |
 //
 // Late binding: a chain whose shape depends on a Variant's value at run time keeps its
 // intermediate XML and is (re)built whenever the Variant's kind or class differs from the
