@@ -7,6 +7,10 @@
 //   appends of two and three pieces (s := s + 'x' + 'y'), an append through a temporary
 //   (t := s + 'x'; s := t), Integer and float accumulation, an array read and an array write, a
 //   call of a script function, a character of a string;
+// then the writes a designator lands in place and the shapes it dispatches on: a chained write
+//   on a Variant array of arrays (r[k][2] := r[k][1] + 1), a text built character by character
+//   after SetLength, a scan of fields with Pos and Copy (t := Copy(t, p + 1, Length(t))), a call
+//   with five parameters of mixed kinds;
 // and a second table of bodies a report script's writer writes: a string comparison (a < b and
 //   b = a), a call with a string parameter and a string result, a concatenation into another
 //   variable (t := s + 'a'), a two-dimensional array read and written, a case of single labels,
@@ -90,6 +94,24 @@ String ArrayWrites() { return "9999955"; }
 String CallRemainders() { return "1000000"; }
 // Every tenth character read is the first one.
 String FirstChars() { return "100000"; }
+
+// ---- writes in place and the designator's shapes (the rows below "a character of a string")
+// r[k][2] := r[k][1] + 1 with r[k][1] = k: the ten written elements add up to 1 + 2 + ... + 10.
+String ChainedWrites() { return "55"; }
+// 300,000 characters 'A' + i mod 26, written one by one into a text of that length.
+String BuiltText() {
+  String r;
+  for (int i = 1; i <= 300000; ++i) r += static_cast<char>('A' + i % 26);
+  return r;
+}
+// A text of 200 fields "ab," scanned 2,000 times, one Copy past each of its 200 commas.
+String ScannedFields() { return std::to_string(2000 * 200); }
+// a mod 7 + Length('ab') + Trunc(1.5) for a up to 1,000,000, the Boolean always true.
+String MixedCalls() {
+  long long n = 0;
+  for (int i = 1; i <= 1000000; ++i) n += i % 7 + 2 + 1;
+  return std::to_string(n);
+}
 
 // ---- the second table: bodies a report script writer writes, each worked out here in plain C++
 // Both comparisons of 'apple' and 'apricot' each round: only a < b holds.
@@ -241,6 +263,76 @@ const TProgram kPrograms[] = {
      "local s = 'abcdefghij' local n = 0 for i = 1, 1000000 do if s:byte(i % 10 + 1) == 97 then n = n + 1 end end "
      "return n",
      nullptr, FirstChars, "n"},
+    // ---- writes in place and the designator's shapes: a chained write on a Variant array of
+    // arrays, a text built character by character, a Pos and Copy scan, a call with five
+    // parameters of mixed kinds
+    {"a chained write on a Variant array of arrays",
+     {"var r: Variant; s, k, i: Integer;\r\nbegin\r\n  r := VarArrayCreate([0, 9], varVariant);\r\n"
+      "  for k := 0 to 9 do\r\n  begin\r\n    r[k] := VarArrayCreate([0, 2], varVariant);\r\n    r[k][0] := 0;\r\n"
+      "    r[k][1] := k;\r\n    r[k][2] := 0\r\n  end;\r\n"
+      "  for i := 1 to 1000000 do\r\n  begin\r\n    k := i mod 10;\r\n    r[k][2] := r[k][1] + 1\r\n  end;\r\n"
+      "  s := 0;\r\n  for k := 0 to 9 do s := s + r[k][2]\r\nend.",
+      "Variant r; int s, k, i;\r\n{\r\n  r = VarArrayCreate([0, 9], varVariant);\r\n  for (k = 0; k < 10; k++) {\r\n"
+      "    r[k] = VarArrayCreate([0, 2], varVariant);\r\n    r[k][0] = 0;\r\n    r[k][1] = k;\r\n    r[k][2] = 0;\r\n  }\r\n"
+      "  for (i = 1; i <= 1000000; i++) {\r\n    k = i % 10;\r\n    r[k][2] = r[k][1] + 1;\r\n  }\r\n"
+      "  s = 0;\r\n  for (k = 0; k < 10; k++) s = s + r[k][2];\r\n}",
+      "Dim r\r\nDim s As Integer\r\nDim k As Integer\r\nDim i As Integer\r\nr = VarArrayCreate([0, 9], varVariant)\r\n"
+      "For k = 0 To 9\r\n  r[k] = VarArrayCreate([0, 2], varVariant)\r\n  r[k][0] = 0\r\n  r[k][1] = k\r\n  r[k][2] = 0\r\nNext\r\n"
+      "For i = 1 To 1000000\r\n  k = i Mod 10\r\n  r[k][2] = r[k][1] + 1\r\nNext\r\n"
+      "s = 0\r\nFor k = 0 To 9\r\n  s = s + r[k][2]\r\nNext",
+      "var r = VarArrayCreate([0, 9], varVariant), s, k, i;\r\nfor (k = 0; k < 10; k++) {\r\n"
+      "  r[k] = VarArrayCreate([0, 2], varVariant);\r\n  r[k][0] = 0;\r\n  r[k][1] = k;\r\n  r[k][2] = 0;\r\n}\r\n"
+      "for (i = 1; i <= 1000000; i++) {\r\n  k = i % 10;\r\n  r[k][2] = r[k][1] + 1;\r\n}\r\n"
+      "s = 0;\r\nfor (k = 0; k < 10; k++) s = s + r[k][2];"},
+     "local r = {} for k = 0, 9 do r[k] = {[0] = 0, k, 0} end "
+     "for i = 1, 1000000 do local k = i % 10 r[k][2] = r[k][1] + 1 end "
+     "local s = 0 for k = 0, 9 do s = s + r[k][2] end return s",
+     nullptr, ChainedWrites},
+    {"a text built character by character",
+     {"var s: String; i: Integer;\r\nbegin\r\n  s := '';\r\n  SetLength(s, 300000);\r\n"
+      "  for i := 1 to 300000 do s[i] := Chr(65 + i mod 26)\r\nend.",
+      "string s; int i;\r\n{\r\n  s = \"\";\r\n  SetLength(s, 300000);\r\n"
+      "  for (i = 1; i <= 300000; i++) s[i] = Chr(65 + i % 26);\r\n}",
+      "Dim s As String\r\nDim i As Integer\r\ns = \"\"\r\nSetLength(s, 300000)\r\n"
+      "For i = 1 To 300000\r\n  s[i] = Chr(65 + i Mod 26)\r\nNext",
+      "var s = \"\", i;\r\nSetLength(s, 300000);\r\nfor (i = 1; i <= 300000; i++) s[i] = Chr(65 + i % 26);"},
+     "local t = {} for i = 1, 300000 do t[i] = string.char(65 + i % 26) end return table.concat(t)", nullptr,
+     BuiltText},
+    {"a Pos and Copy scan",
+     {"var s, t: String; n, p, r, i: Integer;\r\nbegin\r\n  s := '';\r\n  for i := 1 to 200 do s := s + 'ab,';\r\n"
+      "  n := 0;\r\n  for r := 1 to 2000 do\r\n  begin\r\n    t := s;\r\n    p := Pos(',', t);\r\n"
+      "    while p > 0 do\r\n    begin\r\n      n := n + 1;\r\n"
+      "      t := Copy(t, p + 1, Length(t));\r\n      p := Pos(',', t)\r\n    end\r\n  end\r\nend.",
+      "string s, t; int n, p, r, i;\r\n{\r\n  s = \"\";\r\n  for (i = 1; i <= 200; i++) s = s + \"ab,\";\r\n  n = 0;\r\n"
+      "  for (r = 1; r <= 2000; r++) {\r\n    t = s;\r\n    p = Pos(\",\", t);\r\n"
+      "    while (p > 0) {\r\n      n = n + 1;\r\n      t = Copy(t, p + 1, Length(t));\r\n"
+      "      p = Pos(\",\", t);\r\n    }\r\n  }\r\n}",
+      "Dim s As String\r\nDim t As String\r\nDim n As Integer\r\nDim p As Integer\r\nDim r As Integer\r\nDim i As Integer\r\n"
+      "s = \"\"\r\nFor i = 1 To 200\r\n  s = s & \"ab,\"\r\nNext\r\nn = 0\r\nFor r = 1 To 2000\r\n  t = s\r\n  p = Pos(\",\", t)\r\n"
+      "  While p > 0\r\n    n = n + 1\r\n    t = Copy(t, p + 1, Length(t))\r\n    p = Pos(\",\", t)\r\n"
+      "  Wend\r\nNext",
+      "var s = \"\", t, n = 0, p, r, i;\r\nfor (i = 1; i <= 200; i++) s = s + \"ab,\";\r\n"
+      "for (r = 1; r <= 2000; r++) {\r\n  t = s;\r\n  p = Pos(\",\", t);\r\n  while (p > 0) {\r\n"
+      "    n = n + 1;\r\n    t = Copy(t, p + 1, Length(t));\r\n    p = Pos(\",\", t);\r\n  }\r\n}"},
+     "local s = string.rep('ab,', 200) local n = 0 for r = 1, 2000 do local t = s local p = t:find(',', 1, true) "
+     "while p do n = n + 1 t = t:sub(p + 1) p = t:find(',', 1, true) end end return n",
+     nullptr, ScannedFields, "n"},
+    {"a call with five parameters of mixed kinds",
+     {"var s, i: Integer;\r\nfunction F(a: Integer; b: String; c: Double; d: Boolean; e: Variant): Integer;\r\nbegin\r\n"
+      "  if d then Result := a mod 7 + Length(b) + Trunc(c) else Result := e\r\nend;\r\nbegin\r\n  s := 0;\r\n"
+      "  for i := 1 to 1000000 do s := s + F(i, 'ab', 1.5, True, i)\r\nend.",
+      "int s, i;\r\nint F(int a, string b, float c, bool d, Variant e) {\r\n"
+      "  if (d) return a % 7 + Length(b) + Trunc(c);\r\n  return e;\r\n}\r\n{\r\n  s = 0;\r\n"
+      "  for (i = 1; i <= 1000000; i++) s = s + F(i, \"ab\", 1.5, true, i);\r\n}",
+      "Function F(a As Integer, b As String, c As Double, d As Boolean, e) As Integer\r\n"
+      "  If d Then Return a Mod 7 + Length(b) + Trunc(c)\r\n  Return e\r\nEnd Function\r\nDim s As Integer\r\n"
+      "Dim i As Integer\r\ns = 0\r\nFor i = 1 To 1000000\r\n  s = s + F(i, \"ab\", 1.5, True, i)\r\nNext",
+      "function F(a, b, c, d, e) {\r\n  if (d) return a % 7 + Length(b) + Trunc(c);\r\n  return e;\r\n}\r\nvar s = 0;\r\n"
+      "for (var i = 1; i <= 1000000; i++) s = s + F(i, \"ab\", 1.5, true, i);"},
+     "local function F(a, b, c, d, e) if d then return a % 7 + #b + math.floor(c) end return e end "
+     "local s = 0 for i = 1, 1000000 do s = s + F(i, 'ab', 1.5, true, i) end return s",
+     nullptr, MixedCalls},
+    // ---- end of the writes in place and the designator's shapes
     // ---- the second table
     {"a string comparison",
      {"var a, b: String; n, i: Integer;\r\nbegin\r\n  a := 'apple';\r\n  b := 'apricot';\r\n  n := 0;\r\n"

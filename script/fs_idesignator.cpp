@@ -1,4 +1,5 @@
-// Designators: kinds, the general chain, the three special shapes and late binding.
+// Designators: the classifier of shapes, the entry points' switches, the places a write reaches
+// in place, the general chain and late binding.
 #include "script/fs_idesignator.h"
 
 #include "script/fs_iconst.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <typeinfo>
-#include <bit>
 #include <cassert>
 #include <new>
 
@@ -32,15 +32,17 @@ TfsCustomVariable* VarArgument(TfsCustomVariable* Root) {
   return v && !v->ReadOnly() && v->IsKind(fsvkVariable | fsvkParam) ? v : nullptr;
 }
 
-// A call of a script procedure whose parameters are plain (TfsDesignatorItem::PlainCall). Out
-// of line, as the chain's other steps: a recursion through a chain keeps only the frames of
-// the steps it takes.
+// A call of a script procedure whose parameters are plain (skPlainCall). Out of line, as the
+// chain's other steps: a recursion through a chain keeps only the frames of the steps it takes.
 [[gnu::noinline]] bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int);
 // The arguments of a plain call that runs in the locals' own slots, into its parameters.
 inline void StorePlainArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult);
 // A step that calls a script procedure, with var parameters or not plain otherwise.
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int);
+// Any other step.
+[[gnu::noinline]] bool EvaluateStep(TfsScript* Script, bool Wanted, TfsDesignatorItem* Item, bool Write,
+                                    const Variant& AValue, TfsCustomVariable* Preceding, Variant& Value, Integer* Int);
 
 // An item whose value is what its slot holds, read without effects: a script variable or
 // parameter, a constant.
@@ -59,6 +61,85 @@ TfsCustomVariable* PlainArgRoot(TfsExpressionNode* Root) {
   TfsCustomVariable* v = node->Target();
   return typeid(*v) != typeid(TfsOperandNode) && ReadsFromSlot(v) ? v : Root;
 }
+
+// An expression whose evaluation reads slots and computes, and does nothing else: constants,
+// variables and parameters (alone or through a designator of one), and operators over such.
+// A shape that reads such an index once to try its own way and, when that fails, leaves it to
+// the general chain to read again changes nothing by the second reading.
+bool ReadsWithoutEffects(const TfsCustomVariable* Root) {
+  if (!Root) return true;
+  if (ReadsFromSlot(Root)) return true;
+  const unsigned kinds = Root->VariableKinds();
+  if (kinds & fsvkDesignatorNode) {
+    const auto* node = static_cast<const TfsDesignatorNode*>(Root);
+    return !node->Designator() ? ReadsWithoutEffects(node->Target())
+                               : ReadsWithoutEffects(node->Designator());
+  }
+  if (kinds & fsvkDesignator) {
+    const auto* d = static_cast<const TfsDesignator*>(Root);
+    return d->Shape() == dsVariable && ReadsFromSlot(d->Linked());
+  }
+  if (kinds & fsvkOperatorNode) {
+    const auto* op = static_cast<const TfsOperatorNode*>(Root);
+    // `is` asks a class; `in` may hold a set of any expressions.
+    return op->OpCode != opIn && op->OpCode != opIs && ReadsWithoutEffects(op->LeftValue) &&
+           ReadsWithoutEffects(op->RightValue);
+  }
+  return false;
+}
+
+bool IsStringHelper(const TfsCustomHelper* H) { return H && typeid(*H) == typeid(TfsStringHelper); }
+
+// How many indexes a step into a Variant's array through the general array helper wrote, when
+// that is one or two and the others are the constant defaults of those left out, which reading
+// changes nothing: one indexes a one-dimensional array, two a two-dimensional one or, in one
+// list, a one-dimensional array and then its element (C++Script's r[k][j]). 0 for any other step.
+int IndexesIntoVariant(const TfsDesignatorItem* Step) {
+  if (!Step->RefHelper || typeid(*Step->RefHelper) != typeid(TfsArrayHelper) || Step->ArgCount() < 1) return 0;
+  const int given = Step->GivenIndexes ? Step->GivenIndexes : Step->ArgCount();
+  if (given > 2) return 0;
+  for (int k = given; k < Step->ArgCount(); ++k)
+    if (typeid(*Step->Arg(k)->Root()) != typeid(TfsOperandNode)) return 0;
+  return given;
+}
+bool OneIndexIntoVariant(const TfsDesignatorItem* Step) { return IndexesIntoVariant(Step) == 1; }
+
+// A script variable whose value is what its slot holds, named alone.
+bool PlainVariableStep(const TfsDesignatorItem* Step) {
+  return Step->Ref() && typeid(*Step->Ref()) == typeid(TfsVariable) && Step->ArgCount() == 0;
+}
+
+// A declared array variable (its helper the variable's Linked).
+bool DeclaredArray(const TfsCustomVariable* Ref) {
+  return Ref && Ref->IsKind(fsvkVariable) && Ref->TypeCode() == tcArray && Ref->Linked() &&
+         Ref->Linked()->IsKind(fsvkArrayHelper);
+}
+
+// The element Index of Base, a one-dimensional array of variants, where it lies: writable (an
+// array that another variant shares copied first) or not. nullptr for any other value and
+// outside the bounds.
+inline Variant* ElementAt(Variant& Base, Integer Index) { return Base.MutableElementRef(Index); }
+inline const Variant* ElementAt(const Variant& Base, Integer Index) { return Base.ElementRef(Index); }
+
+// An element read where it lies, copied out as a read answers it: a plain Integer into *Int when
+// one is wanted (true), else the value into Value.
+bool CopyElementOut(const Variant& E, Variant& Value, Integer* Int) {
+  Int64 whole;
+  if (Int && E.VType() == varInteger && E.GetWholeInt(whole)) {
+    *Int = static_cast<Integer>(whole);
+    return true;
+  }
+  Value = E;
+  return false;
+}
+
+// An index's value as the array helper converts it.
+inline Integer IndexValue(TfsCustomVariable* Root) {
+  Integer i;
+  Variant v;
+  return Root->FetchInt(i, v) ? i : v.AsInteger();
+}
+inline Integer IndexValue(TfsExpression* Index) { return IndexValue(Index->Root()); }
 
 }  // namespace
 
@@ -114,20 +195,9 @@ void TfsDesignator::DropLastItem() {
   FSteps.pop_back();
 }
 
-void TfsDesignator::Finish() {
-  FKind = dkGeneral;
-  FHeldElement = false;
-  FSingleCall = false;
-  FVarCall = false;
-  FSingleProc = nullptr;
-  FSingleArgs = nullptr;
-  FVarTargets = nullptr;
-  FSingleArgCount = 0;
-  FLinked = nullptr;
-  FIndex = nullptr;
-  FIndex2 = nullptr;
-  FHelper = nullptr;
-  FIndexItem = nullptr;
+// ---------------------------------------------------------------- the classifier
+
+void TfsDesignator::FinishSteps() {
   for (TfsDesignatorItem* item : FSteps) {
     TfsCustomVariable* ref = item->Ref();
     const unsigned kinds = ref ? ref->VariableKinds() : 0;
@@ -141,26 +211,36 @@ void TfsDesignator::Finish() {
       if (param.VarParam()) item->HasVarParams = true;
       if (typeid(param) != typeid(TfsParamItem)) plainParams = false;
     }
-    item->PlainCall = item->RefProc && plainParams && !item->HasVarParams && !ref->Macro() &&
-                      item->ArgCount() <= kMaxPlainArgs;
-    item->VarCall = item->RefProc && plainParams && item->HasVarParams && !ref->Macro() &&
-                    item->ArgCount() <= kMaxPlainArgs;
+    // A script procedure with plain parameters, no macro, at most a few arguments: called
+    // without building Variants for plain Integers, or, with var parameters, alone in its
+    // chain as a statement, into its frame as a plain call goes (dsVarCall).
+    const bool plainCall = item->RefProc && plainParams && !ref->Macro() && item->ArgCount() <= kMaxPlainArgs;
+    item->Step = item->RefDesignator                  ? skDesignator
+                 : plainCall && !item->HasVarParams   ? skPlainCall
+                 : item->RefProc                      ? skProcCall
+                                                      : skMember;
     item->ArgRoots.reset();
     item->VarTargets.reset();
     item->PlainArgCount = ref ? std::min(ref->ParamCount(), item->ArgCount()) : 0;
     item->SlotArgs = false;
-    if (item->PlainCall || item->VarCall) {
+    if (plainCall) {
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
       for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = PlainArgRoot(item->Arg(k)->Root());
     }
-    if (item->PlainCall)
+    if (item->Step == skPlainCall)
       item->SlotArgs = std::all_of(item->ArgRoots.get(), item->ArgRoots.get() + item->PlainArgCount, ReadsFromSlot);
-    if (item->VarCall) {
+    if (plainCall && item->HasVarParams) {
       item->VarTargets = std::make_unique<TfsCustomVariable*[]>(std::max(item->PlainArgCount, 1));
       for (int k = 0; k < item->PlainArgCount; ++k)
         item->VarTargets[k] = ref->Params(k)->VarParam() ? item->Arg(k) : nullptr;
     }
   }
+}
+
+void TfsDesignator::Finish() {
+  FinishSteps();
+  static_cast<TfsDesignatorShapeData&>(*this) = TfsDesignatorShapeData();
+  FLinked = nullptr;
   TfsDesignatorItem* last = LastItem();
   if (!last) return;
   TfsCustomVariable* ref = last->Ref();
@@ -176,76 +256,133 @@ void TfsDesignator::Finish() {
     SetTypeName("Variant");
     FReadOnly = false;
   }
-  if (FPendingXML || FLateTail) return;
-  FTextIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
-               FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
-               typeid(*FSteps[1]->RefHelper) == typeid(TfsStringHelper) && FSteps[1]->ArgCount() == 1;
-  FVarIndex = Count() == 2 && FSteps[0]->Ref() && typeid(*FSteps[0]->Ref()) == typeid(TfsVariable) &&
-              FSteps[0]->ArgCount() == 0 && FSteps[1]->RefHelper &&
-              typeid(*FSteps[1]->RefHelper) == typeid(TfsArrayHelper) && FSteps[1]->ArgCount() >= 1;
-  // One index written, the others the constant defaults of those left out, which reading
-  // changes nothing and which a one-dimensional array does not ask for (a second index written
-  // applies to the element).
-  if (FVarIndex) {
-    const TfsDesignatorItem* step = FSteps[1];
-    FVarIndex = (step->GivenIndexes ? step->GivenIndexes : step->ArgCount()) == 1;
+  FShape = Classify();
+  // The first index of the place the head names, read without walking to it.
+  FHeadIndex = FHeadShape == dsHeldElement || FHeadShape == dsArrayElement ? FSteps[1]->Arg(0)->Root() : nullptr;
+  CheckShape();
+}
+
+TfsDesignatorShape TfsDesignator::PlaceShape(int Steps) const {
+  if (Steps < 1 || Steps > Count()) return dsChain;
+  const TfsDesignatorItem* first = FSteps[0];
+  const TfsCustomVariable* ref = first->Ref();
+  if (Steps == 1)
+    return ref && first->ArgCount() == 0 &&
+                   (typeid(*ref) == typeid(TfsVariable) || typeid(*ref) == typeid(TfsStringVariable) ||
+                    typeid(*ref) == typeid(TfsParamItem))
+               ? dsVariable
+               : dsChain;
+  if (Steps != 2) return dsChain;
+  const TfsDesignatorItem* step = FSteps[1];
+  for (int k = 0; k < step->ArgCount(); ++k)
+    if (!ReadsWithoutEffects(step->Arg(k)->Root())) return dsChain;
+  if (DeclaredArray(ref) && step->ArgCount() >= 1 && step->ArgCount() <= 2 && step->RefHelper == ref->Linked())
+    return dsArrayElement;
+  if (PlainVariableStep(first) && OneIndexIntoVariant(step)) return dsHeldElement;
+  return dsChain;
+}
+
+TfsDesignatorShape TfsDesignator::Classify() {
+  TfsDesignatorItem* first = FSteps[0];
+  TfsCustomVariable* ref = first->Ref();
+  const unsigned kinds = ref ? ref->VariableKinds() : 0;
+  // A chain whose later steps bind late walks as far as the tail; its place, when it names
+  // one, lets a write through the tail land in place.
+  if (FLateTail) {
+    FHeadShape = PlaceShape(Count());
+    return dsLateTail;
   }
-  for (int k = 1; FVarIndex && k < FSteps[1]->ArgCount(); ++k)
-    FVarIndex = typeid(*FSteps[1]->Arg(k)->Root()) == typeid(TfsOperandNode);
-  FSingleCall = Count() == 1 && FSteps[0]->PlainCall;
-  // A global function with a direct way in, given all its arguments but optional ones left
-  // out (nullptr in their place, the function knowing their defaults): they go straight to it.
-  FDirect = nullptr;
-  if (Count() == 1 && FSteps[0]->RefHelper && typeid(*FSteps[0]->RefHelper) == typeid(TfsMethodHelper) &&
-      !FSteps[0]->RefHelper->Macro() && FSteps[0]->ArgCount() <= FSteps[0]->RefHelper->ParamCount()) {
-    auto* m = static_cast<TfsMethodHelper*>(FSteps[0]->RefHelper);
-    TfsDesignatorItem* item = FSteps[0];
-    // A var parameter's argument goes in as the plain variable it names, which the straight
-    // call writes; any other argument there leaves the call to its call-back.
+  // Built at its first use, and again whenever its late item's kind changes.
+  if (FPendingXML) return dsPending;
+  if (Count() == 1) {
+    if (ReadsAsVariable(ref, first->ArgCount())) {
+      FLinked = ref;
+      return dsVariable;
+    }
+    if (first->Step == skPlainCall || (first->RefProc && first->VarTargets)) {
+      FSingleProc = first->RefProc;
+      FSingleArgs = first->ArgRoots.get();
+      FSingleArgCount = first->PlainArgCount;
+      FVarTargets = first->VarTargets.get();
+      return first->Step == skPlainCall ? dsCall : dsVarCall;
+    }
+    // A global function with a direct way in, given all its arguments but optional ones left
+    // out (nullptr in their place, the function knowing their defaults): they go straight to it.
+    // A var parameter's argument goes in as the plain variable it names, which the straight call
+    // writes; any other argument there leaves the call to its call-back.
+    TfsCustomHelper* h = first->RefHelper;
+    if (!h || typeid(*h) != typeid(TfsMethodHelper) || h->Macro() || first->ArgCount() > h->ParamCount())
+      return first->Step == skMember ? dsMember : dsChain;
+    auto* m = static_cast<TfsMethodHelper*>(h);
     bool direct = m->DirectCall() != nullptr;
     for (int k = 0; direct && k < m->ParamCount(); ++k) {
-      if (k >= item->ArgCount()) direct = m->Params(k)->Optional();
-      else if (m->Params(k)->VarParam()) direct = !item->Arg(k)->ReadOnly() && VarArgument(item->Arg(k)->Root());
+      if (k >= first->ArgCount()) direct = m->Params(k)->Optional();
+      else if (m->Params(k)->VarParam()) direct = !first->Arg(k)->ReadOnly() && VarArgument(first->Arg(k)->Root());
     }
-    if (direct) {
-      FDirect = m;
-      item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(m->ParamCount(), 1));
-      for (int k = 0; k < m->ParamCount(); ++k)
-        item->ArgRoots[k] = k >= item->ArgCount()       ? nullptr
-                            : m->Params(k)->VarParam() ? VarArgument(item->Arg(k)->Root())
-                                                       : item->Arg(k)->Root();
-    }
+    if (!direct) return dsMember;
+    FDirect = m;
+    first->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(m->ParamCount(), 1));
+    for (int k = 0; k < m->ParamCount(); ++k)
+      first->ArgRoots[k] = k >= first->ArgCount()       ? nullptr
+                           : m->Params(k)->VarParam() ? VarArgument(first->Arg(k)->Root())
+                                                      : first->Arg(k)->Root();
+    return dsDirect;
   }
-  FVarCall = Count() == 1 && FSteps[0]->VarCall;
-  if (FSingleCall || FVarCall) {
-    FSingleProc = FSteps[0]->RefProc;
-    FSingleArgs = FSteps[0]->ArgRoots.get();
-    FSingleArgCount = FSteps[0]->PlainArgCount;
-    FVarTargets = FSteps[0]->VarTargets.get();
+  TfsDesignatorItem* last = FSteps.back();
+  if (Count() == 2 && kinds & fsvkString && last->ArgCount() > 0) {
+    FLinked = ref;
+    FIndex = last->Arg(0);
+    return dsTextChar;
   }
-  TfsCustomVariable* first = FSteps[0]->Ref();
-  const unsigned kinds = first ? first->VariableKinds() : 0;
-  if (Count() == 1 && ReadsAsVariable(first, FSteps[0]->ArgCount())) {
-    FKind = dkVariable;
-    FLinked = first;
-  } else if (Count() == 2 && kinds & fsvkString && FSteps[1]->ArgCount() > 0) {
-    FKind = dkString;
-    FLinked = first;
-    FIndex = FSteps[1]->Arg(0);
-  } else if (Count() == 2 && kinds & fsvkVariable && first->TypeCode() == tcArray && first->Linked() &&
-             first->Linked()->IsKind(fsvkArrayHelper)) {
-    FKind = dkArray;
-    FLinked = first;
-    FHelper = static_cast<TfsArrayHelper*>(first->Linked());
-    FIndexItem = FSteps[1];
+  if (Count() == 2 && DeclaredArray(ref)) {
+    FLinked = ref;
+    FHelper = static_cast<TfsArrayHelper*>(ref->Linked());
+    FIndexItem = last;
     if (FIndexItem->ArgCount() == 1) FIndex = FIndexItem->Arg(0);
     if (FIndexItem->ArgCount() == 2) FIndex2 = FIndexItem->Arg(1);
+    FHeadShape = PlaceShape(2);
+    return dsArrayElement;
   }
-  // A declared array's element has its own class (TfsArrayDesignator).
-  FHeldElement = FVarIndex && FKind == dkGeneral;
-  if (FHeldElement) {
-    FLateItem = FSteps[0]->Ref();
-    FIndex = FSteps[1]->Arg(0);
+  if (Count() == 2 && PlainVariableStep(first) && IndexesIntoVariant(last)) {
+    FIndex = last->Arg(0);
+    if (IndexesIntoVariant(last) == 2) FIndex2 = last->Arg(1);
+    // Its place too, when the index reads without effects: a late tail of an element finds it.
+    FHeadShape = PlaceShape(2);
+    return dsHeldElement;
+  }
+  // A character: its index and, for a write in place, the place of its text read without
+  // effects.
+  if (IsStringHelper(last->RefHelper) && last->ArgCount() == 1 && ReadsWithoutEffects(last->Arg(0)->Root())) {
+    FIndex = last->Arg(0);
+    if (Count() == 2 && PlainVariableStep(first)) return dsHeldChar;
+    FHeadShape = PlaceShape(Count() - 1);
+    if (FHeadShape != dsChain) return dsPlaceChar;
+    FIndex = nullptr;
+  }
+  return dsChain;
+}
+
+void TfsDesignator::CheckShape() const {
+  switch (FShape) {
+    case dsVariable: assert(Count() == 1 && FLinked == FSteps[0]->Ref()); break;
+    case dsCall:
+    case dsVarCall:
+      assert(Count() == 1 && FSingleProc == FSteps[0]->RefProc && FSingleArgCount <= kMaxPlainArgs);
+      assert((FShape == dsCall) == (FVarTargets == nullptr));
+      break;
+    case dsDirect: assert(Count() == 1 && FDirect == FSteps[0]->RefHelper && FSteps[0]->ArgRoots); break;
+    case dsMember: assert(Count() == 1 && FSteps[0]->Step == skMember); break;
+    case dsTextChar: assert(Count() == 2 && FLinked->IsKind(fsvkString) && FIndex); break;
+    case dsArrayElement: assert(Count() == 2 && FHelper && FIndexItem == FSteps[1] && FLinked == FSteps[0]->Ref()); break;
+    case dsHeldElement:
+    case dsHeldChar:
+      assert(Count() == 2 && FIndex == FSteps[1]->Arg(0) && PlainVariableStep(FSteps[0]));
+      assert(!FIndex2 || (FShape == dsHeldElement && FHeadShape == dsChain));
+      break;
+    case dsPlaceChar: assert(Count() >= 2 && FIndex && FHeadShape != dsChain && IsStringHelper(FSteps.back()->RefHelper)); break;
+    case dsLateTail: assert(FLateTail && FLateHolder); break;
+    case dsPending: assert(FPendingXML); break;
+    case dsChain: break;
   }
 }
 
@@ -255,24 +392,19 @@ bool TfsDesignator::ReadsAsVariable(const TfsCustomVariable* Ref, int ArgCount) 
   return kinds & fsvkVariable || (kinds & fsvkParam && ArgCount == 0);
 }
 
+TfsDesignatorKind TfsDesignator::DesignatorKind() const {
+  switch (FShape) {
+    case dsVariable: return dkVariable;
+    case dsTextChar: return dkString;
+    case dsArrayElement: return dkArray;
+    default: return dkGeneral;
+  }
+}
+
 void TfsDesignator::TakeOver(TfsDesignator* Other) {
   FSteps.swap(Other->FSteps);
-  FKind = Other->FKind;
+  static_cast<TfsDesignatorShapeData&>(*this) = static_cast<const TfsDesignatorShapeData&>(*Other);
   FLinked = Other->FLinked;
-  FIndex = Other->FIndex;
-  FIndex2 = Other->FIndex2;
-  FHelper = Other->FHelper;
-  FIndexItem = Other->FIndexItem;
-  FSingleCall = Other->FSingleCall;
-  FVarCall = Other->FVarCall;
-  FVarTargets = Other->FVarTargets;
-  FTextIndex = Other->FTextIndex;
-  FVarIndex = Other->FVarIndex;
-  FHeldElement = Other->FHeldElement;
-  FSingleProc = Other->FSingleProc;
-  FSingleArgs = Other->FSingleArgs;
-  FSingleArgCount = Other->FSingleArgCount;
-  FDirect = Other->FDirect;
   FTypeCode = Other->FTypeCode;
   FTypeName = Other->FTypeName;
   FReadOnly = Other->FReadOnly;
@@ -286,170 +418,409 @@ void TfsDesignator::SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder) 
   Finish();
 }
 
-void TfsDesignator::FillLateHolder() {
-  // The steps before the tail always deliver their value, whatever the whole chain is for.
-  TRestore<bool> wanted(FResultWanted, true);
+// ---------------------------------------------------------------- the entry points
+
+Variant TfsDesignator::FetchValue() { return FetchAs(FShape); }
+
+// The switches hand each shape on as their last act (a tail call, no frame of their own): a
+// recursion through a call inside an argument list keeps only the frames of the ways it takes.
+Variant TfsDesignator::FetchAs(TfsDesignatorShape Shape) {
+  switch (Shape) {
+    case dsVariable: return FLinked->FetchValue();
+    case dsCall: return FetchCall();
+    case dsDirect: return FetchDirect();
+    case dsTextChar:
+    case dsHeldChar:
+    case dsPlaceChar: return FetchChar(Shape);
+    case dsMember:
+    case dsArrayElement:
+    case dsHeldElement:
+    case dsLateTail: return FetchOther(Shape);
+    case dsPending: return FetchPending();
+    case dsChain:
+    case dsVarCall: break;
+  }
+  return FetchChain();
+}
+
+bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) { return EvaluateIntAs(FShape, I, V); }
+
+bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V) {
+  switch (Shape) {
+    case dsVariable: return FLinked->FetchInt(I, V);
+    case dsCall:
+      // A recursive call goes straight on into its frame: no stack of this call's own; any
+      // other call of a script function straight to its call.
+      if (FSingleProc->Executing()) return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
+      return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
+    case dsDirect:
+      // Asked of the helper each time: a host may have given the function another call-back since.
+      if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), &I, V);
+      break;
+    case dsMember: return EvaluateMember(&I, V);
+    case dsLateTail: return FetchLate(V, &I);
+    case dsArrayElement: return FetchElement(I, V);
+    case dsTextChar:
+    case dsHeldChar:
+    case dsPlaceChar:
+    case dsHeldElement:
+    case dsPending: return EvaluateIntOther(Shape, I, V);
+    case dsChain:
+    case dsVarCall: break;
+  }
+  return EvaluateIntChain(I, V);
+}
+
+Variant TfsDesignator::FetchCall() {
+  // A recursive call goes straight on into its frame, as in EvaluateInt: a function recursing
+  // through a condition nests as deep as one in a sum.
+  if (!FSingleProc->Executing()) return FetchChain();
+  Integer i;
   Variant v;
-  Evaluate(false, Variant(), v, nullptr);
-  FLateHolder->StoreValue(v);
+  if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
+  return v;
 }
 
-namespace {
-
-// A chain's last step that a value read through it can be written back through: an element of
-// an array, a property, an index property.
-bool WritesBack(const TfsDesignatorItem* Step) {
-  const TfsCustomHelper* h = Step->RefHelper;
-  if (!h) return false;
-  if (h->IsKind(fsvkArrayHelper) || typeid(*h) == typeid(TfsPropertyHelper)) return true;
-  return typeid(*h) == typeid(TfsMethodHelper) && static_cast<const TfsMethodHelper*>(h)->IndexMethod() &&
-         Step->Indexed;
+Variant TfsDesignator::FetchDirect() {
+  TfsDirectCall call = FDirect->DirectCall();
+  if (!call) return FetchChain();
+  Variant v;
+  call(FSteps[0]->ArgRoots.get(), nullptr, v);
+  return v;
 }
 
-// The helper's arguments, at most this many kept for a write back.
-constexpr int kMaxKeptArgs = 8;
+Variant TfsDesignator::FetchPending() {
+  ResolvePending();
+  return FetchAs(FBuilt);
+}
 
-}  // namespace
+Variant TfsDesignator::FetchOther(TfsDesignatorShape Shape) {
+  Integer i;
+  Variant v;
+  return EvaluateIntOther(Shape, i, v) ? Variant(i) : v;
+}
 
-template <class F> bool TfsDesignator::ChangeThrough(int Steps, F Change) {
-  TfsDesignatorItem* last = FSteps[Steps - 1];
-  TfsCustomHelper* h = last->RefHelper;
-  const int count = std::min(h ? h->ParamCount() : 0, last->ArgCount());
-  if (!WritesBack(last) || count > kMaxKeptArgs) return false;
-  // The steps before it give the value it reads from, always delivered.
-  Variant preceding;
-  {
-    TRestore<bool> wanted(FResultWanted, true);
-    // The shortcuts read the whole chain: the shorter one walks its steps.
-    TRestore<bool> noText(FTextIndex, false), noElement(FVarIndex, false);
-    TRestore<TfsMethodHelper*> noDirect(FDirect, nullptr);
-    // The step itself, and a character's after it.
-    const int dropped = Count() - Steps + 1;
-    assert(dropped >= 1 && dropped <= 2);
-    TfsDesignatorItem* after[2] = {};
-    for (int k = dropped - 1; k >= 0; --k) {
-      after[k] = FSteps.back();
-      FSteps.pop_back();
+bool TfsDesignator::EvaluateMember(Integer* I, Variant& V) {
+  // The general chain's one step, without the walk.
+  V = kNullValue;
+  return EvaluateStep(FScript, FResultWanted, FSteps[0], false, kNullValue, nullptr, V, I);
+}
+
+bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V) {
+  switch (Shape) {
+    case dsMember: return EvaluateMember(&I, V);
+    case dsTextChar:
+    case dsHeldChar:
+    case dsPlaceChar: V = FetchChar(Shape); return false;
+    case dsArrayElement: return FetchElement(I, V);
+    case dsHeldElement:
+      if (const TElementAccess a = ReadHeldElement(V, &I); a != eaNone) return a == eaInt;
+      return EvaluateIntAs(Fallback(Shape), I, V);
+    case dsLateTail: return FetchLate(V, &I);
+    case dsPending: ResolvePending(); return EvaluateIntAs(FBuilt, I, V);
+    default: return EvaluateIntAs(Shape, I, V);
+  }
+}
+
+Integer TfsDesignator::EvaluateAsInteger() {
+  switch (FShape) {
+    // A call of a script function straight in: an Integer sum of two calls comes here.
+    case dsCall:
+      if (FSingleProc->Executing()) return FSingleProc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
+      break;
+    default: break;
+  }
+  return EvaluateAsIntegerGeneral();
+}
+
+Integer TfsDesignator::EvaluateAsIntegerGeneral() {
+  Integer i;
+  Variant v;
+  return EvaluateInt(i, v) ? i : v.AsInteger();
+}
+
+void TfsDesignator::PerformCall() {
+  // A recursive call goes straight on into its frame, both ways a tail call: a procedure
+  // recursing through its statements keeps no stack here and nests as deep as a function
+  // called in an expression; with var parameters too, their values written back from the frame.
+  switch (FShape) {
+    case dsCall:
+      if (FSingleProc->Executing()) return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount);
+      break;
+    case dsVarCall:
+      if (FSingleProc->Executing()) return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount, FVarTargets);
+      break;
+    default: break;
+  }
+  PerformCallGeneral();
+}
+
+void TfsDesignator::PerformCallGeneral() {
+  SetResultWanted(false);
+  switch (FShape) {
+    case dsVarCall: {
+      // A call with var parameters, alone in its chain, goes straight to its step.
+      Variant v;
+      TfsDesignatorItem* first = FSteps[0];
+      EvaluateProcStep(first->RefProc, false, first, false, kNullValue, v, nullptr);
+      return;
     }
-    TScopeExit back([this, &after, dropped] {
-      for (int k = 0; k < dropped; ++k) FSteps.push_back(after[k]);
-    });
-    Evaluate(false, Variant(), preceding, nullptr);
+    case dsChain: {
+      // A chain of steps walks them here, without the frames of fetching its value.
+      Variant v;
+      TfsDesignatorItem* first = FSteps[0];
+      if (Count() == 1 && first->Step == skProcCall) EvaluateProcStep(first->RefProc, false, first, false, kNullValue, v, nullptr);
+      else Evaluate(false, kNullValue, v, nullptr);
+      return;
+    }
+    default: FetchValue();
   }
-  TfsCustomVariable* precedingItem = Steps > 1 ? FSteps[Steps - 2]->Ref() : nullptr;
-  Variant args[kMaxKeptArgs];
-  for (int k = 0; k < count; ++k) args[k] = last->Arg(k)->FetchValue();
-  // Each use of the helper as the chain's step uses it: its arguments, what precedes it, the
-  // call site; the chain's value is not kept past it.
-  auto through = [&](auto Use) {
-    for (int k = 0; k < count; ++k) h->Params(k)->StoreValue(args[k]);
-    h->SetPrecedingItem(precedingItem);
-    h->SetPrecedingValue(preceding);
-    h->SetCallerScript(FScript);
-    h->SetCallSiteData(&last->HostData);
-    if (last->GivenIndexes) static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(last->GivenIndexes);
-    TScopeExit done([h] {
-      h->SetCallSiteData(nullptr);
-      h->ReleasePrecedingValue();
-    });
-    Use();
-  };
-  Variant value;
-  through([&] { value = h->FetchValue(); });
-  if (Change(value)) through([&] { h->StoreValue(value); });
-  return true;
 }
 
-void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
-  // A value the chain reads through an element, a property or an index property (v[i], o.Prop,
-  // o.Items[i]), indexed further by the tail (v[i][j] := x, o.Prop[j] := x): read into the
-  // holder, written there by the tail, and written back where it was read. Any other chain
-  // writes into what its value is (an object's member, a function's result).
-  const bool through = ChangeThrough(Count(), [&](Variant& Value) {
-    FLateHolder->StoreValue(Value);
-    Value.AssignNull();
-    FLateTail->StoreValue(AValue);
-    // Only a tail that indexed the value (an element of the array it is, a character of its
-    // text) changed the holder's copy, which goes back.
-    const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
-    TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
-    if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return false;
-    Value = FLateHolder->FetchValue();
-    // The holder shares the value no longer: the write back takes it over without a copy.
-    FLateHolder->StoreValue(Null());
-    return true;
-  });
-  if (through) return;
+const TfsSlot* TfsDesignator::CallInPlace() {
+  if (FShape != dsCall || FSingleProc->Executing() || !FSingleProc->IsFunction()) return nullptr;
+  StorePlainArgs(FSingleProc, FSteps[0], FResultWanted);
+  return &FSingleProc->CallToResultSlot();
+}
+
+void TfsDesignator::StoreValue(const Variant& AValue) { StoreAs(FShape, AValue); }
+
+void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant& AValue) {
+  switch (Shape) {
+    case dsVariable: FLinked->StoreValue(AValue); return;
+    case dsTextChar:
+    case dsHeldChar:
+    case dsPlaceChar: StoreChar(Shape, AValue); return;
+    case dsArrayElement: StoreElement(&AValue, 0); return;
+    case dsHeldElement:
+      if (WriteHeldElement(&AValue, 0)) return;
+      StoreAs(Fallback(Shape), AValue);
+      return;
+    case dsLateTail:
+      // The element (or character) named through every step, written where it lies.
+      if (Variant* base = HeadAt<true>(); base && FLateTail->StoreIn(*base, AValue)) return;
+      if (const TfsDesignatorShape built = Fallback(Shape); built != dsChain) return StoreAs(built, AValue);
+      StoreThroughLateTail(AValue);
+      return;
+    case dsPending: ResolvePending(); StoreAs(FBuilt, AValue); return;
+    case dsChain:
+    case dsCall:
+    case dsVarCall:
+    case dsDirect:
+    case dsMember: break;
+  }
+  StoreChain(AValue);
+}
+
+void TfsDesignator::StoreInt(Integer I) { StoreIntAs(FShape, I); }
+
+void TfsDesignator::StoreIntAs(TfsDesignatorShape Shape, Integer I) {
+  switch (Shape) {
+    case dsVariable: FLinked->StoreInt(I); return;
+    // An element takes the Integer in place, without a Variant to copy in.
+    case dsArrayElement: StoreElement(nullptr, I); return;
+    case dsHeldElement:
+      if (WriteHeldElement(nullptr, I)) return;
+      StoreIntAs(Fallback(Shape), I);
+      return;
+    case dsPending: ResolvePending(); StoreIntAs(FBuilt, I); return;
+    default: StoreAs(Shape, Variant(I));
+  }
+}
+
+Variant* TfsDesignator::TextSlot() {
+  Variant* place = nullptr;
+  switch (FShape) {
+    case dsVariable: return FLinked->TextSlot();
+    // An element whose index reads without effects, found again as often as asked.
+    case dsArrayElement:
+    case dsHeldElement:
+      if (FHeadShape == FShape) place = HeadAt<true>();
+      break;
+    default: break;
+  }
+  return place && fsIsTextType(place->VType()) ? place : nullptr;
+}
+
+TfsDesignatorShape TfsDesignator::Fallback(TfsDesignatorShape Shape) {
+  if (!FPendingXML) return dsChain;
+  ResolvePending();
+  // Rebuilt for another shape: that one, with its own guard; the same shape again has failed
+  // its guard already.
+  return FBuilt == Shape ? dsChain : FBuilt;
+}
+
+Variant TfsDesignator::FetchChain() {
+  Variant v;
+  Evaluate(false, kNullValue, v, nullptr);
+  return v;
+}
+
+bool TfsDesignator::EvaluateIntChain(Integer& I, Variant& V) { return Evaluate(false, kNullValue, V, &I); }
+
+void TfsDesignator::StoreChain(const Variant& AValue) {
+  if (StoreCharThrough(AValue)) return;
+  Variant v;
+  Evaluate(true, AValue, v, nullptr);
+}
+
+// ---------------------------------------------------------------- places
+
+template <bool Write> inline auto TfsDesignator::HeadAt() -> std::conditional_t<Write, Variant*, const Variant*> {
+  using TBase = std::conditional_t<Write, Variant&, const Variant&>;
+  switch (FHeadShape) {
+    case dsVariable: {
+      TfsCustomVariable* v = FSteps[0]->Ref();
+      TfsSlot& s = v->Slot();
+      if ((Write && v->ReadOnly()) || s.IntHeld) return nullptr;
+      return &s.Value;
+    }
+    case dsHeldElement: {
+      // The index first (it reads without effects), then the element of the array the
+      // variable holds.
+      const Integer i = IndexValue(FHeadIndex);
+      TfsSlot& s = FSteps[0]->Ref()->Slot();
+      if (s.IntHeld) return nullptr;
+      return ElementAt(static_cast<TBase>(s.Value), i);
+    }
+    case dsArrayElement: {
+      const TfsDesignatorItem* step = FSteps[1];
+      const Integer i = IndexValue(FHeadIndex);
+      Variant& a = FSteps[0]->Ref()->RawValue();
+      if (step->ArgCount() == 1) return ElementAt(static_cast<TBase>(a), i);
+      const Integer j = IndexValue(step->Arg(1));
+      if constexpr (Write) return a.MutableElementRef(i, j);
+      else return static_cast<const Variant&>(a).ElementRef(i, j);
+    }
+    default: return nullptr;
+  }
+}
+
+TfsDesignator::TElementAccess TfsDesignator::FetchIn(const Variant& Base, Variant& Value, Integer* Int) {
+  // The tail's first step is the holder, for which Base stands: its shape holds for Base while
+  // it was built for a value of Base's kind.
+  if (!FLateBuilt || Base.VType() != FLateType) return eaNone;
+  switch (FBuilt) {
+    case dsHeldElement:
+    case dsLateTail: {
+      if (FHeadShape != dsHeldElement) return eaNone;
+      const Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
+      if (!e) return eaNone;
+      if (FBuilt == dsLateTail) return FLateTail->FetchIn(*e, Value, Int);
+      return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
+    }
+    case dsHeldChar:
+      Value = TfsStringHelper::CharOf(Base, IndexValue(FIndex));
+      return eaValue;
+    default: return eaNone;
+  }
+}
+
+bool TfsDesignator::StoreIn(Variant& Base, const Variant& AValue) {
+  if (!FLateBuilt || Base.VType() != FLateType) return false;
+  switch (FBuilt) {
+    case dsHeldElement:
+    case dsLateTail: {
+      if (FHeadShape != dsHeldElement) return false;
+      Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
+      if (!e) return false;
+      if (FBuilt == dsLateTail) return FLateTail->StoreIn(*e, AValue);
+      *e = AValue;
+      return true;
+    }
+    case dsHeldChar: {
+      // Outside the text the chain raises as it does.
+      const Integer i = IndexValue(FIndex);
+      std::size_t start, end;
+      if (!VarStrCharRange(Base, i, start, end)) return false;
+      TfsStringHelper::PutChar(Base, i, AValue);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
+  if (const Variant* base = HeadAt<false>())
+    if (const TElementAccess a = FLateTail->FetchIn(*base, V, Int); a != eaNone) return a == eaInt;
+  // Guarded by its head while its late item holds an array: the shape may have to be built
+  // anew first.
+  if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) {
+    Integer i;
+    if (!EvaluateIntAs(built, Int ? *Int : i, V)) return false;
+    if (Int) return true;
+    V = Variant(i);
+    return false;
+  }
   FillLateHolder();
-  FLateTail->StoreValue(AValue);
+  FLateTail->SetResultWanted(FResultWanted);
+  V = FLateTail->FetchValue();
+  return false;
 }
 
-bool TfsDesignator::StoreCharThrough(const Variant& AValue) {
-  // A character of a text read through a property or an element (o.Caption[2] := 'x'): the
-  // text changed and written back there.
-  TfsDesignatorItem* last = FSteps.back();
-  if (Count() < 2 || !last->RefHelper || typeid(*last->RefHelper) != typeid(TfsStringHelper)) return false;
-  return ChangeThrough(Count() - 1, [&](Variant& Value) {
-    String text = VarToStr(Value);
-    TfsStringHelper::PutCharAt(text, last->Arg(0)->FetchValue().AsInteger(), AValue);
-    Value = Variant(std::move(text));
-    return true;
-  });
-}
+// ---------------------------------------------------------------- characters
 
-void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem) {
-  FPendingXML = std::make_unique<TfsXMLItem>();
-  FPendingXML->CopyFrom(Xml);
-  FLateItem = LateItem;
-  FLateBuilt = false;
-}
-
-namespace {
-
-// The item's value: fetched from a variable, else the one it holds. Read in place, without a
-// copy, where that is what fetching would answer (Held: a plain Integer made into Room).
-const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
-  const bool variable = Item->IsKind(fsvkVariable);
-  if (!variable || typeid(*Item) == typeid(TfsVariable)) {
-    const TfsSlot& s = Item->Slot();
-    if (!s.IntHeld) return s.Value;
-    Room = Variant(s.Int);
-    return Room;
+Variant TfsDesignator::FetchChar(TfsDesignatorShape Shape) {
+  switch (Shape) {
+    case dsTextChar: {
+      // Kind 2: the index first, then the character of the variable's text.
+      const Integer i = IndexValue(FIndex);
+      const Variant& text = FLinked->Slot().Value;
+      if (!FLinked->Slot().IntHeld && fsIsTextType(text.VType())) return TfsStringHelper::CharOf(text, i);
+      return TfsStringHelper::CharOf(Variant(VarToStr(FLinked->FetchValue())), i);
+    }
+    case dsHeldChar: {
+      const TfsSlot& held = FSteps[0]->Ref()->Slot();
+      if (held.IntHeld || !fsIsTextType(held.Value.VType())) return FetchAs(Fallback(Shape));
+      // As the chain reads them: the text first (shared, not copied), then the index.
+      const Variant text = held.Value;
+      return TfsStringHelper::CharOf(text, IndexValue(FIndex));
+    }
+    default: {
+      assert(Shape == dsPlaceChar);
+      const Variant* place = HeadAt<false>();
+      if (!place || !fsIsTextType(place->VType())) return FetchChain();
+      const Variant text = *place;
+      return TfsStringHelper::CharOf(text, IndexValue(FIndex));
+    }
   }
-  Room = Item->FetchValue();
-  return Room;
 }
 
-}  // namespace
-
-void TfsDesignator::ResolvePending() {
-  // The shape of the last build while the item still holds a value of that kind which is no
-  // ordinal (only an ordinal names an object, whose class decides the shape too): read from a
-  // script variable's slot, no call.
-  if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
-    const TfsSlot& s = FLateItem->Slot();
-    const TVarType t = s.IntHeld ? varInteger : s.Value.VType();
-    if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+void TfsDesignator::StoreChar(TfsDesignatorShape Shape, const Variant& AValue) {
+  switch (Shape) {
+    case dsTextChar: {
+      // Kind 2: the index first; the character replaced where the variable keeps its text.
+      const Integer i = IndexValue(FIndex);
+      TfsSlot& s = FLinked->Slot();
+      if (typeid(*FLinked) == typeid(TfsStringVariable) && !s.IntHeld && fsIsTextType(s.Value.VType())) {
+        TfsStringHelper::PutChar(s.Value, i, AValue);
+        return;
+      }
+      Variant text = FLinked->FetchValue();
+      TfsStringHelper::PutChar(text, i, AValue);
+      FLinked->StoreValue(text);
+      return;
+    }
+    case dsHeldChar: {
+      TfsCustomVariable* var = FSteps[0]->Ref();
+      TfsSlot& s = var->Slot();
+      if (var->ReadOnly() || s.IntHeld || !fsIsTextType(s.Value.VType())) return StoreAs(Fallback(Shape), AValue);
+      // The index reads without effects: the text is still there.
+      TfsStringHelper::PutChar(s.Value, IndexValue(FIndex), AValue);
+      return;
+    }
+    default: {
+      assert(Shape == dsPlaceChar);
+      if (Variant* place = HeadAt<true>(); place && fsIsTextType(place->VType())) {
+        TfsStringHelper::PutChar(*place, IndexValue(FIndex), AValue);
+        return;
+      }
+      StoreChain(AValue);
+    }
   }
-  Variant room;
-  const Variant& v = CurrentValue(FLateItem, room);
-  TVarType type = VarType(v);
-  const void* cls = nullptr;
-  if (VarIsOrdinal(v))
-    if (TObject* obj = ObjectOf(v.AsInteger())) cls = obj->ClassType();
-  if (FLateBuilt && type == FLateType && cls == FLateClass) return;
-  // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
-  FLateBuilt = false;
-  std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.get()));
-  if (built->Pending()) throw Exception(fsMessage(fsClassRequired));
-  TakeOver(built.get());
-  // The element read straight while the item that decides the shape holds an array: the
-  // variable indexed is that item.
-  FHeldElement = FHeldElement && FSteps[0]->Ref() == FLateItem;
-  FLateBuilt = true;
-  FLateType = type;
-  FLateClass = cls;
 }
+
+// ---------------------------------------------------------------- elements
 
 namespace {
 
@@ -461,230 +832,75 @@ inline bool HoldsVariantArray(const TfsSlot& Held) {
 
 }  // namespace
 
-TfsDesignator::TElementAccess TfsDesignator::ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
-                                                           Variant& Value, Integer* Int) {
-  const TfsSlot& held = Var->Slot();
+namespace {
+
+// Element (I) or (I, J) of A, an array of variants, where it lies: (I, J) of a two-dimensional
+// one, or J of the one-dimensional array that element I of a one-dimensional one holds. nullptr
+// for any other shape and outside the bounds.
+template <class TArray> auto HeldElementAt(TArray& A, bool Two, Integer I, Integer J) -> decltype(ElementAt(A, I)) {
+  if (!Two) return ElementAt(A, I);
+  // A one-dimensional array's element first (ElementRef finds none in an array of two).
+  if (auto* row = ElementAt(A, I)) return ElementAt(*row, J);
+  if constexpr (std::is_const_v<TArray>) return A.ElementRef(I, J);
+  else return A.MutableElementRef(I, J);
+}
+
+}  // namespace
+
+TfsDesignator::TElementAccess TfsDesignator::ReadHeldElement(Variant& Value, Integer* Int) {
+  const TfsSlot& held = FSteps[0]->Ref()->Slot();
   if (!HoldsVariantArray(held)) return eaNone;
-  // As the chain: the index evaluated and converted to an Integer as the helper converts it
-  // (Value holds it meanwhile), then the element of the array the variable holds by then.
-  Integer i;
-  if (!Index->FetchInt(i, Value)) i = Value.AsInteger();
+  // As the chain: the indexes evaluated and converted to Integers as the helper converts them
+  // (Value holds each meanwhile), then the element of the array the variable holds by then.
+  Integer i, j = 0;
+  if (!FIndex->Root()->FetchInt(i, Value)) i = Value.AsInteger();
+  if (FIndex2 && !FIndex2->Root()->FetchInt(j, Value)) j = Value.AsInteger();
   // Still an array of variants: ElementRef finds no element of any other shape, nor outside
   // the bounds.
   if (HoldsVariantArray(held))
-    if (const Variant* e = held.Value.ElementRef(i)) {
-      // An Integer element as a plain Integer where one is wanted: no Variant copied out.
-      Int64 whole;
-      if (Int && e->VType() == varInteger && e->GetWholeInt(whole)) {
-        *Int = static_cast<Integer>(whole);
-        return eaInt;
-      }
-      Value = *e;
-      return eaValue;
-    }
-  ElementThroughHelper(Var, i, false, kNullValue, Value);
+    if (const Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j))
+      return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
+  ElementThroughHelper(i, j, false, kNullValue, Value);
   return eaValue;
 }
 
-bool TfsDesignator::WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index, const Variant* AValue,
-                                    Integer WriteInt) {
-  TfsSlot& held = Var->Slot();
+bool TfsDesignator::WriteHeldElement(const Variant* AValue, Integer WriteInt) {
+  TfsSlot& held = FSteps[0]->Ref()->Slot();
   if (!HoldsVariantArray(held)) return false;
-  Integer i;
+  Integer i, j = 0;
   Variant index;
-  if (!Index->FetchInt(i, index)) i = index.AsInteger();
+  if (!FIndex->Root()->FetchInt(i, index)) i = index.AsInteger();
+  if (FIndex2 && !FIndex2->Root()->FetchInt(j, index)) j = index.AsInteger();
   // Written where it lies: the array is copied first only while another variant shares it.
   if (HoldsVariantArray(held))
-    if (Variant* e = held.Value.MutableElementRef(i)) {
+    if (Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j)) {
       if (AValue) *e = *AValue;
       else e->AssignInteger(WriteInt);
       return true;
     }
-  ElementThroughHelper(Var, i, true, AValue ? *AValue : Variant(WriteInt), index);
+  ElementThroughHelper(i, j, true, AValue ? *AValue : Variant(WriteInt), index);
   return true;
 }
 
-Variant TfsDesignator::FetchValue() {
-  // A recursive call goes straight on into its frame, as in EvaluateInt: a function recursing
-  // through a condition nests as deep as one in a sum.
-  if (FSingleCall && FSingleProc->Executing()) [[likely]] {
-    Integer i;
-    Variant v;
-    if (FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, i, v)) return Variant(i);
-    return v;
-  }
-  return FetchValueGeneral();
+void TfsDesignator::ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue, Variant& Value) {
+  // Outside the bounds, an array of other dimensions, an element that is no such array, or no
+  // such array any longer: the helper answers with the indexes given, as the chain's last step
+  // would.
+  TfsDesignatorItem* step = FSteps[1];
+  TfsCustomHelper* h = step->RefHelper;
+  const int given = FIndex2 ? 2 : 1;
+  h->Params(0)->StoreInt(Index);
+  if (FIndex2) h->Params(1)->StoreInt(Index2);
+  for (int k = given; k < step->ArgCount() && k < h->ParamCount(); ++k)
+    h->Params(k)->StoreValue(step->Arg(k)->Root()->FetchValue());
+  h->SetPrecedingItem(FSteps[0]->Ref());
+  h->ReleasePrecedingValue();
+  static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(given);
+  if (Write) h->StoreValue(AValue);
+  else Value = h->FetchValue();
 }
 
-Variant TfsDesignator::FetchValueGeneral() {
-  if (FHeldElement) {
-    Variant v;
-    if (ReadVarElement(FLateItem, FIndex->Root(), v, nullptr) != eaNone) return v;
-  }
-  if (FPendingXML) ResolvePending();
-  if (FLateTail) {
-    FillLateHolder();
-    FLateTail->SetResultWanted(FResultWanted);
-    return FLateTail->FetchValue();
-  }
-  switch (FKind) {
-    case dkVariable: return FLinked->FetchValue();
-    case dkString: return FetchString();
-    case dkArray: return AccessArray(false, Variant());
-    default: {
-      Variant v;
-      Evaluate(false, Variant(), v, nullptr);
-      return v;
-    }
-  }
-}
-
-bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) {
-  // A recursive call goes straight on into its frame: no stack of this call's own; any other
-  // call of a script function straight to its call.
-  if (FSingleCall) {
-    if (FSingleProc->Executing()) return FSingleProc->CallFramed(FSingleArgs, FSingleArgCount, FResultWanted, I, V);
-    return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
-  }
-  return EvaluateIntGeneral(I, V);
-}
-
-const TfsSlot* TfsDesignator::CallInPlace() {
-  TfsProcVariable* const proc = FSingleProc;
-  if (!FSingleCall || proc->Executing() || !proc->IsFunction()) return nullptr;
-  StorePlainArgs(proc, FSteps[0], FResultWanted);
-  return &proc->CallToResultSlot();
-}
-
-bool TfsDesignator::EvaluateIntGeneral(Integer& I, Variant& V) {
-  if (FSingleCall) return CallPlain(FSingleProc, FSteps[0], FResultWanted, V, &I);
-  if (FHeldElement)
-    if (const TElementAccess a = ReadVarElement(FLateItem, FIndex->Root(), V, &I); a != eaNone) return a == eaInt;
-  if (FPendingXML) ResolvePending();
-  if (FLateTail) {
-    V = FetchValue();
-    return false;
-  }
-  switch (FKind) {
-    case dkVariable: return FLinked->FetchInt(I, V);
-    case dkString: V = FetchString(); return false;
-    case dkArray: V = AccessArray(false, Variant()); return false;
-    default: return Evaluate(false, Variant(), V, &I);
-  }
-}
-
-Integer TfsDesignator::EvaluateAsInteger() {
-  // A call of a script function straight in: an Integer sum of two calls comes here.
-  if (FSingleCall && FSingleProc->Executing())
-    return FSingleProc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
-  return EvaluateAsIntegerGeneral();
-}
-
-void TfsDesignator::PerformCall() {
-  // A recursive call goes straight on into its frame, both ways a tail call: a procedure
-  // recursing through its statements keeps no stack here and nests as deep as a function
-  // called in an expression.
-  if (FSingleCall && FSingleProc->Executing()) return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount);
-  // With var parameters too: their values are written back from the frame.
-  if (FVarCall && FSingleProc->Executing())
-    return FSingleProc->CallFramedStatement(FSingleArgs, FSingleArgCount, FVarTargets);
-  PerformCallGeneral();
-}
-
-void TfsDesignator::PerformCallGeneral() {
-  SetResultWanted(false);
-  // A chain of steps walks them here, without the frames of fetching its value.
-  if (FKind != dkGeneral || FPendingXML || FLateTail) {
-    FetchValue();
-    return;
-  }
-  Variant v;
-  // A call with var parameters, alone in its chain, goes straight to its step.
-  TfsDesignatorItem* first = FSteps[0];
-  if (Count() == 1 && first->RefProc && !first->PlainCall) {
-    EvaluateProcStep(first->RefProc, false, first, false, kNullValue, v, nullptr);
-    return;
-  }
-  Evaluate(false, Variant(), v, nullptr);
-}
-
-Integer TfsDesignator::EvaluateAsIntegerGeneral() {
-  Integer i;
-  Variant v;
-  return EvaluateInt(i, v) ? i : v.AsInteger();
-}
-
-void TfsDesignator::StoreValue(const Variant& AValue) {
-  if (FHeldElement && WriteVarElement(FLateItem, FIndex->Root(), &AValue, 0)) return;
-  if (FPendingXML) ResolvePending();
-  if (FLateTail) {
-    StoreThroughLateTail(AValue);
-    return;
-  }
-  switch (FKind) {
-    case dkVariable: FLinked->StoreValue(AValue); break;
-    case dkString: StoreString(AValue); break;
-    case dkArray: AccessArray(true, AValue); break;
-    default: {
-      if (StoreCharThrough(AValue)) return;
-      Variant v;
-      Evaluate(true, AValue, v, nullptr);
-    }
-  }
-}
-
-void TfsDesignator::StoreInt(Integer I) {
-  // An element of a Variant array takes the Integer in place.
-  if (FHeldElement && WriteVarElement(FLateItem, FIndex->Root(), nullptr, I)) return;
-  if (FPendingXML) ResolvePending();
-  if (FKind == dkVariable && !FLateTail) FLinked->StoreInt(I);
-  else StoreValue(Variant(I));
-}
-
-namespace {
-
-// The 0-based index of character I (1-based) of S; ERangeError outside the text.
-std::size_t CharIndex(const String& S, const Variant& I) {
-  Integer i = I.AsInteger();
-  if (i < 1 || static_cast<std::size_t>(i) > S.size()) throw ERangeError("Range check error");
-  return static_cast<std::size_t>(i - 1);
-}
-
-}  // namespace
-
-Variant TfsDesignator::FetchString() {
-  Variant index = FIndex->FetchValue();
-  const String& s = static_cast<TfsStringVariable*>(FLinked)->Str();
-  return fsByteText(s[CharIndex(s, index)]);
-}
-
-void TfsDesignator::StoreString(const Variant& AValue) {
-  Variant index = FIndex->FetchValue();
-  String s = static_cast<TfsStringVariable*>(FLinked)->Str();
-  std::size_t i = CharIndex(s, index);
-  String text = VarToStr(AValue);
-  if (text.empty()) return;
-  s[i] = text[0];
-  FLinked->StoreValue(Variant(s));
-}
-
-namespace {
-
-// An element read in place, as EvaluateInt answers: a plain Integer in I (true), else its copy
-// in V.
-bool ElementInt(const Variant& E, Integer& I, Variant& V) {
-  Int64 w;
-  if (E.VType() == varInteger && E.GetWholeInt(w)) {
-    I = static_cast<Integer>(w);
-    return true;
-  }
-  V = E;
-  return false;
-}
-
-}  // namespace
-
-bool TfsArrayDesignator::TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]) {
+bool TfsDesignator::TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]) {
   const bool first = FIndexItem->Arg(0)->Root()->FetchInt(I, Indexes[0]);
   const bool second = FIndex2->Root()->FetchInt(J, Indexes[1]);
   if (first && second) return true;
@@ -693,96 +909,62 @@ bool TfsArrayDesignator::TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2
   return false;
 }
 
-bool TfsArrayDesignator::EvaluateInt(Integer& I, Variant& V) {
+bool TfsDesignator::FetchElement(Integer& I, Variant& V) {
   if (FIndex2) {
     Integer i, j;
     Variant indexes[2];
     if (TwoIndexes(i, j, indexes)) {
-      if (const Variant* e = FLinked->RawValue().ElementRef(i, j)) return ElementInt(*e, I, V);
+      if (const Variant* e = FLinked->RawValue().ElementRef(i, j)) return CopyElementOut(*e, V, &I);
       indexes[0] = Variant(i);
       indexes[1] = Variant(j);
     }
-    V = AccessArrayWith(false, Variant(), indexes, 2);
+    V = AccessArrayWith(false, kNullValue, indexes, 2);
     return false;
   }
   if (!FIndex) {
-    V = AccessArray(false, Variant());
+    V = AccessArrayFrom(false, kNullValue, FIndexItem->ArgCount() > 0 ? FIndexItem->Arg(0)->FetchValue() : Variant());
     return false;
   }
   Integer i;
   Variant index;
   if (!FIndex->Root()->FetchInt(i, index)) {
-    V = AccessArrayFrom(false, Variant(), index);
+    V = AccessArrayFrom(false, kNullValue, index);
     return false;
   }
-  if (const Variant* e = FLinked->RawValue().ElementRef(i)) return ElementInt(*e, I, V);
-  V = AccessArrayFrom(false, Variant(), Variant(i));
+  if (const Variant* e = FLinked->RawValue().ElementRef(i)) return CopyElementOut(*e, V, &I);
+  V = AccessArrayFrom(false, kNullValue, Variant(i));
   return false;
 }
 
-void TfsArrayDesignator::StoreValue(const Variant& AValue) {
+void TfsDesignator::StoreElement(const Variant* AValue, Integer WriteInt) {
+  auto put = [AValue, WriteInt](Variant* E) {
+    if (AValue) *E = *AValue;
+    else E->AssignInteger(WriteInt);
+  };
+  const auto value = [AValue, WriteInt] { return AValue ? *AValue : Variant(WriteInt); };
   if (FIndex2) {
     Integer i, j;
     Variant indexes[2];
     if (TwoIndexes(i, j, indexes)) {
-      if (Variant* e = FLinked->RawValue().MutableElementRef(i, j)) {
-        *e = AValue;
-        return;
-      }
+      if (Variant* e = FLinked->RawValue().MutableElementRef(i, j)) return put(e);
       indexes[0] = Variant(i);
       indexes[1] = Variant(j);
     }
-    AccessArrayWith(true, AValue, indexes, 2);
+    AccessArrayWith(true, value(), indexes, 2);
     return;
   }
   if (!FIndex) {
-    AccessArray(true, AValue);
+    AccessArrayFrom(true, value(), FIndexItem->ArgCount() > 0 ? FIndexItem->Arg(0)->FetchValue() : Variant());
     return;
   }
   Integer i;
   Variant index;
   if (!FIndex->Root()->FetchInt(i, index)) {
-    AccessArrayFrom(true, AValue, index);
+    AccessArrayFrom(true, value(), index);
     return;
   }
-  if (Variant* e = FLinked->RawValue().MutableElementRef(i)) {
-    *e = AValue;
-    return;
-  }
-  AccessArrayFrom(true, AValue, Variant(i));
-}
-
-void TfsArrayDesignator::StoreInt(Integer I) {
-  if (FIndex2) {
-    Integer i, j;
-    Variant indexes[2];
-    if (TwoIndexes(i, j, indexes)) {
-      if (Variant* e = FLinked->RawValue().MutableElementRef(i, j)) {
-        e->AssignInteger(I);
-        return;
-      }
-      indexes[0] = Variant(i);
-      indexes[1] = Variant(j);
-    }
-    AccessArrayWith(true, Variant(I), indexes, 2);
-    return;
-  }
-  Integer i;
-  Variant index;
-  if (FIndex && FIndex->Root()->FetchInt(i, index)) {
-    if (Variant* e = FLinked->RawValue().MutableElementRef(i)) {
-      e->AssignInteger(I);
-      return;
-    }
-    AccessArrayFrom(true, Variant(I), Variant(i));
-    return;
-  }
-  if (FIndex) AccessArrayFrom(true, Variant(I), index);
-  else AccessArray(true, Variant(I));
-}
-
-Variant TfsDesignator::AccessArray(bool Write, const Variant& AValue) {
-  return AccessArrayFrom(Write, AValue, FIndexItem->ArgCount() > 0 ? FIndexItem->Arg(0)->FetchValue() : Variant());
+  if (Variant* e = FLinked->RawValue().MutableElementRef(i)) return put(e);
+  AccessArrayFrom(true, value(), Variant(i));
 }
 
 Variant TfsDesignator::AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First) {
@@ -807,44 +989,60 @@ Variant TfsDesignator::AccessArrayWith(bool Write, const Variant& AValue, const 
   return FHelper->FetchValue();
 }
 
+// ---------------------------------------------------------------- the general chain
+
 namespace {
 
-constexpr int kInline = 4;
-
-
-// Values kept on the stack for up to kInline entries, on the heap beyond; only the entries in
-// use are constructed.
+// Values kept on the stack for up to Inline entries (kept small: a call's frame stays on the
+// stack while its arguments are evaluated, which may recurse), in a block beyond; only the
+// entries in use are constructed.
 class TValueList {
 public:
-  explicit TValueList(int Count) : FValues(reinterpret_cast<TfsSlot*>(FRoom)) {
-    if (Count > kInline) Grow(Count);
-  }
-  ~TValueList() {
-    if (!FMore)
-      for (int k = 0; k < FMade; ++k) FValues[k].~TfsSlot();
-  }
   TValueList(const TValueList&) = delete;
   TValueList& operator=(const TValueList&) = delete;
   // The next entry, empty.
   TfsSlot& Add() {
-    TfsSlot* v = FMore ? &FValues[FMade] : new (&FValues[FMade]) TfsSlot();
+    assert(FMade < FCapacity);
+    TfsSlot* v = new (&FValues[FMade]) TfsSlot();
     ++FMade;
     return *v;
   }
   int Count() const { return FMade; }
   TfsSlot& operator[](int Index) { return FValues[Index]; }
 
-private:
-  void Grow(int Count) {
-    FMore = std::make_unique<TfsSlot[]>(Count);
-    FValues = FMore.get();
+protected:
+  TValueList(TfsSlot* Room, int Inline, int Count) : FValues(Room), FCapacity(Inline) {
+    if (Count > Inline) {
+      FValues = static_cast<TfsSlot*>(fsTakeBlock(static_cast<std::size_t>(Count) * sizeof(TfsSlot)));
+      FCapacity = Count;
+      FBlock = true;
+    }
+  }
+  ~TValueList() {
+    for (int k = 0; k < FMade; ++k) FValues[k].~TfsSlot();
+    if (FBlock) fsGiveBlock(FValues, static_cast<std::size_t>(FCapacity) * sizeof(TfsSlot));
   }
 
-  alignas(TfsSlot) unsigned char FRoom[kInline * sizeof(TfsSlot)];
+private:
   TfsSlot* FValues;
-  std::unique_ptr<TfsSlot[]> FMore;
+  int FCapacity;
   int FMade = 0;
+  bool FBlock = false;
 };
+
+template <int Inline> class TValueRoom final : public TValueList {
+public:
+  explicit TValueRoom(int Count) : TValueList(reinterpret_cast<TfsSlot*>(FRoom), Inline, Count) {}
+
+private:
+  alignas(TfsSlot) unsigned char FRoom[Inline * sizeof(TfsSlot)];
+};
+
+// A step's arguments: one in its frame, the common case (a property's index, a method's one
+// argument).
+using TStepArgs = TValueRoom<1>;
+// A plain call's arguments not all read from slots: two in its frame.
+using TPlainArgs = TValueRoom<2>;
 
 // Var parameters' values after a call, for writing back through the arguments: read while the
 // call's frame is still there, into the entries that held the arguments (stored by then).
@@ -901,7 +1099,7 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
 // can be: a recursion through a chain keeps one of these per level.
 [[gnu::noinline]] bool EvaluateProcStep(TfsProcVariable* Proc, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                         const Variant& AValue, Variant& Value, Integer* Int) {
-  TValueList list(Item->ArgCount());
+  TStepArgs list(Item->ArgCount());
   StepArgs(Proc, Item, list);
   bool intValue = false;
   {
@@ -926,7 +1124,7 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
 [[gnu::noinline]] bool EvaluateStep(TfsScript* Script, bool Wanted, TfsDesignatorItem* Item, bool Write,
                                     const Variant& AValue, TfsCustomVariable* Preceding, Variant& Value, Integer* Int) {
   TfsCustomVariable* t = Item->Ref();
-  TValueList list(Item->ArgCount());
+  TStepArgs list(Item->ArgCount());
   StepArgs(t, Item, list);
   StoreArgs(t, list);
   TfsCustomHelper* h = Item->RefHelper;
@@ -962,37 +1160,17 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
   return intValue;
 }
 
-// The arguments of a plain call: plain Integers as such, a Variant built only for any other
-// value (a bit per argument in FHeld); the Variants are destroyed however the call ends.
-class TPlainArgs {
-public:
-  TPlainArgs() = default;
-  ~TPlainArgs() {
-    for (unsigned m = FHeld; m; m &= m - 1) Value(std::countr_zero(m)).~Variant();
-  }
-  TPlainArgs(const TPlainArgs&) = delete;
-  TPlainArgs& operator=(const TPlainArgs&) = delete;
+[[gnu::noinline]] void StoreEvaluatedArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult);
 
-  Integer Int[kMaxPlainArgs];
-  void Hold(int Index, Variant&& V) {
-    new (FRoom[Index]) Variant(std::move(V));
-    FHeld |= 1u << Index;
-  }
-  // Into the procedure's first Count parameters; plain ones, so no store needs a virtual call.
-  void StoreInto(TfsProcVariable* Proc, int Count) {
-    for (int k = 0; k < Count; ++k) {
-      TfsParamItem* p = Proc->Params(k);
-      if (!((FHeld >> k) & 1u)) p->TfsParamItem::StoreInt(Int[k]);
-      else p->StoreMoved(std::move(Value(k)));
-    }
-  }
-
-private:
-  Variant& Value(int Index) { return *std::launder(reinterpret_cast<Variant*>(FRoom[Index])); }
-
-  unsigned FHeld = 0;
-  alignas(Variant) unsigned char FRoom[kMaxPlainArgs][sizeof(Variant)];
-};
+// The one argument of such a call (Id(F(n - 1))): its value in this frame alone.
+[[gnu::noinline]] void StoreEvaluatedArg(TfsProcVariable* Proc, TfsCustomVariable* Root, bool WantResult) {
+  TfsSlot a;
+  a.IntHeld = Root->FetchInt(a.Int, a.Value);
+  Proc->SetResultWanted(WantResult);
+  TfsParamItem* p = Proc->Params(0);
+  if (a.IntHeld) p->TfsParamItem::StoreInt(a.Int);
+  else p->StoreMoved(std::move(a.Value));
+}
 
 // A plain parameter takes what a slot holds, as StoreInt or StoreValue would store it.
 inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
@@ -1000,84 +1178,71 @@ inline void StoreFromSlot(TfsParamItem* Param, const TfsSlot& Held) {
   else Param->StoreCopied(Held.Value);
 }
 
-// The arguments of a plain call that runs in the locals' own slots, into its parameters.
+// Arguments read from slots, each shared from its slot into its parameter's at once.
+[[gnu::noinline]] void StoreSlotArgs(TfsProcVariable* Proc, TfsCustomVariable* const* Roots, int Count, bool WantResult) {
+  for (int k = 0; k < Count; ++k) StoreFromSlot(Proc->Params(k), Roots[k]->Slot());
+  Proc->SetResultWanted(WantResult);
+}
+
+// The arguments of a plain call that runs in the locals' own slots, into its parameters, each
+// way out of line (the call's frame stays small).
 // Every argument is evaluated before any is stored: an argument may call the procedure, which
 // then runs there too and is over before this call stores anything. Arguments read from
 // slots do nothing else: each is shared from its slot into its parameter's, none held between.
 [[gnu::always_inline]] inline void StorePlainArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult) {
   const int count = Item->PlainArgCount;
   TfsCustomVariable* const* roots = Item->ArgRoots.get();
-  if (Item->SlotArgs) {
-    for (int k = 0; k < count; ++k) StoreFromSlot(Proc->Params(k), roots[k]->Slot());
-    Proc->SetResultWanted(WantResult);
-  } else {
-    TPlainArgs args;
-    Variant v;
-    for (int k = 0; k < count; ++k)
-      if (!roots[k]->FetchInt(args.Int[k], v)) args.Hold(k, std::move(v));
-    Proc->SetResultWanted(WantResult);
-    args.StoreInto(Proc, count);
+  if (Item->SlotArgs) StoreSlotArgs(Proc, roots, count, WantResult);
+  else StoreEvaluatedArgs(Proc, Item, WantResult);
+}
+
+// The arguments of a plain call that are not all read from slots: evaluated into a list of
+// their own first, out of line, so that the call runs without the list's frame.
+void StoreEvaluatedArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult) {
+  const int count = Item->PlainArgCount;
+  TfsCustomVariable* const* roots = Item->ArgRoots.get();
+  if (count == 1) return StoreEvaluatedArg(Proc, roots[0], WantResult);
+  TPlainArgs args(count);
+  for (int k = 0; k < count; ++k) {
+    TfsSlot& a = args.Add();
+    a.IntHeld = roots[k]->FetchInt(a.Int, a.Value);
+  }
+  Proc->SetResultWanted(WantResult);
+  // Into the procedure's plain parameters, so no store needs a virtual call.
+  for (int k = 0; k < count; ++k) {
+    TfsParamItem* p = Proc->Params(k);
+    if (args[k].IntHeld) p->TfsParamItem::StoreInt(args[k].Int);
+    else p->StoreMoved(std::move(args[k].Value));
   }
 }
 
-bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
+// A plain call of a procedure that runs already: into a frame of its own.
+[[gnu::noinline]] bool CallPlainFramed(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value,
+                                       Integer* Int) {
   const int count = Item->PlainArgCount;
-  if (Proc->Executing()) {
-    if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
-    Integer i;
-    if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
-    return false;
-  }
-  StorePlainArgs(Proc, Item, WantResult);
-  if (Int) return Proc->CallInt(*Int, Value, false);
+  if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
+  Integer i;
+  if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
+  return false;
+}
+
+[[gnu::noinline]] bool CallPlainValue(TfsProcVariable* Proc, Variant& Value) {
   Value = Proc->CallValue(false);
   return false;
 }
 
+// Small, each way out of line: a recursion through the arguments of nested calls (F(F(G(n))))
+// keeps this frame once per call.
+bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, Variant& Value, Integer* Int) {
+  if (Proc->Executing()) return CallPlainFramed(Proc, Item, WantResult, Value, Int);
+  StorePlainArgs(Proc, Item, WantResult);
+  if (Int) return Proc->CallInt(*Int, Value, false);
+  return CallPlainValue(Proc, Value);
+}
+
 }  // namespace
 
-bool TfsDesignator::FetchTextIndex(Variant& Value) {
-  const TfsSlot& held = FSteps[0]->Ref()->Slot();
-  if (held.IntHeld || !fsIsTextType(held.Value.VType())) return false;
-  // As the chain reads them: the text first (shared, not copied), then the index, converted
-  // to an Integer as the helper converts it.
-  const Variant text = held.Value;
-  Integer i;
-  Variant index;
-  if (!FSteps[1]->Arg(0)->Root()->FetchInt(i, index)) i = index.AsInteger();
-  Value = TfsStringHelper::CharAt(VarStrRef(text), i);
-  return true;
-}
-
-void TfsDesignator::ElementThroughHelper(TfsCustomVariable* Var, Integer Index, bool Write, const Variant& AValue,
-                                         Variant& Value) {
-  // Outside the bounds, an array of more dimensions, or no such array any longer: the helper
-  // answers with the index given, as the chain's last step would.
-  TfsDesignatorItem* step = FSteps[1];
-  TfsCustomHelper* h = step->RefHelper;
-  h->Params(0)->StoreInt(Index);
-  for (int k = 1; k < step->ArgCount() && k < h->ParamCount(); ++k) h->Params(k)->StoreValue(step->Arg(k)->Root()->FetchValue());
-  h->SetPrecedingItem(Var);
-  h->ReleasePrecedingValue();
-  static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(1);
-  if (Write) h->StoreValue(AValue);
-  else Value = h->FetchValue();
-}
-
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
-  // Asked of the helper each time: a host may have given the function another call-back since.
-  if (FDirect && !Write)
-    if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), Int, Value);
-  if (FTextIndex && !Write && FetchTextIndex(Value)) return false;
-  if (FVarIndex) {
-    TfsCustomVariable* var = FSteps[0]->Ref();
-    TfsCustomVariable* index = FSteps[1]->Arg(0)->Root();
-    if (Write) {
-      if (WriteVarElement(var, index, &AValue, 0)) return false;
-    } else if (const TElementAccess a = ReadVarElement(var, index, Value, Int); a != eaNone) {
-      return a == eaInt;
-    }
-  }
   Value = kNullValue;
   bool intValue = false;
   TfsCustomVariable* preceding = nullptr;
@@ -1086,23 +1251,197 @@ bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, 
     TfsDesignatorItem* item = FSteps[i];
     const bool last = i == count - 1;
     Integer* want = last ? Int : nullptr;
-    if (TfsDesignator* d = item->RefDesignator) {
-      if (want) intValue = d->FetchInt(*want, Value);
-      else Value = d->FetchValue();
-      preceding = d;
-      continue;
-    }
-    if (item->PlainCall && !(Write && last)) {
-      intValue = CallPlain(item->RefProc, item, !(last && !FResultWanted), Value, want);
-      preceding = item->RefProc;
-      continue;
-    }
     const bool wanted = !(last && !FResultWanted);
-    if (TfsProcVariable* proc = item->RefProc)
-      intValue = EvaluateProcStep(proc, wanted, item, Write && last, AValue, Value, want);
-    else
-      intValue = EvaluateStep(FScript, wanted, item, Write && last, AValue, preceding, Value, want);
+    switch (item->Step) {
+      case skDesignator: {
+        TfsDesignator* d = item->RefDesignator;
+        if (want) intValue = d->FetchInt(*want, Value);
+        else Value = d->FetchValue();
+        break;
+      }
+      case skPlainCall:
+        if (!(Write && last)) {
+          intValue = CallPlain(item->RefProc, item, wanted, Value, want);
+          break;
+        }
+        [[fallthrough]];
+      case skProcCall:
+        intValue = EvaluateProcStep(item->RefProc, wanted, item, Write && last, AValue, Value, want);
+        break;
+      case skMember:
+        intValue = EvaluateStep(FScript, wanted, item, Write && last, AValue, preceding, Value, want);
+        break;
+    }
     preceding = item->Ref();
   }
   return intValue;
 }
+
+// ---------------------------------------------------------------- late binding
+
+void TfsDesignator::FillLateHolder() {
+  // The steps before the tail always deliver their value, whatever the whole chain is for.
+  TRestore<bool> wanted(FResultWanted, true);
+  Variant v;
+  Evaluate(false, kNullValue, v, nullptr);
+  FLateHolder->StoreValue(v);
+}
+
+namespace {
+
+// A chain's last step that a value read through it can be written back through: an element of
+// an array, a property, an index property.
+bool WritesBack(const TfsDesignatorItem* Step) {
+  const TfsCustomHelper* h = Step->RefHelper;
+  if (!h) return false;
+  if (h->IsKind(fsvkArrayHelper) || typeid(*h) == typeid(TfsPropertyHelper)) return true;
+  return typeid(*h) == typeid(TfsMethodHelper) && static_cast<const TfsMethodHelper*>(h)->IndexMethod() &&
+         Step->Indexed;
+}
+
+// The helper's arguments, at most this many kept for a write back.
+constexpr int kMaxKeptArgs = 8;
+
+}  // namespace
+
+template <class F> bool TfsDesignator::ChangeThrough(int Steps, F Change) {
+  TfsDesignatorItem* last = FSteps[Steps - 1];
+  TfsCustomHelper* h = last->RefHelper;
+  const int count = std::min(h ? h->ParamCount() : 0, last->ArgCount());
+  if (!WritesBack(last) || count > kMaxKeptArgs) return false;
+  // The steps before it give the value it reads from, always delivered.
+  Variant preceding;
+  {
+    TRestore<bool> wanted(FResultWanted, true);
+    // The step itself, and a character's after it.
+    const int dropped = Count() - Steps + 1;
+    assert(dropped >= 1 && dropped <= 2);
+    TfsDesignatorItem* after[2] = {};
+    for (int k = dropped - 1; k >= 0; --k) {
+      after[k] = FSteps.back();
+      FSteps.pop_back();
+    }
+    TScopeExit back([this, &after, dropped] {
+      for (int k = 0; k < dropped; ++k) FSteps.push_back(after[k]);
+    });
+    Evaluate(false, kNullValue, preceding, nullptr);
+  }
+  TfsCustomVariable* precedingItem = Steps > 1 ? FSteps[Steps - 2]->Ref() : nullptr;
+  Variant args[kMaxKeptArgs];
+  for (int k = 0; k < count; ++k) args[k] = last->Arg(k)->FetchValue();
+  // Each use of the helper as the chain's step uses it: its arguments, what precedes it, the
+  // call site; the chain's value is not kept past it.
+  auto through = [&](auto Use) {
+    for (int k = 0; k < count; ++k) h->Params(k)->StoreValue(args[k]);
+    h->SetPrecedingItem(precedingItem);
+    h->SetPrecedingValue(preceding);
+    h->SetCallerScript(FScript);
+    h->SetCallSiteData(&last->HostData);
+    if (last->GivenIndexes) static_cast<TfsArrayHelper*>(h)->SetGivenIndexes(last->GivenIndexes);
+    TScopeExit done([h] {
+      h->SetCallSiteData(nullptr);
+      h->ReleasePrecedingValue();
+    });
+    Use();
+  };
+  Variant value;
+  through([&] { value = h->FetchValue(); });
+  if (Change(value)) through([&] { h->StoreValue(value); });
+  return true;
+}
+
+void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
+  // A value the chain reads through an element, a property or an index property (v[i], o.Prop,
+  // o.Items[i]), indexed further by the tail (v[i][j] := x, o.Prop[j] := x): read into the
+  // holder, written there by the tail, and written back where it was read. Any other chain
+  // writes into what its value is (an object's member, a function's result).
+  const bool through = ChangeThrough(Count(), [&](Variant& Value) {
+    FLateHolder->StoreValue(Value);
+    Value.AssignNull();
+    FLateTail->StoreValue(AValue);
+    // Only a tail that indexed the value (an element of the array it is, a character of its
+    // text) changed the holder's copy, which goes back.
+    const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
+    TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
+    if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return false;
+    Value = FLateHolder->FetchValue();
+    // The holder shares the value no longer: the write back takes it over without a copy.
+    FLateHolder->StoreValue(Null());
+    return true;
+  });
+  if (through) return;
+  FillLateHolder();
+  FLateTail->StoreValue(AValue);
+}
+
+bool TfsDesignator::StoreCharThrough(const Variant& AValue) {
+  // A character of a text read through a property or an element (o.Caption[2] := 'x'): the
+  // text changed and written back there.
+  TfsDesignatorItem* last = FSteps.back();
+  if (Count() < 2 || !last->RefHelper || typeid(*last->RefHelper) != typeid(TfsStringHelper)) return false;
+  return ChangeThrough(Count() - 1, [&](Variant& Value) {
+    TfsStringHelper::PutChar(Value, last->Arg(0)->FetchValue().AsInteger(), AValue);
+    return true;
+  });
+}
+
+void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem) {
+  FPendingXML = std::make_unique<TfsXMLItem>();
+  FPendingXML->CopyFrom(Xml);
+  FLateItem = LateItem;
+  FLateBuilt = false;
+}
+
+namespace {
+
+// The item's value: fetched from a variable, else the one it holds. Read in place, without a
+// copy, where that is what fetching would answer (Held: a plain Integer made into Room).
+const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
+  const bool variable = Item->IsKind(fsvkVariable);
+  if (!variable || typeid(*Item) == typeid(TfsVariable)) {
+    const TfsSlot& s = Item->Slot();
+    if (!s.IntHeld) return s.Value;
+    Room = Variant(s.Int);
+    return Room;
+  }
+  Room = Item->FetchValue();
+  return Room;
+}
+
+}  // namespace
+
+void TfsDesignator::ResolvePending() {
+  // The shape of the last build while the item still holds a value of that kind which is no
+  // ordinal (only an ordinal names an object, whose class decides the shape too): read from a
+  // script variable's slot, no call.
+  if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
+    const TfsSlot& s = FLateItem->Slot();
+    const TVarType t = s.IntHeld ? varInteger : s.Value.VType();
+    if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+  }
+  Variant room;
+  const Variant& v = CurrentValue(FLateItem, room);
+  TVarType type = VarType(v);
+  const void* cls = nullptr;
+  if (VarIsOrdinal(v))
+    if (TObject* obj = ObjectOf(v.AsInteger())) cls = obj->ClassType();
+  if (FLateBuilt && type == FLateType && cls == FLateClass) return;
+  // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
+  FLateBuilt = false;
+  std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.get()));
+  if (built->Pending()) throw Exception(fsMessage(fsClassRequired));
+  TakeOver(built.get());
+  // A shape that guards itself on the value of the variable it indexes skips this check while
+  // its guard holds, when that variable is the item that decides the shape; any other shape
+  // comes here first each time.
+  FBuilt = FShape;
+  assert(FBuilt != dsPending);
+  const bool guarded = (FShape == dsHeldElement || FShape == dsHeldChar ||
+                        (FShape == dsLateTail && FHeadShape == dsHeldElement)) &&
+                       FSteps[0]->Ref() == FLateItem;
+  if (!guarded) FShape = dsPending;
+  FLateBuilt = true;
+  FLateType = type;
+  FLateClass = cls;
+}
+

@@ -1,8 +1,7 @@
 #pragma once
 // Designators: the run-time form of a name chain (a variable, a call with arguments, a member
 // of an object, an index, a character of a string, an element of an array, a typecast, a
-// constructor call). The builder resolves the chain into items, one per step; three simple
-// shapes get classes of their own that bypass the general chain.
+// constructor call). The builder resolves the chain into items, one per step.
 //
 // A general chain evaluates its items in order: arguments are all evaluated before any is
 // stored into the target's parameters and before the target is called; a member helper gets
@@ -10,14 +9,50 @@
 // their argument expressions after the call; a recursive call of a script procedure keeps the
 // caller's locals.
 //
+// Shapes: when a designator is finished, one classifier (TfsDesignator::Finish) gives it one
+// shape (TfsDesignatorShape), and each entry point (FetchValue, EvaluateInt, EvaluateAsInteger,
+// StoreValue, StoreInt, PerformCall, CallInPlace, TextSlot) is one switch over it. A shape is a
+// way to the same answer the general chain gives, skipping what its guard proves needless; a
+// guard that fails at run time sends the evaluation on to the general chain, having evaluated
+// nothing that the chain evaluates again (or only indexes read without effects, whose second
+// reading changes nothing). A write reaches its element or character where it lies, through
+// every step of a chain (Variant arrays of arrays, declared arrays, texts); an index property's
+// value is read once, changed as its only holder and written back.
+//
+// | shape          | pattern                                     | guard at run time              | skips                               | measured by (bench_script_programs)  |
+// |----------------|---------------------------------------------|--------------------------------|-------------------------------------|--------------------------------------|
+// | dsChain        | anything else                               | -                              | -                                   | -                                    |
+// | dsVariable     | a variable or parameter alone (kind 1)      | -                              | the chain: the variable read and    | every body                           |
+// |                |                                             |                                | written where it is                 |                                      |
+// | dsCall         | a script procedure alone, plain parameters, | none; one running already is   | Variants for plain Integers; a      | fib(27), a call per round, a call    |
+// |                | at most 8 arguments                         | called in a frame of its own   | recursion's own frames              | with five parameters of mixed kinds  |
+// | dsVarCall      | the same with var parameters, a statement   | the procedure runs already     | a list of values per level          | (deep recursion tests)               |
+// | dsDirect       | a host function with a direct way in, alone | the helper has it still        | the parameters, the call-back       | Copy, Pos and Length; Pos/Copy scan  |
+// | dsMember       | any other host function or member, alone    | -                              | the walk's frame                    | (recursion through an argument)      |
+// | dsTextChar     | s[i], s a script string variable (kind 2)   | i within the text              | the chain; a copy of the text       | a character of a string; a text      |
+// |                |                                             |                                | per write                           | built character by character         |
+// | dsArrayElement | a[i], a[i, j], a a declared array (kind 3)  | the array holds Variants       | the helper                          | an array read, an array write        |
+// | dsHeldElement  | v[i], v[i, j], v a Variant variable         | v holds an array of Variants   | the rebuild's check; the helper     | a Variant array; C++Script's         |
+// |                |                                             |                                |                                     | chained write (r[k][2] is r[k, 2])   |
+// | dsHeldChar     | v[i], v a Variant variable, i read without  | v holds a text                 | the rebuild's check; the chain;     | a text built character by            |
+// |                | effects                                     |                                | a copy of the text per write        | character (JScript)                  |
+// | dsPlaceChar    | p[i] on a place: a[k][i], a parameter's     | the place holds a text         | a copy of the text, its write back  | (the chained writes' tests)          |
+// |                | s[i]; indexes read without effects          |                                |                                     |                                      |
+// | dsLateTail     | a chain whose later steps bind late         | the head's element exists; the | the holder, the tail's rebuild      | a chained write on a Variant         |
+// |                | (r[k][2], r[k][2][1], a[k][j])              | tail was built for its kind;   | check, a copy of the element and    | array of arrays                      |
+// |                |                                             | indexes read without effects   | its write back                      |                                      |
+// | dsPending      | a late-bound chain of any other shape       | -                              | -                                   | -                                    |
+//
 // Late binding: a chain whose shape depends on a Variant's value at run time keeps its
 // intermediate XML and is (re)built whenever the Variant's kind or class differs from the
-// one it was last built for.
-// Declares TfsDesignatorKind, TfsDesignatorItem, TfsDesignator, TfsVariableDesignator,
-// TfsStringDesignator and TfsArrayDesignator.
+// one it was last built for (dsPending, or a self-guarded shape built from it).
+// Declares TfsDesignatorKind, TfsDesignatorShape, TfsStepKind, TfsDesignatorItem,
+// TfsDesignatorSteps, TfsDesignatorShapeData, TfsDesignator,
+// TfsVariableDesignator, TfsStringDesignator and TfsArrayDesignator.
 #include "script/fs_ivariables.h"
 
 #include <memory>
+#include <type_traits>
 
 class TfsArrayHelper;
 class TfsDesignator;
@@ -28,6 +63,28 @@ class TfsExpression;
 class TfsXMLItem;
 
 enum TfsDesignatorKind : Byte { dkGeneral, dkVariable, dkString, dkArray };
+
+// The shapes of the table above, one byte.
+enum TfsDesignatorShape : Byte {
+  dsChain,
+  dsVariable,
+  dsCall,
+  dsVarCall,
+  dsDirect,
+  dsMember,
+  dsTextChar,
+  dsArrayElement,
+  dsHeldElement,
+  dsHeldChar,
+  dsPlaceChar,
+  dsLateTail,
+  dsPending,
+};
+
+// How the general chain takes one step, found by Finish: the value of another designator; a
+// call of a script procedure with plain parameters (the dsCall rule); a call of any other
+// script procedure; any other target (a variable, a member, a helper, a class).
+enum TfsStepKind : Byte { skDesignator, skPlainCall, skProcCall, skMember };
 
 // One step: its target and its argument (or index) expressions, owned, in order.
 class TfsDesignatorItem : public TfsItemList {
@@ -41,17 +98,12 @@ public:
   int ArgCount() const { return ItemCount(); }
   TfsExpression* Arg(int Index) const;
   void AddArg(TfsExpression* Expression);
-  // The flags and the count side by side, in one word: a long program has a step for every
-  // name it uses.
+  // The small fields side by side, in one word: a long program has a step for every name it
+  // uses.
+  TfsStepKind Step = skMember;
   // An index property step that already took its `[`.
   bool Indexed = false;
   bool HasVarParams = false;
-  // A script procedure with plain parameters, no var ones, at most a few arguments: called
-  // without building Variants for plain Integers.
-  bool PlainCall = false;
-  // A script procedure with plain parameters, some of them var ones, no macro, at most a few
-  // arguments: a recursive call of it as a statement goes into its frame as a plain call does.
-  bool VarCall = false;
   // A plain call whose arguments are all read from slots (variables, parameters, constants):
   // reading them does nothing else, so each goes from its slot into its parameter's at once.
   bool SlotArgs = false;
@@ -64,10 +116,10 @@ public:
   TfsDesignator* RefDesignator = nullptr;
   TfsProcVariable* RefProc = nullptr;
   TfsCustomHelper* RefHelper = nullptr;
-  // A plain call's argument expressions' roots, in order; for a lone variable or parameter
-  // that keeps its value in its slot, the variable itself.
+  // A call's argument expressions' roots, in order; for a lone variable or parameter that
+  // keeps its value in its slot, the variable itself.
   std::unique_ptr<TfsCustomVariable*[]> ArgRoots;
-  // A VarCall's argument expressions of its var parameters, nullptr for the others: what the
+  // A dsVarCall's argument expressions of its var parameters, nullptr for the others: what the
   // parameters' values are written back through.
   std::unique_ptr<TfsCustomVariable*[]> VarTargets;
   // What the host function called here keeps for this call (TfsCustomHelper::CallSiteData).
@@ -113,7 +165,34 @@ private:
   TfsDesignatorItem* FInline[kInline] = {};
 };
 
-class TfsDesignator : public TfsCustomVariable {
+// What the classifier decides for a chain: reset by Finish, taken over with the items
+// (TakeOver). The small fields side by side, in one word: a long program has a designator for
+// nearly every name it uses.
+struct TfsDesignatorShapeData {
+  TfsDesignatorShape FShape = dsChain;
+  // dsPending: the shape the chain was last built for; dsLateTail and dsPlaceChar (and the
+  // element shapes): the shape of the place the steps before the tail (or the character) name
+  // (TfsDesignator::PlaceShape).
+  TfsDesignatorShape FBuilt = dsChain;
+  TfsDesignatorShape FHeadShape = dsChain;
+  // dsCall and dsVarCall: the step's procedure and argument roots, reached in one read.
+  int FSingleArgCount = 0;
+  TfsProcVariable* FSingleProc = nullptr;
+  TfsCustomVariable* const* FSingleArgs = nullptr;
+  TfsCustomVariable* const* FVarTargets = nullptr;
+  // dsDirect: the host function's helper.
+  TfsMethodHelper* FDirect = nullptr;
+  // The index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and dsArrayElement with
+  // one index; the second of dsArrayElement with two, and of dsHeldElement with two written.
+  TfsExpression* FIndex = nullptr;
+  TfsExpression* FIndex2 = nullptr;
+  // A dsHeldElement or dsArrayElement head (FHeadShape): the root of the place's first index.
+  TfsCustomVariable* FHeadIndex = nullptr;
+  TfsArrayHelper* FHelper = nullptr;        // dsArrayElement
+  TfsDesignatorItem* FIndexItem = nullptr;  // dsArrayElement: the item holding the indexes
+};
+
+class TfsDesignator : public TfsCustomVariable, protected TfsDesignatorShapeData {
 public:
   explicit TfsDesignator(TfsScript* AScript);
   ~TfsDesignator() override;
@@ -124,6 +203,9 @@ public:
   bool EvaluateInt(Integer& I, Variant& V) override;
   Integer EvaluateAsInteger() override;
   void StoreInt(Integer I) override;
+  // Where the value lies, for a var parameter's host function to change in place: a text in a
+  // variable's slot or in an element (s, a[i], v[i]). nullptr for every other shape and value.
+  Variant* TextSlot() override;
   // The chain run as a statement, its value not wanted (a procedure called on its own line).
   void PerformCall();
   // A plain call of a script function that runs in its locals' own slots: made, and the slot
@@ -140,16 +222,18 @@ public:
   void AddItem(TfsDesignatorItem* Item) { FSteps.push_back(Item); }
   // Takes the last item out and frees it.
   void DropLastItem();
-  TfsDesignatorKind DesignatorKind() const { return FKind; }
+  // Kinds 1 to 3 are shapes of their own; every other shape is kind 0.
+  TfsDesignatorKind DesignatorKind() const;
+  TfsDesignatorShape Shape() const { return FShape; }
   // One step, a plain call of a script procedure (CallInPlace's chain when it is a function).
-  bool SingleCall() const { return FSingleCall; }
+  bool SingleCall() const { return FShape == dsCall; }
 
-  // Type, read-only flag and kind from the items.
+  // Type, read-only flag and shape from the items.
   void Finish();
   // Whether a chain of the one step Ref with that many arguments reads and writes Ref as a
   // plain variable (kind dkVariable).
   static bool ReadsAsVariable(const TfsCustomVariable* Ref, int ArgCount);
-  // Exchanges the item lists with Other and takes its kind, links, type and flags.
+  // Exchanges the item lists with Other and takes its shape, links, type and flags.
   void TakeOver(TfsDesignator* Other);
 
   // ---- late binding
@@ -164,74 +248,91 @@ public:
   TfsDesignator* LateTail() const { return FLateTail.get(); }
 
 protected:
-  // The FTextIndex read: false, nothing evaluated, when the variable holds no text.
-  bool FetchTextIndex(Variant& Value);
-  // The element FVarIndex reads or writes: Var's, at the value of the index expression Index.
-  // In place in a one-dimensional array of variants, through the array helper in any other
-  // array of variants; nothing evaluated (eaNone, false) while Var holds no array of variants.
-  // A read answers eaInt with a plain Integer in *Int (given when one is wanted), else eaValue
-  // with the value in Value; a write stores *AValue, or WriteInt when AValue is nullptr.
-  enum TElementAccess { eaNone, eaValue, eaInt };
-  [[gnu::always_inline]] inline TElementAccess ReadVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
-                                                              Variant& Value, Integer* Int);
-  [[gnu::always_inline]] inline bool WriteVarElement(TfsCustomVariable* Var, TfsCustomVariable* Index,
-                                                     const Variant* AValue, Integer WriteInt);
-  [[gnu::noinline]] void ElementThroughHelper(TfsCustomVariable* Var, Integer Index, bool Write, const Variant& AValue,
-                                              Variant& Value);
+  // ---- the general chain
   // Walks the chain; Write: the last step stores AValue. Otherwise the last step's value lands
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
-  // EvaluateInt for everything but a call of a procedure running already.
-  [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V);
-  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
+  // The entry points' switches, on a shape given: a pending chain switches again on the shape
+  // it was built for, a guard that fails on dsChain (or on the shape a rebuild gave).
+  Variant FetchAs(TfsDesignatorShape Shape);
+  bool EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  void StoreAs(TfsDesignatorShape Shape, const Variant& AValue);
+  void StoreIntAs(TfsDesignatorShape Shape, Integer I);
+  // The shape to go on with once a self-guarded shape's guard failed: the late build redone
+  // when the chain binds late, then the shape it gave unless that is Shape again (its guard
+  // failed already), else the general chain.
+  TfsDesignatorShape Fallback(TfsDesignatorShape Shape);
+  // The ways the switches hand a shape on to, out of line: an evaluation inside an argument list
+  // keeps only the frames of the ways it takes.
+  [[gnu::noinline]] Variant FetchCall();
+  [[gnu::noinline]] Variant FetchDirect();
+  [[gnu::noinline]] Variant FetchPending();
+  [[gnu::noinline]] Variant FetchOther(TfsDesignatorShape Shape);
+  [[gnu::noinline]] bool EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  [[gnu::noinline]] bool EvaluateMember(Integer* I, Variant& V);
+  [[gnu::noinline]] Variant FetchChain();
+  [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
+  [[gnu::noinline]] void StoreChain(const Variant& AValue);
   [[gnu::noinline]] void PerformCallGeneral();
-  [[gnu::noinline]] Variant FetchValueGeneral();
-  Variant FetchString();
-  void StoreString(const Variant& AValue);
-  Variant AccessArray(bool Write, const Variant& AValue);
-  // AccessArray with the first of at most three indexes evaluated already.
-  Variant AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First);
-  // AccessArray with all Count indexes evaluated already.
+  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
+
+  // How a read by a shape's own way went: not taken (its guard failed, nothing evaluated that
+  // the general chain must not evaluate again), a value in Value, a plain Integer in *Int.
+  enum TElementAccess { eaNone, eaValue, eaInt };
+
+  // ---- places: where a value lies, for a write that changes it there (template: const for a
+  // read, writable for a write, an array shared with another variant copied first)
+  // The element or variable the steps before the tail or the character name (FHeadShape):
+  // nullptr while its guard fails. Its indexes are read without effects.
+  template <bool Write> [[gnu::always_inline]] inline auto HeadAt() -> std::conditional_t<Write, Variant*, const Variant*>;
+  // A late tail's value or write within Base, the value its holder would be handed: found in
+  // place while the tail was built for a value of Base's kind (and its indexes read without
+  // effects); eaNone or false, nothing changed, else.
+  TElementAccess FetchIn(const Variant& Base, Variant& Value, Integer* Int);
+  bool StoreIn(Variant& Base, const Variant& AValue);
+  // dsLateTail's read: in place, else through the holder.
+  [[gnu::noinline]] bool FetchLate(Variant& V, Integer* Int);
+
+  // ---- the shapes' own ways
+  // dsTextChar, dsHeldChar, dsPlaceChar: a character read or written where its text lies.
+  [[gnu::noinline]] Variant FetchChar(TfsDesignatorShape Shape);
+  [[gnu::noinline]] void StoreChar(TfsDesignatorShape Shape, const Variant& AValue);
+  // dsHeldElement: the element of the variable's array of variants at the value of the index
+  // (or two: FIndex2), read or written in place; nothing evaluated (eaNone, false) while the
+  // variable holds no array of variants. A read answers eaInt with a plain Integer in *Int
+  // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
+  // or WriteInt when AValue is nullptr.
+  [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
+  [[gnu::always_inline]] inline bool WriteHeldElement(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue,
+                                              Variant& Value);
+  // dsArrayElement: the element of the declared array, in place while the array holds
+  // Variants, else through its helper.
+  [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
+  void StoreElement(const Variant* AValue, Integer WriteInt);
+  // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
+  // else as Variants in Indexes.
+  bool TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]);
+  // The helper with all Count indexes evaluated already.
   Variant AccessArrayWith(bool Write, const Variant& AValue, const Variant* Indexes, int Count);
+  // With the first of at most three indexes evaluated already.
+  Variant AccessArrayFrom(bool Write, const Variant& AValue, const Variant& First);
+
+  // ---- the classifier's parts (Finish)
+  void FinishSteps();
+  TfsDesignatorShape Classify();
+  // The shape of the place the first Steps steps name: dsVariable, dsHeldElement or
+  // dsArrayElement with indexes read without effects; dsChain for any other.
+  TfsDesignatorShape PlaceShape(int Steps) const;
+  // The invariants the shape's ways rely on, asserted once it is decided.
+  void CheckShape() const;
 
   TfsScript* FScript;
   TfsDesignatorSteps FSteps;
-  // The small fields side by side, in one word: a long program has a designator for nearly
-  // every name it uses.
-  TfsDesignatorKind FKind = dkGeneral;
-  // One step, a plain call (TfsDesignatorItem::PlainCall): no chain to walk. The step's
-  // procedure and argument roots are kept here too, so a call reaches them in one read.
-  bool FSingleCall = false;
-  // Two steps, a plain script variable and one index through the string helper (a late-bound
-  // `s[i]` on a Variant): read from the variable's text without the chain while it holds one.
-  bool FTextIndex = false;
-  // Two steps, a plain script variable and one index through the array helper (a late-bound
-  // `v[i]` on a Variant): the element read or written in place while it holds a
-  // one-dimensional array of variants.
-  bool FVarIndex = false;
-  // FVarIndex with nothing after it: the element is read and written from the entry points
-  // while the variable holds an array of variants, without the late-bound shape resolved
-  // (that value gives it the shape it was built for) nor the chain walked.
-  bool FHeldElement = false;
   // The shape the chain was last built for (late binding): the Variant kind and, for an
   // object, its class (FLateClass).
   bool FLateBuilt = false;
   TVarType FLateType = varEmpty;
-  // One step, a VarCall: its procedure and argument roots in FSingleProc and FSingleArgs too.
-  bool FVarCall = false;
-  int FSingleArgCount = 0;
-  TfsProcVariable* FSingleProc = nullptr;
-  TfsCustomVariable* const* FSingleArgs = nullptr;
-  TfsCustomVariable* const* FVarTargets = nullptr;
-  // A call of a global function with a direct way in (TfsDirectCall): its helper.
-  TfsMethodHelper* FDirect = nullptr;
-  // Kind 2, kind 3 with one index, and a held element (FHeldElement): the second item's first
-  // argument.
-  TfsExpression* FIndex = nullptr;
-  // Kind 3 with two indexes: the second (the first is FIndexItem's first argument).
-  TfsExpression* FIndex2 = nullptr;
-  TfsArrayHelper* FHelper = nullptr;         // kind 3
-  TfsDesignatorItem* FIndexItem = nullptr;   // kind 3: the item holding the indexes
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
   // A write through the late tail; one that indexed the holder's value (v[i][j] := x, the
@@ -250,53 +351,27 @@ protected:
   std::unique_ptr<TfsXMLItem> FPendingXML;
   std::unique_ptr<TfsDesignator> FLateTail;
   TfsCustomVariable* FLateHolder = nullptr;
-  // The item whose value decides the shape (late binding); the variable a held element's array
-  // lies in (FHeldElement).
+  // The item whose value decides the shape (late binding).
   TfsCustomVariable* FLateItem = nullptr;
   const void* FLateClass = nullptr;
 };
 
+// The classes of kinds 1 to 3, which the builder makes for them: the shapes dsVariable,
+// dsTextChar and dsArrayElement, evaluated by the switches every designator has.
 class TfsVariableDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
-  Variant FetchValue() override { return FLinked->FetchValue(); }
-  void StoreValue(const Variant& AValue) override { FLinked->StoreValue(AValue); }
-  bool EvaluateInt(Integer& I, Variant& V) override { return FLinked->FetchInt(I, V); }
-  void StoreInt(Integer I) override { FLinked->StoreInt(I); }
   bool FetchBool() override { return FLinked->FetchBool(); }
 };
 
 class TfsStringDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
-  Variant FetchValue() override { return FetchString(); }
-  void StoreValue(const Variant& AValue) override { StoreString(AValue); }
-  bool EvaluateInt(Integer&, Variant& V) override {
-    V = FetchString();
-    return false;
-  }
 };
 
-// An element of a script array variable. With one index into a one-dimensional array of
-// variants, the element is read or written in place; anything else goes through the array
-// helper as the general chain would.
 class TfsArrayDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
-  Variant FetchValue() override {
-    Integer i;
-    Variant v;
-    return EvaluateInt(i, v) ? Variant(i) : v;
-  }
-  void StoreValue(const Variant& AValue) override;
-  bool EvaluateInt(Integer& I, Variant& V) override;
-  // A plain Integer goes into the element as it is, without a Variant to copy in.
-  void StoreInt(Integer I) override;
-
-private:
-  // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
-  // else as Variants in Indexes.
-  bool TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]);
 };
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the

@@ -277,23 +277,40 @@ private:
     if (std::isinf(r) && std::isfinite(X) && std::isfinite(Y)) return false;
     return V.ReplaceDouble(r);
   }
-  // The Variant operation: true with a plain Integer result in I, else the result in V.
+  // The Variant operation: true with a plain Integer result in I, else the result in V. The
+  // right operand is read on from the left one's kind, as the last act: an operand that
+  // recurses (a call) keeps only the frame of the half it takes.
   [[gnu::always_inline]] bool FetchVariant(Integer& I, Variant& V) {
-    Integer a, b;
-    if (LeftValue->FetchInt(a, V)) {
-      if (RightValue->FetchInt(b, V)) {
-        const long long r = WideOp(a, b);
-        if (r >= INT32_MIN && r <= INT32_MAX) {
-          I = static_cast<Integer>(r);
-          return true;
-        }
-        V = Variant(r);
-        return false;
+    Integer a;
+    if (LeftValue->FetchInt(a, V)) return IntThenRight(a, I, V);
+    return VariantThenRight(I, V);
+  }
+  // The left operand read as the plain Integer A.
+  [[gnu::noinline]] bool IntThenRight(Integer A, Integer& I, Variant& V) {
+    Integer b;
+    if (RightValue->FetchInt(b, V)) {
+      const long long r = WideOp(A, b);
+      if (r >= INT32_MIN && r <= INT32_MAX) {
+        I = static_cast<Integer>(r);
+        return true;
       }
-      if (double y; V.GetDouble(y) && FloatInPlace(a, y, V)) return false;
-      V = VarOp(Variant(a), V);
-      return false;
+      return WideResult(r, V);
     }
+    return IntWithValue(A, V);
+  }
+  [[gnu::noinline]] static bool WideResult(long long R, Variant& V) {
+    V = Variant(R);
+    return false;
+  }
+  // A plain Integer A and the right operand's value in V.
+  [[gnu::noinline]] bool IntWithValue(Integer A, Variant& V) {
+    if (double y; V.GetDouble(y) && FloatInPlace(A, y, V)) return false;
+    V = VarOp(Variant(A), V);
+    return false;
+  }
+  // The left operand's value in V.
+  [[gnu::noinline]] bool VariantThenRight(Integer& I, Variant& V) {
+    Integer b;
     Variant r;
     const bool whole = RightValue->FetchInt(b, r);
     if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;

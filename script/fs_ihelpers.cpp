@@ -226,30 +226,10 @@ TfsStringHelper::TfsStringHelper(const String& AName) : TfsCustomHelper(AName, t
   AddParam(new TfsParamItem("Index", tcInteger, "Integer", false, false));
 }
 
-namespace {
-
-// The bytes of the character whose first byte is Lead.
-inline std::size_t SeqLen(char Lead) {
-  const auto c = static_cast<unsigned char>(Lead);
-  return c < 0x80 ? 1 : static_cast<std::size_t>(Utf8SeqLen(c));
-}
-
-// The byte range of character Index (1-based) of S; ERangeError outside the text. One walk
-// up to the character: a sequence cut short at the end of the text is its last character.
-std::pair<std::size_t, std::size_t> CharRange(const String& S, int Index) {
-  const std::size_t size = S.size();
-  std::size_t start = 0;
-  for (int i = 1; i < Index && start < size; ++i) start += SeqLen(S[start]);
-  if (Index < 1 || start >= size) throw ERangeError("Range check error");
-  return {start, std::min(size, start + SeqLen(S[start]))};
-}
-
-}  // namespace
-
 Variant TfsStringHelper::FetchValue() {
   const Integer index = Params(0)->FetchValue().AsInteger();
-  if (fsIsTextType(FPrecedingValue.VType())) return CharAt(VarStrRef(FPrecedingValue), index);
-  return CharAt(VarToStr(FPrecedingValue), index);
+  if (fsIsTextType(FPrecedingValue.VType())) return CharOf(FPrecedingValue, index);
+  return CharOf(Variant(VarToStr(FPrecedingValue)), index);
 }
 
 const Variant& fsByteText(char C) {
@@ -262,23 +242,45 @@ const Variant& fsByteText(char C) {
   return texts[static_cast<unsigned char>(C)];
 }
 
-Variant TfsStringHelper::CharAt(const String& S, Integer Index) {
-  auto [start, end] = CharRange(S, Index);
-  if (end - start == 1) return fsByteText(S[start]);
-  return Variant(std::string_view(S).substr(start, end - start));
+namespace {
+
+[[noreturn, gnu::noinline]] void CharOutOfRange() { throw ERangeError("Range check error"); }
+
+// The first character of the value's text, as a character write takes it: nothing for an
+// empty text.
+std::string_view FirstChar(const Variant& AValue, String& Room) {
+  if (!fsIsTextType(AValue.VType())) Room = VarToStr(AValue);
+  const String& text = fsIsTextType(AValue.VType()) ? VarStrRef(AValue) : Room;
+  return std::string_view(text).substr(0, Utf8Advance(text, 0, 1));
 }
 
-void TfsStringHelper::PutCharAt(String& S, Integer Index, const Variant& AValue) {
-  auto [start, end] = CharRange(S, Index);
-  String ch = VarToStr(AValue);
-  ch = ch.empty() ? String() : ch.substr(0, CharToByteIndex(ch, 1));
-  S.replace(start, end - start, ch);
+}  // namespace
+
+Variant TfsStringHelper::CharOf(const Variant& Text, Integer Index) {
+  std::size_t start, end;
+  if (!VarStrCharRange(Text, Index, start, end)) CharOutOfRange();
+  const String& s = VarStrRef(Text);
+  if (end - start == 1) return fsByteText(s[start]);
+  return Variant(std::string_view(s).substr(start, end - start));
+}
+
+void TfsStringHelper::PutChar(Variant& Text, Integer Index, const Variant& AValue) {
+  if (!fsIsTextType(Text.VType())) Text = Variant(VarToStr(Text));
+  String room;
+  const std::string_view ch = FirstChar(AValue, room);
+  std::size_t start, end;
+  if (!VarStrCharRange(Text, Index, start, end)) CharOutOfRange();
+  if (!ch.empty()) VarStrPutChar(Text, Index, ch);
 }
 
 void TfsStringHelper::StoreValue(const Variant& AValue) {
-  String s = VarToStr(FPrecedingValue);
-  PutCharAt(s, Params(0)->FetchValue().AsInteger(), AValue);
-  if (FPrecedingItem) FPrecedingItem->StoreValue(Variant(s));
+  const Integer index = Params(0)->FetchValue().AsInteger();
+  // The chain's copy of the text would make the change copy it: the text is changed as the
+  // only holder where it can be, and written back whole.
+  Variant text = std::move(FPrecedingValue);
+  FPrecedingValue.AssignNull();
+  PutChar(text, index, AValue);
+  if (FPrecedingItem) FPrecedingItem->StoreValue(text);
 }
 
 // ---------------------------------------------------------------- TfsArrayHelper
@@ -316,7 +318,7 @@ std::vector<int> FullIndexes(const int* Index, int Count, int Dims) {
 // else raises as indexing it does.
 Variant IndexedElement(const Variant& E, const int* Index, int Count) {
   const int dims = VarArrayDimCount(E);
-  if (dims == 0 && VarIsStr(E) && Count == 1) return TfsStringHelper::CharAt(VarToStr(E), Index[0]);
+  if (dims == 0 && VarIsStr(E) && Count == 1) return TfsStringHelper::CharOf(E, Index[0]);
   const Variant inner = E.GetElement(FullIndexes(Index, Count, std::max(dims, 1)));
   if (dims == 0 || Count <= dims) return inner;
   return IndexedElement(inner, Index + dims, Count - dims);
@@ -326,9 +328,7 @@ Variant IndexedElement(const Variant& E, const int* Index, int Count) {
 void PutIndexedElement(Variant& E, const int* Index, int Count, const Variant& Value) {
   const int dims = VarArrayDimCount(E);
   if (dims == 0 && VarIsStr(E) && Count == 1) {
-    String s = VarToStr(E);
-    TfsStringHelper::PutCharAt(s, Index[0], Value);
-    E = Variant(s);
+    TfsStringHelper::PutChar(E, Index[0], Value);
     return;
   }
   if (dims == 0 || Count <= dims) {

@@ -200,18 +200,21 @@ const Variant& fsByteText(char C);
 
 // Character access of a string not held in a script string variable: one required integer
 // parameter, the 1-based character index. Outside the text: ERangeError "Range check error".
+// Characters are counted as Copy and Length count them (a character is any number of bytes of
+// its UTF-8); every s[i] of the engine reads and writes through CharOf and PutChar.
 class TfsStringHelper : public TfsCustomHelper {
 public:
   explicit TfsStringHelper(const String& AName = "__StringHelper");
 
   Variant FetchValue() override;
-  // Character Index (from 1) of S as a text, as FetchValue answers it; ERangeError outside.
-  static Variant CharAt(const String& S, Integer Index);
+  // Character Index (from 1) of a string variant's text, as a text; ERangeError outside.
+  static Variant CharOf(const Variant& Text, Integer Index);
   // Replaces the character and stores the whole new text into PrecedingItem.
   void StoreValue(const Variant& AValue) override;
-  // Character Index (from 1) of S replaced by the first character of AValue's text (removed
-  // when that is empty); ERangeError outside.
-  static void PutCharAt(String& S, Integer Index, const Variant& AValue);
+  // Character Index (from 1) of Text (made a string first) replaced, where the text lies, by
+  // the first character of AValue's text: the length never changes, so an empty text changes
+  // nothing. ERangeError outside.
+  static void PutChar(Variant& Text, Integer Index, const Variant& AValue);
 };
 
 // Element access of Variant arrays of one to three dimensions, indexed in the array the

@@ -468,9 +468,18 @@ bool TfsSysFunctions::DirectRound(TfsCustomVariable* const* Args, Integer* I, Va
 bool TfsSysFunctions::DirectTrunc(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
   return WholeAnswer(Trunc(FloatOf(TDirectArg(Args[0]))), I, V);
 }
+namespace {
+
+[[gnu::noinline]] void IntText(Int64 N, Variant& V) { V = Variant(IntToStr(N)); }
+
+}  // namespace
+
 bool TfsSysFunctions::DirectIntToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
-  const TDirectArg a(Args[0]);
-  V = Variant(IntToStr(a.Int ? static_cast<Int64>(a.I) : a.V.AsInt64()));
+  // The argument read into V itself, the text made out of line: a recursion through the
+  // argument (IntToStr(F(n - 1))) keeps next to nothing of this frame's.
+  Integer i;
+  const Int64 n = Args[0]->FetchInt(i, V) ? i : V.AsInt64();
+  IntText(n, V);
   return false;
 }
 bool TfsSysFunctions::DirectFloatToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {

@@ -26,18 +26,47 @@ int Utf8SeqLen(unsigned char c) {
   return 1;
 }
 
-std::size_t CharToByteIndex(std::string_view s, int charIndex0) {
-  std::size_t pos = 0;
-  for (int i = 0; i < charIndex0 && pos < s.size(); ++i) {
-    pos += Utf8SeqLen(static_cast<unsigned char>(s[pos]));
-  }
-  return pos < s.size() ? pos : s.size();
+namespace {
+
+// Eight bytes at P, all ASCII.
+inline bool AsciiWord(const char* P) {
+  std::uint64_t w;
+  std::memcpy(&w, P, sizeof w);
+  return (w & 0x8080808080808080ull) == 0;
 }
+
+}  // namespace
+
+std::size_t Utf8Advance(std::string_view s, std::size_t from, int chars) {
+  const std::size_t size = s.size();
+  std::size_t pos = from;
+  while (chars > 0 && pos < size) {
+    if (chars >= 8 && pos + 8 <= size && AsciiWord(s.data() + pos)) {
+      pos += 8;
+      chars -= 8;
+      continue;
+    }
+    pos += Utf8SeqLen(static_cast<unsigned char>(s[pos]));
+    --chars;
+  }
+  return pos < size ? pos : size;
+}
+
+std::size_t CharToByteIndex(std::string_view s, int charIndex0) { return Utf8Advance(s, 0, charIndex0); }
 
 int ByteToCharIndex(std::string_view s, std::size_t byteIndex) {
   int n = 0;
-  for (std::size_t pos = 0; pos < byteIndex && pos < s.size(); ++n)
+  const std::size_t end = std::min(byteIndex, s.size());
+  std::size_t pos = 0;
+  while (pos < end) {
+    if (pos + 8 <= end && AsciiWord(s.data() + pos)) {
+      pos += 8;
+      n += 8;
+      continue;
+    }
     pos += Utf8SeqLen(static_cast<unsigned char>(s[pos]));
+    ++n;
+  }
   return n;
 }
 
@@ -150,20 +179,13 @@ bool IsAscii(std::string_view s) {
 
 // ---------------------------------------------------------------- character routines
 
-int Length(std::string_view s) {
-  int n = 0;
-  for (std::size_t p = 0; p < s.size(); ++n) p += Utf8SeqLen(static_cast<unsigned char>(s[p]));
-  return n;
-}
+int Length(std::string_view s) { return ByteToCharIndex(s, s.size()); }
 
 String Copy(std::string_view s, int index, int count) {
   if (index < 1) index = 1;
   if (count <= 0) return {};
-  std::size_t b = CharToByteIndex(s, index - 1);
-  std::size_t e = b;
-  for (int i = 0; i < count && e < s.size(); ++i) e += Utf8SeqLen(static_cast<unsigned char>(s[e]));
-  if (e > s.size()) e = s.size();
-  return String(s.substr(b, e - b));
+  const std::size_t b = CharToByteIndex(s, index - 1);
+  return String(s.substr(b, Utf8Advance(s, b, count) - b));
 }
 
 int PosEx(std::string_view sub, std::string_view s, int offset) {

@@ -10,6 +10,10 @@ extern const char* const sLineBreak;  // CR LF
 // --- UTF-8 primitives ---
 int Utf8SeqLen(unsigned char lead);                       // 1..4 (invalid lead bytes count as 1)
 std::size_t CharToByteIndex(std::string_view s, int charIndex0);  // byte offset of 0-based char
+// The byte offset Chars characters on from the character that starts at byte From, clipped to
+// the end: the one walk that Length, Copy, Pos and CharToByteIndex count characters by. A run of
+// ASCII goes eight bytes at a time.
+std::size_t Utf8Advance(std::string_view s, std::size_t from, int chars);
 int ByteToCharIndex(std::string_view s, std::size_t byteIndex);    // chars before a byte offset
 char32_t DecodeUtf8(std::string_view s, std::size_t& pos);         // reads one code point, advances pos
 // One character by UTF-8's own rules (no overlong form, no surrogate, nothing past U+10FFFF):

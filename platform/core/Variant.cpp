@@ -4,10 +4,14 @@
 #include "core/Collation.h"
 #include "core/SysUtils.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -27,8 +31,18 @@ struct VarArrayData final : TVarBlock {
   ~VarArrayData();
 
   TVarType ElementType = varVariant;
+  // A one-dimensional array of variants: its bounds where an element's lookup reads them in the
+  // block's own line, not behind Bounds' pointer (-1 for any other array). PlainBoundsChanged
+  // sets them whenever the bounds or the element type change.
+  int PlainLow = 0;
+  int PlainCount = -1;
   std::vector<TVarArrayBound> Bounds;  // one per dimension
   std::vector<Variant> Items;          // the first index varies fastest, so redim keeps them
+  void PlainBoundsChanged() {
+    const bool plain = ElementType == varVariant && Bounds.size() == 1;
+    PlainLow = plain ? Bounds[0].LowBound : 0;
+    PlainCount = plain ? Bounds[0].ElementCount : -1;
+  }
 };
 
 // Private access for the free functions of this file.
@@ -722,6 +736,7 @@ Variant ConvertArray(const Variant& v, TVarType elementType) {
   data->ElementType = elementType;
   Variant result = VA::MakeArray(data);  // owns it from here on
   data->Bounds = src.Bounds;
+  data->PlainBoundsChanged();
   data->Items.reserve(src.Items.size());
   for (const Variant& item : src.Items)
     data->Items.push_back(elementType == varVariant ? item : VarAsType(item, elementType));
@@ -834,9 +849,8 @@ namespace {
 // The place of the element at Index of a one-dimensional array of variants; -1 when there is
 // none.
 std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index) {
-  if (Data.ElementType != varVariant || Data.Bounds.size() != 1) return -1;
-  const Int64 rel = Int64(Index) - Data.Bounds[0].LowBound;
-  return rel < 0 || rel >= Data.Bounds[0].ElementCount ? -1 : static_cast<std::ptrdiff_t>(rel);
+  const Int64 rel = Int64(Index) - Data.PlainLow;
+  return rel < 0 || rel >= Data.PlainCount ? -1 : static_cast<std::ptrdiff_t>(rel);
 }
 
 // The place of the element at (Index, Index2) of a two-dimensional array of variants (the first
@@ -966,7 +980,65 @@ bool VarStrAppend(Variant& Target, const Variant& Suffix) {
 
 String& VarStrOwn(Variant& Target) {
   assert(IsStrType(Target.VType()));
-  return VA::OwnStr(Target, varString);
+  String& text = VA::OwnStr(Target, varString);
+  // The caller may change the text anywhere.
+  static_cast<const TVarText*>(VA::Ref(Target).get())->ForgetMarks();
+  return text;
+}
+
+namespace {
+
+// Where character Index (from 0) of T starts, T's marks moved there: below the one-byte
+// characters at once, else walked from the mark or from the end of the one-byte characters.
+// SIZE_MAX outside the text.
+std::size_t LocateChar(const TVarText& T, std::size_t Index) {
+  if (Index < T.OneByteChars) return Index < T.Text.size() ? Index : SIZE_MAX;
+  const bool fromMark = Index >= T.MarkChar;
+  const std::size_t fromChar = fromMark ? T.MarkChar : T.OneByteChars;
+  const std::size_t fromByte = fromMark ? T.MarkByte : T.OneByteChars;
+  assert(fromByte <= T.Text.size());
+  const std::size_t at = Utf8Advance(T.Text, fromByte, static_cast<int>(std::min<std::size_t>(Index - fromChar, INT_MAX)));
+  if (at >= T.Text.size()) return SIZE_MAX;
+  T.MarkChar = Index;
+  T.MarkByte = at;
+  // As many bytes as characters before it: every one of them is one byte.
+  if (at == Index) T.OneByteChars = Index;
+  return at;
+}
+
+}  // namespace
+
+bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_t& End) {
+  if (!IsStrType(V.VType()) || Index < 1) return false;
+  const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
+  if (!text) return false;
+  const std::size_t at = LocateChar(*text, static_cast<std::size_t>(Index) - 1);
+  if (at == SIZE_MAX) return false;
+  Start = at;
+  End = Utf8Advance(text->Text, at, 1);
+  return true;
+}
+
+bool VarStrPutChar(Variant& V, int Index, std::string_view Char) {
+  std::size_t start, end;
+  if (!VarStrCharRange(V, Index, start, end)) return false;
+  // A copy made for this variant alone starts with no marks.
+  String& s = VA::OwnStr(V, V.VType());
+  const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
+  // Bytes that the walk takes for one character of their own length leave every other
+  // character where it was when they are as many as the old one's.
+  const bool whole = !Char.empty() && static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(Char[0]))) == Char.size();
+  const bool sameSize = Char.size() == end - start;
+  if (sameSize) std::memcpy(s.data() + start, Char.data(), Char.size());
+  else s.replace(start, end - start, Char);
+  // The characters up to this one stay where they were, this one starting where the old did.
+  const std::size_t index = static_cast<std::size_t>(Index) - 1;
+  if ((!whole || !sameSize) && text->MarkChar > index) {
+    text->MarkChar = index;
+    text->MarkByte = start;
+  }
+  if (!(whole && Char.size() == 1) && text->OneByteChars > index) text->OneByteChars = index;
+  return true;
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
@@ -1166,6 +1238,7 @@ Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType) {
     if (count != 0 && total > std::numeric_limits<int>::max() / count) ArrayCreateError();
     total *= count;
   }
+  data->PlainBoundsChanged();
   ResizeItems(*data, total);
   return result;
 }
@@ -1174,6 +1247,7 @@ Variant VarArrayOf(const std::vector<Variant>& values) {
   auto* data = new VarArrayData;
   Variant result = VA::MakeArray(data);  // owns it from here on
   data->Bounds.push_back({0, static_cast<int>(values.size())});
+  data->PlainBoundsChanged();
   data->Items = values;
   return result;
 }
@@ -1207,6 +1281,7 @@ void VarArrayRedim(Variant& v, int highBound) {
   VarArrayData& data = VA::MutableArr(v);
   ResizeItems(data, slice * count);
   data.Bounds.back().ElementCount = static_cast<int>(count);
+  data.PlainBoundsChanged();
 }
 
 // ---------------------------------------------------------------------------------------

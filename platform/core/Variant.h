@@ -83,11 +83,21 @@ public:
   std::size_t Refs = 1;
 };
 
-// A string variant's text.
+// A string variant's text, with where a character was last found in it (VarStrCharRange): a
+// walk over the characters one after the other finds each from the one before. A mark stays
+// true while the text only grows at its end; anything else that changes the text forgets it
+// (ForgetMarks).
 struct TVarText final : TVarBlock {
   TVarText() = default;
   explicit TVarText(String Value) : Text(std::move(Value)) {}
   String Text;
+  // Character MarkChar (from 0) starts at byte MarkByte; the first OneByteChars characters are
+  // one byte each (ASCII, mostly), so character i below it starts at byte i. A mark is only
+  // ever set inside the text, never at its end: a sequence cut short there may yet be completed.
+  mutable std::size_t MarkChar = 0;
+  mutable std::size_t MarkByte = 0;
+  mutable std::size_t OneByteChars = 0;
+  void ForgetMarks() const { MarkChar = MarkByte = OneByteChars = 0; }
 };
 
 // One share of a block: copying it counts a share, the last share's end frees the block.
@@ -344,6 +354,16 @@ bool VarStrAppendText(Variant& Target, const Variant& Suffix);
 // copied first when another variant shares it, so no other variant ever sees the change; the
 // variant is an 8-bit string from then on. Only for a string (VarIsStr).
 String& VarStrOwn(Variant& Target);
+// Characters of a string variant's text by number, as Copy and Length count them (1 is the
+// first), found from where the text remembers the last one asked for (TVarText), so that a loop
+// over s[i] costs each character once, not a walk from the start.
+// - VarStrCharRange: the bytes [Start, End) of character Index; false outside 1 to the length
+//   (and for a variant that is no string).
+// - VarStrPutChar: character Index replaced by the bytes Char, where the text lies (copied first
+//   while another variant shares it): a character of as many bytes goes over the old one in
+//   place. False, nothing changed, outside.
+bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_t& End);
+bool VarStrPutChar(Variant& V, int Index, std::string_view Char);
 
 // A copy of v sharing nothing with it: its text, its array with every array nested in it, and
 // the box of its object are blocks of its own (the object itself is the same one, shared by an

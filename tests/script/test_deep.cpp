@@ -446,8 +446,9 @@ TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryLanguage) {
 namespace {
 
 // Each shape recursing N levels deep adds up N + (N - 1) + ... + 1 (50005000 for 10,000) and
-// emits it: a procedure called as a statement, with a var parameter carrying the sum, and a
-// function recursing through a condition. %N% stands for the depth.
+// emits it: a procedure called as a statement, with a var parameter carrying the sum, a
+// function recursing through a condition, and a function recursing through another call's
+// argument. %N% stands for the depth.
 struct TShapeCase {
   const char* Shape;
   const char* Language;
@@ -493,6 +494,48 @@ const TShapeCase kShapeCases[] = {
     {"function in a condition", "JScript",
      "var s;\r\nfunction F(n) { s = s + n; if (n == 0) return true; if (F(n - 1)) return true; return false; }\r\n"
      "s = 0; if (F(%N%)) Emit(s);\r\n"},
+    // A call evaluated inside another call's argument list: a host method's (the list keeps each
+    // level's sum, read back), script functions' nested, host functions' nested.
+    {"host method's argument", "PascalScript",
+     "var sl: TStringList;\r\n"
+     "function M(n: Integer): Integer;\r\n"
+     "begin if n = 0 then Result := 0 else begin sl.Add(IntToStr(M(n - 1))); Result := n + StrToInt(sl[sl.Count - 1]) end end;\r\n"
+     "begin sl := TStringList.Create; try Emit(M(%N%)) finally sl.Free end end."},
+    {"host method's argument", "C++Script",
+     "TStringList sl;\r\n"
+     "int M(int n) { if (n == 0) return 0; sl.Add(IntToStr(M(n - 1))); return n + StrToInt(sl[sl.Count - 1]); }\r\n"
+     "{ sl = new TStringList; try { Emit(M(%N%)); } finally { sl.Free; } }"},
+    {"host method's argument", "BasicScript",
+     "Dim sl\r\nFunction M(n)\r\n  If n = 0 Then Return 0\r\n  sl.Add(IntToStr(M(n - 1)))\r\n"
+     "  Return n + StrToInt(sl[sl.Count - 1])\r\nEnd Function\r\n"
+     "sl = New TStringList\r\nTry\r\n  Emit(M(%N%))\r\nFinally\r\n  sl.Free\r\nEnd Try\r\n"},
+    {"host method's argument", "JScript",
+     "var sl;\r\nfunction M(n) { if (n == 0) return 0; sl.Add(IntToStr(M(n - 1))); return n + StrToInt(sl[sl.Count - 1]); }\r\n"
+     "sl = new TStringList(); try { Emit(M(%N%)); } finally { sl.Free; }\r\n"},
+    {"script functions' argument", "PascalScript",
+     "function Id(x: Integer): Integer; begin Result := x end;\r\n"
+     "function M(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := n + Id(Id(M(n - 1))) end;\r\n"
+     "begin Emit(M(%N%)) end."},
+    {"script functions' argument", "C++Script",
+     "int Id(int x) { return x; }\r\nint M(int n) { if (n == 0) return 0; return n + Id(Id(M(n - 1))); }\r\n"
+     "{ Emit(M(%N%)); }"},
+    {"script functions' argument", "BasicScript",
+     "Function Id(x)\r\n  Return x\r\nEnd Function\r\n"
+     "Function M(n)\r\n  If n = 0 Then Return 0\r\n  Return n + Id(Id(M(n - 1)))\r\nEnd Function\r\nEmit(M(%N%))\r\n"},
+    {"script functions' argument", "JScript",
+     "function Id(x) { return x; }\r\nfunction M(n) { if (n == 0) return 0; return n + Id(Id(M(n - 1))); }\r\n"
+     "Emit(M(%N%));\r\n"},
+    {"host functions' argument", "PascalScript",
+     "function M(n: Integer): Integer;\r\n"
+     "begin if n = 0 then Result := 0 else Result := n + StrToInt(IntToStr(M(n - 1))) end;\r\n"
+     "begin Emit(M(%N%)) end."},
+    {"host functions' argument", "C++Script",
+     "int M(int n) { if (n == 0) return 0; return n + StrToInt(IntToStr(M(n - 1))); }\r\n{ Emit(M(%N%)); }"},
+    {"host functions' argument", "BasicScript",
+     "Function M(n)\r\n  If n = 0 Then Return 0\r\n  Return n + StrToInt(IntToStr(M(n - 1)))\r\nEnd Function\r\n"
+     "Emit(M(%N%))\r\n"},
+    {"host functions' argument", "JScript",
+     "function M(n) { if (n == 0) return 0; return n + StrToInt(IntToStr(M(n - 1))); }\r\nEmit(M(%N%));\r\n"},
 };
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using Lines = std::vector<String>;
@@ -57,6 +60,28 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
     const int r = AnsiCompareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.order);
     EXPECT_EQ(AnsiSameText(c.a, c.b), c.order == 0);
+  }
+}
+
+// Counting characters by the one walk: runs of ASCII longer than a word, sequences of every
+// length, invalid bytes and a sequence cut short at the end, against a count byte by byte.
+TEST(CharacterCounts, TheWalkCountsAsTheSequenceLengthsSay) {
+  const String texts[] = {String(37, 'a'), "ab中文\xF0\xA0\x80\x80" + String(20, 'x') + "é", "\xFF\x80" "abcdefghijk\xE4\xB8",
+                          "", "中"};
+  for (const String& t : texts) {
+    // The characters' starts, one sequence length after the other.
+    std::vector<std::size_t> starts;
+    for (std::size_t p = 0; p < t.size(); p += static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(t[p]))))
+      starts.push_back(p);
+    EXPECT_EQ(Length(t), static_cast<int>(starts.size())) << t;
+    auto startOf = [&](std::size_t K) { return K < starts.size() ? starts[K] : t.size(); };
+    for (std::size_t k = 0; k <= starts.size(); ++k) {
+      EXPECT_EQ(CharToByteIndex(t, static_cast<int>(k)), startOf(k)) << t << " " << k;
+      EXPECT_EQ(ByteToCharIndex(t, startOf(k)), static_cast<int>(k)) << t << " " << k;
+      for (std::size_t j = k; j <= starts.size(); ++j)
+        EXPECT_EQ(Utf8Advance(t, startOf(k), static_cast<int>(j - k)), startOf(j)) << t << " " << k << " " << j;
+    }
+    EXPECT_EQ(Copy(t, 2, 3), t.substr(startOf(1), startOf(4) - startOf(1))) << t;
   }
 }
 

@@ -396,6 +396,68 @@ TEST(VariantArithmetic, ATextIsChangedWhereItLiesOnlyWhenItsOwn) {
   EXPECT_EQ(VarToStr(empty), "filled");
 }
 
+// Characters found by number where a text lies, as Copy counts them, walking from where the last
+// one was found: in order, backwards, after an append, after a change elsewhere and in a copy
+// that another variant shares; each answer checked against Copy on the plain text.
+TEST(VariantText, CharactersByNumberAsCopyCountsThem) {
+  const String text = "ab中文\xF0\xA0\x80\x80" "cdefghijklmnop\xC3\xA9xyz";
+  Variant v(text);
+  auto charOf = [](const Variant& V, int Index) {
+    std::size_t start = 0, end = 0;
+    if (!VarStrCharRange(V, Index, start, end)) return String("<none>");
+    return VarStrRef(V).substr(start, end - start);
+  };
+  const int length = Length(text);
+  ASSERT_EQ(length, 23);
+  for (int i = 1; i <= length; ++i) EXPECT_EQ(charOf(v, i), Copy(text, i, 1)) << i;
+  for (int i = length; i >= 1; --i) EXPECT_EQ(charOf(v, i), Copy(text, i, 1)) << i;
+  for (int i : {0, -1, length + 1, length + 40}) EXPECT_EQ(charOf(v, i), "<none>") << i;
+  EXPECT_EQ(charOf(Variant(""), 1), "<none>");
+  EXPECT_EQ(charOf(Variant(5), 1), "<none>");
+  // Found once in order, the characters stay where they are after an append; the appended
+  // ones are found too.
+  ASSERT_TRUE(VarStrAppend(v, Variant("甲z")));
+  EXPECT_EQ(charOf(v, length + 1), "甲");
+  EXPECT_EQ(charOf(v, 3), "中");
+  EXPECT_EQ(charOf(v, length + 2), "z");
+  // A change anywhere forgets where they were.
+  VarStrOwn(v).insert(0, "乙");
+  for (int i = 1; i <= length + 3; ++i) EXPECT_EQ(charOf(v, i), Copy(VarStrRef(v), i, 1)) << i;
+}
+
+// A character put by number replaces one whole character with any number of bytes, where the
+// text lies when no other variant shares it: the same length in place, other lengths moving the
+// rest, an ASCII text staying findable at once after ASCII replacements.
+TEST(VariantText, ACharacterPutByNumberReplacesOneWholeCharacter) {
+  Variant v("a中b");
+  const String* where = &VarStrRef(v);
+  ASSERT_TRUE(VarStrPutChar(v, 2, "文"));
+  EXPECT_EQ(VarToStr(v), "a文b");
+  EXPECT_EQ(&VarStrRef(v), where);
+  ASSERT_TRUE(VarStrPutChar(v, 2, "x"));
+  EXPECT_EQ(VarToStr(v), "axb");
+  ASSERT_TRUE(VarStrPutChar(v, 1, "\xF0\xA0\x80\x80"));
+  EXPECT_EQ(VarToStr(v), "\xF0\xA0\x80\x80xb");
+  EXPECT_EQ(Length(VarStrRef(v)), 3);
+  EXPECT_FALSE(VarStrPutChar(v, 4, "y"));
+  EXPECT_FALSE(VarStrPutChar(v, 0, "y"));
+  EXPECT_EQ(VarToStr(v), "\xF0\xA0\x80\x80xb");
+  // Shared: the other holder keeps the text it had.
+  const Variant holder = v;
+  ASSERT_TRUE(VarStrPutChar(v, 3, "张"));
+  EXPECT_EQ(VarToStr(v), "\xF0\xA0\x80\x80x张");
+  EXPECT_EQ(VarToStr(holder), "\xF0\xA0\x80\x80xb");
+  // A long text written one character after another, then read back from the end.
+  Variant line(String(1000, ' '));
+  for (int i = 1; i <= 1000; ++i) ASSERT_TRUE(VarStrPutChar(line, i, i % 100 == 0 ? "中" : "x"));
+  EXPECT_EQ(Length(VarStrRef(line)), 1000);
+  std::size_t start = 0, end = 0;
+  for (int i = 1000; i >= 1; --i) {
+    ASSERT_TRUE(VarStrCharRange(line, i, start, end));
+    EXPECT_EQ(VarStrRef(line).substr(start, end - start), i % 100 == 0 ? "中" : "x") << i;
+  }
+}
+
 TEST(VariantArithmetic, IntegerOperators) {
   RunCases({
       {"div", 7, 'd', 2, varInteger, 3},

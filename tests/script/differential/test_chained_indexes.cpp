@@ -67,32 +67,11 @@ void RegisterListProperties(TfsScript& S) {
       [](TObject* o, TClass, const String&, const Variant& v) { States()[o].Data = v; });
 }
 
-// Runs Source in the language: the values emitted joined by "|", then "raised: <message>" or
-// "compile: <message>" when it ended so.
+// Runs Source in the language with the lists' properties: the values emitted joined by "|", then
+// "raised: <message>" or "compile: <message>" when it ended so.
 std::string RunChain(const char* Language, const std::string& Source) {
-  TfsScript script(nullptr);
-  script.InstallModules();
-  script.SetSyntaxType(Language);
-  std::vector<std::string> out;
-  script.RegisterFunction("procedure Emit(v: Variant)",
-                          [&out](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
-                            out.push_back(VarToStr(Caller->ParamValue(0)));
-                            return Null();
-                          },
-                          "ctOther");
-  RegisterListProperties(script);
-  script.Lines()->SetText(Source);
-  if (!script.CompileSource()) return "compile: " + script.CompileError() + " at " + script.CompileErrorPos();
-  std::string end;
-  try {
-    script.RunProgram();
-  } catch (const Exception& e) {
-    end = "raised: " + e.Message();
-  }
+  std::string joined = kdiff::RunJoined(Language, Source, [](TfsScript& S) { RegisterListProperties(S); });
   States().clear();
-  std::string joined;
-  for (const std::string& v : out) joined += (joined.empty() ? "" : "|") + v;
-  if (!end.empty()) joined += (joined.empty() ? "" : "|") + end;
   return joined;
 }
 

@@ -104,6 +104,32 @@ Outcome TEngineProgram::Run() {
 
 Outcome RunEngine(Target T, const std::string& Source) { return TEngineProgram(T, Source).Run(); }
 
+std::string RunJoined(const char* Language, const std::string& Source, const std::function<void(TfsScript&)>& Setup) {
+  TfsScript script(nullptr);
+  script.InstallModules();
+  script.SetSyntaxType(Language);
+  std::vector<std::string> out;
+  script.RegisterFunction("procedure Emit(v: Variant)",
+                          [&out](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
+                            out.push_back(VarToStr(Caller->ParamValue(0)));
+                            return Null();
+                          },
+                          "ctOther");
+  if (Setup) Setup(script);
+  script.Lines()->SetText(Source);
+  if (!script.CompileSource()) return "compile: " + script.CompileError() + " at " + script.CompileErrorPos();
+  std::string end;
+  try {
+    script.RunProgram();
+  } catch (const Exception& e) {
+    end = "raised: " + e.Message();
+  }
+  std::string joined;
+  for (const std::string& v : out) joined += (joined.empty() ? "" : "|") + v;
+  if (!end.empty()) joined += (joined.empty() ? "" : "|") + end;
+  return joined;
+}
+
 std::string EmittedNumber(double V) { return Number(V); }
 std::string EmittedText(const std::string& S) { return "s:" + Escape(S); }
 

@@ -4,9 +4,12 @@
 #include "DiffProgram.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class TfsScript;
 
 namespace kdiff {
 
@@ -18,6 +21,13 @@ struct Outcome {
 };
 
 Outcome RunEngine(Target T, const std::string& Source);
+
+// Runs Source in one of the engine's languages ("PascalScript", ...) with Emit registered, Setup
+// adding the host's own names first: the values emitted as their text joined by "|", then
+// "raised: <message>" or "compile: <message> at <position>" when it ended so. For tests whose
+// expected values are written out.
+std::string RunJoined(const char* Language, const std::string& Source,
+                      const std::function<void(TfsScript&)>& Setup = {});
 
 // A program compiled once by the engine and run as often as asked (the shape benchmark's
 // warm runs); RunEngine is one of them run once.

@@ -1,0 +1,266 @@
+// Characters of texts and writes through chains, in the four languages: s[i] counts characters
+// as Copy and Length do (a character is any number of bytes of its UTF-8), reads the i-th and
+// writes a whole one; a write lands where the element or character lies, through every step of
+// a chain. The Pascal texts run in Free Pascal too, on UnicodeString, whose characters are the
+// engine's for every text of the Basic Multilingual Plane.
+#include "DiffRun.h"
+#include "RunCommand.h"
+#include "TempFolder.h"
+
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kCharLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
+
+std::string RunCharProgram(const char* Language, const std::string& Source) { return kdiff::RunJoined(Language, Source); }
+
+std::string Replaced(std::string Text, const std::string& What, const std::string& By) {
+  for (std::size_t at = 0; (at = Text.find(What, at)) != std::string::npos; at += By.size()) Text.replace(at, What.size(), By);
+  return Text;
+}
+
+// One program per language over the text %S%: its length; each character and whether it is
+// Copy(s, i, 1); the text rebuilt from its characters; each character replaced by '张' in a
+// copy, with the copy's length; reads and writes at 0 and past the end, each raising (the
+// script cannot read the message: it emits the one Free Pascal's ERangeError has, which the
+// uncaught cases below check); the copy after the failed writes.
+const char* const kCharPrograms[] = {
+    // PascalScript, the same body as Free Pascal's procedure
+    "var s, t, u: String; i, j, z: Integer;\n"
+    "begin\n"
+    "  z := 0;\n"
+    "  s := '%S%';\n"
+    "%BODY%"
+    "end.\n",
+    // C++Script
+    "string s, t, u; int i, j, z;\n"
+    "{\n"
+    "  z = 0; s = \"%S%\";\n"
+    "  Emit(IntToStr(Length(s)));\n"
+    "  for (i = 1; i <= Length(s); i++) { Emit(s[i]); if (s[i] == Copy(s, i, 1)) Emit(\"same\"); else Emit(\"differs\"); }\n"
+    "  t = \"\"; for (i = 1; i <= Length(s); i++) t = t + s[i]; Emit(t);\n"
+    "  for (j = 1; j <= Length(s); j++) { u = s; u[j] = \"张\"; Emit(u); Emit(IntToStr(Length(u))); }\n"
+    "  try { Emit(s[z]); } except { Emit(\"Range check error\"); }\n"
+    "  try { Emit(s[Length(s) + 1]); } except { Emit(\"Range check error\"); }\n"
+    "  u = s; try { u[z] = \"x\"; } except { Emit(\"Range check error\"); }\n"
+    "  try { u[Length(s) + 1] = \"x\"; } except { Emit(\"Range check error\"); }\n"
+    "  Emit(u);\n"
+    "}\n",
+    // BasicScript
+    "Dim s As String\nDim t As String\nDim u As String\nDim i As Integer\nDim j As Integer\nDim z As Integer\n"
+    "z = 0\ns = \"%S%\"\n"
+    "Emit(IntToStr(Length(s)))\n"
+    "For i = 1 To Length(s)\n  Emit(s[i])\n  If s[i] = Copy(s, i, 1) Then\n    Emit(\"same\")\n  Else\n    Emit(\"differs\")\n"
+    "  End If\nNext\n"
+    "t = \"\"\nFor i = 1 To Length(s)\n  t = t & s[i]\nNext\nEmit(t)\n"
+    "For j = 1 To Length(s)\n  u = s\n  u[j] = \"张\"\n  Emit(u)\n  Emit(IntToStr(Length(u)))\nNext\n"
+    "Try\n  Emit(s[z])\nCatch\n  Emit(\"Range check error\")\nEnd Try\n"
+    "Try\n  Emit(s[Length(s) + 1])\nCatch\n  Emit(\"Range check error\")\nEnd Try\n"
+    "u = s\nTry\n  u[z] = \"x\"\nCatch\n  Emit(\"Range check error\")\nEnd Try\n"
+    "Try\n  u[Length(s) + 1] = \"x\"\nCatch\n  Emit(\"Range check error\")\nEnd Try\n"
+    "Emit(u)\n",
+    // JScript: s a Variant holding the text
+    "var s = \"%S%\", t, u, i, j, z = 0;\n"
+    "Emit(IntToStr(Length(s)));\n"
+    "for (i = 1; i <= Length(s); i++) { Emit(s[i]); if (s[i] == Copy(s, i, 1)) Emit(\"same\"); else Emit(\"differs\"); }\n"
+    "t = \"\"; for (i = 1; i <= Length(s); i++) t = t + s[i]; Emit(t);\n"
+    "for (j = 1; j <= Length(s); j++) { u = s; u[j] = \"张\"; Emit(u); Emit(IntToStr(Length(u))); }\n"
+    "try { Emit(s[z]); } except { Emit(\"Range check error\"); }\n"
+    "try { Emit(s[Length(s) + 1]); } except { Emit(\"Range check error\"); }\n"
+    "u = s; try { u[z] = \"x\"; } except { Emit(\"Range check error\"); }\n"
+    "try { u[Length(s) + 1] = \"x\"; } except { Emit(\"Range check error\"); }\n"
+    "Emit(u);\n",
+};
+
+// The Pascal body, which Free Pascal compiles as it is.
+const char* const kPascalCharBody =
+    "  Emit(IntToStr(Length(s)));\n"
+    "  for i := 1 to Length(s) do begin Emit(s[i]); if s[i] = Copy(s, i, 1) then Emit('same') else Emit('differs') end;\n"
+    "  t := ''; for i := 1 to Length(s) do t := t + s[i]; Emit(t);\n"
+    "  for j := 1 to Length(s) do begin u := s; u[j] := '张'; Emit(u); Emit(IntToStr(Length(u))) end;\n"
+    "  try Emit(s[z]) except Emit('Range check error') end;\n"
+    "  try Emit(s[Length(s) + 1]) except Emit('Range check error') end;\n"
+    "  u := s; try u[z] := 'x' except Emit('Range check error') end;\n"
+    "  try u[Length(s) + 1] := 'x' except Emit('Range check error') end;\n"
+    "  Emit(u)\n";
+
+std::string CharProgram(int Language, const std::string& Text) {
+  return Replaced(Replaced(kCharPrograms[Language], "%BODY%", kPascalCharBody), "%S%", Text);
+}
+
+// Texts of characters of one, two, three and four bytes, and none. Free Pascal's UnicodeString
+// counts UTF-16 units, two for a character beyond the Basic Multilingual Plane: for the text
+// that holds one, the figures are worked out here from the rule (one character each).
+const char* const kOracleTexts[] = {"中文ab", "a中b", "", "é1"};
+const char* const kWideText = "\xF0\xA0\x80\x80x";  // 𠀀x: U+20000 then x
+const char* const kWideExpect =
+    "2|\xF0\xA0\x80\x80|same|x|same|\xF0\xA0\x80\x80x|张x|2|\xF0\xA0\x80\x80张|2|"
+    "Range check error|Range check error|Range check error|Range check error|\xF0\xA0\x80\x80x";
+
+// What Free Pascal emits for each oracle text, the body run on UnicodeString with range checks.
+std::vector<std::string> FreePascalCharLines() {
+  std::string src =
+      "{$mode objfpc}{$H+}{$modeswitch unicodestrings}{$codepage utf8}{$R+}\n"
+      "program Chars;\nuses SysUtils;\nvar Emitted: UnicodeString;\n"
+      "procedure Emit(const x: UnicodeString);\n"
+      "begin if Emitted <> '' then Emitted := Emitted + '|'; Emitted := Emitted + x end;\n";
+  for (std::size_t k = 0; k < std::size(kOracleTexts); ++k)
+    src += "procedure Case" + std::to_string(k) + ";\nvar s, t, u: String; i, j, z: Integer;\nbegin\n  Emitted := ''; z := 0;\n  s := '" +
+           kOracleTexts[k] + "';\n" + kPascalCharBody + ";\n  WriteLn(UTF8Encode(Emitted))\nend;\n";
+  src += "begin\n";
+  for (std::size_t k = 0; k < std::size(kOracleTexts); ++k) src += "  Case" + std::to_string(k) + ";\n";
+  src += "end.\n";
+  TempFolder dir;
+  dir.Write("chars.pas", src);
+  const TCommandRun compiled =
+      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "chars.pas"));
+  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << src;
+  const TCommandRun run = RunCommand(Quoted(dir / "chars"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(run.Output.substr(at, end - at));
+  return lines;
+}
+
+}  // namespace
+
+// The table: four languages by five texts, each character and index, against Free Pascal.
+TEST(ScriptCharacters, IndexesCountCharactersAsCopyAndLengthDo) {
+  const std::vector<std::string> expect = FreePascalCharLines();
+  ASSERT_EQ(expect.size(), std::size(kOracleTexts));
+  EXPECT_EQ(expect[0], "4|中|same|文|same|a|same|b|same|中文ab|张文ab|4|中张ab|4|中文张b|4|中文a张|4|"
+                       "Range check error|Range check error|Range check error|Range check error|中文ab");
+  for (int l = 0; l < 4; ++l) {
+    for (std::size_t k = 0; k < std::size(kOracleTexts); ++k)
+      EXPECT_EQ(RunCharProgram(kCharLanguages[l], CharProgram(l, kOracleTexts[k])), expect[k])
+          << kCharLanguages[l] << " on '" << kOracleTexts[k] << "'";
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], CharProgram(l, kWideText)), kWideExpect) << kCharLanguages[l];
+  }
+}
+
+// A character read or written outside the text ends the run with the range error, uncaught.
+TEST(ScriptCharacters, OutsideTheTextRaisesTheRangeError) {
+  const char* const reads[] = {
+      "var s: String; begin s := 'a中'; Emit(s[3]) end.", "string s; { s = \"a中\"; Emit(s[3]); }",
+      "Dim s As String\ns = \"a中\"\nEmit(s[3])\n", "var s = \"a中\"; Emit(s[3]);"};
+  const char* const writes[] = {
+      "var s: String; begin s := 'a中'; s[0] := 'x'; Emit(s) end.", "string s; { s = \"a中\"; s[0] = \"x\"; Emit(s); }",
+      "Dim s As String\ns = \"a中\"\ns[0] = \"x\"\nEmit(s)\n", "var s = \"a中\"; s[0] = \"x\"; Emit(s);"};
+  for (int l = 0; l < 4; ++l) {
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], reads[l]), "raised: Range check error") << kCharLanguages[l];
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], writes[l]), "raised: Range check error") << kCharLanguages[l];
+  }
+}
+
+// A write takes the first character of the value's text, of whatever length in bytes, and the
+// text keeps its length: several characters give their first, an empty text changes nothing, a
+// number held in a Variant its first digit.
+TEST(ScriptCharacters, AWriteReplacesOneWholeCharacter) {
+  const char* const programs[] = {
+      "var u: String; v: Variant; begin v := 57; u := 'a中b'; u[2] := 'XY'; Emit(u); u[2] := ''; Emit(u); u[2] := '\xF0\xA0\x80\x80';"
+      " Emit(u); Emit(Length(u)); u[3] := v; Emit(u); u[1] := '张'; Emit(u) end.",
+      "string u; Variant v; { v = 57; u = \"a中b\"; u[2] = \"XY\"; Emit(u); u[2] = \"\"; Emit(u); u[2] = \"\xF0\xA0\x80\x80\";"
+      " Emit(u); Emit(Length(u)); u[3] = v; Emit(u); u[1] = \"张\"; Emit(u); }",
+      "Dim u As String\nDim v\nv = 57\nu = \"a中b\"\nu[2] = \"XY\"\nEmit(u)\nu[2] = \"\"\nEmit(u)\nu[2] = \"\xF0\xA0\x80\x80\"\n"
+      "Emit(u)\nEmit(Length(u))\nu[3] = v\nEmit(u)\nu[1] = \"张\"\nEmit(u)\n",
+      "var v = 57, u = \"a中b\"; u[2] = \"XY\"; Emit(u); u[2] = \"\"; Emit(u); u[2] = \"\xF0\xA0\x80\x80\";"
+      " Emit(u); Emit(Length(u)); u[3] = v; Emit(u); u[1] = \"张\"; Emit(u);"};
+  for (int l = 0; l < 4; ++l)
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]),
+              "aXb|aXb|a\xF0\xA0\x80\x80" "b|3|a\xF0\xA0\x80\x80" "5|张\xF0\xA0\x80\x80" "5")
+        << kCharLanguages[l];
+}
+
+// Writes through chains of every kind land in the element or character they name, and nothing
+// that shared the value before sees them: a Variant array of arrays (r[k][j], and r[k][j][i]
+// three deep), a character of an element's text (r[k][j][i] on a text), a declared array's
+// element's character, a parameter's character, an index property's character. Each figure is
+// worked out from the data: r[k] is [k, 10 k, 'w<k>'] and r[3][1] holds [7, 8].
+TEST(ScriptCharacters, WritesThroughChainsLandInPlace) {
+  const char* const programs[] = {
+      "var r, keep: Variant; a: array[0..1] of String; sl: TStringList; k, n: Integer;\n"
+      "procedure P(s: String); begin s[2] := 'Z'; Emit(s) end;\n"
+      "begin\n"
+      "  r := VarArrayCreate([0, 3], varVariant);\n"
+      "  for k := 0 to 3 do begin r[k] := VarArrayCreate([0, 2], varVariant); r[k][0] := k; r[k][1] := 10 * k;"
+      " r[k][2] := 'w' + IntToStr(k) end;\n"
+      "  keep := r[2];\n"
+      "  for n := 1 to 5 do r[2][1] := r[2][1] + r[2][0];\n"
+      "  Emit(r[2][1]); Emit(keep[1]); keep[2] := keep[2] + '!'; Emit(keep[2]); Emit(r[2][2]);\n"
+      "  r[3][1] := VarArrayCreate([0, 1], varVariant); r[3][1][0] := 7; r[3][1][1] := 8;\n"
+      "  r[3][1][1] := r[3][1][1] * 10; Emit(r[3][1][0] + r[3][1][1]);\n"
+      "  r[1][2][2] := '中'; Emit(r[1][2]); Emit(r[1][0]);\n"
+      "  a[1] := '中文'; a[1][2] := 'x'; Emit(a[1]); Emit(Length(a[1]));\n"
+      "  P('天地'); sl := TStringList.Create; sl.Add('ab'); sl[0][1] := '张'; Emit(sl[0]); sl.Free\n"
+      "end.\n",
+      "Variant r, keep; String a[2]; TStringList sl; int k, n;\n"
+      "void P(string s) { s[2] = \"Z\"; Emit(s); }\n"
+      "{\n"
+      "  r = VarArrayCreate([0, 3], varVariant);\n"
+      "  for (k = 0; k < 4; k++) { r[k] = VarArrayCreate([0, 2], varVariant); r[k][0] = k; r[k][1] = 10 * k;"
+      " r[k][2] = \"w\" + IntToStr(k); }\n"
+      "  keep = r[2];\n"
+      "  for (n = 1; n <= 5; n++) r[2][1] = r[2][1] + r[2][0];\n"
+      "  Emit(r[2][1]); Emit(keep[1]); keep[2] = keep[2] + \"!\"; Emit(keep[2]); Emit(r[2][2]);\n"
+      "  r[3][1] = VarArrayCreate([0, 1], varVariant); r[3][1][0] = 7; r[3][1][1] = 8;\n"
+      "  r[3][1][1] = r[3][1][1] * 10; Emit(r[3][1][0] + r[3][1][1]);\n"
+      "  r[1][2][2] = \"中\"; Emit(r[1][2]); Emit(r[1][0]);\n"
+      "  a[1] = \"中文\"; a[1][2] = \"x\"; Emit(a[1]); Emit(Length(a[1]));\n"
+      "  P(\"天地\"); sl = new TStringList; sl.Add(\"ab\"); sl[0][1] = \"张\"; Emit(sl[0]); sl.Free;\n"
+      "}\n",
+      "Dim r, keep\nDim a[2] As String\nDim sl\nDim k As Integer\nDim n As Integer\n"
+      "Sub P(s As String)\n  s[2] = \"Z\"\n  Emit(s)\nEnd Sub\n"
+      "r = VarArrayCreate([0, 3], varVariant)\n"
+      "For k = 0 To 3\n  r[k] = VarArrayCreate([0, 2], varVariant)\n  r[k][0] = k\n  r[k][1] = 10 * k\n"
+      "  r[k][2] = \"w\" & IntToStr(k)\nNext\n"
+      "keep = r[2]\n"
+      "For n = 1 To 5\n  r[2][1] = r[2][1] + r[2][0]\nNext\n"
+      "Emit(r[2][1])\nEmit(keep[1])\nkeep[2] = keep[2] & \"!\"\nEmit(keep[2])\nEmit(r[2][2])\n"
+      "r[3][1] = VarArrayCreate([0, 1], varVariant)\nr[3][1][0] = 7\nr[3][1][1] = 8\n"
+      "r[3][1][1] = r[3][1][1] * 10\nEmit(r[3][1][0] + r[3][1][1])\n"
+      "r[1][2][2] = \"中\"\nEmit(r[1][2])\nEmit(r[1][0])\n"
+      "a[1] = \"中文\"\na[1][2] = \"x\"\nEmit(a[1])\nEmit(Length(a[1]))\n"
+      "P(\"天地\")\nsl = New TStringList\nsl.Add(\"ab\")\nsl[0][1] = \"张\"\nEmit(sl[0])\nsl.Free\n",
+      "var r, keep, a[2], sl, k, n;\n"
+      "function P(s) { s[2] = \"Z\"; Emit(s); }\n"
+      "r = VarArrayCreate([0, 3], varVariant);\n"
+      "for (k = 0; k < 4; k++) { r[k] = VarArrayCreate([0, 2], varVariant); r[k][0] = k; r[k][1] = 10 * k;"
+      " r[k][2] = \"w\" + IntToStr(k); }\n"
+      "keep = r[2];\n"
+      "for (n = 1; n <= 5; n++) r[2][1] = r[2][1] + r[2][0];\n"
+      "Emit(r[2][1]); Emit(keep[1]); keep[2] = keep[2] + \"!\"; Emit(keep[2]); Emit(r[2][2]);\n"
+      "r[3][1] = VarArrayCreate([0, 1], varVariant); r[3][1][0] = 7; r[3][1][1] = 8;\n"
+      "r[3][1][1] = r[3][1][1] * 10; Emit(r[3][1][0] + r[3][1][1]);\n"
+      "r[1][2][2] = \"中\"; Emit(r[1][2]); Emit(r[1][0]);\n"
+      "a[1] = \"中文\"; a[1][2] = \"x\"; Emit(a[1]); Emit(Length(a[1]));\n"
+      "P(\"天地\"); sl = new TStringList(); sl.Add(\"ab\"); sl[0][1] = \"张\"; Emit(sl[0]); sl.Free;\n",
+  };
+  // r[2][1] = 20 + 5 * 2; keep shares r[2] as it was, and its text appended to stays its own;
+  // 7 + 80; 'w1' with '中' for its '1'.
+  for (int l = 0; l < 4; ++l)
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]), "30|20|w2!|w2|87|w中|1|中x|2|天Z|张b") << kCharLanguages[l];
+}
+
+// A text written character by character after SetLength stays as long as it was, each write
+// replacing the character in place: every hundredth of 100,000 characters checked against the
+// rule (character i is 'A' + i mod 26), in each language.
+TEST(ScriptCharacters, ATextBuiltCharacterByCharacter) {
+  const char* const programs[] = {
+      "var s: String; i: Integer; ok: Boolean;\nbegin\n  SetLength(s, 100000);\n"
+      "  for i := 1 to 100000 do s[i] := Chr(65 + i mod 26);\n  ok := Length(s) = 100000;\n"
+      "  i := 1; while i <= 100000 do begin ok := ok and (Ord(s[i]) = 65 + i mod 26); i := i + 100 end;\n  Emit(ok)\nend.",
+      "string s; int i; bool ok;\n{\n  SetLength(s, 100000);\n  for (i = 1; i <= 100000; i++) s[i] = Chr(65 + i % 26);\n"
+      "  ok = Length(s) == 100000;\n  for (i = 1; i <= 100000; i = i + 100) ok = ok && (Ord(s[i]) == 65 + i % 26);\n"
+      "  Emit(ok);\n}",
+      "Dim s As String\nDim i As Integer\nDim ok\nSetLength(s, 100000)\nFor i = 1 To 100000\n  s[i] = Chr(65 + i Mod 26)\n"
+      "Next\nok = Length(s) = 100000\nFor i = 1 To 100000 Step 100\n  ok = ok And (Ord(s[i]) = 65 + i Mod 26)\nNext\nEmit(ok)\n",
+      "var s = \"\", i, ok;\nSetLength(s, 100000);\nfor (i = 1; i <= 100000; i++) s[i] = Chr(65 + i % 26);\n"
+      "ok = Length(s) == 100000;\nfor (i = 1; i <= 100000; i = i + 100) ok = ok && (Ord(s[i]) == 65 + i % 26);\nEmit(ok);\n"};
+  for (int l = 0; l < 4; ++l) EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]), "True") << kCharLanguages[l];
+}
