@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 using namespace designer_desktop;
@@ -33,7 +34,19 @@ constexpr std::uint32_t KeySymOf(char Letter) { return static_cast<std::uint32_t
 void WheelAt(TPoint P, int Notches) {
   MoveTo(P);
   xdesktop::TurnWheel(Notches);
-  Settle(150);
+}
+
+// What Check answers once it holds, or its last answer after five seconds: the screen and the
+// controls are read again while the events the input caused are handled.
+::testing::AssertionResult Eventually(const std::function<::testing::AssertionResult()>& Check) {
+  ::testing::AssertionResult last = Check();
+  WaitFor(
+      [&] {
+        last = Check();
+        return static_cast<bool>(last);
+      },
+      5000);
+  return last;
 }
 
 // Runs of lines holding dark pixels across a strip of the screen, as (first, last) screen
@@ -115,7 +128,6 @@ protected:
   void SetUp() override {
     DesignerDesktopTest::SetUp();
     W->SetShowGrid(false);
-    Settle(100);
   }
   // The screen rows of the marks drawn in the page area now.
   std::vector<int> MarkRows(const QImage& Shot) {
@@ -141,22 +153,23 @@ TEST_F(DesignerPageInputTest, TheVerticalRulerFollowsThePageScrolledByTheWheelOr
   ASSERT_DOUBLE_EQ(W->Scale(), 0.75);
   ClickAt(W->ScrollBox->ClientToScreen({W->ScrollBox->ClientWidth() - 20, 20}));
   ASSERT_EQ(PageScroll(), 0);
-  ASSERT_GE(MarkRows(xdesktop::Screenshot()).size(), 10u) << "the marks show";
-  EXPECT_TRUE(RulerBesideMarks()) << "before scrolling";
+  ASSERT_TRUE(WaitFor([&] { return MarkRows(xdesktop::Screenshot()).size() >= 10; })) << "the marks show";
+  EXPECT_TRUE(Eventually([&] { return RulerBesideMarks(); })) << "before scrolling";
 
   WheelAt(Centre(W->ScrollBox), -3);
-  ASSERT_EQ(PageScroll(), 3 * 16) << "16 pixels a notch";
+  ASSERT_TRUE(WaitFor([&] { return PageScroll() == 3 * 16; })) << "16 pixels a notch, not " << PageScroll();
+  EXPECT_TRUE(Eventually([&] { return RulerBesideMarks(); })) << "after three notches of the wheel";
   xdesktop::SaveScreenshot("designer_ruler_after_wheel");
-  EXPECT_TRUE(RulerBesideMarks()) << "after three notches of the wheel";
 
   SCROLLBARINFO bar;
   ASSERT_TRUE(GetScrollBarInfo(W->ScrollBox->Handle(), OBJID_VSCROLL, &bar));
   const TPoint arrow{(bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2, bar.rcScrollBar.Bottom - bar.dxyLineButton / 2};
   const int before = PageScroll();
+  const int step = W->ScrollBox->VertScrollBar()->Increment();
   for (int i = 0; i < 3; ++i) ClickAt(arrow);
-  ASSERT_GT(PageScroll(), before) << "the arrow scrolls down";
+  ASSERT_TRUE(WaitFor([&] { return PageScroll() == before + 3 * step; })) << "the arrow scrolls down";
+  EXPECT_TRUE(Eventually([&] { return RulerBesideMarks(); })) << "after three clicks on the arrow";
   xdesktop::SaveScreenshot("designer_ruler_after_arrow");
-  EXPECT_TRUE(RulerBesideMarks()) << "after three clicks on the arrow";
 }
 
 // The wheel scrolls what is under the mouse: the report tree, right after a click on one of
@@ -177,29 +190,30 @@ TEST_F(DesignerPageInputTest, TheWheelScrollsTheReportTreeOrThePageUnderTheMouse
   const String chosen = node->Text();
   TRect r = node->DisplayRect(true);
   ClickAt(tree->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
-  ASSERT_EQ(W->SelectedObjects().size(), 1u);
-  EXPECT_EQ(W->SelectedObjects().front()->Name(), chosen);
+  ASSERT_TRUE(WaitFor([&] { return W->SelectedObjects().size() == 1 && W->SelectedObjects().front()->Name() == chosen; }));
   ASSERT_TRUE(treeForm->ContainsControl(FindControl(GetFocus())));
   const int top = treeTop(), pageBefore = PageScroll();
   WheelAt(Centre(tree), -1);
-  EXPECT_EQ(treeTop(), top + 3) << "three rows a notch, after a click on a node";
+  EXPECT_TRUE(WaitFor([&] { return treeTop() == top + 3; })) << "three rows a notch after a click on a node, not "
+                                                             << treeTop() - top;
   EXPECT_EQ(PageScroll(), pageBefore) << "the page stays";
 
   // A click on the page's paper, away from the marks.
   ClickAt(W->Workspace()->ClientToScreen({static_cast<int>(7 * kPixelsPerCm * W->Scale()), 40}));
-  ASSERT_FALSE(treeForm->ContainsControl(FindControl(GetFocus())));
+  ASSERT_TRUE(WaitFor([&] { return !treeForm->ContainsControl(FindControl(GetFocus())); }));
   const int pageChosen = treeTop();  // the tree shows the page's node on top
   WheelAt(Centre(tree), -1);
-  EXPECT_EQ(treeTop(), pageChosen + 3) << "with the focus on the page";
+  EXPECT_TRUE(WaitFor([&] { return treeTop() == pageChosen + 3; })) << "with the focus on the page, not "
+                                                                    << treeTop() - pageChosen;
   EXPECT_EQ(PageScroll(), pageBefore);
   xdesktop::SaveScreenshot("designer_wheel_over_tree");
 
   // A value of the inspector in editing; then the wheel over the page.
   ClickAt(insp->PB->ClientToScreen({insp->NameColumnWidth() + 20, insp->RowHeight() * 3 / 2}));
-  ASSERT_TRUE(insp->ContainsControl(FindControl(GetFocus()))) << "the inspector has the focus";
+  ASSERT_TRUE(WaitFor([&] { return insp->ContainsControl(FindControl(GetFocus())); })) << "the inspector has the focus";
   const int inspFocused = inspectorTop(), treeNow = treeTop();
   WheelAt(Centre(W->ScrollBox), -2);
-  EXPECT_EQ(PageScroll(), pageBefore + 2 * 16) << "the page scrolls under the mouse";
+  EXPECT_TRUE(WaitFor([&] { return PageScroll() == pageBefore + 2 * 16; })) << "the page scrolls under the mouse";
   EXPECT_EQ(inspectorTop(), inspFocused) << "the inspector stays";
   EXPECT_EQ(treeTop(), treeNow);
   EXPECT_TRUE(insp->ContainsControl(FindControl(GetFocus()))) << "the focus stays in the inspector";
@@ -230,9 +244,11 @@ protected:
   TCustomForm* OpenDialogTab() {
     ClickAt(TabCentre(2));
     TCustomForm* form = W->DesignedDialogForm();
-    if (!form || !Managed(form)) return nullptr;
-    Settle(200);
-    return form;
+    return form && Active(form) ? form : nullptr;
+  }
+  // The form managed and made the active window, so the keys go to it.
+  bool Active(TCustomForm* Form) {
+    return Managed(Form) && WaitFor([&] { return xdesktop::ActiveWindow() == XOf(Form); }, 5000);
   }
   std::vector<String> DialogObjects() {
     std::vector<String> names;
@@ -245,10 +261,7 @@ protected:
     for (TfrxComponent* c : W->SelectedObjects()) names.push_back(c->Name());
     return names;
   }
-  void CtrlKey(char Letter) {
-    xdesktop::TypeKey(KeySymOf(Letter), {kCtrlKey});
-    Settle(250);
-  }
+  void CtrlKey(char Letter) { xdesktop::TypeKey(KeySymOf(Letter), {kCtrlKey}); }
 
   TempFolder Folder;
   TfrxDialogPage* Dialog = nullptr;
@@ -276,7 +289,7 @@ TEST_F(DesignerDialogInputTest, TheRulersMeasureTheDialogFormAtFullSizeFromItsCo
     if (!down) return down << " (left ruler)";
     return ::testing::AssertionSuccess();
   };
-  EXPECT_TRUE(besideTheForm()) << "the form where it was designed";
+  EXPECT_TRUE(Eventually(besideTheForm)) << "the form where it was designed";
   xdesktop::SaveScreenshot("designer_dialog_rulers");
 
   QRect frame = WidgetOf(form)->frameGeometry();
@@ -285,8 +298,7 @@ TEST_F(DesignerDialogInputTest, TheRulersMeasureTheDialogFormAtFullSizeFromItsCo
   DragTo(title, {title.X + 180, title.Y + 90});
   ASSERT_TRUE(WaitFor([&] { return WidgetOf(form)->frameGeometry().topLeft() == frame.topLeft() + QPoint(180, 90); }, 3000))
       << "the window manager moved the form";
-  Settle(200);
-  EXPECT_TRUE(besideTheForm()) << "the form moved by its title bar";
+  EXPECT_TRUE(Eventually(besideTheForm)) << "the form moved by its title bar";
   xdesktop::SaveScreenshot("designer_dialog_rulers_moved");
 }
 
@@ -350,34 +362,37 @@ TEST_F(DesignerDialogInputTest, CtrlKeysOnTheDialogFormRunTheDesignersCommands) 
   ASSERT_NE(form, nullptr);
   const TPoint empty = W->Workspace()->ClientToScreen({250, 150});
   ClickAt(empty);
-  ASSERT_EQ(Selected(), (std::vector<String>{"DialogPage1"}));
+  ASSERT_TRUE(WaitFor([&] { return Selected() == std::vector<String>{"DialogPage1"}; }));
   Clipboard()->SetAsText("");
 
   CtrlKey('A');
-  EXPECT_EQ(Selected(), (std::vector<String>{"Button1", "Button2"})) << "Ctrl+A selects all";
+  EXPECT_TRUE(WaitFor([&] { return Selected() == std::vector<String>{"Button1", "Button2"}; })) << "Ctrl+A selects all";
   CtrlKey('C');
+  WaitFor([&] { return !Clipboard()->AsText().empty(); });
   const String copied = Clipboard()->AsText();
   EXPECT_EQ(copied.rfind("#FR3 clipboard#", 0), 0u) << "Ctrl+C copies: " << copied;
   EXPECT_NE(copied.find("Name=\"Button1\""), String::npos);
   EXPECT_NE(copied.find("Name=\"Button2\""), String::npos);
 
   CtrlKey('V');
+  const std::vector<String> pasted{"Button1", "Button2", "Button3", "Button4"};
+  EXPECT_TRUE(WaitFor([&] { return DialogObjects() == pasted; })) << "Ctrl+V pastes";
   ClickAt(empty);  // the pasted buttons follow the mouse until a click puts them down
-  EXPECT_EQ(DialogObjects(), (std::vector<String>{"Button1", "Button2", "Button3", "Button4"})) << "Ctrl+V pastes";
+  EXPECT_EQ(DialogObjects(), pasted);
 
   CtrlKey('Z');
   ASSERT_TRUE(WaitFor([&] { return DialogObjects().size() == 2; })) << "Ctrl+Z undoes the paste";
-  ASSERT_TRUE(Managed(W->DesignedDialogForm()));
-  Settle(200);
+  // The report read anew has a form of its own for the page.
+  ASSERT_TRUE(W->DesignedDialogForm() && Active(W->DesignedDialogForm()));
   CtrlKey('Y');
-  ASSERT_TRUE(WaitFor([&] { return DialogObjects().size() == 4; })) << "Ctrl+Y redoes it";
-  ASSERT_TRUE(Managed(W->DesignedDialogForm()));
-  Settle(200);
+  ASSERT_TRUE(WaitFor([&] { return DialogObjects() == pasted; })) << "Ctrl+Y redoes it";
+  ASSERT_TRUE(W->DesignedDialogForm() && Active(W->DesignedDialogForm()));
 
   ClickAt(W->Workspace()->ClientToScreen({24 + 30, 40 + 12}));
-  ASSERT_EQ(Selected(), (std::vector<String>{"Button1"}));
+  ASSERT_TRUE(WaitFor([&] { return Selected() == std::vector<String>{"Button1"}; }));
   CtrlKey('X');
-  EXPECT_EQ(DialogObjects(), (std::vector<String>{"Button2", "Button3", "Button4"})) << "Ctrl+X cuts";
+  EXPECT_TRUE(WaitFor([&] { return DialogObjects() == std::vector<String>{"Button2", "Button3", "Button4"}; }))
+      << "Ctrl+X cuts";
   const String cut = Clipboard()->AsText();
   EXPECT_NE(cut.find("Name=\"Button1\""), String::npos);
   EXPECT_EQ(cut.find("Name=\"Button2\""), String::npos);
