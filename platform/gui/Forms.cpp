@@ -535,7 +535,10 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
   if (!ComponentState().Contains(csLoading)) ApplyWindowFlags();
 }
 
-void TCustomForm::SetPosition(TPosition v) { FPosition = v; }
+void TCustomForm::SetPosition(TPosition v) {
+  FPosition = v;
+  FPositioned = false;
+}
 
 TWindowState TCustomForm::WindowState() const {
   if (FSubWindow && FSubWindow->isVisible()) {

@@ -122,6 +122,8 @@ public:
   TBorderIcons BorderIcons() const { return FBorderIcons; }
   void SetBorderIcons(TBorderIcons v);
   TPosition Position() const { return FPosition; }
+  // Applied when the form next shows; the form then keeps its place over hiding and showing
+  // until a Position is set again.
   void SetPosition(TPosition v);
   TWindowState WindowState() const;
   void SetWindowState(TWindowState v);

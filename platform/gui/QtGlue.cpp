@@ -701,7 +701,8 @@ bool HandleWheel(QWidget* w, QWheelEvent* e) {
   SyncModifiers(e->modifiers());
   HWND h = GetFocus();
   TWinControl* focused = h ? FindControl(h) : nullptr;
-  if (!h || (focused && gui_glue::WheelTarget(ctl, focused) == ctl)) h = ctl->Handle();
+  if (!h) h = ctl->Handle();
+  else if (focused) h = gui_glue::WheelTarget(ctl, focused)->Handle();
   TWinControl* target = FindControl(h);
   bool native = target == ctl && gui_glue::TAccess::Widget(ctl) != w;
   TMsg msg;

@@ -116,10 +116,16 @@ void SetKeyDown(int VirtKey, bool Down);
 std::vector<HWND> MessageWindows();
 
 // ---- the wheel (WinControl.cpp)
-// Who sees a wheel turned over the control Over while Focused has the focus: the focused
-// control when it lies in the form that holds Over (the innermost one: a docked tool window
-// is a form of its own) or when Over lies in no form (a drop-down list); otherwise Over, so
-// that a tool window scrolls under the mouse without first taking the focus.
+// Who sees a wheel turned over the control Over while Focused has the focus; the one rule of
+// the wheel, so that it scrolls what is under the mouse:
+// 1. the focused control, when the mouse is over it (or over a control inside it);
+// 2. else the nearest control at or around Over that can scroll (CanScrollByWheel), when that
+//    is not the focused control;
+// 3. else, as the platform's model has it, the focused control when Over lies in the same form
+//    (the innermost one: a docked tool window is a form of its own) or in no form at all (a
+//    drop-down list); Over when it lies in another form, so a wheel over a tool window, or
+//    over the window around it, stays in the form under the mouse.
+// The control it goes to sees it first, then its parents (CM_MOUSEWHEEL).
 TWinControl* WheelTarget(TWinControl* Over, TWinControl* Focused);
 
 // ---- application (Application.cpp)

@@ -10,6 +10,7 @@
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 #include "gui/Screen.h"
+#include "gui/WinScroll.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
@@ -492,18 +493,38 @@ bool TWinControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   return handled;
 }
 
+bool TWinControl::CanScrollByWheel() {
+  if (!HandleAllocated() || !Visible()) return false;
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  if (!GetScrollInfo(Handle(), SB_VERT, &si)) return false;
+  SCROLLBARINFO bar;
+  if (!GetScrollBarInfo(Handle(), OBJID_VSCROLL, &bar)) return false;
+  if (bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE)) return false;
+  return si.nMax - si.nMin + 1 > static_cast<int>(std::max<UINT>(si.nPage, 1));
+}
+
+namespace {
+TCustomForm* InnermostForm(TControl* C) {
+  while (C && !KindCast<TCustomForm>(C)) C = C->Parent();
+  return static_cast<TCustomForm*>(C);
+}
+
+bool Within(TControl* C, TWinControl* Outer) { return C == Outer || Outer->ContainsControl(C); }
+}  // namespace
+
 TWinControl* gui_glue::WheelTarget(TWinControl* Over, TWinControl* Focused) {
   if (!Over || !Focused) return Focused ? Focused : Over;
-  TControl* c = Over;
-  while (c && !KindCast<TCustomForm>(c)) c = c->Parent();
-  auto* form = static_cast<TCustomForm*>(c);
-  if (!form || form == Focused || form->ContainsControl(Focused)) return Focused;
+  if (Within(Over, Focused)) return Focused;
+  for (TWinControl* c = Over; c; c = c->Parent())
+    if (c->CanScrollByWheel()) return c;
+  TCustomForm* form = InnermostForm(Over);
+  if (!form || form == InnermostForm(Focused)) return Focused;
   return Over;
 }
 
 void TWinControl::WMMouseWheel(TMessage& M) {
-  // The focused control of the form sees the wheel first, then its parents; a form docked
-  // in it that holds no focus takes the wheel where the mouse is (gui_glue::WheelTarget).
+  // The control gui_glue::WheelTarget names sees the wheel first, then its parents.
   TShiftState shift = KeysToShiftState(LoWord(M.WParam));
   WPARAM wp = (M.WParam & 0xFFFF0000u) | static_cast<WPARAM>(shift.Bits() & 0xFF);
   TWinControl* target = this;
@@ -678,6 +699,17 @@ TRect TWinControl::ClientRect() const {
   return Rect(0, 0, std::max(0, w), std::max(0, h));
 }
 
+void TWinControl::SendMoved() {
+  if (!FHandleCreated) return;
+  // As the platform reports a move: the client area's new origin, in the parent's client
+  // coordinates (on the screen for a window of its own).
+  TPoint o = ClientOrigin();
+  if (TWinControl* p = Parent()) o = p->ScreenToClient(o);
+  if (o == FMovedTo) return;
+  FMovedTo = o;
+  Perform(WM_MOVE, 0, MakeLParam(o.X, o.Y));
+}
+
 TPoint TWinControl::ClientOrigin() const {
   TRect in = InsideMargins();
   QPoint g = FWidget->mapToGlobal(QPoint(in.Left, in.Top));
@@ -709,6 +741,7 @@ void TWinControl::UpdateBoundsRect(const TRect& R) {
   TControl::UpdateBoundsRect(R);
   ApplyGeometry();
   if (FHandleCreated && !(before == BoundsRect())) SendMessage(FHandle, WM_WINDOWPOSCHANGED, 0, 0);
+  if (R.Left != before.Left || R.Top != before.Top) SendMoved();
   if (sized) {
     FWidget->NeedsPaint = true;
     FWidget->NeedsFramePaint = true;
@@ -1368,10 +1401,14 @@ void TAccess::WidgetResized(TWinControl* C, int W, int H) {
 }
 
 void TAccess::WidgetMoved(TWinControl* C, int X, int Y) {
-  if (C->FApplyingGeometry || (X == C->Left() && Y == C->Top())) return;
-  C->FApplyingGeometry = true;
-  C->TControl::UpdateBoundsRect(Bounds(X, Y, C->Width(), C->Height()));
-  C->FApplyingGeometry = false;
+  if (C->FApplyingGeometry) return;
+  if (X != C->Left() || Y != C->Top()) {
+    C->FApplyingGeometry = true;
+    C->TControl::UpdateBoundsRect(Bounds(X, Y, C->Width(), C->Height()));
+    C->FApplyingGeometry = false;
+  }
+  // The frame may have moved the client area where the window's place stayed.
+  C->SendMoved();
 }
 
 void TAccess::SetApplyingGeometry(TWinControl* C, bool V) { C->FApplyingGeometry = V; }

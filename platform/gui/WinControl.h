@@ -124,6 +124,9 @@ public:
   void SetZOrder(bool TopMost) override;
   // Moves the children (and the painted content) by the distances.
   void ScrollBy(int DeltaX, int DeltaY);
+  // True when a turn of the wheel would scroll this control: its vertical scroll bar holds
+  // more than a page. The wheel goes to such a control under the mouse (gui_glue::WheelTarget).
+  virtual bool CanScrollByWheel();
 
   // ---- alignment
   void DisableAlign();
@@ -195,6 +198,9 @@ protected:
   void SetWindowTextDirect(const String& v) override;
   // Moves and sizes the widget to the control's bounds.
   virtual void ApplyGeometry();
+  // WM_MOVE when the client area's origin moved: by code, with the parent's scrolling, or on the
+  // screen (the window manager placing the window or its frame).
+  void SendMoved();
   void UpdateShowing();
   void SendNCCalcSize();
   // The widget of this window (its class is private to platform/gui).
@@ -244,6 +250,9 @@ private:
   TRect FAlignRemainder;
   bool FShowing = false;
   bool FApplyingGeometry = false;
+  // The client area's origin the last WM_MOVE gave, in the parent's client coordinates (on the
+  // screen for a window of its own).
+  TPoint FMovedTo{-32768, -32768};
   TCursor FClassCursor = crArrow;
 };
 

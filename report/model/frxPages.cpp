@@ -214,6 +214,7 @@ void TfrxDialogForm::FormCloseQuery(TObject*, bool& CanClose) { CanClose = false
 void TfrxDialogForm::WndProc(TMessage& Message) {
   TForm::WndProc(Message);
   if (Message.Msg == WM_EXITSIZEMOVE && OnModify) OnModify(this);
+  if ((Message.Msg == WM_MOVE || Message.Msg == WM_SIZE) && OnPlaced) OnPlaced(this);
 }
 
 KELM_PUBLISH(TfrxDialogPage) { Published(b); }

@@ -220,6 +220,8 @@ public:
   bool ThreadSafe() const { return FThreadSafe; }
   // The end of a move or size: the designer learns that the bounds changed.
   TNotifyEvent OnModify;
+  // Every move or size of the client area on the screen, the window manager's too.
+  TNotifyEvent OnPlaced;
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
 protected:

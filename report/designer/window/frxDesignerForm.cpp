@@ -30,7 +30,7 @@ KELM_PUBLISH(TfrxDesignerForm) {
   b.Method("FormClose", &TfrxDesignerForm::FormClose);
   b.Method("FormCloseQuery", &TfrxDesignerForm::FormCloseQuery);
   b.Method("FormDestroy", &TfrxDesignerForm::FormDestroy);
-  b.Method("FormMouseWheel", &TfrxDesignerForm::FormMouseWheel);
+  b.Method("ScrollBoxMouseWheel", &TfrxDesignerForm::ScrollBoxMouseWheel);
   b.Method("TabChanging", &TfrxDesignerForm::TabChanging);
   b.Method("TabChange", &TfrxDesignerForm::TabChange);
   b.Method("TabMouseDown", &TfrxDesignerForm::TabMouseDown);
@@ -262,12 +262,18 @@ void TfrxDesignerForm::WndProc(TMessage& Message) {
     if (FShowStartup && d && d->OnShowStartupScreen()) d->OnShowStartupScreen()(this);
     return;
   }
+  if (Message.Msg == kDialogKeyCommand) {
+    RunDialogKeyCommand(static_cast<Word>(Message.WParam));
+    return;
+  }
   // Minimising the designer minimises the whole program.
   if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_MINIMIZE) {
     Application->Minimize();
     return;
   }
   inherited::WndProc(Message);
+  // A dialog form lies over the page area: the rulers follow the window too.
+  if (Message.Msg == WM_MOVE && FDesignedDialogForm) FitRulers();
 }
 
 // ---------------------------------------------------------------- the report's calls

@@ -185,7 +185,7 @@ public:
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormDestroy(TObject* Sender);
-  void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+  void ScrollBoxMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
   void TabChanging(TObject* Sender, bool& AllowChange);
   void TabChange(TObject* Sender);
   void TabMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -419,6 +419,14 @@ private:
   void AttachDialogForm();
   void DetachDialogForm();
   void DialogFormModified(TObject* Sender);
+  // Ctrl with C, V, X, Z, Y, A or S on the form: the command runs once the key is done, by
+  // this message (WParam the key) posted to the window.
+  static constexpr UINT kDialogKeyCommand = WM_USER + 2;
+  void DialogFormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void RunDialogKeyCommand(Word Key);
+  // The rulers at the zoom, counting from the surface's origin (on a dialog page the form's
+  // client area at 100 %, wherever the form lies over the page area).
+  void FitRulers();
   void RememberScrollPosition();
   void RestoreScrollPosition();
   void FillDataList();

@@ -195,6 +195,9 @@ void TfrxDesignerForm::ShowDialogPage(TfrxDialogPage* APage) {
   FDesignedDialogForm->SetPopupParent(this);
   AttachDialogForm();
   FDesignedDialogForm->Show();
+  // Every key on the form reaches the surface through its focus (and the form's preview).
+  if (FWorkspace->CanFocus()) FWorkspace->SetFocus();
+  FitRulers();
 }
 
 void TfrxDesignerForm::LayoutReportPage() {
@@ -232,8 +235,12 @@ void TfrxDesignerForm::ReloadObjects() {
 
 void TfrxDesignerForm::AttachDialogForm() {
   if (!FDesignedDialogForm) return;
-  FDesignedDialogForm->SetDesigner(this);
-  FDesignedDialogForm->OnModify = MakeEvent(this, &TfrxDesignerForm::DialogFormModified);
+  TfrxDialogForm* form = FDesignedDialogForm;
+  form->SetDesigner(this);
+  form->OnModify = MakeEvent(this, &TfrxDesignerForm::DialogFormModified);
+  form->OnKeyDown = MakeEvent(this, &TfrxDesignerForm::DialogFormKeyDown);
+  // The rulers count from the form's client area: they follow the form over the screen.
+  form->OnPlaced = TNotifyEvent::Lambda([this](TObject*) { FitRulers(); });
 }
 
 void TfrxDesignerForm::DetachDialogForm() {
@@ -243,8 +250,36 @@ void TfrxDesignerForm::DetachDialogForm() {
   FWorkspace->SetParent(nullptr);
   form->SetDesigner(nullptr);
   form->OnModify = TNotifyEvent();
+  form->OnKeyDown = TKeyEvent();
+  form->OnPlaced = TNotifyEvent();
   form->Hide();
   form->SetPopupParent(nullptr);
+}
+
+namespace {
+// Ctrl with these letters on the dialog form runs the designer's commands.
+constexpr std::pair<Word, const char*> kDialogKeys[] = {
+    {'C', "CopyCmd"}, {'V', "PasteCmd"}, {'X', "CutCmd"},  {'Z', "UndoCmd"},
+    {'Y', "RedoCmd"}, {'A', "SelectAllCmd"}, {'S', "SaveCmd"},
+};
+}  // namespace
+
+void TfrxDesignerForm::DialogFormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  if (!Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return;
+  for (const auto& [letter, command] : kDialogKeys) {
+    if (Key != letter) continue;
+    // Undo and redo read the report anew, this form with it: the command must not run inside
+    // the form's own key message.
+    PostMessage(Handle(), kDialogKeyCommand, Key, 0);
+    Key = 0;
+    return;
+  }
+}
+
+void TfrxDesignerForm::RunDialogKeyCommand(Word Key) {
+  for (const auto& [letter, command] : kDialogKeys)
+    if (Key == letter)
+      if (auto* action = dynamic_cast<TAction*>(FindComponent(command))) action->Execute();
 }
 
 void TfrxDesignerForm::DialogFormModified(TObject*) {

@@ -13,6 +13,7 @@
 #include "gui/ImgList.h"
 #include "report/model/frxPages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,9 +25,10 @@ constexpr int kSizeImage = 63;
 
 void TfrxDesignerForm::SetScale(Extended Value) {
   FScale = SaneScale(Value);
-  TopRuler->SetScale(FScale);
-  LeftRuler->SetScale(FScale);
-  if (!FDesignedDialogForm) FWorkspace->SetScale(FScale);
+  if (!FDesignedDialogForm) {
+    FWorkspace->SetScale(FScale);
+    FitRulers();
+  }
   ScaleCB->SetText(IntToStr(static_cast<int>(Round(FScale * 100))) + "%");
   LayoutReportPage();
 }
@@ -207,30 +209,41 @@ void TfrxDesignerForm::StatusBarMouseDown(TObject*, TMouseButton Button, TShiftS
 
 // ---------------------------------------------------------------- rulers and scrolling
 
-void TfrxDesignerForm::ScrollBoxResize(TObject*) {
-  int left = FWorkspace->Left(), top = FWorkspace->Top();
-  // The rulers count from the objects' origin, which may be scrolled out of sight.
-  if (left < 0) {
-    TopRuler->SetOffset(ScrollBox->Left() + 2);
-    TopRuler->SetStart(-left);
-  } else {
-    TopRuler->SetOffset(ScrollBox->Left() + left + 2);
-    TopRuler->SetStart(0);
+void TfrxDesignerForm::ScrollBoxResize(TObject*) { FitRulers(); }
+
+namespace {
+// The ruler counts from Origin (in its own pixels); it draws nothing before First, where the
+// page area begins, so an origin scrolled out of sight goes into its start.
+void PlaceRulerOrigin(TfrxRuler* Ruler, int Origin, int First) {
+  Ruler->SetOffset(std::max(Origin, First));
+  Ruler->SetStart(std::max(0, First - Origin));
+}
+}  // namespace
+
+void TfrxDesignerForm::FitRulers() {
+  // The rulers' pixels: the top one spans the panel, the left one starts where the scroll box does.
+  const int firstX = ScrollBox->Left() + 2, firstY = 2;
+  if (FDesignedDialogForm) {
+    TopRuler->SetScale(1);
+    LeftRuler->SetScale(1);
+    TPoint origin = FWorkspace->ClientToScreen({0, 0});
+    PlaceRulerOrigin(TopRuler, TopRuler->ScreenToClient(origin).X, firstX);
+    PlaceRulerOrigin(LeftRuler, LeftRuler->ScreenToClient(origin).Y, firstY);
+    return;
   }
-  if (top < 0) {
-    LeftRuler->SetOffset(2);
-    LeftRuler->SetStart(-top);
-  } else {
-    LeftRuler->SetOffset(top + 2);
-    LeftRuler->SetStart(0);
-  }
+  TopRuler->SetScale(FScale);
+  LeftRuler->SetScale(FScale);
+  PlaceRulerOrigin(TopRuler, ScrollBox->Left() + FWorkspace->Left() + 2, firstX);
+  PlaceRulerOrigin(LeftRuler, FWorkspace->Top() + 2, firstY);
 }
 
 void TfrxDesignerForm::ScrollBoxDragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
   Accept = Source == FWorkspace;
 }
 
-void TfrxDesignerForm::FormMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint, bool& Handled) {
+// The wheel over the page: the platform brings it to the scroll box (or the surface in it)
+// wherever the focus is, and only a wheel over the page scrolls the page.
+void TfrxDesignerForm::ScrollBoxMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint, bool& Handled) {
   if (!Page() || FDesignedDialogForm) return;
   TControlScrollBar* bar = ScrollBox->VertScrollBar();
   bar->SetPosition(bar->Position() - WheelDelta / 120 * 16);

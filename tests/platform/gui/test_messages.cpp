@@ -1,6 +1,8 @@
 // The message queue and the translation of Qt input into messages in the platform's order.
 #include "GuiTestUtil.h"
 #include "gui/Edit.h"
+#include "gui/ExtCtrls.h"
+#include "gui/ListCtrls.h"
 #include "gui/Timers.h"
 
 #include "core/Exceptions.h"
@@ -337,6 +339,171 @@ TEST_F(KeyFixture, WheelOverADockedFormWithoutTheFocusGoesToTheControlUnderTheMo
   other->SetFocus();
   Application->ProcessMessages();
   EXPECT_EQ(turn(inner), (std::vector<std::string>{"other -120", "tool -120"}));
+}
+
+// The wheel scrolls what is under the mouse: a control that can scroll takes a wheel turned
+// over it (or over a control inside it that cannot) wherever the focus is; the focused control
+// keeps a wheel turned over itself, or where nothing could scroll in its own form; a form
+// docked in the window and the window around it each keep the wheels turned over them.
+TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
+  auto* form = new TForm(Application);
+  form->SetBounds(50, 50, 560, 300);
+  auto list = [&](TWinControl* Parent, TRect R, int Items) {
+    auto* l = new TListBox(form);
+    l->SetParent(Parent);
+    l->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+    for (int i = 0; i < Items; ++i) l->Items()->Add("item " + std::to_string(i));
+    return l;
+  };
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 120, 22);
+  TListBox* longList = list(form, Rect(10, 40, 130, 120), 40);
+  TListBox* shortList = list(form, Rect(10, 130, 130, 200), 2);
+  auto* box = new TScrollBox(form);
+  box->SetParent(form);
+  box->SetBounds(150, 10, 180, 200);
+  TListBox* boxList = list(box, Rect(0, 0, 150, 60), 40);
+  auto* boxPanel = new TPanel(form);
+  boxPanel->SetParent(box);
+  boxPanel->SetBounds(0, 70, 150, 400);
+  auto* tool = new TForm(form);
+  tool->SetBorderStyle(bsNone);
+  static_cast<TControl*>(tool)->SetParent(form);  // docked, as a tool window is
+  tool->SetBounds(350, 10, 180, 260);
+  auto* toolEdit = new TEdit(tool);
+  toolEdit->SetParent(tool);
+  toolEdit->SetBounds(5, 5, 150, 22);
+  TListBox* toolList = list(tool, Rect(5, 40, 150, 120), 40);
+  tool->Show();
+  form->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(longList->CanScrollByWheel() && boxList->CanScrollByWheel() && box->CanScrollByWheel() &&
+              toolList->CanScrollByWheel());
+  ASSERT_FALSE(shortList->CanScrollByWheel() || edit->CanScrollByWheel() || boxPanel->CanScrollByWheel());
+
+  std::vector<std::pair<TWinControl*, std::string>> named = {
+      {edit, "edit"},   {longList, "long"}, {shortList, "short"}, {box, "box"},   {boxList, "boxList"},
+      {boxPanel, "panel"}, {tool, "tool"}, {toolEdit, "toolEdit"}, {toolList, "toolList"}, {form, "form"}};
+  std::vector<std::string> seen;
+  for (auto& [c, name] : named)
+    c->OnMouseWheel = TMouseWheelEvent::Lambda([&seen, n = name](TObject*, TShiftState, int, TPoint, bool&) {
+      seen.push_back(n);
+    });
+  // What scrolled: the lists by their top item, the scroll box by its position.
+  auto scrolled = [&] {
+    std::vector<std::string> out;
+    for (TListBox* l : {longList, boxList, toolList})
+      if (l->TopIndex() != 0) out.push_back(l == longList ? "long" : l == boxList ? "boxList" : "toolList");
+    if (box->VertScrollBar()->Position() != 0) out.push_back("box");
+    return out;
+  };
+  struct Case {
+    TWinControl* Focus;
+    TWinControl* Over;
+    std::vector<std::string> Seen;  // the wheel events, in their order
+    std::vector<std::string> Scrolled;
+  };
+  const Case cases[] = {
+      {edit, longList, {"long", "form"}, {"long"}},
+      {longList, edit, {"long", "form"}, {"long"}},
+      {edit, shortList, {"edit", "form"}, {}},
+      {edit, boxPanel, {"box", "form"}, {"box"}},
+      {boxList, boxList, {"boxList", "box", "form"}, {"boxList"}},
+      {boxList, boxPanel, {"box", "form"}, {"box"}},
+      {toolEdit, longList, {"long", "form"}, {"long"}},
+      {toolEdit, edit, {"edit", "form"}, {}},
+      {edit, toolList, {"toolList", "tool", "form"}, {"toolList"}},
+      {edit, toolEdit, {"toolEdit", "tool", "form"}, {}},
+      {toolList, toolEdit, {"toolList", "tool", "form"}, {"toolList"}},
+  };
+  for (const Case& c : cases) {
+    for (TListBox* l : {longList, boxList, toolList}) l->SetTopIndex(0);
+    box->VertScrollBar()->SetPosition(0);
+    c.Focus->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(c.Focus->Focused());
+    seen.clear();
+    TPoint s = c.Over->ClientToScreen({5, 5});
+    QWheelEvent e(QPointF(5, 5), QPointF(s.X, s.Y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(WidgetOf(c.Over), &e);
+    Application->ProcessMessages();
+    auto nameOf = [&](TWinControl* w) {
+      for (auto& [ctl, name] : named)
+        if (ctl == w) return name;
+      return std::string("?");
+    };
+    SCOPED_TRACE("focus " + nameOf(c.Focus) + ", wheel over " + nameOf(c.Over));
+    EXPECT_EQ(seen, c.Seen);
+    EXPECT_EQ(scrolled(), c.Scrolled);
+    EXPECT_TRUE(c.Focus->Focused()) << "the wheel leaves the focus where it is";
+  }
+  delete form;
+  Application->ProcessMessages();
+}
+
+// A window hears of its moves (WM_MOVE, with its client area's new place in its parent's client
+// area): moved by code, by its parent's scrolling, and a window of its own moved on the screen.
+TEST(WindowMoves, AWindowHearsWhereItsClientAreaMovedTo) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* box = new TScrollBox(form);
+  box->SetParent(form);
+  box->SetBorderStyle(bsNone);
+  box->SetBounds(0, 0, 200, 150);
+  auto* child = new TPanel(form);
+  child->SetParent(box);
+  child->SetBorderStyle(bsNone);
+  child->SetBevelOuter(bvNone);
+  child->SetBounds(10, 20, 100, 400);
+  form->Show();
+  Application->ProcessMessages();
+  std::vector<TPoint> childMoves, formMoves;
+  auto record = [](TWinControl* C, std::vector<TPoint>& Into) {
+    TWndMethod old = C->WindowProc;
+    C->WindowProc = [old, &Into](TMessage& M) {
+      if (M.Msg == WM_MOVE) Into.push_back({static_cast<short>(LoWord(M.LParam)), static_cast<short>(HiWord(M.LParam))});
+      old(M);
+    };
+  };
+  record(child, childMoves);
+  record(form, formMoves);
+  child->SetBounds(15, 25, 100, 400);
+  box->VertScrollBar()->SetPosition(30);
+  child->SetBounds(15, child->Top(), 120, 400);  // sized only: no move
+  EXPECT_EQ(childMoves, (std::vector<TPoint>{{15, 25}, {15, -5}}));
+  form->SetBounds(70, 90, 300, 200);
+  Application->ProcessMessages();
+  ASSERT_EQ(formMoves.size(), 1u);
+  EXPECT_EQ(formMoves[0], form->ClientOrigin()) << "a window of its own: its client area on the screen";
+  delete form;
+  Application->ProcessMessages();
+}
+
+// A Position set is applied at the next show: a form placed where it was designed, hidden and
+// given the screen's centre, shows centred; shown again unchanged it keeps its place.
+TEST(FormPlacement, APositionSetBeforeAShowIsAppliedAtThatShow) {
+  auto* form = new TForm(Application);
+  form->SetBounds(265, 150, 300, 200);
+  form->SetPosition(poDesigned);
+  form->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(TPoint(form->Left(), form->Top()), (TPoint{265, 150}));
+  form->Hide();
+  form->SetPosition(poScreenCenter);
+  form->Show();
+  Application->ProcessMessages();
+  TRect area = Screen->PrimaryMonitor()->WorkareaRect();
+  const TPoint centred{area.Left + (area.Width() - 300) / 2, area.Top + (area.Height() - 200) / 2};
+  EXPECT_EQ(TPoint(form->Left(), form->Top()), centred);
+  form->Hide();
+  form->SetBounds(20, 30, 300, 200);
+  form->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(TPoint(form->Left(), form->Top()), (TPoint{20, 30})) << "placed once for each Position set";
+  delete form;
+  Application->ProcessMessages();
 }
 
 TEST_F(KeyFixture, SetCursorComesBeforeEachMove) {

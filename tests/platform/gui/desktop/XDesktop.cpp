@@ -263,6 +263,59 @@ void MovePointer(int X, int Y) { FakeInput(XCB_MOTION_NOTIFY, 0, X, Y); }
 void PressButton(int Button) { FakeInput(XCB_BUTTON_PRESS, static_cast<std::uint8_t>(Button)); }
 void ReleaseButton(int Button) { FakeInput(XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(Button)); }
 
+void TurnWheel(int Notches) {
+  const std::uint8_t button = Notches > 0 ? 4 : 5;
+  for (int i = 0; i < std::abs(Notches); ++i) {
+    FakeInput(XCB_BUTTON_PRESS, button);
+    FakeInput(XCB_BUTTON_RELEASE, button);
+  }
+}
+
+namespace {
+// The first key code whose unshifted symbol is KeySym (0 when the keyboard has none).
+std::uint8_t KeyCodeOf(std::uint32_t KeySym) {
+  const xcb_setup_t* setup = xcb_get_setup(Conn());
+  const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+  auto cookie = xcb_get_keyboard_mapping(Conn(), setup->min_keycode, static_cast<std::uint8_t>(count));
+  xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(Conn(), cookie, nullptr);
+  if (!r) return 0;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+  const int per = r->keysyms_per_keycode;
+  std::uint8_t code = 0;
+  for (int i = 0; i < count && code == 0; ++i)
+    if (syms[i * per] == KeySym) code = static_cast<std::uint8_t>(first + i);
+  std::free(r);
+  return code;
+}
+}  // namespace
+
+void PressKey(std::uint32_t KeySym) { FakeInput(XCB_KEY_PRESS, KeyCodeOf(KeySym)); }
+void ReleaseKey(std::uint32_t KeySym) { FakeInput(XCB_KEY_RELEASE, KeyCodeOf(KeySym)); }
+
+void TypeKey(std::uint32_t KeySym, const std::vector<std::uint32_t>& Held) {
+  for (std::uint32_t h : Held) PressKey(h);
+  PressKey(KeySym);
+  ReleaseKey(KeySym);
+  for (auto it = Held.rbegin(); it != Held.rend(); ++it) ReleaseKey(*it);
+}
+
+TScreenRect Geometry(XWindow Window) {
+  TScreenRect r;
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(Conn(), xcb_get_geometry(Conn(), Window), nullptr);
+  if (!g) return r;
+  r.Width = g->width;
+  r.Height = g->height;
+  std::free(g);
+  auto cookie = xcb_translate_coordinates(Conn(), Window, Root(), 0, 0);
+  xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(Conn(), cookie, nullptr);
+  if (t) {
+    r.Left = t->dst_x;
+    r.Top = t->dst_y;
+  }
+  std::free(t);
+  return r;
+}
+
 void PointerAt(int& X, int& Y) {
   xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(Conn(), xcb_query_pointer(Conn(), Root()), nullptr);
   X = r ? r->root_x : 0;

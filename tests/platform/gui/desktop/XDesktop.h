@@ -50,8 +50,21 @@ void RequestClose(XWindow Window);
 void MovePointer(int X, int Y);
 void PressButton(int Button);
 void ReleaseButton(int Button);
+// The wheel turned by notches where the pointer is: positive away from the user (up), negative
+// towards the user (down), one notch a press and release of button 4 or 5.
+void TurnWheel(int Notches);
+// Keys as the user's keyboard gives them, by their X key symbols (0x63 for c, 0xFFE3 for the
+// left Ctrl): pressed or released, or a key pressed and released while the others are held.
+void PressKey(std::uint32_t KeySym);
+void ReleaseKey(std::uint32_t KeySym);
+void TypeKey(std::uint32_t KeySym, const std::vector<std::uint32_t>& Held = {});
 // Where the pointer is on the screen.
 void PointerAt(int& X, int& Y);
+// Where a window lies on the screen: its left, top, width and height in screen pixels.
+struct TScreenRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+TScreenRect Geometry(XWindow Window);
 // The screen as the user sees it.
 QImage Screenshot();
 // Saves a screenshot into $KELM_SCREENSHOT_DIR/<Name>.png when that variable is set.
