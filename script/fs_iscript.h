@@ -140,6 +140,9 @@ public:
   // ---- the program and running
   // Compiles Lines (each followed by CR LF) in SyntaxType; true on success, else the compile
   // error fields tell what and where. Raises "Language '%s' not found" for an unknown language.
+  // A compile stops as a run does: StopRun while it goes on, or a watch of the thread
+  // (fs_iwatch.h) that asks to stop, ends it as a compile error with the stop's message
+  // ("Script stopped").
   bool CompileSource();
   // The value of an expression text, evaluated in a temporary script whose parent is the
   // procedure running now (or this script), with the run-line hook off. A text that does not
@@ -248,6 +251,9 @@ public:
   // lasts to its end, however many procedures it enters.
   void BeginRun();
   void EndRun();
+  // Where a compile looks whether it is to stop: StopRun asked for it (EfsRunStopped "Script
+  // stopped"), or a watch of the thread (fsWatchPoint).
+  void CompileStopPoint() const;
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }
