@@ -151,7 +151,8 @@ public:
   Variant EvaluateExpression(const String& Text, String& Error);
   // Script procedure calls nested deeper than this raise "Stack overflow" (the outermost
   // script's value counts). By default no count: the calls go as deep as the thread's stack
-  // holds, less a reserve for the host, and one more is refused with that error.
+  // holds (at most kStackBudget of it, whatever the stack's limit, StackSpace.h), less a
+  // reserve for the host, and one more is refused with that error.
   int MaxCallDepth() const { return FMaxCallDepth; }
   void SetMaxCallDepth(int Value) { FMaxCallDepth = Value; }
   // Milliseconds a run started by this script may take (0: no limit); beyond it the run stops
