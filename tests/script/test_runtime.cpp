@@ -138,6 +138,16 @@ TEST(ScriptProgram, Loops) {
   });
 }
 
+// Text labels read an Empty selector as the empty text and Null as equal to none of them, as
+// the comparison operators do.
+TEST(ScriptProgram, TextLabelsTakeEmptyAsTheEmptyTextAndNullAsNone) {
+  auto s = NewTestScript();
+  s->RegisterVariable("e", "Variant", Variant());
+  EXPECT_EQ(RunSpaced(*s, "begin case e of 'x': Emit('x'); '': Emit('empty') else Emit('other') end;"
+                          " case Null of '': Emit('empty'); 'Null': Emit('text') else Emit('none') end end."),
+            "empty none");
+}
+
 TEST(ScriptProgram, TryAndErrors) {
   RunSpacedTable({
       {"var x, z: Integer; begin z := 0; try x := 1 div z; except x := -1; end; Emit(x); Emit('next') end.", "-1 next"},
