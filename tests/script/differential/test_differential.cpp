@@ -202,7 +202,7 @@ TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
 TEST(ScriptDifferential, ShapesComparingTextsByCollationAgreeInLua) {
   std::vector<Program> progs;
   std::vector<Results> results;
-  CheckPrograms({7320, 7586, 7736, 7876, 7934, 7959, 8027}, GenerateShape, progs, results);
+  CheckPrograms({7027, 7101, 7509, 7720, 8025, 8055, 8219}, GenerateShape, progs, results);
   CheckLuaAgrees(progs, results);
 }
 

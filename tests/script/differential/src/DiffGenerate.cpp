@@ -8,6 +8,7 @@
 #include "DiffProgram.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -357,6 +358,10 @@ private:
   Stmt CallStmt();
   Stmt StringProc();
   Stmt SetCharStmt();
+  // The arms of a case: one to four, each of one or two labels taken upward from Next while they
+  // stay below End, a single value or (RangeChance percent) a range of up to three, which Label
+  // adds to the arm; a body each, and now and then an else branch.
+  void CaseArms(Stmt& S, int Next, int End, int RangeChance, const std::function<void(CaseArm&, int, int)>& Label);
   Stmt TextCaseStmt();
   Stmt ScanStmt();
   // A while loop of at most Rounds rounds under Cond, with its round counter; Body writes its
@@ -726,22 +731,25 @@ Stmt TGen::CaseStmt() {
   if (sel.Effects) sel = Lit(2);
   if (R.Chance(60)) sel = Settled(Bin(Op::Mod, sel, Lit(R.Between(3, 8))), sel);
   s.X.push_back(sel);
-  int next = R.Between(-3, 1);
+  CaseArms(s, R.Between(-3, 1), INT_MAX, 30, [](CaseArm& A, int Lo, int Hi) { A.Labels.push_back({Lo, Hi}); });
+  return s;
+}
+
+void TGen::CaseArms(Stmt& S, int Next, int End, int RangeChance, const std::function<void(CaseArm&, int, int)>& Label) {
   int arms = R.Between(1, 4);
-  for (int i = 0; i < arms; ++i) {
+  for (int i = 0; i < arms && Next < End; ++i) {
     CaseArm a;
     int labels = R.Between(1, 2);
-    for (int j = 0; j < labels; ++j) {
-      int lo = next + R.Below(2);
-      int hi = R.Chance(30) ? lo + R.Between(1, 2) : lo;
-      a.Labels.push_back({lo, hi});
-      next = hi + 1;
+    for (int j = 0; j < labels && Next < End; ++j) {
+      int lo = std::min(Next + R.Below(2), End - 1);
+      int hi = R.Chance(RangeChance) ? std::min(lo + R.Between(1, 2), End - 1) : lo;
+      Label(a, lo, hi);
+      Next = hi + 1;
     }
     a.Body = Block(R.Between(1, 2));
-    s.Arms.push_back(std::move(a));
+    S.Arms.push_back(std::move(a));
   }
-  if (R.Chance(60)) s.Else = Block(1);
-  return s;
+  if (R.Chance(60)) S.Else = Block(1);
 }
 
 Stmt TGen::SetCharStmt() {
@@ -785,22 +793,8 @@ Stmt TGen::TextCaseStmt() {
     if (sel.Effects) sel = SLit("a");
   }
   s.X.push_back(sel);
-  int next = 0;
-  int arms = R.Between(1, 4);
-  for (int i = 0; i < arms && next < kVocab; ++i) {
-    CaseArm a;
-    int labels = R.Between(1, 2);
-    for (int j = 0; j < labels && next < kVocab; ++j) {
-      int lo = std::min(next + R.Below(2), kVocab - 1);
-      // Lua, a shape's peer, orders texts by the locale's collation: no ranges there.
-      int hi = !P.Shape && R.Chance(25) ? std::min(lo + R.Between(1, 2), kVocab - 1) : lo;
-      a.Texts.push_back({vocab[lo], vocab[hi]});
-      next = hi + 1;
-    }
-    a.Body = Block(R.Between(1, 2));
-    s.Arms.push_back(std::move(a));
-  }
-  if (R.Chance(60)) s.Else = Block(1);
+  // Lua, a shape's peer, orders texts by the locale's collation: no ranges there.
+  CaseArms(s, 0, kVocab, P.Shape ? 0 : 25, [](CaseArm& A, int Lo, int Hi) { A.Texts.push_back({vocab[Lo], vocab[Hi]}); });
   return s;
 }
 

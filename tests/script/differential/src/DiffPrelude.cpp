@@ -29,6 +29,46 @@ std::string Comparisons() {
 
 }  // namespace
 
+// The helpers that read and edit texts, for one string type: L... on AnsiStrings, W... on the
+// UnicodeStrings of a program with Chinese texts, which count characters (of the basic plane).
+std::string TextHelpers(const std::string& Prefix, const std::string& Type) {
+  std::string t = R"PAS(function @Add(const a, b: #): #; begin Result := a + b; end;
+function @Length(const s: #): Int64; begin Result := Length(s); end;
+function @Copy(const s: #; from, count: Int64): #;
+begin
+  if from < 1 then from := 1;
+  if (from > Length(s)) or (count < 1) then Exit('');
+  Result := Copy(s, from, count);
+end;
+function @Pos(const sub, s: #): Int64;
+begin
+  if (sub = '') or (s = '') then Result := 0 else Result := Pos(sub, s);
+end;
+procedure @Delete(var s: #; from, count: Int64);
+begin
+  if (from < 1) or (from > Length(s)) or (count < 1) then Exit;
+  Delete(s, from, count);
+end;
+procedure @Insert(const s: #; var s2: #; p: Int64);
+begin
+  if s = '' then Exit;
+  if p < 1 then p := 1;
+  if p > Length(s2) then s2 := s2 + s else Insert(s, s2, p);
+end;
+{ s[k] := c of a text that is not empty, the position taken modulo its length. }
+procedure @SetChar(var s: #; k: Int64; const c: #);
+var n: Int64;
+begin
+  n := Length(s);
+  if n = 0 then Exit;
+  s[((k mod n) + n) mod n + 1] := c[1];
+end;
+)PAS";
+  std::string out;
+  for (char c : t) out += c == '@' ? Prefix : c == '#' ? Type : std::string(1, c);
+  return out;
+}
+
 std::string FreePascalPrelude() {
   return R"PAS({$mode objfpc}{$H+}{$Q-}{$R-}{$B-}
 program DiffBatch;
@@ -79,20 +119,9 @@ function VAnd(a, b: Boolean): Boolean; begin Result := a and b; end;
 function VOr(a, b: Boolean): Boolean; begin Result := a or b; end;
 )PAS" + Comparisons() + R"PAS(function BEq(a, b: Boolean): Boolean; begin Result := a = b; end;
 function BNe(a, b: Boolean): Boolean; begin Result := a <> b; end;
-function SAdd(const a, b: AnsiString): AnsiString; begin Result := a + b; end;
 
 { The system library. }
-function LLength(const s: AnsiString): Int64; begin Result := Length(s); end;
-function LCopy(const s: AnsiString; from, count: Int64): AnsiString;
-begin
-  if from < 1 then from := 1;
-  if (from > Length(s)) or (count < 1) then Exit('');
-  Result := Copy(s, from, count);
-end;
-function LPos(const sub, s: AnsiString): Int64;
-begin
-  if (sub = '') or (s = '') then Result := 0 else Result := Pos(sub, s);
-end;
+)PAS" + TextHelpers("L", "AnsiString") + TextHelpers("W", "UnicodeString") + R"PAS(
 function LUppercase(const s: AnsiString): AnsiString; begin Result := UpperCase(s); end;
 function LLowercase(const s: AnsiString): AnsiString; begin Result := LowerCase(s); end;
 function LTrim(const s: AnsiString): AnsiString; begin Result := Trim(s); end;
@@ -198,40 +227,9 @@ end;
 function LRound(d: Double): Int64; begin Result := Round(d); end;
 function LTrunc(d: Double): Int64; begin Result := Trunc(d); end;
 function LAbs(d: Double): Double; begin Result := Abs(d); end;
-procedure LDelete(var s: AnsiString; from, count: Int64);
-begin
-  if (from < 1) or (from > Length(s)) or (count < 1) then Exit;
-  Delete(s, from, count);
-end;
-procedure LInsert(const s: AnsiString; var s2: AnsiString; p: Int64);
-begin
-  if s = '' then Exit;
-  if p < 1 then p := 1;
-  if p > Length(s2) then s2 := s2 + s else Insert(s, s2, p);
-end;
-{ s[k] := c of a text that is not empty, the position taken modulo its length. }
-procedure LSetChar(var s: AnsiString; k: Int64; const c: AnsiString);
-var n: Int64;
-begin
-  n := Length(s);
-  if n = 0 then Exit;
-  s[((k mod n) + n) mod n + 1] := c[1];
-end;
 
-{ The same on the UnicodeStrings of a program with Chinese texts, counted by character (their
-  characters keep to the basic plane); the conversions and numbers of ASCII texts as above. }
-function WAdd(const a, b: UnicodeString): UnicodeString; begin Result := a + b; end;
-function WLength(const s: UnicodeString): Int64; begin Result := Length(s); end;
-function WCopy(const s: UnicodeString; from, count: Int64): UnicodeString;
-begin
-  if from < 1 then from := 1;
-  if (from > Length(s)) or (count < 1) then Exit('');
-  Result := Copy(s, from, count);
-end;
-function WPos(const sub, s: UnicodeString): Int64;
-begin
-  if (sub = '') or (s = '') then Result := 0 else Result := Pos(sub, s);
-end;
+{ The rest of the W... helpers: case and blanks of the UnicodeStrings' ASCII letters, and the
+  conversions and numbers of ASCII texts as above. }
 function WUppercase(const s: UnicodeString): UnicodeString;
 var i: Integer;
 begin
@@ -264,24 +262,6 @@ function WCompareText(const a, b: UnicodeString): Int64; begin Result := LCompar
 function WRound(d: Double): Int64; begin Result := LRound(d); end;
 function WTrunc(d: Double): Int64; begin Result := LTrunc(d); end;
 function WAbs(d: Double): Double; begin Result := LAbs(d); end;
-procedure WDelete(var s: UnicodeString; from, count: Int64);
-begin
-  if (from < 1) or (from > Length(s)) or (count < 1) then Exit;
-  Delete(s, from, count);
-end;
-procedure WInsert(const s: UnicodeString; var s2: UnicodeString; p: Int64);
-begin
-  if s = '' then Exit;
-  if p < 1 then p := 1;
-  if p > Length(s2) then s2 := s2 + s else Insert(s, s2, p);
-end;
-procedure WSetChar(var s: UnicodeString; k: Int64; const c: UnicodeString);
-var n: Int64;
-begin
-  n := Length(s);
-  if n = 0 then Exit;
-  s[((k mod n) + n) mod n + 1] := c[1];
-end;
 
 )PAS";
 }

@@ -415,7 +415,7 @@ std::string TRenderer::RefExpr(const Expr& E) {
     case Op::Neg: return call(k0 == Kind::Float ? "FNeg" : "INeg", RefExpr(E.A[0]));
     case Op::Not: return call("BNot", RefExpr(E.A[0]));
     case Op::Add:
-      if (k0 == Kind::Str) return two(fp && P.Wide ? "WAdd" : "SAdd");
+      if (k0 == Kind::Str) return fp ? two(TextHelper("Add").c_str()) : two("SAdd");
       [[fallthrough]];
     case Op::Sub: case Op::Mul: {
       const char* n = E.O == Op::Add ? "Add" : E.O == Op::Sub ? "Sub" : "Mul";
