@@ -9,10 +9,13 @@
 // trees differ only in what each operator node notes about its operands, once (PascalScript
 // shows that part alone); but C++Script, BasicScript and JScript write every comparison between
 // brackets of its own, so that their ranking of operators holds, and the chain over comparisons
-// is the longer intermediate program: twelve elements a term against ten, a third more
-// instructions, and memory beyond what the compile before left to the next.
-// Both sides are compiled in every iteration, paired (bench::MeasurePair) on the thread's
-// processor time, each in a script of its own with the modules installed.
+// is the longer intermediate program: twelve elements a term against ten, about a third more
+// instructions and a fifth more memory touched.
+// Both sides are compiled in every iteration, paired (bench::MeasurePair), each in a script of
+// its own with the modules installed, and each compile on a thread of its own, timed by that
+// thread's processor time: a report compiles its script once, on memory the thread has not used
+// for a compile before (a thread keeps what one compile's elements took for the next, up to a
+// bound, and a loop of compiles on one thread would time the bound as much as the chain).
 #include "BenchUtil.h"
 #include "script/fs_iscript.h"
 #include "core/StringList.h"
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -70,12 +74,20 @@ public:
     FScript.InstallModules();
     FScript.SetSyntaxType(kLanguages[Language]);
   }
-  bool operator()(benchmark::State& state) {
+  // The compile's seconds, or -1 after SkipWithError.
+  double operator()(benchmark::State& state) {
     FScript.DiscardProgram();
     FScript.Lines()->SetText(FSource);
-    if (FScript.CompileSource()) return true;
+    double seconds = -1;
+    bool compiled = false;
+    std::thread([&] {
+      const double start = bench::PairClockSeconds(true);
+      compiled = FScript.CompileSource();
+      seconds = bench::PairClockSeconds(true) - start;
+    }).join();
+    if (compiled) return seconds;
     state.SkipWithError((FScript.CompileError() + " at " + FScript.CompileErrorPos()).c_str());
-    return false;
+    return -1;
   }
 
 private:
@@ -90,7 +102,7 @@ void BM_LogicAgainstPlus(benchmark::State& state) {
   const auto chain = static_cast<TChain>(state.range(1));
   state.SetLabel(String(kLanguages[language]) + " " + kChainNames[chain]);
   TCompileSide logic(language, chain, kTerms), plus(language, chPlus, kTerms);
-  bench::MeasurePair(state, [&] { return logic(state); }, [&] { return plus(state); }, {.CpuTime = true});
+  bench::MeasurePair(state, [&] { return logic(state); }, [&] { return plus(state); });
 }
 BENCHMARK(BM_LogicAgainstPlus)
     ->ArgsProduct({{0, 1, 2, 3}, {chOr, chAnd}})
