@@ -14,8 +14,9 @@
 // and a second table of bodies a report script's writer writes: a string comparison (a < b and
 //   b = a), a call with a string parameter and a string result, a concatenation into another
 //   variable (t := s + 'a'), a two-dimensional array read and written, a case of single labels,
-//   lists and ranges, Copy, Pos and Length, Format, a Variant array, while with and and or, an
-//   exception every 100 rounds, nested 1000 x 1000 loops.
+//   lists and ranges, a case of string labels (one chosen by the round, and the fifth of five
+//   labels every round), StrToInt, Copy, Pos and Length, Format, a Variant array, while with and
+//   and or, an exception every 100 rounds, nested 1000 x 1000 loops.
 // The peers run on their fast paths: Lua with locals, its chunk loaded once, building strings
 // the way Lua builds a long string (t[#t+1] = 'x' and one table.concat, whatever the body's
 // shape; a short text made anew each round with .., string.format and s:sub, as Lua makes one);
@@ -126,6 +127,15 @@ String TwoDimensions() {
 }
 // 0: 1; 1, 2: 2; 3..5: 3; else 4, by the remainder by ten: 30 per ten rounds.
 String CaseSums() { return "3000000"; }
+// ---- begin: string cases and a library call per round (their table rows are in the block
+// of the same name below)
+// 'alpha' 1, 'bravo' and 'charlie' 2, 'delta' 3, else ('echo') 4: 12 per five rounds.
+String TextCaseSums() { return "2400000"; }
+// The fifth of five labels every round: 5 each.
+String FifthLabelSums() { return "5000000"; }
+// StrToInt('7') every round.
+String SevenPerRound() { return "7000000"; }
+// ---- end: string cases and a library call per round
 // Three characters of 'abcdefgh' from the remainder by five plus one, and where 'e' is in them.
 String CopyPosLength() {
   const std::string s = "abcdefgh";
@@ -391,6 +401,55 @@ const TProgram kPrograms[] = {
      "local n = 0 for i = 1, 1000000 do local k = i % 10 if k == 0 then n = n + 1 elseif k == 1 or k == 2 then "
      "n = n + 2 elseif k >= 3 and k <= 5 then n = n + 3 else n = n + 4 end end return n",
      nullptr, CaseSums, "n"},
+    // ---- begin: string cases and a library call per round
+    {"a case of string labels",
+     {"var t: array[0..4] of String; n, i: Integer;\r\nbegin\r\n  t[0] := 'alpha';\r\n  t[1] := 'bravo';\r\n"
+      "  t[2] := 'charlie';\r\n  t[3] := 'delta';\r\n  t[4] := 'echo';\r\n  n := 0;\r\n  for i := 1 to 1000000 do\r\n"
+      "    case t[i mod 5] of\r\n      'alpha': n := n + 1;\r\n      'bravo', 'charlie': n := n + 2;\r\n"
+      "      'delta': n := n + 3\r\n    else\r\n      n := n + 4\r\n    end\r\nend.",
+      "string t[5]; int n, i;\r\n{\r\n  t[0] = \"alpha\";\r\n  t[1] = \"bravo\";\r\n  t[2] = \"charlie\";\r\n"
+      "  t[3] = \"delta\";\r\n  t[4] = \"echo\";\r\n  n = 0;\r\n  for (i = 1; i <= 1000000; i++)\r\n"
+      "    switch (t[i % 5]) {\r\n      case \"alpha\": n = n + 1;\r\n      case \"bravo\", \"charlie\": n = n + 2;\r\n"
+      "      case \"delta\": n = n + 3;\r\n      default: n = n + 4;\r\n    }\r\n}",
+      "Dim t[5]\r\nDim n As Integer\r\nDim i As Integer\r\nt[0] = \"alpha\"\r\nt[1] = \"bravo\"\r\nt[2] = \"charlie\"\r\n"
+      "t[3] = \"delta\"\r\nt[4] = \"echo\"\r\nn = 0\r\nFor i = 1 To 1000000\r\n  Select Case t[i Mod 5]\r\n"
+      "  Case \"alpha\":\r\n    n = n + 1\r\n  Case \"bravo\", \"charlie\":\r\n    n = n + 2\r\n  Case \"delta\":\r\n"
+      "    n = n + 3\r\n  Case Else:\r\n    n = n + 4\r\n  End Select\r\nNext",
+      "var t[5], n = 0;\r\nt[0] = \"alpha\";\r\nt[1] = \"bravo\";\r\nt[2] = \"charlie\";\r\nt[3] = \"delta\";\r\n"
+      "t[4] = \"echo\";\r\nfor (var i = 1; i <= 1000000; i++)\r\n  switch (t[i % 5]) {\r\n"
+      "    case \"alpha\": n = n + 1;\r\n    case \"bravo\", \"charlie\": n = n + 2;\r\n    case \"delta\": n = n + 3;\r\n"
+      "    default: n = n + 4;\r\n  }"},
+     "local t = {[0] = 'alpha', 'bravo', 'charlie', 'delta', 'echo'} local n = 0 for i = 1, 1000000 do "
+     "local k = t[i % 5] if k == 'alpha' then n = n + 1 elseif k == 'bravo' or k == 'charlie' then n = n + 2 "
+     "elseif k == 'delta' then n = n + 3 else n = n + 4 end end return n",
+     nullptr, TextCaseSums, "n"},
+    {"five string labels",
+     {"var s: String; n, i: Integer;\r\nbegin\r\n  s := 'echo';\r\n  n := 0;\r\n  for i := 1 to 1000000 do\r\n"
+      "    case s of\r\n      'alpha': n := n + 1;\r\n      'bravo': n := n + 2;\r\n      'charlie': n := n + 3;\r\n"
+      "      'delta': n := n + 4;\r\n      'echo': n := n + 5\r\n    end\r\nend.",
+      "string s; int n, i;\r\n{\r\n  s = \"echo\";\r\n  n = 0;\r\n  for (i = 1; i <= 1000000; i++)\r\n    switch (s) {\r\n"
+      "      case \"alpha\": n = n + 1;\r\n      case \"bravo\": n = n + 2;\r\n      case \"charlie\": n = n + 3;\r\n"
+      "      case \"delta\": n = n + 4;\r\n      case \"echo\": n = n + 5;\r\n    }\r\n}",
+      "Dim s As String\r\nDim n As Integer\r\nDim i As Integer\r\ns = \"echo\"\r\nn = 0\r\nFor i = 1 To 1000000\r\n"
+      "  Select Case s\r\n  Case \"alpha\":\r\n    n = n + 1\r\n  Case \"bravo\":\r\n    n = n + 2\r\n"
+      "  Case \"charlie\":\r\n    n = n + 3\r\n  Case \"delta\":\r\n    n = n + 4\r\n  Case \"echo\":\r\n    n = n + 5\r\n"
+      "  End Select\r\nNext",
+      "var s = \"echo\", n = 0;\r\nfor (var i = 1; i <= 1000000; i++)\r\n  switch (s) {\r\n    case \"alpha\": n = n + 1;\r\n"
+      "    case \"bravo\": n = n + 2;\r\n    case \"charlie\": n = n + 3;\r\n    case \"delta\": n = n + 4;\r\n"
+      "    case \"echo\": n = n + 5;\r\n  }"},
+     "local s, n = 'echo', 0 for i = 1, 1000000 do if s == 'alpha' then n = n + 1 elseif s == 'bravo' then n = n + 2 "
+     "elseif s == 'charlie' then n = n + 3 elseif s == 'delta' then n = n + 4 elseif s == 'echo' then n = n + 5 end end "
+     "return n",
+     nullptr, FifthLabelSums, "n"},
+    {"StrToInt per round",
+     {"var s: String; n, i: Integer;\r\nbegin\r\n  s := '7';\r\n  n := 0;\r\n"
+      "  for i := 1 to 1000000 do n := n + StrToInt(s)\r\nend.",
+      "string s; int n, i;\r\n{\r\n  s = \"7\";\r\n  n = 0;\r\n  for (i = 1; i <= 1000000; i++) n = n + StrToInt(s);\r\n}",
+      "Dim s As String\r\nDim n As Integer\r\nDim i As Integer\r\ns = \"7\"\r\nn = 0\r\nFor i = 1 To 1000000\r\n"
+      "  n = n + StrToInt(s)\r\nNext",
+      "var s = \"7\", n = 0;\r\nfor (var i = 1; i <= 1000000; i++) n = n + StrToInt(s);"},
+     "local s, n = '7', 0 for i = 1, 1000000 do n = n + tonumber(s) end return n", nullptr, SevenPerRound, "n"},
+    // ---- end: string cases and a library call per round
     {"Copy, Pos and Length",
      {"var s, t: String; n, i: Integer;\r\nbegin\r\n  s := 'abcdefgh';\r\n  n := 0;\r\n"
       "  for i := 1 to 300000 do\r\n  begin\r\n    t := Copy(s, i mod 5 + 1, 3);\r\n    n := n + Pos('e', t) + Length(t)\r\n"

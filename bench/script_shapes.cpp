@@ -1,7 +1,9 @@
 // Generated loop bodies in each of the four script languages against Lua 5.4: the differential
-// generator's grammar (strings and their functions, arrays of one and two dimensions, calls with
-// string and Variant parameters and results, case, while and repeat with compound conditions,
-// try with raise) makes each body, kdiff::GenerateShape runs it kShapeRounds times in a counted
+// generator's grammar (strings and their functions, characters of texts written, scans with Pos
+// and Copy, arrays of one and two dimensions written through both indexes, declared or a Variant
+// holding an array of rows, calls with up to seven parameters of mixed kinds, string and Variant
+// results, case on numbers and on texts, while and repeat with compound conditions, try with
+// raise) makes each body, kdiff::GenerateShape runs it kShapeRounds times in a counted
 // loop and emits the globals at the end; the same program is rendered in Lua as Lua is written
 // (locals, its own operators, small helpers where its library differs). Every side's emitted
 // values must agree, value by value, before anything is timed.
@@ -17,6 +19,7 @@
 // times one seed's shape in each language (its text on standard error);
 //   bench_script_shapes --seed=SEED --language=N --runs=R
 // runs the shape R times in language N only (0 PascalScript .. 3 JScript), for a profiler.
+// --wide (with any of them) lets the shapes' texts hold Chinese characters (kdiff::WideTexts).
 #include "BenchUtil.h"
 #include "DiffProgram.h"
 #include "DiffRun.h"
@@ -275,6 +278,15 @@ const char* Option(int argc, char** argv, const char* Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --wide is this program's own: the benchmark library would refuse it.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--wide") == 0) kdiff::SetWideTexts(true);
+    else args.push_back(argv[i]);
+  }
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   if (const char* seed = Option(argc, argv, "--seed=")) {
     const char* language = Option(argc, argv, "--language=");
     const char* runs = Option(argc, argv, "--runs=");

@@ -57,11 +57,16 @@ TfsCustomVariable* OperandValue(TfsExpressionNode* Node) {
   return Node;
 }
 
+bool AnswersTruth(const TfsExpressionNode* Node);
+
 }  // namespace
 
 void TfsOperatorNode::LinkOperands() {
   LeftValue = OperandValue(Left);
   RightValue = OperandValue(Right);
+  if (OpCode >= opGreat && OpCode <= opEq) Truth = Left && Right;
+  else if (OpCode == opNot) Truth = !Right && AnswersTruth(Left);
+  else Truth = (OpCode == opAnd || OpCode == opOr || OpCode == opXor) && AnswersTruth(Left) && AnswersTruth(Right);
 }
 
 namespace {
@@ -411,19 +416,12 @@ private:
 // The value of a slot as a double when it is a plain number: a plain Integer or a Double.
 inline bool SlotNumber(const TfsSlot& S, double& D) { return AsPlainDouble(S.IntHeld, S.Int, S.Value, D); }
 
-// Whether an operand answers a Boolean whatever it reads: a comparison, a Boolean constant,
-// and "not", "and", "or" and "xor" over such operands. A variable typed Boolean may hold another kind (a Variant assigned to it),
-// so it is asked at run time instead.
+// Whether an operand answers a Boolean whatever it reads: a Boolean constant, or an operator
+// that noted so when its children were linked (TfsOperatorNode::Truth). A variable typed
+// Boolean may hold another kind (a Variant assigned to it), so it is asked at run time instead.
 bool AnswersTruth(const TfsExpressionNode* Node) {
   if (!Node) return false;
-  if (Node->IsKind(fsvkOperatorNode)) {
-    const auto* op = static_cast<const TfsOperatorNode*>(Node);
-    if (op->OpCode >= opGreat && op->OpCode <= opEq) return op->Left && op->Right;
-    if (op->OpCode == opNot) return !op->Right && AnswersTruth(op->Left);
-    // "and", "or" and "xor" of two truths answer one of them, or their logical combination.
-    return (op->OpCode == opAnd || op->OpCode == opOr || op->OpCode == opXor) && AnswersTruth(op->Left) &&
-           AnswersTruth(op->Right);
-  }
+  if (Node->IsKind(fsvkOperatorNode)) return static_cast<const TfsOperatorNode*>(Node)->Truth;
   return typeid(*Node) == typeid(TfsOperandNode) && !Node->Slot().IntHeld && Node->SlotValue().VType() == varBoolean;
 }
 
@@ -839,10 +837,26 @@ bool IsComparison(TfsOpCode Op) { return (Op >= opGreat && Op <= opEq) || Op == 
 
 }  // namespace
 
+namespace {
+
+// Whether Word is Upper ignoring the case of ASCII letters (the operator words are ASCII).
+bool SameOpWord(std::string_view Word, std::string_view Upper) {
+  if (Word.size() != Upper.size()) return false;
+  for (std::size_t i = 0; i < Word.size(); ++i) {
+    const char c = Word[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != Upper[i]) return false;
+  }
+  return true;
+}
+
+// The level of ")" (TRightBracketNode): it climbs to the nearest "(" and no further.
+constexpr int kRightBracketLevel = 5;
+
+}  // namespace
+
 TfsOperatorNode* CreateOperatorNode(const String& Word) {
-  const String w = UpperCase(Word);
   for (const TOpWord& o : kOpWords)
-    if (std::string_view(w) == o.Word) return o.Create();
+    if (SameOpWord(Word, o.Word)) return o.Create();
   return nullptr;
 }
 
@@ -912,17 +926,10 @@ void TfsExpression::AddVariableOperand(TfsCustomVariable* AVariable) { AttachNod
 void TfsExpression::AddSetOperand(TfsSetExpression* ASet) { AttachNode(new TfsSetNode(ASet)); }
 
 void TfsExpression::AddOperator(const String& Word) {
-  TfsOperatorNode* n = CreateOperatorNode(Word);
-  if (!n) throw EConvertError("Invalid operator: " + Word);
-  n->SetSourcePos(FSourcePos);
-  if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot) {
-    AttachNode(n);
-    return;
-  }
-  if (n->OpCode == opRightBracket) {
+  // ")" closes the nearest "(" and leaves no node: none is made for it.
+  if (Word == ")") {
     TfsExpressionNode* b = FCurrent;
-    while (b && b->Precedence() <= n->Precedence()) b = b->Parent;
-    delete n;
+    while (b && b->Precedence() <= kRightBracketLevel) b = b->Parent;
     if (!b || !b->Parent) throw EConvertError("Unbalanced brackets");
     TfsExpressionNode* child = b->Left;
     TfsExpressionNode* parent = b->Parent;
@@ -933,6 +940,13 @@ void TfsExpression::AddOperator(const String& Word) {
     if (child) child->Parent = parent;
     delete b;
     FCurrent = child ? child : parent;
+    return;
+  }
+  TfsOperatorNode* n = CreateOperatorNode(Word);
+  if (!n) throw EConvertError("Invalid operator: " + Word);
+  n->SetSourcePos(FSourcePos);
+  if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot) {
+    AttachNode(n);
     return;
   }
   if (FCurrent == FRoot) {

@@ -110,6 +110,11 @@ public:
   // +, -, *, div or mod: on the 32-bit path its value is always a plain Integer, which
   // FetchAsInteger answers as FetchInt would.
   bool Arithmetic = false;
+  // It answers a Boolean whatever its operands read: a comparison, and "not", "and", "or" and
+  // "xor" over such operands. Noted from the children's notes whenever they are linked, so a
+  // parent asks its children and never walks their subtrees: a chain of n operators is linked
+  // in n steps, not n * n.
+  bool Truth = false;
 
 private:
   int FPrecedence;

@@ -299,6 +299,7 @@ template <class T> T* NewStatement(TfsILParser* P, TfsXMLItem* E, TfsScript* S) 
 
 void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   SetPos(E);
+  FRoot->CompileStopPoint();
   const TfsSourcePos pos = PosOf(E);
   bool mark = true;
   if (Is(E, fsil::AssignStmt)) {
@@ -677,7 +678,7 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
     SetPos(c);
     Expr->SetSourcePos(FParser->BuildErrorSourcePos());
     if (Is(c, fsil::Op)) {
-      Expr->AddOperator(LowerCase(TextOf(c)));
+      Expr->AddOperator(TextOf(c));  // the words are read ignoring case
     } else if (Is(c, fsil::NumberLiteral) || Is(c, fsil::StringLiteral)) {
       Expr->AddConstOperand(ParseConstantText(TextOf(c)));
     } else if (Is(c, fsil::Dsgn)) {

@@ -6,6 +6,7 @@
 #include "script/fs_iilconst.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_iparser.h"
+#include "script/fs_iscript.h"
 #include "script/fs_xml.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
@@ -108,6 +109,8 @@ namespace {
 // below a kilobyte and ~25 above, so these leave room by an order of magnitude.
 constexpr long long kTrialBase = 1'000'000;
 constexpr long long kTrialsPerByte = 200;
+// Trials between two looks at whether the compile is to stop (a power of two).
+constexpr long long kTrialsPerStopPoint = 4096;
 
 }  // namespace
 
@@ -138,6 +141,8 @@ namespace {
 
 inline void TfsILMatcher::CountTrial() {
   if (++FTrials > FTrialLimit) [[unlikely]] throw TTooComplex();
+  // A long text is matched in about a millisecond per 100,000 trials.
+  if ((FTrials & (kTrialsPerStopPoint - 1)) == 0) [[unlikely]] FParser.Script()->CompileStopPoint();
 }
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {

@@ -8,6 +8,7 @@
 #include "script/fs_iparser.h"
 #include "script/fs_iscript.h"
 #include "script/fs_itools.h"
+#include "script/fs_iwatch.h"
 #include "script/fs_xml.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
@@ -162,6 +163,10 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
     } catch (const EStackOverflow& e) {
       result.Message = e.Message();
       result.Pos = FLexer->PositionToLineCol();
+      return result;
+    } catch (const EfsRunStopped& e) {
+      result.Message = e.Message();
+      result.Pos = FLexer->PositionToLineCol(matcher.Furthest());
       return result;
     } catch (const TfsILMatcher::TTooComplex&) {
       result.Message = kProgramTooComplex;

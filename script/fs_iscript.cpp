@@ -453,6 +453,9 @@ template <class F> auto RunGuarded(F&& Action) -> decltype(Action()) {
 
 bool TfsScript::CompileSource() {
   FCompileError.clear();
+  // A stop asked for while the compile goes on ends it; one asked for before does not.
+  BeginRun();
+  TScopeExit ended([this] { EndRun(); });
   // The program's objects come from an arena of this compile's own, released at once when
   // the last of them goes (the parser's own objects go before the scope ends).
   TfsBlockArenaScope arena;
@@ -520,6 +523,12 @@ void TfsScript::BeginOuterRun() {
   char here = 0;
   const std::size_t left = StackSpaceLeft();
   FStackFloor = left == static_cast<std::size_t>(-1) ? 0 : reinterpret_cast<std::uintptr_t>(&here) - left + kStackReserve;
+}
+
+void TfsScript::CompileStopPoint() const {
+  if (Stopping()) [[unlikely]]
+    throw EfsRunStopped("Script stopped");
+  fsWatchPoint();
 }
 
 void TfsScript::StopRun() { FStopWord->store(fbStop, std::memory_order_relaxed); }

@@ -140,6 +140,9 @@ public:
   // ---- the program and running
   // Compiles Lines (each followed by CR LF) in SyntaxType; true on success, else the compile
   // error fields tell what and where. Raises "Language '%s' not found" for an unknown language.
+  // A compile stops as a run does: StopRun while it goes on, or a watch of the thread
+  // (fs_iwatch.h) that asks to stop, ends it as a compile error with the stop's message
+  // ("Script stopped").
   bool CompileSource();
   // The value of an expression text, evaluated in a temporary script whose parent is the
   // procedure running now (or this script), with the run-line hook off. A text that does not
@@ -148,7 +151,8 @@ public:
   Variant EvaluateExpression(const String& Text, String& Error);
   // Script procedure calls nested deeper than this raise "Stack overflow" (the outermost
   // script's value counts). By default no count: the calls go as deep as the thread's stack
-  // holds, less a reserve for the host, and one more is refused with that error.
+  // holds (at most kStackBudget of it, whatever the stack's limit, StackSpace.h), less a
+  // reserve for the host, and one more is refused with that error.
   int MaxCallDepth() const { return FMaxCallDepth; }
   void SetMaxCallDepth(int Value) { FMaxCallDepth = Value; }
   // Milliseconds a run started by this script may take (0: no limit); beyond it the run stops
@@ -248,6 +252,9 @@ public:
   // lasts to its end, however many procedures it enters.
   void BeginRun();
   void EndRun();
+  // Where a compile looks whether it is to stop: StopRun asked for it (EfsRunStopped "Script
+  // stopped"), or a watch of the thread (fsWatchPoint).
+  void CompileStopPoint() const;
   bool Running() const { return FRunning; }
   void SetRunning(bool Value) { FRunning = Value; }
   bool RunRoot() const { return FRunRoot; }

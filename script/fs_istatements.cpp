@@ -5,6 +5,7 @@
 #include "script/fs_iexpression.h"
 #include "script/fs_iscript.h"
 #include "script/fs_iwatch.h"
+#include "core/Collation.h"
 #include "core/Scope.h"
 
 #include <algorithm>
@@ -725,8 +726,8 @@ bool WholeValue(const Variant& V, long long& Out) {
   }
 }
 
-// A label's value when it is an Integer literal (a negative one is a minus before a literal).
-bool IntegerLabel(TfsCustomVariable* Label, long long& Out) {
+// A label's value when it is a literal: a constant operand, or a minus before one.
+bool LiteralLabel(TfsCustomVariable* Label, Variant& Out) {
   auto* e = dynamic_cast<TfsExpression*>(Label);
   const TfsExpressionNode* root = e ? e->Root() : nullptr;
   if (!root) return false;
@@ -738,38 +739,75 @@ bool IntegerLabel(TfsCustomVariable* Label, long long& Out) {
   }
   // Exactly an operand node: a designator or a set node adds a kind of its own.
   if (!literal || literal->VariableKinds() != fsvkOperandNode) return false;
-  Variant v;
   try {
-    v = e->FetchValue();
+    Out = e->FetchValue();
   } catch (const Exception&) {
     return false;
   }
-  return WholeValue(v, Out);
+  return true;
+}
+
+// A label's value when it is an Integer literal (a negative one is a minus before a literal).
+bool IntegerLabel(TfsCustomVariable* Label, long long& Out) {
+  Variant v;
+  return LiteralLabel(Label, v) && WholeValue(v, Out);
+}
+
+// A label's text when it is a text literal.
+bool TextLabel(TfsCustomVariable* Label, String& Out) {
+  Variant v;
+  if (!LiteralLabel(Label, v) || !fsIsTextType(v.VType())) return false;
+  Out = VarStrRef(v);
+  return true;
+}
+
+// Calls Label(Low, High, Branch) for each label of the selectors in order, as SetContains reads
+// a set: a value (Low = High), or a low bound, a range mark and a high bound. False as soon as
+// Label answers false.
+template <class F> bool EachLabel(TfsStatement* Case, F Label) {
+  for (int b = 0; b < Case->StatementCount(); ++b) {
+    TfsSetExpression* set = static_cast<TfsCaseSelector*>(Case->Statements(b))->SetExpression();
+    const int n = set ? set->ItemCount() : 0;
+    for (int i = 0; i < n; ++i) {
+      TfsCustomVariable* e = set->Entry(i);
+      if (!e) continue;
+      TfsCustomVariable* high = e;
+      if (i + 2 < n && !set->Entry(i + 1) && set->Entry(i + 2)) {
+        high = set->Entry(i + 2);
+        i += 2;
+      }
+      if (!Label(e, high, b)) return false;
+    }
+  }
+  return true;
+}
+
+// The selector's value as a text the text labels are compared with: a text, or Empty as ''.
+bool SelectorText(const Variant& V, std::string_view& Out) {
+  if (fsIsTextType(V.VType())) {
+    Out = VarStrRef(V);
+    return true;
+  }
+  if (V.VType() != varEmpty) return false;
+  Out = std::string_view();
+  return true;
 }
 
 }  // namespace
 
 void TfsCaseStmt::BuildTable() {
-  FTable = TTable::None;
+  FTable = BuildWholeTable() ? TTable::Whole : BuildTextTable() ? TTable::Text : TTable::None;
+}
+
+bool TfsCaseStmt::BuildWholeTable() {
   std::vector<TLabelRange> ranges;
-  for (int b = 0; b < StatementCount(); ++b) {
-    TfsSetExpression* set = static_cast<TfsCaseSelector*>(Statements(b))->SetExpression();
-    const int n = set ? set->ItemCount() : 0;
-    // The entries as SetContains reads them: a value, or a low bound, a range mark, a high bound.
-    for (int i = 0; i < n; ++i) {
-      TfsCustomVariable* e = set->Entry(i);
-      if (!e) continue;
-      long long low, high;
-      if (!IntegerLabel(e, low)) return;
-      if (i + 2 < n && !set->Entry(i + 1) && set->Entry(i + 2)) {
-        if (!IntegerLabel(set->Entry(i + 2), high)) return;
-        i += 2;
-      } else {
-        high = low;
-      }
-      if (low <= high) ranges.push_back({low, high, b});
-    }
-  }
+  const bool whole = EachLabel(this, [&](TfsCustomVariable* Low, TfsCustomVariable* High, int Branch) {
+    long long low, high;
+    if (!IntegerLabel(Low, low) || !IntegerLabel(High, high)) return false;
+    if (low <= high) ranges.push_back({low, high, Branch});
+    return true;
+  });
+  if (!whole) return false;
   // Labels close together: one entry per value; else the ranges in order.
   constexpr long long kDenseSpan = 1024;
   if (!ranges.empty()) {
@@ -785,7 +823,42 @@ void TfsCaseStmt::BuildTable() {
       FRanges = std::move(ranges);
     }
   }
-  FTable = TTable::Built;
+  return true;
+}
+
+namespace {
+
+// FNV-1a: labels are short texts, hashed whole.
+std::size_t TextHash(std::string_view Text) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : Text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+bool TfsCaseStmt::BuildTextTable() {
+  std::vector<TTextSlot> texts;
+  std::vector<TTextRange> ranges;
+  const bool text = EachLabel(this, [&](TfsCustomVariable* Low, TfsCustomVariable* High, int Branch) {
+    String low, high;
+    if (!TextLabel(Low, low) || !TextLabel(High, high)) return false;
+    if (Low == High) texts.push_back({std::move(low), Branch});
+    else if (CompareCodePageStr(low, high) <= 0) ranges.push_back({std::move(low), std::move(high), Branch});
+    return true;
+  });
+  if (!text || (texts.empty() && ranges.empty())) return false;
+  std::size_t places = 4;
+  while (places < 2 * texts.size()) places *= 2;
+  FTexts.assign(places, TTextSlot());
+  for (TTextSlot& t : texts) {
+    std::size_t at = TextHash(t.Text) & (places - 1);
+    while (FTexts[at].Branch >= 0 && FTexts[at].Text != t.Text) at = (at + 1) & (places - 1);
+    // The first label of a text wins.
+    if (FTexts[at].Branch < 0) FTexts[at] = std::move(t);
+  }
+  FTextRanges = std::move(ranges);
+  return true;
 }
 
 int TfsCaseStmt::Branch(long long V) const {
@@ -798,6 +871,19 @@ int TfsCaseStmt::Branch(long long V) const {
   return -1;
 }
 
+int TfsCaseStmt::TextBranch(std::string_view V) const {
+  const std::size_t mask = FTexts.size() - 1;
+  std::size_t at = TextHash(V) & mask;
+  while (FTexts[at].Branch >= 0 && FTexts[at].Text != V) at = (at + 1) & mask;
+  const int label = FTexts[at].Branch;
+  // A range of an earlier selector comes first.
+  for (const TTextRange& r : FTextRanges) {
+    if (label >= 0 && r.Branch >= label) break;
+    if (CompareCodePageStr(V, r.Low) >= 0 && CompareCodePageStr(V, r.High) <= 0) return r.Branch;
+  }
+  return label;
+}
+
 void TfsCaseStmt::Perform() {
   Integer n = 0;
   Variant value;
@@ -806,21 +892,19 @@ void TfsCaseStmt::Perform() {
   if (Stopped()) return;
   if (FTable == TTable::Unbuilt) BuildTable();
   long long whole = n;
-  if (FTable == TTable::Built && (isInt || WholeValue(value, whole))) {
-    const int b = Branch(whole);
-    if (b >= 0) Statements(b)->Perform();
-    else FElseStmt->Perform();
-    return;
-  }
-  if (isInt) value = Variant(n);
-  for (int i = 0; i < StatementCount(); ++i) {
-    auto* s = static_cast<TfsCaseSelector*>(Statements(i));
-    if (s->Contains(value)) {
-      s->Perform();
-      return;
-    }
-  }
-  FElseStmt->Perform();
+  std::string_view text;
+  int b;
+  if (FTable == TTable::Whole && (isInt || WholeValue(value, whole))) b = Branch(whole);
+  else if (FTable == TTable::Text && !isInt && SelectorText(value, text)) b = TextBranch(text);
+  else b = SelectorBranch(isInt ? Variant(n) : value);
+  if (b >= 0) Statements(b)->Perform();
+  else FElseStmt->Perform();
+}
+
+int TfsCaseStmt::SelectorBranch(const Variant& Value) const {
+  for (int i = 0; i < StatementCount(); ++i)
+    if (static_cast<TfsCaseSelector*>(Statements(i))->Contains(Value)) return i;
+  return -1;
 }
 
 // ---------------------------------------------------------------- loops

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class TfsDesignator;
@@ -226,24 +227,47 @@ public:
   TfsStatement* ElseStmt() const { return FElseStmt.get(); }
 
 private:
-  // Where every label is an Integer literal (the usual case), the labels are read once, at the
-  // first run, into a table from value to branch, and an Integer selector finds its branch
-  // there instead of comparing with each label in turn.
+  // Where every label is a literal of one kind, the labels are read once, at the first run,
+  // into a table from value to branch, and a selector of that kind finds its branch there
+  // instead of comparing with each label in turn:
+  // - Integer literals (the usual case): an Integer selector, by a dense table or the ranges;
+  // - text literals (a code, a state, a name): a text selector (Empty reads as ''), by the
+  //   labels' texts, which the comparison operators equal byte for byte, and the ranges
+  //   between texts ordered as they order texts (CompareCodePageStr).
+  // A selector of another kind compares with each label as SetContains does.
   void BuildTable();
+  bool BuildWholeTable();
+  bool BuildTextTable();
   // The branch (selector index) of V in the table, -1 for the else branch.
   int Branch(long long V) const;
+  int TextBranch(std::string_view V) const;
+  // The same by comparing with each label in turn (TfsCaseSelector::Contains).
+  int SelectorBranch(const Variant& Value) const;
 
   struct TLabelRange {
     long long Low, High;
     int Branch;
   };
-  enum class TTable : std::uint8_t { Unbuilt, Built, None };
+  struct TTextRange {
+    String Low, High;
+    int Branch;
+  };
+  // A place of the open table of texts; Branch -1 when free.
+  struct TTextSlot {
+    String Text;
+    int Branch = -1;
+  };
+  enum class TTable : std::uint8_t { Unbuilt, Whole, Text, None };
   std::unique_ptr<TfsExpressionNode> FCondition;
   std::unique_ptr<TfsStatement> FElseStmt;
   TTable FTable = TTable::Unbuilt;
   long long FDenseLow = 0;
   std::vector<int> FDense;            // branch per value from FDenseLow (labels close together)
   std::vector<TLabelRange> FRanges;   // else: the labels in order, the first holding V wins
+  // Each label's text with its first branch, at the place its hash gives (the next free one
+  // after it when taken; at most half the places are), and the ranges of texts in order.
+  std::vector<TTextSlot> FTexts;
+  std::vector<TTextRange> FTextRanges;
 };
 
 class TfsRepeatStmt final : public TfsStatement {

@@ -63,8 +63,29 @@ Variant FloatResult(long double v) {
 // Sine and cosine answer 0 from 2^63 on, where the argument has no fraction left to reduce.
 bool BeyondReduction(long double x) { return std::fabs(x) >= 0x1p63L; }
 
+// The maths functions of one argument, as the call-back and the direct way in compute them.
+long double IntOf(long double x) { return ::Int(x); }
+long double FracOf(long double x) { return Frac(x); }
+long double SqrtOf(long double x) {
+  if (x < 0) InvalidOp();
+  return std::sqrt(x);
+}
+long double SinOf(long double x) { return BeyondReduction(x) ? 0.0L : std::sin(x); }
+long double CosOf(long double x) { return BeyondReduction(x) ? 0.0L : std::cos(x); }
+long double ArcTanOf(long double x) { return std::atan(x); }
+long double TanOf(long double x) {
+  if (BeyondReduction(x)) InvalidOp();  // 0 / 0
+  return std::sin(x) / std::cos(x);
+}
+long double ExpOf(long double x) { return std::exp(x); }
+long double LnOf(long double x) {
+  if (x == 0) throw EZeroDivide("Floating point division by zero");
+  if (x < 0) InvalidOp();
+  return std::log(x);
+}
+
 // First character upper case, and every character after a blank from the second position on.
-String NameCase(const String& S) {
+String NameCase(std::string_view S) {
   std::u32string s = Utf8ToUtf32(AnsiLowerCase(S));
   auto upper = [&s](std::size_t i) {
     String one;
@@ -210,35 +231,16 @@ Variant TfsSysFunctions::CallMath(TFunc Func, TfsMethodHelper* C) {
   switch (Func) {
     case sfRound: return IntegerResult(Round(Float(C, 0)));
     case sfTrunc: return IntegerResult(Trunc(Float(C, 0)));
-    case sfInt: return FloatResult(Int(Float(C, 0)));
-    case sfFrac: return FloatResult(Frac(Float(C, 0)));
-    case sfSqrt: {
-      long double x = Float(C, 0);
-      if (x < 0) InvalidOp();
-      return FloatResult(std::sqrt(x));
-    }
+    case sfInt: return FloatResult(IntOf(Float(C, 0)));
+    case sfFrac: return FloatResult(FracOf(Float(C, 0)));
+    case sfSqrt: return FloatResult(SqrtOf(Float(C, 0)));
     case sfAbs: return FloatResult(std::fabs(Float(C, 0)));
-    case sfSin: {
-      long double x = Float(C, 0);
-      return FloatResult(BeyondReduction(x) ? 0.0L : std::sin(x));
-    }
-    case sfCos: {
-      long double x = Float(C, 0);
-      return FloatResult(BeyondReduction(x) ? 0.0L : std::cos(x));
-    }
-    case sfArcTan: return FloatResult(std::atan(Float(C, 0)));
-    case sfTan: {
-      long double x = Float(C, 0);
-      if (BeyondReduction(x)) InvalidOp();  // 0 / 0
-      return FloatResult(std::sin(x) / std::cos(x));
-    }
-    case sfExp: return FloatResult(std::exp(Float(C, 0)));
-    case sfLn: {
-      long double x = Float(C, 0);
-      if (x == 0) throw EZeroDivide("Floating point division by zero");
-      if (x < 0) InvalidOp();
-      return FloatResult(std::log(x));
-    }
+    case sfSin: return FloatResult(SinOf(Float(C, 0)));
+    case sfCos: return FloatResult(CosOf(Float(C, 0)));
+    case sfArcTan: return FloatResult(ArcTanOf(Float(C, 0)));
+    case sfTan: return FloatResult(TanOf(Float(C, 0)));
+    case sfExp: return FloatResult(ExpOf(Float(C, 0)));
+    case sfLn: return FloatResult(LnOf(Float(C, 0)));
     case sfPi: return Variant(static_cast<double>(3.1415926535897932385L));
     default: return Null();
   }
@@ -492,6 +494,63 @@ bool TfsSysFunctions::DirectCompareText(TfsCustomVariable* const* Args, Integer*
   const std::string_view textA = a.Text(roomA);
   return IntegerAnswer(Sign(AnsiCompareText(textA, b.Text(roomB))), I, V);
 }
+namespace {
+
+// A maths function of one argument read as its parameter reads it.
+template <long double (*Fn)(long double)> bool FloatOfFloat(TfsCustomVariable* const* Args, Variant& V) {
+  V = FloatResult(Fn(FloatOf(TDirectArg(Args[0]))));
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectInt(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<IntOf>(Args, V); }
+bool TfsSysFunctions::DirectFrac(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<FracOf>(Args, V); }
+bool TfsSysFunctions::DirectSqrt(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<SqrtOf>(Args, V); }
+bool TfsSysFunctions::DirectSin(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<SinOf>(Args, V); }
+bool TfsSysFunctions::DirectCos(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<CosOf>(Args, V); }
+bool TfsSysFunctions::DirectArcTan(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return FloatOfFloat<ArcTanOf>(Args, V);
+}
+bool TfsSysFunctions::DirectTan(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<TanOf>(Args, V); }
+bool TfsSysFunctions::DirectExp(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<ExpOf>(Args, V); }
+bool TfsSysFunctions::DirectLn(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<LnOf>(Args, V); }
+
+bool TfsSysFunctions::DirectStrToInt(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  String room;
+  return IntegerAnswer(StrToInt(TDirectArg(Args[0]).Text(room)), I, V);
+}
+bool TfsSysFunctions::DirectStrToInt64(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  String room;
+  V = Variant(static_cast<long long>(StrToInt64(TDirectArg(Args[0]).Text(room))));
+  return false;
+}
+bool TfsSysFunctions::DirectStrToFloat(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  String room;
+  V = FloatResult(StrToFloat(TDirectArg(Args[0]).Text(room)));
+  return false;
+}
+bool TfsSysFunctions::DirectVarToStr(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  const TDirectArg a(Args[0]);
+  V = Variant(a.Int ? IntToStr(a.I) : VarToStr(a.V));
+  return false;
+}
+bool TfsSysFunctions::DirectNameCase(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return TextOfText<NameCase>(Args, V);
+}
+bool TfsSysFunctions::DirectValidInt(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  String room;
+  int v;
+  V = Variant(TryStrToInt(TDirectArg(Args[0]).Text(room), v));
+  return false;
+}
+bool TfsSysFunctions::DirectValidFloat(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  String room;
+  Extended v;
+  V = Variant(TryStrToFloat(TDirectArg(Args[0]).Text(room), v));
+  return false;
+}
+
 bool TfsSysFunctions::DirectOrd(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   const TDirectArg a(Args[0]);
   String room;

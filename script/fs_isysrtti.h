@@ -86,6 +86,24 @@ public:
   static bool DirectCompareText(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectOrd(TfsCustomVariable* const* Args, Integer* I, Variant& V);
   static bool DirectChr(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  // The other functions of one plain argument that only read it: conversions from text, the
+  // text of any value, and the maths.
+  static bool DirectStrToInt(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectStrToInt64(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectStrToFloat(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectVarToStr(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectNameCase(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectValidInt(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectValidFloat(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectInt(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectFrac(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectSqrt(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectSin(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectCos(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectArcTan(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectTan(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectExp(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+  static bool DirectLn(TfsCustomVariable* const* Args, Integer* I, Variant& V);
 
 private:
   String FCatConv = "ctConv";

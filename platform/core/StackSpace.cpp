@@ -1,6 +1,8 @@
-// The thread's stack bounds come from pthread_getattr_np once per thread; the stack grows
-// downwards on every platform the program runs on.
+// The thread's stack bounds come from pthread_getattr_np once per thread, its size cut to
+// kStackBudget; the stack grows downwards on every platform the program runs on.
 #include "core/StackSpace.h"
+
+#include <algorithm>
 
 #include <pthread.h>
 
@@ -16,7 +18,9 @@ const char* StackLow() {
       pthread_attr_getstack(&attr, &addr, &size);
       pthread_attr_destroy(&attr);
     }
-    return static_cast<const char*>(addr);
+    if (!addr) return static_cast<const char*>(nullptr);
+    // The stack grows down from addr + size.
+    return static_cast<const char*>(addr) + (size - std::min(size, kStackBudget));
   }();
   return low;
 }

@@ -4,6 +4,7 @@
 // and a saved chain is the text the toolkit's own XML writer gives for the same tree. Then
 // script recursion: 10,000 calls deep runs in each language, and runaway recursion ends as the
 // script error "Stack overflow" that the script can catch.
+#include "LimitedChild.h"
 #include "ScriptTestUtil.h"
 #include "TempFolder.h"
 #include "core/StrUtils.h"
@@ -441,6 +442,30 @@ const TRecursionCase kRecursionCases[] = {
 TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryLanguage) {
   for (const TRecursionCase& c : kRecursionCases)
     EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: Stack overflow after 10000|caught|caught|10000") << c.Language;
+}
+
+// Endless recursion under an unlimited stack limit (`ulimit -s unlimited`), in a process whose
+// memory is capped at 4 GB: it ends as the script error "Stack overflow", as under a limited
+// one, where the process grew until the memory ran out.
+TEST(ScriptDeepStructures, RunawayRecursionUnderAnUnlimitedStackIsAStackOverflow) {
+  if (InLimitedChild()) {
+    struct TRunaway {
+      const char* Language;
+      const char* Source;
+    };
+    const TRunaway runaways[] = {
+        {"PascalScript", "procedure Runaway(n: Integer); begin Runaway(n + 1) end;\r\nbegin Emit('on'); Runaway(0) end."},
+        {"C++Script", "void Runaway(int n) { Runaway(n + 1); }\r\n{ Emit(\"on\"); Runaway(0); }"},
+        {"BasicScript", "Sub Runaway(n)\r\n  Runaway(n + 1)\r\nEnd Sub\r\nEmit(\"on\")\r\nRunaway(0)\r\n"},
+        {"JScript", "function Runaway(n) { Runaway(n + 1); }\r\nEmit(\"on\");\r\nRunaway(0);\r\n"},
+    };
+    for (const TRunaway& c : runaways) EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: Stack overflow after on") << c.Language;
+    return;
+  }
+  TLimitedRun run;
+  if (!RunCaseUnderLimits(rlim_t{4} << 30, run)) GTEST_SKIP() << run.Output;
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  EXPECT_NE(run.Output.find("[  PASSED  ] 1 test"), std::string::npos) << run.Output;
 }
 
 namespace {

@@ -104,8 +104,10 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguages) {
       {"recursion", "s0/0/0.5|s1/10/1.5|s2/20/2.5|30|4|b0a1b2a3|106|f0|f1|f2|caught"},
       {"arrays", "6"},
       // Labels single, listed and ranged, overlapping (the first branch holding the value
-      // wins) and far apart; selectors of each kind; labels that are no literals.
-      {"cases", ".a.b.b.bccc.cdd.|131|seven|in|five|big|n + 1"},
+      // wins) and far apart; selectors of each kind; labels that are no literals; text labels
+      // (by their bytes, Chinese ranges in the code page's order, the empty text) and text
+      // labels against a number or beside numbers.
+      {"cases", ".a.b.b.bccc.cdd.|131|seven|in|five|big|n + 1|21.34.5|text seven|one"},
       // Two-dimensional arrays read and written, indexed by Integers, Variants and texts, and
       // beyond their bounds.
       {"matrices", "360|24|x|5|21|11|raised|raised"},

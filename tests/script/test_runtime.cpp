@@ -110,6 +110,19 @@ TEST(ScriptProgram, ShortCircuitOnlyForBooleans) {
       "begin b := False; n := 0; if b and F then Emit('yes'); Emit(n) end.";
   EXPECT_EQ(RunSpaced(Format(prog, {"Boolean"})), "0");
   EXPECT_EQ(RunSpaced(Format(prog, {"Variant"})), "1");
+  // JScript keeps every variable and every result of its functions in a Variant: its && and ||
+  // read both sides, even beside a Boolean constant, where the typed languages (and Lua) stop
+  // at a deciding left side.
+  auto js = NewTestScript();
+  js->SetSyntaxType("JScript");
+  EXPECT_EQ(RunSpaced(*js, "var n = 0, b = false;\nfunction F() { n = n + 1; return true; }\n"
+                           "if (b && F()) Emit(\"yes\");\nb = true || F();\nEmit(n);"),
+            "2");
+  auto cpp = NewTestScript();
+  cpp->SetSyntaxType("C++Script");
+  EXPECT_EQ(RunSpaced(*cpp, "int n; bool b;\nbool F() { n = n + 1; return true; }\n"
+                            "{ n = 0; b = false; if (b && F()) Emit(\"yes\"); b = true || F(); Emit(n); }"),
+            "0");
 }
 
 TEST(ScriptProgram, Loops) {
@@ -136,6 +149,16 @@ TEST(ScriptProgram, Loops) {
       {"var x: Integer; begin x := 1; if x = 1 then Emit('a') else Emit('b'); if x = 2 then Emit('c') else Emit('d') end.",
        "a d"},
   });
+}
+
+// Text labels read an Empty selector as the empty text and Null as equal to none of them, as
+// the comparison operators do.
+TEST(ScriptProgram, TextLabelsTakeEmptyAsTheEmptyTextAndNullAsNone) {
+  auto s = NewTestScript();
+  s->RegisterVariable("e", "Variant", Variant());
+  EXPECT_EQ(RunSpaced(*s, "begin case e of 'x': Emit('x'); '': Emit('empty') else Emit('other') end;"
+                          " case Null of '': Emit('empty'); 'Null': Emit('text') else Emit('none') end end."),
+            "empty none");
 }
 
 TEST(ScriptProgram, TryAndErrors) {

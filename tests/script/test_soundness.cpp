@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -138,7 +139,8 @@ String LongChain(int Language, const String& Term, const String& Op, int Count) 
 }  // namespace
 
 // 40,000 terms in one expression (160 KB, as a generated script may hold) compile and give
-// their value; the nesting of brackets stays guarded.
+// their value, and so do 20,000 comparisons joined by "or" or "and"; the nesting of brackets
+// stays guarded.
 TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
   constexpr int kTerms = 40000;
   const char* strings[4] = {"'a'", "\"a\"", "\"a\"", "\"a\""};
@@ -153,6 +155,26 @@ TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
     EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, "2 * 1", "+", kTerms)), IntToStr(2 * kTerms));
     EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, strings[l], joins[l], kTerms)), String(kTerms, 'a'));
     EXPECT_EQ(RunInLanguage(kLanguages[l].Name, LongChain(l, trues[l], ands[l], kTerms)), "True");
+  }
+  // "or" and "and" over comparisons of a variable, which nothing folds: the chain is typed and
+  // evaluated as it stands. x is the last term's number, so only the last comparison decides.
+  constexpr int kCompared = 20000;
+  const char* ors[4] = {"or", "||", "Or", "||"};
+  const char* equals[4] = {"=", "==", "=", "=="};
+  const char* unequals[4] = {"<>", "!=", "<>", "!="};
+  const char* heads[4] = {"var x: Integer; begin x := %N%; ", "int x; { x = %N%; ", "Dim x\r\nx = %N%\r\n", "var x = %N%; "};
+  const char* tails[4] = {" end.", " }", "", ""};
+  auto compared = [&](int l, const char* Compare, const char* Op) {
+    String chain;
+    for (int i = 1; i <= kCompared; ++i)
+      chain += (i > 1 ? String(" ") + Op + " " : String()) + "(x " + Compare + " " + IntToStr(i) + ")";
+    const String emit = "Emit(" + chain + (l == 1 || l == 3 ? ");" : ")");
+    return StringReplace(heads[l], "%N%", IntToStr(kCompared), {rfReplaceAll}) + emit + tails[l];
+  };
+  for (int l = 0; l < 4; ++l) {
+    SCOPED_TRACE(kLanguages[l].Name);
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, compared(l, equals[l], ors[l])), "True");
+    EXPECT_EQ(RunInLanguage(kLanguages[l].Name, compared(l, unequals[l], ands[l])), "False");
   }
   // A chain inside brackets, beside a Variant: (x + 1 + ... + 1) * 2 with x = 0.5.
   String chain = "x";
@@ -218,6 +240,47 @@ TEST(ScriptSoundness, StopRunFromAnotherThreadEndsEndlessLoops) {
         EXPECT_EQ(RunAndStopFromThread(kLanguages[l].Name, loop.Source[l], delay), "stopped")
             << loop.What << " in " << kLanguages[l].Name << " after " << delay << " ms";
       }
+}
+
+// A compile stops as a run does, as a compile error: StopRun while it goes on (here from the
+// host's answer for a unit, then from another thread), or a watch of the thread that asks to
+// stop. A stop asked for before the compile began, or during one that ended, stops nothing.
+TEST(ScriptSoundness, ALongCompileStopsAsARunDoes) {
+  String body;
+  for (int i = 0; i < 3000; ++i) body += "  n := n + " + IntToStr(i % 7) + ";\r\n";
+  const String source = "uses 'u.pas';\r\nvar n: Integer;\r\nbegin\r\n  n := 0;\r\n" + body + "  Emit(n)\r\nend.";
+  auto s = NewTestScript();
+  std::function<void()> onUnit = [] {};
+  s->SetOnGetUnit(TfsGetUnitEvent::Lambda([&](TfsScript*, const String&, String& Text) {
+    Text = "procedure FromUnit; begin end; begin end.";
+    onUnit();
+  }));
+  auto compiles = [&] {
+    s->DiscardProgram();
+    s->Lines()->SetText(source);
+    return s->CompileSource() ? String("compiled") : s->CompileError();
+  };
+
+  s->StopRun();
+  EXPECT_EQ(compiles(), "compiled");
+  onUnit = [&] { s->StopRun(); };
+  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_FALSE(s->CompileErrorPos().empty());
+  onUnit = [&] { std::thread([&] { s->StopRun(); }).join(); };
+  EXPECT_EQ(compiles(), "Script stopped");
+  onUnit = [] {};
+  EXPECT_EQ(compiles(), "compiled");
+  s->DiscardProgram();
+  EXPECT_EQ(RunScript(*s, source), "8994");
+
+  // The watch is asked once the watchdog's flag is up, which the host's answer waits for.
+  int checks = 0;
+  TfsRunWatch watch(0, [&](long long) { return ++checks >= 1; });
+  onUnit = [] {
+    while (!fsWatchDue.load()) std::this_thread::yield();
+  };
+  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(checks, 1);
 }
 
 namespace {

@@ -178,6 +178,27 @@ TEST(ScriptSysLib, StringFunctionsTakeArgumentsOfEveryKind) {
   });
 }
 
+// The conversions and the maths of one argument are called straight as well, and take every
+// kind of argument as their parameters would have handed it on: a number as its text where a
+// text is wanted, a text as a number where a number is, Null as no text.
+TEST(ScriptSysLib, ConversionsAndMathsTakeArgumentsOfEveryKind) {
+  RunSysTable({
+      {"var v, w: Variant; begin v := 12; w := '16'; Emit(StrToInt(v)); Emit(Sqrt(w)); Emit(StrToFloat(v));"
+       " Emit(VarToStr(v)); Emit(NameCase(v)); Emit(StrToInt(v) + 1) end.",
+       "12|4|12|12|12|13", "3 5 5 256 256 3"},
+      {"var i: Integer; begin i := 3; Emit(Int(i)); Emit(Frac(i)); Emit(Sin(i - 3)); Emit(Cos(i - 3)); Emit(Exp(i - 3));"
+       " Emit(Ln(i - 2)); Emit(ArcTan(i - 3)); Emit(Tan(i - 3)) end.",
+       "3|0|0|1|1|0|0|0", "5 5 5 5 5 5 5 5"},
+      {"var v: Variant; begin v := 2.5; Emit(StrToInt64('-9000000000')); Emit(ValidFloat(v)); Emit(ValidInt(v));"
+       " Emit(NameCase('JOHN SMITH')) end.",
+       "-9000000000|True|False|John Smith", "20 11 11 256"},
+      {"var v: Variant; begin v := Null; Emit(VarToStr(v)); Emit(ValidInt(v)); Emit(StrToInt(v)) end.",
+       "raised: " + Format(SInvalidInteger, {""}) + " after |False"},
+      {"var v: Variant; begin v := 'x'; Emit(Sqrt(v)) end.",
+       "raised: Could not convert variant of type (String) into type (Double)"},
+  });
+}
+
 // A host that gives such a function a call-back of its own after the program is compiled has
 // its call-back called from then on.
 TEST(ScriptSysLib, AHostsNewCallBackReplacesTheStraightCall) {

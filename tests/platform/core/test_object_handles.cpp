@@ -3,6 +3,8 @@
 #include "core/StackSpace.h"
 #include "core/Component.h"
 
+#include "LimitedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,4 +188,26 @@ TEST(StackSpace, DeepRecursionStopsWithStackOverflow) {
   } catch (const EStackOverflow& e) {
     EXPECT_EQ(e.Message(), "Stack overflow");
   }
+}
+
+// Under an unlimited stack limit the main thread's stack is reported as the whole gap below
+// it (tens of terabytes): the guard still stops a recursion that would take gigabytes, where
+// the process would otherwise grow until the memory ran out (here a cap of 4 GB, which ends
+// it with SIGSEGV).
+TEST(StackSpace, AnUnlimitedStackIsGuardedAsALimitedOne) {
+  if (InLimitedChild()) {
+    EXPECT_LT(StackSpaceLeft(), std::size_t{1} << 30);
+    EXPECT_GT(StackSpaceLeft(), std::size_t{1} << 20);
+    try {
+      Recurse(0);
+      ADD_FAILURE() << "no error";
+    } catch (const EStackOverflow& e) {
+      EXPECT_EQ(e.Message(), "Stack overflow");
+    }
+    return;
+  }
+  TLimitedRun run;
+  if (!RunCaseUnderLimits(rlim_t{4} << 30, run)) GTEST_SKIP() << run.Output;
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  EXPECT_NE(run.Output.find("[  PASSED  ] 1 test"), std::string::npos) << run.Output;
 }

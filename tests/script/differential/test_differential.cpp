@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -51,10 +52,78 @@ std::vector<std::uint64_t> SeedRange(std::uint64_t From, int Count) {
   return seeds;
 }
 
+// The productions the grammar gained lately, each a statement test: writes through two indexes
+// of a Variant holding an array of rows and of a declared array indexed in two brackets,
+// characters of texts written, a case of text labels, a scan with Pos and Copy, a call with
+// five or more arguments.
+struct TProduction {
+  const char* What;
+  std::function<bool(const Program&, const Stmt&)> Is;
+};
+
+bool ManyArguments(const Expr& E) {
+  if (E.O == Op::Call && E.A.size() >= 5) return true;
+  for (const Expr& a : E.A)
+    if (ManyArguments(a)) return true;
+  return false;
+}
+
+const TProduction kProductions[] = {
+    {"a write through the rows of a Variant",
+     [](const Program& P, const Stmt& S) { return S.S == St::Assign && S.Indexed && !S.Essential && P.Vars[S.Var].Nested; }},
+    {"a write through two brackets of a declared array",
+     [](const Program& P, const Stmt& S) { return S.S == St::Assign && S.Indexed && !S.Essential && P.Vars[S.Var].Chained; }},
+    {"a character written", [](const Program&, const Stmt& S) { return S.S == St::SetChar; }},
+    {"a case of text labels",
+     [](const Program&, const Stmt& S) { return S.S == St::Case && !S.Arms.empty() && !S.Arms[0].Texts.empty(); }},
+    {"a scan with Pos and Copy",
+     [](const Program&, const Stmt& S) {
+       return S.S == St::While && S.X[0].O == Op::Gt && S.X[0].A[0].O == Op::Lib && S.X[0].A[0].L == Lib::Pos;
+     }},
+    {"a call with five or more arguments",
+     [](const Program&, const Stmt& S) {
+       if (S.S == St::Call && S.X.size() >= 5) return true;
+       for (const Expr& x : S.X)
+         if (ManyArguments(x)) return true;
+       return false;
+     }},
+};
+
+// Whether a statement of B, or one nested in it, is a production.
+bool Reaches(const Program& P, const std::vector<Stmt>& B, const TProduction& Production) {
+  for (const Stmt& s : B) {
+    if (Production.Is(P, s) || Reaches(P, s.Body, Production) || Reaches(P, s.Else, Production)) return true;
+    for (const CaseArm& a : s.Arms)
+      if (Reaches(P, a.Body, Production)) return true;
+  }
+  return false;
+}
+
+// Each production in more than a tenth of the programs, or a twentieth of the shapes' bodies
+// (of two to five statements).
+void ExpectProductions(const std::vector<Program>& Progs, bool ShapeBodies) {
+  for (const TProduction& production : kProductions) {
+    int reached = 0;
+    for (const Program& p : Progs) {
+      bool r = false;
+      if (ShapeBodies) {
+        for (const Stmt& s : p.Main)
+          if (s.S == St::For) r = Reaches(p, s.Body, production);
+      } else {
+        r = Reaches(p, p.Main, production);
+        for (const Func& f : p.Funcs) r = r || Reaches(p, f.Body, production);
+      }
+      reached += r;
+    }
+    EXPECT_GT(reached, int(Progs.size()) / (ShapeBodies ? 20 : 10)) << production.What;
+  }
+}
+
 void CheckSeeds(std::uint64_t From, int Count) {
   std::vector<Program> progs;
   std::vector<Results> results;
   CheckPrograms(SeedRange(From, Count), Generate, progs, results);
+  ExpectProductions(progs, false);
   // The programs say something: most run to their end and emit values on the way.
   int emitted = 0;
   for (const Results& r : results) {
@@ -99,7 +168,8 @@ TEST(ScriptDifferential, SeedsFromAMillionAgree) { CheckSeeds(1000000, 250); }
 
 // The benchmark's fixed seeds (1 to 20) and more: every shape valid by the generator's rules, its
 // four texts equal to their references, its Lua text equal to Free Pascal, run to the end; and
-// the grammar's shapes reach two-dimensional arrays, case, try and while loops in the body.
+// the grammar's shapes reach two-dimensional arrays, case, try and while loops in the body, and
+// the productions above.
 TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
   const int count = 60;
   std::vector<Program> progs;
@@ -123,6 +193,7 @@ TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
   EXPECT_GT(cases, count / 10);
   EXPECT_GT(tries, count / 10);
   EXPECT_GT(whiles, count / 10);
+  ExpectProductions(progs, true);
 }
 
 // Shapes whose CompareText meets texts that the collation orders otherwise than their bytes
@@ -131,6 +202,34 @@ TEST(ScriptDifferential, ShapesAgreeWithTheReferencesAndLua) {
 TEST(ScriptDifferential, ShapesComparingTextsByCollationAgreeInLua) {
   std::vector<Program> progs;
   std::vector<Results> results;
-  CheckPrograms({7054, 7060, 7153, 7156, 7177, 7223, 7256}, GenerateShape, progs, results);
+  CheckPrograms({7027, 7101, 7509, 7720, 8025, 8055, 8219}, GenerateShape, progs, results);
   CheckLuaAgrees(progs, results);
 }
+
+// Texts with Chinese characters (kdiff::WideTexts, off in the runs above until the typed
+// languages index a declared string by character): Free Pascal reads them as UnicodeString,
+// Lua through its utf8 library, Duktape as JavaScript does, and JScript, whose Variants count
+// characters already, agrees with Duktape; Lua's shapes agree with Free Pascal.
+TEST(ScriptDifferential, ShapesWithChineseTextsAgreeAmongTheReferences) {
+  SetWideTexts(true);
+  std::vector<Program> progs;
+  for (std::uint64_t seed = 1; progs.size() < 30; ++seed)
+    if (Program p = GenerateShape(seed); p.Wide) progs.push_back(std::move(p));
+  SetWideTexts(false);
+  // Most hold a Chinese character in a literal (in Lua's text, its UTF-8 bytes escaped).
+  int chinese = 0;
+  for (const Program& p : progs) chinese += Render(p, Target::Lua).find("\\xE") != std::string::npos;
+  EXPECT_GT(chinese, int(progs.size()) / 2);
+  std::vector<const Program*> ptrs;
+  for (Program& p : progs) ptrs.push_back(&p);
+  std::string dir = WorkDir();
+  std::vector<Results> results;
+  std::vector<Verdict> v = Check(ptrs, dir, &results);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    EXPECT_FALSE(v[i].Refused) << Describe(progs[i], results[i], v[i]);
+    EXPECT_EQ(v[i].Diverging & (1u << int(Target::JScript)), 0u) << Describe(progs[i], results[i], v[i]);
+  }
+  CheckLuaAgrees(progs, results);
+}
+

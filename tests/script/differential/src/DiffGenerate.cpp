@@ -1,11 +1,16 @@
-// The random program: routines (nested, recursive, with default and var parameters), typed
-// and Variant variables, arrays, loops with break and continue, case, try/except/finally,
-// raise, and the system library's string and conversion functions. Every choice keeps the
-// rules of DiffRules.cpp, so each target computes the same values.
+// The random program: routines (nested, recursive, with default and var parameters, up to
+// seven of mixed kinds), typed and Variant variables, arrays of one and two dimensions (declared,
+// or a Variant holding an array of rows) written through both indexes, loops with break and
+// continue, case on numbers and on texts, try/except/finally, raise, characters of texts
+// written, scans of a text with Pos and Copy, and the system library's string and conversion
+// functions. Every choice keeps the rules of DiffRules.cpp, so each target computes the same
+// values.
 #include "DiffProgram.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 
 namespace kdiff {
 
@@ -17,20 +22,22 @@ Expr Lit(std::int64_t v) {
 
 namespace {
 
+// SplitMix64. The seed is mixed first: a state that starts at a multiple of the step would make
+// seed N + 1's stream seed N's one draw on, and neighbouring seeds nearly the same program.
 class TRng {
 public:
-  explicit TRng(std::uint64_t Seed) : FState(Seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  explicit TRng(std::uint64_t Seed) : FState(Mix(Seed + 0x632BE59BD9B4E019ull)) {}
+  std::uint64_t Next() { return Mix(FState += 0x9E3779B97F4A7C15ull); }
   int Below(int n) { return n <= 1 ? 0 : int(Next() % std::uint64_t(n)); }
   int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
   bool Chance(int percent) { return Below(100) < percent; }
 
 private:
+  static std::uint64_t Mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
   std::uint64_t FState;
 };
 
@@ -41,7 +48,7 @@ Expr FLit(double v) {
 }
 Expr SLit(std::string s) {
   Expr e;
-  e.O = Op::Lit, e.T = Ty::Str, e.Lo = e.Hi = std::int64_t(s.size()), e.S = std::move(s);
+  e.O = Op::Lit, e.T = Ty::Str, e.Lo = e.Hi = CharCount(s), e.S = std::move(s);
   return e;
 }
 Expr BLit(bool b) {
@@ -75,6 +82,7 @@ private:
   TRng R;
   Program P;
   TCtx C;
+  bool FWide = false;  // Chinese characters among the texts (WideTexts)
   int FNames = 0;
   std::vector<double> FCost;  // per routine: statements one call performs, roughly
   double FBudget = 0;         // what the routine being written has spent
@@ -180,6 +188,8 @@ private:
   std::string RandomText() {
     static const char* words[] = {"", "a", "abc", "Hello", "x y", " pad ", "O'Neil", "say \"hi\"", "back\\slash",
                                   "12", "-7", "3.5", "ABCdef", "tab\there", "zz", "mixed Case", "1e3", "$1F"};
+    static const char* wide[] = {"张", "中文ab", "a中b", "合同编号", "李四 ", "编号-7"};
+    if (FWide && R.Chance(30)) return wide[R.Below(6)];
     if (R.Chance(70)) return words[R.Below(18)];
     std::string s;
     int n = R.Between(1, 6);
@@ -202,6 +212,16 @@ private:
     return Settled(e, SLit("8"));
   }
   int FRaisers = 0;  // raising calls in the expression being written
+
+  // Chr of a printable character's code.
+  Expr PrintableChr(int depth) {
+    Expr x = Gen(Kind::Int, depth + 1);
+    if (x.Effects) x = Lit(7);
+    Expr code = Settled(Bin(Op::Add, Settled(Bin(Op::Mod, Settled(Bin(Op::Add, Settled(Bin(Op::Mod, x, Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(33)), Lit(65));
+    Expr e;
+    e.O = Op::Lib, e.L = Lib::Chr, e.A = {code};
+    return Settled(e, SLit("c"));
+  }
 
   Expr Num(int depth, bool preferFloat) {
     return Gen(preferFloat || R.Chance(40) ? Kind::Float : Kind::Int, depth);
@@ -337,6 +357,20 @@ private:
   Stmt TryStmt();
   Stmt CallStmt();
   Stmt StringProc();
+  Stmt SetCharStmt();
+  // The arms of a case: one to four, each of one or two labels taken upward from Next while they
+  // stay below End, a single value or (RangeChance percent) a range of up to three, which Label
+  // adds to the arm; a body each, and now and then an else branch.
+  void CaseArms(Stmt& S, int Next, int End, int RangeChance, const std::function<void(CaseArm&, int, int)>& Label);
+  Stmt TextCaseStmt();
+  Stmt ScanStmt();
+  // A while loop of at most Rounds rounds under Cond, with its round counter; Body writes its
+  // body (the loop's rounds counted in C).
+  Stmt CountedWhile(int Rounds, const std::function<Expr()>& Cond, const std::function<std::vector<Stmt>()>& Body);
+  // A while or repeat loop's round counter, a variable of the routine being written.
+  int AddCounter(const std::string& Name, int Rounds);
+  // Writes a loop's body (Body) with its variable live and its rounds counted.
+  std::vector<Stmt> InLoop(int Var, int Rounds, const std::function<std::vector<Stmt>()>& Body);
   Stmt Cond(St s, Expr c) {
     Stmt st;
     st.S = St::If;
@@ -350,6 +384,18 @@ private:
     return e;
   }
   std::vector<Stmt> Init(int v);
+  // An array made two-dimensional, its rows up to MaxLen2 long: declared and indexed [i, j] or
+  // [i][j], or a Variant holding an array of rows.
+  void TwoDimensional(VarDecl& V, int MaxLen2) {
+    V.ArrayLen2 = R.Between(2, MaxLen2);
+
+    if (R.Chance(45)) {
+      V.Nested = true;
+      V.T = VariantOf(KindOf(V.T));
+    } else {
+      V.Chained = R.Chance(P.Shape ? 75 : 60);
+    }
+  }
   void MakeFunc(int parent, int depth);
   Stmt ShapeLoop();
 };
@@ -431,7 +477,9 @@ Expr TGen::Gen(Kind k, int depth) {
           Op o = cmp[R.Below(6)];
           int which = R.Below(5);
           if (which < 3) e = Bin(o, Num(depth + 1, false), Num(depth + 1, false));
-          else if (which < 4) e = Bin(o, Gen(Kind::Str, depth + 1), Gen(Kind::Str, depth + 1));
+          // Chinese texts order by the code page's codes in the system, by their code points in
+          // the references: only whether they are equal is asked.
+          else if (which < 4) e = Bin(FWide && o != Op::Eq && o != Op::Ne ? Op::Eq : o, Gen(Kind::Str, depth + 1), Gen(Kind::Str, depth + 1));
           else e = Bin(R.Chance(50) ? Op::Eq : Op::Ne, Gen(Kind::Bool, depth + 1), Gen(Kind::Bool, depth + 1));
         } else if (c2 < 9) {
           static const Op lg[] = {Op::And, Op::Or, Op::Xor, Op::And, Op::Or};
@@ -469,6 +517,9 @@ Expr TGen::GenLib(Kind k, int depth) {
       int c = R.Below(8);
       if (c == 0) e.L = Lib::Length, e.A = {str()};
       else if (c == 1) e.L = Lib::Pos, e.A = {str(), str()};
+      // Ord and CompareText read texts by codes and collation the references know for ASCII only.
+      else if (c == 2 && FWide) e.L = Lib::Length, e.A = {str()};
+      else if (c == 3 && FWide) e.L = Lib::Pos, e.A = {str(), str()};
       else if (c == 2) e.L = Lib::Ord, e.A = {Settled(Bin(Op::Add, str(), SLit("x")), SLit("x"))};
       else if (c == 3) e.L = Lib::CompareText, e.A = {str(), str()};
       else if (c == 4 || c == 5) {
@@ -505,11 +556,7 @@ Expr TGen::GenLib(Kind k, int depth) {
         Expr n = Num(depth + 1, true);
         e.L = Lib::FloatToStr, e.A = {n.Effects ? FLit(0.5) : n};
       } else {
-        Expr x = Gen(Kind::Int, depth + 1);
-        if (x.Effects) x = Lit(7);
-        // A printable character.
-        Expr code = Settled(Bin(Op::Add, Settled(Bin(Op::Mod, Settled(Bin(Op::Add, Settled(Bin(Op::Mod, x, Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(33)), Lit(65));
-        e.L = Lib::Chr, e.A = {code};
+        return PrintableChr(depth);
       }
       break;
     }
@@ -531,6 +578,11 @@ std::vector<Stmt> TGen::Init(int v) {
     return FitStore(e, d.T);
   };
   if (d.ArrayLen > 0) {
+    if (d.Nested) {
+      Stmt rows;
+      rows.S = St::MakeRows, rows.Var = v, rows.Essential = true;
+      out.push_back(std::move(rows));
+    }
     for (int i = 0; i < d.ArrayLen; ++i)
       for (int j = 0; j < std::max(d.ArrayLen2, 1); ++j) {
         Stmt s;
@@ -561,7 +613,7 @@ std::vector<Stmt> TGen::Block(int n) {
 Stmt TGen::Statement() {
   FRaisers = 0;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int c = R.Below(C.Depth >= 3 ? 8 : 20);
+    int c = R.Below(C.Depth >= 3 ? 8 : 23);
     switch (c) {
       case 0: case 1: case 2: return Assign();
       // A shape reaches the host only at its end.
@@ -605,6 +657,9 @@ Stmt TGen::Statement() {
           return s;
         }
         break;
+      case 20: return SetCharStmt();
+      case 21: return ScanStmt();
+      case 22: return TextCaseStmt();
       default: return Assign();
     }
   }
@@ -617,7 +672,7 @@ Stmt TGen::Assign() {
   static const Kind kinds[] = {Kind::Int, Kind::Int, Kind::Float, Kind::Str, Kind::Bool};
   for (int attempt = 0; attempt < 4; ++attempt) {
     Kind k = kinds[R.Below(5)];
-    bool arr = k != Kind::Bool && R.Chance(20);
+    bool arr = k != Kind::Bool && R.Chance(P.Shape ? 30 : 20);
     auto vs = Candidates(k, arr, true);
     if (vs.empty()) continue;
     int v = vs[R.Below(int(vs.size()))];
@@ -676,22 +731,129 @@ Stmt TGen::CaseStmt() {
   if (sel.Effects) sel = Lit(2);
   if (R.Chance(60)) sel = Settled(Bin(Op::Mod, sel, Lit(R.Between(3, 8))), sel);
   s.X.push_back(sel);
-  int next = R.Between(-3, 1);
+  CaseArms(s, R.Between(-3, 1), INT_MAX, 30, [](CaseArm& A, int Lo, int Hi) { A.Labels.push_back({Lo, Hi}); });
+  return s;
+}
+
+void TGen::CaseArms(Stmt& S, int Next, int End, int RangeChance, const std::function<void(CaseArm&, int, int)>& Label) {
   int arms = R.Between(1, 4);
-  for (int i = 0; i < arms; ++i) {
+  for (int i = 0; i < arms && Next < End; ++i) {
     CaseArm a;
     int labels = R.Between(1, 2);
-    for (int j = 0; j < labels; ++j) {
-      int lo = next + R.Below(2);
-      int hi = R.Chance(30) ? lo + R.Between(1, 2) : lo;
-      a.Labels.push_back({lo, hi});
-      next = hi + 1;
+    for (int j = 0; j < labels && Next < End; ++j) {
+      int lo = std::min(Next + R.Below(2), End - 1);
+      int hi = R.Chance(RangeChance) ? std::min(lo + R.Between(1, 2), End - 1) : lo;
+      Label(a, lo, hi);
+      Next = hi + 1;
     }
     a.Body = Block(R.Between(1, 2));
-    s.Arms.push_back(std::move(a));
+    S.Arms.push_back(std::move(a));
   }
-  if (R.Chance(60)) s.Else = Block(1);
+  if (R.Chance(60)) S.Else = Block(1);
+}
+
+Stmt TGen::SetCharStmt() {
+  auto vs = Candidates(Kind::Str, false, true);
+  if (vs.empty()) return Assign();
+  Stmt s;
+  s.S = St::SetChar;
+  s.Var = vs[R.Below(int(vs.size()))];
+  // The position is read three times (the guard of the length, the modulo): a literal or a
+  // variable, which reading changes nothing.
+  Expr at = Lit(R.Between(-3, 12));
+  if (R.Chance(60)) {
+    auto is = Candidates(Kind::Int, false, false);
+    if (!is.empty()) at = VarRef(is[R.Below(int(is.size()))]);
+  }
+  s.X.push_back(at);
+  if (R.Chance(50)) {
+    static const char* ones[] = {"x", "A", "-", " ", "7", "z"};
+    static const char* wide[] = {"张", "中"};
+    s.X.push_back(SLit(FWide && R.Chance(40) ? wide[R.Below(2)] : ones[R.Below(6)]));
+  } else {
+    s.X.push_back(PrintableChr(1));
+  }
   return s;
+}
+
+Stmt TGen::TextCaseStmt() {
+  // Labels from texts in their order by bytes (the order of the comparisons of texts, for
+  // these ASCII texts alike everywhere), taken upward so no two labels meet.
+  static const char* vocab[] = {"", " ", "-7", "12", "A", "Hello", "a", "abc", "b", "x y", "zz"};
+  constexpr int kVocab = 11;
+  Stmt s;
+  s.S = St::Case;
+  Expr sel;
+  int c = R.Below(10);
+  if (c < 6) {
+    auto vs = Candidates(Kind::Str, false, false);
+    sel = vs.empty() || c < 3 ? SLit(vocab[R.Below(kVocab)]) : VarRef(vs[R.Below(int(vs.size()))]);
+  } else {
+    sel = Gen(Kind::Str, 1);
+    if (sel.Effects) sel = SLit("a");
+  }
+  s.X.push_back(sel);
+  // Lua, a shape's peer, orders texts by the locale's collation: no ranges there.
+  CaseArms(s, 0, kVocab, P.Shape ? 0 : 25, [](CaseArm& A, int Lo, int Hi) { A.Texts.push_back({vocab[Lo], vocab[Hi]}); });
+  return s;
+}
+
+Stmt TGen::ScanStmt() {
+  if (C.Depth >= 3 || C.Loops >= 2 || C.Mult > 60) return Assign();
+  auto vs = Candidates(Kind::Str, false, true);
+  if (vs.empty()) return Assign();
+  const int t = vs[R.Below(int(vs.size()))];
+  static const char* seps[] = {",", " ", "a", "-", "b"};
+  const Expr sep = SLit(FWide && R.Chance(30) ? "中" : seps[R.Below(5)]);
+  auto pos = [&] {
+    Expr p;
+    p.O = Op::Lib, p.L = Lib::Pos, p.A = {sep, VarRef(t)};
+    return Settled(p, Lit(0));
+  };
+  // The text scanned, set first (or as it is), then the scan: while the separator is in it,
+  // what stands before it goes somewhere and the text goes on after it.
+  Stmt outer = Cond(St::If, BLit(true));
+  if (R.Chance(60)) {
+    static const char* texts[] = {"a,b,,c", "x y z", "abc-def-g", "b,a,b", "Hello world", "--"};
+    static const char* wide[] = {"中,文,ab", "合同中编号中"};
+    Stmt a;
+    a.S = St::Assign, a.Var = t;
+    a.X = {FitStore(SLit(FWide && R.Chance(40) ? wide[R.Below(2)] : texts[R.Below(6)]), P.Vars[t].T)};
+    outer.Body.push_back(std::move(a));
+  }
+  outer.Body.push_back(CountedWhile(R.Between(2, 6), [&] { return Settled(Bin(Op::Gt, pos(), Lit(0)), BLit(false)); }, [&] {
+    std::vector<Stmt> body;
+    if (R.Chance(60)) {
+      auto is = Candidates(Kind::Int, false, true);
+      std::vector<int> ss;
+      for (int v : Candidates(Kind::Str, false, true))
+        if (v != t) ss.push_back(v);
+      Stmt a;
+      a.S = St::Assign;
+      if (R.Chance(50) && !is.empty()) {
+        a.Var = is[R.Below(int(is.size()))];
+        a.X = {FitStore(Settled(Bin(Op::Add, VarRef(a.Var), pos()), pos()), P.Vars[a.Var].T)};
+        body.push_back(std::move(a));
+      } else if (!ss.empty()) {
+        a.Var = ss[R.Below(int(ss.size()))];
+        Expr piece;
+        piece.O = Op::Lib, piece.L = Lib::Copy, piece.A = {VarRef(t), Lit(1), Settled(Bin(Op::Sub, pos(), Lit(1)), Lit(0))};
+        a.X = {FitStore(Settled(piece, SLit("")), P.Vars[a.Var].T)};
+        body.push_back(std::move(a));
+      }
+    }
+    Stmt step;
+    step.S = St::Assign, step.Var = t;
+    Expr rest;
+    rest.O = Op::Lib, rest.L = Lib::Copy;
+    Expr len;
+    len.O = Op::Lib, len.L = Lib::Length, len.A = {VarRef(t)};
+    rest.A = {VarRef(t), Settled(Bin(Op::Add, pos(), Lit(1)), Lit(1)), Settled(len, Lit(kStrBound))};
+    step.X = {FitStore(Settled(rest, SLit("")), P.Vars[t].T)};
+    body.push_back(std::move(step));
+    return body;
+  }));
+  return outer;
 }
 
 Stmt TGen::Loop() {
@@ -743,27 +905,50 @@ Stmt TGen::Loop() {
     else P.Globals.push_back(id), P.Globals.push_back(s.Limit);
     FLive[id] = true;
   } else {
-    v.Counter = true;
     s.S = kind == 0 ? St::While : St::Repeat;
     s.Limit = rounds;
-    int id = AddVar(v);
-    FRange.resize(P.Vars.size());
-    FLive.resize(P.Vars.size());
-    FRange[id] = {0, rounds};
-    s.Var = id;
-    if (owner >= 0) P.Funcs[owner].Locals.push_back(id);
-    else P.Globals.push_back(id);
-    FLive[id] = false;
+    s.Var = AddCounter(v.Name, rounds);
     s.X.push_back(R.Chance(50) ? BLit(kind == 0) : Condition(1));
   }
-  FLive[s.Var] = true;
+  s.Body = InLoop(s.Var, rounds, [&] { return Block(R.Between(1, 3)); });
+  return s;
+}
+
+int TGen::AddCounter(const std::string& Name, int Rounds) {
+  VarDecl v;
+  v.Name = Name;
+  v.T = Ty::Int;
+  v.Owner = C.Fn;
+  v.MainOnly = C.Fn < 0;
+  v.Counter = true;
+  int id = AddVar(v);
+  FRange.resize(P.Vars.size());
+  FLive.resize(P.Vars.size());
+  FRange[id] = {0, Rounds};
+  if (C.Fn >= 0) P.Funcs[C.Fn].Locals.push_back(id);
+  else P.Globals.push_back(id);
+  return id;
+}
+
+std::vector<Stmt> TGen::InLoop(int Var, int Rounds, const std::function<std::vector<Stmt>()>& Body) {
+  FLive[Var] = true;
   ++C.Loops;
   double mult = C.Mult;
-  C.Mult *= rounds;
-  s.Body = Block(R.Between(1, 3));
+  C.Mult *= Rounds;
+  std::vector<Stmt> body = Body();
   C.Mult = mult;
   --C.Loops;
-  FLive[s.Var] = false;
+  FLive[Var] = false;
+  return body;
+}
+
+Stmt TGen::CountedWhile(int Rounds, const std::function<Expr()>& Cond, const std::function<std::vector<Stmt>()>& Body) {
+  Stmt s;
+  s.S = St::While;
+  s.Limit = Rounds;
+  s.Var = AddCounter(NewName("c"), Rounds);
+  s.X.push_back(Cond());
+  s.Body = InLoop(s.Var, Rounds, Body);
   return s;
 }
 
@@ -850,7 +1035,8 @@ void TGen::MakeFunc(int parent, int depth) {
   int id = int(P.Funcs.size());
   P.Funcs.push_back(f);
   FCost.push_back(0);
-  int nparams = R.Between(f.Recursive ? 1 : 0, 4);
+  // Now and then many, of mixed kinds, as a report script's helper takes them.
+  int nparams = R.Chance(P.Shape ? 50 : 30) ? R.Between(5, 7) : R.Between(f.Recursive ? 1 : 0, 4);
   bool defaults = false;
   for (int i = 0; i < nparams; ++i) {
     VarDecl p;
@@ -893,7 +1079,7 @@ void TGen::MakeFunc(int parent, int depth) {
     l.Owner = id;
     l.T = RandomType(true);
     if (R.Chance(15) && KindOf(l.T) != Kind::Bool) l.ArrayLen = R.Between(2, 5);
-    if (l.ArrayLen > 0 && P.Shape && R.Chance(50)) l.ArrayLen2 = R.Between(2, 4);
+    if (l.ArrayLen > 0 && R.Chance(50)) TwoDimensional(l, 4);
     if (l.ArrayLen == 0 && R.Chance(30)) {
       l.HasDefault = true;
       l.Default = FitStore(Literal(KindOf(l.T)), l.T);
@@ -975,13 +1161,14 @@ Stmt TGen::ShapeLoop() {
 }
 
 Program TGen::Run() {
+  if (WideTexts()) FWide = P.Wide = R.Chance(50);
   int nglobals = R.Between(3, 7);
   for (int i = 0; i < nglobals; ++i) {
     VarDecl g;
     g.Name = NewName("g");
     g.T = RandomType(true);
     if (R.Chance(P.Shape ? 35 : 20) && KindOf(g.T) != Kind::Bool) g.ArrayLen = R.Between(2, 6);
-    if (g.ArrayLen > 0 && P.Shape && R.Chance(50)) g.ArrayLen2 = R.Between(2, 5);
+    if (g.ArrayLen > 0 && R.Chance(50)) TwoDimensional(g, 5);
     if (g.ArrayLen == 0 && R.Chance(25)) {
       g.HasDefault = true;
       g.Default = FitStore(Literal(KindOf(g.T)), g.T);

@@ -14,7 +14,10 @@ std::string Comparisons() {
     const char* Params;
     const char* Left;   // the comparison's left side; 0 on the right for the texts
     const char* Right;
-  } kinds[] = {{"I", "a, b: Int64", "a", "b"}, {"F", "a, b: Double", "a", "b"}, {"S", "const a, b: AnsiString", "CompareStr(a, b)", "0"}};
+  } kinds[] = {{"I", "a, b: Int64", "a", "b"},
+               {"F", "a, b: Double", "a", "b"},
+               {"S", "const a, b: AnsiString", "CompareStr(a, b)", "0"},
+               {"W", "const a, b: UnicodeString", "a", "b"}};
   const char* ops[][2] = {{"Lt", "<"}, {"Le", "<="}, {"Gt", ">"}, {"Ge", ">="}, {"Eq", "="}, {"Ne", "<>"}};
   std::string out;
   for (const TKind& k : kinds)
@@ -26,12 +29,52 @@ std::string Comparisons() {
 
 }  // namespace
 
+// The helpers that read and edit texts, for one string type: L... on AnsiStrings, W... on the
+// UnicodeStrings of a program with Chinese texts, which count characters (of the basic plane).
+std::string TextHelpers(const std::string& Prefix, const std::string& Type) {
+  std::string t = R"PAS(function @Add(const a, b: #): #; begin Result := a + b; end;
+function @Length(const s: #): Int64; begin Result := Length(s); end;
+function @Copy(const s: #; from, count: Int64): #;
+begin
+  if from < 1 then from := 1;
+  if (from > Length(s)) or (count < 1) then Exit('');
+  Result := Copy(s, from, count);
+end;
+function @Pos(const sub, s: #): Int64;
+begin
+  if (sub = '') or (s = '') then Result := 0 else Result := Pos(sub, s);
+end;
+procedure @Delete(var s: #; from, count: Int64);
+begin
+  if (from < 1) or (from > Length(s)) or (count < 1) then Exit;
+  Delete(s, from, count);
+end;
+procedure @Insert(const s: #; var s2: #; p: Int64);
+begin
+  if s = '' then Exit;
+  if p < 1 then p := 1;
+  if p > Length(s2) then s2 := s2 + s else Insert(s, s2, p);
+end;
+{ s[k] := c of a text that is not empty, the position taken modulo its length. }
+procedure @SetChar(var s: #; k: Int64; const c: #);
+var n: Int64;
+begin
+  n := Length(s);
+  if n = 0 then Exit;
+  s[((k mod n) + n) mod n + 1] := c[1];
+end;
+)PAS";
+  std::string out;
+  for (char c : t) out += c == '@' ? Prefix : c == '#' ? Type : std::string(1, c);
+  return out;
+}
+
 std::string FreePascalPrelude() {
   return R"PAS({$mode objfpc}{$H+}{$Q-}{$R-}{$B-}
 program DiffBatch;
 uses SysUtils, Math;
 
-function Esc(const s: AnsiString): AnsiString;
+function Esc(const s: RawByteString): AnsiString;
 var i: Integer;
 begin
   Result := '';
@@ -40,9 +83,12 @@ begin
     else Result := Result + s[i];
 end;
 function Sel(v: Int64): Int64; begin Result := v; end;
+function SelS(const v: AnsiString): AnsiString; begin Result := v; end;
+function SelW(const v: UnicodeString): UnicodeString; begin Result := v; end;
 procedure EmitI(v: Int64); begin WriteLn('i:', v); end;
 procedure EmitF(v: Double); begin WriteLn('f:', IntToHex(PInt64(@v)^, 16)); end;
 procedure EmitS(const v: AnsiString); begin WriteLn('s:', Esc(v)); end;
+procedure EmitW(const v: UnicodeString); begin WriteLn('s:', Esc(UTF8Encode(v))); end;
 procedure EmitB(v: Boolean); begin if v then WriteLn('b:True') else WriteLn('b:False'); end;
 
 { The engine's 32-bit path: both operands typed integer, the result wraps. }
@@ -73,20 +119,9 @@ function VAnd(a, b: Boolean): Boolean; begin Result := a and b; end;
 function VOr(a, b: Boolean): Boolean; begin Result := a or b; end;
 )PAS" + Comparisons() + R"PAS(function BEq(a, b: Boolean): Boolean; begin Result := a = b; end;
 function BNe(a, b: Boolean): Boolean; begin Result := a <> b; end;
-function SAdd(const a, b: AnsiString): AnsiString; begin Result := a + b; end;
 
 { The system library. }
-function LLength(const s: AnsiString): Int64; begin Result := Length(s); end;
-function LCopy(const s: AnsiString; from, count: Int64): AnsiString;
-begin
-  if from < 1 then from := 1;
-  if (from > Length(s)) or (count < 1) then Exit('');
-  Result := Copy(s, from, count);
-end;
-function LPos(const sub, s: AnsiString): Int64;
-begin
-  if (sub = '') or (s = '') then Result := 0 else Result := Pos(sub, s);
-end;
+)PAS" + TextHelpers("L", "AnsiString") + TextHelpers("W", "UnicodeString") + R"PAS(
 function LUppercase(const s: AnsiString): AnsiString; begin Result := UpperCase(s); end;
 function LLowercase(const s: AnsiString): AnsiString; begin Result := LowerCase(s); end;
 function LTrim(const s: AnsiString): AnsiString; begin Result := Trim(s); end;
@@ -192,17 +227,41 @@ end;
 function LRound(d: Double): Int64; begin Result := Round(d); end;
 function LTrunc(d: Double): Int64; begin Result := Trunc(d); end;
 function LAbs(d: Double): Double; begin Result := Abs(d); end;
-procedure LDelete(var s: AnsiString; from, count: Int64);
+
+{ The rest of the W... helpers: case and blanks of the UnicodeStrings' ASCII letters, and the
+  conversions and numbers of ASCII texts as above. }
+function WUppercase(const s: UnicodeString): UnicodeString;
+var i: Integer;
 begin
-  if (from < 1) or (from > Length(s)) or (count < 1) then Exit;
-  Delete(s, from, count);
+  Result := s;
+  for i := 1 to Length(Result) do
+    if (Result[i] >= 'a') and (Result[i] <= 'z') then Result[i] := WideChar(Ord(Result[i]) - 32);
 end;
-procedure LInsert(const s: AnsiString; var s2: AnsiString; p: Int64);
+function WLowercase(const s: UnicodeString): UnicodeString;
+var i: Integer;
 begin
-  if s = '' then Exit;
-  if p < 1 then p := 1;
-  if p > Length(s2) then s2 := s2 + s else Insert(s, s2, p);
+  Result := s;
+  for i := 1 to Length(Result) do
+    if (Result[i] >= 'A') and (Result[i] <= 'Z') then Result[i] := WideChar(Ord(Result[i]) + 32);
 end;
+function WTrim(const s: UnicodeString): UnicodeString;
+var i, j: Integer;
+begin
+  i := 1; j := Length(s);
+  while (i <= j) and (Ord(s[i]) <= 32) do Inc(i);
+  while (j >= i) and (Ord(s[j]) <= 32) do Dec(j);
+  Result := Copy(s, i, j - i + 1);
+end;
+function WIntToStr(v: Int64): UnicodeString; begin Result := UnicodeString(LIntToStr(v)); end;
+function WFloatToStr(v: Double): UnicodeString; begin Result := UnicodeString(LFloatToStr(v)); end;
+function WStrToInt(const s: UnicodeString): Int64; begin Result := LStrToInt(AnsiString(s)); end;
+function WStrToFloat(const s: UnicodeString): Double; begin Result := LStrToFloat(AnsiString(s)); end;
+function WChr(i: Int64): UnicodeString; begin Result := UnicodeString(LChr(i)); end;
+function WOrd(const s: UnicodeString): Int64; begin Result := Ord(s[1]); end;
+function WCompareText(const a, b: UnicodeString): Int64; begin Result := LCompareText(AnsiString(a), AnsiString(b)); end;
+function WRound(d: Double): Int64; begin Result := LRound(d); end;
+function WTrunc(d: Double): Int64; begin Result := LTrunc(d); end;
+function WAbs(d: Double): Double; begin Result := LAbs(d); end;
 
 )PAS";
 }
@@ -348,6 +407,12 @@ function LInsert(s, s2, p) {
   if (p > s2.length) return s2 + s;
   return s2.substring(0, p - 1) + s + s2.substring(p - 1);
 }
+function LSetChar(s, k, c) {
+  var n = s.length;
+  if (n === 0) return s;
+  k = ((k % n) + n) % n;
+  return s.substring(0, k) + c + s.substring(k + 1);
+}
 )JS";
 }
 
@@ -481,6 +546,39 @@ local function LInsert(t, s, p)
   if p < 1 then p = 1 end
   if p > #s then return s .. t end
   return sub(s, 1, p - 1) .. t .. sub(s, p)
+end
+-- The same counting characters (utf8), for the programs whose texts hold Chinese.
+local len, offset = utf8.len, utf8.offset
+local function WCopy(s, from, count)
+  if from < 1 then from = 1 end
+  local n = len(s)
+  if from > n or count < 1 then return "" end
+  local last = from + count - 1
+  if last > n then last = n end
+  return sub(s, offset(s, from), offset(s, last + 1) - 1)
+end
+local function WPos(p, s)
+  if p == "" then return 0 end
+  local at = find(s, p, 1, true)
+  if not at then return 0 end
+  return len(s, 1, at - 1) + 1
+end
+local function WDelete(s, from, count)
+  local n = len(s)
+  if from < 1 or from > n or count < 1 then return s end
+  local last = from + count - 1
+  if last > n then last = n end
+  return sub(s, 1, offset(s, from) - 1) .. sub(s, offset(s, last + 1))
+end
+local function WInsert(t, s, p)
+  if t == "" then return s end
+  if p < 1 then p = 1 end
+  if p > len(s) then return s .. t end
+  local at = offset(s, p)
+  return sub(s, 1, at - 1) .. t .. sub(s, at)
+end
+local function WSetChar(s, k, c)
+  return sub(s, 1, offset(s, k) - 1) .. c .. sub(s, offset(s, k + 1))
 end
 )LUA";
 }

@@ -64,10 +64,17 @@ struct Expr {
 enum class St : std::uint8_t {
   Assign, Emit, If, Case, While, Repeat, For, Break, Continue, Exit, Call, Try, Raise,
   SetResult, Delete, Insert, Inc,
+  // The rows of a nested array (VarDecl::Nested) made, before its elements are first set.
+  MakeRows,
+  // A character of a text variable written: when the text is not empty, its character at
+  // X[0] (any integer, taken modulo the text's length) becomes X[1], a text of one character.
+  SetChar,
 };
 
 struct CaseArm {
   std::vector<std::pair<int, int>> Labels;  // single values (a == b) and ranges
+  // A case of a text selector: its labels instead, single texts (first == second) and ranges.
+  std::vector<std::pair<std::string, std::string>> Texts;
   std::vector<struct Stmt> Body;
 };
 
@@ -92,6 +99,11 @@ struct VarDecl {
   Ty T = Ty::Int;
   int ArrayLen = 0;        // > 0: an array with indexes 0 .. ArrayLen - 1
   int ArrayLen2 = 0;       // > 0: two-dimensional, second indexes 0 .. ArrayLen2 - 1
+  // Two-dimensional, indexed in two brackets by the script languages: a[i][j] (C++Script
+  // always writes them so). Nested: a Variant holding an array of rows, each an array of its
+  // own (VarArrayCreate), which the references keep as a two-dimensional array.
+  bool Chained = false;
+  bool Nested = false;
   int Owner = -1;          // routine, -1 for the program
   bool Param = false, ByRef = false;
   bool HasDefault = false;
@@ -116,6 +128,9 @@ struct Func {
 
 struct Program {
   std::uint64_t Seed = 0;
+  // Texts with Chinese characters in them (WideTexts): Free Pascal reads the program's texts
+  // as UnicodeString, Lua through its utf8 library.
+  bool Wide = false;
   // A loop body for the shape benchmark (GenerateShape): every integer within 32 bits, so that
   // the typed world, the untyped world and Lua compute the same values.
   bool Shape = false;
@@ -124,6 +139,14 @@ struct Program {
   std::vector<int> Globals; // program variables in declaration order
   std::vector<Stmt> Main;
 };
+
+// Whether generated programs may hold Chinese characters in their texts, read and written by
+// character (Length, Copy, Pos, s[i]) as the system counts them; off unless turned on. The
+// shape benchmark and the differential tool turn it on with --wide.
+bool WideTexts();
+void SetWideTexts(bool On);
+// The characters of a UTF-8 text.
+std::int64_t CharCount(const std::string& S);
 
 // The largest magnitude an integer may have anywhere (exact in a double).
 constexpr std::int64_t kMaxBound = std::int64_t(1) << 52;

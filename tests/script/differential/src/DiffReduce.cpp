@@ -67,10 +67,24 @@ bool ValidStmt(Program& P, Stmt& S, int fn) {
     case St::If: case St::While: case St::Repeat:
       if (!expr(S.X[0], false) || KindOf(S.X[0].T) != Kind::Bool) return false;
       break;
-    case St::Case:
-      if (!expr(S.X[0], false) || KindOf(S.X[0].T) != Kind::Int) return false;
+    case St::Case: {
+      // A text selector takes text labels, a number numeric ones.
+      const bool texts = !S.Arms.empty() && !S.Arms[0].Texts.empty();
+      if (!expr(S.X[0], false) || KindOf(S.X[0].T) != (texts ? Kind::Str : Kind::Int)) return false;
       for (CaseArm& a : S.Arms)
-        if (!ValidBlock(P, a.Body, fn)) return false;
+        if (a.Texts.empty() == texts || !ValidBlock(P, a.Body, fn)) return false;
+      break;
+    }
+    case St::SetChar: {
+      // The position is read three times: a literal or a variable.
+      Expr& at = S.X[0];
+      if (!expr(at, false) || KindOf(at.T) != Kind::Int || (at.O != Op::Lit && at.O != Op::Var)) return false;
+      if (!expr(S.X[1], false) || KindOf(S.X[1].T) != Kind::Str || S.X[1].Lo != 1 || S.X[1].Hi != 1) return false;
+      if (KindOf(P.Vars[S.Var].T) != Kind::Str || P.Vars[S.Var].ArrayLen > 0) return false;
+      break;
+    }
+    case St::MakeRows:
+      if (!P.Vars[S.Var].Nested) return false;
       break;
     case St::For:
       if (!expr(S.X[0], false) || !expr(S.X[1], false)) return false;
@@ -306,7 +320,7 @@ void DropUnused(Program& P) {
     for (Stmt& s : B) {
       if ((s.S == St::For || s.S == St::While || s.S == St::Repeat) && s.Var >= 0) used[s.Var] = true;
       if (s.S == St::For) used[s.Limit] = true;
-      if ((s.S == St::Delete || s.S == St::Insert) && s.Var >= 0) used[s.Var] = true;
+      if ((s.S == St::Delete || s.S == St::Insert || s.S == St::SetChar) && s.Var >= 0) used[s.Var] = true;
       stmts(s.Body);
       stmts(s.Else);
       for (CaseArm& a : s.Arms) stmts(a.Body);
@@ -321,7 +335,7 @@ void DropUnused(Program& P) {
   std::function<void(std::vector<Stmt>&)> drop = [&](std::vector<Stmt>& B) {
     std::vector<Stmt> kept;
     for (Stmt& s : B) {
-      if (s.S == St::Assign && !used[s.Var]) continue;
+      if ((s.S == St::Assign || s.S == St::MakeRows) && !used[s.Var]) continue;
       drop(s.Body);
       drop(s.Else);
       for (CaseArm& a : s.Arms) drop(a.Body);

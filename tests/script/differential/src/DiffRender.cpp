@@ -35,19 +35,38 @@ std::string Hex2(unsigned char c) {
   return b;
 }
 
-// 'It''s'#9'x'
-std::string PascalString(const std::string& s) {
+// The code point of the UTF-8 sequence at S[I], I moved past it.
+unsigned CodePoint(const std::string& S, std::size_t& I) {
+  unsigned char c = static_cast<unsigned char>(S[I++]);
+  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  unsigned cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : more == 1 ? c & 0x1F : c;
+  for (; more > 0 && I < S.size(); --more) cp = (cp << 6) | (static_cast<unsigned char>(S[I++]) & 0x3F);
+  return cp;
+}
+
+// 'It''s'#9'x': control characters by their codes. The script languages read a Chinese
+// character as it stands (their source is UTF-8); Free Pascal (Wide) takes it as a wide
+// character #$XXXX, which makes the literal a UnicodeString.
+std::string PascalString(const std::string& s, bool Wide = false) {
   std::string out;
   bool open = false;
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32 || c >= 127) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 32 || c == 127 || (Wide && c >= 128)) {
       if (open) out += '\'', open = false;
-      out += "#" + std::to_string(c);
+      if (c >= 128) {
+        char b[16];
+        std::snprintf(b, sizeof b, "#$%04X", CodePoint(s, i));
+        out += b;
+      } else {
+        out += "#" + std::to_string(c);
+        ++i;
+      }
       continue;
     }
     if (!open) out += '\'', open = true;
-    out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    out += c == '\'' ? std::string("''") : std::string(1, s[i]);
+    ++i;
   }
   if (open) out += '\'';
   if (out.empty()) out = "''";
@@ -60,7 +79,7 @@ std::string EngineCString(const std::string& s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 32 || c >= 127) {
+    if (c < 32 || c == 127) {
       out += "\\x" + Hex2(c);
       if (i + 1 < s.size() && IsHex(s[i + 1])) out += "\"\"";
       continue;
@@ -71,7 +90,29 @@ std::string EngineCString(const std::string& s) {
   return out + "\"";
 }
 
+// A JavaScript literal: a character beyond ASCII as \uXXXX (the programs' texts keep to the
+// basic plane).
 std::string JsString(const std::string& s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 128) {
+      char b[16];
+      std::snprintf(b, sizeof b, "\\u%04X", CodePoint(s, i));
+      out += b;
+      continue;
+    }
+    if (c < 32 || c == 127) out += "\\x" + Hex2(c);
+    else if (c == '"' || c == '\\') out += '\\', out += char(c);
+    else out += char(c);
+    ++i;
+  }
+  return out + "\"";
+}
+
+// A Lua literal: a byte outside printable ASCII as \xNN (a Chinese character as its UTF-8
+// bytes, which a Lua text holds).
+std::string LuaString(const std::string& s) {
   std::string out = "\"";
   for (char ch : s) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -139,10 +180,14 @@ private:
 
   std::string Name(int v) const { return P.Vars[v].Name; }
   std::string Str(const std::string& s) const {
-    if (PascalLike()) return PascalString(s);
-    if (T == Target::Duktape || T == Target::Lua) return JsString(s);
+    if (PascalLike()) return PascalString(s, T == Target::FreePascal && P.Wide);
+    if (T == Target::Duktape) return JsString(s);
+    if (T == Target::Lua) return LuaString(s);
     return EngineCString(s);
   }
+  // Free Pascal's helpers of texts: L... on AnsiStrings, W... on the UnicodeStrings of a
+  // program with Chinese texts (P.Wide); the same for Lua's helpers that count characters.
+  std::string TextHelper(const char* Name) const { return (P.Wide ? "W" : "L") + std::string(Name); }
   std::string Bool(bool b) const {
     if (T == Target::Duktape || T == Target::Lua) return b ? "true" : "false";
     if (T == Target::Cpp || T == Target::JScript) return b ? "true" : "false";
@@ -155,7 +200,8 @@ private:
   std::string LuaExpr(const Expr& E);
   std::string RefTerm(const Expr& E);
   // [i, j] or [i][j], as the target writes an element's indexes.
-  std::string Indexes(const std::vector<Expr>& X, std::size_t Count);
+  // Of variable V, whose declaration decides the script languages' brackets.
+  std::string Indexes(int V, const std::vector<Expr>& X, std::size_t Count);
   std::string LibName(Lib l) const;
   std::string Args(const Expr& E) {
     std::string s;
@@ -169,11 +215,16 @@ private:
   void Block(const std::vector<Stmt>& B);
   void Statement(const Stmt& S);
   void Assign(const std::string& target, const std::string& value);
+  void SetChar(const Stmt& S);
+  // A case arm's labels as the target's tests of the selector's value held in Sel (Duktape and
+  // Lua, which write a case as tests one after another).
+  std::string LabelTests(const CaseArm& A, const std::string& Sel, const char* Or, const char* And, const char* Equal);
   void OpenIf(const std::string& cond);
   void ElseIf();
   void CloseIf();
   void Func_(int f);
   std::string VarDeclText(int v, bool withInit);
+  std::string DeclText(const VarDecl& v, bool withInit);
   std::string Default(const VarDecl& v);
   bool Hoisted(int v) const { return T == Target::Cpp && P.Vars[v].SeenByNested && P.Vars[v].Owner >= 0; }
   std::string ResultRefs(int f) const;
@@ -215,7 +266,7 @@ std::string TRenderer::TypeName(Ty t) const {
       switch (t) {
         case Ty::Int: return "Longint";
         case Ty::Float: case Ty::VFloat: return "Double";
-        case Ty::Str: case Ty::VStr: return "AnsiString";
+        case Ty::Str: case Ty::VStr: return P.Wide ? "UnicodeString" : "AnsiString";
         case Ty::Bool: return "Boolean";
         case Ty::VInt: return "Int64";
       }
@@ -229,7 +280,8 @@ std::string TRenderer::LibName(Lib l) const {
   static const char* engine[] = {"Length", "Copy", "Pos", "Uppercase", "Lowercase", "Trim", "IntToStr", "FloatToStr",
                                  "StrToInt", "StrToFloat", "Chr", "Ord", "CompareText", "Round", "Trunc", "Abs"};
   std::string n = engine[int(l)];
-  if (T == Target::FreePascal || T == Target::Duktape) return "L" + n;
+  if (T == Target::FreePascal) return TextHelper(n.c_str());
+  if (T == Target::Duktape) return "L" + n;
   // The engine finds names without regard to case.
   if (T == Target::JScript && l == Lib::Uppercase) return "UpperCase";
   if (T == Target::Basic && l == Lib::Trim) return "TRIM";
@@ -242,8 +294,9 @@ std::string TRenderer::Expr_(const Expr& E, bool atStart) {
   return RefExpr(E);
 }
 
-std::string TRenderer::Indexes(const std::vector<Expr>& X, std::size_t Count) {
-  bool apart = T == Target::Cpp || T == Target::Duktape || T == Target::Lua;
+std::string TRenderer::Indexes(int V, const std::vector<Expr>& X, std::size_t Count) {
+  bool apart = T == Target::Cpp || T == Target::Duktape || T == Target::Lua ||
+               (Engine() && (P.Vars[V].Chained || P.Vars[V].Nested));
   std::string s = "[";
   for (std::size_t i = 0; i < Count; ++i) s += (i == 0 ? "" : apart ? "][" : ", ") + Expr_(X[i], true);
   return s + "]";
@@ -282,7 +335,7 @@ std::string TRenderer::EngineExpr(const Expr& E, bool atStart) {
       }
       break;
     case Op::Var: return Name(E.Var);
-    case Op::Elem: return Name(E.Var) + Indexes(E.A, E.A.size());
+    case Op::Elem: return Name(E.Var) + Indexes(E.Var, E.A, E.A.size());
     case Op::Call: return CallText(E.Fn, E.A, false);
     case Op::Lib: return LibName(E.L) + "(" + Args(E) + ")";
     case Op::Neg: {
@@ -336,7 +389,7 @@ std::string TRenderer::RefTerm(const Expr& E) {
       }
       break;
     case Op::Var: return Name(E.Var);
-    case Op::Elem: return Name(E.Var) + Indexes(E.A, E.A.size());
+    case Op::Elem: return Name(E.Var) + Indexes(E.Var, E.A, E.A.size());
     case Op::Call: return CallText(E.Fn, E.A, true);
     default: break;
   }
@@ -362,7 +415,7 @@ std::string TRenderer::RefExpr(const Expr& E) {
     case Op::Neg: return call(k0 == Kind::Float ? "FNeg" : "INeg", RefExpr(E.A[0]));
     case Op::Not: return call("BNot", RefExpr(E.A[0]));
     case Op::Add:
-      if (k0 == Kind::Str) return two("SAdd");
+      if (k0 == Kind::Str) return fp ? two(TextHelper("Add").c_str()) : two("SAdd");
       [[fallthrough]];
     case Op::Sub: case Op::Mul: {
       const char* n = E.O == Op::Add ? "Add" : E.O == Op::Sub ? "Sub" : "Mul";
@@ -377,7 +430,7 @@ std::string TRenderer::RefExpr(const Expr& E) {
     }
     case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: case Op::Eq: case Op::Ne: {
       static const char* n[] = {"Lt", "Le", "Gt", "Ge", "Eq", "Ne"};
-      std::string kind = k0 == Kind::Str ? "S" : k0 == Kind::Bool ? "B" : (flt ? "F" : "I");
+      std::string kind = k0 == Kind::Str ? (fp && P.Wide ? "W" : "S") : k0 == Kind::Bool ? "B" : (flt ? "F" : "I");
       return call(kind + n[int(E.O) - int(Op::Lt)], RefExpr(E.A[0]) + ", " + RefExpr(E.A[1]));
     }
     case Op::And: case Op::Or:
@@ -453,7 +506,7 @@ void TRenderer::Statement(const Stmt& S) {
   switch (S.S) {
     case St::Assign: {
       std::string target = Name(S.Var);
-      if (S.Indexed) target += Indexes(S.X, S.X.size() - 1);
+      if (S.Indexed) target += Indexes(S.Var, S.X, S.X.size() - 1);
       Assign(target, Expr_(S.X.back(), true));
       break;
     }
@@ -462,6 +515,10 @@ void TRenderer::Statement(const Stmt& S) {
       std::string v = Expr_(S.X[0], true);
       if (fp) {
         static const char* n[] = {"EmitI", "EmitF", "EmitS", "EmitB"};
+        if (P.Wide && KindOf(S.X[0].T) == Kind::Str) {
+          O.Line("EmitW(" + v + ");");
+          break;
+        }
         O.Line(std::string(n[int(KindOf(S.X[0].T))]) + "(" + v + ");");
       } else if (dk) {
         O.Line("emit(" + v + ");");
@@ -483,16 +540,12 @@ void TRenderer::Statement(const Stmt& S) {
       break;
     case St::Case: {
       std::string sel = Expr_(S.X[0], true);
+      const bool texts = !S.Arms.empty() && !S.Arms[0].Texts.empty();
       if (dk) {
         std::string t = Temp();
         O.Line("var " + t + " = " + sel + ";");
         for (std::size_t i = 0; i < S.Arms.size(); ++i) {
-          std::string c;
-          for (auto [lo, hi] : S.Arms[i].Labels) {
-            if (!c.empty()) c += " || ";
-            if (lo == hi) c += "(" + t + " === " + std::to_string(lo) + ")";
-            else c += "(" + t + " >= " + std::to_string(lo) + " && " + t + " <= " + std::to_string(hi) + ")";
-          }
+          std::string c = LabelTests(S.Arms[i], t, " || ", " && ", " === ");
           O.Line(std::string(i ? "} else if (" : "if (") + c + ") {");
           O.In();
           Block(S.Arms[i].Body);
@@ -509,6 +562,11 @@ void TRenderer::Statement(const Stmt& S) {
       }
       auto labels = [&](const CaseArm& a) {
         std::string s;
+        for (const auto& [lo, hi] : a.Texts) {
+          if (!s.empty()) s += ", ";
+          s += Str(lo);
+          if (hi != lo) s += ".." + Str(hi);
+        }
         for (auto [lo, hi] : a.Labels) {
           if (!s.empty()) s += ", ";
           std::string l = lo < 0 && !PascalLike() && T != Target::Basic ? std::to_string(lo) : std::to_string(lo);
@@ -518,10 +576,11 @@ void TRenderer::Statement(const Stmt& S) {
         return s;
       };
       if (PascalLike()) {
-        // Free Pascal gives a constant selector the smallest type that holds it, and a case
-        // over a constant it folds may leave a jump to a label it dropped: the selector goes
-        // through a function.
-        O.Line("case " + (T == Target::FreePascal ? "Sel(" + sel + ")" : sel) + " of");
+        // Free Pascal gives a constant selector the smallest type that holds it, a case over a
+        // constant it folds may leave a jump to a label it dropped, and it takes no constant
+        // text as a selector: the selector goes through a function.
+        const char* through = texts ? (P.Wide ? "SelW(" : "SelS(") : "Sel(";
+        O.Line("case " + (T == Target::FreePascal ? through + sel + ")" : sel) + " of");
         O.In();
         for (std::size_t i = 0; i < S.Arms.size(); ++i) {
           O.Line(labels(S.Arms[i]) + ": begin");
@@ -695,9 +754,9 @@ void TRenderer::Statement(const Stmt& S) {
                                         : Expr_(S.X[0], true) + ", " + s + ", " + Expr_(S.X[1], true);
       // Delete is a reserved word of BasicScript and JScript; DeleteStr is the same procedure.
       const char* n = S.S == St::Delete ? (T == Target::Basic || T == Target::JScript ? "DeleteStr" : "Delete") : "Insert";
-      const char* ref = S.S == St::Delete ? "LDelete" : "LInsert";
+      const std::string ref = fp ? TextHelper(S.S == St::Delete ? "Delete" : "Insert") : S.S == St::Delete ? "LDelete" : "LInsert";
       if (dk) O.Line(s + " = " + ref + "(" + a + ");");
-      else if (fp) O.Line(std::string(ref) + "(" + a + ");");
+      else if (fp) O.Line(ref + "(" + a + ");");
       else if (T == Target::Basic) O.Line(std::string(n) + "(" + a + ")");
       else O.Line(std::string(n) + "(" + a + ");");
       if (S.S == St::Insert) {
@@ -715,14 +774,68 @@ void TRenderer::Statement(const Stmt& S) {
       }
       break;
     }
+    case St::MakeRows: {
+      // The references declare the rows with the array.
+      if (!Engine()) break;
+      const VarDecl& v = P.Vars[S.Var];
+      auto make = [&](const std::string& Target, int Len) {
+        Assign(Target, "VarArrayCreate([0, " + std::to_string(Len - 1) + "], varVariant)");
+      };
+      make(Name(S.Var), v.ArrayLen);
+      for (int i = 0; i < v.ArrayLen; ++i) make(Name(S.Var) + "[" + std::to_string(i) + "]", v.ArrayLen2);
+      break;
+    }
+    case St::SetChar: SetChar(S); break;
     case St::Inc: break;
   }
+}
+
+std::string TRenderer::LabelTests(const CaseArm& A, const std::string& Sel, const char* Or, const char* And,
+                                  const char* Equal) {
+  std::string c;
+  auto test = [&](const std::string& Lo, const std::string& Hi, bool One) {
+    if (!c.empty()) c += Or;
+    if (One) c += "(" + Sel + Equal + Lo + ")";
+    else c += "(" + Sel + " >= " + Lo + And + Sel + " <= " + Hi + ")";
+  };
+  for (const auto& [lo, hi] : A.Texts) test(Str(lo), Str(hi), lo == hi);
+  for (auto [lo, hi] : A.Labels) test(std::to_string(lo), std::to_string(hi), lo == hi);
+  return c;
+}
+
+void TRenderer::SetChar(const Stmt& S) {
+  const std::string s = Name(S.Var), at = Expr_(S.X[0], true), c = Expr_(S.X[1], true);
+  if (T == Target::FreePascal) {
+    O.Line(TextHelper("SetChar") + "(" + s + ", " + at + ", " + c + ");");
+    return;
+  }
+  if (T == Target::Duktape) {
+    O.Line(s + " = LSetChar(" + s + ", " + at + ", " + c + ");");
+    return;
+  }
+  // The script languages: when the text is not empty, the position taken modulo its length.
+  const std::string len = "Length(" + s + ")";
+  const std::string mod = T == Target::Pascal ? " mod " : T == Target::Basic ? " Mod " : " % ";
+  OpenIf(len + " > 0");
+  Assign(s + "[(" + at + mod + len + " + " + len + ")" + mod + len + " + 1]", c);
+  CloseIf();
 }
 
 std::string TRenderer::Default(const VarDecl& v) { return Expr_(v.Default, true); }
 
 std::string TRenderer::VarDeclText(int id, bool withInit) {
-  const VarDecl& v = P.Vars[id];
+  const VarDecl& decl = P.Vars[id];
+  // A nested array is a Variant in the script languages; its rows are made at run time.
+  if (decl.Nested && Engine()) {
+    VarDecl plain = decl;
+    plain.ArrayLen = plain.ArrayLen2 = 0;
+    plain.Nested = false;
+    return DeclText(plain, false);
+  }
+  return DeclText(decl, withInit);
+}
+
+std::string TRenderer::DeclText(const VarDecl& v, bool withInit) {
   bool init = withInit && v.HasDefault;
   std::string n = v.Name;
   // [3] or [3][4] / [3, 4]: the element counts of each dimension.
@@ -968,7 +1081,8 @@ std::string TRenderer::LuaExpr(const Expr& E) {
     case Op::Lit: case Op::Var: case Op::Elem: case Op::Call: return RefTerm(E);
     case Op::Lib:
       switch (E.L) {
-        case Lib::Length: return "#" + sub(E.A[0]);
+        case Lib::Length: return P.Wide ? "len(" + args() + ")" : "#" + sub(E.A[0]);
+        case Lib::Copy: case Lib::Pos: return TextHelper(E.L == Lib::Copy ? "Copy" : "Pos") + "(" + args() + ")";
         case Lib::Uppercase: return "upper(" + args() + ")";
         case Lib::Lowercase: return "lower(" + args() + ")";
         case Lib::IntToStr: return "tostring(" + args() + ")";
@@ -1039,7 +1153,7 @@ void TRenderer::LuaStatement(const Stmt& S) {
   switch (S.S) {
     case St::Assign: {
       std::string target = Name(S.Var);
-      if (S.Indexed) target += Indexes(S.X, S.X.size() - 1);
+      if (S.Indexed) target += Indexes(S.Var, S.X, S.X.size() - 1);
       O.Line(target + " = " + LuaExpr(S.X.back()));
       break;
     }
@@ -1064,12 +1178,7 @@ void TRenderer::LuaStatement(const Stmt& S) {
       std::string t = Temp();
       O.Line("local " + t + " = " + LuaExpr(S.X[0]));
       for (std::size_t i = 0; i < S.Arms.size(); ++i) {
-        std::string c;
-        for (auto [lo, hi] : S.Arms[i].Labels) {
-          if (!c.empty()) c += " or ";
-          if (lo == hi) c += t + " == " + std::to_string(lo);
-          else c += "(" + t + " >= " + std::to_string(lo) + " and " + t + " <= " + std::to_string(hi) + ")";
-        }
+        std::string c = LabelTests(S.Arms[i], t, " or ", " and ", " == ");
         O.Line(std::string(i ? "elseif " : "if ") + c + " then");
         O.In();
         LuaBlock(S.Arms[i].Body);
@@ -1139,11 +1248,29 @@ void TRenderer::LuaStatement(const Stmt& S) {
     case St::Delete: case St::Insert: {
       std::string s = Name(S.Var);
       if (S.S == St::Delete) {
-        O.Line(s + " = LDelete(" + s + ", " + LuaExpr(S.X[0]) + ", " + LuaExpr(S.X[1]) + ")");
+        O.Line(s + " = " + TextHelper("Delete") + "(" + s + ", " + LuaExpr(S.X[0]) + ", " + LuaExpr(S.X[1]) + ")");
       } else {
-        O.Line(s + " = LInsert(" + LuaExpr(S.X[0]) + ", " + s + ", " + LuaExpr(S.X[1]) + ")");
-        O.Line(s + " = LCopy(" + s + ", 1, " + std::to_string(kStrBound) + ")");
+        O.Line(s + " = " + TextHelper("Insert") + "(" + LuaExpr(S.X[0]) + ", " + s + ", " + LuaExpr(S.X[1]) + ")");
+        O.Line(s + " = " + TextHelper("Copy") + "(" + s + ", 1, " + std::to_string(kStrBound) + ")");
       }
+      break;
+    }
+    case St::MakeRows: break;  // the rows are made with the array
+    case St::SetChar: {
+      const std::string s = Name(S.Var), n = Temp(), k = Temp();
+      O.Line("do");
+      O.In();
+      O.Line("local " + n + " = " + (P.Wide ? "len(" + s + ")" : "#" + s));
+      O.Line("if " + n + " > 0 then");
+      O.In();
+      // Lua's remainder is never negative.
+      O.Line("local " + k + " = " + LuaExpr(S.X[0]) + " % " + n + " + 1");
+      if (P.Wide) O.Line(s + " = WSetChar(" + s + ", " + k + ", " + LuaExpr(S.X[1]) + ")");
+      else O.Line(s + " = sub(" + s + ", 1, " + k + " - 1) .. " + LuaExpr(S.X[1]) + " .. sub(" + s + ", " + k + " + 1)");
+      O.Out();
+      O.Line("end");
+      O.Out();
+      O.Line("end");
       break;
     }
     case St::Inc: break;

@@ -21,6 +21,19 @@ Kind KindOf(Ty t) {
 bool IsVariant(Ty t) { return t == Ty::VInt || t == Ty::VFloat || t == Ty::VStr; }
 
 namespace {
+bool gWideTexts = false;
+}  // namespace
+
+bool WideTexts() { return gWideTexts; }
+void SetWideTexts(bool On) { gWideTexts = On; }
+
+std::int64_t CharCount(const std::string& S) {
+  std::int64_t n = 0;
+  for (char c : S) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+namespace {
 
 Code CodeOfType(Ty t, World W) {
   if (W == World::Untyped || IsVariant(t)) return Code::Variant;
@@ -325,7 +338,7 @@ bool SettleNode(const Program& P, Expr& E) {
       switch (KindOf(E.T)) {
         case Kind::Int: E.Lo = E.Hi = E.I; break;
         case Kind::Float: E.FLo = E.FHi = E.F; break;
-        case Kind::Str: E.Lo = E.Hi = std::int64_t(E.S.size()); break;
+        case Kind::Str: E.Lo = E.Hi = CharCount(E.S); break;
         case Kind::Bool: break;
       }
       return true;
