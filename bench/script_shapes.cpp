@@ -278,15 +278,6 @@ const char* Option(int argc, char** argv, const char* Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --wide is this program's own: the benchmark library would refuse it.
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--wide") == 0) kdiff::SetWideTexts(true);
-    else args.push_back(argv[i]);
-  }
-  argc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
   if (const char* seed = Option(argc, argv, "--seed=")) {
     const char* language = Option(argc, argv, "--language=");
     const char* runs = Option(argc, argv, "--runs=");

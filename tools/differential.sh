@@ -9,7 +9,6 @@
 # each divergence that many seconds (300). Reports go to build/differential/ as
 # seed-<N>.txt and seed-<N>-reduced.txt: the diverging targets with their first differing
 # value, each target's text and what each emitted. The script fails when anything diverged.
-# DIFF_WIDE=1 lets the programs' texts hold Chinese characters.
 # JOBS limits the build (3).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,7 +23,7 @@ pids=()
 for ((j = 0; j < jobs; j++)); do
   # Seeds far apart, from the clock, so runs and jobs do not repeat one another.
   seed=$(( ($(date +%s%N) / 1000 % 1000000000) * 1000 + j * 100000000 + 1 ))
-  "$BUILD_DIR/tests/kelm-differential" ${DIFF_WIDE:+--wide} "$seconds" --seed "$seed" --out "$OUT" --reduce "${DIFF_REDUCE:-300}" &
+  "$BUILD_DIR/tests/kelm-differential" "$seconds" --seed "$seed" --out "$OUT" --reduce "${DIFF_REDUCE:-300}" &
   pids+=($!)
 done
 status=0

@@ -9,8 +9,7 @@
 # (the shape in language n, 0 PascalScript, 1 C++Script, 2 BasicScript, 3 JScript, and in Lua)
 # and disagree-<seed>-<n>.txt for any shape whose sides emitted different values, which fails
 # the script (build/tests/kelm-differential --shapes SEED 1 then says which side is wrong, by
-# Free Pascal and Duktape). SHAPES_WIDE=1 lets the shapes' texts hold Chinese characters. JOBS
-# limits the build (3).
+# Free Pascal and Duktape). JOBS limits the build (3).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-600}
@@ -21,5 +20,4 @@ OUT=$BUILD_DIR/shapes
 mkdir -p "$OUT"
 # Seeds from the clock, so runs do not repeat one another.
 seed=$(( ($(date +%s%N) / 1000 % 1000000000) * 1000 + 1 ))
-"$BUILD_DIR/bench/bench_script_shapes" --search="$seconds" --from="$seed" --keep="${SHAPES_KEEP:-20}" --out="$OUT" \
-  ${SHAPES_WIDE:+--wide}
+"$BUILD_DIR/bench/bench_script_shapes" --search="$seconds" --from="$seed" --keep="${SHAPES_KEEP:-20}" --out="$OUT"

@@ -99,8 +99,8 @@ bool Reaches(const Program& P, const std::vector<Stmt>& B, const TProduction& Pr
   return false;
 }
 
-// Each production in more than a tenth of the programs, or a twentieth of the shapes' bodies
-// (of two to five statements).
+// Each production in more than a twentieth of the programs and of the shapes' bodies (of two to
+// five statements): often enough that the fixed seeds test each of them many times over.
 void ExpectProductions(const std::vector<Program>& Progs, bool ShapeBodies) {
   for (const TProduction& production : kProductions) {
     int reached = 0;
@@ -115,7 +115,7 @@ void ExpectProductions(const std::vector<Program>& Progs, bool ShapeBodies) {
       }
       reached += r;
     }
-    EXPECT_GT(reached, int(Progs.size()) / (ShapeBodies ? 20 : 10)) << production.What;
+    EXPECT_GT(reached, int(Progs.size()) / 20) << production.What;
   }
 }
 
@@ -206,16 +206,13 @@ TEST(ScriptDifferential, ShapesComparingTextsByCollationAgreeInLua) {
   CheckLuaAgrees(progs, results);
 }
 
-// Texts with Chinese characters (kdiff::WideTexts, off in the runs above until the typed
-// languages index a declared string by character): Free Pascal reads them as UnicodeString,
-// Lua through its utf8 library, Duktape as JavaScript does, and JScript, whose Variants count
-// characters already, agrees with Duktape; Lua's shapes agree with Free Pascal.
+// Texts with Chinese characters (kdiff::WideTexts): Free Pascal reads them as UnicodeString,
+// Lua through its utf8 library, Duktape as JavaScript does, and the four languages, which
+// index a text by character, agree with them; Lua's shapes agree with Free Pascal.
 TEST(ScriptDifferential, ShapesWithChineseTextsAgreeAmongTheReferences) {
-  SetWideTexts(true);
   std::vector<Program> progs;
   for (std::uint64_t seed = 1; progs.size() < 30; ++seed)
     if (Program p = GenerateShape(seed); p.Wide) progs.push_back(std::move(p));
-  SetWideTexts(false);
   // Most hold a Chinese character in a literal (in Lua's text, its UTF-8 bytes escaped).
   int chinese = 0;
   for (const Program& p : progs) chinese += Render(p, Target::Lua).find("\\xE") != std::string::npos;
@@ -228,7 +225,7 @@ TEST(ScriptDifferential, ShapesWithChineseTextsAgreeAmongTheReferences) {
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
   for (std::size_t i = 0; i < v.size(); ++i) {
     EXPECT_FALSE(v[i].Refused) << Describe(progs[i], results[i], v[i]);
-    EXPECT_EQ(v[i].Diverging & (1u << int(Target::JScript)), 0u) << Describe(progs[i], results[i], v[i]);
+    EXPECT_EQ(v[i].Diverging, 0u) << Describe(progs[i], results[i], v[i]);
   }
   CheckLuaAgrees(progs, results);
 }

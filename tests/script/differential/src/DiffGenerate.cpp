@@ -1161,7 +1161,7 @@ Stmt TGen::ShapeLoop() {
 }
 
 Program TGen::Run() {
-  if (WideTexts()) FWide = P.Wide = R.Chance(50);
+  FWide = P.Wide = R.Chance(50);
   int nglobals = R.Between(3, 7);
   for (int i = 0; i < nglobals; ++i) {
     VarDecl g;

@@ -128,7 +128,8 @@ struct Func {
 
 struct Program {
   std::uint64_t Seed = 0;
-  // Texts with Chinese characters in them (WideTexts): Free Pascal reads the program's texts
+  // Texts with Chinese characters in them, read and written by character (Length, Copy, Pos,
+  // s[i]) as the system counts them (half of the programs): Free Pascal reads the program's texts
   // as UnicodeString, Lua through its utf8 library.
   bool Wide = false;
   // A loop body for the shape benchmark (GenerateShape): every integer within 32 bits, so that
@@ -140,11 +141,6 @@ struct Program {
   std::vector<Stmt> Main;
 };
 
-// Whether generated programs may hold Chinese characters in their texts, read and written by
-// character (Length, Copy, Pos, s[i]) as the system counts them; off unless turned on. The
-// shape benchmark and the differential tool turn it on with --wide.
-bool WideTexts();
-void SetWideTexts(bool On);
 // The characters of a UTF-8 text.
 std::int64_t CharCount(const std::string& S);
 

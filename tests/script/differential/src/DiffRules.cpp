@@ -20,13 +20,6 @@ Kind KindOf(Ty t) {
 
 bool IsVariant(Ty t) { return t == Ty::VInt || t == Ty::VFloat || t == Ty::VStr; }
 
-namespace {
-bool gWideTexts = false;
-}  // namespace
-
-bool WideTexts() { return gWideTexts; }
-void SetWideTexts(bool On) { gWideTexts = On; }
-
 std::int64_t CharCount(const std::string& S) {
   std::int64_t n = 0;
   for (char c : S) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;

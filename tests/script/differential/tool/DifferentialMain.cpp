@@ -1,11 +1,10 @@
-// kelm-differential [seconds] [--seed N] [--out DIR] [--batch N] [--reduce SECONDS] [--wide]
-// kelm-differential --shapes FROM COUNT [--out DIR] [--wide]
+// kelm-differential [seconds] [--seed N] [--out DIR] [--batch N] [--reduce SECONDS]
+// kelm-differential --shapes FROM COUNT [--out DIR]
 // Runs new random programs in the four script languages, Free Pascal and Duktape until the
 // time is up. Every divergence is kept in DIR as seed-<N>.txt, with the smallest program that
 // still diverges beside it (seed-<N>-reduced.txt). Each batch runs in a child process, so a
 // program that crashes or hangs the engine is found and kept as well. Exits 1 when anything
-// diverged. --wide (before the other options) lets the programs' texts hold Chinese characters
-// (kdiff::WideTexts).
+// diverged.
 #include "DiffRun.h"
 
 #include <algorithm>
@@ -153,8 +152,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-    if (a == "--wide") SetWideTexts(true);
-    else if (a == "--seed") o.Seed = std::strtoull(next().c_str(), nullptr, 10);
+    if (a == "--seed") o.Seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--out") o.Out = next();
     else if (a == "--batch") o.Batch = std::atoi(next().c_str());
     else if (a == "--reduce") o.ReduceSeconds = std::atof(next().c_str());
