@@ -143,6 +143,12 @@ void TfrPBox::Paint() {
   if (Preview) Preview->PaintPages(Canvas(), Canvas()->ClipRect());
 }
 
+// The pages scroll by the window's own bar beside the area, so a wheel turned over the area
+// comes to it (and its wheel handlers) wherever the focus is, once the pages reach beyond it.
+bool TfrPBox::CanScrollByWheel() {
+  return Preview && HandleAllocated() && Visible() && Preview->VScrollBar->Enabled() && Preview->VScrollBar->Max() > 0;
+}
+
 void TfrPBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!Preview) return;

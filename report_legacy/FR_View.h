@@ -49,6 +49,7 @@ public:
   explicit TfrPBox(TComponent* AOwner);
   TfrPreviewForm* Preview = nullptr;
   void Dispatch(TMessage& Message) override;
+  bool CanScrollByWheel() override;
 
 protected:
   void Paint() override;

@@ -124,6 +124,7 @@ public:
 
   void Dispatch(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
+  bool ScrollsItselfByWheel() const override { return IsMultiLine(); }
 
 protected:
   void CreateParams(TCreateParams& Params) override;

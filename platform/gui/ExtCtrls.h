@@ -395,6 +395,7 @@ public:
   void ScrollInView(TControl* AControl);
   // Recomputes the ranges from the children and shows or hides the bars.
   void UpdateScrollBars();
+  bool ScrollsItselfByWheel() const override { return true; }
 
   void Dispatch(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;

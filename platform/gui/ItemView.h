@@ -47,6 +47,7 @@ public:
   void Dispatch(TMessage& Message) override;
   // The native model's message table, each message to the view's own handler.
   void DefaultHandler(TMessage& Message) override;
+  bool ScrollsItselfByWheel() const override { return true; }
 
 protected:
   // The timer that starts label editing a moment after a click on the selected item.

@@ -511,28 +511,42 @@ TCustomForm* InnermostForm(TControl* C) {
 }
 
 bool Within(TControl* C, TWinControl* Outer) { return C == Outer || Outer->ContainsControl(C); }
+
+// The control a wheel is being delivered to (the first to see its CM_MOUSEWHEEL).
+TWinControl* gWheelTarget = nullptr;
 }  // namespace
 
 TWinControl* gui_glue::WheelTarget(TWinControl* Over, TWinControl* Focused) {
   if (!Over || !Focused) return Focused ? Focused : Over;
-  if (Within(Over, Focused)) return Focused;
   for (TWinControl* c = Over; c; c = c->Parent())
-    if (c->CanScrollByWheel()) return c;
+    if (c == Focused || c->CanScrollByWheel()) return c;
   TCustomForm* form = InnermostForm(Over);
   if (!form || form == InnermostForm(Focused)) return Focused;
   return Over;
 }
 
 void TWinControl::WMMouseWheel(TMessage& M) {
-  // The control gui_glue::WheelTarget names sees the wheel first, then its parents.
+  // The control gui_glue::WheelTarget names sees the wheel first, then its parents, unless it
+  // keeps it (KeepsWheel); what no handler took its own default handling gets.
   TShiftState shift = KeysToShiftState(LoWord(M.WParam));
   WPARAM wp = (M.WParam & 0xFFFF0000u) | static_cast<WPARAM>(shift.Bits() & 0xFF);
   TWinControl* target = this;
   if (TCustomForm* form = GetParentForm(this)) {
     if (form->FFocusedControl) target = gui_glue::WheelTarget(this, form->FFocusedControl);
   }
+  TRestore<TWinControl*> delivering(gWheelTarget, target);
   M.Result = target->Perform(CM_MOUSEWHEEL, wp, M.LParam);
   if (M.Result == 0) DefaultHandler(M);
+}
+
+// The wheel's target keeps a wheel its handlers left when it scrolls itself by the wheel, can
+// scroll now and lies under the mouse: the wheel scrolls what is under the mouse, and a handler
+// of the form around it (scrolling something else) must not take it. A focused control that got
+// the wheel from elsewhere in its form passes it on to its parents as before.
+bool TWinControl::KeepsWheel(TPoint MousePos) {
+  if (this != gWheelTarget || !ScrollsItselfByWheel() || !CanScrollByWheel()) return false;
+  TRect r;
+  return GetWindowRect(FHandle, &r) && PtInRect(r, MousePos);
 }
 
 void TWinControl::WMSetCursor(TMessage& M) {
@@ -1169,7 +1183,9 @@ void TWinControl::Dispatch(TMessage& M) {
 
 void TWinControl::CMMouseWheel(TMessage& M) {
   TShiftState shift = TShiftState::FromBits(M.WParam & 0xFF);
-  if (DoMouseWheel(shift, WheelDeltaOf(M.WParam), PointFromLParam(M.LParam))) M.Result = 1;
+  TPoint at = PointFromLParam(M.LParam);
+  if (DoMouseWheel(shift, WheelDeltaOf(M.WParam), at)) M.Result = 1;
+  else if (KeepsWheel(at)) M.Result = 0;
   else if (Parent()) M.Result = Parent()->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam);
 }
 

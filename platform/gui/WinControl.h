@@ -127,6 +127,11 @@ public:
   // True when a turn of the wheel would scroll this control: its vertical scroll bar holds
   // more than a page. The wheel goes to such a control under the mouse (gui_glue::WheelTarget).
   virtual bool CanScrollByWheel();
+  // True when the control's own default handling of the wheel scrolls it (a list, a tree, a
+  // memo, a scroll box), not a handler of its own or of a control around it. A wheel turned over
+  // such a control that can scroll stays its own: when its handlers leave it, it scrolls, and
+  // the handlers of the controls around it never see it.
+  virtual bool ScrollsItselfByWheel() const { return false; }
 
   // ---- alignment
   void DisableAlign();
@@ -209,6 +214,7 @@ protected:
 private:
   // Messages the control handles itself, one handler each (Dispatch holds their table).
   void CMMouseWheel(TMessage& M);
+  bool KeepsWheel(TPoint MousePos);
   void WMEraseBkgnd(TMessage& M);
   void WMSize(TMessage& M);
   void WMContextMenu(TMessage& M);

@@ -307,6 +307,8 @@ void TfrxPreviewForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
   // F1 opens no help here: the program carries no help viewer.
 }
 
+// Every wheel the window sees goes to the pages; the outline scrolls itself by a wheel turned
+// over it, which never reaches the window.
 void TfrxPreviewForm::FormMouseWheel(TObject*, TShiftState Shift, int WheelDelta, TPoint, bool& Handled) {
   FPreview->WheelScroll(WheelDelta, false, Shift.Contains(ssCtrl));
   Handled = true;

@@ -26,6 +26,7 @@
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
 #include "gui/ToolBar.h"
+#include "gui/TreeView.h"
 #include "gui/Window.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
@@ -377,6 +378,65 @@ TEST_F(PreviewTest, ZoomFromTheBoxTheSetterAndTheWheel) {
   w->Zoom50B->Click();
   EXPECT_EQ(Preview()->ZoomMode(), zmManyPages);
   EXPECT_EQ(Preview()->Workspace()->PageList().Items(1).Top, Preview()->Workspace()->PageList().Items(0).Top);
+}
+
+// The wheel scrolls what is under the mouse: over the outline (more entries than it shows) the
+// outline moves by the user's wheel lines and the pages stay, whether the focus is on the pages,
+// on the preview after a click on an entry, or on the outline; over the pages, and over the rest
+// of the window, the window passes it to the preview: 20 pixels a notch, or with Ctrl a tenth
+// of zoom.
+TEST_F(PreviewTest, TheWheelScrollsTheOutlineUnderTheMouseAndThePagesElsewhere) {
+  Master->SetOutlineText("<Rows.\"N\">");
+  Report.PreviewOptions()->SetOutlineVisible(true);
+  ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  Preview()->SetZoom(1);
+  TTreeView* tree = Preview()->OutlineTree();
+  TfrxPreviewWorkspace* pages = Preview()->Workspace();
+  ASSERT_EQ(tree->Items()->Count(), 60);
+  ASSERT_TRUE(tree->CanScrollByWheel()) << "more entries than the outline shows";
+  ASSERT_TRUE(pages->CanScrollByWheel());
+  auto topEntry = [&] { return tree->TopItem() ? tree->TopItem()->AbsoluteIndex() : -1; };
+  const int lines = Mouse->WheelScrollLines();
+  // The entries of the outline's second line, clicked: the preview takes the focus.
+  auto clickAnEntry = [&] {
+    TRect r = tree->TopItem()->GetNext()->DisplayRect(true);
+    guitest::Click(tree, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    ASSERT_TRUE(Preview()->Focused()) << "the preview has the focus after a click on an entry";
+  };
+  struct Case {
+    const char* What;
+    std::function<void()> Focus;
+    TControl* Over;
+    int Delta;
+    Qt::KeyboardModifiers Mods;
+    int EntriesMoved, PixelsMoved;
+    double ZoomChange;
+  };
+  const Case cases[] = {
+      {"over the outline, the pages focused", [&] { pages->SetFocus(); }, tree, -120, Qt::NoModifier, lines, 0, 0},
+      {"over the outline after a click on an entry", clickAnEntry, tree, -240, Qt::NoModifier, 2 * lines, 0, 0},
+      {"back up over the outline, the outline focused", [&] { tree->SetFocus(); }, tree, 120, Qt::NoModifier, -lines,
+       0, 0},
+      {"over the pages, the outline focused", [&] { tree->SetFocus(); }, pages, -120, Qt::NoModifier, 0, 20, 0},
+      {"over the pages after a click on an entry", clickAnEntry, pages, -240, Qt::NoModifier, 0, 20, 0},
+      {"Ctrl over the pages", [&] { tree->SetFocus(); }, pages, 120, Qt::ControlModifier, 0, 0, 0.1},
+      {"over the status bar, the outline focused", [&] { tree->SetFocus(); }, Window()->StatusBar, -120,
+       Qt::NoModifier, 0, 20, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Preview()->SetZoom(1);
+    tree->SetTopItem(tree->Items()->Item(10));
+    pages->ChangeVertPosition(300);
+    c.Focus();
+    Application->ProcessMessages();
+    const int entry = topEntry(), pixel = pages->VertPosition();
+    ASSERT_EQ(entry, 10);
+    guitest::TurnWheel(c.Over, {c.Over->ClientWidth() / 2, c.Over->ClientHeight() / 2}, c.Delta, c.Mods);
+    EXPECT_EQ(topEntry() - entry, c.EntriesMoved);
+    if (c.ZoomChange == 0) EXPECT_EQ(pages->VertPosition() - pixel, c.PixelsMoved);
+    EXPECT_NEAR(static_cast<double>(Preview()->Zoom()), 1 + c.ZoomChange, 1e-9);
+  }
 }
 
 TEST_F(PreviewTest, KeysAndButtonsMoveThroughThePages) {

@@ -23,6 +23,7 @@
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
 #include "gui/Timers.h"
+#include "gui/Window.h"
 #include "print/PrintDialogs.h"
 
 #include <QtCore/QDir>
@@ -567,6 +568,77 @@ TEST_F(FrPreview, PanelEmbedsThePagesAndReportsPageChanges) {
   EXPECT_TRUE(panel->PreviewWindow->BPanel->Visible());
   panel->Disconnect();
   EXPECT_EQ(Report->PreparedPages()->Count(), 3) << "given back";
+}
+
+// The wheel scrolls what is under the mouse. In the window the page area moves by the bar's
+// small change a notch. Embedded, the panel takes the wheels of the form around it (three small
+// changes a notch), but a list beside it that can scroll keeps a wheel turned over it, and a
+// wheel over the pages reaches them even while the focus is on an edit that uses the wheel
+// itself; a wheel turned elsewhere on the form goes to the pages, not to the focused list.
+TEST_F(FrPreview, TheWheelScrollsThePagesOrTheListBesideThemUnderTheMouse) {
+  Build(3);
+  Open(800, 500);
+  const int step = Form->VScrollBar->SmallChange();
+  ASSERT_GT(step, 0);
+  TurnWheel(Form->PBox, {100, 100}, -120);
+  EXPECT_EQ(Form->VScrollBar->Position(), step) << "in the window";
+  Form->ReturnPages();
+
+  TForm host(nullptr);
+  host.SetBounds(0, 0, 900, 600);
+  auto* spin = new TEdit(&host);
+  spin->SetParent(&host);
+  spin->SetAlign(alTop);
+  int spinWheels = 0;
+  spin->OnMouseWheel = TMouseWheelEvent::Lambda([&](TObject*, TShiftState, int, TPoint, bool& Handled) {
+    ++spinWheels;
+    Handled = true;
+  });
+  auto* list = new TListBox(&host);
+  list->SetParent(&host);
+  list->SetAlign(alLeft);
+  list->SetWidth(150);
+  for (int i = 0; i < 100; ++i) list->Items()->Add("entry " + IntToStr(i));
+  auto* panel = new TfrPreview(&host);
+  panel->SetParent(&host);
+  panel->SetAlign(alClient);
+  host.Show();
+  Application->ProcessMessages();
+  panel->Connect(Report);
+  Application->ProcessMessages();
+  TfrPreviewForm* w = panel->PreviewWindow;
+  ASSERT_TRUE(list->CanScrollByWheel());
+  ASSERT_GT(w->VScrollBar->Max(), 3 * step) << "the pages reach below the area";
+  const int lines = Mouse->WheelScrollLines();
+  struct Case {
+    const char* What;
+    TWinControl* Focus;
+    TControl* Over;
+    int ListMoved, PagesMoved, SpinWheels;
+  };
+  const Case cases[] = {
+      {"over the list, the pages focused", w->PBox, list, lines, 0, 0},
+      {"over the list, the edit focused", spin, list, lines, 0, 0},
+      {"over the pages, the list focused", list, w->PBox, 0, 3 * step, 0},
+      {"over the pages, the edit focused", spin, w->PBox, 0, 3 * step, 0},
+      {"over the edit, the list focused", list, spin, 0, 3 * step, 0},
+      {"over the edit, the edit focused", spin, spin, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    list->SetTopIndex(0);
+    w->VScrollBar->SetPosition(0);
+    spinWheels = 0;
+    c.Focus->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(c.Focus->Focused());
+    TurnWheel(c.Over, {10, 10}, -120);
+    EXPECT_EQ(list->TopIndex(), c.ListMoved);
+    EXPECT_EQ(w->VScrollBar->Position(), c.PagesMoved);
+    EXPECT_EQ(spinWheels, c.SpinWheels);
+    EXPECT_TRUE(c.Focus->Focused()) << "the wheel leaves the focus where it is";
+  }
+  panel->Disconnect();
 }
 
 }  // namespace

@@ -240,6 +240,9 @@ TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner), FP
   Box->SetAlign(alClient);
   Box->SetColor(clWindow);
   Box->HorzScrollBar()->SetVisible(false);
+  // The box keeps a wheel turned over it from the window's handler (it scrolls itself by the
+  // wheel), so it moves by a row through the same handler.
+  Box->OnMouseWheel = OnMouseWheel;
 
   InnerPanel = new TInspPanel(this);
   InnerPanel->SetParent(Box);

@@ -59,6 +59,18 @@ inline void Click(TControl* c, TPoint p, Qt::MouseButton b = Qt::LeftButton) {
   Release(c, p, b);
 }
 
+// A turn of the wheel (120 a notch, negative: down) with the pointer at a client point of a
+// control, as the mouse sends it to the window under the pointer.
+inline void TurnWheel(TControl* c, TPoint client, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  TPoint s = c->ClientToScreen(client);
+  QWidget* w = InputWidget(c);
+  QPointF global(s.X, s.Y);
+  QWheelEvent e(w->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                false);
+  QApplication::sendEvent(w, &e);
+  Application->ProcessMessages();
+}
+
 // A key as the keyboard sends it to the focused window.
 inline void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
                     const QString& text = QString()) {

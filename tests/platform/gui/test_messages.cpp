@@ -3,6 +3,7 @@
 #include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
 #include "gui/ListCtrls.h"
+#include "gui/Memo.h"
 #include "gui/Timers.h"
 
 #include "core/Exceptions.h"
@@ -342,9 +343,12 @@ TEST_F(KeyFixture, WheelOverADockedFormWithoutTheFocusGoesToTheControlUnderTheMo
 }
 
 // The wheel scrolls what is under the mouse: a control that can scroll takes a wheel turned
-// over it (or over a control inside it that cannot) wherever the focus is; the focused control
-// keeps a wheel turned over itself, or where nothing could scroll in its own form; a form
-// docked in the window and the window around it each keep the wheels turned over them.
+// over it (or over a control inside it that cannot) wherever the focus is, inside the focused
+// control too; the focused control keeps a wheel turned over itself, or where nothing could
+// scroll in its own form; a form docked in the window and the window around it each keep the
+// wheels turned over them. A list or a scroll box under the mouse scrolls itself: the controls
+// around it never see its wheel, so a form whose handler takes every wheel (scrolling something
+// of its own) takes none from it; the focused list passes on a wheel turned elsewhere.
 TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   auto* form = new TForm(Application);
   form->SetBounds(50, 50, 560, 300);
@@ -360,6 +364,11 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   edit->SetBounds(10, 10, 120, 22);
   TListBox* longList = list(form, Rect(10, 40, 130, 120), 40);
   TListBox* shortList = list(form, Rect(10, 130, 130, 200), 2);
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetBounds(10, 205, 120, 60);
+  memo->SetScrollBars(ssVertical);
+  for (int i = 0; i < 40; ++i) memo->Lines()->Add("line " + std::to_string(i));
   auto* box = new TScrollBox(form);
   box->SetParent(form);
   box->SetBounds(150, 10, 180, 200);
@@ -379,16 +388,19 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   form->Show();
   Application->ProcessMessages();
   ASSERT_TRUE(longList->CanScrollByWheel() && boxList->CanScrollByWheel() && box->CanScrollByWheel() &&
-              toolList->CanScrollByWheel());
+              toolList->CanScrollByWheel() && memo->CanScrollByWheel());
   ASSERT_FALSE(shortList->CanScrollByWheel() || edit->CanScrollByWheel() || boxPanel->CanScrollByWheel());
 
   std::vector<std::pair<TWinControl*, std::string>> named = {
       {edit, "edit"},   {longList, "long"}, {shortList, "short"}, {box, "box"},   {boxList, "boxList"},
-      {boxPanel, "panel"}, {tool, "tool"}, {toolEdit, "toolEdit"}, {toolList, "toolList"}, {form, "form"}};
+      {boxPanel, "panel"}, {tool, "tool"}, {toolEdit, "toolEdit"}, {toolList, "toolList"}, {memo, "memo"},
+      {form, "form"}};
   std::vector<std::string> seen;
+  bool formTakes = false;
   for (auto& [c, name] : named)
-    c->OnMouseWheel = TMouseWheelEvent::Lambda([&seen, n = name](TObject*, TShiftState, int, TPoint, bool&) {
+    c->OnMouseWheel = TMouseWheelEvent::Lambda([&, n = name](TObject*, TShiftState, int, TPoint, bool& Handled) {
       seen.push_back(n);
+      if (n == "form") Handled = formTakes;
     });
   // What scrolled: the lists by their top item, the scroll box by its position.
   auto scrolled = [&] {
@@ -396,6 +408,7 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
     for (TListBox* l : {longList, boxList, toolList})
       if (l->TopIndex() != 0) out.push_back(l == longList ? "long" : l == boxList ? "boxList" : "toolList");
     if (box->VertScrollBar()->Position() != 0) out.push_back("box");
+    if (memo->Perform(EM_GETFIRSTVISIBLELINE) != 0) out.push_back("memo");
     return out;
   };
   struct Case {
@@ -403,38 +416,44 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
     TWinControl* Over;
     std::vector<std::string> Seen;  // the wheel events, in their order
     std::vector<std::string> Scrolled;
+    bool FormTakes = false;  // the form's handler takes every wheel it sees
   };
   const Case cases[] = {
-      {edit, longList, {"long", "form"}, {"long"}},
+      {edit, longList, {"long"}, {"long"}},
       {longList, edit, {"long", "form"}, {"long"}},
       {edit, shortList, {"edit", "form"}, {}},
-      {edit, boxPanel, {"box", "form"}, {"box"}},
-      {boxList, boxList, {"boxList", "box", "form"}, {"boxList"}},
-      {boxList, boxPanel, {"box", "form"}, {"box"}},
-      {toolEdit, longList, {"long", "form"}, {"long"}},
+      {edit, boxPanel, {"box"}, {"box"}},
+      {boxList, boxList, {"boxList"}, {"boxList"}},
+      {boxList, boxPanel, {"box"}, {"box"}},
+      {box, boxList, {"boxList"}, {"boxList"}},
+      {toolEdit, longList, {"long"}, {"long"}},
       {toolEdit, edit, {"edit", "form"}, {}},
-      {edit, toolList, {"toolList", "tool", "form"}, {"toolList"}},
+      {edit, toolList, {"toolList"}, {"toolList"}},
       {edit, toolEdit, {"toolEdit", "tool", "form"}, {}},
       {toolList, toolEdit, {"toolList", "tool", "form"}, {"toolList"}},
+      {edit, longList, {"long"}, {"long"}, true},
+      {boxList, boxPanel, {"box"}, {"box"}, true},
+      {edit, edit, {"edit", "form"}, {}, true},
+      {longList, edit, {"long", "form"}, {}, true},
+      {edit, memo, {"memo"}, {"memo"}, true},
+      {memo, edit, {"memo", "form"}, {}, true},
   };
   for (const Case& c : cases) {
     for (TListBox* l : {longList, boxList, toolList}) l->SetTopIndex(0);
     box->VertScrollBar()->SetPosition(0);
+    memo->Perform(EM_LINESCROLL, 0, -memo->Perform(EM_GETFIRSTVISIBLELINE));
+    formTakes = c.FormTakes;
     c.Focus->SetFocus();
     Application->ProcessMessages();
     ASSERT_TRUE(c.Focus->Focused());
     seen.clear();
-    TPoint s = c.Over->ClientToScreen({5, 5});
-    QWheelEvent e(QPointF(5, 5), QPointF(s.X, s.Y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(WidgetOf(c.Over), &e);
-    Application->ProcessMessages();
+    TurnWheel(c.Over, {5, 5}, -120);
     auto nameOf = [&](TWinControl* w) {
       for (auto& [ctl, name] : named)
         if (ctl == w) return name;
       return std::string("?");
     };
-    SCOPED_TRACE("focus " + nameOf(c.Focus) + ", wheel over " + nameOf(c.Over));
+    SCOPED_TRACE("focus " + nameOf(c.Focus) + ", wheel over " + nameOf(c.Over) + (c.FormTakes ? ", the form takes" : ""));
     EXPECT_EQ(seen, c.Seen);
     EXPECT_EQ(scrolled(), c.Scrolled);
     EXPECT_TRUE(c.Focus->Focused()) << "the wheel leaves the focus where it is";
