@@ -182,12 +182,16 @@ struct TfsDesignatorShapeData {
   TfsCustomVariable* const* FVarTargets = nullptr;
   // dsDirect: the host function's helper.
   TfsMethodHelper* FDirect = nullptr;
-  // The index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and dsArrayElement with
-  // one index; the second of dsArrayElement with two, and of dsHeldElement with two written.
-  TfsExpression* FIndex = nullptr;
-  TfsExpression* FIndex2 = nullptr;
+  // The root of the index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and
+  // dsArrayElement with one index; of the second of dsArrayElement with two, and of dsHeldElement
+  // with two written. Roots, read without the expression around them.
+  TfsCustomVariable* FIndex = nullptr;
+  TfsCustomVariable* FIndex2 = nullptr;
   // A dsHeldElement or dsArrayElement head (FHeadShape): the root of the place's first index.
   TfsCustomVariable* FHeadIndex = nullptr;
+  // The first step's target, where the element and character shapes and a head's place start:
+  // read without walking the steps.
+  TfsCustomVariable* FHeadVar = nullptr;
   TfsArrayHelper* FHelper = nullptr;        // dsArrayElement
   TfsDesignatorItem* FIndexItem = nullptr;  // dsArrayElement: the item holding the indexes
 };
@@ -253,11 +257,14 @@ protected:
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
   // The entry points' switches, on a shape given: a pending chain switches again on the shape
-  // it was built for, a guard that fails on dsChain (or on the shape a rebuild gave).
+  // it was built for, a guard that fails on dsChain (or on the shape a rebuild gave). The
+  // switches of EvaluateInt and of both writes are their entry points' own bodies: no call
+  // between the entry and the shape's way.
   Variant FetchAs(TfsDesignatorShape Shape);
-  bool EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V);
-  void StoreAs(TfsDesignatorShape Shape, const Variant& AValue);
-  void StoreIntAs(TfsDesignatorShape Shape, Integer I);
+  [[gnu::always_inline]] inline bool EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  // Both writes in one switch: *AValue, or the plain Integer WriteInt when AValue is nullptr,
+  // which an element takes in place without a Variant.
+  [[gnu::always_inline]] inline void StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt);
   // The shape to go on with once a self-guarded shape's guard failed: the late build redone
   // when the chain binds late, then the shape it gave unless that is Shape again (its guard
   // failed already), else the general chain.
@@ -273,6 +280,9 @@ protected:
   [[gnu::noinline]] Variant FetchChain();
   [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreChain(const Variant& AValue);
+  // A plain Integer written by a way that takes a Variant.
+  [[gnu::noinline]] void StoreIntAsValue(TfsDesignatorShape Shape, Integer I);
+  [[gnu::noinline]] void StorePending(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void PerformCallGeneral();
   [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
 
@@ -287,9 +297,15 @@ protected:
   template <bool Write> [[gnu::always_inline]] inline auto HeadAt() -> std::conditional_t<Write, Variant*, const Variant*>;
   // A late tail's value or write within Base, the value its holder would be handed: found in
   // place while the tail was built for a value of Base's kind (and its indexes read without
-  // effects); eaNone or false, nothing changed, else.
-  TElementAccess FetchIn(const Variant& Base, Variant& Value, Integer* Int);
-  bool StoreIn(Variant& Base, const Variant& AValue);
+  // effects); eaNone or false, nothing changed, else. A write stores *AValue, or WriteInt when
+  // AValue is nullptr. Inline for the tail of one element (r[k][j]); a longer tail goes on out
+  // of line.
+  [[gnu::always_inline]] inline TElementAccess FetchIn(const Variant& Base, Variant& Value, Integer* Int);
+  [[gnu::always_inline]] inline bool StoreIn(Variant& Base, const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] TElementAccess FetchInTail(const Variant& Base, Variant& Value, Integer* Int);
+  [[gnu::noinline]] bool StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt);
+  // dsLateTail's write: in place, else through the holder.
+  [[gnu::noinline]] void StoreLate(const Variant* AValue, Integer WriteInt);
   // dsLateTail's read: in place, else through the holder.
   [[gnu::noinline]] bool FetchLate(Variant& V, Integer* Int);
 
@@ -303,13 +319,17 @@ protected:
   // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
   // or WriteInt when AValue is nullptr.
   [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
+  // dsHeldElement's read: in place, else the shape the guard's failure leaves.
+  [[gnu::noinline]] bool FetchHeld(Integer& I, Variant& V);
   [[gnu::always_inline]] inline bool WriteHeldElement(const Variant* AValue, Integer WriteInt);
+  // dsHeldElement's write: in place, else the shape the guard's failure leaves.
+  [[gnu::noinline]] void StoreHeld(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue,
                                               Variant& Value);
   // dsArrayElement: the element of the declared array, in place while the array holds
   // Variants, else through its helper.
   [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
-  void StoreElement(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreElement(const Variant* AValue, Integer WriteInt);
   // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
   // else as Variants in Indexes.
   bool TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]);
