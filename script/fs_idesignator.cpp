@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <cassert>
 #include <new>
 
@@ -122,14 +123,25 @@ bool DeclaredArray(const TfsCustomVariable* Ref) {
 inline Variant* ElementAt(Variant& Base, Integer Index) { return Base.MutableElementRef(Index); }
 inline const Variant* ElementAt(const Variant& Base, Integer Index) { return Base.ElementRef(Index); }
 
+// An element found in place (by a quick way: QuickHeldElement, QuickLateElement): a plain
+// Integer read from it into I (true), or written into it; false, nothing done, for no element
+// or another value.
+inline bool TakeQuickInt(const Variant* E, Integer& I) {
+  Int64 whole;
+  if (!E || E->VType() != varInteger || !E->GetWholeInt(whole)) return false;
+  I = static_cast<Integer>(whole);
+  return true;
+}
+inline bool PutQuickInt(Variant* E, Integer I) {
+  if (!E) return false;
+  E->AssignInteger(I);
+  return true;
+}
+
 // An element read where it lies, copied out as a read answers it: a plain Integer into *Int when
 // one is wanted (true), else the value into Value.
 inline bool CopyElementOut(const Variant& E, Variant& Value, Integer* Int) {
-  Int64 whole;
-  if (Int && E.VType() == varInteger && E.GetWholeInt(whole)) {
-    *Int = static_cast<Integer>(whole);
-    return true;
-  }
+  if (Int && TakeQuickInt(&E, *Int)) return true;
   Value = E;
   return false;
 }
@@ -386,6 +398,8 @@ void TfsDesignator::CheckShape() const {
     case dsHeldChar:
       assert(Count() == 2 && FIndex == DirectRoot(FSteps[1]->Arg(0)->Root()) && PlainVariableStep(FSteps[0]));
       assert(!FIndex2 || (FShape == dsHeldElement && FHeadShape == dsChain));
+      // A late tail's element in place (FetchIn, StoreIn) is found at its head's index.
+      assert(FHeadShape != dsHeldElement || FHeadIndex == FIndex);
       break;
     case dsPlaceChar: assert(Count() >= 2 && FIndex && FHeadShape != dsChain && IsStringHelper(FSteps.back()->RefHelper)); break;
     case dsLateTail:
@@ -396,6 +410,15 @@ void TfsDesignator::CheckShape() const {
       break;
     case dsPending: assert(FPendingXML); break;
     case dsChain: break;
+  }
+  // HeadAt finds a head's place without walking to it: a plain variable's slot, or an element
+  // at a first index that reads without effects (read again when a guard fails).
+  switch (FHeadShape) {
+    case dsHeldElement: assert(PlainVariableStep(FSteps[0]) && FHeadIndex && ReadsWithoutEffects(FHeadIndex)); break;
+    case dsArrayElement: assert(DeclaredArray(FHeadVar) && FHeadIndex && ReadsWithoutEffects(FHeadIndex)); break;
+    case dsVariable:
+    case dsChain: break;
+    default: assert(!"a head names a variable or an element");
   }
 }
 
@@ -647,6 +670,14 @@ Variant* TfsDesignator::TextSlot() {
   return place && fsIsTextType(place->VType()) ? place : nullptr;
 }
 
+bool TfsDesignator::EvaluateIntFallback(TfsDesignatorShape Shape, Integer& I, Variant& V) {
+  return EvaluateIntAs(Fallback(Shape), I, V);
+}
+
+void TfsDesignator::StoreFallback(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt) {
+  StoreAs(Fallback(Shape), AValue, WriteInt);
+}
+
 TfsDesignatorShape TfsDesignator::Fallback(TfsDesignatorShape Shape) {
   if (!FPendingXML) return dsChain;
   ResolvePending();
@@ -760,7 +791,32 @@ bool TfsDesignator::StoreInTail(Variant& Base, const Variant* AValue, Integer Wr
   }
 }
 
+template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*> {
+  // r[k][j]: the head an element of the variable's array, the tail built for the row's kind as
+  // an element of it.
+  const TfsDesignator* tail = FLateTail.get();
+  if (FHeadShape != dsHeldElement || !tail->FLateBuilt || tail->FBuilt != dsHeldElement ||
+      tail->FHeadShape != dsHeldElement)
+    return nullptr;
+  TfsSlot& held = FHeadVar->Slot();
+  const TfsSlot& i = FHeadIndex->Slot();
+  const TfsSlot& j = tail->FHeadIndex->Slot();
+  if (held.IntHeld || !i.IntHeld || !j.IntHeld) return nullptr;
+  if constexpr (Write) {
+    Variant* row = held.Value.OwnElementRef(i.Int);
+    return row && row->VType() == tail->FLateType ? row->OwnElementRef(j.Int) : nullptr;
+  } else {
+    const Variant* row = std::as_const(held.Value).ElementRef(i.Int);
+    return row && row->VType() == tail->FLateType ? row->ElementRef(j.Int) : nullptr;
+  }
+}
+
 void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
+  if (!AValue && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
+  StoreLateGeneral(AValue, WriteInt);
+}
+
+void TfsDesignator::StoreLateGeneral(const Variant* AValue, Integer WriteInt) {
   // The element (or character) named through every step, written where it lies.
   if (Variant* base = HeadAt<true>(); base && FLateTail->StoreIn(*base, AValue, WriteInt)) return;
   if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) return StoreAs(built, AValue, WriteInt);
@@ -768,8 +824,17 @@ void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
 }
 
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
+  if (Int && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
+  return FetchLateGeneral(V, Int);
+}
+
+bool TfsDesignator::FetchLateGeneral(Variant& V, Integer* Int) {
   if (const Variant* base = HeadAt<false>())
     if (const TElementAccess a = FLateTail->FetchIn(*base, V, Int); a != eaNone) return a == eaInt;
+  return FetchLateThroughHolder(V, Int);
+}
+
+bool TfsDesignator::FetchLateThroughHolder(Variant& V, Integer* Int) {
   // Guarded by its head while its late item holds an array: the shape may have to be built
   // anew first.
   if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) {
@@ -907,14 +972,39 @@ bool TfsDesignator::WriteHeldElement(const Variant* AValue, Integer WriteInt) {
   return true;
 }
 
+template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*> {
+  // v[i], or v[i][j] (C++Script's r[k][j], written r[k, j]) through a row.
+  TfsSlot& held = FHeadVar->Slot();
+  const TfsSlot& i = FIndex->Slot();
+  if (held.IntHeld || !i.IntHeld) return nullptr;
+  std::conditional_t<Write, Variant*, const Variant*> e;
+  if constexpr (Write) e = held.Value.OwnElementRef(i.Int);
+  else e = std::as_const(held.Value).ElementRef(i.Int);
+  if (!FIndex2 || !e) return e;
+  const TfsSlot& j = FIndex2->Slot();
+  if (!j.IntHeld) return nullptr;
+  if constexpr (Write) return e->OwnElementRef(j.Int);
+  else return e->ElementRef(j.Int);
+}
+
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
+  if (TakeQuickInt(QuickHeldElement<false>(), I)) return true;
+  return FetchHeldGeneral(I, V);
+}
+
+bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
   if (const TElementAccess a = ReadHeldElement(V, &I); a != eaNone) return a == eaInt;
-  return EvaluateIntAs(Fallback(dsHeldElement), I, V);
+  return EvaluateIntFallback(dsHeldElement, I, V);
 }
 
 void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
+  if (!AValue && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
+  StoreHeldGeneral(AValue, WriteInt);
+}
+
+void TfsDesignator::StoreHeldGeneral(const Variant* AValue, Integer WriteInt) {
   if (WriteHeldElement(AValue, WriteInt)) return;
-  StoreAs(Fallback(dsHeldElement), AValue, WriteInt);
+  StoreFallback(dsHeldElement, AValue, WriteInt);
 }
 
 void TfsDesignator::ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue, Variant& Value) {

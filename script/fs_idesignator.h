@@ -11,13 +11,17 @@
 //
 // Shapes: when a designator is finished, one classifier (TfsDesignator::Finish) gives it one
 // shape (TfsDesignatorShape), and each entry point (FetchValue, EvaluateInt, EvaluateAsInteger,
-// StoreValue, StoreInt, PerformCall, CallInPlace, TextSlot) is one switch over it. A shape is a
-// way to the same answer the general chain gives, skipping what its guard proves needless; a
-// guard that fails at run time sends the evaluation on to the general chain, having evaluated
-// nothing that the chain evaluates again (or only indexes read without effects, whose second
-// reading changes nothing). A write reaches its element or character where it lies, through
-// every step of a chain (Variant arrays of arrays, declared arrays, texts); an index property's
-// value is read once, changed as its only holder and written back.
+// the writes StoreValue and StoreInt together, PerformCall, CallInPlace, TextSlot) is one switch
+// over it. A shape is a way to the same answer the general chain gives, skipping what its guard
+// proves needless; a guard that fails at run time sends the evaluation on to the general chain,
+// having evaluated nothing that the chain evaluates again (or only indexes read without effects,
+// whose second reading changes nothing). A write reaches its element or character where it
+// lies, through every step of a chain (Variant arrays of arrays, declared arrays, texts); an
+// index property's value is read once, changed as its only holder and written back.
+// The element shapes that a chained index takes (dsHeldElement, dsLateTail) first try a quick
+// way that calls nothing: a plain Integer read from or written to an element found through
+// indexes whose slots hold plain Integers, in arrays no other variant shares; anything else
+// takes the shape's general way, which reads those indexes again without effects.
 //
 // | shape          | pattern                                     | guard at run time              | skips                               | measured by (bench_script_programs)  |
 // |----------------|---------------------------------------------|--------------------------------|-------------------------------------|--------------------------------------|
@@ -269,6 +273,9 @@ protected:
   // when the chain binds late, then the shape it gave unless that is Shape again (its guard
   // failed already), else the general chain.
   TfsDesignatorShape Fallback(TfsDesignatorShape Shape);
+  // The switches again on that shape, out of line: a shape's own way keeps its frame small.
+  [[gnu::noinline]] bool EvaluateIntFallback(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  [[gnu::noinline]] void StoreFallback(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt);
   // The ways the switches hand a shape on to, out of line: an evaluation inside an argument list
   // keeps only the frames of the ways it takes.
   [[gnu::noinline]] Variant FetchCall();
@@ -304,10 +311,15 @@ protected:
   [[gnu::always_inline]] inline bool StoreIn(Variant& Base, const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] TElementAccess FetchInTail(const Variant& Base, Variant& Value, Integer* Int);
   [[gnu::noinline]] bool StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt);
-  // dsLateTail's write: in place, else through the holder.
+  // dsLateTail's ways: a plain Integer element of a row (r[k][j]) quickly, calling nothing;
+  // anything else in place (General) or else through the holder.
+  template <bool Write>
+  [[gnu::always_inline]] inline auto QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*>;
   [[gnu::noinline]] void StoreLate(const Variant* AValue, Integer WriteInt);
-  // dsLateTail's read: in place, else through the holder.
+  [[gnu::noinline]] void StoreLateGeneral(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] bool FetchLate(Variant& V, Integer* Int);
+  [[gnu::noinline]] bool FetchLateGeneral(Variant& V, Integer* Int);
+  [[gnu::noinline]] bool FetchLateThroughHolder(Variant& V, Integer* Int);
 
   // ---- the shapes' own ways
   // dsTextChar, dsHeldChar, dsPlaceChar: a character read or written where its text lies.
@@ -319,11 +331,15 @@ protected:
   // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
   // or WriteInt when AValue is nullptr.
   [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
-  // dsHeldElement's read: in place, else the shape the guard's failure leaves.
+  // dsHeldElement's ways: a plain Integer element quickly, calling nothing; anything else in
+  // place (General), else the shape the guard's failure leaves.
+  template <bool Write>
+  [[gnu::always_inline]] inline auto QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*>;
   [[gnu::noinline]] bool FetchHeld(Integer& I, Variant& V);
+  [[gnu::noinline]] bool FetchHeldGeneral(Integer& I, Variant& V);
   [[gnu::always_inline]] inline bool WriteHeldElement(const Variant* AValue, Integer WriteInt);
-  // dsHeldElement's write: in place, else the shape the guard's failure leaves.
   [[gnu::noinline]] void StoreHeld(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreHeldGeneral(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue,
                                               Variant& Value);
   // dsArrayElement: the element of the declared array, in place while the array holds

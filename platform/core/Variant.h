@@ -255,6 +255,9 @@ public:
   // loop reads and writes elements through them.
   inline const Variant* ElementRef(int index) const noexcept;
   inline Variant* MutableElementRef(int index);
+  // The writable one without a copy: nullptr also while another variant shares the array (a
+  // writer that calls nothing on its quick way, the copy left to MutableElementRef).
+  inline Variant* OwnElementRef(int index) noexcept;
   // The same for an element of a two-dimensional array of variants (a script's a[i, j]).
   const Variant* ElementRef(int index, int index2) const noexcept;
   Variant* MutableElementRef(int index, int index2);
@@ -309,6 +312,13 @@ inline const Variant* Variant::ElementRef(int index) const noexcept {
   const TVarArrayBlock* data = PlainArray(index, rel);
   if (!data || rel < 0 || rel >= data->PlainCount) return nullptr;
   return &data->Items[static_cast<std::size_t>(rel)];
+}
+
+inline Variant* Variant::OwnElementRef(int index) noexcept {
+  Int64 rel;
+  const TVarArrayBlock* data = PlainArray(index, rel);
+  if (!data || rel < 0 || rel >= data->PlainCount || data->Refs != 1) return nullptr;
+  return &static_cast<TVarArrayBlock*>(FRef.get())->Items[static_cast<std::size_t>(rel)];
 }
 
 inline Variant* Variant::MutableElementRef(int index) {
