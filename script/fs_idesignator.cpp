@@ -278,6 +278,8 @@ void TfsDesignator::Finish() {
   // The first index of the place the head names, read without walking to it.
   FHeadIndex = FHeadShape == dsHeldElement || FHeadShape == dsArrayElement ? DirectRoot(FSteps[1]->Arg(0)->Root()) : nullptr;
   FHeadVar = FSteps[0]->Ref();
+  FQuick = (FShape == dsHeldElement && ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))) ||
+           (FShape == dsLateTail && FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex));
   CheckShape();
 }
 
@@ -383,6 +385,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
 
 void TfsDesignator::CheckShape() const {
   assert(FHeadVar == FSteps[0]->Ref());
+  assert(!FQuick || FShape == dsHeldElement || FShape == dsLateTail);
   switch (FShape) {
     case dsVariable: assert(Count() == 1 && FLinked == FSteps[0]->Ref()); break;
     case dsCall:
@@ -400,6 +403,8 @@ void TfsDesignator::CheckShape() const {
       assert(!FIndex2 || (FShape == dsHeldElement && FHeadShape == dsChain));
       // A late tail's element in place (FetchIn, StoreIn) is found at its head's index.
       assert(FHeadShape != dsHeldElement || FHeadIndex == FIndex);
+      // The quick way reads the indexes from their slots.
+      assert(!FQuick || (ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))));
       break;
     case dsPlaceChar: assert(Count() >= 2 && FIndex && FHeadShape != dsChain && IsStringHelper(FSteps.back()->RefHelper)); break;
     case dsLateTail:
@@ -407,6 +412,7 @@ void TfsDesignator::CheckShape() const {
       // reads without effects.
       assert(FLateTail && FLateHolder);
       assert(FHeadShape == dsChain || FHeadShape == dsVariable || (FHeadIndex && Count() == 2));
+      assert(!FQuick || (FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex)));
       break;
     case dsPending: assert(FPendingXML); break;
     case dsChain: break;
@@ -795,12 +801,10 @@ template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::cond
   // r[k][j]: the head an element of the variable's array, the tail built for the row's kind as
   // an element of it.
   const TfsDesignator* tail = FLateTail.get();
-  if (FHeadShape != dsHeldElement || !tail->FLateBuilt || tail->FBuilt != dsHeldElement ||
-      tail->FHeadShape != dsHeldElement)
-    return nullptr;
+  if (!tail->FLateBuilt || tail->FBuilt != dsHeldElement || !tail->FQuick || tail->FIndex2) return nullptr;
   TfsSlot& held = FHeadVar->Slot();
   const TfsSlot& i = FHeadIndex->Slot();
-  const TfsSlot& j = tail->FHeadIndex->Slot();
+  const TfsSlot& j = tail->FIndex->Slot();
   if (held.IntHeld || !i.IntHeld || !j.IntHeld) return nullptr;
   if constexpr (Write) {
     Variant* row = held.Value.OwnElementRef(i.Int);
@@ -812,7 +816,7 @@ template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::cond
 }
 
 void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
+  if (!AValue && FQuick && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
   StoreLateGeneral(AValue, WriteInt);
 }
 
@@ -824,7 +828,7 @@ void TfsDesignator::StoreLateGeneral(const Variant* AValue, Integer WriteInt) {
 }
 
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
-  if (Int && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
+  if (Int && FQuick && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
   return FetchLateGeneral(V, Int);
 }
 
@@ -988,7 +992,7 @@ template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::cond
 }
 
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
-  if (TakeQuickInt(QuickHeldElement<false>(), I)) return true;
+  if (FQuick && TakeQuickInt(QuickHeldElement<false>(), I)) return true;
   return FetchHeldGeneral(I, V);
 }
 
@@ -998,7 +1002,7 @@ bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
 }
 
 void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
+  if (!AValue && FQuick && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
   StoreHeldGeneral(AValue, WriteInt);
 }
 

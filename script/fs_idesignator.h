@@ -196,6 +196,9 @@ struct TfsDesignatorShapeData {
   // The first step's target, where the element and character shapes and a head's place start:
   // read without walking the steps.
   TfsCustomVariable* FHeadVar = nullptr;
+  // The element shapes' quick way applies: dsHeldElement whose indexes are read from their
+  // slots (variables, parameters, constants), dsLateTail whose head is such an element.
+  bool FQuick = false;
   TfsArrayHelper* FHelper = nullptr;        // dsArrayElement
   TfsDesignatorItem* FIndexItem = nullptr;  // dsArrayElement: the item holding the indexes
 };
