@@ -123,6 +123,12 @@ bool DeclaredArray(const TfsCustomVariable* Ref) {
 inline Variant* ElementAt(Variant& Base, Integer Index) { return Base.MutableElementRef(Index); }
 inline const Variant* ElementAt(const Variant& Base, Integer Index) { return Base.ElementRef(Index); }
 
+// An array of variants held in a slot: the element of a one-dimensional one is read and written
+// in place (Variant::ElementRef finds no other), that of any other through the array helper.
+inline bool HoldsVariantArray(const TfsSlot& Held) {
+  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant);
+}
+
 // An element found in place (by a quick way: QuickHeldElement, QuickLateElement): a plain
 // Integer read from it into I (true), or written into it; false, nothing done, for no element
 // or another value.
@@ -283,7 +289,7 @@ void TfsDesignator::Finish() {
   CheckShape();
 }
 
-TfsDesignatorShape TfsDesignator::PlaceShape(int Steps) const {
+TfsDesignatorShape TfsDesignator::PlaceShape(int Steps, bool IndexOnce) const {
   if (Steps < 1 || Steps > Count()) return dsChain;
   const TfsDesignatorItem* first = FSteps[0];
   const TfsCustomVariable* ref = first->Ref();
@@ -295,6 +301,7 @@ TfsDesignatorShape TfsDesignator::PlaceShape(int Steps) const {
                : dsChain;
   if (Steps != 2) return dsChain;
   const TfsDesignatorItem* step = FSteps[1];
+  if (IndexOnce && PlainVariableStep(first) && OneIndexIntoVariant(step)) return dsHeldElement;
   for (int k = 0; k < step->ArgCount(); ++k)
     if (!ReadsWithoutEffects(step->Arg(k)->Root())) return dsChain;
   if (DeclaredArray(ref) && step->ArgCount() >= 1 && step->ArgCount() <= 2 && step->RefHelper == ref->Linked())
@@ -310,7 +317,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
   // A chain whose later steps bind late walks as far as the tail; its place, when it names
   // one, lets a write through the tail land in place.
   if (FLateTail) {
-    FHeadShape = PlaceShape(Count());
+    FHeadShape = PlaceShape(Count(), true);
     return dsLateTail;
   }
   // Built at its first use, and again whenever its late item's kind changes.
@@ -408,8 +415,8 @@ void TfsDesignator::CheckShape() const {
       break;
     case dsPlaceChar: assert(Count() >= 2 && FIndex && FHeadShape != dsChain && IsStringHelper(FSteps.back()->RefHelper)); break;
     case dsLateTail:
-      // The head's place is read by HeadAt: a variable alone, or an element whose first index
-      // reads without effects.
+      // The head's place: a variable alone, an element of a declared array whose indexes read
+      // without effects (HeadAt), or an element of a Variant's array at an index evaluated once.
       assert(FLateTail && FLateHolder);
       assert(FHeadShape == dsChain || FHeadShape == dsVariable || (FHeadIndex && Count() == 2));
       assert(!FQuick || (FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex)));
@@ -420,7 +427,10 @@ void TfsDesignator::CheckShape() const {
   // HeadAt finds a head's place without walking to it: a plain variable's slot, or an element
   // at a first index that reads without effects (read again when a guard fails).
   switch (FHeadShape) {
-    case dsHeldElement: assert(PlainVariableStep(FSteps[0]) && FHeadIndex && ReadsWithoutEffects(FHeadIndex)); break;
+    case dsHeldElement:
+      // A late tail's head evaluates its index once (FetchLateAt, StoreLateAt).
+      assert(PlainVariableStep(FSteps[0]) && FHeadIndex && (FShape == dsLateTail || ReadsWithoutEffects(FHeadIndex)));
+      break;
     case dsArrayElement: assert(DeclaredArray(FHeadVar) && FHeadIndex && ReadsWithoutEffects(FHeadIndex)); break;
     case dsVariable:
     case dsChain: break;
@@ -822,9 +832,31 @@ void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
 
 void TfsDesignator::StoreLateGeneral(const Variant* AValue, Integer WriteInt) {
   // The element (or character) named through every step, written where it lies.
+  if (FHeadShape == dsHeldElement) return StoreLateAt(AValue, WriteInt);
   if (Variant* base = HeadAt<true>(); base && FLateTail->StoreIn(*base, AValue, WriteInt)) return;
+  StoreLateThroughHolder(AValue, WriteInt);
+}
+
+void TfsDesignator::StoreLateThroughHolder(const Variant* AValue, Integer WriteInt) {
   if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) return StoreAs(built, AValue, WriteInt);
   StoreThroughLateTail(AValue ? *AValue : Variant(WriteInt));
+}
+
+void TfsDesignator::StoreLateAt(const Variant* AValue, Integer WriteInt) {
+  // While the variable holds no array of Variants nothing is evaluated: the late build may
+  // have to be redone.
+  TfsSlot& held = FHeadVar->Slot();
+  if (!HoldsVariantArray(held)) return StoreLateThroughHolder(AValue, WriteInt);
+  // The index once, then the element of the array the variable holds by then.
+  const Integer i = IndexValue(FHeadIndex);
+  if (HoldsVariantArray(held))
+    if (Variant* head = held.Value.MutableElementRef(i); head && FLateTail->StoreIn(*head, AValue, WriteInt)) return;
+  // Through the holder: the element read and written back by the array's helper, at the index
+  // already evaluated, as the chain's step would.
+  Variant value;
+  ElementThroughHelper(i, 0, false, kNullValue, value);
+  Variant unused;
+  if (WriteThroughHolder(value, AValue ? *AValue : Variant(WriteInt))) ElementThroughHelper(i, 0, true, value, unused);
 }
 
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
@@ -833,9 +865,32 @@ bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
 }
 
 bool TfsDesignator::FetchLateGeneral(Variant& V, Integer* Int) {
+  if (FHeadShape == dsHeldElement) return FetchLateAt(V, Int);
   if (const Variant* base = HeadAt<false>())
     if (const TElementAccess a = FLateTail->FetchIn(*base, V, Int); a != eaNone) return a == eaInt;
   return FetchLateThroughHolder(V, Int);
+}
+
+bool TfsDesignator::FetchLateAt(Variant& V, Integer* Int) {
+  const TfsSlot& held = FHeadVar->Slot();
+  if (!HoldsVariantArray(held)) return FetchLateThroughHolder(V, Int);
+  const Integer i = IndexValue(FHeadIndex);
+  if (HoldsVariantArray(held))
+    if (const Variant* head = std::as_const(held.Value).ElementRef(i)) {
+      if (const TElementAccess a = FLateTail->FetchIn(*head, V, Int); a != eaNone) return a == eaInt;
+      V = ReadThroughHolder(*head);
+      return false;
+    }
+  Variant value;
+  ElementThroughHelper(i, 0, false, kNullValue, value);
+  V = ReadThroughHolder(value);
+  return false;
+}
+
+Variant TfsDesignator::ReadThroughHolder(const Variant& Head) {
+  FLateHolder->StoreValue(Head);
+  FLateTail->SetResultWanted(FResultWanted);
+  return FLateTail->FetchValue();
 }
 
 bool TfsDesignator::FetchLateThroughHolder(Variant& V, Integer* Int) {
@@ -918,15 +973,6 @@ void TfsDesignator::StoreChar(TfsDesignatorShape Shape, const Variant& AValue) {
 
 // ---------------------------------------------------------------- elements
 
-namespace {
-
-// An array of variants held in a slot: the element of a one-dimensional one is read and written
-// in place (Variant::ElementRef finds no other), that of any other through the array helper.
-inline bool HoldsVariantArray(const TfsSlot& Held) {
-  return !Held.IntHeld && Held.Value.VType() == (varArray | varVariant);
-}
-
-}  // namespace
 
 namespace {
 
@@ -1484,23 +1530,24 @@ void TfsDesignator::StoreThroughLateTail(const Variant& AValue) {
   // o.Items[i]), indexed further by the tail (v[i][j] := x, o.Prop[j] := x): read into the
   // holder, written there by the tail, and written back where it was read. Any other chain
   // writes into what its value is (an object's member, a function's result).
-  const bool through = ChangeThrough(Count(), [&](Variant& Value) {
-    FLateHolder->StoreValue(Value);
-    Value.AssignNull();
-    FLateTail->StoreValue(AValue);
-    // Only a tail that indexed the value (an element of the array it is, a character of its
-    // text) changed the holder's copy, which goes back.
-    const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
-    TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
-    if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return false;
-    Value = FLateHolder->FetchValue();
-    // The holder shares the value no longer: the write back takes it over without a copy.
-    FLateHolder->StoreValue(Null());
-    return true;
-  });
-  if (through) return;
+  if (ChangeThrough(Count(), [&](Variant& Value) { return WriteThroughHolder(Value, AValue); })) return;
   FillLateHolder();
   FLateTail->StoreValue(AValue);
+}
+
+bool TfsDesignator::WriteThroughHolder(Variant& Value, const Variant& AValue) {
+  FLateHolder->StoreValue(Value);
+  Value.AssignNull();
+  FLateTail->StoreValue(AValue);
+  // Only a tail that indexed the value (an element of the array it is, a character of its
+  // text) changed the holder's copy, which goes back.
+  const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
+  TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
+  if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return false;
+  Value = FLateHolder->FetchValue();
+  // The holder shares the value no longer: the write back takes it over without a copy.
+  FLateHolder->StoreValue(Null());
+  return true;
 }
 
 bool TfsDesignator::StoreCharThrough(const Variant& AValue) {

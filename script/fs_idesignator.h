@@ -43,8 +43,10 @@
 // | dsPlaceChar    | p[i] on a place: a[k][i], a parameter's     | the place holds a text         | a copy of the text, its write back  | (the chained writes' tests)          |
 // |                | s[i]; indexes read without effects          |                                |                                     |                                      |
 // | dsLateTail     | a chain whose later steps bind late         | the head's element exists; the | the holder, the tail's rebuild      | a chained write on a Variant         |
-// |                | (r[k][2], r[k][2][1], a[k][j])              | tail was built for its kind;   | check, a copy of the element and    | array of arrays                      |
-// |                |                                             | indexes read without effects   | its write back                      |                                      |
+// |                | (r[k][2], r[k][2][1], a[k][j])              | tail was built for its kind;   | check, a copy of the element and    | array of arrays; generated shapes    |
+// |                |                                             | a declared array's indexes     | its write back; the general step    | (bench_script_shapes) reading        |
+// |                |                                             | read without effects (a        | of the head's element               | g[f(x)][j]                           |
+// |                |                                             | Variant's evaluated once)      |                                     |                                      |
 // | dsPending      | a late-bound chain of any other shape       | -                              | -                                   | -                                    |
 //
 // Late binding: a chain whose shape depends on a Variant's value at run time keeps its
@@ -320,9 +322,21 @@ protected:
   [[gnu::always_inline]] inline auto QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*>;
   [[gnu::noinline]] void StoreLate(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void StoreLateGeneral(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreLateThroughHolder(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] bool FetchLate(Variant& V, Integer* Int);
   [[gnu::noinline]] bool FetchLateGeneral(Variant& V, Integer* Int);
   [[gnu::noinline]] bool FetchLateThroughHolder(Variant& V, Integer* Int);
+  // A head that is an element of a Variant's array (dsHeldElement): its index evaluated once,
+  // the element found where it lies and the tail read or written within it; else the element's
+  // value, read by the array's helper at that index, handed through the holder (and written
+  // back by it). While the variable holds no array of Variants, nothing evaluated, the way
+  // through the holder, a late build redone first.
+  [[gnu::noinline]] bool FetchLateAt(Variant& V, Integer* Int);
+  [[gnu::noinline]] void StoreLateAt(const Variant* AValue, Integer WriteInt);
+  // The tail read from, or written into, the holder given Head's value; a write answers whether
+  // the tail indexed the value, which then is in Value to be written back.
+  Variant ReadThroughHolder(const Variant& Head);
+  bool WriteThroughHolder(Variant& Value, const Variant& AValue);
 
   // ---- the shapes' own ways
   // dsTextChar, dsHeldChar, dsPlaceChar: a character read or written where its text lies.
@@ -361,8 +375,9 @@ protected:
   void FinishSteps();
   TfsDesignatorShape Classify();
   // The shape of the place the first Steps steps name: dsVariable, dsHeldElement or
-  // dsArrayElement with indexes read without effects; dsChain for any other.
-  TfsDesignatorShape PlaceShape(int Steps) const;
+  // dsArrayElement with indexes read without effects; dsChain for any other. IndexOnce: a
+  // Variant's element at any index, which the caller evaluates once (a late tail's head).
+  TfsDesignatorShape PlaceShape(int Steps, bool IndexOnce = false) const;
   // The invariants the shape's ways rely on, asserted once it is decided.
   void CheckShape() const;
 

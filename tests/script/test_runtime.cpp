@@ -967,6 +967,15 @@ const TNestedArrayCase kHeldByParameterCases[] = {
      "8|5|8|6|8"},
 };
 
+// Each case in its language: what it emits is what it expects.
+template <std::size_t N> void RunNestedArrayCases(const TNestedArrayCase (&Cases)[N]) {
+  for (const TNestedArrayCase& c : Cases) {
+    auto s = NewTestScript();
+    s->SetSyntaxType(c.Language);
+    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
+  }
+}
+
 String Substituted(String Text, const String& Name, const String& Value) {
   for (std::size_t at = Text.find(Name); at != String::npos; at = Text.find(Name, at + Value.size()))
     Text.replace(at, Name.size(), Value);
@@ -986,11 +995,7 @@ TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
       s->SetSyntaxType(l.Language);
       EXPECT_EQ(RunScript(*s, source), "8|5|8|8|3|12") << l.Language << " " << h[0] << "\n" << source;
     }
-  for (const TNestedArrayCase& c : kHeldByParameterCases) {
-    auto s = NewTestScript();
-    s->SetSyntaxType(c.Language);
-    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
-  }
+  RunNestedArrayCases(kHeldByParameterCases);
   // Three levels below a property, and the property named inside a with-statement.
   auto s = NewTestScript();
   EXPECT_EQ(RunScript(*s, "var o: TTestObj; v, u, w: Variant;\r\n"
@@ -1078,11 +1083,53 @@ TEST(ScriptRuntime, ALoopOverRowsWritesItsOwnCopiesOfWhatIsShared) {
        "r[1][2] = 1;\r\n",
        kEnd},
   };
-  for (const TNestedArrayCase& c : cases) {
-    auto s = NewTestScript();
-    s->SetSyntaxType(c.Language);
-    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
-  }
+  RunNestedArrayCases(cases);
+}
+
+// v[Pick(k)][j], Pick counting its calls: the index before the second bracket is evaluated
+// once for each read and each write, whatever the element holds. v is [w, 'abc', w] with
+// w = [7, 8]: v[0][1] is 8; v[2][0] := 5 writes v's own copy of w (w keeps 7); v[1][2] is the
+// text's 'b', and writing 'x' there makes v[1] 'axc'; four calls so far; v[3] lies outside and
+// raises.
+TEST(ScriptRuntime, AnIndexBeforeAnotherIsEvaluatedOnceWhateverTheElementHolds) {
+  const char* const kEnd = "raised: Variant or safe array index out of bounds after 8|b|axc|5|7|4";
+  const TNestedArrayCase cases[] = {
+      {"PascalScript",
+       "var v, w: Variant; n: Integer;\r\n"
+       "function Pick(k: Integer): Integer; begin n := n + 1; Result := k end;\r\n"
+       "begin\r\n"
+       "  n := 0; w := VarArrayCreate([0, 1], 12); w[0] := 7; w[1] := 8;\r\n"
+       "  v := VarArrayCreate([0, 2], 12); v[0] := w; v[1] := 'abc'; v[2] := w;\r\n"
+       "  Emit(v[Pick(0)][1]); v[Pick(2)][0] := 5; Emit(v[Pick(1)][2]); v[Pick(1)][2] := 'x';\r\n"
+       "  Emit(v[1]); Emit(v[2][0]); Emit(w[0]); Emit(n); Emit(v[Pick(3)][0])\r\n"
+       "end.",
+       kEnd},
+      {"C++Script",
+       "Variant v, w; int n;\r\n"
+       "int Pick(int k) { n = n + 1; return k; }\r\n"
+       "{ n = 0; w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+       "  v = VarArrayCreate([0, 2], 12); v[0] = w; v[1] = \"abc\"; v[2] = w;\r\n"
+       "  Emit(v[Pick(0)][1]); v[Pick(2)][0] = 5; Emit(v[Pick(1)][2]); v[Pick(1)][2] = \"x\";\r\n"
+       "  Emit(v[1]); Emit(v[2][0]); Emit(w[0]); Emit(n); Emit(v[Pick(3)][0]); }",
+       kEnd},
+      {"BasicScript",
+       "Dim v, w, n\r\n"
+       "Function Pick(k)\r\n  n = n + 1\r\n  Return k\r\nEnd Function\r\n"
+       "n = 0\r\nw = VarArrayCreate([0, 1], 12)\r\nw[0] = 7\r\nw[1] = 8\r\n"
+       "v = VarArrayCreate([0, 2], 12)\r\nv[0] = w\r\nv[1] = \"abc\"\r\nv[2] = w\r\n"
+       "Emit(v[Pick(0)][1])\r\nv[Pick(2)][0] = 5\r\nEmit(v[Pick(1)][2])\r\nv[Pick(1)][2] = \"x\"\r\n"
+       "Emit(v[1])\r\nEmit(v[2][0])\r\nEmit(w[0])\r\nEmit(n)\r\nEmit(v[Pick(3)][0])\r\n",
+       kEnd},
+      {"JScript",
+       "var v, w, n;\r\n"
+       "function Pick(k) { n = n + 1; return k; }\r\n"
+       "n = 0; w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+       "v = VarArrayCreate([0, 2], 12); v[0] = w; v[1] = \"abc\"; v[2] = w;\r\n"
+       "Emit(v[Pick(0)][1]); v[Pick(2)][0] = 5; Emit(v[Pick(1)][2]); v[Pick(1)][2] = \"x\";\r\n"
+       "Emit(v[1]); Emit(v[2][0]); Emit(w[0]); Emit(n); Emit(v[Pick(3)][0]);\r\n",
+       kEnd},
+  };
+  RunNestedArrayCases(cases);
 }
 
 // A character of a text a property or an index property holds is written there: "abc" becomes
@@ -1105,21 +1152,13 @@ TEST(ScriptRuntime, CharactersOfAPropertysTextAreWrittenThere) {
        " o.Items[1] = \"def\"; o.Items[1][3] = \"y\"; Emit(o.Items[1]); delete o;",
        "axc|dey"},
   };
-  for (const TNestedArrayCase& c : cases) {
-    auto s = NewTestScript();
-    s->SetSyntaxType(c.Language);
-    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
-  }
+  RunNestedArrayCases(cases);
 }
 
 // An index written beyond an array's dimensions indexes the element, read and written where it
 // lies, in every language; an element that holds no array says so, and three levels go too.
 TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
-  for (const TNestedArrayCase& c : kNestedArrayCases) {
-    auto s = NewTestScript();
-    s->SetSyntaxType(c.Language);
-    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
-  }
+  RunNestedArrayCases(kNestedArrayCases);
   auto cpp = [](const String& Source) {
     auto s = NewTestScript();
     s->SetSyntaxType("C++Script");
