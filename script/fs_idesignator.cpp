@@ -77,10 +77,7 @@ bool ReadsWithoutEffects(const TfsCustomVariable* Root) {
     return !node->Designator() ? ReadsWithoutEffects(node->Target())
                                : ReadsWithoutEffects(node->Designator());
   }
-  if (kinds & fsvkDesignator) {
-    const auto* d = static_cast<const TfsDesignator*>(Root);
-    return d->Shape() == dsVariable && ReadsFromSlot(d->Linked());
-  }
+  if (kinds & fsvkDesignator) return static_cast<const TfsDesignator*>(Root)->ReadsOnly();
   if (kinds & fsvkOperatorNode) {
     const auto* op = static_cast<const TfsOperatorNode*>(Root);
     // `is` asks a class; `in` may hold a set of any expressions.
@@ -435,6 +432,16 @@ void TfsDesignator::CheckShape() const {
     case dsVariable:
     case dsChain: break;
     default: assert(!"a head names a variable or an element");
+  }
+}
+
+bool TfsDesignator::ReadsOnly() const {
+  switch (FShape) {
+    case dsVariable: return ReadsFromSlot(FLinked);
+    // An element at indexes that read without effects: its place is the head's own.
+    case dsArrayElement:
+    case dsHeldElement: return FHeadShape == FShape;
+    default: return false;
   }
 }
 
@@ -1075,13 +1082,36 @@ void TfsDesignator::ElementThroughHelper(Integer Index, Integer Index2, bool Wri
   else Value = h->FetchValue();
 }
 
+namespace {
+
+// A declared array that holds Variants in Dims dimensions: its elements are found in place at
+// indexes converted as its helper converts them.
+bool HoldsVariants(const Variant& A, int Dims) {
+  return A.VType() == (varArray | varVariant) && VarArrayDimCount(A) == Dims;
+}
+
+}  // namespace
+
 bool TfsDesignator::TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]) {
   const bool first = FIndexItem->Arg(0)->Root()->FetchInt(I, Indexes[0]);
   const bool second = FIndex2->FetchInt(J, Indexes[1]);
   if (first && second) return true;
+  // Values a computation gave (Variants, floats), converted in order as the helper would.
+  if (HoldsVariants(FLinked->RawValue(), 2)) {
+    if (!first) I = Indexes[0].AsInteger();
+    if (!second) J = Indexes[1].AsInteger();
+    return true;
+  }
   if (first) Indexes[0] = Variant(I);
   if (second) Indexes[1] = Variant(J);
   return false;
+}
+
+bool TfsDesignator::OneIndex(Integer& I, Variant& Index) {
+  if (FIndex->FetchInt(I, Index)) return true;
+  if (!HoldsVariants(FLinked->RawValue(), 1)) return false;
+  I = Index.AsInteger();
+  return true;
 }
 
 bool TfsDesignator::FetchElement(Integer& I, Variant& V) {
@@ -1102,7 +1132,7 @@ bool TfsDesignator::FetchElement(Integer& I, Variant& V) {
   }
   Integer i;
   Variant index;
-  if (!FIndex->FetchInt(i, index)) {
+  if (!OneIndex(i, index)) {
     V = AccessArrayFrom(false, kNullValue, index);
     return false;
   }
@@ -1134,7 +1164,7 @@ void TfsDesignator::StoreElement(const Variant* AValue, Integer WriteInt) {
   }
   Integer i;
   Variant index;
-  if (!FIndex->FetchInt(i, index)) {
+  if (!OneIndex(i, index)) {
     AccessArrayFrom(true, value(), index);
     return;
   }

@@ -243,6 +243,9 @@ public:
 
   // Type, read-only flag and shape from the items.
   void Finish();
+  // Reading the chain does nothing but read, so that reading it again changes nothing: a
+  // variable, or an element of an array at indexes that read without effects.
+  bool ReadsOnly() const;
   // Whether a chain of the one step Ref with that many arguments reads and writes Ref as a
   // plain variable (kind dkVariable).
   static bool ReadsAsVariable(const TfsCustomVariable* Ref, int ArgCount);
@@ -363,9 +366,12 @@ protected:
   // Variants, else through its helper.
   [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreElement(const Variant* AValue, Integer WriteInt);
-  // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
-  // else as Variants in Indexes.
+  // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers or the
+  // array holds Variants in two dimensions (true: the values converted as its helper converts
+  // them), else as Variants in Indexes.
   bool TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]);
+  // a[i]: the index evaluated, in I the same way, else as a Variant in Index.
+  bool OneIndex(Integer& I, Variant& Index);
   // The helper with all Count indexes evaluated already.
   Variant AccessArrayWith(bool Write, const Variant& AValue, const Variant* Indexes, int Count);
   // With the first of at most three indexes evaluated already.

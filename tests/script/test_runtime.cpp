@@ -815,6 +815,19 @@ TEST(ScriptProgram, ElementsOfAVariantArray) {
   });
 }
 
+// A declared array of Variants indexed by values no plain Integer (a Variant holding a float or
+// a text, a sum of floats) takes the element the index converts to, half to even as every
+// conversion: 1.5 is 2, '1' is 1, 0.4 is 0 and 0.4 + 0.6 is 1; '3' lies outside and raises.
+TEST(ScriptProgram, ElementsOfADeclaredArrayAtIndexesOfAnyKind) {
+  RunSpacedTable({
+      {"var a: array[0..2] of Variant; b: array[0..1, 0..1] of Variant; v: Variant; i: Integer;\n"
+       "begin for i := 0 to 2 do a[i] := i * 10; v := 2; Emit(a[v]); v := 1.5; a[v] := 7; Emit(a[2]);\n"
+       "  v := '1'; Emit(a[v] + 1); b[0, 1] := 3; v := 0.4; b[v, v + 0.6] := b[v, v + 0.6] + 1; Emit(b[0, 1]);\n"
+       "  v := '3'; Emit(a[v]) end.",
+       "raised: Variant or safe array index out of bounds after 20 7 11 4"},
+  });
+}
+
 // A text handed to a parameter, a function's Result or another variable is shared, never
 // changed for the variable it came from.
 TEST(ScriptProgram, TextsHandedOnStayTheirOwners) {
