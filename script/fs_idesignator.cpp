@@ -120,6 +120,12 @@ bool DeclaredArray(const TfsCustomVariable* Ref) {
 inline Variant* ElementAt(Variant& Base, Integer Index) { return Base.MutableElementRef(Index); }
 inline const Variant* ElementAt(const Variant& Base, Integer Index) { return Base.ElementRef(Index); }
 
+// How an index reads (TfsIndexRead); no index reads as from a slot.
+TfsIndexRead IndexRead(const TfsCustomVariable* Root) {
+  if (!Root || ReadsFromSlot(Root)) return irSlot;
+  return ReadsWithoutEffects(Root) ? irPure : irOnce;
+}
+
 // An array of variants held in a slot: the element of a one-dimensional one is read and written
 // in place (Variant::ElementRef finds no other), that of any other through the array helper.
 inline bool HoldsVariantArray(const TfsSlot& Held) {
@@ -281,8 +287,9 @@ void TfsDesignator::Finish() {
   // The first index of the place the head names, read without walking to it.
   FHeadIndex = FHeadShape == dsHeldElement || FHeadShape == dsArrayElement ? DirectRoot(FSteps[1]->Arg(0)->Root()) : nullptr;
   FHeadVar = FSteps[0]->Ref();
-  FQuick = (FShape == dsHeldElement && ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))) ||
-           (FShape == dsLateTail && FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex));
+  FIndexRead = FShape == dsHeldElement                            ? std::min(IndexRead(FIndex), IndexRead(FIndex2))
+               : FShape == dsLateTail && FHeadShape == dsHeldElement ? IndexRead(FHeadIndex)
+                                                                   : irOnce;
   CheckShape();
 }
 
@@ -389,7 +396,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
 
 void TfsDesignator::CheckShape() const {
   assert(FHeadVar == FSteps[0]->Ref());
-  assert(!FQuick || FShape == dsHeldElement || FShape == dsLateTail);
+  assert(FIndexRead == irOnce || FShape == dsHeldElement || FShape == dsLateTail);
   switch (FShape) {
     case dsVariable: assert(Count() == 1 && FLinked == FSteps[0]->Ref()); break;
     case dsCall:
@@ -408,7 +415,7 @@ void TfsDesignator::CheckShape() const {
       // A late tail's element in place (FetchIn, StoreIn) is found at its head's index.
       assert(FHeadShape != dsHeldElement || FHeadIndex == FIndex);
       // The quick way reads the indexes from their slots.
-      assert(!FQuick || (ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))));
+      assert(FIndexRead != irSlot || (ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))));
       break;
     case dsPlaceChar: assert(Count() >= 2 && FIndex && FHeadShape != dsChain && IsStringHelper(FSteps.back()->RefHelper)); break;
     case dsLateTail:
@@ -416,7 +423,8 @@ void TfsDesignator::CheckShape() const {
       // without effects (HeadAt), or an element of a Variant's array at an index evaluated once.
       assert(FLateTail && FLateHolder);
       assert(FHeadShape == dsChain || FHeadShape == dsVariable || (FHeadIndex && Count() == 2));
-      assert(!FQuick || (FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex)));
+      assert(FIndexRead == irOnce || FHeadShape == dsHeldElement);
+      assert(FIndexRead != irSlot || ReadsFromSlot(FHeadIndex));
       break;
     case dsPending: assert(FPendingXML); break;
     case dsChain: break;
@@ -769,8 +777,20 @@ TfsDesignator::TElementAccess TfsDesignator::FetchIn(const Variant& Base, Varian
 
 TfsDesignator::TElementAccess TfsDesignator::FetchInTail(const Variant& Base, Variant& Value, Integer* Int) {
   switch (FBuilt) {
+    case dsHeldElement: {
+      // An index with effects, evaluated once: the value indexed held first (the index may
+      // change where Base lies), then the element where it lies, else the helper's answer at
+      // that index with the holder (this chain's first step) holding the value, as the chain's.
+      if (FIndexRead != irOnce || FIndex2) return eaNone;
+      const Variant held = Base;
+      const Integer j = IndexValue(FIndex);
+      if (const Variant* e = held.ElementRef(j)) return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
+      FHeadVar->StoreValue(held);
+      ElementThroughHelper(j, 0, false, kNullValue, Value);
+      return eaValue;
+    }
     case dsLateTail: {
-      if (FHeadShape != dsHeldElement) return eaNone;
+      if (FHeadShape != dsHeldElement || FIndexRead == irOnce) return eaNone;
       const Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
       if (!e) return eaNone;
       return FLateTail->FetchIn(*e, Value, Int);
@@ -797,7 +817,7 @@ bool TfsDesignator::StoreIn(Variant& Base, const Variant* AValue, Integer WriteI
 bool TfsDesignator::StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt) {
   switch (FBuilt) {
     case dsLateTail: {
-      if (FHeadShape != dsHeldElement) return false;
+      if (FHeadShape != dsHeldElement || FIndexRead == irOnce) return false;
       Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
       if (!e) return false;
       return FLateTail->StoreIn(*e, AValue, WriteInt);
@@ -818,7 +838,7 @@ template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::cond
   // r[k][j]: the head an element of the variable's array, the tail built for the row's kind as
   // an element of it.
   const TfsDesignator* tail = FLateTail.get();
-  if (!tail->FLateBuilt || tail->FBuilt != dsHeldElement || !tail->FQuick || tail->FIndex2) return nullptr;
+  if (!tail->FLateBuilt || tail->FBuilt != dsHeldElement || tail->FIndexRead != irSlot || tail->FIndex2) return nullptr;
   TfsSlot& held = FHeadVar->Slot();
   const TfsSlot& i = FHeadIndex->Slot();
   const TfsSlot& j = tail->FIndex->Slot();
@@ -833,7 +853,7 @@ template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::cond
 }
 
 void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && FQuick && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
+  if (!AValue && FIndexRead == irSlot && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
   StoreLateGeneral(AValue, WriteInt);
 }
 
@@ -867,7 +887,7 @@ void TfsDesignator::StoreLateAt(const Variant* AValue, Integer WriteInt) {
 }
 
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
-  if (Int && FQuick && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
+  if (Int && FIndexRead == irSlot && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
   return FetchLateGeneral(V, Int);
 }
 
@@ -1045,7 +1065,7 @@ template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::cond
 }
 
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
-  if (FQuick && TakeQuickInt(QuickHeldElement<false>(), I)) return true;
+  if (FIndexRead == irSlot && TakeQuickInt(QuickHeldElement<false>(), I)) return true;
   return FetchHeldGeneral(I, V);
 }
 
@@ -1055,7 +1075,7 @@ bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
 }
 
 void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && FQuick && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
+  if (!AValue && FIndexRead == irSlot && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
   StoreHeldGeneral(AValue, WriteInt);
 }
 

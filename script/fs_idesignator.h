@@ -87,6 +87,12 @@ enum TfsDesignatorShape : Byte {
   dsPending,
 };
 
+// How an element shape reads its indexes (dsHeldElement's, a dsLateTail's head's), decided with
+// the shape: each with effects, evaluated once (irOnce); all without effects, read again where a
+// guard fails (irPure); all from their slots (variables, parameters, constants), which the quick
+// way reads calling nothing (irSlot).
+enum TfsIndexRead : Byte { irOnce, irPure, irSlot };
+
 // How the general chain takes one step, found by Finish: the value of another designator; a
 // call of a script procedure with plain parameters (the dsCall rule); a call of any other
 // script procedure; any other target (a variable, a member, a helper, a class).
@@ -198,9 +204,8 @@ struct TfsDesignatorShapeData {
   // The first step's target, where the element and character shapes and a head's place start:
   // read without walking the steps.
   TfsCustomVariable* FHeadVar = nullptr;
-  // The element shapes' quick way applies: dsHeldElement whose indexes are read from their
-  // slots (variables, parameters, constants), dsLateTail whose head is such an element.
-  bool FQuick = false;
+  // dsHeldElement, and a dsLateTail whose head is a Variant's element: how their indexes read.
+  TfsIndexRead FIndexRead = irOnce;
   TfsArrayHelper* FHelper = nullptr;        // dsArrayElement
   TfsDesignatorItem* FIndexItem = nullptr;  // dsArrayElement: the item holding the indexes
 };

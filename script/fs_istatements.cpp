@@ -52,7 +52,8 @@ void TfsAssignmentStmt::Prepare() {
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
   const std::type_info& source = typeid(*FSource);
   FSourceRead = op && op->Arithmetic && op->IntegerPath ? srInteger
-                : source == typeid(TfsVariable) || source == typeid(TfsParamItem) || source == typeid(TfsStringVariable)
+                : source == typeid(TfsVariable) || source == typeid(TfsParamItem) || source == typeid(TfsStringVariable) ||
+                        FConstantSource
                     ? srSlot
                 : FSource->IsKind(fsvkDesignator) && static_cast<TfsDesignator*>(FSource)->SingleCall()
                     ? srCall

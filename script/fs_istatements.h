@@ -74,8 +74,8 @@ protected:
   bool FConstantSource = false;
   // How the source is read when its slot holds no plain Integer: evaluated into a Variant; an
   // arithmetic operator on the 32-bit path, its value a plain Integer read without a Variant;
-  // a script variable or parameter whose value is what its slot holds, a text or any other
-  // value going from slot to slot, shared; a plain call of a script function, its value read
+  // a script variable, parameter or constant whose value is what its slot holds, a text or any
+  // other value going from slot to slot, shared; a plain call of a script function, its value read
   // where its Result keeps it and shared from there as from a variable's slot. One byte, so
   // the general way asks one question.
   enum TSourceRead : Byte { srEvaluated, srInteger, srSlot, srCall };

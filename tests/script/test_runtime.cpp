@@ -1145,6 +1145,56 @@ TEST(ScriptRuntime, AnIndexBeforeAnotherIsEvaluatedOnceWhateverTheElementHolds) 
   RunNestedArrayCases(cases);
 }
 
+// v[i][Pick(j)] in a loop, the second round reading where the first built the chain's tail: the
+// index after the row is evaluated once a round, from the row as it was before it (Swap empties
+// v[i] while its row is read: 7 and 8 still). u shares v's array of two rows w = [7, 8] until
+// u's own writes; the last round's index lies outside. (C++Script's brackets make one index
+// list, evaluated before the row is read.)
+TEST(ScriptRuntime, AnIndexAfterARowIsEvaluatedOnceFromTheRowAsItWas) {
+  const char* const kEnd = "raised: Variant or safe array index out of bounds after 8|8|7|8|gone|4|5|7|4|8";
+  const TNestedArrayCase cases[] = {
+      {"PascalScript",
+       "var v, u, w: Variant; n, i: Integer;\r\n"
+       "function Pick(k: Integer): Integer; begin n := n + 1; Result := k end;\r\n"
+       "function Swap(k: Integer): Integer; begin v[k] := 'gone'; Result := k end;\r\n"
+       "begin\r\n"
+       "  n := 0; w := VarArrayCreate([0, 1], 12); w[0] := 7; w[1] := 8;\r\n"
+       "  v := VarArrayCreate([0, 1], 12); v[0] := w; v[1] := w; u := v;\r\n"
+       "  for i := 0 to 1 do Emit(v[i][Pick(1)]);\r\n"
+       "  for i := 0 to 1 do Emit(v[i][Swap(i)]);\r\n"
+       "  Emit(v[1]); for i := 0 to 1 do u[i][Pick(0)] := 4 + i;\r\n"
+       "  Emit(u[0][0]); Emit(u[1][0]); Emit(w[0]); Emit(n);\r\n"
+       "  for i := 0 to 1 do Emit(u[i][Pick(i + 1)])\r\n"
+       "end.",
+       kEnd},
+      {"BasicScript",
+       "Dim v, u, w, n, i\r\n"
+       "Function Pick(k)\r\n  n = n + 1\r\n  Return k\r\nEnd Function\r\n"
+       "Function Swap(k)\r\n  v[k] = \"gone\"\r\n  Return k\r\nEnd Function\r\n"
+       "n = 0\r\nw = VarArrayCreate([0, 1], 12)\r\nw[0] = 7\r\nw[1] = 8\r\n"
+       "v = VarArrayCreate([0, 1], 12)\r\nv[0] = w\r\nv[1] = w\r\nu = v\r\n"
+       "For i = 0 To 1\r\n  Emit(v[i][Pick(1)])\r\nNext\r\n"
+       "For i = 0 To 1\r\n  Emit(v[i][Swap(i)])\r\nNext\r\n"
+       "Emit(v[1])\r\nFor i = 0 To 1\r\n  u[i][Pick(0)] = 4 + i\r\nNext\r\n"
+       "Emit(u[0][0])\r\nEmit(u[1][0])\r\nEmit(w[0])\r\nEmit(n)\r\n"
+       "For i = 0 To 1\r\n  Emit(u[i][Pick(i + 1)])\r\nNext\r\n",
+       kEnd},
+      {"JScript",
+       "var v, u, w, n, i;\r\n"
+       "function Pick(k) { n = n + 1; return k; }\r\n"
+       "function Swap(k) { v[k] = \"gone\"; return k; }\r\n"
+       "n = 0; w = VarArrayCreate([0, 1], 12); w[0] = 7; w[1] = 8;\r\n"
+       "v = VarArrayCreate([0, 1], 12); v[0] = w; v[1] = w; u = v;\r\n"
+       "for (i = 0; i <= 1; i++) Emit(v[i][Pick(1)]);\r\n"
+       "for (i = 0; i <= 1; i++) Emit(v[i][Swap(i)]);\r\n"
+       "Emit(v[1]); for (i = 0; i <= 1; i++) u[i][Pick(0)] = 4 + i;\r\n"
+       "Emit(u[0][0]); Emit(u[1][0]); Emit(w[0]); Emit(n);\r\n"
+       "for (i = 0; i <= 1; i++) Emit(u[i][Pick(i + 1)]);\r\n",
+       kEnd},
+  };
+  RunNestedArrayCases(cases);
+}
+
 // A character of a text a property or an index property holds is written there: "abc" becomes
 // "axc", "def" "dey" (C++Script's brackets make one index list, which Items does not take).
 TEST(ScriptRuntime, CharactersOfAPropertysTextAreWrittenThere) {
