@@ -1,8 +1,9 @@
-// The older engine keeps and draws metafile pictures, through the metafile player the newer
-// engine uses: a picture object holding a WMF is stored as a metafile (kind 2) and read back as
+// The older engine keeps and draws metafile pictures, played from their records as the newer
+// engine plays them: a picture object holding a WMF is stored as a metafile (kind 2) and read back as
 // one, and its report, saved, reloaded, prepared and printed to PDF, shows the drawing where
 // the object stands; prepared pages of the older form, which held each page as a metafile,
-// show their page.
+// show their page; a report and its prepared pages stored by an earlier version of the program
+// print their pictures.
 #include "FrTestSupport.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
@@ -137,7 +138,7 @@ TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawin
   EXPECT_GT(red.Left, 100 * k - 3);
 }
 
-// A WMF in colours that have no SVG name prints in its own colours, its outline open.
+// A WMF prints in its own colours (none taken for a near one), its outline open.
 TEST_F(FrMetafiles, AWmfPrintsInItsOwnColours) {
   TempFolder dir;
   TfrReport report(nullptr);
@@ -150,7 +151,7 @@ TEST_F(FrMetafiles, AWmfPrintsInItsOwnColours) {
   const QImage page1 = QImage(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / "colours.pdf"))))
                            .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(page1.isNull());
-  // The square's green is #00A000 (not the named #008000), the outline #C00000 (not
+  // The square's green is #00A000 (not the near #008000), the outline #C00000 (not
   // firebrick's #B22222), and white inside the outline.
   const TPixelArea green = AreaOf(page1, qRgb(0, 0xA0, 0), 12), named = AreaOf(page1, qRgb(0, 0x80, 0), 12);
   EXPECT_GT(green.Count, 6000);
@@ -202,6 +203,39 @@ TEST_F(FrMetafiles, AnOlderPreparedFileShowsItsPagesMetafile) {
   report.PreparedPages()->Draw(0, b.Canvas(), {0, 0, w, h});
   // The page-wide picture keeps its aspect: the drawing across the page's width.
   ExpectTheDrawing(ImageOf(b).convertToFormat(QImage::Format_RGB32), w, w / 2);
+}
+
+// A report and its prepared pages stored by an earlier version, which played metafiles another
+// way: the sample WMF and an EMF drawing the same with the text "Stored 存档" beside it, each
+// 200 × 100 report pixels. Printed, both show their halves and the EMF its text.
+TEST_F(FrMetafiles, AReportAndItsPagesStoredBeforePrintTheirPictures) {
+  TempFolder dir;
+  const String stored = String(KELM_FR_STORED_DIR) + "/metafiles-stored-before";
+  auto print = [&](TfrReport& Report, const String& Name) {
+    Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("PDF"));
+    Printer()->SetFileName(dir / (Name + ".pdf"));
+    Report.PrintPreparedReport("", 1, 0, true);
+    EXPECT_NE(printtest::PdfText(std::string(dir / (Name + ".pdf"))).find("Stored 存档"), std::string::npos);
+    const QImage page(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / (Name + ".pdf")))));
+    ASSERT_FALSE(page.isNull());
+    const double k = double(page.width()) / Report.PreparedPages()->PageInfo(0).PageInfo.PageWidth;
+    const int w = int(200 * k + 0.5), h = int(100 * k + 0.5);
+    // Two red halves and two blue ellipses, one picture beside the other.
+    EXPECT_NEAR(AreaOf(page, qRgb(255, 0, 0)).Count, 2 * (w / 2 * h), w * h / 10);
+    EXPECT_NEAR(AreaOf(page, qRgb(0, 0, 255)).Count, 2 * 3.14159 * w / 4 * h / 2, w * h / 10);
+    EXPECT_NEAR(AreaOf(page, qRgb(0, 0, 255)).Right - AreaOf(page, qRgb(255, 0, 0)).Left, 420 * k, 4);
+  };
+  TfrReport report(nullptr);
+  report.LoadFromFile(stored + ".frf");
+  ASSERT_TRUE(Boxes.empty());
+  report.SetShowProgress(false);
+  ASSERT_TRUE(report.PrepareReport()) << frState().ErrorText;
+  print(report, "definition");
+  TfrReport pages(nullptr);
+  pages.SetShowProgress(false);
+  pages.LoadPreparedReport(stored + ".frp");
+  ASSERT_EQ(pages.PreparedPages()->Count(), 1);
+  print(pages, "pages");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "core/Streams.h"
 #include "gui/GdiDC.h"
-#include "gui/MetafilePlayer_p.h"
+#include "gui/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 #include "print/Metafile.h"
 #include "print/SheetRecorder.h"
@@ -117,7 +117,7 @@ TRect SharedBox(int I) {
 }
 
 // Page Page (from 1) of File against the same page drawn by hand, picture I (the metafile
-// Bytes[I]) rendered on its own into SharedBox(I) of a PDF writer of the printer's resolution
+// Bytes[I]) played on its own into SharedBox(I) of a PDF writer of the printer's resolution
 // and sheet: the pages match pixel for pixel but for the edges' shading.
 void ExpectDrawnAsAlone(const fs::path& File, int Page, const std::vector<String>& Bytes) {
   const fs::path alone = File.string() + ".alone.pdf", printedPng = File.string() + ".page", alonePng = File.string() + ".alone";
@@ -127,9 +127,10 @@ void ExpectDrawnAsAlone(const fs::path& File, int Page, const std::vector<String
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter painter(&writer);
     for (std::size_t i = 0; i < Bytes.size(); ++i) {
-      TMetafilePlayer player(TBytes(Bytes[i].begin(), Bytes[i].end()), true);
+      const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(Bytes[i].begin(), Bytes[i].end()));
+      ASSERT_EQ(records->Error(), "");
       const TRect r = SharedBox(int(i));
-      ASSERT_TRUE(player.Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
+      records->Render(painter, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
     }
   }
   const String page = std::to_string(Page);
@@ -196,6 +197,32 @@ TEST_F(MetafilePdf, PicturesOfOneMetafileAreWrittenOnce) {
     EXPECT_LT(extra, 10 * copies * 2000 + 200 * copies * 150) << "one drawing: " << drawing << " bytes";
   }
   ExpectDrawnAsAlone(dir / "many1.pdf", 3, std::vector<String>(20, bytes));
+  fs::remove_all(dir);
+}
+
+// Pictures loaded each from the same bytes (a report's pages built again from a file) are one
+// drawing in the file: three on two pages print as one form and three references.
+TEST_F(MetafilePdf, PicturesLoadedApartFromTheSameBytesAreWrittenOnce) {
+  Use({});
+  fs::path dir = printtest::PrintTempFolder("apart");
+  const String bytes = metafile_samples::EmfWithText(u"Apart 分");
+  const fs::path file = dir / "apart.pdf";
+  P()->SetPrinterIndex(P()->Printers()->IndexOf("PDF"));
+  P()->SetFileName(file.string());
+  P()->BeginDoc();
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) P()->NewPage();
+    TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+    TPicture pic;
+    pic.LoadFromStream(&in);
+    P()->Canvas()->StretchDraw(SharedBox(i), pic.Graphic());
+  }
+  P()->EndDoc();
+  EXPECT_EQ(Shell("qpdf --check '" + file.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+  const TPdfObjects objects = ObjectsOf(file);
+  EXPECT_EQ(objects.Forms, 1);
+  EXPECT_EQ(objects.Images, 0);
+  EXPECT_EQ(Count(Shell("pdftotext '" + file.string() + "' -"), "Apart 分"), 3);
   fs::remove_all(dir);
 }
 
