@@ -345,8 +345,7 @@ void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
   QPolygonF corners;
   for (QPointF c : {Logical.topLeft(), Logical.topRight(), Logical.bottomRight(), Logical.bottomLeft()}) corners << Out(c);
   // Right and bottom edges are outside the rectangle: the pixels from left to right - 1.
-  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized().adjusted(0, 0, -1, -1))
-                                 : QRegion(corners.toPolygon());
+  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized()) : QRegion(corners.toPolygon());
   const QRegion all(FDeviceBounds);
   if (Exclude) S.Clip = (S.Clipped ? S.Clip : all).subtracted(r);
   else S.Clip = S.Clipped ? S.Clip.intersected(r) : r;
