@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t kMaxSavedStates = 4096;
 // Stock objects the record library does not name.
 constexpr std::uint32_t kStockDcBrush = 0x80000012, kStockDcPen = 0x80000013;
+// A clip region of more rectangles than this is not made: each clip record costs at most
+// work in proportion to it (thousands of holes cut one by one would cost their square).
+constexpr int kMaxClipRects = 4096;
 // The object table of a file: EMF and WMF count their handles in 16 bits.
 constexpr std::size_t kMaxPlayObjects = 65536;
 
@@ -347,8 +350,12 @@ void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
   // Right and bottom edges are outside the rectangle: the pixels from left to right - 1.
   const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized()) : QRegion(corners.toPolygon());
   const QRegion all(FDeviceBounds);
-  if (Exclude) S.Clip = (S.Clipped ? S.Clip : all).subtracted(r);
-  else S.Clip = S.Clipped ? S.Clip.intersected(r) : r;
+  SetClip(Exclude ? (S.Clipped ? S.Clip : all).subtracted(r) : S.Clipped ? S.Clip.intersected(r) : r);
+}
+
+void TRecordPlayer::SetClip(const QRegion& Clip) {
+  if (Clip.rectCount() > kMaxClipRects) return;
+  S.Clip = Clip;
   S.Clipped = true;
   UpdateReach();
   ApplyClip();
@@ -366,16 +373,13 @@ void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
   }
   const QRegion before = S.Clipped ? S.Clip : QRegion(FDeviceBounds);
   switch (Mode) {
-    case U_RGN_AND: S.Clip = before.intersected(*Area); break;
-    case U_RGN_OR: S.Clip = before.united(*Area); break;
-    case U_RGN_XOR: S.Clip = before.xored(*Area); break;
-    case U_RGN_DIFF: S.Clip = before.subtracted(*Area); break;
-    case U_RGN_COPY: S.Clip = *Area; break;
-    default: return;
+    case U_RGN_AND: SetClip(before.intersected(*Area)); break;
+    case U_RGN_OR: SetClip(before.united(*Area)); break;
+    case U_RGN_XOR: SetClip(before.xored(*Area)); break;
+    case U_RGN_DIFF: SetClip(before.subtracted(*Area)); break;
+    case U_RGN_COPY: SetClip(*Area); break;
+    default: break;
   }
-  S.Clipped = true;
-  UpdateReach();
-  ApplyClip();
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {

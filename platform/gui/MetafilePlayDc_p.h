@@ -273,6 +273,8 @@ public:
 
 private:
   void UpdateReach();
+  // Makes Clip the clip region unless it is beyond the bound of its rectangles.
+  void SetClip(const QRegion& Clip);
   QBrush MakeBrush(const TPlayBrush& Brush) const;
   QPen MakePen(const TPlayPen& Pen) const;
   // Draws an out path with the pen and brush selected, by GDI's rules; Closed paths are filled.

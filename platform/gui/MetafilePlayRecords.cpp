@@ -53,9 +53,25 @@ bool PlayedEmfType(std::uint32_t Type) {
   }
 }
 
-String RecordWhy(std::size_t Index, const char* What) {
-  return "its record " + std::to_string(Index + 1) + " " + What;
+// The record library's check of a record's fields. It takes a text's advances for given, but
+// a text may come without them (their offset 0): such a text is checked here instead, its
+// characters and its rectangle within the record.
+bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
+  const std::size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
+  if ((Type == U_EMR_EXTTEXTOUTA || Type == U_EMR_EXTTEXTOUTW) && R.Has(text, sizeof(U_EMRTEXT))) {
+    const std::uint32_t options = R.U32(text + offsetof(U_EMRTEXT, fOptions));
+    const std::size_t dxAt = text + sizeof(U_EMRTEXT) + (options & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
+    if (R.Has(dxAt, 4) && R.U32(dxAt) == 0) {
+      const std::uint64_t chars = R.U32(text + offsetof(U_EMRTEXT, nChars));
+      const std::uint64_t bytes = chars * (Type == U_EMR_EXTTEXTOUTW ? 2 : 1);
+      return bytes <= R.Size && R.Has(R.U32(text + offsetof(U_EMRTEXT, offString)), std::size_t(bytes));
+    }
+  }
+  return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
 }
+
+// Records are counted from 1, an EMF's header being its first.
+String RecordWhy(std::size_t Index, const char* What) { return "its record " + std::to_string(Index) + " " + What; }
 
 // ---------------------------------------------------------------- EMF
 
@@ -103,19 +119,18 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   }
   L.Handles = h.U16(offsetof(U_EMRHEADER, nHandles));
   L.First = headerSize;
-  for (std::size_t at = headerSize, index = 1;; ++index) {
+  for (std::size_t at = headerSize, index = 2;; ++index) {
     if (at == D.size()) return "it ends before its end record";
     if (D.size() - at < 8) return RecordWhy(index, "is cut short");
     const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
     if (size < 8 || size % 4 != 0) return RecordWhy(index, "has a damaged size");
     if (size > D.size() - at) return RecordWhy(index, "runs past the end of the file");
     if (type == U_EMR_HEADER) return RecordWhy(index, "is a second header");
-    if (PlayedEmfType(type) && !U_emf_record_safe(reinterpret_cast<const char*>(D.data() + at)))
-      return RecordWhy(index, "is damaged");
+    if (PlayedEmfType(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, "is damaged");
     at += size;
     if (type == U_EMR_EOF) {
       L.End = at;
-      L.Count = index;
+      L.Count = index - 1;
       return String();
     }
   }
@@ -168,12 +183,16 @@ double WmfUnitsPerInch(int MapMode) {
 String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   const char* start = reinterpret_cast<const char*>(D.data());
   const char* limit = start + D.size();
-  U_WMRPLACEABLE placeable{};
-  U_WMRHEADER header{};
-  const int headerBytes = D.size() >= 40 ? wmfheader_get(start, limit, &placeable, &header) : 0;
-  if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return "its header is damaged";
   const TRecordView file{D.data(), D.size()};
   L.Placeable = file.U32(0) == kPlaceableKey;
+  // The header's type (in memory, on disk), its size in words, the version.
+  const std::size_t h = L.Placeable ? 22 : 0;
+  if ((file.U16(h) != 1 && file.U16(h) != 2) || file.U16(h + 2) != 9 || (file.U16(h + 4) != 0x100 && file.U16(h + 4) != 0x300))
+    return "it is no metafile";
+  U_WMRPLACEABLE placeable{};
+  U_WMRHEADER header{};
+  const int headerBytes = D.size() >= h + 18 ? wmfheader_get(start, limit, &placeable, &header) : 0;
+  if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return "its header is damaged";
   L.Handles = header.nObjects;
   L.First = std::size_t(headerBytes);
   TWmfStart seen;

@@ -113,7 +113,7 @@ public:
     for (std::int64_t v : Values) Put32(b, v);
     Record(Type, b);
   }
-  int Pen(int Style, int Width, std::uint32_t Colour, bool Geometric) override {
+  int Pen(int Style, int Width, std::uint32_t Colour, bool Geometric = false) override {
     const int h = ++FHandles;
     if (!Geometric) {
       Record(38, {h, Style, Width, 0, Colour});
@@ -124,12 +124,12 @@ public:
     }
     return h;
   }
-  int Brush(int Style, std::uint32_t Colour, int Hatch) override {
+  int Brush(int Style, std::uint32_t Colour, int Hatch = 0) override {
     const int h = ++FHandles;
     Record(39, {h, Style, Colour, Hatch});
     return h;
   }
-  int Font(int Height, int Escapement, int Weight, const std::u16string& Face, int Charset) override {
+  int Font(int Height, int Escapement, int Weight, const std::u16string& Face, int Charset = 1) override {
     const int h = ++FHandles;
     String b;
     Put32(b, h);
@@ -292,15 +292,15 @@ public:
     Record(Function, p);
   }
   int Made() { return FObjects++; }
-  int Pen(int Style, int Width, std::uint32_t Colour, bool) override {
+  int Pen(int Style, int Width, std::uint32_t Colour, bool = false) override {
     Record(0x02FA, {Style, Width, 0, int(Colour & 0xFFFF), int(Colour >> 16)});
     return Made();
   }
-  int Brush(int Style, std::uint32_t Colour, int Hatch) override {
+  int Brush(int Style, std::uint32_t Colour, int Hatch = 0) override {
     Record(0x02FC, {Style, int(Colour & 0xFFFF), int(Colour >> 16), Hatch});
     return Made();
   }
-  int Font(int Height, int Escapement, int Weight, const std::u16string& Face, int Charset) override {
+  int Font(int Height, int Escapement, int Weight, const std::u16string& Face, int Charset = 1) override {
     String p;
     for (int v : {Height, 0, Escapement, Escapement, Weight}) Put16(p, v);
     for (int v : {0, 0, 0, Charset, 0, 0, 0, 0}) Put8(p, v);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <functional>
 
 namespace {
@@ -45,6 +46,39 @@ int CountOf(const QImage& Img, QRgb Colour, const QRect& Within, bool Inside) {
     for (int x = 0; x < Img.width(); ++x)
       n += Within.contains(x, y) == Inside && At(Img, x, y) == Colour;
   return n;
+}
+
+// The ink of a text drawn alone in a picture of the feature's size by Draw.
+QImage PlayedText(bool Enhanced, int W, int H, const std::function<void(mw::TMetaWriter&)>& Draw) {
+  std::unique_ptr<mw::TMetaWriter> w;
+  if (Enhanced) w = std::make_unique<mw::TEmfWriter>();
+  else w = std::make_unique<mw::TWmfWriter>();
+  Draw(*w);
+  return PlayedOnWhite(w->Bytes(W, H), W, H);
+}
+
+// Where the ink of a text lies across and along a direction from a point: the least and most
+// of each, over every dark pixel (its centre).
+struct TInkSpan {
+  double AlongMin = 1e9, AlongMax = -1e9, AcrossMin = 1e9, AcrossMax = -1e9;
+  int Count = 0;
+};
+TInkSpan InkSpan(const QImage& Img, QPointF From, double Degrees) {
+  const double a = Degrees * std::numbers::pi / 180;
+  const QPointF along(std::cos(a), -std::sin(a)), across(std::sin(a), std::cos(a));
+  TInkSpan s;
+  for (int y = 0; y < Img.height(); ++y)
+    for (int x = 0; x < Img.width(); ++x) {
+      if (qGray(Img.pixel(x, y)) >= 100) continue;
+      const QPointF d = QPointF(x + 0.5, y + 0.5) - From;
+      const double u = d.x() * along.x() + d.y() * along.y(), v = d.x() * across.x() + d.y() * across.y();
+      s.AlongMin = std::min(s.AlongMin, u);
+      s.AlongMax = std::max(s.AlongMax, u);
+      s.AcrossMin = std::min(s.AcrossMin, v);
+      s.AcrossMax = std::max(s.AcrossMax, v);
+      ++s.Count;
+    }
+  return s;
 }
 
 struct TFeature {
@@ -195,6 +229,147 @@ const TFeature kFeatures[] = {
        EXPECT_EQ(green + black80, 180);
        EXPECT_EQ(white, 180 / 24 * 6);
        EXPECT_EQ(green, 180 / 24 * 6);
+     }},
+    {"text turned by its escapement stands by its top on the reference point: 90 and 45 degrees", true, 200, 120,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-20, 900, 400, u"Arial"));
+       w.Text(40, 110, u"HHHH");
+       w.Select(w.Font(-20, 450, 400, u"Arial"));
+       w.Text(100, 100, u"HHHH");
+     },
+     [](const QImage& img) {
+       // Upward: the glyphs lie right of the reference point (the cell's top is its left),
+       // from it upward. The capitals start below the cell's top by its internal leading.
+       const TInkSpan up = InkSpan(img.copy(0, 0, 80, 120), QPointF(40, 110), 90);
+       EXPECT_GT(up.Count, 100);
+       EXPECT_GE(up.AcrossMin, 0.5);
+       EXPECT_LE(up.AcrossMax, 20);
+       EXPECT_GE(up.AlongMin, -1);
+       EXPECT_LE(up.AlongMin, 4);
+       const TInkSpan slant = InkSpan(img.copy(80, 0, 120, 120), QPointF(20, 100), 45);
+       EXPECT_GT(slant.Count, 100);
+       EXPECT_GE(slant.AcrossMin, 0.5);
+       EXPECT_LE(slant.AcrossMax, 20.5);
+       EXPECT_GE(slant.AlongMin, -1.5);
+       EXPECT_LE(slant.AlongMin, 4);
+       // Four capitals' width along the baseline.
+       EXPECT_NEAR(up.AlongMax - up.AlongMin, slant.AlongMax - slant.AlongMin, 3);
+     }},
+    {"text by its alignment: baseline and centre, bottom and right", true, 200, 100,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-30, 0, 400, u"Arial"));
+       w.TextAlign(24 | 6);  // TA_BASELINE | TA_CENTER
+       w.Text(50, 50, u"HH");
+       w.TextAlign(8 | 2);  // TA_BOTTOM | TA_RIGHT
+       w.Text(190, 50, u"HH");
+     },
+     [](const QImage& img) {
+       const TPixelArea centred = pixel_areas::InkOf(img, QRect(0, 0, 100, 100));
+       EXPECT_NEAR(centred.Bottom, 50, 1);
+       EXPECT_NEAR((centred.Left + centred.Right) / 2.0, 50, 2);
+       // Capitals stand on the baseline, the descent below them: their bottom above 50.
+       const QFontMetrics m([] {
+         QFont f("Liberation Sans");
+         f.setPixelSize(30);
+         return f;
+       }());
+       const TPixelArea right = pixel_areas::InkOf(img, QRect(100, 0, 100, 100));
+       EXPECT_NEAR(right.Bottom, 50 - m.descent(), 2);
+       EXPECT_LE(right.Right, 190);
+       EXPECT_GE(right.Right, 186);
+     }},
+    {"two faces: each text in its face's metrics (Arial and Times New Roman)", true, 400, 110,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-40, 0, 400, u"Arial"));
+       w.Text(10, 5, u"Hamburg");
+       w.Select(w.Font(-40, 0, 400, u"Times New Roman"));
+       w.Text(10, 60, u"Hamburg");
+     },
+     [](const QImage& img) {
+       auto advance = [](const char* Family) {
+         QFont f(Family);
+         f.setPixelSize(40);
+         return QFontMetrics(f).horizontalAdvance("Hamburg");
+       };
+       const TPixelArea sans = pixel_areas::InkOf(img, QRect(0, 0, 400, 55));
+       const TPixelArea serif = pixel_areas::InkOf(img, QRect(0, 55, 400, 55));
+       EXPECT_NEAR(sans.Right - sans.Left, advance("Liberation Sans"), 6);
+       EXPECT_NEAR(serif.Right - serif.Left, advance("Liberation Serif"), 6);
+       EXPECT_GT(std::abs((sans.Right - sans.Left) - (serif.Right - serif.Left)), 8);
+     }},
+    {"Chinese 8-bit text in GBK draws as the same characters given as UTF-16", true, 240, 100,
+     [](mw::TMetaWriter& w) {
+       const String gbk = "\xD6\xD0\xCE\xC4\xBA\xCF\xCD\xAC";  // 中文合同
+       w.Select(w.Font(-30, 0, 400, u"SimSun", 134));
+       w.Text8(10, 10, gbk);
+       w.Select(w.Font(-30, 0, 400, u"SimSun", 1));  // the default set: the system's own, GBK
+       w.Text8(10, 55, gbk);
+     },
+     [](const QImage& img) {
+       const QImage wide = PlayedText(true, 240, 100, [](mw::TMetaWriter& w) {
+         w.Select(w.Font(-30, 0, 400, u"SimSun", 134));
+         w.Text(10, 10, u"中文合同");
+         w.Text(10, 55, u"中文合同");
+       });
+       for (int top : {0, 50}) {
+         const QRect band(0, top, 240, 50);
+         const TPixelArea got = pixel_areas::InkOf(img, band), want = pixel_areas::InkOf(wide, band);
+         EXPECT_GT(want.Count, 200);
+         EXPECT_EQ(got.Count, want.Count) << top;
+         EXPECT_EQ(got.Left, want.Left);
+         EXPECT_EQ(got.Right, want.Right);
+         EXPECT_EQ(got.Top, want.Top);
+         EXPECT_EQ(got.Bottom, want.Bottom);
+       }
+     }},
+    {"state set before SAVEDC holds after it, and RESTOREDC undoes what changed after it", true, 100, 50,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kBlue));
+       w.FillMode(2);
+       w.SaveDc();
+       w.SaveDc();
+       w.RestoreDc(-1);
+       w.PolyPolygon({{{5, 5}, {45, 5}, {45, 45}, {5, 45}}, {{15, 15}, {35, 15}, {35, 35}, {15, 35}}});
+       w.SaveDc();
+       w.FillMode(1);
+       w.RestoreDc(-1);
+       w.PolyPolygon({{{55, 5}, {95, 5}, {95, 45}, {55, 45}}, {{65, 15}, {85, 15}, {85, 35}, {65, 35}}});
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 25, 25), Qt24(kBlue));
+       EXPECT_EQ(At(img, 75, 25), Qt24(kBlue));
+     }},
+    {"a gradient runs from one corner's colour to the other's, across or down", false, 100, 40,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       e.GradientRect(0, 0, 100, 20, kRed, kBlue, false);
+       e.GradientRect(0, 20, 100, 40, kRed, kBlue, true);
+     },
+     [](const QImage& img) {
+       auto near = [](QRgb a, QRgb b) { return pixel_areas::NearColour(a, b, 6); };
+       EXPECT_TRUE(near(img.pixel(0, 10), qRgb(255, 0, 0)));
+       EXPECT_TRUE(near(img.pixel(50, 10), qRgb(127, 0, 128)));
+       EXPECT_TRUE(near(img.pixel(99, 10), qRgb(0, 0, 255)));
+       EXPECT_TRUE(near(img.pixel(50, 20), qRgb(255, 0, 0)));
+       EXPECT_TRUE(near(img.pixel(50, 30), qRgb(127, 0, 128)));
+       EXPECT_TRUE(near(img.pixel(50, 39), qRgb(0, 0, 255)));
+     }},
+    {"a world transform turns what is drawn", false, 100, 60,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kRed));
+       e.WorldTransform(0, 1, -1, 0, 100, 0);  // x' = 100 - y, y' = x
+       w.Rectangle(10, 20, 50, 40);
+     },
+     [](const QImage& img) {
+       // (10..50, 20..40) lands on x 60..80, y 10..50.
+       EXPECT_EQ(At(img, 70, 30), Qt24(kRed));
+       EXPECT_EQ(At(img, 62, 12), Qt24(kRed));
+       EXPECT_EQ(At(img, 78, 48), Qt24(kRed));
+       EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(59, 9, 22, 42), false), 0);
+       EXPECT_EQ(At(img, 30, 30), 0xFFFFFFu);
      }},
 };
 
