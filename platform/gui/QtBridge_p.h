@@ -267,6 +267,11 @@ void SetDCPainter(HDC DC, QPainter* Painter);
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
                       const QFont* Decorations);
 
+// One 8 x 8 hatch tile of a hatch style: true where its line runs (device pixels, from the
+// brush origin).
+bool GdiHatchBit(int Hatch, int X, int Y);
+// The dashes and gaps of a one-pixel pen's style, in pixels; none for a solid style.
+QList<qreal> GdiCosmeticDashes(int Style);
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);
 QBrush MakeQBrush(HDC DC, TGdiBrush* Brush);

@@ -1,0 +1,393 @@
+// Metafiles played from their own records, as GDI plays them: one table of features, each a
+// small drawing written as a placeable WMF and as an EMF by the same calls, played onto a
+// white bitmap of the picture's size, and the pixels GDI's rules give for its geometry and
+// colours checked (fills, hatches, bitmaps, fill modes, clipping, rotated text, faces, pens,
+// borders, gradients, Chinese 8-bit text).
+#include "MetafileWriter.h"
+#include "PixelAreas.h"
+
+#include "gui/MetafilePlay_p.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <functional>
+
+namespace {
+
+namespace mw = metafile_writer;
+using pixel_areas::TPixelArea;
+
+QImage PlayedOnWhite(const String& Bytes, int W, int H) {
+  QImage img(W, H, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  auto records = TMetafileRecords::Read(TBytes(Bytes.begin(), Bytes.end()));
+  EXPECT_EQ(records->Error(), "");
+  QPainter p(&img);
+  records->Render(p, QRectF(0, 0, W, H));
+  p.end();
+  return img;
+}
+
+QRgb At(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
+constexpr QRgb Qt24(std::uint32_t ColorRef) {
+  return ((ColorRef & 0xFF) << 16) | (ColorRef & 0xFF00) | ((ColorRef >> 16) & 0xFF);
+}
+
+// Pixels of a colour inside and outside a rectangle.
+int CountOf(const QImage& Img, QRgb Colour, const QRect& Within, bool Inside) {
+  int n = 0;
+  for (int y = 0; y < Img.height(); ++y)
+    for (int x = 0; x < Img.width(); ++x)
+      n += Within.contains(x, y) == Inside && At(Img, x, y) == Colour;
+  return n;
+}
+
+// The ink of a text drawn alone in a picture of the feature's size by Draw.
+QImage PlayedText(bool Enhanced, int W, int H, const std::function<void(mw::TMetaWriter&)>& Draw) {
+  std::unique_ptr<mw::TMetaWriter> w;
+  if (Enhanced) w = std::make_unique<mw::TEmfWriter>();
+  else w = std::make_unique<mw::TWmfWriter>();
+  Draw(*w);
+  return PlayedOnWhite(w->Bytes(W, H), W, H);
+}
+
+// Where the ink of a text lies across and along a direction from a point: the least and most
+// of each, over every dark pixel (its centre).
+struct TInkSpan {
+  double AlongMin = 1e9, AlongMax = -1e9, AcrossMin = 1e9, AcrossMax = -1e9;
+  int Count = 0;
+};
+TInkSpan InkSpan(const QImage& Img, QPointF From, double Degrees) {
+  const double a = Degrees * std::numbers::pi / 180;
+  const QPointF along(std::cos(a), -std::sin(a)), across(std::sin(a), std::cos(a));
+  TInkSpan s;
+  for (int y = 0; y < Img.height(); ++y)
+    for (int x = 0; x < Img.width(); ++x) {
+      if (qGray(Img.pixel(x, y)) >= 100) continue;
+      const QPointF d = QPointF(x + 0.5, y + 0.5) - From;
+      const double u = d.x() * along.x() + d.y() * along.y(), v = d.x() * across.x() + d.y() * across.y();
+      s.AlongMin = std::min(s.AlongMin, u);
+      s.AlongMax = std::max(s.AlongMax, u);
+      s.AcrossMin = std::min(s.AcrossMin, v);
+      s.AcrossMax = std::max(s.AcrossMax, v);
+      ++s.Count;
+    }
+  return s;
+}
+
+struct TFeature {
+  const char* Name;
+  bool WmfToo;  // the records exist in both formats
+  int W, H;
+  std::function<void(mw::TMetaWriter&)> Draw;
+  std::function<void(const QImage&)> Check;
+};
+
+constexpr std::uint32_t kOrange = mw::Rgb(0xE0, 0xA0, 0x00), kRed = mw::Rgb(255, 0, 0), kGreen = mw::Rgb(0, 0xA0, 0),
+                        kBlue = mw::Rgb(0, 0, 255), kYellow = mw::Rgb(255, 255, 0), kBlack = 0;
+
+const TFeature kFeatures[] = {
+    {"a fill after TRANSPARENT is the brush's colour, as after OPAQUE", true, 100, 50,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kOrange));
+       w.BkMode(1);
+       w.Rectangle(0, 0, 51, 51);
+       w.BkMode(2);
+       w.Rectangle(50, 0, 101, 51);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 25, 25), Qt24(kOrange));
+       EXPECT_EQ(At(img, 75, 25), Qt24(kOrange));
+     }},
+    {"hatch lines every 8 pixels, their gaps the background colour when OPAQUE and untouched when TRANSPARENT",
+     true, 64, 32,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kYellow));
+       w.Rectangle(0, 0, 65, 33);
+       w.Select(w.Brush(2, kRed, 0));  // HS_HORIZONTAL
+       w.BkColour(kGreen);
+       w.BkMode(2);
+       w.Rectangle(0, 0, 33, 33);
+       w.BkMode(1);
+       w.Rectangle(32, 0, 65, 33);
+     },
+     [](const QImage& img) {
+       for (int y = 0; y < 31; ++y) {
+         SCOPED_TRACE(y);
+         const bool line = y % 8 == 7;
+         EXPECT_EQ(At(img, 10, y), line ? Qt24(kRed) : Qt24(kGreen));
+         EXPECT_EQ(At(img, 45, y), line ? Qt24(kRed) : Qt24(kYellow));
+       }
+     }},
+    {"a bitmap at an offset, stretched to its destination", true, 100, 100,
+     [](mw::TMetaWriter& w) {
+       String bits;
+       const String info = mw::Dib24(2, 2, [](int x, int y) {
+         return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kYellow);
+       }, &bits);
+       w.Bitmap(40, 20, 40, 60, 2, 2, info, bits);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 45, 25), Qt24(kRed));
+       EXPECT_EQ(At(img, 75, 25), Qt24(kGreen));
+       EXPECT_EQ(At(img, 45, 75), Qt24(kBlue));
+       EXPECT_EQ(At(img, 75, 75), Qt24(kYellow));
+       // Its corners and nothing outside: unsmoothed, the colours meet without a blend.
+       EXPECT_EQ(At(img, 40, 20), Qt24(kRed));
+       EXPECT_EQ(At(img, 79, 79), Qt24(kYellow));
+       EXPECT_EQ(At(img, 59, 49), Qt24(kRed));
+       EXPECT_EQ(At(img, 60, 50), Qt24(kYellow));
+       EXPECT_EQ(At(img, 39, 50), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 80, 50), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 60, 19), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 60, 80), 0xFFFFFFu);
+     }},
+    {"each ring fills by the fill mode current when it is drawn: default, ALTERNATE, WINDING", true, 150, 50,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kBlue));
+       auto ring = [&](int x) {
+         w.PolyPolygon({{{x, 5}, {x + 40, 5}, {x + 40, 45}, {x, 45}}, {{x + 10, 15}, {x + 30, 15}, {x + 30, 35}, {x + 10, 35}}});
+       };
+       ring(5);
+       w.FillMode(1);
+       ring(55);
+       w.FillMode(2);
+       ring(105);
+     },
+     [](const QImage& img) {
+       for (int x : {5, 55, 105}) EXPECT_EQ(At(img, x + 5, 25), Qt24(kBlue)) << x;
+       EXPECT_EQ(At(img, 25, 25), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 75, 25), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 125, 25), Qt24(kBlue));
+     }},
+    {"an ellipse clipped to a rectangle draws nothing outside it", true, 100, 100,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kRed));
+       w.IntersectClip(20, 20, 60, 60);
+       w.Ellipse(0, 0, 101, 101);
+     },
+     [](const QImage& img) {
+       const QRect clip(20, 20, 40, 40);  // right and bottom edges outside
+       EXPECT_EQ(CountOf(img, Qt24(kRed), clip, false), 0);
+       EXPECT_EQ(CountOf(img, Qt24(kRed), clip, true), 40 * 40);
+     }},
+    {"a one-pixel border shows on all four sides", true, 100, 60,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(0, 1, kBlack));
+       w.Select(w.Brush(1, 0));
+       w.Rectangle(0, 0, 100, 60);
+     },
+     [](const QImage& img) {
+       for (int y : {1, 30, 58}) {
+         EXPECT_EQ(At(img, 0, y), 0u) << y;
+         EXPECT_EQ(At(img, 99, y), 0u) << y;
+         EXPECT_EQ(At(img, 1, y), 0xFFFFFFu) << y;
+         EXPECT_EQ(At(img, 98, y), 0xFFFFFFu) << y;
+       }
+       for (int x : {1, 50, 98}) {
+         EXPECT_EQ(At(img, x, 0), 0u) << x;
+         EXPECT_EQ(At(img, x, 59), 0u) << x;
+         EXPECT_EQ(At(img, x, 1), 0xFFFFFFu) << x;
+       }
+     }},
+    {"a wide dashed pen draws solid; a one-pixel one keeps its gaps, in the background colour when OPAQUE", true,
+     200, 100,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(1, 5, kBlack));  // PS_DASH, 5 wide
+       w.MoveTo(10, 30);
+       w.LineTo(190, 30);
+       w.Select(w.Pen(1, 1, kBlack));
+       w.BkMode(1);
+       w.MoveTo(10, 60);
+       w.LineTo(190, 60);
+       w.BkColour(kGreen);
+       w.BkMode(2);
+       w.MoveTo(10, 80);
+       w.LineTo(190, 80);
+     },
+     [](const QImage& img) {
+       for (int x = 12; x < 186; ++x) ASSERT_EQ(At(img, x, 30), 0u) << x;
+       // 18 pixels drawn, 6 left: white gaps, then green ones.
+       int white = 0, green = 0, black60 = 0, black80 = 0;
+       for (int x = 10; x < 190; ++x) {
+         white += At(img, x, 60) == 0xFFFFFFu;
+         black60 += At(img, x, 60) == 0u;
+         green += At(img, x, 80) == Qt24(kGreen);
+         black80 += At(img, x, 80) == 0u;
+       }
+       EXPECT_EQ(white + black60, 180);
+       EXPECT_EQ(green + black80, 180);
+       EXPECT_EQ(white, 180 / 24 * 6);
+       EXPECT_EQ(green, 180 / 24 * 6);
+     }},
+    {"text turned by its escapement stands by its top on the reference point: 90 and 45 degrees", true, 200, 120,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-20, 900, 400, u"Arial"));
+       w.Text(40, 110, u"HHHH");
+       w.Select(w.Font(-20, 450, 400, u"Arial"));
+       w.Text(100, 100, u"HHHH");
+     },
+     [](const QImage& img) {
+       // Upward: the glyphs lie right of the reference point (the cell's top is its left),
+       // from it upward. The capitals start below the cell's top by its internal leading.
+       const TInkSpan up = InkSpan(img.copy(0, 0, 80, 120), QPointF(40, 110), 90);
+       EXPECT_GT(up.Count, 100);
+       EXPECT_GE(up.AcrossMin, 0.5);
+       EXPECT_LE(up.AcrossMax, 20);
+       EXPECT_GE(up.AlongMin, -1);
+       EXPECT_LE(up.AlongMin, 4);
+       const TInkSpan slant = InkSpan(img.copy(80, 0, 120, 120), QPointF(20, 100), 45);
+       EXPECT_GT(slant.Count, 100);
+       EXPECT_GE(slant.AcrossMin, 0.5);
+       EXPECT_LE(slant.AcrossMax, 20.5);
+       EXPECT_GE(slant.AlongMin, -1.5);
+       EXPECT_LE(slant.AlongMin, 4);
+       // Four capitals' width along the baseline.
+       EXPECT_NEAR(up.AlongMax - up.AlongMin, slant.AlongMax - slant.AlongMin, 3);
+     }},
+    {"text by its alignment: baseline and centre, bottom and right", true, 200, 100,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-30, 0, 400, u"Arial"));
+       w.TextAlign(24 | 6);  // TA_BASELINE | TA_CENTER
+       w.Text(50, 50, u"HH");
+       w.TextAlign(8 | 2);  // TA_BOTTOM | TA_RIGHT
+       w.Text(190, 50, u"HH");
+     },
+     [](const QImage& img) {
+       const TPixelArea centred = pixel_areas::InkOf(img, QRect(0, 0, 100, 100));
+       EXPECT_NEAR(centred.Bottom, 50, 1);
+       EXPECT_NEAR((centred.Left + centred.Right) / 2.0, 50, 2);
+       // Capitals stand on the baseline, the descent below them: their bottom above 50.
+       const QFontMetrics m([] {
+         QFont f("Liberation Sans");
+         f.setPixelSize(30);
+         return f;
+       }());
+       const TPixelArea right = pixel_areas::InkOf(img, QRect(100, 0, 100, 100));
+       EXPECT_NEAR(right.Bottom, 50 - m.descent(), 2);
+       EXPECT_LE(right.Right, 190);
+       EXPECT_GE(right.Right, 186);
+     }},
+    {"two faces: each text in its face's metrics (Arial and Times New Roman)", true, 400, 110,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-40, 0, 400, u"Arial"));
+       w.Text(10, 5, u"Hamburg");
+       w.Select(w.Font(-40, 0, 400, u"Times New Roman"));
+       w.Text(10, 60, u"Hamburg");
+     },
+     [](const QImage& img) {
+       auto advance = [](const char* Family) {
+         QFont f(Family);
+         f.setPixelSize(40);
+         return QFontMetrics(f).horizontalAdvance("Hamburg");
+       };
+       const TPixelArea sans = pixel_areas::InkOf(img, QRect(0, 0, 400, 55));
+       const TPixelArea serif = pixel_areas::InkOf(img, QRect(0, 55, 400, 55));
+       EXPECT_NEAR(sans.Right - sans.Left, advance("Liberation Sans"), 6);
+       EXPECT_NEAR(serif.Right - serif.Left, advance("Liberation Serif"), 6);
+       EXPECT_GT(std::abs((sans.Right - sans.Left) - (serif.Right - serif.Left)), 8);
+     }},
+    {"Chinese 8-bit text in GBK draws as the same characters given as UTF-16", true, 240, 100,
+     [](mw::TMetaWriter& w) {
+       const String gbk = "\xD6\xD0\xCE\xC4\xBA\xCF\xCD\xAC";  // 中文合同
+       w.Select(w.Font(-30, 0, 400, u"SimSun", 134));
+       w.Text8(10, 10, gbk);
+       w.Select(w.Font(-30, 0, 400, u"SimSun", 1));  // the default set: the system's own, GBK
+       w.Text8(10, 55, gbk);
+     },
+     [](const QImage& img) {
+       const QImage wide = PlayedText(true, 240, 100, [](mw::TMetaWriter& w) {
+         w.Select(w.Font(-30, 0, 400, u"SimSun", 134));
+         w.Text(10, 10, u"中文合同");
+         w.Text(10, 55, u"中文合同");
+       });
+       for (int top : {0, 50}) {
+         const QRect band(0, top, 240, 50);
+         const TPixelArea got = pixel_areas::InkOf(img, band), want = pixel_areas::InkOf(wide, band);
+         EXPECT_GT(want.Count, 200);
+         EXPECT_EQ(got.Count, want.Count) << top;
+         EXPECT_EQ(got.Left, want.Left);
+         EXPECT_EQ(got.Right, want.Right);
+         EXPECT_EQ(got.Top, want.Top);
+         EXPECT_EQ(got.Bottom, want.Bottom);
+       }
+     }},
+    {"state set before SAVEDC holds after it, and RESTOREDC undoes what changed after it", true, 100, 50,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kBlue));
+       w.FillMode(2);
+       w.SaveDc();
+       w.SaveDc();
+       w.RestoreDc(-1);
+       w.PolyPolygon({{{5, 5}, {45, 5}, {45, 45}, {5, 45}}, {{15, 15}, {35, 15}, {35, 35}, {15, 35}}});
+       w.SaveDc();
+       w.FillMode(1);
+       w.RestoreDc(-1);
+       w.PolyPolygon({{{55, 5}, {95, 5}, {95, 45}, {55, 45}}, {{65, 15}, {85, 15}, {85, 35}, {65, 35}}});
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 25, 25), Qt24(kBlue));
+       EXPECT_EQ(At(img, 75, 25), Qt24(kBlue));
+     }},
+    {"a gradient runs from one corner's colour to the other's, across or down", false, 100, 40,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       e.GradientRect(0, 0, 100, 20, kRed, kBlue, false);
+       e.GradientRect(0, 20, 100, 40, kRed, kBlue, true);
+     },
+     [](const QImage& img) {
+       auto near = [](QRgb a, QRgb b) { return pixel_areas::NearColour(a, b, 6); };
+       EXPECT_TRUE(near(img.pixel(0, 10), qRgb(255, 0, 0)));
+       EXPECT_TRUE(near(img.pixel(50, 10), qRgb(127, 0, 128)));
+       EXPECT_TRUE(near(img.pixel(99, 10), qRgb(0, 0, 255)));
+       EXPECT_TRUE(near(img.pixel(50, 20), qRgb(255, 0, 0)));
+       EXPECT_TRUE(near(img.pixel(50, 30), qRgb(127, 0, 128)));
+       EXPECT_TRUE(near(img.pixel(50, 39), qRgb(0, 0, 255)));
+     }},
+    {"a world transform turns what is drawn", false, 100, 60,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kRed));
+       e.WorldTransform(0, 1, -1, 0, 100, 0);  // x' = 100 - y, y' = x
+       w.Rectangle(10, 20, 50, 40);
+     },
+     [](const QImage& img) {
+       // (10..50, 20..40) lands on x 60..80, y 10..50.
+       EXPECT_EQ(At(img, 70, 30), Qt24(kRed));
+       EXPECT_EQ(At(img, 62, 12), Qt24(kRed));
+       EXPECT_EQ(At(img, 78, 48), Qt24(kRed));
+       EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(59, 9, 22, 42), false), 0);
+       EXPECT_EQ(At(img, 30, 30), 0xFFFFFFu);
+     }},
+};
+
+TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
+  for (std::size_t i = 0; i < std::size(kFeatures); ++i) {
+    const TFeature& f = kFeatures[i];
+    for (bool enhanced : {false, true}) {
+      if (!enhanced && !f.WmfToo) continue;
+      SCOPED_TRACE(String(f.Name) + (enhanced ? " (EMF)" : " (WMF)"));
+      std::unique_ptr<mw::TMetaWriter> w;
+      if (enhanced) w = std::make_unique<mw::TEmfWriter>();
+      else w = std::make_unique<mw::TWmfWriter>();
+      f.Draw(*w);
+      const QImage img = PlayedOnWhite(w->Bytes(f.W, f.H), f.W, f.H);
+      img.save(QString("screens/metafile_play_%1_%2.png").arg(i).arg(enhanced ? "emf" : "wmf"));
+      f.Check(img);
+    }
+  }
+}
+
+}  // namespace
