@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QPaintEngine>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <list>
 #include <map>
@@ -537,9 +538,9 @@ public:
     Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const bool pdf = Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf;
-    if (TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr) {
-      const QSize natural = FRecords->NaturalSize();
-      sharer->Draw(Painter, Target, FRecords, natural.isEmpty() ? Target.size() : QSizeF(natural),
+    TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr;
+    if (sharer && InItsProportions(Painter.transform().mapRect(Target))) {
+      sharer->Draw(Painter, Target, FRecords, QSizeF(FRecords->NaturalSize()),
                    [this](QPainter& On, const QRectF& Into) { FRecords->Render(On, Into); });
     } else {
       FRecords->Render(Painter, Target);
@@ -553,6 +554,18 @@ public:
   const void* SharedKey() const override { return Playable() ? FRecords.get() : nullptr; }
 
 private:
+  // Whether a rectangle on the device has the drawing's own proportions. A drawing is shared
+  // in its own proportions only: stretched otherwise, its text keeps its upright letters and
+  // only its advances stretch, as the drawing system plays it, so the drawing shared would not
+  // be the drawing drawn there.
+  bool InItsProportions(const QRectF& Device) const {
+    const QSize natural = FRecords->NaturalSize();
+    if (natural.isEmpty() || Device.isEmpty()) return false;
+    const double ratio = (Device.width() / Device.height()) / (double(natural.width()) / natural.height());
+    return std::abs(std::log(ratio)) < kSameProportions;
+  }
+  // Two per cent: what rounding a picture's box to whole pixels leaves of its proportions.
+  static constexpr double kSameProportions = 0.02;
   std::shared_ptr<const TMetafileRecords> FRecords;
 };
 
@@ -668,10 +681,7 @@ const TPlayedMetafile& TForeignMetafile::Played() const {
   return *FPlayed;
 }
 
-String TForeignMetafile::PlayError() const {
-  if (!FData || Played().Playable()) return String();
-  return String(FEnhanced ? "Enhanced metafile" : "Metafile") + " cannot be played: " + Played().Records().Error();
-}
+String TForeignMetafile::PlayError() const { return FData ? Played().Records().Error() : String(); }
 
 void TForeignMetafile::SaveToStream(TStream* Stream) {
   if (FData) Stream->WriteBuffer(FData->data(), Int64(FData->size()));

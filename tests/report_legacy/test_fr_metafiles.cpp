@@ -31,14 +31,17 @@ using pixel_areas::AreaOf;
 using pixel_areas::TPixelArea;
 
 // The sample drawing (a red square and a blue ellipse side by side, 200 × 100) drawn into a
-// box W × H: the square fills the left half, the ellipse the right.
+// box W × H: the square fills the left half, the ellipse the right, to within a unit of the
+// drawing and a pixel (a shape drawn without a pen leaves out its right and bottom pixels, the
+// EMF's square ends a unit short of the middle).
 void ExpectTheDrawing(const QImage& Img, int W, int H) {
   const TPixelArea red = AreaOf(Img, qRgb(255, 0, 0)), blue = AreaOf(Img, qRgb(0, 0, 255));
-  EXPECT_NEAR(red.Right - red.Left, W / 2, 3);
-  EXPECT_NEAR(red.Bottom - red.Top, H, 3);
+  const int unit = W / 200 + 3;
+  EXPECT_NEAR(red.Right - red.Left, W / 2, unit);
+  EXPECT_NEAR(red.Bottom - red.Top, H, unit);
   EXPECT_NEAR(red.Count, W / 2 * H, W * H / 20);
-  EXPECT_NEAR(blue.Left, red.Right, 3);
-  EXPECT_NEAR(blue.Top, red.Top, 3);
+  EXPECT_NEAR(blue.Left, red.Right, unit);
+  EXPECT_NEAR(blue.Top, red.Top, unit);
   EXPECT_NEAR(blue.Count, 3.14159 * W / 4 * H / 2, W * H / 20);  // the ellipse's area
 }
 

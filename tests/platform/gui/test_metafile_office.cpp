@@ -225,9 +225,11 @@ TEST(MetafileOffice, ChineseTextInAWmfTheOfficeSuiteMadeIsDrawnLikeItsAsciiText)
   EXPECT_EQ(em->PlayError(), "");
   EXPECT_NE(OfficeTexts(zm).find("中文合同"), String::npos) << OfficeTexts(zm);
   const TPixelArea z = InkOf(OfficeDrawn(zm, 600, 200)), e = InkOf(OfficeDrawn(em, 600, 200));
-  // The same start and line; four Chinese characters are as wide as eight Latin letters.
+  // The same start and line (the suite's own drawing of the two starts their letters 4 pixels
+  // apart at the drawing's size: 8 here); four Chinese characters are as wide as eight Latin
+  // letters.
   EXPECT_GT(z.Count, e.Count / 3);
-  EXPECT_NEAR(z.Left, e.Left, 8);
+  EXPECT_NEAR(z.Left, e.Left, 8 + 4);
   EXPECT_NEAR(z.Bottom, e.Bottom, 12);
   EXPECT_NEAR(z.Right - z.Left, e.Right - e.Left, (e.Right - e.Left) / 3);
   // The suite's text stands on its baseline (at 60 of 100), as in the EMF of the same drawing.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace peak_memory {
+namespace memory_rise {
 
 // A line "<Key>:  <n> kB" of the process's status, in bytes; -1 when there is none.
 inline long long StatusBytes(const std::string& Key) {
@@ -31,4 +31,4 @@ inline long long RiseDuring(const std::function<void()>& Work) {
   return before < 0 || peak < 0 ? -1 : peak - before;
 }
 
-}  // namespace peak_memory
+}  // namespace memory_rise
