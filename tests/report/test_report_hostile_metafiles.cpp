@@ -113,7 +113,7 @@ TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAl
 }
 
 // Pixels darker than the page's white in a box: the crossed frame's, or a drawing's.
-int InkIn(const QImage& Page, const QRect& Box) {
+int MetafileInkIn(const QImage& Page, const QRect& Box) {
   return pixel_areas::AreaWhere(Page, [](QRgb c) { return qGray(c) < 230; }, Box).Count;
 }
 
@@ -154,7 +154,7 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
   ASSERT_FALSE(page.isNull());
   EXPECT_EQ(report.Errors()->Text(), expected);
   // Each box crossed (the 0 × 0 one in its whole box); the sample drawn beside them.
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_GT(InkIn(page, HostileMetafileReport::Box(i)), 300) << i;
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_GT(MetafileInkIn(page, HostileMetafileReport::Box(i)), 300) << i;
   EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
   // Pages kept in a file and printed by another report: their pictures are named all the same.
   dynamic_cast<TfrxPreviewPages*>(report.PreviewPages())->SaveToFile(dir / "hostile.fp3");
@@ -304,9 +304,9 @@ TEST(ReportHostileMetafiles, EveryHostilePictureDrawsOrIsCrossedAndNamedInBounde
     if (c.Verdict == Drawn) {
       EXPECT_GT(pixel_areas::AreaOf(page, c.Colour, 40, box).Count, 50);
     } else if (c.Verdict == Empty) {
-      EXPECT_EQ(InkIn(page, box), 0);
+      EXPECT_EQ(MetafileInkIn(page, box), 0);
     } else {
-      EXPECT_GT(InkIn(page, box), 100);  // the frame and its diagonals
+      EXPECT_GT(MetafileInkIn(page, box), 100);  // the frame and its diagonals
       EXPECT_EQ(pixel_areas::AreaOf(page, green, 40, box).Count, 0);
       EXPECT_EQ(pixel_areas::AreaOf(page, qRgb(255, 0, 0), 40, box).Count, 0);
     }

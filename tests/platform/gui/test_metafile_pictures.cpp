@@ -308,42 +308,42 @@ TEST(MetafileColours, AWmfKeepsItsOwnColoursAndItsOutlinesStayOpen) {
 // EMF's own unless its records choose the other, leaves the hole; the winding rule fills it.
 // A POLYPOLYGON16 record and a path filled by FILLPATH alike.
 TEST(MetafileFill, ShapesOfSeveralOutlinesFollowTheFillMode) {
-  using namespace metafile_samples;
+  namespace ms = metafile_samples;
   auto outlines = [](int Type, bool Path) {
     const int square[2][4][2] = {{{10, 10}, {90, 10}, {90, 90}, {10, 90}}, {{30, 30}, {70, 30}, {70, 70}, {30, 70}}};
     String r;
     auto points = [&](int i) {
       String p;
       for (const auto& xy : square[i]) {
-        Put16(p, xy[0]);
-        Put16(p, xy[1]);
+        ms::Put16(p, xy[0]);
+        ms::Put16(p, xy[1]);
       }
       return p;
     };
     if (!Path) {
       String body;
-      for (int v : {0, 0, 99, 99}) Put32(body, v);
-      Put32(body, 2);
-      Put32(body, 8);
-      Put32(body, 4);
-      Put32(body, 4);
+      for (int v : {0, 0, 99, 99}) ms::Put32(body, v);
+      ms::Put32(body, 2);
+      ms::Put32(body, 8);
+      ms::Put32(body, 4);
+      ms::Put32(body, 4);
       body += points(0) + points(1);
-      Put32(r, Type);
-      Put32(r, 8 + std::int64_t(body.size()));
+      ms::Put32(r, Type);
+      ms::Put32(r, 8 + std::int64_t(body.size()));
       return r + body;
     }
-    EmfRecord(r, 59, {});  // BEGINPATH
+    ms::EmfRecord(r, 59, {});  // BEGINPATH
     for (int i = 0; i < 2; ++i) {
       String body;
-      for (int v : {0, 0, 99, 99}) Put32(body, v);
-      Put32(body, 4);
+      for (int v : {0, 0, 99, 99}) ms::Put32(body, v);
+      ms::Put32(body, 4);
       body += points(i);
-      Put32(r, 86);  // POLYGON16
-      Put32(r, 8 + std::int64_t(body.size()));
+      ms::Put32(r, 86);  // POLYGON16
+      ms::Put32(r, 8 + std::int64_t(body.size()));
       r += body;
     }
-    EmfRecord(r, 60, {});              // ENDPATH
-    EmfRecord(r, 62, {0, 0, 99, 99});  // FILLPATH
+    ms::EmfRecord(r, 60, {});              // ENDPATH
+    ms::EmfRecord(r, 62, {0, 0, 99, 99});  // FILLPATH
     return r;
   };
   struct Case {
@@ -359,19 +359,19 @@ TEST(MetafileFill, ShapesOfSeveralOutlinesFollowTheFillMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     String r;
-    EmfRecord(r, 38, {1, 5, 0, 0, 0});  // a null pen
-    EmfRecord(r, 39, {2, 0, metafile_samples::Rgb(0, 160, 0), 0});
-    EmfRecord(r, 37, {1});
-    EmfRecord(r, 37, {2});
+    ms::EmfRecord(r, 38, {1, 5, 0, 0, 0});  // a null pen
+    ms::EmfRecord(r, 39, {2, 0, ms::Rgb(0, 160, 0), 0});
+    ms::EmfRecord(r, 37, {1});
+    ms::EmfRecord(r, 37, {2});
     int count = 4;
     if (c.Mode) {
-      EmfRecord(r, 19, {c.Mode});
+      ms::EmfRecord(r, 19, {c.Mode});
       ++count;
     }
     r += outlines(91, c.Path);
     count += c.Path ? 5 : 1;
-    EmfRecord(r, 14, {0, 16, 20});
-    auto pic = MetaLoaded(EmfOf(r, count + 1, 100, 100));
+    ms::EmfRecord(r, 14, {0, 16, 20});
+    auto pic = MetaLoaded(ms::EmfOf(r, count + 1, 100, 100));
     auto* m = MetafileOf(pic);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->PlayError(), "");
