@@ -229,6 +229,7 @@ void TRecordPlayer::MappingChanged() {
   QTransform all = S.World * page * DeviceToOut;
   if (FiniteTransform(all)) ToOut = all;
   FAxisAligned = ToOut.type() <= QTransform::TxScale;
+  ++FMappingSerial;
 }
 
 void TRecordPlayer::SetMapMode(int Mode) {

@@ -286,6 +286,8 @@ private:
   QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;
   void SetBrushOnPainter(const QBrush& B);
   void SetPenOnPainter(const QPen& P);
+  // The pen and brush selected, given to the painter when they changed.
+  void SetPenAndBrush();
   void BeginDraw(int Rop2);
 
   QPainter* FPainter = nullptr;
@@ -305,6 +307,8 @@ private:
   // What the painter was last given, so that a run of records of the same pen and brush sets
   // them once.
   const void* FPainterPenOf = nullptr;
+  unsigned FPainterPenMapping = 0;  // the mapping the pen was made for (its width)
+  unsigned FMappingSerial = 0;      // counts the mapping's changes
   const void* FPainterBrushOf = nullptr;
   int FPainterRop2 = -1;
   bool FPainterClipDirty = false;

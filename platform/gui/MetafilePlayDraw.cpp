@@ -318,54 +318,66 @@ void TRecordPlayer::PolyPolygon(const std::vector<QPointF>& Points, const std::v
 }
 
 void TRecordPlayer::Rectangle(const QRectF& Box) {
-  if (FInPath || !FAxisAligned) {
+  const TPlayPen& pen = *S.Pen;
+  const bool plainPen = pen.Null() || pen.Style == PS_SOLID || pen.Style == PS_INSIDEFRAME ||
+                        (!pen.Geometric && pen.Width > 1);  // a wide pen of CREATEPEN draws solid
+  if (FInPath || !FAxisAligned || !plainPen || !FPainter) {
     QPolygonF corners;
-    for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()}) corners << OutExact(c);
+    for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()})
+      corners << (FInPath ? OutExact(c) : Out(c));
     QPainterPath out;
-    out.addPolygon(corners);
+    if (FRaster && !FInPath && FAxisAligned) out.addRect(corners.boundingRect().adjusted(0, 0, -1, -1));
+    else out.addPolygon(corners);
     out.closeSubpath();
     DrawFigure(out, true, true);
     return;
   }
-  if (!FPainter || S.Rop2 == R2_NOP) return;
-  QRectF r = QRectF(Out(Box.topLeft()), Out(Box.bottomRight())).normalized();
-  if (!Reaches(r)) return;
-  const bool nullPen = S.Pen->Null();
-  double inside = 0;
-  if (S.Pen->Style == PS_INSIDEFRAME && !nullPen) inside = std::floor(OutWidth(S.Pen->Width) / 2);
+  if (S.Rop2 == R2_NOP) return;
+  // The common case, straight to the painter: a run of rectangles drawn with the same pen and
+  // brush gives them once.
+  const double inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? std::floor(OutWidth(pen.Width) / 2) : 0;
+  const QPointF a = OutExact(Box.topLeft()), b = OutExact(Box.bottomRight());
   if (FRaster) {
-    // The outline runs through the pixels from left to right - 1.
-    if (r.width() < 1 || r.height() < 1) return;
-    r.adjust(inside, inside, -1 - inside, -1 - inside);
-  } else {
-    r.adjust(inside, inside, -inside, -inside);
+    // Whole pixels: the outline runs through the pixels from left to right - 1, a shape
+    // without one is a pixel smaller still.
+    const int i = int(inside);
+    int l = int(std::lround(a.x())), t = int(std::lround(a.y())), r = int(std::lround(b.x())), btm = int(std::lround(b.y()));
+    if (l > r) std::swap(l, r);
+    if (t > btm) std::swap(t, btm);
+    const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
+    if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
+    BeginDraw(S.Rop2);
+    if (pen.Null()) {
+      if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
+      return;
+    }
+    SetPenAndBrush();
+    FPainter->drawRect(box);
+    return;
   }
+  const QRectF r = QRectF(a, b).normalized().adjusted(inside, inside, -inside, -inside);
+  if (!Reaches(r)) return;
   BeginDraw(S.Rop2);
-  if (nullPen) {
-    // A shape without an outline is a pixel smaller than its outline would be.
-    const QBrush b = MakeBrush(*S.Brush);
-    if (b.style() != Qt::NoBrush && r.width() > 0 && r.height() > 0) FPainter->fillRect(r, b);
+  if (pen.Null()) {
+    FPainter->fillRect(r, MakeBrush(*S.Brush));
     return;
   }
-  const QPen pen = MakePen(*S.Pen);
-  if (pen.style() != Qt::SolidLine) {
-    QPainterPath out;
-    out.addRect(r);
-    DrawFigure(out, true, true);
-    return;
-  }
-  // The common case, a plain pen: straight to the painter, pen and brush given once for a run
-  // of rectangles drawn with the same objects.
-  if (FPainterPenOf != S.Pen.get()) {
-    FPainter->setPen(pen);
-    FPainterPenOf = S.Pen.get();
-  }
-  const bool solid = S.Brush->Style == BS_SOLID || S.Brush->Style == BS_NULL;
-  if (FPainterBrushOf != S.Brush.get() || !solid) {
-    FPainter->setBrush(MakeBrush(*S.Brush));
-    FPainterBrushOf = solid ? S.Brush.get() : nullptr;
-  }
+  SetPenAndBrush();
   FPainter->drawRect(r);
+}
+
+void TRecordPlayer::SetPenAndBrush() {
+  if (FPainterPenOf != S.Pen.get() || FPainterPenMapping != FMappingSerial) {
+    FPainter->setPen(MakePen(*S.Pen));
+    FPainterPenOf = S.Pen.get();
+    FPainterPenMapping = FMappingSerial;
+  }
+  // Hatches and patterns take the background and text colours in force: made every time.
+  const bool plain = S.Brush->Style == BS_SOLID || S.Brush->Style == BS_NULL;
+  if (FPainterBrushOf != S.Brush.get() || !plain) {
+    FPainter->setBrush(MakeBrush(*S.Brush));
+    FPainterBrushOf = plain ? S.Brush.get() : nullptr;
+  }
 }
 
 void TRecordPlayer::RoundRect(const QRectF& Box, QSizeF Corner) {
