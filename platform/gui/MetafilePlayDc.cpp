@@ -54,7 +54,9 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     FPainter->save();
     FPainter->setTransform(QTransform());
     FPainter->setRenderHint(QPainter::Antialiasing, false);
+    // Bitmaps keep their pixels: unsmoothed, and on paper written without lossy compression.
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    FPainter->setRenderHint(QPainter::LosslessImageRendering, true);
     FPainter->setBackgroundMode(Qt::TransparentMode);
     FPainter->setOpacity(FPainter->opacity());
     // The state the records' clip is set on, again and again.

@@ -206,7 +206,7 @@ void TRecordPlayer::TextOut(const TTextRun& Run) {
     const double a = angle * std::numbers::pi / 180, along = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -logical : logical;
     S.Position = reference + QPointF(along * std::cos(a), -along * std::sin(a));
   }
-  if (FTexts) FTexts->push_back(TKeptText{Run.Text, font.family(), frame.mapRect(cell)});
+  if (FTexts) FTexts->push_back(TKeptText{Run.Text, font.families().value(0, font.family()), frame.mapRect(cell)});
   if (!FPainter || !Reaches(frame.mapRect(cell))) return;
 
   FPainter->save();
