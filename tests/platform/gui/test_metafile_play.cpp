@@ -438,6 +438,63 @@ const TFeature kFeatures[] = {
        w.Rectangle(10, 10, 41, 41);
      },
      [](const QImage& img) { EXPECT_EQ(pixel_areas::AreaOf(img, Qt24(kGreen), 0).Count, 30 * 30); }},
+    {"advances place each character; ETO_OPAQUE fills the text's rectangle, ETO_CLIPPED cuts the text to it", true,
+     300, 100,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-20, 0, 400, u"Arial"));
+       w.BkMode(1);
+       w.BkColour(kGreen);
+       w.TextEx(10, 10, "IIII", 0, {0, 0}, {0, 0}, {40, 40, 40, 40});
+       w.TextEx(20, 45, "Hi", 2, {10, 40}, {100, 70}, {});
+       w.TextEx(150, 45, "WWWW", 4, {150, 40}, {170, 70}, {});
+     },
+     [](const QImage& img) {
+       const TPixelArea spaced = pixel_areas::InkOf(img, QRect(0, 0, 300, 35));
+       EXPECT_LT(spaced.Left, 20);
+       EXPECT_GT(spaced.Right, 130);
+       EXPECT_EQ(pixel_areas::InkOf(img, QRect(22, 0, 24, 35)).Count, 0);  // between the first two
+       for (auto [x, y] : {std::pair{10, 40}, std::pair{99, 69}, std::pair{95, 42}}) EXPECT_EQ(At(img, x, y), Qt24(kGreen)) << x;
+       EXPECT_EQ(At(img, 100, 50), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 50, 70), 0xFFFFFFu);
+       EXPECT_GT(pixel_areas::InkOf(img, QRect(150, 35, 20, 40)).Count, 20);
+       EXPECT_EQ(pixel_areas::InkOf(img, QRect(170, 35, 130, 40)).Count, 0);
+     }},
+    {"raster operations: SRCAND keeps the darker of the bitmap and the page, SRCPAINT the lighter", true, 100, 50,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kYellow));
+       w.Rectangle(0, 0, 101, 51);
+       String bits;
+       String info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kBlack : mw::Rgb(255, 255, 255); }, &bits);
+       w.BitBlt(10, 10, 20, 20, info, bits, 0x008800C6);  // SRCAND
+       info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kBlue : kBlack; }, &bits);
+       w.BitBlt(50, 10, 20, 20, info, bits, 0x00EE0086);  // SRCPAINT
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 15, 20), 0u);
+       EXPECT_EQ(At(img, 25, 20), Qt24(kYellow));
+       EXPECT_EQ(At(img, 55, 20), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 65, 20), Qt24(kYellow));
+     }},
+    {"a clip path less an excluded rectangle", false, 100, 100,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       e.Record(59, String());  // BEGINPATH
+       w.Ellipse(0, 0, 100, 100);
+       e.Record(60, String());  // ENDPATH
+       e.Record(67, {5});       // SELECTCLIPPATH, RGN_COPY
+       e.Record(29, {40, 40, 60, 60});
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kRed));
+       w.Rectangle(0, 0, 101, 101);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 50, 20), Qt24(kRed));
+       EXPECT_EQ(At(img, 50, 50), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 5, 5), 0xFFFFFFu);
+       EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(40, 40, 20, 20), true), 0);
+       EXPECT_NEAR(CountOf(img, Qt24(kRed), QRect(), false), 3.14159 * 50 * 50 - 400, 200);
+     }},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
