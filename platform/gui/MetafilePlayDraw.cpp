@@ -88,22 +88,28 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
     case BS_SOLID: return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
     default: break;
   }
-  QImage tile;
-  if (Brush.Style == BS_HATCHED) {
-    // The gaps show the background only when the background mode is opaque.
-    tile = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
-    const QRgb fg = Opaque(Brush.Colour), bg = S.Opaque ? Opaque(S.BkColour) : 0;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) tile.setPixel(x, y, GdiHatchBit(Brush.Hatch, x, y) ? fg : bg);
-  } else if (Brush.MonoPattern) {
-    // A monochrome pattern's black takes the text colour, its white the background colour.
-    tile = QImage(Brush.Pattern.size(), QImage::Format_RGB32);
-    for (int y = 0; y < tile.height(); ++y)
-      for (int x = 0; x < tile.width(); ++x)
-        tile.setPixel(x, y, (Brush.Pattern.pixel(x, y) & 0xFFFFFF) ? Opaque(S.BkColour) : Opaque(S.TextColour));
-  } else {
-    tile = Brush.Pattern;
+  // The tile in the colours in force, made again only when they changed since it was last made.
+  const QRgb fg = Brush.MonoPattern ? Opaque(S.TextColour) : Opaque(Brush.Colour);
+  const QRgb bg = S.Opaque || Brush.MonoPattern ? Opaque(S.BkColour) : 0;
+  if (Brush.Tile.isNull() || Brush.TileFg != fg || Brush.TileBg != bg) {
+    if (Brush.Style == BS_HATCHED) {
+      // The gaps show the background only when the background mode is opaque.
+      Brush.Tile = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) Brush.Tile.setPixel(x, y, GdiHatchBit(Brush.Hatch, x, y) ? fg : bg);
+    } else if (Brush.MonoPattern) {
+      // A monochrome pattern's black takes the text colour, its white the background colour.
+      Brush.Tile = QImage(Brush.Pattern.size(), QImage::Format_RGB32);
+      for (int y = 0; y < Brush.Tile.height(); ++y)
+        for (int x = 0; x < Brush.Tile.width(); ++x)
+          Brush.Tile.setPixel(x, y, (Brush.Pattern.pixel(x, y) & 0xFFFFFF) ? bg : fg);
+    } else {
+      Brush.Tile = Brush.Pattern;
+    }
+    Brush.TileFg = fg;
+    Brush.TileBg = bg;
   }
+  const QImage& tile = Brush.Tile;
   if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
   QBrush b(tile);
   // Tiles are device pixels of a screen; on paper they keep that size.
@@ -116,12 +122,12 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
 
 void TRecordPlayer::SetPenOnPainter(const QPen& P) {
   FPainter->setPen(P);
-  FPainterPenOf = nullptr;
+  FPainterPenOf.reset();
 }
 
 void TRecordPlayer::SetBrushOnPainter(const QBrush& B) {
   FPainter->setBrush(B);
-  FPainterBrushOf = nullptr;
+  FPainterBrushOf.reset();
 }
 
 void TRecordPlayer::BeginDraw(int Rop2) {
@@ -272,13 +278,14 @@ void TRecordPlayer::PolyBezier(const std::vector<QPointF>& Points, bool FromCurr
 
 void TRecordPlayer::PolyDraw(const std::vector<QPointF>& Points, const std::vector<Byte>& Kinds) {
   QPainterPath logical(S.Position);
-  for (std::size_t i = 0; i < Points.size() && i < Kinds.size(); ++i) {
+  const std::size_t n = std::min(Points.size(), Kinds.size());
+  for (std::size_t i = 0; i < n; ++i) {
     const int kind = Kinds[i] & ~U_PT_CLOSEFIGURE;
     if (kind == U_PT_MOVETO) {
       logical.moveTo(Points[i]);
     } else if (kind == U_PT_LINETO) {
       logical.lineTo(Points[i]);
-    } else if (kind == U_PT_BEZIERTO && i + 2 < Points.size()) {
+    } else if (kind == U_PT_BEZIERTO && i + 2 < n) {
       logical.cubicTo(Points[i], Points[i + 1], Points[i + 2]);
       i += 2;
     }
@@ -367,16 +374,16 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
 }
 
 void TRecordPlayer::SetPenAndBrush() {
-  if (FPainterPenOf != S.Pen.get() || FPainterPenMapping != FMappingSerial) {
+  if (FPainterPenOf != S.Pen || FPainterPenMapping != FMappingSerial) {
     FPainter->setPen(MakePen(*S.Pen));
-    FPainterPenOf = S.Pen.get();
+    FPainterPenOf = S.Pen;
     FPainterPenMapping = FMappingSerial;
   }
   // Hatches and patterns take the background and text colours in force: made every time.
   const bool plain = S.Brush->Style == BS_SOLID || S.Brush->Style == BS_NULL;
-  if (FPainterBrushOf != S.Brush.get() || !plain) {
+  if (FPainterBrushOf != S.Brush || !plain) {
     FPainter->setBrush(MakeBrush(*S.Brush));
-    FPainterBrushOf = plain ? S.Brush.get() : nullptr;
+    FPainterBrushOf = plain ? S.Brush : nullptr;
   }
 }
 
@@ -525,9 +532,8 @@ void TRecordPlayer::SelectClipPath(int Mode) {
   if (FInPath) return;
   QPainterPath path = std::exchange(FPath, QPainterPath());
   path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
-  QRegion area;
-  for (const QPolygonF& poly : path.toFillPolygons())
-    area = area.united(QRegion(poly.toPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill));
+  // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
+  const QRegion area(path.toFillPolygon().toPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   ClipToRegion(&area, Mode);
 }
 
