@@ -320,7 +320,7 @@ void TRecordPlayer::GradientRect(const TVertex& A, const TVertex& B, bool Vertic
   FillOut(area, QBrush(g));
 }
 
-void TRecordPlayer::GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C) {
+void TRecordPlayer::GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C, int Pieces) {
   if (!FPainter || FInPath) return;
   const QPointF a = OutExact(A.At), b = OutExact(B.At), c = OutExact(C.At);
   if (!Reaches(QPolygonF({a, b, c}).boundingRect())) return;
@@ -328,7 +328,7 @@ void TRecordPlayer::GradientTriangle(const TVertex& A, const TVertex& B, const T
   const double side = std::max({std::hypot(b.x() - a.x(), b.y() - a.y()), std::hypot(c.x() - b.x(), c.y() - b.y()),
                                 std::hypot(a.x() - c.x(), a.y() - c.y())});
   int depth = 0;
-  while (depth < kMaxTriangleDepth && side / (1 << depth) > 4) ++depth;
+  while (depth < kMaxTriangleDepth && side / (1 << depth) > 4 && (4 << (2 * depth)) <= Pieces) ++depth;
   const int n = 1 << depth;
   auto colourAt = [&](double u, double v) {
     const double w = 1 - u - v;
@@ -340,7 +340,7 @@ void TRecordPlayer::GradientTriangle(const TVertex& A, const TVertex& B, const T
   auto at = [&](double u, double v) { return a + u * (b - a) + v * (c - a); };
   BeginDraw(R2_COPYPEN);
   FPainter->setPen(Qt::NoPen);
-  FPainterPenOf = nullptr;
+  FPainterPenOf.reset();
   for (int i = 0; i < n; ++i)
     for (int j = 0; i + j < n; ++j) {
       const double u = double(i) / n, v = double(j) / n, d = 1.0 / n;
@@ -351,5 +351,5 @@ void TRecordPlayer::GradientTriangle(const TVertex& A, const TVertex& B, const T
         FPainter->drawPolygon(QPolygonF({at(u + d, v), at(u + d, v + d), at(u, v + d)}));
       }
     }
-  FPainterBrushOf = nullptr;
+  FPainterBrushOf.reset();
 }

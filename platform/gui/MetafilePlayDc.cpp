@@ -54,7 +54,9 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     FPainter->save();
     FPainter->setTransform(QTransform());
     FPainter->setRenderHint(QPainter::Antialiasing, false);
+    // Bitmaps keep their pixels: unsmoothed, and on paper written without lossy compression.
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    FPainter->setRenderHint(QPainter::LosslessImageRendering, true);
     FPainter->setBackgroundMode(Qt::TransparentMode);
     FPainter->setOpacity(FPainter->opacity());
     // The state the records' clip is set on, again and again.
@@ -122,15 +124,19 @@ void TRecordPlayer::Keep(std::size_t Index, TPlayObject Object) {
 }
 
 void TRecordPlayer::KeepFirstFree(TPlayObject Object) {
-  for (TPlayObject& slot : FObjects)
-    if (std::holds_alternative<std::monostate>(slot)) {
-      slot = std::move(Object);
+  // The slots before FFirstFree are taken: a file making objects by the million looks at each
+  // slot about once.
+  for (; FFirstFree < FObjects.size(); ++FFirstFree)
+    if (std::holds_alternative<std::monostate>(FObjects[FFirstFree])) {
+      FObjects[FFirstFree++] = std::move(Object);
       return;
     }
 }
 
 void TRecordPlayer::Forget(std::size_t Index) {
-  if (Index < FObjects.size()) FObjects[Index] = std::monostate();
+  if (Index >= FObjects.size()) return;
+  FObjects[Index] = std::monostate();
+  FFirstFree = std::min(FFirstFree, Index);
 }
 
 const TPlayObject* TRecordPlayer::Object(std::size_t Index) const {
@@ -229,6 +235,7 @@ void TRecordPlayer::MappingChanged() {
   QTransform all = S.World * page * DeviceToOut;
   if (FiniteTransform(all)) ToOut = all;
   FAxisAligned = ToOut.type() <= QTransform::TxScale;
+  ++FMappingSerial;
 }
 
 void TRecordPlayer::SetMapMode(int Mode) {
@@ -317,17 +324,20 @@ double TRecordPlayer::OutWidth(double Logical) const {
 
 // ---------------------------------------------------------------- clipping
 
-namespace {
-
-// Rectangles joined pairwise, so that a region of many costs n log n and not n².
-QRegion JoinRects(const std::vector<QRect>& Rects, std::size_t From, std::size_t To) {
-  if (To - From == 1) return QRegion(Rects[From]);
-  if (To == From) return QRegion();
-  const std::size_t mid = From + (To - From) / 2;
-  return JoinRects(Rects, From, mid).united(JoinRects(Rects, mid, To));
+QRegion JoinRects(const std::vector<QRect>& Rects) {
+  // Joined pairwise, so that a region of many costs n log n and not n².
+  std::vector<QRegion> level;
+  level.reserve(Rects.size());
+  for (const QRect& r : Rects)
+    if (!r.isEmpty()) level.emplace_back(r);
+  while (level.size() > 1) {
+    std::vector<QRegion> next;
+    next.reserve(level.size() / 2 + 1);
+    for (std::size_t i = 0; i < level.size(); i += 2) next.push_back(i + 1 < level.size() ? level[i].united(level[i + 1]) : level[i]);
+    level = std::move(next);
+  }
+  return level.empty() ? QRegion() : level.front();
 }
-
-}  // namespace
 
 QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
   std::vector<QRect> rects;
@@ -341,7 +351,7 @@ QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
     if (FAxisAligned) rects.push_back(box);
     else rects.push_back(QRegion(corners.toPolygon()).boundingRect());
   }
-  return rects.empty() ? QRegion() : JoinRects(rects, 0, rects.size());
+  return JoinRects(rects);
 }
 
 void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
@@ -401,7 +411,8 @@ bool TRecordPlayer::Reaches(const QRectF& R) const {
 }
 
 void TRecordPlayer::ApplyClip() {
-  FPainterPenOf = FPainterBrushOf = nullptr;
+  FPainterPenOf.reset();
+  FPainterBrushOf.reset();
   FPainterRop2 = -1;
   if (!FPainter) return;
   FPainter->restore();

@@ -11,7 +11,10 @@
 #include "gui/MetafilePlay_p.h"
 #include "gui/QtBridge_p.h"
 
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
+#include <QtGui/QRawFont>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
 #include <QtGui/QTransform>
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -82,17 +86,34 @@ struct TPlayPen {
   bool Null() const { return Style == PS_NULL; }
 };
 
+// A pattern brush's tile larger than this fills as a solid brush of its colour: a tile is
+// coloured again whenever the colours change.
+constexpr std::int64_t kMaxPatternPixels = 256 * 256;
+
 struct TPlayBrush {
   int Style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN (and DIB patterns)
   QRgb Colour = 0xFFFFFFFF;
   int Hatch = 0;
-  QImage Pattern;          // BS_PATTERN: the tile
+  QImage Pattern;          // BS_PATTERN: the tile (at most kMaxPatternPixels)
   bool MonoPattern = false;  // its black pixels take the text colour, its white ones the background
+  // The tile as last drawn, in the colours it was made for (a play's own objects: one thread).
+  mutable QImage Tile;
+  mutable QRgb TileFg = 0, TileBg = 0;
   bool Null() const { return Style == BS_NULL; }
 };
 
 struct TPlayFont {
   LOGFONT Lf;
+  mutable double CellToEm = 0;  // em per pixel of cell height, measured when first needed
+};
+
+// A font realised at one size in out pixels, kept for the play.
+struct TPlayFace {
+  std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
+  QFont Font;
+  QFontMetricsF Metrics;
+  mutable QRawFont Raw;  // made when a text with advances first needs it
+  mutable bool RawMade = false;
 };
 
 struct TPlayPalette {
@@ -243,7 +264,11 @@ public:
   // 8-bit text in the selected font's character set, one UTF-16 unit per character's first
   // byte run: Units gets, for each byte, the index of the unit it starts (-1 for the other
   // bytes of a character).
-  QString Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const;
+  // Charset: the font's character set, -1 for the selected font's.
+  QString Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits, int Charset = -1) const;
+
+  // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
+  const TPlayFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
 
   // ---- bitmaps (MetafilePlayBitmaps.cpp)
   // A device-independent bitmap: its header (BITMAPINFO) and its bits, each within the record;
@@ -260,7 +285,8 @@ public:
     QRgb Colour;
   };
   void GradientRect(const TVertex& A, const TVertex& B, bool Vertical);
-  void GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C);
+  // Cut into at most Pieces triangles of one colour each.
+  void GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C, int Pieces);
 
   // ---- painter access (MetafilePlayDraw.cpp)
   QPainter* Painter() const { return FPainter; }
@@ -286,6 +312,8 @@ private:
   QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;
   void SetBrushOnPainter(const QBrush& B);
   void SetPenOnPainter(const QPen& P);
+  // The pen and brush selected, given to the painter when they changed.
+  void SetPenAndBrush();
   void BeginDraw(int Rop2);
 
   QPainter* FPainter = nullptr;
@@ -299,16 +327,34 @@ private:
   QRect FReach;
   std::vector<TPlayDc> FSaved;
   std::vector<TPlayObject> FObjects;
+  std::size_t FFirstFree = 0;  // no free slot before it
+  struct TFaceKey {
+    const TPlayFont* Font;
+    int Em, Width;
+    bool operator==(const TFaceKey&) const = default;
+  };
+  struct TFaceKeyHash {
+    std::size_t operator()(const TFaceKey& K) const {
+      return std::hash<const void*>()(K.Font) ^ (std::size_t(K.Em) * 0x9E3779B97F4A7C15ull) ^ std::size_t(K.Width);
+    }
+  };
+  std::unordered_map<TFaceKey, std::unique_ptr<TPlayFace>, TFaceKeyHash> FFaces;
   // The path being recorded (out pixels) and whether one is open or was ended.
   bool FInPath = false;
   QPainterPath FPath;
   // What the painter was last given, so that a run of records of the same pen and brush sets
   // them once.
-  const void* FPainterPenOf = nullptr;
-  const void* FPainterBrushOf = nullptr;
+  // Held, so that no object made later is taken for them at the same address.
+  std::shared_ptr<const TPlayPen> FPainterPenOf;
+  unsigned FPainterPenMapping = 0;  // the mapping the pen was made for (its width)
+  unsigned FMappingSerial = 0;      // counts the mapping's changes
+  std::shared_ptr<const TPlayBrush> FPainterBrushOf;
   int FPainterRop2 = -1;
   bool FPainterClipDirty = false;
 };
+
+// The region of rectangles (empty ones left out).
+QRegion JoinRects(const std::vector<QRect>& Rects);
 
 // Plays the records of one kind: one call per record, the record checked already.
 void PlayEmfRecord(TRecordPlayer& Player, std::uint32_t Type, TRecordView Record);

@@ -88,22 +88,28 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
     case BS_SOLID: return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
     default: break;
   }
-  QImage tile;
-  if (Brush.Style == BS_HATCHED) {
-    // The gaps show the background only when the background mode is opaque.
-    tile = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
-    const QRgb fg = Opaque(Brush.Colour), bg = S.Opaque ? Opaque(S.BkColour) : 0;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) tile.setPixel(x, y, GdiHatchBit(Brush.Hatch, x, y) ? fg : bg);
-  } else if (Brush.MonoPattern) {
-    // A monochrome pattern's black takes the text colour, its white the background colour.
-    tile = QImage(Brush.Pattern.size(), QImage::Format_RGB32);
-    for (int y = 0; y < tile.height(); ++y)
-      for (int x = 0; x < tile.width(); ++x)
-        tile.setPixel(x, y, (Brush.Pattern.pixel(x, y) & 0xFFFFFF) ? Opaque(S.BkColour) : Opaque(S.TextColour));
-  } else {
-    tile = Brush.Pattern;
+  // The tile in the colours in force, made again only when they changed since it was last made.
+  const QRgb fg = Brush.MonoPattern ? Opaque(S.TextColour) : Opaque(Brush.Colour);
+  const QRgb bg = S.Opaque || Brush.MonoPattern ? Opaque(S.BkColour) : 0;
+  if (Brush.Tile.isNull() || Brush.TileFg != fg || Brush.TileBg != bg) {
+    if (Brush.Style == BS_HATCHED) {
+      // The gaps show the background only when the background mode is opaque.
+      Brush.Tile = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) Brush.Tile.setPixel(x, y, GdiHatchBit(Brush.Hatch, x, y) ? fg : bg);
+    } else if (Brush.MonoPattern) {
+      // A monochrome pattern's black takes the text colour, its white the background colour.
+      Brush.Tile = QImage(Brush.Pattern.size(), QImage::Format_RGB32);
+      for (int y = 0; y < Brush.Tile.height(); ++y)
+        for (int x = 0; x < Brush.Tile.width(); ++x)
+          Brush.Tile.setPixel(x, y, (Brush.Pattern.pixel(x, y) & 0xFFFFFF) ? bg : fg);
+    } else {
+      Brush.Tile = Brush.Pattern;
+    }
+    Brush.TileFg = fg;
+    Brush.TileBg = bg;
   }
+  const QImage& tile = Brush.Tile;
   if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
   QBrush b(tile);
   // Tiles are device pixels of a screen; on paper they keep that size.
@@ -116,12 +122,12 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
 
 void TRecordPlayer::SetPenOnPainter(const QPen& P) {
   FPainter->setPen(P);
-  FPainterPenOf = nullptr;
+  FPainterPenOf.reset();
 }
 
 void TRecordPlayer::SetBrushOnPainter(const QBrush& B) {
   FPainter->setBrush(B);
-  FPainterBrushOf = nullptr;
+  FPainterBrushOf.reset();
 }
 
 void TRecordPlayer::BeginDraw(int Rop2) {
@@ -272,13 +278,14 @@ void TRecordPlayer::PolyBezier(const std::vector<QPointF>& Points, bool FromCurr
 
 void TRecordPlayer::PolyDraw(const std::vector<QPointF>& Points, const std::vector<Byte>& Kinds) {
   QPainterPath logical(S.Position);
-  for (std::size_t i = 0; i < Points.size() && i < Kinds.size(); ++i) {
+  const std::size_t n = std::min(Points.size(), Kinds.size());
+  for (std::size_t i = 0; i < n; ++i) {
     const int kind = Kinds[i] & ~U_PT_CLOSEFIGURE;
     if (kind == U_PT_MOVETO) {
       logical.moveTo(Points[i]);
     } else if (kind == U_PT_LINETO) {
       logical.lineTo(Points[i]);
-    } else if (kind == U_PT_BEZIERTO && i + 2 < Points.size()) {
+    } else if (kind == U_PT_BEZIERTO && i + 2 < n) {
       logical.cubicTo(Points[i], Points[i + 1], Points[i + 2]);
       i += 2;
     }
@@ -318,54 +325,66 @@ void TRecordPlayer::PolyPolygon(const std::vector<QPointF>& Points, const std::v
 }
 
 void TRecordPlayer::Rectangle(const QRectF& Box) {
-  if (FInPath || !FAxisAligned) {
+  const TPlayPen& pen = *S.Pen;
+  const bool plainPen = pen.Null() || pen.Style == PS_SOLID || pen.Style == PS_INSIDEFRAME ||
+                        (!pen.Geometric && pen.Width > 1);  // a wide pen of CREATEPEN draws solid
+  if (FInPath || !FAxisAligned || !plainPen || !FPainter) {
     QPolygonF corners;
-    for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()}) corners << OutExact(c);
+    for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()})
+      corners << (FInPath ? OutExact(c) : Out(c));
     QPainterPath out;
-    out.addPolygon(corners);
+    if (FRaster && !FInPath && FAxisAligned) out.addRect(corners.boundingRect().adjusted(0, 0, -1, -1));
+    else out.addPolygon(corners);
     out.closeSubpath();
     DrawFigure(out, true, true);
     return;
   }
-  if (!FPainter || S.Rop2 == R2_NOP) return;
-  QRectF r = QRectF(Out(Box.topLeft()), Out(Box.bottomRight())).normalized();
-  if (!Reaches(r)) return;
-  const bool nullPen = S.Pen->Null();
-  double inside = 0;
-  if (S.Pen->Style == PS_INSIDEFRAME && !nullPen) inside = std::floor(OutWidth(S.Pen->Width) / 2);
+  if (S.Rop2 == R2_NOP) return;
+  // The common case, straight to the painter: a run of rectangles drawn with the same pen and
+  // brush gives them once.
+  const double inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? std::floor(OutWidth(pen.Width) / 2) : 0;
+  const QPointF a = OutExact(Box.topLeft()), b = OutExact(Box.bottomRight());
   if (FRaster) {
-    // The outline runs through the pixels from left to right - 1.
-    if (r.width() < 1 || r.height() < 1) return;
-    r.adjust(inside, inside, -1 - inside, -1 - inside);
-  } else {
-    r.adjust(inside, inside, -inside, -inside);
+    // Whole pixels: the outline runs through the pixels from left to right - 1, a shape
+    // without one is a pixel smaller still.
+    const int i = int(inside);
+    int l = int(std::lround(a.x())), t = int(std::lround(a.y())), r = int(std::lround(b.x())), btm = int(std::lround(b.y()));
+    if (l > r) std::swap(l, r);
+    if (t > btm) std::swap(t, btm);
+    const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
+    if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
+    BeginDraw(S.Rop2);
+    if (pen.Null()) {
+      if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
+      return;
+    }
+    SetPenAndBrush();
+    FPainter->drawRect(box);
+    return;
   }
+  const QRectF r = QRectF(a, b).normalized().adjusted(inside, inside, -inside, -inside);
+  if (!Reaches(r)) return;
   BeginDraw(S.Rop2);
-  if (nullPen) {
-    // A shape without an outline is a pixel smaller than its outline would be.
-    const QBrush b = MakeBrush(*S.Brush);
-    if (b.style() != Qt::NoBrush && r.width() > 0 && r.height() > 0) FPainter->fillRect(r, b);
+  if (pen.Null()) {
+    FPainter->fillRect(r, MakeBrush(*S.Brush));
     return;
   }
-  const QPen pen = MakePen(*S.Pen);
-  if (pen.style() != Qt::SolidLine) {
-    QPainterPath out;
-    out.addRect(r);
-    DrawFigure(out, true, true);
-    return;
-  }
-  // The common case, a plain pen: straight to the painter, pen and brush given once for a run
-  // of rectangles drawn with the same objects.
-  if (FPainterPenOf != S.Pen.get()) {
-    FPainter->setPen(pen);
-    FPainterPenOf = S.Pen.get();
-  }
-  const bool solid = S.Brush->Style == BS_SOLID || S.Brush->Style == BS_NULL;
-  if (FPainterBrushOf != S.Brush.get() || !solid) {
-    FPainter->setBrush(MakeBrush(*S.Brush));
-    FPainterBrushOf = solid ? S.Brush.get() : nullptr;
-  }
+  SetPenAndBrush();
   FPainter->drawRect(r);
+}
+
+void TRecordPlayer::SetPenAndBrush() {
+  if (FPainterPenOf != S.Pen || FPainterPenMapping != FMappingSerial) {
+    FPainter->setPen(MakePen(*S.Pen));
+    FPainterPenOf = S.Pen;
+    FPainterPenMapping = FMappingSerial;
+  }
+  // Hatches and patterns take the background and text colours in force: made every time.
+  const bool plain = S.Brush->Style == BS_SOLID || S.Brush->Style == BS_NULL;
+  if (FPainterBrushOf != S.Brush || !plain) {
+    FPainter->setBrush(MakeBrush(*S.Brush));
+    FPainterBrushOf = plain ? S.Brush : nullptr;
+  }
 }
 
 void TRecordPlayer::RoundRect(const QRectF& Box, QSizeF Corner) {
@@ -513,9 +532,8 @@ void TRecordPlayer::SelectClipPath(int Mode) {
   if (FInPath) return;
   QPainterPath path = std::exchange(FPath, QPainterPath());
   path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
-  QRegion area;
-  for (const QPolygonF& poly : path.toFillPolygons())
-    area = area.united(QRegion(poly.toPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill));
+  // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
+  const QRegion area(path.toFillPolygon().toPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   ClipToRegion(&area, Mode);
 }
 

@@ -43,18 +43,9 @@ QRegion EmfRegionData(const TRecordView& Data, const std::function<QRect(const Q
   const std::uint32_t count = Data.U32(8);
   std::vector<QRect> rects;
   for (std::size_t i = 0; i < count && Data.Has(32 + 16 * i, 16); ++i) {
-    const QRect r = Map(EmfRectL(Data, 32 + 16 * i));
-    if (!r.isEmpty()) rects.push_back(r);
+    rects.push_back(Map(EmfRectL(Data, 32 + 16 * i)));
   }
-  QRegion out;
-  // Joined pairwise (a region of many rectangles in n log n).
-  std::function<QRegion(std::size_t, std::size_t)> join = [&](std::size_t from, std::size_t to) -> QRegion {
-    if (to - from == 0) return QRegion();
-    if (to - from == 1) return QRegion(rects[from]);
-    const std::size_t mid = from + (to - from) / 2;
-    return join(from, mid).united(join(mid, to));
-  };
-  return join(0, rects.size());
+  return JoinRects(rects);
 }
 
 // ---------------------------------------------------------------- objects
@@ -115,7 +106,8 @@ void EmfCreatePatternBrush(P& Player, const TRecordView& R, bool Mono) {
   brush->Style = BS_PATTERN;
   brush->Pattern = Player.Dib(info, bits, R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, iUsage)));
   brush->MonoPattern = Mono;
-  if (brush->Pattern.isNull()) brush->Style = BS_SOLID;
+  if (brush->Pattern.isNull() || std::int64_t(brush->Pattern.width()) * brush->Pattern.height() > kMaxPatternPixels)
+    brush->Style = BS_SOLID;
   Player.Keep(R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, ihBrush)), std::move(brush));
 }
 
@@ -388,7 +380,8 @@ void EmfGradientFill(P& Player, const TRecordView& R) {
     const std::size_t at = objAt + each * i;
     const std::uint32_t a = R.U32(at), b = R.U32(at + 4), c = each == 12 ? R.U32(at + 8) : 0;
     if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
-    if (mode == U_GRADIENT_FILL_TRIANGLE) Player.GradientTriangle(v[a], v[b], v[c]);
+    // The pieces of all the triangles of a record together are bounded.
+    if (mode == U_GRADIENT_FILL_TRIANGLE) Player.GradientTriangle(v[a], v[b], v[c], int(std::max<std::uint64_t>(1, 65536 / std::max<std::uint32_t>(1, nObj))));
     else Player.GradientRect(v[a], v[b], mode == U_GRADIENT_FILL_RECT_V);
   }
 }

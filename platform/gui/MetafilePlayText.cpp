@@ -95,11 +95,11 @@ constexpr double kMaxEm = 16384;
 
 }  // namespace
 
-QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const {
+QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits, int Charset) const {
   QString out;
   out.reserve(qsizetype(Bytes.size()));
   if (ByteUnits) ByteUnits->assign(Bytes.size(), -1);
-  const iconv_t cd = ConverterFrom(EncodingOfCharset(S.Font->Lf.lfCharSet));
+  const iconv_t cd = ConverterFrom(EncodingOfCharset(Charset >= 0 ? Charset : S.Font->Lf.lfCharSet));
   for (std::size_t at = 0; at < Bytes.size();) {
     if (ByteUnits) (*ByteUnits)[at] = int(out.size());
     if (std::uint8_t(Bytes[at]) < 0x80) {
@@ -114,6 +114,30 @@ QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* Byte
     at += std::size_t(took);
   }
   return out;
+}
+
+const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of, bool CellHeight, double Em, int Width) {
+  const TPlayFont& Font = *Of;
+  // A positive height is the cell's: the em is in proportion, by the face's own measure.
+  if (CellHeight) {
+    if (Font.CellToEm <= 0) {
+      LOGFONT lf = Font.Lf;
+      lf.lfWidth = 0;
+      const QFontMetricsF m(MakeQFont(lf, 100, true));
+      Font.CellToEm = 100 / std::max(1.0, m.ascent() + m.descent());
+    }
+    Em *= Font.CellToEm;
+  }
+  const int em = int(std::lround(std::min(Em, kMaxEm)));
+  const TFaceKey key{Of.get(), em, Width};
+  auto it = FFaces.find(key);
+  if (it != FFaces.end()) return *it->second;
+  // Faces of many sizes (a text stretched record by record) are not kept past a bound.
+  if (FFaces.size() >= 256) FFaces.clear();
+  LOGFONT made = Font.Lf;
+  made.lfWidth = Width;
+  const QFont font = MakeQFont(made, em, !FRaster);
+  return *FFaces.emplace(key, std::make_unique<TPlayFace>(TPlayFace{Of, font, QFontMetricsF(font)})).first->second;
 }
 
 void TRecordPlayer::TextOut(const TTextRun& Run) {
@@ -164,18 +188,17 @@ void TRecordPlayer::TextOut(const TTextRun& Run) {
     advanceScale = sx;
   }
   if (!(em >= 0.5) || !std::isfinite(em)) return;
-  LOGFONT made = lf;
-  made.lfWidth = int(std::lround(ClampCoord(lf.lfWidth * advanceScale)));
-  QFont font = MakeQFont(made, 100, !FRaster);
-  if (height > 0) {
-    // A positive height is the cell's: the em is in proportion.
-    const QFontMetricsF m(font);
-    em *= 100 / std::max(1.0, m.ascent() + m.descent());
-  }
-  font = MakeQFont(made, int(std::lround(std::min(em, kMaxEm))), !FRaster);
-  const QFontMetricsF metrics(font);
+  const TPlayFace& face = Face(S.Font, height > 0, em, int(std::lround(ClampCoord(lf.lfWidth * advanceScale))));
+  const QFont& font = face.Font;
+  const QFontMetricsF& metrics = face.Metrics;
 
-  // Advances: the record's, mapped, else the font's own with the character extra.
+  // Advances: the record's, mapped, else the face's own (no kerning, as GDI places them) with
+  // the character extra. Either way the text goes out as glyphs placed one by one: laying it
+  // out as a line would shape it twice, for its width and for drawing.
+  if (!face.RawMade) {
+    face.Raw = QRawFont::fromFont(font);
+    face.RawMade = true;
+  }
   const qsizetype n = Run.Text.size();
   std::vector<float> advances(std::size_t(n), 0.f);
   double width = 0;
@@ -187,10 +210,17 @@ void TRecordPlayer::TextOut(const TTextRun& Run) {
     }
   } else {
     const double extra = S.CharExtra * advanceScale;
+    QList<quint32> glyphs(n);
+    int count = int(n);
+    if (!face.Raw.isValid() || !face.Raw.glyphIndexesForChars(Run.Text.constData(), int(n), glyphs.data(), &count) || count != n)
+      glyphs.fill(0);
+    const QList<QPointF> held = face.Raw.isValid() ? face.Raw.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
     for (qsizetype i = 0; i < n; ++i) {
       if (Run.Text[i].isLowSurrogate()) continue;
       const qsizetype len = Run.Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
-      advances[std::size_t(i)] = float(metrics.horizontalAdvance(Run.Text.mid(i, len)) + extra);
+      // A character the face lacks is measured in the face that draws it.
+      const double a = glyphs[i] && len == 1 && i < held.size() ? held[i].x() : metrics.horizontalAdvance(Run.Text.mid(i, len));
+      advances[std::size_t(i)] = float(a + extra);
       width += advances[std::size_t(i)];
     }
   }
@@ -206,7 +236,7 @@ void TRecordPlayer::TextOut(const TTextRun& Run) {
     const double a = angle * std::numbers::pi / 180, along = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -logical : logical;
     S.Position = reference + QPointF(along * std::cos(a), -along * std::sin(a));
   }
-  if (FTexts) FTexts->push_back(TKeptText{Run.Text, font.family(), frame.mapRect(cell)});
+  if (FTexts) FTexts->push_back(TKeptText{Run.Text, font.families().value(0, font.family()), frame.mapRect(cell)});
   if (!FPainter || !Reaches(frame.mapRect(cell))) return;
 
   FPainter->save();
@@ -217,13 +247,9 @@ void TRecordPlayer::TextOut(const TTextRun& Run) {
   if (S.Opaque) FPainter->fillRect(cell, QColor::fromRgb(S.BkColour | 0xFF000000u));
   FPainter->setFont(font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
-  if (!Run.Dx.empty()) {
-    const QRawFont raw = QRawFont::fromFont(font);
-    DrawPlacedGlyphs(*FPainter, raw, QPointF(x0, baseline), Run.Text, advances.data(), &font);
-  } else {
-    FPainter->drawText(QPointF(x0, baseline), Run.Text);
-  }
+  DrawPlacedGlyphs(*FPainter, face.Raw, QPointF(x0, baseline), Run.Text, advances.data(), &font);
   FPainter->restore();
-  FPainterPenOf = FPainterBrushOf = nullptr;
+  FPainterPenOf.reset();
+  FPainterBrushOf.reset();
   FPainterRop2 = -1;
 }

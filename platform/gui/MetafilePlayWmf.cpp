@@ -138,7 +138,7 @@ void WmfCreateFont(P& Player, const TRecordView& R) {
   // The face name: 8-bit, up to 32 bytes, to its first NUL (ASCII but for the system's own).
   std::string face;
   for (std::size_t i = 0; i < 32 && at + 18 + i < R.Size && R.U8(at + 18 + i); ++i) face += char(R.U8(at + 18 + i));
-  lf.lfFaceName = Player.Decode8Bit(face, nullptr).toStdString();
+  lf.lfFaceName = Player.Decode8Bit(face, nullptr, lf.lfCharSet).toStdString();
   Player.KeepFirstFree(std::move(font));
 }
 
@@ -168,7 +168,7 @@ void WmfCreatePatternBrush(P& Player, const TRecordView& R) {
       for (int x = 0; x < b->Pattern.width(); ++x)
         b->Pattern.setPixel(x, y, b->Pattern.pixel(x, y) == (Player.S.BkColour | 0xFF000000u) ? 0xFFFFFFFF : 0xFF000000);
   }
-  if (b->Pattern.isNull()) b->Style = BS_SOLID;
+  if (b->Pattern.isNull() || std::int64_t(b->Pattern.width()) * b->Pattern.height() > kMaxPatternPixels) b->Style = BS_SOLID;
   Player.KeepFirstFree(std::move(b));
 }
 
@@ -180,7 +180,7 @@ void WmfDibCreatePatternBrush(P& Player, const TRecordView& R) {
   auto b = std::make_shared<TPlayBrush>();
   b->Style = BS_PATTERN;
   b->Pattern = WmfDibAt(Player, R, dib, usage);
-  if (b->Pattern.isNull()) b->Style = BS_SOLID;
+  if (b->Pattern.isNull() || std::int64_t(b->Pattern.width()) * b->Pattern.height() > kMaxPatternPixels) b->Style = BS_SOLID;
   Player.KeepFirstFree(std::move(b));
 }
 
@@ -203,7 +203,7 @@ void WmfCreateRegion(P& Player, const TRecordView& R) {
     p += 8 + 2 * count;
   }
   auto area = std::make_shared<TPlayRegion>();
-  for (const QRect& r : rects) area->Area += r;
+  area->Area = JoinRects(rects);
   Player.KeepFirstFree(std::move(area));
 }
 

@@ -90,6 +90,12 @@ public:
   // 8-bit characters as they are (EMF: EXTTEXTOUTA; WMF: EXTTEXTOUT).
   virtual void Text(int X, int Y, const std::u16string& Text) = 0;
   virtual void Text8(int X, int Y, const String& Bytes) = 0;
+  // Text of 8-bit characters with the options of ETO_* (ETO_OPAQUE 2, ETO_CLIPPED 4) and their
+  // rectangle, and an advance for each character (none when empty).
+  virtual void TextEx(int X, int Y, const String& Bytes, int Options, TPoint16 From, TPoint16 To,
+                      const std::vector<int>& Dx) = 0;
+  // A bitmap copied at its size with a raster operation (EMF: BITBLT; WMF: DIBBITBLT).
+  virtual void BitBlt(int X, int Y, int W, int H, const String& Info, const String& Bits, std::uint32_t Rop) = 0;
   // A 24-bit bitmap of W × H pixels stretched over the destination (EMF: STRETCHDIBITS;
   // WMF: STRETCHDIB).
   virtual void Bitmap(int X, int Y, int DW, int DH, int W, int H, const String& Info, const String& Bits) = 0;
@@ -178,7 +184,8 @@ public:
     Record(8, b);
   }
   void IntersectClip(int L, int T, int R, int B) override { Record(30, {L, T, R, B}); }
-  void TextRecord(int Type, int X, int Y, const String& Chars, int Count, const std::vector<int>& Dx) {
+  void TextRecord(int Type, int X, int Y, const String& Chars, int Count, const std::vector<int>& Dx, int Options = 0,
+                  TPoint16 From = {0, 0}, TPoint16 To = {-1, -1}) {
     String b;
     for (int v : {0, 0, -1, -1}) Put32(b, v);  // bounds
     Put32(b, 1);                                 // GM_COMPATIBLE
@@ -189,8 +196,8 @@ public:
     Put32(b, Count);
     const std::int64_t stringAt = 76, dxAt = stringAt + std::int64_t(Chars.size() + 3) / 4 * 4;
     Put32(b, stringAt);
-    Put32(b, 0);                                 // options
-    for (int v : {0, 0, -1, -1}) Put32(b, v);    // rectangle
+    Put32(b, Options);
+    for (int v : {From.X, From.Y, To.X, To.Y}) Put32(b, v);  // rectangle
     Put32(b, Dx.empty() ? 0 : dxAt);
     b += Chars;
     while ((b.size() + 8) % 4) b += '\0';
@@ -203,6 +210,28 @@ public:
     TextRecord(84, X, Y, chars, int(Text.size()), {});
   }
   void Text8(int X, int Y, const String& Bytes) override { TextRecord(83, X, Y, Bytes, int(Bytes.size()), {}); }
+  void TextEx(int X, int Y, const String& Bytes, int Options, TPoint16 From, TPoint16 To,
+              const std::vector<int>& Dx) override {
+    TextRecord(83, X, Y, Bytes, int(Bytes.size()), Dx, Options, From, To);
+  }
+  void BitBlt(int X, int Y, int W, int H, const String& Info, const String& Bits, std::uint32_t Rop) override {
+    String b;
+    for (int v : {0, 0, -1, -1}) Put32(b, v);
+    for (std::int64_t v : {std::int64_t(X), std::int64_t(Y), std::int64_t(W), std::int64_t(H), std::int64_t(Rop),
+                           std::int64_t(0), std::int64_t(0)})
+      Put32(b, v);
+    for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) PutFloat(b, f);  // the source's transform
+    Put32(b, 0xFFFFFF);  // its background
+    Put32(b, 0);         // DIB_RGB_COLORS
+    const std::int64_t infoAt = 100, bitsAt = infoAt + std::int64_t(Info.size());
+    Put32(b, infoAt);
+    Put32(b, std::int64_t(Info.size()));
+    Put32(b, bitsAt);
+    Put32(b, std::int64_t(Bits.size()));
+    b += Info + Bits;
+    while (b.size() % 4) b += '\0';
+    Record(76, b);
+  }
   void Bitmap(int X, int Y, int DW, int DH, int W, int H, const String& Info, const String& Bits) override {
     String b;
     for (int v : {0, 0, -1, -1}) Put32(b, v);
@@ -350,6 +379,24 @@ public:
     p += Bytes;
     if (p.size() % 2) p += '\0';
     Record(0x0A32, p);
+  }
+  void TextEx(int X, int Y, const String& Bytes, int Options, TPoint16 From, TPoint16 To,
+              const std::vector<int>& Dx) override {
+    String p;
+    for (int v : {Y, X, int(Bytes.size()), Options}) Put16(p, v);
+    if (Options & 6)
+      for (int v : {From.X, From.Y, To.X, To.Y}) Put16(p, v);
+    p += Bytes;
+    if (p.size() % 2) p += '\0';
+    for (int d : Dx) Put16(p, d);
+    Record(0x0A32, p);
+  }
+  void BitBlt(int X, int Y, int W, int H, const String& Info, const String& Bits, std::uint32_t Rop) override {
+    // DIBBITBLT: rop, source y, x, height, width, destination y, x, the DIB.
+    String p;
+    Put32(p, Rop);
+    for (int v : {0, 0, H, W, Y, X}) Put16(p, v);
+    Record(0x0940, p + Info + Bits);
   }
   void Text(int X, int Y, const std::u16string& Text) override {
     String bytes;

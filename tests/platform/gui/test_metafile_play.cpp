@@ -5,18 +5,23 @@
 // borders, gradients, Chinese 8-bit text).
 #include "MetafileWriter.h"
 #include "PixelAreas.h"
+#include "RunCommand.h"
+#include "TempFolder.h"
 
 #include "gui/MetafilePlay_p.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -371,6 +376,125 @@ const TFeature kFeatures[] = {
        EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(59, 9, 22, 42), false), 0);
        EXPECT_EQ(At(img, 30, 30), 0xFFFFFFu);
      }},
+    {"a JPEG and a PNG held as bitmaps are drawn through the platform's readers", false, 100, 50,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       QImage blue(4, 4, QImage::Format_RGB32);
+       blue.fill(QColor(0, 0, 255));
+       for (auto [x, format, compression] : {std::tuple{0, "JPEG", 4}, std::tuple{50, "PNG", 5}}) {
+         QByteArray bytes;
+         QBuffer buffer(&bytes);
+         buffer.open(QIODevice::WriteOnly);
+         blue.save(&buffer, format);
+         // BITMAPINFOHEADER of no bit count, the file's compression, its size.
+         String info;
+         for (std::int64_t v : {40, 4, 4}) mw::Put32(info, v);
+         mw::Put16(info, 1);
+         mw::Put16(info, 0);
+         for (std::int64_t v : {std::int64_t(compression), std::int64_t(bytes.size()), std::int64_t(0), std::int64_t(0), std::int64_t(0), std::int64_t(0)}) mw::Put32(info, v);
+         e.Bitmap(x, 0, 50, 50, 4, 4, info, String(bytes.constData(), std::size_t(bytes.size())));
+       }
+     },
+     [](const QImage& img) {
+       EXPECT_TRUE(pixel_areas::NearColour(img.pixel(25, 25), qRgb(0, 0, 255), 8));
+       EXPECT_TRUE(pixel_areas::NearColour(img.pixel(75, 25), qRgb(0, 0, 255), 0));
+     }},
+    {"mapping modes: an isotropic window keeps its aspect, a metric one counts y upward", false, 200, 100,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kBlue));
+       w.SaveDc();
+       e.Record(17, {7});             // MM_ISOTROPIC
+       e.Record(9, {1000, 1000});     // window extent
+       e.Record(11, {100, 50});       // viewport extent: the smaller scale, 0.05, both ways
+       w.Rectangle(0, 0, 1000, 1000); // 50 × 50 pixels
+       w.RestoreDc(-1);
+       e.Record(17, {3});             // MM_HIMETRIC: hundredths of a millimetre, y upward
+       e.Record(12, {100, 100});      // viewport origin
+       w.Select(w.Brush(0, kRed));
+       w.Rectangle(0, 0, 1323, 1323);  // 13.23 mm: 50 × 50 pixels up and right from (100, 100)
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(pixel_areas::AreaOf(img, qRgb(0, 0, 255), 0).Count, 49 * 49);
+       const TPixelArea red = pixel_areas::AreaOf(img, qRgb(255, 0, 0), 0);
+       EXPECT_EQ(red.Left, 100);
+       EXPECT_EQ(red.Top, 50);
+       EXPECT_EQ(red.Right, 149);
+       EXPECT_EQ(red.Bottom, 99);
+     }},
+    {"an EMF+ file's comments are passed over and its EMF records played beside them", false, 100, 50,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       // A comment of EMF+ records (EMF+ header, then a record of nonsense).
+       String comment;
+       mw::Put32(comment, 44);
+       mw::Put32(comment, 0x2B464D45);  // "EMF+"
+       for (std::int64_t v : {0x4001LL, 28LL, 16LL, 0xDBC01002LL, 1LL, 96LL, 96LL}) mw::Put32(comment, v);
+       for (int i = 0; i < 3; ++i) mw::Put32(comment, 0x7FFFFFFF);
+       e.Record(70, comment);
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kGreen));
+       w.Rectangle(10, 10, 41, 41);
+     },
+     [](const QImage& img) { EXPECT_EQ(pixel_areas::AreaOf(img, Qt24(kGreen), 0).Count, 30 * 30); }},
+    {"advances place each character; ETO_OPAQUE fills the text's rectangle, ETO_CLIPPED cuts the text to it", true,
+     300, 100,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-20, 0, 400, u"Arial"));
+       w.BkMode(1);
+       w.BkColour(kGreen);
+       w.TextEx(10, 10, "IIII", 0, {0, 0}, {0, 0}, {40, 40, 40, 40});
+       w.TextEx(20, 45, "Hi", 2, {10, 40}, {100, 70}, {});
+       w.TextEx(150, 45, "WWWW", 4, {150, 40}, {170, 70}, {});
+     },
+     [](const QImage& img) {
+       const TPixelArea spaced = pixel_areas::InkOf(img, QRect(0, 0, 300, 35));
+       EXPECT_LT(spaced.Left, 20);
+       EXPECT_GT(spaced.Right, 130);
+       EXPECT_EQ(pixel_areas::InkOf(img, QRect(22, 0, 24, 35)).Count, 0);  // between the first two
+       for (auto [x, y] : {std::pair{10, 40}, std::pair{99, 69}, std::pair{95, 42}}) EXPECT_EQ(At(img, x, y), Qt24(kGreen)) << x;
+       EXPECT_EQ(At(img, 100, 50), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 50, 70), 0xFFFFFFu);
+       EXPECT_GT(pixel_areas::InkOf(img, QRect(150, 35, 20, 40)).Count, 20);
+       EXPECT_EQ(pixel_areas::InkOf(img, QRect(170, 35, 130, 40)).Count, 0);
+     }},
+    {"raster operations: SRCAND keeps the darker of the bitmap and the page, SRCPAINT the lighter", true, 100, 50,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kYellow));
+       w.Rectangle(0, 0, 101, 51);
+       String bits;
+       String info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kBlack : mw::Rgb(255, 255, 255); }, &bits);
+       w.BitBlt(10, 10, 20, 20, info, bits, 0x008800C6);  // SRCAND
+       info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kBlue : kBlack; }, &bits);
+       w.BitBlt(50, 10, 20, 20, info, bits, 0x00EE0086);  // SRCPAINT
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 15, 20), 0u);
+       EXPECT_EQ(At(img, 25, 20), Qt24(kYellow));
+       EXPECT_EQ(At(img, 55, 20), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 65, 20), Qt24(kYellow));
+     }},
+    {"a clip path less an excluded rectangle", false, 100, 100,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       e.Record(59, String());  // BEGINPATH
+       w.Ellipse(0, 0, 100, 100);
+       e.Record(60, String());  // ENDPATH
+       e.Record(67, {5});       // SELECTCLIPPATH, RGN_COPY
+       e.Record(29, {40, 40, 60, 60});
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kRed));
+       w.Rectangle(0, 0, 101, 101);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(At(img, 50, 20), Qt24(kRed));
+       EXPECT_EQ(At(img, 50, 50), 0xFFFFFFu);
+       EXPECT_EQ(At(img, 5, 5), 0xFFFFFFu);
+       EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(40, 40, 20, 20), true), 0);
+       EXPECT_NEAR(CountOf(img, Qt24(kRed), QRect(), false), 3.14159 * 50 * 50 - 400, 200);
+     }},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
@@ -387,6 +511,92 @@ TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
       img.save(QString("screens/metafile_play_%1_%2.png").arg(i).arg(enhanced ? "emf" : "wmf"));
       f.Check(img);
     }
+  }
+}
+
+// A drawing of text, shapes and a bitmap played onto a PDF file: the PDF reader finds the
+// text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG).
+TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
+  mw::TEmfWriter w;
+  w.Select(w.Brush(0, kGreen));
+  w.Ellipse(10, 10, 100, 60);
+  w.Select(w.Font(-20, 0, 400, u"Arial"));
+  w.BkMode(1);
+  w.Text(110, 20, u"Searchable 合同");
+  String bits;
+  const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kRed : kBlue; }, &bits);
+  w.Bitmap(10, 70, 40, 20, 2, 2, info, bits);
+  const String bytes = w.Bytes(300, 100);
+  TempFolder dir;
+  const String pdf = dir / "picture.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(pdf));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()))->Render(p, QRectF(600, 600, 3000, 1000));
+  }
+  const TCommandRun text = RunCommand("pdftotext " + Quoted(pdf) + " -");
+  ASSERT_EQ(text.ExitCode, 0) << text.Output;
+  EXPECT_NE(text.Output.find("Searchable 合同"), String::npos) << text.Output;
+  const TCommandRun images = RunCommand("pdfimages -list " + Quoted(pdf));
+  ASSERT_EQ(images.ExitCode, 0) << images.Output;
+  // The table's heading, its rule, one image: page 1, an image of 2 × 2 in RGB, not JPEG, not interpolated.
+  std::istringstream lines(images.Output);
+  std::vector<String> rows;
+  for (String line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u) << images.Output;
+  std::istringstream row(rows[2]);
+  String page, num, type, width, height, color, comp, bpc, enc, interp;
+  row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp;
+  EXPECT_EQ(type, "image");
+  EXPECT_EQ(width, "2");
+  EXPECT_EQ(height, "2");
+  EXPECT_NE(enc, "jpeg");
+  EXPECT_EQ(interp, "no");
+}
+
+// The texts of a drawing as a preview's search finds them: in drawing order, each where its
+// ink lands when the drawing is stretched into a target.
+TEST(MetafilePlay, TextsComeInDrawingOrderWhereTheyAreDrawn) {
+  for (bool enhanced : {false, true}) {
+    SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+    std::unique_ptr<mw::TMetaWriter> w;
+    if (enhanced) w = std::make_unique<mw::TEmfWriter>();
+    else w = std::make_unique<mw::TWmfWriter>();
+    w->Select(w->Font(-20, 0, 400, u"Arial"));
+    w->Text(150, 60, u"Second");
+    w->Text(10, 10, u"First");
+    const String bytes = w->Bytes(300, 100);
+    auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    const QRectF target(50, 20, 600, 200);  // the picture twice as large, moved
+    const std::vector<TKeptText> texts = records->Texts(target);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Text, "Second");
+    EXPECT_EQ(texts[1].Text, "First");
+    EXPECT_EQ(texts[0].Family, "Liberation Sans");
+    QImage img(700, 250, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainter p(&img);
+      records->Render(p, target);
+    }
+    for (const TKeptText& t : texts) {
+      SCOPED_TRACE(t.Text.toStdString());
+      // The ink of the text lies in its box, and fills most of its width.
+      const TPixelArea ink = pixel_areas::InkOf(img, t.Bounds.toAlignedRect());
+      const TPixelArea around = pixel_areas::InkOf(img, t.Bounds.toAlignedRect().adjusted(-20, -20, 20, 20));
+      EXPECT_GT(ink.Count, 50);
+      EXPECT_EQ(ink.Count, around.Count);
+      EXPECT_GT(ink.Right - ink.Left, t.Bounds.width() * 0.8);
+    }
+    // Twice the picture's scale: the first text's box starts at (10, 10) scaled and moved.
+    EXPECT_NEAR(texts[1].Bounds.left(), 50 + 2 * 10, 1);
+    EXPECT_NEAR(texts[1].Bounds.top(), 20 + 2 * 10, 1);
+    EXPECT_NEAR(texts[1].Bounds.height(), QFontMetricsF([] {
+                                            QFont f("Liberation Sans");
+                                            f.setPixelSize(40);
+                                            return f;
+                                          }()).height(), 2);
   }
 }
 

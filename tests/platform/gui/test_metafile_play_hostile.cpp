@@ -4,6 +4,7 @@
 // clip rectangles, a header claiming more than the file) either read with a reason or play,
 // and none takes more memory than a bound while it does (measured in a process of its own).
 #include "MetafileWriter.h"
+#include "PeakMemory.h"
 
 #include "core/Sanitizer.h"
 #include "gui/MetafilePlay_p.h"
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -112,12 +112,6 @@ std::vector<std::pair<String, String>> HostileInputs() {
   return inputs;
 }
 
-long PeakKilobytes() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 // In the process of its own: reads and plays every input, and ends with 1 (naming it) as soon
 // as one has made the process's peak grow past the bound.
 [[noreturn]] void PlayEveryHostileInput() {
@@ -126,7 +120,7 @@ long PeakKilobytes() {
 #else
   const long boundKb = 256L * 1024;
 #endif
-  const long before = PeakKilobytes();
+  const long before = PeakResidentKb();
   for (const auto& [name, bytes] : HostileInputs()) {
     auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
     if (records->Error().empty()) {
@@ -139,8 +133,8 @@ long PeakKilobytes() {
       }
       records->Texts(QRectF(0, 0, 200, 150));
     }
-    if (PeakKilobytes() - before > boundKb) {
-      std::fprintf(stderr, "%s took %ld kB\n", name.c_str(), PeakKilobytes() - before);
+    if (PeakResidentKb() - before > boundKb) {
+      std::fprintf(stderr, "%s took %ld kB\n", name.c_str(), PeakResidentKb() - before);
       std::_Exit(1);
     }
   }
