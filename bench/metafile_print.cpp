@@ -107,6 +107,7 @@ bool PrintReport(const std::filesystem::path& File) {
 }
 
 constexpr double kScale = 600.0 / 96;  // report pixels to the PDF writer's at 600 dpi
+constexpr int kPageWidth = 4961, kPageHeight = 7016;  // A4 at 600 dpi
 
 // Picture I's place on its page in the PDF writer's pixels.
 QRectF PageBox(int I) {
@@ -122,6 +123,8 @@ const std::vector<QPicture>& Recorded() {
       const String& bytes = Pictures()[i];
       const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
       if (!records->Error().empty()) continue;  // an empty picture: the check below tells
+      // The picture's device is the page: what lies outside a device is not drawn.
+      out[i].setBoundingRect(QRect(0, 0, kPageWidth, kPageHeight));
       QPainter painter(&out[i]);
       records->Render(painter, PageBox(int(i)));
     }

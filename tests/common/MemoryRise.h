@@ -1,13 +1,16 @@
 #pragma once
 // How far the process's resident memory rose above where it stood while some work ran: the
 // kernel's high-water mark is reset to the present before the work and read after it.
+#include "PeakMemory.h"
+
 #include <fstream>
 #include <functional>
 #include <string>
 
 namespace memory_rise {
 
-// A line "<Key>:  <n> kB" of the process's status, in bytes; -1 when there is none.
+// A line "<Key>:  <n> kB" of the process's status (the resident memory now: VmRSS), in bytes;
+// -1 when there is none.
 inline long long StatusBytes(const std::string& Key) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -27,8 +30,8 @@ inline long long RiseDuring(const std::function<void()>& Work) {
   }
   const long long before = StatusBytes("VmRSS");
   Work();
-  const long long peak = StatusBytes("VmHWM");
-  return before < 0 || peak < 0 ? -1 : peak - before;
+  const long long peak = PeakResidentKb() * 1024LL;
+  return before < 0 || peak <= 0 ? -1 : peak - before;
 }
 
 }  // namespace memory_rise
