@@ -228,6 +228,11 @@ void WmfTextRecord(P& Player, const TRecordView& R, bool Extended) {
   const char* string = nullptr;
   const int16_t* dx = nullptr;
   U_RECT16 rect{};
+  // The library reads as far as the record's own count of bytes says: past the record when
+  // the count lies.
+  const std::size_t fixed = Extended ? 14 + ((R.U16(12) & (U_ETO_OPAQUE | U_ETO_CLIPPED)) ? 8 : 0) : 8;
+  const std::int16_t claimed = R.I16(Extended ? 10 : 6);
+  if (claimed < 0 || !R.Has(fixed, (std::size_t(claimed) + 1) / 2 * 2 + (Extended ? 0 : 4))) return;
   const int ok = Extended ? U_WMREXTTEXTOUT_get(WmfBytes(R), &dst, &length, &options, &string, &dx, &rect)
                           : U_WMRTEXTOUT_get(WmfBytes(R), &dst, &length, &string);
   if (!ok || !string || length < 0) return;
