@@ -15,6 +15,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPicture>
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
@@ -626,6 +627,42 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
   EXPECT_EQ(height, "2");
   EXPECT_NE(enc, "jpeg");
   EXPECT_EQ(interp, "no");
+}
+
+// Played into a recording (a QPicture, as a page keeps its drawing) and the recording replayed:
+// the same drawing as played straight, within the caller's transform and clip.
+TEST(MetafilePlay, ARecordingOfThePlayReplaysAsThePlay) {
+  mw::TEmfWriter w;
+  w.Select(w.Brush(0, kGreen));
+  w.Ellipse(10, 10, 90, 60);
+  w.Select(w.Brush(0, kRed));
+  w.Rectangle(100, 10, 190, 90);
+  const String bytes = w.Bytes(200, 100);
+  auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  auto drawn = [&](auto&& Play) {
+    QImage img(400, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.translate(20, 10);
+    p.setClipRect(QRect(0, 0, 300, 150));
+    Play(p);
+    return img;
+  };
+  const QImage straight = drawn([&](QPainter& p) { records->Render(p, QRectF(0, 0, 400, 200)); });
+  QPicture picture;
+  {
+    QPainter p(&picture);
+    records->Render(p, QRectF(0, 0, 400, 200));
+  }
+  const QImage replayed = drawn([&](QPainter& p) { p.drawPicture(0, 0, picture); });
+  EXPECT_EQ(At(straight, 20 + 100, 10 + 70), Qt24(kGreen));
+  EXPECT_EQ(At(straight, 330, 50), 0xFFFFFFu);  // outside the clip
+  int apart = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) apart += !pixel_areas::NearColour(straight.pixel(x, y), replayed.pixel(x, y), 40);
+  // The recording keeps vectors, not pixels: the outlines (about 1100 pixels) may fall a pixel apart.
+  EXPECT_LT(apart, 1100);
+  EXPECT_GT(pixel_areas::AreaOf(replayed, qRgb(0, 0xA0, 0), 10).Count, 5000);
 }
 
 // The texts of a drawing as a preview's search finds them: in drawing order, each where its
