@@ -47,10 +47,14 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   if (FPainter) {
     FBase = FPainter->transform();
     // The painter's clip in its device's pixels, before its transform is put aside.
+    // A recording (a picture) has no size of its own: anywhere may be shown.
+    const QPaintEngine* engine = FPainter->paintEngine();
     QRect device(0, 0, FPainter->device()->width(), FPainter->device()->height());
+    if (device.isEmpty() || (engine && engine->type() == QPaintEngine::Picture))
+      device = QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
     if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
     FDeviceBounds = device;
-    FRaster = FPainter->paintEngine() && FPainter->paintEngine()->type() == QPaintEngine::Raster;
+    FRaster = engine && engine->type() == QPaintEngine::Raster;
     FPainter->save();
     FPainter->setTransform(QTransform());
     FPainter->setRenderHint(QPainter::Antialiasing, false);

@@ -109,6 +109,7 @@ struct TPlayFont {
 
 // A font realised at one size in out pixels, kept for the play.
 struct TPlayFace {
+  TPlayFace(std::shared_ptr<const TPlayFont> Of_, const QFont& Font_) : Of(std::move(Of_)), Font(Font_), Metrics(Font_) {}
   std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
   QFont Font;
   QFontMetricsF Metrics;
@@ -137,7 +138,6 @@ struct TPlayDc {
   QPointF WinOrg, VpOrg;
   QSizeF WinExt{1, 1}, VpExt{1, 1};
   QTransform World;
-  bool Advanced = false;  // graphics mode GM_ADVANCED: the world transform applies to text too
   std::shared_ptr<const TPlayPen> Pen;
   std::shared_ptr<const TPlayBrush> Brush;
   std::shared_ptr<const TPlayFont> Font;
@@ -208,7 +208,6 @@ public:
   QPointF OutExact(QPointF Logical) const;
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
-  bool AxisAligned() const { return FAxisAligned; }
 
   // ---- clipping (MetafilePlayDc.cpp)
   void ClipToRect(const QRectF& Logical, bool Exclude);
@@ -216,8 +215,6 @@ public:
   void OffsetClip(QPointF Logical);
   // The region of a WMF region object (logical) in out pixels.
   QRegion RegionOut(const QRegion& Logical) const;
-  // Out pixels a drawing can change: the painter's device, its clip and the records' clip.
-  QRect Reach() const { return FReach; }
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   void MoveTo(QPointF P);
@@ -254,7 +251,6 @@ public:
     QPointF Reference;       // logical
     QString Text;
     std::vector<double> Dx;  // logical advances, one per UTF-16 unit, or none
-    std::vector<double> Dy;  // ETO_PDY: the advances down
     unsigned Options = 0;
     QRectF Box;              // logical; with ETO_OPAQUE / ETO_CLIPPED
     bool HasBox = false;
@@ -289,11 +285,8 @@ public:
   void GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C, int Pieces);
 
   // ---- painter access (MetafilePlayDraw.cpp)
-  QPainter* Painter() const { return FPainter; }
-  bool Raster() const { return FRaster; }
   // Whether out rectangle R can change anything.
   bool Reaches(const QRectF& R) const;
-  std::vector<TKeptText>* KeptTexts() const { return FTexts; }
   // The painter's clip again (after the records' clip changed, or a restore).
   void ApplyClip();
 
@@ -310,8 +303,6 @@ private:
   void AddToPath(const QPainterPath& Out);
   QPainterPath OutPath(const QPainterPath& Logical) const;
   QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;
-  void SetBrushOnPainter(const QBrush& B);
-  void SetPenOnPainter(const QPen& P);
   // The pen and brush selected, given to the painter when they changed.
   void SetPenAndBrush();
   void BeginDraw(int Rop2);

@@ -120,16 +120,6 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   return b;
 }
 
-void TRecordPlayer::SetPenOnPainter(const QPen& P) {
-  FPainter->setPen(P);
-  FPainterPenOf.reset();
-}
-
-void TRecordPlayer::SetBrushOnPainter(const QBrush& B) {
-  FPainter->setBrush(B);
-  FPainterBrushOf.reset();
-}
-
 void TRecordPlayer::BeginDraw(int Rop2) {
   if (FPainterRop2 == Rop2) return;
   FPainterRop2 = Rop2;

@@ -9,6 +9,7 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -252,6 +253,7 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
 struct TPlayReads {
   std::mutex Mutex;
   std::multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
+  std::size_t SweepAt = 1024;  // entries past which those of reads gone are swept out
 };
 
 TPlayReads& PlayReads() {
@@ -310,6 +312,10 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
   std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
   std::lock_guard lock(reads.Mutex);
   reads.ByHash.emplace(hash, read);
+  if (reads.ByHash.size() > reads.SweepAt) {
+    std::erase_if(reads.ByHash, [](const auto& Entry) { return Entry.second.expired(); });
+    reads.SweepAt = std::max<std::size_t>(1024, 2 * reads.ByHash.size());
+  }
   return read;
 }
 

@@ -137,7 +137,7 @@ const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
   LOGFONT made = Font.Lf;
   made.lfWidth = Width;
   const QFont font = MakeQFont(made, em, !FRaster);
-  return *FFaces.emplace(key, std::make_unique<TPlayFace>(TPlayFace{Of, font, QFontMetricsF(font)})).first->second;
+  return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, font)).first->second;
 }
 
 void TRecordPlayer::TextOut(const TTextRun& Run) {

@@ -3,8 +3,8 @@
 // own records onto a painter, in the process and on the thread that draws.
 //
 // Reading checks every record once against the bytes that hold it (its size within the file,
-// then the record library's own check of its fields) before any field is used; a file that
-// fails is kept with the reason and draws nothing. Playing walks the checked records with a
+// then the record library's own check of its fields) before any field is used; a file with a
+// record that fails, or without its end record, is kept with the reason and draws nothing. Playing walks the checked records with a
 // device context as GDI keeps it (mapping, world transform, saved states, pens, brushes,
 // fonts, background, fill mode, clipping, paths, text, bitmaps) and draws each record with the
 // painter; it takes no lock, starts nothing and waits for nothing, and what it does is bounded
@@ -14,8 +14,10 @@
 // On a raster painter the records draw with GDI's pixel rules (rectangles and ellipses leave
 // out their right and bottom pixels, lines their end points, a null pen shrinks a filled shape
 // by a pixel, hatches are 8 × 8 device pixels); on printers, PDF files and recordings they draw
-// as vectors of the same geometry, text as text. An EMF that carries EMF+ records beside its
-// EMF ones (a dual file) plays its EMF records; the EMF+ ones are passed over.
+// as vectors of the same geometry (hatches 8 × 8 pixels of a 96-dpi screen), text as text,
+// bitmaps without lossy compression. An EMF that carries EMF+ records beside its EMF ones (a
+// dual file) plays its EMF records; the EMF+ ones are passed over. Text given as glyph numbers
+// (of a face that is not here) is not drawn.
 #include "core/System.h"
 #include "gui/KeptDrawing_p.h"
 

@@ -4,6 +4,7 @@
 // colours checked (fills, hatches, bitmaps, fill modes, clipping, rotated text, faces, pens,
 // borders, gradients, Chinese 8-bit text).
 #include "MetafileWriter.h"
+#include "OfficeConvert.h"
 #include "PixelAreas.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
@@ -14,6 +15,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPicture>
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
@@ -514,6 +516,78 @@ TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
   }
 }
 
+// The office suite's WMF and EMF of one drawing (written as SVG): both read, and play where the
+// drawing's parts are, stretched over 600 × 400 pixels — the ring red round its yellow hole (each polygon by
+// its own fill rule), the ellipse blue, the bitmap's four colours at its place, the text in
+// its line — and their shapes alike but for a few edge pixels.
+TEST(MetafilePlay, TheOfficeSuitesWmfAndEmfOfOneDrawingPlayWhereTheDrawingIs) {
+  TempFolder dir;
+  // A 2 × 2 PNG: red, green / blue, yellow.
+  QImage quad(2, 2, QImage::Format_RGB32);
+  quad.setPixel(0, 0, qRgb(255, 0, 0));
+  quad.setPixel(1, 0, qRgb(0, 255, 0));
+  quad.setPixel(0, 1, qRgb(0, 0, 255));
+  quad.setPixel(1, 1, qRgb(255, 255, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  quad.save(&buffer, "PNG");
+  dir.Write("drawing.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"300\" "
+            "height=\"200\" viewBox=\"0 0 300 200\">"
+            "<rect x=\"10\" y=\"10\" width=\"280\" height=\"130\" fill=\"#ffff00\"/>"
+            "<path d=\"M20 20 H110 V110 H20 Z M45 45 H85 V85 H45 Z\" fill=\"#ff0000\" fill-rule=\"evenodd\"/>"
+            "<ellipse cx=\"170\" cy=\"65\" rx=\"40\" ry=\"30\" fill=\"#0000ff\"/>"
+            "<image x=\"230\" y=\"30\" width=\"40\" height=\"40\" xlink:href=\"data:image/png;base64," +
+                png.toBase64().toStdString() +
+                "\"/>"
+                "<text x=\"20\" y=\"180\" font-family=\"Liberation Sans\" font-size=\"24\" fill=\"#000000\">Office 合同</text>"
+                "</svg>");
+  QImage drawn[2];
+  for (int i = 0; i < 2; ++i) {
+    const bool enhanced = i == 1;
+    SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+    const String bytes = ConvertWithOffice(dir, dir / "drawing.svg", enhanced ? "emf" : "wmf", enhanced ? ".emf" : ".wmf");
+    ASSERT_FALSE(bytes.empty());
+    auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(records->Error(), "");
+    EXPECT_EQ(records->Enhanced(), enhanced);
+    // The suite frames what is drawn: from the yellow field's corner (10, 10) to the text's end
+    // (the drawing is 280 × 180 units of its 300 × 200).
+    const QSize natural = records->NaturalSize();
+    EXPECT_NEAR(natural.width(), 280, 2);
+    EXPECT_NEAR(natural.height(), 180, 2);
+    QImage& img = drawn[i];
+    img = QImage(600, 400, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    {
+      QPainter p(&img);
+      records->Render(p, QRectF(0, 0, 600, 400));
+    }
+    img.save(QString("screens/metafile_play_office_%1.png").arg(enhanced ? "emf" : "wmf"));
+    const double sx = 600.0 / natural.width(), sy = 400.0 / natural.height();
+    auto at = [&](int x, int y) { return At(img, int((x - 10) * sx), int((y - 10) * sy)); };
+    EXPECT_EQ(at(150, 130), 0xFFFF00u);  // the yellow field
+    EXPECT_EQ(at(30, 30), 0xFF0000u);    // the ring
+    EXPECT_EQ(at(65, 65), 0xFFFF00u);    // its hole
+    EXPECT_EQ(at(170, 65), 0x0000FFu);   // the ellipse
+    EXPECT_EQ(at(240, 40), 0xFF0000u);   // the bitmap's corners
+    EXPECT_EQ(at(260, 40), 0x00FF00u);
+    EXPECT_EQ(at(240, 60), 0x0000FFu);
+    EXPECT_EQ(at(260, 60), 0xFFFF00u);
+    const TPixelArea text = pixel_areas::InkOf(img, QRect(0, int(145 * sy), 600, 400));
+    EXPECT_NEAR(text.Left, (20 - 10) * sx, 6);
+    // Its baseline at 180, a Chinese character's bottom a little below.
+    EXPECT_NEAR(text.Bottom, (180 - 10) * sy, 10);
+    EXPECT_GT(text.Count, 500);
+  }
+  // The shapes alike (the WMF's text, without advances of its own, takes the face's).
+  int apart = 0;
+  for (int y = 0; y < 280; ++y)
+    for (int x = 0; x < 600; ++x) apart += !pixel_areas::NearColour(drawn[0].pixel(x, y), drawn[1].pixel(x, y), 48);
+  EXPECT_LT(apart, 600 * 280 / 100);
+}
+
 // A drawing of text, shapes and a bitmap played onto a PDF file: the PDF reader finds the
 // text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG).
 TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
@@ -553,6 +627,42 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
   EXPECT_EQ(height, "2");
   EXPECT_NE(enc, "jpeg");
   EXPECT_EQ(interp, "no");
+}
+
+// Played into a recording (a QPicture, as a page keeps its drawing) and the recording replayed:
+// the same drawing as played straight, within the caller's transform and clip.
+TEST(MetafilePlay, ARecordingOfThePlayReplaysAsThePlay) {
+  mw::TEmfWriter w;
+  w.Select(w.Brush(0, kGreen));
+  w.Ellipse(10, 10, 90, 60);
+  w.Select(w.Brush(0, kRed));
+  w.Rectangle(100, 10, 190, 90);
+  const String bytes = w.Bytes(200, 100);
+  auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  auto drawn = [&](auto&& Play) {
+    QImage img(400, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.translate(20, 10);
+    p.setClipRect(QRect(0, 0, 300, 150));
+    Play(p);
+    return img;
+  };
+  const QImage straight = drawn([&](QPainter& p) { records->Render(p, QRectF(0, 0, 400, 200)); });
+  QPicture picture;
+  {
+    QPainter p(&picture);
+    records->Render(p, QRectF(0, 0, 400, 200));
+  }
+  const QImage replayed = drawn([&](QPainter& p) { p.drawPicture(0, 0, picture); });
+  EXPECT_EQ(At(straight, 20 + 100, 10 + 70), Qt24(kGreen));
+  EXPECT_EQ(At(straight, 330, 50), 0xFFFFFFu);  // outside the clip
+  int apart = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) apart += !pixel_areas::NearColour(straight.pixel(x, y), replayed.pixel(x, y), 40);
+  // The recording keeps vectors, not pixels: the outlines (about 1100 pixels) may fall a pixel apart.
+  EXPECT_LT(apart, 1100);
+  EXPECT_GT(pixel_areas::AreaOf(replayed, qRgb(0, 0xA0, 0), 10).Count, 5000);
 }
 
 // The texts of a drawing as a preview's search finds them: in drawing order, each where its
