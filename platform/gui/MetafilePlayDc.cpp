@@ -328,21 +328,6 @@ double TRecordPlayer::OutWidth(double Logical) const {
 
 // ---------------------------------------------------------------- clipping
 
-QRegion JoinRects(const std::vector<QRect>& Rects) {
-  // Joined pairwise, so that a region of many costs n log n and not n².
-  std::vector<QRegion> level;
-  level.reserve(Rects.size());
-  for (const QRect& r : Rects)
-    if (!r.isEmpty()) level.emplace_back(r);
-  while (level.size() > 1) {
-    std::vector<QRegion> next;
-    next.reserve(level.size() / 2 + 1);
-    for (std::size_t i = 0; i < level.size(); i += 2) next.push_back(i + 1 < level.size() ? level[i].united(level[i + 1]) : level[i]);
-    level = std::move(next);
-  }
-  return level.empty() ? QRegion() : level.front();
-}
-
 QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
   std::vector<QRect> rects;
   rects.reserve(std::size_t(Logical.rectCount()));

@@ -6,6 +6,8 @@
 // opaque; each polygon fills by the fill mode in force when it is drawn. Inside a path the
 // figures are kept (in out pixels, as GDI keeps them in device units) until the path is
 // filled, stroked or made the clip.
+#include "gui/MetafilePlayDraw_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include "core/Coord.h"
@@ -30,8 +32,10 @@ constexpr int kMaxPathElements = 1 << 20;
 
 QRgb Opaque(QRgb C) { return C | 0xFF000000u; }
 
-// Qt's pattern units are the pen's width: a geometric pen's dashes, dots and gaps in widths.
-QList<qreal> GeometricDashes(int Style) {
+}  // namespace
+
+QList<qreal> GeometricPenDashes(int Style) {
+  // Qt's pattern units are the pen's width, as a geometric pen's dashes are.
   switch (Style) {
     case PS_DASH: return {3, 1};
     case PS_DOT: return {1, 1};
@@ -41,7 +45,22 @@ QList<qreal> GeometricDashes(int Style) {
   }
 }
 
-}  // namespace
+QRegion JoinRects(const std::vector<QRect>& Rects) {
+  // Joined pairwise, so that a region of many costs n log n and not n².
+  std::vector<QRegion> level;
+  level.reserve(Rects.size());
+  for (const QRect& r : Rects)
+    if (!r.isEmpty()) level.emplace_back(r);
+  while (level.size() > 1) {
+    std::vector<QRegion> next;
+    next.reserve(level.size() / 2 + 1);
+    for (std::size_t i = 0; i < level.size(); i += 2) next.push_back(i + 1 < level.size() ? level[i].united(level[i + 1]) : level[i]);
+    level = std::move(next);
+  }
+  return level.empty() ? QRegion() : level.front();
+}
+
+
 
 // ---------------------------------------------------------------- pens and brushes
 
@@ -71,7 +90,7 @@ QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
   q.setMiterLimit(std::clamp(S.MiterLimit, 1.0, 100.0));
   // Wide pens made by CREATEPEN draw solid; geometric ones keep their dashes.
   if (Pen.Geometric) {
-    QList<qreal> dashes = GeometricDashes(Pen.Style);
+    QList<qreal> dashes = GeometricPenDashes(Pen.Style);
     if (Pen.Style == U_PS_USERSTYLE && !Pen.UserDashes.empty()) {
       dashes.clear();
       for (double d : Pen.UserDashes) dashes << std::max(0.01, OutWidth(d) / std::max(1.0, wide));

@@ -4,6 +4,8 @@
 // player reads beyond those fields (points, text, advances, bitmaps, scans) is read within the
 // record's bytes. A WMF's viewport is the target the player maps it onto, so its viewport
 // records are passed over; so are escapes and flood fills.
+#include "gui/MetafilePlayWmf_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include <uwmf.h>
@@ -66,7 +68,7 @@ QImage WmfDibAt(P& Player, const TRecordView& R, const char* Dib, std::uint32_t 
   const std::size_t at = WmfOffsetIn(R, Dib);
   TRecordView info, bits;
   if (!WmfSplitDib(R.Sub(at, R.Size - at), info, bits)) return QImage();
-  return Player.Dib(info, bits, Usage);
+  return DecodeDib(info, bits, Usage, Player.S.Palette.get());
 }
 
 // A device-dependent bitmap (BITMAP16): its rows top first, WidthBytes each. A monochrome one
@@ -138,7 +140,7 @@ void WmfCreateFont(P& Player, const TRecordView& R) {
   // The face name: 8-bit, up to 32 bytes, to its first NUL (ASCII but for the system's own).
   std::string face;
   for (std::size_t i = 0; i < 32 && at + 18 + i < R.Size && R.U8(at + 18 + i); ++i) face += char(R.U8(at + 18 + i));
-  lf.lfFaceName = Player.Decode8Bit(face, nullptr, lf.lfCharSet).toStdString();
+  lf.lfFaceName = DecodeCharset8Bit(face, lf.lfCharSet, nullptr).toStdString();
   Player.KeepFirstFree(std::move(font));
 }
 
@@ -233,7 +235,7 @@ void WmfTextRecord(P& Player, const TRecordView& R, bool Extended) {
   if (!ok || !string || length < 0) return;
   const std::size_t at = WmfOffsetIn(R, string);
   const std::size_t count = std::min<std::size_t>(std::size_t(length), R.Size - at);
-  TRecordPlayer::TTextRun run;
+  TPlayTextRun run;
   run.Reference = WmfPt(dst);
   run.Options = options;
   if (Extended && (options & (U_ETO_OPAQUE | U_ETO_CLIPPED))) {
