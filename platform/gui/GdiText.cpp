@@ -79,7 +79,8 @@ QFont MakeQFont(const LOGFONT& Lf, int EmPixels, bool Unhinted) {
   f.setHintingPreference(Unhinted ? QFont::PreferNoHinting : QFont::PreferFullHinting);
   if (Lf.lfWidth > 0) {
     int natural = QFontMetrics(f).averageCharWidth();
-    if (natural > 0) f.setStretch(std::clamp(Lf.lfWidth * 100 / natural, 1, 4000));
+    // In 64 bits: a width from a file may be as wide as an int goes.
+    if (natural > 0) f.setStretch(int(std::clamp<std::int64_t>(std::int64_t(Lf.lfWidth) * 100 / natural, 1, 4000)));
   }
   return f;
 }
