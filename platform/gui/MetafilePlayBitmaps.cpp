@@ -284,7 +284,7 @@ void TRecordPlayer::PatBlt(const QRectF& Dest, std::uint32_t Rop) {
     case 0x00: FillOut(area, QBrush(Qt::black)); return;
     case 0xFF: FillOut(area, QBrush(Qt::white)); return;
     case 0x55:
-      if (FRaster) InvertOut(QRegion(corners.toPolygon()));
+      if (FRaster) InvertOut(PolygonRegion(corners, Qt::OddEvenFill));
       return;
     case 0x5A:
       if (!FRaster) return;

@@ -138,6 +138,8 @@ public:
   void ClipToRect(const QRectF& Logical, bool Exclude);
   void ClipToRegion(const QRegion* Out, int Mode);  // null: none (RGN_COPY) / as it is
   void OffsetClip(QPointF Logical);
+  // The region of out pixels a polygon of out points covers (within the device).
+  QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const;
   // The region of a WMF region object (logical) in out pixels.
   QRegion RegionOut(const QRegion& Logical) const;
 

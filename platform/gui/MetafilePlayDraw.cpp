@@ -541,8 +541,9 @@ void TRecordPlayer::SelectClipPath(int Mode) {
   if (FInPath) return;
   QPainterPath path = std::exchange(FPath, QPainterPath());
   path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  if (!FPainter) return;  // texts are found wherever they are clipped
   // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
-  const QRegion area(path.toFillPolygon().toPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   ClipToRegion(&area, Mode);
 }
 
