@@ -497,6 +497,35 @@ const TPlayFeature kPlayFeatures[] = {
        EXPECT_EQ(PlayCountOf(img, PlayQt24(kPlayRed), QRect(40, 40, 20, 20), true), 0);
        EXPECT_NEAR(PlayCountOf(img, PlayQt24(kPlayRed), QRect(), false), 3.14159 * 50 * 50 - 400, 200);
      }},
+    {"a colour given as a palette index takes the selected palette's entry; a DIB brush tiles its bitmap", false, 100,
+     50,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       const int paletteSlot = e.NewHandle(), brushSlot = e.NewHandle();
+       String palette;
+       mw::Put32(palette, paletteSlot);
+       mw::Put16(palette, 0x300);
+       mw::Put16(palette, 2);
+       for (int c : {0x000000, 0xE0A000}) mw::Put32(palette, c);  // bytes R, G, B, flags: black, #00A0E0
+       e.Record(49, palette);
+       e.Record(48, {paletteSlot});                          // SELECTPALETTE
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, 0x01000001));                     // PALETTEINDEX(1)
+       w.Rectangle(0, 0, 51, 51);
+       String bits;
+       const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kPlayRed : kPlayBlue; }, &bits);
+       String brush;
+       for (std::int64_t v : std::initializer_list<std::int64_t>{brushSlot, 0, 32, 40, 72, std::int64_t(bits.size())})
+         mw::Put32(brush, v);
+       e.Record(94, brush + info + bits);                    // CREATEDIBPATTERNBRUSHPT
+       e.Select(brushSlot);
+       w.Rectangle(50, 0, 101, 51);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(PlayPixel(img, 25, 25), 0x00A0E0u);
+       for (int y = 10; y < 14; ++y)
+         for (int x = 60; x < 64; ++x) EXPECT_EQ(PlayPixel(img, x, y), (x + y) % 2 ? PlayQt24(kPlayRed) : PlayQt24(kPlayBlue)) << x << "," << y;
+     }},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
