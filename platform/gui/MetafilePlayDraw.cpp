@@ -27,6 +27,8 @@ namespace {
 // Dashes a stroke may have: a longer dashed stroke (a huge ellipse in a small dash) draws
 // solid rather than laying out millions of dashes.
 constexpr double kMaxDashes = 100000;
+// The widest pen the painter takes, in pixels (wider than any page anyway).
+constexpr double kMaxPenWidth = 32767;
 // The points a path may gather (curves flattened for the clip included).
 constexpr int kMaxPathElements = 1 << 20;
 
@@ -84,7 +86,7 @@ QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
     if (!dashes.isEmpty()) q.setDashPattern(dashes);
     return q;
   }
-  q.setWidthF(std::round(wide));
+  q.setWidthF(std::min(std::round(wide), kMaxPenWidth));
   q.setCapStyle(Pen.Cap);
   q.setJoinStyle(Pen.Join);
   q.setMiterLimit(std::clamp(S.MiterLimit, 1.0, 100.0));
@@ -533,7 +535,7 @@ void TRecordPlayer::FillPath(bool Stroke, bool Fill) {
 void TRecordPlayer::WidenPath() {
   if (FInPath || FPath.isEmpty() || S.Pen->Null()) return;
   QPainterPathStroker stroker(MakePen(*S.Pen));
-  stroker.setWidth(std::max(1.0, OutWidth(S.Pen->Width)));
+  stroker.setWidth(std::clamp(OutWidth(S.Pen->Width), 1.0, kMaxPenWidth));
   FPath = stroker.createStroke(FPath);
 }
 
