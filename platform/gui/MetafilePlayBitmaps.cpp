@@ -243,6 +243,8 @@ void TRecordPlayer::Blit(const QRectF& Dest, const QImage& Source, const QRectF&
   const QPointF o = Out(Dest.topLeft()), x = Out(Dest.topRight()), y = Out(Dest.bottomLeft());
   const QRectF box = QPolygonF({o, x, y, x + y - o}).boundingRect();
   if (!Reaches(box) || box.width() * box.height() == 0) return;
+  for (double v : {Src.x(), Src.y(), Src.width(), Src.height()})
+    if (!std::isfinite(v)) return;
   const QRectF src = Src.normalized().intersected(QRectF(Source.rect()));
   if (src.isEmpty()) return;
   const TRopMode& mode = RopModeOf(code);

@@ -484,6 +484,7 @@ void TRecordPlayer::Arc(const QRectF& Box, QPointF Start, QPointF End, TArc Kind
 }
 
 void TRecordPlayer::AngleArc(QPointF Centre, double Radius, double Start, double Sweep) {
+  if (!std::isfinite(Start) || !std::isfinite(Sweep)) return;
   Radius = std::abs(Radius);
   const QRectF box(Centre.x() - Radius, Centre.y() - Radius, 2 * Radius, 2 * Radius);
   QPainterPath logical(S.Position);

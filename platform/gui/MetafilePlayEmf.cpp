@@ -256,7 +256,8 @@ void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
 QRectF EmfSourceRect(const TRecordView& R, std::size_t SrcAt, QSizeF Size, std::size_t XFormAt) {
   const QTransform t = EmfXForm(R, XFormAt);
   const QRectF src(EmfPointL(R, SrcAt), Size);
-  const bool usable = t.isInvertible() && std::isfinite(t.m11()) && std::isfinite(t.dx()) && t.type() <= QTransform::TxScale;
+  bool usable = t.type() <= QTransform::TxScale && t.isInvertible();
+  for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) usable = usable && std::isfinite(v);
   return usable ? t.mapRect(src) : src;
 }
 
