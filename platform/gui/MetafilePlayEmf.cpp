@@ -118,16 +118,7 @@ void EmfCreateFont(P& Player, const TRecordView& R) {
   auto font = std::make_shared<TPlayFont>();
   LOGFONT& lf = font->Lf;
   const std::size_t at = offsetof(U_EMREXTCREATEFONTINDIRECTW, elfw);
-  lf.lfHeight = R.I32(at);
-  lf.lfWidth = R.I32(at + 4);
-  lf.lfEscapement = R.I32(at + 8) % 3600;
-  lf.lfOrientation = R.I32(at + 12) % 3600;
-  lf.lfWeight = std::clamp(R.I32(at + 16), 0, 1000);
-  lf.lfItalic = R.U8(at + 20);
-  lf.lfUnderline = R.U8(at + 21);
-  lf.lfStrikeOut = R.U8(at + 22);
-  lf.lfCharSet = R.U8(at + 23);
-  lf.lfPitchAndFamily = R.U8(at + 27);
+  SetLogFont(lf, R.I32(at), R.I32(at + 4), R.I32(at + 8), R.I32(at + 12), R.I32(at + 16), R.Sub(at + 20, 8));
   std::u16string face;
   for (std::size_t i = 0; i < U_LF_FACESIZE; ++i) {
     const char16_t c = R.U16(at + 28 + 2 * i);

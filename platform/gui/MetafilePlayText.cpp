@@ -97,6 +97,20 @@ constexpr double kMaxEm = 16384;
 
 }  // namespace
 
+void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientation, int Weight,
+                const TRecordView& Flags) {
+  Lf.lfHeight = Height;
+  Lf.lfWidth = Width;
+  Lf.lfEscapement = Escapement % 3600;
+  Lf.lfOrientation = Orientation % 3600;
+  Lf.lfWeight = std::clamp(Weight, 0, 1000);
+  Lf.lfItalic = Flags.U8(0);
+  Lf.lfUnderline = Flags.U8(1);
+  Lf.lfStrikeOut = Flags.U8(2);
+  Lf.lfCharSet = Flags.U8(3);
+  Lf.lfPitchAndFamily = Flags.U8(7);
+}
+
 QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const {
   return DecodeCharset8Bit(Bytes, S.Font->Lf.lfCharSet, ByteUnits);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Private to the metafile player: its fonts, the faces it realises of them, a text record's
 // run, and 8-bit text read in a font's character set (MetafilePlayText.cpp).
+#include "gui/MetafilePlayRecord_p.h"
 #include "gui/QtBridge_p.h"
 
 #include <QtGui/QFont>
@@ -25,6 +26,11 @@ struct TPlayFace {
   mutable QRawFont Raw;  // made when a text with advances first needs it
   mutable bool RawMade = false;
 };
+
+// A font record's numbers (escapement and orientation held within a turn, the weight within
+// 0..1000) and its eight bytes from italic to pitch and family (the face name aside).
+void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientation, int Weight,
+                const TRecordView& Flags);
 
 // What a text record draws.
 struct TPlayTextRun {

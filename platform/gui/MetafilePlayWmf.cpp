@@ -127,16 +127,7 @@ void WmfCreateFont(P& Player, const TRecordView& R) {
   const std::size_t at = WmfOffsetIn(R, f);
   auto font = std::make_shared<TPlayFont>();
   LOGFONT& lf = font->Lf;
-  lf.lfHeight = R.I16(at);
-  lf.lfWidth = R.I16(at + 2);
-  lf.lfEscapement = R.I16(at + 4) % 3600;
-  lf.lfOrientation = R.I16(at + 6) % 3600;
-  lf.lfWeight = std::clamp<int>(R.I16(at + 8), 0, 1000);
-  lf.lfItalic = R.U8(at + 10);
-  lf.lfUnderline = R.U8(at + 11);
-  lf.lfStrikeOut = R.U8(at + 12);
-  lf.lfCharSet = R.U8(at + 13);
-  lf.lfPitchAndFamily = R.U8(at + 17);
+  SetLogFont(lf, R.I16(at), R.I16(at + 2), R.I16(at + 4), R.I16(at + 6), R.I16(at + 8), R.Sub(at + 10, 8));
   // The face name: 8-bit, up to 32 bytes, to its first NUL (ASCII but for the system's own).
   std::string face;
   for (std::size_t i = 0; i < 32 && at + 18 + i < R.Size && R.U8(at + 18 + i); ++i) face += char(R.U8(at + 18 + i));
