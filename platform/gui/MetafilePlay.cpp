@@ -135,6 +135,14 @@ double WmfUnitsPerInch(int MapMode) {
   }
 }
 
+// The frame's size at 96 dpi, Natural, and whether it is one that can be drawn; why not.
+String WmfFrameSize(double Width, double Height, QSize& Natural) {
+  Natural = QSize(int(std::lround(Width)), int(std::lround(Height)));
+  if (Natural.width() >= 1 && Natural.height() >= 1 && Width <= kMaxPlaySide && Height <= kMaxPlaySide) return String();
+  Natural = QSize();
+  return "its size is beyond what can be drawn";
+}
+
 String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   const char* start = reinterpret_cast<const char*>(D.data());
   const char* limit = start + D.size();
@@ -148,6 +156,17 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   U_WMRHEADER header{};
   const int headerBytes = D.size() >= h + 18 ? wmfheader_get(start, limit, &placeable, &header) : 0;
   if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return "its header is damaged";
+  // The frame: a placeable header's box (its size known even when a record is damaged), else
+  // the window the records start drawing in.
+  if (L.Placeable) {
+    const double left = placeable.Dst.left, top = placeable.Dst.top, right = placeable.Dst.right,
+                 bottom = placeable.Dst.bottom;
+    L.Frame = QRectF(QPointF(left, top), QPointF(right, bottom));
+    const int inch = placeable.Inch;
+    if (L.Frame.width() == 0 || L.Frame.height() == 0 || inch <= 0) return "it gives no size to draw at";
+    const String why = WmfFrameSize(std::abs(right - left) * 96.0 / inch, std::abs(bottom - top) * 96.0 / inch, Natural);
+    if (!why.empty()) return why;
+  }
   L.Handles = header.nObjects;
   L.First = std::size_t(headerBytes);
   TWmfStart seen;
@@ -162,6 +181,7 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     if (size != words * 2) return RecordWhy(index, "is damaged");
     const std::uint16_t function = file.U16(at + 4);
     const TRecordView record = file.Sub(at, size);
+    if (!WmfRecordSafe(record, function)) return RecordWhy(index, "is damaged");
     if (!drawn) {
       if (WmfRecordDraws(function)) drawn = true;
       else SeeWmfMapping(record, function, seen);
@@ -173,31 +193,13 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
       break;
     }
   }
-  // The frame: a placeable header's box, else the window the records start drawing in.
-  double width = 0, height = 0;
-  if (L.Placeable) {
-    const double left = placeable.Dst.left, top = placeable.Dst.top, right = placeable.Dst.right,
-                 bottom = placeable.Dst.bottom;
-    L.Frame = QRectF(QPointF(left, top), QPointF(right, bottom));
-    const int inch = placeable.Inch;
-    if (inch > 0) {
-      width = std::abs(right - left) * 96.0 / inch;
-      height = std::abs(bottom - top) * 96.0 / inch;
-    }
-  } else if (seen.HasExt || seen.MapMode != MM_ANISOTROPIC) {
-    const QSizeF ext = seen.HasExt ? seen.Ext : QSizeF(1, 1);
-    L.Frame = QRectF(seen.Org, ext);
-    const double inch = WmfUnitsPerInch(seen.MapMode);
-    width = std::abs(ext.width()) * 96 / inch;
-    height = std::abs(ext.height()) * 96 / inch;
-  }
+  if (L.Placeable) return String();
+  if (!seen.HasExt && seen.MapMode == MM_ANISOTROPIC) return "it gives no size to draw at";
+  const QSizeF ext = seen.HasExt ? seen.Ext : QSizeF(1, 1);
+  L.Frame = QRectF(seen.Org, ext);
   if (L.Frame.width() == 0 || L.Frame.height() == 0) return "it gives no size to draw at";
-  Natural = QSize(int(std::lround(width)), int(std::lround(height)));
-  if (Natural.width() < 1 || Natural.height() < 1 || width > kMaxPlaySide || height > kMaxPlaySide) {
-    Natural = QSize();
-    return "its size is beyond what can be drawn";
-  }
-  return String();
+  const double inch = WmfUnitsPerInch(seen.MapMode);
+  return WmfFrameSize(std::abs(ext.width()) * 96 / inch, std::abs(ext.height()) * 96 / inch, Natural);
 }
 
 // ---------------------------------------------------------------- reads of the same bytes

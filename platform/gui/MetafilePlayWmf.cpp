@@ -252,6 +252,33 @@ void WmfTextRecord(P& Player, const TRecordView& R, bool Extended) {
 
 }  // namespace
 
+bool WmfRecordSafe(const TRecordView& R, std::uint16_t Function) {
+  // Parameters start after the record's size and function; the counts they hold say how long
+  // their arrays are, and the record library's readers take them as they are.
+  constexpr std::size_t p = 6;
+  const std::uint64_t n = R.U16(p);
+  switch (Function & U_WMR_MASK) {
+    case U_WMR_TEXTOUT: return R.Has(p, 2 + (n + 1) / 2 * 2 + 4);
+    case U_WMR_EXTTEXTOUT: return R.Has(p, 8 + (R.U16(p + 6) & (U_ETO_OPAQUE | U_ETO_CLIPPED) ? 8 : 0) + R.U16(p + 4));
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: return R.Has(p, 2 + 4 * n);
+    case U_WMR_POLYPOLYGON: {
+      if (!R.Has(p, 2 + 2 * n)) return false;
+      std::uint64_t points = 0;
+      for (std::size_t i = 0; i < n; ++i) points += R.U16(p + 2 + 2 * i);
+      return R.Has(p, 2 + 2 * n + 4 * points);
+    }
+    case U_WMR_CREATEPALETTE: return R.Has(p, 4 + 4 * std::uint64_t(R.U16(p + 2)));
+    case U_WMR_CREATEPATTERNBRUSH: return R.Has(p, 10 + 18);
+    case U_WMR_DIBCREATEPATTERNBRUSH: return R.Has(p, 4);
+    case U_WMR_CREATEFONTINDIRECT: return R.Has(p, 18);
+    case U_WMR_CREATEBRUSHINDIRECT: return R.Has(p, 8);
+    case U_WMR_CREATEPENINDIRECT: return R.Has(p, 10);
+    case U_WMR_CREATEREGION: return R.Has(p, 20);
+    default: return true;
+  }
+}
+
 bool WmfRecordDraws(std::uint16_t Function) {
   switch (Function & U_WMR_MASK) {
     case U_WMR_LINETO: case U_WMR_ARC: case U_WMR_ELLIPSE: case U_WMR_FLOODFILL: case U_WMR_PIE: case U_WMR_RECTANGLE:
