@@ -2,6 +2,8 @@
 // offset checked before a row is read, the pixels bounded before the image is made), JPEG and
 // PNG bitmaps through the platform's readers, drawn at their destination unsmoothed with the
 // raster operation asked; raster operations without a source, and gradient fills.
+#include "gui/MetafilePlayBitmaps_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include "core/Streams.h"
@@ -148,7 +150,7 @@ QImage DecodePacked(const TRecordView& Bits, std::uint32_t Compression, String* 
 
 }  // namespace
 
-QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, String* Why) const {
+QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const TPlayPalette* Palette, String* Why) {
   String why;
   if (Info.Size < 40 && Info.U32(0) != 12) why = "its bitmap header is cut short";
   const std::uint32_t compression = Info.Size >= 40 ? Info.U32(16) : kBiRgb;
@@ -176,7 +178,7 @@ QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usag
     const Byte* e = Info.P + L.ColoursAt + i * L.ColourSize;
     if (Usage == U_DIB_PAL_COLORS) {
       const std::size_t index = std::size_t(e[0] | (e[1] << 8));
-      table.push_back(S.Palette && index < S.Palette->Entries.size() ? S.Palette->Entries[index] : qRgb(0, 0, 0));
+      table.push_back(Palette && index < Palette->Entries.size() ? Palette->Entries[index] : qRgb(0, 0, 0));
     } else {
       table.push_back(TableColour(e));
     }
@@ -241,6 +243,8 @@ void TRecordPlayer::Blit(const QRectF& Dest, const QImage& Source, const QRectF&
   const QPointF o = Out(Dest.topLeft()), x = Out(Dest.topRight()), y = Out(Dest.bottomLeft());
   const QRectF box = QPolygonF({o, x, y, x + y - o}).boundingRect();
   if (!Reaches(box) || box.width() * box.height() == 0) return;
+  for (double v : {Src.x(), Src.y(), Src.width(), Src.height()})
+    if (!std::isfinite(v)) return;
   const QRectF src = Src.normalized().intersected(QRectF(Source.rect()));
   if (src.isEmpty()) return;
   const TRopMode& mode = RopModeOf(code);
@@ -282,7 +286,7 @@ void TRecordPlayer::PatBlt(const QRectF& Dest, std::uint32_t Rop) {
     case 0x00: FillOut(area, QBrush(Qt::black)); return;
     case 0xFF: FillOut(area, QBrush(Qt::white)); return;
     case 0x55:
-      if (FRaster) InvertOut(QRegion(corners.toPolygon()));
+      if (FRaster) InvertOut(PolygonRegion(corners, Qt::OddEvenFill));
       return;
     case 0x5A:
       if (!FRaster) return;
@@ -305,7 +309,7 @@ void TRecordPlayer::AlphaBlend(const QRectF& Dest, const QImage& Source, const Q
 
 // ---------------------------------------------------------------- gradients
 
-void TRecordPlayer::GradientRect(const TVertex& A, const TVertex& B, bool Vertical) {
+void TRecordPlayer::GradientRect(const TPlayVertex& A, const TPlayVertex& B, bool Vertical) {
   if (!FPainter || FInPath) return;
   // Filled as a rectangle is: its right and bottom edges outside.
   const QRectF logical = QRectF(A.At, B.At);
@@ -320,7 +324,7 @@ void TRecordPlayer::GradientRect(const TVertex& A, const TVertex& B, bool Vertic
   FillOut(area, QBrush(g));
 }
 
-void TRecordPlayer::GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C, int Pieces) {
+void TRecordPlayer::GradientTriangle(const TPlayVertex& A, const TPlayVertex& B, const TPlayVertex& C, int Pieces) {
   if (!FPainter || FInPath) return;
   const QPointF a = OutExact(A.At), b = OutExact(B.At), c = OutExact(C.At);
   if (!Reaches(QPolygonF({a, b, c}).boundingRect())) return;

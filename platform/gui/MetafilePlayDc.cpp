@@ -47,11 +47,16 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   if (FPainter) {
     FBase = FPainter->transform();
     // The painter's clip in its device's pixels, before its transform is put aside.
-    // A recording (a picture) has no size of its own: anywhere may be shown.
+    // A recording (a picture) has no size of its own: the target and as much again round it
+    // may be shown.
     const QPaintEngine* engine = FPainter->paintEngine();
     QRect device(0, 0, FPainter->device()->width(), FPainter->device()->height());
-    if (device.isEmpty() || (engine && engine->type() == QPaintEngine::Picture))
-      device = QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
+    if (device.isEmpty() || (engine && engine->type() == QPaintEngine::Picture)) {
+      const QRectF t = FBase.mapRect(Target);
+      const double grow = std::max(t.width(), t.height());
+      device = t.adjusted(-grow, -grow, grow, grow).toAlignedRect() &
+               QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
+    }
     if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
     FDeviceBounds = device;
     FRaster = engine && engine->type() == QPaintEngine::Raster;
@@ -328,21 +333,6 @@ double TRecordPlayer::OutWidth(double Logical) const {
 
 // ---------------------------------------------------------------- clipping
 
-QRegion JoinRects(const std::vector<QRect>& Rects) {
-  // Joined pairwise, so that a region of many costs n log n and not n².
-  std::vector<QRegion> level;
-  level.reserve(Rects.size());
-  for (const QRect& r : Rects)
-    if (!r.isEmpty()) level.emplace_back(r);
-  while (level.size() > 1) {
-    std::vector<QRegion> next;
-    next.reserve(level.size() / 2 + 1);
-    for (std::size_t i = 0; i < level.size(); i += 2) next.push_back(i + 1 < level.size() ? level[i].united(level[i + 1]) : level[i]);
-    level = std::move(next);
-  }
-  return level.empty() ? QRegion() : level.front();
-}
-
 QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
   std::vector<QRect> rects;
   rects.reserve(std::size_t(Logical.rectCount()));
@@ -351,18 +341,54 @@ QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
     for (QPointF c : {QPointF(r.left(), r.top()), QPointF(r.right() + 1, r.top()), QPointF(r.right() + 1, r.bottom() + 1),
                       QPointF(r.left(), r.bottom() + 1)})
       corners << Out(c);
-    const QRect box = corners.boundingRect().toRect();
-    if (FAxisAligned) rects.push_back(box);
-    else rects.push_back(QRegion(corners.toPolygon()).boundingRect());
+    // Turned by a world transform, the rectangle's box.
+    rects.push_back(corners.boundingRect().toRect());
   }
   return JoinRects(rects);
 }
 
+namespace {
+
+// The part of a polygon on the inner side of one edge of a rectangle (Sutherland and Hodgman):
+// the winding of every point inside the rectangle stays as it was.
+template <class FInside, class FCross>
+QPolygonF ClipPolygonEdge(const QPolygonF& In, FInside Inside, FCross Cross) {
+  QPolygonF out;
+  out.reserve(In.size() + 4);
+  for (qsizetype i = 0; i < In.size(); ++i) {
+    const QPointF a = In[i], b = In[(i + 1) % In.size()];
+    const bool ia = Inside(a), ib = Inside(b);
+    if (ia) out << a;
+    if (ia != ib) out << Cross(a, b);
+  }
+  return out;
+}
+
+}  // namespace
+
+QRegion TRecordPlayer::PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const {
+  // Cut to the device first: a region is made scan line by scan line, and a polygon light-years
+  // high would take light-years of them.
+  const QRectF r = QRectF(FDeviceBounds).adjusted(-2, -2, 2, 2);
+  QPolygonF p = Out;
+  auto at = [](QPointF a, QPointF b, double t) { return a + (b - a) * t; };
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.x() >= r.left(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.left() - a.x()) / (b.x() - a.x())); });
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.x() <= r.right(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.right() - a.x()) / (b.x() - a.x())); });
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.y() >= r.top(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.top() - a.y()) / (b.y() - a.y())); });
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.y() <= r.bottom(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.bottom() - a.y()) / (b.y() - a.y())); });
+  return p.size() < 3 ? QRegion() : QRegion(p.toPolygon(), Rule);
+}
+
 void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
+  if (!FPainter) return;  // texts are found wherever they are clipped
   QPolygonF corners;
   for (QPointF c : {Logical.topLeft(), Logical.topRight(), Logical.bottomRight(), Logical.bottomLeft()}) corners << Out(c);
   // Right and bottom edges are outside the rectangle: the pixels from left to right - 1.
-  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized()) : QRegion(corners.toPolygon());
+  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized()) : PolygonRegion(corners, Qt::OddEvenFill);
   const QRegion all(FDeviceBounds);
   SetClip(Exclude ? (S.Clipped ? S.Clip : all).subtracted(r) : S.Clipped ? S.Clip.intersected(r) : r);
 }
@@ -376,6 +402,7 @@ void TRecordPlayer::SetClip(const QRegion& Clip) {
 }
 
 void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
+  if (!FPainter) return;  // texts are found wherever they are clipped
   if (!Area) {
     if (Mode == U_RGN_COPY) {
       S.Clipped = false;
@@ -397,6 +424,7 @@ void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {
+  if (!FPainter) return;  // texts are found wherever they are clipped
   if (!S.Clipped) return;
   const QPointF d = Out(Logical) - Out(QPointF(0, 0));
   S.Clip.translate(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));

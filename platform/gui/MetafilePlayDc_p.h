@@ -8,6 +8,10 @@
 // the target rectangle, and the painter's own transform takes the target to the painter's
 // device. The player draws in the painter's device pixels ("out"), so that it can keep GDI's
 // pixel rules on a raster painter; ToOut is the whole chain, recomputed when a part changes.
+#include "gui/MetafilePlayBitmaps_p.h"
+#include "gui/MetafilePlayDraw_p.h"
+#include "gui/MetafilePlayRecord_p.h"
+#include "gui/MetafilePlayText_p.h"
 #include "gui/MetafilePlay_p.h"
 #include "gui/QtBridge_p.h"
 
@@ -40,86 +44,7 @@ struct TMetafileRecords::TLayout {
   bool Placeable = false;
 };
 
-// A record's bytes. Fields are read through it only: an offset beyond the record reads 0 (the
-// record's checks make that never happen for the fields a record has; the reader holds it
-// anyway).
-struct TRecordView {
-  const Byte* P = nullptr;
-  std::size_t Size = 0;
-
-  bool Has(std::size_t At, std::size_t Bytes) const { return At <= Size && Bytes <= Size - At; }
-  std::uint32_t U32(std::size_t At) const {
-    if (!Has(At, 4)) return 0;
-    std::uint32_t v;
-    std::memcpy(&v, P + At, 4);
-    return v;
-  }
-  std::int32_t I32(std::size_t At) const { return std::int32_t(U32(At)); }
-  std::uint16_t U16(std::size_t At) const {
-    if (!Has(At, 2)) return 0;
-    return std::uint16_t(P[At] | (P[At + 1] << 8));
-  }
-  std::int16_t I16(std::size_t At) const { return std::int16_t(U16(At)); }
-  float F32(std::size_t At) const {
-    const std::uint32_t u = U32(At);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-  }
-  Byte U8(std::size_t At) const { return At < Size ? P[At] : 0; }
-  // Bytes [At, At + Bytes) when the record holds them, else an empty view.
-  TRecordView Sub(std::size_t At, std::size_t Bytes) const {
-    return Has(At, Bytes) ? TRecordView{P + At, Bytes} : TRecordView{};
-  }
-};
-
 // ---------------------------------------------------------------- drawing objects
-
-struct TPlayPen {
-  int Style = PS_SOLID;  // PS_SOLID ... PS_INSIDEFRAME, PS_USERSTYLE (7), PS_ALTERNATE (8)
-  double Width = 0;      // logical units; 0 or 1 draw one device pixel
-  QRgb Colour = 0xFF000000;
-  bool Geometric = false;      // made by EXTCREATEPEN with PS_GEOMETRIC: keeps its dashes when wide
-  Qt::PenCapStyle Cap = Qt::RoundCap;
-  Qt::PenJoinStyle Join = Qt::RoundJoin;
-  std::vector<double> UserDashes;  // PS_USERSTYLE, in logical units (bounded by the record)
-  bool Null() const { return Style == PS_NULL; }
-};
-
-// A pattern brush's tile larger than this fills as a solid brush of its colour: a tile is
-// coloured again whenever the colours change.
-constexpr std::int64_t kMaxPatternPixels = 256 * 256;
-
-struct TPlayBrush {
-  int Style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN (and DIB patterns)
-  QRgb Colour = 0xFFFFFFFF;
-  int Hatch = 0;
-  QImage Pattern;          // BS_PATTERN: the tile (at most kMaxPatternPixels)
-  bool MonoPattern = false;  // its black pixels take the text colour, its white ones the background
-  // The tile as last drawn, in the colours it was made for (a play's own objects: one thread).
-  mutable QImage Tile;
-  mutable QRgb TileFg = 0, TileBg = 0;
-  bool Null() const { return Style == BS_NULL; }
-};
-
-struct TPlayFont {
-  LOGFONT Lf;
-  mutable double CellToEm = 0;  // em per pixel of cell height, measured when first needed
-};
-
-// A font realised at one size in out pixels, kept for the play.
-struct TPlayFace {
-  TPlayFace(std::shared_ptr<const TPlayFont> Of_, const QFont& Font_) : Of(std::move(Of_)), Font(Font_), Metrics(Font_) {}
-  std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
-  QFont Font;
-  QFontMetricsF Metrics;
-  mutable QRawFont Raw;  // made when a text with advances first needs it
-  mutable bool RawMade = false;
-};
-
-struct TPlayPalette {
-  std::vector<QRgb> Entries;
-};
 
 // A WMF region (logical units).
 struct TPlayRegion {
@@ -213,6 +138,8 @@ public:
   void ClipToRect(const QRectF& Logical, bool Exclude);
   void ClipToRegion(const QRegion* Out, int Mode);  // null: none (RGN_COPY) / as it is
   void OffsetClip(QPointF Logical);
+  // The region of out pixels a polygon of out points covers (within the device).
+  QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const;
   // The region of a WMF region object (logical) in out pixels.
   QRegion RegionOut(const QRegion& Logical) const;
 
@@ -247,42 +174,25 @@ public:
   void InvertOut(const QRegion& Area);
 
   // ---- text (MetafilePlayText.cpp)
-  struct TTextRun {
-    QPointF Reference;       // logical
-    QString Text;
-    std::vector<double> Dx;  // logical advances, one per UTF-16 unit, or none
-    unsigned Options = 0;
-    QRectF Box;              // logical; with ETO_OPAQUE / ETO_CLIPPED
-    bool HasBox = false;
-    bool Advanced = false;   // the record's graphics mode is GM_ADVANCED
-  };
-  void TextOut(const TTextRun& Run);
+  void TextOut(const TPlayTextRun& Run);
   // 8-bit text in the selected font's character set, one UTF-16 unit per character's first
   // byte run: Units gets, for each byte, the index of the unit it starts (-1 for the other
   // bytes of a character).
   // Charset: the font's character set, -1 for the selected font's.
-  QString Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits, int Charset = -1) const;
+  QString Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const;
 
   // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
   const TPlayFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
 
   // ---- bitmaps (MetafilePlayBitmaps.cpp)
-  // A device-independent bitmap: its header (BITMAPINFO) and its bits, each within the record;
-  // a null image (and why) when it cannot be read or is beyond the bounds. Usage: DIB_RGB_COLORS
-  // or DIB_PAL_COLORS.
-  QImage Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, String* Why = nullptr) const;
   // Draws Source's part Src stretched over the logical rectangle Dest with a raster operation.
   void Blit(const QRectF& Dest, const QImage& Source, const QRectF& Src, std::uint32_t Rop);
   // A raster operation with no source (PATBLT, BITBLT without a bitmap).
   void PatBlt(const QRectF& Dest, std::uint32_t Rop);
   void AlphaBlend(const QRectF& Dest, const QImage& Source, const QRectF& Src, int ConstantAlpha, bool SourceAlpha);
-  struct TVertex {
-    QPointF At;
-    QRgb Colour;
-  };
-  void GradientRect(const TVertex& A, const TVertex& B, bool Vertical);
+  void GradientRect(const TPlayVertex& A, const TPlayVertex& B, bool Vertical);
   // Cut into at most Pieces triangles of one colour each.
-  void GradientTriangle(const TVertex& A, const TVertex& B, const TVertex& C, int Pieces);
+  void GradientTriangle(const TPlayVertex& A, const TPlayVertex& B, const TPlayVertex& C, int Pieces);
 
   // ---- painter access (MetafilePlayDraw.cpp)
   // Whether out rectangle R can change anything.
@@ -341,16 +251,5 @@ private:
   unsigned FMappingSerial = 0;      // counts the mapping's changes
   std::shared_ptr<const TPlayBrush> FPainterBrushOf;
   int FPainterRop2 = -1;
-  bool FPainterClipDirty = false;
 };
 
-// The region of rectangles (empty ones left out).
-QRegion JoinRects(const std::vector<QRect>& Rects);
-
-// Plays the records of one kind: one call per record, the record checked already.
-void PlayEmfRecord(TRecordPlayer& Player, std::uint32_t Type, TRecordView Record);
-void PlayWmfRecord(TRecordPlayer& Player, std::uint16_t Function, TRecordView Record);
-
-// Reading's walk over the records (MetafilePlayRecords.cpp) for the WMF's frame: the mapping
-// the records set before their first drawing.
-bool WmfRecordDraws(std::uint16_t Function);

@@ -6,6 +6,8 @@
 // opaque; each polygon fills by the fill mode in force when it is drawn. Inside a path the
 // figures are kept (in out pixels, as GDI keeps them in device units) until the path is
 // filled, stroked or made the clip.
+#include "gui/MetafilePlayDraw_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include "core/Coord.h"
@@ -25,13 +27,17 @@ namespace {
 // Dashes a stroke may have: a longer dashed stroke (a huge ellipse in a small dash) draws
 // solid rather than laying out millions of dashes.
 constexpr double kMaxDashes = 100000;
+// The widest pen the painter takes, in pixels (wider than any page anyway).
+constexpr double kMaxPenWidth = 32767;
 // The points a path may gather (curves flattened for the clip included).
 constexpr int kMaxPathElements = 1 << 20;
 
 QRgb Opaque(QRgb C) { return C | 0xFF000000u; }
 
-// Qt's pattern units are the pen's width: a geometric pen's dashes, dots and gaps in widths.
-QList<qreal> GeometricDashes(int Style) {
+}  // namespace
+
+QList<qreal> GeometricPenDashes(int Style) {
+  // Qt's pattern units are the pen's width, as a geometric pen's dashes are.
   switch (Style) {
     case PS_DASH: return {3, 1};
     case PS_DOT: return {1, 1};
@@ -41,7 +47,22 @@ QList<qreal> GeometricDashes(int Style) {
   }
 }
 
-}  // namespace
+QRegion JoinRects(const std::vector<QRect>& Rects) {
+  // Joined pairwise, so that a region of many costs n log n and not n².
+  std::vector<QRegion> level;
+  level.reserve(Rects.size());
+  for (const QRect& r : Rects)
+    if (!r.isEmpty()) level.emplace_back(r);
+  while (level.size() > 1) {
+    std::vector<QRegion> next;
+    next.reserve(level.size() / 2 + 1);
+    for (std::size_t i = 0; i < level.size(); i += 2) next.push_back(i + 1 < level.size() ? level[i].united(level[i + 1]) : level[i]);
+    level = std::move(next);
+  }
+  return level.empty() ? QRegion() : level.front();
+}
+
+
 
 // ---------------------------------------------------------------- pens and brushes
 
@@ -65,13 +86,13 @@ QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
     if (!dashes.isEmpty()) q.setDashPattern(dashes);
     return q;
   }
-  q.setWidthF(std::round(wide));
+  q.setWidthF(std::min(std::round(wide), kMaxPenWidth));
   q.setCapStyle(Pen.Cap);
   q.setJoinStyle(Pen.Join);
   q.setMiterLimit(std::clamp(S.MiterLimit, 1.0, 100.0));
   // Wide pens made by CREATEPEN draw solid; geometric ones keep their dashes.
   if (Pen.Geometric) {
-    QList<qreal> dashes = GeometricDashes(Pen.Style);
+    QList<qreal> dashes = GeometricPenDashes(Pen.Style);
     if (Pen.Style == U_PS_USERSTYLE && !Pen.UserDashes.empty()) {
       dashes.clear();
       for (double d : Pen.UserDashes) dashes << std::max(0.01, OutWidth(d) / std::max(1.0, wide));
@@ -463,6 +484,7 @@ void TRecordPlayer::Arc(const QRectF& Box, QPointF Start, QPointF End, TArc Kind
 }
 
 void TRecordPlayer::AngleArc(QPointF Centre, double Radius, double Start, double Sweep) {
+  if (!std::isfinite(Start) || !std::isfinite(Sweep)) return;
   Radius = std::abs(Radius);
   const QRectF box(Centre.x() - Radius, Centre.y() - Radius, 2 * Radius, 2 * Radius);
   QPainterPath logical(S.Position);
@@ -514,7 +536,7 @@ void TRecordPlayer::FillPath(bool Stroke, bool Fill) {
 void TRecordPlayer::WidenPath() {
   if (FInPath || FPath.isEmpty() || S.Pen->Null()) return;
   QPainterPathStroker stroker(MakePen(*S.Pen));
-  stroker.setWidth(std::max(1.0, OutWidth(S.Pen->Width)));
+  stroker.setWidth(std::clamp(OutWidth(S.Pen->Width), 1.0, kMaxPenWidth));
   FPath = stroker.createStroke(FPath);
 }
 
@@ -522,8 +544,9 @@ void TRecordPlayer::SelectClipPath(int Mode) {
   if (FInPath) return;
   QPainterPath path = std::exchange(FPath, QPainterPath());
   path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  if (!FPainter) return;  // texts are found wherever they are clipped
   // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
-  const QRegion area(path.toFillPolygon().toPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   ClipToRegion(&area, Mode);
 }
 

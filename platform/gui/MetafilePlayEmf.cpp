@@ -4,9 +4,12 @@
 // bounded by the bytes the record holds. Records of EMF+ (comments of a dual file) and the
 // few that need a device's own state (flood fills, OpenGL, colour spaces, escapes) are passed
 // over.
+#include "gui/MetafilePlayEmf_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include <uemf.h>
+#include <uemf_safe.h>
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +107,7 @@ void EmfCreatePatternBrush(P& Player, const TRecordView& R, bool Mono) {
   const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, offBits)),
                                  R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, cbBits)));
   brush->Style = BS_PATTERN;
-  brush->Pattern = Player.Dib(info, bits, R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, iUsage)));
+  brush->Pattern = DecodeDib(info, bits, R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, iUsage)), Player.S.Palette.get());
   brush->MonoPattern = Mono;
   if (brush->Pattern.isNull() || std::int64_t(brush->Pattern.width()) * brush->Pattern.height() > kMaxPatternPixels)
     brush->Style = BS_SOLID;
@@ -115,16 +118,7 @@ void EmfCreateFont(P& Player, const TRecordView& R) {
   auto font = std::make_shared<TPlayFont>();
   LOGFONT& lf = font->Lf;
   const std::size_t at = offsetof(U_EMREXTCREATEFONTINDIRECTW, elfw);
-  lf.lfHeight = R.I32(at);
-  lf.lfWidth = R.I32(at + 4);
-  lf.lfEscapement = R.I32(at + 8) % 3600;
-  lf.lfOrientation = R.I32(at + 12) % 3600;
-  lf.lfWeight = std::clamp(R.I32(at + 16), 0, 1000);
-  lf.lfItalic = R.U8(at + 20);
-  lf.lfUnderline = R.U8(at + 21);
-  lf.lfStrikeOut = R.U8(at + 22);
-  lf.lfCharSet = R.U8(at + 23);
-  lf.lfPitchAndFamily = R.U8(at + 27);
+  SetLogFont(lf, R.I32(at), R.I32(at + 4), R.I32(at + 8), R.I32(at + 12), R.I32(at + 16), R.Sub(at + 20, 8));
   std::u16string face;
   for (std::size_t i = 0; i < U_LF_FACESIZE; ++i) {
     const char16_t c = R.U16(at + 28 + 2 * i);
@@ -206,7 +200,7 @@ void EmfArcRecord(P& Player, const TRecordView& R, TRecordPlayer::TArc Kind) {
 
 void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
   const std::size_t emrtext = offsetof(U_EMREXTTEXTOUTW, emrtext);
-  TRecordPlayer::TTextRun run;
+  TPlayTextRun run;
   run.Advanced = R.U32(offsetof(U_EMREXTTEXTOUTW, iGraphicsMode)) == U_GM_ADVANCED;
   run.Reference = EmfPointL(R, emrtext);
   const std::uint32_t count = R.U32(emrtext + 8), offString = R.U32(emrtext + 12);
@@ -253,7 +247,8 @@ void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
 QRectF EmfSourceRect(const TRecordView& R, std::size_t SrcAt, QSizeF Size, std::size_t XFormAt) {
   const QTransform t = EmfXForm(R, XFormAt);
   const QRectF src(EmfPointL(R, SrcAt), Size);
-  const bool usable = t.isInvertible() && std::isfinite(t.m11()) && std::isfinite(t.dx()) && t.type() <= QTransform::TxScale;
+  bool usable = t.type() <= QTransform::TxScale && t.isInvertible();
+  for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) usable = usable && std::isfinite(v);
   return usable ? t.mapRect(src) : src;
 }
 
@@ -274,7 +269,7 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
   }
   const TRecordView info = R.Sub(R.U32(offsetof(U_EMRBITBLT, offBmiSrc)), cbBmi);
   const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRBITBLT, offBitsSrc)), R.U32(offsetof(U_EMRBITBLT, cbBitsSrc)));
-  QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRBITBLT, iUsageSrc)));
+  QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRBITBLT, iUsageSrc)), Player.S.Palette.get());
   if (image.isNull()) return;
   QSizeF srcSize(cDest.x(), cDest.y());
   if (Type != U_EMR_BITBLT && Type != U_EMR_MASKBLT) {
@@ -306,7 +301,7 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
       // transparency.
       const TRecordView maskInfo = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBmiMask)), R.U32(offsetof(U_EMRMASKBLT, cbBmiMask)));
       const TRecordView maskBits = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBitsMask)), R.U32(offsetof(U_EMRMASKBLT, cbBitsMask)));
-      const QImage mask = maskInfo.Size ? Player.Dib(maskInfo, maskBits, R.U32(offsetof(U_EMRMASKBLT, iUsageMask))) : QImage();
+      const QImage mask = maskInfo.Size ? DecodeDib(maskInfo, maskBits, R.U32(offsetof(U_EMRMASKBLT, iUsageMask)), Player.S.Palette.get()) : QImage();
       if (!mask.isNull() && ((rop >> 24) & 0xFF) == 0xAA) {
         const QPointF m = EmfPointL(R, offsetof(U_EMRMASKBLT, Mask));
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -347,7 +342,7 @@ void EmfStretchDibits(P& Player, const TRecordView& R) {
     Player.PatBlt(to, rop);
     return;
   }
-  const QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRSTRETCHDIBITS, iUsageSrc)));
+  const QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRSTRETCHDIBITS, iUsageSrc)), Player.S.Palette.get());
   if (image.isNull()) return;
   const QPointF c = EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, cSrc));
   Player.Blit(to, image, EmfDibSource(info, image, EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, Src)), QSizeF(c.x(), c.y())), rop);
@@ -356,7 +351,7 @@ void EmfStretchDibits(P& Player, const TRecordView& R) {
 void EmfSetDibitsToDevice(P& Player, const TRecordView& R) {
   const TRecordView info = R.Sub(R.U32(offsetof(U_EMRSETDIBITSTODEVICE, offBmiSrc)), R.U32(offsetof(U_EMRSETDIBITSTODEVICE, cbBmiSrc)));
   const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRSETDIBITSTODEVICE, offBitsSrc)), R.U32(offsetof(U_EMRSETDIBITSTODEVICE, cbBitsSrc)));
-  const QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRSETDIBITSTODEVICE, iUsageSrc)));
+  const QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRSETDIBITSTODEVICE, iUsageSrc)), Player.S.Palette.get());
   if (image.isNull()) return;
   const QPointF c = EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, cSrc));
   const QRectF to(EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, Dest)), QSizeF(c.x(), c.y()));
@@ -369,7 +364,7 @@ void EmfGradientFill(P& Player, const TRecordView& R) {
   const std::uint32_t mode = R.U32(offsetof(U_EMRGRADIENTFILL, ulMode));
   const std::size_t vertAt = sizeof(U_EMRGRADIENTFILL);
   const std::size_t fit = R.Size > vertAt ? (R.Size - vertAt) / 16 : 0;
-  std::vector<TRecordPlayer::TVertex> v;
+  std::vector<TPlayVertex> v;
   for (std::size_t i = 0; i < nVert && i < fit; ++i) {
     const std::size_t at = vertAt + 16 * i;
     v.push_back({EmfPointL(R, at), qRgb(R.U16(at + 8) >> 8, R.U16(at + 10) >> 8, R.U16(at + 12) >> 8)});
@@ -433,6 +428,55 @@ void EmfSelectClipRegion(P& Player, const TRecordView& R) {
 }
 
 }  // namespace
+
+// The records the player reads fields of; the library's check of a record of another type only
+// warns that it cannot check it, and the player passes over those unread.
+bool EmfRecordPlayed(std::uint32_t Type) {
+  switch (Type) {
+    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO: case U_EMR_POLYLINETO:
+    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETBRUSHORGEX: case U_EMR_EOF:
+    case U_EMR_SETPIXELV: case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE:
+    case U_EMR_SETROP2: case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR:
+    case U_EMR_SETBKCOLOR: case U_EMR_OFFSETCLIPRGN: case U_EMR_MOVETOEX: case U_EMR_EXCLUDECLIPRECT:
+    case U_EMR_INTERSECTCLIPRECT: case U_EMR_SCALEVIEWPORTEXTEX: case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SAVEDC:
+    case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_SELECTOBJECT:
+    case U_EMR_CREATEPEN: case U_EMR_CREATEBRUSHINDIRECT: case U_EMR_DELETEOBJECT: case U_EMR_ANGLEARC:
+    case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT: case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE:
+    case U_EMR_SELECTPALETTE: case U_EMR_CREATEPALETTE: case U_EMR_SETPALETTEENTRIES: case U_EMR_LINETO:
+    case U_EMR_ARCTO: case U_EMR_POLYDRAW: case U_EMR_SETARCDIRECTION: case U_EMR_SETMITERLIMIT:
+    case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_FILLPATH:
+    case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH:
+    case U_EMR_SELECTCLIPPATH: case U_EMR_ABORTPATH: case U_EMR_FILLRGN: case U_EMR_FRAMERGN: case U_EMR_INVERTRGN:
+    case U_EMR_PAINTRGN: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_MASKBLT:
+    case U_EMR_SETDIBITSTODEVICE: case U_EMR_STRETCHDIBITS: case U_EMR_EXTCREATEFONTINDIRECTW:
+    case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT:
+    case U_EMR_EXTCREATEPEN: case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_GRADIENTFILL:
+    case U_EMR_SETMETARGN: case U_EMR_REALIZEPALETTE: case U_EMR_RESIZEPALETTE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The record library's check of a record's fields. It takes a text's advances for given, but
+// a text may come without them (their offset 0): such a text is checked here instead, its
+// characters and its rectangle within the record.
+bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
+  const std::size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
+  if ((Type == U_EMR_EXTTEXTOUTA || Type == U_EMR_EXTTEXTOUTW) && R.Has(text, sizeof(U_EMRTEXT))) {
+    const std::uint32_t options = R.U32(text + offsetof(U_EMRTEXT, fOptions));
+    const std::size_t dxAt = text + sizeof(U_EMRTEXT) + (options & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
+    if (R.Has(dxAt, 4) && R.U32(dxAt) == 0) {
+      const std::uint64_t chars = R.U32(text + offsetof(U_EMRTEXT, nChars));
+      const std::uint64_t bytes = chars * (Type == U_EMR_EXTTEXTOUTW ? 2 : 1);
+      return bytes <= R.Size && R.Has(R.U32(text + offsetof(U_EMRTEXT, offString)), std::size_t(bytes));
+    }
+  }
+  return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
+}
 
 void PlayEmfRecord(TRecordPlayer& Player, std::uint32_t Type, TRecordView R) {
   TPlayDc& s = Player.S;

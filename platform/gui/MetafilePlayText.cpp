@@ -5,6 +5,8 @@
 // advances where it gives them, over the background colour when the background mode is opaque
 // or the record asks for its rectangle filled, clipped to that rectangle when it asks. 8-bit
 // text is read in the font's character set, GBK for the sets that stand for the system's own.
+#include "gui/MetafilePlayText_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include "core/Coord.h"
@@ -95,11 +97,29 @@ constexpr double kMaxEm = 16384;
 
 }  // namespace
 
-QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits, int Charset) const {
+void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientation, int Weight,
+                const TRecordView& Flags) {
+  Lf.lfHeight = Height;
+  Lf.lfWidth = Width;
+  Lf.lfEscapement = Escapement % 3600;
+  Lf.lfOrientation = Orientation % 3600;
+  Lf.lfWeight = std::clamp(Weight, 0, 1000);
+  Lf.lfItalic = Flags.U8(0);
+  Lf.lfUnderline = Flags.U8(1);
+  Lf.lfStrikeOut = Flags.U8(2);
+  Lf.lfCharSet = Flags.U8(3);
+  Lf.lfPitchAndFamily = Flags.U8(7);
+}
+
+QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const {
+  return DecodeCharset8Bit(Bytes, S.Font->Lf.lfCharSet, ByteUnits);
+}
+
+QString DecodeCharset8Bit(std::string_view Bytes, int Charset, std::vector<int>* ByteUnits) {
   QString out;
   out.reserve(qsizetype(Bytes.size()));
   if (ByteUnits) ByteUnits->assign(Bytes.size(), -1);
-  const iconv_t cd = ConverterFrom(EncodingOfCharset(Charset >= 0 ? Charset : S.Font->Lf.lfCharSet));
+  const iconv_t cd = ConverterFrom(EncodingOfCharset(Charset));
   for (std::size_t at = 0; at < Bytes.size();) {
     if (ByteUnits) (*ByteUnits)[at] = int(out.size());
     if (std::uint8_t(Bytes[at]) < 0x80) {
@@ -140,7 +160,7 @@ const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
   return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, font)).first->second;
 }
 
-void TRecordPlayer::TextOut(const TTextRun& Run) {
+void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   if (FInPath) return;
   const bool updateCp = S.TextAlign & TA_UPDATECP;
   const QPointF reference = updateCp ? S.Position : Run.Reference;

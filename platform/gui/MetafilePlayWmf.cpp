@@ -4,6 +4,8 @@
 // player reads beyond those fields (points, text, advances, bitmaps, scans) is read within the
 // record's bytes. A WMF's viewport is the target the player maps it onto, so its viewport
 // records are passed over; so are escapes and flood fills.
+#include "gui/MetafilePlayWmf_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
 
 #include <uwmf.h>
@@ -66,7 +68,7 @@ QImage WmfDibAt(P& Player, const TRecordView& R, const char* Dib, std::uint32_t 
   const std::size_t at = WmfOffsetIn(R, Dib);
   TRecordView info, bits;
   if (!WmfSplitDib(R.Sub(at, R.Size - at), info, bits)) return QImage();
-  return Player.Dib(info, bits, Usage);
+  return DecodeDib(info, bits, Usage, Player.S.Palette.get());
 }
 
 // A device-dependent bitmap (BITMAP16): its rows top first, WidthBytes each. A monochrome one
@@ -125,20 +127,11 @@ void WmfCreateFont(P& Player, const TRecordView& R) {
   const std::size_t at = WmfOffsetIn(R, f);
   auto font = std::make_shared<TPlayFont>();
   LOGFONT& lf = font->Lf;
-  lf.lfHeight = R.I16(at);
-  lf.lfWidth = R.I16(at + 2);
-  lf.lfEscapement = R.I16(at + 4) % 3600;
-  lf.lfOrientation = R.I16(at + 6) % 3600;
-  lf.lfWeight = std::clamp<int>(R.I16(at + 8), 0, 1000);
-  lf.lfItalic = R.U8(at + 10);
-  lf.lfUnderline = R.U8(at + 11);
-  lf.lfStrikeOut = R.U8(at + 12);
-  lf.lfCharSet = R.U8(at + 13);
-  lf.lfPitchAndFamily = R.U8(at + 17);
+  SetLogFont(lf, R.I16(at), R.I16(at + 2), R.I16(at + 4), R.I16(at + 6), R.I16(at + 8), R.Sub(at + 10, 8));
   // The face name: 8-bit, up to 32 bytes, to its first NUL (ASCII but for the system's own).
   std::string face;
   for (std::size_t i = 0; i < 32 && at + 18 + i < R.Size && R.U8(at + 18 + i); ++i) face += char(R.U8(at + 18 + i));
-  lf.lfFaceName = Player.Decode8Bit(face, nullptr, lf.lfCharSet).toStdString();
+  lf.lfFaceName = DecodeCharset8Bit(face, lf.lfCharSet, nullptr).toStdString();
   Player.KeepFirstFree(std::move(font));
 }
 
@@ -238,7 +231,7 @@ void WmfTextRecord(P& Player, const TRecordView& R, bool Extended) {
   if (!ok || !string || length < 0) return;
   const std::size_t at = WmfOffsetIn(R, string);
   const std::size_t count = std::min<std::size_t>(std::size_t(length), R.Size - at);
-  TRecordPlayer::TTextRun run;
+  TPlayTextRun run;
   run.Reference = WmfPt(dst);
   run.Options = options;
   if (Extended && (options & (U_ETO_OPAQUE | U_ETO_CLIPPED))) {
@@ -263,6 +256,33 @@ void WmfTextRecord(P& Player, const TRecordView& R, bool Extended) {
 }
 
 }  // namespace
+
+bool WmfRecordSafe(const TRecordView& R, std::uint16_t Function) {
+  // Parameters start after the record's size and function; the counts they hold say how long
+  // their arrays are, and the record library's readers take them as they are.
+  constexpr std::size_t p = 6;
+  const std::uint64_t n = R.U16(p);
+  switch (Function & U_WMR_MASK) {
+    case U_WMR_TEXTOUT: return R.Has(p, 2 + (n + 1) / 2 * 2 + 4);
+    case U_WMR_EXTTEXTOUT: return R.Has(p, 8 + (R.U16(p + 6) & (U_ETO_OPAQUE | U_ETO_CLIPPED) ? 8 : 0) + R.U16(p + 4));
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: return R.Has(p, 2 + 4 * n);
+    case U_WMR_POLYPOLYGON: {
+      if (!R.Has(p, 2 + 2 * n)) return false;
+      std::uint64_t points = 0;
+      for (std::size_t i = 0; i < n; ++i) points += R.U16(p + 2 + 2 * i);
+      return R.Has(p, 2 + 2 * n + 4 * points);
+    }
+    case U_WMR_CREATEPALETTE: return R.Has(p, 4 + 4 * std::uint64_t(R.U16(p + 2)));
+    case U_WMR_CREATEPATTERNBRUSH: return R.Has(p, 10 + 18);
+    case U_WMR_DIBCREATEPATTERNBRUSH: return R.Has(p, 4);
+    case U_WMR_CREATEFONTINDIRECT: return R.Has(p, 18);
+    case U_WMR_CREATEBRUSHINDIRECT: return R.Has(p, 8);
+    case U_WMR_CREATEPENINDIRECT: return R.Has(p, 10);
+    case U_WMR_CREATEREGION: return R.Has(p, 20);
+    default: return true;
+  }
+}
 
 bool WmfRecordDraws(std::uint16_t Function) {
   switch (Function & U_WMR_MASK) {

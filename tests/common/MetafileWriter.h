@@ -108,6 +108,8 @@ public:
 class TEmfWriter : public TMetaWriter {
 public:
   bool Enhanced() const override { return true; }
+  // A slot of the object table for an object made by a record written by hand.
+  int NewHandle() { return ++FHandles; }
   void Record(int Type, const String& Body) {
     Put32(FRecords, Type);
     Put32(FRecords, 8 + std::int64_t(Body.size()));

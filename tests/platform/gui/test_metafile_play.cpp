@@ -41,17 +41,17 @@ QImage PlayedOnWhite(const String& Bytes, int W, int H) {
   return img;
 }
 
-QRgb At(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
-constexpr QRgb Qt24(std::uint32_t ColorRef) {
+QRgb PlayPixel(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
+constexpr QRgb PlayQt24(std::uint32_t ColorRef) {
   return ((ColorRef & 0xFF) << 16) | (ColorRef & 0xFF00) | ((ColorRef >> 16) & 0xFF);
 }
 
 // Pixels of a colour inside and outside a rectangle.
-int CountOf(const QImage& Img, QRgb Colour, const QRect& Within, bool Inside) {
+int PlayCountOf(const QImage& Img, QRgb Colour, const QRect& Within, bool Inside) {
   int n = 0;
   for (int y = 0; y < Img.height(); ++y)
     for (int x = 0; x < Img.width(); ++x)
-      n += Within.contains(x, y) == Inside && At(Img, x, y) == Colour;
+      n += Within.contains(x, y) == Inside && PlayPixel(Img, x, y) == Colour;
   return n;
 }
 
@@ -66,14 +66,14 @@ QImage PlayedText(bool Enhanced, int W, int H, const std::function<void(mw::TMet
 
 // Where the ink of a text lies across and along a direction from a point: the least and most
 // of each, over every dark pixel (its centre).
-struct TInkSpan {
+struct TPlayInkSpan {
   double AlongMin = 1e9, AlongMax = -1e9, AcrossMin = 1e9, AcrossMax = -1e9;
   int Count = 0;
 };
-TInkSpan InkSpan(const QImage& Img, QPointF From, double Degrees) {
+TPlayInkSpan PlayInkSpan(const QImage& Img, QPointF From, double Degrees) {
   const double a = Degrees * std::numbers::pi / 180;
   const QPointF along(std::cos(a), -std::sin(a)), across(std::sin(a), std::cos(a));
-  TInkSpan s;
+  TPlayInkSpan s;
   for (int y = 0; y < Img.height(); ++y)
     for (int x = 0; x < Img.width(); ++x) {
       if (qGray(Img.pixel(x, y)) >= 100) continue;
@@ -88,7 +88,7 @@ TInkSpan InkSpan(const QImage& Img, QPointF From, double Degrees) {
   return s;
 }
 
-struct TFeature {
+struct TPlayFeature {
   const char* Name;
   bool WmfToo;  // the records exist in both formats
   int W, H;
@@ -96,31 +96,31 @@ struct TFeature {
   std::function<void(const QImage&)> Check;
 };
 
-constexpr std::uint32_t kOrange = mw::Rgb(0xE0, 0xA0, 0x00), kRed = mw::Rgb(255, 0, 0), kGreen = mw::Rgb(0, 0xA0, 0),
-                        kBlue = mw::Rgb(0, 0, 255), kYellow = mw::Rgb(255, 255, 0), kBlack = 0;
+constexpr std::uint32_t kPlayOrange = mw::Rgb(0xE0, 0xA0, 0x00), kPlayRed = mw::Rgb(255, 0, 0), kPlayGreen = mw::Rgb(0, 0xA0, 0),
+                        kPlayBlue = mw::Rgb(0, 0, 255), kPlayYellow = mw::Rgb(255, 255, 0), kPlayBlack = 0;
 
-const TFeature kFeatures[] = {
+const TPlayFeature kPlayFeatures[] = {
     {"a fill after TRANSPARENT is the brush's colour, as after OPAQUE", true, 100, 50,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kOrange));
+       w.Select(w.Brush(0, kPlayOrange));
        w.BkMode(1);
        w.Rectangle(0, 0, 51, 51);
        w.BkMode(2);
        w.Rectangle(50, 0, 101, 51);
      },
      [](const QImage& img) {
-       EXPECT_EQ(At(img, 25, 25), Qt24(kOrange));
-       EXPECT_EQ(At(img, 75, 25), Qt24(kOrange));
+       EXPECT_EQ(PlayPixel(img, 25, 25), PlayQt24(kPlayOrange));
+       EXPECT_EQ(PlayPixel(img, 75, 25), PlayQt24(kPlayOrange));
      }},
     {"hatch lines every 8 pixels, their gaps the background colour when OPAQUE and untouched when TRANSPARENT",
      true, 64, 32,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kYellow));
+       w.Select(w.Brush(0, kPlayYellow));
        w.Rectangle(0, 0, 65, 33);
-       w.Select(w.Brush(2, kRed, 0));  // HS_HORIZONTAL
-       w.BkColour(kGreen);
+       w.Select(w.Brush(2, kPlayRed, 0));  // HS_HORIZONTAL
+       w.BkColour(kPlayGreen);
        w.BkMode(2);
        w.Rectangle(0, 0, 33, 33);
        w.BkMode(1);
@@ -130,37 +130,37 @@ const TFeature kFeatures[] = {
        for (int y = 0; y < 31; ++y) {
          SCOPED_TRACE(y);
          const bool line = y % 8 == 7;
-         EXPECT_EQ(At(img, 10, y), line ? Qt24(kRed) : Qt24(kGreen));
-         EXPECT_EQ(At(img, 45, y), line ? Qt24(kRed) : Qt24(kYellow));
+         EXPECT_EQ(PlayPixel(img, 10, y), line ? PlayQt24(kPlayRed) : PlayQt24(kPlayGreen));
+         EXPECT_EQ(PlayPixel(img, 45, y), line ? PlayQt24(kPlayRed) : PlayQt24(kPlayYellow));
        }
      }},
     {"a bitmap at an offset, stretched to its destination", true, 100, 100,
      [](mw::TMetaWriter& w) {
        String bits;
        const String info = mw::Dib24(2, 2, [](int x, int y) {
-         return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kYellow);
+         return y == 0 ? (x == 0 ? kPlayRed : kPlayGreen) : (x == 0 ? kPlayBlue : kPlayYellow);
        }, &bits);
        w.Bitmap(40, 20, 40, 60, 2, 2, info, bits);
      },
      [](const QImage& img) {
-       EXPECT_EQ(At(img, 45, 25), Qt24(kRed));
-       EXPECT_EQ(At(img, 75, 25), Qt24(kGreen));
-       EXPECT_EQ(At(img, 45, 75), Qt24(kBlue));
-       EXPECT_EQ(At(img, 75, 75), Qt24(kYellow));
+       EXPECT_EQ(PlayPixel(img, 45, 25), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 75, 25), PlayQt24(kPlayGreen));
+       EXPECT_EQ(PlayPixel(img, 45, 75), PlayQt24(kPlayBlue));
+       EXPECT_EQ(PlayPixel(img, 75, 75), PlayQt24(kPlayYellow));
        // Its corners and nothing outside: unsmoothed, the colours meet without a blend.
-       EXPECT_EQ(At(img, 40, 20), Qt24(kRed));
-       EXPECT_EQ(At(img, 79, 79), Qt24(kYellow));
-       EXPECT_EQ(At(img, 59, 49), Qt24(kRed));
-       EXPECT_EQ(At(img, 60, 50), Qt24(kYellow));
-       EXPECT_EQ(At(img, 39, 50), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 80, 50), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 60, 19), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 60, 80), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 40, 20), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 79, 79), PlayQt24(kPlayYellow));
+       EXPECT_EQ(PlayPixel(img, 59, 49), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 60, 50), PlayQt24(kPlayYellow));
+       EXPECT_EQ(PlayPixel(img, 39, 50), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 80, 50), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 60, 19), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 60, 80), 0xFFFFFFu);
      }},
     {"each ring fills by the fill mode current when it is drawn: default, ALTERNATE, WINDING", true, 150, 50,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kBlue));
+       w.Select(w.Brush(0, kPlayBlue));
        auto ring = [&](int x) {
          w.PolyPolygon({{{x, 5}, {x + 40, 5}, {x + 40, 45}, {x, 45}}, {{x + 10, 15}, {x + 30, 15}, {x + 30, 35}, {x + 10, 35}}});
        };
@@ -171,66 +171,66 @@ const TFeature kFeatures[] = {
        ring(105);
      },
      [](const QImage& img) {
-       for (int x : {5, 55, 105}) EXPECT_EQ(At(img, x + 5, 25), Qt24(kBlue)) << x;
-       EXPECT_EQ(At(img, 25, 25), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 75, 25), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 125, 25), Qt24(kBlue));
+       for (int x : {5, 55, 105}) EXPECT_EQ(PlayPixel(img, x + 5, 25), PlayQt24(kPlayBlue)) << x;
+       EXPECT_EQ(PlayPixel(img, 25, 25), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 75, 25), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 125, 25), PlayQt24(kPlayBlue));
      }},
     {"an ellipse clipped to a rectangle draws nothing outside it", true, 100, 100,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kRed));
+       w.Select(w.Brush(0, kPlayRed));
        w.IntersectClip(20, 20, 60, 60);
        w.Ellipse(0, 0, 101, 101);
      },
      [](const QImage& img) {
        const QRect clip(20, 20, 40, 40);  // right and bottom edges outside
-       EXPECT_EQ(CountOf(img, Qt24(kRed), clip, false), 0);
-       EXPECT_EQ(CountOf(img, Qt24(kRed), clip, true), 40 * 40);
+       EXPECT_EQ(PlayCountOf(img, PlayQt24(kPlayRed), clip, false), 0);
+       EXPECT_EQ(PlayCountOf(img, PlayQt24(kPlayRed), clip, true), 40 * 40);
      }},
     {"a one-pixel border shows on all four sides", true, 100, 60,
      [](mw::TMetaWriter& w) {
-       w.Select(w.Pen(0, 1, kBlack));
+       w.Select(w.Pen(0, 1, kPlayBlack));
        w.Select(w.Brush(1, 0));
        w.Rectangle(0, 0, 100, 60);
      },
      [](const QImage& img) {
        for (int y : {1, 30, 58}) {
-         EXPECT_EQ(At(img, 0, y), 0u) << y;
-         EXPECT_EQ(At(img, 99, y), 0u) << y;
-         EXPECT_EQ(At(img, 1, y), 0xFFFFFFu) << y;
-         EXPECT_EQ(At(img, 98, y), 0xFFFFFFu) << y;
+         EXPECT_EQ(PlayPixel(img, 0, y), 0u) << y;
+         EXPECT_EQ(PlayPixel(img, 99, y), 0u) << y;
+         EXPECT_EQ(PlayPixel(img, 1, y), 0xFFFFFFu) << y;
+         EXPECT_EQ(PlayPixel(img, 98, y), 0xFFFFFFu) << y;
        }
        for (int x : {1, 50, 98}) {
-         EXPECT_EQ(At(img, x, 0), 0u) << x;
-         EXPECT_EQ(At(img, x, 59), 0u) << x;
-         EXPECT_EQ(At(img, x, 1), 0xFFFFFFu) << x;
+         EXPECT_EQ(PlayPixel(img, x, 0), 0u) << x;
+         EXPECT_EQ(PlayPixel(img, x, 59), 0u) << x;
+         EXPECT_EQ(PlayPixel(img, x, 1), 0xFFFFFFu) << x;
        }
      }},
     {"a wide dashed pen draws solid; a one-pixel one keeps its gaps, in the background colour when OPAQUE", true,
      200, 100,
      [](mw::TMetaWriter& w) {
-       w.Select(w.Pen(1, 5, kBlack));  // PS_DASH, 5 wide
+       w.Select(w.Pen(1, 5, kPlayBlack));  // PS_DASH, 5 wide
        w.MoveTo(10, 30);
        w.LineTo(190, 30);
-       w.Select(w.Pen(1, 1, kBlack));
+       w.Select(w.Pen(1, 1, kPlayBlack));
        w.BkMode(1);
        w.MoveTo(10, 60);
        w.LineTo(190, 60);
-       w.BkColour(kGreen);
+       w.BkColour(kPlayGreen);
        w.BkMode(2);
        w.MoveTo(10, 80);
        w.LineTo(190, 80);
      },
      [](const QImage& img) {
-       for (int x = 12; x < 186; ++x) ASSERT_EQ(At(img, x, 30), 0u) << x;
+       for (int x = 12; x < 186; ++x) ASSERT_EQ(PlayPixel(img, x, 30), 0u) << x;
        // 18 pixels drawn, 6 left: white gaps, then green ones.
        int white = 0, green = 0, black60 = 0, black80 = 0;
        for (int x = 10; x < 190; ++x) {
-         white += At(img, x, 60) == 0xFFFFFFu;
-         black60 += At(img, x, 60) == 0u;
-         green += At(img, x, 80) == Qt24(kGreen);
-         black80 += At(img, x, 80) == 0u;
+         white += PlayPixel(img, x, 60) == 0xFFFFFFu;
+         black60 += PlayPixel(img, x, 60) == 0u;
+         green += PlayPixel(img, x, 80) == PlayQt24(kPlayGreen);
+         black80 += PlayPixel(img, x, 80) == 0u;
        }
        EXPECT_EQ(white + black60, 180);
        EXPECT_EQ(green + black80, 180);
@@ -247,13 +247,13 @@ const TFeature kFeatures[] = {
      [](const QImage& img) {
        // Upward: the glyphs lie right of the reference point (the cell's top is its left),
        // from it upward. The capitals start below the cell's top by its internal leading.
-       const TInkSpan up = InkSpan(img.copy(0, 0, 80, 120), QPointF(40, 110), 90);
+       const TPlayInkSpan up = PlayInkSpan(img.copy(0, 0, 80, 120), QPointF(40, 110), 90);
        EXPECT_GT(up.Count, 100);
        EXPECT_GE(up.AcrossMin, 0.5);
        EXPECT_LE(up.AcrossMax, 20);
        EXPECT_GE(up.AlongMin, -1);
        EXPECT_LE(up.AlongMin, 4);
-       const TInkSpan slant = InkSpan(img.copy(80, 0, 120, 120), QPointF(20, 100), 45);
+       const TPlayInkSpan slant = PlayInkSpan(img.copy(80, 0, 120, 120), QPointF(20, 100), 45);
        EXPECT_GT(slant.Count, 100);
        EXPECT_GE(slant.AcrossMin, 0.5);
        EXPECT_LE(slant.AcrossMax, 20.5);
@@ -332,7 +332,7 @@ const TFeature kFeatures[] = {
     {"state set before SAVEDC holds after it, and RESTOREDC undoes what changed after it", true, 100, 50,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kBlue));
+       w.Select(w.Brush(0, kPlayBlue));
        w.FillMode(2);
        w.SaveDc();
        w.SaveDc();
@@ -344,14 +344,14 @@ const TFeature kFeatures[] = {
        w.PolyPolygon({{{55, 5}, {95, 5}, {95, 45}, {55, 45}}, {{65, 15}, {85, 15}, {85, 35}, {65, 35}}});
      },
      [](const QImage& img) {
-       EXPECT_EQ(At(img, 25, 25), Qt24(kBlue));
-       EXPECT_EQ(At(img, 75, 25), Qt24(kBlue));
+       EXPECT_EQ(PlayPixel(img, 25, 25), PlayQt24(kPlayBlue));
+       EXPECT_EQ(PlayPixel(img, 75, 25), PlayQt24(kPlayBlue));
      }},
     {"a gradient runs from one corner's colour to the other's, across or down", false, 100, 40,
      [](mw::TMetaWriter& w) {
        auto& e = static_cast<mw::TEmfWriter&>(w);
-       e.GradientRect(0, 0, 100, 20, kRed, kBlue, false);
-       e.GradientRect(0, 20, 100, 40, kRed, kBlue, true);
+       e.GradientRect(0, 0, 100, 20, kPlayRed, kPlayBlue, false);
+       e.GradientRect(0, 20, 100, 40, kPlayRed, kPlayBlue, true);
      },
      [](const QImage& img) {
        auto near = [](QRgb a, QRgb b) { return pixel_areas::NearColour(a, b, 6); };
@@ -366,17 +366,17 @@ const TFeature kFeatures[] = {
      [](mw::TMetaWriter& w) {
        auto& e = static_cast<mw::TEmfWriter&>(w);
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kRed));
+       w.Select(w.Brush(0, kPlayRed));
        e.WorldTransform(0, 1, -1, 0, 100, 0);  // x' = 100 - y, y' = x
        w.Rectangle(10, 20, 50, 40);
      },
      [](const QImage& img) {
        // (10..50, 20..40) lands on x 60..80, y 10..50.
-       EXPECT_EQ(At(img, 70, 30), Qt24(kRed));
-       EXPECT_EQ(At(img, 62, 12), Qt24(kRed));
-       EXPECT_EQ(At(img, 78, 48), Qt24(kRed));
-       EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(59, 9, 22, 42), false), 0);
-       EXPECT_EQ(At(img, 30, 30), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 70, 30), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 62, 12), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 78, 48), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayCountOf(img, PlayQt24(kPlayRed), QRect(59, 9, 22, 42), false), 0);
+       EXPECT_EQ(PlayPixel(img, 30, 30), 0xFFFFFFu);
      }},
     {"a JPEG and a PNG held as bitmaps are drawn through the platform's readers", false, 100, 50,
      [](mw::TMetaWriter& w) {
@@ -405,7 +405,7 @@ const TFeature kFeatures[] = {
      [](mw::TMetaWriter& w) {
        auto& e = static_cast<mw::TEmfWriter&>(w);
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kBlue));
+       w.Select(w.Brush(0, kPlayBlue));
        w.SaveDc();
        e.Record(17, {7});             // MM_ISOTROPIC
        e.Record(9, {1000, 1000});     // window extent
@@ -414,7 +414,7 @@ const TFeature kFeatures[] = {
        w.RestoreDc(-1);
        e.Record(17, {3});             // MM_HIMETRIC: hundredths of a millimetre, y upward
        e.Record(12, {100, 100});      // viewport origin
-       w.Select(w.Brush(0, kRed));
+       w.Select(w.Brush(0, kPlayRed));
        w.Rectangle(0, 0, 1323, 1323);  // 13.23 mm: 50 × 50 pixels up and right from (100, 100)
      },
      [](const QImage& img) {
@@ -436,16 +436,16 @@ const TFeature kFeatures[] = {
        for (int i = 0; i < 3; ++i) mw::Put32(comment, 0x7FFFFFFF);
        e.Record(70, comment);
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kGreen));
+       w.Select(w.Brush(0, kPlayGreen));
        w.Rectangle(10, 10, 41, 41);
      },
-     [](const QImage& img) { EXPECT_EQ(pixel_areas::AreaOf(img, Qt24(kGreen), 0).Count, 30 * 30); }},
+     [](const QImage& img) { EXPECT_EQ(pixel_areas::AreaOf(img, PlayQt24(kPlayGreen), 0).Count, 30 * 30); }},
     {"advances place each character; ETO_OPAQUE fills the text's rectangle, ETO_CLIPPED cuts the text to it", true,
      300, 100,
      [](mw::TMetaWriter& w) {
        w.Select(w.Font(-20, 0, 400, u"Arial"));
        w.BkMode(1);
-       w.BkColour(kGreen);
+       w.BkColour(kPlayGreen);
        w.TextEx(10, 10, "IIII", 0, {0, 0}, {0, 0}, {40, 40, 40, 40});
        w.TextEx(20, 45, "Hi", 2, {10, 40}, {100, 70}, {});
        w.TextEx(150, 45, "WWWW", 4, {150, 40}, {170, 70}, {});
@@ -455,28 +455,28 @@ const TFeature kFeatures[] = {
        EXPECT_LT(spaced.Left, 20);
        EXPECT_GT(spaced.Right, 130);
        EXPECT_EQ(pixel_areas::InkOf(img, QRect(22, 0, 24, 35)).Count, 0);  // between the first two
-       for (auto [x, y] : {std::pair{10, 40}, std::pair{99, 69}, std::pair{95, 42}}) EXPECT_EQ(At(img, x, y), Qt24(kGreen)) << x;
-       EXPECT_EQ(At(img, 100, 50), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 50, 70), 0xFFFFFFu);
+       for (auto [x, y] : {std::pair{10, 40}, std::pair{99, 69}, std::pair{95, 42}}) EXPECT_EQ(PlayPixel(img, x, y), PlayQt24(kPlayGreen)) << x;
+       EXPECT_EQ(PlayPixel(img, 100, 50), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 50, 70), 0xFFFFFFu);
        EXPECT_GT(pixel_areas::InkOf(img, QRect(150, 35, 20, 40)).Count, 20);
        EXPECT_EQ(pixel_areas::InkOf(img, QRect(170, 35, 130, 40)).Count, 0);
      }},
     {"raster operations: SRCAND keeps the darker of the bitmap and the page, SRCPAINT the lighter", true, 100, 50,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kYellow));
+       w.Select(w.Brush(0, kPlayYellow));
        w.Rectangle(0, 0, 101, 51);
        String bits;
-       String info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kBlack : mw::Rgb(255, 255, 255); }, &bits);
+       String info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kPlayBlack : mw::Rgb(255, 255, 255); }, &bits);
        w.BitBlt(10, 10, 20, 20, info, bits, 0x008800C6);  // SRCAND
-       info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kBlue : kBlack; }, &bits);
+       info = mw::Dib24(20, 20, [](int x, int) { return x < 10 ? kPlayBlue : kPlayBlack; }, &bits);
        w.BitBlt(50, 10, 20, 20, info, bits, 0x00EE0086);  // SRCPAINT
      },
      [](const QImage& img) {
-       EXPECT_EQ(At(img, 15, 20), 0u);
-       EXPECT_EQ(At(img, 25, 20), Qt24(kYellow));
-       EXPECT_EQ(At(img, 55, 20), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 65, 20), Qt24(kYellow));
+       EXPECT_EQ(PlayPixel(img, 15, 20), 0u);
+       EXPECT_EQ(PlayPixel(img, 25, 20), PlayQt24(kPlayYellow));
+       EXPECT_EQ(PlayPixel(img, 55, 20), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 65, 20), PlayQt24(kPlayYellow));
      }},
     {"a clip path less an excluded rectangle", false, 100, 100,
      [](mw::TMetaWriter& w) {
@@ -487,21 +487,50 @@ const TFeature kFeatures[] = {
        e.Record(67, {5});       // SELECTCLIPPATH, RGN_COPY
        e.Record(29, {40, 40, 60, 60});
        w.Select(w.Pen(5, 0, 0));
-       w.Select(w.Brush(0, kRed));
+       w.Select(w.Brush(0, kPlayRed));
        w.Rectangle(0, 0, 101, 101);
      },
      [](const QImage& img) {
-       EXPECT_EQ(At(img, 50, 20), Qt24(kRed));
-       EXPECT_EQ(At(img, 50, 50), 0xFFFFFFu);
-       EXPECT_EQ(At(img, 5, 5), 0xFFFFFFu);
-       EXPECT_EQ(CountOf(img, Qt24(kRed), QRect(40, 40, 20, 20), true), 0);
-       EXPECT_NEAR(CountOf(img, Qt24(kRed), QRect(), false), 3.14159 * 50 * 50 - 400, 200);
+       EXPECT_EQ(PlayPixel(img, 50, 20), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 50, 50), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 5, 5), 0xFFFFFFu);
+       EXPECT_EQ(PlayCountOf(img, PlayQt24(kPlayRed), QRect(40, 40, 20, 20), true), 0);
+       EXPECT_NEAR(PlayCountOf(img, PlayQt24(kPlayRed), QRect(), false), 3.14159 * 50 * 50 - 400, 200);
+     }},
+    {"a colour given as a palette index takes the selected palette's entry; a DIB brush tiles its bitmap", false, 100,
+     50,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       const int paletteSlot = e.NewHandle(), brushSlot = e.NewHandle();
+       String palette;
+       mw::Put32(palette, paletteSlot);
+       mw::Put16(palette, 0x300);
+       mw::Put16(palette, 2);
+       for (int c : {0x000000, 0xE0A000}) mw::Put32(palette, c);  // bytes R, G, B, flags: black, #00A0E0
+       e.Record(49, palette);
+       e.Record(48, {paletteSlot});                          // SELECTPALETTE
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, 0x01000001));                     // PALETTEINDEX(1)
+       w.Rectangle(0, 0, 51, 51);
+       String bits;
+       const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kPlayRed : kPlayBlue; }, &bits);
+       String brush;
+       for (std::int64_t v : std::initializer_list<std::int64_t>{brushSlot, 0, 32, 40, 72, std::int64_t(bits.size())})
+         mw::Put32(brush, v);
+       e.Record(94, brush + info + bits);                    // CREATEDIBPATTERNBRUSHPT
+       e.Select(brushSlot);
+       w.Rectangle(50, 0, 101, 51);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(PlayPixel(img, 25, 25), 0x00A0E0u);
+       for (int y = 10; y < 14; ++y)
+         for (int x = 60; x < 64; ++x) EXPECT_EQ(PlayPixel(img, x, y), (x + y) % 2 ? PlayQt24(kPlayRed) : PlayQt24(kPlayBlue)) << x << "," << y;
      }},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
-  for (std::size_t i = 0; i < std::size(kFeatures); ++i) {
-    const TFeature& f = kFeatures[i];
+  for (std::size_t i = 0; i < std::size(kPlayFeatures); ++i) {
+    const TPlayFeature& f = kPlayFeatures[i];
     for (bool enhanced : {false, true}) {
       if (!enhanced && !f.WmfToo) continue;
       SCOPED_TRACE(String(f.Name) + (enhanced ? " (EMF)" : " (WMF)"));
@@ -566,7 +595,7 @@ TEST(MetafilePlay, TheOfficeSuitesWmfAndEmfOfOneDrawingPlayWhereTheDrawingIs) {
     }
     img.save(QString("screens/metafile_play_office_%1.png").arg(enhanced ? "emf" : "wmf"));
     const double sx = 600.0 / natural.width(), sy = 400.0 / natural.height();
-    auto at = [&](int x, int y) { return At(img, int((x - 10) * sx), int((y - 10) * sy)); };
+    auto at = [&](int x, int y) { return PlayPixel(img, int((x - 10) * sx), int((y - 10) * sy)); };
     EXPECT_EQ(at(150, 130), 0xFFFF00u);  // the yellow field
     EXPECT_EQ(at(30, 30), 0xFF0000u);    // the ring
     EXPECT_EQ(at(65, 65), 0xFFFF00u);    // its hole
@@ -592,13 +621,13 @@ TEST(MetafilePlay, TheOfficeSuitesWmfAndEmfOfOneDrawingPlayWhereTheDrawingIs) {
 // text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG).
 TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
   mw::TEmfWriter w;
-  w.Select(w.Brush(0, kGreen));
+  w.Select(w.Brush(0, kPlayGreen));
   w.Ellipse(10, 10, 100, 60);
   w.Select(w.Font(-20, 0, 400, u"Arial"));
   w.BkMode(1);
   w.Text(110, 20, u"Searchable 合同");
   String bits;
-  const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kRed : kBlue; }, &bits);
+  const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kPlayRed : kPlayBlue; }, &bits);
   w.Bitmap(10, 70, 40, 20, 2, 2, info, bits);
   const String bytes = w.Bytes(300, 100);
   TempFolder dir;
@@ -633,9 +662,9 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
 // the same drawing as played straight, within the caller's transform and clip.
 TEST(MetafilePlay, ARecordingOfThePlayReplaysAsThePlay) {
   mw::TEmfWriter w;
-  w.Select(w.Brush(0, kGreen));
+  w.Select(w.Brush(0, kPlayGreen));
   w.Ellipse(10, 10, 90, 60);
-  w.Select(w.Brush(0, kRed));
+  w.Select(w.Brush(0, kPlayRed));
   w.Rectangle(100, 10, 190, 90);
   const String bytes = w.Bytes(200, 100);
   auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
@@ -655,8 +684,8 @@ TEST(MetafilePlay, ARecordingOfThePlayReplaysAsThePlay) {
     records->Render(p, QRectF(0, 0, 400, 200));
   }
   const QImage replayed = drawn([&](QPainter& p) { p.drawPicture(0, 0, picture); });
-  EXPECT_EQ(At(straight, 20 + 100, 10 + 70), Qt24(kGreen));
-  EXPECT_EQ(At(straight, 330, 50), 0xFFFFFFu);  // outside the clip
+  EXPECT_EQ(PlayPixel(straight, 20 + 100, 10 + 70), PlayQt24(kPlayGreen));
+  EXPECT_EQ(PlayPixel(straight, 330, 50), 0xFFFFFFu);  // outside the clip
   int apart = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 400; ++x) apart += !pixel_areas::NearColour(straight.pixel(x, y), replayed.pixel(x, y), 40);

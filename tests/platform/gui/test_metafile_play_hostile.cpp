@@ -171,25 +171,38 @@ TEST(MetafilePlayHostile, DamagedFilesSayWhy) {
   String badCount = poly.Bytes(100, 100);
   const std::size_t count = 108 + 8 + 16;  // after the header, the record's type, size and bounds
   badCount[count] = char(0x40);
+  // A WMF's text whose length runs past its record.
+  mw::TWmfWriter text;
+  text.Text8(10, 10, "AB");
+  String longText = text.Bytes(200, 100);
+  const std::size_t textAt = longText.find(String("\x32\x0A", 2));
+  ASSERT_NE(textAt, String::npos);
+  longText[textAt + 6] = char(0x40);  // the length, after y and x
+  // Each with the size its header gives (the picture's frame is drawn crossed at it).
+  const QSize header(200, 100);
   const struct {
     const char* Name;
     String Bytes;
     const char* Why;
+    QSize Natural;
   } cases[] = {
-      {"a WMF record longer than the file", longRecord, "its record 5 runs past the end of the file"},
-      {"an EMF cut inside a record", emf.substr(0, 108 + 24 + 12 + 10), "its record 4 runs past the end of the file"},
-      {"an EMF cut inside a record's head", emf.substr(0, 108 + 24 + 12 + 6), "its record 4 is cut short"},
-      {"an EMF cut at a record's end", emf.substr(0, 108 + 24), "it ends before its end record"},
-      {"an EMF's point count past its record", badCount, "its record 2 is damaged"},
-      {"an EMF without its header", emf.substr(108), "it is no metafile"},
+      {"a WMF record longer than the file", longRecord, "its record 5 runs past the end of the file", header},
+      {"a WMF text longer than its record", longText, "its record 3 is damaged", header},
+      {"an EMF cut inside a record", emf.substr(0, 108 + 24 + 12 + 10), "its record 4 runs past the end of the file", header},
+      {"an EMF cut inside a record's head", emf.substr(0, 108 + 24 + 12 + 6), "its record 4 is cut short", header},
+      {"an EMF cut at a record's end", emf.substr(0, 108 + 24), "it ends before its end record", header},
+      {"an EMF's point count past its record", badCount, "its record 2 is damaged",
+       QSize(100, 100)},
+      {"an EMF without its header", emf.substr(108), "it is no metafile", QSize()},
       {"an EMF whose header claims less than its fields", String("\x01\0\0\0\x1C\0\0\0", 8) + emf.substr(8),
-       "its header is damaged"},
-      {"nothing", "", "it is no metafile"},
+       "its header is damaged", QSize()},
+      {"nothing", "", "it is no metafile", QSize()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto r = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
     EXPECT_EQ(r->Error(), String("Metafile cannot be played: ") + c.Why);
+    EXPECT_EQ(r->NaturalSize(), c.Natural);
     EXPECT_EQ(r->SharedKey(), nullptr);
     // Nothing is drawn.
     QImage img(50, 50, QImage::Format_RGB32);

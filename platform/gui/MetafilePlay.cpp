@@ -1,10 +1,13 @@
 // Reading a metafile: its header, then every record checked against the bytes before anything
 // is played. A file either reads whole (every record within the file and within itself, an end
 // record, a size to draw at) or keeps the reason it cannot be played.
+#include "gui/MetafilePlay_p.h"
+
 #include "gui/MetafilePlayDc_p.h"
+#include "gui/MetafilePlayEmf_p.h"
+#include "gui/MetafilePlayWmf_p.h"
 
 #include <uemf.h>
-#include <uemf_safe.h>
 #include <uwmf.h>
 
 #include <QtGui/QPainter>
@@ -22,55 +25,6 @@ constexpr double kMaxPlaySide = 1 << 20;
 
 std::uint32_t FileU32(const TBytes& d, std::size_t At) { return TRecordView{d.data(), d.size()}.U32(At); }
 
-// The records the player reads fields of; the library's check of a record of another type only
-// warns that it cannot check it, and the player passes over those unread.
-bool PlayedEmfType(std::uint32_t Type) {
-  switch (Type) {
-    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO: case U_EMR_POLYLINETO:
-    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX:
-    case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETBRUSHORGEX: case U_EMR_EOF:
-    case U_EMR_SETPIXELV: case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE:
-    case U_EMR_SETROP2: case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR:
-    case U_EMR_SETBKCOLOR: case U_EMR_OFFSETCLIPRGN: case U_EMR_MOVETOEX: case U_EMR_EXCLUDECLIPRECT:
-    case U_EMR_INTERSECTCLIPRECT: case U_EMR_SCALEVIEWPORTEXTEX: case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SAVEDC:
-    case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_SELECTOBJECT:
-    case U_EMR_CREATEPEN: case U_EMR_CREATEBRUSHINDIRECT: case U_EMR_DELETEOBJECT: case U_EMR_ANGLEARC:
-    case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT: case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE:
-    case U_EMR_SELECTPALETTE: case U_EMR_CREATEPALETTE: case U_EMR_SETPALETTEENTRIES: case U_EMR_LINETO:
-    case U_EMR_ARCTO: case U_EMR_POLYDRAW: case U_EMR_SETARCDIRECTION: case U_EMR_SETMITERLIMIT:
-    case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_FILLPATH:
-    case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH:
-    case U_EMR_SELECTCLIPPATH: case U_EMR_ABORTPATH: case U_EMR_FILLRGN: case U_EMR_FRAMERGN: case U_EMR_INVERTRGN:
-    case U_EMR_PAINTRGN: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_MASKBLT:
-    case U_EMR_SETDIBITSTODEVICE: case U_EMR_STRETCHDIBITS: case U_EMR_EXTCREATEFONTINDIRECTW:
-    case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16:
-    case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYLINE16:
-    case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT:
-    case U_EMR_EXTCREATEPEN: case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_GRADIENTFILL:
-    case U_EMR_SETMETARGN: case U_EMR_REALIZEPALETTE: case U_EMR_RESIZEPALETTE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The record library's check of a record's fields. It takes a text's advances for given, but
-// a text may come without them (their offset 0): such a text is checked here instead, its
-// characters and its rectangle within the record.
-bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
-  const std::size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
-  if ((Type == U_EMR_EXTTEXTOUTA || Type == U_EMR_EXTTEXTOUTW) && R.Has(text, sizeof(U_EMRTEXT))) {
-    const std::uint32_t options = R.U32(text + offsetof(U_EMRTEXT, fOptions));
-    const std::size_t dxAt = text + sizeof(U_EMRTEXT) + (options & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
-    if (R.Has(dxAt, 4) && R.U32(dxAt) == 0) {
-      const std::uint64_t chars = R.U32(text + offsetof(U_EMRTEXT, nChars));
-      const std::uint64_t bytes = chars * (Type == U_EMR_EXTTEXTOUTW ? 2 : 1);
-      return bytes <= R.Size && R.Has(R.U32(text + offsetof(U_EMRTEXT, offString)), std::size_t(bytes));
-    }
-  }
-  return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
-}
-
 // Records are counted from 1, an EMF's header being its first.
 String RecordWhy(std::size_t Index, const char* What) { return "its record " + std::to_string(Index) + " " + What; }
 
@@ -81,7 +35,7 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   const std::size_t headerSize = file.U32(4);
   if (file.U32(0) != U_EMR_HEADER || headerSize < U_SIZE_EMRHEADER_MIN || headerSize % 4 != 0 || headerSize > D.size())
     return "its header is damaged";
-  if (!U_emf_record_safe(reinterpret_cast<const char*>(D.data()))) return "its header is damaged";
+  if (!EmfRecordSafe(file.Sub(0, headerSize), U_EMR_HEADER)) return "its header is damaged";
   const TRecordView h = file.Sub(0, headerSize);
   // The reference device: its size in pixels and in millimetres (micrometres when given).
   const double devW = h.I32(offsetof(U_EMRHEADER, szlDevice)), devH = h.I32(offsetof(U_EMRHEADER, szlDevice) + 4);
@@ -127,7 +81,7 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     if (size < 8 || size % 4 != 0) return RecordWhy(index, "has a damaged size");
     if (size > D.size() - at) return RecordWhy(index, "runs past the end of the file");
     if (type == U_EMR_HEADER) return RecordWhy(index, "is a second header");
-    if (PlayedEmfType(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, "is damaged");
+    if (EmfRecordPlayed(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, "is damaged");
     at += size;
     if (type == U_EMR_EOF) {
       L.End = at;
@@ -181,6 +135,14 @@ double WmfUnitsPerInch(int MapMode) {
   }
 }
 
+// The frame's size at 96 dpi, Natural, and whether it is one that can be drawn; why not.
+String WmfFrameSize(double Width, double Height, QSize& Natural) {
+  Natural = QSize(int(std::lround(Width)), int(std::lround(Height)));
+  if (Natural.width() >= 1 && Natural.height() >= 1 && Width <= kMaxPlaySide && Height <= kMaxPlaySide) return String();
+  Natural = QSize();
+  return "its size is beyond what can be drawn";
+}
+
 String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   const char* start = reinterpret_cast<const char*>(D.data());
   const char* limit = start + D.size();
@@ -194,6 +156,17 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   U_WMRHEADER header{};
   const int headerBytes = D.size() >= h + 18 ? wmfheader_get(start, limit, &placeable, &header) : 0;
   if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return "its header is damaged";
+  // The frame: a placeable header's box (its size known even when a record is damaged), else
+  // the window the records start drawing in.
+  if (L.Placeable) {
+    const double left = placeable.Dst.left, top = placeable.Dst.top, right = placeable.Dst.right,
+                 bottom = placeable.Dst.bottom;
+    L.Frame = QRectF(QPointF(left, top), QPointF(right, bottom));
+    const int inch = placeable.Inch;
+    if (L.Frame.width() == 0 || L.Frame.height() == 0 || inch <= 0) return "it gives no size to draw at";
+    const String why = WmfFrameSize(std::abs(right - left) * 96.0 / inch, std::abs(bottom - top) * 96.0 / inch, Natural);
+    if (!why.empty()) return why;
+  }
   L.Handles = header.nObjects;
   L.First = std::size_t(headerBytes);
   TWmfStart seen;
@@ -208,6 +181,7 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     if (size != words * 2) return RecordWhy(index, "is damaged");
     const std::uint16_t function = file.U16(at + 4);
     const TRecordView record = file.Sub(at, size);
+    if (!WmfRecordSafe(record, function)) return RecordWhy(index, "is damaged");
     if (!drawn) {
       if (WmfRecordDraws(function)) drawn = true;
       else SeeWmfMapping(record, function, seen);
@@ -219,31 +193,13 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
       break;
     }
   }
-  // The frame: a placeable header's box, else the window the records start drawing in.
-  double width = 0, height = 0;
-  if (L.Placeable) {
-    const double left = placeable.Dst.left, top = placeable.Dst.top, right = placeable.Dst.right,
-                 bottom = placeable.Dst.bottom;
-    L.Frame = QRectF(QPointF(left, top), QPointF(right, bottom));
-    const int inch = placeable.Inch;
-    if (inch > 0) {
-      width = std::abs(right - left) * 96.0 / inch;
-      height = std::abs(bottom - top) * 96.0 / inch;
-    }
-  } else if (seen.HasExt || seen.MapMode != MM_ANISOTROPIC) {
-    const QSizeF ext = seen.HasExt ? seen.Ext : QSizeF(1, 1);
-    L.Frame = QRectF(seen.Org, ext);
-    const double inch = WmfUnitsPerInch(seen.MapMode);
-    width = std::abs(ext.width()) * 96 / inch;
-    height = std::abs(ext.height()) * 96 / inch;
-  }
+  if (L.Placeable) return String();
+  if (!seen.HasExt && seen.MapMode == MM_ANISOTROPIC) return "it gives no size to draw at";
+  const QSizeF ext = seen.HasExt ? seen.Ext : QSizeF(1, 1);
+  L.Frame = QRectF(seen.Org, ext);
   if (L.Frame.width() == 0 || L.Frame.height() == 0) return "it gives no size to draw at";
-  Natural = QSize(int(std::lround(width)), int(std::lround(height)));
-  if (Natural.width() < 1 || Natural.height() < 1 || width > kMaxPlaySide || height > kMaxPlaySide) {
-    Natural = QSize();
-    return "its size is beyond what can be drawn";
-  }
-  return String();
+  const double inch = WmfUnitsPerInch(seen.MapMode);
+  return WmfFrameSize(std::abs(ext.width()) * 96 / inch, std::abs(ext.height()) * 96 / inch, Natural);
 }
 
 // ---------------------------------------------------------------- reads of the same bytes
