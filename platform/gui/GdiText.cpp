@@ -82,7 +82,8 @@ QFont MakeQFont(const LOGFONT& Lf, int EmPixels, bool Unhinted) {
   f.setHintingPreference(Unhinted ? QFont::PreferNoHinting : QFont::PreferFullHinting);
   if (Lf.lfWidth > 0) {
     int natural = QFontMetrics(f).averageCharWidth();
-    if (natural > 0) f.setStretch(std::clamp(Lf.lfWidth * 100 / natural, 1, 4000));
+    // A width of any size (a metafile's, mapped) stretches the face as far as it goes.
+    if (natural > 0) f.setStretch(int(std::clamp<long long>(Lf.lfWidth * 100LL / natural, 1, 4000)));
   }
   return f;
 }

@@ -271,6 +271,12 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
 // its document's fonts must read those forms as letters. Taking the mark clears it.
 bool TakeJoinedFormsMark(const QPaintDevice* Device);
 
+// One 8 x 8 hatch tile of a hatch style: true where its line runs (device pixels, from the
+// brush origin).
+bool GdiHatchBit(int Hatch, int X, int Y);
+// The dashes and gaps of a one-pixel pen's style, in pixels; none for a solid style.
+QList<qreal> GdiCosmeticDashes(int Style);
+
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);
 QBrush MakeQBrush(HDC DC, TGdiBrush* Brush);

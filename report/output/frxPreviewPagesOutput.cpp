@@ -25,7 +25,6 @@
 #include "report/output/frxPrintDialog.h"
 #include "report/common/frxPrinter.h"
 #include "report/model/frxReport.h"
-#include "gui/PictureWait.h"
 #include "report/common/frxRes.h"
 #include "report/model/frxShapes.h"
 #include "report/common/frxUtils.h"
@@ -33,7 +32,6 @@
 #include "report/serialize/frxXMLSerializer.h"
 
 #include <cmath>
-#include <optional>
 #include <tuple>
 
 KELM_PUBLISH(TfrxCustomExportFilter) {}
@@ -118,8 +116,6 @@ void TfrxPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Ext
   const bool printer = IsPrinterCanvas(Canvas);
   const bool metafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   TMirroredMargins margins(page, Index);
-  std::optional<TPictureWaitLimit> pictures;
-  if (!printer && !metafile) pictures.emplace(kPagePictureWait);
   std::unique_ptr<TClipHold> clip;
   if (!printer)
     clip = std::make_unique<TClipHold>(

@@ -392,7 +392,7 @@ TEST(Pictures, PicturesThatBrokeTheReaderLoadOrAreRefused) {
       if (!streamed && name.rfind("refused-", 0) == 0) {
         auto* metafile = dynamic_cast<TForeignMetafile*>(pic.Graphic());
         ASSERT_NE(metafile, nullptr);
-        EXPECT_EQ(metafile->PlayError(), "Metafile cannot be played: its records are damaged");
+        EXPECT_EQ(metafile->PlayError(), "Metafile cannot be played: it is no metafile");
       }
       EXPECT_GE(pic.Width(), 0);
       EXPECT_LE(pic.Width(), MaxCoord);
