@@ -249,7 +249,7 @@ TEST(ReportHostileMetafiles, EveryHostilePictureDrawsOrIsCrossedAndNamedInBounde
   const std::vector<Case> cases = {
       {"Text", HostileBytes("text.emf"), Drawn, black},
       {"GlyphIndices", HostileBytes("text-by-glyph-index-ends-a-process-using-fontconfig.emf"), Empty, 0},
-      {"LoopedABitmapReader", HostileBytes("loops-the-players-bitmap-reader.wmf"), Drawn, yellow},
+      {"LoopedABitmapReader", HostileBytes("bitmap-header-some-readers-loop-on.wmf"), Drawn, yellow},
       {"RecordPastTheEnd", HostileBytes("refused-metafile-claiming-a-record-longer-than-the-file.wmf"), Empty, 0},
       {"GiantBitmap", BitmapClaimingEmf(60000, 60000), Crossed, 0},
       {"NoLengthEmf", RecordOfNoLengthEmf(), Crossed, 0},
