@@ -124,7 +124,9 @@ using VA = VariantAccess;
 
 void TVarRef::Free(TVarBlock* P) noexcept { delete P; }
 
-constinit const String kVarNoText;
+// Made before any other static object (whose initialiser may read a variant's text): not
+// constinit, which not every compiler the project builds with accepts for a string.
+[[gnu::init_priority(101)]] const String kVarNoText;
 
 // An array of variants may hold arrays that hold arrays, as deep as a script likes; freed the
 // plain way, each level would free the next from inside its own end. The arrays held here are
