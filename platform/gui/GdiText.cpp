@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -111,6 +112,64 @@ const QRawFont& TFontFace::Raw() const {
   return *FRaw;
 }
 
+namespace {
+
+// The raster engine draws a glyph from its cache, rasterised there by FreeType, whenever the
+// font's pixel size under the painter's transform is within the cache's bound, whatever the
+// font's stretch or a slanting transform make of the glyph's real size; FreeType's rasteriser
+// fails on a glyph thousands of pixels wide and slightly turned, and the engine then copies
+// from nothing. Glyphs that would be larger than that bound are filled as outlines, as the
+// engine draws large text itself. A recording counts as raster: it may be replayed onto one.
+constexpr double kMaxCachedGlyph = 64;
+
+bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
+  const QPaintEngine* engine = P.paintEngine();
+  if (!engine || (engine->type() != QPaintEngine::Raster && engine->type() != QPaintEngine::Picture)) return false;
+  // The longest a unit vector becomes under the transform (its larger singular value).
+  const QTransform t = P.combinedTransform();
+  const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+  const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+  const double longest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+  const double extent = Raw.pixelSize() * std::max(1.0, P.font().stretch() / 100.0) * longest;
+  return !(extent <= kMaxCachedGlyph);
+}
+
+// Decorations as the painter draws them under a glyph run: an underline at the face's
+// position, an overline at its ascent, a strike-out at a third of it, each the face's line
+// thickness high and Width long from Start.
+void AddDecorations(QPainterPath& Path, const QRawFont& Raw, QPointF Start, qreal Width, const QFont& Decorations) {
+  const qreal thickness = std::max<qreal>(1, Raw.lineThickness());
+  if (Decorations.underline()) Path.addRect(QRectF(Start.x(), Start.y() + Raw.underlinePosition(), Width, thickness));
+  if (Decorations.overline()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent(), Width, thickness));
+  if (Decorations.strikeOut()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent() / 3, Width, thickness));
+}
+
+}  // namespace
+
+void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
+                const QList<QPointF>& Positions, qreal Width, const QFont* Decorations) {
+  if (Glyphs.isEmpty() || !Raw.isValid()) return;
+  if (GlyphsAsOutlines(P, Raw)) {
+    if (P.pen().style() == Qt::NoPen) return;
+    QPainterPath outlines;
+    outlines.setFillRule(Qt::WindingFill);
+    for (qsizetype i = 0; i < Glyphs.size(); ++i) outlines.addPath(Raw.pathForGlyph(Glyphs[i]).translated(Start + Positions[i]));
+    if (Decorations) AddDecorations(outlines, Raw, Start, Width, *Decorations);
+    P.fillPath(outlines, P.pen().brush());
+    return;
+  }
+  QGlyphRun run;
+  run.setRawFont(Raw);
+  run.setGlyphIndexes(Glyphs);
+  run.setPositions(Positions);
+  if (Decorations) {
+    run.setUnderline(Decorations->underline());
+    run.setOverline(Decorations->overline());
+    run.setStrikeOut(Decorations->strikeOut());
+  }
+  P.drawGlyphRun(Start, run);
+}
+
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
                       const QFont* Decorations) {
   const qsizetype n = Text.size();
@@ -135,23 +194,29 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
         positions.append(QPointF(x - start, 0));
         x += Advances[i];
       }
-      QGlyphRun run;
-      run.setRawFont(Raw);
-      run.setGlyphIndexes(ids);
-      run.setPositions(positions);
-      if (Decorations) {
-        run.setUnderline(Decorations->underline());
-        run.setOverline(Decorations->overline());
-        run.setStrikeOut(Decorations->strikeOut());
-      }
-      P.drawGlyphRun(QPointF(start, Origin.y()), run);
+      DrawGlyphs(P, Raw, QPointF(start, Origin.y()), ids, positions, x - start, Decorations);
       continue;
     }
     const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
-    P.drawText(QPointF(x, Origin.y()), Text.mid(i, len));
+    // A character the face lacks, in the face that holds it (the painter's font finds it).
+    if (GlyphsAsOutlines(P, Raw)) {
+      if (P.pen().style() != Qt::NoPen) {
+        QPainterPath outline;
+        outline.addText(QPointF(x, Origin.y()), P.font(), Text.mid(i, len));
+        P.fillPath(outline, P.pen().brush());
+      }
+    } else {
+      P.drawText(QPointF(x, Origin.y()), Text.mid(i, len));
+    }
     for (qsizetype k = i; k < i + len; ++k) x += Advances[k];
     i += len;
   }
+}
+
+int GlyphCount(const QRawFont& Raw) {
+  // The face's own count, in its table of maximums.
+  const QByteArray maxp = Raw.isValid() ? Raw.fontTable("maxp") : QByteArray();
+  return maxp.size() >= 6 ? int(quint8(maxp[4])) << 8 | quint8(maxp[5]) : 0;
 }
 
 namespace {
