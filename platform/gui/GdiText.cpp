@@ -119,12 +119,13 @@ namespace {
 // font's stretch or a slanting transform make of the glyph's real size; FreeType's rasteriser
 // fails on a glyph thousands of pixels wide and slightly turned, and the engine then copies
 // from nothing. Glyphs that would be larger than that bound are filled as outlines, as the
-// engine draws large text itself. A recording counts as raster: it may be replayed onto one.
+// engine draws large text itself. Other surfaces (PDF files, printers, recordings) keep text
+// as text.
 constexpr double kMaxCachedGlyph = 64;
 
 bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
   const QPaintEngine* engine = P.paintEngine();
-  if (!engine || (engine->type() != QPaintEngine::Raster && engine->type() != QPaintEngine::Picture)) return false;
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
   // The longest a unit vector becomes under the transform (its larger singular value).
   const QTransform t = P.combinedTransform();
   const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
@@ -142,6 +143,21 @@ void AddDecorations(QPainterPath& Path, const QRawFont& Raw, QPointF Start, qrea
   if (Decorations.underline()) Path.addRect(QRectF(Start.x(), Start.y() + Raw.underlinePosition(), Width, thickness));
   if (Decorations.overline()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent(), Width, thickness));
   if (Decorations.strikeOut()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent() / 3, Width, thickness));
+}
+
+// A recording holds text by its characters and a glyph run only as its outlines, so onto one a
+// run goes as text (in the painter's font, with its decorations): at once where its advances
+// are the face's own, else character by character at their places.
+void RecordRun(QPainter& P, const QRawFont& Raw, QPointF Start, const QString& Text, const QList<quint32>& Glyphs,
+               const QList<QPointF>& Positions, const float* Advances) {
+  const QList<QPointF> own = Raw.advancesForGlyphIndexes(Glyphs);
+  bool natural = own.size() == Glyphs.size();
+  for (qsizetype k = 0; natural && k < own.size(); ++k) natural = std::abs(own[k].x() - Advances[k]) < 0.01;
+  if (natural) {
+    P.drawText(Start, Text);
+    return;
+  }
+  for (qsizetype k = 0; k < Text.size(); ++k) P.drawText(Start + Positions[k], Text.mid(k, 1));
 }
 
 }  // namespace
@@ -179,6 +195,7 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
   const bool mapped = n > 0 && Raw.isValid() && Raw.glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) &&
                       count == n;  // one glyph for each UTF-16 unit
   auto held = [&](qsizetype i) { return mapped && glyphs[i] != 0 && !Text[i].isSurrogate(); };
+  const bool recording = P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Picture;
   qreal x = Origin.x();
   for (qsizetype i = 0; i < n;) {
     if (held(i)) {
@@ -189,12 +206,14 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
       QList<QPointF> positions;
       ids.reserve(end - i);
       positions.reserve(end - i);
+      const qsizetype first = i;
       for (; i < end; ++i) {
         ids.append(glyphs[i]);
         positions.append(QPointF(x - start, 0));
         x += Advances[i];
       }
-      DrawGlyphs(P, Raw, QPointF(start, Origin.y()), ids, positions, x - start, Decorations);
+      if (recording) RecordRun(P, Raw, QPointF(start, Origin.y()), Text.mid(first, end - first), ids, positions, Advances + first);
+      else DrawGlyphs(P, Raw, QPointF(start, Origin.y()), ids, positions, x - start, Decorations);
       continue;
     }
     const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;

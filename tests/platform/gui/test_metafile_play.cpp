@@ -684,8 +684,9 @@ TEST(MetafilePlay, TheOfficeSuitesWmfAndEmfOfOneDrawingPlayWhereTheDrawingIs) {
 }
 
 // A drawing of text, shapes and a bitmap played onto a PDF file: the PDF reader finds the
-// text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG).
-TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
+// text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG); so
+// does a recording of the play replayed onto it.
+TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixelsPlayedOrRecordedAndReplayed) {
   mw::TEmfWriter w;
   w.Select(w.Brush(0, kPlayGreen));
   w.Ellipse(10, 10, 100, 60);
@@ -696,32 +697,51 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
   const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kPlayRed : kPlayBlue; }, &bits);
   w.Bitmap(10, 70, 40, 20, 2, 2, info, bits);
   const String bytes = w.Bytes(300, 100);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  const QRectF target(600, 600, 3000, 1000);
   TempFolder dir;
-  const String pdf = dir / "picture.pdf";
-  {
-    QPdfWriter writer(QString::fromStdString(pdf));
-    writer.setResolution(600);
-    QPainter p(&writer);
-    TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()))->Render(p, QRectF(600, 600, 3000, 1000));
+  // Played onto the PDF writer, and recorded, the recording replayed onto it.
+  for (const bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded ? "recorded and replayed" : "played");
+    const String pdf = dir / (recorded ? "recorded.pdf" : "picture.pdf");
+    {
+      QPdfWriter writer(QString::fromStdString(pdf));
+      writer.setResolution(600);
+      QPainter p(&writer);
+      if (recorded) {
+        QPicture picture;
+        picture.setBoundingRect(QRect(0, 0, writer.width(), writer.height()));
+        QPainter r(&picture);
+        records->Render(r, target);
+        r.end();
+        // Replayed where it was recorded (a picture is scaled from its resolution to the
+        // device's), asking for images without loss as the player does.
+        p.scale(qreal(picture.logicalDpiX()) / writer.logicalDpiX(), qreal(picture.logicalDpiY()) / writer.logicalDpiY());
+        p.setRenderHint(QPainter::LosslessImageRendering);
+        p.drawPicture(0, 0, picture);
+      } else {
+        records->Render(p, target);
+      }
+    }
+    const TCommandRun text = RunCommand("pdftotext " + Quoted(pdf) + " -");
+    ASSERT_EQ(text.ExitCode, 0) << text.Output;
+    EXPECT_NE(text.Output.find("Searchable 合同"), String::npos) << text.Output;
+    const TCommandRun images = RunCommand("pdfimages -list " + Quoted(pdf));
+    ASSERT_EQ(images.ExitCode, 0) << images.Output;
+    // The table's heading, its rule, one image: page 1, an image of 2 × 2 in RGB, not JPEG, not interpolated.
+    std::istringstream lines(images.Output);
+    std::vector<String> rows;
+    for (String line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u) << images.Output;
+    std::istringstream row(rows[2]);
+    String page, num, type, width, height, color, comp, bpc, enc, interp;
+    row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp;
+    EXPECT_EQ(type, "image");
+    EXPECT_EQ(width, "2");
+    EXPECT_EQ(height, "2");
+    EXPECT_NE(enc, "jpeg");
+    EXPECT_EQ(interp, "no");
   }
-  const TCommandRun text = RunCommand("pdftotext " + Quoted(pdf) + " -");
-  ASSERT_EQ(text.ExitCode, 0) << text.Output;
-  EXPECT_NE(text.Output.find("Searchable 合同"), String::npos) << text.Output;
-  const TCommandRun images = RunCommand("pdfimages -list " + Quoted(pdf));
-  ASSERT_EQ(images.ExitCode, 0) << images.Output;
-  // The table's heading, its rule, one image: page 1, an image of 2 × 2 in RGB, not JPEG, not interpolated.
-  std::istringstream lines(images.Output);
-  std::vector<String> rows;
-  for (String line; std::getline(lines, line);) rows.push_back(line);
-  ASSERT_EQ(rows.size(), 3u) << images.Output;
-  std::istringstream row(rows[2]);
-  String page, num, type, width, height, color, comp, bpc, enc, interp;
-  row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp;
-  EXPECT_EQ(type, "image");
-  EXPECT_EQ(width, "2");
-  EXPECT_EQ(height, "2");
-  EXPECT_NE(enc, "jpeg");
-  EXPECT_EQ(interp, "no");
 }
 
 // Played into a recording (a QPicture, as a page keeps its drawing) and the recording replayed:
