@@ -135,6 +135,16 @@ bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
   return !(extent <= kMaxCachedGlyph);
 }
 
+// Fills outlines of text as the painter draws text: in its pen's colour (none without a pen),
+// smoothed as its text is.
+void FillTextOutlines(QPainter& P, const QPainterPath& Outlines) {
+  if (P.pen().style() == Qt::NoPen) return;
+  const bool smooth = P.testRenderHint(QPainter::Antialiasing);
+  P.setRenderHint(QPainter::Antialiasing, P.testRenderHint(QPainter::TextAntialiasing));
+  P.fillPath(Outlines, P.pen().brush());
+  P.setRenderHint(QPainter::Antialiasing, smooth);
+}
+
 // Decorations as the painter draws them under a glyph run: an underline at the face's
 // position, an overline at its ascent, a strike-out at a third of it, each the face's line
 // thickness high and Width long from Start.
@@ -166,12 +176,11 @@ void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<qui
                 const QList<QPointF>& Positions, qreal Width, const QFont* Decorations) {
   if (Glyphs.isEmpty() || !Raw.isValid()) return;
   if (GlyphsAsOutlines(P, Raw)) {
-    if (P.pen().style() == Qt::NoPen) return;
     QPainterPath outlines;
     outlines.setFillRule(Qt::WindingFill);
     for (qsizetype i = 0; i < Glyphs.size(); ++i) outlines.addPath(Raw.pathForGlyph(Glyphs[i]).translated(Start + Positions[i]));
     if (Decorations) AddDecorations(outlines, Raw, Start, Width, *Decorations);
-    P.fillPath(outlines, P.pen().brush());
+    FillTextOutlines(P, outlines);
     return;
   }
   QGlyphRun run;
@@ -219,11 +228,9 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
     const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
     // A character the face lacks, in the face that holds it (the painter's font finds it).
     if (GlyphsAsOutlines(P, Raw)) {
-      if (P.pen().style() != Qt::NoPen) {
-        QPainterPath outline;
-        outline.addText(QPointF(x, Origin.y()), P.font(), Text.mid(i, len));
-        P.fillPath(outline, P.pen().brush());
-      }
+      QPainterPath outline;
+      outline.addText(QPointF(x, Origin.y()), P.font(), Text.mid(i, len));
+      FillTextOutlines(P, outline);
     } else {
       P.drawText(QPointF(x, Origin.y()), Text.mid(i, len));
     }
