@@ -139,6 +139,10 @@ bool PrintBare(const std::filesystem::path& File) {
   writer.setResolution(600);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
   QPainter painter(&writer);
+  // A picture replays scaled from its own resolution to the device's: the calls were recorded
+  // in the writer's pixels already.
+  const QPicture& any = Recorded().front();
+  painter.scale(qreal(any.logicalDpiX()) / writer.logicalDpiX(), qreal(any.logicalDpiY()) / writer.logicalDpiY());
   for (int i = 0; i < kPages * kPerPage; ++i) {
     if (i > 0 && i % kPerPage == 0) writer.newPage();
     painter.drawPicture(0, 0, Recorded()[std::size_t(i)]);

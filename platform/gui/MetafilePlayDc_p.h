@@ -175,11 +175,10 @@ public:
 
   // ---- text (MetafilePlayText.cpp)
   void TextOut(const TPlayTextRun& Run);
-  // 8-bit text in the selected font's character set, one UTF-16 unit per character's first
-  // byte run: Units gets, for each byte, the index of the unit it starts (-1 for the other
-  // bytes of a character).
-  // Charset: the font's character set, -1 for the selected font's.
-  QString Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const;
+  // An 8-bit text record's string into Run: characters read in the selected font's character
+  // set, each advancing by the sum of its bytes' advances; glyph numbers (ETO_GLYPH_INDEX) one
+  // to a byte. ByteDx: an advance for each byte, or none.
+  void SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const;
 
   // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
   const TPlayFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);

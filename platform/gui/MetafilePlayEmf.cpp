@@ -225,17 +225,7 @@ void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
     run.Text = QString::fromUtf16(text.data(), qsizetype(text.size()));
     run.Dx = std::move(dx);
   } else {
-    // Each character advances by the sum of its bytes' advances.
-    std::vector<int> units;
-    run.Text = Player.Decode8Bit(std::string_view(reinterpret_cast<const char*>(R.P + offString), count), &units);
-    if (!dx.empty()) {
-      run.Dx.assign(std::size_t(run.Text.size()), 0);
-      int last = 0;
-      for (std::size_t b = 0; b < count; ++b) {
-        if (units[b] >= 0) last = units[b];
-        run.Dx[std::size_t(last)] += dx[b];
-      }
-    }
+    Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + offString), count), dx);
   }
   Player.TextOut(run);
 }

@@ -5,6 +5,7 @@
 // advances where it gives them, over the background colour when the background mode is opaque
 // or the record asks for its rectangle filled, clipped to that rectangle when it asks. 8-bit
 // text is read in the font's character set, GBK for the sets that stand for the system's own.
+// Text given as glyph numbers (ETO_GLYPH_INDEX) draws those glyphs of the face, the same way.
 #include "gui/MetafilePlayText_p.h"
 
 #include "gui/MetafilePlayDc_p.h"
@@ -95,6 +96,9 @@ int DecodeOneChar(iconv_t Cd, std::string_view Bytes, std::size_t At, char16_t U
 // The largest em a text is drawn at, in pixels (no surface shows more of a glyph).
 constexpr double kMaxEm = 16384;
 
+// A glyph number the face does not hold.
+constexpr quint32 kNoGlyph = ~quint32(0);
+
 }  // namespace
 
 void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientation, int Weight,
@@ -111,8 +115,23 @@ void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientat
   Lf.lfPitchAndFamily = Flags.U8(7);
 }
 
-QString TRecordPlayer::Decode8Bit(std::string_view Bytes, std::vector<int>* ByteUnits) const {
-  return DecodeCharset8Bit(Bytes, S.Font->Lf.lfCharSet, ByteUnits);
+void TRecordPlayer::SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const {
+  if (Run.Options & U_ETO_GLYPH_INDEX) {
+    Run.Text.resize(qsizetype(Bytes.size()));
+    for (std::size_t b = 0; b < Bytes.size(); ++b) Run.Text[qsizetype(b)] = QChar(char16_t(std::uint8_t(Bytes[b])));
+    Run.Dx = ByteDx;
+    return;
+  }
+  std::vector<int> units;
+  Run.Text = DecodeCharset8Bit(Bytes, S.Font->Lf.lfCharSet, &units);
+  Run.Dx.clear();
+  if (ByteDx.size() < Bytes.size()) return;
+  Run.Dx.assign(std::size_t(Run.Text.size()), 0);
+  int last = 0;
+  for (std::size_t b = 0; b < Bytes.size(); ++b) {
+    if (units[b] >= 0) last = units[b];
+    Run.Dx[std::size_t(last)] += ByteDx[b];
+  }
 }
 
 QString DecodeCharset8Bit(std::string_view Bytes, int Charset, std::vector<int>* ByteUnits) {
@@ -175,8 +194,9 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   }
   if (FPainter && (Run.Options & U_ETO_OPAQUE) && !box.isEmpty())
     FillOut(box, QBrush(QColor::fromRgb(S.BkColour | 0xFF000000u)));
-  // Text of glyph numbers names glyphs of a face that is not here.
-  if (Run.Text.isEmpty() || (Run.Options & U_ETO_GLYPH_INDEX)) return;
+  if (Run.Text.isEmpty()) return;
+  // Text may come as the glyph numbers of the face selected, one to each unit of the text.
+  const bool glyphNumbers = Run.Options & U_ETO_GLYPH_INDEX;
 
   // The text's own frame: from the reference point along the baseline, its y down the glyphs,
   // in out pixels. Without the advanced graphics mode the glyphs stand upright on the page,
@@ -217,15 +237,35 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   // out as a line would shape it twice, for its width and for drawing.
   if (!face.RawMade) {
     face.Raw = QRawFont::fromFont(font);
+    face.GlyphCount = GlyphCount(face.Raw);
     face.RawMade = true;
   }
   const qsizetype n = Run.Text.size();
   std::vector<float> advances(std::size_t(n), 0.f);
   double width = 0;
+  // Glyph numbers the face holds (others name nothing: they draw nothing and advance by the
+  // record's advances only).
+  QList<quint32> numbers;
+  if (glyphNumbers) {
+    numbers.resize(n);
+    for (qsizetype i = 0; i < n; ++i) numbers[i] = Run.Text[i].unicode() < face.GlyphCount ? Run.Text[i].unicode() : kNoGlyph;
+  }
   if (!Run.Dx.empty()) {
     for (qsizetype i = 0; i < n; ++i) {
       const double d = std::size_t(i) < Run.Dx.size() ? Run.Dx[std::size_t(i)] : 0;
       advances[std::size_t(i)] = float(ClampCoord(d * advanceScale));
+      width += advances[std::size_t(i)];
+    }
+  } else if (glyphNumbers) {
+    const double extra = S.CharExtra * advanceScale;
+    QList<quint32> held;
+    for (const quint32 g : numbers)
+      if (g != kNoGlyph) held.append(g);
+    const QList<QPointF> own = face.Raw.advancesForGlyphIndexes(held);
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      if (numbers[i] == kNoGlyph) continue;
+      advances[std::size_t(i)] = float(own.value(k++).x() + extra);
       width += advances[std::size_t(i)];
     }
   } else {
@@ -256,7 +296,8 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
     const double a = angle * std::numbers::pi / 180, along = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -logical : logical;
     S.Position = reference + QPointF(along * std::cos(a), -along * std::sin(a));
   }
-  if (FTexts) FTexts->push_back(TKeptText{Run.Text, font.families().value(0, font.family()), frame.mapRect(cell)});
+  // Glyph numbers are no text to find.
+  if (FTexts && !glyphNumbers) FTexts->push_back(TKeptText{Run.Text, font.families().value(0, font.family()), frame.mapRect(cell)});
   if (!FPainter || !Reaches(frame.mapRect(cell))) return;
 
   FPainter->save();
@@ -267,7 +308,19 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   if (S.Opaque) FPainter->fillRect(cell, QColor::fromRgb(S.BkColour | 0xFF000000u));
   FPainter->setFont(font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
-  DrawPlacedGlyphs(*FPainter, face.Raw, QPointF(x0, baseline), Run.Text, advances.data(), &font);
+  if (glyphNumbers) {
+    QList<quint32> ids;
+    QList<QPointF> positions;
+    double x = 0;
+    for (qsizetype i = 0; i < n; x += advances[std::size_t(i)], ++i) {
+      if (numbers[i] == kNoGlyph) continue;
+      ids.append(numbers[i]);
+      positions.append(QPointF(x, 0));
+    }
+    DrawGlyphs(*FPainter, face.Raw, QPointF(x0, baseline), ids, positions, width, &font);
+  } else {
+    DrawPlacedGlyphs(*FPainter, face.Raw, QPointF(x0, baseline), Run.Text, advances.data(), &font);
+  }
   FPainter->restore();
   FPainterPenOf.reset();
   FPainterBrushOf.reset();

@@ -23,7 +23,8 @@ struct TPlayFace {
   std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
   QFont Font;
   QFontMetricsF Metrics;
-  mutable QRawFont Raw;  // made when a text with advances first needs it
+  mutable QRawFont Raw;  // made when a text first needs it
+  mutable int GlyphCount = 0;  // the glyphs Raw's face holds
   mutable bool RawMade = false;
 };
 

@@ -238,20 +238,12 @@ void WmfTextRecord(P& Player, const TRecordView& R, bool Extended) {
     run.Box = WmfRect16(rect);
     run.HasBox = true;
   }
-  std::vector<int> units;
-  run.Text = Player.Decode8Bit(std::string_view(reinterpret_cast<const char*>(R.P + at), count), &units);
-  if (dx) {
-    // One advance for each byte; a character advances by the sum of its bytes'.
-    const std::size_t dxAt = WmfOffsetIn(R, reinterpret_cast<const char*>(dx));
-    if (R.Has(dxAt, 2 * count)) {
-      run.Dx.assign(std::size_t(run.Text.size()), 0);
-      int last = 0;
-      for (std::size_t b = 0; b < count; ++b) {
-        if (units[b] >= 0) last = units[b];
-        run.Dx[std::size_t(last)] += R.I16(dxAt + 2 * b);
-      }
-    }
-  }
+  // One advance for each byte.
+  std::vector<double> byteDx;
+  const std::size_t dxAt = dx ? WmfOffsetIn(R, reinterpret_cast<const char*>(dx)) : 0;
+  if (dx && R.Has(dxAt, 2 * count))
+    for (std::size_t b = 0; b < count; ++b) byteDx.push_back(R.I16(dxAt + 2 * b));
+  Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + at), count), byteDx);
   Player.TextOut(run);
 }
 

@@ -17,7 +17,8 @@
 // as vectors of the same geometry (hatches 8 × 8 pixels of a 96-dpi screen), text as text,
 // bitmaps without lossy compression. An EMF that carries EMF+ records beside its EMF ones (a
 // dual file) plays its EMF records; the EMF+ ones are passed over. Text given as glyph numbers
-// (of a face that is not here) is not drawn.
+// draws those glyphs of the face that stands here for the font selected; a number beyond its
+// glyphs draws nothing.
 #include "core/System.h"
 #include "gui/KeptDrawing_p.h"
 

@@ -138,10 +138,14 @@ public:
     return h;
   }
   int Font(int Height, int Escapement, int Weight, const std::u16string& Face, int Charset = 1) override {
+    return WideFont(Height, 0, Escapement, Weight, Face, Charset);
+  }
+  // A font of an average character width of its own (0: the face's).
+  int WideFont(int Height, int Width, int Escapement, int Weight, const std::u16string& Face, int Charset = 1) {
     const int h = ++FHandles;
     String b;
     Put32(b, h);
-    for (int v : {Height, 0, Escapement, Escapement, Weight}) Put32(b, v);
+    for (int v : {Height, Width, Escapement, Escapement, Weight}) Put32(b, v);
     for (int v : {0, 0, 0, Charset, 0, 0, 0, 0}) Put8(b, v);
     for (int i = 0; i < 32; ++i) Put16(b, i < int(Face.size()) ? Face[std::size_t(i)] : 0);
     Record(82, b);
@@ -212,6 +216,13 @@ public:
     TextRecord(84, X, Y, chars, int(Text.size()), {});
   }
   void Text8(int X, int Y, const String& Bytes) override { TextRecord(83, X, Y, Bytes, int(Bytes.size()), {}); }
+  // Text given as glyph numbers of the font selected (EXTTEXTOUTW with ETO_GLYPH_INDEX), with an
+  // advance for each (none when empty).
+  void GlyphText(int X, int Y, const std::vector<int>& Glyphs, const std::vector<int>& Dx) {
+    String numbers;
+    for (int g : Glyphs) Put16(numbers, g);
+    TextRecord(84, X, Y, numbers, int(Glyphs.size()), Dx, 0x10);
+  }
   void TextEx(int X, int Y, const String& Bytes, int Options, TPoint16 From, TPoint16 To,
               const std::vector<int>& Dx) override {
     TextRecord(83, X, Y, Bytes, int(Bytes.size()), Dx, Options, From, To);

@@ -98,8 +98,8 @@ int Pixels(const QImage& Page, QRgb Colour, int Left, int Right) {
   return pixel_areas::AreaOf(Page, Colour, 39, QRect(Left, 0, Right - Left, Page.height())).Count;
 }
 
-// The EMF's text by characters draws its letters; the same text by glyph numbers names
-// glyphs of a face that is not here and draws none, but plays.
+// The EMF's text by characters draws its letters; the same text by glyph numbers draws those
+// glyphs of the face that stands for its font.
 TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAll) {
   TempFolder dir;
   HostileMetafileReport run({"text.emf", "text-by-glyph-index-ends-a-process-using-fontconfig.emf"});
@@ -110,6 +110,7 @@ TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAl
   EXPECT_EQ(run.Report.Errors()->Text(), "");
   EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
   EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 220, 420), 50);
+  EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 440, 640), 50);
 }
 
 // Pixels darker than the page's white in a box: the crossed frame's, or a drawing's.
@@ -235,8 +236,7 @@ String CutEmf() {
 
 // Every hostile picture in one report: each is drawn (its own colour in its box), crossed
 // (named in the errors, the box crossed, nothing of its drawing) or empty (bytes that are no
-// picture the report knows, and text by the glyph numbers of a face that is not here, which
-// plays but draws nothing), as it says after loading, preparing and printing; the memory the
+// picture the report knows), as it says after loading, preparing and printing; the memory the
 // whole takes stays far below what any of them claims.
 TEST(ReportHostileMetafiles, EveryHostilePictureDrawsOrIsCrossedAndNamedInBoundedMemory) {
   enum TVerdict { Drawn, Crossed, Empty };
@@ -248,7 +248,7 @@ TEST(ReportHostileMetafiles, EveryHostilePictureDrawsOrIsCrossedAndNamedInBounde
   const QRgb green = qRgb(0, 160, 0), black = qRgb(0, 0, 0), yellow = qRgb(255, 255, 0);
   const std::vector<Case> cases = {
       {"Text", HostileBytes("text.emf"), Drawn, black},
-      {"GlyphIndices", HostileBytes("text-by-glyph-index-ends-a-process-using-fontconfig.emf"), Empty, 0},
+      {"GlyphIndices", HostileBytes("text-by-glyph-index-ends-a-process-using-fontconfig.emf"), Drawn, black},
       {"LoopedABitmapReader", HostileBytes("bitmap-header-some-readers-loop-on.wmf"), Drawn, yellow},
       {"RecordPastTheEnd", HostileBytes("refused-metafile-claiming-a-record-longer-than-the-file.wmf"), Empty, 0},
       {"GiantBitmap", BitmapClaimingEmf(60000, 60000), Crossed, 0},

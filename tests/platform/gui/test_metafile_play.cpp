@@ -16,6 +16,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
+#include <QtGui/QRawFont>
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ TPlayInkSpan PlayInkSpan(const QImage& Img, QPointF From, double Degrees) {
       ++s.Count;
     }
   return s;
+}
+
+// A face at a size in pixels.
+QFont PlayFace(const char* Family, int Pixels) {
+  QFont f(Family);
+  f.setPixelSize(Pixels);
+  return f;
+}
+
+// The numbers of a text's glyphs in a face.
+std::vector<int> PlayGlyphNumbers(const char* Family, const std::u16string& Text) {
+  const QRawFont raw = QRawFont::fromFont(PlayFace(Family, 40));
+  const QString text = QString::fromStdU16String(Text);
+  QList<quint32> ids(text.size());
+  int count = int(text.size());
+  raw.glyphIndexesForChars(text.constData(), count, ids.data(), &count);
+  return std::vector<int>(ids.begin(), ids.begin() + count);
 }
 
 struct TPlayFeature {
@@ -261,6 +279,54 @@ const TPlayFeature kPlayFeatures[] = {
        EXPECT_LE(slant.AlongMin, 4);
        // Four capitals' width along the baseline.
        EXPECT_NEAR(up.AlongMax - up.AlongMin, slant.AlongMax - slant.AlongMin, 3);
+     }},
+    {"a text stretched forty times by its font's width and turned a little lies within its turned cell", false, 400,
+     100,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       w.Select(e.WideFont(-60, 1000000, 9, 400, u"Arial"));
+       w.Text(10, 10, u"合同 W");
+     },
+     [](const QImage& img) {
+       // Its glyphs are thousands of pixels wide: they cover the picture's width.
+       const QFontMetricsF m(PlayFace("Liberation Sans", 60));
+       const TPlayInkSpan ink = PlayInkSpan(img, QPointF(10, 10), 0.9);
+       EXPECT_GT(ink.Count, 500);
+       EXPECT_GE(ink.AlongMin, -1);
+       EXPECT_GT(ink.AlongMax, 380);
+       EXPECT_GE(ink.AcrossMin, -1);
+       EXPECT_LE(ink.AcrossMax, m.ascent() + m.descent() + 1);
+     }},
+    {"text given as glyph numbers draws those glyphs of its face in their cells; numbers it lacks draw nothing", false,
+     400, 120,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       w.Select(w.Font(-40, 0, 400, u"Arial"));
+       const std::vector<int> hamburg = PlayGlyphNumbers("Liberation Sans", u"Hamburg");
+       e.GlyphText(10, 5, hamburg, std::vector<int>(hamburg.size(), 40));
+       e.GlyphText(10, 60, hamburg, {});
+       e.GlyphText(300, 5, {65000, 65001}, {});
+       // In an 8-bit text record each byte is a glyph number.
+       w.TextEx(300, 60, String(1, char(PlayGlyphNumbers("Liberation Sans", u"W").at(0))), 0x10, {0, 0}, {0, 0}, {});
+     },
+     [](const QImage& img) {
+       const QFont face = PlayFace("Liberation Sans", 40);
+       const double ascent = QFontMetricsF(face).ascent();
+       // Placed by their advances: a glyph in each 40-pixel cell, and below the baseline only
+       // the g's descender, in the last.
+       for (int k = 0; k < 7; ++k) {
+         SCOPED_TRACE(k);
+         EXPECT_GT(pixel_areas::InkOf(img, QRect(10 + 40 * k, 0, 40, 55)).Count, 20);
+         EXPECT_EQ(pixel_areas::InkOf(img, QRect(10 + 40 * k, int(5 + ascent) + 2, 40, 10)).Count > 0, k == 6);
+       }
+       EXPECT_EQ(pixel_areas::InkOf(img, QRect(0, 0, 10, 120)).Count, 0);
+       // By the face's own advances: as wide as the word in the face.
+       const TPixelArea own = pixel_areas::InkOf(img, QRect(0, 55, 300, 65));
+       EXPECT_GE(own.Left, 10);
+       EXPECT_NEAR(own.Right, 10 + QFontMetricsF(face).horizontalAdvance("Hamburg"), 4);
+       EXPECT_EQ(pixel_areas::InkOf(img, QRect(300, 0, 100, 55)).Count, 0);
+       const TPixelArea w = pixel_areas::InkOf(img, QRect(300, 55, 100, 65));
+       EXPECT_NEAR(w.Right - w.Left, QFontMetricsF(face).boundingRect(QChar('W')).width(), 2);
      }},
     {"text by its alignment: baseline and centre, bottom and right", true, 200, 100,
      [](mw::TMetaWriter& w) {
@@ -618,8 +684,9 @@ TEST(MetafilePlay, TheOfficeSuitesWmfAndEmfOfOneDrawingPlayWhereTheDrawingIs) {
 }
 
 // A drawing of text, shapes and a bitmap played onto a PDF file: the PDF reader finds the
-// text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG).
-TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
+// text as text, and one image, the bitmap's own pixels (2 × 2, not resampled, not JPEG); so
+// does a recording of the play replayed onto it.
+TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixelsPlayedOrRecordedAndReplayed) {
   mw::TEmfWriter w;
   w.Select(w.Brush(0, kPlayGreen));
   w.Ellipse(10, 10, 100, 60);
@@ -630,32 +697,51 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixels) {
   const String info = mw::Dib24(2, 2, [](int x, int y) { return (x + y) % 2 ? kPlayRed : kPlayBlue; }, &bits);
   w.Bitmap(10, 70, 40, 20, 2, 2, info, bits);
   const String bytes = w.Bytes(300, 100);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  const QRectF target(600, 600, 3000, 1000);
   TempFolder dir;
-  const String pdf = dir / "picture.pdf";
-  {
-    QPdfWriter writer(QString::fromStdString(pdf));
-    writer.setResolution(600);
-    QPainter p(&writer);
-    TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()))->Render(p, QRectF(600, 600, 3000, 1000));
+  // Played onto the PDF writer, and recorded, the recording replayed onto it.
+  for (const bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded ? "recorded and replayed" : "played");
+    const String pdf = dir / (recorded ? "recorded.pdf" : "picture.pdf");
+    {
+      QPdfWriter writer(QString::fromStdString(pdf));
+      writer.setResolution(600);
+      QPainter p(&writer);
+      if (recorded) {
+        QPicture picture;
+        picture.setBoundingRect(QRect(0, 0, writer.width(), writer.height()));
+        QPainter r(&picture);
+        records->Render(r, target);
+        r.end();
+        // Replayed where it was recorded (a picture is scaled from its resolution to the
+        // device's), asking for images without loss as the player does.
+        p.scale(qreal(picture.logicalDpiX()) / writer.logicalDpiX(), qreal(picture.logicalDpiY()) / writer.logicalDpiY());
+        p.setRenderHint(QPainter::LosslessImageRendering);
+        p.drawPicture(0, 0, picture);
+      } else {
+        records->Render(p, target);
+      }
+    }
+    const TCommandRun text = RunCommand("pdftotext " + Quoted(pdf) + " -");
+    ASSERT_EQ(text.ExitCode, 0) << text.Output;
+    EXPECT_NE(text.Output.find("Searchable 合同"), String::npos) << text.Output;
+    const TCommandRun images = RunCommand("pdfimages -list " + Quoted(pdf));
+    ASSERT_EQ(images.ExitCode, 0) << images.Output;
+    // The table's heading, its rule, one image: page 1, an image of 2 × 2 in RGB, not JPEG, not interpolated.
+    std::istringstream lines(images.Output);
+    std::vector<String> rows;
+    for (String line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u) << images.Output;
+    std::istringstream row(rows[2]);
+    String page, num, type, width, height, color, comp, bpc, enc, interp;
+    row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp;
+    EXPECT_EQ(type, "image");
+    EXPECT_EQ(width, "2");
+    EXPECT_EQ(height, "2");
+    EXPECT_NE(enc, "jpeg");
+    EXPECT_EQ(interp, "no");
   }
-  const TCommandRun text = RunCommand("pdftotext " + Quoted(pdf) + " -");
-  ASSERT_EQ(text.ExitCode, 0) << text.Output;
-  EXPECT_NE(text.Output.find("Searchable 合同"), String::npos) << text.Output;
-  const TCommandRun images = RunCommand("pdfimages -list " + Quoted(pdf));
-  ASSERT_EQ(images.ExitCode, 0) << images.Output;
-  // The table's heading, its rule, one image: page 1, an image of 2 × 2 in RGB, not JPEG, not interpolated.
-  std::istringstream lines(images.Output);
-  std::vector<String> rows;
-  for (String line; std::getline(lines, line);) rows.push_back(line);
-  ASSERT_EQ(rows.size(), 3u) << images.Output;
-  std::istringstream row(rows[2]);
-  String page, num, type, width, height, color, comp, bpc, enc, interp;
-  row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp;
-  EXPECT_EQ(type, "image");
-  EXPECT_EQ(width, "2");
-  EXPECT_EQ(height, "2");
-  EXPECT_NE(enc, "jpeg");
-  EXPECT_EQ(interp, "no");
 }
 
 // Played into a recording (a QPicture, as a page keeps its drawing) and the recording replayed:
