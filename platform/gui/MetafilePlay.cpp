@@ -3,6 +3,8 @@
 // record, a size to draw at) or keeps the reason it cannot be played.
 #include "gui/MetafilePlay_p.h"
 
+#include "core/UserTexts.h"
+
 #include "gui/MetafilePlayDc_p.h"
 #include "gui/MetafilePlayEmf_p.h"
 #include "gui/MetafilePlayWmf_p.h"
@@ -26,7 +28,7 @@ constexpr double kMaxPlaySide = 1 << 20;
 std::uint32_t FileU32(const TBytes& d, std::size_t At) { return TRecordView{d.data(), d.size()}.U32(At); }
 
 // Records are counted from 1, an EMF's header being its first.
-String RecordWhy(std::size_t Index, const char* What) { return "its record " + std::to_string(Index) + " " + What; }
+String RecordWhy(std::size_t Index, const char* What) { return Format(What, {Int64(Index)}); }
 
 // ---------------------------------------------------------------- EMF
 
@@ -34,8 +36,8 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   const TRecordView file{D.data(), D.size()};
   const std::size_t headerSize = file.U32(4);
   if (file.U32(0) != U_EMR_HEADER || headerSize < U_SIZE_EMRHEADER_MIN || headerSize % 4 != 0 || headerSize > D.size())
-    return "its header is damaged";
-  if (!EmfRecordSafe(file.Sub(0, headerSize), U_EMR_HEADER)) return "its header is damaged";
+    return SMetaHeaderDamaged;
+  if (!EmfRecordSafe(file.Sub(0, headerSize), U_EMR_HEADER)) return SMetaHeaderDamaged;
   const TRecordView h = file.Sub(0, headerSize);
   // The reference device: its size in pixels and in millimetres (micrometres when given).
   const double devW = h.I32(offsetof(U_EMRHEADER, szlDevice)), devH = h.I32(offsetof(U_EMRHEADER, szlDevice) + 4);
@@ -66,22 +68,22 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     Natural = QSize(int(std::lround((br - bl + 1) / L.PixelsPerMmX * 96 / 25.4)),
                     int(std::lround((bb - bt + 1) / L.PixelsPerMmY * 96 / 25.4)));
   } else {
-    return "its header gives it no size";
+    return SMetaNoSize;
   }
   if (Natural.width() < 1 || Natural.height() < 1 || Natural.width() > kMaxPlaySide || Natural.height() > kMaxPlaySide) {
     Natural = QSize();
-    return "its size is beyond what can be drawn";
+    return SMetaSizeTooLarge;
   }
   L.Handles = h.U16(offsetof(U_EMRHEADER, nHandles));
   L.First = headerSize;
   for (std::size_t at = headerSize, index = 2;; ++index) {
-    if (at == D.size()) return "it ends before its end record";
-    if (D.size() - at < 8) return RecordWhy(index, "is cut short");
+    if (at == D.size()) return SMetaNoEndRecord;
+    if (D.size() - at < 8) return RecordWhy(index, SMetaRecordCut);
     const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
-    if (size < 8 || size % 4 != 0) return RecordWhy(index, "has a damaged size");
-    if (size > D.size() - at) return RecordWhy(index, "runs past the end of the file");
-    if (type == U_EMR_HEADER) return RecordWhy(index, "is a second header");
-    if (EmfRecordPlayed(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, "is damaged");
+    if (size < 8 || size % 4 != 0) return RecordWhy(index, SMetaRecordSize);
+    if (size > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
+    if (type == U_EMR_HEADER) return RecordWhy(index, SMetaRecordHeader);
+    if (EmfRecordPlayed(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, SMetaRecordDamaged);
     at += size;
     if (type == U_EMR_EOF) {
       L.End = at;
@@ -140,7 +142,7 @@ String WmfFrameSize(double Width, double Height, QSize& Natural) {
   Natural = QSize(int(std::lround(Width)), int(std::lround(Height)));
   if (Natural.width() >= 1 && Natural.height() >= 1 && Width <= kMaxPlaySide && Height <= kMaxPlaySide) return String();
   Natural = QSize();
-  return "its size is beyond what can be drawn";
+  return SMetaSizeTooLarge;
 }
 
 String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
@@ -151,11 +153,11 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   // The header's type (in memory, on disk), its size in words, the version.
   const std::size_t h = L.Placeable ? 22 : 0;
   if ((file.U16(h) != 1 && file.U16(h) != 2) || file.U16(h + 2) != 9 || (file.U16(h + 4) != 0x100 && file.U16(h + 4) != 0x300))
-    return "it is no metafile";
+    return SMetaNotMetafile;
   U_WMRPLACEABLE placeable{};
   U_WMRHEADER header{};
   const int headerBytes = D.size() >= h + 18 ? wmfheader_get(start, limit, &placeable, &header) : 0;
-  if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return "its header is damaged";
+  if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return SMetaHeaderDamaged;
   // The frame: a placeable header's box (its size known even when a record is damaged), else
   // the window the records start drawing in.
   if (L.Placeable) {
@@ -163,7 +165,7 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
                  bottom = placeable.Dst.bottom;
     L.Frame = QRectF(QPointF(left, top), QPointF(right, bottom));
     const int inch = placeable.Inch;
-    if (L.Frame.width() == 0 || L.Frame.height() == 0 || inch <= 0) return "it gives no size to draw at";
+    if (L.Frame.width() == 0 || L.Frame.height() == 0 || inch <= 0) return SMetaNoDrawSize;
     const String why = WmfFrameSize(std::abs(right - left) * 96.0 / inch, std::abs(bottom - top) * 96.0 / inch, Natural);
     if (!why.empty()) return why;
   }
@@ -172,16 +174,16 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
   TWmfStart seen;
   bool drawn = false;
   for (std::size_t at = L.First, index = 1;; ++index) {
-    if (at == D.size()) return "it ends before its end record";
-    if (D.size() - at < 6) return RecordWhy(index, "is cut short");
+    if (at == D.size()) return SMetaNoEndRecord;
+    if (D.size() - at < 6) return RecordWhy(index, SMetaRecordCut);
     const std::uint64_t words = file.U32(at);
-    if (words < 3) return RecordWhy(index, "has a damaged size");
-    if (words * 2 > D.size() - at) return RecordWhy(index, "runs past the end of the file");
+    if (words < 3) return RecordWhy(index, SMetaRecordSize);
+    if (words * 2 > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
     const std::size_t size = U_WMRRECSAFE_get(start + at, limit);
-    if (size != words * 2) return RecordWhy(index, "is damaged");
+    if (size != words * 2) return RecordWhy(index, SMetaRecordDamaged);
     const std::uint16_t function = file.U16(at + 4);
     const TRecordView record = file.Sub(at, size);
-    if (!WmfRecordSafe(record, function)) return RecordWhy(index, "is damaged");
+    if (!WmfRecordSafe(record, function)) return RecordWhy(index, SMetaRecordDamaged);
     if (!drawn) {
       if (WmfRecordDraws(function)) drawn = true;
       else SeeWmfMapping(record, function, seen);
@@ -194,10 +196,10 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     }
   }
   if (L.Placeable) return String();
-  if (!seen.HasExt && seen.MapMode == MM_ANISOTROPIC) return "it gives no size to draw at";
+  if (!seen.HasExt && seen.MapMode == MM_ANISOTROPIC) return SMetaNoDrawSize;
   const QSizeF ext = seen.HasExt ? seen.Ext : QSizeF(1, 1);
   L.Frame = QRectF(seen.Org, ext);
-  if (L.Frame.width() == 0 || L.Frame.height() == 0) return "it gives no size to draw at";
+  if (L.Frame.width() == 0 || L.Frame.height() == 0) return SMetaNoDrawSize;
   const double inch = WmfUnitsPerInch(seen.MapMode);
   return WmfFrameSize(std::abs(ext.width()) * 96 / inch, std::abs(ext.height()) * 96 / inch, Natural);
 }
@@ -238,8 +240,8 @@ TMetafileRecords::TMetafileRecords(std::shared_ptr<const TBytes> Data)
   FEnhanced = d.size() >= 44 && FileU32(d, 40) == U_ENHMETA_SIGNATURE;
   if (FEnhanced) FError = ReadEmf(d, *FLayout, FNatural);
   else if (d.size() >= 18) FError = ReadWmf(d, *FLayout, FNatural);
-  else FError = "it is no metafile";
-  if (!FError.empty()) FError = "Metafile cannot be played: " + FError;
+  else FError = SMetaNotMetafile;
+  if (!FError.empty()) FError = Format(SMetafileCannotPlay, {FError});
 }
 
 TMetafileRecords::~TMetafileRecords() = default;

@@ -9,6 +9,7 @@
 #include "core/Streams.h"
 #include "gui/DibLayout_p.h"
 #include "gui/Jpeg.h"
+#include "core/UserTexts.h"
 
 #include <uemf.h>
 
@@ -127,7 +128,7 @@ QImage DecodePacked(const TRecordView& Bits, std::uint32_t Compression, String* 
       TBytesStream in(TBytes(Bits.P, Bits.P + Bits.Size));
       jpeg.LoadFromStream(&in);
       if (std::int64_t(jpeg.Width()) * jpeg.Height() > kMaxPackedDibPixels) {
-        if (Why) *Why = "its JPEG bitmap is larger than any drawing needs";
+        if (Why) *Why = SPicTooLarge;
         return QImage();
       }
       return ImageOf(*jpeg.Bitmap()).convertToFormat(QImage::Format_RGB32);
@@ -141,7 +142,7 @@ QImage DecodePacked(const TRecordView& Bits, std::uint32_t Compression, String* 
   QImageReader reader(&buffer, "PNG");
   const QSize size = reader.size();
   if (!size.isValid() || std::int64_t(size.width()) * size.height() > kMaxPackedDibPixels) {
-    if (Why) *Why = "its PNG bitmap cannot be read or is larger than any drawing needs";
+    if (Why) *Why = SPicPngUnreadable;
     return QImage();
   }
   QImage img = reader.read();
@@ -152,7 +153,7 @@ QImage DecodePacked(const TRecordView& Bits, std::uint32_t Compression, String* 
 
 QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const TPlayPalette* Palette, String* Why) {
   String why;
-  if (Info.Size < 40 && Info.U32(0) != 12) why = "its bitmap header is cut short";
+  if (Info.Size < 40 && Info.U32(0) != 12) why = SPicHeaderCut;
   const std::uint32_t compression = Info.Size >= 40 ? Info.U32(16) : kBiRgb;
   if (why.empty() && (compression == kBiJpeg || compression == kBiPng)) {
     QImage img = DecodePacked(Bits, compression, &why);
@@ -163,9 +164,9 @@ QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const 
   if (why.empty()) why = ReadDibLayout(Info.P, Info.Size, false, L);
   if (why.empty()) {
     const bool packed = L.Compression == kBiRle4 || L.Compression == kBiRle8;
-    if (packed && std::int64_t(L.Width) * L.Height > kMaxPackedDibPixels) why = "its bitmap is larger than any drawing needs";
+    if (packed && std::int64_t(L.Width) * L.Height > kMaxPackedDibPixels) why = SPicTooLarge;
     else if (!packed && std::uint64_t(L.Stride) * std::uint64_t(L.Height) > Bits.Size)
-      why = "its bitmap's pixels lie beyond the record";
+      why = SPicPixelsCut;
   }
   if (!why.empty()) {
     if (Why) *Why = why;

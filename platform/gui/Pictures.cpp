@@ -238,12 +238,12 @@ HBITMAP TBitmap::Handle() {
 }
 
 Byte* TBitmap::ScanLine(int Row) {
-  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation(SScanLineIndex);
   return ImageOf(*this).scanLine(Row);
 }
 
 const Byte* TBitmap::ScanLine(int Row) const {
-  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation(SScanLineIndex);
   return ImageOf(*this).constScanLine(Row);
 }
 
@@ -298,7 +298,7 @@ void TBitmap::Draw(TCanvas* Canvas, const TRect& Rect) {
 void TBitmap::LoadFromStream(TStream* Stream) {
   Byte head[14];
   if (Stream->Read(head, 14) != 14 || head[0] != 'B' || head[1] != 'M')
-    throw EInvalidGraphic("Bitmap image is not valid");
+    throw EInvalidGraphic(SInvalidBitmap);
   std::uint32_t fileSize = U32(head + 2);
   TBytes data(head, head + 14);
   Int64 rest = fileSize > 14 ? Int64(fileSize) - 14 : Stream->Size() - Stream->Position();
@@ -307,9 +307,9 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   if (rest > 0) Stream->ReadBuffer(data.data() + 14, rest);
   TDibParts layout;
   const String why = ReadBmpLayout(data.data(), data.size(), layout);
-  if (!why.empty()) throw EInvalidGraphic("Bitmap image is not valid: " + why);
+  if (!why.empty()) throw EInvalidGraphic(Format(SInvalidBitmapWhy, {why}));
   QImage img;
-  if (!img.loadFromData(data.data(), int(data.size()), "BMP")) throw EInvalidGraphic("Bitmap image is not valid");
+  if (!img.loadFromData(data.data(), int(data.size()), "BMP")) throw EInvalidGraphic(SInvalidBitmap);
   const int bits = layout.Bits;
   // A 1-bit file is monochrome when its two colours are black and white.
   const Byte* table = data.data() + 14 + layout.ColoursAt;
@@ -481,7 +481,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
   }
   TIconFileImage image;
   const String why = DecodeIconFile(p, data.size(), image);
-  if (!why.empty()) throw EInvalidGraphic(String(SInvalidIcon) + ": " + why);
+  if (!why.empty()) throw EInvalidGraphic(Format(SInvalidIconWhy, {why}));
   *FImage = image.Image;
   Changed(this);
 }
@@ -832,7 +832,7 @@ void TPicture::LoadFromFile(const String& FileName) {
   String ext = ExtractFileExt(FileName);
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   const TFileFormat* f = FindFormat(ext);
-  if (!f) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+  if (!f) throw EInvalidGraphic(Format(SUnknownExtension, {ext}));
   std::unique_ptr<TGraphic> g(f->Create());
   g->LoadFromFile(FileName);
   TakeGraphic(g.release());

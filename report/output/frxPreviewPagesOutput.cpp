@@ -30,6 +30,7 @@
 #include "report/common/frxUtils.h"
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
+#include "core/UserTexts.h"
 
 #include <cmath>
 #include <tuple>
@@ -161,7 +162,7 @@ public:
   // True when the job ran to its end.
   bool Run() {
     TfrxCustomPrinter* printer = ReportPrinters()->CurrentPrinter();
-    if (!printer) throw EPrinter("Printer selected is not valid");
+    if (!printer) throw EPrinter(SInvalidPrinter);
     FPrinter = printer;
     FReport->SetTerminated(false);
     TProgress progress(FReport, ptPrinting, true);

@@ -139,8 +139,8 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
     made.Report.SaveToStream(&out);
     layout = StreamText(out);
   }
-  const String expected = "Empty: Metafile cannot be played: it is no metafile\r\n"
-                          "Nothing: Metafile cannot be played: its header is damaged\r\n";
+  const String expected = "Empty: 图元文件无法播放：这不是图元文件\r\n"
+                          "Nothing: 图元文件无法播放：文件头已损坏\r\n";
   TfrxReport report(nullptr);
   report.EngineOptions()->SetNewSilentMode(simSilent);
   TStringStream in(layout);
@@ -290,7 +290,7 @@ TEST(ReportHostileMetafiles, EveryHostilePictureDrawsOrIsCrossedAndNamedInBounde
       ASSERT_NE(colon, String::npos);
       named.insert(line.substr(0, colon));
       const String why = line.substr(colon + 2);
-      EXPECT_TRUE(why.rfind("Metafile cannot be played: ", 0) == 0 ||
+      EXPECT_TRUE(why.rfind("图元文件无法播放：", 0) == 0 ||
                   why.rfind("Enhanced metafile cannot be played: ", 0) == 0)
           << why;
     }

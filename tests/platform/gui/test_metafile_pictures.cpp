@@ -128,7 +128,7 @@ TEST(MetafilePictures, DamagedRecordsDrawACrossedFrameAndSayWhy) {
   wmf[rect - 4] = char(0xFF);
   wmf[rect - 3] = char(0x7F);
   String emf = metafile_samples::Emf().substr(0, 108 + 28 + 24);
-  const String lead = "Metafile cannot be played: ";
+  const String lead = "图元文件无法播放：";
   for (const String& bytes : {wmf, emf}) {
     auto pic = MetaLoaded(bytes);
     auto* m = MetafileOf(pic);

@@ -186,22 +186,22 @@ TEST(MetafilePlayHostile, DamagedFilesSayWhy) {
     const char* Why;
     QSize Natural;
   } cases[] = {
-      {"a WMF record longer than the file", longRecord, "its record 5 runs past the end of the file", header},
-      {"a WMF text longer than its record", longText, "its record 3 is damaged", header},
-      {"an EMF cut inside a record", emf.substr(0, 108 + 24 + 12 + 10), "its record 4 runs past the end of the file", header},
-      {"an EMF cut inside a record's head", emf.substr(0, 108 + 24 + 12 + 6), "its record 4 is cut short", header},
-      {"an EMF cut at a record's end", emf.substr(0, 108 + 24), "it ends before its end record", header},
-      {"an EMF's point count past its record", badCount, "its record 2 is damaged",
+      {"a WMF record longer than the file", longRecord, "第 5 条记录超出了文件的末尾", header},
+      {"a WMF text longer than its record", longText, "第 3 条记录已损坏", header},
+      {"an EMF cut inside a record", emf.substr(0, 108 + 24 + 12 + 10), "第 4 条记录超出了文件的末尾", header},
+      {"an EMF cut inside a record's head", emf.substr(0, 108 + 24 + 12 + 6), "第 4 条记录不完整", header},
+      {"an EMF cut at a record's end", emf.substr(0, 108 + 24), "在结束记录之前就结束了", header},
+      {"an EMF's point count past its record", badCount, "第 2 条记录已损坏",
        QSize(100, 100)},
-      {"an EMF without its header", emf.substr(108), "it is no metafile", QSize()},
+      {"an EMF without its header", emf.substr(108), "这不是图元文件", QSize()},
       {"an EMF whose header claims less than its fields", String("\x01\0\0\0\x1C\0\0\0", 8) + emf.substr(8),
-       "its header is damaged", QSize()},
-      {"nothing", "", "it is no metafile", QSize()},
+       "文件头已损坏", QSize()},
+      {"nothing", "", "这不是图元文件", QSize()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto r = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
-    EXPECT_EQ(r->Error(), String("Metafile cannot be played: ") + c.Why);
+    EXPECT_EQ(r->Error(), String("图元文件无法播放：") + c.Why);
     EXPECT_EQ(r->NaturalSize(), c.Natural);
     EXPECT_EQ(r->SharedKey(), nullptr);
     // Nothing is drawn.
