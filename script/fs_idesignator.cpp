@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <cassert>
 #include <new>
 
@@ -52,9 +53,10 @@ bool ReadsFromSlot(const TfsCustomVariable* Item) {
          t == typeid(TfsOperandNode);
 }
 
-// What a plain call reads an argument from: a lone variable or parameter that keeps its value
-// in its slot itself rather than the node that names it, one call less per argument.
-TfsCustomVariable* PlainArgRoot(TfsExpressionNode* Root) {
+// What a plain call reads an argument from, and a shape an index: a lone variable or parameter
+// that keeps its value in its slot itself rather than the node that names it, one call less
+// per argument (and a plain Integer index read where the variable holds it).
+TfsCustomVariable* DirectRoot(TfsExpressionNode* Root) {
   if (!Root->IsKind(fsvkDesignatorNode)) return Root;
   auto* node = static_cast<TfsDesignatorNode*>(Root);
   if (node->Designator()) return Root;
@@ -121,23 +123,39 @@ bool DeclaredArray(const TfsCustomVariable* Ref) {
 inline Variant* ElementAt(Variant& Base, Integer Index) { return Base.MutableElementRef(Index); }
 inline const Variant* ElementAt(const Variant& Base, Integer Index) { return Base.ElementRef(Index); }
 
+// An element found in place (by a quick way: QuickHeldElement, QuickLateElement): a plain
+// Integer read from it into I (true), or written into it; false, nothing done, for no element
+// or another value.
+inline bool TakeQuickInt(const Variant* E, Integer& I) {
+  Int64 whole;
+  if (!E || E->VType() != varInteger || !E->GetWholeInt(whole)) return false;
+  I = static_cast<Integer>(whole);
+  return true;
+}
+inline bool PutQuickInt(Variant* E, Integer I) {
+  if (!E) return false;
+  E->AssignInteger(I);
+  return true;
+}
+
 // An element read where it lies, copied out as a read answers it: a plain Integer into *Int when
 // one is wanted (true), else the value into Value.
-bool CopyElementOut(const Variant& E, Variant& Value, Integer* Int) {
-  Int64 whole;
-  if (Int && E.VType() == varInteger && E.GetWholeInt(whole)) {
-    *Int = static_cast<Integer>(whole);
-    return true;
-  }
+inline bool CopyElementOut(const Variant& E, Variant& Value, Integer* Int) {
+  if (Int && TakeQuickInt(&E, *Int)) return true;
   Value = E;
   return false;
 }
 
-// An index's value as the array helper converts it.
-inline Integer IndexValue(TfsCustomVariable* Root) {
+// An index's value as the array helper converts it: a plain Integer read where its slot holds
+// it, any other value evaluated out of line (no Variant made for the first).
+[[gnu::noinline]] Integer EvaluatedIndex(TfsCustomVariable* Root) {
   Integer i;
   Variant v;
   return Root->FetchInt(i, v) ? i : v.AsInteger();
+}
+inline Integer IndexValue(TfsCustomVariable* Root) {
+  const TfsSlot& s = Root->Slot();
+  return s.IntHeld ? s.Int : EvaluatedIndex(Root);
 }
 inline Integer IndexValue(TfsExpression* Index) { return IndexValue(Index->Root()); }
 
@@ -225,7 +243,7 @@ void TfsDesignator::FinishSteps() {
     item->SlotArgs = false;
     if (plainCall) {
       item->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(item->ArgCount(), 1));
-      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = PlainArgRoot(item->Arg(k)->Root());
+      for (int k = 0; k < item->ArgCount(); ++k) item->ArgRoots[k] = DirectRoot(item->Arg(k)->Root());
     }
     if (item->Step == skPlainCall)
       item->SlotArgs = std::all_of(item->ArgRoots.get(), item->ArgRoots.get() + item->PlainArgCount, ReadsFromSlot);
@@ -258,7 +276,10 @@ void TfsDesignator::Finish() {
   }
   FShape = Classify();
   // The first index of the place the head names, read without walking to it.
-  FHeadIndex = FHeadShape == dsHeldElement || FHeadShape == dsArrayElement ? FSteps[1]->Arg(0)->Root() : nullptr;
+  FHeadIndex = FHeadShape == dsHeldElement || FHeadShape == dsArrayElement ? DirectRoot(FSteps[1]->Arg(0)->Root()) : nullptr;
+  FHeadVar = FSteps[0]->Ref();
+  FQuick = (FShape == dsHeldElement && ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))) ||
+           (FShape == dsLateTail && FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex));
   CheckShape();
 }
 
@@ -331,21 +352,21 @@ TfsDesignatorShape TfsDesignator::Classify() {
   TfsDesignatorItem* last = FSteps.back();
   if (Count() == 2 && kinds & fsvkString && last->ArgCount() > 0) {
     FLinked = ref;
-    FIndex = last->Arg(0);
+    FIndex = DirectRoot(last->Arg(0)->Root());
     return dsTextChar;
   }
   if (Count() == 2 && DeclaredArray(ref)) {
     FLinked = ref;
     FHelper = static_cast<TfsArrayHelper*>(ref->Linked());
     FIndexItem = last;
-    if (FIndexItem->ArgCount() == 1) FIndex = FIndexItem->Arg(0);
-    if (FIndexItem->ArgCount() == 2) FIndex2 = FIndexItem->Arg(1);
+    if (FIndexItem->ArgCount() == 1) FIndex = DirectRoot(FIndexItem->Arg(0)->Root());
+    if (FIndexItem->ArgCount() == 2) FIndex2 = DirectRoot(FIndexItem->Arg(1)->Root());
     FHeadShape = PlaceShape(2);
     return dsArrayElement;
   }
   if (Count() == 2 && PlainVariableStep(first) && IndexesIntoVariant(last)) {
-    FIndex = last->Arg(0);
-    if (IndexesIntoVariant(last) == 2) FIndex2 = last->Arg(1);
+    FIndex = DirectRoot(last->Arg(0)->Root());
+    if (IndexesIntoVariant(last) == 2) FIndex2 = DirectRoot(last->Arg(1)->Root());
     // Its place too, when the index reads without effects: a late tail of an element finds it.
     FHeadShape = PlaceShape(2);
     return dsHeldElement;
@@ -353,7 +374,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
   // A character: its index and, for a write in place, the place of its text read without
   // effects.
   if (IsStringHelper(last->RefHelper) && last->ArgCount() == 1 && ReadsWithoutEffects(last->Arg(0)->Root())) {
-    FIndex = last->Arg(0);
+    FIndex = DirectRoot(last->Arg(0)->Root());
     if (Count() == 2 && PlainVariableStep(first)) return dsHeldChar;
     FHeadShape = PlaceShape(Count() - 1);
     if (FHeadShape != dsChain) return dsPlaceChar;
@@ -363,6 +384,8 @@ TfsDesignatorShape TfsDesignator::Classify() {
 }
 
 void TfsDesignator::CheckShape() const {
+  assert(FHeadVar == FSteps[0]->Ref());
+  assert(!FQuick || FShape == dsHeldElement || FShape == dsLateTail);
   switch (FShape) {
     case dsVariable: assert(Count() == 1 && FLinked == FSteps[0]->Ref()); break;
     case dsCall:
@@ -376,13 +399,32 @@ void TfsDesignator::CheckShape() const {
     case dsArrayElement: assert(Count() == 2 && FHelper && FIndexItem == FSteps[1] && FLinked == FSteps[0]->Ref()); break;
     case dsHeldElement:
     case dsHeldChar:
-      assert(Count() == 2 && FIndex == FSteps[1]->Arg(0) && PlainVariableStep(FSteps[0]));
+      assert(Count() == 2 && FIndex == DirectRoot(FSteps[1]->Arg(0)->Root()) && PlainVariableStep(FSteps[0]));
       assert(!FIndex2 || (FShape == dsHeldElement && FHeadShape == dsChain));
+      // A late tail's element in place (FetchIn, StoreIn) is found at its head's index.
+      assert(FHeadShape != dsHeldElement || FHeadIndex == FIndex);
+      // The quick way reads the indexes from their slots.
+      assert(!FQuick || (ReadsFromSlot(FIndex) && (!FIndex2 || ReadsFromSlot(FIndex2))));
       break;
     case dsPlaceChar: assert(Count() >= 2 && FIndex && FHeadShape != dsChain && IsStringHelper(FSteps.back()->RefHelper)); break;
-    case dsLateTail: assert(FLateTail && FLateHolder); break;
+    case dsLateTail:
+      // The head's place is read by HeadAt: a variable alone, or an element whose first index
+      // reads without effects.
+      assert(FLateTail && FLateHolder);
+      assert(FHeadShape == dsChain || FHeadShape == dsVariable || (FHeadIndex && Count() == 2));
+      assert(!FQuick || (FHeadShape == dsHeldElement && ReadsFromSlot(FHeadIndex)));
+      break;
     case dsPending: assert(FPendingXML); break;
     case dsChain: break;
+  }
+  // HeadAt finds a head's place without walking to it: a plain variable's slot, or an element
+  // at a first index that reads without effects (read again when a guard fails).
+  switch (FHeadShape) {
+    case dsHeldElement: assert(PlainVariableStep(FSteps[0]) && FHeadIndex && ReadsWithoutEffects(FHeadIndex)); break;
+    case dsArrayElement: assert(DeclaredArray(FHeadVar) && FHeadIndex && ReadsWithoutEffects(FHeadIndex)); break;
+    case dsVariable:
+    case dsChain: break;
+    default: assert(!"a head names a variable or an element");
   }
 }
 
@@ -460,10 +502,10 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
     case dsMember: return EvaluateMember(&I, V);
     case dsLateTail: return FetchLate(V, &I);
     case dsArrayElement: return FetchElement(I, V);
+    case dsHeldElement: return FetchHeld(I, V);
     case dsTextChar:
     case dsHeldChar:
     case dsPlaceChar:
-    case dsHeldElement:
     case dsPending: return EvaluateIntOther(Shape, I, V);
     case dsChain:
     case dsVarCall: break;
@@ -513,9 +555,7 @@ bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Varia
     case dsHeldChar:
     case dsPlaceChar: V = FetchChar(Shape); return false;
     case dsArrayElement: return FetchElement(I, V);
-    case dsHeldElement:
-      if (const TElementAccess a = ReadHeldElement(V, &I); a != eaNone) return a == eaInt;
-      return EvaluateIntAs(Fallback(Shape), I, V);
+    case dsHeldElement: return FetchHeld(I, V);
     case dsLateTail: return FetchLate(V, &I);
     case dsPending: ResolvePending(); return EvaluateIntAs(FBuilt, I, V);
     default: return EvaluateIntAs(Shape, I, V);
@@ -583,49 +623,43 @@ const TfsSlot* TfsDesignator::CallInPlace() {
   return &FSingleProc->CallToResultSlot();
 }
 
-void TfsDesignator::StoreValue(const Variant& AValue) { StoreAs(FShape, AValue); }
+void TfsDesignator::StoreValue(const Variant& AValue) { StoreAs(FShape, &AValue, 0); }
 
-void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant& AValue) {
+void TfsDesignator::StoreInt(Integer I) { StoreAs(FShape, nullptr, I); }
+
+void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt) {
   switch (Shape) {
-    case dsVariable: FLinked->StoreValue(AValue); return;
+    case dsVariable:
+      if (AValue) return FLinked->StoreValue(*AValue);
+      return FLinked->StoreInt(WriteInt);
     case dsTextChar:
     case dsHeldChar:
-    case dsPlaceChar: StoreChar(Shape, AValue); return;
-    case dsArrayElement: StoreElement(&AValue, 0); return;
-    case dsHeldElement:
-      if (WriteHeldElement(&AValue, 0)) return;
-      StoreAs(Fallback(Shape), AValue);
-      return;
-    case dsLateTail:
-      // The element (or character) named through every step, written where it lies.
-      if (Variant* base = HeadAt<true>(); base && FLateTail->StoreIn(*base, AValue)) return;
-      if (const TfsDesignatorShape built = Fallback(Shape); built != dsChain) return StoreAs(built, AValue);
-      StoreThroughLateTail(AValue);
-      return;
-    case dsPending: ResolvePending(); StoreAs(FBuilt, AValue); return;
+    case dsPlaceChar:
+      if (!AValue) return StoreIntAsValue(Shape, WriteInt);
+      return StoreChar(Shape, *AValue);
+    // An element takes a plain Integer in place, without a Variant to copy in.
+    case dsArrayElement: return StoreElement(AValue, WriteInt);
+    case dsHeldElement: return StoreHeld(AValue, WriteInt);
+    case dsLateTail: return StoreLate(AValue, WriteInt);
+    case dsPending: return StorePending(AValue, WriteInt);
     case dsChain:
     case dsCall:
     case dsVarCall:
     case dsDirect:
     case dsMember: break;
   }
-  StoreChain(AValue);
+  if (!AValue) return StoreIntAsValue(Shape, WriteInt);
+  StoreChain(*AValue);
 }
 
-void TfsDesignator::StoreInt(Integer I) { StoreIntAs(FShape, I); }
+void TfsDesignator::StoreIntAsValue(TfsDesignatorShape Shape, Integer I) {
+  const Variant v(I);
+  StoreAs(Shape, &v, 0);
+}
 
-void TfsDesignator::StoreIntAs(TfsDesignatorShape Shape, Integer I) {
-  switch (Shape) {
-    case dsVariable: FLinked->StoreInt(I); return;
-    // An element takes the Integer in place, without a Variant to copy in.
-    case dsArrayElement: StoreElement(nullptr, I); return;
-    case dsHeldElement:
-      if (WriteHeldElement(nullptr, I)) return;
-      StoreIntAs(Fallback(Shape), I);
-      return;
-    case dsPending: ResolvePending(); StoreIntAs(FBuilt, I); return;
-    default: StoreAs(Shape, Variant(I));
-  }
+void TfsDesignator::StorePending(const Variant* AValue, Integer WriteInt) {
+  ResolvePending();
+  StoreAs(FBuilt, AValue, WriteInt);
 }
 
 Variant* TfsDesignator::TextSlot() {
@@ -640,6 +674,14 @@ Variant* TfsDesignator::TextSlot() {
     default: break;
   }
   return place && fsIsTextType(place->VType()) ? place : nullptr;
+}
+
+bool TfsDesignator::EvaluateIntFallback(TfsDesignatorShape Shape, Integer& I, Variant& V) {
+  return EvaluateIntAs(Fallback(Shape), I, V);
+}
+
+void TfsDesignator::StoreFallback(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt) {
+  StoreAs(Fallback(Shape), AValue, WriteInt);
 }
 
 TfsDesignatorShape TfsDesignator::Fallback(TfsDesignatorShape Shape) {
@@ -670,7 +712,7 @@ template <bool Write> inline auto TfsDesignator::HeadAt() -> std::conditional_t<
   using TBase = std::conditional_t<Write, Variant&, const Variant&>;
   switch (FHeadShape) {
     case dsVariable: {
-      TfsCustomVariable* v = FSteps[0]->Ref();
+      TfsCustomVariable* v = FHeadVar;
       TfsSlot& s = v->Slot();
       if ((Write && v->ReadOnly()) || s.IntHeld) return nullptr;
       return &s.Value;
@@ -679,14 +721,14 @@ template <bool Write> inline auto TfsDesignator::HeadAt() -> std::conditional_t<
       // The index first (it reads without effects), then the element of the array the
       // variable holds.
       const Integer i = IndexValue(FHeadIndex);
-      TfsSlot& s = FSteps[0]->Ref()->Slot();
+      TfsSlot& s = FHeadVar->Slot();
       if (s.IntHeld) return nullptr;
       return ElementAt(static_cast<TBase>(s.Value), i);
     }
     case dsArrayElement: {
       const TfsDesignatorItem* step = FSteps[1];
       const Integer i = IndexValue(FHeadIndex);
-      Variant& a = FSteps[0]->Ref()->RawValue();
+      Variant& a = FHeadVar->RawValue();
       if (step->ArgCount() == 1) return ElementAt(static_cast<TBase>(a), i);
       const Integer j = IndexValue(step->Arg(1));
       if constexpr (Write) return a.MutableElementRef(i, j);
@@ -700,14 +742,21 @@ TfsDesignator::TElementAccess TfsDesignator::FetchIn(const Variant& Base, Varian
   // The tail's first step is the holder, for which Base stands: its shape holds for Base while
   // it was built for a value of Base's kind.
   if (!FLateBuilt || Base.VType() != FLateType) return eaNone;
+  if (FBuilt == dsHeldElement && FHeadShape == dsHeldElement) {
+    const Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
+    if (!e) return eaNone;
+    return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
+  }
+  return FetchInTail(Base, Value, Int);
+}
+
+TfsDesignator::TElementAccess TfsDesignator::FetchInTail(const Variant& Base, Variant& Value, Integer* Int) {
   switch (FBuilt) {
-    case dsHeldElement:
     case dsLateTail: {
       if (FHeadShape != dsHeldElement) return eaNone;
       const Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
       if (!e) return eaNone;
-      if (FBuilt == dsLateTail) return FLateTail->FetchIn(*e, Value, Int);
-      return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
+      return FLateTail->FetchIn(*e, Value, Int);
     }
     case dsHeldChar:
       Value = TfsStringHelper::CharOf(Base, IndexValue(FIndex));
@@ -716,33 +765,80 @@ TfsDesignator::TElementAccess TfsDesignator::FetchIn(const Variant& Base, Varian
   }
 }
 
-bool TfsDesignator::StoreIn(Variant& Base, const Variant& AValue) {
+bool TfsDesignator::StoreIn(Variant& Base, const Variant* AValue, Integer WriteInt) {
   if (!FLateBuilt || Base.VType() != FLateType) return false;
+  if (FBuilt == dsHeldElement && FHeadShape == dsHeldElement) {
+    Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
+    if (!e) return false;
+    if (AValue) *e = *AValue;
+    else e->AssignInteger(WriteInt);
+    return true;
+  }
+  return StoreInTail(Base, AValue, WriteInt);
+}
+
+bool TfsDesignator::StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt) {
   switch (FBuilt) {
-    case dsHeldElement:
     case dsLateTail: {
       if (FHeadShape != dsHeldElement) return false;
       Variant* e = ElementAt(Base, IndexValue(FHeadIndex));
       if (!e) return false;
-      if (FBuilt == dsLateTail) return FLateTail->StoreIn(*e, AValue);
-      *e = AValue;
-      return true;
+      return FLateTail->StoreIn(*e, AValue, WriteInt);
     }
     case dsHeldChar: {
       // Outside the text the chain raises as it does.
       const Integer i = IndexValue(FIndex);
       std::size_t start, end;
       if (!VarStrCharRange(Base, i, start, end)) return false;
-      TfsStringHelper::PutChar(Base, i, AValue);
+      TfsStringHelper::PutChar(Base, i, AValue ? *AValue : Variant(WriteInt));
       return true;
     }
     default: return false;
   }
 }
 
+template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*> {
+  // r[k][j]: the head an element of the variable's array, the tail built for the row's kind as
+  // an element of it.
+  const TfsDesignator* tail = FLateTail.get();
+  if (!tail->FLateBuilt || tail->FBuilt != dsHeldElement || !tail->FQuick || tail->FIndex2) return nullptr;
+  TfsSlot& held = FHeadVar->Slot();
+  const TfsSlot& i = FHeadIndex->Slot();
+  const TfsSlot& j = tail->FIndex->Slot();
+  if (held.IntHeld || !i.IntHeld || !j.IntHeld) return nullptr;
+  if constexpr (Write) {
+    Variant* row = held.Value.OwnElementRef(i.Int);
+    return row && row->VType() == tail->FLateType ? row->OwnElementRef(j.Int) : nullptr;
+  } else {
+    const Variant* row = std::as_const(held.Value).ElementRef(i.Int);
+    return row && row->VType() == tail->FLateType ? row->ElementRef(j.Int) : nullptr;
+  }
+}
+
+void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
+  if (!AValue && FQuick && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
+  StoreLateGeneral(AValue, WriteInt);
+}
+
+void TfsDesignator::StoreLateGeneral(const Variant* AValue, Integer WriteInt) {
+  // The element (or character) named through every step, written where it lies.
+  if (Variant* base = HeadAt<true>(); base && FLateTail->StoreIn(*base, AValue, WriteInt)) return;
+  if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) return StoreAs(built, AValue, WriteInt);
+  StoreThroughLateTail(AValue ? *AValue : Variant(WriteInt));
+}
+
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
+  if (Int && FQuick && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
+  return FetchLateGeneral(V, Int);
+}
+
+bool TfsDesignator::FetchLateGeneral(Variant& V, Integer* Int) {
   if (const Variant* base = HeadAt<false>())
     if (const TElementAccess a = FLateTail->FetchIn(*base, V, Int); a != eaNone) return a == eaInt;
+  return FetchLateThroughHolder(V, Int);
+}
+
+bool TfsDesignator::FetchLateThroughHolder(Variant& V, Integer* Int) {
   // Guarded by its head while its late item holds an array: the shape may have to be built
   // anew first.
   if (const TfsDesignatorShape built = Fallback(dsLateTail); built != dsChain) {
@@ -770,7 +866,7 @@ Variant TfsDesignator::FetchChar(TfsDesignatorShape Shape) {
       return TfsStringHelper::CharOf(Variant(VarToStr(FLinked->FetchValue())), i);
     }
     case dsHeldChar: {
-      const TfsSlot& held = FSteps[0]->Ref()->Slot();
+      const TfsSlot& held = FHeadVar->Slot();
       if (held.IntHeld || !fsIsTextType(held.Value.VType())) return FetchAs(Fallback(Shape));
       // As the chain reads them: the text first (shared, not copied), then the index.
       const Variant text = held.Value;
@@ -802,9 +898,9 @@ void TfsDesignator::StoreChar(TfsDesignatorShape Shape, const Variant& AValue) {
       return;
     }
     case dsHeldChar: {
-      TfsCustomVariable* var = FSteps[0]->Ref();
+      TfsCustomVariable* var = FHeadVar;
       TfsSlot& s = var->Slot();
-      if (var->ReadOnly() || s.IntHeld || !fsIsTextType(s.Value.VType())) return StoreAs(Fallback(Shape), AValue);
+      if (var->ReadOnly() || s.IntHeld || !fsIsTextType(s.Value.VType())) return StoreAs(Fallback(Shape), &AValue, 0);
       // The index reads without effects: the text is still there.
       TfsStringHelper::PutChar(s.Value, IndexValue(FIndex), AValue);
       return;
@@ -848,13 +944,13 @@ template <class TArray> auto HeldElementAt(TArray& A, bool Two, Integer I, Integ
 }  // namespace
 
 TfsDesignator::TElementAccess TfsDesignator::ReadHeldElement(Variant& Value, Integer* Int) {
-  const TfsSlot& held = FSteps[0]->Ref()->Slot();
+  const TfsSlot& held = FHeadVar->Slot();
   if (!HoldsVariantArray(held)) return eaNone;
   // As the chain: the indexes evaluated and converted to Integers as the helper converts them
   // (Value holds each meanwhile), then the element of the array the variable holds by then.
   Integer i, j = 0;
-  if (!FIndex->Root()->FetchInt(i, Value)) i = Value.AsInteger();
-  if (FIndex2 && !FIndex2->Root()->FetchInt(j, Value)) j = Value.AsInteger();
+  if (!FIndex->FetchInt(i, Value)) i = Value.AsInteger();
+  if (FIndex2 && !FIndex2->FetchInt(j, Value)) j = Value.AsInteger();
   // Still an array of variants: ElementRef finds no element of any other shape, nor outside
   // the bounds.
   if (HoldsVariantArray(held))
@@ -865,12 +961,9 @@ TfsDesignator::TElementAccess TfsDesignator::ReadHeldElement(Variant& Value, Int
 }
 
 bool TfsDesignator::WriteHeldElement(const Variant* AValue, Integer WriteInt) {
-  TfsSlot& held = FSteps[0]->Ref()->Slot();
+  TfsSlot& held = FHeadVar->Slot();
   if (!HoldsVariantArray(held)) return false;
-  Integer i, j = 0;
-  Variant index;
-  if (!FIndex->Root()->FetchInt(i, index)) i = index.AsInteger();
-  if (FIndex2 && !FIndex2->Root()->FetchInt(j, index)) j = index.AsInteger();
+  const Integer i = IndexValue(FIndex), j = FIndex2 ? IndexValue(FIndex2) : 0;
   // Written where it lies: the array is copied first only while another variant shares it.
   if (HoldsVariantArray(held))
     if (Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j)) {
@@ -878,8 +971,44 @@ bool TfsDesignator::WriteHeldElement(const Variant* AValue, Integer WriteInt) {
       else e->AssignInteger(WriteInt);
       return true;
     }
-  ElementThroughHelper(i, j, true, AValue ? *AValue : Variant(WriteInt), index);
+  Variant unused;
+  ElementThroughHelper(i, j, true, AValue ? *AValue : Variant(WriteInt), unused);
   return true;
+}
+
+template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*> {
+  // v[i], or v[i][j] (C++Script's r[k][j], written r[k, j]) through a row.
+  TfsSlot& held = FHeadVar->Slot();
+  const TfsSlot& i = FIndex->Slot();
+  if (held.IntHeld || !i.IntHeld) return nullptr;
+  std::conditional_t<Write, Variant*, const Variant*> e;
+  if constexpr (Write) e = held.Value.OwnElementRef(i.Int);
+  else e = std::as_const(held.Value).ElementRef(i.Int);
+  if (!FIndex2 || !e) return e;
+  const TfsSlot& j = FIndex2->Slot();
+  if (!j.IntHeld) return nullptr;
+  if constexpr (Write) return e->OwnElementRef(j.Int);
+  else return e->ElementRef(j.Int);
+}
+
+bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
+  if (FQuick && TakeQuickInt(QuickHeldElement<false>(), I)) return true;
+  return FetchHeldGeneral(I, V);
+}
+
+bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
+  if (const TElementAccess a = ReadHeldElement(V, &I); a != eaNone) return a == eaInt;
+  return EvaluateIntFallback(dsHeldElement, I, V);
+}
+
+void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
+  if (!AValue && FQuick && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
+  StoreHeldGeneral(AValue, WriteInt);
+}
+
+void TfsDesignator::StoreHeldGeneral(const Variant* AValue, Integer WriteInt) {
+  if (WriteHeldElement(AValue, WriteInt)) return;
+  StoreFallback(dsHeldElement, AValue, WriteInt);
 }
 
 void TfsDesignator::ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue, Variant& Value) {
@@ -902,7 +1031,7 @@ void TfsDesignator::ElementThroughHelper(Integer Index, Integer Index2, bool Wri
 
 bool TfsDesignator::TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]) {
   const bool first = FIndexItem->Arg(0)->Root()->FetchInt(I, Indexes[0]);
-  const bool second = FIndex2->Root()->FetchInt(J, Indexes[1]);
+  const bool second = FIndex2->FetchInt(J, Indexes[1]);
   if (first && second) return true;
   if (first) Indexes[0] = Variant(I);
   if (second) Indexes[1] = Variant(J);
@@ -927,7 +1056,7 @@ bool TfsDesignator::FetchElement(Integer& I, Variant& V) {
   }
   Integer i;
   Variant index;
-  if (!FIndex->Root()->FetchInt(i, index)) {
+  if (!FIndex->FetchInt(i, index)) {
     V = AccessArrayFrom(false, kNullValue, index);
     return false;
   }
@@ -959,7 +1088,7 @@ void TfsDesignator::StoreElement(const Variant* AValue, Integer WriteInt) {
   }
   Integer i;
   Variant index;
-  if (!FIndex->Root()->FetchInt(i, index)) {
+  if (!FIndex->FetchInt(i, index)) {
     AccessArrayFrom(true, value(), index);
     return;
   }

@@ -11,13 +11,17 @@
 //
 // Shapes: when a designator is finished, one classifier (TfsDesignator::Finish) gives it one
 // shape (TfsDesignatorShape), and each entry point (FetchValue, EvaluateInt, EvaluateAsInteger,
-// StoreValue, StoreInt, PerformCall, CallInPlace, TextSlot) is one switch over it. A shape is a
-// way to the same answer the general chain gives, skipping what its guard proves needless; a
-// guard that fails at run time sends the evaluation on to the general chain, having evaluated
-// nothing that the chain evaluates again (or only indexes read without effects, whose second
-// reading changes nothing). A write reaches its element or character where it lies, through
-// every step of a chain (Variant arrays of arrays, declared arrays, texts); an index property's
-// value is read once, changed as its only holder and written back.
+// the writes StoreValue and StoreInt together, PerformCall, CallInPlace, TextSlot) is one switch
+// over it. A shape is a way to the same answer the general chain gives, skipping what its guard
+// proves needless; a guard that fails at run time sends the evaluation on to the general chain,
+// having evaluated nothing that the chain evaluates again (or only indexes read without effects,
+// whose second reading changes nothing). A write reaches its element or character where it
+// lies, through every step of a chain (Variant arrays of arrays, declared arrays, texts); an
+// index property's value is read once, changed as its only holder and written back.
+// The element shapes that a chained index takes (dsHeldElement, dsLateTail) first try a quick
+// way that calls nothing: a plain Integer read from or written to an element found through
+// indexes whose slots hold plain Integers, in arrays no other variant shares; anything else
+// takes the shape's general way, which reads those indexes again without effects.
 //
 // | shape          | pattern                                     | guard at run time              | skips                               | measured by (bench_script_programs)  |
 // |----------------|---------------------------------------------|--------------------------------|-------------------------------------|--------------------------------------|
@@ -182,12 +186,19 @@ struct TfsDesignatorShapeData {
   TfsCustomVariable* const* FVarTargets = nullptr;
   // dsDirect: the host function's helper.
   TfsMethodHelper* FDirect = nullptr;
-  // The index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and dsArrayElement with
-  // one index; the second of dsArrayElement with two, and of dsHeldElement with two written.
-  TfsExpression* FIndex = nullptr;
-  TfsExpression* FIndex2 = nullptr;
+  // The root of the index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and
+  // dsArrayElement with one index; of the second of dsArrayElement with two, and of dsHeldElement
+  // with two written. Roots, read without the expression around them.
+  TfsCustomVariable* FIndex = nullptr;
+  TfsCustomVariable* FIndex2 = nullptr;
   // A dsHeldElement or dsArrayElement head (FHeadShape): the root of the place's first index.
   TfsCustomVariable* FHeadIndex = nullptr;
+  // The first step's target, where the element and character shapes and a head's place start:
+  // read without walking the steps.
+  TfsCustomVariable* FHeadVar = nullptr;
+  // The element shapes' quick way applies: dsHeldElement whose indexes are read from their
+  // slots (variables, parameters, constants), dsLateTail whose head is such an element.
+  bool FQuick = false;
   TfsArrayHelper* FHelper = nullptr;        // dsArrayElement
   TfsDesignatorItem* FIndexItem = nullptr;  // dsArrayElement: the item holding the indexes
 };
@@ -253,15 +264,21 @@ protected:
   // in Value, or in *Int (answering true) when Int is given and the value is a plain Integer.
   bool Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int);
   // The entry points' switches, on a shape given: a pending chain switches again on the shape
-  // it was built for, a guard that fails on dsChain (or on the shape a rebuild gave).
+  // it was built for, a guard that fails on dsChain (or on the shape a rebuild gave). The
+  // switches of EvaluateInt and of both writes are their entry points' own bodies: no call
+  // between the entry and the shape's way.
   Variant FetchAs(TfsDesignatorShape Shape);
-  bool EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V);
-  void StoreAs(TfsDesignatorShape Shape, const Variant& AValue);
-  void StoreIntAs(TfsDesignatorShape Shape, Integer I);
+  [[gnu::always_inline]] inline bool EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  // Both writes in one switch: *AValue, or the plain Integer WriteInt when AValue is nullptr,
+  // which an element takes in place without a Variant.
+  [[gnu::always_inline]] inline void StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt);
   // The shape to go on with once a self-guarded shape's guard failed: the late build redone
   // when the chain binds late, then the shape it gave unless that is Shape again (its guard
   // failed already), else the general chain.
   TfsDesignatorShape Fallback(TfsDesignatorShape Shape);
+  // The switches again on that shape, out of line: a shape's own way keeps its frame small.
+  [[gnu::noinline]] bool EvaluateIntFallback(TfsDesignatorShape Shape, Integer& I, Variant& V);
+  [[gnu::noinline]] void StoreFallback(TfsDesignatorShape Shape, const Variant* AValue, Integer WriteInt);
   // The ways the switches hand a shape on to, out of line: an evaluation inside an argument list
   // keeps only the frames of the ways it takes.
   [[gnu::noinline]] Variant FetchCall();
@@ -273,6 +290,9 @@ protected:
   [[gnu::noinline]] Variant FetchChain();
   [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreChain(const Variant& AValue);
+  // A plain Integer written by a way that takes a Variant.
+  [[gnu::noinline]] void StoreIntAsValue(TfsDesignatorShape Shape, Integer I);
+  [[gnu::noinline]] void StorePending(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void PerformCallGeneral();
   [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
 
@@ -287,11 +307,22 @@ protected:
   template <bool Write> [[gnu::always_inline]] inline auto HeadAt() -> std::conditional_t<Write, Variant*, const Variant*>;
   // A late tail's value or write within Base, the value its holder would be handed: found in
   // place while the tail was built for a value of Base's kind (and its indexes read without
-  // effects); eaNone or false, nothing changed, else.
-  TElementAccess FetchIn(const Variant& Base, Variant& Value, Integer* Int);
-  bool StoreIn(Variant& Base, const Variant& AValue);
-  // dsLateTail's read: in place, else through the holder.
+  // effects); eaNone or false, nothing changed, else. A write stores *AValue, or WriteInt when
+  // AValue is nullptr. Inline for the tail of one element (r[k][j]); a longer tail goes on out
+  // of line.
+  [[gnu::always_inline]] inline TElementAccess FetchIn(const Variant& Base, Variant& Value, Integer* Int);
+  [[gnu::always_inline]] inline bool StoreIn(Variant& Base, const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] TElementAccess FetchInTail(const Variant& Base, Variant& Value, Integer* Int);
+  [[gnu::noinline]] bool StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt);
+  // dsLateTail's ways: a plain Integer element of a row (r[k][j]) quickly, calling nothing;
+  // anything else in place (General) or else through the holder.
+  template <bool Write>
+  [[gnu::always_inline]] inline auto QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*>;
+  [[gnu::noinline]] void StoreLate(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreLateGeneral(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] bool FetchLate(Variant& V, Integer* Int);
+  [[gnu::noinline]] bool FetchLateGeneral(Variant& V, Integer* Int);
+  [[gnu::noinline]] bool FetchLateThroughHolder(Variant& V, Integer* Int);
 
   // ---- the shapes' own ways
   // dsTextChar, dsHeldChar, dsPlaceChar: a character read or written where its text lies.
@@ -303,13 +334,21 @@ protected:
   // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
   // or WriteInt when AValue is nullptr.
   [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
+  // dsHeldElement's ways: a plain Integer element quickly, calling nothing; anything else in
+  // place (General), else the shape the guard's failure leaves.
+  template <bool Write>
+  [[gnu::always_inline]] inline auto QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*>;
+  [[gnu::noinline]] bool FetchHeld(Integer& I, Variant& V);
+  [[gnu::noinline]] bool FetchHeldGeneral(Integer& I, Variant& V);
   [[gnu::always_inline]] inline bool WriteHeldElement(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreHeld(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreHeldGeneral(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue,
                                               Variant& Value);
   // dsArrayElement: the element of the declared array, in place while the array holds
   // Variants, else through its helper.
   [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
-  void StoreElement(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] void StoreElement(const Variant* AValue, Integer WriteInt);
   // a[i, j]: both indexes evaluated (in order), in I and J when both are plain Integers (true),
   // else as Variants in Indexes.
   bool TwoIndexes(Integer& I, Integer& J, Variant (&Indexes)[2]);

@@ -25,25 +25,11 @@ struct VarObject final : TVarBlock {
   std::shared_ptr<void> Object;
 };
 
-struct VarArrayData final : TVarBlock {
+struct VarArrayData final : TVarArrayBlock {
   VarArrayData() = default;
   VarArrayData(const VarArrayData&) = default;
   // Arrays nested in this one go without recursion (see the definition).
   ~VarArrayData();
-
-  TVarType ElementType = varVariant;
-  // A one-dimensional array of variants: its bounds where an element's lookup reads them in the
-  // block's own line, not behind Bounds' pointer (-1 for any other array). PlainBoundsChanged
-  // sets them whenever the bounds or the element type change.
-  int PlainLow = 0;
-  int PlainCount = -1;
-  std::vector<TVarArrayBound> Bounds;  // one per dimension
-  std::vector<Variant> Items;          // the first index varies fastest, so redim keeps them
-  void PlainBoundsChanged() {
-    const bool plain = ElementType == varVariant && Bounds.size() == 1;
-    PlainLow = plain ? Bounds[0].LowBound : 0;
-    PlainCount = plain ? Bounds[0].ElementCount : -1;
-  }
 };
 
 // Private access for the free functions of this file.
@@ -846,13 +832,6 @@ Variant Variant::operator[](int index) const { return GetAt(*this, &index, 1); }
 
 namespace {
 
-// The place of the element at Index of a one-dimensional array of variants; -1 when there is
-// none.
-std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index) {
-  const Int64 rel = Int64(Index) - Data.PlainLow;
-  return rel < 0 || rel >= Data.PlainCount ? -1 : static_cast<std::ptrdiff_t>(rel);
-}
-
 // The place of the element at (Index, Index2) of a two-dimensional array of variants (the first
 // index varies fastest); -1 when there is none.
 std::ptrdiff_t PlainElementAt(const VarArrayData& Data, int Index, int Index2) {
@@ -877,18 +856,7 @@ Variant* Variant::MutableElementRef(int index, int index2) {
   return at < 0 ? nullptr : &VA::MutableArr(*this).Items[static_cast<std::size_t>(at)];
 }
 
-const Variant* Variant::ElementRef(int index) const noexcept {
-  if ((FVType & varArray) == 0 || !FRef) return nullptr;
-  const VarArrayData& data = VA::Arr(*this);
-  const std::ptrdiff_t at = PlainElementAt(data, index);
-  return at < 0 ? nullptr : &data.Items[static_cast<std::size_t>(at)];
-}
-
-Variant* Variant::MutableElementRef(int index) {
-  if ((FVType & varArray) == 0 || !FRef) return nullptr;
-  const std::ptrdiff_t at = PlainElementAt(VA::Arr(*this), index);
-  return at < 0 ? nullptr : &VA::MutableArr(*this).Items[static_cast<std::size_t>(at)];
-}
+void Variant::UnshareArray() { VA::Unshare(*this); }
 
 // ---------------------------------------------------------------------------------------
 // Free functions

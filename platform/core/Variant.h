@@ -149,6 +149,8 @@ private:
   TVarBlock* FP = nullptr;
 };
 
+struct TVarArrayBlock;
+
 class Variant {
 public:
   Variant() noexcept = default;
@@ -249,15 +251,25 @@ public:
   // An element of a one-dimensional array of variants in place, for a reader or writer that
   // would otherwise copy it out and back: nullptr when this is no such array or the index is
   // outside its bounds (GetElement and PutElement then raise as they do). The writable one
-  // copies an array that another variant shares first, as PutElement does.
-  const Variant* ElementRef(int index) const noexcept;
-  Variant* MutableElementRef(int index);
+  // copies an array that another variant shares first, as PutElement does. Inline: a script's
+  // loop reads and writes elements through them.
+  inline const Variant* ElementRef(int index) const noexcept;
+  inline Variant* MutableElementRef(int index);
+  // The writable one without a copy: nullptr also while another variant shares the array (a
+  // writer that calls nothing on its quick way, the copy left to MutableElementRef).
+  inline Variant* OwnElementRef(int index) noexcept;
   // The same for an element of a two-dimensional array of variants (a script's a[i, j]).
   const Variant* ElementRef(int index, int index2) const noexcept;
   Variant* MutableElementRef(int index, int index2);
 
 private:
   bool AsBooleanOther() const;
+  // The array this holds made its own, copied from the one another variant shares.
+  [[gnu::noinline]] void UnshareArray();
+  // The block of the array this holds, by the one-index lookup's rule: nullptr for any other
+  // value, and Rel the index from the first element's (out of 0 .. PlainCount - 1 when the
+  // index lies outside the bounds or this is no one-dimensional array of variants).
+  inline const TVarArrayBlock* PlainArray(int index, Int64& Rel) const noexcept;
   friend struct VariantAccess;
   friend const String& VarStrRef(const Variant& v);
   union Scalar {
@@ -269,6 +281,54 @@ private:
   Scalar FData{0};
   TVarRef FRef;  // the string, the array or the object
 };
+
+// The block of an array: its bounds and elements. Declared here so that an element's lookup in
+// place (Variant::ElementRef) is inline where a loop asks for it.
+struct TVarArrayBlock : TVarBlock {
+  TVarType ElementType = varVariant;
+  // A one-dimensional array of variants: its bounds where an element's lookup reads them in the
+  // block's own line, not behind Bounds' pointer (-1 for any other array). PlainBoundsChanged
+  // sets them whenever the bounds or the element type change.
+  int PlainLow = 0;
+  int PlainCount = -1;
+  std::vector<TVarArrayBound> Bounds;  // one per dimension
+  std::vector<Variant> Items;          // the first index varies fastest, so redim keeps them
+  void PlainBoundsChanged() {
+    const bool plain = ElementType == varVariant && Bounds.size() == 1;
+    PlainLow = plain ? Bounds[0].LowBound : 0;
+    PlainCount = plain ? Bounds[0].ElementCount : -1;
+  }
+};
+
+inline const TVarArrayBlock* Variant::PlainArray(int index, Int64& Rel) const noexcept {
+  if ((FVType & varArray) == 0 || !FRef) return nullptr;
+  const auto* data = static_cast<const TVarArrayBlock*>(FRef.get());
+  Rel = Int64(index) - data->PlainLow;
+  return data;
+}
+
+inline const Variant* Variant::ElementRef(int index) const noexcept {
+  Int64 rel;
+  const TVarArrayBlock* data = PlainArray(index, rel);
+  if (!data || rel < 0 || rel >= data->PlainCount) return nullptr;
+  return &data->Items[static_cast<std::size_t>(rel)];
+}
+
+inline Variant* Variant::OwnElementRef(int index) noexcept {
+  Int64 rel;
+  const TVarArrayBlock* data = PlainArray(index, rel);
+  if (!data || rel < 0 || rel >= data->PlainCount || data->Refs != 1) return nullptr;
+  return &static_cast<TVarArrayBlock*>(FRef.get())->Items[static_cast<std::size_t>(rel)];
+}
+
+inline Variant* Variant::MutableElementRef(int index) {
+  Int64 rel;
+  const TVarArrayBlock* data = PlainArray(index, rel);
+  if (!data || rel < 0 || rel >= data->PlainCount) return nullptr;
+  if (FRef.use_count() > 1) [[unlikely]]
+    UnshareArray();
+  return &static_cast<TVarArrayBlock*>(FRef.get())->Items[static_cast<std::size_t>(rel)];
+}
 
 // A kind of value the platform's variants carry beside their own (decimal numbers, SQL time
 // stamps). Its variant type code lies from varFirstCustom on; the type converts its values to

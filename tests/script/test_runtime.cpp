@@ -1014,6 +1014,77 @@ TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
   EXPECT_EQ(RunScript(*s, "{ int a[2]; a[0][1] = 3; }"), "error: Array type required at 1:18");
 }
 
+// A loop reading and writing r[k][1] of an array of rows: the rows start [0, 0], [1, 10],
+// [2, 20], each round adds r[k][0] + 1 into r[k][1]. After round 2 w shares r's array, so the
+// rounds after write r's own copies (w keeps 0, 12, 23); round 4 puts 2.5 into r[1][0], a value
+// no plain Integer, which round 7 reads: r ends with 2, 17.5 and 26. An index past a row's end
+// raises after all that.
+TEST(ScriptRuntime, ALoopOverRowsWritesItsOwnCopiesOfWhatIsShared) {
+  const char* const kEnd = "raised: Variant or safe array index out of bounds after 2|17.5|26|0|12|23|2.5";
+  const TNestedArrayCase cases[] = {
+      {"PascalScript",
+       "var r, w: Variant; k, i: Integer;\r\n"
+       "begin\r\n"
+       "  r := VarArrayCreate([0, 2], 12);\r\n"
+       "  for k := 0 to 2 do begin r[k] := VarArrayCreate([0, 1], 12); r[k][0] := k; r[k][1] := 10 * k end;\r\n"
+       "  for i := 1 to 7 do\r\n"
+       "  begin\r\n"
+       "    k := i mod 3;\r\n"
+       "    r[k][1] := r[k][0] + r[k][1] + 1;\r\n"
+       "    if i = 2 then w := r;\r\n"
+       "    if i = 4 then r[1][0] := 2.5\r\n"
+       "  end;\r\n"
+       "  Emit(r[0][1]); Emit(r[1][1]); Emit(r[2][1]); Emit(w[0][1]); Emit(w[1][1]); Emit(w[2][1]); Emit(r[1][0]);\r\n"
+       "  r[1][2] := 1\r\n"
+       "end.",
+       kEnd},
+      {"C++Script",
+       "{ Variant r, w; int k, i;\r\n"
+       "  r = VarArrayCreate([0, 2], 12);\r\n"
+       "  for (k = 0; k < 3; k++) { r[k] = VarArrayCreate([0, 1], 12); r[k][0] = k; r[k][1] = 10 * k; }\r\n"
+       "  for (i = 1; i <= 7; i++) {\r\n"
+       "    k = i % 3;\r\n"
+       "    r[k][1] = r[k][0] + r[k][1] + 1;\r\n"
+       "    if (i == 2) w = r;\r\n"
+       "    if (i == 4) r[1][0] = 2.5;\r\n"
+       "  }\r\n"
+       "  Emit(r[0][1]); Emit(r[1][1]); Emit(r[2][1]); Emit(w[0][1]); Emit(w[1][1]); Emit(w[2][1]); Emit(r[1][0]);\r\n"
+       "  r[1][2] = 1; }",
+       kEnd},
+      {"BasicScript",
+       "Dim r, w\r\nDim k As Integer\r\nDim i As Integer\r\n"
+       "r = VarArrayCreate([0, 2], 12)\r\n"
+       "For k = 0 To 2\r\n  r[k] = VarArrayCreate([0, 1], 12)\r\n  r[k][0] = k\r\n  r[k][1] = 10 * k\r\nNext\r\n"
+       "For i = 1 To 7\r\n"
+       "  k = i Mod 3\r\n"
+       "  r[k][1] = r[k][0] + r[k][1] + 1\r\n"
+       "  If i = 2 Then w = r\r\n"
+       "  If i = 4 Then r[1][0] = 2.5\r\n"
+       "Next\r\n"
+       "Emit(r[0][1])\r\nEmit(r[1][1])\r\nEmit(r[2][1])\r\nEmit(w[0][1])\r\nEmit(w[1][1])\r\nEmit(w[2][1])\r\n"
+       "Emit(r[1][0])\r\nr[1][2] = 1\r\n",
+       kEnd},
+      {"JScript",
+       "var r, w, k, i;\r\n"
+       "r = VarArrayCreate([0, 2], 12);\r\n"
+       "for (k = 0; k < 3; k++) { r[k] = VarArrayCreate([0, 1], 12); r[k][0] = k; r[k][1] = 10 * k; }\r\n"
+       "for (i = 1; i <= 7; i++) {\r\n"
+       "  k = i % 3;\r\n"
+       "  r[k][1] = r[k][0] + r[k][1] + 1;\r\n"
+       "  if (i == 2) w = r;\r\n"
+       "  if (i == 4) r[1][0] = 2.5;\r\n"
+       "}\r\n"
+       "Emit(r[0][1]); Emit(r[1][1]); Emit(r[2][1]); Emit(w[0][1]); Emit(w[1][1]); Emit(w[2][1]); Emit(r[1][0]);\r\n"
+       "r[1][2] = 1;\r\n",
+       kEnd},
+  };
+  for (const TNestedArrayCase& c : cases) {
+    auto s = NewTestScript();
+    s->SetSyntaxType(c.Language);
+    EXPECT_EQ(RunScript(*s, c.Source), c.Expect) << c.Language;
+  }
+}
+
 // A character of a text a property or an index property holds is written there: "abc" becomes
 // "axc", "def" "dey" (C++Script's brackets make one index list, which Items does not take).
 TEST(ScriptRuntime, CharactersOfAPropertysTextAreWrittenThere) {

@@ -1084,16 +1084,25 @@ TEST(VariantArray, ElementsInPlace) {
   EXPECT_EQ(a.ElementRef(6)->AsInteger(), 42);
   EXPECT_EQ(a.ElementRef(4), nullptr);
   EXPECT_EQ(a.ElementRef(8), nullptr);
+  ASSERT_NE(a.OwnElementRef(6), nullptr);
+  EXPECT_EQ(a.OwnElementRef(6), a.ElementRef(6));
   Variant b = a;
+  // Shared: no element of its own until a writer copies the array.
+  EXPECT_EQ(a.OwnElementRef(6), nullptr);
+  EXPECT_EQ(b.OwnElementRef(6), nullptr);
   *b.MutableElementRef(5) = Variant("x");
   EXPECT_TRUE(VarIsEmpty(a[5]));
   EXPECT_EQ(VarToStr(b[5]), "x");
+  EXPECT_NE(b.OwnElementRef(5), nullptr);
+  EXPECT_NE(a.OwnElementRef(5), nullptr);
   EXPECT_EQ(b.MutableElementRef(8), nullptr);
+  EXPECT_EQ(b.OwnElementRef(8), nullptr);
   EXPECT_EQ(Variant(3).ElementRef(0), nullptr);
   EXPECT_EQ(VarArrayCreate({0, 2, 0, 2}, varVariant).ElementRef(0), nullptr);
   Variant typed = VarArrayCreate({0, 2}, varInteger);
   EXPECT_EQ(typed.ElementRef(0), nullptr);
   EXPECT_EQ(typed.MutableElementRef(0), nullptr);
+  EXPECT_EQ(typed.OwnElementRef(0), nullptr);
 }
 
 // Two-dimensional elements in place: the same element GetElement and PutElement reach, within
