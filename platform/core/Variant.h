@@ -11,7 +11,7 @@
 // is handed as VarDetached's copy (which shares nothing with the original) or moved away whole
 // by a thread that keeps no other share of it. Values held for the whole process and read by
 // every thread (tables of constant texts) are kept per thread.
-// Declares TVarArrayBound, TVarBlock, TVarText, TVarRef and TCustomVariantType.
+// Declares TVarArrayBound, TVarBlock, TVarArrayBlock, TVarText, TVarRef and TCustomVariantType.
 #include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/System.h"

@@ -1020,7 +1020,7 @@ TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
 // no plain Integer, which round 7 reads: r ends with 2, 17.5 and 26. An index past a row's end
 // raises after all that.
 TEST(ScriptRuntime, ALoopOverRowsWritesItsOwnCopiesOfWhatIsShared) {
-  const char* const kEnd = "raised: Variant or safe array index out of bounds after 2|17.5|26|0|12|23|2.5";
+  const char* const kEnd = "raised: Variant 或安全数组的索引越界 after 2|17.5|26|0|12|23|2.5";
   const TNestedArrayCase cases[] = {
       {"PascalScript",
        "var r, w: Variant; k, i: Integer;\r\n"
