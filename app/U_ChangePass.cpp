@@ -49,7 +49,7 @@ void TFrm_ChangePass::Btn_okClick(TObject*) {
   // stored: never a success for a password cut at the NUL.
   for (TControl* box : {static_cast<TControl*>(Edit_oldpass), static_cast<TControl*>(Edit_newpass),
                         static_cast<TControl*>(Edit_ConfirmPass)})
-    if (HoldsNul(box)) throw EADOError("The text for column 'password' holds a NUL character");
+    if (HoldsNul(box)) throw EADOError(Format(SColumnHasNul, {"password"}));
   Frm_Data->OpenQuery(Qry, "select * from tUser where UserName=" + SqlStr(Frm_Main->CurrentUser));
   // An operator whose row is gone has no current password to match: editing the empty
   // result would insert a user without a name.

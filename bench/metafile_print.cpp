@@ -1,19 +1,19 @@
 // Printing metafiles: a report of 200 distinct EMFs (10 A4 pages of 20 pictures, each picture
 // a drawing of a rectangle, an ellipse and a line of text, distinct by its colours) printed to
-// the PDF printer — from putting the pictures into the report (their playing starts there) to
-// the finished file, nothing played kept from one run to the next — against converting the same
-// 200 EMFs in one process with the player's own converter and drawing their drawings with the
-// toolkit's SVG renderer onto a QPdfWriter at the same places (goal 1.5 x). Before timing, both
-// PDFs are read back by pdftotext and pdfimages, and the program says whether each holds the
-// 200 texts and no image.
+// the PDF printer — from putting the pictures into the report (their reading is forgotten
+// between runs, so each run reads them) to the finished file — against bare QPainter drawing
+// the same primitives: the player's own calls for each picture, recorded once into a QPicture
+// before timing, replayed onto a QPdfWriter at the same places (goal 1.2 x). Before timing,
+// both PDFs are read back by pdftotext and pdfimages, and the program says whether each holds
+// the 200 texts and no image.
 #include "BenchPdf.h"
 #include "BenchUtil.h"
 #include "MetafileSamples.h"
 
 #include "core/Streams.h"
 #include "gui/Application.h"
-#include "gui/MetafilePlayer_p.h"
-#include "gui/player/MetafileConvert.h"
+#include "gui/Graphics_p.h"
+#include "gui/MetafilePlay_p.h"
 #include "print/Printers.h"
 #include "report/common/frxPrinter.h"
 #include "report/model/frxBands.h"
@@ -26,7 +26,7 @@
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
-#include <QtSvg/QSvgRenderer>
+#include <QtGui/QPicture>
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,7 @@ using bench::TPdfOnly;
 
 // Ours: the report made, its pictures put in, prepared and printed to File.
 bool PrintReport(const std::filesystem::path& File) {
-  TMetafilePlayer::ForgetPlayed();
+  ForgetReadMetafiles();
   TfrxReport report{nullptr};
   report.EngineOptions()->SetNewSilentMode(simSilent);
   report.PrintOptions()->SetShowDialog(false);
@@ -106,20 +106,46 @@ bool PrintReport(const std::filesystem::path& File) {
   return static_cast<TfrxPreviewPages*>(report.PreviewPages())->Print();
 }
 
-// The peer: each EMF converted here and its drawing rendered onto a PDF writer's page.
+constexpr double kScale = 600.0 / 96;  // report pixels to the PDF writer's at 600 dpi
+constexpr int kPageWidth = 4961, kPageHeight = 7016;  // A4 at 600 dpi
+
+// Picture I's place on its page in the PDF writer's pixels.
+QRectF PageBox(int I) {
+  const QRectF box = Box(I);
+  return {box.x() * kScale, box.y() * kScale, box.width() * kScale, box.height() * kScale};
+}
+
+// The player's calls for each picture, recorded once where the picture goes on its page.
+const std::vector<QPicture>& Recorded() {
+  static const std::vector<QPicture> recorded = [] {
+    std::vector<QPicture> out(Pictures().size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const String& bytes = Pictures()[i];
+      const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+      if (!records->Error().empty()) continue;  // an empty picture: the check below tells
+      // The picture's device is the page: what lies outside a device is not drawn.
+      out[i].setBoundingRect(QRect(0, 0, kPageWidth, kPageHeight));
+      QPainter painter(&out[i]);
+      records->Render(painter, PageBox(int(i)));
+    }
+    return out;
+  }();
+  return recorded;
+}
+
+// The peer: the recorded calls replayed onto a PDF writer's pages.
 bool PrintBare(const std::filesystem::path& File) {
   QPdfWriter writer(QString::fromStdString(File.string()));
   writer.setResolution(600);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
   QPainter painter(&writer);
-  const double scale = 600.0 / 96;
+  // A picture replays scaled from its own resolution to the device's: the calls were recorded
+  // in the writer's pixels already.
+  const QPicture& any = Recorded().front();
+  painter.scale(qreal(any.logicalDpiX()) / writer.logicalDpiX(), qreal(any.logicalDpiY()) / writer.logicalDpiY());
   for (int i = 0; i < kPages * kPerPage; ++i) {
     if (i > 0 && i % kPerPage == 0) writer.newPage();
-    const TMetafileSvg played = ConvertEmf(Pictures()[std::size_t(i)]);
-    if (!played.Error.empty()) return false;
-    QSvgRenderer renderer(QByteArray::fromStdString(played.Svg));
-    const QRectF box = Box(i);
-    renderer.render(&painter, QRectF(box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale));
+    painter.drawPicture(0, 0, Recorded()[std::size_t(i)]);
   }
   return painter.end();
 }
@@ -180,9 +206,9 @@ int main(int argc, char** argv) {
   }
   const int result = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     bench::PrintTimeRatio(times, "BM_PrintMetafiles",
-                          "printing a report of 200 distinct metafiles to PDF against converting them in one process "
-                          "and drawing them with QPainter on QPdfWriter",
-                          1.5);
+                          "printing a report of 200 distinct metafiles to PDF against QPainter replaying their "
+                          "drawing calls onto QPdfWriter",
+                          1.2);
   });
   std::error_code e;
   std::filesystem::remove_all(OutputFolder(), e);

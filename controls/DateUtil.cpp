@@ -538,7 +538,7 @@ bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date)
 
 TDateTime TextToDateByFormat(std::string_view Format, std::string_view S) {
   TDateTime result;
-  if (!TryTextToDate(Format, S, result)) throw EConvertError("''" + String(S) + "'' is not a valid date");
+  if (!TryTextToDate(Format, S, result)) throw EConvertError(::Format(SInvalidDate, {S}));
   return result;
 }
 

@@ -46,7 +46,7 @@ bool ScanDateByFormat(std::string_view Format, std::string_view S, int& D, int& 
 
 // The empty text is NullDate.
 bool TryTextToDate(std::string_view Format, std::string_view S, TDateTime& Date);
-// EConvertError "''<S>'' is not a valid date" when the text is no date.
+// EConvertError SInvalidDate with the text when it is no date.
 TDateTime TextToDateByFormat(std::string_view Format, std::string_view S);
 // Default (whole days) when the text is no date.
 TDateTime TextToDateByFormatDef(std::string_view Format, std::string_view S, TDateTime Default);

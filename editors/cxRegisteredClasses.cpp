@@ -2,8 +2,10 @@
 #include "editors/cxRegisteredClasses.h"
 
 #include "core/Exceptions.h"
+#include "core/Format.h"
 #include "core/StrUtils.h"
 #include "core/TypInfo.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <numeric>
@@ -20,7 +22,7 @@ TClass TcxRegisteredClasses::Items(int Index) const {
 }
 
 const String& TcxRegisteredClasses::Descriptions(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= Count()) throw EStringListError(Format(SListIndexError, {Index}));
   return FEntries[std::size_t(Index)].Description;
 }
 

@@ -1,7 +1,8 @@
 // Writes the seeds no test keeps as a file: an older report (.frf) and its prepared pages
 // (.frp), built as the older engine's tests build theirs, and the prepared pages (.fp3) of
 // each report definition named on the command line that runs without data; a newer report
-// definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of every kind.
+// definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of every kind;
+// the metafiles the tests write record by record.
 //   kelm-fuzz-seeds <corpus folder> [definition.fr3 ...]
 // Each seed goes to <corpus folder>/<target>/.
 #include "FuzzSupport.h"
@@ -9,6 +10,7 @@
 
 #include "report_legacy/FR_ClassPrepared.h"
 
+#include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -205,6 +207,40 @@ void WritePictures(const std::filesystem::path& Folder) {
   }
 }
 
+// The metafiles the tests write record by record: drawings, text in both encodings and faces,
+// bitmaps of each depth, a JPEG and a PNG held in a bitmap record, many shapes.
+void WriteMetafiles(const std::filesystem::path& Folder) {
+  using namespace metafile_samples;
+  TBitmap blue;
+  blue.SetSize(6, 4);
+  blue.Canvas()->Brush()->SetColor(clBlue);
+  blue.Canvas()->FillRect({0, 0, 6, 4});
+  TJPEGImage jpeg;
+  jpeg.Assign(&blue);
+  TMemoryStream jpegBytes;
+  jpeg.SaveToStream(&jpegBytes);
+  const std::filesystem::path png = Folder / "blue.png.tmp";
+  std::filesystem::create_directories(Folder);
+  blue.SaveToPngFile(png.string());
+  String pngBytes;
+  ReadFileToString(png.string(), pngBytes);
+  std::filesystem::remove(png);
+  const std::pair<String, String> files[] = {
+      {"drawing.wmf", Wmf()},
+      {"drawing.emf", Emf()},
+      {"coloured.wmf", ColouredWmf()},
+      {"text.emf", EmfWithText(u"Picture text 合同")},
+      {"text-wide.emf", EmfText(u"No.合同 7", u"Sans")},
+      {"text-gbk.emf", EmfText(u"\xD6\xD0\xCE\xC4", u"SimSun", 0, true, 134)},
+      {"bitmap1.emf", EmfWithBitmap(16, 8, 1)},
+      {"bitmap24.emf", EmfWithBitmap(5, 3, 24)},
+      {"jpeg.emf", EmfWithImage(4, String(static_cast<const char*>(jpegBytes.Memory()), std::size_t(jpegBytes.Size())), 6, 4)},
+      {"png.emf", EmfWithImage(5, pngBytes, 6, 4)},
+      {"rectangles.emf", EmfWithRectangles(300)},
+  };
+  for (const auto& [name, bytes] : files) WriteBytes(Folder / name, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +287,7 @@ int main(int argc, char** argv) {
     Write(root / "fuzz_grid_import" / "records.dbif", m);
   }
   WritePictures(root / "fuzz_picture");
+  WriteMetafiles(root / "fuzz_metafile");
   for (int i = 2; i < argc; ++i) {
     TfrxReport r(nullptr);
     r.EngineOptions()->SetNewSilentMode(simSilent);

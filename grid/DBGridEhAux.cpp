@@ -11,6 +11,7 @@
 #include "gui/Application.h"
 #include "gui/Screen.h"
 #include "grid/ToolCtrlsEh.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,6 +3,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhImpl.h"
 
+#include "core/Lists.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
 
@@ -144,12 +145,12 @@ TDataSet* TBookmarkListEh::DataSet() const { return FGrid->DataSet(); }
 int TBookmarkListEh::Compare(const String& A, const String& B) const { return DataSet()->CompareBookmarks(A, B); }
 
 const String& TBookmarkListEh::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FList[Index];
 }
 
 String TBookmarkListEh::CurrentRowBookmark() const {
-  if (!FLinkActive || !DataSet()) RaiseGridOperationError("Cannot perform this operation on a closed dataset");
+  if (!FLinkActive || !DataSet()) RaiseGridOperationError(SDataSetClosed);
   return DataSet()->Bookmark();
 }
 

@@ -116,10 +116,10 @@ public:
   ~TBookmarkListEh() override;
 
   int Count() const { return static_cast<int>(FList.size()); }
-  // EListError "List index out of bounds (i)" outside 0..Count-1.
+  // ListIndexError outside 0..Count-1.
   const String& Items(int Index) const;
   const String& operator[](int Index) const { return Items(Index); }
-  // "Cannot perform this operation on a closed dataset" while the link is inactive.
+  // SDataSetClosed while the link is inactive.
   String CurrentRowBookmark() const;
   // The place of B (found) or where it would go.
   bool Find(const String& B, int& Index);

@@ -13,14 +13,12 @@
 #include "core/SysUtils.h"
 #include "gui/Canvas.h"
 #include "gui/GdiDC.h"
-#include "gui/PictureWait.h"
 #include "gui/Pictures.h"
 #include "gui/Shell.h"
 #include "print/Metafile.h"
 #include "print/Printers.h"
 
 #include <cmath>
-#include <optional>
 
 using namespace frstream;
 
@@ -130,8 +128,6 @@ void TfrEMFPages::Draw(int Index, TCanvas* Canvas, const TRect& Rect) {
   const double kx = p.PageInfo.PageWidth ? double(Rect.Right - Rect.Left) / p.PageInfo.PageWidth : 1;
   const double ky = p.PageInfo.PageHeight ? double(Rect.Bottom - Rect.Top) / p.PageInfo.PageHeight : 1;
   const bool screen = !toPrinter && !dynamic_cast<TMetafileCanvas*>(Canvas);
-  std::optional<TPictureWaitLimit> pictures;
-  if (screen) pictures.emplace(kPagePictureWait);
   for (const auto& v : p.PageObject->Objects) {
     if (screen) {
       auto at = [](double v) { return static_cast<int>(ClampCoord(std::round(v))); };

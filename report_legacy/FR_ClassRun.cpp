@@ -13,7 +13,6 @@
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/MessageBox.h"
-#include "gui/PictureWait.h"
 #include "print/Printers.h"
 
 #include <cassert>
@@ -33,7 +32,6 @@ bool& Busy() {
 bool TfrReport::PrepareReport() {
   if (Busy()) return false;
   TRestore<bool> busy(Busy(), true);
-  TPictureWaitLimit pictures(kDocumentPictureWait);
   TfrEngineState& s = frState();
   SetPrinterTo(PrinterName);
   s.EngineMode = 1;

@@ -9,6 +9,7 @@
 #include "core/FloatFormat.h"
 #include "core/FormatSettings.h"
 #include "gui/Graphics.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 #include <algorithm>
@@ -218,7 +219,7 @@ String Counted(const String& Utf8) {
   if (b.size() > 0xFFFF) b.resize(0xFFFF);
   return b;
 }
-[[noreturn]] void ReadPastEnd() { throw EReadError("Stream read error"); }
+[[noreturn]] void ReadPastEnd() { throw EReadError(SReadError); }
 }  // namespace
 
 // ---- the buffered reader

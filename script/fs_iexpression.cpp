@@ -9,6 +9,7 @@
 #include "core/ObjectHandles.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 #include <cmath>
@@ -138,7 +139,7 @@ namespace {
 
 inline std::int32_t Wrap(std::uint32_t V) { return static_cast<std::int32_t>(V); }
 
-[[noreturn]] void DivByZero() { throw EDivByZero("Division by zero"); }
+[[noreturn]] void DivByZero() { throw EDivByZero(SIntZeroDivide); }
 
 // The 32-bit operations; the operands come from Integer-typed nodes. Sums, differences and
 // products wrap (in unsigned arithmetic); the one quotient that does not fit wraps too.
@@ -773,7 +774,7 @@ private:
 // Whether V is among the elements of a one-dimensional array, a Null element marking a range
 // between its neighbours.
 bool ArrayContains(const Variant& A, const Variant& V) {
-  if (VarArrayDimCount(A) != 1) throw EVariantNotAnArrayError("Variant is not an array");
+  if (VarArrayDimCount(A) != 1) throw EVariantNotAnArrayError(SVarNotArray);
   int low = VarArrayLowBound(A, 1), high = VarArrayHighBound(A, 1);
   for (int i = low; i <= high; ++i) {
     Variant e = A.GetElement({i});

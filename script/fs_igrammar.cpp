@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr const char* kGrammarFormatError = "Invalid file format";
+
 // The kinds by name; any other name is a reference to a rule.
 struct TKindName {
   std::string_view Name;
@@ -94,7 +96,13 @@ const TfsXMLItem* TfsGrammar::Root() const { return FDocument->Root(); }
 
 void TfsGrammar::Read(const String& Text) {
   TStringStream stream(Text);
-  FDocument->LoadFromStream(&stream);
+  try {
+    FDocument->LoadFromStream(&stream);
+  } catch (const Exception&) {
+    // A text in memory fails only as no document. A grammar is the compiler's, and the
+    // compiler's messages keep their own words, not the reader's for a user's file.
+    throw Exception(kGrammarFormatError);
+  }
   const TfsXMLItem* root = FDocument->Root();
   FLanguageName = root->Prop("text");
   if (int i = root->Find("parser"); i >= 0) ReadParser(root->Items(i));

@@ -415,9 +415,7 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
   const bool known = disp && disp.get() == FLastDisp && !FLastServer.expired() && !FLastServer.owner_before(disp) &&
                      !disp.owner_before(FLastServer);
   TAutomationObject* server = known ? FLastAutomation : dynamic_cast<TAutomationObject*>(disp.get());
-  if (!server)
-    throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(VarType(FPrecedingValue)) +
-                                ") into type (" + VarTypeAsText(varDispatch) + ")");
+  if (!server) VarCastError(VarType(FPrecedingValue), varDispatch);
   if (!known) {
     // The lookup's answer is checked: an unknown name must not reach Invoke with an undefined id.
     int dispId = DISPID_UNKNOWN;

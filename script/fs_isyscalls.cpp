@@ -8,6 +8,7 @@
 #include "core/Mask.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <chrono>
 #include <cmath>
@@ -49,14 +50,14 @@ int Sign(int r) { return r < 0 ? -1 : r > 0 ? 1 : 0; }
 // Ord's answer: a Byte for a one-byte code.
 Variant OrdResult(int code) { return code <= 255 ? Variant(static_cast<unsigned char>(code)) : Variant(code); }
 
-[[noreturn]] void InvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
+[[noreturn]] void InvalidOp() { throw EInvalidOp(SInvalidFloatOp); }
 
 // A float result, checked as the floating-point unit would: NaN is an invalid operation, a
 // value beyond the double range an overflow.
 Variant FloatResult(long double v) {
   if (std::isnan(v)) InvalidOp();
   double d = static_cast<double>(v);
-  if (!std::isfinite(d)) throw EOverflow("Floating point overflow");
+  if (!std::isfinite(d)) throw EOverflow(SFloatOverflow);
   return Variant(d);
 }
 
@@ -79,7 +80,7 @@ long double TanOf(long double x) {
 }
 long double ExpOf(long double x) { return std::exp(x); }
 long double LnOf(long double x) {
-  if (x == 0) throw EZeroDivide("Floating point division by zero");
+  if (x == 0) throw EZeroDivide(SFloatZeroDivide);
   if (x < 0) InvalidOp();
   return std::log(x);
 }

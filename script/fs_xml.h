@@ -12,8 +12,8 @@
 //
 // The tree, its reader and its writer are the system's one XML tree (core/XmlTree.h); this
 // unit gives it the script engine's names and its fast paths for the intermediate program.
-// Every format error is an Exception "Invalid file format"; what was loaded before the error
-// stays in the document.
+// Every format error is the reader's XmlFormatError (a user's document: SInvalidFileFormat);
+// what was loaded before the error stays in the document.
 // Declares TfsXMLItem and TfsXMLDocument; TfsXMLArena is in fs_xmlarena.h.
 #include "script/fs_xmlarena.h"
 #include "core/TypInfo.h"
@@ -69,7 +69,7 @@ public:
   int Count() const { return ChildCount(); }
   // Room for that many children without growing the list again.
   void ReserveItems(int N) { ReserveChildren(N); }
-  // EListError "List index out of bounds (%d)" outside 0 .. Count - 1.
+  // ListIndexError outside 0 .. Count - 1.
   TfsXMLItem* Items(int Index) const { return static_cast<TfsXMLItem*>(ChildAt(Index)); }
   TfsXMLItem* operator[](int Index) const { return Items(Index); }
   // Frees the children and drops the list; Name, Text and Data stay.

@@ -54,7 +54,8 @@ build() {
 }
 
 # Seeds: the tests' own files, the texts under fuzz/seeds/, what kelm-fuzz-seeds writes (among
-# them a picture of every kind), the regression files of the readers' tests, the program's
+# them a picture of every kind and the tests' metafiles), the regression files of the readers'
+# tests (the metafiles among them), the program's
 # bitmaps and cursors, and the office suite's workbooks of the flat sheet.
 seed() {
   local corpus=$OUT/corpus
@@ -74,6 +75,9 @@ seed() {
   find "$ROOT/resources/bitmaps" -name '*.bmp' -size -4k | head -20 | xargs -r cp -n -t "$corpus/fuzz_picture/"
   find "$ROOT/resources/cursors" -name '*.cur' | head -5 | xargs -r cp -n -t "$corpus/fuzz_picture/"
   cp -n "$ROOT"/tests/platform/gui/hostile/* "$corpus/fuzz_picture/"
+  # Every metafile the tests hold as a file (the hostile ones among them); kelm-fuzz-seeds adds
+  # those the tests write record by record.
+  find "$ROOT/tests" \( -iname '*.wmf' -o -iname '*.emf' \) -size -1024k -exec cp -n {} "$corpus/fuzz_metafile/" \;
   ASAN_OPTIONS=detect_leaks=0 "$OUT/kelm-fuzz-seeds" "$corpus" "$ROOT"/tests/report/fixtures/*.fr3 >/dev/null
   if [ ! -e "$corpus/fuzz_spreadsheet/sheet.xls" ] && command -v soffice >/dev/null; then
     local tmp

@@ -43,7 +43,9 @@ UCollator* OpenBuiltCollation(std::u16string& Level) {
   aligned.assign((built.Binary.size() + 7) / 8, 0);
   std::memcpy(aligned.data(), built.Binary.data(), built.Binary.size());
   UErrorCode e = U_ZERO_ERROR;
-  const UCollator* root = ucol_open("", &e);
+  // The base must outlive the collator too; the collator keeps no pointer to it, so it is
+  // held here, where it stays reachable.
+  static const UCollator* root = ucol_open("", &e);
   UCollator* c = ucol_openBinary(reinterpret_cast<const uint8_t*>(aligned.data()), static_cast<int32_t>(built.Binary.size()), root, &e);
   return U_SUCCESS(e) ? c : nullptr;
 }

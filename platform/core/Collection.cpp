@@ -3,6 +3,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/Lists.h"
 #include "core/StrUtils.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TCollection::~TCollection() {
 }
 
 TCollectionItem* TCollection::Items(int index) const {
-  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count()) ListIndexError(index);
   return FItems[index];
 }
 

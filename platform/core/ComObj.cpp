@@ -2,6 +2,7 @@
 #include "core/ComObj.h"
 
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <map>
 #include <mutex>
@@ -22,25 +23,20 @@ TAutomationRegistry& Registry() {
   return r;
 }
 
-[[noreturn]] void InvalidClassString() { throw EOleSysError("Invalid class string"); }
+[[noreturn]] void InvalidClassString() { throw EOleSysError(SInvalidClassString); }
 
 struct TOleErrorText {
   HRESULT Code;
   const char* Text;
 };
 
-constexpr TOleErrorText kOleErrorTexts[] = {
-    {HRESULT(0x80004001u), "Not implemented"},
-    {HRESULT(0x80004005u), "Unspecified error"},
-    {HRESULT(0x80070057u), "The parameter is incorrect."},
-    {DISP_E_MEMBERNOTFOUND, "Member not found."},
-    {HRESULT(0x80020004u), "Parameter not found."},
-    {DISP_E_TYPEMISMATCH, "Type mismatch."},
-    {DISP_E_UNKNOWNNAME, "Unknown name."},
-    {DISP_E_EXCEPTION, "Exception occurred."},
-    {HRESULT(0x8002000Au), "Out of present range."},
-    {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
-    {HRESULT(0x8002000Fu), "Parameter not optional."},
+const TOleErrorText kOleErrorTexts[] = {
+    {HRESULT(0x80004001u), SOleNotImplemented},   {HRESULT(0x80004005u), SOleUnspecified},
+    {HRESULT(0x80070057u), SOleInvalidArg},       {DISP_E_MEMBERNOTFOUND, SOleMemberNotFound},
+    {HRESULT(0x80020004u), SOleParamNotFound},    {DISP_E_TYPEMISMATCH, SOleTypeMismatch},
+    {DISP_E_UNKNOWNNAME, SOleUnknownName},        {DISP_E_EXCEPTION, SOleException},
+    {HRESULT(0x8002000Au), SOleOverflow},         {DISP_E_BADPARAMCOUNT, SOleBadParamCount},
+    {HRESULT(0x8002000Fu), SOleParamNotOptional},
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ public:
                          TExcepInfo& ExcepInfo) = 0;
 };
 
-// The system's text of an error code: "Unknown name.", "Member not found.", ...
+// The system's text of an error code, in the user's words: "未知名称。", "找不到成员。", ...
 String OleSysErrorMessage(HRESULT Code);
 
 using TAutomationFactory = std::function<std::shared_ptr<IDispatchObject>()>;
@@ -65,12 +65,12 @@ using TAutomationFactory = std::function<std::shared_ptr<IDispatchObject>()>;
 // ASCII case. An empty factory removes the identifier.
 void RegisterAutomationClass(const String& ProgId, TAutomationFactory Factory);
 // The object of that identifier as a varDispatch Variant. An unknown identifier, a factory
-// that fails or one that answers no object raise EOleSysError "Invalid class string".
+// that fails or one that answers no object raise EOleSysError SInvalidClassString.
 Variant CreateOleObject(const String& ProgId);
 
 // Late-bound calls made by the program itself on an object Variant: the member Name looked up
 // and invoked with Args in their written order. A failure raises EOleError: a server's own
-// failure with its description, an unknown name "<Name>: Unknown name.", ...
+// failure with its description, an unknown name "<Name>: 未知名称。", ...
 Variant OleGet(const Variant& Object, const String& Name, const std::vector<Variant>& Args = {});
 void OleSet(const Variant& Object, const String& Name, const Variant& Value);
 Variant OleCall(const Variant& Object, const String& Name, const std::vector<Variant>& Args = {});

@@ -3,8 +3,11 @@
 #include "core/BasicAction.h"
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/Format.h"
+#include "core/Lists.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -84,8 +87,7 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int index) const {
-  if (index < 0 || index >= ComponentCount())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= ComponentCount()) ListIndexError(index);
   return FComponents[index];
 }
 
@@ -109,7 +111,7 @@ void TComponent::SetComponentIndex(int value) {
 void TComponent::SetName(const String& value) {
   if (FName == value) return;
   if (!value.empty() && !IsValidIdent(value))
-    throw EComponentError("'" + value + "' is not a valid component name");
+    throw EComponentError(Format(SInvalidComponentName, {value}));
   if (FOwner) FOwner->ValidateRename(this, FName, value);
   else ValidateRename(nullptr, FName, value);
   SetReference(false);
@@ -121,7 +123,7 @@ void TComponent::ValidateRename(TComponent* component, const String& curName, co
   if (component && !SameText(curName, newName) && !newName.empty()) {
     TComponent* other = FindComponent(newName);
     if (other && other != component)
-      throw EComponentError("A component named " + newName + " already exists");
+      throw EComponentError(Format(SDuplicateName, {newName}));
   }
 }
 

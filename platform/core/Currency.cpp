@@ -1,5 +1,6 @@
 #include "core/Currency.h"
 #include "core/Exceptions.h"
+#include "core/UserTexts.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ Int128 DivHalfEven(Int128 n, Int128 d) {
 }
 
 Int64 Narrow(Int128 v) {
-  if (v > INT64_MAX || v < INT64_MIN) throw EOverflow("Floating point overflow");
+  if (v > INT64_MAX || v < INT64_MIN) throw EOverflow(SFloatOverflow);
   return static_cast<Int64>(v);
 }
 
@@ -29,7 +30,7 @@ Extended RoundHalfEven(Extended v) {
 }
 }  // namespace
 
-void Currency::OverflowError() { throw EOverflow("Floating point overflow"); }
+void Currency::OverflowError() { throw EOverflow(SFloatOverflow); }
 
 Int64 Currency::CheckedAdd(Int64 a, Int64 b) {
   Int64 r;
@@ -48,7 +49,7 @@ Int64 Currency::Multiply(Int64 a, Int64 b) {
 }
 
 Int64 Currency::Divide(Int64 a, Int64 b) {
-  if (b == 0) throw EZeroDivide("Floating point division by zero");
+  if (b == 0) throw EZeroDivide(SFloatZeroDivide);
   Int128 n = static_cast<Int128>(a) * kScale;
   if (b < 0) { n = -n; b = -b; }
   return Narrow(DivHalfEven(n, b));

@@ -5,6 +5,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/SysUtils_p.h"
+#include "core/UserTexts.h"
 
 #include <cmath>
 #include <ctime>
@@ -120,10 +121,10 @@ TDateParts Decode(TDateTime dt) {
   return p;
 }
 
-[[noreturn]] void DateEncodeError() { throw EConvertError("Invalid argument to date encode"); }
-[[noreturn]] void TimeEncodeError() { throw EConvertError("Invalid argument to time encode"); }
-
 }  // namespace
+
+void DateEncodeError() { throw EConvertError(SDateEncodeError); }
+void TimeEncodeError() { throw EConvertError(STimeEncodeError); }
 
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& dt) { return EncodeDays(year, month, day, dt); }
 

@@ -21,7 +21,11 @@ int DaysInAMonth(Word year, Word month);
 int DaysInMonth(int year, int month);
 int DaysInMonth(TDateTime dt);
 
-// Year 1..9999; failure text "Invalid argument to date encode" / "... time encode".
+// EConvertError SDateEncodeError / STimeEncodeError: a date or time that does not exist.
+[[noreturn]] void DateEncodeError();
+[[noreturn]] void TimeEncodeError();
+
+// Year 1..9999; a failure raises DateEncodeError / TimeEncodeError.
 TDateTime EncodeDate(Word year, Word month, Word day);
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& dt);
 void DecodeDate(TDateTime dt, Word& year, Word& month, Word& day);

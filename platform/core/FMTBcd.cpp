@@ -6,6 +6,7 @@
 #include "core/FormatSettings.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 #include <charconv>
@@ -108,7 +109,7 @@ TBcd Pack(const TBcdDigits& d) {
   return b;
 }
 
-[[noreturn]] void InvalidText(const String& S) { throw EBcdException("'" + S + "' is not a valid BCD value"); }
+[[noreturn]] void InvalidText(const String& S) { throw EBcdException(Format(SInvalidBcd, {S})); }
 
 // Rounded to Places fraction digits, half away from zero.
 TBcdDigits Rounded(TBcdDigits d, int Places) {
@@ -197,7 +198,7 @@ double BcdToDouble(const TBcd& Bcd) {
 }
 
 TBcd DoubleToBcd(double Value) {
-  if (!std::isfinite(Value)) throw EBcdException("Invalid floating point value for a BCD");
+  if (!std::isfinite(Value)) throw EBcdException(SBcdNotFinite);
   // The shortest digits that read back as the same double.
   char buf[64];
   for (int precision = 15; precision <= 17; ++precision) {
@@ -205,7 +206,7 @@ TBcd DoubleToBcd(double Value) {
     if (std::strtod(buf, nullptr) == Value) break;
   }
   TBcdDigits d;
-  if (!Parse(buf, '.', d)) throw EBcdException(String("Value ") + buf + " does not fit a BCD");
+  if (!Parse(buf, '.', d)) throw EBcdException(Format(SBcdTooLarge, {String(buf)}));
   return Pack(d);
 }
 
@@ -238,7 +239,7 @@ Currency BcdToCurr(const TBcd& Bcd) {
   kept.append(4 - kept.size(), '0');
   String rest = frac.size() > 4 ? frac.substr(4) : String();
   String all = d.Int + kept;
-  if (all.size() > 19) throw EBcdException("BCD overflow");
+  if (all.size() > 19) throw EBcdException(SBcdOverflow);
   __int128 units = 0;
   for (char c : all) units = units * 10 + (c - '0');
   if (!rest.empty()) {
@@ -247,7 +248,7 @@ Currency BcdToCurr(const TBcd& Bcd) {
   }
   if (d.Negative) units = -units;
   if (units > Currency::kMaxUnits * __int128(Currency::kScale) || units < -Currency::kMaxUnits * __int128(Currency::kScale))
-    throw EBcdException("BCD overflow");
+    throw EBcdException(SBcdOverflow);
   return Currency::FromRaw(Int64(units));
 }
 
@@ -278,7 +279,7 @@ public:
         try {
           return Variant(BcdToCurr(Value(Source)));
         } catch (const EBcdException&) {
-          throw EVariantOverflowError("Overflow while converting variant of type (FMTBcd) into type (Currency)");
+          throw EVariantOverflowError(Format(SVarOverflow, {"FMTBcd", VarTypeAsText(varCurrency)}));
         }
       default: return TCustomVariantType::CastTo(Source, Target);
     }

@@ -3,7 +3,7 @@
 // the editors' decimal value type keep them, and the FMTBcd variant type that carries them in
 // variants (texts, conversions and comparison through the variant functions). Texts use the
 // process's decimal separator; a text that is no decimal number, or has more than 64
-// significant digits, raises EBcdException "'%s' is not a valid BCD value".
+// significant digits, raises EBcdException SInvalidBcd.
 // Declares TBcd and EBcdException.
 #include "core/Currency.h"
 #include "core/FloatFormat.h"

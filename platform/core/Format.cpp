@@ -5,6 +5,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/SysUtils_p.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,8 +16,8 @@ namespace {
 
 struct TFormatError {
   std::string_view Fmt;
-  [[noreturn]] void Invalid() const { ConvertErrorFmt("Format '%s' invalid or incompatible with argument", Fmt); }
-  [[noreturn]] void Missing() const { ConvertErrorFmt("No argument for format '%s'", Fmt); }
+  [[noreturn]] void Invalid() const { ConvertErrorFmt(SInvalidFormat, Fmt); }
+  [[noreturn]] void Missing() const { ConvertErrorFmt(SArgumentMissing, Fmt); }
 };
 
 int Utf8Chars(std::string_view s) {

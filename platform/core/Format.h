@@ -52,8 +52,8 @@ struct TVarRec {
 
 // `%[index:][-][width][.precision]type` with the types d u x e f g n m p s (either case), '*'
 // for a width or precision taken from the arguments, "%%" for '%'. A specifier that does not
-// fit its argument raises EConvertError "Format '<fmt>' invalid or incompatible with argument";
-// too few arguments "No argument for format '<fmt>'".
+// fit its argument raises EConvertError SInvalidFormat with the format; too few arguments
+// SArgumentMissing.
 String Format(std::string_view fmt, std::initializer_list<TVarRec> args);
 String Format(std::string_view fmt, const std::vector<TVarRec>& args);
 String Format(std::string_view fmt, std::span<const TVarRec> args, const TFormatSettings& fs);

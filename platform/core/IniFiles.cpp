@@ -1,9 +1,9 @@
 // INI files: the text model shared by TIniFile and TMemIniFile, and the typed accessors.
 #include "core/IniFiles.h"
-#include "core/UserTexts.h"
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -135,11 +135,11 @@ bool TIniDocument::Read(const String& Section, const String& Key, String& Value)
 
 void TIniDocument::Write(const String& Section, const String& Key, const String& Value) {
   String sec = Trim(Section), key = Trim(Key);
-  if (sec.find_first_of("]\r\n") != String::npos) throw EIniFileException("Invalid section name: \"" + sec + "\"");
+  if (sec.find_first_of("]\r\n") != String::npos) throw EIniFileException(Format(SIniSectionName, {sec}));
   if (key.empty() || key.find_first_of("=\r\n") != String::npos || key[0] == '[' || key[0] == ';')
-    throw EIniFileException("Invalid key name: \"" + key + "\"");
+    throw EIniFileException(Format(SIniKeyName, {key}));
   if (Value.find_first_of("\r\n") != String::npos)
-    throw EIniFileException("Invalid value for \"" + key + "\": line breaks are not allowed");
+    throw EIniFileException(Format(SIniValueLineBreak, {key}));
   String enc = Encode(Value);
   int h = FindSection(sec);
   if (h < 0) {

@@ -3,27 +3,26 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Classes.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
-#include <cstdio>
 
 KELM_PUBLISH(TList) {}
 KELM_PUBLISH(TObjectList) {}
 
 namespace {
-[[noreturn]] void ListError(const char* msg, int data) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, msg, data);
-  throw EListError(buf);
-}
+[[noreturn]] void ListError(const char* msg, int data) { throw EListError(Format(msg, {data})); }
 }  // namespace
+
+void ListIndexError(int Index) { ListError(SListIndexError, Index); }
 
 // ---------------------------------------------------------------- TList
 
 TList::~TList() { Clear(); }
 
 void TList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count()) ListError("List index out of bounds (%d)", Index);
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
 }
 
 // Grows in larger steps as the list gets longer, so appends stay cheap.
@@ -41,7 +40,7 @@ int TList::Add(void* Item) {
 }
 
 void TList::Insert(int Index, void* Item) {
-  if (Index < 0 || Index > Count()) ListError("List index out of bounds (%d)", Index);
+  if (Index < 0 || Index > Count()) ListIndexError(Index);
   if (Count() == FCapacity) Grow();
   FList.insert(FList.begin() + Index, Item);
   if (Item) Notify(Item, lnAdded);
@@ -109,7 +108,7 @@ void TList::Assign(const TList* Source) {
 }
 
 void TList::SetCount(int NewCount) {
-  if (NewCount < 0) ListError("List count out of bounds (%d)", NewCount);
+  if (NewCount < 0) ListError(SListCountError, NewCount);
   if (NewCount > FCapacity) SetCapacity(NewCount);
   if (NewCount > Count()) {
     FList.resize(NewCount, nullptr);
@@ -119,7 +118,7 @@ void TList::SetCount(int NewCount) {
 }
 
 void TList::SetCapacity(int NewCapacity) {
-  if (NewCapacity < Count()) ListError("List capacity out of bounds (%d)", NewCapacity);
+  if (NewCapacity < Count()) ListError(SListCapacityError, NewCapacity);
   if (NewCapacity < FCapacity) FList.shrink_to_fit();
   FList.reserve(NewCapacity);
   FCapacity = NewCapacity;
@@ -159,7 +158,7 @@ int TObjectList::FindInstanceOf(TClass AClass, bool AExact, int AStartAt) const 
 
 // ---------------------------------------------------------------- TBits
 
-void TBits::Error() { throw EBitsError("Bits index out of range"); }
+void TBits::Error() { throw EBitsError(SBitsIndexError); }
 
 void TBits::SetSize(int Value) {
   if (Value < 0) Error();

@@ -15,8 +15,11 @@ enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 // Negative when Item1 sorts before Item2, 0 when equal, positive after.
 using TListSortCompare = std::function<int(void* Item1, void* Item2)>;
 
-// An ordered list of untyped pointers. Index errors raise EListError
-// "List index out of bounds (%d)".
+// Raises EListError with the list index error (SListIndexError) for Index: every list whose
+// index a script or a file can put out of range says it in these words.
+[[noreturn]] void ListIndexError(int Index);
+
+// An ordered list of untyped pointers. Index errors raise ListIndexError.
 class TList : public TObject {
   KELM_CLASS(TList, TObject)
 public:
@@ -113,7 +116,7 @@ private:
 
 // ============================================================== TBits
 
-// A growable map of bits. Negative indexes raise EBitsError "Bits index out of range".
+// A growable map of bits. Negative indexes raise EBitsError (SBitsIndexError).
 class TBits : public TObject {
 public:
   int Size() const { return static_cast<int>(FBits.size()); }

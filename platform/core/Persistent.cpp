@@ -3,18 +3,20 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 
 KELM_PUBLISH(TPersistent) {}
 
 void TPersistent::Assign(TPersistent* Source) {
-  if (!Source) throw EConvertError("Cannot assign a nil to a " + ClassName());
+  if (!Source) throw EConvertError(Format(SAssignError, {"nil", ClassName()}));
   Source->AssignTo(this);
 }
 
 void TPersistent::AssignTo(TPersistent* Dest) {
   String src = ClassName();
   String dst = Dest ? Dest->ClassName() : String("nil");
-  throw EConvertError("Cannot assign a " + src + " to a " + dst);
+  throw EConvertError(Format(SAssignError, {src, dst}));
 }
 
 String TPersistent::GetNamePath() const {

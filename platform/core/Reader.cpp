@@ -5,6 +5,7 @@
 #include "core/Filer_p.h"
 #include "core/StrUtils.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <climits>
@@ -70,7 +71,7 @@ void TReader::WrongValue(const char* Expected, TValueType Found) {
 // ---------------------------------------------------------------- primitives
 
 void TReader::Read(void* Buffer, Int64 Count) {
-  if (Count > 0 && FStream->Read(Buffer, Count) != Count) Raise("Stream read error");
+  if (Count > 0 && FStream->Read(Buffer, Count) != Count) Raise(SReadError);
 }
 
 TValueType TReader::CheckedType(Byte b) {
@@ -117,7 +118,7 @@ void TReader::ReadListEnd() {
 
 void TReader::SkipBytes(Int64 Count) {
   Int64 pos = FStream->Position();
-  if (Count < 0 || Count > FStream->Size() - pos) Raise("Stream read error");
+  if (Count < 0 || Count > FStream->Size() - pos) Raise(SReadError);
   FStream->Seek(pos + Count, soBeginning);
 }
 
@@ -130,7 +131,7 @@ std::uint64_t TReader::ReadLE(int Size) {
 Int64 TReader::ReadUInt32Length() {
   auto n = static_cast<Int64>(ReadLE(4));
   // A length past the end of the data is damage, not a reason to allocate gigabytes.
-  if (n > FStream->Size() - FStream->Position()) Raise("Stream read error");
+  if (n > FStream->Size() - FStream->Position()) Raise(SReadError);
   return n;
 }
 
@@ -226,7 +227,7 @@ String TReader::ReadString() {
     case vaUTF8String: return ReadRaw(ReadUInt32Length());
     case vaWString: {
       auto count = static_cast<Int64>(ReadLE(4));
-      if (count * 2 > FStream->Size() - FStream->Position()) Raise("Stream read error");
+      if (count * 2 > FStream->Size() - FStream->Position()) Raise(SReadError);
       String raw = ReadRaw(count * 2);
       WideString w(static_cast<std::size_t>(count), u'\0');
       for (Int64 i = 0; i < count; ++i)

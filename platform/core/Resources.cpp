@@ -1,5 +1,6 @@
 #include "core/Resources.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <map>
 #include <memory>
@@ -122,4 +123,4 @@ TResourceStream::TResourceStream(const String& Name) : FName(Name) {
   SetPointer(const_cast<Byte*>(e->View.Data), static_cast<Int64>(e->View.Size));
 }
 
-Int64 TResourceStream::Write(const void*, Int64) { throw EStreamError("Can't write to a read-only memory stream"); }
+Int64 TResourceStream::Write(const void*, Int64) { throw EStreamError(SReadOnlyStream); }

@@ -1,5 +1,6 @@
 // The workbook reader: the format is told by the first bytes, each format fills one cell map.
 #include "core/SpreadsheetBiff_p.h"
+#include "core/UserTexts.h"
 
 #include "core/CellFormat.h"
 #include "core/DateUtils.h"
@@ -36,11 +37,11 @@ std::uint64_t CellKey(int Row, int Col) { return (std::uint64_t(Row) << 16) | st
 }  // namespace
 
 void TSpreadsheet::TImpl::Fail(const String& Reason) const {
-  throw ESpreadsheetError("无法读取电子表格文件 \"" + FileName + "\": " + Reason);
+  throw ESpreadsheetError(Format(SSheetCannotRead, {FileName, Reason}));
 }
 
 void TSpreadsheet::TImpl::Put(int Row, int Col, TCell Cell) {
-  if (Row < 1 || Col < 1 || Row > MaxRows || Col > MaxColumns) Fail("单元格超出工作表范围");
+  if (Row < 1 || Col < 1 || Row > MaxRows || Col > MaxColumns) Fail(SSheetOutOfRange);
   if (Cell.Kind == TCellKind::Text && Cell.Text.empty()) return;  // an empty text is no value
   if (Row > Rows) Rows = Row;
   if (Col > Cols) Cols = Col;
@@ -107,30 +108,30 @@ String RunsText(QXmlStreamReader& X) {
 void TSpreadsheet::TImpl::ReadZipped() {
   int error = 0;
   zip_t* z = zip_open(FileName.c_str(), ZIP_RDONLY, &error);
-  if (!z) Fail("工作簿不完整或已损坏");
+  if (!z) Fail(SSheetDamaged);
   TZipCloser closer{z};
 
   auto part = [&](const String& Name, bool Required) -> QByteArray {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(z, Name.c_str(), ZIP_FL_NOCASE, &st) != 0) {
-      if (Required) Fail("缺少部件 " + Name);
+      if (Required) Fail(Format(SSheetPartMissing, {Name}));
       return QByteArray();
     }
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxWorkbookPart) Fail("部件 " + Name + " 过大");
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxWorkbookPart) Fail(Format(SSheetPartTooLarge, {Name}));
     if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > kRatioFloor && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxPackRatio)
-      Fail("部件 " + Name + " 的压缩比异常");
+      Fail(Format(SSheetPartRatio, {Name}));
     zip_file_t* f = zip_fopen(z, Name.c_str(), ZIP_FL_NOCASE);
-    if (!f) Fail("部件 " + Name + " 无法读取");
+    if (!f) Fail(Format(SSheetPartUnreadable, {Name}));
     QByteArray data;
     data.resize(qsizetype(st.size));
     zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
     zip_fclose(f);
-    if (got < 0 || zip_uint64_t(got) != st.size) Fail("部件 " + Name + " 不完整");
+    if (got < 0 || zip_uint64_t(got) != st.size) Fail(Format(SSheetPartCut, {Name}));
     return data;
   };
   auto checked = [&](QXmlStreamReader& X, const String& Name) {
-    if (X.hasError()) Fail("部件 " + Name + " 无效: " + X.errorString().toStdString());
+    if (X.hasError()) Fail(Format(SSheetPartInvalid, {Name}));
   };
 
   // The first sheet: the workbook names it, its relations give its part.
@@ -150,7 +151,7 @@ void TSpreadsheet::TImpl::ReadZipped() {
     }
     checked(x, "xl/workbook.xml");
   }
-  if (sheetId.empty()) Fail("工作簿中没有工作表");
+  if (sheetId.empty()) Fail(SSheetNoSheet);
   String sheetPart, stringsPart = "xl/sharedStrings.xml", stylesPart = "xl/styles.xml";
   {
     QXmlStreamReader x(part("xl/_rels/workbook.xml.rels", true));
@@ -164,7 +165,7 @@ void TSpreadsheet::TImpl::ReadZipped() {
     }
     checked(x, "xl/_rels/workbook.xml.rels");
   }
-  if (sheetPart.empty()) Fail("工作簿中没有工作表");
+  if (sheetPart.empty()) Fail(SSheetNoSheet);
 
   std::vector<String> strings;
   {
@@ -204,7 +205,7 @@ void TSpreadsheet::TImpl::ReadZipped() {
     if (x.readNext() != QXmlStreamReader::StartElement) continue;
     if (x.name() == QLatin1String("row")) {
       int r = StrToIntDef(AttributeText(x, "r"), row + 1);
-      if (r < 1 || r > MaxRows) Fail("单元格超出工作表范围");
+      if (r < 1 || r > MaxRows) Fail(SSheetOutOfRange);
       row = r;
       col = 0;
       continue;
@@ -212,8 +213,8 @@ void TSpreadsheet::TImpl::ReadZipped() {
     if (x.name() != QLatin1String("c")) continue;
     String ref = AttributeText(x, "r"), type = AttributeText(x, "t");
     int r = row ? row : 1, c = col + 1;
-    if (!ref.empty() && !ParseReference(ref, r, c)) Fail("单元格位置 " + ref + " 无效");
-    if (r > MaxRows || c > MaxColumns) Fail("单元格超出工作表范围");
+    if (!ref.empty() && !ParseReference(ref, r, c)) Fail(Format(SSheetBadReference, {ref}));
+    if (r > MaxRows || c > MaxColumns) Fail(SSheetOutOfRange);
     col = c;
     const int style = StrToIntDef(AttributeText(x, "s"), 0);
     String value;
@@ -234,7 +235,7 @@ void TSpreadsheet::TImpl::ReadZipped() {
     TCell cell;
     if (type == "s") {
       int i = StrToIntDef(value, -1);
-      if (i < 0 || std::size_t(i) >= strings.size()) Fail("共享文本 " + value + " 不存在");
+      if (i < 0 || std::size_t(i) >= strings.size()) Fail(Format(SSheetNoSharedText, {value}));
       cell.Text = strings[std::size_t(i)];
     } else if (type == "str" || type == "inlineStr") {
       cell.Text = value;
@@ -246,7 +247,7 @@ void TSpreadsheet::TImpl::ReadZipped() {
       cell.Text = value;
     } else {
       Extended v = 0;
-      if (!TryStrToFloat(value, v, kInvariant)) Fail("数值 " + value + " 无效");
+      if (!TryStrToFloat(value, v, kInvariant)) Fail(Format(SSheetBadNumber, {value}));
       bool date = style >= 0 && std::size_t(style) < isDate.size() && isDate[std::size_t(style)];
       cell.Kind = date ? TCellKind::Date : TCellKind::Number;
       cell.Number = static_cast<double>(v) + (date && date1904 ? 1462 : 0);
@@ -262,14 +263,14 @@ void TSpreadsheet::TImpl::ReadZipped() {
 TSpreadsheet::TSpreadsheet(const String& FileName) : FImpl(std::make_unique<TImpl>()) {
   FImpl->FileName = FileName;
   std::ifstream in(FileName, std::ios::binary);
-  if (!in) FImpl->Fail("文件不存在或无法打开");
+  if (!in) FImpl->Fail(SSheetCannotOpen);
   char head[8] = {};
   in.read(head, sizeof head);
   const std::streamsize got = in.gcount();
   static const unsigned char kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got == 8 && std::memcmp(head, kCompound, 8) == 0) {
     in.seekg(0, std::ios::end);
-    if (std::uint64_t(in.tellg()) > kMaxWorkbookPart * 2) FImpl->Fail("工作簿过大");
+    if (std::uint64_t(in.tellg()) > kMaxWorkbookPart * 2) FImpl->Fail(SSheetTooLarge);
     in.seekg(0);
     String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ReadCompoundWorkbook(*FImpl, bytes);
@@ -282,7 +283,7 @@ TSpreadsheet::TSpreadsheet(const String& FileName) : FImpl(std::make_unique<TImp
     String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ReadRecordStream(*FImpl, bytes);
   } else {
-    FImpl->Fail("不是可识别的工作簿");
+    FImpl->Fail(SSheetUnknownKind);
   }
 }
 

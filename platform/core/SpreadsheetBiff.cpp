@@ -5,6 +5,7 @@
 // the bytes that remain; what does not fit makes the file damaged.
 #include "core/SpreadsheetBiff_p.h"
 #include "core/SpreadsheetRecords_p.h"
+#include "core/UserTexts.h"
 
 #include "core/CellFormat.h"
 #include "core/CompoundFile.h"
@@ -28,7 +29,7 @@ std::uint32_t LE32(const unsigned char* p) {
 struct TDamaged {
   const char* Why;
 };
-[[noreturn]] void WorkbookDamaged(const char* Why = "工作簿不完整或已损坏") { throw TDamaged{Why}; }
+[[noreturn]] void WorkbookDamaged(const char* Why = SSheetDamaged) { throw TDamaged{Why}; }
 
 double DecodeRK(std::uint32_t RK) {
   double v;
@@ -68,12 +69,12 @@ public:
   TRecords(std::string_view Bytes, std::size_t At) : FBytes(Bytes), FAt(At) {}
   bool AtEnd() const { return FAt >= FBytes.size(); }
   TRecord Next() {
-    if (FBytes.size() - FAt < 4) WorkbookDamaged("工作簿不完整");
+    if (FBytes.size() - FAt < 4) WorkbookDamaged(SSheetCutShort);
     const auto* p = reinterpret_cast<const unsigned char*>(FBytes.data()) + FAt;
     TRecord r;
     r.Type = LE16(p);
     const Word length = LE16(p + 2);
-    if (FBytes.size() - FAt - 4 < length) WorkbookDamaged("工作簿不完整");
+    if (FBytes.size() - FAt - 4 < length) WorkbookDamaged(SSheetCutShort);
     r.Body = FBytes.substr(FAt + 4, length);
     FAt += 4 + std::size_t(length);
     return r;
@@ -225,7 +226,7 @@ void ReadGlobals(std::string_view Stream, TBook& Book) {
     const TRecord r = records.Next();
     switch (r.Type) {
       case rEof: return;
-      case rFilePass: WorkbookDamaged("工作簿有密码保护");
+      case rFilePass: WorkbookDamaged(SSheetPassword);
       case rCodePage:
         r.Need(2);
         Book.CodePage = LE16(r.Data());
@@ -251,7 +252,7 @@ void ReadGlobals(std::string_view Stream, TBook& Book) {
       default: break;
     }
   }
-  WorkbookDamaged("工作簿不完整");
+  WorkbookDamaged(SSheetCutShort);
 }
 
 // ---------------------------------------------------------------- a sheet's cells
@@ -321,7 +322,7 @@ public:
       }
       FFirst = false;
     }
-    if (!ended) WorkbookDamaged("工作簿不完整");
+    if (!ended) WorkbookDamaged(SSheetCutShort);
   }
 
 private:
@@ -428,15 +429,15 @@ void ReadCompoundWorkbook(TSpreadsheet::TImpl& Sheet, const String& Bytes) {
   try {
     TCompoundFile file(Bytes);
     const char* name = file.HasStream("Workbook") ? "Workbook" : "Book";
-    if (!file.HasStream(name)) Sheet.Fail("工作簿中没有工作表");
+    if (!file.HasStream(name)) Sheet.Fail(SSheetNoSheet);
     stream = file.ReadStream(name, kMaxWorkbookPart);
   } catch (const ECompoundFileError&) {
-    Sheet.Fail("工作簿不完整或已损坏");
+    Sheet.Fail(SSheetDamaged);
   }
   try {
     TBook book;
     ReadGlobals(stream, book);
-    if (book.FirstSheet == String::npos || book.FirstSheet >= stream.size()) Sheet.Fail("工作簿中没有工作表");
+    if (book.FirstSheet == String::npos || book.FirstSheet >= stream.size()) Sheet.Fail(SSheetNoSheet);
     TSheetReader(Sheet, book).Read(stream, book.FirstSheet);
   } catch (const TDamaged& d) {
     Sheet.Fail(d.Why);

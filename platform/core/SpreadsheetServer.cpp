@@ -4,6 +4,7 @@
 #include "core/Spreadsheet.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <functional>
 #include <memory>
@@ -106,7 +107,7 @@ public:
 };
 
 Variant ActiveSheetOf(const TSheetPtr& S) {
-  if (!S) throw EOleError("没有打开的工作簿");
+  if (!S) throw EOleError(SSheetNoWorkbook);
   return Variant::FromDispatch(std::make_shared<TSheet>(S));
 }
 

@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/SpreadsheetRecords_p.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <bit>
@@ -60,9 +61,9 @@ bool Compressible(const WideString& Text) {
 
 void TWorkbookWriter::Cell(Word Type, int Row, int Col, std::string_view Value) {
   // Row numbers are 16 bits: a longer table would wrap onto the first rows.
-  if (Row < 0 || Row >= MaxRows) throw Exception(Format("Too many rows for a worksheet: it holds at most %d", {MaxRows}));
+  if (Row < 0 || Row >= MaxRows) throw Exception(Format(STooManyRows, {MaxRows}));
   if (Col < 0 || Col >= MaxColumns)
-    throw Exception(Format("Too many columns for a worksheet: it holds at most %d", {MaxColumns}));
+    throw Exception(Format(STooManyColumns, {MaxColumns}));
   String body;
   Put<Word>(body, static_cast<Word>(Row));
   Put<Word>(body, static_cast<Word>(Col));
@@ -82,8 +83,7 @@ void TWorkbookWriter::AddLabel(int Row, int Col, std::string_view Utf8) {
   } else {
     WideString text = Utf8ToUtf16(Utf8);
     if (text.size() > std::size_t(MaxTextLength))
-      throw Exception(Format("A text of %d characters is longer than a worksheet cell holds (%d)",
-                             {int(text.size()), MaxTextLength}));
+      throw Exception(Format(SCellTextTooLong, {int(text.size()), MaxTextLength}));
     index = static_cast<std::uint32_t>(FTexts.size());
     FTexts.push_back(std::move(text));
     FTextIndex.emplace(std::move(key), index);

@@ -47,8 +47,8 @@ TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& TimeStamp) {
   if (TrySQLTimeStampToDateTime(TimeStamp, dt)) return dt;
   TDateTime probe = 0;
   if (TimeStamp.Year < 1 || !TryEncodeDate(Word(TimeStamp.Year), TimeStamp.Month, TimeStamp.Day, probe))
-    throw EConvertError("Invalid argument to date encode");
-  throw EConvertError("Invalid argument to time encode");
+    DateEncodeError();
+  TimeEncodeError();
 }
 
 String SQLTimeStampToStr(const String& Format, const TSQLTimeStamp& TimeStamp) {

@@ -13,7 +13,7 @@ struct TSQLTimeStamp {
 static_assert(sizeof(TSQLTimeStamp) == 16);
 
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime DateTime);
-// EConvertError "Invalid argument to date encode" / "... time encode" for a stamp that is no
+// DateEncodeError / TimeEncodeError (core/DateUtils.h) for a stamp that is no
 // date of years 1 to 9999 or no time of day; the all-zero stamp is day 0 (1899-12-30).
 TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& TimeStamp);
 bool TrySQLTimeStampToDateTime(const TSQLTimeStamp& TimeStamp, TDateTime& DateTime);

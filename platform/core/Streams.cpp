@@ -35,16 +35,16 @@ Int64 TStream::Seek(Int64 Offset, Word Origin) {
     case soFromBeginning: return Seek(Offset, soBeginning);
     case soFromCurrent: return Seek(Offset, soCurrent);
     case soFromEnd: return Seek(Offset, soEnd);
-    default: throw EStreamError("Invalid stream origin");
+    default: throw EStreamError(SInvalidStreamOrigin);
   }
 }
 
 void TStream::ReadBuffer(void* Buffer, Int64 Count) {
-  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError("Stream read error");
+  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError(SReadError);
 }
 
 void TStream::WriteBuffer(const void* Buffer, Int64 Count) {
-  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(SWriteError);
 }
 
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
@@ -63,7 +63,7 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
       const Int64 available = at < 0 ? 0 : std::max<Int64>(0, memory->Size() - at);
       if (available < n) {
         if (available > 0) memory->SetPosition(at + available);
-        throw EReadError("Stream read error");
+        throw EReadError(SReadError);
       }
       memory->SetPosition(at + n);
       WriteBuffer(static_cast<const char*>(memory->Memory()) + at, n);
@@ -155,7 +155,7 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
 }
 
 void TMemoryStream::SetSize(Int64 NewSize) {
-  if (NewSize < 0) throw EStreamError("Invalid stream size");
+  if (NewSize < 0) throw EStreamError(SInvalidStreamSize);
   Int64 oldPosition = FPosition;
   Int64 oldSize = Size();
   SetCapacity(NewSize);
@@ -197,7 +197,7 @@ void* TMemoryStream::ResizeMemory(Int64 NewCapacity) {
     return nullptr;
   }
   void* grown = NewCapacity > 0 ? std::realloc(block, static_cast<std::size_t>(NewCapacity)) : nullptr;
-  if (!grown) throw EStreamError("Out of memory while expanding memory stream");
+  if (!grown) throw EStreamError(SMemoryStreamError);
   return grown;
 }
 
@@ -273,7 +273,7 @@ Int64 THandleStream::Size() const {
 void THandleStream::SetSize(Int64 NewSize) {
   Seek(NewSize, soBeginning);
   if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
-    throw EStreamError("Stream write error. " + OSErrorText(errno));
+    throw EStreamError(Format(SWriteErrorReason, {UserOSErrorText(errno)}));
 }
 
 TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1), FFileName(AFileName) {
@@ -385,13 +385,13 @@ Int64 TBufferedFileStream::Write(const void* Buffer, Int64 Count) {
 Int64 TBufferedFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   bool stays = (Origin == soCurrent && Offset == 0) || (Origin == soEnd && Offset == 0) ||
                (Origin == soBeginning && Offset == FSize);
-  if (!stays) throw EStreamError("Stream seek error");
+  if (!stays) throw EStreamError(SSeekError);
   return FSize;
 }
 
 void TBufferedFileStream::Commit() {
   assert(!FCommitted);
-  if (FHandle < 0) throw EStreamError("Stream write error");
+  if (FHandle < 0) throw EStreamError(SWriteError);
   Flush();
   int err = 0;
   if (FExisted) ::fchmod(FHandle, FMode);

@@ -15,7 +15,7 @@ constexpr Word soFromCurrent = 1;
 constexpr Word soFromEnd = 2;
 
 // A sequence of bytes with a position. Short transfers through ReadBuffer and WriteBuffer raise
-// EReadError "Stream read error" and EWriteError "Stream write error".
+// EReadError SReadError and EWriteError SWriteError.
 class TStream : public TObject {
   KELM_CLASS(TStream, TObject)
 public:

@@ -5,15 +5,12 @@
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"
 #include "core/Collation.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <utility>
-
-const char* const SDuplicateString = "String list does not allow duplicates";
-const char* const SSortedListError = "Operation not allowed on sorted list";
-const char* const SListIndexError = "List index out of bounds (%d)";
 
 KELM_PUBLISH(TStrings) {}
 KELM_PUBLISH(TStringList) {}
@@ -459,7 +456,7 @@ void TStringList::PutObject(int Index, TObject* AObject) {
 }
 
 void TStringList::SetCapacity(int NewCapacity) {
-  if (NewCapacity < GetCount()) Error("List capacity out of bounds (%d)", NewCapacity);
+  if (NewCapacity < GetCount()) Error(SListCapacityError, NewCapacity);
   FList.reserve(static_cast<std::size_t>(NewCapacity));
 }
 

@@ -121,11 +121,6 @@ class TStringList;
 // Compares the items at two indexes of the list; the list is not changed while sorting.
 using TStringListSortCompare = std::function<int(TStringList* List, int Index1, int Index2)>;
 
-// Messages of the string lists.
-extern const char* const SDuplicateString;  // "String list does not allow duplicates"
-extern const char* const SSortedListError;  // "Operation not allowed on sorted list"
-extern const char* const SListIndexError;   // "List index out of bounds (%d)"
-
 // Strings held in memory. A sorted list orders by code point, ignoring case unless
 // CaseSensitive; it refuses Insert and Put, and Add places each string by a binary search.
 class TStringList : public TStrings {

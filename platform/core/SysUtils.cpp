@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils_p.h"
+#include "core/UserTexts.h"
 
 #include <charconv>
 #include <cstdint>
@@ -299,7 +300,7 @@ Currency StrToCurrDef(std::string_view s, Currency def) { return ConvertOrDefaul
 // ---------------------------------------------------------------- rounding
 
 namespace {
-[[noreturn]] void InvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
+[[noreturn]] void InvalidOp() { throw EInvalidOp(SInvalidFloatOp); }
 
 Int64 ToInt64Checked(Extended r) {
   if (!(r >= -0x1p63L && r < 0x1p63L)) InvalidOp();

@@ -1,15 +1,15 @@
 #pragma once
-// The texts the platform layer shows a user (conversion errors, box titles, file dialogs, the
-// shell, file, picture and print errors, the data navigator), in the program's language, all
-// in one table (UserTexts.inc) so that none is left in another language. Each is a constant
-// named for what it says; "%s" marks what Format fills in.
+// The texts the platform layer shows a user, in the program's language, all in one table
+// (UserTexts.inc) so that none is left in another: conversion and arithmetic errors, Variant,
+// list and stream errors, box titles, file dialogs, the shell, files, pictures, printing,
+// workbooks, databases and the data navigator. Each is a constant named for what it says;
+// "%s" and "%d" mark what Format fills in.
 //
-// The files a stream cannot open or create are told here too (SCannotOpenFile,
-// SCannotCreateFile, with the system's reason in the user's words), and so are what a script
-// meets of them. Texts that keep the toolkit's English because scripts and reports are written
-// against those words (the list errors a script reads, "Bitmap image is not valid", a script's
-// message dialog titles) stay beside their code; so do messages only a developer meets (a
-// layout that does not read, a property of the wrong type).
+// A script meets these too: its runtime errors are the platform's (EncodeDate(2020, 13, 1):
+// 日期编码参数无效), whatever words a script author knew from elsewhere. The script compiler's
+// own messages stay as they are, and so do messages only a developer meets (a layout that does
+// not read, a property of the wrong type) and what SQLite and the SQL translator say of a
+// statement's text.
 // Declares TUserText, the table's constants, UserOSErrorText and FileErrorReason.
 #include "core/Exceptions.h"
 

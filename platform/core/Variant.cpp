@@ -3,6 +3,7 @@
 #include "core/StrUtils.h"
 #include "core/Collation.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -207,13 +208,12 @@ bool IsElementType(TVarType t) {
 
 [[noreturn]] void CastError(TVarType from, TVarType to) { VarCastError(from, to); }
 [[noreturn]] void OverflowError(TVarType from, TVarType to) {
-  throw EVariantOverflowError("Overflow while converting variant of type (" + VarTypeAsText(from) +
-                              ") into type (" + VarTypeAsText(to) + ")");
+  throw EVariantOverflowError(Format(SVarOverflow, {VarTypeAsText(from), VarTypeAsText(to)}));
 }
-[[noreturn]] void VariantInvalidOp() { throw EVariantInvalidOpError("Invalid variant operation"); }
-[[noreturn]] void BadIndex() { throw EVariantBadIndexError("Variant or safe array index out of bounds"); }
-[[noreturn]] void ArrayCreateError() { throw EVariantArrayCreateError("Error creating variant or safe array"); }
-[[noreturn]] void NotAnArray() { throw EVariantNotAnArrayError("Variant is not an array"); }
+[[noreturn]] void VariantInvalidOp() { throw EVariantInvalidOpError(SVarInvalidOp); }
+[[noreturn]] void BadIndex() { throw EVariantBadIndexError(SVarArrayIndex); }
+[[noreturn]] void ArrayCreateError() { throw EVariantArrayCreateError(SVarArrayCreate); }
+[[noreturn]] void NotAnArray() { throw EVariantNotAnArrayError(SVarNotArray); }
 
 bool TryTextToBool(const String& s, bool& out) {
   if (SameText(s, "True")) { out = true; return true; }
@@ -409,13 +409,13 @@ double FloatArith(ArithOp op, double x, double y) {
     case ArithOp::Mul: r = x * y; break;
     case ArithOp::Div:
       if (y == 0 && !std::isnan(x)) {
-        if (x == 0) throw EInvalidOp("Invalid floating point operation");
-        throw EZeroDivide("Floating point division by zero");
+        if (x == 0) throw EInvalidOp(SInvalidFloatOp);
+        throw EZeroDivide(SFloatZeroDivide);
       }
       r = x / y;
       break;
   }
-  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) throw EOverflow("Floating point overflow");
+  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) throw EOverflow(SFloatOverflow);
   return r;
 }
 
@@ -537,10 +537,10 @@ Variant WholeOp(IntOp op, Int64 x, Int64 y, bool wide) {
   switch (op) {
     case IntOp::Div:
     case IntOp::Mod:
-      if (y == 0) throw EDivByZero("Division by zero");
+      if (y == 0) throw EDivByZero(SIntZeroDivide);
       if (y == -1) {
         if (op == IntOp::Mod) return MakeInt(0, wide);
-        if (x == std::numeric_limits<Int64>::min()) throw EIntOverflow("Integer overflow");
+        if (x == std::numeric_limits<Int64>::min()) throw EIntOverflow(SIntOverflow);
       }
       return MakeInt(op == IntOp::Div ? x / y : x % y, wide);
     case IntOp::And: return MakeInt(x & y, wide);
@@ -885,8 +885,7 @@ bool VarIsType(const Variant& v, TVarType t) { return v.VType() == t; }
 void VarClear(Variant& v) { VA::Clear(v); }
 
 void VarCastError(TVarType From, TVarType To) {
-  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(From) + ") into type (" +
-                              VarTypeAsText(To) + ")");
+  throw EVariantTypeCastError(Format(SVarTypeCastError, {VarTypeAsText(From), VarTypeAsText(To)}));
 }
 
 String VarTypeAsText(TVarType t) {
@@ -1058,7 +1057,7 @@ Variant VarAsType(const Variant& v, TVarType t) {
   if (t == from || t == varVariant) return v;
   if (t & varArray) {
     if ((t & ~(varArray | varTypeMask)) || !IsElementType(t & varTypeMask))
-      throw EVariantBadVarTypeError("Invalid variant type");
+      throw EVariantBadVarTypeError(SVarBadType);
     if (!VarIsArray(v)) CastError(from, t);
     return ConvertArray(v, t & varTypeMask);
   }
@@ -1095,7 +1094,7 @@ Variant VarAsType(const Variant& v, TVarType t) {
     case varError:
       if (VarIsOrdinal(v) && FitsInt32(VA::I(v))) return Variant::FromError(static_cast<int>(VA::I(v)));
       CastError(from, t);
-    default: throw EVariantBadVarTypeError("Invalid variant type");
+    default: throw EVariantBadVarTypeError(SVarBadType);
   }
 }
 

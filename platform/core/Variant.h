@@ -11,7 +11,7 @@
 // is handed as VarDetached's copy (which shares nothing with the original) or moved away whole
 // by a thread that keeps no other share of it. Values held for the whole process and read by
 // every thread (tables of constant texts) are kept per thread.
-// Declares TVarArrayBound, TVarBlock, TVarText, TVarRef and TCustomVariantType.
+// Declares TVarArrayBound, TVarBlock, TVarArrayBlock, TVarText, TVarRef and TCustomVariantType.
 #include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/System.h"
@@ -49,13 +49,13 @@ constexpr TVarType varArray = 0x2000;
 constexpr TVarType varByRef = 0x4000;
 
 // Every variant failure is an EVariantError, so callers may catch the family at once.
-KELM_EXCEPTION(EVariantTypeCastError, EVariantError);    // "Could not convert variant of type (%s) into type (%s)"
-KELM_EXCEPTION(EVariantOverflowError, EVariantError);    // "Overflow while converting variant of type (%s) into type (%s)"
-KELM_EXCEPTION(EVariantInvalidOpError, EVariantError);   // "Invalid variant operation"
-KELM_EXCEPTION(EVariantBadVarTypeError, EVariantError);  // "Invalid variant type"
-KELM_EXCEPTION(EVariantBadIndexError, EVariantError);    // "Variant or safe array index out of bounds"
-KELM_EXCEPTION(EVariantArrayCreateError, EVariantError); // "Error creating variant or safe array"
-KELM_EXCEPTION(EVariantNotAnArrayError, EVariantError);  // "Variant is not an array"
+KELM_EXCEPTION(EVariantTypeCastError, EVariantError);    // SVarTypeCastError
+KELM_EXCEPTION(EVariantOverflowError, EVariantError);    // SVarOverflow
+KELM_EXCEPTION(EVariantInvalidOpError, EVariantError);   // SVarInvalidOp
+KELM_EXCEPTION(EVariantBadVarTypeError, EVariantError);  // SVarBadType
+KELM_EXCEPTION(EVariantBadIndexError, EVariantError);    // SVarArrayIndex
+KELM_EXCEPTION(EVariantArrayCreateError, EVariantError); // SVarArrayCreate
+KELM_EXCEPTION(EVariantNotAnArrayError, EVariantError);  // SVarNotArray
 
 // Objects a variant can carry. The automation layer derives its late-bound objects from
 // IDispatchObject.

@@ -1,13 +1,13 @@
 #include "core/XmlTree.h"
 
 #include "core/Exceptions.h"
-#include "core/Format.h"
+#include "core/Lists.h"
 #include "core/Scope.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
-#include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,11 +15,13 @@
 #include <typeinfo>
 #include <vector>
 
+void XmlFormatError() { throw Exception(SInvalidFileFormat); }
+
 namespace {
 
 constexpr int kBufferSize = 4096;
 
-[[noreturn]] void FormatError() { throw Exception("Invalid file format"); }
+[[noreturn]] void FormatError() { XmlFormatError(); }
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -105,7 +107,7 @@ void TXmlItem::Detach(TXmlItem* Child) {
   Child->FParent = nullptr;
 }
 
-void TXmlItem::IndexError(int Index) { throw EListError(Format(SListIndexError, {Index})); }
+void TXmlItem::IndexError(int Index) { ListIndexError(Index); }
 
 void TXmlItem::FreeChildList() {
   // Without recursion, as a chain of any depth must go: the last child of the element being
@@ -146,7 +148,7 @@ void TXmlItem::AdoptChild(TXmlItem* Item) {
   assert(typeid(*Item) == typeid(*this));  // one kind per tree: the kinds cast their children
   // Only an element with children can be an ancestor: a new one is taken without a look up.
   if (Item == this || (Item->ChildCount() > 0 && IsAncestor(Item)))
-    throw EInvalidOperation("An element cannot be put under itself");
+    throw EInvalidOperation(SXmlItemUnderItself);
   if (Item->FParent) Item->FParent->Detach(Item);
   Append(Item);
 }

@@ -15,7 +15,7 @@
 //
 // Reading is a byte state machine (outside a tag, in a tag, in a comment) through a 4096-byte
 // buffer, or over the stream's own bytes when it keeps them in memory. Every format error is
-// Exception "Invalid file format": a first tag that is not `<?xml ...>`, '<' inside a tag, a
+// XmlFormatError (Exception SInvalidFileFormat): a first tag that is not `<?xml ...>`, '<' inside a tag, a
 // stream that ends inside a tag, a closing tag of another name, nesting deeper than
 // MaxXmlDepth (or than the thread's stack allows), a tag longer than MaxXmlTagSize. What was
 // read before the error stays in the tree. Writing goes through a text buffer flushed above
@@ -31,6 +31,10 @@
 class TStream;
 
 constexpr int MaxXmlDepth = 4096;
+
+// Raises the reader's format error: Exception with the table's SInvalidFileFormat. The readers
+// of the engines' own formats kept in these trees raise it too.
+[[noreturn]] void XmlFormatError();
 constexpr Int64 MaxXmlTagSize = 16 * 1024 * 1024;
 
 class TXmlItem : public TObject {
@@ -54,7 +58,7 @@ public:
 
   // ---- children
   int ChildCount() const { return static_cast<int>(FItems.Size()); }
-  // EListError "List index out of bounds (%d)" outside 0 .. ChildCount - 1.
+  // ListIndexError outside 0 .. ChildCount - 1.
   TXmlItem* ChildAt(int Index) const {
     if (static_cast<std::uint32_t>(Index) >= FItems.Size()) IndexError(Index);
     return FItems[static_cast<std::uint32_t>(Index)];

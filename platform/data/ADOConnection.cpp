@@ -9,6 +9,7 @@
 #include "data/SqliteDb_p.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace {
 
 String ErrorText(const String& message, const String& statement) {
   if (statement.empty() || message.find(statement) != String::npos) return message;
-  return message + " in SQL statement: " + statement;
+  return Format(SInSqlStatement, {message, statement});
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ void TADOConnection::Open() {
 
 void TADOConnection::DoConnect() {
   String file = FileName();
-  if (file.empty()) throw EADOError("The connection string names no Data Source");
+  if (file.empty()) throw EADOError(SNoDataSource);
   FDb = TSqliteDb::Open(file, BusyTimeoutMs(FConnectionTimeout));
   FDb->SetBusyTimeout(BusyTimeoutMs(FCommandTimeout));
 }
@@ -203,7 +204,7 @@ void TADOConnection::JoinTransaction(TADOConnectionClient* client) {
 }
 
 TDataSet* TADOConnection::DataSets(int index) const {
-  if (index < 0 || index >= DataSetCount()) throw EListError(Format("List index out of bounds (%d)", {index}));
+  if (index < 0 || index >= DataSetCount()) ListIndexError(index);
   return dynamic_cast<TDataSet*>(FClients[static_cast<std::size_t>(index)]);
 }
 
@@ -211,7 +212,7 @@ bool TADOConnection::InTransaction() const { return FDb && FInTransactionFlag; }
 
 int TADOConnection::BeginTrans() {
   TSqliteDb& db = Db();
-  if (FInTransactionFlag) throw EADOError("The connection is in a transaction already; transactions do not nest");
+  if (FInTransactionFlag) throw EADOError(SInTransaction);
   db.Begin();
   FInTransactionFlag = true;
   FInTransaction.clear();
@@ -219,7 +220,7 @@ int TADOConnection::BeginTrans() {
 }
 
 void TADOConnection::CommitTrans() {
-  if (!InTransaction()) throw EADOError("No transaction is active");
+  if (!InTransaction()) throw EADOError(SNoTransaction);
   FDb->Commit();  // a failure leaves the transaction open for RollbackTrans
   FInTransactionFlag = false;
   std::vector<TADOConnectionClient*> joined;
@@ -228,7 +229,7 @@ void TADOConnection::CommitTrans() {
 }
 
 void TADOConnection::RollbackTrans() {
-  if (!InTransaction()) throw EADOError("No transaction is active");
+  if (!InTransaction()) throw EADOError(SNoTransaction);
   FInTransactionFlag = false;
   std::vector<TADOConnectionClient*> joined;
   joined.swap(FInTransaction);

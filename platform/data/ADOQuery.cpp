@@ -135,7 +135,7 @@ void BindCell(TSqliteDb& db, sqlite3_stmt* s, int index, const TCellView& c, TJe
         rc = sqlite3_bind_double(s, index, d);
         break;
       }
-      db.BindText(s, index, c.Bytes, "column", column, shown);
+      db.BindText(s, index, c.Bytes, SColumnHasNul, column, shown);
       break;
     case TCellKind::Blob:
       rc = sqlite3_bind_blob(s, index, c.Bytes.data(), static_cast<int>(c.Bytes.size()), SQLITE_TRANSIENT);
@@ -155,8 +155,6 @@ String WriteKey(char kind, const std::vector<int>& cols) {
 // The key of the statement a prepared query keeps for ExecSQL; the write keys start with a
 // letter of their own.
 const String kExecKey = "X";
-
-const char* const SRowNotFound = "Row cannot be located for updating. Some values may have been changed since it was last read";
 
 }  // namespace
 
@@ -217,7 +215,7 @@ TParameter* TParameters::FindParam(const String& name) const {
 
 TParameter* TParameters::ParamByName(const String& name) const {
   if (TParameter* p = FindParam(name)) return p;
-  throw EADOError("Parameter '" + name + "' not found");
+  throw EADOError(Format(SParamNotFound, {name}));
 }
 
 void TParameters::ParseSQL(const String& sql) {
@@ -302,7 +300,7 @@ TADOConnection* TADOQuery::ActiveConnection() const { return FConnection ? FConn
 
 TSqliteDb& TADOQuery::Db() {
   TADOConnection* c = ActiveConnection();
-  if (!c) DatabaseError("Missing Connection or ConnectionString", this);
+  if (!c) DatabaseError(SMissingConnection, this);
   return c->Db();
 }
 
@@ -417,7 +415,7 @@ void TADOQuery::BindParameters(void* stmtPtr, const TJetTranslation& t, const St
       date = t.IsDateParam("", positional);
       ++positional;
     }
-    if (!p) throw EADOError("No value given for parameter '" + name + "'", SQLITE_RANGE, shown);
+    if (!p) throw EADOError(Format(SParamNoValue, {name}), SQLITE_RANGE, shown);
     Variant v = p->Value();
     date = date || p->DataType() == ftDate || p->DataType() == ftDateTime || p->DataType() == ftTime;
     // Date text, for a date parameter or one that stands where a date goes, is bound as the day
@@ -609,7 +607,7 @@ void TADOQuery::Fetch(bool defineFields) {
   String jet = CommandText();
   std::shared_ptr<const TJetTranslation> t = db.Translate(jet);
   if (t->Kind != TJetStatementKind::Select && t->Kind != TJetStatementKind::Other)
-    throw EADOError("The statement returns no records; run it with ExecSQL", 0, jet);
+    throw EADOError(SNoResultSet, 0, jet);
   bool updatable = !t->UpdatableTable.empty();
   TSqliteStatement stmt = db.Prepare(updatable ? t->RowIdSql : t->Sql, jet);
   sqlite3_stmt* s = stmt.Get();
@@ -618,7 +616,7 @@ void TADOQuery::Fetch(bool defineFields) {
   std::vector<TResultColumn> columns = DescribeColumns(s, updatable, *t);
   if (defineFields) DefineFields(columns);
   else if (FieldDefs()->Count() != static_cast<int>(columns.size()))
-    throw EADOError("The statement's columns changed since the query was opened", 0, jet);
+    throw EADOError(SColumnsChanged, 0, jet);
   ReadRows(s, updatable, columns, jet);
   if (defineFields) TypeExpressionFields(columns);
 

@@ -515,7 +515,7 @@ void TDataSet::ReturnTo(int rowId, int fallbackPos) {
 
 void TDataSet::SetActiveRecord(int value) {
   int len = std::max(1, WindowLength());
-  if (value < 0 || value >= len) throw EListError(Format("List index out of bounds (%d)", {value}));
+  if (value < 0 || value >= len) ListIndexError(value);
   FActiveRecord = value;
 }
 

@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
+#include "core/UserTexts.h"
 #include "core/Variant.h"
 
 #include <cstdint>
@@ -36,20 +37,6 @@ KELM_EXCEPTION(EDatabaseError, Exception);
 [[noreturn]] void DatabaseError(const String& Message, const TComponent* Component = nullptr);
 [[noreturn]] void DatabaseErrorFmt(std::string_view Message, std::initializer_list<TVarRec> Args,
                                    const TComponent* Component = nullptr);
-
-// The platform's texts, for callers that raise or compare them.
-extern const char* const SDataSetClosed;     // "Cannot perform this operation on a closed dataset"
-extern const char* const SDataSetOpen;       // "Cannot perform this operation on an open dataset"
-extern const char* const SDataSetEmpty;      // "Cannot perform this operation on an empty dataset"
-extern const char* const SDataSetReadOnly;   // "Cannot modify a read-only dataset"
-extern const char* const SNotEditing;        // "Dataset not in edit or insert mode"
-extern const char* const SFieldNotFound;     // "Field '%s' not found"
-extern const char* const SFieldRequired;     // "Field '%s' must have a value"
-extern const char* const SFieldReadOnly;     // "Field '%s' cannot be modified"
-extern const char* const SFieldAccessError;  // "Cannot access field '%s' as type %s"
-extern const char* const SFieldRangeError;   // "%s is not a valid value for field '%s'. The allowed range is %s to %s"
-extern const char* const SDuplicateFieldName;  // "Duplicate field name '%s'"
-extern const char* const SRecordNotFound;    // "Record not found"
 
 // ---------------------------------------------------------------- enumerations
 

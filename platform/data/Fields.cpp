@@ -114,7 +114,7 @@ void TFieldDefs::Update() {
 // ---------------------------------------------------------------- TFields
 
 TField* TFields::Fields(int index) const {
-  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", {index}));
+  if (index < 0 || index >= Count()) ListIndexError(index);
   return FList[index];
 }
 

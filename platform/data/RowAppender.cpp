@@ -32,7 +32,7 @@ void TRowAppender::BeginRow() {
 }
 
 void TRowAppender::Grow(std::size_t size) {
-  if (size > kMaxRow || FEnd + size > kMaxRow) throw EDatabaseError("Value too large for a row");
+  if (size > kMaxRow || FEnd + size > kMaxRow) throw EDatabaseError(SValueTooLarge);
   if (FEnd + size <= FRoom) return;
   // The row's offsets count from its own start, so its bytes move as they are.
   std::size_t room = 0;

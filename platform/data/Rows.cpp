@@ -262,7 +262,7 @@ void TRowWriter::Clear() {
 }
 
 void TRowWriter::CheckColumn(int col) const {
-  if (col < 0 || col >= ColumnCount()) throw EListError(Format("List index out of bounds (%d)", {col}));
+  if (col < 0 || col >= ColumnCount()) ListIndexError(col);
 }
 
 void TRowWriter::SetNull(int col) {
@@ -292,7 +292,7 @@ void TRowWriter::SetCurrency(int col, Currency value) {
 void TRowWriter::SetBytes(int col, TCellKind kind, std::string_view value) {
   CheckColumn(col);
   std::size_t offset = FHeader + FTail.size();
-  if (value.size() > 0xFFFFFFFFu || offset + value.size() > 0xFFFFFFF0u) throw EDatabaseError("Value too large for a row");
+  if (value.size() > 0xFFFFFFFFu || offset + value.size() > 0xFFFFFFF0u) throw EDatabaseError(SValueTooLarge);
   FKinds[col] = static_cast<Byte>(kind);
   FPayload[col] = static_cast<Int64>((static_cast<std::uint64_t>(offset) << 32) | value.size());
   FTail.append(value);
@@ -341,12 +341,12 @@ void TRowWriter::BuildInto(Byte* row) const {
 int TRowUpdate::ColumnCount() const { return FDataSet->FColumnCount; }
 
 TCellView TRowUpdate::OldCell(int col) const {
-  if (col < 0 || col >= ColumnCount()) throw EListError(Format("List index out of bounds (%d)", {col}));
+  if (col < 0 || col >= ColumnCount()) ListIndexError(col);
   return FOldRow ? ReadCell(FOldRow, ColumnCount(), col) : TCellView();
 }
 
 TCellView TRowUpdate::NewCell(int col) const {
-  if (col < 0 || col >= ColumnCount()) throw EListError(Format("List index out of bounds (%d)", {col}));
+  if (col < 0 || col >= ColumnCount()) ListIndexError(col);
   if (static_cast<std::size_t>(col) < FOverrides.size() && FOverrides[col]) return FOverrides[col]->View();
   if (FNewCells && (*FNewAssigned)[col]) return (*FNewCells)[col].View();
   if (FNewCells) return FOldRow ? ReadCell(FOldRow, ColumnCount(), col) : TCellView();
@@ -367,7 +367,7 @@ void TRowUpdate::SetNewValue(int col, const Variant& value) {
 }
 
 void TRowUpdate::SetNewCell(int col, const TCellView& value) {
-  if (col < 0 || col >= ColumnCount()) throw EListError(Format("List index out of bounds (%d)", {col}));
+  if (col < 0 || col >= ColumnCount()) ListIndexError(col);
   if (FOverrides.size() < static_cast<std::size_t>(ColumnCount())) FOverrides.resize(ColumnCount());
   FOverrides[col] = TCellValue(value);
 }

@@ -7,41 +7,74 @@
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 #include "core/Variant.h"
 
 #include <cstring>
+#include <functional>
+
+namespace {
+
+struct TDbFileReason {
+  int Code;  // SQLite's primary result code
+  const char* Text;
+};
+
+const TDbFileReason kDbFileReasons[] = {
+    {SQLITE_NOTADB, SDbNotADatabase}, {SQLITE_CORRUPT, SDbDamaged}, {SQLITE_BUSY, SDbInUse},
+    {SQLITE_LOCKED, SDbInUse},        {SQLITE_READONLY, SDbReadOnly}, {SQLITE_FULL, SErrNoSpace},
+    {SQLITE_PERM, SErrAccess},
+};
+
+// Why a database file does not open or cannot be made, in the user's words: what SQLite's code
+// means, else the system's reason when it gave one (a file that cannot be opened or read),
+// SQLite's own words for any other.
+String DbFileReason(sqlite3* db, int rc) {
+  for (const TDbFileReason& r : kDbFileReasons)
+    if (r.Code == (rc & 0xFF)) return r.Text;
+  if (int err = db ? sqlite3_system_errno(db) : 0) return UserOSErrorText(err);
+  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// Opens the file with Flags, then runs Pragmas: a file that is not a database fails on its
+// first read. Failures raise Message with the file's name and the reason.
+std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, int flags,
+                                    std::initializer_list<const char*> pragmas, const char* message,
+                                    const std::function<TSqliteDb*(sqlite3*)>& make) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const String reason = DbFileReason(db, rc);
+    sqlite3_close_v2(db);
+    throw EADOError(Format(message, {fileName, reason}), rc, "");
+  }
+  std::unique_ptr<TSqliteDb> result(make(db));
+  try {
+    for (const char* p : pragmas) result->ExecRaw(p);
+  } catch (const EADOError& e) {
+    throw EADOError(Format(message, {fileName, DbFileReason(result->Handle(), e.ErrorCode())}), e.ErrorCode(), "");
+  }
+  return result;
+}
+
+}  // namespace
 
 std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeoutMs) {
   String path = ResolvePath(fileName);
-  if (!FileExists(path)) throw EADOError("Database file '" + fileName + "' does not exist", SQLITE_CANTOPEN, "");
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    String msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    throw EADOError("Cannot open database file '" + fileName + "': " + msg, rc, "");
-  }
-  std::unique_ptr<TSqliteDb> result(new TSqliteDb(db, path));
-  result->SetBusyTimeout(busyTimeoutMs);
-  // A file that is not a database fails here, on its first read.
-  result->ExecRaw("PRAGMA journal_mode=WAL");
-  result->ExecRaw("PRAGMA synchronous=NORMAL");
-  return result;
+  if (!FileExists(path)) throw EADOError(Format(SDbFileMissing, {fileName}), SQLITE_CANTOPEN, "");
+  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
+                  SDbCannotOpen, [&](sqlite3* db) {
+                    auto* made = new TSqliteDb(db, path);
+                    made->SetBusyTimeout(busyTimeoutMs);
+                    return made;
+                  });
 }
 
 std::unique_ptr<TSqliteDb> TSqliteDb::Create(const String& fileName) {
   String path = ResolvePath(fileName);
-  if (FileExists(path)) throw EADOError("Database file '" + fileName + "' exists already", SQLITE_CANTOPEN, "");
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    String msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    throw EADOError("Cannot create database file '" + fileName + "': " + msg, rc, "");
-  }
-  std::unique_ptr<TSqliteDb> result(new TSqliteDb(db, path));
-  result->ExecRaw("PRAGMA journal_mode=WAL");
-  return result;
+  if (FileExists(path)) throw EADOError(Format(SDbFileExists, {fileName}), SQLITE_CANTOPEN, "");
+  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {"PRAGMA journal_mode=WAL"}, SDbCannotCreate,
+                  [&](sqlite3* db) { return new TSqliteDb(db, path); });
 }
 
 TSqliteDb::TSqliteDb(sqlite3* db, String fileName) : FDb(db), FFileName(std::move(fileName)) {
@@ -127,7 +160,7 @@ TSqliteStatement TSqliteDb::PrepareRun(const String& sql, const String& shown) {
   sqlite3_set_authorizer(FDb, nullptr, nullptr);
   TSqliteStatement result(stmt);
   if (check.Refused || (rc == SQLITE_OK && stmt && !check.Deletes))
-    throw EStatementRefused("The statement may only delete rows of the database's tables", SQLITE_AUTH, shown);
+    throw EStatementRefused(SDeleteOnly, SQLITE_AUTH, shown);
   if (rc != SQLITE_OK) Fail(rc, shown);
   if (!stmt) throw EADOError("Empty statement", SQLITE_MISUSE, shown);
   return result;
@@ -164,25 +197,23 @@ void TSqliteDb::Bind(sqlite3_stmt* stmt, int index, const Variant& v, const Stri
         break;
       }
       const char* name = sqlite3_bind_parameter_name(stmt, index);
-      BindText(stmt, index, v.AsString(), "parameter", name ? String(name + 1) : "?" + IntToStr(index), shown);
+      BindText(stmt, index, v.AsString(), SParamHasNul, name ? String(name + 1) : "?" + IntToStr(index), shown);
       return;
     }
   }
   if (rc != SQLITE_OK) Fail(rc, shown);
 }
 
-void TSqliteDb::BindText(sqlite3_stmt* stmt, int index, std::string_view text, std::string_view kind,
+void TSqliteDb::BindText(sqlite3_stmt* stmt, int index, std::string_view text, const char* nulMessage,
                          std::string_view name, const String& shown) {
-  if (text.find('\0') != std::string_view::npos)
-    throw EADOError("The text for " + String(kind) + " '" + String(name) + "' holds a NUL character", SQLITE_MISMATCH,
-                    shown);
+  if (text.find('\0') != std::string_view::npos) throw EADOError(Format(nulMessage, {name}), SQLITE_MISMATCH, shown);
   int rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (rc != SQLITE_OK) Fail(rc, shown);
 }
 
 int TSqliteDb::Execute(const String& jet) {
   std::shared_ptr<const TJetTranslation> t = Translate(jet);
-  if (!t->ParamNames.empty()) throw EADOError("Statement has parameters but none were given", SQLITE_RANGE, jet);
+  if (!t->ParamNames.empty()) throw EADOError(SParamsNotGiven, SQLITE_RANGE, jet);
   TSqliteStatement stmt = PrepareRun(t->Sql, jet);
   while (Step(stmt.Get(), jet)) {
   }

@@ -5,6 +5,7 @@
 #include "gui/CtrlUtils_p.h"
 #include "gui/Forms.h"
 #include "gui/WinGDI.h"
+#include "core/UserTexts.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -43,10 +44,10 @@ String DayHeader(int Weekday) {  // 1 Sunday ... 7 Saturday
 
 // A new lower (upper) bound beyond the other one is refused; 0 is no bound.
 void CheckNewMinDate(TDateTime Value, TDateTime MaxDate) {
-  if (Value != 0 && MaxDate != 0 && Value > MaxDate) throw EInvalidOperation("Date exceeds maximum of " + DateToStr(MaxDate));
+  if (Value != 0 && MaxDate != 0 && Value > MaxDate) throw EInvalidOperation(Format(SDateAboveMax, {DateToStr(MaxDate)}));
 }
 void CheckNewMaxDate(TDateTime Value, TDateTime MinDate) {
-  if (Value != 0 && MinDate != 0 && Value < MinDate) throw EInvalidOperation("Date is less than minimum of " + DateToStr(MinDate));
+  if (Value != 0 && MinDate != 0 && Value < MinDate) throw EInvalidOperation(Format(SDateBelowMin, {DateToStr(MinDate)}));
 }
 
 // The range as MCM_GETRANGE and DTM_GETRANGE answer it: GDTR_MIN and GDTR_MAX for the bounds

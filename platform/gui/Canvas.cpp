@@ -5,6 +5,7 @@
 
 #include "core/ClassBuilder.h"
 #include "gui/QtBridge_p.h"
+#include "core/UserTexts.h"
 
 KELM_PUBLISH(TCanvas) { Published(b); }
 
@@ -70,7 +71,7 @@ void TCanvas::RequiredState(TCanvasState ReqState) {
   if (needed.Empty()) return;
   if (needed.Contains(csHandleValid)) {
     CreateHandle();
-    if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+    if (!FHandle) throw EInvalidOperation(SNoCanvasHandle);
     FState += csHandleValid;
   }
   if (needed.Contains(csFontValid)) CreateFont();

@@ -6,6 +6,7 @@
 
 #include "core/ClassBuilder.h"
 #include "data/DB.h"
+#include "core/Lists.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
@@ -329,7 +330,7 @@ void TChartValueList::SetValueSource(const String& Value) {
 }
 
 double TChartValueList::Value(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FValues[static_cast<std::size_t>(Index)];
 }
 
@@ -413,7 +414,7 @@ int TChartSeries::Add(double Value, const String& Label, TColor Color) {
 }
 
 void TChartSeries::Delete(int Index) {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   auto at = static_cast<std::ptrdiff_t>(Index);
   FYValues->FValues.erase(FYValues->FValues.begin() + at);
   FXValues->FValues.erase(FXValues->FValues.begin() + at);
@@ -431,7 +432,7 @@ void TChartSeries::Clear() {
 }
 
 String TChartSeries::XLabel(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FLabels[static_cast<std::size_t>(Index)];
 }
 
@@ -695,7 +696,7 @@ TCustomChart::~TCustomChart() {
 }
 
 TChartSeries* TCustomChart::Series(int Index) const {
-  if (Index < 0 || Index >= SeriesCount()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= SeriesCount()) ListIndexError(Index);
   return FSeries[static_cast<std::size_t>(Index)];
 }
 

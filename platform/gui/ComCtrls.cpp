@@ -10,6 +10,7 @@
 #include "gui/ImageListLink_p.h"
 #include "gui/Screen.h"
 #include "gui/WinGDI.h"
+#include "core/UserTexts.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -883,7 +884,7 @@ TPageControl::~TPageControl() {
 }
 
 TTabSheet* TPageControl::Pages(int Index) const {
-  if (Index < 0 || Index >= PageCount()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= PageCount()) ListIndexError(Index);
   return FPages[static_cast<std::size_t>(Index)];
 }
 

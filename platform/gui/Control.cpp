@@ -15,6 +15,7 @@
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -327,7 +328,7 @@ void TControl::SetParentComponent(TComponent* Value) {
 
 void TControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
-  if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (AParent == this) throw EInvalidOperation(SControlParentSelf);
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
 }
@@ -445,7 +446,7 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 TPoint TControl::ClientToParent(TPoint p, TWinControl* AParent) const {
   if (!AParent) AParent = FParent;
-  if (!AParent) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+  if (!AParent) throw EInvalidOperation(Format(SParentRequired, {Name()}));
   const TControl* c = this;
   while (c && c != AParent) {
     p.X += c->FLeft;

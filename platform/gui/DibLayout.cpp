@@ -2,6 +2,8 @@
 // and the icon and cursor files decoded from what they lay out.
 #include "gui/DibLayout_p.h"
 
+#include "core/UserTexts.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,10 +24,10 @@ constexpr int kMaxIconSide = 1024;
 
 String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibParts& L) {
   L = TDibParts();
-  if (Size < 4) return "its header is cut short";
+  if (Size < 4) return SPicHeaderCut;
   const std::uint32_t headerSize = DibU32(Dib);
-  if (!KnownHeaderSize(headerSize) || (Icon && headerSize < 40)) return "its header has an unknown size";
-  if (headerSize > Size) return "its header is cut short";
+  if (!KnownHeaderSize(headerSize) || (Icon && headerSize < 40)) return SPicHeaderSize;
+  if (headerSize > Size) return SPicHeaderCut;
   L.HeaderSize = headerSize;
   std::int64_t width, height;
   if (headerSize == 12) {
@@ -41,60 +43,60 @@ String ReadDibLayout(const Byte* Dib, std::size_t Size, bool Icon, TDibParts& L)
   }
   if (Icon) {
     // The height counts the colour rows and the mask rows below them.
-    if (height <= 0) return "its size is not a picture's";
+    if (height <= 0) return SPicSizeInvalid;
     height /= 2;
   } else if (height < 0) {
     L.TopDown = true;
     height = -height;
   }
-  if (width <= 0 || height <= 0) return "its size is not a picture's";
+  if (width <= 0 || height <= 0) return SPicSizeInvalid;
   if (width * height > kMaxPicturePixels || (Icon && (width > kMaxIconSide || height > kMaxIconSide)))
-    return "it is larger than any drawing needs";
+    return SPicTooLarge;
   L.Width = int(width);
   L.Height = int(height);
   const int b = L.Bits;
   if (Icon ? !(b == 1 || b == 4 || b == 8 || b == 24 || b == 32) : !(b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32))
-    return "its colour depth is unknown";
+    return SPicDepthUnknown;
   const std::uint32_t c = L.Compression;
   const bool knownCompression = c == kRgb || (c == kRle8 && b == 8) || (c == kRle4 && b == 4) ||
                                 (c == kBitFields && (b == 16 || b == 32));
   if (!knownCompression || (Icon && c != kRgb) || (L.TopDown && (c == kRle8 || c == kRle4)))
-    return "its compression is unknown";
+    return SPicCompressionUnknown;
   // Three bit masks follow an info header of 40 bytes; the longer headers hold them.
   L.ColoursAt = headerSize + (c == kBitFields && headerSize == 40 ? 12 : 0);
   const std::uint32_t used = headerSize >= 40 ? DibU32(Dib + 32) : 0;
   L.Colours = used ? used : b <= 8 ? std::size_t(1) << b : 0;
   // Sizes in 64 bits: no product of these fields wraps.
   const std::uint64_t tableEnd = std::uint64_t(L.ColoursAt) + std::uint64_t(L.Colours) * L.ColourSize;
-  if (tableEnd > Size) return "its colour table lies beyond the end of the data";
+  if (tableEnd > Size) return SPicColoursCut;
   L.PixelsAt = std::size_t(tableEnd);
   L.Stride = std::size_t((std::uint64_t(width) * std::uint64_t(b) + 31) / 32 * 4);
   if (!Icon) return String();
   const std::uint64_t pixelsEnd = tableEnd + std::uint64_t(L.Stride) * std::uint64_t(height);
-  if (pixelsEnd > Size) return "its pixels lie beyond the end of the data";
+  if (pixelsEnd > Size) return SPicPixelsCut;
   const std::size_t maskStride = std::size_t((std::uint64_t(width) + 31) / 32 * 4);
   if (pixelsEnd + std::uint64_t(maskStride) * std::uint64_t(height) <= Size) {
     L.MaskAt = std::size_t(pixelsEnd);
     L.MaskStride = maskStride;
   } else if (b != 32) {
     // Only colours with their own transparency may come without the mask.
-    return "its transparency mask lies beyond the end of the data";
+    return SPicMaskCut;
   }
   return String();
 }
 
 String ReadBmpLayout(const Byte* Data, std::size_t Size, TDibParts& L) {
-  if (Size < 14 || Data[0] != 'B' || Data[1] != 'M') return "it has no bitmap file header";
+  if (Size < 14 || Data[0] != 'B' || Data[1] != 'M') return SPicNoBitmapHeader;
   String why = ReadDibLayout(Data + 14, Size - 14, false, L);
   if (!why.empty()) return why;
   const std::uint64_t rowsAt = DibU32(Data + 10);
-  if (rowsAt > Size) return "its pixels lie beyond the end of the data";
+  if (rowsAt > Size) return SPicPixelsCut;
   // Rows stored as they are must all be there: the reader would make up the missing ones, and
   // a few bytes could ask for a picture of millions of rows. (Run-length rows have no size of
   // their own to check.)
   if ((L.Compression == kRgb || L.Compression == kBitFields) &&
       std::max<std::uint64_t>(rowsAt, 14 + L.PixelsAt) + std::uint64_t(L.Stride) * std::uint64_t(L.Height) > Size)
-    return "its pixels lie beyond the end of the data";
+    return SPicPixelsCut;
   return String();
 }
 
@@ -143,11 +145,11 @@ QImage DecodeIconDib(const Byte* p, const TDibParts& L) {
 String DecodeIconFile(const Byte* Data, std::size_t Size, TIconFileImage& Out) {
   Out = TIconFileImage();
   if (Size < 6 || DibU16(Data) != 0 || (DibU16(Data + 2) != 1 && DibU16(Data + 2) != 2))
-    return "it has no icon file header";
+    return SPicNoIconHeader;
   Out.Cursor = DibU16(Data + 2) == 2;
   // The directory entries the data holds; the largest, then the deepest, is shown.
   const std::size_t count = std::min<std::size_t>(DibU16(Data + 4), (Size - 6) / 16);
-  if (count == 0) return "it holds no image";
+  if (count == 0) return SPicNoImage;
   std::size_t best = 0;
   long bestScore = -1;
   for (std::size_t i = 0; i < count; ++i) {
@@ -157,7 +159,7 @@ String DecodeIconFile(const Byte* Data, std::size_t Size, TIconFileImage& Out) {
   }
   const Byte* e = Data + 6 + best * 16;
   const std::uint64_t size = DibU32(e + 8), offset = DibU32(e + 12);
-  if (offset + size > Size) return "its image lies beyond the end of the data";
+  if (offset + size > Size) return SPicImageCut;
   if (Out.Cursor) {
     Out.HotX = int(DibU16(e + 4));
     Out.HotY = int(DibU16(e + 6));
@@ -165,7 +167,7 @@ String DecodeIconFile(const Byte* Data, std::size_t Size, TIconFileImage& Out) {
   const Byte* image = Data + offset;
   if (size >= 8 && std::memcmp(image, "\x89PNG", 4) == 0) {
     QImage png = QImage::fromData(image, int(size), "PNG");
-    if (png.isNull()) return "its PNG image is damaged";
+    if (png.isNull()) return SPicPngDamaged;
     Out.Image = png.convertToFormat(QImage::Format_ARGB32);
     return String();
   }

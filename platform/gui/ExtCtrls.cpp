@@ -9,6 +9,7 @@
 #include "core/SysUtils.h"
 #include "gui/WinScroll.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -176,7 +177,7 @@ TCanvas* TImage::ImageCanvas() {
     FPicture->SetGraphic(&bmp);
   }
   auto* bmp = dynamic_cast<TBitmap*>(FPicture->Graphic());
-  if (!bmp) throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+  if (!bmp) throw EInvalidOperation(SImageNotBitmap);
   return bmp->Canvas();
 }
 
@@ -498,7 +499,7 @@ TCustomRadioGroup::~TCustomRadioGroup() {
 }
 
 TRadioButton* TCustomRadioGroup::Buttons(int Index) const {
-  if (Index < 0 || Index >= ButtonCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= ButtonCount()) ListIndexError(Index);
   return FButtons[static_cast<std::size_t>(Index)];
 }
 

@@ -22,6 +22,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QIcon>
@@ -654,7 +655,7 @@ void TCustomForm::ApplyPosition() {
 
 void TCustomForm::ShowingChanged() {
   if (ComponentState().Contains(csDesigning)) return;
-  if (FFormState.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
+  if (FFormState.Contains(fsShowing)) throw EInvalidOperation(SVisibleChanged);
   FFormState += fsShowing;
   TScopeExit shown([this] { FFormState -= fsShowing; });
   if (Showing()) {
@@ -696,7 +697,7 @@ void TCustomForm::ShowingChanged() {
 
 int TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
-    throw EInvalidOperation("Cannot make a visible window modal");
+    throw EInvalidOperation(SVisibleModal);
   gui_glue::CancelCapture();
   HWND activeWindow = GetActiveWindow();
   // The window it is shown over owns it: the window manager keeps it above that one.
@@ -838,7 +839,7 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
   if (Control == FActiveControl) return;
   bool loading = ComponentState().Contains(csLoading);
   if (Control && (Control == this || GetParentForm(Control) != this || (!loading && !Control->CanFocus())))
-    throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    throw EInvalidOperation(SCannotFocus);
   FActiveControl = Control;
   if (!loading && FActive) ::SetFocus(Control ? Control->Handle() : Handle());
 }
@@ -851,7 +852,7 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 
 void TCustomForm::SetFocus() {
   if (FActive && ::GetFocus() != 0) return;
-  if (!Visible() || !Enabled()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (!Visible() || !Enabled()) throw EInvalidOperation(SCannotFocus);
   ::SetFocus(FActiveControl ? FActiveControl->Handle() : Handle());
 }
 
@@ -1256,7 +1257,7 @@ void TCustomForm::MakeMDIChild() {
   if (FSubWindow) return;
   TForm* main = Application ? Application->MainForm() : nullptr;
   if (!main || main->FormStyle() != fsMDIForm || main == this)
-    throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+    throw EInvalidOperation(SNoMDIForm);
   main->EnsureMdiArea();
   QWidget* w = Widget();
   FSubWindow = new TMdiSubWindow;
@@ -1288,10 +1289,10 @@ int TCustomForm::MDIChildCount() const {
 }
 
 TForm* TCustomForm::MDIChildren(int Index) const {
-  if (!FMdiArea) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (!FMdiArea) ListIndexError(Index);
   auto list = FMdiArea->subWindowList(QMdiArea::StackingOrder);
   int n = static_cast<int>(list.size());
-  if (Index < 0 || Index >= n) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= n) ListIndexError(Index);
   return dynamic_cast<TForm*>(gui_glue::FormOfWidget(list[n - 1 - Index]->widget()));
 }
 

@@ -61,18 +61,6 @@ bool RopUses(Byte code, int bit) {
 
 Byte RopCode(DWORD rop) { return Byte((rop >> 16) & 0xFF); }
 
-// One hatch tile: bit set where the hatch line runs.
-bool HatchBit(int hatch, int x, int y) {
-  switch (hatch) {
-    case HS_HORIZONTAL: return y == 7;
-    case HS_VERTICAL: return x == 7;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 7 || y == 7;
-    default: return x == y || x + y == 7;
-  }
-}
-
 // The brush as a tile of device pixels (hatch background only when the mode is opaque;
 // monochrome patterns in the text and background colours).
 QImage BrushTile(HDC dc, const TGdiBrush* b) {
@@ -80,7 +68,7 @@ QImage BrushTile(HDC dc, const TGdiBrush* b) {
     QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
     QRgb fg = ToQRgb(b->Color), bg = dc->S.BkMode == OPAQUE ? ToQRgb(dc->S.BkColor) : 0;
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) tile.setPixel(x, y, HatchBit(b->Hatch, x, y) ? fg : bg);
+      for (int x = 0; x < 8; ++x) tile.setPixel(x, y, GdiHatchBit(b->Hatch, x, y) ? fg : bg);
     return tile;
   }
   if (b->MonoPattern) {
@@ -408,6 +396,27 @@ QImage ScaledSourcePixels(HDC dst, HDC src, TBltGeometry& g) {
 
 // ================================================================ pens, brushes, mix modes
 
+bool GdiHatchBit(int Hatch, int X, int Y) {
+  switch (Hatch) {
+    case HS_HORIZONTAL: return Y == 7;
+    case HS_VERTICAL: return X == 7;
+    case HS_FDIAGONAL: return X == Y;
+    case HS_BDIAGONAL: return X + Y == 7;
+    case HS_CROSS: return X == 7 || Y == 7;
+    default: return X == Y || X + Y == 7;
+  }
+}
+
+QList<qreal> GdiCosmeticDashes(int Style) {
+  switch (Style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
 QPainter::CompositionMode Rop2Composition(int Rop2) {
   switch (Rop2) {
     case R2_BLACK: return QPainter::RasterOp_ClearDestination;
@@ -439,13 +448,7 @@ QPen MakeQPen(HDC DC) {
     // Cosmetic one-pixel lines: the flat cap leaves the end point out, as the platform does.
     qp.setCosmetic(true);
     qp.setCapStyle(Qt::FlatCap);
-    switch (pen->Style) {
-      case PS_DASH: qp.setDashPattern({18, 6}); break;
-      case PS_DOT: qp.setDashPattern({3, 3}); break;
-      case PS_DASHDOT: qp.setDashPattern({9, 6, 3, 6}); break;
-      case PS_DASHDOTDOT: qp.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-      default: break;
-    }
+    if (const QList<qreal> dashes = GdiCosmeticDashes(pen->Style); !dashes.isEmpty()) qp.setDashPattern(dashes);
   } else {
     qp.setCapStyle(Qt::RoundCap);
     qp.setJoinStyle(Qt::RoundJoin);

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -82,7 +83,8 @@ QFont MakeQFont(const LOGFONT& Lf, int EmPixels, bool Unhinted) {
   f.setHintingPreference(Unhinted ? QFont::PreferNoHinting : QFont::PreferFullHinting);
   if (Lf.lfWidth > 0) {
     int natural = QFontMetrics(f).averageCharWidth();
-    if (natural > 0) f.setStretch(std::clamp(Lf.lfWidth * 100 / natural, 1, 4000));
+    // A width of any size (a metafile's, mapped) stretches the face as far as it goes.
+    if (natural > 0) f.setStretch(int(std::clamp<long long>(Lf.lfWidth * 100LL / natural, 1, 4000)));
   }
   return f;
 }
@@ -125,11 +127,90 @@ void MarkJoinedForms(QPainter& P, const QString& Text) {
   gJoinedForms.insert(P.device());
 }
 
+// The raster engine draws a glyph from its cache, rasterised there by FreeType, whenever the
+// font's pixel size under the painter's transform is within the cache's bound, whatever the
+// font's stretch or a slanting transform make of the glyph's real size; FreeType's rasteriser
+// fails on a glyph thousands of pixels wide and slightly turned, and the engine then copies
+// from nothing. Glyphs that would be larger than that bound are filled as outlines, as the
+// engine draws large text itself. Other surfaces (PDF files, printers, recordings) keep text
+// as text.
+constexpr double kMaxCachedGlyph = 64;
+
+bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
+  const QPaintEngine* engine = P.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  // The longest a unit vector becomes under the transform (its larger singular value).
+  const QTransform t = P.combinedTransform();
+  const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+  const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+  const double longest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+  const double extent = Raw.pixelSize() * std::max(1.0, P.font().stretch() / 100.0) * longest;
+  return !(extent <= kMaxCachedGlyph);
+}
+
+// Fills outlines of text as the painter draws text: in its pen's colour (none without a pen),
+// smoothed as its text is.
+void FillTextOutlines(QPainter& P, const QPainterPath& Outlines) {
+  if (P.pen().style() == Qt::NoPen) return;
+  const bool smooth = P.testRenderHint(QPainter::Antialiasing);
+  P.setRenderHint(QPainter::Antialiasing, P.testRenderHint(QPainter::TextAntialiasing));
+  P.fillPath(Outlines, P.pen().brush());
+  P.setRenderHint(QPainter::Antialiasing, smooth);
+}
+
+// Decorations as the painter draws them under a glyph run: an underline at the face's
+// position, an overline at its ascent, a strike-out at a third of it, each the face's line
+// thickness high and Width long from Start.
+void AddDecorations(QPainterPath& Path, const QRawFont& Raw, QPointF Start, qreal Width, const QFont& Decorations) {
+  const qreal thickness = std::max<qreal>(1, Raw.lineThickness());
+  if (Decorations.underline()) Path.addRect(QRectF(Start.x(), Start.y() + Raw.underlinePosition(), Width, thickness));
+  if (Decorations.overline()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent(), Width, thickness));
+  if (Decorations.strikeOut()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent() / 3, Width, thickness));
+}
+
+// A recording holds text by its characters and a glyph run only as its outlines, so onto one a
+// run goes as text (in the painter's font, with its decorations): at once where its advances
+// are the face's own, else character by character at their places.
+void RecordRun(QPainter& P, const QRawFont& Raw, QPointF Start, const QString& Text, const QList<quint32>& Glyphs,
+               const QList<QPointF>& Positions, const float* Advances) {
+  const QList<QPointF> own = Raw.advancesForGlyphIndexes(Glyphs);
+  bool natural = own.size() == Glyphs.size();
+  for (qsizetype k = 0; natural && k < own.size(); ++k) natural = std::abs(own[k].x() - Advances[k]) < 0.01;
+  if (natural) {
+    P.drawText(Start, Text);
+    return;
+  }
+  for (qsizetype k = 0; k < Text.size(); ++k) P.drawText(Start + Positions[k], Text.mid(k, 1));
+}
+
 }  // namespace
 
 bool TakeJoinedFormsMark(const QPaintDevice* Device) {
   std::lock_guard<std::mutex> hold(gJoinedFormsLock);
   return gJoinedForms.erase(Device) > 0;
+}
+
+void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
+                const QList<QPointF>& Positions, qreal Width, const QFont* Decorations) {
+  if (Glyphs.isEmpty() || !Raw.isValid()) return;
+  if (GlyphsAsOutlines(P, Raw)) {
+    QPainterPath outlines;
+    outlines.setFillRule(Qt::WindingFill);
+    for (qsizetype i = 0; i < Glyphs.size(); ++i) outlines.addPath(Raw.pathForGlyph(Glyphs[i]).translated(Start + Positions[i]));
+    if (Decorations) AddDecorations(outlines, Raw, Start, Width, *Decorations);
+    FillTextOutlines(P, outlines);
+    return;
+  }
+  QGlyphRun run;
+  run.setRawFont(Raw);
+  run.setGlyphIndexes(Glyphs);
+  run.setPositions(Positions);
+  if (Decorations) {
+    run.setUnderline(Decorations->underline());
+    run.setOverline(Decorations->overline());
+    run.setStrikeOut(Decorations->strikeOut());
+  }
+  P.drawGlyphRun(Start, run);
 }
 
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
@@ -142,6 +223,7 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
   const bool mapped = n > 0 && Raw.isValid() && Raw.glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) &&
                       count == n;  // one glyph for each UTF-16 unit
   auto held = [&](qsizetype i) { return mapped && glyphs[i] != 0 && !Text[i].isSurrogate(); };
+  const bool recording = P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Picture;
   qreal x = Origin.x();
   for (qsizetype i = 0; i < n;) {
     if (held(i)) {
@@ -152,28 +234,34 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
       QList<QPointF> positions;
       ids.reserve(end - i);
       positions.reserve(end - i);
+      const qsizetype first = i;
       for (; i < end; ++i) {
         ids.append(glyphs[i]);
         positions.append(QPointF(x - start, 0));
         x += Advances[i];
       }
-      QGlyphRun run;
-      run.setRawFont(Raw);
-      run.setGlyphIndexes(ids);
-      run.setPositions(positions);
-      if (Decorations) {
-        run.setUnderline(Decorations->underline());
-        run.setOverline(Decorations->overline());
-        run.setStrikeOut(Decorations->strikeOut());
-      }
-      P.drawGlyphRun(QPointF(start, Origin.y()), run);
+      if (recording) RecordRun(P, Raw, QPointF(start, Origin.y()), Text.mid(first, end - first), ids, positions, Advances + first);
+      else DrawGlyphs(P, Raw, QPointF(start, Origin.y()), ids, positions, x - start, Decorations);
       continue;
     }
     const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
-    P.drawText(QPointF(x, Origin.y()), Text.mid(i, len));
+    // A character the face lacks, in the face that holds it (the painter's font finds it).
+    if (GlyphsAsOutlines(P, Raw)) {
+      QPainterPath outline;
+      outline.addText(QPointF(x, Origin.y()), P.font(), Text.mid(i, len));
+      FillTextOutlines(P, outline);
+    } else {
+      P.drawText(QPointF(x, Origin.y()), Text.mid(i, len));
+    }
     for (qsizetype k = i; k < i + len; ++k) x += Advances[k];
     i += len;
   }
+}
+
+int GlyphCount(const QRawFont& Raw) {
+  // The face's own count, in its table of maximums.
+  const QByteArray maxp = Raw.isValid() ? Raw.fontTable("maxp") : QByteArray();
+  return maxp.size() >= 6 ? int(quint8(maxp[4])) << 8 | quint8(maxp[5]) : 0;
 }
 
 namespace {

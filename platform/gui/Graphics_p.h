@@ -18,3 +18,8 @@ public:
 QImage& ImageOf(TBitmap& Bitmap);
 const QImage& ImageOf(const TBitmap& Bitmap);
 QImage& ImageOf(TIcon& Icon);
+
+// Forgets the metafiles read so far (Pictures.h: every picture of the same bytes shares one
+// reading): pictures made afterwards read their bytes again, those made before keep theirs. For
+// measuring a first reading.
+void ForgetReadMetafiles();

@@ -6,6 +6,7 @@
 #include "core/SysUtils.h"
 #include "gui/CtrlUtils_p.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -289,7 +290,7 @@ void TCustomGrid::CreateWnd() {
 
 void TCustomGrid::SetColCount(int Value) {
   if (Value < 1) Value = 1;
-  if (Value <= FFixedCols) throw EInvalidGridOperation("Fixed column count must be less than column count");
+  if (Value <= FFixedCols) throw EInvalidGridOperation(SFixedColTooBig);
   if (Value == ColCount()) return;
   FColWidths.resize(Value, FDefaultColWidth);
   FTabStops.resize(std::min<size_t>(FTabStops.size(), Value));
@@ -301,7 +302,7 @@ void TCustomGrid::SetColCount(int Value) {
 
 void TCustomGrid::SetRowCount(int Value) {
   if (Value < 1) Value = 1;
-  if (Value <= FFixedRows) throw EInvalidGridOperation("Fixed row count must be less than row count");
+  if (Value <= FFixedRows) throw EInvalidGridOperation(SFixedRowTooBig);
   if (Value == RowCount()) return;
   FRowHeights.resize(Value, FDefaultRowHeight);
   FCurrent.Y = std::min(FCurrent.Y, Value - 1);
@@ -311,8 +312,8 @@ void TCustomGrid::SetRowCount(int Value) {
 }
 
 void TCustomGrid::SetFixedCols(int Value) {
-  if (Value < 0) throw EInvalidGridOperation("Grid index out of range");
-  if (Value >= ColCount()) throw EInvalidGridOperation("Fixed column count must be less than column count");
+  if (Value < 0) throw EInvalidGridOperation(SGridIndexError);
+  if (Value >= ColCount()) throw EInvalidGridOperation(SFixedColTooBig);
   FFixedCols = Value;
   FTopLeft.X = std::max(FTopLeft.X, Value);
   FCurrent.X = std::max(FCurrent.X, Value);
@@ -321,8 +322,8 @@ void TCustomGrid::SetFixedCols(int Value) {
 }
 
 void TCustomGrid::SetFixedRows(int Value) {
-  if (Value < 0) throw EInvalidGridOperation("Grid index out of range");
-  if (Value >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
+  if (Value < 0) throw EInvalidGridOperation(SGridIndexError);
+  if (Value >= RowCount()) throw EInvalidGridOperation(SFixedRowTooBig);
   FFixedRows = Value;
   FTopLeft.Y = std::max(FTopLeft.Y, Value);
   FCurrent.Y = std::max(FCurrent.Y, Value);
@@ -350,7 +351,7 @@ int TCustomGrid::ColWidths(int Index) const {
 }
 
 void TCustomGrid::SetColWidths(int Index, int Value) {
-  if (Index < 0 || Index >= ColCount()) throw EInvalidGridOperation("Grid index out of range");
+  if (Index < 0 || Index >= ColCount()) throw EInvalidGridOperation(SGridIndexError);
   if (FColWidths[Index] == Value) return;
   FColWidths[Index] = Value;
   ColWidthsChanged();
@@ -363,7 +364,7 @@ int TCustomGrid::RowHeights(int Index) const {
 }
 
 void TCustomGrid::SetRowHeights(int Index, int Value) {
-  if (Index < 0 || Index >= RowCount()) throw EInvalidGridOperation("Grid index out of range");
+  if (Index < 0 || Index >= RowCount()) throw EInvalidGridOperation(SGridIndexError);
   if (FRowHeights[Index] == Value) return;
   FRowHeights[Index] = Value;
   RowHeightsChanged();
@@ -381,7 +382,7 @@ bool TCustomGrid::TabStops(int Index) const {
 }
 
 void TCustomGrid::SetTabStops(int Index, bool Value) {
-  if (Index < 0 || Index >= ColCount()) throw EInvalidGridOperation("Grid index out of range");
+  if (Index < 0 || Index >= ColCount()) throw EInvalidGridOperation(SGridIndexError);
   if (static_cast<int>(FTabStops.size()) <= Index) FTabStops.resize(Index + 1, true);
   FTabStops[Index] = Value;
 }
@@ -476,7 +477,7 @@ void TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
 
 void TCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
-    throw EInvalidGridOperation("Grid index out of range");
+    throw EInvalidGridOperation(SGridIndexError);
   if (!SelectCell(ACol, ARow)) return;
   MoveColRow(ACol, ARow, MoveAnchor, Show);
 }

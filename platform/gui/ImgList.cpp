@@ -5,6 +5,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
 #include "gui/QtBridge_p.h"
+#include "core/UserTexts.h"
 #include <QPainter>
 
 // An image and, made when it is first drawn disabled, its disabled look: kept with the image
@@ -98,7 +99,7 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
 }
 
 void TCustomImageList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EInvalidOperation("Invalid ImageList Index");
+  if (Index < 0 || Index >= Count()) throw EInvalidOperation(SImageIndexError);
 }
 
 int TCustomImageList::Count() const { return int(FImages->Items.size()); }
@@ -191,12 +192,12 @@ int TCustomImageList::AddIcon(TIcon* Image) {
 }
 
 void TCustomImageList::Insert(int Index, TBitmap* Image, TBitmap* Mask) {
-  if (Index < 0 || Index > Count()) throw EInvalidOperation("Invalid ImageList Index");
+  if (Index < 0 || Index > Count()) throw EInvalidOperation(SImageIndexError);
   InsertImages(Index, Image, Mask, false, clNone);
 }
 
 void TCustomImageList::InsertMasked(int Index, TBitmap* Image, TColor MaskColor) {
-  if (Index < 0 || Index > Count()) throw EInvalidOperation("Invalid ImageList Index");
+  if (Index < 0 || Index > Count()) throw EInvalidOperation(SImageIndexError);
   InsertImages(Index, Image, nullptr, true, MaskColor);
 }
 

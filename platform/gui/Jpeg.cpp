@@ -6,6 +6,7 @@
 #include "gui/Graphics_p.h"
 #include "gui/DibLayout_p.h"
 #include "gui/QtBridge_p.h"
+#include "core/UserTexts.h"
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +17,15 @@ namespace {
 
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps back to
 // the call that set up the handler. No C++ object with a destructor lives between the jump
-// and its target in the functions below.
+// and its target in the functions below. Its own English message is not kept: the user reads
+// the table's (the picture is damaged, too large, or cannot be compressed).
 struct TJpegError {
   jpeg_error_mgr Manager;
   std::jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
 };
 
 extern "C" void JpegErrorExit(j_common_ptr info) {
-  auto* e = reinterpret_cast<TJpegError*>(info->err);
-  (*info->err->format_message)(info, e->Message);
-  std::longjmp(e->Jump, 1);
+  std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
 }
 
 extern "C" void JpegSilent(j_common_ptr) {}
@@ -43,9 +42,7 @@ constexpr int kUndecodable = -1;
 extern "C" void JpegCountScans(j_common_ptr info) {
   auto* d = reinterpret_cast<j_decompress_ptr>(info);
   if (d->input_scan_number <= kMaxJpegScans) return;
-  auto* e = reinterpret_cast<TJpegError*>(info->err);
-  std::snprintf(e->Message, sizeof e->Message, "more than %d scans", kMaxJpegScans);
-  std::longjmp(e->Jump, 1);
+  std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
 }
 
 struct TJpegDecode {
@@ -65,10 +62,9 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const TJpegDecode& 
   info.err = jpeg_std_error(&error.Manager);
   error.Manager.error_exit = JpegErrorExit;
   error.Manager.output_message = JpegSilent;
-  error.Message[0] = 0;
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
-    std::strcpy(message, error.Message);
+    std::strcpy(message, SInvalidJpeg);
     return false;
   }
   jpeg_create_decompress(&info);
@@ -90,7 +86,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const TJpegDecode& 
   jpeg_calc_output_dimensions(&info);
   if (std::int64_t(info.output_width) * info.output_height > kMaxPicturePixels) {
     jpeg_destroy_decompress(&info);
-    std::strcpy(message, "the picture is larger than any drawing needs");
+    std::strcpy(message, SJpegTooLarge);
     return false;
   }
   jpeg_start_decompress(&info);
@@ -102,7 +98,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const TJpegDecode& 
   *image = QImage(w, h, QImage::Format_RGB32);
   if (image->isNull()) {
     jpeg_destroy_decompress(&info);
-    std::strcpy(message, "no memory for the picture");
+    std::strcpy(message, SOutOfMemory);
     return false;
   }
   while (info.output_scanline < info.output_height) {
@@ -147,7 +143,7 @@ bool EncodeJpeg(const unsigned char* rows, int width, int height, int components
   error.Manager.output_message = JpegSilent;
   if (setjmp(error.Jump)) {
     jpeg_destroy_compress(&info);
-    std::strcpy(message, error.Message);
+    std::strcpy(message, SJpegCannotCompress);
     return false;
   }
   jpeg_create_compress(&info);
@@ -179,7 +175,7 @@ QImage DecodedJpeg(const TBytes& Data, int Denominator, bool Grayscale) {
   int w = 0, h = 0;
   char message[JMSG_LENGTH_MAX] = {};
   if (!DecodeJpeg(Data.data(), Data.size(), how, &w, &h, &image, message))
-    throw EInvalidGraphic(String("JPEG error: ") + message);
+    throw EInvalidGraphic(message);
   image.setDotsPerMeterX(3780);
   image.setDotsPerMeterY(3780);
   return image;
@@ -271,12 +267,12 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
   TJpegDecode header;
   header.HeaderOnly = true;
   if (data.empty() || !DecodeJpeg(data.data(), data.size(), header, &w, &h, nullptr, message))
-    throw EInvalidGraphic(String("JPEG error: ") + (message[0] ? message : "no data"));
+    throw EInvalidGraphic(SInvalidJpeg);
   // Refused as a bitmap is when larger than any drawing needs: decoding walks every block of
   // the picture whatever size it is decoded at, so the limit is on its own size, eight times
   // the bitmap readers' (about 23000 x 23000), which keeps a decode at an eighth near a second.
   if (std::int64_t(w) * h > kMaxJpegPixels)
-    throw EInvalidGraphic("JPEG error: the picture is larger than any drawing needs");
+    throw EInvalidGraphic(SJpegTooLarge);
   FData = std::move(data);
   FWidth = w;
   FHeight = h;
@@ -331,7 +327,7 @@ void TJPEGImage::Compress() {
   bool ok = EncodeJpeg(rows.data(), w, h, comps, FQuality, FProgressive, &buffer, &length, message);
   if (ok) FData.assign(buffer, buffer + length);
   std::free(buffer);
-  if (!ok) throw EInvalidGraphicOperation(String("JPEG error: ") + message);
+  if (!ok) throw EInvalidGraphicOperation(message);
   FWidth = w;
   FHeight = h;
 }

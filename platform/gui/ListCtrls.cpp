@@ -7,6 +7,7 @@
 #include "gui/Forms.h"
 #include "gui/ListCtrls_p.h"
 #include "gui/WinGDI.h"
+#include "core/UserTexts.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -36,7 +37,7 @@ int TItemMessageStrings::Add(const String& S) { return AddObject(S, nullptr); }
 
 int TItemMessageStrings::AddObject(const String& S, TObject* AObject) {
   LRESULT i = Send(FMessages.AddString, 0, reinterpret_cast<LPARAM>(S.c_str()));
-  if (i < 0) throw EOutOfResources("Insufficient memory for this operation");
+  if (i < 0) throw EOutOfResources(SOutOfMemory);
   if (AObject) Send(FMessages.SetItemData, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(AObject));
   return static_cast<int>(i);
 }
@@ -46,7 +47,7 @@ void TItemMessageStrings::AddStrings(TStrings* Strings) {
   BeginUpdate();
   TScopeExit ended([this] { EndUpdate(); });
   if (Send(FMessages.AddStrings, 0, reinterpret_cast<LPARAM>(Strings)) < 0)
-    throw EOutOfResources("Insufficient memory for this operation");
+    throw EOutOfResources(SOutOfMemory);
 }
 
 void TItemMessageStrings::Delete(int Index) {
@@ -58,7 +59,7 @@ void TItemMessageStrings::Insert(int Index, const String& S) { InsertObject(Inde
 void TItemMessageStrings::InsertObject(int Index, const String& S, TObject* AObject) {
   if (Index < 0 || Index > GetCount()) IndexError(Index);
   LRESULT i = Send(FMessages.InsertString, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
-  if (i < 0) throw EOutOfResources("Insufficient memory for this operation");
+  if (i < 0) throw EOutOfResources(SOutOfMemory);
   if (AObject) Send(FMessages.SetItemData, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(AObject));
 }
 
@@ -221,15 +222,15 @@ void TCustomListBox::SetItemIndex(int Value) {
 
 bool TCustomListBox::Selected(int Index) const {
   LRESULT r = const_cast<TCustomListBox*>(this)->Perform(LB_GETSEL, static_cast<WPARAM>(Index));
-  if (r == LB_ERR) throw EListError(Format(SListIndexError, {Index}));
+  if (r == LB_ERR) ListIndexError(Index);
   return r != 0;
 }
 
 void TCustomListBox::SetSelected(int Index, bool Value) {
   if (FMultiSelect) {
-    if (Perform(LB_SETSEL, Value ? 1 : 0, Index) == LB_ERR) throw EListError(Format(SListIndexError, {Index}));
+    if (Perform(LB_SETSEL, Value ? 1 : 0, Index) == LB_ERR) ListIndexError(Index);
   } else if (Value) {
-    if (Perform(LB_SETCURSEL, static_cast<WPARAM>(Index)) == LB_ERR) throw EListError(Format(SListIndexError, {Index}));
+    if (Perform(LB_SETCURSEL, static_cast<WPARAM>(Index)) == LB_ERR) ListIndexError(Index);
   } else if (ItemIndex() == Index) {
     Perform(LB_SETCURSEL, static_cast<WPARAM>(-1));
   }
@@ -1347,7 +1348,7 @@ KELM_PUBLISH(TCheckListBox) { Published(b); }
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 
 void TCheckListBox::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
 }
 
 TCheckBoxState TCheckListBox::State(int Index) const {

@@ -7,6 +7,7 @@
 #include "gui/CtrlUtils_p.h"
 #include "gui/Forms.h"
 #include "gui/WinGDI.h"
+#include "core/Lists.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -283,7 +284,7 @@ void TListItems::Assign(TPersistent* Source) {
 }
 
 TListItem* TListItems::Item(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FItems[static_cast<std::size_t>(Index)];
 }
 

@@ -13,6 +13,7 @@
 #include "gui/QtGlue_p.h"
 #include "gui/Screen.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -333,7 +334,7 @@ TMenuItem::~TMenuItem() {
 }
 
 TMenuItem* TMenuItem::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EMenuError("Menu index out of range");
+  if (Index < 0 || Index >= Count()) throw EMenuError(SMenuIndexError);
   return FItems[static_cast<std::size_t>(Index)];
 }
 
@@ -345,10 +346,10 @@ void TMenuItem::Add(const std::vector<TMenuItem*>& AItems) {
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
   if (!Item) return;
-  if (Item->FParent) throw EMenuError("Menu inserted twice");
-  if (Index < 0 || Index > Count()) throw EMenuError("Menu index out of range");
+  if (Item->FParent) throw EMenuError(SMenuReinserted);
+  if (Index < 0 || Index > Count()) throw EMenuError(SMenuIndexError);
   for (const TMenuItem* p = this; p; p = p->FParent)
-    if (p == Item) throw EMenuError("Menu inserted twice");
+    if (p == Item) throw EMenuError(SMenuReinserted);
   FItems.insert(FItems.begin() + Index, Item);
   Item->FParent = this;
   if (Item->FRadioItem && Item->FChecked) Item->TurnSiblingsOff();

@@ -1,8 +1,9 @@
 // Pictures: the graphic base, bitmaps (BMP files, pixel rows, transparent drawing), icons,
-// foreign metafiles played, and TPicture choosing the class by extension or content.
+// foreign metafiles played from their records, and TPicture choosing the class by extension or
+// content.
 #include "gui/Pictures.h"
-#include "gui/MetafilePlayer_p.h"
 #include "gui/KeptDrawing_p.h"
+#include "gui/MetafilePlay_p.h"
 #include "gui/DibLayout_p.h"
 
 #include "core/ClassBuilder.h"
@@ -18,7 +19,11 @@
 #include <QBuffer>
 #include <QPaintEngine>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <list>
+#include <map>
+#include <mutex>
 
 // ================================================================ helpers
 
@@ -233,12 +238,12 @@ HBITMAP TBitmap::Handle() {
 }
 
 Byte* TBitmap::ScanLine(int Row) {
-  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation(SScanLineIndex);
   return ImageOf(*this).scanLine(Row);
 }
 
 const Byte* TBitmap::ScanLine(int Row) const {
-  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (Row < 0 || Row >= Height()) throw EInvalidGraphicOperation(SScanLineIndex);
   return ImageOf(*this).constScanLine(Row);
 }
 
@@ -293,7 +298,7 @@ void TBitmap::Draw(TCanvas* Canvas, const TRect& Rect) {
 void TBitmap::LoadFromStream(TStream* Stream) {
   Byte head[14];
   if (Stream->Read(head, 14) != 14 || head[0] != 'B' || head[1] != 'M')
-    throw EInvalidGraphic("Bitmap image is not valid");
+    throw EInvalidGraphic(SInvalidBitmap);
   std::uint32_t fileSize = U32(head + 2);
   TBytes data(head, head + 14);
   Int64 rest = fileSize > 14 ? Int64(fileSize) - 14 : Stream->Size() - Stream->Position();
@@ -302,9 +307,9 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   if (rest > 0) Stream->ReadBuffer(data.data() + 14, rest);
   TDibParts layout;
   const String why = ReadBmpLayout(data.data(), data.size(), layout);
-  if (!why.empty()) throw EInvalidGraphic("Bitmap image is not valid: " + why);
+  if (!why.empty()) throw EInvalidGraphic(Format(SInvalidBitmapWhy, {why}));
   QImage img;
-  if (!img.loadFromData(data.data(), int(data.size()), "BMP")) throw EInvalidGraphic("Bitmap image is not valid");
+  if (!img.loadFromData(data.data(), int(data.size()), "BMP")) throw EInvalidGraphic(SInvalidBitmap);
   const int bits = layout.Bits;
   // A 1-bit file is monochrome when its two colours are black and white.
   const Byte* table = data.data() + 14 + layout.ColoursAt;
@@ -476,7 +481,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
   }
   TIconFileImage image;
   const String why = DecodeIconFile(p, data.size(), image);
-  if (!why.empty()) throw EInvalidGraphic(String(SInvalidIcon) + ": " + why);
+  if (!why.empty()) throw EInvalidGraphic(Format(SInvalidIconWhy, {why}));
   *FImage = image.Image;
   Changed(this);
 }
@@ -517,6 +522,102 @@ void TIcon::SaveToStream(TStream* Stream) {
 
 // ================================================================ foreign metafiles
 
+// A metafile's records as read once, played onto the painters its pictures are drawn on. A
+// recorded page keeps it whole (TKeptDrawing) and plays it onto the device the page is replayed
+// on; a PDF that shares its drawings holds it once, played the first time it is drawn.
+class TPlayedMetafile final : public TKeptDrawing {
+public:
+  explicit TPlayedMetafile(std::shared_ptr<const TMetafileRecords> Records) : FRecords(std::move(Records)) {}
+  bool Playable() const { return FRecords->Error().empty(); }
+  const TMetafileRecords& Records() const { return *FRecords; }
+
+  void Render(QPainter& Painter, const QRectF& Target) const override {
+    if (!Playable() || Target.isEmpty()) return;
+    Painter.save();
+    // The drawing stays in its rectangle whatever its records reach.
+    Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool pdf = Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf;
+    TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr;
+    if (sharer && InItsProportions(Painter.transform().mapRect(Target))) {
+      sharer->Draw(Painter, Target, FRecords, QSizeF(FRecords->NaturalSize()),
+                   [this](QPainter& On, const QRectF& Into) { FRecords->Render(On, Into); });
+    } else {
+      FRecords->Render(Painter, Target);
+    }
+    Painter.restore();
+  }
+  std::vector<TKeptText> Texts(const QRectF& Target) const override {
+    return Playable() ? FRecords->Texts(Target) : std::vector<TKeptText>();
+  }
+  // What the sharer knows it by: the records, which every picture of the same bytes shares.
+  const void* SharedKey() const override { return Playable() ? FRecords.get() : nullptr; }
+
+private:
+  // Whether a rectangle on the device has the drawing's own proportions. A drawing is shared
+  // in its own proportions only: stretched otherwise, its text keeps its upright letters and
+  // only its advances stretch, as the drawing system plays it, so the drawing shared would not
+  // be the drawing drawn there.
+  bool InItsProportions(const QRectF& Device) const {
+    const QSize natural = FRecords->NaturalSize();
+    if (natural.isEmpty() || Device.isEmpty()) return false;
+    const double ratio = (Device.width() / Device.height()) / (double(natural.width()) / natural.height());
+    return std::abs(std::log(ratio)) < kSameProportions;
+  }
+  // Two per cent: what rounding a picture's box to whole pixels leaves of its proportions.
+  static constexpr double kSameProportions = 0.02;
+  std::shared_ptr<const TMetafileRecords> FRecords;
+};
+
+namespace {
+
+// The metafiles read last, kept read after their pictures are gone: the pages of a report
+// that are built again for each drawing (prepared pages loaded from a file) read their
+// pictures' bytes once. Every reading of the same bytes while one is alive is that one
+// (TMetafileRecords::Read); the least recently used go first once the bytes of those kept
+// pass the budget.
+class TMetafilesKept {
+public:
+  void Keep(const std::shared_ptr<const TMetafileRecords>& Records) {
+    std::lock_guard lock(FMutex);
+    if (auto it = FPlaces.find(Records.get()); it != FPlaces.end()) {
+      FOrder.splice(FOrder.begin(), FOrder, it->second);
+      return;
+    }
+    FOrder.push_front(Records);
+    FPlaces[Records.get()] = FOrder.begin();
+    FBytes += Records->Data().size();
+    while ((FBytes > kBudget || FOrder.size() > kMaxItems) && FOrder.size() > 1) {
+      FBytes -= FOrder.back()->Data().size();
+      FPlaces.erase(FOrder.back().get());
+      FOrder.pop_back();
+    }
+  }
+  void Clear() {
+    std::lock_guard lock(FMutex);
+    FPlaces.clear();
+    FOrder.clear();
+    FBytes = 0;
+  }
+
+private:
+  static constexpr std::size_t kBudget = std::size_t(64) << 20;
+  static constexpr std::size_t kMaxItems = 4096;
+  std::mutex FMutex;
+  std::list<std::shared_ptr<const TMetafileRecords>> FOrder;  // most recent first
+  std::map<const TMetafileRecords*, std::list<std::shared_ptr<const TMetafileRecords>>::iterator> FPlaces;
+  std::size_t FBytes = 0;
+};
+
+TMetafilesKept& MetafilesKept() {
+  static TMetafilesKept kept;
+  return kept;
+}
+
+}  // namespace
+
+void ForgetReadMetafiles() { MetafilesKept().Clear(); }
+
 KELM_PUBLISH(TForeignMetafile) {}
 
 void TForeignMetafile::Assign(TPersistent* Source) {
@@ -525,7 +626,7 @@ void TForeignMetafile::Assign(TPersistent* Source) {
     FEnhanced = m->FEnhanced;
     FWidth = m->FWidth;
     FHeight = m->FHeight;
-    FPlayer = m->FPlayer;
+    FPlayed = m->FPlayed;
     Changed(this);
     return;
   }
@@ -555,55 +656,61 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   } else if (data.size() < 18 || (U32(p) != 0x00090001u && U32(p) != 0x00090002u)) {
     throw EInvalidGraphic(SInvalidMetafile);
   }
-  FData = std::move(data);
-  FPlayer.reset();
-  Player();  // it starts playing now, beside the other pictures being loaded
+  FData = std::make_shared<const TBytes>(std::move(data));
+  FPlayed.reset();
   if (FWidth <= 0 || FHeight <= 0) {
     // A metafile without a header size takes its drawing's; one that cannot be played has none.
-    QSize natural = Player()->NaturalSize();
+    const QSize natural = Played().Playable() ? Played().Records().NaturalSize() : QSize();
     FWidth = std::max(natural.width(), 0);
     FHeight = std::max(natural.height(), 0);
   }
   Changed(this);
 }
 
-TMetafilePlayer* TForeignMetafile::Player() const {
-  if (!FPlayer) FPlayer = std::make_shared<TMetafilePlayer>(FData, FEnhanced);
-  return FPlayer.get();
+const TBytes& TForeignMetafile::Data() const {
+  static const TBytes none;
+  return FData ? *FData : none;
 }
 
-String TForeignMetafile::PlayError() const { return FData.empty() ? String() : Player()->Error(); }
+const TPlayedMetafile& TForeignMetafile::Played() const {
+  if (!FPlayed) {
+    std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(FData);
+    MetafilesKept().Keep(records);
+    FPlayed = std::make_shared<const TPlayedMetafile>(std::move(records));
+  }
+  return *FPlayed;
+}
+
+String TForeignMetafile::PlayError() const { return FData ? Played().Records().Error() : String(); }
 
 void TForeignMetafile::SaveToStream(TStream* Stream) {
-  if (!FData.empty()) Stream->WriteBuffer(FData.data(), Int64(FData.size()));
+  if (FData) Stream->WriteBuffer(FData->data(), Int64(FData->size()));
 }
 
 void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
-  if (!Canvas || IsRectEmpty(Rect) || FData.empty()) return;
-  HDC dc = Canvas->Handle();
-  if (Player()->Playable()) {
-    QRect device = dc->ToDevice(Rect);
-    QPainter* p = dc->P();
-    if (dc->Vector && p) {
-      // Paper, PDF and recorded pages take its paths and text: sharp at any size, its text
-      // searchable. A recorded page keeps it whole, for the device it is replayed on.
-      dc->ApplyClip();
-      if (auto* keeper = dynamic_cast<TDrawingKeeper*>(p->paintEngine())) {
-        keeper->KeepDrawing(FPlayer, QRectF(device), p->transform(), p->hasClipping(),
-                            p->hasClipping() ? p->transform().map(p->clipPath()) : QPainterPath());
-        return;
-      }
-      Player()->Render(*p, QRectF(device));
-      dc->PainterFont = 0;
-      dc->ClipChanged();
-      return;
-    }
-    // Rendered at the size the rectangle has on the device.
-    DrawQImage(dc, Rect, Player()->Image(device.size()), true);
+  if (!Canvas || IsRectEmpty(Rect) || !FData) return;
+  if (!Played().Playable()) {
+    // Records that cannot be played: the picture's frame crossed from corner to corner.
+    DrawCrossedFrame(Canvas, Rect);
     return;
   }
-  // Records that cannot be played: the picture's frame crossed from corner to corner.
-  DrawCrossedFrame(Canvas, Rect);
+  HDC dc = Canvas->Handle();
+  QPainter* p = dc->P();
+  if (!p) return;
+  dc->ApplyClip();
+  const QRectF target(dc->ToDevice(Rect));
+  if (target.isEmpty()) return;
+  // A recorded page keeps it whole, for the device the page is replayed on (paper and PDF get
+  // its paths and its text as text).
+  if (auto* keeper = dc->Vector ? dynamic_cast<TDrawingKeeper*>(p->paintEngine()) : nullptr) {
+    keeper->KeepDrawing(FPlayed, target, p->transform(), p->hasClipping(),
+                        p->hasClipping() ? p->transform().map(p->clipPath()) : QPainterPath());
+    return;
+  }
+  FPlayed->Render(*p, target);
+  // The records set the painter's font and clip of their own.
+  dc->PainterFont = 0;
+  dc->ClipChanged();
 }
 
 void DrawCrossedFrame(TCanvas* Canvas, const TRect& Rect) {
@@ -725,7 +832,7 @@ void TPicture::LoadFromFile(const String& FileName) {
   String ext = ExtractFileExt(FileName);
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   const TFileFormat* f = FindFormat(ext);
-  if (!f) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+  if (!f) throw EInvalidGraphic(Format(SUnknownExtension, {ext}));
   std::unique_ptr<TGraphic> g(f->Create());
   g->LoadFromFile(FileName);
   TakeGraphic(g.release());

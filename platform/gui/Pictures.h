@@ -12,7 +12,7 @@
 
 class TFiler;
 class TIconImage;       // private to platform/gui
-class TMetafilePlayer;  // private to platform/gui
+class TPlayedMetafile;  // private to platform/gui
 
 class TGraphic : public TPersistent {
   KELM_CLASS(TGraphic, TPersistent)
@@ -142,9 +142,11 @@ private:
 
 // A WMF or EMF from outside, kept as its bytes (so it streams back unchanged). Its size comes
 // from its header (the frame of an EMF, the box and units of a placeable WMF), else from its
-// drawing. It is played once, when first drawn or asked, and then drawn stretched into any
-// rectangle at the device's resolution; records that cannot be played draw the picture's
-// frame crossed from corner to corner, and PlayError says why.
+// drawing. Its records are read once, when first drawn or asked (every picture of the same
+// bytes shares the reading), and played onto whatever it is drawn on, stretched into the
+// rectangle: a screen or a bitmap gets their pixels, paper and PDF their paths and text. A
+// metafile whose records cannot be played draws its frame crossed from corner to corner, and
+// PlayError says why.
 class TForeignMetafile : public TGraphic {
   KELM_CLASS(TForeignMetafile, TGraphic)
 public:
@@ -154,9 +156,9 @@ public:
   void SetWidth(int v) override { FWidth = v; }
   int Height() const override { return FHeight; }
   void SetHeight(int v) override { FHeight = v; }
-  bool Empty() const override { return FData.empty(); }
+  bool Empty() const override { return !FData; }
   bool Enhanced() const { return FEnhanced; }
-  const TBytes& Data() const { return FData; }
+  const TBytes& Data() const;
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
@@ -164,11 +166,11 @@ public:
   String PlayError() const;
 
 private:
-  TMetafilePlayer* Player() const;
-  TBytes FData;
+  const TPlayedMetafile& Played() const;
+  std::shared_ptr<const TBytes> FData;  // null when empty; shared by copies and by the reading
   bool FEnhanced = false;
   int FWidth = 0, FHeight = 0;
-  mutable std::shared_ptr<TMetafilePlayer> FPlayer;  // shared by copies of the same bytes
+  mutable std::shared_ptr<const TPlayedMetafile> FPlayed;  // shared by every picture of the same bytes
 };
 
 using TGraphicFactory = std::function<TGraphic*()>;

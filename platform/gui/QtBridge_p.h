@@ -266,10 +266,25 @@ void SetDCPainter(HDC DC, QPainter* Painter);
 // placed by their advances go out this way on pages printed directly and replayed.
 void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QString& Text, const float* Advances,
                       const QFont* Decorations);
+// Draws Glyphs of Raw at their Positions from Start (a baseline point), with the lines under,
+// over or through them, Width long, that Decorations asks for (none when null). Glyphs larger
+// on the surface than the raster engine's glyph cache holds are filled as outlines (so are
+// DrawPlacedGlyphs' characters, which go through here).
+void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
+                const QList<QPointF>& Positions, qreal Width, const QFont* Decorations);
+// How many glyphs Raw's face holds (0 when it does not say): glyph numbers from beyond it name
+// nothing.
+int GlyphCount(const QRawFont& Raw);
 
 // A PDF writer on which text in Arabic joined forms was drawn (DrawPlacedGlyphs marks it):
 // its document's fonts must read those forms as letters. Taking the mark clears it.
 bool TakeJoinedFormsMark(const QPaintDevice* Device);
+
+// One 8 x 8 hatch tile of a hatch style: true where its line runs (device pixels, from the
+// brush origin).
+bool GdiHatchBit(int Hatch, int X, int Y);
+// The dashes and gaps of a one-pixel pen's style, in pixels; none for a solid style.
+QList<qreal> GdiCosmeticDashes(int Style);
 
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);

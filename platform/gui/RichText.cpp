@@ -5,6 +5,7 @@
 #include "gui/RichText.h"
 
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -183,8 +184,9 @@ private:
   TState& State() { return FStack.back(); }
   bool InText() { return State().Dest == TDest::Text; }
 
-  [[noreturn]] void Fail(const String& What, std::size_t At) const {
-    throw ERichTextError("Rich text: " + What + " at offset " + std::to_string(At));
+  // A control word whose number is out of range, at the byte where it stands.
+  [[noreturn]] void NumberOutOfRange(std::size_t At) const {
+    throw ERichTextError(Format(SRichTextNumberRange, {String(FRtf.substr(At, FPos - At)), Int64(At)}));
   }
 
   // One group mark, line end, character or control.
@@ -412,7 +414,7 @@ private:
     int value = 0;
     auto [end, error] = std::from_chars(FRtf.data() + start, FRtf.data() + FPos, value);
     if (error == std::errc::result_out_of_range)
-      Fail("the number of " + String(FRtf.substr(WordAt, FPos - WordAt)) + " is out of range", WordAt);
+      NumberOutOfRange(WordAt);
     // A lone '-' is no number: the word has none.
     if (error != std::errc() || end != FRtf.data() + FPos) return std::nullopt;
     return value;

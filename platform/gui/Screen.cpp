@@ -75,16 +75,16 @@ TForm* TScreen::Forms(int Index) const {
       if (n == Index) return t;
       ++n;
     }
-  throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  ListIndexError(Index);
 }
 
 TCustomForm* TScreen::CustomForms(int Index) const {
-  if (Index < 0 || Index >= CustomFormCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= CustomFormCount()) ListIndexError(Index);
   return FForms[static_cast<std::size_t>(Index)];
 }
 
 TDataModule* TScreen::DataModules(int Index) const {
-  if (Index < 0 || Index >= DataModuleCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= DataModuleCount()) ListIndexError(Index);
   return FDataModules[static_cast<std::size_t>(Index)];
 }
 
@@ -193,8 +193,7 @@ int TScreen::MonitorCount() const {
 
 TMonitor* TScreen::Monitors(int Index) const {
   RefreshMonitors();
-  if (Index < 0 || Index >= static_cast<int>(FMonitors.size()))
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= static_cast<int>(FMonitors.size())) ListIndexError(Index);
   return FMonitors[static_cast<std::size_t>(Index)].get();
 }
 

@@ -11,6 +11,7 @@
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <map>
@@ -874,14 +875,14 @@ void TScrollBar::SetKind(TScrollBarKind v) {
 
 void TScrollBar::SetPageSize(int v) {
   if (v == FPageSize) return;
-  if (v < 0 || v > FMax - FMin + 1) throw EInvalidOperation("Property value out of range");
+  if (v < 0 || v > FMax - FMin + 1) throw EInvalidOperation(SPropertyOutOfRange);
   FPageSize = v;
   SyncModel();
   Invalidate();
 }
 
 void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
-  if (AMax < AMin) throw EInvalidOperation("Scroll bar property out of range");
+  if (AMax < AMin) throw EInvalidOperation(SScrollBarRange);
   if (APosition < AMin) APosition = AMin;
   if (APosition > AMax) APosition = AMax;
   bool moved = APosition != FPosition;

@@ -9,6 +9,7 @@
 #include "gui/Menus.h"
 #include "gui/QtBridge_p.h"
 #include "gui/WinGDI.h"
+#include "core/Lists.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -444,7 +445,7 @@ TToolButton* TToolBar::Buttons(int Index) const {
       if (n == Index) return b;
       ++n;
     }
-  throw EListError(Format(SListIndexError, {Index}));
+  ListIndexError(Index);
 }
 
 void TToolBar::SetButtonHeight(int v) {

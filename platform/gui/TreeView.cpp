@@ -6,6 +6,7 @@
 #include "gui/CtrlUtils_p.h"
 #include "gui/Forms.h"
 #include "gui/WinGDI.h"
+#include "core/Lists.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -157,7 +158,7 @@ int TTreeNode::AbsoluteIndex() const {
 }
 
 TTreeNode* TTreeNode::Item(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FChildren[static_cast<std::size_t>(Index)];
 }
 
@@ -346,7 +347,7 @@ void TTreeNodes::Assign(TPersistent* Source) {
 }
 
 TTreeNode* TTreeNodes::Item(int Index) const {
-  if (Index < 0 || Index >= FCount) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= FCount) ListIndexError(Index);
   TTreeNode* n = GetFirstNode();
   for (int i = 0; i < Index && n; ++i) n = n->GetNext();
   return n;

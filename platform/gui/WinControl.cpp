@@ -17,6 +17,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <QtGui/QRegion>
 
@@ -163,7 +164,7 @@ void TWinControl::SetWindowStyles(DWORD Style, DWORD ExStyle) {
 // ================================================================ children
 
 TControl* TWinControl::Controls(int Index) const {
-  if (Index < 0 || Index >= ControlCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= ControlCount()) ListIndexError(Index);
   return FControls[static_cast<std::size_t>(Index)];
 }
 
@@ -358,7 +359,7 @@ void TWinControl::SetFocus() {
     form->FocusControl(this);
     return;
   }
-  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (!CanFocus()) throw EInvalidOperation(SCannotFocus);
   ::SetFocus(Handle());
 }
 

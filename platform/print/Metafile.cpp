@@ -3,6 +3,7 @@
 // records to any painter (a preview's bitmap, a printer, a PDF writer) under a mapping.
 #include "print/Metafile_p.h"
 #include "core/ClassBuilder.h"
+#include "core/UserTexts.h"
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -394,8 +395,8 @@ void TMetafile::Clear() {
   Changed(this);
 }
 
-void TMetafile::LoadFromStream(TStream*) { throw EInvalidGraphicOperation("Recorded metafiles cannot be loaded"); }
-void TMetafile::SaveToStream(TStream*) { throw EInvalidGraphicOperation("Recorded metafiles cannot be saved"); }
+void TMetafile::LoadFromStream(TStream*) { throw EInvalidGraphicOperation(SRecordedMetafileLoad); }
+void TMetafile::SaveToStream(TStream*) { throw EInvalidGraphicOperation(SRecordedMetafileSave); }
 
 void TMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || FWidth <= 0 || FHeight <= 0 || IsRectEmpty(Rect)) return;

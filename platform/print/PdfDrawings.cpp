@@ -32,7 +32,7 @@ constexpr std::uint64_t kMarkerMagic = 0x0B5E7A1DC3F096E5ull & kMarkerBits;
 // The drawings' pages: their longer side this many points, at this resolution (ten device
 // pixels a point, so the page is a whole number of pixels).
 constexpr int kDrawingPoints = 720;
-constexpr int kDrawingDpi = 72;
+constexpr int kDrawingDpi = 720;
 
 std::uint64_t MarkerRow(const unsigned char* Row) {
   std::uint64_t v = 0;

@@ -573,7 +573,7 @@ int TPrinter::PrinterIndex() {
 void TPrinter::SetPrinterIndex(int v) {
   CheckPrinting(false);
   LoadDevices();
-  if (v < -1 || v >= int(FDevices.size())) throw EPrinter("Printer selected is not valid");
+  if (v < -1 || v >= int(FDevices.size())) throw EPrinter(SInvalidPrinter);
   FIndex = v;
   ModeChanged();
 }

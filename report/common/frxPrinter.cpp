@@ -1,5 +1,6 @@
 #include "report/common/frxPrinter.h"
 
+#include "core/Lists.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/StringList.h"
@@ -10,6 +11,7 @@
 #include "print/RawJob.h"
 #include "print/SheetRecorder.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <cmath>
 #include <cstdint>
@@ -204,7 +206,7 @@ void TfrxPrinter::RecreateContext() {
 void TfrxPrinter::ReadDeviceMetrics() {
   HDC dc = FContext->DC();
   int dx = GetDeviceCaps(dc, LOGPIXELSX), dy = GetDeviceCaps(dc, LOGPIXELSY);
-  if (dx == 0 || dy == 0) throw EPrinter("Printer selected is not valid");
+  if (dx == 0 || dy == 0) throw EPrinter(SInvalidPrinter);
   Resolution = TPoint{dx, dy};
   ActivePaperHeight = GetDeviceCaps(dc, PHYSICALHEIGHT) * 25.4L / dy;
   ActivePaperWidth = GetDeviceCaps(dc, PHYSICALWIDTH) * 25.4L / dx;
@@ -383,7 +385,7 @@ TfrxPrinters::TfrxPrinters() : FPrinterNames(std::make_unique<TStringList>()) {
 TfrxPrinters::~TfrxPrinters() = default;
 
 TfrxCustomPrinter* TfrxPrinters::PrinterAt(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FPrinters[static_cast<std::size_t>(Index)].get();
 }
 

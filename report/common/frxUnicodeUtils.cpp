@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/FilerBase.h"
 #include "core/Format.h"
+#include "core/Lists.h"
 #include "core/Reader.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
@@ -115,7 +116,7 @@ void TWideStrings::Insert(int Index, const String& S) {
 }
 
 void TWideStrings::Delete(int Index) {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   FLines.erase(static_cast<std::size_t>(Index));
 }
 

@@ -2,6 +2,7 @@
 #include "report/model/frxDCtrl.h"
 #include "report/model/frxDMPClass.h"
 
+#include "core/Lists.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
@@ -17,7 +18,7 @@
 namespace {
 
 template <class T> const T& At(const std::vector<T>& Items, int Index) {
-  if (Index < 0 || Index >= int(Items.size())) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= int(Items.size())) ListIndexError(Index);
   return Items[std::size_t(Index)];
 }
 

@@ -1,6 +1,7 @@
 #include "report/designtime/frxPropertyList.h"
 
 #include "core/Component.h"
+#include "core/Lists.h"
 #include "core/Persistent.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
@@ -31,7 +32,7 @@ TfrxPropertyList::TfrxPropertyList(TfrxCustomDesigner* Designer, TfrxPropertyLis
 TfrxPropertyList::~TfrxPropertyList() = default;
 
 TfrxPropertyItem* TfrxPropertyList::ItemAt(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
   return FItems[std::size_t(Index)].get();
 }
 

@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
 #include "core/Format.h"
+#include "core/Lists.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
@@ -140,7 +141,7 @@ TfrxComponent* TfrxComponent::CreateForDesign(TClass Class, TComponent* AOwner, 
 }
 
 TfrxComponent* TfrxComponent::Objects(int Index) const {
-  if (Index < 0 || Index >= ObjectCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= ObjectCount()) ListIndexError(Index);
   return FObjects[static_cast<std::size_t>(Index)];
 }
 

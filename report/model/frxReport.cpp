@@ -8,7 +8,6 @@
 #include "core/Registry.h"
 #include "core/Scope.h"
 #include "core/StrUtils.h"
-#include "gui/PictureWait.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -174,7 +173,6 @@ String StreamFileName(TStream* Stream) {
 
 void TfrxReport::LoadFromStream(TStream* Stream) {
   FErrors->Clear();
-  TPictureWaitLimit pictures(kDocumentPictureWait);
   // Only the content, two engine options and the outline options come from a definition.
   TfrxEngineOptions engine;
   engine.Assign(FEngineOptions.get());

@@ -1,6 +1,7 @@
 #include "report/model/frxStyles.h"
 
 #include "core/ClassBuilder.h"
+#include "core/Lists.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -152,7 +153,7 @@ TfrxStyleSheet::~TfrxStyleSheet() = default;
 void TfrxStyleSheet::RemoveAll() { FItems.clear(); }
 
 void TfrxStyleSheet::RemoveAt(int Index) {
-  if (Index < 0 || Index >= StylesCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= StylesCount()) ListIndexError(Index);
   FItems.erase(FItems.begin() + Index);
 }
 
@@ -162,7 +163,7 @@ TfrxStyles* TfrxStyleSheet::AppendStyles() {
 }
 
 TfrxStyles* TfrxStyleSheet::ItemAt(int Index) const {
-  if (Index < 0 || Index >= StylesCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= StylesCount()) ListIndexError(Index);
   return FItems[static_cast<std::size_t>(Index)].get();
 }
 

@@ -25,15 +25,14 @@
 #include "report/output/frxPrintDialog.h"
 #include "report/common/frxPrinter.h"
 #include "report/model/frxReport.h"
-#include "gui/PictureWait.h"
 #include "report/common/frxRes.h"
 #include "report/model/frxShapes.h"
 #include "report/common/frxUtils.h"
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
+#include "core/UserTexts.h"
 
 #include <cmath>
-#include <optional>
 #include <tuple>
 
 KELM_PUBLISH(TfrxCustomExportFilter) {}
@@ -118,8 +117,6 @@ void TfrxPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Ext
   const bool printer = IsPrinterCanvas(Canvas);
   const bool metafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   TMirroredMargins margins(page, Index);
-  std::optional<TPictureWaitLimit> pictures;
-  if (!printer && !metafile) pictures.emplace(kPagePictureWait);
   std::unique_ptr<TClipHold> clip;
   if (!printer)
     clip = std::make_unique<TClipHold>(
@@ -165,7 +162,7 @@ public:
   // True when the job ran to its end.
   bool Run() {
     TfrxCustomPrinter* printer = ReportPrinters()->CurrentPrinter();
-    if (!printer) throw EPrinter("Printer selected is not valid");
+    if (!printer) throw EPrinter(SInvalidPrinter);
     FPrinter = printer;
     FReport->SetTerminated(false);
     TProgress progress(FReport, ptPrinting, true);

@@ -3,7 +3,6 @@
 // run, and reporting what went wrong; and the progress of runs, prints and exports.
 #include "report/model/frxDBSet.h"
 #include "report/model/frxReport.h"
-#include "gui/PictureWait.h"
 
 #include "core/Format.h"
 #include "core/Scope.h"
@@ -75,7 +74,6 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   // under the one in progress.
   if (FBusy) return false;
   TRestore<bool> busy(FBusy, true);
-  TPictureWaitLimit pictures(kDocumentPictureWait);
   gRuns.push_back(this);
   TScopeExit leave([this] { gRuns.erase(std::find(gRuns.begin(), gRuns.end(), this)); });
   if (ClearLastReport)

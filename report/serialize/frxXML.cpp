@@ -10,6 +10,7 @@
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 #include "core/Variant.h"
 
 #include <cassert>
@@ -20,7 +21,7 @@ namespace {
 // What marks an unloadable element in the attribute text the reader recognises.
 constexpr std::string_view kLoadMarker = " ld=\"0\"";
 
-[[noreturn]] void FormatError() { throw Exception("Invalid file format"); }
+[[noreturn]] void FormatError() { XmlFormatError(); }
 
 // The marker ` ld="0"` in any letter case.
 std::size_t FindLoadMarker(const String& Text) {
@@ -305,7 +306,7 @@ void TfrxXMLDocument::SwapOut(TfrxXMLItem* Item) {
   // Composed whole before the file is touched: bringing back an unloaded descendant moves it.
   const String record = TfrxXMLSwapRecord::Compose(Item, FSwapStream.get(), FSourceStream.get());
   Int64 at = FSwapStream->Seek(0, soEnd);
-  if (at > MaxXMLOffset) throw EWriteError("Stream write error");
+  if (at > MaxXMLOffset) throw EWriteError(SWriteError);
   FSwapStream->WriteBuffer(record.data(), static_cast<Int64>(record.size()));
   Item->SetOffset(at);
   Item->FreeChildren();

@@ -17,7 +17,7 @@
 //
 // The tree, its reader and its writer are the system's one XML tree (core/XmlTree.h); this
 // unit adds the report's names, unloadable subtrees and the swap file. Format errors raise
-// Exception "Invalid file format" (see there), and an Offset outside its stream does too.
+// XmlFormatError (see there), and an Offset outside its stream does too.
 #include "core/XmlTree.h"
 
 #include <vector>

@@ -870,12 +870,12 @@ void TfrxPreviewPages::ReadDictionary(TfrxXMLItem* Item) {
     TfrxXMLItem* e = Item->ChildAt(i);
     const String& text = e->Text();
     if (text.size() < 7 || text.compare(0, 6, "name=\"") != 0 || text.back() != '"')
-      throw Exception("Invalid file format: dictionary entry " + e->Name());
+      XmlFormatError();
     String sourceName = text.substr(6, text.size() - 7);
     std::size_t dot = sourceName.find('.');
     int index = dot == String::npos ? -1 : StrToIntDef(sourceName.substr(4, dot - 4), -1);
     if (sourceName.compare(0, 4, "Page") != 0 || index < 0 || index >= SourcePageCount())
-      throw Exception("Invalid file format: dictionary entry " + e->Name());
+      XmlFormatError();
     TfrxComponent* object = FSourcePages[index]->FindObject(sourceName.substr(dot + 1, 255));
     FDictionary.Add(e->Name(), sourceName, object);
     if (object) SetShortName(object, FCopyInfo[object], e->Name());
@@ -906,7 +906,7 @@ void TfrxPreviewPages::ReadDocument(TStream* Stream, bool AllowPartialLoading) {
   TScopeExit emptyOnFailure([this] { Clear(); });
   FDocument->ReadFromStream(Stream, AllowPartialLoading);
   TfrxXMLItem* root = FDocument->Root();
-  if (!SameText(root->Name(), "preparedreport")) throw Exception("Invalid file format: no prepared report");
+  if (!SameText(root->Name(), "preparedreport")) XmlFormatError();
   int r = root->IndexOfChildName("report");
   if (r >= 0 && root->ChildAt(r)->ChildCount() > 0) {
     TfrxXMLSerializer serializer(nullptr);
@@ -921,7 +921,7 @@ void TfrxPreviewPages::ReadDocument(TStream* Stream, bool AllowPartialLoading) {
     const String& name = PageItem(i)->Name();
     if (name == "TfrxReportPage" || name == "TfrxDMPPage") continue;
     int source = name.size() > 4 && name.compare(0, 4, "page") == 0 ? StrToIntDef(name.substr(4), -1) : -1;
-    if (source < 0 || source >= SourcePageCount()) throw Exception("Invalid file format: page " + name);
+    if (source < 0 || source >= SourcePageCount()) XmlFormatError();
   }
   FCurPage = Count() - 1;
   emptyOnFailure.Dismiss();

@@ -322,7 +322,7 @@ TEST_F(LoginTest, APasswordHoldingANulIsRefusedAndNothingStored) {
     dlg->ShowModal();
     delete dlg;
     EXPECT_FALSE(steps.Overran());
-    EXPECT_EQ(refusal, "The text for column 'password' holds a NUL character");
+    EXPECT_EQ(refusal, "字段“password”的文本中含有 NUL 字符");
     EXPECT_TRUE(Folder.Messages.empty()) << Folder.Messages[0].Text;
     EXPECT_EQ(Scalar("select password from tUser where UserName='clerk'"), "secret");
   }

@@ -320,7 +320,7 @@ inline void WmfParams(String& Out, int Function, const String& Params) {
   if (Params.size() % 2) Out += '\0';
 }
 
-// A placeable WMF of 200 × 100 pixels in colours no SVG colour name has: a #00A000 square on
+// A placeable WMF of 200 × 100 pixels in colours near common ones but none of them: a #00A000 square on
 // the left, an outline round a square on the right drawn by a polyline 8 pixels wide in
 // #C00000 (white inside), and "Hi" in #C00000 in the green square, 40 pixels high from y = 50.
 inline String ColouredWmf() {

@@ -241,7 +241,7 @@ TEST_F(DateEditFixture, CheckOnExitRefusesABadDateAndKeepsTheFocus) {
   other->SetFocus();
   Application->ProcessMessages();
   ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "''2023-02-29'' is not a valid date.");
+  EXPECT_EQ(boxes.Calls[0].Text, "'2023-02-29' 不是有效的日期");
   EXPECT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "the focus comes back";
   Edit->SelectAll();
   stdtest::Type("20240229");

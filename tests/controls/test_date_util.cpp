@@ -123,7 +123,7 @@ TEST(DateParsing, EmptyTextErrorsAndDefaults) {
     TextToDateByFormat("YYYY/MM/DD", "2023/02/29");
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(String(e.Message()), "''2023/02/29'' is not a valid date");
+    EXPECT_EQ(String(e.Message()), "'2023/02/29' 不是有效的日期");
   }
   EXPECT_EQ(TextToDateByFormatDef("YYYY/MM/DD", "x", kNow), Ymd(2026, 3, 15)) << "the default as whole days";
   EXPECT_EQ(TextToDateByFormat("YYYY/MM/DD", "2026/03/15"), Ymd(2026, 3, 15));

@@ -151,7 +151,7 @@ TEST(LookAndFeel, AssignCopiesValuesAndMasterAndRefusesOtherSources) {
     dest.Assign(&font);
     FAIL() << "a font was assigned";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(String(e.Message()), "Cannot assign a TFont to a TcxLookAndFeel");
+    EXPECT_EQ(String(e.Message()), "无法把 TFont 赋值给 TcxLookAndFeel");
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(BookmarkTest, AClosedDatasetRefusesRowSelection) {
     Grid->SelectedRows()->SetCurrentRowSelected(true);
     FAIL() << "no error";
   } catch (const EInvalidGridOperation& e) {
-    EXPECT_EQ(e.Message(), "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(e.Message(), "无法对已关闭的数据集执行这个操作");
   }
   EXPECT_THROW(Grid->SelectedRows()->CurrentRowSelected(), EInvalidGridOperation);
 }

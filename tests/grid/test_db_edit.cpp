@@ -118,7 +118,7 @@ TEST_F(EditForm, AnUnknownFieldNameNamesTheEditAndHeldControlsDropTheField) {
     ed->SetDataField("Nope");
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(String(e.what()), "edCode: Field 'Nope' not found");
+    EXPECT_EQ(String(e.what()), "edCode: 找不到字段“Nope”");
   }
   ed->SetDataField("Code");
   ASSERT_EQ(ed->Field(), DS->FieldByName("Code"));

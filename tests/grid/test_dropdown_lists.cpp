@@ -324,7 +324,7 @@ TEST_F(FieldValueList, FieldNamesResolveOrNameTheUnknownOne) {
     CollectFieldsByNames(&fields, DS, &named, "Code;X;Y");
     FAIL() << "an unknown name passed";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Lookup1: Field 'X' not found");
+    EXPECT_EQ(e.Message(), "Lookup1: 找不到字段“X”");
   }
   EXPECT_THROW(FieldsByNamesArray(DS, nullptr, "X", fields), EDatabaseError);
 }
@@ -351,7 +351,7 @@ TEST_F(FieldValueList, AssignFieldValuesWritesAllOrNone) {
     AssignFieldValues(DS, "Code;Nope", Null());
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_NE(e.Message().find("Field 'Nope' not found"), String::npos) << e.Message();
+    EXPECT_NE(e.Message().find("找不到字段“Nope”"), String::npos) << e.Message();
   }
   EXPECT_EQ(CodeOf(DS), "old") << "an unknown name writes nothing";
   DS->Cancel();

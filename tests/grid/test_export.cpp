@@ -119,7 +119,7 @@ TEST_F(ExportFixture, XlsKeepsTextsWholeUpToWhatACellHoldsAndRefusesLongerOnes) 
     Export<TDBGridEhExportAsXLS>();
     FAIL() << "no error";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "A text of 32768 characters is longer than a worksheet cell holds (32767)");
+    EXPECT_EQ(e.Message(), "文本有 32768 个字符，超过了工作表单元格能容纳的长度 (32767)");
   }
 }
 
@@ -140,7 +140,7 @@ TEST(XlsExport, MoreRowsThanASheetHoldsFailInsteadOfWrapping) {
     ExportDBGridEhToStream(NewExporter<TDBGridEhExportAsXLS>, grid, &s, true);
     FAIL() << "no error";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Too many rows for a worksheet: it holds at most 65536");
+    EXPECT_EQ(e.Message(), "行数太多：工作表最多只能有 65536 行");
   }
   EXPECT_EQ(s.Size(), 0) << "nothing of the workbook is written";
   ds->SetRecNo(1);

@@ -186,7 +186,7 @@ TEST_F(LookupGrid, LinkingTheListToTheDataSourceAndUnknownListFieldsAreErrors) {
     Grid->SetListField("Name;Nope");
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(String(e.what()), "lg: Field 'Name;Nope' not found");
+    EXPECT_EQ(String(e.what()), "lg: 找不到字段“Name;Nope”");
   }
   Grid->SetListField("Name");
   try {

@@ -610,7 +610,7 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
       ADD_FAILURE() << "a damaged file must not load silently";
     } catch (const EfrxFormatError& e) {
       EXPECT_NE(e.Message().find(c.Name), String::npos) << e.Message();
-      EXPECT_NE(e.Message().find("Invalid file format"), String::npos) << e.Message();
+      EXPECT_NE(e.Message().find("文件格式无效"), String::npos) << e.Message();
     }
     EXPECT_EQ(r.FileName(), "");
     EXPECT_EQ(r.ObjectCount(), 0);

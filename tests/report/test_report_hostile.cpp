@@ -121,11 +121,11 @@ TEST(ReportHostileFiles, AReportHoldingADamagedIconPrintsItsOtherObjects) {
   auto s = StreamOfFile(file);
   r.LoadFromStream(s.get());
   const String errors = r.Errors()->Text();
-  EXPECT_NE(errors.find("图标无效: its header has an unknown size"), String::npos) << errors;
+  EXPECT_NE(errors.find("图标无效：文件头的大小无法识别"), String::npos) << errors;
   auto* picture = dynamic_cast<TfrxPictureView*>(r.FindObject("Picture1"));
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Picture()->Graphic(), nullptr);
-  EXPECT_EQ(picture->Picture()->ReadError(), "图标无效: its header has an unknown size");
+  EXPECT_EQ(picture->Picture()->ReadError(), "图标无效：文件头的大小无法识别");
   ASSERT_TRUE(r.Prepare()) << r.Errors()->Text();
   auto* pages = static_cast<TfrxPreviewPages*>(r.PreviewPages());
   ASSERT_EQ(pages->Count(), 1);

@@ -1,13 +1,15 @@
-// A report holding a metafile that freezes or ends the libraries that play metafiles still
-// prints (and one whose player answers a drawing that names the user's files prints none of
-// them); each picture that cannot be played is named in the report's errors after loading,
-// preparing and printing, and prints as the crossed frame: a picture whose player never answers
-// says why in the report's errors when it loads and prints as the crossed frame, the EMFs whose text ends a process that uses the font configuration draw their
-// text; the report's other objects print beside them.
+// A report holding hostile metafiles — those kept under hostile/ that once froze or ended the
+// programs that played metafiles, and damaged ones written here: records of no length, cut
+// files, bitmaps claiming billions of pixels, coordinates across the whole range, thousands of
+// saved states — loads, prepares and prints in bounded memory, with nothing but the program
+// itself: each picture either draws or shows the crossed frame, those that cannot be played
+// are named in the report's errors after loading, preparing and printing, and the report's
+// other objects print beside them.
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "MetafileSamples.h"
 #include "ReportTestUtil.h"
+#include "MemoryRise.h"
 #include "PixelAreas.h"
 
 #include "core/StringList.h"
@@ -18,17 +20,14 @@
 #include "report/model/frxPages.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/model/frxShapes.h"
-#include "gui/MetafilePlayer_p.h"
-#include "gui/MetafileProcess_p.h"
-#include "gui/Pictures.h"
 
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -64,15 +63,19 @@ public:
     for (std::size_t i = 0; i < Pictures.size(); ++i)
       Add(title, "Hostile" + std::to_string(i + 1), HostileBytes(Pictures[i]), 220 * double(i + 1), 40);
   }
-  // The sample and the pictures of the bytes given (name and bytes), in rows of three beside it.
+  // The sample and the pictures of the bytes given (name and bytes), in rows of two beside it.
   struct TBytesGiven {};
   HostileMetafileReport(TBytesGiven, const std::vector<std::pair<String, String>>& Pictures)
       : HostileMetafileReport(std::vector<String>{}) {
     auto* title = Report.FindObject("ReportTitle1");
-    title->SetHeight(400);
-    for (std::size_t i = 0; i < Pictures.size(); ++i)
-      Add(title, Pictures[i].first, Pictures[i].second, 220 * double(1 + i % 3), 40 + 160 * double(i / 3));
+    title->SetHeight(40 + 160 * double((Pictures.size() + 1) / 2));
+    for (std::size_t i = 0; i < Pictures.size(); ++i) {
+      const QRect box = Box(i);
+      Add(title, Pictures[i].first, Pictures[i].second, box.left(), box.top());
+    }
   }
+  // Where picture I of the bytes given stands, in the page's pixels (the page has no margins).
+  static QRect Box(std::size_t I) { return QRect(220 * int(1 + I % 2), 40 + 160 * int(I / 2), 200, 100); }
   void Add(TfrxComponent* Parent, const String& Name, const String& Bytes, double Left, double Top) {
     auto* p = new TfrxPictureView(Parent);
     p->SetName(Name);
@@ -95,58 +98,8 @@ int Pixels(const QImage& Page, QRgb Colour, int Left, int Right) {
   return pixel_areas::AreaOf(Page, Colour, 39, QRect(Left, 0, Right - Left, Page.height())).Count;
 }
 
-// A player that never answers, in place of a file that makes a library loop: it sleeps, so
-// the bound that stops it (a time without working, set to nothing here) is the one met
-// whatever the machine's load.
-class NeverAnsweringPlayer {
-public:
-  NeverAnsweringPlayer() : FSaved(MetafilePlayerProcess()) {
-    MetafilePlayerProcess().Command = {"sh", "-c", "exec sleep 100000"};
-    MetafilePlayerProcess().WallMilliseconds = 1;
-  }
-  ~NeverAnsweringPlayer() {
-    MetafilePlayerProcess() = FSaved;
-    TMetafilePlayer::ForgetPlayed();
-  }
-
-private:
-  TMetafilePlayerProcess FSaved;
-};
-
-TEST(ReportHostileMetafiles, AReportHoldingAPictureWhosePlayerNeverAnswersPrintsTheRest) {
-  TempFolder dir;
-  // The sample plays on the real player before the stand-in takes its place.
-  TMetafilePlayer::ForgetPlayed();
-  const String sample = metafile_samples::Wmf();
-  TForeignMetafile warm;
-  {
-    TStringStream in(sample);
-    in.SetPosition(0);
-    warm.LoadFromStream(&in);
-    ASSERT_EQ(warm.PlayError(), "");
-  }
-  NeverAnsweringPlayer player;
-  HostileMetafileReport run({"bitmap-header-some-readers-loop-on.wmf"});
-  // Loading it said why, as a picture fetched from a data field says it.
-  EXPECT_EQ(run.Report.Errors()->Text(),
-            "Hostile1: Metafile cannot be played: its player did not finish in the time allowed\r\n");
-  ASSERT_TRUE(run.Report.Prepare());
-  const QImage page = PrintedPage(run.Report, dir);
-  ASSERT_FALSE(page.isNull());
-  // The page has no margins: at 96 dpi its pixels are the report's. The sample's red half and
-  // blue ellipse print.
-  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
-  EXPECT_GT(Pixels(page, qRgb(0, 0, 255), 0, 200), 7000);
-  // Beside it the crossed frame, in the shadow grey: its sides and diagonals.
-  const QRect beside(220, 30, 200, 160);  // below the text
-  const pixel_areas::TPixelArea cross = pixel_areas::AreaWhere(page, [](QRgb c) { return qGray(c) < 230; }, beside);
-  // (The frame keeps the metafile's own aspect, 56 × 36, from the corner of the box.)
-  EXPECT_GT(cross.Count, 250);
-  EXPECT_NEAR(cross.Left, 220, 3);
-  EXPECT_NEAR(cross.Top, 40, 3);
-  EXPECT_NEAR(double(cross.Right - cross.Left) / (cross.Bottom - cross.Top), 56.0 / 36, 0.1);
-}
-
+// The EMF's text by characters draws its letters; the same text by glyph numbers draws those
+// glyphs of the face that stands for its font.
 TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAll) {
   TempFolder dir;
   HostileMetafileReport run({"text.emf", "text-by-glyph-index-ends-a-process-using-fontconfig.emf"});
@@ -154,13 +107,14 @@ TEST(ReportHostileMetafiles, AReportHoldingEmfsWhoseTextEndsAProcessPrintsThemAl
   ASSERT_TRUE(run.Report.Prepare());
   const QImage page = PrintedPage(run.Report, dir);
   ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(run.Report.Errors()->Text(), "");
   EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
-  // Each EMF's letters in its own place.
-  for (int i = 1; i <= 2; ++i) EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 220 * i, 220 * i + 200), 50) << i;
+  EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 220, 420), 50);
+  EXPECT_GT(Pixels(page, qRgb(0, 0, 0), 440, 640), 50);
 }
 
 // Pixels darker than the page's white in a box: the crossed frame's, or a drawing's.
-int InkIn(const QImage& Page, const QRect& Box) {
+int MetafileInkIn(const QImage& Page, const QRect& Box) {
   return pixel_areas::AreaWhere(Page, [](QRgb c) { return qGray(c) < 230; }, Box).Count;
 }
 
@@ -171,7 +125,6 @@ String RawBytes(std::initializer_list<int> Values) {
 }
 
 TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPrepareAndPrint) {
-  TMetafilePlayer::ForgetPlayed();
   TempFolder dir;
   // A placeable WMF that reads as 0 × 0 and holds no records, and an EMF whose records are
   // nothing: neither can be played.
@@ -186,8 +139,8 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
     made.Report.SaveToStream(&out);
     layout = StreamText(out);
   }
-  const String expected = "Empty: Metafile cannot be played: its records are damaged\r\n"
-                          "Nothing: Enhanced metafile cannot be played: its records are damaged\r\n";
+  const String expected = "Empty: 图元文件无法播放：这不是图元文件\r\n"
+                          "Nothing: 图元文件无法播放：文件头已损坏\r\n";
   TfrxReport report(nullptr);
   report.EngineOptions()->SetNewSilentMode(simSilent);
   TStringStream in(layout);
@@ -202,7 +155,7 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
   ASSERT_FALSE(page.isNull());
   EXPECT_EQ(report.Errors()->Text(), expected);
   // Each box crossed (the 0 × 0 one in its whole box); the sample drawn beside them.
-  for (int i = 1; i <= 2; ++i) EXPECT_GT(InkIn(page, QRect(220 * i, 40, 200, 100)), 300) << i;
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_GT(MetafileInkIn(page, HostileMetafileReport::Box(i)), 300) << i;
   EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
   // Pages kept in a file and printed by another report: their pictures are named all the same.
   dynamic_cast<TfrxPreviewPages*>(report.PreviewPages())->SaveToFile(dir / "hostile.fp3");
@@ -213,75 +166,151 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
   EXPECT_EQ(other.Errors()->Text(), expected);
 }
 
-// A player whose answer is the picture's bytes after a placeable header: each picture of the
-// report answers the drawing it holds.
-class ForgedPlayer {
-public:
-  ForgedPlayer() : FSaved(MetafilePlayerProcess()) {
-    // Each request's metafile, less its 22-byte placeable header, is the answer.
-    MetafilePlayerProcess().Command = {
-        "sh", "-c", "while read -r magic verb kind n; do head -c 22 >/dev/null; head -c $((n - 22)); done"};
-    TMetafilePlayer::ForgetPlayed();
-  }
-  ~ForgedPlayer() {
-    MetafilePlayerProcess() = FSaved;
-    TMetafilePlayer::ForgetPlayed();
-  }
-  static String Picture(const String& Svg) {
-    String placeable = RawBytes({0xD7, 0xCD, 0xC6, 0x9A}) + String(18, '\0');
-    placeable[10] = char(200);  // 200 × 100 at 96 units per inch
-    placeable[12] = char(100);
-    placeable[14] = char(96);
-    return placeable + "KMP1 OK 200 100 " + std::to_string(Svg.size()) + "\n" + Svg;
-  }
+// ---------------------------------------------------------------- hostile pictures
 
-private:
-  TMetafilePlayerProcess FSaved;
-};
+void Set32(String& Bytes, std::size_t At, std::int64_t Value) {
+  for (int i = 0; i < 4; ++i) Bytes[At + std::size_t(i)] = char((Value >> (8 * i)) & 0xFF);
+}
 
-TEST(ReportHostileMetafiles, PicturesWhoseDrawingsNameTheUsersFilesPrintNoneOfThem) {
-  ForgedPlayer player;
+// The sample EMF's 4 × 4 bitmap record claiming Width × Height pixels over the bytes it holds.
+String BitmapClaimingEmf(int Width, int Height) {
+  String emf = metafile_samples::EmfWithBitmap(4, 4, 24);
+  const std::size_t record = 108;
+  Set32(emf, record + 40, Width);   // the source's width and height
+  Set32(emf, record + 44, Height);
+  Set32(emf, record + 84, Width);   // the bitmap header's
+  Set32(emf, record + 88, Height);
+  return emf;
+}
+
+// A green rectangle over the picture after Records, in an EMF of 200 × 100.
+String GreenAfter(const String& Records, int Count) {
+  using namespace metafile_samples;
+  String r = Records;
+  EmfRecord(r, 39, {2, 0, Rgb(0, 160, 0), 0});  // brush 2 of the header's 4 handles
+  EmfRecord(r, 37, {2});
+  EmfRecord(r, 43, {20, 20, 179, 79});
+  EmfRecord(r, 14, {0, 16, 20});
+  return EmfOf(r, Count + 3, 200, 100);
+}
+
+// A dashed cosmetic pen drawing lines from one end of the coordinates' range to the other.
+String LinesAcrossTheRangeEmf() {
+  using namespace metafile_samples;
+  String r;
+  EmfRecord(r, 38, {1, 1, 0, 0, 0});  // pen 1: dashed, cosmetic, black
+  EmfRecord(r, 37, {1});
+  const std::int64_t lo = -2147483648LL, hi = 2147483647LL;
+  EmfRecord(r, 4, {0, 0, 199, 99, 4, lo, lo, hi, hi, lo, 50, hi, 50});  // POLYLINE
+  return GreenAfter(r, 3);
+}
+
+// Count SAVEDC records, each keeping the state before it.
+String SavedStatesEmf(int Count) {
+  String r;
+  for (int i = 0; i < Count; ++i) metafile_samples::EmfRecord(r, 33, {});
+  return GreenAfter(r, Count);
+}
+
+// The sample with a record that claims no length: a reader that steps by the claim never
+// moves on.
+String RecordOfNoLengthEmf() {
+  String r;
+  metafile_samples::Put32(r, 43);  // a rectangle
+  metafile_samples::Put32(r, 0);
+  return GreenAfter(r, 1);
+}
+
+String RecordOfNoLengthWmf() {
+  String wmf = metafile_samples::Wmf();
+  const std::size_t rect = wmf.find(String("\x1B\x04", 2));
+  Set32(wmf, rect - 4, 0);
+  return wmf;
+}
+
+// The sample EMF cut inside its ellipse: its header claims the bytes it lost.
+String CutEmf() {
+  const String emf = metafile_samples::Emf();
+  return emf.substr(0, emf.size() - 20 - 10);
+}
+
+// Every hostile picture in one report: each is drawn (its own colour in its box), crossed
+// (named in the errors, the box crossed, nothing of its drawing) or empty (bytes that are no
+// picture the report knows), as it says after loading, preparing and printing; the memory the
+// whole takes stays far below what any of them claims.
+TEST(ReportHostileMetafiles, EveryHostilePictureDrawsOrIsCrossedAndNamedInBoundedMemory) {
+  enum TVerdict { Drawn, Crossed, Empty };
+  struct Case {
+    String Name, Bytes;
+    TVerdict Verdict;
+    QRgb Colour;  // a drawn one's
+  };
+  const QRgb green = qRgb(0, 160, 0), black = qRgb(0, 0, 0), yellow = qRgb(255, 255, 0);
+  const std::vector<Case> cases = {
+      {"Text", HostileBytes("text.emf"), Drawn, black},
+      {"GlyphIndices", HostileBytes("text-by-glyph-index-ends-a-process-using-fontconfig.emf"), Drawn, black},
+      {"LoopedABitmapReader", HostileBytes("bitmap-header-some-readers-loop-on.wmf"), Drawn, yellow},
+      {"RecordPastTheEnd", HostileBytes("refused-metafile-claiming-a-record-longer-than-the-file.wmf"), Empty, 0},
+      {"GiantBitmap", BitmapClaimingEmf(60000, 60000), Crossed, 0},
+      {"NoLengthEmf", RecordOfNoLengthEmf(), Crossed, 0},
+      {"NoLengthWmf", RecordOfNoLengthWmf(), Crossed, 0},
+      {"Cut", CutEmf(), Crossed, 0},
+      {"AcrossTheRange", LinesAcrossTheRangeEmf(), Drawn, green},
+      {"SavedStates", SavedStatesEmf(20000), Drawn, green},
+  };
+  std::vector<std::pair<String, String>> pictures;
+  std::set<String> crossed;
+  for (const Case& c : cases) {
+    pictures.emplace_back(c.Name, c.Bytes);
+    if (c.Verdict == Crossed) crossed.insert(c.Name);
+  }
   TempFolder dir;
-  QImage green(8, 8, QImage::Format_RGB32);
-  green.fill(qRgb(0, 200, 0));
-  ASSERT_TRUE(green.save(QString::fromStdString(dir / "green.png")));
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  auto drawing = [](const String& Inside) {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" "
-           "height=\"100\"><rect width=\"50\" height=\"50\" fill=\"#0000ff\"/>" + Inside + "</svg>";
-  };
-  auto image = [&](const String& Ref) {
-    return ForgedPlayer::Picture(drawing("<image width=\"200\" height=\"100\" xlink:href=\"" + Ref + "\"/>"));
-  };
-  const std::vector<std::pair<String, String>> pictures = {
-      {"Image", image(dir / "green.png")},
-      {"Stdin", image("/dev/stdin")},
-      {"Fifo", image(dir / "fifo")},
-      {"Address", image("http://127.0.0.1:9/green.png")},
-      {"Entity", ForgedPlayer::Picture("<!DOCTYPE svg [<!ENTITY e SYSTEM \"" + dir / "fifo" + "\">]>" +
-                                       drawing("<text>&e;</text>"))},
-  };
-  HostileMetafileReport run(HostileMetafileReport::TBytesGiven{}, pictures);
-  // The sample answers a sound drawing of its own: red all over.
-  TStringStream sound(ForgedPlayer::Picture(drawing("<rect width=\"200\" height=\"100\" fill=\"#ff0000\"/>")));
-  sound.SetPosition(0);
-  static_cast<TfrxPictureView*>(run.Report.FindObject("Sample"))->LoadPictureFromStream(&sound);
-  ASSERT_TRUE(run.Report.Prepare());
-  const String outside = "\", outside the picture\r\n";
-  EXPECT_EQ(run.Report.Errors()->Text(),
-            "Address: Metafile cannot be played: its drawing refers to \"http://127.0.0.1:9/green.png" + outside +
-                "Entity: Metafile cannot be played: its drawing declares entities\r\n"
-                "Fifo: Metafile cannot be played: its drawing refers to \"" + dir / "fifo" + outside +
-                "Image: Metafile cannot be played: its drawing refers to \"" + dir / "green.png" + outside +
-                "Stdin: Metafile cannot be played: its drawing refers to \"/dev/stdin" + outside);
-  const QImage page = PrintedPage(run.Report, dir);
+  QImage page;
+  String loaded, prepared, printed;
+  const long long rise = memory_rise::RiseDuring([&] {
+    HostileMetafileReport run(HostileMetafileReport::TBytesGiven{}, pictures);
+    loaded = run.Report.Errors()->Text();
+    ASSERT_TRUE(run.Report.Prepare());
+    prepared = run.Report.Errors()->Text();
+    run.Report.Errors()->Clear();
+    page = PrintedPage(run.Report, dir);
+    printed = run.Report.Errors()->Text();
+  });
   ASSERT_FALSE(page.isNull());
-  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);
-  // None of the user's green, none of the drawings' blue: each picture is the crossed frame.
-  EXPECT_EQ(pixel_areas::AreaOf(page, qRgb(0, 200, 0), 40).Count, 0);
-  EXPECT_EQ(Pixels(page, qRgb(0, 0, 255), 220, 900), 0);
-  for (std::size_t i = 0; i < pictures.size(); ++i)
-    EXPECT_GT(InkIn(page, QRect(220 * int(1 + i % 3), 40 + 160 * int(i / 3), 200, 100)), 300) << i;
+  if (rise >= 0) {
+    EXPECT_LT(rise, 512LL << 20);
+  }
+  // The errors name the crossed pictures, each saying why.
+  for (const String& errors : {loaded, prepared, printed}) {
+    SCOPED_TRACE(errors);
+    std::set<String> named;
+    for (std::size_t at = 0, end; (end = errors.find("\r\n", at)) != String::npos; at = end + 2) {
+      const String line = errors.substr(at, end - at);
+      const std::size_t colon = line.find(": ");
+      ASSERT_NE(colon, String::npos);
+      named.insert(line.substr(0, colon));
+      const String why = line.substr(colon + 2);
+      EXPECT_TRUE(why.rfind("图元文件无法播放：", 0) == 0 ||
+                  why.rfind("Enhanced metafile cannot be played: ", 0) == 0)
+          << why;
+    }
+    EXPECT_EQ(named, crossed);
+  }
+  EXPECT_GT(Pixels(page, qRgb(255, 0, 0), 0, 200), 9000);  // the sample
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.Name);
+    const QRect box = HostileMetafileReport::Box(i);
+    if (c.Verdict == Drawn) {
+      EXPECT_GT(pixel_areas::AreaOf(page, c.Colour, 40, box).Count, 50);
+    } else if (c.Verdict == Empty) {
+      EXPECT_EQ(MetafileInkIn(page, box), 0);
+    } else {
+      EXPECT_GT(MetafileInkIn(page, box), 100);  // the frame and its diagonals
+      EXPECT_EQ(pixel_areas::AreaOf(page, green, 40, box).Count, 0);
+      EXPECT_EQ(pixel_areas::AreaOf(page, qRgb(255, 0, 0), 40, box).Count, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A WMF and an EMF the office suite makes of one drawing print in a report as the suite itself
-// draws that WMF: the exact colours (one that has no SVG name among them), an outline that
+// draws that WMF: the exact colours (none taken for a near one), an outline that
 // stays open, Chinese text in its own colour.
 #include "../platform/print/PrintTestUtil.h"
 #include "OfficeConvert.h"
@@ -8,7 +8,6 @@
 #include "TempFolder.h"
 
 #include "core/Streams.h"
-#include "gui/MetafilePlayer_p.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxPages.h"
@@ -21,7 +20,7 @@
 
 namespace {
 
-// 300 × 150: a green field (#00A000, which no SVG colour name has), a yellow outline (#E0B000)
+// 300 × 150: a green field (#00A000, near the common #008000), a yellow outline (#E0B000)
 // round white, GBK text in red (#C00000).
 const char* const kDrawing =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"150\" viewBox=\"0 0 300 150\">"
@@ -42,7 +41,6 @@ bool Solid(const QImage& Img, int X, int Y, int Reach) {
 }
 
 TEST(ReportMetafileOffice, TheSuitesWmfAndEmfPrintAsTheSuiteDrawsTheWmf) {
-  TMetafilePlayer::ForgetPlayed();
   TempFolder dir;
   dir.Write("drawing.svg", kDrawing);
   const String wmf = ConvertWithOffice(dir, dir / "drawing.svg", "wmf", ".wmf");

@@ -72,7 +72,7 @@ TEST_F(PrinterTest, ADeviceWithoutResolutionIsNotAValidPrinter) {
     p.LoadDeviceInfo();
     FAIL() << "no error";
   } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), "Printer selected is not valid");
+    EXPECT_EQ(e.Message(), "所选打印机无效");
   }
   EXPECT_FALSE(p.DeviceInfoLoaded);
   EXPECT_EQ(p.PaperList()->Count(), 1);

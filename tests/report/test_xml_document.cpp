@@ -45,7 +45,7 @@ void ExpectInvalid(const String& Text) {
     Read(Text);
     ADD_FAILURE() << "read: " << Text.substr(0, 80);
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Invalid file format") << Text.substr(0, 80);
+    EXPECT_EQ(e.Message(), "文件格式无效") << Text.substr(0, 80);
   }
 }
 
@@ -342,7 +342,7 @@ TEST(ReportXml, SwappedChildrenComeBackExactly) {
   }
 }
 
-// A swap file damaged behind the document's back: SwapIn raises "Invalid file format" and the
+// A swap file damaged behind the document's back: SwapIn raises "文件格式无效" and the
 // page stays out, empty, rather than coming back in part.
 TEST(ReportXml, ADamagedSwapFileIsAFormatError) {
   struct Case { const char* what; Int64 keep; char fill; };
@@ -368,7 +368,7 @@ TEST(ReportXml, ADamagedSwapFileIsAFormatError) {
       doc->SwapIn(p1);
       ADD_FAILURE() << c.what;
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), "Invalid file format") << c.what;
+      EXPECT_EQ(e.Message(), "文件格式无效") << c.what;
     }
     EXPECT_EQ(p1->ChildCount(), 0) << c.what;
     EXPECT_FALSE(p1->Loaded()) << c.what;

@@ -1,8 +1,9 @@
-// The older engine keeps and draws metafile pictures, through the metafile player the newer
-// engine uses: a picture object holding a WMF is stored as a metafile (kind 2) and read back as
+// The older engine keeps and draws metafile pictures, played from their records as the newer
+// engine plays them: a picture object holding a WMF is stored as a metafile (kind 2) and read back as
 // one, and its report, saved, reloaded, prepared and printed to PDF, shows the drawing where
 // the object stands; prepared pages of the older form, which held each page as a metafile,
-// show their page.
+// show their page; a report and its prepared pages stored by an earlier version of the program
+// print their pictures.
 #include "FrPdfTest.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
@@ -30,14 +31,17 @@ using pixel_areas::AreaOf;
 using pixel_areas::TPixelArea;
 
 // The sample drawing (a red square and a blue ellipse side by side, 200 × 100) drawn into a
-// box W × H: the square fills the left half, the ellipse the right.
+// box W × H: the square fills the left half, the ellipse the right, to within a unit of the
+// drawing and a pixel (a shape drawn without a pen leaves out its right and bottom pixels, the
+// EMF's square ends a unit short of the middle).
 void ExpectTheDrawing(const QImage& Img, int W, int H) {
   const TPixelArea red = AreaOf(Img, qRgb(255, 0, 0)), blue = AreaOf(Img, qRgb(0, 0, 255));
-  EXPECT_NEAR(red.Right - red.Left, W / 2, 3);
-  EXPECT_NEAR(red.Bottom - red.Top, H, 3);
+  const int unit = W / 200 + 3;
+  EXPECT_NEAR(red.Right - red.Left, W / 2, unit);
+  EXPECT_NEAR(red.Bottom - red.Top, H, unit);
   EXPECT_NEAR(red.Count, W / 2 * H, W * H / 20);
-  EXPECT_NEAR(blue.Left, red.Right, 3);
-  EXPECT_NEAR(blue.Top, red.Top, 3);
+  EXPECT_NEAR(blue.Left, red.Right, unit);
+  EXPECT_NEAR(blue.Top, red.Top, unit);
   EXPECT_NEAR(blue.Count, 3.14159 * W / 4 * H / 2, W * H / 20);  // the ellipse's area
 }
 
@@ -119,7 +123,7 @@ TEST_F(FrMetafiles, AReportWithAWmfSavedReloadedPreparedAndPrintedShowsItsDrawin
   EXPECT_GT(red.Left, 100 * k - 3);
 }
 
-// A WMF in colours that have no SVG name prints in its own colours, its outline open.
+// A WMF prints in its own colours (none taken for a near one), its outline open.
 TEST_F(FrMetafiles, AWmfPrintsInItsOwnColours) {
   TempFolder dir;
   TfrReport report(nullptr);
@@ -132,7 +136,7 @@ TEST_F(FrMetafiles, AWmfPrintsInItsOwnColours) {
   const QImage page1 = QImage(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / "colours.pdf"))))
                            .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(page1.isNull());
-  // The square's green is #00A000 (not the named #008000), the outline #C00000 (not
+  // The square's green is #00A000 (not the near #008000), the outline #C00000 (not
   // firebrick's #B22222), and white inside the outline.
   const TPixelArea green = AreaOf(page1, qRgb(0, 0xA0, 0), 12), named = AreaOf(page1, qRgb(0, 0x80, 0), 12);
   EXPECT_GT(green.Count, 6000);
@@ -184,6 +188,39 @@ TEST_F(FrMetafiles, AnOlderPreparedFileShowsItsPagesMetafile) {
   report.PreparedPages()->Draw(0, b.Canvas(), {0, 0, w, h});
   // The page-wide picture keeps its aspect: the drawing across the page's width.
   ExpectTheDrawing(ImageOf(b).convertToFormat(QImage::Format_RGB32), w, w / 2);
+}
+
+// A report and its prepared pages stored by an earlier version, which played metafiles another
+// way: the sample WMF and an EMF drawing the same with the text "Stored 存档" beside it, each
+// 200 × 100 report pixels. Printed, both show their halves and the EMF its text.
+TEST_F(FrMetafiles, AReportAndItsPagesStoredBeforePrintTheirPictures) {
+  TempFolder dir;
+  const String stored = String(KELM_FR_STORED_DIR) + "/metafiles-stored-before";
+  auto print = [&](TfrReport& Report, const String& Name) {
+    Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("PDF"));
+    Printer()->SetFileName(dir / (Name + ".pdf"));
+    Report.PrintPreparedReport("", 1, 0, true);
+    EXPECT_NE(printtest::PdfText(std::string(dir / (Name + ".pdf"))).find("Stored 存档"), std::string::npos);
+    const QImage page(QString::fromStdString(printtest::PdfFirstPagePng(std::string(dir / (Name + ".pdf")))));
+    ASSERT_FALSE(page.isNull());
+    const double k = double(page.width()) / Report.PreparedPages()->PageInfo(0).PageInfo.PageWidth;
+    const int w = int(200 * k + 0.5), h = int(100 * k + 0.5);
+    // Two red halves and two blue ellipses, one picture beside the other.
+    EXPECT_NEAR(AreaOf(page, qRgb(255, 0, 0)).Count, 2 * (w / 2 * h), w * h / 10);
+    EXPECT_NEAR(AreaOf(page, qRgb(0, 0, 255)).Count, 2 * 3.14159 * w / 4 * h / 2, w * h / 10);
+    EXPECT_NEAR(AreaOf(page, qRgb(0, 0, 255)).Right - AreaOf(page, qRgb(255, 0, 0)).Left, 420 * k, 4);
+  };
+  TfrReport report(nullptr);
+  report.LoadFromFile(stored + ".frf");
+  ASSERT_TRUE(Boxes.empty());
+  report.SetShowProgress(false);
+  ASSERT_TRUE(report.PrepareReport()) << frState().ErrorText;
+  print(report, "definition");
+  TfrReport pages(nullptr);
+  pages.SetShowProgress(false);
+  pages.LoadPreparedReport(stored + ".frp");
+  ASSERT_EQ(pages.PreparedPages()->Count(), 1);
+  print(pages, "pages");
 }
 
 }  // namespace

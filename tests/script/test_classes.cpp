@@ -47,7 +47,7 @@ TEST(ScriptClasses, Lists) {
        " l.Delete(0); Emit(l.Count); Emit(l.ClassName); l.Clear; Emit(l.Count); a.Free; b.Free; l.Free end.",
        "0|1|2|-1|3|0|0|True|2|0|2|TList|0"},
       {"var l: TList; begin l := TList.Create; try Emit(l[3]) finally l.Free end end.",
-       "raised: List index out of bounds (3)"},
+       "raised: 列表索引越界 (3)"},
   });
 }
 
@@ -72,13 +72,13 @@ TEST(ScriptClasses, StringLists) {
        " Emit(l.IndexOfObject(o)); o.Free; l.Free end.",
        "0|True|0|-1"},
       {"var l: TStringList; begin l := TStringList.Create; try Emit(l[5]) finally l.Free end end.",
-       "raised: List index out of bounds (5)"},
+       "raised: 列表索引越界 (5)"},
       {"var l: TStringList; begin l := TStringList.Create; l.Sorted := True; l.Duplicates := dupError;"
        " Emit(l.Duplicates); l.Add('a'); try l.Add('a') finally l.Free end end.",
-       "raised: String list does not allow duplicates after 2"},
+       "raised: 字符串列表不允许有重复项 after 2"},
       {"var l: TStringList; begin l := TStringList.Create; l.Sorted := True; try l.Insert(0, 'a') finally l.Free end"
        " end.",
-       "raised: Operation not allowed on sorted list"},
+       "raised: 不能对已排序的列表进行这个操作"},
       // A late-bound value finds the members of the object's own class.
       {"var v: Variant; begin v := TStringList.Create; v.Add('q'); Emit(v.Count); Emit(v.ClassName); v.Free end.",
        "1|TStringList"},

@@ -342,7 +342,7 @@ TEST(ScriptDeepStructures, AChainTooDeepToLoadIsAScriptError) {
   const String load = "d := TfsXMLDocument.Create; try d.LoadFromFile('" + dir / "deep.xml" + "') ";
   EXPECT_EQ(RunScript("var d: TfsXMLDocument; begin " + load + "except Emit('refused') end; d.Free; Emit('on') end."),
             "refused|on");
-  EXPECT_EQ(RunScript("var d: TfsXMLDocument; begin " + load + "finally d.Free end end."), "raised: Invalid file format");
+  EXPECT_EQ(RunScript("var d: TfsXMLDocument; begin " + load + "finally d.Free end end."), "raised: 文件格式无效");
 }
 
 // An element put under itself or under one of its own descendants would make a ring that no
@@ -361,7 +361,7 @@ TEST(ScriptDeepStructures, AnElementCannotBePutUnderItself) {
             "refused|refused|1|1|0|True|2|0");
   EXPECT_EQ(RunScript("var a, b: TfsXMLItem; begin a := TfsXMLItem.Create; b := a.Add; b := b.Add;"
                       " try b.AddItem(a) finally a.Free end end."),
-            "raised: An element cannot be put under itself");
+            "raised: 元素不能放在它自己下面");
   // A document's root stays the document's: another tree taking it in would free it again.
   EXPECT_EQ(RunScript("var d: TfsXMLDocument; x, c: TfsXMLItem;\r\n"
                       "begin\r\n"

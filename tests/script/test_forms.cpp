@@ -75,7 +75,7 @@ TEST(ScriptForms, ModalFormsEndWithTheirResult) {
        " f.Close; Emit(f.Visible); f.Free end.",
        "True|False"},
       {"var f: TForm; begin f := TForm.Create(nil); f.Show; try f.ShowModal finally f.Free end end.",
-       "raised: Cannot make a visible window modal"},
+       "raised: 不能把可见的窗口设为模态窗口"},
   });
 }
 
@@ -107,7 +107,7 @@ TEST(ScriptForms, ControlsAndLists) {
        "1|0|topic"},
       {"var f: TForm; e: TEdit; begin f := TForm.Create(nil); e := TEdit.Create(f); e.Parent := f;"
        " try e.SetFocus finally f.Free end end.",
-       "raised: Cannot focus a disabled or invisible window"},
+       "raised: 无法让禁用或不可见的窗口获得焦点"},
       {"var f: TForm; l: TListBox; begin f := TForm.Create(nil); l := TListBox.Create(f); l.Parent := f;"
        " l.Items.Add('a'); l.Items.Add('b'); Emit(l.SelCount); l.ItemIndex := 1; Emit(l.ItemIndex); Emit(l.Selected[1]);"
        " l.MultiSelect := True; l.Selected[0] := True; Emit(l.Selected[0]); Emit(l.SelCount); f.Free end.",

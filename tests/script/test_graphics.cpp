@@ -30,7 +30,7 @@ TEST(ScriptGraphics, DrawingOnBitmaps) {
        " b.Canvas.RoundRect(0, 0, 20, 10, 4, 4); b.Canvas.TextOut(0, 0, 'x'); b.Free end.",
        "True|True|True"},
       {"var c: TCanvas; begin c := TCanvas.Create; try c.Rectangle(0, 0, 1, 1) finally c.Free end end.",
-       "raised: Canvas does not allow drawing"},
+       "raised: 画布不允许绘图"},
   });
 }
 
@@ -38,7 +38,7 @@ TEST(ScriptGraphics, PicturesMetafilesAndOwnership) {
   RunTable({
       {"var p: TPicture; begin p := TPicture.Create; Emit(p.Width); try p.LoadFromFile('x.xyz') finally"
        " Emit(p.Width); p.Free end end.",
-       "raised: Unknown picture file extension (.xyz) after 0|0"},
+       "raised: 未知的图片文件扩展名 (.xyz) after 0|0"},
       {"var g: TGraphic; begin g := TGraphic.Create end.",
        "raised: Cannot create an instance of the abstract class TGraphic"},
       {"var m: TMetafile; c: TMetafileCanvas; begin m := TMetafile.Create; c := TMetafileCanvas.Create(m, 0);"

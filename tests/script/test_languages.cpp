@@ -335,7 +335,7 @@ TEST(ScriptLanguages, CppScriptDeclarationsAndStatements) {
       {"C++Script", "void p(int &r) { r = 1; return; r = 2; }\r\n{ int x; p(x); Emit(x); }", "1"},
       // Global variables with their initialisers, arrays of C sizes.
       {"C++Script", "int n = 3, a[3];\r\n{ a[2] = n; Emit(a[2]); Emit(n); }", "3|3"},
-      {"C++Script", "{ int a[3]; a[3] = 1; }", "raised: Variant or safe array index out of bounds"},
+      {"C++Script", "{ int a[3]; a[3] = 1; }", "raised: Variant 或安全数组的索引越界"},
       {"C++Script", "{ int a[2][3]; a[1][2] = 7; Emit(a[1, 2]); a[0, 1] = 4; Emit(a[0][1]); }", "7|4"},
       {"C++Script", "{ int x = 10; x += 5; x -= 3; x *= 2; x /= 4; Emit(x); x++; x++; x--; Emit(x); }", "6|7"},
       {"C++Script", "{ float f = 1; bool b = f == 1.0; long l = 3; Emit(f / 2); Emit(b); Emit(l); }", "0.5|True|3"},

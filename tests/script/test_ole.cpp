@@ -144,18 +144,18 @@ TEST(ScriptOle, FailingCalls) {
     String Expect;
   } cases[] = {
       {"o.Add('fail')",
-       "raised: OLE error 80020009: Add: Exception occurred.\r\nSource        ::  Rec\r\nDescription ::  Bad\n"
+       "raised: OLE error 80020009: Add: 发生意外。\r\nSource        ::  Rec\r\nDescription ::  Bad\n"
        "Add 1 [fail]\n"},
       // An unknown member never reaches Invoke.
-      {"o.Foo", "raised: OLE error 80020006: Foo: Unknown name.\n"},
-      {"x := o.Children.Foo(1)", "raised: OLE error 80020006: Foo: Unknown name.\nChildren 3 [] result\n"},
-      {"o.Quit(" + Arguments(65) + ")", "raised: OLE error 8002000E: Quit: Invalid number of parameters.\n"},
+      {"o.Foo", "raised: OLE error 80020006: Foo: 未知名称。\n"},
+      {"x := o.Children.Foo(1)", "raised: OLE error 80020006: Foo: 未知名称。\nChildren 3 [] result\n"},
+      {"o.Quit(" + Arguments(65) + ")", "raised: OLE error 8002000E: Quit: 无效的参数数目。\n"},
       {"o.Item(" + Arguments(63) + ") := 0", "Item 4 [0," + [] {
          String s;
          for (int i = 63; i >= 1; --i) s += IntToStr(i) + (i > 1 ? "," : "");
          return s;
        }() + "] named -3\n"},
-      {"o.Item(" + Arguments(64) + ") := 0", "raised: OLE error 8002000E: Item: Invalid number of parameters.\n"},
+      {"o.Item(" + Arguments(64) + ") := 0", "raised: OLE error 8002000E: Item: 无效的参数数目。\n"},
   };
   for (const TCase& c : cases) EXPECT_EQ(RunRecorded(c.Body), c.Expect) << c.Body;
 }

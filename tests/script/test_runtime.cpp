@@ -53,8 +53,8 @@ TEST(ScriptProgram, Arithmetic) {
       {"var a, b, c: Variant; begin a := 2147483647; b := 1; c := a + b; Emit(c) end.", "2147483648"},
       {"var m, n, x: Integer; begin m := -2147483647 - 1; n := -1; x := m div n; Emit(x); Emit(m mod n) end.",
        "-2147483648 0"},
-      {"var a, b: Integer; begin a := 1; b := 0; Emit(a div b) end.", "raised: Division by zero"},
-      {"var a, b: Integer; begin a := 1; b := 0; Emit(a mod b) end.", "raised: Division by zero"},
+      {"var a, b: Integer; begin a := 1; b := 0; Emit(a div b) end.", "raised: 整数被零除"},
+      {"var a, b: Integer; begin a := 1; b := 0; Emit(a mod b) end.", "raised: 整数被零除"},
       {"var s: String; begin s := 'ab'; s := s + 'c'; Emit(s); Emit('x' + s) end.", "abc xabc"},
       {"begin Emit(not True); Emit(True and not False); Emit(1 < 2); Emit(3 = 4); Emit(5 xor 3) end.",
        "False True True False 6"},
@@ -68,7 +68,7 @@ TEST(ScriptProgram, Arithmetic) {
       // Variants holding Integers widen instead of wrapping, and divide by zero as Integers do.
       {"var a, b: Variant; begin a := -2147483647 - 1; b := -1; Emit(a div b); Emit(a mod b); Emit(a * b); "
        "Emit(a - 1); Emit(a + 0.5); b := 0; Emit(a div b) end.",
-       "raised: Division by zero after 2147483648 0 2147483648 -2147483649 -2147483647.5"},
+       "raised: 整数被零除 after 2147483648 0 2147483648 -2147483649 -2147483647.5"},
       {"var i: Integer; begin i := 7; if (i > 6) and (i < 8) then Emit('in'); while i > 5 do i := i - 1; Emit(i) end.",
        "in 5"},
   });
@@ -166,7 +166,7 @@ TEST(ScriptProgram, TryAndErrors) {
       {"var x, z: Integer; begin z := 0; try x := 1 div z; except x := -1; end; Emit(x); Emit('next') end.", "-1 next"},
       {"var z: Integer; begin z := 0; try try Emit(1 div z) finally Emit('f') end except Emit('e') end end.", "f e"},
       {"var z: Integer; begin z := 0; try Emit(1 div z) finally Emit('f') end; Emit('never') end.",
-       "raised: Division by zero after f"},
+       "raised: 整数被零除 after f"},
       {"var z: Integer; begin z := 0; try Emit(1) except Emit('e') end; Emit(2) end.", "1 2"},
   });
 }
@@ -197,7 +197,7 @@ TEST(ScriptProgram, OperatorsOverConstants) {
        "True True True False 1"},
       {"begin Emit('ab' + 'cd'); Emit(1 shl 40); Emit(-7 mod 3) end.", "abcd 1099511627776 -1"},
       {"var x: Integer; begin x := 0; if x > 0 then Emit(1 div 0); Emit('reached') end.", "reached"},
-      {"begin Emit('before'); Emit(1 div 0) end.", "raised: Division by zero after before"},
+      {"begin Emit('before'); Emit(1 div 0) end.", "raised: 整数被零除 after before"},
   });
 }
 
@@ -457,7 +457,7 @@ TEST(ScriptProgram, RunLinesAndStop) {
 
   s->SetOnRunLine(nullptr);
   s->DiscardProgram();
-  EXPECT_EQ(RunSpaced(*s, "var z: Integer; begin z := 0; Emit(1 div z) end."), "raised: Division by zero");
+  EXPECT_EQ(RunSpaced(*s, "var z: Integer; begin z := 0; Emit(1 div z) end."), "raised: 整数被零除");
   EXPECT_FALSE(s->Running());
 }
 
@@ -808,9 +808,9 @@ TEST(ScriptProgram, ElementsOfAVariantArray) {
       {"var v: Variant; begin v := VarArrayCreate([0, 1], varInteger); v[0] := '7'; Emit(v[0] + 1) end.", "8"},
       {"var v: Variant; begin v := VarArrayCreate([0, 1, 0, 1], varVariant); v[1, 0] := 3; Emit(v[1, 0]) end.", "3"},
       {"var v: Variant; begin v := VarArrayCreate([0, 2], varVariant); Emit(v[3]) end.",
-       "raised: Variant or safe array index out of bounds"},
+       "raised: Variant 或安全数组的索引越界"},
       {"var v: Variant; begin v := VarArrayCreate([0, 2], varVariant); v[-1] := 1 end.",
-       "raised: Variant or safe array index out of bounds"},
+       "raised: Variant 或安全数组的索引越界"},
       {"var v: Variant; begin v := 'abc'; v[2] := 'x'; Emit(v) end.", "axc"},
   });
 }
@@ -1038,7 +1038,7 @@ TEST(ScriptRuntime, ArraysOfArraysAreWrittenWhereTheyAreHeld) {
 // no plain Integer, which round 7 reads: r ends with 2, 17.5 and 26. An index past a row's end
 // raises after all that.
 TEST(ScriptRuntime, ALoopOverRowsWritesItsOwnCopiesOfWhatIsShared) {
-  const char* const kEnd = "raised: Variant or safe array index out of bounds after 2|17.5|26|0|12|23|2.5";
+  const char* const kEnd = "raised: Variant 或安全数组的索引越界 after 2|17.5|26|0|12|23|2.5";
   const TNestedArrayCase cases[] = {
       {"PascalScript",
        "var r, w: Variant; k, i: Integer;\r\n"
@@ -1228,10 +1228,10 @@ TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
     return RunScript(*s, Source);
   };
   EXPECT_EQ(cpp("{ Variant v; v = VarArrayCreate([0, 0], 12); v[0] = 5; Emit(v[0][1]); }"),
-            "raised: Variant is not an array");
+            "raised: Variant 不是数组");
   EXPECT_EQ(cpp("{ Variant v, w; w = VarArrayCreate([0, 1], 12); v = VarArrayCreate([0, 0], 12);"
                           " v[0] = w; v[0][5] = 1; }"),
-            "raised: Variant or safe array index out of bounds");
+            "raised: Variant 或安全数组的索引越界");
   EXPECT_EQ(cpp("{ Variant v, w, u; u = VarArrayCreate([0, 1], 12); u[1] = 6;"
                           " w = VarArrayCreate([0, 1], 12); w[1] = u; v = VarArrayCreate([0, 0], 12); v[0] = w;"
                           " v[0][1][1] = 7; Emit(v[0][1][1]); Emit(u[1]); Emit(w[1][1]); }"),

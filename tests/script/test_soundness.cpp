@@ -490,7 +490,7 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
         "Emit(v[1])\r\nv[3] = 1",
         "var v = VarArrayCreate([0, 2], varVariant), w, n; v[0] = 5; v[1] = \"x\"; n = v[0] + 1; v[2] = n % 4; w = v;"
         " v[0] = 9; Emit(n); Emit(v[2]); Emit(w[0]); Emit(v[0]); Emit(v[1]); v[3] = 1;"},
-       "raised: Variant or safe array index out of bounds after 6|2|5|9|x"},
+       "raised: Variant 或安全数组的索引越界 after 6|2|5|9|x"},
       // Truncated remainders (the dividend's sign): (-7 + 5) mod 10 = -2; '17' + 0 is 17.0 and
       // 7.5 + 0 rounds half to even to 8 before the Integer remainder; 49 + 3 = 52.
       {"remainders by a constant of values no variable holds as an Integer",
@@ -523,7 +523,7 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
       {"an index past the end",
        {"var a: array[0..2] of Integer; i: Integer; begin i := 3; a[i] := 1 end.", "int a[3], i; { i = 3; a[i] = 1; }",
         "Dim a[3]\r\ni = 3\r\na[i] = 1", "var a[3], i = 3; a[i] = 1;"},
-       "raised: Variant or safe array index out of bounds"},
+       "raised: Variant 或安全数组的索引越界"},
       {"quotients and a float accumulator",
        {"var s: Double; i: Integer; begin s := 0; for i := 1 to 4 do s := s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5) end.",
         "float s; int i; { s = 0; for (i = 1; i <= 4; i++) s = s + i / 8; Emit(s); Emit(7 / 2); Emit(s / 0.5); }",
@@ -533,7 +533,7 @@ TEST(ScriptSoundness, ShortPathsOfLoopBodiesKeepTheirResults) {
       {"a quotient by zero",
        {"var i: Integer; begin i := 0; Emit(1 / i) end.", "int i; { i = 0; Emit(1 / i); }", "i = 0\r\nEmit(1 / i)",
         "var i = 0; Emit(1 / i);"},
-       "raised: Floating point division by zero"},
+       "raised: 浮点数被零除"},
       // 1.5 + 1/4 + 2/4 + 3/4 = 3; 3 - 3 / 0.5 = -3; -3 * (3 / 4) = -2.25.
       {"a float accumulator adding, subtracting and multiplying by quotients",
        {"var s, d: Double; i, k: Integer; begin s := 1.5; d := 0.5; k := 3; for i := 1 to 3 do s := s + i / 4; Emit(s); "

@@ -115,12 +115,12 @@ TEST(ScriptSysLib, Maths) {
        "2|4|-2|-2|-2|-0.7", "3 3 3 3 5 5"},
       // The whole 64-bit result, not its low 32 bits.
       {"begin Emit(Round(3e9)); Emit(Trunc(-3e9 - 0.5)) end.", "3000000000|-3000000000", "20 20"},
-      {"begin Emit(Round(1e30)) end.", "raised: Invalid floating point operation"},
-      {"begin Emit(Trunc(-1e19)) end.", "raised: Invalid floating point operation"},
-      {"begin Emit(Sqrt(-1)) end.", "raised: Invalid floating point operation"},
-      {"begin Emit(Ln(-1)) end.", "raised: Invalid floating point operation"},
-      {"begin Emit(Ln(0)) end.", "raised: Floating point division by zero"},
-      {"begin Emit(Exp(1000)) end.", "raised: Floating point overflow"},
+      {"begin Emit(Round(1e30)) end.", "raised: 无效的浮点运算"},
+      {"begin Emit(Trunc(-1e19)) end.", "raised: 无效的浮点运算"},
+      {"begin Emit(Sqrt(-1)) end.", "raised: 无效的浮点运算"},
+      {"begin Emit(Ln(-1)) end.", "raised: 无效的浮点运算"},
+      {"begin Emit(Ln(0)) end.", "raised: 浮点数被零除"},
+      {"begin Emit(Exp(1000)) end.", "raised: 浮点运算溢出"},
       {"begin Emit(Sin(1e19)); Emit(Cos(-1e19)); Emit(Sin(0)); Emit(Cos(0)) end.", "0|0|0|1"},
       {"begin Emit(Sqrt(16)); Emit(Abs(-3)); Emit(Exp(0)); Emit(Ln(Exp(2))); Emit(Tan(0)); Emit(ArcTan(1) * 4 - Pi)"
        " end.",
@@ -173,7 +173,7 @@ TEST(ScriptSysLib, StringFunctionsTakeArgumentsOfEveryKind) {
        "begin Emit(Copy(A, B, B)); Emit(Pos(A, A)) end.",
        "a|b|b|yz|a|a|1"},
       {"var v: Variant; begin v := 'x'; Emit(Copy('abc', v, 1)) end.",
-       "raised: Could not convert variant of type (String) into type (Integer)"},
+       "raised: 无法把类型为 (String) 的 Variant 转换为类型 (Integer)"},
       {"begin Emit(Length(Copy('abc', 1, 2) + Uppercase('é'))) end.", "3", "3"},
   });
 }
@@ -195,7 +195,7 @@ TEST(ScriptSysLib, ConversionsAndMathsTakeArgumentsOfEveryKind) {
       {"var v: Variant; begin v := Null; Emit(VarToStr(v)); Emit(ValidInt(v)); Emit(StrToInt(v)) end.",
        "raised: " + Format(SInvalidInteger, {""}) + " after |False"},
       {"var v: Variant; begin v := 'x'; Emit(Sqrt(v)) end.",
-       "raised: Could not convert variant of type (String) into type (Double)"},
+       "raised: 无法把类型为 (String) 的 Variant 转换为类型 (Double)"},
   });
 }
 
@@ -261,8 +261,8 @@ TEST(ScriptSysLib, DatesAndTimes) {
       {"begin Emit(DayOfWeek(EncodeDate(2000, 1, 1))); Emit(DaysInMonth(1900, 2)); Emit(DaysInMonth(2000, 2));"
        " Emit(DaysInMonth(2000, 13)); Emit(DaysInMonth(2000, 0)); Emit(IsLeapYear(2100)); Emit(IsLeapYear(2000)) end.",
        "7|28|29|0|0|False|True", "18 3 3 3 3 11 11"},
-      {"begin Emit(EncodeDate(2001, 2, 29)) end.", "raised: Invalid argument to date encode"},
-      {"begin Emit(EncodeTime(24, 0, 0, 0)) end.", "raised: Invalid argument to time encode"},
+      {"begin Emit(EncodeDate(2001, 2, 29)) end.", "raised: 日期编码参数无效"},
+      {"begin Emit(EncodeTime(24, 0, 0, 0)) end.", "raised: 时间编码参数无效"},
       {"var y, m, d: Word; begin DecodeDate(EncodeDate(2024, 2, 29), y, m, d); Emit(y); Emit(m); Emit(d) end.",
        "2024|2|29", "18 18 18"},
       {"var h, n, s, z: Variant; begin DecodeTime(EncodeTime(13, 5, 7, 250), h, n, s, z); Emit(h); Emit(n); Emit(s);"
@@ -310,8 +310,8 @@ TEST(ScriptSysLib, Formatting) {
       // Texts reach the format whole.
       {"var s: String; i: Integer; begin s := ''; for i := 1 to 300 do s := s + 'w'; Emit(Format('%s', [s])) end.",
        long300},
-      {"begin Emit(Format('%d', ['x'])) end.", "raised: Format '%d' invalid or incompatible with argument"},
-      {"begin Emit(Format('%d %d', [1])) end.", "raised: No argument for format '%d %d'"},
+      {"begin Emit(Format('%d', ['x'])) end.", "raised: 格式 '%d' 无效或与参数不匹配"},
+      {"begin Emit(Format('%d %d', [1])) end.", "raised: 格式 '%d %d' 缺少参数"},
       {"begin Emit(FormatFloat('#,##0.00', 1234.5)); Emit(FormatFloat('0.00', 0.125));"
        " Emit(FormatMaskText('000-0000;0;_', '5551234')) end.",
        "1,234.50|0.13|555-1234"},
@@ -351,7 +351,7 @@ TEST(ScriptSysLib, CreateOleObjectUsesTheAutomationRegistry) {
   RegisterAutomationClass("Kelm.TestServer", [] { return std::make_shared<TTestServer>(); });
   RunSysTable({
       {"var o: Variant; begin o := CreateOleObject('Kelm.TestServer'); Emit(VarType(o)) end.", "9"},
-      {"begin CreateOleObject('No.Such') end.", "raised: Invalid class string"},
+      {"begin CreateOleObject('No.Such') end.", "raised: 无效的类字符串"},
   });
   RegisterAutomationClass("Kelm.TestServer", nullptr);
 }

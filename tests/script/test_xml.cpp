@@ -74,7 +74,7 @@ TEST(ScriptXml, ElementsOwnTheirChildrenAndLeaveTheirParent) {
     root.Items(2);
     FAIL() << "no error";
   } catch (const EListError& e) {
-    EXPECT_EQ(e.Message(), "List index out of bounds (2)");
+    EXPECT_EQ(e.Message(), "列表索引越界 (2)");
   }
 
   // Clear keeps the element's own values.
@@ -353,14 +353,14 @@ TEST(ScriptXml, FormatErrorsKeepWhatWasRead) {
   };
   for (const Case& c : cases) {
     TfsXMLDocument doc;
-    EXPECT_EQ(Load(doc, c.Text), "Invalid file format") << c.Text;
+    EXPECT_EQ(Load(doc, c.Text), "文件格式无效") << c.Text;
     EXPECT_EQ(doc.Root()->Count(), c.Count) << c.Text;
   }
   // Nesting far beyond any real document fails cleanly instead of exhausting the stack.
   String deep = "<?xml?>";
   for (int i = 0; i < 100000; ++i) deep += "<a>";
   TfsXMLDocument doc;
-  EXPECT_EQ(Load(doc, deep), "Invalid file format");
+  EXPECT_EQ(Load(doc, deep), "文件格式无效");
 }
 
 TEST(ScriptXml, TheReaderLeavesTheStreamAfterTheDocument) {

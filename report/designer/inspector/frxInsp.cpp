@@ -25,6 +25,7 @@
 #include "report/model/frxFormUtils.h"
 #include "report/designtime/frxPropertyList.h"
 #include "report/common/frxRes.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <optional>

@@ -40,14 +40,14 @@ TEST(ComObj, CreatesRegisteredStandInsFreedWithTheirLastVariant) {
   }
   EXPECT_EQ(TCountedServer::Alive, 0);
   RegisterAutomationClass("Test.Counted", nullptr);
-  EXPECT_EQ(CreateError("Test.Counted"), "Invalid class string");
+  EXPECT_EQ(CreateError("Test.Counted"), "无效的类字符串");
 }
 
 TEST(ComObj, RefusesUnknownIdentifiersAndFailingFactories) {
   RegisterAutomationClass("Test.Throws", []() -> std::shared_ptr<IDispatchObject> { throw Exception("server down"); });
   RegisterAutomationClass("Test.Empty", [] { return std::shared_ptr<IDispatchObject>(); });
   for (const char* progId : {"No.Such", "", "Test.Throws", "Test.Empty"})
-    EXPECT_EQ(CreateError(progId), "Invalid class string") << progId;
+    EXPECT_EQ(CreateError(progId), "无效的类字符串") << progId;
   RegisterAutomationClass("Test.Throws", nullptr);
   RegisterAutomationClass("Test.Empty", nullptr);
 }
@@ -57,10 +57,10 @@ TEST(ComObj, SystemTextsOfDispatchErrors) {
     HRESULT Code;
     const char* Text;
   } cases[] = {
-      {DISP_E_UNKNOWNNAME, "Unknown name."},
-      {DISP_E_MEMBERNOTFOUND, "Member not found."},
-      {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
-      {DISP_E_EXCEPTION, "Exception occurred."},
+      {DISP_E_UNKNOWNNAME, "未知名称。"},
+      {DISP_E_MEMBERNOTFOUND, "找不到成员。"},
+      {DISP_E_BADPARAMCOUNT, "无效的参数数目。"},
+      {DISP_E_EXCEPTION, "发生意外。"},
       {HRESULT(0x80001234u), ""},  // the system has no text for it
   };
   for (const TCase& c : cases) EXPECT_EQ(OleSysErrorMessage(c.Code), c.Text) << IntToHex(static_cast<Cardinal>(c.Code), 8);

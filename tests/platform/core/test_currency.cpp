@@ -149,7 +149,7 @@ TEST_F(CurrencyTest, OverflowAndDivisionByZeroRaise) {
   try {
     (void)(max + Raw(1));
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Floating point overflow");
+    EXPECT_EQ(e.Message(), "浮点运算溢出");
   }
 }
 

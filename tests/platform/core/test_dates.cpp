@@ -60,7 +60,7 @@ TEST_F(DateTest, EncodeDateRejectsImpossibleDates) {
     TDateTime dt = 123;
     EXPECT_FALSE(TryEncodeDate(c.y, c.m, c.d, dt));
     EXPECT_EQ(dt, 123);
-    EXPECT_EQ(ConvertMessage([&] { EncodeDate(c.y, c.m, c.d); }), "Invalid argument to date encode");
+    EXPECT_EQ(ConvertMessage([&] { EncodeDate(c.y, c.m, c.d); }), "日期编码参数无效");
   }
   EXPECT_NO_THROW(EncodeDate(2000, 2, 29));
 }
@@ -96,7 +96,7 @@ TEST_F(DateTest, EncodeAndDecodeTime) {
     TDateTime t = 7;
     EXPECT_FALSE(TryEncodeTime(c.h, c.n, c.s, c.ms, t));
     EXPECT_EQ(t, 7);
-    EXPECT_EQ(ConvertMessage([&] { EncodeTime(c.h, c.n, c.s, c.ms); }), "Invalid argument to time encode");
+    EXPECT_EQ(ConvertMessage([&] { EncodeTime(c.h, c.n, c.s, c.ms); }), "时间编码参数无效");
   }
 }
 

@@ -321,8 +321,8 @@ TEST(BinaryValues, WrongKindsAndDamageAreReadErrors) {
       {"int64 beyond Integer", "130000008000000000", [](TReader& r) { r.ReadInteger(); }, "out of range"},
       {"unknown value type", "3F", [](TReader& r) { r.ReadValue(); }, "unknown value type 63"},
       {"bad signature", "54504631", [](TReader& r) { r.ReadSignature(); }, "Invalid stream format"},
-      {"string past the end", "0C10000000414243", [](TReader& r) { r.ReadString(); }, "Stream read error"},
-      {"short integer", "04E803", [](TReader& r) { r.ReadInteger(); }, "Stream read error"},
+      {"string past the end", "0C10000000414243", [](TReader& r) { r.ReadString(); }, "读取流时出错"},
+      {"short integer", "04E803", [](TReader& r) { r.ReadInteger(); }, "读取流时出错"},
       {"two characters for one", "06026162", [](TReader& r) { r.ReadChar(); }, "Invalid character value 'ab'"},
   };
   for (const Case& c : cases) {

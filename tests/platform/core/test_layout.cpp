@@ -421,7 +421,7 @@ TEST_F(LayoutTest, BadLayoutsNameWhatAndWhereAndLeaveNothingBehind) {
       {"bad collection item value", head + "    Columns = <\n      item\n        Width = 'w'\n      end>\n" + tail, Read,
        {"FxMain.Edit1.Columns[0].Width", "line 6"}},
       {"duplicate name", head + tail.substr(0, 6) + "  object Edit1: TFxEdit\n  end\nend\n", Read,
-       {"Edit1", "already exists", "line 5"}},
+       {"已经有名为 Edit1 的组件", "line 5"}},
       {"unterminated object", head + "    Left = 1\nend\n", Parser, {"object FxMain is not closed", "test.txt, line 1"}},
       {"unterminated string", head + "    Caption = 'abc\n" + tail, Parser, {"Unterminated string", "line 4"}},
       {"property after children", head + tail.substr(0, 6) + "  Color = fxRed\nend\n", Parser,

@@ -48,14 +48,14 @@ TEST(TList, IndexErrorsNameTheIndex) {
     std::function<void()> call;
     const char* message;
   } cases[] = {
-      {"Items past the end", [&] { l.Items(1); }, "List index out of bounds (1)"},
-      {"negative Items", [&] { l.Items(-1); }, "List index out of bounds (-1)"},
-      {"Insert past the end", [&] { l.Insert(2, P(5)); }, "List index out of bounds (2)"},
-      {"Delete past the end", [&] { l.Delete(1); }, "List index out of bounds (1)"},
-      {"Move to past the end", [&] { l.Move(0, 1); }, "List index out of bounds (1)"},
-      {"Exchange past the end", [&] { l.Exchange(0, 3); }, "List index out of bounds (3)"},
-      {"capacity below count", [&] { l.SetCapacity(0); }, "List capacity out of bounds (0)"},
-      {"negative count", [&] { l.SetCount(-1); }, "List count out of bounds (-1)"},
+      {"Items past the end", [&] { l.Items(1); }, "列表索引越界 (1)"},
+      {"negative Items", [&] { l.Items(-1); }, "列表索引越界 (-1)"},
+      {"Insert past the end", [&] { l.Insert(2, P(5)); }, "列表索引越界 (2)"},
+      {"Delete past the end", [&] { l.Delete(1); }, "列表索引越界 (1)"},
+      {"Move to past the end", [&] { l.Move(0, 1); }, "列表索引越界 (1)"},
+      {"Exchange past the end", [&] { l.Exchange(0, 3); }, "列表索引越界 (3)"},
+      {"capacity below count", [&] { l.SetCapacity(0); }, "列表容量越界 (0)"},
+      {"negative count", [&] { l.SetCount(-1); }, "列表项数越界 (-1)"},
   };
   for (auto& c : cases) {
     try {
@@ -184,7 +184,7 @@ TEST(TBits, GrowsOnWriteAndRefusesBadIndexes) {
     b.Bits(6);
     ADD_FAILURE() << "read past the size";
   } catch (const EBitsError& e) {
-    EXPECT_EQ(e.Message(), "Bits index out of range");
+    EXPECT_EQ(e.Message(), "位索引越界");
   }
   EXPECT_THROW(b.SetBits(-1, true), EBitsError);
   EXPECT_THROW(b.SetSize(-1), EBitsError);

@@ -373,7 +373,7 @@ TEST(Persistent, AssignOfAnUnrelatedClassNamesBoth) {
     c.Assign(&s);
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "Cannot assign a TShape to a TCollection");
+    EXPECT_EQ(e.Message(), "无法把 TShape 赋值给 TCollection");
   }
 }
 

@@ -329,7 +329,7 @@ TEST_F(SpreadsheetTest, TheStandInsOpenAWorkbookAndAnswerTheCallsOfAnImport) {
     OleGet(app, "Charts");
     ADD_FAILURE() << "an unknown member was answered";
   } catch (const EOleError& e) {
-    EXPECT_NE(e.Message().find("Unknown name."), String::npos);
+    EXPECT_NE(e.Message().find("未知名称。"), String::npos);
   }
   try {
     OleCall(OleGet(app, "Workbooks"), "Open", {Variant(Dir / "none.xls")});

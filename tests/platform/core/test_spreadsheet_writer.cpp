@@ -103,9 +103,9 @@ TEST(WorkbookWriting, ACellBeyondTheSheetIsRefusedSayingWhy) {
     int Row, Col;
     const char* Message;
   } cases[] = {
-      {65536, 0, "Too many rows for a worksheet: it holds at most 65536"},
-      {0, 256, "Too many columns for a worksheet: it holds at most 256"},
-      {-1, 0, "Too many rows for a worksheet: it holds at most 65536"},
+      {65536, 0, "行数太多：工作表最多只能有 65536 行"},
+      {0, 256, "列数太多：工作表最多只能有 256 列"},
+      {-1, 0, "行数太多：工作表最多只能有 65536 行"},
   };
   for (const auto& c : cases) {
     TWorkbookWriter book;

@@ -55,7 +55,7 @@ TEST(TMemoryStream, ShortTransfersThroughTheBufferCallsRaise) {
   m.WriteBuffer("abc", 3);
   m.SetPosition(1);
   char buf[8];
-  EXPECT_EQ(ErrorOf([&] { m.ReadBuffer(buf, 3); }), "EReadError: Stream read error");
+  EXPECT_EQ(ErrorOf([&] { m.ReadBuffer(buf, 3); }), "EReadError: 读取流时出错");
   m.SetPosition(0);
   EXPECT_NO_THROW(m.ReadBuffer(buf, 3));
   EXPECT_NO_THROW(m.ReadBuffer(buf, 0)) << "nothing asked, nothing missing";
@@ -208,8 +208,8 @@ TEST(TFileStream, CreateWriteReopenRead) {
   char buf[8] = {};
   f.ReadBuffer(buf, 4);
   EXPECT_STREQ(buf, "0123");
-  EXPECT_EQ(ErrorOf([&] { f.ReadBuffer(buf, 1); }), "EReadError: Stream read error");
-  EXPECT_EQ(ErrorOf([&] { f.WriteBuffer("x", 1); }), "EWriteError: Stream write error")
+  EXPECT_EQ(ErrorOf([&] { f.ReadBuffer(buf, 1); }), "EReadError: 读取流时出错");
+  EXPECT_EQ(ErrorOf([&] { f.WriteBuffer("x", 1); }), "EWriteError: 写入流时出错")
       << "a file opened for reading takes no writes";
   {
     TFileStream again(dir / "data.bin", fmCreate);
@@ -300,7 +300,7 @@ TEST(TBufferedFileStream, CommitReplacesTheFileWholeAndKeepsItsPermissions) {
     EXPECT_EQ(Entries(dir).size(), 2u) << "the new content is written beside the file";
     f.Commit();
     EXPECT_TRUE(f.Committed());
-    EXPECT_EQ(ErrorOf([&] { f.WriteBuffer("x", 1); }), "EWriteError: Stream write error");
+    EXPECT_EQ(ErrorOf([&] { f.WriteBuffer("x", 1); }), "EWriteError: 写入流时出错");
   }
   EXPECT_EQ(dir.Read("list.xls"), "new content!");
   EXPECT_EQ(Entries(dir), std::vector<String>{"list.xls"}) << "no temporary file left";
@@ -354,7 +354,7 @@ TEST(TBufferedFileStream, FollowsASymbolicLinkAndOnlyTellsItsPosition) {
   f.WriteBuffer("abc", 3);
   EXPECT_EQ(f.Seek(0, soCurrent), 3);
   EXPECT_EQ(f.Seek(0, soEnd), 3);
-  EXPECT_EQ(ErrorOf([&] { f.Seek(0, soBeginning); }), "EStreamError: Stream seek error");
+  EXPECT_EQ(ErrorOf([&] { f.Seek(0, soBeginning); }), "EStreamError: 流定位出错");
   f.Commit();
   EXPECT_EQ(dir.Read("real.txt"), "abc");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt")) << "the link itself stays";

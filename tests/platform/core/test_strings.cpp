@@ -307,7 +307,7 @@ TEST(TStringList, DuplicatesOnASortedList) {
   l.Add("One");
   EXPECT_EQ(l.Count(), 2);
   l.SetDuplicates(dupError);
-  EXPECT_EQ(ErrorOf([&] { l.Add("oNe"); }), "EStringListError: String list does not allow duplicates");
+  EXPECT_EQ(ErrorOf([&] { l.Add("oNe"); }), "EStringListError: 字符串列表不允许有重复项");
   EXPECT_EQ(l.Count(), 2);
   l.Add("two");
   EXPECT_EQ(l.Count(), 3);
@@ -338,7 +338,7 @@ TEST(TStringList, AddTakesOverAMovedText) {
       {"sorted, duplicate ignored", true, dupIgnore, false, {"a", "b", longText}, ""},
       {"sorted, duplicate accepted", true, dupAccept, true, {"a", "b", longText, longText}, ""},
       {"sorted, duplicate refused", true, dupError, false, {"a", "b", longText},
-       "EStringListError: String list does not allow duplicates"},
+       "EStringListError: 字符串列表不允许有重复项"},
   };
   for (const auto& c : cases) {
     TStringList l;
@@ -379,7 +379,7 @@ TEST(TStringList, ASortedListRefusesPositionalChangesWithoutLosingLines) {
   Fill(l, {"c", "a", "b"});
   l.SetSorted(true);
   EXPECT_EQ(Of(l), (Lines{"a", "b", "c"}));
-  const String sorted = "EStringListError: Operation not allowed on sorted list";
+  const String sorted = "EStringListError: 不能对已排序的列表进行这个操作";
   EXPECT_EQ(ErrorOf([&] { l.Insert(0, "z"); }), sorted);
   EXPECT_EQ(ErrorOf([&] { l.InsertObject(0, "z", nullptr); }), sorted);
   EXPECT_EQ(ErrorOf([&] { l.SetStrings(0, "z"); }), sorted);
@@ -390,7 +390,7 @@ TEST(TStringList, ASortedListRefusesPositionalChangesWithoutLosingLines) {
 TEST(TStringList, MoveChecksTheTargetBeforeTakingTheLineOut) {
   TStringList l;
   Fill(l, {"a", "b", "c"});
-  EXPECT_EQ(ErrorOf([&] { l.Move(0, 3); }), "EStringListError: List index out of bounds (3)");
+  EXPECT_EQ(ErrorOf([&] { l.Move(0, 3); }), "EStringListError: 列表索引越界 (3)");
   EXPECT_EQ(Of(l), (Lines{"a", "b", "c"}));
   l.Move(0, 2);
   EXPECT_EQ(Of(l), (Lines{"b", "c", "a"}));
@@ -399,10 +399,10 @@ TEST(TStringList, MoveChecksTheTargetBeforeTakingTheLineOut) {
 TEST(TStringList, IndexErrors) {
   TStringList l;
   l.Add("x");
-  EXPECT_EQ(ErrorOf([&] { l.Strings(1); }), "EStringListError: List index out of bounds (1)");
-  EXPECT_EQ(ErrorOf([&] { l.Delete(-1); }), "EStringListError: List index out of bounds (-1)");
-  EXPECT_EQ(ErrorOf([&] { l.Insert(2, "y"); }), "EStringListError: List index out of bounds (2)");
-  EXPECT_EQ(ErrorOf([&] { l.Objects(5); }), "EStringListError: List index out of bounds (5)");
+  EXPECT_EQ(ErrorOf([&] { l.Strings(1); }), "EStringListError: 列表索引越界 (1)");
+  EXPECT_EQ(ErrorOf([&] { l.Delete(-1); }), "EStringListError: 列表索引越界 (-1)");
+  EXPECT_EQ(ErrorOf([&] { l.Insert(2, "y"); }), "EStringListError: 列表索引越界 (2)");
+  EXPECT_EQ(ErrorOf([&] { l.Objects(5); }), "EStringListError: 列表索引越界 (5)");
 }
 
 TEST(TStringList, ChangingCaseSensitivityKeepsASortedListSearchable) {

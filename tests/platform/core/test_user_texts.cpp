@@ -1,5 +1,5 @@
 // The platform's texts for a user, swept as a whole: each is Chinese, and no English word but
-// the names of things (PDF, the Esc key, the lp spooler) slips into one.
+// the names of things (PDF, the Esc key, the lp spooler, a Variant) slips into one.
 #include "core/UserTexts.h"
 #include "TempFolder.h"
 #include "core/FileUtils.h"
@@ -31,7 +31,11 @@ TEST(UserTexts, EveryTextIsChineseWithoutEnglishWords) {
   int count = 0;
   const TUserText* texts = UserTexts(count);
   ASSERT_GT(count, 50);
-  const std::set<std::string> names = {"PDF", "Esc", "lp"};
+  // Names of things a user reads as they are: formats, keys, programs, the toolkit's type and
+  // property names a script or connection string is written with.
+  const std::set<std::string> names = {"PDF",  "Esc",    "lp",     "JPEG",    "PNG",    "BCD",        "RTF",
+                                       "XML",  "SQL",    "NUL",    "MDI",     "Variant", "OnShow",    "OnHide",
+                                       "Visible", "ExecSQL", "Connection", "ConnectionString", "Data", "Source"};
   const std::regex word("[A-Za-z]{2,}");
   std::set<std::string> seen;
   for (int i = 0; i < count; ++i) {
@@ -80,7 +84,7 @@ TEST(UserTexts, TheSystemsReasonForAFailedFileIsToldInChinese) {
   EXPECT_EQ(UserOSErrorText(EACCES), "没有访问权限");
   EXPECT_EQ(UserOSErrorText(EXDEV), OSErrorText(EXDEV)) << "a reason the table lacks";
   EXPECT_EQ(FileErrorReason(EFCreateError(Format(SCannotCreateFile, {"a”。b", OSErrorText(EXDEV)}))), OSErrorText(EXDEV));
-  EXPECT_EQ(FileErrorReason(EStreamError("Stream write error")), "");
+  EXPECT_EQ(FileErrorReason(EStreamError("写入流时出错")), "");
 }
 
 // What a user meets of the platform's own errors, one language: conversions, files that do not

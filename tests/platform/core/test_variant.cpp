@@ -554,18 +554,18 @@ TEST(VariantArithmetic, NotAndNegation) {
 }
 
 TEST(VariantArithmetic, DivisionByZeroAndOverflow) {
-  ExpectThrowText<EDivByZero>([] { VarIntDiv(1, 0); }, "Division by zero", "int div 0");
-  ExpectThrowText<EDivByZero>([] { VarMod(1, 0); }, "Division by zero", "int mod 0");
-  ExpectThrowText<EDivByZero>([] { VarMod(1, Variant()); }, "Division by zero", "mod Empty");
-  ExpectThrowText<EZeroDivide>([] { Variant(1) / Variant(0); }, "Floating point division by zero", "int / 0");
-  ExpectThrowText<EZeroDivide>([] { Variant(1.5) / Variant(0.0); }, "Floating point division by zero", "float / 0");
-  ExpectThrowText<EZeroDivide>([] { Variant(1.5) / Variant(0); }, "Floating point division by zero", "float / int 0");
-  ExpectThrowText<EInvalidOp>([] { Variant(0.0) / Variant(0); }, "Invalid floating point operation", "0.0 / 0");
-  ExpectThrowText<EZeroDivide>([] { Curr(1) / Curr(0); }, "Floating point division by zero", "Currency / 0");
-  ExpectThrowText<EZeroDivide>([] { Variant(1) / Variant(); }, "Floating point division by zero", "int / Empty");
-  ExpectThrowText<EInvalidOp>([] { Variant(0) / Variant(0); }, "Invalid floating point operation", "0 / 0");
-  ExpectThrowText<EOverflow>([] { Variant(1e308) * Variant(10); }, "Floating point overflow", "float overflow");
-  ExpectThrowText<EIntOverflow>([] { VarIntDiv(I64(kInt64Min), -1); }, "Integer overflow", "lowest Int64 div -1");
+  ExpectThrowText<EDivByZero>([] { VarIntDiv(1, 0); }, "整数被零除", "int div 0");
+  ExpectThrowText<EDivByZero>([] { VarMod(1, 0); }, "整数被零除", "int mod 0");
+  ExpectThrowText<EDivByZero>([] { VarMod(1, Variant()); }, "整数被零除", "mod Empty");
+  ExpectThrowText<EZeroDivide>([] { Variant(1) / Variant(0); }, "浮点数被零除", "int / 0");
+  ExpectThrowText<EZeroDivide>([] { Variant(1.5) / Variant(0.0); }, "浮点数被零除", "float / 0");
+  ExpectThrowText<EZeroDivide>([] { Variant(1.5) / Variant(0); }, "浮点数被零除", "float / int 0");
+  ExpectThrowText<EInvalidOp>([] { Variant(0.0) / Variant(0); }, "无效的浮点运算", "0.0 / 0");
+  ExpectThrowText<EZeroDivide>([] { Curr(1) / Curr(0); }, "浮点数被零除", "Currency / 0");
+  ExpectThrowText<EZeroDivide>([] { Variant(1) / Variant(); }, "浮点数被零除", "int / Empty");
+  ExpectThrowText<EInvalidOp>([] { Variant(0) / Variant(0); }, "无效的浮点运算", "0 / 0");
+  ExpectThrowText<EOverflow>([] { Variant(1e308) * Variant(10); }, "浮点运算溢出", "float overflow");
+  ExpectThrowText<EIntOverflow>([] { VarIntDiv(I64(kInt64Min), -1); }, "整数溢出", "lowest Int64 div -1");
   // An infinity already present is no new overflow.
   Variant inf = Variant(std::numeric_limits<double>::infinity()) + Variant(1);
   EXPECT_TRUE(std::isinf(inf.AsDouble()));
@@ -574,16 +574,16 @@ TEST(VariantArithmetic, DivisionByZeroAndOverflow) {
 TEST(VariantArithmetic, OperandsThatAreNotNumbers) {
   auto obj = std::make_shared<TestObject>();
   ExpectThrowText<EVariantTypeCastError>([] { Variant("abc") + Variant(1); },
-                                         "Could not convert variant of type (String) into type (Double)", "text + int");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Double)", "text + int");
   ExpectThrowText<EVariantTypeCastError>([] { VarIntDiv("x", 2); },
-                                         "Could not convert variant of type (String) into type (Integer)", "text div");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Integer)", "text div");
   ExpectThrowText<EVariantTypeCastError>([] { VarError(5) + Variant(1); },
-                                         "Could not convert variant of type (Error) into type (Double)", "error + int");
+                                         "无法把类型为 (Error) 的 Variant 转换为类型 (Double)", "error + int");
   ExpectThrowText<EVariantTypeCastError>([&] { Variant::FromDispatch(obj) * Variant(2); },
-                                         "Could not convert variant of type (Dispatch) into type (Double)", "object");
-  ExpectThrowText<EVariantInvalidOpError>([] { VarArrayOf({1}) + Variant(1); }, "Invalid variant operation", "array +");
-  ExpectThrowText<EVariantInvalidOpError>([] { VarNot(VarArrayOf({1})); }, "Invalid variant operation", "not array");
-  ExpectThrowText<EVariantInvalidOpError>([] { -VarArrayOf({1}); }, "Invalid variant operation", "-array");
+                                         "无法把类型为 (Dispatch) 的 Variant 转换为类型 (Double)", "object");
+  ExpectThrowText<EVariantInvalidOpError>([] { VarArrayOf({1}) + Variant(1); }, "无效的 Variant 操作", "array +");
+  ExpectThrowText<EVariantInvalidOpError>([] { VarNot(VarArrayOf({1})); }, "无效的 Variant 操作", "not array");
+  ExpectThrowText<EVariantInvalidOpError>([] { -VarArrayOf({1}); }, "无效的 Variant 操作", "-array");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -677,18 +677,18 @@ TEST(VariantCompare, IncomparableValuesRaise) {
   auto obj = std::make_shared<TestObject>();
   const Variant disp = Variant::FromDispatch(obj);
   ExpectThrowText<EVariantTypeCastError>([] { (void)(Variant("abc") == Variant(5)); },
-                                         "Could not convert variant of type (String) into type (Double)", "text = int");
-  ExpectThrowText<EVariantInvalidOpError>([&] { (void)(disp == Variant(1)); }, "Invalid variant operation", "obj = 1");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Double)", "text = int");
+  ExpectThrowText<EVariantInvalidOpError>([&] { (void)(disp == Variant(1)); }, "无效的 Variant 操作", "obj = 1");
   ExpectThrowText<EVariantInvalidOpError>([&] { (void)(disp < Variant::FromDispatch(std::make_shared<TestObject>())); },
-                                          "Invalid variant operation", "objects have no order");
-  ExpectThrowText<EVariantInvalidOpError>([] { (void)(VarError(1) < VarError(2)); }, "Invalid variant operation",
+                                          "无效的 Variant 操作", "objects have no order");
+  ExpectThrowText<EVariantInvalidOpError>([] { (void)(VarError(1) < VarError(2)); }, "无效的 Variant 操作",
                                           "error codes have no order");
-  ExpectThrowText<EVariantInvalidOpError>([] { (void)(VarArrayOf({1}) == Variant(1)); }, "Invalid variant operation",
+  ExpectThrowText<EVariantInvalidOpError>([] { (void)(VarArrayOf({1}) == Variant(1)); }, "无效的 Variant 操作",
                                           "array = scalar");
   ExpectThrowText<EVariantInvalidOpError>([] { (void)(VarArrayOf({1}) < VarArrayOf({1, 2})); },
-                                          "Invalid variant operation", "arrays of different shape have no order");
+                                          "无效的 Variant 操作", "arrays of different shape have no order");
   ExpectThrowText<EVariantTypeCastError>([] { (void)(Variant(true) == Variant("yes")); },
-                                         "Could not convert variant of type (String) into type (Boolean)", "bool text");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Boolean)", "bool text");
 }
 
 TEST(VariantCompare, EqualityHelpers) {
@@ -748,26 +748,26 @@ TEST(VariantConvert, ToIntegers) {
 TEST(VariantConvert, IntegerErrors) {
   auto obj = std::make_shared<TestObject>();
   ExpectThrowText<EVariantTypeCastError>([] { Variant("abc").AsInteger(); },
-                                         "Could not convert variant of type (String) into type (Integer)", "text");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Integer)", "text");
   ExpectThrowText<EVariantTypeCastError>([] { Null().AsInteger(); },
-                                         "Could not convert variant of type (Null) into type (Integer)", "Null");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (Integer)", "Null");
   ExpectThrowText<EVariantTypeCastError>([] { Null().AsInt64(); },
-                                         "Could not convert variant of type (Null) into type (Int64)", "Null Int64");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (Int64)", "Null Int64");
   ExpectThrowText<EVariantTypeCastError>([&] { Variant::FromDispatch(obj).AsInteger(); },
-                                         "Could not convert variant of type (Dispatch) into type (Integer)", "object");
+                                         "无法把类型为 (Dispatch) 的 Variant 转换为类型 (Integer)", "object");
   ExpectThrowText<EVariantTypeCastError>([] { VarArrayOf({1}).AsInteger(); },
-                                         "Could not convert variant of type (Array Variant) into type (Integer)", "arr");
+                                         "无法把类型为 (Array Variant) 的 Variant 转换为类型 (Integer)", "arr");
   ExpectThrowText<EVariantOverflowError>([] { I64(3000000000LL).AsInteger(); },
-                                         "Overflow while converting variant of type (Int64) into type (Integer)", "big");
+                                         "把类型为 (Int64) 的 Variant 转换为类型 (Integer) 时溢出", "big");
   ExpectThrowText<EVariantOverflowError>([] { Variant(2147483647.5).AsInteger(); },
-                                         "Overflow while converting variant of type (Double) into type (Integer)",
+                                         "把类型为 (Double) 的 Variant 转换为类型 (Integer) 时溢出",
                                          "rounds past the top");
   ExpectThrowText<EVariantOverflowError>([] { Variant(1e19).AsInt64(); },
-                                         "Overflow while converting variant of type (Double) into type (Int64)", "1e19");
+                                         "把类型为 (Double) 的 Variant 转换为类型 (Int64) 时溢出", "1e19");
   ExpectThrowText<EVariantOverflowError>([] { Variant(std::nan("")).AsInt64(); },
-                                         "Overflow while converting variant of type (Double) into type (Int64)", "NaN");
+                                         "把类型为 (Double) 的 Variant 转换为类型 (Int64) 时溢出", "NaN");
   ExpectThrowText<EVariantOverflowError>([] { Variant(9223372036854775808.0).AsInt64(); },
-                                         "Overflow while converting variant of type (Double) into type (Int64)", "2^63");
+                                         "把类型为 (Double) 的 Variant 转换为类型 (Int64) 时溢出", "2^63");
   EXPECT_EQ(Variant(2147483646.5).AsInteger(), 2147483646);
 }
 
@@ -779,28 +779,28 @@ TEST(VariantConvert, ToFloatCurrencyDateBoolean) {
   EXPECT_DOUBLE_EQ(Variant().AsDouble(), 0.0);
   EXPECT_DOUBLE_EQ(Variant(0.1f).AsDouble(), double(0.1f));
   ExpectThrowText<EVariantTypeCastError>([] { Variant("1,5").AsDouble(); },
-                                         "Could not convert variant of type (String) into type (Double)", "comma");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Double)", "comma");
   ExpectThrowText<EVariantTypeCastError>([] { Null().AsDouble(); },
-                                         "Could not convert variant of type (Null) into type (Double)", "Null");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (Double)", "Null");
 
   EXPECT_EQ(Variant(2.5).AsCurrency().Value, 25000);
   EXPECT_EQ(Variant(7).AsCurrency().Value, 70000);
   EXPECT_EQ(Variant(true).AsCurrency().Value, -10000);
   EXPECT_EQ(Variant("12.3456").AsCurrency().Value, 123456);
   ExpectThrowText<EVariantOverflowError>([] { Variant(1e15).AsCurrency(); },
-                                         "Overflow while converting variant of type (Double) into type (Currency)",
+                                         "把类型为 (Double) 的 Variant 转换为类型 (Currency) 时溢出",
                                          "double too big");
   ExpectThrowText<EVariantOverflowError>([] { I64(kInt64Max).AsCurrency(); },
-                                         "Overflow while converting variant of type (Int64) into type (Currency)",
+                                         "把类型为 (Int64) 的 Variant 转换为类型 (Currency) 时溢出",
                                          "Int64 too big");
   ExpectThrowText<EVariantTypeCastError>([] { Variant("x").AsCurrency(); },
-                                         "Could not convert variant of type (String) into type (Currency)", "text");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Currency)", "text");
 
   EXPECT_DOUBLE_EQ(Variant("2024-01-01").AsDateTime(), 45292.0);
   EXPECT_DOUBLE_EQ(Variant(45292).AsDateTime(), 45292.0);
   EXPECT_DOUBLE_EQ(Variant::FromDate(1.5).AsDateTime(), 1.5);
   ExpectThrowText<EVariantTypeCastError>([] { Variant("not a date").AsDateTime(); },
-                                         "Could not convert variant of type (String) into type (Date)", "date text");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Date)", "date text");
 
   struct BoolCase { const char* Name; Variant V; bool Expected; };
   const BoolCase bools[] = {
@@ -810,9 +810,9 @@ TEST(VariantConvert, ToFloatCurrencyDateBoolean) {
   };
   for (const BoolCase& c : bools) EXPECT_EQ(c.V.AsBoolean(), c.Expected) << c.Name;
   ExpectThrowText<EVariantTypeCastError>([] { Variant("yes").AsBoolean(); },
-                                         "Could not convert variant of type (String) into type (Boolean)", "yes");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Boolean)", "yes");
   ExpectThrowText<EVariantTypeCastError>([] { Null().AsBoolean(); },
-                                         "Could not convert variant of type (Null) into type (Boolean)", "Null");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (Boolean)", "Null");
 }
 
 TEST(VariantConvert, ToText) {
@@ -837,11 +837,11 @@ TEST(VariantConvert, ToText) {
   EXPECT_EQ(VarToStrDef("", "无"), "");
   EXPECT_EQ(Variant(7).AsString(), "7");
   ExpectThrowText<EVariantTypeCastError>([] { Null().AsString(); },
-                                         "Could not convert variant of type (Null) into type (String)", "Null");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (String)", "Null");
   ExpectThrowText<EVariantTypeCastError>([] { VarToStr(VarError(1)); },
-                                         "Could not convert variant of type (Error) into type (String)", "error");
+                                         "无法把类型为 (Error) 的 Variant 转换为类型 (String)", "error");
   ExpectThrowText<EVariantTypeCastError>([] { VarToStr(VarArrayOf({1})); },
-                                         "Could not convert variant of type (Array Variant) into type (String)", "arr");
+                                         "无法把类型为 (Array Variant) 的 Variant 转换为类型 (String)", "arr");
 }
 
 TEST(VariantConvert, VarAsType) {
@@ -879,26 +879,26 @@ TEST(VariantConvert, VarAsType) {
 
   struct ErrCase { const char* Name; Variant V; TVarType To; const char* Text; };
   const ErrCase overflows[] = {
-      {"Byte", 256, varByte, "Overflow while converting variant of type (Integer) into type (Byte)"},
-      {"ShortInt", -129, varShortInt, "Overflow while converting variant of type (Integer) into type (ShortInt)"},
-      {"Smallint", 70000, varSmallint, "Overflow while converting variant of type (Integer) into type (Smallint)"},
-      {"Word", -1, varWord, "Overflow while converting variant of type (Integer) into type (Word)"},
-      {"LongWord", -1, varLongWord, "Overflow while converting variant of type (Integer) into type (LongWord)"},
-      {"Single", 1e40, varSingle, "Overflow while converting variant of type (Double) into type (Single)"},
+      {"Byte", 256, varByte, "把类型为 (Integer) 的 Variant 转换为类型 (Byte) 时溢出"},
+      {"ShortInt", -129, varShortInt, "把类型为 (Integer) 的 Variant 转换为类型 (ShortInt) 时溢出"},
+      {"Smallint", 70000, varSmallint, "把类型为 (Integer) 的 Variant 转换为类型 (Smallint) 时溢出"},
+      {"Word", -1, varWord, "把类型为 (Integer) 的 Variant 转换为类型 (Word) 时溢出"},
+      {"LongWord", -1, varLongWord, "把类型为 (Integer) 的 Variant 转换为类型 (LongWord) 时溢出"},
+      {"Single", 1e40, varSingle, "把类型为 (Double) 的 Variant 转换为类型 (Single) 时溢出"},
   };
   for (const ErrCase& c : overflows)
     ExpectThrowText<EVariantOverflowError>([&] { VarAsType(c.V, c.To); }, c.Text, c.Name);
   ExpectThrowText<EVariantTypeCastError>([] { VarAsType(Null(), varInteger); },
-                                         "Could not convert variant of type (Null) into type (Integer)", "Null");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (Integer)", "Null");
   ExpectThrowText<EVariantTypeCastError>([] { VarAsType(Null(), varString); },
-                                         "Could not convert variant of type (Null) into type (String)", "Null text");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (String)", "Null text");
   ExpectThrowText<EVariantTypeCastError>([] { VarAsType(1.5, varError); },
-                                         "Could not convert variant of type (Double) into type (Error)", "to error");
+                                         "无法把类型为 (Double) 的 Variant 转换为类型 (Error)", "to error");
   ExpectThrowText<EVariantTypeCastError>([] { VarAsType(1, varArray | varInteger); },
-                                         "Could not convert variant of type (Integer) into type (Array Integer)",
+                                         "无法把类型为 (Integer) 的 Variant 转换为类型 (Array Integer)",
                                          "scalar to array");
-  ExpectThrowText<EVariantBadVarTypeError>([] { VarAsType(1, 999); }, "Invalid variant type", "no such type");
-  ExpectThrowText<EVariantBadVarTypeError>([] { VarAsType(1, varAny); }, "Invalid variant type", "varAny");
+  ExpectThrowText<EVariantBadVarTypeError>([] { VarAsType(1, 999); }, "无效的 Variant 类型", "no such type");
+  ExpectThrowText<EVariantBadVarTypeError>([] { VarAsType(1, varAny); }, "无效的 Variant 类型", "varAny");
 }
 
 TEST(VariantObjects, DispatchAndUnknownShareTheObject) {
@@ -920,9 +920,9 @@ TEST(VariantObjects, DispatchAndUnknownShareTheObject) {
   EXPECT_FALSE(Variant().AsDispatch());
   Variant plain = Variant::FromUnknown(std::make_shared<PlainUnknown>());
   ExpectThrowText<EVariantTypeCastError>([&] { plain.AsDispatch(); },
-                                         "Could not convert variant of type (Unknown) into type (Dispatch)", "plain");
+                                         "无法把类型为 (Unknown) 的 Variant 转换为类型 (Dispatch)", "plain");
   ExpectThrowText<EVariantTypeCastError>([] { Variant(1).AsDispatch(); },
-                                         "Could not convert variant of type (Integer) into type (Dispatch)", "int");
+                                         "无法把类型为 (Integer) 的 Variant 转换为类型 (Dispatch)", "int");
 }
 
 TEST(VariantObjects, ErrorCodes) {
@@ -930,9 +930,9 @@ TEST(VariantObjects, ErrorCodes) {
   EXPECT_EQ(VarType(e), varError);
   EXPECT_EQ(e.ErrorCode(), 123);
   ExpectThrowText<EVariantTypeCastError>([] { Variant(1).ErrorCode(); },
-                                         "Could not convert variant of type (Integer) into type (Error)", "not error");
+                                         "无法把类型为 (Integer) 的 Variant 转换为类型 (Error)", "not error");
   ExpectThrowText<EVariantTypeCastError>([&] { e.AsInteger(); },
-                                         "Could not convert variant of type (Error) into type (Integer)", "as int");
+                                         "无法把类型为 (Error) 的 Variant 转换为类型 (Integer)", "as int");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -970,10 +970,10 @@ TEST(VariantArray, CreateBoundsAndDefaults) {
   const std::vector<int> badBounds[] = {{}, {0}, {0, 1, 2}, {0, -2}, {0, 100000, 0, 100000}};
   for (const auto& b : badBounds)
     ExpectThrowText<EVariantArrayCreateError>([&] { VarArrayCreate(b, varVariant); },
-                                              "Error creating variant or safe array", "bounds");
+                                              "创建 Variant 或安全数组时出错", "bounds");
   for (TVarType t : {varEmpty, varNull, varAny, TVarType(varArray | varInteger)})
     ExpectThrowText<EVariantArrayCreateError>([&] { VarArrayCreate({0, 1}, t); },
-                                              "Error creating variant or safe array", "element type");
+                                              "创建 Variant 或安全数组时出错", "element type");
 }
 
 TEST(VariantArray, ElementsOfSeveralDimensions) {
@@ -1000,22 +1000,22 @@ TEST(VariantArray, IndexErrors) {
   Variant a = VarArrayCreate({0, 1, 0, 1}, varVariant);
   const std::vector<int> bad[] = {{2, 0}, {-1, 0}, {0, 2}, {0}, {0, 0, 0}};
   for (const auto& idx : bad) {
-    ExpectThrowText<EVariantBadIndexError>([&] { a.GetElement(idx); }, "Variant or safe array index out of bounds",
+    ExpectThrowText<EVariantBadIndexError>([&] { a.GetElement(idx); }, "Variant 或安全数组的索引越界",
                                            "get");
-    ExpectThrowText<EVariantBadIndexError>([&] { a.PutElement(idx, 1); }, "Variant or safe array index out of bounds",
+    ExpectThrowText<EVariantBadIndexError>([&] { a.PutElement(idx, 1); }, "Variant 或安全数组的索引越界",
                                            "put");
   }
-  ExpectThrowText<EVariantBadIndexError>([&] { (void)a[0]; }, "Variant or safe array index out of bounds", "[] on 2 dims");
-  ExpectThrowText<EVariantBadIndexError>([&] { VarArrayLowBound(a, 3); }, "Variant or safe array index out of bounds",
+  ExpectThrowText<EVariantBadIndexError>([&] { (void)a[0]; }, "Variant 或安全数组的索引越界", "[] on 2 dims");
+  ExpectThrowText<EVariantBadIndexError>([&] { VarArrayLowBound(a, 3); }, "Variant 或安全数组的索引越界",
                                          "dim 3");
-  ExpectThrowText<EVariantBadIndexError>([&] { VarArrayHighBound(a, 0); }, "Variant or safe array index out of bounds",
+  ExpectThrowText<EVariantBadIndexError>([&] { VarArrayHighBound(a, 0); }, "Variant 或安全数组的索引越界",
                                          "dim 0");
   Variant scalar = 5;
   EXPECT_EQ(VarArrayDimCount(scalar), 0);
-  ExpectThrowText<EVariantNotAnArrayError>([&] { (void)scalar[0]; }, "Variant is not an array", "scalar []");
-  ExpectThrowText<EVariantNotAnArrayError>([&] { scalar.PutElement({0}, 1); }, "Variant is not an array", "put");
-  ExpectThrowText<EVariantNotAnArrayError>([&] { VarArrayLowBound(scalar, 1); }, "Variant is not an array", "low");
-  ExpectThrowText<EVariantNotAnArrayError>([&] { VarArrayRedim(scalar, 3); }, "Variant is not an array", "redim");
+  ExpectThrowText<EVariantNotAnArrayError>([&] { (void)scalar[0]; }, "Variant 不是数组", "scalar []");
+  ExpectThrowText<EVariantNotAnArrayError>([&] { scalar.PutElement({0}, 1); }, "Variant 不是数组", "put");
+  ExpectThrowText<EVariantNotAnArrayError>([&] { VarArrayLowBound(scalar, 1); }, "Variant 不是数组", "low");
+  ExpectThrowText<EVariantNotAnArrayError>([&] { VarArrayRedim(scalar, 3); }, "Variant 不是数组", "redim");
 }
 
 TEST(VariantArray, TypedArraysConvertWhatIsPut) {
@@ -1025,9 +1025,9 @@ TEST(VariantArray, TypedArraysConvertWhatIsPut) {
   ExpectVariant(a[0], varInteger, 42, "text converted");
   ExpectVariant(a[1], varInteger, 2, "float rounded");
   ExpectThrowText<EVariantTypeCastError>([&] { a.PutElement({2}, "abc"); },
-                                         "Could not convert variant of type (String) into type (Integer)", "bad text");
+                                         "无法把类型为 (String) 的 Variant 转换为类型 (Integer)", "bad text");
   ExpectThrowText<EVariantTypeCastError>([&] { a.PutElement({2}, Null()); },
-                                         "Could not convert variant of type (Null) into type (Integer)", "Null");
+                                         "无法把类型为 (Null) 的 Variant 转换为类型 (Integer)", "Null");
   ExpectVariant(a[2], varInteger, 0, "a failed put leaves the element");
 
   Variant asDoubles = VarAsType(a, varArray | varDouble);
@@ -1142,10 +1142,10 @@ TEST(VariantArray, RedimKeepsElements) {
   VarArrayRedim(a, 0);
   EXPECT_EQ(VarArrayHighBound(a, 1), 0);
   EXPECT_EQ(a[0].AsInteger(), 1);
-  ExpectThrowText<EVariantBadIndexError>([&] { (void)a[1]; }, "Variant or safe array index out of bounds", "shrunk");
+  ExpectThrowText<EVariantBadIndexError>([&] { (void)a[1]; }, "Variant 或安全数组的索引越界", "shrunk");
   VarArrayRedim(a, -1);
   EXPECT_EQ(VarArrayHighBound(a, 1), -1);
-  ExpectThrowText<EVariantArrayCreateError>([&] { VarArrayRedim(a, -2); }, "Error creating variant or safe array",
+  ExpectThrowText<EVariantArrayCreateError>([&] { VarArrayRedim(a, -2); }, "创建 Variant 或安全数组时出错",
                                             "below empty");
 
   Variant typed = VarArrayCreate({1, 2}, varCurrency);

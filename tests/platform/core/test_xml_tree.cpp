@@ -46,7 +46,7 @@ TEST(XmlTree, AMoveToABadIndexLeavesBothTreesAsTheyWere) {
     root.InsertChild(2, b);
     FAIL() << "no error";
   } catch (const EListError& e) {
-    EXPECT_EQ(e.Message(), "List index out of bounds (2)");
+    EXPECT_EQ(e.Message(), "列表索引越界 (2)");
   }
   EXPECT_EQ(b->Parent(), &other);
   EXPECT_EQ(other.ChildCount(), 1);

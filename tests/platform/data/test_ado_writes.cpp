@@ -329,12 +329,12 @@ TEST_F(AdoWrites, TextHoldingANulIsRefusedClearlyWhereverItWouldBeBound) {
   auto ins = Query("insert into tUser (UserName, qxlist) values (:name, :list)");
   ins->Parameters()->ParamByName("name")->SetValue(Variant(String("nul")));
   ins->Parameters()->ParamByName("list")->SetValue(Variant(withNul));
-  expectRefused([&] { ins->ExecSQL(); }, "The text for parameter 'list' holds a NUL character");
+  expectRefused([&] { ins->ExecSQL(); }, "参数“list”的文本中含有 NUL 字符");
   auto q = Query("select * from tUser where UserName = 'guest'");
   q->Open();
   q->Edit();
   q->FieldByName("password")->SetAsString(withNul);
-  expectRefused([&] { q->Post(); }, "The text for column 'password' holds a NUL character");
+  expectRefused([&] { q->Post(); }, "字段“password”的文本中含有 NUL 字符");
   q->Cancel();
   // Within the statement's own text SQLite would read no further than the NUL.
   expectRefused([&] { Conn->Execute(String("delete from tUser where UserName = 'x'\0 or 1=1", 46)); },

@@ -88,7 +88,7 @@ TEST_F(DataSetTest, ClosedDatasetRaisesThePlatformTexts) {
     ds->RecordCount();
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(e.Message(), "无法对已关闭的数据集执行这个操作");
   }
   EXPECT_THROW(ds->Next(), EDatabaseError);
   ds->SetName("Qry_Cust");
@@ -97,7 +97,7 @@ TEST_F(DataSetTest, ClosedDatasetRaisesThePlatformTexts) {
     ds->FieldByName("NoSuch");
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Qry_Cust: Field 'NoSuch' not found");
+    EXPECT_EQ(e.Message(), "Qry_Cust: 找不到字段“NoSuch”");
   }
   EXPECT_EQ(ds->FieldByName("code"), ds->FindField("CODE"));
   EXPECT_EQ(ds->FindField("NoSuch"), nullptr);
@@ -251,7 +251,7 @@ TEST_F(DataSetTest, EditingErrorsUseThePlatformTexts) {
     ds->FieldByName("Code")->SetAsString("x");
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Dataset not in edit or insert mode");
+    EXPECT_EQ(e.Message(), "数据集不在编辑或插入状态");
   }
   EXPECT_THROW(ds->Post(), EDatabaseError);
 
@@ -262,7 +262,7 @@ TEST_F(DataSetTest, EditingErrorsUseThePlatformTexts) {
     ds->Post();
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field 'Code' must have a value");
+    EXPECT_EQ(e.Message(), "字段“Code”必须有值");
   }
   EXPECT_EQ(ds->State(), dsInsert);  // still editing, nothing written
   EXPECT_EQ(ds->InsertCount(), 0);
@@ -272,7 +272,7 @@ TEST_F(DataSetTest, EditingErrorsUseThePlatformTexts) {
     ds->Post();
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field '代码' must have a value");
+    EXPECT_EQ(e.Message(), "字段“代码”必须有值");
   }
   ds->Cancel();
 
@@ -281,7 +281,7 @@ TEST_F(DataSetTest, EditingErrorsUseThePlatformTexts) {
     ds->Edit();
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Cannot modify a read-only dataset");
+    EXPECT_EQ(e.Message(), "不能修改只读的数据集");
   }
   EXPECT_FALSE(ds->FieldByName("Code")->CanModify());
 }
@@ -460,7 +460,7 @@ TEST_F(DataSetTest, StaleBookmarksAreInvalidAndRaise) {
     ds->GotoBookmark(b);
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Record not found");
+    EXPECT_EQ(e.Message(), "找不到记录");
   }
   EXPECT_FALSE(ds->BookmarkValid("junk"));
   EXPECT_THROW(ds->GotoBookmark("junk"), EDatabaseError);
@@ -577,7 +577,7 @@ TEST_F(DataSetTest, SortTakesThePlatformFormKeepsTheRecordAndIsStable) {
     ds->SetSort("Name, Nope DESC");
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field 'Nope' not found");
+    EXPECT_EQ(e.Message(), "找不到字段“Nope”");
   }
   EXPECT_EQ(ds->Sort(), "");  // a failed sort changes nothing
 

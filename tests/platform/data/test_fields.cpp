@@ -83,10 +83,10 @@ TEST_F(FieldTest, TextAssignmentConvertsOrRaisesThePlatformErrors) {
       {"I", "abc", "", "EConvertError:'abc' 不是有效的整数值"},
       {"I", "12 ", "", "EConvertError:'12 ' 不是有效的整数值"},
       {"I", "3000000000", "",
-       "EDatabaseError:3000000000 is not a valid value for field 'I'. The allowed range is -2147483648 to 2147483647"},
+       "EDatabaseError:3000000000 不是字段“I”的有效值。允许的范围是 -2147483648 到 2147483647"},
       {"Sm", "40000", "",
-       "EDatabaseError:40000 is not a valid value for field 'Sm'. The allowed range is -32768 to 32767"},
-      {"Wd", "-1", "", "EDatabaseError:-1 is not a valid value for field 'Wd'. The allowed range is 0 to 65535"},
+       "EDatabaseError:40000 不是字段“Sm”的有效值。允许的范围是 -32768 到 32767"},
+      {"Wd", "-1", "", "EDatabaseError:-1 不是字段“Wd”的有效值。允许的范围是 0 到 65535"},
       {"L", "9000000000", "9000000000", ""},
       {"F", "1.5e3", "1500", ""},
       {"F", "-0.25", "-0.25", ""},
@@ -165,7 +165,7 @@ TEST_F(FieldTest, ReadingAsAnotherTypeConvertsOrRaises) {
     F("D")->AsInteger();
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Cannot access field 'D' as type Integer");
+    EXPECT_EQ(e.Message(), "字段“D”不能作为 Integer 类型访问");
   }
   F("S")->SetAsBoolean(true);
   EXPECT_EQ(F("S")->AsString(), "T");
@@ -275,7 +275,7 @@ TEST_F(FieldTest, FieldEventsValidateChangeAndTranslateText) {
     name->SetAsString("x");
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field 'S' cannot be modified");
+    EXPECT_EQ(e.Message(), "字段“S”不能修改");
   }
 }
 
@@ -392,7 +392,7 @@ TEST_F(LookupTest, LookupAndCalculatedValuesFollowEachRecord) {
     Total->SetAsFloat(1);
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Dataset not in edit or insert mode");
+    EXPECT_EQ(e.Message(), "数据集不在编辑或插入状态");
   }
   // Repainting the same record does not run OnCalcFields again.
   Total->AsFloat();
@@ -446,7 +446,7 @@ TEST_F(LookupTest, PersistentFieldsSurviveCloseAndBindByName) {
     Orders->Open();
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field 'Nope' not found");
+    EXPECT_EQ(e.Message(), "找不到字段“Nope”");
   }
   EXPECT_FALSE(Orders->Active());
   delete bad;

@@ -344,7 +344,7 @@ TEST(Pictures, FilesByExtensionAndStreamedForm) {
     pic.LoadFromFile(dir + "picture.xyz");
     FAIL() << "an unknown extension must be refused";
   } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), "Unknown picture file extension (.xyz)");
+    EXPECT_EQ(e.Message(), "未知的图片文件扩展名 (.xyz)");
   }
   // Asking for the bitmap of a JPEG picture replaces it with an empty bitmap.
   pic.Bitmap();
@@ -392,7 +392,7 @@ TEST(Pictures, PicturesThatBrokeTheReaderLoadOrAreRefused) {
       if (!streamed && name.rfind("refused-", 0) == 0) {
         auto* metafile = dynamic_cast<TForeignMetafile*>(pic.Graphic());
         ASSERT_NE(metafile, nullptr);
-        EXPECT_EQ(metafile->PlayError(), "Metafile cannot be played: its records are damaged");
+        EXPECT_EQ(metafile->PlayError(), "图元文件无法播放：这不是图元文件");
       }
       EXPECT_GE(pic.Width(), 0);
       EXPECT_LE(pic.Width(), MaxCoord);

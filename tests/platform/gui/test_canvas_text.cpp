@@ -144,6 +144,23 @@ TEST(Fonts, PlatformFacesBecomeInstalledOnes) {
   EXPECT_EQ(SubstituteFontFamilies("Some Face", false).front().toStdString(), "Some Face");
 }
 
+// A font's width stretches its face by its proportion to the face's own average width, as far
+// as the toolkit stretches (4000 %): a width of any size (a metafile's widths, mapped, reach
+// the drawing range) stretches the face that far, never round into the narrowest.
+TEST(Fonts, AWidthOfAnySizeStretchesTheFaceAsFarAsItGoes) {
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  lf.lfFaceName = "Arial";
+  const int natural = QFontMetrics(MakeQFont(lf, 20)).averageCharWidth();
+  ASSERT_GT(natural, 0);
+  for (const auto& [width, stretch] : {std::pair{natural * 2, 200}, std::pair{natural * 100, 4000},
+                                       std::pair{1 << 26, 4000}, std::pair{2147483647, 4000}}) {
+    SCOPED_TRACE(width);
+    lf.lfWidth = width;
+    EXPECT_EQ(MakeQFont(lf, 20).stretch(), stretch);
+  }
+}
+
 TEST_F(CanvasText, MetricsAddUpWithoutKerning) {
   TEXTMETRIC tm;
   C()->RequiredState({csHandleValid, csFontValid});

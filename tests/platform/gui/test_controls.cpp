@@ -341,7 +341,7 @@ TEST_F(TreeFixture, FocusingAHiddenOrDisabledControlRaises) {
     a->SetFocus();
     FAIL() << "no exception";
   } catch (const EInvalidOperation& e) {
-    EXPECT_EQ(e.Message(), "Cannot focus a disabled or invisible window");
+    EXPECT_EQ(e.Message(), "无法让禁用或不可见的窗口获得焦点");
   }
 }
 

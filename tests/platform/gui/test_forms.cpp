@@ -475,7 +475,7 @@ TEST(ModalForms, OtherWindowsWaitWhileTheModalFormIsUpAndAVisibleFormCannotBeMod
     other.ShowModal();
     FAIL() << "no exception";
   } catch (const EInvalidOperation& e) {
-    EXPECT_EQ(e.Message(), "Cannot make a visible window modal");
+    EXPECT_EQ(e.Message(), "不能把可见的窗口设为模态窗口");
   }
 }
 

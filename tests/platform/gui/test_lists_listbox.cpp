@@ -80,7 +80,7 @@ TEST_F(ListBoxFixture, ItemsAreTheWindowsLbModel) {
     (void)items->Strings(5);
     ADD_FAILURE() << "no exception";
   } catch (const EStringListError& e) {
-    EXPECT_EQ(e.Message(), "List index out of bounds (5)");
+    EXPECT_EQ(e.Message(), "列表索引越界 (5)");
   }
   items->Delete(0);
   EXPECT_EQ(items->Count(), 2);

@@ -7,7 +7,7 @@
 
 #include "core/Streams.h"
 #include "gui/Graphics_p.h"
-#include "gui/MetafilePlayer_p.h"
+#include "gui/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 
 #include <QtGui/QImage>
@@ -30,6 +30,14 @@ QImage OfficeDrawn(TGraphic* Graphic, int W, int H) {
   b.SetSize(W, H);
   b.Canvas()->StretchDraw(TRect{0, 0, W, H}, Graphic);
   return ImageOf(b).convertToFormat(QImage::Format_RGB32);
+}
+
+// The texts the picture draws, one after another.
+String OfficeTexts(const TForeignMetafile* M) {
+  QString out;
+  for (const TKeptText& t : TMetafileRecords::Read(M->Data())->Texts(QRectF(0, 0, M->Width(), M->Height())))
+    out += t.Text;
+  return out.toStdString();
 }
 
 bool Near(QRgb A, QRgb B, int Tolerance = 24) { return pixel_areas::NearColour(A, B, Tolerance); }
@@ -76,11 +84,9 @@ TEST(MetafileOffice, AWmfDrawsAsTheEmfOfTheSameDrawing) {
   for (const auto& [W, H] : {std::pair{600, 300}, std::pair{300, 150}}) {
     SCOPED_TRACE(std::to_string(W));
     const QImage ws = OfficeDrawn(w->Graphic(), W, H), es = OfficeDrawn(e->Graphic(), W, H);
-    // Edges may fall a pixel apart; the areas may not. (The EMF's converter fills the frame's
-    // hole, which the WMF keeps: the hole is left out.)
+    // Edges may fall a pixel apart; the areas may not.
     const double k = W / 300.0;
-    const QRect hole(int(65 * k), int(50 * k), int(50 * k), int(50 * k));
-    EXPECT_LE(PixelsApart(ws, es, hole), W * H / 20) << "of " << W * H;
+    EXPECT_LE(PixelsApart(ws, es, QRect()), W * H / 20) << "of " << W * H;
     // The yellow field stands where it stands in the EMF, to a hundredth of the width.
     const QRect wf = BoxOf(ws, qRgb(255, 255, 0)), ef = BoxOf(es, qRgb(255, 255, 0));
     for (auto [a, b] : {std::pair{wf.left(), ef.left()}, std::pair{wf.top(), ef.top()},
@@ -95,6 +101,7 @@ TEST(MetafileOffice, AWmfDrawsAsTheEmfOfTheSameDrawing) {
     EXPECT_TRUE(Near(at(262, 128), qRgb(255, 255, 0)));
     EXPECT_TRUE(Near(at(55, 40), qRgb(255, 0, 0)));
     EXPECT_TRUE(Near(at(90, 75), qRgb(255, 255, 0)));
+    EXPECT_TRUE(Near(es.pixel(int(90 * k), int(75 * k)), qRgb(255, 255, 0)));  // the EMF keeps the hole too
     EXPECT_TRUE(Near(at(205, 75), qRgb(0, 0, 255)));
   }
 }
@@ -149,14 +156,14 @@ TEST(MetafileOffice, ChineseTextInAWmfMadeByHandIsDecodedByItsFontsCharacterSet)
     const char* Name;
     String Bytes;
     int Charset;
-    const char* Svg;  // the text the drawing holds
+    const char* Text;  // the text the picture draws
   } cases[] = {
-      {"ASCII", "ABCD", 0, ">ABCD<"},
-      {"GBK, set 134", gbk, 134, ">中文合同<"},
-      {"GBK, the default set", gbk, 1, ">中文合同<"},
-      {"GBK, the ANSI set", gbk, 0, ">中文合同<"},
-      {"Cyrillic, set 204", "\xC4\xEE\xE3", 204, ">Дог<"},
-      {"XML's own characters", "a<b&c", 0, ">a&lt;b&amp;c<"},
+      {"ASCII", "ABCD", 0, "ABCD"},
+      {"GBK, set 134", gbk, 134, "中文合同"},
+      {"GBK, the default set", gbk, 1, "中文合同"},
+      {"GBK, the ANSI set", gbk, 0, "中文合同"},
+      {"Cyrillic, set 204", "\xC4\xEE\xE3", 204, "Дог"},
+      {"markup's own characters", "a<b&c", 0, "a<b&c"},
   };
   TPixelArea ascii;
   for (const Case& c : cases) {
@@ -165,8 +172,7 @@ TEST(MetafileOffice, ChineseTextInAWmfMadeByHandIsDecodedByItsFontsCharacterSet)
     auto* m = dynamic_cast<TForeignMetafile*>(pic->Graphic());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->PlayError(), "");
-    TMetafilePlayer player(m->Data(), false);
-    EXPECT_NE(player.Svg().toStdString().find(c.Svg), String::npos) << player.Svg().toStdString();
+    EXPECT_EQ(OfficeTexts(m), c.Text);
     // Drawn where the ASCII text is, as high, four characters as wide as four letters or more.
     const TPixelArea ink = InkOf(OfficeDrawn(m, 200, 100));
     if (c.Charset == 0 && c.Bytes == "ABCD") ascii = ink;
@@ -217,11 +223,13 @@ TEST(MetafileOffice, ChineseTextInAWmfTheOfficeSuiteMadeIsDrawnLikeItsAsciiText)
   ASSERT_TRUE(zm && em);
   EXPECT_EQ(zm->PlayError(), "");
   EXPECT_EQ(em->PlayError(), "");
-  EXPECT_NE(TMetafilePlayer(zm->Data(), false).Svg().toStdString().find("中文合同"), String::npos);
+  EXPECT_NE(OfficeTexts(zm).find("中文合同"), String::npos) << OfficeTexts(zm);
   const TPixelArea z = InkOf(OfficeDrawn(zm, 600, 200)), e = InkOf(OfficeDrawn(em, 600, 200));
-  // The same start and line; four Chinese characters are as wide as eight Latin letters.
+  // The same start and line (the suite's own drawing of the two starts their letters 4 pixels
+  // apart at the drawing's size: 8 here); four Chinese characters are as wide as eight Latin
+  // letters.
   EXPECT_GT(z.Count, e.Count / 3);
-  EXPECT_NEAR(z.Left, e.Left, 8);
+  EXPECT_NEAR(z.Left, e.Left, 8 + 4);
   EXPECT_NEAR(z.Bottom, e.Bottom, 12);
   EXPECT_NEAR(z.Right - z.Left, e.Right - e.Left, (e.Right - e.Left) / 3);
   // The suite's text stands on its baseline (at 60 of 100), as in the EMF of the same drawing.

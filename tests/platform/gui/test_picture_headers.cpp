@@ -134,20 +134,20 @@ std::vector<TDamaged> DamagedPictures() {
   bmpLarge.Height = 100000;
   bmpLarge.Bits = 24;
   return {
-      {"an icon whose header claims two gigabytes", icon(huge, String(18, '\0')), "its header has an unknown size"},
-      {"an icon whose colour count wraps", icon(manyColours, String(200, '\0')), "its colour table lies beyond the end of the data"},
-      {"an icon of negative width", icon(wide, String(400, '\0')), "its size is not a picture's"},
-      {"an icon taller than any", icon(tall, String(400, '\0')), "it is larger than any drawing needs"},
-      {"an icon of 7 bits", icon(deep, String(400, '\0')), "its colour depth is unknown"},
-      {"an icon compressed", icon(packed, String(400, '\0')), "its compression is unknown"},
-      {"an icon cut in its rows", IconFile(good.substr(0, 40 + 1024 + 30), 8, 8), "its pixels lie beyond the end of the data"},
-      {"an icon without its mask", IconFile(IconImage(8, 8, 8, false), 8, 8), "its transparency mask lies beyond the end of the data"},
-      {"an icon whose image lies past the end", cutDirectory, "its image lies beyond the end of the data"},
+      {"an icon whose header claims two gigabytes", icon(huge, String(18, '\0')), "文件头的大小无法识别"},
+      {"an icon whose colour count wraps", icon(manyColours, String(200, '\0')), "颜色表超出了数据的末尾"},
+      {"an icon of negative width", icon(wide, String(400, '\0')), "图片的尺寸无效"},
+      {"an icon taller than any", icon(tall, String(400, '\0')), "图片太大，超出了绘图所需的尺寸"},
+      {"an icon of 7 bits", icon(deep, String(400, '\0')), "颜色深度无法识别"},
+      {"an icon compressed", icon(packed, String(400, '\0')), "压缩方式无法识别"},
+      {"an icon cut in its rows", IconFile(good.substr(0, 40 + 1024 + 30), 8, 8), "像素超出了数据的末尾"},
+      {"an icon without its mask", IconFile(IconImage(8, 8, 8, false), 8, 8), "透明掩码超出了数据的末尾"},
+      {"an icon whose image lies past the end", cutDirectory, "图像超出了数据的末尾"},
       {"a cursor whose colour count wraps", IconFile(InfoHeader(manyColours) + String(200, '\0'), 8, 8, true),
-       "its colour table lies beyond the end of the data"},
-      {"a bitmap whose colour count is a billion", BmpFile(bmpColours, 4, 64), "its colour table lies beyond the end of the data"},
-      {"a bitmap with a header of 41 bytes", BmpFile(bmpUnknown, 256, 64), "its header has an unknown size"},
-      {"a bitmap of ten billion pixels", BmpFile(bmpLarge, 0, 64), "it is larger than any drawing needs"},
+       "颜色表超出了数据的末尾"},
+      {"a bitmap whose colour count is a billion", BmpFile(bmpColours, 4, 64), "颜色表超出了数据的末尾"},
+      {"a bitmap with a header of 41 bytes", BmpFile(bmpUnknown, 256, 64), "文件头的大小无法识别"},
+      {"a bitmap of ten billion pixels", BmpFile(bmpLarge, 0, 64), "图片太大，超出了绘图所需的尺寸"},
   };
 }
 
@@ -200,7 +200,7 @@ TEST(PictureHeaders, TheEightyByteIconIsRefused) {
     pic.LoadFromStream(StreamOf(file).get());
     ADD_FAILURE() << "loaded";
   } catch (const EInvalidGraphic& e) {
-    EXPECT_NE(e.Message().find("its header has an unknown size"), String::npos) << e.Message();
+    EXPECT_NE(e.Message().find("文件头的大小无法识别"), String::npos) << e.Message();
   }
   TIcon icon;
   EXPECT_THROW(icon.LoadFromStream(StreamOf(file).get()), EInvalidGraphic);
@@ -283,7 +283,7 @@ TEST(PictureHeaders, LargeJpegPicturesDecodeAtTheSizeTheyAreDrawn) {
       huge.LoadFromStream(StreamOf(claim).get());
       ADD_FAILURE() << "loaded";
     } catch (const EInvalidGraphic& e) {
-      EXPECT_EQ(e.Message(), "JPEG error: the picture is larger than any drawing needs");
+      EXPECT_EQ(e.Message(), "JPEG 图像太大，超出了绘图所需的尺寸");
     }
   });
   EXPECT_LT(hugeCost.PeakGrowthMb, 50);
@@ -326,7 +326,7 @@ TEST(PictureHeaders, ABitmapMissingItsRowsIsRefused) {
       pic.LoadFromStream(StreamOf(file).get());
       ADD_FAILURE() << "loaded";
     } catch (const EInvalidGraphic& e) {
-      EXPECT_EQ(e.Message(), "Bitmap image is not valid: its pixels lie beyond the end of the data");
+      EXPECT_EQ(e.Message(), "位图图像无效：像素超出了数据的末尾");
     }
   });
   EXPECT_LT(cost.PeakGrowthMb, 20);

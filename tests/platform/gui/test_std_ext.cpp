@@ -388,16 +388,22 @@ TEST(RichText, TheTextOfARichTextStreamIsRead) {
 // A number no int holds (a 20-digit \u) is the reader's own error, quoting the word; the
 // standard library's range error never leaves the reader.
 TEST(RichText, ANumberBeyondAnyControlWordIsRefusedByTheReader) {
-  const char* const streams[] = {"{\\rtf1 \\u12345678901234567890?}", "{\\rtf1\\ansicpg99999999999 x}",
-                                 "{\\rtf1 \\fs-2147483649 x}"};
-  for (const char* rtf : streams) {
+  // The word as written and the byte it starts at, counted from 0.
+  const struct {
+    const char* Rtf;
+    const char* Message;
+  } streams[] = {
+      {"{\\rtf1 \\u12345678901234567890?}", "RTF 文本有误：控制字 \\u12345678901234567890 的数值超出范围（位置 7）"},
+      {"{\\rtf1\\ansicpg99999999999 x}", "RTF 文本有误：控制字 \\ansicpg99999999999 的数值超出范围（位置 6）"},
+      {"{\\rtf1 \\fs-2147483649 x}", "RTF 文本有误：控制字 \\fs-2147483649 的数值超出范围（位置 7）"},
+  };
+  for (const auto& [rtf, message] : streams) {
     String text = "unchanged";
     try {
       RtfToText(rtf, text);
       ADD_FAILURE() << "read: " << rtf;
     } catch (const ERichTextError& e) {
-      EXPECT_NE(e.Message().find("out of range"), String::npos) << e.Message();
-      EXPECT_NE(e.Message().find(String(rtf).substr(7, 6)), String::npos) << e.Message();
+      EXPECT_EQ(e.Message(), message);
     }
     EXPECT_EQ(text, "unchanged") << rtf;
   }

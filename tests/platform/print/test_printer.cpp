@@ -71,7 +71,7 @@ TEST_F(PrinterTest, ListSelectionAndDefault) {
   EXPECT_TRUE(P()->WritesFile());
   P()->SetPrinterIndex(-1);
   EXPECT_EQ(P()->PrinterIndex(), 1);
-  EXPECT_EQ(Message([&] { P()->SetPrinterIndex(3); }), "Printer selected is not valid");
+  EXPECT_EQ(Message([&] { P()->SetPrinterIndex(3); }), "所选打印机无效");
   P()->SetPrinter("back OFFICE", "", "", nullptr);
   EXPECT_EQ(P()->PrinterIndex(), 1);
   EXPECT_EQ(Message([&] { P()->SetPrinter("Nowhere", "", "", nullptr); }), "打印机“Nowhere”没有安装");

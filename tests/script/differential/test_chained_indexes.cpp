@@ -302,7 +302,7 @@ TEST(ScriptChainedIndexes, AnObjectInAnElementTakesTheNextBracket) {
                                                "v[0] := sl",      "E v[0][3]",    "E v[0][3, 2]"};
   for (TLang l : {lPascal, lBasic, lJScript})
     EXPECT_EQ(RunChain(kLanguageNames[l], RenderChain(statements, l)), "gamma|g|l|key=word|e") << kLanguageNames[l];
-  EXPECT_EQ(RunChain("C++Script", RenderChain(statements, lCpp)), "raised: Variant is not an array");
+  EXPECT_EQ(RunChain("C++Script", RenderChain(statements, lCpp)), "raised: Variant 不是数组");
 }
 
 // A step named by a with-statement takes its indexes as a named one does.

@@ -1,0 +1,310 @@
+// Reading a metafile: its header, then every record checked against the bytes before anything
+// is played. A file either reads whole (every record within the file and within itself, an end
+// record, a size to draw at) or keeps the reason it cannot be played.
+#include "gui/MetafilePlay_p.h"
+
+#include "core/UserTexts.h"
+
+#include "gui/MetafilePlayDc_p.h"
+#include "gui/MetafilePlayEmf_p.h"
+#include "gui/MetafilePlayWmf_p.h"
+
+#include <uemf.h>
+#include <uwmf.h>
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
+// A picture no display could show is refused: its sides in pixels at 96 dpi.
+constexpr double kMaxPlaySide = 1 << 20;
+
+std::uint32_t FileU32(const TBytes& d, std::size_t At) { return TRecordView{d.data(), d.size()}.U32(At); }
+
+// Records are counted from 1, an EMF's header being its first.
+String RecordWhy(std::size_t Index, const char* What) { return Format(What, {Int64(Index)}); }
+
+// ---------------------------------------------------------------- EMF
+
+String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
+  const TRecordView file{D.data(), D.size()};
+  const std::size_t headerSize = file.U32(4);
+  if (file.U32(0) != U_EMR_HEADER || headerSize < U_SIZE_EMRHEADER_MIN || headerSize % 4 != 0 || headerSize > D.size())
+    return SMetaHeaderDamaged;
+  if (!EmfRecordSafe(file.Sub(0, headerSize), U_EMR_HEADER)) return SMetaHeaderDamaged;
+  const TRecordView h = file.Sub(0, headerSize);
+  // The reference device: its size in pixels and in millimetres (micrometres when given).
+  const double devW = h.I32(offsetof(U_EMRHEADER, szlDevice)), devH = h.I32(offsetof(U_EMRHEADER, szlDevice) + 4);
+  double mmW = h.I32(offsetof(U_EMRHEADER, szlMillimeters)), mmH = h.I32(offsetof(U_EMRHEADER, szlMillimeters) + 4);
+  if (headerSize >= U_SIZE_EMRHEADER && h.I32(offsetof(U_EMRHEADER, szlMicrometers)) > 0 &&
+      h.I32(offsetof(U_EMRHEADER, szlMicrometers) + 4) > 0) {
+    mmW = h.I32(offsetof(U_EMRHEADER, szlMicrometers)) / 1000.0;
+    mmH = h.I32(offsetof(U_EMRHEADER, szlMicrometers) + 4) / 1000.0;
+  }
+  // A device that says nothing sensible of itself is taken at 96 dpi.
+  auto density = [](double px, double mm) {
+    const double d = px / mm;
+    return px > 0 && mm > 0 && d >= 0.01 && d <= 1e5 ? d : 96 / 25.4;
+  };
+  L.PixelsPerMmX = density(devW, mmW);
+  L.PixelsPerMmY = density(devH, mmH);
+  // The frame, in hundredths of a millimetre, inclusive; a frame of no size gives way to the
+  // bounds (device pixels, inclusive).
+  const std::size_t frameAt = offsetof(U_EMRHEADER, rclFrame), boundsAt = offsetof(U_EMRHEADER, rclBounds);
+  const double fl = h.I32(frameAt), ft = h.I32(frameAt + 4), fr = h.I32(frameAt + 8), fb = h.I32(frameAt + 12);
+  const double bl = h.I32(boundsAt), bt = h.I32(boundsAt + 4), br = h.I32(boundsAt + 8), bb = h.I32(boundsAt + 12);
+  if (fr > fl && fb > ft) {
+    L.Frame = QRectF(QPointF(fl / 100 * L.PixelsPerMmX, ft / 100 * L.PixelsPerMmY),
+                     QPointF(fr / 100 * L.PixelsPerMmX, fb / 100 * L.PixelsPerMmY));
+    Natural = QSize(int(std::lround((fr - fl) * 96 / 2540)), int(std::lround((fb - ft) * 96 / 2540)));
+  } else if (br >= bl && bb >= bt) {
+    L.Frame = QRectF(QPointF(bl, bt), QPointF(br + 1, bb + 1));
+    Natural = QSize(int(std::lround((br - bl + 1) / L.PixelsPerMmX * 96 / 25.4)),
+                    int(std::lround((bb - bt + 1) / L.PixelsPerMmY * 96 / 25.4)));
+  } else {
+    return SMetaNoSize;
+  }
+  if (Natural.width() < 1 || Natural.height() < 1 || Natural.width() > kMaxPlaySide || Natural.height() > kMaxPlaySide) {
+    Natural = QSize();
+    return SMetaSizeTooLarge;
+  }
+  L.Handles = h.U16(offsetof(U_EMRHEADER, nHandles));
+  L.First = headerSize;
+  for (std::size_t at = headerSize, index = 2;; ++index) {
+    if (at == D.size()) return SMetaNoEndRecord;
+    if (D.size() - at < 8) return RecordWhy(index, SMetaRecordCut);
+    const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
+    if (size < 8 || size % 4 != 0) return RecordWhy(index, SMetaRecordSize);
+    if (size > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
+    if (type == U_EMR_HEADER) return RecordWhy(index, SMetaRecordHeader);
+    if (EmfRecordPlayed(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, SMetaRecordDamaged);
+    at += size;
+    if (type == U_EMR_EOF) {
+      L.End = at;
+      L.Count = index - 1;
+      return String();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- WMF
+
+// The mapping the records set before they first draw: the frame of a WMF without a placeable
+// header, as an application playing it would have seen it.
+struct TWmfStart {
+  int MapMode = MM_ANISOTROPIC;
+  QPointF Org;
+  QSizeF Ext;
+  bool HasExt = false;
+};
+
+void SeeWmfMapping(TRecordView R, std::uint16_t Function, TWmfStart& S) {
+  U_POINT16 p{};
+  switch (Function) {
+    case U_WMR_SETWINDOWORG:
+      if (U_WMRSETWINDOWORG_get(reinterpret_cast<const char*>(R.P), &p)) S.Org = QPointF(p.x, p.y);
+      break;
+    case U_WMR_SETWINDOWEXT:
+      if (U_WMRSETWINDOWEXT_get(reinterpret_cast<const char*>(R.P), &p)) {
+        S.Ext = QSizeF(p.x, p.y);
+        S.HasExt = true;
+      }
+      break;
+    case U_WMR_SETMAPMODE: {
+      std::uint16_t mode = 0;
+      if (U_WMRSETMAPMODE_get(reinterpret_cast<const char*>(R.P), &mode)) S.MapMode = mode;
+      break;
+    }
+    default: break;
+  }
+}
+
+// Logical units per inch of the fixed map modes (y grows upward in all of them).
+double WmfUnitsPerInch(int MapMode) {
+  switch (MapMode) {
+    case MM_LOMETRIC: return 254;
+    case MM_HIMETRIC: return 2540;
+    case MM_LOENGLISH: return 100;
+    case MM_HIENGLISH: return 1000;
+    case MM_TWIPS: return 1440;
+    default: return 96;
+  }
+}
+
+// The frame's size at 96 dpi, Natural, and whether it is one that can be drawn; why not.
+String WmfFrameSize(double Width, double Height, QSize& Natural) {
+  Natural = QSize(int(std::lround(Width)), int(std::lround(Height)));
+  if (Natural.width() >= 1 && Natural.height() >= 1 && Width <= kMaxPlaySide && Height <= kMaxPlaySide) return String();
+  Natural = QSize();
+  return SMetaSizeTooLarge;
+}
+
+String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
+  const char* start = reinterpret_cast<const char*>(D.data());
+  const char* limit = start + D.size();
+  const TRecordView file{D.data(), D.size()};
+  L.Placeable = file.U32(0) == kPlaceableKey;
+  // The header's type (in memory, on disk), its size in words, the version.
+  const std::size_t h = L.Placeable ? 22 : 0;
+  if ((file.U16(h) != 1 && file.U16(h) != 2) || file.U16(h + 2) != 9 || (file.U16(h + 4) != 0x100 && file.U16(h + 4) != 0x300))
+    return SMetaNotMetafile;
+  U_WMRPLACEABLE placeable{};
+  U_WMRHEADER header{};
+  const int headerBytes = D.size() >= h + 18 ? wmfheader_get(start, limit, &placeable, &header) : 0;
+  if (headerBytes <= 0 || std::size_t(headerBytes) > D.size()) return SMetaHeaderDamaged;
+  // The frame: a placeable header's box (its size known even when a record is damaged), else
+  // the window the records start drawing in.
+  if (L.Placeable) {
+    const double left = placeable.Dst.left, top = placeable.Dst.top, right = placeable.Dst.right,
+                 bottom = placeable.Dst.bottom;
+    L.Frame = QRectF(QPointF(left, top), QPointF(right, bottom));
+    const int inch = placeable.Inch;
+    if (L.Frame.width() == 0 || L.Frame.height() == 0 || inch <= 0) return SMetaNoDrawSize;
+    const String why = WmfFrameSize(std::abs(right - left) * 96.0 / inch, std::abs(bottom - top) * 96.0 / inch, Natural);
+    if (!why.empty()) return why;
+  }
+  L.Handles = header.nObjects;
+  L.First = std::size_t(headerBytes);
+  TWmfStart seen;
+  bool drawn = false;
+  for (std::size_t at = L.First, index = 1;; ++index) {
+    if (at == D.size()) return SMetaNoEndRecord;
+    if (D.size() - at < 6) return RecordWhy(index, SMetaRecordCut);
+    const std::uint64_t words = file.U32(at);
+    if (words < 3) return RecordWhy(index, SMetaRecordSize);
+    if (words * 2 > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
+    const std::size_t size = U_WMRRECSAFE_get(start + at, limit);
+    if (size != words * 2) return RecordWhy(index, SMetaRecordDamaged);
+    const std::uint16_t function = file.U16(at + 4);
+    const TRecordView record = file.Sub(at, size);
+    if (!WmfRecordSafe(record, function)) return RecordWhy(index, SMetaRecordDamaged);
+    if (!drawn) {
+      if (WmfRecordDraws(function)) drawn = true;
+      else SeeWmfMapping(record, function, seen);
+    }
+    at += size;
+    if ((function & 0xFF) == 0) {
+      L.End = at;
+      L.Count = index;
+      break;
+    }
+  }
+  if (L.Placeable) return String();
+  if (!seen.HasExt && seen.MapMode == MM_ANISOTROPIC) return SMetaNoDrawSize;
+  const QSizeF ext = seen.HasExt ? seen.Ext : QSizeF(1, 1);
+  L.Frame = QRectF(seen.Org, ext);
+  if (L.Frame.width() == 0 || L.Frame.height() == 0) return SMetaNoDrawSize;
+  const double inch = WmfUnitsPerInch(seen.MapMode);
+  return WmfFrameSize(std::abs(ext.width()) * 96 / inch, std::abs(ext.height()) * 96 / inch, Natural);
+}
+
+// ---------------------------------------------------------------- reads of the same bytes
+
+// Reads alive, by a hash of their bytes: the same picture read for many pictures (a report's
+// pages, copies) is one drawing. Entries whose read is gone are dropped as they are met.
+struct TPlayReads {
+  std::mutex Mutex;
+  std::multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
+  std::size_t SweepAt = 1024;  // entries past which those of reads gone are swept out
+};
+
+TPlayReads& PlayReads() {
+  static TPlayReads reads;
+  return reads;
+}
+
+std::uint64_t PlayHashOf(const TBytes& D) {
+  std::uint64_t h = 0xcbf29ce484222325ull ^ D.size();
+  std::size_t i = 0;
+  for (; i + 8 <= D.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, D.data() + i, 8);
+    h = (h ^ w) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  for (; i < D.size(); ++i) h = (h ^ D[i]) * 0x100000001b3ull;
+  return h;
+}
+
+}  // namespace
+
+TMetafileRecords::TMetafileRecords(std::shared_ptr<const TBytes> Data)
+    : FData(std::move(Data)), FLayout(std::make_unique<TLayout>()) {
+  const TBytes& d = *FData;
+  FEnhanced = d.size() >= 44 && FileU32(d, 40) == U_ENHMETA_SIGNATURE;
+  if (FEnhanced) FError = ReadEmf(d, *FLayout, FNatural);
+  else if (d.size() >= 18) FError = ReadWmf(d, *FLayout, FNatural);
+  else FError = SMetaNotMetafile;
+  if (!FError.empty()) FError = Format(SMetafileCannotPlay, {FError});
+}
+
+TMetafileRecords::~TMetafileRecords() = default;
+
+std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(const TBytes& Data) {
+  return Read(std::make_shared<const TBytes>(Data));
+}
+
+std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<const TBytes> Data) {
+  if (!Data) Data = std::make_shared<const TBytes>();
+  const std::uint64_t hash = PlayHashOf(*Data);
+  TPlayReads& reads = PlayReads();
+  {
+    std::lock_guard lock(reads.Mutex);
+    auto [from, to] = reads.ByHash.equal_range(hash);
+    for (auto it = from; it != to;) {
+      std::shared_ptr<const TMetafileRecords> alive = it->second.lock();
+      if (!alive) {
+        it = reads.ByHash.erase(it);
+        continue;
+      }
+      if (alive->Data() == *Data) return alive;
+      ++it;
+    }
+  }
+  std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
+  std::lock_guard lock(reads.Mutex);
+  reads.ByHash.emplace(hash, read);
+  if (reads.ByHash.size() > reads.SweepAt) {
+    std::erase_if(reads.ByHash, [](const auto& Entry) { return Entry.second.expired(); });
+    reads.SweepAt = std::max<std::size_t>(1024, 2 * reads.ByHash.size());
+  }
+  return read;
+}
+
+void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const {
+  if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return;
+  TRecordPlayer player(*this, &Painter, Target, nullptr);
+  player.Play();
+}
+
+std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
+  std::vector<TKeptText> texts;
+  if (!FError.empty() || !Target.isValid()) return texts;
+  TRecordPlayer player(*this, nullptr, Target, &texts);
+  player.Play();
+  return texts;
+}
+
+void TRecordPlayer::Play() {
+  const TBytes& d = Records.Data();
+  const TRecordView file{d.data(), d.size()};
+  if (Enhanced) {
+    for (std::size_t at = Layout.First; at < Layout.End;) {
+      const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
+      PlayEmfRecord(*this, type, file.Sub(at, size));
+      at += size;
+    }
+  } else {
+    for (std::size_t at = Layout.First; at < Layout.End;) {
+      const std::size_t size = std::size_t(file.U32(at)) * 2;
+      PlayWmfRecord(*this, file.U16(at + 4), file.Sub(at, size));
+      at += size;
+    }
+  }
+}

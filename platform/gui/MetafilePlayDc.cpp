@@ -1,0 +1,453 @@
+// The player's device context: the painter taken over and given back, saved states, the
+// object table and stock objects, colours through palettes, the mapping from logical
+// coordinates to the painter's pixels, and the clip region.
+#include "gui/MetafilePlayDc_p.h"
+
+#include "core/Coord.h"
+
+#include <uemf.h>
+
+#include <QtGui/QPaintDevice>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// SAVEDC records beyond this depth are not kept (each keeps a whole state; a file of nothing
+// but SAVEDC records would otherwise hold states many times its size).
+constexpr std::size_t kMaxSavedStates = 4096;
+// Stock objects the record library does not name.
+constexpr std::uint32_t kStockDcBrush = 0x80000012, kStockDcPen = 0x80000013;
+// A clip region of more rectangles than this is not made: each clip record costs at most
+// work in proportion to it (thousands of holes cut one by one would cost their square).
+constexpr int kMaxClipRects = 4096;
+// The object table of a file: EMF and WMF count their handles in 16 bits.
+constexpr std::size_t kMaxPlayObjects = 65536;
+
+bool FiniteTransform(const QTransform& T) {
+  for (double v : {T.m11(), T.m12(), T.m21(), T.m22(), T.dx(), T.dy()})
+    if (!std::isfinite(v)) return false;
+  return std::abs(T.determinant()) > 1e-300;
+}
+
+double ClampedCoord(double v) { return ClampCoord(v); }
+
+}  // namespace
+
+TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target,
+                                 std::vector<TKeptText>* Texts)
+    : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FPainter(P), FTexts(Texts), FTarget(Target) {
+  FObjects.resize(std::clamp<std::size_t>(Layout.Handles, 1, kMaxPlayObjects));
+  S.Pen = std::make_shared<TPlayPen>();
+  S.Brush = std::make_shared<TPlayBrush>();
+  S.Font = std::make_shared<TPlayFont>();
+  if (FPainter) {
+    FBase = FPainter->transform();
+    // The painter's clip in its device's pixels, before its transform is put aside.
+    // A recording (a picture) has no size of its own: the target and as much again round it
+    // may be shown.
+    const QPaintEngine* engine = FPainter->paintEngine();
+    QRect device(0, 0, FPainter->device()->width(), FPainter->device()->height());
+    if (device.isEmpty() || (engine && engine->type() == QPaintEngine::Picture)) {
+      const QRectF t = FBase.mapRect(Target);
+      const double grow = std::max(t.width(), t.height());
+      device = t.adjusted(-grow, -grow, grow, grow).toAlignedRect() &
+               QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
+    }
+    if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
+    FDeviceBounds = device;
+    FRaster = engine && engine->type() == QPaintEngine::Raster;
+    FPainter->save();
+    FPainter->setTransform(QTransform());
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    // Bitmaps keep their pixels: unsmoothed, and on paper written without lossy compression.
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    FPainter->setRenderHint(QPainter::LosslessImageRendering, true);
+    FPainter->setBackgroundMode(Qt::TransparentMode);
+    FPainter->setOpacity(FPainter->opacity());
+    // The state the records' clip is set on, again and again.
+    FPainter->save();
+  } else {
+    FDeviceBounds = QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
+  }
+  // The frame onto the target: an EMF's frame in its reference device's pixels, a WMF's window
+  // onto the viewport (the target itself, as an application playing it sets it).
+  const QRectF frame = Layout.Frame;
+  if (Enhanced) {
+    FFrameToOut = QTransform::fromTranslate(-frame.left(), -frame.top()) *
+                  QTransform::fromScale(Target.width() / frame.width(), Target.height() / frame.height()) *
+                  QTransform::fromTranslate(Target.left(), Target.top()) * FBase;
+    DeviceToOut = FFrameToOut;
+  } else {
+    DeviceToOut = FBase;
+    S.MapMode = MM_ANISOTROPIC;
+    S.WinOrg = frame.topLeft();
+    S.WinExt = frame.size();
+    S.VpOrg = Target.topLeft();
+    S.VpExt = Target.size();
+  }
+  MappingChanged();
+  UpdateReach();
+}
+
+TRecordPlayer::~TRecordPlayer() {
+  if (!FPainter) return;
+  FPainter->restore();
+  FPainter->restore();
+}
+
+// ---------------------------------------------------------------- saved states
+
+void TRecordPlayer::SaveDc() {
+  if (FSaved.size() < kMaxSavedStates) FSaved.push_back(S);
+}
+
+void TRecordPlayer::RestoreDc(int Which) {
+  std::size_t keep;
+  if (Which < 0) {
+    const std::size_t back = std::size_t(-std::int64_t(Which));
+    if (back > FSaved.size()) return;
+    keep = FSaved.size() - back;
+  } else {
+    if (Which == 0 || std::size_t(Which) > FSaved.size()) return;
+    keep = std::size_t(Which) - 1;
+  }
+  const bool clipWas = S.Clipped;
+  const QRegion clip = S.Clip;
+  S = std::move(FSaved[keep]);
+  FSaved.resize(keep);
+  MappingChanged();
+  if (S.Clipped != clipWas || (S.Clipped && S.Clip != clip)) {
+    UpdateReach();
+    ApplyClip();
+  }
+}
+
+// ---------------------------------------------------------------- objects
+
+void TRecordPlayer::Keep(std::size_t Index, TPlayObject Object) {
+  if (Index < FObjects.size()) FObjects[Index] = std::move(Object);
+}
+
+void TRecordPlayer::KeepFirstFree(TPlayObject Object) {
+  // The slots before FFirstFree are taken: a file making objects by the million looks at each
+  // slot about once.
+  for (; FFirstFree < FObjects.size(); ++FFirstFree)
+    if (std::holds_alternative<std::monostate>(FObjects[FFirstFree])) {
+      FObjects[FFirstFree++] = std::move(Object);
+      return;
+    }
+}
+
+void TRecordPlayer::Forget(std::size_t Index) {
+  if (Index >= FObjects.size()) return;
+  FObjects[Index] = std::monostate();
+  FFirstFree = std::min(FFirstFree, Index);
+}
+
+const TPlayObject* TRecordPlayer::Object(std::size_t Index) const {
+  return Index < FObjects.size() ? &FObjects[Index] : nullptr;
+}
+
+void TRecordPlayer::Select(std::size_t Index) {
+  const TPlayObject* o = Object(Index);
+  if (!o) return;
+  if (auto* pen = std::get_if<std::shared_ptr<const TPlayPen>>(o)) S.Pen = *pen;
+  else if (auto* brush = std::get_if<std::shared_ptr<const TPlayBrush>>(o)) S.Brush = *brush;
+  else if (auto* font = std::get_if<std::shared_ptr<const TPlayFont>>(o)) S.Font = *font;
+  else if (auto* palette = std::get_if<std::shared_ptr<const TPlayPalette>>(o)) S.Palette = *palette;
+  else if (auto* region = std::get_if<std::shared_ptr<const TPlayRegion>>(o)) {
+    // A region selected is the clip region.
+    const QRegion out = RegionOut((*region)->Area);
+    ClipToRegion(&out, U_RGN_COPY);
+  }
+}
+
+void TRecordPlayer::SelectStock(std::uint32_t Stock) {
+  static const struct {
+    std::uint32_t Id;
+    int BrushStyle;  // -1: a pen
+    QRgb Colour;
+    int PenStyle;
+  } kStock[] = {
+      {U_WHITE_BRUSH, BS_SOLID, 0xFFFFFFFF, 0},        {U_LTGRAY_BRUSH, BS_SOLID, 0xFFC0C0C0, 0},
+      {U_GRAY_BRUSH, BS_SOLID, 0xFF808080, 0},          {U_DKGRAY_BRUSH, BS_SOLID, 0xFF404040, 0},
+      {U_BLACK_BRUSH, BS_SOLID, 0xFF000000, 0},         {U_NULL_BRUSH, BS_NULL, 0xFFFFFFFF, 0},
+      {U_WHITE_PEN, -1, 0xFFFFFFFF, PS_SOLID},          {U_BLACK_PEN, -1, 0xFF000000, PS_SOLID},
+      {U_NULL_PEN, -1, 0xFF000000, PS_NULL},            {kStockDcBrush, BS_SOLID, 0xFFFFFFFF, 0},
+      {kStockDcPen, -1, 0xFF000000, PS_SOLID},
+  };
+  for (const auto& s : kStock) {
+    if (s.Id != Stock) continue;
+    if (s.BrushStyle >= 0) {
+      auto b = std::make_shared<TPlayBrush>();
+      b->Style = s.BrushStyle;
+      b->Colour = s.Colour;
+      S.Brush = std::move(b);
+    } else {
+      auto p = std::make_shared<TPlayPen>();
+      p->Style = s.PenStyle;
+      p->Colour = s.Colour;
+      S.Pen = std::move(p);
+    }
+    return;
+  }
+  // The stock fonts are the default font; the default palette has no entries of its own.
+  if (Stock >= U_OEM_FIXED_FONT && Stock <= U_DEFAULT_GUI_FONT && Stock != U_DEFAULT_PALETTE)
+    S.Font = std::make_shared<TPlayFont>();
+  else if (Stock == U_DEFAULT_PALETTE)
+    S.Palette.reset();
+}
+
+QRgb TRecordPlayer::Colour(std::uint32_t ColorRef) const {
+  if ((ColorRef >> 24) == 1) {
+    const std::size_t index = ColorRef & 0xFFFF;
+    if (S.Palette && index < S.Palette->Entries.size()) return S.Palette->Entries[index];
+    return 0xFF000000;
+  }
+  return 0xFF000000u | ((ColorRef & 0xFF) << 16) | (ColorRef & 0xFF00) | ((ColorRef >> 16) & 0xFF);
+}
+
+// ---------------------------------------------------------------- mapping
+
+void TRecordPlayer::MappingChanged() {
+  double sx = 1, sy = 1;
+  auto fixed = [&](double MmPerUnit) {
+    // The fixed modes count y upward.
+    sx = MmPerUnit * Layout.PixelsPerMmX;
+    sy = -MmPerUnit * Layout.PixelsPerMmY;
+  };
+  const int mode = Enhanced ? S.MapMode : (S.MapMode == MM_ISOTROPIC ? MM_ISOTROPIC : MM_ANISOTROPIC);
+  switch (mode) {
+    case MM_LOMETRIC: fixed(0.1); break;
+    case MM_HIMETRIC: fixed(0.01); break;
+    case MM_LOENGLISH: fixed(0.254); break;
+    case MM_HIENGLISH: fixed(0.0254); break;
+    case MM_TWIPS: fixed(25.4 / 1440); break;
+    case MM_ISOTROPIC:
+    case MM_ANISOTROPIC:
+      sx = S.VpExt.width() / S.WinExt.width();
+      sy = S.VpExt.height() / S.WinExt.height();
+      if (mode == MM_ISOTROPIC) {
+        const double m = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(m, sx);
+        sy = std::copysign(m, sy);
+      }
+      break;
+    default: break;
+  }
+  const QTransform page = QTransform::fromTranslate(-S.WinOrg.x(), -S.WinOrg.y()) * QTransform::fromScale(sx, sy) *
+                          QTransform::fromTranslate(S.VpOrg.x(), S.VpOrg.y());
+  QTransform all = S.World * page * DeviceToOut;
+  if (FiniteTransform(all)) ToOut = all;
+  FAxisAligned = ToOut.type() <= QTransform::TxScale;
+  ++FMappingSerial;
+}
+
+void TRecordPlayer::SetMapMode(int Mode) {
+  if (Mode < MM_TEXT || Mode > MM_ANISOTROPIC) return;
+  S.MapMode = Mode;
+  MappingChanged();
+}
+
+void TRecordPlayer::SetWindowOrg(QPointF P) {
+  S.WinOrg = P;
+  MappingChanged();
+}
+
+void TRecordPlayer::SetWindowExt(QSizeF E) {
+  // Extents count in the two scaling modes only, and never as 0.
+  if (E.width() == 0 || E.height() == 0) return;
+  if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC && Enhanced) return;
+  S.WinExt = E;
+  MappingChanged();
+}
+
+void TRecordPlayer::SetViewportOrg(QPointF P) {
+  // A WMF's viewport is the target the player maps it onto.
+  if (!Enhanced) return;
+  S.VpOrg = P;
+  MappingChanged();
+}
+
+void TRecordPlayer::SetViewportExt(QSizeF E) {
+  if (!Enhanced || E.width() == 0 || E.height() == 0) return;
+  if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC) return;
+  S.VpExt = E;
+  MappingChanged();
+}
+
+void TRecordPlayer::ScaleWindowExt(double XNum, double XDenom, double YNum, double YDenom) {
+  if (XDenom == 0 || YDenom == 0) return;
+  SetWindowExt(QSizeF(S.WinExt.width() * XNum / XDenom, S.WinExt.height() * YNum / YDenom));
+}
+
+void TRecordPlayer::ScaleViewportExt(double XNum, double XDenom, double YNum, double YDenom) {
+  if (XDenom == 0 || YDenom == 0) return;
+  SetViewportExt(QSizeF(S.VpExt.width() * XNum / XDenom, S.VpExt.height() * YNum / YDenom));
+}
+
+void TRecordPlayer::SetWorldTransform(const QTransform& T) {
+  if (!FiniteTransform(T)) return;
+  S.World = T;
+  MappingChanged();
+}
+
+void TRecordPlayer::ModifyWorldTransform(const QTransform& T, int Mode) {
+  switch (Mode) {
+    case U_MWT_IDENTITY: S.World = QTransform(); break;
+    case U_MWT_LEFTMULTIPLY:
+      if (!FiniteTransform(T * S.World)) return;
+      S.World = T * S.World;
+      break;
+    case U_MWT_RIGHTMULTIPLY:
+      if (!FiniteTransform(S.World * T)) return;
+      S.World = S.World * T;
+      break;
+    case 4:  // MWT_SET
+      if (!FiniteTransform(T)) return;
+      S.World = T;
+      break;
+    default: return;
+  }
+  MappingChanged();
+}
+
+QPointF TRecordPlayer::OutExact(QPointF Logical) const {
+  const QPointF p = ToOut.map(Logical);
+  return QPointF(ClampedCoord(p.x()), ClampedCoord(p.y()));
+}
+
+QPointF TRecordPlayer::Out(QPointF Logical) const {
+  const QPointF p = OutExact(Logical);
+  return FRaster ? QPointF(std::round(p.x()), std::round(p.y())) : p;
+}
+
+double TRecordPlayer::OutWidth(double Logical) const {
+  const QPointF a = ToOut.map(QPointF(0, 0)), b = ToOut.map(QPointF(Logical, 0));
+  return ClampedCoord(std::hypot(b.x() - a.x(), b.y() - a.y()));
+}
+
+// ---------------------------------------------------------------- clipping
+
+QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
+  std::vector<QRect> rects;
+  rects.reserve(std::size_t(Logical.rectCount()));
+  for (const QRect& r : Logical) {
+    QPolygonF corners;
+    for (QPointF c : {QPointF(r.left(), r.top()), QPointF(r.right() + 1, r.top()), QPointF(r.right() + 1, r.bottom() + 1),
+                      QPointF(r.left(), r.bottom() + 1)})
+      corners << Out(c);
+    // Turned by a world transform, the rectangle's box.
+    rects.push_back(corners.boundingRect().toRect());
+  }
+  return JoinRects(rects);
+}
+
+namespace {
+
+// The part of a polygon on the inner side of one edge of a rectangle (Sutherland and Hodgman):
+// the winding of every point inside the rectangle stays as it was.
+template <class FInside, class FCross>
+QPolygonF ClipPolygonEdge(const QPolygonF& In, FInside Inside, FCross Cross) {
+  QPolygonF out;
+  out.reserve(In.size() + 4);
+  for (qsizetype i = 0; i < In.size(); ++i) {
+    const QPointF a = In[i], b = In[(i + 1) % In.size()];
+    const bool ia = Inside(a), ib = Inside(b);
+    if (ia) out << a;
+    if (ia != ib) out << Cross(a, b);
+  }
+  return out;
+}
+
+}  // namespace
+
+QRegion TRecordPlayer::PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const {
+  // Cut to the device first: a region is made scan line by scan line, and a polygon light-years
+  // high would take light-years of them.
+  const QRectF r = QRectF(FDeviceBounds).adjusted(-2, -2, 2, 2);
+  QPolygonF p = Out;
+  auto at = [](QPointF a, QPointF b, double t) { return a + (b - a) * t; };
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.x() >= r.left(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.left() - a.x()) / (b.x() - a.x())); });
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.x() <= r.right(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.right() - a.x()) / (b.x() - a.x())); });
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.y() >= r.top(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.top() - a.y()) / (b.y() - a.y())); });
+  p = ClipPolygonEdge(p, [&](QPointF q) { return q.y() <= r.bottom(); },
+                      [&](QPointF a, QPointF b) { return at(a, b, (r.bottom() - a.y()) / (b.y() - a.y())); });
+  return p.size() < 3 ? QRegion() : QRegion(p.toPolygon(), Rule);
+}
+
+void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
+  if (!FPainter) return;  // texts are found wherever they are clipped
+  QPolygonF corners;
+  for (QPointF c : {Logical.topLeft(), Logical.topRight(), Logical.bottomRight(), Logical.bottomLeft()}) corners << Out(c);
+  // Right and bottom edges are outside the rectangle: the pixels from left to right - 1.
+  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized()) : PolygonRegion(corners, Qt::OddEvenFill);
+  const QRegion all(FDeviceBounds);
+  SetClip(Exclude ? (S.Clipped ? S.Clip : all).subtracted(r) : S.Clipped ? S.Clip.intersected(r) : r);
+}
+
+void TRecordPlayer::SetClip(const QRegion& Clip) {
+  if (Clip.rectCount() > kMaxClipRects) return;
+  S.Clip = Clip;
+  S.Clipped = true;
+  UpdateReach();
+  ApplyClip();
+}
+
+void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
+  if (!FPainter) return;  // texts are found wherever they are clipped
+  if (!Area) {
+    if (Mode == U_RGN_COPY) {
+      S.Clipped = false;
+      S.Clip = QRegion();
+      UpdateReach();
+      ApplyClip();
+    }
+    return;
+  }
+  const QRegion before = S.Clipped ? S.Clip : QRegion(FDeviceBounds);
+  switch (Mode) {
+    case U_RGN_AND: SetClip(before.intersected(*Area)); break;
+    case U_RGN_OR: SetClip(before.united(*Area)); break;
+    case U_RGN_XOR: SetClip(before.xored(*Area)); break;
+    case U_RGN_DIFF: SetClip(before.subtracted(*Area)); break;
+    case U_RGN_COPY: SetClip(*Area); break;
+    default: break;
+  }
+}
+
+void TRecordPlayer::OffsetClip(QPointF Logical) {
+  if (!FPainter) return;  // texts are found wherever they are clipped
+  if (!S.Clipped) return;
+  const QPointF d = Out(Logical) - Out(QPointF(0, 0));
+  S.Clip.translate(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
+  UpdateReach();
+  ApplyClip();
+}
+
+void TRecordPlayer::UpdateReach() {
+  FReach = S.Clipped ? S.Clip.boundingRect() & FDeviceBounds : FDeviceBounds;
+}
+
+bool TRecordPlayer::Reaches(const QRectF& R) const {
+  if (FTexts && !FPainter) return true;
+  const QRectF r = R.normalized().adjusted(-1, -1, 1, 1);
+  return r.intersects(QRectF(FReach));
+}
+
+void TRecordPlayer::ApplyClip() {
+  FPainterPenOf.reset();
+  FPainterBrushOf.reset();
+  FPainterRop2 = -1;
+  if (!FPainter) return;
+  FPainter->restore();
+  FPainter->save();
+  if (S.Clipped) FPainter->setClipRegion(S.Clip, Qt::IntersectClip);
+}

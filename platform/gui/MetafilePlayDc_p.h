@@ -1,0 +1,254 @@
+#pragma once
+// Private to the metafile player (MetafilePlay*.cpp): where reading found the records, a
+// record's fields read within its bytes, the drawing objects and the device context a play
+// keeps, and the player that the EMF and WMF record tables drive.
+//
+// Spaces: a record's logical coordinates go through the world transform (EMF) and the mapping
+// (map mode, window and viewport) to the recording's device; the frame maps that device onto
+// the target rectangle, and the painter's own transform takes the target to the painter's
+// device. The player draws in the painter's device pixels ("out"), so that it can keep GDI's
+// pixel rules on a raster painter; ToOut is the whole chain, recomputed when a part changes.
+#include "gui/MetafilePlayBitmaps_p.h"
+#include "gui/MetafilePlayDraw_p.h"
+#include "gui/MetafilePlayRecord_p.h"
+#include "gui/MetafilePlayText_p.h"
+#include "gui/MetafilePlay_p.h"
+#include "gui/QtBridge_p.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QRawFont>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
+#include <QtGui/QTransform>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+// ---------------------------------------------------------------- reading
+
+struct TMetafileRecords::TLayout {
+  std::size_t First = 0;  // the first record after the header
+  std::size_t End = 0;    // just past the end record
+  std::size_t Count = 0;  // records from First to End
+  std::size_t Handles = 0;  // entries of the object table the records may use
+  // EMF: the reference device's pixels per millimetre, and the frame in its pixels.
+  // WMF: the frame is the window its records start drawing in, in logical units.
+  double PixelsPerMmX = 96 / 25.4, PixelsPerMmY = 96 / 25.4;
+  QRectF Frame;
+  bool Placeable = false;
+};
+
+// ---------------------------------------------------------------- drawing objects
+
+// A WMF region (logical units).
+struct TPlayRegion {
+  QRegion Area;
+};
+
+using TPlayObject = std::variant<std::monostate, std::shared_ptr<const TPlayPen>, std::shared_ptr<const TPlayBrush>,
+                                 std::shared_ptr<const TPlayFont>, std::shared_ptr<const TPlayPalette>,
+                                 std::shared_ptr<const TPlayRegion>>;
+
+// ---------------------------------------------------------------- the device context
+
+// What SAVEDC keeps and RESTOREDC brings back.
+struct TPlayDc {
+  int MapMode = MM_TEXT;
+  QPointF WinOrg, VpOrg;
+  QSizeF WinExt{1, 1}, VpExt{1, 1};
+  QTransform World;
+  std::shared_ptr<const TPlayPen> Pen;
+  std::shared_ptr<const TPlayBrush> Brush;
+  std::shared_ptr<const TPlayFont> Font;
+  std::shared_ptr<const TPlayPalette> Palette;
+  QRgb TextColour = 0xFF000000, BkColour = 0xFFFFFFFF;
+  bool Opaque = true;  // background mode
+  unsigned TextAlign = TA_LEFT | TA_TOP;
+  bool Winding = false;  // polygon fill mode
+  int Rop2 = R2_COPYPEN;
+  int CharExtra = 0;
+  QPointF Position;  // the current position, logical
+  QPoint BrushOrg;
+  bool Clockwise = false;  // arc direction
+  double MiterLimit = 10;
+  bool Clipped = false;
+  QRegion Clip;  // out pixels
+};
+
+// One play of a metafile's records onto a painter (or, without one, a walk that gathers its
+// texts). Lives for one Render or Texts call: the records stay untouched.
+class TRecordPlayer {
+public:
+  TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
+                  std::vector<TKeptText>* Texts);
+  ~TRecordPlayer();
+  TRecordPlayer(const TRecordPlayer&) = delete;
+  TRecordPlayer& operator=(const TRecordPlayer&) = delete;
+
+  void Play();
+
+  // ---- the state (MetafilePlayDc.cpp)
+  const TMetafileRecords& Records;
+  const TMetafileRecords::TLayout& Layout;
+  const bool Enhanced;
+  TPlayDc S;
+
+  void SaveDc();
+  void RestoreDc(int Which);  // negative: that many back; positive: that saved state
+  // The object table; an index beyond it, or a slot of another kind, gives nothing.
+  void Keep(std::size_t Index, TPlayObject Object);
+  // WMF: the first free slot.
+  void KeepFirstFree(TPlayObject Object);
+  void Forget(std::size_t Index);
+  const TPlayObject* Object(std::size_t Index) const;
+  void Select(std::size_t Index);
+  void SelectStock(std::uint32_t Stock);
+  // A colour of a record: an RGB value, a palette index (0x01 in the high byte) or a palette
+  // RGB (0x02), resolved with the palette selected.
+  QRgb Colour(std::uint32_t ColorRef) const;
+
+  // Mapping changes; every one recomputes ToOut.
+  void MappingChanged();
+  void SetMapMode(int Mode);
+  void SetWindowOrg(QPointF P);
+  void SetWindowExt(QSizeF E);
+  void SetViewportOrg(QPointF P);
+  void SetViewportExt(QSizeF E);
+  void ScaleWindowExt(double XNum, double XDenom, double YNum, double YDenom);
+  void ScaleViewportExt(double XNum, double XDenom, double YNum, double YDenom);
+  void SetWorldTransform(const QTransform& T);
+  void ModifyWorldTransform(const QTransform& T, int Mode);
+
+  // Logical to out.
+  QTransform ToOut;
+  // The recording's device to out (EMF regions and clip rectangles of device units).
+  QTransform DeviceToOut;
+  QPointF Out(QPointF Logical) const;  // snapped to pixels on a raster painter
+  QPointF OutExact(QPointF Logical) const;
+  // Out length of a logical width along x (pens, advances).
+  double OutWidth(double Logical) const;
+
+  // ---- clipping (MetafilePlayDc.cpp)
+  void ClipToRect(const QRectF& Logical, bool Exclude);
+  void ClipToRegion(const QRegion* Out, int Mode);  // null: none (RGN_COPY) / as it is
+  void OffsetClip(QPointF Logical);
+  // The region of out pixels a polygon of out points covers (within the device).
+  QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const;
+  // The region of a WMF region object (logical) in out pixels.
+  QRegion RegionOut(const QRegion& Logical) const;
+
+  // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
+  void MoveTo(QPointF P);
+  void LineTo(QPointF P);
+  void Polyline(const std::vector<QPointF>& Points, bool FromCurrent);
+  void PolyBezier(const std::vector<QPointF>& Points, bool FromCurrent);
+  void Polygon(const std::vector<QPointF>& Points);
+  void PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
+  void PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
+  void Rectangle(const QRectF& Box);
+  void RoundRect(const QRectF& Box, QSizeF Corner);
+  void Ellipse(const QRectF& Box);
+  enum class TArc { Open, Chord, Pie, To };
+  void Arc(const QRectF& Box, QPointF Start, QPointF End, TArc Kind);
+  void AngleArc(QPointF Centre, double Radius, double Start, double Sweep);
+  void PolyDraw(const std::vector<QPointF>& Points, const std::vector<Byte>& Kinds);
+  void SetPixel(QPointF P, QRgb Colour);
+  // Paths.
+  void BeginPath();
+  void EndPath();
+  void AbortPath();
+  void CloseFigure();
+  void FillPath(bool Stroke, bool Fill);
+  void SelectClipPath(int Mode);
+  void WidenPath();
+  // Fills out pixels with a brush (regions, PATBLT, ETO_OPAQUE, gradients' fallback).
+  void FillOut(const QRegion& Area, const TPlayBrush& Brush);
+  void FillOut(const QPainterPath& Area, const QBrush& Brush);
+  void FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize Width);
+  void InvertOut(const QRegion& Area);
+
+  // ---- text (MetafilePlayText.cpp)
+  void TextOut(const TPlayTextRun& Run);
+  // An 8-bit text record's string into Run: characters read in the selected font's character
+  // set, each advancing by the sum of its bytes' advances; glyph numbers (ETO_GLYPH_INDEX) one
+  // to a byte. ByteDx: an advance for each byte, or none.
+  void SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const;
+
+  // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
+  const TPlayFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
+
+  // ---- bitmaps (MetafilePlayBitmaps.cpp)
+  // Draws Source's part Src stretched over the logical rectangle Dest with a raster operation.
+  void Blit(const QRectF& Dest, const QImage& Source, const QRectF& Src, std::uint32_t Rop);
+  // A raster operation with no source (PATBLT, BITBLT without a bitmap).
+  void PatBlt(const QRectF& Dest, std::uint32_t Rop);
+  void AlphaBlend(const QRectF& Dest, const QImage& Source, const QRectF& Src, int ConstantAlpha, bool SourceAlpha);
+  void GradientRect(const TPlayVertex& A, const TPlayVertex& B, bool Vertical);
+  // Cut into at most Pieces triangles of one colour each.
+  void GradientTriangle(const TPlayVertex& A, const TPlayVertex& B, const TPlayVertex& C, int Pieces);
+
+  // ---- painter access (MetafilePlayDraw.cpp)
+  // Whether out rectangle R can change anything.
+  bool Reaches(const QRectF& R) const;
+  // The painter's clip again (after the records' clip changed, or a restore).
+  void ApplyClip();
+
+private:
+  void UpdateReach();
+  // Makes Clip the clip region unless it is beyond the bound of its rectangles.
+  void SetClip(const QRegion& Clip);
+  QBrush MakeBrush(const TPlayBrush& Brush) const;
+  QPen MakePen(const TPlayPen& Pen) const;
+  // Draws an out path with the pen and brush selected, by GDI's rules; Closed paths are filled.
+  void DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke);
+  void StrokeOut(const QPainterPath& Out);
+  void FillFigure(const QPainterPath& Out);
+  void AddToPath(const QPainterPath& Out);
+  QPainterPath OutPath(const QPainterPath& Logical) const;
+  QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;
+  // The pen and brush selected, given to the painter when they changed.
+  void SetPenAndBrush();
+  void BeginDraw(int Rop2);
+
+  QPainter* FPainter = nullptr;
+  std::vector<TKeptText>* FTexts = nullptr;
+  QRectF FTarget;
+  QTransform FBase;  // the painter's transform as Render found it
+  QTransform FFrameToOut;
+  bool FRaster = false;
+  bool FAxisAligned = true;
+  QRect FDeviceBounds;  // the painter's device (and clip), out pixels
+  QRect FReach;
+  std::vector<TPlayDc> FSaved;
+  std::vector<TPlayObject> FObjects;
+  std::size_t FFirstFree = 0;  // no free slot before it
+  struct TFaceKey {
+    const TPlayFont* Font;
+    int Em, Width;
+    bool operator==(const TFaceKey&) const = default;
+  };
+  struct TFaceKeyHash {
+    std::size_t operator()(const TFaceKey& K) const {
+      return std::hash<const void*>()(K.Font) ^ (std::size_t(K.Em) * 0x9E3779B97F4A7C15ull) ^ std::size_t(K.Width);
+    }
+  };
+  std::unordered_map<TFaceKey, std::unique_ptr<TPlayFace>, TFaceKeyHash> FFaces;
+  // The path being recorded (out pixels) and whether one is open or was ended.
+  bool FInPath = false;
+  QPainterPath FPath;
+  // What the painter was last given, so that a run of records of the same pen and brush sets
+  // them once.
+  // Held, so that no object made later is taken for them at the same address.
+  std::shared_ptr<const TPlayPen> FPainterPenOf;
+  unsigned FPainterPenMapping = 0;  // the mapping the pen was made for (its width)
+  unsigned FMappingSerial = 0;      // counts the mapping's changes
+  std::shared_ptr<const TPlayBrush> FPainterBrushOf;
+  int FPainterRop2 = -1;
+};
+

@@ -1,0 +1,584 @@
+// The player's lines, shapes and paths, drawn with the pen and brush selected by GDI's rules:
+// on a raster painter a rectangle or ellipse leaves out its right and bottom pixels, a null
+// pen shrinks a filled one by a pixel more, a one-pixel line leaves out its end point; a pen
+// made one pixel wide keeps its style's dashes, a wider one draws solid unless it is
+// geometric; dash gaps and hatch gaps take the background colour when the background mode is
+// opaque; each polygon fills by the fill mode in force when it is drawn. Inside a path the
+// figures are kept (in out pixels, as GDI keeps them in device units) until the path is
+// filled, stroked or made the clip.
+#include "gui/MetafilePlayDraw_p.h"
+
+#include "gui/MetafilePlayDc_p.h"
+
+#include "core/Coord.h"
+
+#include <uemf.h>
+
+#include <QtGui/QPaintDevice>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Dashes a stroke may have: a longer dashed stroke (a huge ellipse in a small dash) draws
+// solid rather than laying out millions of dashes.
+constexpr double kMaxDashes = 100000;
+// The widest pen the painter takes, in pixels (wider than any page anyway).
+constexpr double kMaxPenWidth = 32767;
+// The points a path may gather (curves flattened for the clip included).
+constexpr int kMaxPathElements = 1 << 20;
+
+QRgb Opaque(QRgb C) { return C | 0xFF000000u; }
+
+}  // namespace
+
+QList<qreal> GeometricPenDashes(int Style) {
+  // Qt's pattern units are the pen's width, as a geometric pen's dashes are.
+  switch (Style) {
+    case PS_DASH: return {3, 1};
+    case PS_DOT: return {1, 1};
+    case PS_DASHDOT: return {3, 1, 1, 1};
+    case PS_DASHDOTDOT: return {3, 1, 1, 1, 1, 1};
+    default: return {};
+  }
+}
+
+QRegion JoinRects(const std::vector<QRect>& Rects) {
+  // Joined pairwise, so that a region of many costs n log n and not n².
+  std::vector<QRegion> level;
+  level.reserve(Rects.size());
+  for (const QRect& r : Rects)
+    if (!r.isEmpty()) level.emplace_back(r);
+  while (level.size() > 1) {
+    std::vector<QRegion> next;
+    next.reserve(level.size() / 2 + 1);
+    for (std::size_t i = 0; i < level.size(); i += 2) next.push_back(i + 1 < level.size() ? level[i].united(level[i + 1]) : level[i]);
+    level = std::move(next);
+  }
+  return level.empty() ? QRegion() : level.front();
+}
+
+
+
+// ---------------------------------------------------------------- pens and brushes
+
+QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
+  if (Pen.Null()) return QPen(Qt::NoPen);
+  const double wide = OutWidth(Pen.Width);
+  const bool onePixel = (!Pen.Geometric && Pen.Width <= 1) || wide < 1.5;
+  QPen q(QColor::fromRgb(Opaque(Pen.Colour)));
+  if (onePixel) {
+    // One device pixel: a hairline on paper; the flat cap leaves out the end point.
+    q.setWidthF(FRaster ? 1 : 0);
+    q.setCosmetic(true);
+    q.setCapStyle(Qt::FlatCap);
+    QList<qreal> dashes = GdiCosmeticDashes(Pen.Style);
+    if (Pen.Style == U_PS_ALTERNATE) dashes = {1, 1};
+    if (Pen.Style == U_PS_USERSTYLE && !Pen.UserDashes.empty()) {
+      dashes.clear();
+      for (double d : Pen.UserDashes) dashes << std::max(1.0, d);
+      if (dashes.size() % 2) dashes << dashes;
+    }
+    if (!dashes.isEmpty()) q.setDashPattern(dashes);
+    return q;
+  }
+  q.setWidthF(std::min(std::round(wide), kMaxPenWidth));
+  q.setCapStyle(Pen.Cap);
+  q.setJoinStyle(Pen.Join);
+  q.setMiterLimit(std::clamp(S.MiterLimit, 1.0, 100.0));
+  // Wide pens made by CREATEPEN draw solid; geometric ones keep their dashes.
+  if (Pen.Geometric) {
+    QList<qreal> dashes = GeometricPenDashes(Pen.Style);
+    if (Pen.Style == U_PS_USERSTYLE && !Pen.UserDashes.empty()) {
+      dashes.clear();
+      for (double d : Pen.UserDashes) dashes << std::max(0.01, OutWidth(d) / std::max(1.0, wide));
+      if (dashes.size() % 2) dashes << dashes;
+    }
+    if (!dashes.isEmpty()) q.setDashPattern(dashes);
+  }
+  return q;
+}
+
+QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
+  switch (Brush.Style) {
+    case BS_NULL: return QBrush(Qt::NoBrush);
+    case BS_SOLID: return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
+    default: break;
+  }
+  // The tile in the colours in force, made again only when they changed since it was last made.
+  const QRgb fg = Brush.MonoPattern ? Opaque(S.TextColour) : Opaque(Brush.Colour);
+  const QRgb bg = S.Opaque || Brush.MonoPattern ? Opaque(S.BkColour) : 0;
+  if (Brush.Tile.isNull() || Brush.TileFg != fg || Brush.TileBg != bg) {
+    if (Brush.Style == BS_HATCHED) {
+      // The gaps show the background only when the background mode is opaque.
+      Brush.Tile = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) Brush.Tile.setPixel(x, y, GdiHatchBit(Brush.Hatch, x, y) ? fg : bg);
+    } else if (Brush.MonoPattern) {
+      // A monochrome pattern's black takes the text colour, its white the background colour.
+      Brush.Tile = QImage(Brush.Pattern.size(), QImage::Format_RGB32);
+      for (int y = 0; y < Brush.Tile.height(); ++y)
+        for (int x = 0; x < Brush.Tile.width(); ++x)
+          Brush.Tile.setPixel(x, y, (Brush.Pattern.pixel(x, y) & 0xFFFFFF) ? bg : fg);
+    } else {
+      Brush.Tile = Brush.Pattern;
+    }
+    Brush.TileFg = fg;
+    Brush.TileBg = bg;
+  }
+  const QImage& tile = Brush.Tile;
+  if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
+  QBrush b(tile);
+  // Tiles are device pixels of a screen; on paper they keep that size.
+  if (!FRaster && FPainter) {
+    const double k = FPainter->device()->logicalDpiX() / 96.0;
+    if (k > 0 && std::isfinite(k)) b.setTransform(QTransform::fromScale(k, k));
+  }
+  return b;
+}
+
+void TRecordPlayer::BeginDraw(int Rop2) {
+  if (FPainterRop2 == Rop2) return;
+  FPainterRop2 = Rop2;
+  // Mix modes combine bits on pixels only; paper takes the pen as it is.
+  FPainter->setCompositionMode(FRaster ? Rop2Composition(Rop2) : QPainter::CompositionMode_SourceOver);
+}
+
+// ---------------------------------------------------------------- figures
+
+namespace {
+
+// The length of a path's outline, for the dash bound.
+double OutlineLength(const QPainterPath& P) {
+  double n = 0;
+  QPointF last;
+  for (int i = 0; i < P.elementCount(); ++i) {
+    const QPainterPath::Element e = P.elementAt(i);
+    const QPointF p(e.x, e.y);
+    if (!e.isMoveTo()) n += std::hypot(p.x() - last.x(), p.y() - last.y());
+    last = p;
+  }
+  return n;
+}
+
+}  // namespace
+
+void TRecordPlayer::StrokeOut(const QPainterPath& Out) {
+  QPen pen = MakePen(*S.Pen);
+  if (pen.style() == Qt::NoPen) return;
+  const bool dashed = pen.style() != Qt::SolidLine;
+  if (dashed) {
+    double period = 0;
+    for (qreal d : pen.dashPattern()) period += d * std::max<qreal>(1, pen.widthF());
+    if (period <= 0 || OutlineLength(Out) / period > kMaxDashes) {
+      pen.setStyle(Qt::SolidLine);
+    } else if (S.Opaque) {
+      // The gaps between dashes take the background colour.
+      QPen gaps = pen;
+      gaps.setStyle(Qt::SolidLine);
+      gaps.setColor(QColor::fromRgb(Opaque(S.BkColour)));
+      FPainter->strokePath(Out, gaps);
+    }
+  }
+  FPainter->strokePath(Out, pen);
+}
+
+void TRecordPlayer::FillFigure(const QPainterPath& Out) {
+  const QBrush b = MakeBrush(*S.Brush);
+  if (b.style() == Qt::NoBrush) return;
+  FPainter->fillPath(Out, b);
+}
+
+void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) {
+  if (FInPath) {
+    AddToPath(Out);
+    return;
+  }
+  if (!FPainter || S.Rop2 == R2_NOP) return;
+  const double grow = S.Pen->Null() ? 0 : OutWidth(S.Pen->Width) + 2;
+  if (!Reaches(Out.controlPointRect().adjusted(-grow, -grow, grow, grow))) return;
+  BeginDraw(S.Rop2);
+  if (Fill) {
+    QPainterPath filled = Out;
+    filled.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    FillFigure(filled);
+  }
+  if (Stroke) StrokeOut(Out);
+}
+
+QPainterPath TRecordPlayer::OutPath(const QPainterPath& Logical) const {
+  QPainterPath out = ToOut.map(Logical);
+  // Points held where the painter draws them (a NaN or a point light-years away is held).
+  for (int i = 0; i < out.elementCount(); ++i) {
+    const QPainterPath::Element e = out.elementAt(i);
+    if (std::abs(e.x) > MaxCoord || std::abs(e.y) > MaxCoord || e.x != e.x || e.y != e.y)
+      out.setElementPositionAt(i, ClampCoord(e.x), ClampCoord(e.y));
+  }
+  return out;
+}
+
+void TRecordPlayer::AddToPath(const QPainterPath& Out) {
+  if (FPath.elementCount() + Out.elementCount() > kMaxPathElements) return;
+  FPath.addPath(Out);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TRecordPlayer::MoveTo(QPointF P) {
+  S.Position = P;
+  if (FInPath) FPath.moveTo(OutExact(P));
+}
+
+void TRecordPlayer::LineTo(QPointF P) {
+  const QPointF from = S.Position;
+  S.Position = P;
+  if (FInPath) {
+    if (FPath.elementCount() == 0) FPath.moveTo(OutExact(from));
+    FPath.lineTo(OutExact(P));
+    return;
+  }
+  if (!FPainter || S.Pen->Null() || S.Rop2 == R2_NOP) return;
+  QPainterPath line(Out(from));
+  line.lineTo(Out(P));
+  DrawFigure(line, false, true);
+}
+
+void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurrent) {
+  if (Points.empty()) return;
+  if (FInPath) {
+    if (!FromCurrent || FPath.elementCount() == 0) FPath.moveTo(OutExact(FromCurrent ? S.Position : Points.front()));
+    for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) FPath.lineTo(OutExact(Points[i]));
+    if (FromCurrent) S.Position = Points.back();
+    return;
+  }
+  QPainterPath line(Out(FromCurrent ? S.Position : Points.front()));
+  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) line.lineTo(Out(Points[i]));
+  if (FromCurrent) S.Position = Points.back();
+  if (Points.size() < 2 && !FromCurrent) return;
+  DrawFigure(line, false, true);
+}
+
+void TRecordPlayer::PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts) {
+  std::size_t at = 0;
+  for (std::uint32_t n : Counts) {
+    if (n > Points.size() - at) return;
+    Polyline(std::vector<QPointF>(Points.begin() + std::ptrdiff_t(at), Points.begin() + std::ptrdiff_t(at + n)), false);
+    at += n;
+  }
+}
+
+void TRecordPlayer::PolyBezier(const std::vector<QPointF>& Points, bool FromCurrent) {
+  // Start, then three points for each curve (the start is the current position for ..TO).
+  std::size_t i = 0;
+  QPainterPath logical(FromCurrent ? S.Position : (Points.empty() ? QPointF() : Points[i++]));
+  for (; i + 3 <= Points.size(); i += 3) logical.cubicTo(Points[i], Points[i + 1], Points[i + 2]);
+  if (FromCurrent && i > 0) S.Position = Points[i - 1];
+  if (logical.elementCount() < 2) return;
+  const QPainterPath out = OutPath(logical);
+  if (FInPath) {
+    if (FromCurrent && FPath.elementCount() > 0) FPath.connectPath(out);
+    else AddToPath(out);
+    return;
+  }
+  DrawFigure(out, false, true);
+}
+
+void TRecordPlayer::PolyDraw(const std::vector<QPointF>& Points, const std::vector<Byte>& Kinds) {
+  QPainterPath logical(S.Position);
+  const std::size_t n = std::min(Points.size(), Kinds.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int kind = Kinds[i] & ~U_PT_CLOSEFIGURE;
+    if (kind == U_PT_MOVETO) {
+      logical.moveTo(Points[i]);
+    } else if (kind == U_PT_LINETO) {
+      logical.lineTo(Points[i]);
+    } else if (kind == U_PT_BEZIERTO && i + 2 < n) {
+      logical.cubicTo(Points[i], Points[i + 1], Points[i + 2]);
+      i += 2;
+    }
+    if (Kinds[i] & U_PT_CLOSEFIGURE) logical.closeSubpath();
+    S.Position = Points[i];
+  }
+  DrawFigure(OutPath(logical), false, true);
+}
+
+// ---------------------------------------------------------------- shapes
+
+void TRecordPlayer::Polygon(const std::vector<QPointF>& Points) {
+  if (Points.size() < 2) return;
+  QPolygonF poly;
+  poly.reserve(qsizetype(Points.size()));
+  for (QPointF p : Points) poly << (FInPath ? OutExact(p) : Out(p));
+  QPainterPath out;
+  out.addPolygon(poly);
+  out.closeSubpath();
+  DrawFigure(out, true, true);
+}
+
+void TRecordPlayer::PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts) {
+  // One figure: the fill mode decides the holes between its polygons.
+  QPainterPath out;
+  std::size_t at = 0;
+  for (std::uint32_t n : Counts) {
+    if (n > Points.size() - at) break;
+    QPolygonF poly;
+    for (std::size_t i = at; i < at + n; ++i) poly << (FInPath ? OutExact(Points[i]) : Out(Points[i]));
+    at += n;
+    if (poly.size() < 2) continue;
+    out.addPolygon(poly);
+    out.closeSubpath();
+  }
+  DrawFigure(out, true, true);
+}
+
+void TRecordPlayer::Rectangle(const QRectF& Box) {
+  const TPlayPen& pen = *S.Pen;
+  const bool plainPen = pen.Null() || pen.Style == PS_SOLID || pen.Style == PS_INSIDEFRAME ||
+                        (!pen.Geometric && pen.Width > 1);  // a wide pen of CREATEPEN draws solid
+  if (FInPath || !FAxisAligned || !plainPen || !FPainter) {
+    QPolygonF corners;
+    for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()})
+      corners << (FInPath ? OutExact(c) : Out(c));
+    QPainterPath out;
+    if (FRaster && !FInPath && FAxisAligned) out.addRect(corners.boundingRect().adjusted(0, 0, -1, -1));
+    else out.addPolygon(corners);
+    out.closeSubpath();
+    DrawFigure(out, true, true);
+    return;
+  }
+  if (S.Rop2 == R2_NOP) return;
+  // The common case, straight to the painter: a run of rectangles drawn with the same pen and
+  // brush gives them once.
+  const double inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? std::floor(OutWidth(pen.Width) / 2) : 0;
+  const QPointF a = OutExact(Box.topLeft()), b = OutExact(Box.bottomRight());
+  if (FRaster) {
+    // Whole pixels: the outline runs through the pixels from left to right - 1, a shape
+    // without one is a pixel smaller still.
+    const int i = int(inside);
+    int l = int(std::lround(a.x())), t = int(std::lround(a.y())), r = int(std::lround(b.x())), btm = int(std::lround(b.y()));
+    if (l > r) std::swap(l, r);
+    if (t > btm) std::swap(t, btm);
+    const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
+    if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
+    BeginDraw(S.Rop2);
+    if (pen.Null()) {
+      if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
+      return;
+    }
+    SetPenAndBrush();
+    FPainter->drawRect(box);
+    return;
+  }
+  const QRectF r = QRectF(a, b).normalized().adjusted(inside, inside, -inside, -inside);
+  if (!Reaches(r)) return;
+  BeginDraw(S.Rop2);
+  if (pen.Null()) {
+    FPainter->fillRect(r, MakeBrush(*S.Brush));
+    return;
+  }
+  SetPenAndBrush();
+  FPainter->drawRect(r);
+}
+
+void TRecordPlayer::SetPenAndBrush() {
+  if (FPainterPenOf != S.Pen || FPainterPenMapping != FMappingSerial) {
+    FPainter->setPen(MakePen(*S.Pen));
+    FPainterPenOf = S.Pen;
+    FPainterPenMapping = FMappingSerial;
+  }
+  // Hatches and patterns take the background and text colours in force: made every time.
+  const bool plain = S.Brush->Style == BS_SOLID || S.Brush->Style == BS_NULL;
+  if (FPainterBrushOf != S.Brush || !plain) {
+    FPainter->setBrush(MakeBrush(*S.Brush));
+    FPainterBrushOf = plain ? S.Brush : nullptr;
+  }
+}
+
+void TRecordPlayer::RoundRect(const QRectF& Box, QSizeF Corner) {
+  QPainterPath logical;
+  logical.addRoundedRect(Box.normalized(), std::abs(Corner.width()) / 2, std::abs(Corner.height()) / 2);
+  QPainterPath out = OutPath(logical);
+  if (FRaster && !FInPath && FAxisAligned) {
+    const QRectF r = out.boundingRect();
+    out = QTransform::fromTranslate(r.left(), r.top())
+              .scale(std::max(0.0, r.width() - 1) / std::max(1.0, r.width()), std::max(0.0, r.height() - 1) / std::max(1.0, r.height()))
+              .translate(-r.left(), -r.top())
+              .map(out);
+  }
+  DrawFigure(out, true, true);
+}
+
+void TRecordPlayer::Ellipse(const QRectF& Box) {
+  QPainterPath out;
+  if (FAxisAligned && !FInPath) {
+    QRectF r = QRectF(Out(Box.topLeft()), Out(Box.bottomRight())).normalized();
+    if (FRaster) r.adjust(0, 0, -1, -1);
+    out.addEllipse(r);
+  } else {
+    QPainterPath logical;
+    logical.addEllipse(Box.normalized());
+    out = OutPath(logical);
+  }
+  DrawFigure(out, true, true);
+}
+
+QPainterPath TRecordPlayer::ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const {
+  // In out pixels: the ellipse's box, and the radials from its centre through the two points.
+  QRectF r = QRectF(OutExact(Box.topLeft()), OutExact(Box.bottomRight())).normalized();
+  if (FRaster && !FInPath) r.adjust(0, 0, -1, -1);
+  const QPointF c = r.center(), s = OutExact(Start), e = OutExact(End);
+  const double a = std::max(r.width() / 2, 1e-9), b = std::max(r.height() / 2, 1e-9);
+  // The angles of the radials as the painter counts them (counter-clockwise on the page), on
+  // the circle the ellipse is stretched from.
+  auto angle = [&](QPointF p) { return std::atan2(-(p.y() - c.y()) / b, (p.x() - c.x()) / a) * 180 / std::numbers::pi; };
+  const double from = angle(s);
+  double sweep = angle(e) - from;
+  // The arc runs counter-clockwise on the page unless the direction says otherwise (a mapping
+  // that turns y upward turns it over).
+  const bool flipped = ToOut.m11() * ToOut.m22() - ToOut.m12() * ToOut.m21() < 0;
+  const bool clockwise = S.Clockwise != flipped;
+  if (!clockwise) {
+    while (sweep <= 0) sweep += 360;
+  } else {
+    while (sweep >= 0) sweep -= 360;
+  }
+  QPainterPath p;
+  switch (Kind) {
+    case TArc::Pie:
+      p.moveTo(c);
+      p.arcTo(r, from, sweep);
+      p.closeSubpath();
+      break;
+    case TArc::Chord:
+      p.arcMoveTo(r, from);
+      p.arcTo(r, from, sweep);
+      p.closeSubpath();
+      break;
+    case TArc::To:
+      p.moveTo(OutExact(S.Position));
+      p.arcTo(r, from, sweep);
+      break;
+    case TArc::Open:
+      p.arcMoveTo(r, from);
+      p.arcTo(r, from, sweep);
+      break;
+  }
+  return p;
+}
+
+void TRecordPlayer::Arc(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) {
+  const QPainterPath out = ArcPath(Box, Start, End, Kind);
+  if (Kind == TArc::To) {
+    // The current position ends where the arc does.
+    S.Position = ToOut.inverted().map(out.currentPosition());
+  }
+  if (FInPath && (Kind == TArc::To || Kind == TArc::Open) && FPath.elementCount() > 0) {
+    FPath.connectPath(out);
+    return;
+  }
+  DrawFigure(out, Kind == TArc::Chord || Kind == TArc::Pie, true);
+}
+
+void TRecordPlayer::AngleArc(QPointF Centre, double Radius, double Start, double Sweep) {
+  if (!std::isfinite(Start) || !std::isfinite(Sweep)) return;
+  Radius = std::abs(Radius);
+  const QRectF box(Centre.x() - Radius, Centre.y() - Radius, 2 * Radius, 2 * Radius);
+  QPainterPath logical(S.Position);
+  logical.arcTo(box, Start, std::clamp(Sweep, -3600.0, 3600.0));
+  S.Position = logical.currentPosition();
+  const QPainterPath out = OutPath(logical);
+  if (FInPath && FPath.elementCount() > 0) {
+    FPath.connectPath(out);
+    return;
+  }
+  DrawFigure(out, false, true);
+}
+
+void TRecordPlayer::SetPixel(QPointF P, QRgb Colour) {
+  if (!FPainter || FInPath) return;
+  const QPointF p = Out(P);
+  const QRectF r(p, QSizeF(1, 1));
+  if (!Reaches(r)) return;
+  BeginDraw(R2_COPYPEN);
+  FPainter->fillRect(r, QColor::fromRgb(Opaque(Colour)));
+}
+
+// ---------------------------------------------------------------- paths
+
+void TRecordPlayer::BeginPath() {
+  FInPath = true;
+  FPath = QPainterPath();
+}
+
+void TRecordPlayer::EndPath() { FInPath = false; }
+
+void TRecordPlayer::AbortPath() {
+  FInPath = false;
+  FPath = QPainterPath();
+}
+
+void TRecordPlayer::CloseFigure() {
+  if (FInPath) FPath.closeSubpath();
+}
+
+void TRecordPlayer::FillPath(bool Stroke, bool Fill) {
+  if (FInPath) return;  // a path is used once it is ended
+  QPainterPath path = std::exchange(FPath, QPainterPath());
+  if (path.isEmpty()) return;
+  if (Fill) path.closeSubpath();
+  DrawFigure(path, Fill, Stroke);
+}
+
+void TRecordPlayer::WidenPath() {
+  if (FInPath || FPath.isEmpty() || S.Pen->Null()) return;
+  QPainterPathStroker stroker(MakePen(*S.Pen));
+  stroker.setWidth(std::clamp(OutWidth(S.Pen->Width), 1.0, kMaxPenWidth));
+  FPath = stroker.createStroke(FPath);
+}
+
+void TRecordPlayer::SelectClipPath(int Mode) {
+  if (FInPath) return;
+  QPainterPath path = std::exchange(FPath, QPainterPath());
+  path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  if (!FPainter) return;  // texts are found wherever they are clipped
+  // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
+  const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  ClipToRegion(&area, Mode);
+}
+
+// ---------------------------------------------------------------- areas
+
+void TRecordPlayer::FillOut(const QRegion& Area, const TPlayBrush& Brush) {
+  if (!FPainter || Area.isEmpty()) return;
+  const QBrush b = MakeBrush(Brush);
+  if (b.style() == Qt::NoBrush) return;
+  BeginDraw(R2_COPYPEN);
+  for (const QRect& r : Area)
+    if (Reaches(r)) FPainter->fillRect(r, b);
+}
+
+void TRecordPlayer::FillOut(const QPainterPath& Area, const QBrush& Brush) {
+  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect())) return;
+  BeginDraw(R2_COPYPEN);
+  FPainter->fillPath(Area, Brush);
+}
+
+void TRecordPlayer::FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize Width) {
+  // The band inside the region's edge: the region less itself moved in from each side.
+  QRegion inner = Area;
+  for (QPoint d : {QPoint(Width.width(), 0), QPoint(-Width.width(), 0), QPoint(0, Width.height()), QPoint(0, -Width.height())})
+    inner = inner.intersected(Area.translated(d));
+  FillOut(Area.subtracted(inner), Brush);
+}
+
+void TRecordPlayer::InvertOut(const QRegion& Area) {
+  if (!FPainter || !FRaster) return;
+  FPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
+  FPainterRop2 = -1;
+  for (const QRect& r : Area)
+    if (Reaches(r)) FPainter->fillRect(r, Qt::white);
+}

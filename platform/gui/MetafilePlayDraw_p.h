@@ -1,0 +1,44 @@
+#pragma once
+// Private to the metafile player: its pens and brushes (the records' own, made into the
+// painter's by the player's drawing, MetafilePlayDraw.cpp), the dashes of a geometric pen and
+// regions of many rectangles.
+#include "gui/QtBridge_p.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QRegion>
+
+#include <cstdint>
+#include <vector>
+
+struct TPlayPen {
+  int Style = PS_SOLID;  // PS_SOLID ... PS_INSIDEFRAME, PS_USERSTYLE (7), PS_ALTERNATE (8)
+  double Width = 0;      // logical units; 0 or 1 draw one device pixel
+  QRgb Colour = 0xFF000000;
+  bool Geometric = false;      // made by EXTCREATEPEN with PS_GEOMETRIC: keeps its dashes when wide
+  Qt::PenCapStyle Cap = Qt::RoundCap;
+  Qt::PenJoinStyle Join = Qt::RoundJoin;
+  std::vector<double> UserDashes;  // PS_USERSTYLE, in logical units (bounded by the record)
+  bool Null() const { return Style == PS_NULL; }
+};
+
+// A pattern brush's tile larger than this fills as a solid brush of its colour: a tile is
+// coloured again whenever the colours change.
+constexpr std::int64_t kMaxPatternPixels = 256 * 256;
+
+struct TPlayBrush {
+  int Style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN (and DIB patterns)
+  QRgb Colour = 0xFFFFFFFF;
+  int Hatch = 0;
+  QImage Pattern;          // BS_PATTERN: the tile (at most kMaxPatternPixels)
+  bool MonoPattern = false;  // its black pixels take the text colour, its white ones the background
+  // The tile as last drawn, in the colours it was made for (a play's own objects: one thread).
+  mutable QImage Tile;
+  mutable QRgb TileFg = 0, TileBg = 0;
+  bool Null() const { return Style == BS_NULL; }
+};
+
+// The dashes and gaps of a geometric pen's style, in the pen's widths; none for a solid one.
+QList<qreal> GeometricPenDashes(int Style);
+
+// The region of rectangles (empty ones left out), joined pairwise: n log n, not n².
+QRegion JoinRects(const std::vector<QRect>& Rects);

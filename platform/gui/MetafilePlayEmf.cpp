@@ -1,0 +1,575 @@
+// The EMF records, each played onto the player's device context. A record reaches here only
+// after reading checked it (its size within the file, the record library's check of its
+// fields); its fields are still read through the record's bounds, and every count read is
+// bounded by the bytes the record holds. Records of EMF+ (comments of a dual file) and the
+// few that need a device's own state (flood fills, OpenGL, colour spaces, escapes) are passed
+// over.
+#include "gui/MetafilePlayEmf_p.h"
+
+#include "gui/MetafilePlayDc_p.h"
+
+#include <uemf.h>
+#include <uemf_safe.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using P = TRecordPlayer;
+
+QPointF EmfPointL(const TRecordView& R, std::size_t At) { return QPointF(R.I32(At), R.I32(At + 4)); }
+QPointF EmfPoint16(const TRecordView& R, std::size_t At) { return QPointF(R.I16(At), R.I16(At + 2)); }
+
+// A RECTL: left, top, right, bottom.
+QRectF EmfRectL(const TRecordView& R, std::size_t At) {
+  return QRectF(QPointF(R.I32(At), R.I32(At + 4)), QPointF(R.I32(At + 8), R.I32(At + 12)));
+}
+
+// Up to Count points from At, as many as the record holds.
+std::vector<QPointF> EmfPoints(const TRecordView& R, std::size_t At, std::uint64_t Count, bool Short) {
+  const std::size_t each = Short ? 4 : 8;
+  const std::size_t fit = R.Has(At, 0) ? (R.Size - At) / each : 0;
+  const std::size_t n = std::size_t(std::min<std::uint64_t>(Count, fit));
+  std::vector<QPointF> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(Short ? EmfPoint16(R, At + i * each) : EmfPointL(R, At + i * each));
+  return out;
+}
+
+QTransform EmfXForm(const TRecordView& R, std::size_t At) {
+  return QTransform(R.F32(At), R.F32(At + 4), R.F32(At + 8), R.F32(At + 12), R.F32(At + 16), R.F32(At + 20));
+}
+
+// RGNDATA: its header, then its rectangles.
+QRegion EmfRegionData(const TRecordView& Data, const std::function<QRect(const QRectF&)>& Map) {
+  const std::uint32_t count = Data.U32(8);
+  std::vector<QRect> rects;
+  for (std::size_t i = 0; i < count && Data.Has(32 + 16 * i, 16); ++i) {
+    rects.push_back(Map(EmfRectL(Data, 32 + 16 * i)));
+  }
+  return JoinRects(rects);
+}
+
+// ---------------------------------------------------------------- objects
+
+void EmfCreatePen(P& Player, const TRecordView& R) {
+  auto pen = std::make_shared<TPlayPen>();
+  const std::uint32_t style = R.U32(offsetof(U_EMRCREATEPEN, lopn));
+  pen->Style = int(style & U_PS_STYLE_MASK);
+  pen->Width = R.I32(offsetof(U_EMRCREATEPEN, lopn) + 4);
+  pen->Colour = Player.Colour(R.U32(offsetof(U_EMRCREATEPEN, lopn) + 12));
+  Player.Keep(R.U32(offsetof(U_EMRCREATEPEN, ihPen)), std::move(pen));
+}
+
+void EmfExtCreatePen(P& Player, const TRecordView& R) {
+  auto pen = std::make_shared<TPlayPen>();
+  const std::size_t elp = offsetof(U_EMREXTCREATEPEN, elp);
+  const std::uint32_t style = R.U32(elp);
+  pen->Style = int(style & U_PS_STYLE_MASK);
+  pen->Geometric = (style & U_PS_TYPE_MASK) == U_PS_GEOMETRIC;
+  pen->Width = R.U32(elp + 4);
+  pen->Colour = Player.Colour(R.U32(elp + 12));
+  if (R.U32(elp + 8) == U_BS_NULL) pen->Style = PS_NULL;
+  switch (style & U_PS_ENDCAP_MASK) {
+    case U_PS_ENDCAP_SQUARE: pen->Cap = Qt::SquareCap; break;
+    case U_PS_ENDCAP_FLAT: pen->Cap = Qt::FlatCap; break;
+    default: pen->Cap = Qt::RoundCap; break;
+  }
+  switch (style & U_PS_JOIN_MASK) {
+    case U_PS_JOIN_BEVEL: pen->Join = Qt::BevelJoin; break;
+    case U_PS_JOIN_MITER: pen->Join = Qt::MiterJoin; break;
+    default: pen->Join = Qt::RoundJoin; break;
+  }
+  if (pen->Style == U_PS_USERSTYLE) {
+    // At most 16 entries; each within the record.
+    const std::uint32_t n = std::min<std::uint32_t>(R.U32(elp + 20), 16);
+    for (std::uint32_t i = 0; i < n && R.Has(elp + 24 + 4 * i, 4); ++i) pen->UserDashes.push_back(R.U32(elp + 24 + 4 * i));
+  }
+  Player.Keep(R.U32(offsetof(U_EMREXTCREATEPEN, ihPen)), std::move(pen));
+}
+
+void EmfCreateBrush(P& Player, const TRecordView& R) {
+  auto brush = std::make_shared<TPlayBrush>();
+  const std::size_t lb = offsetof(U_EMRCREATEBRUSHINDIRECT, lb);
+  const std::uint32_t style = R.U32(lb);
+  brush->Colour = Player.Colour(R.U32(lb + 4));
+  brush->Hatch = int(std::min<std::uint32_t>(R.U32(lb + 8), U_HS_DIAGCROSS));
+  brush->Style = style == U_BS_NULL ? BS_NULL : style == U_BS_HATCHED ? BS_HATCHED : BS_SOLID;
+  Player.Keep(R.U32(offsetof(U_EMRCREATEBRUSHINDIRECT, ihBrush)), std::move(brush));
+}
+
+// CREATEMONOBRUSH and CREATEDIBPATTERNBRUSHPT share their layout.
+void EmfCreatePatternBrush(P& Player, const TRecordView& R, bool Mono) {
+  auto brush = std::make_shared<TPlayBrush>();
+  const TRecordView info = R.Sub(R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, offBmi)),
+                                 R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, cbBmi)));
+  const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, offBits)),
+                                 R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, cbBits)));
+  brush->Style = BS_PATTERN;
+  brush->Pattern = DecodeDib(info, bits, R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, iUsage)), Player.S.Palette.get());
+  brush->MonoPattern = Mono;
+  if (brush->Pattern.isNull() || std::int64_t(brush->Pattern.width()) * brush->Pattern.height() > kMaxPatternPixels)
+    brush->Style = BS_SOLID;
+  Player.Keep(R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, ihBrush)), std::move(brush));
+}
+
+void EmfCreateFont(P& Player, const TRecordView& R) {
+  auto font = std::make_shared<TPlayFont>();
+  LOGFONT& lf = font->Lf;
+  const std::size_t at = offsetof(U_EMREXTCREATEFONTINDIRECTW, elfw);
+  SetLogFont(lf, R.I32(at), R.I32(at + 4), R.I32(at + 8), R.I32(at + 12), R.I32(at + 16), R.Sub(at + 20, 8));
+  std::u16string face;
+  for (std::size_t i = 0; i < U_LF_FACESIZE; ++i) {
+    const char16_t c = R.U16(at + 28 + 2 * i);
+    if (!c) break;
+    face += c;
+  }
+  lf.lfFaceName = QString::fromUtf16(face.data(), qsizetype(face.size())).toStdString();
+  Player.Keep(R.U32(offsetof(U_EMREXTCREATEFONTINDIRECTW, ihFont)), std::move(font));
+}
+
+void EmfCreatePalette(P& Player, const TRecordView& R) {
+  auto palette = std::make_shared<TPlayPalette>();
+  const std::size_t at = offsetof(U_EMRCREATEPALETTE, lgpl);
+  const std::uint16_t n = R.U16(at + 2);
+  for (std::size_t i = 0; i < n && R.Has(at + 4 + 4 * i, 4); ++i)
+    palette->Entries.push_back(qRgb(R.U8(at + 4 + 4 * i), R.U8(at + 5 + 4 * i), R.U8(at + 6 + 4 * i)));
+  Player.Keep(R.U32(offsetof(U_EMRCREATEPALETTE, ihPal)), std::move(palette));
+}
+
+void EmfSetPaletteEntries(P& Player, const TRecordView& R) {
+  const TPlayObject* o = Player.Object(R.U32(offsetof(U_EMRSETPALETTEENTRIES, ihPal)));
+  auto* old = o ? std::get_if<std::shared_ptr<const TPlayPalette>>(o) : nullptr;
+  if (!old) return;
+  auto palette = std::make_shared<TPlayPalette>(**old);
+  const std::uint32_t start = R.U32(offsetof(U_EMRSETPALETTEENTRIES, iStart));
+  const std::uint32_t n = R.U32(offsetof(U_EMRSETPALETTEENTRIES, cEntries));
+  const std::size_t at = offsetof(U_EMRSETPALETTEENTRIES, aPalEntries);
+  for (std::size_t i = 0; i < n && R.Has(at + 4 * i, 4) && start + i < palette->Entries.size(); ++i)
+    palette->Entries[start + i] = qRgb(R.U8(at + 4 * i), R.U8(at + 4 * i + 1), R.U8(at + 4 * i + 2));
+  const bool selected = Player.S.Palette.get() == old->get();
+  if (selected) Player.S.Palette = palette;
+  Player.Keep(R.U32(offsetof(U_EMRSETPALETTEENTRIES, ihPal)), std::move(palette));
+}
+
+// ---------------------------------------------------------------- shapes
+
+void EmfPoly(P& Player, const TRecordView& R, std::uint32_t Type, bool Short) {
+  // POLYBEZIER16 ... share the layout of their 32-bit forms, with 16-bit points.
+  const std::size_t countAt = offsetof(U_EMRPOLYLINE, cptl);
+  const std::vector<QPointF> pts = EmfPoints(R, countAt + 4, R.U32(countAt), Short);
+  switch (Type) {
+    case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16: Player.PolyBezier(pts, false); break;
+    case U_EMR_POLYBEZIERTO: case U_EMR_POLYBEZIERTO16: Player.PolyBezier(pts, true); break;
+    case U_EMR_POLYGON: case U_EMR_POLYGON16: Player.Polygon(pts); break;
+    case U_EMR_POLYLINE: case U_EMR_POLYLINE16: Player.Polyline(pts, false); break;
+    default: Player.Polyline(pts, true); break;  // POLYLINETO
+  }
+}
+
+void EmfPolyPoly(P& Player, const TRecordView& R, bool Polygon, bool Short) {
+  const std::uint32_t polys = R.U32(offsetof(U_EMRPOLYPOLYLINE, nPolys));
+  const std::uint32_t total = R.U32(offsetof(U_EMRPOLYPOLYLINE, cptl));
+  const std::size_t countsAt = offsetof(U_EMRPOLYPOLYLINE, aPolyCounts);
+  if (!R.Has(countsAt, std::uint64_t(polys) * 4 > R.Size ? R.Size + 1 : polys * 4)) return;
+  std::vector<std::uint32_t> counts;
+  counts.reserve(polys);
+  for (std::size_t i = 0; i < polys; ++i) counts.push_back(R.U32(countsAt + 4 * i));
+  const std::vector<QPointF> pts = EmfPoints(R, countsAt + 4 * std::size_t(polys), total, Short);
+  if (Polygon) Player.PolyPolygon(pts, counts);
+  else Player.PolyPolyline(pts, counts);
+}
+
+void EmfPolyDraw(P& Player, const TRecordView& R, bool Short) {
+  const std::size_t countAt = offsetof(U_EMRPOLYDRAW, cptl);
+  const std::uint32_t n = R.U32(countAt);
+  const std::vector<QPointF> pts = EmfPoints(R, countAt + 4, n, Short);
+  const std::size_t kindsAt = countAt + 4 + pts.size() * (Short ? 4 : 8);
+  std::vector<Byte> kinds;
+  for (std::size_t i = 0; i < pts.size() && R.Has(kindsAt + i, 1); ++i) kinds.push_back(R.U8(kindsAt + i));
+  Player.PolyDraw(pts, kinds);
+}
+
+void EmfArcRecord(P& Player, const TRecordView& R, TRecordPlayer::TArc Kind) {
+  Player.Arc(EmfRectL(R, offsetof(U_EMRARC, rclBox)), EmfPointL(R, offsetof(U_EMRARC, ptlStart)),
+             EmfPointL(R, offsetof(U_EMRARC, ptlEnd)), Kind);
+}
+
+// ---------------------------------------------------------------- text
+
+void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
+  const std::size_t emrtext = offsetof(U_EMREXTTEXTOUTW, emrtext);
+  TPlayTextRun run;
+  run.Advanced = R.U32(offsetof(U_EMREXTTEXTOUTW, iGraphicsMode)) == U_GM_ADVANCED;
+  run.Reference = EmfPointL(R, emrtext);
+  const std::uint32_t count = R.U32(emrtext + 8), offString = R.U32(emrtext + 12);
+  run.Options = R.U32(emrtext + 16);
+  std::size_t at = emrtext + 20;
+  if (!(run.Options & U_ETO_NO_RECT)) {
+    run.Box = EmfRectL(R, at);
+    run.HasBox = true;
+    at += 16;
+  }
+  const std::uint32_t offDx = R.U32(at);
+  const std::size_t unit = Wide ? 2 : 1;
+  if (!R.Has(offString, std::uint64_t(count) * unit > R.Size ? R.Size + 1 : count * unit)) return;
+  const bool pairs = run.Options & U_ETO_PDY;
+  std::vector<double> dx;
+  if (offDx && R.Has(offDx, std::uint64_t(count) * (pairs ? 8 : 4) > R.Size ? R.Size + 1 : count * (pairs ? 8 : 4)))
+    for (std::size_t i = 0; i < count; ++i) dx.push_back(R.I32(offDx + 4 * i * (pairs ? 2 : 1)));
+  if (Wide) {
+    std::u16string text;
+    text.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) text += char16_t(R.U16(offString + 2 * i));
+    run.Text = QString::fromUtf16(text.data(), qsizetype(text.size()));
+    run.Dx = std::move(dx);
+  } else {
+    Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + offString), count), dx);
+  }
+  Player.TextOut(run);
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+// The source rectangle of a blit: the record's source corner and size through its transform
+// (a bitmap of its own pixels unless the record says otherwise).
+QRectF EmfSourceRect(const TRecordView& R, std::size_t SrcAt, QSizeF Size, std::size_t XFormAt) {
+  const QTransform t = EmfXForm(R, XFormAt);
+  const QRectF src(EmfPointL(R, SrcAt), Size);
+  bool usable = t.type() <= QTransform::TxScale && t.isInvertible();
+  for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) usable = usable && std::isfinite(v);
+  return usable ? t.mapRect(src) : src;
+}
+
+// BITBLT, STRETCHBLT, TRANSPARENTBLT, ALPHABLEND and MASKBLT all start with the same fields
+// up to the source bitmap; the size of the source follows for the stretching ones.
+void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
+  const QPointF dest = EmfPointL(R, offsetof(U_EMRBITBLT, Dest));
+  const QPointF cDest = EmfPointL(R, offsetof(U_EMRBITBLT, cDest));
+  const QRectF to(dest, QSizeF(cDest.x(), cDest.y()));
+  const std::uint32_t rop = Type == U_EMR_BITBLT || Type == U_EMR_STRETCHBLT || Type == U_EMR_MASKBLT
+                                ? R.U32(offsetof(U_EMRBITBLT, dwRop))
+                                : 0x00CC0020;
+  const std::uint32_t cbBmi = R.U32(offsetof(U_EMRBITBLT, cbBmiSrc));
+  if (cbBmi == 0) {
+    // No source: the brush and the destination only.
+    Player.PatBlt(to, rop);
+    return;
+  }
+  const TRecordView info = R.Sub(R.U32(offsetof(U_EMRBITBLT, offBmiSrc)), cbBmi);
+  const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRBITBLT, offBitsSrc)), R.U32(offsetof(U_EMRBITBLT, cbBitsSrc)));
+  QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRBITBLT, iUsageSrc)), Player.S.Palette.get());
+  if (image.isNull()) return;
+  QSizeF srcSize(cDest.x(), cDest.y());
+  if (Type != U_EMR_BITBLT && Type != U_EMR_MASKBLT) {
+    const QPointF c = EmfPointL(R, offsetof(U_EMRSTRETCHBLT, cSrc));
+    srcSize = QSizeF(c.x(), c.y());
+  }
+  const QRectF from = EmfSourceRect(R, offsetof(U_EMRBITBLT, Src), srcSize, offsetof(U_EMRBITBLT, xformSrc));
+  switch (Type) {
+    case U_EMR_ALPHABLEND: {
+      const std::size_t blend = offsetof(U_EMRALPHABLEND, Blend);
+      Player.AlphaBlend(to, image, from, R.U8(blend + 2), R.U8(blend + 3) & 1);
+      return;
+    }
+    case U_EMR_TRANSPARENTBLT: {
+      // The transparent colour is left out.
+      const QRgb key = Player.Colour(R.U32(offsetof(U_EMRTRANSPARENTBLT, TColor))) & 0xFFFFFF;
+      image = image.convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+          if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+      }
+      Player.AlphaBlend(to, image, from, 255, true);
+      return;
+    }
+    case U_EMR_MASKBLT: {
+      // Where the mask's bit is set the foreground operation, elsewhere the background one;
+      // with the destination kept in the background (a masked copy) the mask is the source's
+      // transparency.
+      const TRecordView maskInfo = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBmiMask)), R.U32(offsetof(U_EMRMASKBLT, cbBmiMask)));
+      const TRecordView maskBits = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBitsMask)), R.U32(offsetof(U_EMRMASKBLT, cbBitsMask)));
+      const QImage mask = maskInfo.Size ? DecodeDib(maskInfo, maskBits, R.U32(offsetof(U_EMRMASKBLT, iUsageMask)), Player.S.Palette.get()) : QImage();
+      if (!mask.isNull() && ((rop >> 24) & 0xFF) == 0xAA) {
+        const QPointF m = EmfPointL(R, offsetof(U_EMRMASKBLT, Mask));
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+          auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+          for (int x = 0; x < image.width(); ++x) {
+            const int mx = x - int(from.left()) + int(m.x()), my = y - int(from.top()) + int(m.y());
+            const bool set = mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height() && (mask.pixel(mx, my) & 0xFFFFFF);
+            if (!set) row[x] = 0;
+          }
+        }
+        Player.AlphaBlend(to, image, from, 255, true);
+        return;
+      }
+      Player.Blit(to, image, from, rop & 0x00FFFFFF);
+      return;
+    }
+    default: Player.Blit(to, image, from, rop); return;
+  }
+}
+
+// STRETCHDIBITS and SETDIBITSTODEVICE: the source rectangle counts its rows from the bitmap's
+// bottom when the bitmap is stored bottom row first.
+QRectF EmfDibSource(const TRecordView& Info, const QImage& Image, QPointF Src, QSizeF Size) {
+  const bool bottomUp = Info.U32(0) == 12 ? true : Info.I32(8) > 0;
+  const double top = bottomUp ? Image.height() - Src.y() - Size.height() : Src.y();
+  return QRectF(Src.x(), top, Size.width(), Size.height());
+}
+
+void EmfStretchDibits(P& Player, const TRecordView& R) {
+  const TRecordView info = R.Sub(R.U32(offsetof(U_EMRSTRETCHDIBITS, offBmiSrc)), R.U32(offsetof(U_EMRSTRETCHDIBITS, cbBmiSrc)));
+  const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRSTRETCHDIBITS, offBitsSrc)), R.U32(offsetof(U_EMRSTRETCHDIBITS, cbBitsSrc)));
+  const QPointF dest = EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, Dest));
+  const QPointF cDest = EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, cDest));
+  const std::uint32_t rop = R.U32(offsetof(U_EMRSTRETCHDIBITS, dwRop));
+  const QRectF to(dest, QSizeF(cDest.x(), cDest.y()));
+  if (info.Size == 0) {
+    Player.PatBlt(to, rop);
+    return;
+  }
+  const QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRSTRETCHDIBITS, iUsageSrc)), Player.S.Palette.get());
+  if (image.isNull()) return;
+  const QPointF c = EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, cSrc));
+  Player.Blit(to, image, EmfDibSource(info, image, EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, Src)), QSizeF(c.x(), c.y())), rop);
+}
+
+void EmfSetDibitsToDevice(P& Player, const TRecordView& R) {
+  const TRecordView info = R.Sub(R.U32(offsetof(U_EMRSETDIBITSTODEVICE, offBmiSrc)), R.U32(offsetof(U_EMRSETDIBITSTODEVICE, cbBmiSrc)));
+  const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRSETDIBITSTODEVICE, offBitsSrc)), R.U32(offsetof(U_EMRSETDIBITSTODEVICE, cbBitsSrc)));
+  const QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRSETDIBITSTODEVICE, iUsageSrc)), Player.S.Palette.get());
+  if (image.isNull()) return;
+  const QPointF c = EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, cSrc));
+  const QRectF to(EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, Dest)), QSizeF(c.x(), c.y()));
+  Player.Blit(to, image, EmfDibSource(info, image, EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, Src)), QSizeF(c.x(), c.y())), 0x00CC0020);
+}
+
+void EmfGradientFill(P& Player, const TRecordView& R) {
+  const std::uint32_t nVert = R.U32(offsetof(U_EMRGRADIENTFILL, nTriVert));
+  const std::uint32_t nObj = R.U32(offsetof(U_EMRGRADIENTFILL, nGradObj));
+  const std::uint32_t mode = R.U32(offsetof(U_EMRGRADIENTFILL, ulMode));
+  const std::size_t vertAt = sizeof(U_EMRGRADIENTFILL);
+  const std::size_t fit = R.Size > vertAt ? (R.Size - vertAt) / 16 : 0;
+  std::vector<TPlayVertex> v;
+  for (std::size_t i = 0; i < nVert && i < fit; ++i) {
+    const std::size_t at = vertAt + 16 * i;
+    v.push_back({EmfPointL(R, at), qRgb(R.U16(at + 8) >> 8, R.U16(at + 10) >> 8, R.U16(at + 12) >> 8)});
+  }
+  const std::size_t objAt = vertAt + 16 * std::size_t(nVert);
+  const std::size_t each = mode == U_GRADIENT_FILL_TRIANGLE ? 12 : 8;
+  for (std::size_t i = 0; i < nObj && R.Has(objAt + each * i, each); ++i) {
+    const std::size_t at = objAt + each * i;
+    const std::uint32_t a = R.U32(at), b = R.U32(at + 4), c = each == 12 ? R.U32(at + 8) : 0;
+    if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
+    // The pieces of all the triangles of a record together are bounded.
+    if (mode == U_GRADIENT_FILL_TRIANGLE) Player.GradientTriangle(v[a], v[b], v[c], int(std::max<std::uint64_t>(1, 65536 / std::max<std::uint32_t>(1, nObj))));
+    else Player.GradientRect(v[a], v[b], mode == U_GRADIENT_FILL_RECT_V);
+  }
+}
+
+// ---------------------------------------------------------------- regions
+
+void EmfRegionRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
+  // The region's rectangles are logical units, filled as the brush fills a rectangle.
+  auto logical = [&](const QRectF& r) {
+    QPolygonF corners;
+    for (QPointF c : {r.topLeft(), r.bottomRight()}) corners << Player.Out(c);
+    return corners.boundingRect().toRect().normalized();
+  };
+  std::size_t dataAt = offsetof(U_EMRFILLRGN, RgnData), sizeAt = offsetof(U_EMRFILLRGN, cbRgnData);
+  if (Type == U_EMR_FRAMERGN) dataAt = offsetof(U_EMRFRAMERGN, RgnData);
+  if (Type == U_EMR_INVERTRGN || Type == U_EMR_PAINTRGN) dataAt = offsetof(U_EMRINVERTRGN, RgnData);
+  const QRegion area = EmfRegionData(R.Sub(dataAt, R.U32(sizeAt)), logical);
+  auto brushOf = [&](std::size_t At) -> const TPlayBrush* {
+    const TPlayObject* o = Player.Object(R.U32(At));
+    auto* b = o ? std::get_if<std::shared_ptr<const TPlayBrush>>(o) : nullptr;
+    return b ? b->get() : nullptr;
+  };
+  switch (Type) {
+    case U_EMR_FILLRGN:
+      if (const TPlayBrush* b = brushOf(offsetof(U_EMRFILLRGN, ihBrush))) Player.FillOut(area, *b);
+      break;
+    case U_EMR_FRAMERGN:
+      if (const TPlayBrush* b = brushOf(offsetof(U_EMRFRAMERGN, ihBrush))) {
+        const QPointF w = Player.Out(EmfPointL(R, offsetof(U_EMRFRAMERGN, szlStroke))) - Player.Out(QPointF(0, 0));
+        Player.FrameOut(area, *b, QSize(std::max(1, int(std::abs(w.x()))), std::max(1, int(std::abs(w.y())))));
+      }
+      break;
+    case U_EMR_INVERTRGN: Player.InvertOut(area); break;
+    default: Player.FillOut(area, *Player.S.Brush); break;
+  }
+}
+
+void EmfSelectClipRegion(P& Player, const TRecordView& R) {
+  const std::uint32_t mode = R.U32(offsetof(U_EMREXTSELECTCLIPRGN, iMode));
+  const std::uint32_t size = R.U32(offsetof(U_EMREXTSELECTCLIPRGN, cbRgnData));
+  if (size == 0) {
+    Player.ClipToRegion(nullptr, int(mode));
+    return;
+  }
+  // The region is in the recording's device units.
+  auto device = [&](const QRectF& r) { return Player.DeviceToOut.mapRect(r).toAlignedRect(); };
+  const QRegion area = EmfRegionData(R.Sub(offsetof(U_EMREXTSELECTCLIPRGN, RgnData), size), device);
+  Player.ClipToRegion(&area, int(mode));
+}
+
+}  // namespace
+
+// The records the player reads fields of; the library's check of a record of another type only
+// warns that it cannot check it, and the player passes over those unread.
+bool EmfRecordPlayed(std::uint32_t Type) {
+  switch (Type) {
+    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO: case U_EMR_POLYLINETO:
+    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETBRUSHORGEX: case U_EMR_EOF:
+    case U_EMR_SETPIXELV: case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE:
+    case U_EMR_SETROP2: case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR:
+    case U_EMR_SETBKCOLOR: case U_EMR_OFFSETCLIPRGN: case U_EMR_MOVETOEX: case U_EMR_EXCLUDECLIPRECT:
+    case U_EMR_INTERSECTCLIPRECT: case U_EMR_SCALEVIEWPORTEXTEX: case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SAVEDC:
+    case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_SELECTOBJECT:
+    case U_EMR_CREATEPEN: case U_EMR_CREATEBRUSHINDIRECT: case U_EMR_DELETEOBJECT: case U_EMR_ANGLEARC:
+    case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT: case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE:
+    case U_EMR_SELECTPALETTE: case U_EMR_CREATEPALETTE: case U_EMR_SETPALETTEENTRIES: case U_EMR_LINETO:
+    case U_EMR_ARCTO: case U_EMR_POLYDRAW: case U_EMR_SETARCDIRECTION: case U_EMR_SETMITERLIMIT:
+    case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_FILLPATH:
+    case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH:
+    case U_EMR_SELECTCLIPPATH: case U_EMR_ABORTPATH: case U_EMR_FILLRGN: case U_EMR_FRAMERGN: case U_EMR_INVERTRGN:
+    case U_EMR_PAINTRGN: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_MASKBLT:
+    case U_EMR_SETDIBITSTODEVICE: case U_EMR_STRETCHDIBITS: case U_EMR_EXTCREATEFONTINDIRECTW:
+    case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT:
+    case U_EMR_EXTCREATEPEN: case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_GRADIENTFILL:
+    case U_EMR_SETMETARGN: case U_EMR_REALIZEPALETTE: case U_EMR_RESIZEPALETTE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The record library's check of a record's fields. It takes a text's advances for given, but
+// a text may come without them (their offset 0): such a text is checked here instead, its
+// characters and its rectangle within the record.
+bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
+  const std::size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
+  if ((Type == U_EMR_EXTTEXTOUTA || Type == U_EMR_EXTTEXTOUTW) && R.Has(text, sizeof(U_EMRTEXT))) {
+    const std::uint32_t options = R.U32(text + offsetof(U_EMRTEXT, fOptions));
+    const std::size_t dxAt = text + sizeof(U_EMRTEXT) + (options & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
+    if (R.Has(dxAt, 4) && R.U32(dxAt) == 0) {
+      const std::uint64_t chars = R.U32(text + offsetof(U_EMRTEXT, nChars));
+      const std::uint64_t bytes = chars * (Type == U_EMR_EXTTEXTOUTW ? 2 : 1);
+      return bytes <= R.Size && R.Has(R.U32(text + offsetof(U_EMRTEXT, offString)), std::size_t(bytes));
+    }
+  }
+  return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
+}
+
+void PlayEmfRecord(TRecordPlayer& Player, std::uint32_t Type, TRecordView R) {
+  TPlayDc& s = Player.S;
+  switch (Type) {
+    // ---- mapping
+    case U_EMR_SETMAPMODE: Player.SetMapMode(int(R.U32(8))); break;
+    case U_EMR_SETWINDOWEXTEX: Player.SetWindowExt(QSizeF(R.I32(8), R.I32(12))); break;
+    case U_EMR_SETWINDOWORGEX: Player.SetWindowOrg(EmfPointL(R, 8)); break;
+    case U_EMR_SETVIEWPORTEXTEX: Player.SetViewportExt(QSizeF(R.I32(8), R.I32(12))); break;
+    case U_EMR_SETVIEWPORTORGEX: Player.SetViewportOrg(EmfPointL(R, 8)); break;
+    case U_EMR_SCALEVIEWPORTEXTEX: Player.ScaleViewportExt(R.I32(8), R.I32(12), R.I32(16), R.I32(20)); break;
+    case U_EMR_SCALEWINDOWEXTEX: Player.ScaleWindowExt(R.I32(8), R.I32(12), R.I32(16), R.I32(20)); break;
+    case U_EMR_SETWORLDTRANSFORM: Player.SetWorldTransform(EmfXForm(R, 8)); break;
+    case U_EMR_MODIFYWORLDTRANSFORM: Player.ModifyWorldTransform(EmfXForm(R, 8), int(R.U32(32))); break;
+    case U_EMR_SAVEDC: Player.SaveDc(); break;
+    case U_EMR_RESTOREDC: Player.RestoreDc(R.I32(8)); break;
+    // ---- attributes
+    case U_EMR_SETBKMODE: s.Opaque = R.U32(8) == OPAQUE; break;
+    case U_EMR_SETPOLYFILLMODE: s.Winding = R.U32(8) == WINDING; break;
+    case U_EMR_SETROP2: s.Rop2 = std::clamp(int(R.U32(8)), int(R2_BLACK), int(R2_WHITE)); break;
+    case U_EMR_SETTEXTALIGN: s.TextAlign = R.U32(8); break;
+    case U_EMR_SETTEXTCOLOR: s.TextColour = Player.Colour(R.U32(8)); break;
+    case U_EMR_SETBKCOLOR: s.BkColour = Player.Colour(R.U32(8)); break;
+    case U_EMR_SETBRUSHORGEX: s.BrushOrg = EmfPointL(R, 8).toPoint(); break;
+    case U_EMR_SETARCDIRECTION: s.Clockwise = R.U32(8) == U_AD_CLOCKWISE; break;
+    case U_EMR_SETMITERLIMIT: s.MiterLimit = std::clamp<double>(R.U32(8), 1, 100); break;
+    // ---- objects
+    case U_EMR_SELECTOBJECT: {
+      const std::uint32_t ih = R.U32(8);
+      if (ih & U_STOCK_OBJECT) Player.SelectStock(ih);
+      else Player.Select(ih);
+      break;
+    }
+    case U_EMR_DELETEOBJECT: Player.Forget(R.U32(8)); break;
+    case U_EMR_CREATEPEN: EmfCreatePen(Player, R); break;
+    case U_EMR_EXTCREATEPEN: EmfExtCreatePen(Player, R); break;
+    case U_EMR_CREATEBRUSHINDIRECT: EmfCreateBrush(Player, R); break;
+    case U_EMR_CREATEMONOBRUSH: EmfCreatePatternBrush(Player, R, true); break;
+    case U_EMR_CREATEDIBPATTERNBRUSHPT: EmfCreatePatternBrush(Player, R, false); break;
+    case U_EMR_EXTCREATEFONTINDIRECTW: EmfCreateFont(Player, R); break;
+    case U_EMR_CREATEPALETTE: EmfCreatePalette(Player, R); break;
+    case U_EMR_SETPALETTEENTRIES: EmfSetPaletteEntries(Player, R); break;
+    case U_EMR_SELECTPALETTE: {
+      const std::uint32_t ih = R.U32(8);
+      if (ih & U_STOCK_OBJECT) Player.SelectStock(ih);
+      else Player.Select(ih);
+      break;
+    }
+    // ---- lines and shapes
+    case U_EMR_MOVETOEX: Player.MoveTo(EmfPointL(R, 8)); break;
+    case U_EMR_LINETO: Player.LineTo(EmfPointL(R, 8)); break;
+    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO: case U_EMR_POLYLINETO:
+      EmfPoly(Player, R, Type, false);
+      break;
+    case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO16:
+      EmfPoly(Player, R, Type, true);
+      break;
+    case U_EMR_POLYPOLYLINE: EmfPolyPoly(Player, R, false, false); break;
+    case U_EMR_POLYPOLYGON: EmfPolyPoly(Player, R, true, false); break;
+    case U_EMR_POLYPOLYLINE16: EmfPolyPoly(Player, R, false, true); break;
+    case U_EMR_POLYPOLYGON16: EmfPolyPoly(Player, R, true, true); break;
+    case U_EMR_POLYDRAW: EmfPolyDraw(Player, R, false); break;
+    case U_EMR_POLYDRAW16: EmfPolyDraw(Player, R, true); break;
+    case U_EMR_RECTANGLE: Player.Rectangle(EmfRectL(R, 8)); break;
+    case U_EMR_ELLIPSE: Player.Ellipse(EmfRectL(R, 8)); break;
+    case U_EMR_ROUNDRECT: Player.RoundRect(EmfRectL(R, 8), QSizeF(R.I32(24), R.I32(28))); break;
+    case U_EMR_ARC: EmfArcRecord(Player, R, TRecordPlayer::TArc::Open); break;
+    case U_EMR_CHORD: EmfArcRecord(Player, R, TRecordPlayer::TArc::Chord); break;
+    case U_EMR_PIE: EmfArcRecord(Player, R, TRecordPlayer::TArc::Pie); break;
+    case U_EMR_ARCTO: EmfArcRecord(Player, R, TRecordPlayer::TArc::To); break;
+    case U_EMR_ANGLEARC:
+      Player.AngleArc(EmfPointL(R, 8), R.U32(16), R.F32(20), R.F32(24));
+      break;
+    case U_EMR_SETPIXELV: Player.SetPixel(EmfPointL(R, 8), Player.Colour(R.U32(16))); break;
+    // ---- paths
+    case U_EMR_BEGINPATH: Player.BeginPath(); break;
+    case U_EMR_ENDPATH: Player.EndPath(); break;
+    case U_EMR_ABORTPATH: Player.AbortPath(); break;
+    case U_EMR_CLOSEFIGURE: Player.CloseFigure(); break;
+    case U_EMR_FILLPATH: Player.FillPath(false, true); break;
+    case U_EMR_STROKEPATH: Player.FillPath(true, false); break;
+    case U_EMR_STROKEANDFILLPATH: Player.FillPath(true, true); break;
+    case U_EMR_WIDENPATH: Player.WidenPath(); break;
+    case U_EMR_SELECTCLIPPATH: Player.SelectClipPath(int(R.U32(8))); break;
+    // ---- clipping
+    case U_EMR_INTERSECTCLIPRECT: Player.ClipToRect(EmfRectL(R, 8), false); break;
+    case U_EMR_EXCLUDECLIPRECT: Player.ClipToRect(EmfRectL(R, 8), true); break;
+    case U_EMR_OFFSETCLIPRGN: Player.OffsetClip(EmfPointL(R, 8)); break;
+    case U_EMR_EXTSELECTCLIPRGN: EmfSelectClipRegion(Player, R); break;
+    case U_EMR_FILLRGN: case U_EMR_FRAMERGN: case U_EMR_INVERTRGN: case U_EMR_PAINTRGN:
+      EmfRegionRecord(Player, R, Type);
+      break;
+    // ---- text
+    case U_EMR_EXTTEXTOUTW: EmfExtTextOut(Player, R, true); break;
+    case U_EMR_EXTTEXTOUTA: EmfExtTextOut(Player, R, false); break;
+    // ---- bitmaps
+    case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_MASKBLT: case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT:
+      EmfBlitRecord(Player, R, Type);
+      break;
+    case U_EMR_STRETCHDIBITS: EmfStretchDibits(Player, R); break;
+    case U_EMR_SETDIBITSTODEVICE: EmfSetDibitsToDevice(Player, R); break;
+    case U_EMR_GRADIENTFILL: EmfGradientFill(Player, R); break;
+    default: break;
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Private to the metafile player: a record's bytes, its fields read only within them.
+#include "core/System.h"
+
+#include <cstdint>
+#include <cstring>
+
+// A record's bytes. Fields are read through it only: an offset beyond the record reads 0 (the
+// record's checks make that never happen for the fields a record has; the reader holds it
+// anyway).
+struct TRecordView {
+  const Byte* P = nullptr;
+  std::size_t Size = 0;
+
+  bool Has(std::size_t At, std::size_t Bytes) const { return At <= Size && Bytes <= Size - At; }
+  std::uint32_t U32(std::size_t At) const {
+    if (!Has(At, 4)) return 0;
+    std::uint32_t v;
+    std::memcpy(&v, P + At, 4);
+    return v;
+  }
+  std::int32_t I32(std::size_t At) const { return std::int32_t(U32(At)); }
+  std::uint16_t U16(std::size_t At) const {
+    if (!Has(At, 2)) return 0;
+    return std::uint16_t(P[At] | (P[At + 1] << 8));
+  }
+  std::int16_t I16(std::size_t At) const { return std::int16_t(U16(At)); }
+  float F32(std::size_t At) const {
+    const std::uint32_t u = U32(At);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+  }
+  Byte U8(std::size_t At) const { return At < Size ? P[At] : 0; }
+  // Bytes [At, At + Bytes) when the record holds them, else an empty view.
+  TRecordView Sub(std::size_t At, std::size_t Bytes) const {
+    return Has(At, Bytes) ? TRecordView{P + At, Bytes} : TRecordView{};
+  }
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Private to the metafile player: its fonts, the faces it realises of them, a text record's
+// run, and 8-bit text read in a font's character set (MetafilePlayText.cpp).
+#include "gui/MetafilePlayRecord_p.h"
+#include "gui/QtBridge_p.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QRawFont>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+struct TPlayFont {
+  LOGFONT Lf;
+  mutable double CellToEm = 0;  // em per pixel of cell height, measured when first needed
+};
+
+// A font realised at one size in out pixels, kept for the play.
+struct TPlayFace {
+  TPlayFace(std::shared_ptr<const TPlayFont> Of_, const QFont& Font_) : Of(std::move(Of_)), Font(Font_), Metrics(Font_) {}
+  std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
+  QFont Font;
+  QFontMetricsF Metrics;
+  mutable QRawFont Raw;  // made when a text first needs it
+  mutable int GlyphCount = 0;  // the glyphs Raw's face holds
+  mutable bool RawMade = false;
+};
+
+// A font record's numbers (escapement and orientation held within a turn, the weight within
+// 0..1000) and its eight bytes from italic to pitch and family (the face name aside).
+void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientation, int Weight,
+                const TRecordView& Flags);
+
+// What a text record draws.
+struct TPlayTextRun {
+  QPointF Reference;       // logical
+  QString Text;
+  std::vector<double> Dx;  // logical advances, one per UTF-16 unit, or none
+  unsigned Options = 0;
+  QRectF Box;              // logical; with ETO_OPAQUE / ETO_CLIPPED
+  bool HasBox = false;
+  bool Advanced = false;   // the record's graphics mode is GM_ADVANCED
+};
+
+// 8-bit text in a character set (GBK for the sets that stand for the system's own): for each
+// byte, ByteUnits (when given) gets the index of the UTF-16 unit its character starts, -1 for
+// the other bytes of a character.
+QString DecodeCharset8Bit(std::string_view Bytes, int Charset, std::vector<int>* ByteUnits);

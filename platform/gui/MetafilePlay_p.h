@@ -1,0 +1,80 @@
+#pragma once
+// Private to platform/gui: metafiles from outside (WMF, placeable WMF, EMF) played from their
+// own records onto a painter, in the process and on the thread that draws.
+//
+// Reading checks every record once against the bytes that hold it (its size within the file,
+// then the record library's own check of its fields) before any field is used; a file with a
+// record that fails, or without its end record, is kept with the reason and draws nothing. Playing walks the checked records with a
+// device context as GDI keeps it (mapping, world transform, saved states, pens, brushes,
+// fonts, background, fill mode, clipping, paths, text, bitmaps) and draws each record with the
+// painter; it takes no lock, starts nothing and waits for nothing, and what it does is bounded
+// by the records (every loop by a count the record's size bounds, bitmaps by their pixels
+// before any memory is taken, coordinates held where the painter can draw them).
+//
+// On a raster painter the records draw with GDI's pixel rules (rectangles and ellipses leave
+// out their right and bottom pixels, lines their end points, a null pen shrinks a filled shape
+// by a pixel, hatches are 8 × 8 device pixels); on printers, PDF files and recordings they draw
+// as vectors of the same geometry (hatches 8 × 8 pixels of a 96-dpi screen), text as text,
+// bitmaps without lossy compression. An EMF that carries EMF+ records beside its EMF ones (a
+// dual file) plays its EMF records; the EMF+ ones are passed over. Text given as glyph numbers
+// draws those glyphs of the face that stands here for the font selected; a number beyond its
+// glyphs draws nothing.
+#include "core/System.h"
+#include "gui/KeptDrawing_p.h"
+
+#include <QtCore/QSize>
+
+#include <memory>
+
+class QPainter;
+class QRectF;
+
+// A metafile read and checked once; played onto any painter (immutable after Read, so any
+// number of threads may play it at once).
+class TMetafileRecords : public TKeptDrawing {
+public:
+  // Reads and checks every record of Data (bounded by its bytes); never throws for bad data.
+  // The same bytes read again while a read of them is alive give that read (so a picture shown
+  // by many pictures is one drawing, known to a device by one SharedKey).
+  static std::shared_ptr<const TMetafileRecords> Read(const TBytes& Data);
+  // The same, sharing the bytes instead of copying them.
+  static std::shared_ptr<const TMetafileRecords> Read(std::shared_ptr<const TBytes> Data);
+
+  // An EMF (else a WMF, placeable or not).
+  bool Enhanced() const { return FEnhanced; }
+  // Width and height at 96 dpi from the header (an EMF's frame, a placeable WMF's box and
+  // units), else from the drawing's extent (the window its records draw in); empty when
+  // unreadable.
+  QSize NaturalSize() const { return FNatural; }
+  // Why the records cannot be played ('' when they can): damaged, truncated, beyond the bounds.
+  const String& Error() const { return FError; }
+  // The bytes read.
+  const TBytes& Data() const { return *FData; }
+
+  // Plays the records with the picture's frame stretched into Target, in the painter's
+  // coordinates and within its clip; draws nothing when Error() is set. The painter's state is
+  // as it was afterwards.
+  void Render(QPainter& Painter, const QRectF& Target) const override;
+  // Its texts in drawing order, where they land when stretched into Target (preview search).
+  std::vector<TKeptText> Texts(const QRectF& Target) const override;
+  // This object: every read of the same bytes while one is alive is this object; null when it
+  // cannot be played.
+  const void* SharedKey() const override { return FError.empty() ? this : nullptr; }
+
+  ~TMetafileRecords() override;
+  TMetafileRecords(const TMetafileRecords&) = delete;
+  TMetafileRecords& operator=(const TMetafileRecords&) = delete;
+
+  // Where the records lie and what their header says, for the player (MetafilePlay*.cpp).
+  struct TLayout;
+  const TLayout& Layout() const { return *FLayout; }
+
+private:
+  explicit TMetafileRecords(std::shared_ptr<const TBytes> Data);
+
+  std::shared_ptr<const TBytes> FData;
+  bool FEnhanced = false;
+  QSize FNatural;
+  String FError;
+  std::unique_ptr<TLayout> FLayout;
+};
