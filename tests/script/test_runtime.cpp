@@ -824,7 +824,7 @@ TEST(ScriptProgram, ElementsOfADeclaredArrayAtIndexesOfAnyKind) {
        "begin for i := 0 to 2 do a[i] := i * 10; v := 2; Emit(a[v]); v := 1.5; a[v] := 7; Emit(a[2]);\n"
        "  v := '1'; Emit(a[v] + 1); b[0, 1] := 3; v := 0.4; b[v, v + 0.6] := b[v, v + 0.6] + 1; Emit(b[0, 1]);\n"
        "  v := '3'; Emit(a[v]) end.",
-       "raised: Variant or safe array index out of bounds after 20 7 11 4"},
+       "raised: Variant 或安全数组的索引越界 after 20 7 11 4"},
   });
 }
 
@@ -1105,7 +1105,7 @@ TEST(ScriptRuntime, ALoopOverRowsWritesItsOwnCopiesOfWhatIsShared) {
 // text's 'b', and writing 'x' there makes v[1] 'axc'; four calls so far; v[3] lies outside and
 // raises.
 TEST(ScriptRuntime, AnIndexBeforeAnotherIsEvaluatedOnceWhateverTheElementHolds) {
-  const char* const kEnd = "raised: Variant or safe array index out of bounds after 8|b|axc|5|7|4";
+  const char* const kEnd = "raised: Variant 或安全数组的索引越界 after 8|b|axc|5|7|4";
   const TNestedArrayCase cases[] = {
       {"PascalScript",
        "var v, w: Variant; n: Integer;\r\n"
@@ -1151,7 +1151,7 @@ TEST(ScriptRuntime, AnIndexBeforeAnotherIsEvaluatedOnceWhateverTheElementHolds) 
 // u's own writes; the last round's index lies outside. (C++Script's brackets make one index
 // list, evaluated before the row is read.)
 TEST(ScriptRuntime, AnIndexAfterARowIsEvaluatedOnceFromTheRowAsItWas) {
-  const char* const kEnd = "raised: Variant or safe array index out of bounds after 8|8|7|8|gone|4|5|7|4|8";
+  const char* const kEnd = "raised: Variant 或安全数组的索引越界 after 8|8|7|8|gone|4|5|7|4|8";
   const TNestedArrayCase cases[] = {
       {"PascalScript",
        "var v, u, w: Variant; n, i: Integer;\r\n"
