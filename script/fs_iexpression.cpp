@@ -666,6 +666,8 @@ class TShortCircuitNode final : public TfsOperatorNode {
 public:
   TShortCircuitNode() : TfsOperatorNode(IsOr ? opOr : opAnd, IsOr ? 3 : 2) {}
   Variant FetchValue() override {
+    // Two sides that answer Booleans give the answer's very value as a truth.
+    if (BooleanPath && Truth) return Variant(FetchBool());
     if (BooleanPath) {
       Variant l = Left->FetchValue();
       return l.AsBoolean() == IsOr ? l : Right->FetchValue();
@@ -727,18 +729,22 @@ private:
 };
 
 // "not": of an operand that answers a Boolean (a comparison, "or" of two), its answer turned
-// over without a Variant;
-// of anything else the platform's not (a Boolean's at once, bitwise for numbers).
+// over without a Variant; of a Boolean any operand gave, its truth turned over; of anything else
+// the platform's not (bitwise for numbers).
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
   Variant FetchValue() override {
     if (FOfTruth) return Variant(!Left->FetchBool());
-    return VarNot(Left->FetchValue());
+    Variant v = Left->FetchValue();
+    if (v.VType() == varBoolean) return Variant(!v.AsBoolean());
+    return VarNot(v);
   }
   bool FetchBool() override {
     if (FOfTruth) return !Left->FetchBool();
-    return VarNot(Left->FetchValue()).AsBoolean();
+    const Variant v = Left->FetchValue();
+    if (v.VType() == varBoolean) return !v.AsBoolean();
+    return VarNot(v).AsBoolean();
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
@@ -1026,12 +1032,47 @@ bool FoldsOnce(const TfsOperatorNode* Op) {
   }
 }
 
+// What a short-circuiting "and"/"or" over two Booleans answers when one side is a constant: the
+// constant when it settles the answer before the other side is read (False and X, True or X);
+// the other side when the constant can never settle it: True and X, False or X, and X and True,
+// X or False where X answers a Boolean itself (its False or True is the answer's very value).
+// Null for any other operator or constant.
+TfsExpressionNode* DecidedLogic(TfsOperatorNode* Op) {
+  if (!Op->BooleanPath || (Op->OpCode != opAnd && Op->OpCode != opOr) || !Op->Left || !Op->Right) return nullptr;
+  const bool settles = Op->OpCode == opOr;  // the truth of the left side that settles the answer
+  if (IsConstant(Op->Left) && AnswersTruth(Op->Left))
+    return Op->Left->SlotValue().AsBoolean() == settles ? Op->Left : Op->Right;
+  if (IsConstant(Op->Right) && AnswersTruth(Op->Right) && AnswersTruth(Op->Left) &&
+      Op->Right->SlotValue().AsBoolean() != settles)
+    return Op->Left;
+  return nullptr;
+}
+
+// Node in Op's place under Op's parent (or at the top, without one); Op goes, with what else it
+// held.
+TfsExpressionNode* TakeOperatorsPlace(TfsOperatorNode* Op, TfsExpressionNode* Node) {
+  if (Op->Left == Node) Op->Left = nullptr;
+  if (Op->Right == Node) Op->Right = nullptr;
+  TfsExpressionNode* p = Op->Parent;
+  if (p) {
+    if (p->Left == Op) p->Left = Node;
+    else p->Right = Node;
+  }
+  Node->Parent = p;
+  delete Op;
+  return Node;
+}
+
 // A typed operator over constants (`-2.25`, `(-2)`, `- -1`, `1e2 * 2.25`, `7 mod 3 + 3`): the
 // constant it makes, computed once as the operator would compute it at every evaluation, with
-// the operator's type, in its place under its parent; the operator goes. Anything else, and
-// constants the operator refuses (a division by zero, a text that is no number), which the run
-// then raises at, stays as it is.
+// the operator's type, in its place under its parent; the operator goes. A logical operator
+// one constant side decides (DecidedLogic) gives way to the side that answers, unless that is a
+// variable left alone at the top, which would make the expression a place to write. Anything
+// else, and constants the operator refuses (a division by zero, a text that is no number),
+// which the run then raises at, stays as it is.
 TfsExpressionNode* FoldedConstant(TfsOperatorNode* Op) {
+  if (TfsExpressionNode* side = DecidedLogic(Op); side && (Op->Parent || !side->IsKind(fsvkDesignatorNode)))
+    return TakeOperatorsPlace(Op, side);
   if (!FoldsOnce(Op)) return Op;
   Variant v;
   try {
@@ -1043,13 +1084,7 @@ TfsExpressionNode* FoldedConstant(TfsOperatorNode* Op) {
   c->SetTypeCode(Op->TypeCode());
   c->SetTypeNameOf(Op);
   c->SetSourcePos(Op->SourcePosValue());
-  if (TfsExpressionNode* p = Op->Parent) {
-    if (p->Left == Op) p->Left = c;
-    else p->Right = c;
-    c->Parent = p;
-  }
-  delete Op;
-  return c;
+  return TakeOperatorsPlace(Op, c);
 }
 
 // Types the subtree; Error receives the first offending operator's position. Children are

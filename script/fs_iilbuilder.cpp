@@ -672,6 +672,22 @@ TfsCustomVariable* TfsILBuilder::CreateVariable(TfsXMLItem* G, TfsScript* S, boo
 
 // ---------------------------------------------------------------- expressions and sets
 
+namespace {
+
+// A Boolean or Integer constant the modules registered (True, False, the codes of the variant
+// types) reads one value for ever: its value, which an expression then takes as a literal, so
+// that operators over it are worked out once (not True, x and True); nullptr for any other name.
+const Variant* ModuleConstant(const TfsCustomVariable* Ref) {
+  if (!Ref || typeid(*Ref) != typeid(TfsVariable) || !Ref->ReadOnly() || Ref->OwnerTag() != fsModuleOwnerTag)
+    return nullptr;
+  const Variant& v = static_cast<const TfsVariable*>(Ref)->InitialValue();
+  const bool typed = (Ref->TypeCode() == tcBoolean && v.VType() == varBoolean) ||
+                     (Ref->TypeCode() == tcInteger && v.VType() == varInteger);
+  return typed ? &v : nullptr;
+}
+
+}  // namespace
+
 void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S) {
   for (int i = 0; i < X->Count(); ++i) {
     TfsXMLItem* c = X->Items(i);
@@ -686,7 +702,8 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
       // only pass every read on, and a long program has one for nearly every name it uses.
       if (TfsXMLItem* name = LoneName(c, dmPlain)) {
         TfsCustomVariable* ref = ResolveLoneName(name, S);
-        if (TfsDesignator::ReadsAsVariable(ref, 0) && ref->ParamCount() == 0) Expr->AddVariableOperand(ref);
+        if (const Variant* constant = ModuleConstant(ref)) Expr->AddConstOperand(*constant);
+        else if (TfsDesignator::ReadsAsVariable(ref, 0) && ref->ParamCount() == 0) Expr->AddVariableOperand(ref);
         else Expr->AddDesignatorOperand(LoneDesignator(ref, S));
       } else {
         Expr->AddDesignatorOperand(BuildDesignator(c, S, dmPlain));

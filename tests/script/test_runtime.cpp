@@ -125,6 +125,26 @@ TEST(ScriptProgram, ShortCircuitOnlyForBooleans) {
             "0");
 }
 
+// A constant side of "and"/"or" over Booleans settles the answer without the other side, or
+// leaves it to the other side alone, as the short-circuit path reads them: F counts its calls.
+TEST(ScriptProgram, AConstantSideOfBooleanLogicDecidesAsTheShortCircuitReads) {
+  const char* prog =
+      "var n, i: Integer; b: Boolean;\n"
+      "function F: Boolean; begin n := n + 1; Result := %s end;\n"
+      "begin n := 0;\n"
+      "  b := False and F; Emit(b); b := True and F; Emit(b); b := F and True; Emit(b);\n"
+      "  b := F or False; Emit(b); b := True or F; Emit(b); b := False or F; Emit(b);\n"
+      "  Emit(not True); Emit((1 < 2) and True); i := 0; while (i < 3) and True do i := i + 1; Emit(i);\n"
+      "  repeat i := i - 1 until (i <= 0) or False; Emit(i); Emit(n) end.";
+  EXPECT_EQ(RunSpaced(Format(prog, {"True"})), "False True True True True True False True 3 0 4");
+  EXPECT_EQ(RunSpaced(Format(prog, {"False"})), "False False False False True False False True 3 0 4");
+  // What the logic leaves is still a value, not the variable: a var parameter given it changes
+  // a copy, as with any expression, and b stays True.
+  const char* byRef = "procedure P(var x: Boolean); begin x := not x end; var b: Boolean; begin b := True; P(%s); Emit(b) end.";
+  EXPECT_EQ(RunSpaced(Format(byRef, {"b and True"})), "True");
+  EXPECT_EQ(RunSpaced(Format(byRef, {"b and b"})), "True");
+}
+
 TEST(ScriptProgram, Loops) {
   RunSpacedTable({
       {"var i: Integer; begin for i := 1 to 0 do Emit(i) end.", ""},
