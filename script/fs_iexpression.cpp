@@ -441,11 +441,11 @@ bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V, bool
       return true;
     }
   }
-  Integer i;
-  if (Node->FetchInt(i, V)) {
-    V = Variant(i);
-    return false;
-  }
+  return Node->FetchTruth(B, V);
+}
+
+// V's truth in B when it is a Boolean (true), else false.
+inline bool TruthOf(const Variant& V, bool& B) {
   if (V.VType() != varBoolean) return false;
   B = V.AsBoolean();
   return true;
@@ -483,6 +483,10 @@ class TCompareNode : public TfsOperatorNode {
 public:
   TCompareNode(TfsOpCode AOpCode, int APrecedence) : TfsOperatorNode(AOpCode, APrecedence) { ValuesOnly = true; }
   Variant FetchValue() override { return Variant(FetchBool()); }
+  bool FetchTruth(bool& B, Variant&) override {
+    B = FetchBool();
+    return true;
+  }
   bool FetchBool() override {
     // Two plain Integers held in their slots: reading them has no effects, so nothing is
     // evaluated out of order.
@@ -684,6 +688,20 @@ public:
     }
     return AnyBool();
   }
+  bool FetchTruth(bool& B, Variant& V) override {
+    if (BooleanPath && Truth) {
+      B = FetchBool();
+      return true;
+    }
+    if (BooleanPath) return TruthOf(V = FetchValue(), B);
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) {
+      B = Combine(a, b);
+      return true;
+    }
+    return TruthOf(V = Platform(va, vb), B);
+  }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
     FOperands.Link(this);
@@ -719,6 +737,15 @@ public:
     if (FOperands.Fetch(this, a, b, va, vb)) return a != b;
     return VarXor(va, vb).AsBoolean();
   }
+  bool FetchTruth(bool& B, Variant& V) override {
+    bool a, b;
+    Variant va, vb;
+    if (FOperands.Fetch(this, a, b, va, vb)) {
+      B = a != b;
+      return true;
+    }
+    return TruthOf(V = VarXor(va, vb), B);
+  }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
     FOperands.Link(this);
@@ -745,6 +772,13 @@ public:
     const Variant v = Left->FetchValue();
     if (v.VType() == varBoolean) return !v.AsBoolean();
     return VarNot(v).AsBoolean();
+  }
+  bool FetchTruth(bool& B, Variant& V) override {
+    if (FOfTruth || Left->FetchTruth(B, V)) {
+      B = FOfTruth ? !Left->FetchBool() : !B;
+      return true;
+    }
+    return TruthOf(V = VarNot(V), B);
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();

@@ -148,6 +148,17 @@ bool TfsCustomVariable::EvaluateInt(Integer&, Variant& V) {
   return false;
 }
 
+bool TfsCustomVariable::FetchTruth(bool& B, Variant& V) {
+  Integer i;
+  if (FetchInt(i, V)) {
+    V = Variant(i);
+    return false;
+  }
+  if (V.VType() != varBoolean) return false;
+  B = V.AsBoolean();
+  return true;
+}
+
 Integer TfsCustomVariable::EvaluateAsInteger() {
   Integer i;
   Variant v;

@@ -201,6 +201,10 @@ public:
   virtual void StoreInt(Integer I) { StoreValue(Variant(I)); }
   // As FetchValue().AsBoolean().
   virtual bool FetchBool() { return FetchValue().AsBoolean(); }
+  // Evaluates once: true with the truth in B when the value is a Boolean, else false with the
+  // value in V. Logic over values of any kind reads its operands so; its own operators answer
+  // a truth without a Variant between them.
+  virtual bool FetchTruth(bool& B, Variant& V);
   // As FetchValue().AsInteger().
   Integer FetchAsInteger() {
     const TfsSlot& s = *FSlot;

@@ -145,6 +145,14 @@ TEST(ScriptProgram, AConstantSideOfBooleanLogicDecidesAsTheShortCircuitReads) {
   EXPECT_EQ(RunSpaced(Format(byRef, {"b and b"})), "True");
 }
 
+// Logic over Variants nested in logic: two Booleans combine as truths, Integers bitwise, at
+// every level (6 and 3 = 2, 2 or 8 = 10, 6 xor 3 = 5, not 5 = -6).
+TEST(ScriptProgram, NestedLogicOverVariantsKeepsIntegersBitwise) {
+  EXPECT_EQ(RunSpaced("var a, b: Variant; begin a := 6; b := 3; Emit((a and b) or 8); Emit(not (a xor b));\n"
+                      "  a := True; b := False; Emit(not (a and b) xor b); Emit((a or b) and (b or a)); Emit(not not b) end."),
+            "10 -6 True True False");
+}
+
 TEST(ScriptProgram, Loops) {
   RunSpacedTable({
       {"var i: Integer; begin for i := 1 to 0 do Emit(i) end.", ""},
