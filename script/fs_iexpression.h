@@ -6,6 +6,8 @@
 // Typing picks two fast paths at compile time: IntegerPath (both operands Integer-typed: plain
 // 32-bit arithmetic that wraps, in unsigned arithmetic) and BooleanPath (both Boolean-typed:
 // `and`/`or` short-circuit). Everything else goes through the platform's Variant operations.
+// Operators over constants are worked out once while typing, and so is `and`/`or` over
+// Booleans with a constant side (False and X is False, True and X is X).
 // Declares TfsCustomExpression, TfsExpression, TfsExpressionNode, TfsOperandNode,
 // TfsDesignatorNode, TfsSetNode, TfsOperatorNode, TfsSetExpression and SetContains.
 #include "script/fs_ivariables.h"

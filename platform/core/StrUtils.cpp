@@ -261,12 +261,22 @@ locale_t Utf8Locale() {
   }();
   return loc;
 }
+// Blocks whose characters have no case in the Unicode data: CJK symbols, kana, the CJK
+// ideographs (the base block, extension A and the supplementary planes' ideographs) and the
+// Hangul syllables. Chinese text is mostly these: they map to themselves without asking the
+// locale.
+inline bool Caseless(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x20000 && c <= 0x3134F);
+}
 char32_t FoldUpper(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+  if (Caseless(c)) return c;
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), Utf8Locale()));
 }
 char32_t FoldLower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (Caseless(c)) return c;
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), Utf8Locale()));
 }
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
@@ -294,15 +304,23 @@ String LowerCase(std::string_view s) {
 }
 namespace {
 
-// s with each character mapped by Fold; a malformed byte is kept.
+// s with each character mapped by Fold; a malformed byte is kept. Characters Fold keeps go over
+// as the bytes they are, a run at a time.
 String MapCase(std::string_view s, char32_t (*Fold)(char32_t)) {
   String r;
   r.reserve(s.size());
+  std::size_t kept = 0;  // where the run of characters kept as they are began
   for (std::size_t p = 0; p < s.size();) {
+    const std::size_t at = p;
     char32_t c = 0;
-    if (NextUtf8Char(s, p, c)) AppendUtf8(r, Fold(c));
-    else r += s[p - 1];
+    if (!NextUtf8Char(s, p, c)) continue;
+    const char32_t f = Fold(c);
+    if (f == c) continue;
+    r.append(s.data() + kept, at - kept);
+    AppendUtf8(r, f);
+    kept = p;
   }
+  r.append(s.data() + kept, s.size() - kept);
   return r;
 }
 

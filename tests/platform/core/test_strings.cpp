@@ -102,6 +102,17 @@ TEST(CharacterClasses, LettersAndDigitsOfAnyScriptAndTheirUpperCase) {
   }
 }
 
+// Whole texts change case character by character; characters without case (ideographs, kana,
+// Hangul, CJK punctuation) and a byte that is no character stay as they are (the expected
+// texts are the Unicode data's mappings).
+TEST(CharacterClasses, TextsChangeCaseAroundCharactersThatHaveNone) {
+  EXPECT_EQ(AnsiLowerCase("\u00C0B\u00C7\u4E2D\u6587\u03A3A\u0411\U00020000x\uD55C\uAE00\uFF21\uFF22\u3001\u30AB"),
+            "\u00E0b\u00E7\u4E2D\u6587\u03C3a\u0431\U00020000x\uD55C\uAE00\uFF41\uFF42\u3001\u30AB");
+  EXPECT_EQ(AnsiUpperCase("\u00E0b\u00E7\u4E2D\u6587\uFF5A"), "\u00C0B\u00C7\u4E2D\u6587\uFF3A");
+  EXPECT_EQ(AnsiLowerCase("\u4E2DA\xFF" "B\u00C9"), "\u4E2Da\xFF" "b\u00E9");
+  EXPECT_EQ(AnsiUpperCase("\u5408\u540C\u7F16\u53F7"), "\u5408\u540C\u7F16\u53F7");
+}
+
 // ---------------------------------------------------------------- Text
 
 TEST(TStringsText, ReadingSplitsAtEveryKindOfLineBreak) {
