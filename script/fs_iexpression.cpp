@@ -451,6 +451,19 @@ inline bool TruthOf(const Variant& V, bool& B) {
   return true;
 }
 
+// The value and the truth of a logic operator whose FetchTruth answers both (xor, not): its
+// truth as a Boolean, else the value it gave.
+template <class TNode> Variant ValueOf(TNode& Node) {
+  bool b;
+  Variant v;
+  return Node.TNode::FetchTruth(b, v) ? Variant(b) : v;
+}
+template <class TNode> bool TruthOfValue(TNode& Node) {
+  bool b;
+  Variant v;
+  return Node.TNode::FetchTruth(b, v) ? b : v.AsBoolean();
+}
+
 // Both operands of "and", "or" or "xor" over values of any kind, left first, each once: the
 // platform's operator is logical on two Booleans, which are answered here without it.
 class TLogicOperands {
@@ -725,18 +738,8 @@ using TAndNode = TShortCircuitNode<false>;
 class TXorNode final : public TfsOperatorNode {
 public:
   TXorNode() : TfsOperatorNode(opXor, 3) {}
-  Variant FetchValue() override {
-    bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return Variant(a != b);
-    return VarXor(va, vb);
-  }
-  bool FetchBool() override {
-    bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) return a != b;
-    return VarXor(va, vb).AsBoolean();
-  }
+  Variant FetchValue() override { return ValueOf(*this); }
+  bool FetchBool() override { return TruthOfValue(*this); }
   bool FetchTruth(bool& B, Variant& V) override {
     bool a, b;
     Variant va, vb;
@@ -761,21 +764,15 @@ private:
 class TNotNode final : public TfsOperatorNode {
 public:
   TNotNode() : TfsOperatorNode(opNot, 1) {}
-  Variant FetchValue() override {
-    if (FOfTruth) return Variant(!Left->FetchBool());
-    Variant v = Left->FetchValue();
-    if (v.VType() == varBoolean) return Variant(!v.AsBoolean());
-    return VarNot(v);
-  }
-  bool FetchBool() override {
-    if (FOfTruth) return !Left->FetchBool();
-    const Variant v = Left->FetchValue();
-    if (v.VType() == varBoolean) return !v.AsBoolean();
-    return VarNot(v).AsBoolean();
-  }
+  Variant FetchValue() override { return ValueOf(*this); }
+  bool FetchBool() override { return TruthOfValue(*this); }
   bool FetchTruth(bool& B, Variant& V) override {
-    if (FOfTruth || Left->FetchTruth(B, V)) {
-      B = FOfTruth ? !Left->FetchBool() : !B;
+    if (FOfTruth) {
+      B = !Left->FetchBool();
+      return true;
+    }
+    if (Left->FetchTruth(B, V)) {
+      B = !B;
       return true;
     }
     return TruthOf(V = VarNot(V), B);
