@@ -8,7 +8,7 @@
 #include "FreshProcess.h"
 #include "PeakMemory.h"
 
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>

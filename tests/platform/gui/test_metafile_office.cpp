@@ -7,7 +7,7 @@
 
 #include "core/Streams.h"
 #include "gui/Graphics_p.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 
 #include <QtGui/QImage>
