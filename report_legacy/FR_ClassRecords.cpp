@@ -8,7 +8,7 @@
 #include "core/Streams.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Jpeg.h"
-include "gui/Pictures.h"
+#include "gui/Pictures.h"
 #include "gui/metafile/ForeignMetafile.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "gui/Canvas.h"
 #include "gui/GdiDC.h"
 #include "gui/Jpeg.h"
-include "gui/Pictures.h"
+#include "gui/Pictures.h"
 #include "gui/metafile/ForeignMetafile.h"
 #include "report/model/frxDBSet.h"
 #include "report/model/frxPages.h"

@@ -16,7 +16,7 @@
 #include "report/model/frxPages.h"
 #include "report/model/frxShapes.h"
 #include "report/store/frxPreviewPages.h"
-include "gui/Pictures.h"
+#include "gui/Pictures.h"
 #include "gui/metafile/ForeignMetafile.h"
 #include "PixelAreas.h"
 

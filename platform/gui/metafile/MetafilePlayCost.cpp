@@ -22,11 +22,13 @@ constexpr double kWorkPerByte = 50e6 / 1024;
 constexpr double kMemoryWork = kWorkPerByte / 2048;
 // The least any picture may cost: a small file drawn over a whole page at 600 dpi.
 constexpr double kLeastBytes = 16 * 1024;
-// Pixels: one touched, a scan line crossed by an edge, an element of an outline (with its
-// place in the rasteriser's edge list).
-constexpr double kRasterPixel = 1, kScanCrossing = 4, kRasterElement = 60 + 48 * kMemoryWork;
-// Paper, PDF and recordings: an element written into the page (about 30 bytes held).
-constexpr double kVectorElement = 100 + 30 * kMemoryWork;
+// Pixels: one touched (a hatch or pattern fills one in about 1.4 ns, a solid colour faster),
+// a scan line crossed by an edge, an element of an outline (with its place in the
+// rasteriser's edge list).
+constexpr double kRasterPixel = 2, kScanCrossing = 4, kRasterElement = 60 + 48 * kMemoryWork;
+// Paper, PDF and recordings: an element written into the page (a clip rectangle takes the PDF
+// writer about 1.6 µs; about 30 bytes held till the page ends).
+constexpr double kVectorElement = 3000 + 30 * kMemoryWork;
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr double kBitmapPixel = 2 + 4 * kMemoryWork;
 // A glyph placed, and the elements of its outline when it is filled as one.
@@ -84,5 +86,6 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em) {
   const bool outlines = Em > kCachedEm;
   if (!FRaster) return Afford(n * (outlines ? kOutlineElements : 1) * kVectorElement);
   const double area = std::min(Em * Em, AreaOf(QRectF(FReach)));
-  return Afford(n * (kGlyph + (outlines ? area * kRasterPixel + kOutlineElements * kRasterElement : 0)));
+  // An outline is filled smoothed, as text is: twice a plain fill's work for each pixel.
+  return Afford(n * (kGlyph + (outlines ? 2 * area * kRasterPixel + kOutlineElements * kRasterElement : 0)));
 }

@@ -8,6 +8,7 @@
 // wide as the coordinates go, whole pages filled again and again) cost at most their bound:
 // the player's own count of the work it did, and the memory the process took while it drew
 // them onto a page of 600 dpi and into a PDF file.
+#include "CostlyMetafiles.h"
 #include "MemoryRise.h"
 #include "MetafileWriter.h"
 #include "PeakMemory.h"
@@ -243,69 +244,6 @@ TEST(MetafilePlayHostile, DamagedFilesSayWhy) {
 
 // ---------------------------------------------------------------- the cost of a picture
 
-// An EMF clip region of Count one-pixel-high rectangles down the picture (EXTSELECTCLIPRGN,
-// RGN_COPY).
-void SelectManyRectangles(mw::TEmfWriter& W, int Count) {
-  String data;
-  for (std::int64_t v : {std::int64_t(32), std::int64_t(1), std::int64_t(Count), std::int64_t(16) * Count}) mw::Put32(data, v);
-  for (int v : {0, 0, 100, Count * 2}) mw::Put32(data, v);
-  for (int i = 0; i < Count; ++i)
-    for (int v : {i % 50, 2 * i, i % 50 + 40, 2 * i + 1}) mw::Put32(data, v);
-  String b;
-  mw::Put32(b, std::int64_t(data.size()));
-  mw::Put32(b, 5);
-  W.Record(75, b + data);
-}
-
-struct THostileCost {
-  const char* Name;
-  String Bytes;
-  bool OverBound;  // whether drawing it onto a 600-dpi page passes its bound (named in the errors)
-};
-
-std::vector<THostileCost> CostlyPictures() {
-  std::vector<THostileCost> out;
-  {
-    // Every clip change once wrote the whole region into the PDF again.
-    mw::TEmfWriter w;
-    SelectManyRectangles(w, 4096);
-    for (int i = 0; i < 3000; ++i) w.Record(26, {i % 3 - 1, 1 - i % 3});
-    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
-    w.Rectangle(0, 0, 100, 100);
-    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), false});
-  }
-  {
-    // The same region given to the painter again before each of 3,000 dots.
-    mw::TEmfWriter w;
-    SelectManyRectangles(w, 4096);
-    for (int i = 0; i < 3000; ++i) {
-      w.Record(26, {i % 3 - 1, 1 - i % 3});
-      w.Record(15, {i % 100, i % 97, 0});
-    }
-    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), true});
-  }
-  {
-    mw::TEmfWriter w;
-    w.Select(w.Pen(0, 32767, mw::Rgb(0, 0, 255)));
-    String b;
-    for (int v : {0, 0, 100, 100}) mw::Put32(b, v);
-    mw::Put32(b, 100000);
-    for (int i = 0; i < 100000; ++i) {
-      mw::Put32(b, (i * 37) % 100);
-      mw::Put32(b, (i * 53) % 100);
-    }
-    w.Record(4, b);
-    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), true});
-  }
-  {
-    mw::TEmfWriter w;
-    w.Select(w.Brush(2, mw::Rgb(0, 160, 0), 5));  // a hatch: a pattern over every pixel
-    for (int i = 0; i < 2000; ++i) w.Rectangle(0, 0, 101, 101);
-    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), true});
-  }
-  return out;
-}
-
 // A picture's bound in memory: 2 MB for each kilobyte of its file, and what a picture of 16 KB
 // may take (every picture may draw over a whole page).
 long long PictureMemoryBound(std::size_t Bytes) { return 2 * std::max<long long>(Bytes, 16 * 1024) * 1024 + (32LL << 20); }
@@ -315,7 +253,7 @@ TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAPageAndInAPdf) 
   QImage page(4960, 7016, QImage::Format_RGB32);
   page.fill(Qt::white);
   TempFolder dir;
-  for (const THostileCost& c : CostlyPictures()) {
+  for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
     SCOPED_TRACE(c.Name);
     auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
     ASSERT_EQ(records->Error(), "");
