@@ -2,7 +2,6 @@
 // crossed frame of a picture that cannot be drawn, and TPicture choosing the class by extension
 // or content (metafiles from outside: metafile/).
 #include "gui/Pictures.h"
-#include "gui/metafile/ForeignMetafile.h"
 #include "gui/DibLayout_p.h"
 
 #include "core/ClassBuilder.h"
@@ -554,8 +553,7 @@ std::vector<TFileFormat>& FileFormats() {
       {"jpeg", "JPEG Image File", TJPEGImage::StaticClass(), [] { return new TJPEGImage; }},
       {"jpe", "JPEG Image File", TJPEGImage::StaticClass(), [] { return new TJPEGImage; }},
       {"ico", "Icons", TIcon::StaticClass(), [] { return new TIcon; }},
-      {"wmf", "Metafiles", TForeignMetafile::StaticClass(), [] { return new TForeignMetafile; }},
-      {"emf", "Enhanced Metafiles", TForeignMetafile::StaticClass(), [] { return new TForeignMetafile; }},
+      // wmf and emf: registered by metafile/, which stands on this file.
   };
   return formats;
 }
@@ -565,6 +563,12 @@ const TFileFormat* FindFormat(const String& ext) {
   for (auto it = formats.rbegin(); it != formats.rend(); ++it)
     if (SameText(it->Extension, ext)) return &*it;
   return nullptr;
+}
+
+// A new graphic of the class registered for an extension; null when none is.
+TGraphic* NewOfFormat(const String& Extension) {
+  const TFileFormat* f = FindFormat(Extension);
+  return f ? f->Create() : nullptr;
 }
 
 TGraphic* CreateGraphic(TClass cls) {
@@ -655,9 +659,9 @@ void TPicture::LoadFromStream(TStream* Stream) {
   TGraphic* g = nullptr;
   if (got >= 2 && head[0] == 'B' && head[1] == 'M') g = new TBitmap;
   else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) g = new TJPEGImage;
-  else if (got >= 4 && U32(head) == 0x9AC6CDD7u) g = new TForeignMetafile;
-  else if (got >= 4 && (U32(head) == 0x00090001u || U32(head) == 0x00090002u)) g = new TForeignMetafile;
-  else if (got >= 44 && std::memcmp(head + 40, " EMF", 4) == 0) g = new TForeignMetafile;
+  else if (got >= 4 && U32(head) == 0x9AC6CDD7u) g = NewOfFormat("wmf");
+  else if (got >= 4 && (U32(head) == 0x00090001u || U32(head) == 0x00090002u)) g = NewOfFormat("wmf");
+  else if (got >= 44 && std::memcmp(head + 40, " EMF", 4) == 0) g = NewOfFormat("emf");
   else if (got >= 4 && U32(head) == 0x00010000u) g = new TIcon;
   if (!g) throw EInvalidGraphic(SUnknownPictureFormat);
   std::unique_ptr<TGraphic> owned(g);

@@ -327,5 +327,7 @@ void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended Sc
     empty.LoadFromResourceName("frxEMPTY");
     Canvas->Draw(PixelLeft() + 1, PixelTop() + 2, &empty);
   }
+  // A metafile whose drawing went past its cost bound is known once it has been drawn.
+  if (has) ReportPlayError();
   PaintFrame();
 }

@@ -137,6 +137,20 @@ void ForgetReadMetafiles() { MetafilesKept().Clear(); }
 
 KELM_PUBLISH(TForeignMetafile) {}
 
+namespace {
+
+// Metafiles are pictures by their extensions, and by their content (TPicture knows their marks
+// and asks for the class registered for their extension): registered here, so that the
+// picture code stands below this folder and knows no metafile class.
+const bool kMetafileFormatsRegistered = [] {
+  TPicture::RegisterFileFormat("wmf", "Metafiles", TForeignMetafile::StaticClass(), [] { return new TForeignMetafile; });
+  TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", TForeignMetafile::StaticClass(),
+                               [] { return new TForeignMetafile; });
+  return true;
+}();
+
+}  // namespace
+
 void TForeignMetafile::Assign(TPersistent* Source) {
   if (auto* m = dynamic_cast<TForeignMetafile*>(Source)) {
     FData = m->FData;
