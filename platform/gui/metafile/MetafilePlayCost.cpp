@@ -86,6 +86,6 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em) {
   const bool outlines = Em > kCachedEm;
   if (!FRaster) return Afford(n * (outlines ? kOutlineElements : 1) * kVectorElement);
   const double area = std::min(Em * Em, AreaOf(QRectF(FReach)));
-  // An outline is filled smoothed, as text is: twice a plain fill's work for each pixel.
-  return Afford(n * (kGlyph + (outlines ? 2 * area * kRasterPixel + kOutlineElements * kRasterElement : 0)));
+  // An outline is filled smoothed, as text is: three times a plain fill's work for each pixel.
+  return Afford(n * (kGlyph + (outlines ? 3 * area * kRasterPixel + kOutlineElements * kRasterElement : 0)));
 }
