@@ -134,13 +134,15 @@ private:
         // The job's result is simply missing; its Done finds none.
       }
       work = nullptr;  // what the job held goes here, on this thread
+      {
+        // Taking the lock here orders what Work wrote before the answer, which takes it too.
+        std::lock_guard hold(FLock);
+        --FRunning;
+      }
       if (!state->Cancelled) {
         if (QCoreApplication* app = QCoreApplication::instance())
           QMetaObject::invokeMethod(app, [state] { Deliver(state); }, Qt::QueuedConnection);
       }
-      state.reset();
-      std::lock_guard hold(FLock);
-      --FRunning;
     }
   }
 
@@ -165,7 +167,7 @@ void Deliver(const std::shared_ptr<TJobState>& State) {
   try {
     done();
   } catch (...) {
-    gui_glue::HandleCurrentException(nullptr);
+    gui_glue::HandleCurrentException(Application);
   }
 }
 
