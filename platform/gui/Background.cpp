@@ -32,7 +32,7 @@ using TJobState = TBackgroundJob::TState;
 // more than two cores from the user's other work.
 constexpr int kWorkerThreads = 2;
 
-void Deliver(const std::shared_ptr<TJobState>& State);
+void DeliverAnswers();
 
 class TBackgroundWorkers {
 public:
@@ -68,6 +68,14 @@ public:
         FQueue.erase(it);
       }
     }
+  }
+
+  // The jobs whose Work has returned since the last call, in that order.
+  std::deque<std::shared_ptr<TJobState>> TakeAnswers() {
+    std::deque<std::shared_ptr<TJobState>> answers;
+    std::lock_guard hold(FLock);
+    answers.swap(FAnswers);
+    return answers;
   }
 
   // Takes Done when it is still to run (on the user-interface thread).
@@ -134,21 +142,27 @@ private:
         // The job's result is simply missing; its Done finds none.
       }
       work = nullptr;  // what the job held goes here, on this thread
+      bool wake = false;
       {
-        // Taking the lock here orders what Work wrote before the answer, which takes it too.
+        // The answer passes under the lock, which orders what Work wrote before it; the loop is
+        // only woken, with nothing of the job's in the call.
         std::lock_guard hold(FLock);
         --FRunning;
+        if (!state->Cancelled) {
+          FAnswers.push_back(std::move(state));
+          wake = FAnswers.size() == 1;
+        }
       }
-      if (!state->Cancelled) {
+      if (wake)
         if (QCoreApplication* app = QCoreApplication::instance())
-          QMetaObject::invokeMethod(app, [state] { Deliver(state); }, Qt::QueuedConnection);
-      }
+          QMetaObject::invokeMethod(app, &DeliverAnswers, Qt::QueuedConnection);
     }
   }
 
   std::mutex FLock;
   std::condition_variable FWake;
   std::deque<std::shared_ptr<TJobState>> FQueue;
+  std::deque<std::shared_ptr<TJobState>> FAnswers;  // Work returned, Done to run
   std::vector<std::thread> FThreads;
   int FRunning = 0;
   int FHolds = 0;
@@ -161,13 +175,15 @@ TBackgroundWorkers& Workers() {
   return workers;
 }
 
-void Deliver(const std::shared_ptr<TJobState>& State) {
-  TBackgroundJob::TDone done = Workers().TakeDone(*State);
-  if (!done) return;
-  try {
-    done();
-  } catch (...) {
-    gui_glue::HandleCurrentException(Application);
+void DeliverAnswers() {
+  for (const std::shared_ptr<TJobState>& state : Workers().TakeAnswers()) {
+    TBackgroundJob::TDone done = Workers().TakeDone(*state);
+    if (!done) continue;  // cancelled meanwhile
+    try {
+      done();
+    } catch (...) {
+      gui_glue::HandleCurrentException(Application);
+    }
   }
 }
 

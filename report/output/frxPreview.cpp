@@ -162,6 +162,7 @@ void TfrxPreviewWorkspace::Paint() {
   SelectClipRgn(dc, hadClip ? saved : nullptr);
   DeleteObject(saved);
   const TRect client = ClientRect();
+  TScopeExit trim([this] { FImages->Trim(); });
   for (auto& [index, rect] : visible) {
     PaintPage(index, rect);
     TPaintedPage now = PageState(index);

@@ -15,11 +15,12 @@
 
 namespace {
 
-// A whole page is drawn into one image up to this many pixels (an A4 page at about 600 %);
+// A whole page is drawn into one image up to this many pixels (an A4 page at about 370 %);
 // beyond, the part in view and as much again around it.
-constexpr Int64 kWholePagePixels = Int64(24) << 20;
-// The images kept, in pixels (four bytes each): those of pages seen longest ago go first.
-constexpr Int64 kKeptPixels = Int64(64) << 20;
+constexpr Int64 kWholePagePixels = Int64(12) << 20;
+// The images kept of pages out of sight, in pixels (four bytes each): those seen longest ago go
+// first. The pages in sight keep theirs whatever they take.
+constexpr Int64 kKeptPixels = Int64(24) << 20;
 
 // Whether drawing the page plays a metafile from outside, whose drawing may take long.
 bool PlaysMetafiles(TfrxReportPage* Page) {
@@ -84,7 +85,6 @@ bool TfrxPageImages::Find(TfrxPreviewPages* Pages, int Index, Extended Zoom, TPo
     }
     if (IsRectEmpty(area)) return false;
     if (!Draw(Pages, Index, entry, Zoom, revision, area)) return false;
-    KeepWithinBudget(Index);
   }
   Image = entry.Shown;
   Area = entry.ShownArea;
@@ -152,18 +152,20 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
   return true;
 }
 
-void TfrxPageImages::KeepWithinBudget(int Keep) {
+void TfrxPageImages::Trim() {
   for (;;) {
-    Int64 total = 0;
+    Int64 outOfSight = 0;
     auto oldest = FEntries.end();
     for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
-      total += PixelsOf(it->second.ShownArea) + (it->second.Finished ? 0 : PixelsOf(it->second.Area));
-      if (it->first != Keep && !it->second.Plain && (oldest == FEntries.end() || it->second.Used < oldest->second.Used))
-        oldest = it;
+      const TEntry& e = it->second;
+      if (e.Plain || e.Used > FTrimmedAt) continue;
+      outOfSight += PixelsOf(e.ShownArea) + (e.Finished ? 0 : PixelsOf(e.Area));
+      if (oldest == FEntries.end() || e.Used < oldest->second.Used) oldest = it;
     }
-    if (total <= kKeptPixels || oldest == FEntries.end()) return;
+    if (outOfSight <= kKeptPixels || oldest == FEntries.end()) break;
     FEntries.erase(oldest);
   }
+  FTrimmedAt = FUseClock;
 }
 
 bool TfrxPageImages::Finished(int Index) const {
@@ -174,6 +176,10 @@ bool TfrxPageImages::Finished(int Index) const {
 bool TfrxPageImages::ShowsImage(int Index) const {
   auto it = FEntries.find(Index);
   return it != FEntries.end() && it->second.Known && !it->second.Plain;
+}
+
+int TfrxPageImages::ImagesKept() const {
+  return int(std::count_if(FEntries.begin(), FEntries.end(), [](const auto& e) { return !e.second.Shown.Empty(); }));
 }
 
 void TfrxPageImages::Clear() { FEntries.clear(); }

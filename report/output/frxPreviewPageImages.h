@@ -40,6 +40,11 @@ public:
   bool Finished(int Index) const;
   // Whether the last Find of page Index showed an image (the page plays metafiles).
   bool ShowsImage(int Index) const;
+  // How many pages have an image kept.
+  int ImagesKept() const;
+  // Drops the images (and drawings) of pages not asked for since the last trim while those take
+  // more than their budget, the pages seen longest ago first; a view calls it after a paint.
+  void Trim();
   // Forgets every page and drops every drawing in flight.
   void Clear();
 
@@ -61,9 +66,9 @@ private:
   // Records the page and starts drawing it; false when it turns out to draw straight.
   bool Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Extended Zoom, std::uint64_t Revision,
             const TRect& Area);
-  void KeepWithinBudget(int Keep);
 
   std::function<void(int Index)> FReady;
   std::map<int, TEntry> FEntries;
   std::uint64_t FUseClock = 0;
+  std::uint64_t FTrimmedAt = 0;  // the clock at the last trim: pages used since are in sight
 };

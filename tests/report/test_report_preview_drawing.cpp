@@ -17,6 +17,7 @@
 #include "gui/MessageBox.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
 #include "report/model/frxMemoView.h"
 #include "report/model/frxPages.h"
 #include "report/model/frxShapes.h"
@@ -59,7 +60,7 @@ protected:
     Report.EngineOptions()->SetReloadAfterRun(false);
     Report.PreviewOptions()->SetModal(false);
     Report.PreviewOptions()->SetMaximized(false);
-    auto* page = new TfrxReportPage(&Report);
+    auto* page = Page = new TfrxReportPage(&Report);
     page->SetName("Page1");
     page->SetPaperSize(9);
     for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
@@ -121,6 +122,7 @@ protected:
   int Area(const QRect& Box) { return Box.width() * Box.height(); }
 
   TfrxReport Report{nullptr};
+  TfrxReportPage* Page = nullptr;
   TfrxPictureView* Picture = nullptr;
 };
 
@@ -211,6 +213,41 @@ TEST_F(PreviewDrawingTest, APageWithoutPlayedPicturesDrawsAtOnce) {
   EXPECT_FALSE(Images().ShowsImage(0));
   EXPECT_EQ(BackgroundJobsBusy(), 0);
   EXPECT_GT(InkIn(shown, OnScreen(0, 0, 400, 24)), 30);
+}
+
+// Scrolled through a long report whose every page holds a picture, the preview keeps the images
+// of the pages in sight and of those seen last, not of every page: by the last page the first
+// one's image is gone, and far fewer images are kept than there are pages.
+TEST_F(PreviewDrawingTest, ImagesOfPagesLongOutOfSightGo) {
+  TfrxUserDataSet rows(nullptr);
+  rows.SetUserName("Rows");
+  rows.SetRangeEnd(reCount);
+  rows.SetRangeEndCount(80);
+  Report.DataSets()->AddDataSet(&rows);
+  auto* band = new TfrxMasterData(Page);
+  band->SetName("MasterData1");
+  band->SetTop(420);
+  band->SetHeight(600);
+  band->SetDataSet(&rows);
+  Picture->SetParent(band);
+  Picture->SetTop(0);
+  SetPicture(metafile_samples::Emf());
+  Report.ShowReport();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() > 60; }))
+      << Report.Errors()->Text();
+  const int count = Preview()->PageCount();
+  for (int page = 1; page <= count; ++page) {
+    Preview()->SetPageNo(page);
+    Shown();
+    ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(page - 1); })) << page;
+  }
+  Shown();
+  EXPECT_TRUE(Images().Finished(count - 1));
+  EXPECT_FALSE(Images().ShowsImage(0));
+  EXPECT_LT(Images().ImagesKept(), count / 2);
+  Window()->Close();
+  Application->ProcessMessages();
+  Report.DataSets()->Clear();
 }
 
 // A damaged picture is named in one error box a preview, whether the run reads its definition
