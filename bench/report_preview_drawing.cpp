@@ -38,20 +38,6 @@
 
 namespace {
 
-String SlowEmf(int Count) {
-  using namespace metafile_samples;
-  String r;
-  EmfRecord(r, 38, {1, 0, 1, 0, 0});
-  EmfRecord(r, 37, {1});
-  EmfRecord(r, 39, {2, 0, Rgb(0, 160, 0), 0});
-  EmfRecord(r, 37, {2});
-  for (int i = 0; i < Count; ++i) {
-    const int x = (i * 37) % 1940, y = (i * 53) % 1060;
-    EmfRecord(r, 42, {x, y, x + 60, y + 40});
-  }
-  EmfRecord(r, 14, {0, 16, 20});
-  return EmfOf(r, Count + 5, 2000, 1100);
-}
 
 // One page: a text and the picture below it, prepared once and shown in a preview window.
 class TSlowPage {
@@ -74,7 +60,7 @@ public:
     auto* picture = new TfrxPictureView(title);
     picture->SetName("Slow");
     picture->SetBounds(0, 40, 600, 330);
-    TStringStream in(SlowEmf(300000));
+    TStringStream in(metafile_samples::ManyEllipsesEmf(300000));
     in.SetPosition(0);
     picture->LoadPictureFromStream(&in);
   }

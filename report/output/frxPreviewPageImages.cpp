@@ -84,15 +84,15 @@ bool TfrxPageImages::Find(TfrxPreviewPages* Pages, int Index, Extended Zoom, TPo
       IntersectRect(area, grown, inside);
     }
     if (IsRectEmpty(area)) return false;
-    if (!Draw(Pages, Index, entry, Zoom, revision, area)) return false;
+    if (!Draw(Pages, Index, entry, Zoom, revision, area, needed)) return false;
   }
   Image = entry.Shown;
-  Area = entry.ShownArea;
+  Area = entry.ShownZoom == Zoom ? entry.ShownArea : Rezoomed(entry.ShownArea, entry.ShownZoom, Zoom);
   return !Image.Empty();
 }
 
 bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Extended Zoom, std::uint64_t Revision,
-                          const TRect& Area) {
+                          const TRect& Area, const TRect& Needed) {
   // The recording keeps each played metafile as one record: it takes no longer than the
   // page's other objects do.
   TMetafile recorded;
@@ -112,15 +112,21 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
     Entry = TEntry{Pages, Revision, true, true};
     return false;
   }
-  // The last finished look of the same page, stretched to the new zoom, until the new one is
-  // finished; else the page without its played pictures.
-  const bool onlyZoomed = Entry.Known && !Entry.Plain && Entry.Finished && Entry.Store == Pages &&
-                          Entry.Revision == Revision && Entry.PageCount == count;
+  // The last whole look of the same page, stretched to the new zoom, until the new one is
+  // finished (zooming on while it draws keeps it); else the page without its played pictures.
+  bool onlyZoomed = Entry.Known && !Entry.Plain && Entry.ShowsWhole && Entry.Store == Pages &&
+                    Entry.Revision == Revision && Entry.PageCount == count;
   if (onlyZoomed) {
-    Entry.ShownArea = Rezoomed(Entry.ShownArea, Entry.Zoom, Zoom);
-  } else {
+    // It must still cover what is in view (a pixel of rounding aside).
+    TRect covers = Rezoomed(Entry.ShownArea, Entry.ShownZoom, Zoom);
+    covers = TRect{covers.Left - 1, covers.Top - 1, covers.Right + 1, covers.Bottom + 1};
+    onlyZoomed = Contains(covers, Needed);
+  }
+  if (!onlyZoomed) {
     Entry.Shown = snapshot->Render(Area.Width(), Area.Height(), clWhite, false);
     Entry.ShownArea = Area;
+    Entry.ShownZoom = Zoom;
+    Entry.ShowsWhole = false;
   }
   Entry.Store = Pages;
   Entry.Revision = Revision;
@@ -145,6 +151,8 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
         if (!result->Empty()) {
           entry.Shown = *result;
           entry.ShownArea = entry.Area;
+          entry.ShownZoom = entry.Zoom;
+          entry.ShowsWhole = true;
         }
         entry.Finished = true;
         if (FReady) FReady(Index);

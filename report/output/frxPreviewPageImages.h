@@ -58,14 +58,16 @@ private:
     int PageCount = 0;
     TRect Area;        // of the drawing in flight or finished, in the frame at Zoom
     TRasterImage Shown;
-    TRect ShownArea;   // where Shown goes, in the frame at Zoom
-    bool Finished = false;
+    TRect ShownArea;   // where Shown goes, in the frame at ShownZoom
+    Extended ShownZoom = 1;
+    bool ShowsWhole = false;  // Shown is a finished drawing (at this zoom or stretched to it)
+    bool Finished = false;    // the drawing for this state is finished
     TBackgroundJob Job;
     std::uint64_t Used = 0;
   };
   // Records the page and starts drawing it; false when it turns out to draw straight.
   bool Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Extended Zoom, std::uint64_t Revision,
-            const TRect& Area);
+            const TRect& Area, const TRect& Needed);
 
   std::function<void(int Index)> FReady;
   std::map<int, TEntry> FEntries;

@@ -35,22 +35,6 @@ namespace {
 
 constexpr QRgb kGreen = qRgb(0, 160, 0);
 
-// Count filled ellipses, green with a black outline, strewn over 2000 × 1100 pixels.
-String SlowEmf(int Count) {
-  using namespace metafile_samples;
-  String r;
-  EmfRecord(r, 38, {1, 0, 1, 0, 0});  // pen 1: solid, black
-  EmfRecord(r, 37, {1});
-  EmfRecord(r, 39, {2, 0, Rgb(0, 160, 0), 0});  // brush 2: green
-  EmfRecord(r, 37, {2});
-  for (int i = 0; i < Count; ++i) {
-    const int x = (i * 37) % 1940, y = (i * 53) % 1060;
-    EmfRecord(r, 42, {x, y, x + 60, y + 40});
-  }
-  EmfRecord(r, 14, {0, 16, 20});
-  return EmfOf(r, Count + 5, 2000, 1100);
-}
-
 // One page without margins: a text at the top, the picture 40 pixels below it (600 × 330, the
 // picture's own proportions).
 class PreviewDrawingTest : public ::testing::Test {
@@ -130,7 +114,7 @@ protected:
 // the wheel scroll and zoom the pages; the zoom starts the drawing again for the new zoom, in
 // place of the one in flight. Once drawn, the picture shows without anything else asked.
 TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndShowsItOnceDrawn) {
-  SetPicture(SlowEmf(300000));
+  SetPicture(metafile_samples::ManyEllipsesEmf(300000));
   auto hold = std::make_unique<TBackgroundHold>();
   ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
   Preview()->SetZoom(1);
@@ -142,6 +126,8 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
   EXPECT_GT(InkIn(first, text), 30) << "the page's text shows before its picture is drawn";
   EXPECT_EQ(GreenIn(first, picture), 0);
   EXPECT_GT(pixel_areas::AreaOf(first, qRgb(255, 255, 255), 0, picture).Count, Area(picture) * 9 / 10);
+  QDir().mkpath("screens");
+  EXPECT_TRUE(guitest::WidgetOf(Window())->grab().save("screens/report_preview_slow_picture_first_look.png"));
 
   // A key scrolls the pages.
   Pages()->SetFocus();
@@ -167,16 +153,19 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
   EXPECT_GT(InkIn(drawn, OnScreen(0, 0, 400, 24)), 30);
   // Outside the picture's box nothing green.
   EXPECT_EQ(GreenIn(drawn, OnScreen(0, 380, 600, 200)), 0);
-  QDir().mkpath("screens");
   EXPECT_TRUE(guitest::WidgetOf(Window())->grab().save("screens/report_preview_slow_picture.png"));
 
-  // A zoom after the drawing shows the drawn page stretched until the new one is finished.
+  // Zooms after the drawing show the drawn page stretched until the new one is finished.
   hold = std::make_unique<TBackgroundHold>();
-  Preview()->SetZoom(0.5);
-  QImage stretched = Shown();
-  const QRect half = OnScreen(0, 40, 600, 330);
-  EXPECT_FALSE(Images().Finished(0));
-  EXPECT_GT(GreenIn(stretched, half), Area(half) / 5);
+  for (double zoom : {0.5, 0.75}) {
+    SCOPED_TRACE(zoom);
+    Preview()->SetZoom(zoom);
+    QImage stretched = Shown();
+    const QRect box = OnScreen(0, 40, 600, 330);
+    EXPECT_FALSE(Images().Finished(0));
+    EXPECT_GT(GreenIn(stretched, box), Area(box) / 5);
+    EXPECT_EQ(GreenIn(stretched, OnScreen(0, 380, 600, 200)), 0);
+  }
   hold.reset();
   ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
 }
@@ -184,7 +173,7 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
 // The window closes while its page's drawing waits, and while it runs: the drawing is dropped
 // (it never reaches the closed window) and its memory goes with it.
 TEST_F(PreviewDrawingTest, TheWindowClosesWhileThePageDraws) {
-  SetPicture(SlowEmf(300000));
+  SetPicture(metafile_samples::ManyEllipsesEmf(300000));
   for (bool held : {true, false}) {
     SCOPED_TRACE(held ? "the drawing waits" : "the drawing runs");
     guitest::TBoxRecorder boxes;
