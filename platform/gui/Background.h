@@ -17,6 +17,7 @@
 // cancelled before it starts). An exception leaving Work is dropped with its result (Done
 // still runs and finds no result); one leaving Done is shown as a message handler's would be.
 // At the program's end (DoneApplication) the workers stop once their running jobs return.
+// TBackgroundHold keeps the workers from starting jobs while a test needs them waiting.
 #include <atomic>
 #include <functional>
 #include <memory>

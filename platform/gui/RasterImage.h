@@ -1,7 +1,7 @@
 #pragma once
-// Pixels made on any thread (a page drawn off the user-interface thread) and shown on a canvas
-// on the user-interface thread. The pixels never change once made: copies share them, and a
-// copy may pass from one thread to another.
+// TRasterImage: pixels made on any thread (a page drawn off the user-interface thread) and
+// shown on a canvas on the user-interface thread. The pixels never change once made: copies
+// share them, and a copy may pass from one thread to another.
 #include "core/Types.h"
 #include "gui/Colors.h"
 

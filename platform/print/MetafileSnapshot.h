@@ -1,9 +1,9 @@
 #pragma once
-// A recorded page drawn into pixels off the user-interface thread. A snapshot copies a
-// metafile's records on the user-interface thread and shares nothing with it that that thread
-// may use or change meanwhile: fonts, paths and texture brushes are copied apart; images and
-// played metafiles are shared, since they never change. It is then drawn on one thread at a
-// time, whichever, and freed on any.
+// TMetafileSnapshot: a recorded page drawn into pixels off the user-interface thread. A
+// snapshot copies a metafile's records on the user-interface thread and shares nothing with
+// it that that thread may use or change meanwhile: fonts, paths and texture brushes are copied
+// apart; images and played metafiles are shared, since they never change. It is then drawn on
+// one thread at a time, whichever, and freed on any.
 #include "gui/RasterImage.h"
 
 #include <atomic>
