@@ -1413,9 +1413,9 @@ bool MayBreakBefore(const QString& s, qsizetype i) {
   return i > 0 && i < s.size() && !MayNotBeginLine(s[i]) && !MayNotEndLine(s[i - 1]);
 }
 
-class TTextLayout {
+class TDrawTextLayout {
 public:
-  TTextLayout(HDC dc, UINT format, const DRAWTEXTPARAMS* params)
+  TDrawTextLayout(HDC dc, UINT format, const DRAWTEXTPARAMS* params)
       : DC(dc), Format(format), M(dc),
         TabWidth(std::max(1, (params && params->iTabLength > 0 ? params->iTabLength : 8) * M.Face.Tm.tmAveCharWidth)) {}
 
@@ -1606,7 +1606,7 @@ public:
 
 int DrawTextEx(HDC DC, const String& Text, int Count, TRect* Rect, UINT Format, DRAWTEXTPARAMS* Params) {
   if (!DC || !Rect) return 0;
-  TTextLayout layout(DC, Format, Params);
+  TDrawTextLayout layout(DC, Format, Params);
   QString text = CallText(Text, Count);
   QRect r = DC->ToDevice(*Rect);
   int lm = Params ? DC->ScaleX(Params->iLeftMargin) : 0, rm = Params ? DC->ScaleX(Params->iRightMargin) : 0;
