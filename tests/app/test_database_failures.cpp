@@ -1,10 +1,11 @@
 // The database failing under the program, provoked for real: at the start (the file empty, no
-// database, without tables, read-only, held by another program) and while a contract is saved
-// (another program writing, the disk full). Each case against the boxes the user is shown and
-// the database file's bytes after: the start's failures leave the file as it was and end the
-// program before the login; a save that fails says what to do, writes nothing and keeps what
-// was typed, so the same click stores it once the cause is gone. What the boxes leave out (the
-// statement) is in the error log.
+// database, without tables, read-only, held by another program), while a contract is saved
+// (another program writing, the disk full) and while a list's columns are saved (another
+// program writing; the program's own error box). Each case against the boxes the user is shown
+// and the database file's bytes after: the start's failures leave the file as it was and end
+// the program before the login; a save that fails says what to do, writes nothing and keeps
+// what was typed, so the same click stores it once the cause is gone. What the boxes leave out
+// (the statement) is in the error log.
 //
 // The full disk and the read-only file come from a file system of the test's own under SQLite
 // (FailingSqliteVfs.h); the other program is a second connection through SQLite's C API.
@@ -13,9 +14,11 @@
 #include "FailingSqliteVfs.h"
 
 #include "app/ufrmBasic.h"
+#include "app/ufrmPact.h"
 #include "app/ufrmPactAdd.h"
 #include "app/ufrmSelect.h"
 #include "core/FileUtils.h"
+#include "grid/DBGridEh.h"
 
 #include <sqlite3.h>
 
@@ -61,7 +64,7 @@ String DatabaseBytes(const String& File) {
   return all;
 }
 
-enum class TStage { AtStart, OnSave };
+enum class TStage { AtStart, OnSave, OnColumnSave };
 
 // What a case works with: the program folder's database file and the failing file system.
 struct TCaseWorld {
@@ -117,6 +120,16 @@ protected:
     DeliverRecordPick("dict_emp", "张工");
     return dlg;
   }
+  // The contract list's popup entry that saves its columns, chosen as a person chooses it.
+  static void SaveListColumns() {
+    TDBGridEh* grid = frmPact->dgPact;
+    EXPECT_TRUE(ChooseFromPopup(grid, Middle(grid->ClientRect()), "保存列属性"));
+  }
+  static String ColumnWidths() {
+    TADOQuery* q = Frm_Data->Qry_Str;
+    Frm_Data->OpenQuery(q, "select sum(width) from T_FieldShow where TableName='Pact'");
+    return q->Fields()->Fields(0)->AsString();
+  }
   static String Contracts() {
     TADOQuery* q = Frm_Data->Qry_Str;
     Frm_Data->OpenQuery(q, "select count(*) from t_pact where PactCode='HT90'");
@@ -170,6 +183,13 @@ TEST_F(DatabaseFailuresTest, EachFailureShowsWhatToDoAndLeavesTheDatabaseAsItWas
       {"the disk full at the save", TStage::OnSave, [](TCaseWorld& W) { W.Vfs->DiskFull = true; },
        [](TCaseWorld& W) { W.Vfs->DiskFull = false; },
        "磁盘空间不足，操作没有完成。请删除不需要的文件，腾出磁盘空间，然后再试一次。", "COMMIT"},
+      {"another program writing when the columns are saved", TStage::OnColumnSave,
+       [](TCaseWorld& W) {
+         Frm_Data->ADOConnection1->SetCommandTimeout(1);
+         W.Other = std::make_unique<TOtherProgram>(W.File);
+         ASSERT_EQ(W.Other->Run("BEGIN IMMEDIATE"), SQLITE_OK);
+       },
+       [](TCaseWorld& W) { W.Other.reset(); }, inUse + "，操作没有完成。" + closeOthers, "BEGIN IMMEDIATE"},
   };
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -192,7 +212,7 @@ TEST_F(DatabaseFailuresTest, EachFailureShowsWhatToDoAndLeavesTheDatabaseAsItWas
         EXPECT_EQ(DatabaseBytes(world.File), before) << "the file as it was";
       }
       if (c.End) c.End(world);
-    } else {
+    } else if (c.Stage == TStage::OnSave) {
       ASSERT_TRUE(Start());
       LogIn();
       std::unique_ptr<TfrmPactAdd> dlg = TypeContract();
@@ -212,6 +232,29 @@ TEST_F(DatabaseFailuresTest, EachFailureShowsWhatToDoAndLeavesTheDatabaseAsItWas
       EXPECT_TRUE(folder.Messages.empty());
       EXPECT_EQ(Contracts(), "1");
       dlg.reset();
+    } else {
+      ASSERT_TRUE(Start());
+      LogIn();
+      ASSERT_NE(frmPact, nullptr);
+      const String widths = ColumnWidths();
+      frmPact->dgPact->Columns()->Items(0)->SetWidth(frmPact->dgPact->Columns()->Items(0)->Width() + 40);
+      c.Provoke(world);
+      const String before = DatabaseBytes(world.File);
+      SaveListColumns();
+      // The program's own error box, captioned with its title.
+      ASSERT_EQ(folder.Messages.size(), 1u);
+      EXPECT_EQ(folder.Messages[0].Text, c.Reason);
+      EXPECT_EQ(folder.Messages[0].Caption, Application->Title());
+      EXPECT_EQ(DatabaseBytes(world.File), before) << "nothing written";
+      ASSERT_EQ(Logged().size(), 1u);
+      EXPECT_NE(Logged()[0].find(c.Logged), String::npos) << Logged()[0];
+      c.End(world);
+      EXPECT_EQ(ColumnWidths(), widths);
+      folder.Messages.clear();
+      SaveListColumns();
+      ASSERT_EQ(folder.Messages.size(), 1u);
+      EXPECT_EQ(folder.Messages[0].Text, TFrm_Main::ColumnsSavedText);
+      EXPECT_EQ(ColumnWidths(), IntToStr(StrToInt(widths) + 40));
     }
     RenewApplication();
   }

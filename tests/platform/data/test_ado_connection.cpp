@@ -81,7 +81,7 @@ TEST_F(AdoConnectionTest, AMalformedStatementRaisesSqlitesMessage) {
     // The user reads the database's words; the statement goes to the details only.
     EXPECT_EQ(e.Message(), "数据库操作失败：near \"frm\": syntax error");
     EXPECT_FALSE(e.UserCanAct());
-    EXPECT_EQ(e.Details(), "SQLite 结果代码 1：near \"frm\": syntax error（SQL 语句：select * frm t_pact）");
+    EXPECT_EQ(e.Details(), "数据库结果代码 1：near \"frm\": syntax error（SQL 语句：select * frm t_pact）");
   }
   // The same through a query, and a constraint failure carries its own code.
   auto q = Query("select nosuchcolumn from t_pact");

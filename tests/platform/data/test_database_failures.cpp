@@ -122,7 +122,7 @@ TEST_F(DatabaseFailuresAtWork, AWriteThatCannotBeMadeSaysWhyAndWhatToDoAndWrites
        },
        [&] { other.reset(); },
        "数据库正被其他程序使用，操作没有完成。请关闭正在使用数据库的其他程序，然后再试一次。",
-       "SQLite 结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"},
+       "数据库结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"},
       {"the disk is full",
        [&] {
          // The connection opens again through the failing file system, then the disk fills.
@@ -137,7 +137,7 @@ TEST_F(DatabaseFailuresAtWork, AWriteThatCannotBeMadeSaysWhyAndWhatToDoAndWrites
          Conn->Open();
        },
        "磁盘空间不足，操作没有完成。请删除不需要的文件，腾出磁盘空间，然后再试一次。",
-       "SQLite 结果代码 13：database or disk is full（SQL 语句：COMMIT）"},
+       "数据库结果代码 13：database or disk is full（SQL 语句：COMMIT）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Why);

@@ -827,7 +827,7 @@ TEST(Exceptions, TheBoxShowsTheMessageAndTheErrorLogTakesTheDetailsTheMessageLea
   // An error with details (a failed statement's text) and one without.
   struct EWithDetails : Exception {
     using Exception::Exception;
-    String Details() const override { return "SQLite 结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"; }
+    String Details() const override { return "数据库结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"; }
   };
   static std::vector<String> logged;
   logged.clear();
@@ -844,7 +844,7 @@ TEST(Exceptions, TheBoxShowsTheMessageAndTheErrorLogTakesTheDetailsTheMessageLea
   ASSERT_EQ(boxes.Calls.size(), 2u);
   EXPECT_EQ(boxes.Calls[0].Text, "数据库正被其他程序使用，操作没有完成。");
   EXPECT_EQ(boxes.Calls[1].Text, "操作失败！");
-  EXPECT_EQ(logged, std::vector<String>{"SQLite 结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"});
+  EXPECT_EQ(logged, std::vector<String>{"数据库结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"});
 }
 
 TEST(Exceptions, ExceptionsInSendMessagePerformAndTimers) {
