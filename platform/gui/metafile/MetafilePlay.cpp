@@ -3,6 +3,7 @@
 // record, a size to draw at) or keeps the reason it cannot be played.
 #include "gui/metafile/MetafilePlay_p.h"
 
+#include "core/Format.h"
 #include "core/UserTexts.h"
 #include "gui/GdiDC.h"
 

@@ -8,6 +8,7 @@
 
 #include "core/Streams.h"
 #include "gui/DibLayout_p.h"
+#include "gui/Graphics_p.h"
 #include "gui/Jpeg.h"
 #include "core/UserTexts.h"
 
