@@ -121,9 +121,10 @@ void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, c
 
 // ---- content
 
-void TfrxReport::AddPlayError(const String& Line) {
-  FPlayErrors.insert(Line);
-  FErrors->Add(Line);
+void TfrxReport::AddPlayError(const String& Name, const String& Why) {
+  const String line = Name + ": " + Why;
+  FPlayErrors.insert(line);
+  FErrors->Add(line);
 }
 
 void TfrxReport::Clear() {

@@ -152,9 +152,13 @@ public:
   TStrings* StoredPages() const { return FStoredPages.get(); }
   // The errors of the last load or run (sorted, each once).
   TStrings* Errors() const { return FErrors.get(); }
-  // A picture that cannot be played: its line joins Errors, and a run whose only errors are
-  // such lines is still done (its pages show each such picture crossed).
-  void AddPlayError(const String& Line);
+  // A picture that cannot be played, or was drawn only in part: its line ("Name: why") joins
+  // Errors, and a run whose only errors are such lines is still done (its pages show each such
+  // picture crossed, or as far as it was drawn).
+  void AddPlayError(const String& Name, const String& Why);
+  // Errors when they name pictures only (no failure, so no exception either): shown in a box in
+  // the message-box mode, else left in Errors.
+  void ShowPlayErrors();
   // The file of the last successful LoadFromFile; '' before and after a failed one.
   const String& FileName() const { return FFileName; }
   // The designer names the file it is about to write.

@@ -247,7 +247,7 @@ void TfrxPictureView::ReportPlayError() {
   TfrxReport* r = FindParentReport();
   if (!r)
     if (auto* page = KindOf<TfrxReportPage>(Page())) r = page->PreparedIn();
-  if (r) r->AddPlayError(Name() + ": " + why);
+  if (r) r->AddPlayError(Name(), why);
 }
 
 void TfrxPictureView::LoadFromFile(const String& FileName) { FPicture->LoadFromFile(FileName); }

@@ -34,7 +34,10 @@
 #include "core/UserTexts.h"
 
 #include <cmath>
+#include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 KELM_PUBLISH(TfrxCustomExportFilter) {}
 
@@ -171,6 +174,7 @@ public:
     // built anew each time.
     if (!FReport->OnPrintPage.Assigned()) FStore->SetReusePages(true);
     TScopeExit reuse([this] { FStore->SetReusePages(false); });
+    const int errorsBefore = FReport->Errors()->Count();
     String title = FReport->ReportOptions()->Name();
     printer->DocumentTitle = title.empty() ? FReport->FileName() : title;
     try {
@@ -199,7 +203,12 @@ public:
       Fail(p->JobError());
       return false;
     }
-    return !FCancelled && !FReport->Terminated();
+    if (FCancelled) return false;
+    NameMetafilesOverBound();
+    // The pictures the print named that the report had not named yet (drawn only in part, or
+    // crossed on pages that came from a file) are shown as the run shows its own.
+    if (FReport->Errors()->Count() > errorsBefore) FReport->ShowPlayErrors();
+    return !FReport->Terminated();
   }
 
 private:
@@ -228,6 +237,26 @@ private:
     return false;
   }
 
+  // The metafile pictures a page drew, watched for drawings past their cost bound: a sheet kept
+  // for a PDF plays them at the job's end, a printer's when the sheet is handed over, either way
+  // after the view has named what it knew.
+  void WatchMetafiles(TfrxReportPage& Page) {
+    for (TfrxComponent* c : Page.AllObjects()) {
+      auto* view = dynamic_cast<TfrxPictureView*>(c);
+      auto* metafile = view && view->Printable() ? dynamic_cast<TForeignMetafile*>(view->Picture()->Graphic()) : nullptr;
+      if (!metafile) continue;
+      TMetafileBoundWatch watch = metafile->BoundWatch();
+      if (watch.Key() && FWatchedKeys.insert({view->Name(), watch.Key()}).second)
+        FWatched.emplace_back(view->Name(), std::move(watch));
+    }
+  }
+
+  // The pictures drawn only in part, once the job has played them all.
+  void NameMetafilesOverBound() {
+    for (const auto& [name, watch] : FWatched)
+      if (const String why = watch.PlayError(); !why.empty()) FReport->AddPlayError(name, why);
+  }
+
   using TSheetSettings = std::tuple<int, long, long, int, TPrinterOrientation, TfrxDuplexMode>;
 
   bool PrintPage(int Index, int CopyNo, TProgress& Progress) {
@@ -254,6 +283,7 @@ private:
     const TPoint dpi = FPrinter->Resolution;
     FStore->DrawPage(Index, FPrinter->Canvas(), dpi.X / 96.0L, dpi.Y / 96.0L,
                      -FPrinter->UnprintableLeft * dpi.X / 25.4L, -FPrinter->UnprintableTop * dpi.Y / 25.4L);
+    WatchMetafiles(*page);
     Progress.Step(n);
     FPrinter->FinishSheet();
     FPrinter->SheetKeepsDrawings = false;
@@ -275,6 +305,8 @@ private:
   int FPrinted = 0, FPrintedThisCopy = 0;
   TSheetSettings FLast{};
   TfrxDuplexMode FLastDuplex = dmNone;
+  std::vector<std::pair<String, TMetafileBoundWatch>> FWatched;
+  std::set<std::pair<String, const void*>> FWatchedKeys;
 };
 
 bool TfrxPreviewPages::Print() {

@@ -151,11 +151,16 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   if (failures > 0) {
     result = false;
     ReportErrorByMode(this, ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
-  } else if (FErrors->Count() > 0 && FEngineOptions->NewSilentMode() == simMessageBoxes) {
-    // The pictures are named once a run, the run being no failure (so no exception either).
-    ShowErrorBox(ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
+  } else if (FErrors->Count() > 0) {
+    // The pictures are named once a run.
+    ShowPlayErrors();
   }
   return result;
+}
+
+void TfrxReport::ShowPlayErrors() {
+  if (FEngineOptions->NewSilentMode() == simMessageBoxes)
+    ShowErrorBox(ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
 }
 
 bool TfrxReport::WatchRun(long long) {

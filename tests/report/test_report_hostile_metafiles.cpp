@@ -6,6 +6,7 @@
 // are named in the report's errors after loading, preparing and printing, and the report's
 // other objects print beside them.
 #include "CostlyMetafiles.h"
+#include "GuiTestUtil.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "MetafileSamples.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -199,6 +201,44 @@ TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundIsNamedInTheErrors) {
   EXPECT_EQ(made.Report.Errors()->Text(), "");
   EXPECT_GT(draw(1200.0 / 96), 0);  // drawn as far as it went
   EXPECT_EQ(made.Report.Errors()->Text(), "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限\r\n");
+}
+
+// A picture past its bound in a print to PDF: the PDF plays its pictures at the job's end, after
+// the report's pages were drawn, and the picture is named all the same, once, in the errors and
+// in the one box the message-box mode shows (none when nothing new is named); the PDF is whole
+// (pdfinfo reads its page, pdftotext the report's other text).
+TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundInAPdfIsNamedToTheUser) {
+  // The costly pictures' clip region moved before each dot, smaller: 1,024 rectangles and 600
+  // dots (38 KB, a bound of 1.9 s of work) ask the PDF for 600 × 1,024 clip rectangles, about
+  // 2.3 s of work by the player's estimate.
+  metafile_writer::TEmfWriter w;
+  costly_metafiles::SelectManyRectangles(w, 1024);
+  for (int i = 0; i < 600; ++i) {
+    w.Record(26, {i % 3 - 1, 1 - i % 3});  // OFFSETCLIPRGN
+    w.Record(15, {i % 100, i % 97, 0});   // SETPIXELV
+  }
+  const String dots = w.Bytes(100, 100);
+  const String named = "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限";
+  TempFolder dir;
+  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, std::vector<std::pair<String, String>>{{"Costly", dots}});
+  ASSERT_TRUE(made.Report.Prepare());
+  EXPECT_EQ(made.Report.Errors()->Text(), "");
+  made.Report.EngineOptions()->SetNewSilentMode(simMessageBoxes);
+  const String file = dir / "costly.pdf";
+  for (int print = 1; print <= 2; ++print) {
+    SCOPED_TRACE(print);
+    guitest::TBoxRecorder boxes;
+    ASSERT_TRUE(PrintToPdf(made.Report, file));
+    EXPECT_EQ(made.Report.Errors()->Text(), named + "\r\n");
+    // The first print names it; the second has nothing new to say.
+    ASSERT_EQ(boxes.Calls.size(), print == 1 ? 1u : 0u);
+    if (print == 1) EXPECT_NE(boxes.Calls[0].Text.find(named), String::npos) << boxes.Calls[0].Text;
+    const std::string info = printtest::Shell("pdfinfo '" + file + "' 2>&1");
+    const std::size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
+    EXPECT_NE(printtest::PdfText(std::string(file)).find("The other objects print"), std::string::npos);
+  }
 }
 
 // ---------------------------------------------------------------- hostile pictures

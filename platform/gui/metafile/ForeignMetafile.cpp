@@ -219,6 +219,16 @@ String TForeignMetafile::PlayError() const {
   return !records.Error().empty() ? records.Error() : records.OverBound() ? String(SMetafileOverBound) : String();
 }
 
+TMetafileBoundWatch TForeignMetafile::BoundWatch() const {
+  TMetafileBoundWatch watch;
+  if (FData && Played().Playable()) watch.FFlag = Played().Records().BoundFlag();
+  return watch;
+}
+
+String TMetafileBoundWatch::PlayError() const {
+  return FFlag && FFlag->Over.load(std::memory_order_relaxed) ? String(SMetafileOverBound) : String();
+}
+
 void TForeignMetafile::SaveToStream(TStream* Stream) {
   if (FData) Stream->WriteBuffer(FData->data(), Int64(FData->size()));
 }

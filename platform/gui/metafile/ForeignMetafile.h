@@ -6,7 +6,24 @@
 
 #include <memory>
 
-class TPlayedMetafile;  // private to platform/gui/metafile
+class TPlayedMetafile;            // private to platform/gui/metafile
+struct TMetafileBoundFlag;        // the same
+
+// What is known of a picture's drawings past its cost bound after they were played, without
+// the picture or its reading: a page kept for a PDF plays its pictures at the job's end, when
+// the report's pages that held them may be gone.
+class TMetafileBoundWatch {
+public:
+  // SMetafileOverBound once a drawing of the picture went past its bound, else ''.
+  String PlayError() const;
+  // What the watch is known by: the same for every picture of the same reading; null when it
+  // watches nothing (an empty picture, one that cannot be played).
+  const void* Key() const { return FFlag.get(); }
+
+private:
+  friend class TForeignMetafile;
+  std::shared_ptr<const TMetafileBoundFlag> FFlag;
+};
 
 // A WMF or EMF from outside, kept as its bytes (so it streams back unchanged). Its size comes
 // from its header (the frame of an EMF, the box and units of a placeable WMF), else from its
@@ -33,6 +50,9 @@ public:
   // Why the records cannot be played, or were played only in part (a drawing past the
   // picture's cost bound); '' when they play whole (and for an empty metafile).
   String PlayError() const;
+  // A watch on the drawings of this picture past its cost bound, for drawings played later
+  // than they were drawn (TMetafileBoundWatch).
+  TMetafileBoundWatch BoundWatch() const;
 
 private:
   const TPlayedMetafile& Played() const;

@@ -279,7 +279,7 @@ TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, co
   if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
   TRecordPlayer player(*this, &Painter, Target, nullptr);
   const bool over = player.Play();
-  if (over) FOverBound.store(true, std::memory_order_relaxed);
+  if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
   return {player.Work(), player.Bound(), over};
 }
 

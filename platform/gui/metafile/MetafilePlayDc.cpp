@@ -466,4 +466,5 @@ void TRecordPlayer::CheckDc() const {
   assert(FiniteTransform(ToOut));
   assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
   assert(FWork <= FBound);
+  assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));
 }

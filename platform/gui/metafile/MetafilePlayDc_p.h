@@ -79,8 +79,10 @@ struct TPlayDc {
   double MiterLimit = 10;
   bool Clipped = false;
   QRegion Clip;  // out pixels
-  // SetTextJustification (WMF): extra logical units spread over the next texts' breaks.
-  int BreakExtra = 0, BreakCount = 0;
+  // SetTextJustification (WMF): extra logical units spread over the next texts' breaks, an
+  // equal share each; the units left over (BreakRest, of the extra's sign, fewer than the
+  // breaks) go one to a break, to the first breaks drawn, whichever text of the line holds them.
+  int BreakExtra = 0, BreakCount = 0, BreakRest = 0;
 };
 
 // The work a picture of Bytes may cost (MetafilePlayCost.cpp).

@@ -297,14 +297,15 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   }
   // SetTextJustification: the extra goes to the breaks (the blanks) of a text that does not
   // place its characters itself, an equal share each and a unit more to the first ones until
-  // the remainder is spent.
+  // the remainder is spent. The remainder is the context's, as GDI's running error term: a
+  // line written as several texts gets the extra it was given, no more.
   if (Run.Dx.empty() && !glyphNumbers && S.BreakCount > 0 && S.BreakExtra != 0) {
-    const int share = S.BreakExtra / S.BreakCount, rest = S.BreakExtra % S.BreakCount;
-    int k = 0;
+    const int share = S.BreakExtra / S.BreakCount;
     for (qsizetype i = 0; i < n; ++i) {
       if (Run.Text[i] != u' ') continue;
-      const double extra = (share + (k < std::abs(rest) ? (rest < 0 ? -1 : 1) : 0)) * advanceScale;
-      ++k;
+      const int unit = S.BreakRest > 0 ? 1 : S.BreakRest < 0 ? -1 : 0;
+      S.BreakRest -= unit;
+      const double extra = (share + unit) * advanceScale;
       advances[std::size_t(i)] = float(advances[std::size_t(i)] + extra);
       width += extra;
     }

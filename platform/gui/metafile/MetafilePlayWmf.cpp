@@ -497,6 +497,7 @@ constexpr TWmfRecordKind kWmfRecords[] = {
        // The count of breaks, then the extra spread over them (logical units).
        p.S.BreakCount = r.U16(kParams);
        p.S.BreakExtra = r.I16(kParams + 2);
+       p.S.BreakRest = p.S.BreakCount > 0 ? p.S.BreakExtra % p.S.BreakCount : 0;
      }},
     // ---- objects
     {U_WMR_CREATEPENINDIRECT, false, WmfHas<10>, WmfCreatePen},

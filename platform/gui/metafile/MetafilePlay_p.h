@@ -34,6 +34,12 @@
 class QPainter;
 class QRectF;
 
+// Whether a play of some records stopped at their cost bound, shared with whoever asks after
+// the play (a page kept for a PDF plays its pictures at the job's end), records alive or not.
+struct TMetafileBoundFlag {
+  std::atomic<bool> Over{false};
+};
+
 // A metafile read and checked once; played onto any painter (immutable after Read, so any
 // number of threads may play it at once).
 class TMetafileRecords : public TKeptDrawing {
@@ -68,7 +74,9 @@ public:
   };
   TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target) const;
   // Whether a play of these records stopped at the cost bound (drawn only in part).
-  bool OverBound() const { return FOverBound.load(std::memory_order_relaxed); }
+  bool OverBound() const { return FOverBound->Over.load(std::memory_order_relaxed); }
+  // The same, to be asked later: the flag outlives the records.
+  std::shared_ptr<const TMetafileBoundFlag> BoundFlag() const { return FOverBound; }
   // Its texts in drawing order, where they land when stretched into Target (preview search).
   std::vector<TKeptText> Texts(const QRectF& Target) const override;
   // This object: every read of the same bytes while one is alive is this object; null when it
@@ -91,5 +99,5 @@ private:
   QSize FNatural;
   String FError;
   std::unique_ptr<TLayout> FLayout;
-  mutable std::atomic<bool> FOverBound{false};
+  const std::shared_ptr<TMetafileBoundFlag> FOverBound = std::make_shared<TMetafileBoundFlag>();
 };

@@ -706,22 +706,30 @@ const TPlayFeature kPlayFeatures[] = {
        EXPECT_EQ(PlayPixel(img, 90, 15), 0xFFFFFFu);
      },
      false},
-    {"SetTextJustification spreads its extra over the blanks: a line of two blanks 40 units longer, its start kept",
-     true, 240, 100,
+    {"SetTextJustification spreads its extra over the blanks: a line of two blanks 40 units longer, its start kept; "
+     "a line of two texts gets its extra once, the units left over going to its first breaks",
+     true, 240, 200,
      [](mw::TMetaWriter& w) {
        auto& v = static_cast<mw::TWmfWriter&>(w);
        v.Select(v.Font(-24, 0, 400, u"Arial"));
        v.Text8(10, 10, "A B C");
        v.Record(0x020A, {2, 40});  // two breaks, 40 units over them
        v.Text8(10, 60, "A B C");
+       // Ten breaks over two texts, 35 units: 3 each and 5 left over, which the first text's
+       // five breaks take (4 each, 20 in all), so the second's get 3 each (15).
+       v.Record(0x020A, {10, 35});
+       v.Text8(10, 110, "A     B");
+       v.Text8(130, 110, "C     D");
        v.Record(0x020A, {0, 0});
+       v.Text8(10, 160, "A     B");
+       v.Text8(130, 160, "C     D");
      },
      [](const QImage& img) {
-       // Each line's ink from left to right.
-       auto span = [&](int Top, int Bottom) {
+       // The ink of a band of the picture from left to right.
+       auto span = [&](int Top, int Bottom, int Left = 0, int Right = 240) {
          int from = img.width(), to = -1;
          for (int y = Top; y < Bottom; ++y)
-           for (int x = 0; x < img.width(); ++x)
+           for (int x = Left; x < Right; ++x)
              if (qGray(img.pixel(x, y)) < 128) {
                from = std::min(from, x);
                to = std::max(to, x);
@@ -732,6 +740,14 @@ const TPlayFeature kPlayFeatures[] = {
        ASSERT_GE(plain.second, 0);
        EXPECT_NEAR(justified.first, plain.first, 1);
        EXPECT_NEAR(justified.second - plain.second, 40, 1);
+       for (const auto& [left, right, extra] : {std::tuple{0, 120, 20}, std::tuple{120, 240, 15}}) {
+         SCOPED_TRACE(left);
+         const auto one = span(150, 200, left, right), spread = span(100, 150, left, right);
+         ASSERT_GE(one.second, 0);
+         ASSERT_LT(one.second, right - 25);  // room for the extra within the half
+         EXPECT_NEAR(spread.first, one.first, 1);
+         EXPECT_NEAR(spread.second - one.second, extra, 1);
+       }
      },
      false},
 };
