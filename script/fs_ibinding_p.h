@@ -6,6 +6,7 @@
 #include "script/fs_ihelpers.h"
 #include "core/Exceptions.h"
 #include "core/Variant.h"
+#include "core/UserTexts.h"
 
 #include <type_traits>
 
@@ -19,7 +20,7 @@ inline String Str(TCall C, int i) { return VarToStr(C->ParamValue(i)); }
 // The object a member is used on, as the class that registered the member.
 template <class T> T* Self(TObject* Instance) {
   auto* self = dynamic_cast<T*>(Instance);
-  if (!self) throw EInvalidCast("Invalid class typecast");
+  if (!self) throw EInvalidCast(SInvalidCast);
   return self;
 }
 

@@ -10,6 +10,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cassert>
 #include <cmath>
@@ -968,7 +969,7 @@ void TfsExpression::AddOperator(const String& Word) {
   if (Word == ")") {
     TfsExpressionNode* b = FCurrent;
     while (b && b->Precedence() <= kRightBracketLevel) b = b->Parent;
-    if (!b || !b->Parent) throw EConvertError("Unbalanced brackets");
+    if (!b || !b->Parent) throw EConvertError(SScriptUnbalancedBrackets);
     TfsExpressionNode* child = b->Left;
     TfsExpressionNode* parent = b->Parent;
     b->Left = nullptr;
@@ -981,7 +982,7 @@ void TfsExpression::AddOperator(const String& Word) {
     return;
   }
   TfsOperatorNode* n = CreateOperatorNode(Word);
-  if (!n) throw EConvertError("Invalid operator: " + Word);
+  if (!n) throw EConvertError(Format(SScriptInvalidOperator, {Word}));
   n->SetSourcePos(FSourcePos);
   if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot) {
     AttachNode(n);

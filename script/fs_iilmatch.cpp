@@ -10,6 +10,7 @@
 #include "script/fs_xml.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -135,7 +136,7 @@ bool TfsILMatcher::MatchRule(int Index) {
 
 namespace {
 
-[[noreturn, gnu::noinline]] void NestedTooDeep() { throw EStackOverflow("Stack overflow"); }
+[[noreturn, gnu::noinline]] void NestedTooDeep() { throw EStackOverflow(SStackOverflow); }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ char TfsParser::CodeChar(const String& NumberText, int Position) {
     } catch (const EConvertError& e) {
       FBadCode.Message = e.Message();
     }
-    if (FBadCode.Message.empty()) FBadCode.Message = "'" + NumberText + "' is not a valid integer value";
+    if (FBadCode.Message.empty()) FBadCode.Message = Format(SInvalidInteger, {NumberText});
     FBadCode.Position = Position;
   }
   return static_cast<char>(LowByte(NumberText));

@@ -4,6 +4,8 @@
 #include "core/Resources.h"
 #include "core/StrUtils.h"
 #include "core/collation/CollationRules.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
@@ -22,7 +24,7 @@ namespace {
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 [[noreturn]] void Unavailable(UErrorCode e) {
-  throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+  throw Exception(Format(SCollationUnavailable, {String(u_errorName(e))}));
 }
 
 // The collation the build made (CollationRules.h), opened over ICU's root; nullptr when the

@@ -29,7 +29,7 @@ private:
 // Ends the current action without a message.
 class EAbort : public Exception {
 public:
-  EAbort() : Exception("Operation aborted") {}
+  EAbort();  // "操作已中止" from the one table
   using Exception::Exception;
   const char* ClassName() const override { return "EAbort"; }
 };

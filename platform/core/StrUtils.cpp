@@ -1,6 +1,8 @@
 #include "core/StrUtils.h"
 #include "core/Collation.h"
 #include "core/Exceptions.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <iconv.h>
 #include <algorithm>
@@ -538,7 +540,7 @@ iconv_t Converter(const char* from, const char* to) {
     if (k == key) return cd;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1))
-    throw EConvertError(String("Unknown text encoding: ") + from + " to " + to);
+    throw EConvertError(Format(SUnknownEncoding, {String(from), String(to)}));
   cache.Items.emplace_back(key, cd);
   return cd;
 }

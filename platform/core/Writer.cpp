@@ -5,6 +5,8 @@
 #include "core/Filer_p.h"
 #include "core/StrUtils.h"
 #include "core/Scope.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +36,7 @@ void TWriter::WriteValue(TValueType Value) {
 }
 
 void TWriter::WriteStr(const String& Value) {
-  if (Value.size() > 255) throw EWriteError("Name too long for the stream: " + Value.substr(0, 64) + "...");
+  if (Value.size() > 255) throw EWriteError(Format(SNameTooLongForStream, {Value.substr(0, 64)}));
   Byte n = static_cast<Byte>(Value.size());
   Write(&n, 1);
   Write(Value.data(), n);
@@ -80,7 +82,7 @@ void TWriter::WriteAnsiBytes(const String& Bytes) {
     Byte head[2] = {vaString, static_cast<Byte>(Bytes.size())};
     Write(head, 2);
   } else {
-    if (Bytes.size() > 0xFFFFFFFFull) throw EWriteError("String too long for the stream");
+    if (Bytes.size() > 0xFFFFFFFFull) throw EWriteError(SStringTooLongForStream);
     WriteTagged(vaLString, Bytes.size(), 4);
   }
   Write(Bytes.data(), static_cast<Int64>(Bytes.size()));
@@ -93,13 +95,13 @@ void TWriter::WriteString(const String& Value) {
 }
 
 void TWriter::WriteUTF8Str(const String& Value) {
-  if (Value.size() > 0xFFFFFFFFull) throw EWriteError("String too long for the stream");
+  if (Value.size() > 0xFFFFFFFFull) throw EWriteError(SStringTooLongForStream);
   WriteTagged(vaUTF8String, Value.size(), 4);
   Write(Value.data(), static_cast<Int64>(Value.size()));
 }
 
 void TWriter::WriteWideString(const WideString& Value) {
-  if (Value.size() > 0x7FFFFFFFull) throw EWriteError("String too long for the stream");
+  if (Value.size() > 0x7FFFFFFFull) throw EWriteError(SStringTooLongForStream);
   WriteTagged(vaWString, Value.size(), 4);
   std::vector<Byte> units(2 * Value.size());
   for (std::size_t i = 0; i < Value.size(); ++i) PutLE(units.data() + 2 * i, Value[i], 2);
@@ -158,7 +160,7 @@ void TWriter::WriteBinary(const std::function<void(TStream*)>& WriteData) {
 }
 
 void TWriter::WriteBinary(const void* Data, Int64 Count) {
-  if (Count < 0 || Count > 0xFFFFFFFFll) throw EWriteError("Binary value too large for the stream");
+  if (Count < 0 || Count > 0xFFFFFFFFll) throw EWriteError(SBinaryTooLargeForStream);
   WriteTagged(vaBinary, static_cast<std::uint64_t>(Count), 4);
   Write(Data, Count);
 }
@@ -166,7 +168,7 @@ void TWriter::WriteBinary(const void* Data, Int64 Count) {
 void TWriter::WriteVariant(const Variant& Value) {
   TVarType t = VarType(Value);
   if (t & varArray) {
-    if (VarArrayDimCount(Value) != 1) throw EWriteError("Only one-dimensional variant arrays can be streamed");
+    if (VarArrayDimCount(Value) != 1) throw EWriteError(SVarArrayOneDim);
     WriteListBegin();
     for (int i = VarArrayLowBound(Value, 1); i <= VarArrayHighBound(Value, 1); ++i) WriteVariant(Value.GetElement({i}));
     WriteListEnd();
@@ -184,7 +186,7 @@ void TWriter::WriteVariant(const Variant& Value) {
     case varCurrency: WriteCurrency(Value.AsCurrency()); break;
     case varDate: WriteDate(Value.AsDateTime()); break;
     case varBoolean: WriteBoolean(Value.AsBoolean()); break;
-    default: throw EWriteError("Cannot stream a variant of type " + VarTypeAsText(t));
+    default: throw EWriteError(Format(SCannotStreamVariant, {VarTypeAsText(t)}));
   }
 }
 
@@ -292,7 +294,7 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo* Prop) 
   }
   auto* sub = dynamic_cast<TPersistent*>(obj);
   if (!sub) return;
-  if (FDepth >= 32) throw EWriteError("Sub-objects nested too deeply at " + FPropPath + Prop->Name);
+  if (FDepth >= 32) throw EWriteError(Format(SSubObjectsNested, {FPropPath + Prop->Name}));
   TRestore path(FPropPath, FPropPath + Prop->Name + ".");
   TRestore depth(FDepth, FDepth + 1);
   WriteProperties(sub);

@@ -28,6 +28,7 @@
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
 #include "script/fs_iscript.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -116,7 +117,7 @@ void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, c
   // The objects of the tree are the components this report owns: the index answers for them.
   if (NewName.empty() || SameText(CurName, NewName)) return;
   TfrxComponent* other = FindObject(NewName);
-  if (other && other != object) throw EComponentError("A component named " + NewName + " already exists");
+  if (other && other != object) throw EComponentError(Format(SDuplicateName, {NewName}));
 }
 
 // ---- content

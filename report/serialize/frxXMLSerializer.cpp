@@ -14,6 +14,8 @@
 #include "report/common/frxUnicodeUtils.h"
 #include "report/common/frxUtils.h"
 #include "report/serialize/frxXML.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <bit>
@@ -858,7 +860,7 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
       int ord;
       if (!TryStrToInt(v, ord)) ord = Prop->Enum->ValueOf(v);
       if (ord < Prop->Enum->MinValue() || ord > Prop->Enum->MaxValue())
-        throw EPropertyError("Invalid property value '" + v + "'");
+        throw EPropertyError(Format(SInvalidPropValueText, {v}));
       a.SetOrd(Object, ord);
       break;
     }
@@ -889,7 +891,7 @@ void TfrxXMLSerializer::ReadPropData(TPersistent* Object, const String& Hex) {
   TMemoryStream data;
   HexToStream(Hex, &data);
   if (data.Size() * 2 != static_cast<Int64>(Hex.size())) {
-    AddError(Object, "PropData", "not hexadecimal data");
+    AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
     return;
   }
   data.SetPosition(0);
@@ -934,7 +936,7 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const St
   String className = text.substr(0, blank);
   String attributes = blank == String::npos ? String() : text.substr(blank + 1);
   TClass cls = FindClass(className);
-  if (!IsReportObjectClass(cls)) throw EClassNotFound("Class " + className + " not found");
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {className}));
   auto* object = static_cast<TfrxComponent*>(cls->Create(AOwner));
   TfrxReport* report = object->FindParentReport();
   FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;

@@ -22,6 +22,7 @@
 #include "report/model/frxShapes.h"
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
+#include "core/Format.h"
 
 namespace {
 
@@ -619,7 +620,7 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   }
   int source = name.size() > 4 ? StrToIntDef(name.substr(4), -1) : -1;
   if (name.substr(0, 4) != "page" || source < 0 || source >= SourcePageCount())
-    throw Exception("Prepared page " + name + " has no source page");
+    throw Exception(Format(ReportResources()->TextOf("exNoSourcePage"), {name}));
   if (FReuse)
     if (TfrxReportPage* reused = ReusePage(Item, source)) return reused;
   TfrxReportPage* src = FSourcePages[source].get();
