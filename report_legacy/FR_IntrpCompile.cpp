@@ -462,7 +462,7 @@ std::vector<String> Finish(std::vector<TLine>& lines, const std::vector<std::pai
   return out;
 }
 
-// "Line l/c" of a buffer position: cut comments put back, counted in characters from 1.
+// The line and column of a buffer position (SFrLineCol): cut comments put back, counted in characters from 1.
 String Where(std::size_t pos, const std::vector<TComment>& comments, const std::vector<String>& source) {
   for (const TComment& c : comments)
     if (c.Pos <= pos) pos += c.Length;
@@ -471,11 +471,11 @@ String Where(std::size_t pos, const std::vector<TComment>& comments, const std::
     const std::size_t len = source[i].size() + 1;
     if (pos < lineStart + len) {
       const int col = Length(std::string_view(source[i]).substr(0, std::min(pos - lineStart, source[i].size()))) + 1;
-      return "Line " + IntToStr(static_cast<int>(i) + 1) + "/" + IntToStr(col);
+      return Format(SFrLineCol, {static_cast<int>(i) + 1, col});
     }
     lineStart += len;
   }
-  return "Line " + IntToStr(static_cast<int>(source.size()) + 1) + "/0";
+  return Format(SFrLineCol, {static_cast<int>(source.size()) + 1, 0});
 }
 
 }  // namespace
@@ -490,7 +490,7 @@ TCompileResult Compile(const std::vector<String>& Source, const TfrParser& Parse
     r.Lines = Finish(reader.Lines, reader.Labels, Parser);
   } catch (const TCompileError& e) {
     for (const TLine& l : reader.Lines) r.Lines.push_back(l.Text);
-    r.Error = Where(e.Pos, comments, Source) + ": " + e.Message;
+    r.Error = Format(SFrCompileError, {Where(e.Pos, comments, Source), e.Message});
   }
   return r;
 }

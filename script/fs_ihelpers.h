@@ -12,7 +12,7 @@
 //
 // Instance is the object the member is used on (nullptr for a global function), ClassType the
 // member's class (nullptr for a global function). A class member on a nil or freed instance
-// raises EInvalidPointer "Invalid pointer operation" before its call-back, except:
+// raises EInvalidPointer SInvalidPointer before its call-back, except:
 // constructors, whose call-back gets Instance nullptr and the class to create (the class the
 // script named) and answers the new object's handle; Free of nil, which does nothing (Free of
 // an object already freed raises as any other use does); and published property reads, which
@@ -199,7 +199,7 @@ private:
 const Variant& fsByteText(char C);
 
 // Character access of a string not held in a script string variable: one required integer
-// parameter, the 1-based character index. Outside the text: ERangeError "Range check error".
+// parameter, the 1-based character index. Outside the text: ERangeError SRangeError (范围检查错误).
 // Characters are counted as Copy and Length count them (a character is any number of bytes of
 // its UTF-8); every s[i] of the engine reads and writes through CharOf and PutChar.
 class TfsStringHelper : public TfsCustomHelper {

@@ -86,7 +86,7 @@ protected:
   // its steps answers Needed.
   virtual Int64 WriteGrowth(Int64 Needed) const;
   // Resizes the block to exactly NewCapacity bytes (0 frees it); raises EStreamError
-  // "Out of memory while expanding memory stream" when memory runs out.
+  // SMemoryStreamError (扩展内存流时内存不足) when memory runs out.
   void* ResizeMemory(Int64 NewCapacity);
 
 private:

@@ -166,7 +166,7 @@ public:
   virtual String BaseName() const;
   // BaseName followed by the smallest number 1, 2, 3 ... no object of the report has yet.
   void AssignNumberedName();
-  // "Duplicate name" (key prDupl) when another object of the report has the name.
+  // The text of prDupl (名称重复) when another object of the report has the name.
   void SetName(const String& Value) override;
   virtual String DisplayTypeName() const { return ClassName(); }
 

@@ -516,7 +516,7 @@ TEST(Fr3Format, ADuplicateNameIsAnErrorLineAndTheObjectStaysUnnamed) {
   EXPECT_EQ(r.Objects(1)->Name(), "");
   EXPECT_EQ(r.Objects(1)->Left(), 5);
   ASSERT_EQ(r.Errors()->Count(), 1);
-  EXPECT_EQ(r.Errors()->Strings(0), "TTestView.Name: Duplicate name");
+  EXPECT_EQ(r.Errors()->Strings(0), "TTestView.Name: 名称重复");
 }
 
 // ---------------------------------------------------------------- what a file may change

@@ -87,9 +87,9 @@ TEST(ScriptClasses, StringLists) {
 
 TEST(ScriptClasses, AbstractClassesAndFreedObjectsRefuse) {
   RunTable({
-      {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Free end.", "raised: Invalid pointer operation"},
+      {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Free end.", "raised: 无效的指针操作"},
       {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Add('x') end.",
-       "raised: Invalid pointer operation"},
+       "raised: 无效的指针操作"},
       {"var l: TStringList; begin l := nil; l.Free; Emit(1) end.", "1"},
       {"var l: TStrings; begin l := TStrings.Create end.",
        "raised: Cannot create an instance of the abstract class TStrings"},

@@ -19,7 +19,7 @@ TEST(ScriptDialogs, MessageDlgAnswersThePressedButton) {
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     const TDialogRequest& r = dialogs.Asked()[0];
     EXPECT_EQ(r.Text, "Save?");
-    EXPECT_EQ(r.Caption, "Confirm");
+    EXPECT_EQ(r.Caption, "确认");
     EXPECT_EQ(r.DlgType, mtConfirmation);
     EXPECT_EQ(TMsgDlgButtons::FromBits(static_cast<std::uint64_t>(r.Flags)), (TMsgDlgButtons{mbYes, mbNo}));
   }

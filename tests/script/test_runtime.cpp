@@ -522,21 +522,21 @@ TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
 }
 
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
-  EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: Stack overflow");
+  EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: 堆栈溢出");
   EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin try P except Emit('caught') end; Emit('on') end."),
             "caught on");
   auto s = NewTestScript();
   s->SetMaxCallDepth(10);
   EXPECT_EQ(RunSpaced(*s, "function F(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := F(n - 1) + 1 end;"
                           " begin Emit(F(9)); Emit(F(10)) end."),
-            "raised: Stack overflow after 9");
+            "raised: 堆栈溢出 after 9");
 
   auto t = NewTestScript();
   t->SetRunTimeLimit(200);
-  EXPECT_EQ(RunSpaced(*t, "begin while 1 = 1 do ; end."), "raised: Script run time limit exceeded");
+  EXPECT_EQ(RunSpaced(*t, "begin while 1 = 1 do ; end."), "raised: 脚本运行超过了时间限制");
   t->DiscardProgram();
   EXPECT_EQ(RunSpaced(*t, "var i: Integer; begin i := 0; repeat i := i + 1 until i < 0 end."),
-            "raised: Script run time limit exceeded");
+            "raised: 脚本运行超过了时间限制");
 }
 
 // A host's watch over a run: called while the script runs however it loops or calls, and a
@@ -548,19 +548,19 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
     const char* Source;
     const char* Expect;
   } cases[] = {
-      {"empty loop", "begin while true do ; end.", "raised: Script stopped"},
-      {"repeat", "begin repeat until false end.", "raised: Script stopped"},
-      {"counting for ever", "var i: Integer; begin i := 0; repeat i := i + 1 until i = 0 end.", "raised: Script stopped"},
+      {"empty loop", "begin while true do ; end.", "raised: 脚本已停止"},
+      {"repeat", "begin repeat until false end.", "raised: 脚本已停止"},
+      {"counting for ever", "var i: Integer; begin i := 0; repeat i := i + 1 until i = 0 end.", "raised: 脚本已停止"},
       {"calls only", "procedure P(n: Integer); begin if n > 0 then begin P(n - 1); P(n - 1) end end; begin P(60) end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
       {"caught and looping on", "begin while true do try while true do ; except Emit('caught') end end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
       {"finally runs", "begin try while true do ; finally Emit('finally') end; Emit('after') end.",
-       "raised: Script stopped after finally"},
+       "raised: 脚本已停止 after finally"},
       {"a loop in a function", "function F: Integer; begin while true do ; end; begin Emit(F) end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
       {"raising and catching for ever", "begin while true do try while true do RaiseException('x') except end end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -622,7 +622,7 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
   auto t = NewTestScript();
   t->SetRunTimeLimit(100);
   EXPECT_EQ(RunScript(*t, "begin while true do try while true do ; except end end."),
-            "raised: Script run time limit exceeded");
+            "raised: 脚本运行超过了时间限制");
 }
 
 TEST(ScriptProgram, EvaluateExpressionAndInvokeFunction) {

@@ -183,7 +183,7 @@ TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
   // Brackets nested beyond what the parser takes are still a compile error with a position.
   String nested = String(20000, '(') + "1" + String(20000, ')');
   const String r = RunScript("begin Emit(" + nested + ") end.");
-  EXPECT_TRUE(StartsStr("error: Stack overflow at 1:", r)) << r.substr(0, 80);
+  EXPECT_TRUE(StartsStr("error: 堆栈溢出 at 1:", r)) << r.substr(0, 80);
 }
 
 namespace {
@@ -264,10 +264,10 @@ TEST(ScriptSoundness, ALongCompileStopsAsARunDoes) {
   s->StopRun();
   EXPECT_EQ(compiles(), "compiled");
   onUnit = [&] { s->StopRun(); };
-  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(compiles(), "脚本已停止");
   EXPECT_FALSE(s->CompileErrorPos().empty());
   onUnit = [&] { std::thread([&] { s->StopRun(); }).join(); };
-  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(compiles(), "脚本已停止");
   onUnit = [] {};
   EXPECT_EQ(compiles(), "compiled");
   s->DiscardProgram();
@@ -279,7 +279,7 @@ TEST(ScriptSoundness, ALongCompileStopsAsARunDoes) {
   onUnit = [] {
     while (!fsWatchDue.load()) std::this_thread::yield();
   };
-  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(compiles(), "脚本已停止");
   EXPECT_EQ(checks, 1);
 }
 

@@ -332,6 +332,18 @@ struct TScan {
     }
   }
 
+  // An Add on a list of errors shown to the user (report->Errors()->Add, errors->Add).
+  bool AddsToErrors(std::size_t At) const {
+    if (Code.compare(At, 3, "Add") != 0 || !(At + 3 < Code.size() && !IsIdentChar(Code[At + 3]))) return false;
+    std::size_t b = At;
+    while (b > 0 && std::isspace(static_cast<unsigned char>(Code[b - 1]))) --b;
+    if (b < 2 || !((Code[b - 2] == '-' && Code[b - 1] == '>') || Code[b - 1] == '.')) return false;
+    std::size_t e = Code[b - 1] == '.' ? b - 1 : b - 2;
+    if (e >= 2 && Code[e - 1] == ')' && Code[e - 2] == '(') e -= 2;
+    const std::string receiver = IdentifierBefore(Code, e);
+    return receiver.find("rrors") != std::string::npos;
+  }
+
   void Run() {
     for (const TConstant& c : MessageConstants(Code)) Judge(c.ValueFrom, c.ValueTo, "constant " + c.Name, true);
     std::size_t i = 0;
@@ -355,7 +367,7 @@ struct TScan {
       if (word == "throw") {
         if (after < Code.size() && Code[after] != ';') Judge(after, StatementEnd(Code, after), "throw");
       } else if (after < Code.size() && Code[after] == '(' &&
-                 (IsRaiser(word) || kBoxes.count(word) || kCaptions.count(word))) {
+                 (IsRaiser(word) || kBoxes.count(word) || kCaptions.count(word) || AddsToErrors(i))) {
         Judge(after + 1, StatementEnd(Code, after + 1), "call " + word);
       }
       i = e;

@@ -186,7 +186,7 @@ TEST(StackSpace, DeepRecursionStopsWithStackOverflow) {
     Recurse(0);
     FAIL() << "no error";
   } catch (const EStackOverflow& e) {
-    EXPECT_EQ(e.Message(), "Stack overflow");
+    EXPECT_EQ(e.Message(), "堆栈溢出");
   }
 }
 
@@ -202,7 +202,7 @@ TEST(StackSpace, AnUnlimitedStackIsGuardedAsALimitedOne) {
       Recurse(0);
       ADD_FAILURE() << "no error";
     } catch (const EStackOverflow& e) {
-      EXPECT_EQ(e.Message(), "Stack overflow");
+      EXPECT_EQ(e.Message(), "堆栈溢出");
     }
     return;
   }

@@ -153,8 +153,8 @@ TEST(ScriptCharacters, OutsideTheTextRaisesTheRangeError) {
       "var s: String; begin s := 'a中'; s[0] := 'x'; Emit(s) end.", "string s; { s = \"a中\"; s[0] = \"x\"; Emit(s); }",
       "Dim s As String\ns = \"a中\"\ns[0] = \"x\"\nEmit(s)\n", "var s = \"a中\"; s[0] = \"x\"; Emit(s);"};
   for (int l = 0; l < 4; ++l) {
-    EXPECT_EQ(RunCharProgram(kCharLanguages[l], reads[l]), "raised: Range check error") << kCharLanguages[l];
-    EXPECT_EQ(RunCharProgram(kCharLanguages[l], writes[l]), "raised: Range check error") << kCharLanguages[l];
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], reads[l]), "raised: 范围检查错误") << kCharLanguages[l];
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], writes[l]), "raised: 范围检查错误") << kCharLanguages[l];
   }
 }
 
