@@ -131,6 +131,15 @@ const std::set<std::string> kBoxes = {"MessageBox",   "MessageDlg",   "MessageDl
                                       "frxConfirmMsg", "InputBox",     "InputQuery"};
 const std::set<std::string> kCaptions = {"SetCaption", "SetTitle", "SetHint"};
 
+// The program's own helpers that put a box up: AskYesNo, WarnBox, Tell, ConfirmDelete ...
+bool IsBoxHelper(const std::string& Name) {
+  for (const char* head : {"Ask", "Warn", "Tell", "Confirm", "Inform"})
+    if (Name.compare(0, std::strlen(head), head) == 0 &&
+        (Name.size() == std::strlen(head) || std::isupper(static_cast<unsigned char>(Name[std::strlen(head)]))))
+      return true;
+  return false;
+}
+
 // The end of a statement from Pos: the ';' at depth 0, or the bracket that closes an enclosing
 // one (a throw inside a lambda's braces or a conditional's parentheses).
 std::size_t StatementEnd(const std::string& Code, std::size_t Pos) {
@@ -247,15 +256,26 @@ bool IsPlainWord(const std::string& T) {
   return AllOf(T, 1, std::islower);
 }
 
-// A statement handed on as the place of an error is code, not words.
+// A statement handed on as the place of an error, or run to learn what to ask, is code, not
+// words: it begins with a verb of SQL, in capitals, or in small letters with a clause of SQL
+// after it ("select * from t where ..."), which "Delete record?" lacks.
 bool IsSqlStatement(const std::string& Literal) {
   static const char* const kVerbs[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "PRAGMA", "CREATE",
                                        "DROP",   "ALTER",  "BEGIN",  "COMMIT", "ROLLBACK", "VACUUM"};
   const std::size_t b = Literal.find_first_not_of(' ');
   if (b == std::string::npos) return false;
+  std::string lower = Literal;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool clause = lower.find(" from ") != std::string::npos || lower.find(" into ") != std::string::npos ||
+                      lower.find(" set ") != std::string::npos || lower.find(" where ") != std::string::npos;
   for (const char* verb : kVerbs) {
     const std::size_t n = std::strlen(verb);
-    if (Literal.compare(b, n, verb) == 0 && (b + n == Literal.size() || !IsIdentChar(Literal[b + n]))) return true;
+    if (Literal.size() < b + n || (b + n < Literal.size() && IsIdentChar(Literal[b + n]))) continue;
+    if (Literal.compare(b, n, verb) == 0) return true;
+    bool same = true;
+    for (std::size_t k = 0; k < n && same; ++k)
+      same = std::toupper(static_cast<unsigned char>(Literal[b + k])) == verb[k];
+    if (same && clause) return true;
   }
   return false;
 }
@@ -367,7 +387,7 @@ struct TScan {
       if (word == "throw") {
         if (after < Code.size() && Code[after] != ';') Judge(after, StatementEnd(Code, after), "throw");
       } else if (after < Code.size() && Code[after] == '(' &&
-                 (IsRaiser(word) || kBoxes.count(word) || kCaptions.count(word) || AddsToErrors(i))) {
+                 (IsRaiser(word) || kBoxes.count(word) || IsBoxHelper(word) || kCaptions.count(word) || AddsToErrors(i))) {
         Judge(after + 1, StatementEnd(Code, after + 1), "call " + word);
       }
       i = e;

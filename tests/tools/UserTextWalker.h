@@ -2,7 +2,8 @@
 // Walks C++ sources for texts a user or a script would meet that are written in place rather
 // than taken from the program's tables: a literal with English words in a raise (a throw, an
 // exception built by name, a routine that raises: ...Error, ...Fail, Raise..., Damaged...), in
-// a message box (MessageBox, MessageDlg, ShowMessage ...), in a caption, title or hint set on a
+// a message box (MessageBox, MessageDlg, ShowMessage, the program's AskYesNo, WarnBox, Tell ...),
+// in a list of errors a user is shown (Errors()->Add), in a caption, title or hint set on a
 // control, or held by a message constant (S..., ...Text, ...Message, ...Question ...).
 //
 // What passes: a literal in the user's language (it holds Chinese); a text the one table holds

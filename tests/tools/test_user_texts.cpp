@@ -76,6 +76,8 @@ TEST(UserTextWalker, TellsWordsFromNamesAndMarks) {
       {"Integer", false},
       {"/*FILTER*/", false},
       {"PRAGMA wal_checkpoint(TRUNCATE)", false},
+      {"select * from t_pact where custname=", false},
+      {"Select a Date", true},
       {"%s: %d", false},
       {"\\n", false},
       {"(%d)", false},
