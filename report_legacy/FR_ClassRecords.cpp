@@ -10,6 +10,7 @@
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
 #include "core/UserTexts.h"
+#include "gui/metafile/ForeignMetafile.h"
 
 #include <cmath>
 

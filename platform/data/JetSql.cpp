@@ -21,6 +21,10 @@
 
 using namespace jet;
 
+EJetSqlError::EJetSqlError(const String& Reason, const String& Statement)
+    : Exception(Format(SInSqlStatement, {Reason, StringReplace(Statement, String(1, '\0'), "\\0", {rfReplaceAll})})),
+      FReason(Reason) {}
+
 namespace {
 
 // ------------------------------------------------------------------------------ the translator
