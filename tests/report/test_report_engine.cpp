@@ -369,7 +369,7 @@ TEST(ReportEngineWiring, DataSetConflictsAndEmptyReports) {
     f.BuildList();
     f.Report.SetDataSet(&f.Rows);
     EXPECT_FALSE(f.Report.Prepare());
-    EXPECT_NE(f.Errors().find("Cannot use the same dataset for Report.DataSet and Band.DataSet"), String::npos);
+    EXPECT_NE(f.Errors().find("Report.DataSet 和 Band.DataSet 不能是同一个数据集"), String::npos);
     EXPECT_EQ(f.Store().Count(), 0);
   }
   {
@@ -377,7 +377,7 @@ TEST(ReportEngineWiring, DataSetConflictsAndEmptyReports) {
     f.BuildList();
     f.Page->SetDataSet(&f.Rows);
     EXPECT_FALSE(f.Report.Prepare());
-    EXPECT_NE(f.Errors().find("Cannot use the same dataset for Page.DataSet and Band.DataSet"), String::npos);
+    EXPECT_NE(f.Errors().find("Page.DataSet 和 Band.DataSet 不能是同一个数据集"), String::npos);
   }
   {
     ReportFixture f(3);

@@ -92,9 +92,9 @@ TEST(ScriptClasses, AbstractClassesAndFreedObjectsRefuse) {
        "raised: 无效的指针操作"},
       {"var l: TStringList; begin l := nil; l.Free; Emit(1) end.", "1"},
       {"var l: TStrings; begin l := TStrings.Create end.",
-       "raised: Cannot create an instance of the abstract class TStrings"},
+       "raised: 无法创建抽象类 TStrings 的实例"},
       {"var s: TStream; begin s := TStream.Create end.",
-       "raised: Cannot create an instance of the abstract class TStream"},
+       "raised: 无法创建抽象类 TStream 的实例"},
   });
 }
 

@@ -335,8 +335,9 @@ struct TScan {
 
   // Judges every literal of [From, To) once. Beside a table's constant or lookup a single word
   // is a name filled into its text; a constant's single lower-case word is a key ("text").
-  void Judge(std::size_t From, std::size_t To, const std::string& Where, bool Constant = false) {
-    const bool lenient = DrawsOnTable(Code, From, To, Walk);
+  void Judge(std::size_t From, std::size_t To, const std::string& Where, bool Constant = false,
+             bool Lenient = false) {
+    const bool lenient = Lenient || DrawsOnTable(Code, From, To, Walk);
     for (const TLiteral& l : LiteralsIn(Code, From, To)) {
       if (!Seen.insert(l.Begin).second) continue;
       if (IsKey(Code, l) || Walk.TableTexts.count(l.Text)) continue;
@@ -349,6 +350,54 @@ struct TScan {
       const bool key = Constant && words.size() == 1 && std::islower(static_cast<unsigned char>(words[0][0]));
       const bool text = words.size() >= 2 || (words.size() == 1 && IsPlainWord(words[0]) && !lenient && !key);
       if (text) Found.push_back({File, LineOf(Code, l.Begin), l.Text, Where});
+    }
+  }
+
+  // A local name handed to a raise or a box carries what was put into it before, in the same
+  // function: `const char* question = many ? "Delete all selected records?" : ...;
+  // MessageBox(question, ...)`. Each `name = ...` and `name += ...` between the function's start
+  // (the last brace closing at the start of a line) and the call is judged as the call's own.
+  void JudgeNamesIn(std::size_t From, std::size_t To, const std::string& Where) {
+    std::size_t start = Code.rfind("\n}", From);
+    start = start == std::string::npos ? 0 : start + 2;
+    std::size_t i = From;
+    while (i < To) {
+      const char c = Code[i];
+      if (c == '"' || c == '\'') {
+        std::size_t k = i + 1;
+        while (k < To && Code[k] != c && Code[k] != '\n') k += Code[k] == '\\' ? 2 : 1;
+        i = k + 1;
+        continue;
+      }
+      if (!IsIdentChar(c) || (i > From && IsIdentChar(Code[i - 1])) || std::isdigit(static_cast<unsigned char>(c))) {
+        ++i;
+        continue;
+      }
+      std::size_t e = i;
+      while (e < To && IsIdentChar(Code[e])) ++e;
+      const std::string name = Code.substr(i, e - i);
+      const bool member = i > 0 && (Code[i - 1] == '.' || Code[i - 1] == '>' || Code[i - 1] == ':');
+      std::size_t next = e;
+      while (next < To && std::isspace(static_cast<unsigned char>(Code[next]))) ++next;
+      const bool called = next < To && Code[next] == '(';
+      if (!member && !called && !Walk.TableNames.count(name))
+        JudgeAssignments(name, start, From, Where + " via " + name, DrawsOnTable(Code, From, To, Walk));
+      i = e;
+    }
+  }
+
+  // Beside a table's text in the call, a single word put into the name is a word filled in.
+  void JudgeAssignments(const std::string& Name, std::size_t From, std::size_t To, const std::string& Where,
+                        bool Lenient) {
+    for (std::size_t at = Code.find(Name, From); at != std::string::npos && at < To; at = Code.find(Name, at + 1)) {
+      if ((at > 0 && IsIdentChar(Code[at - 1])) || (at + Name.size() < Code.size() && IsIdentChar(Code[at + Name.size()])))
+        continue;
+      if (at > 0 && (Code[at - 1] == '.' || Code[at - 1] == '>' || Code[at - 1] == ':')) continue;
+      std::size_t q = at + Name.size();
+      while (q < To && (Code[q] == ' ' || Code[q] == '\t')) ++q;
+      if (q + 1 < To && Code[q] == '+' && Code[q + 1] == '=') ++q;
+      if (q + 1 >= To || Code[q] != '=' || Code[q + 1] == '=') continue;
+      Judge(q + 1, StatementEnd(Code, q + 1), Where, false, Lenient);
     }
   }
 
@@ -385,10 +434,16 @@ struct TScan {
       std::size_t after = e;
       while (after < Code.size() && std::isspace(static_cast<unsigned char>(Code[after]))) ++after;
       if (word == "throw") {
-        if (after < Code.size() && Code[after] != ';') Judge(after, StatementEnd(Code, after), "throw");
+        if (after < Code.size() && Code[after] != ';') {
+          const std::size_t end = StatementEnd(Code, after);
+          Judge(after, end, "throw");
+          JudgeNamesIn(after, end, "throw");
+        }
       } else if (after < Code.size() && Code[after] == '(' &&
                  (IsRaiser(word) || kBoxes.count(word) || IsBoxHelper(word) || kCaptions.count(word) || AddsToErrors(i))) {
-        Judge(after + 1, StatementEnd(Code, after + 1), "call " + word);
+        const std::size_t end = StatementEnd(Code, after + 1);
+        Judge(after + 1, end, "call " + word);
+        JudgeNamesIn(after + 1, end, "call " + word);
       }
       i = e;
     }

@@ -25,6 +25,13 @@ const TAllowedText kAllowedTexts[] = {
     {"app/U_Data.cpp", "kelm", "the program's own name, the caption of the box that says the database did not open"},
     {"report/designer/window/frxDesignerForm.cpp", "Vizerav Report - ",
      "the report designer's name before the report's file name in its caption"},
+    // A script calling an automation server meets the server's refusal framed as the engine
+    // always framed it, word for word, so a script that reads the result code or the server's
+    // description out of the message still finds them; the system's reason inside is Chinese.
+    {"script/fs_ihelpers.cpp", "OLE error ", "the frame of an automation call's error, as scripts read it"},
+    {"script/fs_ihelpers.cpp", "\\r\\nSource        ::  ", "the automation error's source line"},
+    {"script/fs_ihelpers.cpp", "\\r\\nDescription ::  ", "the automation error's description line"},
+    {"script/fs_ihelpers.cpp", "\\r\\nHelp File     ::  ", "the automation error's help file line"},
 };
 
 TTextWalk TableTextWalk() {
@@ -92,7 +99,7 @@ TEST(UserTextWalker, FlagsEveryMarkedLineOfTheFixtureAndNoOther) {
   TTextWalk w;
   w.Folders = {"lib", "platform"};
   w.PlatformFolders = {"platform"};
-  w.TableNames = {"SListIndexError", "SAssignError"};
+  w.TableNames = {"SListIndexError", "SAssignError", "SDeleteRecordQuestion", "SMsgDlgConfirm"};
   w.TableTexts = {"列表索引越界 (%d)"};
   const std::vector<TTextFinding> found = WalkUserTexts(kTextFixtures, w);
   for (const char* file : {"lib/Texts.cpp", "platform/Texts.cpp"}) {

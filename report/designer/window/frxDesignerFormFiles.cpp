@@ -26,6 +26,8 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 #include "gui/Menus.h"
@@ -208,7 +210,7 @@ void TfrxDesignerForm::LoadReportFile(const String& FileName, bool) {
   String reason;
   DropSelection();
   try {
-    if (!FileExists(FileName)) reason = "\"" + FileName + "\" not found";
+    if (!FileExists(FileName)) reason = Format(SCannotOpenFile, {FileName, SErrNoEntry});
     else Report()->LoadFromFile(FileName, true);
   } catch (const Exception& E) {
     reason = E.Message();

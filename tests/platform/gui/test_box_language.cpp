@@ -1,49 +1,13 @@
 // A message dialog speaks one language: its title for the kind of message and the captions of
 // its buttons are Chinese, read from the box as it is up on the screen.
-#include "GuiTestUtil.h"
-
+#include "ShownBox.h"
 #include "gui/Dialogs.h"
 #include "gui/MessageBox.h"
-
-#include <QtCore/QTimer>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
-
-namespace {
-
-struct TShownBox {
-  String Title;
-  std::vector<String> Buttons;  // in the order the box lays them out
-};
-
-// The title and button captions of the box the call shows, read while it is up; the box is
-// then closed.
-TShownBox BoxShownBy(const std::function<void()>& Show) {
-  TShownBox shown;
-  QTimer t;
-  t.setInterval(20);
-  QObject::connect(&t, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      if (!box || !box->isVisible()) continue;
-      shown.Title = box->windowTitle().toStdString();
-      for (QAbstractButton* b : box->buttons()) shown.Buttons.push_back(b->text().toStdString());
-      box->done(0);
-      t.stop();
-    }
-  });
-  t.start();
-  Show();
-  return shown;
-}
-
-}  // namespace
 
 TEST(BoxLanguage, AMessageDialogsTitleAndButtonsAreChinese) {
   ASSERT_FALSE(MessageBoxHooked());
