@@ -1404,19 +1404,24 @@ void TAccess::WidgetResized(TWinControl* C, int W, int H) {
   int nw = W + (nc.Left - in.Left) + (nc.Right - in.Right);
   int nh = H + (nc.Top - in.Top) + (nc.Bottom - in.Bottom);
   if (nw == C->Width() && nh == C->Height()) return;
-  TRestore applying(C->FApplyingGeometry, true);
-  C->UpdateBoundsRect(Bounds(C->Left(), C->Top(), nw, nh));
+  {
+    TRestore applying(C->FApplyingGeometry, true);
+    C->UpdateBoundsRect(Bounds(C->Left(), C->Top(), nw, nh));
+  }
+  if (!C->Parent()) WindowPlacedByManager(C);
 }
 
 void TAccess::WidgetMoved(TWinControl* C, int X, int Y) {
   if (C->FApplyingGeometry) return;
-  if (X != C->Left() || Y != C->Top()) {
+  const bool moved = X != C->Left() || Y != C->Top();
+  if (moved) {
     C->FApplyingGeometry = true;
     C->TControl::UpdateBoundsRect(Bounds(X, Y, C->Width(), C->Height()));
     C->FApplyingGeometry = false;
   }
   // The frame may have moved the client area where the window's place stayed.
   C->SendMoved();
+  if (moved && !C->Parent()) WindowPlacedByManager(C);
 }
 
 void TAccess::SetApplyingGeometry(TWinControl* C, bool V) { C->FApplyingGeometry = V; }
