@@ -4,6 +4,8 @@
 // drag is what a window needs (the report designer stores a dialog's bounds then, one undo
 // step a drag), so the pointer's buttons are read from the X server: the drag lasts while a
 // button is down that the program did not see pressed.
+#include "gui/SizeMoveLoop_p.h"
+
 #include "gui/QtGlue_p.h"
 
 #include "gui/Messages.h"

@@ -10,6 +10,7 @@
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 #include "gui/Screen.h"
+#include "gui/SizeMoveLoop_p.h"
 #include "gui/WinScroll.h"
 
 #include "core/ClassBuilder.h"
