@@ -297,6 +297,9 @@ bool TfrxDesignerForm::WriteReportFile(const String& FileName) {
 }
 
 bool TfrxDesignerForm::SaveReport(bool SaveAs, bool UseEvent) {
+  // Code typed since the last change is a change of its own, with its undo step, before the
+  // save stamps the report and its snapshot takes the place of the last.
+  if (FCodeWindow->GetTrimmedLines()->Text() != Report()->ScriptText()->Text()) FlagModified(true);
   TakeCodeText();
   Report()->ReportOptions()->SetLastChange(Now());
   TfrxDesigner* d = TfrxDesigner::Current();
