@@ -13,6 +13,7 @@
 #include "core/Filer.h"
 #include "gui/QtBridge_p.h"
 #include "core/Resources.h"
+#include "core/SharedBytes.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
@@ -634,7 +635,9 @@ void TForeignMetafile::Assign(TPersistent* Source) {
 }
 
 void TForeignMetafile::LoadFromStream(TStream* Stream) {
-  TBytes data = ReadRest(Stream);
+  // Bytes a stream holds as a shared block (a report's stored picture) are kept as they are.
+  TSharedBytes shared = ReadSharedBytes(Stream);
+  const TBytes& data = *shared;
   const Byte* p = data.data();
   FEnhanced = data.size() >= 44 && std::memcmp(p + 40, " EMF", 4) == 0;
   FWidth = FHeight = 0;
@@ -656,7 +659,7 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   } else if (data.size() < 18 || (U32(p) != 0x00090001u && U32(p) != 0x00090002u)) {
     throw EInvalidGraphic(SInvalidMetafile);
   }
-  FData = std::make_shared<const TBytes>(std::move(data));
+  FData = std::move(shared);
   FPlayed.reset();
   if (FWidth <= 0 || FHeight <= 0) {
     // A metafile without a header size takes its drawing's; one that cannot be played has none.
@@ -683,9 +686,7 @@ const TPlayedMetafile& TForeignMetafile::Played() const {
 
 String TForeignMetafile::PlayError() const { return FData ? Played().Records().Error() : String(); }
 
-void TForeignMetafile::SaveToStream(TStream* Stream) {
-  if (FData) Stream->WriteBuffer(FData->data(), Int64(FData->size()));
-}
+void TForeignMetafile::SaveToStream(TStream* Stream) { WriteSharedBytes(Stream, FData); }
 
 void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || IsRectEmpty(Rect) || !FData) return;
