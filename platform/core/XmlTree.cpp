@@ -1,6 +1,7 @@
 #include "core/XmlTree.h"
 
 #include "core/Exceptions.h"
+#include "core/Format.h"
 #include "core/Lists.h"
 #include "core/Scope.h"
 #include "core/StackSpace.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 void XmlFormatError() { throw Exception(SInvalidFileFormat); }
+
+void XmlTooDeepError() { throw EWriteError(Format(SXmlTooDeep, {IntToStr(MaxXmlDepth)})); }
 
 namespace {
 

@@ -44,6 +44,10 @@ constexpr int MaxXmlDepth = 4096;
 // Raises the reader's format error: Exception with the table's SInvalidFileFormat. The readers
 // of the engines' own formats kept in these trees raise it too.
 [[noreturn]] void XmlFormatError();
+// Raises a writer's refusal of an element nested deeper than the reader reads (EWriteError
+// SXmlTooDeep), before it is written: a file is not written to be lost. (The script engine's
+// trees are written deeper for a look at them, never to be read back.)
+[[noreturn]] void XmlTooDeepError();
 
 // A value of upper-case hexadecimal digits kept as the bytes it spells. At is where its digits
 // go in the raw attribute text: just after the value's opening quote.

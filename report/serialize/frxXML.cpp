@@ -269,21 +269,31 @@ std::size_t ShortName(const Byte* Bytes, std::size_t Count, std::size_t At) {
   return 1 + n;
 }
 
+// A length of four bytes at At that counts exactly what follows it to the end of Size bytes.
+bool LengthToTheEnd(const Byte* Bytes, std::size_t Count, std::size_t At, std::size_t Size) {
+  if (At + 4 > Count) return false;
+  const std::size_t length = Bytes[At] | (Bytes[At + 1] << 8) | (std::size_t(Bytes[At + 2]) << 16) |
+                             (std::size_t(Bytes[At + 3]) << 24);
+  return length == Size - (At + 4);
+}
+
 }  // namespace
 
 // A stored picture is either the property "Data" holding one binary value (the .fr3 form): its
 // name, 0x0A and a length that runs to the end, then the graphic's class name and its data; or,
-// as the older engine's export writes it, the class name and the data alone.
+// as the older engine's export writes it, the class name and the data alone. A graphic's data
+// that begins with its own length (a JPEG picture's) has that length in the head too.
 std::size_t TfrxXMLReader::BinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size) {
   std::size_t head = ShortName(First, Count, 0);
   if (head == 0) return 0;
-  if (head + 5 <= Count && First[head] == 0x0A) {
-    const std::size_t length = First[head + 1] | (First[head + 2] << 8) | (std::size_t(First[head + 3]) << 16) |
-                               (std::size_t(First[head + 4]) << 24);
-    if (length != Size - (head + 5)) return 0;
+  if (head < Count && First[head] == 0x0A) {
+    if (!LengthToTheEnd(First, Count, head + 1, Size)) return 0;
     head += 5;
-    head += ShortName(First, Count, head);
+    const std::size_t name = ShortName(First, Count, head);
+    if (name == 0) return head;
+    head += name;
   }
+  if (LengthToTheEnd(First, Count, head, Size)) head += 4;
   return head;
 }
 
@@ -308,10 +318,14 @@ void TfrxXMLReader::ElementRead(TXmlItem* Element, Int64 TagStart) {
 
 std::string_view TfrxXMLWriter::EnterItem(TXmlItem* Element) {
   auto* item = static_cast<TfrxXMLItem*>(Element);
+  // Entered, so that LeaveItem pairs with it also when it is refused below.
+  FReadBack.push_back(false);
+  // The reader reads MaxXmlDepth levels below the root: nothing deeper is written.
+  if (FReadBack.size() > static_cast<std::size_t>(MaxXmlDepth) + 1) XmlTooDeepError();
   // An unloaded subtree comes back for its own writing only: LeaveItem frees it again.
   TStream* from = item->FInSwapFile ? FSwapFile : FSource;
   const bool readBack = from && item->Unloadable() && !item->Loaded();
-  FReadBack.push_back(readBack);
+  FReadBack.back() = readBack;
   if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource);
   return item->Unloadable() ? "ld=\"0\"" : "";
 }

@@ -526,6 +526,8 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
 
 void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
                                          String& Prefix, TfrxTextOut& Out) {
+  // A tree deeper than the reader reads is refused, not written to be lost.
+  if (Level / 2 > MaxXmlDepth) XmlTooDeepError();
   const String& className = Object->ClassType()->Name();
   Out.AppendBlanks(static_cast<std::size_t>(Level));
   Out += '<';

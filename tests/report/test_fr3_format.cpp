@@ -681,6 +681,34 @@ TEST(Fr3Format, SaveToFileAndLoadFromFileRoundTrip) {
   EXPECT_EQ(m->ObjectText(), u"第 [Page#] 页");
 }
 
+// A report nested deeper than the reader reads would be saved never to open again: it is
+// refused when saved, with the reason, and the file it would replace stays as it was. One level
+// less is saved and reads back whole.
+TEST(Fr3Format, AReportNestedDeeperThanItsReaderReadsIsRefusedWhenSaved) {
+  TempFolder dir;
+  dir.Write("deep.fr3", "the report saved before");
+  TfrxReport r(nullptr);
+  TfrxComponent* at = &r;
+  for (int depth = 1; depth <= MaxXmlDepth + 1; ++depth) {
+    at = new TTestView(at);
+    at->SetName("View" + IntToStr(depth));
+  }
+  String message;
+  try {
+    r.SaveToFile(dir / "deep.fr3");
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, "对象嵌套超过 4096 层，保存后将无法再读取");
+  EXPECT_EQ(dir.Read("deep.fr3"), "the report saved before");
+  delete at;
+  r.SaveToFile(dir / "deep.fr3");
+  TSilentReport back;
+  ASSERT_TRUE(back.LoadFromFile(dir / "deep.fr3"));
+  EXPECT_EQ(back.Errors()->Text(), "");
+  EXPECT_NE(back.FindObject("View" + IntToStr(MaxXmlDepth)), nullptr);
+}
+
 // ---------------------------------------------------------------- the layout's carrier
 
 TEST(Fr3Format, StoredPagesBecomePagesWhenEveryClassIsKnownAndWriteBackAsText) {

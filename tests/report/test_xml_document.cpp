@@ -536,6 +536,37 @@ TEST(ReportXml, TheSwapFileGoesIntoItsFolderHoweverLongItsName) {
   EXPECT_EQ(Shape(doc->Root()), before);
 }
 
+// A document is written only as deep as the reader reads it: one element deeper is refused,
+// with the reason, before its tag is written.
+TEST(ReportXml, ADocumentIsWrittenOnlyAsDeepAsItIsRead) {
+  for (const int depth : {MaxXmlDepth, MaxXmlDepth + 1}) {
+    SCOPED_TRACE(depth);
+    TfrxXMLDocument doc;
+    doc.Root()->SetName("r");
+    TfrxXMLItem* at = doc.Root();
+    for (int i = 0; i < depth; ++i) {
+      at = at->AddChild();
+      at->SetName("e");
+    }
+    TStringStream out("");
+    String message;
+    try {
+      doc.WriteToStream(&out);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    if (depth > MaxXmlDepth) {
+      EXPECT_EQ(message, "对象嵌套超过 4096 层，保存后将无法再读取");
+      continue;
+    }
+    EXPECT_EQ(message, "");
+    auto back = Read(out.DataString());
+    int read = 0;
+    for (TfrxXMLItem* e = back->Root(); e->ChildCount() > 0; e = e->ChildAt(0)) ++read;
+    EXPECT_EQ(read, depth);
+  }
+}
+
 TEST(ReportXml, AnOffsetOutsideItsStreamIsAFormatError) {
   auto doc = Read(Write(*Pages()), true);
   TfrxXMLItem* p1 = doc->Root()->ChildAt(1);
