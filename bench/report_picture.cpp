@@ -8,7 +8,8 @@
 //   the picture, against the picture's bytes (goal 5 x). The player's, for comparison: the
 //   peak growth of a process holding the picture's bytes while it reads and draws them, plus
 //   the bytes.
-// Before timing, both PDFs are read back by pdfinfo: each must be one page.
+// Before timing, both PDFs are read back by pdfinfo and qpdf: each must be one page drawing the
+// 1,000,000 rectangles.
 #include "BenchPdf.h"
 #include "BenchUtil.h"
 #include "FreshProcess.h"
@@ -135,6 +136,15 @@ int PdfPages(const std::string& File) {
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
+// How many rectangles a PDF draws: its "re" operators, counted in the text qpdf writes out.
+long PdfRectangles(const std::string& File) {
+  const std::string open = File + ".qdf";
+  Run("qpdf --qdf --object-streams=disable '" + File + "' '" + open + "' 2>/dev/null");
+  const long count = std::atol(Run("grep -a -c ' re$' '" + open + "'").c_str());
+  std::filesystem::remove(open);
+  return count;
+}
+
 // ---------------------------------------------------------------- memory, in processes of their own
 
 // The peak is counted from here: what the allocator keeps of memory freed before is given back
@@ -242,11 +252,14 @@ int main(int argc, char** argv) {
     TfrxReport report{nullptr};
     MakeReport(report, PictureBytes().get());
     const bool printed = PrepareAndPrint(report, ours), played = PlayerAlone(PictureBytes(), bare);
-    std::printf("report: %d page(s) by pdfinfo; player: %d page(s) by pdfinfo\n", printed ? PdfPages(ours) : -1,
-                played ? PdfPages(bare) : -1);
+    const int pages[2] = {printed ? PdfPages(ours) : -1, played ? PdfPages(bare) : -1};
+    const long rectangles[2] = {printed ? PdfRectangles(ours) : -1, played ? PdfRectangles(bare) : -1};
+    std::printf("report: %d page(s) by pdfinfo, %ld rectangles by qpdf; player: %d page(s), %ld rectangles\n",
+                pages[0], rectangles[0], pages[1], rectangles[1]);
     std::filesystem::remove(ours);
     std::filesystem::remove(bare);
-    if (!printed || !played) return 1;
+    // The page's white background is one rectangle more.
+    if (pages[0] != 1 || pages[1] != 1 || rectangles[1] < kRectangles || rectangles[0] < kRectangles) return 1;
   }
   const double picture = MedianOfRuns("--report=" + Files().Picture), bare = MedianOfRuns("--report=" + Files().Bare);
   const double player = MedianOfRuns("--player=" + Files().Emf);
