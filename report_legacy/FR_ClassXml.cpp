@@ -11,6 +11,7 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/XmlText.h"
+#include "core/PiecesStream.h"
 #include "core/XmlTree.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"

@@ -4,7 +4,7 @@
 #include "core/Filer.h"
 #include "core/Filer_p.h"
 #include "core/Scope.h"
-#include "core/SharedBytes.h"
+#include "core/PiecesStream.h"
 #include "core/StrUtils.h"
 #include "core/UserTexts.h"
 

@@ -5,7 +5,7 @@
 #include "core/Filer_p.h"
 #include "core/Format.h"
 #include "core/Scope.h"
-#include "core/SharedBytes.h"
+#include "core/PiecesStream.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"

@@ -3,6 +3,7 @@
 #include "gui/Jpeg.h"
 
 #include "core/ClassBuilder.h"
+#include "core/PiecesStream.h"
 #include "gui/Graphics_p.h"
 #include "gui/DibLayout_p.h"
 #include "gui/QtBridge_p.h"

@@ -13,7 +13,7 @@
 #include "core/Filer.h"
 #include "gui/QtBridge_p.h"
 #include "core/Resources.h"
-#include "core/SharedBytes.h"
+#include "core/PiecesStream.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"

@@ -3,7 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
 #include "core/Scope.h"
-#include "core/SharedBytes.h"
+#include "core/PiecesStream.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"

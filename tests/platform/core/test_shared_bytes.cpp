@@ -3,7 +3,7 @@
 // memory does; a binary property written and read through such streams keeps its block.
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
-#include "core/SharedBytes.h"
+#include "core/PiecesStream.h"
 #include "core/Streams.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +114,39 @@ TEST(SharedBytes, ABinaryPropertyThroughStreamsOfPiecesKeepsItsBlock) {
   const TSharedBytes copied = read(memory);
   EXPECT_NE(copied, written.Data);
   EXPECT_EQ(*copied, *written.Data);
+}
+
+// A value longer than its four-byte length can say could never be read back: the writer refuses
+// it with the reason before any of its bytes reach the stream. The value is one block of a
+// mebibyte written 4,097 times over (the pieces share it), so the test needs no 4 GiB.
+TEST(SharedBytes, ABinaryValueTooLongForItsLengthIsRefusedBeforeItIsWritten) {
+  const TSharedBytes block = std::make_shared<const TBytes>(1 << 20, Byte(7));
+  for (const std::size_t count : {4095u, 4097u}) {
+    SCOPED_TRACE(count);
+    TPiecesStream out;
+    String message;
+    try {
+      TWriter w(&out);
+      w.DefineBinaryProperty(
+          "Data", [](TStream*) {},
+          [&](TStream* S) {
+            TBytePieces pieces;
+            for (std::size_t i = 0; i < count; ++i) pieces.Append(block, 0, block->size());
+            S->WritePieces(pieces);
+          },
+          true);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    if (count == 4095u) {
+      // The name, its type and length, then the blocks themselves, shared.
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(out.Size(), Int64(10) + Int64(count << 20));
+      continue;
+    }
+    EXPECT_EQ(message, "二进制数据过大（4296015872 字节），超过了可保存的上限 4294967295 字节");
+    EXPECT_LT(out.Size(), 16);
+  }
 }
 
 }  // namespace
