@@ -19,7 +19,7 @@
 #include "core/Streams.h"
 #include "gui/Application.h"
 #include "gui/Graphics_p.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 #include "print/Printers.h"
 #include "report/common/frxPrinter.h"

@@ -15,6 +15,7 @@
 #include "gui/Application.h"
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxPages.h"

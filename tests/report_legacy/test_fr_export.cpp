@@ -16,6 +16,7 @@
 #include "core/Streams.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 
 namespace {
 
