@@ -3,8 +3,9 @@
 
 #include "core/Filer.h"
 #include "core/Filer_p.h"
-#include "core/StrUtils.h"
 #include "core/Scope.h"
+#include "core/PiecesStream.h"
+#include "core/StrUtils.h"
 #include "core/UserTexts.h"
 #include "core/Format.h"
 
@@ -411,10 +412,17 @@ void TReader::DefineBinaryProperty(const String& Name, const std::function<void(
     PropertyError(Format(SValueKindExpected, {String(SKindBinary), String(KindText(t))}), false);
     return;
   }
-  TBytes bytes = ReadBinary();
-  TMemoryStream data;
-  data.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  data.SetPosition(0);
+  // The data as pieces of the blocks the stream holds it in, or read once into a block of its
+  // own: a picture takes its bytes from there as they are.
+  CheckValue(vaBinary);
+  const Int64 n = ReadUInt32Length();
+  TBytePieces pieces;
+  if (!FStream->ReadPieces(n, pieces)) {
+    auto bytes = std::make_shared<TBytes>(static_cast<std::size_t>(n));
+    Read(bytes->data(), n);
+    pieces = TBytePieces(std::move(bytes));
+  }
+  TPiecesStream data(std::move(pieces));
   ReadData(&data);
 }
 

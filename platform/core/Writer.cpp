@@ -3,9 +3,11 @@
 
 #include "core/Filer.h"
 #include "core/Filer_p.h"
-#include "core/StrUtils.h"
-#include "core/Scope.h"
 #include "core/Format.h"
+#include "core/Scope.h"
+#include "core/PiecesStream.h"
+#include "core/StrUtils.h"
+#include "core/SysUtils.h"
 #include "core/UserTexts.h"
 
 #include <algorithm>
@@ -153,16 +155,27 @@ void TWriter::WriteCollection(TCollection* Value) {
   WriteListEnd();
 }
 
+// The data goes through a stream of pieces: a picture writes its bytes as the shared block it
+// keeps them in, and a stream of pieces written to takes the block by reference, not a copy.
 void TWriter::WriteBinary(const std::function<void(TStream*)>& WriteData) {
-  TMemoryStream data;
+  TPiecesStream data;
   WriteData(&data);
-  WriteBinary(data.Memory(), data.Size());
+  const TBytePieces& pieces = data.Pieces();
+  CheckBinarySize(static_cast<Int64>(pieces.Size()));
+  WriteTagged(vaBinary, static_cast<std::uint64_t>(pieces.Size()), 4);
+  FStream->WritePieces(pieces);
 }
 
 void TWriter::WriteBinary(const void* Data, Int64 Count) {
-  if (Count < 0 || Count > 0xFFFFFFFFll) throw EWriteError(SBinaryTooLargeForStream);
+  CheckBinarySize(Count);
   WriteTagged(vaBinary, static_cast<std::uint64_t>(Count), 4);
   Write(Data, Count);
+}
+
+// Its length has four bytes: a longer value could not be read back, so it is refused here,
+// before anything of it is written.
+void TWriter::CheckBinarySize(Int64 Count) {
+  if (Count < 0 || Count > 0xFFFFFFFFll) throw EWriteError(Format(SBinaryTooLarge, {IntToStr(Count)}));
 }
 
 void TWriter::WriteVariant(const Variant& Value) {

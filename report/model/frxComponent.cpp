@@ -326,10 +326,9 @@ void TfrxComponent::Assign(TPersistent* Source) {
   if (!src) return;
   if (KindOf<TfrxReport>(src) || KindOf<TfrxReport>(this)) {
     // A report streams more than its attributes.
-    TMemoryStream stream;
-    src->SaveToStream(&stream, false, true);
-    stream.SetPosition(0);
-    LoadFromStream(&stream);
+    TfrxXMLItem item;
+    src->SaveToItem(&item, false, true);
+    LoadFromItem(&item);
     return;
   }
   // The element the stream would carry, handed over without writing and parsing the document:
@@ -343,20 +342,20 @@ void TfrxComponent::Assign(TPersistent* Source) {
   LoadFromItem(&item);
 }
 
+// Through elements, so that pictures are shared with the source, not copied.
 void TfrxComponent::AssignAll(TfrxComponent* Source) {
   if (!Source) return;
-  TMemoryStream stream;
-  Source->SaveToStream(&stream, true, true);
-  stream.SetPosition(0);
-  LoadFromStream(&stream);
+  TfrxXMLItem item;
+  Source->SaveToItem(&item, true, true);
+  LoadFromItem(&item);
 }
 
-String TfrxComponent::FullAttributes(TfrxComponent* Reference) {
+String TfrxComponent::FullAttributes(TfrxComponent* Reference, TXmlBinaries* Binaries) {
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(FindParentReport());
-  String text = serializer.PropsToAttributes(this, String());
+  String text = serializer.PropsToAttributes(this, String(), Binaries);
   if (Reference) text += " " + TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::Base);
-  return Trim(text);
+  return TrimAttributes(std::move(text), Binaries);
 }
 
 String TfrxComponent::DiffAttributes(TfrxComponent* Reference) {
@@ -490,6 +489,14 @@ void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDe
   serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : this);
   serializer.SetSaveDefaultValues(SaveDefaultValues);
   serializer.WriteTree(this, SaveChildren, nullptr);
+}
+
+void TfrxComponent::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefaultValues) {
+  TfrxXMLSerializer serializer(nullptr);
+  TfrxReport* report = FindParentReport();
+  serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : this);
+  serializer.SetSaveDefaultValues(SaveDefaultValues);
+  serializer.WriteTree(this, SaveChildren, Item);
 }
 
 // ================================================================ report components

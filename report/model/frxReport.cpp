@@ -172,7 +172,11 @@ String StreamFileName(TStream* Stream) {
 
 }  // namespace
 
-void TfrxReport::LoadFromStream(TStream* Stream) {
+void TfrxReport::LoadFromStream(TStream* Stream) { LoadDefinition(Stream, nullptr); }
+
+void TfrxReport::LoadFromItem(TfrxXMLItem* Item) { LoadDefinition(nullptr, Item); }
+
+void TfrxReport::LoadDefinition(TStream* Stream, TfrxXMLItem* Item) {
   FErrors->Clear();
   // Only the content, two engine options and the outline options come from a definition.
   TfrxEngineOptions engine;
@@ -198,10 +202,11 @@ void TfrxReport::LoadFromStream(TStream* Stream) {
     SetTop(designTop);
   });
   try {
-    TfrxComponent::LoadFromStream(Stream);
+    if (Stream) TfrxComponent::LoadFromStream(Stream);
+    else TfrxComponent::LoadFromItem(Item);
   } catch (const Exception& e) {
     // Nothing of a definition that cannot be read stays, and the reason names the file.
-    String file = StreamFileName(Stream);
+    String file = Stream ? StreamFileName(Stream) : String();
     String message = file.empty() ? e.Message() : file + ": " + e.Message();
     Clear();
     FErrors->Clear();
@@ -219,13 +224,21 @@ void TfrxReport::LoadFromStream(TStream* Stream) {
   }
 }
 
-void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
+template <class F> void TfrxReport::SaveDefinition(F&& Write) {
   String password = FReportOptions->Password();
   FReportOptions->SetPrevPassword(password);
   TScopeExit restorePassword([&] { FReportOptions->SetPassword(password); });
   FReportOptions->SetPassword(PasswordTransform(password, -10));
   TRestore<TfrxCustomPreview*> preview(FPreview, nullptr);  // never written
-  TfrxComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues);
+  Write();
+}
+
+void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
+  SaveDefinition([&] { TfrxComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues); });
+}
+
+void TfrxReport::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefaultValues) {
+  SaveDefinition([&] { TfrxComponent::SaveToItem(Item, SaveChildren, SaveDefaultValues); });
 }
 
 bool TfrxReport::LoadFromFile(const String& AFileName, bool ExceptionIfNotFound) {
