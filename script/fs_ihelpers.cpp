@@ -244,14 +244,14 @@ const Variant& fsByteText(char C) {
 
 namespace {
 
-[[noreturn, gnu::noinline]] void CharOutOfRange() { throw ERangeError("Range check error"); }
+[[noreturn, gnu::noinline]] void CharOutOfRange() { RangeCheckError(); }
 
 // The first character of the value's text, as a character write takes it: nothing for an
 // empty text.
 std::string_view FirstChar(const Variant& AValue, String& Room) {
   if (!fsIsTextType(AValue.VType())) Room = VarToStr(AValue);
   const String& text = fsIsTextType(AValue.VType()) ? VarStrRef(AValue) : Room;
-  return std::string_view(text).substr(0, Utf8Advance(text, 0, 1));
+  return text.empty() ? std::string_view() : std::string_view(text).substr(0, Utf8CharLen(text, 0));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
 #include "core/Exceptions.h"
 
 void Abort() { throw EAbort(); }
+void RangeCheckError() { throw ERangeError("Range check error"); }
