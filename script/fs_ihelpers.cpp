@@ -256,12 +256,31 @@ std::string_view FirstChar(const Variant& AValue, String& Room) {
 
 }  // namespace
 
+const Variant& fsCharText(std::string_view Char) {
+  if (Char.size() == 1) return fsByteText(Char[0]);
+  // The texts of the characters read last, by their bytes (a character of two to four bytes
+  // holds no zero byte, so its bytes packed are its key): a loop over a Chinese text's
+  // characters finds each text made before instead of making one per read. Per thread, as
+  // fsByteText's.
+  struct TEntry {
+    std::uint32_t Key = 0;
+    Variant Text;
+  };
+  thread_local std::array<TEntry, 4096> recent;
+  std::uint32_t key = 0;
+  for (char c : Char) key = key << 8 | static_cast<unsigned char>(c);
+  TEntry& e = recent[(key * 2654435761u) >> 20];
+  if (e.Key != key) {
+    e.Key = key;
+    e.Text = Variant(Char);
+  }
+  return e.Text;
+}
+
 Variant TfsStringHelper::CharOf(const Variant& Text, Integer Index) {
   std::size_t start, end;
   if (!VarStrCharRange(Text, Index, start, end)) CharOutOfRange();
-  const String& s = VarStrRef(Text);
-  if (end - start == 1) return fsByteText(s[start]);
-  return Variant(std::string_view(s).substr(start, end - start));
+  return fsCharText(std::string_view(VarStrRef(Text)).substr(start, end - start));
 }
 
 void TfsStringHelper::PutChar(Variant& Text, Integer Index, const Variant& AValue) {

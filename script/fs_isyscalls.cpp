@@ -355,7 +355,14 @@ bool TfsSysFunctions::DirectLength(TfsCustomVariable* const* Args, Integer* I, V
 bool TfsSysFunctions::DirectCopy(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   const TDirectArg s(Args[0]), from(Args[1]), count(Args[2]);
   Variant room;
-  V = Variant(VarStrCopy(s.TextVariant(room), from.AsInteger(), count.AsInteger()));
+  const Variant& text = s.TextVariant(room);
+  const Integer f = from.AsInteger(), n = count.AsInteger();
+  // One character, as a loop over a text takes them: its text shared with the reads before.
+  if (std::size_t start, end; n == 1 && VarStrCharRange(text, f < 1 ? 1 : f, start, end)) {
+    V = fsCharText(std::string_view(VarStrRef(text)).substr(start, end - start));
+    return false;
+  }
+  V = Variant(VarStrCopy(text, f, n));
   return false;
 }
 

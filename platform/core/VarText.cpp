@@ -8,15 +8,33 @@
 #include <climits>
 #include <cstring>
 
-// Entry k: where character k * kStep starts, times 8, plus the byte length every character of
-// step k has (1 to 4), or 0 when their lengths differ. The last step may be short. The steps
-// held are the text's first ones; a change drops those from the change on (Replace), and the
-// next need walks on from the last one held.
+// Step k: where character k * kStep starts, and the byte length of each of its characters, less
+// one, in two bits each (the first character's in the lowest): a character of a step is found
+// by arithmetic, whatever lengths the characters around it have. The last step may be short.
+// The steps held are the text's first ones; a change drops those from the change on (Replace),
+// and the next need walks on from the last one held.
 struct TVarTextIndex {
   static constexpr std::size_t kStep = 32;
-  std::vector<std::uint64_t> Steps;
-  static std::size_t Offset(std::uint64_t Entry) { return static_cast<std::size_t>(Entry >> 3); }
-  static std::size_t Width(std::uint64_t Entry) { return static_cast<std::size_t>(Entry & 7); }
+  struct TStep {
+    std::uint64_t Offset;
+    std::uint64_t Lengths;
+    // Where character Within (below kStep) of the step starts: its offset and the lengths of the
+    // characters before it.
+    std::size_t ByteOf(std::size_t Within) const {
+      std::uint64_t x = Within == 0 ? 0 : Lengths & (~std::uint64_t(0) >> (64 - 2 * Within));
+      // The sum of the two-bit fields, in bit steps (no population-count instruction needed).
+      x = (x & 0x3333333333333333ull) + (x >> 2 & 0x3333333333333333ull);
+      x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+      return static_cast<std::size_t>(Offset) + Within + static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+    }
+    // The number (within the step) of the character that starts at byte Byte, in the step.
+    std::size_t CharOf(std::size_t Byte) const {
+      std::size_t at = static_cast<std::size_t>(Offset), n = 0;
+      for (std::uint64_t lengths = Lengths; at < Byte; lengths >>= 2, ++n) at += (lengths & 3) + 1;
+      return n;
+    }
+  };
+  std::vector<TStep> Steps;
 };
 
 namespace {
@@ -64,41 +82,38 @@ void TVarText::ForgetMarks() const {
 
 const TVarTextIndex& TVarText::BuiltIndex() const {
   if (!FIndex) FIndex.reset(new TIndex);
-  std::vector<std::uint64_t>& steps = FIndex->Steps;
+  std::vector<TIndex::TStep>& steps = FIndex->Steps;
   const std::size_t size = Text.size();
   if (FChars != kUnknown && steps.size() == (FChars + TIndex::kStep - 1) / TIndex::kStep) return *FIndex;
   // On from the start of the last step held, which may have been short.
   std::size_t pos = 0, chars = 0;
   if (!steps.empty()) {
-    pos = TIndex::Offset(steps.back());
+    pos = static_cast<std::size_t>(steps.back().Offset);
     steps.pop_back();
     chars = steps.size() * TIndex::kStep;
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
   steps.reserve(steps.size() + (size - pos) / TIndex::kStep + 1);
   while (pos < size) {
-    const std::size_t start = pos;
-    std::size_t n = 0, width = 0;
-    bool same = true;
+    TIndex::TStep step{pos, 0};
+    std::size_t n = 0;
     while (n < TIndex::kStep && pos < size) {
-      // A run of ASCII eight bytes at a time, while the step is all one-byte characters.
-      if (width <= 1 && TIndex::kStep - n >= 8 && pos + 8 <= size) {
+      // A run of ASCII eight bytes at a time: lengths of one, nothing to mark.
+      if (TIndex::kStep - n >= 8 && pos + 8 <= size) {
         std::uint64_t w;
         std::memcpy(&w, bytes + pos, 8);
         if ((w & 0x8080808080808080ull) == 0) {
-          width = 1;
           pos += 8;
           n += 8;
           continue;
         }
       }
       const std::size_t len = Utf8CharLen(Text, pos);
-      if (width == 0) width = len;
-      else if (len != width) same = false;
+      step.Lengths |= static_cast<std::uint64_t>(len - 1) << (2 * n);
       pos += len;
       ++n;
     }
-    steps.push_back(static_cast<std::uint64_t>(start) << 3 | (same ? width : 0));
+    steps.push_back(step);
     chars += n;
   }
   FChars = chars;
@@ -139,9 +154,7 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
     if (CharCount() == size) return Index < size ? Index : kUnknown;
     const TVarTextIndex& index = BuiltIndex();
     if (Index >= FChars) return kUnknown;
-    const std::uint64_t entry = index.Steps[Index / TIndex::kStep];
-    const std::size_t within = Index % TIndex::kStep, width = TIndex::Width(entry);
-    at = width ? TIndex::Offset(entry) + within * width : Advance(Text, TIndex::Offset(entry), within);
+    at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);
   }
   if (at == kUnknown) return kUnknown;
   FMarkChar = Index;
@@ -160,13 +173,12 @@ std::size_t TVarText::CharOfByte(std::size_t Byte) const {
     chars = CountChars(Text, 0, Byte);
   } else {
     if (CharCount() == size) return Byte;
-    const std::vector<std::uint64_t>& steps = BuiltIndex().Steps;
+    const std::vector<TIndex::TStep>& steps = BuiltIndex().Steps;
     // The last step starting at or before the byte.
     const auto after = std::upper_bound(steps.begin(), steps.end(), Byte,
-                                        [](std::size_t B, std::uint64_t E) { return B < TIndex::Offset(E); });
+                                        [](std::size_t B, const TIndex::TStep& S) { return B < S.Offset; });
     const std::size_t k = static_cast<std::size_t>(after - steps.begin()) - 1;
-    const std::size_t offset = TIndex::Offset(steps[k]), width = TIndex::Width(steps[k]);
-    chars = k * TIndex::kStep + (width ? (Byte - offset) / width : CountChars(Text, offset, Byte));
+    chars = k * TIndex::kStep + steps[k].CharOf(Byte);
   }
   if (Byte < size) {
     FMarkChar = chars;
@@ -203,9 +215,9 @@ void TVarText::Replace(std::size_t Start, std::size_t End, std::string_view Byte
   if (FChars != kUnknown) FChars = FChars - before + CountChars(Text, a, bNow);
   if (FIndex) {
     // The steps that end before the change stay.
-    std::vector<std::uint64_t>& steps = FIndex->Steps;
+    std::vector<TIndex::TStep>& steps = FIndex->Steps;
     const auto from = std::upper_bound(steps.begin(), steps.end(), a,
-                                       [](std::size_t B, std::uint64_t E) { return B < TIndex::Offset(E); });
+                                       [](std::size_t B, const TIndex::TStep& S) { return B < S.Offset; });
     const std::size_t startingBefore = static_cast<std::size_t>(from - steps.begin());
     steps.resize(startingBefore > 0 ? startingBefore - 1 : 0);
   }

@@ -1124,9 +1124,20 @@ Variant VarAsType(const Variant& v, TVarType t) {
 
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) { return Compare(a, b, false); }
 
+namespace {
+
+// Equality: two texts are equal exactly when their bytes are, so they answer without the code
+// page's order (which reads the characters where they differ).
+inline bool Same(const Variant& a, const Variant& b) {
+  if (IsStrType(a.VType()) && IsStrType(b.VType())) return VA::Str(a) == VA::Str(b);
+  return Compare(a, b, false) == vrEqual;
+}
+
+}  // namespace
+
 bool VariantsEqual(const Variant& a, const Variant& b) {
   try {
-    return Compare(a, b, false) == vrEqual;
+    return Same(a, b);
   } catch (const EVariantError&) {
     return false;
   }
@@ -1138,8 +1149,8 @@ bool VarSameValue(const Variant& a, const Variant& b) {
   return a == b;
 }
 
-bool operator==(const Variant& a, const Variant& b) { return Compare(a, b, false) == vrEqual; }
-bool operator!=(const Variant& a, const Variant& b) { return Compare(a, b, false) != vrEqual; }
+bool operator==(const Variant& a, const Variant& b) { return Same(a, b); }
+bool operator!=(const Variant& a, const Variant& b) { return !Same(a, b); }
 bool operator<(const Variant& a, const Variant& b) { return Compare(a, b, true) == vrLessThan; }
 bool operator>(const Variant& a, const Variant& b) { return Compare(a, b, true) == vrGreaterThan; }
 bool operator<=(const Variant& a, const Variant& b) {

@@ -268,6 +268,64 @@ TEST(ScriptCharacters, ChrRefusesNumbersNoCharacterHas) {
   EXPECT_EQ(RunCharProgram("PascalScript", "begin Emit(Chr(1114112)) end."), "raised: Range check error");
 }
 
+namespace {
+
+// Text in the encoding of Python's codec of that name (with the byte order mark of the UTF-16s
+// and of "utf-8-sig").
+std::string EncodedByPython(const std::string& Utf8, const char* Codec) {
+  TempFolder dir;
+  dir.Write("text.txt", Utf8);
+  dir.Write("encode.py",
+            "import sys\n"
+            "t = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
+            "c = sys.argv[2]\n"
+            "b = t.encode(c) if c != 'utf-16-be' else '\\ufeff'.encode(c) + t.encode(c)\n"
+            "open(sys.argv[3], 'wb').write(b)\n");
+  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "encode.py") + " " + Quoted(dir / "text.txt") + " " +
+                                     Codec + " " + Quoted(dir / "bytes.bin"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  return dir.Read("bytes.bin");
+}
+
+const char* const kFilePrograms[] = {
+    "var l: TStringList; i, p: Integer; t: String;\nbegin\n  l := TStringList.Create;\n  l.LoadFromFile('%IN%');\n"
+    "  for i := 0 to l.Count - 1 do begin t := l[i]; p := Pos(',', t); Emit(Copy(t, p + 1, Length(t))) end;\n"
+    "  l.SaveToFile('%OUT%');\n  l.Free\nend.\n",
+    "TStringList l; int i, p; string t;\n{\n  l = new TStringList;\n  l.LoadFromFile(\"%IN%\");\n"
+    "  for (i = 0; i < l.Count; i++) { t = l[i]; p = Pos(\",\", t); Emit(Copy(t, p + 1, Length(t))); }\n"
+    "  l.SaveToFile(\"%OUT%\");\n  l.Free;\n}\n",
+    "Dim l\nDim i As Integer\nDim p As Integer\nDim t As String\nl = New TStringList\nl.LoadFromFile(\"%IN%\")\n"
+    "For i = 0 To l.Count - 1\n  t = l[i]\n  p = Pos(\",\", t)\n  Emit(Copy(t, p + 1, Length(t)))\nNext\n"
+    "l.SaveToFile(\"%OUT%\")\nl.Free\n",
+    "var l, i, p, t;\nl = new TStringList();\nl.LoadFromFile(\"%IN%\");\n"
+    "for (i = 0; i < l.Count; i++) { t = l[i]; p = Pos(\",\", t); Emit(Copy(t, p + 1, Length(t))); }\n"
+    "l.SaveToFile(\"%OUT%\");\nl.Free;\n",
+};
+
+}  // namespace
+
+// A comma-separated file read by a script's string list in each of the encodings text files come
+// in, each line split at its comma, and written back: the fields are the file's (the ages whole,
+// where counting the file's bytes as characters once lost digits) and the file comes back byte
+// for byte. Latin-1's letters are read as the code page reads them, never taking a comma.
+TEST(ScriptCharacters, StringListFilesAreReadSplitAndWrittenBackInTheirEncoding) {
+  const std::string chinese = "姓名,年龄\r\n王璐,30\r\n张伟,41\r\n";
+  const std::pair<const char*, std::string> files[] = {{"utf-8", chinese},     {"utf-8-sig", chinese}, {"utf-16", chinese},
+                                                       {"utf-16-be", chinese}, {"gbk", chinese},
+                                                       {"latin-1", "Name,Age\r\nMüller,30\r\nJosé,41\r\n"}};
+  TempFolder dir;
+  for (const auto& [codec, text] : files) {
+    const std::string bytes = EncodedByPython(text, codec);
+    dir.Write("in.csv", bytes);
+    const std::string header = text.substr(text.find(',') + 1, text.find('\r') - text.find(',') - 1);
+    for (int l = 0; l < 4; ++l) {
+      const std::string program = Replaced(Replaced(kFilePrograms[l], "%IN%", dir / "in.csv"), "%OUT%", dir / "out.csv");
+      EXPECT_EQ(RunCharProgram(kCharLanguages[l], program), header + "|30|41") << kCharLanguages[l] << " " << codec;
+      EXPECT_TRUE(dir.Read("out.csv") == bytes) << kCharLanguages[l] << " " << codec << ": written back differently";
+    }
+  }
+}
+
 // A character read or written outside the text ends the run with the range error, uncaught.
 TEST(ScriptCharacters, OutsideTheTextRaisesTheRangeError) {
   const char* const reads[] = {
