@@ -139,6 +139,9 @@ std::size_t TVarText::WalkToChar(std::size_t Index) const {
 
 std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   const std::size_t size = Text.size();
+  // A long text is counted once (an ASCII text by a look at its bytes, another as its index is
+  // built), so that every character is then found at once.
+  if (FChars == kUnknown && size > kSmallText) CharCount();
   if (FChars != kUnknown) {
     if (Index >= FChars) return kUnknown;
     if (FChars == size) return Index;  // every character one byte
@@ -151,7 +154,6 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   } else if (size <= kSmallText) {
     at = WalkToChar(Index);
   } else {
-    if (CharCount() == size) return Index < size ? Index : kUnknown;
     const TVarTextIndex& index = BuiltIndex();
     if (Index >= FChars) return kUnknown;
     at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);

@@ -916,9 +916,7 @@ inline const TVarText* TextOf(const Variant& V) { return static_cast<const TVarT
 
 // Suffix added to the end of the text block Target: what the text has learnt of its
 // characters is kept (the suffix may be Target's own text, read as the append goes).
-[[gnu::always_inline]] inline void AppendTo(TVarText& Target, std::string_view Suffix) {
-  Target.Replace(Target.Text.size(), Target.Text.size(), Suffix);
-}
+[[gnu::always_inline]] inline void AppendTo(TVarText& Target, std::string_view Suffix) { Target.Append(Suffix); }
 
 }  // namespace
 

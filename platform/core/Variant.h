@@ -114,6 +114,12 @@ struct TVarText final : TVarBlock {
   // beside it may join a sequence or leave one), the index and the mark up to them.
   // StartChar: the number of the character at Start when the caller knows it, else kUnknown.
   void Replace(std::size_t Start, std::size_t End, std::string_view Bytes, std::size_t StartChar = kUnknown);
+  // Replace at the end; inline while nothing is learnt, as a text growing in a loop has it (Bytes
+  // may be the text itself).
+  void Append(std::string_view Bytes) {
+    if (FChars == kUnknown && !FIndex && FMarkByte == 0) Text.append(Bytes);
+    else Replace(Text.size(), Text.size(), Bytes);
+  }
   void ForgetMarks() const;
 
 private:

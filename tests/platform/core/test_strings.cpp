@@ -4,6 +4,7 @@
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
 #include "core/Collation.h"
+#include "PythonCodec.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
 
@@ -691,27 +692,6 @@ TEST(TStringList, ChangeEventsFireOncePerOutermostUpdate) {
 
 // ---------------------------------------------------------------- files and streams
 
-namespace {
-
-// Text encoded by Python's codec of that name, with its byte order mark for the UTF-16s and for
-// "utf-8-sig".
-String EncodedFile(const String& Utf8, const char* Codec) {
-  TempFolder dir;
-  dir.Write("text.txt", Utf8);
-  dir.Write("encode.py",
-            "import sys\n"
-            "t = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
-            "c = sys.argv[2]\n"
-            "b = t.encode(c) if c != 'utf-16-be' else '\\ufeff'.encode(c) + t.encode(c)\n"
-            "open(sys.argv[3], 'wb').write(b)\n");
-  TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "encode.py") + " " + Quoted(dir / "text.txt") + " " +
-                               Codec + " " + Quoted(dir / "bytes.bin"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  return dir.Read("bytes.bin");
-}
-
-}  // namespace
-
 // A text file is read in its encoding, its lines split at the comma as a script splits them,
 // and written back byte for byte: UTF-8 with and without its mark, UTF-16 both ways with its
 // mark, GBK (read as GB18030, of which GBK's codes are part; 0x80, GBK's euro sign, is no
@@ -727,7 +707,7 @@ TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.Codec) + " " + c.Text);
-    const String bytes = EncodedFile(c.Text, c.Codec);
+    const String bytes = EncodedByPython(c.Text, c.Codec);
     dir.Write("in.csv", bytes);
     TStringList list;
     list.LoadFromFile(dir / "in.csv");
@@ -747,7 +727,7 @@ TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
   }
   // GBK's euro sign, 0x80 (which Python's GBK codec lacks, so it is put in by hand), is no
   // GB18030 code: a stray byte, one character of its own, written back as it was.
-  const String euro = EncodedFile("价格,", "gbk") + "\x80" "30\r\n";
+  const String euro = EncodedByPython("价格,", "gbk") + "\x80" "30\r\n";
   dir.Write("euro.csv", euro);
   TStringList list;
   list.LoadFromFile(dir / "euro.csv");
@@ -761,7 +741,7 @@ TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
   TStringList fresh;
   fresh.Add("合同,𠀀");
   fresh.SaveToFile(dir / "fresh.txt");
-  EXPECT_TRUE(dir.Read("fresh.txt") == EncodedFile("合同,𠀀\r\n", "gb18030"));
+  EXPECT_TRUE(dir.Read("fresh.txt") == EncodedByPython("合同,𠀀\r\n", "gb18030"));
   // A missing file is an error.
   EXPECT_THROW(fresh.LoadFromFile(dir / "missing.txt"), EFOpenError);
 }
@@ -877,21 +857,6 @@ TEST(GbkText, AgreesWithTheSystemConverterOverEveryUnifiedIdeograph) {
 }
 
 // ---------------------------------------------------------------- GB18030
-
-namespace {
-// Bytes Python's codec of that name gives for a UTF-8 text (an independent converter).
-String EncodedByPython(const String& Utf8, const char* Codec) {
-  TempFolder dir;
-  dir.Write("text.txt", Utf8);
-  dir.Write("encode.py",
-            "import sys\n"
-            "open(sys.argv[3], 'wb').write(open(sys.argv[1], encoding='utf-8', newline='').read().encode(sys.argv[2]))\n");
-  TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "encode.py") + " " + Quoted(dir / "text.txt") + " " +
-                               Codec + " " + Quoted(dir / "bytes.bin"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  return dir.Read("bytes.bin");
-}
-}  // namespace
 
 TEST(Gb18030Text, EveryCharacterGetsTheCodeAnotherConverterGivesAndComesBack) {
   // Latin with marks, Greek and Cyrillic, Korean syllables, the unified ideographs, GBK's

@@ -4,6 +4,7 @@
 // a chain. The Pascal texts run in Free Pascal too, on UnicodeString, whose characters are the
 // engine's for every text of the Basic Multilingual Plane.
 #include "DiffRun.h"
+#include "PythonCodec.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
 
@@ -93,6 +94,21 @@ std::string CharProgram(int Language, const std::string& Text) {
   return Replaced(Replaced(kCharPrograms[Language], "%BODY%", kPascalCharBody), "%S%", Text);
 }
 
+// The lines a Free Pascal program prints, compiled and run in a folder of its own.
+std::vector<std::string> FreePascalOutput(const std::string& Source) {
+  TempFolder dir;
+  dir.Write("program.pas", Source);
+  const TCommandRun compiled =
+      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "program.pas"));
+  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << Source;
+  const TCommandRun run = RunCommand(Quoted(dir / "program"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(run.Output.substr(at, end - at));
+  return lines;
+}
+
 // Texts of characters of one, two, three and four bytes, and none. Free Pascal's UnicodeString
 // counts UTF-16 units, two for a character beyond the Basic Multilingual Plane: for the text
 // that holds one, the figures are worked out here from the rule (one character each).
@@ -115,17 +131,7 @@ std::vector<std::string> FreePascalCharLines() {
   src += "begin\n";
   for (std::size_t k = 0; k < std::size(kOracleTexts); ++k) src += "  Case" + std::to_string(k) + ";\n";
   src += "end.\n";
-  TempFolder dir;
-  dir.Write("chars.pas", src);
-  const TCommandRun compiled =
-      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "chars.pas"));
-  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << src;
-  const TCommandRun run = RunCommand(Quoted(dir / "chars"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(run.Output.substr(at, end - at));
-  return lines;
+  return FreePascalOutput(src);
 }
 
 }  // namespace
@@ -214,21 +220,9 @@ std::vector<std::string> FreePascalCodeLines() {
   src += "begin\n";
   for (std::size_t k : rows) src += "  Case" + std::to_string(k) + ";\n";
   src += "end.\n";
-  TempFolder dir;
-  dir.Write("codes.pas", src);
-  const TCommandRun compiled =
-      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "codes.pas"));
-  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << src;
-  const TCommandRun run = RunCommand(Quoted(dir / "codes"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  const std::vector<std::string> output = FreePascalOutput(src);
   std::vector<std::string> lines(std::size(kCodeTexts));
-  std::size_t at = 0;
-  for (std::size_t k : rows) {
-    const std::size_t end = run.Output.find('\n', at);
-    if (end == std::string::npos) break;
-    lines[k] = run.Output.substr(at, end - at);
-    at = end + 1;
-  }
+  for (std::size_t r = 0; r < rows.size() && r < output.size(); ++r) lines[rows[r]] = output[r];
   return lines;
 }
 
@@ -269,23 +263,6 @@ TEST(ScriptCharacters, ChrRefusesNumbersNoCharacterHas) {
 }
 
 namespace {
-
-// Text in the encoding of Python's codec of that name (with the byte order mark of the UTF-16s
-// and of "utf-8-sig").
-std::string EncodedByPython(const std::string& Utf8, const char* Codec) {
-  TempFolder dir;
-  dir.Write("text.txt", Utf8);
-  dir.Write("encode.py",
-            "import sys\n"
-            "t = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
-            "c = sys.argv[2]\n"
-            "b = t.encode(c) if c != 'utf-16-be' else '\\ufeff'.encode(c) + t.encode(c)\n"
-            "open(sys.argv[3], 'wb').write(b)\n");
-  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "encode.py") + " " + Quoted(dir / "text.txt") + " " +
-                                     Codec + " " + Quoted(dir / "bytes.bin"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  return dir.Read("bytes.bin");
-}
 
 const char* const kFilePrograms[] = {
     "var l: TStringList; i, p: Integer; t: String;\nbegin\n  l := TStringList.Create;\n  l.LoadFromFile('%IN%');\n"
