@@ -2,6 +2,7 @@
 
 #include "gui/Graphics.h"
 #include "gui/Window.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "print/Metafile.h"
 #include "print/MetafileSnapshot.h"
 #include "report/common/frxKind.h"

@@ -9,6 +9,7 @@
 #include "gui/GdiDC.h"
 #include "gui/Graphics.h"
 #include "gui/RasterImage.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "print/Metafile.h"
 #include "print/MetafileSnapshot.h"
 
