@@ -12,8 +12,6 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
-#include "core/UserTexts.h"
-#include "script/fs_iconst.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +21,7 @@
 
 namespace {
 
-[[noreturn]] void InvalidPointer() { throw EInvalidPointer(SInvalidPointer); }
+[[noreturn]] void InvalidPointer() { throw EInvalidPointer("Invalid pointer operation"); }
 
 }  // namespace
 
@@ -215,7 +213,7 @@ void TfsEventHelper::StoreValue(const Variant& AValue) {
   }
   TfsScript* script = FCallerScript;
   auto* proc = script ? dynamic_cast<TfsProcVariable*>(script->LookupName(name)) : nullptr;
-  if (!proc) throw Exception(fsMessage(fsEventError));
+  if (!proc) throw Exception("Event handler must be a procedure");
   TfsCustomEvent* bridge = CreateEventBridge(FEventClass, instance, proc);
   assert(bridge);
   script->PutItem(String(), bridge);
@@ -246,24 +244,43 @@ const Variant& fsByteText(char C) {
 
 namespace {
 
-[[noreturn, gnu::noinline]] void CharOutOfRange() { throw ERangeError(SRangeError); }
+[[noreturn, gnu::noinline]] void CharOutOfRange() { RangeCheckError(); }
 
 // The first character of the value's text, as a character write takes it: nothing for an
 // empty text.
 std::string_view FirstChar(const Variant& AValue, String& Room) {
   if (!fsIsTextType(AValue.VType())) Room = VarToStr(AValue);
   const String& text = fsIsTextType(AValue.VType()) ? VarStrRef(AValue) : Room;
-  return std::string_view(text).substr(0, Utf8Advance(text, 0, 1));
+  return text.empty() ? std::string_view() : std::string_view(text).substr(0, Utf8CharLen(text, 0));
 }
 
 }  // namespace
 
+const Variant& fsCharText(std::string_view Char) {
+  if (Char.size() == 1) return fsByteText(Char[0]);
+  // The texts of the characters read last, by their bytes (a character of two to four bytes
+  // holds no zero byte, so its bytes packed are its key): a loop over a Chinese text's
+  // characters finds each text made before instead of making one per read. Per thread, as
+  // fsByteText's.
+  struct TEntry {
+    std::uint32_t Key = 0;
+    Variant Text;
+  };
+  thread_local std::array<TEntry, 4096> recent;
+  std::uint32_t key = 0;
+  for (char c : Char) key = key << 8 | static_cast<unsigned char>(c);
+  TEntry& e = recent[(key * 2654435761u) >> 20];
+  if (e.Key != key) {
+    e.Key = key;
+    e.Text = Variant(Char);
+  }
+  return e.Text;
+}
+
 Variant TfsStringHelper::CharOf(const Variant& Text, Integer Index) {
   std::size_t start, end;
   if (!VarStrCharRange(Text, Index, start, end)) CharOutOfRange();
-  const String& s = VarStrRef(Text);
-  if (end - start == 1) return fsByteText(s[start]);
-  return Variant(std::string_view(s).substr(start, end - start));
+  return fsCharText(std::string_view(VarStrRef(Text)).substr(start, end - start));
 }
 
 void TfsStringHelper::PutChar(Variant& Text, Integer Index, const Variant& AValue) {

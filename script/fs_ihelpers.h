@@ -197,6 +197,9 @@ private:
 // reading characters builds no new string each time (per thread, as variants count their
 // shares without atomics).
 const Variant& fsByteText(char C);
+// The text of one character (1 to 4 bytes), shared with the texts of that character read
+// before.
+const Variant& fsCharText(std::string_view Char);
 
 // Character access of a string not held in a script string variable: one required integer
 // parameter, the 1-based character index. Outside the text: ERangeError SRangeError (范围检查错误).

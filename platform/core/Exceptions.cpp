@@ -8,6 +8,7 @@ EAbort::EAbort() : Exception(SOperationAborted) {}
 #include <mutex>
 
 void Abort() { throw EAbort(); }
+void RangeCheckError() { throw ERangeError(SRangeError); }
 
 namespace {
 

@@ -78,6 +78,10 @@ KELM_EXCEPTION(EOleError, Exception);
 KELM_EXCEPTION(EOSError, Exception);
 KELM_EXCEPTION(ENotImplemented, Exception);
 
+// Raises ERangeError "范围检查错误": an index or a character code outside what it may be.
+// Scripts meet it, in the words Free Pascal's range checks use.
+[[noreturn]] void RangeCheckError();
+
 // Raises EAbort: ends the current action silently.
 [[noreturn]] void Abort();
 

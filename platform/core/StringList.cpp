@@ -60,6 +60,7 @@ void TStrings::Assign(TPersistent* Source) {
     FQuoteChar = src->FQuoteChar;
     FNameValueSeparator = src->FNameValueSeparator;
     FStrictDelimiter = src->FStrictDelimiter;
+    FEncoding = src->FEncoding;
     AddStrings(src);
   });
 }
@@ -293,8 +294,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
     s.resize(static_cast<std::size_t>(size));
     s.resize(static_cast<std::size_t>(Stream->Read(s.data(), size)));
   }
-  if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
-  SetTextStr(s);
+  SetTextStr(TextFileToUtf8(s, &FEncoding));
 }
 
 void TStrings::SaveToFile(const String& FileName) {
@@ -304,7 +304,7 @@ void TStrings::SaveToFile(const String& FileName) {
 }
 
 void TStrings::SaveToStream(TStream* Stream) {
-  String s = GetTextStr();
+  const String s = Utf8ToTextFile(GetTextStr(), FEncoding);
   Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
 

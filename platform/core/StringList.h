@@ -9,6 +9,7 @@
 #include <vector>
 
 class TStream;
+enum TTextFileEncoding : int;
 
 // ============================================================== TStrings
 
@@ -43,12 +44,18 @@ public:
   virtual void InsertObject(int Index, const String& S, TObject* AObject);
   virtual void Move(int CurIndex, int NewIndex);
 
-  // Whole-list text as UTF-8; a leading byte order mark is dropped when reading.
+  // The whole list as a text file (core/StrUtils.h, TextFileToUtf8): reading takes UTF-8 with
+  // or without its byte order mark, UTF-16 with its mark, or else the 8-bit code page, and
+  // remembers which in Encoding; writing writes Encoding, so a file read and written back
+  // keeps its encoding and its bytes. A list never read writes the 8-bit code page, as the
+  // system's 8-bit strings were written.
   virtual void LoadFromFile(const String& FileName);
   virtual void LoadFromStream(TStream* Stream);
   // Written beside the file and put in its place, as every file is (TBufferedFileStream).
   virtual void SaveToFile(const String& FileName);
   virtual void SaveToStream(TStream* Stream);
+  TTextFileEncoding Encoding() const { return FEncoding; }
+  void SetEncoding(TTextFileEncoding Value) { FEncoding = Value; }
 
   int Count() const { return GetCount(); }
   String Strings(int Index) const { return Get(Index); }
@@ -106,6 +113,7 @@ private:
   void SetDelimited(const String& Value, char Delim, char Quote, bool Strict);
 
   int FUpdateCount = 0;
+  TTextFileEncoding FEncoding{};  // tfCodePage
   char FDelimiter = ',';
   char FQuoteChar = '"';
   char FNameValueSeparator = '=';

@@ -346,16 +346,16 @@ TEST(ScriptHelpers, StringHelperReadsAndWritesCharacters) {
     EXPECT_EQ(ErrorText([&] { h.FetchValue(); }), "范围检查错误") << bad;
     EXPECT_EQ(ErrorText([&] { h.StoreValue(Variant("z")); }), "范围检查错误") << bad;
   }
-  // A byte that starts no sequence is a character of its own; a sequence cut short at the end
-  // of the text is its last character.
+  // A byte that starts no sequence is a character of its own, and so is each byte of a
+  // sequence cut short at the end of the text.
   obj.SetCaption("a\xFF" "b\xE4\xB8");
   h.SetPrecedingValue(caption->FetchValue());
-  const std::pair<int, const char*> chars[] = {{1, "a"}, {2, "\xFF"}, {3, "b"}, {4, "\xE4\xB8"}};
+  const std::pair<int, const char*> chars[] = {{1, "a"}, {2, "\xFF"}, {3, "b"}, {4, "\xE4"}, {5, "\xB8"}};
   for (const auto& [index, expect] : chars) {
     h.Params(0)->StoreValue(Variant(index));
     EXPECT_EQ(VarToStr(h.FetchValue()), expect) << index;
   }
-  h.Params(0)->StoreValue(Variant(5));
+  h.Params(0)->StoreValue(Variant(6));
   EXPECT_EQ(ErrorText([&] { h.FetchValue(); }), "范围检查错误");
 }
 

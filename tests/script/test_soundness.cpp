@@ -377,7 +377,7 @@ String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Te
 }  // namespace
 
 // A character code beyond the integer range is a compile error at the code, with the
-// conversion's message; codes within it give their low eight bits.
+// conversion's message; so is a number no character has for its code, with the range error.
 TEST(ScriptSoundness, OverlongCharacterCodeIsACompileError) {
   RunFourWays({
       {"#2147483648",
@@ -392,18 +392,32 @@ TEST(ScriptSoundness, OverlongCharacterCodeIsACompileError) {
       {"\\x123456789",
        {nullptr, nullptr, "Emit(\"a\\x123456789\")", "Emit(\"a\\x123456789\");"},
        "error: " + NoIntegerMessage("$123456789") + " at 1:8"},
+      {"#1114112, past the last character",
+       {"begin Emit('a'#1114112) end.", nullptr, nullptr, nullptr},
+       "error: 范围检查错误 at 1:15"},
+      {"#$D800, a surrogate",
+       {"begin Emit(#65#$D800) end.", nullptr, nullptr, nullptr},
+       "error: 范围检查错误 at 1:15"},
+      {"\\x110000 in C++Script",
+       {nullptr, "{ Emit(\"a\\x110000\"); }", nullptr, nullptr},
+       "error: 范围检查错误 at 1:10"},
+      {"\\x110000",
+       {nullptr, nullptr, "Emit(\"a\\x110000\")", "Emit(\"a\\x110000\");"},
+       "error: 范围检查错误 at 1:8"},
   });
 }
 
-TEST(ScriptSoundness, CharacterCodesWithinRangeGiveTheirLowBits) {
+// A code gives the character with that code, as Chr does: 321 is Ł (C5 81), $4E2D is 中, and a
+// stray byte's code ($DC80 + the byte) the byte itself.
+TEST(ScriptSoundness, CharacterCodesGiveTheirCharacters) {
   RunFourWays({
-      {"#65#321#2147483647",
-       {"begin Emit(#65#321#2147483647 = 'AA'#255) end.", nullptr, nullptr, nullptr},
-       // 321 mod 256 = 65, 2147483647 mod 256 = 255
+      {"#65#321#$4E2D#$DCE9",
+       {"begin Emit(#65#321#$4E2D#$DCE9 = 'A\xC5\x81中\xE9') end.", nullptr, nullptr, nullptr},
        "True"},
-      {"\\x41\\x141\\x7FFFFFFF",
-       {nullptr, "{ Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\"); }", "Emit(\"\\x41\\x141\\x7FFFFFFF\" = \"AA\\xFF\")",
-        "Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\");"},
+      {"\\x41\\x141\\x4E2D\\xDCE9",
+       {nullptr, "{ Emit(\"\\x41\\x141\\x4E2D\\xDCE9\" == \"A\xC5\x81中\xE9\"); }",
+        "Emit(\"\\x41\\x141\\x4E2D\\xDCE9\" = \"A\xC5\x81中\xE9\")",
+        "Emit(\"\\x41\\x141\\x4E2D\\xDCE9\" == \"A\xC5\x81中\xE9\");"},
        "True"},
   });
 }

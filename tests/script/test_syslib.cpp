@@ -227,7 +227,7 @@ TEST(ScriptSysLib, StringCharactersAndCase) {
       {"begin Emit(NameCase('JOHN SMITH')); Emit(NameCase(' john smith')); Emit(NameCase('a'#9'b c ')) end.",
        "John Smith| john Smith|A\tb C "},
       {"begin Emit(Chr(321)); Emit(Chr(65)); Emit(Ord('ABC')); Emit(Ord('中')); Emit(Ord('')) end.",
-       "A|A|65|20013|0", "256 256 17 3 17"},
+       "\xC5\x81|A|65|20013|0", "256 256 17 3 17"},
       {"begin Emit(Length([1, 2, 3])); Emit(Length(12345)); Emit(Length('')) end.", "3|5|0"},
   });
 }
