@@ -108,6 +108,24 @@ bool PlainVariableStep(const TfsDesignatorItem* Step) {
   return Step->Ref() && typeid(*Step->Ref()) == typeid(TfsVariable) && Step->ArgCount() == 0;
 }
 
+// A script variable or parameter named alone, its value what its slot holds.
+bool SlotStep(const TfsDesignatorItem* Step) {
+  if (!Step->Ref() || Step->ArgCount() != 0) return false;
+  const std::type_info& t = typeid(*Step->Ref());
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem);
+}
+
+// A property, or a method called with all its arguments (the builder adds the defaults of those
+// left out), of a registered class: reached on an object with the general chain's one step.
+bool ObjectMemberStep(const TfsDesignatorItem* Step) {
+  const TfsCustomHelper* h = Step->RefHelper;
+  if (!h || Step->Step != skMember || Step->GivenIndexes != 0) return false;
+  const std::type_info& t = typeid(*h);
+  if (t == typeid(TfsPropertyHelper)) return Step->ArgCount() == 0;
+  return t == typeid(TfsMethodHelper) && !h->Macro() && h->TypeCode() != tcConstructor &&
+         Step->ArgCount() == h->ParamCount() && Step->ArgCount() <= kMaxPlainArgs;
+}
+
 // A declared array variable (its helper the variable's Linked).
 bool DeclaredArray(const TfsCustomVariable* Ref) {
   return Ref && Ref->IsKind(fsvkVariable) && Ref->TypeCode() == tcArray && Ref->Linked() &&
@@ -361,6 +379,10 @@ TfsDesignatorShape TfsDesignator::Classify() {
     return dsDirect;
   }
   TfsDesignatorItem* last = FSteps.back();
+  if (Count() == 2 && SlotStep(first) && ObjectMemberStep(last)) {
+    if (typeid(*last->RefHelper) == typeid(TfsPropertyHelper)) FProperty = static_cast<TfsPropertyHelper*>(last->RefHelper);
+    return dsObjectMember;
+  }
   if (Count() == 2 && kinds & fsvkString && last->ArgCount() > 0) {
     FLinked = ref;
     FIndex = DirectRoot(last->Arg(0)->Root());
@@ -406,6 +428,10 @@ void TfsDesignator::CheckShape() const {
       break;
     case dsDirect: assert(Count() == 1 && FDirect == FSteps[0]->RefHelper && FSteps[0]->ArgRoots); break;
     case dsMember: assert(Count() == 1 && FSteps[0]->Step == skMember); break;
+    case dsObjectMember:
+      assert(Count() == 2 && SlotStep(FSteps[0]) && ObjectMemberStep(FSteps[1]));
+      assert(!FProperty || FProperty == FSteps[1]->RefHelper);
+      break;
     case dsTextChar: assert(Count() == 2 && FLinked->IsKind(fsvkString) && FIndex); break;
     case dsArrayElement: assert(Count() == 2 && FHelper && FIndexItem == FSteps[1] && FLinked == FSteps[0]->Ref()); break;
     case dsHeldElement:
@@ -500,6 +526,7 @@ Variant TfsDesignator::FetchAs(TfsDesignatorShape Shape) {
     case dsHeldChar:
     case dsPlaceChar: return FetchChar(Shape);
     case dsMember:
+    case dsObjectMember:
     case dsArrayElement:
     case dsHeldElement:
     case dsLateTail: return FetchOther(Shape);
@@ -525,6 +552,7 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), &I, V);
       break;
     case dsMember: return EvaluateMember(&I, V);
+    case dsObjectMember: return FetchObjectMember(&I, V);
     case dsLateTail: return FetchLate(V, &I);
     case dsArrayElement: return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
@@ -573,9 +601,37 @@ bool TfsDesignator::EvaluateMember(Integer* I, Variant& V) {
   return EvaluateStep(FScript, FResultWanted, FSteps[0], false, kNullValue, nullptr, V, I);
 }
 
+TObject* TfsDesignator::HeadInstance() const {
+  const TfsSlot& s = FHeadVar->Slot();
+  if (s.IntHeld) return ObjectOf(s.Int);
+  return VarIsOrdinal(s.Value) ? ObjectOf(s.Value.AsInteger()) : nullptr;
+}
+
+bool TfsDesignator::FetchObjectMember(Integer* I, Variant& V) {
+  if (FProperty) {
+    if (I) return FProperty->ReadIntFrom(HeadInstance(), *I, V);
+    V = FProperty->ReadFrom(HeadInstance());
+    return false;
+  }
+  // The general chain's second step, handed the value its first would have read.
+  V = FHeadVar->FetchValue();
+  return EvaluateStep(FScript, FResultWanted, FSteps[1], false, kNullValue, FHeadVar, V, I);
+}
+
+void TfsDesignator::StoreObjectMember(const Variant* AValue, Integer WriteInt) {
+  if (FProperty) {
+    if (AValue) return FProperty->WriteTo(HeadInstance(), *AValue);
+    return FProperty->WriteIntTo(HeadInstance(), WriteInt);
+  }
+  const Variant written = AValue ? Variant() : Variant(WriteInt);
+  Variant v = FHeadVar->FetchValue();
+  EvaluateStep(FScript, FResultWanted, FSteps[1], true, AValue ? *AValue : written, FHeadVar, v, nullptr);
+}
+
 bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V) {
   switch (Shape) {
     case dsMember: return EvaluateMember(&I, V);
+    case dsObjectMember: return FetchObjectMember(&I, V);
     case dsTextChar:
     case dsHeldChar:
     case dsPlaceChar: V = FetchChar(Shape); return false;
@@ -667,6 +723,7 @@ void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Int
     case dsHeldElement: return StoreHeld(AValue, WriteInt);
     case dsLateTail: return StoreLate(AValue, WriteInt);
     case dsPending: return StorePending(AValue, WriteInt);
+    case dsObjectMember: return StoreObjectMember(AValue, WriteInt);
     case dsChain:
     case dsCall:
     case dsVarCall:
@@ -1638,19 +1695,30 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
 
 void TfsDesignator::ResolvePending() {
   // The shape of the last build while the item still holds a value of that kind which is no
-  // ordinal (only an ordinal names an object, whose class decides the shape too): read from a
-  // script variable's slot, no call.
+  // ordinal (only an ordinal names an object, whose class decides the shape too), or the same
+  // living object: read from a script variable's slot, no call but the object's lookup.
   if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
     const TfsSlot& s = FLateItem->Slot();
-    const TVarType t = s.IntHeld ? varInteger : s.Value.VType();
-    if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+    if (s.IntHeld) {
+      if (FLateHandle != 0 && s.Int == FLateHandle && ObjectOf(FLateHandle)) return;
+    } else {
+      const TVarType t = s.Value.VType();
+      if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+    }
   }
+  Rebind();
+}
+
+void TfsDesignator::Rebind() {
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
   const void* cls = nullptr;
+  Integer handle = 0;
   if (VarIsOrdinal(v))
-    if (TObject* obj = ObjectOf(v.AsInteger())) cls = obj->ClassType();
+    if (TObject* obj = ObjectOf(handle = v.AsInteger())) cls = obj->ClassType();
+  // An object held as a plain Integer, as a script variable holds one.
+  FLateHandle = cls && type == varInteger ? handle : 0;
   if (FLateBuilt && type == FLateType && cls == FLateClass) return;
   // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
   FLateBuilt = false;

@@ -33,6 +33,9 @@
 // | dsVarCall      | the same with var parameters, a statement   | the procedure runs already     | a list of values per level          | (deep recursion tests)               |
 // | dsDirect       | a host function with a direct way in, alone | the helper has it still        | the parameters, the call-back       | Copy, Pos and Length; Pos/Copy scan  |
 // | dsMember       | any other host function or member, alone    | -                              | the walk's frame                    | (recursion through an argument)      |
+// | dsObjectMember | o.P, o.M(args), o.M[args]: o a variable or  | -                              | the walk; for a property the helper | (bench_script_idioms) a property     |
+// |                | parameter, P a property, M a method of its  |                                | fields and the Variant the object   | read and written; Values[...]; Find  |
+// |                | class, its arguments all given              |                                | travels in                          |                                      |
 // | dsTextChar     | s[i], s a script string variable (kind 2)   | i within the text              | the chain; a copy of the text       | a character of a string; a text      |
 // |                |                                             |                                | per write                           | built character by character         |
 // | dsArrayElement | a[i], a[i, j], a a declared array (kind 3)  | the array holds Variants       | the helper                          | an array read, an array write        |
@@ -65,6 +68,7 @@ class TfsDesignator;
 class TfsCustomHelper;
 class TfsMethodHelper;
 class TfsProcVariable;
+class TfsPropertyHelper;
 class TfsExpression;
 class TfsXMLItem;
 
@@ -78,6 +82,7 @@ enum TfsDesignatorShape : Byte {
   dsVarCall,
   dsDirect,
   dsMember,
+  dsObjectMember,
   dsTextChar,
   dsArrayElement,
   dsHeldElement,
@@ -194,6 +199,8 @@ struct TfsDesignatorShapeData {
   TfsCustomVariable* const* FVarTargets = nullptr;
   // dsDirect: the host function's helper.
   TfsMethodHelper* FDirect = nullptr;
+  // dsObjectMember: the property, read and written on the object itself; nullptr for a method.
+  TfsPropertyHelper* FProperty = nullptr;
   // The root of the index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and
   // dsArrayElement with one index; of the second of dsArrayElement with two, and of dsHeldElement
   // with two written. Roots, read without the expression around them.
@@ -263,6 +270,9 @@ public:
   bool Pending() const { return FPendingXML != nullptr; }
   // Builds the chain from the kept XML when the late item's value changed its shape.
   void ResolvePending();
+  // The part of it that reads the late item's value and builds anew where its shape changed,
+  // out of line: the check that the last build still holds takes no frame.
+  [[gnu::noinline]] void Rebind();
   // The rest of the chain after a step whose value decides its shape: each evaluation runs
   // this chain, stores its value into Holder and goes on through Tail (late bound on Holder).
   void SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder);
@@ -297,6 +307,12 @@ protected:
   [[gnu::noinline]] Variant FetchOther(TfsDesignatorShape Shape);
   [[gnu::noinline]] bool EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V);
   [[gnu::noinline]] bool EvaluateMember(Integer* I, Variant& V);
+  // dsObjectMember: the member of the object the head variable holds, read (a plain Integer in
+  // *I when one is wanted, true) or written (*AValue, or WriteInt when AValue is nullptr).
+  [[gnu::noinline]] bool FetchObjectMember(Integer* I, Variant& V);
+  [[gnu::noinline]] void StoreObjectMember(const Variant* AValue, Integer WriteInt);
+  // The object the head variable holds, as a member helper finds it in the chain's value.
+  TObject* HeadInstance() const;
   [[gnu::noinline]] Variant FetchChain();
   [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreChain(const Variant& AValue);
@@ -398,6 +414,9 @@ protected:
   // object, its class (FLateClass).
   bool FLateBuilt = false;
   TVarType FLateType = varEmpty;
+  // The object the chain was last built for, by its handle (0 for none): while the late item
+  // holds it and it lives, its class is the one it was built for (a handle names one object).
+  Integer FLateHandle = 0;
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
   // A write through the late tail; one that indexed the holder's value (v[i][j] := x, the

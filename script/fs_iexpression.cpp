@@ -283,6 +283,21 @@ private:
     if (std::isinf(r) && std::isfinite(X) && std::isfinite(Y)) return false;
     return V.ReplaceDouble(r);
   }
+  // X op Y for +, - and * of an Int64 (a property of 64 bits) and a plain Integer, into V, which
+  // holds the Int64: the platform's integer rule (an Int64 answer) without its walk of kinds.
+  // False, V as it was, for the other operators and past 64 bits, where the platform goes on
+  // in floats.
+  bool WideInPlace(Int64 X, Integer Y, Variant& V) const {
+    long long r;
+    bool overflow;
+    switch (OpCode) {
+      case opPlus: overflow = __builtin_add_overflow(X, static_cast<long long>(Y), &r); break;
+      case opMinus: overflow = __builtin_sub_overflow(X, static_cast<long long>(Y), &r); break;
+      case opMul: overflow = __builtin_mul_overflow(X, static_cast<long long>(Y), &r); break;
+      default: return false;
+    }
+    return !overflow && V.ReplaceInt64(r);
+  }
   // The Variant operation: true with a plain Integer result in I, else the result in V. The
   // right operand is read on from the left one's kind, as the last act: an operand that
   // recurses (a call) keeps only the frame of the half it takes.
@@ -320,6 +335,7 @@ private:
     Variant r;
     const bool whole = RightValue->FetchInt(b, r);
     if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;
+    if (Int64 x; whole && V.VType() == varInt64 && V.GetWholeInt(x) && WideInPlace(x, b, V)) return false;
     if (whole) r = Variant(b);
     // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
     // its end where it lies: a chain of joins costs each piece once.

@@ -154,6 +154,13 @@ public:
 
   Variant FetchValue() override;
   void StoreValue(const Variant& AValue) override;
+  // The same on the object given (nullptr for none) instead of the one PrecedingValue names:
+  // a designator that holds the object hands it straight in. ReadIntFrom answers a plain
+  // Integer in I (true) where the property is one, else the value in V.
+  Variant ReadFrom(TObject* Instance);
+  bool ReadIntFrom(TObject* Instance, Integer& I, Variant& V);
+  void WriteTo(TObject* Instance, const Variant& AValue);
+  void WriteIntTo(TObject* Instance, Integer I);
 
   TClass ClassRef() const { return FClassRef; }
   // The published property behind the helper; nullptr for a registered one.

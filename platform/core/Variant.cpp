@@ -772,11 +772,16 @@ Variant Variant::FromUnknown(std::shared_ptr<IUnknownObject> obj) {
 }
 
 Integer Variant::AsInteger() const {
-  Int64 i = ToInt64(*this, varInteger);
+  // The two integers scripts hold most, as they are: a property of 64 bits is read per round.
+  const bool whole = FVType == varInteger || FVType == varInt64;
+  Int64 i = whole ? FData.I : ToInt64(*this, varInteger);
   if (!FitsInt32(i)) OverflowError(FVType, varInteger);
   return static_cast<Integer>(i);
 }
-Int64 Variant::AsInt64() const { return ToInt64(*this, varInt64); }
+Int64 Variant::AsInt64() const {
+  if (FVType == varInteger || FVType == varInt64) return FData.I;
+  return ToInt64(*this, varInt64);
+}
 double Variant::AsDouble() const {
   // A Double as it is: float arithmetic of scripts reads one per operand.
   if (FVType == varDouble) return FData.D;
