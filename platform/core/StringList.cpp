@@ -95,7 +95,7 @@ bool TStrings::Equals(const TStrings* Strings) const {
 
 int TStrings::IndexOf(const String& S) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (CompareStrings(Get(i), S) == 0) return i;
+    if (SameStrings(Get(i), S)) return i;
   return -1;
 }
 
@@ -103,7 +103,7 @@ int TStrings::IndexOfName(const String& Name) const {
   for (int i = 0; i < GetCount(); ++i) {
     String s = Get(i);
     std::size_t p = s.find(FNameValueSeparator);
-    if (p != String::npos && CompareStrings(s.substr(0, p), Name) == 0) return i;
+    if (p != String::npos && SameStrings(std::string_view(s).substr(0, p), Name)) return i;
   }
   return -1;
 }
@@ -139,6 +139,7 @@ void TStrings::Put(int Index, const String& S) {
 }
 
 int TStrings::CompareStrings(const String& S1, const String& S2) const { return AnsiCompareText(S1, S2); }
+bool TStrings::SameStrings(std::string_view S1, std::string_view S2) const { return AnsiSameText(S1, S2); }
 
 String TStrings::ExtractName(const String& S) const {
   std::size_t p = S.find(FNameValueSeparator);
@@ -359,6 +360,7 @@ bool TStringList::PlaceFor(const String& S, int& Index) const {
 
 void TStringList::Clear() {
   if (FList.empty()) return;
+  DropNameIndex();
   Changing();
   std::vector<TStringItem> old;
   old.swap(FList);
@@ -369,6 +371,7 @@ void TStringList::Clear() {
 
 void TStringList::Delete(int Index) {
   CheckIndex(Index);
+  DropNameIndex();
   Changing();
   TObject* obj = FList[Index].FObject;
   FList.erase(FList.begin() + Index);
@@ -379,6 +382,7 @@ void TStringList::Delete(int Index) {
 void TStringList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
+  DropNameIndex();
   Changing();
   std::swap(FList[Index1], FList[Index2]);
   Changed();
@@ -425,6 +429,7 @@ void TStringList::InsertObject(int Index, const String& S, TObject* AObject) {
 }
 
 void TStringList::InsertItem(int Index, String S, TObject* AObject) {
+  DropNameIndex();
   Changing();
   FList.insert(FList.begin() + Index, TStringItem{std::move(S), AObject});
   Changed();
@@ -443,6 +448,10 @@ TObject* TStringList::GetObject(int Index) const {
 void TStringList::Put(int Index, const String& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
+  // A line that keeps its name (a value written through Values) keeps the index of names.
+  std::string_view was;
+  const std::size_t p = S.find(NameValueSeparator());
+  if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
   Changing();
   FList[Index].FString = S;
   Changed();
@@ -462,6 +471,73 @@ void TStringList::SetCapacity(int NewCapacity) {
 
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+}
+
+bool TStringList::SameStrings(std::string_view S1, std::string_view S2) const {
+  return FCaseSensitive ? S1 == S2 : AnsiSameText(S1, S2);
+}
+
+// ---- the index of names
+
+namespace {
+
+// Lists shorter than this are searched line by line: hashing the name costs what comparing
+// that many lines does.
+constexpr int kIndexedNames = 8;
+
+}  // namespace
+
+std::size_t TStringList::NameHash(std::string_view Name) const {
+  return FCaseSensitive ? std::hash<std::string_view>()(Name) : AnsiTextHash(Name);
+}
+
+std::string_view TStringList::SlotName(const TNameSlot& Slot) const {
+  return std::string_view(FList[static_cast<std::size_t>(Slot.Line - 1)].FString).substr(0, static_cast<std::size_t>(Slot.NameLength));
+}
+
+bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
+  const String& line = FList[static_cast<std::size_t>(Index)].FString;
+  const std::size_t p = line.find(NameValueSeparator());
+  if (p == String::npos) return false;
+  Name = std::string_view(line).substr(0, p);
+  return true;
+}
+
+int TStringList::IndexOfName(const String& Name) const {
+  // A lookup made with the lines as the last one found them (none changed between).
+  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) return IndexedName(Name);
+  if (++FNameLookups >= 2 && GetCount() >= kIndexedNames) {
+    BuildNameIndex();
+    return IndexedName(Name);
+  }
+  std::string_view name;
+  for (int i = 0; i < GetCount(); ++i)
+    if (NameOfLine(i, name) && SameStrings(name, Name)) return i;
+  return -1;
+}
+
+void TStringList::BuildNameIndex() const {
+  std::size_t capacity = 16;
+  while (capacity < FList.size() * 2) capacity *= 2;
+  FNameSlots.assign(capacity, TNameSlot());
+  FNameIndexSeparator = NameValueSeparator();
+  std::string_view name;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (!NameOfLine(i, name)) continue;
+    std::size_t at = NameHash(name) & (capacity - 1);
+    // The first line of a name stays: a later one of the same name is not entered.
+    bool seen = false;
+    for (; FNameSlots[at].Line != 0 && !seen; at = (at + 1) & (capacity - 1))
+      seen = SameStrings(SlotName(FNameSlots[at]), name);
+    if (!seen) FNameSlots[at] = TNameSlot{i + 1, static_cast<int>(name.size())};
+  }
+}
+
+int TStringList::IndexedName(std::string_view Name) const {
+  const std::size_t mask = FNameSlots.size() - 1;
+  for (std::size_t at = NameHash(Name) & mask; FNameSlots[at].Line != 0; at = (at + 1) & mask)
+    if (SameStrings(SlotName(FNameSlots[at]), Name)) return FNameSlots[at].Line - 1;
+  return -1;
 }
 
 namespace {
@@ -493,6 +569,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
 
 // Orders a permutation of the indexes, so the comparer sees the list unchanged, then applies it.
 void TStringList::SortItems(const TStringListSortCompare& Compare) {
+  DropNameIndex();
   std::vector<int> order(FList.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
@@ -511,6 +588,7 @@ void TStringList::SetSorted(bool Value) {
 // A sorted list is put back in order under the new comparison, or Find would go astray.
 void TStringList::SetCaseSensitive(bool Value) {
   if (FCaseSensitive == Value) return;
+  DropNameIndex();
   FCaseSensitive = Value;
   if (FSorted && GetCount() > 1) {
     Changing();

@@ -6,6 +6,7 @@
 #include "core/Persistent.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -94,6 +95,10 @@ protected:
   virtual void SetTextStr(const String& Value);
   virtual void SetUpdateState(bool Updating) {}
   virtual int CompareStrings(const String& S1, const String& S2) const;
+  // Whether CompareStrings finds the two equal, answered without ordering them (equality
+  // needs no collation: texts compare equal only when equal but for case, or wholly where
+  // case counts). A list that compares in its own way answers both in that way.
+  virtual bool SameStrings(std::string_view S1, std::string_view S2) const;
   // Raises EStringListError with Msg, formatted with Data when it holds %d.
   [[noreturn]] void Error(const char* Msg, int Data) const;
   String ExtractName(const String& S) const;
@@ -141,6 +146,7 @@ public:
   // Binary search of a sorted list: true when found; Index = the match, or where S would go.
   virtual bool Find(const String& S, int& Index) const;
   int IndexOf(const String& S) const override;
+  int IndexOfName(const String& Name) const override;
   void Insert(int Index, const String& S) override;
   void InsertObject(int Index, const String& S, TObject* AObject) override;
   void Move(int CurIndex, int NewIndex) override;
@@ -175,6 +181,7 @@ protected:
   void PutObject(int Index, TObject* AObject) override;
   void SetUpdateState(bool Updating) override;
   int CompareStrings(const String& S1, const String& S2) const override;
+  bool SameStrings(std::string_view S1, std::string_view S2) const override;
   bool IsSorted() const override { return FSorted; }
   virtual void InsertItem(int Index, String S, TObject* AObject);
 
@@ -187,8 +194,32 @@ private:
   // Where Add puts S; false when a sorted list ignores it as a duplicate (Index: the match).
   bool PlaceFor(const String& S, int& Index) const;
   void SortItems(const TStringListSortCompare& Compare);
+  // ---- the index of names: which line a name=value name is on, by the name's hash, built
+  // when names are looked up again with no line changed between (a list read by Values), kept
+  // while a line changes only its value, dropped by every other change. Open addressing: each
+  // entry a line's index plus one (0 empty) and the length of its name, which stays while the
+  // index does; the first line of a name is the one entered.
+  // Built by a read: a list whose names several threads look up at once is not safe, as its
+  // lines are not for a writer and a reader.
+  int IndexedName(std::string_view Name) const;
+  void BuildNameIndex() const;
+  void DropNameIndex() {
+    FNameSlots.clear();
+    FNameLookups = 0;
+  }
+  // The name part of line Index: the text before its first separator; false when it has none.
+  bool NameOfLine(int Index, std::string_view& Name) const;
+  std::size_t NameHash(std::string_view Name) const;
 
   std::vector<TStringItem> FList;
+  struct TNameSlot {
+    int Line = 0;
+    int NameLength = 0;
+  };
+  mutable std::vector<TNameSlot> FNameSlots;
+  std::string_view SlotName(const TNameSlot& Slot) const;
+  mutable int FNameLookups = 0;
+  mutable char FNameIndexSeparator = 0;  // the separator the index was built for
   TDuplicates FDuplicates = dupIgnore;
   bool FSorted = false;
   bool FCaseSensitive = false;

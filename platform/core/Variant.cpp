@@ -918,7 +918,11 @@ String VarTypeAsText(TVarType t) {
   return text;
 }
 
-String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
+String VarToStr(const Variant& v) {
+  // A text as it is: every argument a host function takes as a string comes this way.
+  if (IsStrType(v.VType())) return VA::Str(v);
+  return VarIsNull(v) ? String() : v.AsString();
+}
 
 
 namespace {

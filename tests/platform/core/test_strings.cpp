@@ -60,6 +60,9 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
     const int r = AnsiCompareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.order);
     EXPECT_EQ(AnsiSameText(c.a, c.b), c.order == 0);
+    if (c.order == 0) {
+      EXPECT_EQ(AnsiTextHash(c.a), AnsiTextHash(c.b));
+    }
   }
 }
 
@@ -252,6 +255,55 @@ TEST(TStringsValues, ASortedListTakesValuesAndStaysInOrder) {
   EXPECT_EQ(l.IndexOf("c=0"), 2);
   l.SetValues("a", "");
   EXPECT_EQ(Of(l), (Lines{"B=3", "c=0"}));
+}
+
+// A list long enough to be searched through its index of names once its names have been asked
+// for twice: each step changes the lines one way and the lookups after it must see the change
+// (the expected lines are worked out by hand from the steps).
+TEST(TStringsValues, ALongListFindsNamesWhateverChangesItsLines) {
+  TStringList l;
+  Fill(l, {"合同编号=HT-01", "客户名称=华联", "Amount=100", "plain", "amount=200", "签订日期=2024-01-02",
+           "\xC4\xB1" "d=dotless", "负责人=张伟", "部门=销售", "Empty=", "备注=无", "状态=执行"});
+  auto lookups = [&l] {
+    String r;
+    for (const char* n : {"合同编号", "AMOUNT", "ID", "\xC4\xB1" "D", "负责人", "状态", "plain", "Empty", "新"})
+      r += std::to_string(l.IndexOfName(n)) + ",";
+    return r;
+  };
+  // The first line of a name wins; ı is no i; a line without '=' has no name.
+  const String first = "0,2,-1,6,7,11,-1,9,-1,";
+  EXPECT_EQ(lookups(), first);
+  EXPECT_EQ(lookups(), first) << "asked again, through the index";
+  EXPECT_EQ(l.Values("amount"), "100");
+  l.SetValues("Amount", "150");  // a value written: the line keeps its name
+  EXPECT_EQ(l[2], "Amount=150");
+  EXPECT_EQ(l.Values("AMOUNT"), "150");
+  l.SetStrings(2, "Total=150");  // the name changed: the second amount line is the first now
+  EXPECT_EQ(lookups(), "0,4,-1,6,7,11,-1,9,-1,");
+  EXPECT_EQ(l.IndexOfName("total"), 2);
+  l.Delete(0);
+  EXPECT_EQ(lookups(), "-1,3,-1,5,6,10,-1,8,-1,");
+  l.Insert(1, "新=1");
+  EXPECT_EQ(lookups(), "-1,4,-1,6,7,11,-1,9,1,");
+  l.Exchange(4, 11);  // amount=200 and 状态=执行
+  EXPECT_EQ(lookups(), "-1,11,-1,6,7,4,-1,9,1,");
+  l.SetValues("新", "");  // deleted by an empty value
+  EXPECT_EQ(lookups(), "-1,10,-1,5,6,3,-1,8,-1,");
+  l.SetCaseSensitive(true);
+  EXPECT_EQ(lookups(), "-1,-1,-1,-1,6,3,-1,8,-1,");
+  EXPECT_EQ(l.IndexOfName("amount"), 10);
+  l.SetCaseSensitive(false);
+  l.SetNameValueSeparator('-');  // 签订日期=2024-01-02 now has the name 签订日期=2024
+  EXPECT_EQ(l.IndexOfName("签订日期=2024"), 4);
+  EXPECT_EQ(l.IndexOfName("负责人"), -1);
+  l.SetNameValueSeparator('=');
+  EXPECT_EQ(l.IndexOfName("负责人"), 6);
+  l.CustomSort([](TStringList* L, int a, int b) { return L->Strings(b).compare(L->Strings(a)); });
+  EXPECT_EQ(l.Names(l.IndexOfName("Total")), "Total");
+  EXPECT_EQ(l.Values("状态"), "执行");
+  EXPECT_EQ(l.Values("amount"), "200");
+  l.Clear();
+  EXPECT_EQ(l.IndexOfName("状态"), -1);
 }
 
 TEST(TStringsValues, OtherSeparator) {
