@@ -613,9 +613,7 @@ bool TfsDesignator::FetchObjectMember(Integer* I, Variant& V) {
     V = FProperty->ReadFrom(HeadInstance());
     return false;
   }
-  // The general chain's second step, handed the value its first would have read.
-  V = FHeadVar->FetchValue();
-  return EvaluateStep(FScript, FResultWanted, FSteps[1], false, kNullValue, FHeadVar, V, I);
+  return CallObjectMethod(nullptr, V);
 }
 
 void TfsDesignator::StoreObjectMember(const Variant* AValue, Integer WriteInt) {
@@ -623,10 +621,16 @@ void TfsDesignator::StoreObjectMember(const Variant* AValue, Integer WriteInt) {
     if (AValue) return FProperty->WriteTo(HeadInstance(), *AValue);
     return FProperty->WriteIntTo(HeadInstance(), WriteInt);
   }
-  const Variant written = AValue ? Variant() : Variant(WriteInt);
-  Variant v = FHeadVar->FetchValue();
-  EvaluateStep(FScript, FResultWanted, FSteps[1], true, AValue ? *AValue : written, FHeadVar, v, nullptr);
+  if (AValue) {
+    Variant v;
+    CallObjectMethod(AValue, v);
+    return;
+  }
+  const Variant written(WriteInt);
+  Variant v;
+  CallObjectMethod(&written, v);
 }
+
 
 bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V) {
   switch (Shape) {
@@ -1523,6 +1527,46 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
 }
 
 }  // namespace
+
+bool TfsDesignator::CallObjectMethod(const Variant* Written, Variant& V) {
+  TfsDesignatorItem* step = FSteps[1];
+  auto* m = static_cast<TfsMethodHelper*>(step->RefHelper);
+  // The head's value first, as the general chain reads it before the step's arguments.
+  const TfsSlot& head = FHeadVar->Slot();
+  const bool intHead = head.IntHeld;
+  const Integer headInt = head.Int;
+  if (!intHead) V = head.Value;
+  {
+    // Every argument evaluated before any is stored: an argument may call the same member.
+    TStepArgs list(step->ArgCount());
+    StepArgs(m, step, list);
+    StoreArgs(m, list);
+  }
+  m->SetPrecedingItem(FHeadVar);
+  if (intHead) m->SetPrecedingInt(headInt);
+  else m->SetPrecedingValue(std::move(V));
+  m->SetCallerScript(FScript);
+  m->SetCallSiteData(&step->HostData);
+  {
+    // The call site is this call's only, and the object's value does not outlast the call.
+    TScopeExit noSite([m] {
+      m->SetCallSiteData(nullptr);
+      m->ReleasePrecedingValue();
+    });
+    TObject* instance = intHead ? ObjectOf(headInt) : m->PrecedingValueInstance();
+    if (Written) {
+      m->StoreOn(instance, *Written);
+    } else {
+      m->SetResultWanted(FResultWanted);
+      V = m->CallOn(instance);
+    }
+  }
+  // Var parameters' values written back through their arguments once the call is over.
+  if (step->HasVarParams)
+    for (int k = 0; k < step->ArgCount(); ++k)
+      if (m->Params(k)->VarParam()) step->Arg(k)->StoreValue(m->Params(k)->FetchValue());
+  return false;
+}
 
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
   Value = kNullValue;

@@ -313,6 +313,10 @@ protected:
   [[gnu::noinline]] void StoreObjectMember(const Variant* AValue, Integer WriteInt);
   // The object the head variable holds, as a member helper finds it in the chain's value.
   TObject* HeadInstance() const;
+  // dsObjectMember's method, called with the head's value as it was before the arguments were
+  // evaluated (the general chain reads its first step first): read into V, or written
+  // (*Written).
+  bool CallObjectMethod(const Variant* Written, Variant& V);
   [[gnu::noinline]] Variant FetchChain();
   [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreChain(const Variant& AValue);

@@ -64,10 +64,29 @@ bool TfsMethodHelper::ResolveInstance(TObject*& Instance, TClass& ClassType) con
     return true;
   }
   Instance = PrecedingInstance();
+  return RunsOn(Instance);
+}
+
+bool TfsMethodHelper::RunsOn(TObject* Instance) const {
   if (Instance || !FClassRef) return true;
   // Free of nil does nothing; of an object already freed it is the same fault as any other use.
   if (UpperName() == "FREE" && !(VarIsOrdinal(FPrecedingValue) && FPrecedingValue.AsInteger() != 0)) return false;
   InvalidPointer();
+}
+
+Variant TfsMethodHelper::CallOn(TObject* Instance) {
+  assert(FTypeCode != tcConstructor);
+  if (!RunsOn(Instance)) return Null();
+  if (FOnCall) return FOnCall(Instance, FClassRef, CallName(false), this);
+  return FetchValue();
+}
+
+void TfsMethodHelper::StoreOn(TObject* Instance, const Variant& AValue) {
+  assert(FTypeCode != tcConstructor);
+  if (!FIndexMethod || FReadOnly || !RunsOn(Instance)) return;
+  if (!FOnCall) return StoreValue(AValue);
+  TRestore<Variant> assigned(FAssignedValue, AValue);
+  FOnCall(Instance, FClassRef, FSetName, this);
 }
 
 Variant TfsMethodHelper::FetchValue() {
