@@ -683,13 +683,7 @@ void TfsDesignator::PerformCall() {
 void TfsDesignator::PerformCallGeneral() {
   SetResultWanted(false);
   switch (FShape) {
-    case dsVarCall: {
-      // A call with var parameters, alone in its chain, goes straight to its step.
-      Variant v;
-      TfsDesignatorItem* first = FSteps[0];
-      EvaluateProcStep(first->RefProc, false, first, false, kNullValue, v, nullptr);
-      return;
-    }
+    case dsVarCall: return PerformVarCall();
     case dsChain: {
       // A chain of steps walks them here, without the frames of fetching its value.
       Variant v;
@@ -1566,6 +1560,26 @@ bool TfsDesignator::CallObjectMethod(const Variant* Written, Variant& V) {
     for (int k = 0; k < step->ArgCount(); ++k)
       if (m->Params(k)->VarParam()) step->Arg(k)->StoreValue(m->Params(k)->FetchValue());
   return false;
+}
+
+void TfsDesignator::PerformVarCall() {
+  // Not running already (PerformCall took that way): the arguments into the parameters where
+  // they are, every one read first, as a plain call stores them; the body run in the locals' own
+  // slots; then each var parameter's value written back through its argument, in order, a
+  // plain variable's straight into it.
+  TfsProcVariable* proc = FSingleProc;
+  TfsDesignatorItem* first = FSteps[0];
+  StorePlainArgs(proc, first, false);
+  proc->CallValue(false);
+  TfsCustomVariable* const* roots = first->ArgRoots.get();
+  for (int k = 0; k < FSingleArgCount; ++k) {
+    TfsCustomVariable* to = FVarTargets[k];
+    if (!to) continue;
+    if (roots[k]->IsKind(fsvkVariable | fsvkParam)) to = roots[k];
+    const TfsSlot& held = proc->Params(k)->Slot();
+    if (held.IntHeld) to->StoreInt(held.Int);
+    else to->StoreValue(held.Value);
+  }
 }
 
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {

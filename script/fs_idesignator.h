@@ -324,6 +324,8 @@ protected:
   [[gnu::noinline]] void StoreIntAsValue(TfsDesignatorShape Shape, Integer I);
   [[gnu::noinline]] void StorePending(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void PerformCallGeneral();
+  // dsVarCall's way when its procedure is not running already.
+  [[gnu::noinline]] void PerformVarCall();
   [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
 
   // How a read by a shape's own way went: not taken (its guard failed, nothing evaluated that
