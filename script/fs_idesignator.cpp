@@ -554,7 +554,9 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
     case dsMember: return EvaluateMember(&I, V);
     case dsObjectMember: return FetchObjectMember(&I, V);
     case dsLateTail: return FetchLate(V, &I);
-    case dsArrayElement: return FetchElement(I, V);
+    case dsArrayElement:
+      if (TakeQuickInt(QuickArrayElement<false>(V), I)) return true;
+      return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
     case dsTextChar:
     case dsHeldChar:
@@ -717,7 +719,12 @@ void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Int
       if (!AValue) return StoreIntAsValue(Shape, WriteInt);
       return StoreChar(Shape, *AValue);
     // An element takes a plain Integer in place, without a Variant to copy in.
-    case dsArrayElement: return StoreElement(AValue, WriteInt);
+    case dsArrayElement:
+      if (!AValue) {
+        Variant room;
+        if (PutQuickInt(QuickArrayElement<true>(room), WriteInt)) return;
+      }
+      return StoreElement(AValue, WriteInt);
     case dsHeldElement: return StoreHeld(AValue, WriteInt);
     case dsLateTail: return StoreLate(AValue, WriteInt);
     case dsPending: return StorePending(AValue, WriteInt);
@@ -1117,6 +1124,21 @@ template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::cond
   if (!j.IntHeld) return nullptr;
   if constexpr (Write) return e->OwnElementRef(j.Int);
   else return e->ElementRef(j.Int);
+}
+
+template <bool Write>
+inline auto TfsDesignator::QuickArrayElement(Variant& Room) -> std::conditional_t<Write, Variant*, const Variant*> {
+  // a[i]: the index a plain Integer in its slot, or worked out here when it reads without
+  // effects (the general way reads it again), and the array one of Variants no other holds
+  // (a write).
+  if (!FIndex || FIndex2) return nullptr;
+  const TfsSlot& index = FIndex->Slot();
+  Integer i = index.Int;
+  if (!index.IntHeld && (FHeadShape != dsArrayElement || !FIndex->FetchInt(i, Room))) return nullptr;
+  TfsSlot& held = FLinked->Slot();
+  if (held.IntHeld) return nullptr;
+  if constexpr (Write) return held.Value.OwnElementRef(i);
+  else return std::as_const(held.Value).ElementRef(i);
 }
 
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {

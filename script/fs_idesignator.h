@@ -389,6 +389,11 @@ protected:
   [[gnu::noinline]] void StoreHeldGeneral(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue,
                                               Variant& Value);
+  // dsArrayElement with one index: a plain Integer element quickly, calling nothing but the
+  // index's evaluation where it reads without effects; nullptr where the general way goes on
+  // (Room takes a value the index's evaluation may leave).
+  template <bool Write>
+  [[gnu::always_inline]] inline auto QuickArrayElement(Variant& Room) -> std::conditional_t<Write, Variant*, const Variant*>;
   // dsArrayElement: the element of the declared array, in place while the array holds
   // Variants, else through its helper.
   [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
