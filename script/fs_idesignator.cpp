@@ -915,7 +915,13 @@ template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::cond
 }
 
 void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && FIndexRead == irSlot && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
+  // Any value, a record's float or text as well as an Integer, into the element where it lies.
+  if (FIndexRead == irSlot)
+    if (Variant* e = QuickLateElement<true>()) {
+      if (AValue) *e = *AValue;
+      else e->AssignInteger(WriteInt);
+      return;
+    }
   StoreLateGeneral(AValue, WriteInt);
 }
 
@@ -949,7 +955,8 @@ void TfsDesignator::StoreLateAt(const Variant* AValue, Integer WriteInt) {
 }
 
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
-  if (Int && FIndexRead == irSlot && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
+  if (FIndexRead == irSlot)
+    if (const Variant* e = QuickLateElement<false>()) return CopyElementOut(*e, V, Int);
   return FetchLateGeneral(V, Int);
 }
 
@@ -1142,7 +1149,8 @@ inline auto TfsDesignator::QuickArrayElement(Variant& Room) -> std::conditional_
 }
 
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
-  if (FIndexRead == irSlot && TakeQuickInt(QuickHeldElement<false>(), I)) return true;
+  if (FIndexRead == irSlot)
+    if (const Variant* e = QuickHeldElement<false>()) return CopyElementOut(*e, V, &I);
   return FetchHeldGeneral(I, V);
 }
 
@@ -1152,7 +1160,12 @@ bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
 }
 
 void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && FIndexRead == irSlot && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
+  if (FIndexRead == irSlot)
+    if (Variant* e = QuickHeldElement<true>()) {
+      if (AValue) *e = *AValue;
+      else e->AssignInteger(WriteInt);
+      return;
+    }
   StoreHeldGeneral(AValue, WriteInt);
 }
 

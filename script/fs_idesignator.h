@@ -18,10 +18,11 @@
 // whose second reading changes nothing). A write reaches its element or character where it
 // lies, through every step of a chain (Variant arrays of arrays, declared arrays, texts); an
 // index property's value is read once, changed as its only holder and written back.
-// The element shapes that a chained index takes (dsHeldElement, dsLateTail) first try a quick
-// way that calls nothing: a plain Integer read from or written to an element found through
-// indexes whose slots hold plain Integers, in arrays no other variant shares; anything else
-// takes the shape's general way, which reads those indexes again without effects.
+// The element shapes (dsHeldElement, dsLateTail, dsArrayElement) first try a quick way that
+// calls nothing: a value (a declared array's element: a plain Integer) read from or written to an
+// element found through indexes whose slots hold plain Integers (a declared array's one index:
+// any that reads without effects), in arrays no other variant shares; anything else takes the
+// shape's general way, which reads those indexes again without effects.
 //
 // | shape          | pattern                                     | guard at run time              | skips                               | measured by (bench_script_programs)  |
 // |----------------|---------------------------------------------|--------------------------------|-------------------------------------|--------------------------------------|
@@ -346,7 +347,7 @@ protected:
   [[gnu::always_inline]] inline bool StoreIn(Variant& Base, const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] TElementAccess FetchInTail(const Variant& Base, Variant& Value, Integer* Int);
   [[gnu::noinline]] bool StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt);
-  // dsLateTail's ways: a plain Integer element of a row (r[k][j]) quickly, calling nothing;
+  // dsLateTail's ways: an element of a row (r[k][j]) quickly, calling nothing;
   // anything else in place (General) or else through the holder.
   template <bool Write>
   [[gnu::always_inline]] inline auto QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*>;
@@ -378,7 +379,7 @@ protected:
   // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
   // or WriteInt when AValue is nullptr.
   [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
-  // dsHeldElement's ways: a plain Integer element quickly, calling nothing; anything else in
+  // dsHeldElement's ways: an element found quickly, calling nothing; anything else in
   // place (General), else the shape the guard's failure leaves.
   template <bool Write>
   [[gnu::always_inline]] inline auto QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*>;
