@@ -229,6 +229,8 @@ public:
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
     FSlotTexts = OpCode == opPlus && ReadsSlot(LeftValue) && ReadsSlot(RightValue);
+    FSlotNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(LeftValue) &&
+                   ReadsSlot(RightValue);
   }
   // Two plain Integers held in their slots (reading them has no effects), as a parameter and a
   // constant are: the operation without the frame the general path sets up.
@@ -257,6 +259,7 @@ public:
 
 private:
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
+    if (FSlotNumbers && !IntegerPath && SlotFloats(V)) return false;
     if (FSlotTexts && !IntegerPath && JoinSlotTexts(LeftValue, RightValue, V)) return false;
     if (!IntegerPath) return FetchVariant(I, V);
     I = Compute();
@@ -269,6 +272,26 @@ private:
   }
   // "+" of two operands read from their slots: two texts there are joined in place.
   bool FSlotTexts = false;
+  // +, - or * of two operands read from their slots: a Double with a Double or a plain Integer
+  // there (i * 0.001) is worked out where they lie, without a Variant copied out of either.
+  bool FSlotNumbers = false;
+  bool SlotFloats(Variant& V) const {
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    double x, y;
+    if (l.IntHeld == r.IntHeld && l.IntHeld) return false;
+    if (!AsPlainDouble(l.IntHeld, l.Int, l.Value, x) || !AsPlainDouble(r.IntHeld, r.Int, r.Value, y)) return false;
+    double result;
+    switch (OpCode) {
+      case opPlus: result = x + y; break;
+      case opMinus: result = x - y; break;
+      default: result = x * y; break;
+    }
+    // An overflow is the platform's to report.
+    if (std::isinf(result) && std::isfinite(x) && std::isfinite(y)) return false;
+    if (!V.ReplaceDouble(result)) V = Variant(result);
+    return true;
+  }
   // X op Y for +, - and * of two numbers, a Double among them, into V, which holds one of the
   // two Doubles already: the platform's float rule without its walk of kinds. False, V as it
   // was, for the other operators and for a result the platform refuses (an overflow).
