@@ -3,6 +3,7 @@
 
 #include "core/Classes.h"
 #include "core/ClassBuilder.h"
+#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/Collation.h"
 #include "core/UserTexts.h"
@@ -358,12 +359,15 @@ bool TStringList::PlaceFor(const String& S, int& Index) const {
   return true;
 }
 
+// The indexes beside the lines (names, keys) are dropped or changed after the notification
+// that comes first, since its handler may search the list as it stands and so build them anew.
 void TStringList::Clear() {
   if (FList.empty()) return;
-  DropNameIndex();
   Changing();
+  DropNameIndex();
   std::vector<TStringItem> old;
   old.swap(FList);
+  FKeys.clear();
   if (FOwnsObjects)
     for (auto& item : old) delete item.FObject;
   Changed();
@@ -371,10 +375,11 @@ void TStringList::Clear() {
 
 void TStringList::Delete(int Index) {
   CheckIndex(Index);
-  DropNameIndex();
   Changing();
+  DropNameIndex();
   TObject* obj = FList[Index].FObject;
   FList.erase(FList.begin() + Index);
+  if (FKeyed) FKeys.erase(FKeys.begin() + Index);
   if (FOwnsObjects) delete obj;
   Changed();
 }
@@ -382,15 +387,35 @@ void TStringList::Delete(int Index) {
 void TStringList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
-  DropNameIndex();
   Changing();
+  DropNameIndex();
   std::swap(FList[Index1], FList[Index2]);
+  if (FKeyed) std::swap(FKeys[static_cast<std::size_t>(Index1)], FKeys[static_cast<std::size_t>(Index2)]);
   Changed();
 }
 
 bool TStringList::Find(const String& S, int& Index) const {
   bool result = false;
   int l = 0, h = GetCount() - 1;
+  if (FSorted) {
+    if (!FKeyed) BuildKeys(!FCaseSensitive);
+    const String key = KeyFor(S);
+    while (l <= h) {
+      const int i = (l + h) / 2;
+      const int c = FKeys[static_cast<std::size_t>(i)].compare(key);
+      if (c < 0) {
+        l = i + 1;
+      } else {
+        h = i - 1;
+        if (c == 0) {
+          result = true;
+          if (FDuplicates != dupAccept) l = i;
+        }
+      }
+    }
+    Index = l;
+    return result;
+  }
   while (l <= h) {
     int i = (l + h) / 2;
     int c = CompareStrings(FList[i].FString, S);
@@ -406,6 +431,29 @@ bool TStringList::Find(const String& S, int& Index) const {
   }
   Index = l;
   return result;
+}
+
+void TStringList::BuildKeys(bool Quick) const {
+  FKeys.clear();
+  FKeys.reserve(FList.size());
+  FQuickKeys = Quick;
+  for (const TStringItem& item : FList) {
+    String key;
+    if (FQuickKeys && !AppendQuickCollationKey(key, item.FString)) return BuildKeys(false);
+    if (!FQuickKeys) AppendCollationKey(key, item.FString, FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive);
+    FKeys.push_back(std::move(key));
+  }
+  FKeyed = true;
+}
+
+String TStringList::KeyFor(std::string_view S) const {
+  String key;
+  if (FQuickKeys) {
+    if (AppendQuickCollationKey(key, S)) return key;
+    BuildKeys(false);
+  }
+  AppendCollationKey(key, S, FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive);
+  return key;
 }
 
 int TStringList::IndexOf(const String& S) const {
@@ -429,9 +477,16 @@ void TStringList::InsertObject(int Index, const String& S, TObject* AObject) {
 }
 
 void TStringList::InsertItem(int Index, String S, TObject* AObject) {
-  DropNameIndex();
   Changing();
+  DropNameIndex();
+  // The line's key (the lines may turn to full keys for it).
+  String key = FKeyed ? KeyFor(S) : String();
   FList.insert(FList.begin() + Index, TStringItem{std::move(S), AObject});
+  if (FKeyed) {
+    TScopeExit drop([this] { DropKeys(); });
+    FKeys.insert(FKeys.begin() + Index, std::move(key));
+    drop.Dismiss();
+  }
   Changed();
 }
 
@@ -449,10 +504,12 @@ void TStringList::Put(int Index, const String& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   // A line that keeps its name (a value written through Values) keeps the index of names.
+  Changing();
   std::string_view was;
   const std::size_t p = S.find(NameValueSeparator());
   if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
-  Changing();
+  // Only an unsorted list gets here, whose lines have no keys; none is kept stale all the same.
+  DropKeys();
   FList[Index].FString = S;
   Changed();
 }
@@ -569,7 +626,6 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
 
 // Orders a permutation of the indexes, so the comparer sees the list unchanged, then applies it.
 void TStringList::SortItems(const TStringListSortCompare& Compare) {
-  DropNameIndex();
   std::vector<int> order(FList.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
@@ -577,10 +633,13 @@ void TStringList::SortItems(const TStringListSortCompare& Compare) {
   sorted.reserve(FList.size());
   for (int i : order) sorted.push_back(std::move(FList[i]));
   FList.swap(sorted);
+  DropNameIndex();
+  DropKeys();
 }
 
 void TStringList::SetSorted(bool Value) {
   if (FSorted == Value) return;
+  DropKeys();
   if (Value) Sort();
   FSorted = Value;
 }
@@ -589,6 +648,7 @@ void TStringList::SetSorted(bool Value) {
 void TStringList::SetCaseSensitive(bool Value) {
   if (FCaseSensitive == Value) return;
   DropNameIndex();
+  DropKeys();
   FCaseSensitive = Value;
   if (FSorted && GetCount() > 1) {
     Changing();

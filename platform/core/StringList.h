@@ -126,8 +126,12 @@ class TStringList;
 // Compares the items at two indexes of the list; the list is not changed while sorting.
 using TStringListSortCompare = std::function<int(TStringList* List, int Index1, int Index2)>;
 
-// Strings held in memory. A sorted list orders by code point, ignoring case unless
-// CaseSensitive; it refuses Insert and Put, and Add places each string by a binary search.
+// Strings held in memory. A sorted list orders by the collation (core/Collation.h), ignoring
+// case unless CaseSensitive; it refuses Insert and Put, and Add places each string by a binary
+// search. A sorted list keeps each line's collation key beside it once it is searched (Find,
+// IndexOf, Add), so a search costs one key of the text sought and a comparison of bytes per
+// step, whatever the characters (CompareStrings gives the same order; a list that compares in
+// its own way searches by its own Find).
 class TStringList : public TStrings {
   KELM_CLASS(TStringList, TStrings)
 public:
@@ -194,6 +198,20 @@ private:
   // Where Add puts S; false when a sorted list ignores it as a duplicate (Index: the match).
   bool PlaceFor(const String& S, int& Index) const;
   void SortItems(const TStringListSortCompare& Compare);
+  // ---- the collation keys of a sorted list's lines, in the lines' order: made at the first
+  // search, kept through Add, Delete and Clear, dropped by anything that reorders the lines or
+  // changes their comparison. Quick keys (AppendQuickCollationKey) while every line and every
+  // text sought has one, the collation's full keys once one has not. Made by a search: a
+  // sorted list several threads search at once is not safe, as its lines are not for a
+  // writer and a reader.
+  void BuildKeys(bool Quick) const;
+  // The key of S of the kind the lines have; the lines turn to full keys first when S has no
+  // quick one.
+  String KeyFor(std::string_view S) const;
+  void DropKeys() {
+    FKeys.clear();
+    FKeyed = false;
+  }
   // ---- the index of names: which line a name=value name is on, by the name's hash, built
   // when names are looked up again with no line changed between (a list read by Values), kept
   // while a line changes only its value, dropped by every other change. Open addressing: each
@@ -212,6 +230,9 @@ private:
   std::size_t NameHash(std::string_view Name) const;
 
   std::vector<TStringItem> FList;
+  mutable std::vector<String> FKeys;
+  mutable bool FKeyed = false;
+  mutable bool FQuickKeys = false;
   struct TNameSlot {
     int Line = 0;
     int NameLength = 0;

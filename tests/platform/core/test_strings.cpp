@@ -1,5 +1,6 @@
 // TStrings and TStringList: text forms, name=value lines, sorting, duplicates and notifications.
 #include "core/Classes.h"
+#include "core/Collation.h"
 #include "core/Component.h"
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -358,6 +360,155 @@ TEST(TStringList, OrderIsTheLocalesCollation) {
   l.SetCaseSensitive(true);
   l.Sort();
   EXPECT_EQ(Of(l), (Lines{"_", "a", "A", "b", "é", "Z", "中"}));
+}
+
+// A sorted list searches by keys it keeps beside its lines; every change to the lines must keep
+// them right. After each change in the table, each text sought is looked for with Find and
+// IndexOf and the answers are compared with the same binary search made here step by step with
+// the collation's comparison, and, while the lines are in order (an Exchange puts two out of
+// it), with a look at every line: whether one equals the text, how many come before it. The
+// lines mix texts with quick keys (ideographs, ASCII) and texts without (full-width brackets, a
+// middle dot, accents, case differences, prefixes of one another), so the keys change kind.
+TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
+  const char* surnames[] = {"张", "王", "李", "赵", "刘", "陈"};
+  const char* given[] = {"伟", "芳", "娜", "敏", "静", ""};
+  Lines quick, other;
+  for (const char* s : surnames)
+    for (const char* g : given) {
+      quick.push_back(String(s) + g);
+      other.push_back(String("（") + s + "）" + g);
+      other.push_back(String(s) + "·" + g);
+    }
+  for (int i : {1, 10, 100, 2, 20}) quick.push_back("客户" + std::to_string(i));
+  for (const char* t : {"abc公司", "ABC公司", "Abd公司", "abC", "ab"}) quick.push_back(t);
+  for (const char* t : {"Café", "Cafe", "cafe", "CAFÉ", "编号１２", "编号１３"}) other.push_back(t);
+  Lines probes = quick;
+  probes.insert(probes.end(), other.begin(), other.end());
+  for (const char* t : {"", "张", "张伟芳", "客户3", "abd公司", "ABC", "（王", "王·", "cafÉ", "zz", "阿", "王=2", "王=3"})
+    probes.push_back(t);
+
+  TStringList l;
+  l.SetSorted(true);
+  auto caseOf = [&] { return l.CaseSensitive() ? TCollationCase::Sensitive : TCollationCase::Insensitive; };
+  auto inOrder = [&] {
+    for (int i = 1; i < l.Count(); ++i)
+      if (CollateCompare(l[i - 1], l[i], caseOf()) > 0) return false;
+    return true;
+  };
+  // The search Find makes, comparing lines by the collation where it compares keys.
+  auto binarySearch = [&](const String& p, int& index) {
+    bool found = false;
+    int lo = 0, hi = l.Count() - 1;
+    while (lo <= hi) {
+      const int i = (lo + hi) / 2;
+      const int r = CollateCompare(l[i], p, caseOf());
+      if (r < 0) {
+        lo = i + 1;
+      } else {
+        hi = i - 1;
+        if (r == 0) {
+          found = true;
+          if (l.Duplicates() != dupAccept) lo = i;
+        }
+      }
+    }
+    index = lo;
+    return found;
+  };
+  auto check = [&](const char* stage, bool ordered) {
+    SCOPED_TRACE(stage);
+    ASSERT_TRUE(l.Sorted());
+    ASSERT_EQ(inOrder(), ordered);
+    for (const String& p : probes) {
+      int expected = -1;
+      const bool found = binarySearch(p, expected);
+      int index = -1;
+      EXPECT_EQ(l.Find(p, index), found) << p;
+      EXPECT_EQ(index, expected) << p;
+      EXPECT_EQ(l.IndexOf(p), found ? expected : -1) << p;
+      if (!ordered) continue;
+      // In order, the search agrees with a look at every line: found when a line equals the
+      // text (the one found, when lines equal one another), else placed after the lines before it.
+      int before = 0;
+      bool equal = false;
+      for (int i = 0; i < l.Count(); ++i) {
+        const int r = CollateCompare(l[i], p, caseOf());
+        before += r < 0;
+        equal = equal || r == 0;
+      }
+      EXPECT_EQ(found, equal) << p;
+      if (equal) EXPECT_EQ(CollateCompare(l[expected], p, caseOf()), 0) << p;
+      else EXPECT_EQ(expected, before) << p;
+    }
+  };
+
+  int searchesWhileChanging = 0;
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool ordered = true;
+  } steps[] = {
+      {"half the quick lines added", [&] { for (std::size_t i = 0; i < quick.size(); i += 2) l.Add(quick[i]); }},
+      {"the rest added", [&] { for (std::size_t i = 1; i < quick.size(); i += 2) l.Add(quick[i]); }},
+      {"lines without quick keys added", [&] { for (const String& t : other) l.Add(t); }},
+      {"every third line deleted", [&] { for (int i = l.Count() - 1; i >= 0; i -= 3) l.Delete(i); }},
+      {"the ends and two middle lines exchanged", [&] {
+         l.Exchange(0, l.Count() - 1);
+         l.Exchange(l.Count() / 2, l.Count() / 2 + 3);
+       }, false},
+      {"exchanged back", [&] {
+         l.Exchange(l.Count() / 2 + 3, l.Count() / 2);
+         l.Exchange(l.Count() - 1, 0);
+       }},
+      {"a value written, then written again", [&] {
+         l.SetValues("王", "2");
+         l.SetValues("王", "3");
+       }},
+      {"cleared by a list searched while it changes, then filled", [&] {
+         l.SetOnChanging(TNotifyEvent::Lambda([&](TObject*) {
+           int i;
+           l.Find("王", i);
+           ++searchesWhileChanging;
+         }));
+         l.Clear();
+         for (std::size_t i = 0; i < quick.size(); i += 3) l.Add(quick[i]);
+         l.Delete(2);
+         l.SetOnChanging(TNotifyEvent());
+       }},
+      {"unsorted, lines inserted and replaced, sorted again", [&] {
+         l.SetSorted(false);
+         l.Insert(0, "（赵）");
+         l.SetStrings(1, "zz");
+         l.SetSorted(true);
+       }},
+      {"with regard to case", [&] {
+         l.SetCaseSensitive(true);
+         for (const char* t : {"ABC公司", "abc公司", "cafe", "Cafe", "ab", "AB"}) l.Add(t);
+       }},
+      {"without regard to case again", [&] { l.SetCaseSensitive(false); }},
+      {"assigned from an unsorted list", [&] {
+         TStringList source;
+         for (std::size_t i = 0; i < other.size(); i += 2) source.Add(other[i]);
+         source.Add("ab");
+         l.Assign(&source);
+       }},
+      {"its text set", [&] { l.SetText("王\r\n张伟\r\nCafé\r\nab\r\n（李）"); }},
+      {"loaded from a stream", [&] {
+         TStringStream stream("\xEF\xBB\xBF陈静\r\n刘芳\r\nabc公司\r\n客户10\r\n");
+         l.LoadFromStream(&stream);
+       }},
+      {"comma text set", [&] { l.SetCommaText("赵,\"（王）伟\",cafe,客户2"); }},
+      {"duplicates accepted and added", [&] {
+         l.SetDuplicates(dupAccept);
+         for (const char* t : {"赵", "赵", "CAFE", "cafe", "客户2"}) l.Add(t);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    check(step.what, step.ordered);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(searchesWhileChanging, 0);
 }
 
 TEST(TStringList, DuplicatesOnASortedList) {
