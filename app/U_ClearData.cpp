@@ -43,6 +43,7 @@ void TFrm_ClearData::Btn_OKClick(TObject*) {
     if (conn->InTransaction()) conn->RollbackTrans();
     String text = FailedText;
     if (auto* refused = dynamic_cast<const EStatementRefused*>(&e)) text += "\n" + (RefusedText + refused->Statement());
+    else if (String reason = TFrm_Data::FailureReason(e); !reason.empty()) text += "\n" + reason;
     MessageDlg(text, mtConfirmation, {mbOK}, 0);
     return;
   }

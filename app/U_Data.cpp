@@ -2,6 +2,9 @@
 
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
+#include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "data/ADODB.h"
 #include "gui/Application.h"
 #include "gui/Controls.h"
 #include "gui/MessageBox.h"
@@ -40,9 +43,13 @@ void TFrm_Data::FormCreate(TObject*) {
   ADOConnection1->SetConnectionString(FConnectionString);
   try {
     ADOConnection1->Open();
+    RefuseEmptyDatabase();
     FDBConnected = 1;
-  } catch (const Exception&) {
-    MessageBox(0, ConnectFailedText, "kelm", MB_OK | MB_ICONINFORMATION);
+  } catch (const Exception& e) {
+    // The reason goes on a line of its own: a user can act on most (another program holds the
+    // file, the file is empty or read-only).
+    if (String details = e.Details(); !details.empty()) WriteErrorLog(details);
+    MessageBox(0, ConnectFailedText + String("\n") + e.Message(), "kelm", MB_OK | MB_ICONINFORMATION);
     if (Application) Application->Terminate();
   }
   // The reports load whether or not the database opened.
@@ -52,6 +59,16 @@ void TFrm_Data::FormCreate(TObject*) {
   LoadReportFile(frx_goods, reports + "frx_goods.fr3");
   LoadReportFile(frx_cust, reports + "frx_cust.fr3");
   LoadReportFile(frx_project, reports + "frx_project.fr3");
+}
+
+void TFrm_Data::RefuseEmptyDatabase() {
+  // A database without tables is no database of the program's (a file emptied and made anew,
+  // say): every window would fail on it, starting with the login.
+  TStringList tables;
+  ADOConnection1->GetTableNames(&tables);
+  if (tables.Count() > 0) return;
+  ADOConnection1->Close();
+  throw EADOError(Format(SDbCannotOpen, {ResolvePath(ADOConnection1->FileName()), SDbNoTables}));
 }
 
 void TFrm_Data::LoadReportFile(TfrxReport* Report, const String& FileName) {
@@ -119,9 +136,20 @@ void TFrm_Data::RunInTransaction(const std::function<void()>& Work) {
   c->BeginTrans();
   try {
     Work();
+    // A commit that fails (a full disk) leaves the transaction open: it is rolled back too.
+    c->CommitTrans();
   } catch (...) {
-    c->RollbackTrans();
+    try {
+      if (c->InTransaction()) c->RollbackTrans();
+    } catch (const Exception&) {
+      // The failure that ended the work is the one to report; SQLite took the work back.
+    }
     throw;
   }
-  c->CommitTrans();
+}
+
+String TFrm_Data::FailureReason(const Exception& E) {
+  if (String details = E.Details(); !details.empty()) WriteErrorLog(details);
+  auto* db = dynamic_cast<const EADOError*>(&E);
+  return db && db->UserCanAct() ? E.Message() : String();
 }

@@ -33,8 +33,14 @@ public:
   // The same three first steps, then runs the statement without a result set.
   void ExecQuery(TADOQuery* Query, const String& SQL);
   // Runs Work in one transaction of ADOConnection1: committed when it returns, rolled back
-  // when it throws (the exception goes on). Inside a transaction already open, Work joins it.
+  // when it or the commit throws (the exception goes on). Inside a transaction already open,
+  // Work joins it.
   void RunInTransaction(const std::function<void()>& Work);
+  // What a failed operation adds to its own message ("操作失败！") on a line of its own: for a
+  // failure of the file or the machine (another program holds the database, the disk is full)
+  // the error's message, which says what to do; '' for any other, which the user cannot act
+  // on. Either way the error's details go to the error log.
+  static String FailureReason(const Exception& E);
   // Shows the file in the file manager: false, doing nothing, when the file does not exist.
   bool SelectFileInExplorer(const String& FileName);
   // Gives the windowed children of Container tab orders by position: by Top, then Left,
@@ -55,6 +61,8 @@ public:
   static String BuildConnectionString(const String& ProgramFolder);
 
 private:
+  // Closes the connection and raises when the database holds no table at all.
+  void RefuseEmptyDatabase();
   void LoadReportFile(TfrxReport* Report, const String& FileName);
 
   std::unique_ptr<TIniFile> FConfigIni;

@@ -159,6 +159,10 @@ public:
   // field labels live on its fields. A row naming a field Query lacks is left out and the
   // error shown once after the build, which goes on.
   void BuildGridColumns(TCustomDBGridEh* Grid, TDataSet* Query, const String& ListName);
+  // How the lists show some fields whatever their columns: a document's path (DocPath) as
+  // this system writes paths. BuildGridColumns gives Query's fields this; a window that keeps
+  // its columns over a new opening of the query gives it to the new fields.
+  static void SetFieldTexts(TDataSet* Query);
   // Writes each column's position and width back to the list's rows by field, in one
   // transaction; Notify 1 confirms. A grid of one column or none writes nothing.
   void SaveGridColumns(TCustomDBGridEh* Grid, const String& ListName, int Notify);

@@ -4,6 +4,7 @@
 
 #include "app/SqlText.h"
 #include "app/U_Data.h"
+#include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "data/DB.h"
@@ -67,6 +68,14 @@ void FillComboList(TColumnEh* Column, const String& ListName) {
   }
 }
 
+void ShowAsSystemPath(TField* Field) {
+  // A document's path is stored as the program builds it, with '\' before the file's name;
+  // shown, printed and exported it reads as this system's path. Editing sees what is stored.
+  Field->SetOnGetText(TFieldGetTextEvent::Lambda([](TField* Sender, String& Text, bool DisplayText) {
+    Text = DisplayText ? SystemPathText(Sender->AsString()) : Sender->AsString();
+  }));
+}
+
 // The dataset's own field-not-found message.
 String FieldNotFoundText(TDataSet* Query, const String& FieldName) {
   try {
@@ -106,6 +115,7 @@ void TFrm_Main::BuildGridColumns(TCustomDBGridEh* Grid, TDataSet* Query, const S
       }
       AddListColumn(Grid, rows, field);
     }
+    SetFieldTexts(Query);
     columns.Release();
     sums.Release();
   }
@@ -119,8 +129,12 @@ void TFrm_Main::AddListColumn(TCustomDBGridEh* Grid, TDataSet* Row, TField* Fiel
   String combo = Row->FieldByName("Dict_Combo")->AsString();
   if (!combo.empty() && Pos(combo, ComboListNames) > 0) FillComboList(c, combo);
   if (Row->FieldByName("SumField")->AsInteger() == 1) c->Footer()->SetValueType(fvtSum);
-  if (int TFrm_Main::*places = DecimalsOf(Row->FieldByName("DotSize")->AsInteger()))
-    c->SetDisplayFormat(DecimalFormat(this->*places));
+  if (int TFrm_Main::*places = DecimalsOf(Row->FieldByName("DotSize")->AsInteger())) {
+    // The sum under the cells is written as they are: 600000.00 under 100000.00, not 600000.
+    const String format = DecimalFormat(this->*places);
+    c->SetDisplayFormat(format);
+    c->Footer()->SetDisplayFormat(format);
+  }
   if (Row->FieldByName("ShowButton")->AsInteger() == 1) {
     c->SetAlwaysShowEditButton(true);
     c->SetButtonStyle(cbsEllipsis);
@@ -128,6 +142,11 @@ void TFrm_Main::AddListColumn(TCustomDBGridEh* Grid, TDataSet* Row, TField* Fiel
   c->Title()->SetTitleButton(true);
   if (Field) Field->SetDisplayLabel(Row->FieldByName("Name")->AsString());
 }
+
+void TFrm_Main::SetFieldTexts(TDataSet* Query) {
+  if (TField* path = Query->FindField("DocPath")) ShowAsSystemPath(path);
+}
+
 
 void TFrm_Main::SaveGridColumns(TCustomDBGridEh* Grid, const String& ListName, int Notify) {
   assert(Grid);

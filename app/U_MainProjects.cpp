@@ -49,10 +49,12 @@ bool TFrm_Main::DeleteInTransaction(TDataSet* List, const std::function<void()>&
   try {
     Frm_Data->RunInTransaction(Work);
     return true;
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     // The rollback brought the row back; the list shows it where it stood.
     if (List->Active() && !row.empty() && List->BookmarkValid(row)) List->GotoBookmark(row);
-    Application->MessageBox(FailedText, BoxCaption, MB_OK | MB_ICONWARNING);
+    const String reason = TFrm_Data::FailureReason(e);
+    Application->MessageBox(reason.empty() ? String(FailedText) : FailedText + String("\n") + reason, BoxCaption,
+                            MB_OK | MB_ICONWARNING);
     return false;
   }
 }

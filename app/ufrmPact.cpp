@@ -278,9 +278,11 @@ void TfrmPact::LoadDetails(const String& Code) {
       // new rows once, titles and all, rather than at the close and again at the open.
       TControlsHold hold(FDetailColumnsBuilt ? q : nullptr);
       Frm_Data->OpenQuery(q, String("select * from ") + d.Table + " where pactcode=" + SqlStr(Code));
-      if (FDetailColumnsBuilt)
+      if (FDetailColumnsBuilt) {
         for (const auto& [field, title] : FDetailTitles[i])
           if (TField* f = q->FindField(field)) f->SetDisplayLabel(title);
+        TFrm_Main::SetFieldTexts(q);
+      }
     }
     if (!FDetailColumnsBuilt) {
       Frm_Main->BuildGridColumns(grid, q, d.List);

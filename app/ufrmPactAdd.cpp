@@ -303,6 +303,10 @@ bool TfrmPactAdd::SaveContract() {
     // The text a field refused is told on a second line.
     SaveFailed(e.Message());
     return false;
+  } catch (const Exception& e) {
+    // So is what to do when the file or the machine failed (another program, a full disk).
+    SaveFailed(TFrm_Data::FailureReason(e));
+    return false;
   } catch (...) {
     SaveFailed(String());
     return false;

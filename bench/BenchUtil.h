@@ -215,7 +215,7 @@ inline void PrintTimeRatio(const TTimesReporter& reporter, const std::string& fu
 }
 
 // The body of a benchmark program's main: runs what the command line selects through a
-// TTimesReporter, then hands it to PrintRatios.
+// TTimesReporter (or a Reporter derived from it that keeps more), then hands it to PrintRatios.
 //
 // Repetitions are run interleaved, in a shuffled order of all benchmarks' repetitions, unless
 // the command line says otherwise: this machine's speed drifts by up to half over minutes, and
@@ -224,7 +224,7 @@ inline void PrintTimeRatio(const TTimesReporter& reporter, const std::string& fu
 // whole run, and their medians see the same mix of fast and slow stretches. Each repetition
 // runs as many iterations as it would in order: the count is found by a benchmark's first
 // repetition and kept for the others.
-template <class F> int RunBenchmarks(int argc, char** argv, F PrintRatios) {
+template <class Reporter = TTimesReporter, class F> int RunBenchmarks(int argc, char** argv, F PrintRatios) {
   std::vector<char*> args(argv, argv + argc);
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   bool chosen = false;
@@ -235,11 +235,11 @@ template <class F> int RunBenchmarks(int argc, char** argv, F PrintRatios) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TTimesReporter reporter;
+  Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // A PrintRatios that answers false found the runs unfit to compare: the program fails.
   int status = 0;
-  if constexpr (std::is_void_v<std::invoke_result_t<F&, const TTimesReporter&>>) PrintRatios(reporter);
+  if constexpr (std::is_void_v<std::invoke_result_t<F&, const Reporter&>>) PrintRatios(reporter);
   else status = PrintRatios(reporter) ? 0 : 1;
   benchmark::Shutdown();
   return status;

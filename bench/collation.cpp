@@ -1,9 +1,16 @@
 // The program's collation where it sorts most: the dataset's Sort of 100,000 Chinese names
 // against the same sort by code point (the order the dataset had before: each name folded
 // once, then the folded texts compared as bytes), and an ORDER BY over 100,000 rows with the
-// collation against SQLite's BINARY. Goals: 2x for both.
+// collation against SQLite's BINARY. Goals: 2x for both. Each repetition's ratio of the Sort is
+// printed too, so that a Sort that slows from one to the next shows.
+//
+// And what a process pays for its first comparison: a process of its own (a helper that links
+// the core alone, so nothing compares before it) times one comparison of two Chinese names
+// that the rank table settles, and one that only the collator can (which opens it). Goal:
+// 10 ms.
 #include "BenchDb.h"
 #include "BenchUtil.h"
+#include "FreshProcess.h"
 #include "core/Collation.h"
 #include "core/StrUtils.h"
 #include "data/ADODB.h"
@@ -117,13 +124,56 @@ void OrderBy(benchmark::State& state) {
   sqlite3_close(raw);
 }
 
+// One comparison in a fresh process (bench/fresh/FirstComparison.cpp): Kind 0 settled by the
+// rank table, 1 by the collator. The iteration's time is the comparison's; the median of the
+// iterations is kept as a counter.
+void FirstComparison(benchmark::State& state) {
+  const char* kind = state.range(0) == 0 ? "ranked" : "collator";
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const double seconds = RunProgramInFreshProcess(KELM_FIRST_COMPARISON, kind);
+    if (seconds < 0) {
+      state.SkipWithError("the first comparison failed or answered wrongly");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1e3);
+  }
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+// The Sort's ratio in each repetition, as it came.
+struct TRepetitionRatios : bench::TTimesReporter {
+  std::vector<double> SortRatios;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.run_name.function_name == "DatasetSort") {
+        auto c = r.counters.find("time_ratio");
+        if (c != r.counters.end()) SortRatios.push_back(c->second.value);
+      }
+    bench::TTimesReporter::ReportRuns(runs);
+  }
+};
+
+void PrintMilliseconds(const bench::TTimesReporter& r, const std::string& name, const char* what, double goal) {
+  const double ms = r.Counter(name, "median_ms");
+  if (ms > 0) std::printf("%s  %.2f ms (goal %.0f ms)\n", what, ms, goal);
+}
+
 }  // namespace
 
+BENCHMARK(FirstComparison)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(DatasetSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OrderBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
+  return bench::RunBenchmarks<TRepetitionRatios>(argc, argv, [](const TRepetitionRatios& r) {
+    PrintMilliseconds(r, "FirstComparison/0/iterations:15/manual_time", "first Chinese comparison of a process", 10);
+    PrintMilliseconds(r, "FirstComparison/1/iterations:15/manual_time",
+                      "first Chinese comparison of a process that opens the collator", 10);
+    for (std::size_t i = 0; i < r.SortRatios.size(); ++i)
+      std::printf("  the dataset's Sort, repetition %zu of %zu: %.2f x\n", i + 1, r.SortRatios.size(), r.SortRatios[i]);
     bench::PrintTimeRatio(r, "DatasetSort", "the dataset's Sort of 100,000 Chinese names by pinyin against by code point", 2.0);
     bench::PrintTimeRatio(r, "OrderBy", "ORDER BY of 100,000 Chinese names by pinyin against BINARY", 2.0);
   });

@@ -4,22 +4,39 @@
 // process of its own, the peak growth of its resident memory from before the file is made to
 // after it has played, less the bitmap, against the file's size (goal 2 x: the file and as much
 // again). Before timing, both sides' bitmaps are compared: the program fails when they differ.
+//
+// And the cost bound: each costly picture of the tests (records small one by one, much
+// together) drawn onto an A4 page of 600 dpi (a bitmap) and into a PDF page of 600 dpi, written
+// to its file: the median time of three runs and the rise of the process's memory, each per
+// kilobyte of the file (goals 50 ms and 2 MB per kilobyte: the bound the player keeps; every
+// picture may cost what one of 16 KB may, the least a whole page may take).
 #include "BenchUtil.h"
+#include "CostlyMetafiles.h"
 #include "FreshProcess.h"
+#include "MemoryRise.h"
 #include "PeakMemory.h"
 
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +129,64 @@ int MeasureMemory() {
   return 0;
 }
 
+// ---------------------------------------------------------------- the cost bound
+
+struct TCostlyFigures {
+  std::string Name;
+  double PageMsPerKb = 0, PdfMsPerKb = 0, PageMbPerKb = 0, PdfMbPerKb = 0;
+  bool Over = false;
+};
+
+// One costly picture onto the page, or into a PDF file: milliseconds (median of three runs) and
+// the memory's rise (bytes) of the last.
+std::pair<double, double> DrawCostly(const std::shared_ptr<const TMetafileRecords>& Records, QImage* Page, bool& Over) {
+  const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-costly-" + std::to_string(::getpid()) + ".pdf");
+  std::vector<double> ms;
+  long long rise = 0;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    rise = memory_rise::RiseDuring([&] {
+      if (Page) {
+        QPainter p(Page);
+        Over = Records->RenderCosted(p, QRectF(0, 0, Page->width(), Page->height())).OverBound;
+      } else {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter p(&writer);
+        Records->RenderCosted(p, QRectF(0, 0, writer.width(), writer.height()));
+      }
+    });
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::filesystem::remove(pdf);
+  std::sort(ms.begin(), ms.end());
+  return {ms[1], double(std::max(0LL, rise))};
+}
+
+std::vector<TCostlyFigures> MeasureCostly() {
+  QImage page(4961, 7016, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  std::vector<TCostlyFigures> out;
+  for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
+    const auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
+    const double kb = double(c.Bytes.size()) / 1024;
+    TCostlyFigures f;
+    f.Name = c.Name;
+    const auto [pageMs, pageRise] = DrawCostly(records, &page, f.Over);
+    bool unused = false;
+    const auto [pdfMs, pdfRise] = DrawCostly(records, nullptr, unused);
+    f.PageMsPerKb = pageMs / kb;
+    f.PdfMsPerKb = pdfMs / kb;
+    f.PageMbPerKb = pageRise / 1048576 / kb;
+    f.PdfMbPerKb = pdfRise / 1048576 / kb;
+    std::printf("%s (%.0f KB): page %.0f ms, %.1f MB; PDF %.0f ms, %.1f MB; %s\n", c.Name, kb, pageMs, pageRise / 1048576,
+                pdfMs, pdfRise / 1048576, f.Over ? "drawn in part, past its bound" : "drawn whole");
+    out.push_back(f);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,10 +201,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double memory = RunInFreshProcess("--memory");
-  return bench::RunBenchmarks(argc, argv, [memory](const bench::TTimesReporter& times) {
+  const std::vector<TCostlyFigures> costly = MeasureCostly();
+  return bench::RunBenchmarks(argc, argv, [memory, &costly](const bench::TTimesReporter& times) {
     bench::PrintTimeRatio(times, "BM_PlayRectangles",
                           "an EMF of 1,000,000 rectangles read and played onto a bitmap against bare QPainter", 1.5);
     bench::PrintRatio("peak memory of reading and playing it, less the bitmap, against the file's size", memory, 2);
+    // Milliseconds and megabytes per kilobyte of the file, printed as the ratio lines are.
+    for (const TCostlyFigures& f : costly) {
+      bench::PrintRatio("costly: " + f.Name + ", onto a 600-dpi page, ms per KB of file", std::max(f.PageMsPerKb, 0.01), 50);
+      bench::PrintRatio("costly: " + f.Name + ", into a PDF at 600 dpi, ms per KB of file", std::max(f.PdfMsPerKb, 0.01), 50);
+      bench::PrintRatio("costly: " + f.Name + ", onto a 600-dpi page, MB of memory per KB of file", std::max(f.PageMbPerKb, 0.01), 2);
+      bench::PrintRatio("costly: " + f.Name + ", into a PDF at 600 dpi, MB of memory per KB of file", std::max(f.PdfMbPerKb, 0.01), 2);
+    }
     return memory > 0;
   });
 }

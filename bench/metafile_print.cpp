@@ -13,7 +13,7 @@
 #include "core/Streams.h"
 #include "gui/Application.h"
 #include "gui/Graphics_p.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "print/Printers.h"
 #include "report/common/frxPrinter.h"
 #include "report/model/frxBands.h"

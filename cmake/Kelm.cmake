@@ -46,7 +46,10 @@ function(kelm_library name)
     kelm_library_folder(folder)
     kelm_folder_rules(rules subfolders "${folder}" "${K_ORDER}" "${K_BRANCH}")
     foreach(sub IN LISTS subfolders)
-      file(GLOB more CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
+      # Folders are named as includes name them ("report/engine", "gui/metafile"): below the
+      # library's own folder, wherever that lies (the platform's under platform/).
+      string(REGEX REPLACE "^${folder}/" "" below "${sub}")
+      file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${below}/*.cpp)
       list(APPEND srcs ${more})
     endforeach()
   endif()

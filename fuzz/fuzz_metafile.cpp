@@ -5,7 +5,7 @@
 // by their size; bytes that cannot be played say why.
 #include "FuzzSupport.h"
 
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

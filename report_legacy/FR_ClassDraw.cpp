@@ -17,6 +17,7 @@
 #include "gui/GdiText.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "gui/WideLines.h"
 #include "gui/WinControl.h"
 
@@ -347,6 +348,10 @@ void TfrPictureView::DrawOnCanvas(TCanvas* Canvas) {
       r.Bottom = r.Top + h;
     }
     DrawPicture(Canvas, r, g, ToPrinter);
+  } else if (auto* metafile = dynamic_cast<TForeignMetafile*>(g); metafile && !metafile->PlayError().empty()) {
+    // A metafile that cannot be played and so has no size of its own (a plain WMF takes its
+    // size from its drawing): the box crossed, as one with a size is drawn.
+    DrawCrossedFrame(Canvas, PaintRect);
   } else if (Designing() && !frState().SuppressDrawing) {
     Canvas->Font()->SetName("Arial");
     Canvas->Font()->SetSize(8);

@@ -9,6 +9,7 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 
 #include <cmath>
 

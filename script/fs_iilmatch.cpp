@@ -130,12 +130,14 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
-  return Match(FGrammar.Item(Index), 0);
+  const bool matched = Match(FGrammar.Item(Index), 0);
+  assert(FOpenNodes == 0);
+  return matched;
 }
 
 namespace {
 
-[[noreturn, gnu::noinline]] void NestedTooDeep() { throw EStackOverflow("Stack overflow"); }
+[[noreturn, gnu::noinline]] void NestedTooDeep() { throw TfsILMatcher::TNestedTooDeep(); }
 
 }  // namespace
 
@@ -148,6 +150,12 @@ inline void TfsILMatcher::CountTrial() {
 inline void TfsILMatcher::CheckNesting(int Depth) const {
   if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
   if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
+}
+
+inline void TfsILMatcher::CheckOutputDepth(int Levels) const {
+  // The row's elements stand right under the root of this parser's output. A saved
+  // intermediate program reads back only within the XML reader's depth.
+  if (FParser.FILDepthBase + FOpenNodes + Levels > MaxXmlDepth) [[unlikely]] NestedTooDeep();
 }
 
 // ---------------------------------------------------------------- first tokens
@@ -255,6 +263,9 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CheckNesting(Depth);
   const int start = FLexer.Position();
   const int startLines = FOutput.Count();
+  // A rule's element holds all that its items write.
+  const bool ruleWraps = Item.Kind == K::Rule && Item.HasNode && !Item.NodeIsUses;
+  FOpenNodes += ruleWraps;
   bool matched = false;
   String token;
   switch (Item.Kind) {
@@ -292,10 +303,15 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     case K::Optional:
       MatchOptional(Item, Depth, start);
       return true;
-    case K::RuleRef:
+    case K::RuleRef: {
       if (Item.RuleIndex < 0) throw Exception(fsMessage(fsInvalidLanguage));
+      // The reference's element holds what the rule writes (not what its children write).
+      const bool wraps = Item.HasNode && !Item.NodeIsUses;
+      FOpenNodes += wraps;
       matched = Match(FGrammar.Item(Item.RuleIndex), Depth + 1);
+      FOpenNodes -= wraps;
       break;
+    }
   }
   if (matched) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
@@ -308,6 +324,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     if (Item.HasErr) RecordError(Item, start);
     FLexer.MoveTo(start);
   }
+  FOpenNodes -= ruleWraps;
   if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
   return matched;
 }
@@ -442,6 +459,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   int line = 0, col = 0, line1 = 0, col1 = 0;
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
+  CheckOutputDepth(1);
   FOutput.Wrap(StartLines, Item.Node)->SetILAttrs(String(), false, line, col, line1, col1);
 }
 
@@ -451,11 +469,12 @@ void TfsILMatcher::InlineUses(int StartLines, int Depth) {
   std::vector<std::unique_ptr<TfsXMLItem>> items = FOutput.TakeFrom(StartLines);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     String unit = UnitNameOf(it->get());
-    if (!unit.empty()) FParser.InlineUnit(unit, FOutput, FError, FParser.FNestingBase + Depth);
+    if (!unit.empty()) FParser.InlineUnit(unit, FOutput, FError, FParser.FNestingBase + Depth, FParser.FILDepthBase + FOpenNodes);
   }
 }
 
 void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
+  CheckOutputDepth(1);
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
   TfsXMLItem* added = FOutput.Add(Item.Add);
@@ -466,6 +485,7 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
 void TfsILMatcher::WriteReference(const String& Text) {
   // `<Table."Field">` is a call of Get with the bracketed text; every position is the
   // closing bracket's.
+  CheckOutputDepth(3);  // dsgn, expr, string
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
   const int start = FOutput.Count();

@@ -72,8 +72,10 @@ private:
 };
 
 // Matches grammar items, writing into Output and Error. Nesting beyond
-// TfsILParser::MaxNesting (counted along the chain of unit parsers) or beyond the stack raises
-// EStackOverflow with the lexer where it got to; more trials than the source can need raise
+// TfsILParser::MaxNesting (counted along the chain of unit parsers), or an element of the
+// output that would stand deeper under the intermediate program's root than the XML reader
+// takes, raises TfsILMatcher::TNestedTooDeep, and nesting beyond the stack EStackOverflow,
+// with the lexer where it got to; more trials than the source can need raise
 // TfsILMatcher::TTooComplex.
 class TfsILMatcher {
 public:
@@ -83,6 +85,8 @@ public:
   // Thrown when a string literal held a character code that fits no integer (the lexer's
   // BadCode tells which and where).
   struct TBadCode {};
+  // Thrown when the program nests deeper than the parser takes.
+  struct TNestedTooDeep {};
 
   TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsILOutput& Output, TfsILErrorState& Error);
 
@@ -129,6 +133,8 @@ private:
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
   void MatchOptional(const TfsGrammarItem& Item, int Depth, int Start);
   void CheckNesting(int Depth) const;
+  // Before elements are made: Levels of them, one inside another, at the current place.
+  void CheckOutputDepth(int Levels) const;
   void CountTrial();
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
@@ -159,6 +165,10 @@ private:
   TfsILOutput& FOutput;
   TfsILErrorState& FError;
   int FFurthest = 1;
+  // The elements now being built around what is written: each is made, when its item has
+  // matched, with everything written since the item began inside it. An element written now
+  // therefore stands this many levels below the row it ends up in.
+  int FOpenNodes = 0;
   // Items tried so far, and how many the source may take: real programs try a few dozen
   // items per byte of source at most.
   long long FTrials = 0;

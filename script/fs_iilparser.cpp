@@ -13,6 +13,7 @@
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 
@@ -160,8 +161,14 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
     TfsILMatcher matcher(*this, *FGrammar, output, error);
     try {
       matched = matcher.MatchRule(FGrammar->ProgramRule());
-    } catch (const EStackOverflow& e) {
-      result.Message = e.Message();
+    } catch (const TfsILMatcher::TNestedTooDeep&) {
+      result.Message = SScriptNestedTooDeep;
+      result.Pos = FLexer->PositionToLineCol();
+      return result;
+    } catch (const EStackOverflow&) {
+      // The stack ran short before the nesting limit (a thread with a small stack): the same
+      // cause, in the same words.
+      result.Message = SScriptNestedTooDeep;
       result.Pos = FLexer->PositionToLineCol();
       return result;
     } catch (const EfsRunStopped& e) {

@@ -29,8 +29,9 @@
 //   token, unless the grammar's `parser` holds `<ignoretail text="1"/>`;
 // - `eol` matches at the end of the text too, so a last line needs no line end;
 // - matching nested deeper than MaxNesting, or deeper than the stack allows, fails with
-//   "Stack overflow" where it got to; the intermediate program then stays within what the XML
-//   reader and the builder can take.
+//   SScriptNestedTooDeep where it got to, and so does an intermediate program whose elements
+//   would nest deeper than the XML reader takes (MaxXmlDepth): what the parser writes, the
+//   reader reads back.
 // Declares TfsILParser.
 #include "script/fs_isourcepos.h"
 #include "script/fs_xmlarena.h"
@@ -49,9 +50,12 @@ class TfsXMLItem;
 
 class TfsILParser : public TObject {
 public:
-  // Grammar items matched one inside another, at most; below the XML reader's MaxXmlDepth,
-  // because every element of the output is written by an item of its own.
-  static constexpr int MaxNesting = 3000;
+  // Grammar items matched one inside another, at most. A limit of its own, the same whether or
+  // not the matcher answers for trials it skips, so that a text compiles the same either way;
+  // the four grammars take 10 to 23 items for a level a person writes (an `if` with its block,
+  // a bracket, a call's argument), so a program nested 1,000 deep is well inside it. Matching
+  // that deep takes at most ~160 bytes of stack an item, under 5 MB of the usual 8.
+  static constexpr int MaxNesting = 30000;
 
   explicit TfsILParser(TfsScript* AScript);
   ~TfsILParser() override;
@@ -142,8 +146,10 @@ private:
   TParseResult Parse(const String& Text, TfsXMLItem* Program);
   // Inlines the unit: its `uses` element goes to the end of Output. When the unit fails, its
   // error becomes Error (unless one is pending) and the script's CompileErrorUnit names it
-  // (unless a unit further in already does). Nesting is how deep the caller is matching.
-  void InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting);
+  // (unless a unit further in already does). Nesting is how deep the caller is matching;
+  // ILDepth how deep under the root of the whole intermediate program the caller's row stands
+  // less one (0 for the main program's).
+  void InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting, int ILDepth);
   String ReadUnitText(const String& UnitName);
   void ComposeBuildErrorPos() const;
   // Where the elements of the output are made: the arena of the parser that began the
@@ -171,4 +177,7 @@ private:
   mutable std::unique_ptr<TStringList> FUsedUnits;
   mutable std::unique_ptr<TStringList> FWithNames;
   int FNestingBase = 0;  // the nesting already used by the parsers that inline this one
+  // How deep under the whole intermediate program's root this parser's output stands: a
+  // unit's program goes under a `uses` element.
+  int FILDepthBase = 0;
 };

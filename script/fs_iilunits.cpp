@@ -10,7 +10,7 @@
 #include "core/Streams.h"
 #include "core/StringList.h"
 
-void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting) {
+void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting, int ILDepth) {
   // Once per compile: the list travels along the chain of unit parsers.
   if (UsedUnits()->IndexOf(UnitName) >= 0) return;
   UsedUnits()->Add(UnitName);
@@ -22,6 +22,8 @@ void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILE
     TfsILParser unit(FScript);
     unit.FCurrentUnit = UnitName;
     unit.FNestingBase = Nesting;
+    // The unit's program stands under the `uses` element, its rows under that.
+    unit.FILDepthBase = ILDepth + 2;
     unit.FArena = &Arena();
     unit.LoadGrammar(FLanguageName);
     unit.UsedUnits()->Assign(UsedUnits());

@@ -6,8 +6,6 @@
 #include "core/collation/CollationRules.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uset.h>
-#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
 
@@ -25,28 +23,46 @@ int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
   throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
 }
 
-// The collation the build made (CollationRules.h), opened over ICU's root; nullptr when the
-// program runs on another ICU than the build's, or the file is not there. Level receives the
-// first level's characters the file holds.
-UCollator* OpenBuiltCollation(std::u16string& Level) {
-  const TResourceView* file = FindResourceData("collation/program.bin");
-  TBuiltCollation built;
-  if (!file || !ReadBuiltCollation(file->Text(), built)) return nullptr;
-  Level = built.LevelOne;
-  UVersionInfo version;
-  char running[U_MAX_VERSION_STRING_LENGTH];
-  u_getVersion(version);
-  u_versionToString(version, running);
-  if (built.IcuVersion != running) return nullptr;
+// The file the build made (CollationRules.h), read once; nullptr when it is not there.
+// ForRunningIcu: made with the ICU the program runs on, so its collator and rank table serve.
+const TBuiltCollation* BuiltFile(bool& ForRunningIcu) {
+  struct TRead {
+    TBuiltCollation File;
+    bool Found = false;
+    bool ForRunningIcu = false;
+  };
+  static const TRead read = [] {
+    TRead r;
+    const TResourceView* file = FindResourceData("collation/program.bin");
+    r.Found = file && ReadBuiltCollation(file->Text(), r.File);
+    if (r.Found) {
+      UVersionInfo version;
+      char running[U_MAX_VERSION_STRING_LENGTH];
+      u_getVersion(version);
+      u_versionToString(version, running);
+      r.ForRunningIcu = r.File.IcuVersion == running;
+    }
+    return r;
+  }();
+  ForRunningIcu = read.ForRunningIcu;
+  return read.Found ? &read.File : nullptr;
+}
+
+// The collator the build made, opened over ICU's root; nullptr when the program runs on another
+// ICU than the build's, or the file is not there.
+UCollator* OpenBuiltCollation() {
+  bool forRunningIcu = false;
+  const TBuiltCollation* built = BuiltFile(forRunningIcu);
+  if (!built || !forRunningIcu) return nullptr;
   // ICU reads the collator where it lies, aligned, for as long as the collator lives.
   static std::vector<std::uint64_t> aligned;
-  aligned.assign((built.Binary.size() + 7) / 8, 0);
-  std::memcpy(aligned.data(), built.Binary.data(), built.Binary.size());
+  aligned.assign((built->Binary.size() + 7) / 8, 0);
+  std::memcpy(aligned.data(), built->Binary.data(), built->Binary.size());
   UErrorCode e = U_ZERO_ERROR;
   // The base must outlive the collator too; the collator keeps no pointer to it, so it is
   // held here, where it stays reachable.
   static const UCollator* root = ucol_open("", &e);
-  UCollator* c = ucol_openBinary(reinterpret_cast<const uint8_t*>(aligned.data()), static_cast<int32_t>(built.Binary.size()), root, &e);
+  UCollator* c = ucol_openBinary(reinterpret_cast<const uint8_t*>(aligned.data()), static_cast<int32_t>(built->Binary.size()), root, &e);
   return U_SUCCESS(e) ? c : nullptr;
 }
 
@@ -56,13 +72,14 @@ UCollator* OpenBuiltCollation(std::u16string& Level) {
 // the common order of scripts is restored.
 const UCollator* Master() {
   static const UCollator* master = [] {
-    std::u16string level;
-    UCollator* c = OpenBuiltCollation(level);
+    UCollator* c = OpenBuiltCollation();
     UErrorCode e = U_ZERO_ERROR;
     if (!c) {
+      bool forRunningIcu = false;
+      const TBuiltCollation* built = BuiltFile(forRunningIcu);
       std::unique_ptr<UCollator, void (*)(UCollator*)> pinyin(ucol_open("zh@collation=pinyin", &e), ucol_close);
-      if (U_FAILURE(e) || level.empty()) Unavailable(U_FAILURE(e) ? e : U_MISSING_RESOURCE_ERROR);
-      const std::u16string rules = ProgramCollationRules(pinyin.get(), level);
+      if (U_FAILURE(e) || !built || built->LevelOne.empty()) Unavailable(U_FAILURE(e) ? e : U_MISSING_RESOURCE_ERROR);
+      const std::u16string rules = ProgramCollationRules(pinyin.get(), built->LevelOne);
       UParseError where{};
       c = ucol_openRules(reinterpret_cast<const UChar*>(rules.data()), static_cast<int32_t>(rules.size()), UCOL_DEFAULT,
                          UCOL_DEFAULT, &where, &e);
@@ -95,100 +112,24 @@ UCollator* ThreadCollator(TCollationCase c) {
   return slot.get();
 }
 
-// Characters the collation weighs one by one: ASCII and the common ideographs (U+4E00 to
-// U+9FFF), each ranked by its primary weight. A character that is part of a contraction (or of
-// a prefix context) made of table characters only, or expands to more than one weight, has no
-// rank (0), nor has one the collation ignores; any other character maps to exactly one weight
-// wherever it stands among table characters. Beside
-// its rank (the low 15 bits), a character whose secondary weight is the common one is marked
-// plain (the high bit): texts made only of plain characters that are equal at the primary
-// level are equal without regard to case.
-constexpr char32_t kFirstRanked = 0x4E00, kLastRanked = 0x9FFF;
-constexpr std::size_t kAsciiSlots = 0x80;
-constexpr std::uint16_t kPlain = 0x8000, kRankBits = 0x7FFF;
-
-std::size_t SlotOf(char32_t cp) { return cp < kAsciiSlots ? cp : kAsciiSlots + (cp - kFirstRanked); }
-
+// The rank table (CollationRules.h): the build's, which is read without opening the collator,
+// so a process's first comparisons cost nothing to speak of; worked out from the collator
+// only when the build's does not serve (another ICU).
 const std::vector<std::uint16_t>& CharacterRanks() {
   static const std::vector<std::uint16_t> ranks = [] {
-    const std::size_t count = kAsciiSlots + (kLastRanked - kFirstRanked + 1);
-    std::vector<std::uint16_t> rank(count, 0);
-    UErrorCode e = U_ZERO_ERROR;
-    std::unique_ptr<UCollator, void (*)(UCollator*)> coll(ucol_clone(Master(), &e), ucol_close);
-    if (U_FAILURE(e)) return rank;
-    ucol_setStrength(coll.get(), UCOL_SECONDARY);
-    std::vector<bool> unsafe(count, false);
-    auto mark = [&](UChar32 cp) {
-      if ((cp > 0 && cp < static_cast<UChar32>(kAsciiSlots)) || (cp >= static_cast<UChar32>(kFirstRanked) && cp <= static_cast<UChar32>(kLastRanked)))
-        unsafe[SlotOf(static_cast<char32_t>(cp))] = true;
-    };
-    std::unique_ptr<USet, void (*)(USet*)> contractions(uset_openEmpty(), uset_close), expansions(uset_openEmpty(), uset_close);
-    ucol_getContractionsAndExpansions(coll.get(), contractions.get(), expansions.get(), true, &e);
-    if (U_FAILURE(e)) return rank;
-    for (USet* set : {contractions.get(), expansions.get()}) {
-      for (int32_t i = 0; i < uset_getItemCount(set); ++i) {
-        UChar32 start = 0, end = 0;
-        UChar text[64];
-        UErrorCode ie = U_ZERO_ERROR;
-        const int32_t length = uset_getItem(set, i, &start, &end, text, 64, &ie);
-        if (length > 0) {
-          // A string: when all its characters are ones the table holds, each of them takes part
-          // in it. Strings with others never form in a text of table characters alone, and where
-          // a text has others the quick ways stop short of them.
-          bool all = true;
-          for (int32_t at = 0; at < length && all;) {
-            UChar32 cp = 0;
-            U16_NEXT(text, at, length, cp);
-            all = (cp > 0 && cp < static_cast<UChar32>(kAsciiSlots)) ||
-                  (cp >= static_cast<UChar32>(kFirstRanked) && cp <= static_cast<UChar32>(kLastRanked));
-          }
-          for (int32_t at = 0; at < length && (all || length == 1);) {
-            UChar32 cp = 0;
-            U16_NEXT(text, at, length, cp);
-            mark(cp);
-          }
-        } else {
-          for (UChar32 cp = start; cp <= end && cp <= static_cast<UChar32>(kLastRanked); ++cp) mark(cp);
-        }
-      }
-    }
-    // A character's key at secondary strength: its primary weight, 01, its secondary weight.
-    auto keyOf = [&](char32_t cp, String& key) {
-      const UChar one = static_cast<UChar>(cp);
-      uint8_t bytes[32];
-      const int32_t n = ucol_getSortKey(coll.get(), &one, 1, bytes, sizeof bytes);
-      if (n <= 0 || n > static_cast<int32_t>(sizeof bytes)) return false;
-      key.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-      return true;
-    };
-    String plainSecondary;  // a letter's: the common secondary weight
-    if (!keyOf(U'a', plainSecondary) || plainSecondary.find('\x01') == String::npos) return rank;
-    plainSecondary.erase(0, plainSecondary.find('\x01'));
-    std::vector<std::pair<String, char32_t>> keyed;
-    keyed.reserve(count);
-    std::vector<bool> plain(count, false);
-    auto consider = [&](char32_t cp) {
-      String key;
-      if (unsafe[SlotOf(cp)] || !keyOf(cp, key)) return;
-      const std::size_t level = key.find('\x01');
-      if (level == String::npos || level == 0) return;  // ignored at the primary level
-      plain[SlotOf(cp)] = key.compare(level, String::npos, plainSecondary) == 0;
-      key.resize(level);
-      keyed.emplace_back(std::move(key), cp);
-    };
-    for (char32_t cp = 1; cp < kAsciiSlots; ++cp) consider(cp);
-    for (char32_t cp = kFirstRanked; cp <= kLastRanked; ++cp) consider(cp);
-    std::sort(keyed.begin(), keyed.end());
-    std::uint16_t next = 0;
-    for (std::size_t i = 0; i < keyed.size() && next < kRankBits; ++i) {
-      if (i == 0 || keyed[i].first != keyed[i - 1].first) ++next;
-      const std::size_t slot = SlotOf(keyed[i].second);
-      rank[slot] = static_cast<std::uint16_t>(next | (plain[slot] ? kPlain : 0));
-    }
-    return rank;
+    bool forRunningIcu = false;
+    const TBuiltCollation* built = BuiltFile(forRunningIcu);
+    if (!built || !forRunningIcu) return CollationRanks(Master());
+    std::vector<std::uint16_t> table(kRankSlots);
+    for (std::size_t slot = 0; slot < kRankSlots; ++slot) table[slot] = BuiltRank(*built, slot);
+    return table;
   }();
   return ranks;
 }
+
+constexpr char32_t kFirstRanked = kRankFirstIdeograph;
+constexpr std::size_t kAsciiSlots = kRankAsciiSlots;
+constexpr std::uint16_t kPlain = kRankPlain;
 
 // The table entry of the character at s[pos] (0 when it has none), and its length in bytes.
 inline std::uint16_t EntryAt(const std::uint16_t* table, std::string_view s, std::size_t pos, std::size_t& length) {
@@ -207,14 +148,28 @@ inline std::uint16_t EntryAt(const std::uint16_t* table, std::string_view s, std
   return table[kAsciiSlots + (cp - kFirstRanked)];
 }
 
+// The sign of the comparison when one text begins the other, weighed one by one: the longer
+// one's next character carries a weight of its own, so the shorter sorts first. 0 when that
+// does not settle it.
+int CompareByRanksAtEnd(const std::uint16_t* table, std::string_view a, std::string_view b) {
+  const bool aShorter = a.size() < b.size();
+  const std::string_view shorter = aShorter ? a : b, longer = aShorter ? b : a;
+  std::size_t at = 0, length = 0, next = 0;
+  for (; at < shorter.size(); at += length)
+    if (EntryAt(table, shorter, at, length) == 0) return 0;
+  if (EntryAt(table, longer, at, length) == 0) return 0;
+  if (at + length < longer.size() && EntryAt(table, longer, at + length, next) == 0) return 0;
+  return aShorter ? -1 : 1;
+}
+
 // The sign of the comparison when the collation's primary weights decide it at the texts' first
 // difference: every character before it weighed one by one, and the two characters at it ranked
-// differently. 0 when that does not settle it.
+// differently, or one text the beginning of the other. 0 when that does not settle it.
 int CompareByRanks(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
-  if (i == n) return 0;
   static const std::uint16_t* const table = CharacterRanks().data();
+  if (i == n) return a.size() == b.size() ? 0 : CompareByRanksAtEnd(table, a, b);
   std::size_t at = 0, length = 0;
   for (;;) {
     const std::uint16_t x = EntryAt(table, a, at, length);

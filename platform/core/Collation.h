@@ -1,5 +1,7 @@
 #pragma once
-// The program's one collation: the order in which it sorts and compares text for order.
+// The orders of text. Two live here: the collation, by which the program sorts what it shows
+// (sorted lists and boxes, the dataset's Sort, ORDER BY, the script's CompareText), and the code
+// page's order, by which strings compare in scripts and variants (CompareCodePageStr, below).
 //
 // Chinese is ordered by its pinyin reading, as a Chinese dictionary orders it: 李 before 刘
 // before 王 before 张. That order is the program's whatever the machine's locale, since the
@@ -20,6 +22,10 @@
 //
 // Sort keys: CollationKey gives bytes whose order (String's own <) is the comparison's
 // order, so a sort computes one key per item and then compares bytes.
+//
+// Cost: most comparisons are settled by a table of the characters' ranks that the build makes
+// with the collator, so a process's first comparison reads that table and opens nothing; the
+// collator is opened on the first comparison the table does not settle.
 //
 // Threads: the collator is opened once; each thread collates with a copy of its own, since
 // one collator must not be used by two threads at a time.

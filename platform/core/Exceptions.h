@@ -13,6 +13,10 @@ public:
   virtual const char* ClassName() const { return "Exception"; }
   int HelpContext() const { return FHelpContext; }
   void SetHelpContext(int v) { FHelpContext = v; }
+  // What the message leaves out because the user cannot use it, though whoever supports the
+  // program needs it (a failed statement's text); '' when nothing. Showing the error writes it
+  // to the error log (WriteErrorLog).
+  virtual String Details() const { return String(); }
 
 private:
   String FMessage;
@@ -76,3 +80,11 @@ KELM_EXCEPTION(ENotImplemented, Exception);
 
 // Raises EAbort: ends the current action silently.
 [[noreturn]] void Abort();
+
+// The error log: the details of failures the user was shown (Exception::Details), one entry a
+// failure, for whoever supports the program. Entries go to the standard error, each on lines of
+// its own after the time; a hook (tests) takes them instead. SetErrorLogHook answers the hook
+// it replaces; nullptr writes to the standard error again.
+using TErrorLogHook = void (*)(const String& Entry);
+TErrorLogHook SetErrorLogHook(TErrorLogHook Hook);
+void WriteErrorLog(const String& Entry);

@@ -213,6 +213,8 @@ String IncludeTrailingPathDelimiter(const String& S) {
   return S + (backslashes ? '\\' : '/');
 }
 
+String SystemPathText(const String& Path) { return Slashed(Path); }
+
 String ExcludeTrailingPathDelimiter(const String& S) {
   if (!S.empty() && IsSep(S.back())) return S.substr(0, S.size() - 1);
   return S;

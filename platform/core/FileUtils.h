@@ -35,6 +35,10 @@ String ExcludeTrailingPathDelimiter(const String& S);
 bool IsPathDelimiter(const String& S, int Index);  // 1-based, as the character routines
 // An absolute name with '.' and '..' worked out, relative names taken from the current folder.
 String ExpandFileName(const String& FileName);
+// A path as this system writes it, to show: every '\' a '/'. The program builds the paths it
+// stores with '\' ("…\PactDoc\a.doc", as the rows of the original hold them); shown as they
+// are, one path would mix both separators.
+String SystemPathText(const String& Path);
 
 // --- files and folders ---
 bool FileExists(const String& FileName);  // a file, not a folder

@@ -13,18 +13,18 @@
 
 #include <algorithm>
 
-namespace {
+EADOError::EADOError(const String& message, int errorCode, const String& statement, const String& databaseMessage)
+    : EDatabaseError(message), FErrorCode(errorCode), FStatement(statement),
+      FDatabaseMessage(databaseMessage.empty() ? message : databaseMessage) {}
 
-String ErrorText(const String& message, const String& statement) {
-  if (statement.empty() || message.find(statement) != String::npos) return message;
-  return Format(SInSqlStatement, {message, statement});
+bool EADOError::UserCanAct() const { return DbFailureOf(FErrorCode) != nullptr; }
+
+String EADOError::Details() const {
+  // Nothing the message does not say already.
+  if (FStatement.empty() && (FErrorCode == 0 || FDatabaseMessage == Message())) return String();
+  String words = FStatement.empty() ? FDatabaseMessage : Format(SInSqlStatement, {FDatabaseMessage, FStatement});
+  return FErrorCode == 0 ? words : Format(SDbDetails, {FErrorCode, words});
 }
-
-}  // namespace
-
-EADOError::EADOError(const String& message, int errorCode, const String& statement)
-    : EDatabaseError(ErrorText(message, statement)), FErrorCode(errorCode), FStatement(statement),
-      FDatabaseMessage(message) {}
 
 TDeleteOnlyScope::TDeleteOnlyScope(TADOConnection& Connection) : FConnection(Connection) {
   FConnection.Db().SetDeleteOnly(true);
@@ -239,3 +239,17 @@ void TADOConnection::RollbackTrans() {
 }
 
 int TADOConnection::Execute(const String& commandText) { return Db().Execute(commandText); }
+
+void TADOConnection::GetTableNames(TStrings* List, bool SystemTables) {
+  TSqliteDb& db = Db();
+  const String sql = String("SELECT name FROM sqlite_master WHERE type IN ('table','view')") +
+                     (SystemTables ? "" : " AND substr(name, 1, 7) <> 'sqlite_'") + " ORDER BY name";
+  TSqliteStatement s = db.Prepare(sql, sql);
+  List->BeginUpdate();
+  List->Clear();
+  while (db.Step(s.Get(), sql)) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s.Get(), 0));
+    List->Add(name ? name : "");
+  }
+  List->EndUpdate();
+}

@@ -14,14 +14,25 @@
 class TSqliteDb;
 class TADOConnection;
 
-// The data layer's one error: SQLite's message and result code, and the statement that failed.
+// The data layer's one error. Its message is the user's: for a failure of the file or the
+// machine (another program holds the database, the disk is full, the file is read-only or
+// damaged) what happened and what to do, in the user's words; for a statement the database
+// refuses, the database's words. SQLite's result code and words and the statement that failed
+// are kept beside it, in its details, never in the message. Every failure SQLite reports
+// becomes one through SqliteError (data/SqliteDb_p.h).
 class EADOError : public EDatabaseError {
 public:
-  EADOError(const String& message, int errorCode = 0, const String& statement = String());
+  // DatabaseMessage: SQLite's words, when they are not the message itself.
+  EADOError(const String& message, int errorCode = 0, const String& statement = String(),
+            const String& databaseMessage = String());
   const char* ClassName() const override { return "EADOError"; }
   int ErrorCode() const { return FErrorCode; }        // SQLite's result code; 0: refused before it ran
   const String& Statement() const { return FStatement; }
   const String& DatabaseMessage() const { return FDatabaseMessage; }  // SQLite's text alone
+  // The failure lies with the file or the machine, so the message tells the user what to do.
+  bool UserCanAct() const;
+  // SQLite's result code and words, and the statement.
+  String Details() const override;
 
 private:
   int FErrorCode;
@@ -146,6 +157,10 @@ public:
   // Runs a statement without a result set; answers the rows it changed.
   int Execute(const String& commandText);
   void Execute(const String& commandText, int& recordsAffected) { recordsAffected = Execute(commandText); }
+
+  // The names of the database's tables and views, in the order of their names; with
+  // SystemTables, SQLite's own too.
+  void GetTableNames(TStrings* List, bool SystemTables = false);
 
   String FileName() const;  // the "Data Source" of the connection string
   int DataSetCount() const { return static_cast<int>(FClients.size()); }

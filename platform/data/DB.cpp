@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 using rowlayout::ReadCell;
@@ -293,6 +295,8 @@ void TDataSet::ClearRows() {
   FStatus.clear();
   FBase.clear();
   FOrder.clear();
+  FSpareOrder = std::vector<int>();
+  FSortScratch.reset();
   FPositions.clear();
   FPositionsValid = false;
   FOriginal.clear();
@@ -414,7 +418,8 @@ int TDataSet::PositionOf(int id) const {
 bool TDataSet::RowIsVisible(int id) const { return PositionOf(id) >= 0; }
 
 void TDataSet::RebuildOrder() {
-  std::vector<int> ids;
+  std::vector<int> ids = std::move(FSpareOrder);
+  ids.clear();
   ids.reserve(FBase.size());
   for (int id : FBase)
     if (!(FStatus[id] & kPendingDelete)) ids.push_back(id);
@@ -432,6 +437,7 @@ void TDataSet::RebuildOrder() {
     }
     ids = std::move(kept);
   }
+  FSpareOrder = std::move(FOrder);
   FOrder = std::move(ids);
   InvalidatePositions();
 }
@@ -1438,40 +1444,69 @@ void TDataSet::SetSort(const String& value) {
   AfterRowsChanged(pos >= 0 ? pos : 0);
 }
 
-void TDataSet::SortIds(std::vector<int>& ids) {
-  // One comparable key per row and sort field: Null first, then numbers, then text by the
-  // program's collation. Each text's key goes into one buffer: quick keys when every text of
-  // the field has one (nearly every text does), else the collation's own for all, since the two
-  // kinds do not compare with each other. Its first eight bytes, held as a number (high byte
-  // first, zeros after a shorter key), decide most comparisons without reaching the buffer.
-  struct TKey {
-    std::vector<Byte> Class;  // 0 Null, 1 number, 2 text
+struct TDataSet::TSortScratch {
+  // One sort field's keys, by row: its kind (0 Null, 1 number, 2 text), its number, and its
+  // text's key in one buffer (row i's from End[i - 1], or 0, to End[i]). The first eight bytes
+  // of a key, held as a number (high byte first, zeros after a shorter key), decide most
+  // comparisons without reaching the buffer.
+  struct TColumn {
+    std::vector<Byte> Class;
     std::vector<double> Number;
     String Keys;
-    std::vector<std::size_t> At, Length;
+    std::vector<std::size_t> End;
     std::vector<std::uint64_t> Head;
-    bool Descending;
-    std::string_view Key(std::size_t i) const { return std::string_view(Keys).substr(At[i], Length[i]); }
+    bool Descending = false;
+    std::string_view Key(std::size_t i) const {
+      const std::size_t start = i == 0 ? 0 : End[i - 1];
+      return std::string_view(Keys).substr(start, End[i] - start);
+    }
   };
-  std::size_t n = ids.size();
-  std::vector<TKey> keys;
-  for (const TSortKey& sk : FSortKeys) {
-    TKey k;
+  // What the sort moves: the row's place before the sort and its first key's head and kind, so
+  // that most comparisons read nothing but the two items.
+  struct TItem {
+    std::uint64_t Head;
+    std::uint32_t Index;
+    Byte Class;
+  };
+  std::vector<TColumn> Columns;
+  std::vector<TItem> Items;
+  std::vector<int> Sorted;
+  bool InUse = false;
+};
+
+void TDataSet::SortIds(std::vector<int>& ids) {
+  // One comparable key per row and sort field: Null first, then numbers, then text by the
+  // program's collation: quick keys when every text of the field has one (nearly every text
+  // does), else the collation's own for all, since the two kinds do not compare with each
+  // other. Rows that compare equal keep their order: the sort's last word is their place.
+  if (!FSortScratch) FSortScratch = std::make_unique<TSortScratch>();
+  // A calculated field read for its key may sort this dataset again: that sort keys elsewhere.
+  std::unique_ptr<TSortScratch> own;
+  TSortScratch* scratch = FSortScratch.get();
+  if (scratch->InUse) scratch = (own = std::make_unique<TSortScratch>()).get();
+  struct TInUse {
+    bool& Flag;
+    explicit TInUse(bool& F) : Flag(F) { Flag = true; }
+    ~TInUse() { Flag = false; }
+  } inUse(scratch->InUse);
+
+  const std::size_t n = ids.size();
+  assert(n <= std::numeric_limits<std::uint32_t>::max());
+  scratch->Columns.resize(FSortKeys.size());
+  for (std::size_t f = 0; f < FSortKeys.size(); ++f) {
+    const TSortKey& sk = FSortKeys[f];
+    TSortScratch::TColumn& k = scratch->Columns[f];
     k.Descending = sk.Descending;
     // False when a text has no quick key: the field is keyed again, by the collation's keys.
     auto build = [&](bool quick) {
       k.Class.assign(n, 0);
       k.Number.assign(n, 0);
-      k.At.assign(n, 0);
-      k.Length.assign(n, 0);
+      k.End.resize(n);
       k.Keys.clear();
-      k.Keys.reserve(n * 24);
-      auto text = [&k, quick](std::size_t i, std::string_view s) {
-        k.At[i] = k.Keys.size();
-        k.Class[i] = 2;
+      if (k.Keys.capacity() == 0) k.Keys.reserve(n * 24);
+      auto text = [&k, quick](std::string_view s) {
         if (!quick) AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
         else if (!AppendQuickCollationKey(k.Keys, s)) return false;
-        k.Length[i] = k.Keys.size() - k.At[i];
         return true;
       };
       for (std::size_t i = 0; i < n; ++i) {
@@ -1484,60 +1519,65 @@ void TDataSet::SortIds(std::vector<int>& ids) {
             case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
             case TCellKind::Text:
             case TCellKind::Blob:
-              if (!text(i, c.Bytes)) return false;
+              k.Class[i] = 2;
+              if (!text(c.Bytes)) return false;
               break;
           }
         } else {
           TDataSetReadScope scope(this, ids[i], FState, nullptr);
           Variant v = sk.Field->AsVariant();
-          if (VarIsNull(v) || VarIsEmpty(v)) continue;
-          if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
+          if (VarIsNull(v) || VarIsEmpty(v)) {
+          } else if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
             k.Class[i] = 1;
             k.Number[i] = v.AsDouble();
-          } else if (!text(i, VarToStr(v))) {
-            return false;
+          } else {
+            k.Class[i] = 2;
+            if (!text(VarToStr(v))) return false;
           }
         }
+        k.End[i] = k.Keys.size();
       }
       return true;
     };
     if (!build(true)) build(false);
-    k.Head.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t b = 0; b < 8; ++b)
-        k.Head[i] = k.Head[i] << 8 | (b < k.Length[i] ? static_cast<unsigned char>(k.Keys[k.At[i] + b]) : 0u);
-    keys.push_back(std::move(k));
+    k.Head.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view key = k.Key(i);
+      std::uint64_t head = 0;
+      for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+      k.Head[i] = head;
+    }
   }
-  auto compare = [&](std::size_t a, std::size_t b) {
-    for (const TKey& k : keys) {
+  const std::vector<TSortScratch::TColumn>& keys = scratch->Columns;
+  // <0, 0 or >0 as row a goes before, with or after row b, every field's direction applied.
+  auto compare = [&keys](std::size_t a, std::size_t b) {
+    for (const TSortScratch::TColumn& k : keys) {
       int c = 0;
       const Byte ca = k.Class[a], cb = k.Class[b];
       if (ca != cb) c = ca < cb ? -1 : 1;
       else if (ca == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
       else if (ca == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
       else if (ca == 2) c = k.Key(a).compare(k.Key(b));
-      if (c != 0) return k.Descending ? c > 0 : c < 0;
+      if (c != 0) return k.Descending ? -c : c;
     }
-    return false;
+    return 0;
   };
-  // The items sorted carry the first key's head and kind, so that most comparisons read
-  // nothing but the two items.
-  struct TItem {
-    std::uint64_t Head;
-    std::size_t Index;
-    Byte Class;
-  };
-  std::vector<TItem> items(n);
+  std::vector<TSortScratch::TItem>& items = scratch->Items;
+  items.resize(n);
   for (std::size_t i = 0; i < n; ++i)
-    items[i] = {keys.empty() ? 0 : keys[0].Head[i], i, keys.empty() ? Byte(0) : keys[0].Class[i]};
+    items[i] = {keys.empty() ? 0 : keys[0].Head[i], static_cast<std::uint32_t>(i), keys.empty() ? Byte(0) : keys[0].Class[i]};
   const bool firstDescending = !keys.empty() && keys[0].Descending;
-  std::stable_sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+  // Ties broken by the place before the sort give what a stable sort gives, without the buffer
+  // a stable sort takes.
+  std::sort(items.begin(), items.end(), [&](const TSortScratch::TItem& a, const TSortScratch::TItem& b) {
     if (a.Class == b.Class && a.Class >= 2 && a.Head != b.Head) return firstDescending ? a.Head > b.Head : a.Head < b.Head;
-    return compare(a.Index, b.Index);
+    const int c = compare(a.Index, b.Index);
+    return c != 0 ? c < 0 : a.Index < b.Index;
   });
-  std::vector<int> sorted(n);
+  std::vector<int>& sorted = scratch->Sorted;
+  sorted.resize(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = ids[items[i].Index];
-  ids = std::move(sorted);
+  ids.swap(sorted);
 }
 
 // ---------------------------------------------------------------- cached updates

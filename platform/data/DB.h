@@ -429,6 +429,7 @@ private:
   TRowArray<Byte> FStatus;        // by id: pending-update flags
   TRowArray<int> FBase;           // ids in their natural order (fetch order, inserts in place)
   std::vector<int> FOrder;        // visible ids in the current order
+  std::vector<int> FSpareOrder;   // the order before the last rebuild, its room kept for the next
   mutable std::vector<int> FPositions;  // id -> position in FOrder, -1 when not visible
   mutable bool FPositionsValid = false;
   int FCurPos = 0;
@@ -470,6 +471,10 @@ private:
   TFilterOptions FFilterOptions;
   String FSort;
   std::vector<TSortKey> FSortKeys;
+  // The buffers a Sort keys and orders the rows in, kept for the next until the rows go: made
+  // afresh each time, their pages were the larger part of a Sort's cost.
+  struct TSortScratch;
+  std::unique_ptr<TSortScratch> FSortScratch;
 
   // events
   TDataSetNotifyEvent FBeforeOpen, FAfterOpen, FBeforeClose, FAfterClose, FBeforeInsert, FAfterInsert,

@@ -19,6 +19,10 @@
 
 using namespace jet;
 
+EJetSqlError::EJetSqlError(const String& Reason, const String& Statement)
+    : Exception(Reason + " in SQL statement: " + StringReplace(Statement, String(1, '\0'), "\\0", {rfReplaceAll})),
+      FReason(Reason) {}
+
 namespace {
 
 // ------------------------------------------------------------------------------ the translator

@@ -66,7 +66,16 @@ struct TJetTranslation {
 };
 
 // Refuses a statement: raised by the translator with the statement quoted in the message.
-KELM_EXCEPTION(EJetSqlError, Exception);
+// A statement the translator refuses: the reason, and the statement after it in the message.
+class EJetSqlError : public Exception {
+public:
+  EJetSqlError(const String& Reason, const String& Statement);
+  const char* ClassName() const override { return "EJetSqlError"; }
+  const String& Reason() const { return FReason; }
+
+private:
+  String FReason;
+};
 
 // Translates one statement (a trailing ';' is allowed). `schema` may be nullptr: date
 // columns are then unknown. Raises EJetSqlError.

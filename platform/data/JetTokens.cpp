@@ -24,9 +24,7 @@ bool IsPunctuation(int c, K& kind) {
 }
 }  // namespace
 
-[[noreturn]] void Fail(std::string_view stmt, const String& why) {
-  throw EJetSqlError(why + " in SQL statement: " + StringReplace(stmt, String(1, '\0'), "\\0", {rfReplaceAll}));
-}
+[[noreturn]] void Fail(std::string_view stmt, const String& why) { throw EJetSqlError(why, String(stmt)); }
 
 bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80 || c == '$'; }

@@ -15,23 +15,29 @@
 
 namespace {
 
-struct TDbFileReason {
-  int Code;  // SQLite's primary result code
-  const char* Text;
+// The failures a user can act on, by SQLite's primary result code.
+const TDbFailure kDbFailures[] = {
+    {SQLITE_BUSY, SDbInUse, SDbDoCloseOtherPrograms},
+    {SQLITE_LOCKED, SDbInUse, SDbDoCloseOtherPrograms},
+    {SQLITE_PROTOCOL, SDbInUse, SDbDoCloseOtherPrograms},
+    {SQLITE_FULL, SErrNoSpace, SDbDoFreeSpace},
+    {SQLITE_READONLY, SDbReadOnly, SDbDoAllowWriting},
+    {SQLITE_PERM, SErrAccess, SDbDoAllowWriting},
+    {SQLITE_CANTOPEN, SDbCannotOpenOwnFiles, SDbDoAllowWriting},
+    {SQLITE_IOERR, SErrIO, SDbDoCheckDisk},
+    {SQLITE_CORRUPT, SDbDamaged, SDbDoRestoreBackup},
+    {SQLITE_NOTADB, SDbNotADatabase, SDbDoRestoreBackup},
+    {SQLITE_NOMEM, SDbNoMemory, SDbDoFreeMemory},
 };
 
-const TDbFileReason kDbFileReasons[] = {
-    {SQLITE_NOTADB, SDbNotADatabase}, {SQLITE_CORRUPT, SDbDamaged}, {SQLITE_BUSY, SDbInUse},
-    {SQLITE_LOCKED, SDbInUse},        {SQLITE_READONLY, SDbReadOnly}, {SQLITE_FULL, SErrNoSpace},
-    {SQLITE_PERM, SErrAccess},
-};
+// Why a file is no database the program can open, and what to do: "happened。to do".
+String FileReason(const char* Happened, const char* ToDo) { return String(Happened) + "。" + ToDo; }
 
 // Why a database file does not open or cannot be made, in the user's words: what SQLite's code
 // means, else the system's reason when it gave one (a file that cannot be opened or read),
 // SQLite's own words for any other.
 String DbFileReason(sqlite3* db, int rc) {
-  for (const TDbFileReason& r : kDbFileReasons)
-    if (r.Code == (rc & 0xFF)) return r.Text;
+  if (const TDbFailure* f = DbFailureOf(rc); f && f->Code != SQLITE_CANTOPEN) return FileReason(f->Happened, f->ToDo);
   if (int err = db ? sqlite3_system_errno(db) : 0) return UserOSErrorText(err);
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
@@ -45,24 +51,49 @@ std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, 
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const String reason = DbFileReason(db, rc);
+    const String words = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
-    throw EADOError(Format(message, {fileName, reason}), rc, "");
+    throw EADOError(Format(message, {fileName, reason}), rc, "", words);
+  }
+  // SQLite opens a file it may not write for reading alone, and says so only at the first
+  // write: a database the program cannot save to is refused at once, the file untouched.
+  if ((flags & SQLITE_OPEN_READWRITE) && sqlite3_db_readonly(db, "main") == 1) {
+    sqlite3_close_v2(db);
+    throw EADOError(Format(message, {fileName, DbFileReason(nullptr, SQLITE_READONLY)}), SQLITE_READONLY, "");
   }
   std::unique_ptr<TSqliteDb> result(make(db));
   try {
     for (const char* p : pragmas) result->ExecRaw(p);
   } catch (const EADOError& e) {
-    throw EADOError(Format(message, {fileName, DbFileReason(result->Handle(), e.ErrorCode())}), e.ErrorCode(), "");
+    throw EADOError(Format(message, {fileName, DbFileReason(result->Handle(), e.ErrorCode())}), e.ErrorCode(),
+                    e.Statement(), e.DatabaseMessage());
   }
   return result;
 }
 
 }  // namespace
 
+const TDbFailure* DbFailureOf(int ResultCode) {
+  for (const TDbFailure& f : kDbFailures)
+    if (f.Code == (ResultCode & 0xFF)) return &f;
+  return nullptr;
+}
+
+EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String& Statement) {
+  const TDbFailure* f = DbFailureOf(ResultCode);
+  String message = f ? Format(SDbOperationFailed, {f->Happened, f->ToDo}) : Format(SDbStatementFailed, {SqliteMessage});
+  return EADOError(message, ResultCode, Statement, SqliteMessage);
+}
+
 std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeoutMs) {
   String path = ResolvePath(fileName);
-  if (!FileExists(path)) throw EADOError(Format(SDbFileMissing, {fileName}), SQLITE_CANTOPEN, "");
-  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
+  if (!FileExists(path)) throw EADOError(Format(SDbFileMissing, {path}), SQLITE_CANTOPEN, "");
+  // SQLite takes an empty file for a new database and writes one into it: a file emptied by
+  // accident would become a database without tables, and the program would fail at every step.
+  if (FileSize(path) == 0)
+    throw EADOError(Format(SDbCannotOpen, {path, FileReason(SDbEmptyFile, SDbDoRestoreBackup)}), SQLITE_NOTADB, "");
+  // Messages name the file as the system finds it ("DataBase\kelm.mdb" is ".../DataBase/kelm.mdb").
+  return OpenFile(path, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
                   SDbCannotOpen, [&](sqlite3* db) {
                     auto* made = new TSqliteDb(db, path);
                     made->SetBusyTimeout(busyTimeoutMs);
@@ -91,7 +122,7 @@ TSqliteDb::~TSqliteDb() { sqlite3_close_v2(FDb); }
 void TSqliteDb::Fail(int rc, const String& statement) const {
   String msg = sqlite3_errmsg(FDb);
   if (msg.empty() || rc != sqlite3_extended_errcode(FDb)) msg = sqlite3_errstr(rc);
-  throw EADOError(msg, rc, statement);
+  throw SqliteError(rc, msg, statement);
 }
 
 std::shared_ptr<const TJetTranslation> TSqliteDb::Translate(const String& jet) {
@@ -101,7 +132,8 @@ std::shared_ptr<const TJetTranslation> TSqliteDb::Translate(const String& jet) {
   try {
     t = std::make_shared<const TJetTranslation>(TranslateJetSql(jet, this));
   } catch (const EJetSqlError& e) {
-    throw EADOError(e.Message(), 0, jet);
+    // The user reads the translator's reason; the details keep it with the statement.
+    throw EADOError(Format(SDbStatementFailed, {e.Reason()}), 0, jet, e.Reason());
   }
   if (!t->ChangesSchema && !t->ReadsDateText && !FMissingLookedUp) {
     if (FTranslations.size() >= kKeptTranslations) FTranslations.clear();
@@ -173,7 +205,7 @@ bool TSqliteDb::Step(sqlite3_stmt* stmt, const String& shown) {
   // sqlite3_step leaves the detailed message on the handle; reset keeps the code.
   String msg = sqlite3_errmsg(FDb);
   sqlite3_reset(stmt);
-  throw EADOError(msg, rc, shown);
+  throw SqliteError(rc, msg, shown);
 }
 
 void TSqliteDb::Bind(sqlite3_stmt* stmt, int index, const Variant& v, const String& shown) {
@@ -230,7 +262,7 @@ void TSqliteDb::ExecRaw(const String& sql) {
   if (rc != SQLITE_OK) {
     String msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw EADOError(msg, rc, sql);
+    throw SqliteError(rc, msg, sql);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/data: one open SQLite file with the Jet functions registered, its
-// schema as the translator asks for it, and statements whose failures become EADOError.
+// schema as the translator asks for it, and statements whose failures become EADOError, each
+// with the user's message its result code calls for.
 #include "data/ADOConnection.h"
 #include "data/JetSql.h"
 
@@ -11,6 +12,20 @@
 #include <unordered_map>
 
 class Variant;
+
+// What a SQLite result code (primary or extended) means when the failure lies with the file or
+// the machine: what happened and what the user can do about it (user texts). nullptr for any
+// other code: the statement failed, and SQLite's words say why.
+struct TDbFailure {
+  int Code;  // primary result code
+  const char* Happened;
+  const char* ToDo;
+};
+const TDbFailure* DbFailureOf(int ResultCode);
+// The data layer's error for a failure SQLite reported: the user's message for the result code
+// (SDbOperationFailed with what happened and what to do, else SDbStatementFailed with SQLite's
+// words), SQLite's words and the statement kept in its details.
+EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String& Statement);
 
 // A prepared statement, finalized when it goes.
 class TSqliteStatement {
@@ -31,7 +46,9 @@ private:
 
 class TSqliteDb final : public TJetSchema {
 public:
-  // Opens an existing file for reading and writing; a missing file fails, naming it.
+  // Opens an existing file for reading and writing. A missing file fails, naming it; so does an
+  // empty one (SQLite would take it for a new database and write into it) and one that can only
+  // be read, each untouched.
   static std::unique_ptr<TSqliteDb> Open(const String& fileName, int busyTimeoutMs);
   // Makes a new file; an existing one fails.
   static std::unique_ptr<TSqliteDb> Create(const String& fileName);

@@ -375,6 +375,8 @@ void TApplication::HandleException(TObject* Sender) {
 }
 
 void TApplication::ShowException(const Exception& E) {
+  // The box says what the user can use; the rest (a failed statement) goes to the log.
+  if (String details = E.Details(); !details.empty()) WriteErrorLog(details);
   String msg = E.Message();
   // A full stop after a message ending in a letter or digit; text ending in other (or
   // Chinese) punctuation is left as it is.

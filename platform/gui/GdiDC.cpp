@@ -650,20 +650,23 @@ void AdjustIsotropic(HDC dc) {
 
 }  // namespace
 
+int MapModeUnitsPerInch(int Mode) {
+  switch (Mode) {
+    case MM_LOMETRIC: return 254;
+    case MM_HIMETRIC: return 2540;
+    case MM_LOENGLISH: return 100;
+    case MM_HIENGLISH: return 1000;
+    case MM_TWIPS: return 1440;
+    default: return 0;
+  }
+}
+
 int SetMapMode(HDC DC, int Mode) {
   if (!DC || Mode < MM_TEXT || Mode > MM_ANISOTROPIC) return 0;
   int old = std::exchange(DC->S.MapMode, Mode);
-  int unitsPerInch = 0;
-  switch (Mode) {
-    case MM_TEXT: DC->S.WinExt = DC->S.VpExt = {1, 1}; break;
-    case MM_LOMETRIC: unitsPerInch = 254; break;
-    case MM_HIMETRIC: unitsPerInch = 2540; break;
-    case MM_LOENGLISH: unitsPerInch = 100; break;
-    case MM_HIENGLISH: unitsPerInch = 1000; break;
-    case MM_TWIPS: unitsPerInch = 1440; break;
-    case MM_ISOTROPIC: AdjustIsotropic(DC); break;
-    default: break;
-  }
+  const int unitsPerInch = MapModeUnitsPerInch(Mode);
+  if (Mode == MM_TEXT) DC->S.WinExt = DC->S.VpExt = {1, 1};
+  else if (Mode == MM_ISOTROPIC) AdjustIsotropic(DC);
   if (unitsPerInch) {
     // Fixed metric and English modes: y grows upwards.
     DC->S.WinExt = {unitsPerInch, unitsPerInch};

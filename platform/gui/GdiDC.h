@@ -72,6 +72,9 @@ BOOL GetBrushOrgEx(HDC DC, TPoint* Org);
 
 // ---------------------------------------------------------------- mapping
 int SetMapMode(HDC DC, int Mode);
+// Logical units per inch of a fixed map mode (MM_LOMETRIC ... MM_TWIPS, y growing upward in
+// all of them); 0 for the others, whose units the window and viewport decide.
+int MapModeUnitsPerInch(int Mode);
 int GetMapMode(HDC DC);
 BOOL SetWindowOrgEx(HDC DC, int X, int Y, TPoint* Old);
 BOOL GetWindowOrgEx(HDC DC, TPoint* Org);

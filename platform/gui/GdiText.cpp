@@ -133,19 +133,25 @@ void MarkJoinedForms(QPainter& P, const QString& Text) {
 // fails on a glyph thousands of pixels wide and slightly turned, and the engine then copies
 // from nothing. Glyphs that would be larger than that bound are filled as outlines, as the
 // engine draws large text itself. Other surfaces (PDF files, printers, recordings) keep text
-// as text.
+// as text, but for glyphs larger than kMaxTextGlyphInches on the page: a PDF reader's renderer
+// leaves out glyphs of a couple of thousand points (none of 1,966 points is drawn, while the
+// text is there to find), so such glyphs go as their outlines, which every reader fills.
 constexpr double kMaxCachedGlyph = 64;
+constexpr double kMaxTextGlyphInches = 10;
 
 bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
   const QPaintEngine* engine = P.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  if (!engine) return false;
   // The longest a unit vector becomes under the transform (its larger singular value).
   const QTransform t = P.combinedTransform();
   const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
   const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
   const double longest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
   const double extent = Raw.pixelSize() * std::max(1.0, P.font().stretch() / 100.0) * longest;
-  return !(extent <= kMaxCachedGlyph);
+  if (engine->type() == QPaintEngine::Raster) return !(extent <= kMaxCachedGlyph);
+  // Paper, PDF and recordings (replayed onto them) measure the glyph in inches of the device.
+  const int dpi = P.device() ? P.device()->logicalDpiY() : 0;
+  return dpi > 0 && !(extent / dpi <= kMaxTextGlyphInches);
 }
 
 // Fills outlines of text as the painter draws text: in its pen's colour (none without a pen),
@@ -240,7 +246,9 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
         positions.append(QPointF(x - start, 0));
         x += Advances[i];
       }
-      if (recording) RecordRun(P, Raw, QPointF(start, Origin.y()), Text.mid(first, end - first), ids, positions, Advances + first);
+      // A recording keeps text as text, and outlines where a glyph is too large for text.
+      if (recording && !GlyphsAsOutlines(P, Raw))
+        RecordRun(P, Raw, QPointF(start, Origin.y()), Text.mid(first, end - first), ids, positions, Advances + first);
       else DrawGlyphs(P, Raw, QPointF(start, Origin.y()), ids, positions, x - start, Decorations);
       continue;
     }
@@ -1405,9 +1413,9 @@ bool MayBreakBefore(const QString& s, qsizetype i) {
   return i > 0 && i < s.size() && !MayNotBeginLine(s[i]) && !MayNotEndLine(s[i - 1]);
 }
 
-class TTextLayout {
+class TDrawTextLayout {
 public:
-  TTextLayout(HDC dc, UINT format, const DRAWTEXTPARAMS* params)
+  TDrawTextLayout(HDC dc, UINT format, const DRAWTEXTPARAMS* params)
       : DC(dc), Format(format), M(dc),
         TabWidth(std::max(1, (params && params->iTabLength > 0 ? params->iTabLength : 8) * M.Face.Tm.tmAveCharWidth)) {}
 
@@ -1598,7 +1606,7 @@ public:
 
 int DrawTextEx(HDC DC, const String& Text, int Count, TRect* Rect, UINT Format, DRAWTEXTPARAMS* Params) {
   if (!DC || !Rect) return 0;
-  TTextLayout layout(DC, Format, Params);
+  TDrawTextLayout layout(DC, Format, Params);
   QString text = CallText(Text, Count);
   QRect r = DC->ToDevice(*Rect);
   int lm = Params ? DC->ScaleX(Params->iLeftMargin) : 0, rm = Params ? DC->ScaleX(Params->iRightMargin) : 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures: TGraphic, the base of every picture class, TBitmap (32-bit pixel rows), TIcon,
-// TForeignMetafile (a metafile from outside, played) and TPicture, which holds a
-// graphic of whatever class its file or stream turns out to be (JPEG pictures: Jpeg.h).
+// and TPicture, which holds a graphic of whatever class its file or stream turns out to be
+// (JPEG pictures: Jpeg.h; metafiles from outside: metafile/ForeignMetafile.h).
 #include "core/Classes.h"
 #include "core/Events.h"
 #include "core/Persistent.h"
@@ -12,7 +12,6 @@
 
 class TFiler;
 class TIconImage;       // private to platform/gui
-class TPlayedMetafile;  // private to platform/gui
 
 class TGraphic : public TPersistent {
   KELM_CLASS(TGraphic, TPersistent)
@@ -138,39 +137,6 @@ public:
 private:
   friend struct TBitmapAccess;
   std::unique_ptr<TIconImage> FImage;
-};
-
-// A WMF or EMF from outside, kept as its bytes (so it streams back unchanged). Its size comes
-// from its header (the frame of an EMF, the box and units of a placeable WMF), else from its
-// drawing. Its records are read once, when first drawn or asked (every picture of the same
-// bytes shares the reading), and played onto whatever it is drawn on, stretched into the
-// rectangle: a screen or a bitmap gets their pixels, paper and PDF their paths and text. A
-// metafile whose records cannot be played draws its frame crossed from corner to corner, and
-// PlayError says why.
-class TForeignMetafile : public TGraphic {
-  KELM_CLASS(TForeignMetafile, TGraphic)
-public:
-  TForeignMetafile() = default;
-  void Assign(TPersistent* Source) override;
-  int Width() const override { return FWidth; }
-  void SetWidth(int v) override { FWidth = v; }
-  int Height() const override { return FHeight; }
-  void SetHeight(int v) override { FHeight = v; }
-  bool Empty() const override { return !FData; }
-  bool Enhanced() const { return FEnhanced; }
-  const TBytes& Data() const;
-  void Draw(TCanvas* Canvas, const TRect& Rect) override;
-  void LoadFromStream(TStream* Stream) override;
-  void SaveToStream(TStream* Stream) override;
-  // Why the records cannot be played; '' when they can (and for an empty metafile).
-  String PlayError() const;
-
-private:
-  const TPlayedMetafile& Played() const;
-  std::shared_ptr<const TBytes> FData;  // null when empty; shared by copies and by the reading
-  bool FEnhanced = false;
-  int FWidth = 0, FHeight = 0;
-  mutable std::shared_ptr<const TPlayedMetafile> FPlayed;  // shared by every picture of the same bytes
 };
 
 using TGraphicFactory = std::function<TGraphic*()>;

@@ -269,7 +269,8 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
 // Draws Glyphs of Raw at their Positions from Start (a baseline point), with the lines under,
 // over or through them, Width long, that Decorations asks for (none when null). Glyphs larger
 // on the surface than the raster engine's glyph cache holds are filled as outlines (so are
-// DrawPlacedGlyphs' characters, which go through here).
+// DrawPlacedGlyphs' characters, which go through here), and so are glyphs larger than ten
+// inches on paper, in a PDF file or in a recording (readers leave such text out).
 void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
                 const QList<QPointF>& Positions, qreal Width, const QFont* Decorations);
 // How many glyphs Raw's face holds (0 when it does not say): glyph numbers from beyond it name

@@ -236,8 +236,8 @@ namespace {
 
 class TReplayer {
 public:
-  TReplayer(QPainter& p, const QTransform& map, const TMetafileData& data)
-      : P(p), Data(data), Map(map * p.transform()) {
+  TReplayer(QPainter& p, const QTransform& map, const TMetafileData& data, bool drawings = true)
+      : P(p), Data(data), Map(map * p.transform()), Drawings(drawings) {
     Porter = p.paintEngine() && p.paintEngine()->hasFeature(QPaintEngine::PorterDuff);
     Rops = p.paintEngine() && p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     if (p.hasClipping()) BaseClip = p.transform().map(p.clipPath());
@@ -289,6 +289,7 @@ public:
   void operator()(const REllipse& r) { P.drawEllipse(r.Rect); }
   void operator()(const RImage& r) { P.drawImage(r.Draw->Target, r.Draw->Image, r.Draw->Source); }
   void operator()(const RDrawing& r) {
+    if (!Drawings) return;
     const TDrawingDraw& d = *r.Draw;
     P.save();
     P.setTransform(QTransform());
@@ -334,11 +335,17 @@ private:
   QRawFont Raw;
   bool HasFont = false;
   bool HasBaseClip = false, Porter = true, Rops = true;
+  bool Drawings = true;
 };
 
 }  // namespace
 
 void ReplayMetafile(const TMetafile& Metafile, QPainter& Painter, const QTransform& Map) {
+  ReplayRecords(Metafile.Data(), Painter, Map, true, nullptr);
+}
+
+void ReplayRecords(const TMetafileData& Data, QPainter& Painter, const QTransform& Map, bool Drawings,
+                   const std::atomic<bool>* Cancelled) {
   Painter.save();
   // Recording starts from a fresh painter's state; only changes to it were recorded.
   Painter.setPen(QPen());
@@ -348,8 +355,11 @@ void ReplayMetafile(const TMetafile& Metafile, QPainter& Painter, const QTransfo
   Painter.setBackgroundMode(Qt::TransparentMode);
   Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   Painter.setRenderHint(QPainter::TextAntialiasing, true);
-  TReplayer replay(Painter, Map, Metafile.Data());
-  for (const TRecord& r : Metafile.Data().Records) std::visit(replay, r);
+  TReplayer replay(Painter, Map, Data, Drawings);
+  for (const TRecord& r : Data.Records) {
+    if (Cancelled && *Cancelled) break;
+    std::visit(replay, r);
+  }
   Painter.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QTransform>
+#include <atomic>
 #include <variant>
 
 namespace meta {
@@ -85,3 +86,7 @@ private:
 // Replays a metafile onto a painter; Map takes reference pixels to the painter's current
 // coordinates (the painter's transform and clip are kept around and within it).
 void ReplayMetafile(const TMetafile& Metafile, QPainter& Painter, const QTransform& Map);
+// The same for a display list; without its kept drawings unless Drawings, and stopping between
+// two records once Cancelled is set.
+void ReplayRecords(const TMetafileData& Data, QPainter& Painter, const QTransform& Map, bool Drawings,
+                   const std::atomic<bool>* Cancelled);

@@ -209,7 +209,9 @@ void TfrxReport::LoadFromStream(TStream* Stream) {
   }
   FReportOptions->SetPassword(PasswordTransform(FReportOptions->Password(), 10));
   if (FReloading || FReportOptions->CheckPassword()) {
-    if (FErrors->Count() > 0)
+    // A definition read back (after a run, an undo, a preview from the designer) says nothing
+    // new: what it holds was named when it was first read, or is named by the run.
+    if (FErrors->Count() > 0 && !FReloading)
       ReportErrorByMode(this, ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
   } else {
     Clear();

@@ -7,6 +7,7 @@
 #include "gui/GdiDC.h"
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "report/model/frxDBSet.h"
 #include "report/model/frxPages.h"
 #include "report/serialize/frxDrawnProperties.h"
@@ -326,5 +327,7 @@ void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended Sc
     empty.LoadFromResourceName("frxEMPTY");
     Canvas->Draw(PixelLeft() + 1, PixelTop() + 2, &empty);
   }
+  // A metafile whose drawing went past its cost bound is known once it has been drawn.
+  if (has) ReportPlayError();
   PaintFrame();
 }

@@ -14,6 +14,7 @@
 #include "print/Metafile.h"
 #include "report/model/frxPages.h"
 #include "report/output/frxPreviewForm.h"
+#include "report/output/frxPreviewPageImages.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/model/frxReport.h"
 #include "report/common/frxUnicodeUtils.h"
@@ -118,7 +119,9 @@ TPoint TfrxPageList::ExtentSize(int ClientWidth, Extended Zoom) const {
 // ================================================================ workspace
 
 TfrxPreviewWorkspace::TfrxPreviewWorkspace(TComponent* AOwner, TfrxPreview* APreview)
-    : TfrxScrollWin(AOwner), FPreview(APreview) {
+    : TfrxScrollWin(AOwner),
+      FPreview(APreview),
+      FImages(std::make_unique<TfrxPageImages>([this](int Index) { InvalidatePage(Index); })) {
   SetColor(clGray);
   SetLargeStep(300);
   SetSmallStep(8);
@@ -159,6 +162,7 @@ void TfrxPreviewWorkspace::Paint() {
   SelectClipRgn(dc, hadClip ? saved : nullptr);
   DeleteObject(saved);
   const TRect client = ClientRect();
+  TScopeExit trim([this] { FImages->Trim(); });
   for (auto& [index, rect] : visible) {
     PaintPage(index, rect);
     TPaintedPage now = PageState(index);
@@ -240,6 +244,13 @@ void TfrxPreviewWorkspace::InvalidateChanged() {
       invalidate(PageState(i).Bounds);
 }
 
+void TfrxPreviewWorkspace::InvalidatePage(int Index) {
+  if (!HandleAllocated() || Index < 0 || Index >= FPageList.Count()) return;
+  TPaintedPage state = PageState(Index);
+  TRect shown;
+  if (IntersectRect(shown, ViewRect(state.Bounds), ClientRect())) InvalidateRect(&shown);
+}
+
 void TfrxPreviewWorkspace::PaintPage(int Index, const TRect& Rect) {
   TCanvas* canvas = Canvas();
   canvas->Pen()->SetColor(FPreview->FrameColor());
@@ -253,7 +264,18 @@ void TfrxPreviewWorkspace::PaintPage(int Index, const TRect& Rect) {
   canvas->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
   canvas->Polyline({TPoint{r.Left + 1, r.Bottom}, TPoint{r.Right, r.Bottom}, TPoint{r.Right, r.Top + 1}});
   Extended zoom = FPreview->Zoom();
-  Pages()->DrawPage(Index, canvas, zoom, zoom, r.Left, r.Top);
+  // A page that plays metafiles shows its image, drawn off this thread; the others draw here.
+  TRect visible;
+  IntersectRect(visible, ClientRect(), r);
+  OffsetRect(visible, -r.Left, -r.Top);
+  TRasterImage image;
+  TRect area;
+  if (FImages->Find(Pages(), Index, zoom, TPoint{r.Right - r.Left, r.Bottom - r.Top}, visible, image, area)) {
+    OffsetRect(area, r.Left, r.Top);
+    image.Draw(canvas, area);
+  } else {
+    Pages()->DrawPage(Index, canvas, zoom, zoom, r.Left, r.Top);
+  }
   const TfrxPreviewSearch& search = PreviewSearch();
   if (search.TextFound && FSearchPage == Index) {
     TRect f{RoundPx(search.FoundRect.Left * zoom), RoundPx(search.FoundRect.Top * zoom),
@@ -648,6 +670,7 @@ void TfrxPreview::Notification(TComponent* AComponent, TOperation Operation) {
   TfrxCustomPreview::Notification(AComponent, Operation);
   if (Operation == opRemove && Report() && AComponent == Report()) {
     Clear();
+    FWorkspace->PageImages().Clear();
     SetReport(nullptr);
     SetPreviewPages(nullptr);
   }
@@ -681,6 +704,7 @@ void TfrxPreview::AttachReport(TfrxReport* AReport) {
   search.LastFoundRecord = -1;
   FWorkspace->SetSearchPage(0);
   FCanFindNext = false;
+  FWorkspace->PageImages().Clear();
   if (!AReport) return;
   AReport->FreeNotification(this);
   FWorkspace->SetDoubleBuffered(AReport->PreviewOptions()->DoubleBuffered());

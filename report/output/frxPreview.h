@@ -28,6 +28,7 @@ class TLabel;
 class TSplitter;
 class TTreeView;
 class TfrxCustomExportFilter;
+class TfrxPageImages;
 class TfrxPreview;
 class TfrxPreviewPages;
 
@@ -79,6 +80,9 @@ public:
   int OffsetX() const { return FOffsetX; }
   int OffsetY() const { return FOffsetY; }
 
+  // The pages that play metafiles, drawn into images off the user-interface thread.
+  TfrxPageImages& PageImages() { return *FImages; }
+
   void PaintPage(int Index, const TRect& Rect);
   // Continues the search from SearchPage after LastFoundRecord; scrolls a hit into view.
   void FindText();
@@ -88,6 +92,8 @@ public:
   // Invalidates only what differs from what was painted: pages that moved, went, came into
   // view or whose content (or the page count their texts may show) changed since.
   void InvalidateChanged();
+  // Invalidates what shows of page Index.
+  void InvalidatePage(int Index);
 
 protected:
   void Paint() override;
@@ -116,6 +122,7 @@ private:
   int FSearchPage = 0;
   int FDragX = 0, FDragY = 0;
   int FOffsetX = 0, FOffsetY = 0;
+  std::unique_ptr<TfrxPageImages> FImages;
 
   // What a page looked like when it was last painted: where (unscrolled, shadow included),
   // at which zoom, its store revision and the page count. Not Known when only part of it was

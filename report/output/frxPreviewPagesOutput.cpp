@@ -13,6 +13,7 @@
 #include "gui/GdiDC.h"
 #include "gui/Graphics.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "gui/Shell.h"
 #include "print/Metafile.h"
 #include "report/model/frxBands.h"

@@ -151,6 +151,9 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
   if (failures > 0) {
     result = false;
     ReportErrorByMode(this, ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
+  } else if (FErrors->Count() > 0 && FEngineOptions->NewSilentMode() == simMessageBoxes) {
+    // The pictures are named once a run, the run being no failure (so no exception either).
+    ShowErrorBox(ReportResources()->TextOf("clErrors") + "\r\n" + FErrors->Text());
   }
   return result;
 }

@@ -41,7 +41,7 @@ protected:
   // The grid as the office suite should read it: titles, each row's field texts (numbers as
   // the cell's number, not the column's format; an empty value a blank cell, whatever the
   // grid shows for it, such as "(Memo)"), then the footer row the export writes below the
-  // rows.
+  // rows (a sum as its number too, whatever decimals the footer shows).
   static std::vector<String> GridLines(TCustomDBGridEh* Grid) {
     std::vector<String> lines;
     String titles;
@@ -60,7 +60,12 @@ protected:
     d->First();
     if (auto* g = dynamic_cast<TDBGridEh*>(Grid); g && g->FooterRowCount() > 0) {
       String footer;
-      for (int i = 0; i < columns->Count(); ++i) footer += (i ? "," : "") + g->GetFooterText(0, columns->Items(i));
+      for (int i = 0; i < columns->Count(); ++i) {
+        String text = g->GetFooterText(0, columns->Items(i));
+        double number = 0;
+        if (TryStrToFloat(text, number)) text = FloatToStr(number);
+        footer += (i ? "," : "") + text;
+      }
       lines.push_back(footer);
     }
     return lines;

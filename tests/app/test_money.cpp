@@ -158,7 +158,7 @@ TEST_F(MoneyTest, EachScheduleListsItsKindFromTheFirstOfTheMonthToTodayLatestFir
   for (int i = 0; i < w->Grid()->Columns()->Count(); ++i)
     if (w->Grid()->Columns()->Items(i)->FieldName() == "money") money = w->Grid()->Columns()->Items(i);
   ASSERT_NE(money, nullptr);
-  EXPECT_EQ(w->Grid()->GetFooterText(0, money), "450.5");
+  EXPECT_EQ(w->Grid()->GetFooterText(0, money), "450.50");
   EXPECT_EQ(Frm_Main->MDIChildCount(), ChildrenAtStart + 2);
   // Asked again, the open window comes forward; none is made.
   Open(true);

@@ -304,7 +304,7 @@ TEST_F(PactAddTest, AnAddStoresTheContractWithItsDetailsAndTheListShowsItAtOnce)
   EXPECT_FALSE(DirectoryExists(Folder / "PactDoc/~staging")) << "nothing waits in staging after the commit";
   // The list's own query holds the new row, its footer counts it.
   EXPECT_EQ(Frm_Data->qryPact->FieldByName("PactCode")->AsString(), "HT20");
-  EXPECT_EQ(ListFooter(), "1402501") << "the fixture's 1400000.5 and the new 2500.5";
+  EXPECT_EQ(ListFooter(), "1402501.00") << "the fixture's 1400000.5 and the new 2500.5";
   frmPact->Btn_SearchClick(nullptr);
   EXPECT_TRUE(Frm_Data->qryPact->Locate("PactCode", "HT20", {})) << "a search for today finds it";
   // The dialog stays open for the next contract, cleared.

@@ -468,7 +468,7 @@ TEST_F(PactListTest, TheCurrentContractShowsItsDetailsNotesPanelsAndTotals) {
   };
   for (const TLabelCase& l : labels) EXPECT_EQ(l.Label->Caption(), l.Text) << l.Label->Name();
   // The footer of the fund plan sums its amounts.
-  EXPECT_EQ(W->dgPactZJ->GetFooterText(0, W->dgPactZJ->Columns()->Items(1)), "1250.1");
+  EXPECT_EQ(W->dgPactZJ->GetFooterText(0, W->dgPactZJ->Columns()->Items(1)), "1250.10");
 
   // A contract without plan rows or project.
   ClickRow("HT04");
@@ -753,26 +753,50 @@ TEST_F(PactListTest, SaveColumnsChooserAndCategoryWindowRunFromThePopups) {
 
 // ---------------------------------------------------------------- footer and picture
 
-TEST_F(PactListTest, TheFooterSumsTheAmountsOfTheRowsShown) {
+TEST_F(PactListTest, TheFooterSumsTheAmountsOfTheRowsShownWithTheDecimalsOfTheCells) {
   Open();
   // Each search builds the columns again: the amount's column is looked up each time.
-  auto footer = [&] {
-    for (int i = 0; i < W->dgPact->Columns()->Count(); ++i) {
-      TColumnEh* c = W->dgPact->Columns()->Items(i);
-      if (SameText(c->FieldName(), "PactMoney")) return W->dgPact->GetFooterText(0, c);
-    }
-    return String("no amount column");
+  auto money = [&]() -> TColumnEh* {
+    for (int i = 0; i < W->dgPact->Columns()->Count(); ++i)
+      if (SameText(W->dgPact->Columns()->Items(i)->FieldName(), "PactMoney")) return W->dgPact->Columns()->Items(i);
+    return nullptr;
   };
-  EXPECT_EQ(footer(), pactfixture::kTodaySum);
+  auto footer = [&] { return money() ? W->dgPact->GetFooterText(0, money()) : String("no amount column"); };
+  // Amounts have two decimals (T_SoftInfo.DotMoney): the cells show them, and so does the sum
+  // of the fixture's amounts under them.
+  ClickRow("HT02");
+  ASSERT_NE(money(), nullptr);
+  EXPECT_EQ(money()->CellText(), "120000.50");
+  EXPECT_EQ(footer(), "1400000.50");
   ClickOn(W->RadioButton3);  // "执行中"
-  EXPECT_EQ(footer(), "840000");
+  EXPECT_EQ(footer(), "840000.00");
   DoubleClick(W->tvPactType, NodePoint(TypeNode("01-工程合同")));
   EXPECT_EQ(Listed(), (TCodes{"HT01", "HT'03", "HT06"}));
-  EXPECT_EQ(footer(), "840000");
+  EXPECT_EQ(footer(), "840000.00");
   ClickOn(W->RadioButton1);
-  EXPECT_EQ(footer(), "1055000.5");
+  EXPECT_EQ(footer(), "1055000.50");
   DoubleClick(W->tvPactType, NodePoint(TypeNode("02-采购合同")));
-  EXPECT_EQ(footer(), "345000");
+  EXPECT_EQ(footer(), "345000.00");
+}
+
+TEST_F(PactListTest, ADocumentsPathShowsAsThePathOfItsFile) {
+  Open();
+  ClickRow("HT01");
+  ShowPage(W->tsPactDoc);
+  TADOQuery* doc = Frm_Data->qryPactDoc;
+  Click(W->dgPactDoc, RowPoint(W->dgPactDoc, doc, "DocName", "施工图.txt"));
+  Application->ProcessMessages();
+  TColumnEh* path = nullptr;
+  for (int i = 0; i < W->dgPactDoc->Columns()->Count(); ++i)
+    if (SameText(W->dgPactDoc->Columns()->Items(i)->FieldName(), "DocPath")) path = W->dgPactDoc->Columns()->Items(i);
+  ASSERT_NE(path, nullptr);
+  // The row holds the path as the program stores it, with '\' before the name; the grid shows
+  // the file's own path, which the system finds.
+  EXPECT_EQ(doc->FieldByName("DocPath")->AsString(), pactfixture::DocumentPath(Folder.Path(), "施工图.txt"));
+  const String shown = path->CellText();
+  EXPECT_EQ(shown, Folder.Path() + "PactDoc/施工图.txt");
+  EXPECT_EQ(shown.find('\\'), String::npos) << shown;
+  EXPECT_TRUE(FileExists(shown));
 }
 
 TEST_F(PactListTest, Screenshot) {

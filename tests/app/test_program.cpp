@@ -149,7 +149,9 @@ TEST(Program, WithoutTheDatabaseShowsTheMessageAndEndsWithoutLoginOrLoop) {
   TRun run = RunOnce();
   EXPECT_NE(run.ExitCode, 0);
   ASSERT_EQ(folder.Messages.size(), 1u);
-  EXPECT_EQ(folder.Messages[0].Text, "连接数据库失败,请与沃岚软件联系 ");
+  // The reason, on a line of its own, names the file.
+  EXPECT_EQ(folder.Messages[0].Text,
+            "连接数据库失败,请与沃岚软件联系 \n数据库文件“" + folder.Path() + "DataBase/kelm.mdb”不存在");
   EXPECT_EQ(folder.Messages[0].Caption, "kelm");
   EXPECT_EQ(folder.Messages[0].Flags, MB_OK | MB_ICONINFORMATION);
   EXPECT_FALSE(run.Connected);

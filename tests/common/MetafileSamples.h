@@ -109,6 +109,23 @@ inline String Emf() {
   return EmfOf(records, 9, 200, 100);
 }
 
+// Count filled ellipses of 60 × 40, green (#00A000) with a black outline, strewn over an EMF of
+// 2000 × 1100 pixels: a picture as large as Count makes it (300,000: 7.2 MB, over a second to
+// draw), its ellipses in rows.
+inline String ManyEllipsesEmf(int Count) {
+  String r;
+  EmfRecord(r, 38, {1, 0, 1, 0, 0});            // pen 1: solid, black
+  EmfRecord(r, 37, {1});
+  EmfRecord(r, 39, {2, 0, Rgb(0, 160, 0), 0});  // brush 2: green
+  EmfRecord(r, 37, {2});
+  for (int i = 0; i < Count; ++i) {
+    const int x = (i * 37) % 1940, y = (i * 53) % 1060;
+    EmfRecord(r, 42, {x, y, x + 60, y + 40});
+  }
+  EmfRecord(r, 14, {0, 16, 20});
+  return EmfOf(r, Count + 5, 2000, 1100);
+}
+
 // A line of text drawn at (X, Y) in an EMF (EXTTEXTOUTW), its characters in UTF-16.
 inline void EmfText(String& Records, int X, int Y, const std::u16string& Text) {
   const std::int64_t chars = std::int64_t(Text.size());

@@ -9,6 +9,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
+#include "core/Streams.h"
 #include "core/StrUtils.h"
 #include "gui/ActnList.h"
 #include "gui/ComCtrls.h"
@@ -371,6 +372,42 @@ TEST_F(DesignerCommandsTest, APreviewLeavesTheDefinitionAsItWasWhateverTheScript
   EXPECT_EQ(W->Page(), Report->PageAt(0));
   ASSERT_NE(Report->FindObject("Memo1"), nullptr);
   EXPECT_EQ(static_cast<TfrxMemoView*>(Report->FindObject("Memo1"))->Text(), "before");
+}
+
+// A picture that cannot be played is named in one box a preview: the run names it; the
+// definition the run reads back and the one the designer puts back say nothing more.
+TEST_F(DesignerCommandsTest, APreviewNamesADamagedPictureInOneBox) {
+  TfrxReportPage* page = AddPage("Page1");
+  auto* band = Add<TfrxReportTitle>(page, "ReportTitle1", 0, 0, 700, 140);
+  auto* picture = Add<TfrxPictureView>(band, "Picture1", 0, 20, 200, 100);
+  String damaged(100, '\0');  // an EMF signature and nothing else
+  damaged.replace(40, 4, " EMF");
+  TStringStream in(damaged);
+  in.SetPosition(0);
+  picture->LoadPictureFromStream(&in);
+  Report->EngineOptions()->SetNewSilentMode(simMessageBoxes);
+  Report->EngineOptions()->SetReloadAfterRun(true);
+  Open();
+  W->ChangePage(page);
+  guitest::TBoxRecorder boxes;
+  bool ran = false;
+  // The preview is closed once its run has made the page.
+  TTimer closer(nullptr);
+  closer.SetInterval(10);
+  closer.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+    auto* preview = dynamic_cast<TfrxPreviewForm*>(Report->PreviewForm());
+    if (!preview || !preview->Visible() || preview->Preview()->Preparing() || preview->Preview()->PageCount() == 0)
+      return;
+    ran = true;
+    preview->SetModalResult(mrCancel);
+  }));
+  W->PreviewCmd->Execute();
+  closer.SetEnabled(false);
+  EXPECT_TRUE(ran);
+  int naming = 0;
+  for (const auto& c : boxes.Calls) naming += c.Text.find("Picture1: 图元文件无法播放") != String::npos;
+  EXPECT_EQ(naming, 1);
+  EXPECT_EQ(boxes.Calls.size(), 1u);
 }
 
 TEST_F(DesignerCommandsTest, AScriptThatDoesNotCompileSendsTheCaretToTheError) {

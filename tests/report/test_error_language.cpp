@@ -88,7 +88,7 @@ TEST_F(ErrorLanguage, WhatTheScriptsDataAndFilesRaiseIsChinese) {
        "文件格式无效"},
       {"a missing database", OpenDatabase("missing.mdb"), "数据库文件“" + Dir / "missing.mdb" + "”不存在"},
       {"a file that is no database", OpenDatabase("notes.mdb"),
-       "无法打开数据库文件“" + Dir / "notes.mdb" + "”。这不是数据库文件"},
+       "无法打开数据库文件“" + Dir / "notes.mdb" + "”。这不是数据库文件。请用备份恢复数据库。"},
       {"a damaged report file", [this] { Report.LoadFromFile(Dir / "damaged.fr3"); },
        Dir / "damaged.fr3" + ": 文件格式无效"},
   };

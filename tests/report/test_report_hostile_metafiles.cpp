@@ -5,6 +5,7 @@
 // itself: each picture either draws or shows the crossed frame, those that cannot be played
 // are named in the report's errors after loading, preparing and printing, and the report's
 // other objects print beside them.
+#include "CostlyMetafiles.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
 #include "MetafileSamples.h"
@@ -164,6 +165,40 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
   ASSERT_TRUE(dynamic_cast<TfrxPreviewPages*>(other.PreviewPages())->LoadFromFile(dir / "hostile.fp3"));
   EXPECT_FALSE(PrintedPage(other, dir).isNull());
   EXPECT_EQ(other.Errors()->Text(), expected);
+}
+
+// A picture whose records ask more of the painter than its bytes allow (2,000 hatched fills
+// of the whole picture, 47 KB) draws whole at the preview's size and, drawn at 1200 dpi (the
+// picture an inch wide), is drawn as far as its bound goes and named in the report's errors.
+TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundIsNamedInTheErrors) {
+  String hatched;
+  for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
+    if (String(c.Name).find("hatched") != String::npos) hatched = c.Bytes;
+  ASSERT_FALSE(hatched.empty());
+  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, std::vector<std::pair<String, String>>{{"Costly", hatched}});
+  ASSERT_TRUE(made.Report.Prepare());
+  EXPECT_EQ(made.Report.Errors()->Text(), "");
+  auto& pages = *dynamic_cast<TfrxPreviewPages*>(made.Report.PreviewPages());
+  auto draw = [&](double Scale) {
+    TBitmap bmp;
+    bmp.SetWidth(int(450 * Scale));
+    bmp.SetHeight(int(160 * Scale));
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect({0, 0, bmp.Width(), bmp.Height()});
+    pages.DrawPage(0, bmp.Canvas(), Scale, Scale, 0, 0);
+    // The hatch's lines drawn in the middle of the picture (square, at the left of its box:
+    // 16 × 16 pixels hold two lines).
+    const QRect box = HostileMetafileReport::Box(0);
+    const int x0 = int((box.left() + 50) * Scale), y0 = int((box.top() + 50) * Scale);
+    int ink = 0;
+    for (int y = y0; y < y0 + 16; ++y)
+      for (int x = x0; x < x0 + 16; ++x) ink += bmp.Canvas()->Pixels(x, y) != clWhite;
+    return ink;
+  };
+  EXPECT_GT(draw(1), 0);
+  EXPECT_EQ(made.Report.Errors()->Text(), "");
+  EXPECT_GT(draw(1200.0 / 96), 0);  // drawn as far as it went
+  EXPECT_EQ(made.Report.Errors()->Text(), "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限\r\n");
 }
 
 // ---------------------------------------------------------------- hostile pictures

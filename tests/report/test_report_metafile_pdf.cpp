@@ -17,6 +17,7 @@
 #include "report/model/frxShapes.h"
 #include "report/store/frxPreviewPages.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "PixelAreas.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The objects of a report page: pages with their paper, bands, frames, lines, shapes and
 // pictures drawn onto bitmaps and probed by pixel, data sets walking records, and the
 // virtual printer with its paper table.
+#include "gui/metafile/ForeignMetafile.h"
 #include "ReportTestUtil.h"
 #include "MetafileSamples.h"
 #include "TempFolder.h"

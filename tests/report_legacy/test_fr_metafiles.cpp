@@ -4,6 +4,7 @@
 // the object stands; prepared pages of the older form, which held each page as a metafile,
 // show their page; a report and its prepared pages stored by an earlier version of the program
 // print their pictures.
+#include "gui/metafile/ForeignMetafile.h"
 #include "FrPdfTest.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"

@@ -3,11 +3,14 @@
 // compared in each of the four languages: the run ends normally with what the script emits,
 // and a saved chain is the text the toolkit's own XML writer gives for the same tree. Then
 // script recursion: 10,000 calls deep runs in each language, and runaway recursion ends as the
-// script error "Stack overflow" that the script can catch.
+// script error "Stack overflow" that the script can catch. Last, programs whose text nests
+// 1,000 deep, and deeper than the compiler takes.
 #include "LimitedChild.h"
 #include "ScriptTestUtil.h"
 #include "TempFolder.h"
 #include "core/StrUtils.h"
+#include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <QString>
 #include <QXmlStreamWriter>
@@ -584,5 +587,70 @@ TEST(ScriptDeepStructures, VarParameterRecursionTwentyFiveThousandDeep) {
     if (String(c.Shape) != "var parameter") continue;
     EXPECT_EQ(RunDeepIn(c.Language, StringReplace(c.Source, "%N%", "25000", {rfReplaceAll})), "312512500")
         << c.Language;
+  }
+}
+
+namespace {
+
+// A program nested N levels deep in one shape: its head, what each level k (1 to N) opens and
+// closes, what stands innermost and its tail. Every shape emits N.
+struct TNestedShape {
+  const char* Shape;
+  const char* Language;
+  const char* Head;
+  const char* Open;  // %K% stands for the level
+  const char* Inner;
+  const char* Close;
+  const char* Tail;
+};
+
+// Blocks under conditions, loops that each run once (level k's loop runs while x < k), a
+// bracket around each addition, and a call around each call.
+const TNestedShape kNestedShapes[] = {
+    {"if blocks", "PascalScript", "var x: Integer;\r\nbegin x := 0;\r\n", "if x >= 0 then begin x := x + 1;\r\n", "",
+     "end;\r\n", "Emit(x) end."},
+    {"if blocks", "C++Script", "int x;\r\n{ x = 0;\r\n", "if (x >= 0) { x = x + 1;\r\n", "", "}\r\n", "Emit(x); }"},
+    {"if blocks", "BasicScript", "Dim x\r\nx = 0\r\n", "If x >= 0 Then\r\nx = x + 1\r\n", "", "End If\r\n", "Emit(x)\r\n"},
+    {"if blocks", "JScript", "var x;\r\nx = 0;\r\n", "if (x >= 0) { x = x + 1;\r\n", "", "}\r\n", "Emit(x);\r\n"},
+    {"loops", "PascalScript", "var x: Integer;\r\nbegin x := 0;\r\n", "while x < %K% do begin x := x + 1;\r\n", "",
+     "end;\r\n", "Emit(x) end."},
+    {"loops", "C++Script", "int x;\r\n{ x = 0;\r\n", "while (x < %K%) { x = x + 1;\r\n", "", "}\r\n", "Emit(x); }"},
+    {"loops", "BasicScript", "Dim x\r\nx = 0\r\n", "While x < %K%\r\nx = x + 1\r\n", "", "Wend\r\n", "Emit(x)\r\n"},
+    {"loops", "JScript", "var x;\r\nx = 0;\r\n", "while (x < %K%) { x = x + 1;\r\n", "", "}\r\n", "Emit(x);\r\n"},
+    {"brackets", "PascalScript", "begin Emit(", "(", "0", " + 1)", ") end."},
+    {"brackets", "C++Script", "{ Emit(", "(", "0", " + 1)", "); }"},
+    {"brackets", "BasicScript", "Emit(", "(", "0", " + 1)", ")\r\n"},
+    {"brackets", "JScript", "Emit(", "(", "0", " + 1)", ");\r\n"},
+    {"calls", "PascalScript", "function F(n: Integer): Integer; begin Result := n + 1 end;\r\nbegin Emit(", "F(", "0", ")",
+     ") end."},
+    {"calls", "C++Script", "int F(int n) { return n + 1; }\r\n{ Emit(", "F(", "0", ")", "); }"},
+    {"calls", "BasicScript", "Function F(n)\r\nReturn n + 1\r\nEnd Function\r\nEmit(", "F(", "0", ")", ")\r\n"},
+    {"calls", "JScript", "function F(n) { return n + 1; }\r\nEmit(", "F(", "0", ")", ");\r\n"},
+};
+
+String NestedProgram(const TNestedShape& S, int Depth) {
+  String text = S.Head;
+  for (int k = 1; k <= Depth; ++k) text += StringReplace(S.Open, "%K%", IntToStr(k), {rfReplaceAll});
+  text += S.Inner;
+  for (int k = 1; k <= Depth; ++k) text += S.Close;
+  return text + S.Tail;
+}
+
+}  // namespace
+
+// A program nested 1,000 deep in any shape compiles and runs in each language. Nesting far
+// beyond what the compiler takes is a compile error that says so, where the nesting got to:
+// the line of an `if` well inside the thousands of them, never the first.
+TEST(ScriptDeepStructures, ProgramsNestedAThousandDeepCompileAndRun) {
+  for (const TNestedShape& s : kNestedShapes)
+    EXPECT_EQ(RunDeepIn(s.Language, NestedProgram(s, 1000)), "1000") << s.Shape << " in " << s.Language;
+  const String tooDeep = String("error: ") + SScriptNestedTooDeep + " at ";
+  for (const TNestedShape& s : kNestedShapes) {
+    if (String(s.Shape) != "if blocks") continue;
+    const String r = RunDeepIn(s.Language, NestedProgram(s, 20000));
+    ASSERT_TRUE(StartsStr(tooDeep, r)) << s.Language << ": " << r.substr(0, 80);
+    const int line = StrToInt(r.substr(tooDeep.size(), r.find(':', tooDeep.size()) - tooDeep.size()));
+    EXPECT_GT(line, 1000) << s.Language;
+    EXPECT_LT(line, 20000) << s.Language;
   }
 }

@@ -159,8 +159,9 @@ TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
   };
   for (const char* s : sources) EXPECT_EQ(ParseSkipping("@tFirst", s, true), ParseSkipping("@tFirst", s, false)) << s;
   // Nesting: the limit is reached at the same point whether the trials are made or not.
-  // Each bracket nests a few items; the trial of `deep` inside the last one nests further.
-  for (int depth = 560; depth <= 640; ++depth) {
+  // Each bracket nests five items (the limit lies near MaxNesting / 5 brackets); the trial of
+  // `deep` inside the last one nests further.
+  for (int depth = TfsILParser::MaxNesting / 5 - 40; depth <= TfsILParser::MaxNesting / 5 + 40; ++depth) {
     String s = "a := " + String(static_cast<std::size_t>(depth), '(') + "1";
     TOutcome with = ParseSkipping("@tFirst", s, true);
     EXPECT_EQ(with, ParseSkipping("@tFirst", s, false)) << depth;

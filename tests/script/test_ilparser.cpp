@@ -8,7 +8,12 @@
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/XmlTree.h"
+
+#include <pthread.h>
 
 #include <cstdio>
 #include <fstream>
@@ -351,11 +356,87 @@ TEST(ScriptFrontEnd, DeepNestingFailsTheCompile) {
   String deep = "begin x := " + String(10000, '(') + "1" + String(10000, ')') + " end.";
   TResult r = Compile(deep);
   EXPECT_FALSE(r.Ok);
-  EXPECT_EQ(r.Error, "Stack overflow");
+  EXPECT_EQ(r.Error, SScriptNestedTooDeep);
   EXPECT_TRUE(StartsStr("1:", r.Pos)) << r.Pos;
   // Nesting a person writes is far from the limit.
-  String fine = "begin x := " + String(100, '(') + "1" + String(100, ')') + " end.";
+  String fine = "begin x := " + String(1000, '(') + "1" + String(1000, ')') + " end.";
   EXPECT_TRUE(Compile(fine).Ok);
+}
+
+namespace {
+
+// A BasicScript If with N ElseIf branches: each nests as an if in the else branch before it,
+// two elements deeper (the else branch, the if), and takes few grammar items, so the intermediate program reaches the XML
+// reader's depth before the matcher reaches its own limit.
+String ElseIfChain(int N) {
+  String s = "Dim x\r\nx = 1\r\nIf x = 0 Then\r\nx = 0\r\n";
+  for (int k = 1; k <= N; ++k) s += "ElseIf x = " + IntToStr(k) + " Then\r\nx = " + IntToStr(k) + "\r\n";
+  return s + "End If\r\n";
+}
+
+int DepthBelow(const TfsXMLItem* Root) {
+  int deepest = 0;
+  std::vector<std::pair<const TfsXMLItem*, int>> pending{{Root, 0}};
+  while (!pending.empty()) {
+    auto [item, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    for (int i = 0; i < item->Count(); ++i) pending.emplace_back(item->Items(i), depth + 1);
+  }
+  return deepest;
+}
+
+}  // namespace
+
+// What the front end writes, the XML reader reads back: the deepest program the parser takes
+// gives an intermediate program that saves and loads again whole (a unit's, handed back
+// through OnGetILUnit, is read so), and one level more is the nesting error, not a program
+// that no reader takes.
+TEST(ScriptFrontEnd, TheDeepestIntermediateProgramReadsBack) {
+  int lo = 1000, hi = 20000;  // compiles, fails
+  ASSERT_TRUE(Compile(ElseIfChain(lo), "BasicScript").Ok);
+  ASSERT_FALSE(Compile(ElseIfChain(hi), "BasicScript").Ok);
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (Compile(ElseIfChain(mid), "BasicScript").Ok ? lo : hi) = mid;
+  }
+  EXPECT_EQ(Compile(ElseIfChain(hi), "BasicScript").Error, SScriptNestedTooDeep);
+  TfsScript script(nullptr);
+  TfsILParser parser(&script);
+  parser.LoadGrammar("BasicScript");
+  ASSERT_TRUE(parser.SourceToIL(ElseIfChain(lo)));
+  const int depth = DepthBelow(parser.ILDoc()->Root());
+  EXPECT_LE(depth, MaxXmlDepth);
+  EXPECT_GE(depth, MaxXmlDepth - 1) << "the parser stops short of what the reader takes";
+  TStringStream saved{String()};
+  parser.ILDoc()->SaveToStream(&saved);
+  TfsXMLDocument loaded;
+  TStringStream reading(saved.DataString());
+  ASSERT_NO_THROW(loaded.LoadFromStream(&reading));
+  EXPECT_EQ(DepthBelow(loaded.Root()), depth);
+}
+
+// On a thread whose stack runs short before the nesting limit, the compile fails with the same
+// words and a position, and the thread goes on.
+TEST(ScriptFrontEnd, NestingBeyondASmallStackSaysSo) {
+  TResult r;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1 << 20);
+  pthread_t thread;
+  auto run = [](void* Result) -> void* {
+    String source = "var x: Integer;\r\nbegin x := 0;\r\n";
+    for (int i = 0; i < 1000; ++i) source += "if x >= 0 then begin x := x + 1;\r\n";
+    for (int i = 0; i < 1000; ++i) source += "end;\r\n";
+    *static_cast<TResult*>(Result) = Compile(source + "end.");
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &r), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Error, SScriptNestedTooDeep);
+  EXPECT_GT(StrToInt(r.Pos.substr(0, r.Pos.find(':'))), 2) << r.Pos;
 }
 
 TEST(ScriptFrontEnd, ATextThatWouldKeepTheParserBacktrackingIsRefused) {

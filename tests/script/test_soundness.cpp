@@ -11,6 +11,7 @@
 #include "script/fs_iwatch.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <atomic>
 #include <chrono>
@@ -183,7 +184,7 @@ TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
   // Brackets nested beyond what the parser takes are still a compile error with a position.
   String nested = String(20000, '(') + "1" + String(20000, ')');
   const String r = RunScript("begin Emit(" + nested + ") end.");
-  EXPECT_TRUE(StartsStr("error: Stack overflow at 1:", r)) << r.substr(0, 80);
+  EXPECT_TRUE(StartsStr(String("error: ") + SScriptNestedTooDeep + " at 1:", r)) << r.substr(0, 80);
 }
 
 namespace {

@@ -219,16 +219,131 @@ std::u16string ProgramCollationRules(const UCollator* Pinyin, std::u16string_vie
   return WithoutWords(rules) + LevelOneRules(Pinyin, LevelOne);
 }
 
+// ---------------------------------------------------------------- the rank table
+
+namespace {
+
+std::size_t RankSlot(char32_t cp) { return cp < kRankAsciiSlots ? cp : kRankAsciiSlots + (cp - kRankFirstIdeograph); }
+
+bool InRankTable(UChar32 cp) {
+  return (cp > 0 && cp < static_cast<UChar32>(kRankAsciiSlots)) ||
+         (cp >= static_cast<UChar32>(kRankFirstIdeograph) && cp <= static_cast<UChar32>(kRankLastIdeograph));
+}
+
+// The table characters that take part in a contraction or an expansion of Coll: they are
+// weighed with their neighbours, not one by one.
+std::vector<bool> UnsafeSlots(const UCollator* Coll) {
+  std::vector<bool> unsafe(kRankSlots, false);
+  auto mark = [&](UChar32 cp) {
+    if (InRankTable(cp)) unsafe[RankSlot(static_cast<char32_t>(cp))] = true;
+  };
+  UErrorCode e = U_ZERO_ERROR;
+  std::unique_ptr<USet, TCloseSet> contractions(uset_openEmpty()), expansions(uset_openEmpty());
+  ucol_getContractionsAndExpansions(Coll, contractions.get(), expansions.get(), true, &e);
+  if (U_FAILURE(e)) return std::vector<bool>(kRankSlots, true);
+  for (USet* set : {contractions.get(), expansions.get()}) {
+    for (int32_t i = 0; i < uset_getItemCount(set); ++i) {
+      UChar32 start = 0, end = 0;
+      UChar text[64];
+      UErrorCode ie = U_ZERO_ERROR;
+      const int32_t length = uset_getItem(set, i, &start, &end, text, 64, &ie);
+      if (length > 0) {
+        // A string: when all its characters are ones the table holds, each of them takes part
+        // in it. Strings with others never form in a text of table characters alone, and where
+        // a text has others the quick ways stop short of them.
+        bool all = true;
+        for (int32_t at = 0; at < length && all;) {
+          UChar32 cp = 0;
+          U16_NEXT(text, at, length, cp);
+          all = InRankTable(cp);
+        }
+        for (int32_t at = 0; at < length && (all || length == 1);) {
+          UChar32 cp = 0;
+          U16_NEXT(text, at, length, cp);
+          mark(cp);
+        }
+      } else {
+        for (UChar32 cp = start; cp <= end && cp <= static_cast<UChar32>(kRankLastIdeograph); ++cp) mark(cp);
+      }
+    }
+  }
+  return unsafe;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> CollationRanks(const UCollator* Program) {
+  std::vector<std::uint16_t> rank(kRankSlots, 0);
+  UErrorCode e = U_ZERO_ERROR;
+  std::unique_ptr<UCollator, TCloseCollator> coll(ucol_clone(Program, &e));
+  if (U_FAILURE(e)) return rank;
+  ucol_setStrength(coll.get(), UCOL_SECONDARY);
+  const std::vector<bool> unsafe = UnsafeSlots(coll.get());
+  // A character's key at secondary strength: its primary weight, 01, its secondary weight.
+  auto keyOf = [&](char32_t cp, std::string& key) {
+    const UChar one = static_cast<UChar>(cp);
+    uint8_t bytes[32];
+    const int32_t n = ucol_getSortKey(coll.get(), &one, 1, bytes, sizeof bytes);
+    if (n <= 0 || n > static_cast<int32_t>(sizeof bytes)) return false;
+    key.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    return true;
+  };
+  std::string plainSecondary;  // a letter's: the common secondary weight
+  if (!keyOf(U'a', plainSecondary) || plainSecondary.find('\x01') == std::string::npos) return rank;
+  plainSecondary.erase(0, plainSecondary.find('\x01'));
+  std::vector<std::pair<std::string, char32_t>> keyed;
+  keyed.reserve(kRankSlots);
+  std::vector<bool> plain(kRankSlots, false);
+  auto consider = [&](char32_t cp) {
+    std::string key;
+    if (unsafe[RankSlot(cp)] || !keyOf(cp, key)) return;
+    const std::size_t level = key.find('\x01');
+    if (level == std::string::npos || level == 0) return;  // ignored at the primary level
+    plain[RankSlot(cp)] = key.compare(level, std::string::npos, plainSecondary) == 0;
+    key.resize(level);
+    keyed.emplace_back(std::move(key), cp);
+  };
+  for (char32_t cp = 1; cp < kRankAsciiSlots; ++cp) consider(cp);
+  for (char32_t cp = kRankFirstIdeograph; cp <= kRankLastIdeograph; ++cp) consider(cp);
+  std::sort(keyed.begin(), keyed.end());
+  std::uint16_t next = 0;
+  for (std::size_t i = 0; i < keyed.size() && next < kRankBits; ++i) {
+    if (i == 0 || keyed[i].first != keyed[i - 1].first) ++next;
+    const std::size_t slot = RankSlot(keyed[i].second);
+    rank[slot] = static_cast<std::uint16_t>(next | (plain[slot] ? kRankPlain : 0));
+  }
+  return rank;
+}
+
 // ---------------------------------------------------------------- the built file
 
-std::string WriteBuiltCollation(std::string_view IcuVersion, std::u16string_view LevelOne, std::string_view Binary) {
+namespace {
+
+void AppendLittle32(std::string& Out, std::uint32_t Value) {
+  for (int shift = 0; shift < 32; shift += 8) Out += static_cast<char>((Value >> shift) & 0xFF);
+}
+
+std::uint32_t ReadLittle32(std::string_view Data, std::size_t At) {
+  std::uint32_t value = 0;
+  for (int b = 3; b >= 0; --b) value = value << 8 | static_cast<unsigned char>(Data[At + static_cast<std::size_t>(b)]);
+  return value;
+}
+
+}  // namespace
+
+std::string WriteBuiltCollation(std::string_view IcuVersion, std::u16string_view LevelOne,
+                                const std::vector<std::uint16_t>& Ranks, std::string_view Binary) {
   std::string out(IcuVersion);
   out += '\0';
-  const auto count = static_cast<std::uint32_t>(LevelOne.size());
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((count >> shift) & 0xFF);
+  AppendLittle32(out, static_cast<std::uint32_t>(LevelOne.size()));
   for (char16_t ch : LevelOne) {
     out += static_cast<char>(ch & 0xFF);
     out += static_cast<char>(ch >> 8);
+  }
+  AppendLittle32(out, static_cast<std::uint32_t>(Ranks.size()));
+  for (std::uint16_t r : Ranks) {
+    out += static_cast<char>(r & 0xFF);
+    out += static_cast<char>(r >> 8);
   }
   out.append(Binary);
   return out;
@@ -238,14 +353,18 @@ bool ReadBuiltCollation(std::string_view Data, TBuiltCollation& Out) {
   const std::size_t zero = Data.find('\0');
   if (zero == std::string_view::npos || zero > 32 || Data.size() < zero + 5) return false;
   Out.IcuVersion.assign(Data.substr(0, zero));
-  std::uint32_t count = 0;
-  for (int b = 3; b >= 0; --b) count = count << 8 | static_cast<unsigned char>(Data[zero + 1 + static_cast<std::size_t>(b)]);
-  const std::size_t at = zero + 5;
+  const std::uint32_t count = ReadLittle32(Data, zero + 1);
+  std::size_t at = zero + 5;
   if ((Data.size() - at) / 2 < count) return false;
   Out.LevelOne.clear();
   for (std::uint32_t i = 0; i < count; ++i)
     Out.LevelOne += static_cast<char16_t>(static_cast<unsigned char>(Data[at + 2 * i]) |
                                           static_cast<unsigned char>(Data[at + 2 * i + 1]) << 8);
-  Out.Binary = Data.substr(at + 2 * static_cast<std::size_t>(count));
+  at += 2 * static_cast<std::size_t>(count);
+  if (Data.size() - at < 4 || ReadLittle32(Data, at) != kRankSlots) return false;
+  at += 4;
+  if (Data.size() - at < 2 * kRankSlots) return false;
+  Out.Ranks = Data.substr(at, 2 * kRankSlots);
+  Out.Binary = Data.substr(at + 2 * kRankSlots);
   return !Out.Binary.empty();
 }

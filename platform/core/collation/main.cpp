@@ -1,13 +1,15 @@
 // kelm-collation <file>: builds the program's collation (ICU's pinyin with GB2312's first
-// level in its code order, CollationRules.h) and writes it to <file> for the program to open,
-// rewriting the file only when its content changes. The first level's characters come from the
-// system's GB2312 converter (iconv): rows 16 to 55, B0A1 to D7F9. The build stops when the
-// converter or ICU fails, or when the collator built does not order the first level as GB2312.
+// level in its code order, CollationRules.h) and its rank table, and writes both to <file> for
+// the program to open, rewriting the file only when its content changes. The first level's
+// characters come from the system's GB2312 converter (iconv): rows 16 to 55, B0A1 to D7F9. The
+// build stops when the converter or ICU fails, when the collator built does not order the first
+// level as GB2312, or when no rank table comes of it.
 #include "core/collation/CollationRules.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -73,12 +75,24 @@ int main(int argc, char** argv) {
     if (ucol_strcoll(built.get(), &a, 1, &b, 1) != UCOL_LESS)
       return Fail("U+" + Hex(a) + " and U+" + Hex(b) + " are not in GB2312's order");
   }
+  // The ranks of the collator as the program compares with it: its script order as the
+  // program sets it when it opens the collator (core/Collation.cpp).
+  std::vector<std::uint16_t> ranks;
+  {
+    std::unique_ptr<UCollator, void (*)(UCollator*)> program(ucol_clone(built.get(), &e), ucol_close);
+    const int32_t none = UCOL_REORDER_CODE_NONE;
+    if (U_SUCCESS(e)) ucol_setReorderCodes(program.get(), &none, 1, &e);
+    if (U_FAILURE(e)) return Fail(std::string("the collator cannot be copied: ") + u_errorName(e));
+    ranks = CollationRanks(program.get());
+  }
+  if (std::count(ranks.begin(), ranks.end(), 0) == static_cast<std::ptrdiff_t>(ranks.size()))
+    return Fail("the rank table cannot be worked out");
   const int32_t size = ucol_cloneBinary(built.get(), nullptr, 0, &e);
   std::string binary(static_cast<std::size_t>(size), '\0');
   e = U_ZERO_ERROR;
   ucol_cloneBinary(built.get(), reinterpret_cast<uint8_t*>(binary.data()), size, &e);
   if (U_FAILURE(e)) return Fail(std::string("the collator cannot be saved: ") + u_errorName(e));
-  const std::string content = WriteBuiltCollation(U_ICU_VERSION, levelOne, binary);
+  const std::string content = WriteBuiltCollation(U_ICU_VERSION, levelOne, ranks, binary);
   std::ifstream old(argv[1], std::ios::binary);
   std::string existing((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
   if (old && existing == content) return 0;

@@ -360,4 +360,18 @@ TEST(CollationTotalOrder, TheCollatorBuiltAtStartOrdersAsTheBuildsOwn) {
           << std::hex << cp;
     }
   }
+  // The rank table the build wrote beside its collator is the one that collator gives, and the
+  // one the program works out on another ICU: each character's rank, and which are plain.
+  const int32_t none = UCOL_REORDER_CODE_NONE;
+  ucol_setReorderCodes(fromRules.get(), &none, 1, &e);
+  ASSERT_TRUE(U_SUCCESS(e)) << u_errorName(e);
+  const std::vector<std::uint16_t> ranks = CollationRanks(fromRules.get());
+  ASSERT_EQ(ranks.size(), kRankSlots);
+  std::size_t differing = 0, ranked = 0;
+  for (std::size_t slot = 0; slot < kRankSlots; ++slot) {
+    differing += BuiltRank(built, slot) != ranks[slot];
+    ranked += ranks[slot] != 0;
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(ranked, 20000u);  // nearly every character of the table is weighed one by one
 }

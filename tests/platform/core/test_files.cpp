@@ -52,6 +52,9 @@ TEST(FileNames, ChangeExtAndTrailingSeparators) {
   EXPECT_FALSE(IsPathDelimiter("a\\b", 3));
   EXPECT_EQ(ExpandFileName("/a/b/../c/./d.txt"), "/a/c/d.txt");
   EXPECT_EQ(ExpandFileName("\\a\\b\\..\\c"), "/a/c");
+  // Shown, a path the program built with '\' reads as this system's, Chinese names unchanged.
+  EXPECT_EQ(SystemPathText("/opt/kelm/PactDoc\\合同.doc"), "/opt/kelm/PactDoc/合同.doc");
+  EXPECT_EQ(SystemPathText("C:\\kelm\\PactDoc\\a.doc"), "C:/kelm/PactDoc/a.doc");
 }
 
 TEST(ResolvePath, FindsNamesWithoutRegardToCase) {

@@ -78,8 +78,10 @@ TEST_F(AdoConnectionTest, AMalformedStatementRaisesSqlitesMessage) {
     EXPECT_EQ(e.DatabaseMessage(), "near \"frm\": syntax error");
     EXPECT_EQ(e.ErrorCode(), SQLITE_ERROR);
     EXPECT_EQ(e.Statement(), sql);
-    EXPECT_NE(e.Message().find("syntax error"), String::npos);
-    EXPECT_NE(e.Message().find(sql), String::npos);
+    // The user reads the database's words; the statement goes to the details only.
+    EXPECT_EQ(e.Message(), "数据库操作失败：near \"frm\": syntax error");
+    EXPECT_FALSE(e.UserCanAct());
+    EXPECT_EQ(e.Details(), "数据库结果代码 1：near \"frm\": syntax error（SQL 语句：select * frm t_pact）");
   }
   // The same through a query, and a constraint failure carries its own code.
   auto q = Query("select nosuchcolumn from t_pact");
@@ -112,6 +114,16 @@ TEST_F(AdoConnectionTest, ExecuteAnswersTheRowsChanged) {
 // A fetch copies each text into its row by its length (short ones without a call, in pieces
 // that overlap): every length from none to past the longest such piece reads back as it was
 // stored, beside other texts of the same row and after a row that outgrew its space.
+TEST_F(AdoConnectionTest, TableNamesListTablesAndViewsByNameAndSqlitesOwnOnlyWhenAsked) {
+  TStringList names;
+  Conn->GetTableNames(&names);
+  // The sample's five tables and its stored query, in the order of their names' bytes.
+  EXPECT_EQ(names.CommaText(), "T_FieldShow,dict_cate,s_pactzj,tUser,t_pact,t_pact_zj");
+  Conn->GetTableNames(&names, true);
+  EXPECT_GE(names.IndexOf("sqlite_sequence"), 0);  // the autonumbers' table
+  EXPECT_EQ(names.Count(), 7);
+}
+
 TEST_F(AdoConnectionTest, TextsOfEveryLengthReadBackAsStored) {
   Conn->Execute("create table lens (n LONG, a TEXT(255), b MEMO, c TEXT(10))");
   auto text = [](int n, int seed) {

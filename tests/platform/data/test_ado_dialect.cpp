@@ -120,7 +120,7 @@ TEST_F(AdoDialect, FieldClassesFollowDeclaredTypesAndExpressionValues) {
   EXPECT_DOUBLE_EQ(money->Fields()->Fields(0)->AsFloat(), 200.25);
 }
 
-TEST_F(AdoDialect, RefusedStatementsRaiseTheDataLayerErrorQuotingThem) {
+TEST_F(AdoDialect, RefusedStatementsRaiseTheDataLayerErrorQuotingThemInItsDetails) {
   const char* const statements[] = {
       "select * from t_pact where PactDate >= #2024-02-30#",
       "select top 5 percent * from t_pact",
@@ -139,7 +139,8 @@ TEST_F(AdoDialect, RefusedStatementsRaiseTheDataLayerErrorQuotingThem) {
       ADD_FAILURE() << "opened";
     } catch (const EADOError& e) {
       EXPECT_EQ(e.Statement(), sql);
-      EXPECT_NE(e.Message().find(sql), String::npos) << e.Message();
+      EXPECT_NE(e.Details().find(sql), String::npos) << e.Details();
+      EXPECT_EQ(e.Message().find(sql), String::npos) << e.Message();
     }
     EXPECT_FALSE(q->Active());
   }

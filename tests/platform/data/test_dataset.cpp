@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace datatest;
 
 namespace {
@@ -586,6 +589,58 @@ TEST_F(DataSetTest, SortTakesThePlatformFormKeepsTheRecordAndIsStable) {
   ds->SetSort("Code DESC");
   ds->Open();
   EXPECT_EQ(Join(Codes(ds)), "5,4,3,2,1");
+}
+
+TEST_F(DataSetTest, SortOfManyRowsKeepsTiesInTheirOrderSortAfterSort) {
+  // Thousands of rows, most of them tied with hundreds of others: names equal but for case,
+  // quantities of five values and Null. The expected order is worked out here by rank: names
+  // by hand (Latin before Chinese, 李 li before 张 zhang, case ignored), then the row's place.
+  const char* names[] = {"bob", "BOB", "Alice", "alice", "李", "张"};
+  const int nameRank[] = {1, 1, 0, 0, 2, 3};
+  const int count = 3000;
+  auto* ds = new TMemDataSet(&Owner);
+  ds->FieldDefs()->Add("Code", ftString, 10);
+  ds->FieldDefs()->Add("Name", ftWideString, 30);
+  ds->FieldDefs()->Add("Qty", ftInteger);
+  std::vector<int> nameOf(count), qtyOf(count);  // qty -1: Null
+  for (int i = 0; i < count; ++i) {
+    nameOf[i] = (i * 7) % 6;
+    qtyOf[i] = i % 11 == 0 ? -1 : (i * 13) % 5;
+    ds->AddRow({Variant(IntToStr(i)), Variant(names[nameOf[i]]), qtyOf[i] < 0 ? Null() : Variant(qtyOf[i])});
+  }
+  ds->Open();
+  auto expected = [&](auto key) {
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    std::vector<String> codes;
+    for (int i : order) codes.push_back(IntToStr(i));
+    return codes;
+  };
+  struct Case {
+    const char* Sort;
+    std::function<std::pair<int, int>(int)> Key;
+  };
+  const Case cases[] = {
+      {"Qty", [&](int i) { return std::pair(qtyOf[i], 0); }},
+      {"Name", [&](int i) { return std::pair(nameRank[nameOf[i]], 0); }},
+      {"Name DESC, Qty", [&](int i) { return std::pair(-nameRank[nameOf[i]], qtyOf[i]); }},
+      {"Qty DESC, Name", [&](int i) { return std::pair(-qtyOf[i], nameRank[nameOf[i]]); }},
+  };
+  // Twice over, each sort after another: what one sort leaves behind is no part of the next.
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Sort);
+      ds->SetSort(c.Sort);
+      EXPECT_EQ(Codes(ds), expected(c.Key));
+    }
+  ds->SetSort("");
+  EXPECT_EQ(Codes(ds), expected([](int) { return 0; }));
+  // Closed and opened again, the rows are read afresh and sort as before.
+  ds->Close();
+  ds->SetSort("Name DESC, Qty");
+  ds->Open();
+  EXPECT_EQ(Codes(ds), expected(cases[2].Key));
 }
 
 // ---------------------------------------------------------------- filtering

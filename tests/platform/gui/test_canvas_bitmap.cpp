@@ -1,5 +1,6 @@
 // Bitmaps (pixel rows, BMP files, transparency), JPEG pictures through libjpeg, icons,
 // foreign metafiles and TPicture's choice of class.
+#include "gui/metafile/ForeignMetafile.h"
 #include "CanvasProbe.h"
 #include "core/Coord.h"
 #include "core/FileUtils.h"

@@ -823,6 +823,30 @@ TEST(Exceptions, WithoutAHandlerTheMessageBoxShowsTheErrorCaptionedWithTheTitle)
   }
 }
 
+TEST(Exceptions, TheBoxShowsTheMessageAndTheErrorLogTakesTheDetailsTheMessageLeavesOut) {
+  // An error with details (a failed statement's text) and one without.
+  struct EWithDetails : Exception {
+    using Exception::Exception;
+    String Details() const override { return "数据库结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"; }
+  };
+  static std::vector<String> logged;
+  logged.clear();
+  TErrorLogHook previous = SetErrorLogHook([](const String& Entry) { logged.push_back(Entry); });
+  TBoxRecorder boxes;
+  TReceiver r(nullptr);
+  r.OnMsg = [&](TMessage& M) {
+    if (M.WParam == 1) throw EWithDetails("数据库正被其他程序使用，操作没有完成。");
+    throw Exception("操作失败！");
+  };
+  for (int i = 1; i <= 2; ++i) PostMessage(r.Handle(), WM_USER + 1, i, 0);
+  Application->ProcessMessages();
+  SetErrorLogHook(previous);
+  ASSERT_EQ(boxes.Calls.size(), 2u);
+  EXPECT_EQ(boxes.Calls[0].Text, "数据库正被其他程序使用，操作没有完成。");
+  EXPECT_EQ(boxes.Calls[1].Text, "操作失败！");
+  EXPECT_EQ(logged, std::vector<String>{"数据库结果代码 5：database is locked（SQL 语句：BEGIN IMMEDIATE）"});
+}
+
 TEST(Exceptions, ExceptionsInSendMessagePerformAndTimers) {
   TBoxRecorder boxes;
   TReceiver r(nullptr);

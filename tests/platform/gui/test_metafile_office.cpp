@@ -2,12 +2,13 @@
 // drawing does (the window's origin is the picture's corner and a margin around the drawing
 // stays a margin), and WMF text in Chinese (GBK, the font's character set 134 or the
 // program's default) is drawn like the same picture's ASCII text.
+#include "gui/metafile/ForeignMetafile.h"
 #include "OfficeConvert.h"
 #include "PixelAreas.h"
 
 #include "core/Streams.h"
 #include "gui/Graphics_p.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 
 #include <QtGui/QImage>

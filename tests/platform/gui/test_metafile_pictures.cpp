@@ -3,13 +3,14 @@
 // the same bytes share one reading, damaged records draw a crossed frame and say why, and the
 // records' own colours, fill modes, bitmaps and 8-bit text in the font's character set are
 // drawn as the drawing system draws them.
+#include "gui/metafile/ForeignMetafile.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
 #include "TempFolder.h"
 
 #include "core/Streams.h"
 #include "gui/Graphics_p.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 
 #include <QtCore/QBuffer>

@@ -9,7 +9,7 @@
 #include "RunCommand.h"
 #include "TempFolder.h"
 
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QFontMetrics>
@@ -18,13 +18,16 @@
 #include <QtGui/QPicture>
 #include <QtGui/QRawFont>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QPageSize>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -112,7 +115,51 @@ struct TPlayFeature {
   int W, H;
   std::function<void(mw::TMetaWriter&)> Draw;
   std::function<void(const QImage&)> Check;
+  bool EmfToo = true;  // false: the records are the WMF's alone
 };
+
+// A 32-bit BI_RGB bitmap of W × H (top row first in the picture, stored bottom row first),
+// each pixel's fourth byte given apart from its colour.
+String PlayDib32(int W, int H, const std::function<std::uint32_t(int, int)>& Colour,
+                 const std::function<int(int, int)>& Fourth, String* Bits) {
+  String info;
+  for (std::int64_t v : {std::int64_t(40), std::int64_t(W), std::int64_t(H)}) mw::Put32(info, v);
+  mw::Put16(info, 1);
+  mw::Put16(info, 32);
+  for (std::int64_t v : {std::int64_t(0), std::int64_t(4) * W * H, std::int64_t(3780), std::int64_t(3780), std::int64_t(0), std::int64_t(0)})
+    mw::Put32(info, v);
+  Bits->clear();
+  for (int y = H - 1; y >= 0; --y)
+    for (int x = 0; x < W; ++x) {
+      const std::uint32_t c = Colour(x, y);
+      mw::Put8(*Bits, int(c >> 16));
+      mw::Put8(*Bits, int(c >> 8));
+      mw::Put8(*Bits, int(c));
+      mw::Put8(*Bits, Fourth(x, y));
+    }
+  return info;
+}
+
+// A WMF region (META_CREATEREGION) of scans, each rows [Top, Bottom) and columns [Left,
+// Right), with the head of the format's definition (22 bytes, a 32-bit count of objects) or
+// the shorter head some writers make (20 bytes).
+int PlayRegion(mw::TWmfWriter& W, const std::vector<std::array<int, 4>>& Scans, bool LongHead) {
+  String scans;
+  for (const auto& [left, top, right, bottom] : Scans)
+    for (int v : {2, top, bottom, left, right, 2}) mw::Put16(scans, v);
+  String p;
+  const int head = LongHead ? 22 : 20;
+  mw::Put16(p, 0);
+  mw::Put16(p, 6);  // a region
+  if (LongHead) mw::Put32(p, 0);
+  else mw::Put16(p, 0);
+  mw::Put16(p, head + int(scans.size()));
+  mw::Put16(p, int(Scans.size()));
+  mw::Put16(p, 2);
+  for (int v : {Scans.front()[0], Scans.front()[1], Scans.back()[2], Scans.back()[3]}) mw::Put16(p, v);
+  W.Record(0x06FF, p + scans);
+  return W.Made();
+}
 
 constexpr std::uint32_t kPlayOrange = mw::Rgb(0xE0, 0xA0, 0x00), kPlayRed = mw::Rgb(255, 0, 0), kPlayGreen = mw::Rgb(0, 0xA0, 0),
                         kPlayBlue = mw::Rgb(0, 0, 255), kPlayYellow = mw::Rgb(255, 255, 0), kPlayBlack = 0;
@@ -592,13 +639,108 @@ const TPlayFeature kPlayFeatures[] = {
        for (int y = 10; y < 14; ++y)
          for (int x = 60; x < 64; ++x) EXPECT_EQ(PlayPixel(img, x, y), (x + y) % 2 ? PlayQt24(kPlayRed) : PlayQt24(kPlayBlue)) << x << "," << y;
      }},
+    {"a 32-bit bitmap's fourth byte is nothing to BITBLT and STRETCHDIBITS: 0 and 128 draw its colour as it is", true,
+     100, 60,
+     [](mw::TMetaWriter& w) {
+       String bits;
+       // Left half fourth byte 0, right half 128; red above, blue below.
+       const String info = PlayDib32(
+           20, 20, [](int, int y) { return y < 10 ? kPlayRed : kPlayBlue; }, [](int x, int) { return x < 10 ? 0 : 128; },
+           &bits);
+       w.BitBlt(10, 10, 20, 20, info, bits, 0x00CC0020);
+       w.Bitmap(50, 10, 40, 40, 20, 20, info, bits);
+     },
+     [](const QImage& img) {
+       for (const auto& [x, y, colour] : {std::tuple{12, 12, kPlayRed}, std::tuple{27, 12, kPlayRed}, std::tuple{12, 27, kPlayBlue},
+                                          std::tuple{27, 27, kPlayBlue}, std::tuple{55, 15, kPlayRed},
+                                          std::tuple{85, 15, kPlayRed}, std::tuple{55, 45, kPlayBlue}, std::tuple{85, 45, kPlayBlue}})
+         EXPECT_EQ(PlayPixel(img, x, y), PlayQt24(colour)) << x << "," << y;
+       EXPECT_EQ(PlayPixel(img, 35, 20), 0xFFFFFFu);
+     }},
+    {"ALPHABLEND with the source's alpha: a pixel of alpha 0 leaves the page, one of 255 covers it", false, 60, 30,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       String bits;
+       // Premultiplied, as the blend takes it: transparent black on the left, opaque blue on the right.
+       const String info = PlayDib32(
+           20, 10, [](int x, int) { return x < 10 ? kPlayBlack : kPlayBlue; }, [](int x, int) { return x < 10 ? 0 : 255; },
+           &bits);
+       String b;
+       for (int v : {0, 0, -1, -1}) mw::Put32(b, v);
+       for (int v : {10, 10, 40, 10}) mw::Put32(b, v);  // destination and its size
+       for (int v : {0, 0, 255, 1}) mw::Put8(b, v);      // AC_SRC_OVER, no flags, constant 255, AC_SRC_ALPHA
+       for (int v : {0, 0}) mw::Put32(b, v);             // source corner
+       for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) mw::PutFloat(b, f);
+       mw::Put32(b, 0xFFFFFF);
+       mw::Put32(b, 0);  // DIB_RGB_COLORS
+       const std::int64_t infoAt = 108, bitsAt = infoAt + std::int64_t(info.size());
+       for (std::int64_t v : {infoAt, std::int64_t(info.size()), bitsAt, std::int64_t(bits.size()), std::int64_t(20), std::int64_t(10)})
+         mw::Put32(b, v);
+       e.Record(114, b + info + bits);
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(PlayPixel(img, 15, 15), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 45, 15), PlayQt24(kPlayBlue));
+     }},
+    {"a region fills its scans whichever head it was written with: the format's 22 bytes or the shorter 20", true, 100,
+     60,
+     [](mw::TMetaWriter& w) {
+       auto& v = static_cast<mw::TWmfWriter&>(w);
+       const int brush = v.Brush(0, kPlayRed), green = v.Brush(0, kPlayGreen);
+       // An L of two scans: rows 10..29 over columns 10..39, rows 30..49 over 20..59; and
+       // another right of it with the shorter head.
+       const int longHead = PlayRegion(v, {{10, 10, 40, 30}, {20, 30, 60, 50}}, true);
+       const int shortHead = PlayRegion(v, {{65, 10, 85, 30}, {70, 30, 95, 50}}, false);
+       v.Record(0x0228, {longHead, brush});
+       v.Record(0x0228, {shortHead, green});
+     },
+     [](const QImage& img) {
+       EXPECT_EQ(PlayPixel(img, 12, 12), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 39, 29), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 15, 35), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 45, 40), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 45, 50), 0xFFFFFFu);  // the bottom row is outside
+       EXPECT_EQ(PlayPixel(img, 67, 12), PlayQt24(kPlayGreen));
+       EXPECT_EQ(PlayPixel(img, 67, 35), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 94, 49), PlayQt24(kPlayGreen));
+       EXPECT_EQ(PlayPixel(img, 90, 15), 0xFFFFFFu);
+     },
+     false},
+    {"SetTextJustification spreads its extra over the blanks: a line of two blanks 40 units longer, its start kept",
+     true, 240, 100,
+     [](mw::TMetaWriter& w) {
+       auto& v = static_cast<mw::TWmfWriter&>(w);
+       v.Select(v.Font(-24, 0, 400, u"Arial"));
+       v.Text8(10, 10, "A B C");
+       v.Record(0x020A, {2, 40});  // two breaks, 40 units over them
+       v.Text8(10, 60, "A B C");
+       v.Record(0x020A, {0, 0});
+     },
+     [](const QImage& img) {
+       // Each line's ink from left to right.
+       auto span = [&](int Top, int Bottom) {
+         int from = img.width(), to = -1;
+         for (int y = Top; y < Bottom; ++y)
+           for (int x = 0; x < img.width(); ++x)
+             if (qGray(img.pixel(x, y)) < 128) {
+               from = std::min(from, x);
+               to = std::max(to, x);
+             }
+         return std::pair{from, to};
+       };
+       const auto plain = span(0, 50), justified = span(50, 100);
+       ASSERT_GE(plain.second, 0);
+       EXPECT_NEAR(justified.first, plain.first, 1);
+       EXPECT_NEAR(justified.second - plain.second, 40, 1);
+     },
+     false},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
   for (std::size_t i = 0; i < std::size(kPlayFeatures); ++i) {
     const TPlayFeature& f = kPlayFeatures[i];
     for (bool enhanced : {false, true}) {
-      if (!enhanced && !f.WmfToo) continue;
+      if ((!enhanced && !f.WmfToo) || (enhanced && !f.EmfToo)) continue;
       SCOPED_TRACE(String(f.Name) + (enhanced ? " (EMF)" : " (WMF)"));
       std::unique_ptr<mw::TMetaWriter> w;
       if (enhanced) w = std::make_unique<mw::TEmfWriter>();
@@ -741,6 +883,58 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixelsPlayedOrRecorded
     EXPECT_EQ(height, "2");
     EXPECT_NE(enc, "jpeg");
     EXPECT_EQ(interp, "no");
+  }
+}
+
+// Text of a very large font (1,000 units and more, up to 25,000 pixels high on a page of 600
+// dpi) is drawn into a PDF as it is on a bitmap, played or recorded and replayed: the page
+// rendered by the PDF reader's renderer has the letters' ink where the text stands (a bold H
+// and I cover about a seventh of the picture).
+TEST(MetafilePlay, TextOfAVeryLargeFontIsDrawnInAPdf) {
+  TempFolder dir;
+  for (const auto& [height, scale] : {std::pair{1000, 2.0}, std::pair{5000, 5.0}, std::pair{20000, 1.0}}) {
+    for (const bool recorded : {false, true}) {
+      SCOPED_TRACE(std::to_string(height) + " units, " + std::to_string(height * scale) + " pixels" + (recorded ? ", recorded" : ""));
+      mw::TEmfWriter w;
+      w.Select(w.Font(-height, 0, 700, u"Arial"));
+      w.BkMode(1);
+      w.Text(0, 0, u"HI");
+      const String bytes = w.Bytes(2 * height, height + height / 4);
+      const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+      ASSERT_EQ(records->Error(), "");
+      const String pdf = dir / "large.pdf";
+      const double tw = 2 * height * scale, th = (height + height / 4) * scale;
+      {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QSizeF(tw / 600 * 25.4 + 1, th / 600 * 25.4 + 1), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF());
+        QPainter p(&writer);
+        if (recorded) {
+          QPicture picture;
+          picture.setBoundingRect(QRect(0, 0, writer.width(), writer.height()));
+          QPainter r(&picture);
+          records->Render(r, QRectF(0, 0, tw, th));
+          r.end();
+          p.scale(qreal(picture.logicalDpiX()) / writer.logicalDpiX(), qreal(picture.logicalDpiY()) / writer.logicalDpiY());
+          p.drawPicture(0, 0, picture);
+        } else {
+          records->Render(p, QRectF(0, 0, tw, th));
+        }
+      }
+      // The picture about 80 pixels wide.
+      const double dpi = 80.0 / (tw / 600);
+      const TCommandRun page =
+          RunCommand("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + Quoted(pdf) + " " + Quoted(dir / "large"));
+      ASSERT_EQ(page.ExitCode, 0) << page.Output;
+      const QImage img(QString::fromStdString(dir / "large.png"));
+      ASSERT_FALSE(img.isNull());
+      int ink = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) ink += qGray(img.pixel(x, y)) < 128;
+      EXPECT_GT(ink, img.width() * img.height() / 10);
+      EXPECT_LT(ink, img.width() * img.height() / 3);
+    }
   }
 }
 

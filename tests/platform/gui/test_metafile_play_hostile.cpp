@@ -3,14 +3,25 @@
 // few bytes, a shape light-years wide drawn in dashes, tens of thousands of saved states and
 // clip rectangles, a header claiming more than the file) either read with a reason or play,
 // and none takes more memory than a bound while it does (measured in a process of its own).
+// Pictures whose records are each small but ask much together (a clip region of thousands of
+// rectangles moved thousands of times, a polyline of a hundred thousand points under a pen as
+// wide as the coordinates go, whole pages filled again and again) cost at most their bound:
+// the player's own count of the work it did, and the memory the process took while it drew
+// them onto a page of 600 dpi and into a PDF file.
+#include "CostlyMetafiles.h"
+#include "MemoryRise.h"
 #include "MetafileWriter.h"
 #include "PeakMemory.h"
+#include "TempFolder.h"
 
 #include "core/Sanitizer.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +157,23 @@ TEST(MetafilePlayHostile, EveryHostileFileReadsWithItsReasonOrPlaysWithinAMemory
   EXPECT_EXIT(PlayEveryHostileInput(), ::testing::ExitedWithCode(0), "");
 }
 
+// Files kept for what they once did to the player reach the part they are for: their records
+// pass the record checks and play.
+TEST(MetafilePlayHostile, KeptFilesReachWhatTheyAreFor) {
+  for (const char* name : {"rle-bitmap-whose-pixels-lie-nowhere.emf"}) {
+    SCOPED_TRACE(name);
+    const String bytes = HostileFileBytes(String(KELM_SOURCE_DIR) + "/tests/platform/gui/hostile/" + name);
+    auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(records->Error(), "");
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    records->Render(p, QRectF(0, 0, 100, 100));
+    p.end();
+    EXPECT_EQ(img.pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);  // run lengths without pixels draw nothing
+  }
+}
+
 TEST(MetafilePlayHostile, DamagedFilesSayWhy) {
   const String wmf = [] {
     mw::TWmfWriter w;
@@ -211,6 +239,46 @@ TEST(MetafilePlayHostile, DamagedFilesSayWhy) {
     r->Render(p, QRectF(0, 0, 50, 50));
     p.end();
     EXPECT_EQ(img.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}
+
+// ---------------------------------------------------------------- the cost of a picture
+
+// A picture's bound in memory: 2 MB for each kilobyte of its file, and what a picture of 16 KB
+// may take (every picture may draw over a whole page).
+long long PictureMemoryBound(std::size_t Bytes) { return 2 * std::max<long long>(Bytes, 16 * 1024) * 1024 + (32LL << 20); }
+
+TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAPageAndInAPdf) {
+  // A page of 600 dpi (A4), its pixels taken before the measure.
+  QImage page(4960, 7016, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  TempFolder dir;
+  for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
+    SCOPED_TRACE(c.Name);
+    auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
+    ASSERT_EQ(records->Error(), "");
+    TMetafileRecords::TPlayCost onPage;
+    const long long pageRise = memory_rise::RiseDuring([&] {
+      QPainter p(&page);
+      onPage = records->RenderCosted(p, QRectF(0, 0, page.width(), page.height()));
+    });
+    EXPECT_LE(onPage.Work, onPage.Bound);
+    EXPECT_EQ(onPage.OverBound, c.OverBound);
+    EXPECT_EQ(records->OverBound(), c.OverBound);
+    if (pageRise >= 0) EXPECT_LE(pageRise, PictureMemoryBound(c.Bytes.size()));
+
+    const String file = dir / "costly.pdf";
+    TMetafileRecords::TPlayCost inPdf;
+    const long long pdfRise = memory_rise::RiseDuring([&] {
+      QPdfWriter pdf(QString::fromStdString(file));
+      pdf.setResolution(600);
+      pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+      QPainter p(&pdf);
+      inPdf = records->RenderCosted(p, QRectF(0, 0, 4000, 4000));
+    });
+    EXPECT_LE(inPdf.Work, inPdf.Bound);
+    if (pdfRise >= 0) EXPECT_LE(pdfRise, PictureMemoryBound(c.Bytes.size()));
+    EXPECT_LE(std::filesystem::file_size(file), std::uintmax_t(PictureMemoryBound(c.Bytes.size())));
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/Streams.h"
 #include "gui/GdiDC.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 #include "print/Metafile.h"
 #include "print/SheetRecorder.h"

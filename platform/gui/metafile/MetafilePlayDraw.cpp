@@ -6,9 +6,9 @@
 // opaque; each polygon fills by the fill mode in force when it is drawn. Inside a path the
 // figures are kept (in out pixels, as GDI keeps them in device units) until the path is
 // filled, stroked or made the clip.
-#include "gui/MetafilePlayDraw_p.h"
+#include "gui/metafile/MetafilePlayDraw_p.h"
 
-#include "gui/MetafilePlayDc_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "core/Coord.h"
 
@@ -142,6 +142,7 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
 }
 
 void TRecordPlayer::BeginDraw(int Rop2) {
+  SyncClip();
   if (FPainterRop2 == Rop2) return;
   FPainterRop2 = Rop2;
   // Mix modes combine bits on pixels only; paper takes the pen as it is.
@@ -199,8 +200,10 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
     return;
   }
   if (!FPainter || S.Rop2 == R2_NOP) return;
+  const double pen = Stroke && !S.Pen->Null() ? std::min(OutWidth(S.Pen->Width), kMaxPenWidth) : 0;
   const double grow = S.Pen->Null() ? 0 : OutWidth(S.Pen->Width) + 2;
   if (!Reaches(Out.controlPointRect().adjusted(-grow, -grow, grow, grow))) return;
+  if (!AffordFigure(Out, Fill, Stroke && !S.Pen->Null() ? std::max(pen, 1.0) : 0)) return;
   BeginDraw(S.Rop2);
   if (Fill) {
     QPainterPath filled = Out;
@@ -364,6 +367,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     if (t > btm) std::swap(t, btm);
     const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
     if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
+    if (!AffordArea(QRectF(box.adjusted(-i, -i, i + 1, i + 1)), 5)) return;
     BeginDraw(S.Rop2);
     if (pen.Null()) {
       if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
@@ -374,7 +378,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     return;
   }
   const QRectF r = QRectF(a, b).normalized().adjusted(inside, inside, -inside, -inside);
-  if (!Reaches(r)) return;
+  if (!Reaches(r) || !AffordArea(r, 5)) return;
   BeginDraw(S.Rop2);
   if (pen.Null()) {
     FPainter->fillRect(r, MakeBrush(*S.Brush));
@@ -502,7 +506,7 @@ void TRecordPlayer::SetPixel(QPointF P, QRgb Colour) {
   if (!FPainter || FInPath) return;
   const QPointF p = Out(P);
   const QRectF r(p, QSizeF(1, 1));
-  if (!Reaches(r)) return;
+  if (!Reaches(r) || !AffordArea(r, 1)) return;
   BeginDraw(R2_COPYPEN);
   FPainter->fillRect(r, QColor::fromRgb(Opaque(Colour)));
 }
@@ -535,8 +539,14 @@ void TRecordPlayer::FillPath(bool Stroke, bool Fill) {
 
 void TRecordPlayer::WidenPath() {
   if (FInPath || FPath.isEmpty() || S.Pen->Null()) return;
+  const double width = std::clamp(OutWidth(S.Pen->Width), 1.0, kMaxPenWidth);
+  // The outline is made whatever the painter draws of it later.
+  if (!AffordFigure(FPath, false, width)) {
+    FPath = QPainterPath();
+    return;
+  }
   QPainterPathStroker stroker(MakePen(*S.Pen));
-  stroker.setWidth(std::clamp(OutWidth(S.Pen->Width), 1.0, kMaxPenWidth));
+  stroker.setWidth(width);
   FPath = stroker.createStroke(FPath);
 }
 
@@ -545,6 +555,7 @@ void TRecordPlayer::SelectClipPath(int Mode) {
   QPainterPath path = std::exchange(FPath, QPainterPath());
   path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   if (!FPainter) return;  // texts are found wherever they are clipped
+  if (!AffordFigure(path, true, 0)) return;
   // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
   const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   ClipToRegion(&area, Mode);
@@ -555,14 +566,14 @@ void TRecordPlayer::SelectClipPath(int Mode) {
 void TRecordPlayer::FillOut(const QRegion& Area, const TPlayBrush& Brush) {
   if (!FPainter || Area.isEmpty()) return;
   const QBrush b = MakeBrush(Brush);
-  if (b.style() == Qt::NoBrush) return;
+  if (b.style() == Qt::NoBrush || !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount())) return;
   BeginDraw(R2_COPYPEN);
   for (const QRect& r : Area)
     if (Reaches(r)) FPainter->fillRect(r, b);
 }
 
 void TRecordPlayer::FillOut(const QPainterPath& Area, const QBrush& Brush) {
-  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect())) return;
+  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect()) || !AffordFigure(Area, true, 0)) return;
   BeginDraw(R2_COPYPEN);
   FPainter->fillPath(Area, Brush);
 }
@@ -576,7 +587,8 @@ void TRecordPlayer::FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize
 }
 
 void TRecordPlayer::InvertOut(const QRegion& Area) {
-  if (!FPainter || !FRaster) return;
+  if (!FPainter || !FRaster || !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount())) return;
+  SyncClip();
   FPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
   FPainterRop2 = -1;
   for (const QRect& r : Area)

@@ -1,7 +1,7 @@
 #pragma once
 // Private to the metafile player: its fonts, the faces it realises of them, a text record's
 // run, and 8-bit text read in a font's character set (MetafilePlayText.cpp).
-#include "gui/MetafilePlayRecord_p.h"
+#include "gui/metafile/MetafilePlayRecord_p.h"
 #include "gui/QtBridge_p.h"
 
 #include <QtGui/QFont>

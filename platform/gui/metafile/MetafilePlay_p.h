@@ -1,5 +1,5 @@
 #pragma once
-// Private to platform/gui: metafiles from outside (WMF, placeable WMF, EMF) played from their
+// Private to platform/gui/metafile (and its tests): metafiles from outside (WMF, placeable WMF, EMF) played from their
 // own records onto a painter, in the process and on the thread that draws.
 //
 // Reading checks every record once against the bytes that hold it (its size within the file,
@@ -9,7 +9,11 @@
 // fonts, background, fill mode, clipping, paths, text, bitmaps) and draws each record with the
 // painter; it takes no lock, starts nothing and waits for nothing, and what it does is bounded
 // by the records (every loop by a count the record's size bounds, bitmaps by their pixels
-// before any memory is taken, coordinates held where the painter can draw them).
+// before any memory is taken, coordinates held where the painter can draw them). What the
+// records ask of the painter together is bounded too: every drawing is charged its estimated
+// work before it is done, and a play that would pass the picture's bound (50 ms and 2 MB for
+// each kilobyte of the file, MetafilePlayCost.cpp) ends there, the picture drawn as far as it
+// went and named by OverBound.
 //
 // On a raster painter the records draw with GDI's pixel rules (rectangles and ellipses leave
 // out their right and bottom pixels, lines their end points, a null pen shrinks a filled shape
@@ -24,6 +28,7 @@
 
 #include <QtCore/QSize>
 
+#include <atomic>
 #include <memory>
 
 class QPainter;
@@ -55,6 +60,15 @@ public:
   // coordinates and within its clip; draws nothing when Error() is set. The painter's state is
   // as it was afterwards.
   void Render(QPainter& Painter, const QRectF& Target) const override;
+  // The same, saying what it cost: the work charged (estimated nanoseconds, memory included),
+  // the picture's bound, and whether the play stopped at it.
+  struct TPlayCost {
+    double Work = 0, Bound = 0;
+    bool OverBound = false;
+  };
+  TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target) const;
+  // Whether a play of these records stopped at the cost bound (drawn only in part).
+  bool OverBound() const { return FOverBound.load(std::memory_order_relaxed); }
   // Its texts in drawing order, where they land when stretched into Target (preview search).
   std::vector<TKeptText> Texts(const QRectF& Target) const override;
   // This object: every read of the same bytes while one is alive is this object; null when it
@@ -77,4 +91,5 @@ private:
   QSize FNatural;
   String FError;
   std::unique_ptr<TLayout> FLayout;
+  mutable std::atomic<bool> FOverBound{false};
 };

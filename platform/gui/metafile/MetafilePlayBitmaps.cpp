@@ -2,12 +2,13 @@
 // offset checked before a row is read, the pixels bounded before the image is made), JPEG and
 // PNG bitmaps through the platform's readers, drawn at their destination unsmoothed with the
 // raster operation asked; raster operations without a source, and gradient fills.
-#include "gui/MetafilePlayBitmaps_p.h"
+#include "gui/metafile/MetafilePlayBitmaps_p.h"
 
-#include "gui/MetafilePlayDc_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "core/Streams.h"
 #include "gui/DibLayout_p.h"
+#include "gui/Graphics_p.h"
 #include "gui/Jpeg.h"
 #include "core/UserTexts.h"
 
@@ -83,7 +84,8 @@ QImage DecodeDibRows(const TRecordView& Info, const TDibParts& L, const TRecordV
           std::uint32_t p;
           std::memcpy(&p, row + 4 * x, 4);
           if (L.Compression == kBiBitFields) out[x] = qRgb(r.Of(p), g.Of(p), b.Of(p));
-          // A 32-bit bitmap's fourth byte is its alpha only where a blend asks for it.
+          // A 32-bit bitmap's fourth byte is its alpha only where a blend asks for it; to
+          // every other operation it is nothing (the pixel is opaque whatever it holds).
           else out[x] = Alpha ? p : (p | 0xFF000000u);
           break;
         }
@@ -114,6 +116,7 @@ QImage DecodeDibRunLengths(const TRecordView& Info, const TDibParts& L, const TR
     const Byte e[4] = {Byte(qBlue(c)), Byte(qGreen(c)), Byte(qRed(c)), 0};
     std::memcpy(d + tableAt + 4 * i, e, 4);
   }
+  // Bits lie within their record (DecodeDib refuses run lengths without any).
   std::memcpy(d + bitsAt, Bits.P, Bits.Size);
   QImage img;
   img.loadFromData(bmp, "BMP");
@@ -151,7 +154,8 @@ QImage DecodePacked(const TRecordView& Bits, std::uint32_t Compression, String* 
 
 }  // namespace
 
-QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const TPlayPalette* Palette, String* Why) {
+QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const TPlayPalette* Palette, bool KeepAlpha,
+                 String* Why) {
   String why;
   if (Info.Size < 40 && Info.U32(0) != 12) why = SPicHeaderCut;
   const std::uint32_t compression = Info.Size >= 40 ? Info.U32(16) : kBiRgb;
@@ -165,6 +169,9 @@ QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const 
   if (why.empty()) {
     const bool packed = L.Compression == kBiRle4 || L.Compression == kBiRle8;
     if (packed && std::int64_t(L.Width) * L.Height > kMaxPackedDibPixels) why = SPicTooLarge;
+    // Run lengths need at least their end; the bits of a record may be none at all (no bytes,
+    // or an offset outside the record), and no copy is made from nowhere.
+    else if (packed && (Bits.Size == 0 || !Bits.P)) why = SPicPixelsCut;
     else if (!packed && std::uint64_t(L.Stride) * std::uint64_t(L.Height) > Bits.Size)
       why = SPicPixelsCut;
   }
@@ -185,7 +192,24 @@ QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const 
     }
   }
   if (L.Compression == kBiRle4 || L.Compression == kBiRle8) return DecodeDibRunLengths(Info, L, Bits, table);
-  return DecodeDibRows(Info, L, Bits, table, L.Bits == 32 && L.Compression == kBiRgb);
+  return DecodeDibRows(Info, L, Bits, table, KeepAlpha && L.Bits == 32 && L.Compression == kBiRgb);
+}
+
+// ---------------------------------------------------------------- a record's bitmap
+
+QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, bool KeepAlpha) {
+  // The pixels the header asks for are charged before any is made (a run-length or JPEG
+  // bitmap may ask for far more than its bytes; the others hold theirs).
+  const bool core = Info.U32(0) == 12;
+  const std::int64_t w = core ? Info.U16(4) : std::abs(std::int64_t(Info.I32(4)));
+  const std::int64_t h = core ? Info.U16(6) : std::abs(std::int64_t(Info.I32(8)));
+  const std::uint32_t compression = !core && Info.Size >= 40 ? Info.U32(16) : kBiRgb;
+  std::int64_t pixels = w * h;
+  if (compression == kBiRle4 || compression == kBiRle8) pixels = pixels > kMaxPackedDibPixels ? 0 : pixels;  // refused
+  else if (compression == kBiJpeg || compression == kBiPng) pixels = std::min(pixels, kMaxPackedDibPixels);
+  else pixels = std::min<std::int64_t>(pixels, std::int64_t(Bits.Size) * 8);  // rows missing are refused
+  if (!AffordPixels(pixels)) return QImage();
+  return DecodeDib(Info, Bits, Usage, S.Palette.get(), KeepAlpha);
 }
 
 // ---------------------------------------------------------------- blits
@@ -248,6 +272,9 @@ void TRecordPlayer::Blit(const QRectF& Dest, const QImage& Source, const QRectF&
     if (!std::isfinite(v)) return;
   const QRectF src = Src.normalized().intersected(QRectF(Source.rect()));
   if (src.isEmpty()) return;
+  if (!AffordArea(box & QRectF(FReach), 4) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
+    return;
+  SyncClip();
   const TRopMode& mode = RopModeOf(code);
   QImage image = Source;
   QPainter::CompositionMode composition = mode.Raster;
@@ -290,7 +317,8 @@ void TRecordPlayer::PatBlt(const QRectF& Dest, std::uint32_t Rop) {
       if (FRaster) InvertOut(PolygonRegion(corners, Qt::OddEvenFill));
       return;
     case 0x5A:
-      if (!FRaster) return;
+      if (!FRaster || !AffordArea(area.boundingRect() & QRectF(FReach), 4)) return;
+      SyncClip();
       FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       FPainterRop2 = -1;
       FPainter->fillPath(area, MakeBrush(*S.Brush));
@@ -343,6 +371,7 @@ void TRecordPlayer::GradientTriangle(const TPlayVertex& A, const TPlayVertex& B,
     return QColor(mix([](QRgb q) { return qRed(q); }), mix([](QRgb q) { return qGreen(q); }), mix([](QRgb q) { return qBlue(q); }));
   };
   auto at = [&](double u, double v) { return a + u * (b - a) + v * (c - a); };
+  if (!AffordArea(QPolygonF({a, b, c}).boundingRect() & QRectF(FReach), 4.0 * n * n)) return;
   BeginDraw(R2_COPYPEN);
   FPainter->setPen(Qt::NoPen);
   FPainterPenOf.reset();

@@ -1,9 +1,10 @@
 // The player's device context: the painter taken over and given back, saved states, the
 // object table and stock objects, colours through palettes, the mapping from logical
 // coordinates to the painter's pixels, and the clip region.
-#include "gui/MetafilePlayDc_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "core/Coord.h"
+#include "gui/GdiDC.h"
 
 #include <uemf.h>
 
@@ -12,6 +13,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -91,6 +93,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   }
   MappingChanged();
   UpdateReach();
+  FBound = PlayBound(Records.Data().size());
 }
 
 TRecordPlayer::~TRecordPlayer() {
@@ -122,7 +125,7 @@ void TRecordPlayer::RestoreDc(int Which) {
   MappingChanged();
   if (S.Clipped != clipWas || (S.Clipped && S.Clip != clip)) {
     UpdateReach();
-    ApplyClip();
+    ClipChanged();
   }
 }
 
@@ -215,29 +218,20 @@ QRgb TRecordPlayer::Colour(std::uint32_t ColorRef) const {
 
 void TRecordPlayer::MappingChanged() {
   double sx = 1, sy = 1;
-  auto fixed = [&](double MmPerUnit) {
-    // The fixed modes count y upward.
-    sx = MmPerUnit * Layout.PixelsPerMmX;
-    sy = -MmPerUnit * Layout.PixelsPerMmY;
-  };
+  // A WMF's window always maps onto its viewport, the target.
   const int mode = Enhanced ? S.MapMode : (S.MapMode == MM_ISOTROPIC ? MM_ISOTROPIC : MM_ANISOTROPIC);
-  switch (mode) {
-    case MM_LOMETRIC: fixed(0.1); break;
-    case MM_HIMETRIC: fixed(0.01); break;
-    case MM_LOENGLISH: fixed(0.254); break;
-    case MM_HIENGLISH: fixed(0.0254); break;
-    case MM_TWIPS: fixed(25.4 / 1440); break;
-    case MM_ISOTROPIC:
-    case MM_ANISOTROPIC:
-      sx = S.VpExt.width() / S.WinExt.width();
-      sy = S.VpExt.height() / S.WinExt.height();
-      if (mode == MM_ISOTROPIC) {
-        const double m = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(m, sx);
-        sy = std::copysign(m, sy);
-      }
-      break;
-    default: break;
+  if (const int perInch = MapModeUnitsPerInch(mode)) {
+    // The fixed modes count y upward.
+    sx = 25.4 / perInch * Layout.PixelsPerMmX;
+    sy = -25.4 / perInch * Layout.PixelsPerMmY;
+  } else if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) {
+    sx = S.VpExt.width() / S.WinExt.width();
+    sy = S.VpExt.height() / S.WinExt.height();
+    if (mode == MM_ISOTROPIC) {
+      const double m = std::min(std::abs(sx), std::abs(sy));
+      sx = std::copysign(m, sx);
+      sy = std::copysign(m, sy);
+    }
   }
   const QTransform page = QTransform::fromTranslate(-S.WinOrg.x(), -S.WinOrg.y()) * QTransform::fromScale(sx, sy) *
                           QTransform::fromTranslate(S.VpOrg.x(), S.VpOrg.y());
@@ -398,7 +392,7 @@ void TRecordPlayer::SetClip(const QRegion& Clip) {
   S.Clip = Clip;
   S.Clipped = true;
   UpdateReach();
-  ApplyClip();
+  ClipChanged();
 }
 
 void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
@@ -408,7 +402,7 @@ void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
       S.Clipped = false;
       S.Clip = QRegion();
       UpdateReach();
-      ApplyClip();
+      ClipChanged();
     }
     return;
   }
@@ -429,7 +423,7 @@ void TRecordPlayer::OffsetClip(QPointF Logical) {
   const QPointF d = Out(Logical) - Out(QPointF(0, 0));
   S.Clip.translate(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
   UpdateReach();
-  ApplyClip();
+  ClipChanged();
 }
 
 void TRecordPlayer::UpdateReach() {
@@ -442,12 +436,34 @@ bool TRecordPlayer::Reaches(const QRectF& R) const {
   return r.intersects(QRectF(FReach));
 }
 
-void TRecordPlayer::ApplyClip() {
+void TRecordPlayer::ClipChanged() { FClipStale = true; }
+
+void TRecordPlayer::SyncClip() {
+  if (!FClipStale || !FPainter) return;
+  FClipStale = false;
+  if (S.Clipped == FPainterClipped && (!S.Clipped || S.Clip == FPainterClip)) return;
+  // Written whole each time it is set: charged as the drawing of its rectangles.
+  if (S.Clipped && !AffordArea(QRectF(S.Clip.boundingRect()), 4.0 * S.Clip.rectCount())) return;
+  FPainterClipped = S.Clipped;
+  FPainterClip = S.Clip;
+  // Back to the state the clip is set on: pen, brush and mix mode go with it.
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
   FPainterRop2 = -1;
-  if (!FPainter) return;
   FPainter->restore();
   FPainter->save();
   if (S.Clipped) FPainter->setClipRegion(S.Clip, Qt::IntersectClip);
+}
+
+void TRecordPlayer::CheckDc() const {
+  assert(S.Pen && S.Brush && S.Font);
+  assert(S.Rop2 >= R2_BLACK && S.Rop2 <= R2_WHITE);
+  assert(FSaved.size() <= kMaxSavedStates);
+  assert(!FObjects.empty() && FObjects.size() <= kMaxPlayObjects);
+  assert(FFirstFree <= FObjects.size());
+  assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
+  assert(S.Clip.rectCount() <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
+  assert(FiniteTransform(ToOut));
+  assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
+  assert(FWork <= FBound);
 }

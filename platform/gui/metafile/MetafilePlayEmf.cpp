@@ -4,9 +4,9 @@
 // bounded by the bytes the record holds. Records of EMF+ (comments of a dual file) and the
 // few that need a device's own state (flood fills, OpenGL, colour spaces, escapes) are passed
 // over.
-#include "gui/MetafilePlayEmf_p.h"
+#include "gui/metafile/MetafilePlayEmf_p.h"
 
-#include "gui/MetafilePlayDc_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 
 #include <uemf.h>
 #include <uemf_safe.h>
@@ -107,7 +107,7 @@ void EmfCreatePatternBrush(P& Player, const TRecordView& R, bool Mono) {
   const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, offBits)),
                                  R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, cbBits)));
   brush->Style = BS_PATTERN;
-  brush->Pattern = DecodeDib(info, bits, R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, iUsage)), Player.S.Palette.get());
+  brush->Pattern = Player.Dib(info, bits, R.U32(offsetof(U_EMRCREATEDIBPATTERNBRUSHPT, iUsage)));
   brush->MonoPattern = Mono;
   if (brush->Pattern.isNull() || std::int64_t(brush->Pattern.width()) * brush->Pattern.height() > kMaxPatternPixels)
     brush->Style = BS_SOLID;
@@ -155,17 +155,17 @@ void EmfSetPaletteEntries(P& Player, const TRecordView& R) {
 
 // ---------------------------------------------------------------- shapes
 
-void EmfPoly(P& Player, const TRecordView& R, std::uint32_t Type, bool Short) {
-  // POLYBEZIER16 ... share the layout of their 32-bit forms, with 16-bit points.
+// POLYLINE, POLYGON, POLYBEZIER and their ..TO forms; the 16-bit ones share their layout with
+// shorter points.
+std::vector<QPointF> EmfPolyPoints(const TRecordView& R, bool Short) {
   const std::size_t countAt = offsetof(U_EMRPOLYLINE, cptl);
-  const std::vector<QPointF> pts = EmfPoints(R, countAt + 4, R.U32(countAt), Short);
-  switch (Type) {
-    case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16: Player.PolyBezier(pts, false); break;
-    case U_EMR_POLYBEZIERTO: case U_EMR_POLYBEZIERTO16: Player.PolyBezier(pts, true); break;
-    case U_EMR_POLYGON: case U_EMR_POLYGON16: Player.Polygon(pts); break;
-    case U_EMR_POLYLINE: case U_EMR_POLYLINE16: Player.Polyline(pts, false); break;
-    default: Player.Polyline(pts, true); break;  // POLYLINETO
-  }
+  return EmfPoints(R, countAt + 4, R.U32(countAt), Short);
+}
+
+// SELECTOBJECT and SELECTPALETTE: a stock object or one of the table.
+void EmfSelect(P& Player, std::uint32_t Handle) {
+  if (Handle & U_STOCK_OBJECT) Player.SelectStock(Handle);
+  else Player.Select(Handle);
 }
 
 void EmfPolyPoly(P& Player, const TRecordView& R, bool Polygon, bool Short) {
@@ -259,7 +259,10 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
   }
   const TRecordView info = R.Sub(R.U32(offsetof(U_EMRBITBLT, offBmiSrc)), cbBmi);
   const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRBITBLT, offBitsSrc)), R.U32(offsetof(U_EMRBITBLT, cbBitsSrc)));
-  QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRBITBLT, iUsageSrc)), Player.S.Palette.get());
+  // A 32-bit bitmap's fourth byte is its alpha only to a blend that says so; every other
+  // operation takes the bitmap as opaque.
+  const bool sourceAlpha = Type == U_EMR_ALPHABLEND && (R.U8(offsetof(U_EMRALPHABLEND, Blend) + 3) & U_AC_SRC_ALPHA);
+  QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRBITBLT, iUsageSrc)), sourceAlpha);
   if (image.isNull()) return;
   QSizeF srcSize(cDest.x(), cDest.y());
   if (Type != U_EMR_BITBLT && Type != U_EMR_MASKBLT) {
@@ -270,7 +273,7 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
   switch (Type) {
     case U_EMR_ALPHABLEND: {
       const std::size_t blend = offsetof(U_EMRALPHABLEND, Blend);
-      Player.AlphaBlend(to, image, from, R.U8(blend + 2), R.U8(blend + 3) & 1);
+      Player.AlphaBlend(to, image, from, R.U8(blend + 2), sourceAlpha);
       return;
     }
     case U_EMR_TRANSPARENTBLT: {
@@ -291,7 +294,7 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
       // transparency.
       const TRecordView maskInfo = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBmiMask)), R.U32(offsetof(U_EMRMASKBLT, cbBmiMask)));
       const TRecordView maskBits = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBitsMask)), R.U32(offsetof(U_EMRMASKBLT, cbBitsMask)));
-      const QImage mask = maskInfo.Size ? DecodeDib(maskInfo, maskBits, R.U32(offsetof(U_EMRMASKBLT, iUsageMask)), Player.S.Palette.get()) : QImage();
+      const QImage mask = maskInfo.Size ? Player.Dib(maskInfo, maskBits, R.U32(offsetof(U_EMRMASKBLT, iUsageMask))) : QImage();
       if (!mask.isNull() && ((rop >> 24) & 0xFF) == 0xAA) {
         const QPointF m = EmfPointL(R, offsetof(U_EMRMASKBLT, Mask));
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -332,7 +335,7 @@ void EmfStretchDibits(P& Player, const TRecordView& R) {
     Player.PatBlt(to, rop);
     return;
   }
-  const QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRSTRETCHDIBITS, iUsageSrc)), Player.S.Palette.get());
+  const QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRSTRETCHDIBITS, iUsageSrc)));
   if (image.isNull()) return;
   const QPointF c = EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, cSrc));
   Player.Blit(to, image, EmfDibSource(info, image, EmfPointL(R, offsetof(U_EMRSTRETCHDIBITS, Src)), QSizeF(c.x(), c.y())), rop);
@@ -341,7 +344,7 @@ void EmfStretchDibits(P& Player, const TRecordView& R) {
 void EmfSetDibitsToDevice(P& Player, const TRecordView& R) {
   const TRecordView info = R.Sub(R.U32(offsetof(U_EMRSETDIBITSTODEVICE, offBmiSrc)), R.U32(offsetof(U_EMRSETDIBITSTODEVICE, cbBmiSrc)));
   const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRSETDIBITSTODEVICE, offBitsSrc)), R.U32(offsetof(U_EMRSETDIBITSTODEVICE, cbBitsSrc)));
-  const QImage image = DecodeDib(info, bits, R.U32(offsetof(U_EMRSETDIBITSTODEVICE, iUsageSrc)), Player.S.Palette.get());
+  const QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRSETDIBITSTODEVICE, iUsageSrc)));
   if (image.isNull()) return;
   const QPointF c = EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, cSrc));
   const QRectF to(EmfPointL(R, offsetof(U_EMRSETDIBITSTODEVICE, Dest)), QSizeF(c.x(), c.y()));
@@ -417,39 +420,132 @@ void EmfSelectClipRegion(P& Player, const TRecordView& R) {
   Player.ClipToRegion(&area, int(mode));
 }
 
+// ---------------------------------------------------------------- the table
+
+// Every EMF record the player reads, and how it plays: reading checks each record of these
+// types before anything is played (EmfPlayOf), and playing goes through this table only, so a
+// record of a type not in it is passed over unread and one in it is never played unchecked.
+struct TEmfRecordKind {
+  std::uint32_t Type;
+  TEmfPlay Play;
+};
+
+using R_ = const TRecordView&;
+
+constexpr TEmfRecordKind kEmfRecords[] = {
+    // ---- mapping
+    {U_EMR_SETMAPMODE, [](P& p, R_ r) { p.SetMapMode(int(r.U32(8))); }},
+    {U_EMR_SETWINDOWEXTEX, [](P& p, R_ r) { p.SetWindowExt(QSizeF(r.I32(8), r.I32(12))); }},
+    {U_EMR_SETWINDOWORGEX, [](P& p, R_ r) { p.SetWindowOrg(EmfPointL(r, 8)); }},
+    {U_EMR_SETVIEWPORTEXTEX, [](P& p, R_ r) { p.SetViewportExt(QSizeF(r.I32(8), r.I32(12))); }},
+    {U_EMR_SETVIEWPORTORGEX, [](P& p, R_ r) { p.SetViewportOrg(EmfPointL(r, 8)); }},
+    {U_EMR_SCALEVIEWPORTEXTEX, [](P& p, R_ r) { p.ScaleViewportExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); }},
+    {U_EMR_SCALEWINDOWEXTEX, [](P& p, R_ r) { p.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); }},
+    {U_EMR_SETWORLDTRANSFORM, [](P& p, R_ r) { p.SetWorldTransform(EmfXForm(r, 8)); }},
+    {U_EMR_MODIFYWORLDTRANSFORM, [](P& p, R_ r) { p.ModifyWorldTransform(EmfXForm(r, 8), int(r.U32(32))); }},
+    {U_EMR_SAVEDC, [](P& p, R_) { p.SaveDc(); }},
+    {U_EMR_RESTOREDC, [](P& p, R_ r) { p.RestoreDc(r.I32(8)); }},
+    // ---- attributes
+    {U_EMR_SETBKMODE, [](P& p, R_ r) { p.S.Opaque = r.U32(8) == OPAQUE; }},
+    {U_EMR_SETPOLYFILLMODE, [](P& p, R_ r) { p.S.Winding = r.U32(8) == WINDING; }},
+    {U_EMR_SETROP2, [](P& p, R_ r) { p.S.Rop2 = int(std::clamp<std::uint32_t>(r.U32(8), R2_BLACK, R2_WHITE)); }},
+    {U_EMR_SETTEXTALIGN, [](P& p, R_ r) { p.S.TextAlign = r.U32(8); }},
+    {U_EMR_SETTEXTCOLOR, [](P& p, R_ r) { p.S.TextColour = p.Colour(r.U32(8)); }},
+    {U_EMR_SETBKCOLOR, [](P& p, R_ r) { p.S.BkColour = p.Colour(r.U32(8)); }},
+    {U_EMR_SETBRUSHORGEX, [](P& p, R_ r) { p.S.BrushOrg = EmfPointL(r, 8).toPoint(); }},
+    {U_EMR_SETARCDIRECTION, [](P& p, R_ r) { p.S.Clockwise = r.U32(8) == U_AD_CLOCKWISE; }},
+    {U_EMR_SETMITERLIMIT, [](P& p, R_ r) { p.S.MiterLimit = std::clamp<double>(r.U32(8), 1, 100); }},
+    {U_EMR_SETSTRETCHBLTMODE, [](P&, R_) {}},  // bitmaps keep their pixels whatever it says
+    {U_EMR_SETMETARGN, [](P&, R_) {}},
+    {U_EMR_REALIZEPALETTE, [](P&, R_) {}},
+    {U_EMR_RESIZEPALETTE, [](P&, R_) {}},
+    // ---- objects
+    {U_EMR_SELECTOBJECT, [](P& p, R_ r) { EmfSelect(p, r.U32(8)); }},
+    {U_EMR_SELECTPALETTE, [](P& p, R_ r) { EmfSelect(p, r.U32(8)); }},
+    {U_EMR_DELETEOBJECT, [](P& p, R_ r) { p.Forget(r.U32(8)); }},
+    {U_EMR_CREATEPEN, EmfCreatePen},
+    {U_EMR_EXTCREATEPEN, EmfExtCreatePen},
+    {U_EMR_CREATEBRUSHINDIRECT, EmfCreateBrush},
+    {U_EMR_CREATEMONOBRUSH, [](P& p, R_ r) { EmfCreatePatternBrush(p, r, true); }},
+    {U_EMR_CREATEDIBPATTERNBRUSHPT, [](P& p, R_ r) { EmfCreatePatternBrush(p, r, false); }},
+    {U_EMR_EXTCREATEFONTINDIRECTW, EmfCreateFont},
+    {U_EMR_CREATEPALETTE, EmfCreatePalette},
+    {U_EMR_SETPALETTEENTRIES, EmfSetPaletteEntries},
+    // ---- lines and shapes
+    {U_EMR_MOVETOEX, [](P& p, R_ r) { p.MoveTo(EmfPointL(r, 8)); }},
+    {U_EMR_LINETO, [](P& p, R_ r) { p.LineTo(EmfPointL(r, 8)); }},
+    {U_EMR_POLYBEZIER, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, false), false); }},
+    {U_EMR_POLYBEZIER16, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, true), false); }},
+    {U_EMR_POLYBEZIERTO, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, false), true); }},
+    {U_EMR_POLYBEZIERTO16, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, true), true); }},
+    {U_EMR_POLYGON, [](P& p, R_ r) { p.Polygon(EmfPolyPoints(r, false)); }},
+    {U_EMR_POLYGON16, [](P& p, R_ r) { p.Polygon(EmfPolyPoints(r, true)); }},
+    {U_EMR_POLYLINE, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, false), false); }},
+    {U_EMR_POLYLINE16, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, true), false); }},
+    {U_EMR_POLYLINETO, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, false), true); }},
+    {U_EMR_POLYLINETO16, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, true), true); }},
+    {U_EMR_POLYPOLYLINE, [](P& p, R_ r) { EmfPolyPoly(p, r, false, false); }},
+    {U_EMR_POLYPOLYGON, [](P& p, R_ r) { EmfPolyPoly(p, r, true, false); }},
+    {U_EMR_POLYPOLYLINE16, [](P& p, R_ r) { EmfPolyPoly(p, r, false, true); }},
+    {U_EMR_POLYPOLYGON16, [](P& p, R_ r) { EmfPolyPoly(p, r, true, true); }},
+    {U_EMR_POLYDRAW, [](P& p, R_ r) { EmfPolyDraw(p, r, false); }},
+    {U_EMR_POLYDRAW16, [](P& p, R_ r) { EmfPolyDraw(p, r, true); }},
+    {U_EMR_RECTANGLE, [](P& p, R_ r) { p.Rectangle(EmfRectL(r, 8)); }},
+    {U_EMR_ELLIPSE, [](P& p, R_ r) { p.Ellipse(EmfRectL(r, 8)); }},
+    {U_EMR_ROUNDRECT, [](P& p, R_ r) { p.RoundRect(EmfRectL(r, 8), QSizeF(r.I32(24), r.I32(28))); }},
+    {U_EMR_ARC, [](P& p, R_ r) { EmfArcRecord(p, r, TRecordPlayer::TArc::Open); }},
+    {U_EMR_CHORD, [](P& p, R_ r) { EmfArcRecord(p, r, TRecordPlayer::TArc::Chord); }},
+    {U_EMR_PIE, [](P& p, R_ r) { EmfArcRecord(p, r, TRecordPlayer::TArc::Pie); }},
+    {U_EMR_ARCTO, [](P& p, R_ r) { EmfArcRecord(p, r, TRecordPlayer::TArc::To); }},
+    {U_EMR_ANGLEARC, [](P& p, R_ r) { p.AngleArc(EmfPointL(r, 8), r.U32(16), r.F32(20), r.F32(24)); }},
+    {U_EMR_SETPIXELV, [](P& p, R_ r) { p.SetPixel(EmfPointL(r, 8), p.Colour(r.U32(16))); }},
+    // ---- paths
+    {U_EMR_BEGINPATH, [](P& p, R_) { p.BeginPath(); }},
+    {U_EMR_ENDPATH, [](P& p, R_) { p.EndPath(); }},
+    {U_EMR_ABORTPATH, [](P& p, R_) { p.AbortPath(); }},
+    {U_EMR_CLOSEFIGURE, [](P& p, R_) { p.CloseFigure(); }},
+    {U_EMR_FLATTENPATH, [](P&, R_) {}},  // the path's curves are flattened when it is drawn
+    {U_EMR_FILLPATH, [](P& p, R_) { p.FillPath(false, true); }},
+    {U_EMR_STROKEPATH, [](P& p, R_) { p.FillPath(true, false); }},
+    {U_EMR_STROKEANDFILLPATH, [](P& p, R_) { p.FillPath(true, true); }},
+    {U_EMR_WIDENPATH, [](P& p, R_) { p.WidenPath(); }},
+    {U_EMR_SELECTCLIPPATH, [](P& p, R_ r) { p.SelectClipPath(int(r.U32(8))); }},
+    // ---- clipping and regions
+    {U_EMR_INTERSECTCLIPRECT, [](P& p, R_ r) { p.ClipToRect(EmfRectL(r, 8), false); }},
+    {U_EMR_EXCLUDECLIPRECT, [](P& p, R_ r) { p.ClipToRect(EmfRectL(r, 8), true); }},
+    {U_EMR_OFFSETCLIPRGN, [](P& p, R_ r) { p.OffsetClip(EmfPointL(r, 8)); }},
+    {U_EMR_EXTSELECTCLIPRGN, EmfSelectClipRegion},
+    {U_EMR_FILLRGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_FILLRGN); }},
+    {U_EMR_FRAMERGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_FRAMERGN); }},
+    {U_EMR_INVERTRGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_INVERTRGN); }},
+    {U_EMR_PAINTRGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_PAINTRGN); }},
+    // ---- text
+    {U_EMR_EXTTEXTOUTW, [](P& p, R_ r) { EmfExtTextOut(p, r, true); }},
+    {U_EMR_EXTTEXTOUTA, [](P& p, R_ r) { EmfExtTextOut(p, r, false); }},
+    // ---- bitmaps
+    {U_EMR_BITBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_BITBLT); }},
+    {U_EMR_STRETCHBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_STRETCHBLT); }},
+    {U_EMR_MASKBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_MASKBLT); }},
+    {U_EMR_ALPHABLEND, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_ALPHABLEND); }},
+    {U_EMR_TRANSPARENTBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_TRANSPARENTBLT); }},
+    {U_EMR_STRETCHDIBITS, EmfStretchDibits},
+    {U_EMR_SETDIBITSTODEVICE, EmfSetDibitsToDevice},
+    {U_EMR_GRADIENTFILL, EmfGradientFill},
+    {U_EMR_EOF, [](P&, R_) {}},
+};
+
+// The table by type (types run from 1 to U_EMR_MAX).
+struct TEmfPlays {
+  TEmfPlay ByType[U_EMR_MAX + 1] = {};
+  constexpr TEmfPlays() {
+    for (const TEmfRecordKind& k : kEmfRecords) ByType[k.Type] = k.Play;
+  }
+};
+constexpr TEmfPlays kEmfPlays;
+
 }  // namespace
 
-// The records the player reads fields of; the library's check of a record of another type only
-// warns that it cannot check it, and the player passes over those unread.
-bool EmfRecordPlayed(std::uint32_t Type) {
-  switch (Type) {
-    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO: case U_EMR_POLYLINETO:
-    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_SETWINDOWEXTEX: case U_EMR_SETWINDOWORGEX:
-    case U_EMR_SETVIEWPORTEXTEX: case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETBRUSHORGEX: case U_EMR_EOF:
-    case U_EMR_SETPIXELV: case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE:
-    case U_EMR_SETROP2: case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETTEXTCOLOR:
-    case U_EMR_SETBKCOLOR: case U_EMR_OFFSETCLIPRGN: case U_EMR_MOVETOEX: case U_EMR_EXCLUDECLIPRECT:
-    case U_EMR_INTERSECTCLIPRECT: case U_EMR_SCALEVIEWPORTEXTEX: case U_EMR_SCALEWINDOWEXTEX: case U_EMR_SAVEDC:
-    case U_EMR_RESTOREDC: case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: case U_EMR_SELECTOBJECT:
-    case U_EMR_CREATEPEN: case U_EMR_CREATEBRUSHINDIRECT: case U_EMR_DELETEOBJECT: case U_EMR_ANGLEARC:
-    case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT: case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE:
-    case U_EMR_SELECTPALETTE: case U_EMR_CREATEPALETTE: case U_EMR_SETPALETTEENTRIES: case U_EMR_LINETO:
-    case U_EMR_ARCTO: case U_EMR_POLYDRAW: case U_EMR_SETARCDIRECTION: case U_EMR_SETMITERLIMIT:
-    case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_FILLPATH:
-    case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH: case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH:
-    case U_EMR_SELECTCLIPPATH: case U_EMR_ABORTPATH: case U_EMR_FILLRGN: case U_EMR_FRAMERGN: case U_EMR_INVERTRGN:
-    case U_EMR_PAINTRGN: case U_EMR_EXTSELECTCLIPRGN: case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_MASKBLT:
-    case U_EMR_SETDIBITSTODEVICE: case U_EMR_STRETCHDIBITS: case U_EMR_EXTCREATEFONTINDIRECTW:
-    case U_EMR_EXTTEXTOUTA: case U_EMR_EXTTEXTOUTW: case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16:
-    case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYLINE16:
-    case U_EMR_POLYPOLYGON16: case U_EMR_POLYDRAW16: case U_EMR_CREATEMONOBRUSH: case U_EMR_CREATEDIBPATTERNBRUSHPT:
-    case U_EMR_EXTCREATEPEN: case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT: case U_EMR_GRADIENTFILL:
-    case U_EMR_SETMETARGN: case U_EMR_REALIZEPALETTE: case U_EMR_RESIZEPALETTE:
-      return true;
-    default:
-      return false;
-  }
-}
+TEmfPlay EmfPlayOf(std::uint32_t Type) { return Type <= U_EMR_MAX ? kEmfPlays.ByType[Type] : nullptr; }
 
 // The record library's check of a record's fields. It takes a text's advances for given, but
 // a text may come without them (their offset 0): such a text is checked here instead, its
@@ -466,110 +562,4 @@ bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
     }
   }
   return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
-}
-
-void PlayEmfRecord(TRecordPlayer& Player, std::uint32_t Type, TRecordView R) {
-  TPlayDc& s = Player.S;
-  switch (Type) {
-    // ---- mapping
-    case U_EMR_SETMAPMODE: Player.SetMapMode(int(R.U32(8))); break;
-    case U_EMR_SETWINDOWEXTEX: Player.SetWindowExt(QSizeF(R.I32(8), R.I32(12))); break;
-    case U_EMR_SETWINDOWORGEX: Player.SetWindowOrg(EmfPointL(R, 8)); break;
-    case U_EMR_SETVIEWPORTEXTEX: Player.SetViewportExt(QSizeF(R.I32(8), R.I32(12))); break;
-    case U_EMR_SETVIEWPORTORGEX: Player.SetViewportOrg(EmfPointL(R, 8)); break;
-    case U_EMR_SCALEVIEWPORTEXTEX: Player.ScaleViewportExt(R.I32(8), R.I32(12), R.I32(16), R.I32(20)); break;
-    case U_EMR_SCALEWINDOWEXTEX: Player.ScaleWindowExt(R.I32(8), R.I32(12), R.I32(16), R.I32(20)); break;
-    case U_EMR_SETWORLDTRANSFORM: Player.SetWorldTransform(EmfXForm(R, 8)); break;
-    case U_EMR_MODIFYWORLDTRANSFORM: Player.ModifyWorldTransform(EmfXForm(R, 8), int(R.U32(32))); break;
-    case U_EMR_SAVEDC: Player.SaveDc(); break;
-    case U_EMR_RESTOREDC: Player.RestoreDc(R.I32(8)); break;
-    // ---- attributes
-    case U_EMR_SETBKMODE: s.Opaque = R.U32(8) == OPAQUE; break;
-    case U_EMR_SETPOLYFILLMODE: s.Winding = R.U32(8) == WINDING; break;
-    case U_EMR_SETROP2: s.Rop2 = std::clamp(int(R.U32(8)), int(R2_BLACK), int(R2_WHITE)); break;
-    case U_EMR_SETTEXTALIGN: s.TextAlign = R.U32(8); break;
-    case U_EMR_SETTEXTCOLOR: s.TextColour = Player.Colour(R.U32(8)); break;
-    case U_EMR_SETBKCOLOR: s.BkColour = Player.Colour(R.U32(8)); break;
-    case U_EMR_SETBRUSHORGEX: s.BrushOrg = EmfPointL(R, 8).toPoint(); break;
-    case U_EMR_SETARCDIRECTION: s.Clockwise = R.U32(8) == U_AD_CLOCKWISE; break;
-    case U_EMR_SETMITERLIMIT: s.MiterLimit = std::clamp<double>(R.U32(8), 1, 100); break;
-    // ---- objects
-    case U_EMR_SELECTOBJECT: {
-      const std::uint32_t ih = R.U32(8);
-      if (ih & U_STOCK_OBJECT) Player.SelectStock(ih);
-      else Player.Select(ih);
-      break;
-    }
-    case U_EMR_DELETEOBJECT: Player.Forget(R.U32(8)); break;
-    case U_EMR_CREATEPEN: EmfCreatePen(Player, R); break;
-    case U_EMR_EXTCREATEPEN: EmfExtCreatePen(Player, R); break;
-    case U_EMR_CREATEBRUSHINDIRECT: EmfCreateBrush(Player, R); break;
-    case U_EMR_CREATEMONOBRUSH: EmfCreatePatternBrush(Player, R, true); break;
-    case U_EMR_CREATEDIBPATTERNBRUSHPT: EmfCreatePatternBrush(Player, R, false); break;
-    case U_EMR_EXTCREATEFONTINDIRECTW: EmfCreateFont(Player, R); break;
-    case U_EMR_CREATEPALETTE: EmfCreatePalette(Player, R); break;
-    case U_EMR_SETPALETTEENTRIES: EmfSetPaletteEntries(Player, R); break;
-    case U_EMR_SELECTPALETTE: {
-      const std::uint32_t ih = R.U32(8);
-      if (ih & U_STOCK_OBJECT) Player.SelectStock(ih);
-      else Player.Select(ih);
-      break;
-    }
-    // ---- lines and shapes
-    case U_EMR_MOVETOEX: Player.MoveTo(EmfPointL(R, 8)); break;
-    case U_EMR_LINETO: Player.LineTo(EmfPointL(R, 8)); break;
-    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO: case U_EMR_POLYLINETO:
-      EmfPoly(Player, R, Type, false);
-      break;
-    case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
-    case U_EMR_POLYLINETO16:
-      EmfPoly(Player, R, Type, true);
-      break;
-    case U_EMR_POLYPOLYLINE: EmfPolyPoly(Player, R, false, false); break;
-    case U_EMR_POLYPOLYGON: EmfPolyPoly(Player, R, true, false); break;
-    case U_EMR_POLYPOLYLINE16: EmfPolyPoly(Player, R, false, true); break;
-    case U_EMR_POLYPOLYGON16: EmfPolyPoly(Player, R, true, true); break;
-    case U_EMR_POLYDRAW: EmfPolyDraw(Player, R, false); break;
-    case U_EMR_POLYDRAW16: EmfPolyDraw(Player, R, true); break;
-    case U_EMR_RECTANGLE: Player.Rectangle(EmfRectL(R, 8)); break;
-    case U_EMR_ELLIPSE: Player.Ellipse(EmfRectL(R, 8)); break;
-    case U_EMR_ROUNDRECT: Player.RoundRect(EmfRectL(R, 8), QSizeF(R.I32(24), R.I32(28))); break;
-    case U_EMR_ARC: EmfArcRecord(Player, R, TRecordPlayer::TArc::Open); break;
-    case U_EMR_CHORD: EmfArcRecord(Player, R, TRecordPlayer::TArc::Chord); break;
-    case U_EMR_PIE: EmfArcRecord(Player, R, TRecordPlayer::TArc::Pie); break;
-    case U_EMR_ARCTO: EmfArcRecord(Player, R, TRecordPlayer::TArc::To); break;
-    case U_EMR_ANGLEARC:
-      Player.AngleArc(EmfPointL(R, 8), R.U32(16), R.F32(20), R.F32(24));
-      break;
-    case U_EMR_SETPIXELV: Player.SetPixel(EmfPointL(R, 8), Player.Colour(R.U32(16))); break;
-    // ---- paths
-    case U_EMR_BEGINPATH: Player.BeginPath(); break;
-    case U_EMR_ENDPATH: Player.EndPath(); break;
-    case U_EMR_ABORTPATH: Player.AbortPath(); break;
-    case U_EMR_CLOSEFIGURE: Player.CloseFigure(); break;
-    case U_EMR_FILLPATH: Player.FillPath(false, true); break;
-    case U_EMR_STROKEPATH: Player.FillPath(true, false); break;
-    case U_EMR_STROKEANDFILLPATH: Player.FillPath(true, true); break;
-    case U_EMR_WIDENPATH: Player.WidenPath(); break;
-    case U_EMR_SELECTCLIPPATH: Player.SelectClipPath(int(R.U32(8))); break;
-    // ---- clipping
-    case U_EMR_INTERSECTCLIPRECT: Player.ClipToRect(EmfRectL(R, 8), false); break;
-    case U_EMR_EXCLUDECLIPRECT: Player.ClipToRect(EmfRectL(R, 8), true); break;
-    case U_EMR_OFFSETCLIPRGN: Player.OffsetClip(EmfPointL(R, 8)); break;
-    case U_EMR_EXTSELECTCLIPRGN: EmfSelectClipRegion(Player, R); break;
-    case U_EMR_FILLRGN: case U_EMR_FRAMERGN: case U_EMR_INVERTRGN: case U_EMR_PAINTRGN:
-      EmfRegionRecord(Player, R, Type);
-      break;
-    // ---- text
-    case U_EMR_EXTTEXTOUTW: EmfExtTextOut(Player, R, true); break;
-    case U_EMR_EXTTEXTOUTA: EmfExtTextOut(Player, R, false); break;
-    // ---- bitmaps
-    case U_EMR_BITBLT: case U_EMR_STRETCHBLT: case U_EMR_MASKBLT: case U_EMR_ALPHABLEND: case U_EMR_TRANSPARENTBLT:
-      EmfBlitRecord(Player, R, Type);
-      break;
-    case U_EMR_STRETCHDIBITS: EmfStretchDibits(Player, R); break;
-    case U_EMR_SETDIBITSTODEVICE: EmfSetDibitsToDevice(Player, R); break;
-    case U_EMR_GRADIENTFILL: EmfGradientFill(Player, R); break;
-    default: break;
-  }
 }

@@ -6,9 +6,9 @@
 // or the record asks for its rectangle filled, clipped to that rectangle when it asks. 8-bit
 // text is read in the font's character set, GBK for the sets that stand for the system's own.
 // Text given as glyph numbers (ETO_GLYPH_INDEX) draws those glyphs of the face, the same way.
-#include "gui/MetafilePlayText_p.h"
+#include "gui/metafile/MetafilePlayText_p.h"
 
-#include "gui/MetafilePlayDc_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "core/Coord.h"
 
@@ -93,8 +93,10 @@ int DecodeOneChar(iconv_t Cd, std::string_view Bytes, std::size_t At, char16_t U
   return 1;
 }
 
-// The largest em a text is drawn at, in pixels (no surface shows more of a glyph).
-constexpr double kMaxEm = 16384;
+// The largest em a face is made at, in pixels: a larger text is drawn in a face of this size
+// magnified (the font engine makes no face past 16384 pixels, and text asked of it in one is
+// drawn nowhere, on a PDF page as on any other; its outlines and metrics only grow from here).
+constexpr double kMaxEm = 4096;
 
 // A glyph number the face does not hold.
 constexpr quint32 kNoGlyph = ~quint32(0);
@@ -228,6 +230,15 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
     advanceScale = sx;
   }
   if (!(em >= 0.5) || !std::isfinite(em)) return;
+  // A text larger than the largest face: that face, and the frame magnified to the size asked.
+  // The advances of the record are then counted in the face's pixels.
+  const double drawnEm = em;
+  if (em > kMaxEm) {
+    const double magnify = em / kMaxEm;
+    frame = QTransform::fromScale(magnify, magnify) * frame;
+    em = kMaxEm;
+    advanceScale /= magnify;
+  }
   const TPlayFace& face = Face(S.Font, height > 0, em, int(std::lround(ClampCoord(lf.lfWidth * advanceScale))));
   const QFont& font = face.Font;
   const QFontMetricsF& metrics = face.Metrics;
@@ -284,6 +295,20 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
       width += advances[std::size_t(i)];
     }
   }
+  // SetTextJustification: the extra goes to the breaks (the blanks) of a text that does not
+  // place its characters itself, an equal share each and a unit more to the first ones until
+  // the remainder is spent.
+  if (Run.Dx.empty() && !glyphNumbers && S.BreakCount > 0 && S.BreakExtra != 0) {
+    const int share = S.BreakExtra / S.BreakCount, rest = S.BreakExtra % S.BreakCount;
+    int k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      if (Run.Text[i] != u' ') continue;
+      const double extra = (share + (k < std::abs(rest) ? (rest < 0 ? -1 : 1) : 0)) * advanceScale;
+      ++k;
+      advances[std::size_t(i)] = float(advances[std::size_t(i)] + extra);
+      width += extra;
+    }
+  }
   width = ClampCoord(width);
   const unsigned align = S.TextAlign;
   const double x0 = (align & TA_CENTER) == TA_CENTER ? -width / 2 : (align & TA_RIGHT) ? -width : 0;
@@ -298,7 +323,8 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   }
   // Glyph numbers are no text to find.
   if (FTexts && !glyphNumbers) FTexts->push_back(TKeptText{Run.Text, font.families().value(0, font.family()), frame.mapRect(cell)});
-  if (!FPainter || !Reaches(frame.mapRect(cell))) return;
+  if (!FPainter || !Reaches(frame.mapRect(cell)) || !AffordGlyphs(n, drawnEm)) return;
+  SyncClip();
 
   FPainter->save();
   if ((Run.Options & U_ETO_CLIPPED) && !box.isEmpty()) FPainter->setClipPath(box, Qt::IntersectClip);

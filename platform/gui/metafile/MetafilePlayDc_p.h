@@ -8,11 +8,11 @@
 // the target rectangle, and the painter's own transform takes the target to the painter's
 // device. The player draws in the painter's device pixels ("out"), so that it can keep GDI's
 // pixel rules on a raster painter; ToOut is the whole chain, recomputed when a part changes.
-#include "gui/MetafilePlayBitmaps_p.h"
-#include "gui/MetafilePlayDraw_p.h"
-#include "gui/MetafilePlayRecord_p.h"
-#include "gui/MetafilePlayText_p.h"
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlayBitmaps_p.h"
+#include "gui/metafile/MetafilePlayDraw_p.h"
+#include "gui/metafile/MetafilePlayRecord_p.h"
+#include "gui/metafile/MetafilePlayText_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/QtBridge_p.h"
 
 #include <QtGui/QFont>
@@ -79,10 +79,23 @@ struct TPlayDc {
   double MiterLimit = 10;
   bool Clipped = false;
   QRegion Clip;  // out pixels
+  // SetTextJustification (WMF): extra logical units spread over the next texts' breaks.
+  int BreakExtra = 0, BreakCount = 0;
 };
 
+// The work a picture of Bytes may cost (MetafilePlayCost.cpp).
+double PlayBound(std::size_t Bytes);
+
 // One play of a metafile's records onto a painter (or, without one, a walk that gathers its
-// texts). Lives for one Render or Texts call: the records stay untouched.
+// texts). Lives for one Render or Texts call: the records stay untouched. Its methods are
+// grouped as their files hold them.
+//
+// The device context's invariants, asserted after every record (CheckDc): a pen, a brush and a
+// font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
+// kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
+// taken; a clip region holds at most kMaxClipRects rectangles and is empty when there is no
+// clip; the mapping to the painter's pixels is finite and invertible; what a drawing can reach
+// lies within the device; the work done stays within the picture's bound.
 class TRecordPlayer {
 public:
   TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
@@ -91,9 +104,12 @@ public:
   TRecordPlayer(const TRecordPlayer&) = delete;
   TRecordPlayer& operator=(const TRecordPlayer&) = delete;
 
-  void Play();
+  // ---- playing the records (MetafilePlay.cpp)
+  // Plays every record in order, through the format's table, until the end record or the
+  // picture's cost bound; whether the bound stopped it.
+  bool Play();
 
-  // ---- the state (MetafilePlayDc.cpp)
+  // ---- the device context (MetafilePlayDc.cpp)
   const TMetafileRecords& Records;
   const TMetafileRecords::TLayout& Layout;
   const bool Enhanced;
@@ -112,6 +128,8 @@ public:
   // A colour of a record: an RGB value, a palette index (0x01 in the high byte) or a palette
   // RGB (0x02), resolved with the palette selected.
   QRgb Colour(std::uint32_t ColorRef) const;
+  // Asserts the invariants above.
+  void CheckDc() const;
 
   // Mapping changes; every one recomputes ToOut.
   void MappingChanged();
@@ -134,7 +152,9 @@ public:
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
 
-  // ---- clipping (MetafilePlayDc.cpp)
+  // Clipping: the records' clip region, given to the painter only before something is drawn
+  // and only when it differs from the one the painter has (a run of clip records costs no
+  // drawing; a region set again and again is not written again and again).
   void ClipToRect(const QRectF& Logical, bool Exclude);
   void ClipToRegion(const QRegion* Out, int Mode);  // null: none (RGN_COPY) / as it is
   void OffsetClip(QPointF Logical);
@@ -142,6 +162,23 @@ public:
   QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const;
   // The region of a WMF region object (logical) in out pixels.
   QRegion RegionOut(const QRegion& Logical) const;
+  // Whether out rectangle R can change anything.
+  bool Reaches(const QRectF& R) const;
+  // The records' clip onto the painter, when it has another (before every drawing).
+  void SyncClip();
+
+  // ---- the cost bound (MetafilePlayCost.cpp)
+  // Every drawing is charged its estimated work (time and memory, in nanoseconds of this
+  // machine's kind) before the painter does it; work past the picture's bound, which grows
+  // with its bytes, is not done and ends the play.
+  bool Afford(double Work);
+  bool AffordFigure(const QPainterPath& Out, bool Fill, double PenWidth);
+  bool AffordArea(const QRectF& Out, double Elements);
+  bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
+  bool AffordGlyphs(qsizetype Glyphs, double Em);
+  bool OverBound() const { return FOverBound; }
+  double Work() const { return FWork; }
+  double Bound() const { return FBound; }
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   void MoveTo(QPointF P);
@@ -179,11 +216,12 @@ public:
   // set, each advancing by the sum of its bytes' advances; glyph numbers (ETO_GLYPH_INDEX) one
   // to a byte. ByteDx: an advance for each byte, or none.
   void SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const;
-
   // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
   const TPlayFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
 
   // ---- bitmaps (MetafilePlayBitmaps.cpp)
+  // A record's device-independent bitmap (DecodeDib), when its pixels are within the bound.
+  QImage Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, bool KeepAlpha = false);
   // Draws Source's part Src stretched over the logical rectangle Dest with a raster operation.
   void Blit(const QRectF& Dest, const QImage& Source, const QRectF& Src, std::uint32_t Rop);
   // A raster operation with no source (PATBLT, BITBLT without a bitmap).
@@ -193,16 +231,15 @@ public:
   // Cut into at most Pieces triangles of one colour each.
   void GradientTriangle(const TPlayVertex& A, const TPlayVertex& B, const TPlayVertex& C, int Pieces);
 
-  // ---- painter access (MetafilePlayDraw.cpp)
-  // Whether out rectangle R can change anything.
-  bool Reaches(const QRectF& R) const;
-  // The painter's clip again (after the records' clip changed, or a restore).
-  void ApplyClip();
-
 private:
+  // ---- the device context (MetafilePlayDc.cpp)
   void UpdateReach();
   // Makes Clip the clip region unless it is beyond the bound of its rectangles.
   void SetClip(const QRegion& Clip);
+  // The clip changed: the painter gets it before the next drawing.
+  void ClipChanged();
+
+  // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   QBrush MakeBrush(const TPlayBrush& Brush) const;
   QPen MakePen(const TPlayPen& Pen) const;
   // Draws an out path with the pen and brush selected, by GDI's rules; Closed paths are filled.
@@ -214,6 +251,7 @@ private:
   QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;
   // The pen and brush selected, given to the painter when they changed.
   void SetPenAndBrush();
+  // Before the painter draws: the clip synced, the mix mode set.
   void BeginDraw(int Rop2);
 
   QPainter* FPainter = nullptr;
@@ -228,6 +266,14 @@ private:
   std::vector<TPlayDc> FSaved;
   std::vector<TPlayObject> FObjects;
   std::size_t FFirstFree = 0;  // no free slot before it
+  // The clip the painter has (as the records' S.Clipped and S.Clip), and whether the records'
+  // may differ from it.
+  bool FPainterClipped = false;
+  QRegion FPainterClip;
+  bool FClipStale = false;
+  // The work charged so far and the picture's bound; whether a drawing was refused by it.
+  double FWork = 0, FBound = 0;
+  bool FOverBound = false;
   struct TFaceKey {
     const TPlayFont* Font;
     int Em, Width;
@@ -251,4 +297,3 @@ private:
   std::shared_ptr<const TPlayBrush> FPainterBrushOf;
   int FPainterRop2 = -1;
 };
-

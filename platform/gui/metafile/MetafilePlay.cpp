@@ -1,13 +1,15 @@
 // Reading a metafile: its header, then every record checked against the bytes before anything
 // is played. A file either reads whole (every record within the file and within itself, an end
 // record, a size to draw at) or keeps the reason it cannot be played.
-#include "gui/MetafilePlay_p.h"
+#include "gui/metafile/MetafilePlay_p.h"
 
+#include "core/Format.h"
 #include "core/UserTexts.h"
+#include "gui/GdiDC.h"
 
-#include "gui/MetafilePlayDc_p.h"
-#include "gui/MetafilePlayEmf_p.h"
-#include "gui/MetafilePlayWmf_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
+#include "gui/metafile/MetafilePlayEmf_p.h"
+#include "gui/metafile/MetafilePlayWmf_p.h"
 
 #include <uemf.h>
 #include <uwmf.h>
@@ -83,7 +85,7 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     if (size < 8 || size % 4 != 0) return RecordWhy(index, SMetaRecordSize);
     if (size > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
     if (type == U_EMR_HEADER) return RecordWhy(index, SMetaRecordHeader);
-    if (EmfRecordPlayed(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, SMetaRecordDamaged);
+    if (EmfPlayOf(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, SMetaRecordDamaged);
     at += size;
     if (type == U_EMR_EOF) {
       L.End = at;
@@ -125,16 +127,10 @@ void SeeWmfMapping(TRecordView R, std::uint16_t Function, TWmfStart& S) {
   }
 }
 
-// Logical units per inch of the fixed map modes (y grows upward in all of them).
+// Logical units per inch of a map mode: a fixed mode's, else a pixel's at 96 dpi.
 double WmfUnitsPerInch(int MapMode) {
-  switch (MapMode) {
-    case MM_LOMETRIC: return 254;
-    case MM_HIMETRIC: return 2540;
-    case MM_LOENGLISH: return 100;
-    case MM_HIENGLISH: return 1000;
-    case MM_TWIPS: return 1440;
-    default: return 96;
-  }
+  const int perInch = MapModeUnitsPerInch(MapMode);
+  return perInch ? perInch : 96;
 }
 
 // The frame's size at 96 dpi, Natural, and whether it is one that can be drawn; why not.
@@ -277,10 +273,14 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
   return read;
 }
 
-void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const {
-  if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return;
+void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const { RenderCosted(Painter, Target); }
+
+TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target) const {
+  if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
   TRecordPlayer player(*this, &Painter, Target, nullptr);
-  player.Play();
+  const bool over = player.Play();
+  if (over) FOverBound.store(true, std::memory_order_relaxed);
+  return {player.Work(), player.Bound(), over};
 }
 
 std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
@@ -291,20 +291,22 @@ std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
   return texts;
 }
 
-void TRecordPlayer::Play() {
+bool TRecordPlayer::Play() {
   const TBytes& d = Records.Data();
   const TRecordView file{d.data(), d.size()};
-  if (Enhanced) {
-    for (std::size_t at = Layout.First; at < Layout.End;) {
+  // Reading found every record within the file and checked each one its format's table plays.
+  for (std::size_t at = Layout.First; at < Layout.End && !OverBound();) {
+    if (Enhanced) {
       const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
-      PlayEmfRecord(*this, type, file.Sub(at, size));
+      if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(at, size));
       at += size;
-    }
-  } else {
-    for (std::size_t at = Layout.First; at < Layout.End;) {
+    } else {
       const std::size_t size = std::size_t(file.U32(at)) * 2;
-      PlayWmfRecord(*this, file.U16(at + 4), file.Sub(at, size));
+      const std::uint16_t function = file.U16(at + 4);
+      if (const TWmfPlay play = WmfPlayOf(function)) play(*this, file.Sub(at, size));
       at += size;
     }
+    CheckDc();
   }
+  return OverBound();
 }

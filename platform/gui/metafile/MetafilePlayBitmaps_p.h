@@ -1,7 +1,7 @@
 #pragma once
 // Private to the metafile player: palettes, device-independent bitmaps read within their
 // record, and the corners of gradients (MetafilePlayBitmaps.cpp).
-#include "gui/MetafilePlayRecord_p.h"
+#include "gui/metafile/MetafilePlayRecord_p.h"
 
 #include <QtGui/QImage>
 #include <QtCore/QPointF>
@@ -21,6 +21,7 @@ struct TPlayVertex {
 
 // A device-independent bitmap: its header (BITMAPINFO) and its bits, each within the record;
 // a null image (and Why) when it cannot be read or is beyond the bounds. Usage DIB_PAL_COLORS
-// reads its colour table as indices into Palette.
+// reads its colour table as indices into Palette. The fourth byte of a 32-bit BI_RGB pixel is
+// its alpha with KeepAlpha only (a blend of the source's alpha); otherwise the pixel is opaque.
 QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const TPlayPalette* Palette,
-                 String* Why = nullptr);
+                 bool KeepAlpha = false, String* Why = nullptr);

@@ -1,0 +1,225 @@
+#include "gui/Background.h"
+
+#include "gui/Application.h"
+#include "gui/QtGlue_p.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct TBackgroundJob::TState {
+  // Both under the workers' lock: Work until a worker takes it (or a cancel drops it), Done
+  // until it runs or a cancel drops it. Answered: Done ran or was dropped.
+  TWork Work;
+  TDone Done;
+  bool Answered = false;
+  std::atomic<bool> Cancelled{false};
+};
+
+namespace {
+
+using TJobState = TBackgroundJob::TState;
+
+// Two threads: one page's drawing does not wait for another's, and the program never takes
+// more than two cores from the user's other work.
+constexpr int kWorkerThreads = 2;
+
+void DeliverAnswers();
+
+class TBackgroundWorkers {
+public:
+  ~TBackgroundWorkers() { Stop(); }
+
+  void Add(std::shared_ptr<TJobState> State) {
+    std::lock_guard hold(FLock);
+    if (FThreads.empty()) {
+      for (int i = 0; i < kWorkerThreads; ++i) FThreads.emplace_back([this] { Run(); });
+      if (!FExitProcAdded) {
+        FExitProcAdded = true;
+        AddExitProc([this] { Stop(); });
+      }
+    }
+    FQueue.push_back(std::move(State));
+    FWake.notify_one();
+  }
+
+  // Cancels State: its Done is dropped, and its Work too unless a worker has it. Both go out of
+  // this call's scope, on the calling (user-interface) thread.
+  void Cancel(const std::shared_ptr<TJobState>& State) {
+    TBackgroundJob::TWork work;
+    TBackgroundJob::TDone done;
+    {
+      std::lock_guard hold(FLock);
+      if (State->Answered) return;
+      State->Answered = true;
+      State->Cancelled = true;
+      done = std::move(State->Done);
+      auto it = std::find(FQueue.begin(), FQueue.end(), State);
+      if (it != FQueue.end()) {
+        work = std::move(State->Work);
+        FQueue.erase(it);
+      }
+    }
+  }
+
+  // The jobs whose Work has returned since the last call, in that order.
+  std::deque<std::shared_ptr<TJobState>> TakeAnswers() {
+    std::deque<std::shared_ptr<TJobState>> answers;
+    std::lock_guard hold(FLock);
+    answers.swap(FAnswers);
+    return answers;
+  }
+
+  // Takes Done when it is still to run (on the user-interface thread).
+  TBackgroundJob::TDone TakeDone(TJobState& State) {
+    std::lock_guard hold(FLock);
+    if (State.Answered) return {};
+    State.Answered = true;
+    return std::move(State.Done);
+  }
+
+  bool Pending(const TJobState& State) {
+    std::lock_guard hold(FLock);
+    return !State.Answered;
+  }
+
+  int Busy() {
+    std::lock_guard hold(FLock);
+    return int(FQueue.size()) + FRunning;
+  }
+
+  void Hold(int Change) {
+    {
+      std::lock_guard hold(FLock);
+      FHolds += Change;
+      assert(FHolds >= 0);
+    }
+    FWake.notify_all();
+  }
+
+  // Lets the running jobs end, drops the waiting ones and ends the threads.
+  void Stop() {
+    std::deque<std::shared_ptr<TJobState>> dropped;
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard hold(FLock);
+      FStopping = true;
+      dropped.swap(FQueue);
+      threads.swap(FThreads);
+      for (auto& s : dropped) s->Cancelled = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : threads) t.join();
+    std::lock_guard hold(FLock);
+    FStopping = false;
+  }
+
+private:
+  void Run() {
+    for (;;) {
+      std::shared_ptr<TJobState> state;
+      TBackgroundJob::TWork work;
+      {
+        std::unique_lock hold(FLock);
+        FWake.wait(hold, [this] { return FStopping || (!FQueue.empty() && FHolds == 0); });
+        if (FStopping) return;
+        state = std::move(FQueue.front());
+        FQueue.pop_front();
+        work = std::move(state->Work);
+        ++FRunning;
+      }
+      try {
+        if (work && !state->Cancelled) work(state->Cancelled);
+      } catch (...) {
+        // The job's result is simply missing; its Done finds none.
+      }
+      work = nullptr;  // what the job held goes here, on this thread
+      bool wake = false;
+      {
+        // The answer passes under the lock, which orders what Work wrote before it; the loop is
+        // only woken, with nothing of the job's in the call.
+        std::lock_guard hold(FLock);
+        --FRunning;
+        if (!state->Cancelled) {
+          FAnswers.push_back(std::move(state));
+          wake = FAnswers.size() == 1;
+        }
+      }
+      if (wake)
+        if (QCoreApplication* app = QCoreApplication::instance())
+          QMetaObject::invokeMethod(app, &DeliverAnswers, Qt::QueuedConnection);
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::shared_ptr<TJobState>> FQueue;
+  std::deque<std::shared_ptr<TJobState>> FAnswers;  // Work returned, Done to run
+  std::vector<std::thread> FThreads;
+  int FRunning = 0;
+  int FHolds = 0;
+  bool FStopping = false;
+  bool FExitProcAdded = false;
+};
+
+TBackgroundWorkers& Workers() {
+  static TBackgroundWorkers workers;
+  return workers;
+}
+
+void DeliverAnswers() {
+  for (const std::shared_ptr<TJobState>& state : Workers().TakeAnswers()) {
+    TBackgroundJob::TDone done = Workers().TakeDone(*state);
+    if (!done) continue;  // cancelled meanwhile
+    try {
+      done();
+    } catch (...) {
+      gui_glue::HandleCurrentException(Application);
+    }
+  }
+}
+
+}  // namespace
+
+TBackgroundJob::~TBackgroundJob() { Cancel(); }
+
+TBackgroundJob::TBackgroundJob(TBackgroundJob&& Other) noexcept : FState(std::move(Other.FState)) {}
+
+TBackgroundJob& TBackgroundJob::operator=(TBackgroundJob&& Other) noexcept {
+  if (this != &Other) {
+    Cancel();
+    FState = std::move(Other.FState);
+  }
+  return *this;
+}
+
+TBackgroundJob TBackgroundJob::Start(TWork Work, TDone Done) {
+  assert(QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread());
+  auto state = std::make_shared<TState>();
+  state->Work = std::move(Work);
+  state->Done = std::move(Done);
+  Workers().Add(state);
+  return TBackgroundJob(std::move(state));
+}
+
+void TBackgroundJob::Cancel() {
+  if (!FState) return;
+  Workers().Cancel(FState);
+  FState.reset();
+}
+
+bool TBackgroundJob::Pending() const { return FState && Workers().Pending(*FState); }
+
+int BackgroundJobsBusy() { return Workers().Busy(); }
+
+TBackgroundHold::TBackgroundHold() { Workers().Hold(1); }
+
+TBackgroundHold::~TBackgroundHold() { Workers().Hold(-1); }

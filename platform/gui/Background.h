@@ -1,0 +1,65 @@
+#pragma once
+// Work off the user-interface thread, its answer back on it.
+//
+// TBackgroundJob::Start hands Work to one of the process's worker threads (two, started when
+// first needed), which take jobs in the order they came. When Work has returned, Done runs on
+// the user-interface thread from its message loop, like a posted message: between two messages,
+// in whatever loop runs then (a modal window's, a progress window's).
+//
+// Cancelling a job (its handle's Cancel, or the handle going) means Done never runs, and Work
+// never starts if it has not; a Work already running goes on to its end (nothing interrupts it
+// from outside) but may look at the flag it is given to stop early. So the window that started
+// a job may close at any time: what Work uses must belong to the job (moved into it or shared
+// read-only with nothing that changes it), never to the window.
+//
+// Done, and everything it holds, lives and is freed on the user-interface thread; Work is freed
+// on the thread that ends with it (the worker, or the user-interface thread when it is
+// cancelled before it starts). An exception leaving Work is dropped with its result (Done
+// still runs and finds no result); one leaving Done is shown as a message handler's would be.
+// At the program's end (DoneApplication) the workers stop once their running jobs return.
+// TBackgroundHold keeps the workers from starting jobs while a test needs them waiting.
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TBackgroundJob {
+public:
+  // Cancelled: set once the job is cancelled; Work may return early then (its result unused).
+  using TWork = std::function<void(const std::atomic<bool>& Cancelled)>;
+  using TDone = std::function<void()>;
+
+  TBackgroundJob() = default;
+  ~TBackgroundJob();
+  TBackgroundJob(TBackgroundJob&& Other) noexcept;
+  // Cancels the job held before.
+  TBackgroundJob& operator=(TBackgroundJob&& Other) noexcept;
+  TBackgroundJob(const TBackgroundJob&) = delete;
+  TBackgroundJob& operator=(const TBackgroundJob&) = delete;
+
+  // Call on the user-interface thread.
+  static TBackgroundJob Start(TWork Work, TDone Done);
+
+  // Done will not run; a Work not yet started never runs. Nothing when no job is held.
+  void Cancel();
+  // A job is held whose Done has neither run nor been cancelled.
+  bool Pending() const;
+
+  struct TState;  // shared by the handle, the queue and the answer on its way back
+
+private:
+  explicit TBackgroundJob(std::shared_ptr<TState> State) : FState(std::move(State)) {}
+  std::shared_ptr<TState> FState;
+};
+
+// Jobs waiting for a worker or running on one (for tests and the program's end).
+int BackgroundJobsBusy();
+
+// For tests: while one lives, the workers start no job; jobs wait for them in the queue (a
+// window's drawing is in flight for as long as the test needs, on any machine).
+class TBackgroundHold {
+public:
+  TBackgroundHold();
+  ~TBackgroundHold();
+  TBackgroundHold(const TBackgroundHold&) = delete;
+  TBackgroundHold& operator=(const TBackgroundHold&) = delete;
+};

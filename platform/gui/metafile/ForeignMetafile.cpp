@@ -1,0 +1,250 @@
+// Metafiles from outside as pictures: their bytes kept, their size from the header or the
+// drawing, their records read once for every picture of the same bytes (and kept read a while
+// after, for pages built again for each drawing) and played onto the canvas, kept whole on a
+// recorded page, shared once in a PDF.
+#include "gui/metafile/ForeignMetafile.h"
+
+#include "gui/metafile/MetafilePlay_p.h"
+
+#include "core/ClassBuilder.h"
+#include "core/Coord.h"
+#include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "gui/Graphics_p.h"
+#include "gui/KeptDrawing_p.h"
+#include "gui/QtBridge_p.h"
+
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <map>
+#include <mutex>
+
+namespace {
+
+TBytes ReadAllLeft(TStream* s) {
+  const Int64 n = s->Size() - s->Position();
+  TBytes data(std::size_t(std::max<Int64>(0, n)));
+  if (n > 0) s->ReadBuffer(data.data(), n);
+  return data;
+}
+
+std::uint16_t HeadU16(const Byte* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t HeadU32(const Byte* p) { return std::uint32_t(HeadU16(p)) | (std::uint32_t(HeadU16(p + 2)) << 16); }
+
+}  // namespace
+
+
+// A metafile's records as read once, played onto the painters its pictures are drawn on. A
+// recorded page keeps it whole (TKeptDrawing) and plays it onto the device the page is replayed
+// on; a PDF that shares its drawings holds it once, played the first time it is drawn.
+class TPlayedMetafile final : public TKeptDrawing {
+public:
+  explicit TPlayedMetafile(std::shared_ptr<const TMetafileRecords> Records) : FRecords(std::move(Records)) {}
+  bool Playable() const { return FRecords->Error().empty(); }
+  const TMetafileRecords& Records() const { return *FRecords; }
+
+  void Render(QPainter& Painter, const QRectF& Target) const override {
+    if (!Playable() || Target.isEmpty()) return;
+    Painter.save();
+    // The drawing stays in its rectangle whatever its records reach.
+    Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool pdf = Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf;
+    TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr;
+    if (sharer && InItsProportions(Painter.transform().mapRect(Target))) {
+      sharer->Draw(Painter, Target, FRecords, QSizeF(FRecords->NaturalSize()),
+                   [this](QPainter& On, const QRectF& Into) { FRecords->Render(On, Into); });
+    } else {
+      FRecords->Render(Painter, Target);
+    }
+    Painter.restore();
+  }
+  std::vector<TKeptText> Texts(const QRectF& Target) const override {
+    return Playable() ? FRecords->Texts(Target) : std::vector<TKeptText>();
+  }
+  // What the sharer knows it by: the records, which every picture of the same bytes shares.
+  const void* SharedKey() const override { return Playable() ? FRecords.get() : nullptr; }
+
+private:
+  // Whether a rectangle on the device has the drawing's own proportions. A drawing is shared
+  // in its own proportions only: stretched otherwise, its text keeps its upright letters and
+  // only its advances stretch, as the drawing system plays it, so the drawing shared would not
+  // be the drawing drawn there.
+  bool InItsProportions(const QRectF& Device) const {
+    const QSize natural = FRecords->NaturalSize();
+    if (natural.isEmpty() || Device.isEmpty()) return false;
+    const double ratio = (Device.width() / Device.height()) / (double(natural.width()) / natural.height());
+    return std::abs(std::log(ratio)) < kSameProportions;
+  }
+  // Two per cent: what rounding a picture's box to whole pixels leaves of its proportions.
+  static constexpr double kSameProportions = 0.02;
+  std::shared_ptr<const TMetafileRecords> FRecords;
+};
+
+namespace {
+
+// The metafiles read last, kept read after their pictures are gone: the pages of a report
+// that are built again for each drawing (prepared pages loaded from a file) read their
+// pictures' bytes once. Every reading of the same bytes while one is alive is that one
+// (TMetafileRecords::Read); the least recently used go first once the bytes of those kept
+// pass the budget.
+class TMetafilesKept {
+public:
+  void Keep(const std::shared_ptr<const TMetafileRecords>& Records) {
+    std::lock_guard lock(FMutex);
+    if (auto it = FPlaces.find(Records.get()); it != FPlaces.end()) {
+      FOrder.splice(FOrder.begin(), FOrder, it->second);
+      return;
+    }
+    FOrder.push_front(Records);
+    FPlaces[Records.get()] = FOrder.begin();
+    FBytes += Records->Data().size();
+    while ((FBytes > kBudget || FOrder.size() > kMaxItems) && FOrder.size() > 1) {
+      FBytes -= FOrder.back()->Data().size();
+      FPlaces.erase(FOrder.back().get());
+      FOrder.pop_back();
+    }
+  }
+  void Clear() {
+    std::lock_guard lock(FMutex);
+    FPlaces.clear();
+    FOrder.clear();
+    FBytes = 0;
+  }
+
+private:
+  static constexpr std::size_t kBudget = std::size_t(64) << 20;
+  static constexpr std::size_t kMaxItems = 4096;
+  std::mutex FMutex;
+  std::list<std::shared_ptr<const TMetafileRecords>> FOrder;  // most recent first
+  std::map<const TMetafileRecords*, std::list<std::shared_ptr<const TMetafileRecords>>::iterator> FPlaces;
+  std::size_t FBytes = 0;
+};
+
+TMetafilesKept& MetafilesKept() {
+  static TMetafilesKept kept;
+  return kept;
+}
+
+}  // namespace
+
+void ForgetReadMetafiles() { MetafilesKept().Clear(); }
+
+KELM_PUBLISH(TForeignMetafile) {}
+
+namespace {
+
+// Metafiles are pictures by their extensions, and by their content (TPicture knows their marks
+// and asks for the class registered for their extension): registered here, so that the
+// picture code stands below this folder and knows no metafile class.
+const bool kMetafileFormatsRegistered = [] {
+  TPicture::RegisterFileFormat("wmf", "Metafiles", TForeignMetafile::StaticClass(), [] { return new TForeignMetafile; });
+  TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", TForeignMetafile::StaticClass(),
+                               [] { return new TForeignMetafile; });
+  return true;
+}();
+
+}  // namespace
+
+void TForeignMetafile::Assign(TPersistent* Source) {
+  if (auto* m = dynamic_cast<TForeignMetafile*>(Source)) {
+    FData = m->FData;
+    FEnhanced = m->FEnhanced;
+    FWidth = m->FWidth;
+    FHeight = m->FHeight;
+    FPlayed = m->FPlayed;
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(Source);
+}
+
+void TForeignMetafile::LoadFromStream(TStream* Stream) {
+  TBytes data = ReadAllLeft(Stream);
+  const Byte* p = data.data();
+  FEnhanced = data.size() >= 44 && std::memcmp(p + 40, " EMF", 4) == 0;
+  FWidth = FHeight = 0;
+  if (FEnhanced && data.size() >= 40) {
+    // The frame in hundredths of a millimetre; its corners may lie anywhere in the 32-bit
+    // range, so its sides are measured wide and held in the drawing range.
+    auto frame = [&](int i) { return Int64(std::int32_t(HeadU32(p + 24 + 4 * i))); };
+    auto side = [&](int from, int to) { return MulDiv(int(ClampCoord(frame(to) - frame(from))), 96, 2540); };
+    FWidth = side(0, 2);
+    FHeight = side(1, 3);
+  } else if (data.size() >= 22 && HeadU32(p) == 0x9AC6CDD7u) {
+    // A placeable header: the bounding box and the units per inch.
+    auto v = [&](int at) { return int(std::int16_t(HeadU16(p + at))); };
+    int inch = HeadU16(p + 14);
+    if (inch > 0) {
+      FWidth = MulDiv(v(10) - v(6), 96, inch);
+      FHeight = MulDiv(v(12) - v(8), 96, inch);
+    }
+  } else if (data.size() < 18 || (HeadU32(p) != 0x00090001u && HeadU32(p) != 0x00090002u)) {
+    throw EInvalidGraphic(SInvalidMetafile);
+  }
+  FData = std::make_shared<const TBytes>(std::move(data));
+  FPlayed.reset();
+  if (FWidth <= 0 || FHeight <= 0) {
+    // A metafile without a header size takes its drawing's; one that cannot be played has none.
+    const QSize natural = Played().Playable() ? Played().Records().NaturalSize() : QSize();
+    FWidth = std::max(natural.width(), 0);
+    FHeight = std::max(natural.height(), 0);
+  }
+  Changed(this);
+}
+
+const TBytes& TForeignMetafile::Data() const {
+  static const TBytes none;
+  return FData ? *FData : none;
+}
+
+const TPlayedMetafile& TForeignMetafile::Played() const {
+  if (!FPlayed) {
+    std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(FData);
+    MetafilesKept().Keep(records);
+    FPlayed = std::make_shared<const TPlayedMetafile>(std::move(records));
+  }
+  return *FPlayed;
+}
+
+String TForeignMetafile::PlayError() const {
+  if (!FData) return String();
+  const TMetafileRecords& records = Played().Records();
+  // A picture whose drawing went past its cost bound was drawn only in part.
+  return !records.Error().empty() ? records.Error() : records.OverBound() ? String(SMetafileOverBound) : String();
+}
+
+void TForeignMetafile::SaveToStream(TStream* Stream) {
+  if (FData) Stream->WriteBuffer(FData->data(), Int64(FData->size()));
+}
+
+void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
+  if (!Canvas || IsRectEmpty(Rect) || !FData) return;
+  if (!Played().Playable()) {
+    // Records that cannot be played: the picture's frame crossed from corner to corner.
+    DrawCrossedFrame(Canvas, Rect);
+    return;
+  }
+  HDC dc = Canvas->Handle();
+  QPainter* p = dc->P();
+  if (!p) return;
+  dc->ApplyClip();
+  const QRectF target(dc->ToDevice(Rect));
+  if (target.isEmpty()) return;
+  // A recorded page keeps it whole, for the device the page is replayed on (paper and PDF get
+  // its paths and its text as text).
+  if (auto* keeper = dc->Vector ? dynamic_cast<TDrawingKeeper*>(p->paintEngine()) : nullptr) {
+    keeper->KeepDrawing(FPlayed, target, p->transform(), p->hasClipping(),
+                        p->hasClipping() ? p->transform().map(p->clipPath()) : QPainterPath());
+    return;
+  }
+  FPlayed->Render(*p, target);
+  // The records set the painter's font and clip of their own.
+  dc->PainterFont = 0;
+  dc->ClipChanged();
+}

@@ -1,0 +1,199 @@
+// Jobs off the user-interface thread: Work runs on a worker, Done back on the user-interface
+// thread from its loop; a cancelled job's Done never runs and its Work never starts (or is told
+// to stop), and what each holds is freed on the thread the job promises; exceptions of either
+// never escape; a hold keeps jobs waiting. Every wait is for an event, never for a time.
+#include "GuiTestUtil.h"
+
+#include "core/Exceptions.h"
+#include "gui/Background.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A gate a worker waits at until the test opens it; it also says when the worker reached it.
+class TGate {
+public:
+  void Wait() {
+    std::unique_lock hold(FLock);
+    FReached = true;
+    FChanged.notify_all();
+    FChanged.wait(hold, [this] { return FOpen; });
+  }
+  void WaitReached() {
+    std::unique_lock hold(FLock);
+    FChanged.wait(hold, [this] { return FReached; });
+  }
+  void Open() {
+    std::lock_guard hold(FLock);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  bool FReached = false, FOpen = false;
+};
+
+// Notes the thread it is freed on.
+struct TFreedOn {
+  std::thread::id* Where;
+  ~TFreedOn() { *Where = std::this_thread::get_id(); }
+};
+
+class BackgroundJobTest : public ::testing::Test {
+protected:
+  void TearDown() override { EXPECT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; })); }
+  const std::thread::id Ui = std::this_thread::get_id();
+};
+
+TEST_F(BackgroundJobTest, WorkRunsOnAWorkerAndDoneOnTheUserInterfaceThreadWithItsResult) {
+  constexpr int kJobs = 5;
+  std::vector<TBackgroundJob> jobs;
+  std::vector<std::thread::id> workedOn(kJobs), doneOn(kJobs);
+  std::vector<int> results(kJobs, 0), answered;
+  for (int i = 0; i < kJobs; ++i) {
+    auto result = std::make_shared<int>(0);
+    jobs.push_back(TBackgroundJob::Start(
+        [&workedOn, result, i](const std::atomic<bool>&) {
+          workedOn[std::size_t(i)] = std::this_thread::get_id();
+          *result = (i + 1) * (i + 1);
+        },
+        [&, result, i] {
+          doneOn[std::size_t(i)] = std::this_thread::get_id();
+          results[std::size_t(i)] = *result;
+          answered.push_back(i);
+        }));
+    EXPECT_TRUE(jobs.back().Pending());
+  }
+  ASSERT_TRUE(guitest::WaitFor([&] { return answered.size() == kJobs; }));
+  for (int i = 0; i < kJobs; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(workedOn[std::size_t(i)], Ui);
+    EXPECT_EQ(doneOn[std::size_t(i)], Ui);
+    EXPECT_EQ(results[std::size_t(i)], (i + 1) * (i + 1));
+    EXPECT_FALSE(jobs[std::size_t(i)].Pending());
+  }
+}
+
+// Cancelled before it starts (the workers held), by Cancel, by the handle going and by a new job
+// put in its place: neither part runs, and both are freed at once on this thread.
+TEST_F(BackgroundJobTest, AJobCancelledBeforeItStartsNeverRunsAndGoesAtOnce) {
+  struct Case {
+    const char* What;
+    std::function<void(std::unique_ptr<TBackgroundJob>&)> Cancel;
+    int Waiting;  // jobs waiting afterwards
+  } cases[] = {
+      {"Cancel", [](std::unique_ptr<TBackgroundJob>& Job) { Job->Cancel(); }, 0},
+      {"the handle goes", [](std::unique_ptr<TBackgroundJob>& Job) { Job.reset(); }, 0},
+      {"another job in its place",
+       [](std::unique_ptr<TBackgroundJob>& Job) {
+         *Job = TBackgroundJob::Start([](const std::atomic<bool>&) {}, [] {});
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    int worked = 0, done = 0;
+    std::thread::id workFreedOn, doneFreedOn;
+    {
+      TBackgroundHold hold;
+      auto workHolds = std::make_shared<TFreedOn>(&workFreedOn);
+      auto doneHolds = std::make_shared<TFreedOn>(&doneFreedOn);
+      auto job = std::make_unique<TBackgroundJob>(TBackgroundJob::Start(
+          [&worked, workHolds](const std::atomic<bool>&) { ++worked; }, [&done, doneHolds] { ++done; }));
+      workHolds.reset();
+      doneHolds.reset();
+      EXPECT_EQ(BackgroundJobsBusy(), 1);
+      c.Cancel(job);
+      EXPECT_EQ(workFreedOn, Ui);
+      EXPECT_EQ(doneFreedOn, Ui);
+      EXPECT_EQ(BackgroundJobsBusy(), c.Waiting);
+      EXPECT_EQ(job && job->Pending(), c.Waiting == 1);
+    }
+    ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+    Application->ProcessMessages();
+    EXPECT_EQ(worked, 0);
+    EXPECT_EQ(done, 0);
+  }
+}
+
+// Cancelled while its Work runs: Work sees the flag and stops; Done never runs, and is freed at
+// once on this thread; Work is freed on its worker when it returns.
+TEST_F(BackgroundJobTest, AJobCancelledWhileItRunsIsToldAndItsAnswerDropped) {
+  TGate gate;
+  bool sawCancel = false;
+  int done = 0;
+  std::thread::id workFreedOn, doneFreedOn, workedOn;
+  auto workHolds = std::make_shared<TFreedOn>(&workFreedOn);
+  auto doneHolds = std::make_shared<TFreedOn>(&doneFreedOn);
+  TBackgroundJob job = TBackgroundJob::Start(
+      [&, workHolds](const std::atomic<bool>& Cancelled) {
+        workedOn = std::this_thread::get_id();
+        gate.Wait();
+        sawCancel = Cancelled;
+      },
+      [&done, doneHolds] { ++done; });
+  workHolds.reset();
+  doneHolds.reset();
+  gate.WaitReached();
+  job.Cancel();
+  EXPECT_EQ(doneFreedOn, Ui);
+  EXPECT_FALSE(job.Pending());
+  gate.Open();
+  ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+  Application->ProcessMessages();
+  EXPECT_TRUE(sawCancel);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(workFreedOn, workedOn);
+  EXPECT_NE(workFreedOn, Ui);
+}
+
+// Jobs wait while the workers are held and run once they are let go.
+TEST_F(BackgroundJobTest, HeldWorkersStartNothingUntilLetGo) {
+  std::atomic<int> worked{0};
+  int done = 0;
+  std::vector<TBackgroundJob> jobs;
+  {
+    TBackgroundHold hold;
+    for (int i = 0; i < 3; ++i)
+      jobs.push_back(TBackgroundJob::Start([&worked](const std::atomic<bool>&) { ++worked; }, [&done] { ++done; }));
+    // Whatever the loop does meanwhile, nothing starts.
+    Application->ProcessMessages();
+    EXPECT_EQ(BackgroundJobsBusy(), 3);
+    EXPECT_EQ(worked, 0);
+  }
+  ASSERT_TRUE(guitest::WaitFor([&] { return done == 3; }));
+  EXPECT_EQ(worked, 3);
+}
+
+// An exception leaving Work drops its result (Done runs and finds none); one leaving Done is
+// shown as a message handler's exception is, in a box captioned with the application's title.
+TEST_F(BackgroundJobTest, ExceptionsStayInsideTheirJob) {
+  guitest::TBoxRecorder boxes;
+  auto result = std::make_shared<int>(-1);
+  bool done = false;
+  TBackgroundJob failing = TBackgroundJob::Start(
+      [result](const std::atomic<bool>&) {
+        throw Exception("the work failed");
+        *result = 1;
+      },
+      [&, result] { done = *result == -1; });
+  bool thrown = false;
+  TBackgroundJob throwing = TBackgroundJob::Start([](const std::atomic<bool>&) {}, [&thrown] {
+    thrown = true;
+    throw Exception("the answer failed");
+  });
+  ASSERT_TRUE(guitest::WaitFor([&] { return done && thrown && !boxes.Calls.empty(); }));
+  ASSERT_EQ(boxes.Calls.size(), 1u);
+  EXPECT_NE(boxes.Calls[0].Text.find("the answer failed"), String::npos);
+  EXPECT_EQ(boxes.Calls[0].Caption, Application->Title());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The preview while a page's picture takes seconds to draw: the window shows the page at once
+// without the picture, answers keys, the wheel, zoom and its close meanwhile, and shows the
+// picture once it is drawn; a picture that cannot be played is named in one error box.
+//
+// The picture is an EMF made here of 300,000 filled ellipses (7.2 MB, about as large as the
+// pictures users keep in reports). While the test holds the background workers, its drawing
+// waits in their queue, so "while the page draws" lasts as long as the test needs on any
+// machine; once released, the drawing is real.
+#include "GuiTestUtil.h"
+#include "MetafileSamples.h"
+#include "PixelAreas.h"
+
+#include "core/Streams.h"
+#include "core/StringList.h"
+#include "gui/Background.h"
+#include "gui/Forms.h"
+#include "gui/MessageBox.h"
+#include "report/model/frxBands.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxMemoView.h"
+#include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
+#include "report/output/frxPreview.h"
+#include "report/output/frxPreviewForm.h"
+#include "report/output/frxPreviewPageImages.h"
+#include "report/store/frxPreviewPages.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb kGreen = qRgb(0, 160, 0);
+
+// One page without margins: a text at the top, the picture 40 pixels below it (600 × 330, the
+// picture's own proportions).
+class PreviewDrawingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Report.EngineOptions()->SetNewSilentMode(simSilent);
+    Report.EngineOptions()->SetReloadAfterRun(false);
+    Report.PreviewOptions()->SetModal(false);
+    Report.PreviewOptions()->SetMaximized(false);
+    auto* page = Page = new TfrxReportPage(&Report);
+    page->SetName("Page1");
+    page->SetPaperSize(9);
+    for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
+                     &TfrxReportPage::SetBottomMargin})
+      (page->*set)(0);
+    auto* title = new TfrxReportTitle(page);
+    title->SetName("ReportTitle1");
+    title->SetBounds(0, 0, 718, 400);
+    auto* memo = new TfrxMemoView(title);
+    memo->SetName("Memo1");
+    memo->SetBounds(0, 0, 400, 24);
+    memo->Font()->SetSize(14);
+    memo->SetText("The text shows at once");
+    Picture = new TfrxPictureView(title);
+    Picture->SetName("Slow");
+    Picture->SetBounds(0, 40, 600, 330);
+  }
+  void TearDown() override {
+    if (TfrxPreviewForm* w = Window()) {
+      w->Close();
+      Application->ProcessMessages();
+    }
+    // Nothing of a page's drawing outlives the test.
+    EXPECT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+  }
+
+  void SetPicture(const String& Bytes) {
+    TStringStream in(Bytes);
+    in.SetPosition(0);
+    Picture->LoadPictureFromStream(&in);
+  }
+
+  TfrxPreviewForm* Window() { return dynamic_cast<TfrxPreviewForm*>(Report.PreviewForm()); }
+  TfrxPreview* Preview() { return Window() ? Window()->Preview() : nullptr; }
+  TfrxPreviewWorkspace* Pages() { return Preview()->Workspace(); }
+  TfrxPageImages& Images() { return Pages()->PageImages(); }
+
+  bool ShowAndWait() {
+    Report.ShowReport();
+    return guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() == 1; });
+  }
+
+  // What the pages' window shows now, without painting it anew: its client area.
+  QImage Shown() {
+    QImage widget = guitest::WidgetOf(Pages())->grab().toImage();
+    // The client lies inside the sunken edge, two pixels wide, of the widget's picture.
+    return widget.copy(2, 2, Pages()->ClientWidth(), Pages()->ClientHeight());
+  }
+  // Where a box of the page (pixels at zoom 1) shows in the client area.
+  QRect OnScreen(int Left, int Top, int Width, int Height) {
+    const Extended z = Preview()->Zoom();
+    TRect page = Pages()->PageList().PageBounds(0, Pages()->ClientWidth(), z);
+    OffsetRect(page, -Pages()->OffsetX(), -Pages()->OffsetY());
+    auto at = [&](int v) { return int(std::lround(double(v * z))); };
+    return QRect(page.Left + at(Left), page.Top + at(Top), at(Width), at(Height));
+  }
+  int GreenIn(const QImage& Img, const QRect& Box) { return pixel_areas::AreaOf(Img, kGreen, 30, Box).Count; }
+  int InkIn(const QImage& Img, const QRect& Box) { return pixel_areas::InkOf(Img, Box).Count; }
+  int Area(const QRect& Box) { return Box.width() * Box.height(); }
+
+  TfrxReport Report{nullptr};
+  TfrxReportPage* Page = nullptr;
+  TfrxPictureView* Picture = nullptr;
+};
+
+// While the page's picture draws, the page shows its text and a blank picture box; keys and
+// the wheel scroll and zoom the pages; the zoom starts the drawing again for the new zoom, in
+// place of the one in flight. Once drawn, the picture shows without anything else asked.
+TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndShowsItOnceDrawn) {
+  SetPicture(metafile_samples::ManyEllipsesEmf(300000));
+  auto hold = std::make_unique<TBackgroundHold>();
+  ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  Preview()->SetZoom(1);
+  QImage first = Shown();
+  ASSERT_TRUE(Images().ShowsImage(0));
+  EXPECT_FALSE(Images().Finished(0));
+  EXPECT_EQ(BackgroundJobsBusy(), 1);
+  const QRect text = OnScreen(0, 0, 400, 24), picture = OnScreen(0, 40, 600, 330);
+  EXPECT_GT(InkIn(first, text), 30) << "the page's text shows before its picture is drawn";
+  EXPECT_EQ(GreenIn(first, picture), 0);
+  EXPECT_GT(pixel_areas::AreaOf(first, qRgb(255, 255, 255), 0, picture).Count, Area(picture) * 9 / 10);
+  QDir().mkpath("screens");
+  EXPECT_TRUE(guitest::WidgetOf(Window())->grab().save("screens/report_preview_slow_picture_first_look.png"));
+
+  // A key scrolls the pages.
+  Pages()->SetFocus();
+  const int top = Pages()->VertPosition();
+  guitest::TypeKey(Qt::Key_Down);
+  EXPECT_EQ(Pages()->VertPosition(), top + 8);
+  // The wheel with Ctrl zooms; the page's drawing for zoom 1 gives way to one for 1.1.
+  guitest::TurnWheel(Pages(), {Pages()->ClientWidth() / 2, Pages()->ClientHeight() / 2}, 120, Qt::ControlModifier);
+  EXPECT_NEAR(double(Preview()->Zoom()), 1.1, 1e-9);
+  QImage zoomed = Shown();
+  EXPECT_GT(InkIn(zoomed, OnScreen(0, 0, 400, 24)), 30);
+  EXPECT_FALSE(Images().Finished(0));
+  EXPECT_EQ(BackgroundJobsBusy(), 1) << "the drawing for zoom 1 was dropped, not queued behind";
+  EXPECT_EQ(Window()->ZoomCB->Text(), "110%");
+
+  // Released, the page is drawn for real and shows of itself.
+  hold.reset();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
+  Application->ProcessMessages();
+  QImage drawn = Shown();
+  const QRect box = OnScreen(0, 40, 600, 330);
+  EXPECT_GT(GreenIn(drawn, box), Area(box) / 5);
+  EXPECT_GT(InkIn(drawn, OnScreen(0, 0, 400, 24)), 30);
+  // Outside the picture's box nothing green.
+  EXPECT_EQ(GreenIn(drawn, OnScreen(0, 380, 600, 200)), 0);
+  EXPECT_TRUE(guitest::WidgetOf(Window())->grab().save("screens/report_preview_slow_picture.png"));
+
+  // Zooms after the drawing show the drawn page stretched until the new one is finished.
+  hold = std::make_unique<TBackgroundHold>();
+  for (double zoom : {0.5, 0.75}) {
+    SCOPED_TRACE(zoom);
+    Preview()->SetZoom(zoom);
+    QImage stretched = Shown();
+    const QRect box = OnScreen(0, 40, 600, 330);
+    EXPECT_FALSE(Images().Finished(0));
+    EXPECT_GT(GreenIn(stretched, box), Area(box) / 5);
+    EXPECT_EQ(GreenIn(stretched, OnScreen(0, 380, 600, 200)), 0);
+  }
+  hold.reset();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
+}
+
+// The window closes while its page's drawing waits, and while it runs: the drawing is dropped
+// (it never reaches the closed window) and its memory goes with it.
+TEST_F(PreviewDrawingTest, TheWindowClosesWhileThePageDraws) {
+  SetPicture(metafile_samples::ManyEllipsesEmf(300000));
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held ? "the drawing waits" : "the drawing runs");
+    guitest::TBoxRecorder boxes;
+    auto hold = held ? std::make_unique<TBackgroundHold>() : nullptr;
+    ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+    Shown();
+    ASSERT_TRUE(Images().ShowsImage(0));
+    ASSERT_EQ(BackgroundJobsBusy(), held ? 1 : BackgroundJobsBusy());
+    Window()->SetFocus();
+    // The window's close key (its release finds no window left).
+    guitest::SendKey(QEvent::KeyPress, Qt::Key_Escape);
+    ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
+    if (held) EXPECT_EQ(BackgroundJobsBusy(), 0) << "a waiting drawing goes with its window";
+    hold.reset();
+    EXPECT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+    Application->ProcessMessages();
+    EXPECT_TRUE(boxes.Calls.empty());
+  }
+}
+
+// Pages without a played picture draw straight onto the window, as before: nothing goes off
+// the thread for them.
+TEST_F(PreviewDrawingTest, APageWithoutPlayedPicturesDrawsAtOnce) {
+  ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  QImage shown = Shown();
+  EXPECT_FALSE(Images().ShowsImage(0));
+  EXPECT_EQ(BackgroundJobsBusy(), 0);
+  EXPECT_GT(InkIn(shown, OnScreen(0, 0, 400, 24)), 30);
+}
+
+// Scrolled through a long report whose every page holds a picture, the preview keeps the images
+// of the pages in sight and of those seen last, not of every page: by the last page the first
+// one's image is gone, and far fewer images are kept than there are pages.
+TEST_F(PreviewDrawingTest, ImagesOfPagesLongOutOfSightGo) {
+  TfrxUserDataSet rows(nullptr);
+  rows.SetUserName("Rows");
+  rows.SetRangeEnd(reCount);
+  rows.SetRangeEndCount(80);
+  Report.DataSets()->AddDataSet(&rows);
+  auto* band = new TfrxMasterData(Page);
+  band->SetName("MasterData1");
+  band->SetTop(420);
+  band->SetHeight(600);
+  band->SetDataSet(&rows);
+  Picture->SetParent(band);
+  Picture->SetTop(0);
+  SetPicture(metafile_samples::Emf());
+  Report.ShowReport();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() > 60; }))
+      << Report.Errors()->Text();
+  const int count = Preview()->PageCount();
+  for (int page = 1; page <= count; ++page) {
+    Preview()->SetPageNo(page);
+    Shown();
+    ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(page - 1); })) << page;
+  }
+  Shown();
+  EXPECT_TRUE(Images().Finished(count - 1));
+  EXPECT_FALSE(Images().ShowsImage(0));
+  EXPECT_LT(Images().ImagesKept(), count / 2);
+  Window()->Close();
+  Application->ProcessMessages();
+  Report.DataSets()->Clear();
+}
+
+// A damaged picture is named in one error box a preview, whether the run reads its definition
+// back afterwards or not (what is read back says nothing new), however often its page is drawn.
+// Loading the report names it once too.
+TEST_F(PreviewDrawingTest, ADamagedPictureIsNamedInOneErrorBoxAPreview) {
+  String damaged(100, '\0');
+  damaged.replace(40, 4, " EMF");
+  SetPicture(damaged);
+  Report.EngineOptions()->SetNewSilentMode(simMessageBoxes);
+  const String named = "Slow: 图元文件无法播放：文件头已损坏";
+  auto naming = [&](const guitest::TBoxRecorder& Boxes) {
+    int n = 0;
+    for (const auto& c : Boxes.Calls) n += c.Text.find(named) != String::npos;
+    return n;
+  };
+  for (bool reload : {true, false}) {
+    SCOPED_TRACE(reload ? "read back after the run" : "kept as the run left it");
+    Report.EngineOptions()->SetReloadAfterRun(reload);
+    TMemoryStream saved;
+    Report.SaveToStream(&saved);
+    guitest::TBoxRecorder boxes;
+    saved.SetPosition(0);
+    Report.LoadFromStream(&saved);
+    EXPECT_EQ(naming(boxes), 1) << "loading";
+    boxes.Calls.clear();
+    ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+    Shown();
+    Preview()->SetZoom(2);
+    Shown();
+    Window()->Close();
+    Application->ProcessMessages();
+    EXPECT_EQ(naming(boxes), 1);
+    EXPECT_EQ(boxes.Calls.size(), 1u);
+  }
+}
+
+}  // namespace
