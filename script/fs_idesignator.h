@@ -53,6 +53,31 @@
 // |                |                                             | Variant's evaluated once)      |                                     |                                      |
 // | dsPending      | a late-bound chain of any other shape       | -                              | -                                   | -                                    |
 //
+// The two composite shapes are made of others, and take one of these ways each evaluation:
+//
+// | shape      | way               | when                                           | what it does                                  |
+// |------------|-------------------|------------------------------------------------|-----------------------------------------------|
+// | dsLateTail | quick element     | head dsHeldElement and tail built dsHeldElement| r[k][j] read or written where it lies, calling|
+// |            |                   | (one index each, both from slots, irSlot); the | nothing (QuickLateElement)                    |
+// |            |                   | row of the kind the tail was built for         |                                               |
+// |            | at the head's     | head dsHeldElement, the variable holding an    | the head's index evaluated once; the tail's   |
+// |            | element           | array of Variants                              | way on the element where it lies (FetchIn,    |
+// |            |                   |                                                | StoreIn), else the holder at that index       |
+// |            | from the head's   | head dsVariable or dsArrayElement (HeadAt)     | the tail's way on that place                  |
+// |            | place             |                                                |                                               |
+// |            | through the holder| head dsChain, or a tail whose guard failed     | the late build's shape (Fallback), else the   |
+// |            |                   |                                                | chain's walk, the tail built for the value    |
+// |            | (the tail's ways) | the tail built dsHeldElement, dsHeldChar or    | an element, a character, or the next tail's   |
+// |            |                   | dsLateTail for the value it indexes            | way on an element; any other: not taken       |
+// | dsPending  | reused            | the late item a script variable still holding  | the shape last built (FBuilt) goes on         |
+// |            |                   | the same living object, or a value of the same |                                               |
+// |            |                   | kind that names no object (text, Double, array,|                                               |
+// |            |                   | empty)                                         |                                               |
+// |            | rebound           | anything else                                  | the item's kind and class compared; a new     |
+// |            |                   |                                                | build from the kept XML when either changed   |
+// |            | self-guarded      | built dsHeldElement, dsHeldChar, or dsLateTail | the built shape stands in dsPending's place;  |
+// |            |                   | with a dsHeldElement head, on the late item    | its own guard sends it back to rebind         |
+//
 // Late binding: a chain whose shape depends on a Variant's value at run time keeps its
 // intermediate XML and is (re)built whenever the Variant's kind or class differs from the
 // one it was last built for (dsPending, or a self-guarded shape built from it).
