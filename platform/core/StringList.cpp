@@ -434,6 +434,9 @@ bool TStringList::Find(const String& S, int& Index) const {
 }
 
 void TStringList::BuildKeys(bool Quick) const {
+  // Unkeyed until every line has its key: a key that cannot be made (the collator, memory)
+  // leaves a list that keys itself again at the next search.
+  FKeyed = false;
   FKeys.clear();
   FKeys.reserve(FList.size());
   FQuickKeys = Quick;
