@@ -64,10 +64,29 @@ bool TfsMethodHelper::ResolveInstance(TObject*& Instance, TClass& ClassType) con
     return true;
   }
   Instance = PrecedingInstance();
+  return RunsOn(Instance);
+}
+
+bool TfsMethodHelper::RunsOn(TObject* Instance) const {
   if (Instance || !FClassRef) return true;
   // Free of nil does nothing; of an object already freed it is the same fault as any other use.
   if (UpperName() == "FREE" && !(VarIsOrdinal(FPrecedingValue) && FPrecedingValue.AsInteger() != 0)) return false;
   InvalidPointer();
+}
+
+Variant TfsMethodHelper::CallOn(TObject* Instance) {
+  assert(FTypeCode != tcConstructor);
+  if (!RunsOn(Instance)) return Null();
+  if (FOnCall) return FOnCall(Instance, FClassRef, CallName(false), this);
+  return FetchValue();
+}
+
+void TfsMethodHelper::StoreOn(TObject* Instance, const Variant& AValue) {
+  assert(FTypeCode != tcConstructor);
+  if (!FIndexMethod || FReadOnly || !RunsOn(Instance)) return;
+  if (!FOnCall) return StoreValue(AValue);
+  TRestore<Variant> assigned(FAssignedValue, AValue);
+  FOnCall(Instance, FClassRef, FSetName, this);
 }
 
 Variant TfsMethodHelper::FetchValue() {
@@ -178,27 +197,61 @@ void TfsPropertyHelper::WritePublished(TObject* Instance, const Variant& AValue)
   }
 }
 
-Variant TfsPropertyHelper::FetchValue() {
-  TObject* instance = PrecedingInstance();
+Variant TfsPropertyHelper::FetchValue() { return ReadFrom(PrecedingInstance()); }
+
+Variant TfsPropertyHelper::ReadFrom(TObject* Instance) {
   Variant v = Null();
   if (FPropInfo) {
-    if (instance) v = ReadPublished(instance);
+    if (Instance) v = ReadPublished(Instance);
   } else if (FOnGetValue) {
-    if (!instance && FClassRef) InvalidPointer();
-    v = FOnGetValue(instance, FClassRef, UpperName());
+    if (!Instance && FClassRef) InvalidPointer();
+    v = FOnGetValue(Instance, FClassRef, UpperName());
   }
   if (FTypeCode == tcBoolean && !VarIsNull(v)) v = Variant(!VariantsEqual(v, Variant(0)));
   return v;
 }
 
-void TfsPropertyHelper::StoreValue(const Variant& AValue) {
+bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
+  // An integer, enumeration or set property read by its kind, as ReadPublished reads it.
+  if (FPropInfo && Instance && FTypeCode != tcBoolean) {
+    switch (FPropInfo->Kind) {
+      case tkInteger: case tkEnumeration: case tkSet:
+        I = static_cast<Integer>(FPropInfo->Access->GetOrd(Instance));
+        return true;
+      case tkInt64:
+        V = Variant(static_cast<long long>(FPropInfo->Access->GetOrd(Instance)));
+        return false;
+      default:
+        break;
+    }
+  }
+  V = ReadFrom(Instance);
+  return false;
+}
+
+void TfsPropertyHelper::WriteIntTo(TObject* Instance, Integer I) {
+  // An ordinal property that is no Boolean takes the number as WritePublished would take it.
+  if (FPropInfo && Instance && !FReadOnly && FTypeCode != tcBoolean) {
+    switch (FPropInfo->Kind) {
+      case tkInteger: case tkInt64: case tkEnumeration: case tkSet:
+        FPropInfo->Access->SetOrd(Instance, I);
+        return;
+      default:
+        break;
+    }
+  }
+  WriteTo(Instance, Variant(I));
+}
+
+void TfsPropertyHelper::StoreValue(const Variant& AValue) { WriteTo(PrecedingInstance(), AValue); }
+
+void TfsPropertyHelper::WriteTo(TObject* Instance, const Variant& AValue) {
   if (FReadOnly) return;
   // A set property takes the bits of a set written as its members.
-  if (FTypeCode == tcEnum && VarIsArray(AValue)) return StoreValue(SetBits(AValue));
-  TObject* instance = PrecedingInstance();
-  if (!instance && FClassRef) InvalidPointer();
-  if (FPropInfo) WritePublished(instance, AValue);
-  else if (FOnSetValue) FOnSetValue(instance, FClassRef, UpperName(), AValue);
+  if (FTypeCode == tcEnum && VarIsArray(AValue)) return WriteTo(Instance, SetBits(AValue));
+  if (!Instance && FClassRef) InvalidPointer();
+  if (FPropInfo) WritePublished(Instance, AValue);
+  else if (FOnSetValue) FOnSetValue(Instance, FClassRef, UpperName(), AValue);
 }
 
 // ---------------------------------------------------------------- TfsEventHelper

@@ -57,6 +57,7 @@ public:
   const Variant& PrecedingValue() const { return FPrecedingValue; }
   void SetPrecedingValue(const Variant& Value) { FPrecedingValue = Value; }
   void SetPrecedingValue(Variant&& Value) { FPrecedingValue = std::move(Value); }
+  void SetPrecedingInt(Integer Value) { FPrecedingValue.AssignInteger(Value); }
   // Null again, sharing nothing with the chain any longer.
   void ReleasePrecedingValue() {
     if (FPrecedingValue.VType() != varNull) FPrecedingValue.AssignNull();
@@ -68,6 +69,9 @@ public:
   // call-back starts: a call made from inside the call-back replaces it.
   std::unique_ptr<TfsCallSiteData>* CallSiteData() const { return FCallSiteData; }
   void SetCallSiteData(std::unique_ptr<TfsCallSiteData>* Value) { FCallSiteData = Value; }
+
+  // The object PrecedingValue holds; nullptr for Null, Empty, 0 and freed objects.
+  TObject* PrecedingValueInstance() const { return PrecedingInstance(); }
 
 protected:
   // The object PrecedingValue holds; nullptr for Null, Empty, 0 and freed objects.
@@ -88,6 +92,10 @@ public:
   Variant FetchValue() override;
   // Assigning to an index property: only when IndexMethod is set.
   void StoreValue(const Variant& AValue) override;
+  // The same on the object given (nullptr for none), with PrecedingValue set already: a
+  // designator that holds the object hands it straight in. Set: the write of an index property.
+  Variant CallOn(TObject* Instance);
+  void StoreOn(TObject* Instance, const Variant& AValue);
 
   // ---- for call-backs
   // Parameter Index's value; Index = ParamCount answers the value being assigned in ".SET".
@@ -128,6 +136,8 @@ public:
 private:
   // The instance of a call and whether the call-back runs at all (Free on nil does not).
   bool ResolveInstance(TObject*& Instance, TClass& ClassType) const;
+  // Given the object PrecedingValue names: whether the call-back runs on it.
+  bool RunsOn(TObject* Instance) const;
   const String& CallName(bool Set) const;
 
   String FSignature;
@@ -154,6 +164,13 @@ public:
 
   Variant FetchValue() override;
   void StoreValue(const Variant& AValue) override;
+  // The same on the object given (nullptr for none) instead of the one PrecedingValue names:
+  // a designator that holds the object hands it straight in. ReadIntFrom answers a plain
+  // Integer in I (true) where the property is one, else the value in V.
+  Variant ReadFrom(TObject* Instance);
+  bool ReadIntFrom(TObject* Instance, Integer& I, Variant& V);
+  void WriteTo(TObject* Instance, const Variant& AValue);
+  void WriteIntTo(TObject* Instance, Integer I);
 
   TClass ClassRef() const { return FClassRef; }
   // The published property behind the helper; nullptr for a registered one.

@@ -3,6 +3,7 @@
 #include "script/fs_isysrtti.h"
 
 #include "script/fs_ihelpers.h"
+#include "script/fs_imath.h"
 #include "script/fs_itools.h"
 #include "core/ComObj.h"
 #include "core/Mask.h"
@@ -75,8 +76,20 @@ long double SqrtOf(long double x) {
   if (x < 0) InvalidOp();
   return std::sqrt(x);
 }
-long double SinOf(long double x) { return BeyondReduction(x) ? 0.0L : std::sin(x); }
-long double CosOf(long double x) { return BeyondReduction(x) ? 0.0L : std::cos(x); }
+// A double argument (every float a script holds is one) in doubles where they decide the
+// 80-bit answer's rounding (fs_imath.h), which is all that reaches the script.
+long double SinOf(long double x) {
+  if (BeyondReduction(x)) return 0.0L;
+  const double d = static_cast<double>(x);
+  if (double r; d == x && fsSinOfDouble(d, &r)) return r;
+  return std::sin(x);
+}
+long double CosOf(long double x) {
+  if (BeyondReduction(x)) return 0.0L;
+  const double d = static_cast<double>(x);
+  if (double r; d == x && fsCosOfDouble(d, &r)) return r;
+  return std::cos(x);
+}
 long double ArcTanOf(long double x) { return std::atan(x); }
 long double TanOf(long double x) {
   if (BeyondReduction(x)) InvalidOp();  // 0 / 0
@@ -530,8 +543,30 @@ template <long double (*Fn)(long double)> bool FloatOfFloat(TfsCustomVariable* c
 bool TfsSysFunctions::DirectInt(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<IntOf>(Args, V); }
 bool TfsSysFunctions::DirectFrac(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<FracOf>(Args, V); }
 bool TfsSysFunctions::DirectSqrt(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<SqrtOf>(Args, V); }
-bool TfsSysFunctions::DirectSin(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<SinOf>(Args, V); }
-bool TfsSysFunctions::DirectCos(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<CosOf>(Args, V); }
+namespace {
+
+// Sine or cosine of the argument read as a double (as FloatOf reads it), answered in doubles
+// where they decide (fs_imath.h), else as the call-back answers.
+template <bool (*InDoubles)(double, double*), long double (*Fn)(long double)>
+bool SinOrCos(TfsCustomVariable* const* Args, Variant& V) {
+  const TDirectArg a(Args[0]);
+  const double x = a.Int ? static_cast<double>(a.I) : a.V.AsDouble();
+  if (double r; InDoubles(x, &r)) {
+    if (!V.ReplaceDouble(r)) V = Variant(r);
+    return false;
+  }
+  V = FloatResult(Fn(x));
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectSin(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return SinOrCos<fsSinOfDouble, SinOf>(Args, V);
+}
+bool TfsSysFunctions::DirectCos(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return SinOrCos<fsCosOfDouble, CosOf>(Args, V);
+}
 bool TfsSysFunctions::DirectArcTan(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   return FloatOfFloat<ArcTanOf>(Args, V);
 }

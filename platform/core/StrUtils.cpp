@@ -427,6 +427,8 @@ int AnsiCompareStr(std::string_view a, std::string_view b) { return CollateCompa
 int AnsiCompareText(std::string_view a, std::string_view b) { return CollateCompare(a, b, TCollationCase::Insensitive); }
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
+  // The same bytes, the answer of nearly every lookup that finds its name.
+  if (a == b) return true;
   std::size_t pa = 0, pb = 0;
   while (pa < a.size() && pb < b.size()) {
     // Two ASCII bytes fold by themselves; only a multi-byte character needs decoding.
@@ -447,6 +449,31 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
     if (ca != cb && (FoldUpper(ca) != FoldUpper(cb) || FoldLower(ca) != FoldLower(cb))) return false;
   }
   return pa == a.size() && pb == b.size();
+}
+std::size_t AnsiTextHash(std::string_view s) noexcept {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  const std::size_t n = s.size();
+  for (std::size_t p = 0; p < n;) {
+    const unsigned char x = static_cast<unsigned char>(s[p]);
+    std::uint32_t v;
+    if (x < 0x80) {
+      v = x >= 'a' && x <= 'z' ? x - 32u : x;
+      ++p;
+    } else if (x >= 0xE4 && x <= 0xE9 && p + 2 < n && (static_cast<unsigned char>(s[p + 1]) & 0xC0) == 0x80 &&
+               (static_cast<unsigned char>(s[p + 2]) & 0xC0) == 0x80) {
+      // U+4000 to U+9FFF, ideographs and the hexagrams among them, none with a case: each its
+      // own upper case, read here (what Chinese names are made of).
+      v = (x & 0x0Fu) << 12 | (static_cast<unsigned char>(s[p + 1]) & 0x3Fu) << 6 |
+          (static_cast<unsigned char>(s[p + 2]) & 0x3Fu);
+      p += 3;
+    } else {
+      char32_t c = 0;
+      // A malformed byte, which only that byte equals, apart from every character.
+      v = NextUtf8Char(s, p, c) ? static_cast<std::uint32_t>(FoldUpper(c)) : 0x110000u + x;
+    }
+    h = (h ^ v) * 0x100000001B3ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 32));
 }
 bool AnsiSameStr(std::string_view a, std::string_view b) { return a == b; }
 

@@ -117,6 +117,10 @@ int AnsiCompareText(std::string_view a, std::string_view b);  // the same withou
 // 'A' is 'a', but ı is no i and ſ no s: their lower cases differ), a malformed byte the same
 // byte. Exactly the texts AnsiCompareText finds equal.
 bool AnsiSameText(std::string_view a, std::string_view b);
+// A hash that agrees with AnsiSameText: texts equal but for case hash alike (each character by
+// its upper case, a malformed byte as itself), so a table of names is searched without
+// building an upper-case copy of the name asked for.
+std::size_t AnsiTextHash(std::string_view s) noexcept;
 bool AnsiSameStr(std::string_view a, std::string_view b);
 int AnsiPos(std::string_view sub, std::string_view s);
 bool StartsStr(std::string_view sub, std::string_view s);

@@ -765,11 +765,16 @@ Variant Variant::FromUnknown(std::shared_ptr<IUnknownObject> obj) {
 }
 
 Integer Variant::AsInteger() const {
-  Int64 i = ToInt64(*this, varInteger);
+  // The two integers scripts hold most, as they are: a property of 64 bits is read per round.
+  const bool whole = FVType == varInteger || FVType == varInt64;
+  Int64 i = whole ? FData.I : ToInt64(*this, varInteger);
   if (!FitsInt32(i)) OverflowError(FVType, varInteger);
   return static_cast<Integer>(i);
 }
-Int64 Variant::AsInt64() const { return ToInt64(*this, varInt64); }
+Int64 Variant::AsInt64() const {
+  if (FVType == varInteger || FVType == varInt64) return FData.I;
+  return ToInt64(*this, varInt64);
+}
 double Variant::AsDouble() const {
   // A Double as it is: float arithmetic of scripts reads one per operand.
   if (FVType == varDouble) return FData.D;
@@ -906,7 +911,11 @@ String VarTypeAsText(TVarType t) {
   return text;
 }
 
-String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
+String VarToStr(const Variant& v) {
+  // A text as it is: every argument a host function takes as a string comes this way.
+  if (IsStrType(v.VType())) return VA::Str(v);
+  return VarIsNull(v) ? String() : v.AsString();
+}
 
 
 namespace {

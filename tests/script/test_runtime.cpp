@@ -303,6 +303,18 @@ TEST(ScriptProgram, RoutinesAndCalls) {
       {"procedure Early; begin Emit(1); exit; Emit(2) end; begin Early; Emit(3) end.", "1 3"},
       {"function F(var r: Integer): Integer; begin r := 9; Result := r + 1 end; var x: Integer; begin Emit(F(x)); Emit(x) end.",
        "10 9"},
+      // A procedure with var parameters called as a statement: the values go back after the
+      // call, in order (the same variable twice takes the last), into variables, elements and
+      // texts; a call that raises writes nothing back.
+      {"procedure Sw(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t end;\n"
+       "procedure Sh(var a, b: Integer); begin a := a + 1; b := b + 10 end;\n"
+       "procedure Ap(var s: String); begin s := s + '!' end;\n"
+       "procedure Rz(var a: Integer); begin a := 99; RaiseException('x') end;\n"
+       "var x, y: Integer; s: String; ar: array[0..1] of Integer;\n"
+       "begin x := 1; y := 2; Sw(x, y); Emit(x); Emit(y); Sh(x, x); Emit(x); ar[0] := 5; ar[1] := 6; Sw(ar[0], ar[1]);"
+       " Emit(ar[0]); Emit(ar[1]); Sw(ar[0], x); Emit(ar[0]); Emit(x); s := 'a'; Ap(s); Ap(s); Emit(s);"
+       " try Rz(x) except Emit(x) end end.",
+       "2 1 12 6 5 12 6 a!! 6"},
       // A recursive call keeps the caller's locals, parameters and Result, of every type.
       {"function Sum(n: Integer): Integer; var k: Integer; begin k := n * 10; "
        "if n > 0 then Result := Sum(n - 1) + k else Result := 0; Emit(k) end; begin Emit(Sum(3)) end.",

@@ -1,5 +1,6 @@
 // TStrings and TStringList: text forms, name=value lines, sorting, duplicates and notifications.
 #include "core/Classes.h"
+#include "core/Collation.h"
 #include "core/Component.h"
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -64,6 +66,9 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
     const int r = AnsiCompareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.order);
     EXPECT_EQ(AnsiSameText(c.a, c.b), c.order == 0);
+    if (c.order == 0) {
+      EXPECT_EQ(AnsiTextHash(c.a), AnsiTextHash(c.b));
+    }
   }
 }
 
@@ -405,6 +410,55 @@ TEST(TStringsValues, ASortedListTakesValuesAndStaysInOrder) {
   EXPECT_EQ(Of(l), (Lines{"B=3", "c=0"}));
 }
 
+// A list long enough to be searched through its index of names once its names have been asked
+// for twice: each step changes the lines one way and the lookups after it must see the change
+// (the expected lines are worked out by hand from the steps).
+TEST(TStringsValues, ALongListFindsNamesWhateverChangesItsLines) {
+  TStringList l;
+  Fill(l, {"合同编号=HT-01", "客户名称=华联", "Amount=100", "plain", "amount=200", "签订日期=2024-01-02",
+           "\xC4\xB1" "d=dotless", "负责人=张伟", "部门=销售", "Empty=", "备注=无", "状态=执行"});
+  auto lookups = [&l] {
+    String r;
+    for (const char* n : {"合同编号", "AMOUNT", "ID", "\xC4\xB1" "D", "负责人", "状态", "plain", "Empty", "新"})
+      r += std::to_string(l.IndexOfName(n)) + ",";
+    return r;
+  };
+  // The first line of a name wins; ı is no i; a line without '=' has no name.
+  const String first = "0,2,-1,6,7,11,-1,9,-1,";
+  EXPECT_EQ(lookups(), first);
+  EXPECT_EQ(lookups(), first) << "asked again, through the index";
+  EXPECT_EQ(l.Values("amount"), "100");
+  l.SetValues("Amount", "150");  // a value written: the line keeps its name
+  EXPECT_EQ(l[2], "Amount=150");
+  EXPECT_EQ(l.Values("AMOUNT"), "150");
+  l.SetStrings(2, "Total=150");  // the name changed: the second amount line is the first now
+  EXPECT_EQ(lookups(), "0,4,-1,6,7,11,-1,9,-1,");
+  EXPECT_EQ(l.IndexOfName("total"), 2);
+  l.Delete(0);
+  EXPECT_EQ(lookups(), "-1,3,-1,5,6,10,-1,8,-1,");
+  l.Insert(1, "新=1");
+  EXPECT_EQ(lookups(), "-1,4,-1,6,7,11,-1,9,1,");
+  l.Exchange(4, 11);  // amount=200 and 状态=执行
+  EXPECT_EQ(lookups(), "-1,11,-1,6,7,4,-1,9,1,");
+  l.SetValues("新", "");  // deleted by an empty value
+  EXPECT_EQ(lookups(), "-1,10,-1,5,6,3,-1,8,-1,");
+  l.SetCaseSensitive(true);
+  EXPECT_EQ(lookups(), "-1,-1,-1,-1,6,3,-1,8,-1,");
+  EXPECT_EQ(l.IndexOfName("amount"), 10);
+  l.SetCaseSensitive(false);
+  l.SetNameValueSeparator('-');  // 签订日期=2024-01-02 now has the name 签订日期=2024
+  EXPECT_EQ(l.IndexOfName("签订日期=2024"), 4);
+  EXPECT_EQ(l.IndexOfName("负责人"), -1);
+  l.SetNameValueSeparator('=');
+  EXPECT_EQ(l.IndexOfName("负责人"), 6);
+  l.CustomSort([](TStringList* L, int a, int b) { return L->Strings(b).compare(L->Strings(a)); });
+  EXPECT_EQ(l.Names(l.IndexOfName("Total")), "Total");
+  EXPECT_EQ(l.Values("状态"), "执行");
+  EXPECT_EQ(l.Values("amount"), "200");
+  l.Clear();
+  EXPECT_EQ(l.IndexOfName("状态"), -1);
+}
+
 TEST(TStringsValues, OtherSeparator) {
   TStringList l;
   l.SetNameValueSeparator(':');
@@ -457,6 +511,155 @@ TEST(TStringList, OrderIsTheLocalesCollation) {
   l.SetCaseSensitive(true);
   l.Sort();
   EXPECT_EQ(Of(l), (Lines{"_", "a", "A", "b", "é", "Z", "中"}));
+}
+
+// A sorted list searches by keys it keeps beside its lines; every change to the lines must keep
+// them right. After each change in the table, each text sought is looked for with Find and
+// IndexOf and the answers are compared with the same binary search made here step by step with
+// the collation's comparison, and, while the lines are in order (an Exchange puts two out of
+// it), with a look at every line: whether one equals the text, how many come before it. The
+// lines mix texts with quick keys (ideographs, ASCII) and texts without (full-width brackets, a
+// middle dot, accents, case differences, prefixes of one another), so the keys change kind.
+TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
+  const char* surnames[] = {"张", "王", "李", "赵", "刘", "陈"};
+  const char* given[] = {"伟", "芳", "娜", "敏", "静", ""};
+  Lines quick, other;
+  for (const char* s : surnames)
+    for (const char* g : given) {
+      quick.push_back(String(s) + g);
+      other.push_back(String("（") + s + "）" + g);
+      other.push_back(String(s) + "·" + g);
+    }
+  for (int i : {1, 10, 100, 2, 20}) quick.push_back("客户" + std::to_string(i));
+  for (const char* t : {"abc公司", "ABC公司", "Abd公司", "abC", "ab"}) quick.push_back(t);
+  for (const char* t : {"Café", "Cafe", "cafe", "CAFÉ", "编号１２", "编号１３"}) other.push_back(t);
+  Lines probes = quick;
+  probes.insert(probes.end(), other.begin(), other.end());
+  for (const char* t : {"", "张", "张伟芳", "客户3", "abd公司", "ABC", "（王", "王·", "cafÉ", "zz", "阿", "王=2", "王=3"})
+    probes.push_back(t);
+
+  TStringList l;
+  l.SetSorted(true);
+  auto caseOf = [&] { return l.CaseSensitive() ? TCollationCase::Sensitive : TCollationCase::Insensitive; };
+  auto inOrder = [&] {
+    for (int i = 1; i < l.Count(); ++i)
+      if (CollateCompare(l[i - 1], l[i], caseOf()) > 0) return false;
+    return true;
+  };
+  // The search Find makes, comparing lines by the collation where it compares keys.
+  auto binarySearch = [&](const String& p, int& index) {
+    bool found = false;
+    int lo = 0, hi = l.Count() - 1;
+    while (lo <= hi) {
+      const int i = (lo + hi) / 2;
+      const int r = CollateCompare(l[i], p, caseOf());
+      if (r < 0) {
+        lo = i + 1;
+      } else {
+        hi = i - 1;
+        if (r == 0) {
+          found = true;
+          if (l.Duplicates() != dupAccept) lo = i;
+        }
+      }
+    }
+    index = lo;
+    return found;
+  };
+  auto check = [&](const char* stage, bool ordered) {
+    SCOPED_TRACE(stage);
+    ASSERT_TRUE(l.Sorted());
+    ASSERT_EQ(inOrder(), ordered);
+    for (const String& p : probes) {
+      int expected = -1;
+      const bool found = binarySearch(p, expected);
+      int index = -1;
+      EXPECT_EQ(l.Find(p, index), found) << p;
+      EXPECT_EQ(index, expected) << p;
+      EXPECT_EQ(l.IndexOf(p), found ? expected : -1) << p;
+      if (!ordered) continue;
+      // In order, the search agrees with a look at every line: found when a line equals the
+      // text (the one found, when lines equal one another), else placed after the lines before it.
+      int before = 0;
+      bool equal = false;
+      for (int i = 0; i < l.Count(); ++i) {
+        const int r = CollateCompare(l[i], p, caseOf());
+        before += r < 0;
+        equal = equal || r == 0;
+      }
+      EXPECT_EQ(found, equal) << p;
+      if (equal) EXPECT_EQ(CollateCompare(l[expected], p, caseOf()), 0) << p;
+      else EXPECT_EQ(expected, before) << p;
+    }
+  };
+
+  int searchesWhileChanging = 0;
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool ordered = true;
+  } steps[] = {
+      {"half the quick lines added", [&] { for (std::size_t i = 0; i < quick.size(); i += 2) l.Add(quick[i]); }},
+      {"the rest added", [&] { for (std::size_t i = 1; i < quick.size(); i += 2) l.Add(quick[i]); }},
+      {"lines without quick keys added", [&] { for (const String& t : other) l.Add(t); }},
+      {"every third line deleted", [&] { for (int i = l.Count() - 1; i >= 0; i -= 3) l.Delete(i); }},
+      {"the ends and two middle lines exchanged", [&] {
+         l.Exchange(0, l.Count() - 1);
+         l.Exchange(l.Count() / 2, l.Count() / 2 + 3);
+       }, false},
+      {"exchanged back", [&] {
+         l.Exchange(l.Count() / 2 + 3, l.Count() / 2);
+         l.Exchange(l.Count() - 1, 0);
+       }},
+      {"a value written, then written again", [&] {
+         l.SetValues("王", "2");
+         l.SetValues("王", "3");
+       }},
+      {"cleared by a list searched while it changes, then filled", [&] {
+         l.SetOnChanging(TNotifyEvent::Lambda([&](TObject*) {
+           int i;
+           l.Find("王", i);
+           ++searchesWhileChanging;
+         }));
+         l.Clear();
+         for (std::size_t i = 0; i < quick.size(); i += 3) l.Add(quick[i]);
+         l.Delete(2);
+         l.SetOnChanging(TNotifyEvent());
+       }},
+      {"unsorted, lines inserted and replaced, sorted again", [&] {
+         l.SetSorted(false);
+         l.Insert(0, "（赵）");
+         l.SetStrings(1, "zz");
+         l.SetSorted(true);
+       }},
+      {"with regard to case", [&] {
+         l.SetCaseSensitive(true);
+         for (const char* t : {"ABC公司", "abc公司", "cafe", "Cafe", "ab", "AB"}) l.Add(t);
+       }},
+      {"without regard to case again", [&] { l.SetCaseSensitive(false); }},
+      {"assigned from an unsorted list", [&] {
+         TStringList source;
+         for (std::size_t i = 0; i < other.size(); i += 2) source.Add(other[i]);
+         source.Add("ab");
+         l.Assign(&source);
+       }},
+      {"its text set", [&] { l.SetText("王\r\n张伟\r\nCafé\r\nab\r\n（李）"); }},
+      {"loaded from a stream", [&] {
+         TStringStream stream("\xEF\xBB\xBF陈静\r\n刘芳\r\nabc公司\r\n客户10\r\n");
+         l.LoadFromStream(&stream);
+       }},
+      {"comma text set", [&] { l.SetCommaText("赵,\"（王）伟\",cafe,客户2"); }},
+      {"duplicates accepted and added", [&] {
+         l.SetDuplicates(dupAccept);
+         for (const char* t : {"赵", "赵", "CAFE", "cafe", "客户2"}) l.Add(t);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    check(step.what, step.ordered);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(searchesWhileChanging, 0);
 }
 
 TEST(TStringList, DuplicatesOnASortedList) {
