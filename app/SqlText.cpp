@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cmath>
 #include <cstdint>
@@ -36,7 +38,7 @@ String SqlSameTextParam(const String& Column, const String& Param, const String&
 }
 
 String SqlName(const String& Name) {
-  if (Name.empty() || Name.find(']') != String::npos) throw EConvertError("'" + Name + "' is not a valid name");
+  if (Name.empty() || Name.find(']') != String::npos) throw EConvertError(Format(SSqlInvalidName, {Name}));
   return "[" + Name + "]";
 }
 
@@ -47,7 +49,7 @@ String SqlDate(TDateTime Value) { return "#" + FormatDateTime("yyyy-mm-dd", std:
 String SqlInt(Int64 Value) { return IntToStr(Value); }
 
 String SqlFloat(double Value) {
-  if (!std::isfinite(Value)) throw EConvertError("A number for SQL text must be finite");
+  if (!std::isfinite(Value)) throw EConvertError(SSqlNumberFinite);
   return FloatToStr(Value, SqlFormat());
 }
 

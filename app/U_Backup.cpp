@@ -8,6 +8,7 @@
 #include "data/DatabaseFiles.h"
 #include "gui/Application.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 const char* const TFrm_Backup::BackupDoneText = "备份成功,文件备份在:";
 const char* const TFrm_Backup::BackupFailedText = "备份失败!";
@@ -58,7 +59,7 @@ void TFrm_Backup::Btn_BackClick(TObject*) {
   NoteBackupFolder();
   try {
     // Without a name the copy would be called "_bak<date>.mdb": refused as the copy failing.
-    if (DBName.empty()) throw EInOutError("Config.ini names no database");
+    if (DBName.empty()) throw EInOutError(SBackupNoDatabase);
     // Copies of earlier days that a killed backup left behind go as well as today's.
     RemoveTempFileLeftovers(ExtractFilePath(target), "." + DBName + "_bak");
     BackupDatabase(*Frm_Data->ADOConnection1, target);

@@ -23,6 +23,7 @@
 #include "app/ufrmPactAdd.h"
 #include "data/DatabaseFiles.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <memory>
 #include <vector>
@@ -219,7 +220,7 @@ void ShowExistingMDIChild(TForm* Child) {
 }
 
 void TFrm_Main::LZCopyFile(const String& Source, const String& Target) {
-  if (!CopyFile(Source, Target, false)) throw EInOutError("Error using LZCopy");
+  if (!CopyFile(Source, Target, false)) throw EInOutError(SLZCopyError);
 }
 
 void TFrm_Main::ShowBackupWindow(int Mode) {

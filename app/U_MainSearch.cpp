@@ -12,6 +12,8 @@
 #include "gui/ComboBox.h"
 #include "gui/ComCtrls.h"
 #include "gui/Controls.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ struct TSearchColumn {
 TSearchColumn FindSearchColumn(const String& ListName, const String& Title) {
   TADOQuery* q = Frm_Data->Qry_Str;
   Frm_Data->OpenQuery(q, "select * from T_FieldShow where tablename=" + SqlStr(ListName) + " and Name=" + SqlStr(Title));
-  if (q->IsEmpty()) throw EDatabaseError("No search field '" + Title + "' in the list " + ListName);
+  if (q->IsEmpty()) throw EDatabaseError(Format(SNoSearchField, {ListName, Title}));
   return {Trim(q->FieldByName("Field")->AsString()), SameText(Trim(q->FieldByName("fieldtype")->AsString()), "date")};
 }
 

@@ -23,6 +23,8 @@
 #include "gui/Dialogs.h"
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <memory>
 #include <span>
@@ -259,7 +261,7 @@ void TfrmPactAdd::WriteContract() {
     pact->Append();
   } else {
     if (pact->FieldByName("PactCode")->AsString() != OldCode && !pact->Locate("PactCode", OldCode, {}))
-      throw EDatabaseError("The contract " + OldCode + " is no longer in the list");
+      throw EDatabaseError(Format(SPactGone, {OldCode}));
     pact->Edit();
   }
   for (const TTextColumn& t : kTextColumns) {

@@ -18,6 +18,8 @@
 #include "gui/Dialogs.h"
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <memory>
 
@@ -183,7 +185,7 @@ void TfrmPrjAdd::WriteProject() {
     prj->Append();
   } else {
     if (prj->FieldByName("PrjCode")->AsString() != OldCode && !prj->Locate("PrjCode", OldCode, {}))
-      throw EDatabaseError("The project " + OldCode + " is no longer in the list");
+      throw EDatabaseError(Format(SPrjGone, {OldCode}));
     prj->Edit();
   }
   for (const TPrjAddTextColumn& t : kPrjAddTextColumns) prj->FieldByName(t.Column)->SetAsString((this->*t.Edit)->Text());

@@ -7,6 +7,7 @@
 #include "core/Reader.h"
 #include "editors/cxCustomEdit.h"
 #include "editors/cxEditProperties.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ TcxEditRepositoryItem* TcxEditRepository::AddNewItem(TClass ItemClass) { return 
 
 TcxEditRepositoryItem* TcxEditRepository::AddNewItemOwned(TClass ItemClass, TComponent* AOwner) {
   auto* item = dynamic_cast<TcxEditRepositoryItem*>(ItemClass->Create(AOwner));
-  if (!item) throw EInvalidCast("Invalid class typecast");
+  if (!item) throw EInvalidCast(SInvalidCast);
   item->AttachToRepository(this);
   return item;
 }
@@ -109,7 +110,7 @@ void TcxEditRepositoryItem::ReadState(TReader* Reader) {
 void TcxEditRepositoryItem::SetParentComponent(TComponent* Value) {
   if (ComponentState().Contains(csLoading)) return;
   auto* r = dynamic_cast<TcxEditRepository*>(Value);
-  if (Value && !r) throw EInvalidCast("Invalid class typecast");
+  if (Value && !r) throw EInvalidCast(SInvalidCast);
   AttachToRepository(r);
 }
 

@@ -41,7 +41,7 @@ void TcxRegExpr::Compile(TStream* Stream) {
   if (FFirstCompile) FFirstCompile = false;
   else Discard();
   try {
-    if (!Stream) throw Exception("no stream");
+    if (!Stream) throw Exception(cxRegExprText::SourceNotAssigned);
     FSource->LoadFromStream(Stream);
   } catch (const std::exception&) {
     AddError(0, 0, TranslateLibraryString(cxRegExprText::SourceNotAssigned));

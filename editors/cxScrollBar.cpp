@@ -12,6 +12,7 @@
 #include "gui/Graphics.h"
 #include "gui/SysColors.h"
 #include "gui/Window.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ TcxScrollBar::~TcxScrollBar() {
 void TcxScrollBar::AssignScrollValues(int AMin, int AMax, int APosition, int APageSize, bool Redraw) {
   const Int64 range = Int64(AMax) - AMin + 1;
   if (AMax < AMin || APageSize < 0 || APageSize > range)
-    throw EInvalidOperation(TranslateLibraryString("Scrollbar property out of range"));
+    throw EInvalidOperation(TranslateLibraryString(SScrollBarRange));
   Redraw = Redraw && HandleAllocated();
   APosition = std::clamp(APosition, AMin, AMax);
   if (AMin == FMin && AMax == FMax && APageSize == FPageSize && APosition == FPosition) return;

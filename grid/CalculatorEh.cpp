@@ -7,6 +7,7 @@
 #include "gui/Clipbrd.h"
 #include "gui/Forms.h"
 #include "gui/Screen.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,9 +16,7 @@
 namespace {
 const char* const kLayoutName = "forms/TCALCULATOREH.txt";
 constexpr Char kCtrlC = 3, kCtrlV = 22, kBackspace = 8, kEnter = 13, kEscape = 27;
-const char* const kOkCaption = "Ok";
 const char* const kEqualsCaption = "=";
-const char* const kErrorText = "Error";
 
 bool IsOperatorKey(Char Key) {
   switch (Key) {
@@ -173,14 +172,14 @@ void TCalculatorEh::StartEntry() {
 
 void TCalculatorEh::SetError() {
   FState = csErrorEh;
-  SetDisplayText(kErrorText);
+  SetDisplayText(SCalcErrorEh);
 }
 
 String TCalculatorEh::EqualsCaption() const { return spEqual->Caption(); }
 
 void TCalculatorEh::RefreshEqualsCaption() {
   bool pending = FOperand != 0 && FState == csEnteringEh && IsArithmetic(FOperator);
-  spEqual->SetCaption(pending ? kEqualsCaption : kOkCaption);
+  spEqual->SetCaption(pending ? kEqualsCaption : SCalcOkEh);
 }
 
 void TCalculatorEh::ApplyOperator(Char Key) {
@@ -318,7 +317,7 @@ void TPopupCalculatorEh::CloseUp(bool Accept) {
   if (IDropDownOwnerEh* owner = DropDownOwnerOf(this)) owner->CloseDropDown(Accept);
 }
 
-bool TPopupCalculatorEh::CanCloseOnEnter() { return EqualsCaption() == kOkCaption; }
+bool TPopupCalculatorEh::CanCloseOnEnter() { return EqualsCaption() == SCalcOkEh; }
 
 void TPopupCalculatorEh::ApplyKey(Char Key) {
   if ((Key == kEnter || Key == U'=') && CanCloseOnEnter()) {

@@ -11,6 +11,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/Screen.h"
+#include "core/UserTexts.h"
 
 #include <cmath>
 
@@ -367,7 +368,7 @@ void TCustomDBEditEh::SetInplaceEditHolder(TWinControl* Value) {
     return;
   }
   auto* holder = dynamic_cast<IInplaceEditHolderEh*>(Value);
-  if (!holder) throw Exception("InplaceEditHolder have to support IInplaceEditHolderEh interface");
+  if (!holder) throw Exception(SInplaceHolderEh);
   FHolderControl = Value;
   FHolder = holder;
   RefreshReadOnly();

@@ -12,6 +12,7 @@
 #include "gui/Screen.h"
 #include "grid/ToolCtrlsEh.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <climits>
@@ -214,7 +215,7 @@ void TDBGridEhScrollBar::SetExtScrollBar(TComponent* Value) {
   bool design = FGrid->Designing();
   // Another object's procedure in front of the bar's own means another control drives it.
   if (bar && !design && !bar->WindowProcIsOwn())
-    throw Exception("Possible " + bar->Name() + " already attached to the other control.");
+    throw Exception(Format(SScrollBarAttachedEh, {bar->Name()}));
   Detach();
   FExtScrollBar = Value;
   if (Value) Value->FreeNotification(FGrid);

@@ -5,8 +5,6 @@
 #include "gui/Clipbrd.h"
 #include "gui/Dialogs.h"
 
-const char* const SDeleteRecordQuestion = "Delete record?";
-const char* const SDeleteMultipleRecordsQuestion = "Delete all selected records?";
 
 UINT VcldbifClipboardFormat() {
   static const UINT f = RegisterClipboardFormat("VCLDBIF");

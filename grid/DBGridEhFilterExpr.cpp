@@ -5,6 +5,7 @@
 #include "core/FormatSettings.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <iterator>
 #include <vector>
@@ -96,7 +97,7 @@ public:
     if (At(Pos) == U'\'') {
       int close = Pos + 1;
       while (close < Length() && At(close) != U'\'') ++close;
-      if (close >= Length()) Fail("Quote is absent: ");
+      if (close >= Length()) Fail(SFilterQuoteAbsentEh);
       Variant v(Slice(Pos + 1, close));
       Pos = close + 1;
       return v;
@@ -152,7 +153,7 @@ public:
           return foNon;
         }
         if (type == foIn) {
-          if (At(Pos) != U'(') Fail("'(' expected: ");
+          if (At(Pos) != U'(') Fail(SFilterOpenExpectedEh);
           ++Pos;
         }
         return type;
@@ -181,7 +182,7 @@ void ReadCondition(TFilterLexer& L, TSTFilterExpressionTypeEh Type, bool CommaLi
     Operand = value;
     return;
   }
-  if (!IsOperator(t) && t != foNull && t != foNotNull) L.Fail("Error in expression: ");
+  if (!IsOperator(t) && t != foNull && t != foNotNull) L.Fail(SFilterErrorEh);
   Op = static_cast<TSTFilterOperatorEh>(t);
   L.SkipBlanks();
   bool inList = Op == foIn || Op == foNotIn;
@@ -189,15 +190,15 @@ void ReadCondition(TFilterLexer& L, TSTFilterExpressionTypeEh Type, bool CommaLi
   if (o == foNull) {
     if (Op == foEqual) Op = foNull;
     else if (Op == foNotEqual) Op = foNotNull;
-    else L.Fail("Unexpected expression before Null: ");
+    else L.Fail(SFilterBeforeNullEh);
   } else if (o != foValue) {
-    L.Fail("Unexpected expression after operator: ");
+    L.Fail(SFilterAfterOperatorEh);
   } else {
     Operand = value;
   }
   if (inList) {
     L.SkipBlanks();
-    if (L.At(L.Pos) != U')') L.Fail("')' expected: ");
+    if (L.At(L.Pos) != U')') L.Fail(SFilterCloseExpectedEh);
     ++L.Pos;
   }
 }
@@ -267,12 +268,12 @@ bool ParseSTFilterExpressionEh(const String& Text, TSTFilterExpressionEh& E) {
         second = true;
         // Text after the second condition is refused as after the first.
         L.SkipBlanks();
-        if (!L.AtEnd()) L.Fail("Incorrect expression: ");
+        if (!L.AtEnd()) L.Fail(SFilterIncorrectEh);
       }
     } else if (IsOperator(t) || t == foNull || t == foNotNull) {
-      L.Fail("Unexpected AND or OR: ");
+      L.Fail(SFilterAndOrEh);
     } else {
-      L.Fail("Incorrect expression: ");
+      L.Fail(SFilterIncorrectEh);
     }
   }
   auto convert = [&](TSTFilterOperatorEh Op, Variant& Operand) {

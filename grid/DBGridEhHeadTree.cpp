@@ -2,6 +2,7 @@
 #include "grid/DBGridEhHeadTree.h"
 
 #include "grid/DBGridEh.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 
@@ -69,7 +70,7 @@ int THeadTreeNode::AncestorCount() const {
 }
 
 void THeadTreeNode::CheckInTree(const THeadTreeNode* Node) const {
-  if (!Node || !Contains(Node)) throw Exception("Node not in Tree");
+  if (!Node || !Contains(Node)) throw Exception(SHeadNodeNotInTreeEh);
 }
 
 THeadTreeNode* THeadTreeNode::AddSibling(THeadTreeNode* After, const String& Text, int Width, int Height) {
@@ -102,7 +103,7 @@ THeadTreeNode* THeadTreeNode::GroupRange(THeadTreeNode* First, THeadTreeNode* La
     run.push_back(n);
     if (n == Last) break;
     n = n->NextInRing;
-    if (n == First) throw Exception("ATo not in level");
+    if (n == First) throw Exception(SHeadNodeNotInLevelEh);
   }
   THeadTreeNode* prev = First;
   while (prev->NextInRing != First) prev = prev->NextInRing;

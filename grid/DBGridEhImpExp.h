@@ -387,5 +387,3 @@ void DeleteGridSelection(TCustomDBGridEh* DBGridEh, bool ForWholeGrid);
 bool ExecuteGridEditAction(TCustomDBGridEh* DBGridEh, TDBGridEhEditAction Action);
 
 // The confirmations of the delete action.
-extern const char* const SDeleteRecordQuestion;           // "Delete record?"
-extern const char* const SDeleteMultipleRecordsQuestion;  // "Delete all selected records?"

@@ -4,6 +4,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 #include <cstring>
@@ -210,7 +211,7 @@ int TDBGridEhImportAsText::CheckState() {
   if (FLastChar == '\r') {
     char next = 0;
     if (!ReadChar(next) || next != '\n')
-      throw Exception(String("TDBGridEhImportAsText.CheckState: ") + SInvalidTextFormatEh);
+      throw Exception(Format(SImportFormatEh, {"TDBGridEhImportAsText.CheckState", SInvalidTextFormatEh}));
     return FLastState = 2;
   }
   return FLastState = 0;
@@ -287,7 +288,7 @@ void TDBGridEhImportAsText::WriteText(TColumnEh* Column, const String& Text) {
       bool found = list && list->Active() &&
                    (list->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive}) ||
                     list->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}));
-      if (!found) throw Exception(Format("'%s' is not a value of the list", {Text}));
+      if (!found) throw Exception(Format(SNotInListEh, {Text}));
       Key->SetAsVariant(list->FieldValues(f->LookupKeyFields()));
     });
     return;
@@ -296,7 +297,7 @@ void TDBGridEhImportAsText::WriteText(TColumnEh* Column, const String& Text) {
     WriteColumnValue(Column, [&](TField* Target) {
       int pos = Column->PickList()->IndexOf(Text);
       if (pos < 0 || pos >= Column->KeyList()->Count())
-        throw Exception(Format("'%s' is not a value of the list", {Text}));
+        throw Exception(Format(SNotInListEh, {Text}));
       Target->SetAsString(Column->KeyList()->Strings(pos));
     });
     return;
@@ -321,7 +322,7 @@ void TDBGridEhImportAsVCLDBIF::ImportGridFromStream(TStream* AStream, bool AllRe
 }
 
 void TDBGridEhImportAsVCLDBIF::FormatError() const {
-  throw Exception(String("TDBGridEhImportAsVCLDBIF.ReadPrefix: ") + SInvalidVCLDBIFFormatEh);
+  throw Exception(Format(SImportFormatEh, {"TDBGridEhImportAsVCLDBIF.ReadPrefix", SInvalidVCLDBIFFormatEh}));
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadExact(void* Buffer, Int64 Count) {

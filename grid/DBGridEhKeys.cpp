@@ -258,7 +258,7 @@ void TCustomDBGridEh::ConfirmDelete() {
   if (FImpl->FReadOnly || ds->IsEmpty() || !ds->CanModify() || !FImpl->FAllowedOperations.Contains(alopDeleteEh))
     return;
   TBookmarkListEh* rows = SelectedRows();
-  const char* question = rows->Count() < 2 ? "Delete record?" : "Delete all selected records?";
+  const char* question = rows->Count() < 2 ? SDeleteRecordQuestion : SDeleteMultipleRecordsQuestion;
   if (FOptions.Contains(dgConfirmDelete) &&
       Application->MessageBox(question, SMsgDlgConfirm, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;

@@ -6,6 +6,7 @@
 
 #include "gui/StdCtrls.h"
 #include "gui/WinGDI.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -549,7 +550,7 @@ int TCustomDBGridEh::GetCellType(int ACol, int ARow, int& DataCol, int& DataRow)
   TGridRect box = DataCellBox();
   int titles = TitleRowCount();
   int rowArea;
-  if (ARow < 0) throw Exception("Algorithm error in TCustomDBGridEh.GetCellType");
+  if (ARow < 0) throw Exception(SGetCellTypeEh);
   if (ARow < titles) {
     rowArea = raTitle;
     DataRow = ARow;
@@ -566,7 +567,7 @@ int TCustomDBGridEh::GetCellType(int ACol, int ARow, int& DataCol, int& DataRow)
     rowArea = raFooter;
     DataRow = ARow - (box.Bottom + 1);
   } else {
-    throw Exception("Algorithm error in TCustomDBGridEh.GetCellType");
+    throw Exception(SGetCellTypeEh);
   }
   return CellArea(colArea, rowArea);
 }

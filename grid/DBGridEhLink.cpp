@@ -6,6 +6,7 @@
 #include "core/Lists.h"
 #include "core/SysUtils.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace {
 TGridDataLinkEh::~TGridDataLinkEh() { ClearFieldMap(); }
 
 bool TGridDataLinkEh::AddFieldMapping(const String& FieldName) {
-  if (FFieldCount >= MaxMapSize) RaiseGridOperationError("Grid requested to display more than 256 columns");
+  if (FFieldCount >= MaxMapSize) RaiseGridOperationError(STooManyColumnsEh);
   TDataSet* ds = DataSet();
   TField* f = nullptr;
   if (ds) f = FSparseMap ? ds->FindField(FieldName) : ds->FieldByName(FieldName);

@@ -2,6 +2,8 @@
 // or everything; which cells it holds, its bounds in grid coordinates, and its extension.
 #include "grid/DBGridEh.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <cassert>
@@ -157,31 +159,31 @@ bool TDBGridEhSelectionRect::IsUsable() const {
 }
 
 void TDBGridEhSelectionRect::CheckUsable(const char* Message) const {
-  if (!IsUsable()) throw EInvalidGridOperation(Message);
+  if (!IsUsable()) throw EInvalidGridOperation(Format(SSelectionRectEh, {String(Message)}));
 }
 
 String TDBGridEhSelectionRect::TopRowBookmark() const {
-  CheckUsable("Error in TDBGridEhSelectionRect.GetTopRow");
+  CheckUsable("TDBGridEhSelectionRect.GetTopRow");
   return FGrid->DataSet()->CompareBookmarks(FAnchor.Row, FExtent.Row) <= 0 ? FAnchor.Row : FExtent.Row;
 }
 
 String TDBGridEhSelectionRect::BottomRowBookmark() const {
-  CheckUsable("Error in TDBGridEhSelectionRect.GetBottomRow");
+  CheckUsable("TDBGridEhSelectionRect.GetBottomRow");
   return FGrid->DataSet()->CompareBookmarks(FAnchor.Row, FExtent.Row) < 0 ? FExtent.Row : FAnchor.Row;
 }
 
 int TDBGridEhSelectionRect::LeftColumnIndex() const {
-  CheckUsable("Error in TDBGridEhSelectionRect.GetLeftCol");
+  CheckUsable("TDBGridEhSelectionRect.GetLeftCol");
   return std::min(FAnchor.Col, FExtent.Col);
 }
 
 int TDBGridEhSelectionRect::RightColumnIndex() const {
-  CheckUsable("Error in TDBGridEhSelectionRect.GetRightCol");
+  CheckUsable("TDBGridEhSelectionRect.GetRightCol");
   return std::max(FAnchor.Col, FExtent.Col);
 }
 
 bool TDBGridEhSelectionRect::ContainsDataCell(int ColIndex, const String& Bookmark) const {
-  CheckUsable("Error in function TDBGridEhSelectionRect.CellSelected");
+  CheckUsable("TDBGridEhSelectionRect.CellSelected");
   TDataSet* ds = FGrid->DataSet();
   if (ds->CompareBookmarks(TopRowBookmark(), Bookmark) > 0) return false;
   if (ds->CompareBookmarks(BottomRowBookmark(), Bookmark) < 0) return false;

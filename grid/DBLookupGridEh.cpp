@@ -9,14 +9,12 @@
 #include "core/Scope.h"
 #include "gui/Forms.h"
 #include "gui/Screen.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
 namespace {
 
-const char* const SCircularDataLink = "Circular datalinks are not allowed";
-const char* const SPropDefByLookup = "Property already defined by lookup field";
-const char* const SDataSourceFixed = "Operation not allowed in a DBCtrlGrid";
 
 String JoinNames(const std::vector<TField*>& Fields) {
   String s;
@@ -208,14 +206,14 @@ DWORD& TDBLookupGridEh::LastSearchTick() {
 
 void TDBLookupGridEh::SetListSource(TDataSource* Value) {
   if (FLookupMode) DatabaseError(SPropDefByLookup, this);
-  if (FDataLink->DataSourceFixed()) DatabaseError(SDataSourceFixed, this);
+  if (FDataLink->DataSourceFixed()) DatabaseError(SDataSourceFixedEh, this);
   TCustomDBGridEh::SetDataSource(Value);
   ResolveListFields();
 }
 
 void TDBLookupGridEh::SetKeyField(const String& Value) {
   if (FLookupMode) DatabaseError(SPropDefByLookup, this);
-  if (FDataLink->DataSourceFixed()) DatabaseError(SDataSourceFixed, this);
+  if (FDataLink->DataSourceFixed()) DatabaseError(SDataSourceFixedEh, this);
   if (Value == FKeyFieldName) return;
   FKeyFieldName = Value;
   ResolveListFields();

@@ -5,6 +5,7 @@
 #include "gui/Edit.h"
 #include "gui/Screen.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,9 +76,9 @@ TCursor RegisterResourceCursor(const String& Name) {
   constexpr int kLastCursor = 32767;
   int id = 1;
   while (id <= kLastCursor && Screen->Cursors(id)) ++id;
-  if (id > kLastCursor) throw Exception("Too many user-defined cursors");
+  if (id > kLastCursor) throw Exception(STooManyCursorsEh);
   HCURSOR cursor = LoadCursorFromResource(Name);
-  if (!cursor) throw Exception("Cannot load cursor resource");
+  if (!cursor) throw Exception(SCannotLoadCursorEh);
   Screen->SetCursors(id, cursor);
   return static_cast<TCursor>(id);
 }

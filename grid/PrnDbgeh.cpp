@@ -14,6 +14,7 @@
 #include "gui/Application.h"
 #include "gui/Screen.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <array>
 #include <cassert>
@@ -171,7 +172,7 @@ void TRichEditStrings::LoadFromStream(TStream* Stream) {
   try {
     FRichEdit->Lines()->LoadFromStream(Stream);
   } catch (const Exception&) {
-    throw EOutOfResources("Failed to Load Stream");
+    throw EOutOfResources(SLoadStreamEh);
   }
 }
 
@@ -179,7 +180,7 @@ void TRichEditStrings::SaveToStream(TStream* Stream) {
   try {
     FRichEdit->Lines()->SaveToStream(Stream);
   } catch (const Exception&) {
-    throw EOutOfResources("Failed to Save Stream");
+    throw EOutOfResources(SSaveStreamEh);
   }
 }
 
@@ -268,7 +269,7 @@ TPrintGeometry TPrintDBGridEh::Geometry(TVirtualPrinter* Printer) const {
 
 void TPrintDBGridEh::PrintGridTo(TVirtualPrinter* Printer) {
   assert(Printer);
-  if (FRun) throw EInvalidOperation("The grid is being printed; wait for the print to end");
+  if (FRun) throw EInvalidOperation(SGridPrintingEh);
   TDataSet* ds = FDBGridEh ? FDBGridEh->DataSet() : nullptr;
   if (!ds || !ds->Active()) return;
   TPrintRun run(this, Printer);
@@ -283,7 +284,7 @@ String TPrintDBGridEh::DocumentName() const {
 }
 
 void TPrintDBGridEh::ShowPreview() {
-  if (FRun) throw EInvalidOperation("The grid is being printed; wait for the print to end");
+  if (FRun) throw EInvalidOperation(SGridPrintingEh);
   TPrinterPreview* preview = GetSharedPrinterPreview();
   preview->SetSetupHandler(OnPrinterSetupDialog ? OnPrinterSetupDialog
                                                 : TNotifyEvent::Lambda([this](TObject* s) { SetupAndPreview(s); }));

@@ -12,13 +12,13 @@
 #include "gui/Application.h"
 #include "gui/Screen.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace {
 
-constexpr const char* NoRowsAreaMessage = "The page margins, header and titles leave no room for the grid's rows";
 
 String StringsText(TStrings* S) {
   String t = S->Text();
@@ -227,7 +227,7 @@ void TPrintRun::ApplyFitMapping() {
   int ratio = FGeo.DpiX == FGeo.DpiY;
   double yx = double(FGeo.DpiX) / FGeo.DpiY;
   if (!SetMapMode(dc, ratio ? MM_ISOTROPIC : MM_ANISOTROPIC))
-    throw Exception(" function SetMapMode(Handle, MM_ISOTROPIC) has returned 0 ");
+    throw Exception(SSetMapModeEh);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   SetWindowExtEx(dc, FMapTotal, int(Round(FMapTotal * yx)), nullptr);
   SetViewportExtEx(dc, FMapPage, int(Round(FMapPage * yx)), nullptr);
@@ -477,7 +477,7 @@ void TPrintRun::LayOut() {
   }
   int rowsTop = FAreaTop + FPrintTitleHeight + FTitleHeight;
   int avail = FAreaBottom - rowsTop;
-  if (avail <= FGeo.LineWidth) throw Exception(NoRowsAreaMessage);
+  if (avail <= FGeo.LineWidth) throw Exception(SNoRowsAreaEh);
   FOffset = 0;
   PrintRichText(FOwner->FBeforeGridText.get());
   if (FOffset >= avail) BreakPage();

@@ -18,6 +18,8 @@
 #include "core/SysUtils.h"
 #include "gui/Colors.h"
 #include "gui/MessageBox.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cassert>
 #include <cmath>
@@ -204,7 +206,7 @@ void TfrPage::ReadRecord(TStream* S, int Version) {
   TopMargin = ClampCoord(ReadInt(S));
   RightMargin = ClampCoord(ReadInt(S));
   BottomMargin = ClampCoord(ReadInt(S));
-  int orientation = CheckedKind(ReadByte(S), 0, 1, "orientation");
+  int orientation = CheckedKind(ReadByte(S), 0, 1, SFrKindOrientation);
   if (Version < 23) {
     Byte skipped[6];
     S->ReadBuffer(skipped, 6);
@@ -215,7 +217,7 @@ void TfrPage::ReadRecord(TStream* S, int Version) {
   Columns = ClampCoord(ReadInt(S));
   ColumnGap = ClampCoord(ReadInt(S));
   if (Version >= 24) {
-    Type = CheckedKind(ReadByte(S), 0, 1, "page type");
+    Type = CheckedKind(ReadByte(S), 0, 1, SFrKindPageType);
     Name = ReadCountedString(S);
     Byte border = ReadByte(S);
     BorderStyle = border == 0 ? 3 : border == 1 ? 2 : border;
@@ -319,8 +321,8 @@ void TfrReport::SetPrinterTo(const String& PrnName) {
 // ---- the stream
 
 namespace {
-const char* const kPluggedText = "Report contains the following non-plugged components:\r";
-const char* const kPluggedHint = "You must include these components into your project.";
+const char* const kPluggedText = SFrPluggedText;
+const char* const kPluggedHint = SFrPluggedHint;
 }  // namespace
 
 void TfrReport::LeaveOneEmptyPage() {
@@ -354,14 +356,14 @@ void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   }
   TBlockReader preamble(S, version >= 24 ? 5 : 1);
   const int pageIndex = preamble.Byte1();
-  if (pageIndex >= FPages->Count()) throw EReadError("An object of a page that does not exist");
+  if (pageIndex >= FPages->Count()) throw EReadError(SFrObjectPageMissing);
   Int64 end = 0;
   if (version >= 24) {
     end = static_cast<std::uint32_t>(preamble.Int4());
-    if (end != 0 && (end < S->Position() || end > S->Size())) throw EReadError("An object record beyond the stream");
+    if (end != 0 && (end < S->Position() || end > S->Size())) throw EReadError(SFrObjectPastStream);
   }
   // Codes 5 to 9 and above 10 name no object: the bytes after them cannot be read.
-  if ((typeCode >= 5 && typeCode <= 9) || typeCode > 10) throw EReadError("Unknown object type");
+  if ((typeCode >= 5 && typeCode <= 9) || typeCode > 10) throw EReadError(SFrUnknownObjectType);
   TfrView* view = nullptr;
   try {
     view = CreateViewByType(typeCode, className);
@@ -379,7 +381,7 @@ void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   try {
     view->ReadFromStream(S);
     if (framedMemo) S->Seek(8, soCurrent);
-    if (end != 0 && S->Position() > end) throw EfrStreamDamaged("An object record longer than its place");
+    if (end != 0 && S->Position() > end) throw EfrStreamDamaged(SFrObjectTooLong);
   } catch (const EReadError&) {
     throw;
   } catch (const Exception&) {
@@ -426,7 +428,7 @@ void TfrReport::ReadPageSection(TStream* S) {
     } else if (tag == 252) {
       break;
     } else {
-      throw EReadError("Unknown record tag " + IntToStr(tag));
+      throw EReadError(Format(SFrUnknownTag, {int(tag)}));
     }
   }
   // A report always has a page, also when its stream ended before the first one.
@@ -584,7 +586,7 @@ void TfrReport::ReadReportForm(TStream* Stream) {
   FStoredForm.clear();
   if (!FStoreInDFM) return;
   std::int32_t size = ReadInt(Stream);
-  if (size < 0 || size > Stream->Size() - Stream->Position()) throw EReadError("Invalid stored report size");
+  if (size < 0 || size > Stream->Size() - Stream->Position()) throw EReadError(SFrReportSize);
   FStoredForm.resize(static_cast<std::size_t>(size));
   if (size > 0) Stream->ReadBuffer(FStoredForm.data(), size);
 }

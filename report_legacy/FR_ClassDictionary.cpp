@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 
 using namespace frstream;
 
@@ -39,7 +40,7 @@ void WriteList(TStream* S, TfrVariables* List) {
 void ReadList(TStream* S, TfrVariables* List) {
   const std::int32_t count = ReadInt(S);
   // Each entry takes at least six bytes: a count beyond what is left is not believed.
-  if (count < 0 || count > (S->Size() - S->Position()) / 6) throw EReadError("Invalid dictionary entry count");
+  if (count < 0 || count > (S->Size() - S->Position()) / 6) throw EReadError(SFrDictionaryCount);
   for (std::int32_t i = 0; i < count; ++i) {
     String name = ReadCountedString(S);
     String value = ReadCountedString(S);
@@ -92,7 +93,7 @@ void TfrDataDictionary::LoadFromStream(TStream* Stream) {
     Stream->Seek(-2, soCurrent);
     const std::int32_t count = ReadInt(Stream);
     if (count < 0 || count > (Stream->Size() - Stream->Position()) / 8)
-      throw EReadError("Invalid dictionary entry count");
+      throw EReadError(SFrDictionaryCount);
     for (std::int32_t i = 0; i < count; ++i) {
       const Byte kind = ReadByte(Stream);
       const std::int32_t number = ReadInt(Stream);

@@ -17,6 +17,8 @@
 #include "gui/Shell.h"
 #include "print/Metafile.h"
 #include "print/Printers.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cmath>
 
@@ -82,7 +84,7 @@ void TfrEMFPages::ObjectsToPage(int Index) {
     const Byte type = ReadByte(st);
     const String cls = type == 10 ? ReadVersionedString(st, s.StreamVersion) : String();
     std::unique_ptr<TfrView> v(CreateViewByType(type, cls));
-    if (!v) throw EReadError("Unknown object type " + IntToStr(type) + " in a prepared page");
+    if (!v) throw EReadError(Format(SFrPreparedObjectType, {int(type)}));
     v->PreparedForm = true;
     v->ReadFromStream(st);
     v->PreparedForm = false;
@@ -267,17 +269,17 @@ void TfrEMFPages::LoadFromStream(TStream* Stream) {
 
 void TfrEMFPages::ReadCurrent(TStream* Stream, int Version, Byte c) {
   TfrCompressor* compressor = TfrGlobals::Instance()->Compressor.get();
-  if (c != 0 && !compressor->Enabled) throw EReadError("The prepared report is compressed and no compressor is installed");
+  if (c != 0 && !compressor->Enabled) throw EReadError(SFrCompressed);
   const String printer = ReadCountedString(Stream);
   if (!printer.empty()) FParent->SetPrinterTo(printer);
   const std::int32_t count = ReadInt(Stream);
   // Each page entry takes at least 16 bytes (36 from version 24, with bin and margins).
   const int entry = Version > 23 ? 36 : 16;
-  if (count < 0 || count > (Stream->Size() - Stream->Position()) / entry) throw EReadError("Invalid prepared page count");
+  if (count < 0 || count > (Stream->Size() - Stream->Position()) / entry) throw EReadError(SFrPreparedCount);
   Int64 last = Stream->Position();
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t end = ReadInt(Stream);
-    if (end <= last || end > Stream->Size()) throw EReadError("Invalid prepared page entry");
+    if (end <= last || end > Stream->Size()) throw EReadError(SFrPreparedEntry);
     auto p = std::make_unique<TfrPageInfo>();
     p->PaperSize = ReadWord(Stream);
     p->PaperWidth = ReadInt(Stream);
@@ -294,7 +296,7 @@ void TfrEMFPages::ReadCurrent(TStream* Stream, int Version, Byte c) {
       p->Margins.Bottom = ClampCoord(ReadInt(Stream));
     }
     const Int64 here = Stream->Position();
-    if (here > end) throw EReadError("Invalid prepared page entry");
+    if (here > end) throw EReadError(SFrPreparedEntry);
     // A page stored with no data stays empty: a copy of length nought would take the whole
     // file from its start into the page.
     if (end > here && c == 0) {
@@ -321,11 +323,11 @@ void TfrEMFPages::ReadOlder(TStream* Stream) {
   ReadZLines(Stream, &lines);
   if (lines.Count() > 0 && !lines.Strings(0).empty()) FParent->SetPrinterTo(lines.Strings(0));
   const std::int32_t count = ReadInt(Stream);
-  if (count < 0 || count > (Stream->Size() - Stream->Position()) / 16) throw EReadError("Invalid prepared page count");
+  if (count < 0 || count > (Stream->Size() - Stream->Position()) / 16) throw EReadError(SFrPreparedCount);
   Int64 last = Stream->Position();
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t end = ReadInt(Stream);
-    if (end <= last || end > Stream->Size()) throw EReadError("Invalid prepared page entry");
+    if (end <= last || end > Stream->Size()) throw EReadError(SFrPreparedEntry);
     auto p = std::make_unique<TfrPageInfo>();
     p->PaperSize = ReadWord(Stream);
     p->PaperWidth = ReadInt(Stream);
@@ -340,7 +342,7 @@ void TfrEMFPages::ReadOlder(TStream* Stream) {
     TfrPictureView pic;
     pic.SetViewBounds(0, 0, p->PageInfo.PageWidth, p->PageInfo.PageHeight);
     const Int64 here = Stream->Position();
-    if (here > end) throw EReadError("Invalid prepared page entry");
+    if (here > end) throw EReadError(SFrPreparedEntry);
     String bytes(static_cast<std::size_t>(end - here), '\0');
     if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     pic.RawGraphicKind = 2;  // a metafile

@@ -9,6 +9,7 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/Jpeg.h"
 #include "gui/Pictures.h"
+#include "core/UserTexts.h"
 #include "gui/metafile/ForeignMetafile.h"
 
 #include <cmath>
@@ -90,7 +91,7 @@ void TfrView::ReadFromStream(TStream* S) {
   FrameTyp = r.Word2();
   const std::int32_t frameWidth = r.Int4();
   FrameColor = r.Int4();
-  FrameStyle = static_cast<Word>(CheckedKind(r.Word2(), 0, 5, "frame style"));
+  FrameStyle = static_cast<Word>(CheckedKind(r.Word2(), 0, 5, SFrKindFrameStyle));
   FillColor = r.Int4();
   if (!PreparedForm) {
     FormatCode = r.Int4();
@@ -106,9 +107,9 @@ void TfrView::ReadFromStream(TStream* S) {
     Tag = r.VersionedString(v);
     GapX = Coord(r.Int4());
     GapY = Coord(r.Int4());
-    if (RecordVersionMajor > 1) BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, "band alignment"));
+    if (RecordVersionMajor > 1) BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, SFrKindBandAlign));
   } else if (RecordVersionMajor > 1) {
-    BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, "band alignment"));
+    BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, SFrKindBandAlign));
   }
   FrameWidth = FrameWidthFromStream(frameWidth);
 }
@@ -172,7 +173,7 @@ void TfrBandView::WriteToStream(TStream* S) {
 
 void TfrBandView::ReadFromStream(TStream* S) {
   TfrView::ReadFromStream(S);
-  CheckedKind(BandType(), 0, btNone, "band kind");
+  CheckedKind(BandType(), 0, btNone, SFrKindBand);
   if (Version() >= 24) {
     ChildBand = ReadCountedString(S);
     Columns = Coord(ReadInt(S));
@@ -242,9 +243,9 @@ void TfrPictureView::WriteToStream(TStream* S) {
 void TfrPictureView::ReadFromStream(TStream* S) {
   TfrView::ReadFromStream(S);
   const Byte kind = ReadByte(S);
-  if (ObjectVersion(this) > 10) BlobType = static_cast<Byte>(CheckedKind(ReadByte(S), 0, 3, "blob type"));
+  if (ObjectVersion(this) > 10) BlobType = static_cast<Byte>(CheckedKind(ReadByte(S), 0, 3, SFrKindBlob));
   const Int64 end = ReadInt(S);
-  if (end < S->Position() || end > S->Size()) throw EReadError("Picture data beyond the stream");
+  if (end < S->Position() || end > S->Size()) throw EReadError(SFrPicturePastStream);
   String bytes(static_cast<std::size_t>(end - S->Position()), '\0');
   if (!bytes.empty()) S->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
   S->SetPosition(end);

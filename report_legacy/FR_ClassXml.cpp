@@ -11,6 +11,8 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/XmlText.h"
+#include "core/PiecesStream.h"
+#include "core/XmlTree.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
 
@@ -193,14 +195,17 @@ void TfrPictureView::WriteNewFormatXml(TStream* S) {
   WriteViewXml(S, "TfrxPictureView");
   TGraphic* g = Picture->Graphic();
   if (g && !g->Empty()) {
-    // The picture's stored form: the graphic's class name as a short string, then its data.
-    TMemoryStream m;
+    // The picture's stored form: the graphic's class name as a short string, then its data,
+    // whose digits go straight to the stream (the data itself is shared, not copied).
+    TPiecesStream m;
     const String cls = g->ClassName();
     const auto len = static_cast<unsigned char>(std::min<std::size_t>(cls.size(), 255));
     m.WriteBuffer(&len, 1);
     m.WriteBuffer(cls.data(), len);
     g->SaveToStream(&m);
-    WriteXmlAttr(S, "Picture.Propdata", StreamToHex(&m));
+    WriteXmlText(S, " Picture.Propdata=\"");
+    WriteXmlDigits(S, m.Pieces());
+    WriteXmlText(S, "\"");
   }
   for (int i = 0; i < Memo.Count(); ++i) {
     TComponent* c = nullptr;

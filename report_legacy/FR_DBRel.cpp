@@ -13,6 +13,8 @@
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
 #include "gui/Screen.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 bool IsBlobFieldType(TField* Field) { return Field && Field->IsBlob(); }
 
@@ -99,7 +101,7 @@ TfrDataset* FindDataset(const String& Name, bool& Created) {
     TComponent* c = FindComponentByName(ReportOwner(), Name);
     if (!c) return nullptr;
     ds = dynamic_cast<TfrDataset*>(c);
-    if (!ds) throw EInvalidCast("Invalid class typecast");
+    if (!ds) throw EInvalidCast(SInvalidCast);
   }
   ds->BeginRun();
   return ds;
@@ -113,7 +115,7 @@ TComponent* FindComponentByName(TComponent* Owner, const String& Name) {
     if (parts.size() == 3) return ChildNamed(ChildNamed(GlobalContainer(parts[0]), parts[1]), parts[2]);
     return nullptr;
   } catch (const Exception&) {
-    throw EClassNotFound("Missing " + Name);
+    throw EClassNotFound(Format(SFrMissing, {Name}));
   }
 }
 

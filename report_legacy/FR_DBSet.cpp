@@ -2,13 +2,15 @@
 #include "report_legacy/FR_DBRel.h"
 
 #include "core/ClassBuilder.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 KELM_PUBLISH(TfrDBDataSet) { Published(b); }
 
 TDataSet* TfrDBDataSet::SourceDataSet() const {
   if (DataSource() && DataSource()->DataSet()) return DataSource()->DataSet();
   if (TDataSet* ds = DataSet()) return ds;
-  throw EDSError("Unable to open dataset " + Name());
+  throw EDSError(Format(SFrDataSetOpen, {Name()}));
 }
 
 void TfrDBDataSet::Notification(TComponent* AComponent, TOperation Operation) {

@@ -4,6 +4,8 @@
 
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <utility>
 
@@ -96,7 +98,7 @@ private:
   bool StartsWithWord(const String& word, std::string_view start) { return word.compare(0, start.size(), start) == 0; }
 
   int Add(String text, std::size_t exprPos = 0) {
-    if (Lines.size() >= 0xFFFF) Fail(FCur, "Script too long");
+    if (Lines.size() >= 0xFFFF) Fail(FCur, SFrScriptTooLong);
     TLine line;
     line.Text = std::move(text);
     line.ExprPos = exprPos;
@@ -110,7 +112,7 @@ private:
   // Reads an expression; its trimmed source text.
   String ExpressionText(std::size_t& at) {
     at = Skip();
-    if (!Expression()) Fail(at, "Need expression here");
+    if (!Expression()) Fail(at, SFrNeedExpression);
     return Trim(std::string_view(FBuf).substr(at, FCur - at));
   }
 
@@ -130,7 +132,7 @@ private:
   bool Term();
   bool Factor();
   void Operand(std::size_t opPos) {
-    if (!Expression()) Fail(opPos, "Need expression here");
+    if (!Expression()) Fail(opPos, SFrNeedExpression);
   }
 
   const String& FBuf;
@@ -167,7 +169,7 @@ void TStatementReader::Statement() {
   }
   // Anything else is an expression whose value is dropped: calls with arguments.
   std::size_t at;
-  if (!Expression()) Fail(start, "Need statement here");
+  if (!Expression()) Fail(start, SFrNeedStatement);
   at = start;
   Add(String(1, frline::Call) + Trim(std::string_view(FBuf).substr(at, FCur - at)), at);
 }
@@ -185,7 +187,7 @@ void TStatementReader::Block() {
       FCur += 3;
       return;
     }
-    Fail(FCur, "Need \";\" or \"end\" here");
+    Fail(FCur, Format(SFrNeedEither, {"\";\"", "\"end\""}));
   }
 }
 
@@ -194,7 +196,7 @@ void TStatementReader::If() {
   std::size_t at;
   String cond = ExpressionText(at);
   const int test = Add(String(1, frline::IfFalseJump) + "  " + cond, at);
-  if (PeekWord() != "THEN") Fail(FCur, "Need \"then\" here");
+  if (PeekWord() != "THEN") Fail(FCur, Format(SFrNeed, {"\"then\""}));
   FCur += 4;
   Statement();
   const std::size_t before = FCur;
@@ -224,7 +226,7 @@ void TStatementReader::Repeat() {
       FCur += 5;
       break;
     }
-    Fail(FCur, "Need \";\" or \"until\" here");
+    Fail(FCur, Format(SFrNeedEither, {"\";\"", "\"until\""}));
   }
   std::size_t at;
   String cond = ExpressionText(at);
@@ -237,7 +239,7 @@ void TStatementReader::While() {
   std::size_t at;
   String cond = ExpressionText(at);
   const int test = Add(String(1, frline::IfFalseJump) + "  " + cond, at);
-  if (PeekWord() != "DO") Fail(FCur, "Need \"do\" here");
+  if (PeekWord() != "DO") Fail(FCur, Format(SFrNeed, {"\"do\""}));
   FCur += 2;
   Statement();
   Add(String(1, frline::Jump) + Target(test));
@@ -247,18 +249,18 @@ void TStatementReader::While() {
 void TStatementReader::For() {
   FCur += 3;
   const std::size_t nameAt = Skip();
-  if (!IsLetter(static_cast<unsigned char>(Peek()))) Fail(nameAt, "Need \":=\" here");
+  if (!IsLetter(static_cast<unsigned char>(Peek()))) Fail(nameAt, Format(SFrNeed, {"\":=\""}));
   const String name = ReadName();
-  if (!PeekIs(":=")) Fail(FCur, "Need \":=\" here");
+  if (!PeekIs(":=")) Fail(FCur, Format(SFrNeed, {"\":=\""}));
   FCur += 2;
   std::size_t at;
   String start = ExpressionText(at);
   Add(name + " " + start, at);
-  if (PeekWord() != "TO") Fail(FCur, "Need \"to\" here");
+  if (PeekWord() != "TO") Fail(FCur, Format(SFrNeed, {"\"to\""}));
   FCur += 2;
   String limit = ExpressionText(at);
   const int test = Add(String(1, frline::IfFalseJump) + "  " + name + "<=" + limit, at);
-  if (PeekWord() != "DO") Fail(FCur, "Need \"do\" here");
+  if (PeekWord() != "DO") Fail(FCur, Format(SFrNeed, {"\"do\""}));
   FCur += 2;
   Statement();
   Add(name + " " + name + "+1", nameAt);
@@ -271,7 +273,7 @@ void TStatementReader::Goto() {
   const std::size_t at = Skip();
   std::size_t e = at;
   while (e < FBuf.size() && IsDigit(static_cast<unsigned char>(FBuf[e]))) ++e;
-  if (e == at) Fail(at, "\"goto\" label must be a number");
+  if (e == at) Fail(at, SFrGotoNumber);
   const int line = Add(String(1, frline::Jump) + FBuf.substr(at, e - at), at);
   Lines[line].IsGoto = true;
   Lines[line].GotoLabel = FBuf.substr(at, e - at) + ":";
@@ -290,7 +292,7 @@ String TStatementReader::ReadIndex() {
   ++FCur;
   std::size_t at;
   String index = ExpressionText(at);
-  if (Peek() != ']') Fail(FCur, "Need \"]\" here");
+  if (Peek() != ']') Fail(FCur, Format(SFrNeed, {"\"]\""}));
   ++FCur;
   return index;
 }
@@ -304,7 +306,7 @@ void TStatementReader::NameStatement() {
     Add(String(1, frline::Call) + name + "(0)", nameAt);
     return;
   }
-  if (!StartsWithWord(w, ":=")) Fail(FCur, "Need \":=\" here");
+  if (!StartsWithWord(w, ":=")) Fail(FCur, Format(SFrNeed, {"\":=\""}));
   FCur += 2;
   std::size_t at;
   String value = ExpressionText(at);
@@ -322,7 +324,7 @@ bool TStatementReader::Expression() {
   if (PeekIs(">=") || PeekIs("<=") || PeekIs("<>")) FCur += 2;
   else if (Peek() == '<' || Peek() == '=' || Peek() == '>') FCur += 1;
   else return true;
-  if (!Simple()) Fail(op, "Need expression here");
+  if (!Simple()) Fail(op, SFrNeedExpression);
   return true;
 }
 
@@ -333,7 +335,7 @@ bool TStatementReader::Simple() {
   if (c == '+' || c == '-') FCur += 1;
   else if (StartsWithWord(PeekWord(), "OR")) FCur += 2;
   else return true;
-  if (!Simple()) Fail(op, "Need expression here");
+  if (!Simple()) Fail(op, SFrNeedExpression);
   return true;
 }
 
@@ -345,7 +347,7 @@ bool TStatementReader::Term() {
   if (c == '*' || c == '/') FCur += 1;
   else if (StartsWithWord(w, "AND") || StartsWithWord(w, "MOD")) FCur += 3;
   else return true;
-  if (!Term()) Fail(op, "Need expression here");
+  if (!Term()) Fail(op, SFrNeedExpression);
   return true;
 }
 
@@ -355,8 +357,8 @@ bool TStatementReader::Factor() {
   const unsigned char c = static_cast<unsigned char>(FBuf[at]);
   if (c == '(') {
     ++FCur;
-    if (!Expression()) Fail(Skip(), "Need expression here");
-    if (Peek() != ')') Fail(FCur, "Need \")\" here");
+    if (!Expression()) Fail(Skip(), SFrNeedExpression);
+    if (Peek() != ')') Fail(FCur, Format(SFrNeed, {"\")\""}));
     ++FCur;
     return true;
   }
@@ -373,7 +375,7 @@ bool TStatementReader::Factor() {
         return true;
       }
     }
-    Fail(at, "Need \"]\" here");
+    Fail(at, Format(SFrNeed, {"\"]\""}));
   }
   if (c == '+' || c == '-') {
     ++FCur;
@@ -394,12 +396,12 @@ bool TStatementReader::Factor() {
         return true;
       }
       for (;;) {
-        if (!Expression()) Fail(Skip(), "Need expression here");
+        if (!Expression()) Fail(Skip(), SFrNeedExpression);
         const char d = Peek();
         ++FCur;
         if (d == ',') continue;
         if (d == ')') return true;
-        Fail(FCur - 1, "Need \",\" or \")\" here");
+        Fail(FCur - 1, Format(SFrNeedEither, {"\",\"", "\")\""}));
       }
     }
     ReadIndex();
@@ -415,7 +417,7 @@ bool TStatementReader::Factor() {
       FCur = i + 1;
       return true;
     }
-    Fail(at, "Unterminated string");
+    Fail(at, SFrUnterminatedString);
   }
   if (IsDigit(c)) {
     while (FCur < FBuf.size() && IsDigit(static_cast<unsigned char>(FBuf[FCur]))) ++FCur;
@@ -441,7 +443,7 @@ std::vector<String> Finish(std::vector<TLine>& lines, const std::vector<std::pai
         int target = -1;
         for (const auto& label : labels)
           if (label.first == l.GotoLabel) target = label.second;
-        if (target < 0) Fail(l.ExprPos, "Label not defined");
+        if (target < 0) Fail(l.ExprPos, SFrLabelUndefined);
         out.push_back(String{frline::Jump, char(target & 0xFF), char((target >> 8) & 0xFF)});
       } else if (kind == frline::Jump) {
         out.push_back(l.Text);
@@ -460,7 +462,7 @@ std::vector<String> Finish(std::vector<TLine>& lines, const std::vector<std::pai
   return out;
 }
 
-// "Line l/c" of a buffer position: cut comments put back, counted in characters from 1.
+// The line and column of a buffer position (SFrLineCol): cut comments put back, counted in characters from 1.
 String Where(std::size_t pos, const std::vector<TComment>& comments, const std::vector<String>& source) {
   for (const TComment& c : comments)
     if (c.Pos <= pos) pos += c.Length;
@@ -469,11 +471,11 @@ String Where(std::size_t pos, const std::vector<TComment>& comments, const std::
     const std::size_t len = source[i].size() + 1;
     if (pos < lineStart + len) {
       const int col = Length(std::string_view(source[i]).substr(0, std::min(pos - lineStart, source[i].size()))) + 1;
-      return "Line " + IntToStr(static_cast<int>(i) + 1) + "/" + IntToStr(col);
+      return Format(SFrLineCol, {static_cast<int>(i) + 1, col});
     }
     lineStart += len;
   }
-  return "Line " + IntToStr(static_cast<int>(source.size()) + 1) + "/0";
+  return Format(SFrLineCol, {static_cast<int>(source.size()) + 1, 0});
 }
 
 }  // namespace
@@ -488,7 +490,7 @@ TCompileResult Compile(const std::vector<String>& Source, const TfrParser& Parse
     r.Lines = Finish(reader.Lines, reader.Labels, Parser);
   } catch (const TCompileError& e) {
     for (const TLine& l : reader.Lines) r.Lines.push_back(l.Text);
-    r.Error = Where(e.Pos, comments, Source) + ": " + e.Message;
+    r.Error = Format(SFrCompileError, {Where(e.Pos, comments, Source), e.Message});
   }
   return r;
 }

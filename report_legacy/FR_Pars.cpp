@@ -5,11 +5,13 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 namespace frpars {
 
 [[noreturn]] void Fail(std::string_view expr, const String& why) {
-  throw EfrParserError(why + " in expression '" + String(expr) + "'");
+  throw EfrParserError(Format(SFrInExpression, {why, String(expr)}));
 }
 
 }  // namespace frpars
@@ -81,7 +83,7 @@ void TfrParser::ReadArguments(const String& S, std::size_t& Pos, String& p1, Str
       ++depth;
     } else if (c == ')' || (c == ',' && depth == 1)) {
       if (c == ')' && --depth > 0) continue;
-      if (count == 3) Fail(S, "A call with more than three arguments");
+      if (count == 3) Fail(S, SFrTooManyArguments);
       args[count++] = S.substr(argStart, i - argStart);
       argStart = i + 1;
       if (c == ')') {
@@ -93,7 +95,7 @@ void TfrParser::ReadArguments(const String& S, std::size_t& Pos, String& p1, Str
       }
     }
   }
-  Fail(S, "Unbalanced parentheses");
+  Fail(S, SFrUnbalancedParens);
 }
 
 String ReadBracketed(const String& S, std::size_t& Start, std::size_t& Finish) {
@@ -170,7 +172,7 @@ private:
     Push();
   }
   void Push() {
-    if (++FDepth > TfrParser::kStackSize) Fail(FSrc, "More than " + IntToStr(TfrParser::kStackSize) + " values at once");
+    if (++FDepth > TfrParser::kStackSize) Fail(FSrc, Format(SFrTooManyValues, {TfrParser::kStackSize}));
   }
   void EmitOperator(char op);
   void PlaceOperator(char op);
@@ -187,7 +189,7 @@ private:
 void TPostfixWriter::EmitOperator(char op) {
   const bool unary = op == frop::Int || op == frop::Frac || op == frop::Round || op == frop::Str ||
                      op == frop::Not || op == frop::Neg || op == frop::Plus;
-  if (FDepth < (unary ? 1 : 2)) Fail(FSrc, "An operator without its operands");
+  if (FDepth < (unary ? 1 : 2)) Fail(FSrc, SFrOperatorOperands);
   if (!unary) --FDepth;
   FOut += op;
 }

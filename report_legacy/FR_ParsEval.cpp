@@ -7,6 +7,8 @@
 #include "core/FormatSettings.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <charconv>
 #include <cmath>
@@ -120,7 +122,7 @@ struct TNestingGuard {
   explicit TNestingGuard(const String& s) {
     if (++gNesting > kMaxNesting) {
       --gNesting;
-      Fail(s, "Functions nested deeper than " + IntToStr(kMaxNesting) + " levels");
+      Fail(s, Format(SFrFunctionsNested, {kMaxNesting}));
     }
   }
   ~TNestingGuard() { --gNesting; }
@@ -153,7 +155,7 @@ Variant TfrParser::EvalPostfix(const String& S) const {
   Variant stack[kStackSize];
   stack[0] = Variant(0);
   int n = 0;  // operands on the stack
-  auto tooMany = [&]() { Fail(S, "More than " + IntToStr(kStackSize) + " values at once"); };
+  auto tooMany = [&]() { Fail(S, Format(SFrTooManyValues, {kStackSize})); };
   auto push = [&](Variant v) {
     if (n >= kStackSize) tooMany();
     stack[n++] = std::move(v);
@@ -168,14 +170,14 @@ Variant TfrParser::EvalPostfix(const String& S) const {
   while (i < S.size()) {
     const char c = S[i];
     if (IsBinary(c)) {
-      if (n < 2) Fail(S, "An operator without its operands");
+      if (n < 2) Fail(S, SFrOperatorOperands);
       stack[n - 2] = Binary(c, stack[n - 2], stack[n - 1]);
       stack[--n] = Variant();
       ++i;
       continue;
     }
     if (IsUnary(c)) {
-      if (n < 1) Fail(S, "An operator without its operand");
+      if (n < 1) Fail(S, SFrOperatorOperands);
       stack[n - 1] = Unary(c, stack[n - 1]);
       ++i;
       continue;

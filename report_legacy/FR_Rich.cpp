@@ -24,6 +24,8 @@
 #include "gui/RichEdit.h"
 #include "gui/WinGDI.h"
 #include "print/Metafile.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +176,7 @@ void TfrRichView::ReadFromStream(TStream* S) {
   const Int64 at = S->Position();
   const Int64 end = ReadInt(S);
   // An end before the record or past the stream would read someone else's bytes.
-  if (end < at + 4 || end > S->Size()) throw EReadError("Rich text record: end position " + IntToStr(end) + " out of place");
+  if (end < at + 4 || end > S->Size()) throw EReadError(Format(SFrRichTextEnd, {int(end)}));
   if (any) {
     String data(static_cast<std::size_t>(end - S->Position()), '\0');
     if (!data.empty()) S->ReadBuffer(data.data(), static_cast<Int64>(data.size()));

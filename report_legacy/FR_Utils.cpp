@@ -10,6 +10,7 @@
 #include "core/FormatSettings.h"
 #include "gui/Graphics.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cassert>
 #include <algorithm>
@@ -139,7 +140,7 @@ String HexToStr(const String& S) {
 namespace frstream {
 
 int CheckedKind(int Value, int Low, int High, const char* What) {
-  if (Value < Low || Value > High) throw EfrStreamDamaged(String("Invalid ") + What + " " + IntToStr(Value));
+  if (Value < Low || Value > High) throw EfrStreamDamaged(Format(SFrInvalidKind, {String(What), Value}));
   return Value;
 }
 

@@ -6,8 +6,11 @@
 #include "script/fs_ihelpers.h"
 #include "core/Exceptions.h"
 #include "core/Variant.h"
+#include "core/UserTexts.h"
 
+#include <cstddef>
 #include <type_traits>
+#include <typeinfo>
 
 namespace fs_ibinding {
 
@@ -16,10 +19,21 @@ using TCall = TfsMethodHelper*;
 inline int Int(TCall C, int i) { return C->ParamValue(i).AsInteger(); }
 inline String Str(TCall C, int i) { return VarToStr(C->ParamValue(i)); }
 
-// The object a member is used on, as the class that registered the member.
+// The object a member is used on, as the class that registered the member. The checked cast
+// walks the classes' type information; a script calls members of one object, or a few of one
+// class, over and over, and within objects of one class the member's class lies at one offset:
+// found by the cast once per class and thread, then added.
 template <class T> T* Self(TObject* Instance) {
+  struct TLastClass {
+    const std::type_info* Type = nullptr;
+    std::ptrdiff_t Offset = 0;
+  };
+  thread_local TLastClass last;
+  const std::type_info* type = Instance ? &typeid(*Instance) : nullptr;
+  if (type && type == last.Type) return reinterpret_cast<T*>(reinterpret_cast<char*>(Instance) + last.Offset);
   auto* self = dynamic_cast<T*>(Instance);
-  if (!self) throw EInvalidCast("Invalid class typecast");
+  if (!self) throw EInvalidCast(SInvalidCast);
+  last = TLastClass{type, reinterpret_cast<char*>(self) - reinterpret_cast<char*>(Instance)};
   return self;
 }
 

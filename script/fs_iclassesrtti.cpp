@@ -11,6 +11,8 @@
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/TypInfo.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 
@@ -46,8 +48,7 @@ template <class T, class G> TfsCallMethod Indexed(G Get) { return Indexed<T>(Get
 Variant CreateNamed(TClass ClassType, TObject* Owner) {
   if (ClassType == TObject::StaticClass()) return AdoptScriptObject(new TObject());
   if (!ClassType || ClassType->IsAbstract())
-    throw EInvalidOperation("Cannot create an instance of the abstract class " +
-                            (ClassType ? ClassType->Name() : String("(unknown)")));
+    throw EInvalidOperation(Format(SAbstractClass, {ClassType ? ClassType->Name() : String(SUnknownClassName)}));
   return AdoptScriptObject(ClassType->Create(Owner));
 }
 

@@ -108,6 +108,24 @@ bool PlainVariableStep(const TfsDesignatorItem* Step) {
   return Step->Ref() && typeid(*Step->Ref()) == typeid(TfsVariable) && Step->ArgCount() == 0;
 }
 
+// A script variable or parameter named alone, its value what its slot holds.
+bool SlotStep(const TfsDesignatorItem* Step) {
+  if (!Step->Ref() || Step->ArgCount() != 0) return false;
+  const std::type_info& t = typeid(*Step->Ref());
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem);
+}
+
+// A property, or a method called with all its arguments (the builder adds the defaults of those
+// left out), of a registered class: reached on an object with the general chain's one step.
+bool ObjectMemberStep(const TfsDesignatorItem* Step) {
+  const TfsCustomHelper* h = Step->RefHelper;
+  if (!h || Step->Step != skMember || Step->GivenIndexes != 0) return false;
+  const std::type_info& t = typeid(*h);
+  if (t == typeid(TfsPropertyHelper)) return Step->ArgCount() == 0;
+  return t == typeid(TfsMethodHelper) && !h->Macro() && h->TypeCode() != tcConstructor &&
+         Step->ArgCount() == h->ParamCount() && Step->ArgCount() <= kMaxPlainArgs;
+}
+
 // A declared array variable (its helper the variable's Linked).
 bool DeclaredArray(const TfsCustomVariable* Ref) {
   return Ref && Ref->IsKind(fsvkVariable) && Ref->TypeCode() == tcArray && Ref->Linked() &&
@@ -361,6 +379,10 @@ TfsDesignatorShape TfsDesignator::Classify() {
     return dsDirect;
   }
   TfsDesignatorItem* last = FSteps.back();
+  if (Count() == 2 && SlotStep(first) && ObjectMemberStep(last)) {
+    if (typeid(*last->RefHelper) == typeid(TfsPropertyHelper)) FProperty = static_cast<TfsPropertyHelper*>(last->RefHelper);
+    return dsObjectMember;
+  }
   if (Count() == 2 && kinds & fsvkString && last->ArgCount() > 0) {
     FLinked = ref;
     FIndex = DirectRoot(last->Arg(0)->Root());
@@ -406,6 +428,10 @@ void TfsDesignator::CheckShape() const {
       break;
     case dsDirect: assert(Count() == 1 && FDirect == FSteps[0]->RefHelper && FSteps[0]->ArgRoots); break;
     case dsMember: assert(Count() == 1 && FSteps[0]->Step == skMember); break;
+    case dsObjectMember:
+      assert(Count() == 2 && SlotStep(FSteps[0]) && ObjectMemberStep(FSteps[1]));
+      assert(!FProperty || FProperty == FSteps[1]->RefHelper);
+      break;
     case dsTextChar: assert(Count() == 2 && FLinked->IsKind(fsvkString) && FIndex); break;
     case dsArrayElement: assert(Count() == 2 && FHelper && FIndexItem == FSteps[1] && FLinked == FSteps[0]->Ref()); break;
     case dsHeldElement:
@@ -500,6 +526,7 @@ Variant TfsDesignator::FetchAs(TfsDesignatorShape Shape) {
     case dsHeldChar:
     case dsPlaceChar: return FetchChar(Shape);
     case dsMember:
+    case dsObjectMember:
     case dsArrayElement:
     case dsHeldElement:
     case dsLateTail: return FetchOther(Shape);
@@ -525,8 +552,11 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       if (TfsDirectCall call = FDirect->DirectCall()) return call(FSteps[0]->ArgRoots.get(), &I, V);
       break;
     case dsMember: return EvaluateMember(&I, V);
+    case dsObjectMember: return FetchObjectMember(&I, V);
     case dsLateTail: return FetchLate(V, &I);
-    case dsArrayElement: return FetchElement(I, V);
+    case dsArrayElement:
+      if (TakeQuickInt(QuickArrayElement<false>(V), I)) return true;
+      return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
     case dsTextChar:
     case dsHeldChar:
@@ -573,9 +603,41 @@ bool TfsDesignator::EvaluateMember(Integer* I, Variant& V) {
   return EvaluateStep(FScript, FResultWanted, FSteps[0], false, kNullValue, nullptr, V, I);
 }
 
+TObject* TfsDesignator::HeadInstance() const {
+  const TfsSlot& s = FHeadVar->Slot();
+  if (s.IntHeld) return ObjectOf(s.Int);
+  return VarIsOrdinal(s.Value) ? ObjectOf(s.Value.AsInteger()) : nullptr;
+}
+
+bool TfsDesignator::FetchObjectMember(Integer* I, Variant& V) {
+  if (FProperty) {
+    if (I) return FProperty->ReadIntFrom(HeadInstance(), *I, V);
+    V = FProperty->ReadFrom(HeadInstance());
+    return false;
+  }
+  return CallObjectMethod(nullptr, V);
+}
+
+void TfsDesignator::StoreObjectMember(const Variant* AValue, Integer WriteInt) {
+  if (FProperty) {
+    if (AValue) return FProperty->WriteTo(HeadInstance(), *AValue);
+    return FProperty->WriteIntTo(HeadInstance(), WriteInt);
+  }
+  if (AValue) {
+    Variant v;
+    CallObjectMethod(AValue, v);
+    return;
+  }
+  const Variant written(WriteInt);
+  Variant v;
+  CallObjectMethod(&written, v);
+}
+
+
 bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V) {
   switch (Shape) {
     case dsMember: return EvaluateMember(&I, V);
+    case dsObjectMember: return FetchObjectMember(&I, V);
     case dsTextChar:
     case dsHeldChar:
     case dsPlaceChar: V = FetchChar(Shape); return false;
@@ -623,13 +685,7 @@ void TfsDesignator::PerformCall() {
 void TfsDesignator::PerformCallGeneral() {
   SetResultWanted(false);
   switch (FShape) {
-    case dsVarCall: {
-      // A call with var parameters, alone in its chain, goes straight to its step.
-      Variant v;
-      TfsDesignatorItem* first = FSteps[0];
-      EvaluateProcStep(first->RefProc, false, first, false, kNullValue, v, nullptr);
-      return;
-    }
+    case dsVarCall: return PerformVarCall();
     case dsChain: {
       // A chain of steps walks them here, without the frames of fetching its value.
       Variant v;
@@ -663,10 +719,16 @@ void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Int
       if (!AValue) return StoreIntAsValue(Shape, WriteInt);
       return StoreChar(Shape, *AValue);
     // An element takes a plain Integer in place, without a Variant to copy in.
-    case dsArrayElement: return StoreElement(AValue, WriteInt);
+    case dsArrayElement:
+      if (!AValue) {
+        Variant room;
+        if (PutQuickInt(QuickArrayElement<true>(room), WriteInt)) return;
+      }
+      return StoreElement(AValue, WriteInt);
     case dsHeldElement: return StoreHeld(AValue, WriteInt);
     case dsLateTail: return StoreLate(AValue, WriteInt);
     case dsPending: return StorePending(AValue, WriteInt);
+    case dsObjectMember: return StoreObjectMember(AValue, WriteInt);
     case dsChain:
     case dsCall:
     case dsVarCall:
@@ -853,7 +915,13 @@ template <bool Write> inline auto TfsDesignator::QuickLateElement() -> std::cond
 }
 
 void TfsDesignator::StoreLate(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && FIndexRead == irSlot && PutQuickInt(QuickLateElement<true>(), WriteInt)) return;
+  // Any value, a record's float or text as well as an Integer, into the element where it lies.
+  if (FIndexRead == irSlot)
+    if (Variant* e = QuickLateElement<true>()) {
+      if (AValue) *e = *AValue;
+      else e->AssignInteger(WriteInt);
+      return;
+    }
   StoreLateGeneral(AValue, WriteInt);
 }
 
@@ -887,7 +955,8 @@ void TfsDesignator::StoreLateAt(const Variant* AValue, Integer WriteInt) {
 }
 
 bool TfsDesignator::FetchLate(Variant& V, Integer* Int) {
-  if (Int && FIndexRead == irSlot && TakeQuickInt(QuickLateElement<false>(), *Int)) return true;
+  if (FIndexRead == irSlot)
+    if (const Variant* e = QuickLateElement<false>()) return CopyElementOut(*e, V, Int);
   return FetchLateGeneral(V, Int);
 }
 
@@ -1064,8 +1133,24 @@ template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::cond
   else return e->ElementRef(j.Int);
 }
 
+template <bool Write>
+inline auto TfsDesignator::QuickArrayElement(Variant& Room) -> std::conditional_t<Write, Variant*, const Variant*> {
+  // a[i]: the index a plain Integer in its slot, or worked out here when it reads without
+  // effects (the general way reads it again), and the array one of Variants no other holds
+  // (a write).
+  if (!FIndex || FIndex2) return nullptr;
+  const TfsSlot& index = FIndex->Slot();
+  Integer i = index.Int;
+  if (!index.IntHeld && (FHeadShape != dsArrayElement || !FIndex->FetchInt(i, Room))) return nullptr;
+  TfsSlot& held = FLinked->Slot();
+  if (held.IntHeld) return nullptr;
+  if constexpr (Write) return held.Value.OwnElementRef(i);
+  else return std::as_const(held.Value).ElementRef(i);
+}
+
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
-  if (FIndexRead == irSlot && TakeQuickInt(QuickHeldElement<false>(), I)) return true;
+  if (FIndexRead == irSlot)
+    if (const Variant* e = QuickHeldElement<false>()) return CopyElementOut(*e, V, &I);
   return FetchHeldGeneral(I, V);
 }
 
@@ -1075,7 +1160,12 @@ bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
 }
 
 void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
-  if (!AValue && FIndexRead == irSlot && PutQuickInt(QuickHeldElement<true>(), WriteInt)) return;
+  if (FIndexRead == irSlot)
+    if (Variant* e = QuickHeldElement<true>()) {
+      if (AValue) *e = *AValue;
+      else e->AssignInteger(WriteInt);
+      return;
+    }
   StoreHeldGeneral(AValue, WriteInt);
 }
 
@@ -1467,6 +1557,66 @@ bool CallPlain(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult, 
 
 }  // namespace
 
+bool TfsDesignator::CallObjectMethod(const Variant* Written, Variant& V) {
+  TfsDesignatorItem* step = FSteps[1];
+  auto* m = static_cast<TfsMethodHelper*>(step->RefHelper);
+  // The head's value first, as the general chain reads it before the step's arguments.
+  const TfsSlot& head = FHeadVar->Slot();
+  const bool intHead = head.IntHeld;
+  const Integer headInt = head.Int;
+  if (!intHead) V = head.Value;
+  {
+    // Every argument evaluated before any is stored: an argument may call the same member.
+    TStepArgs list(step->ArgCount());
+    StepArgs(m, step, list);
+    StoreArgs(m, list);
+  }
+  m->SetPrecedingItem(FHeadVar);
+  if (intHead) m->SetPrecedingInt(headInt);
+  else m->SetPrecedingValue(std::move(V));
+  m->SetCallerScript(FScript);
+  m->SetCallSiteData(&step->HostData);
+  {
+    // The call site is this call's only, and the object's value does not outlast the call.
+    TScopeExit noSite([m] {
+      m->SetCallSiteData(nullptr);
+      m->ReleasePrecedingValue();
+    });
+    TObject* instance = intHead ? ObjectOf(headInt) : m->PrecedingValueInstance();
+    if (Written) {
+      m->StoreOn(instance, *Written);
+    } else {
+      m->SetResultWanted(FResultWanted);
+      V = m->CallOn(instance);
+    }
+  }
+  // Var parameters' values written back through their arguments once the call is over.
+  if (step->HasVarParams)
+    for (int k = 0; k < step->ArgCount(); ++k)
+      if (m->Params(k)->VarParam()) step->Arg(k)->StoreValue(m->Params(k)->FetchValue());
+  return false;
+}
+
+void TfsDesignator::PerformVarCall() {
+  // Not running already (PerformCall took that way): the arguments into the parameters where
+  // they are, every one read first, as a plain call stores them; the body run in the locals' own
+  // slots; then each var parameter's value written back through its argument, in order, a
+  // plain variable's straight into it.
+  TfsProcVariable* proc = FSingleProc;
+  TfsDesignatorItem* first = FSteps[0];
+  StorePlainArgs(proc, first, false);
+  proc->CallValue(false);
+  TfsCustomVariable* const* roots = first->ArgRoots.get();
+  for (int k = 0; k < FSingleArgCount; ++k) {
+    TfsCustomVariable* to = FVarTargets[k];
+    if (!to) continue;
+    if (roots[k]->IsKind(fsvkVariable | fsvkParam)) to = roots[k];
+    const TfsSlot& held = proc->Params(k)->Slot();
+    if (held.IntHeld) to->StoreInt(held.Int);
+    else to->StoreValue(held.Value);
+  }
+}
+
 bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, Integer* Int) {
   Value = kNullValue;
   bool intValue = false;
@@ -1638,19 +1788,30 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
 
 void TfsDesignator::ResolvePending() {
   // The shape of the last build while the item still holds a value of that kind which is no
-  // ordinal (only an ordinal names an object, whose class decides the shape too): read from a
-  // script variable's slot, no call.
+  // ordinal (only an ordinal names an object, whose class decides the shape too), or the same
+  // living object: read from a script variable's slot, no call but the object's lookup.
   if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
     const TfsSlot& s = FLateItem->Slot();
-    const TVarType t = s.IntHeld ? varInteger : s.Value.VType();
-    if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+    if (s.IntHeld) {
+      if (FLateHandle != 0 && s.Int == FLateHandle && ObjectOf(FLateHandle)) return;
+    } else {
+      const TVarType t = s.Value.VType();
+      if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+    }
   }
+  Rebind();
+}
+
+void TfsDesignator::Rebind() {
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
   const void* cls = nullptr;
+  Integer handle = 0;
   if (VarIsOrdinal(v))
-    if (TObject* obj = ObjectOf(v.AsInteger())) cls = obj->ClassType();
+    if (TObject* obj = ObjectOf(handle = v.AsInteger())) cls = obj->ClassType();
+  // An object held as a plain Integer, as a script variable holds one.
+  FLateHandle = cls && type == varInteger ? handle : 0;
   if (FLateBuilt && type == FLateType && cls == FLateClass) return;
   // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
   FLateBuilt = false;

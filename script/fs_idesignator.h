@@ -18,10 +18,11 @@
 // whose second reading changes nothing). A write reaches its element or character where it
 // lies, through every step of a chain (Variant arrays of arrays, declared arrays, texts); an
 // index property's value is read once, changed as its only holder and written back.
-// The element shapes that a chained index takes (dsHeldElement, dsLateTail) first try a quick
-// way that calls nothing: a plain Integer read from or written to an element found through
-// indexes whose slots hold plain Integers, in arrays no other variant shares; anything else
-// takes the shape's general way, which reads those indexes again without effects.
+// The element shapes (dsHeldElement, dsLateTail, dsArrayElement) first try a quick way that
+// calls nothing: a value (a declared array's element: a plain Integer) read from or written to an
+// element found through indexes whose slots hold plain Integers (a declared array's one index:
+// any that reads without effects), in arrays no other variant shares; anything else takes the
+// shape's general way, which reads those indexes again without effects.
 //
 // | shape          | pattern                                     | guard at run time              | skips                               | measured by (bench_script_programs)  |
 // |----------------|---------------------------------------------|--------------------------------|-------------------------------------|--------------------------------------|
@@ -33,6 +34,9 @@
 // | dsVarCall      | the same with var parameters, a statement   | the procedure runs already     | a list of values per level          | (deep recursion tests)               |
 // | dsDirect       | a host function with a direct way in, alone | the helper has it still        | the parameters, the call-back       | Copy, Pos and Length; Pos/Copy scan  |
 // | dsMember       | any other host function or member, alone    | -                              | the walk's frame                    | (recursion through an argument)      |
+// | dsObjectMember | o.P, o.M(args), o.M[args]: o a variable or  | -                              | the walk; for a property the helper | (bench_script_idioms) a property     |
+// |                | parameter, P a property, M a method of its  |                                | fields and the Variant the object   | read and written; Values[...]; Find  |
+// |                | class, its arguments all given              |                                | travels in                          |                                      |
 // | dsTextChar     | s[i], s a script string variable (kind 2)   | i within the text              | the chain; a copy of the text       | a character of a string; a text      |
 // |                |                                             |                                | per write                           | built character by character         |
 // | dsArrayElement | a[i], a[i, j], a a declared array (kind 3)  | the array holds Variants       | the helper                          | an array read, an array write        |
@@ -48,6 +52,31 @@
 // |                |                                             | read without effects (a        | of the head's element               | g[f(x)][j]                           |
 // |                |                                             | Variant's evaluated once)      |                                     |                                      |
 // | dsPending      | a late-bound chain of any other shape       | -                              | -                                   | -                                    |
+//
+// The two composite shapes are made of others, and take one of these ways each evaluation:
+//
+// | shape      | way               | when                                           | what it does                                  |
+// |------------|-------------------|------------------------------------------------|-----------------------------------------------|
+// | dsLateTail | quick element     | head dsHeldElement and tail built dsHeldElement| r[k][j] read or written where it lies, calling|
+// |            |                   | (one index each, both from slots, irSlot); the | nothing (QuickLateElement)                    |
+// |            |                   | row of the kind the tail was built for         |                                               |
+// |            | at the head's     | head dsHeldElement, the variable holding an    | the head's index evaluated once; the tail's   |
+// |            | element           | array of Variants                              | way on the element where it lies (FetchIn,    |
+// |            |                   |                                                | StoreIn), else the holder at that index       |
+// |            | from the head's   | head dsVariable or dsArrayElement (HeadAt)     | the tail's way on that place                  |
+// |            | place             |                                                |                                               |
+// |            | through the holder| head dsChain, or a tail whose guard failed     | the late build's shape (Fallback), else the   |
+// |            |                   |                                                | chain's walk, the tail built for the value    |
+// |            | (the tail's ways) | the tail built dsHeldElement, dsHeldChar or    | an element, a character, or the next tail's   |
+// |            |                   | dsLateTail for the value it indexes            | way on an element; any other: not taken       |
+// | dsPending  | reused            | the late item a script variable still holding  | the shape last built (FBuilt) goes on         |
+// |            |                   | the same living object, or a value of the same |                                               |
+// |            |                   | kind that names no object (text, Double, array,|                                               |
+// |            |                   | empty)                                         |                                               |
+// |            | rebound           | anything else                                  | the item's kind and class compared; a new     |
+// |            |                   |                                                | build from the kept XML when either changed   |
+// |            | self-guarded      | built dsHeldElement, dsHeldChar, or dsLateTail | the built shape stands in dsPending's place;  |
+// |            |                   | with a dsHeldElement head, on the late item    | its own guard sends it back to rebind         |
 //
 // Late binding: a chain whose shape depends on a Variant's value at run time keeps its
 // intermediate XML and is (re)built whenever the Variant's kind or class differs from the
@@ -65,6 +94,7 @@ class TfsDesignator;
 class TfsCustomHelper;
 class TfsMethodHelper;
 class TfsProcVariable;
+class TfsPropertyHelper;
 class TfsExpression;
 class TfsXMLItem;
 
@@ -78,6 +108,7 @@ enum TfsDesignatorShape : Byte {
   dsVarCall,
   dsDirect,
   dsMember,
+  dsObjectMember,
   dsTextChar,
   dsArrayElement,
   dsHeldElement,
@@ -194,6 +225,8 @@ struct TfsDesignatorShapeData {
   TfsCustomVariable* const* FVarTargets = nullptr;
   // dsDirect: the host function's helper.
   TfsMethodHelper* FDirect = nullptr;
+  // dsObjectMember: the property, read and written on the object itself; nullptr for a method.
+  TfsPropertyHelper* FProperty = nullptr;
   // The root of the index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and
   // dsArrayElement with one index; of the second of dsArrayElement with two, and of dsHeldElement
   // with two written. Roots, read without the expression around them.
@@ -263,6 +296,9 @@ public:
   bool Pending() const { return FPendingXML != nullptr; }
   // Builds the chain from the kept XML when the late item's value changed its shape.
   void ResolvePending();
+  // The part of it that reads the late item's value and builds anew where its shape changed,
+  // out of line: the check that the last build still holds takes no frame.
+  [[gnu::noinline]] void Rebind();
   // The rest of the chain after a step whose value decides its shape: each evaluation runs
   // this chain, stores its value into Holder and goes on through Tail (late bound on Holder).
   void SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder);
@@ -297,6 +333,16 @@ protected:
   [[gnu::noinline]] Variant FetchOther(TfsDesignatorShape Shape);
   [[gnu::noinline]] bool EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Variant& V);
   [[gnu::noinline]] bool EvaluateMember(Integer* I, Variant& V);
+  // dsObjectMember: the member of the object the head variable holds, read (a plain Integer in
+  // *I when one is wanted, true) or written (*AValue, or WriteInt when AValue is nullptr).
+  [[gnu::noinline]] bool FetchObjectMember(Integer* I, Variant& V);
+  [[gnu::noinline]] void StoreObjectMember(const Variant* AValue, Integer WriteInt);
+  // The object the head variable holds, as a member helper finds it in the chain's value.
+  TObject* HeadInstance() const;
+  // dsObjectMember's method, called with the head's value as it was before the arguments were
+  // evaluated (the general chain reads its first step first): read into V, or written
+  // (*Written).
+  bool CallObjectMethod(const Variant* Written, Variant& V);
   [[gnu::noinline]] Variant FetchChain();
   [[gnu::noinline]] bool EvaluateIntChain(Integer& I, Variant& V);
   [[gnu::noinline]] void StoreChain(const Variant& AValue);
@@ -304,6 +350,8 @@ protected:
   [[gnu::noinline]] void StoreIntAsValue(TfsDesignatorShape Shape, Integer I);
   [[gnu::noinline]] void StorePending(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void PerformCallGeneral();
+  // dsVarCall's way when its procedure is not running already.
+  [[gnu::noinline]] void PerformVarCall();
   [[gnu::noinline]] Integer EvaluateAsIntegerGeneral();
 
   // How a read by a shape's own way went: not taken (its guard failed, nothing evaluated that
@@ -324,7 +372,7 @@ protected:
   [[gnu::always_inline]] inline bool StoreIn(Variant& Base, const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] TElementAccess FetchInTail(const Variant& Base, Variant& Value, Integer* Int);
   [[gnu::noinline]] bool StoreInTail(Variant& Base, const Variant* AValue, Integer WriteInt);
-  // dsLateTail's ways: a plain Integer element of a row (r[k][j]) quickly, calling nothing;
+  // dsLateTail's ways: an element of a row (r[k][j]) quickly, calling nothing;
   // anything else in place (General) or else through the holder.
   template <bool Write>
   [[gnu::always_inline]] inline auto QuickLateElement() -> std::conditional_t<Write, Variant*, const Variant*>;
@@ -356,7 +404,7 @@ protected:
   // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
   // or WriteInt when AValue is nullptr.
   [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
-  // dsHeldElement's ways: a plain Integer element quickly, calling nothing; anything else in
+  // dsHeldElement's ways: an element found quickly, calling nothing; anything else in
   // place (General), else the shape the guard's failure leaves.
   template <bool Write>
   [[gnu::always_inline]] inline auto QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*>;
@@ -367,6 +415,11 @@ protected:
   [[gnu::noinline]] void StoreHeldGeneral(const Variant* AValue, Integer WriteInt);
   [[gnu::noinline]] void ElementThroughHelper(Integer Index, Integer Index2, bool Write, const Variant& AValue,
                                               Variant& Value);
+  // dsArrayElement with one index: a plain Integer element quickly, calling nothing but the
+  // index's evaluation where it reads without effects; nullptr where the general way goes on
+  // (Room takes a value the index's evaluation may leave).
+  template <bool Write>
+  [[gnu::always_inline]] inline auto QuickArrayElement(Variant& Room) -> std::conditional_t<Write, Variant*, const Variant*>;
   // dsArrayElement: the element of the declared array, in place while the array holds
   // Variants, else through its helper.
   [[gnu::noinline]] bool FetchElement(Integer& I, Variant& V);
@@ -398,6 +451,9 @@ protected:
   // object, its class (FLateClass).
   bool FLateBuilt = false;
   TVarType FLateType = varEmpty;
+  // The object the chain was last built for, by its handle (0 for none): while the late item
+  // holds it and it lives, its class is the one it was built for (a handle names one object).
+  Integer FLateHandle = 0;
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
   // A write through the late tail; one that indexed the holder's value (v[i][j] := x, the

@@ -10,6 +10,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cassert>
 #include <cmath>
@@ -229,6 +230,8 @@ public:
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
     FSlotTexts = OpCode == opPlus && ReadsSlot(LeftValue) && ReadsSlot(RightValue);
+    FSlotNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(LeftValue) &&
+                   ReadsSlot(RightValue);
   }
   // Two plain Integers held in their slots (reading them has no effects), as a parameter and a
   // constant are: the operation without the frame the general path sets up.
@@ -257,6 +260,7 @@ public:
 
 private:
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
+    if (FSlotNumbers && !IntegerPath && SlotFloats(V)) return false;
     if (FSlotTexts && !IntegerPath && JoinSlotTexts(LeftValue, RightValue, V)) return false;
     if (!IntegerPath) return FetchVariant(I, V);
     I = Compute();
@@ -269,6 +273,26 @@ private:
   }
   // "+" of two operands read from their slots: two texts there are joined in place.
   bool FSlotTexts = false;
+  // +, - or * of two operands read from their slots: a Double with a Double or a plain Integer
+  // there (i * 0.001) is worked out where they lie, without a Variant copied out of either.
+  bool FSlotNumbers = false;
+  bool SlotFloats(Variant& V) const {
+    const TfsSlot& l = LeftValue->Slot();
+    const TfsSlot& r = RightValue->Slot();
+    double x, y;
+    if (l.IntHeld == r.IntHeld && l.IntHeld) return false;
+    if (!AsPlainDouble(l.IntHeld, l.Int, l.Value, x) || !AsPlainDouble(r.IntHeld, r.Int, r.Value, y)) return false;
+    double result;
+    switch (OpCode) {
+      case opPlus: result = x + y; break;
+      case opMinus: result = x - y; break;
+      default: result = x * y; break;
+    }
+    // An overflow is the platform's to report.
+    if (std::isinf(result) && std::isfinite(x) && std::isfinite(y)) return false;
+    if (!V.ReplaceDouble(result)) V = Variant(result);
+    return true;
+  }
   // X op Y for +, - and * of two numbers, a Double among them, into V, which holds one of the
   // two Doubles already: the platform's float rule without its walk of kinds. False, V as it
   // was, for the other operators and for a result the platform refuses (an overflow).
@@ -282,6 +306,21 @@ private:
     }
     if (std::isinf(r) && std::isfinite(X) && std::isfinite(Y)) return false;
     return V.ReplaceDouble(r);
+  }
+  // X op Y for +, - and * of an Int64 (a property of 64 bits) and a plain Integer, into V, which
+  // holds the Int64: the platform's integer rule (an Int64 answer) without its walk of kinds.
+  // False, V as it was, for the other operators and past 64 bits, where the platform goes on
+  // in floats.
+  bool WideInPlace(Int64 X, Integer Y, Variant& V) const {
+    long long r;
+    bool overflow;
+    switch (OpCode) {
+      case opPlus: overflow = __builtin_add_overflow(X, static_cast<long long>(Y), &r); break;
+      case opMinus: overflow = __builtin_sub_overflow(X, static_cast<long long>(Y), &r); break;
+      case opMul: overflow = __builtin_mul_overflow(X, static_cast<long long>(Y), &r); break;
+      default: return false;
+    }
+    return !overflow && V.ReplaceInt64(r);
   }
   // The Variant operation: true with a plain Integer result in I, else the result in V. The
   // right operand is read on from the left one's kind, as the last act: an operand that
@@ -320,6 +359,7 @@ private:
     Variant r;
     const bool whole = RightValue->FetchInt(b, r);
     if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;
+    if (Int64 x; whole && V.VType() == varInt64 && V.GetWholeInt(x) && WideInPlace(x, b, V)) return false;
     if (whole) r = Variant(b);
     // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
     // its end where it lies: a chain of joins costs each piece once.
@@ -968,7 +1008,7 @@ void TfsExpression::AddOperator(const String& Word) {
   if (Word == ")") {
     TfsExpressionNode* b = FCurrent;
     while (b && b->Precedence() <= kRightBracketLevel) b = b->Parent;
-    if (!b || !b->Parent) throw EConvertError("Unbalanced brackets");
+    if (!b || !b->Parent) throw EConvertError(SScriptUnbalancedBrackets);
     TfsExpressionNode* child = b->Left;
     TfsExpressionNode* parent = b->Parent;
     b->Left = nullptr;
@@ -981,7 +1021,7 @@ void TfsExpression::AddOperator(const String& Word) {
     return;
   }
   TfsOperatorNode* n = CreateOperatorNode(Word);
-  if (!n) throw EConvertError("Invalid operator: " + Word);
+  if (!n) throw EConvertError(Format(SScriptInvalidOperator, {Word}));
   n->SetSourcePos(FSourcePos);
   if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot) {
     AttachNode(n);

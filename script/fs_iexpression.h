@@ -3,11 +3,21 @@
 // feeds operands and operator words in source order; the tree is arranged by precedence while
 // it grows, checked and typed once by Finish, then evaluated any number of times.
 //
-// Typing picks two fast paths at compile time: IntegerPath (both operands Integer-typed: plain
+// Typing fixes two paths at compile time: IntegerPath (both operands Integer-typed: plain
 // 32-bit arithmetic that wraps, in unsigned arithmetic) and BooleanPath (both Boolean-typed:
-// `and`/`or` short-circuit). Everything else goes through the platform's Variant operations.
-// Operators over constants are worked out once while typing, and so is `and`/`or` over
-// Booleans with a constant side (False and X is False, True and X is X).
+// `and`/`or` short-circuit). Every other operator follows the platform's Variant operations,
+// and answers as they would, but works out in place, at run time, the values that commonly
+// meet there, each without a Variant copied out of its operands:
+//   two plain Integers (+, -, *, div, mod, comparisons, "/", negation), in 64 bits as the
+//     platform does, an Integer when the result fits;
+//   a Double with a Double or a plain Integer (+, -, *, "/", comparisons), read from their
+//     slots where variables, parameters or constants keep them; an Int64 with a plain Integer;
+//   two texts: "+" joined where they lie, = and <> by their bytes;
+//   Booleans and operators that answer one (and, or, xor, not), without a Variant;
+//   mod by a constant, by a multiplication with the divisor's inverse.
+// Anything else goes through the platform's Variant operation. Operators over constants are
+// worked out once while typing, and so is `and`/`or` over Booleans with a constant side (False
+// and X is False, True and X is X).
 // Declares TfsCustomExpression, TfsExpression, TfsExpressionNode, TfsOperandNode,
 // TfsDesignatorNode, TfsSetNode, TfsOperatorNode, TfsSetExpression and SetContains.
 #include "script/fs_ivariables.h"

@@ -5,6 +5,7 @@
 #include "script/fs_xml.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 
 #include <cassert>
 #include <mutex>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kGrammarFormatError = "Invalid file format";
+const char* const kGrammarFormatError = SInvalidFileFormat;
 
 // The kinds by name; any other name is a reference to a rule.
 struct TKindName {

@@ -13,7 +13,7 @@
 // In the parsed form kinds are enums, `text` and `node` are lower-cased, an `err` key is
 // replaced by its message, and a rule reference holds the index of the rule. A reference to a
 // rule the grammar lacks keeps RuleIndex -1 and raises "Invalid language definition" only when
-// the parser reaches it. A text that is no well-formed document raises "Invalid file format".
+// the parser reaches it. A text that is no well-formed document raises SInvalidFileFormat.
 // Declares TfsGrammarKind, TfsGrammarItem, TfsGrammarSetting and TfsGrammar.
 #include "core/System.h"
 
@@ -105,7 +105,7 @@ struct TfsGrammarSetting {
 class TfsGrammar {
 public:
   // The parsed form of a grammar text, shared by every parser that loads it. Raises
-  // "Invalid file format" for a text that is no document.
+  // SInvalidFileFormat for a text that is no document.
   static std::shared_ptr<const TfsGrammar> FromText(const String& Text);
   // The parsed form of the grammar registered under the name (fs_itools.h), read when first
   // asked for and kept with the registration until the next RegisterGrammar of that name.

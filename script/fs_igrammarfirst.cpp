@@ -15,7 +15,7 @@ namespace {
 using K = TfsGrammarKind;
 
 constexpr int kWordBits = 256;
-// Deeper than any nesting the matcher allows: a trial that deep fails with "Stack overflow".
+// Deeper than any nesting the matcher allows: a trial that deep fails with SStackOverflow.
 constexpr int kDepthCap = TfsILParser::MaxNesting + 1;
 
 bool IsPunctuation(unsigned char C) {

@@ -64,10 +64,29 @@ bool TfsMethodHelper::ResolveInstance(TObject*& Instance, TClass& ClassType) con
     return true;
   }
   Instance = PrecedingInstance();
+  return RunsOn(Instance);
+}
+
+bool TfsMethodHelper::RunsOn(TObject* Instance) const {
   if (Instance || !FClassRef) return true;
   // Free of nil does nothing; of an object already freed it is the same fault as any other use.
   if (UpperName() == "FREE" && !(VarIsOrdinal(FPrecedingValue) && FPrecedingValue.AsInteger() != 0)) return false;
   InvalidPointer();
+}
+
+Variant TfsMethodHelper::CallOn(TObject* Instance) {
+  assert(FTypeCode != tcConstructor);
+  if (!RunsOn(Instance)) return Null();
+  if (FOnCall) return FOnCall(Instance, FClassRef, CallName(false), this);
+  return FetchValue();
+}
+
+void TfsMethodHelper::StoreOn(TObject* Instance, const Variant& AValue) {
+  assert(FTypeCode != tcConstructor);
+  if (!FIndexMethod || FReadOnly || !RunsOn(Instance)) return;
+  if (!FOnCall) return StoreValue(AValue);
+  TRestore<Variant> assigned(FAssignedValue, AValue);
+  FOnCall(Instance, FClassRef, FSetName, this);
 }
 
 Variant TfsMethodHelper::FetchValue() {
@@ -178,27 +197,61 @@ void TfsPropertyHelper::WritePublished(TObject* Instance, const Variant& AValue)
   }
 }
 
-Variant TfsPropertyHelper::FetchValue() {
-  TObject* instance = PrecedingInstance();
+Variant TfsPropertyHelper::FetchValue() { return ReadFrom(PrecedingInstance()); }
+
+Variant TfsPropertyHelper::ReadFrom(TObject* Instance) {
   Variant v = Null();
   if (FPropInfo) {
-    if (instance) v = ReadPublished(instance);
+    if (Instance) v = ReadPublished(Instance);
   } else if (FOnGetValue) {
-    if (!instance && FClassRef) InvalidPointer();
-    v = FOnGetValue(instance, FClassRef, UpperName());
+    if (!Instance && FClassRef) InvalidPointer();
+    v = FOnGetValue(Instance, FClassRef, UpperName());
   }
   if (FTypeCode == tcBoolean && !VarIsNull(v)) v = Variant(!VariantsEqual(v, Variant(0)));
   return v;
 }
 
-void TfsPropertyHelper::StoreValue(const Variant& AValue) {
+bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
+  // An integer, enumeration or set property read by its kind, as ReadPublished reads it.
+  if (FPropInfo && Instance && FTypeCode != tcBoolean) {
+    switch (FPropInfo->Kind) {
+      case tkInteger: case tkEnumeration: case tkSet:
+        I = static_cast<Integer>(FPropInfo->Access->GetOrd(Instance));
+        return true;
+      case tkInt64:
+        V = Variant(static_cast<long long>(FPropInfo->Access->GetOrd(Instance)));
+        return false;
+      default:
+        break;
+    }
+  }
+  V = ReadFrom(Instance);
+  return false;
+}
+
+void TfsPropertyHelper::WriteIntTo(TObject* Instance, Integer I) {
+  // An ordinal property that is no Boolean takes the number as WritePublished would take it.
+  if (FPropInfo && Instance && !FReadOnly && FTypeCode != tcBoolean) {
+    switch (FPropInfo->Kind) {
+      case tkInteger: case tkInt64: case tkEnumeration: case tkSet:
+        FPropInfo->Access->SetOrd(Instance, I);
+        return;
+      default:
+        break;
+    }
+  }
+  WriteTo(Instance, Variant(I));
+}
+
+void TfsPropertyHelper::StoreValue(const Variant& AValue) { WriteTo(PrecedingInstance(), AValue); }
+
+void TfsPropertyHelper::WriteTo(TObject* Instance, const Variant& AValue) {
   if (FReadOnly) return;
   // A set property takes the bits of a set written as its members.
-  if (FTypeCode == tcEnum && VarIsArray(AValue)) return StoreValue(SetBits(AValue));
-  TObject* instance = PrecedingInstance();
-  if (!instance && FClassRef) InvalidPointer();
-  if (FPropInfo) WritePublished(instance, AValue);
-  else if (FOnSetValue) FOnSetValue(instance, FClassRef, UpperName(), AValue);
+  if (FTypeCode == tcEnum && VarIsArray(AValue)) return WriteTo(Instance, SetBits(AValue));
+  if (!Instance && FClassRef) InvalidPointer();
+  if (FPropInfo) WritePublished(Instance, AValue);
+  else if (FOnSetValue) FOnSetValue(Instance, FClassRef, UpperName(), AValue);
 }
 
 // ---------------------------------------------------------------- TfsEventHelper
@@ -244,24 +297,43 @@ const Variant& fsByteText(char C) {
 
 namespace {
 
-[[noreturn, gnu::noinline]] void CharOutOfRange() { throw ERangeError("Range check error"); }
+[[noreturn, gnu::noinline]] void CharOutOfRange() { RangeCheckError(); }
 
 // The first character of the value's text, as a character write takes it: nothing for an
 // empty text.
 std::string_view FirstChar(const Variant& AValue, String& Room) {
   if (!fsIsTextType(AValue.VType())) Room = VarToStr(AValue);
   const String& text = fsIsTextType(AValue.VType()) ? VarStrRef(AValue) : Room;
-  return std::string_view(text).substr(0, Utf8Advance(text, 0, 1));
+  return text.empty() ? std::string_view() : std::string_view(text).substr(0, Utf8CharLen(text, 0));
 }
 
 }  // namespace
 
+const Variant& fsCharText(std::string_view Char) {
+  if (Char.size() == 1) return fsByteText(Char[0]);
+  // The texts of the characters read last, by their bytes (a character of two to four bytes
+  // holds no zero byte, so its bytes packed are its key): a loop over a Chinese text's
+  // characters finds each text made before instead of making one per read. Per thread, as
+  // fsByteText's.
+  struct TEntry {
+    std::uint32_t Key = 0;
+    Variant Text;
+  };
+  thread_local std::array<TEntry, 4096> recent;
+  std::uint32_t key = 0;
+  for (char c : Char) key = key << 8 | static_cast<unsigned char>(c);
+  TEntry& e = recent[(key * 2654435761u) >> 20];
+  if (e.Key != key) {
+    e.Key = key;
+    e.Text = Variant(Char);
+  }
+  return e.Text;
+}
+
 Variant TfsStringHelper::CharOf(const Variant& Text, Integer Index) {
   std::size_t start, end;
   if (!VarStrCharRange(Text, Index, start, end)) CharOutOfRange();
-  const String& s = VarStrRef(Text);
-  if (end - start == 1) return fsByteText(s[start]);
-  return Variant(std::string_view(s).substr(start, end - start));
+  return fsCharText(std::string_view(VarStrRef(Text)).substr(start, end - start));
 }
 
 void TfsStringHelper::PutChar(Variant& Text, Integer Index, const Variant& AValue) {

@@ -12,7 +12,7 @@
 //
 // Instance is the object the member is used on (nullptr for a global function), ClassType the
 // member's class (nullptr for a global function). A class member on a nil or freed instance
-// raises EInvalidPointer "Invalid pointer operation" before its call-back, except:
+// raises EInvalidPointer SInvalidPointer before its call-back, except:
 // constructors, whose call-back gets Instance nullptr and the class to create (the class the
 // script named) and answers the new object's handle; Free of nil, which does nothing (Free of
 // an object already freed raises as any other use does); and published property reads, which
@@ -57,6 +57,7 @@ public:
   const Variant& PrecedingValue() const { return FPrecedingValue; }
   void SetPrecedingValue(const Variant& Value) { FPrecedingValue = Value; }
   void SetPrecedingValue(Variant&& Value) { FPrecedingValue = std::move(Value); }
+  void SetPrecedingInt(Integer Value) { FPrecedingValue.AssignInteger(Value); }
   // Null again, sharing nothing with the chain any longer.
   void ReleasePrecedingValue() {
     if (FPrecedingValue.VType() != varNull) FPrecedingValue.AssignNull();
@@ -68,6 +69,9 @@ public:
   // call-back starts: a call made from inside the call-back replaces it.
   std::unique_ptr<TfsCallSiteData>* CallSiteData() const { return FCallSiteData; }
   void SetCallSiteData(std::unique_ptr<TfsCallSiteData>* Value) { FCallSiteData = Value; }
+
+  // The object PrecedingValue holds; nullptr for Null, Empty, 0 and freed objects.
+  TObject* PrecedingValueInstance() const { return PrecedingInstance(); }
 
 protected:
   // The object PrecedingValue holds; nullptr for Null, Empty, 0 and freed objects.
@@ -88,6 +92,10 @@ public:
   Variant FetchValue() override;
   // Assigning to an index property: only when IndexMethod is set.
   void StoreValue(const Variant& AValue) override;
+  // The same on the object given (nullptr for none), with PrecedingValue set already: a
+  // designator that holds the object hands it straight in. Set: the write of an index property.
+  Variant CallOn(TObject* Instance);
+  void StoreOn(TObject* Instance, const Variant& AValue);
 
   // ---- for call-backs
   // Parameter Index's value; Index = ParamCount answers the value being assigned in ".SET".
@@ -128,6 +136,8 @@ public:
 private:
   // The instance of a call and whether the call-back runs at all (Free on nil does not).
   bool ResolveInstance(TObject*& Instance, TClass& ClassType) const;
+  // Given the object PrecedingValue names: whether the call-back runs on it.
+  bool RunsOn(TObject* Instance) const;
   const String& CallName(bool Set) const;
 
   String FSignature;
@@ -154,6 +164,13 @@ public:
 
   Variant FetchValue() override;
   void StoreValue(const Variant& AValue) override;
+  // The same on the object given (nullptr for none) instead of the one PrecedingValue names:
+  // a designator that holds the object hands it straight in. ReadIntFrom answers a plain
+  // Integer in I (true) where the property is one, else the value in V.
+  Variant ReadFrom(TObject* Instance);
+  bool ReadIntFrom(TObject* Instance, Integer& I, Variant& V);
+  void WriteTo(TObject* Instance, const Variant& AValue);
+  void WriteIntTo(TObject* Instance, Integer I);
 
   TClass ClassRef() const { return FClassRef; }
   // The published property behind the helper; nullptr for a registered one.
@@ -197,9 +214,12 @@ private:
 // reading characters builds no new string each time (per thread, as variants count their
 // shares without atomics).
 const Variant& fsByteText(char C);
+// The text of one character (1 to 4 bytes), shared with the texts of that character read
+// before.
+const Variant& fsCharText(std::string_view Char);
 
 // Character access of a string not held in a script string variable: one required integer
-// parameter, the 1-based character index. Outside the text: ERangeError "Range check error".
+// parameter, the 1-based character index. Outside the text: ERangeError SRangeError (范围检查错误).
 // Characters are counted as Copy and Length count them (a character is any number of bytes of
 // its UTF-8); every s[i] of the engine reads and writes through CharOf and PutChar.
 class TfsStringHelper : public TfsCustomHelper {

@@ -21,6 +21,7 @@
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <cstdint>
 #include <memory>
@@ -353,7 +354,7 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
     BuildFor(E, S, List, true);
   } else if (Is(E, fsil::CppForStmt)) {
     auto st = std::unique_ptr<TfsCppForStmt>(NewStatement<TfsCppForStmt>(FParser, E, S));
-    if (E->Count() < 3) throw EListError(Format("List index out of bounds (%d)", {E->Count()}));
+    if (E->Count() < 3) throw EListError(Format(SListIndexError, {E->Count()}));
     {
       TRestore<int> loose(FCatching, 0);
       BuildStatement(E->Items(0), S, st->FirstStmt());

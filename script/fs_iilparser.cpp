@@ -13,9 +13,9 @@
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
-#include "core/UserTexts.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -55,9 +55,9 @@ String NormalizeLineEnds(const String& Text) {
   return r;
 }
 
-const String kSyntaxError = "Syntax error";
+const String kSyntaxError = SScriptSyntaxError;
 // A text that would keep the parser trying alternatives far longer than any program needs.
-const String kProgramTooComplex = "Program too complex";
+const String kProgramTooComplex = SScriptTooComplex;
 
 bool gFirstTokenSkipping = true;
 

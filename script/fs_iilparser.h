@@ -16,16 +16,16 @@
 // Failures: a syntax error is no exception; it goes into the script's CompileError and
 // CompileErrorPos ("L:C"), and CompileErrorUnit names the unit it was found in. Exceptions
 // leave only for "Language '%s' not found", "Invalid language definition" (a reference to a
-// rule the grammar lacks), "Invalid file format" (a grammar text that is no document) and a
+// rule the grammar lacks), SInvalidFileFormat (a grammar text that is no document) and a
 // unit file that cannot be opened.
 //
 // Beyond the grammar's own rules the parser holds a few of its own, each because a script
 // would otherwise be silently misread:
 // - every text it lexes has its line ends made CR LF first, so a `#language` line ended by a
 //   bare LF does not swallow the lines after it;
-// - a `program` rule that fails with no error on its path fails with "Syntax error" at the
+// - a `program` rule that fails with no error on its path fails with SScriptSyntaxError (语法错误) at the
 //   furthest token reached, instead of compiling into an empty program;
-// - text after the program's match (blanks and comments aside) is "Syntax error" at its first
+// - text after the program's match (blanks and comments aside) is SScriptSyntaxError at its first
 //   token, unless the grammar's `parser` holds `<ignoretail text="1"/>`;
 // - `eol` matches at the end of the text too, so a last line needs no line end;
 // - matching nested deeper than MaxNesting, or deeper than the stack allows, fails with

@@ -3,6 +3,8 @@
 #include "script/fs_iownership.h"
 
 #include "core/ObjectHandles.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <mutex>
 #include <unordered_set>
@@ -33,7 +35,7 @@ Variant FreeScriptObject(TObject* Instance, TClass, const String&, TfsMethodHelp
   {
     std::lock_guard<std::mutex> hold(Made().Lock);
     if (Made().Handles.erase(h) == 0)
-      throw EInvalidOperation("Cannot free a " + Instance->ClassName() + " that belongs to another object");
+      throw EInvalidOperation(Format(SScriptFreeOwned, {Instance->ClassName()}));
   }
   delete Instance;
   return Variant(0);

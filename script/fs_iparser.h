@@ -186,9 +186,10 @@ public:
   // After a consumed `<`: the text up to the balancing `>` (not consumed), nesting `<` and `[`.
   String ReadBracketedText();
 
-  // The first character code since LoadSource that did not fit an integer: the platform's
-  // conversion message ("'%s' is not a valid integer value") and the position of its `#` or
-  // `\`; an empty message when there was none.
+  // The first character code since LoadSource that no character has: the platform's conversion
+  // message ("'%s' is not a valid integer value") for a number beyond the integer range, the
+  // range error ("范围检查错误") for a number no character's code is, and the position of
+  // its `#` or `\`; an empty message when there was none.
   struct TBadCode {
     String Message;
     int Position = 0;
@@ -210,8 +211,9 @@ private:
   bool ReadFloat();
   bool ReadQuotedPart(String& Value);
   bool ReadCharCode(String& Value);
-  // The character of the code NumberText (decimal, or "$" and hex digits) written at Position.
-  char CodeChar(const String& NumberText, int Position);
+  // The character of the code NumberText (decimal, or "$" and hex digits) written at Position
+  // added to Value (U+FFFD for a bad code, which BadCode keeps).
+  void AddCodeChar(String& Value, const String& NumberText, int Position);
   int LineOf(int APosition) const;  // 0-based index into FLineStarts
 
   TfsCommentBlock FCommentBlock1;

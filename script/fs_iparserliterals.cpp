@@ -13,40 +13,24 @@ bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// The low 8 bits of the number a code's digits write, however many there are.
-unsigned char LowByte(const String& NumberText) {
-  const bool hex = !NumberText.empty() && NumberText[0] == '$';
-  if (hex) {
-    unsigned value = 0;
-    for (std::size_t i = 1; i < NumberText.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(NumberText[i]);
-      value = (value << 4) | static_cast<unsigned>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return static_cast<unsigned char>(value);
-  }
-  unsigned value = 0;
-  for (char c : NumberText) value = (value * 10 + static_cast<unsigned>(c - '0')) & 0xFF;
-  return static_cast<unsigned char>(value);
-}
-
 }  // namespace
 
-// The low 8 bits of the number, as the platform's Chr; a number beyond the integer range is
-// kept as the lexer's bad code (the compiler reports it where it stands), the character still
-// read so that the token ends where it does.
-char TfsParser::CodeChar(const String& NumberText, int Position) {
-  Integer value = 0;
-  if (TryStrToInt(NumberText, value)) return static_cast<char>(value & 0xFF);
-  if (FBadCode.Message.empty()) {
-    try {
-      StrToInt(NumberText);
-    } catch (const EConvertError& e) {
-      FBadCode.Message = e.Message();
-    }
-    if (FBadCode.Message.empty()) FBadCode.Message = "'" + NumberText + "' is not a valid integer value";
-    FBadCode.Position = Position;
+// The character with the code, as Chr gives it: every code of a character, a stray byte's
+// included. A number beyond the integer range or no character's code is the lexer's bad code
+// (the compiler reports it where it stands), the token still read whole so that it ends where
+// it does.
+void TfsParser::AddCodeChar(String& Value, const String& NumberText, int Position) {
+  Integer code = 0;
+  if (TryStrToInt(NumberText, code) && AppendCharCode(Value, code)) return;
+  AppendUtf8(Value, 0xFFFD);
+  if (!FBadCode.Message.empty()) return;
+  FBadCode.Position = Position;
+  try {
+    StrToInt(NumberText);
+    RangeCheckError();
+  } catch (const Exception& e) {
+    FBadCode.Message = e.Message();
   }
-  return static_cast<char>(LowByte(NumberText));
 }
 
 // ---------------------------------------------------------------- numbers
@@ -130,7 +114,7 @@ bool TfsParser::ReadQuotedPart(String& Value) {
         case 'x': {
           int digits = FPosition;
           ReadDigits(true);
-          if (FPosition > digits) part += CodeChar("$" + FText.substr(digits - 1, FPosition - digits), digits - 2);
+          if (FPosition > digits) AddCodeChar(part, "$" + FText.substr(digits - 1, FPosition - digits), digits - 2);
           break;
         }
         default: part += static_cast<char>(e);
@@ -163,7 +147,7 @@ bool TfsParser::ReadCharCode(String& Value) {
   }
   String text = FText.substr(number - 1, FPosition - number);
   if (StartsStr(FHexSequence, text)) text = "$" + text.substr(FHexSequence.size());
-  Value += CodeChar(text, start);
+  AddCodeChar(Value, text, start);
   return true;
 }
 

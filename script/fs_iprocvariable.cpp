@@ -6,6 +6,7 @@
 #include "core/Scope.h"
 #include "core/StackSpace.h"
 #include "script/fs_iwatch.h"
+#include "core/UserTexts.h"
 
 #include <cstdint>
 #include <typeinfo>
@@ -130,7 +131,7 @@ private:
   bool FFramed;
 };
 
-[[noreturn, gnu::noinline]] void StackOverflow() { throw EStackOverflow("Stack overflow"); }
+[[noreturn, gnu::noinline]] void StackOverflow() { throw EStackOverflow(SStackOverflow); }
 
 }  // namespace
 

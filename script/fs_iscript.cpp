@@ -15,6 +15,7 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -443,7 +444,7 @@ template <class F> auto RunGuarded(F&& Action) -> decltype(Action()) {
   } catch (const Exception&) {
     throw;
   } catch (const std::bad_alloc&) {
-    throw Exception("Out of memory");
+    throw Exception(SOutOfMemory);
   } catch (const std::exception& e) {
     throw Exception(e.what());
   }
@@ -527,7 +528,7 @@ void TfsScript::BeginOuterRun() {
 
 void TfsScript::CompileStopPoint() const {
   if (Stopping()) [[unlikely]]
-    throw EfsRunStopped("Script stopped");
+    throw EfsRunStopped(SScriptStopped);
   fsWatchPoint();
 }
 

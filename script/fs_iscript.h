@@ -142,14 +142,14 @@ public:
   // error fields tell what and where. Raises "Language '%s' not found" for an unknown language.
   // A compile stops as a run does: StopRun while it goes on, or a watch of the thread
   // (fs_iwatch.h) that asks to stop, ends it as a compile error with the stop's message
-  // ("Script stopped").
+  // (SScriptStopped).
   bool CompileSource();
   // The value of an expression text, evaluated in a temporary script whose parent is the
   // procedure running now (or this script), with the run-line hook off. A text that does not
   // compile answers its compile message; the overload tells that case through Error.
   Variant EvaluateExpression(const String& Text);
   Variant EvaluateExpression(const String& Text, String& Error);
-  // Script procedure calls nested deeper than this raise "Stack overflow" (the outermost
+  // Script procedure calls nested deeper than this raise SStackOverflow (the outermost
   // script's value counts). By default no count: the calls go as deep as the thread's stack
   // holds (at most kStackBudget of it, whatever the stack's limit, StackSpace.h), less a
   // reserve for the host, and one more is refused with that error.

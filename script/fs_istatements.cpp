@@ -1039,6 +1039,17 @@ TfsCustomVariable* PlainOperand(TfsExpressionNode* Node) {
   return Node;
 }
 
+// The same, or +, - or * over such operands (a loop's bound n - i): read again where a
+// condition is worked out both ways, it changes nothing.
+TfsCustomVariable* PlainBound(TfsExpressionNode* Node) {
+  auto* op = dynamic_cast<TfsOperatorNode*>(Node);
+  if (!op) return PlainOperand(Node);
+  if (op->OpCode != opPlus && op->OpCode != opMinus && op->OpCode != opMul) return nullptr;
+  const bool left = op->Left ? PlainBound(op->Left) != nullptr : op->LeftValue != nullptr && !op->LeftValue->IsKind(fsvkDesignator);
+  const bool right = op->Right ? PlainBound(op->Right) != nullptr : op->RightValue != nullptr && !op->RightValue->IsKind(fsvkDesignator);
+  return left && right ? Node : nullptr;
+}
+
 bool CompareInt(TfsOpCode Op, Integer A, Integer B) {
   switch (Op) {
     case opLess: return A < B;
@@ -1119,7 +1130,7 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition.get()); cmp && IsComparison(cmp->OpCode)) {
     // A plain variable's node is gone from the final tree: the comparison reads the variable.
     TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : cmp->LeftValue;
-    TfsCustomVariable* right = cmp->Right ? PlainOperand(cmp->Right) : cmp->RightValue;
+    TfsCustomVariable* right = cmp->Right ? PlainBound(cmp->Right) : cmp->RightValue;
     if (left && right) {
       c.Left = left;
       c.Right = right;

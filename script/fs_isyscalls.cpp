@@ -3,6 +3,7 @@
 #include "script/fs_isysrtti.h"
 
 #include "script/fs_ihelpers.h"
+#include "script/fs_imath.h"
 #include "script/fs_itools.h"
 #include "core/ComObj.h"
 #include "core/Mask.h"
@@ -31,6 +32,10 @@ long double Float(TfsMethodHelper* C, int i) {
   return s.IntHeld ? static_cast<double>(s.Int) : s.Value.AsDouble();
 }
 TDateTime DateArg(TfsMethodHelper* C, int i) { return C->ParamValue(i).AsDateTime(); }
+
+// A value's text as a string variant: the value itself when it is one (its text keeps what it
+// has learnt of its characters).
+Variant TextValue(const Variant& V) { return VarIsStr(V) ? V : Variant(VarToStr(V)); }
 
 // ---- results
 Variant WordResult(int v) { return Variant(static_cast<unsigned short>(v)); }
@@ -71,8 +76,20 @@ long double SqrtOf(long double x) {
   if (x < 0) InvalidOp();
   return std::sqrt(x);
 }
-long double SinOf(long double x) { return BeyondReduction(x) ? 0.0L : std::sin(x); }
-long double CosOf(long double x) { return BeyondReduction(x) ? 0.0L : std::cos(x); }
+// A double argument (every float a script holds is one) in doubles where they decide the
+// 80-bit answer's rounding (fs_imath.h), which is all that reaches the script.
+long double SinOf(long double x) {
+  if (BeyondReduction(x)) return 0.0L;
+  const double d = static_cast<double>(x);
+  if (double r; d == x && fsSinOfDouble(d, &r)) return r;
+  return std::sin(x);
+}
+long double CosOf(long double x) {
+  if (BeyondReduction(x)) return 0.0L;
+  const double d = static_cast<double>(x);
+  if (double r; d == x && fsCosOfDouble(d, &r)) return r;
+  return std::cos(x);
+}
 long double ArcTanOf(long double x) { return std::atan(x); }
 long double TanOf(long double x) {
   if (BeyondReduction(x)) InvalidOp();  // 0 / 0
@@ -85,19 +102,21 @@ long double LnOf(long double x) {
   return std::log(x);
 }
 
-// First character upper case, and every character after a blank from the second position on.
+// First character upper case, and every character after a blank from the second position on;
+// a stray byte stays as it is.
 String NameCase(std::string_view S) {
-  std::u32string s = Utf8ToUtf32(AnsiLowerCase(S));
-  auto upper = [&s](std::size_t i) {
-    String one;
-    AppendUtf8(one, s[i]);
-    std::u32string u = Utf8ToUtf32(AnsiUpperCase(one));
-    if (u.size() == 1) s[i] = u[0];
-  };
-  if (!s.empty()) upper(0);
-  for (std::size_t i = 1; i + 1 < s.size(); ++i)
-    if (s[i] == U' ') upper(i + 1);
-  return Utf32ToUtf8(s);
+  const String lower = AnsiLowerCase(S);
+  String r;
+  r.reserve(lower.size());
+  bool blankBefore = false;  // the character before is a blank at position 2 or later
+  for (std::size_t p = 0, index = 1; p < lower.size(); ++index) {
+    const std::string_view ch(lower.data() + p, Utf8CharLen(lower, p));
+    p += ch.size();
+    if (index == 1 || blankBefore) r += AnsiUpperCase(ch);
+    else r += ch;
+    blankBefore = index >= 2 && ch == " ";
+  }
+  return r;
 }
 
 std::mt19937_64& RandomGenerator() {
@@ -188,10 +207,13 @@ Variant TfsSysFunctions::CallString(TFunc Func, TfsMethodHelper* C) {
     case sfLength: {
       Variant v = C->ParamValue(0);
       if (VarIsArray(v)) return Variant(VarArrayHighBound(v, 1) - VarArrayLowBound(v, 1) + 1);
-      return Variant(Length(VarToStr(v)));
+      return Variant(VarStrLength(TextValue(v)));
     }
-    case sfCopy: return Variant(Copy(Text(C, 0), Int(C, 1), Int(C, 2)));
-    case sfPos: return Variant(Pos(Text(C, 0), Text(C, 1)));
+    case sfCopy: return Variant(VarStrCopy(TextValue(C->ParamValue(0)), Int(C, 1), Int(C, 2)));
+    case sfPos: {
+      const String sub = Text(C, 0);
+      return Variant(VarStrPos(sub, TextValue(C->ParamValue(1))));
+    }
     case sfDelete: {
       String s = Text(C, 0);
       Delete(s, Int(C, 1), Int(C, 2));
@@ -303,6 +325,13 @@ struct TDirectArg {
     Room = Int ? IntToStr(I) : VarToStr(V);
     return Room;
   }
+  // Its text as a string variant: the value where it is one (its text keeps what it has learnt
+  // of its characters), any other made in Room.
+  const Variant& TextVariant(Variant& Room) const {
+    if (!Int && fsIsTextType(V.VType())) return V;
+    Room = Variant(Int ? IntToStr(I) : VarToStr(V));
+    return Room;
+  }
 
   Integer I = 0;
   Variant V;
@@ -332,24 +361,30 @@ bool TextOfText(TfsCustomVariable* const* Args, Variant& V) {
 bool TfsSysFunctions::DirectLength(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
   const TDirectArg s(Args[0]);
   if (!s.Int && VarIsArray(s.V)) return IntegerAnswer(VarArrayHighBound(s.V, 1) - VarArrayLowBound(s.V, 1) + 1, I, V);
-  String room;
-  return IntegerAnswer(Length(s.Text(room)), I, V);
+  Variant room;
+  return IntegerAnswer(VarStrLength(s.TextVariant(room)), I, V);
 }
 
 bool TfsSysFunctions::DirectCopy(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   const TDirectArg s(Args[0]), from(Args[1]), count(Args[2]);
-  String room;
-  const std::string_view text = s.Text(room);
-  const Integer f = from.AsInteger();
-  V = Variant(Copy(text, f, count.AsInteger()));
+  Variant room;
+  const Variant& text = s.TextVariant(room);
+  const Integer f = from.AsInteger(), n = count.AsInteger();
+  // One character, as a loop over a text takes them: its text shared with the reads before.
+  if (std::size_t start, end; n == 1 && VarStrCharRange(text, f < 1 ? 1 : f, start, end)) {
+    V = fsCharText(std::string_view(VarStrRef(text)).substr(start, end - start));
+    return false;
+  }
+  V = Variant(VarStrCopy(text, f, n));
   return false;
 }
 
 bool TfsSysFunctions::DirectPos(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
   const TDirectArg sub(Args[0]), s(Args[1]);
-  String subRoom, room;
+  String subRoom;
+  Variant room;
   const std::string_view subText = sub.Text(subRoom);
-  return IntegerAnswer(Pos(subText, s.Text(room)), I, V);
+  return IntegerAnswer(VarStrPos(subText, s.TextVariant(room)), I, V);
 }
 
 bool TfsSysFunctions::DirectUppercase(TfsCustomVariable* const* Args, Integer*, Variant& V) {
@@ -377,12 +412,12 @@ template <class Rest, class Edit> void EditVarText(TfsCustomVariable* Target, Re
     // Untouched while the rest was read: once this copy lets go, the slot may be the text's
     // only holder and change where it is.
     before = Variant();
-    EditText(VarStrOwn(*slot));
+    EditText(*slot);
     return;
   }
-  String text = VarToStr(before);
+  Variant text(VarToStr(before));
   EditText(text);
-  Target->StoreValue(Variant(std::move(text)));
+  Target->StoreValue(text);
 }
 
 }  // namespace
@@ -395,7 +430,7 @@ bool TfsSysFunctions::DirectDelete(TfsCustomVariable* const* Args, Integer*, Var
         from = TDirectArg(Args[1]).AsInteger();
         count = TDirectArg(Args[2]).AsInteger();
       },
-      [&](String& S) { Delete(S, from, count); });
+      [&](Variant& S) { VarStrDelete(S, from, count); });
   V.AssignNull();
   return false;
 }
@@ -405,7 +440,7 @@ bool TfsSysFunctions::DirectInsert(TfsCustomVariable* const* Args, Integer*, Var
   String room;
   const std::string_view text = source.Text(room);
   Integer pos = 0;
-  EditVarText(Args[1], [&] { pos = TDirectArg(Args[2]).AsInteger(); }, [&](String& S) { Insert(text, S, pos); });
+  EditVarText(Args[1], [&] { pos = TDirectArg(Args[2]).AsInteger(); }, [&](Variant& S) { VarStrInsert(text, S, pos); });
   V.AssignNull();
   return false;
 }
@@ -508,8 +543,30 @@ template <long double (*Fn)(long double)> bool FloatOfFloat(TfsCustomVariable* c
 bool TfsSysFunctions::DirectInt(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<IntOf>(Args, V); }
 bool TfsSysFunctions::DirectFrac(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<FracOf>(Args, V); }
 bool TfsSysFunctions::DirectSqrt(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<SqrtOf>(Args, V); }
-bool TfsSysFunctions::DirectSin(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<SinOf>(Args, V); }
-bool TfsSysFunctions::DirectCos(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<CosOf>(Args, V); }
+namespace {
+
+// Sine or cosine of the argument read as a double (as FloatOf reads it), answered in doubles
+// where they decide (fs_imath.h), else as the call-back answers.
+template <bool (*InDoubles)(double, double*), long double (*Fn)(long double)>
+bool SinOrCos(TfsCustomVariable* const* Args, Variant& V) {
+  const TDirectArg a(Args[0]);
+  const double x = a.Int ? static_cast<double>(a.I) : a.V.AsDouble();
+  if (double r; InDoubles(x, &r)) {
+    if (!V.ReplaceDouble(r)) V = Variant(r);
+    return false;
+  }
+  V = FloatResult(Fn(x));
+  return false;
+}
+
+}  // namespace
+
+bool TfsSysFunctions::DirectSin(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return SinOrCos<fsSinOfDouble, SinOf>(Args, V);
+}
+bool TfsSysFunctions::DirectCos(TfsCustomVariable* const* Args, Integer*, Variant& V) {
+  return SinOrCos<fsCosOfDouble, CosOf>(Args, V);
+}
 bool TfsSysFunctions::DirectArcTan(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   return FloatOfFloat<ArcTanOf>(Args, V);
 }

@@ -2,6 +2,7 @@
 #include "script/fs_iwatch.h"
 
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -75,7 +76,7 @@ thread_local long long tRunSince = 0;
 void fsWatchTick() {
   fsWatchDue.store(false, std::memory_order_relaxed);
   const long long now = NowMs();
-  if (tRunDeadline != 0 && now >= tRunDeadline) throw EfsRunStopped("Script run time limit exceeded");
+  if (tRunDeadline != 0 && now >= tRunDeadline) throw EfsRunStopped(SScriptTimeLimit);
   for (TfsRunWatch* w = tWatches; w; w = w->FOuter) {
     // A check that lets windows take their input may run further scripts: they leave the
     // watch that is checking alone.
@@ -86,7 +87,7 @@ void fsWatchTick() {
       stop = w->FCheck(tRuns > 0 ? now - tRunSince : 0);
     }
     w->FDue = NowMs() + w->FInterval;
-    if (stop) throw EfsRunStopped("Script stopped");
+    if (stop) throw EfsRunStopped(SScriptStopped);
   }
 }
 

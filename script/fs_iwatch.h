@@ -9,7 +9,7 @@
 // script cannot swallow its own stop and go on.
 //
 //   TfsRunWatch watch(100, [&](long long RunMs) { Application->ProcessMessages(); return Cancelled; });
-//   Script.RunProgram();   // raises EfsRunStopped ("Script stopped") once Cancelled is set
+//   Script.RunProgram();   // raises EfsRunStopped (SScriptStopped) once Cancelled is set
 //
 // Declares EfsRunStopped, TfsRunWatch, TfsRunScope, TfsRunTimeScope, fsWatchPoint and
 // fsWatchTick.
@@ -36,7 +36,7 @@ inline void fsWatchPoint() {
 // A host's watch over the scripts this thread runs while it is in scope: about every
 // IntervalMs while scripts run, Check is called from the running script with the time the
 // outermost run going on has taken so far (see TfsRunScope); answering true stops the run with
-// EfsRunStopped ("Script stopped"). Check may let the windows take their input.
+// EfsRunStopped (SScriptStopped). Check may let the windows take their input.
 class TfsRunWatch {
 public:
   using TCheck = std::function<bool(long long RunMs)>;

@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/Streams.h"
 #include "core/ThreadData.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -179,7 +180,7 @@ static_assert(sizeof(TfsXMLItem) == 128);
 TXmlItem* TfsXMLItem::NewItem() const { return new TfsXMLItem; }
 
 void TfsXMLItem::DocumentRootMoved() {
-  throw EInvalidOperation("A document's root cannot be put under another element");
+  throw EInvalidOperation(SXmlRootUnder);
 }
 
 TfsXMLItem* TfsXMLItem::Root() {

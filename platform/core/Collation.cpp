@@ -4,6 +4,10 @@
 #include "core/Resources.h"
 #include "core/StrUtils.h"
 #include "core/collation/CollationRules.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
+
+#include <cassert>
 
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -20,7 +24,7 @@ namespace {
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 [[noreturn]] void Unavailable(UErrorCode e) {
-  throw Exception(String("The Chinese collation is not available: ") + u_errorName(e));
+  throw Exception(Format(SCollationUnavailable, {String(u_errorName(e))}));
 }
 
 // The file the build made (CollationRules.h), read once; nullptr when it is not there.
@@ -309,16 +313,14 @@ int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) noexc
 
 namespace {
 
-bool IsContinuation(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
-
-// The GB18030 bytes of the character at pos, high byte first in a 32-bit number (a shorter
-// code in its high bytes): numbers order as the byte sequences do, since no code is the
-// start of another.
-std::uint32_t CodePageCode(std::string_view s, std::size_t pos) {
-  std::size_t end = pos;
-  DecodeUtf8(s, end);
+// The code page's code of the character at pos, its Length bytes long, high byte first in a
+// 32-bit number (a shorter code in its high bytes): numbers order as the byte sequences do,
+// since no code is the start of another. A stray byte stands for itself, as it does in a file:
+// a single byte from 0x80 on, which no character's GB18030 code is.
+std::uint32_t CodePageCode(std::string_view s, std::size_t pos, std::size_t length) {
   String bytes;
-  AppendUtf8AsGb18030(bytes, s.substr(pos, end - pos));
+  if (length == 1 && static_cast<unsigned char>(s[pos]) >= 0x80) bytes = s.substr(pos, 1);
+  else AppendUtf8AsGb18030(bytes, s.substr(pos, length));
   std::uint32_t code = 0;
   for (std::size_t i = 0; i < 4; ++i)
     code = code << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
@@ -330,14 +332,33 @@ std::uint32_t CodePageCode(std::string_view s, std::size_t pos) {
 int CompareCodePageStr(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
-  if (i == n) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-  const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-  const int bytes = x < y ? -1 : 1;
-  // ASCII orders as it is in both encodings.
-  if ((x | y) < 0x80) return bytes;
-  // Back to the start of the character the difference lies in (the same in both texts).
-  while (i > 0 && (IsContinuation(a[i]) || IsContinuation(b[i]))) --i;
-  const std::uint32_t ca = CodePageCode(a, i), cb = CodePageCode(b, i);
-  if (ca != cb) return ca < cb ? -1 : 1;
-  return bytes;  // two malformed sequences, both '?': their bytes differ all the same
+  if (i == n) {
+    if (a.size() == b.size()) return 0;
+    // The shorter text is the longer one's start, character for character, unless it ends
+    // inside one of the longer's characters (stray bytes there that are no start of it).
+    const int shorter = a.size() < b.size() ? -1 : 1;
+    if (IsCharStart(a.size() < b.size() ? b : a, n)) return shorter;
+  } else {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    // ASCII orders as it is in both encodings.
+    if ((x | y) < 0x80) return x < y ? -1 : 1;
+  }
+  // Back to a character's start at least three bytes before the difference: the bytes before
+  // it are the same in both texts, and so are the characters that start there. Then
+  // character by character to the first that differs.
+  std::size_t p = i >= 3 ? i - 3 : 0;
+  while (!IsCharStart(a, p)) --p;
+  for (;;) {
+    // Not at either end: a character that differs lies ahead.
+    assert(p < a.size() && p < b.size());
+    const std::size_t la = Utf8CharLen(a, p), lb = Utf8CharLen(b, p);
+    if (la == lb && a.compare(p, la, b, p, lb) == 0) {
+      p += la;
+      continue;
+    }
+    const std::uint32_t ca = CodePageCode(a, p, la), cb = CodePageCode(b, p, lb);
+    // No two characters share a code; the bytes would decide all the same.
+    if (ca != cb) return ca < cb ? -1 : 1;
+    return a.compare(p, la, b, p, lb) < 0 ? -1 : 1;
+  }
 }

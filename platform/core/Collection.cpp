@@ -7,6 +7,8 @@
 #include "core/StrUtils.h"
 
 #include <algorithm>
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 // ---------------------------------------------------------------- TCollectionItem
 
@@ -73,7 +75,7 @@ TCollectionItem* TCollection::Add() {
   auto* item = dynamic_cast<TCollectionItem*>(obj);
   if (!item) {
     delete obj;
-    throw EInvalidOperation("Collection item class " + FItemClass->Name() + " is not a collection item");
+    throw EInvalidOperation(Format(SNotCollectionItem, {FItemClass->Name()}));
   }
   Notify(item, cnAdded);
   Changed();

@@ -1,4 +1,5 @@
 #include "core/CompoundFile.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -37,16 +38,16 @@ TCompoundFile::TCompoundFile(std::string_view Bytes) : FBytes(Bytes) {
 
 const Byte* TCompoundFile::Sector(std::uint32_t Index) const {
   std::uint64_t at = (std::uint64_t(Index) + 1) * FSectorSize;
-  if (at + FSectorSize > FBytes.size()) Damaged("a sector lies beyond the end of the file");
+  if (at + FSectorSize > FBytes.size()) Damaged(SCfSectorPastEnd);
   return reinterpret_cast<const Byte*>(FBytes.data()) + at;
 }
 
 void TCompoundFile::ReadHeader() {
   static const Byte kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  if (FBytes.size() < 512 || std::memcmp(FBytes.data(), kSignature, 8) != 0) Damaged("no compound-document header");
+  if (FBytes.size() < 512 || std::memcmp(FBytes.data(), kSignature, 8) != 0) Damaged(SCfNoHeader);
   const auto* h = reinterpret_cast<const Byte*>(FBytes.data());
   const std::uint16_t shift = U16(h + 0x1E), miniShift = U16(h + 0x20);
-  if (U16(h + 0x1C) != 0xFFFE || (shift != 9 && shift != 12) || miniShift != 6) Damaged("unknown sector sizes");
+  if (U16(h + 0x1C) != 0xFFFE || (shift != 9 && shift != 12) || miniShift != 6) Damaged(SCfSectorSizes);
   FSectorSize = 1u << shift;
   FMiniSectorSize = 1u << miniShift;
   FFatCount = U32(h + 0x2C);
@@ -56,28 +57,28 @@ void TCompoundFile::ReadHeader() {
   FMiniTableCount = U32(h + 0x40);
   FDifatStart = U32(h + 0x44);
   FDifatCount = U32(h + 0x48);
-  if (FMiniCutoff != 4096) Damaged("unknown small-stream limit");
+  if (FMiniCutoff != 4096) Damaged(SCfSmallLimit);
 }
 
 // The sector table lies in the sectors the header lists, and then those the chain of list
 // sectors names; there can be no more of them than sectors in the file.
 void TCompoundFile::ReadSectorTable() {
   const std::uint64_t sectors = FBytes.size() / FSectorSize - 1;
-  if (FFatCount == 0 || FFatCount > sectors) Damaged("the sector table is missing or larger than the file");
+  if (FFatCount == 0 || FFatCount > sectors) Damaged(SCfTableSize);
   std::vector<std::uint32_t> fatSectors;
   const auto* h = reinterpret_cast<const Byte*>(FBytes.data());
   for (std::size_t i = 0; i < kHeaderDifat && fatSectors.size() < FFatCount; ++i) fatSectors.push_back(U32(h + 0x4C + 4 * i));
   std::uint32_t next = FDifatStart;
   const std::size_t perSector = FSectorSize / 4 - 1;
   for (std::uint32_t n = 0; fatSectors.size() < FFatCount; ++n) {
-    if (n >= FDifatCount || n > sectors || next >= sectors) Damaged("the list of sector-table sectors is cut short");
+    if (n >= FDifatCount || n > sectors || next >= sectors) Damaged(SCfTableListCut);
     const Byte* s = Sector(next);
     for (std::size_t i = 0; i < perSector && fatSectors.size() < FFatCount; ++i) fatSectors.push_back(U32(s + 4 * i));
     next = U32(s + 4 * perSector);
   }
   FFat.reserve(std::size_t(FFatCount) * (FSectorSize / 4));
   for (std::uint32_t index : fatSectors) {
-    if (index >= sectors) Damaged("a sector-table sector lies beyond the end of the file");
+    if (index >= sectors) Damaged(SCfTableSectorPastEnd);
     const Byte* s = Sector(index);
     for (std::uint32_t i = 0; i < FSectorSize / 4; ++i) FFat.push_back(U32(s + 4 * i));
   }
@@ -89,8 +90,8 @@ std::vector<std::uint32_t> TCompoundFile::Chain(const std::vector<std::uint32_t>
                                                  std::size_t Limit) const {
   std::vector<std::uint32_t> out;
   for (std::uint32_t at = Start; at != kEndOfChain;) {
-    if (at >= Table.size()) Damaged("a sector chain leaves the file");
-    if (out.size() >= Limit) Damaged("a sector chain runs in a loop or past its stream");
+    if (at >= Table.size()) Damaged(SCfChainLeaves);
+    if (out.size() >= Limit) Damaged(SCfChainLoops);
     out.push_back(at);
     at = Table[at];
   }
@@ -101,7 +102,7 @@ String TCompoundFile::ReadChain(std::uint32_t Start, std::uint64_t Size) const {
   if (Size == 0) return String();
   const std::size_t needed = std::size_t((Size + FSectorSize - 1) / FSectorSize);
   const std::vector<std::uint32_t> chain = Chain(FFat, Start, needed);
-  if (chain.size() < needed) Damaged("a stream is shorter than its size");
+  if (chain.size() < needed) Damaged(SCfStreamShort);
   String out;
   out.reserve(std::size_t(Size));
   for (std::uint32_t s : chain) {
@@ -115,12 +116,12 @@ String TCompoundFile::ReadMiniChain(std::uint32_t Start, std::uint64_t Size) con
   if (Size == 0) return String();
   const std::size_t needed = std::size_t((Size + FMiniSectorSize - 1) / FMiniSectorSize);
   const std::vector<std::uint32_t> chain = Chain(FMiniFat, Start, needed);
-  if (chain.size() < needed) Damaged("a small stream is shorter than its size");
+  if (chain.size() < needed) Damaged(SCfSmallStreamShort);
   String out;
   out.reserve(std::size_t(Size));
   for (std::uint32_t s : chain) {
     const std::uint64_t at = std::uint64_t(s) * FMiniSectorSize;
-    if (at + FMiniSectorSize > FMiniStream.size()) Damaged("a small stream lies beyond the small-stream area");
+    if (at + FMiniSectorSize > FMiniStream.size()) Damaged(SCfSmallStreamPastArea);
     const std::size_t take = std::min<std::uint64_t>(FMiniSectorSize, Size - out.size());
     out.append(FMiniStream, std::size_t(at), take);
   }
@@ -150,13 +151,13 @@ void TCompoundFile::ReadDirectory() {
       FEntries.push_back(std::move(entry));
     }
   }
-  if (FEntries.empty() || FEntries[0].Type != kRootEntry) Damaged("the directory has no root");
+  if (FEntries.empty() || FEntries[0].Type != kRootEntry) Damaged(SCfNoRoot);
 }
 
 void TCompoundFile::ReadMiniTable() {
   const TEntry& root = FEntries[0];
   if (root.Size == 0 || FMiniTableCount == 0) return;
-  if (root.Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged("the small-stream area is larger than the file");
+  if (root.Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged(SCfSmallAreaTooLarge);
   FMiniStream = ReadChain(root.Start, root.Size);
   for (std::uint32_t s : Chain(FFat, FMiniTableStart, FMiniTableCount)) {
     const Byte* sector = Sector(s);
@@ -187,10 +188,10 @@ bool TCompoundFile::HasStream(std::string_view Name) const { return FindInRoot(N
 
 String TCompoundFile::ReadStream(std::string_view Name, std::uint64_t MaxSize) const {
   const TEntry* e = FindInRoot(Name);
-  if (!e) Damaged("the stream is missing");
-  if (e->Size > MaxSize) Damaged("the stream is too large");
+  if (!e) Damaged(SCfStreamMissing);
+  if (e->Size > MaxSize) Damaged(SCfStreamTooLarge);
   if (e->Size < FMiniCutoff) return ReadMiniChain(e->Start, e->Size);
-  if (e->Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged("a stream is larger than the file");
+  if (e->Size > std::uint64_t(FFat.size()) * FSectorSize) Damaged(SCfStreamPastFile);
   return ReadChain(e->Start, e->Size);
 }
 
@@ -228,7 +229,7 @@ void PutEntry(String& Out, std::size_t At, std::string_view Name, Byte Type, std
 
 String CompoundFileOf(std::string_view Name, std::string_view Stream) {
   assert(Name.size() <= 31);
-  if (Stream.size() > 0xFFFFFFFFu - kSector) throw ECompoundFileError("the stream is too large for a compound document");
+  if (Stream.size() > 0xFFFFFFFFu - kSector) throw ECompoundFileError(SCfStreamTooLargeToWrite);
   const std::size_t streamBytes = std::max(Stream.size(), kSmallStreamLimit);
   const std::size_t streamSectors = (streamBytes + kSector - 1) / kSector;
   // The sector table covers every sector, its own and those of the list of its sectors (the

@@ -1,10 +1,14 @@
 #include "core/Exceptions.h"
+#include "core/UserTexts.h"
+
+EAbort::EAbort() : Exception(SOperationAborted) {}
 
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 
 void Abort() { throw EAbort(); }
+void RangeCheckError() { throw ERangeError(SRangeError); }
 
 namespace {
 

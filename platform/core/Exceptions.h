@@ -33,7 +33,7 @@ private:
 // Ends the current action without a message.
 class EAbort : public Exception {
 public:
-  EAbort() : Exception("Operation aborted") {}
+  EAbort();  // "操作已中止" from the one table
   using Exception::Exception;
   const char* ClassName() const override { return "EAbort"; }
 };
@@ -77,6 +77,10 @@ KELM_EXCEPTION(ERegistryException, Exception);
 KELM_EXCEPTION(EOleError, Exception);
 KELM_EXCEPTION(EOSError, Exception);
 KELM_EXCEPTION(ENotImplemented, Exception);
+
+// Raises ERangeError "范围检查错误": an index or a character code outside what it may be.
+// Scripts meet it, in the words Free Pascal's range checks use.
+[[noreturn]] void RangeCheckError();
 
 // Raises EAbort: ends the current action silently.
 [[noreturn]] void Abort();

@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/core: what the component stream's reader, writer and float codec share.
 #include "core/FilerBase.h"
+#include "core/UserTexts.h"
 
 #include <cstdint>
 
@@ -53,19 +54,19 @@ inline bool IsIdentType(TValueType t) {
 
 inline const char* KindText(TValueType t) {
   switch (t) {
-    case vaNull: return "an end marker or Null";
-    case vaList: return "a list";
-    case vaInt8: case vaInt16: case vaInt32: case vaInt64: return "an integer";
-    case vaExtended: case vaSingle: case vaCurrency: case vaDate: return "a number";
-    case vaString: case vaLString: case vaWString: case vaUTF8String: return "a string";
-    case vaIdent: return "an identifier";
-    case vaFalse: case vaTrue: return "a Boolean";
-    case vaBinary: return "binary data";
-    case vaSet: return "a set";
-    case vaNil: return "nil";
-    case vaCollection: return "a collection";
+    case vaNull: return SKindEndOrNull;
+    case vaList: return SKindList;
+    case vaInt8: case vaInt16: case vaInt32: case vaInt64: return SKindInteger;
+    case vaExtended: case vaSingle: case vaCurrency: case vaDate: return SKindNumber;
+    case vaString: case vaLString: case vaWString: case vaUTF8String: return SKindString;
+    case vaIdent: return SKindIdent;
+    case vaFalse: case vaTrue: return SKindBoolean;
+    case vaBinary: return SKindBinary;
+    case vaSet: return SKindSet;
+    case vaNil: return SKindNil;
+    case vaCollection: return SKindCollection;
   }
-  return "an unknown value";
+  return SKindUnknown;
 }
 
 }  // namespace filer_impl

@@ -4,6 +4,10 @@
 #include "core/Component.h"
 #include "core/Exceptions.h"
 
+// The error of a component of another class than its member's.
+[[noreturn]] void RaiseLayoutComponentClass(const TComponent* Root, const char* Name, const TComponent* Found,
+                                            const String& Expected);
+
 // Points Member at Root's component of that name. A component of another class is an error
 // (EComponentError naming the window, the component and both classes); a missing one leaves
 // Member empty, as a derived window's own components arrive only with its own layout, read
@@ -11,9 +15,7 @@
 template <class T> void BindLayoutComponent(TComponent* Root, const char* Name, T*& Member) {
   TComponent* found = Root->FindComponent(Name);
   Member = dynamic_cast<T*>(found);
-  if (found && !Member)
-    throw EComponentError("Component " + String(Name) + " of " + Root->ClassName() + " is a " + found->ClassName() +
-                          ", not a " + T::StaticClassName());
+  if (found && !Member) RaiseLayoutComponentClass(Root, Name, found, T::StaticClassName());
 }
 
 // Empties Member when it points at Component, which is going.

@@ -20,6 +20,8 @@
 #include "core/Resources.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils_p.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 
 #include <charconv>
 #include <cmath>
@@ -58,7 +60,7 @@ public:
     SkipBlanks();
     ParseObject(0);
     SkipBlanks();
-    if (P < S.size()) Error("Text after the end of the object");
+    if (P < S.size()) Error(STextAfterObject);
   }
 
 private:
@@ -70,8 +72,8 @@ private:
   TTextSourceMap* Map;
 
   [[noreturn]] void Error(const String& msg, int line = 0) {
-    String where = Source.empty() ? String() : Source + ", ";
-    throw EParserError("Syntax error: " + msg + " (" + where + "line " + std::to_string(line ? line : Line) + ")");
+    const int at = line ? line : Line;
+    throw EParserError(Source.empty() ? Format(SLayoutSyntax, {msg, at}) : Format(SLayoutSyntaxIn, {msg, Source, at}));
   }
 
   char Peek() const { return P < S.size() ? S[P] : '\0'; }
@@ -94,15 +96,15 @@ private:
 
   String ReadIdent(const char* what) {
     String w = PeekWord();
-    if (w.empty()) Error(String(what) + " expected" + Found());
+    if (w.empty()) Error(Format(SExpected, {String(what)}) + Found());
     P += w.size();
     return w;
   }
 
   String Found() const {
-    if (P >= S.size()) return ", found the end of the text";
+    if (P >= S.size()) return SFoundEnd;
     std::size_t n = Utf8SeqLen(static_cast<unsigned char>(S[P]));
-    return ", found '" + String(S.substr(P, n)) + "'";
+    return Format(SFoundText, {String(S.substr(P, n))});
   }
 
   // Font.Name, Items.Strings
@@ -117,7 +119,7 @@ private:
 
   void Expect(char c) {
     SkipBlanks();
-    if (Peek() != c) Error("'" + String(1, c) + "' expected" + Found());
+    if (Peek() != c) Error(Format(SExpected, {"'" + String(1, c) + "'"}) + Found());
     ++P;
   }
 
@@ -128,27 +130,27 @@ private:
     while (IsAsciiDigit(Peek())) ++P;
     Int64 v = 0;
     auto r = std::from_chars(S.data() + start, S.data() + P, v);
-    if (r.ec != std::errc() || r.ptr != S.data() + P) Error("Integer expected");
+    if (r.ec != std::errc() || r.ptr != S.data() + P) Error(Format(SExpected, {String(SKindInteger)}));
     return v;
   }
 
   void ParseObject(int depth) {
-    if (depth > kMaxTextNesting) Error("Objects nested too deeply");
+    if (depth > kMaxTextNesting) Error(SObjectsNested);
     int line = Line;
     String kw = ReadIdent("'object'");
     TFilerFlags flags;
     if (SameText(kw, "inherited")) flags.Include(ffInherited);
     else if (SameText(kw, "inline")) flags.Include(ffInline);
-    else if (!SameText(kw, "object")) Error("'object' expected, found '" + kw + "'");
+    else if (!SameText(kw, "object")) Error(Format(SExpected, {String("'object'")}) + Format(SFoundText, {kw}));
     SkipBlanks();
-    String first = ReadIdent("Component name or class");
+    String first = ReadIdent(SLayoutNameOrClass);
     String name, cls = first;
     SkipBlanks();
     if (Peek() == ':') {
       ++P;
       SkipBlanks();
       name = first;
-      cls = ReadIdent("Class name");
+      cls = ReadIdent(SLayoutClassName);
       SkipBlanks();
     }
     int childPos = 0;
@@ -166,9 +168,9 @@ private:
     bool children = false;
     for (;;) {
       SkipBlanks();
-      if (P >= S.size()) Error("'end' expected: object " + label + " is not closed", line);
+      if (P >= S.size()) Error(Format(SObjectNotClosed, {label}), line);
       String w = PeekWord();
-      if (w.empty()) Error("Property name or 'end' expected" + Found());
+      if (w.empty()) Error(Format(SExpected, {String(SLayoutPropOrEnd)}) + Found());
       if (SameText(w, "end")) {
         P += w.size();
         if (!children) W.WriteListEnd();
@@ -181,15 +183,15 @@ private:
         ParseObject(depth + 1);
         continue;
       }
-      if (children) Error("Property " + w + " after the child objects of " + label);
+      if (children) Error(Format(SPropAfterChildren, {w, label}));
       ParseProperty(depth);
     }
   }
 
   void ParseProperty(int depth) {
     int line = Line;
-    String name = ReadDottedName("Property name");
-    if (name.size() > 255) Error("Property name too long");
+    String name = ReadDottedName(SLayoutPropName);
+    if (name.size() > 255) Error(SPropNameTooLong);
     Expect('=');
     if (Map) Map->Add(W.Position(), line);
     W.WritePropName(name);
@@ -197,7 +199,7 @@ private:
   }
 
   void ParseValue(int depth) {
-    if (depth > kMaxTextNesting) Error("Values nested too deeply");
+    if (depth > kMaxTextNesting) Error(SValuesNested);
     SkipBlanks();
     char c = Peek();
     if (c == '\'' || c == '#') ParseString();
@@ -206,8 +208,8 @@ private:
     else if (c == '(') ParseList(depth);
     else if (c == '<') ParseCollection(depth);
     else if (c == '{') ParseBinary();
-    else if (IsIdentStart(c)) W.WriteIdent(ReadDottedName("Identifier"));
-    else Error("Property value expected" + Found());
+    else if (IsIdentStart(c)) W.WriteIdent(ReadDottedName(SKindIdent));
+    else Error(Format(SExpected, {String(SLayoutPropValue)}) + Found());
   }
 
   // 'text', #13, 'a'#13#10'b', and operands joined by + across lines.
@@ -221,7 +223,7 @@ private:
           int line = Line;
           ++P;
           for (;;) {
-            if (P >= S.size() || S[P] == '\n' || S[P] == '\r') Error("Unterminated string", line);
+            if (P >= S.size() || S[P] == '\n' || S[P] == '\r') Error(SUnterminatedString, line);
             if (S[P] == '\'') {
               if (P + 1 < S.size() && S[P + 1] == '\'') {
                 s += '\'';
@@ -244,11 +246,11 @@ private:
           } else {
             while (IsAsciiDigit(Peek()) && code <= 0x10FFFF) code = code * 10 + (S[P++] - '0');
           }
-          if (P == start || code > 0x10FFFF) Error("Invalid character code");
+          if (P == start || code > 0x10FFFF) Error(SInvalidCharCode);
           AppendUtf8(s, code);
         }
       }
-      if (!any) Error("String expected" + Found());
+      if (!any) Error(Format(SExpected, {String(SKindString)}) + Found());
       std::size_t save = P;
       int saveLine = Line;
       SkipBlanks();
@@ -276,18 +278,18 @@ private:
       std::size_t start = P;
       std::uint64_t v = 0;
       while (HexValue(Peek()) >= 0) {
-        if (P - start >= 16) Error("Integer out of range");
+        if (P - start >= 16) Error(SIntegerRange);
         v = v * 16 + static_cast<std::uint64_t>(HexValue(S[P++]));
       }
-      if (P == start) Error("Hexadecimal digits expected");
-      if (IsIdentChar(Peek())) Error("Invalid number");
+      if (P == start) Error(Format(SExpected, {String(SLayoutHexDigits)}));
+      if (IsIdentChar(Peek())) Error(SInvalidNumber);
       Int64 i = static_cast<Int64>(v);
       W.WriteInteger(neg ? -i : i);
       return;
     }
     std::size_t start = P;
     while (IsAsciiDigit(Peek())) ++P;
-    if (P == start) Error("Number expected" + Found());
+    if (P == start) Error(Format(SExpected, {String(SKindNumber)}) + Found());
     bool isFloat = false;
     if (Peek() == '.' && P + 1 < S.size() && IsAsciiDigit(S[P + 1])) {
       isFloat = true;
@@ -311,19 +313,19 @@ private:
       suffix = static_cast<char>(c | 0x20);
       ++P;
     }
-    if (IsIdentChar(Peek()) || Peek() == '.') Error("Invalid number");
+    if (IsIdentChar(Peek()) || Peek() == '.') Error(SInvalidNumber);
     const char* b = num.data();
     const char* e = num.data() + num.size();
     switch (suffix) {
       case 's': {
         float f = 0;
-        if (std::from_chars(b, e, f).ec != std::errc()) Error("Invalid single value");
+        if (std::from_chars(b, e, f).ec != std::errc()) Error(SInvalidSingle);
         W.WriteSingle(neg ? -f : f);
         return;
       }
       case 'd': {
         double d = 0;
-        if (std::from_chars(b, e, d).ec != std::errc()) Error("Invalid date value");
+        if (std::from_chars(b, e, d).ec != std::errc()) Error(SInvalidDateValue);
         W.WriteDate(neg ? -d : d);
         return;
       }
@@ -334,7 +336,7 @@ private:
       std::uint64_t mag = 0;
       auto r = std::from_chars(b, e, mag);
       std::uint64_t limit = neg ? (std::uint64_t(1) << 63) : (std::uint64_t(1) << 63) - 1;
-      if (r.ec != std::errc() || mag > limit) Error("Integer out of range");
+      if (r.ec != std::errc() || mag > limit) Error(SIntegerRange);
       W.WriteInteger(neg ? static_cast<Int64>(0 - mag) : static_cast<Int64>(mag));
       return;
     }
@@ -352,11 +354,11 @@ private:
     Extended v;
     if (digits <= 17) {
       double d = 0;
-      if (std::from_chars(b, e, d).ec != std::errc()) Error("Invalid floating point value");
+      if (std::from_chars(b, e, d).ec != std::errc()) Error(SInvalidFloatValue);
       v = d;
     } else {
       long double x = 0;
-      if (std::from_chars(b, e, x).ec != std::errc()) Error("Invalid floating point value");
+      if (std::from_chars(b, e, x).ec != std::errc()) Error(SInvalidFloatValue);
       v = x;
     }
     W.WriteFloat(neg ? -v : v);
@@ -364,19 +366,19 @@ private:
 
   // Exact: ten-thousandths from the decimal digits, never through a binary float.
   void WriteCurrencyLiteral(std::string_view num, bool neg) {
-    if (num.find_first_of("eE") != std::string_view::npos) Error("Invalid currency value");
+    if (num.find_first_of("eE") != std::string_view::npos) Error(SInvalidCurrencyValue);
     std::size_t dot = num.find('.');
     std::string_view whole = num.substr(0, dot);
     std::string_view frac = dot == std::string_view::npos ? std::string_view() : num.substr(dot + 1);
-    if (frac.size() > 4) Error("Currency values have at most four decimals");
+    if (frac.size() > 4) Error(SCurrencyDecimals);
     std::uint64_t w = 0;
     if (std::from_chars(whole.data(), whole.data() + whole.size(), w).ec != std::errc() ||
         w > static_cast<std::uint64_t>(Currency::kMaxUnits))
-      Error("Currency value out of range");
+      Error(SCurrencyRange);
     std::uint64_t f = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(Currency::kDecimals); ++i) f = f * 10 + (i < frac.size() ? static_cast<std::uint64_t>(frac[i] - '0') : 0);
     std::uint64_t raw = w * Currency::kScale + f;
-    if (raw > static_cast<std::uint64_t>(INT64_MAX)) Error("Currency value out of range");
+    if (raw > static_cast<std::uint64_t>(INT64_MAX)) Error(SCurrencyRange);
     Int64 r = static_cast<Int64>(raw);
     W.WriteCurrency(Currency::FromRaw(neg ? -r : r));
   }
@@ -392,7 +394,7 @@ private:
     }
     for (;;) {
       SkipBlanks();
-      W.WriteStr(ReadIdent("Set element"));
+      W.WriteStr(ReadIdent(SLayoutSetElement));
       SkipBlanks();
       if (Peek() == ',') {
         ++P;
@@ -402,7 +404,7 @@ private:
         ++P;
         break;
       }
-      Error("',' or ']' expected" + Found());
+      Error(Format(SExpectedEither, {String("','"), String("']'")}) + Found());
     }
     W.WriteStr(String());
   }
@@ -413,7 +415,7 @@ private:
     W.WriteListBegin();
     for (;;) {
       SkipBlanks();
-      if (P >= S.size()) Error("')' expected: list is not closed", line);
+      if (P >= S.size()) Error(SListNotClosed, line);
       if (Peek() == ')') {
         ++P;
         break;
@@ -429,14 +431,14 @@ private:
     W.WriteValue(vaCollection);
     for (;;) {
       SkipBlanks();
-      if (P >= S.size()) Error("'>' expected: collection is not closed", line);
+      if (P >= S.size()) Error(SCollectionNotClosed, line);
       if (Peek() == '>') {
         ++P;
         break;
       }
       int itemLine = Line;
       String kw = ReadIdent("'item'");
-      if (!SameText(kw, "item")) Error("'item' expected, found '" + kw + "'");
+      if (!SameText(kw, "item")) Error(Format(SExpected, {String("'item'")}) + Format(SFoundText, {kw}));
       SkipBlanks();
       if (Peek() == '[') {
         ++P;
@@ -446,7 +448,7 @@ private:
       W.WriteListBegin();
       for (;;) {
         SkipBlanks();
-        if (P >= S.size()) Error("'end' expected: item is not closed", itemLine);
+        if (P >= S.size()) Error(SItemNotClosed, itemLine);
         if (SameText(PeekWord(), "end")) {
           P += 3;
           break;
@@ -465,13 +467,13 @@ private:
     int hi = -1;
     for (;;) {
       SkipBlanks();
-      if (P >= S.size()) Error("'}' expected: binary data is not closed", line);
+      if (P >= S.size()) Error(SBinaryNotClosed, line);
       if (S[P] == '}') {
         ++P;
         break;
       }
       int v = HexValue(S[P]);
-      if (v < 0) Error("Invalid binary data" + Found());
+      if (v < 0) Error(SInvalidBinaryData + Found());
       ++P;
       if (hi < 0) {
         hi = v;
@@ -480,7 +482,7 @@ private:
         hi = -1;
       }
     }
-    if (hi >= 0) Error("Odd number of hexadecimal digits in binary data", line);
+    if (hi >= 0) Error(SBinaryOddDigits, line);
     W.WriteBinary(bytes.data(), static_cast<Int64>(bytes.size()));
   }
 };
@@ -492,7 +494,7 @@ String Indent(int level) { return String(static_cast<std::size_t>(2 * level), ' 
 // The shortest text that reads back as the same value; always with a point or an exponent so
 // it stays a float.
 String DoubleText(double d) {
-  if (!std::isfinite(d)) throw EWriteError("A non-finite floating point value has no text form");
+  if (!std::isfinite(d)) throw EWriteError(SNonFiniteFloat);
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, d);
   String s(buf, r.ptr);
@@ -501,7 +503,7 @@ String DoubleText(double d) {
 }
 
 String FloatText(Extended v) {
-  if (!std::isfinite(v)) throw EWriteError("A non-finite floating point value has no text form");
+  if (!std::isfinite(v)) throw EWriteError(SNonFiniteFloat);
   double d = static_cast<double>(v);
   if (static_cast<Extended>(d) == v) return DoubleText(d);
   char buf[64];
@@ -510,7 +512,7 @@ String FloatText(Extended v) {
 }
 
 String SingleText(float f) {
-  if (!std::isfinite(f)) throw EWriteError("A non-finite floating point value has no text form");
+  if (!std::isfinite(f)) throw EWriteError(SNonFiniteFloat);
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   return String(buf, r.ptr) + "s";
@@ -587,7 +589,7 @@ public:
   String Out;
 
   void Object(int indent) {
-    if (indent > kMaxTextNesting) throw EReadError("Objects nested too deeply");
+    if (indent > kMaxTextNesting) throw EReadError(SObjectsNested);
     TFilerFlags flags;
     int childPos;
     R.ReadPrefix(flags, childPos);
@@ -614,7 +616,7 @@ private:
   }
 
   void Value(int indent) {
-    if (indent > kMaxTextNesting) throw EReadError("Values nested too deeply");
+    if (indent > kMaxTextNesting) throw EReadError(SValuesNested);
     TValueType t = R.NextValue();
     switch (t) {
       case vaList:
@@ -678,7 +680,7 @@ void ObjectTextToBinary(TStream* Input, TStream* Output, const String& SourceNam
   } catch (const EParserError&) {
     throw;
   } catch (const EWriteError& e) {
-    throw EParserError(e.Message() + (SourceName.empty() ? String() : " (" + SourceName + ")"));
+    throw EParserError(SourceName.empty() ? e.Message() : Format(SInSource, {e.Message(), SourceName}));
   }
 }
 

@@ -8,6 +8,8 @@
 // An object receives its handle on first request and keeps it until it is destroyed; ids are
 // never given out twice. ~TObject drops the entry; an object never given a handle usually pays
 // one counter test when destroyed (its address shares no bucket with a handled object).
+// ObjectOf remembers its thread's last lookups and answers from them, without the lock, while
+// no object has lost its handle since.
 #include "core/System.h"
 
 Integer HandleOf(const TObject* Obj);

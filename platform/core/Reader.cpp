@@ -3,9 +3,11 @@
 
 #include "core/Filer.h"
 #include "core/Filer_p.h"
-#include "core/StrUtils.h"
 #include "core/Scope.h"
+#include "core/PiecesStream.h"
+#include "core/StrUtils.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,11 +35,11 @@ String TReader::PathText() const {
 }
 
 String TReader::Describe(const String& Reason, const String& Context, Int64 Offset) const {
-  String msg = Context.empty() ? Reason : "Error reading " + Context + ": " + Reason;
+  String msg = Context.empty() ? Reason : Format(SReadingContext, {Context, Reason});
   String source = FSourceMap && !FSourceMap->SourceName.empty() ? FSourceMap->SourceName : FSourceName;
   int line = FSourceMap ? FSourceMap->LineAt(Offset) : 0;
-  if (line > 0) msg += " (" + (source.empty() ? String() : source + ", ") + "line " + std::to_string(line) + ")";
-  else if (!source.empty()) msg += " (" + source + ")";
+  if (line > 0) msg = source.empty() ? Format(SAtLine, {msg, line}) : Format(SAtSourceLine, {msg, source, line});
+  else if (!source.empty()) msg = Format(SInSource, {msg, source});
   return msg;
 }
 
@@ -65,7 +67,7 @@ void TReader::PropertyError(const String& Reason, bool ValueConsumed) {
 
 void TReader::WrongValue(const char* Expected, TValueType Found) {
   FStream->Seek(-1, soCurrent);  // leave the value unread
-  Raise(String("Invalid property value: ") + KindText(Found) + " where " + Expected + " is expected");
+  Raise(Format(SValueKindExpected, {String(Expected), String(KindText(Found))}));
 }
 
 // ---------------------------------------------------------------- primitives
@@ -75,7 +77,7 @@ void TReader::Read(void* Buffer, Int64 Count) {
 }
 
 TValueType TReader::CheckedType(Byte b) {
-  if (b > vaUTF8String) Raise("Invalid stream format: unknown value type " + std::to_string(b));
+  if (b > vaUTF8String) Raise(Format(SUnknownValueType, {int(b)}));
   return static_cast<TValueType>(b);
 }
 
@@ -108,12 +110,12 @@ bool TReader::EndOfList() {
 
 void TReader::ReadListBegin() {
   TValueType t = ReadValue();
-  if (t != vaList) WrongValue("a list", t);
+  if (t != vaList) WrongValue(SKindList, t);
 }
 
 void TReader::ReadListEnd() {
   TValueType t = ReadValue();
-  if (t != vaNull) WrongValue("the end of a list", t);
+  if (t != vaNull) WrongValue(SKindListEnd, t);
 }
 
 void TReader::SkipBytes(Int64 Count) {
@@ -158,13 +160,13 @@ Int64 TReader::ReadInt64() {
     case vaInt16: return static_cast<std::int16_t>(ReadLE(2));
     case vaInt32: return static_cast<std::int32_t>(ReadLE(4));
     case vaInt64: return static_cast<Int64>(ReadLE(8));
-    default: WrongValue("an integer", t);
+    default: WrongValue(SKindInteger, t);
   }
 }
 
 int TReader::ReadInteger() {
   Int64 v = ReadInt64();
-  if (v < INT32_MIN || v > INT32_MAX) Raise("Integer value out of range: " + std::to_string(v));
+  if (v < INT32_MIN || v > INT32_MAX) Raise(Format(SIntegerValueRange, {std::to_string(v)}));
   return static_cast<int>(v);
 }
 
@@ -181,7 +183,7 @@ Extended TReader::ReadFloat() {
     case vaSingle: return ReadSingle();
     case vaCurrency: return ReadCurrency().ToExtended();
     case vaDate: return ReadDate();
-    default: ReadValue(); WrongValue("a number", t);
+    default: ReadValue(); WrongValue(SKindNumber, t);
   }
 }
 
@@ -234,7 +236,7 @@ String TReader::ReadString() {
         w[i] = static_cast<WideChar>(Byte(raw[2 * i]) | (Byte(raw[2 * i + 1]) << 8));
       return Utf16ToUtf8(w);
     }
-    default: WrongValue("a string", t);
+    default: WrongValue(SKindString, t);
   }
 }
 
@@ -248,7 +250,7 @@ String TReader::ReadIdent() {
     case vaTrue: return "True";
     case vaNil: return "nil";
     case vaNull: return "Null";
-    default: WrongValue("an identifier", t);
+    default: WrongValue(SKindIdent, t);
   }
 }
 
@@ -256,19 +258,19 @@ bool TReader::ReadBoolean() {
   TValueType t = ReadValue();
   if (t == vaTrue) return true;
   if (t == vaFalse) return false;
-  WrongValue("a Boolean", t);
+  WrongValue(SKindBoolean, t);
 }
 
 char TReader::ReadChar() {
   String s = ReadString();
-  if (s.size() != 1) Raise("Invalid character value '" + s + "'");
+  if (s.size() != 1) Raise(Format(SInvalidCharValue, {s}));
   return s[0];
 }
 
 WideChar TReader::ReadWideChar() {
   String s = ReadString();
   WideString w = Utf8ToUtf16(s);
-  if (w.size() != 1) Raise("Invalid character value '" + s + "'");
+  if (w.size() != 1) Raise(Format(SInvalidCharValue, {s}));
   return w[0];
 }
 
@@ -300,20 +302,20 @@ Variant TReader::ReadVariant() {
     case vaDate: return Variant::FromDate(ReadDate());
     case vaList: {
       TNestingGuard guard(FNesting);
-      if (FNesting > kMaxNesting) Raise("Values nested too deeply");
+      if (FNesting > kMaxNesting) Raise(SValuesNested);
       ReadValue();
       std::vector<Variant> items;
       while (!EndOfList()) items.push_back(ReadVariant());
       ReadListEnd();
       return VarArrayOf(items);
     }
-    default: ReadValue(); WrongValue("a variant value", t);
+    default: ReadValue(); WrongValue(SKindVariant, t);
   }
 }
 
 void TReader::SkipValue() {
   TNestingGuard guard(FNesting);
-  if (FNesting > kMaxNesting) Raise("Values nested too deeply");
+  if (FNesting > kMaxNesting) Raise(SValuesNested);
   TValueType t = ReadValue();
   Byte b[4];
   switch (t) {
@@ -357,7 +359,7 @@ void TReader::SkipProperties() {
 
 void TReader::SkipComponentBody() {
   TNestingGuard guard(FNesting);
-  if (FNesting > kMaxNesting) Raise("Components nested too deeply");
+  if (FNesting > kMaxNesting) Raise(SComponentsNested);
   SkipProperties();
   while (!EndOfList()) {
     TFilerFlags flags;
@@ -372,7 +374,7 @@ void TReader::SkipComponentBody() {
 
 void TReader::ReadSignature() {
   char sig[4] = {};
-  if (FStream->Read(sig, 4) != 4 || std::memcmp(sig, "TPF0", 4) != 0) Raise("Invalid stream format");
+  if (FStream->Read(sig, 4) != 4 || std::memcmp(sig, "TPF0", 4) != 0) Raise(SInvalidStreamFormat);
 }
 
 void TReader::ReadPrefix(TFilerFlags& Flags, int& ChildPos) {
@@ -407,13 +409,20 @@ void TReader::DefineBinaryProperty(const String& Name, const std::function<void(
   FDefinedName.clear();
   TValueType t = NextValue();
   if (t != vaBinary) {
-    PropertyError(String("Invalid property value: ") + KindText(t) + " where binary data is expected", false);
+    PropertyError(Format(SValueKindExpected, {String(SKindBinary), String(KindText(t))}), false);
     return;
   }
-  TBytes bytes = ReadBinary();
-  TMemoryStream data;
-  data.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  data.SetPosition(0);
+  // The data as pieces of the blocks the stream holds it in, or read once into a block of its
+  // own: a picture takes its bytes from there as they are.
+  CheckValue(vaBinary);
+  const Int64 n = ReadUInt32Length();
+  TBytePieces pieces;
+  if (!FStream->ReadPieces(n, pieces)) {
+    auto bytes = std::make_shared<TBytes>(static_cast<std::size_t>(n));
+    Read(bytes->data(), n);
+    pieces = TBytePieces(std::move(bytes));
+  }
+  TPiecesStream data(std::move(pieces));
   ReadData(&data);
 }
 
@@ -432,7 +441,7 @@ void TReader::ReadProperty(TPersistent* Instance) {
     TObject* sub = p && p->Kind == tkClass && !p->IsReference() ? p->Access->GetObj(target) : nullptr;
     auto* next = dynamic_cast<TPersistent*>(sub);
     if (!next) {
-      PropertyError("Property " + name.substr(0, dot) + " does not exist", false);
+      PropertyError(Format(SPropertyMissing, {name.substr(0, dot)}), false);
       return;
     }
     target = next;
@@ -461,13 +470,13 @@ void TReader::ReadProperty(TPersistent* Instance) {
   }
   FDefinedFound = nullptr;
   FDefinedName.clear();
-  if (!found) PropertyError("Property " + last + " does not exist", false);
+  if (!found) PropertyError(Format(SPropertyMissing, {last}), false);
 }
 
 void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
   TValueType t = NextValue();
   auto wrong = [&](const char* expected) {
-    PropertyError(String("Invalid property value: ") + KindText(t) + " where " + expected + " is expected", false);
+    PropertyError(Format(SValueKindExpected, {String(expected), String(KindText(t))}), false);
   };
   const TPropAccessor& a = *Prop->Access;
   try {
@@ -479,57 +488,57 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         } else if (t == vaIdent) {
           String ident = ReadIdent();
           if (!IdentToIntOfType(Prop->TypeName, ident, v)) {
-            PropertyError("Invalid property value " + ident, true);
+            PropertyError(Format(SInvalidPropValueOf, {ident}), true);
             return;
           }
         } else {
-          return wrong("an integer");
+          return wrong(SKindInteger);
         }
         // Integer properties hold 32 bits, signed or not (Cardinal).
         if (Prop->Kind == tkInteger && (v < INT32_MIN || v > static_cast<Int64>(UINT32_MAX))) {
-          PropertyError("Integer value out of range: " + std::to_string(v), true);
+          PropertyError(Format(SIntegerValueRange, {std::to_string(v)}), true);
           return;
         }
         a.SetOrd(Instance, v);
         return;
       }
       case tkChar: case tkWChar: {
-        if (!IsStringType(t)) return wrong("a character");
+        if (!IsStringType(t)) return wrong(SKindCharacter);
         String s = ReadString();
         WideString w = Utf8ToUtf16(s);
         bool ok = Prop->Kind == tkChar ? s.size() == 1 : w.size() == 1;
         if (!ok) {
-          PropertyError("Invalid character value '" + s + "'", true);
+          PropertyError(Format(SInvalidCharValue, {s}), true);
           return;
         }
         a.SetOrd(Instance, Prop->Kind == tkChar ? static_cast<Byte>(s[0]) : w[0]);
         return;
       }
       case tkEnumeration: {
-        if (!IsIdentType(t)) return wrong("an identifier");
+        if (!IsIdentType(t)) return wrong(SKindIdent);
         String ident = ReadIdent();
         int v = Prop->Enum->ValueOf(ident);
         if (v < 0) {
-          PropertyError("Invalid property value " + ident, true);
+          PropertyError(Format(SInvalidPropValueOf, {ident}), true);
           return;
         }
         a.SetOrd(Instance, v);
         return;
       }
       case tkSet:
-        if (t != vaSet) return wrong("a set");
+        if (t != vaSet) return wrong(SKindSet);
         ReadSetValue(Instance, Prop);
         return;
       case tkFloat:
-        if (!IsNumberType(t)) return wrong("a number");
+        if (!IsNumberType(t)) return wrong(SKindNumber);
         a.SetFloat(Instance, ReadFloat());
         return;
       case tkString: case tkLString: case tkWString:
-        if (!IsStringType(t)) return wrong("a string");
+        if (!IsStringType(t)) return wrong(SKindString);
         a.SetStr(Instance, ReadString());
         return;
       case tkVariant:
-        if (t == vaIdent || t == vaSet || t == vaBinary || t == vaCollection) return wrong("a variant value");
+        if (t == vaIdent || t == vaSet || t == vaBinary || t == vaCollection) return wrong(SKindVariant);
         a.SetVariant(Instance, ReadVariant());
         return;
       case tkClass:
@@ -538,14 +547,14 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         } else if (auto* coll = dynamic_cast<TCollection*>(a.GetObj(Instance)); coll && t == vaCollection) {
           ReadCollection(coll);
         } else {
-          return wrong(dynamic_cast<TCollection*>(a.GetObj(Instance)) ? "a collection" : "sub-properties");
+          return wrong(dynamic_cast<TCollection*>(a.GetObj(Instance)) ? SKindCollection : SKindSubProperties);
         }
         return;
       case tkMethod:
         ReadMethod(Instance, Prop);
         return;
       default:
-        PropertyError("Property " + Prop->Name + " cannot be read from a stream", false);
+        PropertyError(Format(SPropertyNotReadable, {Prop->Name}), false);
         return;
     }
   } catch (const TFilerMark&) {
@@ -571,7 +580,7 @@ void TReader::ReadSetValue(TPersistent* Instance, const TPropInfo* Prop) {
     }
   }
   if (!bad.empty()) {
-    PropertyError("Invalid set element " + bad, true);
+    PropertyError(Format(SInvalidSetElement, {bad}), true);
     return;
   }
   Prop->Access->SetOrd(Instance, bits);
@@ -585,7 +594,7 @@ void TReader::ReadReference(TPersistent* Instance, const TPropInfo* Prop) {
     return;
   }
   if (t != vaIdent) {
-    PropertyError(String("Invalid property value: ") + KindText(t) + " where a component name is expected", false);
+    PropertyError(Format(SValueKindExpected, {String(SKindComponentName), String(KindText(t))}), false);
     return;
   }
   String name = ReadIdent();
@@ -607,7 +616,7 @@ void TReader::ReadMethod(TPersistent* Instance, const TPropInfo* Prop) {
     return;
   }
   if (t != vaIdent) {
-    PropertyError(String("Invalid property value: ") + KindText(t) + " where a handler name is expected", false);
+    PropertyError(Format(SValueKindExpected, {String(SKindHandlerName), String(KindText(t))}), false);
     return;
   }
   String name = ReadIdent();
@@ -616,7 +625,7 @@ void TReader::ReadMethod(TPersistent* Instance, const TPropInfo* Prop) {
   bool error = !m.Assigned();
   if (OnFindMethod) OnFindMethod(this, name, m, error);
   if (error) {
-    PropertyError("Handler " + name + " not found in " + (root ? root->ClassName() : String("(no root)")), true);
+    PropertyError(Format(SHandlerNotFound, {root ? root->ClassName() : String(SNoRoot), name}), true);
     return;
   }
   Prop->Access->SetMethod(Instance, m);
@@ -671,7 +680,7 @@ void TReader::DiscardComponent(TComponent* Component) {
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
   TNestingGuard guard(FNesting);
-  if (FNesting > kMaxNesting) Raise("Components nested too deeply");
+  if (FNesting > kMaxNesting) Raise(SComponentsNested);
   FContextPos = Position();
   FPropName.clear();
   TFilerFlags flags;
@@ -701,12 +710,12 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     };
     TClass cls = FindComponentClass(className);
     if (!cls) {
-      componentError("Class " + className + " not found", true, nullptr);
+      componentError(Format(SClassNotFound, {className}), true, nullptr);
       FPropPrefix = savedPrefix;
       return nullptr;
     }
     if (!cls->InheritsFrom(TComponent::StaticClass()) || cls->IsAbstract()) {
-      componentError("Class " + className + " cannot be created as a component", false, nullptr);
+      componentError(Format(SClassNotComponent, {className}), false, nullptr);
       FPropPrefix = savedPrefix;
       return nullptr;
     }
@@ -725,7 +734,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
       result->SetName(n);
       if (FOwner)
         if (const TFieldInfo* f = FOwner->ClassType()->FindField(n); f && !f->Assign(FOwner, result))
-          throw EReadError("Field " + n + " of " + FOwner->ClassName() + " does not hold a " + className);
+          throw EReadError(Format(SFieldWrongClass, {FOwner->ClassName(), n, className}));
       if (FParent) result->SetParentComponent(FParent);
     } catch (const Exception& e) {
       componentError(e.Message(), false, result);
@@ -775,7 +784,7 @@ void TReader::FixupReferences() {
         AddPendingReference(f.Instance, f.Prop, first, f.Name.substr(dot + 1), f.Holder);
         continue;
       }
-      String msg = Describe("Component " + f.Name + " not found", f.Context, f.Offset);
+      String msg = Describe(Format(SComponentNotFound, {f.Name}), f.Context, f.Offset);
       if (!Recover(msg)) throw EReadErrorAt(msg);
       continue;
     }
@@ -859,9 +868,9 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     FPath.push_back(name.empty() ? "(" + className + ")" : name);
     if (!Root) {
       TClass cls = FindComponentClass(className);
-      if (!cls) RaiseClassNotFound("Class " + className + " not found");
+      if (!cls) RaiseClassNotFound(Format(SClassNotFound, {className}));
       if (!cls->InheritsFrom(TComponent::StaticClass()) || cls->IsAbstract())
-        Raise("Class " + className + " cannot be created as a component");
+        Raise(Format(SClassNotComponent, {className}));
       createdRoot = static_cast<TComponent*>(cls->Create(nullptr));
       Root = createdRoot;
     }

@@ -63,7 +63,7 @@ public:
   TBytes ReadBinary();  // a vaBinary value
   void SkipValue();
   void ReadCollection(TCollection* Collection);  // reads the vaCollection value whole
-  void ReadSignature();                           // EReadError "Invalid stream format"
+  void ReadSignature();                           // EReadError SInvalidStreamFormat
   void ReadPrefix(TFilerFlags& Flags, int& ChildPos);
   // One property record into the instance: published, dotted or defined.
   void ReadProperty(TPersistent* Instance);

@@ -5,6 +5,8 @@
 #include "core/RegistryStore_p.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +18,7 @@ using namespace regstore;
 
 namespace {
 
-[[noreturn]] void RegError(const char* fmt, const String& name) {
-  String msg = fmt;
-  msg.replace(msg.find("%s"), 2, name);
-  throw ERegistryException(msg);
-}
+[[noreturn]] void RegError(const char* fmt, const String& name) { throw ERegistryException(Format(fmt, {name})); }
 
 // Sets, deletes or renames a value of the key at path; false when the root has no store or
 // the key is gone.
@@ -167,7 +165,7 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::CreateKey(const String& Key) {
   auto store = StoreFor(FRootKey);
-  if (!store) RegError("Failed to create key %s", Key);
+  if (!store) RegError(SRegCreateKey, Key);
   TKeyPath path = ResolveKey(Key);
   std::lock_guard<std::mutex> g(store->Lock);
   if (!FindKey(store->Root(), path)) {
@@ -239,22 +237,22 @@ bool TRegistry::ReadValue(const String& Name, TRegDataType& Type, String& Data) 
 }
 
 void TRegistry::CheckWritable(const String& Name) const {
-  if (!FOpen || FReadOnly) RegError("Failed to set data for '%s'", Name);
+  if (!FOpen || FReadOnly) RegError(SRegSetData, Name);
 }
 
 void TRegistry::WriteValue(const String& Name, TRegDataType Type, const String& Data) {
   CheckWritable(Name);
   // The open key may have been deleted meanwhile.
   if (!ChangeValue(FRootKey, FPath, TRegChange::ckSetValue, NamedValue(Name, Type, Data)))
-    RegError("Failed to set data for '%s'", Name);
+    RegError(SRegSetData, Name);
   FWrote = true;
 }
 
 String TRegistry::ReadData(const String& Name, TRegDataType Type) const {
   TRegDataType t;
   String d;
-  if (!ReadValue(Name, t, d)) RegError("Failed to get data for '%s'", Name);
-  if (t != Type) RegError("Invalid data type for '%s'", Name);
+  if (!ReadValue(Name, t, d)) RegError(SRegGetData, Name);
+  if (t != Type) RegError(SRegDataType, Name);
   return d;
 }
 
@@ -301,7 +299,7 @@ String TRegistry::ReadString(const String& Name) {
   TRegDataType t;
   String d;
   if (!ReadValue(Name, t, d)) return String();
-  if (t != rdString && t != rdExpandString) RegError("Invalid data type for '%s'", Name);
+  if (t != rdString && t != rdExpandString) RegError(SRegDataType, Name);
   return d;
 }
 
@@ -317,7 +315,7 @@ void TRegistry::WriteBool(const String& Name, bool Value) { WriteInteger(Name, V
 
 double TRegistry::ReadFloat(const String& Name) {
   String d = ReadData(Name, rdBinary);
-  if (d.size() != sizeof(double)) RegError("Invalid data type for '%s'", Name);
+  if (d.size() != sizeof(double)) RegError(SRegDataType, Name);
   double v;
   std::memcpy(&v, d.data(), sizeof v);
   return v;
@@ -329,7 +327,7 @@ int TRegistry::ReadBinaryData(const String& Name, void* Buffer, int BufSize) {
   TRegDataType t;
   String d;
   if (!ReadValue(Name, t, d)) return 0;
-  if (t != rdBinary || static_cast<int>(d.size()) > BufSize) RegError("Invalid data type for '%s'", Name);
+  if (t != rdBinary || static_cast<int>(d.size()) > BufSize) RegError(SRegDataType, Name);
   if (!d.empty()) std::memcpy(Buffer, d.data(), d.size());
   return static_cast<int>(d.size());
 }

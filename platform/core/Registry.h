@@ -47,7 +47,7 @@ public:
   bool OpenKey(const String& Key, bool CanCreate);
   bool OpenKeyReadOnly(const String& Key);
   void CloseKey();
-  bool CreateKey(const String& Key);  // raises "Failed to create key <key>" when it cannot
+  bool CreateKey(const String& Key);  // raises SRegCreateKey (无法创建键 <key>) when it cannot
   bool DeleteKey(const String& Key);  // with everything under it
   bool KeyExists(const String& Key);
   bool HasSubKeys();

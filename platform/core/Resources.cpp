@@ -1,6 +1,7 @@
 #include "core/Resources.h"
 #include "core/StrUtils.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <map>
 #include <memory>
@@ -62,7 +63,7 @@ TResourceTable& Resources() {
 
 std::shared_ptr<Entry> Need(const String& name) {
   auto e = Resources().Find(name);
-  if (!e) throw EResNotFound("Resource " + name + " not found");
+  if (!e) throw EResNotFound(Format(SResNotFound, {name}));
   return e;
 }
 

@@ -16,7 +16,7 @@ struct TResourceView {
 // nullptr when there is no resource of that name; the view stays valid while the resource does.
 const TResourceView* FindResourceData(const String& Name);
 bool ResourceExists(const String& Name);
-// EResNotFound "Resource <name> not found" when missing.
+// EResNotFound SResNotFound (找不到资源 <name>) when missing.
 String LoadResourceString(const String& Name);
 TBytes LoadResourceBytes(const String& Name);
 std::vector<String> ResourceNames();

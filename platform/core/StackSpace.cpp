@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <pthread.h>
+#include "core/UserTexts.h"
 
 
 namespace {
@@ -37,5 +38,5 @@ std::size_t StackSpaceLeft() {
 }
 
 void CheckStackSpace(std::size_t Reserve) {
-  if (StackSpaceLeft() < Reserve) throw EStackOverflow("Stack overflow");
+  if (StackSpaceLeft() < Reserve) throw EStackOverflow(SStackOverflow);
 }

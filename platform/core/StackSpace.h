@@ -1,6 +1,6 @@
 #pragma once
 // How much stack the current thread has left, for recursion guards: a routine that recurses on
-// input (nested documents, script calls) checks it and raises EStackOverflow "Stack overflow"
+// input (nested documents, script calls) checks it and raises EStackOverflow SStackOverflow (堆栈溢出)
 // instead of running into the end of the stack.
 #include "core/Exceptions.h"
 

@@ -1,6 +1,8 @@
 #include "core/StrUtils.h"
 #include "core/Collation.h"
 #include "core/Exceptions.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <iconv.h>
 #include <algorithm>
@@ -35,10 +37,68 @@ inline bool AsciiWord(const char* P) {
   return (w & 0x8080808080808080ull) == 0;
 }
 
+inline bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The bytes of the character at P with Left bytes from P on (at least 1): its sequence's length
+// when well-formed (the second byte in the range Unicode's table gives its lead, the others
+// continuation bytes), else 1, the stray byte alone.
+inline std::size_t CharLenAt(const unsigned char* P, std::size_t Left) {
+  const unsigned b0 = P[0];
+  if (b0 < 0xC2) return 1;  // ASCII, a continuation byte or an overlong lead
+  if (b0 < 0xE0) return Left >= 2 && IsContinuationByte(P[1]) ? 2 : 1;
+  if (b0 < 0xF0) {
+    if (Left < 3) return 1;
+    const unsigned b1 = P[1];
+    const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+    return b1 >= low && b1 <= high && IsContinuationByte(P[2]) ? 3 : 1;
+  }
+  if (b0 < 0xF5) {
+    if (Left < 4) return 1;
+    const unsigned b1 = P[1];
+    const unsigned low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+    return b1 >= low && b1 <= high && IsContinuationByte(P[2]) && IsContinuationByte(P[3]) ? 4 : 1;
+  }
+  return 1;
+}
+
+inline std::size_t CharLen(std::string_view s, std::size_t pos) {
+  return CharLenAt(reinterpret_cast<const unsigned char*>(s.data()) + pos, s.size() - pos);
+}
+
 }  // namespace
+
+std::size_t Utf8CharLen(std::string_view s, std::size_t pos) { return CharLen(s, pos); }
+
+std::size_t Utf8PrevChar(std::string_view s, std::size_t pos) {
+  // A byte that is no continuation byte always starts a character (sequences only take
+  // continuation bytes after their lead), so the one before pos starts at the nearest such byte
+  // at most three back when its sequence reaches exactly to pos; otherwise the byte before pos
+  // is a stray one.
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (!IsContinuationByte(b(pos - 1))) return pos - 1;
+  for (std::size_t back = 2; back <= 4 && back <= pos; ++back) {
+    const std::size_t lead = pos - back;
+    if (IsContinuationByte(b(lead))) continue;
+    return lead + CharLen(s, lead) == pos ? lead : pos - 1;
+  }
+  return pos - 1;
+}
+
+bool IsCharStart(std::string_view s, std::size_t pos) {
+  if (pos == 0 || pos >= s.size() || !IsContinuationByte(static_cast<unsigned char>(s[pos]))) return true;
+  // A continuation byte is a character's start unless a sequence from a lead at most three
+  // back takes it in.
+  for (std::size_t back = 1; back <= 3 && back <= pos; ++back) {
+    const std::size_t lead = pos - back;
+    if (IsContinuationByte(static_cast<unsigned char>(s[lead]))) continue;
+    return lead + CharLen(s, lead) <= pos;
+  }
+  return true;
+}
 
 std::size_t Utf8Advance(std::string_view s, std::size_t from, int chars) {
   const std::size_t size = s.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t pos = from;
   while (chars > 0 && pos < size) {
     if (chars >= 8 && pos + 8 <= size && AsciiWord(s.data() + pos)) {
@@ -46,7 +106,7 @@ std::size_t Utf8Advance(std::string_view s, std::size_t from, int chars) {
       chars -= 8;
       continue;
     }
-    pos += Utf8SeqLen(static_cast<unsigned char>(s[pos]));
+    pos += CharLenAt(bytes + pos, size - pos);
     --chars;
   }
   return pos < size ? pos : size;
@@ -54,34 +114,45 @@ std::size_t Utf8Advance(std::string_view s, std::size_t from, int chars) {
 
 std::size_t CharToByteIndex(std::string_view s, int charIndex0) { return Utf8Advance(s, 0, charIndex0); }
 
-int ByteToCharIndex(std::string_view s, std::size_t byteIndex) {
-  int n = 0;
-  const std::size_t end = std::min(byteIndex, s.size());
-  std::size_t pos = 0;
-  while (pos < end) {
-    if (pos + 8 <= end && AsciiWord(s.data() + pos)) {
+std::size_t CountChars(std::string_view s, std::size_t from, std::size_t to) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  to = std::min(to, s.size());
+  std::size_t n = 0, pos = from;
+  while (pos < to) {
+    if (pos + 8 <= to && AsciiWord(s.data() + pos)) {
       pos += 8;
       n += 8;
       continue;
     }
-    pos += Utf8SeqLen(static_cast<unsigned char>(s[pos]));
+    pos += CharLenAt(bytes + pos, s.size() - pos);
     ++n;
   }
   return n;
 }
 
+int ByteToCharIndex(std::string_view s, std::size_t byteIndex) { return static_cast<int>(CountChars(s, 0, byteIndex)); }
+
 char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
-  unsigned char c = static_cast<unsigned char>(s[pos]);
-  int len = Utf8SeqLen(c);
-  if (len == 1 || pos + len > s.size()) { ++pos; return c < 0x80 ? c : 0xFFFD; }
-  char32_t cp = c & (0x7F >> len);
-  for (int i = 1; i < len; ++i) {
-    unsigned char cc = static_cast<unsigned char>(s[pos + i]);
-    if ((cc & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  pos += len;
-  return cp;
+  char32_t cp = 0;
+  return NextUtf8Char(s, pos, cp) ? cp : 0xFFFD;
+}
+
+char32_t CharCodeAt(std::string_view s, std::size_t& pos) {
+  const unsigned char b = static_cast<unsigned char>(s[pos]);
+  char32_t cp = 0;
+  return NextUtf8Char(s, pos, cp) ? cp : kStrayByteCode + b;
+}
+
+bool IsCharCode(Int64 code) {
+  if (code < 0 || code > 0x10FFFF) return false;
+  return code < 0xD800 || code > 0xDFFF || (code >= kStrayByteCode + 0x80 && code <= kStrayByteCode + 0xFF);
+}
+
+bool AppendCharCode(String& out, Int64 code) {
+  if (!IsCharCode(code)) return false;
+  if (code >= 0xD800 && code <= 0xDFFF) out += static_cast<char>(code - kStrayByteCode);
+  else AppendUtf8(out, static_cast<char32_t>(code));
+  return true;
 }
 
 bool NextUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp) {
@@ -179,7 +250,7 @@ bool IsAscii(std::string_view s) {
 
 // ---------------------------------------------------------------- character routines
 
-int Length(std::string_view s) { return ByteToCharIndex(s, s.size()); }
+int Length(std::string_view s) { return static_cast<int>(CountChars(s, 0, s.size())); }
 
 String Copy(std::string_view s, int index, int count) {
   if (index < 1) index = 1;
@@ -188,10 +259,19 @@ String Copy(std::string_view s, int index, int count) {
   return String(s.substr(b, Utf8Advance(s, b, count) - b));
 }
 
+std::size_t FindChars(std::string_view s, std::string_view sub, std::size_t from) {
+  for (std::size_t f = s.find(sub, from); f != std::string_view::npos; f = s.find(sub, f + 1))
+    // The bytes match characters for characters only where both ends are characters' starts:
+    // a stray byte sought must not be found inside a character, nor a character's first bytes
+    // at the front of a longer one.
+    if (IsCharStart(s, f) && IsCharStart(s, f + sub.size())) return f;
+  return std::string_view::npos;
+}
+
 int PosEx(std::string_view sub, std::string_view s, int offset) {
   if (sub.empty() || offset < 1) return 0;
-  std::size_t start = CharToByteIndex(s, offset - 1);
-  std::size_t f = s.find(sub, start);
+  const std::size_t start = CharToByteIndex(s, offset - 1);
+  const std::size_t f = FindChars(s, sub, start);
   if (f == std::string_view::npos) return 0;
   return ByteToCharIndex(s, f) + 1;
 }
@@ -221,16 +301,16 @@ void SetLength(String& s, int n) {
 
 String CharAt(std::string_view s, int index) { return Copy(s, index, 1); }
 
-String Chr(int code) {
+String Chr(Int64 code) {
   String r;
-  AppendUtf8(r, static_cast<char32_t>(code & 0xFF));
+  if (!AppendCharCode(r, code)) RangeCheckError();
   return r;
 }
 
 int Ord(std::string_view s) {
   if (s.empty()) return 0;
   std::size_t p = 0;
-  return static_cast<int>(DecodeUtf8(s, p));
+  return static_cast<int>(CharCodeAt(s, p));
 }
 
 String DupeString(std::string_view s, int count) {
@@ -347,6 +427,8 @@ int AnsiCompareStr(std::string_view a, std::string_view b) { return CollateCompa
 int AnsiCompareText(std::string_view a, std::string_view b) { return CollateCompare(a, b, TCollationCase::Insensitive); }
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
+  // The same bytes, the answer of nearly every lookup that finds its name.
+  if (a == b) return true;
   std::size_t pa = 0, pb = 0;
   while (pa < a.size() && pb < b.size()) {
     // Two ASCII bytes fold by themselves; only a multi-byte character needs decoding.
@@ -367,6 +449,31 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
     if (ca != cb && (FoldUpper(ca) != FoldUpper(cb) || FoldLower(ca) != FoldLower(cb))) return false;
   }
   return pa == a.size() && pb == b.size();
+}
+std::size_t AnsiTextHash(std::string_view s) noexcept {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  const std::size_t n = s.size();
+  for (std::size_t p = 0; p < n;) {
+    const unsigned char x = static_cast<unsigned char>(s[p]);
+    std::uint32_t v;
+    if (x < 0x80) {
+      v = x >= 'a' && x <= 'z' ? x - 32u : x;
+      ++p;
+    } else if (x >= 0xE4 && x <= 0xE9 && p + 2 < n && (static_cast<unsigned char>(s[p + 1]) & 0xC0) == 0x80 &&
+               (static_cast<unsigned char>(s[p + 2]) & 0xC0) == 0x80) {
+      // U+4000 to U+9FFF, ideographs and the hexagrams among them, none with a case: each its
+      // own upper case, read here (what Chinese names are made of).
+      v = (x & 0x0Fu) << 12 | (static_cast<unsigned char>(s[p + 1]) & 0x3Fu) << 6 |
+          (static_cast<unsigned char>(s[p + 2]) & 0x3Fu);
+      p += 3;
+    } else {
+      char32_t c = 0;
+      // A malformed byte, which only that byte equals, apart from every character.
+      v = NextUtf8Char(s, p, c) ? static_cast<std::uint32_t>(FoldUpper(c)) : 0x110000u + x;
+    }
+    h = (h ^ v) * 0x100000001B3ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 32));
 }
 bool AnsiSameStr(std::string_view a, std::string_view b) { return a == b; }
 
@@ -538,14 +645,17 @@ iconv_t Converter(const char* from, const char* to) {
     if (k == key) return cd;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1))
-    throw EConvertError(String("Unknown text encoding: ") + from + " to " + to);
+    throw EConvertError(Format(SUnknownEncoding, {String(from), String(to)}));
   cache.Items.emplace_back(key, cd);
   return cd;
 }
 
 }  // namespace
 
-String Iconv(std::string_view in, const char* from, const char* to, std::string_view subst, std::size_t skip) {
+// KeepStray: an input byte the conversion does not read goes over as it is, as a stray byte of
+// the UTF-8 it converts to, in place of subst.
+String Iconv(std::string_view in, const char* from, const char* to, std::string_view subst, std::size_t skip,
+             bool KeepStray = false) {
   iconv_t cd = Converter(from, to);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh state
   String out;
@@ -562,6 +672,8 @@ String Iconv(std::string_view in, const char* from, const char* to, std::string_
     if (errno == E2BIG) {
       out.resize(out.size() * 2);
     } else {  // EILSEQ or EINVAL: replace one unit and go on
+      const String stray = KeepStray ? String(1, *src) : String();
+      if (KeepStray) subst = stray;
       std::size_t unit = skip ? skip : static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(*src)));
       std::size_t n = std::min(unit, srcLeft);
       src += n;
@@ -695,17 +807,11 @@ bool DecodeWellFormed(std::string_view s, std::size_t pos, char32_t& c, std::siz
 
 namespace {
 
-// GB18030's four bytes of a character it has no shorter code for: beyond the basic plane they
-// follow from the code point; within it iconv knows them.
+// GB18030's code of a character it has no one- or two-byte code for in the basic plane, or of a
+// character beyond it: iconv knows them (beyond the plane mostly four bytes that follow from
+// the code point, but a few characters GB18030 moved there keep two-byte codes, FE51 among
+// them, so that a file read comes back as it was).
 void AppendFourByteCode(String& out, char32_t c) {
-  if (c >= 0x10000) {
-    std::uint32_t linear = static_cast<std::uint32_t>(c - 0x10000) + 189000;  // 90 30 81 30 is U+10000
-    out += static_cast<char>(0x81 + linear / 12600);
-    out += static_cast<char>(0x30 + linear / 1260 % 10);
-    out += static_cast<char>(0x81 + linear / 10 % 126);
-    out += static_cast<char>(0x30 + linear % 10);
-    return;
-  }
   String one;
   AppendUtf8(one, c);
   out += Iconv(one, "UTF-8", "GB18030", "?", 0);
@@ -713,8 +819,9 @@ void AppendFourByteCode(String& out, char32_t c) {
 
 // As iconv converts to GBK (or GB18030 when Extended) with the '?' substitute: a character
 // GBK lacks (unless Extended gives it its four bytes), and a malformed sequence, become one '?'
-// and are skipped by the length their lead byte gives.
-void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended) {
+// and are skipped by the length their lead byte gives. KeepStray: a stray byte is written as
+// itself instead, one byte at a time.
+void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended, bool KeepStray = false) {
   // A one- or two-byte code takes no more bytes than UTF-8: the room is made once, runs of
   // ASCII are copied whole and the end is cut back to what was written. A four-byte code
   // makes room of its own.
@@ -753,6 +860,10 @@ void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended) {
       p += length;
       continue;
     }
+    if (!wellFormed && KeepStray) {
+      *d++ = *p++;
+      continue;
+    }
     if (gbk == 0) {
       *d++ = '?';
       p += std::min(static_cast<std::size_t>(Utf8SeqLen(lead)), static_cast<std::size_t>(end - p));
@@ -778,6 +889,56 @@ void AppendUtf8AsGbk(String& out, std::string_view s) { AppendUtf8As8Bit(out, s,
 String Utf8ToGbk(std::string_view s) { return Utf8To8Bit(s, false); }
 void AppendUtf8AsGb18030(String& out, std::string_view s) { AppendUtf8As8Bit(out, s, true); }
 String Utf8ToGb18030(std::string_view s) { return Utf8To8Bit(s, true); }
+
+String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
+  TTextFileEncoding found = tfCodePage;
+  String text;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+  if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    found = tfUtf8Bom;
+    text = Bytes.substr(3);
+  } else if (Bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    found = at(0) == 0xFF ? tfUtf16LE : tfUtf16BE;
+    const std::size_t high = found == tfUtf16LE ? 1 : 0;
+    std::u16string units;
+    units.reserve(Bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < Bytes.size(); i += 2)
+      units += static_cast<char16_t>(at(i + high) << 8 | at(i + 1 - high));
+    text = Utf16ToUtf8(units);
+    if (Bytes.size() % 2 != 0) AppendUtf8(text, 0xFFFD);  // half a unit at the end
+  } else if (IsValidUtf8(Bytes)) {
+    found = IsAscii(Bytes) ? tfCodePage : tfUtf8;
+    text = Bytes;
+  } else {
+    text = Iconv(Bytes, "GB18030", "UTF-8", "", 1, true);
+  }
+  if (Encoding) *Encoding = found;
+  return text;
+}
+
+String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding) {
+  switch (Encoding) {
+    case tfUtf8: return String(Text);
+    case tfUtf8Bom: return "\xEF\xBB\xBF" + String(Text);
+    case tfUtf16LE:
+    case tfUtf16BE: {
+      const WideString units = Utf8ToUtf16(Text);
+      String bytes = Encoding == tfUtf16LE ? "\xFF\xFE" : "\xFE\xFF";
+      bytes.reserve(2 + 2 * units.size());
+      for (char16_t u : units) {
+        const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+        bytes += Encoding == tfUtf16LE ? low : high;
+        bytes += Encoding == tfUtf16LE ? high : low;
+      }
+      return bytes;
+    }
+    case tfCodePage: break;
+  }
+  if (IsAscii(Text)) return String(Text);
+  String bytes;
+  AppendUtf8As8Bit(bytes, Text, true, true);
+  return bytes;
+}
 
 String Gb18030ToUtf8(std::string_view s) {
   if (IsAscii(s)) return String(s);

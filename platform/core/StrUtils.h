@@ -7,15 +7,40 @@
 
 extern const char* const sLineBreak;  // CR LF
 
-// --- UTF-8 primitives ---
+// --- characters: one rule for every routine that counts, finds or codes them ---
+// A character is a well-formed UTF-8 sequence (no overlong form, no surrogate, nothing past
+// U+10FFFF); any other byte is a character of its own, a stray byte. A stray byte's code is
+// kStrayByteCode + the byte, U+DC80..U+DCFF: low surrogates, which no character has, so codes
+// and characters correspond one to one (Chr(Ord(c)) is c for every character) and a text read
+// from a file in another encoding keeps every byte it had. Length, Copy, Pos, Delete, Insert,
+// a text's i-th character, Ord, Chr and the code page's order all count by this rule.
+constexpr char32_t kStrayByteCode = 0xDC00;
 int Utf8SeqLen(unsigned char lead);                       // 1..4 (invalid lead bytes count as 1)
+// The bytes of the character that starts at pos (1 to 4), pos inside s.
+std::size_t Utf8CharLen(std::string_view s, std::size_t pos);
+// Where the character before the one that starts at pos starts (0 < pos <= size).
+std::size_t Utf8PrevChar(std::string_view s, std::size_t pos);
+// Whether a character starts at pos (0 and the end included).
+bool IsCharStart(std::string_view s, std::size_t pos);
 std::size_t CharToByteIndex(std::string_view s, int charIndex0);  // byte offset of 0-based char
 // The byte offset Chars characters on from the character that starts at byte From, clipped to
 // the end: the one walk that Length, Copy, Pos and CharToByteIndex count characters by. A run of
 // ASCII goes eight bytes at a time.
 std::size_t Utf8Advance(std::string_view s, std::size_t from, int chars);
 int ByteToCharIndex(std::string_view s, std::size_t byteIndex);    // chars before a byte offset
-char32_t DecodeUtf8(std::string_view s, std::size_t& pos);         // reads one code point, advances pos
+// The characters that start in [From, To), From a character's start.
+std::size_t CountChars(std::string_view s, std::size_t from, std::size_t to);
+// Reads one character, advances pos past it: its code point, U+FFFD for a stray byte (for
+// display and conversion; Ord's code is CharCodeAt's).
+char32_t DecodeUtf8(std::string_view s, std::size_t& pos);
+// The code of the character at pos by the rule above (a stray byte's in the stray range); pos
+// moves past it.
+char32_t CharCodeAt(std::string_view s, std::size_t& pos);
+// Whether some character has the code: 0..U+10FFFF but the surrogates, and the stray range.
+bool IsCharCode(Int64 code);
+// The character with the code added to out (a stray byte's code adds that byte); false, out
+// unchanged, for a code no character has.
+bool AppendCharCode(String& out, Int64 code);
 // One character by UTF-8's own rules (no overlong form, no surrogate, nothing past U+10FFFF):
 // true with its code point and pos after it; false for a malformed byte, pos after that byte.
 bool NextUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp);
@@ -29,11 +54,15 @@ int Length(std::string_view s);
 String Copy(std::string_view s, int index, int count);
 int Pos(std::string_view sub, std::string_view s);
 int PosEx(std::string_view sub, std::string_view s, int offset = 1);
+// The byte offset where sub's characters first stand in s from byte From on (a character's
+// start), npos when nowhere: a byte match that begins or ends inside a character is none.
+std::size_t FindChars(std::string_view s, std::string_view sub, std::size_t from = 0);
 void Delete(String& s, int index, int count);
 void Insert(std::string_view src, String& s, int index);
 void SetLength(String& s, int newLength);  // pads with spaces
 String CharAt(std::string_view s, int index);  // the index-th character as a string, '' past the end
-String Chr(int code);                           // low 8 bits, as a character
+// The character with the code (CharCodeAt's codes); ERangeError for a code no character has.
+String Chr(Int64 code);
 int Ord(std::string_view s);                     // code of the first character, 0 when empty
 String StringOfChar(std::string_view ch, int count);
 String DupeString(std::string_view s, int count);
@@ -88,6 +117,10 @@ int AnsiCompareText(std::string_view a, std::string_view b);  // the same withou
 // 'A' is 'a', but ı is no i and ſ no s: their lower cases differ), a malformed byte the same
 // byte. Exactly the texts AnsiCompareText finds equal.
 bool AnsiSameText(std::string_view a, std::string_view b);
+// A hash that agrees with AnsiSameText: texts equal but for case hash alike (each character by
+// its upper case, a malformed byte as itself), so a table of names is searched without
+// building an upper-case copy of the name asked for.
+std::size_t AnsiTextHash(std::string_view s) noexcept;
 bool AnsiSameStr(std::string_view a, std::string_view b);
 int AnsiPos(std::string_view sub, std::string_view s);
 bool StartsStr(std::string_view sub, std::string_view s);
@@ -132,6 +165,18 @@ String GbkToUtf8(std::string_view s);   // invalid bytes become U+FFFD
 String Utf8ToGb18030(std::string_view s);
 void AppendUtf8AsGb18030(String& out, std::string_view s);
 String Gb18030ToUtf8(std::string_view s);  // invalid bytes become U+FFFD
+// Text files as the system reads and writes them (string lists, the designer's script files):
+// UTF-8 with or without its byte order mark, UTF-16 with its mark, anything else the 8-bit code
+// page (GB18030, which reads GBK's files as GBK and holds every character).
+enum TTextFileEncoding : int { tfCodePage, tfUtf8, tfUtf8Bom, tfUtf16LE, tfUtf16BE };
+// A file's bytes as text, Encoding receiving which of the above they are. A byte the encoding
+// does not read stays in the text as a stray byte (see the rule above), so a text read and
+// written back in its encoding gives its bytes again: a GBK file with a byte GB18030 lacks, a
+// Latin-1 file, all come back byte for byte.
+String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding = nullptr);
+// The text as a file's bytes in the encoding, its byte order mark first where it has one. A
+// stray byte is written as itself in the code page and as U+FFFD in UTF-16.
+String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding);
 // Well-formed UTF-8: no stray continuation bytes, no truncated or overlong sequences, no
 // surrogates, nothing above U+10FFFF. Plain ASCII is valid.
 bool IsValidUtf8(std::string_view s);

@@ -5,6 +5,7 @@
 #include "core/Classes.h"
 #include "core/FileUtils.h"
 #include "core/Format.h"
+#include "core/SharedBytes.h"
 #include "core/SysUtils_p.h"
 #include "core/UserTexts.h"
 
@@ -46,6 +47,12 @@ void TStream::ReadBuffer(void* Buffer, Int64 Count) {
 void TStream::WriteBuffer(const void* Buffer, Int64 Count) {
   if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(SWriteError);
 }
+
+void TStream::WritePieces(const TBytePieces& Pieces) {
+  Pieces.ForEach([this](const Byte* Data, std::size_t Count) { WriteBuffer(Data, static_cast<Int64>(Count)); });
+}
+
+bool TStream::ReadPieces(Int64, TBytePieces&) { return false; }
 
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
   if (Count == 0) {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class TBytePieces;  // core/SharedBytes.h
+
 // ============================================================== streams
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -35,6 +37,14 @@ public:
   void SetPosition(Int64 Value) { Seek(Value, soBeginning); }
   virtual Int64 Size() const;
   virtual void SetSize(Int64 NewSize) {}
+
+  // Pieces of shared blocks (core/SharedBytes.h) written at the position: a stream of pieces
+  // keeps references to them, any other stream writes their bytes.
+  virtual void WritePieces(const TBytePieces& Pieces);
+  // The next Count bytes as pieces of the shared blocks the stream holds them in, the position
+  // moved past them. False, with nothing read, for a stream that holds no shared blocks (or
+  // fewer than Count bytes from its position).
+  virtual bool ReadPieces(Int64 Count, TBytePieces& Out);
 };
 
 // A stream over a block of memory it does not manage.
@@ -86,7 +96,7 @@ protected:
   // its steps answers Needed.
   virtual Int64 WriteGrowth(Int64 Needed) const;
   // Resizes the block to exactly NewCapacity bytes (0 frees it); raises EStreamError
-  // "Out of memory while expanding memory stream" when memory runs out.
+  // SMemoryStreamError (扩展内存流时内存不足) when memory runs out.
   void* ResizeMemory(Int64 NewCapacity);
 
 private:

@@ -3,6 +3,7 @@
 
 #include "core/Classes.h"
 #include "core/ClassBuilder.h"
+#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/Collation.h"
 #include "core/UserTexts.h"
@@ -60,6 +61,7 @@ void TStrings::Assign(TPersistent* Source) {
     FQuoteChar = src->FQuoteChar;
     FNameValueSeparator = src->FNameValueSeparator;
     FStrictDelimiter = src->FStrictDelimiter;
+    FEncoding = src->FEncoding;
     AddStrings(src);
   });
 }
@@ -95,7 +97,7 @@ bool TStrings::Equals(const TStrings* Strings) const {
 
 int TStrings::IndexOf(const String& S) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (CompareStrings(Get(i), S) == 0) return i;
+    if (SameStrings(Get(i), S)) return i;
   return -1;
 }
 
@@ -103,7 +105,7 @@ int TStrings::IndexOfName(const String& Name) const {
   for (int i = 0; i < GetCount(); ++i) {
     String s = Get(i);
     std::size_t p = s.find(FNameValueSeparator);
-    if (p != String::npos && CompareStrings(s.substr(0, p), Name) == 0) return i;
+    if (p != String::npos && SameStrings(std::string_view(s).substr(0, p), Name)) return i;
   }
   return -1;
 }
@@ -139,6 +141,7 @@ void TStrings::Put(int Index, const String& S) {
 }
 
 int TStrings::CompareStrings(const String& S1, const String& S2) const { return AnsiCompareText(S1, S2); }
+bool TStrings::SameStrings(std::string_view S1, std::string_view S2) const { return AnsiSameText(S1, S2); }
 
 String TStrings::ExtractName(const String& S) const {
   std::size_t p = S.find(FNameValueSeparator);
@@ -293,8 +296,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
     s.resize(static_cast<std::size_t>(size));
     s.resize(static_cast<std::size_t>(Stream->Read(s.data(), size)));
   }
-  if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
-  SetTextStr(s);
+  SetTextStr(TextFileToUtf8(s, &FEncoding));
 }
 
 void TStrings::SaveToFile(const String& FileName) {
@@ -304,7 +306,7 @@ void TStrings::SaveToFile(const String& FileName) {
 }
 
 void TStrings::SaveToStream(TStream* Stream) {
-  String s = GetTextStr();
+  const String s = Utf8ToTextFile(GetTextStr(), FEncoding);
   Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
 
@@ -357,11 +359,15 @@ bool TStringList::PlaceFor(const String& S, int& Index) const {
   return true;
 }
 
+// The indexes beside the lines (names, keys) are dropped or changed after the notification
+// that comes first, since its handler may search the list as it stands and so build them anew.
 void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();
+  DropNameIndex();
   std::vector<TStringItem> old;
   old.swap(FList);
+  FKeys.clear();
   if (FOwnsObjects)
     for (auto& item : old) delete item.FObject;
   Changed();
@@ -370,8 +376,10 @@ void TStringList::Clear() {
 void TStringList::Delete(int Index) {
   CheckIndex(Index);
   Changing();
+  DropNameIndex();
   TObject* obj = FList[Index].FObject;
   FList.erase(FList.begin() + Index);
+  if (FKeyed) FKeys.erase(FKeys.begin() + Index);
   if (FOwnsObjects) delete obj;
   Changed();
 }
@@ -380,13 +388,34 @@ void TStringList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   Changing();
+  DropNameIndex();
   std::swap(FList[Index1], FList[Index2]);
+  if (FKeyed) std::swap(FKeys[static_cast<std::size_t>(Index1)], FKeys[static_cast<std::size_t>(Index2)]);
   Changed();
 }
 
 bool TStringList::Find(const String& S, int& Index) const {
   bool result = false;
   int l = 0, h = GetCount() - 1;
+  if (FSorted) {
+    if (!FKeyed) BuildKeys(!FCaseSensitive);
+    const String key = KeyFor(S);
+    while (l <= h) {
+      const int i = (l + h) / 2;
+      const int c = FKeys[static_cast<std::size_t>(i)].compare(key);
+      if (c < 0) {
+        l = i + 1;
+      } else {
+        h = i - 1;
+        if (c == 0) {
+          result = true;
+          if (FDuplicates != dupAccept) l = i;
+        }
+      }
+    }
+    Index = l;
+    return result;
+  }
   while (l <= h) {
     int i = (l + h) / 2;
     int c = CompareStrings(FList[i].FString, S);
@@ -402,6 +431,32 @@ bool TStringList::Find(const String& S, int& Index) const {
   }
   Index = l;
   return result;
+}
+
+void TStringList::BuildKeys(bool Quick) const {
+  // Unkeyed until every line has its key: a key that cannot be made (the collator, memory)
+  // leaves a list that keys itself again at the next search.
+  FKeyed = false;
+  FKeys.clear();
+  FKeys.reserve(FList.size());
+  FQuickKeys = Quick;
+  for (const TStringItem& item : FList) {
+    String key;
+    if (FQuickKeys && !AppendQuickCollationKey(key, item.FString)) return BuildKeys(false);
+    if (!FQuickKeys) AppendCollationKey(key, item.FString, FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive);
+    FKeys.push_back(std::move(key));
+  }
+  FKeyed = true;
+}
+
+String TStringList::KeyFor(std::string_view S) const {
+  String key;
+  if (FQuickKeys) {
+    if (AppendQuickCollationKey(key, S)) return key;
+    BuildKeys(false);
+  }
+  AppendCollationKey(key, S, FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive);
+  return key;
 }
 
 int TStringList::IndexOf(const String& S) const {
@@ -426,7 +481,15 @@ void TStringList::InsertObject(int Index, const String& S, TObject* AObject) {
 
 void TStringList::InsertItem(int Index, String S, TObject* AObject) {
   Changing();
+  DropNameIndex();
+  // The line's key (the lines may turn to full keys for it).
+  String key = FKeyed ? KeyFor(S) : String();
   FList.insert(FList.begin() + Index, TStringItem{std::move(S), AObject});
+  if (FKeyed) {
+    TScopeExit drop([this] { DropKeys(); });
+    FKeys.insert(FKeys.begin() + Index, std::move(key));
+    drop.Dismiss();
+  }
   Changed();
 }
 
@@ -443,7 +506,13 @@ TObject* TStringList::GetObject(int Index) const {
 void TStringList::Put(int Index, const String& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
+  // A line that keeps its name (a value written through Values) keeps the index of names.
   Changing();
+  std::string_view was;
+  const std::size_t p = S.find(NameValueSeparator());
+  if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
+  // Only an unsorted list gets here, whose lines have no keys; none is kept stale all the same.
+  DropKeys();
   FList[Index].FString = S;
   Changed();
 }
@@ -462,6 +531,73 @@ void TStringList::SetCapacity(int NewCapacity) {
 
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+}
+
+bool TStringList::SameStrings(std::string_view S1, std::string_view S2) const {
+  return FCaseSensitive ? S1 == S2 : AnsiSameText(S1, S2);
+}
+
+// ---- the index of names
+
+namespace {
+
+// Lists shorter than this are searched line by line: hashing the name costs what comparing
+// that many lines does.
+constexpr int kIndexedNames = 8;
+
+}  // namespace
+
+std::size_t TStringList::NameHash(std::string_view Name) const {
+  return FCaseSensitive ? std::hash<std::string_view>()(Name) : AnsiTextHash(Name);
+}
+
+std::string_view TStringList::SlotName(const TNameSlot& Slot) const {
+  return std::string_view(FList[static_cast<std::size_t>(Slot.Line - 1)].FString).substr(0, static_cast<std::size_t>(Slot.NameLength));
+}
+
+bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
+  const String& line = FList[static_cast<std::size_t>(Index)].FString;
+  const std::size_t p = line.find(NameValueSeparator());
+  if (p == String::npos) return false;
+  Name = std::string_view(line).substr(0, p);
+  return true;
+}
+
+int TStringList::IndexOfName(const String& Name) const {
+  // A lookup made with the lines as the last one found them (none changed between).
+  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) return IndexedName(Name);
+  if (++FNameLookups >= 2 && GetCount() >= kIndexedNames) {
+    BuildNameIndex();
+    return IndexedName(Name);
+  }
+  std::string_view name;
+  for (int i = 0; i < GetCount(); ++i)
+    if (NameOfLine(i, name) && SameStrings(name, Name)) return i;
+  return -1;
+}
+
+void TStringList::BuildNameIndex() const {
+  std::size_t capacity = 16;
+  while (capacity < FList.size() * 2) capacity *= 2;
+  FNameSlots.assign(capacity, TNameSlot());
+  FNameIndexSeparator = NameValueSeparator();
+  std::string_view name;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (!NameOfLine(i, name)) continue;
+    std::size_t at = NameHash(name) & (capacity - 1);
+    // The first line of a name stays: a later one of the same name is not entered.
+    bool seen = false;
+    for (; FNameSlots[at].Line != 0 && !seen; at = (at + 1) & (capacity - 1))
+      seen = SameStrings(SlotName(FNameSlots[at]), name);
+    if (!seen) FNameSlots[at] = TNameSlot{i + 1, static_cast<int>(name.size())};
+  }
+}
+
+int TStringList::IndexedName(std::string_view Name) const {
+  const std::size_t mask = FNameSlots.size() - 1;
+  for (std::size_t at = NameHash(Name) & mask; FNameSlots[at].Line != 0; at = (at + 1) & mask)
+    if (SameStrings(SlotName(FNameSlots[at]), Name)) return FNameSlots[at].Line - 1;
+  return -1;
 }
 
 namespace {
@@ -500,10 +636,13 @@ void TStringList::SortItems(const TStringListSortCompare& Compare) {
   sorted.reserve(FList.size());
   for (int i : order) sorted.push_back(std::move(FList[i]));
   FList.swap(sorted);
+  DropNameIndex();
+  DropKeys();
 }
 
 void TStringList::SetSorted(bool Value) {
   if (FSorted == Value) return;
+  DropKeys();
   if (Value) Sort();
   FSorted = Value;
 }
@@ -511,6 +650,8 @@ void TStringList::SetSorted(bool Value) {
 // A sorted list is put back in order under the new comparison, or Find would go astray.
 void TStringList::SetCaseSensitive(bool Value) {
   if (FCaseSensitive == Value) return;
+  DropNameIndex();
+  DropKeys();
   FCaseSensitive = Value;
   if (FSorted && GetCount() > 1) {
     Changing();

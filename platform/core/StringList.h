@@ -6,9 +6,11 @@
 #include "core/Persistent.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class TStream;
+enum TTextFileEncoding : int;
 
 // ============================================================== TStrings
 
@@ -43,12 +45,18 @@ public:
   virtual void InsertObject(int Index, const String& S, TObject* AObject);
   virtual void Move(int CurIndex, int NewIndex);
 
-  // Whole-list text as UTF-8; a leading byte order mark is dropped when reading.
+  // The whole list as a text file (core/StrUtils.h, TextFileToUtf8): reading takes UTF-8 with
+  // or without its byte order mark, UTF-16 with its mark, or else the 8-bit code page, and
+  // remembers which in Encoding; writing writes Encoding, so a file read and written back
+  // keeps its encoding and its bytes. A list never read writes the 8-bit code page, as the
+  // system's 8-bit strings were written.
   virtual void LoadFromFile(const String& FileName);
   virtual void LoadFromStream(TStream* Stream);
   // Written beside the file and put in its place, as every file is (TBufferedFileStream).
   virtual void SaveToFile(const String& FileName);
   virtual void SaveToStream(TStream* Stream);
+  TTextFileEncoding Encoding() const { return FEncoding; }
+  void SetEncoding(TTextFileEncoding Value) { FEncoding = Value; }
 
   int Count() const { return GetCount(); }
   String Strings(int Index) const { return Get(Index); }
@@ -94,6 +102,10 @@ protected:
   virtual void SetTextStr(const String& Value);
   virtual void SetUpdateState(bool Updating) {}
   virtual int CompareStrings(const String& S1, const String& S2) const;
+  // Whether CompareStrings finds the two equal, answered without ordering them (equality
+  // needs no collation: texts compare equal only when equal but for case, or wholly where
+  // case counts). A list that compares in its own way answers both in that way.
+  virtual bool SameStrings(std::string_view S1, std::string_view S2) const;
   // Raises EStringListError with Msg, formatted with Data when it holds %d.
   [[noreturn]] void Error(const char* Msg, int Data) const;
   String ExtractName(const String& S) const;
@@ -106,6 +118,7 @@ private:
   void SetDelimited(const String& Value, char Delim, char Quote, bool Strict);
 
   int FUpdateCount = 0;
+  TTextFileEncoding FEncoding{};  // tfCodePage
   char FDelimiter = ',';
   char FQuoteChar = '"';
   char FNameValueSeparator = '=';
@@ -121,8 +134,12 @@ class TStringList;
 // Compares the items at two indexes of the list; the list is not changed while sorting.
 using TStringListSortCompare = std::function<int(TStringList* List, int Index1, int Index2)>;
 
-// Strings held in memory. A sorted list orders by code point, ignoring case unless
-// CaseSensitive; it refuses Insert and Put, and Add places each string by a binary search.
+// Strings held in memory. A sorted list orders by the collation (core/Collation.h), ignoring
+// case unless CaseSensitive; it refuses Insert and Put, and Add places each string by a binary
+// search. A sorted list keeps each line's collation key beside it once it is searched (Find,
+// IndexOf, Add), so a search costs one key of the text sought and a comparison of bytes per
+// step, whatever the characters (CompareStrings gives the same order; a list that compares in
+// its own way searches by its own Find).
 class TStringList : public TStrings {
   KELM_CLASS(TStringList, TStrings)
 public:
@@ -141,6 +158,7 @@ public:
   // Binary search of a sorted list: true when found; Index = the match, or where S would go.
   virtual bool Find(const String& S, int& Index) const;
   int IndexOf(const String& S) const override;
+  int IndexOfName(const String& Name) const override;
   void Insert(int Index, const String& S) override;
   void InsertObject(int Index, const String& S, TObject* AObject) override;
   void Move(int CurIndex, int NewIndex) override;
@@ -175,6 +193,7 @@ protected:
   void PutObject(int Index, TObject* AObject) override;
   void SetUpdateState(bool Updating) override;
   int CompareStrings(const String& S1, const String& S2) const override;
+  bool SameStrings(std::string_view S1, std::string_view S2) const override;
   bool IsSorted() const override { return FSorted; }
   virtual void InsertItem(int Index, String S, TObject* AObject);
 
@@ -187,8 +206,49 @@ private:
   // Where Add puts S; false when a sorted list ignores it as a duplicate (Index: the match).
   bool PlaceFor(const String& S, int& Index) const;
   void SortItems(const TStringListSortCompare& Compare);
+  // ---- the collation keys of a sorted list's lines, in the lines' order: made at the first
+  // search, kept through Add, Delete and Clear, dropped by anything that reorders the lines or
+  // changes their comparison. Quick keys (AppendQuickCollationKey) while every line and every
+  // text sought has one, the collation's full keys once one has not. Made by a search: a
+  // sorted list several threads search at once is not safe, as its lines are not for a
+  // writer and a reader.
+  void BuildKeys(bool Quick) const;
+  // The key of S of the kind the lines have; the lines turn to full keys first when S has no
+  // quick one.
+  String KeyFor(std::string_view S) const;
+  void DropKeys() {
+    FKeys.clear();
+    FKeyed = false;
+  }
+  // ---- the index of names: which line a name=value name is on, by the name's hash, built
+  // when names are looked up again with no line changed between (a list read by Values), kept
+  // while a line changes only its value, dropped by every other change. Open addressing: each
+  // entry a line's index plus one (0 empty) and the length of its name, which stays while the
+  // index does; the first line of a name is the one entered.
+  // Built by a read: a list whose names several threads look up at once is not safe, as its
+  // lines are not for a writer and a reader.
+  int IndexedName(std::string_view Name) const;
+  void BuildNameIndex() const;
+  void DropNameIndex() {
+    FNameSlots.clear();
+    FNameLookups = 0;
+  }
+  // The name part of line Index: the text before its first separator; false when it has none.
+  bool NameOfLine(int Index, std::string_view& Name) const;
+  std::size_t NameHash(std::string_view Name) const;
 
   std::vector<TStringItem> FList;
+  mutable std::vector<String> FKeys;
+  mutable bool FKeyed = false;
+  mutable bool FQuickKeys = false;
+  struct TNameSlot {
+    int Line = 0;
+    int NameLength = 0;
+  };
+  mutable std::vector<TNameSlot> FNameSlots;
+  std::string_view SlotName(const TNameSlot& Slot) const;
+  mutable int FNameLookups = 0;
+  mutable char FNameIndexSeparator = 0;  // the separator the index was built for
   TDuplicates FDuplicates = dupIgnore;
   bool FSorted = false;
   bool FCaseSensitive = false;

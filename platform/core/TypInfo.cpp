@@ -3,6 +3,8 @@
 #include "core/Component.h"
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -71,7 +73,7 @@ Int64 StringToSet(const TEnumInfo& info, const String& text) {
   Int64 bits = 0;
   for (const String& item : SplitTrimmed(t, ',')) {
     int v = info.ValueOf(item);
-    if (v < 0) throw EPropertyConvertError("Invalid property element: " + item);
+    if (v < 0) throw EPropertyConvertError(Format(SInvalidPropElement, {item}));
     bits |= Int64(1) << v;
   }
   return bits;
@@ -81,29 +83,29 @@ Int64 StringToSet(const TEnumInfo& info, const String& text) {
 
 namespace {
 [[noreturn]] void WrongKind(const char* what) {
-  throw EPropertyError(String("Invalid property type: not a ") + what + " property");
+  throw EPropertyError(Format(SPropWrongKind, {String(what)}));
 }
 }  // namespace
 
-Int64 TPropAccessor::GetOrd(const TObject*) const { WrongKind("ordinal"); }
-void TPropAccessor::SetOrd(TObject*, Int64) const { WrongKind("ordinal"); }
-Extended TPropAccessor::GetFloat(const TObject*) const { WrongKind("float"); }
-void TPropAccessor::SetFloat(TObject*, Extended) const { WrongKind("float"); }
-String TPropAccessor::GetStr(const TObject*) const { WrongKind("string"); }
-void TPropAccessor::SetStr(TObject*, const String&) const { WrongKind("string"); }
-TObject* TPropAccessor::GetObj(const TObject*) const { WrongKind("class"); }
-void TPropAccessor::SetObj(TObject*, TObject*) const { WrongKind("class"); }
-TMethod TPropAccessor::GetMethod(const TObject*) const { WrongKind("method"); }
-void TPropAccessor::SetMethod(TObject*, const TMethod&) const { WrongKind("method"); }
-Variant TPropAccessor::GetVariant(const TObject*) const { WrongKind("variant"); }
-void TPropAccessor::SetVariant(TObject*, const Variant&) const { WrongKind("variant"); }
+Int64 TPropAccessor::GetOrd(const TObject*) const { WrongKind(SPropKindOrdinal); }
+void TPropAccessor::SetOrd(TObject*, Int64) const { WrongKind(SPropKindOrdinal); }
+Extended TPropAccessor::GetFloat(const TObject*) const { WrongKind(SPropKindFloat); }
+void TPropAccessor::SetFloat(TObject*, Extended) const { WrongKind(SPropKindFloat); }
+String TPropAccessor::GetStr(const TObject*) const { WrongKind(SKindString); }
+void TPropAccessor::SetStr(TObject*, const String&) const { WrongKind(SKindString); }
+TObject* TPropAccessor::GetObj(const TObject*) const { WrongKind(SPropKindClass); }
+void TPropAccessor::SetObj(TObject*, TObject*) const { WrongKind(SPropKindClass); }
+TMethod TPropAccessor::GetMethod(const TObject*) const { WrongKind(SPropKindMethod); }
+void TPropAccessor::SetMethod(TObject*, const TMethod&) const { WrongKind(SPropKindMethod); }
+Variant TPropAccessor::GetVariant(const TObject*) const { WrongKind(SKindVariant); }
+void TPropAccessor::SetVariant(TObject*, const Variant&) const { WrongKind(SKindVariant); }
 
 namespace typinfo_detail {
 void ThrowReadOnly(const TObject* obj) {
-  throw EPropertyError("Property is read-only" + String(obj ? " in " + obj->ClassName() : ""));
+  throw EPropertyError(obj ? Format(SPropReadOnlyIn, {obj->ClassName()}) : String(SPropReadOnly));
 }
 void ThrowBadClass(const TObject* value, TClass expected) {
-  throw EPropertyError("Invalid property value: a " + value->ClassName() + " is not a " + expected->Name());
+  throw EPropertyError(Format(SPropWrongClass, {value->ClassName(), expected->Name()}));
 }
 TPropInfo* AddProp(TClassInfo* info, const char* name, const TPropType& type, std::unique_ptr<TPropAccessor> access) {
   auto p = std::make_unique<TPropInfo>();
@@ -121,8 +123,7 @@ TPropInfo* AddProp(TClassInfo* info, const char* name, const TPropType& type, st
 }
 void ThrowBadMethod(const TMethod& m) {
   String name = MethodName(m);
-  throw EPropertyError("Invalid property value: method " + (name.empty() ? String("(unnamed)") : name) +
-                       " does not match the event's parameters");
+  throw EPropertyError(Format(SPropWrongMethod, {name.empty() ? String(SUnnamed) : name}));
 }
 }  // namespace typinfo_detail
 
@@ -166,7 +167,7 @@ TClassInfo::TClassInfo(String name, TClass parent, TObject* (*create)(TObject*))
 }
 
 TObject* TClassInfo::Create(TObject* ownerArg) const {
-  if (!FCreate) throw EClassNotFound("Cannot create an instance of abstract class " + FName);
+  if (!FCreate) throw EClassNotFound(Format(SAbstractClass, {FName}));
   return FCreate(ownerArg);
 }
 
@@ -291,7 +292,7 @@ TClass GetClass(const String& name) {
 }
 TClass FindClass(const String& name) {
   TClass c = GetClass(name);
-  if (!c) throw EClassNotFound("Class " + name + " not found");
+  if (!c) throw EClassNotFound(Format(SClassNotFound, {name}));
   return c;
 }
 std::vector<TClass> RegisteredClasses() {
@@ -313,7 +314,7 @@ bool IsPublishedProp(const TObject* obj, std::string_view name) { return GetProp
 namespace {
 const TPropInfo& NeedProp(const TObject* obj, std::string_view name) {
   const TPropInfo* p = GetPropInfo(obj, name);
-  if (!p) throw EPropertyError("Unknown property: '" + String(name) + "'");
+  if (!p) throw EPropertyError(Format(SUnknownProperty, {String(name)}));
   return *p;
 }
 }  // namespace
@@ -326,24 +327,24 @@ void SetOrdProp(TObject* obj, std::string_view name, Int64 v) { NeedProp(obj, na
 
 String GetEnumProp(const TObject* obj, std::string_view name) {
   const TPropInfo& p = NeedProp(obj, name);
-  if (!p.Enum || p.Kind != tkEnumeration) WrongKind("enumeration");
+  if (!p.Enum || p.Kind != tkEnumeration) WrongKind(SPropKindEnum);
   return p.Enum->NameOf(static_cast<int>(p.Access->GetOrd(obj)));
 }
 void SetEnumProp(TObject* obj, std::string_view name, const String& value) {
   const TPropInfo& p = NeedProp(obj, name);
-  if (!p.Enum || p.Kind != tkEnumeration) WrongKind("enumeration");
+  if (!p.Enum || p.Kind != tkEnumeration) WrongKind(SPropKindEnum);
   int v = p.Enum->ValueOf(value);
-  if (v < 0) throw EPropertyConvertError("Invalid property value: " + value);
+  if (v < 0) throw EPropertyConvertError(Format(SInvalidPropValueText, {value}));
   p.Access->SetOrd(obj, v);
 }
 String GetSetProp(const TObject* obj, std::string_view name, bool brackets) {
   const TPropInfo& p = NeedProp(obj, name);
-  if (p.Kind != tkSet) WrongKind("set");
+  if (p.Kind != tkSet) WrongKind(SKindSet);
   return SetToString(*p.Enum, p.Access->GetOrd(obj), brackets);
 }
 void SetSetProp(TObject* obj, std::string_view name, const String& value) {
   const TPropInfo& p = NeedProp(obj, name);
-  if (p.Kind != tkSet) WrongKind("set");
+  if (p.Kind != tkSet) WrongKind(SKindSet);
   p.Access->SetOrd(obj, StringToSet(*p.Enum, value));
 }
 Extended GetFloatProp(const TObject* obj, std::string_view name) { return NeedProp(obj, name).Access->GetFloat(obj); }
@@ -371,7 +372,7 @@ Variant GetPropValue(const TObject* obj, const TPropInfo* p, bool preferStrings)
     case tkFloat: return Variant(static_cast<double>(p->Access->GetFloat(obj)));
     case tkString: case tkLString: case tkWString: return Variant(p->Access->GetStr(obj));
     case tkVariant: return p->Access->GetVariant(obj);
-    default: throw EPropertyError("Invalid property type: " + p->Name + " has no variant value");
+    default: throw EPropertyError(Format(SPropNoVariant, {p->Name}));
   }
 }
 Variant GetPropValue(const TObject* obj, std::string_view name, bool preferStrings) {
@@ -383,7 +384,7 @@ void SetPropValue(TObject* obj, const TPropInfo* p, const Variant& v) {
     case tkEnumeration:
       if (VarIsStr(v)) {
         int e = p->Enum->ValueOf(VarToStr(v));
-        if (e < 0) throw EPropertyConvertError("Invalid property value: " + VarToStr(v));
+        if (e < 0) throw EPropertyConvertError(Format(SInvalidPropValueText, {VarToStr(v)}));
         p->Access->SetOrd(obj, e);
       } else if (p->Enum == &EnumInfoOf(static_cast<bool*>(nullptr))) {
         p->Access->SetOrd(obj, v.AsBoolean() ? 1 : 0);
@@ -399,7 +400,7 @@ void SetPropValue(TObject* obj, const TPropInfo* p, const Variant& v) {
     case tkFloat: p->Access->SetFloat(obj, v.AsDouble()); break;
     case tkString: case tkLString: case tkWString: p->Access->SetStr(obj, VarToStr(v)); break;
     case tkVariant: p->Access->SetVariant(obj, v); break;
-    default: throw EPropertyError("Invalid property type: " + p->Name + " takes no variant value");
+    default: throw EPropertyError(Format(SPropTakesNoVariant, {p->Name}));
   }
 }
 void SetPropValue(TObject* obj, std::string_view name, const Variant& v) { SetPropValue(obj, &NeedProp(obj, name), v); }

@@ -84,20 +84,13 @@ struct VariantAccess {
     return v.FRef ? static_cast<const VarObject*>(v.FRef.get())->Object : none;
   }
   static const VarArrayData& Arr(const Variant& v) { return *static_cast<const VarArrayData*>(v.FRef.get()); }
-  // The string of v, copied first when another variant shares it; v then has type t.
-  static String& MutableStr(Variant& v, TVarType t) {
+  // The text block of v, its own (a copy keeps all the shared one has learnt of its
+  // characters); v then has type t.
+  static TVarText& OwnText(Variant& v, TVarType t) {
     if (!v.FRef) v.FRef = TVarRef(new TVarText);
-    else if (v.FRef.use_count() > 1) v.FRef = TVarRef(new TVarText(Str(v)));
+    else if (v.FRef.use_count() != 1) v.FRef = TVarRef(new TVarText(*static_cast<const TVarText*>(v.FRef.get())));
     v.FVType = t;
-    return static_cast<TVarText*>(v.FRef.get())->Text;
-  }
-  // MutableStr where v alone holds a text already, as an append into a growing text finds it
-  // each time: no call.
-  [[gnu::always_inline]] static String& OwnStr(Variant& v, TVarType t) {
-    if (!v.FRef || v.FRef.use_count() != 1) [[unlikely]]
-      return MutableStr(v, t);
-    v.FVType = t;
-    return static_cast<TVarText*>(v.FRef.get())->Text;
+    return *static_cast<TVarText*>(v.FRef.get());
   }
   // The array of v, copied first when another variant shares it: a writer in a loop finds it
   // its own, without a call.
@@ -772,11 +765,16 @@ Variant Variant::FromUnknown(std::shared_ptr<IUnknownObject> obj) {
 }
 
 Integer Variant::AsInteger() const {
-  Int64 i = ToInt64(*this, varInteger);
+  // The two integers scripts hold most, as they are: a property of 64 bits is read per round.
+  const bool whole = FVType == varInteger || FVType == varInt64;
+  Int64 i = whole ? FData.I : ToInt64(*this, varInteger);
   if (!FitsInt32(i)) OverflowError(FVType, varInteger);
   return static_cast<Integer>(i);
 }
-Int64 Variant::AsInt64() const { return ToInt64(*this, varInt64); }
+Int64 Variant::AsInt64() const {
+  if (FVType == varInteger || FVType == varInt64) return FData.I;
+  return ToInt64(*this, varInt64);
+}
 double Variant::AsDouble() const {
   // A Double as it is: float arithmetic of scripts reads one per operand.
   if (FVType == varDouble) return FData.D;
@@ -913,17 +911,21 @@ String VarTypeAsText(TVarType t) {
   return text;
 }
 
-String VarToStr(const Variant& v) { return VarIsNull(v) ? String() : v.AsString(); }
+String VarToStr(const Variant& v) {
+  // A text as it is: every argument a host function takes as a string comes this way.
+  if (IsStrType(v.VType())) return VA::Str(v);
+  return VarIsNull(v) ? String() : v.AsString();
+}
 
 
 namespace {
 
-// The text a string Variant holds onto the end of Target's: an empty text (no buffer) adds
-// nothing. Target's own text may be the one added (a string appended to itself): the append
-// reads it as it goes.
-[[gnu::always_inline]] inline void AppendStrOf(String& Target, const Variant& Suffix) {
-  if (const TVarBlock* text = VA::Ref(Suffix).get()) Target += static_cast<const TVarText*>(text)->Text;
-}
+// The text a string variant holds, or none (an empty text holds no block).
+inline const TVarText* TextOf(const Variant& V) { return static_cast<const TVarText*>(VA::Ref(V).get()); }
+
+// Suffix added to the end of the text block Target: what the text has learnt of its
+// characters is kept (the suffix may be Target's own text, read as the append goes).
+[[gnu::always_inline]] inline void AppendTo(TVarText& Target, std::string_view Suffix) { Target.Append(Suffix); }
 
 }  // namespace
 
@@ -941,77 +943,106 @@ bool VarStrAppend(Variant& Target, const Variant& Suffix) {
     Target = VA::MakeStr(t, std::move(joined));
     return true;
   }
-  AppendStrOf(VA::OwnStr(Target, t), Suffix);
+  if (const TVarText* suffix = TextOf(Suffix)) AppendTo(VA::OwnText(Target, t), suffix->Text);
+  else Target = VA::Share(t, VA::Ref(Target));
   return true;
 }
 
 String& VarStrOwn(Variant& Target) {
   assert(IsStrType(Target.VType()));
-  String& text = VA::OwnStr(Target, varString);
+  TVarText& text = VA::OwnText(Target, varString);
   // The caller may change the text anywhere.
-  static_cast<const TVarText*>(VA::Ref(Target).get())->ForgetMarks();
-  return text;
+  text.ForgetMarks();
+  return text.Text;
 }
 
-namespace {
-
-// Where character Index (from 0) of T starts, T's marks moved there: below the one-byte
-// characters at once, else walked from the mark or from the end of the one-byte characters.
-// SIZE_MAX outside the text.
-std::size_t LocateChar(const TVarText& T, std::size_t Index) {
-  if (Index < T.OneByteChars) return Index < T.Text.size() ? Index : SIZE_MAX;
-  const bool fromMark = Index >= T.MarkChar;
-  const std::size_t fromChar = fromMark ? T.MarkChar : T.OneByteChars;
-  const std::size_t fromByte = fromMark ? T.MarkByte : T.OneByteChars;
-  assert(fromByte <= T.Text.size());
-  const std::size_t at = Utf8Advance(T.Text, fromByte, static_cast<int>(std::min<std::size_t>(Index - fromChar, INT_MAX)));
-  if (at >= T.Text.size()) return SIZE_MAX;
-  T.MarkChar = Index;
-  T.MarkByte = at;
-  // As many bytes as characters before it: every one of them is one byte.
-  if (at == Index) T.OneByteChars = Index;
-  return at;
+int VarStrLength(const Variant& V) {
+  assert(IsStrType(V.VType()));
+  const TVarText* text = TextOf(V);
+  return text ? static_cast<int>(std::min<std::size_t>(text->CharCount(), INT_MAX)) : 0;
 }
-
-}  // namespace
 
 bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_t& End) {
   if (!IsStrType(V.VType()) || Index < 1) return false;
-  const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
+  const TVarText* text = TextOf(V);
   if (!text) return false;
-  const std::size_t at = LocateChar(*text, static_cast<std::size_t>(Index) - 1);
-  if (at == SIZE_MAX) return false;
+  const std::size_t at = text->ByteOfChar(static_cast<std::size_t>(Index) - 1);
+  if (at == TVarText::kUnknown) return false;
   Start = at;
-  End = Utf8Advance(text->Text, at, 1);
+  End = at + Utf8CharLen(text->Text, at);
   return true;
+}
+
+String VarStrCopy(const Variant& V, int Index, int Count) {
+  assert(IsStrType(V.VType()));
+  const TVarText* text = TextOf(V);
+  if (!text || Count <= 0) return String();
+  const std::size_t first = static_cast<std::size_t>(Index < 1 ? 1 : Index) - 1;
+  const std::size_t start = text->ByteOfChar(first);
+  if (start == TVarText::kUnknown) return String();
+  const String& s = text->Text;
+  std::size_t end;
+  if (Count == 1) end = start + Utf8CharLen(s, start);
+  else if (Count <= 16) end = Utf8Advance(s, start, Count);
+  else {
+    // The end found as a character by number, then the mark put back at the start, where a
+    // scan goes on from.
+    end = text->ByteOfChar(first + static_cast<std::size_t>(Count));
+    if (end == TVarText::kUnknown) end = s.size();
+    text->ByteOfChar(first);
+  }
+  return s.substr(start, end - start);
+}
+
+int VarStrPos(std::string_view Sub, const Variant& V) {
+  assert(IsStrType(V.VType()));
+  const TVarText* text = TextOf(V);
+  if (!text || Sub.empty()) return 0;
+  const std::size_t at = FindChars(text->Text, Sub);
+  if (at == std::string_view::npos) return 0;
+  return static_cast<int>(text->CharOfByte(at)) + 1;
 }
 
 bool VarStrPutChar(Variant& V, int Index, std::string_view Char) {
   std::size_t start, end;
   if (!VarStrCharRange(V, Index, start, end)) return false;
-  // A copy made for this variant alone starts with no marks.
-  String& s = VA::OwnStr(V, V.VType());
-  const auto* text = static_cast<const TVarText*>(VA::Ref(V).get());
-  // Bytes that the walk takes for one character of their own length leave every other
-  // character where it was when they are as many as the old one's.
-  const bool whole = !Char.empty() && static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(Char[0]))) == Char.size();
-  const bool sameSize = Char.size() == end - start;
-  if (sameSize) std::memcpy(s.data() + start, Char.data(), Char.size());
-  else s.replace(start, end - start, Char);
-  // The characters up to this one stay where they were, this one starting where the old did.
-  const std::size_t index = static_cast<std::size_t>(Index) - 1;
-  if ((!whole || !sameSize) && text->MarkChar > index) {
-    text->MarkChar = index;
-    text->MarkByte = start;
-  }
-  if (!(whole && Char.size() == 1) && text->OneByteChars > index) text->OneByteChars = index;
+  // A copy made for this variant alone keeps all the shared text has learnt.
+  TVarText& text = VA::OwnText(V, V.VType());
+  text.Replace(start, end, Char, static_cast<std::size_t>(Index) - 1);
   return true;
+}
+
+void VarStrDelete(Variant& V, int Index, int Count) {
+  assert(IsStrType(V.VType()));
+  TVarText& text = VA::OwnText(V, varString);
+  if (Index < 1 || Count <= 0) return;
+  const std::size_t first = static_cast<std::size_t>(Index) - 1;
+  const std::size_t start = text.ByteOfChar(first);
+  if (start == TVarText::kUnknown) return;
+  std::size_t end = text.ByteOfChar(first + static_cast<std::size_t>(Count));
+  if (end == TVarText::kUnknown) end = text.Text.size();
+  text.Replace(start, end, std::string_view(), first);
+}
+
+void VarStrInsert(std::string_view Source, Variant& V, int Index) {
+  assert(IsStrType(V.VType()));
+  // The source may be this very text: it is copied before the text changes.
+  const String source(Source);
+  TVarText& text = VA::OwnText(V, varString);
+  const std::size_t first = static_cast<std::size_t>(Index < 1 ? 1 : Index) - 1;
+  std::size_t at = text.ByteOfChar(first);
+  if (at == TVarText::kUnknown) at = text.Text.size();
+  text.Replace(at, at, source, at < text.Text.size() ? first : TVarText::kUnknown);
 }
 
 bool VarStrAppendText(Variant& Target, const Variant& Suffix) {
   if (!IsStrType(Target.VType())) return false;
-  if (IsStrType(Suffix.VType())) AppendStrOf(VA::OwnStr(Target, varString), Suffix);
-  else VA::MutableStr(Target, varString) += VarToStr(Suffix);
+  if (IsStrType(Suffix.VType())) {
+    if (const TVarText* suffix = TextOf(Suffix)) AppendTo(VA::OwnText(Target, varString), suffix->Text);
+    else Target = VA::Share(varString, VA::Ref(Target));
+  } else {
+    AppendTo(VA::OwnText(Target, varString), VarToStr(Suffix));
+  }
   return true;
 }
 
@@ -1100,9 +1131,20 @@ Variant VarAsType(const Variant& v, TVarType t) {
 
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) { return Compare(a, b, false); }
 
+namespace {
+
+// Equality: two texts are equal exactly when their bytes are, so they answer without the code
+// page's order (which reads the characters where they differ).
+inline bool Same(const Variant& a, const Variant& b) {
+  if (IsStrType(a.VType()) && IsStrType(b.VType())) return VA::Str(a) == VA::Str(b);
+  return Compare(a, b, false) == vrEqual;
+}
+
+}  // namespace
+
 bool VariantsEqual(const Variant& a, const Variant& b) {
   try {
-    return Compare(a, b, false) == vrEqual;
+    return Same(a, b);
   } catch (const EVariantError&) {
     return false;
   }
@@ -1114,8 +1156,8 @@ bool VarSameValue(const Variant& a, const Variant& b) {
   return a == b;
 }
 
-bool operator==(const Variant& a, const Variant& b) { return Compare(a, b, false) == vrEqual; }
-bool operator!=(const Variant& a, const Variant& b) { return Compare(a, b, false) != vrEqual; }
+bool operator==(const Variant& a, const Variant& b) { return Same(a, b); }
+bool operator!=(const Variant& a, const Variant& b) { return !Same(a, b); }
 bool operator<(const Variant& a, const Variant& b) { return Compare(a, b, true) == vrLessThan; }
 bool operator>(const Variant& a, const Variant& b) { return Compare(a, b, true) == vrGreaterThan; }
 bool operator<=(const Variant& a, const Variant& b) {

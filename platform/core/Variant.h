@@ -18,6 +18,7 @@
 #include <cassert>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 using TVarType = Word;
@@ -83,21 +84,57 @@ public:
   std::size_t Refs = 1;
 };
 
-// A string variant's text, with where a character was last found in it (VarStrCharRange): a
-// walk over the characters one after the other finds each from the one before. A mark stays
-// true while the text only grows at its end; anything else that changes the text forgets it
-// (ForgetMarks).
+// A string variant's text, with what finding its characters by number has learnt of it, so that
+// a loop over them costs each character once (VarStrLength, VarStrCharRange, VarStrCopy,
+// VarStrPos): the character count, where the character last asked for starts (a walk forwards
+// or backwards goes on from there), and for a long text an index of where every kIndexStep-th
+// character starts with whether the characters of that step are all of one byte length (so
+// that one in Chinese or ASCII text is found by arithmetic). All of it is learnt on first need
+// and kept while the text is unchanged; the changes made through Replace keep it right, and
+// ForgetMarks drops it for any other change.
+struct TVarTextIndex;
 struct TVarText final : TVarBlock {
   TVarText() = default;
   explicit TVarText(String Value) : Text(std::move(Value)) {}
+  // The same text with all that is known of it (a text copied before a write).
+  TVarText(const TVarText& Other);
+  ~TVarText() override;
   String Text;
-  // Character MarkChar (from 0) starts at byte MarkByte; the first OneByteChars characters are
-  // one byte each (ASCII, mostly), so character i below it starts at byte i. A mark is only
-  // ever set inside the text, never at its end: a sequence cut short there may yet be completed.
-  mutable std::size_t MarkChar = 0;
-  mutable std::size_t MarkByte = 0;
-  mutable std::size_t OneByteChars = 0;
-  void ForgetMarks() const { MarkChar = MarkByte = OneByteChars = 0; }
+
+  static constexpr std::size_t kUnknown = SIZE_MAX;
+  // The character count (CountChars), learnt on first need.
+  std::size_t CharCount() const;
+  // Where character Index (from 0) starts; kUnknown outside the text. The character is
+  // remembered as the last one asked for.
+  std::size_t ByteOfChar(std::size_t Index) const;
+  // The number of the character that starts at byte Byte (a character's start, or the end).
+  std::size_t CharOfByte(std::size_t Byte) const;
+  // Bytes [Start, End) replaced by Bytes (Start and End characters' starts), keeping what is
+  // known right: the count by recounting the few characters around the change (a stray byte
+  // beside it may join a sequence or leave one), the index and the mark up to them.
+  // StartChar: the number of the character at Start when the caller knows it, else kUnknown.
+  void Replace(std::size_t Start, std::size_t End, std::string_view Bytes, std::size_t StartChar = kUnknown);
+  // Replace at the end; inline while nothing is learnt, as a text growing in a loop has it (Bytes
+  // may be the text itself).
+  void Append(std::string_view Bytes) {
+    if (FChars == kUnknown && !FIndex && FMarkByte == 0) Text.append(Bytes);
+    else Replace(Text.size(), Text.size(), Bytes);
+  }
+  void ForgetMarks() const;
+
+private:
+  // The walk from the mark, from the end or from the start, for a text without an index.
+  std::size_t WalkToChar(std::size_t Index) const;
+  // The index built (and the count learnt) to the end, from the last step it still holds.
+  const TVarTextIndex& BuiltIndex() const;
+  mutable std::size_t FChars = kUnknown;
+  // Character FMarkChar starts at byte FMarkByte (0 and 0 when nothing is remembered).
+  mutable std::size_t FMarkChar = 0;
+  mutable std::size_t FMarkByte = 0;
+  struct TIndexEnd {
+    void operator()(TVarTextIndex* P) const noexcept;  // out of line: the index is the .cpp's
+  };
+  mutable std::unique_ptr<TVarTextIndex, TIndexEnd> FIndex;
 };
 
 // One share of a block: copying it counts a share, the last share's end frees the block.
@@ -415,15 +452,26 @@ bool VarStrAppendText(Variant& Target, const Variant& Suffix);
 // variant is an 8-bit string from then on. Only for a string (VarIsStr).
 String& VarStrOwn(Variant& Target);
 // Characters of a string variant's text by number, as Copy and Length count them (1 is the
-// first), found from where the text remembers the last one asked for (TVarText), so that a loop
-// over s[i] costs each character once, not a walk from the start.
+// first), found through what the text has learnt of itself (TVarText): a loop over s[i], Copy
+// or Pos, forwards, backwards or at random, costs each character about once, not a walk from
+// the start. Each is for a string variant (VarIsStr); an empty string holds no text.
+// - VarStrLength: the character count.
 // - VarStrCharRange: the bytes [Start, End) of character Index; false outside 1 to the length
 //   (and for a variant that is no string).
+// - VarStrCopy: Copy(text, Index, Count).
+// - VarStrPos: Pos(Sub, text).
 // - VarStrPutChar: character Index replaced by the bytes Char, where the text lies (copied first
 //   while another variant shares it): a character of as many bytes goes over the old one in
 //   place. False, nothing changed, outside.
+// - VarStrDelete, VarStrInsert: Delete and Insert on the text where it lies (copied first while
+//   shared); the variant is an 8-bit string from then on.
+int VarStrLength(const Variant& V);
 bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_t& End);
+String VarStrCopy(const Variant& V, int Index, int Count);
+int VarStrPos(std::string_view Sub, const Variant& V);
 bool VarStrPutChar(Variant& V, int Index, std::string_view Char);
+void VarStrDelete(Variant& V, int Index, int Count);
+void VarStrInsert(std::string_view Source, Variant& V, int Index);
 
 // A copy of v sharing nothing with it: its text, its array with every array nested in it, and
 // the box of its object are blocks of its own (the object itself is the same one, shared by an

@@ -3,8 +3,12 @@
 
 #include "core/Filer.h"
 #include "core/Filer_p.h"
-#include "core/StrUtils.h"
+#include "core/Format.h"
 #include "core/Scope.h"
+#include "core/PiecesStream.h"
+#include "core/StrUtils.h"
+#include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +38,7 @@ void TWriter::WriteValue(TValueType Value) {
 }
 
 void TWriter::WriteStr(const String& Value) {
-  if (Value.size() > 255) throw EWriteError("Name too long for the stream: " + Value.substr(0, 64) + "...");
+  if (Value.size() > 255) throw EWriteError(Format(SNameTooLongForStream, {Value.substr(0, 64)}));
   Byte n = static_cast<Byte>(Value.size());
   Write(&n, 1);
   Write(Value.data(), n);
@@ -80,7 +84,7 @@ void TWriter::WriteAnsiBytes(const String& Bytes) {
     Byte head[2] = {vaString, static_cast<Byte>(Bytes.size())};
     Write(head, 2);
   } else {
-    if (Bytes.size() > 0xFFFFFFFFull) throw EWriteError("String too long for the stream");
+    if (Bytes.size() > 0xFFFFFFFFull) throw EWriteError(SStringTooLongForStream);
     WriteTagged(vaLString, Bytes.size(), 4);
   }
   Write(Bytes.data(), static_cast<Int64>(Bytes.size()));
@@ -93,13 +97,13 @@ void TWriter::WriteString(const String& Value) {
 }
 
 void TWriter::WriteUTF8Str(const String& Value) {
-  if (Value.size() > 0xFFFFFFFFull) throw EWriteError("String too long for the stream");
+  if (Value.size() > 0xFFFFFFFFull) throw EWriteError(SStringTooLongForStream);
   WriteTagged(vaUTF8String, Value.size(), 4);
   Write(Value.data(), static_cast<Int64>(Value.size()));
 }
 
 void TWriter::WriteWideString(const WideString& Value) {
-  if (Value.size() > 0x7FFFFFFFull) throw EWriteError("String too long for the stream");
+  if (Value.size() > 0x7FFFFFFFull) throw EWriteError(SStringTooLongForStream);
   WriteTagged(vaWString, Value.size(), 4);
   std::vector<Byte> units(2 * Value.size());
   for (std::size_t i = 0; i < Value.size(); ++i) PutLE(units.data() + 2 * i, Value[i], 2);
@@ -151,22 +155,33 @@ void TWriter::WriteCollection(TCollection* Value) {
   WriteListEnd();
 }
 
+// The data goes through a stream of pieces: a picture writes its bytes as the shared block it
+// keeps them in, and a stream of pieces written to takes the block by reference, not a copy.
 void TWriter::WriteBinary(const std::function<void(TStream*)>& WriteData) {
-  TMemoryStream data;
+  TPiecesStream data;
   WriteData(&data);
-  WriteBinary(data.Memory(), data.Size());
+  const TBytePieces& pieces = data.Pieces();
+  CheckBinarySize(static_cast<Int64>(pieces.Size()));
+  WriteTagged(vaBinary, static_cast<std::uint64_t>(pieces.Size()), 4);
+  FStream->WritePieces(pieces);
 }
 
 void TWriter::WriteBinary(const void* Data, Int64 Count) {
-  if (Count < 0 || Count > 0xFFFFFFFFll) throw EWriteError("Binary value too large for the stream");
+  CheckBinarySize(Count);
   WriteTagged(vaBinary, static_cast<std::uint64_t>(Count), 4);
   Write(Data, Count);
+}
+
+// Its length has four bytes: a longer value could not be read back, so it is refused here,
+// before anything of it is written.
+void TWriter::CheckBinarySize(Int64 Count) {
+  if (Count < 0 || Count > 0xFFFFFFFFll) throw EWriteError(Format(SBinaryTooLarge, {IntToStr(Count)}));
 }
 
 void TWriter::WriteVariant(const Variant& Value) {
   TVarType t = VarType(Value);
   if (t & varArray) {
-    if (VarArrayDimCount(Value) != 1) throw EWriteError("Only one-dimensional variant arrays can be streamed");
+    if (VarArrayDimCount(Value) != 1) throw EWriteError(SVarArrayOneDim);
     WriteListBegin();
     for (int i = VarArrayLowBound(Value, 1); i <= VarArrayHighBound(Value, 1); ++i) WriteVariant(Value.GetElement({i}));
     WriteListEnd();
@@ -184,7 +199,7 @@ void TWriter::WriteVariant(const Variant& Value) {
     case varCurrency: WriteCurrency(Value.AsCurrency()); break;
     case varDate: WriteDate(Value.AsDateTime()); break;
     case varBoolean: WriteBoolean(Value.AsBoolean()); break;
-    default: throw EWriteError("Cannot stream a variant of type " + VarTypeAsText(t));
+    default: throw EWriteError(Format(SCannotStreamVariant, {VarTypeAsText(t)}));
   }
 }
 
@@ -292,7 +307,7 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo* Prop) 
   }
   auto* sub = dynamic_cast<TPersistent*>(obj);
   if (!sub) return;
-  if (FDepth >= 32) throw EWriteError("Sub-objects nested too deeply at " + FPropPath + Prop->Name);
+  if (FDepth >= 32) throw EWriteError(Format(SSubObjectsNested, {FPropPath + Prop->Name}));
   TRestore path(FPropPath, FPropPath + Prop->Name + ".");
   TRestore depth(FDepth, FDepth + 1);
   WriteProperties(sub);

@@ -71,6 +71,7 @@ private:
   // A value-type byte and Size bytes of Bits, little-endian: fixed-size values and the
   // length heads of long ones.
   void WriteTagged(TValueType Tag, std::uint64_t Bits, int Size);
+  static void CheckBinarySize(Int64 Count);
 
   String FPropPath;
   int FDepth = 0;

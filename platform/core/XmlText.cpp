@@ -78,3 +78,15 @@ String XmlUnescapeText(std::string_view Value, TXmlNamedEntities Named) {
   }
   return out;
 }
+
+void AppendXmlHex(String& Out, const void* Data, std::size_t Count) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const std::size_t at = Out.size();
+  Out.resize(at + 2 * Count);
+  char* o = Out.data() + at;
+  const auto* p = static_cast<const unsigned char*>(Data);
+  for (std::size_t i = 0; i < Count; ++i) {
+    *o++ = kDigits[p[i] >> 4];
+    *o++ = kDigits[p[i] & 15];
+  }
+}

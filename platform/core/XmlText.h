@@ -5,7 +5,8 @@
 // character references come back as the characters they name. Strings hold UTF-8, so a
 // reference to a code above 127 ("&#8364;", "&#x1F600;") comes back as that character's
 // UTF-8 bytes, whichever tree reads it.
-// Declares XmlEscapeText, XmlUnescapeText and TXmlNamedEntities.
+// Declares XmlEscapeText, XmlUnescapeText, TXmlNamedEntities and the hexadecimal digits of binary
+// values (AppendXmlHex, XmlHexValue).
 #include "core/System.h"
 
 #include <string_view>
@@ -23,3 +24,14 @@ enum TXmlNamedEntities { xneQuotOnly, xneAll };
 // ';' closes. Decoding resumes after what it decoded, so a decoded '&' starts nothing. A
 // reference whose code is no number raises EConvertError with SInvalidInteger.
 String XmlUnescapeText(std::string_view Value, TXmlNamedEntities Named);
+
+// Binary values stand in attribute text as upper-case hexadecimal digits, two to a byte: Count
+// bytes from Data appended to Out in that form.
+void AppendXmlHex(String& Out, const void* Data, std::size_t Count);
+// The value of one upper-case hexadecimal digit, -1 for any other character (lower-case
+// digits included: only what the writer writes is taken for a binary value).
+inline int XmlHexValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}

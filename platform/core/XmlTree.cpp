@@ -1,6 +1,7 @@
 #include "core/XmlTree.h"
 
 #include "core/Exceptions.h"
+#include "core/Format.h"
 #include "core/Lists.h"
 #include "core/Scope.h"
 #include "core/StackSpace.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 void XmlFormatError() { throw Exception(SInvalidFileFormat); }
+
+void XmlTooDeepError() { throw EWriteError(Format(SXmlTooDeep, {IntToStr(MaxXmlDepth)})); }
 
 namespace {
 
@@ -53,6 +56,35 @@ std::size_t FindAttr(std::string_view Text, std::string_view Name) {
     if ((wide || HasHighBit(candidate)) && AnsiSameText(candidate, Name)) return at;
   }
   return std::string_view::npos;
+}
+
+// Upper-case hexadecimal digits decoded into Out, a pair at a time; High holds a first digit
+// that waits for its second (-1 for none), across calls.
+void DecodeDigits(const char* Digits, std::size_t Count, Byte*& Out, int& High) {
+  std::size_t i = 0;
+  if (High >= 0 && Count > 0) {
+    *Out++ = static_cast<Byte>(High << 4 | XmlHexValue(Digits[0]));
+    High = -1;
+    i = 1;
+  }
+  for (; i + 1 < Count; i += 2) *Out++ = static_cast<Byte>(XmlHexValue(Digits[i]) << 4 | XmlHexValue(Digits[i + 1]));
+  if (i < Count) High = XmlHexValue(Digits[i]);
+}
+
+// Text with the digits of its binary values written in where they go.
+void MergeBinaries(String& Text, const TXmlBinaries& Values) {
+  std::size_t size = Text.size();
+  for (const TXmlBinary& b : Values) size += 2 * b.Bytes.Size();
+  String out;
+  out.reserve(size);
+  std::size_t at = 0;
+  for (const TXmlBinary& b : Values) {
+    out.append(Text, at, b.At - at);
+    b.Bytes.ForEach([&out](const Byte* Data, std::size_t Count) { AppendXmlHex(out, Data, Count); });
+    at = b.At;
+  }
+  out.append(Text, at, String::npos);
+  Text = std::move(out);
 }
 
 }  // namespace
@@ -180,13 +212,38 @@ TXmlItem* TXmlItem::ChildByName(const String& Name) {
   return item;
 }
 
+void TXmlItem::ComposeAll() const {
+  if (FFlags & kTextDeferred) ComposeText();
+  if (!(FFlags & kBinaries)) return;
+  MergeBinaries(FText, *BinaryValues());
+  DropBinaries();
+  FFlags &= static_cast<std::uint8_t>(~kBinaries);
+}
+
+const TXmlBinary* TXmlItem::BinaryAt(std::size_t At) const {
+  const TXmlBinaries* values = Binaries();
+  if (!values) return nullptr;
+  for (const TXmlBinary& b : *values)
+    if (b.At == At) return &b;
+  return nullptr;
+}
+
+// A binary value is looked up where its digits would stand, and answered as those digits; the
+// rest of the text is not written out for it.
 String TXmlItem::AttrValue(std::string_view Name, TXmlNamedEntities Named) const {
-  const std::string_view text = Text();
+  const std::string_view text = RawText();
   const std::size_t at = FindAttr(text, Name);
   if (at == std::string_view::npos) return String();
   const std::size_t from = at + Name.size() + 2;
   const std::size_t to = text.find('"', from);
   if (to == std::string_view::npos) return String();
+  if (to == from)
+    if (const TXmlBinary* b = BinaryAt(from)) {
+      String digits;
+      digits.reserve(2 * b->Bytes.Size());
+      b->Bytes.ForEach([&digits](const Byte* Data, std::size_t Count) { AppendXmlHex(digits, Data, Count); });
+      return digits;
+    }
   return XmlUnescapeText(text.substr(from, to - from), Named);
 }
 
@@ -274,18 +331,67 @@ void TXmlReader::ReadHeader() {
   if (name.compare(0, 4, "?xml") != 0) FormatError();
 }
 
+void TXmlReader::ReadTag(String& Name, String& Text) {
+  ReadRawTag(Name, Text);
+  if (!FTagBinaries.empty()) {
+    MergeBinaries(Text, FTagBinaries);
+    FTagBinaries.clear();
+  }
+}
+
 // Bytes are taken from the buffer a run at a time: a run of text up to the next '<', a run
 // of tag text up to the next '>' or '<'. Comments go byte by byte.
-void TXmlReader::ReadTag(String& Name, String& Text) {
+//
+// With binary values kept, a tag that grows long is looked at for them: its text is scanned
+// (a step at a time, each character once) for a value that follows `="` after the name and
+// holds only upper-case hexadecimal digits so far. Such a value, once it is long enough, is
+// measured ahead in the stream and, when digits run on to a closing quote in an even number,
+// decoded straight into a block of its exact size, never held as digits.
+void TXmlReader::ReadRawTag(String& Name, String& Text) {
   enum { Outside, InTag, InComment } state = Outside;
   String& tag = FTag;
   tag.clear();
+  FTagBinaries.clear();
   int dashes = 0;
+  // The scan for binary values: how far the tag was looked at, and what was seen.
+  std::size_t scanned = 0;
+  bool blankSeen = false, inValue = false;
+  std::size_t valueStart = String::npos;  // the open value, when it may be binary
+  std::size_t digitsFrom = 0;             // where its run of digits begins
+  // Looks at the tag from where the last look ended. A value of digits enough closed within
+  // it becomes binary in place; at the tag's end so far (Open), the value still open, when it
+  // is long enough, is read on from the stream.
+  auto scan = [&](bool Open) {
+    for (; scanned < tag.size(); ++scanned) {
+      const char c = tag[scanned];
+      if (!blankSeen) {
+        blankSeen = c == ' ';
+      } else if (c == '"') {
+        if (inValue && valueStart != String::npos && digitsFrom == valueStart &&
+            scanned - valueStart >= MinXmlBinaryDigits && (scanned - valueStart) % 2 == 0) {
+          FTagBinaries.push_back({valueStart, DecodeValue(tag.data() + valueStart, scanned - valueStart, 0)});
+          tag.erase(valueStart, scanned - valueStart);
+          scanned = valueStart;
+        }
+        inValue = !inValue;
+        valueStart = inValue && tag[scanned - 1] == '=' ? scanned + 1 : String::npos;
+        digitsFrom = scanned + 1;
+      } else if (inValue && XmlHexValue(c) < 0) {
+        digitsFrom = scanned + 1;
+      }
+    }
+    if (Open && inValue && valueStart != String::npos && digitsFrom == valueStart &&
+        tag.size() - valueStart >= MinXmlBinaryDigits) {
+      if (ReadBinaryValue(tag, valueStart)) scanned = tag.size();
+      valueStart = String::npos;
+    }
+  };
   for (;;) {
     if (!Fill()) {
       if (state == InTag) FormatError();
       Name.clear();
       Text.clear();
+      FTagBinaries.clear();
       return;
     }
     const char* from = FData + FBufferIndex;
@@ -321,13 +427,14 @@ void TXmlReader::ReadTag(String& Name, String& Text) {
       }
       while (p < end && *p != '>' && *p != '<') ++p;
       tag.append(from, p);
-      if (static_cast<Int64>(tag.size()) > MaxXmlTagSize) FormatError();
       if (p == end) {
         consume(p);
+        if (FKeepBinaries && tag.size() - scanned >= MinXmlBinaryDigits / 2) scan(true);
         continue;
       }
       if (*p == '<') FormatError();
       consume(p + 1);
+      if (FKeepBinaries && tag.size() >= MinXmlBinaryDigits) scan(false);
       break;
     } else {
       const char c = *from;
@@ -348,12 +455,112 @@ void TXmlReader::ReadTag(String& Name, String& Text) {
   } else {
     Name.assign(tag, 0, blank);
     Text.assign(tag, blank + 1, String::npos);
+    // Binary values lie after the blank that ends the name.
+    for (TXmlBinary& b : FTagBinaries) b.At -= blank + 1;
   }
+}
+
+Int64 TXmlReader::DigitsAhead(int& Next) {
+  Next = -1;
+  const char* q = FData + FBufferIndex;
+  const char* e = FData + FBufferCount;
+  while (q < e && XmlHexValue(*q) >= 0) ++q;
+  Int64 count = q - (FData + FBufferIndex);
+  if (q < e) {
+    Next = static_cast<unsigned char>(*q);
+    return count;
+  }
+  Int64 at = FPosition + count;
+  if (FMemory) {
+    while (at < FSize && XmlHexValue(FMemory[at]) >= 0) ++at, ++count;
+    if (at < FSize) Next = static_cast<unsigned char>(FMemory[at]);
+    return count;
+  }
+  // Read ahead from where the buffer ends, then back to where the stream stood.
+  constexpr Int64 kBlock = 65536;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  FStream->SetPosition(at);
+  while (at < FSize && Next < 0) {
+    const Int64 n = FStream->Read(block.get(), std::min(kBlock, FSize - at));
+    if (n <= 0) break;
+    Int64 i = 0;
+    while (i < n && XmlHexValue(block[static_cast<std::size_t>(i)]) >= 0) ++i;
+    count += i;
+    at += i;
+    if (i < n) Next = static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
+  }
+  FStream->SetPosition(FStreamAt);
+  return count;
+}
+
+bool TXmlReader::ReadBinaryValue(String& Tag, std::size_t ValueStart) {
+  int next = -1;
+  const Int64 ahead = DigitsAhead(next);
+  const std::size_t have = Tag.size() - ValueStart;
+  if (next != '"' || (static_cast<Int64>(have) + ahead) % 2 != 0) return false;
+  FTagBinaries.push_back({ValueStart, DecodeValue(Tag.data() + ValueStart, have, ahead)});
+  Tag.resize(ValueStart);
+  return true;
+}
+
+std::size_t TXmlReader::BinaryHeadSize(const Byte*, std::size_t, std::size_t) { return 0; }
+
+// The value's digits: Have of them at Digits, then Ahead more from the stream. Its blocks are
+// made at their exact sizes before a digit is decoded, so the value never takes more room than
+// its bytes.
+TBytePieces TXmlReader::DecodeValue(const char* Digits, std::size_t Have, Int64 Ahead) {
+  const auto size = static_cast<std::size_t>((static_cast<Int64>(Have) + Ahead) / 2);
+  // The first bytes, decoded apart to ask where the head ends, are decoded again below.
+  Byte first[512];
+  const std::size_t peek = std::min<std::size_t>({sizeof first, size, Have / 2});
+  Byte* at = first;
+  int high = -1;
+  DecodeDigits(Digits, 2 * peek, at, high);
+  std::size_t head = BinaryHeadSize(first, peek, size);
+  if (head >= size) head = 0;
+  auto headBlock = std::make_shared<TBytes>(head);
+  auto body = std::make_shared<TBytes>(size - head);
+  // Decodes digits into the head until it is full, then into the body.
+  bool inHead = head > 0;
+  Byte* out = inHead ? headBlock->data() : body->data();
+  Byte* end = inHead ? out + head : out + body->size();
+  high = -1;
+  auto put = [&](const char* From, std::size_t Count) {
+    while (Count > 0) {
+      if (inHead && out == end) {
+        inHead = false;
+        out = body->data();
+        end = out + body->size();
+      }
+      // The digits that fill the block: a waiting first digit completes a byte with one.
+      const std::size_t room = 2 * static_cast<std::size_t>(end - out) - (high >= 0 ? 1 : 0);
+      const std::size_t n = std::min(Count, room);
+      DecodeDigits(From, n, out, high);
+      From += n;
+      Count -= n;
+    }
+  };
+  put(Digits, Have);
+  for (Int64 left = Ahead; left > 0;) {
+    if (!Fill()) FormatError();  // the stream was shorter than it said
+    const Int64 n = std::min<Int64>(left, FBufferCount - FBufferIndex);
+    put(FData + FBufferIndex, static_cast<std::size_t>(n));
+    FBufferIndex += static_cast<int>(n);
+    FPosition += n;
+    left -= n;
+  }
+  assert(high < 0 && !inHead && out == end);
+  TBytePieces pieces;
+  if (head > 0) pieces.Append(std::move(headBlock), 0, head);
+  pieces.Append(std::move(body), 0, size - head);
+  return pieces;
 }
 
 bool TXmlReader::ReadTree(TXmlItem* Item) { return ReadTree(Item, 0); }
 
 void TXmlReader::ElementRead(TXmlItem*, Int64) {}
+
+void TXmlReader::KeepBinaries(TXmlItem* Item, TXmlBinaries&& Values) { MergeBinaries(Item->FText, Values); }
 
 bool TXmlReader::ReadTree(TXmlItem* Item, int Depth) {
   // A document nested deeper than any real one, or deeper than this thread's stack allows, is
@@ -361,8 +568,13 @@ bool TXmlReader::ReadTree(TXmlItem* Item, int Depth) {
   // levels: a level takes far less than the reserve.
   if (Depth > MaxXmlDepth || (Depth % 8 == 0 && StackSpaceLeft() < 64 * 1024)) FormatError();
   String& name = Item->FName;
-  ReadTag(name, Item->FText);
+  if (Item->FFlags & TXmlItem::kBinaries) Item->DropBinaries();
+  ReadRawTag(name, Item->FText);
   Item->FFlags = 0;
+  if (!FTagBinaries.empty()) {
+    KeepBinaries(Item, std::move(FTagBinaries));
+    FTagBinaries.clear();
+  }
   const Int64 start = FTagStart;
   if (name.empty() || name[0] == '/') {
     // Only an end (a closing tag or none) is checked against its element.
@@ -412,14 +624,43 @@ void TXmlWriter::OpenTag(const TXmlItem* Item, int Level, std::string_view Marke
   if (FAutoIndent) FBuffer.append(static_cast<std::size_t>(Level), ' ');
   FBuffer += '<';
   FBuffer += Item->Name();
-  const String& text = Item->Text();
+  const TXmlBinaries* binaries = Item->Binaries();
+  const String& text = binaries ? Item->RawText() : Item->Text();
   if (!text.empty() || !Marker.empty()) {
     if (text.empty() || text[0] != ' ') FBuffer += ' ';
-    FBuffer += text;
+    if (binaries) {
+      std::size_t at = 0;
+      for (const TXmlBinary& b : *binaries) {
+        FBuffer.append(text, at, b.At - at);
+        WriteDigits(b.Bytes);
+        at = b.At;
+      }
+      FBuffer.append(text, at, String::npos);
+    } else {
+      FBuffer += text;
+    }
     FBuffer += Marker;
   }
   FBuffer += Item->ChildCount() > 0 ? ">" : "/>";
   EndLine();
+}
+
+void WriteXmlDigits(TStream* Stream, const TBytePieces& Bytes) {
+  constexpr std::size_t kSlice = 32768;
+  String digits;
+  digits.reserve(2 * kSlice);
+  Bytes.ForEach([&](const Byte* Data, std::size_t Count) {
+    for (std::size_t at = 0; at < Count; at += kSlice) {
+      digits.clear();
+      AppendXmlHex(digits, Data + at, std::min(kSlice, Count - at));
+      Stream->WriteBuffer(digits.data(), static_cast<Int64>(digits.size()));
+    }
+  });
+}
+
+void TXmlWriter::WriteDigits(const TBytePieces& Bytes) {
+  Flush();
+  WriteXmlDigits(FStream, Bytes);
 }
 
 void TXmlWriter::CloseTag(const TXmlItem* Item, int Level) {

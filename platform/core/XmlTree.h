@@ -17,16 +17,25 @@
 // buffer, or over the stream's own bytes when it keeps them in memory. Every format error is
 // XmlFormatError (Exception SInvalidFileFormat): a first tag that is not `<?xml ...>`, '<' inside a tag, a
 // stream that ends inside a tag, a closing tag of another name, nesting deeper than
-// MaxXmlDepth (or than the thread's stack allows), a tag longer than MaxXmlTagSize. What was
-// read before the error stays in the tree. Writing goes through a text buffer flushed above
-// 4096 characters; the text is written exactly as stored (escaping is the producer's).
-// Declares TXmlItem, TXmlReader and TXmlWriter.
-#include "core/System.h"
+// MaxXmlDepth (or than the thread's stack allows). A tag may be as long as the stream holds:
+// what a writer wrote is read back, however large a value it held. What was read before the
+// error stays in the tree. Writing goes through a text buffer flushed above 4096 characters;
+// the text is written exactly as stored (escaping is the producer's).
+//
+// Binary values: a kind may keep long values of upper-case hexadecimal digits (a picture
+// stored in a report) as the bytes they spell, which take half the room and are shared by the
+// element's copies instead of copied. Its attribute text then holds such a value's quotes with
+// nothing between them (RawText), and Binaries says where each value goes; Text gives the
+// whole text as written, digits and all. The reader decodes them as it reads, for a kind that
+// asks (TXmlReader::SetKeepBinaries); the writer writes their digits straight to the stream.
+// Declares TXmlBinary, TXmlItem, TXmlReader and TXmlWriter.
+#include "core/SharedBytes.h"
 #include "core/XmlText.h"
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class TStream;
 
@@ -35,7 +44,22 @@ constexpr int MaxXmlDepth = 4096;
 // Raises the reader's format error: Exception with the table's SInvalidFileFormat. The readers
 // of the engines' own formats kept in these trees raise it too.
 [[noreturn]] void XmlFormatError();
-constexpr Int64 MaxXmlTagSize = 16 * 1024 * 1024;
+// Raises a writer's refusal of an element nested deeper than the reader reads (EWriteError
+// SXmlTooDeep), before it is written: a file is not written to be lost. (The script engine's
+// trees are written deeper for a look at them, never to be read back.)
+[[noreturn]] void XmlTooDeepError();
+
+// A value of upper-case hexadecimal digits kept as the bytes it spells. At is where its digits
+// go in the raw attribute text: just after the value's opening quote.
+struct TXmlBinary {
+  std::size_t At;
+  TBytePieces Bytes;
+};
+using TXmlBinaries = std::vector<TXmlBinary>;
+// Values of fewer digits stay text: keeping them apart saves nothing worth the bookkeeping.
+constexpr std::size_t MinXmlBinaryDigits = 32768;
+// The digits of a binary value written to a stream a slice at a time, never held whole.
+void WriteXmlDigits(TStream* Stream, const TBytePieces& Bytes);
 
 class TXmlItem : public TObject {
 public:
@@ -47,13 +71,32 @@ public:
   // Two forms, so that a name is copied once: elements get their names by the thousand.
   void SetName(const String& Value) { FName = Value; }
   void SetName(String&& Value) { FName = std::move(Value); }
-  // The raw attribute text: what stands in the tag after the blank that follows the name.
+  // The raw attribute text: what stands in the tag after the blank that follows the name. An
+  // element holding binary values gets their digits written into it, for good: a caller that
+  // can take the values as bytes asks for RawText and Binaries instead.
   const String& Text() const {
+    if (FFlags & (kTextDeferred | kBinaries)) ComposeAll();
+    return FText;
+  }
+  void SetText(const String& Value) {
+    if (FFlags & kBinaries) DropBinaries();
+    FText = Value;
+    FFlags = 0;
+  }
+  void SetText(String&& Value) {
+    if (FFlags & kBinaries) DropBinaries();
+    FText = std::move(Value);
+    FFlags = 0;
+  }
+  // The attribute text with each binary value left out (its quotes kept, empty), and the
+  // values; nullptr when the element holds none, and RawText is then Text.
+  const String& RawText() const {
     if (FFlags & kTextDeferred) ComposeText();
     return FText;
   }
-  void SetText(const String& Value) { FText = Value; FFlags = 0; }
-  void SetText(String&& Value) { FText = std::move(Value); FFlags = 0; }
+  const TXmlBinaries* Binaries() const { return FFlags & kBinaries ? BinaryValues() : nullptr; }
+  // The binary value whose digits go at offset At of RawText, nullptr when none.
+  const TXmlBinary* BinaryAt(std::size_t At) const;
   TXmlItem* Parent() const { return FParent; }
 
   // ---- children
@@ -95,16 +138,21 @@ public:
   void SetAttrValue(const String& Name, const String& Value);
 
 protected:
-  // FFlags: the element's attributes are not (only) in FText. Any text set or read clears both.
+  // FFlags: the element's attributes are not (only) in FText. Any text set or read clears them.
   enum : std::uint8_t {
     kTextDeferred = 1,  // FText holds the kind's own form; ComposeText writes it out
     kValuesKept = 2,    // the kind keeps attribute values in fields of its own too
+    kBinaries = 4,      // FText is raw: the kind keeps binary values (BinaryValues)
   };
 
   // An empty element of this one's kind.
   virtual TXmlItem* NewItem() const;
   // Writes the deferred attributes out into FText and clears kTextDeferred.
   virtual void ComposeText() const {}
+  // The binary values of a kind that keeps them, while kBinaries is set; DropBinaries lets
+  // them go (kBinaries is cleared by the caller).
+  virtual const TXmlBinaries* BinaryValues() const { return nullptr; }
+  virtual void DropBinaries() const {}
 
 private:
   friend class TXmlReader;
@@ -160,6 +208,8 @@ private:
   void FreeChildList();
   bool IsAncestor(const TXmlItem* Item) const;
   [[noreturn]] static void IndexError(int Index);
+  // Text's work: the deferred form written out, binary values written in as digits.
+  void ComposeAll() const;
 
   // What a walk that looks for elements by name reads comes first: with the virtual table these
   // fill the first 64 bytes, so that one cache line of an element tells its name and children.
@@ -199,10 +249,33 @@ protected:
   // Called for an element with children once its closing tag has been read; TagStart is where
   // its '<' stood in the stream.
   virtual void ElementRead(TXmlItem* Item, Int64 TagStart);
+  // On: long values of hexadecimal digits in the tags ReadTree reads are decoded as they are
+  // read and handed to KeepBinaries instead of being kept as text.
+  void SetKeepBinaries(bool Value) { FKeepBinaries = Value; }
+  // Item's binary values, just read with its tag into its raw text (the kind keeps them and
+  // sets kBinaries). By default they are written into its text as digits.
+  virtual void KeepBinaries(TXmlItem* Item, TXmlBinaries&& Values);
+  // For KeepBinaries of a kind: sets the flag that Item's text is raw.
+  static void MarkBinaries(TXmlItem* Item) { Item->FFlags |= TXmlItem::kBinaries; }
+  // How many of a binary value's first bytes form a head to be kept in a block of its own,
+  // given its first Count bytes and its whole Size: what follows the head then is a block of
+  // its own too, which whoever reads the value can keep as it is (a picture's data after the
+  // names that precede it). 0 keeps the value in one block.
+  virtual std::size_t BinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size);
 
 private:
   bool Fill();  // false at the end
   bool ReadTree(TXmlItem* Item, int Depth);
+  // ReadTag keeping the binary values of the tag in FTagBinaries, their offsets in Text.
+  void ReadRawTag(String& Name, String& Text);
+  // Whether the value that starts at ValueStart of the tag being read, all digits so far,
+  // goes on as digits to a closing quote and so is a binary value: then its digits are read
+  // into FTagBinaries and cut from the tag.
+  bool ReadBinaryValue(String& Tag, std::size_t ValueStart);
+  TBytePieces DecodeValue(const char* Digits, std::size_t Have, Int64 Ahead);
+  // How many hexadecimal digits follow in the stream from the position, and the character
+  // after them (-1 at the end); the reader stays where it is.
+  Int64 DigitsAhead(int& Next);
 
   TStream* FStream;
   const char* FMemory;  // the stream's own bytes when it keeps them in memory, else nullptr
@@ -216,6 +289,8 @@ private:
   Int64 FTagStart = 0;  // where the last tag's '<' stood
   String FLastTag;
   String FTag;  // the tag being read, kept for its capacity
+  bool FKeepBinaries = false;
+  TXmlBinaries FTagBinaries;  // the binary values of the tag read last
 };
 
 // One write to a stream: `<name attrs>` children `</name>`, or `<name attrs/>` for an element
@@ -255,6 +330,8 @@ private:
   void OpenTag(const TXmlItem* Item, int Level, std::string_view Marker);
   void CloseTag(const TXmlItem* Item, int Level);
   void EndLine();
+  // The digits of a binary value, straight to the stream after what is buffered.
+  void WriteDigits(const TBytePieces& Bytes);
 
   TStream* FStream;
   bool FAutoIndent = false;

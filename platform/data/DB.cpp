@@ -6,6 +6,7 @@
 #include "data/RowMemory.h"
 #include "core/StrUtils.h"
 #include "core/Collation.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -197,7 +198,7 @@ void TDataSet::OpenCursor() {
   int defs = FFieldDefs->Count();
   if (FColumnCount == 0) FColumnCount = defs;
   else if (FColumnCount != defs)
-    DatabaseErrorFmt("Rows have %d values for %d field definitions", {FColumnCount, defs}, this);
+    DatabaseErrorFmt(SRowValueCount, {FColumnCount, defs}, this);
   FDefaultFields = FFields->Count() == 0;
   if (FDefaultFields) CreateDefaultFields();
   BindFields();
@@ -316,7 +317,7 @@ void TDataSet::ReserveRows(int count) {
 int TDataSet::AppendRow(const TRowWriter& row) {
   if (FColumnCount == 0) FColumnCount = row.ColumnCount();
   else if (row.ColumnCount() != FColumnCount)
-    DatabaseErrorFmt("Row of %d values for %d columns", {row.ColumnCount(), FColumnCount}, this);
+    DatabaseErrorFmt(SRowColumnCount, {row.ColumnCount(), FColumnCount}, this);
   Byte* block = PooledBlock(row.BlockSize());
   row.BuildInto(block);
   return AddPooledRow(block);
@@ -1585,7 +1586,7 @@ void TDataSet::SortIds(std::vector<int>& ids) {
 void TDataSet::SetCachedUpdates(bool value) {
   if (value == FCachedUpdates) return;
   if (!value && !FPending.empty())
-    DatabaseError("Cannot stop caching updates while changes are pending", this);
+    DatabaseError(SCachedUpdatesPending, this);
   FCachedUpdates = value;
 }
 

@@ -139,7 +139,7 @@ public:
 
   // ---- bookmarks
   TBookmark GetBookmark() const;  // '' when there is no posted current record
-  void GotoBookmark(const TBookmark& Bookmark);  // raises "Record not found" for a stale one
+  void GotoBookmark(const TBookmark& Bookmark);  // raises SRecordNotFound (找不到记录) for a stale one
   void FreeBookmark(TBookmark& Bookmark) { Bookmark.clear(); }
   bool BookmarkValid(const TBookmark& Bookmark) const;
   // The 0-based place of a valid bookmark's record in the current order, -1 for one that is not

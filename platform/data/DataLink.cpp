@@ -5,6 +5,7 @@
 #include "core/ClassBuilder.h"
 #include "data/DB.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet
 
 void TDataLink::SetDataSource(TDataSource* value) {
   if (value == FDataSource) return;
-  if (FDataSourceFixed) DatabaseError("The data source of this link cannot be changed");
+  if (FDataSourceFixed) DatabaseError(SDataSourceFixed);
   if (FDataSource) FDataSource->RemoveDataLink(this);
   FDataSource = value;
   if (value) value->AddDataLink(this);

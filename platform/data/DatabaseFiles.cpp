@@ -8,6 +8,8 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "data/SqliteDb_p.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,13 +32,13 @@ void Step(TDbFileStep step) {
   if (Hook()) Hook()(step);
 }
 
-[[noreturn]] void Fail(const String& what, const String& why) { throw EInOutError(what + ": " + why); }
+[[noreturn]] void Fail(const String& what, const String& why) { throw EInOutError(Format(SDbFileFailed, {what, why})); }
 
 // The file a copy put in place of Path replaces: where Path's symbolic links lead, so that a
 // link stays a link (SaveTargetOf).
 String SaveTarget(const String& what, const String& Path) {
   String target;
-  if (int err = SaveTargetOf(Path, target)) Fail(what, err == ENOENT ? "its link leads into a missing folder" : OSErrorText(err));
+  if (int err = SaveTargetOf(Path, target)) Fail(what, err == ENOENT ? String(SDbLinkIntoMissingFolder) : UserOSErrorText(err));
   return target;
 }
 
@@ -114,41 +116,41 @@ String MakeTempBeside(const String& target) { return CreateTempFileIn(ExtractFil
 
 void FlushPath(const String& path, bool folder) {
   int fd = ::open(path.empty() ? "." : path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) Fail("Cannot flush \"" + path + "\"", OSErrorText(errno));
+  if (fd < 0) Fail(Format(SDbCannotFlush, {path}), UserOSErrorText(errno));
   int err = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   // Some file systems cannot flush a folder; the rename is then as durable as they make it.
-  if (err && !(folder && (err == EINVAL || err == EBADF))) Fail("Cannot flush \"" + path + "\"", OSErrorText(err));
+  if (err && !(folder && (err == EINVAL || err == EBADF))) Fail(Format(SDbCannotFlush, {path}), UserOSErrorText(err));
 }
 
 void RenameOver(const String& from, const String& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) Fail("Cannot replace \"" + to + "\"", OSErrorText(errno));
+  if (::rename(from.c_str(), to.c_str()) != 0) Fail(Format(SDbCannotReplace, {to}), UserOSErrorText(errno));
 }
 
 // Copies every page of `source` into the empty file `dest`, which then stands alone (no log).
 void CopyPages(sqlite3* source, const String& dest) {
   {
     TRawDb out(dest, SQLITE_OPEN_READWRITE);
-    if (!out.Ok()) Fail("Cannot open \"" + dest + "\"", out.Error());
+    if (!out.Ok()) Fail(Format(SDbCannotOpenFile, {dest}), out.Error());
     // The copy is flushed and renamed by the caller; a journal of its own would only cost time.
     out.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
     sqlite3_backup* b = sqlite3_backup_init(out.Get(), "main", source, "main");
-    if (!b) Fail("Cannot copy the database", out.Message());
+    if (!b) Fail(SDbCannotCopy, out.Message());
     int rc;
     for (int tries = 0; (rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED; ++tries) {
       if (tries == 100) break;
       sqlite3_sleep(50);
     }
     int finish = sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) Fail("Cannot copy the database", sqlite3_errstr(rc));
-    if (finish != SQLITE_OK) Fail("Cannot copy the database", out.Message());
+    if (rc != SQLITE_DONE) Fail(SDbCannotCopy, sqlite3_errstr(rc));
+    if (finish != SQLITE_OK) Fail(SDbCannotCopy, out.Message());
   }
   // The pages carry the source's write-ahead-log mark; opened again, the copy drops it, so it
   // opens read-only and alone.
   TRawDb out(dest, SQLITE_OPEN_READWRITE);
   String err = out.Ok() ? out.Exec("PRAGMA journal_mode=DELETE") : out.Error();
-  if (err.empty() && out.Close() != SQLITE_OK) err = "cannot close";
-  if (!err.empty()) Fail("Cannot copy the database", err);
+  if (err.empty() && out.Close() != SQLITE_OK) err = SDbCannotClose;
+  if (!err.empty()) Fail(SDbCannotCopy, err);
 }
 
 // An integer a pragma or query answers on `db`; `fallback` when it fails.
@@ -202,7 +204,7 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
     return false;
 
   int out = ::open(dest.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (out < 0) Fail("Cannot open \"" + dest + "\"", OSErrorText(errno));
+  if (out < 0) Fail(Format(SDbCannotOpenFile, {dest}), UserOSErrorText(errno));
   struct TCloseOut {
     int Fd;
     ~TCloseOut() { ::close(Fd); }
@@ -213,7 +215,7 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
   for (Int64 at = 0; at < total; at += chunk) {
     const int n = static_cast<int>(std::min(chunk, total - at));
     int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-    if (rc != SQLITE_OK) Fail("Cannot copy the database", sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) Fail(SDbCannotCopy, sqlite3_errstr(rc));
     if (at == 0 && buffer[18] == 2 && buffer[19] == 2) {
       // The header's write-ahead-log mark (both format versions 2): the copy stands alone, with
       // the rollback journal a file without its log opens with.
@@ -221,7 +223,7 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
       buffer[19] = 1;
     }
     if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
-      Fail("Cannot write \"" + dest + "\"", OSErrorText(errno));
+      Fail(Format(SDbCannotWriteFile, {dest}), UserOSErrorText(errno));
   }
   return true;
 }
@@ -263,25 +265,25 @@ String CompareSchema(const TSchema& wanted, const TSchema& have) {
   for (const auto& want : wanted) {
     const String& table = want.first;
     auto it = std::find_if(have.begin(), have.end(), [&](const auto& h) { return SameText(h.first, table); });
-    if (it == have.end()) return "it has no table " + table;
+    if (it == have.end()) return Format(SDbNoTable, {table});
     for (const String& c : want.second)
-      if (!it->second.count(c)) return "its table " + table + " has no column " + c;
+      if (!it->second.count(c)) return Format(SDbNoColumn, {table, c});
   }
   return String();
 }
 
 // '' when the file is a sound database with the wanted tables and columns; else the reason.
 String CheckFile(const String& path, const TSchema* wanted) {
-  if (!FileExists(path)) return "there is no file " + path;
+  if (!FileExists(path)) return Format(SDbNoFile, {path});
   TRawDb db(ReadOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-  if (!db.Ok()) return "it cannot be opened: " + db.Error();
+  if (!db.Ok()) return Format(SDbCannotBeOpened, {db.Error()});
   std::vector<String> result;
   String error;
   // The full check: the quick one leaves out whether each index holds exactly its table's rows.
-  if (!FirstColumn(db.Get(), "PRAGMA integrity_check", String(), result, error)) return "it is no sound database: " + error;
-  if (result.empty() || result[0] != "ok") return "it is damaged: " + (result.empty() ? String() : result[0]);
+  if (!FirstColumn(db.Get(), "PRAGMA integrity_check", String(), result, error)) return Format(SDbNotSound, {error});
+  if (result.empty() || result[0] != "ok") return Format(SDbIsDamaged, {result.empty() ? String() : result[0]});
   TSchema have;
-  if (!ReadSchema(db.Get(), have, error)) return "its tables cannot be read: " + error;
+  if (!ReadSchema(db.Get(), have, error)) return Format(SDbTablesUnreadable, {error});
   return wanted ? CompareSchema(*wanted, have) : String();
 }
 
@@ -326,17 +328,17 @@ void OpenTarget(TTargetDb& t, const String& target) {
 // Empties the target's log into it and lets it go. Closing the last connection removes the log
 // and its shared memory; when they stay, another connection still works on the file.
 void CloseTargetLog(TTargetDb& t, const String& target) {
-  const String what = "Cannot replace \"" + target + "\"";
+  const String what = Format(SDbCannotReplace, {target});
   if (t.HasSchema) {
     int rc = sqlite3_wal_checkpoint_v2(t.Db->Get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) Fail(what, "the database is in use");
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) Fail(what, SDbInUse);
     t.Db.reset();
-    if (FileExists(target + "-wal") || FileExists(target + "-shm")) Fail(what, "the database is in use");
+    if (FileExists(target + "-wal") || FileExists(target + "-shm")) Fail(what, SDbInUse);
     return;
   }
   // No database to recover a log into: an empty one is stale, one with content is refused.
   t.Db.reset();
-  if (FileSize(target + "-wal") > 0) Fail(what, "its log holds changes");
+  if (FileSize(target + "-wal") > 0) Fail(what, SDbLogHoldsChanges);
   for (const char* s : {"-wal", "-shm"}) ::unlink((target + s).c_str());
 }
 
@@ -372,9 +374,10 @@ TDbFileStepHook SetDbFileStepHook(TDbFileStepHook hook) {
 void BackupDatabase(TADOConnection& Connection, const String& Target) {
   TSqliteDb& db = Connection.Db();
   // The connection's own open transaction would be copied with its uncommitted rows.
-  if (db.InTransaction()) Fail("Cannot back up the database", "a transaction is open");
-  String target = SaveTarget("Cannot back up the database to \"" + Target + "\"", ResolvePath(Target));
-  if (DirectoryExists(target)) Fail("Cannot back up the database to \"" + Target + "\"", "it is a folder");
+  if (db.InTransaction()) Fail(SDbCannotBackup, SDbTransactionOpen);
+  const String what = Format(SDbCannotBackupTo, {Target});
+  String target = SaveTarget(what, ResolvePath(Target));
+  if (DirectoryExists(target)) Fail(what, SErrIsFolder);
   RemoveLeftoversBeside(target);
   TTempFile tmp(MakeTempBeside(target));
   Step(TDbFileStep::Copy);
@@ -391,14 +394,14 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
 String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
   TSchema wanted;
   String error;
-  if (!ReadSchema(Connection.Db().Handle(), wanted, error)) return "the open database's tables cannot be read: " + error;
+  if (!ReadSchema(Connection.Db().Handle(), wanted, error)) return Format(SDbOpenTablesUnreadable, {error});
   return CheckFile(ResolvePath(FileName), &wanted);
 }
 
 void ReplaceDatabaseFile(const String& Source, const String& Target) {
-  const String what = "Cannot put \"" + Source + "\" in place of \"" + Target + "\"";
+  const String what = Format(SDbCannotPutInPlace, {Source, Target});
   String source = ResolvePath(Source), target = SaveTarget(what, ResolvePath(Target));
-  if (!FileExists(source)) Fail(what, "there is no such file");
+  if (!FileExists(source)) Fail(what, SErrNoEntry);
   if (SameFile(source, target)) return;
   RemoveLeftoversBeside(target);
   TTempFile tmp(MakeTempBeside(target));
@@ -418,8 +421,8 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
 
 void CompactDatabaseFile(const String& FileName) {
   String file = ResolvePath(FileName);
-  const String what = "Cannot compact \"" + FileName + "\"";
-  if (!FileExists(file)) Fail(what, "there is no such file");
+  const String what = Format(SDbCannotCompact, {FileName});
+  if (!FileExists(file)) Fail(what, SErrNoEntry);
   // Beside the file, so the compacted copy is renamed over it without a second copy; the
   // engine's own output needs no check.
   TTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));

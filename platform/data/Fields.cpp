@@ -5,6 +5,7 @@
 #include "data/DB.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <limits>
@@ -287,7 +288,7 @@ int TField::StoredInteger(Int64& Number) const {
 }
 
 void TField::WriteValue(const Variant& value) {
-  if (!FDataSet) DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
+  if (!FDataSet) DatabaseErrorFmt(SFieldNoDataSet, {DisplayName()});
   TDataSet* ds = FDataSet;
   bool calcState = ds->FState == dsCalcFields || ds->FState == dsInternalCalc;
   if (!calcState) {

@@ -3,6 +3,8 @@
 #include "data/JetDdl_p.h"
 
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 namespace jet {
 
@@ -25,14 +27,14 @@ public:
       if (At(top, what, "view")) {
         std::size_t as = what;
         while (as != npos && !At(top, as, "as")) as = NextSig(top, as + 1);
-        if (as == npos) Fail(FStmt, "CREATE VIEW needs AS");
+        if (as == npos) Fail(FStmt, SJetViewNeedsAs);
         Level body(top.begin() + static_cast<std::ptrdiff_t>(as + 1), top.end());
         FRewrite(body);
         top.erase(top.begin() + static_cast<std::ptrdiff_t>(as + 1), top.end());
         top.insert(top.end(), body.begin(), body.end());
         return;
       }
-      Fail(FStmt, "Unsupported CREATE statement");
+      Fail(FStmt, SJetCreateKind);
     }
     if (IsKw(top[first], "alter")) return AlterTable(top, second);
     // drop table/view/index: "drop index i on t" loses its "on t".
@@ -94,14 +96,14 @@ public:
     for (const TypeMap& t : kTypes)
       for (const char* n : t.Names)
         if (SameText(jetType, n)) return t;
-    Fail(FStmt, "Unknown column type '" + jetType + "'");
+    Fail(FStmt, Format(SJetColumnType, {jetType}));
   }
 
   // One column definition: name, Jet type [(size)], constraints. Answers whether it is a counter.
   Level MapColumn(const Level& item, bool& counter) {
     std::vector<const Node*> sig = Sig(item);
-    if (sig.size() < 2 || !(IsName(*sig[0]) || sig[0]->T.Kind == K::Ident)) Fail(FStmt, "Column definition without a type");
-    if (sig[1]->T.Group || sig[1]->T.Kind != K::Ident) Fail(FStmt, "Column definition without a type");
+    if (sig.size() < 2 || !(IsName(*sig[0]) || sig[0]->T.Kind == K::Ident)) Fail(FStmt, SJetColumnNoType);
+    if (sig[1]->T.Group || sig[1]->T.Kind != K::Ident) Fail(FStmt, SJetColumnNoType);
     const TypeMap& type = MapType(sig[1]->T.Value);
     std::size_t rest = 2;
     String size;
@@ -116,7 +118,7 @@ public:
       if (decl == "TEXT(%)") inner = size.empty() ? "255" : size.substr(1, size.size() - 2);
       decl = StringReplace(decl, "%", inner, {});
     } else if (counter && !size.empty() && Trim(size) != "(1,1)" && Trim(size) != "(1, 1)") {
-      Fail(FStmt, "A counter must start at 1 and count by 1");
+      Fail(FStmt, SJetCounterSeed);
     }
     String out = Text(*sig[0]) + " " + decl;
     bool collate = false;
@@ -160,8 +162,8 @@ public:
     std::size_t name = NextSig(top, tableKw + 1);
     std::size_t g = name == npos ? npos : NextSig(top, name + 1);
     if (g == npos || !top[g].T.Group) {
-      if (At(top, g, "as")) Fail(FStmt, "CREATE TABLE … AS is not supported");
-      Fail(FStmt, "CREATE TABLE needs a column list");
+      if (At(top, g, "as")) Fail(FStmt, SJetCreateAs);
+      Fail(FStmt, SJetCreateColumns);
     }
     FRewrite(top[g].Kids);  // true/false, #dates#, functions in defaults
     std::vector<Level> items = SplitByComma(top[g].Kids);
@@ -169,7 +171,7 @@ public:
     std::vector<Level> columns, constraints;
     for (Level& item : items) {
       std::vector<const Node*> sig = Sig(item);
-      if (sig.empty()) Fail(FStmt, "Empty column definition");
+      if (sig.empty()) Fail(FStmt, SJetEmptyColumn);
       if (IsKw(*sig[0], "constraint") || IsKw(*sig[0], "primary") || IsKw(*sig[0], "unique") ||
           IsKw(*sig[0], "foreign") || IsKw(*sig[0], "check")) {
         constraints.push_back(item);
@@ -178,7 +180,7 @@ public:
       bool counter = false;
       columns.push_back(MapColumn(item, counter));
       if (counter) {
-        if (!counterName.empty()) Fail(FStmt, "A table can have only one counter");
+        if (!counterName.empty()) Fail(FStmt, SJetOneCounter);
         counterName = sig[0]->T.Value;
       }
     }
@@ -214,32 +216,32 @@ public:
         top.erase(top.begin() + static_cast<std::ptrdiff_t>(i), top.end());
         return;
       }
-      Fail(FStmt, "Index option WITH " + (opt == npos ? String() : top[opt].T.Value) + " is not supported");
+      Fail(FStmt, Format(SJetIndexOption, {opt == npos ? String() : top[opt].T.Value}));
     }
   }
 
   void AlterTable(Level& top, std::size_t tableKw) {
-    if (!At(top, tableKw, "table")) Fail(FStmt, "Unsupported ALTER statement");
+    if (!At(top, tableKw, "table")) Fail(FStmt, SJetAlterKind);
     std::size_t name = NextSig(top, tableKw + 1);
     std::size_t op = name == npos ? npos : NextSig(top, name + 1);
     if (At(top, op, "drop")) {
       std::size_t what = NextSig(top, op + 1);
-      if (At(top, what, "constraint")) Fail(FStmt, "Dropping a constraint is not supported");
+      if (At(top, what, "constraint")) Fail(FStmt, SJetDropConstraint);
       return;
     }
-    if (!At(top, op, "add")) Fail(FStmt, "Only ADD and DROP COLUMN are supported in ALTER TABLE");
+    if (!At(top, op, "add")) Fail(FStmt, SJetAlterAddDrop);
     std::size_t eraseFrom = NextSig(top, op + 1);
     std::size_t start = eraseFrom;
-    if (At(top, start, "constraint") || At(top, start, "primary")) Fail(FStmt, "Adding a constraint is not supported");
+    if (At(top, start, "constraint") || At(top, start, "primary")) Fail(FStmt, SJetAddConstraint);
     if (At(top, start, "column")) start = NextSig(top, start + 1);
-    if (start == npos) Fail(FStmt, "ALTER TABLE … ADD needs a column");
+    if (start == npos) Fail(FStmt, SJetAddNeedsColumn);
     std::size_t end = top.size();
     while (end > start && !top[end - 1].T.Group && (top[end - 1].T.Kind == K::Semi || top[end - 1].T.Kind == K::Blank)) --end;
     Level item(top.begin() + static_cast<std::ptrdiff_t>(start), top.begin() + static_cast<std::ptrdiff_t>(end));
     FRewrite(item);
     bool counter = false;
     Level mapped = MapColumn(item, counter);
-    if (counter) Fail(FStmt, "A counter column cannot be added to an existing table");
+    if (counter) Fail(FStmt, SJetAddCounter);
     top.erase(top.begin() + static_cast<std::ptrdiff_t>(eraseFrom), top.begin() + static_cast<std::ptrdiff_t>(end));
     Level col = {Raw("COLUMN "), mapped[0]};
     top.insert(top.begin() + static_cast<std::ptrdiff_t>(eraseFrom), col.begin(), col.end());

@@ -8,6 +8,8 @@
 #include "data/JetTokens_p.h"
 #include "core/StrUtils.h"
 #include "core/Collation.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cassert>
 #include <charconv>
@@ -20,7 +22,7 @@
 using namespace jet;
 
 EJetSqlError::EJetSqlError(const String& Reason, const String& Statement)
-    : Exception(Reason + " in SQL statement: " + StringReplace(Statement, String(1, '\0'), "\\0", {rfReplaceAll})),
+    : Exception(Format(SInSqlStatement, {Reason, StringReplace(Statement, String(1, '\0'), "\\0", {rfReplaceAll})})),
       FReason(Reason) {}
 
 namespace {
@@ -40,13 +42,13 @@ public:
     Level top = ParseTree(FStmt);
     TJetTranslation r;
     std::size_t first = NextSig(top, 0);
-    if (first == npos) Fail(FStmt, "Empty statement");
+    if (first == npos) Fail(FStmt, SEmptyStatement);
     std::size_t from = npos;  // an updatable select's FROM
     // One walk of the top level finds its tables and notes what the checks below need: a
     // long statement is walked as few times as can be.
     TopSurvey survey;
     CollectTables(top, &survey);
-    if (survey.FirstSemi != npos && survey.FirstSemi < survey.LastSig) Fail(FStmt, "More than one statement");
+    if (survey.FirstSemi != npos && survey.FirstSemi < survey.LastSig) Fail(FStmt, SJetMoreThanOne);
     r.Kind = Classify(top, first, survey);
     if (r.Kind == TJetStatementKind::Ddl) {
       r.ChangesSchema = true;
@@ -101,7 +103,7 @@ private:
   TJetStatementKind Classify(const Level& top, std::size_t first, const TopSurvey& survey) {
     const Node& n = top[first];
     if (IsKw(n, "select") || IsKw(n, "with")) {
-      if (survey.Into) Fail(FStmt, "SELECT … INTO is not supported");
+      if (survey.Into) Fail(FStmt, SJetSelectInto);
       return TJetStatementKind::Select;
     }
     if (IsKw(n, "insert")) return TJetStatementKind::Insert;
@@ -109,7 +111,7 @@ private:
     if (IsKw(n, "delete")) return TJetStatementKind::Delete;
     if (IsKw(n, "create") || IsKw(n, "alter") || IsKw(n, "drop")) return TJetStatementKind::Ddl;
     if (IsKw(n, "transform") || IsKw(n, "parameters") || IsKw(n, "procedure") || IsKw(n, "execute"))
-      Fail(FStmt, "'" + n.T.Value + "' statements are not supported");
+      Fail(FStmt, Format(SJetStatementKind, {n.T.Value}));
     if (n.T.Group) return TJetStatementKind::Select;  // (select …) union …
     return TJetStatementKind::Other;
   }
@@ -218,7 +220,7 @@ private:
       if (!found || k == TJetColumnKind::DateTime) found = k;
     }
     if (conflict)
-      Fail(FStmt, "Column '" + p.Column + "' is a date in one table and not in another; qualify it");
+      Fail(FStmt, Format(SJetAmbiguousDate, {p.Column}));
     return found.value_or(TJetColumnKind::Unknown);
   }
   bool IsDateColumn(const Path& p) const { return KindOf(p) == TJetColumnKind::DateTime; }
@@ -288,7 +290,7 @@ private:
       if (n.T.Group) continue;
       if (n.T.Kind == K::Date) {
         TDateTime v;
-        if (!ReadDate(n.T.Value, v)) Fail(FStmt, "Invalid date literal " + n.T.Text);
+        if (!ReadDate(n.T.Value, v)) Fail(FStmt, Format(SJetInvalidDate, {n.T.Text}));
         n = Raw(JetRealLiteral(v), K::Number);
         continue;
       }
@@ -331,9 +333,10 @@ private:
     for (const Rename& r : kRenames) {
       if (!SameText(name.T.Value, r.Jet)) continue;
       if (argc < r.MinArgs || argc > r.MaxArgs)
-        Fail(FStmt, "Function " + name.T.Value + " takes " +
-                        (r.MinArgs == r.MaxArgs ? IntToStr(r.MinArgs) : IntToStr(r.MinArgs) + " to " + IntToStr(r.MaxArgs)) +
-                        " arguments, not " + IntToStr(argc));
+        Fail(FStmt, Format(SJetArgCount, {name.T.Value,
+                                          r.MinArgs == r.MaxArgs ? IntToStr(r.MinArgs)
+                                                                 : Format(SJetArgRange, {r.MinArgs, r.MaxArgs}),
+                                          argc}));
       name = Raw(r.Sqlite);
       return;
     }
@@ -357,14 +360,14 @@ private:
     if (!At(l, s, "select")) return std::nullopt;
     std::size_t t = NextSig(l, s + 1);
     if (At(l, t, "distinct") || At(l, t, "all")) t = NextSig(l, t + 1);
-    if (At(l, t, "distinctrow")) Fail(FStmt, "DISTINCTROW is not supported");
+    if (At(l, t, "distinctrow")) Fail(FStmt, SJetDistinctRow);
     if (!At(l, t, "top")) return std::nullopt;
     std::size_t n = NextSig(l, t + 1);
     if (n == npos || l[n].T.Group || l[n].T.Kind != K::Number || l[n].T.Value.find_first_not_of("0123456789") != String::npos)
-      Fail(FStmt, "TOP needs a whole number");
-    if (At(l, NextSig(l, n + 1), "percent")) Fail(FStmt, "TOP … PERCENT is not supported");
+      Fail(FStmt, SJetTopNumber);
+    if (At(l, NextSig(l, n + 1), "percent")) Fail(FStmt, SJetTopPercent);
     for (const Node& k : l)
-      if (IsKeyword(k) && (IsKw(k, "union") || IsKw(k, "except") || IsKw(k, "intersect"))) Fail(FStmt, "TOP in a compound select is not supported");
+      if (IsKeyword(k) && (IsKw(k, "union") || IsKw(k, "except") || IsKw(k, "intersect"))) Fail(FStmt, SJetTopCompound);
     String count = l[n].T.Value;
     l.erase(l.begin() + static_cast<std::ptrdiff_t>(t), l.begin() + static_cast<std::ptrdiff_t>(n + 1));
     return count;
@@ -580,7 +583,7 @@ private:
   void ConvertDateText(Node& n, const String& column) {
     TDateTime v;
     if (!ReadDate(n.T.Value, v))
-      Fail(FStmt, "Text " + QuotedStr(n.T.Value) + " is not a date for '" + column + "'");
+      Fail(FStmt, Format(SJetTextNotDate, {QuotedStr(n.T.Value), column}));
     n = Raw(JetRealLiteral(v), K::Number);
   }
 
@@ -599,7 +602,7 @@ private:
     if (IsCall(l, sig)) {
       const String& fn = l[sig[0]].T.Value;
       if (IsTextFunction(fn))
-        Fail(FStmt, "Text from " + JetName(fn) + "(…) cannot be compared with the date '" + column + "'");
+        Fail(FStmt, Format(SJetFunctionTextDate, {JetName(fn), column}));
       if (const std::vector<int>* results = ResultArgs(fn)) {
         std::vector<Span> args = Args(l[sig[1]].Kids);
         for (int a : *results)
@@ -612,7 +615,7 @@ private:
       return;
     }
     if (HoldsText(l, s))
-      Fail(FStmt, "The text expression " + SpanText(l, s) + " cannot be compared with the date '" + column + "'");
+      Fail(FStmt, Format(SJetTextExprDate, {SpanText(l, s), column}));
   }
 
   // Operands compared with one another (both sides of a comparison, a BETWEEN, an IN list):
@@ -633,8 +636,7 @@ private:
       if (term.empty()) continue;
       for (const Operand& other : ops)
         if (&other != &o && HoldsText(*other.L, other.S))
-          Fail(FStmt, "Text compared with the date expression " + SpanText(*o.L, o.S) + " cannot be converted; compare '" +
-                          term + "' itself");
+          Fail(FStmt, Format(SJetDateExprText, {SpanText(*o.L, o.S), term}));
     }
   }
 
@@ -730,7 +732,7 @@ private:
       for (std::size_t o = 0; o < operands.size(); ++o) {
         Level& op = operands[o];
         std::size_t first = NextSig(op, 0);
-        if (first == npos) Fail(FStmt, "'&' without an operand");
+        if (first == npos) Fail(FStmt, SJetAmpersandOperand);
         std::size_t last = PrevSig(op, op.size());
         // The blanks around the expression stay outside the call.
         if (o == 0)

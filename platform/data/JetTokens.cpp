@@ -3,6 +3,8 @@
 #include "data/JetTokens_p.h"
 
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <iterator>
@@ -40,7 +42,7 @@ std::size_t EndOfDelimited(std::string_view s, std::size_t i, char close, bool d
   std::size_t j = i + 1;
   for (;;) {
     j = s.find(close, j);
-    if (j == std::string_view::npos) Fail(s, String("Unterminated ") + what);
+    if (j == std::string_view::npos) Fail(s, Format(SJetUnterminated, {String(what)}));
     if (doubling && j + 1 < s.size() && s[j + 1] == close) {
       j += 2;
       continue;
@@ -63,14 +65,14 @@ std::size_t ScanToken(std::string_view s, std::size_t i, bool scriptComments, K&
     kind = K::Blank;
   } else if (c == '\'' || c == '"') {
     // Jet reads text between double quotes as a literal, as it does between single ones.
-    j = EndOfDelimited(s, i, static_cast<char>(c), true, "text literal");
+    j = EndOfDelimited(s, i, static_cast<char>(c), true, SJetTextLiteral);
     kind = K::Str;
   } else if (c == '[' || c == '`') {
-    j = EndOfDelimited(s, i, c == '[' ? ']' : '`', false, "bracketed name");
-    if (j == i + 2) Fail(s, "Empty bracketed name");
+    j = EndOfDelimited(s, i, c == '[' ? ']' : '`', false, SJetBracketedName);
+    if (j == i + 2) Fail(s, SJetEmptyBracketedName);
     kind = K::Quoted;
   } else if (c == '#') {
-    j = EndOfDelimited(s, i, '#', false, "date literal");
+    j = EndOfDelimited(s, i, '#', false, SJetDateLiteral);
     kind = K::Date;
   } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
     while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
@@ -83,7 +85,7 @@ std::size_t ScanToken(std::string_view s, std::size_t i, bool scriptComments, K&
       }
     }
     if (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j])))
-      Fail(s, "Malformed number '" + String(s.substr(i, j - i + 1)) + "'");
+      Fail(s, Format(SJetMalformedNumber, {String(s.substr(i, j - i + 1))}));
     kind = K::Number;
   } else if (IsIdentStart(c)) {
     while (j < s.size() && IsIdentChar(static_cast<unsigned char>(s[j]))) ++j;
@@ -106,9 +108,9 @@ std::size_t ScanToken(std::string_view s, std::size_t i, bool scriptComments, K&
       case '+': case '-': case '*': case '/': case '&': case '%': return j;
       default: break;
     }
-    if (c == '\\') Fail(s, "Integer division '\\' is not supported");
-    if (c == '^') Fail(s, "The power operator '^' is not supported");
-    Fail(s, "Unexpected character '" + String(s.substr(i, Utf8SeqLen(c))) + "'");
+    if (c == '\\') Fail(s, SJetIntDivision);
+    if (c == '^') Fail(s, SJetPower);
+    Fail(s, Format(SJetUnexpectedChar, {String(s.substr(i, Utf8SeqLen(c)))}));
   }
   return j;
 }
@@ -170,11 +172,11 @@ void MakeToken(std::string_view s, std::size_t i, std::size_t j, K kind, Tok& t)
 
 // SQLite reads a statement only up to a NUL: the rest would be dropped without a word.
 void RefuseNul(std::string_view s) {
-  if (s.find('\0') != std::string_view::npos) Fail(s, "A NUL character in the statement; pass such text as a parameter");
+  if (s.find('\0') != std::string_view::npos) Fail(s, SJetNulInStatement);
 }
 
 [[noreturn]] void FailNesting(std::string_view stmt) {
-  Fail(stmt, "Parentheses and CASE nested deeper than " + IntToStr(static_cast<int>(kMaxNesting)) + " levels");
+  Fail(stmt, Format(SJetNestedTooDeep, {static_cast<int>(kMaxNesting)}));
 }
 
 }  // namespace
@@ -213,7 +215,7 @@ Level ParseTree(std::string_view stmt) {
       stack.emplace_back();
       MakeToken(stmt, i, j, kind, opens.emplace_back());
     } else if (kind == K::RParen) {
-      if (stack.size() == 1) Fail(stmt, "Unbalanced ')'");
+      if (stack.size() == 1) Fail(stmt, SJetUnbalancedClose);
       Node g;
       g.T = std::move(opens.back());
       g.T.Group = true;
@@ -231,7 +233,7 @@ Level ParseTree(std::string_view stmt) {
     }
     i = j;
   }
-  if (stack.size() != 1) Fail(stmt, "Unbalanced '('");
+  if (stack.size() != 1) Fail(stmt, SJetUnbalancedOpen);
   return std::move(stack[0]);
 }
 

@@ -2,6 +2,7 @@
 #include "data/MemDataSet.h"
 
 #include "core/ClassBuilder.h"
+#include "core/UserTexts.h"
 
 TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner), FMasterLink(std::make_unique<TMasterDataLink>(this)) {
   FMasterLink->OnMasterChange = TNotifyEvent(this, &TMemDataSet::MasterChanged);
@@ -46,7 +47,7 @@ std::vector<std::vector<Variant>> TMemDataSet::StoredRows() const {
 
 void TMemDataSet::LoadRows() {
   int n = FieldDefs()->Count();
-  if (n == 0) DatabaseError("No field definitions", this);
+  if (n == 0) DatabaseError(SNoFieldDefs, this);
   FRowToTable.clear();
   ReserveRows(static_cast<int>(FTable.size()));
   TRowWriter w(n);
@@ -131,7 +132,7 @@ bool TMemDataSet::AcceptRecord() {
   if (MasterActive()) {
     const auto& master = FMasterLink->Fields();
     std::vector<TField*> detail = DetailFieldList();
-    if (detail.size() != master.size()) DatabaseError("Detail fields do not match the master fields", this);
+    if (detail.size() != master.size()) DatabaseError(SDetailFieldsMismatch, this);
     for (std::size_t i = 0; i < master.size(); ++i)
       if (!VariantsEqual(detail[i]->AsVariant(), master[i]->AsVariant())) return false;
   }

@@ -4,6 +4,7 @@
 #include "data/RowAppender_p.h"
 
 #include "data/RowLayout_p.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +22,7 @@ TRowAppender::TRowAppender(TDataSet& data, int columns)
       FHeader(rowlayout::HeaderSize(columns)) {
   if (FData.FColumnCount == 0) FData.FColumnCount = columns;
   else if (columns != FData.FColumnCount)
-    DatabaseErrorFmt("Row of %d values for %d columns", {columns, FData.FColumnCount}, &FData);
+    DatabaseErrorFmt(SRowColumnCount, {columns, FData.FColumnCount}, &FData);
 }
 
 void TRowAppender::BeginRow() {

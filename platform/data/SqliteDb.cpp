@@ -148,7 +148,7 @@ TSqliteStatement TSqliteDb::Prepare(const String& sql, const String& shown) {
   int rc = sqlite3_prepare_v2(FDb, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) Fail(rc, shown);
   TSqliteStatement result(stmt);
-  if (!stmt) throw EADOError("Empty statement", SQLITE_MISUSE, shown);
+  if (!stmt) throw EADOError(SEmptyStatement, SQLITE_MISUSE, shown);
   return result;
 }
 
@@ -194,7 +194,7 @@ TSqliteStatement TSqliteDb::PrepareRun(const String& sql, const String& shown) {
   if (check.Refused || (rc == SQLITE_OK && stmt && !check.Deletes))
     throw EStatementRefused(SDeleteOnly, SQLITE_AUTH, shown);
   if (rc != SQLITE_OK) Fail(rc, shown);
-  if (!stmt) throw EADOError("Empty statement", SQLITE_MISUSE, shown);
+  if (!stmt) throw EADOError(SEmptyStatement, SQLITE_MISUSE, shown);
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include "core/StrUtils.h"
 #include "core/Collation.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,11 +54,11 @@ TDateTime DateOfValue(sqlite3_value* v) {
 }
 
 Int64 IntArg(sqlite3_value* v, const char* fn) {
-  if (IsNull(v)) Raise(String("Invalid use of Null in ") + fn);
+  if (IsNull(v)) Raise(Format(SNullUseIn, {String(fn)}));
   if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
   if (sqlite3_value_type(v) == SQLITE_FLOAT) return Round(sqlite3_value_double(v));
   Int64 n;
-  if (!TryStrToInt64(Trim(TextOf(v)), n)) Raise(String("Invalid argument to ") + fn);
+  if (!TryStrToInt64(Trim(TextOf(v)), n)) Raise(Format(SInvalidArgumentTo, {String(fn)}));
   return n;
 }
 
@@ -117,7 +119,7 @@ void FnLike(sqlite3_context* c, int argc, Args a) {
     char32_t esc = 0;
     if (argc == 3) {
       std::u32string e = Utf8ToUtf32(TextOf(a[2]));
-      if (e.size() != 1) Raise("ESCAPE expression must be a single character");
+      if (e.size() != 1) Raise(SEscapeOneChar);
       esc = e[0];
     }
     sqlite3_result_int(c, LikeMatch(Utf8ToUtf32(ValueText(a[0])), Utf8ToUtf32(ValueText(a[1])), esc) ? 1 : 0);
@@ -128,7 +130,7 @@ void FnLike(sqlite3_context* c, int argc, Args a) {
 
 void FnCDate(sqlite3_context* c, int, Args a) {
   Guard(c, [&] {
-    if (IsNull(a[0])) Raise("Invalid use of Null in cdate");
+    if (IsNull(a[0])) Raise(Format(SNullUseIn, {"cdate"}));
     sqlite3_result_double(c, DateOfValue(a[0]));
   });
 }
@@ -145,7 +147,7 @@ void FnLen(sqlite3_context* c, int, Args a) {
 void EndText(sqlite3_context* c, Args a, const char* name, String (*take)(std::string_view, int)) {
   Guard(c, [&] {
     Int64 n = IntArg(a[1], name);
-    if (n < 0) Raise(String("Invalid argument to ") + name);
+    if (n < 0) Raise(Format(SInvalidArgumentTo, {String(name)}));
     if (IsNull(a[0])) return sqlite3_result_null(c);
     ResultText(c, take(ValueText(a[0]), static_cast<int>(std::min<Int64>(n, INT32_MAX))));
   });
@@ -158,7 +160,7 @@ void FnMid(sqlite3_context* c, int argc, Args a) {
   Guard(c, [&] {
     Int64 start = IntArg(a[1], "mid");
     Int64 count = argc == 3 ? IntArg(a[2], "mid") : INT32_MAX;
-    if (start < 1 || count < 0) Raise("Invalid argument to mid");
+    if (start < 1 || count < 0) Raise(Format(SInvalidArgumentTo, {"mid"}));
     if (IsNull(a[0])) return sqlite3_result_null(c);
     ResultText(c, MidStr(ValueText(a[0]), static_cast<int>(std::min<Int64>(start, INT32_MAX)),
                          static_cast<int>(std::min<Int64>(count, INT32_MAX))));
@@ -169,7 +171,7 @@ void FnMid(sqlite3_context* c, int argc, Args a) {
 void FnInstr3(sqlite3_context* c, int, Args a) {
   Guard(c, [&] {
     Int64 start = IntArg(a[0], "instr");
-    if (start < 1) Raise("Invalid argument to instr");
+    if (start < 1) Raise(Format(SInvalidArgumentTo, {"instr"}));
     if (IsNull(a[1]) || IsNull(a[2])) return sqlite3_result_null(c);
     sqlite3_result_int(c, PosEx(ValueText(a[2]), ValueText(a[1]), static_cast<int>(std::min<Int64>(start, INT32_MAX))));
   });
@@ -229,17 +231,17 @@ void FnNz(sqlite3_context* c, int argc, Args a) {
 
 void FnCStr(sqlite3_context* c, int, Args a) {
   Guard(c, [&] {
-    if (IsNull(a[0])) Raise("Invalid use of Null in cstr");
+    if (IsNull(a[0])) Raise(Format(SNullUseIn, {"cstr"}));
     ResultText(c, ValueText(a[0]));
   });
 }
 
 double NumberOf(sqlite3_value* v, const char* fn) {
-  if (IsNull(v)) Raise(String("Invalid use of Null in ") + fn);
+  if (IsNull(v)) Raise(Format(SNullUseIn, {String(fn)}));
   if (IsNumber(v)) return sqlite3_value_double(v);
   String s = Trim(TextOf(v));
   double d;
-  if (!TryStrToFloat(s, d)) Raise("Type mismatch: '" + s + "' is not a number");
+  if (!TryStrToFloat(s, d)) Raise(Format(STypeMismatchNumber, {s}));
   return d;
 }
 
@@ -264,7 +266,7 @@ void FnInt(sqlite3_context* c, int, Args a) {
 // val(text): the number the text starts with, 0 when none.
 void FnVal(sqlite3_context* c, int, Args a) {
   Guard(c, [&] {
-    if (IsNull(a[0])) Raise("Invalid use of Null in val");
+    if (IsNull(a[0])) Raise(Format(SNullUseIn, {"val"}));
     if (IsNumber(a[0])) return sqlite3_result_value(c, a[0]);
     String s = TextOf(a[0]);
     String digits;

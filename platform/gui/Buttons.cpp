@@ -6,6 +6,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 
@@ -115,10 +116,10 @@ struct TKindInfo {
 };
 // The standard kinds, by TBitBtnKind.
 const TKindInfo kKinds[] = {
-    {"", mrNone, false, false},       {"OK", mrOk, true, false},          {"Cancel", mrCancel, false, true},
-    {"&Help", mrNone, false, false},  {"&Yes", mrYes, true, false},       {"&No", mrNo, false, true},
-    {"&Close", mrNone, false, false}, {"Abort", mrAbort, false, true},    {"&Retry", mrRetry, false, false},
-    {"&Ignore", mrIgnore, false, false}, {"&All", mrAll, false, false},
+    {"", mrNone, false, false},             {SOKButton, mrOk, true, false},      {SCancelButton, mrCancel, false, true},
+    {SHelpButton, mrNone, false, false},    {SYesButton, mrYes, true, false},    {SNoButton, mrNo, false, true},
+    {SCloseButton, mrNone, false, false},   {SAbortButton, mrAbort, false, true}, {SRetryButton, mrRetry, false, false},
+    {SIgnoreButton, mrIgnore, false, false}, {SAllButton, mrAll, false, false},
 };
 
 // The kinds' pictures: a tick for the accepting kinds, a cross for the refusing ones, on a

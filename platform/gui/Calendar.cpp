@@ -10,6 +10,7 @@
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -495,7 +496,7 @@ void TMonthCalendar::PaintCalendar(HDC DC) {
   SetBkMode(DC, TRANSPARENT);
   SetTextColor(DC, ColorToRGB(FColors->TitleTextColor()));
   TRect t = g.Title;
-  DrawText(DC, IntToStr(y) + "年" + IntToStr(m) + "月", -1, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  DrawText(DC, Format(SCalendarTitle, {int(y), int(m)}), -1, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   SelectObject(DC, Font()->Handle());
   // Weekday names, a line under them.
   SetTextColor(DC, ColorToRGB(FColors->TitleBackColor()));
@@ -547,7 +548,7 @@ void TMonthCalendar::PaintCalendar(HDC DC) {
       x += 20;
     }
     tr.Left = x;
-    DrawText(DC, "今天: " + FormatDateTime(FormatSettings().ShortDateFormat, today), -1, &tr, DT_SINGLELINE | DT_VCENTER);
+    DrawText(DC, Format(SCalendarToday, {FormatDateTime(FormatSettings().ShortDateFormat, today)}), -1, &tr, DT_SINGLELINE | DT_VCENTER);
   }
   SelectObject(DC, old);
 }

@@ -198,7 +198,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
 void TCanvas::PolyPolyline(const std::vector<TPoint>& Points, const std::vector<DWORD>& Counts) {
   std::size_t total = 0;
   for (DWORD c : Counts) total += c;
-  if (total > Points.size()) throw EInvalidOperation("PolyPolyline: the counts exceed the points");
+  if (total > Points.size()) throw EInvalidOperation(SPolyCountsExceed);
   Changing();
   RequiredState(kShapeState);
   ::PolyPolyline(FHandle, Points.data(), Counts.data(), int(Counts.size()));

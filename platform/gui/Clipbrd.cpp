@@ -7,6 +7,8 @@
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -274,7 +276,7 @@ void TClipboard::SetAsBytes(UINT Format, const void* Data, std::size_t Size) {
     }
     default: {
       String mime = ClipboardFormatMimeType(Format);
-      if (mime.empty()) throw EConvertError("Unknown clipboard format (" + std::to_string(Format) + ")");
+      if (mime.empty()) throw EConvertError(::Format(SUnknownClipboardFormat, {int(Format)}));
       QByteArray bytes(static_cast<const char*>(Data), static_cast<qsizetype>(Size));
       TImpl::Write(*this, [&](QMimeData* d) { d->setData(ToQString(mime), bytes); });
     }

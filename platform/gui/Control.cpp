@@ -16,6 +16,7 @@
 #include "core/TypInfo.h"
 #include "core/Scope.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ TCursor StringToCursor(const String& S) {
 
 namespace control_props {
 void UnknownProperty(const char* Class, const char* Name) {
-  throw EPropertyError(String("No published control property '") + Name + "' for " + Class);
+  throw EPropertyError(Format(SNoControlProperty, {String(Class), String(Name)}));
 }
 }  // namespace control_props
 
@@ -452,7 +453,7 @@ TPoint TControl::ClientToParent(TPoint p, TWinControl* AParent) const {
     p.X += c->FLeft;
     p.Y += c->FTop;
     c = c->FParent;
-    if (!c) throw EInvalidOperation("'" + AParent->Name() + "' is not a parent of '" + Name() + "'");
+    if (!c) throw EInvalidOperation(Format(SNotParentOf, {AParent->Name(), Name()}));
   }
   return p;
 }
@@ -620,7 +621,7 @@ void TControl::SetPopupMenuComponent(TComponent* Menu) {
   if (Menu == FPopupMenu) return;
   if (Menu && !dynamic_cast<IPopupMenu*>(Menu)) {
     if (TClass pm = GetClass("TPopupMenu"); pm && !Menu->InheritsFrom(pm))
-      throw EInvalidOperation(Menu->Name() + " is not a popup menu");
+      throw EInvalidOperation(Format(SNotPopupMenu, {Menu->Name()}));
   }
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPopupMenu = Menu;

@@ -271,13 +271,13 @@ struct TMsgButtonDef {
   int Result;
 };
 
-constexpr TMsgButtonDef kButtons[] = {
+const TMsgButtonDef kButtons[] = {
     {mbYes, nullptr, mrYes},          {mbNo, nullptr, mrNo},
     {mbOK, nullptr, mrOk},            {mbCancel, nullptr, mrCancel},
     {mbAbort, nullptr, mrAbort},      {mbRetry, nullptr, mrRetry},
-    {mbIgnore, nullptr, mrIgnore},    {mbAll, "全部(&A)", mrAll},
-    {mbNoToAll, "全部否(&O)", mrNoToAll}, {mbYesToAll, "全部是(&A)", mrYesToAll},
-    {mbHelp, "帮助(&H)", mrNone},
+    {mbIgnore, nullptr, mrIgnore},    {mbAll, SAllButton, mrAll},
+    {mbNoToAll, SNoToAllButton, mrNoToAll}, {mbYesToAll, SYesToAllButton, mrYesToAll},
+    {mbHelp, SHelpButton, mrNone},
 };
 
 String CaptionOf(const TMsgButtonDef& d) { return d.Caption ? String(d.Caption) : MessageBoxButtonCaption(d.Result); }

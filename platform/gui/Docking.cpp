@@ -9,6 +9,7 @@
 #include "gui/Canvas.h"
 #include "gui/Screen.h"
 #include "gui/Window.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -475,7 +476,7 @@ void TDockTree::LoadFromStream(TStream* Stream) {
   if (!text.empty()) Stream->ReadBuffer(text.data(), static_cast<Int64>(text.size()));
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != kTreeHeader) throw EConvertError("Not a saved dock tree");
+  if (!std::getline(in, line) || line != kTreeHeader) throw EConvertError(SNotDockTree);
   struct TRow {
     int Size;
     bool Visible;
@@ -495,11 +496,11 @@ void TDockTree::LoadFromStream(TStream* Stream) {
       words >> r.Size >> visible;
       words >> std::ws;
       std::getline(words, r.Name);
-      if (words.fail() && r.Name.empty()) throw EConvertError("Not a saved dock tree");
+      if (words.fail() && r.Name.empty()) throw EConvertError(SNotDockTree);
       r.Visible = visible != 0;
       rows.push_back(r);
     } else if (!kind.empty()) {
-      throw EConvertError("Not a saved dock tree");
+      throw EConvertError(SNotDockTree);
     }
   }
   // The listed clients dock first; then they move to the front in the listed order, with

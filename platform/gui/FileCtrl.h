@@ -10,6 +10,7 @@
 #include "gui/Edit.h"
 #include "gui/ListCtrls.h"
 #include "gui/StdCtrls.h"
+#include "core/UserTexts.h"
 
 #include <functional>
 #include <vector>
@@ -289,7 +290,7 @@ class TFilterComboBox : public TCustomComboBox {
     PublishDragCursor(b);
     PublishEnabled(b);
     b.Prop("FileList", &TFilterComboBox::FileList, &TFilterComboBox::SetFileList);
-    b.Prop("Filter", &TFilterComboBox::Filter, &TFilterComboBox::SetFilter).Default("All files (*.*)|*.*");
+    b.Prop("Filter", &TFilterComboBox::Filter, &TFilterComboBox::SetFilter).Default(SAllFilesFilter);
     PublishFont(b);
     PublishImeName(b);
     PublishImeMode(b);
@@ -335,7 +336,7 @@ protected:
 
 private:
   void BuildList();
-  String FFilter = "All files (*.*)|*.*";
+  String FFilter = SAllFilesFilter;
   std::vector<String> FMasks;
   TFileListBox* FFileList = nullptr;
 };

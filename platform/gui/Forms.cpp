@@ -653,6 +653,21 @@ void TCustomForm::ApplyPosition() {
   }
 }
 
+namespace {
+
+// Puts a window's frame at Left, Top as it shows. The toolkit turns a window's place into its
+// client area's through the frame it has measured; a window made but not yet framed by the
+// manager (made early to be given an owner, as a modal form is, or made anew for other flags)
+// measures no frame, and would show a title bar's height higher than the same window shown
+// before. Asking for the frame's place lets the window manager put the frame there itself,
+// whatever was measured.
+void PlaceFrame(QWidget* W, int Left, int Top) {
+  W->winId();
+  if (QWindow* h = W->windowHandle()) h->setFramePosition(QPoint(Left, Top));
+}
+
+}  // namespace
+
 void TCustomForm::ShowingChanged() {
   if (ComponentState().Contains(csDesigning)) return;
   if (FFormState.Contains(fsShowing)) throw EInvalidOperation(SVisibleChanged);
@@ -668,6 +683,7 @@ void TCustomForm::ShowingChanged() {
     if (!FFormState.Contains(fsModal)) SetWindowOwner(FPopupParent);
     QWidget* w = FSubWindow ? static_cast<QWidget*>(FSubWindow) : Widget();
     if (FSubWindow) Widget()->show();
+    else if (!Parent()) PlaceFrame(w, Left(), Top());
     const TWindowState state = FWindowState;
     switch (state) {
       case wsMinimized: w->showMinimized(); break;

@@ -426,7 +426,7 @@ void TCustomImageList::WriteData(TStream* Stream) {
 void TCustomImageList::ReadData(TStream* Stream) {
   Word head[14] = {};
   Stream->ReadBuffer(head, sizeof head);
-  if (head[0] != kMagic) throw EReadError("Failed to read ImageList data from stream");
+  if (head[0] != kMagic) throw EReadError(SImageListRead);
   int n = head[2];
   bool masked = head[9] & kMaskFlag;
   TBitmap image, mask;

@@ -3,6 +3,7 @@
 #include "gui/Jpeg.h"
 
 #include "core/ClassBuilder.h"
+#include "core/PiecesStream.h"
 #include "gui/Graphics_p.h"
 #include "gui/DibLayout_p.h"
 #include "gui/QtBridge_p.h"
@@ -190,7 +191,12 @@ TJPEGImage::~TJPEGImage() = default;
 
 int TJPEGImage::Width() const { return FBitmap ? FBitmap->Width() : FWidth; }
 int TJPEGImage::Height() const { return FBitmap ? FBitmap->Height() : FHeight; }
-bool TJPEGImage::Empty() const { return FData.empty() && (!FBitmap || FBitmap->Empty()); }
+bool TJPEGImage::Empty() const { return NoData() && (!FBitmap || FBitmap->Empty()); }
+
+const TBytes& TJPEGImage::Data() const {
+  static const TBytes none;
+  return FData ? *FData : none;
+}
 
 void TJPEGImage::SetCompressionQuality(int v) {
   v = std::clamp(v, 1, 100);
@@ -203,7 +209,7 @@ void TJPEGImage::SetGrayscale(bool v) {
   FGrayscale = v;
   FDrawn.reset();
   FDrawnDenominator = 0;
-  if (!FData.empty()) FBitmap.reset();
+  if (!NoData()) FBitmap.reset();
   Changed(this);
 }
 
@@ -212,7 +218,7 @@ void TJPEGImage::SetScale(TJPEGScale v) {
   FScale = v;
   FDrawn.reset();
   FDrawnDenominator = 0;
-  if (!FData.empty()) FBitmap.reset();
+  if (!NoData()) FBitmap.reset();
   Changed(this);
 }
 
@@ -228,7 +234,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
     FBitmap.reset();
     FDrawn.reset();
     FDrawnDenominator = 0;
-    if (j->FBitmap && j->FData.empty()) {
+    if (j->FBitmap && j->NoData()) {
       FBitmap = std::make_unique<TBitmap>();
       FBitmap->Assign(j->FBitmap.get());
     }
@@ -236,7 +242,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
     return;
   }
   if (auto* b = dynamic_cast<TBitmap*>(Source)) {
-    FData.clear();
+    FData.reset();
     FDrawn.reset();
     FDrawnDenominator = 0;
     FBitmap = std::make_unique<TBitmap>();
@@ -258,10 +264,10 @@ void TJPEGImage::AssignTo(TPersistent* Dest) {
   TGraphic::AssignTo(Dest);
 }
 
+// Bytes a stream holds as a shared block (a report's stored picture) are kept as they are.
 void TJPEGImage::LoadFromStream(TStream* Stream) {
-  Int64 n = Stream->Size() - Stream->Position();
-  TBytes data(std::size_t(std::max<Int64>(0, n)));
-  if (n > 0) Stream->ReadBuffer(data.data(), n);
+  TSharedBytes shared = ReadSharedBytes(Stream);
+  const TBytes& data = *shared;
   int w = 0, h = 0;
   char message[JMSG_LENGTH_MAX] = {};
   TJpegDecode header;
@@ -273,7 +279,7 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
   // the bitmap readers' (about 23000 x 23000), which keeps a decode at an eighth near a second.
   if (std::int64_t(w) * h > kMaxJpegPixels)
     throw EInvalidGraphic(SJpegTooLarge);
-  FData = std::move(data);
+  FData = std::move(shared);
   FWidth = w;
   FHeight = h;
   FBitmap.reset();
@@ -284,23 +290,22 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
 
 void TJPEGImage::SaveToStream(TStream* Stream) {
   JPEGNeeded();
-  if (!FData.empty()) Stream->WriteBuffer(FData.data(), Int64(FData.size()));
+  WriteSharedBytes(Stream, FData);
 }
 
 void TJPEGImage::ReadData(TStream* Stream) {
   Integer size = 0;
   Stream->ReadBuffer(&size, 4);
-  TMemoryStream part;
-  if (size > 0) part.CopyFrom(Stream, size);
-  part.SetPosition(0);
+  if (size < 0 || size > Stream->Size() - Stream->Position()) throw EReadError(SReadError);
+  TPiecesStream part(TBytePieces(ReadSharedBytes(Stream, size)));
   LoadFromStream(&part);
 }
 
 void TJPEGImage::WriteData(TStream* Stream) {
   JPEGNeeded();
-  Integer size = Integer(FData.size());
+  Integer size = Integer(Data().size());
   Stream->WriteBuffer(&size, 4);
-  if (size) Stream->WriteBuffer(FData.data(), size);
+  WriteSharedBytes(Stream, FData);
 }
 
 void TJPEGImage::Compress() {
@@ -325,7 +330,7 @@ void TJPEGImage::Compress() {
   unsigned long length = 0;
   char message[JMSG_LENGTH_MAX] = {};
   bool ok = EncodeJpeg(rows.data(), w, h, comps, FQuality, FProgressive, &buffer, &length, message);
-  if (ok) FData.assign(buffer, buffer + length);
+  if (ok) FData = std::make_shared<const TBytes>(buffer, buffer + length);
   std::free(buffer);
   if (!ok) throw EInvalidGraphicOperation(message);
   FWidth = w;
@@ -333,14 +338,14 @@ void TJPEGImage::Compress() {
 }
 
 void TJPEGImage::JPEGNeeded() {
-  if (FData.empty()) Compress();
+  if (NoData()) Compress();
 }
 
 void TJPEGImage::DIBNeeded() {
-  if (FBitmap || FData.empty()) return;
+  if (FBitmap || NoData()) return;
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(FPixelFormat == jf8Bit ? pf8bit : pf24bit);
-  ImageOf(*bmp) = DecodedJpeg(FData, 1 << int(FScale), FGrayscale);
+  ImageOf(*bmp) = DecodedJpeg(*FData, 1 << int(FScale), FGrayscale);
   FBitmap = std::move(bmp);
 }
 
@@ -352,7 +357,7 @@ TBitmap* TJPEGImage::Bitmap() {
 
 void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (Empty() || !Canvas) return;
-  if (FBitmap || FData.empty()) {
+  if (FBitmap || NoData()) {
     Canvas->StretchDraw(Rect, Bitmap());
     return;
   }
@@ -372,7 +377,7 @@ void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) {
     FDrawn.reset();
     auto drawn = std::make_unique<TBitmap>();
     try {
-      ImageOf(*drawn) = DecodedJpeg(FData, denominator, FGrayscale);
+      ImageOf(*drawn) = DecodedJpeg(*FData, denominator, FGrayscale);
     } catch (const EInvalidGraphic&) {
       // Bytes that cannot be decoded (damaged past their header, or asking libjpeg for more
       // memory or scans than one picture may take): the picture's frame crossed, as a

@@ -1,6 +1,7 @@
 #pragma once
-// TJPEGImage: a JPEG picture, its compressed bytes kept as read and decoded into a bitmap
-// when drawn.
+// TJPEGImage: a JPEG picture, its compressed bytes kept as read (shared with its copies) and
+// decoded into a bitmap when drawn.
+#include "core/SharedBytes.h"
 #include "gui/Pictures.h"
 
 KELM_ENUM(TJPEGPerformance, jpBestQuality, jpBestSpeed)
@@ -43,12 +44,15 @@ public:
   void DIBNeeded();   // bytes -> bitmap, at the scale Scale asks for
   void JPEGNeeded();  // compresses when only the bitmap exists
   TBitmap* Bitmap();  // the decoded picture (decoding when needed)
+  // The compressed bytes (empty while only a bitmap is held).
+  const TBytes& Data() const;
 
 protected:
   void AssignTo(TPersistent* Dest) override;
 
 private:
-  TBytes FData;
+  bool NoData() const { return !FData || FData->empty(); }
+  TSharedBytes FData;  // shared by copies of the picture and with the stream it was read from
   std::unique_ptr<TBitmap> FBitmap;
   std::unique_ptr<TBitmap> FDrawn;  // the finest decode drawn so far (FBitmap aside)
   int FDrawnDenominator = 0;

@@ -204,7 +204,7 @@ DWORD TCustomListBox::ListStyle() const {
 int TCustomListBox::Count() const { return ItemCount(); }
 
 void TCustomListBox::SetCount(int Value) {
-  if (!IsVirtual()) throw EListError("Count can be set only for virtual list boxes");
+  if (!IsVirtual()) throw EListError(SVirtualCountOnly);
   Perform(LB_SETCOUNT, static_cast<WPARAM>(std::max(0, Value)));
 }
 

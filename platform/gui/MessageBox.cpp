@@ -25,9 +25,9 @@ struct TButtonCaption {
   int Id;
   const char* Caption;
 };
-constexpr TButtonCaption kButtonCaptions[] = {
-    {IDOK, "确定"},          {IDCANCEL, "取消"},      {IDABORT, "中止(&A)"}, {IDRETRY, "重试(&R)"},
-    {IDIGNORE, "忽略(&I)"}, {IDYES, "是(&Y)"},      {IDNO, "否(&N)"},
+const TButtonCaption kButtonCaptions[] = {
+    {IDOK, SOKButton},         {IDCANCEL, SCancelButton}, {IDABORT, SAbortButton}, {IDRETRY, SRetryButton},
+    {IDIGNORE, SIgnoreButton}, {IDYES, SYesButton},       {IDNO, SNoButton},
 };
 }  // namespace
 

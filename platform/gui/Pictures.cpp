@@ -14,6 +14,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
+#include "core/Format.h"
 #include <QBuffer>
 #include <QPaintEngine>
 #include <algorithm>
@@ -396,7 +397,7 @@ void TBitmap::LoadFromResourceName(const String& Name) {
         found = FindResourceData(n);
         break;
       }
-  if (!found) throw EResNotFound("Resource " + Name + " not found");
+  if (!found) throw EResNotFound(Format(SResNotFound, {Name}));
   TResourceStream s(found->Name);
   LoadFromStream(&s);
 }

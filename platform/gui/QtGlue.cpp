@@ -699,11 +699,9 @@ bool HandleWheel(QWidget* w, QWheelEvent* e) {
   QPoint gp = e->globalPosition().toPoint();
   gui_glue::SetTrackedCursorPos({gp.x(), gp.y()});
   SyncModifiers(e->modifiers());
-  HWND h = GetFocus();
-  TWinControl* focused = h ? FindControl(h) : nullptr;
-  if (!h) h = ctl->Handle();
-  else if (focused) h = gui_glue::WheelTarget(ctl, focused)->Handle();
-  TWinControl* target = FindControl(h);
+  HWND focus = GetFocus();
+  TWinControl* target = gui_glue::WheelTarget(ctl, focus ? FindControl(focus) : nullptr);
+  HWND h = target->Handle();
   bool native = target == ctl && gui_glue::TAccess::Widget(ctl) != w;
   TMsg msg;
   msg.hwnd = h;

@@ -117,14 +117,11 @@ std::vector<HWND> MessageWindows();
 
 // ---- the wheel (WinControl.cpp)
 // Who sees a wheel turned over the control Over while Focused has the focus; the one rule of
-// the wheel, so that it scrolls what is under the mouse:
-// 1. the nearest control at or around Over that is the focused control or can scroll
-//    (CanScrollByWheel): a control that can scroll inside the focused one takes the wheel
-//    turned over it, the focused control one turned over itself or over what lies in it;
-// 2. else, as the platform's model has it, the focused control when Over lies in the same form
-//    (the innermost one: a docked tool window is a form of its own) or in no form at all (a
-//    drop-down list); Over when it lies in another form, so a wheel over a tool window, or
-//    over the window around it, stays in the form under the mouse.
+// the wheel, so that it scrolls what is under the mouse and nothing else: the nearest control
+// at or around Over that is the focused control or can scroll (CanScrollByWheel), else Over
+// itself. A control that can scroll inside the focused one takes the wheel turned over it; the
+// focused control one turned over itself or over what lies in it and cannot scroll; a focused
+// control elsewhere never sees it, so no list moves its record for a wheel turned over another.
 // The control it goes to sees it first, then its parents (CM_MOUSEWHEEL), unless it scrolls
 // itself by the wheel (ScrollsItselfByWheel), can scroll and lies under the mouse: then a wheel
 // its own handlers leave scrolls it, and its parents never see it.

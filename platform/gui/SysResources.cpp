@@ -1,17 +1,15 @@
 #include "gui/SysResources.h"
 #include "gui/GdiDraw.h"
+#include "core/UserTexts.h"
 
 #include <utility>
 
-const char* const SOKButton = "OK";
-const char* const SCancelButton = "Cancel";
-
 String LoadStr(int Ident) {
-  static const std::pair<int, const char*> kTable[] = {{61258, "Previous Month|"},
-                                                      {61259, "Previous Year|"},
-                                                      {61260, "Next Month|"},
-                                                      {61261, "Next Year|"},
-                                                      {61262, "Select a Date"}};
+  static const std::pair<int, const char*> kTable[] = {{61258, SPrevMonthHint},
+                                                      {61259, SPrevYearHint},
+                                                      {61260, SNextMonthHint},
+                                                      {61261, SNextYearHint},
+                                                      {61262, SSelectDateTitle}};
   for (const auto& [id, text] : kTable)
     if (id == Ident) return text;
   return String();

@@ -2,15 +2,14 @@
 // What the system itself holds for a program: its string table entries, its parameters (the
 // fonts of the non-client metrics) and its own bitmaps (OBM_), drawn here.
 #include "gui/Graphics.h"
+#include "core/UserTexts.h"
 
 // ---------------------------------------------------------------- string table
-// The texts the platform library keeps under numbers; the empty string for others.
-// 61258 "Previous Month|", 61259 "Previous Year|", 61260 "Next Month|", 61261 "Next Year|",
-// 61262 "Select a Date" (the bar ends a short hint).
+// The texts the platform library keeps under numbers, from the one table; the empty string
+// for others: 61258 上个月|, 61259 上一年|, 61260 下个月|, 61261 下一年|, 61262 选择日期 (the bar
+// ends a short hint). The platform's button captions are the table's SOKButton and
+// SCancelButton.
 String LoadStr(int Ident);
-// The platform's button captions.
-extern const char* const SOKButton;      // "OK"
-extern const char* const SCancelButton;  // "Cancel"
 
 // ---------------------------------------------------------------- system parameters
 constexpr UINT SPI_GETNONCLIENTMETRICS = 41;

@@ -10,6 +10,7 @@
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
 #include "gui/Screen.h"
+#include "gui/SizeMoveLoop_p.h"
 #include "gui/WinScroll.h"
 
 #include "core/ClassBuilder.h"
@@ -506,44 +507,35 @@ bool TWinControl::CanScrollByWheel() {
 }
 
 namespace {
-TCustomForm* InnermostForm(TControl* C) {
-  while (C && !KindCast<TCustomForm>(C)) C = C->Parent();
-  return static_cast<TCustomForm*>(C);
-}
-
-bool Within(TControl* C, TWinControl* Outer) { return C == Outer || Outer->ContainsControl(C); }
-
 // The control a wheel is being delivered to (the first to see its CM_MOUSEWHEEL).
 TWinControl* gWheelTarget = nullptr;
 }  // namespace
 
 TWinControl* gui_glue::WheelTarget(TWinControl* Over, TWinControl* Focused) {
-  if (!Over || !Focused) return Focused ? Focused : Over;
+  if (!Over) return Focused;
   for (TWinControl* c = Over; c; c = c->Parent())
     if (c == Focused || c->CanScrollByWheel()) return c;
-  TCustomForm* form = InnermostForm(Over);
-  if (!form || form == InnermostForm(Focused)) return Focused;
   return Over;
 }
 
 void TWinControl::WMMouseWheel(TMessage& M) {
   // The control gui_glue::WheelTarget names sees the wheel first, then its parents, unless it
-  // keeps it (KeepsWheel); what no handler took its own default handling gets.
+  // keeps it (KeepsWheel); what no handler took its own default handling gets, when that
+  // default scrolls it or the control has the focus: a combo box or a date picker under the
+  // mouse steps its value only while it has the focus, as they only ever saw the wheel then.
   TShiftState shift = KeysToShiftState(LoWord(M.WParam));
   WPARAM wp = (M.WParam & 0xFFFF0000u) | static_cast<WPARAM>(shift.Bits() & 0xFF);
   TWinControl* target = this;
-  if (TCustomForm* form = GetParentForm(this)) {
-    if (form->FFocusedControl) target = gui_glue::WheelTarget(this, form->FFocusedControl);
-  }
+  if (TCustomForm* form = GetParentForm(this)) target = gui_glue::WheelTarget(this, form->FFocusedControl);
   TRestore<TWinControl*> delivering(gWheelTarget, target);
   M.Result = target->Perform(CM_MOUSEWHEEL, wp, M.LParam);
-  if (M.Result == 0) DefaultHandler(M);
+  if (M.Result == 0 && (target->ScrollsItselfByWheel() || target->Focused())) target->DefaultHandler(M);
 }
 
 // The wheel's target keeps a wheel its handlers left when it scrolls itself by the wheel, can
 // scroll now and lies under the mouse: the wheel scrolls what is under the mouse, and a handler
-// of the form around it (scrolling something else) must not take it. A focused control that got
-// the wheel from elsewhere in its form passes it on to its parents as before.
+// of the form around it (scrolling something else) must not take it. A wheel sent by code to a
+// list with no point of its own passes on to the list's parents.
 bool TWinControl::KeepsWheel(TPoint MousePos) {
   if (this != gWheelTarget || !ScrollsItselfByWheel() || !CanScrollByWheel()) return false;
   TRect r;
@@ -1413,19 +1405,24 @@ void TAccess::WidgetResized(TWinControl* C, int W, int H) {
   int nw = W + (nc.Left - in.Left) + (nc.Right - in.Right);
   int nh = H + (nc.Top - in.Top) + (nc.Bottom - in.Bottom);
   if (nw == C->Width() && nh == C->Height()) return;
-  TRestore applying(C->FApplyingGeometry, true);
-  C->UpdateBoundsRect(Bounds(C->Left(), C->Top(), nw, nh));
+  {
+    TRestore applying(C->FApplyingGeometry, true);
+    C->UpdateBoundsRect(Bounds(C->Left(), C->Top(), nw, nh));
+  }
+  if (!C->Parent()) WindowPlacedByManager(C);
 }
 
 void TAccess::WidgetMoved(TWinControl* C, int X, int Y) {
   if (C->FApplyingGeometry) return;
-  if (X != C->Left() || Y != C->Top()) {
+  const bool moved = X != C->Left() || Y != C->Top();
+  if (moved) {
     C->FApplyingGeometry = true;
     C->TControl::UpdateBoundsRect(Bounds(X, Y, C->Width(), C->Height()));
     C->FApplyingGeometry = false;
   }
   // The frame may have moved the client area where the window's place stayed.
   C->SendMoved();
+  if (moved && !C->Parent()) WindowPlacedByManager(C);
 }
 
 void TAccess::SetApplyingGeometry(TWinControl* C, bool V) { C->FApplyingGeometry = V; }

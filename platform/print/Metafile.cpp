@@ -393,7 +393,7 @@ void TMetafile::SetHeight(int v) {
 }
 
 void TMetafile::SetDpi(int v) {
-  if (v <= 0) throw EInvalidGraphicOperation("Metafile resolution must be positive");
+  if (v <= 0) throw EInvalidGraphicOperation(SMetafileDpi);
   FDpi = v;
 }
 

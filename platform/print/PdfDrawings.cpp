@@ -2,6 +2,7 @@
 #define POINTERHOLDER_TRANSITION 4
 #include "print/PdfDrawings_p.h"
 #include "print/PdfText_p.h"
+#include "core/UserTexts.h"
 
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
@@ -129,7 +130,7 @@ void TPdfDrawings::Draw(QPainter& Painter, const QRectF& Target, const std::shar
       FWriter = std::make_unique<QPdfWriter>(&FPages);
       FWriter->setResolution(kDrawingDpi);
       FWriter->setPageLayout(layout);
-      if (!FPainter.begin(FWriter.get())) throw std::runtime_error("the drawings' document cannot be written");
+      if (!FPainter.begin(FWriter.get())) throw std::runtime_error(SPdfDrawingsUnwritable);
     } else {
       FWriter->setPageLayout(layout);
       FWriter->newPage();
@@ -178,7 +179,7 @@ void TPdfDrawings::PlaceDrawings(QPDF& doc) {
   drawings.setSuppressWarnings(true);
   drawings.processMemoryFile("drawings", pages.constData(), std::size_t(pages.size()));
   std::vector<QPDFPageObjectHelper> drawingPages = QPDFPageDocumentHelper(drawings).getAllPages();
-  if (drawingPages.size() != FKept.size()) throw std::runtime_error("the drawings' document lacks pages");
+  if (drawingPages.size() != FKept.size()) throw std::runtime_error(SPdfDrawingsLackPages);
 
   std::vector<QPDFObjectHandle> forms(FKept.size());
   // Drawing Id as a form XObject of the document, its page's box mapped onto the unit square
@@ -188,7 +189,7 @@ void TPdfDrawings::PlaceDrawings(QPDF& doc) {
       QPDFObjectHandle f = doc.copyForeignObject(FormOf(drawingPages[Id]));
       const QPDFObjectHandle::Rectangle box = f.getDict().getKey("/BBox").getArrayAsRectangle();
       const double w = box.urx - box.llx, h = box.ury - box.lly;
-      if (!(w > 0 && h > 0)) throw std::runtime_error("a drawing's page is empty");
+      if (!(w > 0 && h > 0)) throw std::runtime_error(SPdfDrawingEmpty);
       f.getDict().replaceKey("/Matrix", QPDFObjectHandle::newArray(QPDFMatrix(1 / w, 0, 0, 1 / h, -box.llx / w, -box.lly / h)));
       forms[Id] = f;
     }

@@ -36,19 +36,19 @@ struct TPaperRow {
 
 const std::vector<TPaperRow>& PaperRows() {
   static const std::vector<TPaperRow> rows = {
-      {{DMPAPER_LETTER, "Letter", 2159, 2794}, QPageSize::Letter},
-      {{DMPAPER_LEGAL, "Legal", 2159, 3556}, QPageSize::Legal},
-      {{DMPAPER_EXECUTIVE, "Executive", 1841, 2667}, QPageSize::ExecutiveStandard},
+      {{DMPAPER_LETTER, SPaperLetter, 2159, 2794}, QPageSize::Letter},
+      {{DMPAPER_LEGAL, SPaperLegal, 2159, 3556}, QPageSize::Legal},
+      {{DMPAPER_EXECUTIVE, SPaperExecutive, 1841, 2667}, QPageSize::ExecutiveStandard},
       {{DMPAPER_A3, "A3", 2970, 4200}, QPageSize::A3},
       {{DMPAPER_A4, "A4", 2100, 2970}, QPageSize::A4},
       {{DMPAPER_A5, "A5", 1480, 2100}, QPageSize::A5},
       {{DMPAPER_B4, "B4 (JIS)", 2570, 3640}, QPageSize::JisB4},
       {{DMPAPER_B5, "B5 (JIS)", 1820, 2570}, QPageSize::JisB5},
-      {{DMPAPER_ENV_10, "Envelope #10", 1048, 2413}, QPageSize::Envelope10},
-      {{DMPAPER_ENV_DL, "Envelope DL", 1100, 2200}, QPageSize::EnvelopeDL},
-      {{DMPAPER_ENV_C5, "Envelope C5", 1620, 2290}, QPageSize::EnvelopeC5},
-      {{DMPAPER_ENV_B5, "Envelope B5", 1760, 2500}, QPageSize::EnvelopeB5},
-      {{DMPAPER_ENV_MONARCH, "Envelope Monarch", 984, 1905}, QPageSize::EnvelopeMonarch},
+      {{DMPAPER_ENV_10, SPaperEnvelope10, 1048, 2413}, QPageSize::Envelope10},
+      {{DMPAPER_ENV_DL, SPaperEnvelopeDL, 1100, 2200}, QPageSize::EnvelopeDL},
+      {{DMPAPER_ENV_C5, SPaperEnvelopeC5, 1620, 2290}, QPageSize::EnvelopeC5},
+      {{DMPAPER_ENV_B5, SPaperEnvelopeB5, 1760, 2500}, QPageSize::EnvelopeB5},
+      {{DMPAPER_ENV_MONARCH, SPaperEnvelopeMonarch, 984, 1905}, QPageSize::EnvelopeMonarch},
       {{DMPAPER_A6, "A6", 1050, 1480}, QPageSize::A6},
   };
   return rows;

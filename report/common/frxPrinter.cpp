@@ -344,7 +344,7 @@ bool TfrxPrinter::WritesFile() const { return FDevice->WritesFile(); }
 
 void TfrxPrinter::StartRawJob() {
   if (FDevice->WritesFile() && OutputFileName.empty())
-    throw EPrinter(Format("The printer \"%s\" takes no raw data", {DeviceName()}));
+    throw EPrinter(Format(ReportResources()->TextOf("exNoRawData"), {DeviceName()}));
   RecreateContext();
   FRawData.clear();
   FRawRunning = true;

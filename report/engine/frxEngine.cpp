@@ -205,18 +205,18 @@ bool TfrxEngine::PrepareRun() {
   TStrings* errors = report->Errors();
   for (TfrxReportPage* page : pages) {
     if (report->DataSet() && report->DataSet() == page->DataSet()) {
-      errors->Add("Cannot use the same dataset for Report.DataSet and Page.DataSet");
+      errors->Add(ReportResources()->TextOf("exSameDataSetReportPage"));
       break;
     }
     for (TfrxComponent* c : page->MasterBands()) {
       TfrxDataSet* ds = BandDataSet(static_cast<TfrxBand*>(c));
       if (!ds) continue;
       if (ds == report->DataSet()) {
-        errors->Add("Cannot use the same dataset for Report.DataSet and Band.DataSet");
+        errors->Add(ReportResources()->TextOf("exSameDataSetReportBand"));
         break;
       }
       if (ds == page->DataSet()) {
-        errors->Add("Cannot use the same dataset for Page.DataSet and Band.DataSet");
+        errors->Add(ReportResources()->TextOf("exSameDataSetPageBand"));
         break;
       }
     }

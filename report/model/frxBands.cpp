@@ -38,7 +38,7 @@ String TfrxBand::DisplayTypeName() const {
 
 void TfrxBand::SetChild(TfrxChild* Value) {
   for (TfrxBand* b = Value; b; b = b->FChild)
-    if (b == this) throw Exception("Circular child reference is not allowed");
+    if (b == this) throw Exception(ReportResources()->TextOf("exCircularChild"));
   AssignReference<TfrxChild>(this, FChild, Value);
 }
 

@@ -135,7 +135,7 @@ TfrxComponent::~TfrxComponent() {
 
 TfrxComponent* TfrxComponent::CreateForDesign(TClass Class, TComponent* AOwner, int) {
   if (!Class || !Class->InheritsFrom(TfrxComponent::StaticClass()) || Class->IsAbstract())
-    throw EInvalidOperation("Cannot create a report object of class " + String(Class ? Class->Name() : "nil"));
+    throw EInvalidOperation(Format(ReportResources()->TextOf("exCreateClass"), {Class ? Class->Name() : String("nil")}));
   TRestore<bool> designing(gCreatingForDesign, true);
   return static_cast<TfrxComponent*>(Class->Create(AOwner));
 }
@@ -148,7 +148,7 @@ TfrxComponent* TfrxComponent::Objects(int Index) const {
 void TfrxComponent::SetParent(TfrxComponent* Value) {
   if (Value == FParent) return;
   for (TfrxComponent* p = Value; p; p = p->FParent)
-    if (p == this) throw EInvalidOperation("A report object cannot be placed inside itself");
+    if (p == this) throw EInvalidOperation(ReportResources()->TextOf("exInsideItself"));
   TfrxReport* oldReport = FParent ? FParent->FindParentReport() : nullptr;
   TfrxReport* newReport = Value ? Value->FindParentReport() : nullptr;
   if (oldReport != newReport && oldReport) oldReport->IndexSubtree(this, false);
@@ -278,7 +278,7 @@ String TfrxComponent::BaseName() const {
 void TfrxComponent::AssignNumberedName() {
   TfrxReport* report = FindParentReport();
   const TfrxComponent* scope = report ? static_cast<const TfrxComponent*>(report) : FParent;
-  if (!scope) throw EInvalidOperation("An object without report or parent cannot be numbered");
+  if (!scope) throw EInvalidOperation(ReportResources()->TextOf("exNumberedName"));
   String base = BaseName();
   if (report) {
     // The report's name index answers each candidate at once.
@@ -308,9 +308,7 @@ void TfrxComponent::SetName(const String& Value) {
     if (TfrxReport* report = FindParentReport()) {
       TfrxComponent* other = report->FindObject(Value);
       if (other && other != this) {
-        // The built-in texts lack the key; a language file may supply it.
-        String text = ReportResources()->TextOf("prDupl");
-        throw Exception(text == "prDupl" ? String("Duplicate name") : text);
+        throw Exception(ReportResources()->TextOf("prDupl"));
       }
     }
   TComponent::SetName(Value);
@@ -328,10 +326,9 @@ void TfrxComponent::Assign(TPersistent* Source) {
   if (!src) return;
   if (KindOf<TfrxReport>(src) || KindOf<TfrxReport>(this)) {
     // A report streams more than its attributes.
-    TMemoryStream stream;
-    src->SaveToStream(&stream, false, true);
-    stream.SetPosition(0);
-    LoadFromStream(&stream);
+    TfrxXMLItem item;
+    src->SaveToItem(&item, false, true);
+    LoadFromItem(&item);
     return;
   }
   // The element the stream would carry, handed over without writing and parsing the document:
@@ -345,20 +342,20 @@ void TfrxComponent::Assign(TPersistent* Source) {
   LoadFromItem(&item);
 }
 
+// Through elements, so that pictures are shared with the source, not copied.
 void TfrxComponent::AssignAll(TfrxComponent* Source) {
   if (!Source) return;
-  TMemoryStream stream;
-  Source->SaveToStream(&stream, true, true);
-  stream.SetPosition(0);
-  LoadFromStream(&stream);
+  TfrxXMLItem item;
+  Source->SaveToItem(&item, true, true);
+  LoadFromItem(&item);
 }
 
-String TfrxComponent::FullAttributes(TfrxComponent* Reference) {
+String TfrxComponent::FullAttributes(TfrxComponent* Reference, TXmlBinaries* Binaries) {
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(FindParentReport());
-  String text = serializer.PropsToAttributes(this, String());
+  String text = serializer.PropsToAttributes(this, String(), Binaries);
   if (Reference) text += " " + TfrxXMLSerializer::DiffToAttributes(this, Reference, TfrxDiffPart::Base);
-  return Trim(text);
+  return TrimAttributes(std::move(text), Binaries);
 }
 
 String TfrxComponent::DiffAttributes(TfrxComponent* Reference) {
@@ -492,6 +489,14 @@ void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDe
   serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : this);
   serializer.SetSaveDefaultValues(SaveDefaultValues);
   serializer.WriteTree(this, SaveChildren, nullptr);
+}
+
+void TfrxComponent::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefaultValues) {
+  TfrxXMLSerializer serializer(nullptr);
+  TfrxReport* report = FindParentReport();
+  serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : this);
+  serializer.SetSaveDefaultValues(SaveDefaultValues);
+  serializer.WriteTree(this, SaveChildren, Item);
 }
 
 // ================================================================ report components

@@ -53,6 +53,8 @@ struct TfrxBounds {
 // nearest report above it; created with any other owner it has no parent. Descendants publish
 // the bounds, font and visibility that suit them; the base publishes nothing of its own.
 class TfrxXMLItem;
+struct TXmlBinary;  // core/XmlTree.h
+using TXmlBinaries = std::vector<TXmlBinary>;
 class TfrxComponent : public TComponent {
   KELM_CLASS(TfrxComponent, TComponent)
 public:
@@ -166,7 +168,7 @@ public:
   virtual String BaseName() const;
   // BaseName followed by the smallest number 1, 2, 3 ... no object of the report has yet.
   void AssignNumberedName();
-  // "Duplicate name" (key prDupl) when another object of the report has the name.
+  // The text of prDupl (名称重复) when another object of the report has the name.
   void SetName(const String& Value) override;
   virtual String DisplayTypeName() const { return ClassName(); }
 
@@ -176,8 +178,8 @@ public:
   void Assign(TPersistent* Source) override;
   void AssignAll(TfrxComponent* Source);
   // The complete .fr3 attribute text; with a reference, the base's part of the difference
-  // text follows.
-  String FullAttributes(TfrxComponent* Reference);
+  // text follows. With Binaries, long binary values are kept there (TXmlBinary).
+  String FullAttributes(TfrxComponent* Reference, TXmlBinaries* Binaries = nullptr);
   // The difference text of prepared pages: the drawn properties whose values differ from the
   // reference's, each after a blank.
   String DiffAttributes(TfrxComponent* Reference);
@@ -197,8 +199,10 @@ public:
   // the report's Errors.
   virtual void LoadFromStream(TStream* Stream);
   // As LoadFromStream, from an element already read.
-  void LoadFromItem(TfrxXMLItem* Item);
+  virtual void LoadFromItem(TfrxXMLItem* Item);
   virtual void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false);
+  // As SaveToStream, into an element: what it holds of pictures is their bytes, shared.
+  virtual void SaveToItem(TfrxXMLItem* Item, bool SaveChildren = true, bool SaveDefaultValues = false);
   virtual void EngineNotify(TfrxComponent* Sender) {}
   virtual void AfterPaste() {}
 

@@ -44,7 +44,7 @@ TfrxDataSet::~TfrxDataSet() {
 }
 
 void TfrxDataSet::SetUserName(const String& Value) {
-  if (Trim(Value).empty()) throw EPropertyError("Invalid property value");
+  if (Trim(Value).empty()) throw EPropertyError(ReportResources()->TextOf("prInvProp"));
   FUserName = Value;
 }
 

@@ -46,7 +46,7 @@ public:
   int RangeEndCount() const { return FRangeEndCount; }
   void SetRangeEndCount(int Value) { FRangeEndCount = Value; }
   const String& UserName() const { return FUserName; }
-  // EPropertyError "Invalid property value" for a name that is empty after trimming.
+  // EPropertyError with the text of prInvProp for a name that is empty after trimming.
   virtual void SetUserName(const String& Value);
   const TfrxCheckEOFEvent& OnCheckEOF() const { return FOnCheckEOF; }
   void SetOnCheckEOF(const TfrxCheckEOFEvent& Value) { FOnCheckEOF = Value; }

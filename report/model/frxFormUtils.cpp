@@ -10,6 +10,7 @@
 #include "gui/Screen.h"
 #include "report/model/frxReport.h"
 #include "report/common/frxRes.h"
+#include "core/Format.h"
 
 #include <functional>
 
@@ -62,7 +63,7 @@ TComponent* FindComponentByPath(TComponent* Owner, const String& Path) {
   try {
     return Search(Owner, Path);
   } catch (const Exception&) {
-    throw EClassNotFound("Missing " + Path);
+    throw EClassNotFound(Format(ReportResources()->TextOf("exMissing"), {Path}));
   }
 }
 

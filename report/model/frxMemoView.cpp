@@ -396,7 +396,7 @@ String TfrxCustomMemoView::EvaluateExpressionText(const String& Expression) {
     FValue = Variant(String(kTotalPagesToken));
   } else {
     TfrxReport* report = FindParentReport();
-    if (!report) throw Exception("The text object " + Name() + " belongs to no report");
+    if (!report) throw Exception(Format(ReportResources()->TextOf("exMemoNoReport"), {Name()}));
     FValue = report->Calc(expression);
   }
   if (FHideZeros && IsZero(FValue)) return String();

@@ -137,7 +137,7 @@ void TfrxReportPage::TakePrinterDefaults() {
 
 void TfrxReportPage::SetColumns(int Value) {
   // A column list as long as an absurd count is not built: the value is refused.
-  if (Value < 0 || Value > 256) throw EPropertyError("Invalid property value");
+  if (Value < 0 || Value > 256) throw EPropertyError(ReportResources()->TextOf("prInvProp"));
   FColumns = Value;
   FColumnPositions->Clear();
   if (Value <= 0) return;

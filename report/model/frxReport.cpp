@@ -28,6 +28,7 @@
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
 #include "script/fs_iscript.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -116,7 +117,7 @@ void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, c
   // The objects of the tree are the components this report owns: the index answers for them.
   if (NewName.empty() || SameText(CurName, NewName)) return;
   TfrxComponent* other = FindObject(NewName);
-  if (other && other != object) throw EComponentError("A component named " + NewName + " already exists");
+  if (other && other != object) throw EComponentError(Format(SDuplicateName, {NewName}));
 }
 
 // ---- content
@@ -172,7 +173,11 @@ String StreamFileName(TStream* Stream) {
 
 }  // namespace
 
-void TfrxReport::LoadFromStream(TStream* Stream) {
+void TfrxReport::LoadFromStream(TStream* Stream) { LoadDefinition(Stream, nullptr); }
+
+void TfrxReport::LoadFromItem(TfrxXMLItem* Item) { LoadDefinition(nullptr, Item); }
+
+void TfrxReport::LoadDefinition(TStream* Stream, TfrxXMLItem* Item) {
   FErrors->Clear();
   // Only the content, two engine options and the outline options come from a definition.
   TfrxEngineOptions engine;
@@ -198,10 +203,11 @@ void TfrxReport::LoadFromStream(TStream* Stream) {
     SetTop(designTop);
   });
   try {
-    TfrxComponent::LoadFromStream(Stream);
+    if (Stream) TfrxComponent::LoadFromStream(Stream);
+    else TfrxComponent::LoadFromItem(Item);
   } catch (const Exception& e) {
     // Nothing of a definition that cannot be read stays, and the reason names the file.
-    String file = StreamFileName(Stream);
+    String file = Stream ? StreamFileName(Stream) : String();
     String message = file.empty() ? e.Message() : file + ": " + e.Message();
     Clear();
     FErrors->Clear();
@@ -219,13 +225,21 @@ void TfrxReport::LoadFromStream(TStream* Stream) {
   }
 }
 
-void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
+template <class F> void TfrxReport::SaveDefinition(F&& Write) {
   String password = FReportOptions->Password();
   FReportOptions->SetPrevPassword(password);
   TScopeExit restorePassword([&] { FReportOptions->SetPassword(password); });
   FReportOptions->SetPassword(PasswordTransform(password, -10));
   TRestore<TfrxCustomPreview*> preview(FPreview, nullptr);  // never written
-  TfrxComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues);
+  Write();
+}
+
+void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
+  SaveDefinition([&] { TfrxComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues); });
+}
+
+void TfrxReport::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefaultValues) {
+  SaveDefinition([&] { TfrxComponent::SaveToItem(Item, SaveChildren, SaveDefaultValues); });
 }
 
 bool TfrxReport::LoadFromFile(const String& AFileName, bool ExceptionIfNotFound) {

@@ -200,6 +200,10 @@ public:
   // definition raises EfrxFormatError naming the file, and leaves the report cleared.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false) override;
+  // The same with an element tree: a run keeps the definition so for the time it runs, its
+  // pictures shared rather than written out as text.
+  void LoadFromItem(TfrxXMLItem* Item) override;
+  void SaveToItem(TfrxXMLItem* Item, bool SaveChildren = true, bool SaveDefaultValues = false) override;
   // Clears the report, then reads the file when it exists (or when ExceptionIfNotFound, which
   // makes a missing file raise EFOpenError). Returns whether the file existed.
   bool LoadFromFile(const String& AFileName, bool ExceptionIfNotFound = false);
@@ -319,6 +323,10 @@ private:
   void IndexRemove(TfrxComponent* Object);
   void IndexSubtree(TfrxComponent* Object, bool Add);
   void DropTree();
+  // LoadFromStream's and LoadFromItem's work: the definition from the stream or the element.
+  void LoadDefinition(TStream* Stream, TfrxXMLItem* Item);
+  // SaveToStream's and SaveToItem's work around Write, which writes the tree.
+  template <class F> void SaveDefinition(F&& Write);
   void ReadStoredPages();
   void WriteStoredPages(TStrings* Lines);
   bool StoredPagesReadable() const;

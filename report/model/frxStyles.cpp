@@ -9,6 +9,7 @@
 #include "report/model/frxReport.h"
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
+#include "report/common/frxRes.h"
 
 #include <memory>
 
@@ -51,7 +52,7 @@ void TfrxStyleItem::SetName(const String& Value) {
   if (TCollection* c = Collection())
     for (int i = 0; i < c->Count(); ++i) {
       auto* other = static_cast<TfrxStyleItem*>(c->Items(i));
-      if (other != this && AnsiSameText(other->FName, Value)) throw Exception("Duplicate name");
+      if (other != this && AnsiSameText(other->FName, Value)) throw Exception(ReportResources()->TextOf("prDupl"));
     }
   FName = Value;
 }

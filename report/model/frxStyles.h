@@ -75,7 +75,7 @@ public:
   void Assign(TPersistent* Source) override;
 
   const String& Name() const { return FName; }
-  // "Duplicate name" when another item of the collection has the name.
+  // The text of prDupl (名称重复) when another item of the collection has the name.
   void SetName(const String& Value);
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }

@@ -91,8 +91,8 @@ void TfrxPrintDialog::FormCreate(TObject*) {
   PrintPagesCB->SetItemIndex(0);
   SetWindowLong(CopiesE->Handle(), GWL_STYLE, GetWindowLong(CopiesE->Handle(), GWL_STYLE) | ES_NUMBER);
   if (Screen && Screen->PixelsPerInch() > 96) PrintersCB->SetItemHeight(19);
-  FileDlg->SetFilter("Printer files (*.prn)|*.prn");
-  FileDlg->SetTitle("Print To File");
+  FileDlg->SetFilter(ReportResources()->TextOf("pdPrnFilter"));
+  FileDlg->SetTitle(ReportResources()->TextOf("pdPrintToFile"));
   DrawPictures();
 }
 

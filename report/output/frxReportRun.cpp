@@ -20,6 +20,7 @@
 #include "report/output/frxProgress.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxFormUtils.h"
+#include "report/serialize/frxXML.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/common/frxRes.h"
 #include "report/common/frxUtils.h"
@@ -90,10 +91,12 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       FErrors->Add(Format(ReportResources()->TextOf("clDSNotExist"), {FDataSets->Items(i)->DataSetName()}));
 
   if (FErrors->Count() == 0) {
-    std::unique_ptr<TMemoryStream> saved;
+    // The definition kept as elements, not as text: its pictures' bytes are shared, not
+    // written out as digits and read back.
+    std::unique_ptr<TfrxXMLItem> saved;
     if (FEngineOptions->ReloadAfterRun()) {
-      saved = std::make_unique<TMemoryStream>();
-      SaveToStream(saved.get(), true, false);
+      saved = std::make_unique<TfrxXMLItem>();
+      SaveToItem(saved.get(), true, false);
     }
     try {
       // Scripts of the run, however they loop, stay within reach of the user's cancel.
@@ -122,9 +125,8 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       String errors = FErrors->Text();
       {
         TRestore<bool> reloading(FReloading, true);
-        saved->SetPosition(0);
         try {
-          LoadFromStream(saved.get());
+          LoadFromItem(saved.get());
         } catch (const Exception& e) {
           errors += e.Message() + "\r\n";
         }

@@ -36,14 +36,16 @@ std::size_t FindLoadMarker(const String& Text) {
 // strip, and taking it over would add the marker again on every write).
 void ReadBack(TfrxXMLItem* Item, TStream* From) {
   if (Item->Offset() >= From->Size()) FormatError();
-  String name = Item->Name(), text = Item->Text();
+  String name = Item->Name(), text = Item->RawText();
+  TXmlBinaries binaries;
+  if (const TXmlBinaries* b = Item->Binaries()) binaries = *b;
   {
     TfrxXMLReader reader(From);
     reader.SetPosition(Item->Offset());
     reader.ReadTree(Item, true);
   }
   Item->SetName(std::move(name));
-  Item->SetText(std::move(text));
+  Item->SetText(std::move(text), std::move(binaries));
 }
 
 // A swap record's bytes being read; any read past the end is a format error.
@@ -98,11 +100,12 @@ constexpr Int64 kTrustedRecordLength = Int64(1) << 20;
 
 // The swap file is read by nobody but its document, so it keeps subtrees in a form that is
 // written and read back without scanning text, and that gives them back exactly: attribute
-// text as it was (blanks, markers and all), the unloadable mark of every element. A record
-// holds one element's children: the length of what follows (8 bytes, this machine's order),
-// the child count and, for each child in document order, a flags byte (1: unloadable), its
-// name, its attribute text, then its own children in the same form. Counts and lengths are
-// 7-bit groups, low group first.
+// text as it was (blanks, markers and all), the unloadable mark of every element, binary
+// values as their bytes. A record holds one element's children: the length of what follows
+// (8 bytes, this machine's order), the child count and, for each child in document order, a
+// flags byte (1: unloadable, 2: binary values follow its text), its name, its raw attribute
+// text, with flag 2 the count of its binary values and each one's offset and bytes, then its
+// own children in the same form. Counts and lengths are 7-bit groups, low group first.
 class TfrxXMLSwapRecord {
 public:
   // Item's children as one record. Unloaded descendants come back for this only.
@@ -132,8 +135,9 @@ private:
     std::size_t size = 5;
     for (int i = 0, n = Item->ChildCount(); i < n; ++i) {
       const TfrxXMLItem* child = Item->ChildAt(i);
-      const String& text = child->Text();
-      size += 11 + child->Name().size() + text.size();
+      size += 11 + child->Name().size() + child->RawText().size();
+      if (const TXmlBinaries* b = child->Binaries())
+        for (const TXmlBinary& v : *b) size += 10 + v.Bytes.Size();
       if (child->ChildCount() > 0) size += SizeOfChildren(child);
     }
     return size;
@@ -147,9 +151,18 @@ private:
       const bool readBack = child->FUnloadable && !child->FLoaded && (child->FInSwapFile ? Swap : Source);
       TScopeExit unload([&] { if (readBack) child->FreeChildren(); });
       if (readBack) Bring(child, Swap, Source);
-      Out += static_cast<char>(child->FUnloadable ? 1 : 0);
+      const TXmlBinaries* binaries = child->Binaries();
+      Out += static_cast<char>((child->FUnloadable ? 1 : 0) | (binaries ? 2 : 0));
       AppendText(Out, child->Name());
-      AppendText(Out, child->Text());
+      AppendText(Out, child->RawText());
+      if (binaries) {
+        AppendCount(Out, binaries->size());
+        for (const TXmlBinary& b : *binaries) {
+          AppendCount(Out, b.At);
+          AppendCount(Out, b.Bytes.Size());
+          b.Bytes.ForEach([&Out](const Byte* Data, std::size_t Count) { Out.append(reinterpret_cast<const char*>(Data), Count); });
+        }
+      }
       AppendChildren(Out, child, Swap, Source);
     }
   }
@@ -184,9 +197,22 @@ private:
     Item->ReserveChildren(static_cast<int>(n));
     for (std::size_t i = 0; i < n; ++i) {
       TfrxXMLItem* child = Item->AddChild();
-      child->FUnloadable = (Cursor.Byte() & 1) != 0;
+      const unsigned char flags = Cursor.Byte();
+      child->FUnloadable = (flags & 1) != 0;
       child->SetName(Cursor.Text());
-      child->SetText(Cursor.Text());
+      String text = Cursor.Text();
+      TXmlBinaries binaries;
+      if (flags & 2) {
+        const std::size_t count = Cursor.Count();
+        if (count > Cursor.Left() / 2) FormatError();  // a value takes two bytes at least
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t at = Cursor.Count();
+          String bytes = Cursor.Text();
+          if (at > text.size() || (!binaries.empty() && at < binaries.back().At)) FormatError();
+          binaries.push_back({at, TBytePieces(std::make_shared<const TBytes>(bytes.begin(), bytes.end()))});
+        }
+      }
+      child->SetText(std::move(text), std::move(binaries));
       ReadChildren(child, Cursor, Depth + 1);
     }
   }
@@ -195,6 +221,13 @@ private:
 // ================================================================ TfrxXMLItem
 
 TXmlItem* TfrxXMLItem::NewItem() const { return new TfrxXMLItem; }
+
+void TfrxXMLItem::SetText(String Text, TXmlBinaries Binaries) {
+  TXmlItem::SetText(std::move(Text));
+  if (Binaries.empty()) return;
+  FBinaries = std::make_unique<TXmlBinaries>(std::move(Binaries));
+  FFlags |= kBinaries;
+}
 
 void TfrxXMLItem::SetOffset(Int64 Value) {
   assert(Value >= 0 && Value <= MaxXMLOffset);
@@ -214,11 +247,65 @@ bool TfrxXMLReader::ReadTree(TfrxXMLItem* Item, bool LoadAll) {
   return TXmlReader::ReadTree(Item);
 }
 
+void TfrxXMLReader::KeepBinaries(TXmlItem* Element, TXmlBinaries&& Values) {
+  auto* item = static_cast<TfrxXMLItem*>(Element);
+  item->FBinaries = std::make_unique<TXmlBinaries>(std::move(Values));
+  MarkBinaries(item);
+}
+
+namespace {
+
+// The length of a short name at At (its length byte and its letters, digits and underscores),
+// 0 when none stands there.
+std::size_t ShortName(const Byte* Bytes, std::size_t Count, std::size_t At) {
+  if (At >= Count) return 0;
+  const std::size_t n = Bytes[At];
+  if (n == 0 || n > 63 || At + 1 + n > Count) return 0;
+  for (std::size_t i = At + 1; i <= At + n; ++i) {
+    const Byte c = Bytes[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > At + 1 && c >= '0' && c <= '9')) return 0;
+  }
+  return 1 + n;
+}
+
+// A length of four bytes at At that counts exactly what follows it to the end of Size bytes.
+bool LengthToTheEnd(const Byte* Bytes, std::size_t Count, std::size_t At, std::size_t Size) {
+  if (At + 4 > Count) return false;
+  const std::size_t length = Bytes[At] | (Bytes[At + 1] << 8) | (std::size_t(Bytes[At + 2]) << 16) |
+                             (std::size_t(Bytes[At + 3]) << 24);
+  return length == Size - (At + 4);
+}
+
+}  // namespace
+
+// A stored picture is either the property "Data" holding one binary value (the .fr3 form): its
+// name, 0x0A and a length that runs to the end, then the graphic's class name and its data; or,
+// as the older engine's export writes it, the class name and the data alone. A graphic's data
+// that begins with its own length (a JPEG picture's) has that length in the head too.
+std::size_t TfrxXMLReader::BinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size) {
+  std::size_t head = ShortName(First, Count, 0);
+  if (head == 0) return 0;
+  if (head < Count && First[head] == 0x0A) {
+    if (!LengthToTheEnd(First, Count, head + 1, Size)) return 0;
+    head += 5;
+    const std::size_t name = ShortName(First, Count, head);
+    if (name == 0) return head;
+    head += name;
+  }
+  if (LengthToTheEnd(First, Count, head, Size)) head += 4;
+  return head;
+}
+
 void TfrxXMLReader::ElementRead(TXmlItem* Element, Int64 TagStart) {
   auto* item = static_cast<TfrxXMLItem*>(Element);
   const std::size_t marker = FindLoadMarker(item->FText);
   if (marker == String::npos) return;
   item->FText.erase(marker, kLoadMarker.size());
+  // The marker holds no digits: binary values after it move with the text.
+  if (item->Binaries())
+    for (TXmlBinary& v : *item->FBinaries)
+      if (v.At > marker) v.At -= kLoadMarker.size();
   if (FLoadAll) return;
   item->FreeChildren();
   item->SetOffset(TagStart);
@@ -231,10 +318,14 @@ void TfrxXMLReader::ElementRead(TXmlItem* Element, Int64 TagStart) {
 
 std::string_view TfrxXMLWriter::EnterItem(TXmlItem* Element) {
   auto* item = static_cast<TfrxXMLItem*>(Element);
+  // Entered, so that LeaveItem pairs with it also when it is refused below.
+  FReadBack.push_back(false);
+  // The reader reads MaxXmlDepth levels below the root: nothing deeper is written.
+  if (FReadBack.size() > static_cast<std::size_t>(MaxXmlDepth) + 1) XmlTooDeepError();
   // An unloaded subtree comes back for its own writing only: LeaveItem frees it again.
   TStream* from = item->FInSwapFile ? FSwapFile : FSource;
   const bool readBack = from && item->Unloadable() && !item->Loaded();
-  FReadBack.push_back(readBack);
+  FReadBack.back() = readBack;
   if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource);
   return item->Unloadable() ? "ld=\"0\"" : "";
 }
@@ -279,7 +370,7 @@ void TfrxXMLDocument::WriteToStream(TStream* Stream) {
 void TfrxXMLDocument::CreateSwapFile() {
   String name;
   try {
-    name = CreateTempFileName("fr", Copy(FTempDir, 1, 64));
+    name = CreateTempFileName("fr", FTempDir);
   } catch (const EInOutError& e) {
     throw EFCreateError(e.Message());
   }

@@ -56,9 +56,15 @@ public:
   // --- attributes
   // The unescaped value (character references and the five named entities), '' when absent.
   String AttrValue(std::string_view Name) const { return TXmlItem::AttrValue(Name, xneAll); }
+  // A raw attribute text and the binary values that go into it (see TXmlBinary), kept as
+  // they are: a picture's bytes are shared with the object they came from.
+  void SetText(String Text, TXmlBinaries Binaries);
+  using TXmlItem::SetText;
 
 protected:
   TXmlItem* NewItem() const override;
+  const TXmlBinaries* BinaryValues() const override { return FBinaries.get(); }
+  void DropBinaries() const override { FBinaries.reset(); }
 
 private:
   friend class TfrxXMLReader;
@@ -73,6 +79,7 @@ private:
   bool FInSwapFile : 1 = false;  // unloaded into the swap file, not into the source stream
   std::uint32_t FLoOffset = 0;
   std::uintptr_t FData = 0;  // the caller's (Data)
+  mutable std::unique_ptr<TXmlBinaries> FBinaries;  // while kBinaries is set
 };
 
 // A document: one root element kept for the document's life, and the streams that hold its
@@ -87,7 +94,7 @@ public:
   TfrxXMLItem* Root() const { return FRoot.get(); }
   bool AutoIndent() const { return FAutoIndent; }
   void SetAutoIndent(bool Value) { FAutoIndent = Value; }
-  // Folder of the swap file ('' is the temporary folder); its first 64 characters are used.
+  // Folder of the swap file ('' is the temporary folder), however long its name.
   const String& TempDir() const { return FTempDir; }
   void SetTempDir(const String& Value) { FTempDir = Value; }
   const String& SwapFileName() const { return FSwapFileName; }
@@ -121,13 +128,18 @@ private:
 // the element's tag.
 class TfrxXMLReader final : public TXmlReader {
 public:
-  explicit TfrxXMLReader(TStream* Stream) : TXmlReader(Stream) {}
+  // Long values of hexadecimal digits (pictures) are kept as their bytes.
+  explicit TfrxXMLReader(TStream* Stream) : TXmlReader(Stream) { SetKeepBinaries(true); }
 
   // Reads one element into Item; true when a closing tag or the end came instead.
   bool ReadTree(TfrxXMLItem* Item, bool LoadAll);
 
 protected:
   void ElementRead(TXmlItem* Item, Int64 TagStart) override;
+  void KeepBinaries(TXmlItem* Item, TXmlBinaries&& Values) override;
+  // A picture's data stands in a block of its own: the head of a stored property (its name,
+  // the binary value's type and length) and the graphic's class name are kept apart from it.
+  std::size_t BinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size) override;
 
 private:
   bool FLoadAll = true;

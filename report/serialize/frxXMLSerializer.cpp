@@ -3,6 +3,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
 #include "core/Scope.h"
+#include "core/PiecesStream.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -14,6 +15,9 @@
 #include "report/common/frxUnicodeUtils.h"
 #include "report/common/frxUtils.h"
 #include "report/serialize/frxXML.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
+#include "gui/Pictures.h"
 
 #include <algorithm>
 #include <bit>
@@ -55,6 +59,10 @@ bool IsReportObjectClass(TClass Class) {
 // text is tens of thousands of short pieces. The string is kept as long as its capacity while
 // the writing goes on, the length written counted here, and it is cut to that length when the
 // writing ends.
+//
+// A binary value goes where the text goes: into a list of binary values beside it (an
+// element's), or, for text on its way to a stream, straight to that stream as digits after the
+// text so far; else into the text as digits.
 class TfrxTextOut {
 public:
   explicit TfrxTextOut(String& Text) : FText(Text) {
@@ -71,6 +79,32 @@ public:
   const char* Data() const { return FBegin; }
   std::size_t Length() const { return static_cast<std::size_t>(FAt - FBegin); }
   void Clear() { FAt = FBegin; }
+  void SetBinaries(TXmlBinaries* Value) { FBinaries = Value; }
+  void SetStream(TStream* Value) { FStream = Value; }
+
+  // A binary value's digits, or the value kept beside the text.
+  void AppendBinary(const TBytePieces& Bytes) {
+    if (2 * Bytes.Size() >= MinXmlBinaryDigits) {
+      if (FBinaries) {
+        FBinaries->push_back({Length(), Bytes});
+        return;
+      }
+      if (FStream) {
+        FStream->WriteBuffer(FBegin, static_cast<Int64>(Length()));
+        Clear();
+        WriteXmlDigits(FStream, Bytes);
+        return;
+      }
+    }
+    if (static_cast<std::size_t>(FEnd - FAt) < 2 * Bytes.Size()) Grow(2 * Bytes.Size());
+    Bytes.ForEach([this](const Byte* Data, std::size_t Count) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      for (std::size_t i = 0; i < Count; ++i) {
+        *FAt++ = kDigits[Data[i] >> 4];
+        *FAt++ = kDigits[Data[i] & 15];
+      }
+    });
+  }
 
   TfrxTextOut& operator+=(char C) {
     if (FAt == FEnd) Grow(1);
@@ -124,6 +158,8 @@ private:
   char* FBegin;
   char* FAt;
   char* FEnd;
+  TXmlBinaries* FBinaries = nullptr;
+  TStream* FStream = nullptr;
 };
 
 namespace {
@@ -154,12 +190,6 @@ void AppendFloat(TfrxTextOut& Out, Extended Value) {
   else Out += FloatToStr(Value, PointSettings());
 }
 
-void Attr(TfrxTextOut& Out, const String& Prefix, const String& Name, const String& Value) {
-  OpenAttr(Out, Prefix, Name);
-  Out += Value;
-  Out += '"';
-}
-
 // The text of an object without its last line end, escaped.
 void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = "Text") {
   std::string_view text(Text);
@@ -181,8 +211,8 @@ std::string_view TrimView(std::string_view Text) {
 // name without a value, or an empty name, ends the text. Name and value are views into Text: a
 // report's every attribute passes here, and copying each (most are longer than a string keeps
 // in place) cost more than applying many of them.
-template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
-  std::size_t pos = 0;
+template <class F> void ForEachAttribute(const String& Text, std::size_t From, F&& Fn) {
+  std::size_t pos = From;
   const std::size_t n = Text.size();
   while (pos < n) {
     std::size_t open = Text.find('"', pos);
@@ -198,6 +228,8 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) {
     pos = close + 1;  // the next attribute may follow without a blank
   }
 }
+
+template <class F> void ForEachAttribute(const String& Text, F&& Fn) { ForEachAttribute(Text, 0, Fn); }
 
 }  // namespace
 
@@ -301,13 +333,14 @@ void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, c
 
 // ---------------------------------------------------------------- writing
 
-String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& Prefix) {
+String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& Prefix, TXmlBinaries* Binaries) {
   String out;
   // Most objects' attributes fit; the text grows once instead of a string of regrowths.
   out.reserve(256);
   String prefix = Prefix;
   {
     TfrxTextOut text(out);
+    text.SetBinaries(Binaries);
     AppendAttributes(Object, prefix, text);
   }
   return out;
@@ -432,35 +465,42 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
-  String hex = PropDataHex(Object);
-  if (!hex.empty()) Attr(Out, Prefix, "PropData", hex);
+  const TBytePieces bytes = PropDataBytes(Object);
+  if (bytes.Empty()) return;
+  OpenAttr(Out, Prefix, "PropData");
+  Out.AppendBinary(bytes);
+  Out += '"';
 }
 
-String TfrxXMLSerializer::PropDataHex(TPersistent* Object) {
-  // One stream for all objects of a save: most define nothing, and it stays empty. Taken out
-  // while in use, so a defined property that writes through this serializer gets its own.
-  std::unique_ptr<TMemoryStream> data = std::move(FPropData);
-  if (!data) data = std::make_unique<TMemoryStream>();
+// Written into a stream of pieces, so that a picture's block is referred to, not copied: most
+// objects define nothing, and the stream then never allocates.
+TBytePieces TfrxXMLSerializer::PropDataBytes(TPersistent* Object) {
+  TPiecesStream data;
   {
-    TWriter writer(data.get());
+    TWriter writer(&data);
     writer.SetRoot(FOwner);
     writer.SetLookupRoot(FOwner);
     Object->DefineProperties(&writer);
   }
-  String hex;
-  if (data->Size() > 0) {
-    hex = StreamToHex(data.get());
-    data->Clear();
-  }
-  FPropData = std::move(data);
-  return hex;
+  return data.Pieces();
 }
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
   Item->SetName(Object->ClassName());
-  String text = PropsToAttributes(Object, String());
-  if (!IsRoot) text = "Name=\"" + Object->Name() + "\"" + text;
-  Item->SetText(text);
+  String text;
+  TXmlBinaries binaries;
+  {
+    TfrxTextOut out(text);
+    out.SetBinaries(&binaries);
+    if (!IsRoot) {
+      out += "Name=\"";
+      out += Object->Name();
+      out += '"';
+    }
+    String prefix;
+    AppendAttributes(Object, prefix, out);
+  }
+  Item->SetText(std::move(text), std::move(binaries));
   if (!SaveChildren) return;
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
 }
@@ -479,6 +519,7 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
   String prefix;
   {
     TfrxTextOut out(text);
+    out.SetStream(FStream);
     out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
     WriteElementText(Object, SaveChildren, true, 0, prefix, out);
     FStream->WriteBuffer(out.Data(), static_cast<Int64>(out.Length()));
@@ -487,6 +528,8 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
 
 void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
                                          String& Prefix, TfrxTextOut& Out) {
+  // A tree deeper than the reader reads is refused, not written to be lost.
+  if (Level / 2 > MaxXmlDepth) XmlTooDeepError();
   const String& className = Object->ClassType()->Name();
   Out.AppendBlanks(static_cast<std::size_t>(Level));
   Out += '<';
@@ -511,13 +554,28 @@ void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildre
   Out += ">\r\n";
 }
 
+String TrimAttributes(String Text, TXmlBinaries* Binaries) {
+  const std::string_view kept = TrimView(Text);
+  const auto cut = static_cast<std::size_t>(kept.data() - Text.data());
+  if (Binaries)
+    for (TXmlBinary& b : *Binaries) b.At -= cut;
+  Text.erase(cut + kept.size());
+  Text.erase(0, cut);
+  return Text;
+}
+
 String FloatToXMLText(Extended Value) {
   Int64 whole;
   return AsWholeNumber(Value, whole) ? IntToStr(whole) : FloatToStr(Value, PointSettings());
 }
 
-String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object) {
-  return Object->ClassName() + PropsToAttributes(Object, String());
+String TfrxXMLSerializer::ObjectToText(TfrxComponent* Object, TXmlBinaries* Binaries) {
+  String text = Object->ClassName();
+  String prefix;
+  TfrxTextOut out(text);
+  out.SetBinaries(Binaries);
+  AppendAttributes(Object, prefix, out);
+  return text;
 }
 
 void TfrxXMLSerializer::WriteObjectTag(TfrxComponent* Object) {
@@ -676,9 +734,10 @@ String TfrxXMLSerializer::DiffToAttributes(TfrxComponent* Object, TfrxComponent*
 }
 
 void TfrxXMLSerializer::AppendDiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part,
-                                               String& Text) {
+                                               String& Text, TXmlBinaries* Binaries) {
   const TfrxDiffPlan& plan = DiffPlanOf(Object);
   TfrxTextOut out(Text);
+  out.SetBinaries(Binaries);
   AppendDifferences(plan, Object, Reference, Part, out);
 }
 
@@ -688,10 +747,10 @@ void TfrxXMLSerializer::AppendDifferences(const TfrxDiffPlan& plan, TfrxComponen
     for (const TfrxDiffPlan::TLead& lead : plan.Leads()) {
       if (!lead.When(Object)) continue;
       auto* sub = KindOf<TPersistent>(lead.Prop->Access->GetObj(Object));
-      String hex = sub ? TfrxXMLSerializer(nullptr).PropDataHex(sub) : String();
-      if (hex.empty()) continue;
+      const TBytePieces bytes = sub ? TfrxXMLSerializer(nullptr).PropDataBytes(sub) : TBytePieces();
+      if (bytes.Empty()) continue;
       out += lead.Head;
-      out += hex;
+      out.AppendBinary(bytes);
       out += '"';
     }
     out += ' ';
@@ -774,7 +833,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, Tf
   }
   object->SetIsLoading(true);
   FRead.push_back(object);
-  ReadAttributes(Item->Text(), object);
+  ReadAttributes(Item->RawText(), object, Item->Binaries());
   for (int i = 0; i < Item->ChildCount(); ++i) ReadElement(Item->ChildAt(i), object, nullptr);
 }
 
@@ -787,17 +846,41 @@ void TfrxXMLSerializer::FinishRead() {
     if (!dynamic_cast<TfrxReport*>(c)) c->Loaded();
 }
 
-void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object) {
+namespace {
+
+// The binary value whose digits would stand at Value in Text, nullptr when Value is text.
+const TBytePieces* BinaryOf(const String& Text, std::string_view Value, const TXmlBinaries* Binaries) {
+  if (!Binaries || !Value.empty()) return nullptr;
+  const auto at = static_cast<std::size_t>(Value.data() - Text.data());
+  for (const TXmlBinary& b : *Binaries)
+    if (b.At == at) return &b.Bytes;
+  return nullptr;
+}
+
+}  // namespace
+
+void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object, const TXmlBinaries* Binaries) {
   ForEachAttribute(Text, [&](std::string_view Name, std::string_view Value) {
     try {
-      ApplyAttribute(Object, Name, Value);
+      ApplyAttribute(Object, Name, Value, BinaryOf(Text, Value, Binaries));
     } catch (const Exception& e) {
       AddError(Object, String(Name), e.Message());
     }
   });
 }
 
-void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value) {
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value,
+                                       const TBytePieces* Binary) {
+  // A value kept as bytes is taken as bytes by PropData and as its digits by anything else.
+  String digits;
+  if (Binary) {
+    std::string_view last = Name.substr(Name.rfind('.') == std::string_view::npos ? 0 : Name.rfind('.') + 1);
+    if (!SameText(last, "PropData")) {
+      Binary->ForEach([&digits](const Byte* Data, std::size_t Count) { AppendXmlHex(digits, Data, Count); });
+      Value = digits;
+      Binary = nullptr;
+    }
+  }
   // The compact names of prepared pages (read for every object of every page shown: the kind
   // test goes through the class table).
   TfrxComponent* component = Name.size() == 1 ? KindOf<TfrxComponent>(Object) : nullptr;
@@ -843,7 +926,8 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Nam
     }
   }
   if (SameText(last, "PropData")) {
-    ReadPropData(target, String(Value));
+    if (Binary) ReadPropData(target, *Binary);
+    else ReadPropData(target, Value);
     return;
   }
   if (const TPropInfo* p = target->ClassType()->FindProperty(last)) SetProperty(target, p, Value);
@@ -858,7 +942,7 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
       int ord;
       if (!TryStrToInt(v, ord)) ord = Prop->Enum->ValueOf(v);
       if (ord < Prop->Enum->MinValue() || ord > Prop->Enum->MaxValue())
-        throw EPropertyError("Invalid property value '" + v + "'");
+        throw EPropertyError(Format(SInvalidPropValueText, {v}));
       a.SetOrd(Object, ord);
       break;
     }
@@ -885,18 +969,60 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
   }
 }
 
-void TfrxXMLSerializer::ReadPropData(TPersistent* Object, const String& Hex) {
-  TMemoryStream data;
-  HexToStream(Hex, &data);
-  if (data.Size() * 2 != static_cast<Int64>(Hex.size())) {
-    AddError(Object, "PropData", "not hexadecimal data");
+void TfrxXMLSerializer::ReadPropData(TPersistent* Object, std::string_view Digits) {
+  // Digits of either case, as every version wrote them; anything else is damage.
+  auto bytes = std::make_shared<TBytes>(Digits.size() / 2);
+  auto digit = [](char c) {
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return XmlHexValue(c);
+  };
+  for (std::size_t i = 0; i < bytes->size(); ++i) {
+    const int hi = digit(Digits[2 * i]), lo = digit(Digits[2 * i + 1]);
+    if (hi < 0 || lo < 0) {
+      AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
+      return;
+    }
+    (*bytes)[i] = static_cast<Byte>(hi << 4 | lo);
+  }
+  if (Digits.size() % 2 != 0) {
+    AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
     return;
   }
-  data.SetPosition(0);
-  TReader reader(&data);
-  reader.SetRoot(FOwner);
-  reader.SetOwner(FOwner);
+  ReadPropData(Object, TBytePieces(std::move(bytes)));
+}
+
+namespace {
+
+// Whether the bytes are a picture as the older engine's export writes it (a graphic's class
+// name as a short string, then the graphic's file) rather than property records; then Data
+// stands after the name.
+bool IsExportedPicture(TPersistent* Object, TPiecesStream& Data) {
+  if (!KindOf<TPicture>(Object) || Data.Size() < 2) return false;
+  Byte n = 0;
+  Data.ReadBuffer(&n, 1);
+  String name(n, '\0');
+  if (n == 0 || Data.Read(name.data(), n) != n) {
+    Data.SetPosition(0);
+    return false;
+  }
+  TClass cls = GetClass(name);
+  if (cls && cls->InheritsFrom(TGraphic::StaticClass())) return true;
+  Data.SetPosition(0);
+  return false;
+}
+
+}  // namespace
+
+void TfrxXMLSerializer::ReadPropData(TPersistent* Object, const TBytePieces& Bytes) {
+  TPiecesStream data(Bytes);
   try {
+    if (IsExportedPicture(Object, data)) {
+      static_cast<TPicture*>(Object)->LoadFromStream(&data);
+      return;
+    }
+    TReader reader(&data);
+    reader.SetRoot(FOwner);
+    reader.SetOwner(FOwner);
     while (data.Position() < data.Size()) reader.ReadProperty(Object);
   } catch (const Exception& e) {
     // What was read stays; the damage is reported.
@@ -933,13 +1059,18 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const St
   std::size_t blank = text.find(' ');
   String className = text.substr(0, blank);
   String attributes = blank == String::npos ? String() : text.substr(blank + 1);
-  TClass cls = FindClass(className);
-  if (!IsReportObjectClass(cls)) throw EClassNotFound("Class " + className + " not found");
+  return ObjectFromText(AOwner, className, attributes, nullptr);
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const String& ClassName,
+                                                 const String& Attributes, const TXmlBinaries* Binaries) {
+  TClass cls = FindClass(ClassName);
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
   auto* object = static_cast<TfrxComponent*>(cls->Create(AOwner));
   TfrxReport* report = object->FindParentReport();
   FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
   object->SetIsLoading(true);
-  TryFinally([&] { ReadAttributes(attributes, object); },
+  TryFinally([&] { ReadAttributes(Attributes, object, Binaries); },
              [&] {
                ResolveFixups();
                object->SetIsLoading(false);
@@ -962,6 +1093,8 @@ struct TfrxParsedAttributes::TEntry {
   };
   String Name;
   String Value;  // as written, for the path through ApplyAttribute
+  TBytePieces Binary;  // PropData's bytes when they were kept as bytes (Value is then empty)
+  bool HasBinary = false;
   // The owned sub-objects walked for a dotted name: the class each step expects and the
   // property leading on.
   std::vector<std::pair<TClass, const TPropInfo*>> Path;
@@ -1068,17 +1201,28 @@ void PrepareEntry(TEntry& E, TClass Class) {
 
 }  // namespace
 
-std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& Text) {
-  String text = Trim(Text);
+std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& Text, const TXmlBinaries* Binaries) {
+  // The text as it stands: binary values are found by where they go in it.
+  std::string_view text = TrimView(Text);
   std::size_t blank = text.find(' ');
-  TClass cls = GetClass(text.substr(0, blank));
+  TClass cls = GetClass(String(text.substr(0, blank)));
   if (!IsReportObjectClass(cls)) return nullptr;
   std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
-  if (blank == String::npos) return parsed;
-  ForEachAttribute(text.substr(blank + 1), [&](std::string_view Name, std::string_view Value) {
+  if (blank == std::string_view::npos) return parsed;
+  const std::size_t from = static_cast<std::size_t>(text.data() - Text.data()) + blank + 1;
+  ForEachAttribute(Text, from, [&](std::string_view Name, std::string_view Value) {
     TEntry e;
     e.Name = String(Name);
     e.Value = String(Value);
+    if (const TBytePieces* binary = BinaryOf(Text, Value, Binaries)) {
+      std::string_view last = Name.substr(Name.rfind('.') == std::string_view::npos ? 0 : Name.rfind('.') + 1);
+      if (SameText(last, "PropData")) {
+        e.Binary = *binary;
+        e.HasBinary = true;
+      } else {
+        binary->ForEach([&e](const Byte* Data, std::size_t Count) { AppendXmlHex(e.Value, Data, Count); });
+      }
+    }
     PrepareEntry(e, cls);
     parsed->FEntries.push_back(std::move(e));
   });
@@ -1126,7 +1270,7 @@ void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersist
       if (prepared && !target) continue;
       if (prepared && target->ClassType() != e.Target) prepared = false;
       if (!prepared) {
-        ApplyAttribute(Object, e.Name, e.Value);
+        ApplyAttribute(Object, e.Name, e.Value, e.HasBinary ? &e.Binary : nullptr);
         continue;
       }
       const TPropAccessor* a = e.Prop ? e.Prop->Access.get() : nullptr;
@@ -1137,7 +1281,7 @@ void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersist
         case TEntry::kStr: a->SetStr(target, e.Str); break;
         case TEntry::kObjectText: {
           auto* c = static_cast<TfrxComponent*>(target);
-          if (!c->IsTextObject()) ApplyAttribute(Object, e.Name, e.Value);
+          if (!c->IsTextObject()) ApplyAttribute(Object, e.Name, e.Value, e.HasBinary ? &e.Binary : nullptr);
           else if (!SkipText) c->SetObjectTextUtf8(e.Str);
           break;
         }
@@ -1149,7 +1293,8 @@ void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersist
 }
 
 TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
-                                                   const String& Attributes, bool SkipSourceText) {
+                                                   const String& Attributes, bool SkipSourceText,
+                                                   const TXmlBinaries* Binaries) {
   auto* object = static_cast<TfrxComponent*>(Source.Class()->Create(AOwner));
   TfrxReport* report = object->FindParentReport();
   FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
@@ -1157,7 +1302,7 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const 
   TryFinally(
       [&] {
         ApplyParsed(Source, object, SkipSourceText);
-        ReadAttributes(Attributes, object);
+        ReadAttributes(Attributes, object, Binaries);
       },
       [&] {
         ResolveFixups();
@@ -1167,11 +1312,11 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const 
   return object;
 }
 
-void TfrxXMLSerializer::ReapplyAttributes(TfrxComponent* Object, const String& Attributes) {
+void TfrxXMLSerializer::ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries) {
   TfrxReport* report = Object->FindParentReport();
   FOwner = report ? static_cast<TfrxComponent*>(report) : Object->Parent();
   Object->SetIsLoading(true);
-  TryFinally([&] { ReadAttributes(Attributes, Object); },
+  TryFinally([&] { ReadAttributes(Attributes, Object, Binaries); },
              [&] {
                ResolveFixups();
                Object->SetIsLoading(false);

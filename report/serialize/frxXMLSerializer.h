@@ -14,6 +14,11 @@
 // properties each class names as drawn (TfrxComponent::DrawnProperties) where they differ from
 // the object's source copy, so a property is written one way for both forms.
 //
+// Binary values (PropData: a picture's data) go as the elements hold them: into an element as
+// its bytes, shared with the object they came from (TXmlBinary); to a stream as hexadecimal
+// digits written straight out; into a text as the digits. Reading takes them back the same
+// ways, so a picture saved and read back, or copied, keeps one block of bytes.
+//
 // Reading is forgiving and safe: an element whose class is unknown, or is no report object,
 // is skipped with its subtree ("xrCantFindClass"); an attribute that cannot be applied adds
 // a line to Errors and the rest goes on; references resolve by name after the whole tree,
@@ -28,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+class TBytePieces;
 class TCollection;
 class TCollectionItem;
 class TfrxComponent;
@@ -41,6 +47,9 @@ class TStream;
 class TStringList;
 class TStrings;
 class TWriter;
+
+struct TXmlBinary;  // core/XmlTree.h
+using TXmlBinaries = std::vector<TXmlBinary>;
 
 class TfrxParsedAttributes;
 class TfrxAttributePlan;
@@ -81,10 +90,11 @@ public:
   // The children of an element, created under Parent, then references and the loaded pass.
   void ReadChildren(TfrxXMLItem* Item, TfrxComponent* Parent);
 
-  // The attribute text of an object or collection item; each attribute after a blank.
-  String PropsToAttributes(TPersistent* Object, const String& Prefix);
-  // Applies an attribute text; failures go to Errors.
-  void ReadAttributes(const String& Text, TPersistent* Object);
+  // The attribute text of an object or collection item; each attribute after a blank. With
+  // Binaries, long binary values are left out of the text and kept there (see TXmlBinary).
+  String PropsToAttributes(TPersistent* Object, const String& Prefix, TXmlBinaries* Binaries = nullptr);
+  // Applies an attribute text and the binary values that go into it; failures go to Errors.
+  void ReadAttributes(const String& Text, TPersistent* Object, const TXmlBinaries* Binaries = nullptr);
   // The attribute text with Left and Top as given instead of the object's own: the designer
   // copies objects placed relative to the selection.
   String PropsToAttributesAt(TfrxComponent* Object, Extended Left, Extended Top);
@@ -93,22 +103,27 @@ public:
   // object of every prepared page, so it needs no serializer of its own.
   static String DiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part);
   // The same text appended to Text: a caller that writes many keeps one buffer for them all.
-  static void AppendDiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part, String& Text);
-  // Class name and attribute text (no Name).
-  String ObjectToText(TfrxComponent* Object);
+  // With Binaries, long binary values are kept there, their offsets in Text.
+  static void AppendDiffToAttributes(TfrxComponent* Object, TfrxComponent* Reference, TfrxDiffPart Part, String& Text,
+                                     TXmlBinaries* Binaries = nullptr);
+  // Class name and attribute text (no Name); binary values as PropsToAttributes keeps them.
+  String ObjectToText(TfrxComponent* Object, TXmlBinaries* Binaries = nullptr);
   // <ObjectToText/> straight to the stream.
   void WriteObjectTag(TfrxComponent* Object);
   // One object from "ClassName attributes" (the designer's paste); nullptr for empty text.
   // An unknown class, or one that is no report object, raises EClassNotFound.
   TfrxComponent* ObjectFromText(TfrxComponent* AOwner, const String& Text);
+  // The same from the class name and the attribute text apart, with its binary values.
+  TfrxComponent* ObjectFromText(TfrxComponent* AOwner, const String& ClassName, const String& Attributes,
+                                const TXmlBinaries* Binaries);
   // What ObjectFromText gives for "class source attributes", with the class and source read
   // once beforehand. SkipSourceText leaves out the source's text of a text object, for when
   // Attributes sets that text anyway.
   TfrxComponent* ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
-                                  const String& Attributes, bool SkipSourceText);
+                                  const String& Attributes, bool SkipSourceText, const TXmlBinaries* Binaries = nullptr);
   // Attributes applied to an object made earlier, as ObjectFromParsed applies them to a new one
   // (loading state, references, Loaded).
-  void ReapplyAttributes(TfrxComponent* Object, const String& Attributes);
+  void ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries = nullptr);
   // An item's attribute text with its own reference resolution.
   void ReadCollectionItem(TfrxComponent* Root, TCollectionItem* Item, const String& Text);
   // Sets the references read by name; one that does not resolve is an Errors line.
@@ -123,12 +138,17 @@ private:
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
   void FinishRead();
-  void ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value);
+  // One attribute; Binary is its value's bytes when the value is kept as bytes (Value is then
+  // empty).
+  void ApplyAttribute(TPersistent* Object, std::string_view Name, std::string_view Value,
+                      const TBytePieces* Binary = nullptr);
   void SetProperty(TPersistent* Object, const TPropInfo* Prop, std::string_view Value);
-  void ReadPropData(TPersistent* Object, const String& Hex);
+  void ReadPropData(TPersistent* Object, std::string_view Digits);
+  void ReadPropData(TPersistent* Object, const TBytePieces& Bytes);
   void WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out);
-  // The object's defined properties as hexadecimal text; empty when it defines none.
-  String PropDataHex(TPersistent* Object);
+  // The object's defined properties as binary property records, sharing the blocks of the
+  // data they hold (a picture's); empty when it defines none.
+  TBytePieces PropDataBytes(TPersistent* Object);
   static void AppendDifferences(const TfrxDiffPlan& Plan, TfrxComponent* Object, TfrxComponent* Reference,
                                 TfrxDiffPart Part, TfrxTextOut& Out);
   // PropsToAttributes appending to Out: sub-objects write into the same text, their names
@@ -151,7 +171,6 @@ private:
   bool FSaveDefaultValues = false;
   bool FCollectErrors = true;
   TStream* FStream;
-  std::unique_ptr<TMemoryStream> FPropData;  // the defined properties of one object at a time
   // PropsToAttributesAt's object and the position it is written at.
   const TObject* FPlaced = nullptr;
   Extended FPlacedLeft = 0, FPlacedTop = 0;
@@ -167,7 +186,8 @@ private:
 class TfrxParsedAttributes {
 public:
   // nullptr when the class is unknown or no report object (ObjectFromText raises for it).
-  static std::unique_ptr<TfrxParsedAttributes> Parse(const String& Text);
+  // Binaries are the binary values of Text.
+  static std::unique_ptr<TfrxParsedAttributes> Parse(const String& Text, const TXmlBinaries* Binaries = nullptr);
   ~TfrxParsedAttributes();
   TClass Class() const { return FClass; }
   struct TEntry;  // one name and its value, resolved against the class
@@ -181,6 +201,9 @@ private:
 
 // A float as the writer writes it: the general float text, with "." whatever the locale.
 String FloatToXMLText(Extended Value);
+
+// An attribute text without the codes 0..32 at its ends, its binary values moved with it.
+String TrimAttributes(String Text, TXmlBinaries* Binaries);
 
 // Whether an attribute text sets the text of a text object ("u", "x" or "Text").
 bool AttributesSetObjectText(const String& Text);

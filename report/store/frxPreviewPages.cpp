@@ -22,6 +22,7 @@
 #include "report/model/frxShapes.h"
 #include "report/serialize/frxXML.h"
 #include "report/serialize/frxXMLSerializer.h"
+#include "core/Format.h"
 
 namespace {
 
@@ -303,7 +304,9 @@ void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) { SetSource
 
 void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, TSourceInfo& info, bool Full) {
   TfrxXMLSerializer serializer(nullptr);
-  info.SourceText = Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy) : Copy->ClassName();
+  info.SourceBinaries.clear();
+  info.SourceText =
+      Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy, &info.SourceBinaries) : Copy->ClassName();
   info.Parsed.reset();
   info.ParsedTried = false;
 }
@@ -422,20 +425,26 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* Parent, TfrxComponent* Object) {
       TfrxComponent* copy = link->second.Copy;
       target->SetName(link->second.Info->ShortName);
       bool firstPass = Report()->EngineOptions()->DoublePass() && Engine() && !Engine()->FinalPass();
+      // A picture's data goes in as its bytes, shared with the object printed.
+      TXmlBinaries binaries;
       if (firstPass || !Object->StoreFullAttributes()) {
         // Written into the store's own buffer, so the element's text is its exact size.
         FAttributes.clear();
         TfrxXMLSerializer::AppendDiffToAttributes(Object, copy, firstPass ? TfrxDiffPart::Base : TfrxDiffPart::All,
-                                                  FAttributes);
-        target->SetText(Trim(FAttributes));
+                                                  FAttributes, &binaries);
+        target->SetText(TrimAttributes(FAttributes, &binaries), std::move(binaries));
       } else {
-        target->SetText(Trim(Object->FullAttributes(copy)));
+        String text = Object->FullAttributes(copy, &binaries);
+        target->SetText(std::move(text), std::move(binaries));
       }
     } else {
       target->SetName(Object->ClassName());
-      target->SetText(Trim(Object->FullAttributes(nullptr)));
+      TXmlBinaries binaries;
+      String text = Object->FullAttributes(nullptr, &binaries);
+      target->SetText(std::move(text), std::move(binaries));
     }
-    FMemoryEstimate += target->Name().size() + target->Text().size() + kElementOverhead;
+    // The bytes of binary values are the objects' own, shared: only the text is the page's.
+    FMemoryEstimate += target->Name().size() + target->RawText().size() + kElementOverhead;
   }
   for (int i = 0; i < Object->ObjectCount(); ++i) AddObjectTo(target, Object->Objects(i));
 }
@@ -574,7 +583,7 @@ TfrxReportPage* TfrxPreviewPages::ReusePage(TfrxXMLItem* Item, int Source) {
     if (std::size_t(index) >= r.Spare.Objects.size()) return nullptr;
     const TReuse::TObject& o = r.Spare.Objects[std::size_t(index)];
     if (o.Parent != parent || FDictionary.Source(e->Name()) != o.Copy) return nullptr;
-    AttributeNames(e->Text(), r.Names);
+    AttributeNames(e->RawText(), r.Names);
     if (r.Names != o.Names) return nullptr;
     r.Elements.emplace_back(e, parent);
     for (int i = e->ChildCount() - 1; i >= 0; --i) todo.emplace_back(e->ChildAt(i), index);
@@ -590,7 +599,8 @@ TfrxReportPage* TfrxPreviewPages::ReusePage(TfrxXMLItem* Item, int Source) {
       line->SetHeight(o.Height);
       line->Frame()->SetTyp(o.Frame);
     }
-    serializer.ReapplyAttributes(o.Object, r.Elements[i].first->Text());
+    const TfrxXMLItem* e = r.Elements[i].first;
+    serializer.ReapplyAttributes(o.Object, e->RawText(), e->Binaries());
     TReuse::Record(o);
   }
   TfrxReportPage* page = r.SparePage.release();
@@ -619,7 +629,7 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   }
   int source = name.size() > 4 ? StrToIntDef(name.substr(4), -1) : -1;
   if (name.substr(0, 4) != "page" || source < 0 || source >= SourcePageCount())
-    throw Exception("Prepared page " + name + " has no source page");
+    throw Exception(Format(ReportResources()->TextOf("exNoSourcePage"), {name}));
   if (FReuse)
     if (TfrxReportPage* reused = ReusePage(Item, source)) return reused;
   TfrxReportPage* src = FSourcePages[source].get();
@@ -647,15 +657,17 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
     if (copy) {
       TSourceInfo& info = FCopyInfo[copy];
       if (!info.ParsedTried) {
-        info.Parsed = TfrxParsedAttributes::Parse(info.SourceText);
+        info.Parsed = TfrxParsedAttributes::Parse(info.SourceText, &info.SourceBinaries);
         info.ParsedTried = true;
       }
       // Read once per source copy; an unknown class still raises through the text.
-      obj = info.Parsed ? serializer.ObjectFromParsed(parent, *info.Parsed, e->Text(), AttributesSetObjectText(e->Text()))
-                        : serializer.ObjectFromText(parent, info.SourceText + " " + e->Text());
+      const String& text = e->RawText();
+      obj = info.Parsed ? serializer.ObjectFromParsed(parent, *info.Parsed, text, AttributesSetObjectText(text),
+                                                      e->Binaries())
+                        : serializer.ObjectFromText(parent, info.SourceText + " " + text);
       obj->SetName(copy->Name());
     } else {
-      obj = serializer.ObjectFromText(parent, e->Name() + " " + e->Text());
+      obj = serializer.ObjectFromText(parent, e->Name(), e->RawText(), e->Binaries());
     }
     int index = -1;
     if (built) {
@@ -664,7 +676,7 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
       o.Object = obj;
       o.Copy = copy;
       o.Parent = parentIndex;
-      AttributeNames(e->Text(), o.Names);
+      AttributeNames(e->RawText(), o.Names);
       TReuse::Record(o);
     }
     for (int i = e->ChildCount() - 1; i >= 0; --i) todo.push_back({e->ChildAt(i), obj, index});

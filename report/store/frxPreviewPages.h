@@ -3,6 +3,7 @@
 // object as its difference against a reference copy of its design object (the source pages),
 // with the outline, the anchors and the dictionary of short element names. Saved and loaded
 // as a prepared-report file (.fp3).
+#include "core/XmlTree.h"
 #include "report/model/frxClassBases.h"
 
 #include <cstdint>
@@ -212,6 +213,7 @@ private:
     TfrxComponent* Design = nullptr;
     String ShortName;
     String SourceText;
+    TXmlBinaries SourceBinaries;  // binary values of SourceText (a picture's bytes, shared)
     // SourceText read once, when a page is first built from it.
     std::unique_ptr<TfrxParsedAttributes> Parsed;
     bool ParsedTried = false;

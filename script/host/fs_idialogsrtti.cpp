@@ -6,6 +6,7 @@
 #include "script/fs_iclassvariable.h"
 #include "gui/Dialogs.h"
 #include "print/PrintDialogs.h"
+#include "core/UserTexts.h"
 
 namespace fs_idialogsrtti {
 
@@ -41,21 +42,16 @@ String Str(TfsMethodHelper* C, int i) { return VarToStr(C->ParamValue(i)); }
 
 Variant Execute(TObject* Instance, TClass, const String&, TfsMethodHelper*) {
   auto* dialog = dynamic_cast<TCommonDialog*>(Instance);
-  if (!dialog) throw EInvalidCast("Invalid class typecast");
+  if (!dialog) throw EInvalidCast(SInvalidCast);
   return Variant(dialog->Execute());
-}
-
-// A script's message dialog keeps the toolkit's own titles, which scripts are written against;
-// a custom one is the application's title.
-String ScriptDlgCaption(TMsgDlgType Type) {
-  static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
-  return Type >= mtWarning && Type <= mtConfirmation ? String(kCaptions[Type]) : String();
 }
 
 Variant CallMessageDlg(TObject*, TClass, const String&, TfsMethodHelper* C) {
   auto buttons = TMsgDlgButtons::FromBits(static_cast<std::uint64_t>(C->ParamValue(2).AsInt64()));
   auto type = static_cast<TMsgDlgType>(C->ParamValue(1).AsInteger());
-  return Variant(TitledMessageDlg(ScriptDlgCaption(type), Str(C, 0), type, buttons, C->ParamValue(3).AsInteger()));
+  // The platform's box: its title and buttons in the user's language, a custom one titled
+  // with the application's title.
+  return Variant(MessageDlg(Str(C, 0), type, buttons, C->ParamValue(3).AsInteger()));
 }
 
 Variant CallInputBox(TObject*, TClass, const String&, TfsMethodHelper* C) {

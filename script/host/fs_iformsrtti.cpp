@@ -15,6 +15,7 @@
 #include "gui/ListCtrls.h"
 #include "gui/Memo.h"
 #include "gui/StdCtrls.h"
+#include "core/UserTexts.h"
 
 namespace fs_iformsrtti {
 
@@ -176,7 +177,7 @@ void RegisterForms(TfsScript* S) {
   c->RegisterMethod("procedure Restore", Method<A>([](A* O, TCall) { O->Restore(); }));
   // The application lives as long as the program: no script frees it.
   c->RegisterMethod("procedure Free", [](TObject*, TClass, const String&, TfsMethodHelper*) -> Variant {
-    throw EInvalidOperation("Cannot free the application");
+    throw EInvalidOperation(SScriptFreeApplication);
   });
   c->RegisterProperty("ExeName", "String", Getter<A>([](A* O) { return Variant(O->ExeName()); }));
 }

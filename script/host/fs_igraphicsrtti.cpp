@@ -10,6 +10,8 @@
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
 #include "print/Metafile.h"
+#include "core/UserTexts.h"
+#include "core/Format.h"
 
 namespace fs_igraphicsrtti {
 
@@ -91,8 +93,7 @@ void RegisterGraphics(TfsScript* S) {
   TfsClassVariable* c = S->RegisterScriptClass(TGraphic::StaticClass(), "TPersistent");
   c->RegisterConstructor("constructor Create", [](TObject*, TClass ClassType, const String&, TfsMethodHelper*) {
     if (!ClassType || ClassType->IsAbstract())
-      throw EInvalidOperation("Cannot create an instance of the abstract class " +
-                              (ClassType ? ClassType->Name() : String("(unknown)")));
+      throw EInvalidOperation(Format(SAbstractClass, {ClassType ? ClassType->Name() : String(SUnknownClassName)}));
     return AdoptScriptObject(ClassType->Create(nullptr));
   });
   c->RegisterMethod("procedure LoadFromFile(const Filename: string)",
@@ -125,9 +126,9 @@ void RegisterGraphics(TfsScript* S) {
   c->RegisterConstructor("constructor Create(AMetafile: TMetafile; ReferenceDevice: Integer)",
                          [](TObject*, TClass, const String&, TfsMethodHelper* C) {
                            // Recordings are made at the screen's resolution; no other device is known.
-                           if (Int(C, 1) != 0) throw EInvalidOperation("Unknown reference device");
+                           if (Int(C, 1) != 0) throw EInvalidOperation(SScriptReferenceDevice);
                            auto* metafile = ObjArg<TMetafile>(C, 0);
-                           if (!metafile) throw EInvalidPointer("Invalid pointer operation");
+                           if (!metafile) throw EInvalidPointer(SInvalidPointer);
                            return AdoptScriptObject(new TMetafileCanvas(metafile, nullptr));
                          });
   c = S->RegisterScriptClass(TBitmap::StaticClass(), "TGraphic");

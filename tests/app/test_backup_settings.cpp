@@ -373,7 +373,7 @@ TEST_F(BackupSettingsTest, LZCopyFileCopiesOrRaises) {
     TFrm_Main::LZCopyFile(Folder / "Save/none.txt", Folder / "Save/c.txt");
     ADD_FAILURE() << "copied";
   } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Message(), "Error using LZCopy");
+    EXPECT_EQ(e.Message(), "使用 LZCopy 复制文件时出错");
   }
   EXPECT_FALSE(FileExists(Folder / "Save/c.txt"));
 }

@@ -7,6 +7,7 @@
 
 #include "app/U_AddCust.h"
 #include "app/U_Custom.h"
+#include "core/Format.h"
 #include "core/StrUtils.h"
 #include "grid/DBGridEh.h"
 #include "gui/ComCtrls.h"
@@ -399,6 +400,77 @@ TEST_F(CustomerTest, AFailedDeleteChangesNothingAndKeepsTheListOnTheRow) {
 }  // namespace
 
 namespace {
+
+// Three notches of the wheel turned over each control of the customer list with each control
+// focused, while the contacts grid holds one row (it cannot scroll) and while it holds many:
+// only the grid under the mouse moves its record, one a notch; a wheel over the one-row
+// contacts grid, the search-field box or the key's edit leaves both lists on their records,
+// whichever grid has the focus. The search-field box steps its item only while it has the focus
+// and the mouse.
+TEST_F(CustomerTest, TheWheelMovesOnlyTheGridUnderTheMouse) {
+  for (int i = 1; i <= 12; ++i) Customer(Format("K%.2d", {i}), Format("单位%.2d", {i}));
+  Contact("K01", "独一");
+  for (int i = 1; i <= 12; ++i) Contact("K02", Format("联系人%.2d", {i}));
+  OpenList();
+  Frm_Custom->Show();
+  Frm_Custom->SetBounds(0, 0, 760, 520);
+  Application->ProcessMessages();
+  TDBGridEh* const list = Frm_Custom->dgCust;
+  TDBGridEh* const contacts = Frm_Custom->dgCustContact;
+  TComboBox* const fieldBox = Frm_Custom->Combo_Field;
+  auto positions = [&] {
+    return std::vector<String>{Cust()->FieldByName("CustCode")->AsString(),
+                               Contacts()->IsEmpty() ? String("(empty)") : Contacts()->FieldByName("ContactName")->AsString()};
+  };
+  // The codes of the customers in the list's order, and the contacts' names of the current one.
+  const std::vector<String> codes = Column(Cust(), "CustCode");
+  auto inFirstRow = [](TDBGridEh* Grid) {
+    TRect r = Grid->CellRect(Grid->DataToRawColumn(0), Grid->TopDataOffset());
+    return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  const int notches = 3;
+
+  struct TScene {
+    const char* Current;     // the customer made current before each turn
+    bool ContactsScroll;     // whether its contacts fill more than the grid shows
+    const char* ContactAhead;  // its contact three notches on from the first, when they scroll
+  };
+  const TScene scenes[] = {{"K01", false, ""}, {"K02", true, "联系人04"}};
+  TWinControl* const focuses[] = {list, contacts, Frm_Custom->Edit_Key, fieldBox};
+  TWinControl* const overs[] = {list, contacts, fieldBox, Frm_Custom->Edit_Key};
+  for (const TScene& scene : scenes) {
+    SCOPED_TRACE(String("current ") + scene.Current);
+    for (TWinControl* focus : focuses) {
+      for (TWinControl* over : overs) {
+        SCOPED_TRACE(String("focus ") + focus->Name() + ", the wheel over " + over->Name());
+        ASSERT_TRUE(Cust()->Locate("CustCode", scene.Current, {}));
+        Application->ProcessMessages();
+        Contacts()->First();
+        fieldBox->SetItemIndex(1);
+        focus->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_TRUE(focus->Focused());
+        ASSERT_TRUE(list->CanScrollByWheel());
+        ASSERT_EQ(contacts->CanScrollByWheel(), scene.ContactsScroll);
+        std::vector<String> expected = positions();
+        if (over == list) {
+          // Three customers on (the list's order is the codes'), none of them with contacts.
+          auto at = std::find(codes.begin(), codes.end(), String(scene.Current));
+          ASSERT_NE(at, codes.end());
+          expected = {*(at + notches), "(empty)"};
+        } else if (over == contacts && scene.ContactsScroll) {
+          expected[1] = scene.ContactAhead;
+        }
+        TPoint where = KindCast<TDBGridEh>(over) ? inFirstRow(static_cast<TDBGridEh*>(over)) : TPoint{5, 5};
+        for (int i = 0; i < notches; ++i) guitest::TurnWheel(over, where, -120);
+        EXPECT_EQ(positions(), expected);
+        EXPECT_EQ(fieldBox->ItemIndex(), focus == fieldBox && over == fieldBox ? 1 + notches : 1)
+            << "the search-field box steps only under the mouse with the focus";
+        EXPECT_TRUE(focus->Focused()) << "the wheel leaves the focus where it is";
+      }
+    }
+  }
+}
 
 // Pictures of the list and the dialog as a user sees them (screenshots/).
 TEST_F(CustomerTest, ScreenshotsOfTheListAndTheDialog) {

@@ -50,7 +50,7 @@ TEST_F(FormBindingTest, AComponentOfAnotherClassIsRefusedByName) {
     BindLayoutComponent(&root, "Edit_Pass", edit);
     ADD_FAILURE() << "bound a button as an edit";
   } catch (const EComponentError& e) {
-    EXPECT_EQ(e.Message(), "Component Edit_Pass of TComponent is a TButton, not a TEdit");
+    EXPECT_EQ(e.Message(), "TComponent 的组件 Edit_Pass 是 TButton，不是 TEdit");
   }
   EXPECT_EQ(edit, nullptr);
   TButton* bound = nullptr;

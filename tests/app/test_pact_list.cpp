@@ -9,6 +9,7 @@
 #include "app/ufrmBasic.h"
 #include "app/ufrmPact.h"
 #include "core/DateUtils.h"
+#include "core/Format.h"
 #include "core/FormatSettings.h"
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
@@ -797,6 +798,114 @@ TEST_F(PactListTest, ADocumentsPathShowsAsThePathOfItsFile) {
   EXPECT_EQ(shown, Folder.Path() + "PactDoc/施工图.txt");
   EXPECT_EQ(shown.find('\\'), String::npos) << shown;
   EXPECT_TRUE(FileExists(shown));
+}
+
+// ---------------------------------------------------------------- the wheel
+
+// Three notches of the wheel, turned over each control of the list with each control focused,
+// while the grids can scroll and while they cannot: only the grid under the mouse moves its
+// record (one record a notch, as far as its rows go); the focused grid elsewhere never does, so
+// a wheel over the one-row documents grid, the search-field box or an edit leaves every list on
+// its record. The search-field box steps its item only while it has the focus and the mouse.
+TEST_F(PactListTest, TheWheelMovesOnlyTheGridUnderTheMouse) {
+  // HT02 gets fifteen documents, more than its documents grid shows; HT'03 has one.
+  for (int i = 1; i <= 15; ++i)
+    Frm_Data->ADOConnection1->Execute("insert into t_pact_doc (PactCode, DocName, DocType, DocPath) values ('HT02', " +
+                                      SqlStr(Format("说明%.2d.txt", {i})) + ", '附件', '')");
+  Open();
+  ShowPage(W->tsPactDoc);
+  TADOQuery* docs = Frm_Data->qryPactDoc;
+  const std::vector<std::pair<TADOQuery*, const char*>> lists = {
+      {Frm_Data->qryPact, "PactCode"}, {docs, "DocName"}, {Frm_Data->qryPactZJ, "pactmoneyid"},
+      {Frm_Data->qryPactJH, "jhid"},   {Frm_Data->qryPactFP, "fpid"}};
+  // Where every list stands: each one's current row by its key, or its position.
+  auto positions = [&] {
+    std::vector<String> at;
+    for (const auto& [q, key] : lists) {
+      if (!q->Active() || q->IsEmpty()) at.push_back("(empty)");
+      else if (TField* f = q->FindField(key)) at.push_back(f->AsString());
+      else at.push_back("#" + IntToStr(q->RecNo()));
+    }
+    return at;
+  };
+  // The rows of a list, in its order, and the row Notches after the current one.
+  auto rowsOf = [](TDataSet* Data, const char* Field) {
+    std::vector<String> rows;
+    String back = Data->Bookmark();
+    Data->DisableControls();
+    for (Data->First(); !Data->Eof(); Data->Next()) rows.push_back(Data->FieldByName(Field)->AsString());
+    if (!back.empty()) Data->GotoBookmark(back);
+    Data->EnableControls();
+    return rows;
+  };
+  auto ahead = [](const std::vector<String>& Rows, const String& From, int Notches) {
+    auto it = std::find(Rows.begin(), Rows.end(), From);
+    EXPECT_NE(it, Rows.end()) << From;
+    return Rows[std::min<std::size_t>(static_cast<std::size_t>(it - Rows.begin()) + Notches, Rows.size() - 1)];
+  };
+  // The middle of a grid's first data row.
+  auto inFirstRow = [](TDBGridEh* Grid) {
+    TRect r = Grid->CellRect(Grid->DataToRawColumn(0), Grid->TopDataOffset());
+    return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  const int notches = 3;
+
+  // A grid's scroll bar runs over its records: it can scroll while it holds more than one.
+  struct TScene {
+    const char* What;
+    const char* Key;      // the contract code searched for
+    const char* Current;  // the contract made current before each turn
+    bool ListScrolls, DocumentsScroll;
+  };
+  const TScene scenes[] = {{"both grids can scroll", "", "HT02", true, true},
+                           {"the documents grid holds one row", "", "HT'03", true, false},
+                           {"neither grid can scroll", "HT'0", "HT'03", false, false}};
+  TWinControl* const focuses[] = {W->dgPact, W->dgPactDoc, W->edtKey, W->cmbField};
+  TWinControl* const overs[] = {W->dgPact, W->dgPactDoc, W->cmbField, W->edtKey, W->dtBeginDate, W->tvPactType};
+  for (const TScene& scene : scenes) {
+    SCOPED_TRACE(scene.What);
+    ChooseSearchField("合同编号");
+    TypeInto(W->edtKey, scene.Key);
+    ClickOn(W->Btn_Search);
+    ASSERT_TRUE(Pact()->Locate("PactCode", scene.Current, {}));
+    Application->ProcessMessages();
+    ASSERT_EQ(W->dgPact->CanScrollByWheel(), scene.ListScrolls);
+    ASSERT_EQ(W->dgPactDoc->CanScrollByWheel(), scene.DocumentsScroll);
+    const std::vector<String> contracts = rowsOf(Pact(), "PactCode");
+    const std::vector<String> documents = rowsOf(docs, "DocName");
+    for (TWinControl* focus : focuses) {
+      for (TWinControl* over : overs) {
+        SCOPED_TRACE(String("focus ") + focus->Name() + ", the wheel over " + over->Name());
+        ASSERT_TRUE(Pact()->Locate("PactCode", scene.Current, {}));
+        Application->ProcessMessages();
+        docs->First();
+        W->cmbField->SetItemIndex(1);
+        const TDateTime begin = W->dtBeginDate->Date();
+        focus->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_TRUE(focus->Focused());
+        std::vector<String> expected = positions();
+        if (over == W->dgPact) {
+          // The contract moves; its details come along, each list on its first row.
+          ASSERT_TRUE(Pact()->Locate("PactCode", ahead(contracts, scene.Current, notches), {}));
+          Application->ProcessMessages();
+          expected = positions();
+          ASSERT_TRUE(Pact()->Locate("PactCode", scene.Current, {}));
+          Application->ProcessMessages();
+          docs->First();
+        } else if (over == W->dgPactDoc) {
+          expected[1] = ahead(documents, documents.front(), notches);
+        }
+        TPoint at = KindCast<TDBGridEh>(over) ? inFirstRow(static_cast<TDBGridEh*>(over)) : TPoint{5, 5};
+        for (int i = 0; i < notches; ++i) TurnWheel(over, at, -120);
+        EXPECT_EQ(positions(), expected);
+        EXPECT_EQ(W->cmbField->ItemIndex(), focus == W->cmbField && over == W->cmbField ? 1 + notches : 1)
+            << "the search-field box steps only under the mouse with the focus";
+        EXPECT_EQ(W->dtBeginDate->Date(), begin);
+        EXPECT_TRUE(focus->Focused()) << "the wheel leaves the focus where it is";
+      }
+    }
+  }
 }
 
 TEST_F(PactListTest, Screenshot) {

@@ -157,8 +157,8 @@ TEST_F(PopupFixture, PicksOnlyDaysWithThePlainLeftButton) {
   EXPECT_EQ(Popup->Width(), 187);
   EXPECT_EQ(Popup->Height(), 124);
   EXPECT_EQ(Popup->TitleLabel()->Caption(), FormatDateTime("MMMM, YYYY", Ymd(2026, 3, 15)));
-  EXPECT_EQ(Popup->Buttons(0)->Hint(), "Previous Year|");
-  EXPECT_EQ(Popup->Buttons(3)->Hint(), "Next Year|");
+  EXPECT_EQ(Popup->Buttons(0)->Hint(), "上一年|");
+  EXPECT_EQ(Popup->Buttons(3)->Hint(), "下一年|");
   const TRect header = cal->CellRect(2, 0), empty = cal->CellRect(0, 1);
   Click(cal, {header.Left + 3, header.Top + 3});
   Click(cal, {empty.Left + 3, empty.Top + 3});
@@ -193,7 +193,7 @@ TEST_F(PopupFixture, ValuesPagesAndHints) {
   hints.SetText("一\n\n三\n四\n五\n六");
   ConfigureDateDropDown(Popup, Sun, TDaysOfWeek{Sat, Sun}, clBlue, &hints);
   EXPECT_EQ(Popup->Buttons(0)->Hint(), "一");
-  EXPECT_EQ(Popup->Buttons(1)->Hint(), "Previous Month|") << "an empty line keeps the hint";
+  EXPECT_EQ(Popup->Buttons(1)->Hint(), "上个月|") << "an empty line keeps the hint";
   EXPECT_EQ(Popup->Buttons(3)->Hint(), "四");
   EXPECT_EQ(Popup->Calendar()->StartOfWeek(), Sun);
   EXPECT_EQ(Popup->Calendar()->WeekendColor(), clBlue);
@@ -222,7 +222,7 @@ TEST(DateDialog, OpensOnTodayForNoDateAndEscapeLeavesTheDate) {
   bool ok = RunDialog(d, [&] {
     auto* dlg = dynamic_cast<TSelectDateDlg*>(Screen->ActiveCustomForm());
     shown = dlg->Calendar()->CalendarDate();
-    EXPECT_EQ(dlg->Caption(), "Select a Date");
+    EXPECT_EQ(dlg->Caption(), "选择日期");
     EXPECT_EQ(dlg->ClientWidth(), 222);
     EXPECT_EQ(dlg->ClientHeight(), 154);
     Key(Qt::Key_PageDown);

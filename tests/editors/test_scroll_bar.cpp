@@ -113,7 +113,7 @@ TEST_F(ScrollBar, ValuesOutOfRangeAreRefusedAndKept) {
         Bar->AssignScrollValues(c.min, c.max, c.pos, c.page, true);
         ADD_FAILURE() << "accepted";
       } catch (const EInvalidOperation& e) {
-        EXPECT_EQ(e.Message(), "Scrollbar property out of range");
+        EXPECT_EQ(e.Message(), "滚动条属性超出范围");
       }
       EXPECT_EQ(Bar->Min(), 0);
       EXPECT_EQ(Bar->Max(), 100);

@@ -76,7 +76,7 @@ TEST_F(Calculator, TheLayoutGivesTwentyTwoKeysWithTheirTagsScaledByTheTextHeight
   EXPECT_EQ(TCalculatorEh::KeyOfTag(0), Char(0));
   EXPECT_EQ(TCalculatorEh::KeyOfTag(12), Char(0));
   EXPECT_EQ(Calc->DisplayText(), "0");
-  EXPECT_EQ(Calc->EqualsCaption(), "Ok") << "the layout's caption is replaced at once";
+  EXPECT_EQ(Calc->EqualsCaption(), "确定") << "the layout's caption is replaced at once";
   EXPECT_EQ(Calc->ClientWidth(), scaled(184));
   EXPECT_EQ(Calc->ClientHeight(), scaled(127));
   EXPECT_EQ(Calc->Display()->Alignment(), taRightJustify);
@@ -89,37 +89,37 @@ TEST_F(Calculator, KeySequences) {
     const char* Equals;
   };
   const TCase cases[] = {
-      {"2+3=", "5", "Ok"},
+      {"2+3=", "5", "确定"},
       {"2+3", "3", "="},
-      {"2+3==", "5", "Ok"},
-      {"200+10%", "220", "Ok"},
-      {"200-10%", "180", "Ok"},
-      {"200*10%", "20", "Ok"},
-      {"200/10%", "2000", "Ok"},
-      {"2+*3=", "6", "Ok"},  // a second operator only replaces the first
-      {"7*6\r", "42", "Ok"},
-      {"5/0=", "Error", "Ok"},
-      {"5/0=7+2", "Error", "Ok"},
-      {"5/0=C", "0", "Ok"},
-      {"0R", "Error", "Ok"},
-      {"4R", "0.25", "Ok"},
-      {"4IS", "Error", "Ok"},
-      {"9S", "3", "Ok"},
-      {"1234567890123456", "123456789012345", "Ok"},
-      {"5I1234567890123456", "-512345678901234", "Ok"},
-      {"5I\b", "0", "Ok"},
-      {"12\b", "1", "Ok"},
-      {"9\b", "0", "Ok"},
-      {".5", "0.5", "Ok"},
-      {"1..2", "1.2", "Ok"},
-      {"00007", "7", "Ok"},
-      {"3+4c", "0", "Ok"},
-      {"3+4\x1b", "0", "Ok"},
-      {"1/3=", "0.333333333333333", "Ok"},
-      {"2+3=+", "5", "Ok"},
+      {"2+3==", "5", "确定"},
+      {"200+10%", "220", "确定"},
+      {"200-10%", "180", "确定"},
+      {"200*10%", "20", "确定"},
+      {"200/10%", "2000", "确定"},
+      {"2+*3=", "6", "确定"},  // a second operator only replaces the first
+      {"7*6\r", "42", "确定"},
+      {"5/0=", "错误", "确定"},
+      {"5/0=7+2", "错误", "确定"},
+      {"5/0=C", "0", "确定"},
+      {"0R", "错误", "确定"},
+      {"4R", "0.25", "确定"},
+      {"4IS", "错误", "确定"},
+      {"9S", "3", "确定"},
+      {"1234567890123456", "123456789012345", "确定"},
+      {"5I1234567890123456", "-512345678901234", "确定"},
+      {"5I\b", "0", "确定"},
+      {"12\b", "1", "确定"},
+      {"9\b", "0", "确定"},
+      {".5", "0.5", "确定"},
+      {"1..2", "1.2", "确定"},
+      {"00007", "7", "确定"},
+      {"3+4c", "0", "确定"},
+      {"3+4\x1b", "0", "确定"},
+      {"1/3=", "0.333333333333333", "确定"},
+      {"2+3=+", "5", "确定"},
       {"2+3=+4", "4", "="},
-      {"I", "0", "Ok"},
-      {"2.5I", "-2.5", "Ok"},
+      {"I", "0", "确定"},
+      {"2.5I", "-2.5", "确定"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Keys);
@@ -136,7 +136,7 @@ TEST_F(Calculator, TheErrorStateIsLeftOnlyByCOrDelete) {
   EXPECT_EQ(Calc->DisplayValue(), 0);
   Type("123+=RSI.\b");
   Calc->Perform(WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
-  EXPECT_EQ(Calc->DisplayText(), "Error");
+  EXPECT_EQ(Calc->DisplayText(), "错误");
   Calc->Perform(WM_KEYDOWN, VK_DELETE, 0);
   EXPECT_EQ(Calc->DisplayText(), "0");
   EXPECT_EQ(Calc->State(), csReadyEh);
@@ -215,7 +215,7 @@ TEST_F(PopupCalculator, EnterUnderOkAcceptsAndTheEditTakesTheValue) {
   Type("=");  // under "=" it calculates
   EXPECT_TRUE(Edit->Closes.empty());
   EXPECT_EQ(Popup->DisplayText(), "5");
-  EXPECT_EQ(Popup->EqualsCaption(), "Ok");
+  EXPECT_EQ(Popup->EqualsCaption(), "确定");
   EXPECT_TRUE(Popup->CanCloseOnEnter());
   Type("\r");
   ASSERT_EQ(Edit->Closes, (std::vector<bool>{true}));
@@ -250,7 +250,7 @@ TEST_F(PopupCalculator, AnErrorIsReadBackAsAnErrorAndNotTaken) {
   Type("/0=");
   EXPECT_TRUE(VarIsType(Popup->GetDropDownValue(), varError));
   Type("123+");
-  EXPECT_EQ(Popup->DisplayText(), "Error") << "only C leaves the error state";
+  EXPECT_EQ(Popup->DisplayText(), "错误") << "only C leaves the error state";
   Popup->ApplyKey(13);
   EXPECT_EQ(Edit->Closes, std::vector<bool>{true});
   EXPECT_EQ(Edit->Text(), "7") << "the edit does not take an error";

@@ -512,7 +512,7 @@ TEST_F(EditForm, AHolderWithoutTheInterfaceIsRefused) {
     ed->SetInplaceEditHolder(Other);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(String(e.what()), "InplaceEditHolder have to support IInplaceEditHolderEh interface");
+    EXPECT_EQ(String(e.what()), "InplaceEditHolder 必须支持 IInplaceEditHolderEh 接口");
   }
   EXPECT_FALSE(ed->InplaceMode());
 }

@@ -96,18 +96,18 @@ TEST(FilterExpression, MalformedConditionsNameTheirFaultAndTheWholeText) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"null", fetText, "Unexpected expression after operator: null"},
-      {"not null", fetText, "Unexpected expression after operator: not null"},
-      {">1 <5", fetNumber, "Unexpected AND or OR: >1 <5"},
-      {"in (1,2", fetNumber, "')' expected: in (1,2"},
-      {"in 1,2", fetNumber, "'(' expected: in 1,2"},
-      {"='abc", fetText, "Quote is absent: ='abc"},
-      {">null", fetNumber, "Unexpected expression before Null: >null"},
-      {"(abc", fetText, "Error in expression: (abc"},
-      {"= 'a' 'b'", fetText, "Incorrect expression: = 'a' 'b'"},
+      {"null", fetText, "运算符之后有多余的表达式: null"},
+      {"not null", fetText, "运算符之后有多余的表达式: not null"},
+      {">1 <5", fetNumber, "多余的 AND 或 OR: >1 <5"},
+      {"in (1,2", fetNumber, "缺少 ')': in (1,2"},
+      {"in 1,2", fetNumber, "缺少 '(': in 1,2"},
+      {"='abc", fetText, "缺少引号: ='abc"},
+      {">null", fetNumber, "Null 之前有多余的表达式: >null"},
+      {"(abc", fetText, "表达式错误: (abc"},
+      {"= 'a' 'b'", fetText, "不正确的表达式: = 'a' 'b'"},
       // The second condition is checked as the first.
-      {">1 or in (2", fetNumber, "')' expected: >1 or in (2"},
-      {">1 and in (2) x", fetNumber, "Incorrect expression: >1 and in (2) x"},
+      {">1 or in (2", fetNumber, "缺少 ')': >1 or in (2"},
+      {">1 and in (2) x", fetNumber, "不正确的表达式: >1 and in (2) x"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -146,7 +146,7 @@ TEST_F(GridInteraction, CtrlDeleteAsksAndDeletesOnlyOnOk) {
   boxes.Answer = IDCANCEL;
   TypeKey(Qt::Key_Delete, Qt::ControlModifier);
   ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "Delete record?");
+  EXPECT_EQ(boxes.Calls[0].Text, "删除记录?");
   EXPECT_EQ(DS->RecordCount(), 30);
   boxes.Answer = IDOK;
   TypeKey(Qt::Key_Delete, Qt::ControlModifier);
@@ -163,7 +163,7 @@ TEST_F(GridInteraction, CtrlDeleteOnSelectedRowsAsksForAllAndDeletesThem) {
   TBoxRecorder boxes;
   TypeKey(Qt::Key_Delete, Qt::ControlModifier);
   ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "Delete all selected records?");
+  EXPECT_EQ(boxes.Calls[0].Text, "删除所有选择的记录?");
   EXPECT_EQ(DS->RecordCount(), 27);
 }
 

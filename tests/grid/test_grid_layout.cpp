@@ -37,7 +37,7 @@ TEST_F(LayoutGrid, CellTypesWithTwoFootersAndNeitherTitlesNorIndicator) {
     Grid->GetCellType(0, -1, dc, dr);
     FAIL() << "row -1 has no area";
   } catch (Exception& E) {
-    EXPECT_EQ(E.Message(), "Algorithm error in TCustomDBGridEh.GetCellType");
+    EXPECT_EQ(E.Message(), "TCustomDBGridEh.GetCellType 中的算法错误");
   }
   EXPECT_EQ(Grid->DataRowCount(), n - 3);
 }
@@ -323,9 +323,9 @@ TEST(HeadTreeNode, HiddenLeavesMeasureNothingAndBadNodesRaise) {
     const char* Message;
   };
   const Case cases[] = {
-      {[&] { root.AddSibling(&other, "x", 1, 1); }, "Node not in Tree"},
-      {[&] { root.AppendChild(&other, "x", 1, 1); }, "Node not in Tree"},
-      {[&] { root.GroupRange(shown, &other, 20, "g"); }, "ATo not in level"},
+      {[&] { root.AddSibling(&other, "x", 1, 1); }, "节点不在树中"},
+      {[&] { root.AppendChild(&other, "x", 1, 1); }, "节点不在树中"},
+      {[&] { root.GroupRange(shown, &other, 20, "g"); }, "ATo 不在这一层"},
   };
   for (const Case& c : cases) {
     try {

@@ -567,7 +567,7 @@ TEST_F(GridTracking, VisibleSetsTheModeAndOneBarServesOneGridOnly) {
     other->VertScrollBar()->SetExtScrollBar(bar);
     ADD_FAILURE() << "a bar attached twice";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Possible Bar1 already attached to the other control.");
+    EXPECT_EQ(e.Message(), "Bar1 可能已经连接到另一个控件");
   }
   EXPECT_EQ(other->VertScrollBar()->ExtScrollBar(), nullptr) << "the settings stay unchanged";
   // The external bar scrolls the grid.

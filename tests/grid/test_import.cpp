@@ -283,7 +283,7 @@ TEST_F(ImportTest, DeleteAsksByKindAndClearsOrDeletes) {
     script.Button(mrCancel);
     DeleteGridSelection(Grid, false);
     ASSERT_EQ(script.Asked().size(), 1u);
-    EXPECT_EQ(script.Asked()[0].Text, "Delete all selected records?");
+    EXPECT_EQ(script.Asked()[0].Text, "删除所有选择的记录?");
   }
   EXPECT_EQ(DS->RecordCount(), 12);
   {

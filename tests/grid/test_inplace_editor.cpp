@@ -557,7 +557,7 @@ TEST_F(InplaceEditorTest, CharactersTypedInTheEditorWorkTheCalculator) {
       {"200", "+10%", "220", "220"},
       {"200", "*10%", "20", "20"},
       {"", "1234567890123456", "123456789012345", "123456789012345"},
-      {"5", "/0=", "Error", "5"},  // an error is not taken
+      {"5", "/0=", "错误", "5"},  // an error is not taken
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Keys);
@@ -585,7 +585,7 @@ TEST_F(InplaceEditorTest, AnErrorInTheCalculatorIsNotTaken) {
   TPopupCalculatorEh* calc = ed->CalculatorPopup();
   EXPECT_EQ(calc->DisplayText(), "100") << "it starts from the editor's number";
   Type(ed, "/0=");
-  EXPECT_EQ(calc->DisplayText(), "Error");
+  EXPECT_EQ(calc->DisplayText(), "错误");
   ed->CloseDropDown(true);
   EXPECT_EQ(ed->Text(), "100");
 

@@ -194,7 +194,7 @@ TEST_F(LookupGrid, LinkingTheListToTheDataSourceAndUnknownListFieldsAreErrors) {
     Grid->SetDataField("Code");
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(String(e.what()), "lg: Circular datalinks are not allowed");
+    EXPECT_EQ(String(e.what()), "lg: 不允许循环的数据链接");
   }
 }
 

@@ -359,7 +359,7 @@ TEST_F(PreviewTest, CursorsComeFromTheResourcesAtFreeIds) {
     RegisterResourceCursor("NO_SUCH_CURSOR_EH");
     ADD_FAILURE() << "a missing cursor registered";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Cannot load cursor resource");
+    EXPECT_EQ(e.Message(), "无法载入光标资源");
   }
   // A full table.
   std::vector<int> filled;
@@ -374,7 +374,7 @@ TEST_F(PreviewTest, CursorsComeFromTheResourcesAtFreeIds) {
     RegisterResourceCursor("HANDEH");
     ADD_FAILURE() << "a cursor registered in a full table";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Too many user-defined cursors");
+    EXPECT_EQ(e.Message(), "用户定义的光标太多");
   }
   for (int id : filled) Screen->SetCursors(id, nullptr);
 }

@@ -61,8 +61,8 @@ TEST_F(SelectionTest, BlockErrorsNameTheirOperationWhenTheDatasetIsClosed) {
   struct {
     std::function<void()> Call;
     const char* Text;
-  } cases[] = {{[&] { range->BottomRowBookmark(); }, "Error in TDBGridEhSelectionRect.GetBottomRow"},
-               {[&] { range->ContainsDataCell(1, String()); }, "Error in function TDBGridEhSelectionRect.CellSelected"}};
+  } cases[] = {{[&] { range->BottomRowBookmark(); }, "TDBGridEhSelectionRect.GetBottomRow 中出错：表格没有打开的数据"},
+               {[&] { range->ContainsDataCell(1, String()); }, "TDBGridEhSelectionRect.CellSelected 中出错：表格没有打开的数据"}};
   for (auto& c : cases) {
     try {
       c.Call();

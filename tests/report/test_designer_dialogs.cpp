@@ -350,14 +350,14 @@ TEST_F(DesignerDialogsTest, ObjectMenusCarryTheirEntriesAndSkipRestrictedObjects
     TfrxComponent* Object;
     std::vector<String> Captions;
   };
-  const std::vector<String> view = {"Shift*", "Shift When Overlapped", "Visible*", "Printable*"};
+  const std::vector<String> view = {"下移*", "重叠时下移", "可见*", "可打印*"};
   auto with = [&](std::vector<String> head) {
     head.insert(head.end(), view.begin(), view.end());
     return head;
   };
   const Case cases[] = {
-      {line, with({"Diagonal", "Stretch"})},
-      {picture, with({"Auto Size", "Stretch*", "Center", "Keep Aspect Ratio*", "-"})},
+      {line, with({"对角线", "伸展"})},
+      {picture, with({"自动大小", "伸展*", "居中", "保持纵横比*", "-"})},
   };
   for (const Case& c : cases) {
     Designer->SelectedObjects() = {c.Object};
@@ -385,7 +385,7 @@ TEST_F(DesignerDialogsTest, ASubreportDoubleClickShowsItsPage) {
   EXPECT_FALSE(OpenComponentEditor(Designer.get(), sub));  // nothing changed
   EXPECT_EQ(Designer->Page(), subPage);
   Designer->SelectedObjects() = {sub};
-  EXPECT_EQ(MenuOf(Designer.get(), sub), (std::vector<String>{"Print On Parent"}));
+  EXPECT_EQ(MenuOf(Designer.get(), sub), (std::vector<String>{"在父对象上打印"}));
   EXPECT_TRUE(RunComponentMenuItem(Designer.get(), sub, 0, true));
   EXPECT_TRUE(sub->PrintOnParent());
 }
@@ -516,16 +516,16 @@ TEST_F(DesignerDialogsTest, BandMenusFollowTheKindAndTheSelection) {
   Band->SetAllowSplit(true);
   Designer->SelectedObjects() = {Band};
   EXPECT_EQ(MenuOf(Designer.get(), Band),
-            (std::vector<String>{"Stretch", "Allow Split*", "Keep Child Together", "Print Child If Invisible",
-                                 "Start New Page", "Print If Detail Empty", "Footer after each row",
-                                 "Keep Detail Together", "Keep Footer Together", "Keep Header Together"}));
+            (std::vector<String>{"伸展", "允许拆分*", "子区段保持在一起", "不可见时也打印子区段",
+                                 "开始新页", "明细为空时也打印", "每行之后打印表尾",
+                                 "明细保持在一起", "表尾保持在一起", "表头保持在一起"}));
   auto* footer = new TfrxPageFooter(Page);
   Designer->SelectedObjects() = {footer};
-  EXPECT_EQ(MenuOf(Designer.get(), footer), (std::vector<String>{"Print On First Page*", "Print On Last Page*"}));
+  EXPECT_EQ(MenuOf(Designer.get(), footer), (std::vector<String>{"在第一页打印*", "在最后一页打印*"}));
   auto* pageHeader = new TfrxPageHeader(Page);
   Designer->SelectedObjects() = {pageHeader};
   EXPECT_EQ(MenuOf(Designer.get(), pageHeader),
-            (std::vector<String>{"Stretch", "Print Child If Invisible", "Print On First Page*"}));
+            (std::vector<String>{"伸展", "不可见时也打印子区段", "在第一页打印*"}));
   // Two bands: no band entries at all.
   Designer->SelectedObjects() = {Band, footer};
   EXPECT_TRUE(MenuOf(Designer.get(), Band).empty());
@@ -592,7 +592,7 @@ TEST_F(DesignerDialogsTest, PickingADataSetAndFieldBindsTheTextToTheField) {
   EXPECT_EQ(ds->ValueText(), "Customers");
   EXPECT_THROW(ds->ApplyValueText("Nobody"), Exception);
   EXPECT_EQ(Memo->DataSet(), &Customers);
-  EXPECT_EQ(ReportResources()->TextOf("prInvProp"), "Invalid property value");
+  EXPECT_EQ(ReportResources()->TextOf("prInvProp"), "属性值无效");
 }
 
 }  // namespace

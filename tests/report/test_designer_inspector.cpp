@@ -142,7 +142,7 @@ TEST_F(InspectorTest, RefusesAnOwnerThatIsNoDesigner) {
     TfrxObjectInspector insp(&plain);
     FAIL() << "created";
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "The Owner of the object inspector should be TfrxCustomDesigner");
+    EXPECT_STREQ(e.what(), "对象检查器的所有者必须是 TfrxCustomDesigner");
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(InspectorTest, DescriptionsPreferTheKeyOfTheOwningClass) {
       {Memo, "Color", 0, "对象的颜色。"},
       {Memo, "Name", 1, "字体名称"},
       {Memo, "Name", 0, "对象名称"},
-      {Memo, "Clipped", 0, "Determines whether the text should be clipped inside the objects bounds"},
+      {Memo, "Clipped", 0, "设置文本是否在对象的边界内剪裁。"},
       {target, "Foo", 0, ""},  // no description: nothing under the name, not the key looked up
       {Memo, "OnBeforePrint", 0, ""},
   };

@@ -282,7 +282,7 @@ TEST_F(ReportSettingsTest, AboutOpensItsLinksThroughTheShellAndEscapeCloses) {
   });
   ShowAboutBox(Designer.get());
   SetShellHandler(previous);
-  EXPECT_EQ(version, "Version 3.23.7");
+  EXPECT_EQ(version, "版本 3.23.7");
   EXPECT_EQ(mark, "®");
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_NE(opened[0].find("vizerav"), String::npos);

@@ -136,7 +136,7 @@ TEST_F(ConnectionsTest, RowsAreEditedInPlaceAndOkRewritesTheWholeList) {
     d->DeleteBClick(nullptr);
     for (const char* value : {"first", "second"}) {
       d->NewB->Click();
-      EXPECT_EQ(d->NameE->Text(), "New name");
+      EXPECT_EQ(d->NameE->Text(), "新名称");
       d->NameE->SetText("Twice");
       d->ConnE->SetText(value);
     }

@@ -289,9 +289,9 @@ TEST_F(TextEditorsTest, TheTextMenusFormatEntrySetsEverySelectedUnrestrictedMemo
   Designer->SelectedObjects() = {Memo};
   std::vector<String> menu = MenuOf(Designer.get(), Memo);
   ASSERT_GE(menu.size(), 13u);
-  EXPECT_EQ(menu[0], "Display Format...");
-  EXPECT_EQ(menu[4], "Word Wrap");
-  EXPECT_EQ(menu[8], "Allow HTML Tags");
+  EXPECT_EQ(menu[0], "显示格式...");
+  EXPECT_EQ(menu[4], "自动换行");
+  EXPECT_EQ(menu[8], "允许 HTML 标记");
 }
 
 // ---------------------------------------------------------------- lines, pictures, printers
@@ -315,12 +315,12 @@ TEST_F(TextEditorsTest, InspectorRowsOfPicturesPrintersAndBooleans) {
   TfrxPropertyList list(Designer.get());
   list.AssignObject(picture);
   ASSERT_NE(list.Find("Picture"), nullptr);
-  EXPECT_EQ(list.Find("Picture")->Editor()->ValueText(), "(Not assigned)");
+  EXPECT_EQ(list.Find("Picture")->Editor()->ValueText(), "(未指定)");
   TBitmap bmp;
   bmp.SetWidth(4);
   bmp.SetHeight(4);
   picture->Picture()->SetBitmap(&bmp);
-  EXPECT_EQ(list.Find("Picture")->Editor()->ValueText(), "(Picture)");
+  EXPECT_EQ(list.Find("Picture")->Editor()->ValueText(), "(图片)");
   EXPECT_EQ(list.Find("Printable")->Editor()->ClassType(), TfrxBooleanProperty::StaticClass());
   EXPECT_EQ(list.Find("BrushStyle")->Editor()->ClassType(), TfrxBrushProperty::StaticClass());
   EXPECT_EQ(list.Find("DataSetName"), nullptr);  // hidden on views

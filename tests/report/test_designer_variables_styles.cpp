@@ -288,7 +288,7 @@ TEST_F(StyleEditorTest, StylesAreAddedUnderFreeNamesAndDuplicatesAreRefused) {
   });
   EXPECT_TRUE(EditReportStyles(Designer.get()));
   ASSERT_EQ(person.Asked().size(), 1u);
-  EXPECT_EQ(person.Asked()[0].Text, "Duplicate name");
+  EXPECT_EQ(person.Asked()[0].Text, "名称重复");
   EXPECT_EQ(Names(Report.Styles()), (std::vector<String>{"Style2", "Style1", "Total"}));
 }
 

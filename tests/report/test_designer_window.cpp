@@ -149,12 +149,12 @@ TEST_F(DesignerWindowTest, AReportWithoutPagesOpensOnItsFirstPageWithTheCallerDi
     caption = d->Caption();
     undo = d->UndoCmd->Caption();
   });
-  EXPECT_EQ(tabs, (std::vector<String>{"Code", "Page1"}));
+  EXPECT_EQ(tabs, (std::vector<String>{"代码", "Page1"}));
   EXPECT_FALSE(callerEnabled);
   EXPECT_TRUE(caller.Enabled());
   EXPECT_TRUE(pageShown);
   EXPECT_TRUE(codeHidden);
-  EXPECT_EQ(units, "Centimeters");
+  EXPECT_EQ(units, "厘米");
   EXPECT_EQ(caption, "Vizerav Report - Untitled.fr3");
   EXPECT_EQ(undo, "撤消");
   EXPECT_EQ(Report->Designer(), nullptr);
@@ -167,7 +167,7 @@ TEST_F(DesignerWindowTest, TabsNameSubreportsAndUnnamedPagesAndShowTheirPages) {
   auto* s = Add<TfrxSubreport>(Report->PageAt(0), "Subreport1", 10, 10, 100, 20);
   s->SetPage(sub);
   Open();
-  EXPECT_EQ(TabTexts(W), (std::vector<String>{"Code", "Page1", "Page2", "Subreport1"}));
+  EXPECT_EQ(TabTexts(W), (std::vector<String>{"代码", "Page1", "页面2", "Subreport1"}));
   Click(W->Tab, TabCentre(W, 2));
   EXPECT_EQ(W->Page(), unnamed);
   EXPECT_EQ(W->Tab->TabIndex(), 2);
@@ -195,18 +195,18 @@ TEST_F(DesignerWindowTest, CaptionsAndHintsComeFromTheTextTable) {
       {"UndoMI", item, "撤消"},  // an item linked to an action shows the action's caption
       {"FileMenu", item, "文件(&F)"},
       {"AboutMI", item, "关于 Vizerav Report..."},
-      {"ConnectionsMI", item, "Connections..."},
+      {"ConnectionsMI", item, "连接..."},
       {"R90MI", item, "90度"},
       {"TextAlignBlockB", hint, "左对齐"},
       {"TextAlignLeftB", hint, "左对齐"},
       {"CenterHorzB", hint, "水平居中"},
       {"AlignHorzCentersB", hint, "水平居中"},
-      {"SetToGridB", hint, "Fit to Grid"},
+      {"SetToGridB", hint, "对齐到网格"},
       {"OpenScriptB", hint, "打开脚本"},
-      {"OpenDialog", filter, "Report (*.fr3)|*.fr3"},
+      {"OpenDialog", filter, "报表 (*.fr3)|*.fr3"},
       {"SaveScriptDialog", filter,
-       "Pascal files (*.pas)|*.pas|C++ files (*.cpp)|*.cpp|JavaScript files (*.js)|*.js|Basic files (*.vb)|*.vb|All "
-       "files|*.*"},
+       "Pascal 文件 (*.pas)|*.pas|C++ 文件 (*.cpp)|*.cpp|JavaScript 文件 (*.js)|*.js|Basic 文件 (*.vb)|*.vb|"
+       "所有文件|*.*"},
   };
   for (const TCase& c : cases) {
     TComponent* comp = W->FindComponent(c.Name);
@@ -215,7 +215,7 @@ TEST_F(DesignerWindowTest, CaptionsAndHintsComeFromTheTextTable) {
   }
   // Both last keys exist, the blank line between them notwithstanding; a key without a text
   // shows as itself.
-  EXPECT_EQ(ResourceText(2475), "Language");
+  EXPECT_EQ(ResourceText(2475), "语言");
   EXPECT_EQ(ReportResources()->TextOf("dsNoSuchKey"), "dsNoSuchKey");
   EXPECT_EQ(ReportResources()->TextOf("dsSavePreviewChanges"), "保存变更至预览页面?");
 }
@@ -233,7 +233,7 @@ TEST_F(DesignerWindowTest, RenamingThePageInTheInspectorRenamesItsTabButAMemoLea
 
   page->SetName("Invoice");
   W->OnModify(&inspector);
-  EXPECT_EQ(TabTexts(W), (std::vector<String>{"Code", "Invoice"}));
+  EXPECT_EQ(TabTexts(W), (std::vector<String>{"代码", "Invoice"}));
   EXPECT_TRUE(W->Modified());
   EXPECT_EQ(W->ModifiedBy(), nullptr);
 
@@ -243,7 +243,7 @@ TEST_F(DesignerWindowTest, RenamingThePageInTheInspectorRenamesItsTabButAMemoLea
   memo->SetName("Total");
   W->Tab->Tabs()->Strings(1);
   W->OnModify(&inspector);
-  EXPECT_EQ(TabTexts(W), (std::vector<String>{"Code", "Invoice"}));
+  EXPECT_EQ(TabTexts(W), (std::vector<String>{"代码", "Invoice"}));
   EXPECT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{memo}));
   EXPECT_EQ(inspectorRefreshes, 0);  // the inspector reported it, so it is not refreshed
   W->OnModify(W->Workspace());
@@ -301,8 +301,8 @@ TEST_F(DesignerWindowTest, DraggingATabOntoAnotherPageMovesThePageButNeverBefore
     TfrxPage* FirstPage;
   };
   const TCase cases[] = {
-      {"onto the code tab", 0, {"Code", "First", "Second"}, a},
-      {"onto the second page", 2, {"Code", "Second", "First"}, b},
+      {"onto the code tab", 0, {"代码", "First", "Second"}, a},
+      {"onto the second page", 2, {"代码", "Second", "First"}, b},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -520,7 +520,7 @@ TEST_F(DesignerWindowTest, DoubleClickingTheUnitsPanelCyclesUnitsOnReportPagesOn
     Application->ProcessMessages();
   };
   auto panel = [&] { return W->StatusBar->Panels()->Items(0)->Text(); };
-  const char* cycle[] = {"Inches", "Pixels", "Centimeters", "Inches"};
+  const char* cycle[] = {"英寸", "像素", "厘米", "英寸"};
   for (const char* expected : cycle) {
     doubleClick();
     EXPECT_EQ(panel(), expected);
@@ -529,12 +529,12 @@ TEST_F(DesignerWindowTest, DoubleClickingTheUnitsPanelCyclesUnitsOnReportPagesOn
   EXPECT_EQ(W->Workspace()->GridType(), gkInch);
   EXPECT_NEAR(static_cast<double>(W->Workspace()->GridX()), 0.1 * 96, 1e-9);
   Click(W->Tab, TabCentre(W, 2));
-  EXPECT_EQ(panel(), "Pixels");
+  EXPECT_EQ(panel(), "像素");
   doubleClick();
-  EXPECT_EQ(panel(), "Pixels");
+  EXPECT_EQ(panel(), "像素");
   EXPECT_EQ(W->ReportUnits(), ruInches);
   Click(W->Tab, TabCentre(W, 1));
-  EXPECT_EQ(panel(), "Inches");
+  EXPECT_EQ(panel(), "英寸");
 }
 
 TEST_F(DesignerWindowTest, GridStepsThatCannotServeTakeTheirDefaults) {
@@ -584,7 +584,7 @@ TEST_F(DesignerWindowTest, ALiveButtonOnADialogPageIsSelectedNotClicked) {
   Click(W->Tab, TabCentre(W, 2));
   ASSERT_EQ(W->DesignedDialogForm(), dialog->Form());
   EXPECT_EQ(W->Workspace()->Parent(), dialog->Form());
-  EXPECT_EQ(W->StatusBar->Panels()->Items(0)->Text(), "Pixels");
+  EXPECT_EQ(W->StatusBar->Panels()->Items(0)->Text(), "像素");
   EXPECT_EQ(W->Workspace()->GridType(), gkDialog);
   Click(button->Control(), {10, 10});
   EXPECT_EQ(button->Clicks, 0);
@@ -614,7 +614,7 @@ TEST_F(DesignerWindowTest, ANewDialogPageIsDesignedAsAFormWithItsControls) {
   EXPECT_EQ(form->Height(), 200);
   EXPECT_EQ(W->Workspace()->Parent(), form);
   EXPECT_TRUE(W->Workspace()->Visible());
-  EXPECT_EQ(W->StatusBar->Panels()->Items(0)->Text(), "Pixels");
+  EXPECT_EQ(W->StatusBar->Panels()->Items(0)->Text(), "像素");
   TfrxObjectInspector* insp = W->InspectorForm();
   std::map<String, String> shown;
   for (int i = 0; i < insp->RowCount(); ++i)

@@ -3,6 +3,8 @@
 // and undo and redo of changes made on the page.
 #include "ReportTestUtil.h"
 #include "GuiTestUtil.h"
+#include "TempFolder.h"
+#include "core/FileUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
 #include "core/TypInfo.h"
@@ -422,6 +424,79 @@ TEST_F(DesignerToolsTest, APasteIsPlacedByAClickAndLeavesOneSnapshot) {
   EXPECT_FALSE(WS->PasteDragging());
   EXPECT_EQ(W->UndoBuffer()->UndoCount(), undos + 1);
   EXPECT_NE(std::find(Page->AllObjects().begin(), Page->AllObjects().end(), pasted), Page->AllObjects().end());
+}
+
+// One action on the page is one undo step, whatever keys come and go around it: one Ctrl+Z
+// after a cut, after a paste put down by a click (its keys let go while it follows the mouse)
+// and after a move that was saved takes the report back to what it was before the action; the
+// save itself is no step, and a paste taken back by Esc leaves none.
+TEST_F(DesignerToolsTest, EachActionOnThePageIsOneUndoStep) {
+  TempFolder folder;
+  Report->SetFileName(folder.Path() + "steps.fr3");
+  Open();
+  auto memo = [&] { return Report->FindObject("Memo1"); };
+  auto selectMemo = [&] {
+    ASSERT_NE(memo(), nullptr);
+    Click(WS, OnPage(memo()->AbsLeft() + 10, memo()->AbsTop() + 5));
+    WS->SetFocus();
+    ASSERT_EQ(W->SelectedObjects(), (std::vector<TfrxComponent*>{static_cast<TfrxComponent*>(memo())}));
+  };
+
+  {
+    SCOPED_TRACE("paste taken back by Esc");
+    // A first change: the last snapshot is the page as the surface arranged it.
+    selectMemo();
+    TypeKey(Qt::Key_Down, Qt::ControlModifier);
+    const String before = SaveText(*Report);
+    const int steps = W->UndoBuffer()->UndoCount();
+    TypeKey(Qt::Key_C, Qt::ControlModifier);
+    TypeKey(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WS->PasteDragging());
+    ASSERT_EQ(MemosIn(Page).size(), 2u);
+    TypeKey(Qt::Key_Escape);
+    EXPECT_FALSE(WS->PasteDragging());
+    EXPECT_EQ(SaveText(*Report), before);
+    EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps) << "no step for a paste taken back";
+  }
+
+  struct TAction {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const TAction actions[] = {
+      {"cut", [&] {
+         selectMemo();
+         TypeKey(Qt::Key_X, Qt::ControlModifier);
+         ASSERT_EQ(memo(), nullptr);
+       }},
+      {"paste put down by a click", [&] {
+         selectMemo();
+         TypeKey(Qt::Key_C, Qt::ControlModifier);
+         TypeKey(Qt::Key_V, Qt::ControlModifier);
+         ASSERT_TRUE(WS->PasteDragging());
+         Move(WS, OnPage(300, 300));
+         Click(WS, OnPage(300, 300));
+         ASSERT_FALSE(WS->PasteDragging());
+       }},
+      {"move, then save", [&] {
+         selectMemo();
+         TypeKey(Qt::Key_Right, Qt::ControlModifier);
+         TypeKey(Qt::Key_S, Qt::ControlModifier);
+         ASSERT_TRUE(FileExists(folder.Path() + "steps.fr3"));
+         ASSERT_FALSE(W->Modified());
+       }},
+  };
+  for (const TAction& a : actions) {
+    SCOPED_TRACE(a.What);
+    const String before = SaveText(*Report);
+    const int steps = W->UndoBuffer()->UndoCount();
+    a.Do();
+    ASSERT_NE(SaveText(*Report), before);
+    EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps + 1);
+    WS->SetFocus();
+    TypeKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(SaveText(*Report), before) << "one Ctrl+Z takes the action back";
+  }
 }
 
 TEST_F(DesignerToolsTest, UndoAndRedoBringBackTheReportBeforeAndAfterAMove) {

@@ -6,6 +6,8 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Filer.h"
+#include "core/SharedBytes.h"
+#include "core/Streams.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/MessageBox.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -516,7 +519,7 @@ TEST(Fr3Format, ADuplicateNameIsAnErrorLineAndTheObjectStaysUnnamed) {
   EXPECT_EQ(r.Objects(1)->Name(), "");
   EXPECT_EQ(r.Objects(1)->Left(), 5);
   ASSERT_EQ(r.Errors()->Count(), 1);
-  EXPECT_EQ(r.Errors()->Strings(0), "TTestView.Name: Duplicate name");
+  EXPECT_EQ(r.Errors()->Strings(0), "TTestView.Name: 名称重复");
 }
 
 // ---------------------------------------------------------------- what a file may change
@@ -679,6 +682,81 @@ TEST(Fr3Format, SaveToFileAndLoadFromFileRoundTrip) {
   auto* m = dynamic_cast<TTestView*>(back.FindObject("Memo1"));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->ObjectText(), u"第 [Page#] 页");
+}
+
+// A view whose binary value is one block of a mebibyte written Count times over: a value as
+// long as a picture can be, without the memory of one (the pieces share the block).
+class THugeValueView : public TTestView {
+  KELM_CLASS(THugeValueView, TTestView)
+public:
+  using TTestView::TTestView;
+  std::size_t Count = 0;
+  void DefineProperties(TFiler* Filer) override {
+    TTestView::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        "Huge", [](TStream*) {},
+        [this](TStream* S) {
+          static const TSharedBytes block = std::make_shared<const TBytes>(1 << 20, Byte(0x5A));
+          TBytePieces pieces;
+          for (std::size_t i = 0; i < Count; ++i) pieces.Append(block, 0, block->size());
+          S->WritePieces(pieces);
+        },
+        Count > 0);
+  }
+};
+
+KELM_PUBLISH(THugeValueView) {}
+
+// What the reader would refuse is refused when the report is saved, with the reason, and the
+// file it would replace stays as it was: a report nested deeper than the reader reads, and a
+// binary value longer than its four-byte length can say (4 GiB and one mebibyte). One level less
+// is saved and reads back whole.
+TEST(Fr3Format, AReportItsReaderWouldRefuseIsRefusedWhenSavedAndTheOldFileStays) {
+  TempFolder dir;
+  const struct {
+    const char* What;
+    std::function<void(TfrxReport&)> Make;
+    String Message;
+  } cases[] = {
+      {"nested too deep",
+       [](TfrxReport& R) {
+         TfrxComponent* at = &R;
+         for (int depth = 1; depth <= MaxXmlDepth + 1; ++depth) {
+           at = new TTestView(at);
+           at->SetName("View" + IntToStr(depth));
+         }
+       },
+       "对象嵌套超过 4096 层，保存后将无法再读取"},
+      {"a binary value too long",
+       [](TfrxReport& R) {
+         auto* v = new THugeValueView(&R);
+         v->SetName("Huge1");
+         v->Count = 4097;
+       },
+       "二进制数据过大（4296015872 字节），超过了可保存的上限 4294967295 字节"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    dir.Write("refused.fr3", "the report saved before");
+    TfrxReport r(nullptr);
+    c.Make(r);
+    String message;
+    try {
+      r.SaveToFile(dir / "refused.fr3");
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(dir.Read("refused.fr3"), "the report saved before");
+  }
+  TfrxReport r(nullptr);
+  cases[0].Make(r);
+  delete r.FindObject("View" + IntToStr(MaxXmlDepth + 1));
+  r.SaveToFile(dir / "deep.fr3");
+  TSilentReport back;
+  ASSERT_TRUE(back.LoadFromFile(dir / "deep.fr3"));
+  EXPECT_EQ(back.Errors()->Text(), "");
+  EXPECT_NE(back.FindObject("View" + IntToStr(MaxXmlDepth)), nullptr);
 }
 
 // ---------------------------------------------------------------- the layout's carrier

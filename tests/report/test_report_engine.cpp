@@ -8,6 +8,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/FileUtils.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -369,7 +370,7 @@ TEST(ReportEngineWiring, DataSetConflictsAndEmptyReports) {
     f.BuildList();
     f.Report.SetDataSet(&f.Rows);
     EXPECT_FALSE(f.Report.Prepare());
-    EXPECT_NE(f.Errors().find("Cannot use the same dataset for Report.DataSet and Band.DataSet"), String::npos);
+    EXPECT_NE(f.Errors().find("Report.DataSet 和 Band.DataSet 不能是同一个数据集"), String::npos);
     EXPECT_EQ(f.Store().Count(), 0);
   }
   {
@@ -377,7 +378,7 @@ TEST(ReportEngineWiring, DataSetConflictsAndEmptyReports) {
     f.BuildList();
     f.Page->SetDataSet(&f.Rows);
     EXPECT_FALSE(f.Report.Prepare());
-    EXPECT_NE(f.Errors().find("Cannot use the same dataset for Page.DataSet and Band.DataSet"), String::npos);
+    EXPECT_NE(f.Errors().find("Page.DataSet 和 Band.DataSet 不能是同一个数据集"), String::npos);
   }
   {
     ReportFixture f(3);
@@ -855,6 +856,25 @@ TEST(ReportEngineFileCache, ThreeHundredPagesSwapOutAndReadBackWhole) {
   int total = 0;
   for (int p = 0; p < 300; ++p) total += f.CountOf(p, "MasterData1");
   EXPECT_EQ(total, rows);
+}
+
+// The engine's temporary folder is taken whole, however long its name: cut short, it named a
+// folder that is not there, and a report too long to keep in memory could not be prepared.
+TEST(ReportEngineFileCache, ALongTemporaryFolderHoldsTheSwapFile) {
+  TempFolder dir;
+  const String folder = dir.Path() + "报表临时文件/" + String(80, 'a') + "/" + String(80, 'b') + "/";
+  ASSERT_TRUE(ForceDirectories(folder));
+  ReportFixture f(300 * 48);
+  f.BuildList();
+  f.Report.EngineOptions()->SetUseFileCache(true);
+  f.Report.EngineOptions()->SetMaxMemSize(1);
+  f.Report.EngineOptions()->SetTempDir(folder);
+  ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+  TfrxPreviewPages& store = f.Store();
+  ASSERT_EQ(store.Count(), 300);
+  EXPECT_EQ(ExtractFilePath(store.Document()->SwapFileName()), folder);
+  ASSERT_FALSE(store.PageItem(5)->Loaded());
+  EXPECT_EQ(f.TextOf(5, "MasterData1"), IntToStr(5 * 48 + 1));
 }
 
 // ---------------------------------------------------------------- the store's helpers

@@ -419,8 +419,8 @@ TEST(MemoClasses, PublishedSetsAndRegistration) {
   EXPECT_TRUE(sys.AllowExpressions());
   EXPECT_FALSE(sys.AllowHTMLTags());
   EXPECT_FALSE(sys.StoreFullAttributes());
-  EXPECT_EQ(sys.DisplayTypeName(), "System text");
-  EXPECT_EQ(TfrxMemoView(nullptr).DisplayTypeName(), "Text object");
+  EXPECT_EQ(sys.DisplayTypeName(), "系统文本");
+  EXPECT_EQ(TfrxMemoView(nullptr).DisplayTypeName(), "文本对象");
   // Outside a report a text object measures with the shared engine.
   TfrxMemoView loose(nullptr);
   loose.Font()->SetSize(12);

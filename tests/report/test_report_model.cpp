@@ -88,7 +88,7 @@ TEST(ReportModel, NumberedNamesDuplicatesAndTheNameIndex) {
     fresh->SetName("TTEST1");
     ADD_FAILURE() << "a duplicate name must be refused";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Duplicate name");
+    EXPECT_EQ(e.Message(), "名称重复");
   }
   EXPECT_EQ(fresh->Name(), "TTest2");
   fresh->SetName("ttest2");  // its own name in another case is fine

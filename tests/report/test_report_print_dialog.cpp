@@ -394,7 +394,7 @@ TEST_F(PrintDialogTest, PrintToFileOnAPrinterWritesTheNamedPrinterFile) {
   });
   ASSERT_TRUE(three.store.Print());
   ASSERT_EQ(files.Asked().size(), 1u);
-  EXPECT_EQ(filter, "Printer files (*.prn)|*.prn");
+  EXPECT_EQ(filter, "打印机文件 (*.prn)|*.prn");
   ASSERT_TRUE(FileExists(dir / "laser.prn"));
   std::vector<std::string> sheets = printtest::PdfPages(std::string(dir / "laser.prn"));
   ASSERT_EQ(sheets.size(), 3u);

@@ -135,9 +135,9 @@ TEST(ReportTexts, StartUpMergesTheBlocksAndRefreshesTheScriptMessages) {
   struct Case { const char* key; const char* text; };
   const Case cases[] = {
       {"1", "确定"}, {"5", "页:"}, {"9", "输入页数/文件范围，并以逗号分隔(例如:1,3,5-12)"}, {"101", "打印"},
-      {"102", "打印"}, {"150", "Full Screen"}, {"303", "Replace with"}, {"500", "打印t"}, {"mbConfirm", "确认"},
+      {"102", "打印"}, {"150", "全屏"}, {"303", "替换为"}, {"500", "打印t"}, {"mbConfirm", "确认"},
       {"mbInfo", "资讯"}, {"xrCantFindClass", "不明的类别"}, {"dbNotConn", "数据库 %s 未连接至数据库"},
-      {"clScrError", "Script 错误在 %s: %s"}, {"clPageOf", "页 %d / %d"}, {"prRunning", "Preparing page %d"},
+      {"clScrError", "Script 错误在 %s: %s"}, {"clPageOf", "页 %d / %d"}, {"prRunning", "正在准备第 %d 页"},
       {"uChar", "chr"}, {"8302", " 导出属性"}, {"clErrors", "发生下列的错误:"}, {"5000", "密码"}, {"5001", "输入密码:"},
   };
   for (const Case& c : cases) EXPECT_EQ(r->TextOf(c.key), c.text) << c.key;

@@ -230,7 +230,7 @@ TEST_F(ReportWindowTextsTest, ThePreviewsToolBarSaysWhatEachButtonDoes) {
       {"Zoom100B", "实际大小 (100%)"},
       {"Zoom50B", "双页显示"},
       {"Sep3", "显示比例"},
-      {"FullScreenBtn", "Full Screen"},
+      {"FullScreenBtn", "全屏"},
       {"PageSettingsB", "页面设置"},
       {"OutlineB", "显示大纲"},
       {"HandToolB", "手形工具: 拖动页面"},

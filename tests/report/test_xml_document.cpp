@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -372,6 +375,195 @@ TEST(ReportXml, ADamagedSwapFileIsAFormatError) {
     }
     EXPECT_EQ(p1->ChildCount(), 0) << c.what;
     EXPECT_FALSE(p1->Loaded()) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------- binary values
+
+// Count bytes, not all alike, and their digits as every writer of the format writes them: two
+// upper-case hexadecimal digits per byte.
+struct TDigits {
+  TBytes Bytes;
+  String Digits;
+};
+TDigits Digits(std::size_t Count, unsigned Seed) {
+  TDigits d;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const Byte b = static_cast<Byte>((i * 37 + Seed) ^ (i >> 7));
+    d.Bytes.push_back(b);
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", b);
+    d.Digits += pair;
+  }
+  return d;
+}
+
+TBytes BytesOf(const TBytePieces& Pieces) {
+  TBytes out;
+  Pieces.ForEach([&](const Byte* Data, std::size_t Count) { out.insert(out.end(), Data, Data + Count); });
+  return out;
+}
+
+// Long values of digits are kept as their bytes, from a stream in memory and through the
+// reader's buffer alike; the element's text is still the text read, and the document writes
+// back what it read. Values that are not exactly such digits after `="` stay text.
+TEST(ReportXml, LongValuesOfDigitsAreKeptAsTheirBytesAndWrittenBackAsTheyWere) {
+  const TDigits a = Digits(20000, 1), b = Digits(30000, 2), shortOne = Digits(100, 3);
+  String lower = a.Digits;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const struct {
+    const char* What;
+    String Text;  // p's attribute text
+    std::vector<const TDigits*> Kept;
+  } cases[] = {
+      {"one value", "d=\"" + a.Digits + "\" x=\"1\"", {&a}},
+      {"two values and text between", "d=\"" + a.Digits + "\" t=\"a&#34;b\" e=\"" + b.Digits + "\"", {&a, &b}},
+      {"a value last", "x=\"1\" d=\"" + b.Digits + "\"", {&b}},
+      {"lower-case digits", "d=\"" + lower + "\"", {}},
+      {"an odd count of digits", "d=\"" + a.Digits + "A\"", {}},
+      {"digits running into a letter", "d=\"" + a.Digits + "G\"", {}},
+      {"a blank before the quote", "d= \"" + a.Digits + "\"", {}},
+      {"digits outside a value", "x=\"y=\"" + a.Digits + "\" z=\"1\"", {}},
+      {"a short value", "d=\"" + shortOne.Digits + "\"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const String text = kXmlDeclaration + "<r><p " + c.Text + "/><q/></r>";
+    TStringStream inMemory(text);
+    TOtherStream other;
+    other.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+    for (TStream* stream : {static_cast<TStream*>(&inMemory), static_cast<TStream*>(&other)}) {
+      stream->SetPosition(0);
+      TfrxXMLDocument doc;
+      doc.ReadFromStream(stream, false);
+      EXPECT_EQ(stream->Position(), static_cast<Int64>(text.size()));
+      TfrxXMLItem* p = doc.Root()->ChildAt(0);
+      const TXmlBinaries* kept = p->Binaries();
+      ASSERT_EQ(kept ? kept->size() : 0u, c.Kept.size());
+      for (std::size_t i = 0; i < c.Kept.size(); ++i) {
+        EXPECT_EQ(BytesOf((*kept)[i].Bytes), c.Kept[i]->Bytes);
+        EXPECT_EQ(p->RawText()[(*kept)[i].At], '"');  // where the value's digits go
+      }
+      if (!c.Kept.empty()) {
+        EXPECT_EQ(p->AttrValue("d"), c.Kept[0] == &a ? a.Digits : b.Digits);
+      }
+      EXPECT_EQ(Write(doc), text);
+      EXPECT_EQ(p->Text(), c.Text);
+    }
+  }
+}
+
+// Binary values of an element whose marker ld="0" follows them, read whole and partially;
+// and the text around them changed.
+TEST(ReportXml, BinaryValuesBesideTheUnloadableMarkerAndChangedAttributes) {
+  const TDigits a = Digits(20000, 4);
+  const String text = kXmlDeclaration + "<r><p d=\"" + a.Digits + "\" ld=\"0\"><c/></p><q a=\"1\" ld=\"0\"><c/></q></r>";
+  auto whole = Read(text);
+  TfrxXMLItem* p = whole->Root()->ChildAt(0);
+  ASSERT_NE(p->Binaries(), nullptr);
+  EXPECT_EQ(p->Text(), "d=\"" + a.Digits + "\"");
+  EXPECT_EQ(p->ChildCount(), 1);
+  auto partial = Read(text, true);
+  TfrxXMLItem* q = partial->Root()->ChildAt(1);
+  EXPECT_FALSE(q->Loaded());
+  p = partial->Root()->ChildAt(0);
+  ASSERT_NE(p->Binaries(), nullptr);
+  EXPECT_EQ(BytesOf(p->Binaries()->front().Bytes), a.Bytes);
+  EXPECT_EQ(p->ChildCount(), 0);
+  partial->SwapIn(p);  // the children from the source stream, the value kept as it was
+  EXPECT_EQ(p->ChildCount(), 1);
+  ASSERT_NE(p->Binaries(), nullptr);
+  EXPECT_EQ(p->Text(), "d=\"" + a.Digits + "\"");
+  // Setting an attribute writes the digits into the text, which stays whole.
+  TfrxXMLItem* w = whole->Root()->ChildAt(0);
+  w->SetAttrValue("x", "2");
+  EXPECT_EQ(w->Binaries(), nullptr);
+  EXPECT_EQ(w->Text(), "d=\"" + a.Digits + "\" x=\"2\"");
+}
+
+// A tag may be as long as its file: a value of 17 MiB of text and one of 18 MiB of digits read
+// back from a file whole.
+TEST(ReportXml, ATagOfAnySizeItsFileHoldsIsRead) {
+  TempFolder dir;
+  const TDigits big = Digits(9 << 20, 5);
+  const String plain(17 << 20, 'w');
+  dir.Write("big.xml", kXmlDeclaration + "<r><a t=\"" + plain + "\" d=\"" + big.Digits + "\"/></r>");
+  TFileStream file(dir / "big.xml", fmOpenRead);
+  TfrxXMLDocument doc;
+  doc.ReadFromStream(&file, false);
+  TfrxXMLItem* a = doc.Root()->ChildAt(0);
+  EXPECT_EQ(a->AttrValue("t"), plain);
+  ASSERT_NE(a->Binaries(), nullptr);
+  ASSERT_EQ(a->Binaries()->size(), 1u);
+  EXPECT_EQ(BytesOf(a->Binaries()->front().Bytes), big.Bytes);
+}
+
+// A swapped-out element keeps its binary values as bytes in the swap file (not as digits) and
+// gets them back, written as before.
+TEST(ReportXml, BinaryValuesAreSwappedOutAsBytesAndComeBack) {
+  TempFolder dir;
+  auto doc = Pages();
+  doc->SetTempDir(dir.Path());
+  TfrxXMLItem* p0 = doc->Root()->ChildAt(0);
+  const TDigits a = Digits(40000, 6);
+  TfrxXMLItem* c = p0->ChildAt(0);
+  c->SetText("d=\"\" x=\"1\"", TXmlBinaries{{3, TBytePieces(std::make_shared<const TBytes>(a.Bytes))}});
+  const String written = Write(*doc);
+  EXPECT_NE(written.find("<m0 d=\"" + a.Digits + "\" x=\"1\"/>"), String::npos);
+  doc->SwapOut(p0);
+  EXPECT_LT(TFileStream(doc->SwapFileName(), fmOpenRead).Size(), static_cast<Int64>(a.Digits.size()));
+  EXPECT_EQ(Write(*doc), written);
+  doc->SwapIn(p0);
+  c = p0->ChildAt(0);
+  ASSERT_NE(c->Binaries(), nullptr);
+  EXPECT_EQ(BytesOf(c->Binaries()->front().Bytes), a.Bytes);
+  EXPECT_EQ(Write(*doc), written);
+}
+
+// The swap folder is taken whole, however long its name: cut short it named a folder that is
+// not there, and a report too large to keep in memory could not be prepared.
+TEST(ReportXml, TheSwapFileGoesIntoItsFolderHoweverLongItsName) {
+  TempFolder dir;
+  const String folder = dir.Path() + String(90, 'a') + "/" + String(90, 'b') + "/";
+  ASSERT_TRUE(ForceDirectories(folder));
+  auto doc = Pages();
+  doc->SetTempDir(folder);
+  TfrxXMLItem* p0 = doc->Root()->ChildAt(0);
+  const String before = Shape(doc->Root());
+  doc->SwapOut(p0);
+  EXPECT_EQ(ExtractFilePath(doc->SwapFileName()), folder);
+  doc->SwapIn(p0);
+  EXPECT_EQ(Shape(doc->Root()), before);
+}
+
+// A document is written only as deep as the reader reads it: one element deeper is refused,
+// with the reason, before its tag is written.
+TEST(ReportXml, ADocumentIsWrittenOnlyAsDeepAsItIsRead) {
+  for (const int depth : {MaxXmlDepth, MaxXmlDepth + 1}) {
+    SCOPED_TRACE(depth);
+    TfrxXMLDocument doc;
+    doc.Root()->SetName("r");
+    TfrxXMLItem* at = doc.Root();
+    for (int i = 0; i < depth; ++i) {
+      at = at->AddChild();
+      at->SetName("e");
+    }
+    TStringStream out("");
+    String message;
+    try {
+      doc.WriteToStream(&out);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    if (depth > MaxXmlDepth) {
+      EXPECT_EQ(message, "对象嵌套超过 4096 层，保存后将无法再读取");
+      continue;
+    }
+    EXPECT_EQ(message, "");
+    auto back = Read(out.DataString());
+    int read = 0;
+    for (TfrxXMLItem* e = back->Root(); e->ChildCount() > 0; e = e->ChildAt(0)) ++read;
+    EXPECT_EQ(read, depth);
   }
 }
 

@@ -125,7 +125,7 @@ TEST(OlderReportDataSet, SourceDataSetPrefersTheDataSourceAndNamesItselfWhenTher
     ds.SourceDataSet();
     FAIL();
   } catch (const EDSError& e) {
-    EXPECT_EQ(e.Message(), "Unable to open dataset frDS_Project");
+    EXPECT_EQ(e.Message(), "无法打开数据集 frDS_Project");
   }
   ds.SetDataSet(data.get());
   EXPECT_EQ(ds.SourceDataSet(), data.get());

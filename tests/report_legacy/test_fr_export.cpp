@@ -2,6 +2,7 @@
 // escaping, page offsets, scripts rewritten as procedures, property data, each view's element,
 // and the document read back by the newer engine's XML reader.
 #include "FrTestSupport.h"
+#include "MetafileSamples.h"
 
 #include "report_legacy/FR_Utils.h"
 #include "report/model/frxBands.h"
@@ -15,6 +16,7 @@
 #include "core/Streams.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Pictures.h"
+#include "gui/metafile/ForeignMetafile.h"
 
 namespace {
 
@@ -284,6 +286,52 @@ TEST_F(FrExport, SubReportsPicturesLinesAndDialogPagesHaveTheirElements) {
 }  // namespace
 
 // ---------------------------------------------------------------- read by the newer engine
+
+namespace {
+
+// Pictures as the export writes them (the graphic's class name, then its file) load in the
+// newer engine as they were, a bitmap as a metafile of 30 MB, whose digits once were longer
+// than the newer engine's reader took in one tag.
+TEST_F(FrExport, TheNewerEngineLoadsTheExportedPicturesWhateverTheirSize) {
+  const String emf = metafile_samples::EmfWithRectangles(1250000);
+  auto* metafile = new TfrPictureView;
+  metafile->Name = "Picture1";
+  metafile->SetViewBounds(100, 30, 200, 200);
+  TStringStream in(emf);
+  in.SetPosition(0);
+  metafile->Picture->LoadFromStream(&in);
+  Page->AddObject(metafile);
+  auto* bitmap = new TfrPictureView;
+  bitmap->Name = "Picture2";
+  bitmap->SetViewBounds(100, 240, 20, 20);
+  TBitmap bmp;
+  bmp.SetSize(2, 2);
+  bmp.Canvas()->SetPixels(1, 0, clRed);
+  bitmap->Picture->SetGraphic(&bmp);
+  Page->AddObject(bitmap);
+
+  TMemoryStream m;
+  ExportAsNewFormat(Report.get(), &m);
+  m.SetPosition(0);
+  TfrxReport back(nullptr);
+  back.EngineOptions()->SetNewSilentMode(simSilent);
+  back.LoadFromStream(&m);
+  EXPECT_EQ(back.Errors()->Count(), 0) << back.Errors()->Text();
+  auto* p1 = dynamic_cast<TfrxPictureView*>(back.FindObject("Picture1"));
+  ASSERT_NE(p1, nullptr);
+  auto* read = dynamic_cast<TForeignMetafile*>(p1->Picture()->Graphic());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Data(), TBytes(emf.begin(), emf.end()));
+  auto* p2 = dynamic_cast<TfrxPictureView*>(back.FindObject("Picture2"));
+  ASSERT_NE(p2, nullptr);
+  auto* pixels = dynamic_cast<TBitmap*>(p2->Picture()->Graphic());
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->Width(), 2);
+  EXPECT_EQ(pixels->Canvas()->Pixels(1, 0), clRed);
+  EXPECT_EQ(pixels->Canvas()->Pixels(0, 0), bmp.Canvas()->Pixels(0, 0));
+}
+
+}  // namespace
 
 namespace {
 

@@ -110,20 +110,20 @@ TEST(FrInterpreter, ErrorsNameTheirPlaceInTheSource) {
     const char* Error;
   };
   const Case cases[] = {
-      {"BEGIN\n  x := 1\n  y := 2\nEND", "Line 3/3: Need \";\" or \"end\" here"},
-      {"IF a b := 1", "Line 1/6: Need \"then\" here"},
-      {"BEGIN GOTO x END", "Line 1/12: \"goto\" label must be a number"},
-      {"BEGIN GOTO 99 END", "Line 1/12: Label not defined"},
-      {"BEGIN x := 1;; END", "Line 1/14: Need statement here"},
-      {"BEGIN { a comment } x 1 END", "Line 1/23: Need \":=\" here"},
-      {"// first\nBEGIN x := (1 END", "Line 2/15: Need \")\" here"},
-      {"WHILE a x := 1", "Line 1/9: Need \"do\" here"},
-      {"FOR i := 1 DO x := 1", "Line 1/12: Need \"to\" here"},
-      {"REPEAT x := 1 END", "Line 1/15: Need \";\" or \"until\" here"},
-      {"x := F(1 2)", "Line 1/10: Need \",\" or \")\" here"},
-      {"x := [a", "Line 1/6: Need \"]\" here"},
-      {"BEGIN\nx := 1;\nx := 2 * -3\nEND", "Line 3/6: An operator without its operands in expression '2 * -3'"},
-      {"BEGIN", "Line 2/0: Need \";\" or \"end\" here"},
+      {"BEGIN\n  x := 1\n  y := 2\nEND", "第 3 行第 3 列：这里需要 \";\" 或 \"end\""},
+      {"IF a b := 1", "第 1 行第 6 列：这里需要 \"then\""},
+      {"BEGIN GOTO x END", "第 1 行第 12 列：\"goto\" 的标号必须是数字"},
+      {"BEGIN GOTO 99 END", "第 1 行第 12 列：标号没有定义"},
+      {"BEGIN x := 1;; END", "第 1 行第 14 列：这里需要语句"},
+      {"BEGIN { a comment } x 1 END", "第 1 行第 23 列：这里需要 \":=\""},
+      {"// first\nBEGIN x := (1 END", "第 2 行第 15 列：这里需要 \")\""},
+      {"WHILE a x := 1", "第 1 行第 9 列：这里需要 \"do\""},
+      {"FOR i := 1 DO x := 1", "第 1 行第 12 列：这里需要 \"to\""},
+      {"REPEAT x := 1 END", "第 1 行第 15 列：这里需要 \";\" 或 \"until\""},
+      {"x := F(1 2)", "第 1 行第 10 列：这里需要 \",\" 或 \")\""},
+      {"x := [a", "第 1 行第 6 列：这里需要 \"]\""},
+      {"BEGIN\nx := 1;\nx := 2 * -3\nEND", "第 3 行第 6 列：运算符缺少操作数（表达式“2 * -3”）"},
+      {"BEGIN", "第 2 行第 0 列：这里需要 \";\" 或 \"end\""},
   };
   for (const Case& c : cases) {
     TStoreInterpreter in;

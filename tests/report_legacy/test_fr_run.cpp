@@ -1012,7 +1012,7 @@ TEST_F(FrRun, ABandOverAComponentThatIsNoDataSetEndsTheRunWithItsMessage) {
   Text(20, 40, "x");
   EXPECT_FALSE(Report->PrepareReport());
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Invalid class typecast");
+  EXPECT_EQ(Boxes[0].Text, "无效的类型转换");
   EXPECT_EQ(Report->PreparedPages()->Count(), 0);
   // The report runs again once the band names a data set.
   static_cast<TfrBandView*>(Report->FindObject("MasterData1"))->FormatText = "2";

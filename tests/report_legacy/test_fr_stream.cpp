@@ -699,8 +699,8 @@ TEST_F(FrReportStream, UnknownClassesAreListedAndTheRestIsRead) {
   Load(back, bytes);
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0].Text,
-            "Report contains the following non-plugged components:\rTfrOleView\rTfrChartView\r"
-            "You must include these components into your project.");
+            "报表中含有下列没有安装的组件：\rTfrOleView\rTfrChartView\r"
+            "请把这些组件加入到项目中。");
   ASSERT_EQ(back.Pages()->Count(), 1);
   EXPECT_NE(back.FindObject("After"), nullptr);
   EXPECT_FALSE(frState().ErrorFlag);

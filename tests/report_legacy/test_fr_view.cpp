@@ -572,9 +572,10 @@ TEST_F(FrPreview, PanelEmbedsThePagesAndReportsPageChanges) {
 
 // The wheel scrolls what is under the mouse. In the window the page area moves by the bar's
 // small change a notch. Embedded, the panel takes the wheels of the form around it (three small
-// changes a notch), but a list beside it that can scroll keeps a wheel turned over it, and a
+// changes a notch), but a list beside it that can scroll keeps a wheel turned over it, a
 // wheel over the pages reaches them even while the focus is on an edit that uses the wheel
-// itself; a wheel turned elsewhere on the form goes to the pages, not to the focused list.
+// itself, and that edit takes a wheel turned over it while the list has the focus: the focused
+// control never takes a wheel turned over another.
 TEST_F(FrPreview, TheWheelScrollsThePagesOrTheListBesideThemUnderTheMouse) {
   Build(3);
   Open(800, 500);
@@ -621,7 +622,7 @@ TEST_F(FrPreview, TheWheelScrollsThePagesOrTheListBesideThemUnderTheMouse) {
       {"over the list, the edit focused", spin, list, lines, 0, 0},
       {"over the pages, the list focused", list, w->PBox, 0, 3 * step, 0},
       {"over the pages, the edit focused", spin, w->PBox, 0, 3 * step, 0},
-      {"over the edit, the list focused", list, spin, 0, 3 * step, 0},
+      {"over the edit, the list focused", list, spin, 0, 0, 1},
       {"over the edit, the edit focused", spin, spin, 0, 0, 1},
   };
   for (const Case& c : cases) {

@@ -85,16 +85,45 @@ TEST(ScriptClasses, StringLists) {
   });
 }
 
+// A property or method of the object a variable or parameter holds: the object is the one the
+// variable held before the arguments were evaluated (the chain reads its first step first), a
+// 64-bit property stays 64 bits through a sum, and a late-bound variable that changes its
+// object, its class or loses its object to Free finds each one's members.
+TEST(ScriptClasses, AMemberOfTheObjectAVariableHolds) {
+  RunTable({
+      {"var a, b, l: TStringList;\nfunction F: String; begin l := b; Result := 'x' end;\n"
+       "begin a := TStringList.Create; b := TStringList.Create; l := a; l.Add(F); Emit(a.Count); Emit(b.Count);"
+       " Emit(l = b); a.Free; b.Free end.",
+       "1|0|True"},
+      {"var c: TComponent;\nprocedure P(x: TComponent); begin x.Tag := x.Tag + 5 end;\n"
+       "begin c := TComponent.Create(nil); P(c); P(c); Emit(c.Tag); c.Free end.",
+       "10"},
+      {"var c: TComponent; begin c := TComponent.Create(nil); c.Tag := 5; c.Tag := c.Tag * 2; Emit(c.Tag);"
+       " Emit(VarType(c.Tag)); c.Free end.",
+       "10|20"},
+      {"var c: TComponent; begin c := TComponent.Create(nil); c.Free; c.Tag := 1 end.",
+       "raised: Invalid pointer operation"},
+  });
+  auto s = NewTestScript();
+  s->SetSyntaxType("JScript");
+  EXPECT_EQ(RunScript(*s, "var o = new TStringList(), p;\r\no.Add(\"a\");\r\no.Add(\"b\");\r\np = o;\r\n"
+                          "o = new TComponent(nil);\r\no.Tag = 7;\r\nEmit(o.Tag);\r\no.Free;\r\no = p;\r\n"
+                          "Emit(o.Count);\r\no.Free;\r\no = new TComponent(nil);\r\no.Tag = o.Tag + 1;\r\n"
+                          "Emit(o.Tag);\r\no.Tag = 3000000000;\r\nEmit(o.Tag + 1);\r\nEmit(o.Tag - 1);\r\n"
+                          "Emit(o.Tag * 4);\r\no.Free;\r\ntry { Emit(o.Tag); } except { Emit(\"gone\"); }"),
+            "7|2|1|3000000001|2999999999|12000000000|gone");
+}
+
 TEST(ScriptClasses, AbstractClassesAndFreedObjectsRefuse) {
   RunTable({
-      {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Free end.", "raised: Invalid pointer operation"},
+      {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Free end.", "raised: 无效的指针操作"},
       {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Add('x') end.",
-       "raised: Invalid pointer operation"},
+       "raised: 无效的指针操作"},
       {"var l: TStringList; begin l := nil; l.Free; Emit(1) end.", "1"},
       {"var l: TStrings; begin l := TStrings.Create end.",
-       "raised: Cannot create an instance of the abstract class TStrings"},
+       "raised: 无法创建抽象类 TStrings 的实例"},
       {"var s: TStream; begin s := TStream.Create end.",
-       "raised: Cannot create an instance of the abstract class TStream"},
+       "raised: 无法创建抽象类 TStream 的实例"},
   });
 }
 

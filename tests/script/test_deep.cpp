@@ -3,7 +3,7 @@
 // compared in each of the four languages: the run ends normally with what the script emits,
 // and a saved chain is the text the toolkit's own XML writer gives for the same tree. Then
 // script recursion: 10,000 calls deep runs in each language, and runaway recursion ends as the
-// script error "Stack overflow" that the script can catch. Last, programs whose text nests
+// script error "堆栈溢出" that the script can catch. Last, programs whose text nests
 // 1,000 deep, and deeper than the compiler takes.
 #include "LimitedChild.h"
 #include "ScriptTestUtil.h"
@@ -377,7 +377,7 @@ TEST(ScriptDeepStructures, AnElementCannotBePutUnderItself) {
             "refused|refused|0|1|True|freed");
   EXPECT_EQ(RunScript("var d: TfsXMLDocument; x: TfsXMLItem; begin d := TfsXMLDocument.Create;"
                       " x := TfsXMLItem.Create; try x.AddItem(d.Root) finally x.Free; d.Free end end."),
-            "raised: A document's root cannot be put under another element");
+            "raised: 文档的根元素不能放在其他元素下面");
 }
 
 namespace {
@@ -440,15 +440,15 @@ const TRecursionCase kRecursionCases[] = {
 }  // namespace
 
 // 10,000 nested calls run in each language; recursion without end, or deeper than the stack
-// holds, is the error "Stack overflow": the script catches it, calls as deep run again after,
+// holds, is the error "堆栈溢出": the script catches it, calls as deep run again after,
 // and uncaught it ends the run with that message.
 TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryLanguage) {
   for (const TRecursionCase& c : kRecursionCases)
-    EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: Stack overflow after 10000|caught|caught|10000") << c.Language;
+    EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: 堆栈溢出 after 10000|caught|caught|10000") << c.Language;
 }
 
 // Endless recursion under an unlimited stack limit (`ulimit -s unlimited`), in a process whose
-// memory is capped at 4 GB: it ends as the script error "Stack overflow", as under a limited
+// memory is capped at 4 GB: it ends as the script error "堆栈溢出", as under a limited
 // one, where the process grew until the memory ran out.
 TEST(ScriptDeepStructures, RunawayRecursionUnderAnUnlimitedStackIsAStackOverflow) {
   if (InLimitedChild()) {
@@ -462,7 +462,7 @@ TEST(ScriptDeepStructures, RunawayRecursionUnderAnUnlimitedStackIsAStackOverflow
         {"BasicScript", "Sub Runaway(n)\r\n  Runaway(n + 1)\r\nEnd Sub\r\nEmit(\"on\")\r\nRunaway(0)\r\n"},
         {"JScript", "function Runaway(n) { Runaway(n + 1); }\r\nEmit(\"on\");\r\nRunaway(0);\r\n"},
     };
-    for (const TRunaway& c : runaways) EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: Stack overflow after on") << c.Language;
+    for (const TRunaway& c : runaways) EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: 堆栈溢出 after on") << c.Language;
     return;
   }
   TLimitedRun run;
@@ -569,14 +569,14 @@ const TShapeCase kShapeCases[] = {
 }  // namespace
 
 // Recursion 10,000 deep in every shape a script recurses in: each adds up 1..10000. The same
-// shapes recursing 10,000,000 deep end as the script error "Stack overflow", never as a crash,
+// shapes recursing 10,000,000 deep end as the script error "堆栈溢出", never as a crash,
 // and the script catches it.
 TEST(ScriptDeepStructures, RecursionTenThousandDeepInEveryShape) {
   for (const TShapeCase& c : kShapeCases) {
     const String source = StringReplace(c.Source, "%N%", "10000", {rfReplaceAll});
     EXPECT_EQ(RunDeepIn(c.Language, source), "50005000") << c.Shape << " in " << c.Language;
     const String runaway = StringReplace(c.Source, "%N%", "10000000", {rfReplaceAll});
-    EXPECT_EQ(RunDeepIn(c.Language, runaway), "raised: Stack overflow") << c.Shape << " in " << c.Language;
+    EXPECT_EQ(RunDeepIn(c.Language, runaway), "raised: 堆栈溢出") << c.Shape << " in " << c.Language;
   }
 }
 // A procedure with var parameters recursing as a statement keeps as small a frame per level as

@@ -3,6 +3,10 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
+#include "gui/MessageBox.h"
+#include "ShownBox.h"
+
+#include <algorithm>
 
 TEST(ScriptDialogs, SetAndEnumerationValues) {
   EXPECT_EQ(RunScript("begin Emit(mtConfirmation); Emit(mbYes + mbNo); Emit(mbOK + mbCancel); Emit(ofFileMustExist);"
@@ -19,9 +23,38 @@ TEST(ScriptDialogs, MessageDlgAnswersThePressedButton) {
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     const TDialogRequest& r = dialogs.Asked()[0];
     EXPECT_EQ(r.Text, "Save?");
-    EXPECT_EQ(r.Caption, "Confirm");
+    EXPECT_EQ(r.Caption, "确认");
     EXPECT_EQ(r.DlgType, mtConfirmation);
     EXPECT_EQ(TMsgDlgButtons::FromBits(static_cast<std::uint64_t>(r.Flags)), (TMsgDlgButtons{mbYes, mbNo}));
+  }
+}
+
+// A script's message box as it is up on the screen: the title for the kind of message and the
+// buttons speak the user's language, the same as the text the script gives.
+TEST(ScriptDialogs, AShownMessageDlgSpeaksOneLanguage) {
+  ASSERT_FALSE(MessageBoxHooked());
+  struct {
+    const char* Call;
+    const char* Text;
+    const char* Title;
+    std::vector<String> Buttons;
+  } const cases[] = {
+      {"MessageDlg('合同已保存', mtInformation, [mbOK], 0)", "合同已保存", "信息", {"确定"}},
+      {"MessageDlg('金额不能为负', mtError, [mbOK, mbCancel], 0)", "金额不能为负", "错误", {"确定", "取消"}},
+      {"MessageDlg('没有付款计划', mtWarning, [mbYes, mbNo], 0)", "没有付款计划", "警告", {"是(&Y)", "否(&N)"}},
+      {"MessageDlg('删除这份合同吗？', mtConfirmation, [mbYes, mbNo, mbCancel], 0)", "删除这份合同吗？", "确认", {"是(&Y)", "否(&N)", "取消"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    String ran;
+    const TShownBox box = BoxShownBy([&] { ran = RunScript(String("begin ") + c.Call + " end."); });
+    EXPECT_EQ(ran, "");
+    EXPECT_EQ(box.Text, c.Text);
+    EXPECT_EQ(box.Title, c.Title);
+    std::vector<String> shown = box.Buttons, expected = c.Buttons;
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
   }
 }
 

@@ -1,6 +1,6 @@
 // The front end answers for grammar items the next token cannot begin instead of trying them.
 // That may change nothing a parse tells: accepted or not, the intermediate program, the error
-// and its position, the furthest token of a "Syntax error", the nesting limit. Checked on
+// and its position, the furthest token of a "语法错误", the nesting limit. Checked on
 // error tables in the four languages and by parsing broken variants of the language check
 // programs both ways.
 #include "ScriptTestUtil.h"
@@ -92,8 +92,8 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"BasicScript", "If x Then\r\n  y = 1\r\n", "'END' expected", "3:1"},
       {"BasicScript", "Dim Next\r\n", "Identifier expected", "1:5"},
       {"BasicScript", "x = (1 + 2\r\n", "')' expected", "1:11"},
-      {"JScript", "x = 1 + ;", "Syntax error", "1:7"},
-      {"JScript", "var while;", "Syntax error", "1:1"},
+      {"JScript", "x = 1 + ;", "语法错误", "1:7"},
+      {"JScript", "var while;", "语法错误", "1:1"},
       {"JScript", "function f(a, while) { }", "')' expected", "1:15"},
       {"JScript", "while (x) { if }", "'(' expected", "1:16"},
       {"BasicScript", "Sub P(a, Next)\r\nEnd Sub", "')' expected", "1:10"},

@@ -121,14 +121,13 @@ TEST(ScriptForms, ControlsAndLists) {
 TEST(ScriptForms, AControlsItemsAreNotTheScriptsToFree) {
   String out = RunFormScript("var f: TForm; l: TListBox; begin f := TForm.Create(nil); l := TListBox.Create(f);"
                          " l.Parent := f; l.Items.Add('a'); try l.Items.Free finally Emit(l.Items.Count); f.Free end end.");
-  EXPECT_TRUE(StartsStr("raised: Cannot free a ", out)) << out;
-  EXPECT_TRUE(EndsStr(" that belongs to another object after 1", out)) << out;
+  EXPECT_EQ(out, "raised: 不能释放属于其他对象的 TStrings after 1");
 }
 
 TEST(ScriptForms, TheApplicationObject) {
   String out = RunFormScript("begin Emit(Application.ExeName) end.");
   EXPECT_TRUE(EndsStr("test_script", out)) << out;
-  EXPECT_EQ(RunFormScript("begin Application.ProcessMessages; Application.Free end."), "raised: Cannot free the application");
+  EXPECT_EQ(RunFormScript("begin Application.ProcessMessages; Application.Free end."), "raised: 不能释放应用程序对象");
 }
 
 TEST(ScriptForms, DictionaryShowsEvents) {

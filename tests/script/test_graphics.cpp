@@ -40,17 +40,17 @@ TEST(ScriptGraphics, PicturesMetafilesAndOwnership) {
        " Emit(p.Width); p.Free end end.",
        "raised: 未知的图片文件扩展名 (.xyz) after 0|0"},
       {"var g: TGraphic; begin g := TGraphic.Create end.",
-       "raised: Cannot create an instance of the abstract class TGraphic"},
+       "raised: 无法创建抽象类 TGraphic 的实例"},
       {"var m: TMetafile; c: TMetafileCanvas; begin m := TMetafile.Create; c := TMetafileCanvas.Create(m, 0);"
        " c.Rectangle(0, 0, 40, 30); c.Free; Emit(m.Width > 0); m.Free end.",
        "True"},
       {"var m: TMetafile; begin m := TMetafile.Create; try TMetafileCanvas.Create(m, 5) finally m.Free end end.",
-       "raised: Unknown reference device"},
+       "raised: 未知的参考设备"},
       // What another object owns is not the script's to free; what it made is.
       {"var b: TBitmap; begin b := TBitmap.Create; try b.Canvas.Free finally b.Free end end.",
-       "raised: Cannot free a TCanvas that belongs to another object"},
+       "raised: 不能释放属于其他对象的 TCanvas"},
       {"var b: TBitmap; begin b := TBitmap.Create; try b.Canvas.Font.Free finally b.Free end end.",
-       "raised: Cannot free a TFont that belongs to another object"},
+       "raised: 不能释放属于其他对象的 TFont"},
       {"var f: TFont; p: TPen; r: TBrush; begin f := TFont.Create; p := TPen.Create; r := TBrush.Create;"
        " f.Size := 12; Emit(f.Size); f.Free; p.Free; r.Free end.",
        "12"},

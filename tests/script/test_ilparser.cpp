@@ -232,7 +232,7 @@ TEST(ScriptFrontEnd, LanguageDirective) {
   // Only at the very first character.
   TResult r = Compile("\r\n#language PascalScript\r\nbegin end.", "@tWords");
   EXPECT_FALSE(r.Ok);
-  EXPECT_EQ(r.Error, "Syntax error");
+  EXPECT_EQ(r.Error, "语法错误");
   EXPECT_EQ(r.Pos, "2:1");
 }
 
@@ -313,8 +313,8 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
   };
   const Case cases[] = {
       {"@tDots", "..", "", "", ""},
-      {"@tDots", ". .", nullptr, "Syntax error", "1:2"},  // noskip: no blank between
-      {"@tDots", "..x", nullptr, "Syntax error", "1:3"},  // text left after the match
+      {"@tDots", ". .", nullptr, "语法错误", "1:2"},  // noskip: no blank between
+      {"@tDots", "..x", nullptr, "语法错误", "1:3"},  // text left after the match
       {"@tDots", ".. // c\r\n  { c }\r\n", "", "", ""},   // blanks, comments and line ends may follow
       {"@tTermLoop", "a; b;", "n:a n:b", "", ""},         // the 3rd iteration's term error is dropped
       {"@tTermLoop", "1", nullptr, "Name expected", "1:1"},  // a lone failing iteration keeps it
@@ -322,7 +322,7 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
       {"@tSeqFails", "x", "a:x b:x", "", ""},             // a failed sequence keeps its line
       {"@tMissingUnreached", "x", "a:x", "", ""},
       {"@tCase", "dim", "k:dim", "", ""},                 // texts are lower-cased: exact in lower case only
-      {"@tCase", "Dim", nullptr, "Syntax error", "1:1"},
+      {"@tCase", "Dim", nullptr, "语法错误", "1:1"},
       {"@tAddText", "<", "op:<&", "", ""},
       {"@tEmptyNode", "go", "go mark:m", "", ""},
   };
@@ -345,7 +345,7 @@ TEST(ScriptFrontEnd, BrokenGrammarsRaise) {
   RegisterGrammar("@tMalformed", "<?xml version=\"1.0\"?><language text=\"x\"><program></language>");
   RegisterGrammar("@tNoProgram", "<?xml version=\"1.0\"?><language text=\"x\"><parser/></language>");
   EXPECT_EQ(ErrorText([] { Compile("x", "@tMissingRule"); }), "Invalid language definition");
-  EXPECT_EQ(ErrorText([] { Compile("x", "@tMalformed"); }), "Invalid file format");
+  EXPECT_EQ(ErrorText([] { Compile("x", "@tMalformed"); }), "文件格式无效");
   // A grammar without a start rule accepts anything and writes nothing.
   TResult r = Compile("anything at all", "@tNoProgram");
   EXPECT_TRUE(r.Ok);
@@ -356,7 +356,7 @@ TEST(ScriptFrontEnd, DeepNestingFailsTheCompile) {
   String deep = "begin x := " + String(10000, '(') + "1" + String(10000, ')') + " end.";
   TResult r = Compile(deep);
   EXPECT_FALSE(r.Ok);
-  EXPECT_EQ(r.Error, SScriptNestedTooDeep);
+  EXPECT_EQ(r.Error, "语句或表达式嵌套的层数太多");
   EXPECT_TRUE(StartsStr("1:", r.Pos)) << r.Pos;
   // Nesting a person writes is far from the limit.
   String fine = "begin x := " + String(1000, '(') + "1" + String(1000, ')') + " end.";
@@ -448,7 +448,7 @@ TEST(ScriptFrontEnd, ATextThatWouldKeepTheParserBacktrackingIsRefused) {
   ASSERT_GT(text.size(), 900u);
   TResult r = Compile(text, "C++Script");
   EXPECT_FALSE(r.Ok);
-  EXPECT_EQ(r.Error, "Program too complex");
+  EXPECT_EQ(r.Error, "程序太复杂");
   EXPECT_FALSE(r.Pos.empty());
   // The same text closed where it breaks off is a program like any other; its size is no
   // limit: a long program of the same statements compiles.

@@ -226,6 +226,32 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   });
 }
 
+// A C-like loop whose bound is an expression reads it again every round (the body may change
+// it), and an element read or written at an index worked out in place holds whatever it holds:
+// Integers, texts, floats, past 32 bits.
+TEST(ScriptLanguages, LoopBoundsAndElementsWorkedOutInPlace) {
+  RunCases({
+      {"C++Script",
+       "Variant a[4]; int b[3], i, j, n; Variant t;\r\n"
+       "{ i = 0; n = 0; for (j = 0; j < 10 - i; j++) { i++; n++; } Emit(n);\r\n"
+       "  n = 0; for (j = 0; j < 1.5 + i; j++) n++; Emit(n);\r\n"
+       "  a[0] = 3; a[1] = 2.5; a[2] = 3000000000; a[3] = \"x\";\r\n"
+       "  for (j = 0; j < 2; j++) if (a[j + 1] > a[j]) Emit(a[j + 1]);\r\n"
+       "  j = 2; t = a[j + 1]; a[j + 1] = a[j]; a[j] = t; Emit(a[2]); Emit(a[3]); a[j - 1] = 7; Emit(a[1] + 1);\r\n"
+       "  b[0] = 5; for (j = 0; j < 2; j++) b[j + 1] = b[j] * 2; Emit(b[2]); }",
+       "5|7|3000000000|x|3000000000|8|20"},
+      {"JScript",
+       "var a[4], b[3], i = 0, j, n = 0, t;\r\n"
+       "for (j = 0; j < 10 - i; j++) { i++; n++; } Emit(n);\r\n"
+       "n = 0; for (j = 0; j < 1.5 + i; j++) n++; Emit(n);\r\n"
+       "a[0] = 3; a[1] = 2.5; a[2] = 3000000000; a[3] = \"x\";\r\n"
+       "for (j = 0; j < 2; j++) if (a[j + 1] > a[j]) Emit(a[j + 1]);\r\n"
+       "j = 2; t = a[j + 1]; a[j + 1] = a[j]; a[j] = t; Emit(a[2]); Emit(a[3]); a[j - 1] = 7; Emit(a[1] + 1);\r\n"
+       "b[0] = 5; for (j = 0; j < 2; j++) b[j + 1] = b[j] * 2; Emit(b[2]);",
+       "5|7|3000000000|x|3000000000|8|20"},
+  });
+}
+
 // Inc and Dec on Integers, past 32 bits, on a Variant holding a Double, through a var
 // parameter, with the step given and left out: the Variant sum or difference, in every
 // language.
@@ -314,7 +340,7 @@ TEST(ScriptLanguages, CppScriptSyntaxAndMessages) {
       {"C++Script", "{ int i; { for (i = 0; i < 3; i++) } Emit(i); }", "3"},
       {"C++Script", "{ int i = 0; { while (i > 0) } { if (i == 0) } Emit(i); }", "0"},
       // Text after the main block is no part of the program.
-      {"C++Script", "{ Emit(1); } x = 2;", "error: Syntax error at 1:14"},
+      {"C++Script", "{ Emit(1); } x = 2;", "error: 语法错误 at 1:14"},
       {"C++Script", "{ Emit(0x1F); Emit(\"a\\x41\\n\" == \"aA\\n\"); Emit(7 >> 1 << 2); }", "31|True|12"},
       // `||` and `^` below `&&` below the comparisons, all below arithmetic.
       {"C++Script", "{ int a = 1, b = 2; Emit(a + 1 == b && b < 3 || a == 5); Emit(!(a == 1)); }", "True|False"},
@@ -376,7 +402,7 @@ TEST(ScriptLanguages, BasicScriptLines) {
       {"BasicScript", "For i = 1 To 3\r\ni = 10\r\nEmit(i)\r\nNext", "10|10|10"},
       {"BasicScript", "For i = 1.5 To 3\r\nEmit(i)\r\nNext", "1.5|2.5"},
       {"BasicScript", "n = 0\r\nFor i = 1 To 2 Step 0\r\nn = n + 1\r\nIf n = 3 Then Break\r\nNext\r\nEmit(n)", "3"},
-      {"BasicScript", "x = 1\r\nWend\r\nEmit(x)", "error: Syntax error at 2:1"},
+      {"BasicScript", "x = 1\r\nWend\r\nEmit(x)", "error: 语法错误 at 2:1"},
       {"BasicScript", "If 1 = 1 Then\r\nEmit(1)\r\n", "error: 'END' expected at 3:1"},
       {"BasicScript", "Emit(\"a\" & 1)\r\nn = 3\r\nEmit(n & \" items\")\r\nEmit(1 & 2)", "a1|3 items|12"},
       {"BasicScript", "Sub P\r\nEnd Sub\r\nEmit(AddressOf P)", "P"},
@@ -400,7 +426,7 @@ TEST(ScriptLanguages, BasicScriptDeclarationsAndRoutines) {
       {"BasicScript", "x = 0\r\nDo\r\n  x += 2\r\nLoop Until x >= 5\r\nEmit(x)", "6"},
       {"BasicScript", "Select Case 2\r\nCase 1:\r\n  Emit(1)\r\nCase 2, 3:\r\n  Emit(2)\r\n  Emit(3)\r\nEnd Select", "2|3"},
       {"BasicScript", "Set o = New TTestObj(Nil)\r\nWith o\r\n  Caption = \"w\"\r\nEnd With\r\nEmit(o.Caption)", "w"},
-      {"BasicScript", "With o\r\n  .Caption = \"w\"\r\nEnd With", "error: Syntax error at 2:3"},
+      {"BasicScript", "With o\r\n  .Caption = \"w\"\r\nEnd With", "error: 语法错误 at 2:3"},
       {"BasicScript", "Sub P(a, ByRef)\r\nEnd Sub", "error: ')' expected at 1:10"},
       {"BasicScript", "o = New TTestObj(Nil)\r\no.Caption = \"w\"\r\nEmit(o.Caption)\r\nDelete o", "w"},
       {"BasicScript", "x = 1\r\nTry\r\n  Exit\r\nFinally\r\n  Emit(\"f\")\r\nEnd Try\r\nEmit(x)", "f"},
@@ -543,7 +569,7 @@ TEST(ScriptLanguages, JScriptStatements) {
       {"JScript", "o = new TTestObj(nil); with (o) Caption = \"x\"; Emit(o.Caption); delete o;", "x"},
       {"JScript", "Emit(1 == 1 || 0 == 1 && 0 == 1);", "True"},
       {"JScript", "function P() {} Emit(&P);", "P"},
-      {"JScript", "x = 1; }", "error: Syntax error at 1:8"},
+      {"JScript", "x = 1; }", "error: 语法错误 at 1:8"},
   });
 }
 

@@ -107,27 +107,31 @@ TEST(ScriptLexer, TokenReaders) {
   }
 }
 
-// A code too long for an integer reads as the character of its low eight bits (99999999999 is
-// $174876E7FF), so a highlighter colours the token whole, and the lexer keeps the first such
-// code, with the conversion's message, for the compiler to report.
+// A code too long for an integer, or one no character has, reads as U+FFFD (EF BF BD), so a
+// highlighter colours the token whole, and the lexer keeps the first such code, with the
+// conversion's message or the range error, for the compiler to report.
 TEST(ScriptLexer, OverlongCodesAreKeptForTheCompiler) {
   TfsParser p;
   p.LoadSource("'a' + #99999999999#66");
   EXPECT_EQ(p.ReadStringLiteral(), "'a'");
   EXPECT_TRUE(p.BadCode().Message.empty());
   p.MoveTo(7);
-  EXPECT_EQ(p.ReadStringLiteral(), "'\xFF" "B'");
+  EXPECT_EQ(p.ReadStringLiteral(), "'\xEF\xBF\xBD" "B'");
   EXPECT_EQ(p.BadCode().Position, 7);
   EXPECT_EQ(p.BadCode().Message, ErrorText([] { StrToInt("99999999999"); }));
   CStyle(p);
   p.LoadSource("\"x\\xFFFFFFFFFFFF\\x41\"");
-  EXPECT_EQ(p.ReadStringLiteral(), "'x\xFF" "A'");
+  EXPECT_EQ(p.ReadStringLiteral(), "'x\xEF\xBF\xBD" "A'");
   EXPECT_EQ(p.BadCode().Position, 3);
   EXPECT_EQ(p.BadCode().Message, ErrorText([] { StrToInt("$FFFFFFFFFFFF"); }));
-  // A new text starts without one.
-  p.LoadSource("\"\\x41\"");
-  EXPECT_EQ(p.ReadStringLiteral(), "'A'");
+  // A new text starts without one; every code of a character gives it, a stray byte's its byte.
+  p.LoadSource("\"\\x41\\xE9\\x4e2d\\x20000\"\"\\xDCFF\"");
+  EXPECT_EQ(p.ReadStringLiteral(), "'A\xC3\xA9中\xF0\xA0\x80\x80\xFF'");
   EXPECT_TRUE(p.BadCode().Message.empty());
+  p.LoadSource("\"a\\xD800\\x110000\"");
+  EXPECT_EQ(p.ReadStringLiteral(), "'a\xEF\xBF\xBD\xEF\xBF\xBD'");
+  EXPECT_EQ(p.BadCode().Position, 3);
+  EXPECT_EQ(p.BadCode().Message, "范围检查错误");
 }
 
 TEST(ScriptLexer, LineEndsUnderBasicSettings) {

@@ -303,6 +303,18 @@ TEST(ScriptProgram, RoutinesAndCalls) {
       {"procedure Early; begin Emit(1); exit; Emit(2) end; begin Early; Emit(3) end.", "1 3"},
       {"function F(var r: Integer): Integer; begin r := 9; Result := r + 1 end; var x: Integer; begin Emit(F(x)); Emit(x) end.",
        "10 9"},
+      // A procedure with var parameters called as a statement: the values go back after the
+      // call, in order (the same variable twice takes the last), into variables, elements and
+      // texts; a call that raises writes nothing back.
+      {"procedure Sw(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t end;\n"
+       "procedure Sh(var a, b: Integer); begin a := a + 1; b := b + 10 end;\n"
+       "procedure Ap(var s: String); begin s := s + '!' end;\n"
+       "procedure Rz(var a: Integer); begin a := 99; RaiseException('x') end;\n"
+       "var x, y: Integer; s: String; ar: array[0..1] of Integer;\n"
+       "begin x := 1; y := 2; Sw(x, y); Emit(x); Emit(y); Sh(x, x); Emit(x); ar[0] := 5; ar[1] := 6; Sw(ar[0], ar[1]);"
+       " Emit(ar[0]); Emit(ar[1]); Sw(ar[0], x); Emit(ar[0]); Emit(x); s := 'a'; Ap(s); Ap(s); Emit(s);"
+       " try Rz(x) except Emit(x) end end.",
+       "2 1 12 6 5 12 6 a!! 6"},
       // A recursive call keeps the caller's locals, parameters and Result, of every type.
       {"function Sum(n: Integer): Integer; var k: Integer; begin k := n * 10; "
        "if n > 0 then Result := Sum(n - 1) + k else Result := 0; Emit(k) end; begin Emit(Sum(3)) end.",
@@ -522,21 +534,21 @@ TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
 }
 
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
-  EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: Stack overflow");
+  EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: 堆栈溢出");
   EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin try P except Emit('caught') end; Emit('on') end."),
             "caught on");
   auto s = NewTestScript();
   s->SetMaxCallDepth(10);
   EXPECT_EQ(RunSpaced(*s, "function F(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := F(n - 1) + 1 end;"
                           " begin Emit(F(9)); Emit(F(10)) end."),
-            "raised: Stack overflow after 9");
+            "raised: 堆栈溢出 after 9");
 
   auto t = NewTestScript();
   t->SetRunTimeLimit(200);
-  EXPECT_EQ(RunSpaced(*t, "begin while 1 = 1 do ; end."), "raised: Script run time limit exceeded");
+  EXPECT_EQ(RunSpaced(*t, "begin while 1 = 1 do ; end."), "raised: 脚本运行超过了时间限制");
   t->DiscardProgram();
   EXPECT_EQ(RunSpaced(*t, "var i: Integer; begin i := 0; repeat i := i + 1 until i < 0 end."),
-            "raised: Script run time limit exceeded");
+            "raised: 脚本运行超过了时间限制");
 }
 
 // A host's watch over a run: called while the script runs however it loops or calls, and a
@@ -548,19 +560,19 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
     const char* Source;
     const char* Expect;
   } cases[] = {
-      {"empty loop", "begin while true do ; end.", "raised: Script stopped"},
-      {"repeat", "begin repeat until false end.", "raised: Script stopped"},
-      {"counting for ever", "var i: Integer; begin i := 0; repeat i := i + 1 until i = 0 end.", "raised: Script stopped"},
+      {"empty loop", "begin while true do ; end.", "raised: 脚本已停止"},
+      {"repeat", "begin repeat until false end.", "raised: 脚本已停止"},
+      {"counting for ever", "var i: Integer; begin i := 0; repeat i := i + 1 until i = 0 end.", "raised: 脚本已停止"},
       {"calls only", "procedure P(n: Integer); begin if n > 0 then begin P(n - 1); P(n - 1) end end; begin P(60) end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
       {"caught and looping on", "begin while true do try while true do ; except Emit('caught') end end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
       {"finally runs", "begin try while true do ; finally Emit('finally') end; Emit('after') end.",
-       "raised: Script stopped after finally"},
+       "raised: 脚本已停止 after finally"},
       {"a loop in a function", "function F: Integer; begin while true do ; end; begin Emit(F) end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
       {"raising and catching for ever", "begin while true do try while true do RaiseException('x') except end end.",
-       "raised: Script stopped"},
+       "raised: 脚本已停止"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -622,7 +634,7 @@ TEST(ScriptProgram, AWatchStopsEveryKindOfEndlessRun) {
   auto t = NewTestScript();
   t->SetRunTimeLimit(100);
   EXPECT_EQ(RunScript(*t, "begin while true do try while true do ; except end end."),
-            "raised: Script run time limit exceeded");
+            "raised: 脚本运行超过了时间限制");
 }
 
 TEST(ScriptProgram, EvaluateExpressionAndInvokeFunction) {

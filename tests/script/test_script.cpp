@@ -244,7 +244,7 @@ TEST(ScriptClasses, RegisteredPropertiesCallTheirGetterAndSetter) {
   EXPECT_EQ(VarType(v), varBoolean);  // 5 read through a Boolean property is True
   EXPECT_TRUE(v.AsBoolean());
   EXPECT_EQ(ErrorText([&] { Member(s.get(), "TTestChild", "Computed", nullptr)->FetchValue(); }),
-            "Invalid pointer operation");
+            "无效的指针操作");
   EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -276,7 +276,7 @@ TEST(ScriptClasses, NilAndFreedInstances) {
   auto s = NewTestScript();
   ScriptTestCalls().clear();
   auto* twice = Member<TfsMethodHelper>(s.get(), "TTestObj", "Twice", nullptr);
-  EXPECT_EQ(ErrorText([&] { twice->FetchValue(); }), "Invalid pointer operation");
+  EXPECT_EQ(ErrorText([&] { twice->FetchValue(); }), "无效的指针操作");
   EXPECT_TRUE(ScriptTestCalls().empty());  // before the call-back
 
   // A freed object's handle leads nowhere: the same error, no access to freed memory.
@@ -285,13 +285,13 @@ TEST(ScriptClasses, NilAndFreedInstances) {
   delete obj;
   EXPECT_EQ(ObjectOf(h), nullptr);
   twice->SetPrecedingValue(Variant(h));
-  EXPECT_EQ(ErrorText([&] { twice->FetchValue(); }), "Invalid pointer operation");
+  EXPECT_EQ(ErrorText([&] { twice->FetchValue(); }), "无效的指针操作");
 
   EXPECT_TRUE(VarIsNull(Member(s.get(), "TTestObj", "Caption", nullptr)->FetchValue()));  // published read
   EXPECT_EQ(ErrorText([&] { Member(s.get(), "TTestObj", "Caption", nullptr)->StoreValue(Variant("x")); }),
-            "Invalid pointer operation");
+            "无效的指针操作");
   EXPECT_EQ(ErrorText([&] { Member(s.get(), "TTestObj", "Items", nullptr)->FetchValue(); }),
-            "Invalid pointer operation");
+            "无效的指针操作");
   // Free on nil does nothing.
   EXPECT_TRUE(VarIsNull(Member(s.get(), "TTestObj", "Free", nullptr)->FetchValue()));
   EXPECT_TRUE(ScriptTestCalls().empty());
@@ -343,20 +343,20 @@ TEST(ScriptHelpers, StringHelperReadsAndWritesCharacters) {
   EXPECT_EQ(obj.Caption(), "aXc");  // the whole string written back
   for (int bad : {0, 4, -1}) {
     h.Params(0)->StoreValue(Variant(bad));
-    EXPECT_EQ(ErrorText([&] { h.FetchValue(); }), "Range check error") << bad;
-    EXPECT_EQ(ErrorText([&] { h.StoreValue(Variant("z")); }), "Range check error") << bad;
+    EXPECT_EQ(ErrorText([&] { h.FetchValue(); }), "范围检查错误") << bad;
+    EXPECT_EQ(ErrorText([&] { h.StoreValue(Variant("z")); }), "范围检查错误") << bad;
   }
-  // A byte that starts no sequence is a character of its own; a sequence cut short at the end
-  // of the text is its last character.
+  // A byte that starts no sequence is a character of its own, and so is each byte of a
+  // sequence cut short at the end of the text.
   obj.SetCaption("a\xFF" "b\xE4\xB8");
   h.SetPrecedingValue(caption->FetchValue());
-  const std::pair<int, const char*> chars[] = {{1, "a"}, {2, "\xFF"}, {3, "b"}, {4, "\xE4\xB8"}};
+  const std::pair<int, const char*> chars[] = {{1, "a"}, {2, "\xFF"}, {3, "b"}, {4, "\xE4"}, {5, "\xB8"}};
   for (const auto& [index, expect] : chars) {
     h.Params(0)->StoreValue(Variant(index));
     EXPECT_EQ(VarToStr(h.FetchValue()), expect) << index;
   }
-  h.Params(0)->StoreValue(Variant(5));
-  EXPECT_EQ(ErrorText([&] { h.FetchValue(); }), "Range check error");
+  h.Params(0)->StoreValue(Variant(6));
+  EXPECT_EQ(ErrorText([&] { h.FetchValue(); }), "范围检查错误");
 }
 
 TEST(ScriptHelpers, ArrayHelperIndexesTheVariablesArrayInPlace) {
@@ -515,7 +515,7 @@ TEST(ScriptProcedures, RunawayRecursionEndsAsStackOverflow) {
   TfsScript s(nullptr);
   TfsProcVariable* p = AddProc(&s, "P", false);
   AddBody(p, [&] { p->FetchValue(); });
-  EXPECT_EQ(ErrorText([&] { p->FetchValue(); }), "Stack overflow");
+  EXPECT_EQ(ErrorText([&] { p->FetchValue(); }), "堆栈溢出");
   EXPECT_FALSE(p->Executing());
 }
 

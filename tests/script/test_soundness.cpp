@@ -184,7 +184,7 @@ TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
   // Brackets nested beyond what the parser takes are still a compile error with a position.
   String nested = String(20000, '(') + "1" + String(20000, ')');
   const String r = RunScript("begin Emit(" + nested + ") end.");
-  EXPECT_TRUE(StartsStr(String("error: ") + SScriptNestedTooDeep + " at 1:", r)) << r.substr(0, 80);
+  EXPECT_TRUE(StartsStr("error: 语句或表达式嵌套的层数太多 at 1:", r)) << r.substr(0, 80);
 }
 
 namespace {
@@ -265,10 +265,10 @@ TEST(ScriptSoundness, ALongCompileStopsAsARunDoes) {
   s->StopRun();
   EXPECT_EQ(compiles(), "compiled");
   onUnit = [&] { s->StopRun(); };
-  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(compiles(), "脚本已停止");
   EXPECT_FALSE(s->CompileErrorPos().empty());
   onUnit = [&] { std::thread([&] { s->StopRun(); }).join(); };
-  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(compiles(), "脚本已停止");
   onUnit = [] {};
   EXPECT_EQ(compiles(), "compiled");
   s->DiscardProgram();
@@ -280,7 +280,7 @@ TEST(ScriptSoundness, ALongCompileStopsAsARunDoes) {
   onUnit = [] {
     while (!fsWatchDue.load()) std::this_thread::yield();
   };
-  EXPECT_EQ(compiles(), "Script stopped");
+  EXPECT_EQ(compiles(), "脚本已停止");
   EXPECT_EQ(checks, 1);
 }
 
@@ -377,7 +377,7 @@ String NoIntegerMessage(const String& Text) { return ErrorText([&] { StrToInt(Te
 }  // namespace
 
 // A character code beyond the integer range is a compile error at the code, with the
-// conversion's message; codes within it give their low eight bits.
+// conversion's message; so is a number no character has for its code, with the range error.
 TEST(ScriptSoundness, OverlongCharacterCodeIsACompileError) {
   RunFourWays({
       {"#2147483648",
@@ -392,18 +392,32 @@ TEST(ScriptSoundness, OverlongCharacterCodeIsACompileError) {
       {"\\x123456789",
        {nullptr, nullptr, "Emit(\"a\\x123456789\")", "Emit(\"a\\x123456789\");"},
        "error: " + NoIntegerMessage("$123456789") + " at 1:8"},
+      {"#1114112, past the last character",
+       {"begin Emit('a'#1114112) end.", nullptr, nullptr, nullptr},
+       "error: 范围检查错误 at 1:15"},
+      {"#$D800, a surrogate",
+       {"begin Emit(#65#$D800) end.", nullptr, nullptr, nullptr},
+       "error: 范围检查错误 at 1:15"},
+      {"\\x110000 in C++Script",
+       {nullptr, "{ Emit(\"a\\x110000\"); }", nullptr, nullptr},
+       "error: 范围检查错误 at 1:10"},
+      {"\\x110000",
+       {nullptr, nullptr, "Emit(\"a\\x110000\")", "Emit(\"a\\x110000\");"},
+       "error: 范围检查错误 at 1:8"},
   });
 }
 
-TEST(ScriptSoundness, CharacterCodesWithinRangeGiveTheirLowBits) {
+// A code gives the character with that code, as Chr does: 321 is Ł (C5 81), $4E2D is 中, and a
+// stray byte's code ($DC80 + the byte) the byte itself.
+TEST(ScriptSoundness, CharacterCodesGiveTheirCharacters) {
   RunFourWays({
-      {"#65#321#2147483647",
-       {"begin Emit(#65#321#2147483647 = 'AA'#255) end.", nullptr, nullptr, nullptr},
-       // 321 mod 256 = 65, 2147483647 mod 256 = 255
+      {"#65#321#$4E2D#$DCE9",
+       {"begin Emit(#65#321#$4E2D#$DCE9 = 'A\xC5\x81中\xE9') end.", nullptr, nullptr, nullptr},
        "True"},
-      {"\\x41\\x141\\x7FFFFFFF",
-       {nullptr, "{ Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\"); }", "Emit(\"\\x41\\x141\\x7FFFFFFF\" = \"AA\\xFF\")",
-        "Emit(\"\\x41\\x141\\x7FFFFFFF\" == \"AA\\xFF\");"},
+      {"\\x41\\x141\\x4E2D\\xDCE9",
+       {nullptr, "{ Emit(\"\\x41\\x141\\x4E2D\\xDCE9\" == \"A\xC5\x81中\xE9\"); }",
+        "Emit(\"\\x41\\x141\\x4E2D\\xDCE9\" = \"A\xC5\x81中\xE9\")",
+        "Emit(\"\\x41\\x141\\x4E2D\\xDCE9\" == \"A\xC5\x81中\xE9\");"},
        "True"},
   });
 }

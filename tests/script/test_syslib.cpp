@@ -1,6 +1,7 @@
 // The system library through compiled PascalScript programs: every function's results, their
 // Variant kinds and errors, with the format settings and the clock pinned.
 #include "ScriptTestUtil.h"
+#include "script/fs_imath.h"
 #include "script/fs_isysrtti.h"
 #include "script/fs_itools.h"
 #include "script/fs_xml.h"
@@ -12,7 +13,12 @@
 #include "gui/Dialogs.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -129,6 +135,57 @@ TEST(ScriptSysLib, Maths) {
   });
 }
 
+// Sin and Cos of doubles answer what the 80-bit routine rounded to a double answers: wherever
+// the double way decides, its answer is that one, bit for bit (the expected values are libm's
+// sinl and cosl), over the arguments scripts meet (a grid, random ones at several scales,
+// neighbours of multiples of π/2 where the reduction cancels most) and the edges it leaves to
+// the 80-bit routine; and it decides for nearly all of them.
+TEST(ScriptSysLib, SinAndCosOfDoublesAreThe80BitAnswersRounded) {
+  std::vector<double> xs;
+  for (int i = 1; i <= 200000; ++i) xs.push_back(i * 0.001);
+  std::mt19937_64 random(20240229);
+  for (double scale : {1e6, 1e3, 10.0, 1.0, 1e-3}) {
+    std::uniform_real_distribution<double> within(-scale, scale);
+    for (int i = 0; i < 100000; ++i) xs.push_back(within(random));
+  }
+  // Typical arguments end here; near multiples of π/2 half the answers are ±1 or near it, a
+  // power of two the double way leaves to the 80-bit routine.
+  const std::size_t typical = xs.size();
+  for (int k = -20000; k <= 20000; ++k) {
+    const double m = static_cast<double>(static_cast<long double>(k) * 1.5707963267948966192313216916397514L);
+    double up = m, down = m;
+    for (int step = 0; step < 3; ++step) {
+      xs.push_back(up = std::nextafter(up, 1e300));
+      xs.push_back(down = std::nextafter(down, -1e300));
+    }
+    xs.push_back(m);
+  }
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (double edge : {0.0, -0.0, 0x1p-21, 0x1p-20, -0x1p-20, 1e6, -1e6, 1000000.0000000001, 2e6, 0x1p63, 1e300,
+                      inf, -inf, nan, 0x1p-1074})
+    xs.push_back(edge);
+  std::size_t decided = 0, disagree = 0, wrongEdge = 0;
+  for (std::size_t n = 0; n < xs.size(); ++n) {
+    const double x = xs[n];
+    const double sinl80 = static_cast<double>(std::sin(static_cast<long double>(x)));
+    const double cosl80 = static_cast<double>(std::cos(static_cast<long double>(x)));
+    double r = 0;
+    if (fsSinOfDouble(x, &r)) {
+      if (n < typical) ++decided;
+      if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(sinl80)) ++disagree;
+    }
+    if (fsCosOfDouble(x, &r)) {
+      if (n < typical) ++decided;
+      if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(cosl80)) ++disagree;
+    }
+    const bool taken = std::fabs(x) >= 0x1p-20 && std::fabs(x) <= 1e6;
+    if (!taken && (fsSinOfDouble(x, &r) || fsCosOfDouble(x, &r))) ++wrongEdge;
+  }
+  EXPECT_EQ(disagree, 0u);
+  EXPECT_EQ(wrongEdge, 0u);
+  EXPECT_GT(decided, typical * 2 * 95 / 100) << "of " << typical * 2;
+}
+
 TEST(ScriptSysLib, StringPositionsAndEdits) {
   RunSysTable({
       {"begin Emit(Copy('abc', 0, 2)); Emit(Copy('abc', 5, 1)); Emit(Copy('abc', 2, 100)); Emit(Copy('abc', 2, -1))"
@@ -227,7 +284,7 @@ TEST(ScriptSysLib, StringCharactersAndCase) {
       {"begin Emit(NameCase('JOHN SMITH')); Emit(NameCase(' john smith')); Emit(NameCase('a'#9'b c ')) end.",
        "John Smith| john Smith|A\tb C "},
       {"begin Emit(Chr(321)); Emit(Chr(65)); Emit(Ord('ABC')); Emit(Ord('中')); Emit(Ord('')) end.",
-       "A|A|65|20013|0", "256 256 17 3 17"},
+       "\xC5\x81|A|65|20013|0", "256 256 17 3 17"},
       {"begin Emit(Length([1, 2, 3])); Emit(Length(12345)); Emit(Length('')) end.", "3|5|0"},
   });
 }

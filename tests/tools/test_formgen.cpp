@@ -145,7 +145,7 @@ TEST(FormGen, AWrongLayoutNamesItsFileAndLine) {
       {"file named after another class", "forms/TFrm_B.txt", "object Frm_A: TFrm_A\nend\n",
        "forms/TFrm_B.txt, line 1: the layout of TFrm_A must be the file TFrm_A.txt"},
       {"object not closed", "TFrm_A.txt", "object Frm_A: TFrm_A\n  object Btn_OK: TButton\n  end\n",
-       "(TFrm_A.txt, line 1)"},
+       "（TFrm_A.txt，第 1 行）"},
   };
   for (const TCase& c : cases) {
     try {

@@ -8,6 +8,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Coord.h"
+#include "core/PiecesStream.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
 #include "gui/Graphics_p.h"
@@ -25,13 +26,6 @@
 #include <mutex>
 
 namespace {
-
-TBytes ReadAllLeft(TStream* s) {
-  const Int64 n = s->Size() - s->Position();
-  TBytes data(std::size_t(std::max<Int64>(0, n)));
-  if (n > 0) s->ReadBuffer(data.data(), n);
-  return data;
-}
 
 std::uint16_t HeadU16(const Byte* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 std::uint32_t HeadU32(const Byte* p) { return std::uint32_t(HeadU16(p)) | (std::uint32_t(HeadU16(p + 2)) << 16); }
@@ -165,7 +159,9 @@ void TForeignMetafile::Assign(TPersistent* Source) {
 }
 
 void TForeignMetafile::LoadFromStream(TStream* Stream) {
-  TBytes data = ReadAllLeft(Stream);
+  // Bytes a stream holds as a shared block (a report's stored picture) are kept as they are.
+  TSharedBytes shared = ReadSharedBytes(Stream);
+  const TBytes& data = *shared;
   const Byte* p = data.data();
   FEnhanced = data.size() >= 44 && std::memcmp(p + 40, " EMF", 4) == 0;
   FWidth = FHeight = 0;
@@ -187,7 +183,7 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   } else if (data.size() < 18 || (HeadU32(p) != 0x00090001u && HeadU32(p) != 0x00090002u)) {
     throw EInvalidGraphic(SInvalidMetafile);
   }
-  FData = std::make_shared<const TBytes>(std::move(data));
+  FData = std::move(shared);
   FPlayed.reset();
   if (FWidth <= 0 || FHeight <= 0) {
     // A metafile without a header size takes its drawing's; one that cannot be played has none.
@@ -229,9 +225,7 @@ String TMetafileBoundWatch::PlayError() const {
   return FFlag && FFlag->Over.load(std::memory_order_relaxed) ? String(SMetafileOverBound) : String();
 }
 
-void TForeignMetafile::SaveToStream(TStream* Stream) {
-  if (FData) Stream->WriteBuffer(FData->data(), Int64(FData->size()));
-}
+void TForeignMetafile::SaveToStream(TStream* Stream) { WriteSharedBytes(Stream, FData); }
 
 void TForeignMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || IsRectEmpty(Rect) || !FData) return;

@@ -21,8 +21,8 @@ void TfrxAboutForm::FormCreate(TObject*) {
   Label4->SetCaption(ResourceText(2601));
   Label6->SetCaption(ResourceText(2602));
   Label8->SetCaption(ResourceText(2603));
-  Label2->SetCaption("Version 3.23.7");
-  Label3->SetCaption("Banded reports with a visual designer.");
+  Label2->SetCaption(ReportResources()->TextOf("abVersion"));
+  Label3->SetCaption(ReportResources()->TextOf("abDescription"));
   Label10->SetCaption("\u00AE");  // the registered-trade-mark sign
 }
 

@@ -79,7 +79,7 @@ void TfrxConnEditorForm::ConnLVSelectItem(TObject*, TListItem* Item, bool Select
 void TfrxConnEditorForm::NewBClick(TObject*) {
   CommitRow();
   TListItem* row = ConnLV->Items()->Add();
-  row->SetCaption("New name");
+  row->SetCaption(ReportResources()->TextOf("cpNewName"));
   row->SubItems()->Add(String());
   ConnLV->SetSelected(row);
   ConnLVSelectItem(ConnLV, row, true);  // the list tells only of changes made by the user

@@ -1,7 +1,7 @@
 #pragma once
 // The style dialog: the report's styles (name, colour, font, frame) edited on a private copy
 // that OK writes back; a sample shows the selected style on a text. Styles are added with the
-// next free "Style"n name (renamed at once), renamed in place ("Duplicate name" refused),
+// next free "Style"n name (renamed at once), renamed in place (a duplicate refused with the text of prDupl),
 // deleted, and loaded from or saved to style files.
 #include "report/designer/forms/TfrxStyleEditorForm.h"
 #include "gui/Forms.h"

@@ -111,7 +111,7 @@ private:
     if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
     return FEntries[static_cast<std::size_t>(Index)];
   }
-  [[noreturn]] void Refuse() const { throw EStringListError("The object list is read-only"); }
+  [[noreturn]] void Refuse() const { throw EStringListError(ReportResources()->TextOf("oiReadOnlyList")); }
 
   const String& FText;
   const std::vector<const TEntry*>& FEntries;
@@ -175,7 +175,7 @@ struct TfrxObjectInspector::TPicture {
 
 TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(AOwner), FPicture(std::make_unique<TPicture>()) {
   FDesigner = dynamic_cast<TfrxCustomDesigner*>(AOwner);
-  if (!FDesigner) throw Exception("The Owner of the object inspector should be TfrxCustomDesigner");
+  if (!FDesigner) throw Exception(ReportResources()->TextOf("oiDesignerOwner"));
   MergeInspectorTexts();
   SetBorderStyle(bsSizeToolWin);
   SetFormStyle(fsStayOnTop);

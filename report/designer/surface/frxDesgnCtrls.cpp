@@ -485,6 +485,22 @@ bool TfrxUndoBuffer::ReadLastUndo(TfrxComponent* Report) {
   return true;
 }
 
+bool TfrxUndoBuffer::DropRepeatedUndo() {
+  if (FUndo.size() < 2) return false;
+  const TSnapshot& last = *FUndo.back();
+  const TSnapshot& before = *FUndo[FUndo.size() - 2];
+  if (last.Length != before.Length || last.Pieces.size() != before.Pieces.size()) return false;
+  // A repeated text shares every piece with the snapshot before (AddText compares them).
+  for (std::size_t i = 0; i < last.Pieces.size(); ++i)
+    if (last.Pieces[i] != before.Pieces[i] && *last.Pieces[i] != *before.Pieces[i]) return false;
+  FUndo.pop_back();
+  return true;
+}
+
+void TfrxUndoBuffer::DropUndoBeforeLast() {
+  if (FUndo.size() >= 2) FUndo.erase(FUndo.end() - 2);
+}
+
 void TfrxUndoBuffer::ClearUndo() { FUndo.clear(); }
 void TfrxUndoBuffer::ClearRedo() { FRedo.clear(); }
 

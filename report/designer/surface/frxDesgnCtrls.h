@@ -176,6 +176,12 @@ public:
   void RedoToUndo(TfrxComponent* Report);
   // Reads the report back from the last undo snapshot, keeping it; false when there is none.
   bool ReadLastUndo(TfrxComponent* Report);
+  // Drops the last undo snapshot when it holds the same report as the one before it: a change
+  // that changed nothing would be an undo step that shows nothing. True when it was dropped.
+  bool DropRepeatedUndo();
+  // Drops the undo snapshot before the last: the last takes its place, as the same design
+  // stamped anew (a save writes the time of its change into the report).
+  void DropUndoBeforeLast();
   void ClearUndo();
   void ClearRedo();
   int UndoCount() const { return static_cast<int>(FUndo.size()); }

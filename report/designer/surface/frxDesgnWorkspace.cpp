@@ -400,7 +400,7 @@ void TfrxDesignerWorkspace::EditSelection() {
 }
 
 void TfrxDesignerWorkspace::FlushModified() {
-  if (!FModified) return;
+  if (!FModified || FHoldChange) return;
   FModified = false;
   if (OnModified) OnModified(this);
 }

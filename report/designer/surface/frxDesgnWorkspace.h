@@ -247,8 +247,12 @@ protected:
   TfrxRect& RubberBand() { return FSelectRect; }
   TfrxInsertion& InsertionRef() { return FInsertion; }
   TfrxBand* SizedBand() const { return FSizedBand; }
+  // While held, FlushModified keeps the change for a later flush: an action still under way
+  // (a paste that follows the mouse) reports itself once, when it is done.
+  bool& HoldChangeRef() { return FHoldChange; }
 
 private:
+  bool FHoldChange = false;
   TObjectList* FObjects = &FOwnObjects;
   TObjectList* FSelected = &FOwnSelected;
   TfrxPage* FPage = nullptr;

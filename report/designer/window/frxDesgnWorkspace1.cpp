@@ -17,6 +17,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/FloatFormat.h"
+#include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -484,11 +485,23 @@ void TDesignerWorkspace::StartPasteDrag() {
 
 void TDesignerWorkspace::KeyDown(Word& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE && FPasteDrag) {
+    // The paste is taken back whole: the objects are let go and deleted without a step of
+    // their own, so the report is as before the paste and no undo step is left.
     TfrxBoundsRect b = GetSelectionBounds();
-    MouseUp(mbLeft, {}, static_cast<int>(Round(b.Left * Scale())), static_cast<int>(Round(b.Top * Scale())));
+    {
+      TRestore<bool> held(HoldChangeRef(), true);
+      MouseUp(mbLeft, {}, static_cast<int>(Round(b.Left * Scale())), static_cast<int>(Round(b.Top * Scale())));
+    }
     Key = VK_DELETE;
   }
   TfrxDesignerWorkspace::KeyDown(Key, Shift);
+}
+
+void TDesignerWorkspace::KeyUp(Word& Key, TShiftState Shift) {
+  // The keys that pasted are let go while the pasted objects still follow the mouse: the paste
+  // and its placing are one step, reported by the click that puts them down.
+  TRestore<bool> held(HoldChangeRef(), FPasteDrag);
+  TfrxDesignerWorkspace::KeyUp(Key, Shift);
 }
 
 void TDesignerWorkspace::DblClick() {

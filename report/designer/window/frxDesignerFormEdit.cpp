@@ -86,6 +86,13 @@ void TfrxDesignerForm::ConnectUndoAndClipboard() {
     if (FWritten) FUndoBuffer->AddUndoStream(std::move(FWritten));
     else if (FSnapshotText) FUndoBuffer->AddUndoText(*std::exchange(FSnapshotText, nullptr));
     else FUndoBuffer->AddUndo(Report());
+    // One action is one undo step: what a command flags again after its own steps flagged it
+    // (a cut deletes, which flags, then flags the cut) is the same report and no step; nor does
+    // it forget what could be redone. A report saved is the state it was, stamped with the
+    // time of the save: it takes the place of that state rather than being a step of its own,
+    // which an undo would take back showing nothing.
+    if (FUndoBuffer->DropRepeatedUndo()) return;
+    if (!Modified()) FUndoBuffer->DropUndoBeforeLast();
     FUndoBuffer->ClearRedo();
   };
   UndoLast = [this] {

@@ -26,6 +26,8 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 #include "gui/Menus.h"
@@ -208,7 +210,7 @@ void TfrxDesignerForm::LoadReportFile(const String& FileName, bool) {
   String reason;
   DropSelection();
   try {
-    if (!FileExists(FileName)) reason = "\"" + FileName + "\" not found";
+    if (!FileExists(FileName)) reason = Format(SCannotOpenFile, {FileName, SErrNoEntry});
     else Report()->LoadFromFile(FileName, true);
   } catch (const Exception& E) {
     reason = E.Message();
@@ -295,6 +297,9 @@ bool TfrxDesignerForm::WriteReportFile(const String& FileName) {
 }
 
 bool TfrxDesignerForm::SaveReport(bool SaveAs, bool UseEvent) {
+  // Code typed since the last change is a change of its own, with its undo step, before the
+  // save stamps the report and its snapshot takes the place of the last.
+  if (FCodeWindow->GetTrimmedLines()->Text() != Report()->ScriptText()->Text()) FlagModified(true);
   TakeCodeText();
   Report()->ReportOptions()->SetLastChange(Now());
   TfrxDesigner* d = TfrxDesigner::Current();

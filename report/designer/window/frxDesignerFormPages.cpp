@@ -157,7 +157,7 @@ void TfrxDesignerForm::ChangePage(TfrxPage* APage) {
   }
   if (auto* rp = dynamic_cast<TfrxReportPage*>(APage)) ShowReportPage(rp);
   else if (auto* dp = dynamic_cast<TfrxDialogPage*>(APage)) ShowDialogPage(dp);
-  else Report()->Errors()->Add("Page object is not page");
+  else Report()->Errors()->Add(ReportResources()->TextOf("exNotAPage"));
   ReloadObjects();
   RestoreScrollPosition();
   if (!FRefreshingAll) FillDataList();

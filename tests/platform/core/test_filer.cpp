@@ -316,14 +316,14 @@ TEST(BinaryValues, SkipValuePassesOverEveryKind) {
 TEST(BinaryValues, WrongKindsAndDamageAreReadErrors) {
   struct Case { const char* name; const char* hex; std::function<void(TReader&)> read; const char* text; };
   const Case cases[] = {
-      {"string for an integer", "060178", [](TReader& r) { r.ReadInteger(); }, "a string where an integer is expected"},
-      {"integer for a string", "0201", [](TReader& r) { r.ReadString(); }, "an integer where a string is expected"},
-      {"int64 beyond Integer", "130000008000000000", [](TReader& r) { r.ReadInteger(); }, "out of range"},
-      {"unknown value type", "3F", [](TReader& r) { r.ReadValue(); }, "unknown value type 63"},
-      {"bad signature", "54504631", [](TReader& r) { r.ReadSignature(); }, "Invalid stream format"},
+      {"string for an integer", "060178", [](TReader& r) { r.ReadInteger(); }, "应为整数，却是字符串"},
+      {"integer for a string", "0201", [](TReader& r) { r.ReadString(); }, "应为字符串，却是整数"},
+      {"int64 beyond Integer", "130000008000000000", [](TReader& r) { r.ReadInteger(); }, "整数值超出范围"},
+      {"unknown value type", "3F", [](TReader& r) { r.ReadValue(); }, "未知的值类型 63"},
+      {"bad signature", "54504631", [](TReader& r) { r.ReadSignature(); }, "流格式无效"},
       {"string past the end", "0C10000000414243", [](TReader& r) { r.ReadString(); }, "读取流时出错"},
       {"short integer", "04E803", [](TReader& r) { r.ReadInteger(); }, "读取流时出错"},
-      {"two characters for one", "06026162", [](TReader& r) { r.ReadChar(); }, "Invalid character value 'ab'"},
+      {"two characters for one", "06026162", [](TReader& r) { r.ReadChar(); }, "无效的字符值“ab”"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,7 +474,7 @@ TEST(ComponentRecords, ReaderEventsCanSteerTheRead) {
   ASSERT_TRUE(g);
   EXPECT_EQ(g->Name(), "XFxMain");
   ASSERT_EQ(errors.size(), 1u);  // the timer's class was withheld: the record is skipped
-  EXPECT_NE(errors[0].find("Class TFxTimer not found"), String::npos) << errors[0];
+  EXPECT_NE(errors[0].find("找不到类 TFxTimer"), String::npos) << errors[0];
   auto* e1 = dynamic_cast<TFxEdit*>(g->FindComponent("XEdit1"));
   ASSERT_NE(e1, nullptr);
   EXPECT_EQ(e1->Buddy(), g->FindComponent("XEdit2"));

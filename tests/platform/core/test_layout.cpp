@@ -402,35 +402,35 @@ TEST_F(LayoutTest, BadLayoutsNameWhatAndWhereAndLeaveNothingBehind) {
   struct Case { const char* name; String text; Kind kind; std::vector<String> parts; };
   const Case cases[] = {
       {"unknown class", "object FxMain: TFxForm\n  Caption = 'x'\n  object Edit1: TFxNoSuch\n" + tail, ClassMissing,
-       {"Error reading FxMain.Edit1: Class TFxNoSuch not found (test.txt, line 3)"}},
+       {"读取 FxMain.Edit1 时出错：找不到类 TFxNoSuch（test.txt，第 3 行）"}},
       {"unknown property", head + "    Left = 1\n    Lft = 1\n" + tail, Read,
-       {"Error reading FxMain.Edit1.Lft: Property Lft does not exist (test.txt, line 5)"}},
-      {"unknown sub-object", head + "    Fnt.Size = 1\n" + tail, Read, {"FxMain.Edit1.Fnt.Size", "Property Fnt does not exist", "line 4"}},
+       {"读取 FxMain.Edit1.Lft 时出错：属性 Lft 不存在（test.txt，第 5 行）"}},
+      {"unknown sub-object", head + "    Fnt.Size = 1\n" + tail, Read, {"FxMain.Edit1.Fnt.Size", "属性 Fnt 不存在", "第 4 行"}},
       {"string for an integer", head + "    Left = 'abc'\n" + tail, Read,
-       {"FxMain.Edit1.Left", "a string where an integer is expected", "line 4"}},
-      {"integer beyond 32 bits", head + "    Left = 99999999999\n" + tail, Read, {"Edit1.Left", "out of range", "line 4"}},
-      {"identifier for a string", head + "    Caption = Hello\n" + tail, Read, {"Edit1.Caption", "an identifier where a string"}},
-      {"unknown enumeration value", head + "    Align = faMiddle\n" + tail, Read, {"Edit1.Align", "faMiddle", "line 4"}},
+       {"FxMain.Edit1.Left", "应为整数，却是字符串", "第 4 行"}},
+      {"integer beyond 32 bits", head + "    Left = 99999999999\n" + tail, Read, {"Edit1.Left", "超出范围", "第 4 行"}},
+      {"identifier for a string", head + "    Caption = Hello\n" + tail, Read, {"Edit1.Caption", "应为字符串，却是标识符"}},
+      {"unknown enumeration value", head + "    Align = faMiddle\n" + tail, Read, {"Edit1.Align", "faMiddle", "第 4 行"}},
       {"unknown set element", head + "    Options = [fsBold, fsStrike]\n" + tail, Read, {"Edit1.Options", "fsStrike"}},
       {"unknown colour name", head + "    Font.Color = fxPurple\n" + tail, Read, {"Edit1.Font.Color", "fxPurple"}},
       {"missing handler", head + "    OnClick = NoSuchClick\n" + tail, Read,
-       {"Edit1.OnClick", "Handler NoSuchClick not found in TFxForm", "line 4"}},
+       {"Edit1.OnClick", "在 TFxForm 中找不到事件处理程序 NoSuchClick", "第 4 行"}},
       {"handler of the wrong kind", head + "    OnClick = EditChange\n" + tail, Read, {"Edit1.OnClick", "EditChange"}},
       {"missing component", head + "    Left = 2\n    Buddy = Edit9\n" + tail, Read,
-       {"Error reading FxMain.Edit1.Buddy: Component Edit9 not found (test.txt, line 5)"}},
+       {"读取 FxMain.Edit1.Buddy 时出错：找不到组件 Edit9（test.txt，第 5 行）"}},
       {"bad collection item value", head + "    Columns = <\n      item\n        Width = 'w'\n      end>\n" + tail, Read,
-       {"FxMain.Edit1.Columns[0].Width", "line 6"}},
+       {"FxMain.Edit1.Columns[0].Width", "第 6 行"}},
       {"duplicate name", head + tail.substr(0, 6) + "  object Edit1: TFxEdit\n  end\nend\n", Read,
-       {"已经有名为 Edit1 的组件", "line 5"}},
-      {"unterminated object", head + "    Left = 1\nend\n", Parser, {"object FxMain is not closed", "test.txt, line 1"}},
-      {"unterminated string", head + "    Caption = 'abc\n" + tail, Parser, {"Unterminated string", "line 4"}},
+       {"已经有名为 Edit1 的组件", "第 5 行"}},
+      {"unterminated object", head + "    Left = 1\nend\n", Parser, {"对象 FxMain 没有结束", "test.txt，第 1 行"}},
+      {"unterminated string", head + "    Caption = 'abc\n" + tail, Parser, {"字符串没有结束", "第 4 行"}},
       {"property after children", head + tail.substr(0, 6) + "  Color = fxRed\nend\n", Parser,
-       {"Property Color after the child objects of FxMain", "line 5"}},
-      {"bad value", head + "    Left = @\n" + tail, Parser, {"Property value expected, found '@'", "line 4"}},
-      {"text after the end", head + tail + "end\n", Parser, {"Text after the end of the object", "line 6"}},
-      {"unclosed list", head + "    Lines.Strings = (\n      'a'\n", Parser, {"')' expected", "line 4"}},
-      {"odd hex digits", head + "    Picture = {012}\n" + tail, Parser, {"Odd number of hexadecimal digits", "line 4"}},
-      {"empty text", "", Parser, {"'object' expected", "line 1"}},
+       {"属性 Color 出现在 FxMain 的子对象之后", "第 5 行"}},
+      {"bad value", head + "    Left = @\n" + tail, Parser, {"应为属性值，却遇到了“@”", "第 4 行"}},
+      {"text after the end", head + tail + "end\n", Parser, {"对象结束以后还有文本", "第 6 行"}},
+      {"unclosed list", head + "    Lines.Strings = (\n      'a'\n", Parser, {"缺少 ')'", "第 4 行"}},
+      {"odd hex digits", head + "    Picture = {012}\n" + tail, Parser, {"二进制数据中十六进制数字的个数是奇数", "第 4 行"}},
+      {"empty text", "", Parser, {"应为'object'", "第 1 行"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -498,7 +498,7 @@ TEST_F(LayoutTest, AnErrorHandlerCanSkipBadValuesAndGoOn) {
   std::unique_ptr<TFxForm> f(dynamic_cast<TFxForm*>(r.ReadRootComponent(nullptr)));
   ASSERT_TRUE(f);
   // Missing components are known only once the whole tree is read, so that one comes last.
-  const std::vector<String> lines = {"line 3)", "line 4)", "line 6)", "line 9)", "line 14)", "line 5)"};
+  const std::vector<String> lines = {"第 3 行）", "第 4 行）", "第 6 行）", "第 9 行）", "第 14 行）", "第 5 行）"};
   ASSERT_EQ(errors.size(), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(EndsStr(lines[i], errors[i])) << errors[i];
   EXPECT_EQ(f->Edit1->Left(), 4);
@@ -553,7 +553,7 @@ TEST_F(LayoutTest, LayoutsComeFromResources) {
     LoadLayoutResource(nullptr, "forms/broken.txt");
     ADD_FAILURE() << "no error";
   } catch (const EReadError& e) {
-    EXPECT_NE(e.Message().find("(forms/broken.txt, line 2)"), String::npos) << e.Message();
+    EXPECT_NE(e.Message().find("（forms/broken.txt，第 2 行）"), String::npos) << e.Message();
   }
 
   // A stream keeps its data even when the resource is replaced or removed meanwhile.
@@ -583,7 +583,7 @@ TEST(Resources, MissingResourcesAreNamed) {
       c.call();
       ADD_FAILURE() << "no error";
     } catch (const EResNotFound& e) {
-      EXPECT_EQ(e.Message(), "Resource nowhere/none.txt not found");
+      EXPECT_EQ(e.Message(), "找不到资源 nowhere/none.txt");
     }
   }
   EXPECT_EQ(FindResourceData("nowhere/none.txt"), nullptr);

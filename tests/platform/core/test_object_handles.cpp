@@ -57,6 +57,33 @@ TEST(ObjectHandles, OwnedComponentsFreedWithTheirOwnerLoseTheirHandles) {
   EXPECT_EQ(ObjectOf(h), nullptr);
 }
 
+// Lookups answered from the thread's memory of its last ones: every handle sharing a place
+// there, looked up again and again while objects come and go on this thread and another,
+// answers its own object while it lives and nothing once it is freed, wherever it was freed.
+TEST(ObjectHandles, RememberedLookupsDieWithTheirObjectsOnAnyThread) {
+  constexpr int kObjects = 48;  // three times as many as the memory has places
+  std::vector<std::unique_ptr<TComponent>> objects;
+  std::vector<Integer> handles;
+  for (int i = 0; i < kObjects; ++i) {
+    objects.push_back(std::make_unique<TComponent>(nullptr));
+    handles.push_back(HandleOf(objects.back().get()));
+  }
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < kObjects; ++i) ASSERT_EQ(ObjectOf(handles[std::size_t(i)]), objects[std::size_t(i)].get());
+  // Every other one freed on another thread, each just looked up here.
+  std::thread([&] {
+    for (int i = 0; i < kObjects; i += 2) objects[std::size_t(i)].reset();
+  }).join();
+  for (int i = 0; i < kObjects; ++i)
+    EXPECT_EQ(ObjectOf(handles[std::size_t(i)]), i % 2 ? objects[std::size_t(i)].get() : nullptr) << i;
+  // And freed here, right after a lookup of the same handle.
+  for (int i = 1; i < kObjects; i += 2) {
+    ASSERT_EQ(ObjectOf(handles[std::size_t(i)]), objects[std::size_t(i)].get());
+    objects[std::size_t(i)].reset();
+    EXPECT_EQ(ObjectOf(handles[std::size_t(i)]), nullptr) << i;
+  }
+}
+
 // Objects that never had a handle leave the table alone when they go, even while others hold
 // handles; objects that had one are dropped from it.
 TEST(ObjectHandles, ObjectsWithoutHandlesComeAndGoBesideHandledOnes) {
@@ -186,7 +213,7 @@ TEST(StackSpace, DeepRecursionStopsWithStackOverflow) {
     Recurse(0);
     FAIL() << "no error";
   } catch (const EStackOverflow& e) {
-    EXPECT_EQ(e.Message(), "Stack overflow");
+    EXPECT_EQ(e.Message(), "堆栈溢出");
   }
 }
 
@@ -202,7 +229,7 @@ TEST(StackSpace, AnUnlimitedStackIsGuardedAsALimitedOne) {
       Recurse(0);
       ADD_FAILURE() << "no error";
     } catch (const EStackOverflow& e) {
-      EXPECT_EQ(e.Message(), "Stack overflow");
+      EXPECT_EQ(e.Message(), "堆栈溢出");
     }
     return;
   }

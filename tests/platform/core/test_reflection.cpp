@@ -191,7 +191,7 @@ TEST(Reflection, BadAccessRaisesNamedErrors) {
   try {
     FindClass("TNoSuchClass");
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Class TNoSuchClass not found");
+    EXPECT_EQ(e.Message(), "找不到类 TNoSuchClass");
   }
 }
 

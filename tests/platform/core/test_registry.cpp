@@ -60,7 +60,7 @@ TEST_F(RegistryTest, ValuesSurviveClosingAndAreSeenByAnotherObject) {
   EXPECT_DOUBLE_EQ(reg.ReadFloat("Zoom"), 1.25);
   EXPECT_EQ(reg.ReadBinaryData("Dock"), (TBytes{0, 1, 0xFE, 0xFF}));
   Byte small[2];
-  EXPECT_EQ(ErrorOf([&] { reg.ReadBinaryData("Dock", small, 2); }), "ERegistryException: Invalid data type for 'Dock'");
+  EXPECT_EQ(ErrorOf([&] { reg.ReadBinaryData("Dock", small, 2); }), "ERegistryException: “Dock”的数据类型无效");
   EXPECT_EQ(reg.ReadBinaryData("nothing", small, 2), 0);
   EXPECT_EQ(reg.GetDataType("Left"), rdInteger);
   EXPECT_EQ(reg.GetDataSize("Caption"), 10) << "nine bytes and the closing zero";
@@ -156,7 +156,7 @@ TEST_F(RegistryTest, DeleteKeyTakesEverythingUnderIt) {
 
 TEST_F(RegistryTest, ErrorsForMissingValuesWrongTypesAndReadOnlyKeys) {
   TRegistry reg;
-  EXPECT_EQ(ErrorOf([&] { reg.WriteString("x", "1"); }), "ERegistryException: Failed to set data for 'x'")
+  EXPECT_EQ(ErrorOf([&] { reg.WriteString("x", "1"); }), "ERegistryException: 无法设置“x”的数据")
       << "no key is open";
   ASSERT_TRUE(reg.OpenKey("Software\\Types", true));
   reg.WriteString("Text", "12");
@@ -166,17 +166,17 @@ TEST_F(RegistryTest, ErrorsForMissingValuesWrongTypesAndReadOnlyKeys) {
     std::function<void()> call;
     const char* message;
   } cases[] = {
-      {"missing integer", [&] { reg.ReadInteger("None"); }, "Failed to get data for 'None'"},
-      {"missing float", [&] { reg.ReadFloat("None"); }, "Failed to get data for 'None'"},
-      {"missing bool", [&] { reg.ReadBool("None"); }, "Failed to get data for 'None'"},
-      {"text as integer", [&] { reg.ReadInteger("Text"); }, "Invalid data type for 'Text'"},
-      {"integer as text", [&] { reg.ReadString("Number"); }, "Invalid data type for 'Number'"},
-      {"integer as float", [&] { reg.ReadFloat("Number"); }, "Invalid data type for 'Number'"},
+      {"missing integer", [&] { reg.ReadInteger("None"); }, "无法读取“None”的数据"},
+      {"missing float", [&] { reg.ReadFloat("None"); }, "无法读取“None”的数据"},
+      {"missing bool", [&] { reg.ReadBool("None"); }, "无法读取“None”的数据"},
+      {"text as integer", [&] { reg.ReadInteger("Text"); }, "“Text”的数据类型无效"},
+      {"integer as text", [&] { reg.ReadString("Number"); }, "“Number”的数据类型无效"},
+      {"integer as float", [&] { reg.ReadFloat("Number"); }, "“Number”的数据类型无效"},
   };
   for (auto& c : cases) EXPECT_EQ(ErrorOf(c.call), String("ERegistryException: ") + c.message) << c.what;
   EXPECT_EQ(reg.ReadString("None"), "") << "a missing text reads as empty";
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Types"));
-  EXPECT_EQ(ErrorOf([&] { reg.WriteInteger("Number", 1); }), "ERegistryException: Failed to set data for 'Number'");
+  EXPECT_EQ(ErrorOf([&] { reg.WriteInteger("Number", 1); }), "ERegistryException: 无法设置“Number”的数据");
   EXPECT_FALSE(reg.DeleteValue("Number"));
   EXPECT_EQ(reg.ReadInteger("Number"), 12);
   EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\Nothing"));

@@ -1,14 +1,20 @@
 // TStrings and TStringList: text forms, name=value lines, sorting, duplicates and notifications.
 #include "core/Classes.h"
+#include "core/Collation.h"
 #include "core/Component.h"
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
+#include "core/Collation.h"
+#include "PythonCodec.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -60,28 +66,178 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
     const int r = AnsiCompareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.order);
     EXPECT_EQ(AnsiSameText(c.a, c.b), c.order == 0);
+    if (c.order == 0) {
+      EXPECT_EQ(AnsiTextHash(c.a), AnsiTextHash(c.b));
+    }
   }
 }
 
-// Counting characters by the one walk: runs of ASCII longer than a word, sequences of every
-// length, invalid bytes and a sequence cut short at the end, against a count byte by byte.
-TEST(CharacterCounts, TheWalkCountsAsTheSequenceLengthsSay) {
-  const String texts[] = {String(37, 'a'), "ab中文\xF0\xA0\x80\x80" + String(20, 'x') + "é", "\xFF\x80" "abcdefghijk\xE4\xB8",
-                          "", "中"};
+// ---------------------------------------------------------------- characters by the one rule
+
+namespace {
+
+String Hex(std::string_view Bytes) {
+  static const char digits[] = "0123456789abcdef";
+  String r;
+  for (char c : Bytes) {
+    r += digits[static_cast<unsigned char>(c) >> 4];
+    r += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return r;
+}
+
+// What Python's UTF-8 decoder with the surrogateescape handler (each byte it cannot read a
+// character of its own, coded U+DC80 + the byte) makes of each text: its characters' codes,
+// and where each of the subs stands among them (str.find + 1, 0 when absent).
+struct TPythonChars {
+  std::vector<char32_t> Codes;
+  std::vector<int> Positions;
+};
+std::vector<TPythonChars> DecodedByPython(const std::vector<std::pair<String, std::vector<String>>>& Texts) {
+  TempFolder dir;
+  String input;
+  for (const auto& [text, subs] : Texts) {
+    input += text.empty() ? String("-") : Hex(text);
+    for (const String& sub : subs) input += " " + (sub.empty() ? String("-") : Hex(sub));
+    input += "\n";
+  }
+  dir.Write("in.txt", input);
+  dir.Write("decode.py",
+            "import sys\n"
+            "d = lambda h: b'' if h == '-' else bytes.fromhex(h)\n"
+            "for line in open(sys.argv[1]):\n"
+            "    words = line.split()\n"
+            "    t = d(words[0]).decode('utf-8', 'surrogateescape')\n"
+            "    subs = [d(w).decode('utf-8', 'surrogateescape') for w in words[1:]]\n"
+            "    print(' '.join('%x' % ord(c) for c in t) + ';' + ' '.join(str(t.find(u) + 1 if u else 0) for u in subs))\n");
+  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "decode.py") + " " + Quoted(dir / "in.txt"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<TPythonChars> r;
+  std::size_t at = 0;
+  for (std::size_t end; (end = run.Output.find('\n', at)) != String::npos; at = end + 1) {
+    const String line = run.Output.substr(at, end - at);
+    const std::size_t semi = line.find(';');
+    TPythonChars c;
+    std::istringstream codes(line.substr(0, semi)), positions(line.substr(semi + 1));
+    for (unsigned long code; codes >> std::hex >> code;) c.Codes.push_back(static_cast<char32_t>(code));
+    for (int p; positions >> p;) c.Positions.push_back(p);
+    r.push_back(c);
+  }
+  return r;
+}
+
+// The bytes a code stands for: a stray byte's code the byte, any other code its UTF-8.
+String BytesOfCode(char32_t Code) {
+  if (Code >= 0xDC80 && Code <= 0xDCFF) return String(1, static_cast<char>(Code - 0xDC00));
+  String r;
+  AppendUtf8(r, Code);
+  return r;
+}
+
+}  // namespace
+
+// Every routine that counts characters follows one rule: a well-formed sequence is a character,
+// any other byte is one of its own. The texts hold runs of ASCII longer than a word, sequences
+// of every length, stray continuation bytes, an overlong '/', an encoded surrogate, a code past
+// U+10FFFF, sequences cut short inside and at the end, a Latin-1 field; each is checked against
+// Python's decoder with surrogateescape, which reads bytes by the same rule: the count, every
+// character's bytes and code, Chr back from the code, where each character and each byte sought
+// alone is found.
+TEST(CharacterCounts, EveryRoutineCountsByTheOneRuleForStrayBytes) {
+  const String texts[] = {"",
+                          String(37, 'a'),
+                          "ab中文\xF0\xA0\x80\x80" + String(20, 'x') + "é",
+                          "\xFF\x80" "abcdefghijk\xE4\xB8",
+                          "中",
+                          "a\xC0\xAF" "b/",
+                          "\xED\xA0\x80x",
+                          "\xF4\x90\x80\x80y",
+                          "a\xE4\xB8x\xE4\xB8\xAD",
+                          "\xE9,30,\xE9t\xE9",
+                          "\x80\x80\x80中\xBF",
+                          "\xF0\x9F\x98\x80\xF0\x9F\x98",
+                          "abcdefgh\xE4\xB8\xAD" "abcdefgh\xC3"};
+  std::vector<std::pair<String, std::vector<String>>> input;
   for (const String& t : texts) {
-    // The characters' starts, one sequence length after the other.
+    // Each character, each byte alone, and two characters together.
+    std::vector<String> subs;
+    for (std::size_t p = 0; p < t.size(); ++p) subs.push_back(t.substr(p, 1));
+    for (std::size_t p = 0; p + 1 < t.size(); ++p) subs.push_back(t.substr(p, 2));
+    subs.push_back("\xE4\xB8");
+    subs.push_back("");
+    input.emplace_back(t, subs);
+  }
+  const std::vector<TPythonChars> decoded = DecodedByPython(input);
+  ASSERT_EQ(decoded.size(), std::size(texts));
+  for (std::size_t k = 0; k < std::size(texts); ++k) {
+    const String& t = texts[k];
+    const std::vector<char32_t>& codes = decoded[k].Codes;
+    SCOPED_TRACE(Hex(t));
+    // The characters' starts, from the bytes each code stands for.
     std::vector<std::size_t> starts;
-    for (std::size_t p = 0; p < t.size(); p += static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(t[p]))))
-      starts.push_back(p);
-    EXPECT_EQ(Length(t), static_cast<int>(starts.size())) << t;
-    auto startOf = [&](std::size_t K) { return K < starts.size() ? starts[K] : t.size(); };
-    for (std::size_t k = 0; k <= starts.size(); ++k) {
-      EXPECT_EQ(CharToByteIndex(t, static_cast<int>(k)), startOf(k)) << t << " " << k;
-      EXPECT_EQ(ByteToCharIndex(t, startOf(k)), static_cast<int>(k)) << t << " " << k;
-      for (std::size_t j = k; j <= starts.size(); ++j)
-        EXPECT_EQ(Utf8Advance(t, startOf(k), static_cast<int>(j - k)), startOf(j)) << t << " " << k << " " << j;
+    String rebuilt;
+    for (char32_t c : codes) {
+      starts.push_back(rebuilt.size());
+      rebuilt += BytesOfCode(c);
     }
-    EXPECT_EQ(Copy(t, 2, 3), t.substr(startOf(1), startOf(4) - startOf(1))) << t;
+    ASSERT_EQ(rebuilt, t);
+    const std::size_t n = codes.size();
+    auto startOf = [&](std::size_t K) { return K < n ? starts[K] : t.size(); };
+    EXPECT_EQ(Length(t), static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t pos = starts[i];
+      EXPECT_EQ(CharCodeAt(t, pos), codes[i]) << i;
+      EXPECT_EQ(pos, startOf(i + 1)) << i;
+      EXPECT_EQ(Utf8CharLen(t, starts[i]), startOf(i + 1) - starts[i]) << i;
+      EXPECT_EQ(Utf8PrevChar(t, startOf(i + 1)), starts[i]) << i;
+      EXPECT_EQ(Ord(t.substr(starts[i])), static_cast<int>(codes[i])) << i;
+      EXPECT_EQ(Chr(codes[i]), t.substr(starts[i], startOf(i + 1) - starts[i])) << i;
+      EXPECT_EQ(Copy(t, static_cast<int>(i) + 1, 1), Chr(codes[i])) << i;
+    }
+    for (std::size_t b = 0; b <= t.size(); ++b)
+      EXPECT_EQ(IsCharStart(t, b), b == t.size() || std::find(starts.begin(), starts.end(), b) != starts.end()) << b;
+    for (std::size_t i = 0; i <= n; ++i) {
+      EXPECT_EQ(CharToByteIndex(t, static_cast<int>(i)), startOf(i)) << i;
+      EXPECT_EQ(ByteToCharIndex(t, startOf(i)), static_cast<int>(i)) << i;
+      for (std::size_t j = i; j <= n; ++j)
+        EXPECT_EQ(Utf8Advance(t, startOf(i), static_cast<int>(j - i)), startOf(j)) << i << " " << j;
+    }
+    EXPECT_EQ(Copy(t, 2, 3), t.substr(startOf(1), startOf(4) - startOf(1)));
+    for (std::size_t s = 0; s < input[k].second.size(); ++s)
+      EXPECT_EQ(Pos(input[k].second[s], t), decoded[k].Positions[s]) << "Pos of " << Hex(input[k].second[s]);
+  }
+}
+
+// Chr gives the character of every code Ord answers, a stray byte's included, and refuses the
+// codes no character has (negative, surrogates outside the stray bytes' range, past U+10FFFF).
+TEST(CharacterCounts, ChrGivesEveryCharacterByItsCodeAndRefusesTheRest) {
+  const std::pair<Int64, const char*> codes[] = {
+      {0, "\0"},      {65, "A"},          {233, "\xC3\xA9"}, {321, "\xC5\x81"},           {0x4E2D, "中"},
+      {0xFFFD, "\xEF\xBF\xBD"}, {0x20000, "\xF0\xA0\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xDC80, "\x80"}, {0xDCE9, "\xE9"}, {0xDCFF, "\xFF"}};
+  for (const auto& [code, bytes] : codes) {
+    const String expect(bytes, code == 0 ? 1 : std::strlen(bytes));
+    EXPECT_EQ(Chr(code), expect) << code;
+    EXPECT_EQ(Ord(expect), code) << code;
+  }
+  for (Int64 bad : {Int64(-1), Int64(0xD800), Int64(0xDC7F), Int64(0xDD00), Int64(0xDFFF), Int64(0x110000), Int64(1) << 40})
+    EXPECT_THROW(Chr(bad), ERangeError) << bad;
+  EXPECT_EQ(Ord(""), 0);
+}
+
+// The code page's order reads characters by the same rule: a stray byte is a character of its
+// own, ordered by its byte as a file holds it, so texts compare equal only when their bytes do
+// and an overlong '/' is no '/'. Expected orders: the GB18030 codes (中 D6D0, 张 D5C5).
+TEST(CharacterCounts, TheCodePageOrderReadsStrayBytesAsCharacters) {
+  struct Case { String a, b; int order; };
+  const Case cases[] = {
+      {"\xC0\xAF", "/", 1},            {"a\xE4\xB8x", "a中", 1},   {"\x80", "a", 1},
+      {"\xFF", "中", 1},               {"张", "中", -1},            {"x\xE4\xB8", "x\xE4\xB8\xAD", 1},
+      {"\xE4\xB8\xAD", "\xE4\xB8\xAD", 0}, {"a\xE9", "a\xE8", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareCodePageStr(c.a, c.b), c.order) << Hex(c.a) << " " << Hex(c.b);
+    EXPECT_EQ(CompareCodePageStr(c.b, c.a), -c.order) << Hex(c.a) << " " << Hex(c.b);
   }
 }
 
@@ -254,6 +410,55 @@ TEST(TStringsValues, ASortedListTakesValuesAndStaysInOrder) {
   EXPECT_EQ(Of(l), (Lines{"B=3", "c=0"}));
 }
 
+// A list long enough to be searched through its index of names once its names have been asked
+// for twice: each step changes the lines one way and the lookups after it must see the change
+// (the expected lines are worked out by hand from the steps).
+TEST(TStringsValues, ALongListFindsNamesWhateverChangesItsLines) {
+  TStringList l;
+  Fill(l, {"合同编号=HT-01", "客户名称=华联", "Amount=100", "plain", "amount=200", "签订日期=2024-01-02",
+           "\xC4\xB1" "d=dotless", "负责人=张伟", "部门=销售", "Empty=", "备注=无", "状态=执行"});
+  auto lookups = [&l] {
+    String r;
+    for (const char* n : {"合同编号", "AMOUNT", "ID", "\xC4\xB1" "D", "负责人", "状态", "plain", "Empty", "新"})
+      r += std::to_string(l.IndexOfName(n)) + ",";
+    return r;
+  };
+  // The first line of a name wins; ı is no i; a line without '=' has no name.
+  const String first = "0,2,-1,6,7,11,-1,9,-1,";
+  EXPECT_EQ(lookups(), first);
+  EXPECT_EQ(lookups(), first) << "asked again, through the index";
+  EXPECT_EQ(l.Values("amount"), "100");
+  l.SetValues("Amount", "150");  // a value written: the line keeps its name
+  EXPECT_EQ(l[2], "Amount=150");
+  EXPECT_EQ(l.Values("AMOUNT"), "150");
+  l.SetStrings(2, "Total=150");  // the name changed: the second amount line is the first now
+  EXPECT_EQ(lookups(), "0,4,-1,6,7,11,-1,9,-1,");
+  EXPECT_EQ(l.IndexOfName("total"), 2);
+  l.Delete(0);
+  EXPECT_EQ(lookups(), "-1,3,-1,5,6,10,-1,8,-1,");
+  l.Insert(1, "新=1");
+  EXPECT_EQ(lookups(), "-1,4,-1,6,7,11,-1,9,1,");
+  l.Exchange(4, 11);  // amount=200 and 状态=执行
+  EXPECT_EQ(lookups(), "-1,11,-1,6,7,4,-1,9,1,");
+  l.SetValues("新", "");  // deleted by an empty value
+  EXPECT_EQ(lookups(), "-1,10,-1,5,6,3,-1,8,-1,");
+  l.SetCaseSensitive(true);
+  EXPECT_EQ(lookups(), "-1,-1,-1,-1,6,3,-1,8,-1,");
+  EXPECT_EQ(l.IndexOfName("amount"), 10);
+  l.SetCaseSensitive(false);
+  l.SetNameValueSeparator('-');  // 签订日期=2024-01-02 now has the name 签订日期=2024
+  EXPECT_EQ(l.IndexOfName("签订日期=2024"), 4);
+  EXPECT_EQ(l.IndexOfName("负责人"), -1);
+  l.SetNameValueSeparator('=');
+  EXPECT_EQ(l.IndexOfName("负责人"), 6);
+  l.CustomSort([](TStringList* L, int a, int b) { return L->Strings(b).compare(L->Strings(a)); });
+  EXPECT_EQ(l.Names(l.IndexOfName("Total")), "Total");
+  EXPECT_EQ(l.Values("状态"), "执行");
+  EXPECT_EQ(l.Values("amount"), "200");
+  l.Clear();
+  EXPECT_EQ(l.IndexOfName("状态"), -1);
+}
+
 TEST(TStringsValues, OtherSeparator) {
   TStringList l;
   l.SetNameValueSeparator(':');
@@ -306,6 +511,155 @@ TEST(TStringList, OrderIsTheLocalesCollation) {
   l.SetCaseSensitive(true);
   l.Sort();
   EXPECT_EQ(Of(l), (Lines{"_", "a", "A", "b", "é", "Z", "中"}));
+}
+
+// A sorted list searches by keys it keeps beside its lines; every change to the lines must keep
+// them right. After each change in the table, each text sought is looked for with Find and
+// IndexOf and the answers are compared with the same binary search made here step by step with
+// the collation's comparison, and, while the lines are in order (an Exchange puts two out of
+// it), with a look at every line: whether one equals the text, how many come before it. The
+// lines mix texts with quick keys (ideographs, ASCII) and texts without (full-width brackets, a
+// middle dot, accents, case differences, prefixes of one another), so the keys change kind.
+TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
+  const char* surnames[] = {"张", "王", "李", "赵", "刘", "陈"};
+  const char* given[] = {"伟", "芳", "娜", "敏", "静", ""};
+  Lines quick, other;
+  for (const char* s : surnames)
+    for (const char* g : given) {
+      quick.push_back(String(s) + g);
+      other.push_back(String("（") + s + "）" + g);
+      other.push_back(String(s) + "·" + g);
+    }
+  for (int i : {1, 10, 100, 2, 20}) quick.push_back("客户" + std::to_string(i));
+  for (const char* t : {"abc公司", "ABC公司", "Abd公司", "abC", "ab"}) quick.push_back(t);
+  for (const char* t : {"Café", "Cafe", "cafe", "CAFÉ", "编号１２", "编号１３"}) other.push_back(t);
+  Lines probes = quick;
+  probes.insert(probes.end(), other.begin(), other.end());
+  for (const char* t : {"", "张", "张伟芳", "客户3", "abd公司", "ABC", "（王", "王·", "cafÉ", "zz", "阿", "王=2", "王=3"})
+    probes.push_back(t);
+
+  TStringList l;
+  l.SetSorted(true);
+  auto caseOf = [&] { return l.CaseSensitive() ? TCollationCase::Sensitive : TCollationCase::Insensitive; };
+  auto inOrder = [&] {
+    for (int i = 1; i < l.Count(); ++i)
+      if (CollateCompare(l[i - 1], l[i], caseOf()) > 0) return false;
+    return true;
+  };
+  // The search Find makes, comparing lines by the collation where it compares keys.
+  auto binarySearch = [&](const String& p, int& index) {
+    bool found = false;
+    int lo = 0, hi = l.Count() - 1;
+    while (lo <= hi) {
+      const int i = (lo + hi) / 2;
+      const int r = CollateCompare(l[i], p, caseOf());
+      if (r < 0) {
+        lo = i + 1;
+      } else {
+        hi = i - 1;
+        if (r == 0) {
+          found = true;
+          if (l.Duplicates() != dupAccept) lo = i;
+        }
+      }
+    }
+    index = lo;
+    return found;
+  };
+  auto check = [&](const char* stage, bool ordered) {
+    SCOPED_TRACE(stage);
+    ASSERT_TRUE(l.Sorted());
+    ASSERT_EQ(inOrder(), ordered);
+    for (const String& p : probes) {
+      int expected = -1;
+      const bool found = binarySearch(p, expected);
+      int index = -1;
+      EXPECT_EQ(l.Find(p, index), found) << p;
+      EXPECT_EQ(index, expected) << p;
+      EXPECT_EQ(l.IndexOf(p), found ? expected : -1) << p;
+      if (!ordered) continue;
+      // In order, the search agrees with a look at every line: found when a line equals the
+      // text (the one found, when lines equal one another), else placed after the lines before it.
+      int before = 0;
+      bool equal = false;
+      for (int i = 0; i < l.Count(); ++i) {
+        const int r = CollateCompare(l[i], p, caseOf());
+        before += r < 0;
+        equal = equal || r == 0;
+      }
+      EXPECT_EQ(found, equal) << p;
+      if (equal) EXPECT_EQ(CollateCompare(l[expected], p, caseOf()), 0) << p;
+      else EXPECT_EQ(expected, before) << p;
+    }
+  };
+
+  int searchesWhileChanging = 0;
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool ordered = true;
+  } steps[] = {
+      {"half the quick lines added", [&] { for (std::size_t i = 0; i < quick.size(); i += 2) l.Add(quick[i]); }},
+      {"the rest added", [&] { for (std::size_t i = 1; i < quick.size(); i += 2) l.Add(quick[i]); }},
+      {"lines without quick keys added", [&] { for (const String& t : other) l.Add(t); }},
+      {"every third line deleted", [&] { for (int i = l.Count() - 1; i >= 0; i -= 3) l.Delete(i); }},
+      {"the ends and two middle lines exchanged", [&] {
+         l.Exchange(0, l.Count() - 1);
+         l.Exchange(l.Count() / 2, l.Count() / 2 + 3);
+       }, false},
+      {"exchanged back", [&] {
+         l.Exchange(l.Count() / 2 + 3, l.Count() / 2);
+         l.Exchange(l.Count() - 1, 0);
+       }},
+      {"a value written, then written again", [&] {
+         l.SetValues("王", "2");
+         l.SetValues("王", "3");
+       }},
+      {"cleared by a list searched while it changes, then filled", [&] {
+         l.SetOnChanging(TNotifyEvent::Lambda([&](TObject*) {
+           int i;
+           l.Find("王", i);
+           ++searchesWhileChanging;
+         }));
+         l.Clear();
+         for (std::size_t i = 0; i < quick.size(); i += 3) l.Add(quick[i]);
+         l.Delete(2);
+         l.SetOnChanging(TNotifyEvent());
+       }},
+      {"unsorted, lines inserted and replaced, sorted again", [&] {
+         l.SetSorted(false);
+         l.Insert(0, "（赵）");
+         l.SetStrings(1, "zz");
+         l.SetSorted(true);
+       }},
+      {"with regard to case", [&] {
+         l.SetCaseSensitive(true);
+         for (const char* t : {"ABC公司", "abc公司", "cafe", "Cafe", "ab", "AB"}) l.Add(t);
+       }},
+      {"without regard to case again", [&] { l.SetCaseSensitive(false); }},
+      {"assigned from an unsorted list", [&] {
+         TStringList source;
+         for (std::size_t i = 0; i < other.size(); i += 2) source.Add(other[i]);
+         source.Add("ab");
+         l.Assign(&source);
+       }},
+      {"its text set", [&] { l.SetText("王\r\n张伟\r\nCafé\r\nab\r\n（李）"); }},
+      {"loaded from a stream", [&] {
+         TStringStream stream("\xEF\xBB\xBF陈静\r\n刘芳\r\nabc公司\r\n客户10\r\n");
+         l.LoadFromStream(&stream);
+       }},
+      {"comma text set", [&] { l.SetCommaText("赵,\"（王）伟\",cafe,客户2"); }},
+      {"duplicates accepted and added", [&] {
+         l.SetDuplicates(dupAccept);
+         for (const char* t : {"赵", "赵", "CAFE", "cafe", "客户2"}) l.Add(t);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    check(step.what, step.ordered);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(searchesWhileChanging, 0);
 }
 
 TEST(TStringList, DuplicatesOnASortedList) {
@@ -541,17 +895,80 @@ TEST(TStringList, ChangeEventsFireOncePerOutermostUpdate) {
 
 // ---------------------------------------------------------------- files and streams
 
-TEST(TStringsFiles, SaveAndLoadUtf8DroppingAByteOrderMark) {
+// A text file is read in its encoding, its lines split at the comma as a script splits them,
+// and written back byte for byte: UTF-8 with and without its mark, UTF-16 both ways with its
+// mark, GBK (read as GB18030, of which GBK's codes are part; 0x80, GBK's euro sign, is no
+// GB18030 code and stays a stray byte), and Latin-1, whose accented letters the code page reads
+// as it reads them (some with the next letter), never taking a comma or a digit.
+TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
   TempFolder dir;
-  TStringList l;
-  Fill(l, {"合同", "line 2"});
-  l.SaveToFile(dir / "list.txt");
-  EXPECT_EQ(dir.Read("list.txt"), "合同\r\nline 2\r\n");
-  dir.Write("bom.txt", "\xEF\xBB\xBF" "first\nsecond");
-  TStringList back;
-  back.LoadFromFile(dir / "bom.txt");
-  EXPECT_EQ(Of(back), (Lines{"first", "second"}));
-  EXPECT_THROW(back.LoadFromFile(dir / "missing.txt"), EFOpenError);
+  struct Case { const char* Codec; String Text; TTextFileEncoding Encoding; };
+  const String chinese = "姓名,年龄\r\n王璐,30\r\n张伟,41\r\n";
+  const Case cases[] = {
+      {"utf-8", chinese, tfUtf8},        {"utf-8-sig", chinese, tfUtf8Bom}, {"utf-16", chinese, tfUtf16LE},
+      {"utf-16-be", chinese, tfUtf16BE}, {"gbk", chinese, tfCodePage},            {"latin-1", "Name,Age\r\nMüller,30\r\nJosé,41\r\n", tfCodePage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Codec) + " " + c.Text);
+    const String bytes = EncodedByPython(c.Text, c.Codec);
+    dir.Write("in.csv", bytes);
+    TStringList list;
+    list.LoadFromFile(dir / "in.csv");
+    EXPECT_EQ(list.Encoding(), c.Encoding);
+    ASSERT_EQ(list.Count(), 3);
+    // The second field of each line, by Pos and Copy.
+    const String expect[] = {c.Text.substr(c.Text.find(',') + 1, c.Text.find('\r') - c.Text.find(',') - 1), "30", "41"};
+    for (int i = 0; i < 3; ++i) {
+      const String line = list[i];
+      const int comma = Pos(",", line);
+      ASSERT_GT(comma, 0) << line;
+      EXPECT_EQ(Copy(line, comma + 1, Length(line)), expect[i]) << line;
+    }
+    if (String(c.Codec) != "latin-1") EXPECT_EQ(list.Text(), c.Text);
+    list.SaveToFile(dir / "out.csv");
+    EXPECT_TRUE(dir.Read("out.csv") == bytes) << "written back differently";
+  }
+  // GBK's euro sign, 0x80 (which Python's GBK codec lacks, so it is put in by hand), is no
+  // GB18030 code: a stray byte, one character of its own, written back as it was.
+  const String euro = EncodedByPython("价格,", "gbk") + "\x80" "30\r\n";
+  dir.Write("euro.csv", euro);
+  TStringList list;
+  list.LoadFromFile(dir / "euro.csv");
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], "价格,\x80" "30");
+  EXPECT_EQ(Length(list[0]), 6);
+  list.SaveToFile(dir / "euro-out.csv");
+  EXPECT_TRUE(dir.Read("euro-out.csv") == euro);
+  // A list read from nothing writes the 8-bit code page, as the system's 8-bit texts were
+  // written: GBK's codes, and GB18030's four bytes for a character GBK lacks.
+  TStringList fresh;
+  fresh.Add("合同,𠀀");
+  fresh.SaveToFile(dir / "fresh.txt");
+  EXPECT_TRUE(dir.Read("fresh.txt") == EncodedByPython("合同,𠀀\r\n", "gb18030"));
+  // A missing file is an error.
+  EXPECT_THROW(fresh.LoadFromFile(dir / "missing.txt"), EFOpenError);
+}
+
+// Every two-byte code of the code page comes back as it was read, and so does every byte the
+// code page does not read.
+TEST(TStringsFiles, EveryCodePageCodeAndStrayByteComesBack) {
+  String bytes;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      bytes += static_cast<char>(lead);
+      bytes += static_cast<char>(trail);
+    }
+    bytes += "\r\n";
+  }
+  bytes += "\x80,\xFF,\x81\r\n";
+  TStringStream in(bytes);
+  TStringList list;
+  list.LoadFromStream(&in);
+  EXPECT_EQ(list.Encoding(), tfCodePage);
+  TStringStream out;
+  list.SaveToStream(&out);
+  EXPECT_TRUE(out.DataString() == bytes);
 }
 
 TEST(TStringsFiles, LoadFromStreamReadsFromThePosition) {
@@ -643,21 +1060,6 @@ TEST(GbkText, AgreesWithTheSystemConverterOverEveryUnifiedIdeograph) {
 }
 
 // ---------------------------------------------------------------- GB18030
-
-namespace {
-// Bytes Python's codec of that name gives for a UTF-8 text (an independent converter).
-String EncodedByPython(const String& Utf8, const char* Codec) {
-  TempFolder dir;
-  dir.Write("text.txt", Utf8);
-  dir.Write("encode.py",
-            "import sys\n"
-            "open(sys.argv[3], 'wb').write(open(sys.argv[1], encoding='utf-8', newline='').read().encode(sys.argv[2]))\n");
-  TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "encode.py") + " " + Quoted(dir / "text.txt") + " " +
-                               Codec + " " + Quoted(dir / "bytes.bin"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  return dir.Read("bytes.bin");
-}
-}  // namespace
 
 TEST(Gb18030Text, EveryCharacterGetsTheCodeAnotherConverterGivesAndComesBack) {
   // Latin with marks, Greek and Cyrillic, Korean syllables, the unified ideographs, GBK's

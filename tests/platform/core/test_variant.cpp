@@ -458,6 +458,88 @@ TEST(VariantText, ACharacterPutByNumberReplacesOneWholeCharacter) {
   }
 }
 
+// What a text learns of its characters (count, mark, index) stays right through every change
+// made where it lies: long texts (indexed) and short ones (walked) of one-, two-, three- and
+// four-byte characters and stray bytes, changed by character writes of every length (a stray
+// byte written beside a lead byte joins it into a character), deletes, inserts and appends,
+// each followed by reads forwards, backwards and at random, in copies shared before the change
+// too. The plain routines on the text's bytes, which the character tests check against Python,
+// are the measure.
+TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
+  const char* const pieces[] = {"a", "中", "é", "\xF0\xA0\x80\x80", "\xE4", "\xB8", "\xAD", "\xFF", "xyz", "文字"};
+  std::uint64_t seed = 12345;
+  auto next = [&seed](std::uint64_t Below) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return Below ? (seed >> 33) % Below : 0;
+  };
+  auto check = [](const Variant& V, const char* Where) {
+    const String plain = VarToStr(V);
+    const int length = Length(plain);
+    ASSERT_EQ(VarStrLength(V), length) << Where;
+    std::vector<int> order;
+    for (int i = 1; i <= length; ++i) order.push_back(i);
+    for (int i = length; i >= 1; --i) order.push_back(i);
+    for (int i = 1; i <= length; i += 7) order.push_back(length + 1 - i);
+    for (int i : order) {
+      std::size_t start = 0, end = 0;
+      ASSERT_TRUE(VarStrCharRange(V, i, start, end)) << Where << " " << i;
+      ASSERT_EQ(plain.substr(start, end - start), Copy(plain, i, 1)) << Where << " " << i;
+      ASSERT_EQ(VarStrCopy(V, i, 3), Copy(plain, i, 3)) << Where << " " << i;
+    }
+    std::size_t start = 0, end = 0;
+    EXPECT_FALSE(VarStrCharRange(V, length + 1, start, end)) << Where;
+    EXPECT_EQ(VarStrCopy(V, length / 3, length), Copy(plain, length / 3, length)) << Where;
+    for (const char* sub : {"中", "\xB8", "\xE4\xB8", "xyz", "\xFF" "a"}) EXPECT_EQ(VarStrPos(sub, V), Pos(sub, plain)) << Where << " " << sub;
+  };
+  for (int round = 0; round < 40; ++round) {
+    // Short texts are walked, long ones indexed: both sizes.
+    String text;
+    const int pieceCount = round % 2 ? 300 : 12;
+    for (int k = 0; k < pieceCount; ++k) text += pieces[next(std::size(pieces))];
+    Variant v(text);
+    check(v, "fresh");
+    for (int edit = 0; edit < 12; ++edit) {
+      const int length = VarStrLength(v);
+      const Variant before = v;  // shares the text: must not see the change
+      const String beforeText = VarToStr(before);
+      String expect = VarToStr(v);
+      switch (next(4)) {
+        case 0: {
+          if (length == 0) continue;
+          const int i = static_cast<int>(next(static_cast<std::uint64_t>(length))) + 1;
+          const char* piece = pieces[next(8)];
+          const std::size_t at = CharToByteIndex(expect, i - 1);
+          expect.replace(at, Utf8CharLen(expect, at), piece);
+          ASSERT_TRUE(VarStrPutChar(v, i, piece));
+          break;
+        }
+        case 1: {
+          const int i = static_cast<int>(next(static_cast<std::uint64_t>(length + 2))), n = static_cast<int>(next(5));
+          Delete(expect, i, n);
+          VarStrDelete(v, i, n);
+          break;
+        }
+        case 2: {
+          const int i = static_cast<int>(next(static_cast<std::uint64_t>(length + 2)));
+          const char* piece = pieces[next(std::size(pieces))];
+          Insert(piece, expect, i);
+          VarStrInsert(piece, v, i);
+          break;
+        }
+        default: {
+          const char* piece = pieces[next(std::size(pieces))];
+          expect += piece;
+          ASSERT_TRUE(VarStrAppend(v, Variant(piece)));
+        }
+      }
+      ASSERT_EQ(VarToStr(v), expect);
+      EXPECT_EQ(VarToStr(before), beforeText);
+      check(v, "after a change");
+      check(before, "the copy shared before it");
+    }
+  }
+}
+
 TEST(VariantArithmetic, IntegerOperators) {
   RunCases({
       {"div", 7, 'd', 2, varInteger, 3},

@@ -188,15 +188,15 @@ TEST_F(AdoDialect, DateTextComparedWithADateColumnIsConvertedWhereverTheColumnIs
       {"select PactCode from t_pact where PactCode = :d", "ht004", {"HT004"}, nullptr},
       {"select PactCode from t_pact where PactDate = :d", "soon", {}, "'soon' 不是参数“d”的有效日期"},
       // what cannot be converted is refused, naming it
-      {"select PactCode from t_pact where PactDate = 'soon'", nullptr, {}, "Text 'soon' is not a date for 'PactDate'"},
+      {"select PactCode from t_pact where PactDate = 'soon'", nullptr, {}, "文本 'soon' 不是列“PactDate”的日期"},
       {"select PactCode from t_pact where PactDate = '2024-01' & '-05'", nullptr, {},
-       "The text expression '2024-01' & '-05' cannot be compared with the date 'PactDate'"},
+       "文本表达式 '2024-01' & '-05' 不能与日期列“PactDate”比较"},
       {"select PactCode from t_pact where PactDate >= format(#2024-01-01#, 'yyyy-mm-dd')", nullptr, {},
-       "Text from format(…) cannot be compared with the date 'PactDate'"},
+       "format(…) 返回的文本不能与日期列“PactDate”比较"},
       {"select PactCode from t_pact where PactDate + 1 = '2024-01-06'", nullptr, {},
-       "Text compared with the date expression PactDate + 1 cannot be converted"},
+       "与日期表达式 PactDate + 1 比较的文本无法转换"},
       {"select PactCode from t_pact where (PactDate) between '2024-01-01' and 'later'", nullptr, {},
-       "Text 'later' is not a date for 'PactDate'"},
+       "文本 'later' 不是列“PactDate”的日期"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Sql);

@@ -338,7 +338,7 @@ TEST_F(AdoWrites, TextHoldingANulIsRefusedClearlyWhereverItWouldBeBound) {
   q->Cancel();
   // Within the statement's own text SQLite would read no further than the NUL.
   expectRefused([&] { Conn->Execute(String("delete from tUser where UserName = 'x'\0 or 1=1", 46)); },
-                "A NUL character in the statement");
+                "语句中有 NUL 字符");
   EXPECT_EQ(Select("select UserName, password from tUser order by userid"), (Rows{"Admin|", "guest|x"}));
 }
 

@@ -253,10 +253,10 @@ TEST_F(DbFiles, CheckNamesWhyAFileIsNoSoundCopyOfTheOpenDatabase) {
       {"names in other case, extra column", upper, nullptr},
       {"text", Folder / "Save/text.mdb", ""},
       {"truncated", Folder / "Save/truncated.mdb", ""},
-      {"empty file", Folder / "Save/empty.mdb", "no table"},
+      {"empty file", Folder / "Save/empty.mdb", "没有表"},
       {"damaged pages", Folder / "Save/damaged.mdb", ""},
-      {"another schema", other, "column"},
-      {"missing", Folder / "Save/none.mdb", "no file"},
+      {"another schema", other, "没有列"},
+      {"missing", Folder / "Save/none.mdb", "不存在"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

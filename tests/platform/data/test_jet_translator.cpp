@@ -111,7 +111,7 @@ TEST(JetTranslator, RefusesWhatItCannotTranslateFaithfullyQuotingTheStatement) {
       ADD_FAILURE() << "translated";
     } catch (const EJetSqlError& e) {
       String shown = StringReplace(sql, String(1, '\0'), "\\0", {rfReplaceAll});
-      EXPECT_NE(e.Message().find("SQL statement: " + shown), String::npos) << e.Message().substr(0, 200);
+      EXPECT_NE(e.Message().find("（SQL 语句：" + shown + "）"), String::npos) << e.Message().substr(0, 200);
     }
   }
   // SQLite's own limit of nesting still translates, and the refusal says why.
@@ -122,7 +122,7 @@ TEST(JetTranslator, RefusesWhatItCannotTranslateFaithfullyQuotingTheStatement) {
   try {
     TranslateJetSql("select " + String(1001, '(') + "1" + String(1001, ')'), nullptr);
   } catch (const EJetSqlError& e) {
-    EXPECT_EQ(e.Message().find("Parentheses and CASE nested deeper than 1000 levels"), 0u) << e.Message().substr(0, 200);
+    EXPECT_EQ(e.Message().find("括号和 CASE 的嵌套超过了 1000 层"), 0u) << e.Message().substr(0, 200);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "StdTestUtil.h"
 #include "core/Registry.h"
 #include "core/StringList.h"
+#include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
 #include "gui/FontPreview.h"
 #include "gui/GlyphCache.h"

@@ -1,11 +1,14 @@
 // The message queue and the translation of Qt input into messages in the platform's order.
 #include "GuiTestUtil.h"
+#include "gui/Calendar.h"
+#include "gui/ComboBox.h"
 #include "gui/Edit.h"
 #include "gui/ExtCtrls.h"
 #include "gui/ListCtrls.h"
 #include "gui/Memo.h"
 #include "gui/Timers.h"
 
+#include "core/DateUtils.h"
 #include "core/Exceptions.h"
 #include "core/SysUtils.h"
 
@@ -274,32 +277,39 @@ TEST_F(KeyFixture, RightButtonUpProposesTheContextMenuAfterTheButtonMessages) {
   EXPECT_EQ(where, (TPoint{7, 8}));
 }
 
-TEST_F(KeyFixture, WheelGoesToTheFocusedControlThenItsParents) {
+// A wheel turned over B while A has the focus is B's: B sees it first, then its parents; the
+// focused control never hears of it.
+TEST_F(KeyFixture, WheelGoesToTheControlUnderTheMouseThenItsParentsNeverToTheFocus) {
   std::vector<std::string> seen;
   A->OnMouseWheel = TMouseWheelEvent::Lambda([&](TObject*, TShiftState, int d, TPoint, bool& h) {
     seen.push_back("A " + std::to_string(d));
-    h = false;
+    h = true;
   });
   Form->OnMouseWheel = TMouseWheelEvent::Lambda([&](TObject*, TShiftState, int d, TPoint, bool& h) {
     seen.push_back("form " + std::to_string(d));
     h = true;
   });
-  B->OnMouseWheel = TMouseWheelEvent::Lambda([&](TObject*, TShiftState, int, TPoint, bool& h) {
-    seen.push_back("B");
-    h = true;
+  bool bTakes = false;
+  B->OnMouseWheel = TMouseWheelEvent::Lambda([&](TObject*, TShiftState, int d, TPoint, bool& h) {
+    seen.push_back("B " + std::to_string(d));
+    h = bTakes;
   });
-  // The wheel turns over B while A has the focus: A sees it, then its parent.
+  ASSERT_TRUE(A->Focused());
   TPoint s = B->ClientToScreen({5, 5});
   QWheelEvent e(QPointF(5, 5), QPointF(s.X, s.Y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                 Qt::NoScrollPhase, false);
   QApplication::sendEvent(WidgetOf(B), &e);
-  EXPECT_EQ(seen, (std::vector<std::string>{"A -120", "form -120"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"B -120", "form -120"})) << "what B leaves goes to its parent";
+  seen.clear();
+  bTakes = true;
+  QApplication::sendEvent(WidgetOf(B), &e);
+  EXPECT_EQ(seen, (std::vector<std::string>{"B -120"})) << "what B takes goes no further";
+  EXPECT_TRUE(A->Focused());
 }
 
-// A form docked in the window (a tool window) is a form of its own: turned over it while the
-// focus is in the window around it, the wheel reaches the control under the mouse and its
-// parents up to the docked form; once the focus is in the docked form, its focused control
-// sees the wheel wherever in that form it turns. Over the window around, the focus keeps it.
+// A form docked in the window (a tool window) is a form of its own: the wheel turned over it
+// reaches the control under the mouse and its parents up to the docked form, wherever the focus
+// is; turned over the window around, the control under the mouse there and that window.
 TEST_F(KeyFixture, WheelOverADockedFormWithoutTheFocusGoesToTheControlUnderTheMouse) {
   auto* tool = new TForm(Form);
   tool->SetBorderStyle(bsNone);
@@ -336,22 +346,25 @@ TEST_F(KeyFixture, WheelOverADockedFormWithoutTheFocusGoesToTheControlUnderTheMo
   };
   ASSERT_TRUE(A->Focused());
   EXPECT_EQ(turn(inner), (std::vector<std::string>{"inner -120", "tool -120"}));
-  EXPECT_EQ(turn(B), (std::vector<std::string>{"A -120", "form -120"}));
+  EXPECT_EQ(turn(B), (std::vector<std::string>{"form -120"}));
   other->SetFocus();
   Application->ProcessMessages();
-  EXPECT_EQ(turn(inner), (std::vector<std::string>{"other -120", "tool -120"}));
+  EXPECT_EQ(turn(inner), (std::vector<std::string>{"inner -120", "tool -120"}));
+  EXPECT_EQ(turn(other), (std::vector<std::string>{"other -120", "tool -120"}));
+  EXPECT_EQ(turn(A), (std::vector<std::string>{"A -120", "form -120"}));
 }
 
-// The wheel scrolls what is under the mouse: a control that can scroll takes a wheel turned
-// over it (or over a control inside it that cannot) wherever the focus is, inside the focused
-// control too; the focused control keeps a wheel turned over itself, or where nothing could
-// scroll in its own form; a form docked in the window and the window around it each keep the
-// wheels turned over them. A list or a scroll box under the mouse scrolls itself: the controls
-// around it never see its wheel, so a form whose handler takes every wheel (scrolling something
-// of its own) takes none from it; the focused list passes on a wheel turned elsewhere.
+// The wheel scrolls what is under the mouse and nothing else: a control that can scroll takes a
+// wheel turned over it (or over a control inside it that cannot) wherever the focus is, inside
+// the focused control too; a wheel turned over a control that cannot scroll is that control's
+// and its parents', never the focused control's elsewhere; a form docked in the window and the
+// window around it each keep the wheels turned over them. A list or a scroll box under the
+// mouse scrolls itself: the controls around it never see its wheel, so a form whose handler
+// takes every wheel (scrolling something of its own) takes none from it. A combo box or a date
+// picker steps its value by the wheel only while it has the focus.
 TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   auto* form = new TForm(Application);
-  form->SetBounds(50, 50, 560, 300);
+  form->SetBounds(50, 50, 560, 360);
   auto list = [&](TWinControl* Parent, TRect R, int Items) {
     auto* l = new TListBox(form);
     l->SetParent(Parent);
@@ -369,6 +382,17 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   memo->SetBounds(10, 205, 120, 60);
   memo->SetScrollBars(ssVertical);
   for (int i = 0; i < 40; ++i) memo->Lines()->Add("line " + std::to_string(i));
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->SetStyle(csDropDownList);
+  combo->SetBounds(10, 275, 120, 21);
+  for (const char* t : {"一", "二", "三", "四"}) combo->Items()->Add(t);
+  combo->SetItemIndex(1);
+  auto* picker = new TDateTimePicker(form);
+  picker->SetParent(form);
+  picker->SetBounds(10, 305, 120, 21);
+  const TDateTime day = EncodeDate(2025, 3, 8);
+  picker->SetDate(day);
   auto* box = new TScrollBox(form);
   box->SetParent(form);
   box->SetBounds(150, 10, 180, 200);
@@ -389,11 +413,13 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   Application->ProcessMessages();
   ASSERT_TRUE(longList->CanScrollByWheel() && boxList->CanScrollByWheel() && box->CanScrollByWheel() &&
               toolList->CanScrollByWheel() && memo->CanScrollByWheel());
-  ASSERT_FALSE(shortList->CanScrollByWheel() || edit->CanScrollByWheel() || boxPanel->CanScrollByWheel());
+  ASSERT_FALSE(shortList->CanScrollByWheel() || edit->CanScrollByWheel() || boxPanel->CanScrollByWheel() ||
+               combo->CanScrollByWheel() || picker->CanScrollByWheel());
 
   std::vector<std::pair<TWinControl*, std::string>> named = {
-      {edit, "edit"},   {longList, "long"}, {shortList, "short"}, {box, "box"},   {boxList, "boxList"},
-      {boxPanel, "panel"}, {tool, "tool"}, {toolEdit, "toolEdit"}, {toolList, "toolList"}, {memo, "memo"},
+      {edit, "edit"},      {longList, "long"}, {shortList, "short"},       {box, "box"},
+      {boxList, "boxList"}, {boxPanel, "panel"}, {tool, "tool"},          {toolEdit, "toolEdit"},
+      {toolList, "toolList"}, {memo, "memo"},   {combo, "combo"},         {picker, "picker"},
       {form, "form"}};
   std::vector<std::string> seen;
   bool formTakes = false;
@@ -402,13 +428,16 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
       seen.push_back(n);
       if (n == "form") Handled = formTakes;
     });
-  // What scrolled: the lists by their top item, the scroll box by its position.
+  // What moved: the lists by their top item, the scroll box by its position, the memo by its
+  // first line, the combo box by its item and the picker by its date.
   auto scrolled = [&] {
     std::vector<std::string> out;
     for (TListBox* l : {longList, boxList, toolList})
       if (l->TopIndex() != 0) out.push_back(l == longList ? "long" : l == boxList ? "boxList" : "toolList");
     if (box->VertScrollBar()->Position() != 0) out.push_back("box");
     if (memo->Perform(EM_GETFIRSTVISIBLELINE) != 0) out.push_back("memo");
+    if (combo->ItemIndex() != 1) out.push_back("combo");
+    if (picker->Date() != day) out.push_back("picker");
     return out;
   };
   struct Case {
@@ -420,8 +449,10 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
   };
   const Case cases[] = {
       {edit, longList, {"long"}, {"long"}},
-      {longList, edit, {"long", "form"}, {"long"}},
-      {edit, shortList, {"edit", "form"}, {}},
+      {longList, edit, {"edit", "form"}, {}},
+      {longList, longList, {"long"}, {"long"}},
+      {edit, shortList, {"short", "form"}, {}},
+      {longList, shortList, {"short", "form"}, {}},
       {edit, boxPanel, {"box"}, {"box"}},
       {boxList, boxList, {"boxList"}, {"boxList"}},
       {boxList, boxPanel, {"box"}, {"box"}},
@@ -430,18 +461,27 @@ TEST(WheelPlacement, TheWheelScrollsWhatIsUnderTheMouse) {
       {toolEdit, edit, {"edit", "form"}, {}},
       {edit, toolList, {"toolList"}, {"toolList"}},
       {edit, toolEdit, {"toolEdit", "tool", "form"}, {}},
-      {toolList, toolEdit, {"toolList", "tool", "form"}, {"toolList"}},
+      {toolList, toolEdit, {"toolEdit", "tool", "form"}, {}},
       {edit, longList, {"long"}, {"long"}, true},
       {boxList, boxPanel, {"box"}, {"box"}, true},
       {edit, edit, {"edit", "form"}, {}, true},
-      {longList, edit, {"long", "form"}, {}, true},
+      {longList, edit, {"edit", "form"}, {}, true},
       {edit, memo, {"memo"}, {"memo"}, true},
-      {memo, edit, {"memo", "form"}, {}, true},
+      {memo, edit, {"edit", "form"}, {}, true},
+      {longList, combo, {"combo", "form"}, {}},
+      {combo, combo, {"combo", "form"}, {"combo"}},
+      {combo, edit, {"edit", "form"}, {}},
+      {combo, longList, {"long"}, {"long"}},
+      {longList, picker, {"picker", "form"}, {}},
+      {picker, picker, {"picker", "form"}, {"picker"}},
+      {combo, combo, {"combo", "form"}, {}, true},
   };
   for (const Case& c : cases) {
     for (TListBox* l : {longList, boxList, toolList}) l->SetTopIndex(0);
     box->VertScrollBar()->SetPosition(0);
     memo->Perform(EM_LINESCROLL, 0, -memo->Perform(EM_GETFIRSTVISIBLELINE));
+    combo->SetItemIndex(1);
+    picker->SetDate(day);
     formTakes = c.FormTakes;
     c.Focus->SetFocus();
     Application->ProcessMessages();

@@ -350,9 +350,9 @@ TEST_F(ButtonFixture, BitButtonKindsGiveCaptionResultAndDefaults) {
     bool def, cancel, glyph;
   };
   const Case cases[] = {
-      {bkOK, "OK", mrOk, true, false, true},      {bkCancel, "Cancel", mrCancel, false, true, true},
-      {bkYes, "&Yes", mrYes, true, false, true},  {bkNo, "&No", mrNo, false, true, true},
-      {bkRetry, "&Retry", mrRetry, false, false, false},
+      {bkOK, "确定", mrOk, true, false, true},     {bkCancel, "取消", mrCancel, false, true, true},
+      {bkYes, "是(&Y)", mrYes, true, false, true}, {bkNo, "否(&N)", mrNo, false, true, true},
+      {bkRetry, "重试(&R)", mrRetry, false, false, false}, {bkClose, "关闭(&C)", mrNone, false, false, false},
   };
   for (const Case& c : cases) {
     b->SetKind(c.kind);
@@ -363,7 +363,7 @@ TEST_F(ButtonFixture, BitButtonKindsGiveCaptionResultAndDefaults) {
     EXPECT_EQ(!b->Glyph()->Empty(), c.glyph) << c.caption;
     EXPECT_EQ(b->Kind(), c.kind);
   }
-  b->SetCaption("确定");
+  b->SetCaption("完成");
   EXPECT_EQ(b->Kind(), bkCustom) << "a caption of its own makes it custom";
 }
 

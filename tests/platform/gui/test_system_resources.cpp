@@ -13,8 +13,8 @@ TEST(SystemResources, StringTableMessageFontAndComboArrow) {
   struct {
     int Id;
     const char* Text;
-  } strings[] = {{61258, "Previous Month|"}, {61259, "Previous Year|"}, {61260, "Next Month|"},
-                 {61261, "Next Year|"},      {61262, "Select a Date"},   {61263, ""}};
+  } strings[] = {{61258, "上个月|"}, {61259, "上一年|"}, {61260, "下个月|"},
+                 {61261, "下一年|"},      {61262, "选择日期"},   {61263, ""}};
   for (auto& s : strings) EXPECT_EQ(LoadStr(s.Id), s.Text) << s.Id;
 
   NONCLIENTMETRICS m;

@@ -15,6 +15,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 
 #include <cmath>
 #include <filesystem>
@@ -302,14 +303,15 @@ TEST_F(DesignerDialogInputTest, TheRulersMeasureTheDialogFormAtFullSizeFromItsCo
   xdesktop::SaveScreenshot("designer_dialog_rulers_moved");
 }
 
-// A page set to the screen's centre shows its dialog centred in the preview, whether the
-// preview starts from the dialog page's tab (where the form stands at its designed place, well
-// off the centre) or from another tab.
-TEST_F(DesignerDialogInputTest, ThePreviewCentresTheDialogFromEitherTab) {
+// A page set to the screen's centre shows its dialog centred in the preview, in one place
+// whichever tab the preview starts from: the dialog page's (where the form stands at its
+// designed place, well off the centre), a report page's or the code's. A page placed where it
+// was designed shows its dialog there from every tab.
+TEST_F(DesignerDialogInputTest, ThePreviewShowsTheDialogInOnePlaceFromEveryTab) {
   ASSERT_EQ(Dialog->Position(), poScreenCenter);
-  // The dialog as the window manager shows it in the run: its frame's middle, once managed.
-  auto previewDialogMiddle = [&](const char* Shot) -> std::optional<QPoint> {
-    std::optional<QPoint> middle;
+  // The dialog as the window manager shows it in the run: its frame, once managed.
+  auto previewDialogFrame = [&](const std::string& Shot) -> std::optional<QRect> {
+    std::optional<QRect> frame;
     TTimer steps(nullptr);
     steps.SetInterval(20);
     steps.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
@@ -320,7 +322,7 @@ TEST_F(DesignerDialogInputTest, ThePreviewCentresTheDialogFromEitherTab) {
           auto list = xdesktop::Stacking();
           if (std::find(list.begin(), list.end(), XOf(f)) == list.end()) return;  // not managed yet
           xdesktop::TScreenRect r = xdesktop::Geometry(xdesktop::FrameOf(XOf(f)));
-          middle = QPoint(r.Left + r.Width / 2, r.Top + r.Height / 2);
+          frame = QRect(r.Left, r.Top, r.Width, r.Height);
           xdesktop::SaveScreenshot(Shot);
           f->SetModalResult(mrCancel);
         } else {
@@ -331,28 +333,200 @@ TEST_F(DesignerDialogInputTest, ThePreviewCentresTheDialogFromEitherTab) {
     }));
     W->PreviewCmd->Execute();
     Settle(200);
-    return middle;
+    return frame;
   };
   const QRect screen = QApplication::primaryScreen()->geometry();
-  auto centred = [&](std::optional<QPoint> m) -> ::testing::AssertionResult {
-    if (!m) return ::testing::AssertionFailure() << "no dialog showed";
+  auto centred = [&](const QRect& f) -> ::testing::AssertionResult {
     // The frame around the form is the window manager's: its title bar comes above the form.
-    if (std::abs(m->x() - screen.center().x()) <= 8 && std::abs(m->y() - screen.center().y()) <= 30)
+    QPoint m = f.center();
+    if (std::abs(m.x() - screen.center().x()) <= 8 && std::abs(m.y() - screen.center().y()) <= 30)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "its middle at " << m->x() << "," << m->y() << ", the screen's at "
+    return ::testing::AssertionFailure() << "its middle at " << m.x() << "," << m.y() << ", the screen's at "
                                          << screen.center().x() << "," << screen.center().y();
   };
+  auto page = [&] { return dynamic_cast<TfrxDialogPage*>(Report->FindObject("DialogPage1")); };
 
-  ASSERT_NE(OpenDialogTab(), nullptr);
-  EXPECT_TRUE(centred(previewDialogMiddle("designer_preview_from_dialog_tab"))) << "from the dialog page's tab";
-  // The run works on the report and the designer reads its definition back afterwards.
-  Dialog = dynamic_cast<TfrxDialogPage*>(Report->FindObject("DialogPage1"));
-  ASSERT_NE(Dialog, nullptr);
-  EXPECT_EQ(TPoint(static_cast<int>(Dialog->Left()), static_cast<int>(Dialog->Top())), (TPoint{420, 260}))
-      << "the page keeps its designed place";
-  ClickAt(TabCentre(1));
-  ASSERT_EQ(W->DesignedDialogForm(), nullptr);
-  EXPECT_TRUE(centred(previewDialogMiddle("designer_preview_from_report_tab"))) << "from the report page's tab";
+  for (TPosition position : {poScreenCenter, poDesigned}) {
+    SCOPED_TRACE(position == poDesigned ? "designed place" : "the screen's centre");
+    ASSERT_NE(page(), nullptr);
+    page()->SetPosition(position);
+    const std::string name = position == poDesigned ? "designed" : "centred";
+    // From the dialog page's tab, then from the report page's and from the code's.
+    ASSERT_NE(OpenDialogTab(), nullptr);
+    std::optional<QRect> fromDialog = previewDialogFrame("designer_preview_" + name + "_from_dialog_tab");
+    ASSERT_TRUE(fromDialog) << "no dialog showed";
+    // The run works on the report and the designer reads its definition back afterwards.
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(TPoint(static_cast<int>(page()->Left()), static_cast<int>(page()->Top())), (TPoint{420, 260}))
+        << "the page keeps its designed place";
+    if (position == poDesigned) EXPECT_EQ(fromDialog->topLeft(), QPoint(420, 260)) << "its frame where it was designed";
+    else EXPECT_TRUE(centred(*fromDialog));
+    for (int tab : {1, 0}) {
+      ClickAt(TabCentre(tab));
+      ASSERT_EQ(W->DesignedDialogForm(), nullptr);
+      std::optional<QRect> fromOther =
+          previewDialogFrame("designer_preview_" + name + (tab ? "_from_report_tab" : "_from_code_tab"));
+      ASSERT_TRUE(fromOther) << "no dialog showed from tab " << tab;
+      EXPECT_EQ(*fromOther, *fromDialog) << "the same place and size from tab " << tab;
+    }
+  }
+}
+
+// The dialog form moved by its title bar and sized by its corner, as the window manager moves
+// and sizes it: each drag writes the form's place and size into the page as one undo step, the
+// report saved keeps them, the preview shows the dialog at its new size, and one Ctrl+Z puts
+// the form back where the drag took it from.
+TEST_F(DesignerDialogInputTest, TheDialogFormMovedAndSizedByItsFrameIsSavedOneStepADrag) {
+  TCustomForm* form = OpenDialogTab();
+  ASSERT_NE(form, nullptr);
+  auto page = [&] { return dynamic_cast<TfrxDialogPage*>(Report->FindObject("DialogPage1")); };
+  auto bounds = [&] {
+    TfrxDialogPage* p = page();
+    return p ? std::vector<int>{static_cast<int>(p->Left()), static_cast<int>(p->Top()), static_cast<int>(p->Width()),
+                                static_cast<int>(p->Height())}
+             : std::vector<int>{};
+  };
+  ASSERT_EQ(bounds(), (std::vector<int>{420, 260, 300, 220}));
+  const int steps = W->UndoBuffer()->UndoCount();
+  ASSERT_FALSE(W->Modified());
+
+  // Moved by the title bar: 100 right, 50 down.
+  QRect frame = WidgetOf(form)->frameGeometry();
+  QRect client = WidgetOf(form)->geometry();
+  const TPoint title{frame.center().x(), (frame.top() + client.top()) / 2};
+  DragTo(title, {title.X + 100, title.Y + 50});
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(form)->frameGeometry().topLeft() == frame.topLeft() + QPoint(100, 50); }))
+      << "the window manager moved the form";
+  EXPECT_TRUE(WaitFor([&] { return bounds() == std::vector<int>{520, 310, 300, 220}; })) << "the page follows the move";
+  EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps + 1) << "one step for the move";
+  EXPECT_TRUE(W->Modified());
+
+  // Sized by the lower right corner: 60 wider, 40 higher.
+  frame = WidgetOf(form)->frameGeometry();
+  const QSize before = WidgetOf(form)->size();
+  const TPoint corner{frame.right() - 1, frame.bottom() - 1};
+  DragTo(corner, {corner.X + 60, corner.Y + 40});
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(form)->size() == before + QSize(60, 40); }))
+      << "the window manager sized the form";
+  EXPECT_TRUE(WaitFor([&] { return bounds() == std::vector<int>{520, 310, 360, 260}; })) << "the page follows the size";
+  EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps + 2) << "one step for the size";
+  xdesktop::SaveScreenshot("designer_dialog_moved_and_sized");
+  const QSize sized = WidgetOf(form)->size();
+
+  // Saved and read back: the file holds the new place and size.
+  W->SaveCmd->Execute();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Folder.Path() + "dialog.fr3"); }));
+  EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps + 2) << "the save is no step of its own";
+  {
+    TfrxReport saved(nullptr);
+    saved.LoadFromFile(Folder.Path() + "dialog.fr3");
+    auto* p = dynamic_cast<TfrxDialogPage*>(saved.FindObject("DialogPage1"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ((std::vector<int>{static_cast<int>(p->Left()), static_cast<int>(p->Top()), static_cast<int>(p->Width()),
+                                static_cast<int>(p->Height())}),
+              (std::vector<int>{520, 310, 360, 260}));
+  }
+
+  // The preview shows the dialog at the size it was given.
+  std::optional<QSize> shown;
+  {
+    TTimer watch(nullptr);
+    watch.SetInterval(20);
+    watch.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      for (int i = 0; Screen && i < Screen->CustomFormCount(); ++i) {
+        TCustomForm* f = Screen->CustomForms(i);
+        if (!f->Visible() || !f->FormState().Contains(fsModal)) continue;
+        if (dynamic_cast<TfrxDialogForm*>(f)) {
+          if (!WidgetOf(f)->windowHandle() || !WidgetOf(f)->windowHandle()->isExposed()) return;
+          shown = WidgetOf(f)->size();
+          f->SetModalResult(mrCancel);
+        } else {
+          f->Close();
+        }
+        return;
+      }
+    }));
+    W->PreviewCmd->Execute();
+    Settle(200);
+  }
+  ASSERT_TRUE(shown) << "no dialog showed";
+  EXPECT_EQ(*shown, sized) << "the preview's dialog has the new size";
+
+  // One Ctrl+Z takes the size back, a second the move. The designer read the report back after
+  // the run and shows the dialog's form again, active.
+  form = W->DesignedDialogForm();
+  ASSERT_TRUE(form && Active(form));
+  CtrlKey('Z');
+  EXPECT_TRUE(WaitFor([&] { return bounds() == std::vector<int>{520, 310, 300, 220}; })) << "the size undone";
+  ASSERT_TRUE(W->DesignedDialogForm() && Active(W->DesignedDialogForm()));
+  CtrlKey('Z');
+  EXPECT_TRUE(WaitFor([&] { return bounds() == std::vector<int>{420, 260, 300, 220}; })) << "the move undone";
+  ASSERT_NE(W->DesignedDialogForm(), nullptr);
+  EXPECT_TRUE(WaitFor([&] {
+    return WidgetOf(W->DesignedDialogForm())->frameGeometry().topLeft() == QPoint(420, 260);
+  })) << "the form back at its place";
+}
+
+// One action on the dialog form is one undo step: after a cut, one Ctrl+Z brings the control
+// back; a paste put down by a click (the keys let go while the control follows the mouse) is
+// taken back whole by one Ctrl+Z; a paste taken back by Esc leaves no step at all.
+TEST_F(DesignerDialogInputTest, OneActionOnTheDialogFormIsOneUndoStep) {
+  TCustomForm* form = OpenDialogTab();
+  ASSERT_NE(form, nullptr);
+  const std::vector<String> both{"Button1", "Button2"};
+  auto placeOf = [&](const String& Name) {
+    auto* c = dynamic_cast<TfrxComponent*>(Report->FindObject(Name));
+    return c ? TPoint(static_cast<int>(c->Left()), static_cast<int>(c->Top())) : TPoint{-1, -1};
+  };
+  auto active = [&] { return W->DesignedDialogForm() && Active(W->DesignedDialogForm()); };
+  // Ctrl with a letter, the letter let go only once the command ran and Done holds.
+  auto heldCtrlKey = [&](char Letter, const std::function<bool()>& Done) {
+    xdesktop::PressKey(kCtrlKey);
+    xdesktop::PressKey(KeySymOf(Letter));
+    bool done = WaitFor(Done);
+    xdesktop::ReleaseKey(KeySymOf(Letter));
+    xdesktop::ReleaseKey(kCtrlKey);
+    Settle(100);
+    return done;
+  };
+
+  // Cut, then one Ctrl+Z.
+  ClickAt(W->Workspace()->ClientToScreen({24 + 30, 40 + 12}));
+  ASSERT_TRUE(WaitFor([&] { return Selected() == std::vector<String>{"Button1"}; }));
+  ASSERT_TRUE(heldCtrlKey('X', [&] { return DialogObjects() == std::vector<String>{"Button2"}; })) << "Ctrl+X cuts";
+  ASSERT_TRUE(active());
+  CtrlKey('Z');
+  EXPECT_TRUE(WaitFor([&] { return DialogObjects() == both; })) << "one Ctrl+Z brings the cut control back";
+  EXPECT_EQ(placeOf("Button1"), (TPoint{24, 40}));
+
+  // Copy Button2, paste it and put it down with a click, then one Ctrl+Z.
+  ASSERT_TRUE(active());
+  ClickAt(W->Workspace()->ClientToScreen({124 + 30, 40 + 12}));
+  ASSERT_TRUE(WaitFor([&] { return Selected() == std::vector<String>{"Button2"}; }));
+  CtrlKey('C');
+  ASSERT_TRUE(WaitFor([&] { return Clipboard()->AsText().find("Name=\"Button2\"") != String::npos; }));
+  const std::vector<String> pasted{"Button1", "Button2", "Button3"};
+  ASSERT_TRUE(heldCtrlKey('V', [&] { return DialogObjects() == pasted; })) << "Ctrl+V pastes";
+  const TPoint drop = W->Workspace()->ClientToScreen({200, 120});
+  MoveTo({drop.X - 20, drop.Y - 20});
+  ClickAt(drop);
+  ASSERT_EQ(DialogObjects(), pasted);
+  const TPoint put = placeOf("Button3");
+  EXPECT_GT(put.X + put.Y, 40) << "put down where it was clicked, not at the corner";
+  ASSERT_TRUE(active());
+  CtrlKey('Z');
+  EXPECT_TRUE(WaitFor([&] { return DialogObjects() == both; })) << "one Ctrl+Z takes the paste back whole";
+  EXPECT_EQ(placeOf("Button2"), (TPoint{124, 40}));
+
+  // A paste taken back by Esc: as before it, with no step to undo.
+  ASSERT_TRUE(active());
+  const int steps = W->UndoBuffer()->UndoCount();
+  ASSERT_TRUE(heldCtrlKey('V', [&] { return DialogObjects() == pasted; })) << "Ctrl+V pastes";
+  xdesktop::TypeKey(0xFF1B);  // Esc
+  EXPECT_TRUE(WaitFor([&] { return DialogObjects() == both; })) << "Esc takes the paste back";
+  Settle(100);
+  EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps) << "no step for a paste taken back";
+  xdesktop::SaveScreenshot("designer_dialog_undo_steps");
 }
 
 // Ctrl with C, V, X, Z, Y, A and S on the dialog form runs the designer's commands: all
@@ -414,3 +588,4 @@ TEST_F(DesignerDialogInputTest, CtrlKeysOnTheDialogFormRunTheDesignersCommands) 
 }
 
 }  // namespace
+

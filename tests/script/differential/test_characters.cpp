@@ -4,6 +4,7 @@
 // a chain. The Pascal texts run in Free Pascal too, on UnicodeString, whose characters are the
 // engine's for every text of the Basic Multilingual Plane.
 #include "DiffRun.h"
+#include "PythonCodec.h"
 #include "RunCommand.h"
 #include "TempFolder.h"
 
@@ -93,6 +94,21 @@ std::string CharProgram(int Language, const std::string& Text) {
   return Replaced(Replaced(kCharPrograms[Language], "%BODY%", kPascalCharBody), "%S%", Text);
 }
 
+// The lines a Free Pascal program prints, compiled and run in a folder of its own.
+std::vector<std::string> FreePascalOutput(const std::string& Source) {
+  TempFolder dir;
+  dir.Write("program.pas", Source);
+  const TCommandRun compiled =
+      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "program.pas"));
+  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << Source;
+  const TCommandRun run = RunCommand(Quoted(dir / "program"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(run.Output.substr(at, end - at));
+  return lines;
+}
+
 // Texts of characters of one, two, three and four bytes, and none. Free Pascal's UnicodeString
 // counts UTF-16 units, two for a character beyond the Basic Multilingual Plane: for the text
 // that holds one, the figures are worked out here from the rule (one character each).
@@ -115,17 +131,7 @@ std::vector<std::string> FreePascalCharLines() {
   src += "begin\n";
   for (std::size_t k = 0; k < std::size(kOracleTexts); ++k) src += "  Case" + std::to_string(k) + ";\n";
   src += "end.\n";
-  TempFolder dir;
-  dir.Write("chars.pas", src);
-  const TCommandRun compiled =
-      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "chars.pas"));
-  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << src;
-  const TCommandRun run = RunCommand(Quoted(dir / "chars"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(run.Output.substr(at, end - at));
-  return lines;
+  return FreePascalOutput(src);
 }
 
 }  // namespace
@@ -144,6 +150,159 @@ TEST(ScriptCharacters, IndexesCountCharactersAsCopyAndLengthDo) {
   }
 }
 
+namespace {
+
+// Texts written with character codes, read back character by character: the count, each
+// character's code, whether Chr of each code rebuilds the text, and where a character added at
+// the end stands. Pascal writes codes as #N, the C-style languages as \xN (a code before a hex
+// digit ends its part, the next part following at once).
+struct TCodeText {
+  const char* Pascal;
+  const char* CStyle;
+  // Free Pascal's UnicodeString holds the same characters (one unit each: the basic plane, and
+  // a stray byte's code as a lone surrogate); the others' figures are worked out from the rule.
+  bool FreePascalAgrees;
+  const char* Expect;
+};
+const TCodeText kCodeTexts[] = {
+    {"#65", "\\x41", true, nullptr},
+    {"#233", "\\xE9", true, nullptr},
+    {"#$4E2D#$6587'b'", "\\x4E2D\\x6587\"\"b", true, nullptr},
+    {"#$FFFD", "\\xFFFD", true, nullptr},
+    // Stray bytes between characters stay one character each.
+    {"'a'#$DCE4#$DCB8'x'#$DCFF'中'", "a\\xDCE4\\xDCB8x\\xDCFF中", true, nullptr},
+    // Beyond the basic plane: one character (Free Pascal's UnicodeString counts two units).
+    {"#$20000'b'", "\\x20000\"\"b", false, "2|131072|98|same|3"},
+    // Three stray bytes that together are 中 (E4 B8 AD) are that character.
+    {"#$DCE4#$DCB8#$DCAD", "\\xDCE4\\xDCB8\\xDCAD", false, "1|20013|same|2"},
+};
+
+const char* const kCodePrograms[] = {
+    "var s, t: String; i: Integer;\nbegin\n  s := %P%;\n"
+    "  Emit(IntToStr(Length(s)));\n"
+    "  for i := 1 to Length(s) do Emit(IntToStr(Ord(s[i])));\n"
+    "  t := ''; for i := 1 to Length(s) do t := t + Chr(Ord(s[i]));\n"
+    "  if t = s then Emit('same') else Emit('differs');\n"
+    "  Emit(IntToStr(Pos('z', s + 'z')))\nend.\n",
+    "string s, t; int i;\n{\n  s = \"%C%\";\n  Emit(IntToStr(Length(s)));\n"
+    "  for (i = 1; i <= Length(s); i++) Emit(IntToStr(Ord(s[i])));\n"
+    "  t = \"\"; for (i = 1; i <= Length(s); i++) t = t + Chr(Ord(s[i]));\n"
+    "  if (t == s) Emit(\"same\"); else Emit(\"differs\");\n  Emit(IntToStr(Pos(\"z\", s + \"z\")));\n}\n",
+    "Dim s As String\nDim t As String\nDim i As Integer\ns = \"%C%\"\nEmit(IntToStr(Length(s)))\n"
+    "For i = 1 To Length(s)\n  Emit(IntToStr(Ord(s[i])))\nNext\n"
+    "t = \"\"\nFor i = 1 To Length(s)\n  t = t & Chr(Ord(s[i]))\nNext\n"
+    "If t = s Then\n  Emit(\"same\")\nElse\n  Emit(\"differs\")\nEnd If\nEmit(IntToStr(Pos(\"z\", s & \"z\")))\n",
+    "var s = \"%C%\", t, i;\nEmit(IntToStr(Length(s)));\n"
+    "for (i = 1; i <= Length(s); i++) Emit(IntToStr(Ord(s[i])));\n"
+    "t = \"\"; for (i = 1; i <= Length(s); i++) t = t + Chr(Ord(s[i]));\n"
+    "if (t == s) Emit(\"same\"); else Emit(\"differs\");\nEmit(IntToStr(Pos(\"z\", s + \"z\")));\n",
+};
+
+// What Free Pascal emits for the texts it holds alike, the same body on UnicodeString, with
+// WideChar for Chr (its Chr gives one byte).
+std::vector<std::string> FreePascalCodeLines() {
+  std::string src =
+      "{$mode objfpc}{$H+}{$modeswitch unicodestrings}{$codepage utf8}{$R+}\n"
+      "program Codes;\nuses SysUtils;\nvar Emitted: AnsiString;\n"
+      "procedure Emit(const x: UnicodeString);\n"
+      "begin if Emitted <> '' then Emitted := Emitted + '|'; Emitted := Emitted + AnsiString(x) end;\n";
+  std::vector<std::size_t> rows;
+  for (std::size_t k = 0; k < std::size(kCodeTexts); ++k) {
+    if (!kCodeTexts[k].FreePascalAgrees) continue;
+    rows.push_back(k);
+    src += "procedure Case" + std::to_string(k) + ";\nvar s, t: String; i: Integer;\nbegin\n  Emitted := '';\n  s := " +
+           kCodeTexts[k].Pascal +
+           ";\n  Emit(IntToStr(Length(s)));\n  for i := 1 to Length(s) do Emit(IntToStr(Ord(s[i])));\n"
+           "  t := ''; for i := 1 to Length(s) do t := t + WideChar(Ord(s[i]));\n"
+           "  if t = s then Emit('same') else Emit('differs');\n  Emit(IntToStr(Pos('z', s + 'z')));\n"
+           "  WriteLn(Emitted)\nend;\n";
+  }
+  src += "begin\n";
+  for (std::size_t k : rows) src += "  Case" + std::to_string(k) + ";\n";
+  src += "end.\n";
+  const std::vector<std::string> output = FreePascalOutput(src);
+  std::vector<std::string> lines(std::size(kCodeTexts));
+  for (std::size_t r = 0; r < rows.size() && r < output.size(); ++r) lines[rows[r]] = output[r];
+  return lines;
+}
+
+}  // namespace
+
+// The table: four languages by texts written with character codes of one to four bytes and of
+// stray bytes, read by s[i], Ord, Chr, Length and Pos, against Free Pascal where it holds the
+// same characters and the rule's figures where it does not.
+TEST(ScriptCharacters, CodesGiveTheirCharactersAndChrOrdGoBothWays) {
+  const std::vector<std::string> fpc = FreePascalCodeLines();
+  EXPECT_EQ(fpc[1], "1|233|same|2");
+  EXPECT_EQ(fpc[4], "6|97|56548|56504|120|56575|20013|same|7");
+  for (std::size_t k = 0; k < std::size(kCodeTexts); ++k) {
+    const TCodeText& c = kCodeTexts[k];
+    const std::string expect = c.FreePascalAgrees ? fpc[k] : c.Expect;
+    for (int l = 0; l < 4; ++l) {
+      const std::string program = Replaced(Replaced(kCodePrograms[l], "%P%", c.Pascal), "%C%", c.CStyle);
+      EXPECT_EQ(RunCharProgram(kCharLanguages[l], program), expect) << kCharLanguages[l] << " on " << c.Pascal;
+    }
+  }
+}
+
+// Chr of a number no character has for its code raises the range error; Ord of a text gives
+// its first character's code, a stray byte's too, in every language.
+TEST(ScriptCharacters, ChrRefusesNumbersNoCharacterHas) {
+  const char* const programs[] = {
+      "var i: Integer; begin Emit(Ord(#$DCFF'a')); Emit(Length(Chr($DC80) + Chr(65))); for i := 0 to 3 do try"
+      " Emit(Chr(StrToInt(Trim(Copy('-1      $D800   $DC7F   $110000 ', 1 + 8 * i, 8))))) except Emit('refused') end end.",
+      "int i; { Emit(Ord(\"\\xDCFF\"\"a\")); Emit(Length(Chr(0xDC80) + Chr(65))); for (i = 0; i <= 3; i++) try {"
+      " Emit(Chr(StrToInt(Trim(Copy(\"-1      $D800   $DC7F   $110000 \", 1 + 8 * i, 8))))); } except { Emit(\"refused\"); } }",
+      "Dim i As Integer\nEmit(Ord(\"\\xDCFF\"\"a\"))\nEmit(Length(Chr(0xDC80) & Chr(65)))\nFor i = 0 To 3\n  Try\n"
+      "    Emit(Chr(StrToInt(Trim(Copy(\"-1      $D800   $DC7F   $110000 \", 1 + 8 * i, 8)))))\n  Catch\n    Emit(\"refused\")\n  End Try\nNext\n",
+      "var i; Emit(Ord(\"\\xDCFF\"\"a\")); Emit(Length(Chr(0xDC80) + Chr(65))); for (i = 0; i <= 3; i++) try {"
+      " Emit(Chr(StrToInt(Trim(Copy(\"-1      $D800   $DC7F   $110000 \", 1 + 8 * i, 8))))); } except { Emit(\"refused\"); }"};
+  for (int l = 0; l < 4; ++l)
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]), "56575|2|refused|refused|refused|refused") << kCharLanguages[l];
+  EXPECT_EQ(RunCharProgram("PascalScript", "begin Emit(Chr(1114112)) end."), "raised: 范围检查错误");
+}
+
+namespace {
+
+const char* const kFilePrograms[] = {
+    "var l: TStringList; i, p: Integer; t: String;\nbegin\n  l := TStringList.Create;\n  l.LoadFromFile('%IN%');\n"
+    "  for i := 0 to l.Count - 1 do begin t := l[i]; p := Pos(',', t); Emit(Copy(t, p + 1, Length(t))) end;\n"
+    "  l.SaveToFile('%OUT%');\n  l.Free\nend.\n",
+    "TStringList l; int i, p; string t;\n{\n  l = new TStringList;\n  l.LoadFromFile(\"%IN%\");\n"
+    "  for (i = 0; i < l.Count; i++) { t = l[i]; p = Pos(\",\", t); Emit(Copy(t, p + 1, Length(t))); }\n"
+    "  l.SaveToFile(\"%OUT%\");\n  l.Free;\n}\n",
+    "Dim l\nDim i As Integer\nDim p As Integer\nDim t As String\nl = New TStringList\nl.LoadFromFile(\"%IN%\")\n"
+    "For i = 0 To l.Count - 1\n  t = l[i]\n  p = Pos(\",\", t)\n  Emit(Copy(t, p + 1, Length(t)))\nNext\n"
+    "l.SaveToFile(\"%OUT%\")\nl.Free\n",
+    "var l, i, p, t;\nl = new TStringList();\nl.LoadFromFile(\"%IN%\");\n"
+    "for (i = 0; i < l.Count; i++) { t = l[i]; p = Pos(\",\", t); Emit(Copy(t, p + 1, Length(t))); }\n"
+    "l.SaveToFile(\"%OUT%\");\nl.Free;\n",
+};
+
+}  // namespace
+
+// A comma-separated file read by a script's string list in each of the encodings text files come
+// in, each line split at its comma, and written back: the fields are the file's (the ages whole,
+// where counting the file's bytes as characters once lost digits) and the file comes back byte
+// for byte. Latin-1's letters are read as the code page reads them, never taking a comma.
+TEST(ScriptCharacters, StringListFilesAreReadSplitAndWrittenBackInTheirEncoding) {
+  const std::string chinese = "姓名,年龄\r\n王璐,30\r\n张伟,41\r\n";
+  const std::pair<const char*, std::string> files[] = {{"utf-8", chinese},     {"utf-8-sig", chinese}, {"utf-16", chinese},
+                                                       {"utf-16-be", chinese}, {"gbk", chinese},
+                                                       {"latin-1", "Name,Age\r\nMüller,30\r\nJosé,41\r\n"}};
+  TempFolder dir;
+  for (const auto& [codec, text] : files) {
+    const std::string bytes = EncodedByPython(text, codec);
+    dir.Write("in.csv", bytes);
+    const std::string header = text.substr(text.find(',') + 1, text.find('\r') - text.find(',') - 1);
+    for (int l = 0; l < 4; ++l) {
+      const std::string program = Replaced(Replaced(kFilePrograms[l], "%IN%", dir / "in.csv"), "%OUT%", dir / "out.csv");
+      EXPECT_EQ(RunCharProgram(kCharLanguages[l], program), header + "|30|41") << kCharLanguages[l] << " " << codec;
+      EXPECT_TRUE(dir.Read("out.csv") == bytes) << kCharLanguages[l] << " " << codec << ": written back differently";
+    }
+  }
+}
+
 // A character read or written outside the text ends the run with the range error, uncaught.
 TEST(ScriptCharacters, OutsideTheTextRaisesTheRangeError) {
   const char* const reads[] = {
@@ -153,8 +312,8 @@ TEST(ScriptCharacters, OutsideTheTextRaisesTheRangeError) {
       "var s: String; begin s := 'a中'; s[0] := 'x'; Emit(s) end.", "string s; { s = \"a中\"; s[0] = \"x\"; Emit(s); }",
       "Dim s As String\ns = \"a中\"\ns[0] = \"x\"\nEmit(s)\n", "var s = \"a中\"; s[0] = \"x\"; Emit(s);"};
   for (int l = 0; l < 4; ++l) {
-    EXPECT_EQ(RunCharProgram(kCharLanguages[l], reads[l]), "raised: Range check error") << kCharLanguages[l];
-    EXPECT_EQ(RunCharProgram(kCharLanguages[l], writes[l]), "raised: Range check error") << kCharLanguages[l];
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], reads[l]), "raised: 范围检查错误") << kCharLanguages[l];
+    EXPECT_EQ(RunCharProgram(kCharLanguages[l], writes[l]), "raised: 范围检查错误") << kCharLanguages[l];
   }
 }
 

@@ -5,6 +5,7 @@
 #include "core/Classes.h"
 #include "core/Resources.h"
 #include "gui/Forms.h"
+#include "gui/Messages.h"
 #include "gui/Graphics_p.h"
 #include "gui/Pictures.h"
 #include "gui/Timers.h"
@@ -167,6 +168,162 @@ TEST(WindowManager, AFixedBorderGivesAFixedSizeAndNoMaximise) {
     }
     EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE"));
     f.Hide();
+  }
+}
+
+namespace {
+
+// A form that notes the move and size loop's messages, with its place and size at the end.
+class TLoopForm : public TForm {
+public:
+  using TForm::TForm;
+  std::vector<std::string> Heard;
+
+protected:
+  void WndProc(TMessage& M) override {
+    TForm::WndProc(M);
+    if (M.Msg == WM_ENTERSIZEMOVE) Heard.push_back("enter");
+    if (M.Msg == WM_EXITSIZEMOVE)
+      Heard.push_back("exit " + std::to_string(Left()) + "," + std::to_string(Top()) + " " + std::to_string(Width()) +
+                      "x" + std::to_string(Height()));
+  }
+};
+
+void PointerTo(int X, int Y) {
+  xdesktop::MovePointer(X, Y);
+  Settle(60);
+}
+
+// Pressed at From, carried in steps to To and let go there, as a person drags.
+void DragPointer(QPoint From, QPoint To) {
+  PointerTo(From.x(), From.y());
+  xdesktop::PressButton(1);
+  Settle(60);
+  for (int i = 1; i <= 8; ++i) PointerTo(From.x() + (To.x() - From.x()) * i / 8, From.y() + (To.y() - From.y()) * i / 8);
+  xdesktop::ReleaseButton(1);
+}
+
+std::string Ended(TForm& F) {
+  return "exit " + std::to_string(F.Left()) + "," + std::to_string(F.Top()) + " " + std::to_string(F.Width()) + "x" +
+         std::to_string(F.Height());
+}
+
+}  // namespace
+
+// A form dragged by its frame hears WM_ENTERSIZEMOVE and, once the button is up, one
+// WM_EXITSIZEMOVE with its new place or size, as around the platform's move and size loop;
+// shown, moved or sized by the program, or placed by the manager as it shows, it hears neither.
+TEST(WindowManager, AFormDraggedByItsFrameHearsTheMoveAndSizeLoop) {
+  TLoopForm f(nullptr);
+  f.SetBorderStyle(bsSizeable);
+  f.SetCaption("拖动边框");
+  f.SetBounds(200, 150, 320, 220);
+  f.Show();
+  ASSERT_TRUE(Managed(&f));
+  Settle(200);
+  f.SetBounds(220, 160, 330, 230);
+  Settle(300);
+  EXPECT_EQ(f.Heard, std::vector<std::string>{}) << "shown, moved and sized by the program";
+
+  // By the title bar, 90 right and 40 down.
+  QRect frame = WidgetOf(&f)->frameGeometry(), client = WidgetOf(&f)->geometry();
+  const QPoint title{frame.center().x(), (frame.top() + client.top()) / 2};
+  DragPointer(title, title + QPoint(90, 40));
+  ASSERT_TRUE(WaitFor([&] { return f.Heard.size() >= 2; })) << "the move ends its loop";
+  EXPECT_EQ(f.Left(), 220 + 90);
+  EXPECT_EQ(f.Top(), 160 + 40);
+  EXPECT_EQ(f.Heard, (std::vector<std::string>{"enter", Ended(f)}));
+
+  // By the lower right corner, 50 wider and 30 higher.
+  f.Heard.clear();
+  frame = WidgetOf(&f)->frameGeometry();
+  const QSize before = WidgetOf(&f)->size();
+  const int width = f.Width(), height = f.Height();
+  DragPointer(frame.bottomRight() - QPoint(1, 1), frame.bottomRight() + QPoint(49, 29));
+  ASSERT_TRUE(WaitFor([&] { return f.Heard.size() >= 2; })) << "the size ends its loop";
+  EXPECT_EQ(WidgetOf(&f)->size(), before + QSize(50, 30));
+  EXPECT_EQ(f.Width(), width + 50);
+  EXPECT_EQ(f.Height(), height + 30);
+  EXPECT_EQ(f.Heard, (std::vector<std::string>{"enter", Ended(f)})) << "one loop for the whole drag";
+  f.Hide();
+}
+
+// A form's frame stands at its Left and Top each time it shows, modal or not, after its window
+// was made anew while hidden (another owner, border or style), and for a new form placed by its
+// Position as it shows modal: never a title bar's height off, as a report's dialog shows in one
+// place however often and from wherever it is shown.
+TEST(WindowManager, AFormShowsItsFrameAtItsPlaceEveryTime) {
+  TMainWindow main;
+  ASSERT_TRUE(Managed(main.Form));
+  TForm f(nullptr);
+  f.SetBorderStyle(bsSizeable);
+  f.SetCaption("同一位置");
+  f.SetBounds(260, 180, 300, 200);
+  auto frameAt = [&] {
+    xdesktop::TScreenRect r = xdesktop::Geometry(xdesktop::FrameOf(XOf(&f)));
+    return QPoint(r.Left, r.Top);
+  };
+  auto placed = [&] {
+    return Managed(&f) && WaitFor([&] { return frameAt() == QPoint(260, 180); }, 3000);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> WhileHidden;
+    bool Modal;
+  } showings[] = {
+      {"first shown", [] {}, false},
+      {"shown again", [] {}, false},
+      {"shown with an owner", [&] { f.SetPopupParent(main.Form); }, false},
+      {"shown modal without an owner", [&] { f.SetPopupParent(nullptr); }, true},
+      {"shown modal after staying on top", [&] {
+         f.SetFormStyle(fsStayOnTop);
+         f.SetFormStyle(fsNormal);
+       }, true},
+      {"shown modal again", [] {}, true},
+      {"shown with a dialog's border", [&] { f.SetBorderStyle(bsDialog); }, false},
+      {"shown with a sizeable border again", [&] { f.SetBorderStyle(bsSizeable); }, true},
+  };
+  for (const auto& s : showings) {
+    SCOPED_TRACE(s.What);
+    s.WhileHidden();
+    if (s.Modal) {
+      bool ok = false;
+      ShowModalWith(&f, [&] { ok = placed(); });
+      EXPECT_TRUE(ok) << "the frame at " << frameAt().x() << "," << frameAt().y();
+    } else {
+      f.Show();
+      EXPECT_TRUE(placed()) << "the frame at " << frameAt().x() << "," << frameAt().y();
+      f.Hide();
+    }
+    Settle(100);
+  }
+  f.SetPopupParent(nullptr);
+
+  // New forms centred on the screen as they show, modal or not: each frame where the form says.
+  for (bool modal : {false, true}) {
+    SCOPED_TRACE(modal ? "a new form centred, modal" : "a new form centred");
+    TForm g(nullptr);
+    g.SetBorderStyle(bsSizeable);
+    g.SetCaption("居中");
+    g.SetBounds(0, 0, 300, 200);
+    g.SetPosition(poScreenCenter);
+    auto centred = [&] {
+      if (!Managed(&g)) return false;
+      return WaitFor([&] {
+        xdesktop::TScreenRect r = xdesktop::Geometry(xdesktop::FrameOf(XOf(&g)));
+        return g.Left() != 0 && QPoint(r.Left, r.Top) == QPoint(g.Left(), g.Top());
+      }, 3000);
+    };
+    if (modal) {
+      bool ok = false;
+      ShowModalWith(&g, [&] { ok = centred(); });
+      EXPECT_TRUE(ok);
+    } else {
+      g.Show();
+      EXPECT_TRUE(centred());
+      g.Hide();
+    }
+    Settle(100);
   }
 }
 

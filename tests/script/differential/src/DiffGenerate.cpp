@@ -188,8 +188,10 @@ private:
   std::string RandomText() {
     static const char* words[] = {"", "a", "abc", "Hello", "x y", " pad ", "O'Neil", "say \"hi\"", "back\\slash",
                                   "12", "-7", "3.5", "ABCdef", "tab\there", "zz", "mixed Case", "1e3", "$1F"};
-    static const char* wide[] = {"张", "中文ab", "a中b", "合同编号", "李四 ", "编号-7"};
-    if (FWide && R.Chance(30)) return wide[R.Below(6)];
+    static const char* wide[] = {"张", "中文ab", "a中b", "合同编号", "李四 ", "编号-7",
+                                 // Stray bytes, which shapes leave out (Lua's utf8 library refuses them).
+                                 "\xFF", "a\xF5" "b", "中\xC0", "\xC1\xFE文"};
+    if (FWide && R.Chance(30)) return wide[R.Below(P.Shape ? 6 : 10)];
     if (R.Chance(70)) return words[R.Below(18)];
     std::string s;
     int n = R.Between(1, 6);
@@ -215,6 +217,15 @@ private:
 
   // Chr of a printable character's code.
   Expr PrintableChr(int depth) {
+    // In a program with Chinese texts, sometimes a character beyond ASCII by its code: letters
+    // without case (Uppercase and Lowercase change ASCII letters only in the references), and
+    // stray bytes' codes.
+    if (FWide && !P.Shape && R.Chance(30)) {
+      static const std::int64_t codes[] = {0x4E2D, 0x6587, 0x3001, 0xB7, 0xDCFF, 0xDCC0, 0xDCF5};
+      Expr e;
+      e.O = Op::Lib, e.L = Lib::Chr, e.A = {Lit(codes[R.Below(7)])};
+      return Settled(e, SLit("c"));
+    }
     Expr x = Gen(Kind::Int, depth + 1);
     if (x.Effects) x = Lit(7);
     Expr code = Settled(Bin(Op::Add, Settled(Bin(Op::Mod, Settled(Bin(Op::Add, Settled(Bin(Op::Mod, x, Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(90)), Lit(1)), Lit(33)), Lit(65));
@@ -517,8 +528,9 @@ Expr TGen::GenLib(Kind k, int depth) {
       int c = R.Below(8);
       if (c == 0) e.L = Lib::Length, e.A = {str()};
       else if (c == 1) e.L = Lib::Pos, e.A = {str(), str()};
-      // Ord and CompareText read texts by codes and collation the references know for ASCII only.
-      else if (c == 2 && FWide) e.L = Lib::Length, e.A = {str()};
+      // CompareText reads texts by a collation the references know for ASCII only; Ord reads
+      // codes everywhere but in Lua, a shape's peer, which reads bytes.
+      else if (c == 2 && FWide && P.Shape) e.L = Lib::Length, e.A = {str()};
       else if (c == 3 && FWide) e.L = Lib::Pos, e.A = {str(), str()};
       else if (c == 2) e.L = Lib::Ord, e.A = {Settled(Bin(Op::Add, str(), SLit("x")), SLit("x"))};
       else if (c == 3) e.L = Lib::CompareText, e.A = {str(), str()};
@@ -768,8 +780,8 @@ Stmt TGen::SetCharStmt() {
   s.X.push_back(at);
   if (R.Chance(50)) {
     static const char* ones[] = {"x", "A", "-", " ", "7", "z"};
-    static const char* wide[] = {"张", "中"};
-    s.X.push_back(SLit(FWide && R.Chance(40) ? wide[R.Below(2)] : ones[R.Below(6)]));
+    static const char* wide[] = {"张", "中", "\xFF"};
+    s.X.push_back(SLit(FWide && R.Chance(40) ? wide[R.Below(P.Shape ? 2 : 3)] : ones[R.Below(6)]));
   } else {
     s.X.push_back(PrintableChr(1));
   }
@@ -815,10 +827,10 @@ Stmt TGen::ScanStmt() {
   Stmt outer = Cond(St::If, BLit(true));
   if (R.Chance(60)) {
     static const char* texts[] = {"a,b,,c", "x y z", "abc-def-g", "b,a,b", "Hello world", "--"};
-    static const char* wide[] = {"中,文,ab", "合同中编号中"};
+    static const char* wide[] = {"中,文,ab", "合同中编号中", "中,\xFF,a\xFE" "b"};
     Stmt a;
     a.S = St::Assign, a.Var = t;
-    a.X = {FitStore(SLit(FWide && R.Chance(40) ? wide[R.Below(2)] : texts[R.Below(6)]), P.Vars[t].T)};
+    a.X = {FitStore(SLit(FWide && R.Chance(40) ? wide[R.Below(P.Shape ? 2 : 3)] : texts[R.Below(6)]), P.Vars[t].T)};
     outer.Body.push_back(std::move(a));
   }
   outer.Body.push_back(CountedWhile(R.Between(2, 6), [&] { return Settled(Bin(Op::Gt, pos(), Lit(0)), BLit(false)); }, [&] {
@@ -1162,6 +1174,7 @@ Stmt TGen::ShapeLoop() {
 
 Program TGen::Run() {
   FWide = P.Wide = R.Chance(50);
+  if (!P.Shape) P.Codes = R.Chance(50);
   int nglobals = R.Between(3, 7);
   for (int i = 0; i < nglobals; ++i) {
     VarDecl g;

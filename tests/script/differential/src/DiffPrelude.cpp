@@ -88,7 +88,24 @@ function SelW(const v: UnicodeString): UnicodeString; begin Result := v; end;
 procedure EmitI(v: Int64); begin WriteLn('i:', v); end;
 procedure EmitF(v: Double); begin WriteLn('f:', IntToHex(PInt64(@v)^, 16)); end;
 procedure EmitS(const v: AnsiString); begin WriteLn('s:', Esc(v)); end;
-procedure EmitW(const v: UnicodeString); begin WriteLn('s:', Esc(UTF8Encode(v))); end;
+{ A UnicodeString's UTF-8, a lone surrogate U+DC80 .. U+DCFF (a stray byte of the engine's
+  texts) as that byte. }
+function Utf8Of(const v: UnicodeString): RawByteString;
+var i: Integer; c: Cardinal;
+begin
+  Result := '';
+  i := 1;
+  while i <= Length(v) do begin
+    c := Ord(v[i]);
+    if (c >= $DC80) and (c <= $DCFF) then Result := Result + AnsiChar(c - $DC00)
+    else if (c >= $D800) and (c <= $DBFF) and (i < Length(v)) then begin
+      Result := Result + UTF8Encode(Copy(v, i, 2));
+      Inc(i);
+    end else Result := Result + UTF8Encode(v[i]);
+    Inc(i);
+  end;
+end;
+procedure EmitW(const v: UnicodeString); begin WriteLn('s:', Esc(Utf8Of(v))); end;
 procedure EmitB(v: Boolean); begin if v then WriteLn('b:True') else WriteLn('b:False'); end;
 
 { The engine's 32-bit path: both operands typed integer, the result wraps. }
@@ -200,7 +217,7 @@ begin
   if not TryStrToFloat(s, Result, fs) then
     raise EConvertError.Create('''' + s + ''' 不是有效的数值');
 end;
-function LChr(i: Int64): AnsiString; begin Result := Chr(i and 255); end;
+function LChr(i: Int64): AnsiString; begin if i < 128 then Result := Chr(i) else Result := Utf8Of(WideChar(i)); end;
 function LOrd(const s: AnsiString): Int64; begin Result := Ord(s[1]); end;
 { CompareText orders by the program's collation. For the texts of the programs (tab and the
   printable ASCII characters) it comes to this: each character weighs by its place in
@@ -256,7 +273,7 @@ function WIntToStr(v: Int64): UnicodeString; begin Result := UnicodeString(LIntT
 function WFloatToStr(v: Double): UnicodeString; begin Result := UnicodeString(LFloatToStr(v)); end;
 function WStrToInt(const s: UnicodeString): Int64; begin Result := LStrToInt(AnsiString(s)); end;
 function WStrToFloat(const s: UnicodeString): Double; begin Result := LStrToFloat(AnsiString(s)); end;
-function WChr(i: Int64): UnicodeString; begin Result := UnicodeString(LChr(i)); end;
+function WChr(i: Int64): UnicodeString; begin Result := WideChar(i); end;
 function WOrd(const s: UnicodeString): Int64; begin Result := Ord(s[1]); end;
 function WCompareText(const a, b: UnicodeString): Int64; begin Result := LCompareText(AnsiString(a), AnsiString(b)); end;
 function WRound(d: Double): Int64; begin Result := LRound(d); end;
@@ -376,7 +393,7 @@ function LStrToFloat(s) {
     throw new Error("'" + s + "' 不是有效的数值");
   return parseFloat(s);
 }
-function LChr(i) { return String.fromCharCode(i & 255); }
+function LChr(i) { return String.fromCharCode(i); }
 function LOrd(s) { return s.charCodeAt(0); }
 var CollationOrder = "\t\n\u000b\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz";
 function CollationWeights(s) {

@@ -132,6 +132,9 @@ struct Program {
   // s[i]) as the system counts them (half of the programs): Free Pascal reads the program's texts
   // as UnicodeString, Lua through its utf8 library.
   bool Wide = false;
+  // The engine's texts write every character beyond ASCII by its code (#$XXXX in Pascal, \xXXXX
+  // in the C-style languages) instead of its bytes (half of the programs but shapes).
+  bool Codes = false;
   // A loop body for the shape benchmark (GenerateShape): every integer within 32 bits, so that
   // the typed world, the untyped world and Lua compute the same values.
   bool Shape = false;
@@ -141,7 +144,10 @@ struct Program {
   std::vector<Stmt> Main;
 };
 
-// The characters of a UTF-8 text.
+// The characters of a UTF-8 text. A program's stray bytes (Wide programs but shapes) are of
+// those no sequence can take in or start (C0, C1, F5 to FF), one character each wherever texts
+// join or part: Free Pascal and Duktape hold each as the lone surrogate U+DC00 + the byte,
+// which is what the engine's Ord answers for it.
 std::int64_t CharCount(const std::string& S);
 
 // The largest magnitude an integer may have anywhere (exact in a double).

@@ -35,9 +35,11 @@ std::string Hex2(unsigned char c) {
   return b;
 }
 
-// The code point of the UTF-8 sequence at S[I], I moved past it.
+// The code of the character at S[I], I moved past it: a well-formed UTF-8 sequence's code point,
+// a stray byte's U+DC00 + the byte (the programs' stray bytes start no sequence).
 unsigned CodePoint(const std::string& S, std::size_t& I) {
   unsigned char c = static_cast<unsigned char>(S[I++]);
+  if (c == 0xC0 || c == 0xC1 || c >= 0xF5) return 0xDC00 + c;
   int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
   unsigned cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : more == 1 ? c & 0x1F : c;
   for (; more > 0 && I < S.size(); --more) cp = (cp << 6) | (static_cast<unsigned char>(S[I++]) & 0x3F);
@@ -45,14 +47,14 @@ unsigned CodePoint(const std::string& S, std::size_t& I) {
 }
 
 // 'It''s'#9'x': control characters by their codes. The script languages read a Chinese
-// character as it stands (their source is UTF-8); Free Pascal (Wide) takes it as a wide
-// character #$XXXX, which makes the literal a UnicodeString.
-std::string PascalString(const std::string& s, bool Wide = false) {
+// character as it stands (their source is UTF-8) or, with Codes, by its code #$XXXX, as Free
+// Pascal (Wide) takes it, a wide character which makes the literal a UnicodeString.
+std::string PascalString(const std::string& s, bool Codes = false) {
   std::string out;
   bool open = false;
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 32 || c == 127 || (Wide && c >= 128)) {
+    if (c < 32 || c == 127 || (Codes && c >= 128)) {
       if (open) out += '\'', open = false;
       if (c >= 128) {
         char b[16];
@@ -74,18 +76,22 @@ std::string PascalString(const std::string& s, bool Wide = false) {
 }
 
 // The engine's C-style literal: a backslash escapes, "\x" takes every hex digit that follows,
-// so a code before a hex digit ends its part and the next part follows at once.
-std::string EngineCString(const std::string& s) {
+// so a code before a hex digit ends its part and the next part follows at once. With Codes a
+// character beyond ASCII goes by its code too.
+std::string EngineCString(const std::string& s, bool Codes = false) {
   std::string out = "\"";
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 32 || c == 127) {
-      out += "\\x" + Hex2(c);
-      if (i + 1 < s.size() && IsHex(s[i + 1])) out += "\"\"";
+    if (c < 32 || c == 127 || (Codes && c >= 128)) {
+      char b[16];
+      std::snprintf(b, sizeof b, "\\x%X", c >= 128 ? CodePoint(s, i) : static_cast<unsigned>(s[i++]));
+      out += b;
+      if (i < s.size() && IsHex(s[i])) out += "\"\"";
       continue;
     }
     if (c == '"' || c == '\\') out += '\\';
     out += char(c);
+    ++i;
   }
   return out + "\"";
 }
@@ -180,10 +186,10 @@ private:
 
   std::string Name(int v) const { return P.Vars[v].Name; }
   std::string Str(const std::string& s) const {
-    if (PascalLike()) return PascalString(s, T == Target::FreePascal && P.Wide);
+    if (PascalLike()) return PascalString(s, T == Target::FreePascal ? P.Wide : P.Codes);
     if (T == Target::Duktape) return JsString(s);
     if (T == Target::Lua) return LuaString(s);
-    return EngineCString(s);
+    return EngineCString(s, P.Codes);
   }
   // Free Pascal's helpers of texts: L... on AnsiStrings, W... on the UnicodeStrings of a
   // program with Chinese texts (P.Wide); the same for Lua's helpers that count characters.

@@ -137,6 +137,23 @@ std::string EmittedText(const std::string& S) { return "s:" + Escape(S); }
 
 namespace {
 
+// Duktape's text of a string, each lone surrogate U+DC80 .. U+DCFF (ED B2 80 .. ED B3 BF, a
+// stray byte of the engine's texts) as that byte.
+std::string DukText(const char* S, duk_size_t N) {
+  std::string r;
+  for (duk_size_t i = 0; i < N; ++i) {
+    const auto b = [&](duk_size_t k) { return static_cast<unsigned char>(S[k]); };
+    if (b(i) == 0xED && i + 2 < N && (b(i + 1) == 0xB2 || b(i + 1) == 0xB3) && (b(i + 2) & 0xC0) == 0x80) {
+      const unsigned code = 0xD000 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
+      r += static_cast<char>(code - 0xDC00);
+      i += 2;
+      continue;
+    }
+    r += S[i];
+  }
+  return r;
+}
+
 duk_ret_t DukEmit(duk_context* ctx) {
   std::string v;
   if (duk_is_number(ctx, 0)) v = Number(duk_get_number(ctx, 0));
@@ -144,7 +161,7 @@ duk_ret_t DukEmit(duk_context* ctx) {
   else if (duk_is_string(ctx, 0)) {
     duk_size_t n = 0;
     const char* s = duk_get_lstring(ctx, 0, &n);
-    v = "s:" + Escape(std::string(s, n));
+    v = "s:" + Escape(DukText(s, n));
   } else if (duk_is_undefined(ctx, 0)) v = "undefined";
   else if (duk_is_null(ctx, 0)) v = "null";
   else v = "?";

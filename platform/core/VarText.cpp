@@ -1,0 +1,205 @@
+// What a string variant's text learns of its characters (TVarText): the count, the mark and the
+// index of steps, and how a change keeps them right.
+#include "core/Variant.h"
+
+#include "core/StrUtils.h"
+#include "core/VarText_p.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+using TIndex = TVarTextIndex;
+
+// A text this short is walked rather than indexed: a walk over it costs less than the index.
+constexpr std::size_t kSmallText = 256;
+// A character this near after the mark is walked to from it.
+constexpr std::size_t kNearMark = 16;
+
+inline bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Bytes that make one well-formed character (a stray byte written alone is none).
+bool IsOneWholeChar(std::string_view Bytes) {
+  if (Bytes.empty()) return false;
+  if (Bytes.size() == 1) return static_cast<unsigned char>(Bytes[0]) < 0x80;
+  return Utf8CharLen(Bytes, 0) == Bytes.size();
+}
+
+// Utf8Advance for any count: a size_t number of characters.
+std::size_t Advance(std::string_view S, std::size_t From, std::size_t Chars) {
+  while (Chars > INT_MAX) {
+    From = Utf8Advance(S, From, INT_MAX);
+    Chars -= INT_MAX;
+  }
+  return Utf8Advance(S, From, static_cast<int>(Chars));
+}
+
+}  // namespace
+
+TVarText::TVarText(const TVarText& Other)
+    : TVarBlock(Other), Text(Other.Text), FChars(Other.FChars), FMarkChar(Other.FMarkChar), FMarkByte(Other.FMarkByte),
+      FIndex(Other.FIndex ? new TVarTextIndex(*Other.FIndex) : nullptr) {}
+
+void TVarText::TIndexEnd::operator()(TVarTextIndex* P) const noexcept { delete P; }
+
+TVarText::~TVarText() = default;
+
+void TVarText::ForgetMarks() const {
+  FChars = kUnknown;
+  FMarkChar = FMarkByte = 0;
+  FIndex.reset();
+}
+
+const TVarTextIndex& TVarText::BuiltIndex() const {
+  if (!FIndex) FIndex.reset(new TIndex);
+  std::vector<TIndex::TStep>& steps = FIndex->Steps;
+  const std::size_t size = Text.size();
+  if (FChars != kUnknown && steps.size() == (FChars + TIndex::kStep - 1) / TIndex::kStep) return *FIndex;
+  // On from the start of the last step held, which may have been short.
+  std::size_t pos = 0, chars = 0;
+  if (!steps.empty()) {
+    pos = static_cast<std::size_t>(steps.back().Offset);
+    steps.pop_back();
+    chars = steps.size() * TIndex::kStep;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+  steps.reserve(steps.size() + (size - pos) / TIndex::kStep + 1);
+  while (pos < size) {
+    TIndex::TStep step{pos, 0};
+    std::size_t n = 0;
+    while (n < TIndex::kStep && pos < size) {
+      // A run of ASCII eight bytes at a time: lengths of one, nothing to mark.
+      if (TIndex::kStep - n >= 8 && pos + 8 <= size) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + pos, 8);
+        if ((w & 0x8080808080808080ull) == 0) {
+          pos += 8;
+          n += 8;
+          continue;
+        }
+      }
+      const std::size_t len = Utf8CharLen(Text, pos);
+      step.Lengths |= static_cast<std::uint64_t>(len - 1) << (2 * n);
+      pos += len;
+      ++n;
+    }
+    steps.push_back(step);
+    chars += n;
+  }
+  FChars = chars;
+  return *FIndex;
+}
+
+std::size_t TVarText::CharCount() const {
+  if (FChars != kUnknown) return FChars;
+  // All ASCII (most texts) is counted by its bytes; a long text counts as it builds its index.
+  if (IsAscii(Text)) FChars = Text.size();
+  else if (Text.size() > kSmallText) BuiltIndex();
+  else FChars = CountChars(Text, 0, Text.size());
+  return FChars;
+}
+
+std::size_t TVarText::WalkToChar(std::size_t Index) const {
+  const bool fromMark = Index >= FMarkChar;
+  const std::size_t from = fromMark ? FMarkByte : 0;
+  const std::size_t at = Advance(Text, from, Index - (fromMark ? FMarkChar : 0));
+  // Off the end: a walk from a known place has counted the text.
+  return at >= Text.size() ? kUnknown : at;
+}
+
+std::size_t TVarText::ByteOfChar(std::size_t Index) const {
+  const std::size_t size = Text.size();
+  // A long text is counted once (an ASCII text by a look at its bytes, another as its index is
+  // built), so that every character is then found at once.
+  if (FChars == kUnknown && size > kSmallText) CharCount();
+  if (FChars != kUnknown) {
+    if (Index >= FChars) return kUnknown;
+    if (FChars == size) return Index;  // every character one byte
+  }
+  std::size_t at;
+  if (Index >= FMarkChar && Index - FMarkChar <= kNearMark) {
+    at = WalkToChar(Index);
+  } else if (Index + 1 == FMarkChar) {
+    at = Utf8PrevChar(Text, FMarkByte);
+  } else if (size <= kSmallText) {
+    at = WalkToChar(Index);
+  } else {
+    const TVarTextIndex& index = BuiltIndex();
+    if (Index >= FChars) return kUnknown;
+    at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);
+  }
+  if (at == kUnknown) return kUnknown;
+  FMarkChar = Index;
+  FMarkByte = at;
+  return at;
+}
+
+std::size_t TVarText::CharOfByte(std::size_t Byte) const {
+  const std::size_t size = Text.size();
+  if (Byte == 0) return 0;
+  if (FChars != kUnknown && FChars == size) return Byte;
+  std::size_t chars;
+  if (Byte >= FMarkByte && (Byte - FMarkByte <= 4 * kNearMark || size <= kSmallText)) {
+    chars = FMarkChar + CountChars(Text, FMarkByte, Byte);
+  } else if (size <= kSmallText) {
+    chars = CountChars(Text, 0, Byte);
+  } else {
+    if (CharCount() == size) return Byte;
+    const std::vector<TIndex::TStep>& steps = BuiltIndex().Steps;
+    // The last step starting at or before the byte.
+    const auto after = std::upper_bound(steps.begin(), steps.end(), Byte,
+                                        [](std::size_t B, const TIndex::TStep& S) { return B < S.Offset; });
+    const std::size_t k = static_cast<std::size_t>(after - steps.begin()) - 1;
+    chars = k * TIndex::kStep + steps[k].CharOf(Byte);
+  }
+  if (Byte < size) {
+    FMarkChar = chars;
+    FMarkByte = Byte;
+  }
+  return chars;
+}
+
+void TVarText::Replace(std::size_t Start, std::size_t End, std::string_view Bytes, std::size_t StartChar) {
+  const std::size_t added = Bytes.size();
+  const bool learnt = FChars != kUnknown || FIndex || FMarkByte != 0;
+  if (!learnt) {
+    if (Start == Text.size()) Text.append(Bytes);  // Bytes may be the text itself
+    else Text.replace(Start, End - Start, Bytes);
+    return;
+  }
+  // One whole character over another of as many bytes: every character stays where it was.
+  if (added == End - Start && Start < Text.size() && Utf8CharLen(Text, Start) == added && IsOneWholeChar(Bytes)) {
+    std::memcpy(Text.data() + Start, Bytes.data(), added);
+    return;
+  }
+  // The characters around the change: from a character's start three bytes before it (a lead
+  // there may now take the new bytes in, or lose the old ones) to the first byte after it that
+  // no sequence from the change can reach. Outside them the characters stay as they are.
+  std::size_t a = Start >= 3 ? Start - 3 : 0;
+  while (!IsCharStart(Text, a)) --a;
+  std::size_t b = End;
+  while (b < Text.size() && b < End + 3 && IsContinuationByte(Text[b])) ++b;
+  const std::size_t before = FChars != kUnknown ? CountChars(Text, a, b) : 0;
+  const std::size_t charA = StartChar != kUnknown ? StartChar - CountChars(Text, a, Start) : kUnknown;
+  if (Start == Text.size()) Text.append(Bytes);
+  else Text.replace(Start, End - Start, Bytes);
+  const std::size_t bNow = b - (End - Start) + added;
+  if (FChars != kUnknown) FChars = FChars - before + CountChars(Text, a, bNow);
+  if (FIndex) {
+    // The steps that end before the change stay.
+    std::vector<TIndex::TStep>& steps = FIndex->Steps;
+    const auto from = std::upper_bound(steps.begin(), steps.end(), a,
+                                       [](std::size_t B, const TIndex::TStep& S) { return B < S.Offset; });
+    const std::size_t startingBefore = static_cast<std::size_t>(from - steps.begin());
+    steps.resize(startingBefore > 0 ? startingBefore - 1 : 0);
+  }
+  if (charA != kUnknown) {
+    FMarkChar = charA;
+    FMarkByte = a;
+  } else if (FMarkByte > a) {
+    FMarkChar = FMarkByte = 0;
+  }
+  assert(FMarkByte <= Text.size());
+}
