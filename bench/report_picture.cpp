@@ -15,6 +15,7 @@
 #include "FreshProcess.h"
 #include "MetafileSamples.h"
 #include "PeakMemory.h"
+#include "ReportTitlePage.h"
 
 #include "core/Streams.h"
 #include "gui/Application.h"
@@ -66,14 +67,8 @@ std::string Temp(const std::string& Name) { return bench::ProcessTempFile(Name);
 // A report of one A4 page whose title band holds a picture object filling the page's width;
 // with Picture, that picture is in it.
 void MakeReport(TfrxReport& Report, const TBytes* Picture) {
-  Report.EngineOptions()->SetNewSilentMode(simSilent);
   Report.PrintOptions()->SetShowDialog(false);
-  auto* page = new TfrxReportPage(&Report);
-  page->SetName("Page1");
-  page->SetPaperSize(9);
-  auto* title = new TfrxReportTitle(page);
-  title->SetName("ReportTitle1");
-  title->SetBounds(0, 0, 718, 720);
+  auto* title = AddTitlePage(Report, 720);
   auto* view = new TfrxPictureView(title);
   view->SetName("Picture1");
   view->SetBounds(0, 0, 718, 718);

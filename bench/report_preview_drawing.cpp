@@ -10,6 +10,7 @@
 //   window did before (for comparison: that is how long each notch used to block it).
 #include "BenchUtil.h"
 #include "../tests/common/MetafileSamples.h"
+#include "../tests/common/ReportTitlePage.h"
 
 #include "core/Streams.h"
 #include "gui/Application.h"
@@ -43,16 +44,10 @@ namespace {
 class TSlowPage {
 public:
   TSlowPage() {
-    Report.EngineOptions()->SetNewSilentMode(simSilent);
     Report.EngineOptions()->SetReloadAfterRun(false);
     Report.PreviewOptions()->SetModal(false);
     Report.PreviewOptions()->SetMaximized(false);
-    auto* page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
-    auto* title = new TfrxReportTitle(page);
-    title->SetName("ReportTitle1");
-    title->SetBounds(0, 0, 718, 400);
+    auto* title = AddTitlePage(Report, 400);
     auto* memo = new TfrxMemoView(title);
     memo->SetName("Memo1");
     memo->SetBounds(0, 0, 400, 24);

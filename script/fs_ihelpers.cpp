@@ -12,6 +12,8 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/TypInfo.h"
+#include "core/UserTexts.h"
+#include "script/fs_iconst.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +23,7 @@
 
 namespace {
 
-[[noreturn]] void InvalidPointer() { throw EInvalidPointer("Invalid pointer operation"); }
+[[noreturn]] void InvalidPointer() { throw EInvalidPointer(SInvalidPointer); }
 
 }  // namespace
 
@@ -266,7 +268,7 @@ void TfsEventHelper::StoreValue(const Variant& AValue) {
   }
   TfsScript* script = FCallerScript;
   auto* proc = script ? dynamic_cast<TfsProcVariable*>(script->LookupName(name)) : nullptr;
-  if (!proc) throw Exception("Event handler must be a procedure");
+  if (!proc) throw Exception(fsMessage(fsEventError));
   TfsCustomEvent* bridge = CreateEventBridge(FEventClass, instance, proc);
   assert(bridge);
   script->PutItem(String(), bridge);

@@ -394,43 +394,42 @@ void TStringList::Exchange(int Index1, int Index2) {
   Changed();
 }
 
-bool TStringList::Find(const String& S, int& Index) const {
+namespace {
+
+// The binary search of Find over Count lines ordered as Compare(i) (the line at i against the
+// text sought) says: the first of equal lines unless duplicates are accepted; Index is where
+// the text stands or would go.
+template <typename TCompare>
+bool SearchOrdered(int Count, bool FirstOfEqual, int& Index, TCompare Compare) {
   bool result = false;
-  int l = 0, h = GetCount() - 1;
-  if (FSorted) {
-    if (!FKeyed) BuildKeys(!FCaseSensitive);
-    const String key = KeyFor(S);
-    while (l <= h) {
-      const int i = (l + h) / 2;
-      const int c = FKeys[static_cast<std::size_t>(i)].compare(key);
-      if (c < 0) {
-        l = i + 1;
-      } else {
-        h = i - 1;
-        if (c == 0) {
-          result = true;
-          if (FDuplicates != dupAccept) l = i;
-        }
-      }
-    }
-    Index = l;
-    return result;
-  }
+  int l = 0, h = Count - 1;
   while (l <= h) {
-    int i = (l + h) / 2;
-    int c = CompareStrings(FList[i].FString, S);
+    const int i = (l + h) / 2;
+    const int c = Compare(i);
     if (c < 0) {
       l = i + 1;
     } else {
       h = i - 1;
       if (c == 0) {
         result = true;
-        if (FDuplicates != dupAccept) l = i;
+        if (FirstOfEqual) l = i;
       }
     }
   }
   Index = l;
   return result;
+}
+
+}  // namespace
+
+bool TStringList::Find(const String& S, int& Index) const {
+  const bool firstOfEqual = FDuplicates != dupAccept;
+  if (!FSorted)
+    return SearchOrdered(GetCount(), firstOfEqual, Index, [&](int i) { return CompareStrings(FList[i].FString, S); });
+  if (!FKeyed) BuildKeys(!FCaseSensitive);
+  const String key = KeyFor(S);
+  return SearchOrdered(GetCount(), firstOfEqual, Index,
+                       [&](int i) { return FKeys[static_cast<std::size_t>(i)].compare(key); });
 }
 
 void TStringList::BuildKeys(bool Quick) const {

@@ -13,6 +13,7 @@
 #include "ReportTestUtil.h"
 #include "MemoryRise.h"
 #include "PixelAreas.h"
+#include "ReportTitlePage.h"
 
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -49,15 +50,10 @@ String HostileBytes(const String& Name) {
 class HostileMetafileReport {
 public:
   explicit HostileMetafileReport(const std::vector<String>& Pictures) {
-    Report.EngineOptions()->SetNewSilentMode(simSilent);
-    auto* page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
+    auto* title = AddTitlePage(Report, 200);
+    auto* page = static_cast<TfrxReportPage*>(title->Parent());
     page->SetPaperWidth(210);
     page->SetPaperHeight(297);
-    auto* title = new TfrxReportTitle(page);
-    title->SetName("ReportTitle1");
-    title->SetBounds(0, 0, 718, 200);
     auto* memo = new TfrxMemoView(title);
     memo->SetName("Memo1");
     memo->SetBounds(0, 0, 400, 20);

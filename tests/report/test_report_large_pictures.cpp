@@ -5,6 +5,7 @@
 #include "GuiTestUtil.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
+#include "ReportTitlePage.h"
 #include "ReportTestUtil.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
@@ -44,16 +45,7 @@ constexpr int kLeft = 100, kTop = 60, kSide = 400;
 
 // A one-page report whose title band holds the picture.
 void Build(TfrxReport& R) {
-  R.EngineOptions()->SetNewSilentMode(simSilent);
-  auto* page = new TfrxReportPage(&R);
-  page->SetName("Page1");
-  page->SetPaperSize(9);
-  for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
-                   &TfrxReportPage::SetBottomMargin})
-    (page->*set)(0);
-  auto* title = new TfrxReportTitle(page);
-  title->SetName("ReportTitle1");
-  title->SetBounds(0, 0, 718, 500);
+  auto* title = AddTitlePage(R, 500, /*NoMargins=*/true);
   auto* view = new TfrxPictureView(title);
   view->SetName("Picture1");
   view->SetBounds(kLeft, kTop, kSide, kSide);

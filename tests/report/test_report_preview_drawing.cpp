@@ -9,6 +9,7 @@
 #include "GuiTestUtil.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
+#include "ReportTitlePage.h"
 
 #include "core/Streams.h"
 #include "core/StringList.h"
@@ -40,19 +41,11 @@ constexpr QRgb kGreen = qRgb(0, 160, 0);
 class PreviewDrawingTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Report.EngineOptions()->SetNewSilentMode(simSilent);
     Report.EngineOptions()->SetReloadAfterRun(false);
     Report.PreviewOptions()->SetModal(false);
     Report.PreviewOptions()->SetMaximized(false);
-    auto* page = Page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
-    for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
-                     &TfrxReportPage::SetBottomMargin})
-      (page->*set)(0);
-    auto* title = new TfrxReportTitle(page);
-    title->SetName("ReportTitle1");
-    title->SetBounds(0, 0, 718, 400);
+    auto* title = AddTitlePage(Report, 400, /*NoMargins=*/true);
+    Page = static_cast<TfrxReportPage*>(title->Parent());
     auto* memo = new TfrxMemoView(title);
     memo->SetName("Memo1");
     memo->SetBounds(0, 0, 400, 24);

@@ -102,7 +102,7 @@ TEST(ScriptClasses, AMemberOfTheObjectAVariableHolds) {
        " Emit(VarType(c.Tag)); c.Free end.",
        "10|20"},
       {"var c: TComponent; begin c := TComponent.Create(nil); c.Free; c.Tag := 1 end.",
-       "raised: Invalid pointer operation"},
+       "raised: 无效的指针操作"},
   });
   auto s = NewTestScript();
   s->SetSyntaxType("JScript");
