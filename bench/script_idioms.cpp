@@ -19,15 +19,7 @@
 // result must be the expected one, worked out here in plain C++ from the data. Aim: each
 // within 2 x of Lua in every language.
 #include "BenchUtil.h"
-#include "script/fs_iscript.h"
-#include "core/StringList.h"
-#include "core/Variant.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
+#include "ScriptSides.h"
 
 #include <benchmark/benchmark.h>
 
@@ -261,69 +253,8 @@ constexpr int kIdiomCount = sizeof kIdioms / sizeof kIdioms[0];
 
 // ---- the two sides: compile (untimed), run, read the result
 
-class TScriptSide {
-public:
-  TScriptSide(int Idiom, int Language) : FScript(nullptr), FResultVar(kIdioms[Idiom].ResultVar) {
-    FScript.InstallModules();
-    FScript.SetSyntaxType(kLanguages[Language]);
-    FScript.Lines()->SetText(kIdioms[Idiom].Text[Language]);
-    if (!FScript.CompileSource()) FError = FScript.CompileError() + " at " + FScript.CompileErrorPos();
-  }
-  const String& Error() const { return FError; }
-  bool Run() {
-    try {
-      FScript.RunProgram();
-    } catch (const Exception& e) {
-      FError = e.Message();
-    }
-    return FError.empty();
-  }
-  String Result() {
-    TfsCustomVariable* s = FScript.LookupName(FResultVar);
-    return s ? VarToStr(s->FetchValue()) : "(no " + FResultVar + ")";
-  }
-
-private:
-  TfsScript FScript;
-  String FResultVar;
-  String FError;
-};
-
-class TLuaSide {
-public:
-  explicit TLuaSide(int Idiom) : L(luaL_newstate()) {
-    luaL_openlibs(L);
-    if (luaL_loadstring(L, kIdioms[Idiom].Lua) != 0) FError = lua_tostring(L, -1);
-  }
-  ~TLuaSide() { lua_close(L); }
-  TLuaSide(const TLuaSide&) = delete;
-  TLuaSide& operator=(const TLuaSide&) = delete;
-  const String& Error() const { return FError; }
-  // Keeps the result of the last run on the stack, above the chunk.
-  bool Run() {
-    if (FHasResult) lua_pop(L, 1);
-    lua_pushvalue(L, -1);
-    FHasResult = lua_pcall(L, 0, 1, 0) == 0;
-    if (!FHasResult) {
-      FError = lua_tostring(L, -1);
-      lua_pop(L, 1);
-    }
-    return FHasResult;
-  }
-  String Result() {
-    if (!FHasResult) return "(no result)";
-    size_t n = 0;
-    const char* s = luaL_tolstring(L, -1, &n);
-    String r(s, n);
-    lua_pop(L, 1);
-    return r;
-  }
-
-private:
-  lua_State* L;
-  String FError;
-  bool FHasResult = false;
-};
+using bench::TLuaSide;
+using bench::TScriptSide;
 
 // Why a side cannot be compared, or empty: its error, or a result that is not the expected one.
 template <class TSide> String Fault(TSide& Side, const std::string& Expected) {
@@ -337,8 +268,8 @@ void BM_Idiom(benchmark::State& state) {
   const int idiom = static_cast<int>(state.range(0)), language = static_cast<int>(state.range(1));
   state.SetLabel(String(kIdioms[idiom].Name) + " " + kLanguages[language]);
   const std::string expected = kIdioms[idiom].Expected();
-  TScriptSide ours(idiom, language);
-  TLuaSide lua(idiom);
+  TScriptSide ours(kIdioms[idiom].Text[language], kLanguages[language], kIdioms[idiom].ResultVar);
+  TLuaSide lua(kIdioms[idiom].Lua);
   // One run of each side first, its result checked: a side that answers wrongly is not timed.
   for (const String& fault : {(ours.Run(), Fault(ours, expected)), (lua.Run(), Fault(lua, expected))})
     if (!fault.empty()) {
@@ -379,10 +310,10 @@ int RunForProfiler(int Idiom, int Language, int Runs) {
       if (!Side.Run() || !(fault = Fault(Side, expected)).empty()) fault = Fault(Side, expected);
   };
   if (Language == kLanguageCount) {
-    TLuaSide lua(Idiom);
+    TLuaSide lua(kIdioms[Idiom].Lua);
     runs(lua);
   } else {
-    TScriptSide ours(Idiom, Language);
+    TScriptSide ours(kIdioms[Idiom].Text[Language], kLanguages[Language], kIdioms[Idiom].ResultVar);
     if (ours.Error().empty()) runs(ours);
     else fault = ours.Error();
   }

@@ -33,15 +33,7 @@
 // Duktape.
 #include "BenchUtil.h"
 #include "FreshProcess.h"
-#include "script/fs_iscript.h"
-#include "core/StringList.h"
-#include "core/Variant.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
+#include "ScriptSides.h"
 
 #include <duktape.h>
 
@@ -523,55 +515,8 @@ String Expected(int Program) { return kPrograms[Program].Expected(); }
 
 // ---- the three sides: compile (untimed), run, read the result
 
-class TScriptSide {
-public:
-  TScriptSide(int Program, int Language) : FScript(nullptr), FResultVar(kPrograms[Program].ResultVar) {
-    FScript.InstallModules();
-    FScript.SetSyntaxType(kLanguages[Language]);
-    FScript.Lines()->SetText(kPrograms[Program].Text[Language]);
-    if (!FScript.CompileSource()) FError = FScript.CompileError() + " at " + FScript.CompileErrorPos();
-  }
-  const String& Error() const { return FError; }
-  void Run() { FScript.RunProgram(); }
-  String Result() {
-    TfsCustomVariable* s = FScript.LookupName(FResultVar);
-    return s ? VarToStr(s->FetchValue()) : "(no " + FResultVar + ")";
-  }
-
-private:
-  TfsScript FScript;
-  String FResultVar;
-  String FError;
-};
-
-class TLuaSide {
-public:
-  explicit TLuaSide(int Program) : L(luaL_newstate()) {
-    luaL_openlibs(L);
-    if (luaL_loadstring(L, kPrograms[Program].Lua) != 0) FError = lua_tostring(L, -1);
-  }
-  ~TLuaSide() { lua_close(L); }
-  const String& Error() const { return FError; }
-  // Leaves the result on the stack for Result; Run drops the one before.
-  void Run() {
-    if (FHasResult) lua_pop(L, 1);
-    lua_pushvalue(L, -1);
-    if (lua_pcall(L, 0, 1, 0) != 0) FError = lua_tostring(L, -1);
-    FHasResult = true;
-  }
-  String Result() {
-    size_t n = 0;
-    const char* s = luaL_tolstring(L, -1, &n);
-    String r(s, n);
-    lua_pop(L, 1);
-    return r;
-  }
-
-private:
-  lua_State* L;
-  String FError;
-  bool FHasResult = false;
-};
+using bench::TLuaSide;
+using bench::TScriptSide;
 
 class TDuktapeSide {
 public:
@@ -655,11 +600,11 @@ void BM_Warm(benchmark::State& state) {
   const int program = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
   state.SetLabel(String(kPrograms[program].Name) + " " + SideName(side));
   if (side < kLanguageCount) {
-    TScriptSide s(program, side);
-    TLuaSide lua(program);
+    TScriptSide s(kPrograms[program].Text[side], kLanguages[side], kPrograms[program].ResultVar);
+    TLuaSide lua(kPrograms[program].Lua);
     MeasureAgainstLua(state, s, lua, program);
   } else if (side == kLua) {
-    TLuaSide s(program);
+    TLuaSide s(kPrograms[program].Lua);
     MeasureWarm(state, s, program);
   } else {
     TDuktapeSide s(program);
@@ -707,11 +652,11 @@ int RunChild(TSide& Side, int Program, int SideNumber) {
 
 int Child(int Program, int Side) {
   if (Side < kLanguageCount) {
-    TScriptSide s(Program, Side);
+    TScriptSide s(kPrograms[Program].Text[Side], kLanguages[Side], kPrograms[Program].ResultVar);
     return RunChild(s, Program, Side);
   }
   if (Side == kLua) {
-    TLuaSide s(Program);
+    TLuaSide s(kPrograms[Program].Lua);
     return RunChild(s, Program, Side);
   }
   TDuktapeSide s(Program);
