@@ -29,20 +29,47 @@ template <class T> T* ObjArg(TCall C, int i) { return dynamic_cast<T*>(Obj(C, i)
 Variant Ref(const TObject* O) { return Variant(HandleOf(O)); }
 Variant Int64Result(Int64 v) { return Variant(static_cast<long long>(v)); }
 
-// An index property: reads arrive as "NAME.GET", writes as "NAME.SET" with the value after the
-// indexes.
-template <class T, class G, class S> TfsCallMethod Indexed(G Get, S Set) {
-  return [Get, Set](TObject* Instance, TClass, const String& Name, TfsMethodHelper* Caller) -> Variant {
+// A value as text, as VarToStr gives it: the text where the value keeps one, else made in Room.
+std::string_view TextOf(const Variant& V, String& Room) {
+  if (V.VType() == varString || V.VType() == varOleStr) return VarStrRef(V);
+  Room = VarToStr(V);
+  return Room;
+}
+
+// An index property of one index, registered with both ways in made of the same two captureless
+// functions: Get(T*, const TfsDirectArg& Index) answers the value, Set(T*, const TfsDirectArg&
+// Index, const Variant& Value) writes it (nullptr: the property is read-only, and a write does
+// nothing). The call-back's way gets reads as "NAME.GET" and writes as "NAME.SET" with the value
+// after the index; the direct way (TfsDirectMember) evaluates the index itself. Default: the
+// class's default property.
+template <class T, class G, class S = std::nullptr_t>
+void IndexProperty(TfsClassVariable* C, const char* Name, const char* IndexType, const char* ResultType, G, S = nullptr,
+                   bool Default = false) {
+  constexpr bool kWritable = !std::is_same_v<S, std::nullptr_t>;
+  TfsCallMethod call = [](TObject* Instance, TClass, const String& Member, TfsMethodHelper* Caller) -> Variant {
     T* self = Self<T>(Instance);
-    if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".SET") == 0) {
-      if constexpr (!std::is_same_v<S, std::nullptr_t>) Set(self, Caller);
-      else (void)Set;  // a read-only property: its writes do nothing
+    const TfsDirectArg index(Caller->ParamValue(0));
+    if (Member.size() > 4 && Member.compare(Member.size() - 4, 4, ".SET") == 0) {
+      if constexpr (kWritable) S{}(self, index, Caller->AssignedValue());
       return Variant(0);
     }
-    return Get(self, Caller);
+    return G{}(self, index);
   };
+  TfsMethodHelper* m = Default ? C->RegisterDefaultProperty(Name, IndexType, ResultType, std::move(call), !kWritable)
+                               : C->RegisterIndexProperty(Name, IndexType, ResultType, std::move(call), !kWritable);
+  m->SetDirectMember([](TObject* Instance, TfsCustomVariable* const* Args, const Variant* Written, Integer*,
+                        Variant& V) -> bool {
+    // The index first, then the object's class checked, as the call-back's way does.
+    const TfsDirectArg index(Args[0]);
+    T* self = Self<T>(Instance);
+    if (Written) {
+      if constexpr (kWritable) S{}(self, index, *Written);
+    } else {
+      V = G{}(self, index);
+    }
+    return false;
+  });
 }
-template <class T, class G> TfsCallMethod Indexed(G Get) { return Indexed<T>(Get, nullptr); }
 
 // Makes the class the script named, or refuses an abstract one.
 Variant CreateNamed(TClass ClassType, TObject* Owner) {
@@ -83,9 +110,9 @@ void RegisterObjects(TfsScript* S) {
   c = S->RegisterScriptClass(TCollection::StaticClass(), "TPersistent");
   c->RegisterMethod("procedure Clear", Method<TCollection>([](TCollection* O, TCall) { O->Clear(); }));
   c->RegisterProperty("Count", "Integer", Getter<TCollection>([](TCollection* O) { return Variant(O->Count()); }));
-  c->RegisterDefaultProperty("Items", "Integer", "TCollectionItem",
-                             Indexed<TCollection>([](TCollection* O, TCall C) { return Ref(O->Items(Int(C, 0))); }),
-                             true);
+  IndexProperty<TCollection>(
+      c, "Items", "Integer", "TCollectionItem",
+      [](TCollection* O, const TfsDirectArg& I) { return Ref(O->Items(I.AsInteger())); }, nullptr, true);
 }
 
 void RegisterList(TfsScript* S) {
@@ -101,10 +128,11 @@ void RegisterList(TfsScript* S) {
   c->RegisterMethod("function Remove(Item: TObject): Integer",
                     Method<TList>([](TList* O, TCall C) { return Variant(O->Remove(Obj(C, 0))); }));
   c->RegisterProperty("Count", "Integer", Getter<TList>([](TList* O) { return Variant(O->Count()); }));
-  c->RegisterDefaultProperty(
-      "Items", "Integer", "TObject",
-      Indexed<TList>([](TList* O, TCall C) { return Ref(static_cast<TObject*>(O->Items(Int(C, 0)))); },
-                     [](TList* O, TCall C) { O->SetItems(Int(C, 0), Obj(C, 1)); }));
+  IndexProperty<TList>(
+      c, "Items", "Integer", "TObject",
+      [](TList* O, const TfsDirectArg& I) { return Ref(static_cast<TObject*>(O->Items(I.AsInteger()))); },
+      [](TList* O, const TfsDirectArg& I, const Variant& V) { O->SetItems(I.AsInteger(), ObjectOf(V.AsInteger())); },
+      true);
 }
 
 void RegisterStrings(TfsScript* S) {
@@ -141,17 +169,26 @@ void RegisterStrings(TfsScript* S) {
   c->RegisterProperty("CommaText", "string", Getter<TStrings>([](TStrings* O) { return Variant(O->CommaText()); }),
                       Setter<TStrings>([](TStrings* O, const Variant& V) { O->SetCommaText(VarToStr(V)); }));
   c->RegisterProperty("Count", "Integer", Getter<TStrings>([](TStrings* O) { return Variant(O->Count()); }));
-  c->RegisterIndexProperty("Names", "Integer", "string",
-                           Indexed<TStrings>([](TStrings* O, TCall C) { return Variant(O->Names(Int(C, 0))); }), true);
-  c->RegisterIndexProperty("Objects", "Integer", "TObject",
-                           Indexed<TStrings>([](TStrings* O, TCall C) { return Ref(O->Objects(Int(C, 0))); },
-                                             [](TStrings* O, TCall C) { O->SetObjects(Int(C, 0), Obj(C, 1)); }));
-  c->RegisterIndexProperty("Values", "String", "string",
-                           Indexed<TStrings>([](TStrings* O, TCall C) { return Variant(O->Values(Str(C, 0))); },
-                                             [](TStrings* O, TCall C) { O->SetValues(Str(C, 0), Str(C, 1)); }));
-  c->RegisterDefaultProperty("Strings", "Integer", "string",
-                             Indexed<TStrings>([](TStrings* O, TCall C) { return Variant(O->Strings(Int(C, 0))); },
-                                               [](TStrings* O, TCall C) { O->SetStrings(Int(C, 0), Str(C, 1)); }));
+  IndexProperty<TStrings>(c, "Names", "Integer", "string",
+                          [](TStrings* O, const TfsDirectArg& I) { return Variant(O->Names(I.AsInteger())); });
+  IndexProperty<TStrings>(
+      c, "Objects", "Integer", "TObject",
+      [](TStrings* O, const TfsDirectArg& I) { return Ref(O->Objects(I.AsInteger())); },
+      [](TStrings* O, const TfsDirectArg& I, const Variant& V) { O->SetObjects(I.AsInteger(), ObjectOf(V.AsInteger())); });
+  IndexProperty<TStrings>(
+      c, "Values", "String", "string",
+      [](TStrings* O, const TfsDirectArg& Name) {
+        String room;
+        return Variant(O->Values(Name.Text(room)));
+      },
+      [](TStrings* O, const TfsDirectArg& Name, const Variant& V) {
+        String name, value;
+        O->SetValues(Name.Text(name), TextOf(V, value));
+      });
+  IndexProperty<TStrings>(
+      c, "Strings", "Integer", "string",
+      [](TStrings* O, const TfsDirectArg& I) { return Variant(O->Strings(I.AsInteger())); },
+      [](TStrings* O, const TfsDirectArg& I, const Variant& V) { O->SetStrings(I.AsInteger(), VarToStr(V)); }, true);
   c->RegisterProperty("Text", "string", Getter<TStrings>([](TStrings* O) { return Variant(O->Text()); }),
                       Setter<TStrings>([](TStrings* O, const Variant& V) { O->SetText(VarToStr(V)); }));
 
@@ -248,8 +285,9 @@ void RegisterXML(TfsScript* S) {
   c->RegisterProperty("Data", "Integer", Getter<X>([](X* O) { return Variant(O->Data()); }),
                       Setter<X>([](X* O, const Variant& V) { O->SetData(V.AsInteger()); }));
   c->RegisterProperty("Count", "Integer", Getter<X>([](X* O) { return Variant(O->Count()); }));
-  c->RegisterDefaultProperty("Items", "Integer", "TfsXMLItem",
-                             Indexed<X>([](X* O, TCall C) { return Ref(O->Items(Int(C, 0))); }), true);
+  IndexProperty<X>(
+      c, "Items", "Integer", "TfsXMLItem", [](X* O, const TfsDirectArg& I) { return Ref(O->Items(I.AsInteger())); },
+      nullptr, true);
   c->RegisterProperty("Name", "String", Getter<X>([](X* O) { return Variant(O->Name()); }),
                       Setter<X>([](X* O, const Variant& V) { O->SetName(VarToStr(V)); }));
   c->RegisterProperty("Parent", "TfsXMLItem", Getter<X>([](X* O) { return Ref(O->Parent()); }));

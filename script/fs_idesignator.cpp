@@ -381,6 +381,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
   TfsDesignatorItem* last = FSteps.back();
   if (Count() == 2 && SlotStep(first) && ObjectMemberStep(last)) {
     if (typeid(*last->RefHelper) == typeid(TfsPropertyHelper)) FProperty = static_cast<TfsPropertyHelper*>(last->RefHelper);
+    else DirectMemberFor(last);
     return dsObjectMember;
   }
   if (Count() == 2 && kinds & fsvkString && last->ArgCount() > 0) {
@@ -609,12 +610,26 @@ TObject* TfsDesignator::HeadInstance() const {
   return VarIsOrdinal(s.Value) ? ObjectOf(s.Value.AsInteger()) : nullptr;
 }
 
+void TfsDesignator::DirectMemberFor(TfsDesignatorItem* Step) {
+  auto* m = static_cast<TfsMethodHelper*>(Step->RefHelper);
+  if (!m->DirectMember() || Step->HasVarParams) return;
+  for (int k = 0; k < m->ParamCount(); ++k)
+    if (m->Params(k)->VarParam()) return;
+  Step->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(m->ParamCount(), 1));
+  for (int k = 0; k < m->ParamCount(); ++k) Step->ArgRoots[k] = Step->Arg(k)->Root();
+  FMemberDirect = m;
+  FMemberDirectWrites = m->IndexMethod() && !m->ReadOnly();
+}
+
 bool TfsDesignator::FetchObjectMember(Integer* I, Variant& V) {
   if (FProperty) {
     if (I) return FProperty->ReadIntFrom(HeadInstance(), *I, V);
     V = FProperty->ReadFrom(HeadInstance());
     return false;
   }
+  // No object: the call-back's way says so as it does for every member.
+  if (FMemberDirect)
+    if (TObject* o = HeadInstance()) return FMemberDirect->DirectMember()(o, FSteps[1]->ArgRoots.get(), nullptr, I, V);
   return CallObjectMethod(nullptr, V);
 }
 
@@ -623,6 +638,16 @@ void TfsDesignator::StoreObjectMember(const Variant* AValue, Integer WriteInt) {
     if (AValue) return FProperty->WriteTo(HeadInstance(), *AValue);
     return FProperty->WriteIntTo(HeadInstance(), WriteInt);
   }
+  if (FMemberDirectWrites)
+    if (TObject* o = HeadInstance()) {
+      Variant v;
+      if (AValue) FMemberDirect->DirectMember()(o, FSteps[1]->ArgRoots.get(), AValue, nullptr, v);
+      else {
+        const Variant written(WriteInt);
+        FMemberDirect->DirectMember()(o, FSteps[1]->ArgRoots.get(), &written, nullptr, v);
+      }
+      return;
+    }
   if (AValue) {
     Variant v;
     CallObjectMethod(AValue, v);

@@ -227,6 +227,11 @@ struct TfsDesignatorShapeData {
   TfsMethodHelper* FDirect = nullptr;
   // dsObjectMember: the property, read and written on the object itself; nullptr for a method.
   TfsPropertyHelper* FProperty = nullptr;
+  // dsObjectMember: the method whose own way in (TfsDirectMember) is taken, when it has one and
+  // no argument is var; the step's ArgRoots are its argument roots. nullptr for the call-back's.
+  TfsMethodHelper* FMemberDirect = nullptr;
+  // Whether a write takes it: an index property that is not read-only.
+  bool FMemberDirectWrites = false;
   // The root of the index read by dsTextChar, dsHeldElement, dsHeldChar, dsPlaceChar and
   // dsArrayElement with one index; of the second of dsArrayElement with two, and of dsHeldElement
   // with two written. Roots, read without the expression around them.
@@ -337,6 +342,8 @@ protected:
   // *I when one is wanted, true) or written (*AValue, or WriteInt when AValue is nullptr).
   [[gnu::noinline]] bool FetchObjectMember(Integer* I, Variant& V);
   [[gnu::noinline]] void StoreObjectMember(const Variant* AValue, Integer WriteInt);
+  // Takes the member's own way in for dsObjectMember where it has one (FMemberDirect).
+  void DirectMemberFor(TfsDesignatorItem* Step);
   // The object the head variable holds, as a member helper finds it in the chain's value.
   TObject* HeadInstance() const;
   // dsObjectMember's method, called with the head's value as it was before the arguments were

@@ -27,6 +27,19 @@ namespace {
 
 }  // namespace
 
+// ---------------------------------------------------------------- TfsDirectArg
+
+std::string_view TfsDirectArg::MadeText(String& Room) const {
+  Room = Int ? IntToStr(I) : VarToStr(V);
+  return Room;
+}
+
+const Variant& TfsDirectArg::TextVariant(Variant& Room) const {
+  if (!Int && fsIsTextType(V.VType())) return V;
+  Room = Variant(Int ? IntToStr(I) : VarToStr(V));
+  return Room;
+}
+
 // ---------------------------------------------------------------- TfsCustomHelper
 
 TObject* TfsCustomHelper::PrecedingInstance() const {

@@ -44,6 +44,37 @@ using TfsSetValue =
 // Integer result in *I when I is given (then true), any other in V. A designator calling the
 // function with all its arguments takes it, without the parameter items and call-back between.
 using TfsDirectCall = bool (*)(TfsCustomVariable* const* Args, Integer* I, Variant& V);
+// A member's own way in beside its call-back, for a method or an index property of a host
+// class that needs nothing of the call but its object and its arguments: Instance is the
+// object (never nullptr), Args the argument expressions, evaluated by it left to right; it
+// reads (Written nullptr, answering as TfsDirectCall does) or, for an index property, writes
+// *Written, as the call-back would. A designator calling the member on an object a variable
+// holds, with all its arguments and none of them var, takes it.
+using TfsDirectMember = bool (*)(TObject* Instance, TfsCustomVariable* const* Args, const Variant* Written,
+                                 Integer* I, Variant& V);
+
+// An argument of a direct way in, evaluated: a plain Integer in I (Int), any other value in V.
+struct TfsDirectArg {
+  explicit TfsDirectArg(TfsCustomVariable* Root) { Int = Root->FetchInt(I, V); }
+  // A value the call-back's way has evaluated already.
+  explicit TfsDirectArg(Variant Value) : V(std::move(Value)) {}
+  Integer AsInteger() const { return Int ? I : V.AsInteger(); }
+  // Its text as VarToStr gives it: a text where the value keeps it, any other made in Room.
+  std::string_view Text(String& Room) const {
+    if (!Int && fsIsTextType(V.VType())) return VarStrRef(V);
+    return MadeText(Room);
+  }
+  // Its text as a string variant: the value where it is one (its text keeps what it has learnt
+  // of its characters), any other made in Room.
+  const Variant& TextVariant(Variant& Room) const;
+
+  Integer I = 0;
+  Variant V;
+  bool Int = false;
+
+private:
+  std::string_view MadeText(String& Room) const;
+};
 
 class TfsCustomHelper : public TfsCustomVariable {
 public:
@@ -118,13 +149,17 @@ public:
   void SetOnCall(TfsCallMethod Value) {
     FOnCall = std::move(Value);
     FDirectCall = nullptr;
+    FDirectMember = nullptr;
   }
   void SetOnCallArray(TfsCallMethodArray Value) {
     FOnCallArray = std::move(Value);
     FDirectCall = nullptr;
+    FDirectMember = nullptr;
   }
   TfsDirectCall DirectCall() const { return FDirectCall; }
   void SetDirectCall(TfsDirectCall Value) { FDirectCall = Value; }
+  TfsDirectMember DirectMember() const { return FDirectMember; }
+  void SetDirectMember(TfsDirectMember Value) { FDirectMember = Value; }
   bool HasCallBack() const { return FOnCall || FOnCallArray; }
   // The function raises its one parameter's text as an error and does nothing else (the system
   // library's RaiseException): a call of it may be built as a raise statement (TfsRaiseStmt).
@@ -154,6 +189,7 @@ private:
   TfsCallMethod FOnCall;
   TfsCallMethodArray FOnCallArray;
   TfsDirectCall FDirectCall = nullptr;
+  TfsDirectMember FDirectMember = nullptr;
 };
 
 // A property: published ones are read and written through the class information by their

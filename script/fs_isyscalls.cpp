@@ -316,27 +316,7 @@ void SetScriptMessageBox(TfsMessageBoxProc Proc) { gMessageBox = Proc; }
 namespace {
 
 // One argument's value: a plain Integer in I, anything else in V.
-struct TDirectArg {
-  explicit TDirectArg(TfsCustomVariable* Root) { Int = Root->FetchInt(I, V); }
-  Integer AsInteger() const { return Int ? I : V.AsInteger(); }
-  // Its text as VarToStr gives it: a text where the value keeps it, any other made in Room.
-  std::string_view Text(String& Room) const {
-    if (!Int && fsIsTextType(V.VType())) return VarStrRef(V);
-    Room = Int ? IntToStr(I) : VarToStr(V);
-    return Room;
-  }
-  // Its text as a string variant: the value where it is one (its text keeps what it has learnt
-  // of its characters), any other made in Room.
-  const Variant& TextVariant(Variant& Room) const {
-    if (!Int && fsIsTextType(V.VType())) return V;
-    Room = Variant(Int ? IntToStr(I) : VarToStr(V));
-    return Room;
-  }
-
-  Integer I = 0;
-  Variant V;
-  bool Int = false;
-};
+using TDirectArg = TfsDirectArg;
 
 bool IntegerAnswer(Integer N, Integer* I, Variant& V) {
   if (I) {

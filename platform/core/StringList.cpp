@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -101,11 +102,12 @@ int TStrings::IndexOf(const String& S) const {
   return -1;
 }
 
-int TStrings::IndexOfName(const String& Name) const {
+int TStrings::IndexOfName(std::string_view Name) const {
+  String room;
   for (int i = 0; i < GetCount(); ++i) {
-    String s = Get(i);
+    const std::string_view s = LineView(i, room);
     std::size_t p = s.find(FNameValueSeparator);
-    if (p != String::npos && SameStrings(std::string_view(s).substr(0, p), Name)) return i;
+    if (p != String::npos && SameStrings(s.substr(0, p), Name)) return i;
   }
   return -1;
 }
@@ -150,7 +152,7 @@ String TStrings::ExtractName(const String& S) const {
 
 String TStrings::Names(int Index) const { return ExtractName(Get(Index)); }
 
-String TStrings::Values(const String& Name) const {
+String TStrings::Values(std::string_view Name) const {
   int i = IndexOfName(Name);
   return i >= 0 ? ValueFromIndex(i) : String();
 }
@@ -169,23 +171,33 @@ void TStrings::ReplaceLine(int Index, const String& S) {
   });
 }
 
-void TStrings::SetValues(const String& Name, const String& Value) {
+void TStrings::SetValues(std::string_view Name, std::string_view Value) {
   int i = IndexOfName(Name);
-  String line = Name + FNameValueSeparator + Value;
   if (Value.empty()) {
     if (i >= 0) Delete(i);
   } else if (i < 0) {
-    Add(line);
+    String line;
+    line.reserve(Name.size() + 1 + Value.size());
+    line.append(Name).append(1, FNameValueSeparator).append(Value);
+    Add(std::move(line));
   } else {
-    ReplaceLine(i, line);
+    PutValue(i, Name, Value);
   }
+}
+
+void TStrings::PutValue(int Index, std::string_view Name, std::string_view Value) {
+  String line;
+  line.reserve(Name.size() + 1 + Value.size());
+  line.append(Name).append(1, FNameValueSeparator).append(Value);
+  ReplaceLine(Index, line);
 }
 
 String TStrings::ValueFromIndex(int Index) const {
   if (Index < 0) return String();
-  String s = Get(Index);
+  String room;
+  const std::string_view s = LineView(Index, room);
   std::size_t p = s.find(FNameValueSeparator);
-  return p == String::npos ? String() : s.substr(p + 1);
+  return p == String::npos ? String() : String(s.substr(p + 1));
 }
 
 void TStrings::SetValueFromIndex(int Index, const String& Value) {
@@ -516,6 +528,31 @@ void TStringList::Put(int Index, const String& S) {
   Changed();
 }
 
+std::string_view TStringList::LineView(int Index, String&) const {
+  CheckIndex(Index);
+  return FList[static_cast<std::size_t>(Index)].FString;
+}
+
+void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
+  CheckIndex(Index);
+  String& line = FList[static_cast<std::size_t>(Index)].FString;
+  // A handler told of the change first may change the list under it: the whole line then goes
+  // in as a line does; so it does when the name changes case.
+  if (FSorted || (FOnChanging && UpdateCount() == 0) || line.compare(0, Name.size(), Name) != 0)
+    return TStrings::PutValue(Index, Name, Value);
+  // The line's name is Name but for case, and has the same bytes: its separator follows.
+  const std::size_t at = Name.size() + 1;
+  if (line.size() - at == Value.size()) {
+    // Value may lie in this very line.
+    if (Value.size() != 0) std::memmove(line.data() + at, Value.data(), Value.size());
+  } else {
+    line.replace(at, String::npos, Value.data(), Value.size());
+  }
+  // An unsorted list's lines have no keys; none is kept stale all the same.
+  DropKeys();
+  Changed();
+}
+
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
@@ -562,7 +599,7 @@ bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
   return true;
 }
 
-int TStringList::IndexOfName(const String& Name) const {
+int TStringList::IndexOfName(std::string_view Name) const {
   // A lookup made with the lines as the last one found them (none changed between).
   if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) return IndexedName(Name);
   if (++FNameLookups >= 2 && GetCount() >= kIndexedNames) {
@@ -579,6 +616,7 @@ void TStringList::BuildNameIndex() const {
   std::size_t capacity = 16;
   while (capacity < FList.size() * 2) capacity *= 2;
   FNameSlots.assign(capacity, TNameSlot());
+  DropNamePlaces();
   FNameIndexSeparator = NameValueSeparator();
   std::string_view name;
   for (int i = 0; i < GetCount(); ++i) {
@@ -592,10 +630,39 @@ void TStringList::BuildNameIndex() const {
   }
 }
 
+TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
+  if (FNamePlacesUsed * 2 >= FNamePlaces.size()) {
+    std::size_t size = 64;
+    while (size < FList.size() * 4) size *= 2;
+    FNamePlaces.assign(size, TNamePlace());
+    FNamePlacesUsed = 0;
+  }
+  // Fibonacci hashing of the address: texts a few dozen bytes apart land apart.
+  const std::size_t mask = FNamePlaces.size() - 1;
+  std::size_t at = static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(At)) *
+                                             0x9E3779B97F4A7C15ull) >> 40) & mask;
+  while (FNamePlaces[at].At && FNamePlaces[at].At != At) at = (at + 1) & mask;
+  return FNamePlaces[at];
+}
+
 int TStringList::IndexedName(std::string_view Name) const {
+  TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
+  if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
+      std::memcmp(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size()) == 0)
+    // The line found for these bytes has kept its name (the index would have gone with it), and
+    // the bytes are still that name: the same text as the one the index answered this line for.
+    return place->Line;
   const std::size_t mask = FNameSlots.size() - 1;
   for (std::size_t at = NameHash(Name) & mask; FNameSlots[at].Line != 0; at = (at + 1) & mask)
-    if (SameStrings(SlotName(FNameSlots[at]), Name)) return FNameSlots[at].Line - 1;
+    if (SameStrings(SlotName(FNameSlots[at]), Name)) {
+      const TNameSlot& slot = FNameSlots[at];
+      // Entered only for the name's own bytes: the entry then holds while the line's name does.
+      if (place && static_cast<std::size_t>(slot.NameLength) == Name.size() && SlotName(slot) == Name) {
+        if (!place->At) ++FNamePlacesUsed;
+        *place = TNamePlace{Name.data(), slot.Line - 1, slot.NameLength};
+      }
+      return slot.Line - 1;
+    }
   return -1;
 }
 

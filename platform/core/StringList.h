@@ -39,7 +39,7 @@ public:
   // Same count and the same strings, compared exactly.
   bool Equals(const TStrings* Strings) const;
   virtual int IndexOf(const String& S) const;
-  virtual int IndexOfName(const String& Name) const;
+  virtual int IndexOfName(std::string_view Name) const;
   virtual int IndexOfObject(TObject* AObject) const;
   virtual void Insert(int Index, const String& S) = 0;
   virtual void InsertObject(int Index, const String& S, TObject* AObject);
@@ -69,8 +69,8 @@ public:
 
   // Name=value lines: the name is the text before the first separator, '' when there is none.
   String Names(int Index) const;
-  String Values(const String& Name) const;
-  void SetValues(const String& Name, const String& Value);  // '' deletes the line
+  String Values(std::string_view Name) const;
+  void SetValues(std::string_view Name, std::string_view Value);  // '' deletes the line
   String ValueFromIndex(int Index) const;                    // '' for a line without separator
   void SetValueFromIndex(int Index, const String& Value);
   char NameValueSeparator() const { return FNameValueSeparator; }
@@ -112,6 +112,15 @@ protected:
   // True when the list keeps its own order and refuses lines put at an index.
   virtual bool IsSorted() const { return false; }
   void ReplaceLine(int Index, const String& S);
+  // Line Index as it is: a list that holds its lines answers its own (read it before the list
+  // changes), another makes it in Room.
+  virtual std::string_view LineView(int Index, String& Room) const {
+    Room = Get(Index);
+    return Room;
+  }
+  // Line Index, whose name is Name but for case, becomes Name, the separator and Value
+  // (SetValues' write of a line it found).
+  virtual void PutValue(int Index, std::string_view Name, std::string_view Value);
 
 private:
   String GetDelimited(char Delim, char Quote, bool Strict) const;
@@ -158,7 +167,7 @@ public:
   // Binary search of a sorted list: true when found; Index = the match, or where S would go.
   virtual bool Find(const String& S, int& Index) const;
   int IndexOf(const String& S) const override;
-  int IndexOfName(const String& Name) const override;
+  int IndexOfName(std::string_view Name) const override;
   void Insert(int Index, const String& S) override;
   void InsertObject(int Index, const String& S, TObject* AObject) override;
   void Move(int CurIndex, int NewIndex) override;
@@ -195,6 +204,10 @@ protected:
   int CompareStrings(const String& S1, const String& S2) const override;
   bool SameStrings(std::string_view S1, std::string_view S2) const override;
   bool IsSorted() const override { return FSorted; }
+  std::string_view LineView(int Index, String& Room) const override;
+  // In place in an unsorted list where the line has that name already: the name, and so the
+  // index of names, stays.
+  void PutValue(int Index, std::string_view Name, std::string_view Value) override;
   virtual void InsertItem(int Index, String S, TObject* AObject);
 
 private:
@@ -230,8 +243,14 @@ private:
   int IndexedName(std::string_view Name) const;
   void BuildNameIndex() const;
   void DropNameIndex() {
-    FNameSlots.clear();
     FNameLookups = 0;
+    if (FNameSlots.empty()) return;  // nor has it found a name since it was last emptied
+    FNameSlots.clear();
+    DropNamePlaces();
+  }
+  void DropNamePlaces() const {
+    FNamePlaces.clear();
+    FNamePlacesUsed = 0;
   }
   // The name part of line Index: the text before its first separator; false when it has none.
   bool NameOfLine(int Index, std::string_view& Name) const;
@@ -248,6 +267,20 @@ private:
   mutable std::vector<TNameSlot> FNameSlots;
   std::string_view SlotName(const TNameSlot& Slot) const;
   mutable int FNameLookups = 0;
+  // Names the index found, by where their bytes lay: a caller that looks names up in texts it
+  // keeps (a script's variables, an array of names) asks with the same bytes at the same place
+  // again and again, and such a name is found without hashing it. An entry answers only when
+  // the bytes asked for are still the line's name itself, so a place reused by another text
+  // misses. Open addressing by the address, emptied whenever the index is and when half full.
+  struct TNamePlace {
+    const char* At = nullptr;
+    int Line = 0;
+    int NameLength = 0;  // the line's name's, which stays while the entry does
+  };
+  mutable std::vector<TNamePlace> FNamePlaces;
+  mutable std::size_t FNamePlacesUsed = 0;
+  // The entry for the bytes at At: its own, or the empty one where it would go.
+  TNamePlace& NamePlace(const char* At) const;
   mutable char FNameIndexSeparator = 0;  // the separator the index was built for
   TDuplicates FDuplicates = dupIgnore;
   bool FSorted = false;

@@ -114,6 +114,35 @@ TEST(ScriptClasses, AMemberOfTheObjectAVariableHolds) {
             "7|2|1|3000000001|2999999999|12000000000|gone");
 }
 
+// An index property of the object a variable holds, read and written the short way, and the
+// same through a chain (a function's result): both answer alike. The object is the one the
+// variable held before the index was evaluated; the index and the value are taken as texts or
+// numbers as the property's types say; a read-only property takes no write; a nil or freed
+// object refuses.
+TEST(ScriptClasses, IndexPropertiesOfTheObjectAVariableHolds) {
+  RunTable({
+      {"var l: TStringList;\nfunction L2: TStringList; begin Result := l end;\n"
+       "begin l := TStringList.Create; l.Add('甲=1'); l.Add('Abc=2'); l.Add('5=五');\n"
+       " Emit(l.Values['甲'] + L2.Values['甲']); Emit(l.Values['ABC'] + L2.Values['abc']); Emit(l.Values['5']);\n"
+       " l.Values['ABC'] := '3'; Emit(l[1]); L2.Values['abc'] := '4'; Emit(l[1]); l.Values['甲'] := l.Values['甲'] + '0';\n"
+       " Emit(L2.Values['甲']); l.Values['乙'] := ''; l.Values['甲'] := ''; Emit(l.CommaText);\n"
+       " Emit(l.Strings[0] + L2.Strings[0]); l.Strings[1] := 'x=y'; Emit(L2.Names[1]); Emit(l.Names[0]); l.Free end.",
+       "11|22|五|ABC=3|abc=4|10|abc=4,5=五|abc=4abc=4|x|abc"},
+      {"var a, b, l: TStringList;\nfunction K: String; begin l := b; Result := 'k' end;\n"
+       "begin a := TStringList.Create; b := TStringList.Create; a.Add('k=a'); b.Add('k=b'); l := a;\n"
+       " Emit(l.Values[K]); l := a; l.Values[K] := 'c'; Emit(a[0] + b[0]); a.Free; b.Free end.",
+       "a|k=ck=b"},
+      {"var l: TStringList; o: TObject; begin l := TStringList.Create; o := TObject.Create; l.Add('a');"
+       " l.Objects[0] := o; Emit(l.Objects[0] = o); l.Objects[0] := nil; Emit(l.Objects[0] = nil); o.Free; l.Free end.",
+       "True|True"},
+      {"var l: TStringList; begin l := nil; Emit(l.Values['a']) end.", "raised: 无效的指针操作"},
+      {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Values['a'] := 'b' end.",
+       "raised: 无效的指针操作"},
+      {"var l: TStringList; begin l := TStringList.Create; try Emit(l.Strings[2]) finally l.Free end end.",
+       "raised: 列表索引越界 (2)"},
+  });
+}
+
 TEST(ScriptClasses, AbstractClassesAndFreedObjectsRefuse) {
   RunTable({
       {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Free end.", "raised: 无效的指针操作"},

@@ -459,6 +459,48 @@ TEST(TStringsValues, ALongListFindsNamesWhateverChangesItsLines) {
   EXPECT_EQ(l.IndexOfName("状态"), -1);
 }
 
+// A caller that keeps the name it looks up in one text, and changes that text in place between
+// lookups (as a script's variable does): each lookup answers for the bytes it is given now, and
+// a value written keeps the name it was written with. Expected lines worked out by hand.
+TEST(TStringsValues, ANameKeptInOneTextAndChangedInPlace) {
+  TStringList l;
+  Fill(l, {"甲=1", "乙=2", "Abc=3", "abc=4", "丙=5", "丁=6", "戊=7", "己=8", "庚=9"});
+  String name;
+  name.reserve(64);
+  const char* const at = name.data();
+  struct TStep {
+    const char* Name;
+    int Line;
+  };
+  auto lookups = [&](std::initializer_list<TStep> Steps) {
+    for (const TStep& step : Steps) {
+      name.assign(step.Name);
+      ASSERT_EQ(name.data(), at) << "the text stays where it is";
+      EXPECT_EQ(l.IndexOfName(name), step.Line) << step.Name;
+    }
+  };
+  // Twice over: the second round goes through the index of names.
+  for (int round = 0; round < 2; ++round)
+    lookups({{"乙", 1}, {"乙", 1}, {"甲", 0}, {"ABC", 2}, {"abc", 2}, {"Abc", 2}, {"Ab", -1}, {"Abd", -1},
+             {"Abc=3", -1}, {"庚", 8}, {"辛", -1}, {"乙", 1}});
+  name.assign("ABC");
+  l.SetValues(name, "5");
+  EXPECT_EQ(l[2], "ABC=5") << "the line takes the name as written";
+  name.assign("Abc");
+  EXPECT_EQ(l.Values(name), "5");
+  name.assign("ABC");
+  l.SetValues(name, "66");
+  l.SetValues(name, "7");
+  EXPECT_EQ(l[2], "ABC=7") << "a longer value, then a shorter one, in place";
+  EXPECT_EQ(l[3], "abc=4");
+  l.Delete(0);
+  lookups({{"乙", 0}, {"abc", 1}, {"甲", -1}, {"庚", 7}});
+  l.SetStrings(0, "乙乙=2");  // the name changed
+  lookups({{"乙", -1}, {"乙乙", 0}, {"乙", -1}});
+  l.Exchange(0, 7);
+  lookups({{"乙乙", 7}, {"庚", 0}});
+}
+
 TEST(TStringsValues, OtherSeparator) {
   TStringList l;
   l.SetNameValueSeparator(':');
