@@ -588,7 +588,13 @@ Variant TfsDesignator::FetchDirect() {
 }
 
 Variant TfsDesignator::FetchPending() {
-  ResolvePending();
+  TObject* found = ResolvePending();
+  if (FBuilt == dsObjectMember) {
+    // Without an Integer asked for, the value comes in v.
+    Variant v;
+    FetchObjectMemberOn(PendingHead(found), nullptr, v);
+    return v;
+  }
   return FetchAs(FBuilt);
 }
 
@@ -621,33 +627,32 @@ void TfsDesignator::DirectMemberFor(TfsDesignatorItem* Step) {
   FMemberDirectWrites = m->IndexMethod() && !m->ReadOnly();
 }
 
-bool TfsDesignator::FetchObjectMember(Integer* I, Variant& V) {
+bool TfsDesignator::FetchObjectMemberOn(TObject* O, Integer* I, Variant& V) {
   if (FProperty) {
-    if (I) return FProperty->ReadIntFrom(HeadInstance(), *I, V);
-    V = FProperty->ReadFrom(HeadInstance());
+    if (I) return FProperty->ReadIntFrom(O, *I, V);
+    V = FProperty->ReadFrom(O);
     return false;
   }
   // No object: the call-back's way says so as it does for every member.
-  if (FMemberDirect)
-    if (TObject* o = HeadInstance()) return FMemberDirect->DirectMember()(o, FSteps[1]->ArgRoots.get(), nullptr, I, V);
+  if (FMemberDirect && O) return FMemberDirect->DirectMember()(O, FSteps[1]->ArgRoots.get(), nullptr, I, V);
   return CallObjectMethod(nullptr, V);
 }
 
-void TfsDesignator::StoreObjectMember(const Variant* AValue, Integer WriteInt) {
+void TfsDesignator::StoreObjectMemberOn(TObject* O, const Variant* AValue, Integer WriteInt) {
   if (FProperty) {
-    if (AValue) return FProperty->WriteTo(HeadInstance(), *AValue);
-    return FProperty->WriteIntTo(HeadInstance(), WriteInt);
+    if (AValue) return FProperty->WriteTo(O, *AValue);
+    return FProperty->WriteIntTo(O, WriteInt);
   }
-  if (FMemberDirectWrites)
-    if (TObject* o = HeadInstance()) {
-      Variant v;
-      if (AValue) FMemberDirect->DirectMember()(o, FSteps[1]->ArgRoots.get(), AValue, nullptr, v);
-      else {
-        const Variant written(WriteInt);
-        FMemberDirect->DirectMember()(o, FSteps[1]->ArgRoots.get(), &written, nullptr, v);
-      }
-      return;
+  if (FMemberDirectWrites && O) {
+    Variant v;
+    if (AValue) {
+      FMemberDirect->DirectMember()(O, FSteps[1]->ArgRoots.get(), AValue, nullptr, v);
+    } else {
+      const Variant written(WriteInt);
+      FMemberDirect->DirectMember()(O, FSteps[1]->ArgRoots.get(), &written, nullptr, v);
     }
+    return;
+  }
   if (AValue) {
     Variant v;
     CallObjectMethod(AValue, v);
@@ -669,7 +674,11 @@ bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Varia
     case dsArrayElement: return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
     case dsLateTail: return FetchLate(V, &I);
-    case dsPending: ResolvePending(); return EvaluateIntAs(FBuilt, I, V);
+    case dsPending: {
+      TObject* found = ResolvePending();
+      if (FBuilt == dsObjectMember) return FetchObjectMemberOn(PendingHead(found), &I, V);
+      return EvaluateIntAs(FBuilt, I, V);
+    }
     default: return EvaluateIntAs(Shape, I, V);
   }
 }
@@ -770,7 +779,8 @@ void TfsDesignator::StoreIntAsValue(TfsDesignatorShape Shape, Integer I) {
 }
 
 void TfsDesignator::StorePending(const Variant* AValue, Integer WriteInt) {
-  ResolvePending();
+  TObject* found = ResolvePending();
+  if (FBuilt == dsObjectMember) return StoreObjectMemberOn(PendingHead(found), AValue, WriteInt);
   StoreAs(FBuilt, AValue, WriteInt);
 }
 
@@ -1790,6 +1800,7 @@ void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateIte
   FPendingXML = std::make_unique<TfsXMLItem>();
   FPendingXML->CopyFrom(Xml);
   FLateItem = LateItem;
+  FLateItemPlain = LateItem && typeid(*LateItem) == typeid(TfsVariable);
   FLateBuilt = false;
 }
 
@@ -1811,20 +1822,22 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
 
 }  // namespace
 
-void TfsDesignator::ResolvePending() {
+TObject* TfsDesignator::ResolvePending() {
   // The shape of the last build while the item still holds a value of that kind which is no
   // ordinal (only an ordinal names an object, whose class decides the shape too), or the same
   // living object: read from a script variable's slot, no call but the object's lookup.
-  if (FLateBuilt && typeid(*FLateItem) == typeid(TfsVariable)) {
+  if (FLateBuilt && FLateItemPlain) {
     const TfsSlot& s = FLateItem->Slot();
     if (s.IntHeld) {
-      if (FLateHandle != 0 && s.Int == FLateHandle && ObjectOf(FLateHandle)) return;
+      if (FLateHandle != 0 && s.Int == FLateHandle)
+        if (TObject* o = ObjectOf(FLateHandle)) return o;
     } else {
       const TVarType t = s.Value.VType();
-      if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return;
+      if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;
     }
   }
   Rebind();
+  return nullptr;
 }
 
 void TfsDesignator::Rebind() {

@@ -299,8 +299,13 @@ public:
   // Keeps the chain's XML; LateItem's value decides the shape at each evaluation.
   void SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem);
   bool Pending() const { return FPendingXML != nullptr; }
-  // Builds the chain from the kept XML when the late item's value changed its shape.
-  void ResolvePending();
+  // Builds the chain from the kept XML when the late item's value changed its shape. Answers the
+  // living object the late item holds where it found it so (the same one as last time), else
+  // nullptr.
+  TObject* ResolvePending();
+  // The object a member of it (dsObjectMember) is read or written on: the one ResolvePending
+  // found, when the late item is the head, else the head's own.
+  TObject* PendingHead(TObject* Found) const { return Found && FHeadVar == FLateItem ? Found : HeadInstance(); }
   // The part of it that reads the late item's value and builds anew where its shape changed,
   // out of line: the check that the last build still holds takes no frame.
   [[gnu::noinline]] void Rebind();
@@ -340,8 +345,11 @@ protected:
   [[gnu::noinline]] bool EvaluateMember(Integer* I, Variant& V);
   // dsObjectMember: the member of the object the head variable holds, read (a plain Integer in
   // *I when one is wanted, true) or written (*AValue, or WriteInt when AValue is nullptr).
-  [[gnu::noinline]] bool FetchObjectMember(Integer* I, Variant& V);
-  [[gnu::noinline]] void StoreObjectMember(const Variant* AValue, Integer WriteInt);
+  [[gnu::noinline]] bool FetchObjectMember(Integer* I, Variant& V) { return FetchObjectMemberOn(HeadInstance(), I, V); }
+  void StoreObjectMember(const Variant* AValue, Integer WriteInt) { StoreObjectMemberOn(HeadInstance(), AValue, WriteInt); }
+  // The same on the object the head holds, O (nullptr for none), found already.
+  [[gnu::noinline]] bool FetchObjectMemberOn(TObject* O, Integer* I, Variant& V);
+  [[gnu::noinline]] void StoreObjectMemberOn(TObject* O, const Variant* AValue, Integer WriteInt);
   // Takes the member's own way in for dsObjectMember where it has one (FMemberDirect).
   void DirectMemberFor(TfsDesignatorItem* Step);
   // The object the head variable holds, as a member helper finds it in the chain's value.
@@ -481,6 +489,8 @@ protected:
   TfsCustomVariable* FLateHolder = nullptr;
   // The item whose value decides the shape (late binding).
   TfsCustomVariable* FLateItem = nullptr;
+  // The late item is a plain script variable, its value read from its slot.
+  bool FLateItemPlain = false;
   const void* FLateClass = nullptr;
 };
 
