@@ -5,6 +5,7 @@
 
 #include "script/fs_ihelpers.h"
 #include "core/Exceptions.h"
+#include "core/ThreadData.h"
 #include "core/Variant.h"
 #include "core/UserTexts.h"
 
@@ -28,7 +29,7 @@ template <class T> T* Self(TObject* Instance) {
     const std::type_info* Type = nullptr;
     std::ptrdiff_t Offset = 0;
   };
-  thread_local TLastClass last;
+  KELM_FIXED_TLS thread_local TLastClass last;
   const std::type_info* type = Instance ? &typeid(*Instance) : nullptr;
   if (type && type == last.Type) return reinterpret_cast<T*>(reinterpret_cast<char*>(Instance) + last.Offset);
   auto* self = dynamic_cast<T*>(Instance);

@@ -556,7 +556,8 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
     case dsObjectMember: return FetchObjectMember(&I, V);
     case dsLateTail: return FetchLate(V, &I);
     case dsArrayElement:
-      if (TakeQuickInt(QuickArrayElement<false>(V), I)) return true;
+      // Found where it lies, of any kind: the general way would work its index out again.
+      if (const Variant* e = QuickArrayElement<false>(V)) return CopyElementOut(*e, V, &I);
       return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
     case dsTextChar:

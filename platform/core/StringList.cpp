@@ -153,8 +153,18 @@ String TStrings::ExtractName(const String& S) const {
 String TStrings::Names(int Index) const { return ExtractName(Get(Index)); }
 
 String TStrings::Values(std::string_view Name) const {
-  int i = IndexOfName(Name);
-  return i >= 0 ? ValueFromIndex(i) : String();
+  String room;
+  std::string_view value;
+  return FindValue(Name, value, room) ? String(value) : String();
+}
+
+bool TStrings::FindValue(std::string_view Name, std::string_view& Value, String& Room) const {
+  const int i = IndexOfName(Name);
+  if (i < 0) return false;
+  const std::string_view line = LineView(i, Room);
+  // A line found by its name has a separator after it.
+  Value = line.substr(line.find(FNameValueSeparator) + 1);
+  return true;
 }
 
 // A sorted list cannot take a line in place, so the line is taken out and added back; a new
@@ -538,7 +548,8 @@ void TStringList::PutValue(int Index, std::string_view Name, std::string_view Va
   String& line = FList[static_cast<std::size_t>(Index)].FString;
   // A handler told of the change first may change the list under it: the whole line then goes
   // in as a line does; so it does when the name changes case.
-  if (FSorted || (FOnChanging && UpdateCount() == 0) || line.compare(0, Name.size(), Name) != 0)
+  if (FSorted || (FOnChanging && UpdateCount() == 0) || line.size() <= Name.size() ||
+      std::memcmp(line.data(), Name.data(), Name.size()) != 0)
     return TStrings::PutValue(Index, Name, Value);
   // The line's name is Name but for case, and has the same bytes: its separator follows.
   const std::size_t at = Name.size() + 1;
@@ -549,7 +560,7 @@ void TStringList::PutValue(int Index, std::string_view Name, std::string_view Va
     line.replace(at, String::npos, Value.data(), Value.size());
   }
   // An unsorted list's lines have no keys; none is kept stale all the same.
-  DropKeys();
+  if (FKeyed || !FKeys.empty()) DropKeys();
   Changed();
 }
 
@@ -600,15 +611,31 @@ bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
 }
 
 int TStringList::IndexOfName(std::string_view Name) const {
+  std::size_t length;
+  return FindName(Name, length);
+}
+
+bool TStringList::FindValue(std::string_view Name, std::string_view& Value, String&) const {
+  std::size_t length;
+  const int i = FindName(Name, length);
+  if (i < 0) return false;
+  Value = std::string_view(FList[static_cast<std::size_t>(i)].FString).substr(length + 1);
+  return true;
+}
+
+int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const {
   // A lookup made with the lines as the last one found them (none changed between).
-  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) return IndexedName(Name);
+  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) return IndexedName(Name, NameLength);
   if (++FNameLookups >= 2 && GetCount() >= kIndexedNames) {
     BuildNameIndex();
-    return IndexedName(Name);
+    return IndexedName(Name, NameLength);
   }
   std::string_view name;
   for (int i = 0; i < GetCount(); ++i)
-    if (NameOfLine(i, name) && SameStrings(name, Name)) return i;
+    if (NameOfLine(i, name) && SameStrings(name, Name)) {
+      NameLength = name.size();
+      return i;
+    }
   return -1;
 }
 
@@ -645,13 +672,15 @@ TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
   return FNamePlaces[at];
 }
 
-int TStringList::IndexedName(std::string_view Name) const {
+int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
   TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
   if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
-      std::memcmp(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size()) == 0)
+      std::memcmp(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size()) == 0) {
     // The line found for these bytes has kept its name (the index would have gone with it), and
     // the bytes are still that name: the same text as the one the index answered this line for.
+    NameLength = Name.size();
     return place->Line;
+  }
   const std::size_t mask = FNameSlots.size() - 1;
   for (std::size_t at = NameHash(Name) & mask; FNameSlots[at].Line != 0; at = (at + 1) & mask)
     if (SameStrings(SlotName(FNameSlots[at]), Name)) {
@@ -661,6 +690,7 @@ int TStringList::IndexedName(std::string_view Name) const {
         if (!place->At) ++FNamePlacesUsed;
         *place = TNamePlace{Name.data(), slot.Line - 1, slot.NameLength};
       }
+      NameLength = static_cast<std::size_t>(slot.NameLength);
       return slot.Line - 1;
     }
   return -1;

@@ -118,6 +118,9 @@ protected:
     Room = Get(Index);
     return Room;
   }
+  // The value of the first line named Name, and true; false when no line is. Value lies in the
+  // list's line (read it before the list changes) or in Room.
+  virtual bool FindValue(std::string_view Name, std::string_view& Value, String& Room) const;
   // Line Index, whose name is Name but for case, becomes Name, the separator and Value
   // (SetValues' write of a line it found).
   virtual void PutValue(int Index, std::string_view Name, std::string_view Value);
@@ -205,6 +208,7 @@ protected:
   bool SameStrings(std::string_view S1, std::string_view S2) const override;
   bool IsSorted() const override { return FSorted; }
   std::string_view LineView(int Index, String& Room) const override;
+  bool FindValue(std::string_view Name, std::string_view& Value, String& Room) const override;
   // In place in an unsorted list where the line has that name already: the name, and so the
   // index of names, stays.
   void PutValue(int Index, std::string_view Name, std::string_view Value) override;
@@ -240,7 +244,9 @@ private:
   // index does; the first line of a name is the one entered.
   // Built by a read: a list whose names several threads look up at once is not safe, as its
   // lines are not for a writer and a reader.
-  int IndexedName(std::string_view Name) const;
+  // The line of the first line named Name (-1 for none), and the length of its name.
+  int FindName(std::string_view Name, std::size_t& NameLength) const;
+  int IndexedName(std::string_view Name, std::size_t& NameLength) const;
   void BuildNameIndex() const;
   void DropNameIndex() {
     FNameLookups = 0;

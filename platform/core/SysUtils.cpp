@@ -109,6 +109,16 @@ String IntToHex(Cardinal v, int digits) { return HexDigits(v, digits); }
 String IntToHex(std::uint64_t v, int digits) { return HexDigits(v, digits); }
 
 bool TryStrToInt(std::string_view s, int& v) {
+  // One to nine plain digits, what nearly every number in a text is, fit whatever they are.
+  if (!s.empty() && s.size() <= 9) {
+    std::uint32_t r = 0;
+    std::size_t i = 0;
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i) r = r * 10 + static_cast<std::uint32_t>(s[i] - '0');
+    if (i == s.size()) {
+      v = static_cast<int>(r);
+      return true;
+    }
+  }
   Int64 r;
   if (!ParseInteger(s, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), 32, r))
     return false;
