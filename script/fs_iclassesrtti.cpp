@@ -178,8 +178,9 @@ void RegisterStrings(TfsScript* S) {
   IndexProperty<TStrings>(
       c, "Values", "String", "string",
       [](TStrings* O, const TfsDirectArg& Name) {
-        String room;
-        return Variant(O->Values(Name.Text(room)));
+        String name, room;
+        std::string_view value;
+        return O->FindValue(Name.Text(name), value, room) ? Variant(value) : Variant(String());
       },
       [](TStrings* O, const TfsDirectArg& Name, const Variant& V) {
         String name, value;

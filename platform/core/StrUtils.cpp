@@ -733,6 +733,7 @@ namespace {
 // character, where iconv costs more per call than per byte. An entry is 0 for a character
 // without a one- or two-byte code, else its byte, or its two bytes with the lead byte high.
 struct TGbkTable {
+  explicit TGbkTable(const char* AEncoding) : Encoding(AEncoding) {}
   const char* Encoding;
   std::uint16_t Codes[0x10000] = {};
   std::atomic<bool> Ready[0x100] = {};

@@ -657,6 +657,16 @@ void TStringList::BuildNameIndex() const {
   }
 }
 
+namespace {
+
+// Fibonacci hashing of an address: texts a few dozen bytes apart land apart.
+inline std::size_t AddressHash(const char* At) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(At)) *
+                                   0x9E3779B97F4A7C15ull) >> 40);
+}
+
+}  // namespace
+
 TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
   if (FNamePlacesUsed * 2 >= FNamePlaces.size()) {
     std::size_t size = 64;
@@ -664,20 +674,27 @@ TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
     FNamePlaces.assign(size, TNamePlace());
     FNamePlacesUsed = 0;
   }
-  // Fibonacci hashing of the address: texts a few dozen bytes apart land apart.
   const std::size_t mask = FNamePlaces.size() - 1;
-  std::size_t at = static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(At)) *
-                                             0x9E3779B97F4A7C15ull) >> 40) & mask;
+  std::size_t at = AddressHash(At) & mask;
   while (FNamePlaces[at].At && FNamePlaces[at].At != At) at = (at + 1) & mask;
   return FNamePlaces[at];
 }
 
 int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
+  if (!FNamePlaces.empty() && !Name.empty()) {
+    // Where its entry lies when nothing came between (the usual case): found without a walk.
+    const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
+    if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
+        std::memcmp(FList[static_cast<std::size_t>(first.Line)].FString.data(), Name.data(), Name.size()) == 0) {
+      // The line found for these bytes has kept its name (the index would have gone with it),
+      // and the bytes are still that name: the same text the index answered this line for.
+      NameLength = Name.size();
+      return first.Line;
+    }
+  }
   TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
   if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
       std::memcmp(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size()) == 0) {
-    // The line found for these bytes has kept its name (the index would have gone with it), and
-    // the bytes are still that name: the same text as the one the index answered this line for.
     NameLength = Name.size();
     return place->Line;
   }

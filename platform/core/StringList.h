@@ -70,6 +70,9 @@ public:
   // Name=value lines: the name is the text before the first separator, '' when there is none.
   String Names(int Index) const;
   String Values(std::string_view Name) const;
+  // The value of the first line named Name, and true; false when no line is. Value lies in the
+  // list's line (read it before the list changes) or in Room.
+  virtual bool FindValue(std::string_view Name, std::string_view& Value, String& Room) const;
   void SetValues(std::string_view Name, std::string_view Value);  // '' deletes the line
   String ValueFromIndex(int Index) const;                    // '' for a line without separator
   void SetValueFromIndex(int Index, const String& Value);
@@ -118,9 +121,6 @@ protected:
     Room = Get(Index);
     return Room;
   }
-  // The value of the first line named Name, and true; false when no line is. Value lies in the
-  // list's line (read it before the list changes) or in Room.
-  virtual bool FindValue(std::string_view Name, std::string_view& Value, String& Room) const;
   // Line Index, whose name is Name but for case, becomes Name, the separator and Value
   // (SetValues' write of a line it found).
   virtual void PutValue(int Index, std::string_view Name, std::string_view Value);
@@ -171,6 +171,7 @@ public:
   virtual bool Find(const String& S, int& Index) const;
   int IndexOf(const String& S) const override;
   int IndexOfName(std::string_view Name) const override;
+  bool FindValue(std::string_view Name, std::string_view& Value, String& Room) const override;
   void Insert(int Index, const String& S) override;
   void InsertObject(int Index, const String& S, TObject* AObject) override;
   void Move(int CurIndex, int NewIndex) override;
@@ -208,7 +209,6 @@ protected:
   bool SameStrings(std::string_view S1, std::string_view S2) const override;
   bool IsSorted() const override { return FSorted; }
   std::string_view LineView(int Index, String& Room) const override;
-  bool FindValue(std::string_view Name, std::string_view& Value, String& Room) const override;
   // In place in an unsorted list where the line has that name already: the name, and so the
   // index of names, stays.
   void PutValue(int Index, std::string_view Name, std::string_view Value) override;

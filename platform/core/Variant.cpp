@@ -748,10 +748,8 @@ Variant::Variant(unsigned long long v) noexcept {
 }
 
 Variant::Variant(const String& s) : Variant(String(s)) {}
-Variant::Variant(String&& s) : FVType(varString) {
-  if (!s.empty()) FRef = TVarRef(new TVarText(std::move(s)));
-}
-Variant::Variant(std::string_view s) : Variant(String(s)) {}
+Variant::Variant(String&& s) : FVType(varString), FRef(s.empty() ? nullptr : new TVarText(std::move(s))) {}
+Variant::Variant(std::string_view s) : FVType(varString), FRef(s.empty() ? nullptr : new TVarText(s)) {}
 Variant::Variant(const char* s) : Variant(String(s ? s : "")) {}
 
 Variant Variant::FromDate(TDateTime v) noexcept { return VA::MakeDouble(varDate, v); }

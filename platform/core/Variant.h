@@ -96,6 +96,7 @@ struct TVarTextIndex;
 struct TVarText final : TVarBlock {
   TVarText() = default;
   explicit TVarText(String Value) : Text(std::move(Value)) {}
+  explicit TVarText(std::string_view Value) : Text(Value) {}
   // The same text with all that is known of it (a text copied before a write).
   TVarText(const TVarText& Other);
   ~TVarText() override;
