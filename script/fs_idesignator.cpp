@@ -634,8 +634,10 @@ bool TfsDesignator::FetchObjectMemberOn(TObject* O, Integer* I, Variant& V) {
     V = FProperty->ReadFrom(O);
     return false;
   }
-  // No object: the call-back's way says so as it does for every member.
-  if (FMemberDirect && O) return FMemberDirect->DirectMember()(O, FSteps[1]->ArgRoots.get(), nullptr, I, V);
+  // No object: the call-back's way says so as it does for every member. The way in is asked of
+  // the helper each time: a host may have given the member another call-back since.
+  if (FMemberDirect && O)
+    if (TfsDirectMember direct = FMemberDirect->DirectMember()) return direct(O, FSteps[1]->ArgRoots.get(), nullptr, I, V);
   return CallObjectMethod(nullptr, V);
 }
 
@@ -644,16 +646,17 @@ void TfsDesignator::StoreObjectMemberOn(TObject* O, const Variant* AValue, Integ
     if (AValue) return FProperty->WriteTo(O, *AValue);
     return FProperty->WriteIntTo(O, WriteInt);
   }
-  if (FMemberDirectWrites && O) {
-    Variant v;
-    if (AValue) {
-      FMemberDirect->DirectMember()(O, FSteps[1]->ArgRoots.get(), AValue, nullptr, v);
-    } else {
-      const Variant written(WriteInt);
-      FMemberDirect->DirectMember()(O, FSteps[1]->ArgRoots.get(), &written, nullptr, v);
+  if (FMemberDirectWrites && O)
+    if (TfsDirectMember direct = FMemberDirect->DirectMember()) {
+      Variant v;
+      if (AValue) {
+        direct(O, FSteps[1]->ArgRoots.get(), AValue, nullptr, v);
+      } else {
+        const Variant written(WriteInt);
+        direct(O, FSteps[1]->ArgRoots.get(), &written, nullptr, v);
+      }
+      return;
     }
-    return;
-  }
   if (AValue) {
     Variant v;
     CallObjectMethod(AValue, v);

@@ -1,6 +1,7 @@
 // The classes module through compiled PascalScript programs: lists, string lists, streams,
 // components and the XML tree, their results and the platform's errors.
 #include "ScriptTestUtil.h"
+#include "script/fs_iclassvariable.h"
 #include "script/fs_itools.h"
 #include "script/fs_xml.h"
 #include "core/FileUtils.h"
@@ -141,6 +142,28 @@ TEST(ScriptClasses, IndexPropertiesOfTheObjectAVariableHolds) {
       {"var l: TStringList; begin l := TStringList.Create; try Emit(l.Strings[2]) finally l.Free end end.",
        "raised: 列表索引越界 (2)"},
   });
+}
+
+// A host that gives an index property a call-back of its own after the program is compiled has
+// its call-back called from then on, for reads and writes alike.
+TEST(ScriptClasses, AHostsNewCallBackReplacesAnIndexPropertysStraightWay) {
+  auto s = NewTestScript();
+  EXPECT_EQ(RunScript(*s, "var l: TStringList; begin l := TStringList.Create; l.Add('a=1'); l.Values['a'] := '2';"
+                          " Emit(l.Values['a']); Emit(l[0]); l.Free end."),
+            "2|a=2");
+  auto* strings = dynamic_cast<TfsClassVariable*>(s->LookupName("TStrings"));
+  ASSERT_NE(strings, nullptr);
+  auto* values = dynamic_cast<TfsMethodHelper*>(strings->FindMember("Values"));
+  ASSERT_NE(values, nullptr);
+  values->SetOnCall([](TObject*, TClass, const String& Name, TfsMethodHelper* C) {
+    return Variant("host " + Name + " " + VarToStr(C->ParamValue(0)));
+  });
+  // The program as compiled, run again: the write goes to the host, the line stays as added.
+  ScriptTestEmitted().clear();
+  s->RunProgram();
+  ASSERT_EQ(ScriptTestEmitted().size(), 2u);
+  EXPECT_EQ(VarToStr(ScriptTestEmitted()[0]), "host VALUES.GET a");
+  EXPECT_EQ(VarToStr(ScriptTestEmitted()[1]), "a=1");
 }
 
 TEST(ScriptClasses, AbstractClassesAndFreedObjectsRefuse) {
