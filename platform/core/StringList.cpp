@@ -162,8 +162,9 @@ bool TStrings::FindValue(std::string_view Name, std::string_view& Value, String&
   const int i = IndexOfName(Name);
   if (i < 0) return false;
   const std::string_view line = LineView(i, Room);
-  // A line found by its name has a separator after it.
-  Value = line.substr(line.find(FNameValueSeparator) + 1);
+  const std::size_t p = line.find(FNameValueSeparator);
+  // A list that finds names in its own way may answer a line without one: its value is ''.
+  Value = p == std::string_view::npos ? std::string_view() : line.substr(p + 1);
   return true;
 }
 
