@@ -22,6 +22,11 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+// The script languages, in the order the script benchmarks number them (their argument);
+// PascalScript, the first, is the baseline where one is compared with another.
+inline constexpr const char* kScriptLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
+inline constexpr int kScriptLanguageCount = 4;
+
 // A file of this process's own in the temporary folder (Name with the process id before its
 // extension): programs run side by side must not write or delete each other's files.
 inline std::string ProcessTempFile(const std::string& Name) {

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr const char* kLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
-constexpr int kLanguageCount = 4;
+constexpr const auto& kLanguages = bench::kScriptLanguages;
+constexpr int kLanguageCount = bench::kScriptLanguageCount;
 enum TChain { chOr, chAnd, chPlus };
 constexpr const char* kChainNames[] = {"or", "and", "+"};
 constexpr int kTerms = 20000;

@@ -36,12 +36,11 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The languages in benchmark-argument order; PascalScript is the baseline.
-constexpr const char* kLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
+constexpr const auto& kLanguages = bench::kScriptLanguages;
 
 struct TProgram {
   const char* Name;
-  const char* Text[4];  // by kLanguages; every variable a Variant
+  const char* Text[bench::kScriptLanguageCount];  // by kLanguages; every variable a Variant
   const char* Duktape;  // a function returning the result
   const char* ResultVar;
 };

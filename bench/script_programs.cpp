@@ -48,8 +48,8 @@
 
 namespace {
 
-constexpr const char* kLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
-constexpr int kLanguageCount = 4;
+constexpr const auto& kLanguages = bench::kScriptLanguages;
+constexpr int kLanguageCount = bench::kScriptLanguageCount;
 constexpr int kRepetitions = 5;
 constexpr int kFreshRepetitions = 7;
 

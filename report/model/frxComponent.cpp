@@ -483,20 +483,27 @@ void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item) {
 
 String TfrxComponent::ObjectTextUtf8() const { return Utf16ToUtf8(ObjectText()); }
 
-void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
+namespace {
+
+// The component's tree written into Stream, or into Item when Stream is nullptr; names are
+// resolved against its report, or itself when it belongs to none.
+void WriteComponentTree(TfrxComponent* C, TStream* Stream, TfrxXMLItem* Item, bool SaveChildren,
+                        bool SaveDefaultValues) {
   TfrxXMLSerializer serializer(Stream);
-  TfrxReport* report = FindParentReport();
-  serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : this);
+  TfrxReport* report = C->FindParentReport();
+  serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : C);
   serializer.SetSaveDefaultValues(SaveDefaultValues);
-  serializer.WriteTree(this, SaveChildren, nullptr);
+  serializer.WriteTree(C, SaveChildren, Item);
+}
+
+}  // namespace
+
+void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues) {
+  WriteComponentTree(this, Stream, nullptr, SaveChildren, SaveDefaultValues);
 }
 
 void TfrxComponent::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefaultValues) {
-  TfrxXMLSerializer serializer(nullptr);
-  TfrxReport* report = FindParentReport();
-  serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : this);
-  serializer.SetSaveDefaultValues(SaveDefaultValues);
-  serializer.WriteTree(this, SaveChildren, Item);
+  WriteComponentTree(this, nullptr, Item, SaveChildren, SaveDefaultValues);
 }
 
 // ================================================================ report components

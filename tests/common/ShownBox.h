@@ -1,6 +1,6 @@
 #pragma once
-// Reads a message box while it is up on the screen: its title and its buttons' captions, as a
-// user sees them; the box is then closed.
+// Reads a message box while it is up on the screen: its title, its buttons' captions and its
+// width, as a user sees them; the box is then closed.
 #include "core/System.h"
 
 #include <QtCore/QTimer>
@@ -15,6 +15,7 @@ struct TShownBox {
   String Text;
   String Title;
   std::vector<String> Buttons;  // in the order the box lays them out
+  int Width = -1;                // of its frame
 };
 
 // The box that Show puts up, read from the box while it is shown; Show returns when the box
@@ -30,6 +31,7 @@ inline TShownBox BoxShownBy(const std::function<void()>& Show) {
       shown.Text = box->text().toStdString();
       shown.Title = box->windowTitle().toStdString();
       for (QAbstractButton* b : box->buttons()) shown.Buttons.push_back(b->text().toStdString());
+      shown.Width = box->frameGeometry().width();
       box->done(0);
       t.stop();
     }

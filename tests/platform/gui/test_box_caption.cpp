@@ -1,14 +1,13 @@
 // A message box shows its whole caption: however short its text, it is at least as wide as
 // the caption needs in the title bar, beside the frame's icon and buttons.
 #include "GuiTestUtil.h"
+#include "ShownBox.h"
 
 #include "gui/Dialogs.h"
 #include "gui/MessageBox.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
-#include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -17,23 +16,7 @@
 namespace {
 
 // The width of the box the call shows, read while it is up; the box is then closed.
-int WidthOfBoxShownBy(const std::function<void()>& Show) {
-  int width = -1;
-  QTimer t;
-  t.setInterval(20);
-  QObject::connect(&t, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      if (!box || !box->isVisible()) continue;
-      width = box->frameGeometry().width();
-      box->done(0);
-      t.stop();
-    }
-  });
-  t.start();
-  Show();
-  return width;
-}
+int WidthOfBoxShownBy(const std::function<void()>& Show) { return BoxShownBy(Show).Width; }
 
 // Room for a caption: its text in the title font with the frame's icon and three buttons of
 // 16 pixels each beside it.
