@@ -24,18 +24,29 @@ inline String Str(TCall C, int i) { return VarToStr(C->ParamValue(i)); }
 // walks the classes' type information; a script calls members of one object, or a few of one
 // class, over and over, and within objects of one class the member's class lies at one offset:
 // found by the cast once per class and thread, then added.
-template <class T> T* Self(TObject* Instance) {
-  struct TLastClass {
-    const std::type_info* Type = nullptr;
-    std::ptrdiff_t Offset = 0;
-  };
-  KELM_FIXED_TLS thread_local TLastClass last;
-  const std::type_info* type = Instance ? &typeid(*Instance) : nullptr;
-  if (type && type == last.Type) return reinterpret_cast<T*>(reinterpret_cast<char*>(Instance) + last.Offset);
+struct TLastClass {
+  const std::type_info* Type = nullptr;
+  std::ptrdiff_t Offset = 0;
+};
+
+template <class T> struct TSelfCache {
+  KELM_FIXED_TLS static thread_local TLastClass Last;
+};
+template <class T> KELM_FIXED_TLS thread_local TLastClass TSelfCache<T>::Last;
+
+// The cast, out of line: the class seen last answers in the caller.
+template <class T> [[gnu::noinline]] T* CastSelf(TObject* Instance, const std::type_info* Type) {
   auto* self = dynamic_cast<T*>(Instance);
   if (!self) throw EInvalidCast(SInvalidCast);
-  last = TLastClass{type, reinterpret_cast<char*>(self) - reinterpret_cast<char*>(Instance)};
+  TSelfCache<T>::Last = TLastClass{Type, reinterpret_cast<char*>(self) - reinterpret_cast<char*>(Instance)};
   return self;
+}
+
+template <class T> inline T* Self(TObject* Instance) {
+  const std::type_info* type = Instance ? &typeid(*Instance) : nullptr;
+  const TLastClass& last = TSelfCache<T>::Last;
+  if (type && type == last.Type) return reinterpret_cast<T*>(reinterpret_cast<char*>(Instance) + last.Offset);
+  return CastSelf<T>(Instance, type);
 }
 
 // A method or constructor bound to one operation.

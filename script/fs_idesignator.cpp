@@ -55,11 +55,12 @@ bool ReadsFromSlot(const TfsCustomVariable* Item) {
 
 // What a plain call reads an argument from, and a shape an index: a lone variable or parameter
 // that keeps its value in its slot itself rather than the node that names it, one call less
-// per argument (and a plain Integer index read where the variable holds it).
+// per argument (and a plain Integer index read where the variable holds it); a designator
+// itself rather than the node that owns it, which only hands the reading on.
 TfsCustomVariable* DirectRoot(TfsExpressionNode* Root) {
   if (!Root->IsKind(fsvkDesignatorNode)) return Root;
   auto* node = static_cast<TfsDesignatorNode*>(Root);
-  if (node->Designator()) return Root;
+  if (node->Designator()) return node->Target();
   TfsCustomVariable* v = node->Target();
   return typeid(*v) != typeid(TfsOperandNode) && ReadsFromSlot(v) ? v : Root;
 }
@@ -375,7 +376,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
     for (int k = 0; k < m->ParamCount(); ++k)
       first->ArgRoots[k] = k >= first->ArgCount()       ? nullptr
                            : m->Params(k)->VarParam() ? VarArgument(first->Arg(k)->Root())
-                                                      : first->Arg(k)->Root();
+                                                      : DirectRoot(first->Arg(k)->Root());
     return dsDirect;
   }
   TfsDesignatorItem* last = FSteps.back();
@@ -560,10 +561,14 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       if (const Variant* e = QuickArrayElement<false>(V)) return CopyElementOut(*e, V, &I);
       return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
+    case dsPending: {
+      TObject* found = ResolvePending();
+      if (FBuilt == dsObjectMember) return FetchObjectMemberOn(PendingHead(found), &I, V);
+      return EvaluateIntOther(FBuilt, I, V);
+    }
     case dsTextChar:
     case dsHeldChar:
-    case dsPlaceChar:
-    case dsPending: return EvaluateIntOther(Shape, I, V);
+    case dsPlaceChar: return EvaluateIntOther(Shape, I, V);
     case dsChain:
     case dsVarCall: break;
   }
@@ -623,7 +628,7 @@ void TfsDesignator::DirectMemberFor(TfsDesignatorItem* Step) {
   for (int k = 0; k < m->ParamCount(); ++k)
     if (m->Params(k)->VarParam()) return;
   Step->ArgRoots = std::make_unique<TfsCustomVariable*[]>(std::max(m->ParamCount(), 1));
-  for (int k = 0; k < m->ParamCount(); ++k) Step->ArgRoots[k] = Step->Arg(k)->Root();
+  for (int k = 0; k < m->ParamCount(); ++k) Step->ArgRoots[k] = DirectRoot(Step->Arg(k)->Root());
   FMemberDirect = m;
   FMemberDirectWrites = m->IndexMethod() && !m->ReadOnly();
 }
@@ -643,8 +648,10 @@ bool TfsDesignator::FetchObjectMemberOn(TObject* O, Integer* I, Variant& V) {
 
 void TfsDesignator::StoreObjectMemberOn(TObject* O, const Variant* AValue, Integer WriteInt) {
   if (FProperty) {
-    if (AValue) return FProperty->WriteTo(O, *AValue);
-    return FProperty->WriteIntTo(O, WriteInt);
+    if (!AValue) return FProperty->WriteIntTo(O, WriteInt);
+    // A sum of an Int64 property (Tag) comes back an Int64.
+    if (Int64 w; AValue->VType() == varInt64 && AValue->GetWholeInt(w)) return FProperty->WriteInt64To(O, w);
+    return FProperty->WriteTo(O, *AValue);
   }
   if (FMemberDirectWrites && O)
     if (TfsDirectMember direct = FMemberDirect->DirectMember()) {
@@ -1826,7 +1833,7 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
 
 }  // namespace
 
-TObject* TfsDesignator::ResolvePending() {
+[[gnu::always_inline]] inline TObject* TfsDesignator::ResolvePending() {
   // The shape of the last build while the item still holds a value of that kind which is no
   // ordinal (only an ordinal names an object, whose class decides the shape too), or the same
   // living object: read from a script variable's slot, no call but the object's lookup.

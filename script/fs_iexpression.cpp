@@ -358,8 +358,8 @@ private:
     Integer b;
     Variant r;
     const bool whole = RightValue->FetchInt(b, r);
-    if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;
     if (Int64 x; whole && V.VType() == varInt64 && V.GetWholeInt(x) && WideInPlace(x, b, V)) return false;
+    if (double x, y; V.GetDouble(x) && AsPlainDouble(whole, b, r, y) && FloatInPlace(x, y, V)) return false;
     if (whole) r = Variant(b);
     // A text the left operand made for this sum alone ((a + b) + c) takes the right one onto
     // its end where it lies: a chain of joins costs each piece once.

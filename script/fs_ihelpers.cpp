@@ -233,9 +233,12 @@ bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
       case tkInteger: case tkEnumeration: case tkSet:
         I = static_cast<Integer>(FPropInfo->Access->GetOrd(Instance));
         return true;
-      case tkInt64:
-        V = Variant(static_cast<long long>(FPropInfo->Access->GetOrd(Instance)));
+      case tkInt64: {
+        const Int64 w = FPropInfo->Access->GetOrd(Instance);
+        // Where V holds an Int64 already (a sum's room, used round after round), in place.
+        if (!V.ReplaceInt64(w)) V = Variant(static_cast<long long>(w));
         return false;
+      }
       default:
         break;
     }
@@ -244,18 +247,27 @@ bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
   return false;
 }
 
-void TfsPropertyHelper::WriteIntTo(TObject* Instance, Integer I) {
-  // An ordinal property that is no Boolean takes the number as WritePublished would take it.
-  if (FPropInfo && Instance && !FReadOnly && FTypeCode != tcBoolean) {
-    switch (FPropInfo->Kind) {
-      case tkInteger: case tkInt64: case tkEnumeration: case tkSet:
-        FPropInfo->Access->SetOrd(Instance, I);
-        return;
-      default:
-        break;
-    }
+namespace {
+
+// An ordinal property that is no Boolean takes a whole number as WritePublished would take it.
+bool TakesWholeNumber(const TPropInfo* Info, TfsTypeCode TypeCode) {
+  if (!Info || TypeCode == tcBoolean) return false;
+  switch (Info->Kind) {
+    case tkInteger: case tkInt64: case tkEnumeration: case tkSet: return true;
+    default: return false;
   }
+}
+
+}  // namespace
+
+void TfsPropertyHelper::WriteIntTo(TObject* Instance, Integer I) {
+  if (Instance && !FReadOnly && TakesWholeNumber(FPropInfo, FTypeCode)) return FPropInfo->Access->SetOrd(Instance, I);
   WriteTo(Instance, Variant(I));
+}
+
+void TfsPropertyHelper::WriteInt64To(TObject* Instance, Int64 W) {
+  if (Instance && !FReadOnly && TakesWholeNumber(FPropInfo, FTypeCode)) return FPropInfo->Access->SetOrd(Instance, W);
+  WriteTo(Instance, Variant(static_cast<long long>(W)));
 }
 
 void TfsPropertyHelper::StoreValue(const Variant& AValue) { WriteTo(PrecedingInstance(), AValue); }

@@ -207,6 +207,8 @@ public:
   bool ReadIntFrom(TObject* Instance, Integer& I, Variant& V);
   void WriteTo(TObject* Instance, const Variant& AValue);
   void WriteIntTo(TObject* Instance, Integer I);
+  // As WriteTo(Instance, Variant(W)) for an Int64 W.
+  void WriteInt64To(TObject* Instance, Int64 W);
 
   TClass ClassRef() const { return FClassRef; }
   // The published property behind the helper; nullptr for a registered one.

@@ -108,6 +108,11 @@ void TfsAssignmentStmt::PerformEvaluated() {
         FTarget->Slot().Value = held;
         return;
       }
+      // Any other target (an element, a property) stores a copy, shared, not the slot itself:
+      // its store may evaluate an index or run a handler that writes the source meanwhile.
+      const Variant copy = held;
+      FTarget->StoreValue(copy);
+      return;
     } else if (FSourceRead == srCall && (FSlotTarget || FTextTarget)) {
       // The function's value shared from its Result's slot as from a variable's: a target that
       // holds the text already (t := Same(s), round after round) counts no share, and the

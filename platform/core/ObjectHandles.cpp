@@ -75,22 +75,20 @@ std::atomic<const TFilter*> gFilter{&gFirst};
 // A plain count of the entries, read without the lock.
 std::atomic<int> gLive{0};
 
+}  // namespace
+
+namespace object_handles_detail {
+
 // How many entries have gone, counted under the lock as each goes: a lookup remembered while
 // this count stood still still names a live object.
-std::atomic<std::uint64_t> gForgotten{0};
+std::uint64_t Forgotten = 0;
 
-// The last lookups of this thread, by the low bits of their handles: a script reads the same
-// few objects over and over (o.Tag := o.Tag + 1 looks o up twice), and each lookup would
-// otherwise take the lock. An entry answers only while no entry of the table has gone since it
-// was made. Initial-exec: the library is linked, never opened later, and a lookup then costs
-// no call to find the thread's block.
-struct TLookup {
-  Integer Handle = 0;
-  TObject* Obj = nullptr;
-  std::uint64_t Forgotten = 0;
-};
-constexpr std::size_t kLookups = 16;
-thread_local TLookup gLookups[kLookups] __attribute__((tls_model("initial-exec")));
+}  // namespace object_handles_detail
+
+using object_handles_detail::Forgotten;
+using object_handles_detail::TLookup;
+
+namespace {
 
 struct THandleTable {
   std::mutex Lock;
@@ -138,7 +136,7 @@ void Forget(const TObject* obj) {
   if (it == t.ById.end()) return;
   t.ByHandle.erase(it->second);
   t.ById.erase(it);
-  gForgotten.fetch_add(1, std::memory_order_release);
+  __atomic_fetch_add(&Forgotten, 1, __ATOMIC_RELEASE);
   gFilter.load(std::memory_order_relaxed)->Remove(obj);
   gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
 }
@@ -170,26 +168,15 @@ Integer HandleOf(const TObject* Obj) {
   return it->second;
 }
 
-namespace {
-
-// The lookup in the table, out of line: the remembered answer takes no frame.
-[[gnu::noinline]] TObject* LookUp(Integer Handle, TLookup& last) {
+// The lookup in the table, out of line: the remembered answer takes no call.
+TObject* object_handles_detail::LookUp(Integer Handle, TLookup& Last) {
   THandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.Lock);
   auto it = t.ByHandle.find(Handle);
   if (it == t.ByHandle.end()) return nullptr;
   // The count read under the lock: every entry gone so far is gone from the table read here.
-  last = TLookup{Handle, it->second, gForgotten.load(std::memory_order_relaxed)};
+  Last = TLookup{Handle, it->second, __atomic_load_n(&Forgotten, __ATOMIC_RELAXED)};
   return it->second;
-}
-
-}  // namespace
-
-TObject* ObjectOf(Integer Handle) {
-  if (Handle == 0) return nullptr;
-  TLookup& last = gLookups[static_cast<std::size_t>(Handle) % kLookups];
-  if (last.Handle == Handle && last.Forgotten == gForgotten.load(std::memory_order_acquire)) return last.Obj;
-  return LookUp(Handle, last);
 }
 
 int ObjectHandleCount() { return gLive.load(std::memory_order_relaxed); }

@@ -11,10 +11,45 @@
 // ObjectOf remembers its thread's last lookups and answers from them, without the lock, while
 // no object has lost its handle since.
 #include "core/System.h"
+#include "core/ThreadData.h"
+
+#include <cstddef>
+#include <cstdint>
 
 Integer HandleOf(const TObject* Obj);
-TObject* ObjectOf(Integer Handle);
+inline TObject* ObjectOf(Integer Handle);
 // Cast with a class check: nullptr when the handle is stale or the object of another class.
 template <class T> T* ObjectOf(Integer Handle) { return dynamic_cast<T*>(ObjectOf(Handle)); }
 // Number of live handles (objects that were given one and still exist).
 int ObjectHandleCount();
+
+namespace object_handles_detail {
+
+// The last lookups of this thread, by the low bits of their handles: a script reads the same
+// few objects over and over (o.Tag := o.Tag + 1 looks o up twice), and each lookup would
+// otherwise take the table's lock. An entry answers only while no entry of the table has gone
+// since it was made (Forgotten, a count of entries gone, still the same).
+struct TLookup {
+  Integer Handle = 0;
+  TObject* Obj = nullptr;
+  std::uint64_t Forgotten = 0;
+};
+constexpr std::size_t kLookups = 16;
+// Defined here, its initial value seen by every caller: an extern one would be reached through
+// a check for an initializer on every lookup.
+inline KELM_FIXED_TLS thread_local TLookup Lookups[kLookups];
+// Read and counted atomically (released as each entry goes).
+extern std::uint64_t Forgotten;
+// The lookup in the table, under its lock; remembered in Last.
+TObject* LookUp(Integer Handle, TLookup& Last);
+
+}  // namespace object_handles_detail
+
+// The remembered answer is read in the caller, without a call.
+inline TObject* ObjectOf(Integer Handle) {
+  using namespace object_handles_detail;
+  if (Handle == 0) return nullptr;
+  TLookup& last = Lookups[static_cast<std::size_t>(Handle) % kLookups];
+  if (last.Handle == Handle && last.Forgotten == __atomic_load_n(&Forgotten, __ATOMIC_ACQUIRE)) return last.Obj;
+  return LookUp(Handle, last);
+}

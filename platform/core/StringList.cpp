@@ -19,6 +19,41 @@ KELM_PUBLISH(TStringList) {}
 
 namespace {
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Fibonacci hashing of an address: texts a few dozen bytes apart land apart.
+inline std::size_t AddressHash(const char* At) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(At)) *
+                                   0x9E3779B97F4A7C15ull) >> 40);
+}
+
+// Two runs of N bytes compared a word at a time, without a call: names are short.
+inline bool SameBytes(const char* A, const char* B, std::size_t N) {
+  std::uint64_t a, b;
+  if (N >= 8) {
+    for (; N > 8; N -= 8, A += 8, B += 8) {
+      std::memcpy(&a, A, 8);
+      std::memcpy(&b, B, 8);
+      if (a != b) return false;
+    }
+    // The last eight bytes, overlapping those compared already.
+    std::memcpy(&a, A + N - 8, 8);
+    std::memcpy(&b, B + N - 8, 8);
+    return a == b;
+  }
+  std::uint32_t c, d;
+  if (N >= 4) {
+    std::memcpy(&c, A, 4);
+    std::memcpy(&d, B, 4);
+    if (c != d) return false;
+    std::memcpy(&c, A + N - 4, 4);
+    std::memcpy(&d, B + N - 4, 4);
+    return c == d;
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    if (A[k] != B[k]) return false;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TStrings
@@ -545,12 +580,12 @@ std::string_view TStringList::LineView(int Index, String&) const {
 }
 
 void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
-  CheckIndex(Index);
+  if (static_cast<std::size_t>(Index) >= FList.size()) CheckIndex(Index);
   String& line = FList[static_cast<std::size_t>(Index)].FString;
   // A handler told of the change first may change the list under it: the whole line then goes
   // in as a line does; so it does when the name changes case.
   if (FSorted || (FOnChanging && UpdateCount() == 0) || line.size() <= Name.size() ||
-      std::memcmp(line.data(), Name.data(), Name.size()) != 0)
+      !SameBytes(line.data(), Name.data(), Name.size()))
     return TStrings::PutValue(Index, Name, Value);
   // The line's name is Name but for case, and has the same bytes: its separator follows.
   const std::size_t at = Name.size() + 1;
@@ -626,7 +661,24 @@ bool TStringList::FindValue(std::string_view Name, std::string_view& Value, Stri
 
 int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const {
   // A lookup made with the lines as the last one found them (none changed between).
-  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) return IndexedName(Name, NameLength);
+  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) {
+    // The bytes asked for where they were last time (the usual case): found without a walk.
+    if (!FNamePlaces.empty() && !Name.empty()) {
+      const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
+      if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
+          SameBytes(FList[static_cast<std::size_t>(first.Line)].FString.data(), Name.data(), Name.size())) {
+        // The line found for these bytes has kept its name (the index would have gone with it),
+        // and the bytes are still that name: the same text the index answered this line for.
+        NameLength = Name.size();
+        return first.Line;
+      }
+    }
+    return IndexedName(Name, NameLength);
+  }
+  return UnindexedName(Name, NameLength);
+}
+
+int TStringList::UnindexedName(std::string_view Name, std::size_t& NameLength) const {
   if (++FNameLookups >= 2 && GetCount() >= kIndexedNames) {
     BuildNameIndex();
     return IndexedName(Name, NameLength);
@@ -658,16 +710,6 @@ void TStringList::BuildNameIndex() const {
   }
 }
 
-namespace {
-
-// Fibonacci hashing of an address: texts a few dozen bytes apart land apart.
-inline std::size_t AddressHash(const char* At) {
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(At)) *
-                                   0x9E3779B97F4A7C15ull) >> 40);
-}
-
-}  // namespace
-
 TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
   if (FNamePlacesUsed * 2 >= FNamePlaces.size()) {
     std::size_t size = 64;
@@ -682,20 +724,9 @@ TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
 }
 
 int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
-  if (!FNamePlaces.empty() && !Name.empty()) {
-    // Where its entry lies when nothing came between (the usual case): found without a walk.
-    const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
-    if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
-        std::memcmp(FList[static_cast<std::size_t>(first.Line)].FString.data(), Name.data(), Name.size()) == 0) {
-      // The line found for these bytes has kept its name (the index would have gone with it),
-      // and the bytes are still that name: the same text the index answered this line for.
-      NameLength = Name.size();
-      return first.Line;
-    }
-  }
   TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
   if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
-      std::memcmp(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size()) == 0) {
+      SameBytes(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size())) {
     NameLength = Name.size();
     return place->Line;
   }

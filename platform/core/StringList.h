@@ -246,7 +246,8 @@ private:
   // lines are not for a writer and a reader.
   // The line of the first line named Name (-1 for none), and the length of its name.
   int FindName(std::string_view Name, std::size_t& NameLength) const;
-  int IndexedName(std::string_view Name, std::size_t& NameLength) const;
+  [[gnu::noinline]] int IndexedName(std::string_view Name, std::size_t& NameLength) const;
+  [[gnu::noinline]] int UnindexedName(std::string_view Name, std::size_t& NameLength) const;
   void BuildNameIndex() const;
   void DropNameIndex() {
     FNameLookups = 0;
