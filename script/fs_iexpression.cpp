@@ -413,7 +413,7 @@ public:
       }
       return ByConstant(I, V);
     }
-    return TArithNode::EvaluateInt(I, V);
+    return ByAny(I, V);
   }
   Integer EvaluateAsInteger() override {
     const TfsSlot& l = LeftValue->Slot();
@@ -429,7 +429,9 @@ public:
 private:
   // A dividend that is no slot's plain Integer ((i + 5) mod 10): evaluated once, then as the
   // general path goes on with it, the divisor being a constant that reading changes nothing of.
-  bool ByConstant(Integer& I, Variant& V) {
+  // Out of line: the remainder of a plain Integer in a slot saves no registers for it.
+  [[gnu::noinline]] bool ByAny(Integer& I, Variant& V) { return TArithNode::EvaluateInt(I, V); }
+  [[gnu::noinline]] bool ByConstant(Integer& I, Variant& V) {
     Integer a;
     if (LeftValue->FetchInt(a, V)) {
       I = Remainder(a);

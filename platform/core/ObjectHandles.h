@@ -8,8 +8,8 @@
 // An object receives its handle on first request and keeps it until it is destroyed; ids are
 // never given out twice. ~TObject drops the entry; an object never given a handle usually pays
 // one counter test when destroyed (its address shares no bucket with a handled object).
-// ObjectOf remembers its thread's last lookups and answers from them, without the lock, while
-// no object has lost its handle since.
+// ObjectOf remembers its thread's last lookups (a TLookup each) and answers from them, inline,
+// without the lock, while no object has lost its handle since.
 #include "core/System.h"
 #include "core/ThreadData.h"
 
@@ -46,7 +46,7 @@ TObject* LookUp(Integer Handle, TLookup& Last);
 }  // namespace object_handles_detail
 
 // The remembered answer is read in the caller, without a call.
-inline TObject* ObjectOf(Integer Handle) {
+[[gnu::always_inline]] inline TObject* ObjectOf(Integer Handle) {
   using namespace object_handles_detail;
   if (Handle == 0) return nullptr;
   TLookup& last = Lookups[static_cast<std::size_t>(Handle) % kLookups];

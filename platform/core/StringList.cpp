@@ -27,7 +27,7 @@ inline std::size_t AddressHash(const char* At) {
 }
 
 // Two runs of N bytes compared a word at a time, without a call: names are short.
-inline bool SameBytes(const char* A, const char* B, std::size_t N) {
+[[gnu::always_inline]] inline bool SameBytes(const char* A, const char* B, std::size_t N) {
   std::uint64_t a, b;
   if (N >= 8) {
     for (; N > 8; N -= 8, A += 8, B += 8) {
