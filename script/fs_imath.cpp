@@ -15,6 +15,8 @@
 // the caller asks the 80-bit routine itself.
 #include "script/fs_imath.h"
 
+#include "core/ThreadData.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -104,7 +106,7 @@ inline TReduced Reduce(double x) {
 struct TSinCos {
   TDouble2 Sin, Cos;
 };
-inline TSinCos SinCosReduced(TDouble2 y, bool WantSin, bool WantCos) {
+inline TSinCos SinCosReduced(TDouble2 y) {
   const TTable& t = Table();
   const double j = Nearest(y.Hi * 64);
   const int index = static_cast<int>(std::fabs(j));
@@ -122,13 +124,13 @@ inline TSinCos SinCosReduced(TDouble2 y, bool WantSin, bool WantCos) {
   if (negative) sa = {-sa.Hi, -sa.Lo};
   const TDouble2 ca = t.Cos[index];
   TSinCos r{};
-  if (WantSin) {
+  {
     const TDouble2 p = TwoProd(ca.Hi, sd.Hi);
     const TDouble2 h = TwoSum(sa.Hi, p.Hi);
     const double lo = h.Lo + p.Lo + sa.Lo + sa.Hi * q + ca.Hi * sd.Lo + ca.Lo * sd.Hi;
     r.Sin = FastTwoSum(h.Hi, lo);
   }
-  if (WantCos) {
+  {
     const TDouble2 p = TwoProd(sa.Hi, sd.Hi);
     const TDouble2 h = TwoSum(ca.Hi, -p.Hi);
     const double lo = h.Lo - p.Lo + ca.Lo + ca.Hi * q - sa.Hi * sd.Lo - sa.Lo * sd.Hi;
@@ -161,21 +163,47 @@ bool Taken(double x) {
 
 }  // namespace
 
+namespace {
+
+// The last angle's sine and cosine, worked out together and kept: code that wants one of an
+// angle mostly wants the other (a rotation, a point on a circle), and the second then costs a
+// few operations beside the first instead of a reduction and series of its own.
+struct TLastAngle {
+  std::uint64_t Bits = 0;  // the angle's; +0 is never taken here
+  bool SinDecided = false, CosDecided = false;
+  double Sin = 0, Cos = 0;
+};
+KELM_FIXED_TLS thread_local TLastAngle gLastAngle;
+
+const TLastAngle& SinAndCos(double X) {
+  TLastAngle& last = gLastAngle;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(X);
+  if (last.Bits == bits) return last;
+  const TReduced r = Reduce(X);
+  const TSinCos sc = SinCosReduced(r.Y);
+  // By quadrant: sin x = sin y, cos y, -sin y, -cos y; cos x = cos y, -sin y, -cos y, sin y.
+  const bool odd = (r.Quadrant & 1) != 0;
+  const TDouble2 sine = odd ? sc.Cos : sc.Sin, cosine = odd ? sc.Sin : sc.Cos;
+  last.SinDecided = Decided(r.Quadrant >= 2 ? Negated(sine) : sine, &last.Sin);
+  last.CosDecided = Decided(r.Quadrant == 1 || r.Quadrant == 2 ? Negated(cosine) : cosine, &last.Cos);
+  last.Bits = bits;
+  return last;
+}
+
+}  // namespace
+
 bool fsSinOfDouble(double X, double* Result) {
   if (!Taken(X)) return false;
-  const TReduced r = Reduce(X);
-  const bool sine = (r.Quadrant & 1) == 0;
-  const TSinCos sc = SinCosReduced(r.Y, sine, !sine);
-  const TDouble2 v = sine ? sc.Sin : sc.Cos;
-  return Decided(r.Quadrant >= 2 ? Negated(v) : v, Result);
+  const TLastAngle& a = SinAndCos(X);
+  if (!a.SinDecided) return false;
+  *Result = a.Sin;
+  return true;
 }
 
 bool fsCosOfDouble(double X, double* Result) {
   if (!Taken(X)) return false;
-  const TReduced r = Reduce(X);
-  const bool cosine = (r.Quadrant & 1) == 0;
-  const TSinCos sc = SinCosReduced(r.Y, !cosine, cosine);
-  const TDouble2 v = cosine ? sc.Cos : sc.Sin;
-  // cos: + cos y, - sin y, - cos y, + sin y by quadrant.
-  return Decided(r.Quadrant == 1 || r.Quadrant == 2 ? Negated(v) : v, Result);
+  const TLastAngle& a = SinAndCos(X);
+  if (!a.CosDecided) return false;
+  *Result = a.Cos;
+  return true;
 }

@@ -170,13 +170,18 @@ TEST(ScriptSysLib, SinAndCosOfDoublesAreThe80BitAnswersRounded) {
     const double sinl80 = static_cast<double>(std::sin(static_cast<long double>(x)));
     const double cosl80 = static_cast<double>(std::cos(static_cast<long double>(x)));
     double r = 0;
-    if (fsSinOfDouble(x, &r)) {
+    const auto check = [&](bool (*Fn)(double, double*), double Expected) {
+      if (!Fn(x, &r)) return;
       if (n < typical) ++decided;
-      if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(sinl80)) ++disagree;
-    }
-    if (fsCosOfDouble(x, &r)) {
-      if (n < typical) ++decided;
-      if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(cosl80)) ++disagree;
+      if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(Expected)) ++disagree;
+    };
+    // The pair of an angle is kept: either may be asked first, and a new angle's first asked.
+    if (n % 2 == 0) {
+      check(fsSinOfDouble, sinl80);
+      check(fsCosOfDouble, cosl80);
+    } else {
+      check(fsCosOfDouble, cosl80);
+      check(fsSinOfDouble, sinl80);
     }
     const bool taken = std::fabs(x) >= 0x1p-20 && std::fabs(x) <= 1e6;
     if (!taken && (fsSinOfDouble(x, &r) || fsCosOfDouble(x, &r))) ++wrongEdge;
