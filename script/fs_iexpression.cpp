@@ -232,6 +232,7 @@ public:
     FSlotTexts = OpCode == opPlus && ReadsSlot(LeftValue) && ReadsSlot(RightValue);
     FSlotNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(LeftValue) &&
                    ReadsSlot(RightValue);
+    FRightSlotNumber = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(RightValue);
   }
   // Two plain Integers held in their slots (reading them has no effects), as a parameter and a
   // constant are: the operation without the frame the general path sets up.
@@ -276,6 +277,9 @@ private:
   // +, - or * of two operands read from their slots: a Double with a Double or a plain Integer
   // there (i * 0.001) is worked out where they lie, without a Variant copied out of either.
   bool FSlotNumbers = false;
+  // +, - or * whose right operand is read from its slot: a Double there is read where it lies
+  // when the left one's value is a Double too (a[k] + 1.5).
+  bool FRightSlotNumber = false;
   bool SlotFloats(Variant& V) const {
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
@@ -355,6 +359,9 @@ private:
   }
   // The left operand's value in V.
   [[gnu::noinline]] bool VariantThenRight(Integer& I, Variant& V) {
+    if (FRightSlotNumber)
+      if (const TfsSlot& s = RightValue->Slot(); !s.IntHeld)
+        if (double x, y; V.GetDouble(x) && s.Value.GetDouble(y) && FloatInPlace(x, y, V)) return false;
     Integer b;
     Variant r;
     const bool whole = RightValue->FetchInt(b, r);
