@@ -1086,9 +1086,11 @@ inline bool Holds(Integer A, Integer B) {
 // change the variable; the step reads it again after the body. True when the loop ended; false
 // when a round left the variable holding something else, the general loop going on from the
 // condition with everything that round did done.
+// A bound that is no constant (n - i) is BoundRoot, read without effects: read again each
+// round, as the condition reads it; while it is no plain Integer the general loop goes on.
 template <TfsOpCode Op, bool Up>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                TfsCustomVariable& Counter, Integer Bound) {
+                TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* BoundRoot) {
   constexpr int Step = Up ? 1 : -1;
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   constexpr Integer edge = Up ? INT_MAX : INT_MIN;
@@ -1099,7 +1101,9 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
   TfsSlot& slot = Counter.Slot();
   if (!slot.IntHeld) return false;
   Integer a = slot.Int;
+  Variant room;
   for (;;) {
+    if (BoundRoot && !BoundRoot->FetchInt(Bound, room)) return false;
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
     if (S.RoundEnds(stop)) return true;
@@ -1123,9 +1127,9 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 // CountByOne for the comparison and the direction of the step.
 template <TfsOpCode Op>
 bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                   TfsCustomVariable& Counter, Integer Bound, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound);
+                   TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* BoundRoot, int Step) {
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot);
 }
 
 }  // namespace
@@ -1172,15 +1176,18 @@ void TfsCppForStmt::Perform() {
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
   Variant v;
   Integer bound = 0;
-  if (raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v)) {
+  // A constant bound read once; a bound that reads without effects (a variable, n - i) each round.
+  const bool fixed = raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v);
+  TfsCustomVariable* const bounds = !fixed && raw && c.Left == raw && !c.Right->IsKind(fsvkDesignator) ? c.Right : nullptr;
+  if (fixed || bounds) {
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);

@@ -226,8 +226,8 @@ TEST(ScriptLanguages, OneOutputInAllFourLanguagesWithTheSystemLibrary) {
   });
 }
 
-// A C-like loop whose bound is an expression reads it again every round (the body may change
-// it), and an element read or written at an index worked out in place holds whatever it holds:
+// A C-like loop whose bound is an expression or a variable reads it again every round (the body
+// may change it, to a float too), and an element read or written at an index worked out in place holds whatever it holds:
 // Integers, texts, floats, past 32 bits.
 TEST(ScriptLanguages, LoopBoundsAndElementsWorkedOutInPlace) {
   RunCases({
@@ -238,8 +238,9 @@ TEST(ScriptLanguages, LoopBoundsAndElementsWorkedOutInPlace) {
        "  a[0] = 3; a[1] = 2.5; a[2] = 3000000000; a[3] = \"x\";\r\n"
        "  for (j = 0; j < 2; j++) if (a[j + 1] > a[j]) Emit(a[j + 1]);\r\n"
        "  j = 2; t = a[j + 1]; a[j + 1] = a[j]; a[j] = t; Emit(a[2]); Emit(a[3]); a[j - 1] = 7; Emit(a[1] + 1);\r\n"
-       "  b[0] = 5; for (j = 0; j < 2; j++) b[j + 1] = b[j] * 2; Emit(b[2]); }",
-       "5|7|3000000000|x|3000000000|8|20"},
+       "  b[0] = 5; for (j = 0; j < 2; j++) b[j + 1] = b[j] * 2; Emit(b[2]);\r\n"
+       "  t = 3; n = 0; for (j = 0; j < t; j++) { if (j == 2) t = 4.5; n++; } Emit(n); }",
+       "5|7|3000000000|x|3000000000|8|20|5"},
       {"JScript",
        "var a[4], b[3], i = 0, j, n = 0, t;\r\n"
        "for (j = 0; j < 10 - i; j++) { i++; n++; } Emit(n);\r\n"
@@ -247,8 +248,9 @@ TEST(ScriptLanguages, LoopBoundsAndElementsWorkedOutInPlace) {
        "a[0] = 3; a[1] = 2.5; a[2] = 3000000000; a[3] = \"x\";\r\n"
        "for (j = 0; j < 2; j++) if (a[j + 1] > a[j]) Emit(a[j + 1]);\r\n"
        "j = 2; t = a[j + 1]; a[j + 1] = a[j]; a[j] = t; Emit(a[2]); Emit(a[3]); a[j - 1] = 7; Emit(a[1] + 1);\r\n"
-       "b[0] = 5; for (j = 0; j < 2; j++) b[j + 1] = b[j] * 2; Emit(b[2]);",
-       "5|7|3000000000|x|3000000000|8|20"},
+       "b[0] = 5; for (j = 0; j < 2; j++) b[j + 1] = b[j] * 2; Emit(b[2]);\r\n"
+       "t = 3; n = 0; for (j = 0; j < t; j++) { if (j == 2) t = 4.5; n++; } Emit(n);",
+       "5|7|3000000000|x|3000000000|8|20|5"},
   });
 }
 
