@@ -618,7 +618,7 @@ bool TfsDesignator::EvaluateMember(Integer* I, Variant& V) {
 
 TObject* TfsDesignator::HeadInstance() const {
   const TfsSlot& s = FHeadVar->Slot();
-  if (s.IntHeld) return ObjectOf(s.Int);
+  if (s.IntHeld) return s.Int == 0 ? nullptr : FHeadObject.Of(s.Int);
   return VarIsOrdinal(s.Value) ? ObjectOf(s.Value.AsInteger()) : nullptr;
 }
 
@@ -1841,7 +1841,7 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
     const TfsSlot& s = FLateItem->Slot();
     if (s.IntHeld) {
       if (FLateHandle != 0 && s.Int == FLateHandle)
-        if (TObject* o = ObjectOf(FLateHandle)) return o;
+        if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
     } else {
       const TVarType t = s.Value.VType();
       if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;

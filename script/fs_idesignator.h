@@ -84,6 +84,7 @@
 // Declares TfsDesignatorKind, TfsDesignatorShape, TfsStepKind, TfsDesignatorItem,
 // TfsDesignatorSteps, TfsDesignatorShapeData, TfsDesignator,
 // TfsVariableDesignator, TfsStringDesignator and TfsArrayDesignator.
+#include "core/ObjectHandles.h"
 #include "script/fs_ivariables.h"
 
 #include <memory>
@@ -469,6 +470,8 @@ protected:
   // The object the chain was last built for, by its handle (0 for none): while the late item
   // holds it and it lives, its class is the one it was built for (a handle names one object).
   Integer FLateHandle = 0;
+  // The object the head (or the late item) held when last looked up.
+  mutable TRememberedObject FHeadObject;
   // Runs the chain as far as the late tail and hands its value to the tail's holder.
   void FillLateHolder();
   // A write through the late tail; one that indexed the holder's value (v[i][j] := x, the

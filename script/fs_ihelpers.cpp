@@ -233,12 +233,9 @@ bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
       case tkInteger: case tkEnumeration: case tkSet:
         I = static_cast<Integer>(FPropInfo->Access->GetOrd(Instance));
         return true;
-      case tkInt64: {
-        const Int64 w = FPropInfo->Access->GetOrd(Instance);
-        // Where V holds an Int64 already (a sum's room, used round after round), in place.
-        if (!V.ReplaceInt64(w)) V = Variant(static_cast<long long>(w));
+      case tkInt64:
+        V.AssignInt64(FPropInfo->Access->GetOrd(Instance));
         return false;
-      }
       default:
         break;
     }

@@ -9,7 +9,8 @@
 // never given out twice. ~TObject drops the entry; an object never given a handle usually pays
 // one counter test when destroyed (its address shares no bucket with a handled object).
 // ObjectOf remembers its thread's last lookups (a TLookup each) and answers from them, inline,
-// without the lock, while no object has lost its handle since.
+// without the lock, while no object has lost its handle since. A place that looks one handle up
+// over and over (a script's designator of an object) keeps a TRememberedObject of its own.
 #include "core/System.h"
 #include "core/ThreadData.h"
 
@@ -53,3 +54,26 @@ TObject* LookUp(Integer Handle, TLookup& Last);
   if (last.Handle == Handle && last.Forgotten == __atomic_load_n(&Forgotten, __ATOMIC_ACQUIRE)) return last.Obj;
   return LookUp(Handle, last);
 }
+
+// The object of the handle a place looked up last, kept at that place: answered while no object
+// has lost its handle since, without the thread's table of lookups. Not shared between threads.
+// Only a live object is kept (a handle not given out yet may name one later).
+struct TRememberedObject {
+  Integer Handle = 0;
+  TObject* Obj = nullptr;
+  std::uint64_t Forgotten = ~std::uint64_t(0);
+
+  TObject* Of(Integer H) {
+    if (H == Handle && Forgotten == __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_ACQUIRE)) return Obj;
+    return LookUp(H);
+  }
+
+private:
+  [[gnu::noinline]] TObject* LookUp(Integer H) {
+    // The count read first: an object losing its handle after it shows at the next Of.
+    const std::uint64_t forgotten = __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_ACQUIRE);
+    TObject* o = ObjectOf(H);
+    if (o) *this = TRememberedObject{H, o, forgotten};
+    return o;
+  }
+};

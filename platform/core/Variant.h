@@ -257,6 +257,12 @@ public:
     FData.I = Value;
     FRef.reset();
   }
+  // Becomes the Int64 Value, as assigning Variant(Value) would, without building one.
+  void AssignInt64(Int64 Value) noexcept {
+    FVType = varInt64;
+    FData.I = Value;
+    FRef.reset();
+  }
   // Becomes Null, as assigning Null() would (a variable reset for the next call).
   void AssignNull() noexcept {
     FVType = varNull;

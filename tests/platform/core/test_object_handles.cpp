@@ -84,6 +84,31 @@ TEST(ObjectHandles, RememberedLookupsDieWithTheirObjectsOnAnyThread) {
   }
 }
 
+// A place's own remembered object: its object while it lives, nothing once it is freed here or
+// on another thread, another handle's object when asked for that one, and an id not given out
+// yet answers nothing until an object receives it.
+TEST(ObjectHandles, ARememberedObjectAnswersWhileItsObjectLives) {
+  auto a = std::make_unique<TComponent>(nullptr);
+  auto b = std::make_unique<TComponent>(nullptr);
+  const Integer ha = HandleOf(a.get()), hb = HandleOf(b.get());
+  TRememberedObject place;
+  EXPECT_EQ(place.Of(ha), a.get());
+  EXPECT_EQ(place.Of(ha), a.get());
+  EXPECT_EQ(place.Of(hb), b.get());
+  std::thread([&] { b.reset(); }).join();
+  EXPECT_EQ(place.Of(hb), nullptr);
+  EXPECT_EQ(place.Of(ha), a.get());
+  a.reset();
+  EXPECT_EQ(place.Of(ha), nullptr);
+
+  auto c = std::make_unique<TComponent>(nullptr);
+  const Integer next = HandleOf(c.get()) + 1;
+  EXPECT_EQ(place.Of(next), nullptr);
+  auto d = std::make_unique<TComponent>(nullptr);
+  ASSERT_EQ(HandleOf(d.get()), next);
+  EXPECT_EQ(place.Of(next), d.get());
+}
+
 // Objects that never had a handle leave the table alone when they go, even while others hold
 // handles; objects that had one are dropped from it.
 TEST(ObjectHandles, ObjectsWithoutHandlesComeAndGoBesideHandledOnes) {
