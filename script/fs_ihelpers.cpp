@@ -240,6 +240,10 @@ bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
         break;
     }
   }
+  return ReadAnyFrom(Instance, V);
+}
+
+bool TfsPropertyHelper::ReadAnyFrom(TObject* Instance, Variant& V) {
   V = ReadFrom(Instance);
   return false;
 }

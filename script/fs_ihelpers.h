@@ -219,6 +219,8 @@ public:
   void SetOnSetValue(TfsSetValue Value) { FOnSetValue = std::move(Value); }
 
 private:
+  // ReadIntFrom's way for every other property, out of line: the ordinal ones keep no frame.
+  [[gnu::noinline]] bool ReadAnyFrom(TObject* Instance, Variant& V);
   Variant ReadPublished(TObject* Instance) const;
   void WritePublished(TObject* Instance, const Variant& AValue) const;
 
