@@ -474,6 +474,14 @@ void TfsDesignator::CheckShape() const {
 bool TfsDesignator::ReadsOnly() const {
   switch (FShape) {
     case dsVariable: return ReadsFromSlot(FLinked);
+    // A function that answers from its arguments alone, given arguments that read so.
+    case dsDirect: {
+      if (!FDirect->Pure()) return false;
+      TfsCustomVariable* const* args = FSteps[0]->ArgRoots.get();
+      for (int k = 0; k < FDirect->ParamCount(); ++k)
+        if (args[k] && !ReadsWithoutEffects(args[k])) return false;
+      return true;
+    }
     // An element at indexes that read without effects: its place is the head's own.
     case dsArrayElement:
     case dsHeldElement: return FHeadShape == FShape;

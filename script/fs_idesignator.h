@@ -288,7 +288,8 @@ public:
   // Type, read-only flag and shape from the items.
   void Finish();
   // Reading the chain does nothing but read, so that reading it again changes nothing: a
-  // variable, or an element of an array at indexes that read without effects.
+  // variable, an element of an array at indexes that read without effects, or a call of a pure
+  // function (TfsMethodHelper::Pure) with arguments that read so.
   bool ReadsOnly() const;
   // Whether a chain of the one step Ref with that many arguments reads and writes Ref as a
   // plain variable (kind dkVariable).

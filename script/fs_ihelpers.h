@@ -150,11 +150,13 @@ public:
     FOnCall = std::move(Value);
     FDirectCall = nullptr;
     FDirectMember = nullptr;
+    FPure = false;
   }
   void SetOnCallArray(TfsCallMethodArray Value) {
     FOnCallArray = std::move(Value);
     FDirectCall = nullptr;
     FDirectMember = nullptr;
+    FPure = false;
   }
   TfsDirectCall DirectCall() const { return FDirectCall; }
   void SetDirectCall(TfsDirectCall Value) { FDirectCall = Value; }
@@ -165,6 +167,11 @@ public:
   // library's RaiseException): a call of it may be built as a raise statement (TfsRaiseStmt).
   bool RaisesText() const { return FRaisesText; }
   void SetRaisesText(bool Value) { FRaisesText = Value; }
+  // The function's direct way answers from its arguments alone and changes nothing (the system
+  // library's Round, Length, Copy...): a call of it with such arguments may be read twice, as a
+  // variable may. A new call-back drops it.
+  bool Pure() const { return FPure && FDirectCall; }
+  void SetPure(bool Value) { FPure = Value; }
   // The text such a call raises: its parameter's value as text.
   String RaisedText() const { return VarToStr(ParamValue(0)); }
 
@@ -181,6 +188,7 @@ private:
   TClass FClassRef = nullptr;
   bool FIndexMethod = false;
   bool FRaisesText = false;
+  bool FPure = false;
   Variant FAssignedValue = Null();
   Variant FParamArray;   // one element per parameter
   Variant FStoreArray;   // the parameters and the assigned value

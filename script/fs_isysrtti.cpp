@@ -31,21 +31,24 @@ struct TFunction {
   TGroupCall Call;
   TFunc Func;
   TfsDirectCall Direct = nullptr;  // the same answer without the call-back's machinery
+  // The answer comes from the arguments alone and the call changes nothing: no var parameter,
+  // no clock, no random numbers, no window.
+  bool Pure = false;
 };
 
 using S = TfsSysFunctions;
 
 // In the order the dictionary lists them.
 const TFunction kFunctions[] = {
-    {"function IntToStr(i: Integer): String", catConv, S::CallToText, S::sfIntToStr, S::DirectIntToStr},
-    {"function FloatToStr(e: Extended): String", catConv, S::CallToText, S::sfFloatToStr, S::DirectFloatToStr},
+    {"function IntToStr(i: Integer): String", catConv, S::CallToText, S::sfIntToStr, S::DirectIntToStr, true},
+    {"function FloatToStr(e: Extended): String", catConv, S::CallToText, S::sfFloatToStr, S::DirectFloatToStr, true},
     {"function DateToStr(e: Extended): String", catConv, S::CallToText, S::sfDateToStr},
     {"function TimeToStr(e: Extended): String", catConv, S::CallToText, S::sfTimeToStr},
     {"function DateTimeToStr(e: Extended): String", catConv, S::CallToText, S::sfDateTimeToStr},
-    {"function VarToStr(v: Variant): String", catConv, S::CallOther, S::sfVarToStr, S::DirectVarToStr},
-    {"function StrToInt(s: String): Integer", catConv, S::CallFromText, S::sfStrToInt, S::DirectStrToInt},
-    {"function StrToInt64(s: String): Integer", catConv, S::CallFromText, S::sfStrToInt64, S::DirectStrToInt64},
-    {"function StrToFloat(s: String): Extended", catConv, S::CallFromText, S::sfStrToFloat, S::DirectStrToFloat},
+    {"function VarToStr(v: Variant): String", catConv, S::CallOther, S::sfVarToStr, S::DirectVarToStr, true},
+    {"function StrToInt(s: String): Integer", catConv, S::CallFromText, S::sfStrToInt, S::DirectStrToInt, true},
+    {"function StrToInt64(s: String): Integer", catConv, S::CallFromText, S::sfStrToInt64, S::DirectStrToInt64, true},
+    {"function StrToFloat(s: String): Extended", catConv, S::CallFromText, S::sfStrToFloat, S::DirectStrToFloat, true},
     {"function StrToDate(s: String): Extended", catConv, S::CallFromText, S::sfStrToDate},
     {"function StrToTime(s: String): Extended", catConv, S::CallFromText, S::sfStrToTime},
     {"function StrToDateTime(s: String): Extended", catConv, S::CallFromText, S::sfStrToDateTime},
@@ -70,33 +73,33 @@ const TFunction kFunctions[] = {
     {"function IsLeapYear(Year: Word): Boolean", catDate, S::CallDateTime, S::sfIsLeapYear},
     {"function DaysInMonth(nYear, nMonth: Integer): Integer", catDate, S::CallDateTime, S::sfDaysInMonth},
 
-    {"function Length(s: Variant): Integer", catString, S::CallString, S::sfLength, S::DirectLength},
-    {"function Copy(s: String; from, count: Integer): String", catString, S::CallString, S::sfCopy, S::DirectCopy},
-    {"function Pos(substr, s: String): Integer", catString, S::CallString, S::sfPos, S::DirectPos},
+    {"function Length(s: Variant): Integer", catString, S::CallString, S::sfLength, S::DirectLength, true},
+    {"function Copy(s: String; from, count: Integer): String", catString, S::CallString, S::sfCopy, S::DirectCopy, true},
+    {"function Pos(substr, s: String): Integer", catString, S::CallString, S::sfPos, S::DirectPos, true},
     {"procedure Delete(var s: String; from, count: Integer)", catString, S::CallString, S::sfDelete, S::DirectDelete},
     {"procedure DeleteStr(var s: String; from, count: Integer)", catString, S::CallString, S::sfDelete, S::DirectDelete},
     {"procedure Insert(s: String; var s2: String; pos: Integer)", catString, S::CallString, S::sfInsert, S::DirectInsert},
-    {"function Uppercase(s: String): String", catString, S::CallString, S::sfUppercase, S::DirectUppercase},
-    {"function Lowercase(s: String): String", catString, S::CallString, S::sfLowercase, S::DirectLowercase},
-    {"function Trim(s: String): String", catString, S::CallString, S::sfTrim, S::DirectTrim},
-    {"function NameCase(s: String): String", catString, S::CallString, S::sfNameCase, S::DirectNameCase},
-    {"function CompareText(s, s1: String): Integer", catString, S::CallString, S::sfCompareText, S::DirectCompareText},
-    {"function Chr(i: Integer): Char", catString, S::CallString, S::sfChr, S::DirectChr},
-    {"function Ord(ch: Char): Integer", catString, S::CallString, S::sfOrd, S::DirectOrd},
+    {"function Uppercase(s: String): String", catString, S::CallString, S::sfUppercase, S::DirectUppercase, true},
+    {"function Lowercase(s: String): String", catString, S::CallString, S::sfLowercase, S::DirectLowercase, true},
+    {"function Trim(s: String): String", catString, S::CallString, S::sfTrim, S::DirectTrim, true},
+    {"function NameCase(s: String): String", catString, S::CallString, S::sfNameCase, S::DirectNameCase, true},
+    {"function CompareText(s, s1: String): Integer", catString, S::CallString, S::sfCompareText, S::DirectCompareText, true},
+    {"function Chr(i: Integer): Char", catString, S::CallString, S::sfChr, S::DirectChr, true},
+    {"function Ord(ch: Char): Integer", catString, S::CallString, S::sfOrd, S::DirectOrd, true},
     {"procedure SetLength(var S: Variant; L: Integer)", catString, S::CallString, S::sfSetLength},
 
-    {"function Round(e: Extended): Integer", catMath, S::CallMath, S::sfRound, S::DirectRound},
-    {"function Trunc(e: Extended): Integer", catMath, S::CallMath, S::sfTrunc, S::DirectTrunc},
-    {"function Int(e: Extended): Integer", catMath, S::CallMath, S::sfInt, S::DirectInt},
-    {"function Frac(X: Extended): Extended", catMath, S::CallMath, S::sfFrac, S::DirectFrac},
-    {"function Sqrt(e: Extended): Extended", catMath, S::CallMath, S::sfSqrt, S::DirectSqrt},
-    {"function Abs(e: Extended): Extended", catMath, S::CallMath, S::sfAbs, S::DirectAbs},
-    {"function Sin(e: Extended): Extended", catMath, S::CallMath, S::sfSin, S::DirectSin},
-    {"function Cos(e: Extended): Extended", catMath, S::CallMath, S::sfCos, S::DirectCos},
-    {"function ArcTan(X: Extended): Extended", catMath, S::CallMath, S::sfArcTan, S::DirectArcTan},
-    {"function Tan(X: Extended): Extended", catMath, S::CallMath, S::sfTan, S::DirectTan},
-    {"function Exp(X: Extended): Extended", catMath, S::CallMath, S::sfExp, S::DirectExp},
-    {"function Ln(X: Extended): Extended", catMath, S::CallMath, S::sfLn, S::DirectLn},
+    {"function Round(e: Extended): Integer", catMath, S::CallMath, S::sfRound, S::DirectRound, true},
+    {"function Trunc(e: Extended): Integer", catMath, S::CallMath, S::sfTrunc, S::DirectTrunc, true},
+    {"function Int(e: Extended): Integer", catMath, S::CallMath, S::sfInt, S::DirectInt, true},
+    {"function Frac(X: Extended): Extended", catMath, S::CallMath, S::sfFrac, S::DirectFrac, true},
+    {"function Sqrt(e: Extended): Extended", catMath, S::CallMath, S::sfSqrt, S::DirectSqrt, true},
+    {"function Abs(e: Extended): Extended", catMath, S::CallMath, S::sfAbs, S::DirectAbs, true},
+    {"function Sin(e: Extended): Extended", catMath, S::CallMath, S::sfSin, S::DirectSin, true},
+    {"function Cos(e: Extended): Extended", catMath, S::CallMath, S::sfCos, S::DirectCos, true},
+    {"function ArcTan(X: Extended): Extended", catMath, S::CallMath, S::sfArcTan, S::DirectArcTan, true},
+    {"function Tan(X: Extended): Extended", catMath, S::CallMath, S::sfTan, S::DirectTan, true},
+    {"function Exp(X: Extended): Extended", catMath, S::CallMath, S::sfExp, S::DirectExp, true},
+    {"function Ln(X: Extended): Extended", catMath, S::CallMath, S::sfLn, S::DirectLn, true},
     {"function Pi: Extended", catMath, S::CallMath, S::sfPi},
 
     {"procedure Inc(var i: Integer; incr: Integer = 1)", catOther, S::CallOther, S::sfInc, S::DirectInc},
@@ -105,8 +108,8 @@ const TFunction kFunctions[] = {
     {"procedure ShowMessage(Msg: Variant)", catOther, S::CallOther, S::sfShowMessage},
     {"procedure Randomize", catOther, S::CallOther, S::sfRandomize},
     {"function Random: Extended", catOther, S::CallOther, S::sfRandom},
-    {"function ValidInt(cInt: String): Boolean", catOther, S::CallOther, S::sfValidInt, S::DirectValidInt},
-    {"function ValidFloat(cFlt: String): Boolean", catOther, S::CallOther, S::sfValidFloat, S::DirectValidFloat},
+    {"function ValidInt(cInt: String): Boolean", catOther, S::CallOther, S::sfValidInt, S::DirectValidInt, true},
+    {"function ValidFloat(cFlt: String): Boolean", catOther, S::CallOther, S::sfValidFloat, S::DirectValidFloat, true},
     {"function ValidDate(cDate: String): Boolean", catOther, S::CallOther, S::sfValidDate},
     {"function CreateOleObject(ClassName: String): Variant", catOther, S::CallOther, S::sfCreateOleObject},
     {"function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", catOther, S::CallOther, S::sfVarArrayCreate},
@@ -156,6 +159,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
         *categories[f.Category]);
     if (func == S::sfRaiseException) m->SetRaisesText(true);
     m->SetDirectCall(f.Direct);
+    m->SetPure(f.Pure);
   }
 
   for (const TVarCode& c : kVarCodes) s->RegisterConst(c.Name, "Integer", Variant(static_cast<int>(c.Code)));

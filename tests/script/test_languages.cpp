@@ -254,6 +254,30 @@ TEST(ScriptLanguages, LoopBoundsAndElementsWorkedOutInPlace) {
   });
 }
 
+// An element of an array of arrays written and read at indexes worked out by the system
+// library's pure functions (Round, Length, Trunc), as at any other index; an index that calls a
+// script function is worked out once; a text held where a row was takes a character.
+TEST(ScriptLanguages, IndexesWorkedOutByPureFunctionsReachTheirElements) {
+  const char* expect = "two|zero|bumped|2|aQcd";
+  RunCases({
+      {"PascalScript",
+       "var r: Variant; s: String; n: Integer;\r\n"
+       "function Bump: Integer; begin n := n + 1; Result := 1 end;\r\n"
+       "begin n := 0; r := VarArrayCreate([0, 1], varVariant); r[0] := VarArrayCreate([0, 3], varVariant);\r\n"
+       "  r[1] := 'abcd'; s := 'xyz'; r[0][Round(1.6)] := 'two'; r[0][Length(s) - 3] := 'zero';\r\n"
+       "  r[0][Bump + Bump + 1] := 'bumped'; Emit(r[0][Round(2.4)]); Emit(r[0][Length(s) - 3]); Emit(r[0][3]); Emit(n);\r\n"
+       "  r[1][Trunc(2.9)] := 'Q'; Emit(r[1]) end.",
+       expect},
+      {"JScript",
+       "var r, s, n = 0;\r\nfunction Bump() { n++; return 1; }\r\n"
+       "r = VarArrayCreate([0, 1], varVariant); r[0] = VarArrayCreate([0, 3], varVariant);\r\n"
+       "r[1] = \"abcd\"; s = \"xyz\"; r[0][Round(1.6)] = \"two\"; r[0][Length(s) - 3] = \"zero\";\r\n"
+       "r[0][Bump() + Bump() + 1] = \"bumped\"; Emit(r[0][Round(2.4)]); Emit(r[0][Length(s) - 3]); Emit(r[0][3]); Emit(n);\r\n"
+       "r[1][Trunc(2.9)] = \"Q\"; Emit(r[1]);",
+       expect},
+  });
+}
+
 // Inc and Dec on Integers, past 32 bits, on a Variant holding a Double, through a var
 // parameter, with the step given and left out: the Variant sum or difference, in every
 // language.
