@@ -189,7 +189,7 @@ public:
   // overrides StoreInt too.
   // Evaluates once: true with the value in I when it is a plain Integer, else false with the
   // value in V. A value held in the slot is answered without a virtual call.
-  bool FetchInt(Integer& I, Variant& V) {
+  [[gnu::always_inline]] bool FetchInt(Integer& I, Variant& V) {
     const TfsSlot& s = *FSlot;
     if (s.IntHeld) {
       I = s.Int;
