@@ -800,8 +800,10 @@ void TfsDesignator::StoreIntAsValue(TfsDesignatorShape Shape, Integer I) {
 void TfsDesignator::StorePending(const Variant* AValue, Integer WriteInt) {
   TObject* found = ResolvePending();
   if (FBuilt == dsObjectMember) return StoreObjectMemberOn(PendingHead(found), AValue, WriteInt);
-  StoreAs(FBuilt, AValue, WriteInt);
+  StoreBuilt(AValue, WriteInt);
 }
+
+void TfsDesignator::StoreBuilt(const Variant* AValue, Integer WriteInt) { StoreAs(FBuilt, AValue, WriteInt); }
 
 Variant* TfsDesignator::TextSlot() {
   Variant* place = nullptr;

@@ -305,6 +305,9 @@ public:
   // living object the late item holds where it found it so (the same one as last time), else
   // nullptr.
   TObject* ResolvePending();
+  // A store in the shape of the last build other than a member of the late item, out of line:
+  // the member's store keeps no frame for the other shapes' ways.
+  [[gnu::noinline]] void StoreBuilt(const Variant* AValue, Integer WriteInt);
   // The object a member of it (dsObjectMember) is read or written on: the one ResolvePending
   // found, when the late item is the head, else the head's own.
   TObject* PendingHead(TObject* Found) const { return Found && FHeadVar == FLateItem ? Found : HeadInstance(); }
