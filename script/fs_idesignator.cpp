@@ -693,11 +693,6 @@ bool TfsDesignator::EvaluateIntOther(TfsDesignatorShape Shape, Integer& I, Varia
     case dsArrayElement: return FetchElement(I, V);
     case dsHeldElement: return FetchHeld(I, V);
     case dsLateTail: return FetchLate(V, &I);
-    case dsPending: {
-      TObject* found = ResolvePending();
-      if (FBuilt == dsObjectMember) return FetchObjectMemberOn(PendingHead(found), &I, V);
-      return EvaluateIntAs(FBuilt, I, V);
-    }
     default: return EvaluateIntAs(Shape, I, V);
   }
 }

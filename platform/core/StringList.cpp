@@ -26,29 +26,23 @@ inline std::size_t AddressHash(const char* At) {
                                    0x9E3779B97F4A7C15ull) >> 40);
 }
 
-// Two runs of N bytes compared a word at a time, without a call: names are short.
+// The word of type W at A and the one at B, the same.
+template <class W> inline bool SameWord(const char* A, const char* B) {
+  W a, b;
+  std::memcpy(&a, A, sizeof a);
+  std::memcpy(&b, B, sizeof b);
+  return a == b;
+}
+
+// Two runs of N bytes compared a word at a time, without a call: names are short. The last word
+// overlaps those compared already.
 [[gnu::always_inline]] inline bool SameBytes(const char* A, const char* B, std::size_t N) {
-  std::uint64_t a, b;
   if (N >= 8) {
-    for (; N > 8; N -= 8, A += 8, B += 8) {
-      std::memcpy(&a, A, 8);
-      std::memcpy(&b, B, 8);
-      if (a != b) return false;
-    }
-    // The last eight bytes, overlapping those compared already.
-    std::memcpy(&a, A + N - 8, 8);
-    std::memcpy(&b, B + N - 8, 8);
-    return a == b;
+    for (; N > 8; N -= 8, A += 8, B += 8)
+      if (!SameWord<std::uint64_t>(A, B)) return false;
+    return SameWord<std::uint64_t>(A + N - 8, B + N - 8);
   }
-  std::uint32_t c, d;
-  if (N >= 4) {
-    std::memcpy(&c, A, 4);
-    std::memcpy(&d, B, 4);
-    if (c != d) return false;
-    std::memcpy(&c, A + N - 4, 4);
-    std::memcpy(&d, B + N - 4, 4);
-    return c == d;
-  }
+  if (N >= 4) return SameWord<std::uint32_t>(A, B) && SameWord<std::uint32_t>(A + N - 4, B + N - 4);
   for (std::size_t k = 0; k < N; ++k)
     if (A[k] != B[k]) return false;
   return true;
