@@ -5,8 +5,10 @@
 // results, case on numbers and on texts, while and repeat with compound conditions, try with
 // raise) makes each body, kdiff::GenerateShape runs it kShapeRounds times in a counted
 // loop and emits the globals at the end; the same program is rendered in Lua as Lua is written
-// (locals, its own operators, small helpers where its library differs). Every side's emitted
-// values must agree, value by value, before anything is timed.
+// (locals, its own operators, small helpers where its library differs), as the peer of each
+// language: where the language evaluates both sides of an and/or, Lua evaluates the right one
+// too (kdiff::RenderLuaPeer). Every side's emitted values must agree, value by value, before
+// anything is timed.
 //
 // Warm: each side compiled once (untimed), then run over and over, a language's runs paired with
 // Lua's in every iteration (bench::MeasurePair, processor time). For each language the median
@@ -18,7 +20,8 @@
 //   bench_script_shapes --seed=SEED
 // times one seed's shape in each language (its text on standard error);
 //   bench_script_shapes --seed=SEED --language=N --runs=R
-// runs the shape R times in language N only (0 PascalScript .. 3 JScript), for a profiler.
+// runs the shape R times in language N only (0 PascalScript .. 3 JScript), for a profiler;
+// with --lua, its Lua peer instead.
 // --wide (with any of them) lets the shapes' texts hold Chinese characters (kdiff::WideTexts).
 #include "BenchUtil.h"
 #include "DiffProgram.h"
@@ -76,7 +79,7 @@ struct TShapePair {
   TShapePair(std::uint64_t Seed, int Language)
       : Program(kdiff::GenerateShape(Seed)),
         Text(kdiff::Render(Program, Target(Language))),
-        LuaText(kdiff::Render(Program, Target::Lua)),
+        LuaText(kdiff::RenderLuaPeer(Program, Target(Language))),
         Ours(Target(Language), Text),
         Lua(LuaText) {
     Problem = Disagreement(Ours.Run(), Lua.Run());
@@ -174,7 +177,7 @@ std::string ShapeReport(const TFound& F) {
   std::snprintf(ratio, sizeof ratio, "%.2f", F.Ratio);
   return "seed " + std::to_string(F.Seed) + " in " + kdiff::TargetName(Target(F.Language)) + ": " + ratio +
          " x Lua 5.4\n==== " + kdiff::TargetName(Target(F.Language)) + "\n" + kdiff::Render(p, Target(F.Language)) +
-         "==== Lua 5.4\n" + kdiff::Render(p, Target::Lua);
+         "==== Lua 5.4\n" + kdiff::RenderLuaPeer(p, Target(F.Language));
 }
 
 std::string WhoIsWrong(std::uint64_t Seed) {
@@ -245,7 +248,7 @@ int Search(double Seconds, std::uint64_t From, int Keep, const std::filesystem::
 
 // One seed's shape in each language, more paired blocks than the search takes; the text of the
 // shape goes to standard error.
-int OneSeed(std::uint64_t Seed, int Language, long Runs) {
+int OneSeed(std::uint64_t Seed, int Language, long Runs, bool LuaRuns) {
   int status = 0;
   for (int l = 0; l < kLanguageCount; ++l) {
     if (Language >= 0 && l != Language) continue;
@@ -258,13 +261,13 @@ int OneSeed(std::uint64_t Seed, int Language, long Runs) {
       continue;
     }
     if (Runs > 0) {
-      for (long i = 0; i < Runs; ++i) pair.Ours.Run();
+      for (long i = 0; i < Runs; ++i) LuaRuns ? pair.Lua.Run() : pair.Ours.Run();
       continue;
     }
     std::printf("seed %llu in %s: %.2f x Lua 5.4\n", static_cast<unsigned long long>(Seed), kdiff::TargetName(Target(l)),
                 QuickRatio(pair, 21));
   }
-  std::fprintf(stderr, "%s", ShapeReport({0, Seed, 0}).c_str());
+  std::fprintf(stderr, "%s", ShapeReport({0, Seed, Language > 0 ? Language : 0}).c_str());
   return status;
 }
 
@@ -282,7 +285,7 @@ int main(int argc, char** argv) {
     const char* language = Option(argc, argv, "--language=");
     const char* runs = Option(argc, argv, "--runs=");
     return OneSeed(std::strtoull(seed, nullptr, 10), language ? std::atoi(language) : -1,
-                   runs ? std::atol(runs) : 0);
+                   runs ? std::atol(runs) : 0, Option(argc, argv, "--lua") != nullptr);
   }
   if (const char* seconds = Option(argc, argv, "--search=")) {
     const char* from = Option(argc, argv, "--from=");

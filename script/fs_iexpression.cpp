@@ -478,17 +478,18 @@ bool AnswersTruth(const TfsExpressionNode* Node) {
 // An operand read once (left before right): true with its truth in B where it is a Boolean,
 // else false with its value in V. Known: the operand answers a Boolean (AnswersTruth); Slot:
 // it is a variable, parameter or constant (ReadsSlot), whose Boolean is read where it lies.
-bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V, bool Slot = false) {
-  if (Known) {
-    B = Node->FetchBool();
-    return true;
-  }
+[[gnu::always_inline]] inline bool OperandTruth(TfsCustomVariable* Node, bool Known, bool& B, Variant& V,
+                                                 bool Slot = false) {
   if (Slot) {
     const TfsSlot& s = Node->Slot();
     if (!s.IntHeld && s.Value.VType() == varBoolean) {
       B = s.Value.AsBoolean();
       return true;
     }
+  }
+  if (Known) {
+    B = Node->FetchBool();
+    return true;
   }
   return Node->FetchTruth(B, V);
 }
@@ -524,7 +525,7 @@ public:
     FRightSlot = ReadsSlot(Op->RightValue);
   }
   // True with both truths in A and B, else false with both values in VA and VB.
-  bool Fetch(const TfsOperatorNode* Op, bool& A, bool& B, Variant& VA, Variant& VB) const {
+  [[gnu::always_inline]] bool Fetch(const TfsOperatorNode* Op, bool& A, bool& B, Variant& VA, Variant& VB) const {
     const bool ta = OperandTruth(Op->LeftValue, FLeftTruth, A, VA, FLeftSlot);
     const bool tb = OperandTruth(Op->RightValue, FRightTruth, B, VB, FRightSlot);
     if (ta && tb) return true;
@@ -755,7 +756,16 @@ public:
       B = FetchBool();
       return true;
     }
-    if (BooleanPath) return TruthOf(V = FetchValue(), B);
+    if (BooleanPath) {
+      // As FetchValue: the left operand's value when its truth settles the answer, else the
+      // right one's; each read as a truth where it is a Boolean.
+      if (Left->FetchTruth(B, V)) {
+        if (B == IsOr) return true;
+      } else if (V.AsBoolean() == IsOr) {
+        return false;
+      }
+      return Right->FetchTruth(B, V);
+    }
     bool a, b;
     Variant va, vb;
     if (FOperands.Fetch(this, a, b, va, vb)) {

@@ -49,6 +49,8 @@ public:
   explicit TfsOperandNode(const Variant& AValue);
   unsigned VariableKinds() const override { return fsvkOperandNode; }
   int Precedence() const override { return 0; }
+  // A constant's truth read where it lies.
+  bool FetchBool() override { return ReadSlotBool(); }
 };
 
 // An owned designator; fetched through its plain variable when it is one. A lone name of a
@@ -85,6 +87,7 @@ public:
   ~TfsSetNode() override;
   unsigned VariableKinds() const override { return TfsOperandNode::VariableKinds() | fsvkSetNode; }
   Variant FetchValue() override;
+  bool FetchBool() override { return FetchValue().AsBoolean(); }
   TfsSetExpression* Set() const { return FSet; }
 
 private:

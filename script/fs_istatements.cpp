@@ -57,6 +57,9 @@ void TfsAssignmentStmt::Prepare() {
                     ? srSlot
                 : FSource->IsKind(fsvkDesignator) && static_cast<TfsDesignator*>(FSource)->SingleCall()
                     ? srCall
+                : op && ((op->OpCode >= opGreat && op->OpCode <= opEq) || op->OpCode == opAnd || op->OpCode == opOr ||
+                         op->OpCode == opXor || op->OpCode == opNot)
+                    ? srTruth
                     : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
@@ -136,7 +139,15 @@ void TfsAssignmentStmt::PerformEvaluated() {
       }
     }
     Variant v;
-    if (!FSource->FetchInt(i, v)) {
+    bool held;  // the value is in v, not in i
+    if (FSourceRead == srTruth) {
+      bool b;
+      if (FSource->FetchTruth(b, v)) v = Variant(b);
+      held = true;
+    } else {
+      held = !FSource->FetchInt(i, v);
+    }
+    if (held) {
       // The value is the statement's own: handed over to a target that keeps it in its slot.
       if (FSlotTarget) FTarget->StoreMoved(std::move(v));
       else if (FTextTarget && v.VType() == varString) FTarget->Slot().Value = std::move(v);

@@ -76,9 +76,10 @@ protected:
   // arithmetic operator on the 32-bit path, its value a plain Integer read without a Variant;
   // a script variable, parameter or constant whose value is what its slot holds, a text or any
   // other value going from slot to slot, shared; a plain call of a script function, its value read
-  // where its Result keeps it and shared from there as from a variable's slot. One byte, so
-  // the general way asks one question.
-  enum TSourceRead : Byte { srEvaluated, srInteger, srSlot, srCall };
+  // where its Result keeps it and shared from there as from a variable's slot; a comparison or
+  // a logic operator, its truth read without a Variant between its operators where it is a
+  // Boolean. One byte, so the general way asks one question.
+  enum TSourceRead : Byte { srEvaluated, srInteger, srSlot, srCall, srTruth };
   TSourceRead FSourceRead = srEvaluated;
   // The source is a float division (`i / 2`): the compound forms compute it from its operands'
   // slots while they hold plain numbers.

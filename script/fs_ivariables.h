@@ -221,6 +221,11 @@ public:
     V = s.Value;
     return false;
   }
+  // FetchBool of such an item: its truth read where it lies, without a copy of the value.
+  bool ReadSlotBool() const {
+    const TfsSlot& s = *FSlot;
+    return s.IntHeld ? Variant(s.Int).AsBoolean() : s.Value.AsBoolean();
+  }
   // The same handing the value over: the slot is left Null (a call's frame about to be let go).
   bool TakeSlot(Integer& I, Variant& V) {
     TfsSlot& s = *FSlot;
@@ -443,6 +448,7 @@ public:
 
 protected:
   bool EvaluateInt(Integer& I, Variant& V) override { return ReadSlot(I, V); }
+  bool FetchBool() override { return ReadSlotBool(); }
 
   // A string variable's initial value is a text too.
   bool FKeepsText = false;
@@ -463,6 +469,7 @@ public:
 
   void StoreValue(const Variant& AValue) override;
   Variant FetchValue() override { return FSlot->Value; }
+  bool FetchBool() override { return FSlot->Value.AsBoolean(); }
   void StoreInt(Integer I) override { StoreValue(Variant(I)); }
   bool EvaluateInt(Integer& I, Variant& V) override;
   Variant* TextSlot() override { return &FSlot->Value; }
@@ -499,6 +506,7 @@ public:
 
 protected:
   bool EvaluateInt(Integer& I, Variant& V) override { return ReadSlot(I, V); }
+  bool FetchBool() override { return ReadSlotBool(); }
 
 private:
   Variant FDefaultValue = Null();

@@ -151,6 +151,20 @@ TEST(ScriptProgram, NestedLogicOverVariantsKeepsIntegersBitwise) {
   EXPECT_EQ(RunSpaced("var a, b: Variant; begin a := 6; b := 3; Emit((a and b) or 8); Emit(not (a xor b));\n"
                       "  a := True; b := False; Emit(not (a and b) xor b); Emit((a or b) and (b or a)); Emit(not not b) end."),
             "10 -6 True True False");
+  // The same assigned, in JScript, where every variable is a Variant: the value stored is the
+  // operator's, an Integer where the operands are (6 and 3 = 2, 2 or 8 = 10, not 2 = -3).
+  auto js = NewTestScript();
+  js->SetSyntaxType("JScript");
+  EXPECT_EQ(RunSpaced(*js, "var a = 6, b = 3, t = true, f = false, c;\n"
+                           "c = (a && b) || 8; Emit(c); Emit(VarType(c)); c = a && b; Emit(c); c = !(a && b); Emit(c);\n"
+                           "c = t && (f || t); Emit(c); c = (t && true) || f; Emit(c); c = (a > b) && f; Emit(c);\n"
+                           "c = (true || false) && (t && true) || true; Emit(c); Emit(VarType(c)); c = t ^ (a < b); Emit(c);"),
+            "10 3 2 -3 True True False True 11 True");
+  // Two Boolean-typed sides stop after a deciding left one, whose value is the answer even when
+  // the variable holds another kind; else the right side's value is.
+  EXPECT_EQ(RunSpaced("var b: Boolean; v, c: Variant; begin v := 5; b := v; c := b or False; Emit(c);\n"
+                      "  v := 0; b := v; c := b or False; Emit(c); c := b and True; Emit(c); c := b or (v = 0); Emit(c) end."),
+            "5 False 0 True");
 }
 
 TEST(ScriptProgram, Loops) {

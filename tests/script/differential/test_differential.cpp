@@ -152,11 +152,14 @@ void CheckLuaAgrees(const std::vector<Program>& Progs, const std::vector<Results
     const Program& p = Progs[i];
     const Outcome& fp = Results[i].Of[int(Target::FreePascal)];
     EXPECT_EQ(fp.End, "end") << "seed " << p.Seed << "\n" << RenderFreePascal(p, "Prog");
-    const std::string lua = Render(p, Target::Lua);
-    TLuaProgram l(lua);
-    Outcome o = l.Run();
-    EXPECT_EQ(o.End, "end") << "seed " << p.Seed << "\n" << lua;
-    EXPECT_EQ(o.Values, fp.Values) << "seed " << p.Seed << "\n" << lua;
+    // As written, and as the peer of a typed and of the untyped language (logic reordered).
+    for (const std::string& lua :
+         {Render(p, Target::Lua), RenderLuaPeer(p, Target::Pascal), RenderLuaPeer(p, Target::JScript)}) {
+      TLuaProgram l(lua);
+      Outcome o = l.Run();
+      EXPECT_EQ(o.End, "end") << "seed " << p.Seed << "\n" << lua;
+      EXPECT_EQ(o.Values, fp.Values) << "seed " << p.Seed << "\n" << lua;
+    }
   }
 }
 

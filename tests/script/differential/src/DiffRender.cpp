@@ -169,6 +169,12 @@ class TRenderer {
 public:
   TRenderer(const Program& AP, Target AT)
       : P(AP), T(AT), W(AT == Target::JScript || AT == Target::Duktape || AT == Target::Lua ? World::Untyped : World::Typed) {}
+  // Lua as the peer of one of the engine's languages: its logic evaluates what that language's
+  // logic evaluates.
+  TRenderer(const Program& AP, Target AT, Target Language) : TRenderer(AP, AT) {
+    W = Language == Target::JScript ? World::Untyped : World::Typed;
+    FPeer = true;
+  }
   std::string Program_(const std::string& Name);
   std::string LuaProgramText() { return LuaProgram(); }
 
@@ -176,6 +182,7 @@ private:
   const Program& P;
   Target T;
   World W;
+  bool FPeer = false;
   TWriter O;
   int FTemps = 0;
   int FFunc = -1;
@@ -1128,6 +1135,12 @@ std::string TRenderer::LuaExpr(const Expr& E) {
     case Op::Or: op = " or "; break;
     default: break;
   }
+  if (FPeer && (E.O == Op::And || E.O == Op::Or) && !BooleanPath(P, E, W) && b.O != Op::Lit && b.O != Op::Var)
+    // The language evaluates both sides of this and/or (its operands are not both typed
+    // Boolean), Lua's stops after a deciding left one. Lua has no operator that evaluates both;
+    // the operands of a logic are Booleans without effects, so the right one goes first, and
+    // Lua does no more than the language does.
+    return sub(b) + op + sub(a);
   return sub(a) + op + sub(b);
 }
 
@@ -1316,6 +1329,10 @@ std::string TRenderer::LuaProgram() {
 std::string Render(const Program& P, Target T) {
   if (T == Target::Lua) return TRenderer(P, T).LuaProgramText();
   return TRenderer(P, T).Program_("Prog");
+}
+
+std::string RenderLuaPeer(const Program& P, Target Language) {
+  return TRenderer(P, Target::Lua, Language).LuaProgramText();
 }
 
 std::string RenderFreePascal(const Program& P, const std::string& Name) {
