@@ -6,8 +6,8 @@
 // raise) makes each body, kdiff::GenerateShape runs it kShapeRounds times in a counted
 // loop and emits the globals at the end; the same program is rendered in Lua as Lua is written
 // (locals, its own operators, small helpers where its library differs), as the peer of each
-// language: where the language evaluates both sides of an and/or, Lua evaluates the right one
-// too (kdiff::RenderLuaPeer). Every side's emitted values must agree, value by value, before
+// language: where the language evaluates both sides of an and/or, Lua makes the calls of both
+// sides too (kdiff::RenderLuaPeer). Every side's emitted values must agree, value by value, before
 // anything is timed.
 //
 // Warm: each side compiled once (untimed), then run over and over, a language's runs paired with

@@ -235,17 +235,18 @@ String Utf32ToUtf8(std::u32string_view s) {
 }
 
 bool IsAscii(std::string_view s) {
-  // Eight bytes at a time: any high bit in the word is a byte beyond ASCII.
+  // Eight bytes at a time: any high bit in the word is a byte beyond ASCII, and the look ends
+  // there (a text of Chinese is answered by its first word).
   const char* p = s.data();
   std::size_t n = s.size();
-  std::uint64_t high = 0;
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    high |= w;
+    if (w & 0x8080808080808080ull) return false;
   }
+  std::uint64_t high = 0;
   for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
-  return (high & 0x8080808080808080ull) == 0;
+  return (high & 0x80) == 0;
 }
 
 // ---------------------------------------------------------------- character routines

@@ -152,8 +152,13 @@ std::size_t TVarText::WalkToChar(std::size_t Index) const {
 std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   const std::size_t size = Text.size();
   // A long text is counted once (an ASCII text by a look at its bytes, another as its index is
-  // built), so that every character is then found at once.
-  if (FChars == kUnknown && size > kSmallText) CharCount();
+  // built), so that every character is then found at once. A short one is counted where it is
+  // all ASCII, as most are (the look ends at the first word with another byte): a text made for
+  // one Copy is then not walked twice; another short one is walked.
+  if (FChars == kUnknown) {
+    if (size > kSmallText) CharCount();
+    else if (IsAscii(Text)) FChars = size;
+  }
   if (FChars != kUnknown) {
     if (Index >= FChars) return kUnknown;
     if (FChars == size) return Index;  // every character one byte

@@ -597,6 +597,10 @@ end
 local function WSetChar(s, k, c)
   return sub(s, 1, offset(s, k) - 1) .. c .. sub(s, offset(s, k + 1))
 end
+-- and / or with both sides evaluated, as the engine's logic over Variants evaluates them: a
+-- call's arguments are all evaluated, Lua's operators stop after a deciding left side.
+local function both_and(a, b) return a and b end
+local function both_or(a, b) return a or b end
 )LUA";
 }
 

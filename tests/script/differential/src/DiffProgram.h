@@ -195,7 +195,7 @@ constexpr int kTargets = 6;
 const char* TargetName(Target T);
 std::string Render(const Program& P, Target T);
 // A shape's Lua text as the peer of Language (Pascal .. JScript) in a benchmark: where that
-// language evaluates both sides of an and/or, Lua evaluates the right one too.
+// language evaluates both sides of an and/or, Lua makes the calls of both sides too.
 std::string RenderLuaPeer(const Program& P, Target Language);
 // Free Pascal's shared helpers, put once before the programs of a batch; a program is a
 // procedure named by Name.

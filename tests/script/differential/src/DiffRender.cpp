@@ -1073,6 +1073,14 @@ bool HasContinue(const std::vector<Stmt>& B) {
   return false;
 }
 
+// Whether evaluating E calls a function, the script's or the library's (a helper in Lua).
+bool HasCall(const Expr& E) {
+  if (E.O == Op::Call || E.O == Op::Lib) return true;
+  for (const Expr& a : E.A)
+    if (HasCall(a)) return true;
+  return false;
+}
+
 bool Negative(const Expr& E) {
   return E.O == Op::Lit && ((KindOf(E.T) == Kind::Int && E.I < 0) || (KindOf(E.T) == Kind::Float && std::signbit(E.F)));
 }
@@ -1135,12 +1143,15 @@ std::string TRenderer::LuaExpr(const Expr& E) {
     case Op::Or: op = " or "; break;
     default: break;
   }
-  if (FPeer && (E.O == Op::And || E.O == Op::Or) && !BooleanPath(P, E, W) && b.O != Op::Lit && b.O != Op::Var)
+  if (FPeer && (E.O == Op::And || E.O == Op::Or) && !BooleanPath(P, E, W) && b.O != Op::Lit && b.O != Op::Var) {
     // The language evaluates both sides of this and/or (its operands are not both typed
-    // Boolean), Lua's stops after a deciding left one. Lua has no operator that evaluates both;
-    // the operands of a logic are Booleans without effects, so the right one goes first, and
-    // Lua does no more than the language does.
-    return sub(b) + op + sub(a);
+    // Boolean), Lua's operator stops after a deciding left one. The operands of a logic are
+    // Booleans without effects, so Lua may take them in either order: the right one first where
+    // the left one calls nothing, a helper's arguments where both call, and as written where
+    // only the left one calls. Lua then skips at most a side that calls nothing.
+    if (!HasCall(a)) return sub(b) + op + sub(a);
+    if (HasCall(b)) return std::string(E.O == Op::And ? "both_and(" : "both_or(") + LuaExpr(a) + ", " + LuaExpr(b) + ")";
+  }
   return sub(a) + op + sub(b);
 }
 
