@@ -766,13 +766,14 @@ public:
       }
       return Right->FetchTruth(B, V);
     }
+    // The left operand's value, where it is no Boolean, is read into V itself.
     bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) {
+    Variant vb;
+    if (FOperands.Fetch(this, a, b, V, vb)) {
       B = Combine(a, b);
       return true;
     }
-    return TruthOf(V = Platform(va, vb), B);
+    return TruthOf(V = Platform(V, vb), B);
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
@@ -801,12 +802,12 @@ public:
   bool FetchBool() override { return TruthOfValue(*this); }
   bool FetchTruth(bool& B, Variant& V) override {
     bool a, b;
-    Variant va, vb;
-    if (FOperands.Fetch(this, a, b, va, vb)) {
+    Variant vb;
+    if (FOperands.Fetch(this, a, b, V, vb)) {
       B = a != b;
       return true;
     }
-    return TruthOf(V = VarXor(va, vb), B);
+    return TruthOf(V = VarXor(V, vb), B);
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();

@@ -142,7 +142,19 @@ void TfsAssignmentStmt::PerformEvaluated() {
     bool held;  // the value is in v, not in i
     if (FSourceRead == srTruth) {
       bool b;
-      if (FSource->FetchTruth(b, v)) v = Variant(b);
+      if (FSource->FetchTruth(b, v)) {
+        // A truth into a target that keeps its value in its slot: written there, as storing
+        // the Boolean would write it.
+        if (FSlotTarget) {
+          if (!FTarget->ReadOnly()) {
+            TfsSlot& s = FTarget->Slot();
+            s.Value.AssignBoolean(b);
+            s.IntHeld = false;
+          }
+          return;
+        }
+        v.AssignBoolean(b);
+      }
       held = true;
     } else {
       held = !FSource->FetchInt(i, v);

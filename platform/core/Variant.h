@@ -257,6 +257,13 @@ public:
     FData.I = Value;
     FRef.reset();
   }
+  // Becomes the Boolean Value, as assigning Variant(Value) would, without building one (the
+  // truth of a logic stored in a variable).
+  void AssignBoolean(bool Value) noexcept {
+    FVType = varBoolean;
+    FData.I = Value ? -1 : 0;
+    FRef.reset();
+  }
   // Becomes the Int64 Value, as assigning Variant(Value) would, without building one.
   void AssignInt64(Int64 Value) noexcept {
     FVType = varInt64;

@@ -63,7 +63,10 @@ bool TfrxPageImages::Find(TfrxPreviewPages* Pages, int Index, Extended Zoom, TPo
   if (!entry.Known || entry.Store != Pages || entry.Revision != revision) {
     TfrxReportPage* page = Pages->GetPage(Index);
     if (!page || !PlaysMetafiles(page)) {
-      entry = TEntry{Pages, revision, true, true};
+      entry = TEntry{};
+      entry.Store = Pages;
+      entry.Revision = revision;
+      entry.Known = entry.Plain = true;
       return false;
     }
   } else if (entry.Plain) {
@@ -110,7 +113,10 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
   auto snapshot = std::make_shared<const TMetafileSnapshot>(recorded);
   if (!snapshot->KeepsDrawings()) {
     // Its metafiles cannot be played: they draw as crossed frames, quickly.
-    Entry = TEntry{Pages, Revision, true, true};
+    Entry = TEntry{};
+    Entry.Store = Pages;
+    Entry.Revision = Revision;
+    Entry.Known = Entry.Plain = true;
     return false;
   }
   // The last whole look of the same page, stretched to the new zoom, until the new one is

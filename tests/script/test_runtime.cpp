@@ -158,8 +158,9 @@ TEST(ScriptProgram, NestedLogicOverVariantsKeepsIntegersBitwise) {
   EXPECT_EQ(RunSpaced(*js, "var a = 6, b = 3, t = true, f = false, c;\n"
                            "c = (a && b) || 8; Emit(c); Emit(VarType(c)); c = a && b; Emit(c); c = !(a && b); Emit(c);\n"
                            "c = t && (f || t); Emit(c); c = (t && true) || f; Emit(c); c = (a > b) && f; Emit(c);\n"
-                           "c = (true || false) && (t && true) || true; Emit(c); Emit(VarType(c)); c = t ^ (a < b); Emit(c);"),
-            "10 3 2 -3 True True False True 11 True");
+                           "c = (true || false) && (t && true) || true; Emit(c); Emit(VarType(c)); c = t ^ (a < b); Emit(c);\n"
+                           "function G(p) { p = p && true; Result = p; } Emit(G(6)); Emit(G(false)); Emit(VarType(G(true)));"),
+            "10 3 2 -3 True True False True 11 True 6 False 11");
   // Two Boolean-typed sides stop after a deciding left one, whose value is the answer even when
   // the variable holds another kind; else the right side's value is.
   EXPECT_EQ(RunSpaced("var b: Boolean; v, c: Variant; begin v := 5; b := v; c := b or False; Emit(c);\n"
