@@ -1229,14 +1229,20 @@ void TRenderer::LuaStatement(const Stmt& S) {
       std::string c = Name(S.Var), lim = std::to_string(S.Limit);
       O.Line(c + " = 0");
       std::string cond = "(" + LuaExpr(S.X[0]) + ")";
+      // The language joins the count's test and the condition by its and/or: where that
+      // evaluates both (the condition is not typed Boolean) and the condition calls, Lua tests
+      // the condition first, as LuaExpr orders such a logic.
+      const bool condFirst = FPeer && EngineCode(P, S.X[0], W) != Code::Boolean && HasCall(S.X[0]);
       if (S.S == St::While) {
-        O.Line("while (" + c + " < " + lim + ") and " + cond + " do");
+        const std::string count = "(" + c + " < " + lim + ")";
+        O.Line("while " + (condFirst ? cond + " and " + count : count + " and " + cond) + " do");
         loopBody(S.Body, c);
         O.Line("end");
       } else {
+        const std::string count = "(" + c + " >= " + lim + ")";
         O.Line("repeat");
         loopBody(S.Body, c);
-        O.Line("until (" + c + " >= " + lim + ") or " + cond);
+        O.Line("until " + (condFirst ? cond + " or " + count : count + " or " + cond));
       }
       break;
     }
