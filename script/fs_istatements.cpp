@@ -143,14 +143,9 @@ void TfsAssignmentStmt::PerformEvaluated() {
     if (FSourceRead == srTruth) {
       bool b;
       if (FSource->FetchTruth(b, v)) {
-        // A truth into a target that keeps its value in its slot: written there, as storing
-        // the Boolean would write it.
+        // A truth into a target that keeps its value in its slot: written there.
         if (FSlotTarget) {
-          if (!FTarget->ReadOnly()) {
-            TfsSlot& s = FTarget->Slot();
-            s.Value.AssignBoolean(b);
-            s.IntHeld = false;
-          }
+          FTarget->StoreBoolean(b);
           return;
         }
         v.AssignBoolean(b);

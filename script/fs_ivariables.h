@@ -289,6 +289,12 @@ public:
     FSlot->Value = AValue;
     FSlot->IntHeld = false;
   }
+  // What StoreMoved does with a Boolean (the truth of a logic), without a Variant to hand over.
+  void StoreBoolean(bool B) {
+    if (FReadOnly) return;
+    FSlot->Value.AssignBoolean(B);
+    FSlot->IntHeld = false;
+  }
   // Sets the stored value to a plain Integer, ReadOnly or not (loop counters).
   void SetRawInt(Integer I) {
     TfsSlot& s = *FSlot;

@@ -28,6 +28,13 @@ String RunSpaced(const String& Source) {
   return RunSpaced(*s, Source);
 }
 
+// The same in another of the languages (C++Script, BasicScript, JScript).
+String RunSpacedIn(const char* Language, const String& Source) {
+  auto s = NewTestScript();
+  s->SetSyntaxType(Language);
+  return RunSpaced(*s, Source);
+}
+
 String Join(const std::vector<String>& Parts, const String& Sep) {
   String s;
   for (const String& p : Parts) s += (s.empty() ? String() : Sep) + p;
@@ -113,15 +120,11 @@ TEST(ScriptProgram, ShortCircuitOnlyForBooleans) {
   // JScript keeps every variable and every result of its functions in a Variant: its && and ||
   // read both sides, even beside a Boolean constant, where the typed languages (and Lua) stop
   // at a deciding left side.
-  auto js = NewTestScript();
-  js->SetSyntaxType("JScript");
-  EXPECT_EQ(RunSpaced(*js, "var n = 0, b = false;\nfunction F() { n = n + 1; return true; }\n"
-                           "if (b && F()) Emit(\"yes\");\nb = true || F();\nEmit(n);"),
+  EXPECT_EQ(RunSpacedIn("JScript", "var n = 0, b = false;\nfunction F() { n = n + 1; return true; }\n"
+                                   "if (b && F()) Emit(\"yes\");\nb = true || F();\nEmit(n);"),
             "2");
-  auto cpp = NewTestScript();
-  cpp->SetSyntaxType("C++Script");
-  EXPECT_EQ(RunSpaced(*cpp, "int n; bool b;\nbool F() { n = n + 1; return true; }\n"
-                            "{ n = 0; b = false; if (b && F()) Emit(\"yes\"); b = true || F(); Emit(n); }"),
+  EXPECT_EQ(RunSpacedIn("C++Script", "int n; bool b;\nbool F() { n = n + 1; return true; }\n"
+                                     "{ n = 0; b = false; if (b && F()) Emit(\"yes\"); b = true || F(); Emit(n); }"),
             "0");
 }
 
@@ -153,13 +156,14 @@ TEST(ScriptProgram, NestedLogicOverVariantsKeepsIntegersBitwise) {
             "10 -6 True True False");
   // The same assigned, in JScript, where every variable is a Variant: the value stored is the
   // operator's, an Integer where the operands are (6 and 3 = 2, 2 or 8 = 10, not 2 = -3).
-  auto js = NewTestScript();
-  js->SetSyntaxType("JScript");
-  EXPECT_EQ(RunSpaced(*js, "var a = 6, b = 3, t = true, f = false, c;\n"
-                           "c = (a && b) || 8; Emit(c); Emit(VarType(c)); c = a && b; Emit(c); c = !(a && b); Emit(c);\n"
-                           "c = t && (f || t); Emit(c); c = (t && true) || f; Emit(c); c = (a > b) && f; Emit(c);\n"
-                           "c = (true || false) && (t && true) || true; Emit(c); Emit(VarType(c)); c = t ^ (a < b); Emit(c);\n"
-                           "function G(p) { p = p && true; Result = p; } Emit(G(6)); Emit(G(false)); Emit(VarType(G(true)));"),
+  EXPECT_EQ(RunSpacedIn("JScript",
+                        "var a = 6, b = 3, t = true, f = false, c;\n"
+                        "c = (a && b) || 8; Emit(c); Emit(VarType(c)); c = a && b; Emit(c);\n"
+                        "c = !(a && b); Emit(c); c = t && (f || t); Emit(c); c = (t && true) || f; Emit(c);\n"
+                        "c = (a > b) && f; Emit(c); c = (true || false) && (t && true) || true; Emit(c);\n"
+                        "Emit(VarType(c)); c = t ^ (a < b); Emit(c);\n"
+                        "function G(p) { p = p && true; Result = p; }\n"
+                        "Emit(G(6)); Emit(G(false)); Emit(VarType(G(true)));"),
             "10 3 2 -3 True True False True 11 True 6 False 11");
   // Two Boolean-typed sides stop after a deciding left one, whose value is the answer even when
   // the variable holds another kind; else the right side's value is.
