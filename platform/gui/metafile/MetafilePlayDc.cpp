@@ -78,12 +78,16 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   // The frame onto the target: an EMF's frame in its reference device's pixels, a WMF's window
   // onto the viewport (the target itself, as an application playing it sets it).
   const QRectF frame = Layout.Frame;
+  // A right-to-left layout mirrors about the middle of the frame (an EMF's) or of the target
+  // (a WMF's window onto it).
   if (Enhanced) {
     FFrameToOut = QTransform::fromTranslate(-frame.left(), -frame.top()) *
                   QTransform::fromScale(Target.width() / frame.width(), Target.height() / frame.height()) *
                   QTransform::fromTranslate(Target.left(), Target.top()) * FBase;
     DeviceToOut = FFrameToOut;
+    FMirror = QTransform(-1, 0, 0, 1, frame.left() + frame.right(), 0);
   } else {
+    FMirror = QTransform(-1, 0, 0, 1, Target.left() + Target.right(), 0);
     DeviceToOut = FBase;
     S.MapMode = MM_ANISOTROPIC;
     S.WinOrg = frame.topLeft();
@@ -235,8 +239,12 @@ void TRecordPlayer::MappingChanged() {
   }
   const QTransform page = QTransform::fromTranslate(-S.WinOrg.x(), -S.WinOrg.y()) * QTransform::fromScale(sx, sy) *
                           QTransform::fromTranslate(S.VpOrg.x(), S.VpOrg.y());
-  QTransform all = S.World * page * DeviceToOut;
-  if (FiniteTransform(all)) ToOut = all;
+  const QTransform upright = S.World * page * DeviceToOut;
+  const QTransform all = S.Layout & U_LAYOUT_RTL ? S.World * page * FMirror * DeviceToOut : upright;
+  if (FiniteTransform(all) && FiniteTransform(upright)) {
+    ToOut = all;
+    GlyphsToOut = upright;
+  }
   FAxisAligned = ToOut.type() <= QTransform::TxScale;
   ++FMappingSerial;
 }
@@ -307,6 +315,11 @@ void TRecordPlayer::ModifyWorldTransform(const QTransform& T, int Mode) {
       break;
     default: return;
   }
+  MappingChanged();
+}
+
+void TRecordPlayer::SetLayout(std::uint32_t Flags) {
+  S.Layout = Flags & (U_LAYOUT_RTL | U_LAYOUT_BITMAPORIENTATIONPRESERVED);
   MappingChanged();
 }
 
@@ -398,23 +411,35 @@ void TRecordPlayer::SetClip(const QRegion& Clip) {
 void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!Area) {
-    if (Mode == U_RGN_COPY) {
-      S.Clipped = false;
-      S.Clip = QRegion();
-      UpdateReach();
-      ClipChanged();
+    if (Mode != U_RGN_COPY) return;
+    if (S.MetaClipped) {
+      SetClip(S.Meta);  // no clip within the meta region
+      return;
     }
+    S.Clipped = false;
+    S.Clip = QRegion();
+    UpdateReach();
+    ClipChanged();
     return;
   }
+  // The clip so far lies within the meta region: what an operation adds to it is cut to it.
   const QRegion before = S.Clipped ? S.Clip : QRegion(FDeviceBounds);
+  const QRegion area = S.MetaClipped ? Area->intersected(S.Meta) : *Area;
   switch (Mode) {
-    case U_RGN_AND: SetClip(before.intersected(*Area)); break;
-    case U_RGN_OR: SetClip(before.united(*Area)); break;
-    case U_RGN_XOR: SetClip(before.xored(*Area)); break;
-    case U_RGN_DIFF: SetClip(before.subtracted(*Area)); break;
-    case U_RGN_COPY: SetClip(*Area); break;
+    case U_RGN_AND: SetClip(before.intersected(area)); break;
+    case U_RGN_OR: SetClip(before.united(area)); break;
+    case U_RGN_XOR: SetClip(before.xored(area)); break;
+    case U_RGN_DIFF: SetClip(before.subtracted(area)); break;
+    case U_RGN_COPY: SetClip(area); break;
     default: break;
   }
+}
+
+void TRecordPlayer::SetMetaRegion() {
+  // The clip (within the old meta region) is the new meta region; within it the clip is none,
+  // which clips to the same pixels.
+  S.MetaClipped = S.Clipped;
+  S.Meta = S.Clip;
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {
@@ -422,6 +447,7 @@ void TRecordPlayer::OffsetClip(QPointF Logical) {
   if (!S.Clipped) return;
   const QPointF d = Out(Logical) - Out(QPointF(0, 0));
   S.Clip.translate(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
+  if (S.MetaClipped) S.Clip &= S.Meta;  // the meta region stays where it is
   UpdateReach();
   ClipChanged();
 }
@@ -463,6 +489,7 @@ void TRecordPlayer::CheckDc() const {
   assert(FFirstFree <= FObjects.size());
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
   assert(S.Clip.rectCount() <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
+  assert(S.Meta.rectCount() <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
   assert(FiniteTransform(ToOut));
   assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
   assert(FWork <= FBound);

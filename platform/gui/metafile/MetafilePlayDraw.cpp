@@ -133,11 +133,17 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   const QImage& tile = Brush.Tile;
   if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
   QBrush b(tile);
-  // Tiles are device pixels of a screen; on paper they keep that size.
+  // Tiles are device pixels of a screen; on paper they keep that size. They start at the brush
+  // origin (the recording's device pixels, from where the painter's device starts them).
+  QTransform place;
   if (!FRaster && FPainter) {
     const double k = FPainter->device()->logicalDpiX() / 96.0;
-    if (k > 0 && std::isfinite(k)) b.setTransform(QTransform::fromScale(k, k));
+    if (k > 0 && std::isfinite(k)) place = QTransform::fromScale(k, k);
   }
+  QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
+  if (FRaster) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
+  if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());
+  b.setTransform(place);
   return b;
 }
 
@@ -500,6 +506,11 @@ void TRecordPlayer::AngleArc(QPointF Centre, double Radius, double Start, double
     return;
   }
   DrawFigure(out, false, true);
+}
+
+void TRecordPlayer::SetMiterLimit(double Limit) {
+  S.MiterLimit = std::isfinite(Limit) ? std::clamp(Limit, 1.0, 100.0) : 10.0;
+  FPainterPenOf.reset();  // the pen given to the painter joins by the limit it was made with
 }
 
 void TRecordPlayer::SetPixel(QPointF P, QRgb Colour) {

@@ -1,5 +1,6 @@
 #pragma once
-// Private to the metafile player: a record's bytes, its fields read only within them.
+// Private to the metafile player: a record's bytes, its fields read only within them, and how
+// the player takes a record of a type.
 #include "core/System.h"
 
 #include <cstdint>
@@ -36,4 +37,16 @@ struct TRecordView {
   TRecordView Sub(std::size_t At, std::size_t Bytes) const {
     return Has(At, Bytes) ? TRecordView{P + At, Bytes} : TRecordView{};
   }
+};
+
+// How the player takes the records of a type (MetafilePlayEmf.cpp, MetafilePlayWmf.cpp): each
+// type its format's table lists is played, or passed over on purpose, either because nothing
+// drawn here depends on it (Unused says why) or because it draws what cannot be drawn here
+// (Lost, the user's words for what is missing: a picture holding one is named). A type the
+// table does not list is not Known: passed over, and named as a record it does not know.
+struct TRecordTake {
+  bool Known = false;
+  bool Played = false;
+  const char* Unused = nullptr;
+  const char* Lost = nullptr;
 };

@@ -59,6 +59,10 @@ public:
   QSize NaturalSize() const { return FNatural; }
   // Why the records cannot be played ('' when they can): damaged, truncated, beyond the bounds.
   const String& Error() const { return FError; }
+  // What of the picture its records draw and cannot be drawn here ('' when all can): the first
+  // record that draws with what no device here has (a flood fill, OpenGL, EMF+ records alone)
+  // or of a type no table knows, named.
+  String NotDrawn() const;
   // The bytes read.
   const TBytes& Data() const { return *FData; }
 
