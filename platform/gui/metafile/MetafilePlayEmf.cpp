@@ -549,15 +549,12 @@ struct TEmfRecordKind {
 
 using R_ = const TRecordView&;
 
-// Why the types passed over change nothing drawn here.
+// Why colour management's types change nothing drawn here.
 constexpr const char* kColourManagement = "colour management: colours are drawn as the records give them";
-constexpr const char* kFontMatching = "how a device's fonts are matched: faces are found here by their names";
-constexpr const char* kDriverData = "a printer driver's own data, for that driver alone";
-constexpr const char* kPaletteRealised = "a palette realised on a device of few colours: colours here are true colours";
 
 constexpr TEmfRecordKind kEmfRecords[] = {
     {.Type = U_EMR_HEADER, .Unused = "the picture's header, read before the records; another one is damage"},
-    {.Type = U_EMR_EOF, .Unused = "the end of the records: reading and playing stop there"},
+    {.Type = U_EMR_EOF, .Unused = kRecordsEnd},
     {.Type = U_EMR_COMMENT, .Unused = "comments; the EMF+ records of a dual file draw what its EMF records draw "
                                       "(a file of EMF+ records only is named when it is read)"},
     // ---- mapping
@@ -591,7 +588,7 @@ constexpr TEmfRecordKind kEmfRecords[] = {
      }},
     {U_EMR_SETTEXTJUSTIFICATION, [](P& p, R_ r) { p.SetTextJustification(r.I32(8), r.I32(12)); },
      [](R_ r) { return r.Has(8, 8); }},
-    {.Type = U_EMR_SETSTRETCHBLTMODE, .Unused = "how a stretched bitmap is sampled: bitmaps here keep their pixels"},
+    {.Type = U_EMR_SETSTRETCHBLTMODE, .Unused = kStretchSampling},
     {.Type = U_EMR_SETCOLORADJUSTMENT, .Unused = "colours of HALFTONE stretching only: bitmaps here keep their pixels"},
     {.Type = U_EMR_SETMAPPERFLAGS, .Unused = kFontMatching},
     {.Type = U_EMR_FORCEUFIMAPPING, .Unused = kFontMatching},

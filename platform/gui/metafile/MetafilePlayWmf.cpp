@@ -483,8 +483,8 @@ struct TWmfRecordKind {
 constexpr const char* kViewportIsTarget = "a WMF's viewport is the target the picture is played into";
 
 constexpr TWmfRecordKind kWmfRecords[] = {
-    {.Function = U_WMR_EOF, .Unused = "the end of the records: reading and playing stop there"},
-    {.Function = U_WMR_ESCAPE, .Unused = "a printer driver's own data and comments, for that driver alone"},
+    {.Function = U_WMR_EOF, .Unused = kRecordsEnd},
+    {.Function = U_WMR_ESCAPE, .Unused = kDriverData},
     // ---- mapping
     {U_WMR_SETMAPMODE, false, nullptr, WmfValueRecord<U_WMRSETMAPMODE_get, [](P& p, std::uint16_t v) { p.SetMapMode(v); }>},
     {U_WMR_SETWINDOWORG, false, nullptr, WmfPointRecord<U_WMRSETWINDOWORG_get, [](P& p, QPointF o) { p.SetWindowOrg(o); }>},
@@ -526,9 +526,9 @@ constexpr TWmfRecordKind kWmfRecords[] = {
        p.SetTextJustification(r.I16(kParams + 2), r.U16(kParams));
      }},
     {.Function = U_WMR_SETRELABS, .Unused = "reserved: it changes nothing"},
-    {.Function = U_WMR_SETSTRETCHBLTMODE, .Unused = "how a stretched bitmap is sampled: bitmaps here keep their pixels"},
-    {.Function = U_WMR_SETMAPPERFLAGS, .Unused = "how a device's fonts are matched: faces are found here by their names"},
-    {.Function = U_WMR_REALIZEPALETTE, .Unused = "a palette realised on a device of few colours: colours here are true colours"},
+    {.Function = U_WMR_SETSTRETCHBLTMODE, .Unused = kStretchSampling},
+    {.Function = U_WMR_SETMAPPERFLAGS, .Unused = kFontMatching},
+    {.Function = U_WMR_REALIZEPALETTE, .Unused = kPaletteRealised},
     // ---- objects
     {U_WMR_CREATEPENINDIRECT, false, WmfHas<10>, WmfCreatePen},
     {U_WMR_CREATEBRUSHINDIRECT, false, WmfHas<8>, WmfCreateBrush},

@@ -520,6 +520,18 @@ const TRecFeature kRecFeatures[] = {
        EXPECT_EQ(RecPixel(img, 82, 15), RecQt(kRecGreen));
        EXPECT_EQ(RecPixel(img, 15, 15), RecQt(kRecWhite));
      }},
+    {"SETLAYOUT right to left in a WMF: mirrored about the middle of the picture", false, 96, 40,
+     [](mw::TMetaWriter& w) {
+       static_cast<mw::TWmfWriter&>(w).Record(0x0149, {1, 0});
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kRecRed));
+       w.Rectangle(10, 10, 31, 31);
+     },
+     [](const QImage& img) {
+       const TPixelArea red = pixel_areas::AreaOf(img, RecQt(kRecRed), 0);
+       EXPECT_EQ(red.Count, 20 * 20);
+       EXPECT_NEAR(red.Left, 66, 1);
+     }},
     {"a bitmap of one bit a pixel copied by a blit is monochrome: its black takes the text colour, its white the "
      "background's; drawn by STRETCHDIBITS, its table's colours",
      true, 100, 60,
@@ -536,12 +548,9 @@ const TRecFeature kRecFeatures[] = {
        w.Bitmap(20, 0, 2, 1, 2, 1, plain, bits);
      },
      [](const QImage& img) {
-       EXPECT_EQ(RecPixel(img, 0, 0), RecQt(kRecRed));
-       EXPECT_EQ(RecPixel(img, 1, 0), RecQt(kRecBlue));
-       EXPECT_EQ(RecPixel(img, 10, 0), RecQt(kRecBlue));
-       EXPECT_EQ(RecPixel(img, 11, 0), RecQt(kRecRed));
-       EXPECT_EQ(RecPixel(img, 20, 0), RecQt(kRecYellow));
-       EXPECT_EQ(RecPixel(img, 21, 0), RecQt(kRecGreen));
+       const std::pair<int, std::uint32_t> pixels[] = {{0, kRecRed},  {1, kRecBlue},    {10, kRecBlue},
+                                                       {11, kRecRed}, {20, kRecYellow}, {21, kRecGreen}};
+       for (const auto& [x, colour] : pixels) EXPECT_EQ(RecPixel(img, x, 0), RecQt(colour)) << x;
      }},
     {"SETTEXTJUSTIFICATION in an EMF: the extra goes to the text's break", true, 300, 50,
      [](mw::TMetaWriter& w) {
