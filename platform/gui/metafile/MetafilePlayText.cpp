@@ -130,9 +130,10 @@ constexpr char16_t kSymbolMeanings[0xE0] = {
 
 // Text in a symbol font: the codes of its characters mapped to the glyphs the font holds.
 QString SymbolText(const QString& Text, const QRawFont& Raw) {
-  // A symbol font holds its glyphs at F020-F0FF, a character's code from F000 on; a face that
-  // holds none of them (the named font is not here) stands for the symbol font Windows has,
-  // whose glyphs are known by their meaning: the character that means each is drawn instead.
+  // A symbol font holds its glyphs at F020-F0FF, a character's code from F000 on. Where the
+  // face does not hold a code (the font named is not here), it stands for the symbol font
+  // Windows falls back to, whose glyphs are known by their meaning: the character that means
+  // the code's glyph is drawn, and found, instead.
   QString out = Text;
   for (QChar& c : out) {
     const char16_t u = c.unicode();
