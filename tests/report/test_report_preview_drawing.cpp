@@ -114,6 +114,7 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
   QImage first = Shown();
   ASSERT_TRUE(Images().ShowsImage(0));
   EXPECT_FALSE(Images().Finished(0));
+  EXPECT_FALSE(Pages()->PagesDrawn()) << "a first look is not the page drawn";
   EXPECT_EQ(BackgroundJobsBusy(), 1);
   const QRect text = OnScreen(0, 0, 400, 24), picture = OnScreen(0, 40, 600, 330);
   EXPECT_GT(InkIn(first, text), 30) << "the page's text shows before its picture is drawn";
@@ -138,8 +139,8 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
 
   // Released, the page is drawn for real and shows of itself.
   hold.reset();
-  ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
-  Application->ProcessMessages();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
+  EXPECT_TRUE(Images().Finished(0));
   QImage drawn = Shown();
   const QRect box = OnScreen(0, 40, 600, 330);
   EXPECT_GT(GreenIn(drawn, box), Area(box) / 5);
@@ -156,11 +157,13 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
     QImage stretched = Shown();
     const QRect box = OnScreen(0, 40, 600, 330);
     EXPECT_FALSE(Images().Finished(0));
+    EXPECT_FALSE(Pages()->PagesDrawn());
     EXPECT_GT(GreenIn(stretched, box), Area(box) / 5);
     EXPECT_EQ(GreenIn(stretched, OnScreen(0, 380, 600, 200)), 0);
   }
   hold.reset();
-  ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
+  EXPECT_GT(GreenIn(Shown(), OnScreen(0, 40, 600, 330)), Area(OnScreen(0, 40, 600, 330)) / 5);
 }
 
 // The window closes while its page's drawing waits, and while it runs: the drawing is dropped
@@ -191,6 +194,7 @@ TEST_F(PreviewDrawingTest, TheWindowClosesWhileThePageDraws) {
 // the thread for them.
 TEST_F(PreviewDrawingTest, APageWithoutPlayedPicturesDrawsAtOnce) {
   ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
   QImage shown = Shown();
   EXPECT_FALSE(Images().ShowsImage(0));
   EXPECT_EQ(BackgroundJobsBusy(), 0);
