@@ -162,7 +162,7 @@ void TfrxPreviewWorkspace::Paint() {
   SelectClipRgn(dc, hadClip ? saved : nullptr);
   DeleteObject(saved);
   const TRect client = ClientRect();
-  TScopeExit trim([this] { FImages->Trim(); });
+  TScopeExit trim([this] { FImages->Trim(PagesInView()); });
   for (auto& [index, rect] : visible) {
     PaintPage(index, rect);
     TPaintedPage now = PageState(index);
@@ -248,18 +248,24 @@ void TfrxPreviewWorkspace::InvalidateChanged() {
       invalidate(PageState(i).Bounds);
 }
 
-bool TfrxPreviewWorkspace::PagesDrawn() const {
+std::vector<int> TfrxPreviewWorkspace::PagesInView() const {
+  std::vector<int> pages;
   const int count = FPageList.Count();
-  if (FPreview->ViewLocked() || !Pages() || count == 0) return true;  // the background alone
+  if (FPreview->ViewLocked() || !Pages() || count == 0) return pages;  // the background alone
   const TRect client = ClientRect();
   const int current = FPageList.FindPage(FOffsetY, false, FPreview->Zoom());
   for (int i = std::max(0, current - kVisibleAround); i <= current + kVisibleAround && i < count; ++i) {
-    const TPaintedPage now = PageState(i);
     TRect shown;
-    if (!IntersectRect(shown, ViewRect(now.Bounds), client)) continue;
+    if (IntersectRect(shown, ViewRect(PageState(i).Bounds), client)) pages.push_back(i);
+  }
+  return pages;
+}
+
+bool TfrxPreviewWorkspace::PagesDrawn() const {
+  for (int i : PagesInView()) {
     if (std::size_t(i) >= FPainted.size()) return false;
     const TPaintedPage& was = FPainted[std::size_t(i)];
-    if (!was.Whole || !now.SameAs(was)) return false;
+    if (!was.Whole || !PageState(i).SameAs(was)) return false;
   }
   return true;
 }

@@ -143,6 +143,8 @@ private:
   };
   TPaintedPage PageState(int Index) const;
   TRect ViewRect(const TRect& Bounds) const;
+  // The pages that show in the client area, whatever a paint's clip.
+  std::vector<int> PagesInView() const;
   std::vector<TPaintedPage> FPainted;
 };
 
