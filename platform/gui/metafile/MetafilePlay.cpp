@@ -292,7 +292,7 @@ TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, co
   TRecordPlayer player(*this, &Painter, Target, nullptr);
   const bool over = player.Play();
   if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
-  return {player.Work(), player.Bound(), over};
+  return {player.Work(), player.Bound(), over, player.Abandoned()};
 }
 
 std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
@@ -307,7 +307,7 @@ bool TRecordPlayer::Play() {
   const TBytes& d = Records.Data();
   const TRecordView file{d.data(), d.size()};
   // Reading found every record within the file and checked each one its format's table plays.
-  for (std::size_t at = Layout.First; at < Layout.End && !OverBound();) {
+  for (std::size_t at = Layout.First; at < Layout.End && !OverBound() && !Abandoned();) {
     if (Enhanced) {
       const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
       if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(at, size));

@@ -12,6 +12,8 @@
 // in the page until it ends.
 #include "gui/metafile/MetafilePlayDc_p.h"
 
+#include "gui/Background.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +46,12 @@ double PlayBound(std::size_t Bytes) { return kWorkPerByte * std::max<double>(dou
 
 bool TRecordPlayer::Afford(double Work) {
   if (!FPainter) return true;  // a walk for texts draws nothing
-  if (FOverBound) return false;
+  if (FOverBound || FAbandoned) return false;
+  // A drawing whose job was cancelled stops at its next charge: nobody will show it.
+  if (BackgroundJobCancelled()) {
+    FAbandoned = true;
+    return false;
+  }
   if (!(Work >= 0)) Work = 0;
   if (Work > FBound - FWork) {
     FOverBound = true;

@@ -118,8 +118,8 @@ public:
   TRecordPlayer& operator=(const TRecordPlayer&) = delete;
 
   // ---- playing the records (MetafilePlay.cpp)
-  // Plays every record in order, through the format's table, until the end record or the
-  // picture's cost bound; whether the bound stopped it.
+  // Plays every record in order, through the format's table, until the end record, the
+  // picture's cost bound or the drawing being abandoned; whether the bound stopped it.
   bool Play();
 
   // ---- the device context (MetafilePlayDc.cpp)
@@ -198,6 +198,8 @@ public:
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
   bool AffordGlyphs(qsizetype Glyphs, double Em);
   bool OverBound() const { return FOverBound; }
+  // Whether the play stopped because the job it draws for was cancelled (nobody will see it).
+  bool Abandoned() const { return FAbandoned; }
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
 
@@ -325,6 +327,7 @@ private:
   // The work charged so far and the picture's bound; whether a drawing was refused by it.
   double FWork = 0, FBound = 0;
   bool FOverBound = false;
+  bool FAbandoned = false;
   struct TFaceKey {
     const TPlayFont* Font;
     int Em, Width;

@@ -71,10 +71,12 @@ public:
   // as it was afterwards.
   void Render(QPainter& Painter, const QRectF& Target) const override;
   // The same, saying what it cost: the work charged (estimated nanoseconds, memory included),
-  // the picture's bound, and whether the play stopped at it.
+  // the picture's bound, whether the play stopped at it, and whether it stopped because the job
+  // it drew for on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
   struct TPlayCost {
     double Work = 0, Bound = 0;
     bool OverBound = false;
+    bool Abandoned = false;
   };
   TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target) const;
   // Whether a play of these records stopped at the cost bound (drawn only in part).
