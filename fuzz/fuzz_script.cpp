@@ -1,17 +1,102 @@
-// A script's source in one of the four languages (KELM_FUZZ_LANGUAGE), compiled as a report
-// or the designer compiles it.
+// A script's source in one of the four languages (KELM_FUZZ_LANGUAGE), compiled with the
+// modules of the engine as a report or the designer compiles it, and run when it compiles: a program the compiler accepts and the
+// run then crashes on is a finding, as is one the whole-program check had to refuse after the
+// front end let it through (fs_iprogramcheck.h). The compile and the run take place on a
+// thread of a small stack, so that deep nesting and deep recursion meet the engine's guards
+// soon; the run stops after a bounded number of steps (loop rounds and calls, where a run's
+// watch looks in), however long its loops would go; a single request for more memory than any
+// seed's run takes fails as the engine fails on memory running out.
 #include "FuzzSupport.h"
 
 #include "core/StringList.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_iscript.h"
+#include "script/fs_iwatch.h"
 
-KELM_FUZZ_TARGET({
+#include <cstdlib>
+#include <new>
+#include <pthread.h>
+
+namespace {
+
+// Loop rounds and calls a run may take: the seeds' programs need a few hundred; an endless
+// loop ends after this many, in milliseconds under the sanitizers.
+constexpr long kSteps = 20000;
+// The stack of the thread that compiles and runs: an eighth of a usual main thread's.
+constexpr std::size_t kStack = 1 << 20;
+// The most one allocation may ask for while a program runs: a text doubled in a loop gets
+// there in a few dozen rounds and fails as a run out of memory does, before the process's
+// memory limit would call it a finding.
+constexpr std::size_t kLargestBlock = 64 << 20;
+
+thread_local bool tRunning = false;
+
+struct TInput {
+  const std::uint8_t* Data;
+  std::size_t Size;
+};
+
+void CompileAndRun(const TInput& In) {
   TfsScript s(nullptr);
+  s.InstallModules();
+  // The tests' programs, the seeds, hand their values to Emit.
+  s.RegisterFunction("procedure Emit(Value: Variant)",
+                     [](TObject*, TClass, const String&, TfsMethodHelper*) { return Variant(); });
   s.SetSyntaxType(KELM_FUZZ_LANGUAGE);
-  s.Lines()->SetText(fuzz::TextOf(Data, Size));
+  // A unit named in the text is empty: nothing outside the input is read.
+  s.SetOnGetUnit(TfsGetUnitEvent::Lambda([](TfsScript*, const String&, String& Text) { Text.clear(); }));
+  s.Lines()->SetText(fuzz::TextOf(In.Data, In.Size));
+  const int refusals = TfsProgramCheck::Refusals();
+  bool compiled = false;
   try {
-    s.CompileSource();
+    compiled = s.CompileSource();
   } catch (const Exception&) {
   }
+  // The front end refuses every incomplete text itself.
+  if (TfsProgramCheck::Refusals() != refusals) __builtin_trap();
+  if (!compiled) return;
+  long steps = 0;
+  // The flag kept up: every loop round and call looks in, and is counted.
+  TfsRunWatch watch(0, [&steps](long long) {
+    fsWatchDue.store(true, std::memory_order_relaxed);
+    return ++steps > kSteps;
+  });
+  fsWatchDue.store(true, std::memory_order_relaxed);
+  tRunning = true;
+  try {
+    s.RunProgram();
+  } catch (const Exception&) {
+  }
+  tRunning = false;
+}
+
+void* CompileAndRunThread(void* In) {
+  CompileAndRun(*static_cast<const TInput*>(In));
+  return nullptr;
+}
+
+}  // namespace
+
+// While a program runs, a request past kLargestBlock fails as memory running out does.
+void* operator new(std::size_t Size) {
+  if (tRunning && Size > kLargestBlock) throw std::bad_alloc();
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t Size) { return operator new(Size); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete[](void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+
+KELM_FUZZ_TARGET({
+  TInput in{Data, Size};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStack);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, CompileAndRunThread, &in) != 0) __builtin_trap();
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
   return 0;
 })
