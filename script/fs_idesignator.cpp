@@ -1,11 +1,11 @@
 // Designators: the classifier of shapes, the entry points' switches, the places a write reaches
 // in place, the general chain and late binding.
 #include "script/fs_idesignator.h"
-#include "script/fs_iprogramcheck.h"
 
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_ihelpers.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_iprocvariable.h"
 #include "script/fs_iscript.h"
 #include "script/fs_xml.h"
@@ -1887,7 +1887,6 @@ void TfsDesignator::Rebind() {
   FLateClass = cls;
 }
 
-
 void TfsDesignator::CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const {
   if (!Check.Need(!FSteps.empty(), Owner)) return;
   for (const TfsDesignatorItem* item : FSteps) {
@@ -1896,11 +1895,7 @@ void TfsDesignator::CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner
     if (!Check.Need(ref != nullptr, at)) return;
     // A parameter left out was given its default by the builder; a designator's own value
     // takes none.
-    int required = 0;
-    if (!ref->IsKind(fsvkDesignator))
-      for (int k = 0; k < ref->ParamCount(); ++k)
-        if (!ref->Params(k)->Optional()) required = k + 1;
-    if (!Check.Need(item->ArgCount() >= required, at)) return;
+    if (!Check.Need(ref->IsKind(fsvkDesignator) || item->ArgCount() >= ref->RequiredParamCount(), at)) return;
     for (int k = 0; k < item->ArgCount() && Check.Going(); ++k) Check.Value(item->Arg(k), at);
   }
   if (FLateTail) Check.Designator(FLateTail.get(), Owner);

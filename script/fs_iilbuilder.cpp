@@ -65,13 +65,6 @@ TfsScript* RootOf(TfsScript* S) {
   return S;
 }
 
-// The number of parameters a call must supply.
-int RequiredParamCount(const TfsCustomVariable* V) {
-  int n = 0;
-  for (int i = 0; i < V->ParamCount(); ++i)
-    if (!V->Params(i)->Optional()) n = i + 1;
-  return n;
-}
 
 }  // namespace
 
@@ -882,7 +875,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     } else if (!Is(c, fsil::Node)) {
       continue;
     } else if (TfsDesignatorItem* p = d->LastItem(); p && p->ArgCount() && TextOf(c) == fsil::NodeIndex &&
-                                                     IndexesTaken(p) && p->ArgCount() < RequiredParamCount(p->Ref())) {
+                                                     IndexesTaken(p) && p->ArgCount() < p->Ref()->RequiredParamCount()) {
       continue;  // a bracket going on with the indexes its step still takes
     }
     SetPos(c);
@@ -1038,7 +1031,7 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
     TfsCustomVariable* ref = item->Ref();
     if (ref && ref->IsKind(fsvkDesignator)) continue;
     FParser->SetBuildErrorPos(item->SourcePosValue());
-    if (item->ArgCount() < RequiredParamCount(ref)) Fail(fsNotEnoughParams);
+    if (item->ArgCount() < ref->RequiredParamCount()) Fail(fsNotEnoughParams);
     if (item->ArgCount() > ref->ParamCount()) Fail(fsTooManyParams);
     // The array's helper learns at each use how many of its indexes were written: those
     // beyond the array's dimensions apply to its element, defaults do not.

@@ -1,3 +1,4 @@
+// The whole-program check: the walk, and what an operator's kind takes.
 #include "script/fs_iprogramcheck.h"
 
 #include "script/fs_idesignator.h"
