@@ -4,32 +4,12 @@
 // around them are held to the languages they come from.
 #include "../HalfWrittenPrograms.h"
 #include "DiffRun.h"
-#include "RunCommand.h"
-#include "TempFolder.h"
+#include "FreePascalRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-namespace {
-
-// The lines a Free Pascal program prints, compiled and run in a folder of its own.
-std::vector<std::string> HalfWrittenFreePascal(const std::string& Source) {
-  TempFolder dir;
-  dir.Write("whole.pas", Source);
-  const TCommandRun compiled =
-      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "whole.pas"));
-  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << Source;
-  const TCommandRun run = RunCommand(Quoted(dir / "whole"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(run.Output.substr(at, end - at));
-  return lines;
-}
-
-}  // namespace
 
 // Every Pascal program in one Free Pascal program, each a procedure (its routines nested in it),
 // a line "@" after each: what each prints, joined as the engine joins what it emits.
@@ -50,7 +30,7 @@ TEST(ScriptHalfWritten, CompletedPascalProgramsPrintInFreePascalWhatTheEngineEmi
   src += "end.\n";
   ASSERT_GE(rows.size(), 15u);
   std::vector<std::string> printed(1);
-  for (const std::string& line : HalfWrittenFreePascal(src)) {
+  for (const std::string& line : FreePascalLines(src)) {
     if (line == "@") printed.emplace_back();
     else printed.back() += (printed.back().empty() ? "" : "|") + line;
   }
