@@ -1,11 +1,11 @@
 // A script's source in one of the four languages (KELM_FUZZ_LANGUAGE), compiled with the
-// modules of the engine as a report or the designer compiles it, and run when it compiles: a program the compiler accepts and the
-// run then crashes on is a finding, as is one the whole-program check had to refuse after the
-// front end let it through (fs_iprogramcheck.h). The compile and the run take place on a
-// thread of a small stack, so that deep nesting and deep recursion meet the engine's guards
-// soon; the run stops after a bounded number of steps (loop rounds and calls, where a run's
-// watch looks in), however long its loops would go; a single request for more memory than any
-// seed's run takes fails as the engine fails on memory running out.
+// engine's modules as a report or the designer compiles it, and run when it compiles: a program
+// the compiler accepts and the run then crashes on is a finding, as is one the whole-program
+// check had to refuse after the front end let it through (fs_iprogramcheck.h). The compile and
+// the run take place on a thread of a small stack, so that deep nesting and deep recursion
+// meet the engine's guards soon; the run stops after a bounded number of steps (loop rounds
+// and calls, where a run's watch looks in), however long its loops would go; a single request
+// for more memory than any seed's run takes fails as the engine fails on memory running out.
 #include "FuzzSupport.h"
 
 #include "core/StringList.h"
@@ -13,7 +13,9 @@
 #include "script/fs_iscript.h"
 #include "script/fs_iwatch.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <pthread.h>
 
@@ -70,33 +72,68 @@ void CompileAndRun(const TInput& In) {
   tRunning = false;
 }
 
-void* CompileAndRunThread(void* In) {
-  CompileAndRun(*static_cast<const TInput*>(In));
-  return nullptr;
-}
+// The thread of the small stack, made once: a thread made for each input would cost the
+// sanitizers more than the input's own work. Each input still compiles in a script of its own.
+class TWorker {
+public:
+  TWorker() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kStack);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, Main, this) != 0) __builtin_trap();
+    pthread_attr_destroy(&attr);
+  }
+  void Run(const TInput& In) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FInput = &In;
+    FWake.notify_all();
+    FWake.wait(lock, [this] { return FInput == nullptr; });
+  }
+
+private:
+  [[noreturn]] static void* Main(void* Self) {
+    auto* w = static_cast<TWorker*>(Self);
+    std::unique_lock<std::mutex> lock(w->FMutex);
+    for (;;) {
+      w->FWake.wait(lock, [w] { return w->FInput != nullptr; });
+      CompileAndRun(*w->FInput);
+      w->FInput = nullptr;
+      w->FWake.notify_all();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  const TInput* FInput = nullptr;
+};
 
 }  // namespace
 
-// While a program runs, a request past kLargestBlock fails as memory running out does.
+// While a program runs, a request past kLargestBlock fails as memory running out does. Every
+// form of new and delete but the aligned ones is replaced, so that each block goes back the
+// way it came (the aligned ones keep the sanitizer's own pair).
 void* operator new(std::size_t Size) {
   if (tRunning && Size > kLargestBlock) throw std::bad_alloc();
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t Size) { return operator new(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  if (tRunning && Size > kLargestBlock) return nullptr;
+  return std::malloc(Size ? Size : 1);
+}
+void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return operator new(Size, Tag); }
 void operator delete(void* P) noexcept { std::free(P); }
 void operator delete[](void* P) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete[](void* P, const std::nothrow_t&) noexcept { std::free(P); }
 
 KELM_FUZZ_TARGET({
-  TInput in{Data, Size};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStack);
-  pthread_t thread;
-  if (pthread_create(&thread, &attr, CompileAndRunThread, &in) != 0) __builtin_trap();
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  // Lives as long as the process, its thread never joined.
+  static TWorker* const worker = new TWorker;
+  worker->Run(TInput{Data, Size});
   return 0;
 })
