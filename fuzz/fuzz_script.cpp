@@ -4,8 +4,8 @@
 // check had to refuse after the front end let it through (fs_iprogramcheck.h). The compile and
 // the run take place on a thread of a small stack, so that deep nesting and deep recursion
 // meet the engine's guards soon; the run stops after a bounded number of steps (loop rounds
-// and calls, where a run's watch looks in), however long its loops would go; a single request
-// for more memory than any seed's run takes fails as the engine fails on memory running out.
+// and calls, where a run's watch looks in), however long its loops would go, and memory asked
+// for beyond what a run may take fails as the engine fails on memory running out.
 #include "FuzzSupport.h"
 
 #include "core/StringList.h"
@@ -23,15 +23,26 @@ namespace {
 
 // Loop rounds and calls a run may take: the seeds' programs need a few hundred; an endless
 // loop ends after this many, in milliseconds under the sanitizers.
-constexpr long kSteps = 20000;
+constexpr long kSteps = 2000;
 // The stack of the thread that compiles and runs: an eighth of a usual main thread's.
 constexpr std::size_t kStack = 1 << 20;
-// The most one allocation may ask for while a program runs: a text doubled in a loop gets
-// there in a few dozen rounds and fails as a run out of memory does, before the process's
-// memory limit would call it a finding.
-constexpr std::size_t kLargestBlock = 64 << 20;
+// What a run may allocate: at most this much at once, and this much in all. A step then does
+// work in proportion to a value it reads or makes, which these bound: a text doubled in a loop,
+// or a loop that copies or scans a long text every round, fails as a run out of memory does,
+// in milliseconds, where it would otherwise run into the process's memory limit or its time
+// limit and be called a finding.
+constexpr std::size_t kLargestBlock = 256 << 10;
+constexpr std::size_t kRunBytes = 64 << 20;
 
 thread_local bool tRunning = false;
+thread_local std::size_t tAllocated = 0;
+
+// Whether the request may go ahead: always outside a run.
+bool Affordable(std::size_t Size) {
+  if (!tRunning) return true;
+  tAllocated += Size;
+  return Size <= kLargestBlock && tAllocated <= kRunBytes;
+}
 
 struct TInput {
   const std::uint8_t* Data;
@@ -64,6 +75,7 @@ void CompileAndRun(const TInput& In) {
     return ++steps > kSteps;
   });
   fsWatchDue.store(true, std::memory_order_relaxed);
+  tAllocated = 0;
   tRunning = true;
   try {
     s.RunProgram();
@@ -110,17 +122,17 @@ private:
 
 }  // namespace
 
-// While a program runs, a request past kLargestBlock fails as memory running out does. Every
-// form of new and delete but the aligned ones is replaced, so that each block goes back the
-// way it came (the aligned ones keep the sanitizer's own pair).
+// While a program runs, a request past what it may allocate fails as memory running out does.
+// Every form of new and delete but the aligned ones is replaced, so that each block goes back
+// the way it came (the aligned ones keep the sanitizer's own pair).
 void* operator new(std::size_t Size) {
-  if (tRunning && Size > kLargestBlock) throw std::bad_alloc();
+  if (!Affordable(Size)) throw std::bad_alloc();
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t Size) { return operator new(Size); }
 void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
-  if (tRunning && Size > kLargestBlock) return nullptr;
+  if (!Affordable(Size)) return nullptr;
   return std::malloc(Size ? Size : 1);
 }
 void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return operator new(Size, Tag); }
