@@ -2,7 +2,8 @@
 // (.frp), built as the older engine's tests build theirs, and the prepared pages (.fp3) of
 // each report definition named on the command line that runs without data; a newer report
 // definition (.fr3) and its prepared pages (.fp3) built the same way; pictures of every kind;
-// the metafiles the tests write record by record.
+// the metafiles the tests write record by record; the script tests' half-written programs, each
+// broken and whole, in its language.
 //   kelm-fuzz-seeds <corpus folder> [definition.fr3 ...]
 // Each seed goes to <corpus folder>/<target>/.
 #include "FuzzSupport.h"
@@ -26,11 +27,14 @@
 #include "report/model/frxShapes.h"
 #include "tests/common/IconSamples.h"
 #include "tests/common/MetafileSamples.h"
+#include "tests/script/HalfWrittenPrograms.h"
 
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,6 +161,24 @@ void WriteBytes(const std::filesystem::path& File, const String& Bytes) {
   TMemoryStream m;
   if (!Bytes.empty()) m.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
   Write(File, m);
+}
+
+// The script tests' programs with an operator short of its operand (at every level, in
+// statements, conditions, arguments and indexes), and the same programs whole: the mutations
+// of one lead to the other and to the places between.
+void WriteScripts(const std::filesystem::path& Root) {
+  const std::pair<std::string_view, const char*> targets[] = {
+      {"PascalScript", "fuzz_script_pascal"}, {"C++Script", "fuzz_script_cpp"},
+      {"BasicScript", "fuzz_script_basic"},   {"JScript", "fuzz_script_js"}};
+  int n = 0;
+  for (const THalfWritten& row : kHalfWritten) {
+    const char* target = nullptr;
+    for (const auto& [language, name] : targets)
+      if (language == row.Language) target = name;
+    const std::string number = std::to_string(n++);
+    WriteBytes(Root / target / ("half-written-" + number), HalfWrittenText(row, ""));
+    WriteBytes(Root / target / ("whole-" + number), HalfWrittenText(row, row.Operand));
+  }
 }
 
 // Pictures of every kind the readers tell apart, each as a file and in the streamed form (the
@@ -288,6 +310,7 @@ int main(int argc, char** argv) {
   }
   WritePictures(root / "fuzz_picture");
   WriteMetafiles(root / "fuzz_metafile");
+  WriteScripts(root);
   for (int i = 2; i < argc; ++i) {
     TfrxReport r(nullptr);
     r.EngineOptions()->SetNewSilentMode(simSilent);

@@ -5,6 +5,7 @@
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_ihelpers.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_iprocvariable.h"
 #include "script/fs_iscript.h"
 #include "script/fs_xml.h"
@@ -1886,3 +1887,16 @@ void TfsDesignator::Rebind() {
   FLateClass = cls;
 }
 
+void TfsDesignator::CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const {
+  if (!Check.Need(!FSteps.empty(), Owner)) return;
+  for (const TfsDesignatorItem* item : FSteps) {
+    const TfsSourcePos& at = item->SourcePosValue().Empty() ? Owner : item->SourcePosValue();
+    const TfsCustomVariable* ref = item->Ref();
+    if (!Check.Need(ref != nullptr, at)) return;
+    // A parameter left out was given its default by the builder; a designator's own value
+    // takes none.
+    if (!Check.Need(ref->IsKind(fsvkDesignator) || item->ArgCount() >= ref->RequiredParamCount(), at)) return;
+    for (int k = 0; k < item->ArgCount() && Check.Going(); ++k) Check.Value(item->Arg(k), at);
+  }
+  if (FLateTail) Check.Designator(FLateTail.get(), Owner);
+}

@@ -97,6 +97,7 @@ class TfsMethodHelper;
 class TfsProcVariable;
 class TfsPropertyHelper;
 class TfsExpression;
+class TfsProgramCheck;
 class TfsXMLItem;
 
 enum TfsDesignatorKind : Byte { dkGeneral, dkVariable, dkString, dkArray };
@@ -296,6 +297,9 @@ public:
   static bool ReadsAsVariable(const TfsCustomVariable* Ref, int ArgCount);
   // Exchanges the item lists with Other and takes its shape, links, type and flags.
   void TakeOver(TfsDesignator* Other);
+  // A target for every step, the arguments its parameters take, each whole; the late tail's
+  // too (fs_iprogramcheck.h). Owner is where the chain stands.
+  void CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const;
 
   // ---- late binding
   // Keeps the chain's XML; LateItem's value decides the shape at each evaluation.

@@ -5,6 +5,7 @@
 #include "script/fs_iblocks.h"
 #include "script/fs_iclassvariable.h"
 #include "script/fs_idesignator.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_itools.h"
 #include "core/ObjectHandles.h"
 #include "core/StrUtils.h"
@@ -51,6 +52,25 @@ void TfsExpressionNode::RemoveChild(TfsExpressionNode* Node) {
 }
 
 void TfsExpressionNode::LinkOperands() {}
+
+void TfsExpressionNode::CheckParts(TfsProgramCheck& Check) const {
+  // Another operand beside this one (`1 2`) would never be read.
+  if (const TfsExpressionNode* other = Left ? Left : Right) Check.Need(false, other->SourcePosValue());
+}
+
+void TfsOperatorNode::CheckParts(TfsProgramCheck& Check) const {
+  // Down the left operands in a loop: a chain of one level nests there as deep as it is long.
+  const TfsExpressionNode* n = this;
+  while (n->IsKind(fsvkOperatorNode)) {
+    auto* op = static_cast<const TfsOperatorNode*>(n);
+    if (!Check.Operands(op)) return;
+    if (op->Right) Check.Node(op->Right, op->SourcePosValue());
+    // No left node: a plain variable read through its value.
+    if (!Check.Going() || !op->Left) return;
+    n = op->Left;
+  }
+  n->CheckParts(Check);
+}
 
 namespace {
 
@@ -123,6 +143,12 @@ TfsCustomVariable* TfsDesignatorNode::FirstRef() const {
 
 bool TfsDesignatorNode::TargetReadOnly() const { return FDesignator ? FDesignator->ReadOnly() : FTarget->ReadOnly(); }
 
+void TfsDesignatorNode::CheckParts(TfsProgramCheck& Check) const {
+  TfsOperandNode::CheckParts(Check);
+  if (FDesignator) Check.Designator(FDesignator, SourcePosValue());
+  else Check.Need(FTarget != nullptr, SourcePosValue());
+}
+
 void TfsDesignatorNode::StoreTarget(const Variant& AValue) {
   if (FDesignator) FDesignator->StoreValue(AValue);
   else FTarget->StoreValue(AValue);
@@ -133,6 +159,11 @@ TfsSetNode::TfsSetNode(TfsSetExpression* ASet) : TfsOperandNode(Null()), FSet(AS
 TfsSetNode::~TfsSetNode() { delete FSet; }
 
 Variant TfsSetNode::FetchValue() { return FSet->FetchValue(); }
+
+void TfsSetNode::CheckParts(TfsProgramCheck& Check) const {
+  TfsOperandNode::CheckParts(Check);
+  Check.Set(FSet, SourcePosValue());
+}
 
 // ---------------------------------------------------------------- operators
 
@@ -967,6 +998,15 @@ Variant TfsSetExpression::FetchValue() {
   return VarArrayOf(values);
 }
 
+void TfsSetExpression::CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const {
+  const int n = ItemCount();
+  for (int i = 0; i < n && Check.Going(); ++i) {
+    if (TfsCustomVariable* e = Entry(i)) Check.Value(e, Owner);
+    // A range mark stands between its low and its high bound.
+    else Check.Need(i > 0 && i + 1 < n && Entry(i - 1) && Entry(i + 1), Owner);
+  }
+}
+
 bool SetContains(TfsSetExpression* Set, const Variant& Value) {
   int n = Set->ItemCount();
   for (int i = 0; i < n; ++i) {
@@ -1282,6 +1322,10 @@ public:
     delete FHolder;
   }
   int Precedence() const override { return 0; }
+  void CheckParts(TfsProgramCheck& Check) const override {
+    // Above the lowest node each reads the value so far from the holder, an operand alone.
+    for (const TfsOperatorNode* n : FNodes) Check.Node(n, SourcePosValue());
+  }
   Variant FetchValue() override {
     Integer i;
     Variant v;

@@ -23,6 +23,7 @@
 #include "script/fs_ivariables.h"
 
 class TfsDesignator;
+class TfsProgramCheck;
 class TfsSetExpression;
 
 class TfsExpressionNode : public TfsCustomVariable {
@@ -37,6 +38,9 @@ public:
   void RemoveChild(TfsExpressionNode* Node);
   // Refreshes what an operator reads its operands through after its children changed.
   virtual void LinkOperands();
+  // Hands its operands to the whole-program check (fs_iprogramcheck.h); an operand holds no
+  // other node.
+  virtual void CheckParts(TfsProgramCheck& Check) const;
 
   TfsExpressionNode* Left = nullptr;
   TfsExpressionNode* Right = nullptr;
@@ -75,6 +79,7 @@ public:
   TfsCustomVariable* FirstRef() const;
   bool TargetReadOnly() const;
   void StoreTarget(const Variant& AValue);
+  void CheckParts(TfsProgramCheck& Check) const override;
 
 private:
   TfsDesignator* FDesignator;
@@ -89,6 +94,7 @@ public:
   Variant FetchValue() override;
   bool FetchBool() override { return FetchValue().AsBoolean(); }
   TfsSetExpression* Set() const { return FSet; }
+  void CheckParts(TfsProgramCheck& Check) const override;
 
 private:
   TfsSetExpression* FSet;
@@ -108,6 +114,8 @@ public:
   unsigned VariableKinds() const override { return fsvkOperatorNode; }
   int Precedence() const override { return FPrecedence; }
   void LinkOperands() override;
+  // The operands its kind takes, each looked through.
+  void CheckParts(TfsProgramCheck& Check) const override;
 
   TfsOpCode OpCode;
   // What the operators read their operands through: the children, or for a designator child
@@ -218,6 +226,9 @@ public:
   void AddExpression(TfsCustomVariable* Expression) { Add(Expression); }
   void AddRange() { Add(nullptr); }
   TfsCustomVariable* Entry(int Index) const { return static_cast<TfsCustomVariable*>(Item(Index)); }
+  // Each entry whole, a range mark between two entries (fs_iprogramcheck.h); Owner is where
+  // the set stands.
+  void CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const;
   // A Variant array, one element per entry, Null for a range mark.
   Variant FetchValue() override;
 };

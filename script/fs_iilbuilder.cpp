@@ -9,6 +9,7 @@
 #include "script/fs_iilconst.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_iparser.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_iprocvariable.h"
 #include "script/fs_iscript.h"
 #include "script/fs_istatements.h"
@@ -24,6 +25,7 @@
 #include "core/UserTexts.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <typeinfo>
 
@@ -63,13 +65,6 @@ TfsScript* RootOf(TfsScript* S) {
   return S;
 }
 
-// The number of parameters a call must supply.
-int RequiredParamCount(const TfsCustomVariable* V) {
-  int n = 0;
-  for (int i = 0; i < V->ParamCount(); ++i)
-    if (!V->Params(i)->Optional()) n = i + 1;
-  return n;
-}
 
 }  // namespace
 
@@ -172,7 +167,7 @@ void TfsILBuilder::BuildProgram() {
     BuildProgramNode(FParser->ILDoc()->Root(), FRoot);
     FRoot->SetCompileError(String(), String(), String());
   } catch (const Exception& e) {
-    FRoot->SetCompileError(e.Message(), FParser->BuildErrorPos(), FParser->CurrentUnit());
+    FRoot->SetCompileError(e.Message(), FParser->BuildErrorPos(), FErrorUnitKnown ? FErrorUnit : FParser->CurrentUnit());
   }
 }
 
@@ -539,6 +534,13 @@ void TfsILBuilder::BuildUses(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   TRestore<int> catching(FCatching, 0);
   TRestore<String> unit(const_cast<String&>(FParser->CurrentUnit()));
   FParser->SetCurrentUnit(E->Prop(String(fsil::AttrUnit)));
+  // Runs before the name is restored: an error leaving the unit (the innermost first) is its.
+  TScopeExit named([this, name = FParser->CurrentUnit(), errors = std::uncaught_exceptions()] {
+    if (std::uncaught_exceptions() > errors && !FErrorUnitKnown) {
+      FErrorUnit = name;
+      FErrorUnitKnown = true;
+    }
+  });
   String text;
   if (FRoot->OnGetILUnit().Assigned()) FRoot->OnGetILUnit()(FRoot, FParser->CurrentUnit(), text);
   if (!text.empty()) {
@@ -746,6 +748,12 @@ TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) {
       expr->SetSource(Trim(std::string_view(text).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from))));
   }
   String error = expr->Finish();
+  // Whole before anything reads it: constants and an array's bounds are evaluated while
+  // building, and a late-bound chain's expressions as it is built at run time.
+  if (TfsProgramCheck check; !check.Expression(expr.get())) {
+    FParser->SetBuildErrorPos(check.Pos());
+    throw Exception(check.Message());
+  }
   if (!error.empty()) {
     FParser->SetBuildErrorPos(error);
     Fail(fsIncompatibleTypes);
@@ -867,7 +875,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     } else if (!Is(c, fsil::Node)) {
       continue;
     } else if (TfsDesignatorItem* p = d->LastItem(); p && p->ArgCount() && TextOf(c) == fsil::NodeIndex &&
-                                                     IndexesTaken(p) && p->ArgCount() < RequiredParamCount(p->Ref())) {
+                                                     IndexesTaken(p) && p->ArgCount() < p->Ref()->RequiredParamCount()) {
       continue;  // a bracket going on with the indexes its step still takes
     }
     SetPos(c);
@@ -1023,7 +1031,7 @@ void TfsILBuilder::MatchArguments(TfsDesignator* D) {
     TfsCustomVariable* ref = item->Ref();
     if (ref && ref->IsKind(fsvkDesignator)) continue;
     FParser->SetBuildErrorPos(item->SourcePosValue());
-    if (item->ArgCount() < RequiredParamCount(ref)) Fail(fsNotEnoughParams);
+    if (item->ArgCount() < ref->RequiredParamCount()) Fail(fsNotEnoughParams);
     if (item->ArgCount() > ref->ParamCount()) Fail(fsTooManyParams);
     // The array's helper learns at each use how many of its indexes were written: those
     // beyond the array's dimensions apply to its element, defaults do not.

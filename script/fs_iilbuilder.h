@@ -78,4 +78,8 @@ private:
   // statements and in the first and step statements of a C-style for, whose loops go on after
   // them.
   int FCatching = 0;
+  // The unit an error was raised in, named as the error leaves it (its name is restored on the
+  // way out, before the error is reported); '' while none has.
+  String FErrorUnit;
+  bool FErrorUnitKnown = false;
 };

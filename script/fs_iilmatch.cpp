@@ -10,6 +10,7 @@
 #include "script/fs_xml.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -396,10 +397,11 @@ bool TfsILMatcher::MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start)
 bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
   int iterations = 0;
   int lastEnd = Start;
+  int iterationStart = Start;
   int serialBeforeLast = FError.Serial();
   bool iterationMatched = false;
   for (;;) {
-    const int iterationStart = FLexer.Position();
+    iterationStart = FLexer.Position();
     serialBeforeLast = FError.Serial();
     ++iterations;
     iterationMatched = MatchChildren(Item, Depth);
@@ -420,9 +422,17 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
     // An iteration that matched nothing (separator included) would match nothing forever.
     if (FLexer.Position() == iterationStart) break;
   }
+  // An iteration that matched some of its items and then stopped is half a repetition: `1 +
+  // 2 +` with nothing after the last operator. Kept, it would be a shorter program with an
+  // operator short of its operand; dropped, the text after it would be read as something else.
+  // It is an error where the iteration stopped (the item's own, when it recorded one).
+  if (!iterationMatched && lastEnd != iterationStart) {
+    if (!FError.Pending()) FError.Record(String(SScriptSyntaxError), LineCol(FirstTokenPos(lastEnd)), false);
+    return false;
+  }
   if (iterations >= 2) {
-    // A partly matched last iteration keeps what it matched. The error that ended the loop is
-    // dropped where the grammar says the loop may end that way.
+    // A last iteration that matched nothing ends the loop after the separator before it. The
+    // error that ended the loop is dropped where the grammar says the loop may end that way.
     FLexer.MoveTo(lastEnd);
     if (FError.Pending() && FError.Serial() > serialBeforeLast && (Item.DropError || FError.Term())) FError.Drop();
     return true;

@@ -27,6 +27,10 @@
 //   furthest token reached, instead of compiling into an empty program;
 // - text after the program's match (blanks and comments aside) is SScriptSyntaxError at its first
 //   token, unless the grammar's `parser` holds `<ignoretail text="1"/>`;
+// - a loop's iteration that matched some of its items and then stopped (`1 + 2 +` with nothing
+//   after the last operator) fails the loop with that item's error, or SScriptSyntaxError where
+//   the iteration stopped, instead of leaving a shorter program with an operator short of its
+//   operand (or, for a lone iteration, text after it read as something else);
 // - `eol` matches at the end of the text too, so a last line needs no line end;
 // - matching nested deeper than MaxNesting, or deeper than the stack allows, fails with
 //   SScriptNestedTooDeep where it got to, and so does an intermediate program whose elements

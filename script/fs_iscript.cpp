@@ -6,6 +6,7 @@
 #include "script/fs_iilparser.h"
 #include "script/fs_istatements.h"
 #include "script/fs_iprocvariable.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_istatement.h"
 #include "script/fs_itools.h"
 #include "core/ClassBuilder.h"
@@ -466,6 +467,11 @@ bool TfsScript::CompileSource() {
   const String text = LinesList().Text();
   if (parser.SourceToIL(text)) parser.BuildProgram();
   if (!FCompileError.empty()) return false;
+  // Only a program whose every part is there goes to the run.
+  if (TfsProgramCheck check; !check.Program(this)) {
+    SetCompileError(check.Message(), check.Pos().Text(), check.Unit());
+    return false;
+  }
   FCompileErrorPos.clear();
   return true;
 }

@@ -102,6 +102,13 @@ public:
   TfsCustomVariable* LookupName(const String& AName) const;
   // LookupName, answered only for a class.
   TfsClassVariable* LookupClass(const String& AName) const;
+  // The script's own procedures (TfsProcVariable), in no order of note: without a look at
+  // the other eight hundred items the modules register.
+  template <class F> void ForEachProcedure(F Visit) const {
+    for (const TItemRun* run : {&FItems, &FRecent})
+      for (const std::unique_ptr<TItem>& item : *run)
+        if (item->Variable && item->Variable->IsKind(fsvkProc)) Visit(item->Variable);
+  }
   TfsScript* ParentScript() const { return FParentScript; }
   void SetParentScript(TfsScript* Value) {
     if (FParentScript == Value) return;

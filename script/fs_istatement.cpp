@@ -1,6 +1,7 @@
 // The block statement.
 #include "script/fs_istatement.h"
 
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_iscript.h"
 
 TfsStatement::TfsStatement(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
@@ -20,5 +21,12 @@ void TfsStatement::Perform() {
   for (TObject* child : FItems) {
     static_cast<TfsStatement*>(child)->Perform();
     if (Interrupted(flow, stop)) break;
+  }
+}
+
+void TfsStatement::CheckParts(TfsProgramCheck& Check) const {
+  for (TObject* child : FItems) {
+    Check.Statement(static_cast<const TfsStatement*>(child), FSourcePos);
+    if (!Check.Going()) return;
   }
 }

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+class TfsProgramCheck;
+
 class TfsStatement : public TfsItemList {
 public:
   // Script: the script the statement belongs to (the main script, or a procedure's local
@@ -25,6 +27,10 @@ public:
     else if (n == 0) return;
     else if (!FStop->load(std::memory_order_relaxed)) static_cast<TfsStatement*>(FItems[0])->Perform();
   }
+
+  // Hands the parts its kind runs to the whole-program check (fs_iprogramcheck.h); a block its
+  // statements.
+  virtual void CheckParts(TfsProgramCheck& Check) const;
 
   TfsScript* Script() const { return FScript; }
   // The script's words of break, continue, exit and raise (Flow) and of the stop request

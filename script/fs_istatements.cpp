@@ -3,6 +3,7 @@
 
 #include "script/fs_idesignator.h"
 #include "script/fs_iexpression.h"
+#include "script/fs_iprogramcheck.h"
 #include "script/fs_iscript.h"
 #include "script/fs_iwatch.h"
 #include "core/Collation.h"
@@ -1333,4 +1334,94 @@ void TfsWithStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value)
 void TfsWithStmt::Perform() {
   TfsStatement::Perform();
   FVariable->StoreValue(FDesignator->FetchValue());
+}
+
+// ---------------------------------------------------------------- what each statement runs
+
+void TfsAssignmentStmt::CheckParts(TfsProgramCheck& Check) const {
+  const TfsSourcePos& at = SourcePosValue();
+  // Prepared, it writes its target and reads its source, which lies in the tree it keeps (or
+  // is the variable the tree's one operand reads); before, it holds both whole.
+  if (FExpression) {
+    Check.Designator(FDesignator.get(), at);
+    Check.Value(FExpression.get(), at);
+    return;
+  }
+  if (!Check.Need(FTarget && FSource, at)) return;
+  if (FDesignator) Check.Designator(FDesignator.get(), at);
+  Check.Node(FSourceTree.get(), at);
+}
+
+void TfsAssignAppendStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Statement(FPlain.get(), SourcePosValue());
+  for (TfsCustomVariable* piece : FPieces.Sources) Check.Need(piece != nullptr, SourcePosValue());
+}
+
+void TfsAppendThroughStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Statement(FFirst.get(), SourcePosValue());
+  Check.Statement(FSecond.get(), SourcePosValue());
+  for (TfsCustomVariable* piece : FPieces.Sources) Check.Need(piece != nullptr, SourcePosValue());
+}
+
+void TfsCallStmt::CheckParts(TfsProgramCheck& Check) const { Check.Designator(FDesignator.get(), SourcePosValue()); }
+
+void TfsIfStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Node(FCondition.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+  Check.Statement(FElseStmt.get(), SourcePosValue());
+}
+
+void TfsCaseSelector::CheckParts(TfsProgramCheck& Check) const {
+  Check.Set(FSetExpression.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+}
+
+void TfsCaseStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Node(FCondition.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+  Check.Statement(FElseStmt.get(), SourcePosValue());
+}
+
+void TfsRepeatStmt::CheckParts(TfsProgramCheck& Check) const {
+  TfsStatement::CheckParts(Check);
+  Check.Node(FCondition.get(), SourcePosValue());
+}
+
+void TfsWhileStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Node(FCondition.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+}
+
+void TfsForStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Need(FVariable != nullptr, SourcePosValue());
+  Check.Node(FBeginValue.get(), SourcePosValue());
+  Check.Node(FEndValue.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+}
+
+void TfsVbForStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Need(FVariable != nullptr, SourcePosValue());
+  Check.Node(FBeginValue.get(), SourcePosValue());
+  Check.Node(FEndValue.get(), SourcePosValue());
+  if (FStep) Check.Node(FStep.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+}
+
+void TfsCppForStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Statement(FFirstStmt.get(), SourcePosValue());
+  Check.Node(FCondition.get(), SourcePosValue());
+  Check.Statement(FSecondStmt.get(), SourcePosValue());
+  TfsStatement::CheckParts(Check);
+}
+
+void TfsTryStmt::CheckParts(TfsProgramCheck& Check) const {
+  TfsStatement::CheckParts(Check);
+  Check.Statement(FExceptStmt.get(), SourcePosValue());
+}
+
+void TfsRaiseStmt::CheckParts(TfsProgramCheck& Check) const { Check.Designator(FDesignator.get(), SourcePosValue()); }
+
+void TfsWithStmt::CheckParts(TfsProgramCheck& Check) const {
+  Check.Designator(FDesignator.get(), SourcePosValue());
+  Check.Need(FVariable != nullptr, SourcePosValue());
 }

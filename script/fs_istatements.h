@@ -38,6 +38,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsAssignmentStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
 
   void SetDesignator(TfsDesignator* Value);
   void SetExpression(TfsExpression* Value);
@@ -137,6 +138,7 @@ public:
   TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces);
   ~TfsAssignAppendStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
 
 private:
   std::unique_ptr<TfsAssignmentStmt> FPlain;
@@ -153,6 +155,7 @@ public:
   TfsAppendThroughStmt(TfsAssignmentStmt* First, TfsAssignmentStmt* Second, TfsAppendPieces Pieces);
   ~TfsAppendThroughStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   // Replaces each such pair among the statements of Block from index From on.
   static void FusePairs(TfsStatement* Block, int From);
 
@@ -167,6 +170,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsCallStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetDesignator(TfsDesignator* Value);
   TfsDesignator* Designator() const { return FDesignator.get(); }
   // '', "+" or "-" (x++ and x--).
@@ -194,6 +198,7 @@ public:
   TfsIfStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsIfStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetCondition(TfsExpression* Value);
   TfsStatement* ElseStmt() const { return FElseStmt.get(); }
 
@@ -211,6 +216,7 @@ class TfsCaseSelector final : public TfsStatement {
 public:
   using TfsStatement::TfsStatement;
   ~TfsCaseSelector() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetSetExpression(TfsSetExpression* Value);
   bool Contains(const Variant& Value) const;
   TfsSetExpression* SetExpression() const { return FSetExpression.get(); }
@@ -224,6 +230,7 @@ public:
   TfsCaseStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsCaseStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetCondition(TfsExpression* Value);
   TfsStatement* ElseStmt() const { return FElseStmt.get(); }
 
@@ -276,6 +283,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsRepeatStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetCondition(TfsExpression* Value);
   // Loops while the condition holds (do ... while) instead of until it holds.
   bool InverseCondition = false;
@@ -289,6 +297,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsWhileStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetCondition(TfsExpression* Value);
 
 private:
@@ -300,6 +309,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsForStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetVariable(TfsCustomVariable* Value) { FVariable = Value; }
   void SetBeginValue(TfsExpression* Value);
   void SetEndValue(TfsExpression* Value);
@@ -316,6 +326,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsVbForStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetVariable(TfsCustomVariable* Value) { FVariable = Value; }
   void SetBeginValue(TfsExpression* Value);
   void SetEndValue(TfsExpression* Value);
@@ -333,6 +344,7 @@ public:
   TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsCppForStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetCondition(TfsExpression* Value);
   TfsStatement* FirstStmt() const { return FFirstStmt.get(); }
   TfsStatement* SecondStmt() const { return FSecondStmt.get(); }
@@ -369,6 +381,7 @@ public:
   TfsTryStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName);
   ~TfsTryStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   TfsStatement* ExceptStmt() const { return FExceptStmt.get(); }
   // try/except when set, try/finally when clear.
   bool IsExcept = false;
@@ -388,6 +401,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsRaiseStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   // A call statement's designator that is such a call: one step, the function, one argument.
   static bool IsRaiseCall(const TfsDesignator* D);
   void SetDesignator(TfsDesignator* Value);
@@ -433,6 +447,7 @@ public:
   using TfsStatement::TfsStatement;
   ~TfsWithStmt() override;
   void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
   void SetDesignator(TfsDesignator* Value);
   void SetVariable(TfsCustomVariable* Value) { FVariable = Value; }
   TfsCustomVariable* Variable() const { return FVariable; }

@@ -169,6 +169,13 @@ Integer TfsCustomVariable::EvaluateAsInteger() {
 
 void TfsCustomVariable::AddParam(TfsParamItem* Param) { Add(Param); }
 
+int TfsCustomVariable::RequiredParamCount() const {
+  int n = 0;
+  for (int i = 0; i < ParamCount(); ++i)
+    if (!Params(i)->Optional()) n = i + 1;
+  return n;
+}
+
 // ---------------------------------------------------------------- variables
 
 namespace {

@@ -361,6 +361,8 @@ public:
   int ParamCount() const { return ItemCount(); }
   inline TfsParamItem* Params(int Index) const;
   void AddParam(TfsParamItem* Param);
+  // How many arguments a call must give: up to the last parameter that is not optional.
+  int RequiredParamCount() const;
 
 protected:
   // FetchInt for a value not held in the slot: FetchValue into V.

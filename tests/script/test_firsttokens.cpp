@@ -71,9 +71,10 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
     const char* Pos;
   };
   // Errors found after alternatives the next token could not begin, reserved words where a
-  // name belongs (the furthest token is then the word's end), and text no rule takes.
+  // name belongs (the furthest token is then the word's end), text no rule takes, and an
+  // operator without its operand (where the operand was looked for).
   const Case cases[] = {
-      {"PascalScript", "begin x := 1 + ; end.", "';' expected", "1:14"},
+      {"PascalScript", "begin x := 1 + ; end.", "语法错误", "1:16"},
       {"PascalScript", "begin for i := 1 to do x := 1; end.", "Expression expected", "1:21"},
       {"PascalScript", "var begin: Integer; begin end.", "Identifier expected", "1:5"},
       {"PascalScript", "begin x := (1 + 2]; end.", "')' expected", "1:18"},
@@ -83,16 +84,16 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       // Reserved words no rule names, in any case, over ASCII text and over text that is not.
       {"PascalScript", "var GoTo: Integer; begin end.", "Identifier expected", "1:5"},
       {"PascalScript", "var s: String; label: Integer; begin s := '\xC3\xA4' end.", "'BEGIN' expected", "1:16"},
-      {"C++Script", "{ x = 1 + ; }", "';' expected", "1:9"},
+      {"C++Script", "{ x = 1 + ; }", "语法错误", "1:11"},
       {"C++Script", "{ while (x) { y = 1; } z = ; }", "Expression expected", "1:28"},
       {"C++Script", "int while; { }", "'{' expected", "1:1"},
       {"C++Script", "{ x = (1 + 2; }", "')' expected", "1:13"},
       {"C++Script", "{ switch (x) { case : } }", "Expression expected", "1:21"},
-      {"BasicScript", "x = 1 +\r\ny = 2", "End of line expected", "1:7"},
+      {"BasicScript", "x = 1 +\r\ny = 2", "语法错误", "1:8"},
       {"BasicScript", "If x Then\r\n  y = 1\r\n", "'END' expected", "3:1"},
       {"BasicScript", "Dim Next\r\n", "Identifier expected", "1:5"},
       {"BasicScript", "x = (1 + 2\r\n", "')' expected", "1:11"},
-      {"JScript", "x = 1 + ;", "语法错误", "1:7"},
+      {"JScript", "x = 1 + ;", "语法错误", "1:9"},
       {"JScript", "var while;", "语法错误", "1:1"},
       {"JScript", "function f(a, while) { }", "')' expected", "1:15"},
       {"JScript", "while (x) { if }", "'(' expected", "1:16"},

@@ -465,3 +465,98 @@ TEST(ScriptSysLib, EvaluateExpressionReachesTheFunctions) {
   s->EvaluateExpression("Sqrt(", error);
   EXPECT_FALSE(error.empty());
 }
+
+// The functions with a direct way in beside their call-back (TfsDirectCall): each run both ways
+// on the same arguments, read as a value, as an Integer where it answers one and through its
+// var argument, against what it answers by its rule (the numbers' texts Python's libm and
+// 15-digit formatting give), both ways alike, Variant kinds included. The direct way is proven
+// taken by a call-back that fails the test; the call-back's by a helper without a direct way.
+TEST(ScriptSysLib, FunctionsWithADirectWayAnswerAlikeBothWays) {
+  struct TRow {
+    const char* Name;
+    const char* Source;
+    String Values;
+    const char* Types;
+  };
+  const TRow rows[] = {
+      {"Length", "var i: Integer; begin Emit(Length('中文ab')); i := Length('中文ab') * 2; Emit(i) end.", "4|8", "3 3"},
+      {"Copy", "begin Emit(Copy('中文abc', 2, 3)); Emit(Copy('中文abc', 0, 2)); Emit(Copy('abc', 4, 1)) end.",
+       "文ab|中文|", "256 256 256"},
+      {"Pos", "var i: Integer; begin Emit(Pos('文', '中文文')); i := Pos('c', 'abc') + 1; Emit(i); Emit(Pos('x', 'abc')) end.",
+       "2|4|0", "3 3 3"},
+      {"Uppercase", "begin Emit(Uppercase('ab中c')) end.", "AB中C", "256"},
+      {"Lowercase", "begin Emit(Lowercase('AB中C')) end.", "ab中c", "256"},
+      {"Trim", "begin Emit(Trim(#9' a 中 '#13#10)) end.", "a 中", "256"},
+      {"Delete", "var s: String; begin s := '中文abc'; Delete(s, 2, 2); Emit(s) end.", "中bc", "256"},
+      {"DeleteStr", "var s: String; begin s := '中文abc'; DeleteStr(s, 1, 3); Emit(s) end.", "bc", "256"},
+      {"Insert", "var s: String; begin s := '中ab'; Insert('文', s, 2); Emit(s) end.", "中文ab", "256"},
+      {"Inc", "var i: Integer; begin i := 5; Inc(i); Emit(i); Inc(i, 10); Emit(i) end.", "6|16", "3 3"},
+      {"Dec", "var i: Integer; begin i := 5; Dec(i); Emit(i); Dec(i, 10); Emit(i) end.", "4|-6", "3 3"},
+      {"Abs", "begin Emit(Abs(-2.5)); Emit(Abs(3)) end.", "2.5|3", "5 5"},
+      {"Round", "var i: Integer; begin Emit(Round(2.5)); Emit(Round(3.5)); i := Round(-2.5); Emit(i) end.", "2|4|-2",
+       "3 3 3"},
+      {"Trunc", "var i: Integer; begin Emit(Trunc(-2.7)); i := Trunc(2.7); Emit(i) end.", "-2|2", "3 3"},
+      {"IntToStr", "begin Emit(IntToStr(-123)); Emit(IntToStr(2147483647)) end.", "-123|2147483647", "256 256"},
+      {"FloatToStr", "begin Emit(FloatToStr(0.5)); Emit(FloatToStr(1e20)); Emit(FloatToStr(1 / 3)) end.",
+       "0.5|1E20|0.333333333333333", "256 256 256"},
+      {"CompareText",
+       "var i: Integer; begin Emit(CompareText('abc', 'ABD')); Emit(CompareText('ABC', 'abc')); i := CompareText('b', 'A');"
+       " Emit(i) end.",
+       "-1|0|1", "3 3 3"},
+      {"Ord", "begin Emit(Ord('A')); Emit(Ord('中')) end.", "65|20013", "17 3"},
+      {"Chr", "begin Emit(Chr(65)); Emit(Chr(20013)) end.", "A|中", "256 256"},
+      {"StrToInt", "var i: Integer; begin Emit(StrToInt(' 12')); i := StrToInt('$1F'); Emit(i) end.", "12|31", "3 3"},
+      {"StrToInt64", "begin Emit(StrToInt64('9000000000')) end.", "9000000000", "20"},
+      {"StrToFloat", "begin Emit(StrToFloat('2.5')) end.", "2.5", "5"},
+      {"VarToStr", "var v: Variant; begin v := Null; Emit(VarToStr(v)); Emit(VarToStr(12)) end.", "|12", "256 256"},
+      {"NameCase", "begin Emit(NameCase('JOHN SMITH')) end.", "John Smith", "256"},
+      {"ValidInt", "begin Emit(ValidInt('12')); Emit(ValidInt('12a')) end.", "True|False", "11 11"},
+      {"ValidFloat", "begin Emit(ValidFloat('1.5')); Emit(ValidFloat('x')) end.", "True|False", "11 11"},
+      {"Int", "begin Emit(Int(-2.7)); Emit(Int(3.9)) end.", "-2|3", "5 5"},
+      {"Frac", "begin Emit(Frac(-2.5)); Emit(Frac(3.25)) end.", "-0.5|0.25", "5 5"},
+      {"Sqrt", "begin Emit(Sqrt(2.25)); Emit(Sqrt(16)) end.", "1.5|4", "5 5"},
+      {"Sin", "begin Emit(Sin(0.5)) end.", "0.479425538604203", "5"},
+      {"Cos", "begin Emit(Cos(0.5)) end.", "0.877582561890373", "5"},
+      {"ArcTan", "begin Emit(ArcTan(1)) end.", "0.785398163397448", "5"},
+      {"Tan", "begin Emit(Tan(0.5)) end.", "0.54630248984379", "5"},
+      {"Exp", "begin Emit(Exp(1)) end.", "2.71828182845905", "5"},
+      {"Ln", "begin Emit(Ln(10)) end.", "2.30258509299405", "5"},
+  };
+  // The table holds every function that has a direct way, and only those.
+  std::vector<String> direct, listed;
+  {
+    auto s = NewTestScript();
+    for (int i = 0; i < s->ItemCount(); ++i)
+      if (auto* m = dynamic_cast<TfsMethodHelper*>(s->ItemAt(i)); m && m->DirectCall()) direct.push_back(s->ItemName(i));
+  }
+  for (const TRow& row : rows) listed.push_back(row.Name);
+  std::sort(direct.begin(), direct.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(direct, listed);
+
+  for (const TRow& row : rows) {
+    auto straight = NewTestScript();
+    auto* m = dynamic_cast<TfsMethodHelper*>(straight->LookupName(row.Name));
+    ASSERT_NE(m, nullptr) << row.Name;
+    const TfsDirectCall call = m->DirectCall();
+    const bool pure = m->Pure();
+    m->SetOnCall([name = row.Name](TObject*, TClass, const String&, TfsMethodHelper*) {
+      ADD_FAILURE() << name << ": its call-back was called where its direct way was to answer";
+      return Variant();
+    });
+    m->SetDirectCall(call);
+    m->SetPure(pure);
+    const TRun viaDirect = RunSysLib(*straight, row.Source);
+
+    auto calledBack = NewTestScript();
+    dynamic_cast<TfsMethodHelper*>(calledBack->LookupName(row.Name))->SetDirectCall(nullptr);
+    const TRun viaCallBack = RunSysLib(*calledBack, row.Source);
+
+    EXPECT_EQ(viaDirect.Values, row.Values) << row.Name << ", the direct way";
+    EXPECT_EQ(viaDirect.Types, row.Types) << row.Name << ", the direct way";
+    EXPECT_EQ(viaCallBack.Values, row.Values) << row.Name << ", the call-back";
+    EXPECT_EQ(viaCallBack.Types, row.Types) << row.Name << ", the call-back";
+    EXPECT_EQ(viaDirect.Values, viaCallBack.Values) << row.Name;
+    EXPECT_EQ(viaDirect.Types, viaCallBack.Types) << row.Name;
+  }
+}

@@ -4,8 +4,7 @@
 // as it declares; the rest index its value. The Pascal texts that Free Pascal also accepts are
 // run there too, on a string list of its own with the same host properties.
 #include "DiffRun.h"
-#include "RunCommand.h"
-#include "TempFolder.h"
+#include "FreePascalRun.h"
 
 #include "script/fs_iclassvariable.h"
 #include "script/fs_iinterpreter.h"
@@ -266,16 +265,8 @@ TEST(ScriptChainedIndexes, FreePascalEmitsWhatTheTableExpects) {
   src += "begin\n";
   for (std::size_t i = 0; i < cases.size(); ++i) src += "  Case" + std::to_string(i) + ";\n";
   src += "end.\n";
-  TempFolder dir;
-  dir.Write("chains.pas", src);
-  TCommandRun compiled = RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "chains.pas"));
-  ASSERT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << src;
-  TCommandRun run = RunCommand(Quoted(dir / "chains"));
-  ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(run.Output.substr(at, end - at));
-  ASSERT_EQ(lines.size(), cases.size()) << run.Output;
+  const std::vector<std::string> lines = FreePascalLines(src);
+  ASSERT_EQ(lines.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[i], cases[i]->Expect) << cases[i]->Statements[0];
 }
 

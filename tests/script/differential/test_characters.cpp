@@ -4,8 +4,8 @@
 // a chain. The Pascal texts run in Free Pascal too, on UnicodeString, whose characters are the
 // engine's for every text of the Basic Multilingual Plane.
 #include "DiffRun.h"
+#include "FreePascalRun.h"
 #include "PythonCodec.h"
-#include "RunCommand.h"
 #include "TempFolder.h"
 
 
@@ -94,21 +94,6 @@ std::string CharProgram(int Language, const std::string& Text) {
   return Replaced(Replaced(kCharPrograms[Language], "%BODY%", kPascalCharBody), "%S%", Text);
 }
 
-// The lines a Free Pascal program prints, compiled and run in a folder of its own.
-std::vector<std::string> FreePascalOutput(const std::string& Source) {
-  TempFolder dir;
-  dir.Write("program.pas", Source);
-  const TCommandRun compiled =
-      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "program.pas"));
-  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output << "\n" << Source;
-  const TCommandRun run = RunCommand(Quoted(dir / "program"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(run.Output.substr(at, end - at));
-  return lines;
-}
-
 // Texts of characters of one, two, three and four bytes, and none. Free Pascal's UnicodeString
 // counts UTF-16 units, two for a character beyond the Basic Multilingual Plane: for the text
 // that holds one, the figures are worked out here from the rule (one character each).
@@ -131,7 +116,7 @@ std::vector<std::string> FreePascalCharLines() {
   src += "begin\n";
   for (std::size_t k = 0; k < std::size(kOracleTexts); ++k) src += "  Case" + std::to_string(k) + ";\n";
   src += "end.\n";
-  return FreePascalOutput(src);
+  return FreePascalLines(src);
 }
 
 }  // namespace
@@ -220,7 +205,7 @@ std::vector<std::string> FreePascalCodeLines() {
   src += "begin\n";
   for (std::size_t k : rows) src += "  Case" + std::to_string(k) + ";\n";
   src += "end.\n";
-  const std::vector<std::string> output = FreePascalOutput(src);
+  const std::vector<std::string> output = FreePascalLines(src);
   std::vector<std::string> lines(std::size(kCodeTexts));
   for (std::size_t r = 0; r < rows.size() && r < output.size(); ++r) lines[rows[r]] = output[r];
   return lines;

@@ -3,8 +3,7 @@
 // engine, value by value. (JScript's reference, Duktape, compares UTF-16 units instead, so it
 // has none here.)
 #include "DiffRun.h"
-#include "RunCommand.h"
-#include "TempFolder.h"
+#include "FreePascalRun.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +59,7 @@ std::vector<std::string> FreePascalValues() {
   src += "end;\n\nbegin\n";
   for (const auto& [a, b] : CodePagePairs()) src += "  Pair('" + a + "', '" + b + "');\n";
   src += "end.\n";
-  TempFolder dir;
-  dir.Write("order.pas", src);
-  TCommandRun compiled = RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "order.pas"));
-  EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output;
-  TCommandRun run = RunCommand(Quoted(dir / "order"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> values;
-  for (std::size_t at = 0, end; (end = run.Output.find('\n', at)) != std::string::npos; at = end + 1)
-    values.push_back(run.Output.substr(at, end - at));
-  return values;
+  return FreePascalLines(src);
 }
 
 }  // namespace
