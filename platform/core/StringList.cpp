@@ -1,5 +1,6 @@
 // TStrings and TStringList.
 #include "core/StringList.h"
+#include "core/StringLines.h"
 
 #include "core/Classes.h"
 #include "core/ClassBuilder.h"
@@ -456,8 +457,18 @@ struct TStringList::THolders {
   std::unordered_map<TObject*, int> Lines;
 };
 
-TStringList::TStringList() = default;
-TStringList::TStringList(bool AOwnsObjects) { SetOwnsObjects(AOwnsObjects); }
+TStringList::TStringList() : FLines(std::make_unique<TStringLines>()) {}
+
+TStringList::TStringList(bool AOwnsObjects) : TStringList() { SetOwnsObjects(AOwnsObjects); }
+
+int TStringList::GetCount() const { return FLines->Count(); }
+
+int TStringList::Capacity() const { return static_cast<int>(FLines->Capacity()); }
+
+void TStringList::DropKeys() const {
+  FLines->DropHeads();
+  FKeyed = false;
+}
 
 TStringList::~TStringList() {
   FOnChange = nullptr;
@@ -494,7 +505,7 @@ void TStringList::SetOwnsObjects(bool Value) {
   FHolders.reset();
   if (!Value) return;
   FHolders = std::make_unique<THolders>();
-  FLines.ForEach([this](const TStringLine& line) { Hold(line.Object); });
+  FLines->ForEach([this](const TStringLine& line) { Hold(line.Object); });
 }
 
 void TStringList::Hold(TObject* AObject) {
@@ -541,21 +552,22 @@ bool TStringList::Place(std::string_view S, int& Index, std::uint64_t& Head) con
   if (!FKeyed) BuildKeys(!FCaseSensitive);
   Head = KeyFor(S);
   const TCollationCase c = Case();
-  Index = FLines.LowerBound([&](std::uint64_t h, const TStringLine& line) {
-    return h != Head ? h < Head : CollateCompare(line.Text, S, c) < 0;
-  });
-  return Index < GetCount() && LineEquals(Index, S, Head);
+  const TStringLines::TFound found =
+      FLines->LowerBound(Head, [&](const TStringLine& line) { return CollateCompare(line.Text, S, c) < 0; });
+  Index = found.Index;
+  // Texts equal for the list have equal keys, so equal heads.
+  return found.Line && found.Head == Head && SameStrings(found.Line->Text, S);
 }
 
 // Texts equal for the list have equal keys, so equal heads.
 bool TStringList::LineEquals(int Index, std::string_view S, std::uint64_t Head) const {
-  return FLines.Head(Index) == Head && SameStrings(FLines[Index].Text, S);
+  return FLines->Head(Index) == Head && SameStrings((*FLines)[Index].Text, S);
 }
 
 void TStringList::InsertLine(int Index, String&& S, TObject* AObject, std::uint64_t Head) {
   Changing();
   DropNameIndex();
-  FLines.Insert(Index, TStringLine{std::move(S), AObject}, Head);
+  FLines->Insert(Index, TStringLine{std::move(S), AObject}, Head);
   Hold(AObject);
   Changed();
 }
@@ -624,7 +636,7 @@ void TStringList::Clear() {
   if (GetCount() == 0) return;
   Changing();
   DropNameIndex();
-  FLines.Clear();
+  FLines->Clear();
   FreeAllObjects();
   Changed();
 }
@@ -633,7 +645,7 @@ void TStringList::Delete(int Index) {
   CheckIndex(Index);
   Changing();
   DropNameIndex();
-  TObject* obj = FLines.Erase(Index).Object;
+  TObject* obj = FLines->Erase(Index).Object;
   if (Release(obj)) delete obj;
   Changed();
 }
@@ -645,7 +657,7 @@ void TStringList::Exchange(int Index1, int Index2) {
   if (FSorted) Error(SSortedListError, 0);
   Changing();
   DropNameIndex();
-  FLines.Swap(Index1, Index2);
+  FLines->Swap(Index1, Index2);
   Changed();
 }
 
@@ -657,18 +669,18 @@ void TStringList::Move(int CurIndex, int NewIndex) {
   CheckIndex(NewIndex);
   Changing();
   DropNameIndex();
-  FLines.Relocate(CurIndex, NewIndex);
+  FLines->Relocate(CurIndex, NewIndex);
   Changed();
 }
 
 String TStringList::Get(int Index) const {
   CheckIndex(Index);
-  return FLines[Index].Text;
+  return (*FLines)[Index].Text;
 }
 
 TObject* TStringList::GetObject(int Index) const {
   CheckIndex(Index);
-  return FLines[Index].Object;
+  return (*FLines)[Index].Object;
 }
 
 void TStringList::Put(int Index, const String& S) {
@@ -679,7 +691,7 @@ void TStringList::Put(int Index, const String& S) {
   std::string_view was;
   const std::size_t p = S.find(NameValueSeparator());
   if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
-  FLines[Index].Text = S;
+  (*FLines)[Index].Text = S;
   Changed();
 }
 
@@ -703,19 +715,19 @@ void TStringList::ReplaceSorted(int Index, const String& S) {
   const int to = at > Index ? at - 1 : at;
   Changing();
   DropNameIndex();
-  FLines.Relocate(Index, to, head);
-  FLines[to].Text = S;
+  FLines->Relocate(Index, to, head);
+  (*FLines)[to].Text = S;
   Changed();
 }
 
 std::string_view TStringList::LineView(int Index, String&) const {
   CheckIndex(Index);
-  return FLines[Index].Text;
+  return (*FLines)[Index].Text;
 }
 
 void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
   CheckIndex(Index);
-  String& line = FLines[Index].Text;
+  String& line = (*FLines)[Index].Text;
   // A handler told of the change first may change the list under it: the whole line then goes
   // in as a line does; so it does when the name changes case, and in a sorted list, where the
   // line may move.
@@ -736,7 +748,7 @@ void TStringList::PutValue(int Index, std::string_view Name, std::string_view Va
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  TObject*& object = FLines[Index].Object;
+  TObject*& object = (*FLines)[Index].Object;
   // The object the line held is the caller's again, as it was before the list took it.
   Release(object);
   object = AObject;
@@ -746,7 +758,7 @@ void TStringList::PutObject(int Index, TObject* AObject) {
 
 void TStringList::SetCapacity(int NewCapacity) {
   if (NewCapacity < GetCount()) Error(SListCapacityError, NewCapacity);
-  FLines.Reserve(static_cast<std::size_t>(NewCapacity));
+  FLines->Reserve(static_cast<std::size_t>(NewCapacity));
 }
 
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
@@ -790,7 +802,7 @@ bool SearchOrdered(int Count, bool FirstOfEqual, int& Index, TCompare Compare) {
 bool TStringList::Find(const String& S, int& Index) const {
   if (!FSorted)
     return SearchOrdered(GetCount(), FDuplicates != dupAccept, Index,
-                         [&](int i) { return CompareStrings(FLines[i].Text, S); });
+                         [&](int i) { return CompareStrings((*FLines)[i].Text, S); });
   std::uint64_t head;
   return Place(S, Index, head);
 }
@@ -801,7 +813,7 @@ void TStringList::BuildKeys(bool Quick) const {
   FKeyed = false;
   TCollationHeads heads(Quick ? TCollationCase::Insensitive : Case());
   heads.Quick = Quick;
-  if (!FLines.FillHeads([&heads](const TStringLine& line, std::uint64_t& head) { return heads.Make(line.Text, head); }))
+  if (!FLines->FillHeads([&heads](const TStringLine& line, std::uint64_t& head) { return heads.Make(line.Text, head); }))
     return BuildKeys(false);
   FQuickKeys = heads.Quick;
   FKeyed = true;
@@ -820,7 +832,7 @@ std::uint64_t TStringList::KeyFor(std::string_view S) const {
 }
 
 int TStringList::IndexOf(const String& S) const {
-  if (!FSorted) return FLines.FindIndex([&](const TStringLine& line) { return SameStrings(line.Text, S); });
+  if (!FSorted) return FLines->FindIndex([&](const TStringLine& line) { return SameStrings(line.Text, S); });
   int i;
   return Find(S, i) ? i : -1;
 }
@@ -840,11 +852,11 @@ std::size_t TStringList::NameHash(std::string_view Name) const {
 }
 
 std::string_view TStringList::SlotName(const TNameSlot& Slot) const {
-  return std::string_view(FLines[Slot.Line - 1].Text).substr(0, static_cast<std::size_t>(Slot.NameLength));
+  return std::string_view((*FLines)[Slot.Line - 1].Text).substr(0, static_cast<std::size_t>(Slot.NameLength));
 }
 
 bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
-  const String& line = FLines[Index].Text;
+  const String& line = (*FLines)[Index].Text;
   const std::size_t p = line.find(NameValueSeparator());
   if (p == String::npos) return false;
   Name = std::string_view(line).substr(0, p);
@@ -860,7 +872,7 @@ bool TStringList::FindValue(std::string_view Name, std::string_view& Value, Stri
   std::size_t length;
   const int i = FindName(Name, length);
   if (i < 0) return false;
-  Value = std::string_view(FLines[i].Text).substr(length + 1);
+  Value = std::string_view((*FLines)[i].Text).substr(length + 1);
   return true;
 }
 
@@ -871,7 +883,7 @@ int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const 
     if (!FNamePlaces.empty() && !Name.empty()) {
       const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
       if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
-          SameBytes(FLines[first.Line].Text.data(), Name.data(), Name.size())) {
+          SameBytes((*FLines)[first.Line].Text.data(), Name.data(), Name.size())) {
         // The line found for these bytes has kept its name (the index would have gone with it),
         // and the bytes are still that name: the same text the index answered this line for.
         NameLength = Name.size();
@@ -899,7 +911,7 @@ int TStringList::UnindexedName(std::string_view Name, std::size_t& NameLength) c
 
 void TStringList::BuildNameIndex() const {
   std::size_t capacity = 16;
-  while (capacity < static_cast<std::size_t>(FLines.Count()) * 2) capacity *= 2;
+  while (capacity < static_cast<std::size_t>(FLines->Count()) * 2) capacity *= 2;
   FNameSlots.assign(capacity, TNameSlot());
   DropNamePlaces();
   FNameIndexSeparator = NameValueSeparator();
@@ -918,7 +930,7 @@ void TStringList::BuildNameIndex() const {
 TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
   if (FNamePlacesUsed * 2 >= FNamePlaces.size()) {
     std::size_t size = 64;
-    while (size < static_cast<std::size_t>(FLines.Count()) * 4) size *= 2;
+    while (size < static_cast<std::size_t>(FLines->Count()) * 4) size *= 2;
     FNamePlaces.assign(size, TNamePlace());
     FNamePlacesUsed = 0;
   }
@@ -931,7 +943,7 @@ TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
 int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
   TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
   if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
-      SameBytes(FLines[place->Line].Text.data(), Name.data(), Name.size())) {
+      SameBytes((*FLines)[place->Line].Text.data(), Name.data(), Name.size())) {
     NameLength = Name.size();
     return place->Line;
   }
@@ -955,30 +967,37 @@ int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) con
 void TStringList::OrderByCollation(bool KeepHeads) {
   const int n = GetCount();
   const TCollationCase c = Case();
-  // One head a line, quick where the list ignores case and every line has one.
-  std::vector<std::uint64_t> heads(static_cast<std::size_t>(n));
+  // One head a line, quick where the list ignores case and every line has one; the sort moves
+  // heads with their lines' places, so that most comparisons read nothing else.
+  struct TItem {
+    std::uint64_t Head;
+    int Index;
+  };
+  std::vector<TItem> items(static_cast<std::size_t>(n));
   TCollationHeads made(c);
   for (int i = 0; i < n;) {
-    if (made.Make(FLines[i].Text, heads[static_cast<std::size_t>(i)])) ++i;
+    TItem& item = items[static_cast<std::size_t>(i)];
+    item.Index = i;
+    if (made.Make((*FLines)[i].Text, item.Head)) ++i;
     else i = 0;  // the heads turned to the collation's own: all again
   }
-  std::vector<int> order(static_cast<std::size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
   // Texts whose heads tie are collated; equal texts keep their order.
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const std::uint64_t ha = heads[static_cast<std::size_t>(a)], hb = heads[static_cast<std::size_t>(b)];
-    if (ha != hb) return ha < hb;
-    const int r = CollateCompare(FLines[a].Text, FLines[b].Text, c);
-    return r != 0 ? r < 0 : a < b;
+  std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+    if (a.Head != b.Head) return a.Head < b.Head;
+    const int r = CollateCompare((*FLines)[a.Index].Text, (*FLines)[b.Index].Text, c);
+    return r != 0 ? r < 0 : a.Index < b.Index;
   });
-  std::vector<std::uint64_t> ordered;
-  if (KeepHeads) {
-    ordered.reserve(heads.size());
-    for (int i : order) ordered.push_back(heads[static_cast<std::size_t>(i)]);
+  std::vector<int> order;
+  std::vector<std::uint64_t> heads;
+  order.reserve(items.size());
+  if (KeepHeads) heads.reserve(items.size());
+  for (const TItem& item : items) {
+    order.push_back(item.Index);
+    if (KeepHeads) heads.push_back(item.Head);
   }
   DropNameIndex();
   DropKeys();
-  FLines.Reorder(order, KeepHeads ? &ordered : nullptr);
+  FLines->Reorder(order, KeepHeads ? &heads : nullptr);
   if (KeepHeads) {
     FKeyed = true;
     FQuickKeys = made.Quick;
@@ -1006,7 +1025,7 @@ void TStringList::SortItems(const TStringListSortCompare& Compare) {
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
   DropNameIndex();
   DropKeys();
-  FLines.Reorder(order);
+  FLines->Reorder(order);
 }
 
 // A list made sorted keeps the heads its sort made: its first search needs them.

@@ -4,7 +4,6 @@
 #include "core/Events.h"
 #include "core/Exceptions.h"
 #include "core/Persistent.h"
-#include "core/StringLines.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <vector>
 
 class TStream;
+class TStringLines;
 enum TTextFileEncoding : int;
 enum class TCollationCase : unsigned char;
 
@@ -219,7 +219,7 @@ public:
   // The list frees the objects of the lines it drops.
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value);
-  int Capacity() const override { return static_cast<int>(FLines.Capacity()); }
+  int Capacity() const override;
   void SetCapacity(int NewCapacity) override;
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
@@ -231,7 +231,7 @@ protected:
   virtual void Changed();
   virtual void Changing();
   String Get(int Index) const override;
-  int GetCount() const override { return FLines.Count(); }
+  int GetCount() const override;
   TObject* GetObject(int Index) const override;
   void Put(int Index, const String& S) override;
   void PutObject(int Index, TObject* AObject) override;
@@ -273,10 +273,7 @@ private:
   // The head of S of the kind the lines have; the lines turn to the collation's own heads first
   // when S has no quick one.
   std::uint64_t KeyFor(std::string_view S) const;
-  void DropKeys() const {
-    FLines.DropHeads();
-    FKeyed = false;
-  }
+  void DropKeys() const;
   TCollationCase Case() const;
   // ---- an owning list's objects: how many lines hold each, so that an object is freed when
   // the last line that holds it goes, and once.
@@ -311,7 +308,7 @@ private:
   bool NameOfLine(int Index, std::string_view& Name) const;
   std::size_t NameHash(std::string_view Name) const;
 
-  TStringLines FLines;
+  std::unique_ptr<TStringLines> FLines;  // core/StringLines.h
   std::unique_ptr<THolders> FHolders;
   mutable bool FKeyed = false;
   mutable bool FQuickKeys = false;

@@ -185,15 +185,20 @@ TEST(TStringListChanges, ARefusedChangeLeavesLinesObjectsAndOrderAsTheyWere) {
                 expected == oRefused ? ++refusals : ++ignored;
               }
               // Every object a line holds is alive; a sorted list is in order.
-              for (const auto& [text, object] : after.Lines)
-                if (object) EXPECT_TRUE(alive.count(object)) << text << ": its object was freed";
-              if (sorted)
-                for (int i = 1; i < l.Count(); ++i)
-                  EXPECT_LE(CollateCompare(l[i - 1], l[i], caseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive), 0);
+              for (const auto& [text, object] : after.Lines) {
+                if (object) {
+                  EXPECT_TRUE(alive.count(object)) << text << ": its object was freed";
+                }
+              }
+              for (int i = 1; sorted && i < l.Count(); ++i) {
+                EXPECT_LE(CollateCompare(l[i - 1], l[i], caseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive), 0);
+              }
               if (HasFailure()) return;
             }
             // An owning list freed each of its objects once; the others are the test's.
-            if (owning) EXPECT_TRUE(alive.empty());
+            if (owning) {
+              EXPECT_TRUE(alive.empty());
+            }
             mine.clear();
             EXPECT_TRUE(alive.empty());
           }
@@ -301,7 +306,9 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
         l.Delete(gone);
         model.erase(model.begin() + gone);
       }
-      if (step % 500 == 499) ASSERT_EQ(Of(l), model) << step;
+      if (step % 500 == 499) {
+        ASSERT_EQ(Of(l), model) << step;
+      }
     }
     // Every line is found where it stands, the first of equal ones.
     for (std::size_t i = 0; i < model.size(); ++i) {
