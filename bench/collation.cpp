@@ -1,14 +1,17 @@
 // The program's collation where it sorts most: the dataset's Sort of 100,000 Chinese names
 // against the same sort by code point (the order the dataset had before: each name folded
-// once, then the folded texts compared as bytes), and an ORDER BY over 100,000 rows with the
-// collation against SQLite's BINARY. Goals: 2x for both. Each repetition's ratio of the Sort is
-// printed too, so that a Sort that slows from one to the next shows.
+// once, then the folded texts compared as bytes), measured twice: the first Sort of a dataset
+// opened afresh, as a user's first click on a title sorts, and the Sort repeated on one
+// dataset, which finds its room made by the sort before; and an ORDER BY over 100,000 rows
+// with the collation against SQLite's BINARY. Goals: 2x for all three. Each repetition's ratio
+// of the repeated Sort is printed too, so that a Sort that slows from one to the next shows.
 //
 // And what a process pays for its first comparison: a process of its own (a helper that links
 // the core alone, so nothing compares before it) times one comparison of two Chinese names
 // that the rank table settles, and one that only the collator can (which opens it). Goal:
 // 10 ms.
 #include "BenchDb.h"
+#include "BenchNames.h"
 #include "BenchUtil.h"
 #include "FreshProcess.h"
 #include "core/Collation.h"
@@ -20,7 +23,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <random>
 
 namespace {
 
@@ -29,29 +31,8 @@ constexpr int kRows = 100000;
 using bench::Clock;
 using bench::Seconds;
 
-// Names of two or three characters of GB2312's first level (the common characters), some with
-// a Latin letter or a digit after them, as a customer list holds.
-std::vector<String> ChineseNames() {
-  std::mt19937 rng(109);
-  std::vector<String> names;
-  names.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) {
-    String gb;
-    const int length = 2 + static_cast<int>(rng() % 2);
-    for (int c = 0; c < length; ++c) {
-      gb += static_cast<char>(0xB0 + rng() % 39);  // rows B0..D6 are level 1 whole
-      gb += static_cast<char>(0xA1 + rng() % 94);
-    }
-    String name = GbkToUtf8(gb);
-    if (rng() % 10 == 0) name += static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 26);
-    if (rng() % 10 == 0) name += static_cast<char>('0' + rng() % 10);
-    names.push_back(std::move(name));
-  }
-  return names;
-}
-
 const std::vector<String>& Names() {
-  static const std::vector<String> names = ChineseNames();
+  static const std::vector<String> names = bench::ChineseNames(kRows, 109);
   return names;
 }
 
@@ -61,9 +42,22 @@ bench::TBenchDb& Db() {
   return db;
 }
 
-// Ours: the dataset's Sort by the name (read from its rows, keyed by the collation, sorted,
-// the order rebuilt). The peer: the same names sorted by code point as the dataset sorted
-// them before, from a list already read.
+// The peer: the names sorted by code point as the dataset sorted them before (each folded
+// once, the folded texts compared as bytes), from a list already read.
+double CodePointSort() {
+  auto t0 = Clock::now();
+  std::vector<String> keys;
+  keys.reserve(Names().size());
+  for (const String& n : Names()) keys.push_back(AnsiLowerCase(n));
+  std::vector<std::size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  benchmark::DoNotOptimize(order.data());
+  return Seconds(t0, Clock::now());
+}
+
+// Ours: the dataset's Sort by the name (read from its rows, headed by the collation, sorted,
+// the order rebuilt), repeated on one dataset; the peer as above.
 void DatasetSort(benchmark::State& state) {
   TADOConnection conn(nullptr);
   conn.SetConnectionString(Db().ConnectionString());
@@ -83,19 +77,32 @@ void DatasetSort(benchmark::State& state) {
     right = right && AnsiCompareText(first, q.FieldByName("name")->AsString()) <= 0;
     return seconds;
   };
-  auto byCodePoint = [&] {
-    auto t0 = Clock::now();
-    std::vector<String> keys;
-    keys.reserve(Names().size());
-    for (const String& n : Names()) keys.push_back(AnsiLowerCase(n));
-    std::vector<std::size_t> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    benchmark::DoNotOptimize(order.data());
-    return Seconds(t0, Clock::now());
-  };
-  bench::MeasurePair(state, ours, byCodePoint);
+  bench::MeasurePair(state, ours, CodePointSort);
   if (!right || q.RecordCount() != kRows) state.SkipWithError("wrong order");
+}
+
+// The first Sort a user makes: a dataset opened afresh for each run (untimed), then sorted by
+// the name once, against the same code-point sort as above.
+void DatasetFirstSort(benchmark::State& state) {
+  TADOConnection conn(nullptr);
+  conn.SetConnectionString(Db().ConnectionString());
+  bool right = true;
+  auto ours = [&] {
+    TADOQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SQL()->SetText("select * from pact");
+    q.Open();
+    auto t0 = Clock::now();
+    q.SetSort("name");
+    const double seconds = Seconds(t0, Clock::now());
+    q.First();
+    const String first = q.FieldByName("name")->AsString();
+    q.Last();
+    right = right && AnsiCompareText(first, q.FieldByName("name")->AsString()) <= 0 && q.RecordCount() == kRows;
+    return seconds;
+  };
+  bench::MeasurePair(state, ours, CodePointSort);
+  if (!right) state.SkipWithError("wrong order");
 }
 
 // Every row of an ORDER BY stepped through and its text read, on a raw connection with the
@@ -164,6 +171,7 @@ void PrintMilliseconds(const bench::TTimesReporter& r, const std::string& name, 
 }  // namespace
 
 BENCHMARK(FirstComparison)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(DatasetFirstSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(DatasetSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OrderBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -174,7 +182,9 @@ int main(int argc, char** argv) {
                       "first Chinese comparison of a process that opens the collator", 10);
     for (std::size_t i = 0; i < r.SortRatios.size(); ++i)
       std::printf("  the dataset's Sort, repetition %zu of %zu: %.2f x\n", i + 1, r.SortRatios.size(), r.SortRatios[i]);
-    bench::PrintTimeRatio(r, "DatasetSort", "the dataset's Sort of 100,000 Chinese names by pinyin against by code point", 2.0);
+    bench::PrintTimeRatio(r, "DatasetFirstSort",
+                          "the first Sort of a fresh dataset of 100,000 Chinese names by pinyin against by code point", 2.0);
+    bench::PrintTimeRatio(r, "DatasetSort", "the dataset's Sort of 100,000 Chinese names repeated, by pinyin against by code point", 2.0);
     bench::PrintTimeRatio(r, "OrderBy", "ORDER BY of 100,000 Chinese names by pinyin against BINARY", 2.0);
   });
 }

@@ -4,8 +4,10 @@
 // reopening the query with the value bound, two footer sums recalculated, the grid painted)
 // against that statement through bare SQLite with a walk summing the amount, walked in the same
 // iterations. Goals: within 2x
-// the walk, within 3x the bare statement.
+// the walk, within 3x the bare statement. And the name's filter-row drop-down listing the distinct
+// names of 100,000 rows, opened: goal 0.5 s.
 #include "BenchDb.h"
+#include "BenchNames.h"
 #include "BenchQuery.h"
 #include "BenchUtil.h"
 #include "core/StrUtils.h"
@@ -24,7 +26,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -242,6 +246,76 @@ void BM_ApplyAmountFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyAmountFilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ================================================================ the filter row's list
+
+// 100,000 distinct names.
+String DistinctName(int i) {
+  static const std::vector<String> names = bench::ChineseNames(kRows, 135, true);
+  return names[static_cast<std::size_t>(i)];
+}
+
+// A grid of a few rows whose name column lists, in its filter row's drop-down, the distinct
+// names of a table of 100,000 (its filter's list source), as a user opens it: the editor on the
+// name's filter cell, then the drop-down.
+struct TFilterListScene {
+  static bench::TBenchDb& Db() {
+    static bench::TBenchDb db{"kelm-filterlist", "name", kRows, DistinctName};
+    return db;
+  }
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+  TColumnEh* Name = nullptr;
+
+  TFilterListScene() {
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 500, 400);
+    bench::TBenchQuery rows = bench::NewBenchQuery(Form, Db().ConnectionString(), "select id, name from pact where id <= 30");
+    rows.Query->Open();
+    bench::TBenchQuery values = bench::NewBenchQuery(Form, Db().ConnectionString(), "select name from pact");
+    values.Query->Open();
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 480, 360);
+    Grid->Columns()->AddColumn()->SetFieldName("id");
+    Name = Grid->Columns()->AddColumn();
+    Name->SetFieldName("name");
+    Name->STFilter()->SetListSource(values.Source);
+    Grid->STFilter()->SetVisible(true);
+    Grid->SetDataSource(rows.Source);
+    Form->Show();
+    Application->ProcessMessages();
+    Grid->OpenFilterEditor(Name->Index());
+  }
+  ~TFilterListScene() { delete Form; }
+};
+
+// The drop-down opened on a fresh grid each time (the list is made at its first opening), to
+// the list shown with every name and the special choices after them.
+void BM_FilterListOpens(benchmark::State& state) {
+  for (auto _ : state) {
+    TFilterListScene scene;
+    TInplaceFilterEditEh* editor = scene.Grid->FilterEditor();
+    if (!editor || !scene.Grid->FilterEditorShown()) {
+      state.SkipWithError("the filter row's editor did not open");
+      return;
+    }
+    const auto t0 = Clock::now();
+    editor->OpenDropDown();
+    Application->ProcessMessages();
+    state.SetIterationTime(Seconds(t0, Clock::now()));
+    if (!editor->ListVisible() || editor->Items()->Count() != kRows + 4) {
+      state.SkipWithError("the list did not open with every name");
+      return;
+    }
+    const String first = editor->Items()->Strings(0), last = editor->Items()->Strings(kRows - 1);
+    if (AnsiCompareText(first, last) >= 0) {
+      state.SkipWithError("the names are not in order");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FilterListOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +325,8 @@ int main(int argc, char** argv) {
     bench::PrintRatioRows(times, {{"find over all columns against the upper-casing walk",
                                    "BM_FindAllColumns/manual_time", "BM_UpperCaseWalk/manual_time", 2.0}});
     bench::PrintTimeRatio(times, "BM_ApplyAmountFilter", "applying the amount filter to its paint against the bare statement", 3.0);
+    const double open = times.Time("BM_FilterListOpens/iterations:5/manual_time");
+    if (open > 0) std::printf("the filter row's list of 100,000 distinct values opens in  %.3f s (goal 0.5 s)\n", open * 1e-9);
   });
   GFind.reset();
   GFilter.reset();

@@ -271,24 +271,70 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c) {
   AppendTieBreaker(out, s, c);
 }
 
-bool AppendQuickCollationKey(String& out, std::string_view s) {
+namespace {
+
+// The bytes of s's quick key, one by one to Put, until Put answers false (it has what it
+// wants); false when s has no quick key, which every character of s decides.
+template <class FPut> bool WalkQuickKey(std::string_view s, FPut Put) {
   static const std::uint16_t* const table = CharacterRanks().data();
-  const std::size_t start = out.size();
-  out.reserve(start + s.size() * 2 + 2 + s.size());
+  bool wanted = true;
   for (std::size_t at = 0, length = 0; at < s.size(); at += length) {
     const std::uint16_t e = EntryAt(table, s, at, length);
-    if ((e & kPlain) == 0) {
-      out.resize(start);
-      return false;
-    }
-    out += static_cast<char>((e & kRankBits) >> 8);
-    out += static_cast<char>(e & 0xFF);
+    if ((e & kPlain) == 0) return false;
+    if (wanted) wanted = Put(static_cast<char>((e & kRankBits) >> 8)) && Put(static_cast<char>(e & 0xFF));
   }
   // Ranks are never 0: the end sorts a text before those it begins. Texts of the same ranks
   // differ at most in the case of ASCII letters, and are equal without regard to case; the
   // text in upper case follows all the same, so that such keys are equal as their texts are.
-  out.append(2, '\0');
-  for (char ch : s) out += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  if (wanted) wanted = Put('\0') && Put('\0');
+  for (std::size_t i = 0; wanted && i < s.size(); ++i) {
+    const char ch = s[i];
+    wanted = Put(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AppendQuickCollationKey(String& out, std::string_view s) {
+  const std::size_t start = out.size();
+  out.reserve(start + s.size() * 2 + 2 + s.size());
+  if (WalkQuickKey(s, [&out](char b) {
+        out += b;
+        return true;
+      }))
+    return true;
+  out.resize(start);
+  return false;
+}
+
+std::uint64_t CollationKeyHead(std::string_view Key) {
+  std::uint64_t head = 0;
+  for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (b < Key.size() ? static_cast<unsigned char>(Key[b]) : 0u);
+  return head;
+}
+
+bool QuickCollationHead(std::string_view s, std::uint64_t& Head) {
+  std::uint64_t head = 0;
+  int bytes = 0;
+  if (!WalkQuickKey(s, [&](char b) {
+        head = head << 8 | static_cast<unsigned char>(b);
+        return ++bytes < 8;
+      }))
+    return false;
+  Head = bytes == 8 ? head : head << (8 * (8 - bytes));
+  return true;
+}
+
+bool TCollationHeads::Make(std::string_view s, std::uint64_t& Head) {
+  if (Quick) {
+    if (QuickCollationHead(s, Head)) return true;
+    Quick = false;
+    return false;
+  }
+  FKey.clear();
+  AppendCollationKey(FKey, s, Case);
+  Head = CollationKeyHead(FKey);
   return true;
 }
 

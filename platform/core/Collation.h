@@ -36,6 +36,7 @@
 // (CompareCodePageStr).
 #include "core/System.h"
 
+#include <cstdint>
 #include <string_view>
 
 enum class TCollationCase : unsigned char { Sensitive, Insensitive };
@@ -52,6 +53,27 @@ void AppendCollationKey(String& out, std::string_view s, TCollationCase c);
 // CollationKey(s, TCollationCase::Insensitive) does, but not with those: a sort whose texts do
 // not all have one keys them all by CollationKey. False (out unchanged) for any other text.
 bool AppendQuickCollationKey(String& out, std::string_view s);
+
+// The head of a sort key: its first eight bytes as a number, high byte first, zeros after a
+// shorter key. Heads that differ order as their keys do; equal heads leave the order to
+// CollateCompare, which agrees with the keys. So a sort or a search keeps eight bytes a text
+// and collates two texts only where their heads tie.
+std::uint64_t CollationKeyHead(std::string_view Key);
+// The head of s's quick key, without making the key; false when s has none.
+bool QuickCollationHead(std::string_view s, std::uint64_t& Head);
+
+// Heads for texts that are to be ordered together, all of one kind: quick heads (for the order
+// without regard to case) while every text has one, the collation's own once one has not.
+struct TCollationHeads {
+  explicit TCollationHeads(TCollationCase c) : Case(c), Quick(c == TCollationCase::Insensitive) {}
+  // The head of s. False when s has no quick head while the heads are quick: they are the
+  // collation's own from now on, and the heads made so far must be made again.
+  bool Make(std::string_view s, std::uint64_t& Head);
+  TCollationCase Case;
+  bool Quick;
+private:
+  String FKey;  // room for a key of the collation's own
+};
 
 // The name under which the data layer registers the collation (without regard to case) with
 // its database connections, and the comparison it registers (it throws nothing).

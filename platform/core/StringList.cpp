@@ -1,5 +1,6 @@
 // TStrings and TStringList.
 #include "core/StringList.h"
+#include "core/StringLines.h"
 
 #include "core/Classes.h"
 #include "core/ClassBuilder.h"
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 KELM_PUBLISH(TStrings) {}
@@ -48,6 +51,49 @@ template <class W> inline bool SameWord(const char* A, const char* B) {
   return true;
 }
 
+// How a line of a text file ends.
+enum TLineEnd : Byte { leNone, leCrLf, leLf, leCr };
+
+std::string_view LineEndText(Byte End) {
+  static constexpr std::string_view texts[] = {"", "\r\n", "\n", "\r"};
+  assert(End < 4);
+  return texts[End];
+}
+
+// The lines of Text, split at CR, LF and CR LF; Ends, when asked for, gets each line's end.
+std::vector<String> SplitLines(std::string_view Text, std::vector<Byte>* Ends) {
+  std::vector<String> lines;
+  std::size_t p = 0;
+  const std::size_t n = Text.size();
+  while (p < n) {
+    const std::size_t start = p;
+    while (p < n && Text[p] != '\r' && Text[p] != '\n') ++p;
+    lines.emplace_back(Text.substr(start, p - start));
+    Byte end = leNone;
+    if (p < n && Text[p] == '\r') {
+      end = leCr;
+      ++p;
+    }
+    if (p < n && Text[p] == '\n') {
+      end = end == leCr ? leCrLf : leLf;
+      ++p;
+    }
+    if (Ends) Ends->push_back(end);
+  }
+  return lines;
+}
+
+// A fingerprint of a list's lines (FNV-1a, each line closed by a line feed, which no line holds).
+std::uint64_t LinesPrint(const TStrings& Lines) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001B3ull; };
+  for (int i = 0; i < Lines.Count(); ++i) {
+    for (unsigned char c : Lines.Strings(i)) mix(c);
+    mix('\n');
+  }
+  return h;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TStrings
@@ -72,6 +118,7 @@ int TStrings::AddObject(const String& S, TObject* AObject) {
 
 // The count is taken first, so a list can add itself (it doubles) instead of running forever.
 void TStrings::AddStrings(TStrings* Strings) {
+  CheckAddable(*Strings, false);
   WithinUpdate(*this, [&] {
     const int n = Strings->Count();
     for (int i = 0; i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
@@ -85,6 +132,7 @@ void TStrings::Assign(TPersistent* Source) {
     return;
   }
   if (src == this) return;
+  CheckAddable(*src, true);
   WithinUpdate(*this, [&] {
     Clear();
     FDelimiter = src->FDelimiter;
@@ -92,6 +140,10 @@ void TStrings::Assign(TPersistent* Source) {
     FNameValueSeparator = src->FNameValueSeparator;
     FStrictDelimiter = src->FStrictDelimiter;
     FEncoding = src->FEncoding;
+    FLineEnd = src->FLineEnd;
+    FLastLineEnded = src->FLastLineEnded;
+    FReadEnds = src->FReadEnds;
+    FReadPrint = src->FReadPrint;
     AddStrings(src);
   });
 }
@@ -259,17 +311,13 @@ String TStrings::GetTextStr() const {
   return r;
 }
 
-void TStrings::SetTextStr(const String& Value) {
+void TStrings::SetTextStr(const String& Value) { ReplaceLines(SplitLines(Value, nullptr)); }
+
+void TStrings::ReplaceLines(std::vector<String>&& Lines) {
+  CheckAddable(Lines, true);
   WithinUpdate(*this, [&] {
     Clear();
-    std::size_t p = 0, n = Value.size();
-    while (p < n) {
-      std::size_t start = p;
-      while (p < n && Value[p] != '\r' && Value[p] != '\n') ++p;
-      Add(Value.substr(start, p - start));
-      if (p < n && Value[p] == '\r') ++p;
-      if (p < n && Value[p] == '\n') ++p;
-    }
+    for (String& line : Lines) Add(std::move(line));
   });
 }
 
@@ -294,8 +342,9 @@ void TStrings::SetDelimited(const String& Value, char Delim, char Quote, bool St
     if (!Strict)
       while (p < n && IsBlank(Value[p])) ++p;
   };
-  WithinUpdate(*this, [&] {
-    Clear();
+  // The items are read whole before the list changes, so a list that refuses one is left as it was.
+  std::vector<String> items;
+  {
     std::size_t p = 0;
     skipBlanks(p);
     while (p < n) {
@@ -320,15 +369,16 @@ void TStrings::SetDelimited(const String& Value, char Delim, char Quote, bool St
         while (p < n && Value[p] != Delim && (Strict || !IsBlank(Value[p]))) ++p;
         s = Value.substr(start, p - start);
       }
-      Add(s);
+      items.push_back(std::move(s));
       skipBlanks(p);
       if (p < n && Value[p] == Delim) {
-        if (p + 1 == n) Add(String());
+        if (p + 1 == n) items.emplace_back();
         ++p;
         skipBlanks(p);
       }
     }
-  });
+  }
+  ReplaceLines(std::move(items));
 }
 
 String TStrings::CommaText() const { return GetDelimited(',', '"', false); }
@@ -348,7 +398,12 @@ void TStrings::LoadFromStream(TStream* Stream) {
     s.resize(static_cast<std::size_t>(size));
     s.resize(static_cast<std::size_t>(Stream->Read(s.data(), size)));
   }
-  SetTextStr(TextFileToUtf8(s, &FEncoding));
+  // The encoding and the line ends are the list's once its lines are.
+  TTextFileEncoding encoding{};
+  std::vector<Byte> ends;
+  ReplaceLines(SplitLines(TextFileToUtf8(s, &encoding), &ends));
+  FEncoding = encoding;
+  RememberLineEnds(ends);
 }
 
 void TStrings::SaveToFile(const String& FileName) {
@@ -358,17 +413,71 @@ void TStrings::SaveToFile(const String& FileName) {
 }
 
 void TStrings::SaveToStream(TStream* Stream) {
-  const String s = Utf8ToTextFile(GetTextStr(), FEncoding);
+  const String s = Utf8ToTextFile(FileText(), FEncoding);
   Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+}
+
+void TStrings::RememberLineEnds(const std::vector<Byte>& Ends) {
+  // The most lines' end (of two as many, the one that got there first); CR LF for a file
+  // without any.
+  int counts[4] = {};
+  Byte most = leCrLf;
+  for (Byte e : Ends)
+    if (e != leNone && ++counts[e] > counts[most]) most = e;
+  FLineEnd = most;
+  FLastLineEnded = Ends.empty() || Ends.back() != leNone;
+  const bool mixed = std::any_of(Ends.begin(), Ends.end(), [most](Byte e) { return e != leNone && e != most; });
+  FReadEnds.clear();
+  if (mixed) {
+    FReadEnds = Ends;
+    FReadPrint = LinesPrint(*this);
+  }
+}
+
+String TStrings::FileText() const {
+  const int n = GetCount();
+  // Each line's own end while the lines are those read.
+  const bool asRead = !FReadEnds.empty() && FReadEnds.size() == static_cast<std::size_t>(n) && LinesPrint(*this) == FReadPrint;
+  String r, room;
+  for (int i = 0; i < n; ++i) {
+    const std::string_view line = LineView(i, room);
+    r.append(line);
+    Byte end = asRead ? FReadEnds[static_cast<std::size_t>(i)] : FLineEnd;
+    // The last line goes without its end as the file's did, unless it is empty: it would be
+    // lost on reading then.
+    if (!asRead && i + 1 == n && !FLastLineEnded && !line.empty()) end = leNone;
+    r.append(LineEndText(end));
+  }
+  return r;
 }
 
 // ---------------------------------------------------------------- TStringList
 
+struct TStringList::THolders {
+  std::unordered_map<TObject*, int> Lines;
+};
+
+TStringList::TStringList() : FLines(std::make_unique<TStringLines>()) {}
+
+TStringList::TStringList(bool AOwnsObjects) : TStringList() { SetOwnsObjects(AOwnsObjects); }
+
+int TStringList::GetCount() const { return FLines->Count(); }
+
+int TStringList::Capacity() const { return static_cast<int>(FLines->Capacity()); }
+
+void TStringList::DropKeys() const {
+  FLines->DropHeads();
+  FKeyed = false;
+}
+
 TStringList::~TStringList() {
   FOnChange = nullptr;
   FOnChanging = nullptr;
-  if (FOwnsObjects)
-    for (auto& item : FList) delete item.FObject;
+  FreeAllObjects();
+}
+
+TCollationCase TStringList::Case() const {
+  return FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive;
 }
 
 void TStringList::CheckIndex(int Index) const {
@@ -388,40 +497,147 @@ void TStringList::SetUpdateState(bool Updating) {
   else Changed();
 }
 
-int TStringList::Add(const String& S) { return AddObject(S, nullptr); }
+// ---- owned objects
 
-int TStringList::Add(String&& S) {
-  int result;
-  if (PlaceFor(S, result)) InsertItem(result, std::move(S), nullptr);
-  return result;
+void TStringList::SetOwnsObjects(bool Value) {
+  if (Value == FOwnsObjects) return;
+  FOwnsObjects = Value;
+  FHolders.reset();
+  if (!Value) return;
+  FHolders = std::make_unique<THolders>();
+  FLines->ForEach([this](const TStringLine& line) { Hold(line.Object); });
 }
 
-int TStringList::AddObject(const String& S, TObject* AObject) {
-  int result;
-  if (PlaceFor(S, result)) InsertItem(result, S, AObject);
-  return result;
+void TStringList::Hold(TObject* AObject) {
+  if (FOwnsObjects && AObject) ++FHolders->Lines[AObject];
 }
 
-bool TStringList::PlaceFor(const String& S, int& Index) const {
-  Index = GetCount();
-  if (FSorted && Find(S, Index)) {
-    if (FDuplicates == dupIgnore) return false;
-    if (FDuplicates == dupError) Error(SDuplicateString, 0);
-  }
+bool TStringList::Release(TObject* AObject) {
+  if (!FOwnsObjects || !AObject) return false;
+  auto held = FHolders->Lines.find(AObject);
+  assert(held != FHolders->Lines.end() && held->second > 0);
+  if (--held->second > 0) return false;
+  FHolders->Lines.erase(held);
   return true;
 }
 
-// The indexes beside the lines (names, keys) are dropped or changed after the notification
-// that comes first, since its handler may search the list as it stands and so build them anew.
-void TStringList::Clear() {
-  if (FList.empty()) return;
+// Each object once, however many lines hold it.
+void TStringList::FreeAllObjects() {
+  if (!FOwnsObjects) return;
+  std::unordered_map<TObject*, int> held;
+  held.swap(FHolders->Lines);
+  for (auto& [object, lines] : held) delete object;
+}
+
+// ---- adding
+
+int TStringList::Add(const String& S) { return AddObject(S, nullptr); }
+
+int TStringList::Add(String&& S) { return AddLine(std::move(S), nullptr); }
+
+int TStringList::AddObject(const String& S, TObject* AObject) { return AddLine(String(S), AObject); }
+
+int TStringList::AddLine(String&& S, TObject* AObject) {
+  int index = GetCount();
+  std::uint64_t head = 0;
+  if (FSorted && Place(S, index, head) && FDuplicates != dupAccept) {
+    if (FDuplicates == dupError) Error(SDuplicateString, 0);
+    return index;
+  }
+  InsertLine(index, std::move(S), AObject, head);
+  return index;
+}
+
+bool TStringList::Place(std::string_view S, int& Index, std::uint64_t& Head) const {
+  if (!FKeyed) BuildKeys(!FCaseSensitive);
+  Head = KeyFor(S);
+  const TCollationCase c = Case();
+  const TStringLines::TFound found =
+      FLines->LowerBound(Head, [&](const TStringLine& line) { return CollateCompare(line.Text, S, c) < 0; });
+  Index = found.Index;
+  // Texts equal for the list have equal keys, so equal heads.
+  return found.Line && found.Head == Head && SameStrings(found.Line->Text, S);
+}
+
+// Texts equal for the list have equal keys, so equal heads.
+bool TStringList::LineEquals(int Index, std::string_view S, std::uint64_t Head) const {
+  return FLines->Head(Index) == Head && SameStrings((*FLines)[Index].Text, S);
+}
+
+void TStringList::InsertLine(int Index, String&& S, TObject* AObject, std::uint64_t Head) {
   Changing();
   DropNameIndex();
-  std::vector<TStringItem> old;
-  old.swap(FList);
-  FKeys.clear();
-  if (FOwnsObjects)
-    for (auto& item : old) delete item.FObject;
+  FLines->Insert(Index, TStringLine{std::move(S), AObject}, Head);
+  Hold(AObject);
+  Changed();
+}
+
+void TStringList::Insert(int Index, const String& S) { InsertObject(Index, S, nullptr); }
+
+void TStringList::InsertObject(int Index, const String& S, TObject* AObject) {
+  if (FSorted) Error(SSortedListError, 0);
+  if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
+  InsertItem(Index, S, AObject);
+}
+
+// Only an unsorted list puts a line at an index, and its lines have no heads.
+void TStringList::InsertItem(int Index, String S, TObject* AObject) {
+  assert(!FSorted && !FKeyed);
+  InsertLine(Index, std::move(S), AObject, 0);
+}
+
+// Checked whole before the first is added: a sorted list that refuses duplicates refuses one
+// among the lines, or one the list has.
+namespace {
+
+template <class FLine>
+void CheckNoDuplicate(std::size_t Count, FLine Line, bool CaseSensitive, const std::function<bool(std::string_view)>& InList) {
+  struct THash {
+    bool CaseSensitive;
+    std::size_t operator()(std::string_view s) const { return CaseSensitive ? std::hash<std::string_view>()(s) : AnsiTextHash(s); }
+  };
+  struct TSame {
+    bool CaseSensitive;
+    bool operator()(std::string_view a, std::string_view b) const { return CaseSensitive ? a == b : AnsiSameText(a, b); }
+  };
+  std::unordered_set<std::string_view, THash, TSame> seen(Count, THash{CaseSensitive}, TSame{CaseSensitive});
+  for (std::size_t i = 0; i < Count; ++i) {
+    const std::string_view s = Line(i);
+    if (!seen.insert(s).second || (InList && InList(s))) throw EStringListError(String(SDuplicateString));
+  }
+}
+
+}  // namespace
+
+void TStringList::CheckAddable(const std::vector<String>& Lines, bool Replacing) const {
+  if (!FSorted || FDuplicates != dupError) return;
+  std::function<bool(std::string_view)> inList;
+  if (!Replacing && GetCount() > 0) inList = [this](std::string_view s) {
+    int index;
+    std::uint64_t head;
+    return Place(s, index, head);
+  };
+  CheckNoDuplicate(Lines.size(), [&Lines](std::size_t i) { return std::string_view(Lines[i]); }, FCaseSensitive, inList);
+}
+
+void TStringList::CheckAddable(const TStrings& Source, bool Replacing) const {
+  if (!FSorted || FDuplicates != dupError) return;
+  std::vector<String> lines;
+  lines.reserve(static_cast<std::size_t>(Source.Count()));
+  for (int i = 0; i < Source.Count(); ++i) lines.push_back(Source.Strings(i));
+  CheckAddable(lines, Replacing);
+}
+
+// ---- changing and taking lines out
+
+// The indexes beside the lines (names, heads) are dropped or changed after the notification
+// that comes first, since its handler may search the list as it stands and so build them anew.
+void TStringList::Clear() {
+  if (GetCount() == 0) return;
+  Changing();
+  DropNameIndex();
+  FLines->Clear();
+  FreeAllObjects();
   Changed();
 }
 
@@ -429,28 +645,136 @@ void TStringList::Delete(int Index) {
   CheckIndex(Index);
   Changing();
   DropNameIndex();
-  TObject* obj = FList[Index].FObject;
-  FList.erase(FList.begin() + Index);
-  if (FKeyed) FKeys.erase(FKeys.begin() + Index);
-  if (FOwnsObjects) delete obj;
+  TObject* obj = FLines->Erase(Index).Object;
+  if (Release(obj)) delete obj;
   Changed();
 }
 
 void TStringList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
+  if (Index1 == Index2) return;
+  if (FSorted) Error(SSortedListError, 0);
   Changing();
   DropNameIndex();
-  std::swap(FList[Index1], FList[Index2]);
-  if (FKeyed) std::swap(FKeys[static_cast<std::size_t>(Index1)], FKeys[static_cast<std::size_t>(Index2)]);
+  FLines->Swap(Index1, Index2);
   Changed();
 }
 
+// The line moves with its object; nothing is freed.
+void TStringList::Move(int CurIndex, int NewIndex) {
+  if (CurIndex == NewIndex) return;
+  if (FSorted) Error(SSortedListError, 0);
+  CheckIndex(CurIndex);
+  CheckIndex(NewIndex);
+  Changing();
+  DropNameIndex();
+  FLines->Relocate(CurIndex, NewIndex);
+  Changed();
+}
+
+String TStringList::Get(int Index) const {
+  CheckIndex(Index);
+  return (*FLines)[Index].Text;
+}
+
+TObject* TStringList::GetObject(int Index) const {
+  CheckIndex(Index);
+  return (*FLines)[Index].Object;
+}
+
+void TStringList::Put(int Index, const String& S) {
+  if (FSorted) Error(SSortedListError, 0);
+  CheckIndex(Index);
+  // A line that keeps its name (a value written through Values) keeps the index of names.
+  Changing();
+  std::string_view was;
+  const std::size_t p = S.find(NameValueSeparator());
+  if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
+  (*FLines)[Index].Text = S;
+  Changed();
+}
+
+void TStringList::ReplaceLine(int Index, const String& S) {
+  if (FSorted) ReplaceSorted(Index, S);
+  else Put(Index, S);
+}
+
+// Decided before anything changes: where S goes among the other lines, and whether one of them
+// equals it (a duplicate the list refuses raises, one it ignores leaves the line as it was).
+void TStringList::ReplaceSorted(int Index, const String& S) {
+  CheckIndex(Index);
+  int at;
+  std::uint64_t head;
+  Place(S, at, head);
+  // The lines equal to S run from at on; another than Index among them is a duplicate.
+  const bool duplicate = at < GetCount() && LineEquals(at, S, head) &&
+                         (at != Index || (at + 1 < GetCount() && LineEquals(at + 1, S, head)));
+  if (duplicate && FDuplicates == dupError) Error(SDuplicateString, 0);
+  if (duplicate && FDuplicates == dupIgnore) return;
+  const int to = at > Index ? at - 1 : at;
+  Changing();
+  DropNameIndex();
+  FLines->Relocate(Index, to, head);
+  (*FLines)[to].Text = S;
+  Changed();
+}
+
+std::string_view TStringList::LineView(int Index, String&) const {
+  CheckIndex(Index);
+  return (*FLines)[Index].Text;
+}
+
+void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
+  CheckIndex(Index);
+  String& line = (*FLines)[Index].Text;
+  // A handler told of the change first may change the list under it: the whole line then goes
+  // in as a line does; so it does when the name changes case, and in a sorted list, where the
+  // line may move.
+  if (FSorted || (FOnChanging && UpdateCount() == 0) || line.size() <= Name.size() ||
+      !SameBytes(line.data(), Name.data(), Name.size()))
+    return TStrings::PutValue(Index, Name, Value);
+  // The line's name is Name but for case, and has the same bytes: its separator follows.
+  const std::size_t at = Name.size() + 1;
+  if (line.size() - at == Value.size()) {
+    // Value may lie in this very line.
+    if (Value.size() != 0) std::memmove(line.data() + at, Value.data(), Value.size());
+  } else {
+    line.replace(at, String::npos, Value.data(), Value.size());
+  }
+  Changed();
+}
+
+void TStringList::PutObject(int Index, TObject* AObject) {
+  CheckIndex(Index);
+  Changing();
+  TObject*& object = (*FLines)[Index].Object;
+  // The object the line held is the caller's again, as it was before the list took it.
+  Release(object);
+  object = AObject;
+  Hold(AObject);
+  Changed();
+}
+
+void TStringList::SetCapacity(int NewCapacity) {
+  if (NewCapacity < GetCount()) Error(SListCapacityError, NewCapacity);
+  FLines->Reserve(static_cast<std::size_t>(NewCapacity));
+}
+
+int TStringList::CompareStrings(const String& S1, const String& S2) const {
+  return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+}
+
+bool TStringList::SameStrings(std::string_view S1, std::string_view S2) const {
+  return FCaseSensitive ? S1 == S2 : AnsiSameText(S1, S2);
+}
+
+// ---- searching
+
 namespace {
 
-// The binary search of Find over Count lines ordered as Compare(i) (the line at i against the
-// text sought) says: the first of equal lines unless duplicates are accepted; Index is where
-// the text stands or would go.
+// The binary search of Find over an unsorted list's Count lines as Compare(i) (the line at i
+// against the text sought) orders them: Index is where the text stands or would go.
 template <typename TCompare>
 bool SearchOrdered(int Count, bool FirstOfEqual, int& Index, TCompare Compare) {
   bool result = false;
@@ -474,144 +798,43 @@ bool SearchOrdered(int Count, bool FirstOfEqual, int& Index, TCompare Compare) {
 
 }  // namespace
 
+// A sorted list answers the first of the lines equal to S.
 bool TStringList::Find(const String& S, int& Index) const {
-  const bool firstOfEqual = FDuplicates != dupAccept;
   if (!FSorted)
-    return SearchOrdered(GetCount(), firstOfEqual, Index, [&](int i) { return CompareStrings(FList[i].FString, S); });
-  if (!FKeyed) BuildKeys(!FCaseSensitive);
-  const String key = KeyFor(S);
-  return SearchOrdered(GetCount(), firstOfEqual, Index,
-                       [&](int i) { return FKeys[static_cast<std::size_t>(i)].compare(key); });
+    return SearchOrdered(GetCount(), FDuplicates != dupAccept, Index,
+                         [&](int i) { return CompareStrings((*FLines)[i].Text, S); });
+  std::uint64_t head;
+  return Place(S, Index, head);
 }
 
 void TStringList::BuildKeys(bool Quick) const {
-  // Unkeyed until every line has its key: a key that cannot be made (the collator, memory)
+  // Unkeyed until every line has its head: a head that cannot be made (the collator, memory)
   // leaves a list that keys itself again at the next search.
   FKeyed = false;
-  FKeys.clear();
-  FKeys.reserve(FList.size());
-  FQuickKeys = Quick;
-  for (const TStringItem& item : FList) {
-    String key;
-    if (FQuickKeys && !AppendQuickCollationKey(key, item.FString)) return BuildKeys(false);
-    if (!FQuickKeys) AppendCollationKey(key, item.FString, FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive);
-    FKeys.push_back(std::move(key));
-  }
+  TCollationHeads heads(Quick ? TCollationCase::Insensitive : Case());
+  heads.Quick = Quick;
+  if (!FLines->FillHeads([&heads](const TStringLine& line, std::uint64_t& head) { return heads.Make(line.Text, head); }))
+    return BuildKeys(false);
+  FQuickKeys = heads.Quick;
   FKeyed = true;
 }
 
-String TStringList::KeyFor(std::string_view S) const {
-  String key;
+std::uint64_t TStringList::KeyFor(std::string_view S) const {
+  std::uint64_t head;
   if (FQuickKeys) {
-    if (AppendQuickCollationKey(key, S)) return key;
+    if (QuickCollationHead(S, head)) return head;
     BuildKeys(false);
   }
-  AppendCollationKey(key, S, FCaseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive);
-  return key;
+  TCollationHeads heads(Case());
+  heads.Quick = false;
+  heads.Make(S, head);
+  return head;
 }
 
 int TStringList::IndexOf(const String& S) const {
-  if (!FSorted) return TStrings::IndexOf(S);
+  if (!FSorted) return FLines->FindIndex([&](const TStringLine& line) { return SameStrings(line.Text, S); });
   int i;
   return Find(S, i) ? i : -1;
-}
-
-// Refused up front: moving within a sorted list would drop the line and then fail to insert it.
-void TStringList::Move(int CurIndex, int NewIndex) {
-  if (FSorted && CurIndex != NewIndex) Error(SSortedListError, 0);
-  TStrings::Move(CurIndex, NewIndex);
-}
-
-void TStringList::Insert(int Index, const String& S) { InsertObject(Index, S, nullptr); }
-
-void TStringList::InsertObject(int Index, const String& S, TObject* AObject) {
-  if (FSorted) Error(SSortedListError, 0);
-  if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
-  InsertItem(Index, S, AObject);
-}
-
-void TStringList::InsertItem(int Index, String S, TObject* AObject) {
-  Changing();
-  DropNameIndex();
-  // The line's key (the lines may turn to full keys for it).
-  String key = FKeyed ? KeyFor(S) : String();
-  FList.insert(FList.begin() + Index, TStringItem{std::move(S), AObject});
-  if (FKeyed) {
-    TScopeExit drop([this] { DropKeys(); });
-    FKeys.insert(FKeys.begin() + Index, std::move(key));
-    drop.Dismiss();
-  }
-  Changed();
-}
-
-String TStringList::Get(int Index) const {
-  CheckIndex(Index);
-  return FList[Index].FString;
-}
-
-TObject* TStringList::GetObject(int Index) const {
-  CheckIndex(Index);
-  return FList[Index].FObject;
-}
-
-void TStringList::Put(int Index, const String& S) {
-  if (FSorted) Error(SSortedListError, 0);
-  CheckIndex(Index);
-  // A line that keeps its name (a value written through Values) keeps the index of names.
-  Changing();
-  std::string_view was;
-  const std::size_t p = S.find(NameValueSeparator());
-  if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
-  // Only an unsorted list gets here, whose lines have no keys; none is kept stale all the same.
-  DropKeys();
-  FList[Index].FString = S;
-  Changed();
-}
-
-std::string_view TStringList::LineView(int Index, String&) const {
-  CheckIndex(Index);
-  return FList[static_cast<std::size_t>(Index)].FString;
-}
-
-void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
-  if (static_cast<std::size_t>(Index) >= FList.size()) CheckIndex(Index);
-  String& line = FList[static_cast<std::size_t>(Index)].FString;
-  // A handler told of the change first may change the list under it: the whole line then goes
-  // in as a line does; so it does when the name changes case.
-  if (FSorted || (FOnChanging && UpdateCount() == 0) || line.size() <= Name.size() ||
-      !SameBytes(line.data(), Name.data(), Name.size()))
-    return TStrings::PutValue(Index, Name, Value);
-  // The line's name is Name but for case, and has the same bytes: its separator follows.
-  const std::size_t at = Name.size() + 1;
-  if (line.size() - at == Value.size()) {
-    // Value may lie in this very line.
-    if (Value.size() != 0) std::memmove(line.data() + at, Value.data(), Value.size());
-  } else {
-    line.replace(at, String::npos, Value.data(), Value.size());
-  }
-  // An unsorted list's lines have no keys; none is kept stale all the same.
-  if (FKeyed || !FKeys.empty()) DropKeys();
-  Changed();
-}
-
-void TStringList::PutObject(int Index, TObject* AObject) {
-  CheckIndex(Index);
-  Changing();
-  FList[Index].FObject = AObject;
-  Changed();
-}
-
-void TStringList::SetCapacity(int NewCapacity) {
-  if (NewCapacity < GetCount()) Error(SListCapacityError, NewCapacity);
-  FList.reserve(static_cast<std::size_t>(NewCapacity));
-}
-
-int TStringList::CompareStrings(const String& S1, const String& S2) const {
-  return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
-}
-
-bool TStringList::SameStrings(std::string_view S1, std::string_view S2) const {
-  return FCaseSensitive ? S1 == S2 : AnsiSameText(S1, S2);
 }
 
 // ---- the index of names
@@ -629,11 +852,11 @@ std::size_t TStringList::NameHash(std::string_view Name) const {
 }
 
 std::string_view TStringList::SlotName(const TNameSlot& Slot) const {
-  return std::string_view(FList[static_cast<std::size_t>(Slot.Line - 1)].FString).substr(0, static_cast<std::size_t>(Slot.NameLength));
+  return std::string_view((*FLines)[Slot.Line - 1].Text).substr(0, static_cast<std::size_t>(Slot.NameLength));
 }
 
 bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
-  const String& line = FList[static_cast<std::size_t>(Index)].FString;
+  const String& line = (*FLines)[Index].Text;
   const std::size_t p = line.find(NameValueSeparator());
   if (p == String::npos) return false;
   Name = std::string_view(line).substr(0, p);
@@ -649,7 +872,7 @@ bool TStringList::FindValue(std::string_view Name, std::string_view& Value, Stri
   std::size_t length;
   const int i = FindName(Name, length);
   if (i < 0) return false;
-  Value = std::string_view(FList[static_cast<std::size_t>(i)].FString).substr(length + 1);
+  Value = std::string_view((*FLines)[i].Text).substr(length + 1);
   return true;
 }
 
@@ -660,7 +883,7 @@ int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const 
     if (!FNamePlaces.empty() && !Name.empty()) {
       const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
       if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
-          SameBytes(FList[static_cast<std::size_t>(first.Line)].FString.data(), Name.data(), Name.size())) {
+          SameBytes((*FLines)[first.Line].Text.data(), Name.data(), Name.size())) {
         // The line found for these bytes has kept its name (the index would have gone with it),
         // and the bytes are still that name: the same text the index answered this line for.
         NameLength = Name.size();
@@ -688,7 +911,7 @@ int TStringList::UnindexedName(std::string_view Name, std::size_t& NameLength) c
 
 void TStringList::BuildNameIndex() const {
   std::size_t capacity = 16;
-  while (capacity < FList.size() * 2) capacity *= 2;
+  while (capacity < static_cast<std::size_t>(FLines->Count()) * 2) capacity *= 2;
   FNameSlots.assign(capacity, TNameSlot());
   DropNamePlaces();
   FNameIndexSeparator = NameValueSeparator();
@@ -707,7 +930,7 @@ void TStringList::BuildNameIndex() const {
 TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
   if (FNamePlacesUsed * 2 >= FNamePlaces.size()) {
     std::size_t size = 64;
-    while (size < FList.size() * 4) size *= 2;
+    while (size < static_cast<std::size_t>(FLines->Count()) * 4) size *= 2;
     FNamePlaces.assign(size, TNamePlace());
     FNamePlacesUsed = 0;
   }
@@ -720,7 +943,7 @@ TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
 int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
   TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
   if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
-      SameBytes(FList[static_cast<std::size_t>(place->Line)].FString.data(), Name.data(), Name.size())) {
+      SameBytes((*FLines)[place->Line].Text.data(), Name.data(), Name.size())) {
     NameLength = Name.size();
     return place->Line;
   }
@@ -739,24 +962,53 @@ int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) con
   return -1;
 }
 
-namespace {
+// ---- order
 
-// The order CompareStrings gives, from one collation key per line: a sort compares bytes
-// instead of collating two lines in each of its comparisons.
-TStringListSortCompare KeyedComparison(const TStringList& List, std::vector<String>& Keys) {
-  const TCollationCase c = List.CaseSensitive() ? TCollationCase::Sensitive : TCollationCase::Insensitive;
-  Keys.clear();
-  Keys.reserve(static_cast<std::size_t>(List.Count()));
-  for (int i = 0; i < List.Count(); ++i) Keys.push_back(CollationKey(List.Strings(i), c));
-  return [&Keys](TStringList*, int a, int b) { return Keys[a].compare(Keys[b]); };
+void TStringList::OrderByCollation(bool KeepHeads) {
+  const int n = GetCount();
+  const TCollationCase c = Case();
+  // One head a line, quick where the list ignores case and every line has one; the sort moves
+  // heads with their lines' places, so that most comparisons read nothing else.
+  struct TItem {
+    std::uint64_t Head;
+    int Index;
+  };
+  std::vector<TItem> items(static_cast<std::size_t>(n));
+  TCollationHeads made(c);
+  for (int i = 0; i < n;) {
+    TItem& item = items[static_cast<std::size_t>(i)];
+    item.Index = i;
+    if (made.Make((*FLines)[i].Text, item.Head)) ++i;
+    else i = 0;  // the heads turned to the collation's own: all again
+  }
+  // Texts whose heads tie are collated; equal texts keep their order.
+  std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+    if (a.Head != b.Head) return a.Head < b.Head;
+    const int r = CollateCompare((*FLines)[a.Index].Text, (*FLines)[b.Index].Text, c);
+    return r != 0 ? r < 0 : a.Index < b.Index;
+  });
+  std::vector<int> order;
+  std::vector<std::uint64_t> heads;
+  order.reserve(items.size());
+  if (KeepHeads) heads.reserve(items.size());
+  for (const TItem& item : items) {
+    order.push_back(item.Index);
+    if (KeepHeads) heads.push_back(item.Head);
+  }
+  DropNameIndex();
+  DropKeys();
+  FLines->Reorder(order, KeepHeads ? &heads : nullptr);
+  if (KeepHeads) {
+    FKeyed = true;
+    FQuickKeys = made.Quick;
+  }
 }
-
-}  // namespace
 
 void TStringList::Sort() {
   if (FSorted || GetCount() <= 1) return;
-  std::vector<String> keys;
-  CustomSort(KeyedComparison(*this, keys));
+  Changing();
+  OrderByCollation(false);
+  Changed();
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
@@ -768,21 +1020,23 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
 
 // Orders a permutation of the indexes, so the comparer sees the list unchanged, then applies it.
 void TStringList::SortItems(const TStringListSortCompare& Compare) {
-  std::vector<int> order(FList.size());
+  std::vector<int> order(static_cast<std::size_t>(GetCount()));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
-  std::vector<TStringItem> sorted;
-  sorted.reserve(FList.size());
-  for (int i : order) sorted.push_back(std::move(FList[i]));
-  FList.swap(sorted);
   DropNameIndex();
   DropKeys();
+  FLines->Reorder(order);
 }
 
+// A list made sorted keeps the heads its sort made: its first search needs them.
 void TStringList::SetSorted(bool Value) {
   if (FSorted == Value) return;
   DropKeys();
-  if (Value) Sort();
+  if (Value && GetCount() > 1) {
+    Changing();
+    OrderByCollation(true);
+    Changed();
+  }
   FSorted = Value;
 }
 
@@ -794,8 +1048,7 @@ void TStringList::SetCaseSensitive(bool Value) {
   FCaseSensitive = Value;
   if (FSorted && GetCount() > 1) {
     Changing();
-    std::vector<String> keys;
-    SortItems(KeyedComparison(*this, keys));
+    OrderByCollation(true);
     Changed();
   }
 }

@@ -5,12 +5,16 @@
 #include "core/Exceptions.h"
 #include "core/Persistent.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 class TStream;
+class TStringLines;
 enum TTextFileEncoding : int;
+enum class TCollationCase : unsigned char;
 
 // ============================================================== TStrings
 
@@ -50,6 +54,10 @@ public:
   // remembers which in Encoding; writing writes Encoding, so a file read and written back
   // keeps its encoding and its bytes. A list never read writes the 8-bit code page, as the
   // system's 8-bit strings were written.
+  // So with line ends: reading remembers how the file ended its lines (CR LF, LF or CR, the
+  // most of its lines' way) and whether its last line had an end, and writing ends lines so;
+  // a file whose lines end in several ways is written back with each line's own end while the
+  // lines are those read. A list never read ends every line with CR LF, as Text does.
   virtual void LoadFromFile(const String& FileName);
   virtual void LoadFromStream(TStream* Stream);
   // Written beside the file and put in its place, as every file is (TBufferedFileStream).
@@ -114,7 +122,12 @@ protected:
   String ExtractName(const String& S) const;
   // True when the list keeps its own order and refuses lines put at an index.
   virtual bool IsSorted() const { return false; }
-  void ReplaceLine(int Index, const String& S);
+  // Raises the error adding Lines would raise, before any is added: after Clear when
+  // Replacing, else to the lines there are (a list that refuses duplicates checks them).
+  virtual void CheckAddable(const std::vector<String>& Lines, bool Replacing) const {}
+  virtual void CheckAddable(const TStrings& Source, bool Replacing) const {}
+  // Line Index becomes S (a sorted list moves it to where S goes), keeping its object.
+  virtual void ReplaceLine(int Index, const String& S);
   // Line Index as it is: a list that holds its lines answers its own (read it before the list
   // changes), another makes it in Room.
   virtual std::string_view LineView(int Index, String& Room) const {
@@ -129,8 +142,21 @@ private:
   String GetDelimited(char Delim, char Quote, bool Strict) const;
   void SetDelimited(const String& Value, char Delim, char Quote, bool Strict);
 
+  // The list's lines become Lines, or, when the list refuses them, stay as they were.
+  void ReplaceLines(std::vector<String>&& Lines);
+  // The lines as a text file ends them (see LoadFromFile).
+  String FileText() const;
+  void RememberLineEnds(const std::vector<Byte>& Ends);
+
   int FUpdateCount = 0;
   TTextFileEncoding FEncoding{};  // tfCodePage
+  // How the file read ended its lines: Byte codes of TLineEnd (StringList.cpp).
+  Byte FLineEnd = 1;  // CR LF
+  bool FLastLineEnded = true;
+  // Each line's end, for a file whose lines end in several ways, while the lines are those read
+  // (their fingerprint FReadPrint).
+  std::vector<Byte> FReadEnds;
+  std::uint64_t FReadPrint = 0;
   char FDelimiter = ',';
   char FQuoteChar = '"';
   char FNameValueSeparator = '=';
@@ -147,16 +173,21 @@ class TStringList;
 using TStringListSortCompare = std::function<int(TStringList* List, int Index1, int Index2)>;
 
 // Strings held in memory. A sorted list orders by the collation (core/Collation.h), ignoring
-// case unless CaseSensitive; it refuses Insert and Put, and Add places each string by a binary
-// search. A sorted list keeps each line's collation key beside it once it is searched (Find,
-// IndexOf, Add), so a search costs one key of the text sought and a comparison of bytes per
-// step, whatever the characters (CompareStrings gives the same order; a list that compares in
-// its own way searches by its own Find).
+// case unless CaseSensitive; it refuses Insert, Put, Exchange and Move, and Add places each
+// string by a binary search. A sorted list keeps each line's collation head beside it once it
+// is searched (Find, IndexOf, Add), so a search costs one head of the text sought and a
+// comparison of numbers per step, collating texts only where heads tie; the lines lie in
+// chunks (core/StringLines.h), so that a line added in the middle moves little.
+//
+// Every change decides first whether it is allowed, then changes: a refused change (a
+// duplicate a sorted list refuses, a position a sorted list does not give, a bad index)
+// leaves the lines, their objects and their order as they were. A list that owns its objects
+// frees an object when no line holds it any more, never before.
 class TStringList : public TStrings {
   KELM_CLASS(TStringList, TStrings)
 public:
-  TStringList() = default;
-  explicit TStringList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) {}
+  TStringList();
+  explicit TStringList(bool AOwnsObjects);
   // No owner or collection argument turns into the Boolean above.
   template <class T> TStringList(T*) = delete;
   ~TStringList() override;
@@ -187,8 +218,8 @@ public:
   void SetCaseSensitive(bool Value);
   // The list frees the objects of the lines it drops.
   bool OwnsObjects() const { return FOwnsObjects; }
-  void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
-  int Capacity() const override { return static_cast<int>(FList.capacity()); }
+  void SetOwnsObjects(bool Value);
+  int Capacity() const override;
   void SetCapacity(int NewCapacity) override;
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
@@ -200,7 +231,7 @@ protected:
   virtual void Changed();
   virtual void Changing();
   String Get(int Index) const override;
-  int GetCount() const override { return static_cast<int>(FList.size()); }
+  int GetCount() const override;
   TObject* GetObject(int Index) const override;
   void Put(int Index, const String& S) override;
   void PutObject(int Index, TObject* AObject) override;
@@ -208,6 +239,9 @@ protected:
   int CompareStrings(const String& S1, const String& S2) const override;
   bool SameStrings(std::string_view S1, std::string_view S2) const override;
   bool IsSorted() const override { return FSorted; }
+  void CheckAddable(const std::vector<String>& Lines, bool Replacing) const override;
+  void CheckAddable(const TStrings& Source, bool Replacing) const override;
+  void ReplaceLine(int Index, const String& S) override;
   std::string_view LineView(int Index, String& Room) const override;
   // In place in an unsorted list where the line has that name already: the name, and so the
   // index of names, stays.
@@ -215,28 +249,39 @@ protected:
   virtual void InsertItem(int Index, String S, TObject* AObject);
 
 private:
-  struct TStringItem {
-    String FString;
-    TObject* FObject = nullptr;
-  };
   void CheckIndex(int Index) const;
-  // Where Add puts S; false when a sorted list ignores it as a duplicate (Index: the match).
-  bool PlaceFor(const String& S, int& Index) const;
+  // Where S goes in a sorted list (the first line that does not go before it) and whether a
+  // line there equals it; Head: S's head.
+  bool Place(std::string_view S, int& Index, std::uint64_t& Head) const;
+  // Whether line Index equals the text of head Head.
+  bool LineEquals(int Index, std::string_view S, std::uint64_t Head) const;
+  // Adds S with its object where it goes; the index, or -1 when a sorted list ignores it.
+  int AddLine(String&& S, TObject* AObject);
+  void InsertLine(int Index, String&& S, TObject* AObject, std::uint64_t Head);
+  // A sorted list's line Index becomes S, and moves to where S goes, keeping its object.
+  void ReplaceSorted(int Index, const String& S);
+  // The lines in the order of the list's comparison; the heads are kept when KeepHeads (the
+  // list is to stay sorted).
+  void OrderByCollation(bool KeepHeads);
   void SortItems(const TStringListSortCompare& Compare);
-  // ---- the collation keys of a sorted list's lines, in the lines' order: made at the first
-  // search, kept through Add, Delete and Clear, dropped by anything that reorders the lines or
-  // changes their comparison. Quick keys (AppendQuickCollationKey) while every line and every
-  // text sought has one, the collation's full keys once one has not. Made by a search: a
-  // sorted list several threads search at once is not safe, as its lines are not for a
-  // writer and a reader.
+  // ---- the collation heads of a sorted list's lines (TStringLines): made at the first search,
+  // kept through Add, Delete and Clear, dropped by anything that reorders the lines or changes
+  // their comparison. Quick heads while every line and every text sought has one, the
+  // collation's own once one has not. Made by a search: a sorted list several threads search
+  // at once is not safe, as its lines are not for a writer and a reader.
   void BuildKeys(bool Quick) const;
-  // The key of S of the kind the lines have; the lines turn to full keys first when S has no
-  // quick one.
-  String KeyFor(std::string_view S) const;
-  void DropKeys() {
-    FKeys.clear();
-    FKeyed = false;
-  }
+  // The head of S of the kind the lines have; the lines turn to the collation's own heads first
+  // when S has no quick one.
+  std::uint64_t KeyFor(std::string_view S) const;
+  void DropKeys() const;
+  TCollationCase Case() const;
+  // ---- an owning list's objects: how many lines hold each, so that an object is freed when
+  // the last line that holds it goes, and once.
+  struct THolders;
+  void Hold(TObject* AObject);
+  // One line less holds AObject; true when none does any more (the list frees it then).
+  bool Release(TObject* AObject);
+  void FreeAllObjects();
   // ---- the index of names: which line a name=value name is on, by the name's hash, built
   // when names are looked up again with no line changed between (a list read by Values), kept
   // while a line changes only its value, dropped by every other change. Open addressing: each
@@ -263,8 +308,8 @@ private:
   bool NameOfLine(int Index, std::string_view& Name) const;
   std::size_t NameHash(std::string_view Name) const;
 
-  std::vector<TStringItem> FList;
-  mutable std::vector<String> FKeys;
+  std::unique_ptr<TStringLines> FLines;  // core/StringLines.h
+  std::unique_ptr<THolders> FHolders;
   mutable bool FKeyed = false;
   mutable bool FQuickKeys = false;
   struct TNameSlot {

@@ -1446,28 +1446,20 @@ void TDataSet::SetSort(const String& value) {
 }
 
 struct TDataSet::TSortScratch {
-  // One sort field's keys, by row: its kind (0 Null, 1 number, 2 text), its number, and its
-  // text's key in one buffer (row i's from End[i - 1], or 0, to End[i]). The first eight bytes
-  // of a key, held as a number (high byte first, zeros after a shorter key), decide most
-  // comparisons without reaching the buffer.
-  struct TColumn {
-    std::vector<Byte> Class;
-    std::vector<double> Number;
-    String Keys;
-    std::vector<std::size_t> End;
-    std::vector<std::uint64_t> Head;
-    bool Descending = false;
-    std::string_view Key(std::size_t i) const {
-      const std::size_t start = i == 0 ? 0 : End[i - 1];
-      return std::string_view(Keys).substr(start, End[i] - start);
-    }
-  };
-  // What the sort moves: the row's place before the sort and its first key's head and kind, so
-  // that most comparisons read nothing but the two items.
+  // What the sort moves: the row's place before the sort and its first field's kind (0 Null,
+  // 1 number, 2 text) and head, so that most comparisons read nothing but the two items. A
+  // number's head orders as the number; a text's is its collation head (core/Collation.h).
   struct TItem {
     std::uint64_t Head;
     std::uint32_t Index;
     Byte Class;
+  };
+  // The fields after the first, by row, read where the first leaves rows tied; and the texts of
+  // calculated fields (a data field's text is read from its row where heads tie).
+  struct TColumn {
+    std::vector<Byte> Class;
+    std::vector<std::uint64_t> Head;
+    std::vector<String> Texts;
   };
   std::vector<TColumn> Columns;
   std::vector<TItem> Items;
@@ -1475,11 +1467,25 @@ struct TDataSet::TSortScratch {
   bool InUse = false;
 };
 
+namespace {
+
+// A number's head: its bits turned so that unsigned order is the numbers' order (0 and -0 alike).
+std::uint64_t NumberHead(double v) {
+  if (v == 0) v = 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+}  // namespace
+
 void TDataSet::SortIds(std::vector<int>& ids) {
-  // One comparable key per row and sort field: Null first, then numbers, then text by the
-  // program's collation: quick keys when every text of the field has one (nearly every text
+  // One kind and head per row and sort field: Null first, then numbers, then text by the
+  // program's collation: quick heads when every text of the field has one (nearly every text
   // does), else the collation's own for all, since the two kinds do not compare with each
-  // other. Rows that compare equal keep their order: the sort's last word is their place.
+  // other. Texts whose heads tie are collated. Rows that compare equal keep their order: the
+  // sort's last word is their place. Eight bytes and a kind a row, and no keys: a first sort
+  // touches little memory it has not touched before.
   if (!FSortScratch) FSortScratch = std::make_unique<TSortScratch>();
   // A calculated field read for its key may sort this dataset again: that sort keys elsewhere.
   std::unique_ptr<TSortScratch> own;
@@ -1493,86 +1499,88 @@ void TDataSet::SortIds(std::vector<int>& ids) {
 
   const std::size_t n = ids.size();
   assert(n <= std::numeric_limits<std::uint32_t>::max());
+  std::vector<TSortScratch::TItem>& items = scratch->Items;
+  items.resize(n);
   scratch->Columns.resize(FSortKeys.size());
   for (std::size_t f = 0; f < FSortKeys.size(); ++f) {
     const TSortKey& sk = FSortKeys[f];
     TSortScratch::TColumn& k = scratch->Columns[f];
-    k.Descending = sk.Descending;
-    // False when a text has no quick key: the field is keyed again, by the collation's keys.
-    auto build = [&](bool quick) {
-      k.Class.assign(n, 0);
-      k.Number.assign(n, 0);
-      k.End.resize(n);
-      k.Keys.clear();
-      if (k.Keys.capacity() == 0) k.Keys.reserve(n * 24);
-      auto text = [&k, quick](std::string_view s) {
-        if (!quick) AppendCollationKey(k.Keys, s, TCollationCase::Insensitive);
-        else if (!AppendQuickCollationKey(k.Keys, s)) return false;
-        return true;
-      };
+    const bool dataField = sk.Field->FFieldNo > 0;
+    if (f > 0) {
+      k.Class.resize(n);
+      k.Head.resize(n);
+    }
+    k.Texts.assign(dataField ? 0 : n, String());
+    auto put = [&](std::size_t i, Byte c, std::uint64_t head) {
+      if (f == 0) {
+        items[i] = {head, static_cast<std::uint32_t>(i), c};
+      } else {
+        k.Class[i] = c;
+        k.Head[i] = head;
+      }
+    };
+    TCollationHeads heads(TCollationCase::Insensitive);
+    // False when a text has no quick head: the field is headed again, by the collation's own.
+    auto build = [&] {
       for (std::size_t i = 0; i < n; ++i) {
-        if (sk.Field->FFieldNo > 0) {
+        std::uint64_t head = 0;
+        if (dataField) {
           TCellView c = RowCell(ids[i], sk.Field->FFieldNo - 1);
           switch (c.Kind) {
-            case TCellKind::Null: break;
-            case TCellKind::Integer: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int); break;
-            case TCellKind::Currency: k.Class[i] = 1; k.Number[i] = static_cast<double>(c.Int) / Currency::kScale; break;
-            case TCellKind::Float: k.Class[i] = 1; k.Number[i] = c.Float; break;
+            case TCellKind::Null: put(i, 0, 0); break;
+            case TCellKind::Integer: put(i, 1, NumberHead(static_cast<double>(c.Int))); break;
+            case TCellKind::Currency: put(i, 1, NumberHead(static_cast<double>(c.Int) / Currency::kScale)); break;
+            case TCellKind::Float: put(i, 1, NumberHead(c.Float)); break;
             case TCellKind::Text:
             case TCellKind::Blob:
-              k.Class[i] = 2;
-              if (!text(c.Bytes)) return false;
+              if (!heads.Make(c.Bytes, head)) return false;
+              put(i, 2, head);
               break;
           }
         } else {
           TDataSetReadScope scope(this, ids[i], FState, nullptr);
           Variant v = sk.Field->AsVariant();
           if (VarIsNull(v) || VarIsEmpty(v)) {
+            put(i, 0, 0);
           } else if (VarIsNumeric(v) || (VarType(v) & varTypeMask) == varDate) {
-            k.Class[i] = 1;
-            k.Number[i] = v.AsDouble();
+            put(i, 1, NumberHead(v.AsDouble()));
           } else {
-            k.Class[i] = 2;
-            if (!text(VarToStr(v))) return false;
+            String& text = k.Texts[i];
+            text = VarToStr(v);
+            if (!heads.Make(text, head)) return false;
+            put(i, 2, head);
           }
         }
-        k.End[i] = k.Keys.size();
       }
       return true;
     };
-    if (!build(true)) build(false);
-    k.Head.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::string_view key = k.Key(i);
-      std::uint64_t head = 0;
-      for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-      k.Head[i] = head;
-    }
+    if (!build()) build();
   }
-  const std::vector<TSortScratch::TColumn>& keys = scratch->Columns;
+  const std::vector<TSortScratch::TColumn>& columns = scratch->Columns;
+  // The text of field f in row i (its place before the sort), for texts whose heads tie.
+  auto text = [&](std::size_t f, std::size_t i) -> std::string_view {
+    if (!columns[f].Texts.empty()) return columns[f].Texts[i];
+    return RowCell(ids[i], FSortKeys[f].Field->FFieldNo - 1).Bytes;
+  };
   // <0, 0 or >0 as row a goes before, with or after row b, every field's direction applied.
-  auto compare = [&keys](std::size_t a, std::size_t b) {
-    for (const TSortScratch::TColumn& k : keys) {
+  auto compare = [&](const TSortScratch::TItem& a, const TSortScratch::TItem& b) {
+    for (std::size_t f = 0; f < columns.size(); ++f) {
+      const Byte ca = f == 0 ? a.Class : columns[f].Class[a.Index], cb = f == 0 ? b.Class : columns[f].Class[b.Index];
+      const std::uint64_t ha = f == 0 ? a.Head : columns[f].Head[a.Index], hb = f == 0 ? b.Head : columns[f].Head[b.Index];
       int c = 0;
-      const Byte ca = k.Class[a], cb = k.Class[b];
       if (ca != cb) c = ca < cb ? -1 : 1;
-      else if (ca == 1) c = k.Number[a] < k.Number[b] ? -1 : (k.Number[a] > k.Number[b] ? 1 : 0);
-      else if (ca == 2 && k.Head[a] != k.Head[b]) c = k.Head[a] < k.Head[b] ? -1 : 1;
-      else if (ca == 2) c = k.Key(a).compare(k.Key(b));
-      if (c != 0) return k.Descending ? -c : c;
+      else if (ha != hb) c = ha < hb ? -1 : 1;
+      else if (ca == 2) c = CollateCompare(text(f, a.Index), text(f, b.Index), TCollationCase::Insensitive);
+      if (c != 0) return FSortKeys[f].Descending ? -c : c;
     }
     return 0;
   };
-  std::vector<TSortScratch::TItem>& items = scratch->Items;
-  items.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    items[i] = {keys.empty() ? 0 : keys[0].Head[i], static_cast<std::uint32_t>(i), keys.empty() ? Byte(0) : keys[0].Class[i]};
-  const bool firstDescending = !keys.empty() && keys[0].Descending;
   // Ties broken by the place before the sort give what a stable sort gives, without the buffer
   // a stable sort takes.
+  const bool firstDescending = !FSortKeys.empty() && FSortKeys[0].Descending;
   std::sort(items.begin(), items.end(), [&](const TSortScratch::TItem& a, const TSortScratch::TItem& b) {
-    if (a.Class == b.Class && a.Class >= 2 && a.Head != b.Head) return firstDescending ? a.Head > b.Head : a.Head < b.Head;
-    const int c = compare(a.Index, b.Index);
+    if (a.Class == b.Class && a.Head != b.Head) return firstDescending ? a.Head > b.Head : a.Head < b.Head;
+    const int c = compare(a, b);
     return c != 0 ? c < 0 : a.Index < b.Index;
   });
   std::vector<int>& sorted = scratch->Sorted;

@@ -555,13 +555,13 @@ TEST(TStringList, OrderIsTheLocalesCollation) {
   EXPECT_EQ(Of(l), (Lines{"_", "a", "A", "b", "é", "Z", "中"}));
 }
 
-// A sorted list searches by keys it keeps beside its lines; every change to the lines must keep
+// A sorted list searches by heads it keeps beside its lines; every change to the lines must keep
 // them right. After each change in the table, each text sought is looked for with Find and
-// IndexOf and the answers are compared with the same binary search made here step by step with
-// the collation's comparison, and, while the lines are in order (an Exchange puts two out of
-// it), with a look at every line: whether one equals the text, how many come before it. The
-// lines mix texts with quick keys (ideographs, ASCII) and texts without (full-width brackets, a
-// middle dot, accents, case differences, prefixes of one another), so the keys change kind.
+// IndexOf, and the answers are compared with a look at every line by the collation's
+// comparison: the lines stay in order, the text is found when a line equals it, and its index
+// is the count of lines before it (so the first of equal lines). The lines mix texts with quick
+// keys (ideographs, ASCII) and texts without (full-width brackets, a middle dot, accents, case
+// differences, prefixes of one another), so the heads change kind.
 TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
   const char* surnames[] = {"张", "王", "李", "赵", "刘", "陈"};
   const char* given[] = {"伟", "芳", "娜", "敏", "静", ""};
@@ -583,45 +583,11 @@ TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
   TStringList l;
   l.SetSorted(true);
   auto caseOf = [&] { return l.CaseSensitive() ? TCollationCase::Sensitive : TCollationCase::Insensitive; };
-  auto inOrder = [&] {
-    for (int i = 1; i < l.Count(); ++i)
-      if (CollateCompare(l[i - 1], l[i], caseOf()) > 0) return false;
-    return true;
-  };
-  // The search Find makes, comparing lines by the collation where it compares keys.
-  auto binarySearch = [&](const String& p, int& index) {
-    bool found = false;
-    int lo = 0, hi = l.Count() - 1;
-    while (lo <= hi) {
-      const int i = (lo + hi) / 2;
-      const int r = CollateCompare(l[i], p, caseOf());
-      if (r < 0) {
-        lo = i + 1;
-      } else {
-        hi = i - 1;
-        if (r == 0) {
-          found = true;
-          if (l.Duplicates() != dupAccept) lo = i;
-        }
-      }
-    }
-    index = lo;
-    return found;
-  };
-  auto check = [&](const char* stage, bool ordered) {
+  auto check = [&](const char* stage) {
     SCOPED_TRACE(stage);
     ASSERT_TRUE(l.Sorted());
-    ASSERT_EQ(inOrder(), ordered);
+    for (int i = 1; i < l.Count(); ++i) ASSERT_LE(CollateCompare(l[i - 1], l[i], caseOf()), 0) << i;
     for (const String& p : probes) {
-      int expected = -1;
-      const bool found = binarySearch(p, expected);
-      int index = -1;
-      EXPECT_EQ(l.Find(p, index), found) << p;
-      EXPECT_EQ(index, expected) << p;
-      EXPECT_EQ(l.IndexOf(p), found ? expected : -1) << p;
-      if (!ordered) continue;
-      // In order, the search agrees with a look at every line: found when a line equals the
-      // text (the one found, when lines equal one another), else placed after the lines before it.
       int before = 0;
       bool equal = false;
       for (int i = 0; i < l.Count(); ++i) {
@@ -629,9 +595,10 @@ TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
         before += r < 0;
         equal = equal || r == 0;
       }
-      EXPECT_EQ(found, equal) << p;
-      if (equal) EXPECT_EQ(CollateCompare(l[expected], p, caseOf()), 0) << p;
-      else EXPECT_EQ(expected, before) << p;
+      int index = -1;
+      EXPECT_EQ(l.Find(p, index), equal) << p;
+      EXPECT_EQ(index, before) << p;
+      EXPECT_EQ(l.IndexOf(p), equal ? before : -1) << p;
     }
   };
 
@@ -639,19 +606,13 @@ TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
   const struct Step {
     const char* what;
     std::function<void()> change;
-    bool ordered = true;
   } steps[] = {
       {"half the quick lines added", [&] { for (std::size_t i = 0; i < quick.size(); i += 2) l.Add(quick[i]); }},
       {"the rest added", [&] { for (std::size_t i = 1; i < quick.size(); i += 2) l.Add(quick[i]); }},
       {"lines without quick keys added", [&] { for (const String& t : other) l.Add(t); }},
       {"every third line deleted", [&] { for (int i = l.Count() - 1; i >= 0; i -= 3) l.Delete(i); }},
-      {"the ends and two middle lines exchanged", [&] {
-         l.Exchange(0, l.Count() - 1);
-         l.Exchange(l.Count() / 2, l.Count() / 2 + 3);
-       }, false},
-      {"exchanged back", [&] {
-         l.Exchange(l.Count() / 2 + 3, l.Count() / 2);
-         l.Exchange(l.Count() - 1, 0);
+      {"an exchange refused, as it would break the order", [&] {
+         EXPECT_THROW(l.Exchange(0, l.Count() - 1), EStringListError);
        }},
       {"a value written, then written again", [&] {
          l.SetValues("王", "2");
@@ -698,7 +659,7 @@ TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
   };
   for (const Step& step : steps) {
     step.change();
-    check(step.what, step.ordered);
+    check(step.what);
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(searchesWhileChanging, 0);
@@ -1021,7 +982,7 @@ TEST(TStringsFiles, LoadFromStreamReadsFromThePosition) {
   EXPECT_EQ(Of(l), (Lines{"a", "b"}));
   TStringStream out;
   l.SaveToStream(&out);
-  EXPECT_EQ(out.DataString(), "a\r\nb\r\n");
+  EXPECT_EQ(out.DataString(), "a\r\nb") << "the last line without its end, as it was read";
 }
 
 TEST(SplitTrimmedTest, TrimsEachPartAndDropsEmptyOnes) {

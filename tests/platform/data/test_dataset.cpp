@@ -1,6 +1,7 @@
 // The dataset as a cursor: navigation, editing and its events, bookmarks, search, sort, filter,
 // master/detail.
 #include "core/ClassBuilder.h"
+#include "core/Collation.h"
 #include "DataTestUtil.h"
 #include "data/RowMemory.h"
 
@@ -641,6 +642,64 @@ TEST_F(DataSetTest, SortOfManyRowsKeepsTiesInTheirOrderSortAfterSort) {
   ds->SetSort("Name DESC, Qty");
   ds->Open();
   EXPECT_EQ(Codes(ds), expected(cases[2].Key));
+}
+
+// A sort decides by the first bytes of each value and reads the whole value only where those
+// tie: texts alike in their first characters (and texts the quick keys do not cover, which the
+// collator's own keys order), numbers of every sign and size (-0 equal to 0), Nulls. The order
+// expected is a stable sort made here by the rules: Null, then numbers by value, then texts by
+// the collation; ties in their place, in either direction.
+TEST_F(DataSetTest, SortReadsTheWholeValueWhereTheFirstBytesTie) {
+  const Variant names[] = {Variant("中华人民共和国乙"), Variant("中华人民共和国甲"), Variant("中华人民共和"), Variant("中华人民"),
+                           Variant("ABCDEFGHij"), Variant("abcdefghIJ"), Variant("ABCDEFGHIK"), Variant("ABCDEFGH"),
+                           Null(), Variant("Café au lait"), Variant("Cafe au lait"), Variant("中华人民共和国乙")};
+  const Variant amounts[] = {Variant(-1e9), Variant(-2.5), Variant(-0.0), Variant(0.0), Variant(1e-300), Variant(2.5),
+                             Variant(1e9), Null(), Variant(-1e-300), Variant(2.5), Variant(-2.5), Variant(0.0)};
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 0; i < 12; ++i) rows.push_back({Variant(IntToStr(i)), names[i], Null(), amounts[i]});
+  TMemDataSet* ds = MakeTable(&Owner, rows);
+  ds->Open();
+  // <0, 0, >0 by the rules.
+  auto compare = [](const Variant& a, const Variant& b) {
+    const int ka = VarIsNull(a) ? 0 : VarIsNumeric(a) ? 1 : 2, kb = VarIsNull(b) ? 0 : VarIsNumeric(b) ? 1 : 2;
+    if (ka != kb) return ka < kb ? -1 : 1;
+    if (ka == 1) return a.AsDouble() < b.AsDouble() ? -1 : b.AsDouble() < a.AsDouble() ? 1 : 0;
+    if (ka == 2) return CollateCompare(VarToStr(a), VarToStr(b), TCollationCase::Insensitive);
+    return 0;
+  };
+  struct TKey {
+    const Variant* Values;
+    bool Descending;
+  };
+  auto expected = [&](std::vector<TKey> keys) {
+    std::vector<int> order(12);
+    for (int i = 0; i < 12; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      for (const TKey& k : keys) {
+        const int c = compare(k.Values[a], k.Values[b]);
+        if (c != 0) return k.Descending ? c > 0 : c < 0;
+      }
+      return false;
+    });
+    std::vector<String> codes;
+    for (int i : order) codes.push_back(IntToStr(i));
+    return codes;
+  };
+  const struct {
+    const char* Sort;
+    std::vector<TKey> Keys;
+  } cases[] = {
+      {"Name", {{names, false}}},
+      {"Amount", {{amounts, false}}},
+      {"Name DESC", {{names, true}}},
+      {"Amount DESC, Name", {{amounts, true}, {names, false}}},
+      {"Name, Amount DESC", {{names, false}, {amounts, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sort);
+    ds->SetSort(c.Sort);
+    EXPECT_EQ(Codes(ds), expected(c.Keys));
+  }
 }
 
 // ---------------------------------------------------------------- filtering

@@ -1,0 +1,134 @@
+// A sorted string list built line by line, as the grid's filter row and many callers build
+// one: 100,000 Chinese names added one by one to a sorted list against the same names added
+// to an unsorted list and sorted once (goal 2x); 1,000,000 names against 100,000 added one by
+// one, which grows as n log n (goal 15x; the one sort's growth is printed beside it, as what
+// this machine's memory makes of ten times the lines); and the memory a sorted list keeps for its searches
+// beside its lines, against the lines' own (goal 1x: the keys no bigger than the texts).
+// Times are the thread's processor time: the work is one thread's, and a machine shared with
+// other work gives the wall clock's seconds to others at random.
+#include "BenchNames.h"
+#include "BenchUtil.h"
+#include "core/Classes.h"
+#include "core/StrUtils.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The thread's processor seconds.
+double Now() { return bench::PairClockSeconds(true); }
+
+const std::vector<String>& Names(int Count) {
+  static const std::vector<String> small = bench::ChineseNames(100000, 109), large = bench::ChineseNames(1000000, 110);
+  return Count == 100000 ? small : large;
+}
+
+// Each name added to a sorted list that accepts duplicates (so both sides hold every name);
+// the seconds of the adds. The list is checked in order and freed untimed.
+double SortedAdds(int Count, bool& Right) {
+  auto list = std::make_unique<TStringList>();
+  list->SetSorted(true);
+  list->SetDuplicates(dupAccept);
+  const double t0 = Now();
+  for (const String& name : Names(Count)) list->Add(name);
+  const double seconds = Now() - t0;
+  Right = Right && list->Count() == Count && AnsiCompareText((*list)[0], (*list)[Count / 2]) <= 0 &&
+          AnsiCompareText((*list)[Count / 2], (*list)[Count - 1]) <= 0;
+  return seconds;
+}
+
+// Each name added to an unsorted list, then the list sorted once; the seconds of both.
+double AddsAndSort(int Count, bool& Right) {
+  auto list = std::make_unique<TStringList>();
+  const double t0 = Now();
+  for (const String& name : Names(Count)) list->Add(name);
+  list->Sort();
+  const double seconds = Now() - t0;
+  Right = Right && list->Count() == Count && AnsiCompareText((*list)[0], (*list)[Count - 1]) <= 0;
+  return seconds;
+}
+
+void SortedAddAgainstAddAndSort(benchmark::State& state) {
+  bool right = true;
+  bench::MeasurePair(state, [&] { return SortedAdds(100000, right); }, [&] { return AddsAndSort(100000, right); });
+  if (!right) state.SkipWithError("wrong order");
+}
+
+void SortedAddGrowth(benchmark::State& state) {
+  bool right = true;
+  bench::MeasurePair(state, [&] { return SortedAdds(1000000, right); }, [&] { return SortedAdds(100000, right); },
+                     {.WarmUp = false});
+  if (!right) state.SkipWithError("wrong order");
+}
+
+// The same growth of the one sort, for comparison: what the machine's memory makes of ten
+// times the lines.
+void AddAndSortGrowth(benchmark::State& state) {
+  bool right = true;
+  bench::MeasurePair(state, [&] { return AddsAndSort(1000000, right); }, [&] { return AddsAndSort(100000, right); },
+                     {.WarmUp = false});
+  if (!right) state.SkipWithError("wrong order");
+}
+
+// Bytes the heap holds (its arena's and its mapped blocks') for what Make builds, kept alive
+// while measured.
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+template <class F> double HeapBytes(F Make) {
+  malloc_trim(0);
+  const std::size_t before = HeapInUse();
+  auto kept = Make();
+  const std::size_t after = HeapInUse();
+  benchmark::DoNotOptimize(kept.get());
+  return static_cast<double>(after) - static_cast<double>(before);
+}
+
+// The lines' own memory: an unsorted list of the names, added one by one. The keys': what the
+// same list built sorted, line by line, holds beyond that.
+void KeysMemory(benchmark::State& state) {
+  const auto& names = Names(100000);
+  double lines = 0, sorted = 0;
+  for (auto _ : state) {
+    lines = HeapBytes([&] {
+      auto l = std::make_unique<TStringList>();
+      for (const String& n : names) l->Add(n);
+      return l;
+    });
+    sorted = HeapBytes([&] {
+      auto l = std::make_unique<TStringList>();
+      l->SetSorted(true);
+      l->SetDuplicates(dupAccept);
+      for (const String& n : names) l->Add(n);
+      return l;
+    });
+  }
+  state.counters["line_bytes"] = lines / static_cast<double>(names.size());
+  state.counters["key_bytes"] = (sorted - lines) / static_cast<double>(names.size());
+}
+
+}  // namespace
+
+BENCHMARK(SortedAddAgainstAddAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SortedAddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(AddAndSortGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(KeysMemory)->Iterations(1);
+
+int main(int argc, char** argv) {
+  return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
+    bench::PrintTimeRatio(r, "SortedAddAgainstAddAndSort",
+                          "100,000 Chinese names added one by one to a sorted list against added and sorted once", 2.0);
+    bench::PrintTimeRatio(r, "SortedAddGrowth", "1,000,000 names added one by one to a sorted list against 100,000", 15.0);
+    bench::PrintTimeRatio(r, "AddAndSortGrowth", "1,000,000 names added and sorted once against 100,000", 15.0);
+    const double lines = r.Counter("KeysMemory", "line_bytes"), keys = r.Counter("KeysMemory", "key_bytes");
+    if (lines > 0) {
+      std::printf("a sorted list's lines: %.0f bytes a line; what it keeps for its searches beside them: %.0f bytes a line\n", lines, keys);
+      bench::PrintRatio("the memory a sorted list keeps for its searches against its lines' own", keys / lines, 1.0);
+    }
+  });
+}

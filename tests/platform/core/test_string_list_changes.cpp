@@ -1,0 +1,390 @@
+// TStringList's changes decide, then act: a refused change leaves the lines, their objects, their
+// order and the list's file settings as they were, in every kind of list; a list that owns its
+// objects frees an object once no line holds it, never while one does; and lines added one by
+// one or moved about in a long list (its lines lie in chunks) stand where a plain model puts
+// them.
+#include "core/Classes.h"
+#include "core/Collation.h"
+#include "core/StrUtils.h"
+#include "core/Streams.h"
+#include "CoreTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<String>;
+
+// An object that knows whether it is alive: the registry holds every one not yet freed.
+struct TTracked : TObject {
+  explicit TTracked(std::set<const TObject*>& Alive) : FAlive(Alive) { FAlive.insert(this); }
+  ~TTracked() override { FAlive.erase(this); }
+  std::set<const TObject*>& FAlive;
+};
+
+struct TKind {
+  bool Sorted;
+  TDuplicates Duplicates;
+  bool CaseSensitive;
+  bool Owning;
+  String Name() const {
+    static const char* dup[] = {"dupIgnore", "dupAccept", "dupError"};
+    return String(Sorted ? "sorted" : "unsorted") + ", " + dup[Duplicates] + (CaseSensitive ? ", case-sensitive" : "") +
+           (Owning ? ", owning" : "");
+  }
+};
+
+// What a list holds that a change may touch.
+struct TSnapshot {
+  std::vector<std::pair<String, TObject*>> Lines;
+  TTextFileEncoding Encoding;
+  String Saved;  // the bytes SaveToStream writes: encoding and line ends
+  bool operator==(const TSnapshot&) const = default;
+};
+
+TSnapshot Snap(TStringList& l) {
+  TSnapshot s;
+  for (int i = 0; i < l.Count(); ++i) s.Lines.emplace_back(l[i], l.Objects(i));
+  s.Encoding = l.Encoding();
+  TStringStream out;
+  l.SaveToStream(&out);
+  s.Saved = out.DataString();
+  return s;
+}
+
+const String kDuplicate = "EStringListError: 字符串列表不允许有重复项";
+const String kSorted = "EStringListError: 不能对已排序的列表进行这个操作";
+const String kIndex99 = "EStringListError: 列表索引越界 (99)";
+
+enum TOutcome { oChanged, oIgnored, oRefused };
+
+struct TChange {
+  const char* What;
+  std::function<void(TStringList&)> Apply;
+  // The outcome in a list of that kind, and the error of a refusal.
+  std::function<TOutcome(const TKind&, String&)> Expect;
+};
+
+TOutcome Refused(String& Error, const String& Text) {
+  Error = Text;
+  return oRefused;
+}
+
+// A duplicate: refused where the list refuses them, ignored where it ignores them.
+TOutcome DuplicateIn(const TKind& k, String& Error) {
+  if (k.Duplicates == dupError) return Refused(Error, kDuplicate);
+  return k.Duplicates == dupIgnore ? oIgnored : oChanged;
+}
+
+}  // namespace
+
+// Every change of the table on every kind of list: the outcomes are worked out by hand from the
+// list's rules (a sorted list keeps its order and refuses positions; duplicates as its rule
+// says, equal meaning equal but for case unless case counts; indexes and capacity checked).
+// Each list holds "a=1", "A=2", "b=1", "重庆=" and "重庆=x", each line with an object of its own.
+TEST(TStringListChanges, ARefusedChangeLeavesLinesObjectsAndOrderAsTheyWere) {
+  auto sortedOnly = [](const String& Text) {
+    return [Text](const TKind& k, String& e) { return k.Sorted ? Refused(e, Text) : oChanged; };
+  };
+  auto always = [](const String& Text) { return [Text](const TKind&, String& e) { return Refused(e, Text); }; };
+  const TChange changes[] = {
+      // 重庆= becomes 重庆=x, which the list holds.
+      {"Values['重庆'] := 'x'", [](TStringList& l) { l.SetValues("重庆", "x"); },
+       [](const TKind& k, String& e) { return k.Sorted ? DuplicateIn(k, e) : oChanged; }},
+      {"ValueFromIndex of 重庆= := 'x'", [](TStringList& l) { l.SetValueFromIndex(l.IndexOf("重庆="), "x"); },
+       [](const TKind& k, String& e) { return k.Sorted ? DuplicateIn(k, e) : oChanged; }},
+      // a=1 becomes a=2, which equals A=2 but for case.
+      {"Values['a'] := '2'", [](TStringList& l) { l.SetValues("a", "2"); },
+       [](const TKind& k, String& e) { return k.Sorted && !k.CaseSensitive ? DuplicateIn(k, e) : oChanged; }},
+      {"Add('B=1')", [](TStringList& l) { l.Add("B=1"); },
+       [](const TKind& k, String& e) { return k.Sorted && !k.CaseSensitive ? DuplicateIn(k, e) : oChanged; }},
+      {"AddObject('b=1', nil)", [](TStringList& l) { l.AddObject("b=1", nullptr); },
+       [](const TKind& k, String& e) { return k.Sorted ? DuplicateIn(k, e) : oChanged; }},
+      {"Insert(0, 'z')", [](TStringList& l) { l.Insert(0, "z"); }, sortedOnly(kSorted)},
+      {"Strings[0] := 'z'", [](TStringList& l) { l.SetStrings(0, "z"); }, sortedOnly(kSorted)},
+      {"Move(0, 2)", [](TStringList& l) { l.Move(0, 2); }, sortedOnly(kSorted)},
+      {"Exchange(0, 1)", [](TStringList& l) { l.Exchange(0, 1); }, sortedOnly(kSorted)},
+      {"Delete(99)", [](TStringList& l) { l.Delete(99); }, always(kIndex99)},
+      {"Insert(99, 'z')", [](TStringList& l) { l.Insert(99, "z"); },
+       [](const TKind& k, String& e) { return Refused(e, k.Sorted ? kSorted : kIndex99); }},
+      {"Strings[99] := 'z'", [](TStringList& l) { l.SetStrings(99, "z"); },
+       [](const TKind& k, String& e) { return Refused(e, k.Sorted ? kSorted : kIndex99); }},
+      {"Move(0, 99)", [](TStringList& l) { l.Move(0, 99); },
+       [](const TKind& k, String& e) { return Refused(e, k.Sorted ? kSorted : kIndex99); }},
+      {"Exchange(0, 99)", [](TStringList& l) { l.Exchange(0, 99); }, always(kIndex99)},
+      {"Objects[99] := nil", [](TStringList& l) { l.SetObjects(99, nullptr); }, always(kIndex99)},
+      {"Capacity := 0", [](TStringList& l) { l.SetCapacity(0); }, always("EStringListError: 列表容量越界 (0)")},
+      // Whole texts whose lines repeat: refused before the list is emptied.
+      {"Text := 'p q p'", [](TStringList& l) { l.SetText("p\r\nq\r\np\r\n"); },
+       [](const TKind& k, String& e) { return k.Sorted && k.Duplicates == dupError ? Refused(e, kDuplicate) : oChanged; }},
+      {"CommaText := 'p,q,P'", [](TStringList& l) { l.SetCommaText("p,q,P"); },
+       [](const TKind& k, String& e) {
+         return k.Sorted && k.Duplicates == dupError && !k.CaseSensitive ? Refused(e, kDuplicate) : oChanged;
+       }},
+      {"LoadFromStream of 'p p' in UTF-8 with its mark", [](TStringList& l) {
+         TStringStream in("\xEF\xBB\xBFp\np");
+         l.LoadFromStream(&in);
+       },
+       [](const TKind& k, String& e) { return k.Sorted && k.Duplicates == dupError ? Refused(e, kDuplicate) : oChanged; }},
+      {"Assign of p, p", [](TStringList& l) {
+         TStringList source;
+         source.Add("p");
+         source.Add("p");
+         l.Assign(&source);
+       },
+       [](const TKind& k, String& e) { return k.Sorted && k.Duplicates == dupError ? Refused(e, kDuplicate) : oChanged; }},
+      // The second line repeats one the list holds.
+      {"AddStrings of x, B=1", [](TStringList& l) {
+         TStringList source;
+         source.Add("x");
+         source.Add("B=1");
+         l.AddStrings(&source);
+       },
+       [](const TKind& k, String& e) {
+         return k.Sorted && k.Duplicates == dupError && !k.CaseSensitive ? Refused(e, kDuplicate) : oChanged;
+       }},
+  };
+  std::set<const TObject*> alive;
+  int refusals = 0, ignored = 0, changed = 0;
+  for (bool sorted : {false, true})
+    for (TDuplicates dup : {dupIgnore, dupAccept, dupError})
+      for (bool caseSensitive : {false, true})
+        for (bool owning : {false, true}) {
+          const TKind kind{sorted, dup, caseSensitive, owning};
+          for (const TChange& change : changes) {
+            SCOPED_TRACE(kind.Name() + ": " + change.What);
+            std::vector<std::unique_ptr<TObject>> mine;  // the objects of a list that does not own them
+            {
+              TStringList l(owning);
+              l.SetCaseSensitive(caseSensitive);
+              l.SetSorted(sorted);
+              l.SetDuplicates(dup);
+              for (const char* s : {"a=1", "A=2", "b=1", "重庆=", "重庆=x"}) {
+                auto* o = new TTracked(alive);
+                if (!owning) mine.emplace_back(o);
+                ASSERT_GE(l.AddObject(s, o), 0);
+              }
+              ASSERT_EQ(l.Count(), 5);
+              const TSnapshot before = Snap(l);
+              String error;
+              const TOutcome expected = change.Expect(kind, error);
+              EXPECT_EQ(ErrorOf([&] { change.Apply(l); }), expected == oRefused ? error : String("no error"));
+              const TSnapshot after = Snap(l);
+              if (expected == oChanged) {
+                EXPECT_NE(after.Lines, before.Lines);
+                ++changed;
+              } else {
+                EXPECT_EQ(after, before);
+                expected == oRefused ? ++refusals : ++ignored;
+              }
+              // Every object a line holds is alive; a sorted list is in order.
+              for (const auto& [text, object] : after.Lines) {
+                if (object) {
+                  EXPECT_TRUE(alive.count(object)) << text << ": its object was freed";
+                }
+              }
+              for (int i = 1; sorted && i < l.Count(); ++i) {
+                EXPECT_LE(CollateCompare(l[i - 1], l[i], caseSensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive), 0);
+              }
+              if (HasFailure()) return;
+            }
+            // An owning list freed each of its objects once; the others are the test's.
+            if (owning) {
+              EXPECT_TRUE(alive.empty());
+            }
+            mine.clear();
+            EXPECT_TRUE(alive.empty());
+          }
+        }
+  // The table reaches every outcome.
+  EXPECT_GT(refusals, 0);
+  EXPECT_GT(ignored, 0);
+  EXPECT_GT(changed, 0);
+}
+
+// An owning list frees an object when the last line holding it goes, once: never a line's
+// object it moves, replaces the text of, or shares with another line.
+TEST(TStringListChanges, AnOwningListFreesAnObjectOnlyWhenNoLineHoldsIt) {
+  std::set<const TObject*> alive;
+  struct TStep {
+    const char* What;
+    std::function<void(TStringList&, TObject* Shared)> Apply;
+    int AliveAfter;  // of the four objects (a, b, c and the one shared by two lines)
+  };
+  const TStep steps[] = {
+      {"a sorted list's value written keeps the line's object", [](TStringList& l, TObject*) {
+         l.SetSorted(true);
+         l.SetValues("a", "9");
+       }, 4},
+      {"a line moved", [](TStringList& l, TObject*) { l.Move(0, 3); }, 4},
+      {"a line exchanged", [](TStringList& l, TObject*) { l.Exchange(0, 3); }, 4},
+      {"a line's text replaced", [](TStringList& l, TObject*) { l.SetStrings(1, "new"); }, 4},
+      {"one of two lines that share an object deleted", [](TStringList& l, TObject* shared) {
+         l.Delete(l.IndexOfObject(shared));
+       }, 4},
+      {"both lines that share an object deleted", [](TStringList& l, TObject* shared) {
+         l.Delete(l.IndexOfObject(shared));
+         l.Delete(l.IndexOfObject(shared));
+       }, 3},
+      {"a line's value emptied: the line goes with its object", [](TStringList& l, TObject*) { l.SetValues("b", ""); }, 3},
+      {"cleared: each object once", [](TStringList& l, TObject*) { l.Clear(); }, 0},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    {
+      TStringList l(true);
+      for (const char* s : {"a=1", "b=2", "c=3"}) l.AddObject(s, new TTracked(alive));
+      auto* shared = new TTracked(alive);
+      l.AddObject("d=4", shared);
+      l.AddObject("e=5", shared);
+      step.Apply(l, shared);
+      EXPECT_EQ(alive.size(), static_cast<std::size_t>(step.AliveAfter));
+      for (int i = 0; i < l.Count(); ++i) EXPECT_TRUE(alive.count(l.Objects(i))) << l[i];
+    }
+    EXPECT_TRUE(alive.empty()) << "freeing the list frees what its lines held, once";
+  }
+  // An object put in a line's place goes back to the caller, as it came: the list never frees
+  // it. So does one a sorted list ignores or refuses.
+  {
+    TStringList l(true);
+    l.SetSorted(true);
+    l.AddObject("a", new TTracked(alive));
+    TTracked replaced(alive), ignored(alive), refused(alive);
+    TObject* first = l.Objects(0);
+    l.SetObjects(0, &replaced);
+    delete first;  // the caller's again
+    l.SetObjects(0, new TTracked(alive));
+    l.AddObject("A", &ignored);
+    l.SetDuplicates(dupError);
+    EXPECT_EQ(ErrorOf([&] { l.AddObject("a", &refused); }), kDuplicate);
+    EXPECT_EQ(l.Count(), 1);
+  }
+  EXPECT_TRUE(alive.empty());
+}
+
+// Lines added one by one to a sorted list, among deletions, searches and value writes: each
+// Add answers the index a sorted model gives (the count of lines before the text by the
+// collation), and the list is the model whenever it is looked at. Long enough to spread over
+// many chunks; texts without quick heads arrive midway, so the heads change kind.
+TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsItsLines) {
+  std::mt19937 rng(134);
+  auto name = [&rng] {
+    String gb;
+    const int length = 1 + static_cast<int>(rng() % 3);
+    for (int c = 0; c < length; ++c) {
+      gb += static_cast<char>(0xB0 + rng() % 8);  // few surnames: many texts share their heads
+      gb += static_cast<char>(0xA1 + rng() % 94);
+    }
+    String s = GbkToUtf8(gb);
+    if (rng() % 4 == 0) s += static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 3);
+    return s;
+  };
+  for (TDuplicates dup : {dupIgnore, dupAccept}) {
+    SCOPED_TRACE(dup == dupIgnore ? "dupIgnore" : "dupAccept");
+    TStringList l;
+    l.SetSorted(true);
+    l.SetDuplicates(dup);
+    Lines model;
+    auto before = [](const String& a, const String& b) { return CollateCompare(a, b, TCollationCase::Insensitive) < 0; };
+    for (int step = 0; step < 6000; ++step) {
+      String s = name();
+      if (step == 3000) s = "Café";  // no quick head: the lines turn to the collation's own
+      const auto at = std::lower_bound(model.begin(), model.end(), s, before);
+      const int expected = static_cast<int>(at - model.begin());
+      const bool present = at != model.end() && AnsiSameText(*at, s);
+      ASSERT_EQ(l.Add(s), expected) << step << " " << s;
+      if (!present || dup == dupAccept) model.insert(at, s);
+      if (step % 7 == 0) {
+        const int gone = static_cast<int>(rng() % model.size());
+        l.Delete(gone);
+        model.erase(model.begin() + gone);
+      }
+      if (step % 500 == 499) {
+        ASSERT_EQ(Of(l), model) << step;
+      }
+    }
+    // Every line is found where it stands, the first of equal ones.
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      int index = -1;
+      ASSERT_TRUE(l.Find(model[i], index));
+      ASSERT_TRUE(AnsiSameText(model[static_cast<std::size_t>(index)], model[i]));
+      ASSERT_TRUE(index == 0 || !AnsiSameText(model[static_cast<std::size_t>(index) - 1], model[i]));
+    }
+  }
+}
+
+// An unsorted list of a few thousand lines (many chunks) changed at random by every positional
+// change stays the model, a plain array of lines and objects changed the same way.
+TEST(TStringListChanges, ALongUnsortedListChangedAnywhereStaysItsModel) {
+  std::mt19937 rng(137);
+  TStringList l;
+  // A line's number (its text is "行" and the number) and its object.
+  std::vector<std::pair<int, TObject*>> model;
+  auto text = [](int number) { return "行" + std::to_string(number); };
+  std::vector<TObject> objects(64);
+  auto object = [&] { return &objects[rng() % objects.size()]; };
+  int next = 0;
+  for (int step = 0; step < 40000; ++step) {
+    const int n = static_cast<int>(model.size());
+    const int op = n < 3000 ? static_cast<int>(rng() % 3) : static_cast<int>(rng() % 7);
+    const int number = next++;
+    switch (op) {
+      case 0: {
+        TObject* o = object();
+        l.AddObject(text(number), o);
+        model.emplace_back(number, o);
+        break;
+      }
+      case 1: case 2: {
+        const int at = static_cast<int>(rng() % (n + 1));
+        TObject* o = object();
+        l.InsertObject(at, text(number), o);
+        model.insert(model.begin() + at, {number, o});
+        break;
+      }
+      case 3: {
+        const int at = static_cast<int>(rng() % n);
+        l.Delete(at);
+        model.erase(model.begin() + at);
+        break;
+      }
+      case 4: {
+        const int from = static_cast<int>(rng() % n), to = static_cast<int>(rng() % n);
+        l.Move(from, to);
+        auto line = model[static_cast<std::size_t>(from)];
+        model.erase(model.begin() + from);
+        model.insert(model.begin() + to, line);
+        break;
+      }
+      case 5: {
+        const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+        l.Exchange(a, b);
+        std::swap(model[static_cast<std::size_t>(a)], model[static_cast<std::size_t>(b)]);
+        break;
+      }
+      case 6: {
+        const int at = static_cast<int>(rng() % n);
+        l.SetStrings(at, text(number));
+        model[static_cast<std::size_t>(at)].first = number;
+        break;
+      }
+    }
+    if (step % 4000 == 3999) {
+      ASSERT_EQ(l.Count(), static_cast<int>(model.size()));
+      for (int i = 0; i < l.Count(); ++i) {
+        ASSERT_EQ(l[i], text(model[static_cast<std::size_t>(i)].first)) << step << " " << i;
+        ASSERT_EQ(l.Objects(i), model[static_cast<std::size_t>(i)].second) << step << " " << i;
+      }
+      const int probe = static_cast<int>(rng() % model.size());
+      ASSERT_EQ(l.IndexOf(text(model[static_cast<std::size_t>(probe)].first)), probe);
+    }
+  }
+  EXPECT_GT(l.Count(), 5000) << "long enough to lie in many chunks";
+}
