@@ -21,7 +21,8 @@
 // equality.
 //
 // Sort keys: CollationKey gives bytes whose order (String's own <) is the comparison's
-// order, so a sort computes one key per item and then compares bytes.
+// order, so a sort computes one key per item and then compares bytes. TCollationHeads makes each
+// text's eight-byte head, which orders two texts wherever their heads differ, without the whole key.
 //
 // Cost: most comparisons are settled by a table of the characters' ranks that the build makes
 // with the collator, so a process's first comparison reads that table and opens nothing; the

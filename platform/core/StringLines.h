@@ -1,5 +1,6 @@
 #pragma once
-// The lines of a string list (core/StringList.h) in their order. Each line's text and object lie
+// TStringLines: the lines (TStringLine, a text and its object) of a string list
+// (core/StringList.h) in their order. Each line's text and object lie
 // in a pool and stay where they are (the pool grows by blocks, each twice the one before, and
 // never moves a line); the order is a run of chunks of the pool's slot numbers.
 // A line put in the middle of a long list moves the numbers of one chunk (a few hundred small
