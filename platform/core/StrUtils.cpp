@@ -938,34 +938,32 @@ bool HasRawStrayBytes(std::string_view s) {
   return false;
 }
 
-String TextFromBytes(std::string_view Bytes) {
-  if (IsValidUtf8(Bytes)) return String(Bytes);
-  // By UTF-8's own rule: bytes that spell a held stray byte's form, a surrogate, are three
-  // stray bytes from outside, as any other reader takes them.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(Bytes.data());
+namespace {
+
+// The text with each raw stray byte held. Outside (bytes from outside): bytes that spell a held
+// form are three raw stray bytes too, by UTF-8's own rule.
+template <bool Outside>
+String WithStraysHeld(std::string_view s) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   String text;
-  text.reserve(Bytes.size() + 16);
-  for (std::size_t p = 0; p < Bytes.size();) {
-    const std::size_t length = SequenceLength<false>(bytes + p, Bytes.size() - p);
+  text.reserve(s.size() + 16);
+  for (std::size_t p = 0; p < s.size();) {
+    const std::size_t length = SequenceLength<!Outside>(bytes + p, s.size() - p);
     if (length == 1 && bytes[p] >= 0x80) AppendHeldStray(text, bytes[p]);
-    else text.append(Bytes.data() + p, length);
+    else text.append(s.data() + p, length);
     p += length;
   }
   return text;
 }
 
+}  // namespace
+
+String TextFromBytes(std::string_view Bytes) {
+  return IsValidUtf8(Bytes) ? String(Bytes) : WithStraysHeld<true>(Bytes);
+}
+
 String HeldText(std::string_view Text) {
-  if (!HasRawStrayBytes(Text)) return String(Text);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
-  String text;
-  text.reserve(Text.size() + 16);
-  for (std::size_t p = 0; p < Text.size();) {
-    const std::size_t length = CharLenAt(bytes + p, Text.size() - p);
-    if (length == 1 && bytes[p] >= 0x80) AppendHeldStray(text, bytes[p]);
-    else text.append(Text.data() + p, length);
-    p += length;
-  }
-  return text;
+  return HasRawStrayBytes(Text) ? WithStraysHeld<false>(Text) : String(Text);
 }
 
 String BytesFromText(std::string_view Text) {

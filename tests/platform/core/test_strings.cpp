@@ -76,16 +76,6 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
 
 namespace {
 
-String Hex(std::string_view Bytes) {
-  static const char digits[] = "0123456789abcdef";
-  String r;
-  for (char c : Bytes) {
-    r += digits[static_cast<unsigned char>(c) >> 4];
-    r += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return r;
-}
-
 // What Python's UTF-8 decoder with the surrogateescape handler (each byte it cannot read a
 // character of its own, coded U+DC80 + the byte) makes of each text: its characters' codes,
 // and where each of the subs stands among them (str.find + 1, 0 when absent).
@@ -94,28 +84,23 @@ struct TPythonChars {
   std::vector<int> Positions;
 };
 std::vector<TPythonChars> DecodedByPython(const std::vector<std::pair<String, std::vector<String>>>& Texts) {
-  TempFolder dir;
   String input;
   for (const auto& [text, subs] : Texts) {
-    input += text.empty() ? String("-") : Hex(text);
-    for (const String& sub : subs) input += " " + (sub.empty() ? String("-") : Hex(sub));
+    input += text.empty() ? String("-") : BytesHex(text);
+    for (const String& sub : subs) input += " " + (sub.empty() ? String("-") : BytesHex(sub));
     input += "\n";
   }
-  dir.Write("in.txt", input);
-  dir.Write("decode.py",
-            "import sys\n"
-            "d = lambda h: b'' if h == '-' else bytes.fromhex(h)\n"
-            "for line in open(sys.argv[1]):\n"
-            "    words = line.split()\n"
-            "    t = d(words[0]).decode('utf-8', 'surrogateescape')\n"
-            "    subs = [d(w).decode('utf-8', 'surrogateescape') for w in words[1:]]\n"
-            "    print(' '.join('%x' % ord(c) for c in t) + ';' + ' '.join(str(t.find(u) + 1 if u else 0) for u in subs))\n");
-  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "decode.py") + " " + Quoted(dir / "in.txt"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  const std::vector<String> lines = PythonOutputLines(
+      "import sys\n"
+      "d = lambda h: b'' if h == '-' else bytes.fromhex(h)\n"
+      "for line in open(sys.argv[1]):\n"
+      "    words = line.split()\n"
+      "    t = d(words[0]).decode('utf-8', 'surrogateescape')\n"
+      "    subs = [d(w).decode('utf-8', 'surrogateescape') for w in words[1:]]\n"
+      "    print(' '.join('%x' % ord(c) for c in t) + ';' + ' '.join(str(t.find(u) + 1 if u else 0) for u in subs))\n",
+      input);
   std::vector<TPythonChars> r;
-  std::size_t at = 0;
-  for (std::size_t end; (end = run.Output.find('\n', at)) != String::npos; at = end + 1) {
-    const String line = run.Output.substr(at, end - at);
+  for (const String& line : lines) {
     const std::size_t semi = line.find(';');
     TPythonChars c;
     std::istringstream codes(line.substr(0, semi)), positions(line.substr(semi + 1));
@@ -181,7 +166,7 @@ TEST(CharacterCounts, EveryRoutineCountsByTheOneRuleForStrayBytes) {
   for (std::size_t k = 0; k < std::size(texts); ++k) {
     const String& t = texts[k];
     const std::vector<char32_t>& codes = decoded[k].Codes;
-    SCOPED_TRACE(Hex(t));
+    SCOPED_TRACE(BytesHex(t));
     // The characters' starts, from the bytes each code stands for.
     std::vector<std::size_t> starts;
     String rebuilt;
@@ -214,7 +199,7 @@ TEST(CharacterCounts, EveryRoutineCountsByTheOneRuleForStrayBytes) {
     }
     EXPECT_EQ(Copy(t, 2, 3), t.substr(startOf(1), startOf(4) - startOf(1)));
     for (std::size_t s = 0; s < input[k].second.size(); ++s)
-      EXPECT_EQ(Pos(input[k].second[s], t), decoded[k].Positions[s]) << "Pos of " << Hex(input[k].second[s]);
+      EXPECT_EQ(Pos(input[k].second[s], t), decoded[k].Positions[s]) << "Pos of " << BytesHex(input[k].second[s]);
   }
 }
 
@@ -250,8 +235,8 @@ TEST(CharacterCounts, TheCodePageOrderReadsStrayBytesAsCharacters) {
       {"\xED\xB3\xA4\xED\xB2\xB8\xED\xB2\xAD", "中", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareCodePageStr(c.a, c.b), c.order) << Hex(c.a) << " " << Hex(c.b);
-    EXPECT_EQ(CompareCodePageStr(c.b, c.a), -c.order) << Hex(c.a) << " " << Hex(c.b);
+    EXPECT_EQ(CompareCodePageStr(c.a, c.b), c.order) << BytesHex(c.a) << " " << BytesHex(c.b);
+    EXPECT_EQ(CompareCodePageStr(c.b, c.a), -c.order) << BytesHex(c.a) << " " << BytesHex(c.b);
   }
 }
 
@@ -980,7 +965,9 @@ TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
       ASSERT_GT(comma, 0) << line;
       EXPECT_EQ(Copy(line, comma + 1, Length(line)), expect[i]) << line;
     }
-    if (String(c.Codec) != "latin-1") EXPECT_EQ(list.Text(), c.Text);
+    if (String(c.Codec) != "latin-1") {
+      EXPECT_EQ(list.Text(), c.Text);
+    }
     list.SaveToFile(dir / "out.csv");
     EXPECT_TRUE(dir.Read("out.csv") == bytes) << "written back differently";
   }

@@ -8,47 +8,16 @@
 #include "core/VarText.h"
 #include "core/Variant.h"
 #include "CutSequences.h"
-#include "RunCommand.h"
-#include "TempFolder.h"
+#include "PythonCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
 
 using TCodesModel = std::u32string;
-
-String BytesHex(std::string_view s) {
-  static const char digits[] = "0123456789abcdef";
-  String r;
-  for (char c : s) {
-    r += digits[static_cast<unsigned char>(c) >> 4];
-    r += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return r;
-}
-
-String HexBytes(std::string_view h) {
-  String r;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) r += static_cast<char>(std::stoi(String(h.substr(i, 2)), nullptr, 16));
-  return r;
-}
-
-// Runs a Python program over lines of input and gives its output's lines.
-std::vector<String> PythonOutputLines(const String& Program, const String& Input) {
-  TempFolder dir;
-  dir.Write("in.txt", Input);
-  dir.Write("run.py", Program);
-  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "run.py") + " " + Quoted(dir / "in.txt"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<String> lines;
-  std::istringstream out(run.Output);
-  for (String line; std::getline(out, line);) lines.push_back(line);
-  return lines;
-}
 
 // The codes texts are made of: one- to four-byte characters, the last character whose UTF-8
 // starts with ED, and stray bytes that side by side would spell characters as raw bytes (E4 B8

@@ -494,7 +494,9 @@ TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
     EXPECT_EQ(VarStrCopy(V, length / 3, length), Copy(plain, length / 3, length)) << Where;
     for (const char* sub : {"中", "\xB8", "\xE4\xB8", "xyz", "\xFF" "a", "\xED\xB2\xB8"})
       EXPECT_EQ(VarStrPos(sub, V), Pos(sub, plain)) << Where << " " << sub;
-    if (const TVarText* text = VarTextOf(V)) EXPECT_EQ(text->Inconsistency(), "") << Where;
+    if (const TVarText* text = VarTextOf(V)) {
+      EXPECT_EQ(text->Inconsistency(), "") << Where;
+    }
   };
   for (int round = 0; round < 40; ++round) {
     // Short texts are walked, long ones indexed: both sizes.
