@@ -65,13 +65,37 @@ void CheckRule(const String& T) {
   if (n <= 64 && joined != T) Disagree("copies");
 }
 
+// Whether a UTF-16 file's units are all characters or stray bytes' lone surrogates (what comes
+// back byte for byte): no half unit at the end, no other lone surrogate, each of which reads as
+// U+FFFD.
+bool WholeUtf16(const String& Bytes, bool LittleEndian) {
+  if (Bytes.size() % 2 != 0) return false;
+  std::u16string units;
+  for (std::size_t i = 2; i + 1 < Bytes.size(); i += 2) {
+    const auto b0 = static_cast<unsigned char>(Bytes[i]), b1 = static_cast<unsigned char>(Bytes[i + 1]);
+    units += static_cast<char16_t>(LittleEndian ? b1 << 8 | b0 : b0 << 8 | b1);
+  }
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] >= 0xE000) return false;
+      ++i;
+    } else if (u >= 0xDC00 && u < 0xE000 && !IsStrayCode(u)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void CheckBytes(const String& Bytes) {
   const String text = TextFromBytes(Bytes);
   if (BytesFromText(text) != Bytes) Disagree("bytes back");
   if (HasRawStrayBytes(text) || HeldText(text) != text) Disagree("held");
   TTextFileEncoding encoding;
   const String read = TextFileToUtf8(Bytes, &encoding);
-  if (Utf8ToTextFile(read, encoding) != Bytes) Disagree("file back");
+  const bool utf16 = encoding == tfUtf16LE || encoding == tfUtf16BE;
+  if ((!utf16 || WholeUtf16(Bytes, encoding == tfUtf16LE)) && Utf8ToTextFile(read, encoding) != Bytes)
+    Disagree("file back");
 }
 
 void Walkers(const String& T, TCanvas* Canvas, TfrxSyntaxMemo* Memo) {
