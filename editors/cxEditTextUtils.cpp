@@ -17,7 +17,7 @@ namespace {
 
 const char kEllipsis[] = "...";
 
-inline int SeqLen(const char* p) { return Utf8SeqLen(static_cast<unsigned char>(*p)); }
+inline int SeqLen(const char* p) { return static_cast<int>(Utf8CharLen(p)); }
 
 // Byte length of the first Count characters of Text (stopping at NUL).
 std::size_t ByteSpan(const char* Text, int Count) {
@@ -236,8 +236,7 @@ void BreakNextRow(TcxTextMeasurer& M, const char*& TextPos, int& Remaining, TcxT
   if (justified) {
     // Trailing breaks would take stretch pixels at the row's right edge.
     while (Row.Length > 0) {
-      const char* q = end;
-      do --q; while (q > start && (static_cast<unsigned char>(*q) & 0xC0) == 0x80);
+      const char* q = start + Utf8PrevChar(std::string_view(start, std::size_t(end - start)), std::size_t(end - start));
       char32_t last = CharAt(q);
       if (last != P.BreakChar && last != U'\t') break;
       --Row.Length;

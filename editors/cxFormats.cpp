@@ -88,7 +88,7 @@ struct TParser {
       const char c = f[i];
       const unsigned char uc = static_cast<unsigned char>(c);
       if (uc >= 0x80) {
-        const std::size_t len = std::min<std::size_t>(std::size_t(Utf8SeqLen(uc)), n - i);
+        const std::size_t len = Utf8CharLen(f, i);
         AddLiteral(f.substr(i, len));
         i += len;
         continue;

@@ -20,9 +20,7 @@ Cardinal (*gTickSource)() = &GetTickCount;
 
 // Takes the last whole character (UTF-8) off a text.
 void DropLastChar(String& S) {
-  std::size_t n = S.size();
-  while (n > 0 && (static_cast<unsigned char>(S[n - 1]) & 0xC0) == 0x80) --n;  // continuation bytes
-  S.resize(n > 0 ? n - 1 : 0);
+  S.resize(S.empty() ? 0 : Utf8PrevChar(S, S.size()));
 }
 }  // namespace
 

@@ -22,7 +22,7 @@ TColor Inverse(TColor C) { return TColor(ColorToRGB(C) ^ 0xFFFFFF); }
 // Bytes of the first Count characters of a UTF-8 text.
 int BytesOf(const char* Text, int Count) {
   int bytes = 0;
-  for (int i = 0; i < Count && Text[bytes]; ++i) bytes += Utf8SeqLen(static_cast<unsigned char>(Text[bytes]));
+  for (int i = 0; i < Count && Text[bytes]; ++i) bytes += static_cast<int>(Utf8CharLen(Text + bytes));
   return bytes;
 }
 }  // namespace

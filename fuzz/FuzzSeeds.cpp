@@ -25,6 +25,7 @@
 #include "report/model/frxPages.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/model/frxShapes.h"
+#include "tests/common/CutSequences.h"
 #include "tests/common/IconSamples.h"
 #include "tests/common/MetafileSamples.h"
 #include "tests/script/HalfWrittenPrograms.h"
@@ -263,6 +264,16 @@ void WriteMetafiles(const std::filesystem::path& Folder) {
   for (const auto& [name, bytes] : files) WriteBytes(Folder / name, bytes);
 }
 
+// Texts that end in every sequence cut short (each lead byte with each of its shorter lengths,
+// the start of a held stray byte among them), after ASCII and after Chinese, and a text of
+// whole characters of every length with held stray bytes.
+void WriteTexts(const std::filesystem::path& Folder) {
+  int n = 0;
+  for (const String& seq : CutShortSequences())
+    for (const char* before : {"ab", "中文"}) WriteBytes(Folder / ("cut" + std::to_string(n++) + ".txt"), before + seq);
+  WriteBytes(Folder / "whole.txt", "a\xC3\xA9中\xF0\xA0\x80\x80\xED\xB3\xA4\xED\xB2\xB8'x'\r\n\xE4");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,6 +322,7 @@ int main(int argc, char** argv) {
   WritePictures(root / "fuzz_picture");
   WriteMetafiles(root / "fuzz_metafile");
   WriteScripts(root);
+  WriteTexts(root / "fuzz_text");
   for (int i = 2; i < argc; ++i) {
     TfrxReport r(nullptr);
     r.EngineOptions()->SetNewSilentMode(simSilent);

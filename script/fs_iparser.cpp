@@ -112,7 +112,11 @@ void TfsParser::DefineIdentChars(const String& Chars) {
 
 // ---------------------------------------------------------------- text and position
 
-void TfsParser::LoadSource(const String& Source) {
+void TfsParser::LoadSource(const String& Given) {
+  // A byte of the source that is no part of a character reads as the stray byte it is, held as
+  // texts hold one: a literal's stray bytes never join another's.
+  const String held = HasRawStrayBytes(Given) ? HeldText(Given) : String();
+  const String& Source = held.empty() ? Given : held;
   // Room for the closing zero from the start, so the text is copied once.
   FText.clear();
   FText.reserve(Source.size() + 1);

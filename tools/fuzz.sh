@@ -18,7 +18,7 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 OUT=$BUILD_DIR/fuzz
 TARGETS_ALL=(fuzz_fr3 fuzz_fp3 fuzz_fr3_settings fuzz_frf fuzz_frp fuzz_frexpr fuzz_script_pascal fuzz_script_cpp fuzz_script_basic
              fuzz_script_js fuzz_mask_standard fuzz_mask_regexpr fuzz_grid_import fuzz_spreadsheet fuzz_cell_format
-             fuzz_picture fuzz_metafile)
+             fuzz_picture fuzz_metafile fuzz_text)
 
 if [ "${1:-}" = list ]; then
   printf '%s\n' "${TARGETS_ALL[@]}"

@@ -212,10 +212,13 @@ void AppendTieBreaker(String& out, std::string_view s, TCollationCase c) {
     return;
   }
   for (std::size_t at = 0; at < s.size();) {
+    const std::size_t from = at;
     char32_t cp = 0;
     if (!NextUtf8Char(s, at, cp)) {
+      // The stray byte's own value, held or raw.
+      std::size_t p = from;
       out += '\xF8';
-      out += s[at - 1];
+      out += static_cast<char>(CharCodeAt(s, p) - kStrayByteCode);
       continue;
     }
     AppendUtf8(out, AnsiUpperChar(cp));

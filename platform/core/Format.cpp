@@ -20,12 +20,6 @@ struct TFormatError {
   [[noreturn]] void Missing() const { ConvertErrorFmt(SArgumentMissing, Fmt); }
 };
 
-int Utf8Chars(std::string_view s) {
-  int n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 void AppendHex(String& out, std::uint64_t v, int minDigits) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
@@ -142,7 +136,7 @@ private:
     std::size_t start = out.size();
     Convert(out, type, a, prec);
     if (width > 0) {
-      int len = Utf8Chars(std::string_view(out).substr(start));
+      const int len = Length(std::string_view(out).substr(start));
       if (len < width) {
         if (left) out.append(static_cast<std::size_t>(width - len), ' ');
         else out.insert(start, static_cast<std::size_t>(width - len), ' ');

@@ -103,7 +103,7 @@ private:
 
   String Found() const {
     if (P >= S.size()) return SFoundEnd;
-    std::size_t n = Utf8SeqLen(static_cast<unsigned char>(S[P]));
+    const std::size_t n = Utf8CharLen(S, P);
     return Format(SFoundText, {String(S.substr(P, n))});
   }
 

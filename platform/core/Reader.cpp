@@ -144,7 +144,8 @@ String TReader::ReadRaw(Int64 Count) {
 }
 
 String TReader::Decode8(const String& Bytes) const {
-  return FGbkStrings && !IsAscii(Bytes) ? GbkToUtf8(Bytes) : Bytes;
+  if (IsAscii(Bytes)) return Bytes;
+  return FGbkStrings ? GbkToUtf8(Bytes) : TextFromBytes(Bytes);
 }
 
 String TReader::ReadStr() {
@@ -226,7 +227,7 @@ String TReader::ReadString() {
       return Decode8(ReadRaw(n));
     }
     case vaLString: return Decode8(ReadRaw(ReadUInt32Length()));
-    case vaUTF8String: return ReadRaw(ReadUInt32Length());
+    case vaUTF8String: return TextFromBytes(ReadRaw(ReadUInt32Length()));
     case vaWString: {
       auto count = static_cast<Int64>(ReadLE(4));
       if (count * 2 > FStream->Size() - FStream->Position()) Raise(SReadError);

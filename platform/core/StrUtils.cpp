@@ -20,14 +20,6 @@ const char* const sLineBreak = "\r\n";
 
 // ---------------------------------------------------------------- UTF-8 primitives
 
-int Utf8SeqLen(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) return 2;
-  if ((c & 0xF0) == 0xE0) return 3;
-  if ((c & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 namespace {
 
 // Eight bytes at P, all ASCII.
@@ -39,18 +31,24 @@ inline bool AsciiWord(const char* P) {
 
 inline bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// The bytes of the character at P with Left bytes from P on (at least 1): its sequence's length
-// when well-formed (the second byte in the range Unicode's table gives its lead, the others
-// continuation bytes), else 1, the stray byte alone.
-inline std::size_t CharLenAt(const unsigned char* P, std::size_t Left) {
+// The bytes of the sequence at P, with Left bytes from P on (at least 1): a well-formed
+// sequence (the second byte in the range Unicode's table gives its lead, the others
+// continuation bytes) is its length; with HeldStrays, a held stray byte (ED B2 80 to ED B3 BF)
+// is three; anything else is 1, a raw stray byte alone. The bytes are read in order and none
+// after one that fails, so a text that ends in a NUL is never read past it.
+template <bool HeldStrays>
+inline std::size_t SequenceLength(const unsigned char* P, std::size_t Left) {
   const unsigned b0 = P[0];
   if (b0 < 0xC2) return 1;  // ASCII, a continuation byte or an overlong lead
   if (b0 < 0xE0) return Left >= 2 && IsContinuationByte(P[1]) ? 2 : 1;
   if (b0 < 0xF0) {
     if (Left < 3) return 1;
     const unsigned b1 = P[1];
-    const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-    return b1 >= low && b1 <= high && IsContinuationByte(P[2]) ? 3 : 1;
+    // After ED: 80..9F, a character; B2..B3, a held stray byte; the rest surrogates that are
+    // nothing.
+    const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 != 0xED ? 0xBF : HeldStrays ? 0xB3 : 0x9F;
+    if (b1 < low || b1 > high || (HeldStrays && b0 == 0xED && b1 >= 0xA0 && b1 < 0xB2)) return 1;
+    return IsContinuationByte(P[2]) ? 3 : 1;
   }
   if (b0 < 0xF5) {
     if (Left < 4) return 1;
@@ -61,11 +59,44 @@ inline std::size_t CharLenAt(const unsigned char* P, std::size_t Left) {
   return 1;
 }
 
+// The one rule, for every walk over a text: the bytes of the character at P.
+inline std::size_t CharLenAt(const unsigned char* P, std::size_t Left) { return SequenceLength<true>(P, Left); }
+
 inline std::size_t CharLen(std::string_view s, std::size_t pos) {
   return CharLenAt(reinterpret_cast<const unsigned char*>(s.data()) + pos, s.size() - pos);
 }
 
+// The code of the character of Length bytes at P (CharLenAt's length): its code point, a held
+// stray byte's code as its three bytes spell it, a raw stray byte's kStrayByteCode + the byte.
+inline char32_t CodeAt(const unsigned char* P, std::size_t Length) {
+  switch (Length) {
+    case 2: return static_cast<char32_t>(P[0] & 0x1F) << 6 | (P[1] & 0x3F);
+    case 3: return static_cast<char32_t>(P[0] & 0x0F) << 12 | static_cast<char32_t>(P[1] & 0x3F) << 6 | (P[2] & 0x3F);
+    case 4:
+      return static_cast<char32_t>(P[0] & 0x07) << 18 | static_cast<char32_t>(P[1] & 0x3F) << 12 |
+             static_cast<char32_t>(P[2] & 0x3F) << 6 | (P[3] & 0x3F);
+    default: return P[0] < 0x80 ? P[0] : kStrayByteCode + P[0];
+  }
+}
+
+// Whether the Length bytes at P are a held stray byte (ED B2 xx, ED B3 xx).
+inline bool IsHeldStrayAt(const unsigned char* P, std::size_t Length) {
+  return Length == 3 && P[0] == 0xED && P[1] >= 0xB2;
+}
+
+// The bytes of a stray byte held in a text: its code's three.
+inline void AppendHeldStray(String& out, unsigned char b) {
+  const char32_t code = kStrayByteCode + b;
+  out += '\xED';
+  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
 }  // namespace
+
+bool IsStrayCode(char32_t code) { return code >= kStrayByteCode + 0x80 && code <= kStrayByteCode + 0xFF; }
+
+std::size_t Utf8CharLen(const char* P) { return CharLenAt(reinterpret_cast<const unsigned char*>(P), SIZE_MAX); }
 
 std::size_t Utf8CharLen(std::string_view s, std::size_t pos) { return CharLen(s, pos); }
 
@@ -138,64 +169,28 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
 }
 
 char32_t CharCodeAt(std::string_view s, std::size_t& pos) {
-  const unsigned char b = static_cast<unsigned char>(s[pos]);
-  char32_t cp = 0;
-  return NextUtf8Char(s, pos, cp) ? cp : kStrayByteCode + b;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
+  const std::size_t length = CharLenAt(p, s.size() - pos);
+  pos += length;
+  return CodeAt(p, length);
 }
 
 bool IsCharCode(Int64 code) {
   if (code < 0 || code > 0x10FFFF) return false;
-  return code < 0xD800 || code > 0xDFFF || (code >= kStrayByteCode + 0x80 && code <= kStrayByteCode + 0xFF);
+  return code < 0xD800 || code > 0xDFFF || IsStrayCode(static_cast<char32_t>(code));
 }
 
 bool AppendCharCode(String& out, Int64 code) {
   if (!IsCharCode(code)) return false;
-  if (code >= 0xD800 && code <= 0xDFFF) out += static_cast<char>(code - kStrayByteCode);
-  else AppendUtf8(out, static_cast<char32_t>(code));
+  // A stray byte's code gives its held form, the code's own three bytes.
+  AppendUtf8(out, static_cast<char32_t>(code));
   return true;
 }
 
 bool NextUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp) {
-  const unsigned char b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
-    cp = b0;
-    ++pos;
-    return true;
-  }
-  // The lead byte gives the length and the range the second byte must lie in (Unicode's table
-  // of well-formed sequences): no overlong form, no surrogate, nothing past U+10FFFF.
-  int length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || pos + static_cast<std::size_t>(length) > s.size()) {
-    ++pos;
-    return false;
-  }
-  const unsigned char b1 = static_cast<unsigned char>(s[pos + 1]);
-  if (b1 < low || b1 > high) {
-    ++pos;
-    return false;
-  }
-  char32_t value = static_cast<char32_t>(b0 & (0x7F >> length)) << 6 | (b1 & 0x3F);
-  for (int i = 2; i < length; ++i) {
-    const unsigned char b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return false;
-    }
-    value = value << 6 | (b & 0x3F);
-  }
-  cp = value;
-  pos += static_cast<std::size_t>(length);
+  const char32_t code = CharCodeAt(s, pos);
+  if (IsStrayCode(code)) return false;
+  cp = code;
   return true;
 }
 
@@ -221,7 +216,7 @@ std::u32string Utf8ToUtf32(std::string_view s) {
   if (IsAscii(s)) return std::u32string(s.begin(), s.end());
   std::u32string r;
   r.reserve(s.size());
-  for (std::size_t p = 0; p < s.size();) r += DecodeUtf8(s, p);
+  for (std::size_t p = 0; p < s.size();) r += CharCodeAt(s, p);
   return r;
 }
 
@@ -230,7 +225,7 @@ String Utf32ToUtf8(std::u32string_view s) {
   r.reserve(s.size());
   for (char32_t c : s)
     if (c < 0x80) r += static_cast<char>(c);
-    else AppendUtf8(r, c);
+    else if (!AppendCharCode(r, c)) AppendUtf8(r, 0xFFFD);
   return r;
 }
 
@@ -440,14 +435,11 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
       ++pb;
       continue;
     }
-    char32_t ca = 0, cb = 0;
-    const bool wa = NextUtf8Char(a, pa, ca), wb = NextUtf8Char(b, pb, cb);
-    if (wa != wb) return false;
-    if (!wa) {
-      if (xa != xb) return false;
-      continue;
-    }
-    if (ca != cb && (FoldUpper(ca) != FoldUpper(cb) || FoldLower(ca) != FoldLower(cb))) return false;
+    // A stray byte equals only the same stray byte, held or not.
+    const char32_t ca = CharCodeAt(a, pa), cb = CharCodeAt(b, pb);
+    if (ca == cb) continue;
+    if (IsStrayCode(ca) || IsStrayCode(cb)) return false;
+    if (FoldUpper(ca) != FoldUpper(cb) || FoldLower(ca) != FoldLower(cb)) return false;
   }
   return pa == a.size() && pb == b.size();
 }
@@ -468,9 +460,9 @@ std::size_t AnsiTextHash(std::string_view s) noexcept {
           (static_cast<unsigned char>(s[p + 2]) & 0x3Fu);
       p += 3;
     } else {
-      char32_t c = 0;
-      // A malformed byte, which only that byte equals, apart from every character.
-      v = NextUtf8Char(s, p, c) ? static_cast<std::uint32_t>(FoldUpper(c)) : 0x110000u + x;
+      // A stray byte, which only that byte equals, apart from every character.
+      const char32_t c = CharCodeAt(s, p);
+      v = IsStrayCode(c) ? 0x110000u + (c - kStrayByteCode) : static_cast<std::uint32_t>(FoldUpper(c));
     }
     h = (h ^ v) * 0x100000001B3ull;
   }
@@ -653,8 +645,8 @@ iconv_t Converter(const char* from, const char* to) {
 
 }  // namespace
 
-// KeepStray: an input byte the conversion does not read goes over as it is, as a stray byte of
-// the UTF-8 it converts to, in place of subst.
+// KeepStray: an input byte the conversion does not read goes over as a stray byte of the text
+// it converts to (held as texts hold one), in place of subst.
 String Iconv(std::string_view in, const char* from, const char* to, std::string_view subst, std::size_t skip,
              bool KeepStray = false) {
   iconv_t cd = Converter(from, to);
@@ -673,9 +665,10 @@ String Iconv(std::string_view in, const char* from, const char* to, std::string_
     if (errno == E2BIG) {
       out.resize(out.size() * 2);
     } else {  // EILSEQ or EINVAL: replace one unit and go on
-      const String stray = KeepStray ? String(1, *src) : String();
+      String stray;
+      if (KeepStray) AppendHeldStray(stray, static_cast<unsigned char>(*src));
       if (KeepStray) subst = stray;
-      std::size_t unit = skip ? skip : static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(*src)));
+      std::size_t unit = skip ? skip : Utf8CharLen(std::string_view(src, srcLeft), 0);
       std::size_t n = std::min(unit, srcLeft);
       src += n;
       srcLeft -= n;
@@ -698,7 +691,8 @@ WideString Utf8ToUtf16(std::string_view s) {
   WideString r;
   r.reserve(s.size());
   for (std::size_t p = 0; p < s.size();) {
-    char32_t c = DecodeUtf8(s, p);
+    // A stray byte's code is a lone low surrogate: the one unit it is.
+    char32_t c = CharCodeAt(s, p);
     if (c >= 0x10000) {
       c -= 0x10000;
       r += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -718,7 +712,7 @@ String Utf16ToUtf8(std::u16string_view s) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
+    } else if (c >= 0xD800 && c < 0xE000 && !IsStrayCode(c)) {
       c = 0xFFFD;
     }
     AppendUtf8(r, c);
@@ -789,22 +783,6 @@ std::uint16_t Gb18030TwoByteCode(char32_t c) {
   return TableCode(table, c);
 }
 
-// The character of the well-formed UTF-8 sequence at pos (no overlong form, no surrogate, at
-// most U+10FFFF) and its length; false for anything else.
-bool DecodeWellFormed(std::string_view s, std::size_t pos, char32_t& c, std::size_t& length) {
-  auto lead = static_cast<unsigned char>(s[pos]);
-  length = static_cast<std::size_t>(Utf8SeqLen(lead));
-  if (length == 1 || pos + length > s.size()) return false;
-  c = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    auto b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) return false;
-    c = c << 6 | (b & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  return c >= kLeast[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-}
-
 }  // namespace
 
 namespace {
@@ -819,11 +797,10 @@ void AppendFourByteCode(String& out, char32_t c) {
   out += Iconv(one, "UTF-8", "GB18030", "?", 0);
 }
 
-// As iconv converts to GBK (or GB18030 when Extended) with the '?' substitute: a character
-// GBK lacks (unless Extended gives it its four bytes), and a malformed sequence, become one '?'
-// and are skipped by the length their lead byte gives. KeepStray: a stray byte is written as
-// itself instead, one byte at a time.
-void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended, bool KeepStray = false) {
+// As iconv converts to GBK (or GB18030 when Extended) with the '?' substitute: a character GBK
+// lacks (unless Extended gives it its four bytes) becomes one '?'. A stray byte, held or not, is
+// written as the byte it is: the text leaves as the bytes it came in with.
+void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended) {
   // A one- or two-byte code takes no more bytes than UTF-8: the room is made once, runs of
   // ASCII are copied whole and the end is cut back to what was written. A four-byte code
   // makes room of its own.
@@ -845,13 +822,16 @@ void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended, bool KeepS
       d += p - run;
       if (p == end) break;
     }
-    auto lead = static_cast<unsigned char>(*p);
-    const std::size_t at = static_cast<std::size_t>(p - s.data());
-    char32_t c = 0;
-    std::size_t length = 0;
-    const bool wellFormed = DecodeWellFormed(s, at, c, length);
-    std::uint16_t gbk = !wellFormed || c >= 0x10000 ? 0 : Extended ? Gb18030TwoByteCode(c) : GbkCode(c);
-    if (gbk == 0 && wellFormed && Extended) {
+    const auto* at = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t length = CharLenAt(at, static_cast<std::size_t>(end - p));
+    const char32_t c = CodeAt(at, length);
+    if (IsStrayCode(c)) {
+      *d++ = static_cast<char>(c - kStrayByteCode);
+      p += length;
+      continue;
+    }
+    std::uint16_t gbk = c >= 0x10000 ? 0 : Extended ? Gb18030TwoByteCode(c) : GbkCode(c);
+    if (gbk == 0 && Extended) {
       String four;
       AppendFourByteCode(four, c);
       const std::size_t used = static_cast<std::size_t>(d - out.data());
@@ -862,13 +842,9 @@ void AppendUtf8As8Bit(String& out, std::string_view s, bool Extended, bool KeepS
       p += length;
       continue;
     }
-    if (!wellFormed && KeepStray) {
-      *d++ = *p++;
-      continue;
-    }
     if (gbk == 0) {
       *d++ = '?';
-      p += std::min(static_cast<std::size_t>(Utf8SeqLen(lead)), static_cast<std::size_t>(end - p));
+      p += length;
       continue;
     }
     if (gbk > 0xFF) *d++ = static_cast<char>(gbk >> 8);
@@ -898,7 +874,7 @@ String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
   if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     found = tfUtf8Bom;
-    text = Bytes.substr(3);
+    text = TextFromBytes(Bytes.substr(3));
   } else if (Bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
     found = at(0) == 0xFF ? tfUtf16LE : tfUtf16BE;
     const std::size_t high = found == tfUtf16LE ? 1 : 0;
@@ -912,6 +888,7 @@ String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
     found = IsAscii(Bytes) ? tfCodePage : tfUtf8;
     text = Bytes;
   } else {
+    // GB18030 holds a code for every character; a byte it does not read is a stray one.
     text = Iconv(Bytes, "GB18030", "UTF-8", "", 1, true);
   }
   if (Encoding) *Encoding = found;
@@ -920,8 +897,8 @@ String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
 
 String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding) {
   switch (Encoding) {
-    case tfUtf8: return String(Text);
-    case tfUtf8Bom: return "\xEF\xBB\xBF" + String(Text);
+    case tfUtf8: return BytesFromText(Text);
+    case tfUtf8Bom: return "\xEF\xBB\xBF" + BytesFromText(Text);
     case tfUtf16LE:
     case tfUtf16BE: {
       const WideString units = Utf8ToUtf16(Text);
@@ -938,8 +915,70 @@ String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding) {
   }
   if (IsAscii(Text)) return String(Text);
   String bytes;
-  AppendUtf8As8Bit(bytes, Text, true, true);
+  AppendUtf8As8Bit(bytes, Text, true);
   return bytes;
+}
+
+bool HasRawStrayBytes(std::string_view s) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  for (std::size_t p = 0; p < n;) {
+    if (p + 8 <= n && AsciiWord(s.data() + p)) {
+      p += 8;
+      continue;
+    }
+    if (bytes[p] < 0x80) {
+      ++p;
+      continue;
+    }
+    const std::size_t length = CharLenAt(bytes + p, n - p);
+    if (length == 1) return true;
+    p += length;
+  }
+  return false;
+}
+
+namespace {
+
+// The text with each raw stray byte held. Outside (bytes from outside): bytes that spell a held
+// form are three raw stray bytes too, by UTF-8's own rule.
+template <bool Outside>
+String WithStraysHeld(std::string_view s) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  String text;
+  text.reserve(s.size() + 16);
+  for (std::size_t p = 0; p < s.size();) {
+    const std::size_t length = SequenceLength<!Outside>(bytes + p, s.size() - p);
+    if (length == 1 && bytes[p] >= 0x80) AppendHeldStray(text, bytes[p]);
+    else text.append(s.data() + p, length);
+    p += length;
+  }
+  return text;
+}
+
+}  // namespace
+
+String TextFromBytes(std::string_view Bytes) {
+  return IsValidUtf8(Bytes) ? String(Bytes) : WithStraysHeld<true>(Bytes);
+}
+
+String HeldText(std::string_view Text) {
+  return HasRawStrayBytes(Text) ? WithStraysHeld<false>(Text) : String(Text);
+}
+
+String BytesFromText(std::string_view Text) {
+  // Every held stray byte begins with ED; a text without one is its own bytes.
+  if (Text.empty() || std::memchr(Text.data(), 0xED, Text.size()) == nullptr) return String(Text);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+  String out;
+  out.reserve(Text.size());
+  for (std::size_t p = 0; p < Text.size();) {
+    const std::size_t length = CharLenAt(bytes + p, Text.size() - p);
+    if (IsHeldStrayAt(bytes + p, length)) out += static_cast<char>(CodeAt(bytes + p, length) - kStrayByteCode);
+    else out.append(Text.data() + p, length);
+    p += length;
+  }
+  return out;
 }
 
 String Gb18030ToUtf8(std::string_view s) {
@@ -951,6 +990,10 @@ bool IsValidUtf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n && AsciiWord(s.data() + i)) {
+      i += 8;
+      continue;
+    }
     unsigned c = p[i];
     if (c < 0x80) { ++i; continue; }
     int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;

@@ -7,17 +7,33 @@
 
 extern const char* const sLineBreak;  // CR LF
 
-// --- characters: one rule for every routine that counts, finds or codes them ---
+// --- characters: one rule for every routine that counts, finds, codes or walks them ---
 // A character is a well-formed UTF-8 sequence (no overlong form, no surrogate, nothing past
-// U+10FFFF); any other byte is a character of its own, a stray byte. A stray byte's code is
-// kStrayByteCode + the byte, U+DC80..U+DCFF: low surrogates, which no character has, so codes
-// and characters correspond one to one (Chr(Ord(c)) is c for every character) and a text read
-// from a file in another encoding keeps every byte it had. Length, Copy, Pos, Delete, Insert,
-// a text's i-th character, Ord, Chr and the code page's order all count by this rule.
+// U+10FFFF). A byte that is no part of one, as a text read from a file in another encoding may
+// hold, is a stray byte: a character of its own whose code is kStrayByteCode + the byte,
+// U+DC80..U+DCFF (low surrogates, which no character has), so codes and characters correspond
+// one to one (Chr(Ord(c)) is c for every character).
+// A text holds a stray byte as its code's own three bytes, ED B2 80 to ED B3 BF: no UTF-8
+// sequence (they spell a surrogate) and none that a neighbour can take a byte from or give one
+// to. So texts joined, cut or written into keep every character they had (the stray bytes E4
+// and B8 AD side by side are two characters, never 中), and equal texts are equal bytes, which
+// order as their codes do. Texts take this form where they come in from outside
+// (TextFromBytes: files, component streams, the clipboard's 8-bit text) and give the bytes back
+// where they leave (BytesFromText, the code page's and UTF-16's encoders: files written in the
+// encoding read, GBK exports). The database stores texts in this form, so that SQL compares and
+// orders them as the program does. A raw byte met in a text that came in no such way (a buffer
+// of bytes read as text) reads as the same stray character, one byte long (and three raw bytes
+// that spell a held form as that stray byte); HeldText makes such a text a held one.
+// Length, Copy, Pos, Delete, Insert, a text's i-th character, Ord, Chr, the code page's order and
+// every walk over a text's characters in the libraries go by this rule, through the routines
+// below.
 constexpr char32_t kStrayByteCode = 0xDC00;
-int Utf8SeqLen(unsigned char lead);                       // 1..4 (invalid lead bytes count as 1)
+// Whether the code is a stray byte's (U+DC80..U+DCFF).
+bool IsStrayCode(char32_t code);
 // The bytes of the character that starts at pos (1 to 4), pos inside s.
 std::size_t Utf8CharLen(std::string_view s, std::size_t pos);
+// The same in a text that ends in a NUL byte, read no further than it (1 at the NUL).
+std::size_t Utf8CharLen(const char* P);
 // Where the character before the one that starts at pos starts (0 < pos <= size).
 std::size_t Utf8PrevChar(std::string_view s, std::size_t pos);
 // Whether a character starts at pos (0 and the end included).
@@ -31,20 +47,23 @@ int ByteToCharIndex(std::string_view s, std::size_t byteIndex);    // chars befo
 // The characters that start in [From, To), From a character's start.
 std::size_t CountChars(std::string_view s, std::size_t from, std::size_t to);
 // Reads one character, advances pos past it: its code point, U+FFFD for a stray byte (for
-// display and conversion; Ord's code is CharCodeAt's).
+// display; Ord's code is CharCodeAt's).
 char32_t DecodeUtf8(std::string_view s, std::size_t& pos);
 // The code of the character at pos by the rule above (a stray byte's in the stray range); pos
 // moves past it.
 char32_t CharCodeAt(std::string_view s, std::size_t& pos);
 // Whether some character has the code: 0..U+10FFFF but the surrogates, and the stray range.
 bool IsCharCode(Int64 code);
-// The character with the code added to out (a stray byte's code adds that byte); false, out
-// unchanged, for a code no character has.
+// The character with the code added to out (a stray byte's code adds the byte held as a text
+// holds it); false, out unchanged, for a code no character has.
 bool AppendCharCode(String& out, Int64 code);
-// One character by UTF-8's own rules (no overlong form, no surrogate, nothing past U+10FFFF):
-// true with its code point and pos after it; false for a malformed byte, pos after that byte.
+// One character that is no stray byte: true with its code point and pos after it; false for a
+// stray byte, pos after it.
 bool NextUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp);
+// The UTF-8 of a code point (a surrogate's three bytes too).
 void AppendUtf8(String& out, char32_t cp);
+// Characters as their codes (CharCodeAt's, a stray byte's included) and back; a code no
+// character has becomes U+FFFD.
 std::u32string Utf8ToUtf32(std::string_view s);
 String Utf32ToUtf8(std::u32string_view s);
 bool IsAscii(std::string_view s);
@@ -152,16 +171,32 @@ bool IsDelimiter(std::string_view delimiters, std::string_view s, int index);
 int LastDelimiter(std::string_view delimiters, std::string_view s);
 
 // --- encodings, at the system's boundaries ---
+// Bytes from outside (UTF-8, perhaps with bytes that are none) as a text: each byte that is no
+// part of a well-formed sequence held as the rule above holds a stray byte (bytes that spell a
+// held form are three such bytes, as every other reader reads them). Well-formed UTF-8 comes
+// back as it is. BytesFromText gives the bytes back: BytesFromText(TextFromBytes(b)) is b.
+String TextFromBytes(std::string_view Bytes);
+// A text as bytes for outside: each stray byte the byte it is.
+String BytesFromText(std::string_view Text);
+// A text that may hold raw stray bytes (given as bytes from inside the program) with each held;
+// a text that holds none comes back as it is, a held stray byte included.
+String HeldText(std::string_view Text);
+// Whether s holds a byte that is neither part of a character nor a held stray byte (what
+// HeldText changes).
+bool HasRawStrayBytes(std::string_view s);
+// UTF-16: a stray byte is the lone low surrogate of its code, and such a surrogate read is the
+// stray byte again; any other lone surrogate reads as U+FFFD.
 WideString Utf8ToUtf16(std::string_view s);
 String Utf16ToUtf8(std::u16string_view s);
-String Utf8ToGbk(std::string_view s);   // characters GBK cannot hold become '?'
+// Characters GBK cannot hold become '?'; a stray byte is the byte.
+String Utf8ToGbk(std::string_view s);
 // Utf8ToGbk(s) added to the end of out, without a string of its own.
 void AppendUtf8AsGbk(String& out, std::string_view s);
 String GbkToUtf8(std::string_view s);   // invalid bytes become U+FFFD
 // The 8-bit text of files other programs read (exports, the older report files): GB18030,
 // which gives GBK's characters their GBK bytes (bar a few it moved) and every other character
-// four bytes, so nothing is lost and a GBK reader still reads a GBK text. A malformed sequence
-// becomes '?'.
+// four bytes, so nothing is lost and a GBK reader still reads a GBK text. A stray byte is the
+// byte.
 String Utf8ToGb18030(std::string_view s);
 void AppendUtf8AsGb18030(String& out, std::string_view s);
 String Gb18030ToUtf8(std::string_view s);  // invalid bytes become U+FFFD
@@ -175,7 +210,7 @@ enum TTextFileEncoding : int { tfCodePage, tfUtf8, tfUtf8Bom, tfUtf16LE, tfUtf16
 // Latin-1 file, all come back byte for byte.
 String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding = nullptr);
 // The text as a file's bytes in the encoding, its byte order mark first where it has one. A
-// stray byte is written as itself in the code page and as U+FFFD in UTF-16.
+// stray byte is written as itself in the code page and UTF-8, as its lone surrogate in UTF-16.
 String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding);
 // Well-formed UTF-8: no stray continuation bytes, no truncated or overlong sequences, no
 // surrogates, nothing above U+10FFFF. Plain ASCII is valid.

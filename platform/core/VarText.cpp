@@ -1,6 +1,6 @@
 // What a string variant's text learns of its characters (TVarText): the count, the mark and the
 // index of steps, and how a change keeps them right.
-#include "core/Variant.h"
+#include "core/VarText.h"
 
 #include "core/StrUtils.h"
 #include "core/ThreadData.h"
@@ -79,10 +79,23 @@ void TVarText::operator delete(void* P, std::size_t Size) noexcept {
 }
 
 TVarText::TVarText(const TVarText& Other)
-    : TVarBlock(Other), Text(Other.Text), FChars(Other.FChars), FMarkChar(Other.FMarkChar), FMarkByte(Other.FMarkByte),
+    : TVarTextBlock(Other), FChars(Other.FChars), FMarkChar(Other.FMarkChar), FMarkByte(Other.FMarkByte),
       FIndex(Other.FIndex ? new TVarTextIndex(*Other.FIndex) : nullptr) {}
 
 void TVarText::TIndexEnd::operator()(TVarTextIndex* P) const noexcept { delete P; }
+
+const TVarText* VarTextOf(const Variant& V) {
+  assert(V.FVType == varString || V.FVType == varOleStr);
+  return static_cast<const TVarText*>(V.FRef.get());
+}
+
+void TVarText::Mark(std::size_t Index, std::size_t Byte) const {
+  // Each character takes a byte at least; in the ASCII case exactly one.
+  assert(Byte < Text.size() && IsCharStart(Text, Byte) && Index <= Byte);
+  assert(FChars == kUnknown || (Index < FChars && (FChars != Text.size() || Index == Byte)));
+  FMarkChar = Index;
+  FMarkByte = Byte;
+}
 
 TVarText::~TVarText() = default;
 
@@ -125,9 +138,11 @@ const TVarTextIndex& TVarText::BuiltIndex() const {
       pos += len;
       ++n;
     }
+    assert(steps.empty() || steps.back().Offset < step.Offset);
     steps.push_back(step);
     chars += n;
   }
+  assert(pos == size && chars <= size);
   FChars = chars;
   return *FIndex;
 }
@@ -138,6 +153,7 @@ std::size_t TVarText::CharCount() const {
   if (IsAscii(Text)) FChars = Text.size();
   else if (Text.size() > kSmallText) BuiltIndex();
   else FChars = CountChars(Text, 0, Text.size());
+  assert(FChars <= Text.size());
   return FChars;
 }
 
@@ -176,8 +192,7 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
     at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);
   }
   if (at == kUnknown) return kUnknown;
-  FMarkChar = Index;
-  FMarkByte = at;
+  Mark(Index, at);
   return at;
 }
 
@@ -199,10 +214,7 @@ std::size_t TVarText::CharOfByte(std::size_t Byte) const {
     const std::size_t k = static_cast<std::size_t>(after - steps.begin()) - 1;
     chars = k * TIndex::kStep + steps[k].CharOf(Byte);
   }
-  if (Byte < size) {
-    FMarkChar = chars;
-    FMarkByte = Byte;
-  }
+  if (Byte < size) Mark(chars, Byte);
   return chars;
 }
 
@@ -239,12 +251,41 @@ void TVarText::Replace(std::size_t Start, std::size_t End, std::string_view Byte
                                        [](std::size_t B, const TIndex::TStep& S) { return B < S.Offset; });
     const std::size_t startingBefore = static_cast<std::size_t>(from - steps.begin());
     steps.resize(startingBefore > 0 ? startingBefore - 1 : 0);
+    // What is kept ends before the characters the change may touch.
+    assert(steps.empty() || steps.back().Offset < a);
   }
-  if (charA != kUnknown) {
-    FMarkChar = charA;
-    FMarkByte = a;
-  } else if (FMarkByte > a) {
+  assert(FChars == kUnknown || FChars <= Text.size());
+  if (charA != kUnknown && a < Text.size()) {
+    Mark(charA, a);
+  } else if (FMarkByte >= a) {
     FMarkChar = FMarkByte = 0;
   }
-  assert(FMarkByte <= Text.size());
+  assert(FMarkByte <= Text.size() && IsCharStart(Text, FMarkByte));
+}
+
+String TVarText::Inconsistency() const {
+  const std::size_t size = Text.size();
+  const std::size_t chars = CountChars(Text, 0, size);
+  if (FChars != kUnknown && FChars != chars)
+    return "count " + std::to_string(FChars) + ", the text has " + std::to_string(chars);
+  if (FChars == size)
+    for (std::size_t p = 0; p < size; ++p)
+      if (Utf8CharLen(Text, p) != 1) return "the ASCII case, but a character of more bytes at " + std::to_string(p);
+  if (FMarkByte != 0 || FMarkChar != 0) {
+    if (FMarkByte >= size || !IsCharStart(Text, FMarkByte)) return "last position at no character's start";
+    if (CountChars(Text, 0, FMarkByte) != FMarkChar) return "last position's number";
+  }
+  if (!FIndex) return String();
+  const std::vector<TIndex::TStep>& steps = FIndex->Steps;
+  if (steps.size() > (chars + TIndex::kStep - 1) / TIndex::kStep) return "more steps than the text has";
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (steps[k].Offset != pos) return "step " + std::to_string(k) + "'s start";
+    for (std::size_t n = 0; n < TIndex::kStep && pos < size; ++n) {
+      const std::size_t len = Utf8CharLen(Text, pos);
+      if (((steps[k].Lengths >> (2 * n)) & 3) != len - 1) return "step " + std::to_string(k) + "'s lengths";
+      pos += len;
+    }
+  }
+  return String();
 }

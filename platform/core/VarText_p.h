@@ -1,6 +1,6 @@
 #pragma once
 // The index of steps a long string variant's text keeps of its characters (TVarText in
-// core/Variant.h), private to the source that builds and reads it.
+// core/VarText.h), private to the source that builds and reads it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

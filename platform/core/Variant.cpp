@@ -4,6 +4,7 @@
 #include "core/Collation.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
+#include "core/VarText.h"
 
 #include <algorithm>
 #include <cassert>

@@ -11,7 +11,7 @@
 // is handed as VarDetached's copy (which shares nothing with the original) or moved away whole
 // by a thread that keeps no other share of it. Values held for the whole process and read by
 // every thread (tables of constant texts) are kept per thread.
-// Declares TVarArrayBound, TVarBlock, TVarArrayBlock, TVarText, TVarRef and TCustomVariantType.
+// Declares TVarArrayBound, TVarBlock, TVarArrayBlock, TVarTextBlock, TVarRef and TCustomVariantType.
 #include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/System.h"
@@ -84,63 +84,18 @@ public:
   std::size_t Refs = 1;
 };
 
-// A string variant's text, with what finding its characters by number has learnt of it, so that
-// a loop over them costs each character once (VarStrLength, VarStrCharRange, VarStrCopy,
-// VarStrPos): the character count, where the character last asked for starts (a walk forwards
-// or backwards goes on from there), and for a long text an index of where every kIndexStep-th
-// character starts with whether the characters of that step are all of one byte length (so
-// that one in Chinese or ASCII text is found by arithmetic). All of it is learnt on first need
-// and kept while the text is unchanged; the changes made through Replace keep it right, and
-// ForgetMarks drops it for any other change.
-struct TVarTextIndex;
-struct TVarText final : TVarBlock {
-  TVarText() = default;
-  explicit TVarText(String Value) : Text(std::move(Value)) {}
-  explicit TVarText(std::string_view Value) : Text(Value) {}
-  // The same text with all that is known of it (a text copied before a write).
-  TVarText(const TVarText& Other);
-  ~TVarText() override;
-  // Blocks a thread frees are kept for the next texts it makes (a script makes and drops a text
-  // in many loop steps, and the allocator's general way is a good part of such a step).
-  static void* operator new(std::size_t Size);
-  static void operator delete(void* P, std::size_t Size) noexcept;
+// The block of a string variant's text: its bytes. What the text learns of its characters as
+// they are found by number lives in the text model (TVarText, core/VarText.h), the only kind
+// of text block there is.
+struct TVarTextBlock : TVarBlock {
   String Text;
 
-  static constexpr std::size_t kUnknown = SIZE_MAX;
-  // The character count (CountChars), learnt on first need.
-  std::size_t CharCount() const;
-  // Where character Index (from 0) starts; kUnknown outside the text. The character is
-  // remembered as the last one asked for.
-  std::size_t ByteOfChar(std::size_t Index) const;
-  // The number of the character that starts at byte Byte (a character's start, or the end).
-  std::size_t CharOfByte(std::size_t Byte) const;
-  // Bytes [Start, End) replaced by Bytes (Start and End characters' starts), keeping what is
-  // known right: the count by recounting the few characters around the change (a stray byte
-  // beside it may join a sequence or leave one), the index and the mark up to them.
-  // StartChar: the number of the character at Start when the caller knows it, else kUnknown.
-  void Replace(std::size_t Start, std::size_t End, std::string_view Bytes, std::size_t StartChar = kUnknown);
-  // Replace at the end; inline while nothing is learnt, as a text growing in a loop has it (Bytes
-  // may be the text itself).
-  void Append(std::string_view Bytes) {
-    if (FChars == kUnknown && !FIndex && FMarkByte == 0) Text.append(Bytes);
-    else Replace(Text.size(), Text.size(), Bytes);
-  }
-  void ForgetMarks() const;
-
-private:
-  // The walk from the mark, from the end or from the start, for a text without an index.
-  std::size_t WalkToChar(std::size_t Index) const;
-  // The index built (and the count learnt) to the end, from the last step it still holds.
-  const TVarTextIndex& BuiltIndex() const;
-  mutable std::size_t FChars = kUnknown;
-  // Character FMarkChar starts at byte FMarkByte (0 and 0 when nothing is remembered).
-  mutable std::size_t FMarkChar = 0;
-  mutable std::size_t FMarkByte = 0;
-  struct TIndexEnd {
-    void operator()(TVarTextIndex* P) const noexcept;  // out of line: the index is the .cpp's
-  };
-  mutable std::unique_ptr<TVarTextIndex, TIndexEnd> FIndex;
+protected:
+  TVarTextBlock() = default;
+  explicit TVarTextBlock(String Value) : Text(std::move(Value)) {}
+  TVarTextBlock(const TVarTextBlock&) = default;
 };
+struct TVarText;
 
 // One share of a block: copying it counts a share, the last share's end frees the block.
 class TVarRef {
@@ -327,6 +282,7 @@ private:
   inline const TVarArrayBlock* PlainArray(int index, Int64& Rel) const noexcept;
   friend struct VariantAccess;
   friend const String& VarStrRef(const Variant& v);
+  friend const TVarText* VarTextOf(const Variant& V);
   union Scalar {
     Int64 I;  // every ordinal (Boolean as -1/0), currency ten-thousandths, error codes
     double D; // Double, Date
@@ -454,7 +410,7 @@ void VarClear(Variant& v);
 extern const String kVarNoText;
 inline const String& VarStrRef(const Variant& v) {
   assert(v.FVType == varString || v.FVType == varOleStr);
-  return v.FRef ? static_cast<const TVarText*>(v.FRef.get())->Text : kVarNoText;
+  return v.FRef ? static_cast<const TVarTextBlock*>(v.FRef.get())->Text : kVarNoText;
 }
 // Appending to a text kept in a variant: Target becomes what string addition (+) or text
 // concatenation would give, built in Target's own buffer when no other variant shares it, so
@@ -470,7 +426,7 @@ bool VarStrAppendText(Variant& Target, const Variant& Suffix);
 // variant is an 8-bit string from then on. Only for a string (VarIsStr).
 String& VarStrOwn(Variant& Target);
 // Characters of a string variant's text by number, as Copy and Length count them (1 is the
-// first), found through what the text has learnt of itself (TVarText): a loop over s[i], Copy
+// first), found through what the text has learnt of itself (core/VarText.h): a loop over s[i], Copy
 // or Pos, forwards, backwards or at random, costs each character about once, not a walk from
 // the start. Each is for a string variant (VarIsStr); an empty string holds no text.
 // - VarStrLength: the character count.

@@ -97,9 +97,11 @@ void TWriter::WriteString(const String& Value) {
 }
 
 void TWriter::WriteUTF8Str(const String& Value) {
-  if (Value.size() > 0xFFFFFFFFull) throw EWriteError(SStringTooLongForStream);
-  WriteTagged(vaUTF8String, Value.size(), 4);
-  Write(Value.data(), static_cast<Int64>(Value.size()));
+  // A stray byte goes as the byte it is, as the text came in.
+  const String bytes = BytesFromText(Value);
+  if (bytes.size() > 0xFFFFFFFFull) throw EWriteError(SStringTooLongForStream);
+  WriteTagged(vaUTF8String, bytes.size(), 4);
+  Write(bytes.data(), static_cast<Int64>(bytes.size()));
 }
 
 void TWriter::WriteWideString(const WideString& Value) {

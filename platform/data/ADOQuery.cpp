@@ -51,8 +51,9 @@ struct TValueKinds {
 
 // Column `col` of the current row as the column's kind reads it: amounts kept to four decimals
 // (read half to even), whole numbers of float and date columns as floats. Text and blobs point
-// into the statement's buffer, valid until it steps or resets.
-TCellView ColumnCell(sqlite3_stmt* s, int col, TJetColumnKind kind) {
+// into the statement's buffer, valid until it steps or resets, or into Held for a text stored
+// with raw stray bytes (held as texts hold them, as AppendColumn does).
+TCellView ColumnCell(sqlite3_stmt* s, int col, TJetColumnKind kind, String& Held) {
   bool money = kind == TJetColumnKind::Currency || kind == TJetColumnKind::Decimal;
   TCellView v;
   switch (sqlite3_column_type(s, col)) {
@@ -82,6 +83,7 @@ TCellView ColumnCell(sqlite3_stmt* s, int col, TJetColumnKind kind) {
       v.Kind = TCellKind::Text;
       v.Bytes = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
                                  static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+      if (HasRawStrayBytes(v.Bytes)) v.Bytes = Held = HeldText(v.Bytes);
       break;
     default:
       v.Kind = TCellKind::Blob;
@@ -548,8 +550,17 @@ inline void AppendColumn(TRowAppender& row, int at, sqlite3_stmt* s, int col, TR
       else row.SetFloat(at, sqlite3_value_double(v));
       break;
     case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-      row.SetText(at, text, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+      const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                  static_cast<std::size_t>(sqlite3_value_bytes(v)));
+      // The program stores texts as it holds them, so SQL compares, orders and counts them as
+      // the program does; a raw stray byte (stored by another program, or by an earlier
+      // version of this one) is held as texts hold one.
+      if (HasRawStrayBytes(text)) [[unlikely]] {
+        const String held = HeldText(text);
+        row.SetText(at, held.data(), held.size());
+      } else {
+        row.SetText(at, text.data(), text.size());
+      }
       break;
     }
     default: {
@@ -730,9 +741,10 @@ void TADOQuery::InternalPost(TRowUpdate& update) {
     if (all.empty()) return;
     TCachedStatement r = CachedStatement(WriteKey('R', all), &TADOQuery::RereadSql, all);
     sqlite3_bind_int64(r.Stmt, 1, rowid);
+    String held;
     if (db.Step(r.Stmt, *r.Sql))
       for (std::size_t k = 0; k < all.size(); ++k)
-        update.SetNewCell(all[k], ColumnCell(r.Stmt, static_cast<int>(k), FColumns[all[k]].Kind));
+        update.SetNewCell(all[k], ColumnCell(r.Stmt, static_cast<int>(k), FColumns[all[k]].Kind, held));
     sqlite3_reset(r.Stmt);
     return;
   }

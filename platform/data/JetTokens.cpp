@@ -110,7 +110,7 @@ std::size_t ScanToken(std::string_view s, std::size_t i, bool scriptComments, K&
     }
     if (c == '\\') Fail(s, SJetIntDivision);
     if (c == '^') Fail(s, SJetPower);
-    Fail(s, Format(SJetUnexpectedChar, {String(s.substr(i, Utf8SeqLen(c)))}));
+    Fail(s, Format(SJetUnexpectedChar, {String(s.substr(i, Utf8CharLen(s, i)))}));
   }
   return j;
 }

@@ -18,9 +18,12 @@ namespace {
 
 using Args = sqlite3_value**;
 
+// A stored text as the program holds texts (a raw stray byte another program stored held as
+// texts hold one).
 String TextOf(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
-  return p ? String(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v))) : String();
+  return p ? HeldText(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v))))
+           : String();
 }
 
 // A value as Jet turns it into text: 1234 and 12.5, not 1234.0.

@@ -721,9 +721,9 @@ std::vector<TDateTimePicker::TField> TDateTimePicker::ParseFormat() const {
     }
     if (k == fkLiteral) {
       // Other characters (a multi-byte character among them) stand for themselves.
-      int len = Utf8SeqLen(static_cast<unsigned char>(c));
-      literal(fmt.substr(i, static_cast<std::size_t>(len)));
-      i += static_cast<std::size_t>(len);
+      const std::size_t len = Utf8CharLen(fmt, i);
+      literal(fmt.substr(i, len));
+      i += len;
       continue;
     }
     out.push_back({k, static_cast<int>(n), String()});

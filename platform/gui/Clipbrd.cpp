@@ -96,7 +96,8 @@ QString TextOfBytes(UINT format, const void* data, std::size_t size) {
   }
   String s(static_cast<const char*>(data), size);
   while (!s.empty() && s.back() == '\0') s.pop_back();
-  return ToQString(s);
+  // 8-bit text from outside: a byte of no UTF-8 character is a stray byte.
+  return ToQString(TextFromBytes(s));
 }
 
 }  // namespace
@@ -242,7 +243,12 @@ TBytes TClipboard::GetAsBytes(UINT Format) const {
   if (!d || !HasFormat(Format)) return {};
   QByteArray bytes;
   switch (Format) {
-    case CF_TEXT: bytes = d->text().toUtf8(); break;
+    case CF_TEXT: {
+      // The text's bytes: a stray byte the byte it is.
+      const String text = BytesFromText(FromQString(d->text()));
+      bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+      break;
+    }
     case CF_UNICODETEXT: {
       std::u16string units = d->text().toStdU16String();
       bytes = QByteArray(reinterpret_cast<const char*>(units.data()), static_cast<qsizetype>(units.size() * 2));

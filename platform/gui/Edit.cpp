@@ -889,7 +889,7 @@ void TCustomEdit::EMGetLine(TMessage& M) {
   int s = LayoutLineStart(line), e = LayoutLineEnd(line);
   String t = Utf32ToUtf8(std::u32string_view(FChars).substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)));
   std::size_t n = std::min<std::size_t>(t.size(), size);
-  while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+  while (n > 0 && n < t.size() && !IsCharStart(t, n)) --n;
   std::copy_n(t.data(), n, buf);
   M.Result = static_cast<LRESULT>(n);
 }

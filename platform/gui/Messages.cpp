@@ -628,7 +628,7 @@ std::size_t WholeCharsPrefix(const String& Text, std::size_t MaxChars, std::size
   std::size_t n = 0;
   int chars = 0;
   while (n < Text.size() && static_cast<std::size_t>(chars) < MaxChars) {
-    std::size_t next = n + static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(Text[n])));
+    const std::size_t next = n + Utf8CharLen(Text, n);
     if (next > Text.size() || next > MaxBytes) break;
     n = next;
     ++chars;

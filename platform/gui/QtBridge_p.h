@@ -2,6 +2,7 @@
 // Private to platform/gui: what stands behind the drawing handles, and the conversions
 // between the layer's values and Qt's. Only platform/gui and the printing built on it
 // (platform/print, PRIVATE_OF gui) include it.
+#include "core/StrUtils.h"
 #include "gui/Graphics.h"
 #include "gui/WinGDI.h"
 #include <QColor>
@@ -34,13 +35,25 @@ void SettleVectorState();
 inline COLORREF FromQRgb(QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)); }
 inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 inline TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-inline QString ToQString(const String& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline String FromQString(const QString& s) { return s.toStdString(); }
-// The characters of a text as the layer counts them: a surrogate pair is one.
+// A stray byte (core/StrUtils.h) is the lone low surrogate of its code in Qt's text, and comes
+// back from it as the same stray byte, so a text shown, edited and read back keeps it; Qt's own
+// conversions would make it U+FFFD or '?'.
+inline QString ToQString(const String& s) {
+  if (IsValidUtf8(s)) [[likely]]
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+  return QString::fromStdU16String(Utf8ToUtf16(s));
+}
+inline String FromQString(const QString& s) {
+  if (s.isValidUtf16()) [[likely]]
+    return s.toStdString();
+  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())));
+}
+// The characters of a text as the layer counts them: a surrogate pair is one, a lone surrogate
+// (a stray byte's) one too.
 inline int CharCount(const QString& s) {
   int n = 0;
   for (qsizetype i = 0; i < s.size(); ++i)
-    if (!s[i].isLowSurrogate()) ++n;
+    if (!(s[i].isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())) ++n;
   return n;
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <vector>
+
 inline String EncodedByPython(const String& Utf8, const char* Codec) {
   TempFolder dir;
   dir.Write("text.txt", Utf8);
@@ -20,4 +23,35 @@ inline String EncodedByPython(const String& Utf8, const char* Codec) {
                                      " " + Codec + " " + Quoted(dir / "bytes.bin"));
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   return dir.Read("bytes.bin");
+}
+
+// Bytes as hex digits, two a byte (Python's bytes.hex), and back (bytes.fromhex): how tests hand
+// texts of any bytes to Python line by line.
+inline String BytesHex(std::string_view Bytes) {
+  static const char digits[] = "0123456789abcdef";
+  String r;
+  for (char c : Bytes) {
+    r += digits[static_cast<unsigned char>(c) >> 4];
+    r += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return r;
+}
+inline String HexBytes(std::string_view Hex) {
+  String r;
+  for (std::size_t i = 0; i + 1 < Hex.size(); i += 2)
+    r += static_cast<char>(std::stoi(String(Hex.substr(i, 2)), nullptr, 16));
+  return r;
+}
+
+// A Python program run over a file of Input (its path the program's argv[1]): its output's lines.
+inline std::vector<String> PythonOutputLines(const String& Program, const String& Input) {
+  TempFolder dir;
+  dir.Write("in.txt", Input);
+  dir.Write("run.py", Program);
+  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "run.py") + " " + Quoted(dir / "in.txt"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<String> lines;
+  std::istringstream out(run.Output);
+  for (String line; std::getline(out, line);) lines.push_back(line);
+  return lines;
 }

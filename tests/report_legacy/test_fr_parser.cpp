@@ -62,6 +62,9 @@ TEST(FrParser, EvaluatesOperatorsAndBuiltInsAsTheEngineDefinesThem) {
       {"TRUE", Variant(true)},
       {"COPY('abcdef', 2, 3)", Variant("bcd")},
       {"COPY('abc', 9, 3)", Variant("")},
+      // Characters, not the GBK bytes the original counted (which gave 同 and 合).
+      {"COPY('合同管理', 3, 2)", Variant("管理")},
+      {"COPY('a合同b', 2, 2)", Variant("合同")},
       {"IF(1, 'x', 'y')", Variant("x")},
       {"IF(0, 'x', 'y')", Variant("y")},
       {"1 + 2; 100", Variant(3.0)},

@@ -167,8 +167,11 @@ TEST_F(FrValues, StandardAndDatabaseFunctions) {
       {"UPPERCASE('abc')", "ABC"},
       {"LOWERCASE('ÄBC')", "äbc"},
       {"NAMECASE('hELLO')", "Hello"},
+      // Characters, not the GBK bytes the original counted (LENGTH 8, POS 5 and 6).
       {"LENGTH('合同管理')", "4"},
       {"POS('管理', '合同管理')", "3"},
+      {"POS('b', 'a合同b')", "4"},
+      {"COPY('合同管理', 2, 2)", "同管"},
       {"TRIM('  a b  ')", "a b"},
       {"MAXNUM(3, 7)", "7"},
       {"MINNUM(3, 7)", "3"},

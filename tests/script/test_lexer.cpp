@@ -124,9 +124,10 @@ TEST(ScriptLexer, OverlongCodesAreKeptForTheCompiler) {
   EXPECT_EQ(p.ReadStringLiteral(), "'x\xEF\xBF\xBD" "A'");
   EXPECT_EQ(p.BadCode().Position, 3);
   EXPECT_EQ(p.BadCode().Message, ErrorText([] { StrToInt("$FFFFFFFFFFFF"); }));
-  // A new text starts without one; every code of a character gives it, a stray byte's its byte.
+  // A new text starts without one; every code of a character gives it, a stray byte's the byte
+  // held as texts hold it (its code's three bytes).
   p.LoadSource("\"\\x41\\xE9\\x4e2d\\x20000\"\"\\xDCFF\"");
-  EXPECT_EQ(p.ReadStringLiteral(), "'A\xC3\xA9中\xF0\xA0\x80\x80\xFF'");
+  EXPECT_EQ(p.ReadStringLiteral(), "'A\xC3\xA9中\xF0\xA0\x80\x80\xED\xB3\xBF'");
   EXPECT_TRUE(p.BadCode().Message.empty());
   p.LoadSource("\"a\\xD800\\x110000\"");
   EXPECT_EQ(p.ReadStringLiteral(), "'a\xEF\xBF\xBD\xEF\xBF\xBD'");

@@ -71,9 +71,11 @@ void TfrxSyntaxMemo::Rehighlight() {
   for (std::size_t i = 0; i < FText.size(); ++i) {
     if (i > 0) text += "\r\n";
     starts.push_back(text.size());
+    // One character per code, as the painting below walks it (a code no character has as
+    // U+FFFD), so the lexer reads the text as it is.
     for (char32_t c : FText[i]) {
       if (c < 0x80) text += static_cast<char>(c);
-      else AppendUtf8(text, c);
+      else if (!AppendCharCode(text, c)) AppendUtf8(text, 0xFFFD);
     }
   }
   const int size = static_cast<int>(text.size());
@@ -119,7 +121,7 @@ void TfrxSyntaxMemo::Rehighlight() {
     std::size_t p = starts[i];
     for (std::size_t c = 0; c < FText[i].size(); ++c) {
       line[c] = kinds[p];
-      p += static_cast<std::size_t>(Utf8SeqLen(static_cast<unsigned char>(text[p])));
+      p += Utf8CharLen(text, p);
     }
   }
 }

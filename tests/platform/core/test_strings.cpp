@@ -76,16 +76,6 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
 
 namespace {
 
-String Hex(std::string_view Bytes) {
-  static const char digits[] = "0123456789abcdef";
-  String r;
-  for (char c : Bytes) {
-    r += digits[static_cast<unsigned char>(c) >> 4];
-    r += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return r;
-}
-
 // What Python's UTF-8 decoder with the surrogateescape handler (each byte it cannot read a
 // character of its own, coded U+DC80 + the byte) makes of each text: its characters' codes,
 // and where each of the subs stands among them (str.find + 1, 0 when absent).
@@ -94,28 +84,23 @@ struct TPythonChars {
   std::vector<int> Positions;
 };
 std::vector<TPythonChars> DecodedByPython(const std::vector<std::pair<String, std::vector<String>>>& Texts) {
-  TempFolder dir;
   String input;
   for (const auto& [text, subs] : Texts) {
-    input += text.empty() ? String("-") : Hex(text);
-    for (const String& sub : subs) input += " " + (sub.empty() ? String("-") : Hex(sub));
+    input += text.empty() ? String("-") : BytesHex(text);
+    for (const String& sub : subs) input += " " + (sub.empty() ? String("-") : BytesHex(sub));
     input += "\n";
   }
-  dir.Write("in.txt", input);
-  dir.Write("decode.py",
-            "import sys\n"
-            "d = lambda h: b'' if h == '-' else bytes.fromhex(h)\n"
-            "for line in open(sys.argv[1]):\n"
-            "    words = line.split()\n"
-            "    t = d(words[0]).decode('utf-8', 'surrogateescape')\n"
-            "    subs = [d(w).decode('utf-8', 'surrogateescape') for w in words[1:]]\n"
-            "    print(' '.join('%x' % ord(c) for c in t) + ';' + ' '.join(str(t.find(u) + 1 if u else 0) for u in subs))\n");
-  const TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "decode.py") + " " + Quoted(dir / "in.txt"));
-  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  const std::vector<String> lines = PythonOutputLines(
+      "import sys\n"
+      "d = lambda h: b'' if h == '-' else bytes.fromhex(h)\n"
+      "for line in open(sys.argv[1]):\n"
+      "    words = line.split()\n"
+      "    t = d(words[0]).decode('utf-8', 'surrogateescape')\n"
+      "    subs = [d(w).decode('utf-8', 'surrogateescape') for w in words[1:]]\n"
+      "    print(' '.join('%x' % ord(c) for c in t) + ';' + ' '.join(str(t.find(u) + 1 if u else 0) for u in subs))\n",
+      input);
   std::vector<TPythonChars> r;
-  std::size_t at = 0;
-  for (std::size_t end; (end = run.Output.find('\n', at)) != String::npos; at = end + 1) {
-    const String line = run.Output.substr(at, end - at);
+  for (const String& line : lines) {
     const std::size_t semi = line.find(';');
     TPythonChars c;
     std::istringstream codes(line.substr(0, semi)), positions(line.substr(semi + 1));
@@ -126,7 +111,8 @@ std::vector<TPythonChars> DecodedByPython(const std::vector<std::pair<String, st
   return r;
 }
 
-// The bytes a code stands for: a stray byte's code the byte, any other code its UTF-8.
+// The bytes a code stands for in bytes read as text: a stray byte's code the byte, any other
+// code its UTF-8.
 String BytesOfCode(char32_t Code) {
   if (Code >= 0xDC80 && Code <= 0xDCFF) return String(1, static_cast<char>(Code - 0xDC00));
   String r;
@@ -134,10 +120,18 @@ String BytesOfCode(char32_t Code) {
   return r;
 }
 
+// The character a code is in a text: a stray byte held as its code's three bytes (ED B2 80 to
+// ED B3 BF, UTF-8's bit layout), any other code its UTF-8.
+String HeldCharOfCode(char32_t Code) {
+  if (Code < 0xDC80 || Code > 0xDCFF) return BytesOfCode(Code);
+  return String{'\xED', static_cast<char>(0x80 | ((Code >> 6) & 0x3F)), static_cast<char>(0x80 | (Code & 0x3F))};
+}
+
 }  // namespace
 
 // Every routine that counts characters follows one rule: a well-formed sequence is a character,
-// any other byte is one of its own. The texts hold runs of ASCII longer than a word, sequences
+// any other byte is one of its own (raw bytes read as text here; Chr gives a stray byte's
+// character in its held form). The texts hold runs of ASCII longer than a word, sequences
 // of every length, stray continuation bytes, an overlong '/', an encoded surrogate, a code past
 // U+10FFFF, sequences cut short inside and at the end, a Latin-1 field; each is checked against
 // Python's decoder with surrogateescape, which reads bytes by the same rule: the count, every
@@ -172,7 +166,7 @@ TEST(CharacterCounts, EveryRoutineCountsByTheOneRuleForStrayBytes) {
   for (std::size_t k = 0; k < std::size(texts); ++k) {
     const String& t = texts[k];
     const std::vector<char32_t>& codes = decoded[k].Codes;
-    SCOPED_TRACE(Hex(t));
+    SCOPED_TRACE(BytesHex(t));
     // The characters' starts, from the bytes each code stands for.
     std::vector<std::size_t> starts;
     String rebuilt;
@@ -191,8 +185,9 @@ TEST(CharacterCounts, EveryRoutineCountsByTheOneRuleForStrayBytes) {
       EXPECT_EQ(Utf8CharLen(t, starts[i]), startOf(i + 1) - starts[i]) << i;
       EXPECT_EQ(Utf8PrevChar(t, startOf(i + 1)), starts[i]) << i;
       EXPECT_EQ(Ord(t.substr(starts[i])), static_cast<int>(codes[i])) << i;
-      EXPECT_EQ(Chr(codes[i]), t.substr(starts[i], startOf(i + 1) - starts[i])) << i;
-      EXPECT_EQ(Copy(t, static_cast<int>(i) + 1, 1), Chr(codes[i])) << i;
+      EXPECT_EQ(Chr(codes[i]), HeldCharOfCode(codes[i])) << i;
+      EXPECT_EQ(Copy(t, static_cast<int>(i) + 1, 1), t.substr(starts[i], startOf(i + 1) - starts[i])) << i;
+      EXPECT_EQ(Ord(Chr(codes[i])), static_cast<int>(codes[i])) << i;
     }
     for (std::size_t b = 0; b <= t.size(); ++b)
       EXPECT_EQ(IsCharStart(t, b), b == t.size() || std::find(starts.begin(), starts.end(), b) != starts.end()) << b;
@@ -204,7 +199,7 @@ TEST(CharacterCounts, EveryRoutineCountsByTheOneRuleForStrayBytes) {
     }
     EXPECT_EQ(Copy(t, 2, 3), t.substr(startOf(1), startOf(4) - startOf(1)));
     for (std::size_t s = 0; s < input[k].second.size(); ++s)
-      EXPECT_EQ(Pos(input[k].second[s], t), decoded[k].Positions[s]) << "Pos of " << Hex(input[k].second[s]);
+      EXPECT_EQ(Pos(input[k].second[s], t), decoded[k].Positions[s]) << "Pos of " << BytesHex(input[k].second[s]);
   }
 }
 
@@ -214,7 +209,7 @@ TEST(CharacterCounts, ChrGivesEveryCharacterByItsCodeAndRefusesTheRest) {
   const std::pair<Int64, const char*> codes[] = {
       {0, "\0"},      {65, "A"},          {233, "\xC3\xA9"}, {321, "\xC5\x81"},           {0x4E2D, "中"},
       {0xFFFD, "\xEF\xBF\xBD"}, {0x20000, "\xF0\xA0\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-      {0xDC80, "\x80"}, {0xDCE9, "\xE9"}, {0xDCFF, "\xFF"}};
+      {0xDC80, "\xED\xB2\x80"}, {0xDCE9, "\xED\xB3\xA9"}, {0xDCFF, "\xED\xB3\xBF"}};
   for (const auto& [code, bytes] : codes) {
     const String expect(bytes, code == 0 ? 1 : std::strlen(bytes));
     EXPECT_EQ(Chr(code), expect) << code;
@@ -226,18 +221,22 @@ TEST(CharacterCounts, ChrGivesEveryCharacterByItsCodeAndRefusesTheRest) {
 }
 
 // The code page's order reads characters by the same rule: a stray byte is a character of its
-// own, ordered by its byte as a file holds it, so texts compare equal only when their bytes do
-// and an overlong '/' is no '/'. Expected orders: the GB18030 codes (中 D6D0, 张 D5C5).
+// own, ordered by its byte as a file holds it (held or raw), so texts compare equal only when
+// their bytes do and an overlong '/' is no '/'. Expected orders: the GB18030 codes (中 D6D0,
+// 张 D5C5).
 TEST(CharacterCounts, TheCodePageOrderReadsStrayBytesAsCharacters) {
   struct Case { String a, b; int order; };
   const Case cases[] = {
       {"\xC0\xAF", "/", 1},            {"a\xE4\xB8x", "a中", 1},   {"\x80", "a", 1},
       {"\xFF", "中", 1},               {"张", "中", -1},            {"x\xE4\xB8", "x\xE4\xB8\xAD", 1},
       {"\xE4\xB8\xAD", "\xE4\xB8\xAD", 0}, {"a\xE9", "a\xE8", 1},
+      // Held stray bytes: E9 after E8 and before 中's D6; E4 B8 AD held apart is no 中.
+      {"a\xED\xB3\xA9", "a\xE8", 1}, {"\xED\xB3\xA9", "中", 1}, {"\xED\xB3\x96", "中", -1},
+      {"\xED\xB3\xA4\xED\xB2\xB8\xED\xB2\xAD", "中", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareCodePageStr(c.a, c.b), c.order) << Hex(c.a) << " " << Hex(c.b);
-    EXPECT_EQ(CompareCodePageStr(c.b, c.a), -c.order) << Hex(c.a) << " " << Hex(c.b);
+    EXPECT_EQ(CompareCodePageStr(c.a, c.b), c.order) << BytesHex(c.a) << " " << BytesHex(c.b);
+    EXPECT_EQ(CompareCodePageStr(c.b, c.a), -c.order) << BytesHex(c.a) << " " << BytesHex(c.b);
   }
 }
 
@@ -927,7 +926,9 @@ TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
       ASSERT_GT(comma, 0) << line;
       EXPECT_EQ(Copy(line, comma + 1, Length(line)), expect[i]) << line;
     }
-    if (String(c.Codec) != "latin-1") EXPECT_EQ(list.Text(), c.Text);
+    if (String(c.Codec) != "latin-1") {
+      EXPECT_EQ(list.Text(), c.Text);
+    }
     list.SaveToFile(dir / "out.csv");
     EXPECT_TRUE(dir.Read("out.csv") == bytes) << "written back differently";
   }
@@ -938,7 +939,7 @@ TEST(TStringsFiles, TextFilesAreReadInTheirEncodingAndWrittenBackByteForByte) {
   TStringList list;
   list.LoadFromFile(dir / "euro.csv");
   ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list[0], "价格,\x80" "30");
+  EXPECT_EQ(list[0], "价格,\xED\xB2\x80" "30");  // the stray byte held
   EXPECT_EQ(Length(list[0]), 6);
   list.SaveToFile(dir / "euro-out.csv");
   EXPECT_TRUE(dir.Read("euro-out.csv") == euro);
@@ -1031,7 +1032,9 @@ TEST(Utf8Validity, WellFormedSequencesOnly) {
 
 // ---------------------------------------------------------------- GBK
 
-TEST(GbkText, EachCharacterAsGbkHasItOrAQuestionMarkSkippingWhatItsLeadByteCovers) {
+// A character GBK lacks is one '?'; a stray byte, held or raw, is the byte it is, as the text
+// came in.
+TEST(GbkText, EachCharacterAsGbkHasItOrAQuestionMarkAndAStrayByteIsItsByte) {
   const struct {
     const char* Utf8;
     const char* Gbk;
@@ -1042,12 +1045,13 @@ TEST(GbkText, EachCharacterAsGbkHasItOrAQuestionMarkSkippingWhatItsLeadByteCover
       {"项目备注：软件开发", "\xCF\xEE\xC4\xBF\xB1\xB8\xD7\xA2\xA3\xBA\xC8\xED\xBC\xFE\xBF\xAA\xB7\xA2"},
       {"x\xF0\x9F\x98\x80y", "x?y"},      // beyond the plane GBK covers
       {"x\xE0\xB8\x81y", "x?y"},          // a character GBK lacks (Thai)
-      {"x\x80y", "x?y"},                  // a lone continuation byte
-      {"x\xC0\x80y", "x?y"},              // an overlong form
-      {"x\xED\xA0\x80y", "x?y"},          // a surrogate
-      {"x\xE5\x90" "Ay", "x?y"},          // a cut sequence takes the bytes its lead names
-      {"x\xE5\x90", "x?"},                // cut at the end
-      {"x\xF8y", "x?y"},                  // no lead byte at all
+      {"x\x80y", "x\x80y"},              // a lone continuation byte
+      {"x\xC0\x80y", "x\xC0\x80y"},      // an overlong form
+      {"x\xED\xA0\x80y", "x\xED\xA0\x80y"},  // a surrogate
+      {"x\xE5\x90" "Ay", "x\xE5\x90" "Ay"},  // a cut sequence: each byte one stray byte
+      {"x\xE5\x90", "x\xE5\x90"},        // cut at the end
+      {"x\xF8y", "x\xF8y"},              // no lead byte at all
+      {"x\xED\xB3\xA9y", "x\xE9y"},      // a held stray byte
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToGbk(c.Utf8), c.Gbk) << c.Utf8;
 }
@@ -1083,7 +1087,7 @@ TEST(Gb18030Text, EveryCharacterGetsTheCodeAnotherConverterGivesAndComesBack) {
   EXPECT_TRUE(appended == "prefix:" + bytes);
 }
 
-TEST(Gb18030Text, ATextGbkHoldsKeepsItsGbkBytesAndMalformedOnesBecomeQuestionMarks) {
+TEST(Gb18030Text, ATextGbkHoldsKeepsItsGbkBytesAndStrayOnesStayBytes) {
   String chinese;
   for (char32_t c = 0x4E00; c <= 0x9FA5; ++c) AppendUtf8(chinese, c);
   chinese += "，。：“合同”￥";
@@ -1093,7 +1097,8 @@ TEST(Gb18030Text, ATextGbkHoldsKeepsItsGbkBytesAndMalformedOnesBecomeQuestionMar
     const char* Utf8;
     const char* Bytes;
   } cases[] = {
-      {"x\x80y", "x?y"}, {"x\xED\xA0\x80y", "x?y"}, {"x\xE5\x90", "x?"}, {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
+      {"x\x80y", "x\x80y"}, {"x\xED\xA0\x80y", "x\xED\xA0\x80y"}, {"x\xE5\x90", "x\xE5\x90"},
+      {"x\xED\xB2\x80", "x\x80"}, {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToGb18030(c.Utf8), c.Bytes) << c.Utf8;
 }

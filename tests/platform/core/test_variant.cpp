@@ -1,4 +1,5 @@
 #include "core/Variant.h"
+#include "core/VarText.h"
 
 #include "core/StrUtils.h"
 
@@ -460,13 +461,15 @@ TEST(VariantText, ACharacterPutByNumberReplacesOneWholeCharacter) {
 
 // What a text learns of its characters (count, mark, index) stays right through every change
 // made where it lies: long texts (indexed) and short ones (walked) of one-, two-, three- and
-// four-byte characters and stray bytes, changed by character writes of every length (a stray
-// byte written beside a lead byte joins it into a character), deletes, inserts and appends,
-// each followed by reads forwards, backwards and at random, in copies shared before the change
-// too. The plain routines on the text's bytes, which the character tests check against Python,
-// are the measure.
+// four-byte characters and stray bytes, held and raw, changed by character writes of every
+// length (a raw stray byte written beside a raw lead byte joins it into a character; held ones
+// never join), deletes, inserts and appends, each followed by reads forwards, backwards and at
+// random, in copies shared before the change too. The plain routines on the text's bytes,
+// which the character tests check against Python, are the measure; and what the text has
+// learnt is checked whole against them after every change.
 TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
-  const char* const pieces[] = {"a", "中", "é", "\xF0\xA0\x80\x80", "\xE4", "\xB8", "\xAD", "\xFF", "xyz", "文字"};
+  const char* const pieces[] = {"a",    "中",   "é",    "\xF0\xA0\x80\x80", "\xE4", "\xB8", "\xAD",
+                                "\xFF", "xyz", "文字", "\xED\xB3\xA4",       "\xED\xB2\xB8"};
   std::uint64_t seed = 12345;
   auto next = [&seed](std::uint64_t Below) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -489,7 +492,11 @@ TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
     std::size_t start = 0, end = 0;
     EXPECT_FALSE(VarStrCharRange(V, length + 1, start, end)) << Where;
     EXPECT_EQ(VarStrCopy(V, length / 3, length), Copy(plain, length / 3, length)) << Where;
-    for (const char* sub : {"中", "\xB8", "\xE4\xB8", "xyz", "\xFF" "a"}) EXPECT_EQ(VarStrPos(sub, V), Pos(sub, plain)) << Where << " " << sub;
+    for (const char* sub : {"中", "\xB8", "\xE4\xB8", "xyz", "\xFF" "a", "\xED\xB2\xB8"})
+      EXPECT_EQ(VarStrPos(sub, V), Pos(sub, plain)) << Where << " " << sub;
+    if (const TVarText* text = VarTextOf(V)) {
+      EXPECT_EQ(text->Inconsistency(), "") << Where;
+    }
   };
   for (int round = 0; round < 40; ++round) {
     // Short texts are walked, long ones indexed: both sizes.
@@ -507,7 +514,9 @@ TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
         case 0: {
           if (length == 0) continue;
           const int i = static_cast<int>(next(static_cast<std::uint64_t>(length))) + 1;
-          const char* piece = pieces[next(8)];
+          // One character (a raw byte alone counts as one here).
+          static const int single[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11};
+          const char* piece = pieces[single[next(std::size(single))]];
           const std::size_t at = CharToByteIndex(expect, i - 1);
           expect.replace(at, Utf8CharLen(expect, at), piece);
           ASSERT_TRUE(VarStrPutChar(v, i, piece));

@@ -6,6 +6,7 @@
 #include "RunCommand.h"
 #include "data/JetSql.h"
 #include "core/Collation.h"
+#include "core/StrUtils.h"
 
 #include <algorithm>
 #include <random>
@@ -157,10 +158,12 @@ TEST_F(CollationOrder, OrderByAndTheDatasetSortAgreeWithTheKeysOnMalformedBytesA
   std::vector<String> texts = {"碧\xC0\x80", "碧鲁", "i", "\xC4\xB1", "ia", "\xFF", "\xFE", "\xC5\xBF", "s", "SS",
                                "\xE2\x84\xAA", "k", "群\xC0\x80", "群", "长沙", "张三", "\xE4\xB8", "\xE4\xB8x", "\xC3\xA9", "e\xCC\x81"};
   const char* pieces[] = {"a", "B", "\xC4\xB1", "\xC5\xBF", "\xFF", "\xC0\x80", "碧", "鲁", "长", "\xE4\xB8", "1"};
+  // Texts as the program holds them (a malformed byte a stray byte, held apart).
+  for (String& t : texts) t = HeldText(t);
   std::mt19937 rng(23);
   while (texts.size() < 300) {
     String t;
-    for (unsigned n = 1 + rng() % 4; n > 0; --n) t += pieces[rng() % std::size(pieces)];
+    for (unsigned n = 1 + rng() % 4; n > 0; --n) t += HeldText(pieces[rng() % std::size(pieces)]);
     // One text of each class of texts equal but for case, so that the order is one order.
     if (std::none_of(texts.begin(), texts.end(), [&](const String& o) { return AnsiSameText(o, t); })) texts.push_back(t);
   }
@@ -174,7 +177,7 @@ TEST_F(CollationOrder, OrderByAndTheDatasetSortAgreeWithTheKeysOnMalformedBytesA
     return CollationKey(a, TCollationCase::Insensitive) < CollationKey(b, TCollationCase::Insensitive);
   });
   const auto at = [&](const String& t) { return std::find(expected.begin(), expected.end(), t) - expected.begin(); };
-  EXPECT_LT(at("碧鲁"), at("碧\xC0\x80"));
+  EXPECT_LT(at("碧鲁"), at(HeldText("碧\xC0\x80")));
   EXPECT_EQ(FirstColumn("select name from odd order by name"), expected);
   auto sorted = Query("select * from odd");
   sorted->Open();

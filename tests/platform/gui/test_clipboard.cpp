@@ -83,6 +83,26 @@ TEST_F(ClipboardFixture, ChineseTextSurvivesAsTextAndAsUnicodeText) {
   EXPECT_STREQ(buf, "客户");
 }
 
+// A text with stray bytes (held as ED B2 80..ED B3 BF) comes back from the clipboard as it
+// went; as Unicode text each is the lone surrogate of its code, as 8-bit text the byte it is.
+TEST_F(ClipboardFixture, StrayBytesComeBackAsTheyWentAndLeaveAsTheirBytes) {
+  const String text = "合\xED\xB3\xA4\xED\xB2\xB8\xED\xB2\xADx";  // 合, stray E4, B8, AD, x
+  Clipboard()->SetAsText(text);
+  EXPECT_EQ(Clipboard()->AsText(), text);
+  TBytes utf16 = Clipboard()->GetAsBytes(CF_UNICODETEXT);
+  std::u16string units(utf16.size() / 2, 0);
+  std::memcpy(units.data(), utf16.data(), units.size() * 2);
+  EXPECT_EQ(units, (std::u16string{0x5408, 0xDCE4, 0xDCB8, 0xDCAD, u'x'}));
+  TBytes bytes = Clipboard()->GetAsBytes(CF_TEXT);
+  EXPECT_EQ(String(bytes.begin(), bytes.end()), "合\xE4\xB8\xAD" "x");
+  // Placed as Unicode text or as 8-bit text, read back as the text.
+  Clipboard()->SetAsBytes(CF_UNICODETEXT, units.data(), units.size() * 2);
+  EXPECT_EQ(Clipboard()->AsText(), text);
+  const String latin = "caf\xE9";  // a Latin-1 é: a stray byte
+  Clipboard()->SetAsBytes(CF_TEXT, latin.data(), latin.size());
+  EXPECT_EQ(Clipboard()->AsText(), "caf\xED\xB3\xA9");
+}
+
 TEST_F(ClipboardFixture, FormatsWrittenInOneOpeningArriveTogetherAtTheLastClose) {
   Clipboard()->SetAsText("旧内容");
   UINT csv = RegisterClipboardFormat("Csv"), rtf = RegisterClipboardFormat("Rich Text Format"),

@@ -187,6 +187,24 @@ TEST_F(EditFixture, TextIsReadThroughGetTextAndWrittenOnlyWhenDifferent) {
   EXPECT_EQ(Sel(), (TSel{0, 0, 0})) << "new text puts the caret at the start";
 }
 
+// A text with stray bytes keeps them through the edit: each one character, copied and pasted
+// whole, and the text read back as it was given.
+TEST_F(EditFixture, StrayBytesStayCharactersOfTheirOwnThroughEditing) {
+  const String stray = "\xED\xB3\xA4\xED\xB2\xB8";  // stray bytes E4 and B8, held
+  Edit->SetText("a" + stray + "b");
+  EXPECT_EQ(Edit->Text(), "a" + stray + "b");
+  EXPECT_EQ(Edit->Perform(WM_GETTEXTLENGTH), 4);
+  Edit->SelectAll();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Key(Qt::Key_End);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Edit->Text(), "a" + stray + "ba" + stray + "b");
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Edit->Text(), "a\xED\xB2\xB8" "ba" + stray + "b");
+}
+
 TEST_F(EditFixture, ClipboardKeysGoThroughTheInterceptableMessages) {
   Fill("合同 2024", 0);
   Edit->SelectAll();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -158,8 +160,8 @@ const TCodeText kCodeTexts[] = {
     {"'a'#$DCE4#$DCB8'x'#$DCFF'中'", "a\\xDCE4\\xDCB8x\\xDCFF中", true, nullptr},
     // Beyond the basic plane: one character (Free Pascal's UnicodeString counts two units).
     {"#$20000'b'", "\\x20000\"\"b", false, "2|131072|98|same|3"},
-    // Three stray bytes that together are 中 (E4 B8 AD) are that character.
-    {"#$DCE4#$DCB8#$DCAD", "\\xDCE4\\xDCB8\\xDCAD", false, "1|20013|same|2"},
+    // Three stray bytes that as bytes would spell 中 (E4 B8 AD) stay three characters.
+    {"#$DCE4#$DCB8#$DCAD", "\\xDCE4\\xDCB8\\xDCAD", true, nullptr},
 };
 
 const char* const kCodePrograms[] = {
@@ -407,4 +409,148 @@ TEST(ScriptCharacters, ATextBuiltCharacterByCharacter) {
       "var s = \"\", i, ok;\nSetLength(s, 100000);\nfor (i = 1; i <= 100000; i++) s[i] = Chr(65 + i % 26);\n"
       "ok = Length(s) == 100000;\nfor (i = 1; i <= 100000; i = i + 100) ok = ok && (Ord(s[i]) == 65 + i % 26);\nEmit(ok);\n"};
   for (int l = 0; l < 4; ++l) EXPECT_EQ(RunCharProgram(kCharLanguages[l], programs[l]), "True") << kCharLanguages[l];
+}
+
+namespace {
+
+// Generated texts of characters and stray bytes, joined, read, written into, cut and mended in
+// the four languages (Delete is a reserved word of BasicScript and JScript: DeleteStr is the
+// same procedure). The stray bytes are chosen so that as raw bytes side by side they would
+// spell characters (E4 B8 AD is 中, C3 A9 é) or the start of a held one (ED B2): the text model
+// keeps each the character it was, as Free Pascal's UnicodeString keeps each lone surrogate.
+const char32_t kPropertyCodes[] = {U'a', U'x', 0xE9, 0x4E2D, 0xD7FF, 0xDCE4, 0xDCB8, 0xDCAD,
+                                   0xDCC3, 0xDCA9, 0xDCED, 0xDCB2, 0xDC80, 0xDCFF};
+
+struct TPropertyCase {
+  std::u32string A, B;
+  int Write;        // the character written in place
+  char32_t Code;    // and its new code
+  int From, Count;  // what is deleted and put back
+};
+
+std::string CodeHex(char32_t c) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(c));
+  return b;
+}
+// A text by its codes: Pascal #$XXXX each; C-style "\xXXXX" each, a part of its own.
+std::string PascalCodes(const std::u32string& s) {
+  if (s.empty()) return "''";
+  std::string r;
+  for (char32_t c : s) r += "#$" + CodeHex(c);
+  return r;
+}
+std::string CStyleCodes(const std::u32string& s) {
+  std::string r = "\"";
+  for (std::size_t k = 0; k < s.size(); ++k) r += (k ? "\"\"\\x" : "\\x") + CodeHex(s[k]);
+  return r + "\"";
+}
+
+const char* const kPropertyPrograms[] = {
+    "var a, b, t, u, d, p: String; k: Integer;\nbegin\n  a := %A%; b := %B%; t := a + b;\n%BODY%end.\n",
+    "string a, b, t, u, d, p; int k;\n{\n  a = %A%; b = %B%; t = a + b;\n"
+    "  Emit(IntToStr(Length(t)));\n"
+    "  if (Copy(t, Length(a) + 1, Length(b)) == b) Emit(\"same\"); else Emit(\"differs\");\n"
+    "  for (k = 1; k <= Length(t); k++) Emit(IntToStr(Ord(t[k])));\n"
+    "  u = t; u[%I%] = Chr(%C%); Emit(IntToStr(Length(u))); Emit(IntToStr(Ord(u[%I%])));\n"
+    "  d = t; p = Copy(d, %F%, %N%); Delete(d, %F%, %N%); Emit(IntToStr(Length(d)));\n"
+    "  Insert(p, d, %F%); if (d == t) Emit(\"back\"); else Emit(\"changed\");\n}\n",
+    "Dim a As String\nDim b As String\nDim t As String\nDim u As String\nDim d As String\nDim p As String\n"
+    "Dim k As Integer\na = %A%\nb = %B%\nt = a & b\nEmit(IntToStr(Length(t)))\n"
+    "If Copy(t, Length(a) + 1, Length(b)) = b Then\n  Emit(\"same\")\nElse\n  Emit(\"differs\")\nEnd If\n"
+    "For k = 1 To Length(t)\n  Emit(IntToStr(Ord(t[k])))\nNext\n"
+    "u = t\nu[%I%] = Chr(%C%)\nEmit(IntToStr(Length(u)))\nEmit(IntToStr(Ord(u[%I%])))\n"
+    "d = t\np = Copy(d, %F%, %N%)\nDeleteStr(d, %F%, %N%)\nEmit(IntToStr(Length(d)))\nInsert(p, d, %F%)\n"
+    "If d = t Then\n  Emit(\"back\")\nElse\n  Emit(\"changed\")\nEnd If\n",
+    "var a = %A%, b = %B%, t = a + b, u, d, p, k;\n"
+    "Emit(IntToStr(Length(t)));\n"
+    "if (Copy(t, Length(a) + 1, Length(b)) == b) Emit(\"same\"); else Emit(\"differs\");\n"
+    "for (k = 1; k <= Length(t); k++) Emit(IntToStr(Ord(t[k])));\n"
+    "u = t; u[%I%] = Chr(%C%); Emit(IntToStr(Length(u))); Emit(IntToStr(Ord(u[%I%])));\n"
+    "d = t; p = Copy(d, %F%, %N%); DeleteStr(d, %F%, %N%); Emit(IntToStr(Length(d)));\n"
+    "Insert(p, d, %F%); if (d == t) Emit(\"back\"); else Emit(\"changed\");\n",
+};
+
+// The Pascal body, which Free Pascal compiles with WideChar for Chr (its Chr gives one byte).
+const char* const kPascalPropertyBody =
+    "  Emit(IntToStr(Length(t)));\n"
+    "  if Copy(t, Length(a) + 1, Length(b)) = b then Emit('same') else Emit('differs');\n"
+    "  for k := 1 to Length(t) do Emit(IntToStr(Ord(t[k])));\n"
+    "  u := t; u[%I%] := %CHR%(%C%); Emit(IntToStr(Length(u))); Emit(IntToStr(Ord(u[%I%])));\n"
+    "  d := t; p := Copy(d, %F%, %N%); Delete(d, %F%, %N%); Emit(IntToStr(Length(d)));\n"
+    "  Insert(p, d, %F%); if d = t then Emit('back') else Emit('changed')\n";
+
+std::string PropertyProgram(int Language, const TPropertyCase& c, const char* Chr = "Chr") {
+  std::string p = Replaced(kPropertyPrograms[Language], "%BODY%", kPascalPropertyBody);
+  p = Replaced(p, "%A%", Language == 0 ? PascalCodes(c.A) : CStyleCodes(c.A));
+  p = Replaced(p, "%B%", Language == 0 ? PascalCodes(c.B) : CStyleCodes(c.B));
+  p = Replaced(p, "%CHR%", Chr);
+  p = Replaced(p, "%I%", std::to_string(c.Write));
+  p = Replaced(p, "%C%", std::to_string(c.Code));
+  p = Replaced(p, "%F%", std::to_string(c.From));
+  return Replaced(p, "%N%", std::to_string(c.Count));
+}
+
+// What the model of code points says each program emits.
+std::string ModelLines(const TPropertyCase& c) {
+  const std::u32string t = c.A + c.B;
+  const std::size_t deleted = std::min<std::size_t>(static_cast<std::size_t>(c.Count), t.size() - static_cast<std::size_t>(c.From) + 1);
+  std::string r = std::to_string(t.size()) + "|same";
+  for (char32_t code : t) r += "|" + std::to_string(code);
+  r += "|" + std::to_string(t.size()) + "|" + std::to_string(c.Code);
+  return r + "|" + std::to_string(t.size() - deleted) + "|back";
+}
+
+}  // namespace
+
+// Length(a + b) is Length(a) + Length(b); Copy(a + b, Length(a) + 1, Length(b)) is b; each
+// character reads as its code; a write in place keeps Length; Delete then Insert of what was
+// deleted gives the text back: generated cases in four languages against the model of code
+// points, and the Pascal programs in Free Pascal, which holds the same characters.
+TEST(ScriptCharacters, GeneratedTextsKeepTheirCharactersAsTheModelOfCodePointsSays) {
+  std::uint64_t seed = 99;
+  auto below = [&seed](std::uint64_t N) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % N;
+  };
+  auto text = [&](std::size_t Max) {
+    std::u32string s;
+    for (std::size_t n = below(Max + 1); n > 0; --n) s += kPropertyCodes[below(std::size(kPropertyCodes))];
+    return s;
+  };
+  std::vector<TPropertyCase> cases;
+  while (cases.size() < 40) {
+    TPropertyCase c{text(5), text(5), 0, 0, 0, 0};
+    const std::size_t n = c.A.size() + c.B.size();
+    if (n == 0) continue;
+    c.Write = static_cast<int>(below(n)) + 1;
+    c.Code = kPropertyCodes[below(std::size(kPropertyCodes))];
+    c.From = static_cast<int>(below(n)) + 1;
+    c.Count = static_cast<int>(below(4)) + 1;
+    cases.push_back(c);
+  }
+  // Free Pascal: each case a procedure of one program.
+  std::string src =
+      "{$mode objfpc}{$H+}{$modeswitch unicodestrings}{$codepage utf8}{$R+}\n"
+      "program Props;\nuses SysUtils;\nvar Emitted: AnsiString;\n"
+      "procedure Emit(const x: UnicodeString);\n"
+      "begin if Emitted <> '' then Emitted := Emitted + '|'; Emitted := Emitted + AnsiString(x) end;\n";
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const std::string program = PropertyProgram(0, cases[k], "WideChar");
+    const std::size_t begin = program.find("begin\n"), end = program.rfind("end.");
+    src += "procedure Case" + std::to_string(k) + ";\nvar a, b, t, u, d, p: String; k: Integer;\n" +
+           program.substr(begin, end - begin) + ";\n  WriteLn(Emitted); Emitted := ''\nend;\n";
+  }
+  src += "begin\n";
+  for (std::size_t k = 0; k < cases.size(); ++k) src += "  Case" + std::to_string(k) + ";\n";
+  src += "end.\n";
+  const std::vector<std::string> fpc = FreePascalOutput(src);
+  ASSERT_EQ(fpc.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const std::string expect = ModelLines(cases[k]);
+    EXPECT_EQ(fpc[k], expect) << "Free Pascal, case " << k;
+    for (int l = 0; l < 4; ++l)
+      EXPECT_EQ(RunCharProgram(kCharLanguages[l], PropertyProgram(l, cases[k])), expect)
+          << kCharLanguages[l] << ", case " << k << "\n" << PropertyProgram(l, cases[k]);
+  }
 }

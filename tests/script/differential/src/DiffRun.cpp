@@ -3,6 +3,7 @@
 #include "DiffRun.h"
 
 #include "script/fs_iinterpreter.h"
+#include "core/StrUtils.h"
 #include "core/StringList.h"
 
 #include <duktape.h>
@@ -50,7 +51,8 @@ std::string Canonical(const Variant& v) {
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
       return Number(double(v.AsInt64()));
     case varSingle: case varDouble: case varCurrency: case varDate: return Number(v.AsDouble());
-    case varString: case varOleStr: return "s:" + Escape(v.AsString());
+    // The text as it leaves for bytes: a stray byte the byte it is, as the references print it.
+    case varString: case varOleStr: return "s:" + Escape(BytesFromText(v.AsString()));
     default: return "?" + Escape(VarToStr(v));
   }
 }
