@@ -572,6 +572,8 @@ TEST_F(ProjectsTest, TheChecksRefuseInTheirOrderBeforeAnythingIsWritten) {
       {1, "", "XM01", "滨江大桥", "", false, "项目编号重复，请您重新录入！", &TfrmPrjAddComponents::edtPrjCode},
       {1, "", "XM20", "滨江大桥", "", false, "项目名称重复，请您重新录入！", &TfrmPrjAddComponents::edtPrjName},
       {1, "", "XM20", "新项目", "", true, "红色显示的字段不能为空，请您重新录入！", nullptr},
+      // Blanks alone fill no field.
+      {1, "", "XM20", "新项目", "   ", true, "红色显示的字段不能为空，请您重新录入！", nullptr},
       {1, "", "XM20", "新项目", "桥梁", false, "红色显示的字段不能为空，请您重新录入！", nullptr},
       // Editing, another project's code or name is refused with the same boxes.
       {0, "XM04", "XM'02", "地铁站", "站房", true, "项目编号重复，请您重新录入！", &TfrmPrjAddComponents::edtPrjCode},
