@@ -31,9 +31,7 @@ String DocumentFile(const TAttachmentKind& Kind, const String& Name) {
   return DocumentFolder(Kind) + Name;
 }
 
-String StoredDocumentPath(const TAttachmentKind& Kind, const String& Name) {
-  return ProgramFolder() + Kind.Folder + "\\" + Name;
-}
+String StoredDocumentPath(const TAttachmentKind& Kind, const String& Name) { return DocumentFolder(Kind) + Name; }
 
 namespace {
 

@@ -41,7 +41,9 @@ String DocumentFolder(const TAttachmentKind& Kind);
 // The file a document's DocName names: DocumentFolder + Name. EDocumentName, with
 // DocumentNameText and the name, when Name is no document name (IsDocumentName).
 String DocumentFile(const TAttachmentKind& Kind, const String& Name);
-// The path a row holds for the file Name: the program folder + "PactDoc\" + Name.
+// The path a row holds for the file Name: the program folder + "PactDoc/" + Name, as this
+// system writes paths. Rows of earlier versions hold "PactDoc\" + Name; a row's file is found
+// by its DocName alone, so those open the same file, and they show with '/' too.
 String StoredDocumentPath(const TAttachmentKind& Kind, const String& Name);
 
 // The attachments one dialog adds and deletes between two saves.
@@ -53,7 +55,7 @@ public:
   TAttachmentSession(const TAttachmentSession&) = delete;
   TAttachmentSession& operator=(const TAttachmentSession&) = delete;
 
-  // The path a row holds for the file Name: the program folder + "PactDoc\" + Name.
+  // The path a row holds for the file Name (StoredDocumentPath).
   String StoredPath(const String& Name) const;
 
   // Copies Source into staging as Name (a plain name), the folders made when missing; false,

@@ -1,5 +1,7 @@
 #include "app/RecordDialog.h"
 
+#include "core/StrUtils.h"
+
 #include "app/AttachmentFiles.h"
 #include "app/SqlText.h"
 #include "app/U_Data.h"
@@ -14,6 +16,8 @@
 #include <memory>
 
 void WarnBox(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONWARNING); }
+
+bool RequiredFilled(const String& Text) { return !Trim(Text).empty(); }
 
 namespace {
 

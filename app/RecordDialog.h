@@ -1,5 +1,6 @@
 #pragma once
-// What the record dialogs (contract, project) share: their warning box, the check that no
+// What the record dialogs (contract, project) share: their warning box, the required-field
+// rule (all four record dialogs), the check that no
 // other record holds a unique value, the record picker for a related record and a document
 // chosen from the disk.
 #include "core/System.h"
@@ -12,6 +13,11 @@ class TEdit;
 
 // The dialogs' warning box, captioned "提示".
 void WarnBox(const String& Text);
+
+// Whether a required field's text fills it: blanks alone do not (a name or code of blanks names
+// nothing a user could find again). The record dialogs (contracts, projects, customers,
+// employees) all check their required fields by it.
+bool RequiredFilled(const String& Text);
 
 // A unique column of a record, the edit that holds its value and the box shown when another
 // record holds it already.

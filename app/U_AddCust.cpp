@@ -2,6 +2,7 @@
 
 #include "app/DetailRows.h"
 #include "app/ListRow.h"
+#include "app/RecordDialog.h"
 #include "app/SqlText.h"
 #include "app/U_Custom.h"
 #include "app/U_Data.h"
@@ -89,7 +90,7 @@ String TFrm_AddCust::Refusal(TEdit*& Focus) {
     return DuplicateCodeText;
   }
   for (const TColumnEdit& c : Columns)
-    if (c.Required && Trim((this->*c.Edit)->Text()).empty()) return RequiredText;
+    if (c.Required && !RequiredFilled((this->*c.Edit)->Text())) return RequiredText;
   return "";
 }
 

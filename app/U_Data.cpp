@@ -3,7 +3,6 @@
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
-#include "core/UserTexts.h"
 #include "data/ADODB.h"
 #include "gui/Application.h"
 #include "gui/Controls.h"
@@ -42,8 +41,9 @@ void TFrm_Data::FormCreate(TObject*) {
   ADOConnection1->SetConnected(false);
   ADOConnection1->SetConnectionString(FConnectionString);
   try {
+    // The connection refuses a file that is no database of the program's (empty, without tables,
+    // read-only) before anything is written into it.
     ADOConnection1->Open();
-    RefuseEmptyDatabase();
     FDBConnected = 1;
   } catch (const Exception& e) {
     // The reason goes on a line of its own: a user can act on most (another program holds the
@@ -59,16 +59,6 @@ void TFrm_Data::FormCreate(TObject*) {
   LoadReportFile(frx_goods, reports + "frx_goods.fr3");
   LoadReportFile(frx_cust, reports + "frx_cust.fr3");
   LoadReportFile(frx_project, reports + "frx_project.fr3");
-}
-
-void TFrm_Data::RefuseEmptyDatabase() {
-  // A database without tables is no database of the program's (a file emptied and made anew,
-  // say): every window would fail on it, starting with the login.
-  TStringList tables;
-  ADOConnection1->GetTableNames(&tables);
-  if (tables.Count() > 0) return;
-  ADOConnection1->Close();
-  throw EADOError(Format(SDbCannotOpen, {ResolvePath(ADOConnection1->FileName()), SDbNoTables}));
 }
 
 void TFrm_Data::LoadReportFile(TfrxReport* Report, const String& FileName) {

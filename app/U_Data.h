@@ -61,8 +61,6 @@ public:
   static String BuildConnectionString(const String& ProgramFolder);
 
 private:
-  // Closes the connection and raises when the database holds no table at all.
-  void RefuseEmptyDatabase();
   void LoadReportFile(TfrxReport* Report, const String& FileName);
 
   std::unique_ptr<TIniFile> FConfigIni;

@@ -25,6 +25,8 @@
 #include "core/Scope.h"
 #include "core/UserTexts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -88,6 +90,8 @@ const TFrm_Main::TRightAction TFrm_Main::RightActions[28] = {
     {"BackUp", &TFrm_Main::M_Backup},      {"Resume", &TFrm_Main::M_Restore},
     {"Set_Option", &TFrm_Main::M_Option},  {"PactChart", &TFrm_Main::PactChart},
 };
+
+const char* const TFrm_Main::ClearDataRights[4] = {"Pact_Del", "Prj_Del", "Cust_Del", "Emp_Del"};
 
 const char* const TFrm_Main::SupportMailUrl = "mailto:support@kelm.example?subject=改进意见";
 const char* const TFrm_Main::HomepageUrl = "https://kelm.example/";
@@ -186,6 +190,8 @@ void TFrm_Main::ApplyUserRights() {
   Frm_Data->OpenQuery(q, "select * from tUser where UserName=" + SqlStr(CurrentUser));
   String rights = q->IsEmpty() ? String() : q->FieldByName("qxlist")->AsString();
   for (const TRightAction& r : RightActions) (this->*r.Action)->SetEnabled(HoldsRight(rights, r.Right));
+  cleardata->SetEnabled(std::all_of(std::begin(ClearDataRights), std::end(ClearDataRights),
+                                    [&](const char* right) { return HoldsRight(rights, right); }));
 }
 
 void TFrm_Main::N34Click(TObject*) {
@@ -268,6 +274,8 @@ void TFrm_Main::M_CompanyExecute(TObject*) {
 }
 
 void TFrm_Main::cleardataClick(TObject*) {
+  // Refused with the entry, whatever calls the handler.
+  if (!cleardata->Enabled()) return;
   std::unique_ptr<TFrm_ClearData> dialog(CreateForm<TFrm_ClearData>(Application));
   dialog->ShowModal();
 }

@@ -73,6 +73,10 @@ public:
     TAction* TFrm_Main::*Action;
   };
   static const TRightAction RightActions[28];
+  // Data initialisation ("数据初始化") deletes the records of every list: it is open only to a
+  // user who holds each of these delete rights (the administrator does); for any other user its
+  // menu entry is refused as a governed action is, disabled.
+  static const char* const ClearDataRights[4];
 
   // The program's own contact points, opened by the help menu and the tool bar.
   static const char* const SupportMailUrl;
@@ -80,7 +84,8 @@ public:
 
   // Gives the actions the rights of CurrentUser: an action is enabled exactly when its right
   // occurs in the user's right list, so a change of user also gets back what the previous
-  // user lacked. A user without a row of tUser holds no rights.
+  // user lacked; so is data initialisation when all of ClearDataRights do. A user without a row
+  // of tUser holds no rights.
   void ApplyUserRights();
   // Closes every MDI child, from the last to the first.
   void CloseMDIChildren();

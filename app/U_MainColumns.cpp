@@ -69,8 +69,9 @@ void FillComboList(TColumnEh* Column, const String& ListName) {
 }
 
 void ShowAsSystemPath(TField* Field) {
-  // A document's path is stored as the program builds it, with '\' before the file's name;
-  // shown, printed and exported it reads as this system's path. Editing sees what is stored.
+  // A document's path is stored with this system's '/'; rows of earlier versions hold a '\'
+  // before the file's name. Shown, printed and exported, every row reads as this system's path.
+  // Editing sees what is stored.
   Field->SetOnGetText(TFieldGetTextEvent::Lambda([](TField* Sender, String& Text, bool DisplayText) {
     Text = DisplayText ? SystemPathText(Sender->AsString()) : Sender->AsString();
   }));

@@ -1,6 +1,7 @@
 #include "app/ufrmEmpAdd.h"
 
 #include "app/ListRow.h"
+#include "app/RecordDialog.h"
 #include "app/SqlText.h"
 #include "app/U_Data.h"
 #include "app/U_Main.h"
@@ -81,7 +82,7 @@ void TfrmEmpAdd::LoadFields() {
 
 void TfrmEmpAdd::btnPostClick(TObject*) {
   for (const String& text : {edtEmpName->Text(), edtAge->Text(), edtDepart->Text(), cmbPlace->Text()})
-    if (Trim(text).empty()) {
+    if (!RequiredFilled(text)) {
       Application->MessageBox(RequiredText, "提示", MB_OK | MB_ICONWARNING);
       return;
     }

@@ -244,9 +244,8 @@ bool TfrmPactAdd::CheckInput() {
   if (!CheckUniqueFields("t_pact", "PactCode", AddMode == 1 ? nullptr : &OldCode,
                          {{"PactCode", edtPactCode, DuplicateCodeText}, {"PactName", edtPactName, DuplicateNameText}}))
     return false;
-  // As typed: blanks fill a field.
   for (TEdit* TPactAddWindow::*e : kRequired)
-    if ((this->*e)->Text().empty()) {
+    if (!RequiredFilled((this->*e)->Text())) {
       WarnBox(RequiredText);
       return false;
     }

@@ -168,9 +168,8 @@ bool TfrmPrjAdd::CheckInput() {
   if (!CheckUniqueFields("dict_prj", "PrjCode", AddMode == 1 ? nullptr : &OldCode,
                          {{"PrjCode", edtPrjCode, DuplicateCodeText}, {"PrjName", edtPrjName, DuplicateNameText}}))
     return false;
-  // As typed: blanks fill a field.
   for (const TPrjAddTextColumn& t : kPrjAddTextColumns)
-    if (t.Required && (this->*t.Edit)->Text().empty()) {
+    if (t.Required && !RequiredFilled((this->*t.Edit)->Text())) {
       WarnBox(RequiredText);
       return false;
     }

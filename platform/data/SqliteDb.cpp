@@ -42,9 +42,19 @@ String DbFileReason(sqlite3* db, int rc) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
-// Opens the file with Flags, then runs Pragmas: a file that is not a database fails on its
-// first read. Failures raise Message with the file's name and the reason.
+// Accept's refusal of a file: why, in the user's words; no database this program opens
+// (SQLITE_NOTADB), with SQLite's words when it was SQLite that could not read the file.
+struct TFileRefused {
+  String Reason;
+  int Code = SQLITE_NOTADB;
+  String Words;
+};
+
+// Opens the file with Flags, lets Accept look at it, then runs Pragmas. Opening and Accept only
+// read, so a file refused before the pragmas is left as it was: a pragma such as the journal
+// mode rewrites the file's header. Failures raise Message with the file's name and the reason.
 std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, int flags,
+                                    const std::function<void(TSqliteDb&)>& accept,
                                     std::initializer_list<const char*> pragmas, const char* message,
                                     const std::function<TSqliteDb*(sqlite3*)>& make) {
   sqlite3* db = nullptr;
@@ -63,12 +73,36 @@ std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, 
   }
   std::unique_ptr<TSqliteDb> result(make(db));
   try {
+    if (accept) accept(*result);
     for (const char* p : pragmas) result->ExecRaw(p);
+  } catch (const TFileRefused& r) {
+    throw EADOError(Format(message, {fileName, r.Reason}), r.Code, "", r.Words);
   } catch (const EADOError& e) {
     throw EADOError(Format(message, {fileName, DbFileReason(result->Handle(), e.ErrorCode())}), e.ErrorCode(),
                     e.Statement(), e.DatabaseMessage());
   }
   return result;
+}
+
+// What an existing file must be before anything is written into it: a database this SQLite
+// reads (the first statement reads its header and schema), holding at least one table. SQLite
+// makes a database without tables of any file it is given, so such a file is one emptied and
+// made anew, no database of the program's: every step would fail on it.
+void AcceptExisting(TSqliteDb& db) {
+  const char* const sql =
+      "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND substr(name, 1, 7) <> 'sqlite_'";
+  bool holdsTables;
+  try {
+    TSqliteStatement s = db.Prepare(sql, sql);
+    holdsTables = db.Step(s.Get(), sql) && sqlite3_column_int64(s.Get(), 0) > 0;
+  } catch (const EADOError& e) {
+    // A file that opened and fails a plain read of its schema with a general error has a
+    // header or schema format only a later SQLite reads ("unsupported file format").
+    if ((e.ErrorCode() & 0xFF) == SQLITE_ERROR)
+      throw TFileRefused{FileReason(SDbNewerFormat, SDbDoRestoreBackup), SQLITE_NOTADB, e.DatabaseMessage()};
+    throw;
+  }
+  if (!holdsTables) throw TFileRefused{SDbNoTables, SQLITE_NOTADB, ""};
 }
 
 }  // namespace
@@ -93,8 +127,8 @@ std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeo
   if (FileSize(path) == 0)
     throw EADOError(Format(SDbCannotOpen, {path, FileReason(SDbEmptyFile, SDbDoRestoreBackup)}), SQLITE_NOTADB, "");
   // Messages name the file as the system finds it ("DataBase\kelm.mdb" is ".../DataBase/kelm.mdb").
-  return OpenFile(path, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
-                  SDbCannotOpen, [&](sqlite3* db) {
+  return OpenFile(path, path, SQLITE_OPEN_READWRITE, AcceptExisting,
+                  {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}, SDbCannotOpen, [&](sqlite3* db) {
                     auto* made = new TSqliteDb(db, path);
                     made->SetBusyTimeout(busyTimeoutMs);
                     return made;
@@ -104,7 +138,8 @@ std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeo
 std::unique_ptr<TSqliteDb> TSqliteDb::Create(const String& fileName) {
   String path = ResolvePath(fileName);
   if (FileExists(path)) throw EADOError(Format(SDbFileExists, {fileName}), SQLITE_CANTOPEN, "");
-  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {"PRAGMA journal_mode=WAL"}, SDbCannotCreate,
+  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, {"PRAGMA journal_mode=WAL"},
+                  SDbCannotCreate,
                   [&](sqlite3* db) { return new TSqliteDb(db, path); });
 }
 

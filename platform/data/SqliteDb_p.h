@@ -46,9 +46,10 @@ private:
 
 class TSqliteDb final : public TJetSchema {
 public:
-  // Opens an existing file for reading and writing. A missing file fails, naming it; so does an
-  // empty one (SQLite would take it for a new database and write into it) and one that can only
-  // be read, each untouched.
+  // Opens an existing file for reading and writing. A missing file fails, naming it; so do an
+  // empty one (SQLite would take it for a new database and write into it), one that can only be
+  // read, one that is no database or in a format only a later SQLite reads, and a database
+  // without tables: each is refused before anything is written, so it stays as it was.
   static std::unique_ptr<TSqliteDb> Open(const String& fileName, int busyTimeoutMs);
   // Makes a new file; an existing one fails.
   static std::unique_ptr<TSqliteDb> Create(const String& fileName);

@@ -13,6 +13,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QIdentityProxyModel>
 #include <QtCore/QLocale>
@@ -20,9 +21,12 @@
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,29 +63,57 @@ QWidget* DialogParent() {
 // Dialogs run their own loop: a control holding the mouse lets go first.
 void BeforeDialog() { gui_glue::CancelCapture(); }
 
-// The file list's sizes and dates as the program's language writes them: the toolkit words
-// them by the system's locale, which need not be Chinese.
+// The file list's type column: the toolkit names a file's kind by its content, in the
+// program's language ("纯文本文档"), but a folder, a drive or an entry of neither kind in
+// English alone ("Folder").
+QVariant FileKindText(const QFileInfo& Info, const QVariant& ToolkitText) {
+  if (Info.isRoot()) return ToQString(SFileKindDrive);
+  if (Info.isDir()) return ToQString(SFileKindFolder);
+  if (Info.isFile()) return ToolkitText;
+  return ToQString(SFileKindUnknown);
+}
+
+// The file list's sizes, kinds and dates as the program's language writes them: the toolkit
+// words sizes and dates by the system's locale, which need not be Chinese, and some kinds in
+// English alone.
 class TFileListWords : public QIdentityProxyModel {
 public:
+  static constexpr int kSize = 1, kKind = 2, kModified = 3;  // the file model's columns
+
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& Index, int Role) const override {
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (Role != Qt::DisplayRole || !files || (Index.column() != kSize && Index.column() != kModified))
+    const int column = Index.column();
+    if (Role != Qt::DisplayRole || !files || (column != kSize && column != kKind && column != kModified))
       return QIdentityProxyModel::data(Index, Role);
     QFileInfo info = files->fileInfo(mapToSource(Index));
-    if (Index.column() == kModified) return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    if (column == kModified) return ModifiedText(info.lastModified());
+    if (column == kKind) return FileKindText(info, QIdentityProxyModel::data(Index, Role));
     return info.isDir() ? QIdentityProxyModel::data(Index, Role) : QVariant(QLocale().formattedDataSize(info.size()));
   }
-
-private:
-  static constexpr int kSize = 1, kModified = 3;  // the file model's columns
+  static QString ModifiedText(const QDateTime& When) { return QLocale().toString(When, QLocale::ShortFormat); }
 };
 
+// The date column as wide as its widest text (two-digit month, day and hour) with the cell's
+// margins, so no date is cut to "2026/1…"; a width the user dragged wider, which the toolkit
+// keeps between dialogs, stays.
+void FitDateColumn(QFileDialog& Dialog) {
+  auto* view = Dialog.findChild<QTreeView*>();
+  if (!view) return;
+  QHeaderView* header = view->header();
+  const QString widest = TFileListWords::ModifiedText(QDateTime(QDate(2000, 12, 28), QTime(23, 58)));
+  // The item's text margins on both sides, and room for the header's own padding.
+  const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const int needed = view->fontMetrics().horizontalAdvance(widest) + margins + 8;
+  if (header->sectionSize(TFileListWords::kModified) < needed) header->resizeSection(TFileListWords::kModified, needed);
+}
+
 // The toolkit's file dialog as this layer shows it: its own (not the desktop's), its list worded
-// in the program's language.
+// in the program's language, its dates whole.
 void SetUpFileDialog(QFileDialog& Dialog) {
   Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   Dialog.setProxyModel(new TFileListWords(&Dialog));
+  FitDateColumn(Dialog);
 }
 
 }  // namespace

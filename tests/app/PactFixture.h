@@ -78,8 +78,11 @@ inline const std::vector<TDocument>& Documents() {
 }
 
 // The full path a document row holds, as the program writes it: the program folder followed
-// by "PactDoc\" and the file's name.
-inline String DocumentPath(const String& ProgramFolder, const String& Name) {
+// by "PactDoc/" and the file's name.
+inline String DocumentPath(const String& ProgramFolder, const String& Name) { return ProgramFolder + "PactDoc/" + Name; }
+// The path as rows of earlier versions hold it, with '\' before the file's name; the fixture's
+// documents are such rows.
+inline String OldDocumentPath(const String& ProgramFolder, const String& Name) {
   return ProgramFolder + "PactDoc\\" + Name;
 }
 
@@ -145,10 +148,10 @@ inline void Install(TADOConnection* C, const String& ProgramFolder, TDateTime To
 
   ForceDirectories(ProgramFolder + "PactDoc");
   for (const TDocument& d : Documents()) {
-    String path = DocumentPath(ProgramFolder, d.Name);
-    WriteFileAtomic(path, String("文件 ") + d.Name);
+    WriteFileAtomic(DocumentPath(ProgramFolder, d.Name), String("文件 ") + d.Name);
     exec("insert into t_pact_doc (PactCode, DocName, DocType, DocPath, DocDate) values (" + SqlStr(d.Code) + ", " +
-         SqlStr(d.Name) + ", " + SqlStr(d.Type) + ", " + SqlStr(path) + ", " + day(-1) + ")");
+         SqlStr(d.Name) + ", " + SqlStr(d.Type) + ", " + SqlStr(OldDocumentPath(ProgramFolder, d.Name)) + ", " +
+         day(-1) + ")");
   }
 
   struct TInvoice {

@@ -10,6 +10,7 @@
 #include "app/U_Option.h"
 #include "app/U_Other.h"
 #include "ReadOnlyFolder.h"
+#include "StockSqliteFiles.h"
 #include "grid/DBGridEh.h"
 #include "gui/ToolBar.h"
 #include "core/ClassBuilder.h"
@@ -19,6 +20,7 @@
 #include "gui/Dialogs.h"
 
 #include <filesystem>
+#include <map>
 
 // A list window the compaction must close before it disconnects.
 class TCompactListProbe : public TForm {
@@ -308,19 +310,27 @@ TEST_F(RestoreTest, NoAnswerOrNoFileChangesNothingAndStaysConnected) {
   EXPECT_EQ(Marker(), "current");
 }
 
-TEST_F(RestoreTest, AFileThatIsNoSoundCopyOfThisDatabaseIsRefused) {
+// The file chosen is only read: refused, it and the folder around it stay byte for byte (the
+// kinds the start refuses made as a user's would be, by the stock sqlite3 command).
+TEST_F(RestoreTest, AFileThatIsNoSoundCopyOfThisDatabaseIsRefusedAndLeftAsItWas) {
   String good;
   ASSERT_TRUE(ReadFileToString(Folder / "Save/good.mdb", good));
   Folder.Write("Save/text.mdb", "a text file renamed\r\n");
   Folder.Write("Save/half.mdb", good.substr(0, good.size() / 2));
   CreateDatabaseFromScript(Folder / "Save/other.mdb", "CREATE TABLE T_Company (Company TEXT(100))");
-  for (const char* file : {"text.mdb", "half.mdb", "other.mdb"}) {
+  ASSERT_EQ(MakeStockFile(TStockFile::Empty, Folder / "Save/empty.mdb"), "");
+  ASSERT_EQ(MakeStockFile(TStockFile::NoTables, Folder / "Save/notables.mdb"), "");
+  ASSERT_EQ(MakeStockFile(TStockFile::NewerFormat, Folder / "Save/newer.mdb"), "");
+  ASSERT_EQ(StockSqlite(Folder / "Save/stockother.mdb", "create table T_Company (Company text(100))"), "");
+  const std::map<String, String> before = FolderBytes(Folder / "Save");
+  for (const char* file : {"text.mdb", "half.mdb", "other.mdb", "empty.mdb", "notables.mdb", "newer.mdb", "stockother.mdb"}) {
     SCOPED_TRACE(file);
     TDialogScript script;
     script.Button(IDYES).Button(IDOK);
     RestoreThrough(file);
     EXPECT_EQ(Texts(script), (std::vector<String>{TFrm_Backup::RestoreQuestion, "数据恢复失败!"}));
     EXPECT_EQ(Marker(), "current");
+    EXPECT_EQ(FolderBytes(Folder / "Save"), before);
   }
 }
 

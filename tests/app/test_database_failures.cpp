@@ -1,5 +1,5 @@
 // The database failing under the program, provoked for real: at the start (the file empty, no
-// database, without tables, read-only, held by another program), while a contract is saved
+// database, without tables, of a later SQLite's format, read-only, held by another program), while a contract is saved
 // (another program writing, the disk full) and while a list's columns are saved (another
 // program writing; the program's own error box). Each case against the boxes the user is shown
 // and the database file's bytes after: the start's failures leave the file as it was and end
@@ -12,6 +12,7 @@
 #include "AppInput.h"
 #include "AppWindows.h"
 #include "FailingSqliteVfs.h"
+#include "StockSqliteFiles.h"
 
 #include "app/ufrmBasic.h"
 #include "app/ufrmPact.h"
@@ -23,7 +24,10 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,22 +148,6 @@ TEST_F(DatabaseFailuresTest, EachFailureShowsWhatToDoAndLeavesTheDatabaseAsItWas
   const String closeOthers = "请关闭正在使用数据库的其他程序，然后再试一次。";
   auto cannotOpen = [](const TCaseWorld& W, const String& Why) { return "无法打开数据库文件“" + W.File + "”。" + Why; };
   const TFailureCase cases[] = {
-      {"an empty file", TStage::AtStart, [](TCaseWorld& W) { WriteFileAtomic(W.File, ""); }, nullptr,
-       "文件是空的，不是数据库文件。请用备份恢复数据库。"},
-      {"a file that is no database", TStage::AtStart,
-       [](TCaseWorld& W) { WriteFileAtomic(W.File, String(5000, 'x')); }, nullptr, "这不是数据库文件。请用备份恢复数据库。"},
-      {"a database without tables, as an emptied file became", TStage::AtStart,
-       [](TCaseWorld& W) {
-         DeleteFile(W.File);
-         sqlite3* db = nullptr;
-         sqlite3_open(W.File.c_str(), &db);
-         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-       },
-       nullptr, "数据库中没有任何数据表。请用备份恢复数据库。"},
-      {"a file that can only be read", TStage::AtStart, [](TCaseWorld& W) { W.Vfs->ReadOnlyFiles = true; },
-       [](TCaseWorld& W) { W.Vfs->ReadOnlyFiles = false; },
-       "数据库是只读的。请确认数据库文件和它所在的文件夹允许写入，然后再试一次。"},
       {"another program holding the file alone", TStage::AtStart,
        [](TCaseWorld& W) {
          W.Other = std::make_unique<TOtherProgram>(W.File);
@@ -259,6 +247,57 @@ TEST_F(DatabaseFailuresTest, EachFailureShowsWhatToDoAndLeavesTheDatabaseAsItWas
     RenewApplication();
   }
   SetErrorLogHook(previousLog);
+}
+
+// The kinds of file the start refuses, each made as a user's would be: by the stock sqlite3
+// command, in its default journal mode. The message says why, the program ends before the
+// login, and the file, and the folder around it, stay byte for byte as they were: nothing is
+// written before a file is accepted (switching a file to the write-ahead log rewrites its
+// header, a close folds a log into it).
+TEST_F(DatabaseFailuresTest, AFileRefusedAtTheStartIsLeftByteForByte) {
+  TFailingSqliteVfs vfs;
+  struct TRefusedFile {
+    const char* What;
+    std::function<void(const String& File)> Make;
+    String Reason;  // after the file's name
+  };
+  auto stock = [](TStockFile Kind) { return [Kind](const String& File) { ASSERT_EQ(MakeStockFile(Kind, File), ""); }; };
+  const TRefusedFile cases[] = {
+      {"an empty file", stock(TStockFile::Empty), "文件是空的，不是数据库文件。请用备份恢复数据库。"},
+      {"a file that is no database", stock(TStockFile::NoDatabase), "这不是数据库文件。请用备份恢复数据库。"},
+      {"a database without tables", stock(TStockFile::NoTables), "数据库中没有任何数据表。请用备份恢复数据库。"},
+      {"a database a later SQLite wrote", stock(TStockFile::NewerFormat),
+       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
+      {"the program's database, read-only",
+       [&](const String& File) {
+         const String source = File + ".source";
+         ASSERT_TRUE(RenameFile(File, source));
+         ASSERT_EQ(CopyAsStockFile(source, File), "");
+         DeleteFile(source);
+         // The superuser writes whatever the permissions say; the file system of the test's own
+         // opens the file as the system would for anyone else.
+         ::chmod(File.c_str(), 0444);
+         vfs.ReadOnlyFiles = true;
+       },
+       "数据库是只读的。请确认数据库文件和它所在的文件夹允许写入，然后再试一次。"},
+  };
+  for (const TRefusedFile& c : cases) {
+    SCOPED_TRACE(c.What);
+    TProgramFolder folder;
+    const String file = ExpandFileName(folder / "DataBase/kelm.mdb");
+    c.Make(file);
+    const std::map<String, String> before = FolderBytes(folder / "DataBase");
+    ASSERT_EQ(before.size(), 1u) << "the file alone, as the command left it";
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(folder.Messages.size(), 1u);
+    EXPECT_EQ(folder.Messages[0].Text, kConnectFailed + String("\n") + "无法打开数据库文件“" + file + "”。" + c.Reason);
+    EXPECT_EQ(folder.Messages[0].Caption, "kelm");
+    EXPECT_TRUE(Application->Terminated()) << "the program ends before the login";
+    EXPECT_EQ(FolderBytes(folder / "DataBase"), before) << "the file as it was, nothing beside it";
+    vfs.ReadOnlyFiles = false;
+    ::chmod(file.c_str(), 0644);
+    RenewApplication();
+  }
 }
 
 }  // namespace

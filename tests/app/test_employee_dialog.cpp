@@ -97,13 +97,14 @@ TEST_F(EmployeeDialogTest, ThePositionsComeInIdOrderAndAnAddEmptiesTheDialogForT
   EXPECT_EQ(Scalar("select format(InDate, 'yyyy-mm-dd') from dict_emp"), "2024-03-05");
 }
 
+// Empty, or blanks alone (as every record dialog refuses them).
 TEST_F(EmployeeDialogTest, EachOfTheFourRequiredFieldsIsRefused) {
   Open(1);
   struct TCase {
     const char *Name, *Age, *Depart;
     bool NoPlace;
-  } cases[] = {{"", "30", "工程部", false}, {"甲", "", "工程部", false}, {"甲", "30", "", false},
-               {"甲", "30", "工程部", true}};
+  } cases[] = {{"", "30", "工程部", false}, {"   ", "30", "工程部", false}, {"甲", "", "工程部", false},
+               {"甲", "30", "", false},     {"甲", "30", "工程部", true}};
   for (const TCase& c : cases) {
     Dialog->ClearFields();
     Fill(c.Name, c.Age, c.Depart);

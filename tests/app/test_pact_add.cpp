@@ -204,7 +204,9 @@ TEST_F(PactAddTest, EditModeLoadsTheContractWithItsDetailsAndTheChangePage) {
 
 // ---------------------------------------------------------------- checks before a save
 
-TEST_F(PactAddTest, AnEmptyRequiredFieldIsRefusedWhileBlanksPass) {
+// A required field left empty, or holding blanks alone, is refused before anything is written,
+// as every record dialog refuses it.
+TEST_F(PactAddTest, AnEmptyOrBlankRequiredFieldIsRefused) {
   OpenDialog(1);
   std::vector<String> before = Tables();
   TEdit* TfrmPactAddComponents::* const required[] = {
@@ -212,30 +214,26 @@ TEST_F(PactAddTest, AnEmptyRequiredFieldIsRefusedWhileBlanksPass) {
       &TfrmPactAddComponents::edtPactMoney, &TfrmPactAddComponents::edtCustName, &TfrmPactAddComponents::edtPrjName,
       &TfrmPactAddComponents::edtPrjMan};
   for (auto edit : required) {
-    TEdit* e = Dlg.get()->*edit;
-    SCOPED_TRACE(e->Name());
-    Fill("HT90", "检查合同");
-    e->SetText("");
-    Folder.Messages.clear();
-    Save();
-    ASSERT_EQ(Folder.Messages.size(), 1u);
-    EXPECT_EQ(Folder.Messages[0].Text, "红色显示的字段不能为空，请您重新录入！");
-    EXPECT_EQ(Folder.Messages[0].Caption, "提示");
-    EXPECT_TRUE(Folder.Messages[0].Flags & MB_ICONWARNING);
-    EXPECT_EQ(Tables(), before);
+    for (const char* text : {"", "   "}) {
+      TEdit* e = Dlg.get()->*edit;
+      SCOPED_TRACE(e->Name() + " '" + text + "'");
+      Fill("HT90", "检查合同");
+      e->SetText(text);
+      Folder.Messages.clear();
+      Save();
+      ASSERT_EQ(Folder.Messages.size(), 1u);
+      EXPECT_EQ(Folder.Messages[0].Text, "红色显示的字段不能为空，请您重新录入！");
+      EXPECT_EQ(Folder.Messages[0].Caption, "提示");
+      EXPECT_TRUE(Folder.Messages[0].Flags & MB_ICONWARNING);
+      EXPECT_EQ(Tables(), before);
+    }
   }
-  // A text of blanks fills a field: the check lets it through to the save, where blanks are
-  // no amount; with a number for the amount the contract is stored, blanks and all.
-  for (auto edit : required) (Dlg.get()->*edit)->SetText("  ");
-  Folder.Messages.clear();
-  Save();
-  EXPECT_EQ(Shown(), std::vector<String>{"操作失败！\n合同金额: '  ' 不是有效的数值"});
-  EXPECT_EQ(Tables(), before);
-  Dlg->edtPactMoney->SetText("5");
+  // Filled again, the same click stores it.
+  Fill("HT90", "检查合同");
   Folder.Messages.clear();
   Save();
   EXPECT_TRUE(Shown().empty()) << Shown()[0];
-  EXPECT_EQ(Row("select PactName, PactMoney, CustName from t_pact where PactCode='  '"), "  |5|  ");
+  EXPECT_EQ(Row("select PactName from t_pact where PactCode='HT90'"), "检查合同");
 }
 
 TEST_F(PactAddTest, AnExistingCodeOrNameIsRefusedWithTheFocusOnItsEdit) {
@@ -405,7 +403,7 @@ TEST_F(PactAddTest, AnAmountThatIsNoNumberIsNamedWithItsFieldUnderTheFailure) {
   const Case cases[] = {
       {"abc", "操作失败！\n合同金额: 'abc' 不是有效的数值"},
       {"12abc", "操作失败！\n合同金额: '12abc' 不是有效的数值"},
-      {"   ", "操作失败！\n合同金额: '   ' 不是有效的数值"},
+      {"12.5.3", "操作失败！\n合同金额: '12.5.3' 不是有效的数值"},
   };
   OpenDialog(1);
   for (const Case& c : cases) {

@@ -67,4 +67,26 @@ TEST_F(PactChartTest, TheBarsAreTheAmountsByTypeOfTheListsLastSearch) {
   EXPECT_EQ(shown, 3);
 }
 
+// The marks on the bars are amounts, one format for all: thousands grouped, two decimals,
+// whether a sum has none, one or two ("215,000.50", not "215,000.5" beside "80,000.25").
+TEST_F(PactChartTest, EveryMarkWritesItsAmountWithTwoDecimals) {
+  // The one contract of its type: the type's sum gets two decimals.
+  Frm_Data->ADOConnection1->Execute("update t_pact set PactMoney=PactMoney+0.25 where PactType='工程合同'");
+  std::map<String, String> marks;
+  TModalSteps read({[&](TCustomForm* m) {
+    auto* chart = dynamic_cast<TfrmChart*>(m);
+    ASSERT_NE(chart, nullptr);
+    TChartSeries* s = chart->PactChart->Series(0);
+    EXPECT_TRUE(s->Marks()->Visible());
+    for (int i = 0; i < s->Count(); ++i) marks[s->XLabel(i)] = s->MarkText(i);
+    guitest::Click(chart->btnClose, {10, 10});
+  }});
+  Frm_Main->PactChart->Execute();
+  EXPECT_FALSE(read.Overran());
+  EXPECT_EQ(marks, (std::map<String, String>{{"施工合同", "760,000.00"},
+                                             {"设计合同", "215,000.50"},
+                                             {"工程合同", "80,000.25"},
+                                             {"采购合同", "345,000.00"}}));
+}
+
 }  // namespace

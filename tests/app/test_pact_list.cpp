@@ -685,9 +685,9 @@ TEST_F(PactListTest, DocumentsOpenThroughTheShellAndAMissingFileIsReported) {
   ChooseFromPopup(W->dgPactDoc, p, "打开文件");
   ChooseFromPopup(W->dgPactDoc, p, "打开文件夹");
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_NE(opened[0].find("PactDoc"), String::npos) << opened[0];
-  EXPECT_NE(opened[0].find(".txt"), String::npos) << opened[0];
-  EXPECT_EQ(opened[1].find(".txt"), String::npos) << "the folder: " << opened[1];
+  // The row holds the path as earlier versions stored it ("PactDoc\施工图.txt"): its file opens.
+  EXPECT_EQ(opened[0], ShellTargetUrl(Folder.Path() + "PactDoc/施工图.txt"));
+  EXPECT_EQ(opened[1], ShellTargetUrl(Folder.Path() + "PactDoc")) << "the folder";
   EXPECT_TRUE(Folder.Messages.empty());
 
   // A move down from the last row leaves the list past it (Eof) on that row: it is still
@@ -791,9 +791,9 @@ TEST_F(PactListTest, ADocumentsPathShowsAsThePathOfItsFile) {
   for (int i = 0; i < W->dgPactDoc->Columns()->Count(); ++i)
     if (SameText(W->dgPactDoc->Columns()->Items(i)->FieldName(), "DocPath")) path = W->dgPactDoc->Columns()->Items(i);
   ASSERT_NE(path, nullptr);
-  // The row holds the path as the program stores it, with '\' before the name; the grid shows
-  // the file's own path, which the system finds.
-  EXPECT_EQ(doc->FieldByName("DocPath")->AsString(), pactfixture::DocumentPath(Folder.Path(), "施工图.txt"));
+  // The row holds the path as earlier versions stored it, with '\' before the name; the grid
+  // shows the file's own path, which the system finds.
+  EXPECT_EQ(doc->FieldByName("DocPath")->AsString(), pactfixture::OldDocumentPath(Folder.Path(), "施工图.txt"));
   const String shown = path->CellText();
   EXPECT_EQ(shown, Folder.Path() + "PactDoc/施工图.txt");
   EXPECT_EQ(shown.find('\\'), String::npos) << shown;

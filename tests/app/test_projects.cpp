@@ -101,10 +101,12 @@ protected:
     ForceDirectories(Folder / "PrjDoc");
     Folder.Write("PrjDoc/" + Name, "文件 " + Name);
     Exec("insert into dict_prj_detail (PrjCode, DocName, DocPath, DocDate) values (" + SqlStr(Code) + ", " +
-         SqlStr(Name) + ", " + SqlStr(StoredPath(Name)) + ", " + SqlDate(Today - 1) + ")");
+         SqlStr(Name) + ", " + SqlStr(OldStoredPath(Name)) + ", " + SqlDate(Today - 1) + ")");
   }
-  // The path a document row holds, as the program writes it.
-  String StoredPath(const String& Name) const { return Folder.Path() + "PrjDoc\\" + Name; }
+  // The path a document row holds: as the program stores it, and as earlier versions did (the
+  // fixture's rows), with '\' before the file's name.
+  String StoredPath(const String& Name) const { return Folder.Path() + "PrjDoc/" + Name; }
+  String OldStoredPath(const String& Name) const { return Folder.Path() + "PrjDoc\\" + Name; }
 
   // ---- the list
 
@@ -570,6 +572,8 @@ TEST_F(ProjectsTest, TheChecksRefuseInTheirOrderBeforeAnythingIsWritten) {
       {1, "", "XM01", "滨江大桥", "", false, "项目编号重复，请您重新录入！", &TfrmPrjAddComponents::edtPrjCode},
       {1, "", "XM20", "滨江大桥", "", false, "项目名称重复，请您重新录入！", &TfrmPrjAddComponents::edtPrjName},
       {1, "", "XM20", "新项目", "", true, "红色显示的字段不能为空，请您重新录入！", nullptr},
+      // Blanks alone fill no field.
+      {1, "", "XM20", "新项目", "   ", true, "红色显示的字段不能为空，请您重新录入！", nullptr},
       {1, "", "XM20", "新项目", "桥梁", false, "红色显示的字段不能为空，请您重新录入！", nullptr},
       // Editing, another project's code or name is refused with the same boxes.
       {0, "XM04", "XM'02", "地铁站", "站房", true, "项目编号重复，请您重新录入！", &TfrmPrjAddComponents::edtPrjCode},
@@ -622,8 +626,8 @@ TEST_F(ProjectsTest, AnEditedCodeIsWrittenIntoEveryDocumentShownAndTheListFollow
   EXPECT_EQ(Db("select count(*) from dict_prj where PrjCode='XM01'"), "0");
   EXPECT_EQ(Db("select PrjName from dict_prj where PrjCode='XM01-A'"), "滨江大桥");
   EXPECT_EQ(StoredDocuments("XM01-A"), (std::vector<String>{"变更单.txt|" + StoredPath("变更单.txt"),
-                                                            "扫描件.txt|" + StoredPath("扫描件.txt"),
-                                                            "施工图.txt|" + StoredPath("施工图.txt")}));
+                                                            "扫描件.txt|" + OldStoredPath("扫描件.txt"),
+                                                            "施工图.txt|" + OldStoredPath("施工图.txt")}));
   EXPECT_TRUE(StoredDocuments("XM01").empty());
   EXPECT_EQ(StoredDocuments("XM'02").size(), 1u);
   EXPECT_EQ(W->mmPrjNote->Text(), "改过的说明");
@@ -727,7 +731,8 @@ TEST_F(ProjectsTest, ADeletedDocumentsFileGoesOnlyWithTheSave) {
   ClickOn(Dlg->btnDelete);
   Save();
   EXPECT_TRUE(NewBoxes().empty());
-  EXPECT_EQ(StoredDocuments("XM01"), std::vector<String>{"扫描件.txt|" + StoredPath("扫描件.txt")});
+  // The row left stays as an earlier version stored it.
+  EXPECT_EQ(StoredDocuments("XM01"), std::vector<String>{"扫描件.txt|" + OldStoredPath("扫描件.txt")});
   EXPECT_FALSE(FileExists(Folder / "PrjDoc/施工图.txt"));
   EXPECT_TRUE(FileExists(Folder / "PrjDoc/扫描件.txt"));
   EXPECT_EQ(DocNames(Docs()), TCodes{"扫描件.txt"});

@@ -14,6 +14,7 @@
 #include "gui/StdCtrls.h"
 #include "gui/ToolBar.h"
 
+#include <cstring>
 #include <set>
 
 using namespace appinput;
@@ -66,6 +67,20 @@ protected:
     EXPECT_FALSE(person.Overran()) << user;
     return result;
   }
+  // "重新登录" as a person uses it: a login window of its own, the name and password typed.
+  void ChangeUser(const String& user, const String& password) {
+    TModalSteps person({[&](TCustomForm* f) {
+      auto* login = dynamic_cast<TFrm_Login*>(f);
+      ASSERT_NE(login, nullptr);
+      ClickOn(login->Combo_User);
+      TypeOver(user);
+      ClickOn(login->Edit_Pass);
+      TypeOver(password);
+      ClickOn(login->Btn_ok);
+    }});
+    Frm_Main->Logout->Execute();
+    EXPECT_FALSE(person.Overran());
+  }
   // The governed actions enabled now, by name.
   std::set<String> EnabledGoverned() {
     std::set<String> names;
@@ -104,23 +119,74 @@ TEST_F(RightsTest, ALoginEnablesExactlyTheActionsWhoseRightTheUserHolds) {
   } cases[] = {{"nobody", "", {}}, {"Admin", "", AllGoverned()}, {"clerk", "pw", {"PactAdd", "PactEdit"}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.User);
-    // "重新登录": a login window of its own.
-    TModalSteps person({[&](TCustomForm* f) {
-      auto* login = dynamic_cast<TFrm_Login*>(f);
-      ASSERT_NE(login, nullptr);
-      ClickOn(login->Combo_User);
-      TypeOver(c.User);
-      ClickOn(login->Edit_Pass);
-      TypeOver(c.Password);
-      ClickOn(login->Btn_ok);
-    }});
-    Frm_Main->Logout->Execute();
-    EXPECT_FALSE(person.Overran());
+    ChangeUser(c.User, c.Password);
     EXPECT_EQ(Frm_Main->CurrentUser, c.User);
     EXPECT_EQ(EnabledGoverned(), c.Enabled);
     EXPECT_EQ(addProject->Enabled(), c.Enabled.count("PrjAdd") == 1);
   }
   delete list;
+}
+
+// "数据初始化" deletes the records of every list. A user who lacks any one of the four delete
+// rights meets it as a command he holds no right to: its entry in the menu disabled, choosing it
+// opens nothing and shows nothing, the records stay. The administrator, and a user who holds
+// the four delete rights, open the window.
+TEST_F(RightsTest, DataInitialisationIsRefusedToAUserWithoutEveryDeleteRight) {
+  Exec("insert into t_pact (PactCode, PactName) values ('HT01', '外墙合同')");
+  Exec("insert into dict_prj (PrjCode, PrjName) values ('XM01', '滨江大桥')");
+  Exec("insert into t_custom (CustCode, CustName) values ('KH01', '华建集团')");
+  Exec("insert into dict_emp (empname) values ('张工')");
+  auto records = [&] {
+    return Scalar("select (select count(*) from t_pact) & ',' & (select count(*) from dict_prj) & ',' & "
+                  "(select count(*) from t_custom) & ',' & (select count(*) from dict_emp)");
+  };
+  const String stored = records();
+  ASSERT_EQ(stored, "1,1,1,1");
+  // A user for each delete right he lacks, holding every other right.
+  const char* const deleteRights[] = {"Pact_Del", "Prj_Del", "Cust_Del", "Emp_Del"};
+  struct TCase {
+    String User, Rights;
+    bool Opens;
+  };
+  std::vector<TCase> cases;
+  for (const char* lacking : deleteRights) {
+    String rights = AllRights();
+    rights.erase(rights.find(String(lacking) + ","), std::strlen(lacking) + 1);
+    cases.push_back({String("no") + lacking, rights, false});
+  }
+  cases.push_back({"deleter", "Pact_Del,Prj_Del,Cust_Del,Emp_Del,", true});
+  cases.push_back({"Admin", "", true});
+  for (const TCase& c : cases)
+    if (c.User != "Admin") AddUser(c.User, "", c.Rights);
+
+  ASSERT_EQ(LoginByKeys(Frm_Login, "Admin", ""), mrOk);
+  Frm_Main->Show();
+  Application->ProcessMessages();
+  QMenuBar* bar = Frm_Main->MainMenu1->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.User);
+    ChangeUser(c.User, "");
+    ASSERT_EQ(Frm_Main->CurrentUser, c.User);
+
+    QMenu* system = mnutest::OpenSubMenu(mnutest::FindEntry(bar, "系统管理(&S)"));
+    ASSERT_NE(system, nullptr);
+    QAction* clear = mnutest::FindEntry(system, "数据初始化");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->isEnabled(), c.Opens);
+    Folder.Messages.clear();
+    bool opened = false;
+    TModalSteps person({[&](TCustomForm* f) {
+      opened = f->ClassName() == String("TFrm_ClearData");
+      f->Close();
+    }});
+    clear->trigger();
+    Application->ProcessMessages();
+    EXPECT_EQ(opened, c.Opens);
+    EXPECT_FALSE(person.Overran());
+    EXPECT_TRUE(Folder.Messages.empty()) << Folder.Messages[0].Text;
+    EXPECT_EQ(records(), stored);
+  }
 }
 
 // ---------------------------------------------------------------- the rights window

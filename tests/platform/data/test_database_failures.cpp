@@ -1,11 +1,13 @@
-// Failures of the file or the machine, provoked for real: a file that is empty, no database,
-// read-only or held by another program does not open and is left as it was; a write while
+// Failures of the file or the machine, provoked for real: a file that is empty, no database, a
+// database without tables or of a later SQLite's format, read-only or held by another program
+// does not open and is left as it was; a write while
 // another program holds the database, or on a full disk, fails with what happened and what to
 // do, the statement in the details only, and nothing written. The full disk and the read-only
 // file come from a file system of the test's own under SQLite (FailingSqliteVfs.h), the other
 // program is a second connection through SQLite's C API.
 #include "AdoTestDb.h"
 #include "FailingSqliteVfs.h"
+#include "StockSqliteFiles.h"
 #include "core/FileUtils.h"
 
 #include <sqlite3.h>
@@ -15,20 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Every file of a folder with its bytes.
-std::map<String, String> FolderBytes(const String& Folder) {
-  std::map<String, String> files;
-  TSearchRec f;
-  for (int rc = FindFirst(IncludeTrailingPathDelimiter(Folder) + "*", faAnyFile, f); rc == 0; rc = FindNext(f)) {
-    if (f.Attr & faDirectory) continue;
-    String bytes;
-    ReadFileToString(IncludeTrailingPathDelimiter(Folder) + f.Name, bytes);
-    files[f.Name] = bytes;
-  }
-  FindClose(f);
-  return files;
-}
 
 // Another program's connection to the file, through SQLite's C API.
 class TOtherProgram {
@@ -59,9 +47,16 @@ TEST(DatabaseFailures, AFileThatIsNoDatabaseToWriteDoesNotOpenAndIsLeftAsItWas) 
   TFailingSqliteVfs vfs;
   std::unique_ptr<TOtherProgram> other;
   const Case cases[] = {
-      {"an empty file", [&] { WriteFileAtomic(file, ""); }, "文件是空的，不是数据库文件。请用备份恢复数据库。"},
+      {"an empty file", [&] { ASSERT_EQ(MakeStockFile(TStockFile::Empty, file), ""); },
+       "文件是空的，不是数据库文件。请用备份恢复数据库。"},
       {"a file that is no database", [&] { WriteFileAtomic(file, String(5000, 'x')); },
        "这不是数据库文件。请用备份恢复数据库。"},
+      // Made by the stock command, in its default journal mode: switching it to the write-ahead
+      // log before the check would rewrite its header.
+      {"a database without tables", [&] { ASSERT_EQ(MakeStockFile(TStockFile::NoTables, file), ""); },
+       "数据库中没有任何数据表。请用备份恢复数据库。"},
+      {"a database a later SQLite wrote", [&] { ASSERT_EQ(MakeStockFile(TStockFile::NewerFormat, file), ""); },
+       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
       {"a file that can only be read",
        [&] {
          CreateDatabaseFromScript(file, SampleScript());

@@ -436,7 +436,8 @@ TEST_F(JetDb, AKeptTranslationFollowsSchemaAndDateFormatChanges) {
          Db->Rollback();
        },
        day, "45352.0", "45352.0"},
-      {"the table made by another connection", [] {},
+      // The other connection opens a database holding a table: one without any is refused.
+      {"the table made by another connection", [&] { textTable(); },
        [&] {
          std::unique_ptr<TSqliteDb> other = TSqliteDb::Open(Folder / "jet.db", 1000);
          other->Execute("create table u (d datetime)");

@@ -17,11 +17,15 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+
+#include <sys/time.h>
 
 using namespace guitest;
 
@@ -567,6 +571,18 @@ TEST(RealDialogs, AnUntitledBoxShowsTheTitleOfItsIcon) {
   EXPECT_EQ(title, QString::fromUtf8("错误"));
 }
 
+// The rows of a file dialog's list under its folder, once the toolkit has listed at least
+// Rows of them: the listing comes from a thread of the toolkit's a moment after the dialog shows.
+// The bound only ends a wait that would never end.
+static int ListedRows(QTreeView* View, int Rows) {
+  QAbstractItemModel* model = View->model();
+  QElapsedTimer wait;
+  wait.start();
+  while (model->rowCount(View->rootIndex()) < Rows && wait.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return model->rowCount(View->rootIndex());
+}
+
 // The toolkit's own Save dialog speaks the program's language: title, buttons, labels, tool tips
 // and column titles are Chinese. It opens in the folder of the last file chosen.
 TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
@@ -596,11 +612,7 @@ TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
     english << EnglishShown(d);
     // The folder's listing comes a moment later: its file shows its size and type in words too.
     if (auto* view = d->findChild<QTreeView*>(); view && view->model()) {
-      QElapsedTimer wait;
-      wait.start();
-      while (view->model()->rowCount(view->rootIndex()) == 0 && wait.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      listed = view->model()->rowCount(view->rootIndex());
+      listed = ListedRows(view, 1);
       for (int c = 0; c < view->model()->columnCount(); ++c) {
         check(view->model()->headerData(c, Qt::Horizontal).toString());
         if (c > 0) check(view->model()->index(0, c, view->rootIndex()).data().toString());
@@ -618,4 +630,72 @@ TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
   EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
   EXPECT_EQ(listed, 1) << "the folder's one spreadsheet";
   EXPECT_TRUE(saved);
+}
+
+// The file list of each file dialog the program shows (另存为, 打开, and the print dialog's
+// 打印到文件, a save dialog of its own title) names every entry's kind in Chinese (a folder's, which
+// the toolkit words in English, and a file's, which it names by its content from the system's
+// file types), and its date column is wide enough for the whole date: the column holds what the
+// row's text needs, so nothing is cut to "2026/1…".
+TEST(RealDialogs, TheFileListNamesEveryKindInChineseAndShowsWholeDates) {
+  QTemporaryDir dir;
+  const QString sub = dir.filePath(QString::fromUtf8("合同扫描件"));
+  const QString text = dir.filePath(QString::fromUtf8("说明.txt"));
+  ASSERT_TRUE(QDir().mkpath(sub));
+  std::ofstream(text.toStdString()) << "合同说明";
+  // A date of the widest kind: two-digit month, day and hour.
+  const QDateTime when(QDate(2026, 12, 28), QTime(23, 58));
+  for (const QString& path : {sub, text}) {
+    struct timeval times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimes(path.toLocal8Bit().constData(), times), 0);
+  }
+  // The Chinese locale's short date and time: year/month/day, then hours and minutes.
+  const std::string wholeDate = "2026/12/28 23:58";
+  struct TListed {
+    std::string Kind, Date, Width;
+  };
+  const std::map<std::string, TListed> expected = {
+      {"合同扫描件", {"文件夹", wholeDate, "whole"}},
+      {"说明.txt", {"纯文本文档", wholeDate, "whole"}},
+  };
+  TSaveDialog save(nullptr);
+  TOpenDialog open(nullptr);
+  TSaveDialog printToFile(nullptr);
+  printToFile.SetTitle("打印到文件");
+  const std::pair<TOpenDialog*, const char*> dialogs[] = {{&save, "另存为"}, {&open, "打开"}, {&printToFile, "打印到文件"}};
+  for (const auto& [dialog, title] : dialogs) {
+    SCOPED_TRACE(title);
+    dialog->SetInitialDir(dir.path().toStdString());
+    std::map<std::string, TListed> rows;
+    QStringList english;
+    QString shownTitle;
+    WhenDialogUp<QFileDialog>([&](QFileDialog* d) {
+      shownTitle = d->windowTitle();
+      english = EnglishShown(d);
+      auto* view = d->findChild<QTreeView*>();
+      ASSERT_NE(view, nullptr);
+      QAbstractItemModel* model = view->model();
+      const int listed = ListedRows(view, 2);
+      for (int r = 0; r < listed; ++r) {
+        auto cell = [&](int column) { return model->index(r, column, view->rootIndex()); };
+        const int needed = view->sizeHintForIndex(cell(3)).width(), has = view->header()->sectionSize(3);
+        rows[cell(0).data().toString().toStdString()] = {
+            cell(2).data().toString().toStdString(), cell(3).data().toString().toStdString(),
+            needed <= has ? "whole" : "cut " + std::to_string(has) + " < " + std::to_string(needed)};
+      }
+      d->reject();
+    });
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(shownTitle, QString::fromUtf8(title));
+    EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+    EXPECT_EQ(rows.size(), expected.size());
+    for (const auto& [name, listed] : expected) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(rows.count(name), 1u);
+      const TListed& row = rows.at(name);
+      EXPECT_EQ(row.Kind, listed.Kind);
+      EXPECT_EQ(row.Date, listed.Date);
+      EXPECT_EQ(row.Width, listed.Width);
+    }
+  }
 }
