@@ -544,7 +544,7 @@ TEST(ScriptCharacters, GeneratedTextsKeepTheirCharactersAsTheModelOfCodePointsSa
   src += "begin\n";
   for (std::size_t k = 0; k < cases.size(); ++k) src += "  Case" + std::to_string(k) + ";\n";
   src += "end.\n";
-  const std::vector<std::string> fpc = FreePascalOutput(src);
+  const std::vector<std::string> fpc = FreePascalLines(src);
   ASSERT_EQ(fpc.size(), cases.size());
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const std::string expect = ModelLines(cases[k]);
