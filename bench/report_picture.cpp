@@ -142,16 +142,6 @@ long PdfRectangles(const std::string& File) {
 
 // ---------------------------------------------------------------- memory, in processes of their own
 
-// The peak is counted from here: what the allocator keeps of memory freed before is given back
-// first, and the kernel's peak set to what is resident now.
-void ResetPeak() {
-  ::malloc_trim(0);
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
-
 // The files the measuring processes read: made by the program before it starts them, so that
 // nothing of their making is in those processes.
 struct TFiles {
@@ -174,7 +164,7 @@ int MeasureReport(const std::string& File) {
   report.EngineOptions()->SetNewSilentMode(simSilent);
   report.LoadFromFile(File);
   report.PrintOptions()->SetShowDialog(false);
-  ResetPeak();
+  ResetPeakResident();
   const bool done = PrepareAndPrint(report, pdf);
   const long peak = PeakResidentKb();
   std::filesystem::remove(pdf);
@@ -189,7 +179,7 @@ int MeasurePlayer(const std::string& File) {
   auto bytes = std::make_shared<TBytes>(std::filesystem::file_size(File));
   std::ifstream(File, std::ios::binary).read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()));
   const std::shared_ptr<const TBytes> picture = std::move(bytes);
-  ResetPeak();
+  ResetPeakResident();
   const long before = PeakResidentKb();
   const std::string pdf = Temp("player.pdf");
   const bool done = PlayerAlone(picture, pdf);

@@ -225,7 +225,7 @@ void BM_MemoFitPartWith(benchmark::State& state, bool Cold) {
     m->SetText(LongText());
     m->ResetPart();
     pages = 0;
-    while (!m->PartText().empty() && pages < 1000) {
+    while (m->HasPartText() && pages < 1000) {
       m->SetHeight(kPageHeight);
       m->FitPart();
       ++pages;

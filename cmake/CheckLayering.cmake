@@ -15,7 +15,8 @@
 # "<folder>=<folder>,<folder>,..." a folder, and ROOT, the folder includes are named from: a
 # file of one of those folders may include, of the library's own folders, only those its rule
 # names (the engine may include the model, the model not the engine), and a private header only
-# of its own folder. PRIVATE_OF names the folders of other libraries whose private headers the
+# of its own folder. A file of the library outside them (in its own folder, the ground they
+# stand on: the GUI layer under its metafile player) may include none of their headers. PRIVATE_OF names the folders of other libraries whose private headers the
 # library may include (printing, built on the GUI layer's Qt side).
 cmake_minimum_required(VERSION 3.25)
 set(failures "")
@@ -31,8 +32,10 @@ foreach(file IN LISTS FILES)
   if(file STREQUAL "")
     continue()
   endif()
-  # The folder of a file of a ruled folder, as includes name it; "" for any other.
+  # The folder of a file of a ruled folder, as includes name it; "" for any other. A file of
+  # the library's own folder (the ground its ruled folders stand on) is "ground".
   set(mine "")
+  set(ground FALSE)
   if(ruled)
     get_filename_component(dir "${file}" DIRECTORY)
     file(RELATIVE_PATH dir "${ROOT}" "${dir}")
@@ -42,6 +45,10 @@ foreach(file IN LISTS FILES)
         set(mine ${candidate})
       endif()
     endforeach()
+    list(GET ALLOWED 0 libraryFolder)
+    if(dir STREQUAL libraryFolder)
+      set(ground TRUE)
+    endif()
   endif()
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
@@ -70,6 +77,11 @@ foreach(file IN LISTS FILES)
       list(FIND all "${line}" index)
       math(EXPR number "${index} + 1")
       list(APPEND failures "${file}:${number}: includes \"${header}\", of ${folder}, which ${mine} may not use")
+    elseif(ground AND folder IN_LIST ruled)
+      file(STRINGS "${file}" all)
+      list(FIND all "${line}" index)
+      math(EXPR number "${index} + 1")
+      list(APPEND failures "${file}:${number}: includes \"${header}\", of ${folder}, which stands on the rest of ${own}")
     elseif(NOT folder IN_LIST ALLOWED)
       file(STRINGS "${file}" all)  # read whole only to name the line
       list(FIND all "${line}" index)

@@ -34,6 +34,9 @@ constexpr int kWorkerThreads = 2;
 
 void DeliverAnswers();
 
+// The job whose Work runs on this thread, while it runs.
+thread_local TJobState* tRunningJob = nullptr;
+
 class TBackgroundWorkers {
 public:
   ~TBackgroundWorkers() { Stop(); }
@@ -68,6 +71,7 @@ public:
         FQueue.erase(it);
       }
     }
+    FPauseWake.notify_all();  // a paused Work learns it is cancelled
   }
 
   // The jobs whose Work has returned since the last call, in that order.
@@ -93,7 +97,33 @@ public:
 
   int Busy() {
     std::lock_guard hold(FLock);
-    return int(FQueue.size()) + FRunning;
+    return int(FQueue.size() + FRunning.size());
+  }
+
+  int Paused() {
+    std::lock_guard hold(FLock);
+    return FPaused;
+  }
+
+  // Whether State, running on the calling worker, is cancelled; under a pause it waits here
+  // first, until it is cancelled or the pause ends.
+  bool Cancelled(TJobState& State) {
+    if (FPauses.load(std::memory_order_relaxed) > 0) {
+      std::unique_lock hold(FLock);
+      ++FPaused;
+      FPauseWake.wait(hold, [&] { return FPauses.load(std::memory_order_relaxed) == 0 || State.Cancelled; });
+      --FPaused;
+    }
+    return State.Cancelled.load(std::memory_order_relaxed);
+  }
+
+  void Pause(int Change) {
+    {
+      std::lock_guard hold(FLock);
+      FPauses += Change;
+      assert(FPauses >= 0);
+    }
+    FPauseWake.notify_all();
   }
 
   void Hold(int Change) {
@@ -105,7 +135,7 @@ public:
     FWake.notify_all();
   }
 
-  // Lets the running jobs end, drops the waiting ones and ends the threads.
+  // Drops the waiting jobs, cancels the running ones, and ends the threads once those return.
   void Stop() {
     std::deque<std::shared_ptr<TJobState>> dropped;
     std::vector<std::thread> threads;
@@ -115,8 +145,10 @@ public:
       dropped.swap(FQueue);
       threads.swap(FThreads);
       for (auto& s : dropped) s->Cancelled = true;
+      for (auto& s : FRunning) s->Cancelled = true;
     }
     FWake.notify_all();
+    FPauseWake.notify_all();
     for (std::thread& t : threads) t.join();
     std::lock_guard hold(FLock);
     FStopping = false;
@@ -134,20 +166,22 @@ private:
         state = std::move(FQueue.front());
         FQueue.pop_front();
         work = std::move(state->Work);
-        ++FRunning;
+        FRunning.push_back(state);
       }
+      tRunningJob = state.get();
       try {
         if (work && !state->Cancelled) work(state->Cancelled);
       } catch (...) {
         // The job's result is simply missing; its Done finds none.
       }
       work = nullptr;  // what the job held goes here, on this thread
+      tRunningJob = nullptr;
       bool wake = false;
       {
         // The answer passes under the lock, which orders what Work wrote before it; the loop is
         // only woken, with nothing of the job's in the call.
         std::lock_guard hold(FLock);
-        --FRunning;
+        FRunning.erase(std::find(FRunning.begin(), FRunning.end(), state));
         if (!state->Cancelled) {
           FAnswers.push_back(std::move(state));
           wake = FAnswers.size() == 1;
@@ -161,11 +195,14 @@ private:
 
   std::mutex FLock;
   std::condition_variable FWake;
+  std::condition_variable FPauseWake;  // a pause ends or a paused job is cancelled
   std::deque<std::shared_ptr<TJobState>> FQueue;
   std::deque<std::shared_ptr<TJobState>> FAnswers;  // Work returned, Done to run
+  std::vector<std::shared_ptr<TJobState>> FRunning;
   std::vector<std::thread> FThreads;
-  int FRunning = 0;
   int FHolds = 0;
+  std::atomic<int> FPauses{0};  // read without the lock by every job's question
+  int FPaused = 0;
   bool FStopping = false;
   bool FExitProcAdded = false;
 };
@@ -220,6 +257,14 @@ bool TBackgroundJob::Pending() const { return FState && Workers().Pending(*FStat
 
 int BackgroundJobsBusy() { return Workers().Busy(); }
 
+bool BackgroundJobCancelled() { return tRunningJob && Workers().Cancelled(*tRunningJob); }
+
 TBackgroundHold::TBackgroundHold() { Workers().Hold(1); }
 
 TBackgroundHold::~TBackgroundHold() { Workers().Hold(-1); }
+
+TBackgroundPause::TBackgroundPause() { Workers().Pause(1); }
+
+TBackgroundPause::~TBackgroundPause() { Workers().Pause(-1); }
+
+int BackgroundJobsPaused() { return Workers().Paused(); }

@@ -7,17 +7,20 @@
 // in whatever loop runs then (a modal window's, a progress window's).
 //
 // Cancelling a job (its handle's Cancel, or the handle going) means Done never runs, and Work
-// never starts if it has not; a Work already running goes on to its end (nothing interrupts it
-// from outside) but may look at the flag it is given to stop early. So the window that started
-// a job may close at any time: what Work uses must belong to the job (moved into it or shared
-// read-only with nothing that changes it), never to the window.
+// never starts if it has not; a Work already running is not interrupted from outside, but is
+// told: the flag it is given is set, and BackgroundJobCancelled answers true on its thread, so
+// work deep inside it (a metafile's play, between two drawings) stops there. Cancelling never
+// waits for the Work. So the window that started a job may close at any time: what Work uses
+// must belong to the job (moved into it or shared read-only with nothing that changes it),
+// never to the window.
 //
 // Done, and everything it holds, lives and is freed on the user-interface thread; Work is freed
 // on the thread that ends with it (the worker, or the user-interface thread when it is
 // cancelled before it starts). An exception leaving Work is dropped with its result (Done
 // still runs and finds no result); one leaving Done is shown as a message handler's would be.
-// At the program's end (DoneApplication) the workers stop once their running jobs return.
-// TBackgroundHold keeps the workers from starting jobs while a test needs them waiting.
+// At the program's end (DoneApplication) the running jobs are cancelled and the workers stop
+// once those return. TBackgroundHold keeps the workers from starting jobs while a test needs
+// them waiting; TBackgroundPause catches running ones where they ask whether they are wanted.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -54,6 +57,11 @@ private:
 // Jobs waiting for a worker or running on one (for tests and the program's end).
 int BackgroundJobsBusy();
 
+// Whether the job whose Work runs on the calling thread was cancelled: nobody will use what it
+// makes. False on a thread that runs no job (the user-interface thread). Cheap enough to ask
+// between any two steps of a long work.
+bool BackgroundJobCancelled();
+
 // For tests: while one lives, the workers start no job; jobs wait for them in the queue (a
 // window's drawing is in flight for as long as the test needs, on any machine).
 class TBackgroundHold {
@@ -63,3 +71,17 @@ public:
   TBackgroundHold(const TBackgroundHold&) = delete;
   TBackgroundHold& operator=(const TBackgroundHold&) = delete;
 };
+
+// For tests: while one lives, a running job that asks BackgroundJobCancelled waits there until
+// it is cancelled or the pause ends, so a test catches a job in the middle of its work on any
+// machine, and sees whether it stops when cancelled.
+class TBackgroundPause {
+public:
+  TBackgroundPause();
+  ~TBackgroundPause();
+  TBackgroundPause(const TBackgroundPause&) = delete;
+  TBackgroundPause& operator=(const TBackgroundPause&) = delete;
+};
+
+// Jobs waiting at a pause.
+int BackgroundJobsPaused();

@@ -373,13 +373,9 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript), FLists(std:
   meth(cls("TfrxPictureView", "TfrxView"), "procedure LoadFromFile(filename: String)");
   cls("TfrxSubreport", "TfrxView");
   prop(cls("TfrxBand", "TfrxReportComponent"), "Overflow", "Boolean", false);
-  for (const char* b : {"TfrxDataBand", "TfrxHeader", "TfrxFooter"}) cls(b, "TfrxBand");
-  for (const char* b : {"TfrxMasterData", "TfrxDetailData", "TfrxSubdetailData", "TfrxDataBand4", "TfrxDataBand5",
-                        "TfrxDataBand6"})
-    cls(b, "TfrxDataBand");
-  for (const char* b : {"TfrxPageHeader", "TfrxPageFooter", "TfrxColumnHeader", "TfrxColumnFooter", "TfrxGroupHeader",
-                        "TfrxGroupFooter", "TfrxReportTitle", "TfrxReportSummary", "TfrxChild", "TfrxOverlay"})
-    cls(b, "TfrxBand");
+  cls("TfrxDataBand", "TfrxBand");
+  // Every kind of band, from the band-kind table, under the class it descends from.
+  for (TClass band : BandKinds()) cls(band->Name().c_str(), band->Parent()->Name().c_str());
   cls("TfrxPage", "TfrxComponent");
   cls("TfrxReportPage", "TfrxPage");
   c = cls("TfrxDialogPage", "TfrxPage");

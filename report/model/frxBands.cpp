@@ -8,6 +8,7 @@
 #include "report/model/frxPages.h"
 #include "report/common/frxRes.h"
 
+#include <cassert>
 #include <cmath>
 
 // ================================================================ TfrxBand
@@ -47,9 +48,6 @@ void TfrxBand::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FChild) FChild = nullptr;
 }
 
-namespace {
-
-// The eighteen kinds of band, in the order the engine and the designer count them.
 const std::vector<TClass>& BandKinds() {
   static const std::vector<TClass> kinds = {
       TfrxReportTitle::StaticClass(),  TfrxReportSummary::StaticClass(), TfrxPageHeader::StaticClass(),
@@ -59,10 +57,13 @@ const std::vector<TClass>& BandKinds() {
       TfrxGroupHeader::StaticClass(),  TfrxGroupFooter::StaticClass(),   TfrxChild::StaticClass(),
       TfrxColumnHeader::StaticClass(), TfrxColumnFooter::StaticClass(),  TfrxOverlay::StaticClass(),
   };
+  assert(kinds.size() == kBandKindCount);
   return kinds;
 }
 
-}  // namespace
+TClass BandKindClass(int Index) {
+  return Index >= 0 && Index < kBandKindCount ? BandKinds()[static_cast<std::size_t>(Index)] : nullptr;
+}
 
 int TfrxBand::KindIndex() const {
   int index = 0;

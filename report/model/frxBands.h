@@ -401,3 +401,11 @@ public:
   explicit TfrxNullBand(TComponent* AOwner) : TfrxBand(AOwner) {}
 };
 
+// The band-kind table: the eighteen kinds of band, in the order the engine and the designer
+// count them. The one list of them: KindIndex, the designer's band menu (its items' tags are
+// indexes here), the classes a definition may name and the classes scripts see are made from it.
+constexpr int kBandKindCount = 18;
+const std::vector<TClass>& BandKinds();
+// The class of kind Index; nullptr outside the table.
+TClass BandKindClass(int Index);
+

@@ -76,15 +76,11 @@ namespace {
 // The report classes a definition may name. Each part of the library registers its own as it
 // comes; the designer registers its palette objects.
 const bool kReportClassesRegistered = [] {
-  RegisterClasses({TfrxChild::StaticClass(), TfrxColumnFooter::StaticClass(), TfrxColumnHeader::StaticClass(),
-                   TfrxMasterData::StaticClass(), TfrxDetailData::StaticClass(), TfrxSubdetailData::StaticClass(),
-                   TfrxDataBand4::StaticClass(), TfrxDataBand5::StaticClass(), TfrxDataBand6::StaticClass(),
-                   TfrxDialogPage::StaticClass(), TfrxFooter::StaticClass(), TfrxFrame::StaticClass(),
-                   TfrxGroupFooter::StaticClass(), TfrxGroupHeader::StaticClass(), TfrxHeader::StaticClass(),
-                   TfrxHighlight::StaticClass(), TfrxLineView::StaticClass(), TfrxOverlay::StaticClass(),
-                   TfrxPageFooter::StaticClass(), TfrxPageHeader::StaticClass(), TfrxPictureView::StaticClass(),
-                   TfrxReport::StaticClass(), TfrxReportPage::StaticClass(), TfrxReportSummary::StaticClass(),
-                   TfrxReportTitle::StaticClass(), TfrxShapeView::StaticClass(), TfrxSubreport::StaticClass(),
+  // Every kind of band, from the band-kind table.
+  for (TClass band : BandKinds()) RegisterClass(band);
+  RegisterClasses({TfrxDialogPage::StaticClass(), TfrxFrame::StaticClass(), TfrxHighlight::StaticClass(),
+                   TfrxLineView::StaticClass(), TfrxPictureView::StaticClass(), TfrxReport::StaticClass(),
+                   TfrxReportPage::StaticClass(), TfrxShapeView::StaticClass(), TfrxSubreport::StaticClass(),
                    TfrxStyleItem::StaticClass(), TfrxNullBand::StaticClass(), TfrxCustomLineView::StaticClass(),
                    TfrxVariable::StaticClass(), TfrxUserDataSet::StaticClass(), TfrxCustomMemoView::StaticClass(),
                    TfrxMemoView::StaticClass(), TfrxSysMemoView::StaticClass()});

@@ -18,6 +18,7 @@
 #include "report/common/frxUtils.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -103,6 +104,54 @@ struct TfrxCustomMemoView::TBoundText {
   String Source, Delimiters;
   bool HasExpressions = false;
   std::vector<TPiece> Pieces;
+};
+
+// The text left while the object is split across pages: the lines it had when the split
+// began, from byte Offset of line Line on, the first of them started by the tags that give it
+// the look it had (Prefix). Each page's part is taken off the front without copying the rest:
+// a text of any length costs its length over all its pages.
+struct TfrxCustomMemoView::TPart {
+  std::vector<String> Lines;
+  std::size_t Line = 0, Offset = 0;
+  String Prefix;
+  bool Empty() const { return Line >= Lines.size(); }
+};
+
+// The first lines of the part left, as many as make up about Budget bytes: cut after a blank
+// near the budget where a line is longer (a word is not cut where that can be helped).
+struct TfrxCustomMemoView::TFitWindow {
+  std::vector<String> Lines;
+  bool Continues = false, LastLineCut = false;
+
+  TFitWindow(const TPart& Part, std::size_t Budget) {
+    std::size_t taken = 0;
+    for (std::size_t k = Part.Line; k < Part.Lines.size(); ++k) {
+      const String& whole = Part.Lines[k];
+      const std::size_t from = k == Part.Line ? std::min(Part.Offset, whole.size()) : 0;
+      const std::string_view text = std::string_view(whole).substr(from);
+      String line = k == Part.Line ? Part.Prefix : String();
+      if (taken + text.size() <= Budget) {
+        line += text;
+        Lines.push_back(std::move(line));
+        taken += text.size() + 2;
+        if (taken >= Budget && k + 1 < Part.Lines.size()) {
+          Continues = true;
+          return;
+        }
+        continue;
+      }
+      std::size_t cut = Budget > taken ? Budget - taken : 0;
+      // After the last blank within the last quarter of the budget, else at a character.
+      const std::size_t blank = text.rfind(' ', cut);
+      if (blank != std::string_view::npos && blank + 1 >= cut - cut / 4) cut = blank + 1;
+      while (cut > 0 && !IsCharStart(text, cut)) --cut;
+      if (cut == 0) cut = Utf8CharLen(text, 0);
+      line += text.substr(0, cut);
+      Lines.push_back(std::move(line));
+      Continues = LastLineCut = true;
+      return;
+    }
+  }
 };
 
 // ================================================================ TfrxCustomMemoView
@@ -213,14 +262,18 @@ void TfrxCustomMemoView::SetUpLayout(TfrxDrawText& D) {
 }
 
 void TfrxCustomMemoView::PrepareTextLayout(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
-                                           Extended OffsetY, bool ToFit) {
+                                           Extended OffsetY, const TFitWindow* Fit) {
   TfrxDrawText& D = DrawTextEngine();
   SetUpLayout(D);
   if (FHighlight.Active()) SetColor(FHighlight.Color());
+  auto layOut = [&] {
+    if (Fit) D.LayoutText(Fit->Lines);
+    else D.LayoutText(&FMemo);
+  };
   if (!IsDesigning() && FAutoWidth) {
     TRect big{0, 0, 10000, 10000};
     D.SetRects(big, big, 1, 1);
-    D.LayoutText(&FMemo);
+    layOut();
     Extended old = Width(), now = D.LayoutWidth() + HorizontalAllowance();
     SetWidth(now);
     if (FHAlign == haRight) SetLeft(Left() + old - now);
@@ -233,9 +286,9 @@ void TfrxCustomMemoView::PrepareTextLayout(TCanvas* Canvas, Extended ScaleX, Ext
   PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
   TRect target = FTextRect;
   D.SetRects(own, target, ScaleX, ScaleY);
-  D.SetLayoutToFit(ToFit);
+  if (Fit) D.SetLayoutToFit(true, Fit->Continues, Fit->LastLineCut);
   TScopeExit whole([&] { D.SetLayoutToFit(false); });
-  D.LayoutText(&FMemo);
+  layOut();
 }
 
 // ---------------------------------------------------------------- measuring
@@ -269,7 +322,33 @@ Extended TfrxCustomMemoView::CalcWidth() {
 
 // ---------------------------------------------------------------- splitting across pages
 
-void TfrxCustomMemoView::ResetPart() { FPartText = Utf8ToUtf16(FMemo.Text()); }
+void TfrxCustomMemoView::ResetPart() {
+  FPart = std::make_unique<TPart>();
+  FPart->Lines.reserve(std::size_t(FMemo.Count()));
+  for (int i = 0; i < FMemo.Count(); ++i) FPart->Lines.push_back(FMemo.Line(i));
+}
+
+bool TfrxCustomMemoView::HasPartText() const { return FPart && !FPart->Empty(); }
+
+String TfrxCustomMemoView::PartTextUtf8() const {
+  if (!HasPartText()) return String();
+  String text = FPart->Prefix;
+  for (std::size_t k = FPart->Line; k < FPart->Lines.size(); ++k) {
+    const String& line = FPart->Lines[k];
+    text.append(line, k == FPart->Line ? std::min(FPart->Offset, line.size()) : 0, String::npos);
+    text += "\r\n";
+  }
+  return text;
+}
+
+WideString TfrxCustomMemoView::PartText() const { return Utf8ToUtf16(PartTextUtf8()); }
+
+void TfrxCustomMemoView::SetPartText(const WideString& Value) {
+  TWideStrings lines;
+  lines.SetText(Utf16ToUtf8(Value));
+  FPart = std::make_unique<TPart>();
+  for (int i = 0; i < lines.Count(); ++i) FPart->Lines.push_back(lines.Line(i));
+}
 
 Extended TfrxCustomMemoView::FitPart() {
   // A highlight colours the object only while it is split or drawn.
@@ -277,10 +356,49 @@ Extended TfrxCustomMemoView::FitPart() {
   TfrxDrawText& D = DrawTextEngine();
   D.Acquire();
   TScopeExit release([&] { D.Release(); });
-  FMemo.SetText(Utf16ToUtf8(FPartText));
-  PrepareTextLayout(nullptr, 1, 1, 0, 0, true);
-  FPartText = Utf8ToUtf16(D.SplitOffOverflow());
-  FMemo.SetText(D.FittingText());
+  if (!FPart) FPart = std::make_unique<TPart>();
+  TPart& part = *FPart;
+  // The first lines of what is left, as many as the box may hold and more; while they are too
+  // few to say where the box ends, twice as many. A page costs what it holds, not what is left.
+  const double lineHeight = std::max(1.0, std::abs(double(Font()->Size())) * 96 / 72);
+  const double lines = std::max(0.0, double(Height())) / (lineHeight + std::max(0.0, double(FLineSpacing))) + 2;
+  const double perLine = std::max(16.0, 4 * std::max(0.0, double(Width())) / lineHeight);
+  std::size_t budget = std::size_t(std::clamp(lines * perLine, 256.0, 1e9));
+  std::unique_ptr<TFitWindow> window;
+  for (;;) {
+    window = std::make_unique<TFitWindow>(part, budget);
+    PrepareTextLayout(nullptr, 1, 1, 0, 0, window.get());
+    if (!window->Continues || !D.NeedsMoreText()) break;
+    budget *= 2;
+  }
+  // What fits goes on this page; the rest begins where the layout's first line left out does,
+  // without the blank the line broke at.
+  int line = 0, ch = 0;
+  String prefix;
+  const bool split = D.OverflowStart(line, ch, prefix);
+  std::vector<String>& fitting = window->Lines;
+  if (split) {
+    String& last = fitting[std::size_t(line)];
+    const std::size_t bytes = Utf8Advance(last, 0, ch);
+    // Line 0 begins with the tags the part was started with: they are not in the lines.
+    const bool inPrefix = line == 0 && bytes < part.Prefix.size();
+    std::size_t from = line > 0 ? bytes : inPrefix ? part.Offset : part.Offset + bytes - part.Prefix.size();
+    const String& source = part.Lines[part.Line + std::size_t(line)];
+    if (!inPrefix && from < source.size() && source[from] == ' ') ++from;
+    assert(from <= source.size() && bytes <= last.size());
+    last.resize(bytes);
+    fitting.resize(std::size_t(line) + (bytes > 0 ? 1 : 0));
+    part.Line += std::size_t(line);
+    part.Offset = from;
+    part.Prefix = prefix;
+  } else {
+    // All of it printed: the copy of the text goes.
+    std::vector<String>().swap(part.Lines);
+    part.Line = part.Offset = 0;
+    part.Prefix.clear();
+  }
+  FMemo.Clear();
+  for (String& l : fitting) FMemo.Add(l);
   Extended unused = D.UnusedHeight();
   return unused == 0 ? Height() : unused;
 }
@@ -568,7 +686,7 @@ void TfrxCustomMemoView::FetchData() {
   if (FFlowTo) {
     ResetPart();
     FitPart();
-    FFlowTo->SetText(Utf16ToUtf8(FPartText));
+    FFlowTo->SetText(PartTextUtf8());
     FFlowTo->SetAllowExpressions(false);
   }
 }

@@ -127,8 +127,11 @@ public:
   const Variant& Value() const { return FValue; }
 
   // ---- state during a run
-  const WideString& PartText() const { return FPartText; }
-  void SetPartText(const WideString& Value) { FPartText = Value; }
+  // The text still to print while the object is split across pages (ResetPart, FitPart).
+  WideString PartText() const;
+  String PartTextUtf8() const;
+  void SetPartText(const WideString& Value);
+  bool HasPartText() const;
   int TotalPagesValue() const { return FTotalPages; }
   void SetTotalPagesValue(int Value) { FTotalPages = Value; }
   // The total-pages placeholder of the text becomes TotalPagesValue. A text replaced before is
@@ -183,9 +186,12 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // ToFit lays out only what splitting the text needs (TfrxDrawText::SetLayoutToFit).
+  // The first lines of a part being split (frxMemoView.cpp).
+  struct TFitWindow;
+  // With Fit, its lines are laid out in place of the text, only as far as splitting them needs
+  // (TfrxDrawText::SetLayoutToFit).
   void PrepareTextLayout(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY,
-                         bool ToFit = false);
+                         const TFitWindow* Fit = nullptr);
   void DrawUnderlines();
   Extended HorizontalAllowance() const;
   Extended VerticalAllowance() const;
@@ -200,6 +206,9 @@ private:
   // The bound pieces of Text for the report's current compile, made when missing or stale;
   // nullptr for delimiters that are not ASCII (those texts are expanded as they stand).
   TBoundText* BoundText(TfrxReport& Report, const String& Text);
+  // The text left while the object is split (frxMemoView.cpp); nullptr before ResetPart.
+  struct TPart;
+  std::unique_ptr<TPart> FPart;
 
   bool FAllowExpressions = true, FAllowHTMLTags = false, FAutoWidth = false;
   Extended FCharSpacing = 0;
@@ -225,7 +234,6 @@ private:
   bool FWordBreak = false, FWordWrap = true;
 
   Variant FValue;
-  WideString FPartText;
   String FSavedText;
   bool FTextSaved = false;
   Variant FLastPrintedText = Null();

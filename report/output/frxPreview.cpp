@@ -162,10 +162,12 @@ void TfrxPreviewWorkspace::Paint() {
   SelectClipRgn(dc, hadClip ? saved : nullptr);
   DeleteObject(saved);
   const TRect client = ClientRect();
-  TScopeExit trim([this] { FImages->Trim(); });
+  TScopeExit trim([this] { FImages->Trim(PagesInView()); });
   for (auto& [index, rect] : visible) {
     PaintPage(index, rect);
     TPaintedPage now = PageState(index);
+    // A page whose image is still being drawn showed its first look.
+    const bool drawn = !FImages->ShowsImage(index) || FImages->Finished(index);
     if (std::size_t(index) >= FPainted.size()) FPainted.resize(std::size_t(index) + 1);
     TPaintedPage& was = FPainted[std::size_t(index)];
     TRect shown;
@@ -173,6 +175,8 @@ void TfrxPreviewWorkspace::Paint() {
     TRect covered;
     const bool whole = IntersectRect(covered, shown, clip) && covered == shown;
     if (whole || now.SameAs(was)) {
+      // Part of a page painted whole leaves the rest as it showed.
+      now.Whole = drawn && (whole || was.Whole);
       was = now;
     } else {
       // Part of a changed page is new, the rest of it still shows the old one.
@@ -242,6 +246,28 @@ void TfrxPreviewWorkspace::InvalidateChanged() {
   for (int i = std::max(0, current - kVisibleAround); i <= current + kVisibleAround && i < count; ++i)
     if (std::size_t(i) >= FPainted.size() || IsRectEmpty(FPainted[std::size_t(i)].Bounds))
       invalidate(PageState(i).Bounds);
+}
+
+std::vector<int> TfrxPreviewWorkspace::PagesInView() const {
+  std::vector<int> pages;
+  const int count = FPageList.Count();
+  if (FPreview->ViewLocked() || !Pages() || count == 0) return pages;  // the background alone
+  const TRect client = ClientRect();
+  const int current = FPageList.FindPage(FOffsetY, false, FPreview->Zoom());
+  for (int i = std::max(0, current - kVisibleAround); i <= current + kVisibleAround && i < count; ++i) {
+    TRect shown;
+    if (IntersectRect(shown, ViewRect(PageState(i).Bounds), client)) pages.push_back(i);
+  }
+  return pages;
+}
+
+bool TfrxPreviewWorkspace::PagesDrawn() const {
+  for (int i : PagesInView()) {
+    if (std::size_t(i) >= FPainted.size()) return false;
+    const TPaintedPage& was = FPainted[std::size_t(i)];
+    if (!was.Whole || !PageState(i).SameAs(was)) return false;
+  }
+  return true;
 }
 
 void TfrxPreviewWorkspace::InvalidatePage(int Index) {

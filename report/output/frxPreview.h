@@ -94,6 +94,10 @@ public:
   void InvalidateChanged();
   // Invalidates what shows of page Index.
   void InvalidatePage(int Index);
+  // Whether every page in view shows whole as it is now: each was painted since it last changed,
+  // and none shows a first look while its drawing is in flight. A look at the pages (a test, a
+  // picture of the window) waits for it with the message loop.
+  bool PagesDrawn() const;
 
 protected:
   void Paint() override;
@@ -134,10 +138,13 @@ private:
     std::uint64_t Revision = 0;
     int PageCount = 0;
     bool Known = false;
+    bool Whole = false;  // painted all over with all of its drawing, not a first look
     bool SameAs(const TPaintedPage& Other) const;
   };
   TPaintedPage PageState(int Index) const;
   TRect ViewRect(const TRect& Bounds) const;
+  // The pages that show in the client area, whatever a paint's clip.
+  std::vector<int> PagesInView() const;
   std::vector<TPaintedPage> FPainted;
 };
 

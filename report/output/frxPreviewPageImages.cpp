@@ -77,8 +77,10 @@ bool TfrxPageImages::Find(TfrxPreviewPages* Pages, int Index, Extended Zoom, TPo
   TRect needed;
   IntersectRect(needed, Visible, inside);
   const int count = Pages->ShowsPageCount(Index) ? Pages->Count() : 0;
+  // The same state, its drawing finished or in flight (one dropped out of view is drawn again).
   const bool same = entry.Known && !entry.Plain && entry.Store == Pages && entry.Revision == revision &&
-                    entry.Zoom == Zoom && entry.PageCount == count && Contains(entry.Area, needed);
+                    entry.Zoom == Zoom && entry.PageCount == count && Contains(entry.Area, needed) &&
+                    (entry.Finished || entry.Job.Pending());
   if (!same) {
     TRect area = inside;
     if (PixelsOf(inside) > kWholePagePixels) {
@@ -119,21 +121,21 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
     Entry.Known = Entry.Plain = true;
     return false;
   }
-  // The last whole look of the same page, stretched to the new zoom, until the new one is
-  // finished (zooming on while it draws keeps it); else the page without its played pictures.
-  bool onlyZoomed = Entry.Known && !Entry.Plain && Entry.ShowsWhole && Entry.Store == Pages &&
-                    Entry.Revision == Revision && Entry.PageCount == count;
-  if (onlyZoomed) {
+  // The last look of the same page, stretched to the new zoom, until the new drawing is
+  // finished: a zoom shows at once, and zooming on while it draws keeps it. Else the page
+  // without its played pictures.
+  bool keep = Entry.Known && !Entry.Plain && !Entry.Shown.Empty() && Entry.Store == Pages &&
+              Entry.Revision == Revision && Entry.PageCount == count;
+  if (keep) {
     // It must still cover what is in view (a pixel of rounding aside).
     TRect covers = Rezoomed(Entry.ShownArea, Entry.ShownZoom, Zoom);
     covers = TRect{covers.Left - 1, covers.Top - 1, covers.Right + 1, covers.Bottom + 1};
-    onlyZoomed = Contains(covers, Needed);
+    keep = Contains(covers, Needed);
   }
-  if (!onlyZoomed) {
+  if (!keep) {
     Entry.Shown = snapshot->Render(Area.Width(), Area.Height(), clWhite, false);
     Entry.ShownArea = Area;
     Entry.ShownZoom = Zoom;
-    Entry.ShowsWhole = false;
   }
   Entry.Store = Pages;
   Entry.Revision = Revision;
@@ -159,7 +161,6 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
           entry.Shown = *result;
           entry.ShownArea = entry.Area;
           entry.ShownZoom = entry.Zoom;
-          entry.ShowsWhole = true;
         }
         entry.Finished = true;
         if (FReady) FReady(Index);
@@ -167,20 +168,22 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
   return true;
 }
 
-void TfrxPageImages::Trim() {
+void TfrxPageImages::Trim(const std::vector<int>& InView) {
+  auto inView = [&](int Index) { return std::find(InView.begin(), InView.end(), Index) != InView.end(); };
+  for (auto& [index, e] : FEntries)
+    if (!inView(index)) e.Job.Cancel();
   for (;;) {
-    Int64 outOfSight = 0;
+    Int64 outOfView = 0;
     auto oldest = FEntries.end();
     for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
       const TEntry& e = it->second;
-      if (e.Plain || e.Used > FTrimmedAt) continue;
-      outOfSight += PixelsOf(e.ShownArea) + (e.Finished ? 0 : PixelsOf(e.Area));
+      if (e.Plain || inView(it->first)) continue;
+      outOfView += PixelsOf(e.ShownArea);
       if (oldest == FEntries.end() || e.Used < oldest->second.Used) oldest = it;
     }
-    if (outOfSight <= kKeptPixels || oldest == FEntries.end()) break;
+    if (outOfView <= kKeptPixels || oldest == FEntries.end()) break;
     FEntries.erase(oldest);
   }
-  FTrimmedAt = FUseClock;
 }
 
 bool TfrxPageImages::Finished(int Index) const {

@@ -4,15 +4,17 @@
 //
 // Such a page is recorded where the preview shows it (a quick recording keeps each played
 // metafile as one record) and the recording is drawn into an image by a worker thread. Until
-// that image is finished the page shows a first look: the last finished image of the same page
-// stretched to the new zoom, or else the recording drawn without its played pictures. Every
-// other page draws straight onto the window, as it always did.
+// that image is finished the page shows a first look: the last image of the same page
+// stretched to the new zoom (a zoom shows at once), or else the recording drawn without its
+// played pictures. Every other page draws straight onto the window, as it always did.
 //
 // A drawing belongs to the page's state it was started for (the store, the page's revision,
 // the zoom, the page count it shows, the part of the page): a change starts another and the
 // one in flight is dropped, so nothing off the thread ever touches a page, the store or the
-// window; a drawing finished for a state gone is dropped unseen. Images of pages out of sight
-// go first once their pixels pass a budget.
+// window; a drawing finished for a state gone is dropped unseen. A drawing dropped stops at the
+// next drawing of its pictures (nobody waits for it), and so does that of a page gone out of
+// view, drawn again when the page comes back. Images of pages out of view go first once their
+// pixels pass a budget.
 #include "core/Types.h"
 #include "gui/Background.h"
 #include "gui/RasterImage.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 class TfrxPreviewPages;
 
@@ -42,9 +45,9 @@ public:
   bool ShowsImage(int Index) const;
   // How many pages have an image kept.
   int ImagesKept() const;
-  // Drops the images (and drawings) of pages not asked for since the last trim while those take
+  // Drops the drawings in flight of the pages not in InView, and their images while those take
   // more than their budget, the pages seen longest ago first; a view calls it after a paint.
-  void Trim();
+  void Trim(const std::vector<int>& InView);
   // Forgets every page and drops every drawing in flight.
   void Clear();
 
@@ -60,7 +63,6 @@ private:
     TRasterImage Shown;
     TRect ShownArea;   // where Shown goes, in the frame at ShownZoom
     Extended ShownZoom = 1;
-    bool ShowsWhole = false;  // Shown is a finished drawing (at this zoom or stretched to it)
     bool Finished = false;    // the drawing for this state is finished
     TBackgroundJob Job;
     std::uint64_t Used = 0;
@@ -72,5 +74,4 @@ private:
   std::function<void(int Index)> FReady;
   std::map<int, TEntry> FEntries;
   std::uint64_t FUseClock = 0;
-  std::uint64_t FTrimmedAt = 0;  // the clock at the last trim: pages used since are in sight
 };

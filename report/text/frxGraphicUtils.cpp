@@ -88,7 +88,10 @@ void TfrxHTMLTagsList::Clear() {
   // much of it as a few texts of many lines take.
   for (auto& line : FLines) {
     if (FSpare.size() >= 64) break;
-    line->Records().clear();
+    // A long paragraph's records are not kept: its storage would stay with the engine.
+    if (line->FItems.capacity() > 4096) continue;
+    line->FItems.clear();
+    line->FFirst = 0;
     FSpare.push_back(std::move(line));
   }
   FLines.clear();
@@ -182,7 +185,7 @@ int TfrxHTMLTagsList::MatchTag(const std::u32string& Line, std::size_t Index) {
 void TfrxHTMLTagsList::ParseLine(std::u32string& Line) {
   if (FLines.empty()) NewLine();
   if (Line.empty()) return;
-  std::vector<TfrxHTMLTag>& records = FLines.back()->Records();
+  std::vector<TfrxHTMLTag>& records = FLines.back()->FItems;
   records.reserve(records.size() + Line.size());
   if (!AllowTags) {
     // Without tags every character has the one look: its records differ in the position only.
@@ -225,22 +228,29 @@ void TfrxHTMLTagsList::ParseLine(std::u32string& Line) {
 }
 
 // Keeps Count records in the last tag line and moves the others into a new one. With a hyphen
-// the kept line gets one more record, a copy of its last; without one, a first moved record
-// that continues the style takes the last kept record's fields, its source position included,
-// so that the next line starts (for splitting) at the blank where the line was broken.
-void TfrxHTMLTagsList::SplitLastLine(int Count, bool Hyphen) {
+// the kept line gets one more record, a copy of its last. At a blank, a first moved record that
+// continues the style takes the last kept record's fields, its source position included, so
+// that the next line starts (for splitting) at the blank where the line was broken. Inside a
+// word the moved records stay as they are: the next line starts at its own first character
+// (taking the last kept one's position would carry that character over to the next page and
+// leave the line it ended short of what was laid out).
+// The kept records are the ones copied, into a line put before the last: a paragraph wrapped
+// into many lines costs its records once, not the rest of it at every line.
+void TfrxHTMLTagsList::SplitLastLine(int Count, TfrxLineBreak How) {
   if (FLines.empty()) return;
-  auto& kept = FLines.back()->Records();
-  if (int(kept.size()) <= Count) return;
-  std::unique_ptr<TfrxHTMLTags> moved = TakeLine();
-  moved->Records().assign(kept.begin() + Count, kept.end());
-  kept.resize(std::size_t(Count));
-  if (Hyphen) {
+  TfrxHTMLTags& rest = *FLines.back();
+  if (rest.Count() <= Count) return;
+  std::unique_ptr<TfrxHTMLTags> keptLine = TakeLine();
+  std::vector<TfrxHTMLTag>& kept = keptLine->FItems;
+  const auto from = rest.FItems.begin() + std::ptrdiff_t(rest.FFirst);
+  kept.assign(from, from + Count);
+  rest.FFirst += std::size_t(Count);
+  if (How == TfrxLineBreak::Hyphen) {
     if (!kept.empty()) kept.push_back(kept.back());
-  } else if (!kept.empty() && moved->Items(0).SameAsPrevious) {
-    moved->Items(0) = kept.back();
+  } else if (How == TfrxLineBreak::Blank && !kept.empty() && rest.Items(0).SameAsPrevious) {
+    rest.Items(0) = kept.back();
   }
-  FLines.push_back(std::move(moved));
+  FLines.insert(FLines.end() - 1, std::move(keptLine));
 }
 
 // ================================================================ TfrxDrawText
@@ -314,21 +324,33 @@ template <class F> void TfrxDrawText::LayoutLines(int Count, F Line) {
   // Laying out to fit: the lines the rectangle holds and one more are enough to split it.
   std::size_t enough = SIZE_MAX;
   if (FLayoutToFit && LineStep() > 0)
-    enough = std::size_t(std::max(0.0, std::trunc((FLayoutRect.Bottom - FLayoutRect.Top + 1) / double(LineStep())))) + 1;
+    enough = std::size_t(std::min(1e9, std::max(0.0, std::trunc((FLayoutRect.Bottom - FLayoutRect.Top + 1) /
+                                                                  double(LineStep()))))) + 1;
+  FSourceLineStarts.clear();
+  FNeedsMoreText = false;
   for (int k = 0; k < Count; ++k) {
     std::u32string line = Utf8ToUtf32(Line(k));
     if (line.empty()) line = U" ";
+    FSourceLineStarts.push_back(int(FSourceText.size()));
     FSourceText += line;
     FSourceText += U"\r\n";
     if (FLines.size() >= enough) continue;
     std::size_t first = FLines.size();
-    WrapParagraph(std::move(line), maxWidth, spacing, firstWidth);
+    WrapParagraph(std::move(line), maxWidth, spacing, firstWidth, enough, FLastLineCut && k == Count - 1);
     if (FLines.size() > first) {
       FLines[first].Marks |= 1;
       FLines.back().Marks |= 2;
     }
   }
+  // The lines given ran out before the layout had its lines: the text after them decides.
+  if (FLayoutToFit && FTextContinues && FLines.size() < enough) FNeedsMoreText = true;
   f->SetStyle(style);
+}
+
+void TfrxDrawText::SetLayoutToFit(bool Value, bool TextContinues, bool LastLineCut) {
+  FLayoutToFit = Value;
+  FTextContinues = Value && TextContinues;
+  FLastLineCut = FTextContinues && LastLineCut;
 }
 
 void TfrxDrawText::AddLine(std::u32string Text, int Start) {
@@ -346,14 +368,16 @@ void TfrxDrawText::AddLine(std::u32string Text, int Start) {
   }
 }
 
-void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth) {
+void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth,
+                                 std::size_t Enough, bool Cut) {
   if (!FLines.empty()) FTags->NewLine();
   FTags->ParseLine(Text);
   FTags->AdvancePosition(2);
-  // The paragraph is resolved whole; each of its lines is put in visual order when drawn.
+  // The paragraph is resolved whole; each of its lines is put in visual order when drawn (a
+  // layout to fit is not drawn).
   FParagraphLevels.clear();
   FParagraph.clear();
-  if (FRightToLeft || HasRightToLeft(Text)) {
+  if (!FLayoutToFit && (FRightToLeft || HasRightToLeft(Text))) {
     FParagraph = Text;
     FParagraphLevels = BidiLevels(Text, FRightToLeft);
   }
@@ -387,34 +411,40 @@ void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpac
       ++i;
       continue;
     }
+    // A word broken at a syllable is read up to 255 characters past the overflow: in a paragraph
+    // cut short those may lie beyond what is given.
+    if (FWordBreak && Cut && i + 256 > n) FNeedsMoreText = true;
     std::u32string line;
     if (b != s) {
       std::u32string part = FWordBreak ? BreakWordAtSyllable(Text, b + 1, i, n) : std::u32string();
       if (!part.empty()) {
         line = sub(s, b) + part + U"-";
-        FTags->SplitLastLine(b - s + 1 + int(part.size()), true);
+        FTags->SplitLastLine(b - s + 1 + int(part.size()), TfrxLineBreak::Hyphen);
         b += int(part.size());
       } else {
         line = sub(s, b - 1);
-        FTags->SplitLastLine(b - s + 1, false);
+        FTags->SplitLastLine(b - s + 1, TfrxLineBreak::Blank);
       }
     } else if (i == s) {
       line = sub(s, s);
-      FTags->SplitLastLine(1, false);
+      FTags->SplitLastLine(1, TfrxLineBreak::InWord);
     } else {
       std::u32string part = FWordBreak ? BreakWordAtSyllable(Text, s, i, n) : std::u32string();
       if (!part.empty()) {
         line = part + U"-";
-        FTags->SplitLastLine(int(part.size()), true);
+        FTags->SplitLastLine(int(part.size()), TfrxLineBreak::Hyphen);
         b = s + int(part.size()) - 1;
       } else {
         line = sub(s, i - 1);
-        FTags->SplitLastLine(i - s, false);
+        FTags->SplitLastLine(i - s, TfrxLineBreak::InWord);
         b = i - 1;
       }
     }
     AddLine(std::move(line), s - 1);
     s = b + 1;
+    // Laying out to fit, the rest of the paragraph goes on the last line needed: only where
+    // that line begins counts.
+    if (FLines.size() + 1 >= Enough) break;
     base = cum[std::size_t(b)];
     i = s;
     b = s;
@@ -424,8 +454,11 @@ void TfrxDrawText::WrapParagraph(std::u32string Text, int MaxWidth, int CharSpac
 }
 
 std::u32string TfrxDrawText::BreakWordAtSyllable(const std::u32string& Text, int W, int I, int E) {
+  // Breaks are looked for before the overflow, each kept by the 255 letters after it at most:
+  // the word is read that far and no further (a text without delimiters is one word).
+  const int last = std::min(E, I + 255);
   int end = std::max(I, W);
-  while (end <= E && std::u32string_view(U" .,-;").find(Text[std::size_t(end - 1)]) == std::u32string_view::npos)
+  while (end <= last && std::u32string_view(U" .,-;").find(Text[std::size_t(end - 1)]) == std::u32string_view::npos)
     ++end;
   if (end <= W) return {};
   std::u32string word = Text.substr(std::size_t(W - 1), std::size_t(end - W));
@@ -472,13 +505,20 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
   if (const TfrxHTMLTag* r = rec(0); r && !r->SameAsPrevious) Canvas->Font()->SetStyle(r->FontStyle);
   FMeasuredOneLook = true;
   FMeasuredStyle = Canvas->Font()->Style();
-  // Extents are taken from a character on; kerning is off, so measuring the rest of the line
-  // again where the style changes gives what measuring the whole line would.
+  // Extents are taken run by run, a run being the characters of one look: kerning is off, so
+  // the extents of a run measured alone are what measuring the whole line would give, and each
+  // character is measured once however often the look changes.
   std::vector<int>& ext = FExtents;
   ext.assign(std::size_t(n), 0);
+  auto newLook = [&](int k) {
+    const TfrxHTMLTag* r = rec(k);
+    return r && !r->SameAsPrevious;
+  };
   auto measure = [&](int from) {
+    int to = from + 1;
+    while (to < n && !newLook(to)) ++to;
     FPart.clear();
-    for (char32_t c : std::u32string_view(Text).substr(std::size_t(from)))
+    for (char32_t c : std::u32string_view(Text).substr(std::size_t(from), std::size_t(to - from)))
       if (c < 0x80) FPart += static_cast<char>(c);
       else AppendUtf8(FPart, c);
     GetTextExtentExPoint(Canvas->Handle(), FPart, -1, 0, nullptr, ext.data() + from, nullptr);
@@ -487,7 +527,7 @@ int TfrxDrawText::MeasureLineWidths(int Index, const std::u32string& Text, bool 
   int prev = 0, sum = 0;
   for (int k = 0; k < n; ++k) {
     const TfrxHTMLTag* r = rec(k);
-    if (k > 0 && r && !r->SameAsPrevious) {
+    if (k > 0 && newLook(k)) {
       Canvas->Font()->SetStyle(r->FontStyle);
       measure(k);
       FMeasuredOneLook = false;
@@ -531,29 +571,58 @@ Extended TfrxDrawText::UnusedHeight() const {
   return rest == 0 ? 0.0001 : rest;
 }
 
-String TfrxDrawText::SplitOffOverflow() {
+int TfrxDrawText::OverflowPosition(TfrxHTMLTag& First, int& Fit) const {
   double a = FLayoutRect.Bottom - FLayoutRect.Top + 1;
   double step = double(LineStep());
-  int fit = step > 0 ? int(std::max(0.0, std::trunc(a / step))) : 0;
+  int fit = step > 0 ? int(std::min(1e9, std::max(0.0, std::trunc(a / step)))) : 0;
   int n = std::min(int(FLines.size()), fit);
-  if (n >= FTags->Count() || FTags->Items(n).Count() == 0) return {};
-  FLines.resize(std::size_t(n));
-  const TfrxHTMLTag first = FTags->Items(n).Items(0);
-  std::size_t p = std::size_t(std::clamp(first.SourcePos, 1, int(FSourceText.size()) + 1) - 1);
+  Fit = n;
+  if (n >= FTags->Count() || FTags->Items(n).Count() == 0) return -1;
+  First = FTags->Items(n).Items(0);
+  return std::clamp(First.SourcePos, 1, int(FSourceText.size()) + 1) - 1;
+}
+
+namespace {
+
+// The tags that start a text in the look of its first character: colour, then the styles.
+String LookPrefix(const TfrxHTMLTag& First) {
+  COLORREF rgb = ColorToRGB(First.FontColor);
+  String prefix = "<font color=\"#" + IntToHex(int(rgb & 0xFF), 2) + IntToHex(int((rgb >> 8) & 0xFF), 2) +
+                  IntToHex(int((rgb >> 16) & 0xFF), 2) + "\">";
+  if (First.FontStyle.Contains(fsUnderline)) prefix += "<u>";
+  if (First.FontStyle.Contains(fsItalic)) prefix += "<i>";
+  if (First.FontStyle.Contains(fsBold)) prefix += "<b>";
+  return prefix;
+}
+
+}  // namespace
+
+String TfrxDrawText::SplitOffOverflow() {
+  TfrxHTMLTag first;
+  int fit = 0;
+  const int at = OverflowPosition(first, fit);
+  if (at < 0) return {};
+  const std::size_t p = std::size_t(at);
+  FLines.resize(std::size_t(fit));
   std::u32string rest = FSourceText.substr(p);
   if (!rest.empty() && rest[0] == U' ') rest.erase(0, 1);
   FSourceText.resize(p);
   String result = Utf32ToUtf8(rest);
-  if (FTags->AllowTags) {
-    COLORREF rgb = ColorToRGB(first.FontColor);
-    String prefix = "<font color=\"#" + IntToHex(int(rgb & 0xFF), 2) + IntToHex(int((rgb >> 8) & 0xFF), 2) +
-                    IntToHex(int((rgb >> 16) & 0xFF), 2) + "\">";
-    if (first.FontStyle.Contains(fsUnderline)) prefix += "<u>";
-    if (first.FontStyle.Contains(fsItalic)) prefix += "<i>";
-    if (first.FontStyle.Contains(fsBold)) prefix += "<b>";
-    result = prefix + result;
-  }
+  if (FTags->AllowTags) result = LookPrefix(first) + result;
   return result;
+}
+
+bool TfrxDrawText::OverflowStart(int& Line, int& Char, String& Prefix) const {
+  TfrxHTMLTag first;
+  int fit = 0;
+  const int at = OverflowPosition(first, fit);
+  if (at < 0) return false;
+  // The source line holding the position: the last that begins at or before it.
+  auto it = std::upper_bound(FSourceLineStarts.begin(), FSourceLineStarts.end(), at);
+  Line = it == FSourceLineStarts.begin() ? 0 : int(it - FSourceLineStarts.begin()) - 1;
+  Char = FSourceLineStarts.empty() ? 0 : at - FSourceLineStarts[std::size_t(Line)];
+  Prefix = FTags->AllowTags ? LookPrefix(first) : String();
+  return true;
 }
 
 String TfrxDrawText::FittingText() const { return Utf32ToUtf8(FSourceText); }

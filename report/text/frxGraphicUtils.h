@@ -22,6 +22,10 @@ class TWideStrings;
 KELM_ENUM(TfrxHAlign, haLeft, haRight, haCenter, haBlock)
 KELM_ENUM(TfrxVAlign, vaTop, vaBottom, vaCenter)
 
+// Where a wrapped line ends: at a blank (its record stays with the line), at a syllable (a
+// hyphen is added), or inside a word that does not fit.
+enum class TfrxLineBreak { Blank, Hyphen, InWord };
+
 // The attributes of one character of laid-out text.
 struct TfrxHTMLTag {
   int SourcePos = 0;   // 1-based in the object's source text (tags counted, 2 per line break)
@@ -36,14 +40,17 @@ struct TfrxHTMLTag {
 // One record per character of one laid-out line.
 class TfrxHTMLTags {
 public:
-  int Count() const { return int(FItems.size()); }
-  TfrxHTMLTag& Items(int Index) { return FItems[std::size_t(Index)]; }
-  const TfrxHTMLTag& Items(int Index) const { return FItems[std::size_t(Index)]; }
+  int Count() const { return int(FItems.size() - FFirst); }
+  TfrxHTMLTag& Items(int Index) { return FItems[FFirst + std::size_t(Index)]; }
+  const TfrxHTMLTag& Items(int Index) const { return FItems[FFirst + std::size_t(Index)]; }
   void Add(const TfrxHTMLTag& Tag) { FItems.push_back(Tag); }
-  std::vector<TfrxHTMLTag>& Records() { return FItems; }
 
 private:
+  friend class TfrxHTMLTagsList;
   std::vector<TfrxHTMLTag> FItems;
+  // A paragraph's records are parsed into one line and its wrapped lines are cut off its front:
+  // the records before this one have gone to them. Cutting moves only the records cut.
+  std::size_t FFirst = 0;
 };
 
 // The tag lines of one layout and the state of parsing.
@@ -61,7 +68,7 @@ public:
   void ParseLine(std::u32string& Line);
   void AddCharTag();
   // Moves the records of the last tag line from Count on into a new line (see the .cpp).
-  void SplitLastLine(int Count, bool Hyphen);
+  void SplitLastLine(int Count, TfrxLineBreak How);
   void AdvancePosition(int By) { FPosition += By; }
 
   int Count() const { return int(FLines.size()); }
@@ -113,10 +120,14 @@ public:
   void SetLayoutOptions(bool WordWrap, bool AllowTags, int Rotation, bool Clipped, bool WordBreak, bool RightToLeft);
   void SetSpacing(Extended LineSpacing, Extended CharSpacing, Extended ParagraphGap);
   void SetRects(const TRect& LayoutRect, const TRect& ClipRect, Extended ScaleX, Extended ScaleY);
-  // With LayoutToFit, LayoutText wraps only the paragraphs needed for the lines the layout
-  // rectangle holds and one more (the source text is kept whole): enough for UnusedHeight,
-  // SplitOffOverflow and FittingText, not for the other measures or drawing.
-  void SetLayoutToFit(bool Value) { FLayoutToFit = Value; }
+  // With LayoutToFit, LayoutText wraps only as far as the lines the layout rectangle holds and
+  // one more (the source text is kept whole): enough for UnusedHeight, SplitOffOverflow,
+  // FittingText and OverflowStart, not for the other measures or drawing. The lines given
+  // may be the first part of a longer text: TextContinues says more follows them, LastLineCut
+  // that the last of them is cut short inside its paragraph. NeedsMoreText then tells whether
+  // they were too few to say where the text splits.
+  void SetLayoutToFit(bool Value, bool TextContinues = false, bool LastLineCut = false);
+  bool NeedsMoreText() const { return FNeedsMoreText; }
   void LayoutText(const TWideStrings* Lines);
   void LayoutText(const std::vector<String>& Lines);
 
@@ -129,6 +140,11 @@ public:
   // of its first character.
   String SplitOffOverflow();
   String FittingText() const;
+  // Where SplitOffOverflow would split, without splitting: the source line (0-based, of the
+  // lines laid out) and the character in it (tags counted) where the rest begins, and the tags
+  // that start the rest in the look of that character (empty without tags). False when every
+  // line fits.
+  bool OverflowStart(int& Line, int& Char, String& Prefix) const;
 
   // ---- output
   void DrawLayout(TCanvas* Canvas, TfrxHAlign HAlign, TfrxVAlign VAlign);
@@ -172,7 +188,13 @@ private:
   };
   bool TakeKeptWidths(int Index, const std::u32string& Text, int Extra, int& Sum);
   template <class F> void LayoutLines(int Count, F Line);
-  void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth);
+  // Enough: the lines the layout needs (the rest of the paragraph goes on one line once it has
+  // them); Cut: the paragraph is cut short, its text goes on beyond what is given.
+  void WrapParagraph(std::u32string Text, int MaxWidth, int CharSpacing, int FirstWidth, std::size_t Enough,
+                     bool Cut);
+  // The index in the source text where the first line the layout rectangle does not hold
+  // begins, and that line's first record; -1 when every line fits. Fit: the lines it holds.
+  int OverflowPosition(TfrxHTMLTag& First, int& Fit) const;
   // Adds a line of the paragraph being wrapped that starts at its character Start (0-based).
   void AddLine(std::u32string Text, int Start);
   // Draws a line that holds text of both directions: its pieces of one direction and one look
@@ -202,6 +224,8 @@ private:
   std::u32string FParagraph;
   std::vector<std::uint8_t> FParagraphLevels;
   std::u32string FSourceText;
+  // Where each source line laid out begins in FSourceText.
+  std::vector<int> FSourceLineStarts;
   int FFontSize = 10;
   int FFontHeightRef = 0;  // the measuring font's height, reference pixels (positive)
   Extended FCharSpacing = 0, FLineSpacing = 0, FParagraphGap = 0;
@@ -211,7 +235,7 @@ private:
   int FRotation = 0;
   bool FRightToLeft = false, FWordBreak = false, FWordWrap = true;
   bool FBusy = false;
-  bool FLayoutToFit = false;
+  bool FLayoutToFit = false, FTextContinues = false, FLastLineCut = false, FNeedsMoreText = false;
   // During output.
   bool FPrinter = false;
   int FDpiX = 96, FDpiY = 96;

@@ -126,6 +126,28 @@ inline String ManyEllipsesEmf(int Count) {
   return EmfOf(r, Count + 5, 2000, 1100);
 }
 
+// Lines polylines of 1,000 points each strewn over an EMF of 100 × 100 pixels, under a blue pen
+// 1,000 wide: 100 lines make 800 KB, within the picture's cost bound, that take seconds to draw
+// (a picture a user closed the preview on while it drew).
+inline String WidePenEmf(int Lines) {
+  String r;
+  EmfRecord(r, 38, {1, 0, 1000, 0, Rgb(0, 0, 255)});  // pen 1: solid, 1,000 wide, blue
+  EmfRecord(r, 37, {1});
+  for (int line = 0; line < Lines; ++line) {
+    Put32(r, 4);  // POLYLINE: bounds, count, points
+    Put32(r, 8 + 16 + 4 + 8 * 1000);
+    for (int v : {0, 0, 100, 100}) Put32(r, v);
+    Put32(r, 1000);
+    for (int k = 0; k < 1000; ++k) {
+      const int i = line * 1000 + k;
+      Put32(r, (i * 37) % 100);
+      Put32(r, (i * 53) % 100);
+    }
+  }
+  EmfRecord(r, 14, {0, 16, 20});
+  return EmfOf(r, Lines + 3, 100, 100);
+}
+
 // A line of text drawn at (X, Y) in an EMF (EXTTEXTOUTW), its characters in UTF-16.
 inline void EmfText(String& Records, int X, int Y, const std::u16string& Text) {
   const std::int64_t chars = std::int64_t(Text.size());

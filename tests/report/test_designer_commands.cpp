@@ -5,6 +5,7 @@
 #include "MenuTestUtil.h"
 #include "DesignRegistriesKept.h"
 #include "DesignerWindowFixture.h"
+#include "BandKindNames.h"
 #include "ModalStep.h"
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
@@ -926,6 +927,43 @@ TEST_F(DesignerPaletteTest, TheBandMenuOffersASecondMasterDataButNoSecondPageHea
   EXPECT_EQ(CountOf(page, TfrxPageHeader::StaticClass()), 1);
   EXPECT_EQ(W->SelectedObjects().front()->Name(), "MasterData2");
   EXPECT_DOUBLE_EQ(W->SelectedObjects().front()->Height(), 22.68);  // 6 mm in centimetre units
+}
+
+// The band menu offers every kind of band, each item inserting its kind (vertical ones too).
+TEST_F(DesignerPaletteTest, TheBandMenuInsertsEveryKindOfBand) {
+  TfrxReportPage* page = AddPage("Page1");
+  Open();
+  W->ChangePage(page);
+  std::vector<TMenuItem*> items;
+  std::function<void(TMenuItem*)> collect = [&](TMenuItem* Item) {
+    for (int i = 0; i < Item->Count(); ++i) {
+      TMenuItem* item = Item->Items(i);
+      if (item->Count() > 0) collect(item);
+      else items.push_back(item);
+    }
+  };
+  collect(W->BandsPopup->Items());
+  std::vector<int> horizontal(band_kinds::kCount, 0);
+  int vertical = 0;
+  for (TMenuItem* item : items) {
+    const int tag = int(item->Tag());
+    SCOPED_TRACE(item->Name());
+    ASSERT_LT(tag % 100, band_kinds::kCount);
+    // Each item is clicked once: the bands a page holds once are offered still.
+    W->BandsPopupPopup(W->BandsPopup);
+    ASSERT_TRUE(item->Enabled());
+    const int before = page->ObjectCount();
+    item->Click();
+    ASSERT_EQ(page->ObjectCount(), before + 1);
+    auto* band = dynamic_cast<TfrxBand*>(page->Objects(before));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->ClassName(), band_kinds::kNames[tag % 100]);
+    EXPECT_EQ(band->Vertical(), tag >= 100);
+    if (tag >= 100) ++vertical;
+    else ++horizontal[std::size_t(tag)];
+  }
+  EXPECT_EQ(horizontal, std::vector<int>(band_kinds::kCount, 1));
+  EXPECT_GT(vertical, 0);
 }
 
 TEST_F(DesignerPaletteTest, ASubreportAddsAPageNamedAfterItUnlessPagesAreBlocked) {

@@ -3,6 +3,8 @@
 // the page flow (title, headers, footers, summary, overlay, new pages, split bands, columns),
 // sub-reports, anchors and outline, the file cache, and the report's Prepare around a run.
 #include "ReportTestUtil.h"
+#include "ContractText.h"
+#include "../platform/print/PrintTestUtil.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
@@ -621,6 +623,154 @@ TEST(ReportEnginePageFlow, ASplittableBandRunsOverThreePagesWithItsTextOnce) {
   want->SetText(text);
   got->SetText(printed);
   EXPECT_EQ(got->Text(), want->Text());
+}
+
+// Texts a narrow text object that stretches splits over pages, as paragraphs and as one.
+struct TLongText {
+  const char* What;
+  String Text;
+  bool Tags = false, WordBreak = false, Pdf = false;
+};
+
+// Words of the narrowest letters: a line holds more of them than any other text.
+String NarrowText(int Chars) {
+  String t;
+  for (unsigned k = 0; int(t.size()) < Chars; ++k) t += (k % 7 == 0 ? "ill.il " : k % 3 ? "lil " : "i.l ");
+  t.resize(std::size_t(Chars));
+  while (t.back() == ' ') t.back() = 'l';
+  return t;
+}
+
+// Russian words, some longer than a line, broken at their syllables.
+String RussianText(int Chars) {
+  static const char* const words[] = {"ПРОГРАММИРОВАНИЕ", "информационные", "технологии", "договор",
+                                      "ДОКУМЕНТООБОРОТПРЕДПРИЯТИЯМЕЖДУНАРОДНОГОСОТРУДНИЧЕСТВА", "стороны", "оплата"};
+  String t;
+  for (unsigned k = 0; Length(t) < Chars; ++k) t += String(words[(k * 5 + k / 3) % 7]) + (k % 11 == 10 ? "\r\n" : " ");
+  return Trim(t);
+}
+
+// The contract with bold, italic and coloured words: the look a part begins in goes with it.
+String TaggedText(int Chars) {
+  const String plain = contract_text::Make(Chars, false);
+  String t;
+  int words = 0;
+  for (std::size_t at = 0; at < plain.size();) {
+    std::size_t blank = plain.find(' ', at);
+    if (blank == String::npos) blank = plain.size();
+    const String word = plain.substr(at, blank - at);
+    switch (words++ % 9) {
+      case 2: t += "<b>" + word + "</b>"; break;
+      case 5: t += "<font color=red>" + word + "</font>"; break;
+      case 7: t += "<i>" + word; break;
+      case 8: t += word + "</i>"; break;
+      default: t += word;
+    }
+    if (blank < plain.size()) t += ' ';
+    at = blank + 1;
+  }
+  return t;
+}
+
+// Each text in a 300-pixel-wide text object that stretches, in a band that may split. The
+// parts on the pages, each as much as its page holds, are the text once and in order (only the
+// blank a line broke at between two pages is printed on neither), and so is the text the PDF
+// shows. Laid out part by part, the lines are those of the whole text laid out at once (a
+// word broken at a syllable at the foot of a page ends there without its hyphen), and each
+// part but the last has as many as a page holds.
+TEST(ReportEnginePageFlow, ALongTextSplitsIntoPagesThatHoldItOnceInOrder) {
+  const TLongText texts[] = {
+      {"a contract as paragraphs", contract_text::Make(30000, true), false, false, true},
+      {"a contract as one paragraph", contract_text::Make(30000, false), false, false, true},
+      {"narrow letters", NarrowText(20000)},
+      {"Russian broken at syllables", RussianText(15000), false, true},
+      {"tagged", TaggedText(20000), true},
+  };
+  for (const TLongText& c : texts) {
+    SCOPED_TRACE(c.What);
+    ReportFixture f(1);
+    f.Master = f.AddBand<TfrxMasterData>("MasterData1", 0, 40);
+    f.Master->SetDataSet(&f.Rows);
+    f.Master->SetAllowSplit(true);
+    f.Master->SetStretched(true);
+    TfrxMemoView* memo = f.AddMemo(f.Master, "Long", c.Text, 0, 40, 0, 300);
+    memo->SetStretchMode(smActualHeight);
+    memo->SetAllowExpressions(false);
+    memo->SetAllowHTMLTags(c.Tags);
+    memo->SetWordBreak(c.WordBreak);
+    ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+    ASSERT_GE(f.Store().Count(), 4);
+    // The parts, one a page, in page order.
+    std::vector<String> parts;
+    for (int p = 0; p < f.Store().Count(); ++p)
+      for (const auto& o : f.Out(p)) {
+        ASSERT_EQ(o.Band, "MasterData1");
+        parts.push_back(o.Text);
+      }
+    ASSERT_EQ(int(parts.size()), f.Store().Count());
+    if (!c.Tags) {
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE("part " + IntToStr(int(i)));
+        ASSERT_FALSE(parts[i].empty());
+        ASSERT_EQ(c.Text.compare(at, parts[i].size(), parts[i]), 0)
+            << c.Text.substr(at, 40) << " / " << parts[i].substr(0, 40);
+        at += parts[i].size();
+        if (i + 1 == parts.size()) break;
+        // Between two parts: the line break or the blank a line broke at.
+        if (c.Text.compare(at, 2, "\r\n") == 0) at += 2;
+        else if (c.Text[at] == ' ') at += 1;
+      }
+      EXPECT_EQ(at, c.Text.size());
+    }
+
+    // Laid out in the object's font, options and text area (its box 300 wide, as high as a
+    // page).
+    TfrxDrawText& d = f.Report.DrawTextEngine();
+    TfrxMemoView probe(nullptr);
+    probe.SetBounds(0, 0, 300, kPrintable);
+    probe.PrepareDrawing(nullptr, 1, 1, 0, 0);
+    const TRect area = probe.TextRect();
+    auto linesOf = [&](const String& Text) {
+      TWideStrings lines;
+      lines.SetText(Text);
+      d.AssignFont(memo->Font());
+      d.SetLayoutOptions(true, c.Tags, 0, true, c.WordBreak, false);
+      d.SetSpacing(2, 0, 0);
+      d.SetRects(area, area, 1, 1);
+      d.LayoutText(&lines);
+      std::vector<String> out;
+      for (int i = 0; i < d.LineCount(); ++i) out.push_back(d.Lines(i));
+      return out;
+    };
+    const std::size_t holds = std::size_t(std::trunc((area.Bottom - area.Top + 1) / double(d.LineStep())));
+    std::vector<String> whole = linesOf(c.Text), pieced;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      std::vector<String> lines = linesOf(parts[i]);
+      if (i + 1 < parts.size()) EXPECT_EQ(lines.size(), holds) << i;
+      for (String& l : lines) pieced.push_back(std::move(l));
+      const std::size_t last = pieced.size() - 1;
+      if (c.WordBreak && i + 1 < parts.size() && last < whole.size() && whole[last] == pieced[last] + "-")
+        pieced[last] += "-";
+    }
+    ASSERT_EQ(pieced.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(pieced[i], whole[i]) << "line " << i;
+    if (!c.Pdf) continue;
+
+    // The PDF's text is the text: every character but the blanks and line breaks, in order.
+    TempFolder dir;
+    const String pdf = dir / "long.pdf";
+    ASSERT_TRUE(PrintToPdf(f.Report, pdf));
+    auto visible = [](const std::string& s) {
+      std::u32string out;
+      for (char32_t ch : Utf8ToUtf32(s))
+        if (ch != U' ' && ch != U'\r' && ch != U'\n' && ch != U'\f' && ch != U'\t') out += ch;
+      return out;
+    };
+    const std::u32string printed = visible(printtest::PdfText(std::string(pdf))), want = visible(c.Text);
+    EXPECT_EQ(printed.size(), want.size());
+    EXPECT_TRUE(printed == want);
+  }
 }
 
 // A rule standing exactly at the bottom of the room a split band has left fits there; the text

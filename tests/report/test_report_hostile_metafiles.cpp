@@ -12,6 +12,7 @@
 #include "MetafileSamples.h"
 #include "ReportTestUtil.h"
 #include "MemoryRise.h"
+#include "MetafileWriter.h"
 #include "PixelAreas.h"
 #include "ReportTitlePage.h"
 
@@ -163,6 +164,28 @@ TEST(ReportHostileMetafiles, ErrorsNameEachPictureThatCannotBePlayedAfterLoadPre
   ASSERT_TRUE(dynamic_cast<TfrxPreviewPages*>(other.PreviewPages())->LoadFromFile(dir / "hostile.fp3"));
   EXPECT_FALSE(PrintedPage(other, dir).isNull());
   EXPECT_EQ(other.Errors()->Text(), expected);
+}
+
+// A picture holding a record that draws what cannot be drawn here (a flood fill, which fills
+// by the colours already on the device) is named in the errors after loading, preparing and
+// printing, as one that cannot be played is, and the rest of it is drawn, not crossed.
+TEST(ReportHostileMetafiles, APictureWithARecordThatCannotBeDrawnHereIsNamedAndTheRestDrawn) {
+  metafile_writer::TEmfWriter w;
+  w.Select(w.Pen(5, 0, 0));
+  w.Select(w.Brush(0, metafile_writer::Rgb(255, 0, 0)));
+  w.Rectangle(0, 0, 201, 101);
+  w.Record(53, {50, 50, 0, 1});  // EXTFLOODFILL, the seventh record (the header the first)
+  TempFolder dir;
+  HostileMetafileReport run(HostileMetafileReport::TBytesGiven{}, {{"Flood", w.Bytes(200, 100)}});
+  const String expected = "Flood: 图元文件中有未能绘制的内容：第 7 条记录，按设备上已有的颜色填充的区域（泛填充）\r\n";
+  EXPECT_EQ(run.Report.Errors()->Text(), expected);
+  ASSERT_TRUE(run.Report.Prepare());
+  EXPECT_EQ(run.Report.Errors()->Text(), expected);
+  run.Report.Errors()->Clear();
+  const QImage page = PrintedPage(run.Report, dir);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(run.Report.Errors()->Text(), expected);
+  EXPECT_GT(pixel_areas::AreaOf(page, qRgb(255, 0, 0), 40, HostileMetafileReport::Box(0)).Count, 150 * 80);
 }
 
 // A sound picture whose work is its pixels (100 hatched rectangles over the whole of it, 7 KB)

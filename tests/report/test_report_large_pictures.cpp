@@ -235,18 +235,13 @@ TEST(LargePictures, ThePreviewWindowShowsThePageWithThePicture) {
   TfrxPreview* preview = w->Preview();
   preview->SetZoom(1);
   auto* workspace = preview->Workspace();
-  // The page as the window shows it, once it has drawn the picture.
-  QImage shown;
+  // The page as the window shows it, once it has drawn the page.
   const auto at = [&] {
     const TRect page = workspace->PageList().PageBounds(0, workspace->ClientWidth(), 1);
     return QPoint(page.Left - workspace->HorzPosition() + kLeft, page.Top - workspace->VertPosition() + kTop);
   };
-  ASSERT_TRUE(guitest::WaitFor([&] {
-    w->Repaint();
-    shown = guitest::WidgetOf(workspace)->grab().toImage();
-    return Ink(shown, QRect(at(), QSize(kSide, kSide))).Count > kSide * kSide / 4;
-  }));
-  ExpectThePictureOn(shown, at());
+  ASSERT_TRUE(guitest::WaitFor([&] { return workspace->PagesDrawn(); }));
+  ExpectThePictureOn(guitest::WidgetOf(workspace)->grab().toImage(), at());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // virtual printer with its paper table.
 #include "gui/metafile/ForeignMetafile.h"
 #include "ReportTestUtil.h"
+#include "BandKindNames.h"
 #include "MetafileSamples.h"
 #include "TempFolder.h"
 #include "../platform/print/PrintTestUtil.h"
@@ -440,6 +441,49 @@ TEST(ReportBands, ChildChainsKindsAndTheCharacterGrid) {
 
   band->SetRowCount(5);  // without a data set: five rows
   EXPECT_EQ(band->RowCounterDataSet()->RecordCount(), 5);
+}
+
+// The band-kind table holds every kind, in its order; a report holding a band of every kind
+// (and a vertical one of each) saves and loads with each band of its class and kind.
+TEST(ReportBands, EveryKindIsInTheTableAndABandOfEachSavesAndLoads) {
+  ASSERT_EQ(kBandKindCount, band_kinds::kCount);
+  ASSERT_EQ(int(BandKinds().size()), band_kinds::kCount);
+  for (int i = 0; i < band_kinds::kCount; ++i) {
+    ASSERT_NE(BandKindClass(i), nullptr) << i;
+    EXPECT_EQ(BandKindClass(i)->Name(), band_kinds::kNames[i]) << i;
+  }
+  EXPECT_EQ(BandKindClass(-1), nullptr);
+  EXPECT_EQ(BandKindClass(band_kinds::kCount), nullptr);
+
+  TfrxReport saved(nullptr);
+  auto* page = new TfrxReportPage(&saved);
+  page->SetName("Page1");
+  for (int i = 0; i < band_kinds::kCount; ++i)
+    for (bool vertical : {false, true}) {
+      auto* band = dynamic_cast<TfrxBand*>(BandKindClass(i)->Create(page));
+      ASSERT_NE(band, nullptr) << band_kinds::kNames[i];
+      band->SetName((vertical ? "V" : "H") + IntToStr(i));
+      band->SetVertical(vertical);
+      band->SetTop(30 * i);
+      band->SetHeight(20);
+    }
+  const String text = SaveText(saved);
+  TfrxReport loaded(nullptr);
+  LoadText(loaded, text);
+  EXPECT_EQ(loaded.Errors()->Text(), "");
+  ASSERT_EQ(loaded.CountPages(), 1);
+  TfrxPage* back = loaded.PageAt(0);
+  EXPECT_EQ(back->ObjectCount(), 2 * band_kinds::kCount);
+  for (int i = 0; i < band_kinds::kCount; ++i)
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(band_kinds::kNames[i]);
+      auto* band = dynamic_cast<TfrxBand*>(loaded.FindObject((vertical ? "V" : "H") + IntToStr(i)));
+      ASSERT_NE(band, nullptr);
+      EXPECT_EQ(band->ClassName(), band_kinds::kNames[i]);
+      EXPECT_EQ(band->KindIndex(), i);
+      EXPECT_EQ(band->Vertical(), vertical);
+      EXPECT_EQ(band->Parent(), back);
+    }
 }
 
 // ---------------------------------------------------------------- data sets

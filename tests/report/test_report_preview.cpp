@@ -125,6 +125,13 @@ protected:
     EXPECT_TRUE(answer.Done());
   }
 
+  // The pages' window as it shows the pages once every page in view is drawn whole (a page that
+  // plays a metafile draws it off this thread and shows a first look meanwhile).
+  QImage DrawnPages() {
+    EXPECT_TRUE(guitest::WaitFor([&] { return Preview()->Workspace()->PagesDrawn(); }));
+    return guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+  }
+
   void CloseWindows() {
     if (TfrxPreviewForm* w = Window()) {
       w->Close();
@@ -205,7 +212,7 @@ TEST_F(PreviewTest, TheWindowOpensFirstAndFillsAsThePagesArePrepared) {
 
   // Page 1 is drawn: white paper with dark text where the first row stands.
   Window()->Repaint();
-  QImage img = guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+  QImage img = DrawnPages();
   TRect r = Preview()->Workspace()->PageList().PageBounds(0, Preview()->Workspace()->ClientWidth(), Preview()->Zoom());
   EXPECT_EQ(img.pixelColor(r.Left + 5, r.Top + 5), QColor(Qt::white));
   EXPECT_EQ(img.pixelColor(2, 2), QColor(128, 128, 128));
@@ -231,7 +238,7 @@ TEST_F(PreviewTest, TheViewAfterARunAndEachChangeIsWhatAFullPaintShows) {
   TfrxPreviewWorkspace* ws = Preview()->Workspace();
   auto shown = [&] {
     Application->ProcessMessages();
-    return guitest::WidgetOf(ws)->grab().toImage();
+    return DrawnPages();
   };
   auto repainted = [&] {
     ws->Invalidate();
@@ -290,7 +297,7 @@ TEST_F(PreviewTest, PagesAddedRepaintOnlyThePagesThatShowTheCount) {
     Application->ProcessMessages();
     ASSERT_GT(Store().Count(), 2) << c.Footer;
     ASSERT_NE(mark.X, -1) << c.Footer;
-    QImage img = guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+    QImage img = DrawnPages();
     // The client lies inside the sunken edge, two pixels wide, of the widget's picture.
     const QColor at = img.pixelColor(mark.X + 2, mark.Y + 2);
     EXPECT_EQ(at == QColor(255, 0, 0), !c.Repainted) << c.Footer;
@@ -485,7 +492,7 @@ TEST_F(PreviewTest, FindFramesTheHitContinuesOnThatPageAndLeavesTheViewWithoutOn
             Preview()->Workspace()->VertPosition() + Preview()->Workspace()->ClientHeight());
   // Framed: the found text is drawn inverted.
   Preview()->Workspace()->Repaint();
-  QImage img = guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+  QImage img = DrawnPages();
   const TRect& f = PreviewSearch().FoundRect;
   int left = r.Left - Preview()->Workspace()->HorzPosition(), top = r.Top - Preview()->Workspace()->VertPosition();
   int dark = 0, all = 0;
@@ -525,10 +532,10 @@ TEST_F(PreviewTest, FindSeesTheTextOfAMetafilePicture) {
   picture->LoadPictureFromStream(&bytes);
   ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
   Preview()->SetZoom(1);
-  // The view as it is, and where the first page's corner is in it.
+  // The view with the picture drawn, and where the first page's corner is in it.
   auto Shot = [&] {
     Preview()->Workspace()->Repaint();
-    return guitest::WidgetOf(Preview()->Workspace())->grab().toImage();
+    return DrawnPages();
   };
   auto PageOrigin = [&] {
     const TRect r = Preview()->Workspace()->PageList().PageBounds(0, Preview()->Workspace()->ClientWidth(), 1);

@@ -5,17 +5,22 @@
 // The picture is an EMF made here of 300,000 filled ellipses (7.2 MB, about as large as the
 // pictures users keep in reports). While the test holds the background workers, its drawing
 // waits in their queue, so "while the page draws" lasts as long as the test needs on any
-// machine; once released, the drawing is real.
+// machine; once released, the drawing is real. A drawing nobody will see stops, and the window
+// never waits for it: the test pauses a drawing in the middle of its play (where it asks
+// whether it is still wanted) and sees it end when its window closes, zooms or pages on.
 #include "GuiTestUtil.h"
+#include "MemoryRise.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
 #include "ReportTitlePage.h"
 
 #include "core/Streams.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "gui/Background.h"
 #include "gui/Forms.h"
 #include "gui/MessageBox.h"
+#include "gui/Messages.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDBSet.h"
@@ -31,6 +36,8 @@
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -75,9 +82,10 @@ protected:
   TfrxPreviewWorkspace* Pages() { return Preview()->Workspace(); }
   TfrxPageImages& Images() { return Pages()->PageImages(); }
 
-  bool ShowAndWait() {
+  bool ShowAndWait(int PageCount = 1) {
     Report.ShowReport();
-    return guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() == 1; });
+    return guitest::WaitFor(
+        [&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() == PageCount; });
   }
 
   // What the pages' window shows now, without painting it anew: its client area.
@@ -114,6 +122,7 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
   QImage first = Shown();
   ASSERT_TRUE(Images().ShowsImage(0));
   EXPECT_FALSE(Images().Finished(0));
+  EXPECT_FALSE(Pages()->PagesDrawn()) << "a first look is not the page drawn";
   EXPECT_EQ(BackgroundJobsBusy(), 1);
   const QRect text = OnScreen(0, 0, 400, 24), picture = OnScreen(0, 40, 600, 330);
   EXPECT_GT(InkIn(first, text), 30) << "the page's text shows before its picture is drawn";
@@ -138,8 +147,8 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
 
   // Released, the page is drawn for real and shows of itself.
   hold.reset();
-  ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
-  Application->ProcessMessages();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
+  EXPECT_TRUE(Images().Finished(0));
   QImage drawn = Shown();
   const QRect box = OnScreen(0, 40, 600, 330);
   EXPECT_GT(GreenIn(drawn, box), Area(box) / 5);
@@ -156,11 +165,13 @@ TEST_F(PreviewDrawingTest, TheWindowAnswersWhileThePicturesDrawingIsInFlightAndS
     QImage stretched = Shown();
     const QRect box = OnScreen(0, 40, 600, 330);
     EXPECT_FALSE(Images().Finished(0));
+    EXPECT_FALSE(Pages()->PagesDrawn());
     EXPECT_GT(GreenIn(stretched, box), Area(box) / 5);
     EXPECT_EQ(GreenIn(stretched, OnScreen(0, 380, 600, 200)), 0);
   }
   hold.reset();
-  ASSERT_TRUE(guitest::WaitFor([&] { return Images().Finished(0); }));
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
+  EXPECT_GT(GreenIn(Shown(), OnScreen(0, 40, 600, 330)), Area(OnScreen(0, 40, 600, 330)) / 5);
 }
 
 // The window closes while its page's drawing waits, and while it runs: the drawing is dropped
@@ -187,10 +198,87 @@ TEST_F(PreviewDrawingTest, TheWindowClosesWhileThePageDraws) {
   }
 }
 
+// A drawing nobody will see stops, and the window never waits for one: while page 1's drawing
+// is caught in the middle of its play, the window answers a posted message; a zoom shows the
+// page at once and the drawing for the zoom before stops; paging on stops the drawing of the
+// page gone out of view; closing the window stops its drawing and gives its memory back;
+// reopening the preview meanwhile shows the new window and its drawing runs alone.
+TEST_F(PreviewDrawingTest, ADrawingNobodyWillSeeStopsAndTheWindowNeverWaitsForIt) {
+  SetPicture(metafile_samples::WidePenEmf(100));  // 800 KB that take seconds to draw
+  // Page 2 shows the same picture.
+  auto* page2 = new TfrxReportPage(&Report);
+  page2->SetName("Page2");
+  page2->SetPaperSize(9);
+  auto* title2 = new TfrxReportTitle(page2);
+  title2->SetName("ReportTitle2");
+  title2->SetBounds(0, 0, 718, 400);
+  auto* picture2 = new TfrxPictureView(title2);
+  picture2->SetName("Slow2");
+  picture2->SetBounds(0, 40, 600, 330);
+  picture2->Picture()->Assign(Picture->Picture());
+  // A drawing under way stops where it asks whether it is still wanted, until it is dropped.
+  TBackgroundPause pause;
+  // Exactly one drawing in flight, caught in its play: every other one has stopped (a paused
+  // drawing ends only when it is dropped).
+  auto oneCaught = [] { return guitest::WaitFor([] { return BackgroundJobsBusy() == 1 && BackgroundJobsPaused() == 1; }); };
+  // The window answers a message posted to it while the drawing is in flight: its message 1025
+  // shows the zoom in the zoom box.
+  auto answers = [&] {
+    const String zoom = IntToStr(int(std::lround(double(Preview()->Zoom() * 100)))) + "%";
+    Window()->ZoomCB->SetText("");
+    PostMessage(Window()->Handle(), WM_USER + 1, 0, 0);
+    return guitest::WaitFor([&] { return Window()->ZoomCB->Text() == zoom; }) && BackgroundJobsPaused() == 1;
+  };
+
+  ASSERT_TRUE(ShowAndWait(2)) << Report.Errors()->Text();
+  Preview()->SetZoom(1);
+  Shown();
+  ASSERT_TRUE(oneCaught());
+  EXPECT_TRUE(answers());
+
+  // A zoom: the page shows at once, its last look stretched; the drawing for zoom 1 stopped.
+  Preview()->SetZoom(2);
+  EXPECT_GT(InkIn(Shown(), OnScreen(0, 0, 400, 24)), 30);
+  ASSERT_TRUE(oneCaught()) << "the drawing for zoom 1 stopped";
+  EXPECT_TRUE(answers());
+
+  // Page 2 in view, page 1 out of it: page 1's drawing stopped, page 2's runs.
+  Preview()->SetPageNo(2);
+  Shown();
+  ASSERT_TRUE(Images().ShowsImage(1));
+  EXPECT_FALSE(Images().Finished(1));
+  ASSERT_TRUE(oneCaught()) << "page 1's drawing stopped when it went out of view";
+  EXPECT_TRUE(answers());
+
+  // Closed: its drawing stops (with the pause still on) and the memory of its image (a whole
+  // page at 350 %, 44 MB) comes back.
+  Preview()->SetZoom(3.5);
+  Shown();
+  ASSERT_TRUE(oneCaught());
+  const long long drawing = memory_rise::StatusBytes("VmRSS");
+  Window()->Close();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
+  ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+  EXPECT_GT(drawing - memory_rise::StatusBytes("VmRSS"), 40LL << 20);
+
+  // Reopened as soon as the window before is gone, its drawing not waited for: the new window
+  // shows and answers, and its drawing is the only one left.
+  ASSERT_TRUE(ShowAndWait(2)) << Report.Errors()->Text();
+  Shown();
+  ASSERT_TRUE(oneCaught());
+  Window()->Close();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
+  ASSERT_TRUE(ShowAndWait(2)) << Report.Errors()->Text();
+  EXPECT_GT(InkIn(Shown(), OnScreen(0, 0, 400, 24)), 30);
+  ASSERT_TRUE(oneCaught()) << "the closed window's drawing stopped";
+  EXPECT_TRUE(answers());
+}
+
 // Pages without a played picture draw straight onto the window, as before: nothing goes off
 // the thread for them.
 TEST_F(PreviewDrawingTest, APageWithoutPlayedPicturesDrawsAtOnce) {
   ASSERT_TRUE(ShowAndWait()) << Report.Errors()->Text();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
   QImage shown = Shown();
   EXPECT_FALSE(Images().ShowsImage(0));
   EXPECT_EQ(BackgroundJobsBusy(), 0);

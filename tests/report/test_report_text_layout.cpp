@@ -332,6 +332,16 @@ TEST_F(TextLayout, SplitOffOverflowStartsTheRestInItsLook) {
   Layout("one two three", s);
   EXPECT_EQ(D.SplitOffOverflow(), "<font color=\"#000000\">three\r\n");
   EXPECT_EQ(D.FittingText(), "one two");
+  // A line broken inside a word fits whole: the rest begins after its last letter.
+  TLayoutSetup mono = s;
+  mono.Tags = false;
+  mono.Face = "Courier New";
+  mono.Width = int(std::ceil(RefWidth("abcdef", mono) / 6.25)) + 1;  // six letters of one width
+  Layout("abcdefghijklmnop", mono);
+  ASSERT_GE(D.LineCount(), 2);
+  EXPECT_EQ(D.Lines(0), "abcdef");
+  EXPECT_EQ(D.SplitOffOverflow(), "ghijklmnop\r\n");
+  EXPECT_EQ(D.FittingText(), "abcdef");
   // Everything fits: nothing split off.
   s.Height = 200;
   Layout("one two three", s);

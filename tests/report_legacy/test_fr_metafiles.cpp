@@ -63,6 +63,19 @@ TfrPage* AddPicturePage(TfrReport& Report, const String& Bytes, int W, int H) {
   return page;
 }
 
+// The first prepared page drawn at its own size (report pixels) on white, as the preview draws it.
+QImage DrawnFirstPage(TfrReport& Report) {
+  TfrPageInfo& info = Report.PreparedPages()->PageInfo(0);
+  info.PageVisible = true;
+  const int w = info.PageInfo.PageWidth, h = info.PageInfo.PageHeight;
+  TBitmap b;
+  b.SetSize(w, h);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect({0, 0, w, h});
+  Report.PreparedPages()->Draw(0, b.Canvas(), {0, 0, w, h});
+  return ImageOf(b).convertToFormat(QImage::Format_RGB32);
+}
+
 class FrMetafiles : public frtest::TPdfPrintTest {};
 
 TEST_F(FrMetafiles, APictureRecordHoldsAMetafileAsOne) {
@@ -179,16 +192,9 @@ TEST_F(FrMetafiles, AnOlderPreparedFileShowsItsPagesMetafile) {
   TfrReport report(nullptr);
   report.PreparedPages()->LoadFromStream(&in);
   ASSERT_EQ(report.PreparedPages()->Count(), 1);
-  TfrPageInfo& info = report.PreparedPages()->PageInfo(0);
-  info.PageVisible = true;
-  const int w = info.PageInfo.PageWidth, h = info.PageInfo.PageHeight;
-  TBitmap b;
-  b.SetSize(w, h);
-  b.Canvas()->Brush()->SetColor(clWhite);
-  b.Canvas()->FillRect({0, 0, w, h});
-  report.PreparedPages()->Draw(0, b.Canvas(), {0, 0, w, h});
+  const QImage page = DrawnFirstPage(report);
   // The page-wide picture keeps its aspect: the drawing across the page's width.
-  ExpectTheDrawing(ImageOf(b).convertToFormat(QImage::Format_RGB32), w, w / 2);
+  ExpectTheDrawing(page, page.width(), page.width() / 2);
 }
 
 // A report and its prepared pages stored by an earlier version, which played metafiles another
@@ -222,6 +228,77 @@ TEST_F(FrMetafiles, AReportAndItsPagesStoredBeforePrintTheirPictures) {
   pages.LoadPreparedReport(stored + ".frp");
   ASSERT_EQ(pages.PreparedPages()->Count(), 1);
   print(pages, "pages");
+}
+
+// A WMF that cannot be played shows its box crossed from corner to corner in the system's
+// button-shadow colour, whether or not its header gives it a size: the sample cut before its
+// end record, once with its placeable header (a size, 200 × 100) and once without (none).
+TEST_F(FrMetafiles, AnUnplayableWmfShowsItsBoxCrossed) {
+  String records = metafile_samples::Wmf().substr(22 + 18);
+  records.resize(records.size() - 6);  // the end record cut off
+  String plain = metafile_samples::Wmf().substr(22, 18) + records;
+  const struct {
+    const char* Name;
+    String Bytes;
+    int Width, Height;
+  } cases[] = {{"placeable", metafile_samples::PlaceableWmf(records, 3, 8), 200, 100},
+               {"plain", plain, 0, 0}};
+  const QRgb shadow = qRgb(GetRValue(ColorToRGB(clBtnShadow)), GetGValue(ColorToRGB(clBtnShadow)),
+                           GetBValue(ColorToRGB(clBtnShadow)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrReport report(nullptr);
+    TfrPage* page = AddPicturePage(report, c.Bytes, 240, 90);
+    auto* view = dynamic_cast<TfrPictureView*>(page->FindObject("Picture1"));
+    ASSERT_NE(view, nullptr);
+    view->Flags = 1;  // stretched: the picture takes the object's box
+    auto* m = dynamic_cast<TForeignMetafile*>(view->Picture->Graphic());
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->PlayError().empty());
+    EXPECT_EQ(m->Width(), c.Width);
+    EXPECT_EQ(m->Height(), c.Height);
+    report.SetShowProgress(false);
+    ASSERT_TRUE(report.PrepareReport()) << frState().ErrorText;
+    const QImage img = DrawnFirstPage(report);
+    TfrPageInfo& info = report.PreparedPages()->PageInfo(0);
+    // The prepared object's box, drawn at scale 1: its pixels run from Left to Left + Width and
+    // from Top to Top + Height, both ends included.
+    TfrView* drawn = nullptr;
+    for (const auto& v : info.PageObject->Objects)
+      if (v->Name == "Picture1") drawn = v.get();
+    ASSERT_NE(drawn, nullptr);
+    const int l = drawn->Left, t = drawn->Top, r = drawn->Left + drawn->Width, bt = drawn->Top + drawn->Height;
+    ASSERT_EQ(r - l, 240);
+    ASSERT_EQ(bt - t, 90);
+    auto at = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFF; };
+    const QRgb white = 0xFFFFFF, grey = shadow & 0xFFFFFF;
+    // The frame: every pixel of its four sides; white just outside them.
+    int frame = 0;
+    for (int x = l; x <= r; ++x) frame += (at(x, t) == grey) + (at(x, bt) == grey);
+    for (int y = t + 1; y < bt; ++y) frame += (at(l, y) == grey) + (at(r, y) == grey);
+    EXPECT_EQ(frame, 2 * (r - l + 1) + 2 * (bt - t - 1));
+    for (int x = l; x <= r; x += 10) {
+      EXPECT_EQ(at(x, t - 1), white);
+      EXPECT_EQ(at(x, bt + 1), white);
+    }
+    for (int y = t; y <= bt; y += 10) {
+      EXPECT_EQ(at(l - 1, y), white);
+      EXPECT_EQ(at(r + 1, y), white);
+    }
+    // The cross: both diagonals, within a pixel of the straight line at every column; the
+    // rest of the box white.
+    int onCross = 0, elsewhere = 0;
+    for (int x = l + 1; x < r; ++x) {
+      const double k = double(x - l) / (r - l);
+      const int down = t + int(std::lround(k * (bt - t))), up = bt - int(std::lround(k * (bt - t)));
+      auto near = [&](int y0) { return at(x, y0) == grey || at(x, y0 - 1) == grey || at(x, y0 + 1) == grey; };
+      onCross += near(down) + near(up);
+      for (int y = t + 1; y < bt; ++y)
+        if (std::abs(y - down) > 1 && std::abs(y - up) > 1 && at(x, y) != white) ++elsewhere;
+    }
+    EXPECT_EQ(onCross, 2 * (r - l - 1));
+    EXPECT_EQ(elsewhere, 0);
+  }
 }
 
 }  // namespace

@@ -211,8 +211,11 @@ const TPlayedMetafile& TForeignMetafile::Played() const {
 String TForeignMetafile::PlayError() const {
   if (!FData) return String();
   const TMetafileRecords& records = Played().Records();
-  // A picture whose drawing went past its cost bound was drawn only in part.
-  return !records.Error().empty() ? records.Error() : records.OverBound() ? String(SMetafileOverBound) : String();
+  if (!records.Error().empty()) return records.Error();
+  // A picture with records that cannot be drawn here, or whose drawing went past its cost
+  // bound, was drawn only in part.
+  if (String lost = records.NotDrawn(); !lost.empty()) return lost;
+  return records.OverBound() ? String(SMetafileOverBound) : String();
 }
 
 TMetafileBoundWatch TForeignMetafile::BoundWatch() const {

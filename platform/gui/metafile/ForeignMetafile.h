@@ -47,8 +47,9 @@ public:
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
-  // Why the records cannot be played, or were played only in part (a drawing past the
-  // picture's cost bound); '' when they play whole (and for an empty metafile).
+  // Why the records cannot be played, or were played only in part (records that draw what
+  // cannot be drawn here, a drawing past the picture's cost bound); '' when they play whole
+  // (and for an empty metafile).
   String PlayError() const;
   // A watch on the drawings of this picture past its cost bound, for drawings played later
   // than they were drawn (TMetafileBoundWatch).

@@ -32,6 +32,11 @@ std::uint32_t FileU32(const TBytes& d, std::size_t At) { return TRecordView{d.da
 // Records are counted from 1, an EMF's header being its first.
 String RecordWhy(std::size_t Index, const char* What) { return Format(What, {Int64(Index)}); }
 
+// The first record that draws what cannot be drawn here (What, the user's words for it).
+void NoteLost(TMetafileRecords::TLayout& L, std::size_t Index, const char* What) {
+  if (What && L.Lost.empty()) L.Lost = Format(SMetaLostAt, {Int64(Index), String(What)});
+}
+
 // ---------------------------------------------------------------- EMF
 
 String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
@@ -85,7 +90,9 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     if (size < 8 || size % 4 != 0) return RecordWhy(index, SMetaRecordSize);
     if (size > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
     if (type == U_EMR_HEADER) return RecordWhy(index, SMetaRecordHeader);
-    if (EmfPlayOf(type) && !EmfRecordSafe(file.Sub(at, size), type)) return RecordWhy(index, SMetaRecordDamaged);
+    const TRecordView record = file.Sub(at, size);
+    if (EmfPlayOf(type) && !EmfRecordSafe(record, type)) return RecordWhy(index, SMetaRecordDamaged);
+    NoteLost(L, index, EmfPlusOnly(record) ? SMetaLostEmfPlusOnly : EmfRecordTake(type).Lost);
     at += size;
     if (type == U_EMR_EOF) {
       L.End = at;
@@ -180,6 +187,7 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     const std::uint16_t function = file.U16(at + 4);
     const TRecordView record = file.Sub(at, size);
     if (!WmfRecordSafe(record, function)) return RecordWhy(index, SMetaRecordDamaged);
+    NoteLost(L, index, WmfRecordTake(function).Lost);
     if (!drawn) {
       if (WmfRecordDraws(function)) drawn = true;
       else SeeWmfMapping(record, function, seen);
@@ -273,6 +281,10 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
   return read;
 }
 
+String TMetafileRecords::NotDrawn() const {
+  return FError.empty() && !FLayout->Lost.empty() ? Format(SMetafileNotAllDrawn, {FLayout->Lost}) : String();
+}
+
 void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const { RenderCosted(Painter, Target); }
 
 TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target) const {
@@ -280,7 +292,7 @@ TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, co
   TRecordPlayer player(*this, &Painter, Target, nullptr);
   const bool over = player.Play();
   if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
-  return {player.Work(), player.Bound(), over};
+  return {player.Work(), player.Bound(), over, player.Abandoned()};
 }
 
 std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
@@ -295,7 +307,7 @@ bool TRecordPlayer::Play() {
   const TBytes& d = Records.Data();
   const TRecordView file{d.data(), d.size()};
   // Reading found every record within the file and checked each one its format's table plays.
-  for (std::size_t at = Layout.First; at < Layout.End && !OverBound();) {
+  for (std::size_t at = Layout.First; at < Layout.End && !OverBound() && !Abandoned();) {
     if (Enhanced) {
       const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
       if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(at, size));

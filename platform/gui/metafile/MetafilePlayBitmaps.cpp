@@ -195,6 +195,22 @@ QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const 
   return DecodeDibRows(Info, L, Bits, table, KeepAlpha && L.Bits == 32 && L.Compression == kBiRgb);
 }
 
+// ---------------------------------------------------------------- palettes
+
+void TPlayPalette::Set(std::size_t Start, const std::vector<QRgb>& Values) const {
+  for (std::size_t i = 0; i < Values.size() && Start < Entries.size() && i < Entries.size() - Start; ++i)
+    Entries[Start + i] = Values[i];
+}
+
+std::vector<QRgb> PaletteEntries(const TRecordView& R, std::size_t At, std::size_t Count) {
+  std::vector<QRgb> entries;
+  for (std::size_t i = 0; i < std::min(Count, kMaxPaletteEntries) && R.Has(At + 4 * i, 4); ++i)
+    entries.push_back(qRgb(R.U8(At + 4 * i), R.U8(At + 4 * i + 1), R.U8(At + 4 * i + 2)));
+  return entries;
+}
+
+void TPlayPalette::Resize(std::size_t Count) const { Entries.resize(std::min(Count, kMaxPaletteEntries), qRgb(0, 0, 0)); }
+
 // ---------------------------------------------------------------- a record's bitmap
 
 QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, bool KeepAlpha) {
@@ -210,6 +226,18 @@ QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usag
   else pixels = std::min<std::int64_t>(pixels, std::int64_t(Bits.Size) * 8);  // rows missing are refused
   if (!AffordPixels(pixels)) return QImage();
   return DecodeDib(Info, Bits, Usage, S.Palette.get(), KeepAlpha);
+}
+
+QImage TRecordPlayer::MonochromeSource(const TRecordView& Info, const QImage& Image) const {
+  const int bits = Info.U32(0) == 12 ? Info.U16(10) : Info.U16(14);
+  if (bits != 1 || Image.isNull()) return Image;
+  QImage out = Image.convertToFormat(QImage::Format_RGB32);
+  const QRgb fg = S.TextColour | 0xFF000000u, bg = S.BkColour | 0xFF000000u;
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) row[x] = qGray(row[x]) >= 128 ? bg : fg;
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- blits
@@ -264,8 +292,20 @@ void TRecordPlayer::Blit(const QRectF& Dest, const QImage& Source, const QRectF&
     PatBlt(Dest, Rop);
     return;
   }
-  // The destination's corners in out pixels: a parallelogram under a turned world transform.
-  const QPointF o = Out(Dest.topLeft()), x = Out(Dest.topRight()), y = Out(Dest.bottomLeft());
+  BlitOnto({Dest.topLeft(), Dest.topRight(), Dest.bottomLeft()}, Source, Src, Rop);
+}
+
+void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage& Source, const QRectF& Src,
+                             std::uint32_t Rop) {
+  if (!FPainter || Source.isNull() || FInPath) return;
+  // The destination's corners in out pixels: a parallelogram (a turned world transform, or
+  // the record's own). A mirrored layout mirrors the bitmap too, unless it keeps its
+  // orientation: then its left side stays left.
+  QPointF o = Out(Corners[0]), x = Out(Corners[1]), y = Out(Corners[2]);
+  if ((S.Layout & U_LAYOUT_RTL) && (S.Layout & U_LAYOUT_BITMAPORIENTATIONPRESERVED)) {
+    y += x - o;
+    std::swap(o, x);
+  }
   const QRectF box = QPolygonF({o, x, y, x + y - o}).boundingRect();
   if (!Reaches(box) || box.width() * box.height() == 0) return;
   for (double v : {Src.x(), Src.y(), Src.width(), Src.height()})
@@ -275,7 +315,7 @@ void TRecordPlayer::Blit(const QRectF& Dest, const QImage& Source, const QRectF&
   if (!AffordArea(box & QRectF(FReach), 4) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
     return;
   SyncClip();
-  const TRopMode& mode = RopModeOf(code);
+  const TRopMode& mode = RopModeOf(Byte((Rop >> 16) & 0xFF));
   QImage image = Source;
   QPainter::CompositionMode composition = mode.Raster;
   if (!FRaster) {

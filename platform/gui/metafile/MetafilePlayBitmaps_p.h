@@ -9,9 +9,19 @@
 #include <cstdint>
 #include <vector>
 
+// A logical palette. Its entries change in place (SETPALETTEENTRIES, RESIZEPALETTE): to GDI it
+// is one object, and every state that selected it sees the change. At most kMaxPaletteEntries.
 struct TPlayPalette {
-  std::vector<QRgb> Entries;
+  mutable std::vector<QRgb> Entries;
+  // Values from entry Start on, as far as the palette goes.
+  void Set(std::size_t Start, const std::vector<QRgb>& Values) const;
+  // Count entries, new ones black.
+  void Resize(std::size_t Count) const;
 };
+constexpr std::size_t kMaxPaletteEntries = 1024;
+// Count palette entries of a record from At, as many as it holds (at most kMaxPaletteEntries):
+// red, green, blue and flags each, as both formats keep them.
+std::vector<QRgb> PaletteEntries(const TRecordView& R, std::size_t At, std::size_t Count);
 
 // A corner of a gradient: where it is (logical) and its colour.
 struct TPlayVertex {

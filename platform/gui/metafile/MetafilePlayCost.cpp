@@ -18,6 +18,8 @@
 // takes); what a picture asks beyond its bytes is cut at every size alike.
 #include "gui/metafile/MetafilePlayDc_p.h"
 
+#include "gui/Background.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,7 +83,7 @@ double PlayBound(std::size_t Bytes) { return kWorkPerByte * std::max<double>(dou
 
 bool TRecordPlayer::Afford(double Work) {
   if (!FPainter) return true;  // a walk for texts draws nothing
-  if (FOverBound) return false;
+  if (FOverBound || !Wanted()) return false;
   if (!(Work >= 0)) Work = Work < 0 ? 0 : HUGE_VAL;  // a NaN estimate is past any bound
   if (Work > FBound - FWork) {
     FOverBound = true;
@@ -89,6 +91,13 @@ bool TRecordPlayer::Afford(double Work) {
   }
   FWork += Work;
   return true;
+}
+
+bool TRecordPlayer::Wanted() {
+  if (FAbandoned) return false;
+  // A drawing whose job was cancelled stops at its next charge: nobody will show it.
+  if (BackgroundJobCancelled()) FAbandoned = true;
+  return !FAbandoned;
 }
 
 double TRecordPlayer::PixelWork(double Area, double Rows) const {

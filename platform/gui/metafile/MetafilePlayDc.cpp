@@ -79,12 +79,16 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   // The frame onto the target: an EMF's frame in its reference device's pixels, a WMF's window
   // onto the viewport (the target itself, as an application playing it sets it).
   const QRectF frame = Layout.Frame;
+  // A right-to-left layout mirrors about the middle of the frame (an EMF's) or of the target
+  // (a WMF's window onto it).
   if (Enhanced) {
     FFrameToOut = QTransform::fromTranslate(-frame.left(), -frame.top()) *
                   QTransform::fromScale(Target.width() / frame.width(), Target.height() / frame.height()) *
                   QTransform::fromTranslate(Target.left(), Target.top()) * FBase;
     DeviceToOut = FFrameToOut;
+    FMirror = QTransform(-1, 0, 0, 1, frame.left() + frame.right(), 0);
   } else {
+    FMirror = QTransform(-1, 0, 0, 1, Target.left() + Target.right(), 0);
     DeviceToOut = FBase;
     S.MapMode = MM_ANISOTROPIC;
     S.WinOrg = frame.topLeft();
@@ -243,8 +247,12 @@ void TRecordPlayer::MappingChanged() {
   }
   const QTransform page = QTransform::fromTranslate(-S.WinOrg.x(), -S.WinOrg.y()) * QTransform::fromScale(sx, sy) *
                           QTransform::fromTranslate(S.VpOrg.x(), S.VpOrg.y());
-  QTransform all = S.World * page * DeviceToOut;
-  if (FiniteTransform(all)) ToOut = all;
+  const QTransform upright = S.World * page * DeviceToOut;
+  const QTransform all = S.Layout & U_LAYOUT_RTL ? S.World * page * FMirror * DeviceToOut : upright;
+  if (FiniteTransform(all) && FiniteTransform(upright)) {
+    ToOut = all;
+    GlyphsToOut = upright;
+  }
   FAxisAligned = ToOut.type() <= QTransform::TxScale;
   ++FMappingSerial;
 }
@@ -315,6 +323,11 @@ void TRecordPlayer::ModifyWorldTransform(const QTransform& T, int Mode) {
       break;
     default: return;
   }
+  MappingChanged();
+}
+
+void TRecordPlayer::SetLayout(std::uint32_t Flags) {
+  S.Layout = Flags & (U_LAYOUT_RTL | U_LAYOUT_BITMAPORIENTATIONPRESERVED);
   MappingChanged();
 }
 
@@ -467,43 +480,71 @@ void TRecordPlayer::SetClip(const QRegion& Clip, double Weight) {
   ClipChanged();
 }
 
+bool TRecordPlayer::RegionOp(const QRegion& A, double WeightA, const QRegion& B, double WeightB, int Mode, QRegion& Made,
+                             double& Weight) {
+  // What comes out is weighed as its operands' rectangles together; it is made only when the
+  // rectangles it may hold are within what a clip may, and within the bound.
+  const double nA = A.rectCount(), nB = B.rectCount();
+  const double weight = Mode == U_RGN_COPY || nA + nB == 0 ? WeightB : (nA * WeightA + nB * WeightB) / (nA + nB);
+  const double most = RegionOpRects(A, B, Mode);
+  if (most * weight > kMaxClipRects) {
+    Refuse();
+    return false;
+  }
+  if (!Afford(RegionWork(nA + nB, most, weight))) return false;
+  switch (Mode) {
+    case U_RGN_AND: Made = A.intersected(B); break;
+    case U_RGN_OR: Made = A.united(B); break;
+    case U_RGN_XOR: Made = A.xored(B); break;
+    case U_RGN_DIFF: Made = A.subtracted(B); break;
+    default: Made = B; break;
+  }
+  Weight = weight;
+  return true;
+}
+
 void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode, double Weight) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!Area) {
-    if (Mode == U_RGN_COPY) {
-      S.Clipped = false;
-      S.Clip = QRegion();
-      UpdateReach();
-      ClipChanged();
+    if (Mode != U_RGN_COPY) return;
+    if (S.MetaClipped) {
+      SetClip(S.Meta, S.MetaWeight);  // no clip within the meta region
+      return;
     }
+    S.Clipped = false;
+    S.Clip = QRegion();
+    UpdateReach();
+    ClipChanged();
     return;
   }
   if (Mode < U_RGN_MIN || Mode > U_RGN_MAX) return;
+  // The clip so far lies within the meta region: what an operation adds to it is cut to it.
+  QRegion area = *Area;
+  if (S.MetaClipped && !RegionOp(*Area, Weight, S.Meta, S.MetaWeight, U_RGN_AND, area, Weight)) return;
   const QRegion before = S.Clipped ? S.Clip : QRegion(FDeviceBounds);
-  // What comes out is weighed as its operands' rectangles together; it is made only when the
-  // rectangles it may hold are within what a clip may, and within the bound.
-  const double beforeWeight = S.Clipped ? S.ClipWeight : 1, nA = before.rectCount(), nB = Area->rectCount();
-  const double weight = Mode == U_RGN_COPY || nA + nB == 0 ? Weight : (nA * beforeWeight + nB * Weight) / (nA + nB);
-  const double most = RegionOpRects(before, *Area, Mode);
-  if (most * weight > kMaxClipRects) {
-    Refuse();
-    return;
-  }
-  if (!Afford(RegionWork(nA + nB, most, weight))) return;
-  switch (Mode) {
-    case U_RGN_AND: SetClip(before.intersected(*Area), weight); break;
-    case U_RGN_OR: SetClip(before.united(*Area), weight); break;
-    case U_RGN_XOR: SetClip(before.xored(*Area), weight); break;
-    case U_RGN_DIFF: SetClip(before.subtracted(*Area), weight); break;
-    default: SetClip(*Area, weight); break;
-  }
+  QRegion clip;
+  double weight = 1;
+  if (RegionOp(before, S.Clipped ? S.ClipWeight : 1, area, Weight, Mode, clip, weight)) SetClip(clip, weight);
+}
+
+void TRecordPlayer::SetMetaRegion() {
+  // The clip (within the old meta region) is the new meta region; within it the clip is none,
+  // which clips to the same pixels.
+  S.MetaClipped = S.Clipped;
+  S.Meta = S.Clip;
+  S.MetaWeight = S.ClipWeight;
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!S.Clipped) return;
   const QPointF d = Out(Logical) - Out(QPointF(0, 0));
-  S.Clip.translate(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
+  QRegion moved = S.Clip.translated(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
+  double weight = S.ClipWeight;
+  // The meta region stays where it is.
+  if (S.MetaClipped && !RegionOp(QRegion(moved), S.ClipWeight, S.Meta, S.MetaWeight, U_RGN_AND, moved, weight)) return;
+  S.Clip = moved;
+  S.ClipWeight = weight;
   UpdateReach();
   ClipChanged();
 }
@@ -550,6 +591,8 @@ void TRecordPlayer::CheckDc() const {
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
   assert(S.Clip.rectCount() * S.ClipWeight <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
   assert(S.ClipWeight > 0 && FZoom > 0);
+  assert(S.Meta.rectCount() * S.MetaWeight <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
+  assert(S.MetaWeight > 0);
   assert(FiniteTransform(ToOut));
   assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
   assert(FWork <= FBound);

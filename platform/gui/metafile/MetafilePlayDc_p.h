@@ -25,6 +25,7 @@
 #include <QtGui/QRegion>
 #include <QtGui/QTransform>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,8 @@ struct TMetafileRecords::TLayout {
   double PixelsPerMmX = 96 / 25.4, PixelsPerMmY = 96 / 25.4;
   QRectF Frame;
   bool Placeable = false;
+  // The first record that draws what cannot be drawn here, named ('' when none).
+  String Lost;
 };
 
 // ---------------------------------------------------------------- drawing objects
@@ -53,9 +56,13 @@ struct TPlayRegion {
   QRegion Area;
 };
 
+// What a WMF record makes that takes a slot of the object table and draws nothing here (a
+// bitmap, which only a memory device selects).
+struct TPlayInert {};
+
 using TPlayObject = std::variant<std::monostate, std::shared_ptr<const TPlayPen>, std::shared_ptr<const TPlayBrush>,
                                  std::shared_ptr<const TPlayFont>, std::shared_ptr<const TPlayPalette>,
-                                 std::shared_ptr<const TPlayRegion>>;
+                                 std::shared_ptr<const TPlayRegion>, TPlayInert>;
 
 // ---------------------------------------------------------------- the device context
 
@@ -79,12 +86,17 @@ struct TPlayDc {
   QPoint BrushOrg;
   bool Clockwise = false;  // arc direction
   double MiterLimit = 10;
+  unsigned Layout = 0;  // LAYOUT_RTL (mirrored drawing), LAYOUT_BITMAPORIENTATIONPRESERVED
   bool Clipped = false;
   QRegion Clip;  // out pixels
   // The clip's rectangles in the picture's own terms, for each of its rectangles in out
   // pixels: 1 for rectangles the records gave; for a region cut from a path, whose rectangles
   // grow in number with the output's rows, the picture's rows for each out row.
   double ClipWeight = 1;
+  // The meta region (SETMETARGN): every clip lies within it; Clip is already within it.
+  bool MetaClipped = false;
+  QRegion Meta;  // out pixels
+  double MetaWeight = 1;  // as ClipWeight
   // SetTextJustification (WMF): extra logical units spread over the next texts' breaks, an
   // equal share each; the units left over (BreakRest, of the extra's sign, fewer than the
   // breaks) go one to a break, to the first breaks drawn, whichever text of the line holds them.
@@ -119,8 +131,8 @@ public:
   TRecordPlayer& operator=(const TRecordPlayer&) = delete;
 
   // ---- playing the records (MetafilePlay.cpp)
-  // Plays every record in order, through the format's table, until the end record or the
-  // picture's cost bound; whether the bound stopped it.
+  // Plays every record in order, through the format's table, until the end record, the
+  // picture's cost bound or the drawing being abandoned; whether the bound stopped it.
   bool Play();
 
   // ---- the device context (MetafilePlayDc.cpp)
@@ -156,9 +168,15 @@ public:
   void ScaleViewportExt(double XNum, double XDenom, double YNum, double YDenom);
   void SetWorldTransform(const QTransform& T);
   void ModifyWorldTransform(const QTransform& T, int Mode);
+  // Layout flags: a right-to-left layout mirrors the drawing about the picture's vertical
+  // middle (its text placed mirrored, its glyphs upright; its bitmaps mirrored unless their
+  // orientation is preserved).
+  void SetLayout(std::uint32_t Flags);
 
   // Logical to out.
   QTransform ToOut;
+  // The same without the layout's mirror: the mapping glyphs stand in.
+  QTransform GlyphsToOut;
   // The recording's device to out (EMF regions and clip rectangles of device units).
   QTransform DeviceToOut;
   QPointF Out(QPointF Logical) const;  // snapped to pixels on a raster painter
@@ -174,6 +192,8 @@ public:
   // TPlayDc::ClipWeight).
   void ClipToRegion(const QRegion* Out, int Mode, double Weight = 1);  // null: none (RGN_COPY) / as it is
   void OffsetClip(QPointF Logical);
+  // The clip becomes the meta region, the clip within it none.
+  void SetMetaRegion();
   // The region of out pixels a polygon of out points covers within Within (and the device),
   // its work charged before it is made; empty, and the play ended, when it is past the bound
   // or would hold more rectangles than a clip may.
@@ -212,9 +232,14 @@ public:
   double ScanWork(const TScanWork& Scan, double Rects) const;
   // Ends the play as past its bound: what is asked cannot be drawn as it should.
   void Refuse() { FOverBound = true; }
+  // Whether the drawing is still wanted: false once the job it draws for was cancelled
+  // (asked by every charge, and between the pieces of a long drawing).
+  bool Wanted();
   bool OverBound() const { return FOverBound; }
   // How many out pixels stand for one of the picture at its own size, along a side.
   double Zoom() const { return FZoom; }
+  // Whether the play stopped because the job it draws for was cancelled (nobody will see it).
+  bool Abandoned() const { return FAbandoned; }
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
 
@@ -234,6 +259,8 @@ public:
   void AngleArc(QPointF Centre, double Radius, double Start, double Sweep);
   void PolyDraw(const std::vector<QPointF>& Points, const std::vector<Byte>& Kinds);
   void SetPixel(QPointF P, QRgb Colour);
+  // The ratio of a mitred join's length to its pen's width past which the join is bevelled.
+  void SetMiterLimit(double Limit);
   // Paths.
   void BeginPath();
   void EndPath();
@@ -250,6 +277,8 @@ public:
 
   // ---- text (MetafilePlayText.cpp)
   void TextOut(const TPlayTextRun& Run);
+  // Extra logical units spread over the breaks of the next texts (SETTEXTJUSTIFICATION).
+  void SetTextJustification(int Extra, int Breaks);
   // An 8-bit text record's string into Run: characters read in the selected font's character
   // set, each advancing by the sum of its bytes' advances; glyph numbers (ETO_GLYPH_INDEX) one
   // to a byte. ByteDx: an advance for each byte, or none.
@@ -260,8 +289,14 @@ public:
   // ---- bitmaps (MetafilePlayBitmaps.cpp)
   // A record's device-independent bitmap (DecodeDib), when its pixels are within the bound.
   QImage Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, bool KeepAlpha = false);
+  // A bitmap of one bit a pixel that a blit copies from its device is a monochrome bitmap: its
+  // black pixels take the text colour, its white ones the background colour (a table of other
+  // colours is taken for black and white by their brightness). Others as they are.
+  QImage MonochromeSource(const TRecordView& Info, const QImage& Image) const;
   // Draws Source's part Src stretched over the logical rectangle Dest with a raster operation.
   void Blit(const QRectF& Dest, const QImage& Source, const QRectF& Src, std::uint32_t Rop);
+  // The same onto the parallelogram of Src's top-left, top-right and bottom-left corners.
+  void BlitOnto(const std::array<QPointF, 3>& Corners, const QImage& Source, const QRectF& Src, std::uint32_t Rop);
   // A raster operation with no source (PATBLT, BITBLT without a bitmap).
   void PatBlt(const QRectF& Dest, std::uint32_t Rop);
   void AlphaBlend(const QRectF& Dest, const QImage& Source, const QRectF& Src, int ConstantAlpha, bool SourceAlpha);
@@ -274,8 +309,31 @@ private:
   void UpdateReach();
   // Makes Clip the clip region unless it is beyond the bound of its rectangles.
   void SetClip(const QRegion& Clip, double Weight);
+  // Made from A and B by region operation Mode (Weight, A's and B's rectangles in the
+  // picture's terms for each of their own), charged before it is made; false, nothing made,
+  // when past what a clip may hold or the bound.
+  bool RegionOp(const QRegion& A, double WeightA, const QRegion& B, double WeightB, int Mode, QRegion& Made, double& Weight);
   // The clip changed: the painter gets it before the next drawing.
   void ClipChanged();
+
+  // ---- text (MetafilePlayText.cpp): TextOut's steps
+  struct TTextPlace;
+  struct TTextAdvances;
+  // The rectangle to fill or clip to, out pixels (empty when the record asks neither).
+  QPainterPath TextBox(const TPlayTextRun& Run) const;
+  // Where a text of the font selected stands; false when it is too small to draw.
+  bool PlaceText(const TPlayTextRun& Run, QPointF Reference, TTextPlace& Place) const;
+  // The face that draws it there, its glyphs ready.
+  const TPlayFace& TextFace(const TTextPlace& Place);
+  TTextAdvances TextAdvances(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face, double AdvanceScale) const;
+  // The extra of SetTextJustification spread over the text's breaks.
+  void JustifyText(const QString& Text, double AdvanceScale, TTextAdvances& A);
+  // The text's cell in its frame, placed by the text alignment.
+  QRectF TextCell(const QFontMetricsF& Metrics, double Width) const;
+  // The current position past a text drawn from it.
+  void MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place);
+  void DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face, const TTextPlace& Place,
+                   const TTextAdvances& A, const QRectF& Cell, const QPainterPath& Box);
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   QBrush MakeBrush(const TPlayBrush& Brush) const;
@@ -306,6 +364,7 @@ private:
   QRectF FTarget;
   QTransform FBase;  // the painter's transform as Render found it
   QTransform FFrameToOut;
+  QTransform FMirror;  // a right-to-left layout's mirror, before DeviceToOut
   bool FRaster = false;
   bool FAxisAligned = true;
   QRect FDeviceBounds;  // the painter's device (and clip), out pixels
@@ -324,6 +383,7 @@ private:
   // Pixel work in the picture's own terms: Area pixels touched, Rows rows crossed (out).
   double PixelWork(double Area, double Rows) const;
   bool FOverBound = false;
+  bool FAbandoned = false;
   struct TFaceKey {
     const TPlayFont* Font;
     int Em, Width;

@@ -137,11 +137,17 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   const QImage& tile = Brush.Tile;
   if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
   QBrush b(tile);
-  // Tiles are device pixels of a screen; on paper they keep that size.
+  // Tiles are device pixels of a screen; on paper they keep that size. They start at the brush
+  // origin (the recording's device pixels, from where the painter's device starts them).
+  QTransform place;
   if (!FRaster && FPainter) {
     const double k = FPainter->device()->logicalDpiX() / 96.0;
-    if (k > 0 && std::isfinite(k)) b.setTransform(QTransform::fromScale(k, k));
+    if (k > 0 && std::isfinite(k)) place = QTransform::fromScale(k, k);
   }
+  QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
+  if (FRaster) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
+  if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());
+  b.setTransform(place);
   return b;
 }
 
@@ -180,7 +186,8 @@ TWidePen TRecordPlayer::WidePen(const QPen& Pen) const {
   TWidePen w;
   w.Width = Pen.widthF();
   w.Cap = Pen.capStyle();
-  w.Join = Pen.joinStyle();
+  // Mitred joins are bevelled past the limit (the painter's SVG miter), as the pieces do.
+  w.Join = Pen.joinStyle() == Qt::SvgMiterJoin ? Qt::MiterJoin : Pen.joinStyle();
   w.MiterLimit = std::clamp(S.MiterLimit, 1.0, 100.0);
   if (Pen.style() != Qt::SolidLine)
     for (qreal d : Pen.dashPattern()) w.Dashes.push_back(d * w.Width);
@@ -208,9 +215,10 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
       return;
     }
     const QColor colour = P.color();
-    WideStroke(Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) {
-      for (const QRect& r : Rects) FPainter->fillRect(r, colour);
-    });
+    // Charged whole before; asked between its bands whether it is still wanted.
+    WideStroke(
+        Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) { for (const QRect& r : Rects) FPainter->fillRect(r, colour); },
+        [this] { return Wanted(); });
   };
   if (GapsShown(Pen)) {
     // The gaps between dashes take the background colour.
@@ -237,7 +245,7 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
   const QPen pen = Stroke ? StrokePen(Out) : QPen(Qt::NoPen);
   // A miter may reach past the pen's width, as far as its limit.
   const double width = pen.style() == Qt::NoPen ? 0 : std::max<double>(pen.widthF(), 1);
-  const double grow = width * (pen.joinStyle() == Qt::MiterJoin ? std::max(1.0, S.MiterLimit / 2) : 1) + 2;
+  const double grow = width * ((pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin) ? std::max(1.0, S.MiterLimit / 2) : 1) + 2;
   if (!Reaches(Out.controlPointRect().adjusted(-grow, -grow, grow, grow))) return;
   const bool brush = Fill && !S.Brush->Null();
   if (!Afford((brush ? FillWork(Out) : 0) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1))) return;
@@ -540,6 +548,11 @@ void TRecordPlayer::AngleArc(QPointF Centre, double Radius, double Start, double
     return;
   }
   DrawFigure(out, false, true);
+}
+
+void TRecordPlayer::SetMiterLimit(double Limit) {
+  S.MiterLimit = std::isfinite(Limit) ? std::clamp(Limit, 1.0, 100.0) : 10.0;
+  FPainterPenOf.reset();  // the pen given to the painter joins by the limit it was made with
 }
 
 void TRecordPlayer::SetPixel(QPointF P, QRgb Colour) {

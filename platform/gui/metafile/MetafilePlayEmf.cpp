@@ -1,12 +1,15 @@
 // The EMF records, each played onto the player's device context. A record reaches here only
 // after reading checked it (its size within the file, the record library's check of its
-// fields); its fields are still read through the record's bounds, and every count read is
-// bounded by the bytes the record holds. Records of EMF+ (comments of a dual file) and the
-// few that need a device's own state (flood fills, OpenGL, colour spaces, escapes) are passed
-// over.
+// fields, or the player's own where that one is wrong); its fields are still read through the
+// record's bounds, and every count read is bounded by the bytes the record holds. Records of
+// EMF+ (comments of a dual file) and those that change nothing drawn here (colour management,
+// font matching, drivers' escapes) are passed over; so are the few that draw with a device's
+// own state (flood fills, OpenGL), and a picture holding one is named.
 #include "gui/metafile/MetafilePlayEmf_p.h"
 
 #include "gui/metafile/MetafilePlayDc_p.h"
+
+#include "core/UserTexts.h"
 
 #include <uemf.h>
 #include <uemf_safe.h>
@@ -78,7 +81,8 @@ void EmfExtCreatePen(P& Player, const TRecordView& R) {
   }
   switch (style & U_PS_JOIN_MASK) {
     case U_PS_JOIN_BEVEL: pen->Join = Qt::BevelJoin; break;
-    case U_PS_JOIN_MITER: pen->Join = Qt::MiterJoin; break;
+    // A join past the miter limit is bevelled (the painter's plain miter would be cut short).
+    case U_PS_JOIN_MITER: pen->Join = Qt::SvgMiterJoin; break;
     default: pen->Join = Qt::RoundJoin; break;
   }
   if (pen->Style == U_PS_USERSTYLE) {
@@ -132,25 +136,25 @@ void EmfCreateFont(P& Player, const TRecordView& R) {
 void EmfCreatePalette(P& Player, const TRecordView& R) {
   auto palette = std::make_shared<TPlayPalette>();
   const std::size_t at = offsetof(U_EMRCREATEPALETTE, lgpl);
-  const std::uint16_t n = R.U16(at + 2);
-  for (std::size_t i = 0; i < n && R.Has(at + 4 + 4 * i, 4); ++i)
-    palette->Entries.push_back(qRgb(R.U8(at + 4 + 4 * i), R.U8(at + 5 + 4 * i), R.U8(at + 6 + 4 * i)));
+  palette->Entries = PaletteEntries(R, at + 4, R.U16(at + 2));
   Player.Keep(R.U32(offsetof(U_EMRCREATEPALETTE, ihPal)), std::move(palette));
 }
 
+const TPlayPalette* EmfPaletteObject(const P& Player, std::uint32_t Index) {
+  const TPlayObject* o = Player.Object(Index);
+  auto* palette = o ? std::get_if<std::shared_ptr<const TPlayPalette>>(o) : nullptr;
+  return palette ? palette->get() : nullptr;
+}
+
 void EmfSetPaletteEntries(P& Player, const TRecordView& R) {
-  const TPlayObject* o = Player.Object(R.U32(offsetof(U_EMRSETPALETTEENTRIES, ihPal)));
-  auto* old = o ? std::get_if<std::shared_ptr<const TPlayPalette>>(o) : nullptr;
-  if (!old) return;
-  auto palette = std::make_shared<TPlayPalette>(**old);
-  const std::uint32_t start = R.U32(offsetof(U_EMRSETPALETTEENTRIES, iStart));
-  const std::uint32_t n = R.U32(offsetof(U_EMRSETPALETTEENTRIES, cEntries));
-  const std::size_t at = offsetof(U_EMRSETPALETTEENTRIES, aPalEntries);
-  for (std::size_t i = 0; i < n && R.Has(at + 4 * i, 4) && start + i < palette->Entries.size(); ++i)
-    palette->Entries[start + i] = qRgb(R.U8(at + 4 * i), R.U8(at + 4 * i + 1), R.U8(at + 4 * i + 2));
-  const bool selected = Player.S.Palette.get() == old->get();
-  if (selected) Player.S.Palette = palette;
-  Player.Keep(R.U32(offsetof(U_EMRSETPALETTEENTRIES, ihPal)), std::move(palette));
+  if (const TPlayPalette* palette = EmfPaletteObject(Player, R.U32(offsetof(U_EMRSETPALETTEENTRIES, ihPal))))
+    palette->Set(R.U32(offsetof(U_EMRSETPALETTEENTRIES, iStart)),
+                 PaletteEntries(R, offsetof(U_EMRSETPALETTEENTRIES, aPalEntries), R.U32(offsetof(U_EMRSETPALETTEENTRIES, cEntries))));
+}
+
+void EmfResizePalette(P& Player, const TRecordView& R) {
+  if (const TPlayPalette* palette = EmfPaletteObject(Player, R.U32(offsetof(U_EMRRESIZEPALETTE, ihPal))))
+    palette->Resize(R.U32(offsetof(U_EMRRESIZEPALETTE, cEntries)));
 }
 
 // ---------------------------------------------------------------- shapes
@@ -198,27 +202,29 @@ void EmfArcRecord(P& Player, const TRecordView& R, TRecordPlayer::TArc Kind) {
 
 // ---------------------------------------------------------------- text
 
-void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
-  const std::size_t emrtext = offsetof(U_EMREXTTEXTOUTW, emrtext);
+// The text of an EMRTEXT at At (reference point, characters, options, the rectangle unless
+// ETO_NO_RECT says there is none, advances) played in the font selected; where the next
+// EMRTEXT starts (POLYTEXTOUT holds several). Unit: the bytes of a character.
+std::size_t EmfText(P& Player, const TRecordView& R, std::size_t At, std::size_t Unit, bool Advanced) {
   TPlayTextRun run;
-  run.Advanced = R.U32(offsetof(U_EMREXTTEXTOUTW, iGraphicsMode)) == U_GM_ADVANCED;
-  run.Reference = EmfPointL(R, emrtext);
-  const std::uint32_t count = R.U32(emrtext + 8), offString = R.U32(emrtext + 12);
-  run.Options = R.U32(emrtext + 16);
-  std::size_t at = emrtext + 20;
+  run.Advanced = Advanced;
+  run.Reference = EmfPointL(R, At);
+  const std::uint32_t count = R.U32(At + 8), offString = R.U32(At + 12);
+  run.Options = R.U32(At + 16);
+  std::size_t at = At + 20;
   if (!(run.Options & U_ETO_NO_RECT)) {
     run.Box = EmfRectL(R, at);
     run.HasBox = true;
     at += 16;
   }
   const std::uint32_t offDx = R.U32(at);
-  const std::size_t unit = Wide ? 2 : 1;
-  if (!R.Has(offString, std::uint64_t(count) * unit > R.Size ? R.Size + 1 : count * unit)) return;
+  const std::size_t next = at + 4;
+  if (!R.Has(offString, std::uint64_t(count) * Unit > R.Size ? R.Size + 1 : count * Unit)) return next;
   const bool pairs = run.Options & U_ETO_PDY;
   std::vector<double> dx;
   if (offDx && R.Has(offDx, std::uint64_t(count) * (pairs ? 8 : 4) > R.Size ? R.Size + 1 : count * (pairs ? 8 : 4)))
     for (std::size_t i = 0; i < count; ++i) dx.push_back(R.I32(offDx + 4 * i * (pairs ? 2 : 1)));
-  if (Wide) {
+  if (Unit == 2) {
     std::u16string text;
     text.reserve(count);
     for (std::size_t i = 0; i < count; ++i) text += char16_t(R.U16(offString + 2 * i));
@@ -228,6 +234,82 @@ void EmfExtTextOut(P& Player, const TRecordView& R, bool Wide) {
     Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + offString), count), dx);
   }
   Player.TextOut(run);
+  return next;
+}
+
+// Where an EMRTEXT at At ends when it, its characters and its advances lie within the record;
+// 0 when they do not. (The record library's checks take the advances of EXTTEXTOUT for given,
+// though a text may come without them, and check no text of POLYTEXTOUT.)
+std::size_t EmfTextEnd(const TRecordView& R, std::size_t At, std::size_t Unit) {
+  if (!R.Has(At, sizeof(U_EMRTEXT))) return 0;
+  const std::uint64_t count = R.U32(At + offsetof(U_EMRTEXT, nChars));
+  const std::uint32_t options = R.U32(At + offsetof(U_EMRTEXT, fOptions));
+  const std::size_t dxAt = At + sizeof(U_EMRTEXT) + (options & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
+  if (!R.Has(dxAt, 4)) return 0;
+  const std::uint32_t offDx = R.U32(dxAt);
+  auto within = [&](std::size_t Offset, std::uint64_t Bytes) { return Bytes <= R.Size && R.Has(Offset, std::size_t(Bytes)); };
+  if (count && !within(R.U32(At + offsetof(U_EMRTEXT, offString)), count * Unit)) return 0;
+  if (count && offDx && !within(offDx, count * 4)) return 0;
+  return dxAt + 4;
+}
+
+bool EmfGraphicsAdvanced(const TRecordView& R) { return R.U32(offsetof(U_EMREXTTEXTOUTW, iGraphicsMode)) == U_GM_ADVANCED; }
+
+void EmfExtTextOut(P& Player, const TRecordView& R, std::size_t Unit) {
+  EmfText(Player, R, offsetof(U_EMREXTTEXTOUTW, emrtext), Unit, EmfGraphicsAdvanced(R));
+}
+
+bool EmfExtTextSafe(const TRecordView& R, std::size_t Unit) { return EmfTextEnd(R, offsetof(U_EMREXTTEXTOUTW, emrtext), Unit) != 0; }
+
+// POLYTEXTOUT: texts one after another, each an EMRTEXT of its own, in the font selected.
+void EmfPolyTextOut(P& Player, const TRecordView& R, std::size_t Unit) {
+  const bool advanced = EmfGraphicsAdvanced(R);
+  const std::uint32_t n = R.U32(offsetof(U_EMRPOLYTEXTOUTW, cStrings));
+  std::size_t at = offsetof(U_EMRPOLYTEXTOUTW, emrtext);
+  // Each text takes bytes of the record: the count is bounded by them.
+  for (std::uint32_t i = 0; i < n && R.Has(at, sizeof(U_EMRTEXT)); ++i) at = EmfText(Player, R, at, Unit, advanced);
+}
+
+bool EmfPolyTextSafe(const TRecordView& R, std::size_t Unit) {
+  const std::uint32_t n = R.U32(offsetof(U_EMRPOLYTEXTOUTW, cStrings));
+  std::size_t at = offsetof(U_EMRPOLYTEXTOUTW, emrtext);
+  if (!R.Has(at, 0)) return false;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (!(at = EmfTextEnd(R, at, Unit))) return false;
+  return true;
+}
+
+// SMALLTEXTOUT: a text without advances of its own, its characters 16-bit or (ETO_SMALL_CHARS)
+// 8-bit, each then a character below 256, and its rectangle only when ETO_NO_RECT is clear.
+std::size_t EmfSmallTextAt(const TRecordView& R) {
+  return sizeof(U_EMRSMALLTEXTOUT) + (R.U32(offsetof(U_EMRSMALLTEXTOUT, fuOptions)) & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
+}
+
+void EmfSmallTextOut(P& Player, const TRecordView& R) {
+  TPlayTextRun run;
+  run.Reference = EmfPointL(R, offsetof(U_EMRSMALLTEXTOUT, Dest));
+  run.Options = R.U32(offsetof(U_EMRSMALLTEXTOUT, fuOptions));
+  run.Advanced = R.U32(offsetof(U_EMRSMALLTEXTOUT, iGraphicsMode)) == U_GM_ADVANCED;
+  if (!(run.Options & U_ETO_NO_RECT)) {
+    run.Box = EmfRectL(R, sizeof(U_EMRSMALLTEXTOUT));
+    run.HasBox = true;
+  }
+  const std::uint32_t count = R.U32(offsetof(U_EMRSMALLTEXTOUT, cChars));
+  const std::size_t at = EmfSmallTextAt(R), unit = run.Options & U_ETO_SMALL_CHARS ? 1 : 2;
+  std::u16string text;
+  for (std::size_t i = 0; i < count && R.Has(at + unit * i, unit); ++i)
+    text += char16_t(unit == 1 ? R.U8(at + i) : R.U16(at + 2 * i));
+  run.Text = QString::fromUtf16(text.data(), qsizetype(text.size()));
+  Player.TextOut(run);
+}
+
+// The record library's check of SMALLTEXTOUT wants a rectangle even where the record says it
+// has none.
+bool EmfSmallTextSafe(const TRecordView& R) {
+  if (!R.Has(0, sizeof(U_EMRSMALLTEXTOUT))) return false;
+  const std::uint64_t bytes = std::uint64_t(R.U32(offsetof(U_EMRSMALLTEXTOUT, cChars))) *
+                              (R.U32(offsetof(U_EMRSMALLTEXTOUT, fuOptions)) & U_ETO_SMALL_CHARS ? 1 : 2);
+  return bytes <= R.Size && R.Has(EmfSmallTextAt(R), std::size_t(bytes));
 }
 
 // ---------------------------------------------------------------- bitmaps
@@ -240,6 +322,21 @@ QRectF EmfSourceRect(const TRecordView& R, std::size_t SrcAt, QSizeF Size, std::
   bool usable = t.type() <= QTransform::TxScale && t.isInvertible();
   for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) usable = usable && std::isfinite(v);
   return usable ? t.mapRect(src) : src;
+}
+
+// Source with its pixels left out where the mask's bit is clear (the mask's MaskAt lying on the
+// source's From corner): a copy through a mask keeps the destination there.
+QImage EmfMasked(const QImage& Source, const QImage& Mask, QPointF MaskAt, QPointF From) {
+  QImage image = Source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int mx = x - int(From.x()) + int(MaskAt.x()), my = y - int(From.y()) + int(MaskAt.y());
+      const bool set = mx >= 0 && my >= 0 && mx < Mask.width() && my < Mask.height() && (Mask.pixel(mx, my) & 0xFFFFFF);
+      if (!set) row[x] = 0;
+    }
+  }
+  return image;
 }
 
 // BITBLT, STRETCHBLT, TRANSPARENTBLT, ALPHABLEND and MASKBLT all start with the same fields
@@ -264,6 +361,9 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
   const bool sourceAlpha = Type == U_EMR_ALPHABLEND && (R.U8(offsetof(U_EMRALPHABLEND, Blend) + 3) & U_AC_SRC_ALPHA);
   QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRBITBLT, iUsageSrc)), sourceAlpha);
   if (image.isNull()) return;
+  // A copy of a bitmap from its device (the blends aside) takes a monochrome one in the colours
+  // in force.
+  if (Type == U_EMR_BITBLT || Type == U_EMR_STRETCHBLT || Type == U_EMR_MASKBLT) image = Player.MonochromeSource(info, image);
   QSizeF srcSize(cDest.x(), cDest.y());
   if (Type != U_EMR_BITBLT && Type != U_EMR_MASKBLT) {
     const QPointF c = EmfPointL(R, offsetof(U_EMRSTRETCHBLT, cSrc));
@@ -296,17 +396,7 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
       const TRecordView maskBits = R.Sub(R.U32(offsetof(U_EMRMASKBLT, offBitsMask)), R.U32(offsetof(U_EMRMASKBLT, cbBitsMask)));
       const QImage mask = maskInfo.Size ? Player.Dib(maskInfo, maskBits, R.U32(offsetof(U_EMRMASKBLT, iUsageMask))) : QImage();
       if (!mask.isNull() && ((rop >> 24) & 0xFF) == 0xAA) {
-        const QPointF m = EmfPointL(R, offsetof(U_EMRMASKBLT, Mask));
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y) {
-          auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-          for (int x = 0; x < image.width(); ++x) {
-            const int mx = x - int(from.left()) + int(m.x()), my = y - int(from.top()) + int(m.y());
-            const bool set = mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height() && (mask.pixel(mx, my) & 0xFFFFFF);
-            if (!set) row[x] = 0;
-          }
-        }
-        Player.AlphaBlend(to, image, from, 255, true);
+        Player.AlphaBlend(to, EmfMasked(image, mask, EmfPointL(R, offsetof(U_EMRMASKBLT, Mask)), from.topLeft()), from, 255, true);
         return;
       }
       Player.Blit(to, image, from, rop & 0x00FFFFFF);
@@ -314,6 +404,27 @@ void EmfBlitRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
     }
     default: Player.Blit(to, image, from, rop); return;
   }
+}
+
+// PLGBLT: the source rectangle onto a parallelogram (its top-left, top-right and bottom-left
+// corners), through its mask where it has one.
+void EmfPlgBlt(P& Player, const TRecordView& R) {
+  const TRecordView info = R.Sub(R.U32(offsetof(U_EMRPLGBLT, offBmiSrc)), R.U32(offsetof(U_EMRPLGBLT, cbBmiSrc)));
+  const TRecordView bits = R.Sub(R.U32(offsetof(U_EMRPLGBLT, offBitsSrc)), R.U32(offsetof(U_EMRPLGBLT, cbBitsSrc)));
+  QImage image = Player.Dib(info, bits, R.U32(offsetof(U_EMRPLGBLT, iUsageSrc)));
+  if (image.isNull()) return;
+  image = Player.MonochromeSource(info, image);
+  const QPointF size = EmfPointL(R, offsetof(U_EMRPLGBLT, cSrc));
+  const QRectF from = EmfSourceRect(R, offsetof(U_EMRPLGBLT, Src), QSizeF(size.x(), size.y()), offsetof(U_EMRPLGBLT, xformSrc));
+  const TRecordView maskInfo = R.Sub(R.U32(offsetof(U_EMRPLGBLT, offBmiMask)), R.U32(offsetof(U_EMRPLGBLT, cbBmiMask)));
+  if (maskInfo.Size) {
+    const TRecordView maskBits = R.Sub(R.U32(offsetof(U_EMRPLGBLT, offBitsMask)), R.U32(offsetof(U_EMRPLGBLT, cbBitsMask)));
+    const QImage mask = Player.Dib(maskInfo, maskBits, R.U32(offsetof(U_EMRPLGBLT, iUsageMask)));
+    if (mask.isNull()) return;
+    image = EmfMasked(image, mask, EmfPointL(R, offsetof(U_EMRPLGBLT, Mask)), from.topLeft());
+  }
+  const std::size_t corners = offsetof(U_EMRPLGBLT, aptlDst);
+  Player.BlitOnto({EmfPointL(R, corners), EmfPointL(R, corners + 8), EmfPointL(R, corners + 16)}, image, from, 0x00CC0020);
 }
 
 // STRETCHDIBITS and SETDIBITSTODEVICE: the source rectangle counts its rows from the bitmap's
@@ -423,17 +534,30 @@ void EmfSelectClipRegion(P& Player, const TRecordView& R) {
 
 // ---------------------------------------------------------------- the table
 
-// Every EMF record the player reads, and how it plays: reading checks each record of these
-// types before anything is played (EmfPlayOf), and playing goes through this table only, so a
-// record of a type not in it is passed over unread and one in it is never played unchecked.
+// Every EMF record type, and how the player takes it: played (Play, its fields checked by
+// Check, else by the record library, before anything is played), or passed over on purpose
+// (Unused: why nothing drawn here depends on it; Lost: it draws what cannot be drawn here, and
+// a picture holding it is named). Reading checks and playing dispatches through this table
+// only, so a record of a type not in it is passed over unread and one in it is never played
+// unchecked.
 struct TEmfRecordKind {
   std::uint32_t Type;
-  TEmfPlay Play;
+  TEmfPlay Play = nullptr;
+  bool (*Check)(const TRecordView&) = nullptr;
+  const char* Unused = nullptr;
+  const char* const* Lost = nullptr;
 };
 
 using R_ = const TRecordView&;
 
+// Why colour management's types change nothing drawn here.
+constexpr const char* kColourManagement = "colour management: colours are drawn as the records give them";
+
 constexpr TEmfRecordKind kEmfRecords[] = {
+    {.Type = U_EMR_HEADER, .Unused = "the picture's header, read before the records; another one is damage"},
+    {.Type = U_EMR_EOF, .Unused = kRecordsEnd},
+    {.Type = U_EMR_COMMENT, .Unused = "comments; the EMF+ records of a dual file draw what its EMF records draw "
+                                      "(a file of EMF+ records only is named when it is read)"},
     // ---- mapping
     {U_EMR_SETMAPMODE, [](P& p, R_ r) { p.SetMapMode(int(r.U32(8))); }},
     {U_EMR_SETWINDOWEXTEX, [](P& p, R_ r) { p.SetWindowExt(QSizeF(r.I32(8), r.I32(12))); }},
@@ -444,6 +568,7 @@ constexpr TEmfRecordKind kEmfRecords[] = {
     {U_EMR_SCALEWINDOWEXTEX, [](P& p, R_ r) { p.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); }},
     {U_EMR_SETWORLDTRANSFORM, [](P& p, R_ r) { p.SetWorldTransform(EmfXForm(r, 8)); }},
     {U_EMR_MODIFYWORLDTRANSFORM, [](P& p, R_ r) { p.ModifyWorldTransform(EmfXForm(r, 8), int(r.U32(32))); }},
+    {U_EMR_SETLAYOUT, [](P& p, R_ r) { p.SetLayout(r.U32(8)); }},
     {U_EMR_SAVEDC, [](P& p, R_) { p.SaveDc(); }},
     {U_EMR_RESTOREDC, [](P& p, R_ r) { p.RestoreDc(r.I32(8)); }},
     // ---- attributes
@@ -455,11 +580,34 @@ constexpr TEmfRecordKind kEmfRecords[] = {
     {U_EMR_SETBKCOLOR, [](P& p, R_ r) { p.S.BkColour = p.Colour(r.U32(8)); }},
     {U_EMR_SETBRUSHORGEX, [](P& p, R_ r) { p.S.BrushOrg = EmfPointL(r, 8).toPoint(); }},
     {U_EMR_SETARCDIRECTION, [](P& p, R_ r) { p.S.Clockwise = r.U32(8) == U_AD_CLOCKWISE; }},
-    {U_EMR_SETMITERLIMIT, [](P& p, R_ r) { p.S.MiterLimit = std::clamp<double>(r.U32(8), 1, 100); }},
-    {U_EMR_SETSTRETCHBLTMODE, [](P&, R_) {}},  // bitmaps keep their pixels whatever it says
-    {U_EMR_SETMETARGN, [](P&, R_) {}},
-    {U_EMR_REALIZEPALETTE, [](P&, R_) {}},
-    {U_EMR_RESIZEPALETTE, [](P&, R_) {}},
+    // The limit is a float, whatever the record's documentation says; a writer that wrote it as
+    // an integer gives a float of no size, taken as that integer.
+    {U_EMR_SETMITERLIMIT,
+     [](P& p, R_ r) {
+       const float limit = r.F32(8);
+       p.SetMiterLimit(limit >= 1e-30f || !(r.U32(8) < 1u << 20) ? double(limit) : double(r.U32(8)));
+     }},
+    {U_EMR_SETTEXTJUSTIFICATION, [](P& p, R_ r) { p.SetTextJustification(r.I32(8), r.I32(12)); },
+     [](R_ r) { return r.Has(8, 8); }},
+    {.Type = U_EMR_SETSTRETCHBLTMODE, .Unused = kStretchSampling},
+    {.Type = U_EMR_SETCOLORADJUSTMENT, .Unused = "colours of HALFTONE stretching only: bitmaps here keep their pixels"},
+    {.Type = U_EMR_SETMAPPERFLAGS, .Unused = kFontMatching},
+    {.Type = U_EMR_FORCEUFIMAPPING, .Unused = kFontMatching},
+    {.Type = U_EMR_SETLINKEDUFIS, .Unused = kFontMatching},
+    {.Type = U_EMR_REALIZEPALETTE, .Unused = kPaletteRealised},
+    {.Type = U_EMR_SETICMMODE, .Unused = kColourManagement},
+    {.Type = U_EMR_CREATECOLORSPACE, .Unused = kColourManagement},
+    {.Type = U_EMR_CREATECOLORSPACEW, .Unused = kColourManagement},
+    {.Type = U_EMR_SETCOLORSPACE, .Unused = kColourManagement},
+    {.Type = U_EMR_DELETECOLORSPACE, .Unused = kColourManagement},
+    {.Type = U_EMR_COLORCORRECTPALETTE, .Unused = kColourManagement},
+    {.Type = U_EMR_SETICMPROFILEA, .Unused = kColourManagement},
+    {.Type = U_EMR_SETICMPROFILEW, .Unused = kColourManagement},
+    {.Type = U_EMR_COLORMATCHTOTARGETW, .Unused = kColourManagement},
+    {.Type = U_EMR_PIXELFORMAT, .Unused = "the pixel format of a window drawn by OpenGL"},
+    {.Type = U_EMR_DRAWESCAPE, .Unused = kDriverData},
+    {.Type = U_EMR_EXTESCAPE, .Unused = kDriverData},
+    {.Type = U_EMR_NAMEDESCAPE, .Unused = kDriverData},
     // ---- objects
     {U_EMR_SELECTOBJECT, [](P& p, R_ r) { EmfSelect(p, r.U32(8)); }},
     {U_EMR_SELECTPALETTE, [](P& p, R_ r) { EmfSelect(p, r.U32(8)); }},
@@ -472,6 +620,7 @@ constexpr TEmfRecordKind kEmfRecords[] = {
     {U_EMR_EXTCREATEFONTINDIRECTW, EmfCreateFont},
     {U_EMR_CREATEPALETTE, EmfCreatePalette},
     {U_EMR_SETPALETTEENTRIES, EmfSetPaletteEntries},
+    {U_EMR_RESIZEPALETTE, EmfResizePalette},
     // ---- lines and shapes
     {U_EMR_MOVETOEX, [](P& p, R_ r) { p.MoveTo(EmfPointL(r, 8)); }},
     {U_EMR_LINETO, [](P& p, R_ r) { p.LineTo(EmfPointL(r, 8)); }},
@@ -500,12 +649,13 @@ constexpr TEmfRecordKind kEmfRecords[] = {
     {U_EMR_ARCTO, [](P& p, R_ r) { EmfArcRecord(p, r, TRecordPlayer::TArc::To); }},
     {U_EMR_ANGLEARC, [](P& p, R_ r) { p.AngleArc(EmfPointL(r, 8), r.U32(16), r.F32(20), r.F32(24)); }},
     {U_EMR_SETPIXELV, [](P& p, R_ r) { p.SetPixel(EmfPointL(r, 8), p.Colour(r.U32(16))); }},
+    {.Type = U_EMR_EXTFLOODFILL, .Lost = &SMetaLostFloodFill},
     // ---- paths
     {U_EMR_BEGINPATH, [](P& p, R_) { p.BeginPath(); }},
     {U_EMR_ENDPATH, [](P& p, R_) { p.EndPath(); }},
     {U_EMR_ABORTPATH, [](P& p, R_) { p.AbortPath(); }},
     {U_EMR_CLOSEFIGURE, [](P& p, R_) { p.CloseFigure(); }},
-    {U_EMR_FLATTENPATH, [](P&, R_) {}},  // the path's curves are flattened when it is drawn
+    {.Type = U_EMR_FLATTENPATH, .Unused = "a path's curves are flattened when it is drawn, into the same pixels"},
     {U_EMR_FILLPATH, [](P& p, R_) { p.FillPath(false, true); }},
     {U_EMR_STROKEPATH, [](P& p, R_) { p.FillPath(true, false); }},
     {U_EMR_STROKEANDFILLPATH, [](P& p, R_) { p.FillPath(true, true); }},
@@ -516,51 +666,80 @@ constexpr TEmfRecordKind kEmfRecords[] = {
     {U_EMR_EXCLUDECLIPRECT, [](P& p, R_ r) { p.ClipToRect(EmfRectL(r, 8), true); }},
     {U_EMR_OFFSETCLIPRGN, [](P& p, R_ r) { p.OffsetClip(EmfPointL(r, 8)); }},
     {U_EMR_EXTSELECTCLIPRGN, EmfSelectClipRegion},
+    {U_EMR_SETMETARGN, [](P& p, R_) { p.SetMetaRegion(); }},
     {U_EMR_FILLRGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_FILLRGN); }},
     {U_EMR_FRAMERGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_FRAMERGN); }},
     {U_EMR_INVERTRGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_INVERTRGN); }},
     {U_EMR_PAINTRGN, [](P& p, R_ r) { EmfRegionRecord(p, r, U_EMR_PAINTRGN); }},
     // ---- text
-    {U_EMR_EXTTEXTOUTW, [](P& p, R_ r) { EmfExtTextOut(p, r, true); }},
-    {U_EMR_EXTTEXTOUTA, [](P& p, R_ r) { EmfExtTextOut(p, r, false); }},
+    {U_EMR_EXTTEXTOUTW, [](P& p, R_ r) { EmfExtTextOut(p, r, 2); }, [](R_ r) { return EmfExtTextSafe(r, 2); }},
+    {U_EMR_EXTTEXTOUTA, [](P& p, R_ r) { EmfExtTextOut(p, r, 1); }, [](R_ r) { return EmfExtTextSafe(r, 1); }},
+    {U_EMR_POLYTEXTOUTW, [](P& p, R_ r) { EmfPolyTextOut(p, r, 2); }, [](R_ r) { return EmfPolyTextSafe(r, 2); }},
+    {U_EMR_POLYTEXTOUTA, [](P& p, R_ r) { EmfPolyTextOut(p, r, 1); }, [](R_ r) { return EmfPolyTextSafe(r, 1); }},
+    {U_EMR_SMALLTEXTOUT, EmfSmallTextOut, EmfSmallTextSafe},
     // ---- bitmaps
     {U_EMR_BITBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_BITBLT); }},
     {U_EMR_STRETCHBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_STRETCHBLT); }},
     {U_EMR_MASKBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_MASKBLT); }},
+    {U_EMR_PLGBLT, EmfPlgBlt},
     {U_EMR_ALPHABLEND, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_ALPHABLEND); }},
     {U_EMR_TRANSPARENTBLT, [](P& p, R_ r) { EmfBlitRecord(p, r, U_EMR_TRANSPARENTBLT); }},
     {U_EMR_STRETCHDIBITS, EmfStretchDibits},
     {U_EMR_SETDIBITSTODEVICE, EmfSetDibitsToDevice},
     {U_EMR_GRADIENTFILL, EmfGradientFill},
-    {U_EMR_EOF, [](P&, R_) {}},
+    // ---- OpenGL
+    {.Type = U_EMR_GLSRECORD, .Lost = &SMetaLostOpenGl},
+    {.Type = U_EMR_GLSBOUNDEDRECORD, .Lost = &SMetaLostOpenGl},
 };
 
+// Each entry names a type of the record library's range once, and either plays it or says why
+// not (one reason).
+constexpr bool EmfTableSound() {
+  bool seen[U_EMR_MAX + 1] = {};
+  for (const TEmfRecordKind& k : kEmfRecords) {
+    if (k.Type < U_EMR_MIN || k.Type > U_EMR_MAX || seen[k.Type]) return false;
+    seen[k.Type] = true;
+    if ((k.Play != nullptr) + (k.Unused != nullptr) + (k.Lost != nullptr) != 1 || (k.Check && !k.Play)) return false;
+  }
+  return true;
+}
+static_assert(EmfTableSound(), "an EMF record type listed twice, or listed without one way it is taken");
+
 // The table by type (types run from 1 to U_EMR_MAX).
-struct TEmfPlays {
-  TEmfPlay ByType[U_EMR_MAX + 1] = {};
-  constexpr TEmfPlays() {
-    for (const TEmfRecordKind& k : kEmfRecords) ByType[k.Type] = k.Play;
+struct TEmfKinds {
+  const TEmfRecordKind* ByType[U_EMR_MAX + 1] = {};
+  constexpr TEmfKinds() {
+    for (const TEmfRecordKind& k : kEmfRecords) ByType[k.Type] = &k;
   }
 };
-constexpr TEmfPlays kEmfPlays;
+constexpr TEmfKinds kEmfKinds;
+
+const TEmfRecordKind* EmfKindOf(std::uint32_t Type) { return Type <= U_EMR_MAX ? kEmfKinds.ByType[Type] : nullptr; }
 
 }  // namespace
 
-TEmfPlay EmfPlayOf(std::uint32_t Type) { return Type <= U_EMR_MAX ? kEmfPlays.ByType[Type] : nullptr; }
+TEmfPlay EmfPlayOf(std::uint32_t Type) {
+  const TEmfRecordKind* k = EmfKindOf(Type);
+  return k ? k->Play : nullptr;
+}
 
-// The record library's check of a record's fields. It takes a text's advances for given, but
-// a text may come without them (their offset 0): such a text is checked here instead, its
-// characters and its rectangle within the record.
+TRecordTake EmfRecordTake(std::uint32_t Type) {
+  const TEmfRecordKind* k = EmfKindOf(Type);
+  if (!k) return {.Lost = SMetaLostUnknown};
+  return {.Known = true, .Played = k->Play != nullptr, .Unused = k->Unused, .Lost = k->Lost ? *k->Lost : nullptr};
+}
+
 bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
-  const std::size_t text = offsetof(U_EMREXTTEXTOUTW, emrtext);
-  if ((Type == U_EMR_EXTTEXTOUTA || Type == U_EMR_EXTTEXTOUTW) && R.Has(text, sizeof(U_EMRTEXT))) {
-    const std::uint32_t options = R.U32(text + offsetof(U_EMRTEXT, fOptions));
-    const std::size_t dxAt = text + sizeof(U_EMRTEXT) + (options & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL));
-    if (R.Has(dxAt, 4) && R.U32(dxAt) == 0) {
-      const std::uint64_t chars = R.U32(text + offsetof(U_EMRTEXT, nChars));
-      const std::uint64_t bytes = chars * (Type == U_EMR_EXTTEXTOUTW ? 2 : 1);
-      return bytes <= R.Size && R.Has(R.U32(text + offsetof(U_EMRTEXT, offString)), std::size_t(bytes));
-    }
-  }
+  const TEmfRecordKind* k = EmfKindOf(Type);
+  if (k && k->Check) return k->Check(R);
   return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
+}
+
+bool EmfPlusOnly(const TRecordView& R) {
+  constexpr std::uint16_t kEmfPlusHeader = 0x4001;
+  // A comment's data (its size, then "EMF+"), its first EMF+ record the EMF+ header: the type,
+  // then flags whose lowest bit marks a dual file.
+  constexpr std::size_t data = 12;
+  return R.U32(0) == U_EMR_COMMENT && R.U32(8) >= 12 && R.Has(data, 8) && R.U32(data) == U_EMR_COMMENT_EMFPLUSRECORD &&
+         R.U16(data + 4) == kEmfPlusHeader && !(R.U16(data + 6) & 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Private to the metafile player: the EMF records it plays, in one table that reading and
-// playing both read (MetafilePlayEmf.cpp).
+// Private to the metafile player: the EMF record types and how it takes each, in one table
+// that reading and playing both read (MetafilePlayEmf.cpp).
 #include "gui/metafile/MetafilePlayRecord_p.h"
 
 #include <cstdint>
@@ -12,5 +12,11 @@ using TEmfPlay = void (*)(TRecordPlayer& Player, const TRecordView& Record);
 // How a record of this type plays; null for a type the player passes over unread. Reading
 // checks every record of a type that has one (EmfRecordSafe) before anything plays.
 TEmfPlay EmfPlayOf(std::uint32_t Type);
-// The record library's check of a record's fields (the record lies within the file).
+// How the player takes a record of this type (played, or passed over and why).
+TRecordTake EmfRecordTake(std::uint32_t Type);
+// The check of a played record's fields: the record library's, or the player's own where that
+// one is wrong or missing (the record lies within the file).
 bool EmfRecordSafe(const TRecordView& Record, std::uint32_t Type);
+// Whether a record is the comment that starts the EMF+ records of a file drawn by them alone
+// (its EMF records, if any, draw only part of it).
+bool EmfPlusOnly(const TRecordView& Record);

@@ -1,5 +1,6 @@
 #pragma once
-// Private to the metafile player: a record's bytes, its fields read only within them.
+// Private to the metafile player: a record's bytes, its fields read only within them, and how
+// the player takes a record of a type.
 #include "core/System.h"
 
 #include <cstdint>
@@ -37,3 +38,22 @@ struct TRecordView {
     return Has(At, Bytes) ? TRecordView{P + At, Bytes} : TRecordView{};
   }
 };
+
+// How the player takes the records of a type (MetafilePlayEmf.cpp, MetafilePlayWmf.cpp): each
+// type its format's table lists is played, or passed over on purpose, either because nothing
+// drawn here depends on it (Unused says why) or because it draws what cannot be drawn here
+// (Lost, the user's words for what is missing: a picture holding one is named). A type the
+// table does not list is not Known: passed over, and named as a record it does not know.
+struct TRecordTake {
+  bool Known = false;
+  bool Played = false;
+  const char* Unused = nullptr;
+  const char* Lost = nullptr;
+};
+
+// Why records of some types change nothing drawn here, in both formats' tables.
+inline constexpr const char* kRecordsEnd = "the end of the records: reading and playing stop there";
+inline constexpr const char* kStretchSampling = "how a stretched bitmap is sampled: bitmaps here keep their pixels";
+inline constexpr const char* kFontMatching = "how a device's fonts are matched: faces are found here by their names";
+inline constexpr const char* kPaletteRealised = "a palette realised on a device of few colours: colours here are true colours";
+inline constexpr const char* kDriverData = "a printer driver's own data (or a comment), for that driver alone";

@@ -26,6 +26,12 @@ void TSpanRows::Finish() {
   FBatch.clear();
 }
 
+void TSpanRows::Drop() {
+  FSpans.clear();
+  FRows = 0;
+  FBatch.clear();
+}
+
 void TSpanRows::Row(int Y, std::vector<std::pair<int, int>>& Spans) {
   assert(Y >= FNext);  // rows come down the picture, each once
   FNext = Y + 1;

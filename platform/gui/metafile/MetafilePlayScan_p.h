@@ -39,6 +39,8 @@ public:
   void Row(int Y, std::vector<std::pair<int, int>>& Spans);
   // Hands on what is still held.
   void Finish();
+  // Drops what is still held, unfilled (the drawing is no longer wanted).
+  void Drop();
   // Whether the rectangles would have passed MaxRects.
   bool Over() const { return FOver; }
 

@@ -101,6 +101,50 @@ constexpr double kMaxEm = 4096;
 // A glyph number the face does not hold.
 constexpr quint32 kNoGlyph = ~quint32(0);
 
+// What each code of the symbol font Windows has means (its symbol encoding from 0x20 on; 0:
+// no glyph): Greek letters, mathematical signs, arrows, card suits and the pieces of large
+// brackets.
+constexpr char16_t kSymbolMeanings[0xE0] = {
+    // 0x20
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B, 0x002C, 0x2212, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    // 0x40: capitals
+    0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+    0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B, 0x2234, 0x005D, 0x22A5, 0x005F,
+    // 0x60: small letters
+    0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF,
+    0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0,
+    // 0x80: none
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 0xA0
+    0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190, 0x2191, 0x2192, 0x2193,
+    0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5,
+    // 0xC0
+    0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+    0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3,
+    // 0xE0
+    0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA,
+    0,      0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0,
+};
+
+// Text in a symbol font: the codes of its characters mapped to the glyphs the font holds.
+QString SymbolText(const QString& Text, const QRawFont& Raw) {
+  // A symbol font holds its glyphs at F020-F0FF, a character's code from F000 on. Where the
+  // face does not hold a code (the font named is not here), it stands for the symbol font
+  // Windows falls back to, whose glyphs are known by their meaning: the character that means
+  // the code's glyph is drawn, and found, instead.
+  QString out = Text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    const int code = u < 0x100 ? u : u >= 0xF000 && u <= 0xF0FF ? u - 0xF000 : -1;
+    if (code < 0x20) continue;
+    if (Raw.isValid() && Raw.supportsCharacter(char32_t(0xF000 + code))) c = QChar(char16_t(0xF000 + code));
+    else if (const char16_t meant = kSymbolMeanings[code - 0x20]) c = QChar(meant);
+  }
+  return out;
+}
+
 }  // namespace
 
 void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientation, int Weight,
@@ -181,175 +225,244 @@ const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
   return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, font)).first->second;
 }
 
-void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
-  if (FInPath) return;
-  const bool updateCp = S.TextAlign & TA_UPDATECP;
-  const QPointF reference = updateCp ? S.Position : Run.Reference;
-  // The rectangle to fill or clip to, in out pixels.
-  QPainterPath box;
-  if (Run.HasBox && (Run.Options & (U_ETO_OPAQUE | U_ETO_CLIPPED))) {
-    QPolygonF corners;
-    for (QPointF c : {Run.Box.topLeft(), Run.Box.topRight(), Run.Box.bottomRight(), Run.Box.bottomLeft()})
-      corners << Out(c);
-    box.addPolygon(corners);
-    box.closeSubpath();
-  }
-  if (FPainter && (Run.Options & U_ETO_OPAQUE) && !box.isEmpty())
-    FillOut(box, QBrush(QColor::fromRgb(S.BkColour | 0xFF000000u)));
-  if (Run.Text.isEmpty()) return;
-  // Text may come as the glyph numbers of the face selected, one to each unit of the text.
-  const bool glyphNumbers = Run.Options & U_ETO_GLYPH_INDEX;
+// ---------------------------------------------------------------- a text record's steps
 
-  // The text's own frame: from the reference point along the baseline, its y down the glyphs,
-  // in out pixels. Without the advanced graphics mode the glyphs stand upright on the page,
-  // as high as the font's height mapped, turned by the escapement only; with it the world
-  // transform turns, slants and stretches them too.
+// Where a text stands on the painter.
+struct TRecordPlayer::TTextPlace {
+  // From the reference point along the baseline, its y down the glyphs, in out pixels.
+  QTransform Frame;
+  double Height = 0;        // the font's height, logical (the device's default font's for none)
+  double Em = 0;            // the em of the face drawn, out pixels
+  double DrawnEm = 0;       // the em asked for (larger when the frame magnifies the face)
+  double AdvanceScale = 0;  // the face's pixels of a logical advance
+  double Angle = 0;         // the escapement, degrees
+};
+
+// A text's advances in the face's pixels, one for each UTF-16 unit, and their sum; with text
+// given as glyph numbers, the numbers the face holds (kNoGlyph for the others).
+struct TRecordPlayer::TTextAdvances {
+  std::vector<float> Each;
+  double Width = 0;
+  QList<quint32> Glyphs;
+};
+
+QPainterPath TRecordPlayer::TextBox(const TPlayTextRun& Run) const {
+  QPainterPath box;
+  if (!Run.HasBox || !(Run.Options & (U_ETO_OPAQUE | U_ETO_CLIPPED))) return box;
+  QPolygonF corners;
+  for (QPointF c : {Run.Box.topLeft(), Run.Box.topRight(), Run.Box.bottomRight(), Run.Box.bottomLeft()}) corners << Out(c);
+  box.addPolygon(corners);
+  box.closeSubpath();
+  return box;
+}
+
+bool TRecordPlayer::PlaceText(const TPlayTextRun& Run, QPointF Reference, TTextPlace& Place) const {
+  // Without the advanced graphics mode the glyphs stand upright on the page, as high as the
+  // font's height mapped, turned by the escapement only; with it the world transform turns,
+  // slants and stretches them too. A mirrored layout places the text but never mirrors its
+  // glyphs.
   const LOGFONT& lf = S.Font->Lf;
-  const double angle = lf.lfEscapement / 10.0;
-  const QPointF origin = OutExact(reference);
-  const QPointF ex(ToOut.m11(), ToOut.m12()), ey(ToOut.m21(), ToOut.m22());
+  Place.Angle = lf.lfEscapement / 10.0;
+  const QPointF origin = OutExact(Reference);
+  const QTransform& upright = GlyphsToOut;
+  const QPointF ex(upright.m11(), upright.m12()), ey(upright.m21(), upright.m22());
   const double sx = std::hypot(ex.x(), ex.y()), sy = std::hypot(ey.x(), ey.y());
-  QTransform frame;
-  double em = 0, advanceScale = 0;
-  double height = lf.lfHeight;
+  Place.Height = lf.lfHeight;
   // No height: the device's default font, 12 points on a screen of 96 pixels per inch.
-  if (height == 0 && sy > 0) height = -16 * std::hypot(DeviceToOut.m21(), DeviceToOut.m22()) / sy;
+  if (Place.Height == 0 && sy > 0) Place.Height = -16 * std::hypot(DeviceToOut.m21(), DeviceToOut.m22()) / sy;
   if (Run.Advanced) {
-    const double a = angle * std::numbers::pi / 180;
+    const double a = Place.Angle * std::numbers::pi / 180;
     const QTransform turn(std::cos(a), -std::sin(a), std::sin(a), std::cos(a), 0, 0);
-    const QTransform linear = turn * QTransform(ToOut.m11(), ToOut.m12(), ToOut.m21(), ToOut.m22(), 0, 0);
+    const QTransform linear = turn * QTransform(upright.m11(), upright.m12(), upright.m21(), upright.m22(), 0, 0);
     const QPointF down = linear.map(QPointF(0, 1));
     const double c = std::hypot(down.x(), down.y());
-    if (!(c > 0)) return;
-    frame = QTransform(linear.m11() / c, linear.m12() / c, linear.m21() / c, linear.m22() / c, origin.x(), origin.y());
-    em = std::abs(height) * c;
-    advanceScale = c;
+    if (!(c > 0)) return false;
+    Place.Frame = QTransform(linear.m11() / c, linear.m12() / c, linear.m21() / c, linear.m22() / c, origin.x(), origin.y());
+    Place.Em = std::abs(Place.Height) * c;
+    Place.AdvanceScale = c;
   } else {
-    frame = QTransform::fromTranslate(origin.x(), origin.y()).rotate(-angle);
-    em = std::abs(height) * sy;
-    advanceScale = sx;
+    Place.Frame = QTransform::fromTranslate(origin.x(), origin.y()).rotate(-Place.Angle);
+    Place.Em = std::abs(Place.Height) * sy;
+    Place.AdvanceScale = sx;
   }
-  if (!(em >= 0.5) || !std::isfinite(em)) return;
+  if (!(Place.Em >= 0.5) || !std::isfinite(Place.Em)) return false;
   // A text larger than the largest face: that face, and the frame magnified to the size asked.
   // The advances of the record are then counted in the face's pixels.
-  const double drawnEm = em;
-  if (em > kMaxEm) {
-    const double magnify = em / kMaxEm;
-    frame = QTransform::fromScale(magnify, magnify) * frame;
-    em = kMaxEm;
-    advanceScale /= magnify;
+  Place.DrawnEm = Place.Em;
+  if (Place.Em > kMaxEm) {
+    const double magnify = Place.Em / kMaxEm;
+    Place.Frame = QTransform::fromScale(magnify, magnify) * Place.Frame;
+    Place.Em = kMaxEm;
+    Place.AdvanceScale /= magnify;
   }
-  const TPlayFace& face = Face(S.Font, height > 0, em, int(std::lround(ClampCoord(lf.lfWidth * advanceScale))));
-  const QFont& font = face.Font;
-  const QFontMetricsF& metrics = face.Metrics;
+  return true;
+}
 
-  // Advances: the record's, mapped, else the face's own (no kerning, as GDI places them) with
-  // the character extra. Either way the text goes out as glyphs placed one by one: laying it
-  // out as a line would shape it twice, for its width and for drawing.
+const TPlayFace& TRecordPlayer::TextFace(const TTextPlace& Place) {
+  const TPlayFace& face = Face(S.Font, Place.Height > 0, Place.Em,
+                               int(std::lround(ClampCoord(S.Font->Lf.lfWidth * Place.AdvanceScale))));
   if (!face.RawMade) {
-    face.Raw = QRawFont::fromFont(font);
+    face.Raw = QRawFont::fromFont(face.Font);
     face.GlyphCount = GlyphCount(face.Raw);
     face.RawMade = true;
   }
-  const qsizetype n = Run.Text.size();
-  std::vector<float> advances(std::size_t(n), 0.f);
-  double width = 0;
+  return face;
+}
+
+TRecordPlayer::TTextAdvances TRecordPlayer::TextAdvances(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face,
+                                                         double AdvanceScale) const {
+  // The record's advances, mapped, else the face's own (no kerning, as GDI places them) with
+  // the character extra.
+  TTextAdvances a;
+  const qsizetype n = Text.size();
+  a.Each.assign(std::size_t(n), 0.f);
   // Glyph numbers the face holds (others name nothing: they draw nothing and advance by the
   // record's advances only).
-  QList<quint32> numbers;
-  if (glyphNumbers) {
-    numbers.resize(n);
-    for (qsizetype i = 0; i < n; ++i) numbers[i] = Run.Text[i].unicode() < face.GlyphCount ? Run.Text[i].unicode() : kNoGlyph;
+  if (Run.Options & U_ETO_GLYPH_INDEX) {
+    a.Glyphs.resize(n);
+    for (qsizetype i = 0; i < n; ++i) a.Glyphs[i] = Text[i].unicode() < Face.GlyphCount ? Text[i].unicode() : kNoGlyph;
   }
   if (!Run.Dx.empty()) {
     for (qsizetype i = 0; i < n; ++i) {
       const double d = std::size_t(i) < Run.Dx.size() ? Run.Dx[std::size_t(i)] : 0;
-      advances[std::size_t(i)] = float(ClampCoord(d * advanceScale));
-      width += advances[std::size_t(i)];
+      a.Each[std::size_t(i)] = float(ClampCoord(d * AdvanceScale));
+      a.Width += a.Each[std::size_t(i)];
     }
-  } else if (glyphNumbers) {
-    const double extra = S.CharExtra * advanceScale;
+    return a;
+  }
+  const double extra = S.CharExtra * AdvanceScale;
+  if (Run.Options & U_ETO_GLYPH_INDEX) {
     QList<quint32> held;
-    for (const quint32 g : numbers)
+    for (const quint32 g : a.Glyphs)
       if (g != kNoGlyph) held.append(g);
-    const QList<QPointF> own = face.Raw.advancesForGlyphIndexes(held);
+    const QList<QPointF> own = Face.Raw.advancesForGlyphIndexes(held);
     qsizetype k = 0;
     for (qsizetype i = 0; i < n; ++i) {
-      if (numbers[i] == kNoGlyph) continue;
-      advances[std::size_t(i)] = float(own.value(k++).x() + extra);
-      width += advances[std::size_t(i)];
+      if (a.Glyphs[i] == kNoGlyph) continue;
+      a.Each[std::size_t(i)] = float(own.value(k++).x() + extra);
+      a.Width += a.Each[std::size_t(i)];
     }
-  } else {
-    const double extra = S.CharExtra * advanceScale;
-    QList<quint32> glyphs(n);
-    int count = int(n);
-    if (!face.Raw.isValid() || !face.Raw.glyphIndexesForChars(Run.Text.constData(), int(n), glyphs.data(), &count) || count != n)
-      glyphs.fill(0);
-    const QList<QPointF> held = face.Raw.isValid() ? face.Raw.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
-    for (qsizetype i = 0; i < n; ++i) {
-      if (Run.Text[i].isLowSurrogate()) continue;
-      const qsizetype len = Run.Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
-      // A character the face lacks is measured in the face that draws it.
-      const double a = glyphs[i] && len == 1 && i < held.size() ? held[i].x() : metrics.horizontalAdvance(Run.Text.mid(i, len));
-      advances[std::size_t(i)] = float(a + extra);
-      width += advances[std::size_t(i)];
-    }
+    return a;
   }
+  QList<quint32> glyphs(n);
+  int count = int(n);
+  if (!Face.Raw.isValid() || !Face.Raw.glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) || count != n)
+    glyphs.fill(0);
+  const QList<QPointF> held = Face.Raw.isValid() ? Face.Raw.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (Text[i].isLowSurrogate()) continue;
+    const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
+    // A character the face lacks is measured in the face that draws it.
+    const double own = glyphs[i] && len == 1 && i < held.size() ? held[i].x() : Face.Metrics.horizontalAdvance(Text.mid(i, len));
+    a.Each[std::size_t(i)] = float(own + extra);
+    a.Width += a.Each[std::size_t(i)];
+  }
+  return a;
+}
+
+void TRecordPlayer::SetTextJustification(int Extra, int Breaks) {
+  // Held where a line's extra can lie (a text of no breaks spends none).
+  S.BreakCount = std::clamp(Breaks, 0, 1 << 16);
+  S.BreakExtra = std::clamp(Extra, -(1 << 24), 1 << 24);
+  S.BreakRest = S.BreakCount > 0 ? S.BreakExtra % S.BreakCount : 0;
+}
+
+void TRecordPlayer::JustifyText(const QString& Text, double AdvanceScale, TTextAdvances& A) {
   // SetTextJustification: the extra goes to the breaks (the blanks) of a text that does not
   // place its characters itself, an equal share each and a unit more to the first ones until
   // the remainder is spent. The remainder is the context's, as GDI's running error term: a
   // line written as several texts gets the extra it was given, no more.
-  if (Run.Dx.empty() && !glyphNumbers && S.BreakCount > 0 && S.BreakExtra != 0) {
-    const int share = S.BreakExtra / S.BreakCount;
-    for (qsizetype i = 0; i < n; ++i) {
-      if (Run.Text[i] != u' ') continue;
-      const int unit = S.BreakRest > 0 ? 1 : S.BreakRest < 0 ? -1 : 0;
-      S.BreakRest -= unit;
-      const double extra = (share + unit) * advanceScale;
-      advances[std::size_t(i)] = float(advances[std::size_t(i)] + extra);
-      width += extra;
-    }
+  if (S.BreakCount <= 0 || S.BreakExtra == 0) return;
+  const int share = S.BreakExtra / S.BreakCount;
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    if (Text[i] != u' ') continue;
+    const int unit = S.BreakRest > 0 ? 1 : S.BreakRest < 0 ? -1 : 0;
+    S.BreakRest -= unit;
+    const double extra = (share + unit) * AdvanceScale;
+    A.Each[std::size_t(i)] = float(A.Each[std::size_t(i)] + extra);
+    A.Width += extra;
   }
-  width = ClampCoord(width);
-  const unsigned align = S.TextAlign;
-  const double x0 = (align & TA_CENTER) == TA_CENTER ? -width / 2 : (align & TA_RIGHT) ? -width : 0;
-  const double baseline = (align & TA_BASELINE) == TA_BASELINE ? 0 : (align & TA_BOTTOM) ? -metrics.descent() : metrics.ascent();
-  const QRectF cell(x0, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent());
-  if (updateCp) {
-    // The current position moves along the baseline by the text's width (back for text
-    // aligned by its right).
-    const double logical = advanceScale > 0 ? width / advanceScale : 0;
-    const double a = angle * std::numbers::pi / 180, along = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -logical : logical;
-    S.Position = reference + QPointF(along * std::cos(a), -along * std::sin(a));
-  }
-  // Glyph numbers are no text to find.
-  if (FTexts && !glyphNumbers) FTexts->push_back(TKeptText{Run.Text, font.families().value(0, font.family()), frame.mapRect(cell)});
-  if (!FPainter || !Reaches(frame.mapRect(cell)) || !AffordGlyphs(n, drawnEm)) return;
-  SyncClip();
+}
 
+QRectF TRecordPlayer::TextCell(const QFontMetricsF& Metrics, double Width) const {
+  // The reference point at the cell's left, centre or right (a mirrored layout's left is the
+  // page's right), at its top, baseline or bottom.
+  unsigned align = S.TextAlign & TA_CENTER;
+  if ((S.Layout & U_LAYOUT_RTL) && align != TA_CENTER) align ^= TA_RIGHT;
+  const double x0 = align == TA_CENTER ? -Width / 2 : align == TA_RIGHT ? -Width : 0;
+  const double baseline = (S.TextAlign & TA_BASELINE) == TA_BASELINE ? 0
+                          : (S.TextAlign & TA_BOTTOM)                ? -Metrics.descent()
+                                                                     : Metrics.ascent();
+  return QRectF(x0, baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent());
+}
+
+void TRecordPlayer::MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place) {
+  // The current position moves along the baseline by the text's width (back for text aligned
+  // by its right).
+  const unsigned align = S.TextAlign;
+  const double logical = Place.AdvanceScale > 0 ? Width / Place.AdvanceScale : 0;
+  const double a = Place.Angle * std::numbers::pi / 180;
+  const double along = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -logical : logical;
+  S.Position = Reference + QPointF(along * std::cos(a), -along * std::sin(a));
+}
+
+void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face,
+                                const TTextPlace& Place, const TTextAdvances& A, const QRectF& Cell,
+                                const QPainterPath& Box) {
+  SyncClip();
   FPainter->save();
-  if ((Run.Options & U_ETO_CLIPPED) && !box.isEmpty()) FPainter->setClipPath(box, Qt::IntersectClip);
+  if ((Run.Options & U_ETO_CLIPPED) && !Box.isEmpty()) FPainter->setClipPath(Box, Qt::IntersectClip);
   FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  FPainter->setTransform(frame);
+  FPainter->setTransform(Place.Frame);
   // An opaque background mode fills the text's cell.
-  if (S.Opaque) FPainter->fillRect(cell, QColor::fromRgb(S.BkColour | 0xFF000000u));
-  FPainter->setFont(font);
+  if (S.Opaque) FPainter->fillRect(Cell, QColor::fromRgb(S.BkColour | 0xFF000000u));
+  FPainter->setFont(Face.Font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
-  if (glyphNumbers) {
+  const QPointF start(Cell.left(), Cell.top() + Face.Metrics.ascent());
+  if (Run.Options & U_ETO_GLYPH_INDEX) {
     QList<quint32> ids;
     QList<QPointF> positions;
     double x = 0;
-    for (qsizetype i = 0; i < n; x += advances[std::size_t(i)], ++i) {
-      if (numbers[i] == kNoGlyph) continue;
-      ids.append(numbers[i]);
+    for (qsizetype i = 0; i < Text.size(); x += A.Each[std::size_t(i)], ++i) {
+      if (A.Glyphs[i] == kNoGlyph) continue;
+      ids.append(A.Glyphs[i]);
       positions.append(QPointF(x, 0));
     }
-    DrawGlyphs(*FPainter, face.Raw, QPointF(x0, baseline), ids, positions, width, &font);
+    DrawGlyphs(*FPainter, Face.Raw, start, ids, positions, A.Width, &Face.Font);
   } else {
-    DrawPlacedGlyphs(*FPainter, face.Raw, QPointF(x0, baseline), Run.Text, advances.data(), &font);
+    DrawPlacedGlyphs(*FPainter, Face.Raw, start, Text, A.Each.data(), &Face.Font);
   }
   FPainter->restore();
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
   FPainterRop2 = -1;
+}
+
+// ---------------------------------------------------------------- a text record
+
+void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
+  if (FInPath) return;
+  const bool updateCp = S.TextAlign & TA_UPDATECP;
+  const QPointF reference = updateCp ? S.Position : Run.Reference;
+  const QPainterPath box = TextBox(Run);
+  if (FPainter && (Run.Options & U_ETO_OPAQUE) && !box.isEmpty())
+    FillOut(box, QBrush(QColor::fromRgb(S.BkColour | 0xFF000000u)));
+  TTextPlace place;
+  if (Run.Text.isEmpty() || !PlaceText(Run, reference, place)) return;
+  const TPlayFace& face = TextFace(place);
+  // Text may come as the glyph numbers of the face selected, one to each unit of the text.
+  const bool glyphNumbers = Run.Options & U_ETO_GLYPH_INDEX;
+  const QString text = S.Font->Lf.lfCharSet == SYMBOL_CHARSET && !glyphNumbers ? SymbolText(Run.Text, face.Raw) : Run.Text;
+  // The text goes out as glyphs placed one by one: laying it out as a line would shape it
+  // twice, for its width and for drawing.
+  TTextAdvances advances = TextAdvances(Run, text, face, place.AdvanceScale);
+  if (Run.Dx.empty() && !glyphNumbers) JustifyText(text, place.AdvanceScale, advances);
+  advances.Width = ClampCoord(advances.Width);
+  const QRectF cell = TextCell(face.Metrics, advances.Width);
+  if (updateCp) MoveAlongText(reference, advances.Width, place);
+  // Glyph numbers are no text to find.
+  if (FTexts && !glyphNumbers)
+    FTexts->push_back(TKeptText{text, face.Font.families().value(0, face.Font.family()), place.Frame.mapRect(cell)});
+  if (!FPainter || !Reaches(place.Frame.mapRect(cell)) || !AffordGlyphs(text.size(), place.DrawnEm)) return;
+  DrawTextRun(Run, text, face, place, advances, cell, box);
 }

@@ -496,7 +496,7 @@ void SpansOf(const TPiece& P, int From, int To, int Top, int Left, int Right, TR
 }  // namespace
 
 void WideStroke(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach,
-                const std::function<void(const std::vector<QRect>&)>& Fill) {
+                const std::function<void(const std::vector<QRect>&)>& Fill, const std::function<bool()>& Wanted) {
   if (Reach.isEmpty() || !(Pen.Width > 0)) return;
   TPieces pieces(Pen, Reach);
   pieces.Reserve(2 * std::size_t(Out.elementCount()) + 2);
@@ -525,6 +525,10 @@ void WideStroke(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach
   std::size_t next = 0;
   const int left = Reach.left(), right = Reach.right() + 1;
   for (int y = Reach.top(); y <= Reach.bottom();) {
+    if (!Wanted()) {
+      rows.Drop();
+      return;
+    }
     if (active.empty()) {
       if (next == all.size()) break;
       y = std::max(y, all[next].First);

@@ -38,6 +38,7 @@ struct TWideWork {
 TWideWork WideStrokeWork(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach);
 
 // Covers the pixels of Out stroked with Pen within Reach, each once, handing Fill the
-// rectangles to fill a batch at a time (none overlaps another).
+// rectangles to fill a batch at a time (none overlaps another). Wanted is asked before each
+// band of rows: once it answers false the stroke ends there, what it holds not filled.
 void WideStroke(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach,
-                const std::function<void(const std::vector<QRect>&)>& Fill);
+                const std::function<void(const std::vector<QRect>&)>& Fill, const std::function<bool()>& Wanted);

@@ -3,10 +3,13 @@
 // its own size before any field is taken (a record it refuses is passed over), and what the
 // player reads beyond those fields (points, text, advances, bitmaps, scans) is read within the
 // record's bytes. A WMF's viewport is the target the player maps it onto, so its viewport
-// records are passed over; so are escapes and flood fills.
+// records are passed over; so are escapes, and the flood fills, which draw with the device's
+// own pixels (a picture holding one is named).
 #include "gui/metafile/MetafilePlayWmf_p.h"
 
 #include "gui/metafile/MetafilePlayDc_p.h"
+
+#include "core/UserTexts.h"
 
 #include <uwmf.h>
 
@@ -140,10 +143,10 @@ void WmfCreatePalette(P& Player, const TRecordView& R) {
   U_PALETTE head{};
   const char* entries = nullptr;
   if (!U_WMRCREATEPALETTE_get(WmfBytes(R), &head, &entries) || !entries) return;
-  const std::size_t at = WmfOffsetIn(R, entries);
+  // The record holds a LOGPALETTE: its version (0x300), its count, and its entries as the
+  // palette's own (red, green, blue, flags), whatever order the format's description gives.
   auto palette = std::make_shared<TPlayPalette>();
-  for (std::size_t i = 0; i < head.NumEntries && R.Has(at + 4 * i, 4); ++i)
-    palette->Entries.push_back(qRgb(R.U8(at + 4 * i + 1), R.U8(at + 4 * i + 2), R.U8(at + 4 * i + 3)));
+  palette->Entries = PaletteEntries(R, WmfOffsetIn(R, entries), head.NumEntries);
   Player.KeepFirstFree(std::move(palette));
 }
 
@@ -292,6 +295,16 @@ bool WmfPolyPolygonSafe(R_ R) {
 }
 template <std::size_t Bytes> bool WmfHas(R_ R) { return R.Has(kParams, Bytes); }
 bool WmfPaletteSafe(R_ R) { return R.Has(kParams, 4 + 4 * std::uint64_t(R.U16(kParams + 2))); }
+// META_SETLAYOUT's function (0x0149), and the first WMF's CREATEBRUSH (0x00F8), which the record
+// library's list names only by number.
+constexpr std::uint8_t kWmfSetLayout = 0x49, kWmfCreateBrush = 0xF8;
+
+// SETPALENTRIES and ANIMATEPALETTE: entries from the first one named on, in the palette
+// selected.
+void WmfChangePalette(P& Player, R_ R) {
+  if (!Player.S.Palette) return;
+  Player.S.Palette->Set(R.U16(kParams), PaletteEntries(R, kParams + 4, R.U16(kParams + 2)));
+}
 
 void WmfRegionClip(P& Player, R_ R) {
   std::uint16_t index = 0;
@@ -451,18 +464,27 @@ void WmfSetDibToDevice(P& Player, R_ R) {
               0x00CC0020);
 }
 
-// Every WMF record the player knows: whether it draws (reading takes a WMF's frame from the
-// mapping set before the first that does), the check of the arrays its counts announce, made
-// by reading before anything is played, and how it plays (none: passed over). Reading checks
-// and playing dispatches through this one table, so no record plays unchecked.
+// Every WMF record type and how the player takes it: whether it draws (reading takes a WMF's
+// frame from the mapping set before the first that does), the check of the arrays its counts
+// announce, made by reading before anything is played, and how it plays; or why it is passed
+// over (Unused: nothing drawn here depends on it; Lost: it draws what cannot be drawn here,
+// and a picture holding it is named). Reading checks and playing dispatches through this one
+// table, so no record plays unchecked.
 struct TWmfRecordKind {
   std::uint8_t Function;  // the low byte of the record's function
   bool Draws;
   bool (*Safe)(R_);
   TWmfPlay Play;
+  const char* Unused = nullptr;
+  const char* const* Lost = nullptr;
 };
 
+// Why the types passed over change nothing drawn here.
+constexpr const char* kViewportIsTarget = "a WMF's viewport is the target the picture is played into";
+
 constexpr TWmfRecordKind kWmfRecords[] = {
+    {.Function = U_WMR_EOF, .Unused = kRecordsEnd},
+    {.Function = U_WMR_ESCAPE, .Unused = kDriverData},
     // ---- mapping
     {U_WMR_SETMAPMODE, false, nullptr, WmfValueRecord<U_WMRSETMAPMODE_get, [](P& p, std::uint16_t v) { p.SetMapMode(v); }>},
     {U_WMR_SETWINDOWORG, false, nullptr, WmfPointRecord<U_WMRSETWINDOWORG_get, [](P& p, QPointF o) { p.SetWindowOrg(o); }>},
@@ -475,6 +497,12 @@ constexpr TWmfRecordKind kWmfRecords[] = {
        U_POINT16 denom{}, num{};
        if (U_WMRSCALEWINDOWEXT_get(WmfBytes(r), &denom, &num)) p.ScaleWindowExt(num.x, denom.x, num.y, denom.y);
      }},
+    {.Function = U_WMR_SETVIEWPORTORG, .Unused = kViewportIsTarget},
+    {.Function = U_WMR_SETVIEWPORTEXT, .Unused = kViewportIsTarget},
+    {.Function = U_WMR_OFFSETVIEWPORTORG, .Unused = kViewportIsTarget},
+    {.Function = U_WMR_SCALEVIEWPORTEXT, .Unused = kViewportIsTarget},
+    // SETLAYOUT: its flags in the first word (the record library names no such record).
+    {kWmfSetLayout, false, WmfHas<2>, [](P& p, R_ r) { p.SetLayout(r.U16(kParams)); }},
     {U_WMR_SAVEDC, false, nullptr, [](P& p, R_) { p.SaveDc(); }},
     {U_WMR_RESTOREDC, false, nullptr,
      [](P& p, R_ r) {
@@ -495,10 +523,12 @@ constexpr TWmfRecordKind kWmfRecords[] = {
     {U_WMR_SETTEXTJUSTIFICATION, false, WmfHas<4>,
      [](P& p, R_ r) {
        // The count of breaks, then the extra spread over them (logical units).
-       p.S.BreakCount = r.U16(kParams);
-       p.S.BreakExtra = r.I16(kParams + 2);
-       p.S.BreakRest = p.S.BreakCount > 0 ? p.S.BreakExtra % p.S.BreakCount : 0;
+       p.SetTextJustification(r.I16(kParams + 2), r.U16(kParams));
      }},
+    {.Function = U_WMR_SETRELABS, .Unused = "reserved: it changes nothing"},
+    {.Function = U_WMR_SETSTRETCHBLTMODE, .Unused = kStretchSampling},
+    {.Function = U_WMR_SETMAPPERFLAGS, .Unused = kFontMatching},
+    {.Function = U_WMR_REALIZEPALETTE, .Unused = kPaletteRealised},
     // ---- objects
     {U_WMR_CREATEPENINDIRECT, false, WmfHas<10>, WmfCreatePen},
     {U_WMR_CREATEBRUSHINDIRECT, false, WmfHas<8>, WmfCreateBrush},
@@ -507,6 +537,17 @@ constexpr TWmfRecordKind kWmfRecords[] = {
     {U_WMR_CREATEPATTERNBRUSH, false, WmfHas<10 + 18>, WmfCreatePatternBrush},
     {U_WMR_DIBCREATEPATTERNBRUSH, false, WmfHas<4>, WmfDibCreatePatternBrush},
     {U_WMR_CREATEREGION, false, WmfHas<20>, WmfCreateRegion},
+    // Bitmaps, and the brush of the first WMF, made by records no document describes: each takes
+    // its slot, so that the objects after it are found where they are.
+    {U_WMR_CREATEBITMAP, false, nullptr, [](P& p, R_) { p.KeepFirstFree(TPlayInert{}); }},
+    {U_WMR_CREATEBITMAPINDIRECT, false, nullptr, [](P& p, R_) { p.KeepFirstFree(TPlayInert{}); }},
+    {kWmfCreateBrush, false, nullptr, [](P& p, R_) { p.KeepFirstFree(TPlayInert{}); }},
+    {U_WMR_SETPALENTRIES, false, WmfPaletteSafe, [](P& p, R_ r) { WmfChangePalette(p, r); }},
+    {U_WMR_ANIMATEPALETTE, false, WmfPaletteSafe, [](P& p, R_ r) { WmfChangePalette(p, r); }},
+    {U_WMR_RESIZEPALETTE, false, WmfHas<2>,
+     [](P& p, R_ r) {
+       if (p.S.Palette) p.S.Palette->Resize(r.U16(kParams));
+     }},
     {U_WMR_SELECTOBJECT, false, nullptr, WmfValueRecord<U_WMRSELECTOBJECT_get, [](P& p, std::uint16_t v) { p.Select(v); }>},
     {U_WMR_SELECTPALETTE, false, nullptr, WmfValueRecord<U_WMRSELECTPALETTE_get, [](P& p, std::uint16_t v) { p.Select(v); }>},
     {U_WMR_DELETEOBJECT, false, nullptr, WmfValueRecord<U_WMRDELETEOBJECT_get, [](P& p, std::uint16_t v) { p.Forget(v); }>},
@@ -533,8 +574,8 @@ constexpr TWmfRecordKind kWmfRecords[] = {
        U_POINT16 a{};
        if (U_WMRSETPIXEL_get(WmfBytes(r), &c, &a)) p.SetPixel(WmfPt(a), p.Colour(WmfColorRef(c)));
      }},
-    {U_WMR_FLOODFILL, true, nullptr, nullptr},  // needs the device's pixels: passed over
-    {U_WMR_EXTFLOODFILL, true, nullptr, nullptr},
+    {.Function = U_WMR_FLOODFILL, .Draws = true, .Lost = &SMetaLostFloodFill},
+    {.Function = U_WMR_EXTFLOODFILL, .Draws = true, .Lost = &SMetaLostFloodFill},
     // ---- clipping and regions
     {U_WMR_INTERSECTCLIPRECT, false, nullptr,
      WmfRectRecord<U_WMRINTERSECTCLIPRECT_get, [](P& p, const QRectF& r) { p.ClipToRect(r, false); }>},
@@ -557,6 +598,8 @@ constexpr TWmfRecordKind kWmfRecords[] = {
     // ---- text
     {U_WMR_TEXTOUT, true, WmfTextSafe, [](P& p, R_ r) { WmfTextRecord(p, r, false); }},
     {U_WMR_EXTTEXTOUT, true, WmfExtTextSafe, [](P& p, R_ r) { WmfTextRecord(p, r, true); }},
+    // A record of the first Windows no document describes: what it draws is not known.
+    {.Function = U_WMR_DRAWTEXT, .Draws = true, .Lost = &SMetaLostUnknown},
     // ---- bitmaps
     {U_WMR_PATBLT, true, nullptr, WmfPatBlt},
     {U_WMR_BITBLT, true, nullptr, WmfBitBlt},
@@ -566,6 +609,18 @@ constexpr TWmfRecordKind kWmfRecords[] = {
     {U_WMR_STRETCHDIB, true, nullptr, WmfStretchDib},
     {U_WMR_SETDIBTODEV, true, nullptr, WmfSetDibToDevice},
 };
+
+// Each entry names a function once, and either plays it or says why not (one reason).
+constexpr bool WmfTableSound() {
+  bool seen[256] = {};
+  for (const TWmfRecordKind& k : kWmfRecords) {
+    if (seen[k.Function]) return false;
+    seen[k.Function] = true;
+    if ((k.Play != nullptr) + (k.Unused != nullptr) + (k.Lost != nullptr) != 1 || (k.Safe && !k.Play)) return false;
+  }
+  return true;
+}
+static_assert(WmfTableSound(), "a WMF record function listed twice, or listed without one way it is taken");
 
 struct TWmfKinds {
   const TWmfRecordKind* ByFunction[256] = {};
@@ -580,6 +635,12 @@ constexpr TWmfKinds kWmfKinds;
 TWmfPlay WmfPlayOf(std::uint16_t Function) {
   const TWmfRecordKind* k = kWmfKinds.ByFunction[Function & U_WMR_MASK];
   return k ? k->Play : nullptr;
+}
+
+TRecordTake WmfRecordTake(std::uint16_t Function) {
+  const TWmfRecordKind* k = kWmfKinds.ByFunction[Function & U_WMR_MASK];
+  if (!k) return {.Lost = SMetaLostUnknown};
+  return {.Known = true, .Played = k->Play != nullptr, .Unused = k->Unused, .Lost = k->Lost ? *k->Lost : nullptr};
 }
 
 bool WmfRecordSafe(const TRecordView& Record, std::uint16_t Function) {

@@ -59,6 +59,10 @@ public:
   QSize NaturalSize() const { return FNatural; }
   // Why the records cannot be played ('' when they can): damaged, truncated, beyond the bounds.
   const String& Error() const { return FError; }
+  // What of the picture its records draw and cannot be drawn here ('' when all can): the first
+  // record that draws with what no device here has (a flood fill, OpenGL, EMF+ records alone)
+  // or of a type no table knows, named.
+  String NotDrawn() const;
   // The bytes read.
   const TBytes& Data() const { return *FData; }
 
@@ -67,10 +71,12 @@ public:
   // as it was afterwards.
   void Render(QPainter& Painter, const QRectF& Target) const override;
   // The same, saying what it cost: the work charged (estimated nanoseconds, memory included),
-  // the picture's bound, and whether the play stopped at it.
+  // the picture's bound, whether the play stopped at it, and whether it stopped because the job
+  // it drew for on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
   struct TPlayCost {
     double Work = 0, Bound = 0;
     bool OverBound = false;
+    bool Abandoned = false;
   };
   TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target) const;
   // Whether a play of these records stopped at the cost bound (drawn only in part).

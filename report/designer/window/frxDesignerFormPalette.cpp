@@ -37,19 +37,6 @@ void TfrxDesignerForm::PublishPalette(TClassBuilder<TfrxDesignerForm>& b) {
 namespace {
 constexpr int kToolTag = 1000;
 
-// The band kinds by their index in the band menu's tags (tag mod 100).
-TClass BandClassOfKind(int Kind) {
-  static const TClass kinds[] = {
-      TfrxReportTitle::StaticClass(),  TfrxReportSummary::StaticClass(), TfrxPageHeader::StaticClass(),
-      TfrxPageFooter::StaticClass(),   TfrxHeader::StaticClass(),        TfrxFooter::StaticClass(),
-      TfrxMasterData::StaticClass(),   TfrxDetailData::StaticClass(),    TfrxSubdetailData::StaticClass(),
-      TfrxDataBand4::StaticClass(),    TfrxDataBand5::StaticClass(),     TfrxDataBand6::StaticClass(),
-      TfrxGroupHeader::StaticClass(),  TfrxGroupFooter::StaticClass(),   TfrxChild::StaticClass(),
-      TfrxColumnHeader::StaticClass(), TfrxColumnFooter::StaticClass(),  TfrxOverlay::StaticClass(),
-  };
-  return Kind >= 0 && Kind < 18 ? kinds[Kind] : nullptr;
-}
-
 // The first class entry of a category; nullptr when none carries its name.
 TClass FirstClassOf(const String& Category) {
   TfrxObjectCollection& r = ObjectRegistry();
@@ -333,7 +320,7 @@ void TfrxDesignerForm::BandsPopupPopup(TObject*) {
   // The bands a page holds once are offered only while it has none.
   TMenuItem* singles[] = {ReportTitleMI, ReportSummaryMI, PageHeaderMI, PageFooterMI, ColumnHeaderMI, ColumnFooterMI};
   for (TMenuItem* item : singles) {
-    TClass cls = BandClassOfKind(static_cast<int>(item->Tag()));
+    TClass cls = BandKindClass(static_cast<int>(item->Tag()));
     bool present = false;
     if (Page())
       for (int i = 0; i < Page()->ObjectCount(); ++i)
@@ -347,7 +334,7 @@ void TfrxDesignerForm::BandItemClick(TObject* Sender) {
   TfrxPage* p = Page();
   if (!item || !p) return;
   int tag = static_cast<int>(item->Tag());
-  TClass cls = BandClassOfKind(tag % 100);
+  TClass cls = BandKindClass(tag % 100);
   if (!cls) return;
   auto* band = dynamic_cast<TfrxBand*>(TfrxComponent::CreateForDesign(cls, p));
   if (!band) return;

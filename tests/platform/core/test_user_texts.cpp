@@ -42,7 +42,7 @@ TEST(UserTexts, EveryTextIsChineseWithoutEnglishWords) {
       "SQL",   "NUL",        "MDI",         "Variant", "OnShow", "OnHide",     "Visible",     "ExecSQL",
       "Connection", "ConnectionString", "Data", "Source", "Count", "PolyPolyline", "InplaceEditHolder",
       "IInplaceEditHolderEh", "DBCtrlGrid", "TCustomDBGridEh", "GetCellType", "SetMapMode", "Handle", "ATo",
-      "LZCopy", "Config", "ini", "end", "goto", "nil", "Null", "Monarch"};
+      "LZCopy", "Config", "ini", "end", "goto", "nil", "Null", "Monarch", "OpenGL"};
   const std::regex word("[A-Za-z]{2,}");
   const std::regex mark("%[-0-9.]*[sdf]");
   std::set<std::string> seen;

@@ -541,11 +541,12 @@ const TPlayFeature kPlayFeatures[] = {
     {"an EMF+ file's comments are passed over and its EMF records played beside them", false, 100, 50,
      [](mw::TMetaWriter& w) {
        auto& e = static_cast<mw::TEmfWriter&>(w);
-       // A comment of EMF+ records (EMF+ header, then a record of nonsense).
+       // A comment of EMF+ records (EMF+ header, its flags those of a dual file, then a record
+       // of nonsense).
        String comment;
        mw::Put32(comment, 44);
        mw::Put32(comment, 0x2B464D45);  // "EMF+"
-       for (std::int64_t v : {0x4001LL, 28LL, 16LL, 0xDBC01002LL, 1LL, 96LL, 96LL}) mw::Put32(comment, v);
+       for (std::int64_t v : {0x14001LL, 28LL, 16LL, 0xDBC01002LL, 1LL, 96LL, 96LL}) mw::Put32(comment, v);
        for (int i = 0; i < 3; ++i) mw::Put32(comment, 0x7FFFFFFF);
        e.Record(70, comment);
        w.Select(w.Pen(5, 0, 0));
