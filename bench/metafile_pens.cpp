@@ -101,6 +101,7 @@ BENCHMARK(BM_WidePolylineNarrow)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // Pixels that differ between the play and the pieces filled, per thousand.
 double Differing(int Which) {
+  Play(Which);
   const QImage played = Bitmap(Which).copy();
   FillPieces(Which);
   const QImage& filled = Bitmap(Which);
