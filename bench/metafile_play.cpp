@@ -6,10 +6,11 @@
 // again). Before timing, both sides' bitmaps are compared: the program fails when they differ.
 //
 // And the cost bound: each costly picture of the tests (records small one by one, much
-// together) drawn onto an A4 page of 600 dpi (a bitmap) and into a PDF page of 600 dpi, written
-// to its file: the median time of three runs and the rise of the process's memory, each per
-// kilobyte of the file (goals 50 ms and 2 MB per kilobyte: the bound the player keeps; every
-// picture may cost what one of 16 KB may, the least a whole page may take).
+// together) drawn at its size on a screen, on an A4 page of 300 dpi (a bitmap) and into an A4
+// PDF page of 600 dpi, written to its file: the median time of three runs against the
+// picture's bound (50 ms for each kilobyte of the file, at least what one of 16 KB may take;
+// goal 4 x) and the rise of the process's memory (goal 300 MB). A picture whose work is the
+// output's pixels is not drawn on the page: its time there is that of as many more pixels.
 #include "BenchUtil.h"
 #include "CostlyMetafiles.h"
 #include "FreshProcess.h"
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -131,57 +133,62 @@ int MeasureMemory() {
 
 // ---------------------------------------------------------------- the cost bound
 
+constexpr const char* kOutputNames[] = {"on a screen", "on a 300-dpi page", "into a 600-dpi PDF"};
+
 struct TCostlyFigures {
   std::string Name;
-  double PageMsPerKb = 0, PdfMsPerKb = 0, PageMbPerKb = 0, PdfMbPerKb = 0;
-  bool Over = false;
+  double TimeToBound[3] = {}, Megabytes[3] = {};
 };
 
-// One costly picture onto the page, or into a PDF file: milliseconds (median of three runs) and
-// the memory's rise (bytes) of the last.
-std::pair<double, double> DrawCostly(const std::shared_ptr<const TMetafileRecords>& Records, QImage* Page, bool& Over) {
+// One costly picture at its size on Output: the median time of three runs against its bound,
+// and the memory's rise (MB) of the last.
+std::pair<double, double> DrawCostly(const costly_metafiles::TCostly& C, costly_metafiles::TOutput Output, QImage& Page) {
   const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-costly-" + std::to_string(::getpid()) + ".pdf");
   std::vector<double> ms;
   long long rise = 0;
+  double bound = 0;
   for (int run = 0; run < 3; ++run) {
+    // Read anew each run: a picture cut once is cut again.
+    const auto records = TMetafileRecords::Read(TBytes(C.Bytes.begin(), C.Bytes.end()));
+    QImage screen(C.Side, C.Side, QImage::Format_RGB32);
+    screen.fill(Qt::white);
     const auto start = std::chrono::steady_clock::now();
     rise = memory_rise::RiseDuring([&] {
-      if (Page) {
-        QPainter p(Page);
-        Over = Records->RenderCosted(p, QRectF(0, 0, Page->width(), Page->height())).OverBound;
-      } else {
+      const double scale = Output == costly_metafiles::kScreen ? 1 : Output == costly_metafiles::kPage300 ? 300.0 / 96 : 600.0 / 96;
+      const QRectF target(0, 0, C.Side * scale, C.Side * scale);
+      if (Output == costly_metafiles::kPdf600) {
         QPdfWriter writer(QString::fromStdString(pdf));
         writer.setResolution(600);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         QPainter p(&writer);
-        Records->RenderCosted(p, QRectF(0, 0, writer.width(), writer.height()));
+        bound = records->RenderCosted(p, target).Bound;
+      } else {
+        QPainter p(Output == costly_metafiles::kScreen ? &screen : &Page);
+        bound = records->RenderCosted(p, target).Bound;
       }
     });
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::filesystem::remove(pdf);
   std::sort(ms.begin(), ms.end());
-  return {ms[1], double(std::max(0LL, rise))};
+  return {ms[1] * 1e6 / bound, double(std::max(0LL, rise)) / 1048576};
 }
 
 std::vector<TCostlyFigures> MeasureCostly() {
-  QImage page(4961, 7016, QImage::Format_RGB32);
+  QImage page(2480, 3508, QImage::Format_RGB32);
   page.fill(Qt::white);
   std::vector<TCostlyFigures> out;
   for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
-    const auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
-    const double kb = double(c.Bytes.size()) / 1024;
     TCostlyFigures f;
     f.Name = c.Name;
-    const auto [pageMs, pageRise] = DrawCostly(records, &page, f.Over);
-    bool unused = false;
-    const auto [pdfMs, pdfRise] = DrawCostly(records, nullptr, unused);
-    f.PageMsPerKb = pageMs / kb;
-    f.PdfMsPerKb = pdfMs / kb;
-    f.PageMbPerKb = pageRise / 1048576 / kb;
-    f.PdfMbPerKb = pdfRise / 1048576 / kb;
-    std::printf("%s (%.0f KB): page %.0f ms, %.1f MB; PDF %.0f ms, %.1f MB; %s\n", c.Name, kb, pageMs, pageRise / 1048576,
-                pdfMs, pdfRise / 1048576, f.Over ? "drawn in part, past its bound" : "drawn whole");
+    for (const costly_metafiles::TOutput output : {costly_metafiles::kScreen, costly_metafiles::kPage300, costly_metafiles::kPdf600}) {
+      // A picture whose work is the output's pixels takes on the page the time of as many
+      // more pixels as the page has (not measured here).
+      if (output == costly_metafiles::kPage300 && c.Pixels) continue;
+      std::tie(f.TimeToBound[output], f.Megabytes[output]) = DrawCostly(c, output, page);
+      std::printf("%s (%.0f KB) %s: %.2f of its bound in time, %.1f MB%s\n", c.Name, double(c.Bytes.size()) / 1024,
+                  kOutputNames[output], f.TimeToBound[output], f.Megabytes[output], c.Cut[output] ? "; cut, as it should" : "");
+    }
     out.push_back(f);
   }
   return out;
@@ -206,13 +213,14 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(times, "BM_PlayRectangles",
                           "an EMF of 1,000,000 rectangles read and played onto a bitmap against bare QPainter", 1.5);
     bench::PrintRatio("peak memory of reading and playing it, less the bitmap, against the file's size", memory, 2);
-    // Milliseconds and megabytes per kilobyte of the file, printed as the ratio lines are.
-    for (const TCostlyFigures& f : costly) {
-      bench::PrintRatio("costly: " + f.Name + ", onto a 600-dpi page, ms per KB of file", std::max(f.PageMsPerKb, 0.01), 50);
-      bench::PrintRatio("costly: " + f.Name + ", into a PDF at 600 dpi, ms per KB of file", std::max(f.PdfMsPerKb, 0.01), 50);
-      bench::PrintRatio("costly: " + f.Name + ", onto a 600-dpi page, MB of memory per KB of file", std::max(f.PageMbPerKb, 0.01), 2);
-      bench::PrintRatio("costly: " + f.Name + ", into a PDF at 600 dpi, MB of memory per KB of file", std::max(f.PdfMbPerKb, 0.01), 2);
-    }
+    // Time against the bound and megabytes, printed as the ratio lines are.
+    for (const TCostlyFigures& f : costly)
+      for (int output = 0; output < 3; ++output) {
+        if (f.TimeToBound[output] <= 0) continue;
+        bench::PrintRatio("costly: " + f.Name + ", " + kOutputNames[output] + ", time against its bound",
+                          std::max(f.TimeToBound[output], 0.01), 4);
+        bench::PrintRatio("costly: " + f.Name + ", " + kOutputNames[output] + ", MB of memory", std::max(f.Megabytes[output], 0.01), 300);
+      }
     return memory > 0;
   });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Metafiles whose records are each small but ask much of the painter together, for the tests of
-// the player's cost bound and its benchmark: each with whether drawing it onto a page of 600 dpi
-// passes the bound of its size.
+// the player's cost bound and its benchmark, each with whether drawing it at its size passes
+// the bound of its bytes on the three outputs the tests draw on (a screen, a page of 300 dpi, a
+// PDF file of 600 dpi); and sound pictures that ask much of the output's pixels only, whole
+// at every size.
 #include "MetafileWriter.h"
 
 #include <vector>
@@ -24,10 +26,57 @@ inline void SelectManyRectangles(mw::TEmfWriter& W, int Count) {
   W.Record(75, b + data);
 }
 
+// A record of points (POLYLINE 4, POLYBEZIER 2, POLYGON 3, ...): bounds, count, 32-bit points.
+inline void PointsRecord(mw::TEmfWriter& W, int Type, const std::vector<mw::TPoint16>& Points) {
+  String b;
+  for (int v : {0, 0, -1, -1}) mw::Put32(b, v);
+  mw::Put32(b, std::int64_t(Points.size()));
+  for (const mw::TPoint16& p : Points) {
+    mw::Put32(b, p.X);
+    mw::Put32(b, p.Y);
+  }
+  W.Record(Type, b);
+}
+
+// An extended pen (EXTCREATEPEN) of the style bits given (type, end caps, joins and style) and
+// no style entries; selected.
+inline void SelectExtPen(mw::TEmfWriter& W, std::int64_t StyleBits, int Width, std::uint32_t Colour) {
+  const int h = W.NewHandle();
+  W.Record(95, {h, 0, 0, 0, 0, StyleBits, Width, 0, Colour, 0, 0});
+  W.Select(h);
+}
+
+// Points spread over a square of Side units (in the order of a walk that jumps across it).
+inline std::vector<mw::TPoint16> Scattered(int Count, int Side, int Seed = 1) {
+  std::vector<mw::TPoint16> out;
+  for (int i = 0; i < Count; ++i)
+    out.push_back({int((std::int64_t(i + Seed) * 37) % Side), int((std::int64_t(i + Seed) * 53) % Side)});
+  return out;
+}
+
+// The path of Points (POLYLINE, or POLYBEZIER when Curves) made the clip (SELECTCLIPPATH) in
+// Mode (RGN_AND 1 ... RGN_COPY 5).
+inline void ClipToPath(mw::TEmfWriter& W, const std::vector<mw::TPoint16>& Points, bool Curves, int Mode) {
+  W.Record(59, String());  // BEGINPATH
+  PointsRecord(W, Curves ? 2 : 4, Points);
+  W.Record(60, String());  // ENDPATH
+  W.Record(67, {Mode});
+}
+
+// Outputs the pictures are drawn on, each at the picture's own size at its resolution.
+enum TOutput { kScreen, kPage300, kPdf600 };
+
 struct TCostly {
   const char* Name;
   String Bytes;
-  bool OverBound;  // whether drawing it onto a 600-dpi page passes its bound (named in the errors)
+  int Side;  // the picture's width and height at 96 dpi
+  // Whether drawing it passes its bound (named in the errors) on the screen, the 300-dpi page,
+  // and in the 600-dpi PDF.
+  bool Cut[3];
+  // Whether its work is the output's pixels: drawn on a page of ten times a screen's pixels it
+  // takes ten times the time, as any drawing of as many pixels does (the tests draw it on the
+  // screen and into the PDF).
+  bool Pixels = false;
 };
 
 inline std::vector<TCostly> Pictures() {
@@ -39,7 +88,7 @@ inline std::vector<TCostly> Pictures() {
     for (int i = 0; i < 3000; ++i) w.Record(26, {i % 3 - 1, 1 - i % 3});
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 100, 100);
-    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), false});
+    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), 100, {false, false, false}});
   }
   {
     // The same region given to the painter again before each of 3,000 dots.
@@ -49,39 +98,154 @@ inline std::vector<TCostly> Pictures() {
       w.Record(26, {i % 3 - 1, 1 - i % 3});
       w.Record(15, {i % 100, i % 97, 0});
     }
-    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), true});
+    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), 100, {false, false, true}});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Pen(0, 32767, mw::Rgb(0, 0, 255)));
-    String b;
-    for (int v : {0, 0, 100, 100}) mw::Put32(b, v);
-    mw::Put32(b, 100000);
-    for (int i = 0; i < 100000; ++i) {
-      mw::Put32(b, (i * 37) % 100);
-      mw::Put32(b, (i * 53) % 100);
-    }
-    w.Record(4, b);
-    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), true});
+    PointsRecord(w, 4, Scattered(100000, 100, 0));
+    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), 100, {false, false, false}});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Brush(2, mw::Rgb(0, 160, 0), 5));  // a hatch: a pattern over every pixel
     for (int i = 0; i < 2000; ++i) w.Rectangle(0, 0, 101, 101);
-    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), true});
+    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), 100, {false, false, false}, true});
   }
   {
     mw::TEmfWriter w;
     String bits;
     const String info = mw::Dib24(1, 1, [](int, int) { return mw::Rgb(200, 0, 200); }, &bits);
     for (int i = 0; i < 2000; ++i) w.Bitmap(0, 0, 100, 100, 1, 1, info, bits);
-    out.push_back({"2,000 one-pixel bitmaps stretched over the whole picture", w.Bytes(100, 100), true});
+    out.push_back({"2,000 one-pixel bitmaps stretched over the whole picture", w.Bytes(100, 100), 100, {false, false, false}, true});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Font(-100, 0, 400, u"Arial"));
     for (int i = 0; i < 500; ++i) w.Text(0, 0, u"WWWWWWWWWWWWWWWWWWWW");
-    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), true});
+    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+  }
+  {
+    // A clip path of one long polyline: its region, row by row, holds hundreds of rectangles
+    // in each row of the picture (22 KB).
+    mw::TEmfWriter w;
+    ClipToPath(w, Scattered(2821, 800), false, 5);
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    w.Rectangle(0, 0, 800, 800);
+    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, {true, true, true}});
+  }
+  {
+    // A clip path of 1,000 points far above and below the picture, each edge down across it
+    // (8 KB): every row is cut alike, into 500 stripes that make one band of the region.
+    mw::TEmfWriter w;
+    std::vector<mw::TPoint16> far;
+    for (int i = 0; i < 1000; ++i) far.push_back({int(std::int64_t(i) * 7919 % 800), i % 2 ? -2000000000 : 2000000000});
+    ClipToPath(w, far, false, 5);
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    w.Rectangle(0, 0, 800, 800);
+    out.push_back({"a clip path of 1,000 points far outside the picture", w.Bytes(800, 800), 800, {false, false, false}});
+  }
+  {
+    // Curves widened by a pen and made the clip, again and again (29 KB).
+    mw::TEmfWriter w;
+    SelectExtPen(w, 0x10000, 20, mw::Rgb(0, 0, 255));  // geometric, round ends and joins
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    for (int r = 0; r < 12; ++r) {
+      w.Record(59, String());
+      PointsRecord(w, 2, Scattered(301, 800, r * 11 + 1));
+      w.Record(60, String());
+      w.Record(66, String());  // WIDENPATH
+      w.Record(67, {1});
+      w.Rectangle(0, 0, 800, 800);
+    }
+    out.push_back({"curves widened by a pen 20 wide made the clip 12 times", w.Bytes(800, 800), 800, {true, true, true}});
+  }
+  {
+    // A path widened by a dashed pen as wide as the picture, made the clip (1 KB).
+    mw::TEmfWriter w;
+    SelectExtPen(w, 0x10000 | 0x2000 | 1, 800, mw::Rgb(0, 0, 255));  // geometric, mitred, dashed
+    w.Record(59, String());
+    PointsRecord(w, 2, Scattered(31, 800));
+    w.Record(60, String());
+    w.Record(66, String());
+    w.Record(67, {5});
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    w.Rectangle(0, 0, 800, 800);
+    out.push_back({"curves widened by a dashed pen as wide as the picture made the clip", w.Bytes(800, 800), 800, {true, true, true}});
+  }
+  {
+    // An alternating pen (a pixel on, a pixel off) under a turn (103 KB).
+    mw::TEmfWriter w;
+    w.WorldTransform(0.866f, 0.5f, -0.5f, 0.866f, 400.f, 0.f);
+    SelectExtPen(w, 8, 1, mw::Rgb(0, 0, 0));
+    for (int i = 0; i < 850; ++i) PointsRecord(w, 4, Scattered(12, 800, i + 1));
+    out.push_back({"850 polylines of an alternating pen under a turn", w.Bytes(800, 800), 800, {false, false, false}});
+  }
+  {
+    // A polyline of dashes and dots with a pen 32,767 wide (1 KB).
+    mw::TEmfWriter w;
+    SelectExtPen(w, 0x10000 | 3, 32767, mw::Rgb(0, 0, 255));
+    PointsRecord(w, 4, Scattered(100, 800));
+    out.push_back({"a polyline of dashes and dots with a pen 32,767 wide", w.Bytes(800, 800), 800, {false, false, false}});
+  }
+  return out;
+}
+
+// Sound pictures whose work is the output's pixels: whole at their size, and as whole at
+// every size and resolution, however many pixels that is.
+inline std::vector<std::pair<const char*, String>> SoundPictures() {
+  std::vector<std::pair<const char*, String>> out;
+  // Each ends with a green square at the bottom right, drawn only when the play got there.
+  auto ending = [](mw::TEmfWriter& W) {
+    W.Select(W.Pen(5, 0, 0));
+    W.Select(W.Brush(0, mw::Rgb(0, 200, 0)));
+    W.Rectangle(300, 220, 320, 240);
+  };
+  {
+    // 100 hatched rectangles over the whole picture, each with a brush of its own (8 KB).
+    mw::TEmfWriter w;
+    w.Select(w.Pen(5, 0, 0));
+    for (int i = 0; i < 100; ++i) {
+      const int brush = w.Brush(2, mw::Rgb(i * 2, 0, 255 - i * 2), i % 6);
+      w.Select(brush);
+      w.Rectangle(0, 0, 321, 241);
+      w.Record(40, {brush});  // DELETEOBJECT
+    }
+    ending(w);
+    out.emplace_back("100 hatched rectangles over the whole picture", w.Bytes(320, 240));
+  }
+  {
+    // Bitmaps of 48 x 48 pixels stretched over the picture (55 KB).
+    mw::TEmfWriter w;
+    for (int k = 0; k < 8; ++k) {
+      String bits;
+      const String info = mw::Dib24(48, 48, [k](int x, int y) { return mw::Rgb(x * 5, y * 5, k * 30); }, &bits);
+      w.Bitmap(0, 0, 320, 240, 48, 48, info, bits);
+    }
+    ending(w);
+    out.emplace_back("8 bitmaps of 48 x 48 pixels stretched over the picture", w.Bytes(320, 240));
+  }
+  {
+    // An ellipse made the clip, 60 hatched rectangles inside it, and lines of a dashed pen and
+    // of a pen 6 wide across it (8 KB).
+    mw::TEmfWriter w;
+    w.Record(59, String());
+    w.Ellipse(10, 10, 310, 230);
+    w.Record(60, String());
+    w.Record(67, {5});
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(200, 0, 0), 3));
+    for (int i = 0; i < 60; ++i) w.Rectangle(0, 0, 321, 241);
+    w.Select(w.Pen(2, 1, mw::Rgb(0, 0, 0)));
+    for (int i = 0; i < 60; ++i) {
+      w.MoveTo(0, i * 4);
+      w.LineTo(320, 240 - i * 4);
+    }
+    w.Select(w.Pen(0, 6, mw::Rgb(0, 0, 200)));
+    PointsRecord(w, 4, Scattered(60, 240));
+    w.Record(75, {0, 5});  // EXTSELECTCLIPRGN of no region: no clip
+    ending(w);
+    out.emplace_back("an elliptic clip path over hatches, dashes and a wide line", w.Bytes(320, 240));
   }
   return out;
 }

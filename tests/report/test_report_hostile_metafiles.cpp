@@ -188,38 +188,41 @@ TEST(ReportHostileMetafiles, APictureWithARecordThatCannotBeDrawnHereIsNamedAndT
   EXPECT_GT(pixel_areas::AreaOf(page, qRgb(255, 0, 0), 40, HostileMetafileReport::Box(0)).Count, 150 * 80);
 }
 
-// A picture whose records ask more of the painter than its bytes allow (2,000 hatched fills
-// of the whole picture, 47 KB) draws whole at the preview's size and, drawn at 1200 dpi (the
-// picture an inch wide), is drawn as far as its bound goes and named in the report's errors.
-TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundIsNamedInTheErrors) {
-  String hatched;
+// A sound picture whose work is its pixels (100 hatched rectangles over the whole of it, 7 KB)
+// draws whole at the preview's size and at 1200 dpi, and nothing is named; a picture whose
+// clip path would make a region of more rectangles than a clip may hold at its own size (a
+// polyline of 2,821 points over 800 x 800 pixels, 22 KB) is drawn as far as it goes and named
+// in the report's errors, once, at either size (drawn an eighth of its size, or at 1200 dpi).
+TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundIsNamedInTheErrorsASoundOneAtNoSize) {
+  String hatched, clipped;
+  for (const auto& [name, bytes] : costly_metafiles::SoundPictures())
+    if (String(name).find("hatched") != String::npos) hatched = bytes;
   for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
-    if (String(c.Name).find("hatched") != String::npos) hatched = c.Bytes;
+    if (String(c.Name).find("clip path of a polyline") != String::npos) clipped = c.Bytes;
   ASSERT_FALSE(hatched.empty());
-  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, std::vector<std::pair<String, String>>{{"Costly", hatched}});
+  ASSERT_FALSE(clipped.empty());
+  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{},
+                             std::vector<std::pair<String, String>>{{"Sound", hatched}, {"Costly", clipped}});
   ASSERT_TRUE(made.Report.Prepare());
   EXPECT_EQ(made.Report.Errors()->Text(), "");
   auto& pages = *dynamic_cast<TfrxPreviewPages*>(made.Report.PreviewPages());
   auto draw = [&](double Scale) {
     TBitmap bmp;
-    bmp.SetWidth(int(450 * Scale));
+    bmp.SetWidth(int(660 * Scale));
     bmp.SetHeight(int(160 * Scale));
     bmp.Canvas()->Brush()->SetColor(clWhite);
     bmp.Canvas()->FillRect({0, 0, bmp.Width(), bmp.Height()});
     pages.DrawPage(0, bmp.Canvas(), Scale, Scale, 0, 0);
-    // The hatch's lines drawn in the middle of the picture (square, at the left of its box:
-    // 16 × 16 pixels hold two lines).
+    // The green square the sound picture ends with, at its bottom right (320 x 240 pixels
+    // drawn 133 x 100, its aspect kept).
     const QRect box = HostileMetafileReport::Box(0);
-    const int x0 = int((box.left() + 50) * Scale), y0 = int((box.top() + 50) * Scale);
-    int ink = 0;
-    for (int y = y0; y < y0 + 16; ++y)
-      for (int x = x0; x < x0 + 16; ++x) ink += bmp.Canvas()->Pixels(x, y) != clWhite;
-    return ink;
+    return bmp.Canvas()->Pixels(int((box.left() + 129) * Scale), int((box.top() + 96) * Scale));
   };
-  EXPECT_GT(draw(1), 0);
-  EXPECT_EQ(made.Report.Errors()->Text(), "");
-  EXPECT_GT(draw(1200.0 / 96), 0);  // drawn as far as it went
-  EXPECT_EQ(made.Report.Errors()->Text(), "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限\r\n");
+  const String named = "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限\r\n";
+  EXPECT_EQ(draw(1), TColor(0x00C800));
+  EXPECT_EQ(made.Report.Errors()->Text(), named);
+  EXPECT_EQ(draw(1200.0 / 96), TColor(0x00C800));
+  EXPECT_EQ(made.Report.Errors()->Text(), named);
 }
 
 // A picture past its bound in a print to PDF: the PDF plays its pictures at the job's end, after

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -98,6 +99,12 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   MappingChanged();
   UpdateReach();
   FBound = PlayBound(Records.Data().size());
+  // How much larger (or smaller) than the picture at its own size (96 dpi) the painter's
+  // pixels draw it.
+  const QSize natural = Records.NaturalSize();
+  const double out = std::abs(FBase.determinant()) * Target.width() * Target.height();
+  const double zoom = std::sqrt(out / (double(natural.width()) * natural.height()));
+  if (natural.width() > 0 && natural.height() > 0 && zoom > 0 && std::isfinite(zoom)) FZoom = zoom;
 }
 
 TRecordPlayer::~TRecordPlayer() {
@@ -168,6 +175,7 @@ void TRecordPlayer::Select(std::size_t Index) {
   else if (auto* palette = std::get_if<std::shared_ptr<const TPlayPalette>>(o)) S.Palette = *palette;
   else if (auto* region = std::get_if<std::shared_ptr<const TPlayRegion>>(o)) {
     // A region selected is the clip region.
+    if (!FPainter) return;  // texts are found wherever they are clipped
     const QRegion out = RegionOut((*region)->Area);
     ClipToRegion(&out, U_RGN_COPY);
   }
@@ -340,7 +348,8 @@ double TRecordPlayer::OutWidth(double Logical) const {
 
 // ---------------------------------------------------------------- clipping
 
-QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
+QRegion TRecordPlayer::RegionOut(const QRegion& Logical) {
+  if (!FPainter) return QRegion();
   std::vector<QRect> rects;
   rects.reserve(std::size_t(Logical.rectCount()));
   for (const QRect& r : Logical) {
@@ -351,69 +360,155 @@ QRegion TRecordPlayer::RegionOut(const QRegion& Logical) const {
     // Turned by a world transform, the rectangle's box.
     rects.push_back(corners.boundingRect().toRect());
   }
-  return JoinRects(rects);
+  return JoinRegion(rects);
+}
+
+QRegion TRecordPlayer::JoinRegion(const std::vector<QRect>& Rects) {
+  if (!FPainter) return QRegion();
+  // Joined pairwise: each level walks what the last made.
+  const double n = double(Rects.size()), most = UnionRects(Rects);
+  if (!Afford(RegionWork((n + most) * std::log2(n + 2), most, 1))) return QRegion();
+  return JoinRects(Rects);
+}
+
+double UnionRects(const std::vector<QRect>& Rects) {
+  // Down the rows: between two rows where a rectangle starts or ends, the union has at most a
+  // rectangle for each rectangle across them.
+  std::vector<std::pair<int, int>> edges;
+  edges.reserve(2 * Rects.size());
+  for (const QRect& r : Rects)
+    if (!r.isEmpty()) {
+      edges.emplace_back(r.top(), 1);
+      edges.emplace_back(r.bottom() + 1, -1);
+    }
+  std::sort(edges.begin(), edges.end());
+  double most = 0, across = 0;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    across += edges[i].second;
+    if (i + 1 < edges.size() && edges[i + 1].first != edges[i].first) most += across;
+  }
+  return most;
 }
 
 namespace {
 
-// The part of a polygon on the inner side of one edge of a rectangle (Sutherland and Hodgman):
-// the winding of every point inside the rectangle stays as it was.
-template <class FInside, class FCross>
-QPolygonF ClipPolygonEdge(const QPolygonF& In, FInside Inside, FCross Cross) {
-  QPolygonF out;
-  out.reserve(In.size() + 4);
-  for (qsizetype i = 0; i < In.size(); ++i) {
-    const QPointF a = In[i], b = In[(i + 1) % In.size()];
-    const bool ia = Inside(a), ib = Inside(b);
-    if (ia) out << a;
-    if (ia != ib) out << Cross(a, b);
+// A region's bands: rows [Top, End) and the rectangles across them (a region keeps its
+// rectangles by rows, those of a band side by side).
+struct TBand {
+  int Top, End, Spans;
+};
+
+std::vector<TBand> BandsOf(const QRegion& R) {
+  std::vector<TBand> bands;
+  for (const QRect& r : R) {
+    if (!bands.empty() && bands.back().Top == r.top()) ++bands.back().Spans;
+    else bands.push_back({r.top(), r.bottom() + 1, 1});
   }
-  return out;
+  return bands;
 }
 
 }  // namespace
 
-QRegion TRecordPlayer::PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const {
-  // Cut to the device first: a region is made scan line by scan line, and a polygon light-years
-  // high would take light-years of them.
-  const QRectF r = QRectF(FDeviceBounds).adjusted(-2, -2, 2, 2);
-  QPolygonF p = Out;
-  auto at = [](QPointF a, QPointF b, double t) { return a + (b - a) * t; };
-  p = ClipPolygonEdge(p, [&](QPointF q) { return q.x() >= r.left(); },
-                      [&](QPointF a, QPointF b) { return at(a, b, (r.left() - a.x()) / (b.x() - a.x())); });
-  p = ClipPolygonEdge(p, [&](QPointF q) { return q.x() <= r.right(); },
-                      [&](QPointF a, QPointF b) { return at(a, b, (r.right() - a.x()) / (b.x() - a.x())); });
-  p = ClipPolygonEdge(p, [&](QPointF q) { return q.y() >= r.top(); },
-                      [&](QPointF a, QPointF b) { return at(a, b, (r.top() - a.y()) / (b.y() - a.y())); });
-  p = ClipPolygonEdge(p, [&](QPointF q) { return q.y() <= r.bottom(); },
-                      [&](QPointF a, QPointF b) { return at(a, b, (r.bottom() - a.y()) / (b.y() - a.y())); });
-  return p.size() < 3 ? QRegion() : QRegion(p.toPolygon(), Rule);
+double RegionOpRects(const QRegion& A, const QRegion& B, int Mode) {
+  if (Mode == U_RGN_COPY) return B.rectCount();
+  // Down the rows where either region's bands start or end: each stretch between two such rows
+  // is at most a band of the result, its spans at most those of both there (an intersection's
+  // one fewer; a difference has none where the first has none).
+  const std::vector<TBand> a = BandsOf(A), b = BandsOf(B);
+  std::size_t i = 0, j = 0;
+  double most = 0;
+  int y = std::min(a.empty() ? INT_MAX : a[0].Top, b.empty() ? INT_MAX : b[0].Top);
+  while (i < a.size() || j < b.size()) {
+    while (i < a.size() && a[i].End <= y) ++i;
+    while (j < b.size() && b[j].End <= y) ++j;
+    if (i == a.size() && j == b.size()) break;
+    const bool inA = i < a.size() && a[i].Top <= y, inB = j < b.size() && b[j].Top <= y;
+    const double sa = inA ? a[i].Spans : 0, sb = inB ? b[j].Spans : 0;
+    switch (Mode) {
+      case U_RGN_AND: most += sa > 0 && sb > 0 ? sa + sb - 1 : 0; break;
+      case U_RGN_DIFF: most += sa > 0 ? sa + sb : 0; break;
+      default: most += sa + sb; break;
+    }
+    // The next row where something starts or ends.
+    int next = INT_MAX;
+    if (i < a.size()) next = std::min(next, inA ? a[i].End : a[i].Top);
+    if (j < b.size()) next = std::min(next, inB ? b[j].End : b[j].Top);
+    y = next;
+  }
+  return most;
+}
+
+
+QRegion TRecordPlayer::PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule, const QRect& Within) {
+  // Made within the device only, row by row: a polygon light-years high crosses the device's
+  // rows, no more, and the rectangles stop at what a clip may hold.
+  const QRect within = Within & FDeviceBounds;
+  const TScanWork scan = PolygonScanWork(Out, within);
+  const double most = kMaxClipRects * Zoom();
+  if (!Afford(ScanWork(scan, std::min(scan.Crossings / 2, most)))) return QRegion();
+  std::vector<QRect> rects;
+  if (!PolygonRects(Out, Rule, within, std::size_t(most), rects)) {
+    Refuse();
+    return QRegion();
+  }
+  QRegion area;
+  area.setRects(rects.data(), int(rects.size()));
+  return area;
 }
 
 void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   QPolygonF corners;
   for (QPointF c : {Logical.topLeft(), Logical.topRight(), Logical.bottomRight(), Logical.bottomLeft()}) corners << Out(c);
-  // Right and bottom edges are outside the rectangle: the pixels from left to right - 1.
-  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized()) : PolygonRegion(corners, Qt::OddEvenFill);
-  const QRegion all(FDeviceBounds);
-  SetClip(Exclude ? (S.Clipped ? S.Clip : all).subtracted(r) : S.Clipped ? S.Clip.intersected(r) : r);
+  // Right and bottom edges are outside the rectangle: the pixels from left to right - 1. Turned,
+  // it is made row by row, within the clip it cuts.
+  const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized())
+                                 : PolygonRegion(corners, Qt::OddEvenFill, S.Clipped ? S.Clip.boundingRect() : FDeviceBounds);
+  if (OverBound()) return;
+  ClipToRegion(&r, Exclude ? U_RGN_DIFF : U_RGN_AND, FAxisAligned ? 1 : 1 / Zoom());
 }
 
-void TRecordPlayer::SetClip(const QRegion& Clip) {
-  if (Clip.rectCount() > kMaxClipRects) return;
+void TRecordPlayer::SetClip(const QRegion& Clip, double Weight) {
+  if (Clip.rectCount() * Weight > kMaxClipRects) {
+    Refuse();
+    return;
+  }
   S.Clip = Clip;
+  S.ClipWeight = Weight;
   S.Clipped = true;
   UpdateReach();
   ClipChanged();
 }
 
-void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
+bool TRecordPlayer::RegionOp(const QRegion& A, double WeightA, const QRegion& B, double WeightB, int Mode, QRegion& Made,
+                             double& Weight) {
+  // What comes out is weighed as its operands' rectangles together; it is made only when the
+  // rectangles it may hold are within what a clip may, and within the bound.
+  const double nA = A.rectCount(), nB = B.rectCount();
+  const double weight = Mode == U_RGN_COPY || nA + nB == 0 ? WeightB : (nA * WeightA + nB * WeightB) / (nA + nB);
+  const double most = RegionOpRects(A, B, Mode);
+  if (most * weight > kMaxClipRects) {
+    Refuse();
+    return false;
+  }
+  if (!Afford(RegionWork(nA + nB, most, weight))) return false;
+  switch (Mode) {
+    case U_RGN_AND: Made = A.intersected(B); break;
+    case U_RGN_OR: Made = A.united(B); break;
+    case U_RGN_XOR: Made = A.xored(B); break;
+    case U_RGN_DIFF: Made = A.subtracted(B); break;
+    default: Made = B; break;
+  }
+  Weight = weight;
+  return true;
+}
+
+void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode, double Weight) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!Area) {
     if (Mode != U_RGN_COPY) return;
     if (S.MetaClipped) {
-      SetClip(S.Meta);  // no clip within the meta region
+      SetClip(S.Meta, S.MetaWeight);  // no clip within the meta region
       return;
     }
     S.Clipped = false;
@@ -422,17 +517,14 @@ void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
     ClipChanged();
     return;
   }
+  if (Mode < U_RGN_MIN || Mode > U_RGN_MAX) return;
   // The clip so far lies within the meta region: what an operation adds to it is cut to it.
+  QRegion area = *Area;
+  if (S.MetaClipped && !RegionOp(*Area, Weight, S.Meta, S.MetaWeight, U_RGN_AND, area, Weight)) return;
   const QRegion before = S.Clipped ? S.Clip : QRegion(FDeviceBounds);
-  const QRegion area = S.MetaClipped ? Area->intersected(S.Meta) : *Area;
-  switch (Mode) {
-    case U_RGN_AND: SetClip(before.intersected(area)); break;
-    case U_RGN_OR: SetClip(before.united(area)); break;
-    case U_RGN_XOR: SetClip(before.xored(area)); break;
-    case U_RGN_DIFF: SetClip(before.subtracted(area)); break;
-    case U_RGN_COPY: SetClip(area); break;
-    default: break;
-  }
+  QRegion clip;
+  double weight = 1;
+  if (RegionOp(before, S.Clipped ? S.ClipWeight : 1, area, Weight, Mode, clip, weight)) SetClip(clip, weight);
 }
 
 void TRecordPlayer::SetMetaRegion() {
@@ -440,14 +532,19 @@ void TRecordPlayer::SetMetaRegion() {
   // which clips to the same pixels.
   S.MetaClipped = S.Clipped;
   S.Meta = S.Clip;
+  S.MetaWeight = S.ClipWeight;
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!S.Clipped) return;
   const QPointF d = Out(Logical) - Out(QPointF(0, 0));
-  S.Clip.translate(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
-  if (S.MetaClipped) S.Clip &= S.Meta;  // the meta region stays where it is
+  QRegion moved = S.Clip.translated(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
+  double weight = S.ClipWeight;
+  // The meta region stays where it is.
+  if (S.MetaClipped && !RegionOp(QRegion(moved), S.ClipWeight, S.Meta, S.MetaWeight, U_RGN_AND, moved, weight)) return;
+  S.Clip = moved;
+  S.ClipWeight = weight;
   UpdateReach();
   ClipChanged();
 }
@@ -469,7 +566,11 @@ void TRecordPlayer::SyncClip() {
   FClipStale = false;
   if (S.Clipped == FPainterClipped && (!S.Clipped || S.Clip == FPainterClip)) return;
   // Written whole each time it is set: charged as the drawing of its rectangles.
-  if (S.Clipped && !AffordArea(QRectF(S.Clip.boundingRect()), 4.0 * S.Clip.rectCount())) return;
+  if (S.Clipped && !Afford(ClipWork(S.Clip, S.ClipWeight))) {
+    // The play ends here: what this record still draws is clipped away.
+    FPainter->setClipRect(QRect(), Qt::IntersectClip);
+    return;
+  }
   FPainterClipped = S.Clipped;
   FPainterClip = S.Clip;
   // Back to the state the clip is set on: pen, brush and mix mode go with it.
@@ -488,8 +589,10 @@ void TRecordPlayer::CheckDc() const {
   assert(!FObjects.empty() && FObjects.size() <= kMaxPlayObjects);
   assert(FFirstFree <= FObjects.size());
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
-  assert(S.Clip.rectCount() <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
-  assert(S.Meta.rectCount() <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
+  assert(S.Clip.rectCount() * S.ClipWeight <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
+  assert(S.ClipWeight > 0 && FZoom > 0);
+  assert(S.Meta.rectCount() * S.MetaWeight <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
+  assert(S.MetaWeight > 0);
   assert(FiniteTransform(ToOut));
   assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
   assert(FWork <= FBound);

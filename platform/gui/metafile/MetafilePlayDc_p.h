@@ -12,6 +12,8 @@
 #include "gui/metafile/MetafilePlayDraw_p.h"
 #include "gui/metafile/MetafilePlayRecord_p.h"
 #include "gui/metafile/MetafilePlayText_p.h"
+#include "gui/metafile/MetafilePlayScan_p.h"
+#include "gui/metafile/MetafilePlayWide_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "gui/QtBridge_p.h"
 
@@ -87,9 +89,14 @@ struct TPlayDc {
   unsigned Layout = 0;  // LAYOUT_RTL (mirrored drawing), LAYOUT_BITMAPORIENTATIONPRESERVED
   bool Clipped = false;
   QRegion Clip;  // out pixels
+  // The clip's rectangles in the picture's own terms, for each of its rectangles in out
+  // pixels: 1 for rectangles the records gave; for a region cut from a path, whose rectangles
+  // grow in number with the output's rows, the picture's rows for each out row.
+  double ClipWeight = 1;
   // The meta region (SETMETARGN): every clip lies within it; Clip is already within it.
   bool MetaClipped = false;
   QRegion Meta;  // out pixels
+  double MetaWeight = 1;  // as ClipWeight
   // SetTextJustification (WMF): extra logical units spread over the next texts' breaks, an
   // equal share each; the units left over (BreakRest, of the extra's sign, fewer than the
   // breaks) go one to a break, to the first breaks drawn, whichever text of the line holds them.
@@ -98,6 +105,11 @@ struct TPlayDc {
 
 // The work a picture of Bytes may cost (MetafilePlayCost.cpp).
 double PlayBound(std::size_t Bytes);
+// The rectangles a region operation (RGN_AND ... RGN_COPY) of A and B may make at the most,
+// found from their bands before it is done (MetafilePlayDc.cpp).
+double RegionOpRects(const QRegion& A, const QRegion& B, int Mode);
+// The rectangles the union of Rects may hold at the most (MetafilePlayDc.cpp).
+double UnionRects(const std::vector<QRect>& Rects);
 
 // One play of a metafile's records onto a painter (or, without one, a walk that gathers its
 // texts). Lives for one Render or Texts call: the records stay untouched. Its methods are
@@ -107,8 +119,9 @@ double PlayBound(std::size_t Bytes);
 // font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
 // taken; a clip region holds at most kMaxClipRects rectangles and is empty when there is no
-// clip; the mapping to the painter's pixels is finite and invertible; what a drawing can reach
-// lies within the device; the work done stays within the picture's bound.
+// clip (counted in the picture's own terms, ClipWeight); the mapping to the painter's pixels is
+// finite and invertible; what a drawing can reach lies within the device; the work done stays
+// within the picture's bound.
 class TRecordPlayer {
 public:
   TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
@@ -175,14 +188,21 @@ public:
   // and only when it differs from the one the painter has (a run of clip records costs no
   // drawing; a region set again and again is not written again and again).
   void ClipToRect(const QRectF& Logical, bool Exclude);
-  void ClipToRegion(const QRegion* Out, int Mode);  // null: none (RGN_COPY) / as it is
+  // Weight: the region's rectangles in the picture's own terms for each of its own (see
+  // TPlayDc::ClipWeight).
+  void ClipToRegion(const QRegion* Out, int Mode, double Weight = 1);  // null: none (RGN_COPY) / as it is
   void OffsetClip(QPointF Logical);
   // The clip becomes the meta region, the clip within it none.
   void SetMetaRegion();
-  // The region of out pixels a polygon of out points covers (within the device).
-  QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) const;
+  // The region of out pixels a polygon of out points covers within Within (and the device),
+  // its work charged before it is made; empty, and the play ended, when it is past the bound
+  // or would hold more rectangles than a clip may.
+  QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule, const QRect& Within);
+  QRegion PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule) { return PolygonRegion(Out, Rule, FDeviceBounds); }
+  // The union of rectangles of out pixels, charged the same way.
+  QRegion JoinRegion(const std::vector<QRect>& Rects);
   // The region of a WMF region object (logical) in out pixels.
-  QRegion RegionOut(const QRegion& Logical) const;
+  QRegion RegionOut(const QRegion& Logical);
   // Whether out rectangle R can change anything.
   bool Reaches(const QRectF& R) const;
   // The records' clip onto the painter, when it has another (before every drawing).
@@ -191,13 +211,33 @@ public:
   // ---- the cost bound (MetafilePlayCost.cpp)
   // Every drawing is charged its estimated work (time and memory, in nanoseconds of this
   // machine's kind) before the painter does it; work past the picture's bound, which grows
-  // with its bytes, is not done and ends the play.
+  // with its bytes, is not done and ends the play. The work is counted in the picture's own
+  // terms: a pixel is one of the picture at its own size, so that what is drawn whole at one
+  // size is drawn whole at every size (Zoom). Afford is where every charge passes.
   bool Afford(double Work);
-  bool AffordFigure(const QPainterPath& Out, bool Fill, double PenWidth);
   bool AffordArea(const QRectF& Out, double Elements);
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
   bool AffordGlyphs(qsizetype Glyphs, double Em);
+  // Work of a drawing, to be charged together: a path filled with a brush; a path stroked
+  // with a pen (QPen::NoPen: none); a path widened by the pen selected (its outline made).
+  double FillWork(const QPainterPath& Out) const;
+  double StrokeWork(const QPainterPath& Out, const QPen& Pen) const;
+  double WidenWork(const QPainterPath& Out, const QPen& Pen) const;
+  // A region of Rects rectangles (in out pixels, Weight each in the picture's terms) given to
+  // the painter as the clip, or made by an operation that walks Walked rectangles.
+  double ClipWork(const QRegion& Clip, double Weight) const;
+  double RegionWork(double Walked, double Rects, double Weight) const;
+  // A path flattened into the points of a polygon; a polygon's area made row by row.
+  double PathPointsWork(const QPainterPath& Out) const;
+  double ScanWork(const TScanWork& Scan, double Rects) const;
+  // Ends the play as past its bound: what is asked cannot be drawn as it should.
+  void Refuse() { FOverBound = true; }
+  // Whether the drawing is still wanted: false once the job it draws for was cancelled
+  // (asked by every charge, and between the pieces of a long drawing).
+  bool Wanted();
   bool OverBound() const { return FOverBound; }
+  // How many out pixels stand for one of the picture at its own size, along a side.
+  double Zoom() const { return FZoom; }
   // Whether the play stopped because the job it draws for was cancelled (nobody will see it).
   bool Abandoned() const { return FAbandoned; }
   double Work() const { return FWork; }
@@ -268,7 +308,11 @@ private:
   // ---- the device context (MetafilePlayDc.cpp)
   void UpdateReach();
   // Makes Clip the clip region unless it is beyond the bound of its rectangles.
-  void SetClip(const QRegion& Clip);
+  void SetClip(const QRegion& Clip, double Weight);
+  // Made from A and B by region operation Mode (Weight, A's and B's rectangles in the
+  // picture's terms for each of their own), charged before it is made; false, nothing made,
+  // when past what a clip may hold or the bound.
+  bool RegionOp(const QRegion& A, double WeightA, const QRegion& B, double WeightB, int Mode, QRegion& Made, double& Weight);
   // The clip changed: the painter gets it before the next drawing.
   void ClipChanged();
 
@@ -294,9 +338,18 @@ private:
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   QBrush MakeBrush(const TPlayBrush& Brush) const;
   QPen MakePen(const TPlayPen& Pen) const;
+  // Whether the pen draws one device pixel wide (a hairline on paper).
+  bool OnePixelPen(const TPlayPen& Pen) const;
   // Draws an out path with the pen and brush selected, by GDI's rules; Closed paths are filled.
   void DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke);
-  void StrokeOut(const QPainterPath& Out);
+  // The pen selected as it strokes Out (a long line of the painter's dashes solid).
+  QPen StrokePen(const QPainterPath& Out) const;
+  // Whether the gaps of the pen's dashes are drawn too (in the background colour).
+  bool GapsShown(const QPen& Pen) const;
+  void StrokeOut(const QPainterPath& Out, const QPen& Pen);
+  // A pen wider than a pixel on pixels, drawn by pieces (MetafilePlayWide_p.h).
+  bool StrokesWide(const QPen& Pen) const;
+  TWidePen WidePen(const QPen& Pen) const;
   void FillFigure(const QPainterPath& Out);
   void AddToPath(const QPainterPath& Out);
   QPainterPath OutPath(const QPainterPath& Logical) const;
@@ -326,6 +379,9 @@ private:
   bool FClipStale = false;
   // The work charged so far and the picture's bound; whether a drawing was refused by it.
   double FWork = 0, FBound = 0;
+  double FZoom = 1;
+  // Pixel work in the picture's own terms: Area pixels touched, Rows rows crossed (out).
+  double PixelWork(double Area, double Rows) const;
   bool FOverBound = false;
   bool FAbandoned = false;
   struct TFaceKey {

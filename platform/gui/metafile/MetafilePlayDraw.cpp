@@ -66,10 +66,14 @@ QRegion JoinRects(const std::vector<QRect>& Rects) {
 
 // ---------------------------------------------------------------- pens and brushes
 
+bool TRecordPlayer::OnePixelPen(const TPlayPen& Pen) const {
+  return (!Pen.Geometric && Pen.Width <= 1) || OutWidth(Pen.Width) < 1.5;
+}
+
 QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
   if (Pen.Null()) return QPen(Qt::NoPen);
   const double wide = OutWidth(Pen.Width);
-  const bool onePixel = (!Pen.Geometric && Pen.Width <= 1) || wide < 1.5;
+  const bool onePixel = OnePixelPen(Pen);
   QPen q(QColor::fromRgb(Opaque(Pen.Colour)));
   if (onePixel) {
     // One device pixel: a hairline on paper; the flat cap leaves out the end point.
@@ -174,24 +178,56 @@ double OutlineLength(const QPainterPath& P) {
 
 }  // namespace
 
-void TRecordPlayer::StrokeOut(const QPainterPath& Out) {
+bool TRecordPlayer::StrokesWide(const QPen& Pen) const {
+  return FRaster && Pen.style() != Qt::NoPen && !Pen.isCosmetic();
+}
+
+TWidePen TRecordPlayer::WidePen(const QPen& Pen) const {
+  TWidePen w;
+  w.Width = Pen.widthF();
+  w.Cap = Pen.capStyle();
+  // Mitred joins are bevelled past the limit (the painter's SVG miter), as the pieces do.
+  w.Join = Pen.joinStyle() == Qt::SvgMiterJoin ? Qt::MiterJoin : Pen.joinStyle();
+  w.MiterLimit = std::clamp(S.MiterLimit, 1.0, 100.0);
+  if (Pen.style() != Qt::SolidLine)
+    for (qreal d : Pen.dashPattern()) w.Dashes.push_back(d * w.Width);
+  return w;
+}
+
+QPen TRecordPlayer::StrokePen(const QPainterPath& Out) const {
   QPen pen = MakePen(*S.Pen);
-  if (pen.style() == Qt::NoPen) return;
-  const bool dashed = pen.style() != Qt::SolidLine;
-  if (dashed) {
-    double period = 0;
-    for (qreal d : pen.dashPattern()) period += d * std::max<qreal>(1, pen.widthF());
-    if (period <= 0 || OutlineLength(Out) / period > kMaxDashes) {
-      pen.setStyle(Qt::SolidLine);
-    } else if (S.Opaque) {
-      // The gaps between dashes take the background colour.
-      QPen gaps = pen;
-      gaps.setStyle(Qt::SolidLine);
-      gaps.setColor(QColor::fromRgb(Opaque(S.BkColour)));
-      FPainter->strokePath(Out, gaps);
+  if (pen.style() == Qt::NoPen || pen.style() == Qt::SolidLine || StrokesWide(pen)) return pen;
+  // The painter lays out every dash of a line, seen or not: a long line of short dashes draws
+  // solid. (A wide pen on pixels cuts the dashes it shows only, each charged.)
+  double period = 0;
+  for (qreal d : pen.dashPattern()) period += d * std::max<qreal>(1, pen.widthF());
+  if (period <= 0 || OutlineLength(Out) / period > kMaxDashes) pen.setStyle(Qt::SolidLine);
+  return pen;
+}
+
+bool TRecordPlayer::GapsShown(const QPen& Pen) const { return Pen.style() != Qt::NoPen && Pen.style() != Qt::SolidLine && S.Opaque; }
+
+void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
+  if (Pen.style() == Qt::NoPen) return;
+  auto stroke = [&](const QPen& P) {
+    if (!StrokesWide(P)) {
+      FPainter->strokePath(Out, P);
+      return;
     }
+    const QColor colour = P.color();
+    // Charged whole before; asked between its bands whether it is still wanted.
+    WideStroke(
+        Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) { for (const QRect& r : Rects) FPainter->fillRect(r, colour); },
+        [this] { return Wanted(); });
+  };
+  if (GapsShown(Pen)) {
+    // The gaps between dashes take the background colour.
+    QPen gaps = Pen;
+    gaps.setStyle(Qt::SolidLine);
+    gaps.setColor(QColor::fromRgb(Opaque(S.BkColour)));
+    stroke(gaps);
   }
-  FPainter->strokePath(Out, pen);
+  stroke(Pen);
 }
 
 void TRecordPlayer::FillFigure(const QPainterPath& Out) {
@@ -206,17 +242,20 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
     return;
   }
   if (!FPainter || S.Rop2 == R2_NOP) return;
-  const double pen = Stroke && !S.Pen->Null() ? std::min(OutWidth(S.Pen->Width), kMaxPenWidth) : 0;
-  const double grow = S.Pen->Null() ? 0 : OutWidth(S.Pen->Width) + 2;
+  const QPen pen = Stroke ? StrokePen(Out) : QPen(Qt::NoPen);
+  // A miter may reach past the pen's width, as far as its limit.
+  const double width = pen.style() == Qt::NoPen ? 0 : std::max<double>(pen.widthF(), 1);
+  const double grow = width * ((pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin) ? std::max(1.0, S.MiterLimit / 2) : 1) + 2;
   if (!Reaches(Out.controlPointRect().adjusted(-grow, -grow, grow, grow))) return;
-  if (!AffordFigure(Out, Fill, Stroke && !S.Pen->Null() ? std::max(pen, 1.0) : 0)) return;
+  const bool brush = Fill && !S.Brush->Null();
+  if (!Afford((brush ? FillWork(Out) : 0) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1))) return;
   BeginDraw(S.Rop2);
   if (Fill) {
     QPainterPath filled = Out;
     filled.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
     FillFigure(filled);
   }
-  if (Stroke) StrokeOut(Out);
+  StrokeOut(Out, pen);
 }
 
 QPainterPath TRecordPlayer::OutPath(const QPainterPath& Logical) const {
@@ -348,12 +387,16 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   const TPlayPen& pen = *S.Pen;
   const bool plainPen = pen.Null() || pen.Style == PS_SOLID || pen.Style == PS_INSIDEFRAME ||
                         (!pen.Geometric && pen.Width > 1);  // a wide pen of CREATEPEN draws solid
-  if (FInPath || !FAxisAligned || !plainPen || !FPainter) {
+  // A wide pen on pixels draws by pieces, the area it covers charged: the way of every outline.
+  const bool widePen = FRaster && !pen.Null() && !OnePixelPen(pen);
+  const double inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? std::floor(OutWidth(pen.Width) / 2) : 0;
+  if (FInPath || !FAxisAligned || !plainPen || !FPainter || widePen) {
     QPolygonF corners;
     for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()})
       corners << (FInPath ? OutExact(c) : Out(c));
     QPainterPath out;
-    if (FRaster && !FInPath && FAxisAligned) out.addRect(corners.boundingRect().adjusted(0, 0, -1, -1));
+    const double i = widePen ? inside : 0;
+    if (FRaster && !FInPath && FAxisAligned) out.addRect(corners.boundingRect().normalized().adjusted(i, i, -1 - i, -1 - i));
     else out.addPolygon(corners);
     out.closeSubpath();
     DrawFigure(out, true, true);
@@ -362,7 +405,6 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   if (S.Rop2 == R2_NOP) return;
   // The common case, straight to the painter: a run of rectangles drawn with the same pen and
   // brush gives them once.
-  const double inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? std::floor(OutWidth(pen.Width) / 2) : 0;
   const QPointF a = OutExact(Box.topLeft()), b = OutExact(Box.bottomRight());
   if (FRaster) {
     // Whole pixels: the outline runs through the pixels from left to right - 1, a shape
@@ -551,12 +593,14 @@ void TRecordPlayer::FillPath(bool Stroke, bool Fill) {
 void TRecordPlayer::WidenPath() {
   if (FInPath || FPath.isEmpty() || S.Pen->Null()) return;
   const double width = std::clamp(OutWidth(S.Pen->Width), 1.0, kMaxPenWidth);
-  // The outline is made whatever the painter draws of it later.
-  if (!AffordFigure(FPath, false, width)) {
+  QPen pen = MakePen(*S.Pen);
+  pen.setWidthF(width);
+  // The outline is made whatever the painter draws of it later, all its dashes with it.
+  if (!Afford(WidenWork(FPath, pen))) {
     FPath = QPainterPath();
     return;
   }
-  QPainterPathStroker stroker(MakePen(*S.Pen));
+  QPainterPathStroker stroker(pen);
   stroker.setWidth(width);
   FPath = stroker.createStroke(FPath);
 }
@@ -564,12 +608,17 @@ void TRecordPlayer::WidenPath() {
 void TRecordPlayer::SelectClipPath(int Mode) {
   if (FInPath) return;
   QPainterPath path = std::exchange(FPath, QPainterPath());
-  path.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   if (!FPainter) return;  // texts are found wherever they are clipped
-  if (!AffordFigure(path, true, 0)) return;
-  // One polygon of all the figures, filled by the fill mode: the region is made in one pass.
-  const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
-  ClipToRegion(&area, Mode);
+  // Without a path (or a mode) there is nothing to select: the clip stays as it is.
+  if (path.isEmpty() || Mode < U_RGN_MIN || Mode > U_RGN_MAX) return;
+  // One polygon of all the figures, filled by the fill mode: the region is made in one pass,
+  // and only where the clip can keep it (within the clip for an intersection or a difference).
+  if (!Afford(PathPointsWork(path))) return;
+  const QRect within = S.Clipped && (Mode == U_RGN_AND || Mode == U_RGN_DIFF) ? S.Clip.boundingRect() : FDeviceBounds;
+  const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill, within);
+  if (OverBound()) return;
+  // Its rectangles grow in number with the output's rows.
+  ClipToRegion(&area, Mode, 1 / Zoom());
 }
 
 // ---------------------------------------------------------------- areas
@@ -584,13 +633,17 @@ void TRecordPlayer::FillOut(const QRegion& Area, const TPlayBrush& Brush) {
 }
 
 void TRecordPlayer::FillOut(const QPainterPath& Area, const QBrush& Brush) {
-  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect()) || !AffordFigure(Area, true, 0)) return;
+  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect()) || !Afford(FillWork(Area))) return;
   BeginDraw(R2_COPYPEN);
   FPainter->fillPath(Area, Brush);
 }
 
 void TRecordPlayer::FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize Width) {
-  // The band inside the region's edge: the region less itself moved in from each side.
+  if (!FPainter) return;
+  // The band inside the region's edge: the region less itself moved in from each side (each
+  // step at most doubles the rectangles).
+  const double n = Area.rectCount();
+  if (!Afford(RegionWork(5 * n, 8 * n, 1))) return;
   QRegion inner = Area;
   for (QPoint d : {QPoint(Width.width(), 0), QPoint(-Width.width(), 0), QPoint(0, Width.height()), QPoint(0, -Width.height())})
     inner = inner.intersected(Area.translated(d));

@@ -45,13 +45,13 @@ QTransform EmfXForm(const TRecordView& R, std::size_t At) {
 }
 
 // RGNDATA: its header, then its rectangles.
-QRegion EmfRegionData(const TRecordView& Data, const std::function<QRect(const QRectF&)>& Map) {
+QRegion EmfRegionData(P& Player, const TRecordView& Data, const std::function<QRect(const QRectF&)>& Map) {
   const std::uint32_t count = Data.U32(8);
   std::vector<QRect> rects;
   for (std::size_t i = 0; i < count && Data.Has(32 + 16 * i, 16); ++i) {
     rects.push_back(Map(EmfRectL(Data, 32 + 16 * i)));
   }
-  return JoinRects(rects);
+  return Player.JoinRegion(rects);
 }
 
 // ---------------------------------------------------------------- objects
@@ -497,7 +497,7 @@ void EmfRegionRecord(P& Player, const TRecordView& R, std::uint32_t Type) {
   std::size_t dataAt = offsetof(U_EMRFILLRGN, RgnData), sizeAt = offsetof(U_EMRFILLRGN, cbRgnData);
   if (Type == U_EMR_FRAMERGN) dataAt = offsetof(U_EMRFRAMERGN, RgnData);
   if (Type == U_EMR_INVERTRGN || Type == U_EMR_PAINTRGN) dataAt = offsetof(U_EMRINVERTRGN, RgnData);
-  const QRegion area = EmfRegionData(R.Sub(dataAt, R.U32(sizeAt)), logical);
+  const QRegion area = EmfRegionData(Player, R.Sub(dataAt, R.U32(sizeAt)), logical);
   auto brushOf = [&](std::size_t At) -> const TPlayBrush* {
     const TPlayObject* o = Player.Object(R.U32(At));
     auto* b = o ? std::get_if<std::shared_ptr<const TPlayBrush>>(o) : nullptr;
@@ -527,7 +527,8 @@ void EmfSelectClipRegion(P& Player, const TRecordView& R) {
   }
   // The region is in the recording's device units.
   auto device = [&](const QRectF& r) { return Player.DeviceToOut.mapRect(r).toAlignedRect(); };
-  const QRegion area = EmfRegionData(R.Sub(offsetof(U_EMREXTSELECTCLIPRGN, RgnData), size), device);
+  const QRegion area = EmfRegionData(Player, R.Sub(offsetof(U_EMREXTSELECTCLIPRGN, RgnData), size), device);
+  if (Player.OverBound()) return;
   Player.ClipToRegion(&area, int(mode));
 }
 

@@ -225,7 +225,7 @@ void WmfCreateRegion(P& Player, const TRecordView& R) {
     if (read) break;
   }
   auto area = std::make_shared<TPlayRegion>();
-  if (read) area->Area = JoinRects(rects);
+  if (read) area->Area = Player.JoinRegion(rects);
   Player.KeepFirstFree(std::move(area));
 }
 

@@ -4,6 +4,7 @@
 // never escape; a hold keeps jobs waiting, a pause catches running ones where they ask whether
 // they are still wanted; a metafile played for a job that is cancelled stops at its next
 // drawing. Every wait is for an event, never for a time.
+#include "CostlyMetafiles.h"
 #include "GuiTestUtil.h"
 #include "MetafileWriter.h"
 #include "PixelAreas.h"
@@ -13,10 +14,12 @@
 #include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -249,6 +252,101 @@ TEST_F(BackgroundJobTest, AMetafilePlayedForACancelledJobStopsAtItsNextDrawing) 
     EXPECT_EQ(played->Cost.Work, cancel ? 0 : here.Cost.Work);
     EXPECT_EQ(Green(played->Image), cancel ? 0 : Green(here.Image));
   }
+}
+
+// A device that draws nothing and counts the rectangles painted on it (a wide pen on pixels
+// is filled as rectangles); at the first it pauses the workers, so that the job playing onto
+// it is caught at the next place it asks whether it is still wanted.
+class TCountingDevice : public QPaintDevice {
+public:
+  explicit TCountingDevice(int Side) : FSide(Side) {}
+  ~TCountingDevice() override { delete FPause.load(); }
+  QPaintEngine* paintEngine() const override { return &FEngine; }
+  int Rects() const { return FEngine.Rects; }
+  void PauseAtFirst() { FPauseAtFirst = true; }
+  void EndPause() { delete FPause.exchange(nullptr); }
+
+protected:
+  int metric(PaintDeviceMetric M) const override {
+    switch (M) {
+      case PdmWidth: case PdmHeight: return FSide;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+
+private:
+  class TEngine : public QPaintEngine {
+  public:
+    explicit TEngine(TCountingDevice& Device) : QPaintEngine(AllFeatures), FDevice(Device) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawRects(const QRect*, int Count) override { Drawn(Count); }
+    void drawRects(const QRectF*, int Count) override { Drawn(Count); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { Drawn(1); }
+    Type type() const override { return Raster; }
+    std::atomic<int> Rects{0};
+
+  private:
+    void Drawn(int Count) {
+      if (Rects.fetch_add(Count) == 0 && FDevice.FPauseAtFirst) FDevice.FPause.store(new TBackgroundPause);
+    }
+    TCountingDevice& FDevice;
+  };
+  int FSide;
+  bool FPauseAtFirst = false;
+  std::atomic<TBackgroundPause*> FPause{nullptr};
+  mutable TEngine FEngine{*this};
+};
+
+// A wide pen's line is drawn by bands of rows, each asking first whether the drawing is still
+// wanted: a polyline of 100,000 points with a pen 3 wide over 1,000 x 1,000 pixels (100
+// slanted columns down and up, each row crossing all of them, a row's spans moving every few
+// rows: tens of thousands of rectangles), played for a job cancelled once its first
+// rectangles are painted, paints nothing after the next band's question, far from the whole
+// line; the play says it was abandoned, not cut.
+TEST_F(BackgroundJobTest, AWidePenPlayedForACancelledJobStopsAtItsNextBandOfRows) {
+  namespace mw = metafile_writer;
+  mw::TEmfWriter w;
+  w.Select(w.Pen(0, 3, mw::Rgb(0, 0, 255)));
+  std::vector<mw::TPoint16> points;
+  for (int c = 0; c < 100; ++c)
+    for (int k = 0; k < 1000; ++k) {
+      const int y = c % 2 ? 999 - k : k;
+      points.push_back({8 * c + y / 5, y});
+    }
+  costly_metafiles::PointsRecord(w, 4, points);  // POLYLINE
+  const String bytes = w.Bytes(1000, 1000);
+  auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  auto Play = [records](TCountingDevice& Device) {
+    QPainter p(&Device);
+    return records->RenderCosted(p, QRectF(0, 0, 1000, 1000));
+  };
+  // Here, on no job's thread, the whole line.
+  TCountingDevice whole(1000);
+  const TMetafileRecords::TPlayCost all = Play(whole);
+  ASSERT_FALSE(all.OverBound);
+  ASSERT_FALSE(all.Abandoned);
+
+  auto device = std::make_shared<TCountingDevice>(1000);
+  device->PauseAtFirst();
+  auto cost = std::make_shared<TMetafileRecords::TPlayCost>();
+  TBackgroundJob job = TBackgroundJob::Start([device, cost, Play](const std::atomic<bool>&) { *cost = Play(*device); }, [] {});
+  ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsPaused() == 1; }));
+  const int painted = device->Rects();
+  job.Cancel();
+  device->EndPause();
+  ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+  EXPECT_TRUE(cost->Abandoned);
+  EXPECT_FALSE(cost->OverBound);
+  EXPECT_GT(painted, 0);
+  EXPECT_EQ(device->Rects(), painted);
+  EXPECT_LT(painted, whole.Rects() / 2);
 }
 
 // Jobs wait while the workers are held and run once they are let go.

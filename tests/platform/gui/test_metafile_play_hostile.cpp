@@ -5,9 +5,10 @@
 // and none takes more memory than a bound while it does (measured in a process of its own).
 // Pictures whose records are each small but ask much together (a clip region of thousands of
 // rectangles moved thousands of times, a polyline of a hundred thousand points under a pen as
-// wide as the coordinates go, whole pages filled again and again) cost at most their bound:
-// the player's own count of the work it did, and the memory the process took while it drew
-// them onto a page of 600 dpi and into a PDF file.
+// wide as the coordinates go, clip paths of thousands of crossing edges, dashed pens) cost at
+// most their bound: the player's own count of the work it did, and the memory the process took
+// while it drew them at their size on a screen, a page of 300 dpi and into a PDF of 600 dpi;
+// and sound pictures that ask much of the output's pixels only are drawn whole at every size.
 #include "CostlyMetafiles.h"
 #include "MemoryRise.h"
 #include "MetafileWriter.h"
@@ -245,40 +246,93 @@ TEST(MetafilePlayHostile, DamagedFilesSayWhy) {
 // ---------------------------------------------------------------- the cost of a picture
 
 // A picture's bound in memory: 2 MB for each kilobyte of its file, and what a picture of 16 KB
-// may take (every picture may draw over a whole page).
-long long PictureMemoryBound(std::size_t Bytes) { return 2 * std::max<long long>(Bytes, 16 * 1024) * 1024 + (32LL << 20); }
+// may take (every picture may draw over a whole page); never more than 300 MB.
+long long PictureMemoryBound(std::size_t Bytes) {
+  return std::min(2 * std::max<long long>(Bytes, 16 * 1024) * 1024 + (32LL << 20), 300LL << 20);
+}
 
-TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAPageAndInAPdf) {
-  // A page of 600 dpi (A4), its pixels taken before the measure.
-  QImage page(4960, 7016, QImage::Format_RGB32);
+// A picture played at its size Scale times over onto Painter, and what the play cost.
+TMetafileRecords::TPlayCost PlayedAt(const TMetafileRecords& Records, QPainter& Painter, double Scale) {
+  const QSize natural = Records.NaturalSize();
+  return Records.RenderCosted(Painter, QRectF(0, 0, natural.width() * Scale, natural.height() * Scale));
+}
+
+// Each costly picture drawn at its size on a screen, on an A4 page of 300 dpi and into an A4
+// PDF of 600 dpi: the player's count of its work stays within the bound of its bytes; a
+// picture that asks more (a clip path whose region would hold more rectangles than a clip
+// may, the same region given to the PDF again and again) is cut, and its records say so,
+// which names it; and the memory the process took while it drew stays within the bound too.
+// (The count holds memory as work; their time, against the bound, is the benchmark's.)
+TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAScreenAPageAndInAPdf) {
+  QImage page(2480, 3508, QImage::Format_RGB32);
   page.fill(Qt::white);
   TempFolder dir;
   for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
     SCOPED_TRACE(c.Name);
-    auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
-    ASSERT_EQ(records->Error(), "");
-    TMetafileRecords::TPlayCost onPage;
-    const long long pageRise = memory_rise::RiseDuring([&] {
-      QPainter p(&page);
-      onPage = records->RenderCosted(p, QRectF(0, 0, page.width(), page.height()));
-    });
-    EXPECT_LE(onPage.Work, onPage.Bound);
-    EXPECT_EQ(onPage.OverBound, c.OverBound);
-    EXPECT_EQ(records->OverBound(), c.OverBound);
-    if (pageRise >= 0) EXPECT_LE(pageRise, PictureMemoryBound(c.Bytes.size()));
+    for (const costly_metafiles::TOutput output : {costly_metafiles::kScreen, costly_metafiles::kPage300, costly_metafiles::kPdf600}) {
+      if (output == costly_metafiles::kPage300 && c.Pixels) continue;
+      SCOPED_TRACE(int(output));
+      // Read apart for each output, so that each says for itself whether it was cut.
+      auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
+      ASSERT_EQ(records->Error(), "");
+      QImage screen(c.Side, c.Side, QImage::Format_RGB32);
+      screen.fill(Qt::white);
+      const String file = dir / "costly.pdf";
+      TMetafileRecords::TPlayCost cost;
+      const long long rise = memory_rise::RiseDuring([&] {
+        if (output == costly_metafiles::kPdf600) {
+          QPdfWriter pdf(QString::fromStdString(file));
+          pdf.setResolution(600);
+          pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+          QPainter p(&pdf);
+          cost = PlayedAt(*records, p, 600.0 / 96);
+        } else {
+          QPainter p(output == costly_metafiles::kScreen ? &screen : &page);
+          cost = PlayedAt(*records, p, output == costly_metafiles::kScreen ? 1 : 300.0 / 96);
+        }
+      });
+      EXPECT_LE(cost.Work, cost.Bound);
+      EXPECT_EQ(cost.OverBound, c.Cut[output]);
+      EXPECT_EQ(records->OverBound(), c.Cut[output]);
+      if (rise >= 0) {
+        EXPECT_LE(rise, PictureMemoryBound(c.Bytes.size()));
+      }
+      if (output == costly_metafiles::kPdf600) {
+        EXPECT_LE(std::filesystem::file_size(file), std::uintmax_t(PictureMemoryBound(c.Bytes.size())));
+      }
+    }
+  }
+}
 
-    const String file = dir / "costly.pdf";
-    TMetafileRecords::TPlayCost inPdf;
-    const long long pdfRise = memory_rise::RiseDuring([&] {
-      QPdfWriter pdf(QString::fromStdString(file));
+// Sound pictures whose work is the output's pixels (hatches over the whole picture, bitmaps
+// stretched over it, a clip path of an ellipse under dashes and a wide line) are counted in the
+// picture's own pixels: drawn whole at their size, they are drawn whole at 4 and 12.5 times it
+// (a page of 1,200 dpi) and into a PDF of 600 dpi. Each ends with a green square at its bottom
+// right: drawn, the play got there.
+TEST(MetafilePlayHostile, SoundPicturesAreWholeAtEverySizeAndInAPdf) {
+  TempFolder dir;
+  for (const auto& [name, bytes] : costly_metafiles::SoundPictures()) {
+    SCOPED_TRACE(name);
+    auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(records->Error(), "");
+    ASSERT_EQ(records->NaturalSize(), QSize(320, 240));
+    for (const double scale : {1.0, 4.0, 12.5}) {
+      SCOPED_TRACE(scale);
+      QImage img(int(320 * scale), int(240 * scale), QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QPainter p(&img);
+      EXPECT_FALSE(PlayedAt(*records, p, scale).OverBound);
+      p.end();
+      EXPECT_EQ(img.pixel(int(310 * scale), int(230 * scale)) & 0xFFFFFF, 0x00C800u);
+    }
+    {
+      QPdfWriter pdf(QString::fromStdString(dir / "sound.pdf"));
       pdf.setResolution(600);
       pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
       QPainter p(&pdf);
-      inPdf = records->RenderCosted(p, QRectF(0, 0, 4000, 4000));
-    });
-    EXPECT_LE(inPdf.Work, inPdf.Bound);
-    if (pdfRise >= 0) EXPECT_LE(pdfRise, PictureMemoryBound(c.Bytes.size()));
-    EXPECT_LE(std::filesystem::file_size(file), std::uintmax_t(PictureMemoryBound(c.Bytes.size())));
+      EXPECT_FALSE(PlayedAt(*records, p, 600.0 / 96).OverBound);
+    }
+    EXPECT_FALSE(records->OverBound());
   }
 }
 

@@ -4,6 +4,7 @@
 // parallelogram blit, symbol fonts, the miter limit, the brush origin, the mirrored layout,
 // monochrome bitmaps, the meta region, palettes changed) each drawn onto a white bitmap and the
 // pixels GDI's documented rules give for it checked.
+#include "CostlyMetafiles.h"
 #include "MetafileWriter.h"
 #include "PixelAreas.h"
 #include "RunCommand.h"
@@ -159,16 +160,7 @@ void RecPlgBlt(mw::TEmfWriter& E, const std::array<mw::TPoint16, 3>& To, int W, 
 }
 
 // POLYLINE (4) of 32-bit points.
-void RecPolyline(mw::TEmfWriter& E, const std::vector<mw::TPoint16>& Points) {
-  String b;
-  for (int v : {0, 0, -1, -1}) mw::Put32(b, v);
-  mw::Put32(b, std::int64_t(Points.size()));
-  for (const mw::TPoint16& p : Points) {
-    mw::Put32(b, p.X);
-    mw::Put32(b, p.Y);
-  }
-  E.Record(4, b);
-}
+void RecPolyline(mw::TEmfWriter& E, const std::vector<mw::TPoint16>& Points) { costly_metafiles::PointsRecord(E, 4, Points); }
 
 // CREATEDIBPATTERNBRUSHPT (94) of a 24-bit bitmap, in a new slot.
 int RecPatternBrush(mw::TEmfWriter& E, const String& Info, const String& Bits) {
