@@ -14,9 +14,11 @@
 #include <unicode/uversion.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -373,6 +375,52 @@ std::uint32_t CodePageCode(std::string_view s, std::size_t pos, std::size_t leng
   return code;
 }
 
+// The codes of the basic plane's characters, as CodePageCode gives them (the order's rank
+// table): a block of 256 worked out the first time one of its characters is compared, so a
+// comparison that meets a character a second time reads its code and converts nothing. The
+// surrogates' slots stay unused: such a sequence is no character, and CodePageCode reads it.
+class TCodePageCodes {
+public:
+  std::uint32_t Code(char32_t c) {
+    assert(c < 0x10000 && !(c >= 0xD800 && c <= 0xDFFF));
+    const unsigned block = static_cast<unsigned>(c >> 8);
+    if (!FReady[block].load(std::memory_order_acquire)) Fill(block);
+    return FCodes[c];
+  }
+
+private:
+  [[gnu::noinline]] void Fill(unsigned block) {
+    std::lock_guard<std::mutex> lock(FFilling);
+    if (FReady[block].load(std::memory_order_relaxed)) return;
+    String one;
+    for (char32_t c = block << 8; c < (block + 1) << 8; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      one.clear();
+      AppendUtf8(one, c);
+      FCodes[c] = CodePageCode(one, 0, one.size());
+    }
+    FReady[block].store(true, std::memory_order_release);
+  }
+
+  std::uint32_t FCodes[0x10000] = {};
+  std::atomic<bool> FReady[0x100] = {};
+  std::mutex FFilling;
+};
+
+// The code of the character of Length bytes at pos, as CodePageCode gives it: a single byte is
+// its own code (ASCII in both encodings, a stray byte as itself); a character of the basic
+// plane is read from the table; any other from the conversion.
+inline std::uint32_t CharacterCode(std::string_view s, std::size_t pos, std::size_t length) {
+  static TCodePageCodes codes;
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data()) + pos;
+  if (length == 1) return std::uint32_t{b[0]} << 24;
+  char32_t c = 0x10000;
+  if (length == 2) c = static_cast<char32_t>((b[0] & 0x1F) << 6 | (b[1] & 0x3F));
+  else if (length == 3) c = static_cast<char32_t>((b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F));
+  if (c < 0x10000 && !(c >= 0xD800 && c <= 0xDFFF)) return codes.Code(c);
+  return CodePageCode(s, pos, length);
+}
+
 }  // namespace
 
 int CompareCodePageStr(std::string_view a, std::string_view b) {
@@ -402,7 +450,7 @@ int CompareCodePageStr(std::string_view a, std::string_view b) {
       p += la;
       continue;
     }
-    const std::uint32_t ca = CodePageCode(a, p, la), cb = CodePageCode(b, p, lb);
+    const std::uint32_t ca = CharacterCode(a, p, la), cb = CharacterCode(b, p, lb);
     // No two characters share a code; the bytes would decide all the same.
     if (ca != cb) return ca < cb ? -1 : 1;
     return a.compare(p, la, b, p, lb) < 0 ? -1 : 1;
