@@ -437,11 +437,24 @@ int CompareCodePageStr(std::string_view a, std::string_view b) {
     // ASCII orders as it is in both encodings.
     if ((x | y) < 0x80) return x < y ? -1 : 1;
   }
-  // Back to a character's start at least three bytes before the difference: the bytes before
-  // it are the same in both texts, and so are the characters that start there. Then
-  // character by character to the first that differs.
-  std::size_t p = i >= 3 ? i - 3 : 0;
-  while (!IsCharStart(a, p)) --p;
+  // Back to a character's start in both texts: the bytes before the difference are the same in
+  // both, and so are the characters that end before it. A byte that is no continuation byte
+  // always starts a character, so the difference itself where both have such a byte there
+  // (or a text ends), else the nearest such byte up to three before it; failing that, a
+  // character's start at least three bytes before it, which the bytes before it decide alone.
+  // Then character by character to the first that differs.
+  const auto continuation = [](std::string_view s, std::size_t at) {
+    return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+  };
+  std::size_t p = i;
+  if (i > 0 && (continuation(a, i) || continuation(b, i))) {
+    p = i - 1;
+    while (p > 0 && p + 3 > i && continuation(a, p)) --p;
+    if (continuation(a, p)) {
+      p = i >= 3 ? i - 3 : 0;
+      while (!IsCharStart(a, p)) --p;
+    }
+  }
   for (;;) {
     // Not at either end: a character that differs lies ahead.
     assert(p < a.size() && p < b.size());
