@@ -29,6 +29,18 @@ std::vector<String> ListedLines(const TStrings& s) {
 
 int CollationSign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
+// What a Python script (after `import sys`) writes to the file argv[2], given Input in the
+// file argv[1]; empty, with a failure, when it does not run.
+String PythonAnswer(const String& Script, const String& Input) {
+  TempFolder dir;
+  dir.Write("input.txt", Input);
+  dir.Write("answer.py", "import sys\n" + Script);
+  TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "answer.py") + " " + Quoted(dir / "input.txt") + " " +
+                               Quoted(dir / "answer.txt"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  return run.ExitCode == 0 ? dir.Read("answer.txt") : String();
+}
+
 }  // namespace
 
 TEST(Collation, NamesSortInPinyinOrderByComparisonKeysAndSortedLists) {
@@ -195,23 +207,18 @@ TEST(CodePageOrder, TextsCompareAsTheirGb18030BytesDo) {
       {"ß", "α"},           {"１", "1"},          {"·", "张"},     {"中文z", "中文A"}, {"齐", "啊"},
       {"\x7F", "\xC2\x80"}, {"Ω", "Я"},
   };
-  TempFolder dir;
   String text;
   for (const auto& [a, b] : pairs) text += a + "\t" + b + "\n";
-  dir.Write("pairs.txt", text);
-  dir.Write("order.py",
-            "import sys\n"
-            "out = []\n"
-            "for line in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
-            "    a, b = (s.encode('gb18030') for s in line.split('\\t'))\n"
-            "    out.append(str((a > b) - (a < b)))\n"
-            "open(sys.argv[2], 'w').write(' '.join(out))\n");
-  TCommandRun run =
-      RunCommand("/usr/bin/python3 " + Quoted(dir / "order.py") + " " + Quoted(dir / "pairs.txt") + " " + Quoted(dir / "order.txt"));
-  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const String order = PythonAnswer(
+      "out = []\n"
+      "for line in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
+      "    a, b = (s.encode('gb18030') for s in line.split('\\t'))\n"
+      "    out.append(str((a > b) - (a < b)))\n"
+      "open(sys.argv[2], 'w').write(' '.join(out))\n",
+      text);
   String got;
   for (const auto& [a, b] : pairs) got += (got.empty() ? "" : " ") + std::to_string(CollationSign(CompareCodePageStr(a, b)));
-  EXPECT_EQ(got, dir.Read("order.txt"));
+  EXPECT_EQ(got, order);
   // Malformed bytes: equal only when the bytes are, opposite either way round.
   for (const auto& [a, b] : std::vector<std::pair<String, String>>{{"a\xFF", "a\xFE"}, {"\xE5\xBC", "\xE5\xBD"}, {"\xFF", "\xFF"}}) {
     EXPECT_EQ(CompareCodePageStr(a, b) == 0, a == b);
@@ -221,13 +228,11 @@ TEST(CodePageOrder, TextsCompareAsTheirGb18030BytesDo) {
 
 namespace {
 
-// The code page's order as it was worked out before its codes were kept in a table: every
-// character that differs converted to GB18030 on the spot. The table must answer as this does
-// for every pair of texts.
+// The code page's order worked out as it was before its codes were kept in a table: the first
+// character that differs converted on the spot, here by the writer of text files in the code
+// page (GB18030, a stray byte as itself). The table must answer as this does for every pair.
 std::uint32_t ConvertedCode(std::string_view s, std::size_t pos, std::size_t length) {
-  String bytes;
-  if (length == 1 && static_cast<unsigned char>(s[pos]) >= 0x80) bytes = s.substr(pos, 1);
-  else AppendUtf8AsGb18030(bytes, s.substr(pos, length));
+  const String bytes = Utf8ToTextFile(s.substr(pos, length), tfCodePage);
   std::uint32_t code = 0;
   for (std::size_t i = 0; i < 4; ++i) code = code << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
   return code;
@@ -349,27 +354,22 @@ TEST(CodePageOrder, GeneratedTextsCompareAsTheConvertingComparisonAndPythonSay) 
   const std::vector<String> sample = CodePageTexts(1998, 1500, true);
   String pairs;
   for (std::size_t i = 0; i + 1 < sample.size(); ++i) pairs += HexOf(sample[i]) + " " + HexOf(sample[i + 1]) + "\n";
-  TempFolder dir;
-  dir.Write("pairs.txt", pairs);
-  dir.Write("order.py",
-            "import sys\n"
-            "def codes(h):\n"
-            "    out = []\n"
-            "    for ch in bytes.fromhex(h).decode('utf-8', 'surrogateescape'):\n"
-            "        if 0xDC80 <= ord(ch) <= 0xDCFF:\n"
-            "            out.append((ord(ch) - 0xDC00) << 24)\n"
-            "        else:\n"
-            "            out.append(int.from_bytes(ch.encode('gb18030').ljust(4, b'\\0'), 'big'))\n"
-            "    return out\n"
-            "signs = []\n"
-            "for line in open(sys.argv[1]).read().split('\\n')[:-1]:\n"
-            "    a, b = (codes(h) for h in (line + ' ').split(' ')[:2])\n"
-            "    signs.append(str((a > b) - (a < b)))\n"
-            "open(sys.argv[2], 'w').write(' '.join(signs))\n");
-  TCommandRun run =
-      RunCommand("/usr/bin/python3 " + Quoted(dir / "order.py") + " " + Quoted(dir / "pairs.txt") + " " + Quoted(dir / "order.txt"));
-  ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  const std::vector<String> signs = SplitTrimmed(dir.Read("order.txt"), ' ');
+  const String answer = PythonAnswer(
+      "def codes(h):\n"
+      "    out = []\n"
+      "    for ch in bytes.fromhex(h).decode('utf-8', 'surrogateescape'):\n"
+      "        if 0xDC80 <= ord(ch) <= 0xDCFF:\n"
+      "            out.append((ord(ch) - 0xDC00) << 24)\n"
+      "        else:\n"
+      "            out.append(int.from_bytes(ch.encode('gb18030').ljust(4, b'\\0'), 'big'))\n"
+      "    return out\n"
+      "signs = []\n"
+      "for line in open(sys.argv[1]).read().split('\\n')[:-1]:\n"
+      "    a, b = (codes(h) for h in (line + ' ').split(' ')[:2])\n"
+      "    signs.append(str((a > b) - (a < b)))\n"
+      "open(sys.argv[2], 'w').write(' '.join(signs))\n",
+      pairs);
+  const std::vector<String> signs = SplitTrimmed(answer, ' ');
   ASSERT_EQ(signs.size(), sample.size() - 1);
   disagree = 0;
   for (std::size_t i = 0; i + 1 < sample.size(); ++i)
