@@ -11,7 +11,13 @@
 //   Sin and Cos summed; Lua: math.sin and math.cos taken into locals;
 //   an array of records held in Variants (a Variant array of rows), one field read and another
 //     written per round; Lua: a table of tables with named fields;
-//   bubble sort of a declared array of Integers; Lua: the same loops over a table.
+//   bubble sort of a declared array of Integers; Lua: the same loops over a table;
+//   Chinese names compared with < (the code page's order); Lua: the same names in the code
+//     page's bytes (GB18030) compared with its own <, so both sides order them alike;
+//   Copy(s, i, 1) over a Chinese text, each character taken as a text of its own and compared;
+//     Lua: utf8.codes and utf8.char, a one-character string per character;
+//   IndexOf on an unsorted list of Chinese names (half of the probes absent); Lua: a linear
+//     scan of a table with ==.
 // A string case and a call with five parameters of mixed kinds are measured by
 // bench_script_programs.
 // Compiling stays outside the timing; each language's runs are paired with Lua's in every
@@ -29,6 +35,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "core/StrUtils.h"
 
 namespace {
 
@@ -43,7 +52,33 @@ struct TIdiom {
   const char* Lua;                    // a chunk returning the result
   std::string (*Expected)();
   const char* ResultVar = "n";
+  bool LuaInCodePage = false;  // the Lua chunk is loaded in GB18030 bytes, its strings with it
 };
+
+// The names the Find idiom makes: a surname and two given-name characters, 1000 of them.
+std::vector<String> ThreeCharacterNames() {
+  static const char* const s[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
+  static const char* const g[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋"};
+  std::vector<String> keys;
+  for (int a = 0; a < 10; ++a)
+    for (int b = 0; b < 10; ++b)
+      for (int c = 0; c < 10; ++c) keys.push_back(String(s[a]) + g[b] + g[c]);
+  return keys;
+}
+// keys[i mod 1000] < keys[i * 7 mod 1000] for i up to 200,000, ordered by their GB18030 bytes
+// (GB2312 characters all: two bytes each, no code the start of another).
+std::string LessCount() {
+  std::vector<String> keys = ThreeCharacterNames();
+  for (String& k : keys) k = Utf8ToGb18030(k);
+  long long n = 0;
+  for (long long i = 1; i <= 200000; ++i) n += keys[i % 1000] < keys[i * 7 % 1000];
+  return std::to_string(n);
+}
+// The text: 中文合同编号张李项目金额日期客户 (16 characters, 中 once) 20 times, scanned 500 times.
+std::string CopyCount() { return std::to_string(500LL * 20); }
+// 500 of the 1000 names listed (every other one); 2000 probes, each listed one found at its
+// index k twice, adding k + 1; the absent add 0.
+std::string IndexOfSum() { return std::to_string(2LL * (500 * 501 / 2)); }
 
 // 1000 names of three characters, every other one in the list: each of the 500 listed is found
 // 200 times at its index k (0 to 499, whatever the order), adding k + 1.
@@ -248,6 +283,86 @@ const TIdiom kIdioms[] = {
      "a[i] = seed % 1000 end for i = 0, 298 do for j = 0, 298 - i do if a[j] > a[j + 1] then "
      "a[j], a[j + 1] = a[j + 1], a[j] end end end n = n + a[0] + a[150] + a[299] end return n",
      SortedSums},
+    {"Chinese names compared with <",
+     {"var keys: array[0..999] of String; s, g: String; n, i, a, b, c: Integer;\r\nbegin\r\n"
+      "  s := '张王李赵刘陈杨黄周吴';\r\n  g := '伟芳娜敏静丽强磊军洋';\r\n"
+      "  for a := 0 to 9 do\r\n    for b := 0 to 9 do\r\n      for c := 0 to 9 do\r\n"
+      "        keys[a * 100 + b * 10 + c] := Copy(s, a + 1, 1) + Copy(g, b + 1, 1) + Copy(g, c + 1, 1);\r\n"
+      "  n := 0;\r\n  for i := 1 to 200000 do\r\n    if keys[i mod 1000] < keys[i * 7 mod 1000] then n := n + 1\r\nend.",
+      "string keys[1000]; string s, g; int n, i, a, b, c;\r\n{\r\n"
+      "  s = \"张王李赵刘陈杨黄周吴\";\r\n  g = \"伟芳娜敏静丽强磊军洋\";\r\n"
+      "  for (a = 0; a < 10; a++)\r\n    for (b = 0; b < 10; b++)\r\n      for (c = 0; c < 10; c++)\r\n"
+      "        keys[a * 100 + b * 10 + c] = Copy(s, a + 1, 1) + Copy(g, b + 1, 1) + Copy(g, c + 1, 1);\r\n"
+      "  n = 0;\r\n  for (i = 1; i <= 200000; i++)\r\n    if (keys[i % 1000] < keys[i * 7 % 1000]) n = n + 1;\r\n}",
+      "Dim keys[1000] As String\r\nDim s As String\r\nDim g As String\r\nDim n As Integer\r\nDim i As Integer\r\n"
+      "Dim a As Integer\r\nDim b As Integer\r\nDim c As Integer\r\ns = \"张王李赵刘陈杨黄周吴\"\r\ng = \"伟芳娜敏静丽强磊军洋\"\r\n"
+      "For a = 0 To 9\r\n  For b = 0 To 9\r\n    For c = 0 To 9\r\n"
+      "      keys[a * 100 + b * 10 + c] = Copy(s, a + 1, 1) & Copy(g, b + 1, 1) & Copy(g, c + 1, 1)\r\n"
+      "    Next\r\n  Next\r\nNext\r\n"
+      "n = 0\r\nFor i = 1 To 200000\r\n  If keys[i Mod 1000] < keys[i * 7 Mod 1000] Then n = n + 1\r\nNext",
+      "var keys[1000], s = \"张王李赵刘陈杨黄周吴\", g = \"伟芳娜敏静丽强磊军洋\", n = 0, i, a, b, c;\r\n"
+      "for (a = 0; a < 10; a++)\r\n  for (b = 0; b < 10; b++)\r\n    for (c = 0; c < 10; c++)\r\n"
+      "      keys[a * 100 + b * 10 + c] = Copy(s, a + 1, 1) + Copy(g, b + 1, 1) + Copy(g, c + 1, 1);\r\n"
+      "for (i = 1; i <= 200000; i++)\r\n  if (keys[i % 1000] < keys[i * 7 % 1000]) n = n + 1;"},
+     "local s = {'张', '王', '李', '赵', '刘', '陈', '杨', '黄', '周', '吴'} "
+     "local g = {'伟', '芳', '娜', '敏', '静', '丽', '强', '磊', '军', '洋'} "
+     "local keys = {} for a = 0, 9 do for b = 0, 9 do for c = 0, 9 do "
+     "keys[a * 100 + b * 10 + c] = s[a + 1] .. g[b + 1] .. g[c + 1] end end end "
+     "local n = 0 for i = 1, 200000 do if keys[i % 1000] < keys[i * 7 % 1000] then n = n + 1 end end return n",
+     LessCount, "n", true},
+    {"Copy(s, i, 1) over a Chinese text",
+     {"var s: String; n, r, i: Integer;\r\nbegin\r\n  s := '';\r\n"
+      "  for i := 1 to 20 do s := s + '中文合同编号张李项目金额日期客户';\r\n  n := 0;\r\n"
+      "  for r := 1 to 500 do\r\n    for i := 1 to Length(s) do\r\n      if Copy(s, i, 1) = '中' then n := n + 1\r\nend.",
+      "string s; int n, r, i;\r\n{\r\n  s = \"\";\r\n"
+      "  for (i = 1; i <= 20; i++) s = s + \"中文合同编号张李项目金额日期客户\";\r\n  n = 0;\r\n"
+      "  for (r = 1; r <= 500; r++)\r\n    for (i = 1; i <= Length(s); i++)\r\n"
+      "      if (Copy(s, i, 1) == \"中\") n = n + 1;\r\n}",
+      "Dim s As String\r\nDim n As Integer\r\nDim r As Integer\r\nDim i As Integer\r\ns = \"\"\r\n"
+      "For i = 1 To 20\r\n  s = s & \"中文合同编号张李项目金额日期客户\"\r\nNext\r\nn = 0\r\n"
+      "For r = 1 To 500\r\n  For i = 1 To Length(s)\r\n    If Copy(s, i, 1) = \"中\" Then n = n + 1\r\n  Next\r\nNext",
+      "var s = \"\", n = 0, r, i;\r\nfor (i = 1; i <= 20; i++) s = s + \"中文合同编号张李项目金额日期客户\";\r\n"
+      "for (r = 1; r <= 500; r++)\r\n  for (i = 1; i <= Length(s); i++)\r\n"
+      "    if (Copy(s, i, 1) == \"中\") n = n + 1;"},
+     "local s = string.rep('中文合同编号张李项目金额日期客户', 20) local char, codes = utf8.char, utf8.codes "
+     "local n = 0 for r = 1, 500 do for _, c in codes(s) do if char(c) == '中' then n = n + 1 end end end return n",
+     CopyCount},
+    {"IndexOf on an unsorted list of Chinese names",
+     {"var sl: TStringList; keys: array[0..999] of String; s, g: String; n, i, a, b, c: Integer;\r\nbegin\r\n"
+      "  s := '张王李赵刘陈杨黄周吴';\r\n  g := '伟芳娜敏静丽强磊军洋';\r\n"
+      "  for a := 0 to 9 do\r\n    for b := 0 to 9 do\r\n      for c := 0 to 9 do\r\n"
+      "        keys[a * 100 + b * 10 + c] := Copy(s, a + 1, 1) + Copy(g, b + 1, 1) + Copy(g, c + 1, 1);\r\n"
+      "  sl := TStringList.Create;\r\n  for i := 0 to 499 do sl.Add(keys[i * 2]);\r\n"
+      "  n := 0;\r\n  for i := 1 to 2000 do n := n + sl.IndexOf(keys[i mod 1000]) + 1;\r\n"
+      "  sl.Free\r\nend.",
+      "TStringList sl; string keys[1000]; string s, g; int n, i, a, b, c;\r\n{\r\n"
+      "  s = \"张王李赵刘陈杨黄周吴\";\r\n  g = \"伟芳娜敏静丽强磊军洋\";\r\n"
+      "  for (a = 0; a < 10; a++)\r\n    for (b = 0; b < 10; b++)\r\n      for (c = 0; c < 10; c++)\r\n"
+      "        keys[a * 100 + b * 10 + c] = Copy(s, a + 1, 1) + Copy(g, b + 1, 1) + Copy(g, c + 1, 1);\r\n"
+      "  sl = new TStringList;\r\n  for (i = 0; i < 500; i++) sl.Add(keys[i * 2]);\r\n"
+      "  n = 0;\r\n  for (i = 1; i <= 2000; i++) n = n + sl.IndexOf(keys[i % 1000]) + 1;\r\n"
+      "  sl.Free;\r\n}",
+      "Dim sl As TStringList\r\nDim keys[1000] As String\r\nDim s As String\r\nDim g As String\r\n"
+      "Dim n As Integer\r\nDim i As Integer\r\nDim a As Integer\r\nDim b As Integer\r\n"
+      "Dim c As Integer\r\ns = \"张王李赵刘陈杨黄周吴\"\r\ng = \"伟芳娜敏静丽强磊军洋\"\r\n"
+      "For a = 0 To 9\r\n  For b = 0 To 9\r\n    For c = 0 To 9\r\n"
+      "      keys[a * 100 + b * 10 + c] = Copy(s, a + 1, 1) & Copy(g, b + 1, 1) & Copy(g, c + 1, 1)\r\n"
+      "    Next\r\n  Next\r\nNext\r\n"
+      "sl = New TStringList\r\nFor i = 0 To 499\r\n  sl.Add(keys[i * 2])\r\nNext\r\n"
+      "n = 0\r\nFor i = 1 To 2000\r\n  n = n + sl.IndexOf(keys[i Mod 1000]) + 1\r\nNext\r\nsl.Free",
+      "var sl, keys[1000], s = \"张王李赵刘陈杨黄周吴\", g = \"伟芳娜敏静丽强磊军洋\", n = 0, i, a, b, c;\r\n"
+      "for (a = 0; a < 10; a++)\r\n  for (b = 0; b < 10; b++)\r\n    for (c = 0; c < 10; c++)\r\n"
+      "      keys[a * 100 + b * 10 + c] = Copy(s, a + 1, 1) + Copy(g, b + 1, 1) + Copy(g, c + 1, 1);\r\n"
+      "sl = new TStringList();\r\nfor (i = 0; i < 500; i++) sl.Add(keys[i * 2]);\r\n"
+      "for (i = 1; i <= 2000; i++) n = n + sl.IndexOf(keys[i % 1000]) + 1;\r\nsl.Free;"},
+     "local s = {'张', '王', '李', '赵', '刘', '陈', '杨', '黄', '周', '吴'} "
+     "local g = {'伟', '芳', '娜', '敏', '静', '丽', '强', '磊', '军', '洋'} "
+     "local keys = {} for a = 0, 9 do for b = 0, 9 do for c = 0, 9 do "
+     "keys[a * 100 + b * 10 + c] = s[a + 1] .. g[b + 1] .. g[c + 1] end end end "
+     "local list = {} for i = 0, 499 do list[#list + 1] = keys[i * 2] end "
+     "local function indexOf(key) for j = 1, #list do if list[j] == key then return j - 1 end end return -1 end "
+     "local n = 0 for i = 1, 2000 do n = n + indexOf(keys[i % 1000]) + 1 end return n",
+     IndexOfSum},
 };
 constexpr int kIdiomCount = sizeof kIdioms / sizeof kIdioms[0];
 
@@ -255,6 +370,8 @@ constexpr int kIdiomCount = sizeof kIdioms / sizeof kIdioms[0];
 
 using bench::TLuaSide;
 using bench::TScriptSide;
+
+String LuaChunk(const TIdiom& I) { return I.LuaInCodePage ? Utf8ToGb18030(I.Lua) : String(I.Lua); }
 
 // Why a side cannot be compared, or empty: its error, or a result that is not the expected one.
 template <class TSide> String Fault(TSide& Side, const std::string& Expected) {
@@ -269,7 +386,7 @@ void BM_Idiom(benchmark::State& state) {
   state.SetLabel(String(kIdioms[idiom].Name) + " " + kLanguages[language]);
   const std::string expected = kIdioms[idiom].Expected();
   TScriptSide ours(kIdioms[idiom].Text[language], kLanguages[language], kIdioms[idiom].ResultVar);
-  TLuaSide lua(kIdioms[idiom].Lua);
+  TLuaSide lua(LuaChunk(kIdioms[idiom]).c_str());
   // One run of each side first, its result checked: a side that answers wrongly is not timed.
   for (const String& fault : {(ours.Run(), Fault(ours, expected)), (lua.Run(), Fault(lua, expected))})
     if (!fault.empty()) {
@@ -310,7 +427,7 @@ int RunForProfiler(int Idiom, int Language, int Runs) {
       if (!Side.Run() || !(fault = Fault(Side, expected)).empty()) fault = Fault(Side, expected);
   };
   if (Language == kLanguageCount) {
-    TLuaSide lua(kIdioms[Idiom].Lua);
+    TLuaSide lua(LuaChunk(kIdioms[Idiom]).c_str());
     runs(lua);
   } else {
     TScriptSide ours(kIdioms[Idiom].Text[Language], kLanguages[Language], kIdioms[Idiom].ResultVar);

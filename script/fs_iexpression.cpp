@@ -591,10 +591,7 @@ public:
       // Two texts where variables, parameters or constants keep them: compared where they
       // lie, by the one routine every string comparison takes, without a copy of either (a
       // copy counts a share of the text, twice per comparison).
-      if (fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) {
-        if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)) ? 0 : 1, 0);
-        return IntCmp(CompareCodePageStr(VarStrRef(l.Value), VarStrRef(r.Value)), 0);
-      }
+      if (fsIsTextType(l.Value.VType()) && fsIsTextType(r.Value.VType())) return TextCmp(l.Value, r.Value);
       return SlotCompare(l, r);
     }
     return Compare();
@@ -610,6 +607,12 @@ private:
   bool FSlotOperands = false;
   // The operand answers a Boolean (AnswersTruth): asked for it without a Variant.
   bool FLeftTruth = false, FRightTruth = false;
+
+  // x op y for two texts, by the one routine every string comparison takes.
+  static bool TextCmp(const Variant& L, const Variant& R) {
+    if constexpr (Equality) return IntCmp(SameCodePageStr(VarStrRef(L), VarStrRef(R)) ? 0 : 1, 0);
+    return IntCmp(CompareCodePageStr(VarStrRef(L), VarStrRef(R)), 0);
+  }
 
   // x op y for two doubles, as the platform orders two numbers (a NaN equal to nothing and
   // ordered before or after nothing), which is how the operators on doubles answer.
@@ -648,6 +651,8 @@ private:
     const bool ia = LeftValue->FetchInt(a, va);
     const bool ib = RightValue->FetchInt(b, vb);
     if (ia && ib) return IntCmp(a, b);
+    // Two texts fetched (elements of arrays, results of calls): as where slots keep them.
+    if (!ia && !ib && fsIsTextType(va.VType()) && fsIsTextType(vb.VType())) return TextCmp(va, vb);
     // Plain numbers, a Double among them: as floats, without the platform's walk of kinds.
     double x, y;
     if (AsPlainDouble(ia, a, va, x) && AsPlainDouble(ib, b, vb, y)) return NumberCmp(x, y);

@@ -37,6 +37,14 @@ TDateTime DateArg(TfsMethodHelper* C, int i) { return C->ParamValue(i).AsDateTim
 // has learnt of its characters).
 Variant TextValue(const Variant& V) { return VarIsStr(V) ? V : Variant(VarToStr(V)); }
 
+// Copy(Text, From, Count) of a text: one character, as a loop over a text takes them, is the
+// text of that character shared with the reads before (no new text per call).
+Variant CopyOfText(const Variant& Text, Integer From, Integer Count) {
+  if (std::size_t start, end; Count == 1 && VarStrCharRange(Text, From < 1 ? 1 : From, start, end))
+    return fsCharText(std::string_view(VarStrRef(Text)).substr(start, end - start));
+  return Variant(VarStrCopy(Text, From, Count));
+}
+
 // ---- results
 Variant WordResult(int v) { return Variant(static_cast<unsigned short>(v)); }
 
@@ -209,7 +217,7 @@ Variant TfsSysFunctions::CallString(TFunc Func, TfsMethodHelper* C) {
       if (VarIsArray(v)) return Variant(VarArrayHighBound(v, 1) - VarArrayLowBound(v, 1) + 1);
       return Variant(VarStrLength(TextValue(v)));
     }
-    case sfCopy: return Variant(VarStrCopy(TextValue(C->ParamValue(0)), Int(C, 1), Int(C, 2)));
+    case sfCopy: return CopyOfText(TextValue(C->ParamValue(0)), Int(C, 1), Int(C, 2));
     case sfPos: {
       const String sub = Text(C, 0);
       return Variant(VarStrPos(sub, TextValue(C->ParamValue(1))));
@@ -349,13 +357,7 @@ bool TfsSysFunctions::DirectCopy(TfsCustomVariable* const* Args, Integer*, Varia
   const TDirectArg s(Args[0]), from(Args[1]), count(Args[2]);
   Variant room;
   const Variant& text = s.TextVariant(room);
-  const Integer f = from.AsInteger(), n = count.AsInteger();
-  // One character, as a loop over a text takes them: its text shared with the reads before.
-  if (std::size_t start, end; n == 1 && VarStrCharRange(text, f < 1 ? 1 : f, start, end)) {
-    V = fsCharText(std::string_view(VarStrRef(text)).substr(start, end - start));
-    return false;
-  }
-  V = Variant(VarStrCopy(text, f, n));
+  V = CopyOfText(text, from.AsInteger(), count.AsInteger());
   return false;
 }
 

@@ -14,9 +14,11 @@
 #include <unicode/uversion.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -376,6 +378,52 @@ std::uint32_t CodePageCode(std::string_view s, std::size_t pos, std::size_t leng
   return code;
 }
 
+// The codes of the basic plane's characters, as CodePageCode gives them (the order's rank
+// table): a block of 256 worked out the first time one of its characters is compared, so a
+// comparison that meets a character a second time reads its code and converts nothing. The
+// surrogates' slots stay unused: such a sequence is no character, and CodePageCode reads it.
+class TCodePageCodes {
+public:
+  std::uint32_t Code(char32_t c) {
+    assert(c < 0x10000 && !(c >= 0xD800 && c <= 0xDFFF));
+    const unsigned block = static_cast<unsigned>(c >> 8);
+    if (!FReady[block].load(std::memory_order_acquire)) Fill(block);
+    return FCodes[c];
+  }
+
+private:
+  [[gnu::noinline]] void Fill(unsigned block) {
+    std::lock_guard<std::mutex> lock(FFilling);
+    if (FReady[block].load(std::memory_order_relaxed)) return;
+    String one;
+    for (char32_t c = block << 8; c < (block + 1) << 8; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      one.clear();
+      AppendUtf8(one, c);
+      FCodes[c] = CodePageCode(one, 0, one.size());
+    }
+    FReady[block].store(true, std::memory_order_release);
+  }
+
+  std::uint32_t FCodes[0x10000] = {};
+  std::atomic<bool> FReady[0x100] = {};
+  std::mutex FFilling;
+};
+
+// The code of the character of Length bytes at pos, as CodePageCode gives it: a single byte is
+// its own code (ASCII in both encodings, a stray byte as itself); a character of the basic
+// plane is read from the table; any other from the conversion.
+inline std::uint32_t CharacterCode(std::string_view s, std::size_t pos, std::size_t length) {
+  static TCodePageCodes codes;
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data()) + pos;
+  if (length == 1) return std::uint32_t{b[0]} << 24;
+  char32_t c = 0x10000;
+  if (length == 2) c = static_cast<char32_t>((b[0] & 0x1F) << 6 | (b[1] & 0x3F));
+  else if (length == 3) c = static_cast<char32_t>((b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F));
+  if (c < 0x10000 && !(c >= 0xD800 && c <= 0xDFFF)) return codes.Code(c);
+  return CodePageCode(s, pos, length);
+}
+
 }  // namespace
 
 int CompareCodePageStr(std::string_view a, std::string_view b) {
@@ -392,11 +440,24 @@ int CompareCodePageStr(std::string_view a, std::string_view b) {
     // ASCII orders as it is in both encodings.
     if ((x | y) < 0x80) return x < y ? -1 : 1;
   }
-  // Back to a character's start at least three bytes before the difference: the bytes before
-  // it are the same in both texts, and so are the characters that start there. Then
-  // character by character to the first that differs.
-  std::size_t p = i >= 3 ? i - 3 : 0;
-  while (!IsCharStart(a, p)) --p;
+  // Back to a character's start in both texts: the bytes before the difference are the same in
+  // both, and so are the characters that end before it. A byte that is no continuation byte
+  // always starts a character, so the difference itself where both have such a byte there
+  // (or a text ends), else the nearest such byte up to three before it; failing that, a
+  // character's start at least three bytes before it, which the bytes before it decide alone.
+  // Then character by character to the first that differs.
+  const auto continuation = [](std::string_view s, std::size_t at) {
+    return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+  };
+  std::size_t p = i;
+  if (i > 0 && (continuation(a, i) || continuation(b, i))) {
+    p = i - 1;
+    while (p > 0 && p + 3 > i && continuation(a, p)) --p;
+    if (continuation(a, p)) {
+      p = i >= 3 ? i - 3 : 0;
+      while (!IsCharStart(a, p)) --p;
+    }
+  }
   for (;;) {
     // Not at either end: a character that differs lies ahead.
     assert(p < a.size() && p < b.size());
@@ -405,7 +466,7 @@ int CompareCodePageStr(std::string_view a, std::string_view b) {
       p += la;
       continue;
     }
-    const std::uint32_t ca = CodePageCode(a, p, la), cb = CodePageCode(b, p, lb);
+    const std::uint32_t ca = CharacterCode(a, p, la), cb = CharacterCode(b, p, lb);
     // No two characters share a code; the bytes would decide all the same.
     if (ca != cb) return ca < cb ? -1 : 1;
     return a.compare(p, la, b, p, lb) < 0 ? -1 : 1;

@@ -424,8 +424,22 @@ int AnsiCompareText(std::string_view a, std::string_view b) { return CollateComp
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
   // The same bytes, the answer of nearly every lookup that finds its name.
-  if (a == b) return true;
-  std::size_t pa = 0, pb = 0;
+  const std::size_t n = std::min(a.size(), b.size());
+  const std::size_t differ = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+  if (differ == n && a.size() == b.size()) return true;
+  // The bytes both begin with are the same characters in both: the walk starts where the first
+  // difference starts a character in both texts (a byte that is no continuation byte always
+  // does), else at a character's start three bytes or more before it (where the bytes before
+  // it decide alone where characters start). Names of one surname decode only where they differ.
+  std::size_t pa = differ;
+  const auto continuation = [](std::string_view s, std::size_t i) {
+    return i < s.size() && IsContinuationByte(static_cast<unsigned char>(s[i]));
+  };
+  if (continuation(a, differ) || continuation(b, differ)) {
+    pa = differ >= 3 ? differ - 3 : 0;
+    while (!IsCharStart(a, pa)) --pa;
+  }
+  std::size_t pb = pa;
   while (pa < a.size() && pb < b.size()) {
     // Two ASCII bytes fold by themselves; only a multi-byte character needs decoding.
     const unsigned char xa = static_cast<unsigned char>(a[pa]), xb = static_cast<unsigned char>(b[pb]);
@@ -439,6 +453,8 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
     const char32_t ca = CharCodeAt(a, pa), cb = CharCodeAt(b, pb);
     if (ca == cb) continue;
     if (IsStrayCode(ca) || IsStrayCode(cb)) return false;
+    // Two different ideographs (U+4000 to U+9FFF, none with a case) differ without their cases.
+    if (ca >= 0x4000 && ca <= 0x9FFF && cb >= 0x4000 && cb <= 0x9FFF) return false;
     if (FoldUpper(ca) != FoldUpper(cb) || FoldLower(ca) != FoldLower(cb)) return false;
   }
   return pa == a.size() && pb == b.size();

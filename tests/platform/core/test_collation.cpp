@@ -29,6 +29,18 @@ std::vector<String> ListedLines(const TStrings& s) {
 
 int CollationSign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
+// What a Python script (after `import sys`) writes to the file argv[2], given Input in the
+// file argv[1]; empty, with a failure, when it does not run.
+String PythonAnswer(const String& Script, const String& Input) {
+  TempFolder dir;
+  dir.Write("input.txt", Input);
+  dir.Write("answer.py", "import sys\n" + Script);
+  TCommandRun run = RunCommand("/usr/bin/python3 " + Quoted(dir / "answer.py") + " " + Quoted(dir / "input.txt") + " " +
+                               Quoted(dir / "answer.txt"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  return run.ExitCode == 0 ? dir.Read("answer.txt") : String();
+}
+
 }  // namespace
 
 TEST(Collation, NamesSortInPinyinOrderByComparisonKeysAndSortedLists) {
@@ -195,26 +207,173 @@ TEST(CodePageOrder, TextsCompareAsTheirGb18030BytesDo) {
       {"ß", "α"},           {"１", "1"},          {"·", "张"},     {"中文z", "中文A"}, {"齐", "啊"},
       {"\x7F", "\xC2\x80"}, {"Ω", "Я"},
   };
-  TempFolder dir;
   String text;
   for (const auto& [a, b] : pairs) text += a + "\t" + b + "\n";
-  dir.Write("pairs.txt", text);
-  dir.Write("order.py",
-            "import sys\n"
-            "out = []\n"
-            "for line in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
-            "    a, b = (s.encode('gb18030') for s in line.split('\\t'))\n"
-            "    out.append(str((a > b) - (a < b)))\n"
-            "open(sys.argv[2], 'w').write(' '.join(out))\n");
-  TCommandRun run =
-      RunCommand("/usr/bin/python3 " + Quoted(dir / "order.py") + " " + Quoted(dir / "pairs.txt") + " " + Quoted(dir / "order.txt"));
-  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const String order = PythonAnswer(
+      "out = []\n"
+      "for line in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
+      "    a, b = (s.encode('gb18030') for s in line.split('\\t'))\n"
+      "    out.append(str((a > b) - (a < b)))\n"
+      "open(sys.argv[2], 'w').write(' '.join(out))\n",
+      text);
   String got;
   for (const auto& [a, b] : pairs) got += (got.empty() ? "" : " ") + std::to_string(CollationSign(CompareCodePageStr(a, b)));
-  EXPECT_EQ(got, dir.Read("order.txt"));
+  EXPECT_EQ(got, order);
   // Malformed bytes: equal only when the bytes are, opposite either way round.
   for (const auto& [a, b] : std::vector<std::pair<String, String>>{{"a\xFF", "a\xFE"}, {"\xE5\xBC", "\xE5\xBD"}, {"\xFF", "\xFF"}}) {
     EXPECT_EQ(CompareCodePageStr(a, b) == 0, a == b);
     EXPECT_EQ(CollationSign(CompareCodePageStr(a, b)), -CollationSign(CompareCodePageStr(b, a)));
   }
+}
+
+namespace {
+
+// The code page's order worked out as it was before its codes were kept in a table: the first
+// character that differs converted on the spot, here by the writer of text files in the code
+// page (GB18030, a stray byte as itself). The table must answer as this does for every pair.
+std::uint32_t ConvertedCode(std::string_view s, std::size_t pos, std::size_t length) {
+  const String bytes = Utf8ToTextFile(s.substr(pos, length), tfCodePage);
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < 4; ++i) code = code << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+  return code;
+}
+
+int ConvertingCompare(std::string_view a, std::string_view b) {
+  std::size_t p = 0;
+  for (;;) {
+    if (p == a.size() || p == b.size()) return a.size() == b.size() ? 0 : p == a.size() ? -1 : 1;
+    const std::size_t la = Utf8CharLen(a, p), lb = Utf8CharLen(b, p);
+    if (la == lb && a.compare(p, la, b, p, lb) == 0) {
+      p += la;
+      continue;
+    }
+    const std::uint32_t ca = ConvertedCode(a, p, la), cb = ConvertedCode(b, p, lb);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    return a.compare(p, la, b, p, lb) < 0 ? -1 : 1;
+  }
+}
+
+// Texts that share their beginnings, so that they differ anywhere in them: pieces of ASCII,
+// common and rarer Chinese, other characters of the basic plane, characters beyond it, stray
+// bytes and cut sequences, drawn at random. Outside: characters Python's GB18030 codec codes
+// otherwise than the system's (some private-use ones and the few the 2022 edition moved), so
+// that Python can say the order.
+std::vector<String> CodePageTexts(unsigned Seed, int Count, bool PythonCodes) {
+  std::mt19937 rng(Seed);
+  const auto pick = [&rng](std::uint32_t low, std::uint32_t high) {
+    return std::uniform_int_distribution<std::uint32_t>(low, high)(rng);
+  };
+  const auto coded = [&](char32_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    if (!PythonCodes) return true;
+    return !(c == 0x1E3F || (c >= 0x9FB4 && c <= 0x9FBB) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xFE10 && c <= 0xFE19));
+  };
+  const auto piece = [&]() -> String {
+    String s;
+    switch (pick(0, 7)) {
+      case 0: s += static_cast<char>(pick(1, 0x7F)); break;
+      case 1: AppendUtf8(s, U"张王李中文"[pick(0, 4)]); break;
+      case 2:
+      case 3:
+      case 4: {
+        static constexpr char32_t from[] = {0x4E00, 0x80, 0x800}, to[] = {0x9FFF, 0x7FF, 0xFFFF};
+        const int range = static_cast<int>(pick(0, 2));
+        char32_t c;
+        do c = pick(from[range], to[range]);
+        while (!coded(c));
+        AppendUtf8(s, c);
+        break;
+      }
+      case 5: AppendUtf8(s, pick(0x10000, 0x10FFFF)); break;
+      case 6: s += static_cast<char>(pick(0x80, 0xFF)); break;  // a stray byte, or part of a character with those beside it
+      default: {  // a character cut short
+        String c;
+        AppendUtf8(c, pick(0x4E00, 0x9FFF));
+        s = c.substr(0, pick(1, 2));
+      }
+    }
+    return s;
+  };
+  std::vector<String> texts;
+  String stem;
+  for (int i = 0; i < Count; ++i) {
+    if (pick(0, 3) == 0 || texts.empty()) stem.clear();
+    else stem = texts[pick(0, static_cast<std::uint32_t>(texts.size() - 1))].substr(0, pick(0, 9));
+    for (std::uint32_t k = pick(0, 3); k > 0; --k) stem += piece();
+    texts.push_back(stem);
+  }
+  return texts;
+}
+
+String HexOf(std::string_view s) {
+  static const char* const digits = "0123456789abcdef";
+  String h;
+  for (unsigned char c : s) h += digits[c >> 4], h += digits[c & 15];
+  return h;
+}
+
+}  // namespace
+
+TEST(CodePageOrder, EveryCharacterAndStrayByteOrdersAsItsConvertedCode) {
+  // All characters of the basic plane, the stray bytes, and characters beyond it: sorted by the
+  // comparison, each strictly before the next both by it and by the converted codes. Two
+  // orders that agree on neighbours of a sequence sorted by both agree on every pair.
+  std::vector<String> all;
+  for (char32_t c = 0; c < 0x10000; ++c)
+    if (!(c >= 0xD800 && c <= 0xDFFF)) AppendUtf8(all.emplace_back(), c);
+  for (int b = 0x80; b <= 0xFF; ++b) all.emplace_back(1, static_cast<char>(b));
+  for (char32_t c = 0x10000; c <= 0x10FFFF; c += 0x101) AppendUtf8(all.emplace_back(), c);
+  std::sort(all.begin(), all.end(), [](const String& a, const String& b) { return CompareCodePageStr(a, b) < 0; });
+  int disagree = 0;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const bool fine = CompareCodePageStr(all[i - 1], all[i]) < 0 && CompareCodePageStr(all[i], all[i - 1]) > 0 &&
+                      ConvertingCompare(all[i - 1], all[i]) < 0;
+    if (!fine && ++disagree <= 5) ADD_FAILURE() << HexOf(all[i - 1]) << " " << HexOf(all[i]);
+  }
+  EXPECT_EQ(disagree, 0);
+}
+
+TEST(CodePageOrder, GeneratedTextsCompareAsTheConvertingComparisonAndPythonSay) {
+  // Against the comparison that converts each character: every pair of neighbours and of
+  // random texts, both ways round.
+  const std::vector<String> texts = CodePageTexts(2026, 4000, false);
+  std::mt19937 rng(7);
+  int disagree = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j : {i + 1 < texts.size() ? i + 1 : 0, static_cast<std::size_t>(rng() % texts.size())}) {
+      const String &a = texts[i], &b = texts[j];
+      const int want = ConvertingCompare(a, b);
+      if ((CollationSign(CompareCodePageStr(a, b)) != want || CollationSign(CompareCodePageStr(b, a)) != -want) &&
+          ++disagree <= 5)
+        ADD_FAILURE() << HexOf(a) << " " << HexOf(b) << " want " << want;
+    }
+  EXPECT_EQ(disagree, 0);
+  // Against Python: each text read as UTF-8 with every stray byte kept as itself, each
+  // character's GB18030 code (a stray byte its own) as a number of four bytes, high first; the
+  // texts order as the lists of their codes, the shorter first where one begins the other.
+  const std::vector<String> sample = CodePageTexts(1998, 1500, true);
+  String pairs;
+  for (std::size_t i = 0; i + 1 < sample.size(); ++i) pairs += HexOf(sample[i]) + " " + HexOf(sample[i + 1]) + "\n";
+  const String answer = PythonAnswer(
+      "def codes(h):\n"
+      "    out = []\n"
+      "    for ch in bytes.fromhex(h).decode('utf-8', 'surrogateescape'):\n"
+      "        if 0xDC80 <= ord(ch) <= 0xDCFF:\n"
+      "            out.append((ord(ch) - 0xDC00) << 24)\n"
+      "        else:\n"
+      "            out.append(int.from_bytes(ch.encode('gb18030').ljust(4, b'\\0'), 'big'))\n"
+      "    return out\n"
+      "signs = []\n"
+      "for line in open(sys.argv[1]).read().split('\\n')[:-1]:\n"
+      "    a, b = (codes(h) for h in (line + ' ').split(' ')[:2])\n"
+      "    signs.append(str((a > b) - (a < b)))\n"
+      "open(sys.argv[2], 'w').write(' '.join(signs))\n",
+      pairs);
+  const std::vector<String> signs = SplitTrimmed(answer, ' ');
+  ASSERT_EQ(signs.size(), sample.size() - 1);
+  disagree = 0;
+  for (std::size_t i = 0; i + 1 < sample.size(); ++i)
+    if (std::to_string(CollationSign(CompareCodePageStr(sample[i], sample[i + 1]))) != signs[i] && ++disagree <= 5)
+      ADD_FAILURE() << HexOf(sample[i]) << " " << HexOf(sample[i + 1]) << " Python says " << signs[i];
+  EXPECT_EQ(disagree, 0);
 }

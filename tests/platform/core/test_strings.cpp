@@ -60,6 +60,9 @@ TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) 
       {"ab", "ABC", -1},               {"[x", "{x", -1},              {"Z", "\xC3\xA9", 1},  // é as e
       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},  {"x\xC3\xA9", "X\xC3\x89y", -1},
       {"\xC4\xB1", "I", 1},            {"a\xC4\xB1" "b", "AIB", 1},      {"合同a", "合同A", 0},
+      // Names of one surname differ at an ideograph (fang before na), or but for case further on,
+      // after the same bytes, in a character's first byte or in a later one.
+      {"张伟芳", "张伟娜", -1},         {"张伟芳x", "张伟芳X", 0},    {"刘\xC3\xA9", "刘\xC3\x89", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.a) + " / " + c.b);
