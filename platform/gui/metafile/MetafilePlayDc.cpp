@@ -245,6 +245,8 @@ void TRecordPlayer::MappingChanged() {
     ToOut = all;
     GlyphsToOut = upright;
   }
+  // Asserted here, where it is set, rather than after every record.
+  assert(FiniteTransform(ToOut));
   FAxisAligned = ToOut.type() <= QTransform::TxScale;
   ++FMappingSerial;
 }
@@ -324,7 +326,10 @@ void TRecordPlayer::SetLayout(std::uint32_t Flags) {
 }
 
 QPointF TRecordPlayer::OutExact(QPointF Logical) const {
-  const QPointF p = ToOut.map(Logical);
+  // Every point of every record comes here: an axis-aligned mapping (the usual one) is worked
+  // out inline, as the painter's general map would.
+  const QPointF p = FAxisAligned ? QPointF(Logical.x() * ToOut.m11() + ToOut.dx(), Logical.y() * ToOut.m22() + ToOut.dy())
+                                 : ToOut.map(Logical);
   return QPointF(ClampedCoord(p.x()), ClampedCoord(p.y()));
 }
 
@@ -490,7 +495,6 @@ void TRecordPlayer::CheckDc() const {
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
   assert(S.Clip.rectCount() <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
   assert(S.Meta.rectCount() <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
-  assert(FiniteTransform(ToOut));
   assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
   assert(FWork <= FBound);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));

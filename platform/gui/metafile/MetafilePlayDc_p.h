@@ -107,8 +107,9 @@ double PlayBound(std::size_t Bytes);
 // font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
 // taken; a clip region holds at most kMaxClipRects rectangles and is empty when there is no
-// clip; the mapping to the painter's pixels is finite and invertible; what a drawing can reach
-// lies within the device; the work done stays within the picture's bound.
+// clip; the mapping to the painter's pixels is finite and invertible (asserted where it is set,
+// the one place it changes); what a drawing can reach lies within the device; the work done
+// stays within the picture's bound.
 class TRecordPlayer {
 public:
   TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
