@@ -306,6 +306,11 @@ private:
   void SetPenAndBrush();
   // Before the painter draws: the clip synced, the mix mode set.
   void BeginDraw(int Rop2);
+  // On pixels, rectangles of a run of RECTANGLE records, each drawn with the pen and brush the
+  // painter has, wait here and go to the painter together (one call, the painter's pen and
+  // brush set up once): only while none covers a pixel another covers, so the order they are
+  // drawn in changes nothing. Anything else the player does to the painter gives them first.
+  void FlushRects();
 
   QPainter* FPainter = nullptr;
   std::vector<TKeptText>* FTexts = nullptr;
@@ -351,4 +356,7 @@ private:
   unsigned FMappingSerial = 0;      // counts the mapping's changes
   std::shared_ptr<const TPlayBrush> FPainterBrushOf;
   int FPainterRop2 = -1;
+  // The rectangles waiting (FlushRects) and the box of the pixels they cover.
+  std::vector<QRect> FRects;
+  QRect FRectsCover;
 };
