@@ -70,8 +70,6 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     FPainter->setRenderHint(QPainter::LosslessImageRendering, true);
     FPainter->setBackgroundMode(Qt::TransparentMode);
     FPainter->setOpacity(FPainter->opacity());
-    // The state the records' clip is set on, again and again.
-    FPainter->save();
   } else {
     FDeviceBounds = QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
   }
@@ -102,7 +100,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
 
 TRecordPlayer::~TRecordPlayer() {
   if (!FPainter) return;
-  FPainter->restore();
+  if (FClipLevel) FPainter->restore();
   FPainter->restore();
 }
 
@@ -481,8 +479,11 @@ void TRecordPlayer::SyncClip() {
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
   FPainterRop2 = -1;
-  FPainter->restore();
+  // The state the records' clip is set on, again and again: saved when a clip is first set (a
+  // restore writes a PDF page's whole state out, so a picture without one saves none).
+  if (FClipLevel) FPainter->restore();
   FPainter->save();
+  FClipLevel = true;
   if (S.Clipped) FPainter->setClipRegion(S.Clip, Qt::IntersectClip);
 }
 

@@ -330,6 +330,7 @@ private:
   bool FPainterClipped = false;
   QRegion FPainterClip;
   bool FClipStale = false;
+  bool FClipLevel = false;  // the painter's state saved for the records' clip (SyncClip)
   // The work charged so far and the picture's bound; whether a drawing was refused by it.
   double FWork = 0, FBound = 0;
   bool FOverBound = false;
