@@ -411,40 +411,19 @@ bool DrawRectanglesBitmap() {
 
 // ---------------------------------------------------------------- what the files hold
 
-std::string Run(const std::string& Command) {
-  std::string out;
-  if (FILE* p = ::popen(Command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
 // The report's PDF: its pages, its texts found by pdftotext and its images by pdfimages.
 bool CheckReportPdf(const char* Who, const std::string& File) {
-  const std::string text = Run("pdftotext '" + File + "' - 2>/dev/null");
+  const std::string text = bench::CommandOutput("pdftotext '" + File + "' - 2>/dev/null");
   int found = 0;
   for (int i = 1; i <= kPictures; ++i)
     found += (text.find("Picture " + std::to_string(i) + "\n") != std::string::npos) +
              (text.find("Total " + std::to_string(i * 37) + "\n") != std::string::npos);
-  const std::string images = Run("pdfimages -list '" + File + "' 2>/dev/null");
+  const std::string images = bench::CommandOutput("pdfimages -list '" + File + "' 2>/dev/null");
   const int imageLines = std::max(0, int(std::count(images.begin(), images.end(), '\n')) - 2);
-  const std::string info = Run("pdfinfo '" + File + "' 2>/dev/null");
-  const std::size_t at = info.find("Pages:");
-  const int pages = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+  const int pages = bench::PdfPages(File);
   std::printf("%s: %d page(s), %d of %d texts found by pdftotext, %d images, %lld bytes\n", Who, pages, found,
               2 * kPictures, imageLines, (long long)std::filesystem::file_size(File));
   return pages == kPages && found == 2 * kPictures && imageLines == 0;
-}
-
-// How many rectangles a PDF draws: its "re" operators, in the text qpdf writes out.
-long PdfRectangles(const std::string& File) {
-  const std::string open = File + ".qdf";
-  Run("qpdf --qdf --object-streams=disable '" + File + "' '" + open + "' 2>/dev/null");
-  const long count = std::atol(Run("grep -a -c ' re$' '" + open + "'").c_str());
-  std::filesystem::remove(open);
-  return count;
 }
 
 bool CheckOutputs() {
@@ -458,7 +437,8 @@ bool CheckOutputs() {
   }
   {
     const std::string ours = Temp("check-rects.pdf"), peer = Temp("check-rects-peer.pdf");
-    const long played = PlayOntoPdf(ours) ? PdfRectangles(ours) : -1, drawn = DrawRectanglesPdf(peer) ? PdfRectangles(peer) : -1;
+    const long played = PlayOntoPdf(ours) ? bench::PdfRectangles(ours) : -1,
+               drawn = DrawRectanglesPdf(peer) ? bench::PdfRectangles(peer) : -1;
     std::printf("1,000,000 rectangles to PDF: %ld rectangles by qpdf played, %ld drawn by the peer\n", played, drawn);
     ok = ok && played >= kRectangles && drawn >= kRectangles;
     std::filesystem::remove(ours);
