@@ -83,13 +83,16 @@ public:
   void SetBinaries(TXmlBinaries* Value) { FBinaries = Value; }
   void SetStream(TStream* Value) { FStream = Value; }
 
-  // A binary value's digits, or the value kept beside the text.
+  // A binary value's digits, or the value kept beside the text. An element kept in memory
+  // (a copy, a source object, a prepared page) keeps every value as its bytes, however small:
+  // a picture's bytes would otherwise be spelt in digits and read back at every copy and at
+  // every page built for printing.
   void AppendBinary(const TBytePieces& Bytes) {
+    if (FBinaries && !Bytes.Empty()) {
+      FBinaries->push_back({Length(), Bytes});
+      return;
+    }
     if (2 * Bytes.Size() >= MinXmlBinaryDigits) {
-      if (FBinaries) {
-        FBinaries->push_back({Length(), Bytes});
-        return;
-      }
       if (FStream) {
         FStream->WriteBuffer(FBegin, static_cast<Int64>(Length()));
         Clear();
