@@ -1,16 +1,24 @@
-// Printing metafiles: a report of 200 distinct EMFs (10 A4 pages of 20 pictures, each picture
-// a drawing of a rectangle, an ellipse and a line of text, distinct by its colours) printed to
-// the PDF printer — from putting the pictures into the report (their reading is forgotten
-// between runs, so each run reads them) to the finished file — against bare QPainter drawing
-// the same primitives: the player's own calls for each picture, recorded once into a QPicture
-// before timing, replayed onto a QPdfWriter at the same places (goal 1.2 x). Before timing,
-// both PDFs are read back by pdftotext and pdfimages, and the program says whether each holds
-// the 200 texts and no image.
+// Metafiles to PDF (and to a bitmap) against bare drawing: QPainter drawing the same shapes,
+// with the same pens, brushes and text, from the generator's own list — the drawing a program
+// that knew the shapes would do.
+// - A report of 200 distinct EMFs (10 A4 pages of 20 pictures; each picture a panel, an
+//   ellipse, a triangle, a chart line and two texts, distinct by its colours and its line)
+//   saved as a report file. The whole run: the file read, the report prepared and printed to
+//   the PDF printer (goal 1.5 x); printing alone: the report read and prepared before the
+//   clock starts, its pictures' readings forgotten, printed (goal 1.2 x). The peer draws each
+//   picture's shapes at the same place of the same page onto a PDF writer of the same
+//   resolution, into a file, reading nothing but its list.
+// - An EMF of 1,000,000 rectangles (24 MB) read and played into a square on an A4 page of a
+//   PDF writer at 600 dpi, and onto a bitmap of 1000 × 1000 pixels; the peer draws the same
+//   rectangles with the same pen and brush onto the same device (goal 1.3 x each).
+// Before timing, the program checks what both sides wrote: both PDFs of the report hold the 400
+// texts (pdftotext) and no image (pdfimages), both PDFs of the rectangles draw every rectangle
+// (qpdf), and both bitmaps are the same pixels. Both sides of each pair run on this thread;
+// the time is the thread's processor time (the machine is shared).
 #include "BenchPdf.h"
 #include "BenchUtil.h"
-#include "MetafileSamples.h"
+#include "MetafileWriter.h"
 
-#include "core/Streams.h"
 #include "gui/Application.h"
 #include "gui/Graphics_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
@@ -21,196 +29,517 @@
 #include "report/model/frxPages.h"
 #include "report/model/frxShapes.h"
 #include "report/store/frxPreviewPages.h"
+#include "core/Streams.h"
 
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
-#include <QtGui/QPicture>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kPages = 10, kPerPage = 20, kColumns = 4;
-constexpr double kWidth = 160, kHeight = 80, kGap = 20;  // a picture's box, in report pixels (96 dpi)
+using metafile_writer::Rgb;
+using metafile_writer::TPoint16;
 
-// The N-th picture: the sample's drawing in colours of its own, and its number as text.
-String Picture(int N) {
-  using metafile_samples::Rgb;
-  const std::string label = "Picture " + std::to_string(N);
-  return metafile_samples::EmfWithText(std::u16string(label.begin(), label.end()), Rgb(255, N % 256, N / 256),
-                                       Rgb(0, N % 256, 255));
+// ---------------------------------------------------------------- the generator
+
+// A shape of a picture, in its logical units (pixels at 96 dpi). Rectangles and ellipses span
+// From to To, their right and bottom edges outside; a text stands with its cell's top-left at
+// From. A pen of width 0 or 1 is one device pixel wide; Pen false: no outline; Brush false:
+// no fill.
+struct TShape {
+  enum TKind { Rectangle, Ellipse, Polygon, Polyline, Label } Kind;
+  std::vector<TPoint16> Points{};
+  bool Pen = true;
+  int PenWidth = 1;
+  std::uint32_t PenColour = 0;
+  bool Brush = false;
+  std::uint32_t BrushColour = 0;
+  std::u16string Text{};
+  int FontHeight = 0, Weight = 400;  // the em, in logical units
+  std::u16string Face{};
+  std::uint32_t TextColour = 0;
+};
+
+constexpr int kPictureWidth = 200, kPictureHeight = 100;
+
+// The N-th picture's shapes: a panel, an ellipse, a triangle, a chart line through 12 points
+// and two texts, its colours and its line its own.
+std::vector<TShape> PictureShapes(int N) {
+  std::vector<TShape> s;
+  s.push_back({.Kind = TShape::Rectangle, .Points = {{0, 0}, {200, 100}}, .PenColour = 0, .Brush = true,
+               .BrushColour = Rgb(255, 250, N % 256)});
+  s.push_back({.Kind = TShape::Ellipse, .Points = {{130, 8}, {192, 58}}, .Pen = false, .Brush = true,
+               .BrushColour = Rgb(0, N % 256, 255)});
+  s.push_back({.Kind = TShape::Polygon, .Points = {{10, 94}, {50, 62}, {90, 94}}, .PenColour = Rgb(N % 256, 0, 0),
+               .Brush = true, .BrushColour = Rgb(255, (N * 7) % 256, 0)});
+  TShape line{.Kind = TShape::Polyline, .PenWidth = 2, .PenColour = Rgb(0, 100, N % 256)};
+  for (int i = 0; i < 12; ++i) line.Points.push_back({100 + i * 8, 90 - (N * 13 + i * 29) % 30});
+  s.push_back(line);
+  const std::string title = "Picture " + std::to_string(N), total = "Total " + std::to_string(N * 37);
+  s.push_back({.Kind = TShape::Label, .Points = {{10, 8}}, .Text = std::u16string(title.begin(), title.end()),
+               .FontHeight = 20, .Face = u"Arial"});
+  s.push_back({.Kind = TShape::Label, .Points = {{10, 36}}, .Text = std::u16string(total.begin(), total.end()),
+               .FontHeight = 14, .Weight = 700, .Face = u"Arial", .TextColour = Rgb(128, 0, 0)});
+  return s;
 }
 
-const std::vector<String>& Pictures() {
-  static const std::vector<String> pictures = [] {
-    std::vector<String> out;
-    for (int i = 0; i < kPages * kPerPage; ++i) out.push_back(Picture(i + 1));
-    return out;
+QColor ColourOf(std::uint32_t C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
+
+QFont FontOf(const TShape& S) {
+  QFont f(QString::fromStdU16String(S.Face));
+  f.setPixelSize(S.FontHeight);
+  f.setWeight(QFont::Weight(S.Weight));
+  return f;
+}
+
+// The advances of a text in its font, whole logical units, as a program's recording writes them.
+std::vector<int> Advances(const TShape& S) {
+  const QFontMetricsF metrics(FontOf(S));
+  std::vector<int> dx;
+  for (char16_t c : S.Text) dx.push_back(int(std::lround(metrics.horizontalAdvance(QChar(c)))));
+  return dx;
+}
+
+// The shapes as an EMF, as a program drawing them on a metafile's device context records them:
+// each shape's pen and brush (or font) made, selected, used and deleted.
+String EmfOf(const std::vector<TShape>& Shapes) {
+  metafile_writer::TEmfWriter w;
+  constexpr int kNullPen = 8, kNullBrush = 5, kBlackPen = 7, kWhiteBrush = 0;
+  constexpr std::uint32_t kStock = 0x80000000u;
+  w.BkMode(1);
+  for (const TShape& s : Shapes) {
+    if (s.Kind == TShape::Label) {
+      const int font = w.Font(-s.FontHeight, 0, s.Weight, s.Face);
+      w.Select(font);
+      w.TextColour(s.TextColour);
+      String chars;
+      for (char16_t c : s.Text) metafile_writer::Put16(chars, c);
+      w.TextRecord(84, s.Points[0].X, s.Points[0].Y, chars, int(s.Text.size()), Advances(s));
+      w.Select(int(kStock | 13));  // SYSTEM_FONT
+      w.Record(40, {font});       // DELETEOBJECT
+      continue;
+    }
+    const int pen = s.Pen ? w.Pen(0, s.PenWidth, s.PenColour) : 0;
+    const int brush = s.Brush ? w.Brush(0, s.BrushColour) : 0;
+    w.Select(s.Pen ? pen : int(kStock | kNullPen));
+    w.Select(s.Brush ? brush : int(kStock | kNullBrush));
+    const TPoint16 a = s.Points[0];
+    switch (s.Kind) {
+      case TShape::Rectangle: w.Rectangle(a.X, a.Y, s.Points[1].X, s.Points[1].Y); break;
+      case TShape::Ellipse: w.Ellipse(a.X, a.Y, s.Points[1].X, s.Points[1].Y); break;
+      case TShape::Polygon: w.Polygon(s.Points); break;
+      case TShape::Polyline: {
+        String b;
+        for (int v : {0, 0, -1, -1}) metafile_writer::Put32(b, v);
+        metafile_writer::Put32(b, std::int64_t(s.Points.size()));
+        for (const TPoint16& p : s.Points) {
+          metafile_writer::Put32(b, p.X);
+          metafile_writer::Put32(b, p.Y);
+        }
+        w.Record(4, b);  // POLYLINE
+        break;
+      }
+      case TShape::Label: break;
+    }
+    w.Select(int(kStock | kBlackPen));
+    w.Select(int(kStock | kWhiteBrush));
+    if (s.Pen) w.Record(40, {pen});
+    if (s.Brush) w.Record(40, {brush});
+  }
+  return w.Bytes(kPictureWidth, kPictureHeight);
+}
+
+// The peer: the shapes drawn into Target (in the painter's coordinates) by a program that knows
+// them, with the same pens, brushes and text.
+void DrawShapes(QPainter& P, const std::vector<TShape>& Shapes, const QRectF& Target) {
+  P.save();
+  P.translate(Target.topLeft());
+  P.scale(Target.width() / kPictureWidth, Target.height() / kPictureHeight);
+  for (const TShape& s : Shapes) {
+    const QPointF a(s.Points[0].X, s.Points[0].Y);
+    if (s.Kind == TShape::Label) {
+      const QFont font = FontOf(s);
+      P.setFont(font);
+      P.setPen(ColourOf(s.TextColour));
+      P.drawText(a + QPointF(0, QFontMetricsF(font).ascent()), QString::fromStdU16String(s.Text));
+      continue;
+    }
+    QPen pen(Qt::NoPen);
+    if (s.Pen) {
+      pen = QPen(ColourOf(s.PenColour), s.PenWidth > 1 ? s.PenWidth : 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    }
+    P.setPen(pen);
+    P.setBrush(s.Brush ? QBrush(ColourOf(s.BrushColour)) : QBrush(Qt::NoBrush));
+    QPolygonF points;
+    for (const TPoint16& p : s.Points) points << QPointF(p.X, p.Y);
+    switch (s.Kind) {
+      case TShape::Rectangle: P.drawRect(QRectF(points[0], points[1])); break;
+      case TShape::Ellipse: P.drawEllipse(QRectF(points[0], points[1])); break;
+      case TShape::Polygon: P.drawPolygon(points); break;
+      case TShape::Polyline: P.drawPolyline(points); break;
+      case TShape::Label: break;
+    }
+  }
+  P.restore();
+}
+
+// ---------------------------------------------------------------- the report of 200 pictures
+
+constexpr int kPages = 10, kPerPage = 20, kColumns = 4, kPictures = kPages * kPerPage;
+constexpr double kBoxWidth = 160, kBoxHeight = 80, kGap = 20;  // a picture's box, report pixels (96 dpi)
+
+struct TPictures {
+  std::vector<std::vector<TShape>> Shapes;  // the peer's list
+  std::vector<String> Emf;                  // the same drawn as EMFs
+};
+
+const TPictures& Pictures() {
+  static const TPictures pictures = [] {
+    TPictures p;
+    for (int i = 1; i <= kPictures; ++i) {
+      p.Shapes.push_back(PictureShapes(i));
+      p.Emf.push_back(EmfOf(p.Shapes.back()));
+    }
+    return p;
   }();
   return pictures;
 }
 
 QRectF Box(int I) {
   const int at = I % kPerPage;
-  return {(at % kColumns) * (kWidth + kGap), (at / kColumns) * (kHeight + kGap), kWidth, kHeight};
+  return {(at % kColumns) * (kBoxWidth + kGap), (at / kColumns) * (kBoxHeight + kGap), kBoxWidth, kBoxHeight};
 }
 
-std::filesystem::path OutputFolder() {
-  static const std::filesystem::path folder = [] {
-    auto p = std::filesystem::temp_directory_path() / ("kelm-bench-metafiles-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
+std::string Temp(const std::string& Name) { return bench::ProcessTempFile(Name); }
+
+// The report file: 10 A4 pages without margins, each a title band of 20 picture objects.
+std::string ReportFile() {
+  static const std::string file = [] {
+    const std::string f = Temp("metafiles.fr3");
+    TfrxReport report{nullptr};
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.PrintOptions()->SetShowDialog(false);
+    for (int page = 0; page < kPages; ++page) {
+      auto* p = new TfrxReportPage(&report);
+      p->SetName("Page" + std::to_string(page + 1));
+      p->SetPaperSize(9);
+      for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
+                       &TfrxReportPage::SetBottomMargin})
+        (p->*set)(0);
+      auto* title = new TfrxReportTitle(p);
+      title->SetName("Title" + std::to_string(page + 1));
+      title->SetBounds(0, 0, 718, 500);
+      for (int i = page * kPerPage; i < (page + 1) * kPerPage; ++i) {
+        auto* v = new TfrxPictureView(title);
+        v->SetName("Picture" + std::to_string(i + 1));
+        const QRectF box = Box(i);
+        v->SetBounds(box.x(), box.y(), box.width(), box.height());
+        TStringStream bytes(Pictures().Emf[std::size_t(i)]);
+        bytes.SetPosition(0);
+        v->LoadPictureFromStream(&bytes);
+      }
+    }
+    report.SaveToFile(f);
+    ForgetReadMetafiles();
+    return f;
   }();
-  return folder;
+  return file;
 }
 
-using bench::TPdfOnly;
+// Ours, the whole run: the report read from its file, prepared and printed to File.
+bool LoadReport(TfrxReport& Report) {
+  Report.EngineOptions()->SetNewSilentMode(simSilent);
+  if (!Report.LoadFromFile(ReportFile())) return false;
+  Report.PrintOptions()->SetShowDialog(false);
+  return Report.Prepare();
+}
 
-// Ours: the report made, its pictures put in, prepared and printed to File.
-bool PrintReport(const std::filesystem::path& File) {
+bool PrintPrepared(TfrxReport& Report, const std::string& File) {
+  ReportPrinters()->CurrentPrinter()->OutputFileName = File;
+  return static_cast<TfrxPreviewPages*>(Report.PreviewPages())->Print();
+}
+
+bool WholeRun(const std::string& File) {
   ForgetReadMetafiles();
   TfrxReport report{nullptr};
-  report.EngineOptions()->SetNewSilentMode(simSilent);
-  report.PrintOptions()->SetShowDialog(false);
-  for (int page = 0; page < kPages; ++page) {
-    auto* p = new TfrxReportPage(&report);
-    p->SetName("Page" + std::to_string(page + 1));
-    p->SetPaperSize(9);
-    for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
-                     &TfrxReportPage::SetBottomMargin})
-      (p->*set)(0);
-    auto* title = new TfrxReportTitle(p);
-    title->SetName("Title" + std::to_string(page + 1));
-    title->SetBounds(0, 0, 718, 500);
-    for (int i = page * kPerPage; i < (page + 1) * kPerPage; ++i) {
-      auto* v = new TfrxPictureView(title);
-      v->SetName("Picture" + std::to_string(i + 1));
-      const QRectF box = Box(i);
-      v->SetBounds(box.x(), box.y(), box.width(), box.height());
-      TStringStream bytes(Pictures()[std::size_t(i)]);
-      bytes.SetPosition(0);
-      v->LoadPictureFromStream(&bytes);
-    }
-  }
-  if (!report.Prepare()) return false;
-  ReportPrinters()->CurrentPrinter()->OutputFileName = File.string();
-  return static_cast<TfrxPreviewPages*>(report.PreviewPages())->Print();
+  return LoadReport(report) && PrintPrepared(report, File);
 }
 
 constexpr double kScale = 600.0 / 96;  // report pixels to the PDF writer's at 600 dpi
-constexpr int kPageWidth = 4961, kPageHeight = 7016;  // A4 at 600 dpi
 
-// Picture I's place on its page in the PDF writer's pixels.
-QRectF PageBox(int I) {
-  const QRectF box = Box(I);
-  return {box.x() * kScale, box.y() * kScale, box.width() * kScale, box.height() * kScale};
+void SetA4(QPdfWriter& Writer) {
+  Writer.setResolution(600);
+  Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 }
 
-// The player's calls for each picture, recorded once where the picture goes on its page.
-const std::vector<QPicture>& Recorded() {
-  static const std::vector<QPicture> recorded = [] {
-    std::vector<QPicture> out(Pictures().size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const String& bytes = Pictures()[i];
-      const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
-      if (!records->Error().empty()) continue;  // an empty picture: the check below tells
-      // The picture's device is the page: what lies outside a device is not drawn.
-      out[i].setBoundingRect(QRect(0, 0, kPageWidth, kPageHeight));
-      QPainter painter(&out[i]);
-      records->Render(painter, PageBox(int(i)));
-    }
-    return out;
-  }();
-  return recorded;
-}
-
-// The peer: the recorded calls replayed onto a PDF writer's pages.
-bool PrintBare(const std::filesystem::path& File) {
-  QPdfWriter writer(QString::fromStdString(File.string()));
-  writer.setResolution(600);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+// The peer: every picture's shapes drawn at its place on its page.
+bool DrawPeer(const std::string& File) {
+  QPdfWriter writer(QString::fromStdString(File));
+  SetA4(writer);
   QPainter painter(&writer);
-  // A picture replays scaled from its own resolution to the device's: the calls were recorded
-  // in the writer's pixels already.
-  const QPicture& any = Recorded().front();
-  painter.scale(qreal(any.logicalDpiX()) / writer.logicalDpiX(), qreal(any.logicalDpiY()) / writer.logicalDpiY());
-  for (int i = 0; i < kPages * kPerPage; ++i) {
+  for (int i = 0; i < kPictures; ++i) {
     if (i > 0 && i % kPerPage == 0) writer.newPage();
-    painter.drawPicture(0, 0, Recorded()[std::size_t(i)]);
+    const QRectF box = Box(i);
+    DrawShapes(painter, Pictures().Shapes[std::size_t(i)],
+               QRectF(box.x() * kScale, box.y() * kScale, box.width() * kScale, box.height() * kScale));
   }
   return painter.end();
 }
 
-// What a reader of the PDF finds: its texts "Picture <n>" and its images.
-void Check(const char* Who, const std::filesystem::path& File) {
-  auto run = [](const std::string& Command) {
-    String out;
-    if (FILE* p = ::popen(Command.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  };
-  const String text = run("pdftotext '" + File.string() + "' - 2>/dev/null");
-  int found = 0;
-  for (int i = 1; i <= kPages * kPerPage; ++i) found += text.find("Picture " + std::to_string(i) + "\n") != String::npos;
-  const String images = run("pdfimages -list '" + File.string() + "' 2>/dev/null");
-  const int imageLines = int(std::count(images.begin(), images.end(), '\n')) - 2;
-  std::printf("%s: %d of %d picture texts found by pdftotext, %d images, %lld bytes\n", Who, found,
-              kPages * kPerPage, std::max(0, imageLines), (long long)std::filesystem::file_size(File));
+// ---------------------------------------------------------------- 1,000,000 rectangles
+
+constexpr int kRectangles = 1000000, kSide = 1000;
+
+// The i-th rectangle: rows of 4-pixel cells over the picture, again and again (right and
+// bottom outside it).
+QRect Cell(int I) {
+  const int x = (I % 250) * 4, y = (I / 250) % 250 * 4;
+  return QRect(QPoint(x, y), QPoint(x + 3, y + 3));
 }
 
-void BM_PrintMetafiles(benchmark::State& state) {
-  auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
-  ResetReportPrinters();
-  const auto ours = OutputFolder() / "metafiles.pdf", bare = OutputFolder() / "metafiles-bare.pdf";
-  bench::MeasurePair(
-      state,
-      [&] {
-        if (PrintReport(ours)) return true;
-        state.SkipWithError("printing failed");
-        return false;
-      },
-      [&] {
-        if (PrintBare(bare)) return true;
-        state.SkipWithError("the peer failed");
-        return false;
-      });
-  SetPrinterSource(std::move(old));
-  ResetReportPrinters();
+// The EMF, written straight into its bytes: a green brush selected, the rectangles, the end.
+const std::shared_ptr<const TBytes>& RectanglesEmf() {
+  static const std::shared_ptr<const TBytes> file = [] {
+    constexpr std::size_t header = 108, brush = 24, select = 12, rect = 24, eof = 20;
+    auto bytes = std::make_shared<TBytes>(header + brush + select + rect * kRectangles + eof);
+    TBytes& b = *bytes;
+    std::size_t at = 0;
+    auto put = [&](std::uint32_t v) {
+      std::memcpy(b.data() + at, &v, 4);
+      at += 4;
+    };
+    for (std::uint32_t v : {1u, std::uint32_t(header), 0u, 0u, std::uint32_t(kSide - 1), std::uint32_t(kSide - 1), 0u,
+                            0u, std::uint32_t(kSide * 2540 / 96), std::uint32_t(kSide * 2540 / 96), 0x464D4520u,
+                            0x10000u, std::uint32_t(b.size()), std::uint32_t(kRectangles + 4), 2u, 0u, 0u, 0u, 1920u,
+                            1080u, 508u, 286u, 0u, 0u, 0u, 508000u, 285750u})
+      put(v);
+    for (std::uint32_t v : {39u, 24u, 1u, 0u, 0x008000u, 0u, 37u, 12u, 1u}) put(v);
+    for (int i = 0; i < kRectangles; ++i) {
+      const QRect r = Cell(i);
+      for (std::uint32_t v : {43u, 24u, std::uint32_t(r.left()), std::uint32_t(r.top()), std::uint32_t(r.right() + 1),
+                              std::uint32_t(r.bottom() + 1)})
+        put(v);
+    }
+    for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u}) put(v);
+    return std::shared_ptr<const TBytes>(std::move(bytes));
+  }();
+  return file;
 }
-BENCHMARK(BM_PrintMetafiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Where the picture goes on the A4 page at 600 dpi: a square of 718 report pixels inside a
+// margin of 10 mm.
+QRectF PageSquare() {
+  const double margin = 10 * 600 / 25.4;
+  return {margin, margin, 718 * kScale, 718 * kScale};
+}
+
+bool PlayOntoPdf(const std::string& File) {
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(RectanglesEmf());
+  if (!records->Error().empty()) return false;
+  QPdfWriter writer(QString::fromStdString(File));
+  SetA4(writer);
+  QPainter painter(&writer);
+  records->Render(painter, PageSquare());
+  return painter.end();
+}
+
+const std::vector<QRect>& Cells() {
+  static const std::vector<QRect> cells = [] {
+    std::vector<QRect> out;
+    out.reserve(kRectangles);
+    for (int i = 0; i < kRectangles; ++i) out.push_back(Cell(i));
+    return out;
+  }();
+  return cells;
+}
+
+// The peer on paper: the rectangles in the picture's units, mapped onto the square by the
+// program itself (QPainter's fast path: with a scaling transform the PDF engine writes each
+// rectangle as a path of five points instead of one "re").
+bool DrawRectanglesPdf(const std::string& File) {
+  QPdfWriter writer(QString::fromStdString(File));
+  SetA4(writer);
+  QPainter painter(&writer);
+  const QRectF square = PageSquare();
+  const double scale = square.width() / kSide;
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(QColor(0, 128, 0));
+  for (const QRect& r : Cells())
+    painter.drawRect(QRectF(square.left() + r.left() * scale, square.top() + r.top() * scale, r.width() * scale,
+                            r.height() * scale));
+  return painter.end();
+}
+
+QImage& Bitmap() {
+  static QImage image(kSide, kSide, QImage::Format_RGB32);
+  return image;
+}
+
+bool PlayOntoBitmap() {
+  Bitmap().fill(Qt::white);
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(RectanglesEmf());
+  if (!records->Error().empty()) return false;
+  QPainter painter(&Bitmap());
+  records->Render(painter, QRectF(0, 0, kSide, kSide));
+  return true;
+}
+
+// The peer on pixels: each rectangle's outline through its pixels from left to right - 1, as
+// GDI draws it.
+bool DrawRectanglesBitmap() {
+  Bitmap().fill(Qt::white);
+  QPainter painter(&Bitmap());
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(QColor(0, 128, 0));
+  for (const QRect& r : Cells()) painter.drawRect(r.adjusted(0, 0, -1, -1));
+  return true;
+}
+
+// ---------------------------------------------------------------- what the files hold
+
+// The report's PDF: its pages, its texts found by pdftotext and its images by pdfimages.
+bool CheckReportPdf(const char* Who, const std::string& File) {
+  const std::string text = bench::CommandOutput("pdftotext '" + File + "' - 2>/dev/null");
+  int found = 0;
+  for (int i = 1; i <= kPictures; ++i)
+    found += (text.find("Picture " + std::to_string(i) + "\n") != std::string::npos) +
+             (text.find("Total " + std::to_string(i * 37) + "\n") != std::string::npos);
+  const std::string images = bench::CommandOutput("pdfimages -list '" + File + "' 2>/dev/null");
+  const int imageLines = std::max(0, int(std::count(images.begin(), images.end(), '\n')) - 2);
+  const int pages = bench::PdfPages(File);
+  std::printf("%s: %d page(s), %d of %d texts found by pdftotext, %d images, %lld bytes\n", Who, pages, found,
+              2 * kPictures, imageLines, (long long)std::filesystem::file_size(File));
+  return pages == kPages && found == 2 * kPictures && imageLines == 0;
+}
+
+bool CheckOutputs() {
+  bool ok = true;
+  {
+    const std::string ours = Temp("check.pdf"), peer = Temp("check-peer.pdf");
+    ok = WholeRun(ours) && CheckReportPdf("report", ours) && ok;
+    ok = DrawPeer(peer) && CheckReportPdf("peer", peer) && ok;
+    std::filesystem::remove(ours);
+    std::filesystem::remove(peer);
+  }
+  {
+    const std::string ours = Temp("check-rects.pdf"), peer = Temp("check-rects-peer.pdf");
+    const long played = PlayOntoPdf(ours) ? bench::PdfRectangles(ours) : -1,
+               drawn = DrawRectanglesPdf(peer) ? bench::PdfRectangles(peer) : -1;
+    std::printf("1,000,000 rectangles to PDF: %ld rectangles by qpdf played, %ld drawn by the peer\n", played, drawn);
+    ok = ok && played >= kRectangles && drawn >= kRectangles;
+    std::filesystem::remove(ours);
+    std::filesystem::remove(peer);
+  }
+  PlayOntoBitmap();
+  const QImage played = Bitmap().copy();
+  DrawRectanglesBitmap();
+  const bool same = played == Bitmap();
+  std::printf("1,000,000 rectangles onto a bitmap: %s\n", same ? "the same pixels" : "the pixels differ");
+  return ok && same;
+}
+
+// ---------------------------------------------------------------- timing
+
+constexpr bench::TPairOptions kCpu{.CpuTime = true};
+
+template <class F> auto Failing(benchmark::State& State, const char* Why, F Side) {
+  return [&State, Why, Side] {
+    if (Side()) return true;
+    State.SkipWithError(Why);
+    return false;
+  };
+}
+
+void BM_ReportWholeRun(benchmark::State& state) {
+  const std::string ours = Temp("ours.pdf"), peer = Temp("peer.pdf");
+  bench::MeasurePair(state, Failing(state, "the report failed", [&] { return WholeRun(ours); }),
+                     Failing(state, "the peer failed", [&] { return DrawPeer(peer); }), kCpu);
+  std::filesystem::remove(ours);
+  std::filesystem::remove(peer);
+}
+BENCHMARK(BM_ReportWholeRun)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Printing alone: the report read and prepared, its pictures' readings forgotten, before the
+// clock starts.
+void BM_ReportPrint(benchmark::State& state) {
+  const std::string ours = Temp("ours.pdf"), peer = Temp("peer.pdf");
+  auto print = [&]() -> double {
+    TfrxReport report{nullptr};
+    if (!LoadReport(report)) return -1;
+    ForgetReadMetafiles();
+    const double start = bench::PairClockSeconds(true);
+    if (!PrintPrepared(report, ours)) return -1;
+    return bench::PairClockSeconds(true) - start;
+  };
+  auto checked = [&state, print] {
+    const double s = print();
+    if (s < 0) state.SkipWithError("the report failed");
+    return s;
+  };
+  bench::MeasurePair(state, checked, Failing(state, "the peer failed", [&] { return DrawPeer(peer); }), kCpu);
+  std::filesystem::remove(ours);
+  std::filesystem::remove(peer);
+}
+BENCHMARK(BM_ReportPrint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RectanglesPdf(benchmark::State& state) {
+  const std::string ours = Temp("rects.pdf"), peer = Temp("rects-peer.pdf");
+  bench::MeasurePair(state, Failing(state, "the player failed", [&] { return PlayOntoPdf(ours); }),
+                     Failing(state, "the peer failed", [&] { return DrawRectanglesPdf(peer); }), kCpu);
+  std::filesystem::remove(ours);
+  std::filesystem::remove(peer);
+}
+BENCHMARK(BM_RectanglesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RectanglesBitmap(benchmark::State& state) {
+  bench::MeasurePair(state, Failing(state, "the player failed", PlayOntoBitmap), DrawRectanglesBitmap, kCpu);
+}
+BENCHMARK(BM_RectanglesBitmap)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   InitApplication(argc, argv);
-  {
-    auto old = SetPrinterSource(std::make_unique<TPdfOnly>());
-    ResetReportPrinters();
-    const auto ours = OutputFolder() / "check.pdf", bare = OutputFolder() / "check-bare.pdf";
-    if (PrintReport(ours)) Check("report", ours);
-    if (PrintBare(bare)) Check("peer", bare);
-    SetPrinterSource(std::move(old));
-    ResetReportPrinters();
+  auto old = SetPrinterSource(std::make_unique<bench::TPdfOnly>());
+  ResetReportPrinters();
+  const bool sound = CheckOutputs();
+  int result = 1;
+  if (sound) {
+    result = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
+      bench::PrintTimeRatio(times, "BM_ReportWholeRun",
+                            "200 distinct metafiles: the report file read, prepared and printed to PDF / bare QPainter "
+                            "drawing their shapes onto QPdfWriter",
+                            1.5);
+      bench::PrintTimeRatio(times, "BM_ReportPrint",
+                            "200 distinct metafiles: the prepared report printed to PDF / bare QPainter drawing their "
+                            "shapes onto QPdfWriter",
+                            1.2);
+      bench::PrintTimeRatio(times, "BM_RectanglesPdf",
+                            "an EMF of 1,000,000 rectangles read and played onto a PDF page / bare QPainter drawing "
+                            "them onto QPdfWriter",
+                            1.3);
+      bench::PrintTimeRatio(times, "BM_RectanglesBitmap",
+                            "an EMF of 1,000,000 rectangles read and played onto a bitmap / bare QPainter drawing them",
+                            1.3);
+    });
+  } else {
+    std::fprintf(stderr, "the two sides did not write the same drawing: nothing is timed\n");
   }
-  const int result = bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
-    bench::PrintTimeRatio(times, "BM_PrintMetafiles",
-                          "printing a report of 200 distinct metafiles to PDF against QPainter replaying their "
-                          "drawing calls onto QPdfWriter",
-                          1.2);
-  });
-  std::error_code e;
-  std::filesystem::remove_all(OutputFolder(), e);
+  SetPrinterSource(std::move(old));
+  std::filesystem::remove(ReportFile());
   return result;
 }

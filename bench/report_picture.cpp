@@ -114,32 +114,6 @@ bool PlayerAlone(const std::shared_ptr<const TBytes>& Picture, const std::string
   return painter.end();
 }
 
-std::string Run(const std::string& Command) {
-  std::string out;
-  if (FILE* p = ::popen(Command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-// What pdfinfo says of a PDF: its page count, -1 when it cannot read it.
-int PdfPages(const std::string& File) {
-  const std::string info = Run("pdfinfo '" + File + "' 2>/dev/null");
-  const std::size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-// How many rectangles a PDF draws: its "re" operators, counted in the text qpdf writes out.
-long PdfRectangles(const std::string& File) {
-  const std::string open = File + ".qdf";
-  Run("qpdf --qdf --object-streams=disable '" + File + "' '" + open + "' 2>/dev/null");
-  const long count = std::atol(Run("grep -a -c ' re$' '" + open + "'").c_str());
-  std::filesystem::remove(open);
-  return count;
-}
-
 // ---------------------------------------------------------------- memory, in processes of their own
 
 // The files the measuring processes read: made by the program before it starts them, so that
@@ -237,8 +211,8 @@ int main(int argc, char** argv) {
     TfrxReport report{nullptr};
     MakeReport(report, PictureBytes().get());
     const bool printed = PrepareAndPrint(report, ours), played = PlayerAlone(PictureBytes(), bare);
-    const int pages[2] = {printed ? PdfPages(ours) : -1, played ? PdfPages(bare) : -1};
-    const long rectangles[2] = {printed ? PdfRectangles(ours) : -1, played ? PdfRectangles(bare) : -1};
+    const int pages[2] = {printed ? bench::PdfPages(ours) : -1, played ? bench::PdfPages(bare) : -1};
+    const long rectangles[2] = {printed ? bench::PdfRectangles(ours) : -1, played ? bench::PdfRectangles(bare) : -1};
     std::printf("report: %d page(s) by pdfinfo, %ld rectangles by qpdf; player: %d page(s), %ld rectangles\n",
                 pages[0], rectangles[0], pages[1], rectangles[1]);
     std::filesystem::remove(ours);

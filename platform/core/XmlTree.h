@@ -56,7 +56,8 @@ struct TXmlBinary {
   TBytePieces Bytes;
 };
 using TXmlBinaries = std::vector<TXmlBinary>;
-// Values of fewer digits stay text: keeping them apart saves nothing worth the bookkeeping.
+// Values of fewer digits read from a document stay text: keeping them apart saves nothing
+// worth the bookkeeping.
 constexpr std::size_t MinXmlBinaryDigits = 32768;
 // The digits of a binary value written to a stream a slice at a time, never held whole.
 void WriteXmlDigits(TStream* Stream, const TBytePieces& Bytes);

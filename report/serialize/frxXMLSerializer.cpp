@@ -20,6 +20,7 @@
 #include "gui/Pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -82,13 +83,16 @@ public:
   void SetBinaries(TXmlBinaries* Value) { FBinaries = Value; }
   void SetStream(TStream* Value) { FStream = Value; }
 
-  // A binary value's digits, or the value kept beside the text.
+  // A binary value's digits, or the value kept beside the text. An element kept in memory
+  // (a copy, a source object, a prepared page) keeps every value as its bytes, however small:
+  // a picture's bytes would otherwise be spelt in digits and read back at every copy and at
+  // every page built for printing.
   void AppendBinary(const TBytePieces& Bytes) {
+    if (FBinaries && !Bytes.Empty()) {
+      FBinaries->push_back({Length(), Bytes});
+      return;
+    }
     if (2 * Bytes.Size() >= MinXmlBinaryDigits) {
-      if (FBinaries) {
-        FBinaries->push_back({Length(), Bytes});
-        return;
-      }
       if (FStream) {
         FStream->WriteBuffer(FBegin, static_cast<Int64>(Length()));
         Clear();
@@ -970,21 +974,27 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
 }
 
 void TfrxXMLSerializer::ReadPropData(TPersistent* Object, std::string_view Digits) {
-  // Digits of either case, as every version wrote them; anything else is damage.
+  // Digits of either case, as every version wrote them; anything else is damage. A picture's
+  // digits are read at every load and every copy of its object: through a table, and the
+  // damage told once at the end (the bytes are kept only when all were digits).
+  static constexpr auto kDigit = [] {
+    std::array<std::int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[std::size_t(c)] = std::int8_t(c >= '0' && c <= '9'   ? c - '0'
+                                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                             : -1);
+    return t;
+  }();
   auto bytes = std::make_shared<TBytes>(Digits.size() / 2);
-  auto digit = [](char c) {
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return XmlHexValue(c);
-  };
+  const auto* digits = reinterpret_cast<const unsigned char*>(Digits.data());
+  int bad = 0;
   for (std::size_t i = 0; i < bytes->size(); ++i) {
-    const int hi = digit(Digits[2 * i]), lo = digit(Digits[2 * i + 1]);
-    if (hi < 0 || lo < 0) {
-      AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
-      return;
-    }
+    const int hi = kDigit[digits[2 * i]], lo = kDigit[digits[2 * i + 1]];
+    bad |= hi | lo;
     (*bytes)[i] = static_cast<Byte>(hi << 4 | lo);
   }
-  if (Digits.size() % 2 != 0) {
+  if (bad < 0 || Digits.size() % 2 != 0) {
     AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
     return;
   }

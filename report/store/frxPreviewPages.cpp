@@ -443,8 +443,12 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* Parent, TfrxComponent* Object) {
       String text = Object->FullAttributes(nullptr, &binaries);
       target->SetText(std::move(text), std::move(binaries));
     }
-    // The bytes of binary values are the objects' own, shared: only the text is the page's.
+    // The bytes of binary values are the objects' own, shared: only the text is the page's. A
+    // small value counts as the digits it once stood in the text as.
     FMemoryEstimate += target->Name().size() + target->RawText().size() + kElementOverhead;
+    if (const TXmlBinaries* values = target->Binaries())
+      for (const TXmlBinary& b : *values)
+        if (2 * b.Bytes.Size() < MinXmlBinaryDigits) FMemoryEstimate += 2 * b.Bytes.Size();
   }
   for (int i = 0; i < Object->ObjectCount(); ++i) AddObjectTo(target, Object->Objects(i));
 }

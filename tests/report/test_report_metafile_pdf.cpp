@@ -131,6 +131,10 @@ TEST(ReportMetafilePdf, AReportAndItsPagesStoredBeforeLoadTheirMetafilesUnchange
   EXPECT_EQ(pictureData(definition).size(), 2u);
   EXPECT_EQ(pictureData(SaveText(report)), pictureData(definition));
   ASSERT_TRUE(report.Prepare());
+  // The pages prepared from it and saved hold the pictures as the earlier version saved them.
+  const String prepared = dir / "prepared.fp3";
+  dynamic_cast<TfrxPreviewPages*>(report.PreviewPages())->SaveToFile(prepared);
+  EXPECT_EQ(pictureData(StoredText(prepared)), pictureData(StoredText(kStoredBefore + ".fp3")));
   ExpectTheStoredPictures(report, dir, "definition");
   TfrxReport pages{nullptr};
   pages.EngineOptions()->SetNewSilentMode(simSilent);

@@ -211,10 +211,13 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
 // ---------------------------------------------------------------- reads of the same bytes
 
 // Reads alive, by a hash of their bytes: the same picture read for many pictures (a report's
-// pages, copies) is one drawing. Entries whose read is gone are dropped as they are met.
+// pages, copies) is one drawing. Entries whose read is gone are dropped as they are met. A
+// read is also found by the block of bytes it was made from, without hashing them: the
+// copies of a picture and the pages built for printing share that block.
 struct TPlayReads {
   std::mutex Mutex;
   std::multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
+  std::map<const TBytes*, std::weak_ptr<const TMetafileRecords>> ByBlock;
   std::size_t SweepAt = 1024;  // entries past which those of reads gone are swept out
 };
 
@@ -256,8 +259,17 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(const TBytes& Dat
 
 std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<const TBytes> Data) {
   if (!Data) Data = std::make_shared<const TBytes>();
-  const std::uint64_t hash = PlayHashOf(*Data);
   TPlayReads& reads = PlayReads();
+  {
+    // A read alive holds its block, so a block of the same address is that block.
+    std::lock_guard lock(reads.Mutex);
+    if (auto it = reads.ByBlock.find(Data.get()); it != reads.ByBlock.end()) {
+      if (std::shared_ptr<const TMetafileRecords> alive = it->second.lock(); alive && &alive->Data() == Data.get())
+        return alive;
+      reads.ByBlock.erase(it);
+    }
+  }
+  const std::uint64_t hash = PlayHashOf(*Data);
   {
     std::lock_guard lock(reads.Mutex);
     auto [from, to] = reads.ByHash.equal_range(hash);
@@ -274,8 +286,10 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
   std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
   std::lock_guard lock(reads.Mutex);
   reads.ByHash.emplace(hash, read);
+  reads.ByBlock[&read->Data()] = read;
   if (reads.ByHash.size() > reads.SweepAt) {
     std::erase_if(reads.ByHash, [](const auto& Entry) { return Entry.second.expired(); });
+    std::erase_if(reads.ByBlock, [](const auto& Entry) { return Entry.second.expired(); });
     reads.SweepAt = std::max<std::size_t>(1024, 2 * reads.ByHash.size());
   }
   return read;
@@ -307,18 +321,24 @@ bool TRecordPlayer::Play() {
   const TBytes& d = Records.Data();
   const TRecordView file{d.data(), d.size()};
   // Reading found every record within the file and checked each one its format's table plays.
+  // Rectangles wait to be drawn together while rectangle records follow each other; any other
+  // record draws them first.
   for (std::size_t at = Layout.First; at < Layout.End && !OverBound() && !Abandoned();) {
     if (Enhanced) {
       const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
+      if (type != U_EMR_RECTANGLE && !FRects.empty()) FlushRects();
       if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(at, size));
       at += size;
     } else {
       const std::size_t size = std::size_t(file.U32(at)) * 2;
       const std::uint16_t function = file.U16(at + 4);
+      if ((function & U_WMR_MASK) != U_WMR_RECTANGLE && !FRects.empty()) FlushRects();
       if (const TWmfPlay play = WmfPlayOf(function)) play(*this, file.Sub(at, size));
       at += size;
     }
     CheckDc();
   }
+  // A drawing nobody wants any more leaves its waiting rectangles undrawn.
+  if (FPainter && !Abandoned()) FlushRects();
   return OverBound();
 }

@@ -71,8 +71,6 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     FPainter->setRenderHint(QPainter::LosslessImageRendering, true);
     FPainter->setBackgroundMode(Qt::TransparentMode);
     FPainter->setOpacity(FPainter->opacity());
-    // The state the records' clip is set on, again and again.
-    FPainter->save();
   } else {
     FDeviceBounds = QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
   }
@@ -109,7 +107,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
 
 TRecordPlayer::~TRecordPlayer() {
   if (!FPainter) return;
-  FPainter->restore();
+  if (FClipLevel) FPainter->restore();
   FPainter->restore();
 }
 
@@ -253,6 +251,8 @@ void TRecordPlayer::MappingChanged() {
     ToOut = all;
     GlyphsToOut = upright;
   }
+  // Asserted here, where it is set, rather than after every record.
+  assert(FiniteTransform(ToOut));
   FAxisAligned = ToOut.type() <= QTransform::TxScale;
   ++FMappingSerial;
 }
@@ -332,7 +332,10 @@ void TRecordPlayer::SetLayout(std::uint32_t Flags) {
 }
 
 QPointF TRecordPlayer::OutExact(QPointF Logical) const {
-  const QPointF p = ToOut.map(Logical);
+  // Every point of every record comes here: an axis-aligned mapping (the usual one) is worked
+  // out inline, as the painter's general map would.
+  const QPointF p = FAxisAligned ? QPointF(Logical.x() * ToOut.m11() + ToOut.dx(), Logical.y() * ToOut.m22() + ToOut.dy())
+                                 : ToOut.map(Logical);
   return QPointF(ClampedCoord(p.x()), ClampedCoord(p.y()));
 }
 
@@ -577,8 +580,11 @@ void TRecordPlayer::SyncClip() {
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
   FPainterRop2 = -1;
-  FPainter->restore();
+  // The state the records' clip is set on, again and again: saved when a clip is first set (a
+  // restore writes a PDF page's whole state out, so a picture without one saves none).
+  if (FClipLevel) FPainter->restore();
   FPainter->save();
+  FClipLevel = true;
   if (S.Clipped) FPainter->setClipRegion(S.Clip, Qt::IntersectClip);
 }
 
@@ -593,7 +599,6 @@ void TRecordPlayer::CheckDc() const {
   assert(S.ClipWeight > 0 && FZoom > 0);
   assert(S.Meta.rectCount() * S.MetaWeight <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
   assert(S.MetaWeight > 0);
-  assert(FiniteTransform(ToOut));
   assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
   assert(FWork <= FBound);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));

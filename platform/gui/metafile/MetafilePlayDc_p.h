@@ -120,8 +120,8 @@ double UnionRects(const std::vector<QRect>& Rects);
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
 // taken; a clip region holds at most kMaxClipRects rectangles and is empty when there is no
 // clip (counted in the picture's own terms, ClipWeight); the mapping to the painter's pixels is
-// finite and invertible; what a drawing can reach lies within the device; the work done stays
-// within the picture's bound.
+// finite and invertible (asserted where it is set, the one place it changes); what a drawing can
+// reach lies within the device; the work done stays within the picture's bound.
 class TRecordPlayer {
 public:
   TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
@@ -358,6 +358,11 @@ private:
   void SetPenAndBrush();
   // Before the painter draws: the clip synced, the mix mode set.
   void BeginDraw(int Rop2);
+  // On pixels, rectangles of a run of RECTANGLE records, each drawn with the pen and brush the
+  // painter has, wait here and go to the painter together (one call, the painter's pen and
+  // brush set up once): only while none covers a pixel another covers, so the order they are
+  // drawn in changes nothing. Anything else the player does to the painter gives them first.
+  void FlushRects();
 
   QPainter* FPainter = nullptr;
   std::vector<TKeptText>* FTexts = nullptr;
@@ -377,6 +382,7 @@ private:
   bool FPainterClipped = false;
   QRegion FPainterClip;
   bool FClipStale = false;
+  bool FClipLevel = false;  // the painter's state saved for the records' clip (SyncClip)
   // The work charged so far and the picture's bound; whether a drawing was refused by it.
   double FWork = 0, FBound = 0;
   double FZoom = 1;
@@ -406,4 +412,7 @@ private:
   unsigned FMappingSerial = 0;      // counts the mapping's changes
   std::shared_ptr<const TPlayBrush> FPainterBrushOf;
   int FPainterRop2 = -1;
+  // The rectangles waiting (FlushRects) and the box of the pixels they cover.
+  std::vector<QRect> FRects;
+  QRect FRectsCover;
 };

@@ -31,6 +31,9 @@ constexpr double kMaxDashes = 100000;
 constexpr double kMaxPenWidth = 32767;
 // The points a path may gather (curves flattened for the clip included).
 constexpr int kMaxPathElements = 1 << 20;
+// Rectangles that wait to be drawn together (FlushRects): enough that the painter's work for
+// each call is spread thin, few enough to hold little memory.
+constexpr std::size_t kMaxWaitingRects = 4096;
 
 QRgb Opaque(QRgb C) { return C | 0xFF000000u; }
 
@@ -391,6 +394,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   const bool widePen = FRaster && !pen.Null() && !OnePixelPen(pen);
   const double inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? std::floor(OutWidth(pen.Width) / 2) : 0;
   if (FInPath || !FAxisAligned || !plainPen || !FPainter || widePen) {
+    if (FPainter) FlushRects();
     QPolygonF corners;
     for (QPointF c : {Box.topLeft(), Box.topRight(), Box.bottomRight(), Box.bottomLeft()})
       corners << (FInPath ? OutExact(c) : Out(c));
@@ -416,13 +420,28 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
     if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
     if (!AffordArea(QRectF(box.adjusted(-i, -i, i + 1, i + 1)), 5)) return;
+    // The pixels a one-pixel outline and the fill cover: left to right - 1.
+    const QRect cover = box.adjusted(0, 0, 1, 1);
+    if (!pen.Null() && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
+      // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
+      // clip are still those the painter was given for it.
+      FRects.push_back(box);
+      FRectsCover |= cover;
+      return;
+    }
+    FlushRects();
     BeginDraw(S.Rop2);
     if (pen.Null()) {
       if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
       return;
     }
     SetPenAndBrush();
-    FPainter->drawRect(box);
+    if (FPainter->pen().widthF() > 1) {
+      FPainter->drawRect(box);  // a wide outline reaches past the box
+      return;
+    }
+    FRects.push_back(box);
+    FRectsCover = cover;
     return;
   }
   const QRectF r = QRectF(a, b).normalized().adjusted(inside, inside, -inside, -inside);
@@ -434,6 +453,12 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   }
   SetPenAndBrush();
   FPainter->drawRect(r);
+}
+
+void TRecordPlayer::FlushRects() {
+  if (FRects.empty()) return;
+  FPainter->drawRects(FRects.data(), int(FRects.size()));
+  FRects.clear();
 }
 
 void TRecordPlayer::SetPenAndBrush() {

@@ -410,8 +410,14 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
                                 const TTextPlace& Place, const TTextAdvances& A, const QRectF& Cell,
                                 const QPainterPath& Box) {
   SyncClip();
-  FPainter->save();
-  if ((Run.Options & U_ETO_CLIPPED) && !Box.isEmpty()) FPainter->setClipPath(Box, Qt::IntersectClip);
+  // A text clipped to its box is drawn in a state of its own; any other puts back what it
+  // changed by hand: on paper a painter's restore writes the whole state out at once, drawn
+  // with or not.
+  const bool clipped = (Run.Options & U_ETO_CLIPPED) && !Box.isEmpty();
+  if (clipped) {
+    FPainter->save();
+    FPainter->setClipPath(Box, Qt::IntersectClip);
+  }
   FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   FPainter->setTransform(Place.Frame);
   // An opaque background mode fills the text's cell.
@@ -432,7 +438,8 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
   } else {
     DrawPlacedGlyphs(*FPainter, Face.Raw, start, Text, A.Each.data(), &Face.Font);
   }
-  FPainter->restore();
+  if (clipped) FPainter->restore();
+  else FPainter->setTransform(QTransform());  // the player draws in the painter's pixels
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
   FPainterRop2 = -1;

@@ -178,6 +178,40 @@ const TPlayFeature kPlayFeatures[] = {
        EXPECT_EQ(PlayPixel(img, 25, 25), PlayQt24(kPlayOrange));
        EXPECT_EQ(PlayPixel(img, 75, 25), PlayQt24(kPlayOrange));
      }},
+    {"rectangles one after another draw in their order: side by side each keeps its outline, a later fill covers an "
+     "earlier outline",
+     true, 40, 20,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(0, 1, kPlayBlack));
+       w.Select(w.Brush(0, kPlayRed));
+       w.Rectangle(0, 0, 20, 20);
+       w.Select(w.Brush(0, kPlayGreen));
+       w.Rectangle(20, 0, 40, 20);
+       w.Rectangle(15, 2, 25, 8);  // the same pen and brush, over both sides that meet
+       w.Select(w.Brush(0, kPlayBlue));
+       w.Rectangle(10, 10, 30, 16);
+     },
+     [](const QImage& img) {
+       // Outlines run from left to right - 1 and top to bottom - 1; fills inside them.
+       EXPECT_EQ(PlayPixel(img, 5, 5), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 30, 5), PlayQt24(kPlayGreen));
+       EXPECT_EQ(PlayPixel(img, 19, 17), PlayQt24(kPlayBlack));  // the red one's right side
+       EXPECT_EQ(PlayPixel(img, 20, 17), PlayQt24(kPlayBlack));  // the green one's left side
+       // The small green one's fill (x 16 to 23, y 3 to 6) over both sides, its outline round it.
+       EXPECT_EQ(PlayPixel(img, 19, 5), PlayQt24(kPlayGreen));
+       EXPECT_EQ(PlayPixel(img, 20, 5), PlayQt24(kPlayGreen));
+       EXPECT_EQ(PlayPixel(img, 15, 5), PlayQt24(kPlayBlack));
+       EXPECT_EQ(PlayPixel(img, 24, 5), PlayQt24(kPlayBlack));
+       EXPECT_EQ(PlayPixel(img, 20, 2), PlayQt24(kPlayBlack));
+       EXPECT_EQ(PlayPixel(img, 20, 7), PlayQt24(kPlayBlack));
+       // The blue one's (x 11 to 28, y 11 to 14) the same.
+       EXPECT_EQ(PlayPixel(img, 19, 12), PlayQt24(kPlayBlue));
+       EXPECT_EQ(PlayPixel(img, 20, 12), PlayQt24(kPlayBlue));
+       EXPECT_EQ(PlayPixel(img, 10, 12), PlayQt24(kPlayBlack));
+       EXPECT_EQ(PlayPixel(img, 29, 12), PlayQt24(kPlayBlack));
+       EXPECT_EQ(PlayPixel(img, 15, 15), PlayQt24(kPlayBlack));
+       EXPECT_EQ(PlayPixel(img, 15, 16), PlayQt24(kPlayRed));
+     }},
     {"hatch lines every 8 pixels, their gaps the background colour when OPAQUE and untouched when TRANSPARENT",
      true, 64, 32,
      [](mw::TMetaWriter& w) {
