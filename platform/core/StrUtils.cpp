@@ -1003,6 +1003,7 @@ String Gb18030ToUtf8(std::string_view s) {
 }
 
 bool IsValidUtf8(std::string_view s) {
+  // Plain UTF-8: the one rule's sequences, without the held stray bytes' forms.
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n;) {
@@ -1010,18 +1011,13 @@ bool IsValidUtf8(std::string_view s) {
       i += 8;
       continue;
     }
-    unsigned c = p[i];
-    if (c < 0x80) { ++i; continue; }
-    int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    for (int k = 1; k < len; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    unsigned c1 = p[i + 1];
-    if (c == 0xE0 && c1 < 0xA0) return false;  // overlong
-    if (c == 0xED && c1 >= 0xA0) return false;  // surrogates
-    if (c == 0xF0 && c1 < 0x90) return false;  // overlong
-    if (c == 0xF4 && c1 >= 0x90) return false;  // above U+10FFFF
-    i += len;
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = SequenceLength<false>(p + i, n - i);
+    if (length == 1) return false;
+    i += length;
   }
   return true;
 }

@@ -1029,6 +1029,12 @@ TEST(Utf8Validity, WellFormedSequencesOnly) {
       {"\xE0\x80\xAF", false},                      // overlong, three bytes
       {"\xED\xA0\x80", false},                      // surrogate
       {"\xF4\x90\x80\x80", false},                  // above U+10FFFF
+      {"\xED\xB2\x80", false},                      // a held stray byte's form: a surrogate too
+      {"\xED\x9F\xBF", true},                       // U+D7FF, the last before the surrogates
+      {"\xC2\x80\xDF\xBF", true},                  // the first and last two-byte characters
+      {"\xF4\x8F\xBF\xBF", true},                  // U+10FFFF
+      {"\xF5\x80\x80\x80", false},                 // no lead byte
+      {"abcdefgh\xE4\xB8\xADabcdefgh\xE4", false},  // cut short after whole words of ASCII
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
