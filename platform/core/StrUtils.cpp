@@ -935,7 +935,11 @@ String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding) {
   return bytes;
 }
 
-bool HasRawStrayBytes(std::string_view s) {
+namespace {
+
+// Whether a byte of s is a stray one by the rule's sequences, with or without the held stray
+// bytes' forms among them.
+template <bool HeldStrays> bool AnyStrayByte(std::string_view s) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   for (std::size_t p = 0; p < n;) {
@@ -947,12 +951,16 @@ bool HasRawStrayBytes(std::string_view s) {
       ++p;
       continue;
     }
-    const std::size_t length = CharLenAt(bytes + p, n - p);
+    const std::size_t length = SequenceLength<HeldStrays>(bytes + p, n - p);
     if (length == 1) return true;
     p += length;
   }
   return false;
 }
+
+}  // namespace
+
+bool HasRawStrayBytes(std::string_view s) { return AnyStrayByte<true>(s); }
 
 namespace {
 
@@ -1002,25 +1010,8 @@ String Gb18030ToUtf8(std::string_view s) {
   return Iconv(s, "GB18030", "UTF-8", "\xEF\xBF\xBD", 1);
 }
 
-bool IsValidUtf8(std::string_view s) {
-  // Plain UTF-8: the one rule's sequences, without the held stray bytes' forms.
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n;) {
-    if (i + 8 <= n && AsciiWord(s.data() + i)) {
-      i += 8;
-      continue;
-    }
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = SequenceLength<false>(p + i, n - i);
-    if (length == 1) return false;
-    i += length;
-  }
-  return true;
-}
+// Plain UTF-8: the one rule's sequences, without the held stray bytes' forms.
+bool IsValidUtf8(std::string_view s) { return !AnyStrayByte<false>(s); }
 
 String GbkToUtf8(std::string_view s) {
   if (IsAscii(s)) return String(s);
