@@ -94,26 +94,31 @@ public:
   static QString ModifiedText(const QDateTime& When) { return QLocale().toString(When, QLocale::ShortFormat); }
 };
 
-// The date column as wide as its widest text (two-digit month, day and hour) with the cell's
-// margins, so no date is cut to "2026/1…"; a width the user dragged wider, which the toolkit
-// keeps between dialogs, stays.
-void FitDateColumn(QFileDialog& Dialog) {
+// A column of the file list at least as wide as Widest with the cell's margins; a width the
+// user dragged wider, which the toolkit keeps between dialogs, stays.
+void FitColumn(QTreeView& View, int Column, const QString& Widest) {
+  // The item's text margins on both sides, and room for the header's own padding.
+  const int margins = 2 * (View.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &View) + 1);
+  const int needed = View.fontMetrics().horizontalAdvance(Widest) + margins + 8;
+  if (View.header()->sectionSize(Column) < needed) View.header()->resizeSection(Column, needed);
+}
+
+// The date column as wide as its widest text (two-digit month, day and hour), so no date is cut
+// to "2026/1…"; the type column as wide as the longest kind the program's own files take
+// ("Excel 电子表格", beside "纯文本文档", "JET 数据库"), so no kind is cut to "纯…档".
+void FitColumns(QFileDialog& Dialog) {
   auto* view = Dialog.findChild<QTreeView*>();
   if (!view) return;
-  QHeaderView* header = view->header();
-  const QString widest = TFileListWords::ModifiedText(QDateTime(QDate(2000, 12, 28), QTime(23, 58)));
-  // The item's text margins on both sides, and room for the header's own padding.
-  const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-  const int needed = view->fontMetrics().horizontalAdvance(widest) + margins + 8;
-  if (header->sectionSize(TFileListWords::kModified) < needed) header->resizeSection(TFileListWords::kModified, needed);
+  FitColumn(*view, TFileListWords::kModified, TFileListWords::ModifiedText(QDateTime(QDate(2000, 12, 28), QTime(23, 58))));
+  FitColumn(*view, TFileListWords::kKind, QString::fromUtf8("Excel 电子表格"));
 }
 
 // The toolkit's file dialog as this layer shows it: its own (not the desktop's), its list worded
-// in the program's language, its dates whole.
+// in the program's language, its kinds and dates whole.
 void SetUpFileDialog(QFileDialog& Dialog) {
   Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   Dialog.setProxyModel(new TFileListWords(&Dialog));
-  FitDateColumn(Dialog);
+  FitColumns(Dialog);
 }
 
 }  // namespace

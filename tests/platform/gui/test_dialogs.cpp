@@ -652,11 +652,11 @@ TEST(RealDialogs, TheFileListNamesEveryKindInChineseAndShowsWholeDates) {
   // The Chinese locale's short date and time: year/month/day, then hours and minutes.
   const std::string wholeDate = "2026/12/28 23:58";
   struct TListed {
-    std::string Kind, Date, Width;
+    std::string Kind, Date, Width, KindWidth;
   };
   const std::map<std::string, TListed> expected = {
-      {"合同扫描件", {"文件夹", wholeDate, "whole"}},
-      {"说明.txt", {"纯文本文档", wholeDate, "whole"}},
+      {"合同扫描件", {"文件夹", wholeDate, "whole", "whole"}},
+      {"说明.txt", {"纯文本文档", wholeDate, "whole", "whole"}},
   };
   TSaveDialog save(nullptr);
   TOpenDialog open(nullptr);
@@ -678,10 +678,13 @@ TEST(RealDialogs, TheFileListNamesEveryKindInChineseAndShowsWholeDates) {
       const int listed = ListedRows(view, 2);
       for (int r = 0; r < listed; ++r) {
         auto cell = [&](int column) { return model->index(r, column, view->rootIndex()); };
-        const int needed = view->sizeHintForIndex(cell(3)).width(), has = view->header()->sectionSize(3);
-        rows[cell(0).data().toString().toStdString()] = {
-            cell(2).data().toString().toStdString(), cell(3).data().toString().toStdString(),
-            needed <= has ? "whole" : "cut " + std::to_string(has) + " < " + std::to_string(needed)};
+        // Whether the kind's and the date's texts fit their columns.
+        auto fits = [&](int column) {
+          const int needed = view->sizeHintForIndex(cell(column)).width(), has = view->header()->sectionSize(column);
+          return needed <= has ? std::string("whole") : "cut " + std::to_string(has) + " < " + std::to_string(needed);
+        };
+        rows[cell(0).data().toString().toStdString()] = {cell(2).data().toString().toStdString(),
+                                                         cell(3).data().toString().toStdString(), fits(3), fits(2)};
       }
       d->reject();
     });
@@ -696,6 +699,7 @@ TEST(RealDialogs, TheFileListNamesEveryKindInChineseAndShowsWholeDates) {
       EXPECT_EQ(row.Kind, listed.Kind);
       EXPECT_EQ(row.Date, listed.Date);
       EXPECT_EQ(row.Width, listed.Width);
+      EXPECT_EQ(row.KindWidth, listed.KindWidth);
     }
   }
 }
