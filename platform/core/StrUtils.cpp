@@ -905,7 +905,7 @@ String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
     text = Bytes;
   } else {
     // GB18030 holds a code for every character; a byte it does not read is a stray one.
-    text = Iconv(Bytes, "GB18030", "UTF-8", "", 1, true);
+    text = Gb18030ToText(Bytes);
   }
   if (Encoding) *Encoding = found;
   return text;
@@ -991,23 +991,35 @@ String HeldText(std::string_view Text) {
 }
 
 String BytesFromText(std::string_view Text) {
-  // Every held stray byte begins with ED; a text without one is its own bytes.
-  if (Text.empty() || std::memchr(Text.data(), 0xED, Text.size()) == nullptr) return String(Text);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
   String out;
-  out.reserve(Text.size());
+  AppendBytesFromText(out, Text);
+  return out;
+}
+
+void AppendBytesFromText(String& out, std::string_view Text) {
+  // Every held stray byte begins with ED; a text without one is its own bytes.
+  if (Text.empty() || std::memchr(Text.data(), 0xED, Text.size()) == nullptr) {
+    out.append(Text);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+  out.reserve(out.size() + Text.size());
   for (std::size_t p = 0; p < Text.size();) {
     const std::size_t length = CharLenAt(bytes + p, Text.size() - p);
     if (IsHeldStrayAt(bytes + p, length)) out += static_cast<char>(CodeAt(bytes + p, length) - kStrayByteCode);
     else out.append(Text.data() + p, length);
     p += length;
   }
-  return out;
 }
 
 String Gb18030ToUtf8(std::string_view s) {
   if (IsAscii(s)) return String(s);
   return Iconv(s, "GB18030", "UTF-8", "\xEF\xBF\xBD", 1);
+}
+
+String Gb18030ToText(std::string_view Bytes) {
+  if (IsAscii(Bytes)) return String(Bytes);
+  return Iconv(Bytes, "GB18030", "UTF-8", "", 1, true);
 }
 
 // Plain UTF-8: the one rule's sequences, without the held stray bytes' forms.

@@ -178,6 +178,8 @@ int LastDelimiter(std::string_view delimiters, std::string_view s);
 String TextFromBytes(std::string_view Bytes);
 // A text as bytes for outside: each stray byte the byte it is.
 String BytesFromText(std::string_view Text);
+// BytesFromText(Text) added to the end of out, without a string of its own.
+void AppendBytesFromText(String& out, std::string_view Text);
 // A text that may hold raw stray bytes (given as bytes from inside the program) with each held;
 // a text that holds none comes back as it is, a held stray byte included.
 String HeldText(std::string_view Text);
@@ -200,6 +202,9 @@ String GbkToUtf8(std::string_view s);   // invalid bytes become U+FFFD
 String Utf8ToGb18030(std::string_view s);
 void AppendUtf8AsGb18030(String& out, std::string_view s);
 String Gb18030ToUtf8(std::string_view s);  // invalid bytes become U+FFFD
+// GB18030 bytes written from a text (Utf8ToGb18030) as a text again: a byte GB18030 does not
+// read is the stray byte it was, as TextFromBytes holds one.
+String Gb18030ToText(std::string_view Bytes);
 // Text files as the system reads and writes them (string lists, the designer's script files):
 // UTF-8 with or without its byte order mark, UTF-16 with its mark, anything else the 8-bit code
 // page (GB18030, which reads GBK's files as GBK and holds every character).

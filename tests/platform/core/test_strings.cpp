@@ -1111,3 +1111,52 @@ TEST(Gb18030Text, ATextGbkHoldsKeepsItsGbkBytesAndStrayOnesStayBytes) {
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToGb18030(c.Utf8), c.Bytes) << c.Utf8;
 }
+
+// Bytes read back from GB18030 (the grid's own clipboard format, text files): a byte GB18030
+// does not read is the stray byte it was. Python's codec with its escapes for such bytes holds
+// them as the same codes (U+DC80 + byte), so it is the reference.
+TEST(Gb18030Text, BytesItDoesNotReadComeBackAsTheStrayBytesTheyWere) {
+  const struct {
+    const char* Bytes;
+    const char* Text;  // worked out by hand: a stray byte b is U+DC00 + b, ED B2/B3 xx
+  } cases[] = {
+      {"HT-1", "HT-1"},
+      {"\xD6\xD0\x80\xB9\xFA\xFF", "中\xED\xB2\x80国\xED\xB3\xBF"},  // 80 and FF begin no code
+      {"A\xD6", "A\xED\xB3\x96"},                                    // a first byte at the end
+      {"\xD6 x", "\xED\xB3\x96 x"},                                  // a first byte before a space
+      {"\x81\x30\x81\x30", "\xC2\x80"},                              // a four-byte code is a character
+  };
+  String program = "import sys\n"
+                   "for line in open(sys.argv[1]):\n"
+                   "    b = bytes.fromhex(line.strip())\n"
+                   "    print(b.decode('gb18030', 'surrogateescape').encode('utf-8', 'surrogatepass').hex())\n";
+  String input;
+  for (const auto& c : cases) input += BytesHex(c.Bytes) + "\n";
+  const std::vector<String> python = PythonOutputLines(program, input);
+  ASSERT_EQ(python.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(BytesHex(Gb18030ToText(cases[i].Bytes)), BytesHex(cases[i].Text)) << BytesHex(cases[i].Bytes);
+    EXPECT_EQ(BytesHex(Gb18030ToText(cases[i].Bytes)), python[i]) << BytesHex(cases[i].Bytes);
+  }
+  // A text written and read back: a stray byte that begins no GB18030 code keeps its place.
+  const String text = "合同\xED\xB2\x80名称\xED\xB3\xBF";
+  EXPECT_EQ(Gb18030ToText(Utf8ToGb18030(text)), text);
+}
+
+TEST(BytesFromText, AddedToTheEndGiveEachStrayByteAsItsByte) {
+  const struct {
+    const char* Text;
+    const char* Bytes;  // after "前:"
+  } cases[] = {
+      {"", ""},
+      {"合同", "合同"},
+      {"合\xED\xB2\x80同", "合\x80同"},
+      {"\xED\xB3\xBF\xED\xB2\xAD", "\xFF\xAD"},
+      {"x\xED\xA0\x80", "x\xED\xA0\x80"},  // a raw surrogate's bytes are no held stray byte
+  };
+  for (const auto& c : cases) {
+    String out = "前:";
+    AppendBytesFromText(out, c.Text);
+    EXPECT_EQ(BytesHex(out), BytesHex(String("前:") + c.Bytes)) << BytesHex(c.Text);
+  }
+}
