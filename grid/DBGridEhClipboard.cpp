@@ -38,10 +38,6 @@ void ExportInto(TDBGridEhExport* Exporter, TCustomDBGridEh* Grid, TMemoryStreamE
   e->ExportGridToStream(&Stream, AllRecords);
 }
 
-String Bytes(TMemoryStreamEh& Stream) {
-  return String(static_cast<const char*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size()));
-}
-
 bool ActiveDataSet(TCustomDBGridEh* Grid) { return Grid->DataSet() && Grid->DataSet()->Active(); }
 
 }  // namespace
@@ -52,8 +48,9 @@ void CopyGridSelection(TCustomDBGridEh* DBGridEh, bool ForWholeGrid) {
   TGridWalkScopeEh controls(DBGridEh, false);
   TMemoryStreamEh ms;
   ms.SetHalfMemoryDelta(32768);  // 64 KiB steps
+  // Every form goes as the exporters' bytes; the text's are read back as a text by the one rule.
   ExportInto(new TDBGridEhExportAsText(), DBGridEh, ms, ForWholeGrid);
-  Clipboard()->SetAsText(Bytes(ms));
+  Clipboard()->SetAsBytes(CF_TEXT, ms.Memory(), static_cast<std::size_t>(ms.Size()));
   ExportInto(new TDBGridEhExportAsCSV(), DBGridEh, ms, ForWholeGrid);
   Clipboard()->SetAsBytes(CsvClipboardFormat(), ms.Memory(), static_cast<std::size_t>(ms.Size()));
   ExportInto(new TDBGridEhExportAsRTF(), DBGridEh, ms, ForWholeGrid);
@@ -78,7 +75,8 @@ void PasteIntoGrid(TCustomDBGridEh* DBGridEh, bool ForWholeGrid) {
     ms.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
     importer = std::make_unique<TDBGridEhImportAsVCLDBIF>();
   } else if (cb->HasFormat(CF_TEXT)) {
-    String text = cb->AsText();
+    // The text's bytes, as a file's would be: the importer reads them as a text.
+    TBytes text = cb->GetAsBytes(CF_TEXT);
     ms.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
     importer = std::make_unique<TDBGridEhImportAsText>();
     importer->SetEncoding(teUtf8);

@@ -24,8 +24,9 @@ TDBGridEhExport::TDBGridEhExport()
 
 TDBGridEhExport::~TDBGridEhExport() = default;
 
-String TDBGridEhExport::Encoded(const String& Text) const {
-  return FEncoding == teFile ? Utf8ToGb18030(Text) : Text;
+void TDBGridEhExport::AppendEncoded(String& Out, std::string_view Text) const {
+  if (FEncoding == teFile) AppendUtf8AsGb18030(Out, Text);
+  else AppendBytesFromText(Out, Text);
 }
 
 void TDBGridEhExport::ExportGridToFile(const String& FileName, bool AllRecords) {
@@ -316,8 +317,7 @@ void TDBGridEhExportAsText::PutValue(std::string_view Text) {
   }
   // The quotes are encoded with the text: a malformed sequence at its end takes the closing
   // quote with it as it did when the quoted text was converted whole.
-  if (Encoding() == teFile) AppendUtf8AsGb18030(FOut, value);
-  else FOut.append(value);
+  AppendEncoded(FOut, value);
 }
 
 void TDBGridEhExportAsText::EmitTitle(TColumnsEhList* Columns) {
@@ -326,9 +326,7 @@ void TDBGridEhExportAsText::EmitTitle(TColumnsEhList* Columns) {
   for (int i = 0; i < Columns->Count(); ++i) {
     SeparateCell();
     // Titles go as they are, unquoted.
-    const String& caption = Columns->Items(i)->Title()->Caption();
-    if (Encoding() == teFile) AppendUtf8AsGb18030(FOut, caption);
-    else FOut.append(caption);
+    AppendEncoded(FOut, Columns->Items(i)->Title()->Caption());
   }
   FlushIfFull();
 }

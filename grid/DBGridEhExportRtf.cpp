@@ -15,7 +15,7 @@ String RtfEscaped(const String& Text) {
   String r;
   r.reserve(Text.size());
   for (std::size_t i = 0; i < Text.size();) {
-    char32_t cp = DecodeUtf8(Text, i);
+    char32_t cp = CharCodeAt(Text, i);
     switch (cp) {
       case '\\': r += "\\\\"; continue;
       case '{': r += "\\{"; continue;
@@ -30,6 +30,16 @@ String RtfEscaped(const String& Text) {
     }
     if (cp < 0x80) {
       r.push_back(static_cast<char>(cp));
+      continue;
+    }
+    // A stray byte leaves as the byte it is, as it does in the text and CSV forms: a reader
+    // shows it in its code page, where a \u would make it a character it never was.
+    if (IsStrayCode(cp)) {
+      static const char hex[] = "0123456789abcdef";
+      const unsigned b = static_cast<unsigned>(cp - kStrayByteCode);
+      r += "\\'";
+      r += hex[b >> 4];
+      r += hex[b & 15];
       continue;
     }
     // Beyond the basic plane a character goes as its two UTF-16 halves.

@@ -77,8 +77,9 @@ protected:
   // ---- shared by the formats
   void Put(const String& Bytes) { FStream->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size())); }
   void PutByte(Byte B) { FStream->WriteBuffer(&B, 1); }
-  // A text in the stream's encoding.
-  String Encoded(const String& Text) const;
+  // Text added to Out as the stream's bytes: the files' 8-bit text, or UTF-8 with each stray
+  // byte the byte it is (the form a text holds it in is UTF-8 to no reader).
+  void AppendEncoded(String& Out, std::string_view Text) const;
   // The field whose value a footer on row Row of Column sums ('' field name: the column's).
   TField* FooterField(TColumnEh* Column, int Row) const;
   // The footer of Column on row Row and the text it exports.
@@ -256,8 +257,8 @@ private:
   std::vector<COLORREF> FRgb;  // the colours of the colour table's keys
 };
 
-// An escaped RTF text: '\', '{' and '}' escaped, line breaks as \line, other characters
-// beyond ASCII as \uN? (N signed 16 bits).
+// An escaped RTF text: '\', '{' and '}' escaped, line breaks as \line, a stray byte as the
+// byte (\'hh), other characters beyond ASCII as \uN? (N signed 16 bits).
 String RtfEscaped(const String& Text);
 
 template <class T> TDBGridEhExport* NewExporter() { return new T(); }

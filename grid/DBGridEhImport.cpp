@@ -253,7 +253,7 @@ String TDBGridEhImportAsText::CollectValue() {
     while (CheckState() == 0) v.push_back(FLastChar);
   }
   if (FLastState == 1) CheckState();
-  return Encoding() == teFile ? Gb18030ToUtf8(v) : v;
+  return Encoding() == teFile ? Gb18030ToText(v) : TextFromBytes(v);
 }
 
 void TDBGridEhImportAsText::ParseRecord(TColumnsEhList* Columns) {
@@ -390,7 +390,7 @@ void TDBGridEhImportAsVCLDBIF::FetchValue() {
       ReadExact(bytes.data(), len);
       // Text comes in the file's code page; binary bytes stay as they are until the target
       // field shows whether they are text.
-      FValue = Variant(tag == 5 ? Gb18030ToUtf8(bytes) : bytes);
+      FValue = Variant(tag == 5 ? Gb18030ToText(bytes) : bytes);
       FBinary = tag == 6;
       break;
     }
@@ -406,7 +406,7 @@ void TDBGridEhImportAsVCLDBIF::ParseDataCell(TColumnEh* Column) {
   if (!VarIsEmpty(FValue) && Column)
     WriteColumnValue(Column, [&](TField* Target) {
       bool text = FBinary && !Target->IsBlob() && Target->DataType() != ftBytes && Target->DataType() != ftVarBytes;
-      Target->SetAsVariant(text ? Variant(Gb18030ToUtf8(FValue.AsString())) : FValue);
+      Target->SetAsVariant(text ? Variant(Gb18030ToText(FValue.AsString())) : FValue);
     });
   FetchValue();
 }

@@ -109,3 +109,33 @@ TEST_F(ExportFixture, TheTextWritersKeepEveryCharacterForTheProgramsThatReadThem
   String text = ConvertWithOffice(Dir, Dir / "list.rtf", "txt:Text (encoded):UTF8", ".txt");
   EXPECT_NE(text.find(kWorldName), String::npos) << text;
 }
+
+// A file written in UTF-8, as the clipboard's forms are: a stray byte in a name and in a
+// title is the byte itself, the Chinese is UTF-8, and the suite reading the CSV file as UTF-8
+// gets every other character in its cell.
+TEST_F(ExportFixture, AUtf8FileGivesAStrayByteAsTheByteAndTheSuiteReadsTheRest) {
+  SetNameOf(Query, 1, "合同\xED\xB2\x80名称");
+  for (TColumnEh* c : {Amount, Money, Signed, Done, State}) c->SetVisible(false);
+  Grid->SetFooterRowCount(0);
+  Name->Title()->SetCaption("名称\xED\xB3\xBF");
+  auto writeUtf8 = [&](TDBGridEhExport* E, const String& File) {
+    std::unique_ptr<TDBGridEhExport> e(E);
+    e->SetDBGrid(Grid);
+    e->SetEncoding(teUtf8);
+    e->ExportGridToFile(Dir / File, true);
+    return Dir.Read(File);
+  };
+  EXPECT_EQ(Hex(writeUtf8(new TDBGridEhExportAsText(), "list.txt")),
+            Hex("编号\t名称\xFF\r\n42\t合同\x80名称\r\n\ta\"b\r\n1073741824\t项目{A}\\x"));
+  EXPECT_EQ(Hex(writeUtf8(new TDBGridEhExportAsCSV(), "list.csv")),
+            Hex("\"编号\";\"名称\xFF\"\r\n\"42\";\"合同\x80名称\"\r\n\"\";\"a\"\"b\"\r\n\"1073741824\";\"项目{A}\\x\""));
+  String back = ConvertWithOffice(Dir, Dir / "list.csv", "csv:Text - txt - csv (StarCalc):44,34,76", ".csv",
+                                  "Text - txt - csv (StarCalc):59,34,76");
+  // A reader of UTF-8 shows a byte that begins no character as U+FFFD, one for each such byte.
+  EXPECT_EQ(back, "编号,名称\uFFFD\n42,合同\uFFFD名称\n,\"a\"\"b\"\n1073741824,项目{A}\\x\n");
+  // Rich text: the byte in the document's code page (\ansi: 1252, where 80 is € and FF ÿ).
+  writeUtf8(new TDBGridEhExportAsRTF(), "list.rtf");
+  String text = ConvertWithOffice(Dir, Dir / "list.rtf", "txt:Text (encoded):UTF8", ".txt");
+  EXPECT_NE(text.find("合同€名称"), String::npos) << text;
+  EXPECT_NE(text.find("名称ÿ"), String::npos) << text;
+}

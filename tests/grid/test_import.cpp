@@ -6,6 +6,7 @@
 #include "gui/Clipbrd.h"
 #include "gui/Dialogs.h"
 #include "TempFolder.h"
+#include "PythonCodec.h"
 #include "data/MemDataSet.h"
 
 #include <algorithm>
@@ -270,6 +271,69 @@ TEST_F(ImportTest, ARectangleCopyHoldsFourFormsEqualToTheirExports) {
   EXPECT_EQ(ClipboardFormatMimeType(CsvClipboardFormat()), "text/csv");
   EXPECT_EQ(ClipboardFormatMimeType(RtfClipboardFormat()), "text/rtf");
   EXPECT_FALSE(DS->ControlsDisabled());
+}
+
+// Codes holding a stray byte, between two Chinese characters and after a letter: every form
+// on the clipboard carries the byte itself (80, FF), never the three bytes a text holds it as
+// (ED B2 80, ED B3 BF), which no reader takes for UTF-8; a paste of the grid's own form, and of
+// the text alone as another program would place it, gives the same codes back.
+TEST_F(ImportTest, ACopyCarriesStrayBytesAsTheBytesAndAPasteGivesTheSameCodes) {
+  const String stray80 = "合\xED\xB2\x80同", strayFF = "x\xED\xB3\xBF";
+  auto setCodes = [&](const String& First, const String& Second) {
+    for (int n : {1, 2}) {
+      DS->SetRecNo(n);
+      DS->Edit();
+      DS->FieldByName("Code")->SetAsString(n == 1 ? First : Second);
+      DS->Post();
+    }
+  };
+  auto codes = [&] {
+    DS->SetRecNo(1);
+    String first = Code();
+    DS->SetRecNo(2);
+    return BytesHex(first) + " " + BytesHex(Code());
+  };
+  auto bytes = [](UINT F) {
+    TBytes b = Clipboard()->GetAsBytes(F);
+    return String(b.begin(), b.end());
+  };
+  setCodes(stray80, strayFF);
+  ASSERT_EQ(codes(), BytesHex(stray80) + " " + BytesHex(strayFF)) << "the data set keeps the codes";
+  Grid->SetOptions(Grid->Options() - dgTitles);
+  Grid->Selection()->CellRange()->ExtendTo(0, Bm(1), false);
+  Grid->Selection()->CellRange()->ExtendTo(1, Bm(2), true);
+  CopyGridSelection(Grid, false);
+
+  // 合 is E5 90 88 in UTF-8, BA CF in GBK, U+5408 (21512); 同 E5 90 8C, CD AC, U+540C (21516).
+  EXPECT_EQ(BytesHex(bytes(CF_TEXT)), BytesHex("合\x80同\t1\r\nx\xFF\t2"));
+  EXPECT_EQ(BytesHex(bytes(CsvClipboardFormat())), BytesHex("\"合\x80同\";\"1\"\r\n\"x\xFF\";\"2\""));
+  const String rtf = bytes(RtfClipboardFormat());
+  EXPECT_NE(rtf.find("\\u21512?\\'80\\u21516?"), String::npos) << rtf;
+  EXPECT_NE(rtf.find(" x\\'ff\\cell}"), String::npos) << rtf;
+  EXPECT_TRUE(IsAscii(rtf)) << "rich text is 7-bit";
+  const String own = bytes(VcldbifClipboardFormat());
+  // A text value there: tag 5, its length in four bytes, its GB18030 bytes.
+  EXPECT_NE(own.find(String("\x05\x05\x00\x00\x00\xBA\xCF\x80\xCD\xAC", 10)), String::npos) << BytesHex(own);
+  EXPECT_NE(own.find(String("\x05\x02\x00\x00\x00x\xFF", 7)), String::npos) << BytesHex(own);
+  for (UINT f : {UINT(CF_TEXT), CsvClipboardFormat(), VcldbifClipboardFormat()})
+    EXPECT_EQ(bytes(f).find("\xED"), String::npos) << "no held form in format " << f;
+
+  Grid->Selection()->Reset();
+  setCodes("zz", "zz");
+  DS->First();
+  Grid->SetSelectedIndex(0);
+  ASSERT_TRUE(Clipboard()->HasFormat(VcldbifClipboardFormat()));
+  PasteIntoGrid(Grid, false);
+  EXPECT_EQ(codes(), BytesHex(stray80) + " " + BytesHex(strayFF)) << "from the grid's own form";
+
+  const String text = bytes(CF_TEXT);
+  Clipboard()->Clear();
+  Clipboard()->SetAsBytes(CF_TEXT, text.data(), text.size());
+  setCodes("zz", "zz");
+  DS->First();
+  Grid->SetSelectedIndex(0);
+  PasteIntoGrid(Grid, false);
+  EXPECT_EQ(codes(), BytesHex(stray80) + " " + BytesHex(strayFF)) << "from the text";
 }
 
 // ---------------------------------------------------------------- delete
