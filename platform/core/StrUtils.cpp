@@ -992,6 +992,7 @@ String HeldText(std::string_view Text) {
 
 String BytesFromText(std::string_view Text) {
   String out;
+  out.reserve(Text.size());
   AppendBytesFromText(out, Text);
   return out;
 }
@@ -1003,7 +1004,6 @@ void AppendBytesFromText(String& out, std::string_view Text) {
     return;
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
-  out.reserve(out.size() + Text.size());
   for (std::size_t p = 0; p < Text.size();) {
     const std::size_t length = CharLenAt(bytes + p, Text.size() - p);
     if (IsHeldStrayAt(bytes + p, length)) out += static_cast<char>(CodeAt(bytes + p, length) - kStrayByteCode);
