@@ -93,7 +93,7 @@ void TStringLines::CheckInvariants() const {
     assert(chunk.Size <= chunk.Room && (chunk.Room == kChunkLines || FChunks.size() == 1));
     assert((chunk.Heads != nullptr) == FHeadRoom);
     if (FHeaded) {
-      assert(chunk.Size == 0 || FFirstHeads[c] == chunk.Heads[0]);
+      assert(chunk.Size == 0 || chunk.First == chunk.Heads[0]);
       for (std::size_t i = 1; i < chunk.Size; ++i) assert(chunk.Heads[i - 1] <= chunk.Heads[i]);
       for (std::size_t m = 0; m < chunk.MarkCount(); ++m) assert(chunk.Marks()[m] == chunk.Heads[m * kMarkStep]);
     }
@@ -103,7 +103,7 @@ void TStringLines::CheckInvariants() const {
   assert(FPoolSize == static_cast<std::size_t>(FCount) + FFree.size());
 #endif
   assert(FGroupLines.size() == GroupsFor(FChunks.size()) && FSizes.size() == FGroupLines.size() + 1);
-  assert(!FHeaded || (FHeadRoom && FFirstHeads.size() == FChunks.size()));
+  assert(!FHeaded || FHeadRoom);
 }
 
 std::uint32_t TStringLines::NewSlot(TStringLine&& Line) {
@@ -166,8 +166,8 @@ void TStringLines::Swap(int Index1, int Index2) {
     std::swap(chunk1.Heads[a1], chunk2.Heads[a2]);
     if (a1 % kMarkStep == 0) chunk1.Marks()[a1 / kMarkStep] = chunk1.Heads[a1];
     if (a2 % kMarkStep == 0) chunk2.Marks()[a2 / kMarkStep] = chunk2.Heads[a2];
-    FFirstHeads[c1] = chunk1.Heads[0];
-    FFirstHeads[c2] = chunk2.Heads[0];
+    chunk1.First = chunk1.Heads[0];
+    chunk2.First = chunk2.Heads[0];
   }
 }
 
@@ -187,7 +187,6 @@ void TStringLines::Clear() {
   FHint.Index = -1;
   FGroupLines.clear();
   FSizes.clear();
-  FFirstHeads.clear();
   FHeadRoom = FHeaded;
   FCount = 0;
 }
@@ -202,12 +201,10 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   for (const TChunk& c : FChunks) slots.insert(slots.end(), c.Slots, c.Slots + c.Size);
   const bool room = Heads != nullptr || FHeadRoom;
   std::vector<TChunk> chunks;
-  std::vector<std::uint64_t> firstHeads;
   TScopeExit freeMade([&] {
     for (TChunk& c : chunks) FreeChunk(c);
   });
   chunks.reserve((Order.size() + kChunkLines - 1) / kChunkLines);
-  firstHeads.reserve(Heads ? chunks.capacity() : 0);
   for (std::size_t start = 0; start < Order.size(); start += kChunkLines) {
     const std::size_t end = std::min(Order.size(), start + kChunkLines);
     std::size_t size = kChunkLines;
@@ -221,7 +218,7 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
     if (Heads) {
       std::copy(Heads->begin() + static_cast<std::ptrdiff_t>(start), Heads->begin() + static_cast<std::ptrdiff_t>(end), chunk.Heads);
       MarkFrom(chunk, 0);
-      firstHeads.push_back(chunk.Heads[0]);
+      chunk.First = chunk.Heads[0];
     }
   }
   FGroupLines.reserve(GroupsFor(chunks.size()));
@@ -230,7 +227,6 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   FHint.Index = -1;
   FChunks.swap(chunks);
   for (TChunk& c : chunks) FreeChunk(c);
-  FFirstHeads.swap(firstHeads);
   FHeadRoom = room;
   FHeaded = Heads != nullptr;
   CountChunks();
@@ -240,7 +236,6 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
 // The heads go, their room stays: a list sorted again soon after (the common case) needs it.
 void TStringLines::DropHeads() const {
   FHeaded = false;
-  FFirstHeads.clear();
 }
 
 void TStringLines::RoomToPut() {
@@ -257,7 +252,6 @@ void TStringLines::RoomToPut() {
   if (FSpare.Slots && (FSpare.Room != wanted || (FSpare.Heads != nullptr) != FHeadRoom)) FreeChunk(FSpare);
   if (!FSpare.Slots) FSpare = NewChunk(FHeadRoom, wanted);
   RoomForOne(FChunks);
-  if (FHeaded) RoomForOne(FFirstHeads);
   FGroupLines.reserve(GroupsFor(FChunks.size() + 1));
   FSizes.reserve(GroupsFor(FChunks.size() + 1) + 1);
 }
@@ -278,12 +272,11 @@ std::uint32_t TStringLines::TakeSlot(int Index) {
   if (c.Size == 0 && FChunks.size() > 1) {
     FreeChunk(c);
     FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(chunk));
-    if (FHeaded) FFirstHeads.erase(FFirstHeads.begin() + static_cast<std::ptrdiff_t>(chunk));
     CountChunks();
     return slot;
   }
   Resized(chunk, -1);
-  if (FHeaded && at == 0 && c.Size != 0) FFirstHeads[chunk] = c.Heads[0];
+  if (FHeaded && at == 0 && c.Size != 0) c.First = c.Heads[0];
   return slot;
 }
 
@@ -292,7 +285,6 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   if (FChunks.empty()) {
     assert(FSpare.Slots && FChunks.capacity() != 0);
     FChunks.push_back(std::exchange(FSpare, TChunk()));
-    if (FHeaded) FFirstHeads.push_back(0);
     CountChunks();
   }
   std::size_t chunk, at;
@@ -314,6 +306,7 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
       std::memcpy(FSpare.Slots, c.Slots, c.Size * sizeof(std::uint32_t));
       if (FHeadRoom) std::memcpy(FSpare.Marks(), c.Marks(), (kMarks + c.Size) * sizeof(std::uint64_t));
       FSpare.Size = c.Size;
+      FSpare.First = c.First;
       FreeChunk(c);
       c = std::exchange(FSpare, TChunk());
     } else {
@@ -335,7 +328,7 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   ++c.Size;
   if (FHeaded) {
     MarkFrom(c, at);
-    if (at == 0) FFirstHeads[chunk] = Head;
+    if (at == 0) c.First = Head;
   }
   ++FCount;
   Resized(chunk, 1);
@@ -354,8 +347,7 @@ void TStringLines::Split(std::size_t Chunk, std::size_t At) {
     MarkFrom(tail, 0);
   }
   c.Size = At;
-  const std::uint64_t first = FHeaded && tail.Size != 0 ? tail.Heads[0] : 0;
+  tail.First = FHeaded && tail.Size != 0 ? tail.Heads[0] : 0;
   FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, tail);
-  if (FHeaded) FFirstHeads.insert(FFirstHeads.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, first);
   CountInserted(Chunk + 1);
 }

@@ -107,6 +107,9 @@ private:
   // A list's only chunk starts small and grows by doubling to kChunkLines; chunks made by a
   // split or a reorder have room for kChunkLines from the start.
   struct TChunk {
+    // The first line's head, while headed: the chunks' table is searched by it, and the entry
+    // found holds the block, so no further wait on memory comes before the block's own.
+    std::uint64_t First = 0;
     std::uint32_t* Slots = nullptr;
     std::uint64_t* Heads = nullptr;  // the marks lie just before the heads
     std::size_t Size = 0;
@@ -202,7 +205,6 @@ private:
   std::vector<int> FGroupLines;
   std::vector<int> FSizes;
   std::size_t FTreeTop = 0;
-  mutable std::vector<std::uint64_t> FFirstHeads;  // each chunk's first head, while headed
   // Where the last search found its place, for the line put there next (a sorted list's add):
   // good until the lines change.
   struct THint {
@@ -217,23 +219,25 @@ private:
 namespace string_lines {
 
 // The count of heads in [0, Count) that go before: those below Head, and those equal to it
-// for which TieBefore(i) says so. Without a branch a step but where heads tie (they seldom do),
-// and with the next step's two candidates asked for from memory while this one is compared.
+// for which TieBefore(i) says so. Head i is Heads[i * Stride]. Without a branch a step but where
+// heads tie (they seldom do), and with the next step's two candidates asked for from memory
+// while this one is compared.
 template <class FTieBefore>
-std::size_t HeadsBefore(const std::uint64_t* Heads, std::size_t Count, std::uint64_t Head, FTieBefore TieBefore) {
+std::size_t HeadsBefore(const std::uint64_t* Heads, std::size_t Stride, std::size_t Count, std::uint64_t Head,
+                        FTieBefore TieBefore) {
   if (Count == 0) return 0;
   std::size_t base = 0, length = Count;
   while (length > 1) {
     const std::size_t half = length / 2;
-    __builtin_prefetch(Heads + base + half / 2);
-    __builtin_prefetch(Heads + base + half + half / 2);
-    const std::uint64_t h = Heads[base + half - 1];
+    __builtin_prefetch(Heads + (base + half / 2) * Stride);
+    __builtin_prefetch(Heads + (base + half + half / 2) * Stride);
+    const std::uint64_t h = Heads[(base + half - 1) * Stride];
     bool before = h < Head;
     if (__builtin_expect(h == Head, 0)) before = TieBefore(base + half - 1);
     base = before ? base + half : base;
     length -= half;
   }
-  const std::uint64_t h = Heads[base];
+  const std::uint64_t h = Heads[base * Stride];
   return base + (h == Head ? TieBefore(base) : h < Head);
 }
 
@@ -269,7 +273,6 @@ template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
     FChunks.swap(roomy);
     FHeadRoom = true;
   }
-  FFirstHeads.assign(FChunks.size(), 0);
   for (std::size_t c = 0; c < FChunks.size(); ++c) {
     TChunk& chunk = FChunks[c];
     for (std::size_t i = 0; i < chunk.Size; ++i)
@@ -278,7 +281,7 @@ template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
         return false;
       }
     MarkFrom(chunk, 0);
-    if (chunk.Size != 0) FFirstHeads[c] = chunk.Heads[0];
+    if (chunk.Size != 0) chunk.First = chunk.Heads[0];
   }
   FHeaded = true;
   return true;
@@ -289,12 +292,13 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   assert(FHeaded);
   if (FCount == 0) return {0, true, 0};
   // The chunks whose first line goes before; the answer lies in the last of them.
-  const std::size_t lo = string_lines::HeadsBefore(FFirstHeads.data(), FFirstHeads.size(), Head, [&](std::size_t c) {
+  static_assert(sizeof(TChunk) % sizeof(std::uint64_t) == 0);
+  const std::size_t lo = string_lines::HeadsBefore(&FChunks[0].First, sizeof(TChunk) / sizeof(std::uint64_t), FChunks.size(), Head, [&](std::size_t c) {
     return TieBefore(Pooled(FChunks[c].Slots[0]));
   });
   if (lo == 0) {
     FHint = {0, 0, 0};
-    return {0, false, FFirstHeads[0]};
+    return {0, false, FChunks[0].First};
   }
   const TChunk& chunk = FChunks[lo - 1];
   const std::uint64_t* marks = chunk.Marks();
@@ -319,7 +323,7 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   const int index = StartOf(lo - 1) + static_cast<int>(a);
   FHint = {index, lo - 1, a};
   if (a < chunk.Size) return {index, false, chunk.Heads[a]};
-  if (lo < FChunks.size()) return {index, false, FFirstHeads[lo]};
+  if (lo < FChunks.size()) return {index, false, FChunks[lo].First};
   return {index, true, 0};
 }
 
