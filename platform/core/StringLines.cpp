@@ -139,6 +139,7 @@ void TStringLines::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
 }
 
 TStringLine TStringLines::Erase(int Index) {
+  FFree.reserve(FFree.size() + 1);  // room to keep the slot, made before it is taken
   const std::uint32_t slot = TakeSlot(Index);
   TStringLine& pooled = Pooled(slot);
   TStringLine line = std::move(pooled);

@@ -4,10 +4,10 @@
 // in a pool and stay where they are (the pool grows by blocks, each twice the one before, and
 // never moves a line); the order is a run of chunks of the pool's slot numbers.
 // A line put in the middle of a long list moves the numbers of one chunk (a few hundred small
-// numbers), not every line after it, and the chunks' sizes are counted in a Fenwick tree, so
-// that a line's index and the line at an index are found in O(log n): a sorted list takes each
-// line in O(log n) comparisons and a short move, where a flat array moved half the list every
-// time.
+// numbers), not every line after it, and the chunks' sizes are counted by groups of chunks in a
+// Fenwick tree, so that a line's index and the line at an index are found in O(log n): a sorted
+// list takes each line in O(log n) comparisons and a short move, where a flat array moved half
+// the list every time.
 //
 // A sorted list keeps beside each slot its line's collation head (core/Collation.h), eight
 // bytes a line, so that its searches read heads and collate texts only where heads tie. Heads
