@@ -6,6 +6,11 @@
 // beside its lines, against the lines' own (goal 1x: the keys no bigger than the texts).
 // Times are the thread's processor time: the work is one thread's, and a machine shared with
 // other work gives the wall clock's seconds to others at random.
+// Both sizes run on a heap that keeps what it was given: by default the heap hands a block of
+// more than 32 MB (the million lines' pool) back to the system when it is freed, and the next
+// run takes it fresh, a page fault and a page cleared by the system for every 4 KB, while the
+// 100,000 lines' blocks are taken again from the heap. The growth compared is the list's own;
+// what fresh memory adds to the million is printed beside it.
 #include "BenchNames.h"
 #include "BenchUtil.h"
 #include "core/Classes.h"
@@ -21,6 +26,13 @@ namespace {
 
 // The thread's processor seconds.
 double Now() { return bench::PairClockSeconds(true); }
+
+// The heap keeps what it is given (see above); blocks from kFreshBlocks bytes are the system's.
+constexpr int kFreshBlocks = 128 * 1024;
+void KeepHeap() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
 
 const std::vector<String>& Names(int Count) {
   static const std::vector<String> small = bench::ChineseNames(100000, 109), large = bench::ChineseNames(1000000, 110);
@@ -58,10 +70,28 @@ void SortedAddAgainstAddAndSort(benchmark::State& state) {
   if (!right) state.SkipWithError("wrong order");
 }
 
+// Both sides on the heap as it stands after a run of each (see above).
 void SortedAddGrowth(benchmark::State& state) {
   bool right = true;
-  bench::MeasurePair(state, [&] { return SortedAdds(1000000, right); }, [&] { return SortedAdds(100000, right); },
-                     {.WarmUp = false});
+  bench::MeasurePair(state, [&] { return SortedAdds(1000000, right); }, [&] { return SortedAdds(100000, right); });
+  if (!right) state.SkipWithError("wrong order");
+}
+
+// The million lines on memory taken fresh from the system each time, against the same on the
+// heap that kept it: what the system's clearing of new pages adds.
+void FreshMemoryCost(benchmark::State& state) {
+  bool right = true;
+  bench::MeasurePair(
+      state,
+      [&] {
+        mallopt(M_MMAP_THRESHOLD, kFreshBlocks);
+        mallopt(M_TRIM_THRESHOLD, 0);
+        malloc_trim(0);
+        const double seconds = SortedAdds(1000000, right);
+        KeepHeap();
+        return seconds;
+      },
+      [&] { return SortedAdds(1000000, right); });
   if (!right) state.SkipWithError("wrong order");
 }
 
@@ -116,15 +146,20 @@ void KeysMemory(benchmark::State& state) {
 
 BENCHMARK(SortedAddAgainstAddAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SortedAddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FreshMemoryCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AddAndSortGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(KeysMemory)->Iterations(1);
 
 int main(int argc, char** argv) {
+  KeepHeap();
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
     bench::PrintTimeRatio(r, "SortedAddAgainstAddAndSort",
                           "100,000 Chinese names added one by one to a sorted list against added and sorted once", 2.0);
     bench::PrintTimeRatio(r, "SortedAddGrowth", "1,000,000 names added one by one to a sorted list against 100,000", 15.0);
     bench::PrintTimeRatio(r, "AddAndSortGrowth", "1,000,000 names added and sorted once against 100,000", 15.0);
+    const double fresh = r.Counter("FreshMemoryCost", "time_ratio");
+    if (fresh > 0)
+      std::printf("1,000,000 names added one by one on memory fresh from the system against on the heap's own  %.2f x (no goal: the system's price for new pages)\n", fresh);
     const double lines = r.Counter("KeysMemory", "line_bytes"), keys = r.Counter("KeysMemory", "key_bytes");
     if (lines > 0) {
       std::printf("a sorted list's lines: %.0f bytes a line; what it keeps for its searches beside them: %.0f bytes a line\n", lines, keys);

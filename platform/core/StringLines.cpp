@@ -9,22 +9,67 @@
 
 namespace {
 
-// A chunk holds at most this many lines: a move within one is a move of a kilobyte or two, and a
-// chunk's split, which counts the chunks again, comes once in a hundred lines or more.
-constexpr std::size_t kChunkLines = 256;
+// Chunks lie on cache lines: a run of sixteen heads is two lines, sixteen slots one.
+constexpr std::align_val_t kChunkAlignment{64};
 
-// Room for one more in v, made before anything changes (what follows then allocates nothing
-// and cannot fail half way).
+// Room for one more in v, made before anything changes.
 template <class T> void RoomForOne(std::vector<T>& v) {
   if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(8, v.size() * 2));
 }
 
 }  // namespace
 
+TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) {
+  assert(Room >= kFirstChunkRoom && Room <= kChunkLines);
+  TChunk chunk;
+  chunk.Room = Room;
+  if (!HeadRoom) {
+    chunk.Slots = static_cast<std::uint32_t*>(::operator new(Room * sizeof(std::uint32_t), kChunkAlignment));
+    return chunk;
+  }
+  auto* block = static_cast<std::uint64_t*>(
+      ::operator new((kMarks + Room) * sizeof(std::uint64_t) + Room * sizeof(std::uint32_t), kChunkAlignment));
+  chunk.Heads = block + kMarks;
+  chunk.Slots = reinterpret_cast<std::uint32_t*>(chunk.Heads + Room);
+  return chunk;
+}
+
+void TStringLines::FreeChunk(TChunk& Chunk) {
+  if (Chunk.Heads) ::operator delete(Chunk.Marks(), kChunkAlignment);
+  else if (Chunk.Slots) ::operator delete(Chunk.Slots, kChunkAlignment);
+  Chunk = TChunk();
+}
+
+void TStringLines::MarkFrom(TChunk& Chunk, std::size_t From) {
+  std::uint64_t* marks = Chunk.Marks();
+  for (std::size_t m = (From + kMarkStep - 1) / kMarkStep, end = Chunk.MarkCount(); m < end; ++m)
+    marks[m] = Chunk.Heads[m * kMarkStep];
+}
+
 void TStringLines::CountChunks() {
-  FSizes.assign(FChunks.size() + 1, 0);
+  FGroupLines.assign(GroupsFor(FChunks.size()), 0);
+  for (std::size_t c = 0; c < FChunks.size(); ++c) FGroupLines[c >> kGroupShift] += static_cast<int>(FChunks[c].Size);
+  BuildTree();
+}
+
+void TStringLines::CountInserted(std::size_t Chunk) {
+  assert(Chunk != 0);
+  FGroupLines.resize(GroupsFor(FChunks.size()), 0);
+  const auto size = [&](std::size_t c) { return c < FChunks.size() ? static_cast<int>(FChunks[c].Size) : 0; };
+  // The groups of the chunk split and of the new one, counted whole.
+  for (std::size_t g = (Chunk - 1) >> kGroupShift; g <= Chunk >> kGroupShift; ++g) {
+    FGroupLines[g] = 0;
+    for (std::size_t c = g << kGroupShift; c < ((g + 1) << kGroupShift); ++c) FGroupLines[g] += size(c);
+  }
+  for (std::size_t g = (Chunk >> kGroupShift) + 1; g < FGroupLines.size(); ++g)
+    FGroupLines[g] += size(g << kGroupShift) - size((g + 1) << kGroupShift);
+  BuildTree();
+}
+
+void TStringLines::BuildTree() {
+  FSizes.assign(FGroupLines.size() + 1, 0);
   for (std::size_t i = 1; i < FSizes.size(); ++i) {
-    FSizes[i] += static_cast<int>(FChunks[i - 1].Slots.size());
+    FSizes[i] += FGroupLines[i - 1];
     const std::size_t up = i + (i & (~i + 1));
     if (up < FSizes.size()) FSizes[up] += FSizes[i];
   }
@@ -34,19 +79,31 @@ void TStringLines::CountChunks() {
 
 void TStringLines::CheckInvariants() const {
 #ifdef KELM_CHECK_STRING_LINES
+  for (std::size_t g = 0; g < FGroupLines.size(); ++g) {
+    int lines = 0;
+    for (std::size_t c = g << kGroupShift; c < FChunks.size() && c < ((g + 1) << kGroupShift); ++c)
+      lines += static_cast<int>(FChunks[c].Size);
+    assert(FGroupLines[g] == lines);
+  }
   int count = 0;
   for (std::size_t c = 0; c < FChunks.size(); ++c) {
+    const TChunk& chunk = FChunks[c];
     assert(StartOf(c) == count);
-    assert(!FChunks[c].Slots.empty() || FChunks.size() == 1);
-    assert(!FHeaded || FChunks[c].Heads.size() == FChunks[c].Slots.size());
-    assert(!FHeaded || FChunks[c].Slots.empty() || FFirstHeads[c] == FChunks[c].Heads[0]);
-    count += static_cast<int>(FChunks[c].Slots.size());
+    assert(chunk.Size != 0 || FChunks.size() == 1);
+    assert(chunk.Size <= chunk.Room && (chunk.Room == kChunkLines || FChunks.size() == 1));
+    assert((chunk.Heads != nullptr) == FHeadRoom);
+    if (FHeaded) {
+      assert(chunk.Size == 0 || chunk.First == chunk.Heads[0]);
+      for (std::size_t i = 1; i < chunk.Size; ++i) assert(chunk.Heads[i - 1] <= chunk.Heads[i]);
+      for (std::size_t m = 0; m < chunk.MarkCount(); ++m) assert(chunk.Marks()[m] == chunk.Heads[m * kMarkStep]);
+    }
+    count += static_cast<int>(chunk.Size);
   }
   assert(count == FCount);
   assert(FPoolSize == static_cast<std::size_t>(FCount) + FFree.size());
 #endif
-  assert(FSizes.size() == FChunks.size() + 1);
-  assert(!FHeaded || FFirstHeads.size() == FChunks.size());
+  assert(FGroupLines.size() == GroupsFor(FChunks.size()) && FSizes.size() == FGroupLines.size() + 1);
+  assert(!FHeaded || FHeadRoom);
 }
 
 std::uint32_t TStringLines::NewSlot(TStringLine&& Line) {
@@ -75,18 +132,14 @@ void TStringLines::Reserve(std::size_t Lines) {
 
 void TStringLines::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
   assert(Index >= 0 && Index <= FCount);
+  RoomToPut();
   FFree.reserve(FFree.size() + 1);  // room to give the slot back, made before it is taken
   const std::uint32_t slot = NewSlot(std::move(Line));
-  // A line that finds no place (memory) goes back to the caller, and its slot to the free ones.
-  TScopeExit back([&] {
-    Line = std::move(Pooled(slot));
-    FFree.push_back(slot);
-  });
   PutSlot(Index, slot, Head);
-  back.Dismiss();
 }
 
 TStringLine TStringLines::Erase(int Index) {
+  FFree.reserve(FFree.size() + 1);  // room to keep the slot, made before it is taken
   const std::uint32_t slot = TakeSlot(Index);
   TStringLine& pooled = Pooled(slot);
   TStringLine line = std::move(pooled);
@@ -99,6 +152,7 @@ TStringLine TStringLines::Erase(int Index) {
 }
 
 void TStringLines::Relocate(int From, int To, std::uint64_t Head) {
+  RoomToPut();
   PutSlot(To, TakeSlot(From), Head);
 }
 
@@ -106,11 +160,15 @@ void TStringLines::Swap(int Index1, int Index2) {
   std::size_t c1, a1, c2, a2;
   Locate(Index1, c1, a1);
   Locate(Index2, c2, a2);
-  std::swap(FChunks[c1].Slots[a1], FChunks[c2].Slots[a2]);
+  TChunk& chunk1 = FChunks[c1];
+  TChunk& chunk2 = FChunks[c2];
+  std::swap(chunk1.Slots[a1], chunk2.Slots[a2]);
   if (FHeaded) {
-    std::swap(FChunks[c1].Heads[a1], FChunks[c2].Heads[a2]);
-    FFirstHeads[c1] = FChunks[c1].Heads[0];
-    FFirstHeads[c2] = FChunks[c2].Heads[0];
+    std::swap(chunk1.Heads[a1], chunk2.Heads[a2]);
+    if (a1 % kMarkStep == 0) chunk1.Marks()[a1 / kMarkStep] = chunk1.Heads[a1];
+    if (a2 % kMarkStep == 0) chunk2.Marks()[a2 / kMarkStep] = chunk2.Heads[a2];
+    chunk1.First = chunk1.Heads[0];
+    chunk2.First = chunk2.Heads[0];
   }
 }
 
@@ -124,9 +182,13 @@ void TStringLines::ClearPool() {
 
 void TStringLines::Clear() {
   ClearPool();
+  for (TChunk& c : FChunks) FreeChunk(c);
+  FreeChunk(FSpare);
   FChunks.clear();
+  FHint.Index = -1;
+  FGroupLines.clear();
   FSizes.clear();
-  FFirstHeads.clear();
+  FHeadRoom = FHeaded;
   FCount = 0;
 }
 
@@ -137,113 +199,156 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   // The lines stay where they are in the pool: only their slots' order changes.
   std::vector<std::uint32_t> slots;
   slots.reserve(Order.size());
-  for (const TChunk& c : FChunks) slots.insert(slots.end(), c.Slots.begin(), c.Slots.end());
+  for (const TChunk& c : FChunks) slots.insert(slots.end(), c.Slots, c.Slots + c.Size);
+  const bool room = Heads != nullptr || FHeadRoom;
   std::vector<TChunk> chunks;
-  std::vector<std::uint64_t> firstHeads;
+  TScopeExit freeMade([&] {
+    for (TChunk& c : chunks) FreeChunk(c);
+  });
+  chunks.reserve((Order.size() + kChunkLines - 1) / kChunkLines);
   for (std::size_t start = 0; start < Order.size(); start += kChunkLines) {
     const std::size_t end = std::min(Order.size(), start + kChunkLines);
-    TChunk chunk;
-    chunk.Slots.reserve(kChunkLines);
-    for (std::size_t k = start; k < end; ++k) chunk.Slots.push_back(slots[static_cast<std::size_t>(Order[k])]);
+    std::size_t size = kChunkLines;
+    if (Order.size() < kChunkLines)
+      for (size = kFirstChunkRoom; size < Order.size(); size *= 2) {
+      }
+    chunks.push_back(NewChunk(room, size));
+    TChunk& chunk = chunks.back();
+    for (std::size_t k = start; k < end; ++k) chunk.Slots[k - start] = slots[static_cast<std::size_t>(Order[k])];
+    chunk.Size = end - start;
     if (Heads) {
-      chunk.Heads.assign(Heads->begin() + static_cast<std::ptrdiff_t>(start), Heads->begin() + static_cast<std::ptrdiff_t>(end));
-      firstHeads.push_back(chunk.Heads[0]);
+      std::copy(Heads->begin() + static_cast<std::ptrdiff_t>(start), Heads->begin() + static_cast<std::ptrdiff_t>(end), chunk.Heads);
+      MarkFrom(chunk, 0);
+      chunk.First = chunk.Heads[0];
     }
-    chunks.push_back(std::move(chunk));
   }
-  FSizes.reserve(chunks.size() + 1);
+  FGroupLines.reserve(GroupsFor(chunks.size()));
+  FSizes.reserve(GroupsFor(chunks.size()) + 1);
+  freeMade.Dismiss();
+  FHint.Index = -1;
   FChunks.swap(chunks);
-  FFirstHeads.swap(firstHeads);
+  for (TChunk& c : chunks) FreeChunk(c);
+  FHeadRoom = room;
   FHeaded = Heads != nullptr;
   CountChunks();
   CheckInvariants();
 }
 
+// The heads go, their room stays: a list sorted again soon after (the common case) needs it.
 void TStringLines::DropHeads() const {
   FHeaded = false;
-  FFirstHeads.clear();
-  for (const TChunk& c : FChunks) {
-    c.Heads.clear();
-    c.Heads.shrink_to_fit();
+}
+
+void TStringLines::RoomToPut() {
+  // A list's only chunk, full, grows into a block twice its room; in a longer list any chunk
+  // may be full, and a chunk to split into is kept ready.
+  std::size_t wanted = kChunkLines;
+  if (FChunks.empty()) {
+    wanted = kFirstChunkRoom;
+  } else if (FChunks.size() == 1) {
+    const TChunk& only = FChunks[0];
+    if (only.Size < only.Room) return;
+    wanted = std::min(kChunkLines, only.Room * 2);
   }
+  if (FSpare.Slots && (FSpare.Room != wanted || (FSpare.Heads != nullptr) != FHeadRoom)) FreeChunk(FSpare);
+  if (!FSpare.Slots) FSpare = NewChunk(FHeadRoom, wanted);
+  RoomForOne(FChunks);
+  FGroupLines.reserve(GroupsFor(FChunks.size() + 1));
+  FSizes.reserve(GroupsFor(FChunks.size() + 1) + 1);
 }
 
 std::uint32_t TStringLines::TakeSlot(int Index) {
+  FHint.Index = -1;
   std::size_t chunk, at;
   Locate(Index, chunk, at);
   TChunk& c = FChunks[chunk];
   const std::uint32_t slot = c.Slots[at];
-  c.Slots.erase(c.Slots.begin() + static_cast<std::ptrdiff_t>(at));
-  if (FHeaded) c.Heads.erase(c.Heads.begin() + static_cast<std::ptrdiff_t>(at));
+  --c.Size;
+  std::memmove(c.Slots + at, c.Slots + at + 1, (c.Size - at) * sizeof(std::uint32_t));
+  if (FHeaded) {
+    std::memmove(c.Heads + at, c.Heads + at + 1, (c.Size - at) * sizeof(std::uint64_t));
+    MarkFrom(c, at);
+  }
   --FCount;
-  if (c.Slots.empty() && FChunks.size() > 1) {
+  if (c.Size == 0 && FChunks.size() > 1) {
+    FreeChunk(c);
     FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(chunk));
-    if (FHeaded) FFirstHeads.erase(FFirstHeads.begin() + static_cast<std::ptrdiff_t>(chunk));
     CountChunks();
     return slot;
   }
   Resized(chunk, -1);
-  if (FHeaded && at == 0 && !c.Heads.empty()) {
-    FFirstHeads[chunk] = c.Heads[0];
-  }
+  if (FHeaded && at == 0 && c.Size != 0) c.First = c.Heads[0];
   return slot;
 }
 
 void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   assert(Index >= 0 && Index <= FCount);
   if (FChunks.empty()) {
-    RoomForOne(FChunks);
-    RoomForOne(FFirstHeads);
-    FSizes.reserve(2);
-    FChunks.emplace_back();
-    if (FHeaded) FFirstHeads.push_back(0);
+    assert(FSpare.Slots && FChunks.capacity() != 0);
+    FChunks.push_back(std::exchange(FSpare, TChunk()));
     CountChunks();
   }
   std::size_t chunk, at;
-  if (Index == FCount) {
+  if (Index == FHint.Index) {
+    chunk = FHint.Chunk;
+    at = FHint.At;
+  } else if (Index == FCount) {
     chunk = FChunks.size() - 1;
-    at = FChunks[chunk].Slots.size();
+    at = FChunks[chunk].Size;
   } else {
     Locate(Index, chunk, at);
   }
-  if (FChunks[chunk].Slots.size() >= kChunkLines) {
-    // Lines added at the end fill a new chunk: a list built by adding is left in full chunks.
-    Split(chunk, at == kChunkLines && chunk + 1 == FChunks.size() ? at : kChunkLines / 2);
-    if (at >= FChunks[chunk].Slots.size()) {
-      at -= FChunks[chunk].Slots.size();
-      ++chunk;
+  FHint.Index = -1;
+  if (FChunks[chunk].Size == FChunks[chunk].Room) {
+    if (FChunks[chunk].Room < kChunkLines) {
+      // The only chunk, grown into the bigger block made ready for it.
+      assert(FChunks.size() == 1 && FSpare.Room == std::min(kChunkLines, FChunks[0].Room * 2));
+      TChunk& c = FChunks[0];
+      std::memcpy(FSpare.Slots, c.Slots, c.Size * sizeof(std::uint32_t));
+      if (FHeadRoom) std::memcpy(FSpare.Marks(), c.Marks(), (kMarks + c.Size) * sizeof(std::uint64_t));
+      FSpare.Size = c.Size;
+      FSpare.First = c.First;
+      FreeChunk(c);
+      c = std::exchange(FSpare, TChunk());
+    } else {
+      // Lines added at the end fill a new chunk: a list built by adding is left in full chunks.
+      Split(chunk, at == kChunkLines && chunk + 1 == FChunks.size() ? at : kChunkLines / 2);
+      if (at >= FChunks[chunk].Size) {
+        at -= FChunks[chunk].Size;
+        ++chunk;
+      }
     }
   }
   TChunk& c = FChunks[chunk];
-  RoomForOne(c.Slots);
-  if (FHeaded) RoomForOne(c.Heads);
-  c.Slots.insert(c.Slots.begin() + static_cast<std::ptrdiff_t>(at), Slot);
+  std::memmove(c.Slots + at + 1, c.Slots + at, (c.Size - at) * sizeof(std::uint32_t));
+  c.Slots[at] = Slot;
   if (FHeaded) {
-    c.Heads.insert(c.Heads.begin() + static_cast<std::ptrdiff_t>(at), Head);
-    if (at == 0) FFirstHeads[chunk] = Head;
+    std::memmove(c.Heads + at + 1, c.Heads + at, (c.Size - at) * sizeof(std::uint64_t));
+    c.Heads[at] = Head;
+  }
+  ++c.Size;
+  if (FHeaded) {
+    MarkFrom(c, at);
+    if (at == 0) c.First = Head;
   }
   ++FCount;
   Resized(chunk, 1);
   CheckInvariants();
 }
 
-// Everything the split needs is allocated first: a failure leaves the chunks as they were.
+// Takes the chunk made ready by RoomToPut: nothing here allocates.
 void TStringLines::Split(std::size_t Chunk, std::size_t At) {
-  TChunk tail;
-  tail.Slots.reserve(kChunkLines);
-  if (FHeaded) tail.Heads.reserve(kChunkLines);
-  RoomForOne(FChunks);
-  RoomForOne(FFirstHeads);
-  FSizes.reserve(FChunks.size() + 2);
+  assert(FSpare.Room == kChunkLines && FChunks.size() < FChunks.capacity());
+  TChunk tail = std::exchange(FSpare, TChunk());
   TChunk& c = FChunks[Chunk];
-  tail.Slots.assign(c.Slots.begin() + static_cast<std::ptrdiff_t>(At), c.Slots.end());
-  c.Slots.resize(At);
+  tail.Size = c.Size - At;
+  std::memcpy(tail.Slots, c.Slots + At, tail.Size * sizeof(std::uint32_t));
   if (FHeaded) {
-    tail.Heads.assign(c.Heads.begin() + static_cast<std::ptrdiff_t>(At), c.Heads.end());
-    c.Heads.resize(At);
+    std::memcpy(tail.Heads, c.Heads + At, tail.Size * sizeof(std::uint64_t));
+    MarkFrom(tail, 0);
   }
-  const std::uint64_t first = FHeaded && !tail.Heads.empty() ? tail.Heads[0] : 0;
-  FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, std::move(tail));
-  if (FHeaded) FFirstHeads.insert(FFirstHeads.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, first);
-  CountChunks();
+  c.Size = At;
+  tail.First = FHeaded && tail.Size != 0 ? tail.Heads[0] : 0;
+  FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, tail);
+  CountInserted(Chunk + 1);
 }

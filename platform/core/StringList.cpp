@@ -556,7 +556,7 @@ bool TStringList::Place(std::string_view S, int& Index, std::uint64_t& Head) con
       FLines->LowerBound(Head, [&](const TStringLine& line) { return CollateCompare(line.Text, S, c) < 0; });
   Index = found.Index;
   // Texts equal for the list have equal keys, so equal heads.
-  return found.Line && found.Head == Head && SameStrings(found.Line->Text, S);
+  return !found.End && found.Head == Head && SameStrings((*FLines)[found.Index].Text, S);
 }
 
 // Texts equal for the list have equal keys, so equal heads.

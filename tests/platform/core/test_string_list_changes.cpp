@@ -272,7 +272,8 @@ TEST(TStringListChanges, AnOwningListFreesAnObjectOnlyWhenNoLineHoldsIt) {
 // Lines added one by one to a sorted list, among deletions, searches and value writes: each
 // Add answers the index a sorted model gives (the count of lines before the text by the
 // collation), and the list is the model whenever it is looked at. Long enough to spread over
-// many chunks; texts without quick heads arrive midway, so the heads change kind.
+// many chunks, and over many of the groups they are counted in; texts without quick heads
+// arrive midway, so the heads change kind.
 TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsItsLines) {
   std::mt19937 rng(134);
   auto name = [&rng] {
@@ -293,9 +294,9 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
     l.SetDuplicates(dup);
     Lines model;
     auto before = [](const String& a, const String& b) { return CollateCompare(a, b, TCollationCase::Insensitive) < 0; };
-    for (int step = 0; step < 6000; ++step) {
+    for (int step = 0; step < 12000; ++step) {
       String s = name();
-      if (step == 3000) s = "Café";  // no quick head: the lines turn to the collation's own
+      if (step == 6000) s = "Café";  // no quick head: the lines turn to the collation's own
       const auto at = std::lower_bound(model.begin(), model.end(), s, before);
       const int expected = static_cast<int>(at - model.begin());
       const bool present = at != model.end() && AnsiSameText(*at, s);
@@ -306,7 +307,7 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
         l.Delete(gone);
         model.erase(model.begin() + gone);
       }
-      if (step % 500 == 499) {
+      if (step % 2000 == 1999) {
         ASSERT_EQ(Of(l), model) << step;
       }
     }
