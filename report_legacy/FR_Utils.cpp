@@ -189,10 +189,12 @@ double ReadDouble(TStream* S) {
 }
 
 String ToStreamText(const String& Utf8) { return Utf8ToGb18030(Utf8); }
+// A byte GB18030 does not read is the stray byte a text held when it was written (ToStreamText
+// gives it back as the byte), and reads back as that stray byte, not as a replacement.
 String FromStreamText(String Bytes) {
   // Plain ASCII is the same in both: the bytes themselves become the text, without a copy.
   if (IsAscii(Bytes)) return Bytes;
-  return Gb18030ToUtf8(Bytes);
+  return Gb18030ToText(Bytes);
 }
 
 TBlockReader::TBlockReader(TStream* S, std::size_t Count) {
@@ -299,10 +301,11 @@ String TBufferedReader::Bytes(std::size_t n) {
 }
 
 namespace {
-// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted.
+// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted
+// (as FromStreamText does).
 String TextOfBytes(const char* p, std::size_t n) {
   const std::string_view b(p, n);
-  return IsAscii(b) ? String(b) : Gb18030ToUtf8(b);
+  return IsAscii(b) ? String(b) : Gb18030ToText(b);
 }
 }  // namespace
 

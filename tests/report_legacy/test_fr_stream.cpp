@@ -9,6 +9,7 @@
 #include "core/FileUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "gui/Dialogs.h"
 #include "gui/GraphicsObjects.h"
@@ -107,6 +108,21 @@ TEST_F(FrStreamForms, CountedLinesAndStringsHaveTheirLayout) {
   EXPECT_EQ(HexToStr(StrToHex("p\xFF")), "p\xFF");
   EXPECT_EQ(StrToHex("p\xFF"), "70FF");
   EXPECT_EQ(HexToStr("70ff"), "p\xFF");
+}
+
+// A text holding stray bytes (read from a damaged file) is saved with each stray byte as the
+// byte, and reads back holding the same stray bytes.
+TEST_F(FrStreamForms, AStrayByteInATextReadsBackAsTheStrayByteItWas) {
+  const String text = TextFromBytes(String("\x80") + "合" + "\xFF");  // stray 80, 合, stray FF
+  ASSERT_EQ(Length(text), 3);
+  TMemoryStream m;
+  frstream::WriteCountedString(&m, text);
+  EXPECT_EQ(Bytes(m), String("\x04\x00\x80\xBA\xCF\xFF\x00", 7));
+  m.SetPosition(0);
+  EXPECT_EQ(frstream::ReadCountedString(&m), text);
+  EXPECT_EQ(frstream::FromStreamText(frstream::ToStreamText(text)), text);
+  // The replacement character was what a stray byte became before: it is not one.
+  EXPECT_EQ(frstream::FromStreamText(String("\xFF", 1)).find("\xEF\xBF\xBD"), String::npos);
 }
 
 // The reader behind the record forms fills its buffer in large reads; whatever it took,
