@@ -19,25 +19,59 @@ template <class T> void RoomForOne(std::vector<T>& v) {
 
 }  // namespace
 
-TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) {
+TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) const {
   assert(Room >= kFirstChunkRoom && Room <= kChunkLines);
   TChunk chunk;
-  chunk.Room = Room;
+  chunk.Room = static_cast<std::uint32_t>(Room);
   if (!HeadRoom) {
     chunk.Slots = static_cast<std::uint32_t*>(::operator new(Room * sizeof(std::uint32_t), kChunkAlignment));
     return chunk;
   }
-  auto* block = static_cast<std::uint64_t*>(
-      ::operator new((kMarks + Room) * sizeof(std::uint64_t) + Room * sizeof(std::uint32_t), kChunkAlignment));
-  chunk.Heads = block + kMarks;
+  chunk.MarkList = NewMarks();
+  try {
+    chunk.Heads = static_cast<std::uint64_t*>(
+        ::operator new(Room * sizeof(std::uint64_t) + Room * sizeof(std::uint32_t), kChunkAlignment));
+  } catch (...) {
+    FFreeMarks.push_back(chunk.MarkList);
+    throw;
+  }
   chunk.Slots = reinterpret_cast<std::uint32_t*>(chunk.Heads + Room);
   return chunk;
 }
 
-void TStringLines::FreeChunk(TChunk& Chunk) {
-  if (Chunk.Heads) ::operator delete(Chunk.Marks(), kChunkAlignment);
-  else if (Chunk.Slots) ::operator delete(Chunk.Slots, kChunkAlignment);
+void TStringLines::FreeChunk(TChunk& Chunk) const {
+  if (Chunk.Heads) {
+    ::operator delete(Chunk.Heads, kChunkAlignment);
+    FFreeMarks.push_back(Chunk.MarkList);
+  } else if (Chunk.Slots) {
+    ::operator delete(Chunk.Slots, kChunkAlignment);
+  }
   Chunk = TChunk();
+}
+
+std::uint64_t* TStringLines::NewMarks() const {
+  if (FFreeMarks.empty()) {
+    constexpr std::size_t kMostChunks = 64;
+    const std::size_t chunks = std::min(kMostChunks, std::size_t{1} << FMarkBlocks.size());
+    FMarkBlocks.reserve(FMarkBlocks.size() + 1);
+    FFreeMarks.reserve(FMarkCount + chunks);
+    auto* block = static_cast<std::uint64_t*>(::operator new(chunks * kMarks * sizeof(std::uint64_t), kChunkAlignment));
+    FMarkBlocks.push_back(block);
+    for (std::size_t i = 0; i < chunks; ++i) FFreeMarks.push_back(block + i * kMarks);
+    FMarkCount += chunks;
+  }
+  std::uint64_t* marks = FFreeMarks.back();
+  FFreeMarks.pop_back();
+  return marks;
+}
+
+// Once every chunk is gone.
+void TStringLines::ClearMarks() {
+  assert(FFreeMarks.size() == FMarkCount);
+  for (std::uint64_t* block : FMarkBlocks) ::operator delete(block, kChunkAlignment);
+  FMarkBlocks.clear();
+  FFreeMarks.clear();
+  FMarkCount = 0;
 }
 
 void TStringLines::MarkFrom(TChunk& Chunk, std::size_t From) {
@@ -185,6 +219,7 @@ void TStringLines::Clear() {
   for (TChunk& c : FChunks) FreeChunk(c);
   FreeChunk(FSpare);
   FChunks.clear();
+  ClearMarks();
   FHint.Index = -1;
   FGroupLines.clear();
   FSizes.clear();
@@ -248,7 +283,7 @@ void TStringLines::RoomToPut() {
   } else if (FChunks.size() == 1) {
     const TChunk& only = FChunks[0];
     if (only.Size < only.Room) return;
-    wanted = std::min(kChunkLines, only.Room * 2);
+    wanted = std::min(kChunkLines, std::size_t{only.Room} * 2);
   }
   if (FSpare.Slots && (FSpare.Room != wanted || (FSpare.Heads != nullptr) != FHeadRoom)) FreeChunk(FSpare);
   if (!FSpare.Slots) FSpare = NewChunk(FHeadRoom, wanted);
@@ -302,10 +337,13 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   if (FChunks[chunk].Size == FChunks[chunk].Room) {
     if (FChunks[chunk].Room < kChunkLines) {
       // The only chunk, grown into the bigger block made ready for it.
-      assert(FChunks.size() == 1 && FSpare.Room == std::min(kChunkLines, FChunks[0].Room * 2));
+      assert(FChunks.size() == 1 && FSpare.Room == std::min(kChunkLines, std::size_t{FChunks[0].Room} * 2));
       TChunk& c = FChunks[0];
       std::memcpy(FSpare.Slots, c.Slots, c.Size * sizeof(std::uint32_t));
-      if (FHeadRoom) std::memcpy(FSpare.Marks(), c.Marks(), (kMarks + c.Size) * sizeof(std::uint64_t));
+      if (FHeadRoom) {
+        std::memcpy(FSpare.Marks(), c.Marks(), kMarks * sizeof(std::uint64_t));
+        std::memcpy(FSpare.Heads, c.Heads, c.Size * sizeof(std::uint64_t));
+      }
       FSpare.Size = c.Size;
       FSpare.First = c.First;
       FreeChunk(c);

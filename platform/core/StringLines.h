@@ -101,26 +101,32 @@ public:
   }
 
 private:
-  // A chunk's block: with room for heads, its marks (kMarks), its heads (kChunkLines) and its
-  // slots (kChunkLines); without, its slots alone. Mark m is head m * kMarkStep, for the marks
-  // below Size.
+  // A chunk's block: with room for heads, its heads (kChunkLines) and its slots (kChunkLines);
+  // without, its slots alone. With room for heads a chunk also has its marks, mark m being head
+  // m * kMarkStep, for the marks below Size. The marks of all chunks lie together, apart from
+  // the blocks (FMarkBlocks): a long list's marks stay in the processor's cache where its
+  // blocks cannot, and a search waits on memory for one run of heads only.
   // A list's only chunk starts small and grows by doubling to kChunkLines; chunks made by a
   // split or a reorder have room for kChunkLines from the start.
   struct TChunk {
     // The first line's head, while headed: the chunks' table is searched by it, and the entry
-    // found holds the block, so no further wait on memory comes before the block's own.
+    // found holds the rest, so no further wait on memory comes before the marks'.
     std::uint64_t First = 0;
     std::uint32_t* Slots = nullptr;
-    std::uint64_t* Heads = nullptr;  // the marks lie just before the heads
-    std::size_t Size = 0;
-    std::size_t Room = 0;
-    std::uint64_t* Marks() const { return Heads - kMarks; }
+    std::uint64_t* Heads = nullptr;
+    std::uint64_t* MarkList = nullptr;  // kMarks, while it has room for heads
+    std::uint32_t Size = 0;
+    std::uint32_t Room = 0;
+    std::uint64_t* Marks() const { return MarkList; }
     std::size_t MarkCount() const { return (Size + kMarkStep - 1) / kMarkStep; }
   };
   static constexpr std::size_t kFirstChunkRoom = 8;
-  // A block for a chunk of Room lines (with room for heads or not); freed.
-  static TChunk NewChunk(bool HeadRoom, std::size_t Room);
-  static void FreeChunk(TChunk& Chunk);
+  // A block for a chunk of Room lines (with room for heads and marks or not); freed.
+  TChunk NewChunk(bool HeadRoom, std::size_t Room) const;
+  void FreeChunk(TChunk& Chunk) const;
+  // Room for one chunk's marks, taken from the marks' blocks (grown when none is free).
+  std::uint64_t* NewMarks() const;
+  void ClearMarks();
   // The marks from the one over line From on, made again from the heads.
   static void MarkFrom(TChunk& Chunk, std::size_t From);
 
@@ -192,6 +198,11 @@ private:
   std::vector<std::uint32_t> FFree;  // slots of the pool no line has
   // Never an empty one, but while there are no lines. Every chunk has room for heads, or none.
   mutable std::vector<TChunk> FChunks;
+  // The marks' blocks (each twice the one before, to 64 chunks' marks), and the marks in them no
+  // chunk has; its room is made with each block, so giving marks back never allocates.
+  mutable std::vector<std::uint64_t*> FMarkBlocks;
+  mutable std::vector<std::uint64_t*> FFreeMarks;
+  mutable std::size_t FMarkCount = 0;
   mutable bool FHeadRoom = false;
   TChunk FSpare;  // a chunk made ready for the next split
   // The chunks in groups of kGroupChunks, by their place (chunk c is in group c >> kGroupShift):
