@@ -221,8 +221,7 @@ const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
   if (FFaces.size() >= 256) FFaces.clear();
   LOGFONT made = Font.Lf;
   made.lfWidth = Width;
-  const QFont font = MakeQFont(made, em, !FRaster);
-  return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, font)).first->second;
+  return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, SharedFace(made, em, !FRaster))).first->second;
 }
 
 // ---------------------------------------------------------------- a text record's steps
@@ -302,8 +301,8 @@ const TPlayFace& TRecordPlayer::TextFace(const TTextPlace& Place) {
   const TPlayFace& face = Face(S.Font, Place.Height > 0, Place.Em,
                                int(std::lround(ClampCoord(S.Font->Lf.lfWidth * Place.AdvanceScale))));
   if (!face.RawMade) {
-    face.Raw = QRawFont::fromFont(face.Font);
-    face.GlyphCount = GlyphCount(face.Raw);
+    face.Raw = face.Made->Raw();
+    face.GlyphCount = face.Made->GlyphCount();
     face.RawMade = true;
   }
   return face;
