@@ -43,8 +43,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -432,6 +434,12 @@ bool CheckOutputs() {
     const std::string ours = Temp("check.pdf"), peer = Temp("check-peer.pdf");
     ok = WholeRun(ours) && CheckReportPdf("report", ours) && ok;
     ok = DrawPeer(peer) && CheckReportPdf("peer", peer) && ok;
+    // Kept for a look at what each side wrote when asked (KEEP_PDF_IN=<folder>).
+    if (const char* keep = std::getenv("KEEP_PDF_IN")) {
+      const std::filesystem::path folder(keep);
+      std::filesystem::copy_file(ours, folder / "report.pdf", std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(peer, folder / "peer.pdf", std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::remove(ours);
     std::filesystem::remove(peer);
   }
@@ -513,6 +521,11 @@ BENCHMARK(BM_RectanglesBitmap)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One heap policy for both sides, which share the process: the C library would otherwise
+  // give memory back to the system and take it again as a side's peak passes its moving
+  // thresholds, charging the page faults to whichever side comes next.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
   InitApplication(argc, argv);
   auto old = SetPrinterSource(std::make_unique<bench::TPdfOnly>());
   ResetReportPrinters();

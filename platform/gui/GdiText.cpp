@@ -7,12 +7,14 @@
 #include "core/Bidi.h"
 #include "core/Coord.h"
 #include "core/StrUtils.h"
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThread>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
@@ -113,6 +115,11 @@ TFontFace::~TFontFace() = default;
 const QRawFont& TFontFace::Raw() const {
   if (!FRaw) FRaw = std::make_unique<QRawFont>(QRawFont::fromFont(Font));
   return *FRaw;
+}
+
+int TFontFace::GlyphCount() const {
+  if (FGlyphCount < 0) FGlyphCount = ::GlyphCount(Raw());
+  return FGlyphCount;
 }
 
 namespace {
@@ -336,7 +343,13 @@ struct TFaceKeyHash {
   }
 };
 
+}  // namespace
+
 std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& lf, int em, bool unhinted) {
+  // A font's engines belong to the thread that made them: faces are shared on the window's
+  // thread only, and a worker's are its own.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->thread() != QThread::currentThread()) return std::make_shared<TFontFace>(MakeQFont(lf, em, unhinted));
   static std::unordered_map<TFaceKey, std::shared_ptr<const TFontFace>, TFaceKeyHash> cache;
   TFaceKey key{lf.lfFaceName, em, lf.lfWeight, lf.lfWidth,
                (lf.lfItalic ? 1 : 0) | (lf.lfUnderline ? 2 : 0) | (lf.lfStrikeOut ? 4 : 0) |
@@ -354,8 +367,6 @@ std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& lf, int em, bool unhi
   }
   return slot;
 }
-
-}  // namespace
 
 const TFontFace& TGdiFont::Face(int devicePixels, bool unhinted) {
   auto& slot = FFaces[devicePixels * 2 + (unhinted ? 1 : 0)];

@@ -113,14 +113,20 @@ struct TFontFace {
   int CharAdvance(QChar c) const;
   // The face's own glyphs, for texts placed glyph by glyph; made when first asked for.
   const QRawFont& Raw() const;
+  int GlyphCount() const;  // of Raw (see GlyphCount below)
 
 private:
   mutable std::unique_ptr<QRawFont> FRaw;
+  mutable int FGlyphCount = -1;
   static constexpr int kUnmeasured = INT_MIN;
   mutable std::vector<int> FLatinAdvances;  // by code below 256, kUnmeasured until asked
   mutable std::unordered_map<char16_t, int> FOtherAdvances;
   mutable std::uint32_t FAdvancesGeneration = 0;  // the tables hold advances measured in this one
 };
+
+// The face of a font description at a character height of Em device pixels, shared by every
+// font of the same description on the window's thread; on another thread a face of its own.
+std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& Lf, int Em, bool Unhinted);
 
 struct TGdiFont : HFONT__ {
   LOGFONT Lf;

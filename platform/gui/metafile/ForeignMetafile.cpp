@@ -44,19 +44,23 @@ public:
 
   void Render(QPainter& Painter, const QRectF& Target) const override {
     if (!Playable() || Target.isEmpty()) return;
-    Painter.save();
-    // The drawing stays in its rectangle whatever its records reach.
-    Painter.setClipRect(Target, Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The drawing stays in its rectangle whatever its records reach: the play clips itself, in
+    // the one state it saves (on paper every restore writes the page's whole state out again).
+    auto play = [this](QPainter& On, const QRectF& Into) { FRecords->RenderCosted(On, Into, true); };
     const bool pdf = Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Pdf;
     TDrawingSharer* sharer = pdf ? TDrawingSharer::Of(Painter.device()) : nullptr;
-    if (sharer && InItsProportions(Painter.transform().mapRect(Target))) {
-      sharer->Draw(Painter, Target, FRecords, QSizeF(FRecords->NaturalSize()),
-                   [this](QPainter& On, const QRectF& Into) { FRecords->Render(On, Into); });
-    } else {
-      FRecords->Render(Painter, Target);
+    if (!sharer || !InItsProportions(Painter.transform().mapRect(Target))) {
+      play(Painter, Target);
+      return;
     }
-    Painter.restore();
+    // A drawing shared is placed over what lies below, as a play draws it.
+    const bool over = Painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!over) {
+      Painter.save();
+      Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    sharer->Draw(Painter, Target, FRecords, QSizeF(FRecords->NaturalSize()), play);
+    if (!over) Painter.restore();
   }
   std::vector<TKeptText> Texts(const QRectF& Target) const override {
     return Playable() ? FRecords->Texts(Target) : std::vector<TKeptText>();

@@ -301,9 +301,10 @@ String TMetafileRecords::NotDrawn() const {
 
 void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const { RenderCosted(Painter, Target); }
 
-TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target) const {
+TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target,
+                                                           bool ClipToTarget) const {
   if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
-  TRecordPlayer player(*this, &Painter, Target, nullptr);
+  TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget);
   const bool over = player.Play();
   if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
   return {player.Work(), player.Bound(), over, player.Abandoned()};

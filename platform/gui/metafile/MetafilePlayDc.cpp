@@ -41,13 +41,20 @@ double ClampedCoord(double v) { return ClampCoord(v); }
 }  // namespace
 
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target,
-                                 std::vector<TKeptText>* Texts)
+                                 std::vector<TKeptText>* Texts, bool ClipToTarget)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FPainter(P), FTexts(Texts), FTarget(Target) {
   FObjects.resize(std::clamp<std::size_t>(Layout.Handles, 1, kMaxPlayObjects));
   S.Pen = std::make_shared<TPlayPen>();
   S.Brush = std::make_shared<TPlayBrush>();
   S.Font = std::make_shared<TPlayFont>();
   if (FPainter) {
+    // One saved state for the play, its clip to the target included: on paper every restore
+    // writes the page's whole state out again.
+    FPainter->save();
+    if (ClipToTarget) {
+      FPainter->setClipRect(Target, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+      FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     FBase = FPainter->transform();
     // The painter's clip in its device's pixels, before its transform is put aside.
     // A recording (a picture) has no size of its own: the target and as much again round it
@@ -63,8 +70,9 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
     FDeviceBounds = device;
     FRaster = engine && engine->type() == QPaintEngine::Raster;
-    FPainter->save();
-    FPainter->setTransform(QTransform());
+    // The player draws in the device's pixels (a world transform already none is not set again:
+    // on paper each setting writes the state out).
+    if (!FPainter->worldMatrixEnabled() || !FBase.isIdentity()) FPainter->setTransform(QTransform());
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     // Bitmaps keep their pixels: unsmoothed, and on paper written without lossy compression.
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);

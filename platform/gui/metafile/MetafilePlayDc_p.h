@@ -124,8 +124,9 @@ double UnionRects(const std::vector<QRect>& Rects);
 // reach lies within the device; the work done stays within the picture's bound.
 class TRecordPlayer {
 public:
+  // ClipToTarget: the painter's clip narrowed to Target for the play (RenderCosted).
   TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
-                  std::vector<TKeptText>* Texts);
+                  std::vector<TKeptText>* Texts, bool ClipToTarget = false);
   ~TRecordPlayer();
   TRecordPlayer(const TRecordPlayer&) = delete;
   TRecordPlayer& operator=(const TRecordPlayer&) = delete;

@@ -253,11 +253,21 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
   const bool brush = Fill && !S.Brush->Null();
   if (!Afford((brush ? FillWork(Out) : 0) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1))) return;
   BeginDraw(S.Rop2);
-  if (Fill) {
-    QPainterPath filled = Out;
-    filled.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    FillFigure(filled);
+  QPainterPath filled = Out;
+  if (Fill) filled.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  if (!FRaster && !GapsShown(pen)) {
+    // On paper the fill and the outline are one path, filled then stroked by the device: the
+    // page says it once, and the painter's pen and brush are not put back in between.
+    const QBrush b = brush ? MakeBrush(*S.Brush) : QBrush(Qt::NoBrush);
+    if (b.style() == Qt::NoBrush && pen.style() == Qt::NoPen) return;
+    FPainter->setPen(pen);
+    FPainter->setBrush(b);
+    FPainter->drawPath(filled);
+    FPainterPenOf.reset();
+    FPainterBrushOf.reset();
+    return;
   }
+  if (Fill) FillFigure(filled);
   StrokeOut(Out, pen);
 }
 

@@ -221,8 +221,7 @@ const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
   if (FFaces.size() >= 256) FFaces.clear();
   LOGFONT made = Font.Lf;
   made.lfWidth = Width;
-  const QFont font = MakeQFont(made, em, !FRaster);
-  return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, font)).first->second;
+  return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, SharedFace(made, em, !FRaster))).first->second;
 }
 
 // ---------------------------------------------------------------- a text record's steps
@@ -302,8 +301,8 @@ const TPlayFace& TRecordPlayer::TextFace(const TTextPlace& Place) {
   const TPlayFace& face = Face(S.Font, Place.Height > 0, Place.Em,
                                int(std::lround(ClampCoord(S.Font->Lf.lfWidth * Place.AdvanceScale))));
   if (!face.RawMade) {
-    face.Raw = QRawFont::fromFont(face.Font);
-    face.GlyphCount = GlyphCount(face.Raw);
+    face.Raw = face.Made->Raw();
+    face.GlyphCount = face.Made->GlyphCount();
     face.RawMade = true;
   }
   return face;
@@ -419,12 +418,16 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
     FPainter->setClipPath(Box, Qt::IntersectClip);
   }
   FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  FPainter->setTransform(Place.Frame);
+  // On paper a text that is only moved is placed where it goes rather than moved there: each
+  // transform set and put back writes the page's state out again.
+  const bool moved = !FRaster && Place.Frame.type() <= QTransform::TxTranslate;
+  const QPointF shift = moved ? QPointF(Place.Frame.dx(), Place.Frame.dy()) : QPointF();
+  if (!moved) FPainter->setTransform(Place.Frame);
   // An opaque background mode fills the text's cell.
-  if (S.Opaque) FPainter->fillRect(Cell, QColor::fromRgb(S.BkColour | 0xFF000000u));
+  if (S.Opaque) FPainter->fillRect(Cell.translated(shift), QColor::fromRgb(S.BkColour | 0xFF000000u));
   FPainter->setFont(Face.Font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
-  const QPointF start(Cell.left(), Cell.top() + Face.Metrics.ascent());
+  const QPointF start = QPointF(Cell.left(), Cell.top() + Face.Metrics.ascent()) + shift;
   if (Run.Options & U_ETO_GLYPH_INDEX) {
     QList<quint32> ids;
     QList<QPointF> positions;
@@ -439,7 +442,7 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
     DrawPlacedGlyphs(*FPainter, Face.Raw, start, Text, A.Each.data(), &Face.Font);
   }
   if (clipped) FPainter->restore();
-  else FPainter->setTransform(QTransform());  // the player draws in the painter's pixels
+  else if (!moved) FPainter->setTransform(QTransform());  // the player draws in the painter's pixels
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
   FPainterRop2 = -1;

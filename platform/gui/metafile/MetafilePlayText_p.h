@@ -17,13 +17,16 @@ struct TPlayFont {
   mutable double CellToEm = 0;  // em per pixel of cell height, measured when first needed
 };
 
-// A font realised at one size in out pixels, kept for the play.
+// A font realised at one size in out pixels, kept for the play; its face is the one every play
+// of the same font shares on the window's thread (SharedFace).
 struct TPlayFace {
-  TPlayFace(std::shared_ptr<const TPlayFont> Of_, const QFont& Font_) : Of(std::move(Of_)), Font(Font_), Metrics(Font_) {}
+  TPlayFace(std::shared_ptr<const TPlayFont> Of_, std::shared_ptr<const TFontFace> Made_)
+      : Of(std::move(Of_)), Made(std::move(Made_)), Font(Made->Font), Metrics(Font) {}
   std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
+  std::shared_ptr<const TFontFace> Made;
   QFont Font;
   QFontMetricsF Metrics;
-  mutable QRawFont Raw;  // made when a text first needs it
+  mutable QRawFont Raw;  // taken when a text first needs it
   mutable int GlyphCount = 0;  // the glyphs Raw's face holds
   mutable bool RawMade = false;
 };

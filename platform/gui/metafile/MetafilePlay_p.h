@@ -73,12 +73,14 @@ public:
   // The same, saying what it cost: the work charged (estimated nanoseconds, memory included),
   // the picture's bound, whether the play stopped at it, and whether it stopped because the job
   // it drew for on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
+  // ClipToTarget: nothing is drawn outside Target either (the painter's clip narrowed to it for
+  // the play, in the play's own saved state).
   struct TPlayCost {
     double Work = 0, Bound = 0;
     bool OverBound = false;
     bool Abandoned = false;
   };
-  TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target) const;
+  TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target, bool ClipToTarget = false) const;
   // Whether a play of these records stopped at the cost bound (drawn only in part).
   bool OverBound() const { return FOverBound->Over.load(std::memory_order_relaxed); }
   // The same, to be asked later: the flag outlives the records.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <set>
 
 namespace {
@@ -142,6 +143,42 @@ TEST(Fonts, PlatformFacesBecomeInstalledOnes) {
   }
   EXPECT_EQ(SubstituteFontFamilies("Courier New", false).back().toStdString(), "WenQuanYi Micro Hei Mono");
   EXPECT_EQ(SubstituteFontFamilies("Some Face", false).front().toStdString(), "Some Face");
+}
+
+// Faces of one description are one face on the window's thread, for every font and every
+// picture played there; a worker thread gets faces of its own (a font's engines belong to the
+// thread that made them), which draw there all the same.
+TEST(Fonts, FacesAreSharedOnTheWindowsThreadOnly) {
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  lf.lfFaceName = "Arial";
+  const std::shared_ptr<const TFontFace> face = SharedFace(lf, 20, true);
+  EXPECT_EQ(SharedFace(lf, 20, true), face);
+  EXPECT_NE(SharedFace(lf, 21, true), face);
+  EXPECT_NE(SharedFace(lf, 20, false), face);
+  lf.lfWeight = FW_BOLD;
+  EXPECT_NE(SharedFace(lf, 20, true), face);
+  lf.lfWeight = FW_NORMAL;
+  bool own = false, sameFamily = false;
+  QImage drawn(40, 30, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  std::thread worker([&] {
+    const std::shared_ptr<const TFontFace> first = SharedFace(lf, 20, true), second = SharedFace(lf, 20, true);
+    own = first != face && second != face && second != first;
+    sameFamily = first->Font.family() == face->Font.family();
+    QPainter p(&drawn);
+    p.setFont(first->Font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(2, 22), "W");
+  });
+  worker.join();
+  EXPECT_TRUE(own);
+  EXPECT_TRUE(sameFamily);
+  EXPECT_GT(face->GlyphCount(), 0);
+  int ink = 0;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) ink += qGray(drawn.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 20);
 }
 
 // A font's width stretches its face by its proportion to the face's own average width, as far

@@ -120,6 +120,34 @@ TEST(MetafilePictures, CopiesDrawTheSameDrawingAndStreamTheSameBytes) {
   EXPECT_EQ(String(static_cast<const char*>(out.Memory()), std::size_t(out.Size())), metafile_samples::Emf());
 }
 
+// A picture whose records reach past its frame draws inside its rectangle only, and leaves the
+// canvas drawing everywhere after it.
+TEST(MetafilePictures, ADrawingPastItsFrameStaysInItsRectangle) {
+  namespace ms = metafile_samples;
+  String r;
+  ms::EmfRecord(r, 38, {1, 5, 0, 0, 0});  // a null pen
+  ms::EmfRecord(r, 39, {2, 0, ms::Rgb(0, 160, 0), 0});
+  ms::EmfRecord(r, 37, {1});
+  ms::EmfRecord(r, 37, {2});
+  ms::EmfRecord(r, 43, {-100, -100, 200, 200});  // three frames wide
+  ms::EmfRecord(r, 14, {0, 16, 20});
+  auto pic = MetaLoaded(ms::EmfOf(r, 6, 100, 100));
+  auto* m = MetafileOf(pic);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->PlayError(), "");
+  TBitmap b;
+  b.SetSize(120, 120);
+  b.Canvas()->StretchDraw(TRect{20, 20, 80, 80}, m);
+  QImage drawn = ImageOf(b).convertToFormat(QImage::Format_RGB32);
+  for (const QPoint at : {QPoint(21, 21), QPoint(50, 50), QPoint(78, 78)}) EXPECT_EQ(MetaRgb(drawn, at.x(), at.y()), 0x00A000u);
+  for (const QPoint at : {QPoint(18, 50), QPoint(50, 18), QPoint(81, 50), QPoint(50, 81), QPoint(5, 5), QPoint(115, 115)})
+    EXPECT_EQ(MetaRgb(drawn, at.x(), at.y()), 0xFFFFFFu) << at.x() << "," << at.y();
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FillRect(TRect{0, 0, 120, 120});
+  drawn = ImageOf(b).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(MetaPixelsOf(drawn, 0xFF0000), 120 * 120);
+}
+
 TEST(MetafilePictures, DamagedRecordsDrawACrossedFrameAndSayWhy) {
   // A WMF whose rectangle record claims to run far past the end, and an EMF cut after its
   // first brush.

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <functional>
 #include <sstream>
@@ -897,9 +898,11 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixelsPlayedOrRecorded
   for (const bool recorded : {false, true}) {
     SCOPED_TRACE(recorded ? "recorded and replayed" : "played");
     const String pdf = dir / (recorded ? "recorded.pdf" : "picture.pdf");
+    QPointF margins;  // where the writer's pixels start on its page, in points
     {
       QPdfWriter writer(QString::fromStdString(pdf));
       writer.setResolution(600);
+      margins = writer.pageLayout().paintRectPoints().topLeft();
       QPainter p(&writer);
       if (recorded) {
         QPicture picture;
@@ -919,6 +922,20 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixelsPlayedOrRecorded
     const TCommandRun text = RunCommand("pdftotext " + Quoted(pdf) + " -");
     ASSERT_EQ(text.ExitCode, 0) << text.Output;
     EXPECT_NE(text.Output.find("Searchable 合同"), String::npos) << text.Output;
+    // Where the reader finds it: its cell's top-left at (110, 20) of the picture, ten of the
+    // writer's pixels a unit from the target's corner: (600 + 1100, 600 + 200) pixels at 600
+    // dpi, (204, 96) points from where the writer's pixels start.
+    const TCommandRun boxes = RunCommand("pdftotext -bbox " + Quoted(pdf) + " -");
+    ASSERT_EQ(boxes.ExitCode, 0) << boxes.Output;
+    const std::size_t word = boxes.Output.find(">Searchable<");
+    ASSERT_NE(word, String::npos) << boxes.Output;
+    const String tag = boxes.Output.substr(boxes.Output.rfind("<word", word), word - boxes.Output.rfind("<word", word));
+    auto attribute = [&](const char* Name) {
+      const std::size_t at = tag.find(String(Name) + "=\"");
+      return at == String::npos ? -1.0 : std::stod(tag.substr(at + std::strlen(Name) + 2));
+    };
+    EXPECT_NEAR(attribute("xMin"), margins.x() + 204, 2) << tag;
+    EXPECT_NEAR(attribute("yMin"), margins.y() + 96, 3) << tag;
     const TCommandRun images = RunCommand("pdfimages -list " + Quoted(pdf));
     ASSERT_EQ(images.ExitCode, 0) << images.Output;
     // The table's heading, its rule, one image: page 1, an image of 2 × 2 in RGB, not JPEG, not interpolated.
