@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(r, "AddAndSortGrowth", "1,000,000 names added and sorted once against 100,000", 15.0);
     const double fresh = r.Counter("FreshMemoryCost", "time_ratio");
     if (fresh > 0)
-      std::printf("1,000,000 names added one by one on memory fresh from the system against on the heap's own  %.2f x (no goal: the system's price for new pages)\n", fresh);
+      std::printf("the system's price for new pages: 1,000,000 names added one by one on fresh memory take %.2f times their time on the heap's own\n", fresh);
     const double lines = r.Counter("KeysMemory", "line_bytes"), keys = r.Counter("KeysMemory", "key_bytes");
     if (lines > 0) {
       std::printf("a sorted list's lines: %.0f bytes a line; what it keeps for its searches beside them: %.0f bytes a line\n", lines, keys);
