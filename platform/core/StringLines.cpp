@@ -4,6 +4,7 @@
 #include "core/Scope.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -243,10 +244,8 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   chunks.reserve((Order.size() + kChunkLines - 1) / kChunkLines);
   for (std::size_t start = 0; start < Order.size(); start += kChunkLines) {
     const std::size_t end = std::min(Order.size(), start + kChunkLines);
-    std::size_t size = kChunkLines;
-    if (Order.size() < kChunkLines)
-      for (size = kFirstChunkRoom; size < Order.size(); size *= 2) {
-      }
+    // A list shorter than a chunk gets the room its only chunk would have grown to.
+    const std::size_t size = Order.size() < kChunkLines ? std::max(kFirstChunkRoom, std::bit_ceil(Order.size())) : kChunkLines;
     chunks.push_back(NewChunk(room, size));
     TChunk& chunk = chunks.back();
     for (std::size_t k = start; k < end; ++k) chunk.Slots[k - start] = slots[static_cast<std::size_t>(Order[k])];
