@@ -302,11 +302,29 @@ template <class FTieBefore>
 TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore TieBefore) const {
   assert(FHeaded);
   if (FCount == 0) return {0, true, 0};
-  // The chunks whose first line goes before; the answer lies in the last of them.
+  // The chunks whose first line goes before; the answer lies in the last of them. Found in two
+  // steps: the groups whose first chunk goes before, by a binary search over the groups' first
+  // entries (few enough to stay in the processor's cache), then the chunks of the last of them,
+  // whose entries are asked for from memory all at once and counted in one pass, where a binary
+  // search over every chunk waited on memory at each of its last steps.
   static_assert(sizeof(TChunk) % sizeof(std::uint64_t) == 0);
-  const std::size_t lo = string_lines::HeadsBefore(&FChunks[0].First, sizeof(TChunk) / sizeof(std::uint64_t), FChunks.size(), Head, [&](std::size_t c) {
-    return TieBefore(Pooled(FChunks[c].Slots[0]));
+  constexpr std::size_t stride = sizeof(TChunk) / sizeof(std::uint64_t);
+  const std::size_t groups = GroupsFor(FChunks.size());
+  const std::size_t g = string_lines::HeadsBefore(&FChunks[0].First, stride << kGroupShift, groups, Head, [&](std::size_t group) {
+    return TieBefore(Pooled(FChunks[group << kGroupShift].Slots[0]));
   });
+  std::size_t lo = 0;
+  if (g != 0) {
+    const std::size_t start = (g - 1) << kGroupShift, end = start + kGroupChunks < FChunks.size() ? start + kGroupChunks : FChunks.size();
+    for (const char *at = reinterpret_cast<const char*>(&FChunks[start]), *stop = reinterpret_cast<const char*>(FChunks.data() + end);
+         at < stop; at += 64)
+      __builtin_prefetch(at);
+    // The group's first chunk goes before: count those after it that do too.
+    std::size_t below = start + 1;
+    for (std::size_t c = start + 1; c < end; ++c) below += FChunks[c].First < Head;
+    while (below < end && FChunks[below].First == Head && TieBefore(Pooled(FChunks[below].Slots[0]))) ++below;
+    lo = below;
+  }
   if (lo == 0) {
     FHint = {0, 0, 0};
     return {0, false, FChunks[0].First};
