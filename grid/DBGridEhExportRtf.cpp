@@ -4,6 +4,7 @@
 #include "grid/DBGridEhImpExp.h"
 #include "grid/GridUtilsEh.h"
 #include "core/StrUtils.h"
+#include "gui/RichText.h"
 #include "core/SysUtils.h"
 
 #include <algorithm>
@@ -28,28 +29,8 @@ String RtfEscaped(const String& Text) {
       case '\n': r += "\\line "; continue;
       default: break;
     }
-    if (cp < 0x80) {
-      r.push_back(static_cast<char>(cp));
-      continue;
-    }
-    // A stray byte leaves as the byte it is, as it does in the text and CSV forms: a reader
-    // shows it in its code page, where a \u would make it a character it never was.
-    if (IsStrayCode(cp)) {
-      static const char hex[] = "0123456789abcdef";
-      const unsigned b = static_cast<unsigned>(cp - kStrayByteCode);
-      r += "\\'";
-      r += hex[b >> 4];
-      r += hex[b & 15];
-      continue;
-    }
-    // Beyond the basic plane a character goes as its two UTF-16 halves.
-    auto unit = [&r](unsigned u) { r += "\\u" + std::to_string(static_cast<int16_t>(u)) + "?"; };
-    if (cp > 0xFFFF) {
-      unit(0xD800 + ((cp - 0x10000) >> 10));
-      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      unit(cp);
-    }
+    if (cp < 0x80) r.push_back(static_cast<char>(cp));
+    else AppendRtfChar(r, cp);
   }
   return r;
 }

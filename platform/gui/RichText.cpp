@@ -250,7 +250,7 @@ private:
   // The face name's bytes read so far, in the font's character set or the code page.
   String DecodeFontBytes() {
     String u;
-    if (IsGbk(FFonts[FFontNumber].Charset)) u = GbkToUtf8(FFontName);
+    if (IsGbk(FFonts[FFontNumber].Charset)) u = Gb18030ToText(FFontName);
     else
       for (unsigned char c : FFontName) AppendUtf8(u, c);
     FFontName.clear();
@@ -274,7 +274,7 @@ private:
   void Flush() {
     if (FPending.empty()) return;
     String u;
-    if (IsGbk(State().Format.Charset)) u = GbkToUtf8(FPending);
+    if (IsGbk(State().Format.Charset)) u = Gb18030ToText(FPending);
     else
       for (unsigned char c : FPending) AppendUtf8(u, c);
     FPending.clear();
@@ -424,7 +424,7 @@ private:
 void AppendRtfText(String& out, const String& Text) {
   std::size_t i = 0;
   while (i < Text.size()) {
-    char32_t c = DecodeUtf8(Text, i);
+    const char32_t c = CharCodeAt(Text, i);
     switch (c) {
       case U'\\': out += "\\\\"; break;
       case U'{': out += "\\{"; break;
@@ -433,16 +433,8 @@ void AppendRtfText(String& out, const String& Text) {
       case U'\r': break;
       case U'\n': out += "\\par\r\n"; break;
       default:
-        if (c < 0x80) {
-          out += static_cast<char>(c);
-        } else if (c < 0x10000) {
-          out += "\\u" + std::to_string(c >= 0x8000 ? static_cast<long>(c) - 65536 : static_cast<long>(c)) + "?";
-        } else {
-          // Beyond the basic plane: a surrogate pair of \u words.
-          char32_t v = c - 0x10000;
-          long hi = 0xD800 + (v >> 10), lo = 0xDC00 + (v & 0x3FF);
-          out += "\\u" + std::to_string(hi - 65536) + "?\\u" + std::to_string(lo - 65536) + "?";
-        }
+        if (c < 0x80) out += static_cast<char>(c);
+        else AppendRtfChar(out, c);
     }
   }
 }
@@ -467,6 +459,28 @@ void AppendParagraphFormat(String& out, const TRichParaFormat& p) {
 }
 
 }  // namespace
+
+void AppendRtfChar(String& out, char32_t Code) {
+  // A stray byte leaves as the byte it is: read in the document's code page it is the stray
+  // byte again (or the character its code page makes of it), where \u would make it U+FFFD.
+  if (IsStrayCode(Code)) {
+    static const char hex[] = "0123456789abcdef";
+    const unsigned b = static_cast<unsigned>(Code - kStrayByteCode);
+    out += "\\'";
+    out += hex[b >> 4];
+    out += hex[b & 15];
+    return;
+  }
+  // \u takes a signed 16-bit number; beyond the basic plane a character goes as its two UTF-16
+  // halves.
+  auto unit = [&out](unsigned u) { out += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?"; };
+  if (Code > 0xFFFF) {
+    unit(0xD800 + ((Code - 0x10000) >> 10));
+    unit(0xDC00 + ((Code - 0x10000) & 0x3FF));
+  } else {
+    unit(Code);
+  }
+}
 
 std::uint16_t TRichDocument::FormatIndex(const TRichCharFormat& Format) {
   for (std::size_t i = Formats.size(); i-- > 0;)

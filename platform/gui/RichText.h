@@ -59,5 +59,9 @@ String DocumentToRtf(const TRichDocument& Doc);
 // tables, pictures and fields are left out. False when the data is no rich text;
 // ERichTextError for rich text it cannot read.
 bool RtfToText(const String& Rtf, String& Text);
+// A character beyond ASCII added to out as a rich-text stream writes it: a stray byte as the
+// byte (\'hh, which the document's code page reads back as the stray byte it was), any other as
+// \u words.
+void AppendRtfChar(String& out, char32_t Code);
 // A rich-text stream holding Text (line breaks as paragraphs) in a font and size.
 String TextToRtf(const String& Text, const String& FontName = "宋体", int PointSize = 9);

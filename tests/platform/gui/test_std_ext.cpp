@@ -409,6 +409,21 @@ TEST(RichText, ANumberBeyondAnyControlWordIsRefusedByTheReader) {
   }
 }
 
+// A stray byte (a byte of no character, as a text read from a file in another encoding holds)
+// leaves as the byte, and the document's code page reads it back as the stray byte it was.
+TEST(RichText, AStrayByteLeavesAsTheByteAndComesBackAsIt) {
+  const String text = TextFromBytes("a\xE4 ") + "合{" + TextFromBytes(" \xAD");
+  const String rtf = TextToRtf(text);
+  EXPECT_NE(rtf.find("a\\'e4 \\u21512?\\{ \\'ad\\par"), String::npos) << rtf;
+  String back;
+  ASSERT_TRUE(RtfToText(rtf, back));
+  EXPECT_EQ(back, text);
+  // Written by another program: a GBK character, a lone lead byte, a trail byte alone; and two
+  // bytes that spell a character of the code page are that character (B8 AD is 腑 in GBK).
+  ASSERT_TRUE(RtfToText("{\\rtf1\\ansi\\ansicpg936 \\'ba\\'cf\\'e4 x\\'ad\\par \\'b8\\'ad}", back));
+  EXPECT_EQ(back, "合" + TextFromBytes("\xE4") + " x" + TextFromBytes("\xAD") + "\r\n腑");
+}
+
 TEST(RichText, ARichEditSavesAndLoadsItsLinesAsRichText) {
   auto* edit = new TRichEdit(nullptr);
   edit->Lines()->Add("表头 {左}");
