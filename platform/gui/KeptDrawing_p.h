@@ -27,7 +27,8 @@ struct TKeptText {
 class TKeptDrawing {
 public:
   virtual ~TKeptDrawing() = default;
-  // Draws it stretched into Target, in the painter's coordinates.
+  // Draws it stretched into Target, in the painter's coordinates, and leaves the painter's
+  // state as it found it.
   virtual void Render(QPainter& Painter, const QRectF& Target) const = 0;
   // Its texts, in the order they are drawn, where they are when it is stretched into Target
   // (so a page's texts can be searched).

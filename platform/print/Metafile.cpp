@@ -264,6 +264,7 @@ public:
     P.setTransform(Current * Map);
   }
   void operator()(const RClip& r) {
+    Clipped = r.Path != nullptr;
     P.setTransform(QTransform());
     if (HasBaseClip) P.setClipPath(BaseClip);
     else P.setClipping(false);
@@ -291,6 +292,18 @@ public:
   void operator()(const RDrawing& r) {
     if (!Drawings) return;
     const TDrawingDraw& d = *r.Draw;
+    HasFont = false;  // the drawing sets fonts of its own
+    // A drawing puts back the painter's state it changes. Where no clip is in force or kept
+    // with it, only its transform is set, when it is another, and set back: on paper each save
+    // put back writes the page's whole state out again.
+    if (!HasBaseClip && !Clipped && !d.HasClip) {
+      const QTransform at = d.Transform * Map;
+      const bool moves = at != P.transform();
+      if (moves) P.setTransform(at);
+      d.Drawing->Render(P, d.Target);
+      if (moves) P.setTransform(Current * Map);
+      return;
+    }
     P.save();
     P.setTransform(QTransform());
     if (HasBaseClip) P.setClipPath(BaseClip);
@@ -302,7 +315,6 @@ public:
     P.setTransform(d.Transform * Map);
     d.Drawing->Render(P, d.Target);
     P.restore();
-    HasFont = false;  // the drawing set fonts of its own
   }
   void operator()(const RText& r) {
     // Lines under or through the text were recorded as fills of their own. Runs in one font
@@ -335,6 +347,7 @@ private:
   QRawFont Raw;
   bool HasFont = false;
   bool HasBaseClip = false, Porter = true, Rops = true;
+  bool Clipped = false;  // a clip of the records is in force
   bool Drawings = true;
 };
 

@@ -238,7 +238,8 @@ public:
   TForm* PreviewForm() const { return FPreviewForm; }
   // The one-shot timer of ShowReport; nullptr before the first ShowReport.
   TTimer* Timer() const { return FTimer.get(); }
-  // The progress window of old-style runs, prints and exports while it is open.
+  // The progress window of old-style runs, and of prints and exports once they have gone on a
+  // while, while it is open.
   TfrxProgress* ProgressWindow() const { return FProgress; }
   // Preparing or printing: a second run or print from inside that loop is refused.
   bool Busy() const { return FBusy; }
@@ -387,6 +388,9 @@ private:
   bool FCancelled = false;
   std::int64_t FRunStart = 0;  // when the run in progress began (steady clock, ms)
   bool FWatchOpenedProgress = false;  // a progress window the watch opened
+  // When the print or export in progress began: its progress window waits until it has gone
+  // on a while; -1 when none is in progress.
+  std::int64_t FProgressFrom = -1;
   bool FWatchStartedPreview = false;  // the preview the watch put into its preparing state
   TfrxNameIndex FNameIndex;
   bool FDroppingTree = false;  // every object of the tree is going: the index was emptied at once

@@ -234,7 +234,11 @@ void TfrxReport::CancelRun() {
 
 void TfrxReport::ProgressBegin(TfrxProgressType ProgressType) {
   if (OnProgressStart.Assigned()) OnProgressStart(this, ProgressType, 0);
-  if (ShowsProgressWindow(this, ProgressType)) OpenProgressWindow();
+  // A print or an export shows its window once it has gone on a while, as a run offers its
+  // cancel: one that ends sooner is over before a window could be read, and building the
+  // window would cost it more than a few pages.
+  if (ProgressType != ptRunning) FProgressFrom = NowMs();
+  else if (ShowsProgressWindow(this, ProgressType)) OpenProgressWindow();
   if (ProgressType == ptRunning && FPreview) FPreview->PrepareStarted();
   if (Application) Application->ProcessMessages();
 }
@@ -244,8 +248,13 @@ void TfrxReport::ProgressStep(TfrxProgressType ProgressType, int Progress) {
   // A preview being filled takes each page as it comes; the progress window's text and the
   // message loop follow at the screen's pace (pages print faster than a screen shows them).
   const bool fills = ProgressType == ptRunning && FPreview;
-  const bool due = fills || MessageTurnDue();
-  if (ShowsProgressWindow(this, ProgressType) && FProgress) {
+  bool due = fills || MessageTurnDue();
+  const bool shows = ShowsProgressWindow(this, ProgressType);
+  if (shows && !FProgress && ProgressType != ptRunning && FProgressFrom >= 0 && NowMs() - FProgressFrom >= kLongRunMs) {
+    OpenProgressWindow();
+    due = true;  // its message at once
+  }
+  if (shows && FProgress) {
     if (due) {
       const char* key = ProgressType == ptExporting ? "prExporting"
                         : ProgressType == ptPrinting ? "prPrinting"
@@ -262,6 +271,7 @@ void TfrxReport::ProgressStep(TfrxProgressType ProgressType, int Progress) {
 void TfrxReport::ProgressEnd(TfrxProgressType ProgressType) {
   if (OnProgressStop.Assigned()) OnProgressStop(this, ProgressType, 0);
   if (ShowsProgressWindow(this, ProgressType)) CloseProgressWindow();
+  if (ProgressType != ptRunning) FProgressFrom = -1;
   if (ProgressType == ptRunning && FPreview) FPreview->PrepareFinished();
   if (Application) Application->ProcessMessages();
 }

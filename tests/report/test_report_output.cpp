@@ -21,6 +21,7 @@
 #include "report/model/frxPages.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/common/frxPrinter.h"
+#include "report/output/frxProgress.h"
 #include "report/model/frxShapes.h"
 #include "report/serialize/frxXML.h"
 
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -285,6 +287,29 @@ TEST_F(OutputTest, ATerminatedOrFailingJobAnswersFalseAndSaysWhy) {
   EXPECT_GE(Report.Errors()->IndexOf("The printer is out of paper"), 0);
   EXPECT_EQ(Log->Events.back(), "abort");
   EXPECT_FALSE(ReportPrinters()->CurrentPrinter()->JobRunning);
+}
+
+// A print that goes on a while shows its window with the page it is at, and the window's
+// cancel stops the print: the pages after it are not printed and the job is aborted.
+TEST_F(OutputTest, APrintThatGoesOnShowsItsProgressWindowAndItsCancelStopsThePrint) {
+  Prepare(4);
+  std::vector<bool> shown;
+  Report.OnPrintPage = TfrxPrintPageEvent::Lambda([&](TfrxReportPage*, int) {
+    TfrxProgress* window = Report.ProgressWindow();
+    shown.push_back(window != nullptr);
+    // The first page takes longer than a print that ends before a window can be read.
+    if (Log->Pages.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    if (Log->Pages.size() == 1 && window) {
+      EXPECT_TRUE(window->Visible());
+      EXPECT_EQ(window->LMessage->Caption(), "正在打印页 1");
+      window->CancelB->Click();
+    }
+  });
+  EXPECT_FALSE(Store().Print());
+  EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+  EXPECT_EQ(PrintedPages(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Log->Events.back(), "abort");
+  EXPECT_EQ(Report.ProgressWindow(), nullptr);
 }
 
 TEST_F(OutputTest, ThePdfPrinterWritesEveryPageAndLeavesOutWhatIsNotPrintable) {
