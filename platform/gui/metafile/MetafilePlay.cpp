@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -214,10 +214,12 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
 // pages, copies) is one drawing. Entries whose read is gone are dropped as they are met. A
 // read is also found by the block of bytes it was made from, without hashing them: the
 // copies of a picture and the pages built for printing share that block.
+// Hashed, not ordered: every picture of a report is looked up at each copy of its object,
+// and a walk down a tree of a thousand entries misses the cache at every step.
 struct TPlayReads {
   std::mutex Mutex;
-  std::multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
-  std::map<const TBytes*, std::weak_ptr<const TMetafileRecords>> ByBlock;
+  std::unordered_multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
+  std::unordered_map<const TBytes*, std::weak_ptr<const TMetafileRecords>> ByBlock;
   std::size_t SweepAt = 1024;  // entries past which those of reads gone are swept out
 };
 
