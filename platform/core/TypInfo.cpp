@@ -258,9 +258,15 @@ std::vector<const TMethodInfo*> TClassInfo::Methods() const {
 // ---------------------------------------------------------------- registry
 
 namespace {
+// Names in upper case, ordered as their bytes; a name looked up in any case compares as its
+// upper case without being copied (every element of a file read asks for its class).
+struct TUpperLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
+};
 struct TClassRegistry {
   std::mutex lock;
-  std::map<String, TClass> byName;  // upper-case
+  std::map<String, TClass, TUpperLess> byName;  // upper-case
 };
 TClassRegistry& TheRegistry() {
   static TClassRegistry r;
@@ -287,7 +293,7 @@ void UnRegisterClass(TClass cls) {
 TClass GetClass(const String& name) {
   auto& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
-  auto it = r.byName.find(UpperCase(name));
+  auto it = r.byName.find(std::string_view(name));
   return it == r.byName.end() ? nullptr : it->second;
 }
 TClass FindClass(const String& name) {
