@@ -1223,6 +1223,8 @@ std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& 
   std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
   if (blank == std::string_view::npos) return parsed;
   const std::size_t from = static_cast<std::size_t>(text.data() - Text.data()) + blank + 1;
+  // Room for every attribute at once: an entry is large, and a source copy has dozens.
+  parsed->FEntries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '"')) / 2);
   ForEachAttribute(Text, from, [&](std::string_view Name, std::string_view Value) {
     TEntry e;
     e.Name = String(Name);
