@@ -9,8 +9,9 @@
 namespace {
 
 // Blocks shorter than this are copied into the stream's own block rather than kept by
-// reference: a reference costs more than a few bytes.
-constexpr std::size_t kShareFrom = 4096;
+// reference: a reference costs more than a few bytes. A small picture (a chart of a kilobyte)
+// is shared: copied, it is copied again when read back, at every copy of its object.
+constexpr std::size_t kShareFrom = 256;
 
 }  // namespace
 

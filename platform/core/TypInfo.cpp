@@ -260,7 +260,7 @@ std::vector<const TMethodInfo*> TClassInfo::Methods() const {
 namespace {
 struct TClassRegistry {
   std::mutex lock;
-  std::map<String, TClass> byName;  // upper-case
+  std::map<String, TClass, std::less<>> byName;  // upper-case
 };
 TClassRegistry& TheRegistry() {
   static TClassRegistry r;
@@ -286,8 +286,23 @@ void UnRegisterClass(TClass cls) {
 }
 TClass GetClass(const String& name) {
   auto& r = TheRegistry();
+  // Every element of a file read and every picture read asks: a usual name is put in upper
+  // case on the stack, not copied onto the heap.
+  char buffer[64];
+  String upper;
+  std::string_view key;
+  if (name.size() <= sizeof buffer) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      buffer[i] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    }
+    key = std::string_view(buffer, name.size());
+  } else {
+    upper = UpperCase(name);
+    key = upper;
+  }
   std::lock_guard<std::mutex> g(r.lock);
-  auto it = r.byName.find(UpperCase(name));
+  auto it = r.byName.find(key);
   return it == r.byName.end() ? nullptr : it->second;
 }
 TClass FindClass(const String& name) {

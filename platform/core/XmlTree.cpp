@@ -425,7 +425,12 @@ void TXmlReader::ReadRawTag(String& Name, String& Text) {
         }
         continue;
       }
-      while (p < end && *p != '>' && *p != '<') ++p;
+      // The tag's end or a stray '<', whichever comes first: two searches of the library's,
+      // each many bytes a step, instead of a look at every byte of a long value.
+      const char* gt = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+      const char* stop = gt ? gt : end;
+      const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
+      p = lt ? lt : stop;
       tag.append(from, p);
       if (p == end) {
         consume(p);

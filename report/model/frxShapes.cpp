@@ -241,13 +241,14 @@ String TfrxPictureView::PlayError() const {
 }
 
 void TfrxPictureView::ReportPlayError() {
-  const String why = PlayError();
-  if (why.empty()) return;
   // A prepared page's copy has no parent report: its page knows the report it was prepared in.
+  // An object of neither (a run's source copy, a page being built) names nothing: its picture
+  // is not read for it.
   TfrxReport* r = FindParentReport();
   if (!r)
     if (auto* page = KindOf<TfrxReportPage>(Page())) r = page->PreparedIn();
-  if (r) r->AddPlayError(Name(), why);
+  if (!r) return;
+  if (const String why = PlayError(); !why.empty()) r->AddPlayError(Name(), why);
 }
 
 void TfrxPictureView::LoadFromFile(const String& FileName) { FPicture->LoadFromFile(FileName); }

@@ -20,7 +20,7 @@
 #include "gui/Pictures.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -977,22 +977,25 @@ void TfrxXMLSerializer::ReadPropData(TPersistent* Object, std::string_view Digit
   // Digits of either case, as every version wrote them; anything else is damage. A picture's
   // digits are read at every load and every copy of its object: through a table, and the
   // damage told once at the end (the bytes are kept only when all were digits).
-  static constexpr auto kDigit = [] {
-    std::array<std::int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-      t[std::size_t(c)] = std::int8_t(c >= '0' && c <= '9'   ? c - '0'
-                                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                             : -1);
+  // A pair of digits at a time: the byte it stands for, or -1 where either is no digit.
+  static const std::unique_ptr<std::int16_t[]> kPair = [] {
+    auto digit = [](int c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    auto t = std::make_unique<std::int16_t[]>(65536);
+    for (int hi = 0; hi < 256; ++hi)
+      for (int lo = 0; lo < 256; ++lo)
+        t[std::size_t(hi | lo << 8)] = std::int16_t(digit(hi) < 0 || digit(lo) < 0 ? -1 : digit(hi) << 4 | digit(lo));
     return t;
   }();
   auto bytes = std::make_shared<TBytes>(Digits.size() / 2);
   const auto* digits = reinterpret_cast<const unsigned char*>(Digits.data());
+  Byte* out = bytes->data();
   int bad = 0;
-  for (std::size_t i = 0; i < bytes->size(); ++i) {
-    const int hi = kDigit[digits[2 * i]], lo = kDigit[digits[2 * i + 1]];
-    bad |= hi | lo;
-    (*bytes)[i] = static_cast<Byte>(hi << 4 | lo);
+  for (std::size_t i = 0, n = bytes->size(); i < n; ++i) {
+    const int v = kPair[std::size_t(digits[2 * i] | digits[2 * i + 1] << 8)];
+    bad |= v;
+    out[i] = static_cast<Byte>(v);
   }
   if (bad < 0 || Digits.size() % 2 != 0) {
     AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
@@ -1220,6 +1223,8 @@ std::unique_ptr<TfrxParsedAttributes> TfrxParsedAttributes::Parse(const String& 
   std::unique_ptr<TfrxParsedAttributes> parsed(new TfrxParsedAttributes(cls));
   if (blank == std::string_view::npos) return parsed;
   const std::size_t from = static_cast<std::size_t>(text.data() - Text.data()) + blank + 1;
+  // Room for every attribute at once: an entry is large, and a source copy has dozens.
+  parsed->FEntries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '"')) / 2);
   ForEachAttribute(Text, from, [&](std::string_view Name, std::string_view Value) {
     TEntry e;
     e.Name = String(Name);

@@ -137,6 +137,8 @@ void TfrxOutline::ShiftItems(TfrxXMLItem* Item, int NewTop) {
 bool TfrxDictionary::TLess::operator()(const String& A, const String& B) const { return CompareText(A, B) < 0; }
 
 void TfrxDictionary::Add(const String& ShortName, const String& SourceName, TfrxComponent* Object) {
+  // A name from outside may stand anywhere above where a walk would resume.
+  FResumeExact.clear();
   FNames[ShortName] = TEntry{SourceName, Object};
 }
 
@@ -145,10 +147,18 @@ String TfrxDictionary::CreateUniqueName(const String& Prefix) const {
   // range quickly, the walk upward the first free number. The start only moves up as names
   // are added, so the walk resumes where the last one for the prefix stopped when that is
   // further on: each name costs a constant number of lookups, however many there are.
-  int n = 10000;
-  while (n > 1 && !Contains(Prefix + IntToStr(n))) n /= 2;
-  int& resume = FNextFree[LowerCase(Prefix)];
-  n = std::max(n, resume);
+  const String key = LowerCase(Prefix);
+  int& resume = FNextFree[key];
+  int n = resume;
+  // While only this dictionary's own names were added since the last halving, the halving
+  // cannot land above the resume point (every number above it was free then and none was
+  // handed out since): the walk goes on from there.
+  if (!FResumeExact.count(key)) {
+    n = 10000;
+    while (n > 1 && !Contains(Prefix + IntToStr(n))) n /= 2;
+    n = std::max(n, resume);
+    FResumeExact.insert(key);
+  }
   while (Contains(Prefix + IntToStr(n))) ++n;
   resume = n;
   return Prefix + IntToStr(n);
@@ -157,7 +167,12 @@ String TfrxDictionary::CreateUniqueName(const String& Prefix) const {
 void TfrxDictionary::AddUnique(const String& Prefix, const String& SourceName, String& ShortName,
                                TfrxComponent* Object) {
   ShortName = CreateUniqueName(Prefix);
-  Add(ShortName, SourceName, Object);
+  FNames[ShortName] = TEntry{SourceName, Object};
+  // The name also reads as another prefix's number where one prefix starts the other.
+  const String key = LowerCase(Prefix);
+  std::erase_if(FResumeExact, [&key](const String& Other) {
+    return Other != key && (Other.starts_with(key) || key.starts_with(Other));
+  });
 }
 
 bool TfrxDictionary::Contains(const String& ShortName) const { return FNames.count(ShortName) != 0; }
@@ -175,6 +190,7 @@ String TfrxDictionary::SourceName(const String& ShortName) const {
 void TfrxDictionary::Clear() {
   FNames.clear();
   FNextFree.clear();
+  FResumeExact.clear();
 }
 
 void TfrxDictionary::Write(TfrxXMLItem* Item) const {

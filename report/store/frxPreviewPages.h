@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TCanvas;
@@ -78,6 +79,8 @@ private:
   // added, so the numbers between the halving's start and it are still taken: the walk upward
   // goes on from there instead of over every name again.
   mutable std::unordered_map<String, int> FNextFree;
+  // The prefixes (lower-cased) halved since the last name added from outside (Add).
+  mutable std::unordered_set<String> FResumeExact;
 };
 
 enum TfrxAddPageMode { apWriteOver, apAdd };

@@ -628,6 +628,8 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
       "0844617461736574730101",            // a list that ends early
       "08446174617365747301010CFFFFFF7F",  // a length far beyond the data
       "ZZ",                                // not hexadecimal
+      "08446174617365747301G1",            // a letter that is no digit in the second place of a pair
+      "084461746",                         // a digit short of a whole byte
   };
   for (const char* hex : propData) {
     SCOPED_TRACE(hex);
@@ -637,6 +639,13 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
     EXPECT_EQ(r.ObjectCount(), 1);
     ASSERT_EQ(r.Errors()->Count(), 1);
     EXPECT_TRUE(StartsStr("TfrxReport.PropData: ", r.Errors()->Strings(0))) << r.Errors()->Strings(0);
+  }
+
+  // Digits of either case are read: the three empty collections a new report writes.
+  {
+    TSilentReport r;
+    LoadText(r, Fr3(" PropData=\"0844617461736574730100095661726961626c65730100055374796c650100\"", ""));
+    EXPECT_EQ(r.Errors()->Count(), 0) << r.Errors()->Text();
   }
 
   // A missing file: False, an empty report, nothing said.

@@ -22,8 +22,8 @@
 #include <cmath>
 #include <cstring>
 #include <list>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -120,7 +120,7 @@ private:
   static constexpr std::size_t kMaxItems = 4096;
   std::mutex FMutex;
   std::list<std::shared_ptr<const TMetafileRecords>> FOrder;  // most recent first
-  std::map<const TMetafileRecords*, std::list<std::shared_ptr<const TMetafileRecords>>::iterator> FPlaces;
+  std::unordered_map<const TMetafileRecords*, std::list<std::shared_ptr<const TMetafileRecords>>::iterator> FPlaces;
   std::size_t FBytes = 0;
 };
 

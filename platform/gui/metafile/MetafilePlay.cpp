@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -214,10 +214,12 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
 // pages, copies) is one drawing. Entries whose read is gone are dropped as they are met. A
 // read is also found by the block of bytes it was made from, without hashing them: the
 // copies of a picture and the pages built for printing share that block.
+// Hashed, not ordered: every picture of a report is looked up at each copy of its object,
+// and a walk down a tree of a thousand entries misses the cache at every step.
 struct TPlayReads {
   std::mutex Mutex;
-  std::multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
-  std::map<const TBytes*, std::weak_ptr<const TMetafileRecords>> ByBlock;
+  std::unordered_multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
+  std::unordered_map<const TBytes*, std::weak_ptr<const TMetafileRecords>> ByBlock;
   std::size_t SweepAt = 1024;  // entries past which those of reads gone are swept out
 };
 
@@ -227,13 +229,26 @@ TPlayReads& PlayReads() {
 }
 
 std::uint64_t PlayHashOf(const TBytes& D) {
-  std::uint64_t h = 0xcbf29ce484222325ull ^ D.size();
+  // Four lanes of words side by side: each picture read is hashed whole, and one chain of
+  // multiplications waits on itself at every word.
+  auto mix = [](std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+  };
+  std::uint64_t lane[4] = {0xcbf29ce484222325ull ^ D.size(), 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                           0x165667b19e3779f9ull};
   std::size_t i = 0;
+  for (; i + 32 <= D.size(); i += 32)
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, D.data() + i + 8 * k, 8);
+      lane[k] = mix(lane[k], w);
+    }
+  std::uint64_t h = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
   for (; i + 8 <= D.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, D.data() + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-    h ^= h >> 29;
+    h = mix(h, w);
   }
   for (; i < D.size(); ++i) h = (h ^ D[i]) * 0x100000001b3ull;
   return h;
