@@ -297,11 +297,11 @@ public:
     // with it, only its transform is set, when it is another, and set back: on paper each save
     // put back writes the page's whole state out again.
     if (!HasBaseClip && !Clipped && !d.HasClip) {
-      const QTransform at = d.Transform * Map;
-      const bool moves = at != P.transform();
+      const QTransform at = d.Transform * Map, before = P.transform();
+      const bool moves = at != before;
       if (moves) P.setTransform(at);
       d.Drawing->Render(P, d.Target);
-      if (moves) P.setTransform(Current * Map);
+      if (moves) P.setTransform(before);
       return;
     }
     P.save();
