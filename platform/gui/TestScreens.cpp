@@ -10,6 +10,13 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+QString& ScreensFile() {
+  static QString path;
+  return path;
+}
+}  // namespace
+
 bool ConfigureOffscreenScreens(const std::vector<TRect>& Screens) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && std::strncmp(platform, "offscreen", 9) != 0) return false;
@@ -34,6 +41,15 @@ bool ConfigureOffscreenScreens(const std::vector<TRect>& Screens) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   f.write(QJsonDocument(config).toJson());
   f.close();
+  ScreensFile() = path;
   setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8().constData(), 1);
   return true;
+}
+
+void RemoveOffscreenScreensFile() {
+  if (ScreensFile().isEmpty()) return;
+  QFile::remove(ScreensFile());
+  ScreensFile().clear();
+  // A program this one starts must not be sent after the file.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }

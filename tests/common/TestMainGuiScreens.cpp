@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   IsolatedTestSettings settings;
   if (!ConfigureOffscreenScreens({Rect(0, 0, 800, 600), Rect(800, 0, 1824, 768)})) return 1;
   InitApplication(argc, argv);
+  RemoveOffscreenScreensFile();
   int rc = RUN_ALL_TESTS();
   DoneApplication();
   return rc;
