@@ -43,13 +43,18 @@ private:
   IsolatedSettings& FSettings;
 };
 
-// The settings of the program, a fresh folder per test; lives for the whole of main.
+// The settings of the program, a fresh folder per test; lives for the whole of main. A death
+// test's child (the program run again for one statement) ends by exit or abort, so nothing of
+// its own would be removed: it takes the folder of the test that started it, which that test
+// removes.
 class IsolatedTestSettings {
 public:
   IsolatedTestSettings() {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedSettingsPerTest(FSettings));
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+    FSettings = std::make_unique<IsolatedSettings>();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedSettingsPerTest(*FSettings));
   }
 
 private:
-  IsolatedSettings FSettings;
+  std::unique_ptr<IsolatedSettings> FSettings;
 };
