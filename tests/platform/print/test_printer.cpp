@@ -2,6 +2,7 @@
 // reaching the device, and the PDF printer's file.
 #include "PdfReader.h"
 #include "PrintTestUtil.h"
+#include "TempFolder.h"
 #include "print/SheetRecorder.h"
 #include "core/SysUtils.h"
 #include "core/StrUtils.h"
@@ -324,7 +325,8 @@ TEST_F(PdfPrinter, UnwritablePathAbortAndMissingNameLeaveNoFile) {
 // printer's context at 600 dpi reports the same cumulative extents, inside a job and outside.
 TEST_F(PdfPrinter, MeasuresAsTheMeasuringContextOfItsResolution) {
   Use({"Recorder"});
-  fs::path file = PrintTempFolder("pdf-measure") / "measure.pdf";
+  TempFolder folder;
+  fs::path file = fs::path(folder.Path()) / "measure.pdf";
   P()->SetPrinterIndex(P()->Printers()->IndexOf("PDF"));
   P()->SetFileName(file.string());
   const String text = "合同编号 Contract No. 2026-045, AVATAR ff 金额￥1,234.50";
