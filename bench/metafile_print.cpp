@@ -228,9 +228,18 @@ QRectF Box(int I) {
 
 std::string Temp(const std::string& Name) { return bench::ProcessTempFile(Name); }
 
+// A file written once for the run, removed when the program ends.
+struct TRunFile {
+  std::string Name;
+  ~TRunFile() {
+    std::error_code ec;
+    std::filesystem::remove(Name, ec);
+  }
+};
+
 // The report file: 10 A4 pages without margins, each a title band of 20 picture objects.
 std::string ReportFile() {
-  static const std::string file = [] {
+  static const TRunFile file{[] {
     const std::string f = Temp("metafiles.fr3");
     TfrxReport report{nullptr};
     report.EngineOptions()->SetNewSilentMode(simSilent);
@@ -258,8 +267,8 @@ std::string ReportFile() {
     report.SaveToFile(f);
     ForgetReadMetafiles();
     return f;
-  }();
-  return file;
+  }()};
+  return file.Name;
 }
 
 // Ours, the whole run: the report read from its file, prepared and printed to File.
