@@ -12,11 +12,13 @@
 #include "gui/Screen.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/Registry.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QIdentityProxyModel>
 #include <QtCore/QLocale>
+#include <QtCore/QSettings>
 #include <QtGui/QFileSystemModel>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
@@ -61,7 +63,21 @@ QWidget* DialogParent() {
 }
 
 // Dialogs run their own loop: a control holding the mouse lets go first.
-void BeforeDialog() { gui_glue::CancelCapture(); }
+// The toolkit's dialogs keep what they remember (a file dialog's folders, a colour dialog's
+// colours) in the toolkit's settings, whose folder the toolkit takes once per process: pointed
+// at the folder the registry's store is in now, they do not write into a folder that was
+// given up (and make it again).
+void FollowSettingsFolder() {
+  const String store = ExtractFilePath(TRegistry::StoreFileName(HKEY_CURRENT_USER));  // <base>/kelm/
+  if (store.empty()) return;
+  const String base = ExtractFileDir(ExcludeTrailingPathDelimiter(store));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ToQString(base));
+}
+
+void BeforeDialog() {
+  gui_glue::CancelCapture();
+  FollowSettingsFolder();
+}
 
 // The file list's type column: the toolkit names a file's kind by its content, in the
 // program's language ("纯文本文档"), but a folder, a drive or an entry of neither kind in

@@ -3,6 +3,7 @@
 // dialogs, and what a script records.
 #include "EnglishWords.h"
 #include "MenuTestUtil.h"
+#include "TempFolder.h"
 
 #include "gui/Dialogs.h"
 #include "gui/MessageBox.h"
@@ -557,6 +558,33 @@ TEST(RealDialogs, WithoutAHookInputAndFileDialogsShowAndReturnWhatWasChosen) {
   WhenDialogUp<QFileDialog>([](QFileDialog* d) { d->reject(); });
   EXPECT_FALSE(save.Execute());
   EXPECT_EQ(save.FileName(), dir.filePath(QString::fromUtf8("合同.xls")).toStdString());
+}
+
+// What the toolkit's file dialog remembers (its folders) goes into the settings folder of the
+// moment: after the folder changed, the one given up is not made again.
+TEST(RealDialogs, TheFileDialogRemembersIntoTheSettingsFolderOfTheMoment) {
+  const char* was = std::getenv("XDG_CONFIG_HOME");
+  const std::string before = was ? was : "";
+  auto ask = [] {
+    WhenDialogUp<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    TSaveDialog save(nullptr);
+    EXPECT_FALSE(save.Execute());
+  };
+  std::string first;
+  {
+    TempFolder a;
+    first = a.Path();
+    ::setenv("XDG_CONFIG_HOME", a.Path().c_str(), 1);
+    ask();
+    EXPECT_TRUE(a.Exists("QtProject.conf"));
+  }
+  TempFolder b;
+  ::setenv("XDG_CONFIG_HOME", b.Path().c_str(), 1);
+  ask();
+  EXPECT_TRUE(b.Exists("QtProject.conf"));
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the folder given up stays gone";
+  if (was) ::setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // A box the caller gives no title shows its kind's title on the screen.
