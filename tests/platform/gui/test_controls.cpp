@@ -1,6 +1,7 @@
 // The control tree: alignment, anchors, property-change messages, focus, capture, painting
 // of windowless children, the non-client frame, popups, hints and dragging.
 #include "GuiTestUtil.h"
+#include "TempFolder.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
@@ -514,8 +515,8 @@ TEST_F(TreeFixture, GrabToPngWritesTheControlsPicture) {
   auto* s = Add<TSwatch>(Form, Bounds(10, 10, 30, 20));
   s->Fill = clGreen;
   Form->Show();
-  String dir = QDir::tempPath().toStdString();
-  String formFile = dir + "/kelm_grab_form.png", childFile = dir + "/kelm_grab_child.png";
+  TempFolder dir;
+  String formFile = dir / "form.png", childFile = dir / "child.png";
   ASSERT_TRUE(GrabToPng(Form, formFile));
   ASSERT_TRUE(GrabToPng(s, childFile));
   QImage f(QString::fromStdString(formFile)), c(QString::fromStdString(childFile));
