@@ -531,7 +531,9 @@ TEST(Files, TemporaryFilesInAGivenFolderTakeEitherSeparator) {
     EXPECT_TRUE(FileExists(name)) << folder;
   }
   EXPECT_THROW(CreateTempFileName("fr", dir / "missing"), EInOutError);
-  EXPECT_EQ(ExtractFilePath(CreateTempFileName("fr", "")), GetTempDir());
+  const String inTemp = CreateTempFileName("fr", "");
+  EXPECT_EQ(ExtractFilePath(inTemp), GetTempDir());
+  DeleteFile(inTemp);
 }
 
 TEST(Files, FileAgeAndPackedDates) {
