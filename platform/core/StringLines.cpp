@@ -85,6 +85,12 @@ void TStringLines::CountChunks() {
   FGroupLines.assign(GroupsFor(FChunks.size()), 0);
   for (std::size_t c = 0; c < FChunks.size(); ++c) FGroupLines[c >> kGroupShift] += static_cast<int>(FChunks[c].Size);
   BuildTree();
+  GroupFirstsFrom(0);
+}
+
+void TStringLines::GroupFirstsFrom(std::size_t Group) const {
+  FGroupFirsts.resize(FGroupLines.size());
+  for (std::size_t g = Group; g < FGroupFirsts.size(); ++g) FGroupFirsts[g] = FChunks[g << kGroupShift].First;
 }
 
 void TStringLines::CountInserted(std::size_t Chunk) {
@@ -99,6 +105,8 @@ void TStringLines::CountInserted(std::size_t Chunk) {
   for (std::size_t g = (Chunk >> kGroupShift) + 1; g < FGroupLines.size(); ++g)
     FGroupLines[g] += size(g << kGroupShift) - size((g + 1) << kGroupShift);
   BuildTree();
+  // Every group from the new chunk's on has a new first chunk.
+  GroupFirstsFrom(Chunk >> kGroupShift);
 }
 
 void TStringLines::BuildTree() {
@@ -119,6 +127,7 @@ void TStringLines::CheckInvariants() const {
     for (std::size_t c = g << kGroupShift; c < FChunks.size() && c < ((g + 1) << kGroupShift); ++c)
       lines += static_cast<int>(FChunks[c].Size);
     assert(FGroupLines[g] == lines);
+    assert(!FHeaded || FGroupFirsts[g] == FChunks[g << kGroupShift].First);
   }
   int count = 0;
   for (std::size_t c = 0; c < FChunks.size(); ++c) {
@@ -138,6 +147,7 @@ void TStringLines::CheckInvariants() const {
   assert(FPoolSize == static_cast<std::size_t>(FCount) + FFree.size());
 #endif
   assert(FGroupLines.size() == GroupsFor(FChunks.size()) && FSizes.size() == FGroupLines.size() + 1);
+  assert(FGroupFirsts.size() == FGroupLines.size());
   assert(!FHeaded || FHeadRoom);
 }
 
@@ -204,6 +214,8 @@ void TStringLines::Swap(int Index1, int Index2) {
     if (a2 % kMarkStep == 0) chunk2.Marks()[a2 / kMarkStep] = chunk2.Heads[a2];
     chunk1.First = chunk1.Heads[0];
     chunk2.First = chunk2.Heads[0];
+    FirstChanged(c1);
+    FirstChanged(c2);
   }
 }
 
@@ -223,6 +235,7 @@ void TStringLines::Clear() {
   ClearMarks();
   FHint.Index = -1;
   FGroupLines.clear();
+  FGroupFirsts.clear();
   FSizes.clear();
   FHeadRoom = FHeaded;
   FCount = 0;
@@ -257,6 +270,7 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
     }
   }
   FGroupLines.reserve(GroupsFor(chunks.size()));
+  FGroupFirsts.reserve(GroupsFor(chunks.size()));
   FSizes.reserve(GroupsFor(chunks.size()) + 1);
   freeMade.Dismiss();
   FHint.Index = -1;
@@ -288,6 +302,7 @@ void TStringLines::RoomToPut() {
   if (!FSpare.Slots) FSpare = NewChunk(FHeadRoom, wanted);
   RoomForOne(FChunks);
   FGroupLines.reserve(GroupsFor(FChunks.size() + 1));
+  FGroupFirsts.reserve(GroupsFor(FChunks.size() + 1));
   FSizes.reserve(GroupsFor(FChunks.size() + 1) + 1);
 }
 
@@ -311,7 +326,10 @@ std::uint32_t TStringLines::TakeSlot(int Index) {
     return slot;
   }
   Resized(chunk, -1);
-  if (FHeaded && at == 0 && c.Size != 0) c.First = c.Heads[0];
+  if (FHeaded && at == 0 && c.Size != 0) {
+    c.First = c.Heads[0];
+    FirstChanged(chunk);
+  }
   return slot;
 }
 
@@ -347,9 +365,14 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
       FSpare.First = c.First;
       FreeChunk(c);
       c = std::exchange(FSpare, TChunk());
-    } else {
+      FirstChanged(0);
+    } else if (at == kChunkLines && chunk + 1 == FChunks.size()) {
       // Lines added at the end fill a new chunk: a list built by adding is left in full chunks.
-      Split(chunk, at == kChunkLines && chunk + 1 == FChunks.size() ? at : kChunkLines / 2);
+      Split(chunk, at);
+      at = 0;
+      ++chunk;
+    } else if (!ShareWithNeighbour(chunk, at)) {
+      Split(chunk, kChunkLines / 2);
       if (at >= FChunks[chunk].Size) {
         at -= FChunks[chunk].Size;
         ++chunk;
@@ -366,11 +389,76 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   ++c.Size;
   if (FHeaded) {
     MarkFrom(c, at);
-    if (at == 0) c.First = Head;
+    if (at == 0) {
+      c.First = Head;
+      FirstChanged(chunk);
+    }
   }
   ++FCount;
   Resized(chunk, 1);
   CheckInvariants();
+}
+
+bool TStringLines::ShareWithNeighbour(std::size_t& Chunk, std::size_t& At) {
+  TChunk& c = FChunks[Chunk];
+  assert(c.Size == kChunkLines);
+  auto roomIn = [&](std::size_t k) { return std::size_t{FChunks[k].Room} - FChunks[k].Size; };
+  // A move of fewer lines would come back soon: the neighbour must have room for twice as many.
+  constexpr std::size_t kFewest = kMarkStep;
+  if (Chunk + 1 < FChunks.size() && roomIn(Chunk + 1) >= 2 * kFewest) {
+    // The last lines go to the front of the next chunk.
+    TChunk& next = FChunks[Chunk + 1];
+    const std::size_t m = roomIn(Chunk + 1) / 2, from = c.Size - m;
+    std::memmove(next.Slots + m, next.Slots, next.Size * sizeof(std::uint32_t));
+    std::memcpy(next.Slots, c.Slots + from, m * sizeof(std::uint32_t));
+    if (FHeadRoom) {
+      std::memmove(next.Heads + m, next.Heads, next.Size * sizeof(std::uint64_t));
+      std::memcpy(next.Heads, c.Heads + from, m * sizeof(std::uint64_t));
+    }
+    next.Size += static_cast<std::uint32_t>(m);
+    c.Size = static_cast<std::uint32_t>(from);
+    if (FHeaded) {
+      MarkFrom(next, 0);
+      next.First = next.Heads[0];
+      FirstChanged(Chunk + 1);
+    }
+    Resized(Chunk, -static_cast<int>(m));
+    Resized(Chunk + 1, static_cast<int>(m));
+    if (At > from) {
+      At -= from;
+      ++Chunk;
+    }
+    return true;
+  }
+  if (Chunk > 0 && roomIn(Chunk - 1) >= 2 * kFewest) {
+    // The first lines go to the end of the chunk before.
+    TChunk& prev = FChunks[Chunk - 1];
+    const std::size_t m = roomIn(Chunk - 1) / 2, end = prev.Size;
+    std::memcpy(prev.Slots + end, c.Slots, m * sizeof(std::uint32_t));
+    std::memmove(c.Slots, c.Slots + m, (c.Size - m) * sizeof(std::uint32_t));
+    if (FHeadRoom) {
+      std::memcpy(prev.Heads + end, c.Heads, m * sizeof(std::uint64_t));
+      std::memmove(c.Heads, c.Heads + m, (c.Size - m) * sizeof(std::uint64_t));
+    }
+    prev.Size += static_cast<std::uint32_t>(m);
+    c.Size -= static_cast<std::uint32_t>(m);
+    if (FHeaded) {
+      MarkFrom(prev, end);
+      MarkFrom(c, 0);
+      c.First = c.Heads[0];
+      FirstChanged(Chunk);
+    }
+    Resized(Chunk - 1, static_cast<int>(m));
+    Resized(Chunk, -static_cast<int>(m));
+    if (At < m) {
+      At += end;
+      --Chunk;
+    } else {
+      At -= m;
+    }
+    return true;
+  }
+  return false;
 }
 
 // Takes the chunk made ready by RoomToPut: nothing here allocates.

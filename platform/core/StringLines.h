@@ -166,6 +166,10 @@ private:
   void PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head);
   // Chunk Chunk's lines from At on become a chunk of their own after it.
   void Split(std::size_t Chunk, std::size_t At);
+  // Chunk Chunk, full, gives lines to a neighbour with room for them, where it has one (Chunk
+  // and At then follow the place a line put at At goes): a list filled in no order keeps its
+  // chunks fuller than splits alone leave them, so its searches reach fewer blocks of memory.
+  bool ShareWithNeighbour(std::size_t& Chunk, std::size_t& At);
   // Chunk Chunk has Delta lines more.
   void Resized(std::size_t Chunk, int Delta) {
     const std::size_t group = Chunk >> kGroupShift;
@@ -179,6 +183,12 @@ private:
   void CountInserted(std::size_t Chunk);
   // The tree made again from the groups' sizes.
   void BuildTree();
+  // The groups' first heads from group Group on, taken again from their first chunks.
+  void GroupFirstsFrom(std::size_t Group) const;
+  // Chunk Chunk has a new first head: so has its group, when the chunk is the group's first.
+  void FirstChanged(std::size_t Chunk) const {
+    if ((Chunk & (kGroupChunks - 1)) == 0) FGroupFirsts[Chunk >> kGroupShift] = FChunks[Chunk].First;
+  }
   void CheckInvariants() const;
 
   // ---- the pool: block b holds kFirstBlock << b lines, slots from BlockStart(b) on; the slots
@@ -214,6 +224,10 @@ private:
   static constexpr std::size_t kGroupChunks = std::size_t{1} << kGroupShift;
   static std::size_t GroupsFor(std::size_t Chunks) { return (Chunks + kGroupChunks - 1) >> kGroupShift; }
   std::vector<int> FGroupLines;
+  // Each group's first chunk's first head, side by side: a long list's search for its group
+  // reads a few kilobytes that stay in the processor's nearest cache, where the chunks'
+  // table it was read from spreads the same heads over a cache line each.
+  mutable std::vector<std::uint64_t> FGroupFirsts;
   std::vector<int> FSizes;
   std::size_t FTreeTop = 0;
   // Where the last search found its place, for the line put there next (a sorted list's add):
@@ -230,25 +244,25 @@ private:
 namespace string_lines {
 
 // The count of heads in [0, Count) that go before: those below Head, and those equal to it
-// for which TieBefore(i) says so. Head i is Heads[i * Stride]. Without a branch a step but where
+// for which TieBefore(i) says so. Without a branch a step but where
 // heads tie (they seldom do), and with the next step's two candidates asked for from memory
 // while this one is compared.
 template <class FTieBefore>
-std::size_t HeadsBefore(const std::uint64_t* Heads, std::size_t Stride, std::size_t Count, std::uint64_t Head,
+std::size_t HeadsBefore(const std::uint64_t* Heads, std::size_t Count, std::uint64_t Head,
                         FTieBefore TieBefore) {
   if (Count == 0) return 0;
   std::size_t base = 0, length = Count;
   while (length > 1) {
     const std::size_t half = length / 2;
-    __builtin_prefetch(Heads + (base + half / 2) * Stride);
-    __builtin_prefetch(Heads + (base + half + half / 2) * Stride);
-    const std::uint64_t h = Heads[(base + half - 1) * Stride];
+    __builtin_prefetch(Heads + base + half / 2);
+    __builtin_prefetch(Heads + base + half + half / 2);
+    const std::uint64_t h = Heads[base + half - 1];
     bool before = h < Head;
     if (__builtin_expect(h == Head, 0)) before = TieBefore(base + half - 1);
     base = before ? base + half : base;
     length -= half;
   }
-  const std::uint64_t h = Heads[base * Stride];
+  const std::uint64_t h = Heads[base];
   return base + (h == Head ? TieBefore(base) : h < Head);
 }
 
@@ -294,6 +308,7 @@ template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
     MarkFrom(chunk, 0);
     if (chunk.Size != 0) chunk.First = chunk.Heads[0];
   }
+  GroupFirstsFrom(0);
   FHeaded = true;
   return true;
 }
@@ -304,13 +319,12 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   if (FCount == 0) return {0, true, 0};
   // The chunks whose first line goes before; the answer lies in the last of them. Found in two
   // steps: the groups whose first chunk goes before, by a binary search over the groups' first
-  // entries (few enough to stay in the processor's cache), then the chunks of the last of them,
+  // heads (FGroupFirsts: a few kilobytes, in the nearest cache), then the chunks of the last of them,
   // whose entries are asked for from memory all at once and counted in one pass, where a binary
   // search over every chunk waited on memory at each of its last steps.
-  static_assert(sizeof(TChunk) % sizeof(std::uint64_t) == 0);
-  constexpr std::size_t stride = sizeof(TChunk) / sizeof(std::uint64_t);
   const std::size_t groups = GroupsFor(FChunks.size());
-  const std::size_t g = string_lines::HeadsBefore(&FChunks[0].First, stride << kGroupShift, groups, Head, [&](std::size_t group) {
+  assert(FGroupFirsts.size() == groups);
+  const std::size_t g = string_lines::HeadsBefore(FGroupFirsts.data(), groups, Head, [&](std::size_t group) {
     return TieBefore(Pooled(FChunks[group << kGroupShift].Slots[0]));
   });
   std::size_t lo = 0;
