@@ -10,7 +10,11 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 // ---------------------------------------------------------------- TObject
 
@@ -258,9 +262,17 @@ std::vector<const TMethodInfo*> TClassInfo::Methods() const {
 // ---------------------------------------------------------------- registry
 
 namespace {
+// Hashes a name as a string or a view of one, so a lookup builds no string.
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
+};
 struct TClassRegistry {
   std::mutex lock;
-  std::map<String, TClass, std::less<>> byName;  // upper-case
+  std::map<String, TClass, std::less<>> byName;  // upper-case, in order for RegisteredClasses
+  // The same, found by hashing: every element of a file read and every picture read asks for
+  // a class, and the walk down the tree missed the cache at each step.
+  std::unordered_map<String, TClass, TNameHash, std::equal_to<>> index;
 };
 TClassRegistry& TheRegistry() {
   static TClassRegistry r;
@@ -271,7 +283,8 @@ TClassRegistry& TheRegistry() {
 TClass RegisterClassInfo(TClass cls) {
   auto& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
-  r.byName.emplace(UpperCase(cls->Name()), cls);
+  const auto [at, added] = r.byName.emplace(UpperCase(cls->Name()), cls);
+  if (added) r.index.emplace(at->first, cls);
   return cls;
 }
 void RegisterClass(TClass cls) { RegisterClassInfo(cls); }
@@ -282,7 +295,10 @@ void UnRegisterClass(TClass cls) {
   auto& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
   auto it = r.byName.find(UpperCase(cls->Name()));
-  if (it != r.byName.end() && it->second == cls) r.byName.erase(it);
+  if (it != r.byName.end() && it->second == cls) {
+    r.index.erase(it->first);
+    r.byName.erase(it);
+  }
 }
 TClass GetClass(const String& name) {
   auto& r = TheRegistry();
@@ -302,8 +318,8 @@ TClass GetClass(const String& name) {
     key = upper;
   }
   std::lock_guard<std::mutex> g(r.lock);
-  auto it = r.byName.find(key);
-  return it == r.byName.end() ? nullptr : it->second;
+  auto it = r.index.find(key);
+  return it == r.index.end() ? nullptr : it->second;
 }
 TClass FindClass(const String& name) {
   TClass c = GetClass(name);
