@@ -865,7 +865,12 @@ const TBytePieces* BinaryOf(const String& Text, std::string_view Value, const TX
 }  // namespace
 
 void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object, const TXmlBinaries* Binaries) {
-  ForEachAttribute(Text, [&](std::string_view Name, std::string_view Value) {
+  ReadAttributesFrom(Text, 0, Object, Binaries);
+}
+
+void TfrxXMLSerializer::ReadAttributesFrom(const String& Text, std::size_t From, TPersistent* Object,
+                                           const TXmlBinaries* Binaries) {
+  ForEachAttribute(Text, From, [&](std::string_view Name, std::string_view Value) {
     try {
       ApplyAttribute(Object, Name, Value, BinaryOf(Text, Value, Binaries));
     } catch (const Exception& e) {
@@ -1106,21 +1111,25 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const St
   return ObjectFromText(AOwner, className, attributes, nullptr);
 }
 
-TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const String& ClassName,
-                                                 const String& Attributes, const TXmlBinaries* Binaries) {
-  TClass cls = FindClass(ClassName);
-  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
-  auto* object = static_cast<TfrxComponent*>(cls->Create(AOwner));
+template <class F> TfrxComponent* TfrxXMLSerializer::LoadNew(TfrxComponent* AOwner, TClass Class, F Read) {
+  auto* object = static_cast<TfrxComponent*>(Class->Create(AOwner));
   TfrxReport* report = object->FindParentReport();
   FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
   object->SetIsLoading(true);
-  TryFinally([&] { ReadAttributes(Attributes, object, Binaries); },
+  TryFinally([&] { Read(object); },
              [&] {
                ResolveFixups();
                object->SetIsLoading(false);
                object->Loaded();
              });
   return object;
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const String& ClassName,
+                                                 const String& Attributes, const TXmlBinaries* Binaries) {
+  TClass cls = FindClass(ClassName);
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
+  return LoadNew(AOwner, cls, [&](TfrxComponent* Object) { ReadAttributes(Attributes, Object, Binaries); });
 }
 
 // ---------------------------------------------------------------- attribute texts read once
@@ -1341,21 +1350,24 @@ void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersist
 TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
                                                    const String& Attributes, bool SkipSourceText,
                                                    const TXmlBinaries* Binaries) {
-  auto* object = static_cast<TfrxComponent*>(Source.Class()->Create(AOwner));
-  TfrxReport* report = object->FindParentReport();
-  FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
-  object->SetIsLoading(true);
-  TryFinally(
-      [&] {
-        ApplyParsed(Source, object, SkipSourceText);
-        ReadAttributes(Attributes, object, Binaries);
-      },
-      [&] {
-        ResolveFixups();
-        object->SetIsLoading(false);
-        object->Loaded();
-      });
-  return object;
+  return LoadNew(AOwner, Source.Class(), [&](TfrxComponent* Object) {
+    ApplyParsed(Source, Object, SkipSourceText);
+    ReadAttributes(Attributes, Object, Binaries);
+  });
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromSource(TfrxComponent* AOwner, const String& Source,
+                                                   const TXmlBinaries* SourceBinaries, const String& Attributes,
+                                                   const TXmlBinaries* Binaries) {
+  const std::size_t start = std::min(Source.find_first_not_of(' '), Source.size());
+  const std::size_t blank = std::min(Source.find(' ', start), Source.size());
+  const String className = Source.substr(start, blank - start);
+  TClass cls = FindClass(className);
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {className}));
+  return LoadNew(AOwner, cls, [&](TfrxComponent* Object) {
+    ReadAttributesFrom(Source, blank, Object, SourceBinaries);
+    ReadAttributes(Attributes, Object, Binaries);
+  });
 }
 
 void TfrxXMLSerializer::ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries) {
