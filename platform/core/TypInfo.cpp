@@ -7,6 +7,7 @@
 #include "core/UserTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -278,6 +279,23 @@ TClassRegistry& TheRegistry() {
   static TClassRegistry r;
   return r;
 }
+// Changes whenever a class comes into or leaves the registry.
+std::atomic<unsigned> sRegistryGeneration{0};
+
+// The names this thread asked for last, as asked, with their answers (nullptr too): a file of
+// pictures asks for the same few classes thousands of times, and each look-up through the
+// registry took its lock and hashed the name.
+struct TRecentClasses {
+  static constexpr int kSize = 8;
+  unsigned Generation = 0;
+  int Next = 0;
+  String Names[kSize];
+  TClass Classes[kSize] = {};
+  bool Filled[kSize] = {};
+};
+thread_local TRecentClasses tRecentClasses;
+// The registry's answer.
+TClass LookUpClass(const String& name);
 }  // namespace
 
 TClass RegisterClassInfo(TClass cls) {
@@ -285,6 +303,7 @@ TClass RegisterClassInfo(TClass cls) {
   std::lock_guard<std::mutex> g(r.lock);
   const auto [at, added] = r.byName.emplace(UpperCase(cls->Name()), cls);
   if (added) r.index.emplace(at->first, cls);
+  sRegistryGeneration.fetch_add(1, std::memory_order_release);
   return cls;
 }
 void RegisterClass(TClass cls) { RegisterClassInfo(cls); }
@@ -299,8 +318,27 @@ void UnRegisterClass(TClass cls) {
     r.index.erase(it->first);
     r.byName.erase(it);
   }
+  sRegistryGeneration.fetch_add(1, std::memory_order_release);
 }
 TClass GetClass(const String& name) {
+  TRecentClasses& recent = tRecentClasses;
+  const unsigned generation = sRegistryGeneration.load(std::memory_order_acquire);
+  if (recent.Generation != generation) {
+    recent = TRecentClasses();
+    recent.Generation = generation;
+  }
+  for (int i = 0; i < TRecentClasses::kSize; ++i)
+    if (recent.Filled[i] && recent.Names[i] == name) return recent.Classes[i];
+  const TClass found = LookUpClass(name);
+  const int slot = recent.Next;
+  recent.Next = (slot + 1) % TRecentClasses::kSize;
+  recent.Names[slot] = name;
+  recent.Classes[slot] = found;
+  recent.Filled[slot] = true;
+  return found;
+}
+namespace {
+TClass LookUpClass(const String& name) {
   auto& r = TheRegistry();
   // Every element of a file read and every picture read asks: a usual name is put in upper
   // case on the stack, not copied onto the heap.
@@ -321,6 +359,7 @@ TClass GetClass(const String& name) {
   auto it = r.index.find(key);
   return it == r.index.end() ? nullptr : it->second;
 }
+}  // namespace
 TClass FindClass(const String& name) {
   TClass c = GetClass(name);
   if (!c) throw EClassNotFound(Format(SClassNotFound, {name}));
